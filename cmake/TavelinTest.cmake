@@ -1,0 +1,25 @@
+# One GoogleTest binary per source folder, registered with CTest as one test.
+# The shared test main creates a QApplication, so widget tests run as they are;
+# CTest sets the offscreen platform so no display is needed.
+add_library(tavelin_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/TestSupport.cpp)
+target_link_libraries(tavelin_test_main PUBLIC tavelin GTest::gtest GTest::gmock Qt6::Test)
+target_include_directories(tavelin_test_main PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+target_compile_definitions(tavelin_test_main PUBLIC
+    TAVELIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    TAVELIN_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
+    TAVELIN_BINARY_DIR="${CMAKE_BINARY_DIR}/bin")
+
+# tavelin_add_test(<module path> sources...): "scripting/host" makes the
+# binary scripting_host_tests and the CTest test scripting_host.
+function(tavelin_add_test module_path)
+    string(REPLACE "/" "_" module ${module_path})
+    set(target ${module}_tests)
+    add_executable(${target} ${ARGN})
+    target_link_libraries(${target} PRIVATE tavelin_test_main)
+    add_dependencies(${target} tavelin_exe)
+    add_test(NAME ${module} COMMAND ${target})
+    set_tests_properties(${module} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        TIMEOUT 900)
+endfunction()

@@ -1,0 +1,7 @@
+#include <QApplication>
+#include <gtest/gtest.h>
+
+TEST(TestHarness, RunsWithAnApplicationObject)
+{
+    EXPECT_NE(QApplication::instance(), nullptr);
+}

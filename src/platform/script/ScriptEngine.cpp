@@ -23,7 +23,18 @@ Registry& TheRegistry()
 
 QString Key(const QString& languageName) { return languageName.trimmed().toLower(); }
 
+thread_local ScriptEngine* t_runningEngine = nullptr;
+
 } // namespace
+
+ScriptEngine* ScriptEngine::RunningOnThisThread() noexcept { return t_runningEngine; }
+
+ScriptEngine::RunningScope::RunningScope(ScriptEngine* engine) noexcept : m_previous(t_runningEngine)
+{
+    t_runningEngine = engine;
+}
+
+ScriptEngine::RunningScope::~RunningScope() { t_runningEngine = m_previous; }
 
 void ScriptEngineRegistry::Register(const QStringList& languageNames, ScriptEngineFactory factory)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/automation/DispatchRef.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -146,6 +148,32 @@ public:
 
     // Drops the script and its items; the engine cannot run again.
     virtual void Close() = 0;
+
+    // The script's global scope as an object the program can call by name
+    // (functions and variables), null when the engine is closed or has none.
+    virtual DispatchPtr GetScriptDispatch() { return nullptr; }
+    // A new object of the script's own kind that scripts may extend and
+    // enumerate freely and the program reaches by name; null when the language
+    // has no such objects. Engine thread only.
+    virtual DispatchPtr NewExpandoObject() { return nullptr; }
+
+    // The engine whose script code is running on the calling thread (the
+    // innermost one when engines call each other), or null. Host objects use it
+    // to make values of the calling script's kind.
+    static ScriptEngine* RunningOnThisThread() noexcept;
+
+protected:
+    // Engines hold one while their script code runs on the thread.
+    class RunningScope {
+    public:
+        explicit RunningScope(ScriptEngine* engine) noexcept;
+        ~RunningScope();
+        RunningScope(const RunningScope&) = delete;
+        RunningScope& operator=(const RunningScope&) = delete;
+
+    private:
+        ScriptEngine* m_previous;
+    };
 };
 
 using ScriptEngineFactory = std::function<std::unique_ptr<ScriptEngine>()>;

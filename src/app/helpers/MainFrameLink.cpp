@@ -1,0 +1,57 @@
+#include "app/helpers/MainFrameLink.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+std::mutex g_targetLock;
+platform::TargetHandle g_target; // guarded by g_targetLock
+std::atomic<bool> g_shuttingDown{false};
+
+} // namespace
+
+void SetMainFrameTarget(platform::TargetHandle target)
+{
+    std::lock_guard lock(g_targetLock);
+    g_target = target;
+}
+
+platform::TargetHandle GetMainFrameTarget()
+{
+    std::lock_guard lock(g_targetLock);
+    return g_target;
+}
+
+bool HasMainFrame()
+{
+    const platform::TargetHandle target = GetMainFrameTarget();
+    return !target.IsNull() && target.Hub()->IsAlive(target);
+}
+
+void SetMainFrameShuttingDown(bool shuttingDown)
+{
+    g_shuttingDown.store(shuttingDown);
+}
+
+bool IsMainFrameShuttingDown()
+{
+    return g_shuttingDown.load();
+}
+
+platform::MessageResult SendMainFrameMessage(platform::MessageId id, platform::WParam wParam, platform::LParam lParam)
+{
+    const platform::TargetHandle target = GetMainFrameTarget();
+    if (target.IsNull())
+        return 0;
+    return target.Hub()->Send(target, id, wParam, lParam);
+}
+
+bool PostMainFrameMessage(platform::MessageId id, platform::WParam wParam, platform::LParam lParam,
+                          platform::RecordPtr record)
+{
+    const platform::TargetHandle target = GetMainFrameTarget();
+    if (target.IsNull() || IsMainFrameShuttingDown())
+        return false; // the record is freed as it goes out of scope
+    return target.Hub()->Post(target, id, wParam, lParam, std::move(record));
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace platform {
+
+// Waits in this layer take a millisecond time-out; Infinite waits for ever.
+using WaitTime = std::chrono::milliseconds;
+inline constexpr WaitTime Infinite = WaitTime::max();
+
+enum class EventReset { Auto, Manual };
+
+// An event object with the two classic reset kinds: an auto-reset event
+// releases exactly one waiter per Set and clears itself; a manual-reset event
+// stays set until Reset. Any thread may set, reset or wait on it. A UI-thread
+// wait must go through WaitPumping (MessageHub.h) so worker sends are served.
+class Event {
+public:
+    explicit Event(EventReset reset, bool initiallySet = false) noexcept
+        : m_manual(reset == EventReset::Manual), m_set(initiallySet) {}
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+
+    void Set()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_set = true;
+        }
+        if (m_manual)
+            m_changed.notify_all();
+        else
+            m_changed.notify_one();
+    }
+
+    void Reset()
+    {
+        std::lock_guard lock(m_mutex);
+        m_set = false;
+    }
+
+    bool IsSet() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_set;
+    }
+
+    // Takes the signal without blocking; true when the event was set.
+    bool TryWait() { return Wait(WaitTime::zero()); }
+
+    // True when the event was (or became) set within the time-out; an
+    // auto-reset event is cleared by the waiter that took it.
+    bool Wait(WaitTime timeout = Infinite)
+    {
+        std::unique_lock lock(m_mutex);
+        const auto isSet = [this] { return m_set; };
+        if (timeout == Infinite)
+            m_changed.wait(lock, isSet);
+        else if (!m_changed.wait_for(lock, timeout, isSet))
+            return false;
+        if (!m_manual)
+            m_set = false;
+        return true;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    const bool m_manual;
+    bool m_set; // guarded by m_mutex
+};
+
+// A recursive lock, as the program's shared lists expect: the owner may lock
+// it again from a callback. Usable with std::scoped_lock through the lower-case
+// names, or with SingleLock.
+class CriticalSection {
+public:
+    CriticalSection() = default;
+    CriticalSection(const CriticalSection&) = delete;
+    CriticalSection& operator=(const CriticalSection&) = delete;
+
+    void Lock() { m_mutex.lock(); }
+    void Unlock() { m_mutex.unlock(); }
+    bool TryLock() { return m_mutex.try_lock(); }
+
+    void lock() { Lock(); }
+    void unlock() { Unlock(); }
+    bool try_lock() { return TryLock(); }
+
+private:
+    std::recursive_mutex m_mutex;
+};
+
+// Holds a CriticalSection for the lifetime of the object.
+class SingleLock {
+public:
+    explicit SingleLock(CriticalSection& section) : m_section(section) { m_section.Lock(); }
+    ~SingleLock() { m_section.Unlock(); }
+    SingleLock(const SingleLock&) = delete;
+    SingleLock& operator=(const SingleLock&) = delete;
+
+private:
+    CriticalSection& m_section;
+};
+
+} // namespace platform

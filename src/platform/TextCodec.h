@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace platform {
+
+enum class TextEncoding { Utf8, Utf16LE, Utf16BE, Windows1252 };
+enum class ByteOrderMark { Absent, Present };
+
+// How a file's bytes became text: enough to write them back unchanged.
+struct TextFormat {
+    TextEncoding encoding = TextEncoding::Utf8;
+    ByteOrderMark bom = ByteOrderMark::Absent;
+    friend bool operator==(const TextFormat&, const TextFormat&) = default;
+};
+
+struct DecodedText {
+    QString text;
+    TextFormat format;
+};
+
+enum class LineEnd { None, CrLf, Lf, Cr };
+
+// Line breaks found in a text. `first` is the kind of the first break (what a
+// document adopts), `mixed` tells whether other kinds occur as well.
+struct LineEndInfo {
+    LineEnd first = LineEnd::None;
+    bool mixed = false;
+    qsizetype crLfCount = 0;
+    qsizetype lfCount = 0;
+    qsizetype crCount = 0;
+};
+
+// The one place where file bytes become text and back. Detection order: a
+// byte-order mark (UTF-8, UTF-16LE, UTF-16BE); else valid UTF-8; else
+// Windows-1252, whose five unassigned bytes map to the C1 controls of the same
+// value so that every byte sequence survives a load and save unchanged.
+// Stateless; safe on any thread.
+class TextCodec {
+public:
+    static TextFormat Detect(QByteArrayView bytes);
+    static DecodedText Decode(QByteArrayView bytes);
+    static QString Decode(QByteArrayView bytes, TextFormat format);
+
+    // Bytes for the text in the format, BOM included when the format has one;
+    // nothing when a character cannot be written in that encoding.
+    static std::optional<QByteArray> Encode(QStringView text, TextFormat format);
+    static bool CanEncode(QStringView text, TextEncoding encoding);
+
+    static bool IsValidUtf8(QByteArrayView bytes);
+    static QString DecodeWindows1252(QByteArrayView bytes);
+    static std::optional<QByteArray> EncodeWindows1252(QStringView text);
+
+    static LineEndInfo DetectLineEnds(QStringView text);
+    static QStringView LineEndText(LineEnd lineEnd);
+};
+
+} // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// The initial folder of every file dialog (with the onDefaultDirectory event
+// script and the "Use the path of active editor as the default directory"
+// preference), a one-file open dialog and a folder chooser. User-interface
+// thread.
+
+// Calls into the event script Tools/EventHandlers/Directory/onDefaultDirectory.script;
+// the script host registers them. onEvent answers the folder text, nothing
+// when the call failed.
+struct CDefaultDirectoryScript {
+    std::function<std::optional<QString>(const QString& script, const QString& key, const QString& path)> onEvent;
+    std::function<void(const QString& script, const QString& path)> onNotify;
+};
+void SetDefaultDirectoryScript(CDefaultDirectoryScript script);
+
+// The path of the active document, empty when there is none; the main window registers it.
+using ActiveDocumentPathProvider = std::function<QString()>;
+void SetActiveDocumentPathProvider(ActiveDocumentPathProvider provider);
+
+QString DefaultDirectoryScriptPath();
+bool GetScriptDefaultFolder(QString& result, const QString& key, const QString& path);
+void FireOnDefaultDirectory(const QString& path);
+void GetDialogInitialFolder(const QString& path, QString& result, const QString& key);
+bool PromptForFiles(const QString& caption, const QString& filter, QString& result, const QString& initialPath,
+    const QString& key);
+bool BrowseForFolder(QWidget* owner, const QString& caption, QString& result, const QString& initialFolder);

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+// The few settings and process-wide switches that the shared helpers read:
+// named preferences, the current user directory, the global tab size, the
+// white-space marker characters and the shut-down switches. Their owners
+// (settings loading, the preference object, the main window's close handler)
+// set them; helpers on any thread read them. Every value is guarded, so a
+// worker reading while the user-interface thread writes sees either value.
+
+struct WhiteSpaceMarkers {
+    QChar tab = QChar(0x00BB); // right-pointing double angle quotation mark
+    QChar space = QChar(0x00BA); // masculine ordinal indicator
+    QChar endOfLine = QChar(0x00AC); // not sign; a null character means none
+};
+
+// "Enable Named Directories": paths are shown in their @name form. On by default.
+void SetNamedDirectoriesEnabled(bool enabled);
+bool AreNamedDirectoriesEnabled();
+
+// "Map UNC paths to drive based paths". On by default.
+void SetMapUncPaths(bool enabled);
+bool IsMapUncPathsEnabled();
+
+// "Use the path of active editor as the default directory". Off by default.
+void SetUseActiveEditorFolder(bool enabled);
+bool IsUseActiveEditorFolderEnabled();
+
+// Profile section "Preferences", key "CurrentUserDirectoryPath".
+void SetCurrentUserDirectory(const QString& folder);
+QString GetCurrentUserDirectory();
+
+// Profile section "TabInfo", key "TabSize"; default 4. Values below 1 are refused.
+void SetGlobalTabSize(int tabSize);
+int GetGlobalTabSize();
+
+void SetWhiteSpaceMarkers(const WhiteSpaceMarkers& markers);
+WhiteSpaceMarkers GetWhiteSpaceMarkers();
+
+// Set once the clean-up scripts have run: event scripts no longer run.
+void SetScriptingStopped(bool stopped);
+bool IsScriptingStopped();
+
+// Set by the application at the end of its start-up; while clear, the message
+// pumps run no idle work.
+void SetStartupComplete(bool complete);
+bool IsStartupComplete();

@@ -1,0 +1,264 @@
+#include "app/helpers/NamedFolders.h"
+
+#include "app/helpers/FolderLayout.h"
+#include "app/helpers/HelperPreferences.h"
+#include "app/helpers/PathResolution.h"
+#include "platform/PathHelpers.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+#include <memory>
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+using platform::PathHelpers;
+
+namespace {
+
+struct FolderAlias {
+    QString name; // with its '@'
+    QString folder;
+};
+using FolderAliasList = QList<FolderAlias>;
+
+// Definitions replace the list as a whole, so a reader that took the
+// snapshot keeps a consistent list however long it works on it.
+struct FolderAliasRegistry {
+    std::mutex mutex;
+    std::shared_ptr<const FolderAliasList> aliases = std::make_shared<FolderAliasList>(); // longest folder first
+    QStringList remembered;
+    QHash<QString, QString> displayCache; // path -> display form
+    FolderAliasChooser chooser;
+};
+
+FolderAliasRegistry& Registry()
+{
+    static FolderAliasRegistry registry;
+    return registry;
+}
+
+std::shared_ptr<const FolderAliasList> Snapshot()
+{
+    std::lock_guard lock(Registry().mutex);
+    return Registry().aliases;
+}
+
+// A name or folder matches only as whole components: "@Doc" is no prefix of
+// "@Documents\x", nor "/p/a" of "/p/ab".
+bool EndsComponent(const QString& text, qsizetype position)
+{
+    return position >= text.size() || PathHelpers::IsSeparator(text[position])
+        || (position > 0 && PathHelpers::IsSeparator(text[position - 1]));
+}
+
+bool FolderExists(const QString& folder)
+{
+    return QFileInfo::exists(PathHelpers::NormalizeSeparators(folder));
+}
+
+void RemoveAlias(const QString& name)
+{
+    std::lock_guard lock(Registry().mutex);
+    auto list = std::make_shared<FolderAliasList>(*Registry().aliases);
+    list->removeIf([&](const FolderAlias& alias) { return alias.name.compare(name, Qt::CaseInsensitive) == 0; });
+    Registry().aliases = std::move(list);
+    Registry().displayCache.clear();
+}
+
+// Asks the user for the folder of a name; empty when cancelled or when no
+// main window is there to ask. A chosen folder is defined at once.
+QString ChooseAliasFolder(const QString& name)
+{
+    FolderAliasChooser chooser;
+    {
+        std::lock_guard lock(Registry().mutex);
+        chooser = Registry().chooser;
+    }
+    if (!chooser)
+        return {};
+    const QString folder = chooser(u"The named link "_s + name + u" is not valid. Please choose a new directory."_s)
+                               .trimmed();
+    if (folder.isEmpty())
+        RemoveAlias(name);
+    else
+        DefineFolderAlias(name.trimmed(), folder, false);
+    return folder;
+}
+
+// The folder a relative prefix such as "..\" leads to from the named folder.
+QString ApplyRelativePrefix(const QString& prefix, const QString& folder)
+{
+    if (prefix.isEmpty())
+        return folder;
+    QString resolved;
+    return ResolvePathOrUrl(prefix, resolved, folder) ? resolved : folder;
+}
+
+} // namespace
+
+void SetFolderAliasChooser(FolderAliasChooser chooser)
+{
+    std::lock_guard lock(Registry().mutex);
+    Registry().chooser = std::move(chooser);
+}
+
+void DefineFolderAlias(const QString& name, const QString& folder, bool remember)
+{
+    const QString key = name.startsWith(u'@') ? name : u'@' + name;
+    const bool defined = !folder.isEmpty() && (folder.startsWith(u'$') || FolderExists(folder));
+
+    std::lock_guard lock(Registry().mutex);
+    FolderAliasRegistry& registry = Registry();
+    registry.displayCache.clear();
+    if (remember && !registry.remembered.contains(key))
+        registry.remembered.append(key);
+    auto list = std::make_shared<FolderAliasList>(*registry.aliases);
+    list->removeIf([&](const FolderAlias& alias) { return alias.name.startsWith(key); });
+    if (defined) {
+        auto before = std::find_if(list->begin(), list->end(),
+            [&](const FolderAlias& alias) { return alias.folder.size() < folder.size(); });
+        list->insert(before, FolderAlias { key, folder });
+    }
+    registry.aliases = std::move(list);
+}
+
+void ListFolderAliases(QStringList& list)
+{
+    for (const FolderAlias& alias : *Snapshot())
+        list.append(alias.name);
+}
+
+QStringList ListRememberedFolderAliases()
+{
+    std::lock_guard lock(Registry().mutex);
+    return Registry().remembered;
+}
+
+QString ExpandFolderAlias(const QString& path, bool prompt)
+{
+    QString work = path.trimmed();
+    if (work.startsWith(u'@')) {
+        qsizetype nameStart = 1;
+        while (nameStart < work.size() && (work[nameStart] == u'.' || PathHelpers::IsSeparator(work[nameStart])))
+            ++nameStart;
+        const QString prefix = work.mid(1, nameStart - 1);
+        work = u'@' + work.mid(nameStart);
+
+        bool matched = false;
+        for (const FolderAlias& alias : *Snapshot()) {
+            if (!work.startsWith(alias.name, Qt::CaseInsensitive) || !EndsComponent(work, alias.name.size()))
+                continue;
+            QString folder = alias.folder;
+            if (prompt && !folder.startsWith(u'$') && !FolderExists(folder)) {
+                folder = ChooseAliasFolder(alias.name);
+                if (folder.isEmpty())
+                    return {};
+            }
+            work = ApplyRelativePrefix(prefix, folder) + work.mid(alias.name.size());
+            matched = true;
+            break;
+        }
+        if (!matched && prompt) {
+            qsizetype end = 1;
+            while (end < work.size() && !PathHelpers::IsSeparator(work[end]))
+                ++end;
+            const QString folder = ChooseAliasFolder(work.left(end));
+            if (folder.isEmpty())
+                return {};
+            work = ApplyRelativePrefix(prefix, folder) + work.mid(end);
+        }
+    }
+    return PathHelpers::NormalizeSeparators(work);
+}
+
+QString ToFolderAliasPath(const QString& path)
+{
+    if (!AreNamedDirectoriesEnabled() || path.startsWith(u'@') || path.startsWith(u'$'))
+        return path;
+    std::shared_ptr<const FolderAliasList> aliases;
+    {
+        std::lock_guard lock(Registry().mutex);
+        const auto cached = Registry().displayCache.constFind(path);
+        if (cached != Registry().displayCache.cend())
+            return cached.value();
+        aliases = Registry().aliases;
+    }
+    const QString normalized = PathHelpers::NormalizeSeparators(path);
+    QString display = path;
+    for (const FolderAlias& alias : *aliases) {
+        const QString folder = PathHelpers::NormalizeSeparators(alias.folder);
+        if (folder.isEmpty() || !normalized.startsWith(folder) || !EndsComponent(normalized, folder.size()))
+            continue;
+        display = alias.name + normalized.mid(folder.size());
+        break;
+    }
+    std::lock_guard lock(Registry().mutex);
+    Registry().displayCache.insert(path, display);
+    return display;
+}
+
+void AbbreviatePath(QString& path, int maxLength, bool keepName)
+{
+    const QString display = ToFolderAliasPath(path);
+    if (display.startsWith(u'@')) {
+        path = display;
+        return;
+    }
+    const qsizetype length = path.size();
+    const QString name = path.mid(PathHelpers::FindLastSeparator(path) + 1);
+    if (length <= maxLength)
+        return;
+    if (maxLength < name.size()) {
+        path = keepName ? name : QString();
+        return;
+    }
+    // The root stays: a drive, or "\\server"; then the first folder too when
+    // there is room for more than the name.
+    qsizetype root = 0;
+    if (length > 1 && PathHelpers::IsSeparator(path[0]) && PathHelpers::IsSeparator(path[1])) {
+        root = 2;
+        while (root < length && !PathHelpers::IsSeparator(path[root]))
+            ++root;
+    } else if (length > 1 && path[1] == u':') {
+        root = 2;
+    }
+    if (length - name.size() > 3) {
+        qsizetype end = root + 1;
+        while (end < length && !PathHelpers::IsSeparator(path[end]))
+            ++end;
+        root = std::min(end, length);
+    }
+    if (root + 5 + name.size() > maxLength) {
+        path = name;
+        return;
+    }
+    const qsizetype separatorAt = PathHelpers::FindLastSeparator(path);
+    const QString ellipsis = path[separatorAt] + u"..."_s;
+    qsizetype tail = root;
+    while (root + ellipsis.size() + (length - tail) > maxLength) {
+        qsizetype next = tail + 1;
+        while (next < length && !PathHelpers::IsSeparator(path[next]))
+            ++next;
+        tail = next;
+    }
+    path = path.left(root) + ellipsis + path.mid(tail);
+}
+
+void DefineStandardFolderAliases()
+{
+    DefineFolderAlias(u"Tools"_s, GetToolsFolder(), true);
+    DefineFolderAlias(u"IDE Data"_s, GetDataFolder(), true);
+    DefineFolderAlias(u"Library"_s, GetLibraryFolder(), true);
+    DefineFolderAlias(u"MyProjects"_s, GetMyProjectsFolder(), true);
+    DefineFolderAlias(u"Application"_s, GetProgramFolder(), true);
+    DefineFolderAlias(u"Documents"_s, GetDocumentsFolder(), true);
+}
+
+void ClearFolderAliases()
+{
+    std::lock_guard lock(Registry().mutex);
+    Registry().aliases = std::make_shared<FolderAliasList>();
+    Registry().remembered.clear();
+    Registry().displayCache.clear();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Named folders: paths in projects, scripts and settings may begin with an at
+// sign and a name (@Tools\EventHandlers\x.script). One process-wide list maps
+// the names to folders, ordered by descending folder length so that the most
+// specific folder wins when a path is shortened for display. Definitions are
+// made on the user-interface thread; expansion and display run on any thread:
+// the list is guarded by a mutex and readers work on a snapshot.
+
+// Asks the user for the folder of an undefined or missing name; the main
+// window registers it. The answer is the chosen folder, or empty on cancel.
+using FolderAliasChooser = std::function<QString(const QString& message)>;
+void SetFolderAliasChooser(FolderAliasChooser chooser);
+
+void DefineFolderAlias(const QString& name, const QString& folder, bool remember);
+// Appends every defined name, with its '@', in list order.
+void ListFolderAliases(QStringList& list);
+// The names defined with the remember flag, each once, in definition order.
+QStringList ListRememberedFolderAliases();
+
+QString ExpandFolderAlias(const QString& path, bool prompt);
+QString ToFolderAliasPath(const QString& path);
+void AbbreviatePath(QString& path, int maxLength, bool keepName);
+void DefineStandardFolderAliases();
+
+// Removes every definition and clears the display cache (tests and re-start).
+void ClearFolderAliases();

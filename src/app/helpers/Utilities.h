@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <functional>
+#include <optional>
+
+// Small text and system functions that the whole program calls: the log
+// writer, the per-file tab size, blank-text tests, splitting, wildcard
+// matching and system error texts. Stateless apart from the tab-size lookup
+// that the document manager registers. Callable from any thread.
+
+void WriteLogText(const QString& text);
+
+// The tab size of the document template that owns an extension (with its
+// dot, "." for none); nothing when no template owns it. The document
+// manager registers it.
+using TemplateTabSizeLookup = std::function<std::optional<int>(const QString& extension)>;
+void SetTemplateTabSizeLookup(TemplateTabSizeLookup lookup);
+int GetTabSizeForFile(const QString& fileName);
+
+bool IsBlankText(QStringView text);
+bool HasVisibleChars(QStringView text);
+bool EndsWithBackslash(QStringView text);
+
+// Every piece between separators, empty ones included; a text without the
+// separator gives one piece.
+void SplitStringToList(const QString& text, QChar separator, QStringList& list);
+// The same as views into the text, which must outlive them.
+void SplitStringToPtrList(QStringView text, QChar separator, QList<QStringView>& list);
+
+// '*' matches any run, '?' any one character; every character compares with
+// the same case rule (backtracking, so "*ab" matches "abab").
+enum class CaseSensitivity { Insensitive, Sensitive };
+bool MatchWildcard(QStringView text, QStringView pattern, CaseSensitivity caseSensitivity);
+// File-name matching: without regard to case; an empty name counts as ".".
+bool MatchesWildcard(QStringView name, QStringView pattern);
+
+// The system's text for an error number (errno); true when not empty. The
+// result keeps its contents when there is no text.
+bool GetSystemErrorText(int errorCode, QString& result);

@@ -1,7 +1,12 @@
+#include "app/IdeApp.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    QApplication application(argc, argv);
+    CIdeApp ideApp;
+    if (!ideApp.InitInstance(QApplication::arguments().mid(1)))
+        return ideApp.ExitInstance(ideApp.StartupExitCode());
+    return ideApp.ExitInstance(QApplication::exec());
 }

@@ -1,6 +1,7 @@
 #include "app/helpers/OutputWriter.h"
 
 #include "app/helpers/MainFrameLink.h"
+#include "app/helpers/NamedFolders.h"
 #include "mainframe/IdeMessages.h"
 
 using namespace Qt::StringLiterals;
@@ -15,8 +16,7 @@ platform::LParam AsParam(const COutputTextRecord& record)
 // The display form of a diagnostic's path.
 QString DisplayPath(const QString& path)
 {
-    // The named-folder form (ToFolderAliasPath) replaces the path here once named folders exist.
-    return path;
+    return ToFolderAliasPath(path);
 }
 
 void SendOutput(const QString& text, int appendMode, COutputEdit* target, int show, platform::WParam wParam)

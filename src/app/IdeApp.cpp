@@ -1,0 +1,327 @@
+#include "app/IdeApp.h"
+
+#include "app/FolderSetup.h"
+#include "app/TerminationSignals.h"
+#include "app/helpers/FolderLayout.h"
+#include "app/helpers/MainFrameLink.h"
+#include "app/helpers/NamedFolders.h"
+#include "app/helpers/OutputWriter.h"
+#include "mainframe/IdeMessages.h"
+#include "platform/MessageBox.h"
+#include "platform/MessageHub.h"
+#include "tools/OutputEdit.h"
+#include "tools/OutputTabPanel.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr auto ProductName = u"Tavelin Prime";
+CIdeApp* g_app = nullptr;
+
+} // namespace
+
+CIdeApp::CIdeApp()
+{
+    g_app = this;
+    std::srand(unsigned(std::time(nullptr)));
+    QCoreApplication::setApplicationName(QString::fromUtf16(ProductName));
+    CFolderLayout layout = CFolderLayout::Current();
+    layout.programFolder = QCoreApplication::applicationDirPath();
+    CFolderLayout::Publish(layout);
+}
+
+CIdeApp::~CIdeApp()
+{
+    m_mainFrame.reset();
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+CIdeApp* CIdeApp::Instance()
+{
+    return g_app;
+}
+
+QString CIdeApp::TitleForDataFolder(const QString& dataFolder)
+{
+    QString folder = dataFolder;
+    while (folder.endsWith(u'/') || folder.endsWith(u'\\'))
+        folder.chop(1);
+    const QString name = folder.mid(std::max(folder.lastIndexOf(u'/'), folder.lastIndexOf(u'\\')) + 1);
+    const QString product = QString::fromUtf16(ProductName);
+    if (name.isEmpty() || name.compare(u"Data"_s, Qt::CaseInsensitive) == 0
+        || name.compare(product, Qt::CaseInsensitive) == 0)
+        return product;
+    return u"%1 (%2)"_s.arg(product, name);
+}
+
+void CIdeApp::WriteLogLine(const QString& text) const
+{
+    const QString path = GetLogFilePath();
+    if (path.isEmpty())
+        return;
+    QFile log(path);
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    log.write(QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + ' ' + text.toUtf8() + '\n');
+}
+
+void CIdeApp::ShowFatal(const QString& text)
+{
+    WriteLogLine(text);
+    std::fprintf(stderr, "%s\n", qUtf8Printable(text));
+    platform::DoMessageBox(text, platform::MB_OK | platform::MB_ICONSTOP);
+}
+
+bool CIdeApp::SetUpFolders()
+{
+    CFolderLayout layout = CFolderLayout::Current();
+    const QString masterFile = CFolderSetup::MasterFileBeside(layout.programFolder);
+    platform::Profile master(masterFile);
+    if (!masterFile.isEmpty()) {
+        if (const platform::FileResult loaded = master.Load(); !loaded) {
+            m_startupMessages << u"Warning: The master file \"%1\" could not be read (%2); the default folders are used."_s
+                                     .arg(masterFile, loaded.message);
+        }
+    }
+    const auto readMaster = [&](const QString& key) { return master.GetString(u"Workspace", key).trimmed(); };
+    const auto readWorkingDirectory = [](const QString& profilePath) {
+        platform::Profile profile(profilePath);
+        profile.Load();
+        return profile.GetString(u"Preferences", u"WorkingDirectoryPath").trimmed();
+    };
+    const CFolderSetup::Result result = CFolderSetup::SetUpFolders(
+        layout.programFolder, CFolderSetup::SpecialFolders::FromSystem(), readMaster, readWorkingDirectory);
+    CFolderLayout::Publish(result.layout);
+    WriteLogLine(u"%1 starting; data folder \"%2\""_s.arg(QString::fromUtf16(ProductName), result.layout.data));
+    for (const CFolderSetup::Message& message : result.messages) {
+        if (message.fatal)
+            ShowFatal(message.text);
+        else
+            m_startupMessages << message.text;
+    }
+    return result.Succeeded();
+}
+
+void CIdeApp::ReadMasterSettings()
+{
+    const QString masterFile = GetMasterFilePath();
+    if (masterFile.isEmpty() || !QFileInfo(masterFile).isFile())
+        return;
+    platform::Profile master(masterFile);
+    if (!master.Load())
+        return;
+    m_useMozillaBrowser = master.GetInt(u"Workspace", u"UseMozillaWebbrowser", m_useMozillaBrowser ? 1 : 0) != 0;
+}
+
+void CIdeApp::LoadSettings()
+{
+    m_profile.SetPath(GetProfilePath());
+    QFile file(m_profile.Path());
+    if (file.exists() && file.open(QIODevice::ReadOnly) && file.readAll().contains('\0')) {
+        // A file with NUL bytes is not a text profile: keep it for the user and run on defaults.
+        m_startupMessages << u"Error: The settings file \"%1\" is damaged; default settings are used and the file is "
+                             u"left unchanged."_s.arg(m_profile.Path());
+        return;
+    }
+    if (const platform::FileResult loaded = m_profile.Load(); !loaded) {
+        m_startupMessages << u"Error: The settings file \"%1\" could not be read (%2); default settings are used and "
+                             u"the file is left unchanged."_s.arg(m_profile.Path(), loaded.message);
+        return;
+    }
+    m_settings.Load(m_profile, m_useMozillaBrowser);
+    COutputEdit::SetAlwaysAutoScroll(m_settings.alwaysAutoScrollOutput != 0);
+    m_framePreferences.showOutputPanel = m_settings.showOutputPanel != 0;
+    m_framePreferences.showProjectPanel = m_settings.showProjectPanel != 0;
+    m_framePreferences.mdiTabsAttached = m_settings.mdiTabsAttached != 0;
+    // The editor frames' saved show state (LoadShowCmd) and the script globals (InitScriptGlobals) load here.
+}
+
+bool CIdeApp::CreateMainFrame()
+{
+    m_mainFrame = std::make_unique<CMainFrame>(m_profile, m_framePreferences, GetOutputFolder());
+    m_mainFrame->SetOpenWaitEvent(&m_openWaitEvent);
+    m_startupMessages << m_mainFrame->OutputPanel()->TakeLoadMessages();
+    return true;
+}
+
+void CIdeApp::ReportToOutput(const QStringList& messages)
+{
+    for (const QString& message : messages) {
+        WriteLogLine(message);
+        WriteOutputText(message, OUTPUT_APPEND_LINE);
+    }
+}
+
+bool CIdeApp::InitInstance(const QStringList& arguments)
+{
+    // 1. Folders, the master file and the settings-profile path.
+    if (!SetUpFolders()) {
+        m_startupExitCode = 1;
+        return false;
+    }
+    // 2-3. The clipboard formats register with the clipboard code; the command line is parsed.
+    m_cmdInfo.ParseCommandLine(arguments);
+    // 4. The browser choice of the master file (possibly the one named by "inifile=").
+    ReadMasterSettings();
+    // 5. The events exist as members; the shared marker pictures, the line-state
+    //    clipboard format and the crash reporter come with their subsystems.
+    // 6-7. Nothing is registered with the system. The single-instance test and
+    //    the forwarding of this start's request to a running instance run here.
+    // 8-10. Window classes and OLE have no counterpart; the script engines register here.
+    // 11. The settings.
+    LoadSettings();
+    // 12. The logon script ("\EventHandlers\Startup\onLogon.script") with its logon dialog runs here.
+    // 13-16. The second parse decides whether the process only serves automation or unregisters.
+    CIdeCommandLineInfo local;
+    local.ParseCommandLine(arguments);
+    if (local.m_bRunEmbedded || local.m_bRunAutomated)
+        return true;
+    if (local.m_nShellCommand == CIdeCommandLineInfo::AppUnregister)
+        return false;
+    // 17-19. The document manager, the document templates with their keyword
+    //    classes and the default file type ("DefaultTemplate"/"Count") are created here.
+    // 20. The main window.
+    if (!CreateMainFrame()) {
+        m_startupExitCode = 1;
+        return false;
+    }
+    // 21. The program's library folder goes first on the search path.
+    if (const QByteArray path = qgetenv("PATH"); !path.isEmpty())
+        qputenv("PATH", QFile::encodeName(GetIdeFolder() + u"/Lib:"_s) + path);
+    // 22-23. The preview page count is a setting; the output font and the side-file index load here.
+    ReportToOutput(std::exchange(m_startupMessages, {}));
+    // 24.
+    if (!IsDocumentIndexEnabled())
+        WriteOutputText(u"The LUMEN document-search engine is disabled."_s, OUTPUT_APPEND_TEXT, nullptr, 1);
+    // 25. The onInit start-up script runs here.
+    // 26. The workspace panel's standard tabs are created here.
+    // 27. The show state (maximised when the main window's setting says so) and the bar layout.
+    if (m_cmdInfo.m_nShellCommand == CIdeCommandLineInfo::FileNew
+        || m_cmdInfo.m_nShellCommand == CIdeCommandLineInfo::FileOpen)
+        m_nCmdShow = SW_SHOWNORMAL;
+    const int showState = m_nCmdShow;
+    m_mainFrame->ActivateFrame(unsigned(showState == SW_HIDE ? SW_SHOWNORMAL : showState));
+    // 28.
+    PostMainFrameMessage(WM_IDE_RELEASE_INSTANCE_MUTEX);
+    // 29-32. File types register, onPreStartup runs, the current workspace tab
+    //    refreshes and the editor templates load their tab settings here.
+    // 34. The title from the data folder's name.
+    m_mainFrame->SetStateText(TitleForDataFolder(GetDataFolder()), 0);
+    // 35. The splash window shows here unless the command line turned it off.
+    // 36-38. Files dropped on the window open once documents exist; onStartup
+    //    runs and the help-index thread starts here.
+    // 39.
+    if (!m_cmdInfo.m_bRunEmbedded && m_mainFrame) {
+        if (!ProcessShellCommand())
+            return false;
+        m_nCmdShow = showState;
+    }
+    FinishStartup();
+    return true;
+}
+
+bool CIdeApp::ProcessShellCommand()
+{
+    switch (m_cmdInfo.m_nShellCommand) {
+    case CIdeCommandLineInfo::FileNew:
+        m_nCmdShow = SW_SHOWNORMAL;
+        return m_mainFrame != nullptr;
+    case CIdeCommandLineInfo::FileOpen: {
+        const QString path = QFileInfo(m_cmdInfo.m_strFileName).absoluteFilePath();
+        if (QFileInfo(path).isFile() && path.endsWith(u".pxv"_s, Qt::CaseInsensitive))
+            m_pendingProjectPath = path;
+        // Any other file opens through the document manager here (at the
+        // command line's row and column), once documents exist.
+        m_commandLineOpenedFile = true;
+        m_nCmdShow = SW_SHOWNORMAL;
+        return true;
+    }
+    case CIdeCommandLineInfo::FileDDE:
+        m_nCmdShow = SW_HIDE;
+        return true;
+    case CIdeCommandLineInfo::FilePrint:
+    case CIdeCommandLineInfo::FilePrintTo:
+        // The file opens and prints here once documents print; then the process ends.
+        m_nCmdShow = SW_HIDE;
+        return false;
+    default:
+        // Exec mode: the named script's function (method, param) runs here once scripts run.
+        return true;
+    }
+}
+
+void CIdeApp::FinishStartup()
+{
+    m_startupFinished = true;
+    // Queued single-instance requests and open requests replay here, in arrival order.
+    // 40. The last project reopens (ReloadWorkspace) here once projects exist.
+    // 41. Output windows left open at the last exit reopen and the onRestore script runs here.
+    PostMainFrameMessage(WM_IDE_SIGNAL_WAIT_EVENT);
+    // 42.
+    m_startupComplete = true;
+    m_mainFrame->SetStartupComplete(true);
+    // 43.
+    if (!m_pendingProjectPath.isEmpty() && QFileInfo(m_pendingProjectPath).isFile())
+        PostMainFrameMessage(WM_IDE_LOAD_PROJECT_POSTED, 0, 0, platform::MakeRecord(m_pendingProjectPath));
+    m_pendingProjectPath.clear();
+    // 44.
+    DefineStandardFolderAliases();
+
+    m_signals = std::make_unique<CTerminationSignals>([this](int) { EndSession(); });
+    // For unattended runs: TAVELIN_QUIT_AFTER_STARTUP=<milliseconds> ends the
+    // session that long after start-up, as a termination signal would.
+    bool delayGiven = false;
+    const int delay = qEnvironmentVariableIntValue("TAVELIN_QUIT_AFTER_STARTUP", &delayGiven);
+    if (delayGiven)
+        QTimer::singleShot(std::max(delay, 0), m_mainFrame.get(), [this] { EndSession(); });
+}
+
+void CIdeApp::EndSession()
+{
+    if (m_mainFrame)
+        m_mainFrame->EndSession();
+    QCoreApplication::quit();
+}
+
+void CIdeApp::SaveSettings()
+{
+    if (!m_settings.IsLoaded())
+        return;
+    m_settings.showOutputPanel = m_framePreferences.showOutputPanel ? 1 : 0;
+    m_settings.showProjectPanel = m_framePreferences.showProjectPanel ? 1 : 0;
+    m_settings.mdiTabsAttached = m_framePreferences.mdiTabsAttached ? 1 : 0;
+    m_settings.Save(m_profile, GetMyProjectsFolder());
+    if (const platform::FileResult saved = m_profile.Save(); !saved)
+        WriteLogLine(u"Error: The settings file \"%1\" could not be saved: %2"_s.arg(m_profile.Path(), saved.message));
+}
+
+int CIdeApp::ExitInstance(int exitCode)
+{
+    m_signals.reset();
+    if (m_mainFrame) {
+        for (const QString& error : m_mainFrame->ShutdownErrors())
+            WriteLogLine(error);
+    }
+    // The side-file index and the editor frames' show state are saved here with the settings.
+    if (m_saveSettingsAtExit)
+        SaveSettings();
+    // The document manager is deleted here; a requested reset of the data
+    // folder or the panels ("Reset All Data", "Reset Panels") is carried out here.
+    platform::MessageHub::Instance().Shutdown();
+    m_mainFrame.reset();
+    WriteLogLine(u"%1 ended with exit code %2"_s.arg(QString::fromUtf16(ProductName)).arg(exitCode));
+    return exitCode;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "app/IdeCommandLineInfo.h"
+#include "app/IdeSettings.h"
+#include "mainframe/MainFrame.h"
+#include "platform/Profile.h"
+#include "platform/Sync.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class CTerminationSignals;
+
+// The application object: brings the process from nothing to a shown main
+// window in a fixed order (folders, command line, settings, main window,
+// start-up scripts, command-line files), and at the end saves the settings
+// and releases what start-up took. Later steps read what earlier ones stored,
+// and steps of subsystems still to come are marked where they run. One
+// instance, made by main(); UI thread only.
+class CIdeApp {
+public:
+    static constexpr int SW_HIDE = 0;
+    static constexpr int SW_SHOWNORMAL = 1;
+
+    CIdeApp();
+    ~CIdeApp();
+    CIdeApp(const CIdeApp&) = delete;
+    CIdeApp& operator=(const CIdeApp&) = delete;
+
+    static CIdeApp* Instance();
+
+    // The start-up sequence; false ends the process with StartupExitCode().
+    bool InitInstance(const QStringList& arguments);
+    int StartupExitCode() const noexcept { return m_startupExitCode; }
+    // Saves the settings (when they were read) and releases what start-up took.
+    int ExitInstance(int exitCode);
+
+    // The main window's title for a data folder: the product name, with the
+    // folder's name in brackets unless it is "Data" or the product name.
+    static QString TitleForDataFolder(const QString& dataFolder);
+
+    CMainFrame* MainFrame() const noexcept { return m_mainFrame.get(); }
+    const CIdeCommandLineInfo& CommandLine() const noexcept { return m_cmdInfo; }
+    CIdeSettings& Settings() noexcept { return m_settings; }
+    platform::Profile& Profile() noexcept { return m_profile; }
+    platform::Event& OpenWaitEvent() noexcept { return m_openWaitEvent; }
+    platform::Event& ScheduledEventsStopEvent() noexcept { return m_scheduledEventsStop; }
+    platform::Event& KeyCancelEvent() noexcept { return m_keyCancel; }
+    bool IsStartupComplete() const noexcept { return m_startupComplete; }
+
+    // Appends a line to the log file "BrackWater.log" in the data folder.
+    void WriteLogLine(const QString& text) const;
+    // Closes the program as the end of the desktop session does.
+    void EndSession();
+
+private:
+    bool SetUpFolders();
+    void ReadMasterSettings();
+    void LoadSettings();
+    bool CreateMainFrame();
+    void ReportToOutput(const QStringList& messages);
+    bool ProcessShellCommand();
+    void FinishStartup();
+    void SaveSettings();
+    void ShowFatal(const QString& text);
+
+    platform::Profile m_profile;
+    CIdeSettings m_settings;
+    CFramePreferences m_framePreferences;
+    CIdeCommandLineInfo m_cmdInfo;
+    std::unique_ptr<CMainFrame> m_mainFrame;
+    std::unique_ptr<CTerminationSignals> m_signals;
+    platform::Event m_openWaitEvent{platform::EventReset::Auto};
+    platform::Event m_scheduledEventsStop{platform::EventReset::Manual};
+    platform::Event m_keyCancel{platform::EventReset::Auto};
+    QString m_pendingProjectPath;
+    QStringList m_startupMessages; // shown in the output panel once it exists
+    int m_nCmdShow = SW_SHOWNORMAL;
+    int m_startupExitCode = 0;
+    bool m_useMozillaBrowser = false;
+    bool m_commandLineOpenedFile = false;
+    bool m_startupFinished = false;
+    bool m_startupComplete = false;
+    bool m_saveSettingsAtExit = true;
+};

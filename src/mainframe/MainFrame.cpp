@@ -1,0 +1,343 @@
+#include "mainframe/MainFrame.h"
+
+#include "app/helpers/MainFrameLink.h"
+#include "mainframe/IdeMessages.h"
+#include "mainframe/MainFrameProtocol.h"
+#include "mainframe/WindowPlacement.h"
+#include "platform/MessageBox.h"
+#include "platform/MessageHub.h"
+#include "platform/Profile.h"
+#include "tools/OutputEdit.h"
+#include "tools/OutputTabPanel.h"
+
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QStringView ProductName = u"Tavelin Prime";
+constexpr QStringView SettingsSection = u"Settings";
+
+struct PaneSpec {
+    const char16_t* text;
+    int width; // 0: the text's width; -1: stretches
+    const char16_t* toolTip;
+};
+
+const std::array<PaneSpec, CMainFrame::StatusPaneCount>& PaneSpecs()
+{
+    static const std::array<PaneSpec, CMainFrame::StatusPaneCount> specs = {{
+        {u"", -1, u""},
+        {u"", 100, u"Insertion Caret Line Number and Column"},
+        {u"", 30, u"Operating System File Type"},
+        {u"CAP", 0, u"Caps Shift Lock Status"},
+        {u"NUM", 0, u"Num Shift Lock Status"},
+        {u"SCRL", 0, u"Scroll Lock Status"},
+        {u"OVR", 0, u"Overwrite/Insert Key Status"},
+        {u"READ", 0, u"File Read Only Status"},
+        {u"REC", 30, u"Record Macro Status"},
+    }};
+    return specs;
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(platform::Profile& profile, CFramePreferences& preferences, const QString& outputFolder)
+    : m_profile(profile)
+    , m_preferences(preferences)
+{
+    // The hot-key table ("Hotkeys.bin") loads here once hot keys exist.
+    setObjectName(u"TavelinPrimeWindow"_s);
+    m_titleParts[0] = ProductName.toString();
+    m_protocol = std::make_unique<CMainFrameProtocol>(*this);
+    SetMainFrameTarget(m_protocol->Handle());
+    CreateStatusBar();
+    setDockNestingEnabled(true);
+    CreateMainToolBar();
+    // The window tabs attach to the document area here when "MDITabsAttached" is on, once they exist.
+    m_outputPanel = new COutputTabPanel(outputFolder, this);
+    CreatePanels();
+    // The .NET type information for C# completion is created here once it exists.
+    UpdateFrameTitle();
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (GetMainFrameTarget() == m_protocol->Handle())
+        SetMainFrameTarget({});
+    for (const QString& path : std::as_const(m_deleteAtExit))
+        QFile::remove(path);
+}
+
+void CMainFrame::CreateStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(u"StatusBar"_s);
+    for (int i = 0; i < StatusPaneCount; ++i) {
+        const PaneSpec& spec = PaneSpecs()[i];
+        auto* pane = new QLabel(QString::fromUtf16(spec.text), bar);
+        pane->setObjectName(u"StatusPane%1"_s.arg(i));
+        pane->setToolTip(QString::fromUtf16(spec.toolTip));
+        if (spec.width > 0)
+            pane->setFixedWidth(spec.width);
+        else if (spec.width == 0)
+            pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(pane->text()) + 8);
+        if (i == 0)
+            bar->addWidget(pane, 1);
+        else
+            bar->addPermanentWidget(pane);
+        m_panes[i] = pane;
+    }
+    // The key-state panes show their text greyed until the keyboard state is tracked.
+    for (int i = 3; i <= 7; ++i)
+        m_panes[i]->setEnabled(false);
+    SetMacroRecordPane(false);
+}
+
+void CMainFrame::CreatePanels()
+{
+    addDockWidget(Qt::BottomDockWidgetArea, m_outputPanel);
+    m_workspacePanel = new QDockWidget(u"Workspace Panel"_s, this);
+    m_workspacePanel->setObjectName(u"Workspace Panel"_s);
+    // The workspace tabs (packages, files, classes, tools, help index) fill this panel once they exist.
+    m_workspacePanel->setWidget(new QWidget(m_workspacePanel));
+    addDockWidget(Qt::LeftDockWidgetArea, m_workspacePanel);
+    const int outputWidth = m_profile.GetInt(SettingsSection, u"OutputWindowWidth", 0);
+    const int outputHeight = m_profile.GetInt(SettingsSection, u"OutputWindowHeight", 0);
+    if (outputWidth > 0 && outputHeight > 0)
+        resizeDocks({m_outputPanel}, {outputHeight}, Qt::Vertical);
+    const int projectWidth = m_profile.GetInt(SettingsSection, u"ProjectWindowWidth", 0);
+    const int projectHeight = m_profile.GetInt(SettingsSection, u"ProjectWindowHeight", 0);
+    if (projectWidth > 0 && projectHeight > 0)
+        resizeDocks({m_workspacePanel}, {projectWidth}, Qt::Horizontal);
+    m_outputPanel->setVisible(m_preferences.showOutputPanel);
+    m_workspacePanel->setVisible(m_preferences.showProjectPanel);
+}
+
+void CMainFrame::SetStateText(const QString& text, int index)
+{
+    if (index < 0 || index >= int(m_titleParts.size()))
+        return;
+    m_titleParts[index] = index == 1 ? (text.size() < 3 ? QString() : text.mid(2)) : text;
+    UpdateFrameTitle();
+}
+
+QString CMainFrame::TitlePart(int index) const
+{
+    return index >= 0 && index < int(m_titleParts.size()) ? m_titleParts[index] : QString();
+}
+
+void CMainFrame::UpdateFrameTitle()
+{
+    const QString title = m_titleParts[0] + m_titleParts[1] + m_titleParts[2] + m_titleParts[3];
+    if (windowTitle() != title)
+        setWindowTitle(title);
+}
+
+void CMainFrame::SetStatusText(const QString& text)
+{
+    SetStatusPaneText(0, text);
+}
+
+void CMainFrame::SetStatusPaneText(int pane, const QString& text)
+{
+    if (pane >= 0 && pane < StatusPaneCount)
+        m_panes[pane]->setText(text);
+}
+
+QString CMainFrame::StatusPaneText(int pane) const
+{
+    return pane >= 0 && pane < StatusPaneCount ? m_panes[pane]->text() : QString();
+}
+
+void CMainFrame::SetMacroRecordPane(bool on)
+{
+    m_panes[8]->setEnabled(on);
+}
+
+void CMainFrame::ShowOutputPanel(bool show)
+{
+    m_outputPanel->setVisible(show);
+}
+
+void CMainFrame::ShowWorkspacePanel(bool show)
+{
+    m_workspacePanel->setVisible(show);
+}
+
+void CMainFrame::DeleteFileLater(const QString& path)
+{
+    if (!QFile::remove(path) && QFile::exists(path) && !m_deleteAtExit.contains(path))
+        m_deleteAtExit << path;
+}
+
+void CMainFrame::RecordShutdownError(const QString& text)
+{
+    m_shutdownErrors << text;
+}
+
+void CMainFrame::CreateMainToolBar()
+{
+    struct Item {
+        int id; // 0: a separator
+        const char16_t* text;
+        const char16_t* icon;
+    };
+    // Back (40311) and Next (40312) belong between Help and Compile; they stay
+    // out while there is no browser view to go back and forth in.
+    static const Item items[] = {
+        {57600, u"New", u"document-new"}, {57601, u"Open", u"document-open"}, {57603, u"Save", u"document-save"},
+        {57607, u"Print", u"document-print"}, {0, nullptr, nullptr},
+        {57635, u"Cut", u"edit-cut"}, {57634, u"Copy", u"edit-copy"}, {57637, u"Paste", u"edit-paste"},
+        {0, nullptr, nullptr},
+        {57643, u"Undo", u"edit-undo"}, {57644, u"Redo", u"edit-redo"}, {0, nullptr, nullptr},
+        {40062, u"Find in files", u"system-search"}, {40066, u"Find next", u"go-down"},
+        {40067, u"Find previous", u"go-up"}, {57636, u"Find", u"edit-find"}, {40180, u"Help", u"help-contents"},
+        {0, nullptr, nullptr},
+        {32910, u"Compile - Syntax Check", u"tools-check-spelling"}, {32915, u"Run", u"system-run"},
+        {40010, u"Run appletviewer", u"applications-java"}, {40091, u"Run browser", u"web-browser"},
+        {32916, u"Debug", u"debug-run"}, {40166, u"Stop", u"process-stop"}, {0, nullptr, nullptr},
+        {40254, u"Set/Clear breakpoint", u"media-record"}, {0, nullptr, nullptr},
+        {40194, u"Show-hide workspace panel", u"view-list-tree"},
+        {40195, u"Show-hide output panel", u"utilities-terminal"}, {40221, u"Clear output", u"edit-clear"},
+        {40392, u"Full Screen", u"view-fullscreen"},
+    };
+    m_mainToolBar = addToolBar(u"Main Toolbar"_s);
+    m_mainToolBar->setObjectName(u"Main Toolbar"_s);
+    m_mainToolBar->setIconSize(QSize(16, 16));
+    for (const Item& item : items) {
+        if (item.id == 0) {
+            m_mainToolBar->addSeparator();
+            continue;
+        }
+        const QString text = QString::fromUtf16(item.text);
+        QAction* action = m_mainToolBar->addAction(QIcon::fromTheme(QString::fromUtf16(item.icon)), text);
+        action->setObjectName(u"Command%1"_s.arg(item.id));
+        action->setToolTip(text);
+        // The commands of documents, editors, find, help, builds and the
+        // debugger are enabled by their subsystems as those arrive.
+        action->setEnabled(false);
+    }
+    const auto command = [this](int id) { return m_mainToolBar->findChild<QAction*>(u"Command%1"_s.arg(id)); };
+    QAction* workspace = command(40194);
+    workspace->setEnabled(true);
+    workspace->setCheckable(true);
+    connect(workspace, &QAction::triggered, this, &CMainFrame::ShowWorkspacePanel);
+    QAction* output = command(40195);
+    output->setEnabled(true);
+    output->setCheckable(true);
+    connect(output, &QAction::triggered, this, &CMainFrame::ShowOutputPanel);
+    QAction* clear = command(40221);
+    clear->setEnabled(true);
+    connect(clear, &QAction::triggered, this, [this] { m_outputPanel->ClearActiveTab(); });
+    m_panelActions = {workspace, output};
+}
+
+void CMainFrame::ActivateFrame(unsigned showCmd)
+{
+    // The menu-load event script ("\EventHandlers\File\onLoadMenu.script") runs here once menus and scripts exist.
+    m_panelActions[0]->setChecked(m_preferences.showProjectPanel);
+    m_panelActions[1]->setChecked(m_preferences.showOutputPanel);
+    connect(m_workspacePanel, &QDockWidget::visibilityChanged, m_panelActions[0], &QAction::setChecked);
+    connect(m_outputPanel, &QDockWidget::visibilityChanged, m_panelActions[1], &QAction::setChecked);
+    if (const std::optional<CWindowPlacement> placement = CWindowPlacement::Load(m_profile, u"Main"_s)) {
+        const unsigned show = showCmd == CWindowPlacement::SW_SHOWNORMAL ? placement->showCmd : showCmd;
+        placement->Apply(*this, show);
+        return;
+    }
+    // The first start takes three quarters of the screen, centred.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    QRect normal(0, 0, area.width() * 3 / 4, area.height() * 3 / 4);
+    normal.moveCenter(area.center());
+    CWindowPlacement placement;
+    placement.left = normal.left();
+    placement.top = normal.top();
+    placement.right = normal.left() + normal.width();
+    placement.bottom = normal.top() + normal.height();
+    placement.Apply(*this, showCmd);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    if (!m_startupComplete || m_shuttingDown)
+        return;
+    // Before committing, the close asks in turn about a macro being recorded,
+    // leaves full-screen mode, asks about a help index being built, runs the
+    // pre-clean-up event script and asks about running jobs and command
+    // scripts; each comes with its subsystem.
+    m_shuttingDown = true;
+    SetMainFrameShuttingDown(true);
+    // The document templates are asked whether they may close, the script
+    // timers are cancelled and modified documents are saved here once documents exist.
+    SaveAtClose();
+    // The bar layout, the document templates' settings and the clean-up event script follow here.
+    FinalShutdown();
+    event->accept();
+}
+
+void CMainFrame::SaveAtClose()
+{
+    m_preferences.showOutputPanel = m_outputPanel->isVisible();
+    m_preferences.showProjectPanel = m_workspacePanel->isVisible();
+    DrainPostedMessages();
+    SaveWindowState();
+}
+
+void CMainFrame::DrainPostedMessages()
+{
+    // Their records are freed as the taken messages go out of scope.
+    platform::MessageHub& hub = platform::MessageHub::Instance();
+    for (const platform::MessageId id : {WM_IDE_POST_APP_EVENT, WM_IDE_OUTPUT_TEXT_POSTED, WM_IDE_RUN_EVENT_SCRIPT,
+                                         WM_IDE_DELETE_FILE_LATER, WM_IDE_RUN_SCRIPT_FUNCTION})
+        hub.TakePosted(m_protocol->Handle(), id);
+}
+
+void CMainFrame::SaveWindowState()
+{
+    CWindowPlacement::Of(*this).Save(m_profile, u"Main"_s);
+    m_profile.WriteInt(SettingsSection, u"OutputWindowWidth", m_outputPanel->width());
+    m_profile.WriteInt(SettingsSection, u"OutputWindowHeight", m_outputPanel->height());
+    m_profile.WriteInt(SettingsSection, u"ProjectWindowWidth", m_workspacePanel->width());
+    m_profile.WriteInt(SettingsSection, u"ProjectWindowHeight", m_workspacePanel->height());
+}
+
+void CMainFrame::FinalShutdown()
+{
+    if (m_finalShutdownDone)
+        return;
+    m_finalShutdownDone = true;
+    for (const QString& message : m_outputPanel->SaveAllPages())
+        RecordShutdownError(message);
+    if (!m_shutdownErrors.isEmpty() && !m_endingSession) {
+        platform::DoMessageBox(u"One or more errors has occurred during shut down. Please\nsend the Brackwater.log "
+                               u"file to the Brackwater support team."_s,
+                               platform::MB_OK);
+    }
+    // The info panels, the hot-key table and the open documents are saved and
+    // closed here, and the workspace tree builders stopped, once they exist.
+    platform::MessageHub::PumpPending();
+    hide();
+}
+
+void CMainFrame::EndSession()
+{
+    if (m_finalShutdownDone)
+        return;
+    m_shuttingDown = true;
+    m_endingSession = true;
+    SetMainFrameShuttingDown(true);
+    // The script timers are cancelled, the document templates' settings and
+    // the hot keys saved and the clean-up event script run here once they exist.
+    SaveAtClose();
+    FinalShutdown();
+}

@@ -1,0 +1,261 @@
+#include "mainframe/MainFrameProtocol.h"
+
+#include "app/helpers/OutputWriter.h"
+#include "mainframe/IdeMessages.h"
+#include "mainframe/MainFrame.h"
+#include "platform/Sync.h"
+#include "tools/OutputEdit.h"
+#include "tools/OutputSink.h"
+#include "tools/OutputTabPanel.h"
+
+#include <QApplication>
+#include <QString>
+
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString* TextParam(platform::LParam lParam)
+{
+    return reinterpret_cast<const QString*>(lParam);
+}
+
+template<class T>
+T* PointerParam(platform::LParam lParam)
+{
+    return reinterpret_cast<T*>(lParam);
+}
+
+} // namespace
+
+CMainFrameProtocol::CMainFrameProtocol(CMainFrame& frame)
+    : m_frame(frame)
+    , m_target(std::make_unique<platform::MessageTarget>(
+          &frame, [this](platform::MessageId id, platform::WParam wParam, platform::LParam lParam,
+                         platform::RecordPtr record) { return Dispatch(id, wParam, lParam, std::move(record)); }))
+{
+}
+
+CMainFrameProtocol::~CMainFrameProtocol() = default;
+
+platform::TargetHandle CMainFrameProtocol::Handle() const
+{
+    return m_target->Handle();
+}
+
+platform::MessageResult CMainFrameProtocol::Dispatch(platform::MessageId id, platform::WParam wParam,
+                                                     platform::LParam lParam, platform::RecordPtr record)
+{
+    try {
+        bool handled = false;
+        platform::MessageResult result = DispatchOutput(id, wParam, lParam, record, handled);
+        if (!handled)
+            result = DispatchFrame(id, wParam, lParam, record, handled);
+        // Unhandled ids belong to subsystems still to come: documents and
+        // views, templates and projects, script calls and callbacks, script
+        // toolbars and menus, workspace and info panels, window tabs, line
+        // markers and debuggers. They answer 0; a posted record is freed.
+        return handled ? result : 0;
+    } catch (const std::exception& error) {
+        m_frame.SetStatusText(u"Error: %1"_s.arg(QString::fromLocal8Bit(error.what())));
+        return 0;
+    }
+}
+
+platform::MessageResult CMainFrameProtocol::DispatchOutput(platform::MessageId id, platform::WParam wParam,
+                                                           platform::LParam lParam, platform::RecordPtr& record,
+                                                           bool& handled)
+{
+    handled = true;
+    COutputTabPanel* panel = m_frame.OutputPanel();
+    switch (id) {
+    case WM_IDE_OUTPUT_TEXT:
+        if (!m_frame.IsShuttingDown() && lParam)
+            WriteOutput(*PointerParam<const COutputTextRecord>(lParam));
+        return 0;
+    case WM_IDE_OUTPUT_TEXT_POSTED:
+        if (!m_frame.IsShuttingDown())
+            WritePostedOutput(std::move(record));
+        return 0;
+    case WM_IDE_CLEAR_OUTPUT:
+        return ClearOutput(wParam, PointerParam<const COutputTextRecord>(lParam));
+    case WM_IDE_GET_OUTPUT_COUNT:
+        return OutputCount(lParam);
+    case WM_IDE_FIND_OUTPUT_TAB:
+        return lParam ? reinterpret_cast<platform::MessageResult>(panel->FindOrCreateTab(*TextParam(lParam))) : 0;
+    case WM_IDE_ACTIVATE_OUTPUT_WINDOW: {
+        COutputEdit* edit = PointerParam<COutputEdit>(lParam);
+        panel->ActivateOutputWindow(wParam != 0, panel->HasPage(edit) ? edit : nullptr);
+        return 0;
+    }
+    case WM_IDE_ACTIVATE_OUTPUT: {
+        COutputEdit* edit = PointerParam<COutputEdit>(lParam);
+        m_frame.ShowOutputPanel(true);
+        panel->ActivateOutputWindow(true, panel->HasPage(edit) ? edit : panel->Sink()->GetEdit());
+        return 1;
+    }
+    case WM_IDE_SET_OUTPUT_CLICK_HANDLER:
+        panel->Sink()->SetClickHandler(lParam ? *TextParam(lParam) : QString());
+        return 0;
+    case WM_IDE_SHOW_OUTPUT_PANEL:
+        m_frame.ShowOutputPanel(lParam != 0);
+        return panel->isVisible() ? 1 : 0;
+    default:
+        handled = false;
+        return 0;
+    }
+}
+
+platform::MessageResult CMainFrameProtocol::DispatchFrame(platform::MessageId id, platform::WParam wParam,
+                                                          platform::LParam lParam, platform::RecordPtr& record,
+                                                          bool& handled)
+{
+    handled = true;
+    switch (id) {
+    case WM_IDE_PUMP_MESSAGES:
+        // Idle processing joins the pump once the idle work exists.
+        platform::MessageHub::PumpPending();
+        return 0;
+    case WM_IDE_WAIT_PUMPING:
+        platform::MessageHub::WaitPumping([] { return false; }, std::chrono::milliseconds(std::max<platform::LParam>(lParam, 0)));
+        return 0;
+    case WM_IDE_SIGNAL_WAIT_EVENT:
+        if (m_frame.IsStartupComplete() && m_frame.OpenWaitEvent())
+            m_frame.OpenWaitEvent()->Set();
+        return 0;
+    case WM_IDE_RELEASE_INSTANCE_MUTEX:
+        // Nothing to release until the single-instance start-up lock exists.
+        return 0;
+    case WM_IDE_SET_STATUS_TEXT:
+        m_frame.SetStatusText(lParam ? *TextParam(lParam) : QString());
+        return 0;
+    case WM_IDE_POST_STATUS_TEXT:
+        if (const QString* text = platform::RecordValue<QString>(record))
+            m_frame.SetStatusText(*text);
+        return 0;
+    case WM_IDE_SET_STATUS_PANE_2:
+        if (!m_frame.IsShuttingDown())
+            m_frame.SetStatusPaneText(2, lParam ? *TextParam(lParam) : QString());
+        return 0;
+    case WM_IDE_SHOW_CARET_POSITION:
+        m_frame.SetStatusPaneText(1, wParam == 0 && lParam == 0 ? QString() : u"Ln %1, Col %2"_s.arg(lParam).arg(wParam));
+        return 0;
+    case WM_IDE_SET_TITLE_TEXT:
+        m_frame.SetStateText(lParam ? *TextParam(lParam) : QString(), int(wParam));
+        return 0;
+    case WM_IDE_MACRO_RECORD:
+        m_frame.SetMacroRecordPane(lParam != 0);
+        return 0;
+    case WM_IDE_SHOW_WORKSPACE_PANEL:
+        m_frame.ShowWorkspacePanel(lParam != 0);
+        return 1;
+    case WM_IDE_DELETE_FILE_LATER:
+        if (const QString* path = platform::RecordValue<QString>(record))
+            m_frame.DeleteFileLater(*path);
+        return 0;
+    case WM_IDE_LOAD_PROJECT_POSTED:
+        // The project opens here through the workspace template once projects exist; the path record is freed.
+        return 0;
+    case WM_IDE_FINAL_SHUTDOWN:
+        m_frame.FinalShutdown();
+        return 0;
+    case WM_IDE_NOOP_1:
+    case WM_IDE_NOOP_2:
+    case MenuBarRestoredMessage:
+        return 0;
+    default:
+        handled = false;
+        return 0;
+    }
+}
+
+void CMainFrameProtocol::WriteOutput(const COutputTextRecord& record)
+{
+    COutputTabPanel* panel = m_frame.OutputPanel();
+    COutputSink* sink = panel->Sink();
+    const bool panelVisible = panel->isVisible();
+    if (record.target) {
+        // A target that is no longer one of the panel's texts gets nothing.
+        if (!panel->HasPage(record.target))
+            return;
+        COutputEdit* target = record.target;
+        target->AppendText(record.text, record.appendMode);
+        if ((record.show || target->m_autoActivate) && (target->m_autoShow || panelVisible))
+            panel->ActivateOutputWindow(false, target);
+        if (target->m_mirror)
+            sink->Write(record.text, record.appendMode);
+        return;
+    }
+    // Output windows that asked for a copy of all output get theirs here once
+    // output documents open in editor windows.
+    if ((record.show || sink->GetAutoActivate()) && (sink->GetAutoShow() || panelVisible))
+        panel->ActivateOutputWindow(false, sink->GetEdit());
+    sink->Write(record.text, record.appendMode);
+    // Text landing in a tab the user cannot see is echoed in the status bar
+    // when the named preference for it exists.
+}
+
+void CMainFrameProtocol::WritePostedOutput(platform::RecordPtr first)
+{
+    // Posted pieces of one line arrive as several messages: join every queued
+    // piece up to and including a lone line break, and write each group with
+    // its first record's mode, target and show flag.
+    std::vector<platform::RecordPtr> records;
+    records.push_back(std::move(first));
+    for (platform::PostedMessage& message : platform::MessageHub::Instance().TakePosted(Handle(), WM_IDE_OUTPUT_TEXT_POSTED))
+        records.push_back(std::move(message.record));
+
+    std::optional<COutputTextRecord> group;
+    bool beep = false;
+    const auto flush = [&] {
+        if (group)
+            WriteOutput(*group);
+        if (beep)
+            QApplication::beep();
+        group.reset();
+        beep = false;
+    };
+    for (const platform::RecordPtr& record : records) {
+        const COutputTextRecord* piece = platform::RecordValue<COutputTextRecord>(record);
+        if (!piece)
+            continue;
+        if (!group) {
+            group = *piece;
+            beep = piece->beep;
+        } else {
+            group->text += piece->text;
+        }
+        if (piece->text == u"\r\n"_s)
+            flush();
+    }
+    flush();
+}
+
+platform::MessageResult CMainFrameProtocol::ClearOutput(platform::WParam wParam, const COutputTextRecord* record)
+{
+    COutputTabPanel* panel = m_frame.OutputPanel();
+    if (record && record->target) {
+        if (!panel->HasPage(record->target))
+            return 0;
+        record->target->ClearOutput();
+        record->target->m_clickHandler.clear();
+        if (wParam)
+            panel->ActivateOutputWindow(false, record->target);
+        return 0;
+    }
+    panel->Sink()->Clear();
+    if (wParam)
+        panel->ActivateOutputWindow(false, panel->Sink()->GetEdit());
+    return 0;
+}
+
+platform::MessageResult CMainFrameProtocol::OutputCount(platform::LParam lParam) const
+{
+    COutputTabPanel* panel = m_frame.OutputPanel();
+    COutputEdit* edit = PointerParam<COutputEdit>(lParam);
+    if (edit)
+        return panel->HasPage(edit) ? edit->LineCount() : -1;
+    return panel->Sink()->GetWriteCount();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/MessageHub.h"
+
+#include <memory>
+
+class CMainFrame;
+struct COutputTextRecord;
+
+// The main frame's end of the internal request protocol: registers the frame
+// as a message target and dispatches the WM_IDE_ messages (IdeMessages.h) to
+// the frame and its panels. Texts travel as `const QString*` in lParam when
+// sent; posted messages carry their payload as a hub record (a QString, or a
+// COutputTextRecord for posted output) that is freed on every path, also when
+// the handler ignores it while the frame shuts down. Messages of subsystems
+// that do not exist yet answer 0. Lives and runs on the UI thread.
+class CMainFrameProtocol {
+public:
+    explicit CMainFrameProtocol(CMainFrame& frame);
+    ~CMainFrameProtocol();
+    CMainFrameProtocol(const CMainFrameProtocol&) = delete;
+    CMainFrameProtocol& operator=(const CMainFrameProtocol&) = delete;
+
+    platform::TargetHandle Handle() const;
+
+private:
+    platform::MessageResult Dispatch(platform::MessageId id, platform::WParam wParam, platform::LParam lParam,
+                                     platform::RecordPtr record);
+    platform::MessageResult DispatchOutput(platform::MessageId id, platform::WParam wParam, platform::LParam lParam,
+                                           platform::RecordPtr& record, bool& handled);
+    platform::MessageResult DispatchFrame(platform::MessageId id, platform::WParam wParam, platform::LParam lParam,
+                                          platform::RecordPtr& record, bool& handled);
+
+    void WriteOutput(const COutputTextRecord& record);
+    void WritePostedOutput(platform::RecordPtr first);
+    platform::MessageResult ClearOutput(platform::WParam wParam, const COutputTextRecord* record);
+    platform::MessageResult OutputCount(platform::LParam lParam) const;
+
+    CMainFrame& m_frame;
+    std::unique_ptr<platform::MessageTarget> m_target;
+};

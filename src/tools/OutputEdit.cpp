@@ -1,0 +1,249 @@
+#include "tools/OutputEdit.h"
+
+#include "app/helpers/OutputWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QVBoxLayout>
+
+#include <atomic>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::atomic<bool> g_alwaysAutoScroll{false};
+
+// Diagnostics longer than this are cut rather than lost.
+constexpr qsizetype MaxFileLineText = 999;
+
+} // namespace
+
+COutputEdit::COutputEdit(QWidget* parent)
+    : QWidget(parent)
+    , m_view(new QPlainTextEdit(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    m_view->setReadOnly(true);
+    m_view->setUndoRedoEnabled(false);
+    m_view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, &COutputEdit::ContextMenu);
+}
+
+COutputEdit::~COutputEdit() = default;
+
+void COutputEdit::SetAlwaysAutoScroll(bool on)
+{
+    g_alwaysAutoScroll.store(on);
+}
+
+bool COutputEdit::AlwaysAutoScroll()
+{
+    return g_alwaysAutoScroll.load();
+}
+
+QString COutputEdit::NormalizeLineBreaks(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    qsizetype i = 0;
+    if (m_endedWithCr && text.startsWith(u'\n'))
+        i = 1;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            // CR LF and LF CR are one break, as a lone CR or LF is.
+            const QChar partner = c == u'\r' ? u'\n' : u'\r';
+            if (i + 1 < text.size() && text[i + 1] == partner)
+                ++i;
+            result += u'\n';
+        } else {
+            result += c;
+        }
+    }
+    if (!text.isEmpty())
+        m_endedWithCr = text.endsWith(u'\r');
+    return result;
+}
+
+bool COutputEdit::LastLineIsEmpty() const
+{
+    return m_view->document()->lastBlock().length() <= 1;
+}
+
+void COutputEdit::InsertAtEnd(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    QTextCursor cursor(m_view->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(text);
+}
+
+bool COutputEdit::AppendText(const QString& text, int mode)
+{
+    const bool known = mode == OUTPUT_APPEND_INSERT || mode == OUTPUT_APPEND_LINE_ALIAS || mode == OUTPUT_APPEND_TEXT
+                       || mode == OUTPUT_APPEND_LINE || mode == OUTPUT_APPEND_FRESH_LINE || mode == OUTPUT_APPEND_STREAM;
+    if (!known)
+        return false;
+    QScrollBar* bar = m_view->verticalScrollBar();
+    const int position = bar->value();
+    const bool atBottom = IsScrolledToBottom();
+
+    if (mode == OUTPUT_APPEND_FRESH_LINE && !LastLineIsEmpty())
+        InsertAtEnd(u"\n"_s);
+    InsertAtEnd(NormalizeLineBreaks(text));
+    if (mode == OUTPUT_APPEND_INSERT || mode == OUTPUT_APPEND_LINE || mode == OUTPUT_APPEND_LINE_ALIAS) {
+        InsertAtEnd(u"\n"_s);
+        m_endedWithCr = false;
+    }
+    if (mode == OUTPUT_APPEND_INSERT)
+        ++m_insertCount;
+    else
+        ++m_writeCount;
+
+    const bool bringIntoView = mode == OUTPUT_APPEND_FRESH_LINE || mode == OUTPUT_APPEND_STREAM;
+    if (bringIntoView)
+        m_view->moveCursor(QTextCursor::End);
+    if (atBottom || bringIntoView || AlwaysAutoScroll())
+        bar->setValue(bar->maximum());
+    else
+        bar->setValue(position);
+    m_view->document()->setModified(false);
+    return true;
+}
+
+bool COutputEdit::AppendFileLine(const QString& path, int line, const QString& text, int mode)
+{
+    const QString message = text.size() > MaxFileLineText ? text.left(MaxFileLineText) : text;
+    return AppendText(FormatFileLineMessage(message, line, path), mode);
+}
+
+void COutputEdit::ClearOutput()
+{
+    m_view->document()->clear();
+    m_view->moveCursor(QTextCursor::Start);
+    m_view->document()->setModified(false);
+    m_writeCount = 0;
+    m_insertCount = 0;
+    m_endedWithCr = false;
+}
+
+int COutputEdit::LineCount() const
+{
+    return m_view->document()->blockCount();
+}
+
+QString COutputEdit::Text() const
+{
+    return m_view->document()->toPlainText();
+}
+
+QString COutputEdit::SelectedText() const
+{
+    return m_view->textCursor().selection().toPlainText();
+}
+
+bool COutputEdit::IsScrolledToBottom() const
+{
+    const QScrollBar* bar = m_view->verticalScrollBar();
+    return bar->value() >= bar->maximum() - 1;
+}
+
+void COutputEdit::TakeFocus()
+{
+    m_view->setFocus();
+}
+
+void COutputEdit::BindFile(const QString& path)
+{
+    m_path = path;
+}
+
+QString COutputEdit::Title() const
+{
+    return m_path.isEmpty() ? QString() : QFileInfo(m_path).completeBaseName();
+}
+
+QString COutputEdit::LoadFile()
+{
+    if (m_path.isEmpty() || !QFileInfo::exists(m_path))
+        return {};
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return u"Warning: The output file \"%1\" could not be read: %2"_s.arg(m_path, file.errorString());
+    const platform::DecodedText decoded = platform::TextCodec::Decode(file.readAll());
+    m_fileFormat = decoded.format;
+    const platform::LineEndInfo lineEnds = platform::TextCodec::DetectLineEnds(decoded.text);
+    if (lineEnds.first != platform::LineEnd::None)
+        m_fileLineEnd = platform::TextCodec::LineEndText(lineEnds.first).toString();
+    m_endedWithCr = false;
+    m_view->document()->setPlainText(NormalizeLineBreaks(decoded.text));
+    m_view->moveCursor(QTextCursor::End);
+    m_view->document()->setModified(false);
+    return {};
+}
+
+bool COutputEdit::IsAutoSaved() const
+{
+    return !m_path.isEmpty() && QFileInfo(m_path).isFile();
+}
+
+QString COutputEdit::SaveIfAutoSaved() const
+{
+    if (!IsAutoSaved())
+        return {};
+    QString text = Text();
+    text.replace(u'\n', m_fileLineEnd);
+    std::optional<QByteArray> bytes = platform::TextCodec::Encode(text, m_fileFormat);
+    if (!bytes)
+        bytes = platform::TextCodec::Encode(text, platform::TextFormat{});
+    // Written beside the file and renamed over it, so a failure never leaves
+    // a half-written output file behind.
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
+        return u"Warning: The output file \"%1\" could not be saved: %2"_s.arg(m_path, file.errorString());
+    return {};
+}
+
+bool COutputEdit::SetAutoSaved(bool on)
+{
+    if (m_path.isEmpty())
+        return false;
+    if (!on)
+        return !QFileInfo::exists(m_path) || QFile::remove(m_path);
+    if (IsAutoSaved())
+        return true;
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QFile file(m_path);
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+}
+
+void COutputEdit::ContextMenu(const QPoint& position)
+{
+    QMenu menu(this);
+    QAction* copy = menu.addAction(tr("Copy"), m_view, &QPlainTextEdit::copy);
+    copy->setEnabled(m_view->textCursor().hasSelection());
+    menu.addAction(tr("Select All"), m_view, &QPlainTextEdit::selectAll);
+    menu.addAction(tr("Clear"), this, &COutputEdit::ClearOutput);
+    if (!m_path.isEmpty()) {
+        QAction* autoSave = menu.addAction(tr("Auto Save"));
+        autoSave->setStatusTip(tr("Save contents when quitting"));
+        autoSave->setCheckable(true);
+        autoSave->setChecked(IsAutoSaved());
+        connect(autoSave, &QAction::triggered, this, [this](bool on) { SetAutoSaved(on); });
+    }
+    menu.exec(m_view->mapToGlobal(position));
+}

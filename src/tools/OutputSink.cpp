@@ -1,0 +1,56 @@
+#include "tools/OutputSink.h"
+
+#include "app/helpers/OutputWriter.h"
+#include "tools/OutputEdit.h"
+
+using namespace Qt::StringLiterals;
+
+COutputSink::COutputSink(COutputEdit* edit)
+    : m_edit(edit)
+{
+}
+
+bool COutputSink::Write(const QString& text, int mode)
+{
+    if (!m_edit || !m_edit->AppendText(text, mode))
+        return false;
+    if (mode == COutputEdit::OUTPUT_APPEND_INSERT)
+        ++m_insertCount;
+    else
+        ++m_writeCount;
+    return true;
+}
+
+bool COutputSink::WriteFileLine(const QString& path, int line, const QString& text, int mode)
+{
+    return Write(FormatFileLineMessage(text, line, path), mode);
+}
+
+void COutputSink::Clear()
+{
+    if (m_edit)
+        m_edit->ClearOutput();
+    m_writeCount = 0;
+    m_insertCount = 0;
+}
+
+void COutputSink::SetClickHandler(const QString& path)
+{
+    if (m_edit)
+        m_edit->m_clickHandler = path;
+}
+
+COutputEdit* COutputSink::GetEdit() const
+{
+    return m_edit;
+}
+
+bool COutputSink::GetAutoActivate() const
+{
+    return m_edit && m_edit->m_autoActivate;
+}
+
+bool COutputSink::GetAutoShow() const
+{
+    return m_edit && m_edit->m_autoShow;
+}

@@ -1,0 +1,122 @@
+#include "platform/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace platform;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct CodecCase {
+    const char* name;
+    QByteArray bytes;
+    TextFormat format;
+    QString text;
+};
+
+QByteArray Bytes(std::initializer_list<int> values)
+{
+    QByteArray bytes;
+    for (int v : values)
+        bytes += static_cast<char>(v);
+    return bytes;
+}
+
+} // namespace
+
+TEST(TextCodec, DetectsDecodesAndWritesBackEveryKindByteForByte)
+{
+    const QString euroPair = u"€"_s + QChar(0xD83D) + QChar(0xDE00); // with a surrogate pair
+    const std::vector<CodecCase> cases = {
+        {"empty", {}, {TextEncoding::Utf8, ByteOrderMark::Absent}, {}},
+        {"ascii", "plain\r\ntext", {TextEncoding::Utf8, ByteOrderMark::Absent}, u"plain\r\ntext"_s},
+        {"utf8", "caf\xC3\xA9", {TextEncoding::Utf8, ByteOrderMark::Absent}, u"café"_s},
+        {"utf8 bom", "\xEF\xBB\xBF" "caf\xC3\xA9", {TextEncoding::Utf8, ByteOrderMark::Present}, u"café"_s},
+        {"utf16le bom", Bytes({0xFF, 0xFE, 0xAC, 0x20, 0x3D, 0xD8, 0x00, 0xDE}), {TextEncoding::Utf16LE, ByteOrderMark::Present}, euroPair},
+        {"utf16be bom", Bytes({0xFE, 0xFF, 0x20, 0xAC, 0xD8, 0x3D, 0xDE, 0x00}), {TextEncoding::Utf16BE, ByteOrderMark::Present}, euroPair},
+        {"utf16le lone surrogate", Bytes({0xFF, 0xFE, 0x3D, 0xD8, 0x41, 0x00}), {TextEncoding::Utf16LE, ByteOrderMark::Present}, QString(QChar(0xD83D)) + u'A'},
+        {"cp1252", "caf\xE9 \x80", {TextEncoding::Windows1252, ByteOrderMark::Absent}, u"café €"_s},
+        {"overlong utf8", "\xC0\xAF", {TextEncoding::Windows1252, ByteOrderMark::Absent}, u"À¯"_s},
+        {"encoded surrogate", "\xED\xA0\x80", {TextEncoding::Windows1252, ByteOrderMark::Absent}, u"í\u00A0€"_s},
+        {"truncated utf8", "a\xE2\x82", {TextEncoding::Windows1252, ByteOrderMark::Absent}, u"aâ‚"_s},
+        {"bom then invalid", "\xEF\xBB\xBF\xFF", {TextEncoding::Windows1252, ByteOrderMark::Absent}, u"ï»¿ÿ"_s},
+        {"odd utf16", Bytes({0xFF, 0xFE, 0x41}), {TextEncoding::Windows1252, ByteOrderMark::Absent}, u"ÿþA"_s},
+        {"unassigned cp1252", "\x81\x8D\x8F\x90\x9D", {TextEncoding::Windows1252, ByteOrderMark::Absent}, u"\u0081\u008D\u008F\u0090\u009D"_s},
+    };
+    for (const CodecCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodedText decoded = TextCodec::Decode(c.bytes);
+        EXPECT_EQ(decoded.format, c.format);
+        EXPECT_EQ(decoded.text, c.text);
+        const auto encoded = TextCodec::Encode(decoded.text, decoded.format);
+        ASSERT_TRUE(encoded.has_value());
+        EXPECT_EQ(*encoded, c.bytes);
+    }
+}
+
+TEST(TextCodec, RandomBytesSurviveLoadAndSave)
+{
+    std::mt19937 random(20261213);
+    std::uniform_int_distribution<int> length(0, 40);
+    std::uniform_int_distribution<int> byte(0, 255);
+    const QByteArray prefixes[] = {{}, "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
+    for (int round = 0; round < 5000; ++round) {
+        QByteArray bytes = prefixes[round % 4];
+        const int size = length(random);
+        for (int i = 0; i < size; ++i)
+            bytes += static_cast<char>(round % 3 == 0 ? byte(random) % 0x80 : byte(random));
+        const DecodedText decoded = TextCodec::Decode(bytes);
+        const auto encoded = TextCodec::Encode(decoded.text, decoded.format);
+        ASSERT_TRUE(encoded.has_value()) << bytes.toHex().constData();
+        ASSERT_EQ(*encoded, bytes) << bytes.toHex().constData();
+    }
+}
+
+TEST(TextCodec, Windows1252TableCoversTheHighControlsRange)
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    const QString text = TextCodec::DecodeWindows1252(all);
+    EXPECT_EQ(text[0x80], QChar(0x20AC));
+    EXPECT_EQ(text[0x8A], QChar(0x0160));
+    EXPECT_EQ(text[0x92], QChar(0x2019));
+    EXPECT_EQ(text[0x9F], QChar(0x0178));
+    EXPECT_EQ(text[0xA0], QChar(0x00A0));
+    EXPECT_EQ(TextCodec::EncodeWindows1252(text), all);
+    EXPECT_FALSE(TextCodec::EncodeWindows1252(u"中"_s).has_value());
+    EXPECT_TRUE(TextCodec::CanEncode(u"“quoted” …"_s, TextEncoding::Windows1252));
+    EXPECT_FALSE(TextCodec::CanEncode(u"Ω"_s, TextEncoding::Windows1252));
+    EXPECT_FALSE(TextCodec::Encode(u"Ω"_s, {TextEncoding::Windows1252, ByteOrderMark::Absent}).has_value());
+}
+
+TEST(TextCodec, DetectsLineEnds)
+{
+    struct Case {
+        QString text;
+        LineEnd first;
+        bool mixed;
+        qsizetype crLf, lf, cr;
+    };
+    const std::vector<Case> cases = {
+        {u"no break"_s, LineEnd::None, false, 0, 0, 0},
+        {u"a\r\nb\r\n"_s, LineEnd::CrLf, false, 2, 0, 0},
+        {u"a\nb\n"_s, LineEnd::Lf, false, 0, 2, 0},
+        {u"a\rb"_s, LineEnd::Cr, false, 0, 0, 1},
+        {u"a\nb\r\nc\rd"_s, LineEnd::Lf, true, 1, 1, 1},
+        {u"\r\r\n"_s, LineEnd::Cr, true, 1, 0, 1},
+        {u"\n\r"_s, LineEnd::Lf, true, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const LineEndInfo info = TextCodec::DetectLineEnds(c.text);
+        EXPECT_EQ(info.first, c.first);
+        EXPECT_EQ(info.mixed, c.mixed);
+        EXPECT_EQ(info.crLfCount, c.crLf);
+        EXPECT_EQ(info.lfCount, c.lf);
+        EXPECT_EQ(info.crCount, c.cr);
+    }
+    EXPECT_EQ(TextCodec::LineEndText(LineEnd::CrLf), u"\r\n");
+}

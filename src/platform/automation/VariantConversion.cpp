@@ -234,7 +234,7 @@ Converted<Variant> ChangeVariantType(const Variant& input, VarType to)
             return Mismatch(); // a reference to nothing (a broken chain)
         return Done(value);
     }
-    if (value.IsArray() || value.IsByRef() || to == VT_EMPTY || to == VT_NULL || to == VT_ERROR
+    if (value.IsArray() || (from & VT_BYREF) || to == VT_EMPTY || to == VT_NULL || to == VT_ERROR
         || to == VT_DISPATCH || to == (VT_ARRAY | VT_VARIANT))
         return Mismatch();
     if (from == VT_DISPATCH)

@@ -125,7 +125,8 @@ void DefineFolderAlias(const QString& name, const QString& folder, bool remember
 
 void ListFolderAliases(QStringList& list)
 {
-    for (const FolderAlias& alias : *Snapshot())
+    const auto aliases = Snapshot();
+    for (const FolderAlias& alias : *aliases)
         list.append(alias.name);
 }
 
@@ -146,7 +147,9 @@ QString ExpandFolderAlias(const QString& path, bool prompt)
         work = u'@' + work.mid(nameStart);
 
         bool matched = false;
-        for (const FolderAlias& alias : *Snapshot()) {
+        // The snapshot stays alive for the loop, whatever is defined meanwhile.
+        const auto aliases = Snapshot();
+        for (const FolderAlias& alias : *aliases) {
             if (!work.startsWith(alias.name, Qt::CaseInsensitive) || !EndsComponent(work, alias.name.size()))
                 continue;
             QString folder = alias.folder;

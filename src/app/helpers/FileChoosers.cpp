@@ -1,0 +1,177 @@
+#include "app/helpers/FileChoosers.h"
+
+#include "app/helpers/AliasFileCalls.h"
+#include "app/helpers/FileNames.h"
+#include "app/helpers/FolderLayout.h"
+#include "app/helpers/HelperPreferences.h"
+#include "app/helpers/NamedFolders.h"
+#include "platform/PathHelpers.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct ChooserHooks {
+    std::mutex mutex;
+    CDefaultDirectoryScript script; // guarded by mutex
+    ActiveDocumentPathProvider activeDocumentPath; // guarded by mutex
+};
+
+ChooserHooks& Hooks()
+{
+    static ChooserHooks hooks;
+    return hooks;
+}
+
+CDefaultDirectoryScript Script()
+{
+    std::lock_guard lock(Hooks().mutex);
+    return Hooks().script;
+}
+
+QString ExpandIfAlias(const QString& path)
+{
+    return path.startsWith(u'@') ? ExpandFolderAlias(path, false) : path;
+}
+
+// The script to run, when it exists and scripts may still run.
+std::optional<QString> RunnableScript()
+{
+    if (IsScriptingStopped())
+        return std::nullopt;
+    const auto script = platform::PathHelpers::FindProgramFile(DefaultDirectoryScriptPath());
+    return script && QFileInfo(*script).isFile() ? script : std::nullopt;
+}
+
+// "Text files|*.txt;*.text|All files|*.*||" becomes Qt's "Text files (*.txt *.text);;All files (*.*)".
+QString ToQtFilter(const QString& filter)
+{
+    if (!filter.contains(u'|'))
+        return filter;
+    const QStringList parts = filter.split(u'|');
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty())
+            break;
+        QString patterns = parts[i + 1];
+        patterns.replace(u';', u' ');
+        entries.append(parts[i] + u" ("_s + patterns + u')');
+    }
+    return entries.join(u";;"_s);
+}
+
+} // namespace
+
+void SetDefaultDirectoryScript(CDefaultDirectoryScript script)
+{
+    std::lock_guard lock(Hooks().mutex);
+    Hooks().script = std::move(script);
+}
+
+void SetActiveDocumentPathProvider(ActiveDocumentPathProvider provider)
+{
+    std::lock_guard lock(Hooks().mutex);
+    Hooks().activeDocumentPath = std::move(provider);
+}
+
+QString DefaultDirectoryScriptPath()
+{
+    return GetToolsFolder() + u"/EventHandlers/Directory/onDefaultDirectory.script"_s;
+}
+
+bool GetScriptDefaultFolder(QString& result, const QString& key, const QString& path)
+{
+    const CDefaultDirectoryScript hooks = Script();
+    if (const auto script = RunnableScript(); script && hooks.onEvent) {
+        if (const std::optional<QString> answer = hooks.onEvent(*script, key, path))
+            result = ExpandIfAlias(*answer);
+    }
+    GetFolderPath(result, result);
+    return !result.isEmpty();
+}
+
+void FireOnDefaultDirectory(const QString& path)
+{
+    const CDefaultDirectoryScript hooks = Script();
+    const auto script = RunnableScript();
+    if (!script || !hooks.onNotify)
+        return;
+    QString folder = path;
+    if (FindFileExtension(folder) < 0)
+        RemoveTrailingSlash(folder);
+    hooks.onNotify(*script, folder);
+}
+
+void GetDialogInitialFolder(const QString& path, QString& result, const QString& key)
+{
+    QString scriptFolder;
+    if (!key.isEmpty() && GetScriptDefaultFolder(scriptFolder, key, path)) {
+        result = scriptFolder;
+        return;
+    }
+    if (IsExistingFolder(path)) {
+        result = ExpandIfAlias(path);
+        return;
+    }
+    const QString userFolder = GetCurrentUserDirectory();
+    if (!userFolder.isEmpty())
+        result = ExpandIfAlias(userFolder);
+    if (!IsUseActiveEditorFolderEnabled())
+        return;
+    ActiveDocumentPathProvider provider;
+    {
+        std::lock_guard lock(Hooks().mutex);
+        provider = Hooks().activeDocumentPath;
+    }
+    const QString document = provider ? provider() : QString();
+    if (document.isEmpty())
+        return;
+    const QString full = AliasGetFullPathName(document);
+    if (QFileInfo(full).isFile())
+        result = platform::PathHelpers::Directory(full);
+}
+
+bool PromptForFiles(const QString& caption, const QString& filter, QString& result, const QString& initialPath,
+    const QString& key)
+{
+    QString folder;
+    GetDialogInitialFolder(initialPath, folder, key);
+    QFileDialog dialog(QApplication::activeWindow(), caption, folder, ToQtFilter(filter));
+    dialog.setObjectName(u"PromptForFiles"_s);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QString base;
+    QString extension;
+    if (SplitFileName(initialPath, base, extension))
+        dialog.selectFile(extension.isEmpty() ? base : base + u'.' + extension);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    result = dialog.selectedFiles().constFirst();
+    return true;
+}
+
+bool BrowseForFolder(QWidget* owner, const QString& caption, QString& result, const QString& initialFolder)
+{
+    QString folder = initialFolder;
+    RemoveTrailingSlash(folder);
+    if (folder.startsWith(u'@'))
+        folder = ExpandFolderAlias(folder, true);
+    QFileDialog dialog(owner, caption, folder);
+    dialog.setObjectName(u"BrowseForFolder"_s);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    const QString chosen = dialog.selectedFiles().constFirst();
+    if (chosen.isEmpty())
+        return false;
+    result = chosen;
+    return true;
+}

@@ -1,0 +1,145 @@
+#include "app/helpers/Utilities.h"
+
+#include "app/helpers/FileNames.h"
+#include "app/helpers/FolderLayout.h"
+#include "app/helpers/HelperPreferences.h"
+
+#include <QFile>
+
+#include <cstring>
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct TabSizeLookup {
+    std::mutex mutex;
+    TemplateTabSizeLookup lookup; // guarded by mutex
+};
+
+TabSizeLookup& Lookup()
+{
+    static TabSizeLookup lookup;
+    return lookup;
+}
+
+bool IsAsciiSpace(QChar c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+QChar Folded(QChar c, CaseSensitivity caseSensitivity)
+{
+    return caseSensitivity == CaseSensitivity::Sensitive ? c : c.toCaseFolded();
+}
+
+} // namespace
+
+void WriteLogText(const QString& text)
+{
+    const QString path = GetLogFilePath();
+    if (path.isEmpty())
+        return;
+    QFile log(path);
+    if (log.open(QIODevice::WriteOnly | QIODevice::Append))
+        log.write(text.toUtf8());
+}
+
+void SetTemplateTabSizeLookup(TemplateTabSizeLookup lookup)
+{
+    std::lock_guard lock(Lookup().mutex);
+    Lookup().lookup = std::move(lookup);
+}
+
+int GetTabSizeForFile(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return GetGlobalTabSize();
+    const qsizetype dot = FindFileExtension(fileName);
+    const QString extension = dot < 0 ? u"."_s : fileName.mid(dot);
+    TemplateTabSizeLookup lookup;
+    {
+        std::lock_guard lock(Lookup().mutex);
+        lookup = Lookup().lookup;
+    }
+    const std::optional<int> tabSize = lookup ? lookup(extension) : std::nullopt;
+    return tabSize && *tabSize > 0 ? *tabSize : GetGlobalTabSize();
+}
+
+bool IsBlankText(QStringView text)
+{
+    for (const QChar c : text) {
+        if (!IsAsciiSpace(c))
+            return false;
+    }
+    return true;
+}
+
+bool HasVisibleChars(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80 || (c.unicode() > 0x20 && c.unicode() != 0x7F))
+            return true;
+    }
+    return false;
+}
+
+bool EndsWithBackslash(QStringView text)
+{
+    return !text.isEmpty() && text.back() == u'\\';
+}
+
+void SplitStringToList(const QString& text, QChar separator, QStringList& list)
+{
+    list.append(text.split(separator, Qt::KeepEmptyParts));
+}
+
+void SplitStringToPtrList(QStringView text, QChar separator, QList<QStringView>& list)
+{
+    list.append(text.split(separator, Qt::KeepEmptyParts));
+}
+
+bool MatchWildcard(QStringView text, QStringView pattern, CaseSensitivity caseSensitivity)
+{
+    // Greedy matching that remembers the last star: on a mismatch the star
+    // takes one more character and the rest is tried again.
+    qsizetype t = 0;
+    qsizetype p = 0;
+    qsizetype starPattern = -1;
+    qsizetype starText = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == u'*') {
+            starPattern = p++;
+            starText = t;
+        } else if (p < pattern.size()
+            && (pattern[p] == u'?' || Folded(pattern[p], caseSensitivity) == Folded(text[t], caseSensitivity))) {
+            ++p;
+            ++t;
+        } else if (starPattern >= 0) {
+            p = starPattern + 1;
+            t = ++starText;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*')
+        ++p;
+    return p == pattern.size();
+}
+
+bool MatchesWildcard(QStringView name, QStringView pattern)
+{
+    return MatchWildcard(name.isEmpty() ? u"." : name, pattern, CaseSensitivity::Insensitive);
+}
+
+bool GetSystemErrorText(int errorCode, QString& result)
+{
+    char buffer[512] = {};
+    const char* text = strerror_r(errorCode, buffer, sizeof buffer);
+    const QString message = QString::fromLocal8Bit(text ? text : "");
+    if (message.isEmpty())
+        return !result.isEmpty();
+    result = message;
+    return true;
+}

@@ -1,0 +1,441 @@
+#include "engines/jscript/HostBridge.h"
+
+#include "engines/jscript/JScriptEngine.h"
+#include "engines/jscript/JsObjectDispatch.h"
+#include "platform/automation/AutomationObject.h"
+#include "platform/automation/MemberTable.h"
+#include "platform/automation/SafeArray.h"
+
+#include <QDateTime>
+#include <QJSEngine>
+
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+using namespace platform;
+
+namespace engines {
+
+namespace {
+
+// The script side of the bridge. Program objects are proxies over a plain
+// object (so `typeof` answers "object", as for any program object in JScript);
+// the traps ask the bridge. Global members are defined on the global object
+// from the item's member table (a name the language already has keeps its
+// meaning), so undeclared names stay errors. Enumerator, VBArray and ActiveXObject
+// are JScript's names for walking collections, reading arrays from other
+// engines and creating program objects.
+const char16_t Prelude[] = uR"JS(
+(function (bridge, globalScope) {
+    var holderKey = '__hostHolder';
+    function wrap(holder) {
+        return new Proxy({}, {
+            get: function (target, key) {
+                if (typeof key === 'symbol') {
+                    if (key === Symbol.toPrimitive)
+                        return function () { return bridge.primitive(holder); };
+                    return undefined;
+                }
+                if (key === holderKey)
+                    return holder;
+                if ((key === 'toString' || key === 'valueOf') && !bridge.has(holder, key))
+                    return function () { return bridge.primitive(holder); };
+                return bridge.get(holder, key);
+            },
+            set: function (target, key, value) {
+                if (typeof key !== 'symbol')
+                    bridge.set(holder, key, value);
+                return true;
+            },
+            has: function (target, key) {
+                return typeof key === 'string' && bridge.has(holder, key);
+            }
+        });
+    }
+    function makeMethod(holder, name) {
+        return function () { return bridge.call(holder, name, Array.prototype.slice.call(arguments)); };
+    }
+    function defineGlobal(holder, name, isMethod) {
+        if (name in globalScope)
+            return;
+        if (isMethod)
+            Object.defineProperty(globalScope, name, { value: makeMethod(holder, name), writable: true, configurable: true });
+        else
+            Object.defineProperty(globalScope, name, {
+                get: function () { return bridge.get(holder, name); },
+                set: function (value) { bridge.set(holder, name, value); },
+                configurable: true
+            });
+    }
+
+    Object.defineProperty(Error.prototype, 'description', {
+        get: function () { return this.message; },
+        set: function (value) { Object.defineProperty(this, 'description', { value: value, writable: true, configurable: true }); },
+        configurable: true
+    });
+
+    function itemsOf(value) {
+        if (value !== null && typeof value === 'object' && value[holderKey] !== undefined)
+            return bridge.items(value[holderKey]);
+        if (Array.isArray(value))
+            return value;
+        return [];
+    }
+    globalScope.Enumerator = function (collection) {
+        this._items = collection === undefined ? [] : itemsOf(collection);
+        this._index = 0;
+    };
+    globalScope.Enumerator.prototype = {
+        atEnd: function () { return this._index >= this._items.length; },
+        item: function () { return this._items[this._index]; },
+        moveFirst: function () { this._index = 0; },
+        moveNext: function () { ++this._index; }
+    };
+    globalScope.VBArray = function (array) { this._items = Array.isArray(array) ? array : []; };
+    globalScope.VBArray.prototype = {
+        toArray: function () { return this._items.slice(0); },
+        lbound: function () { return 0; },
+        ubound: function () { return this._items.length - 1; },
+        dimensions: function () { return 1; },
+        getItem: function (index) { return this._items[index]; }
+    };
+    globalScope.ActiveXObject = function (className) { return bridge.createObject(String(className)); };
+
+    return {
+        wrap: wrap,
+        makeMethod: makeMethod,
+        defineGlobal: defineGlobal
+    };
+})
+)JS";
+
+constexpr std::int32_t FacilityControl = static_cast<std::int32_t>(0x800A0000);
+constexpr std::int32_t ErrorCannotCreateObject = FacilityControl | 429;
+constexpr std::int32_t ErrorNoSuchMember = FacilityControl | 438;
+
+} // namespace
+
+HostBridge::HostBridge(JScriptEngine& engine) : m_engine(engine) {}
+
+QString HostBridge::PreludeFileName() { return u"prelude"_s; }
+
+void HostBridge::Install()
+{
+    QJSEngine& js = m_engine.Js();
+    QJSValue self = js.newQObject(this);
+    QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
+    QJSValue factory = js.evaluate(QString::fromUtf16(Prelude), PreludeFileName());
+    m_prelude = factory.call({self, js.globalObject()});
+    Q_ASSERT(m_prelude.isObject());
+}
+
+bool HostBridge::AddGlobalMembers(Dispatch* object)
+{
+    // Only program objects publish their members; without a table there is
+    // nothing to define ahead of use.
+    AutomationObject* automation = AutomationObject::FromDispatch(object);
+    if (!automation)
+        return false;
+    QJSValue holder = m_engine.Js().newQObject(new DispatchHolder(DispatchPtr(object)));
+    const QJSValue define = m_prelude.property(u"defineGlobal"_s);
+    for (const MemberEntry& entry : automation->DispatchMembers().Entries()) {
+        const bool isMethod = entry.kind == MemberKind::Method || !entry.parameters.empty();
+        define.call({holder, entry.name, isMethod});
+    }
+    return true;
+}
+
+QJSValue HostBridge::WrapObject(Dispatch* object)
+{
+    if (!object)
+        return QJSValue(QJSValue::NullValue);
+    if (auto* scriptValue = dynamic_cast<JsObjectDispatch*>(object)) {
+        if (const QJSValue* value = scriptValue->ValueFor(m_engine))
+            return *value;
+    }
+    // A new holder is owned by the JavaScript heap (newQObject of a parentless object).
+    QJSValue holder = m_engine.Js().newQObject(new DispatchHolder(DispatchPtr(object)));
+    return m_prelude.property(u"wrap"_s).call({holder});
+}
+
+QJSValue HostBridge::ToScript(const Variant& value)
+{
+    const Variant& v = value.Resolved();
+    if (v.IsArray())
+        return ArrayFrom(v.ArrayValue());
+    switch (v.BaseType()) {
+    case VT_NULL:
+        return QJSValue(QJSValue::NullValue);
+    case VT_BOOL:
+        return QJSValue(v.BoolValue());
+    case VT_I1:
+    case VT_UI1:
+    case VT_I2:
+    case VT_I4:
+        return QJSValue(v.IntValue());
+    case VT_R4:
+    case VT_R8:
+        return QJSValue(v.DoubleValue());
+    case VT_CY:
+        return QJSValue(static_cast<double>(v.CurrencyValue()) / CurrencyScale);
+    case VT_DATE:
+        return m_engine.Js().toScriptValue(DateTimeFromOleDate(v.DoubleValue()));
+    case VT_BSTR:
+        return QJSValue(v.StringValue());
+    case VT_DISPATCH:
+        return WrapObject(v.DispatchValue());
+    default: // VT_EMPTY, VT_ERROR (a missing argument) and kinds scripts cannot hold
+        return QJSValue(QJSValue::UndefinedValue);
+    }
+}
+
+QJSValue HostBridge::ArrayFrom(const SafeArray& array)
+{
+    const auto elements = array.Elements();
+    QJSValue result = m_engine.Js().newArray(static_cast<uint>(elements.size()));
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        result.setProperty(static_cast<quint32>(i), ToScript(elements[i]));
+    return result;
+}
+
+Variant HostBridge::ToVariant(const QJSValue& value)
+{
+    if (value.isUndefined())
+        return {};
+    if (value.isNull())
+        return Variant::Null();
+    if (value.isBool())
+        return Variant(value.toBool());
+    if (value.isNumber()) {
+        const double number = value.toNumber();
+        if (std::trunc(number) == number && number >= std::numeric_limits<std::int32_t>::min()
+            && number <= std::numeric_limits<std::int32_t>::max() && !(number == 0 && std::signbit(number)))
+            return Variant(static_cast<std::int32_t>(number));
+        return Variant(number);
+    }
+    if (value.isString())
+        return Variant(value.toString());
+    if (value.isDate())
+        return Variant::FromDateTime(value.toDateTime());
+    if (value.isObject()) {
+        if (DispatchHolder* holder = HolderOf(value.property(u"__hostHolder"_s)))
+            return Variant(DispatchPtr(holder->Object()));
+        return Variant(DispatchPtr(new JsObjectDispatch(m_engine, value)));
+    }
+    return {};
+}
+
+DispatchHolder* HostBridge::HolderOf(const QJSValue& holder) const
+{
+    return holder.isQObject() ? qobject_cast<DispatchHolder*>(holder.toQObject()) : nullptr;
+}
+
+int HostBridge::HostErrorCode(const QJSValue& error)
+{
+    if (!error.isObject())
+        return 0;
+    const QJSValue number = error.property(u"number"_s);
+    if (!number.isNumber())
+        return 0;
+    const auto code = static_cast<std::int32_t>(static_cast<std::int64_t>(number.toNumber()));
+    return (code & static_cast<std::int32_t>(0xFFFF0000)) == FacilityControl ? (code & 0xFFFF) : 0;
+}
+
+QJSValue HostBridge::MakeError(const ExcepInfo& exception, HResult code)
+{
+    QString description = exception.description;
+    std::int32_t number = code;
+    if (code == DISP_E_EXCEPTION)
+        number = exception.code != 0 ? (FacilityControl | exception.code) : exception.scode;
+    if (description.isEmpty()) {
+        switch (code) {
+        case DISP_E_UNKNOWNNAME:
+        case DISP_E_MEMBERNOTFOUND:
+            description = u"Object doesn't support this property or method"_s;
+            number = ErrorNoSuchMember;
+            break;
+        case DISP_E_TYPEMISMATCH:
+            description = u"Type mismatch"_s;
+            break;
+        case DISP_E_BADPARAMCOUNT:
+        case DISP_E_PARAMNOTOPTIONAL:
+            description = u"Wrong number of arguments or invalid property assignment"_s;
+            break;
+        default:
+            description = u"Automation error 0x%1"_s.arg(static_cast<quint32>(number), 8, 16, QChar(u'0'));
+        }
+    }
+    QJSValue error = m_engine.Js().newErrorObject(QJSValue::GenericError, description);
+    error.setProperty(u"number"_s, number);
+    error.setProperty(u"description"_s, description);
+    return error;
+}
+
+void HostBridge::Throw(const ExcepInfo& exception, HResult code)
+{
+    m_engine.Js().throwError(MakeError(exception, code));
+}
+
+std::optional<DispId> HostBridge::MemberId(DispatchHolder& holder, const QString& name)
+{
+    return holder.Object()->GetIdOfName(name);
+}
+
+std::vector<Variant> HostBridge::ArgumentsOf(const QJSValue& array)
+{
+    std::vector<Variant> arguments;
+    const quint32 count = array.property(u"length"_s).toUInt();
+    arguments.reserve(count);
+    for (quint32 i = 0; i < count; ++i)
+        arguments.push_back(ToVariant(array.property(i)));
+    return arguments;
+}
+
+QJSValue HostBridge::Invoke(DispatchHolder& holder, DispId id, InvokeFlags flags,
+                            std::vector<Variant> argumentsInOrder)
+{
+    DispParams params = DispParams::FromArguments(std::move(argumentsInOrder));
+    Variant result;
+    ExcepInfo exception;
+    HResult code = E_FAIL;
+    try {
+        code = holder.Object()->Invoke(id, flags, params, &result, &exception);
+    } catch (const std::exception& failure) {
+        exception.description = QString::fromUtf8(failure.what());
+        code = DISP_E_EXCEPTION;
+    }
+    if (Failed(code)) {
+        Throw(exception, code);
+        return {};
+    }
+    return ToScript(result);
+}
+
+QJSValue HostBridge::get(const QJSValue& holderValue, const QString& name)
+{
+    DispatchHolder* holder = HolderOf(holderValue);
+    if (!holder)
+        return {};
+    const std::optional<DispId> id = MemberId(*holder, name);
+    if (!id) {
+        Throw({}, DISP_E_UNKNOWNNAME);
+        return {};
+    }
+    DispatchHolder::MemberKind kind = holder->kinds.value(*id, DispatchHolder::MemberKind::Unknown);
+    if (kind == DispatchHolder::MemberKind::Unknown) {
+        // Program objects say what a member is; a method is handed out as a
+        // function and never run by a plain read. Other objects are asked for
+        // the value, and a member that refuses a plain read is a method.
+        if (AutomationObject* object = AutomationObject::FromDispatch(holder->Object())) {
+            const MemberEntry* entry = object->DispatchMembers().Find(*id);
+            kind = entry && entry->kind != MemberKind::Method && entry->parameters.empty()
+                ? DispatchHolder::MemberKind::Property
+                : DispatchHolder::MemberKind::Method;
+        } else {
+            DispParams params;
+            Variant result;
+            const HResult code = holder->Object()->Invoke(*id, DISPATCH_PROPERTYGET, params, &result, nullptr);
+            if (code == DISP_E_MEMBERNOTFOUND || code == DISP_E_BADPARAMCOUNT || code == DISP_E_PARAMNOTOPTIONAL)
+                kind = DispatchHolder::MemberKind::Method;
+            else if (Succeeded(code))
+                return ToScript(result);
+            else
+                return Invoke(*holder, *id, DISPATCH_PROPERTYGET, {});
+        }
+        holder->kinds.insert(*id, kind);
+    }
+    if (kind == DispatchHolder::MemberKind::Method)
+        return m_prelude.property(u"makeMethod"_s).call({holderValue, name});
+    return Invoke(*holder, *id, DISPATCH_PROPERTYGET, {});
+}
+
+bool HostBridge::set(const QJSValue& holderValue, const QString& name, const QJSValue& value)
+{
+    DispatchHolder* holder = HolderOf(holderValue);
+    if (!holder)
+        return false;
+    const std::optional<DispId> id = MemberId(*holder, name);
+    if (!id) {
+        Throw({}, DISP_E_UNKNOWNNAME);
+        return false;
+    }
+    const Variant converted = ToVariant(value);
+    const InvokeFlags flags = converted.BaseType() == VT_DISPATCH ? DISPATCH_PROPERTYPUTREF : DISPATCH_PROPERTYPUT;
+    DispParams params = DispParams::ForPut(converted);
+    ExcepInfo exception;
+    HResult code = holder->Object()->Invoke(*id, flags, params, nullptr, &exception);
+    if (code == DISP_E_MEMBERNOTFOUND && flags == DISPATCH_PROPERTYPUTREF) {
+        params = DispParams::ForPut(converted);
+        code = holder->Object()->Invoke(*id, DISPATCH_PROPERTYPUT, params, nullptr, &exception);
+    }
+    if (Failed(code)) {
+        Throw(exception, code);
+        return false;
+    }
+    return true;
+}
+
+bool HostBridge::has(const QJSValue& holderValue, const QString& name)
+{
+    DispatchHolder* holder = HolderOf(holderValue);
+    return holder && MemberId(*holder, name).has_value();
+}
+
+QJSValue HostBridge::call(const QJSValue& holderValue, const QString& name, const QJSValue& arguments)
+{
+    DispatchHolder* holder = HolderOf(holderValue);
+    if (!holder)
+        return {};
+    const std::optional<DispId> id = name.isEmpty() ? std::optional<DispId>(DISPID_VALUE) : MemberId(*holder, name);
+    if (!id) {
+        Throw({}, DISP_E_UNKNOWNNAME);
+        return {};
+    }
+    return Invoke(*holder, *id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, ArgumentsOf(arguments));
+}
+
+QJSValue HostBridge::primitive(const QJSValue& holderValue)
+{
+    DispatchHolder* holder = HolderOf(holderValue);
+    if (!holder)
+        return {};
+    DispParams params;
+    Variant result;
+    if (Succeeded(holder->Object()->Invoke(DISPID_VALUE, DISPATCH_PROPERTYGET, params, &result, nullptr)))
+        return ToScript(result);
+    return QJSValue(u"[object]"_s);
+}
+
+QJSValue HostBridge::items(const QJSValue& holderValue)
+{
+    DispatchHolder* holder = HolderOf(holderValue);
+    QJSValue list = m_engine.Js().newArray();
+    DispatchRef<EnumVariant> iterator = holder ? GetEnumerator(*holder->Object()) : nullptr;
+    if (!iterator) {
+        if (holder)
+            Throw({}, DISP_E_MEMBERNOTFOUND);
+        return list;
+    }
+    quint32 index = 0;
+    while (std::optional<Variant> item = iterator->Next())
+        list.setProperty(index++, ToScript(*item));
+    return list;
+}
+
+QJSValue HostBridge::createObject(const QString& className)
+{
+    // Only the program's own script classes can be made this way; names of
+    // outside components have nothing behind them here.
+    DispatchRef<AutomationObject> object = AutomationObject::CreateByName(className);
+    if (!object) {
+        ExcepInfo exception;
+        exception.description = u"Automation server can't create object"_s;
+        exception.scode = ErrorCannotCreateObject;
+        Throw(exception, DISP_E_EXCEPTION);
+        return {};
+    }
+    return WrapObject(object.get());
+}
+
+} // namespace engines

@@ -1,0 +1,269 @@
+#include "TestHostObject.h"
+
+#include "engines/jscript/JScriptEngine.h"
+#include "platform/automation/SafeArray.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <atomic>
+#include <thread>
+
+using namespace platform;
+using engines::JScriptEngine;
+
+namespace {
+
+// A started engine with "Host" as a global-members item and the given text
+// parsed as part 1 starting at file line `firstLine`.
+struct Started {
+    explicit Started(const QString& text, int firstLine = 1)
+    {
+        engine.SetScriptSite(&site);
+        engine.AddNamedItem(QStringLiteral("Host"), ScriptItemIsVisible | ScriptItemIsSource | ScriptItemGlobalMembers
+                                                        | ScriptItemIsPersistent);
+        parsed = engine.ParseScriptText(text, 0x51, MakeScriptLineNumber(1, firstLine));
+        engine.SetScriptState(ScriptState::Connected);
+    }
+
+    Variant Call(const QString& name, std::vector<Variant> args = {}, ScriptCallStatus expected = ScriptCallStatus::Ok)
+    {
+        Variant result;
+        const std::optional<ScriptFunctionId> id = engine.GetFunctionId(name);
+        EXPECT_TRUE(id.has_value()) << name.toStdString();
+        if (id)
+            EXPECT_EQ(engine.CallFunction(*id, args, &result), expected) << name.toStdString();
+        return result;
+    }
+
+    TestSite site;
+    JScriptEngine engine;
+    bool parsed = false;
+};
+
+QString Text(const Variant& value) { return value.ToText().ValueOr(QStringLiteral("<not text>")); }
+
+} // namespace
+
+TEST(JScriptEngine, TopLevelCodeWaitsForTheStartThenFunctionsAnswer)
+{
+    TestSite site;
+    JScriptEngine engine;
+    engine.SetScriptSite(&site);
+    engine.AddNamedItem(QStringLiteral("Host"), ScriptItemIsVisible | ScriptItemGlobalMembers);
+    ASSERT_TRUE(engine.ParseScriptText(QStringLiteral("Host.count = 7;\nfunction Twice(x) { return x * 2; }\n"), 1,
+                                       MakeScriptLineNumber(1, 1)));
+    EXPECT_EQ(site.host->GetCount(), 0);
+    EXPECT_FALSE(engine.GetFunctionId(QStringLiteral("Twice")).has_value());
+
+    engine.SetScriptState(ScriptState::Connected);
+    EXPECT_EQ(site.host->GetCount(), 7);
+    ASSERT_EQ(site.states.size(), 1u);
+    EXPECT_EQ(site.states.front(), ScriptState::Connected);
+
+    Variant result;
+    const auto id = engine.GetFunctionId(QStringLiteral("Twice"));
+    ASSERT_TRUE(id.has_value());
+    EXPECT_EQ(engine.CallFunction(*id, {Variant(21)}, &result), ScriptCallStatus::Ok);
+    EXPECT_EQ(result.Type(), VT_I4);
+    EXPECT_EQ(result.IntValue(), 42);
+    EXPECT_FALSE(engine.GetFunctionId(QStringLiteral("twice")).has_value()) << "JScript names keep their case";
+
+    // Text given after the start runs at once.
+    EXPECT_TRUE(engine.ParseScriptText(QStringLiteral("Host.count = 9;"), 0, MakeScriptLineNumber(2, 1)));
+    EXPECT_EQ(site.host->GetCount(), 9);
+    EXPECT_TRUE(site.errors.empty());
+}
+
+TEST(JScriptEngine, SyntaxErrorNamesLineColumnAndText)
+{
+    Started s(QStringLiteral("var a = 1;\n\tvar b = ;\n"), 5);
+    EXPECT_FALSE(s.parsed);
+    ASSERT_EQ(s.site.errors.size(), 1u);
+    const ScriptError& error = s.site.errors.front();
+    EXPECT_EQ(error.line, MakeScriptLineNumber(1, 6));
+    EXPECT_EQ(error.column, 9);
+    EXPECT_EQ(error.lineText, QStringLiteral("\tvar b = ;"));
+    EXPECT_EQ(error.sourceContext, 0x51u);
+    EXPECT_EQ(error.code, 0);
+    EXPECT_FALSE(error.description.isEmpty());
+}
+
+TEST(JScriptEngine, SyntaxErrorOnTheFirstLineKeepsItsColumn)
+{
+    Started s(QStringLiteral("var = 3;"), 2);
+    ASSERT_EQ(s.site.errors.size(), 1u);
+    EXPECT_EQ(s.site.errors.front().line, MakeScriptLineNumber(1, 2));
+    EXPECT_EQ(s.site.errors.front().column, 4);
+}
+
+TEST(JScriptEngine, RuntimeErrorsReportLineAndTextAndHostErrorsTheirCode)
+{
+    Started s(QStringLiteral("function Bad() {\n  return missing + 1;\n}\n"
+                             "function HostFails() {\n  fail('no such file');\n}\n"
+                             "function Caught() {\n  try { Host.fail('x'); } catch (e) { return e.number + '|' + e.description; }\n}\n"
+                             "function Throws() { throw 'plain'; }\n"),
+              10);
+    s.Call(QStringLiteral("Bad"), {}, ScriptCallStatus::Exception);
+    s.Call(QStringLiteral("HostFails"), {}, ScriptCallStatus::Exception);
+    s.Call(QStringLiteral("Throws"), {}, ScriptCallStatus::Exception);
+    ASSERT_EQ(s.site.errors.size(), 3u);
+
+    EXPECT_EQ(s.site.errors[0].line, MakeScriptLineNumber(1, 11));
+    EXPECT_EQ(s.site.errors[0].lineText, QStringLiteral("  return missing + 1;"));
+    EXPECT_EQ(s.site.errors[0].code, 0);
+
+    EXPECT_EQ(s.site.errors[1].line, MakeScriptLineNumber(1, 14));
+    EXPECT_EQ(s.site.errors[1].code, 1000);
+    EXPECT_EQ(s.site.errors[1].description, QStringLiteral("no such file"));
+
+    EXPECT_EQ(s.site.errors[2].description, QStringLiteral("Exception thrown and not caught"));
+
+    EXPECT_EQ(Text(s.Call(QStringLiteral("Caught"))), QStringLiteral("-2146827288|x"));
+}
+
+TEST(JScriptEngine, HostMembersByNameWithoutRegardToCaseAndAsGlobals)
+{
+    Started s(QStringLiteral("function Run() {\n"
+                             "  Host.Count = 3; count = count + 1; Host.NAME = 'n';\n"
+                             "  return [Host.type, Host.ADD(2, 3) + add(0, 0), Host.count, item(4), '' + Host, typeof Host].join(',');\n"
+                             "}\n"
+                             "function Unknown() { return Host.nothing; }\n"));
+    EXPECT_EQ(Text(s.Call(QStringLiteral("Run"))), QStringLiteral("TestHost,5,4,item4,n,object"));
+    for (const ScriptError& error : s.site.errors)
+        ADD_FAILURE() << error.description.toStdString() << " line " << error.line;
+    s.site.errors.clear();
+    s.Call(QStringLiteral("Unknown"), {}, ScriptCallStatus::Exception);
+    ASSERT_EQ(s.site.errors.size(), 1u);
+    EXPECT_EQ(s.site.errors.front().description, QStringLiteral("Object doesn't support this property or method"));
+}
+
+TEST(JScriptEngine, ValuesCrossTheBoundaryBothWays)
+{
+    Started s(QStringLiteral("function Kind(v) { return kindOf(v); }\n"
+                             "function Back(v) { return v; }\n"
+                             "function TypeOf(v) { return typeof v + (v instanceof Date ? ':date' : ''); }\n"));
+    struct Case { const char* expression; VarType type; };
+    const Case toProgram[] = {{"undefined", VT_EMPTY}, {"null", VT_NULL}, {"true", VT_BOOL}, {"5", VT_I4},
+                              {"2.5", VT_R8}, {"4294967296", VT_R8}, {"'s'", VT_BSTR}, {"new Date(0)", VT_DATE},
+                              {"[1,2]", VT_DISPATCH}, {"function(){}", VT_DISPATCH}, {"Host", VT_DISPATCH}};
+    for (const Case& c : toProgram) {
+        ASSERT_TRUE(s.engine.ParseScriptText(QStringLiteral("var probe = kindOf(%1);").arg(QString::fromLatin1(c.expression)),
+                                             0, MakeScriptLineNumber(2, 1)));
+        EXPECT_EQ(Text(s.Call(QStringLiteral("Back"), {Variant(QStringLiteral("x"))})), QStringLiteral("x"));
+        Variant probe;
+        s.engine.ParseScriptText(QStringLiteral("function Probe() { return probe; }"), 0, MakeScriptLineNumber(3, 1));
+        EXPECT_EQ(Text(s.Call(QStringLiteral("Probe"))), QString::number(c.type)) << c.expression;
+    }
+
+    const QDateTime when(QDate(2004, 8, 1), QTime(12, 30));
+    struct Back { Variant value; QString typeOf; };
+    const Back toScript[] = {{Variant(), QStringLiteral("undefined")},
+                             {Variant::Null(), QStringLiteral("object")},
+                             {Variant::Missing(), QStringLiteral("undefined")},
+                             {Variant::FromI2(3), QStringLiteral("number")},
+                             {Variant::FromCurrency(125000), QStringLiteral("number")},
+                             {Variant::FromDateTime(when), QStringLiteral("object:date")},
+                             {Variant(QStringLiteral("t")), QStringLiteral("string")},
+                             {Variant(SafeArray::FromVector({Variant(1), Variant(2)})), QStringLiteral("object")}};
+    for (const Back& c : toScript)
+        EXPECT_EQ(Text(s.Call(QStringLiteral("TypeOf"), {c.value})), c.typeOf) << c.typeOf.toStdString();
+
+    const Variant date = s.Call(QStringLiteral("Back"), {Variant::FromDateTime(when)});
+    ASSERT_EQ(date.Type(), VT_DATE);
+    EXPECT_EQ(DateTimeFromOleDate(date.DoubleValue()), when);
+    EXPECT_DOUBLE_EQ(s.Call(QStringLiteral("Back"), {Variant::FromCurrency(125000)}).ToDouble().value, 12.5);
+    Variant object = s.Call(QStringLiteral("Back"), {Variant(s.site.host)});
+    EXPECT_EQ(object.DispatchValue(), s.site.host.get()) << "a program object comes back as itself";
+}
+
+TEST(JScriptEngine, ScriptFunctionsAndArraysReachTheProgram)
+{
+    Started s(QStringLiteral("function Run() {\n"
+                             "  var doubled = callBack(function (x) { return x * 2; }, 21);\n"
+                             "  return doubled + ':' + sum([1, 2, 3, 4]);\n"
+                             "}\n"
+                             "function Keep() { keep(function (a, b) { return a + '-' + b; }); }\n"));
+    EXPECT_EQ(Text(s.Call(QStringLiteral("Run"))), QStringLiteral("42:10"));
+
+    s.Call(QStringLiteral("Keep"));
+    Variant kept = s.site.host->Kept();
+    ASSERT_EQ(kept.Type(), VT_DISPATCH);
+    InvokeOutcome outcome = CallDefaultMember(*kept.DispatchValue(), {Variant(1), Variant(QStringLiteral("b"))});
+    ASSERT_TRUE(outcome.Succeeded());
+    EXPECT_EQ(Text(outcome.value), QStringLiteral("1-b"));
+
+    // Another thread must not run the engine; after Close the value answers a failure.
+    std::thread other([&] {
+        EXPECT_FALSE(CallDefaultMember(*kept.DispatchValue(), {Variant(1), Variant(2)}).Succeeded());
+    });
+    other.join();
+    s.engine.Close();
+    EXPECT_FALSE(CallDefaultMember(*kept.DispatchValue(), {Variant(1), Variant(2)}).Succeeded());
+}
+
+TEST(JScriptEngine, ExpandoObjectsAreExtendedAndEnumeratedByScript)
+{
+    Started s(QStringLiteral("function Fill(o) { o.added = o.given + 1; var names = []; for (var k in o) names.push(k);"
+                             " o.method = function (x) { return this.added + x; }; return names.join(','); }\n"));
+    DispatchPtr object = s.engine.NewExpandoObject();
+    ASSERT_TRUE(object);
+    ASSERT_TRUE(PutProperty(*object, u"given", Variant(4)).Succeeded());
+    EXPECT_EQ(Text(s.Call(QStringLiteral("Fill"), {Variant(object)})), QStringLiteral("given,added"));
+    EXPECT_EQ(InvokeMember(*object, u"added", DISPATCH_PROPERTYGET).value.ToInt32().value, 5);
+    EXPECT_EQ(InvokeMember(*object, u"method", DISPATCH_METHOD, {Variant(10)}).value.ToInt32().value, 15);
+    EXPECT_TRUE(InvokeMember(*object, u"absent", DISPATCH_PROPERTYGET).value.IsEmpty());
+
+    DispatchPtr global = s.engine.GetScriptDispatch();
+    ASSERT_TRUE(global);
+    EXPECT_TRUE(global->GetIdOfName(u"Fill").has_value());
+    EXPECT_FALSE(global->GetIdOfName(u"NoSuchFunction").has_value());
+}
+
+TEST(JScriptEngine, ActiveXObjectMakesOnlyRegisteredProgramClasses)
+{
+    Started s(QStringLiteral("function Make() { return new ActiveXObject('CXTestHost').type; }\n"
+                             "function Foreign() { try { new ActiveXObject('Scripting.FileSystemObject'); }"
+                             " catch (e) { return e.number & 0xFFFF; } }\n"));
+    EXPECT_EQ(Text(s.Call(QStringLiteral("Make"))), QStringLiteral("TestHost"));
+    EXPECT_EQ(s.Call(QStringLiteral("Foreign")).ToInt32().value, 429);
+}
+
+TEST(JScriptEngine, EndlessLoopStopsWhenInterruptedFromAnotherThread)
+{
+    Started s(QStringLiteral("function Spin() { while (true) { try { while (true) {} } catch (e) {} } }\n"
+                             "function Fine() { return 1; }\n"));
+    std::atomic<bool> returned{false};
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        while (!returned) {
+            s.engine.Interrupt();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    s.Call(QStringLiteral("Spin"), {}, ScriptCallStatus::Interrupted);
+    returned = true;
+    stopper.join();
+    EXPECT_TRUE(s.site.errors.empty()) << "a stop is not an error";
+    EXPECT_EQ(s.Call(QStringLiteral("Fine")).ToInt32().value, 1) << "the next call runs again";
+}
+
+TEST(JScriptEngine, InterruptFromInsideAHostCallEndsTheScript)
+{
+    Started s(QStringLiteral("function Run() { Host.count = 1; Host.stop(); Host.count = 2; for (;;) {} }\n"));
+    s.site.host->onStop = [&] { s.engine.Interrupt(); };
+    s.Call(QStringLiteral("Run"), {}, ScriptCallStatus::Interrupted);
+    EXPECT_EQ(s.site.host->GetCount(), 1);
+    EXPECT_TRUE(s.site.errors.empty());
+}
+
+TEST(JScriptEngine, EnumeratorAndVBArrayShims)
+{
+    Started s(QStringLiteral("function Run(a) { var total = 0; for (var e = new Enumerator(a); !e.atEnd(); e.moveNext())"
+                             " total += e.item(); return total + new VBArray(a).ubound(); }\n"));
+    EXPECT_EQ(s.Call(QStringLiteral("Run"), {Variant(SafeArray::FromVector({Variant(1), Variant(2), Variant(3)}))})
+                  .ToInt32()
+                  .value,
+              8);
+}

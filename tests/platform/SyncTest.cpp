@@ -1,0 +1,75 @@
+#include "platform/Sync.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace platform;
+using namespace std::chrono_literals;
+
+TEST(Event, AutoResetReleasesOneWaiterPerSet)
+{
+    Event event(EventReset::Auto);
+    EXPECT_FALSE(event.TryWait());
+    std::atomic<int> released{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 3; ++i)
+        waiters.emplace_back([&] {
+            if (event.Wait(10s))
+                ++released;
+        });
+    for (int i = 0; i < 3; ++i) {
+        event.Set();
+        while (released < i + 1)
+            std::this_thread::yield();
+        EXPECT_EQ(released, i + 1);
+    }
+    for (std::thread& waiter : waiters)
+        waiter.join();
+    EXPECT_FALSE(event.IsSet());
+}
+
+TEST(Event, ManualResetStaysSetUntilReset)
+{
+    Event event(EventReset::Manual);
+    std::atomic<int> released{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 4; ++i)
+        waiters.emplace_back([&] {
+            if (event.Wait())
+                ++released;
+        });
+    event.Set();
+    for (std::thread& waiter : waiters)
+        waiter.join();
+    EXPECT_EQ(released, 4);
+    EXPECT_TRUE(event.TryWait());
+    EXPECT_TRUE(event.IsSet());
+    event.Reset();
+    EXPECT_FALSE(event.Wait(10ms));
+    EXPECT_TRUE(Event(EventReset::Auto, true).TryWait());
+}
+
+TEST(CriticalSection, TheOwnerMayLockAgain)
+{
+    CriticalSection section;
+    int counter = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 1000; ++i) {
+                SingleLock outer(section);
+                SingleLock inner(section);
+                ++counter;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(counter, 4000);
+    section.Lock();
+    std::thread other([&] { EXPECT_FALSE(section.TryLock()); });
+    other.join();
+    section.Unlock();
+}

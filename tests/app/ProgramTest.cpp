@@ -1,0 +1,211 @@
+#include "platform/Profile.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A copy of the built program in a scratch program folder, run offscreen with
+// its own home and XDG folders so that nothing outside the scratch folder is
+// touched.
+class ProgramFolder {
+public:
+    ProgramFolder()
+    {
+        QDir().mkpath(Program());
+        QFile::copy(testsupport::BinaryDir() + u"/tavelin"_s, Program() + u"/tavelin"_s);
+        QDir().mkpath(Root() + u"/run"_s);
+        QFile::setPermissions(Root() + u"/run"_s, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    ~ProgramFolder()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    QString Root() const { return m_root.path(); }
+    QString Program() const { return Root() + u"/prog"_s; }
+    QString Data() const { return Program() + u"/Ide/Data"_s; }
+
+    void WriteFile(const QString& path, const QByteArray& bytes) const
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    static QByteArray ReadFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    void Start(const QStringList& arguments = {}, const QString& quitAfterStartup = {})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        environment.insert(u"HOME"_s, Root() + u"/home"_s);
+        environment.insert(u"XDG_DATA_HOME"_s, Root() + u"/home/.local/share"_s);
+        environment.insert(u"XDG_CONFIG_HOME"_s, Root() + u"/home/.config"_s);
+        environment.insert(u"XDG_RUNTIME_DIR"_s, Root() + u"/run"_s);
+        environment.remove(u"TAVELIN_QUIT_AFTER_STARTUP"_s);
+        if (!quitAfterStartup.isEmpty())
+            environment.insert(u"TAVELIN_QUIT_AFTER_STARTUP"_s, quitAfterStartup);
+        m_process.setProcessEnvironment(environment);
+        m_process.setWorkingDirectory(Root());
+        m_process.start(Program() + u"/tavelin"_s, arguments);
+        ASSERT_TRUE(m_process.waitForStarted(10000));
+    }
+
+    // Runs the program until it ends by itself (after start-up, or failing it).
+    int RunToEnd(const QStringList& arguments = {})
+    {
+        Start(arguments, u"0"_s);
+        EXPECT_TRUE(m_process.waitForFinished(60000));
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+
+    bool WaitForLog(const QString& dataFolder, const QByteArray& line) const
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 60000) {
+            if (ReadFile(dataFolder + u"/BrackWater.log"_s).contains(line))
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    int Terminate()
+    {
+        ::kill(pid_t(m_process.processId()), SIGTERM);
+        EXPECT_TRUE(m_process.waitForFinished(30000));
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+
+    QByteArray ErrorOutput() { return m_process.readAllStandardError(); }
+
+    platform::Profile Profile(const QString& dataFolder) const
+    {
+        platform::Profile profile(dataFolder + u"/Tavelin Prime.ini"_s);
+        profile.Load();
+        return profile;
+    }
+
+private:
+    QTemporaryDir m_root;
+    QProcess m_process;
+};
+
+} // namespace
+
+TEST(TavelinProgram, FirstStartMakesItsFoldersProfileAndLog)
+{
+    ProgramFolder folder;
+    ASSERT_EQ(folder.RunToEnd(), 0) << folder.ErrorOutput().toStdString();
+    for (const QString& path : {folder.Data(), folder.Data() + u"/Temp"_s, folder.Program() + u"/Tools"_s,
+                                folder.Program() + u"/Documents"_s})
+        EXPECT_TRUE(QFileInfo(path).isDir()) << path.toStdString();
+    const QByteArray log = ProgramFolder::ReadFile(folder.Data() + u"/BrackWater.log"_s);
+    EXPECT_TRUE(log.contains("Start-up complete"));
+    EXPECT_TRUE(log.contains("ended with exit code 0"));
+    const platform::Profile profile = folder.Profile(folder.Data());
+    EXPECT_EQ(profile.GetInt(u"Conversions", u"Count", 0), 1);
+    EXPECT_EQ(profile.GetInt(u"StyleOn", u"Value", 0), 1);
+    EXPECT_TRUE(profile.HasKey(u"Settings", u"Main"));
+    EXPECT_EQ(profile.GetString(u"Preferences", u"WorkingDirectoryPath"), folder.Program() + u"/MyProjects"_s);
+}
+
+TEST(TavelinProgram, TerminationSavesAndARestartRestoresSettingsAndPlacement)
+{
+    ProgramFolder folder;
+    folder.WriteFile(folder.Data() + u"/Tavelin Prime.ini"_s,
+                     "; kept\n[Settings]\nMain=0,1,-1,-1,-1,-1,40,50,640,450\n"
+                     "[Preferences]\nShowLineNumbers=0\n[CustomColors]\n5=77\n[Conversions]\nCount=6\n");
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        folder.Start();
+        ASSERT_TRUE(folder.WaitForLog(folder.Data(), "Start-up complete"));
+        QThread::msleep(200);
+        ASSERT_EQ(folder.Terminate(), 0) << folder.ErrorOutput().toStdString();
+        const platform::Profile profile = folder.Profile(folder.Data());
+        EXPECT_EQ(profile.GetString(u"Settings", u"Main"), u"0,1,-1,-1,-1,-1,40,50,640,450"_s);
+        EXPECT_EQ(profile.GetInt(u"Preferences", u"ShowLineNumbers", 1), 0);
+        EXPECT_EQ(profile.GetInt(u"CustomColors", u"5", 0), 77);
+        EXPECT_EQ(profile.GetInt(u"Conversions", u"Count", 0), 7 + run);
+        EXPECT_GT(profile.GetInt(u"Settings", u"OutputWindowHeight", 0), 0);
+        EXPECT_TRUE(ProgramFolder::ReadFile(profile.Path()).startsWith("; kept\n"));
+    }
+}
+
+TEST(TavelinProgram, MasterFileMovesTheDataFolder)
+{
+    struct Case {
+        QByteArray value;
+        QString data; // relative to the scratch root
+    };
+    const Case cases[] = {
+        {"../Work", u"Work"_s},
+        {"CSIDL_APPDATA", u"home/.local/share/Brackwater/Tavelin Prime/Data"_s},
+        {"csidl_personal", u"home/Documents/Brackwater/Data"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        ProgramFolder folder;
+        folder.WriteFile(folder.Program() + u"/Ide/master.ini"_s, "[Workspace]\nDataPath=" + c.value + "\n");
+        ASSERT_EQ(folder.RunToEnd(), 0);
+        const QString data = folder.Root() + u'/' + c.data;
+        EXPECT_TRUE(QFileInfo(data + u"/Tavelin Prime.ini"_s).isFile());
+        EXPECT_TRUE(QFileInfo(data + u"/Temp"_s).isDir());
+        EXPECT_TRUE(ProgramFolder::ReadFile(data + u"/BrackWater.log"_s).contains("Start-up complete"));
+        EXPECT_FALSE(QFileInfo::exists(folder.Data()));
+    }
+}
+
+TEST(TavelinProgram, UnusableToolsFolderEndsStartUpWithItsMessage)
+{
+    ProgramFolder folder;
+    folder.WriteFile(folder.Root() + u"/afile"_s, "not a folder");
+    const QString tools = folder.Root() + u"/afile/Tools"_s;
+    folder.WriteFile(folder.Program() + u"/Ide/master.ini"_s, "[Workspace]\nToolsPath=" + tools.toUtf8() + "\n");
+    EXPECT_NE(folder.RunToEnd(), 0);
+    const QByteArray message = u"The Tools Path, \"%1\", is not a valid path - Program terminating"_s.arg(tools).toUtf8();
+    EXPECT_TRUE(folder.ErrorOutput().contains(message));
+    EXPECT_TRUE(ProgramFolder::ReadFile(folder.Data() + u"/BrackWater.log"_s).contains(message));
+    EXPECT_EQ(ProgramFolder::ReadFile(folder.Data() + u"/Tavelin Prime.ini"_s), QByteArray());
+}
+
+TEST(TavelinProgram, DamagedProfileIsLeftAloneAndDefaultsAreUsed)
+{
+    ProgramFolder folder;
+    const QByteArray damaged("[Preferences]\nShow\0\0\x01Line=1\n", 29);
+    folder.WriteFile(folder.Data() + u"/Tavelin Prime.ini"_s, damaged);
+    ASSERT_EQ(folder.RunToEnd(), 0);
+    EXPECT_EQ(ProgramFolder::ReadFile(folder.Data() + u"/Tavelin Prime.ini"_s), damaged);
+    EXPECT_TRUE(ProgramFolder::ReadFile(folder.Data() + u"/BrackWater.log"_s).contains("is damaged"));
+}
+
+TEST(TavelinProgram, AutoSavedOutputTabsSurviveARestart)
+{
+    ProgramFolder folder;
+    folder.WriteFile(folder.Data() + u"/Output/Results.output"_s, "earlier text\nsecond line\n");
+    ASSERT_EQ(folder.RunToEnd(), 0);
+    EXPECT_EQ(ProgramFolder::ReadFile(folder.Data() + u"/Output/Results.output"_s), "earlier text\nsecond line\n");
+    EXPECT_FALSE(QFileInfo::exists(folder.Data() + u"/Output/Build.output"_s));
+}

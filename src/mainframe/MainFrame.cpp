@@ -191,8 +191,9 @@ void CMainFrame::CreateMainToolBar()
         const char16_t* text;
         const char16_t* icon;
     };
-    // Back (40311) and Next (40312) belong between Help and Compile; they stay
-    // out while there is no browser view to go back and forth in.
+    // Back (40311) and Next (40312) belong in the group between Help and
+    // Compile; they stay out while there is no browser view to go back and
+    // forth in, leaving the group's two separators side by side.
     static const Item items[] = {
         {57600, u"New", u"document-new"}, {57601, u"Open", u"document-open"}, {57603, u"Save", u"document-save"},
         {57607, u"Print", u"document-print"}, {0, nullptr, nullptr},
@@ -201,7 +202,7 @@ void CMainFrame::CreateMainToolBar()
         {57643, u"Undo", u"edit-undo"}, {57644, u"Redo", u"edit-redo"}, {0, nullptr, nullptr},
         {40062, u"Find in files", u"system-search"}, {40066, u"Find next", u"go-down"},
         {40067, u"Find previous", u"go-up"}, {57636, u"Find", u"edit-find"}, {40180, u"Help", u"help-contents"},
-        {0, nullptr, nullptr},
+        {0, nullptr, nullptr}, {0, nullptr, nullptr},
         {32910, u"Compile - Syntax Check", u"tools-check-spelling"}, {32915, u"Run", u"system-run"},
         {40010, u"Run appletviewer", u"applications-java"}, {40091, u"Run browser", u"web-browser"},
         {32916, u"Debug", u"debug-run"}, {40166, u"Stop", u"process-stop"}, {0, nullptr, nullptr},

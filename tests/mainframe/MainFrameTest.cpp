@@ -1,0 +1,231 @@
+#include "app/helpers/MainFrameLink.h"
+#include "app/helpers/OutputWriter.h"
+#include "mainframe/IdeMessages.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/WindowPlacement.h"
+#include "platform/MessageHub.h"
+#include "platform/Profile.h"
+#include "platform/Sync.h"
+#include "tools/OutputEdit.h"
+#include "tools/OutputSink.h"
+#include "tools/OutputTabPanel.h"
+
+#include <QCloseEvent>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A main frame over a scratch profile and output folder, registered as the
+// program's main frame for the test's duration.
+class FrameFixture : public ::testing::Test {
+protected:
+    FrameFixture()
+        : m_profile(m_dir.filePath(u"Tavelin Prime.ini"_s))
+        , m_frame(std::make_unique<CMainFrame>(m_profile, m_preferences, m_dir.filePath(u"Output"_s)))
+    {
+        SetMainFrameShuttingDown(false);
+    }
+    ~FrameFixture() override
+    {
+        m_frame.reset();
+        SetMainFrameShuttingDown(false);
+    }
+
+    COutputEdit* Results() const { return m_frame->OutputPanel()->Sink()->GetEdit(); }
+
+    QTemporaryDir m_dir;
+    platform::Profile m_profile;
+    CFramePreferences m_preferences;
+    std::unique_ptr<CMainFrame> m_frame;
+};
+
+// Counts the records that were freed, wherever that happened.
+struct CountedRecord {
+    explicit CountedRecord(std::atomic<int>& freed) : freed(&freed) {}
+    CountedRecord(CountedRecord&& other) noexcept : freed(std::exchange(other.freed, nullptr)) {}
+    ~CountedRecord()
+    {
+        if (freed)
+            ++*freed;
+    }
+    std::atomic<int>* freed;
+};
+
+} // namespace
+
+TEST_F(FrameFixture, OutputFromEightWorkerThreadsLandsInTheResultsTab)
+{
+    constexpr int Threads = 8;
+    constexpr int LinesEach = 50;
+    std::atomic<int> finished{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < Threads; ++t) {
+        workers.emplace_back([t, &finished] {
+            for (int i = 0; i < LinesEach; ++i)
+                WriteOutputText(u"thread %1 line %2"_s.arg(t).arg(i));
+            ++finished;
+        });
+    }
+    ASSERT_TRUE(platform::MessageHub::WaitPumping([&] { return finished == Threads; }, std::chrono::seconds(30)));
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(Results()->LineCount(), Threads * LinesEach + 1);
+    EXPECT_EQ(m_frame->OutputPanel()->Sink()->GetWriteCount(), Threads * LinesEach);
+    const QString text = Results()->Text();
+    for (int t = 0; t < Threads; ++t)
+        EXPECT_TRUE(text.contains(u"thread %1 line %2\n"_s.arg(t).arg(LinesEach - 1)));
+    EXPECT_EQ(GetOutputLineCount(), Threads * LinesEach);
+}
+
+TEST_F(FrameFixture, PostedPiecesAreJoinedUpToTheLineBreak)
+{
+    PostOutputText(u"abc"_s, OUTPUT_APPEND_TEXT);
+    PostOutputText(u"def"_s, OUTPUT_APPEND_LINE);
+    PostOutputText(u"\r\n"_s, OUTPUT_APPEND_TEXT);
+    PostOutputText(u"next"_s, OUTPUT_APPEND_LINE);
+    platform::MessageHub::PumpPending();
+    EXPECT_EQ(Results()->Text(), u"abcdef\nnext\n"_s);
+    // One write per joined group.
+    EXPECT_EQ(m_frame->OutputPanel()->Sink()->GetWriteCount(), 2);
+}
+
+TEST_F(FrameFixture, FileLineReportsUseTheFixedForms)
+{
+    ReportFileLineMessage(u"missing ;"_s, 12, u"/a/b.js"_s);
+    ReportFileLineMessage(u"no line"_s, 0, u"/a/b.js"_s);
+    ReportFileLineMessageText(u"text line"_s, u"7-9"_s, u"/a/b.js"_s);
+    ReportFileLineMessageText(u"empty"_s, QString(), u"/a/b.js"_s);
+    EXPECT_EQ(Results()->Text(), u"File \"/a/b.js\" Line 12: missing ;\nFile \"/a/b.js\" : no line\n"
+                                 u"File \"/a/b.js\" Line 7-9 : text line\nFile \"/a/b.js\" : empty\n"_s);
+}
+
+TEST_F(FrameFixture, TargetedOutputAndClearingReachTheNamedTab)
+{
+    m_frame->ActivateFrame(CWindowPlacement::SW_SHOWNORMAL);
+    const QString name = u"Compiler"_s;
+    auto* tab = reinterpret_cast<COutputEdit*>(SendMainFrameMessage(WM_IDE_FIND_OUTPUT_TAB, 0, reinterpret_cast<platform::LParam>(&name)));
+    ASSERT_NE(tab, nullptr);
+    tab->m_mirror = true;
+    WriteOutputText(u"built"_s, OUTPUT_APPEND_LINE, tab, 1);
+    EXPECT_EQ(tab->Text(), u"built\n"_s);
+    EXPECT_EQ(Results()->Text(), u"built\n"_s);
+    EXPECT_TRUE(m_frame->OutputPanel()->IsActiveTabWindow(tab));
+    EXPECT_EQ(GetOutputLineCount(tab), 2);
+    ClearOutputText(tab);
+    EXPECT_EQ(tab->Text(), QString());
+    // A target that is not an output text is ignored.
+    WriteOutputText(u"lost"_s, OUTPUT_APPEND_LINE, reinterpret_cast<COutputEdit*>(const_cast<QString*>(&name)));
+    EXPECT_EQ(Results()->Text(), u"built\n"_s);
+}
+
+TEST_F(FrameFixture, StatusAndTitleMessages)
+{
+    SendMainFrameMessage(WM_IDE_SHOW_CARET_POSITION, 4, 12);
+    EXPECT_EQ(m_frame->StatusPaneText(1), u"Ln 12, Col 4"_s);
+    SendMainFrameMessage(WM_IDE_SHOW_CARET_POSITION, 0, 0);
+    EXPECT_EQ(m_frame->StatusPaneText(1), QString());
+    const QString status = u"Ready"_s;
+    SendMainFrameMessage(WM_IDE_SET_STATUS_TEXT, 0, reinterpret_cast<platform::LParam>(&status));
+    EXPECT_EQ(m_frame->StatusPaneText(0), status);
+    PostMainFrameMessage(WM_IDE_POST_STATUS_TEXT, 0, 0, platform::MakeRecord(u"Posted"_s));
+    platform::MessageHub::PumpPending();
+    EXPECT_EQ(m_frame->StatusPaneText(0), u"Posted"_s);
+
+    EXPECT_EQ(m_frame->windowTitle(), u"Tavelin Prime"_s);
+    const QString part = u"- a.txt"_s;
+    SendMainFrameMessage(WM_IDE_SET_TITLE_TEXT, 1, reinterpret_cast<platform::LParam>(&part));
+    EXPECT_EQ(m_frame->windowTitle(), u"Tavelin Primea.txt"_s);
+    const QString tooShort = u"ab"_s;
+    SendMainFrameMessage(WM_IDE_SET_TITLE_TEXT, 1, reinterpret_cast<platform::LParam>(&tooShort));
+    EXPECT_EQ(m_frame->TitlePart(1), QString());
+    m_frame->SetStateText(u"Tavelin Prime (Work)"_s, 0);
+    EXPECT_EQ(m_frame->windowTitle(), u"Tavelin Prime (Work)"_s);
+}
+
+TEST_F(FrameFixture, NoOpsAndPayloadsOfUnknownMessagesAreFreed)
+{
+    EXPECT_EQ(SendMainFrameMessage(WM_IDE_NOOP_1), 0);
+    EXPECT_EQ(SendMainFrameMessage(WM_IDE_NOOP_2), 0);
+    EXPECT_EQ(SendMainFrameMessage(MenuBarRestoredMessage), 0);
+    EXPECT_EQ(SendMainFrameMessage(WM_IDE_RELEASE_INSTANCE_MUTEX), 0);
+    std::atomic<int> freed{0};
+    for (const platform::MessageId id : {WM_IDE_LOAD_PROJECT_POSTED, WM_IDE_OUTPUT_TEXT_POSTED, WM_IDE_POST_STATUS_TEXT,
+                                         WM_IDE_INVOKE_CALLBACK})
+        EXPECT_TRUE(PostMainFrameMessage(id, 0, 0, platform::MakeRecord(CountedRecord(freed))));
+    EXPECT_TRUE(PostMainFrameMessage(WM_IDE_OUTPUT_TEXT_POSTED));
+    platform::MessageHub::PumpPending();
+    EXPECT_EQ(freed, 4);
+}
+
+TEST_F(FrameFixture, SignalWaitEventIsSetOnlyAfterStartUp)
+{
+    platform::Event event(platform::EventReset::Auto);
+    m_frame->SetOpenWaitEvent(&event);
+    SendMainFrameMessage(WM_IDE_SIGNAL_WAIT_EVENT);
+    EXPECT_FALSE(event.TryWait());
+    m_frame->SetStartupComplete(true);
+    SendMainFrameMessage(WM_IDE_SIGNAL_WAIT_EVENT);
+    EXPECT_TRUE(event.TryWait());
+}
+
+TEST_F(FrameFixture, CloseIsRefusedUntilStartUpIsCompleteThenSavesPlacement)
+{
+    m_frame->ActivateFrame(CWindowPlacement::SW_SHOWNORMAL);
+    m_frame->setGeometry(30, 40, 500, 300);
+    EXPECT_FALSE(m_frame->close());
+    EXPECT_FALSE(m_frame->IsShuttingDown());
+    m_frame->SetStartupComplete(true);
+    PostOutputText(u"dropped"_s);
+    EXPECT_TRUE(m_frame->close());
+    EXPECT_TRUE(m_frame->IsShuttingDown());
+    EXPECT_EQ(m_profile.GetString(u"Settings", u"Main"), u"0,1,-1,-1,-1,-1,30,40,530,340"_s);
+    EXPECT_GT(m_profile.GetInt(u"Settings", u"OutputWindowHeight", 0), 0);
+    // Output posted before the close was drained, and nothing is written while closing.
+    platform::MessageHub::PumpPending();
+    WriteOutputText(u"late"_s);
+    EXPECT_EQ(Results()->Text(), QString());
+}
+
+TEST_F(FrameFixture, PanelsCanBeShownAndHiddenByMessage)
+{
+    m_frame->ActivateFrame(CWindowPlacement::SW_SHOWNORMAL);
+    EXPECT_EQ(SendMainFrameMessage(WM_IDE_SHOW_OUTPUT_PANEL, 0, 0), 0);
+    EXPECT_FALSE(m_frame->OutputPanel()->isVisible());
+    EXPECT_EQ(SendMainFrameMessage(WM_IDE_SHOW_OUTPUT_PANEL, 0, 1), 1);
+    EXPECT_EQ(SendMainFrameMessage(WM_IDE_SHOW_WORKSPACE_PANEL, 0, 0), 1);
+    EXPECT_FALSE(m_frame->WorkspacePanel()->isVisible());
+    // The main toolbar without the browser's Back and Next holds 32 items.
+    EXPECT_EQ(m_frame->MainToolBar()->actions().size(), 32);
+}
+
+TEST(CWindowPlacement, ParsesExactlyTenFields)
+{
+    const auto parsed = CWindowPlacement::Parse(u"2,3,-1,-1,0,0,0,0,1200,800"_s);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->flags, 2u);
+    EXPECT_EQ(parsed->showCmd, 3u);
+    EXPECT_EQ(parsed->right, 1200);
+    EXPECT_EQ(parsed->Format(), u"2,3,-1,-1,0,0,0,0,1200,800"_s);
+    for (const QString& bad : {u""_s, u"1,2,3"_s, u"0,1,-1,-1,-1,-1,1,2,3,4,5"_s, u"0,1,-1,-1,-1,-1,1,2,3,x"_s})
+        EXPECT_FALSE(CWindowPlacement::Parse(bad)) << bad.toStdString();
+}
+
+TEST(CMainFrameLink, WithoutAMainWindowSendsAnswerZeroAndPostsFreeTheirRecord)
+{
+    ASSERT_FALSE(HasMainFrame());
+    EXPECT_EQ(SendMainFrameMessage(WM_IDE_GET_OUTPUT_COUNT), 0);
+    std::atomic<int> freed{0};
+    EXPECT_FALSE(PostMainFrameMessage(WM_IDE_OUTPUT_TEXT_POSTED, 0, 0, platform::MakeRecord(CountedRecord(freed))));
+    EXPECT_EQ(freed, 1);
+    WriteOutputText(u"nowhere"_s);
+    EXPECT_EQ(GetOutputLineCount(), 0);
+}

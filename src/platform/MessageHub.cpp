@@ -250,6 +250,9 @@ bool MessageHub::IsShuttingDown() const
 
 bool MessageHub::WaitPumping(Event& event, WaitTime timeout)
 {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return event.Wait(timeout);
     return WaitPumping([&event] { return event.TryWait(); }, timeout);
 }
 

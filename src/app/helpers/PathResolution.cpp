@@ -136,12 +136,19 @@ bool ResolvePathOrUrl(const QString& path, QString& result, const QString& baseF
         return true;
     }
     result = baseFolder;
-    RemoveTrailingSlash(result);
+    if (result.size() > 1)
+        RemoveTrailingSlash(result);
     for (const QString& component : PathComponents(path)) {
         if (component == u".."_s) {
+            // Climbing never leaves the root "/" and never turns an empty base
+            // into the root.
             const qsizetype separator = PathHelpers::FindLastSeparator(result);
-            if (separator >= 0)
+            if (separator > 0)
                 result.truncate(separator);
+            else if (separator == 0)
+                result.truncate(1);
+        } else if (result.isEmpty() || EndsWithSlash(result)) {
+            result += component;
         } else {
             result += u'/' + component;
         }

@@ -182,7 +182,8 @@ QString COutputEdit::LoadFile()
     if (m_path.isEmpty() || !QFileInfo::exists(m_path))
         return {};
     QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    m_loadFailed = !file.open(QIODevice::ReadOnly);
+    if (m_loadFailed)
         return u"Warning: The output file \"%1\" could not be read: %2"_s.arg(m_path, file.errorString());
     const platform::DecodedText decoded = platform::TextCodec::Decode(file.readAll());
     m_fileFormat = decoded.format;
@@ -203,7 +204,7 @@ bool COutputEdit::IsAutoSaved() const
 
 QString COutputEdit::SaveIfAutoSaved() const
 {
-    if (!IsAutoSaved())
+    if (!IsAutoSaved() || m_loadFailed)
         return {};
     QString text = Text();
     text.replace(u'\n', m_fileLineEnd);

@@ -86,4 +86,6 @@ private:
     // A chunk that ended in CR: a LF at the start of the next chunk completes
     // that line break instead of starting another line.
     bool m_endedWithCr = false;
+    // The file could not be read: it is never overwritten with what the tab shows.
+    bool m_loadFailed = false;
 };

@@ -1,0 +1,212 @@
+#include "tools/OutputEdit.h"
+#include "tools/OutputSink.h"
+#include "tools/OutputTabPanel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+}
+
+} // namespace
+
+TEST(COutputEdit, AppendModes)
+{
+    struct Case {
+        QString start;
+        int mode;
+        QStringList pieces;
+        QString expected;
+        int writeCount;
+        int insertCount;
+    };
+    const Case cases[] = {
+        {{}, -1, {u"abc"_s, u"abc"_s, u"abc"_s}, u"abcabcabc"_s, 3, 0},
+        {{}, 1, {u"abc"_s, u"abc"_s, u"abc"_s}, u"abc\nabc\nabc\n"_s, 3, 0},
+        {{}, -2, {u"a\r\nb"_s}, u"a\nb\n"_s, 1, 0},
+        {{}, 0, {u"x"_s, u"y"_s}, u"x\ny\n"_s, 0, 2},
+        {u"done\n"_s, -3, {u"next"_s}, u"done\nnext"_s, 1, 0},
+        {u"half"_s, -3, {u"next"_s}, u"half\nnext"_s, 1, 0},
+        {u"half"_s, -4, {u"chunk"_s}, u"halfchunk"_s, 1, 0},
+        // A CR LF split between two stream chunks is one line break.
+        {{}, -4, {u"one\r"_s, u"\ntwo"_s}, u"one\ntwo"_s, 2, 0},
+        {{}, -4, {u"a\n\rb\rc"_s}, u"a\nb\nc"_s, 1, 0},
+        {u"kept"_s, 7, {u"nothing"_s}, u"kept"_s, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(u"%1 %2"_s.arg(c.mode).arg(c.pieces.join(u'|')).toStdString());
+        COutputEdit edit;
+        if (!c.start.isEmpty())
+            edit.AppendText(c.start, -1);
+        const int before = edit.GetWriteCount();
+        for (const QString& piece : c.pieces)
+            EXPECT_EQ(edit.AppendText(piece, c.mode), c.mode != 7);
+        EXPECT_EQ(edit.Text(), c.expected);
+        EXPECT_EQ(edit.GetWriteCount() - before, c.writeCount);
+        EXPECT_EQ(edit.GetInsertCount(), c.insertCount);
+    }
+}
+
+TEST(COutputEdit, ClearingResetsTextAndCounts)
+{
+    COutputEdit edit;
+    edit.AppendText(u"one"_s, -2);
+    edit.AppendText(u"two"_s, 0);
+    edit.ClearOutput();
+    EXPECT_EQ(edit.Text(), QString());
+    EXPECT_EQ(edit.LineCount(), 1);
+    EXPECT_EQ(edit.GetWriteCount(), 0);
+    EXPECT_EQ(edit.GetInsertCount(), 0);
+}
+
+TEST(COutputEdit, OnlyFreshLineAndStreamBringAScrolledUpViewDown)
+{
+    QMainWindow window;
+    auto* edit = new COutputEdit(&window);
+    window.setCentralWidget(edit);
+    window.resize(300, 120);
+    window.show();
+    for (int i = 0; i < 200; ++i)
+        edit->AppendText(u"line %1"_s.arg(i), -2);
+    QScrollBar* bar = edit->View()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_TRUE(edit->IsScrolledToBottom());
+    bar->setValue(0);
+    for (const int mode : {0, 1, -1, -2}) {
+        edit->AppendText(u"quiet"_s, mode);
+        EXPECT_EQ(bar->value(), 0) << mode;
+    }
+    edit->AppendText(u"loud"_s, -3);
+    EXPECT_TRUE(edit->IsScrolledToBottom());
+    bar->setValue(0);
+    COutputEdit::SetAlwaysAutoScroll(true);
+    edit->AppendText(u"always"_s, -2);
+    EXPECT_TRUE(edit->IsScrolledToBottom());
+    COutputEdit::SetAlwaysAutoScroll(false);
+}
+
+TEST(COutputEdit, LongDiagnosticsAreCutNotDropped)
+{
+    COutputEdit edit;
+    EXPECT_TRUE(edit.AppendFileLine(u"/a/b.js"_s, 3, QString(1500, u'x'), -2));
+    EXPECT_TRUE(edit.Text().startsWith(u"File \"/a/b.js\" Line 3: xxx"_s));
+    EXPECT_EQ(edit.Text().size(), QString(u"File \"/a/b.js\" Line 3: "_s).size() + 999 + 1);
+}
+
+class OutputPanelFixture : public ::testing::Test {
+protected:
+    QString OutputFolder() const { return m_dir.filePath(u"Output"_s); }
+    std::unique_ptr<COutputTabPanel> MakePanel() const { return std::make_unique<COutputTabPanel>(OutputFolder(), nullptr); }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(OutputPanelFixture, HasTheFiveFixedTabsWithResultsActiveAndTheSinkOnIt)
+{
+    const auto panel = MakePanel();
+    ASSERT_EQ(panel->PageCount(), 5);
+    EXPECT_EQ(COutputTabPanel::FixedTabTitles(),
+              QStringList({u"Results"_s, u"Build"_s, u"Debug"_s, u"Find In Files 1"_s, u"Find In Files 2"_s}));
+    EXPECT_EQ(panel->GetActiveTabTitle(), u"Results"_s);
+    EXPECT_EQ(panel->Sink()->GetEdit(), panel->Page(0));
+    EXPECT_EQ(panel->Page(3)->FilePath(), OutputFolder() + u"/Find In Files 1.output"_s);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(panel->ControlId(panel->Page(i)), i + 1);
+}
+
+TEST_F(OutputPanelFixture, FindsTabsByNameAndCreatesNamedTabs)
+{
+    const auto panel = MakePanel();
+    EXPECT_EQ(panel->FindOrCreateTab(u"results"_s), panel->Page(0));
+    EXPECT_EQ(panel->FindOrCreateTab(u"$ACTIVE"_s), panel->Page(0));
+    COutputEdit* named = panel->FindOrCreateTab(u"Tests"_s);
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(panel->ControlId(named), 6);
+    EXPECT_EQ(named->FilePath(), OutputFolder() + u"/Tests.output"_s);
+    EXPECT_EQ(panel->GetActiveTabTitle(), u"Results"_s);
+    EXPECT_EQ(panel->FindOrCreateTab(u"TESTS"_s), named);
+    // A name that would leave the Output folder gets a tab without a file.
+    EXPECT_EQ(panel->FindOrCreateTab(u"../escape"_s)->FilePath(), QString());
+    panel->ActivateOutputWindow(false, named);
+    EXPECT_TRUE(panel->IsActiveTabWindow(named));
+}
+
+TEST_F(OutputPanelFixture, ClearingTheActiveTabLeavesNoText)
+{
+    const auto panel = MakePanel();
+    panel->Sink()->Write(u"text"_s, -2);
+    panel->ClearActiveTab();
+    EXPECT_EQ(panel->Page(0)->Text(), QString());
+    EXPECT_EQ(panel->Sink()->GetEdit()->GetWriteCount(), 0);
+    panel->ClearActiveTab();
+    EXPECT_EQ(panel->Page(0)->Text(), QString());
+}
+
+TEST_F(OutputPanelFixture, AutoSavedTabsAreSavedAndReloadedOthersStartEmpty)
+{
+    {
+        const auto panel = MakePanel();
+        COutputEdit* build = panel->Page(1);
+        ASSERT_TRUE(build->SetAutoSaved(true));
+        build->AppendText(u"compiled"_s, -2);
+        build->AppendText(u"linked"_s, -2);
+        panel->Page(2)->AppendText(u"not kept"_s, -2);
+        COutputEdit* named = panel->FindOrCreateTab(u"Mine"_s);
+        ASSERT_TRUE(named->SetAutoSaved(true));
+        named->AppendText(u"é and ✓"_s, -2);
+        EXPECT_TRUE(panel->SaveAllPages().isEmpty());
+    }
+    EXPECT_EQ(ReadFile(OutputFolder() + u"/Build.output"_s), "compiled\nlinked\n");
+    EXPECT_FALSE(QFileInfo::exists(OutputFolder() + u"/Debug.output"_s));
+    const auto panel = MakePanel();
+    EXPECT_EQ(panel->Page(1)->Text(), u"compiled\nlinked\n"_s);
+    EXPECT_EQ(panel->Page(2)->Text(), QString());
+    EXPECT_EQ(panel->FindOrCreateTab(u"Mine"_s)->Text(), u"é and ✓\n"_s);
+    ASSERT_TRUE(panel->Page(1)->SetAutoSaved(false));
+    EXPECT_FALSE(QFileInfo::exists(OutputFolder() + u"/Build.output"_s));
+}
+
+TEST_F(OutputPanelFixture, SavingKeepsTheFilesLineEndsAndEncoding)
+{
+    const QByteArray latin = "caf\xe9\r\nbar\r\n";
+    WriteFile(OutputFolder() + u"/Results.output"_s, latin);
+    const auto panel = MakePanel();
+    EXPECT_EQ(panel->Page(0)->Text(), u"café\nbar\n"_s);
+    EXPECT_TRUE(panel->SaveAllPages().isEmpty());
+    EXPECT_EQ(ReadFile(OutputFolder() + u"/Results.output"_s), latin);
+}
+
+TEST_F(OutputPanelFixture, UnreadableOutputFileIsReportedAndLeftAlone)
+{
+    // A folder where the file should be cannot be read as one.
+    const QString path = OutputFolder() + u"/Debug.output"_s;
+    QDir().mkpath(path + u"/inside"_s);
+    const auto panel = MakePanel();
+    const QStringList messages = panel->TakeLoadMessages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(path));
+    EXPECT_TRUE(panel->SaveAllPages().isEmpty());
+    EXPECT_TRUE(QFileInfo(path + u"/inside"_s).isDir());
+}

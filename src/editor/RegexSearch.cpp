@@ -1,0 +1,293 @@
+#include "editor/RegexSearch.h"
+
+#include "app/helpers/OutputWriter.h"
+#include "editor/LineIndex.h"
+#include "editor/SearchLiteralFilter.h"
+#include "editor/TextLine.h"
+
+#include <boost/regex/icu.hpp>
+
+#include <QList>
+
+#include <new>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Results = boost::match_results<CTextBufferIterator>;
+using Groups = std::vector<std::optional<CSearchRange>>;
+namespace flags = boost::regex_constants;
+
+Groups GroupsOf(const Results& results)
+{
+    Groups groups(results.size());
+    for (size_t i = 0; i < results.size(); ++i) {
+        if (results[int(i)].matched)
+            groups[i] = CSearchRange{results[int(i)].first.Position(), results[int(i)].second.Position()};
+    }
+    return groups;
+}
+
+// A match that spans lines is never a whole word; otherwise the characters
+// just outside it, where the line has them, must be delimiters.
+bool IsWholeWord(const CSearchSite& site, const Results& results)
+{
+    const CTextBufferIterator& start = results[0].first;
+    const CTextPos from = start.Position();
+    const CTextPos to = results[0].second.Position();
+    if (from.m_line != to.m_line)
+        return false;
+    if (from.m_char > 0 && !site.IsWordDelimiter(QChar(start.UnitAt(from.m_char - 1))))
+        return false;
+    return to.m_char >= start.LineLength() || site.IsWordDelimiter(QChar(start.UnitAt(to.m_char)));
+}
+
+std::basic_string<UChar32> ToUtf32(const QString& text)
+{
+    const QList<uint> ucs4 = text.toUcs4();
+    return std::basic_string<UChar32>(ucs4.begin(), ucs4.end());
+}
+
+QString FromUtf32(const std::basic_string<UChar32>& text)
+{
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(text.data()), qsizetype(text.size()));
+}
+
+} // namespace
+
+struct CRegexSearch::Engine
+{
+    boost::u32regex expression;
+    CSearchLiteralFilter filter;
+    Groups lineGroups; // the last line search's match and groups
+    Groups rowGroups;  // the last row search's
+    Groups& GroupsFor(SearchUnits units) { return units == SearchUnits::Lines ? lineGroups : rowGroups; }
+    const Groups& GroupsFor(SearchUnits units) const { return units == SearchUnits::Lines ? lineGroups : rowGroups; }
+};
+
+std::unique_ptr<CRegexSearch> CreateRegexSearch(const QString& pattern, RegexCase matchCase, WholeWord wholeWord)
+{
+    auto engine = std::make_unique<CRegexSearch::Engine>();
+    try {
+        const boost::regex_constants::syntax_option_type syntax = matchCase == RegexCase::Insensitive
+            ? boost::regex_constants::perl | boost::regex_constants::icase
+            : boost::regex_constants::perl;
+        const auto* units = reinterpret_cast<const UChar*>(pattern.utf16());
+        engine->expression = boost::make_u32regex(units, units + pattern.size(), syntax);
+    } catch (const std::exception& error) {
+        WriteOutputText(u"Error: expression %1 is not valid in the regular expression:\r\n\t%2\r\n"_s
+                            .arg(QString::fromLocal8Bit(error.what()), pattern),
+                        OUTPUT_APPEND_INSERT, nullptr, 1);
+        return nullptr;
+    }
+    engine->filter = CSearchLiteralFilter::ForPattern(pattern, matchCase);
+    return std::unique_ptr<CRegexSearch>(new CRegexSearch(std::move(engine), pattern, matchCase, wholeWord));
+}
+
+CRegexSearch::CRegexSearch(std::unique_ptr<Engine> engine, const QString& pattern, RegexCase matchCase,
+                           WholeWord wholeWord)
+    : m_engine(std::move(engine)), m_pattern(pattern), m_matchCase(matchCase), m_wholeWord(wholeWord)
+{
+}
+
+CRegexSearch::~CRegexSearch() = default;
+
+// Runs one search operation with its own clock. Whatever the engine throws
+// (the time limit, its complexity or stack limits, memory) ends the
+// operation as a failure reported once in the output panel.
+CSearchResult CRegexSearch::Guarded(const CSearchSite& site, SearchUnits units,
+                                    const std::function<CSearchResult(CSearchText&)>& search)
+{
+    m_found = false;
+    m_lastUnits = units;
+    m_engine->GroupsFor(units).clear();
+    QString message;
+    try {
+        CSearchText text(site.SearchLineIndex(), units, m_timeLimit);
+        CSearchResult result = search(text);
+        m_found = bool(result);
+        return result;
+    } catch (const CSearchTimeout&) {
+        message = u"timeout"_s;
+    } catch (const std::bad_alloc&) {
+        message = u"out of memory"_s;
+    } catch (const std::exception& error) {
+        message = QString::fromLocal8Bit(error.what());
+    }
+    m_engine->GroupsFor(units).clear();
+    WriteOutputText(u"Regular expression %1 - expression may be badly formed or too complex.\r\n"_s.arg(message),
+                    OUTPUT_APPEND_INSERT, nullptr, 1);
+    return CSearchResult::Failure(message);
+}
+
+CSearchResult CRegexSearch::FindFirst(const CSearchSite& site, SearchUnits units, CTextPos from)
+{
+    return Guarded(site, units, [&](CSearchText& text) {
+        if (from.m_line >= text.Count() || from > text.End())
+            return CSearchResult{};
+        const CTextBufferIterator first(text, from);
+        const CTextBufferIterator last(text, text.End());
+        Results results;
+        if (!boost::u32regex_search(first, last, results, m_engine->expression, flags::match_not_null, first))
+            return CSearchResult{};
+        if (m_wholeWord == WholeWord::Yes && !IsWholeWord(site, results))
+            return CSearchResult{};
+        m_engine->GroupsFor(units) = GroupsOf(results);
+        return CSearchResult::Found(*m_engine->GroupsFor(units)[0]);
+    });
+}
+
+CSearchResult CRegexSearch::FindNext(const CSearchSite& site, SearchUnits units, CTextPos from,
+                                     std::optional<CTextPos> to)
+{
+    return Guarded(site, units, [&](CSearchText& text) {
+        const CTextPos end = to ? std::min(*to, text.End()) : text.End();
+        if (from.m_line >= text.Count() || from >= end)
+            return CSearchResult{};
+        CTextBufferIterator first(text, from);
+        const CTextBufferIterator last(text, end);
+        auto matchFlags = flags::match_not_null;
+        Results results;
+        while (first != last) {
+            if (!m_engine->filter.Search(text, first, last, results, m_engine->expression, matchFlags))
+                return CSearchResult{};
+            if (m_wholeWord == WholeWord::No || IsWholeWord(site, results)) {
+                m_engine->GroupsFor(units) = GroupsOf(results);
+                return CSearchResult::Found(*m_engine->GroupsFor(units)[0]);
+            }
+            first = results[0].second;
+            matchFlags |= flags::match_prev_avail;
+        }
+        return CSearchResult{};
+    });
+}
+
+// The match that ends nearest before `from`, with the earliest start among
+// the matches just before it that share its end. One forward pass over a
+// window of lines before `from` lists every start that has a match; the
+// window grows (from the nearest lines back) only until its last run of
+// equal-ended matches is preceded by a different match, so the cost stays
+// linear in the text searched, and one clock covers the whole operation.
+CSearchResult CRegexSearch::FindPrevious(const CSearchSite& site, SearchUnits units, CTextPos from)
+{
+    return Guarded(site, units, [&](CSearchText& text) {
+        const CTextPos end = std::min(from, text.End());
+        for (int span = 64;; span *= 4) {
+            const CTextPos windowStart{std::max(0, end.m_line - span), 0};
+            CTextBufferIterator position(text, windowStart);
+            const CTextBufferIterator last(text, end);
+            auto matchFlags = flags::match_not_null;
+            if (windowStart != CTextPos{0, 0})
+                matchFlags |= flags::match_prev_avail;
+            Results results;
+            std::optional<Groups> run; // the first match of the last run of equal ends
+            bool preceded = false;
+            while (position != last && boost::u32regex_search(position, last, results, m_engine->expression,
+                                                               matchFlags, position)) {
+                if (m_wholeWord == WholeWord::No || IsWholeWord(site, results)) {
+                    if (!run || (*run)[0]->end != results[0].second.Position()) {
+                        preceded = run.has_value();
+                        run = GroupsOf(results);
+                    }
+                }
+                position = results[0].first;
+                ++position;
+                matchFlags |= flags::match_prev_avail;
+            }
+            if (run && (preceded || windowStart.m_line == 0)) {
+                m_engine->GroupsFor(units) = *run;
+                return CSearchResult::Found(*(*run)[0]);
+            }
+            if (windowStart.m_line == 0)
+                return CSearchResult{};
+        }
+    });
+}
+
+std::optional<CSearchRange> CRegexSearch::GetSubmatch(int index) const
+{
+    const Groups& groups = m_engine->GroupsFor(m_lastUnits);
+    if (!m_found || index < 0 || size_t(index) >= groups.size())
+        return std::nullopt;
+    return groups[size_t(index)];
+}
+
+// Formats by matching the expression again on a copy of the lines that the
+// last match touched, so that no iterator into the live text is kept between
+// a search and the replacement.
+std::optional<QString> CRegexSearch::FormatReplacement(const CSearchSite& site, SearchUnits units,
+                                                       const QString& format) const
+{
+    const Groups& groups = m_engine->GroupsFor(units);
+    if (!m_found || groups.empty() || !groups[0] || format.isEmpty())
+        return std::nullopt;
+    const CSearchRange match = *groups[0];
+    CSearchText text(site.SearchLineIndex(), units, std::chrono::milliseconds::max());
+    std::basic_string<UChar32> context;
+    size_t matchStart = 0;
+    for (CTextBufferIterator it(text, CTextPos{match.start.m_line, 0}); it.Line(); ++it) {
+        const CTextPos at = it.Position();
+        if (at == match.start)
+            matchStart = context.size();
+        if (at.m_line == match.end.m_line && at.m_char >= it.LineLength())
+            break;
+        context.push_back(*it);
+    }
+    boost::match_results<const UChar32*> again;
+    auto matchFlags = flags::match_not_null | flags::match_continuous;
+    if (matchStart > 0)
+        matchFlags |= flags::match_prev_avail;
+    const UChar32* begin = context.data();
+    if (!boost::u32regex_search(begin + matchStart, begin + context.size(), again, m_engine->expression, matchFlags,
+                                begin))
+        return std::nullopt;
+    std::basic_string<UChar32> out;
+    again.format(std::back_inserter(out), ToUtf32(format), flags::format_default, m_engine->expression);
+    if (out.empty())
+        return std::nullopt;
+    return FromUtf32(out);
+}
+
+CSearchResult CRegexSearch::FindFirstInLines(const CSearchSite& site, CTextPos from)
+{
+    return FindFirst(site, SearchUnits::Lines, from);
+}
+CSearchResult CRegexSearch::FindFirstInRows(const CSearchSite& site, CTextPos from)
+{
+    return FindFirst(site, SearchUnits::Rows, from);
+}
+CSearchResult CRegexSearch::FindNextInLinesToEnd(const CSearchSite& site, CTextPos from)
+{
+    return FindNext(site, SearchUnits::Lines, from, std::nullopt);
+}
+CSearchResult CRegexSearch::FindNextInRowsToEnd(const CSearchSite& site, CTextPos from)
+{
+    return FindNext(site, SearchUnits::Rows, from, std::nullopt);
+}
+CSearchResult CRegexSearch::FindNextInLines(const CSearchSite& site, CTextPos from, CTextPos to)
+{
+    return FindNext(site, SearchUnits::Lines, from, to);
+}
+CSearchResult CRegexSearch::FindNextInRows(const CSearchSite& site, CTextPos from, CTextPos to)
+{
+    return FindNext(site, SearchUnits::Rows, from, to);
+}
+CSearchResult CRegexSearch::FindPreviousInLines(const CSearchSite& site, CTextPos from)
+{
+    return FindPrevious(site, SearchUnits::Lines, from);
+}
+CSearchResult CRegexSearch::FindPreviousInRows(const CSearchSite& site, CTextPos from)
+{
+    return FindPrevious(site, SearchUnits::Rows, from);
+}
+std::optional<QString> CRegexSearch::FormatReplacementInLines(const CSearchSite& site, CTextPos,
+                                                              const QString& format)
+{
+    return FormatReplacement(site, SearchUnits::Lines, format);
+}
+std::optional<QString> CRegexSearch::FormatReplacementInRows(const CSearchSite& site, CTextPos,
+                                                             const QString& format)
+{
+    return FormatReplacement(site, SearchUnits::Rows, format);
+}

@@ -1,0 +1,211 @@
+#include "editor/SearchLiteralFilter.h"
+
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+namespace flags = boost::regex_constants;
+
+// Reads a pattern once and keeps the longest literal run at the top level,
+// giving up (with no literal) at anything that could let a match leave its
+// line or make the literal optional.
+class LiteralScan
+{
+public:
+    explicit LiteralScan(const QString& pattern) : m_pattern(pattern) {}
+
+    QString Run()
+    {
+        while (m_pos < m_pattern.size() && m_usable)
+            Step();
+        EndRun();
+        return m_usable ? m_best : QString();
+    }
+
+private:
+    QChar At(qsizetype pos) const { return pos < m_pattern.size() ? m_pattern[pos] : QChar(); }
+    void EndRun()
+    {
+        if (m_run.size() > m_best.size())
+            m_best = m_run;
+        m_run.clear();
+        m_lastIsLiteral = false;
+    }
+    void Literal(QChar c)
+    {
+        if (m_depth == 0) {
+            m_run += c;
+            m_lastIsLiteral = true;
+        }
+    }
+    void Step();
+    void Escape();
+    void Class();
+    void Quantifier(QChar c);
+
+    const QString& m_pattern;
+    qsizetype m_pos = 0;
+    int m_depth = 0; // group nesting; literals inside groups are not used
+    bool m_usable = true;
+    bool m_lastIsLiteral = false;
+    QString m_run;
+    QString m_best;
+};
+
+void LiteralScan::Step()
+{
+    const QChar c = m_pattern[m_pos++];
+    switch (c.unicode()) {
+    case u'\\':
+        Escape();
+        break;
+    case u'[':
+        Class();
+        break;
+    case u'(':
+        if (At(m_pos) == u'?')
+            m_usable = false; // flags and look-arounds
+        EndRun();
+        ++m_depth;
+        break;
+    case u')':
+        EndRun();
+        --m_depth;
+        break;
+    case u'|':
+        if (m_depth == 0)
+            m_usable = false;
+        EndRun();
+        break;
+    case u'^':
+    case u'$':
+        EndRun();
+        break;
+    case u'*':
+    case u'+':
+    case u'?':
+    case u'{':
+        Quantifier(c);
+        break;
+    case u'.':
+    case u'\n':
+    case u'\r':
+        m_usable = false;
+        break;
+    default:
+        Literal(c);
+    }
+}
+
+void LiteralScan::Escape()
+{
+    const QChar c = At(m_pos++);
+    if (c.isNull()) {
+        m_usable = false;
+    } else if (c == u'd' || c == u'w' || c == u'b' || c == u'B') {
+        EndRun(); // classes and word boundaries that never touch a line break
+    } else if (!c.isLetterOrNumber() && !c.isSpace() && c.unicode() < 128) {
+        Literal(c);
+    } else {
+        m_usable = false; // \s, \n, \x.., \Q, back-references ...
+    }
+}
+
+void LiteralScan::Class()
+{
+    if (At(m_pos) == u'^') {
+        m_usable = false; // a negated class matches line breaks
+        return;
+    }
+    if (At(m_pos) == u']')
+        ++m_pos;
+    while (m_pos < m_pattern.size() && m_pattern[m_pos] != u']') {
+        if (m_pattern[m_pos] == u'\\' || m_pattern[m_pos] == u'[')
+            m_usable = false; // escapes and named classes may include line breaks
+        ++m_pos;
+    }
+    ++m_pos;
+    EndRun();
+}
+
+void LiteralScan::Quantifier(QChar c)
+{
+    if (c == u'{') {
+        while (m_pos < m_pattern.size() && m_pattern[m_pos] != u'}')
+            ++m_pos;
+        ++m_pos;
+    }
+    // A lazy or possessive mark belongs to the quantifier.
+    if (At(m_pos) == u'?' || At(m_pos) == u'+')
+        ++m_pos;
+    if (m_lastIsLiteral && c != u'+') {
+        m_run.chop(1); // the repeated character may be absent
+        if (!m_run.isEmpty() && m_run.back().isHighSurrogate())
+            m_run.chop(1);
+    }
+    EndRun();
+}
+
+} // namespace
+
+CSearchLiteralFilter CSearchLiteralFilter::ForPattern(const QString& pattern, RegexCase matchCase)
+{
+    CSearchLiteralFilter filter;
+    if (matchCase == RegexCase::Insensitive)
+        return filter;
+    filter.m_literal = LiteralScan(pattern).Run();
+    bool latin1 = true;
+    for (const QChar c : filter.m_literal)
+        latin1 = latin1 && c.unicode() < 256;
+    if (latin1)
+        filter.m_latin1 = filter.m_literal.toLatin1();
+    return filter;
+}
+
+qsizetype CSearchLiteralFilter::FindInLine(const CTextBufferIterator& line, int from) const
+{
+    const int length = line.LineLength();
+    if (line.LineIsLatin1()) {
+        if (m_latin1.isEmpty() || from >= length)
+            return -1;
+        const char* data = static_cast<const char*>(line.LineData());
+        const void* found = memmem(data + from, size_t(length - from), m_latin1.constData(), size_t(m_latin1.size()));
+        return found ? static_cast<const char*>(found) - data : -1;
+    }
+    const QStringView text(static_cast<const char16_t*>(line.LineData()), length);
+    return text.indexOf(m_literal, from);
+}
+
+bool CSearchLiteralFilter::Search(CSearchText& text, const CTextBufferIterator& first,
+                                  const CTextBufferIterator& last, Results& results,
+                                  const boost::u32regex& expression, flags::match_flag_type matchFlags) const
+{
+    if (m_literal.isEmpty())
+        return boost::u32regex_search(first, last, results, expression, matchFlags, first);
+    // Every match lies in one line and contains the literal: try the
+    // expression only on lines that have it, from where the range starts in
+    // that line to where it ends there.
+    CTextBufferIterator line = first;
+    const CTextPos end = last.Position();
+    for (int column = first.Position().m_char; line.Line() && line.Position().m_line <= end.m_line; column = 0) {
+        text.CountRead();
+        if (FindInLine(line, column) >= 0) {
+            const CTextBufferIterator from(text, line.Line(), CTextPos{line.Position().m_line, column});
+            const CTextBufferIterator to = line.Position().m_line == end.m_line
+                ? last
+                : CTextBufferIterator(text, line.Line(), CTextPos{line.Position().m_line, line.LineLength()});
+            auto lineFlags = matchFlags;
+            if (from.Position() != first.Position())
+                lineFlags |= flags::match_prev_avail;
+            if (boost::u32regex_search(from, to, results, expression, lineFlags, from))
+                return true;
+        }
+        if (line.Position().m_line == end.m_line)
+            break;
+        line = CTextBufferIterator(text, line.Line(), CTextPos{line.Position().m_line, line.LineLength()});
+        ++line;
+    }
+    return false;
+}

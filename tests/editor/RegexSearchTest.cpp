@@ -1,0 +1,305 @@
+#include "SearchTestSupport.h"
+
+#include "editor/RegexSearch.h"
+#include "editor/SearchText.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
+#include <boost/regex/icu.hpp>
+
+#include <iterator>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::unique_ptr<CRegexSearch> Search(const QString& pattern, WholeWord wholeWord = WholeWord::No,
+    RegexCase matchCase = RegexCase::Sensitive)
+{
+    auto search = CreateRegexSearch(pattern, matchCase, wholeWord);
+    EXPECT_TRUE(search) << pattern.toStdString();
+    return search;
+}
+
+CSearchRange Range(int line, int start, int endLine, int end) { return { { line, start }, { endLine, end } }; }
+
+// Every match from the start, each search going on from the end of the last.
+std::vector<CSearchRange> AllMatches(CRegexSearch& search, const CSearchSite& site)
+{
+    std::vector<CSearchRange> found;
+    CTextPos from { 0, 0 };
+    while (const CSearchResult result = search.FindNextInLinesToEnd(site, from)) {
+        found.push_back(result.range);
+        from = result.range.end;
+    }
+    return found;
+}
+
+} // namespace
+
+TEST(CRegexSearch, FindsForwardOverTheLineStore)
+{
+    const struct {
+        QString pattern;
+        QStringList lines;
+        CTextPos from;
+        std::optional<CSearchRange> expected;
+    } rows[] = {
+        { u"a\\nb"_s, { u"xxa"_s, u"bcd"_s }, { 0, 0 }, Range(0, 2, 1, 1) },
+        { u"x*"_s, { u"abc"_s, u"x"_s }, { 0, 0 }, Range(1, 0, 1, 1) },
+        { u"c$"_s, { u"abc"_s, u"c"_s }, { 0, 0 }, Range(0, 2, 0, 3) },
+        { u"^b"_s, { u"ab"_s, u"bb"_s }, { 0, 1 }, Range(0, 1, 0, 2) },
+        { u"caf\u00E9"_s, { u"un caf\u00E9"_s }, { 0, 0 }, Range(0, 3, 0, 7) },
+        { u"\u03B2+"_s, { u"\u03B1\u03B2\u03B2\u03B3"_s }, { 0, 0 }, Range(0, 1, 0, 3) },
+        { u"x.y"_s, { u"ax\U0001F600y"_s }, { 0, 0 }, Range(0, 1, 0, 5) },
+        { u"CAF\u00C9"_s, { u"caf\u00E9"_s }, { 0, 0 }, std::nullopt },
+        { u"b+"_s, { u"abb"_s }, { 0, 3 }, std::nullopt },
+        { u"d"_s, { u"abc"_s }, { 5, 0 }, std::nullopt },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pattern.toStdString());
+        CTestSearchSite site(row.lines);
+        auto search = Search(row.pattern);
+        const CSearchResult result = search->FindNextInLinesToEnd(site, row.from);
+        EXPECT_NE(result.status, SearchStatus::Failed);
+        if (!row.expected) {
+            EXPECT_FALSE(result);
+            continue;
+        }
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result.range, *row.expected);
+    }
+}
+
+TEST(CRegexSearch, CaseInsensitiveFoldsUnicode)
+{
+    CTestSearchSite site({ u"Stra\u00DFe CAF\u00C9"_s });
+    auto search = Search(u"caf\u00E9"_s, WholeWord::No, RegexCase::Insensitive);
+    const CSearchResult result = search->FindFirstInLines(site, { 0, 0 });
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result.range, Range(0, 7, 0, 11));
+}
+
+TEST(CRegexSearch, WholeWordFirstStopsWhereNextGoesOn)
+{
+    CTestSearchSite site({ u"concat and cat"_s });
+    auto search = Search(u"cat"_s, WholeWord::Yes);
+    EXPECT_FALSE(search->FindFirstInLines(site, { 0, 0 }));
+    const CSearchResult next = search->FindNextInLines(site, { 0, 0 }, { 0, 14 });
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next.range, Range(0, 11, 0, 14));
+    // A match that spans lines is never a whole word.
+    CTestSearchSite spanning({ u"a"_s, u"b"_s });
+    EXPECT_FALSE(Search(u"a\\nb"_s, WholeWord::Yes)->FindNextInLinesToEnd(spanning, { 0, 0 }));
+}
+
+TEST(CRegexSearch, RowsSkipFoldedLinesThatLinesSee)
+{
+    // Line 1 is folded over lines 2 and 3.
+    CTestSearchSite site({ u"top"_s, u"fold"_s, u"hidden needle"_s, u"hidden"_s, u"shown needle"_s }, { 0, 0, 1, 1, 0 },
+        { 1 });
+    auto search = Search(u"needle"_s);
+    const CSearchResult inLines = search->FindNextInLinesToEnd(site, { 0, 0 });
+    ASSERT_TRUE(inLines);
+    EXPECT_EQ(inLines.range, Range(2, 7, 2, 13));
+    const CSearchResult inRows = search->FindNextInRowsToEnd(site, { 0, 0 });
+    ASSERT_TRUE(inRows);
+    EXPECT_EQ(inRows.range, Range(2, 6, 2, 12)); // row 2 is line 4
+
+    // The distance between the same two places counts what each walk passes.
+    CSearchText rows(site.index, SearchUnits::Rows, CSearchText::DefaultTimeLimit);
+    CSearchText lines(site.index, SearchUnits::Lines, CSearchText::DefaultTimeLimit);
+    EXPECT_EQ(std::distance(CTextBufferIterator(rows, { 0, 1 }), CTextBufferIterator(rows, { 2, 3 })),
+        (3 - 1) + 1 + (4 + 1) + 3);
+    EXPECT_EQ(std::distance(CTextBufferIterator(lines, { 0, 1 }), CTextBufferIterator(lines, { 4, 3 })),
+        (3 - 1) + 1 + (4 + 1) + (13 + 1) + (6 + 1) + 3);
+}
+
+TEST(CRegexSearch, SubmatchesAndReplacementFollowTheLastMatch)
+{
+    CTestSearchSite site({ u"mail: someone@example.com"_s, u"x"_s });
+    auto search = Search(u"(\\w+)@(\\w+)"_s);
+    ASSERT_TRUE(search->FindNextInLinesToEnd(site, { 0, 0 }));
+    EXPECT_EQ(search->GetSubmatch(1), Range(0, 6, 0, 13));
+    EXPECT_EQ(search->GetSubmatch(2), Range(0, 14, 0, 21));
+    EXPECT_EQ(search->GetSubmatch(3), std::nullopt);
+    EXPECT_EQ(search->FormatReplacementInLines(site, { 0, 6 }, u"$2 at $1"_s), u"example at someone"_s);
+    EXPECT_EQ(search->FormatReplacementInLines(site, { 0, 6 }, QString()), std::nullopt);
+    EXPECT_FALSE(search->FindNextInLinesToEnd(site, { 1, 0 }));
+    EXPECT_EQ(search->GetSubmatch(0), std::nullopt);
+}
+
+TEST(CRegexSearch, BadExpressionIsRefused)
+{
+    EXPECT_EQ(CreateRegexSearch(u"(ab"_s, RegexCase::Sensitive, WholeWord::No), nullptr);
+    EXPECT_EQ(CreateRegexSearch(u"[z-a]"_s, RegexCase::Sensitive, WholeWord::No), nullptr);
+}
+
+TEST(CRegexSearch, CatastrophicPatternStopsAtTheTimeLimit)
+{
+    // Each line has a "b", so no line can be skipped without trying the expression.
+    QStringList lines;
+    for (int i = 0; i < 200; ++i)
+        lines << QString(40, u'a') + u"cb"_s;
+    CTestSearchSite site(lines);
+    auto search = Search(u"(a+)+b"_s);
+    search->SetTimeLimit(200ms);
+    QElapsedTimer clock;
+    clock.start();
+    const CSearchResult result = search->FindNextInLinesToEnd(site, { 0, 0 });
+    EXPECT_EQ(result.status, SearchStatus::Failed);
+    EXPECT_EQ(result.error, u"timeout"_s);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(search->GetSubmatch(0), std::nullopt);
+}
+
+TEST(CRegexSearch, FindPreviousTakesTheEarliestStartOfTheNearestEnd)
+{
+    CTestSearchSite site({ u"abbb"_s });
+    const CSearchResult result = Search(u"ab+"_s)->FindPreviousInLines(site, { 0, 4 });
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result.range, Range(0, 0, 0, 4));
+}
+
+namespace {
+
+// Plain models over the text joined into one string, searched by the same
+// expression engine without the line store.
+struct JoinedText {
+    explicit JoinedText(const QStringList& lines)
+        : lines(lines)
+        , text(lines.join(u'\n'))
+    {
+    }
+    const UChar* At(qsizetype offset) const { return reinterpret_cast<const UChar*>(text.utf16()) + offset; }
+    qsizetype Offset(const UChar* at) const { return at - At(0); }
+    qsizetype StepBack(qsizetype offset) const
+    {
+        return offset >= 2 && text[offset - 1].isLowSurrogate() && text[offset - 2].isHighSurrogate() ? offset - 2
+                                                                                                      : offset - 1;
+    }
+    std::optional<std::pair<qsizetype, qsizetype>> Search(const boost::u32regex& re, qsizetype from, qsizetype to,
+        bool previousAvailable) const
+    {
+        boost::match_results<const UChar*> m;
+        auto flags = boost::regex_constants::match_not_null;
+        if (previousAvailable)
+            flags |= boost::regex_constants::match_prev_avail;
+        if (!boost::u32regex_search(At(from), At(to), m, re, flags, At(from)))
+            return std::nullopt;
+        return std::pair { Offset(m[0].first), Offset(m[0].second) };
+    }
+    // The candidate walk: step back from the start until a match is found,
+    // keep stepping while matches share its end, take the earliest of them.
+    std::optional<std::pair<qsizetype, qsizetype>> Previous(const boost::u32regex& re, qsizetype from) const
+    {
+        std::optional<std::pair<qsizetype, qsizetype>> recorded;
+        for (qsizetype candidate = StepBack(from); candidate >= 0; candidate = StepBack(candidate)) {
+            const auto match = Search(re, candidate, from, candidate > 0);
+            if (!recorded) {
+                recorded = match;
+            } else if (match && match->second == recorded->second) {
+                recorded = match;
+            } else {
+                return recorded;
+            }
+        }
+        return recorded;
+    }
+    QStringList lines;
+    QString text;
+};
+
+boost::u32regex Expression(const QString& pattern)
+{
+    const auto* units = reinterpret_cast<const UChar*>(pattern.utf16());
+    return boost::make_u32regex(units, units + pattern.size(), boost::regex_constants::perl);
+}
+
+CTextPos PositionOf(const QStringList& lines, qsizetype offset)
+{
+    int line = 0;
+    while (offset > lines[line].size()) {
+        offset -= lines[line].size() + 1;
+        ++line;
+    }
+    return { line, int(offset) };
+}
+
+QStringList RandomLines(QRandomGenerator& random)
+{
+    const QString pieces[] = { u"a"_s, u"b"_s, u"c"_s, u" "_s, u"ab"_s, u"\u00E9"_s, u"\U0001F600"_s };
+    QStringList lines;
+    for (int n = int(random.bounded(1, 12)); n > 0; --n) {
+        QString line;
+        for (int k = int(random.bounded(10)); k > 0; --k)
+            line += pieces[random.bounded(int(std::size(pieces)))];
+        lines << line;
+    }
+    return lines;
+}
+
+const QString RandomPatterns[] = { u"a"_s, u"ab"_s, u"a+b"_s, u"b*c"_s, u"(a|b)c"_s, u"a\\nb"_s, u"c$"_s,
+    u"\\bab\\b"_s, u"[ab]+"_s, u"a.c"_s, u"\u00E9+"_s, u"\U0001F600a"_s, u"b\\s+a"_s, u"(ab)+"_s, u"ab+"_s,
+    u"ca?b"_s, u"b c"_s, u"\\w+"_s };
+
+CTextPos RandomPosition(QRandomGenerator& random, const JoinedText& joined)
+{
+    qsizetype offset = random.bounded(int(joined.text.size()) + 1);
+    if (offset > 0 && offset < joined.text.size() && joined.text[offset].isLowSurrogate())
+        --offset;
+    return PositionOf(joined.lines, offset);
+}
+
+} // namespace
+
+TEST(CRegexSearch, ForwardSearchEqualsTheJoinedTextModel)
+{
+    QRandomGenerator random(20261213);
+    for (int round = 0; round < 400; ++round) {
+        const JoinedText joined(RandomLines(random));
+        CTestSearchSite site(joined.lines);
+        const QString& pattern = RandomPatterns[random.bounded(int(std::size(RandomPatterns)))];
+        const CTextPos from = RandomPosition(random, joined);
+        SCOPED_TRACE((pattern + u" in ["_s + joined.text + u"] from "_s + QString::number(from.m_line) + u","_s
+            + QString::number(from.m_char)).toStdString());
+        auto search = Search(pattern);
+        // The first search does not look at the character before its start.
+        const auto expected
+            = joined.Search(Expression(pattern), JoinedOffset(joined.lines, from), joined.text.size(), false);
+        const CSearchResult result = search->FindNextInLinesToEnd(site, from);
+        ASSERT_EQ(bool(result), expected.has_value());
+        if (result) {
+            EXPECT_EQ(JoinedOffset(joined.lines, result.range.start), expected->first);
+            EXPECT_EQ(JoinedOffset(joined.lines, result.range.end), expected->second);
+        }
+    }
+}
+
+TEST(CRegexSearch, FindPreviousEqualsTheCandidateWalk)
+{
+    QRandomGenerator random(1213);
+    for (int round = 0; round < 400; ++round) {
+        QStringList lines = RandomLines(random);
+        // Long documents make the search widen its window of lines.
+        if (round % 10 == 0)
+            for (int i = 0; i < 300; ++i)
+                lines.insert(0, i % 7 == 0 ? u"ab c"_s : u"c"_s);
+        const JoinedText joined(lines);
+        CTestSearchSite site(joined.lines);
+        const QString& pattern = RandomPatterns[random.bounded(int(std::size(RandomPatterns)))];
+        const CTextPos from = round % 10 == 0 ? PositionOf(lines, joined.text.size()) : RandomPosition(random, joined);
+        SCOPED_TRACE((pattern + u" from "_s + QString::number(from.m_line) + u","_s + QString::number(from.m_char))
+                         .toStdString());
+        const auto expected = joined.Previous(Expression(pattern), JoinedOffset(joined.lines, from));
+        const CSearchResult result = Search(pattern)->FindPreviousInLines(site, from);
+        ASSERT_EQ(bool(result), expected.has_value());
+        if (result) {
+            EXPECT_EQ(JoinedOffset(joined.lines, result.range.start), expected->first);
+            EXPECT_EQ(JoinedOffset(joined.lines, result.range.end), expected->second);
+        }
+    }
+}

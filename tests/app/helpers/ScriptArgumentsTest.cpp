@@ -3,6 +3,7 @@
 #include "platform/Archive.h"
 #include "platform/automation/AutomationObject.h"
 #include "platform/automation/Dispatch.h"
+#include "platform/automation/SafeArray.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -44,14 +46,15 @@ DispatchPtr MakeShape(const RuntimeClass& runtimeClass)
     return DispatchPtr(new CXTestShape(runtimeClass));
 }
 
-std::atomic<int> g_listsConstructed { 0 };
+std::atomic<int> g_liveLists { 0 };
 
 // A stored value holding other values, as lists and maps store theirs: a
 // count, then each element through StoreVariant, all sharing one object map.
 class CXTestValueList : public AutomationObject {
 public:
     static const RuntimeClass classCXTestValueList;
-    CXTestValueList() { ++g_listsConstructed; }
+    CXTestValueList() { ++g_liveLists; }
+    ~CXTestValueList() override { --g_liveLists; }
     const RuntimeClass& GetRuntimeClass() const override { return classCXTestValueList; }
     const MemberTable& DispatchMembers() const override
     {
@@ -66,7 +69,7 @@ public:
     void Serialize(Archive& archive) override
     {
         if (archive.IsStoring()) {
-            archive.WriteDword(static_cast<quint32>(items.size()));
+            archive.WriteCount(static_cast<quint32>(items.size()));
             for (const Variant& item : items)
                 StoreVariant(archive, item);
             return;
@@ -307,7 +310,7 @@ TEST(StoredVariant, EveryKindRoundTrips)
 {
     const std::vector<Variant> values = {
         Variant(), Variant::Null(), Variant::FromI2(-2), Variant(true), Variant(false), Variant(-123456789),
-        Variant::FromError(DISP_E_PARAMNOTFOUND), Variant::FromR4(1.5f), Variant(M_PI), Variant::FromDate(45000.75),
+        Variant::FromError(DISP_E_PARAMNOTFOUND), Variant::FromR4(1.5f), Variant(std::numbers::pi), Variant::FromDate(45000.75),
         Variant::FromCurrency(-9223372036854775807LL), Variant::FromUI1(200), Variant(u"héllo € 𝄞"_s),
     };
     std::vector<Variant> back;
@@ -317,7 +320,7 @@ TEST(StoredVariant, EveryKindRoundTrips)
         EXPECT_EQ(Kind(back[i]), Kind(values[i])) << i;
     }
     EXPECT_EQ(back[10].CurrencyValue(), -9223372036854775807LL);
-    EXPECT_EQ(back[8].DoubleValue(), M_PI);
+    EXPECT_EQ(back[8].DoubleValue(), std::numbers::pi);
 }
 
 TEST(StoredVariant, ByteLayoutIsTheStoredRecordForm)
@@ -388,20 +391,21 @@ TEST(StoredVariant, NestedObjectsKeepTheirIdentity)
     EXPECT_EQ(first->ReferenceCount(), 2u); // ... with two references
     EXPECT_EQ(first->items[0].StringValue(), u"leaf");
 
-    // Dropping the values frees the objects read from the archive.
-    const int lists = g_listsConstructed;
     EXPECT_EQ(InvokeMember(*first, u"getAt", DISPATCH_METHOD, { Variant(1) }).value.IntValue(), 3);
+
+    // Dropping the value frees both objects read from the archive.
+    const int live = g_liveLists;
     back.clear();
-    EXPECT_EQ(g_listsConstructed, lists);
+    EXPECT_EQ(g_liveLists, live - 2);
 }
 
 TEST(StoredVariant, DamagedRecordsFailCleanly)
 {
-    const QByteArray objectOfWindow = QByteArray::fromHex("09000100000000ffff0100") + QByteArray::fromHex("0c00")
+    const QByteArray objectOfWindow = QByteArray::fromHex("090001000000ffff0100") + QByteArray::fromHex("0c00")
         + QByteArray("CXTestWindow");
-    const QByteArray objectOfPlainRecord = QByteArray::fromHex("09000100000000ffff0100") + QByteArray::fromHex("1000")
+    const QByteArray objectOfPlainRecord = QByteArray::fromHex("090001000000ffff0100") + QByteArray::fromHex("1000")
         + QByteArray("CTestPlainRecord");
-    const QByteArray objectOfUnknown = QByteArray::fromHex("09000100000000ffff0100") + QByteArray::fromHex("0600")
+    const QByteArray objectOfUnknown = QByteArray::fromHex("090001000000ffff0100") + QByteArray::fromHex("0600")
         + QByteArray("CXNope");
     const std::vector<QByteArray> damaged = {
         QByteArray(),
@@ -414,7 +418,7 @@ TEST(StoredVariant, DamagedRecordsFailCleanly)
         QByteArray::fromHex("0380"),
         QByteArray::fromHex("090002000000"),           // object flag 2
         QByteArray::fromHex("0900010000"),             // flag cut short
-        QByteArray::fromHex("0900010000000000"),       // object flag 1, tag cut short
+        QByteArray::fromHex("09000100000000"),         // object flag 1, tag cut short
         objectOfWindow, objectOfPlainRecord, objectOfUnknown,
         objectOfWindow.left(objectOfWindow.size() - 3),
     };

@@ -14,6 +14,22 @@ int NextColumn(QChar c, int column, int tabSize)
     return c == u'\t' ? (column / tabSize + 1) * tabSize : column + 1;
 }
 
+// The width of a run as the sum of its characters' whole-pixel advances, so
+// that widths add up exactly however a line is cut into pieces.
+int RunWidth(QStringView run, const QFontMetrics& metrics)
+{
+    int width = 0;
+    for (qsizetype i = 0; i < run.size(); ++i) {
+        if (run[i].isHighSurrogate() && i + 1 < run.size() && run[i + 1].isLowSurrogate()) {
+            width += metrics.horizontalAdvance(run.mid(i, 2).toString());
+            ++i;
+        } else {
+            width += metrics.horizontalAdvance(run[i]);
+        }
+    }
+    return width;
+}
+
 // Walks text[start, end) in runs between tabs: run(x, from, length) for text
 // and tab(x) -> next x for each tab, tabs stopping at origin + k × tabWidth.
 template<class Run>
@@ -25,7 +41,7 @@ int WalkTabbedText(QStringView text, qsizetype start, qsizetype end, int x, int 
         if (runEnd > runStart) {
             const QStringView piece = text.mid(runStart, runEnd - runStart);
             run(x, piece);
-            x += metrics.horizontalAdvance(piece.toString());
+            x += RunWidth(piece, metrics);
         }
     };
     for (qsizetype i = start; i < end; ++i) {

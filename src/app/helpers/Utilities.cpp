@@ -3,6 +3,7 @@
 #include "app/helpers/FileNames.h"
 #include "app/helpers/FolderLayout.h"
 #include "app/helpers/HelperPreferences.h"
+#include "platform/automation/Dispatch.h"
 
 #include <QFile>
 
@@ -35,6 +36,17 @@ QChar Folded(QChar c, CaseSensitivity caseSensitivity)
 }
 
 } // namespace
+
+std::int32_t CallDispatchMethod(platform::Dispatch* object, const QString& method, const QString& argument)
+{
+    if (!object)
+        return platform::E_POINTER;
+    const std::optional<platform::DispId> id = object->GetIdOfName(method);
+    if (!id)
+        return platform::DISP_E_UNKNOWNNAME;
+    platform::DispParams params = platform::DispParams::FromArguments({ platform::Variant(argument) });
+    return object->Invoke(*id, platform::DISPATCH_METHOD, params, nullptr, nullptr);
+}
 
 void WriteLogText(const QString& text)
 {

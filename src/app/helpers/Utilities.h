@@ -5,13 +5,22 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+
+namespace platform {
+class Dispatch;
+}
 
 // Small text and system functions that the whole program calls: the log
 // writer, the per-file tab size, blank-text tests, splitting, wildcard
 // matching and system error texts. Stateless apart from the tab-size lookup
 // that the document manager registers. Callable from any thread.
+
+// Calls a method of an automation object by name with one text argument;
+// the result of the call (S_OK, or the failure of the lookup or the call).
+std::int32_t CallDispatchMethod(platform::Dispatch* object, const QString& method, const QString& argument);
 
 void WriteLogText(const QString& text);
 

@@ -87,7 +87,9 @@ MemberTable::MemberTable(std::initializer_list<MemberEntry> entries) : m_entries
         MemberEntry& entry = m_entries[row];
         if (entry.id == DISPID_UNKNOWN)
             entry.id = next;
-        next = entry.id + 1;
+        // Fixed negative ids (DISPID_NEWENUM) leave the count where it was.
+        if (entry.id > 0)
+            next = entry.id + 1;
         Q_ASSERT_X(!m_byId.contains(entry.id), "MemberTable", "two members with one DISPID");
         Q_ASSERT_X(!m_byName.contains(FoldedName(entry.name)), "MemberTable", "two members with one name");
         m_byId.emplace(entry.id, row);

@@ -231,8 +231,11 @@ MemberEntry Property(QStringView name)
 
 // The ordered member table of one script class, built once (a function-local
 // static) and shared by all its objects; read-only afterwards, so any thread
-// may use it. DISPIDs count from 1 in row order; a row with a fixed Id sets
-// the count, so documented numbers and gaps are kept:
+// may use it. DISPIDs count from 1 in row order; a row with a fixed positive
+// Id sets the count, so documented numbers and gaps are kept. A collection
+// answers DISPID_NEWENUM with a row `Method<&CXList::NewEnum>(u"_NewEnum")
+// .Id(DISPID_NEWENUM)` returning its EnumVariant; such a row leaves the count
+// alone:
 //
 //   static const platform::MemberTable table {
 //       platform::ReadOnlyProperty<&CXApplication::GetType>(u"type"),        // 1

@@ -36,6 +36,8 @@ public:
             Method<&CXSample::Fail>(u"fail").Id(10),
             Method<&CXSample::Add>(u"add"),
             Property<&CXSample::GetItem, &CXSample::SetItem>(u"item"),
+            Method<&CXSample::NewEnum>(u"_NewEnum").Id(DISPID_NEWENUM),
+            Method<&CXSample::Clear>(u"clear"),
         };
         return table;
     }
@@ -59,6 +61,8 @@ public:
     std::int32_t Add(std::int32_t a, std::int32_t b) { return a + b; }
     Variant GetItem(std::int32_t index) const { return m_items.value(index); }
     void SetItem(std::int32_t index, const Variant& value) { m_items.insert(index, value); }
+    DispatchPtr NewEnum() const;
+    void Clear() { m_items.clear(); }
 
 private:
     QString m_name;
@@ -112,6 +116,13 @@ private:
     std::vector<Variant> m_items;
 };
 
+DispatchPtr CXSample::NewEnum() const
+{
+    std::vector<Variant> items(m_items.begin(), m_items.end());
+    DispatchRef<ScriptArray> array(new ScriptArray(std::move(items)));
+    return DispatchPtr(array->Enumerate());
+}
+
 } // namespace
 
 TEST(MemberTable, KeepsDocumentedDispidsAndGaps)
@@ -119,14 +130,15 @@ TEST(MemberTable, KeepsDocumentedDispidsAndGaps)
     DispatchRef<CXSample> sample(new CXSample);
     const std::vector<std::pair<QString, DispId>> expected = {
         { u"type"_s, 1 }, { u"NAME"_s, 2 }, { u"Join"_s, 4 }, { u"count"_s, 5 },
-        { u"fail"_s, 10 }, { u"ADD"_s, 11 }, { u"item"_s, 12 },
+        { u"fail"_s, 10 }, { u"ADD"_s, 11 }, { u"item"_s, 12 }, { u"_NewEnum"_s, DISPID_NEWENUM },
+        { u"clear"_s, 13 },
     };
     for (const auto& [name, id] : expected) {
         EXPECT_EQ(sample->GetIdOfName(name), std::optional<DispId>(id)) << name.toStdString();
         EXPECT_EQ(sample->GetNameOfId(id).toCaseFolded(), name.toCaseFolded());
     }
     EXPECT_FALSE(sample->GetIdOfName(u"missing"));
-    for (DispId gap : { 3, 6, 9, 13 })
+    for (DispId gap : { 3, 6, 9, 14 })
         EXPECT_EQ(InvokeMember(*sample, gap, DISPATCH_METHOD).code, DISP_E_MEMBERNOTFOUND) << gap;
     EXPECT_EQ(InvokeMember(*sample, u"nothing", DISPATCH_METHOD).code, DISP_E_UNKNOWNNAME);
 }
@@ -207,6 +219,12 @@ TEST(MemberTable, PropertiesGetPutAndDefaultValue)
     EXPECT_EQ(InvokeMember(*sample, u"item", DISPATCH_PROPERTYGET, { Variant(u"3"_s) }).value.StringValue(),
               u"third");
     EXPECT_TRUE(InvokeMember(*sample, u"item", DISPATCH_PROPERTYGET, { Variant(4) }).value.IsEmpty());
+
+    // A collection's items through DISPID_NEWENUM.
+    DispatchRef<EnumVariant> iterator = GetEnumerator(*sample);
+    ASSERT_TRUE(iterator);
+    EXPECT_EQ(iterator->Next()->StringValue(), u"third");
+    EXPECT_FALSE(iterator->Next());
 }
 
 TEST(MemberTable, DeclaresParameterAndResultKinds)

@@ -122,19 +122,21 @@ void GetDialogInitialFolder(const QString& path, QString& result, const QString&
     const QString userFolder = GetCurrentUserDirectory();
     if (!userFolder.isEmpty())
         result = ExpandIfAlias(userFolder);
-    if (!IsUseActiveEditorFolderEnabled())
-        return;
-    ActiveDocumentPathProvider provider;
-    {
-        std::lock_guard lock(Hooks().mutex);
-        provider = Hooks().activeDocumentPath;
+    if (IsUseActiveEditorFolderEnabled()) {
+        ActiveDocumentPathProvider provider;
+        {
+            std::lock_guard lock(Hooks().mutex);
+            provider = Hooks().activeDocumentPath;
+        }
+        const QString full = AliasGetFullPathName(provider ? provider() : QString());
+        if (!full.isEmpty() && QFileInfo(full).isFile())
+            result = platform::PathHelpers::Directory(full);
     }
-    const QString document = provider ? provider() : QString();
-    if (document.isEmpty())
-        return;
-    const QString full = AliasGetFullPathName(document);
-    if (QFileInfo(full).isFile())
-        result = platform::PathHelpers::Directory(full);
+    // Nothing else named a folder: the dialog starts in the path's own folder.
+    QString pathFolder;
+    GetFolderPath(ExpandIfAlias(path), pathFolder);
+    if (result.isEmpty() && IsExistingFolder(pathFolder))
+        result = pathFolder;
 }
 
 bool PromptForFiles(const QString& caption, const QString& filter, QString& result, const QString& initialPath,

@@ -5,6 +5,7 @@
 #include "QtPrinters.h"
 
 #include "platform/MessageBox.h"
+#include "platform/automation/Dispatch.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -181,4 +182,35 @@ TEST(Utilities, LogAndSystemErrorTexts)
     EXPECT_TRUE(GetSystemErrorText(ENOENT, text));
     EXPECT_FALSE(text.isEmpty());
     EXPECT_NE(text, u"kept"_s);
+}
+
+namespace {
+
+// An automation object with one method that keeps its text argument.
+class CEchoObject : public platform::Dispatch {
+public:
+    std::optional<platform::DispId> GetIdOfName(QStringView name) override
+    {
+        return name.compare(u"show", Qt::CaseInsensitive) == 0 ? std::optional<platform::DispId>(1) : std::nullopt;
+    }
+    platform::HResult Invoke(platform::DispId id, platform::InvokeFlags flags, platform::DispParams& params,
+        platform::Variant*, platform::ExcepInfo*) override
+    {
+        if (id != 1 || flags != platform::DISPATCH_METHOD || params.Count() != 1)
+            return platform::DISP_E_MEMBERNOTFOUND;
+        received = params.Argument(0).StringValue();
+        return platform::S_OK;
+    }
+    QString received;
+};
+
+} // namespace
+
+TEST(Utilities, CallsAnAutomationMethodByName)
+{
+    platform::DispatchRef<CEchoObject> object(new CEchoObject);
+    EXPECT_EQ(CallDispatchMethod(object.get(), u"Show"_s, u"hello"_s), platform::S_OK);
+    EXPECT_EQ(object->received, u"hello"_s);
+    EXPECT_EQ(CallDispatchMethod(object.get(), u"missing"_s, u"x"_s), platform::DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(CallDispatchMethod(nullptr, u"Show"_s, u"x"_s), platform::E_POINTER);
 }

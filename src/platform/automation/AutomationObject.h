@@ -40,6 +40,9 @@ public:
     // The class name as scripts see it: the record's name without its first
     // two letters ("CXRange" gives "Range").
     static QString ScriptClassName(const RuntimeClass& runtimeClass);
+    // What the read-only `type` member of a script class answers, so tables
+    // can declare `platform::ReadOnlyProperty<&CXArray::GetType>(u"type")`.
+    QString GetType() const { return ScriptClassName(GetRuntimeClass()); }
 
     // Makes an object of a registered class by name (create-by-class), or
     // null when the name is unknown, the class is abstract or not a script class.

@@ -29,7 +29,7 @@ public:
     const MemberTable& DispatchMembers() const override
     {
         static const MemberTable table {
-            ReadOnlyProperty<&CXSample::GetType>(u"type"),
+            ReadOnlyProperty<&CXSample::GetType>(u"type"), // inherited: the class name
             Property<&CXSample::GetName, &CXSample::SetName>(u"name").Default(),
             Method<&CXSample::Join>(u"join").Id(4),
             ReadOnlyProperty<&CXSample::GetCount>(u"count"),
@@ -42,7 +42,6 @@ public:
         return table;
     }
 
-    QString GetType() const { return u"Sample"_s; }
     QString GetName() const { return m_name; }
     void SetName(const QString& name) { m_name = name; }
     // Shows what arrived, in script order.
@@ -200,6 +199,7 @@ TEST(MemberTable, ScriptErrorsBecomeExceptionsWithCode1000)
 TEST(MemberTable, PropertiesGetPutAndDefaultValue)
 {
     DispatchRef<CXSample> sample(new CXSample);
+    EXPECT_EQ(InvokeMember(*sample, u"type", DISPATCH_PROPERTYGET).value.StringValue(), u"Sample");
     EXPECT_EQ(PutProperty(*sample, u"name", Variant(u"Ada"_s)).code, S_OK);
     EXPECT_EQ(InvokeMember(*sample, u"name", DISPATCH_PROPERTYGET).value.StringValue(), u"Ada");
     // The default member answers DISPID_VALUE, so the object converts to text.

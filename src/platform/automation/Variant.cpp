@@ -10,6 +10,9 @@
 
 namespace platform {
 
+// Values are copied into every argument list and element store: growth is a decision.
+static_assert(sizeof(Variant) <= 40);
+
 Variant::ArrayBox::ArrayBox(SafeArray array) : m_array(std::make_unique<SafeArray>(std::move(array))) { }
 Variant::ArrayBox::ArrayBox(const ArrayBox& other) : m_array(std::make_unique<SafeArray>(*other.m_array)) { }
 Variant::ArrayBox::ArrayBox(ArrayBox&& other) noexcept : m_array(std::make_unique<SafeArray>())

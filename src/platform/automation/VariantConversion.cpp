@@ -253,22 +253,51 @@ double RoundHalfEven(double value) noexcept
     return std::fmod(floor, 2.0) == 0.0 ? floor : floor + 1.0;
 }
 
+namespace {
+
+// "&HFF" or "&O17": up to 32 bits, read as a signed 32-bit number.
+std::optional<double> ParseRadixNumber(QStringView text)
+{
+    const QChar base = text[1].toUpper();
+    const int radix = base == u'H' ? 16 : base == u'O' ? 8 : 0;
+    if (radix == 0)
+        return std::nullopt;
+    bool ok = false;
+    const qulonglong bits = text.mid(2).toULongLong(&ok, radix);
+    if (!ok || bits > 0xFFFFFFFFull)
+        return std::nullopt;
+    return static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(bits)));
+}
+
+// The value of checked decimal text; out-of-range values become infinity
+// (an overflow for every later step) or zero.
+std::optional<double> DecimalValue(const std::string& digits)
+{
+    double value = 0.0;
+    const char* first = digits.data();
+    const char* last = first + digits.size();
+    if (*first == '+')
+        ++first; // from_chars takes no plus sign
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error == std::errc::result_out_of_range) {
+        const auto exponent = digits.find('e');
+        const bool tiny = exponent != std::string::npos && exponent + 1 < digits.size() && digits[exponent + 1] == '-';
+        return tiny ? 0.0 : (digits.front() == '-' ? -HUGE_VAL : HUGE_VAL);
+    }
+    if (error != std::errc() || end != last)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
 std::optional<double> ParseNumberText(QStringView text)
 {
     const QStringView trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
-    if (trimmed.size() > 2 && trimmed[0] == u'&') {
-        const QChar base = trimmed[1].toUpper();
-        const int radix = base == u'H' ? 16 : base == u'O' ? 8 : 0;
-        if (radix == 0)
-            return std::nullopt;
-        bool ok = false;
-        const qulonglong bits = trimmed.mid(2).toULongLong(&ok, radix);
-        if (!ok || bits > 0xFFFFFFFFull)
-            return std::nullopt;
-        return static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(bits)));
-    }
+    if (trimmed.size() > 2 && trimmed[0] == u'&')
+        return ParseRadixNumber(trimmed);
     // Check the shape and collect an ASCII copy without group separators.
     std::string digits;
     digits.reserve(static_cast<std::size_t>(trimmed.size()));
@@ -309,22 +338,7 @@ std::optional<double> ParseNumberText(QStringView text)
     }
     if (i != trimmed.size())
         return std::nullopt;
-    double value = 0.0;
-    const char* first = digits.data();
-    const char* last = first + digits.size();
-    if (*first == '+')
-        ++first; // from_chars takes no plus sign
-    const auto [end, error] = std::from_chars(first, last, value);
-    if (error == std::errc::result_out_of_range) {
-        // Too large becomes infinity (an overflow later), too small zero.
-        const auto exponent = digits.find('e');
-        const bool tiny = exponent != std::string::npos && exponent + 1 < digits.size() && digits[exponent + 1] == '-';
-        const bool negative = digits.front() == '-';
-        value = tiny ? 0.0 : (negative ? -HUGE_VAL : HUGE_VAL);
-    } else if (error != std::errc() || end != last) {
-        return std::nullopt;
-    }
-    return value;
+    return DecimalValue(digits);
 }
 
 std::optional<bool> ParseBoolText(QStringView text)

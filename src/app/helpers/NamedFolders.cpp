@@ -16,6 +16,8 @@ using platform::PathHelpers;
 
 namespace {
 
+constexpr qsizetype MaxDisplayCacheEntries = 20000;
+
 struct FolderAlias {
     QString name; // with its '@'
     QString folder;
@@ -197,6 +199,9 @@ QString ToFolderAliasPath(const QString& path)
         break;
     }
     std::lock_guard lock(Registry().mutex);
+    // Every distinct path shown would otherwise stay for the whole session.
+    if (Registry().displayCache.size() >= MaxDisplayCacheEntries)
+        Registry().displayCache.clear();
     Registry().displayCache.insert(path, display);
     return display;
 }

@@ -30,11 +30,6 @@ bool IsAsciiSpace(QChar c)
     return c == u' ' || (c >= u'\t' && c <= u'\r');
 }
 
-QChar Folded(QChar c, CaseSensitivity caseSensitivity)
-{
-    return caseSensitivity == CaseSensitivity::Sensitive ? c : c.toCaseFolded();
-}
-
 } // namespace
 
 std::int32_t CallDispatchMethod(platform::Dispatch* object, const QString& method, const QString& argument)
@@ -114,18 +109,23 @@ void SplitStringToPtrList(QStringView text, QChar separator, QList<QStringView>&
 
 bool MatchWildcard(QStringView text, QStringView pattern, CaseSensitivity caseSensitivity)
 {
+    // Characters, not UTF-16 units: '?' takes a whole surrogate pair.
+    const QList<uint> chars = text.toUcs4();
+    const QList<uint> wild = pattern.toUcs4();
+    const auto same = [caseSensitivity](uint a, uint b) {
+        return caseSensitivity == CaseSensitivity::Sensitive ? a == b : QChar::toCaseFolded(a) == QChar::toCaseFolded(b);
+    };
     // Greedy matching that remembers the last star: on a mismatch the star
     // takes one more character and the rest is tried again.
     qsizetype t = 0;
     qsizetype p = 0;
     qsizetype starPattern = -1;
     qsizetype starText = 0;
-    while (t < text.size()) {
-        if (p < pattern.size() && pattern[p] == u'*') {
+    while (t < chars.size()) {
+        if (p < wild.size() && wild[p] == U'*') {
             starPattern = p++;
             starText = t;
-        } else if (p < pattern.size()
-            && (pattern[p] == u'?' || Folded(pattern[p], caseSensitivity) == Folded(text[t], caseSensitivity))) {
+        } else if (p < wild.size() && (wild[p] == U'?' || same(wild[p], chars[t]))) {
             ++p;
             ++t;
         } else if (starPattern >= 0) {
@@ -135,9 +135,9 @@ bool MatchWildcard(QStringView text, QStringView pattern, CaseSensitivity caseSe
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == u'*')
+    while (p < wild.size() && wild[p] == U'*')
         ++p;
-    return p == pattern.size();
+    return p == wild.size();
 }
 
 bool MatchesWildcard(QStringView name, QStringView pattern)

@@ -1,6 +1,7 @@
 #include "app/helpers/FileNames.h"
 #include "app/helpers/FileUtilities.h"
 #include "app/helpers/NamedFolders.h"
+#include "app/helpers/PathResolution.h"
 #include "HelperTestFolders.h"
 #include "QtPrinters.h"
 #include "ToolOracle.h"
@@ -226,4 +227,54 @@ TEST(FileUtilities, OnDiskAndFullForms)
     EXPECT_EQ(folder, u"\\\\server\\share"_s);
     EXPECT_FALSE(SplitPathBuffers(u"bare"_s, folder, name));
     EXPECT_FALSE(SplitPathBuffers(QString(), folder, name));
+}
+
+TEST(FileUtilities, BadPathsGiveDefinedResults)
+{
+    CTestFolderLayout folders;
+    ClearFolderAliases();
+    const QStringList paths = {
+        QString(),
+        u"/"_s + QString(5000, u'x') + u"/y.txt"_s, // longer than any fixed buffer
+        u"relative/dir/f.txt"_s,
+        u"a\\b\\c.txt"_s,
+        u"@Undefined\\x.txt"_s,
+        u"@"_s,
+        u"\\\\"_s,
+        u"C:"_s,
+        u"."_s,
+        u"/nonexistent/x.txt"_s,
+        u"file:"_s,
+    };
+    for (const QString& path : paths) {
+        const std::string label = path.left(40).toStdString();
+        const qsizetype dot = FindFileExtension(path);
+        EXPECT_TRUE(dot >= -1 && dot < std::max<qsizetype>(path.size(), 1)) << label;
+        QString text;
+        GetFileNamePart(path, text);
+        EXPECT_TRUE(path.endsWith(text)) << label;
+        GetParentPath(text, path);
+        EXPECT_TRUE(path.startsWith(text)) << label;
+        GetPathRoot(path, text);
+        EXPECT_TRUE(path.startsWith(text)) << label;
+        EXPECT_FALSE(TouchFile(path)) << label;
+        EXPECT_EQ(AliasGetFileAttributes(path) == InvalidFileAttributes, !PathExists(path)) << label;
+        QString resolved = path;
+        ResolveScriptPath(resolved);
+        resolved = path;
+        ResolveApplicationPath(resolved);
+        QString relative;
+        MakeRelativePath(u"/base/dir"_s, path, relative);
+        QString abbreviated = path;
+        AbbreviatePath(abbreviated, 30, true);
+        EXPECT_LE(abbreviated.size(), std::max<qsizetype>(30, path.size())) << label;
+        QString folder;
+        QString name;
+        SplitPathBuffers(path, folder, name);
+        EXPECT_EQ(GetOnDiskPathName(path, text), PathExists(path.startsWith(u"file:"_s) ? path.mid(5) : path)) << label;
+    }
+    // The long path is kept whole by every text function.
+    QString parent;
+    GetParentPath(parent, paths[1]);
+    EXPECT_EQ(parent.size(), 5001);
 }

@@ -40,6 +40,7 @@ TEST(Utilities, WildcardsMatchWithBacktracking)
         { QString(), u"?"_s, false, false },
         { u"x"_s, QString(), false, false },
         { u"ÄRGER.doc"_s, u"ärger.*"_s, true, false },
+        { u"x\U0001F600.txt"_s, u"x?.txt"_s, true, true }, // '?' takes a whole character
     };
     for (const auto& testCase : cases) {
         EXPECT_EQ(MatchWildcard(testCase.text, testCase.pattern, CaseSensitivity::Insensitive), testCase.insensitive)

@@ -19,14 +19,14 @@ using Results = boost::match_results<CTextBufferIterator>;
 using Groups = std::vector<std::optional<CSearchRange>>;
 namespace flags = boost::regex_constants;
 
-Groups GroupsOf(const Results& results)
+void CopyGroups(const Results& results, Groups& groups)
 {
-    Groups groups(results.size());
+    groups.resize(results.size());
     for (size_t i = 0; i < results.size(); ++i) {
+        groups[i].reset();
         if (results[int(i)].matched)
             groups[i] = CSearchRange{results[int(i)].first.Position(), results[int(i)].second.Position()};
     }
-    return groups;
 }
 
 // A match that spans lines is never a whole word; otherwise the characters
@@ -60,6 +60,7 @@ struct CRegexSearch::Engine
 {
     boost::u32regex expression;
     CSearchLiteralFilter filter;
+    Results results;   // reused by every search, so that a search allocates nothing once warm
     Groups lineGroups; // the last line search's match and groups
     Groups rowGroups;  // the last row search's
     Groups& GroupsFor(SearchUnits units) { return units == SearchUnits::Lines ? lineGroups : rowGroups; }
@@ -96,8 +97,8 @@ CRegexSearch::~CRegexSearch() = default;
 // Runs one search operation with its own clock. Whatever the engine throws
 // (the time limit, its complexity or stack limits, memory) ends the
 // operation as a failure reported once in the output panel.
-CSearchResult CRegexSearch::Guarded(const CSearchSite& site, SearchUnits units,
-                                    const std::function<CSearchResult(CSearchText&)>& search)
+template <class Search>
+CSearchResult CRegexSearch::Guarded(const CSearchSite& site, SearchUnits units, Search&& search)
 {
     m_found = false;
     m_lastUnits = units;
@@ -128,14 +129,21 @@ CSearchResult CRegexSearch::FindFirst(const CSearchSite& site, SearchUnits units
             return CSearchResult{};
         const CTextBufferIterator first(text, from);
         const CTextBufferIterator last(text, text.End());
-        Results results;
+        Results& results = m_engine->results;
         if (!boost::u32regex_search(first, last, results, m_engine->expression, flags::match_not_null, first))
             return CSearchResult{};
         if (m_wholeWord == WholeWord::Yes && !IsWholeWord(site, results))
             return CSearchResult{};
-        m_engine->GroupsFor(units) = GroupsOf(results);
-        return CSearchResult::Found(*m_engine->GroupsFor(units)[0]);
+        return Accept(units);
     });
+}
+
+// Keeps the groups of the match in m_engine->results as the last match.
+CSearchResult CRegexSearch::Accept(SearchUnits units)
+{
+    Groups& groups = m_engine->GroupsFor(units);
+    CopyGroups(m_engine->results, groups);
+    return CSearchResult::Found(*groups[0]);
 }
 
 CSearchResult CRegexSearch::FindNext(const CSearchSite& site, SearchUnits units, CTextPos from,
@@ -148,14 +156,12 @@ CSearchResult CRegexSearch::FindNext(const CSearchSite& site, SearchUnits units,
         CTextBufferIterator first(text, from);
         const CTextBufferIterator last(text, end);
         auto matchFlags = flags::match_not_null;
-        Results results;
+        Results& results = m_engine->results;
         while (first != last) {
             if (!m_engine->filter.Search(text, first, last, results, m_engine->expression, matchFlags))
                 return CSearchResult{};
-            if (m_wholeWord == WholeWord::No || IsWholeWord(site, results)) {
-                m_engine->GroupsFor(units) = GroupsOf(results);
-                return CSearchResult::Found(*m_engine->GroupsFor(units)[0]);
-            }
+            if (m_wholeWord == WholeWord::No || IsWholeWord(site, results))
+                return Accept(units);
             first = results[0].second;
             matchFlags |= flags::match_prev_avail;
         }
@@ -180,7 +186,7 @@ CSearchResult CRegexSearch::FindPrevious(const CSearchSite& site, SearchUnits un
             auto matchFlags = flags::match_not_null;
             if (windowStart != CTextPos{0, 0})
                 matchFlags |= flags::match_prev_avail;
-            Results results;
+            Results& results = m_engine->results;
             std::optional<Groups> run; // the first match of the last run of equal ends
             bool preceded = false;
             while (position != last && boost::u32regex_search(position, last, results, m_engine->expression,
@@ -188,7 +194,8 @@ CSearchResult CRegexSearch::FindPrevious(const CSearchSite& site, SearchUnits un
                 if (m_wholeWord == WholeWord::No || IsWholeWord(site, results)) {
                     if (!run || (*run)[0]->end != results[0].second.Position()) {
                         preceded = run.has_value();
-                        run = GroupsOf(results);
+                        run.emplace();
+                        CopyGroups(results, *run);
                     }
                 }
                 position = results[0].first;

@@ -5,7 +5,6 @@
 #include "editor/SearchText.h"
 
 #include <chrono>
-#include <functional>
 #include <memory>
 
 // The Unicode regular-expression search (Perl-like syntax, Unicode-aware
@@ -50,8 +49,9 @@ private:
     CSearchResult FindNext(const CSearchSite& site, SearchUnits units, CTextPos from, std::optional<CTextPos> to);
     CSearchResult FindPrevious(const CSearchSite& site, SearchUnits units, CTextPos from);
     std::optional<QString> FormatReplacement(const CSearchSite& site, SearchUnits units, const QString& format) const;
-    CSearchResult Guarded(const CSearchSite& site, SearchUnits units,
-                          const std::function<CSearchResult(CSearchText&)>& search);
+    template <class Search>
+    CSearchResult Guarded(const CSearchSite& site, SearchUnits units, Search&& search);
+    CSearchResult Accept(SearchUnits units);
 
     std::unique_ptr<Engine> m_engine; // the compiled expression and the results of the last search
     QString m_pattern;

@@ -7,7 +7,6 @@ CSearchText::CSearchText(const CLineIndex& index, SearchUnits units, std::chrono
     : m_index(index), m_units(units), m_timeLimit(timeLimit)
 {
     m_count = (units == SearchUnits::Lines ? index.LastLine() : index.LastRow()) + 1;
-    m_clock.start();
 }
 
 const CTextLine* CSearchText::LineAt(int number) const
@@ -39,9 +38,11 @@ CTextPos CSearchText::End() const
     return {m_count - 1, last ? last->Length() : 0};
 }
 
-void CSearchText::CheckClock() const
+void CSearchText::CheckClock()
 {
-    if (m_clock.elapsed() > m_timeLimit.count())
+    if (!m_clock.isValid())
+        m_clock.start();
+    else if (m_clock.elapsed() > m_timeLimit.count())
         throw CSearchTimeout();
 }
 

@@ -59,12 +59,14 @@ public:
     }
 
 private:
-    void CheckClock() const;
+    void CheckClock();
 
     const CLineIndex& m_index;
     SearchUnits m_units;
     int m_count = 0;
     std::chrono::milliseconds m_timeLimit;
+    // Started at the first check rather than at construction: most searches
+    // end before that, and a thousand reads are far below the limit's grain.
     QElapsedTimer m_clock;
     quint64 m_reads = 0;
 };

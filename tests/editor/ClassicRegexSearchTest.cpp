@@ -1,0 +1,101 @@
+#include "SearchTestSupport.h"
+
+#include "editor/ClassicRegexSearch.h"
+#include "editor/SearchLiteralFilter.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::unique_ptr<CClassicRegexSearch> ClassicSearch(const QString& pattern, RegexCase matchCase = RegexCase::Sensitive,
+    WholeWord wholeWord = WholeWord::No)
+{
+    CRegexCompileResult compiled = RegexCompile(pattern, matchCase);
+    EXPECT_TRUE(compiled) << compiled.error.toStdString();
+    return std::make_unique<CClassicRegexSearch>(pattern, std::move(compiled.program), matchCase, wholeWord);
+}
+
+} // namespace
+
+TEST(CClassicRegexSearch, FindsForwardRowByRow)
+{
+    const struct {
+        QString pattern;
+        RegexCase matchCase;
+        WholeWord wholeWord;
+        CTextPos from;
+        std::optional<CSearchRange> expected;
+    } rows[] = {
+        { u"b+"_s, RegexCase::Sensitive, WholeWord::No, { 0, 0 }, CSearchRange { { 0, 1 }, { 0, 3 } } },
+        { u"b+"_s, RegexCase::Sensitive, WholeWord::No, { 0, 3 }, CSearchRange { { 2, 4 }, { 2, 5 } } },
+        { u"^c"_s, RegexCase::Sensitive, WholeWord::No, { 1, 1 }, CSearchRange { { 2, 0 }, { 2, 1 } } },
+        { u"x*"_s, RegexCase::Sensitive, WholeWord::No, { 0, 0 }, std::nullopt }, // empty matches do not count
+        { u"CAT"_s, RegexCase::Insensitive, WholeWord::No, { 0, 0 }, CSearchRange { { 1, 3 }, { 1, 6 } } },
+        { u"cat"_s, RegexCase::Sensitive, WholeWord::Yes, { 0, 0 }, CSearchRange { { 2, 0 }, { 2, 3 } } },
+        { u"hat"_s, RegexCase::Sensitive, WholeWord::No, { 0, 0 }, std::nullopt },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pattern.toStdString());
+        // Line 1 is folded over line 2, so rows are lines 0, 1, 3, 4.
+        CTestSearchSite site({ u"abbc"_s, u"conCat"_s, u"hat"_s, u"cat b"_s, u"c"_s }, { 0, 0, 1, 0, 0 }, { 1 });
+        auto search = ClassicSearch(row.pattern, row.matchCase, row.wholeWord);
+        const CSearchResult result = search->FindNextInRowsToEnd(site, row.from);
+        if (!row.expected) {
+            EXPECT_FALSE(result);
+            continue;
+        }
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result.range, *row.expected);
+    }
+}
+
+TEST(CClassicRegexSearch, GroupsAndDigitReplacements)
+{
+    CTestSearchSite site({ u"let total = sum;"_s });
+    auto search = ClassicSearch(u"([a-z]+) = ([a-z]+)"_s);
+    ASSERT_TRUE(search->FindNextInRowsToEnd(site, { 0, 1 }));
+    EXPECT_EQ(search->GetSubmatch(1), (CSearchRange { { 0, 4 }, { 0, 9 } }));
+    EXPECT_EQ(search->GetSubmatch(2), (CSearchRange { { 0, 12 }, { 0, 15 } }));
+    EXPECT_EQ(search->GetSubmatch(3), std::nullopt);
+    EXPECT_EQ(search->FormatReplacementInRows(site, { 0, 4 }, u"\\2 := \\1"_s), u"sum := total"_s);
+    EXPECT_EQ(search->FormatReplacementInRows(site, { 0, 4 }, u"no groups"_s), std::nullopt);
+}
+
+TEST(CClassicRegexSearch, OffersOnlyTheForwardRowSearch)
+{
+    CTestSearchSite site({ u"abc"_s });
+    auto search = ClassicSearch(u"b"_s);
+    EXPECT_EQ(search->SecondCapability(), 0);
+    EXPECT_FALSE(search->FindFirstInLines(site, { 0, 0 }));
+    EXPECT_FALSE(search->FindNextInLines(site, { 0, 0 }, { 0, 3 }));
+    EXPECT_FALSE(search->FindPreviousInRows(site, { 0, 3 }));
+    EXPECT_TRUE(search->FindNextInRowsToEnd(site, { 0, 0 }));
+}
+
+TEST(CSearchLiteralFilter, KeepsOnlyLiteralsEveryMatchContains)
+{
+    const struct {
+        QString pattern;
+        QString literal;
+    } rows[] = {
+        { u"foo[0-9]+bar"_s, u"foo"_s },
+        { u"id_[0-9]{3}"_s, u"id_"_s },
+        { u"abcd?"_s, u"abc"_s },
+        { u"ab+c"_s, u"ab"_s },
+        { u"x(abcdef)?y"_s, u"x"_s },
+        { u"\\bword\\b"_s, u"word"_s },
+        { u"a\\.b"_s, u"a.b"_s },
+        { u"ab|cd"_s, QString() }, // alternation at the top level
+        { u"a.b"_s, QString() }, // "." may match a line break
+        { u"ab\\sc"_s, QString() },
+        { u"x[^y]z"_s, QString() },
+        { u"(?i)abc"_s, QString() },
+        { u"[0-9]+"_s, QString() },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(CSearchLiteralFilter::ForPattern(row.pattern, RegexCase::Sensitive).Literal(), row.literal)
+            << row.pattern.toStdString();
+    EXPECT_EQ(CSearchLiteralFilter::ForPattern(u"foo"_s, RegexCase::Insensitive).Literal(), QString());
+}

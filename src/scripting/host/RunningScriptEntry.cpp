@@ -1,0 +1,13 @@
+#include "scripting/host/RunningScriptEntry.h"
+
+#include "scripting/host/ScriptSite.h"
+
+CRunningScriptEntry::CRunningScriptEntry(platform::DispatchRef<CScriptSite> site) : m_site(std::move(site)) {}
+
+CRunningScriptEntry::~CRunningScriptEntry() = default;
+
+void CRunningScriptEntry::Stop()
+{
+    if (m_site)
+        m_site->ForceStopScript();
+}

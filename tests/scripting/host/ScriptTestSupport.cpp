@@ -1,0 +1,106 @@
+#include "ScriptTestSupport.h"
+
+#include "support/TestSupport.h"
+#include "app/helpers/FolderLayout.h"
+#include "app/helpers/MainFrameLink.h"
+#include "app/helpers/OutputWriter.h"
+#include "mainframe/IdeMessages.h"
+#include "scripting/host/ScriptSite.h"
+
+using namespace platform;
+
+namespace {
+
+std::mutex g_outputsLock;
+QStringList g_outputs;
+
+} // namespace
+
+const RuntimeClass CXSiteTestHost::classCXSiteTestHost{"CXSiteTestHost", RuntimeClass::NotSerializable,
+                                                       &AutomationObject::classAutomationObject,
+                                                       &CreateRuntimeObject<CXSiteTestHost>};
+
+const MemberTable& CXSiteTestHost::DispatchMembers() const
+{
+    static const MemberTable table{
+        Method<&CXSiteTestHost::Output>(u"output"),
+        Method<&CXSiteTestHost::Write>(u"write"),
+        Method<&CXSiteTestHost::Fail>(u"fail"),
+    };
+    return table;
+}
+
+void CXSiteTestHost::Output(QString text)
+{
+    std::lock_guard guard(g_outputsLock);
+    g_outputs.append(std::move(text));
+}
+
+void CXSiteTestHost::Write(QString text) { WriteOutputText(text); }
+
+void CXSiteTestHost::Fail(QString text) { ThrowScriptError(text); }
+
+QStringList CXSiteTestHost::Outputs()
+{
+    std::lock_guard guard(g_outputsLock);
+    return g_outputs;
+}
+
+void CXSiteTestHost::ClearOutputs()
+{
+    std::lock_guard guard(g_outputsLock);
+    g_outputs.clear();
+}
+
+ScriptTestEnvironment::ScriptTestEnvironment()
+{
+    m_target = std::make_unique<MessageTarget>(&m_window, [this](MessageId id, WParam, LParam lParam, RecordPtr record) {
+        std::lock_guard guard(m_lock);
+        if (id == WM_IDE_OUTPUT_TEXT)
+            m_texts.append(reinterpret_cast<const COutputTextRecord*>(lParam)->text);
+        else if (id == WM_IDE_OUTPUT_TEXT_POSTED)
+            m_texts.append(RecordValue<COutputTextRecord>(record)->text);
+        else if (id == WM_IDE_SIGNAL_WAIT_EVENT)
+            ++m_signalWaitEvents;
+        return MessageResult(1);
+    });
+    SetMainFrameTarget(m_target->Handle());
+    CFolderLayout layout = CFolderLayout::Current();
+    m_previousTools = layout.tools;
+    layout.tools = ToolsFolder();
+    CFolderLayout::Publish(layout);
+    CScriptSite::SetHostFactory([](CScriptSite&) { return DispatchPtr(new CXSiteTestHost); });
+    CXSiteTestHost::ClearOutputs();
+}
+
+ScriptTestEnvironment::~ScriptTestEnvironment()
+{
+    MessageHub::PumpPending();
+    CScriptSite::SetHostFactory(nullptr);
+    SetMainFrameTarget(TargetHandle());
+    CFolderLayout layout = CFolderLayout::Current();
+    layout.tools = m_previousTools;
+    CFolderLayout::Publish(layout);
+}
+
+QString ScriptTestEnvironment::ToolsFolder() { return testsupport::FixturePath(QStringLiteral("scripting/Tools")); }
+
+QString ScriptTestEnvironment::OutputText() const
+{
+    MessageHub::PumpPending();
+    std::lock_guard guard(m_lock);
+    return m_texts.join(QString());
+}
+
+QStringList ScriptTestEnvironment::OutputLines() const
+{
+    MessageHub::PumpPending();
+    std::lock_guard guard(m_lock);
+    return m_texts;
+}
+
+void ScriptTestEnvironment::ClearOutput()
+{
+    std::lock_guard guard(m_lock);
+    m_texts.clear();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/MessageHub.h"
+#include "platform/automation/AutomationObject.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+
+// The Host object that test scripts get: records what scripts tell it and
+// writes to the output panel through the message hub, as program objects do.
+class CXSiteTestHost final : public platform::AutomationObject {
+public:
+    static const platform::RuntimeClass classCXSiteTestHost;
+    const platform::RuntimeClass& GetRuntimeClass() const override { return classCXSiteTestHost; }
+    const platform::MemberTable& DispatchMembers() const override;
+
+    void Output(QString text);
+    void Write(QString text);
+    void Fail(QString text);
+
+    // Everything every test host was told, in order (any thread).
+    static QStringList Outputs();
+    static void ClearOutputs();
+};
+
+// Stands in as the main window for the helpers that reach it: collects the
+// output-panel texts sent or posted to it and counts the start-up signal.
+// Installs the site's Host factory and publishes the fixture Tools folder.
+class ScriptTestEnvironment {
+public:
+    ScriptTestEnvironment();
+    ~ScriptTestEnvironment();
+
+    // Output texts so far, joined as the panel would show them.
+    QString OutputText() const;
+    QStringList OutputLines() const;
+    void ClearOutput();
+    int SignalWaitEventCount() const { return m_signalWaitEvents; }
+
+    static QString ToolsFolder();
+
+private:
+    QObject m_window;
+    std::unique_ptr<platform::MessageTarget> m_target;
+    mutable std::mutex m_lock;
+    QStringList m_texts;
+    int m_signalWaitEvents = 0;
+    QString m_previousTools;
+};

@@ -40,11 +40,9 @@ QString ExpandIfAlias(const QString& path)
     return path.startsWith(u'@') ? ExpandFolderAlias(path, false) : path;
 }
 
-// The script to run, when it exists and scripts may still run.
+// The script to run, when it exists.
 std::optional<QString> RunnableScript()
 {
-    if (IsScriptingStopped())
-        return std::nullopt;
     const auto script = platform::PathHelpers::FindProgramFile(DefaultDirectoryScriptPath());
     return script && QFileInfo(*script).isFile() ? script : std::nullopt;
 }

@@ -13,8 +13,9 @@ class QWidget;
 // thread.
 
 // Calls into the event script Tools/EventHandlers/Directory/onDefaultDirectory.script;
-// the script host registers them. onEvent answers the folder text, nothing
-// when the call failed.
+// the script host registers them and answers nothing once scripting has
+// stopped at shut-down. onEvent answers the folder text, nothing when the
+// call failed.
 struct CDefaultDirectoryScript {
     std::function<std::optional<QString>(const QString& script, const QString& key, const QString& path)> onEvent;
     std::function<void(const QString& script, const QString& path)> onNotify;

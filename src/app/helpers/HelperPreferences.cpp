@@ -10,7 +10,6 @@ struct Preferences {
     std::atomic<bool> mapUncPaths { true };
     std::atomic<bool> useActiveEditorFolder { false };
     std::atomic<int> globalTabSize { 4 };
-    std::atomic<bool> scriptingStopped { false };
     std::atomic<bool> startupComplete { false };
     std::mutex mutex;
     QString currentUserDirectory; // guarded by mutex
@@ -30,11 +29,8 @@ bool AreNamedDirectoriesEnabled() { return Values().namedDirectories; }
 void SetMapUncPaths(bool enabled) { Values().mapUncPaths = enabled; }
 bool IsMapUncPathsEnabled() { return Values().mapUncPaths; }
 void SetUseActiveEditorFolder(bool enabled) { Values().useActiveEditorFolder = enabled; }
-bool IsUseActiveEditorFolderEnabled() { return Values().useActiveEditorFolder; }
-void SetScriptingStopped(bool stopped) { Values().scriptingStopped = stopped; }
-bool IsScriptingStopped() { return Values().scriptingStopped; }
-void SetStartupComplete(bool complete) { Values().startupComplete = complete; }
-bool IsStartupComplete() { return Values().startupComplete; }
+bool IsUseActiveEditorFolderEnabled() { return Values().useActiveEditorFolder; }void SetStartupComplete(bool complete) { Values().startupComplete = complete; }
+bool IsApplicationStartupComplete() { return Values().startupComplete; }
 
 void SetCurrentUserDirectory(const QString& folder)
 {

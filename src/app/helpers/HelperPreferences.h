@@ -5,10 +5,10 @@
 
 // The few settings and process-wide switches that the shared helpers read:
 // named preferences, the current user directory, the global tab size, the
-// white-space marker characters and the shut-down switches. Their owners
-// (settings loading, the preference object, the main window's close handler)
-// set them; helpers on any thread read them. Every value is guarded, so a
-// worker reading while the user-interface thread writes sees either value.
+// white-space marker characters. Their owners (settings loading, the
+// preference object) set them; helpers on any thread read them. Every value
+// is guarded, so a worker reading while the user-interface thread writes sees
+// either value.
 
 struct WhiteSpaceMarkers {
     QChar tab = QChar(0x00BB); // right-pointing double angle quotation mark
@@ -39,11 +39,7 @@ int GetGlobalTabSize();
 void SetWhiteSpaceMarkers(const WhiteSpaceMarkers& markers);
 WhiteSpaceMarkers GetWhiteSpaceMarkers();
 
-// Set once the clean-up scripts have run: event scripts no longer run.
-void SetScriptingStopped(bool stopped);
-bool IsScriptingStopped();
-
 // Set by the application at the end of its start-up; while clear, the message
-// pumps run no idle work.
+// pumps run no idle work. (The script host keeps its own start-up script state.)
 void SetStartupComplete(bool complete);
-bool IsStartupComplete();
+bool IsApplicationStartupComplete();

@@ -28,7 +28,7 @@ bool s_mdiRedrawLocked = false;
 
 void RunIdleWork()
 {
-    if (!IsStartupComplete())
+    if (!IsApplicationStartupComplete())
         return;
     IdleHandler handler;
     {

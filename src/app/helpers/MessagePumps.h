@@ -22,7 +22,7 @@ using IdleHandler = std::function<bool(int count)>;
 void SetIdleHandler(IdleHandler handler);
 
 // Dispatches every pending event, then idle work (unless noIdle, and only once
-// start-up is complete). A quit request taken here is re-posted.
+// start-up is complete).
 void PumpMessages(bool noIdle);
 // Dispatches events and idle work for up to milliseconds; returns early when
 // the application is quitting.

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cstdlib>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using platform::PathHelpers;
@@ -36,6 +37,24 @@ QString UnderFolder(const QString& folder, const QString& path)
     if (!path.isEmpty() && PathHelpers::IsSeparator(path.front()))
         return folder + path;
     return folder + u'/' + path;
+}
+
+// A path below one of the program's own folders: as written when it exists,
+// else with each component matched without regard to case, since stored
+// scripts spell the same folders several ways.
+FileAttributes FindUnderProgramFolder(const QString& folder, QString& path)
+{
+    const QString candidate = UnderFolder(folder, path);
+    const FileAttributes attributes = AliasGetFileAttributes(candidate);
+    if (attributes != InvalidFileAttributes) {
+        path = candidate;
+        return attributes;
+    }
+    const std::optional<QString> found = PathHelpers::FindProgramFile(PathHelpers::NormalizeSeparators(candidate));
+    if (!found)
+        return InvalidFileAttributes;
+    path = *found;
+    return AliasGetFileAttributes(path);
 }
 
 // The non-empty components of a path, in order.
@@ -77,11 +96,7 @@ FileAttributes ResolveApplicationPath(QString& path)
         return attributes;
     if (HasDriveLetter(path))
         return InvalidFileAttributes;
-    const QString candidate = UnderFolder(GetProgramFolder(), path);
-    const FileAttributes found = AliasGetFileAttributes(candidate);
-    if (found != InvalidFileAttributes)
-        path = candidate;
-    return found;
+    return FindUnderProgramFolder(GetProgramFolder(), path);
 }
 
 FileAttributes ResolveScriptPath(QString& path)
@@ -102,8 +117,11 @@ FileAttributes ResolveScriptPath(QString& path)
         return 0;
     if (HasDriveLetter(path))
         return InvalidFileAttributes;
-    path = UnderFolder(GetToolsFolder(), path);
-    return AliasGetFileAttributes(path);
+    const QString written = UnderFolder(GetToolsFolder(), path);
+    const FileAttributes found = FindUnderProgramFolder(GetToolsFolder(), path);
+    if (found == InvalidFileAttributes)
+        path = written;
+    return found;
 }
 
 bool UncPathToLocalPath(const QString& path, QString& result)

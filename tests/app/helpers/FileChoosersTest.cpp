@@ -30,7 +30,6 @@ protected:
         SetActiveDocumentPathProvider(nullptr);
         SetUseActiveEditorFolder(false);
         SetCurrentUserDirectory(QString());
-        SetScriptingStopped(false);
         ClearFolderAliases();
     }
 
@@ -106,12 +105,9 @@ TEST_F(FileChoosers, DefaultDirectoryNotificationDropsOneTrailingSeparator)
     FireOnDefaultDirectory(u"/srv/www/"_s);
     FireOnDefaultDirectory(u"/srv/www/index.html"_s);
     FireOnDefaultDirectory(QString());
-    SetScriptingStopped(true);
-    FireOnDefaultDirectory(u"/late"_s);
     EXPECT_EQ(notified, QStringList({ u"/srv/www"_s, u"/srv/www/index.html"_s, QString() }));
 
     QFile::remove(DefaultDirectoryScriptPath());
-    SetScriptingStopped(false);
     FireOnDefaultDirectory(u"/gone"_s); // no script: nothing runs
     EXPECT_EQ(notified.size(), 3);
 }

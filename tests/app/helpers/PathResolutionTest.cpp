@@ -144,6 +144,14 @@ TEST(PathResolution, ScriptAndApplicationPaths)
     EXPECT_EQ(path, tools + u"/Menus\\Build.script"_s);
     EXPECT_TRUE(QFile::exists(AliasExpandedPath(path)));
 
+    // Stored scripts spell the program's folders several ways.
+    path = u"menus\\BUILD"_s;
+    EXPECT_EQ(ResolveScriptPath(path), FileAttributeNormal);
+    EXPECT_EQ(path, tools + u"/Menus/Build.script"_s);
+    path = u"menus\\Missing"_s;
+    EXPECT_EQ(ResolveScriptPath(path), InvalidFileAttributes);
+    EXPECT_EQ(path, tools + u"/menus\\Missing.script"_s);
+
     DefineFolderAlias(u"Tools"_s, tools, false);
     path = u"@Tools\\Menus\\Build.script"_s;
     EXPECT_EQ(ResolveScriptPath(path), FileAttributeNormal);
@@ -166,6 +174,9 @@ TEST(PathResolution, ScriptAndApplicationPaths)
     }
 
     path = u"Ide/Data"_s;
+    EXPECT_EQ(ResolveApplicationPath(path), FileAttributeDirectory);
+    EXPECT_EQ(path, folders.Layout().programFolder + u"/Ide/Data"_s);
+    path = u"ide/DATA"_s;
     EXPECT_EQ(ResolveApplicationPath(path), FileAttributeDirectory);
     EXPECT_EQ(path, folders.Layout().programFolder + u"/Ide/Data"_s);
     path = u"Ide/Missing"_s;

@@ -46,9 +46,11 @@ CFolderSetup::SpecialFolders CFolderSetup::SpecialFolders::FromSystem()
 {
     SpecialFolders folders;
     folders.programFiles = u"/usr"_s;
-    folders.appData = StripTrailingSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    folders.appData
+        = StripTrailingSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     folders.commonAppData = u"/var/lib"_s;
-    folders.personal = StripTrailingSeparator(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    folders.personal
+        = StripTrailingSeparator(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     return folders;
 }
 
@@ -58,7 +60,8 @@ QString CFolderSetup::MasterFileBeside(const QString& programFolder)
     return QFileInfo(path).isFile() ? path : QString();
 }
 
-CFolderSetup::CFolderSetup(const QString& programFolder, const SpecialFolders& special, const MasterReader& master)
+CFolderSetup::CFolderSetup(
+    const QString& programFolder, const SpecialFolders& special, const MasterReader& master)
     : m_master(master)
 {
     m_layout.programFolder = StripTrailingSeparator(programFolder);
@@ -67,7 +70,7 @@ CFolderSetup::CFolderSetup(const QString& programFolder, const SpecialFolders& s
 }
 
 CFolderSetup::Result CFolderSetup::SetUpFolders(const QString& programFolder, const SpecialFolders& special,
-                                                const MasterReader& master, const ProfileReader& workingDirectory)
+    const MasterReader& master, const ProfileReader& workingDirectory)
 {
     CFolderSetup setup(programFolder, special, master);
     setup.ResolveData();
@@ -81,7 +84,7 @@ CFolderSetup::Result CFolderSetup::SetUpFolders(const QString& programFolder, co
     setup.ResolveMyProjects(workingDirectory);
     setup.CheckFolders();
     setup.CreateTempFolders();
-    return Result{setup.m_layout, setup.m_messages};
+    return Result { setup.m_layout, setup.m_messages };
 }
 
 void CFolderSetup::ComputeRoots(const SpecialFolders& special)
@@ -227,14 +230,18 @@ void CFolderSetup::ResolveMyProjects(const ProfileReader& workingDirectory)
 void CFolderSetup::CheckFolders()
 {
     if (!QFileInfo(m_layout.tools).isDir())
-        m_messages.push_back({u"The Tools Path, \"%1\", is not a valid path - Program terminating"_s.arg(m_layout.tools), true});
-    if (!QFileInfo(m_layout.documents).isDir())
         m_messages.push_back(
-            {u"The Documents Path, \"%1\", is not a valid path - Program terminating"_s.arg(m_layout.documents), true});
+            { u"The Tools Path, \"%1\", is not a valid path - Program terminating"_s.arg(m_layout.tools),
+                true });
+    if (!QFileInfo(m_layout.documents).isDir())
+        m_messages.push_back({ u"The Documents Path, \"%1\", is not a valid path - Program terminating"_s.arg(
+                                   m_layout.documents),
+            true });
     if (!QFileInfo(m_layout.data).isDir())
-        m_messages.push_back({u"The Data Path, \"%1\", is not a valid path"_s.arg(m_layout.data), false});
+        m_messages.push_back({ u"The Data Path, \"%1\", is not a valid path"_s.arg(m_layout.data), false });
     if (!m_layout.helpPaths.isEmpty() && !QFileInfo::exists(m_layout.helpPaths)) {
-        m_messages.push_back({u"Warning: The HelpPaths.map path, \"%1\", is not valid"_s.arg(m_layout.helpPaths), false});
+        m_messages.push_back(
+            { u"Warning: The HelpPaths.map path, \"%1\", is not valid"_s.arg(m_layout.helpPaths), false });
         m_layout.helpPaths.clear();
     }
 }

@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <vector>
 
@@ -47,13 +46,14 @@ public:
     using ProfileReader = std::function<QString(const QString& profilePath)>;
 
     static Result SetUpFolders(const QString& programFolder, const SpecialFolders& special,
-                               const MasterReader& master, const ProfileReader& workingDirectory);
+        const MasterReader& master, const ProfileReader& workingDirectory);
 
     // The master file's path beside the executable, empty when it does not exist.
     static QString MasterFileBeside(const QString& programFolder);
 
 private:
-    explicit CFolderSetup(const QString& programFolder, const SpecialFolders& special, const MasterReader& master);
+    explicit CFolderSetup(
+        const QString& programFolder, const SpecialFolders& special, const MasterReader& master);
 
     void ComputeRoots(const SpecialFolders& special);
     void ResolveData();

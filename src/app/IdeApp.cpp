@@ -3,12 +3,14 @@
 #include "app/FolderSetup.h"
 #include "app/TerminationSignals.h"
 #include "app/helpers/FolderLayout.h"
+#include "app/helpers/HelperPreferences.h"
 #include "app/helpers/MainFrameLink.h"
 #include "app/helpers/NamedFolders.h"
 #include "app/helpers/OutputWriter.h"
 #include "mainframe/IdeMessages.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageHub.h"
+#include "platform/TextCodec.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputTabPanel.h"
 
@@ -17,8 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QTimer>
-
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -37,6 +39,9 @@ CIdeApp::CIdeApp()
     g_app = this;
     std::srand(unsigned(std::time(nullptr)));
     QCoreApplication::setApplicationName(QString::fromUtf16(ProductName));
+    // Without a desktop session no icon theme is named; the freedesktop theme that ships with the system
+    // serves then.
+    QIcon::setFallbackThemeName(u"Adwaita"_s);
     CFolderLayout layout = CFolderLayout::Current();
     layout.programFolder = QCoreApplication::applicationDirPath();
     CFolderLayout::Publish(layout);
@@ -92,8 +97,9 @@ bool CIdeApp::SetUpFolders()
     platform::Profile master(masterFile);
     if (!masterFile.isEmpty()) {
         if (const platform::FileResult loaded = master.Load(); !loaded) {
-            m_startupMessages << u"Warning: The master file \"%1\" could not be read (%2); the default folders are used."_s
-                                     .arg(masterFile, loaded.message);
+            m_startupMessages
+                << u"Warning: The master file \"%1\" could not be read (%2); the default folders are used."_s
+                       .arg(masterFile, loaded.message);
         }
     }
     const auto readMaster = [&](const QString& key) { return master.GetString(u"Workspace", key).trimmed(); };
@@ -105,7 +111,8 @@ bool CIdeApp::SetUpFolders()
     const CFolderSetup::Result result = CFolderSetup::SetUpFolders(
         layout.programFolder, CFolderSetup::SpecialFolders::FromSystem(), readMaster, readWorkingDirectory);
     CFolderLayout::Publish(result.layout);
-    WriteLogLine(u"%1 starting; data folder \"%2\""_s.arg(QString::fromUtf16(ProductName), result.layout.data));
+    WriteLogLine(
+        u"%1 starting; data folder \"%2\""_s.arg(QString::fromUtf16(ProductName), result.layout.data));
     for (const CFolderSetup::Message& message : result.messages) {
         if (message.fatal)
             ShowFatal(message.text);
@@ -123,7 +130,8 @@ void CIdeApp::ReadMasterSettings()
     platform::Profile master(masterFile);
     if (!master.Load())
         return;
-    m_useMozillaBrowser = master.GetInt(u"Workspace", u"UseMozillaWebbrowser", m_useMozillaBrowser ? 1 : 0) != 0;
+    m_useMozillaBrowser
+        = master.GetInt(u"Workspace", u"UseMozillaWebbrowser", m_useMozillaBrowser ? 1 : 0) != 0;
 }
 
 void CIdeApp::LoadSettings()
@@ -132,17 +140,26 @@ void CIdeApp::LoadSettings()
     QFile file(m_profile.Path());
     if (file.exists() && file.open(QIODevice::ReadOnly) && file.readAll().contains('\0')) {
         // A file with NUL bytes is not a text profile: keep it for the user and run on defaults.
-        m_startupMessages << u"Error: The settings file \"%1\" is damaged; default settings are used and the file is "
-                             u"left unchanged."_s.arg(m_profile.Path());
+        m_startupMessages
+            << u"Error: The settings file \"%1\" is damaged; default settings are used and the file is "
+               u"left unchanged."_s.arg(m_profile.Path());
         return;
     }
     if (const platform::FileResult loaded = m_profile.Load(); !loaded) {
-        m_startupMessages << u"Error: The settings file \"%1\" could not be read (%2); default settings are used and "
-                             u"the file is left unchanged."_s.arg(m_profile.Path(), loaded.message);
+        m_startupMessages
+            << u"Error: The settings file \"%1\" could not be read (%2); default settings are used and "
+               u"the file is left unchanged."_s.arg(m_profile.Path(), loaded.message);
         return;
     }
     m_settings.Load(m_profile, m_useMozillaBrowser);
     COutputEdit::SetAlwaysAutoScroll(m_settings.alwaysAutoScrollOutput != 0);
+    SetCurrentUserDirectory(m_settings.currentUserDirectoryPath);
+    // The marker codes are stored as Windows-1252 bytes.
+    const auto marker = [](unsigned char code) {
+        return platform::TextCodec::DecodeWindows1252(QByteArray(1, char(code))).at(0);
+    };
+    SetWhiteSpaceMarkers({ marker(m_settings.tabWhiteSpaceCode), marker(m_settings.spaceWhiteSpaceCode),
+        marker(m_settings.endOfLineWhiteSpaceCode) });
     m_framePreferences.showOutputPanel = m_settings.showOutputPanel != 0;
     m_framePreferences.showProjectPanel = m_settings.showProjectPanel != 0;
     m_framePreferences.mdiTabsAttached = m_settings.mdiTabsAttached != 0;
@@ -304,9 +321,11 @@ void CIdeApp::SaveSettings()
     m_settings.showOutputPanel = m_framePreferences.showOutputPanel ? 1 : 0;
     m_settings.showProjectPanel = m_framePreferences.showProjectPanel ? 1 : 0;
     m_settings.mdiTabsAttached = m_framePreferences.mdiTabsAttached ? 1 : 0;
+    m_settings.currentUserDirectoryPath = GetCurrentUserDirectory();
     m_settings.Save(m_profile, GetMyProjectsFolder());
     if (const platform::FileResult saved = m_profile.Save(); !saved)
-        WriteLogLine(u"Error: The settings file \"%1\" could not be saved: %2"_s.arg(m_profile.Path(), saved.message));
+        WriteLogLine(
+            u"Error: The settings file \"%1\" could not be saved: %2"_s.arg(m_profile.Path(), saved.message));
 }
 
 int CIdeApp::ExitInstance(int exitCode)

@@ -8,7 +8,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <memory>
 
 class CTerminationSignals;
@@ -72,9 +71,9 @@ private:
     CIdeCommandLineInfo m_cmdInfo;
     std::unique_ptr<CMainFrame> m_mainFrame;
     std::unique_ptr<CTerminationSignals> m_signals;
-    platform::Event m_openWaitEvent{platform::EventReset::Auto};
-    platform::Event m_scheduledEventsStop{platform::EventReset::Manual};
-    platform::Event m_keyCancel{platform::EventReset::Auto};
+    platform::Event m_openWaitEvent { platform::EventReset::Auto };
+    platform::Event m_scheduledEventsStop { platform::EventReset::Manual };
+    platform::Event m_keyCancel { platform::EventReset::Auto };
     QString m_pendingProjectPath;
     QStringList m_startupMessages; // shown in the output panel once it exists
     int m_nCmdShow = SW_SHOWNORMAL;

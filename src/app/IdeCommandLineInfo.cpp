@@ -3,7 +3,6 @@
 #include "app/helpers/FolderLayout.h"
 
 #include <QFileInfo>
-
 #include <atomic>
 #include <limits>
 
@@ -11,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::atomic<bool> g_documentIndexEnabled{true};
+std::atomic<bool> g_documentIndexEnabled { true };
 
 } // namespace
 

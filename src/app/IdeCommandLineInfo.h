@@ -35,7 +35,7 @@ public:
     QString m_strPrinterName;
     QString m_strDriverName;
     QString m_strPortName;
-    int m_row = -1;    // row to show after opening; -1 = none
+    int m_row = -1; // row to show after opening; -1 = none
     int m_column = -1; // negative = column 0
     QString m_method = QStringLiteral("DoCommand");
     QString m_param;

@@ -3,7 +3,6 @@
 #include "platform/Profile.h"
 
 #include <QFileInfo>
-
 #include <clocale>
 
 using namespace Qt::StringLiterals;
@@ -46,12 +45,11 @@ int CTabPlacement::Encode() const
 
 const std::array<const char16_t*, CIdeSettings::SortGroupCount>& CIdeSettings::SortGroupKeys()
 {
-    static const std::array<const char16_t*, SortGroupCount> keys = {
-        u"Folder", u"Package", u"File", u"PublicClass", u"ProtectedClass", u"PrivateClass",
-        u"PublicField", u"PublicStaticField", u"ProtectedField", u"ProtectedStaticField",
-        u"PrivateField", u"PrivateStaticField", u"PublicMethod", u"PublicStaticMethod",
-        u"ProtectedMethod", u"ProtectedStaticMethod", u"PrivateMethod", u"PrivateStaticMethod",
-        u"ShortcutFolder", u"CheckOutFile", u"CheckInFile"};
+    static const std::array<const char16_t*, SortGroupCount> keys = { u"Folder", u"Package", u"File",
+        u"PublicClass", u"ProtectedClass", u"PrivateClass", u"PublicField", u"PublicStaticField",
+        u"ProtectedField", u"ProtectedStaticField", u"PrivateField", u"PrivateStaticField", u"PublicMethod",
+        u"PublicStaticMethod", u"ProtectedMethod", u"ProtectedStaticMethod", u"PrivateMethod",
+        u"PrivateStaticMethod", u"ShortcutFolder", u"CheckOutFile", u"CheckInFile" };
     return keys;
 }
 
@@ -134,7 +132,8 @@ void CIdeSettings::LoadLists(const platform::Profile& profile)
     for (int i = 0; i < CustomColorCount; ++i)
         customColors[i] = profile.GetInt(u"CustomColors", QString::number(i), 0);
     for (int i = 0; i < SortGroupCount; ++i)
-        customClassSortGroups[i] = profile.GetInt(u"CustomClassSortGroups", QStringView(SortGroupKeys()[i]), 0);
+        customClassSortGroups[i]
+            = profile.GetInt(u"CustomClassSortGroups", QStringView(SortGroupKeys()[i]), 0);
     locale = profile.GetString(u"Locale", u"Value");
     htmlBrowser = profile.GetString(u"ApplicationDirectories", u"HTMLBrowser");
     checkFunctionCalls = profile.GetInt(u"HtmlSyntaxCheck", u"FunctionCalls", 1);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <array>
 
 namespace platform {
@@ -83,8 +82,8 @@ public:
     int showLocalLayoutTab = 0;
     int maxCaptionAbbreviatedNameLength = 48;
     int maxWindowMenuAbbreviatedNameLength = 32;
-    std::array<int, CustomColorCount> customColors{};
-    std::array<int, SortGroupCount> customClassSortGroups{};
+    std::array<int, CustomColorCount> customColors {};
+    std::array<int, SortGroupCount> customClassSortGroups {};
     QString locale;
     QString htmlBrowser;
     int checkFunctionCalls = 1;

@@ -1,7 +1,6 @@
 #include "app/TerminationSignals.h"
 
 #include <QSocketNotifier>
-
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -11,7 +10,7 @@
 namespace {
 
 // The pipe's two ends: [0] written by the signal handler, [1] read on the UI thread.
-int g_signalPipe[2] = {-1, -1};
+int g_signalPipe[2] = { -1, -1 };
 
 extern "C" void WriteSignalToPipe(int signal)
 {

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMdiArea>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
@@ -34,23 +35,24 @@ struct PaneSpec {
 
 const std::array<PaneSpec, CMainFrame::StatusPaneCount>& PaneSpecs()
 {
-    static const std::array<PaneSpec, CMainFrame::StatusPaneCount> specs = {{
-        {u"", -1, u""},
-        {u"", 100, u"Insertion Caret Line Number and Column"},
-        {u"", 30, u"Operating System File Type"},
-        {u"CAP", 0, u"Caps Shift Lock Status"},
-        {u"NUM", 0, u"Num Shift Lock Status"},
-        {u"SCRL", 0, u"Scroll Lock Status"},
-        {u"OVR", 0, u"Overwrite/Insert Key Status"},
-        {u"READ", 0, u"File Read Only Status"},
-        {u"REC", 30, u"Record Macro Status"},
-    }};
+    static const std::array<PaneSpec, CMainFrame::StatusPaneCount> specs = { {
+        { u"", -1, u"" },
+        { u"", 100, u"Insertion Caret Line Number and Column" },
+        { u"", 30, u"Operating System File Type" },
+        { u"CAP", 0, u"Caps Shift Lock Status" },
+        { u"NUM", 0, u"Num Shift Lock Status" },
+        { u"SCRL", 0, u"Scroll Lock Status" },
+        { u"OVR", 0, u"Overwrite/Insert Key Status" },
+        { u"READ", 0, u"File Read Only Status" },
+        { u"REC", 30, u"Record Macro Status" },
+    } };
     return specs;
 }
 
 } // namespace
 
-CMainFrame::CMainFrame(platform::Profile& profile, CFramePreferences& preferences, const QString& outputFolder)
+CMainFrame::CMainFrame(
+    platform::Profile& profile, CFramePreferences& preferences, const QString& outputFolder)
     : m_profile(profile)
     , m_preferences(preferences)
 {
@@ -59,6 +61,10 @@ CMainFrame::CMainFrame(platform::Profile& profile, CFramePreferences& preference
     m_titleParts[0] = ProductName.toString();
     m_protocol = std::make_unique<CMainFrameProtocol>(*this);
     SetMainFrameTarget(m_protocol->Handle());
+    // The document area: editor and browser windows open here.
+    m_documentArea = new QMdiArea(this);
+    m_documentArea->setObjectName(u"MDIClient"_s);
+    setCentralWidget(m_documentArea);
     CreateStatusBar();
     setDockNestingEnabled(true);
     CreateMainToolBar();
@@ -112,12 +118,13 @@ void CMainFrame::CreatePanels()
     addDockWidget(Qt::LeftDockWidgetArea, m_workspacePanel);
     const int outputWidth = m_profile.GetInt(SettingsSection, u"OutputWindowWidth", 0);
     const int outputHeight = m_profile.GetInt(SettingsSection, u"OutputWindowHeight", 0);
-    if (outputWidth > 0 && outputHeight > 0)
-        resizeDocks({m_outputPanel}, {outputHeight}, Qt::Vertical);
+    resizeDocks(
+        { m_outputPanel }, { outputWidth > 0 && outputHeight > 0 ? outputHeight : 200 }, Qt::Vertical);
     const int projectWidth = m_profile.GetInt(SettingsSection, u"ProjectWindowWidth", 0);
     const int projectHeight = m_profile.GetInt(SettingsSection, u"ProjectWindowHeight", 0);
-    if (projectWidth > 0 && projectHeight > 0)
-        resizeDocks({m_workspacePanel}, {projectWidth}, Qt::Horizontal);
+    // Without stored sizes the panels take a usual share of the window.
+    resizeDocks(
+        { m_workspacePanel }, { projectWidth > 0 && projectHeight > 0 ? projectWidth : 240 }, Qt::Horizontal);
     m_outputPanel->setVisible(m_preferences.showOutputPanel);
     m_workspacePanel->setVisible(m_preferences.showProjectPanel);
 }
@@ -195,21 +202,38 @@ void CMainFrame::CreateMainToolBar()
     // Compile; they stay out while there is no browser view to go back and
     // forth in, leaving the group's two separators side by side.
     static const Item items[] = {
-        {57600, u"New", u"document-new"}, {57601, u"Open", u"document-open"}, {57603, u"Save", u"document-save"},
-        {57607, u"Print", u"document-print"}, {0, nullptr, nullptr},
-        {57635, u"Cut", u"edit-cut"}, {57634, u"Copy", u"edit-copy"}, {57637, u"Paste", u"edit-paste"},
-        {0, nullptr, nullptr},
-        {57643, u"Undo", u"edit-undo"}, {57644, u"Redo", u"edit-redo"}, {0, nullptr, nullptr},
-        {40062, u"Find in files", u"system-search"}, {40066, u"Find next", u"go-down"},
-        {40067, u"Find previous", u"go-up"}, {57636, u"Find", u"edit-find"}, {40180, u"Help", u"help-contents"},
-        {0, nullptr, nullptr}, {0, nullptr, nullptr},
-        {32910, u"Compile - Syntax Check", u"tools-check-spelling"}, {32915, u"Run", u"system-run"},
-        {40010, u"Run appletviewer", u"applications-java"}, {40091, u"Run browser", u"web-browser"},
-        {32916, u"Debug", u"debug-run"}, {40166, u"Stop", u"process-stop"}, {0, nullptr, nullptr},
-        {40254, u"Set/Clear breakpoint", u"media-record"}, {0, nullptr, nullptr},
-        {40194, u"Show-hide workspace panel", u"view-list-tree"},
-        {40195, u"Show-hide output panel", u"utilities-terminal"}, {40221, u"Clear output", u"edit-clear"},
-        {40392, u"Full Screen", u"view-fullscreen"},
+        { 57600, u"New", u"document-new" },
+        { 57601, u"Open", u"document-open" },
+        { 57603, u"Save", u"document-save" },
+        { 57607, u"Print", u"document-print" },
+        { 0, nullptr, nullptr },
+        { 57635, u"Cut", u"edit-cut" },
+        { 57634, u"Copy", u"edit-copy" },
+        { 57637, u"Paste", u"edit-paste" },
+        { 0, nullptr, nullptr },
+        { 57643, u"Undo", u"edit-undo" },
+        { 57644, u"Redo", u"edit-redo" },
+        { 0, nullptr, nullptr },
+        { 40062, u"Find in files", u"system-search" },
+        { 40066, u"Find next", u"go-down" },
+        { 40067, u"Find previous", u"go-up" },
+        { 57636, u"Find", u"edit-find" },
+        { 40180, u"Help", u"help-contents" },
+        { 0, nullptr, nullptr },
+        { 0, nullptr, nullptr },
+        { 32910, u"Compile - Syntax Check", u"tools-check-spelling" },
+        { 32915, u"Run", u"system-run" },
+        { 40010, u"Run appletviewer", u"applications-development" },
+        { 40091, u"Run browser", u"applications-internet" },
+        { 32916, u"Debug", u"media-playback-start" },
+        { 40166, u"Stop", u"process-stop" },
+        { 0, nullptr, nullptr },
+        { 40254, u"Set/Clear breakpoint", u"media-record" },
+        { 0, nullptr, nullptr },
+        { 40194, u"Show-hide workspace panel", u"view-restore" },
+        { 40195, u"Show-hide output panel", u"utilities-terminal" },
+        { 40221, u"Clear output", u"edit-clear" },
+        { 40392, u"Full Screen", u"view-fullscreen" },
     };
     m_mainToolBar = addToolBar(u"Main Toolbar"_s);
     m_mainToolBar->setObjectName(u"Main Toolbar"_s);
@@ -227,7 +251,8 @@ void CMainFrame::CreateMainToolBar()
         // debugger are enabled by their subsystems as those arrive.
         action->setEnabled(false);
     }
-    const auto command = [this](int id) { return m_mainToolBar->findChild<QAction*>(u"Command%1"_s.arg(id)); };
+    const auto command
+        = [this](int id) { return m_mainToolBar->findChild<QAction*>(u"Command%1"_s.arg(id)); };
     QAction* workspace = command(40194);
     workspace->setEnabled(true);
     workspace->setCheckable(true);
@@ -239,12 +264,13 @@ void CMainFrame::CreateMainToolBar()
     QAction* clear = command(40221);
     clear->setEnabled(true);
     connect(clear, &QAction::triggered, this, [this] { m_outputPanel->ClearActiveTab(); });
-    m_panelActions = {workspace, output};
+    m_panelActions = { workspace, output };
 }
 
 void CMainFrame::ActivateFrame(unsigned showCmd)
 {
-    // The menu-load event script ("\EventHandlers\File\onLoadMenu.script") runs here once menus and scripts exist.
+    // The menu-load event script ("\EventHandlers\File\onLoadMenu.script") runs here once menus and scripts
+    // exist.
     m_panelActions[0]->setChecked(m_preferences.showProjectPanel);
     m_panelActions[1]->setChecked(m_preferences.showOutputPanel);
     connect(m_workspacePanel, &QDockWidget::visibilityChanged, m_panelActions[0], &QAction::setChecked);
@@ -298,8 +324,8 @@ void CMainFrame::DrainPostedMessages()
 {
     // Their records are freed as the taken messages go out of scope.
     platform::MessageHub& hub = platform::MessageHub::Instance();
-    for (const platform::MessageId id : {WM_IDE_POST_APP_EVENT, WM_IDE_OUTPUT_TEXT_POSTED, WM_IDE_RUN_EVENT_SCRIPT,
-                                         WM_IDE_DELETE_FILE_LATER, WM_IDE_RUN_SCRIPT_FUNCTION})
+    for (const platform::MessageId id : { WM_IDE_POST_APP_EVENT, WM_IDE_OUTPUT_TEXT_POSTED,
+             WM_IDE_RUN_EVENT_SCRIPT, WM_IDE_DELETE_FILE_LATER, WM_IDE_RUN_SCRIPT_FUNCTION })
         hub.TakePosted(m_protocol->Handle(), id);
 }
 
@@ -320,9 +346,10 @@ void CMainFrame::FinalShutdown()
     for (const QString& message : m_outputPanel->SaveAllPages())
         RecordShutdownError(message);
     if (!m_shutdownErrors.isEmpty() && !m_endingSession) {
-        platform::DoMessageBox(u"One or more errors has occurred during shut down. Please\nsend the Brackwater.log "
-                               u"file to the Brackwater support team."_s,
-                               platform::MB_OK);
+        platform::DoMessageBox(
+            u"One or more errors has occurred during shut down. Please\nsend the Brackwater.log "
+            u"file to the Brackwater support team."_s,
+            platform::MB_OK);
     }
     // The info panels, the hot-key table and the open documents are saved and
     // closed here, and the workspace tree builders stopped, once they exist.

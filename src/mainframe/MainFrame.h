@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-
 #include <array>
 #include <memory>
 #include <optional>
@@ -15,6 +14,7 @@ class QDockWidget;
 class QLabel;
 class QToolBar;
 class QAction;
+class QMdiArea;
 
 namespace platform {
 class Profile;
@@ -58,6 +58,7 @@ public:
     COutputTabPanel* OutputPanel() const noexcept { return m_outputPanel; }
     QDockWidget* WorkspacePanel() const noexcept { return m_workspacePanel; }
     QToolBar* MainToolBar() const noexcept { return m_mainToolBar; }
+    QMdiArea* DocumentArea() const noexcept { return m_documentArea; }
     void ShowOutputPanel(bool show);
     void ShowWorkspacePanel(bool show);
 
@@ -97,8 +98,9 @@ private:
     std::unique_ptr<CMainFrameProtocol> m_protocol;
     COutputTabPanel* m_outputPanel = nullptr;
     QDockWidget* m_workspacePanel = nullptr;
+    QMdiArea* m_documentArea = nullptr;
     QToolBar* m_mainToolBar = nullptr;
-    std::array<QLabel*, StatusPaneCount> m_panes{};
+    std::array<QLabel*, StatusPaneCount> m_panes {};
     std::array<QString, 4> m_titleParts;
     QStringList m_deleteAtExit;
     QStringList m_shutdownErrors;
@@ -107,5 +109,5 @@ private:
     bool m_shuttingDown = false;
     bool m_finalShutdownDone = false;
     bool m_endingSession = false; // no questions while the session ends
-    std::array<QAction*, 2> m_panelActions{}; // workspace, output
+    std::array<QAction*, 2> m_panelActions {}; // workspace, output
 };

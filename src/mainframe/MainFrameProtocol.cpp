@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QString>
-
 #include <chrono>
 
 using namespace Qt::StringLiterals;
@@ -22,8 +21,7 @@ const QString* TextParam(platform::LParam lParam)
     return reinterpret_cast<const QString*>(lParam);
 }
 
-template<class T>
-T* PointerParam(platform::LParam lParam)
+template <class T> T* PointerParam(platform::LParam lParam)
 {
     return reinterpret_cast<T*>(lParam);
 }
@@ -32,9 +30,9 @@ T* PointerParam(platform::LParam lParam)
 
 CMainFrameProtocol::CMainFrameProtocol(CMainFrame& frame)
     : m_frame(frame)
-    , m_target(std::make_unique<platform::MessageTarget>(
-          &frame, [this](platform::MessageId id, platform::WParam wParam, platform::LParam lParam,
-                         platform::RecordPtr record) { return Dispatch(id, wParam, lParam, std::move(record)); }))
+    , m_target(std::make_unique<platform::MessageTarget>(&frame,
+          [this](platform::MessageId id, platform::WParam wParam, platform::LParam lParam,
+              platform::RecordPtr record) { return Dispatch(id, wParam, lParam, std::move(record)); }))
 {
 }
 
@@ -45,8 +43,8 @@ platform::TargetHandle CMainFrameProtocol::Handle() const
     return m_target->Handle();
 }
 
-platform::MessageResult CMainFrameProtocol::Dispatch(platform::MessageId id, platform::WParam wParam,
-                                                     platform::LParam lParam, platform::RecordPtr record)
+platform::MessageResult CMainFrameProtocol::Dispatch(
+    platform::MessageId id, platform::WParam wParam, platform::LParam lParam, platform::RecordPtr record)
 {
     try {
         bool handled = false;
@@ -65,8 +63,7 @@ platform::MessageResult CMainFrameProtocol::Dispatch(platform::MessageId id, pla
 }
 
 platform::MessageResult CMainFrameProtocol::DispatchOutput(platform::MessageId id, platform::WParam wParam,
-                                                           platform::LParam lParam, platform::RecordPtr& record,
-                                                           bool& handled)
+    platform::LParam lParam, platform::RecordPtr& record, bool& handled)
 {
     handled = true;
     COutputTabPanel* panel = m_frame.OutputPanel();
@@ -84,7 +81,8 @@ platform::MessageResult CMainFrameProtocol::DispatchOutput(platform::MessageId i
     case WM_IDE_GET_OUTPUT_COUNT:
         return OutputCount(lParam);
     case WM_IDE_FIND_OUTPUT_TAB:
-        return lParam ? reinterpret_cast<platform::MessageResult>(panel->FindOrCreateTab(*TextParam(lParam))) : 0;
+        return lParam ? reinterpret_cast<platform::MessageResult>(panel->FindOrCreateTab(*TextParam(lParam)))
+                      : 0;
     case WM_IDE_ACTIVATE_OUTPUT_WINDOW: {
         COutputEdit* edit = PointerParam<COutputEdit>(lParam);
         panel->ActivateOutputWindow(wParam != 0, panel->HasPage(edit) ? edit : nullptr);
@@ -109,8 +107,7 @@ platform::MessageResult CMainFrameProtocol::DispatchOutput(platform::MessageId i
 }
 
 platform::MessageResult CMainFrameProtocol::DispatchFrame(platform::MessageId id, platform::WParam wParam,
-                                                          platform::LParam lParam, platform::RecordPtr& record,
-                                                          bool& handled)
+    platform::LParam lParam, platform::RecordPtr& record, bool& handled)
 {
     handled = true;
     switch (id) {
@@ -119,7 +116,8 @@ platform::MessageResult CMainFrameProtocol::DispatchFrame(platform::MessageId id
         platform::MessageHub::PumpPending();
         return 0;
     case WM_IDE_WAIT_PUMPING:
-        platform::MessageHub::WaitPumping([] { return false; }, std::chrono::milliseconds(std::max<platform::LParam>(lParam, 0)));
+        platform::MessageHub::WaitPumping(
+            [] { return false; }, std::chrono::milliseconds(std::max<platform::LParam>(lParam, 0)));
         return 0;
     case WM_IDE_SIGNAL_WAIT_EVENT:
         if (m_frame.IsStartupComplete() && m_frame.OpenWaitEvent())
@@ -140,7 +138,8 @@ platform::MessageResult CMainFrameProtocol::DispatchFrame(platform::MessageId id
             m_frame.SetStatusPaneText(2, lParam ? *TextParam(lParam) : QString());
         return 0;
     case WM_IDE_SHOW_CARET_POSITION:
-        m_frame.SetStatusPaneText(1, wParam == 0 && lParam == 0 ? QString() : u"Ln %1, Col %2"_s.arg(lParam).arg(wParam));
+        m_frame.SetStatusPaneText(
+            1, wParam == 0 && lParam == 0 ? QString() : u"Ln %1, Col %2"_s.arg(lParam).arg(wParam));
         return 0;
     case WM_IDE_SET_TITLE_TEXT:
         m_frame.SetStateText(lParam ? *TextParam(lParam) : QString(), int(wParam));
@@ -156,7 +155,8 @@ platform::MessageResult CMainFrameProtocol::DispatchFrame(platform::MessageId id
             m_frame.DeleteFileLater(*path);
         return 0;
     case WM_IDE_LOAD_PROJECT_POSTED:
-        // The project opens here through the workspace template once projects exist; the path record is freed.
+        // The project opens here through the workspace template once projects exist; the path record is
+        // freed.
         return 0;
     case WM_IDE_FINAL_SHUTDOWN:
         m_frame.FinalShutdown();
@@ -204,7 +204,8 @@ void CMainFrameProtocol::WritePostedOutput(platform::RecordPtr first)
     // its first record's mode, target and show flag.
     std::vector<platform::RecordPtr> records;
     records.push_back(std::move(first));
-    for (platform::PostedMessage& message : platform::MessageHub::Instance().TakePosted(Handle(), WM_IDE_OUTPUT_TEXT_POSTED))
+    for (platform::PostedMessage& message :
+        platform::MessageHub::Instance().TakePosted(Handle(), WM_IDE_OUTPUT_TEXT_POSTED))
         records.push_back(std::move(message.record));
 
     std::optional<COutputTextRecord> group;
@@ -233,7 +234,8 @@ void CMainFrameProtocol::WritePostedOutput(platform::RecordPtr first)
     flush();
 }
 
-platform::MessageResult CMainFrameProtocol::ClearOutput(platform::WParam wParam, const COutputTextRecord* record)
+platform::MessageResult CMainFrameProtocol::ClearOutput(
+    platform::WParam wParam, const COutputTextRecord* record)
 {
     COutputTabPanel* panel = m_frame.OutputPanel();
     if (record && record->target) {

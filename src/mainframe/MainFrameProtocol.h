@@ -24,12 +24,12 @@ public:
     platform::TargetHandle Handle() const;
 
 private:
-    platform::MessageResult Dispatch(platform::MessageId id, platform::WParam wParam, platform::LParam lParam,
-                                     platform::RecordPtr record);
-    platform::MessageResult DispatchOutput(platform::MessageId id, platform::WParam wParam, platform::LParam lParam,
-                                           platform::RecordPtr& record, bool& handled);
-    platform::MessageResult DispatchFrame(platform::MessageId id, platform::WParam wParam, platform::LParam lParam,
-                                          platform::RecordPtr& record, bool& handled);
+    platform::MessageResult Dispatch(
+        platform::MessageId id, platform::WParam wParam, platform::LParam lParam, platform::RecordPtr record);
+    platform::MessageResult DispatchOutput(platform::MessageId id, platform::WParam wParam,
+        platform::LParam lParam, platform::RecordPtr& record, bool& handled);
+    platform::MessageResult DispatchFrame(platform::MessageId id, platform::WParam wParam,
+        platform::LParam lParam, platform::RecordPtr& record, bool& handled);
 
     void WriteOutput(const COutputTextRecord& record);
     void WritePostedOutput(platform::RecordPtr first);

@@ -6,7 +6,6 @@
 #include <QScreen>
 #include <QStringList>
 #include <QWidget>
-
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -25,8 +24,16 @@ QRect AvailableArea(const QWidget& window)
 
 QString CWindowPlacement::Format() const
 {
-    return u"%1,%2,%3,%4,%5,%6,%7,%8,%9,%10"_s.arg(flags).arg(showCmd).arg(minX).arg(minY).arg(maxX).arg(maxY)
-        .arg(left).arg(top).arg(right).arg(bottom);
+    return u"%1,%2,%3,%4,%5,%6,%7,%8,%9,%10"_s.arg(flags)
+        .arg(showCmd)
+        .arg(minX)
+        .arg(minY)
+        .arg(maxX)
+        .arg(maxY)
+        .arg(left)
+        .arg(top)
+        .arg(right)
+        .arg(bottom);
 }
 
 std::optional<CWindowPlacement> CWindowPlacement::Parse(const QString& text)
@@ -34,7 +41,7 @@ std::optional<CWindowPlacement> CWindowPlacement::Parse(const QString& text)
     const QStringList fields = text.split(u',');
     if (fields.size() != 10)
         return std::nullopt;
-    std::array<int, 10> values{};
+    std::array<int, 10> values {};
     for (int i = 0; i < 10; ++i) {
         bool ok = false;
         const qlonglong value = fields[i].trimmed().toLongLong(&ok);

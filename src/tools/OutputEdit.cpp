@@ -13,14 +13,13 @@
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QVBoxLayout>
-
 #include <atomic>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-std::atomic<bool> g_alwaysAutoScroll{false};
+std::atomic<bool> g_alwaysAutoScroll { false };
 
 // Diagnostics longer than this are cut rather than lost.
 constexpr qsizetype MaxFileLineText = 999;
@@ -94,8 +93,9 @@ void COutputEdit::InsertAtEnd(const QString& text)
 
 bool COutputEdit::AppendText(const QString& text, int mode)
 {
-    const bool known = mode == OUTPUT_APPEND_INSERT || mode == OUTPUT_APPEND_LINE_ALIAS || mode == OUTPUT_APPEND_TEXT
-                       || mode == OUTPUT_APPEND_LINE || mode == OUTPUT_APPEND_FRESH_LINE || mode == OUTPUT_APPEND_STREAM;
+    const bool known = mode == OUTPUT_APPEND_INSERT || mode == OUTPUT_APPEND_LINE_ALIAS
+        || mode == OUTPUT_APPEND_TEXT || mode == OUTPUT_APPEND_LINE || mode == OUTPUT_APPEND_FRESH_LINE
+        || mode == OUTPUT_APPEND_STREAM;
     if (!known)
         return false;
     QScrollBar* bar = m_view->verticalScrollBar();
@@ -210,7 +210,7 @@ QString COutputEdit::SaveIfAutoSaved() const
     text.replace(u'\n', m_fileLineEnd);
     std::optional<QByteArray> bytes = platform::TextCodec::Encode(text, m_fileFormat);
     if (!bytes)
-        bytes = platform::TextCodec::Encode(text, platform::TextFormat{});
+        bytes = platform::TextCodec::Encode(text, platform::TextFormat {});
     // Written beside the file and renamed over it, so a failure never leaves
     // a half-written output file behind.
     QSaveFile file(m_path);

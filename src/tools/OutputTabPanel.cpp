@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QTabWidget>
-
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -18,8 +17,8 @@ constexpr auto ActiveTabName = u"$Active";
 // folder (a separator, "." or "..") gets a tab without a file.
 bool IsSafeFileName(const QString& name)
 {
-    return !name.isEmpty() && name != u"."_s && name != u".."_s && !name.contains(u'/') && !name.contains(u'\\')
-           && !name.contains(QChar(0));
+    return !name.isEmpty() && name != u"."_s && name != u".."_s && !name.contains(u'/')
+        && !name.contains(u'\\') && !name.contains(QChar(0));
 }
 
 } // namespace
@@ -47,7 +46,8 @@ COutputTabPanel::~COutputTabPanel() = default;
 
 const QStringList& COutputTabPanel::FixedTabTitles()
 {
-    static const QStringList titles = {u"Results"_s, u"Build"_s, u"Debug"_s, u"Find In Files 1"_s, u"Find In Files 2"_s};
+    static const QStringList titles
+        = { u"Results"_s, u"Build"_s, u"Debug"_s, u"Find In Files 1"_s, u"Find In Files 2"_s };
     return titles;
 }
 

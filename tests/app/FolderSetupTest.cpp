@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -30,7 +29,7 @@ public:
     QString Path(const QString& relative) const { return m_dir.path() + u'/' + relative; }
 
     CFolderSetup::Result Run(const QMap<QString, QString>& master, const QString& program = u"prog"_s,
-                             const QString& workingDirectory = {}) const
+        const QString& workingDirectory = {}) const
     {
         return CFolderSetup::SetUpFolders(
             Path(program), m_special, [&](const QString& key) { return master.value(key); },
@@ -64,7 +63,7 @@ TEST(CFolderSetup, DefaultsKeepEverythingBesideAProgramOutsideThePrefix)
     EXPECT_EQ(layout.temp, program + u"/Ide/Data/Temp"_s);
     EXPECT_EQ(layout.ProfilePath(), program + u"/Ide/Data/Tavelin Prime.ini"_s);
     EXPECT_EQ(layout.LogFilePath(), program + u"/Ide/Data/BrackWater.log"_s);
-    for (const QString& folder : {layout.data, layout.tools, layout.documents, layout.temp, layout.library})
+    for (const QString& folder : { layout.data, layout.tools, layout.documents, layout.temp, layout.library })
         EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
     EXPECT_TRUE(QFileInfo(layout.ProfilePath()).isFile());
 }
@@ -90,26 +89,33 @@ TEST(CFolderSetup, MasterKeysAndSpecialNamesMoveTheFolders)
         QString expected;
     };
     const std::vector<Case> cases = {
-        {u"DataPath"_s, u"csidl_personal"_s, &CFolderLayout::data, fixture.PersonalMaker() + u"/Data"_s},
-        {u"DataPath"_s, u"CSIDL_APPDATA"_s, &CFolderLayout::data, fixture.AppRoot() + u"/Data"_s},
-        {u"DataPath"_s, u"CSIDL_COMMON_APPDATA"_s, &CFolderLayout::data, fixture.CommonRoot() + u"/Data"_s},
-        {u"DataPath"_s, fixture.Path(u"elsewhere/Work/"_s), &CFolderLayout::data, fixture.Path(u"elsewhere/Work"_s)},
-        {u"DataPath"_s, u"Work"_s, &CFolderLayout::data, fixture.Path(u"prog/Work"_s)},
-        {u"DataPath"_s, fixture.Path(u"afile/Data"_s), &CFolderLayout::data, fixture.AppRoot() + u"/Data"_s},
-        {u"ToolsPath"_s, fixture.Path(u"t\\Tools"_s), &CFolderLayout::tools, fixture.Path(u"t/Tools"_s)},
-        {u"DocsPath"_s, fixture.Path(u"docs"_s), &CFolderLayout::documents, fixture.Path(u"docs"_s)},
-        {u"DocsPath"_s, fixture.Path(u"afile/docs"_s), &CFolderLayout::documents, fixture.Path(u"prog/Documents"_s)},
-        {u"LibraryPath"_s, u"CSIDL_COMMON_APPDATA"_s, &CFolderLayout::library, fixture.CommonRoot() + u"/Library"_s},
-        {u"LibraryPath"_s, u"Csidl_AppData"_s, &CFolderLayout::library, fixture.AppRoot() + u"/Library"_s},
-        {u"LibraryPath"_s, u"CSIDL_PERSONAL"_s, &CFolderLayout::library, fixture.PersonalMaker() + u"/Library"_s},
-        {u"LibraryPath"_s, fixture.Path(u"lib"_s), &CFolderLayout::library, fixture.Path(u"lib"_s)},
-        {u"MyProjectsPath"_s, u"CSIDL_PERSONAL"_s, &CFolderLayout::myProjects, fixture.PersonalMaker() + u"/MyProjects"_s},
-        {u"MyProjectsPath"_s, fixture.Path(u"projects"_s), &CFolderLayout::myProjects, fixture.Path(u"projects"_s)},
-        {u"OnlineUrl"_s, u"https://example.org/"_s, &CFolderLayout::onlineUrl, u"https://example.org/"_s},
+        { u"DataPath"_s, u"csidl_personal"_s, &CFolderLayout::data, fixture.PersonalMaker() + u"/Data"_s },
+        { u"DataPath"_s, u"CSIDL_APPDATA"_s, &CFolderLayout::data, fixture.AppRoot() + u"/Data"_s },
+        { u"DataPath"_s, u"CSIDL_COMMON_APPDATA"_s, &CFolderLayout::data, fixture.CommonRoot() + u"/Data"_s },
+        { u"DataPath"_s, fixture.Path(u"elsewhere/Work/"_s), &CFolderLayout::data,
+            fixture.Path(u"elsewhere/Work"_s) },
+        { u"DataPath"_s, u"Work"_s, &CFolderLayout::data, fixture.Path(u"prog/Work"_s) },
+        { u"DataPath"_s, fixture.Path(u"afile/Data"_s), &CFolderLayout::data,
+            fixture.AppRoot() + u"/Data"_s },
+        { u"ToolsPath"_s, fixture.Path(u"t\\Tools"_s), &CFolderLayout::tools, fixture.Path(u"t/Tools"_s) },
+        { u"DocsPath"_s, fixture.Path(u"docs"_s), &CFolderLayout::documents, fixture.Path(u"docs"_s) },
+        { u"DocsPath"_s, fixture.Path(u"afile/docs"_s), &CFolderLayout::documents,
+            fixture.Path(u"prog/Documents"_s) },
+        { u"LibraryPath"_s, u"CSIDL_COMMON_APPDATA"_s, &CFolderLayout::library,
+            fixture.CommonRoot() + u"/Library"_s },
+        { u"LibraryPath"_s, u"Csidl_AppData"_s, &CFolderLayout::library, fixture.AppRoot() + u"/Library"_s },
+        { u"LibraryPath"_s, u"CSIDL_PERSONAL"_s, &CFolderLayout::library,
+            fixture.PersonalMaker() + u"/Library"_s },
+        { u"LibraryPath"_s, fixture.Path(u"lib"_s), &CFolderLayout::library, fixture.Path(u"lib"_s) },
+        { u"MyProjectsPath"_s, u"CSIDL_PERSONAL"_s, &CFolderLayout::myProjects,
+            fixture.PersonalMaker() + u"/MyProjects"_s },
+        { u"MyProjectsPath"_s, fixture.Path(u"projects"_s), &CFolderLayout::myProjects,
+            fixture.Path(u"projects"_s) },
+        { u"OnlineUrl"_s, u"https://example.org/"_s, &CFolderLayout::onlineUrl, u"https://example.org/"_s },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.key + u'=' + c.value).toStdString());
-        const CFolderSetup::Result result = fixture.Run({{c.key, c.value}});
+        const CFolderSetup::Result result = fixture.Run({ { c.key, c.value } });
         EXPECT_TRUE(result.Succeeded());
         EXPECT_EQ(result.layout.*c.folder, c.expected);
         if (c.key != u"OnlineUrl"_s)
@@ -128,10 +134,11 @@ TEST(CFolderSetup, UncreatableToolsFolderEndsStartUp)
 {
     FolderSetupFixture fixture;
     const QString tools = fixture.Path(u"afile/Tools"_s);
-    const CFolderSetup::Result result = fixture.Run({{u"ToolsPath"_s, tools}});
+    const CFolderSetup::Result result = fixture.Run({ { u"ToolsPath"_s, tools } });
     EXPECT_FALSE(result.Succeeded());
     ASSERT_EQ(result.messages.size(), 1u);
-    EXPECT_EQ(result.messages[0].text, u"The Tools Path, \"%1\", is not a valid path - Program terminating"_s.arg(tools));
+    EXPECT_EQ(result.messages[0].text,
+        u"The Tools Path, \"%1\", is not a valid path - Program terminating"_s.arg(tools));
     EXPECT_TRUE(result.messages[0].fatal);
 }
 
@@ -139,10 +146,11 @@ TEST(CFolderSetup, MissingHelpPathsFileIsAWarningAndCleared)
 {
     FolderSetupFixture fixture;
     const QString helpPaths = fixture.Path(u"missing/HelpPaths.map"_s);
-    const CFolderSetup::Result result = fixture.Run({{u"HelpPaths"_s, helpPaths}});
+    const CFolderSetup::Result result = fixture.Run({ { u"HelpPaths"_s, helpPaths } });
     EXPECT_TRUE(result.Succeeded());
     ASSERT_EQ(result.messages.size(), 1u);
-    EXPECT_EQ(result.messages[0].text, u"Warning: The HelpPaths.map path, \"%1\", is not valid"_s.arg(helpPaths));
+    EXPECT_EQ(
+        result.messages[0].text, u"Warning: The HelpPaths.map path, \"%1\", is not valid"_s.arg(helpPaths));
     EXPECT_TRUE(result.layout.helpPaths.isEmpty());
 }
 

@@ -1,8 +1,8 @@
 #include "app/IdeCommandLineInfo.h"
+
 #include "app/helpers/FolderLayout.h"
 
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -36,25 +36,29 @@ TEST(CIdeCommandLineInfo, ParsesEverySwitch)
     using C = CIdeCommandLineInfo;
     const QString cmd = u"DoCommand"_s;
     const std::vector<CommandLineCase> cases = {
-        {{}, C::FileNew, {}, -1, -1, cmd, {}, false, true, false},
-        {{u"file.txt"_s}, C::FileOpen, u"file.txt"_s, -1, -1, cmd, {}, false, true, false},
-        {{u"-p"_s, u"file.txt"_s}, C::FilePrint, u"file.txt"_s, -1, -1, cmd, {}, false, true, false},
+        { {}, C::FileNew, {}, -1, -1, cmd, {}, false, true, false },
+        { { u"file.txt"_s }, C::FileOpen, u"file.txt"_s, -1, -1, cmd, {}, false, true, false },
+        { { u"-p"_s, u"file.txt"_s }, C::FilePrint, u"file.txt"_s, -1, -1, cmd, {}, false, true, false },
         // The print switches are case-sensitive: -P is not one, so the file opens.
-        {{u"-P"_s, u"file.txt"_s}, C::FileOpen, u"file.txt"_s, -1, -1, cmd, {}, false, true, false},
-        {{u"-pt"_s, u"f.txt"_s, u"printer"_s}, C::FilePrintTo, u"f.txt"_s, -1, -1, cmd, {}, false, true, false},
-        {{u"-EMBEDDING"_s}, C::FileNew, {}, -1, -1, cmd, {}, false, true, true},
-        {{u"-unregserver"_s}, C::AppUnregister, {}, -1, -1, cmd, {}, false, true, false},
-        {{u"-Register"_s}, C::FileNew, {}, -1, -1, cmd, {}, false, true, false},
-        {{u"-dde"_s}, C::FileDDE, {}, -1, -1, cmd, {}, false, true, false},
-        {{u"-row=12"_s, u"-col=4"_s, u"a.java"_s}, C::FileOpen, u"a.java"_s, 12, 4, cmd, {}, false, true, false},
-        {{u"-row=x"_s, u"-col=-3"_s, u"a.java"_s}, C::FileOpen, u"a.java"_s, 0, -3, cmd, {}, false, true, false},
-        {{u"-exec"_s, u"-method=Build"_s, u"-param=x"_s, u"tool.script"_s}, C::FileNothing, u"tool.script"_s, -1, -1,
-         u"Build"_s, u"x"_s, true, true, false},
-        {{u"-methodical"_s, u"a.txt"_s}, C::FileOpen, u"a.txt"_s, -1, -1, cmd, {}, false, true, false},
-        {{u"-noactivate"_s}, C::FileNew, {}, -1, -1, cmd, {}, false, false, false},
+        { { u"-P"_s, u"file.txt"_s }, C::FileOpen, u"file.txt"_s, -1, -1, cmd, {}, false, true, false },
+        { { u"-pt"_s, u"f.txt"_s, u"printer"_s }, C::FilePrintTo, u"f.txt"_s, -1, -1, cmd, {}, false, true,
+            false },
+        { { u"-EMBEDDING"_s }, C::FileNew, {}, -1, -1, cmd, {}, false, true, true },
+        { { u"-unregserver"_s }, C::AppUnregister, {}, -1, -1, cmd, {}, false, true, false },
+        { { u"-Register"_s }, C::FileNew, {}, -1, -1, cmd, {}, false, true, false },
+        { { u"-dde"_s }, C::FileDDE, {}, -1, -1, cmd, {}, false, true, false },
+        { { u"-row=12"_s, u"-col=4"_s, u"a.java"_s }, C::FileOpen, u"a.java"_s, 12, 4, cmd, {}, false, true,
+            false },
+        { { u"-row=x"_s, u"-col=-3"_s, u"a.java"_s }, C::FileOpen, u"a.java"_s, 0, -3, cmd, {}, false, true,
+            false },
+        { { u"-exec"_s, u"-method=Build"_s, u"-param=x"_s, u"tool.script"_s }, C::FileNothing,
+            u"tool.script"_s, -1, -1, u"Build"_s, u"x"_s, true, true, false },
+        { { u"-methodical"_s, u"a.txt"_s }, C::FileOpen, u"a.txt"_s, -1, -1, cmd, {}, false, true, false },
+        { { u"-noactivate"_s }, C::FileNew, {}, -1, -1, cmd, {}, false, false, false },
         // A leading slash is an absolute path on this system, never a switch.
-        {{u"/p"_s}, C::FileOpen, u"/p"_s, -1, -1, cmd, {}, false, true, false},
-        {{u"/tmp/a b.txt"_s, u"second"_s}, C::FileOpen, u"/tmp/a b.txt"_s, -1, -1, cmd, {}, false, true, false},
+        { { u"/p"_s }, C::FileOpen, u"/p"_s, -1, -1, cmd, {}, false, true, false },
+        { { u"/tmp/a b.txt"_s, u"second"_s }, C::FileOpen, u"/tmp/a b.txt"_s, -1, -1, cmd, {}, false, true,
+            false },
     };
     for (const CommandLineCase& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
@@ -74,7 +78,8 @@ TEST(CIdeCommandLineInfo, ParsesEverySwitch)
 
 TEST(CIdeCommandLineInfo, PrintToFillsPrinterDriverAndPort)
 {
-    const CIdeCommandLineInfo info = Parse({u"-pt"_s, u"a.txt"_s, u"printer"_s, u"driver"_s, u"port"_s, u"extra"_s});
+    const CIdeCommandLineInfo info
+        = Parse({ u"-pt"_s, u"a.txt"_s, u"printer"_s, u"driver"_s, u"port"_s, u"extra"_s });
     EXPECT_EQ(info.m_strPrinterName, u"printer"_s);
     EXPECT_EQ(info.m_strDriverName, u"driver"_s);
     EXPECT_EQ(info.m_strPortName, u"port"_s);
@@ -82,7 +87,7 @@ TEST(CIdeCommandLineInfo, PrintToFillsPrinterDriverAndPort)
 
 TEST(CIdeCommandLineInfo, TwoParsesAgree)
 {
-    const QStringList arguments = {u"-exec"_s, u"-method=Go"_s, u"x.script"_s, u"-noactivate"_s};
+    const QStringList arguments = { u"-exec"_s, u"-method=Go"_s, u"x.script"_s, u"-noactivate"_s };
     const CIdeCommandLineInfo first = Parse(arguments);
     const CIdeCommandLineInfo second = Parse(arguments);
     EXPECT_EQ(first.m_nShellCommand, second.m_nShellCommand);
@@ -93,9 +98,9 @@ TEST(CIdeCommandLineInfo, TwoParsesAgree)
 
 TEST(CIdeCommandLineInfo, IndexSwitchesTurnTheIndexOff)
 {
-    for (const QString& flag : {u"-noindex"_s, u"-nolumen"_s}) {
+    for (const QString& flag : { u"-noindex"_s, u"-nolumen"_s }) {
         SetDocumentIndexEnabled(true);
-        Parse({flag});
+        Parse({ flag });
         EXPECT_FALSE(IsDocumentIndexEnabled()) << flag.toStdString();
     }
     SetDocumentIndexEnabled(true);
@@ -107,9 +112,9 @@ TEST(CIdeCommandLineInfo, IniFileSwitchNamesAnExistingMasterFileOnly)
     const QString master = dir.filePath(u"other.ini"_s);
     QFile(master).open(QIODevice::WriteOnly);
     CFolderLayout::SetMasterFile(u"/original/master.ini"_s);
-    Parse({u"-inifile="_s + dir.filePath(u"missing.ini"_s)});
+    Parse({ u"-inifile="_s + dir.filePath(u"missing.ini"_s) });
     EXPECT_EQ(GetMasterFilePath(), u"/original/master.ini"_s);
-    Parse({u"-inifile="_s + master});
+    Parse({ u"-inifile="_s + master });
     EXPECT_EQ(GetMasterFilePath(), master);
     CFolderLayout::SetMasterFile({});
 }

@@ -1,9 +1,9 @@
-#include "app/IdeApp.h"
 #include "app/IdeSettings.h"
+
+#include "app/IdeApp.h"
 #include "platform/Profile.h"
 
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -75,8 +75,10 @@ TEST(CIdeSettings, MissingProjectToReopenIsCleared)
     QTemporaryDir dir;
     const QString project = dir.filePath(u"p.pxv"_s);
     QFile(project).open(QIODevice::WriteOnly);
-    EXPECT_EQ(LoadFrom("[Preferences]\nReloadWorkspacePath=" + project.toUtf8() + "\n").reloadWorkspacePath, project);
-    const CIdeSettings cleared = LoadFrom("[Preferences]\nReloadWorkspacePath=" + dir.filePath(u"gone.pxv"_s).toUtf8() + "\n");
+    EXPECT_EQ(LoadFrom("[Preferences]\nReloadWorkspacePath=" + project.toUtf8() + "\n").reloadWorkspacePath,
+        project);
+    const CIdeSettings cleared
+        = LoadFrom("[Preferences]\nReloadWorkspacePath=" + dir.filePath(u"gone.pxv"_s).toUtf8() + "\n");
     EXPECT_TRUE(cleared.reloadWorkspacePath.isEmpty());
     platform::Profile written;
     cleared.Save(written, {});
@@ -120,9 +122,15 @@ TEST(CTabPlacement, DecodesAndEncodesTheOrientationValue)
         int written;
     };
     const Case cases[] = {
-        {-8, false, true, true, true, -8}, {3, true, true, false, false, 3}, {-2, false, false, true, false, -2},
-        {1, true, false, false, false, 1}, {2, false, false, false, false, 2}, {0, false, true, false, false, 4},
-        {9, false, true, false, false, 4}, {-3, true, true, true, false, -3}, {-6, true, true, true, true, -6},
+        { -8, false, true, true, true, -8 },
+        { 3, true, true, false, false, 3 },
+        { -2, false, false, true, false, -2 },
+        { 1, true, false, false, false, 1 },
+        { 2, false, false, false, false, 2 },
+        { 0, false, true, false, false, 4 },
+        { 9, false, true, false, false, 4 },
+        { -3, true, true, true, false, -3 },
+        { -6, true, true, true, true, -6 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -138,11 +146,11 @@ TEST(CTabPlacement, DecodesAndEncodesTheOrientationValue)
 TEST(CIdeApp, TitleNamesADataFolderOtherThanTheStandardOnes)
 {
     const std::pair<QString, QString> cases[] = {
-        {u"/p/Ide/Data"_s, u"Tavelin Prime"_s},
-        {u"/p/Ide/data/"_s, u"Tavelin Prime"_s},
-        {u"/home/u/.local/share/Brackwater/tavelin prime"_s, u"Tavelin Prime"_s},
-        {u"/p/Work"_s, u"Tavelin Prime (Work)"_s},
-        {u"C:\\x\\Work"_s, u"Tavelin Prime (Work)"_s},
+        { u"/p/Ide/Data"_s, u"Tavelin Prime"_s },
+        { u"/p/Ide/data/"_s, u"Tavelin Prime"_s },
+        { u"/home/u/.local/share/Brackwater/tavelin prime"_s, u"Tavelin Prime"_s },
+        { u"/p/Work"_s, u"Tavelin Prime (Work)"_s },
+        { u"C:\\x\\Work"_s, u"Tavelin Prime (Work)"_s },
     };
     for (const auto& [folder, title] : cases)
         EXPECT_EQ(CIdeApp::TitleForDataFolder(folder), title) << folder.toStdString();

@@ -8,10 +8,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-
-#include <gtest/gtest.h>
-
 #include <csignal>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -27,7 +25,8 @@ public:
         QDir().mkpath(Program());
         QFile::copy(testsupport::BinaryDir() + u"/tavelin"_s, Program() + u"/tavelin"_s);
         QDir().mkpath(Root() + u"/run"_s);
-        QFile::setPermissions(Root() + u"/run"_s, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            Root() + u"/run"_s, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     ~ProgramFolder()
     {
@@ -119,8 +118,8 @@ TEST(TavelinProgram, FirstStartMakesItsFoldersProfileAndLog)
 {
     ProgramFolder folder;
     ASSERT_EQ(folder.RunToEnd(), 0) << folder.ErrorOutput().toStdString();
-    for (const QString& path : {folder.Data(), folder.Data() + u"/Temp"_s, folder.Program() + u"/Tools"_s,
-                                folder.Program() + u"/Documents"_s})
+    for (const QString& path : { folder.Data(), folder.Data() + u"/Temp"_s, folder.Program() + u"/Tools"_s,
+             folder.Program() + u"/Documents"_s })
         EXPECT_TRUE(QFileInfo(path).isDir()) << path.toStdString();
     const QByteArray log = ProgramFolder::ReadFile(folder.Data() + u"/BrackWater.log"_s);
     EXPECT_TRUE(log.contains("Start-up complete"));
@@ -129,15 +128,16 @@ TEST(TavelinProgram, FirstStartMakesItsFoldersProfileAndLog)
     EXPECT_EQ(profile.GetInt(u"Conversions", u"Count", 0), 1);
     EXPECT_EQ(profile.GetInt(u"StyleOn", u"Value", 0), 1);
     EXPECT_TRUE(profile.HasKey(u"Settings", u"Main"));
-    EXPECT_EQ(profile.GetString(u"Preferences", u"WorkingDirectoryPath"), folder.Program() + u"/MyProjects"_s);
+    EXPECT_EQ(
+        profile.GetString(u"Preferences", u"WorkingDirectoryPath"), folder.Program() + u"/MyProjects"_s);
 }
 
 TEST(TavelinProgram, TerminationSavesAndARestartRestoresSettingsAndPlacement)
 {
     ProgramFolder folder;
     folder.WriteFile(folder.Data() + u"/Tavelin Prime.ini"_s,
-                     "; kept\n[Settings]\nMain=0,1,-1,-1,-1,-1,40,50,640,450\n"
-                     "[Preferences]\nShowLineNumbers=0\n[CustomColors]\n5=77\n[Conversions]\nCount=6\n");
+        "; kept\n[Settings]\nMain=0,1,-1,-1,-1,-1,40,50,640,450\n"
+        "[Preferences]\nShowLineNumbers=0\n[CustomColors]\n5=77\n[Conversions]\nCount=6\n");
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         folder.Start();
@@ -161,9 +161,9 @@ TEST(TavelinProgram, MasterFileMovesTheDataFolder)
         QString data; // relative to the scratch root
     };
     const Case cases[] = {
-        {"../Work", u"Work"_s},
-        {"CSIDL_APPDATA", u"home/.local/share/Brackwater/Tavelin Prime/Data"_s},
-        {"csidl_personal", u"home/Documents/Brackwater/Data"_s},
+        { "../Work", u"Work"_s },
+        { "CSIDL_APPDATA", u"home/.local/share/Brackwater/Tavelin Prime/Data"_s },
+        { "csidl_personal", u"home/Documents/Brackwater/Data"_s },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value.toStdString());
@@ -183,9 +183,11 @@ TEST(TavelinProgram, UnusableToolsFolderEndsStartUpWithItsMessage)
     ProgramFolder folder;
     folder.WriteFile(folder.Root() + u"/afile"_s, "not a folder");
     const QString tools = folder.Root() + u"/afile/Tools"_s;
-    folder.WriteFile(folder.Program() + u"/Ide/master.ini"_s, "[Workspace]\nToolsPath=" + tools.toUtf8() + "\n");
+    folder.WriteFile(
+        folder.Program() + u"/Ide/master.ini"_s, "[Workspace]\nToolsPath=" + tools.toUtf8() + "\n");
     EXPECT_NE(folder.RunToEnd(), 0);
-    const QByteArray message = u"The Tools Path, \"%1\", is not a valid path - Program terminating"_s.arg(tools).toUtf8();
+    const QByteArray message
+        = u"The Tools Path, \"%1\", is not a valid path - Program terminating"_s.arg(tools).toUtf8();
     EXPECT_TRUE(folder.ErrorOutput().contains(message));
     EXPECT_TRUE(ProgramFolder::ReadFile(folder.Data() + u"/BrackWater.log"_s).contains(message));
     EXPECT_EQ(ProgramFolder::ReadFile(folder.Data() + u"/Tavelin Prime.ini"_s), QByteArray());
@@ -206,6 +208,7 @@ TEST(TavelinProgram, AutoSavedOutputTabsSurviveARestart)
     ProgramFolder folder;
     folder.WriteFile(folder.Data() + u"/Output/Results.output"_s, "earlier text\nsecond line\n");
     ASSERT_EQ(folder.RunToEnd(), 0);
-    EXPECT_EQ(ProgramFolder::ReadFile(folder.Data() + u"/Output/Results.output"_s), "earlier text\nsecond line\n");
+    EXPECT_EQ(
+        ProgramFolder::ReadFile(folder.Data() + u"/Output/Results.output"_s), "earlier text\nsecond line\n");
     EXPECT_FALSE(QFileInfo::exists(folder.Data() + u"/Output/Build.output"_s));
 }

@@ -1,7 +1,8 @@
+#include "mainframe/MainFrame.h"
+
 #include "app/helpers/MainFrameLink.h"
 #include "app/helpers/OutputWriter.h"
 #include "mainframe/IdeMessages.h"
-#include "mainframe/MainFrame.h"
 #include "mainframe/WindowPlacement.h"
 #include "platform/MessageHub.h"
 #include "platform/Profile.h"
@@ -13,10 +14,8 @@
 #include <QCloseEvent>
 #include <QTemporaryDir>
 #include <QToolBar>
-
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
@@ -50,8 +49,14 @@ protected:
 
 // Counts the records that were freed, wherever that happened.
 struct CountedRecord {
-    explicit CountedRecord(std::atomic<int>& freed) : freed(&freed) {}
-    CountedRecord(CountedRecord&& other) noexcept : freed(std::exchange(other.freed, nullptr)) {}
+    explicit CountedRecord(std::atomic<int>& freed)
+        : freed(&freed)
+    {
+    }
+    CountedRecord(CountedRecord&& other) noexcept
+        : freed(std::exchange(other.freed, nullptr))
+    {
+    }
     ~CountedRecord()
     {
         if (freed)
@@ -66,7 +71,7 @@ TEST_F(FrameFixture, OutputFromEightWorkerThreadsLandsInTheResultsTab)
 {
     constexpr int Threads = 8;
     constexpr int LinesEach = 50;
-    std::atomic<int> finished{0};
+    std::atomic<int> finished { 0 };
     std::vector<std::thread> workers;
     for (int t = 0; t < Threads; ++t) {
         workers.emplace_back([t, &finished] {
@@ -75,7 +80,8 @@ TEST_F(FrameFixture, OutputFromEightWorkerThreadsLandsInTheResultsTab)
             ++finished;
         });
     }
-    ASSERT_TRUE(platform::MessageHub::WaitPumping([&] { return finished == Threads; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(
+        platform::MessageHub::WaitPumping([&] { return finished == Threads; }, std::chrono::seconds(30)));
     for (std::thread& worker : workers)
         worker.join();
     EXPECT_EQ(Results()->LineCount(), Threads * LinesEach + 1);
@@ -104,15 +110,17 @@ TEST_F(FrameFixture, FileLineReportsUseTheFixedForms)
     ReportFileLineMessage(u"no line"_s, 0, u"/a/b.js"_s);
     ReportFileLineMessageText(u"text line"_s, u"7-9"_s, u"/a/b.js"_s);
     ReportFileLineMessageText(u"empty"_s, QString(), u"/a/b.js"_s);
-    EXPECT_EQ(Results()->Text(), u"File \"/a/b.js\" Line 12: missing ;\nFile \"/a/b.js\" : no line\n"
-                                 u"File \"/a/b.js\" Line 7-9 : text line\nFile \"/a/b.js\" : empty\n"_s);
+    EXPECT_EQ(Results()->Text(),
+        u"File \"/a/b.js\" Line 12: missing ;\nFile \"/a/b.js\" : no line\n"
+        u"File \"/a/b.js\" Line 7-9 : text line\nFile \"/a/b.js\" : empty\n"_s);
 }
 
 TEST_F(FrameFixture, TargetedOutputAndClearingReachTheNamedTab)
 {
     m_frame->ActivateFrame(CWindowPlacement::SW_SHOWNORMAL);
     const QString name = u"Compiler"_s;
-    auto* tab = reinterpret_cast<COutputEdit*>(SendMainFrameMessage(WM_IDE_FIND_OUTPUT_TAB, 0, reinterpret_cast<platform::LParam>(&name)));
+    auto* tab = reinterpret_cast<COutputEdit*>(
+        SendMainFrameMessage(WM_IDE_FIND_OUTPUT_TAB, 0, reinterpret_cast<platform::LParam>(&name)));
     ASSERT_NE(tab, nullptr);
     tab->m_mirror = true;
     WriteOutputText(u"built"_s, OUTPUT_APPEND_LINE, tab, 1);
@@ -123,7 +131,8 @@ TEST_F(FrameFixture, TargetedOutputAndClearingReachTheNamedTab)
     ClearOutputText(tab);
     EXPECT_EQ(tab->Text(), QString());
     // A target that is not an output text is ignored.
-    WriteOutputText(u"lost"_s, OUTPUT_APPEND_LINE, reinterpret_cast<COutputEdit*>(const_cast<QString*>(&name)));
+    WriteOutputText(
+        u"lost"_s, OUTPUT_APPEND_LINE, reinterpret_cast<COutputEdit*>(const_cast<QString*>(&name)));
     EXPECT_EQ(Results()->Text(), u"built\n"_s);
 }
 
@@ -157,9 +166,9 @@ TEST_F(FrameFixture, NoOpsAndPayloadsOfUnknownMessagesAreFreed)
     EXPECT_EQ(SendMainFrameMessage(WM_IDE_NOOP_2), 0);
     EXPECT_EQ(SendMainFrameMessage(MenuBarRestoredMessage), 0);
     EXPECT_EQ(SendMainFrameMessage(WM_IDE_RELEASE_INSTANCE_MUTEX), 0);
-    std::atomic<int> freed{0};
-    for (const platform::MessageId id : {WM_IDE_LOAD_PROJECT_POSTED, WM_IDE_OUTPUT_TEXT_POSTED, WM_IDE_POST_STATUS_TEXT,
-                                         WM_IDE_INVOKE_CALLBACK})
+    std::atomic<int> freed { 0 };
+    for (const platform::MessageId id : { WM_IDE_LOAD_PROJECT_POSTED, WM_IDE_OUTPUT_TEXT_POSTED,
+             WM_IDE_POST_STATUS_TEXT, WM_IDE_INVOKE_CALLBACK })
         EXPECT_TRUE(PostMainFrameMessage(id, 0, 0, platform::MakeRecord(CountedRecord(freed))));
     EXPECT_TRUE(PostMainFrameMessage(WM_IDE_OUTPUT_TEXT_POSTED));
     platform::MessageHub::PumpPending();
@@ -215,7 +224,8 @@ TEST(CWindowPlacement, ParsesExactlyTenFields)
     EXPECT_EQ(parsed->showCmd, 3u);
     EXPECT_EQ(parsed->right, 1200);
     EXPECT_EQ(parsed->Format(), u"2,3,-1,-1,0,0,0,0,1200,800"_s);
-    for (const QString& bad : {u""_s, u"1,2,3"_s, u"0,1,-1,-1,-1,-1,1,2,3,4,5"_s, u"0,1,-1,-1,-1,-1,1,2,3,x"_s})
+    for (const QString& bad :
+        { u""_s, u"1,2,3"_s, u"0,1,-1,-1,-1,-1,1,2,3,4,5"_s, u"0,1,-1,-1,-1,-1,1,2,3,x"_s })
         EXPECT_FALSE(CWindowPlacement::Parse(bad)) << bad.toStdString();
 }
 
@@ -223,8 +233,9 @@ TEST(CMainFrameLink, WithoutAMainWindowSendsAnswerZeroAndPostsFreeTheirRecord)
 {
     ASSERT_FALSE(HasMainFrame());
     EXPECT_EQ(SendMainFrameMessage(WM_IDE_GET_OUTPUT_COUNT), 0);
-    std::atomic<int> freed{0};
-    EXPECT_FALSE(PostMainFrameMessage(WM_IDE_OUTPUT_TEXT_POSTED, 0, 0, platform::MakeRecord(CountedRecord(freed))));
+    std::atomic<int> freed { 0 };
+    EXPECT_FALSE(
+        PostMainFrameMessage(WM_IDE_OUTPUT_TEXT_POSTED, 0, 0, platform::MakeRecord(CountedRecord(freed))));
     EXPECT_EQ(freed, 1);
     WriteOutputText(u"nowhere"_s);
     EXPECT_EQ(GetOutputLineCount(), 0);

@@ -9,7 +9,6 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -43,17 +42,17 @@ TEST(COutputEdit, AppendModes)
         int insertCount;
     };
     const Case cases[] = {
-        {{}, -1, {u"abc"_s, u"abc"_s, u"abc"_s}, u"abcabcabc"_s, 3, 0},
-        {{}, 1, {u"abc"_s, u"abc"_s, u"abc"_s}, u"abc\nabc\nabc\n"_s, 3, 0},
-        {{}, -2, {u"a\r\nb"_s}, u"a\nb\n"_s, 1, 0},
-        {{}, 0, {u"x"_s, u"y"_s}, u"x\ny\n"_s, 0, 2},
-        {u"done\n"_s, -3, {u"next"_s}, u"done\nnext"_s, 1, 0},
-        {u"half"_s, -3, {u"next"_s}, u"half\nnext"_s, 1, 0},
-        {u"half"_s, -4, {u"chunk"_s}, u"halfchunk"_s, 1, 0},
+        { {}, -1, { u"abc"_s, u"abc"_s, u"abc"_s }, u"abcabcabc"_s, 3, 0 },
+        { {}, 1, { u"abc"_s, u"abc"_s, u"abc"_s }, u"abc\nabc\nabc\n"_s, 3, 0 },
+        { {}, -2, { u"a\r\nb"_s }, u"a\nb\n"_s, 1, 0 },
+        { {}, 0, { u"x"_s, u"y"_s }, u"x\ny\n"_s, 0, 2 },
+        { u"done\n"_s, -3, { u"next"_s }, u"done\nnext"_s, 1, 0 },
+        { u"half"_s, -3, { u"next"_s }, u"half\nnext"_s, 1, 0 },
+        { u"half"_s, -4, { u"chunk"_s }, u"halfchunk"_s, 1, 0 },
         // A CR LF split between two stream chunks is one line break.
-        {{}, -4, {u"one\r"_s, u"\ntwo"_s}, u"one\ntwo"_s, 2, 0},
-        {{}, -4, {u"a\n\rb\rc"_s}, u"a\nb\nc"_s, 1, 0},
-        {u"kept"_s, 7, {u"nothing"_s}, u"kept"_s, 0, 0},
+        { {}, -4, { u"one\r"_s, u"\ntwo"_s }, u"one\ntwo"_s, 2, 0 },
+        { {}, -4, { u"a\n\rb\rc"_s }, u"a\nb\nc"_s, 1, 0 },
+        { u"kept"_s, 7, { u"nothing"_s }, u"kept"_s, 0, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(u"%1 %2"_s.arg(c.mode).arg(c.pieces.join(u'|')).toStdString());
@@ -94,7 +93,7 @@ TEST(COutputEdit, OnlyFreshLineAndStreamBringAScrolledUpViewDown)
     ASSERT_GT(bar->maximum(), 0);
     EXPECT_TRUE(edit->IsScrolledToBottom());
     bar->setValue(0);
-    for (const int mode : {0, 1, -1, -2}) {
+    for (const int mode : { 0, 1, -1, -2 }) {
         edit->AppendText(u"quiet"_s, mode);
         EXPECT_EQ(bar->value(), 0) << mode;
     }
@@ -118,7 +117,10 @@ TEST(COutputEdit, LongDiagnosticsAreCutNotDropped)
 class OutputPanelFixture : public ::testing::Test {
 protected:
     QString OutputFolder() const { return m_dir.filePath(u"Output"_s); }
-    std::unique_ptr<COutputTabPanel> MakePanel() const { return std::make_unique<COutputTabPanel>(OutputFolder(), nullptr); }
+    std::unique_ptr<COutputTabPanel> MakePanel() const
+    {
+        return std::make_unique<COutputTabPanel>(OutputFolder(), nullptr);
+    }
 
     QTemporaryDir m_dir;
 };
@@ -128,7 +130,7 @@ TEST_F(OutputPanelFixture, HasTheFiveFixedTabsWithResultsActiveAndTheSinkOnIt)
     const auto panel = MakePanel();
     ASSERT_EQ(panel->PageCount(), 5);
     EXPECT_EQ(COutputTabPanel::FixedTabTitles(),
-              QStringList({u"Results"_s, u"Build"_s, u"Debug"_s, u"Find In Files 1"_s, u"Find In Files 2"_s}));
+        QStringList({ u"Results"_s, u"Build"_s, u"Debug"_s, u"Find In Files 1"_s, u"Find In Files 2"_s }));
     EXPECT_EQ(panel->GetActiveTabTitle(), u"Results"_s);
     EXPECT_EQ(panel->Sink()->GetEdit(), panel->Page(0));
     EXPECT_EQ(panel->Page(3)->FilePath(), OutputFolder() + u"/Find In Files 1.output"_s);

@@ -66,18 +66,63 @@ void CFolderLayout::SetMasterFile(const QString& masterFile)
     PublishedLayout().masterFile = masterFile;
 }
 
-QString GetProgramFolder() { return CFolderLayout::Current().programFolder; }
-QString GetIdeFolder() { return CFolderLayout::Current().IdeFolder(); }
-QString GetMasterFilePath() { return CFolderLayout::Current().masterFile; }
-QString GetDataFolder() { return CFolderLayout::Current().data; }
-QString GetToolsFolder() { return CFolderLayout::Current().tools; }
-QString GetDocumentsFolder() { return CFolderLayout::Current().documents; }
-QString GetCurrentDocumentsFolder() { return CFolderLayout::Current().currentDocuments; }
-QString GetLibraryFolder() { return CFolderLayout::Current().library; }
-QString GetMyProjectsFolder() { return CFolderLayout::Current().myProjects; }
-QString GetHelpPathsFile() { return CFolderLayout::Current().helpPaths; }
-QString GetOutputFolder() { return CFolderLayout::Current().OutputFolder(); }
-QString GetTempFolder() { return CFolderLayout::Current().temp; }
-QString GetOnlineUrl() { return CFolderLayout::Current().onlineUrl; }
-QString GetProfilePath() { return CFolderLayout::Current().ProfilePath(); }
-QString GetLogFilePath() { return CFolderLayout::Current().LogFilePath(); }
+QString GetProgramFolder()
+{
+    return CFolderLayout::Current().programFolder;
+}
+QString GetIdeFolder()
+{
+    return CFolderLayout::Current().IdeFolder();
+}
+QString GetMasterFilePath()
+{
+    return CFolderLayout::Current().masterFile;
+}
+QString GetDataFolder()
+{
+    return CFolderLayout::Current().data;
+}
+QString GetToolsFolder()
+{
+    return CFolderLayout::Current().tools;
+}
+QString GetDocumentsFolder()
+{
+    return CFolderLayout::Current().documents;
+}
+QString GetCurrentDocumentsFolder()
+{
+    return CFolderLayout::Current().currentDocuments;
+}
+QString GetLibraryFolder()
+{
+    return CFolderLayout::Current().library;
+}
+QString GetMyProjectsFolder()
+{
+    return CFolderLayout::Current().myProjects;
+}
+QString GetHelpPathsFile()
+{
+    return CFolderLayout::Current().helpPaths;
+}
+QString GetOutputFolder()
+{
+    return CFolderLayout::Current().OutputFolder();
+}
+QString GetTempFolder()
+{
+    return CFolderLayout::Current().temp;
+}
+QString GetOnlineUrl()
+{
+    return CFolderLayout::Current().onlineUrl;
+}
+QString GetProfilePath()
+{
+    return CFolderLayout::Current().ProfilePath();
+}
+QString GetLogFilePath()
+{
+    return CFolderLayout::Current().LogFilePath();
+}

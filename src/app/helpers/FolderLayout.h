@@ -10,29 +10,29 @@
 // may read at any time; a logon script that moves the data folder publishes a
 // new layout through SetDataFolder.
 struct CFolderLayout {
-    QString programFolder;    // folder of the executable
-    QString masterFile;       // <program folder>/Ide/master.ini, empty when missing
-    QString programFiles;     // the install prefix standing in for Program Files
-    QString applicationRoot;  // <user data home>/Brackwater/Tavelin Prime
-    QString commonRoot;       // <shared state>/Brackwater/Tavelin Prime
-    QString personalFolder;   // the user's documents folder
-    QString personalMaker;    // <personal folder>/Brackwater
-    QString personalProduct;  // <personal folder>/Brackwater/Tavelin Prime
+    QString programFolder; // folder of the executable
+    QString masterFile; // <program folder>/Ide/master.ini, empty when missing
+    QString programFiles; // the install prefix standing in for Program Files
+    QString applicationRoot; // <user data home>/Brackwater/Tavelin Prime
+    QString commonRoot; // <shared state>/Brackwater/Tavelin Prime
+    QString personalFolder; // the user's documents folder
+    QString personalMaker; // <personal folder>/Brackwater
+    QString personalProduct; // <personal folder>/Brackwater/Tavelin Prime
     QString data;
     QString tools;
     QString documents;
     QString currentDocuments; // starts equal to documents
-    QString helpPaths;        // the help-paths file, empty when not set
+    QString helpPaths; // the help-paths file, empty when not set
     QString library;
     QString myProjects;
-    QString temp;             // <data>/Temp
+    QString temp; // <data>/Temp
     QString onlineUrl;
     bool installedOutsideProgramFiles = true;
     bool useMozillaBrowser = false; // the browser choice read from the master file
 
-    QString ProfilePath() const;  // <data>/Tavelin Prime.ini
-    QString LogFilePath() const;  // <data>/BrackWater.log
-    QString IdeFolder() const;    // <program folder>/Ide
+    QString ProfilePath() const; // <data>/Tavelin Prime.ini
+    QString LogFilePath() const; // <data>/BrackWater.log
+    QString IdeFolder() const; // <program folder>/Ide
     QString OutputFolder() const; // <data>/Output
 
     // The published process-wide layout (a copy; empty before start-up).

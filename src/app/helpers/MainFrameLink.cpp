@@ -7,7 +7,7 @@ namespace {
 
 std::mutex g_targetLock;
 platform::TargetHandle g_target; // guarded by g_targetLock
-std::atomic<bool> g_shuttingDown{false};
+std::atomic<bool> g_shuttingDown { false };
 
 } // namespace
 
@@ -39,7 +39,8 @@ bool IsMainFrameShuttingDown()
     return g_shuttingDown.load();
 }
 
-platform::MessageResult SendMainFrameMessage(platform::MessageId id, platform::WParam wParam, platform::LParam lParam)
+platform::MessageResult SendMainFrameMessage(
+    platform::MessageId id, platform::WParam wParam, platform::LParam lParam)
 {
     const platform::TargetHandle target = GetMainFrameTarget();
     if (target.IsNull())
@@ -47,8 +48,8 @@ platform::MessageResult SendMainFrameMessage(platform::MessageId id, platform::W
     return target.Hub()->Send(target, id, wParam, lParam);
 }
 
-bool PostMainFrameMessage(platform::MessageId id, platform::WParam wParam, platform::LParam lParam,
-                          platform::RecordPtr record)
+bool PostMainFrameMessage(
+    platform::MessageId id, platform::WParam wParam, platform::LParam lParam, platform::RecordPtr record)
 {
     const platform::TargetHandle target = GetMainFrameTarget();
     if (target.IsNull() || IsMainFrameShuttingDown())

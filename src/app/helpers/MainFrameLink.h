@@ -18,8 +18,8 @@ bool HasMainFrame();
 void SetMainFrameShuttingDown(bool shuttingDown);
 bool IsMainFrameShuttingDown();
 
-platform::MessageResult SendMainFrameMessage(platform::MessageId id, platform::WParam wParam = 0,
-                                             platform::LParam lParam = 0);
+platform::MessageResult SendMainFrameMessage(
+    platform::MessageId id, platform::WParam wParam = 0, platform::LParam lParam = 0);
 // False when the message could not be posted; the record is then freed.
 bool PostMainFrameMessage(platform::MessageId id, platform::WParam wParam = 0, platform::LParam lParam = 0,
-                          platform::RecordPtr record = nullptr);
+    platform::RecordPtr record = nullptr);

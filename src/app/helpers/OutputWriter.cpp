@@ -21,7 +21,7 @@ QString DisplayPath(const QString& path)
 
 void SendOutput(const QString& text, int appendMode, COutputEdit* target, int show, platform::WParam wParam)
 {
-    const COutputTextRecord record{text, appendMode, target, show, 0, false};
+    const COutputTextRecord record { text, appendMode, target, show, 0, false };
     SendMainFrameMessage(WM_IDE_OUTPUT_TEXT, wParam, AsParam(record));
 }
 
@@ -35,7 +35,7 @@ void WriteOutputText(const QString& text, int appendMode, COutputEdit* target, i
 void PostOutputText(const QString& text, int appendMode, COutputEdit* target, int show, bool beep)
 {
     PostMainFrameMessage(WM_IDE_OUTPUT_TEXT_POSTED, 0, 0,
-                         platform::MakeRecord(COutputTextRecord{text, appendMode, target, show, 0, beep}));
+        platform::MakeRecord(COutputTextRecord { text, appendMode, target, show, 0, beep }));
 }
 
 QString FormatFileLineMessage(const QString& message, int line, const QString& path)
@@ -52,21 +52,22 @@ QString FormatFileLineMessageText(const QString& message, const QString& lineTex
     return u"File \"%1\" Line %2 : %3"_s.arg(DisplayPath(path), lineText, message);
 }
 
-void ReportFileLineMessage(const QString& message, int line, const QString& path, int appendMode,
-                           COutputEdit* target, int show)
+void ReportFileLineMessage(
+    const QString& message, int line, const QString& path, int appendMode, COutputEdit* target, int show)
 {
     SendOutput(FormatFileLineMessage(message, line, path), appendMode, target, show, appendMode != 0 ? 1 : 0);
 }
 
 void ReportFileLineMessageText(const QString& message, const QString& lineText, const QString& path,
-                               int appendMode, COutputEdit* target, int show)
+    int appendMode, COutputEdit* target, int show)
 {
-    SendOutput(FormatFileLineMessageText(message, lineText, path), appendMode, target, show, appendMode != 0 ? 1 : 0);
+    SendOutput(FormatFileLineMessageText(message, lineText, path), appendMode, target, show,
+        appendMode != 0 ? 1 : 0);
 }
 
 void ClearOutputText(COutputEdit* target, int show, int wParam)
 {
-    const COutputTextRecord record{QString(), 0, target, show, 0, false};
+    const COutputTextRecord record { QString(), 0, target, show, 0, false };
     SendMainFrameMessage(WM_IDE_CLEAR_OUTPUT, wParam, AsParam(record));
 }
 

@@ -23,7 +23,7 @@ struct COutputTextRecord {
     QString text;
     int appendMode = OUTPUT_APPEND_LINE;
     COutputEdit* target = nullptr; // null: the default output
-    int show = 0;                  // bring the tab forward
+    int show = 0; // bring the tab forward
     int reserved = 0;
     bool beep = false; // posted records only: sound the warning beep once written
 };
@@ -32,11 +32,11 @@ struct COutputTextRecord {
 // block until the user-interface thread has written the text, so a thread
 // that the user-interface thread may be waiting for must use PostOutputText.
 // Before the main window exists or after it is gone nothing is written.
-void WriteOutputText(const QString& text, int appendMode = OUTPUT_APPEND_LINE, COutputEdit* target = nullptr,
-                     int show = 0);
+void WriteOutputText(
+    const QString& text, int appendMode = OUTPUT_APPEND_LINE, COutputEdit* target = nullptr, int show = 0);
 // Posts a copy; dropped (and freed) while the program shuts down.
 void PostOutputText(const QString& text, int appendMode = OUTPUT_APPEND_LINE, COutputEdit* target = nullptr,
-                    int show = 0, bool beep = false);
+    int show = 0, bool beep = false);
 
 // The file-line forms that the output panel follows back to the file:
 // "File \"%s\" Line %d: %s" for a line of 1 or more, else "File \"%s\" : %s".
@@ -44,9 +44,9 @@ QString FormatFileLineMessage(const QString& message, int line, const QString& p
 // "File \"%s\" Line %s : %s" when the line text is not empty, else the form without a line.
 QString FormatFileLineMessageText(const QString& message, const QString& lineText, const QString& path);
 void ReportFileLineMessage(const QString& message, int line, const QString& path,
-                           int appendMode = OUTPUT_APPEND_LINE, COutputEdit* target = nullptr, int show = 0);
+    int appendMode = OUTPUT_APPEND_LINE, COutputEdit* target = nullptr, int show = 0);
 void ReportFileLineMessageText(const QString& message, const QString& lineText, const QString& path,
-                               int appendMode = OUTPUT_APPEND_LINE, COutputEdit* target = nullptr, int show = 0);
+    int appendMode = OUTPUT_APPEND_LINE, COutputEdit* target = nullptr, int show = 0);
 
 // Clears an output text (null: the default output).
 void ClearOutputText(COutputEdit* target = nullptr, int show = 0, int wParam = 0);

@@ -3,13 +3,13 @@
 #include "platform/Sync.h"
 #include "platform/automation/DispatchRef.h"
 #include "platform/script/ScriptEngine.h"
+#include "scripting/host/ScriptSite.h"
 
 #include <QString>
 
 #include <atomic>
 #include <thread>
 
-class CScriptSite;
 
 // The site a call runs in: the entry's cached site, or a temporary one made
 // for this call (a clone on another thread, or a fresh load when the cached

@@ -4,6 +4,7 @@
 #include "app/helpers/MainFrameLink.h"
 #include "app/helpers/OutputWriter.h"
 #include "engines/jscript/JScriptEngine.h"
+#include "engines/vbscript/VBScriptEngine.h"
 #include "mainframe/IdeMessages.h"
 #include "platform/MessageBox.h"
 #include "platform/PathHelpers.h"
@@ -63,7 +64,7 @@ QString StartupScriptPath(const QString& suffix)
 void RegisterScriptEngines()
 {
     engines::JScriptEngine::Register();
-    // The VBScript engine registers itself here once it is built in.
+    engines::RegisterVBScriptEngine();
 }
 
 void InitScriptGlobals()

@@ -17,7 +17,7 @@
 // keeps the window open), the checks and saving, then
 // RunOnCleanupAndStopScripting (also at the end of the session; it runs once).
 
-// Registers the script engines this program has (JScript, VBScript when built in).
+// Registers the script engines this program has (JScript, VBScript).
 void RegisterScriptEngines();
 
 void InitScriptGlobals();

@@ -104,3 +104,10 @@ void ScriptTestEnvironment::ClearOutput()
     std::lock_guard guard(m_lock);
     m_texts.clear();
 }
+
+int ScriptTestEnvironment::SignalWaitEventCount() const
+{
+    MessageHub::PumpPending();
+    std::lock_guard guard(m_lock);
+    return m_signalWaitEvents;
+}

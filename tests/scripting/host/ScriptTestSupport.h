@@ -8,6 +8,17 @@
 
 #include <memory>
 #include <mutex>
+#include <ostream>
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* out)
+{
+    *out << '{';
+    for (const QString& text : list)
+        *out << " \"" << text.toStdString() << '"';
+    *out << " }";
+}
 
 // The Host object that test scripts get: records what scripts tell it and
 // writes to the output panel through the message hub, as program objects do.
@@ -38,7 +49,7 @@ public:
     QString OutputText() const;
     QStringList OutputLines() const;
     void ClearOutput();
-    int SignalWaitEventCount() const { return m_signalWaitEvents; }
+    int SignalWaitEventCount() const;
 
     static QString ToolsFolder();
 

@@ -1,0 +1,131 @@
+#include "ScriptTestSupport.h"
+
+#include "scripting/host/ScriptCache.h"
+#include "scripting/host/ScriptCacheEntry.h"
+#include "scripting/host/ScriptingStartup.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <thread>
+
+using namespace platform;
+
+namespace {
+
+class CScriptCacheTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterScriptEngines(); }
+    void TearDown() override { DeleteAllScriptCacheEntries(); }
+
+    QString Write(const QString& name, const QByteArray& text)
+    {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        return path;
+    }
+
+    ScriptTestEnvironment environment;
+    QTemporaryDir folder;
+};
+
+const QByteArray Counting = "!!script\nHost.output('loaded');\nvar calls = 0;\n"
+                            "function DoCommand(id, data) { Host.output('command ' + id + ' ' + (++calls)); }\n"
+                            "function Count() { return ++calls; }\n!!/script\n";
+
+} // namespace
+
+TEST_F(CScriptCacheTest, OneEnginePerPathWhateverTheCase)
+{
+    const QString path = Write(QStringLiteral("Counting.script"), Counting);
+    EXPECT_TRUE(RunDoCommand(path, 1));
+    EXPECT_TRUE(RunDoCommand(path.toUpper() == path ? path : path, 2));
+    EXPECT_EQ(LookupScriptCacheEntry(path), LookupScriptCacheEntry(path.toUpper()));
+    EXPECT_EQ(ScriptCacheSize(), 1);
+    EXPECT_EQ(CXSiteTestHost::Outputs(),
+              (QStringList{QStringLiteral("loaded"), QStringLiteral("command 1 1"), QStringLiteral("command 2 2")}));
+}
+
+TEST_F(CScriptCacheTest, ChangedFileLoadsAgainOnNextUse)
+{
+    const QString path = Write(QStringLiteral("Changing.script"), Counting);
+    RunDoCommand(path, 1);
+    Write(QStringLiteral("Changing.script"),
+          "!!script\nfunction DoCommand(id, data) { Host.output('new text ' + id); }\n!!/script\n");
+    RunDoCommand(path, 2);
+    InvalidateCachedScript(path);
+    RunDoCommand(path, 3);
+    EXPECT_EQ(CXSiteTestHost::Outputs(), (QStringList{QStringLiteral("loaded"), QStringLiteral("command 1 1"),
+                                                      QStringLiteral("command 2 2"), QStringLiteral("new text 3")}));
+}
+
+TEST_F(CScriptCacheTest, CallerOnAnotherThreadGetsACloneAndLeavesTheCachedEngineAlone)
+{
+    const QString path = Write(QStringLiteral("Threads.script"), Counting);
+    Variant result;
+    ASSERT_TRUE(InvokeScriptFunction(QStringLiteral("Count"), path, &result));
+    EXPECT_EQ(result.ToInt32().value, 1);
+    Variant workerResult;
+    std::thread worker([&] { InvokeScriptFunction(QStringLiteral("Count"), path, &workerResult); });
+    ASSERT_TRUE(MessageHub::WaitPumping([&] { return !workerResult.IsEmpty(); }, WaitTime(10000)));
+    worker.join();
+    EXPECT_EQ(workerResult.ToInt32().value, 1) << "the clone has its own variables";
+    ASSERT_TRUE(InvokeScriptFunction(QStringLiteral("Count"), path, &result));
+    EXPECT_EQ(result.ToInt32().value, 2);
+}
+
+TEST_F(CScriptCacheTest, MissingFunctionsCallNothing)
+{
+    const QString path = Write(QStringLiteral("Empty.script"), "!!script\nfunction OnNotify() {}\n!!/script\n");
+    SetTraceScripts(true);
+    EXPECT_TRUE(RunDoCommand(path, 1)) << "the script was had, though it has no DoCommand";
+    SetTraceScripts(false);
+    EXPECT_TRUE(environment.OutputText().endsWith(
+        QStringLiteral("Trace: \"%1\" does not have a DoCommand() function\r\n").arg(path)));
+    Variant result;
+    EXPECT_FALSE(InvokeOnEvent(path, &result));
+    EXPECT_FALSE(InvokeScriptFunction(QStringLiteral("Nothing"), path, &result));
+    EXPECT_TRUE(InvokeOnNotify(path));
+}
+
+TEST_F(CScriptCacheTest, BadPathsGiveTheirWarnings)
+{
+    EXPECT_FALSE(InvokeOnNotify(QStringLiteral("/nowhere/Missing.script")));
+    EXPECT_EQ(environment.OutputText(),
+              QStringLiteral("Warning: script path, \"/nowhere/Missing.script\", is invalid - no script will be executed\r\n"));
+    CScriptCacheEntry empty{QString()};
+    environment.ClearOutput();
+    EXPECT_FALSE(empty.GetScriptDispatch());
+    EXPECT_EQ(environment.OutputText(), QStringLiteral("Warning: script path is empty - no script will be executed\r\n"));
+}
+
+TEST_F(CScriptCacheTest, ArgumentListsEndAtTheFirstMissingOne)
+{
+    const QString path = Write(QStringLiteral("Args.script"),
+                               "!!script\nfunction OnEvent() { return arguments.length; }\n"
+                               "function OnNotify() { Host.output(arguments.length + ':' + [].slice.call(arguments).join('|')); }\n"
+                               "function Pair(a, b) { return a + '-' + b; }\n!!/script\n");
+    const Variant a(QStringLiteral("a")), c(QStringLiteral("c"));
+    Variant result;
+    const auto entry = GetScriptCacheEntry(path);
+    ASSERT_TRUE(InvokeOnEventArgsFor(entry.get(), &result, &a, nullptr, &c));
+    EXPECT_EQ(result.ToInt32().value, 1);
+    ASSERT_TRUE(InvokeOnNotifyArgs(path, nullptr, nullptr, &c));
+    ASSERT_TRUE(InvokeOnNotifyText(path, QStringLiteral("t"), &a));
+    EXPECT_EQ(CXSiteTestHost::Outputs(), (QStringList{QStringLiteral("3:||c"), QStringLiteral("2:t|a")}));
+    const Variant reversed[2] = {Variant(QStringLiteral("second")), Variant(QStringLiteral("first"))};
+    ASSERT_TRUE(InvokeScriptFunctionArgs(path, QStringLiteral("Pair"), &result, reversed, 2));
+    EXPECT_EQ(result.ToText().value, QStringLiteral("first-second"));
+}
+
+TEST_F(CScriptCacheTest, ScriptThatThrowsIsReportedAndTheCallFails)
+{
+    const QString path = Write(QStringLiteral("Throws.script"), "!!script\nfunction OnEvent() {\n  throw new Error('broken');\n}\n!!/script\n");
+    Variant result;
+    EXPECT_FALSE(InvokeOnEvent(path, &result));
+    EXPECT_EQ(environment.OutputText(), QStringLiteral("File \"%1\" Line 3: Script Error:  broken").arg(path));
+}

@@ -1,0 +1,166 @@
+#include "ScriptTestSupport.h"
+
+#include "app/helpers/TrackedJob.h"
+#include "app/helpers/Utilities.h"
+#include "platform/MessageHub.h"
+#include "scripting/host/ScriptCache.h"
+#include "scripting/host/ScriptSite.h"
+#include "scripting/host/ScriptingStartup.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+using namespace platform;
+
+namespace {
+
+QString Tools(const char* relative) { return ScriptTestEnvironment::ToolsFolder() + u'/' + QString::fromLatin1(relative); }
+
+DispatchRef<CScriptSite> LoadAndRun(const QString& path)
+{
+    DispatchRef<CScriptSite> site(new CScriptSite);
+    if (site->LoadScriptFile(path))
+        site->Run();
+    return site;
+}
+
+Variant CallOn(CScriptSite& site, const QString& name, std::vector<Variant> args)
+{
+    Variant result;
+    ScriptEngine* engine = site.ConnectedEngine();
+    EXPECT_NE(engine, nullptr);
+    if (engine) {
+        if (const auto id = engine->GetFunctionId(name))
+            engine->CallFunction(*id, args, &result);
+    }
+    return result;
+}
+
+class CScriptSiteTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterScriptEngines(); }
+    ScriptTestEnvironment environment;
+};
+
+} // namespace
+
+TEST_F(CScriptSiteTest, IncludesAndTheFileRunInOneEngineWithItsHost)
+{
+    auto site = LoadAndRun(Tools("Commands/WithIncludes.script"));
+    CallOn(*site, QStringLiteral("DoCommand"), {Variant(3), Variant(QStringLiteral("data"))});
+    EXPECT_EQ(CXSiteTestHost::Outputs(), QStringList{QStringLiteral("command 3 data 6 helper")});
+    EXPECT_EQ(site->HostValues().params.value(QStringLiteral("title")), QStringLiteral("a b"));
+    EXPECT_TRUE(environment.OutputText().isEmpty()) << environment.OutputText().toStdString();
+}
+
+TEST_F(CScriptSiteTest, ErrorInAnIncludeNamesTheIncludeAndItsLine)
+{
+    auto site = LoadAndRun(Tools("Commands/WithIncludes.script"));
+    CallOn(*site, QStringLiteral("OnNotify"), {Variant(QString())});
+    EXPECT_EQ(environment.OutputText(),
+              QStringLiteral("File \"%1\" Line 7: Script Error:  notDefined is not defined").arg(Tools("Lib/Common.script")));
+}
+
+TEST_F(CScriptSiteTest, SyntaxErrorShowsTheLineWithTabsExpandedAndAMarker)
+{
+    auto site = LoadAndRun(Tools("Errors/Syntax.script"));
+    const QString path = Tools("Errors/Syntax.script");
+    const int tabSize = GetTabSizeForFile(path);
+    const QString display = QString(2 * tabSize, u' ') + QStringLiteral("var x = ;");
+    const QString marker = QString(2 * tabSize + 8, u'-') + u'v';
+    EXPECT_EQ(environment.OutputLines(),
+              (QStringList{QStringLiteral("File \"%1\" Line 4: Script Error: Expected token `numeric literal'\n%2\n%3")
+                               .arg(path, marker, display),
+                           QStringLiteral("File \"%1\" : Syntax Error found above").arg(path)}));
+    EXPECT_EQ(site->ConnectedEngine() != nullptr, true) << "the engine still starts; the part is left out";
+}
+
+TEST_F(CScriptSiteTest, RuntimeErrorsUseTheirCodeAndTheShortForm)
+{
+    auto site = LoadAndRun(Tools("Errors/Throws.script"));
+    const QString path = Tools("Errors/Throws.script");
+    CallOn(*site, QStringLiteral("DoCommand"), {Variant(1), Variant()});
+    CallOn(*site, QStringLiteral("DoCommand"), {Variant(2), Variant()});
+    EXPECT_EQ(environment.OutputLines(),
+              (QStringList{QStringLiteral("File \"%1\" Line 4: Script Error:1000  disk full").arg(path),
+                           // A thrown value that is not an error object carries no position.
+                           QStringLiteral("File \"%1\" : Script Error:  Exception thrown and not caught").arg(path)}));
+}
+
+TEST(CScriptSite, ErrorTextForms)
+{
+    struct Case { ScriptError error; int tabSize; const char* expected; };
+    auto error = [](int code, const char* description, const char* line, int column) {
+        ScriptError e;
+        e.code = code;
+        e.description = QString::fromLatin1(description);
+        e.lineText = QString::fromLatin1(line);
+        e.column = column;
+        return e;
+    };
+    const Case cases[] = {
+        {error(0, "bad", "\t\tx = ;", 5), 4, "Script Error: bad\n-----------v\n        x = ;"},
+        {error(1000, "bad", "x = ;", 4), 4, "Script Error:1000  bad\n----v\nx = ;"},
+        {error(0, "bad", "x", 0), 4, "Script Error:  bad"},
+        {error(1000, "bad", "", 3), 4, "Script Error:1000  bad"},
+        {error(0, "", "x", 0), 4, "Script Error: \nv\nx"},
+        {error(0, "far", "x", 300), 4, "Script Error: far\n\nx"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CScriptSite::FormatScriptError(c.error, c.tabSize), QString::fromLatin1(c.expected)) << c.expected;
+}
+
+TEST_F(CScriptSiteTest, EnginesThatDoNotExistGiveTheirTexts)
+{
+    struct Case { const char* file; QString expected; };
+    const Case cases[] = {
+        {"Errors/Perl.script", QStringLiteral("Cannot create a perl script instance\r\n")},
+        {"Errors/Python.script", QStringLiteral("Cannot create a python script instance\r\n")},
+        {"Errors/UnknownLanguage.script",
+         QStringLiteral("File \"%1\" Line 1: Language \"klingon\" not recognized").arg(Tools("Errors/UnknownLanguage.script"))},
+        {"Errors/Unclosed.script",
+         QStringLiteral("File \"%1\" Line 2: Missing '/script' tag.").arg(Tools("Errors/Unclosed.script"))},
+    };
+    for (const Case& c : cases) {
+        environment.ClearOutput();
+        auto site = LoadAndRun(Tools(c.file));
+        EXPECT_EQ(site->ConnectedEngine(), nullptr) << c.file;
+        EXPECT_EQ(environment.OutputText(), c.expected) << c.file;
+    }
+}
+
+TEST_F(CScriptSiteTest, WorkerThreadCallsHostObjectsThroughTheHubWhileTheUiThreadWaits)
+{
+    DispatchRef<CScriptSite> site(new CScriptSite);
+    ASSERT_TRUE(site->LoadScriptFile(Tools("Commands/Worker.script")));
+    const Variant data(QStringLiteral("payload"));
+    site->RunOnThread(QString(), 5, &data);
+    EXPECT_EQ(TrackedJobCount(), 1);
+    // The worker's output write is a blocking send to this (UI) thread: the
+    // wait must pump for it to finish.
+    ASSERT_TRUE(MessageHub::WaitPumping(site->WorkerFinished(), WaitTime(10000)));
+    EXPECT_EQ(CXSiteTestHost::Outputs(), QStringList{QStringLiteral("worker 5 payload")});
+    EXPECT_EQ(environment.OutputLines(), QStringList{QStringLiteral("written from the worker")});
+    EXPECT_EQ(TrackedJobCount(), 0) << "the worker removes its running entry";
+}
+
+TEST_F(CScriptSiteTest, EndlessScriptOnAWorkerStopsWhenTheUserStopsIt)
+{
+    DispatchRef<CScriptSite> site(new CScriptSite);
+    ASSERT_TRUE(site->LoadScriptFile(Tools("Commands/Endless.script")));
+    site->RunOnThread(QStringLiteral("DoCommand"), -1, nullptr);
+    ASSERT_TRUE(MessageHub::WaitPumping([] { return !CXSiteTestHost::Outputs().isEmpty(); }, WaitTime(10000)));
+    StopLastJob();
+    ASSERT_TRUE(MessageHub::WaitPumping(site->WorkerFinished(), WaitTime(10000))) << "the endless loop did not stop";
+    EXPECT_EQ(environment.OutputText(), QStringLiteral("Script terminated by user\r\n")) << "no error after a stop";
+    EXPECT_EQ(TrackedJobCount(), 0);
+}
+
+TEST_F(CScriptSiteTest, StoppingAFinishedScriptWritesNothing)
+{
+    auto site = LoadAndRun(Tools("Errors/Perl.script"));
+    environment.ClearOutput();
+    EXPECT_EQ(site->ForceStopScript(), S_OK);
+    EXPECT_TRUE(environment.OutputText().isEmpty());
+}

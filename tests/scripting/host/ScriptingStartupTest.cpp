@@ -1,0 +1,134 @@
+#include "ScriptTestSupport.h"
+
+#include "app/helpers/FolderLayout.h"
+#include "platform/MessageBox.h"
+#include "scripting/host/EventScripts.h"
+#include "scripting/host/ScriptCache.h"
+#include "scripting/host/ScriptingStartup.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace platform;
+
+namespace {
+
+class ScriptingStartupTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterScriptEngines(); }
+    void TearDown() override { DeleteAllScriptCacheEntries(); }
+    ScriptTestEnvironment environment;
+};
+
+void UseToolsFolder(const QString& folder)
+{
+    CFolderLayout layout = CFolderLayout::Current();
+    layout.tools = folder;
+    CFolderLayout::Publish(layout);
+}
+
+} // namespace
+
+TEST_F(ScriptingStartupTest, StartupRunsTheFourScriptsInOrder)
+{
+    InitScriptGlobals();
+    RunOnInitScript();
+    RunOnPreStartupScript();
+    EXPECT_EQ(environment.SignalWaitEventCount(), 0);
+    RunOnStartupScript();
+    RunOnRestoreScript();
+    EXPECT_EQ(CXSiteTestHost::Outputs(), (QStringList{QStringLiteral("onInit:"), QStringLiteral("onPreStartup:"),
+                                                      QStringLiteral("onStartup:"), QStringLiteral("onRestore:")}));
+    EXPECT_TRUE(IsStartupComplete());
+    EXPECT_FALSE(HasNoStartupScript());
+    EXPECT_EQ(environment.SignalWaitEventCount(), 1);
+    EXPECT_TRUE(environment.OutputText().isEmpty()) << environment.OutputText().toStdString();
+    EXPECT_TRUE(RunOnPreCleanupScript()) << "no pre-clean-up script: the window may close";
+}
+
+TEST_F(ScriptingStartupTest, MissingRequiredScriptsAreReportedAndStartupGoesOn)
+{
+    QTemporaryDir empty;
+    UseToolsFolder(empty.path());
+    EXPECT_EXIT(
+        {
+            RunOnInitScript();
+            RunOnStartupScript();
+            RunOnRestoreScript();
+            const bool reported = environment.OutputText()
+                == QStringLiteral("Error: You are missing one or more script files. You will need to reinstall %1 to fix this problem\r\n")
+                       .arg(MessageBoxCaption());
+            std::exit(reported && IsStartupComplete() && HasNoStartupScript() && environment.SignalWaitEventCount() == 0
+                          ? 0
+                          : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ScriptingStartupTest, CleanupRunsOnceThenEveryCallAnswersFalse)
+{
+    EXPECT_EXIT(
+        {
+            RunOnCleanupAndStopScripting();
+            RunOnCleanupAndStopScripting();
+            const bool ranOnce = CXSiteTestHost::Outputs() == QStringList{QStringLiteral("onCleanup")};
+            const QString script = ScriptTestEnvironment::ToolsFolder() + QStringLiteral("/EventHandlers/Startup/onInit.script");
+            const bool silent = !InvokeOnNotifyText(script, QString()) && !RunDoCommand(script, 1)
+                && !GetScriptCacheEntry(script) && CXSiteTestHost::Outputs().size() == 1;
+            std::exit(ranOnce && silent && IsScriptingStopped() && ScriptCacheSize() == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ScriptingStartupTest, PreCleanupScriptThatFailsLetsTheUserDecide)
+{
+    QTemporaryDir tools;
+    QDir(tools.path()).mkpath(QStringLiteral("EventHandlers/Cleanup"));
+    QFile file(tools.filePath(QStringLiteral("EventHandlers/Cleanup/onPreCleanup.script")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("!!script\nfunction OnNotify() {}\n!!/script\n");
+    file.close();
+    UseToolsFolder(tools.path());
+    QStringList asked;
+    int answer = IDNO;
+    ScopedMessageBoxAnswerer answerer([&](const QString& text, unsigned, const QString&) {
+        asked.append(text);
+        return answer;
+    });
+    EXPECT_FALSE(RunOnPreCleanupScript());
+    answer = IDYES;
+    EXPECT_TRUE(RunOnPreCleanupScript());
+    EXPECT_EQ(asked.size(), 2);
+}
+
+TEST_F(ScriptingStartupTest, EventRunnersResolveUnderToolsAndRequireAResult)
+{
+    QStringList boxes;
+    ScopedMessageBoxAnswerer answerer([&](const QString& text, unsigned, const QString&) {
+        boxes.append(text);
+        return IDOK;
+    });
+    EXPECT_TRUE(RunPreOpenFileHook(QStringLiteral("/tmp/secret.txt")));
+    EXPECT_FALSE(RunPreOpenFileHook(QStringLiteral("/tmp/plain.txt")));
+    FireOnPostSaveFile(true, nullptr);
+    EXPECT_EQ(CXSiteTestHost::Outputs(), QStringList{QStringLiteral("saved true")});
+    EXPECT_FALSE(RunScriptOnEventBool(QStringLiteral("\\EventHandlers\\File\\onNothing.script")));
+    EXPECT_TRUE(boxes.isEmpty()) << "a missing event script is not an error";
+
+    const QString noResult = QStringLiteral("\\Commands\\NoResult.script");
+    EXPECT_FALSE(RunScriptOnEventBool(noResult));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.front(), MissingOnEventResultText(ResolveEventScriptPath(noResult)));
+    EXPECT_TRUE(boxes.front().startsWith(QStringLiteral("Error: the onEvent() function in script \"")));
+
+    const Variant x(QStringLiteral("x")), y(QStringLiteral("y"));
+    EXPECT_TRUE(RunScriptOnEventBool(QStringLiteral("Commands/Events.script"), &x, &y, &y));
+    Variant result;
+    EXPECT_TRUE(RunScriptFunction(QStringLiteral("Named"), QStringLiteral("Commands/Events.script"), &result, &x, &y));
+    EXPECT_EQ(result.ToText().value, QStringLiteral("x+y"));
+    EXPECT_FALSE(RunScriptFunction(QStringLiteral("Failing"), QStringLiteral("Commands/Events.script"), &result));
+    EXPECT_EQ(boxes.size(), 1);
+}

@@ -1,5 +1,6 @@
 #include "app/helpers/FileUtilities.h"
 
+#include "app/helpers/AliasFileCalls.h"
 #include "app/helpers/FileNames.h"
 #include "app/helpers/FolderLayout.h"
 #include "platform/PathHelpers.h"

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/helpers/AliasFileCalls.h"
-
 #include <QString>
 
 class QFileInfo;

@@ -1,3 +1,4 @@
+#include "app/helpers/AliasFileCalls.h"
 #include "app/helpers/FileNames.h"
 #include "app/helpers/FileUtilities.h"
 #include "app/helpers/NamedFolders.h"

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engines/vbscript/Value.h"
+
+#include <optional>
+
+namespace engines::vbscript {
+
+// The language's conversions between subtypes. Each raises the error the
+// language raises: "Invalid use of Null" (94) for Null where a value is needed,
+// "Type mismatch" (13) for text that is not a number or date, "Overflow" (6)
+// when the result does not fit. Objects are read through their default member.
+
+// The value itself, or the default member's value of an object.
+Value Resolve(const Value& v);
+
+double ToDouble(const Value& v);
+float ToSingle(const Value& v);
+// Round half to even, as every integer conversion of the language does.
+std::int32_t ToLong(const Value& v);
+std::int16_t ToInteger(const Value& v);
+std::uint8_t ToByte(const Value& v);
+std::int64_t ToCurrency(const Value& v);
+bool ToBool(const Value& v);
+double ToDate(const Value& v);
+QString ToString(const Value& v);
+// CStr of a double, with the given number of significant digits.
+QString NumberToString(double d, int significantDigits = 15);
+QString CurrencyToString(std::int64_t scaled);
+
+// Numeric text as the conversions read it: blanks around, a sign, decimal or
+// exponent form, &H/&O; thousands separators are allowed before the point.
+std::optional<double> ParseNumber(const QString& text);
+bool IsNumeric(const Value& v);
+bool IsDate(const Value& v);
+
+// Double → Long with overflow check, for callers that already have a number.
+std::int32_t RoundToLong(double d);
+
+} // namespace engines::vbscript

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+namespace engines::vbscript {
+
+struct SourceUnit;
+
+// The language's own error numbers. Scripts see them in Err.Number and the site
+// prints them, so they keep their documented values.
+enum ErrorCode : int {
+    ErrInvalidCall = 5,
+    ErrOverflow = 6,
+    ErrOutOfMemory = 7,
+    ErrSubscript = 9,
+    ErrArrayFixed = 10,
+    ErrDivisionByZero = 11,
+    ErrTypeMismatch = 13,
+    ErrOutOfStack = 28,
+    ErrSubNotDefined = 35,
+    ErrObjectNotSet = 91,
+    ErrForNotInitialized = 92,
+    ErrInvalidNull = 94,
+    ErrObjectRequired = 424,
+    ErrCannotCreate = 429,
+    ErrNoSuchMember = 438,
+    ErrNotOptional = 449,
+    ErrWrongArgCount = 450,
+    ErrNotCollection = 451,
+    ErrUndefinedVariable = 500,
+    ErrIllegalAssignment = 501,
+    ErrClassNotDefined = 506,
+    ErrSyntax = 1002,
+    ErrExpectedColon = 1003,
+    ErrExpectedLParen = 1005,
+    ErrExpectedRParen = 1006,
+    ErrExpectedIdentifier = 1010,
+    ErrExpectedEquals = 1011,
+    ErrExpectedIf = 1012,
+    ErrExpectedTo = 1013,
+    ErrExpectedEnd = 1014,
+    ErrExpectedFunction = 1015,
+    ErrExpectedSub = 1016,
+    ErrExpectedThen = 1017,
+    ErrExpectedWend = 1018,
+    ErrExpectedLoop = 1019,
+    ErrExpectedNext = 1020,
+    ErrExpectedCase = 1021,
+    ErrExpectedSelect = 1022,
+    ErrExpectedExpression = 1023,
+    ErrExpectedStatement = 1024,
+    ErrExpectedEndOfStatement = 1025,
+    ErrExpectedInteger = 1026,
+    ErrExpectedWhileUntil = 1027,
+    ErrExpectedWith = 1029,
+    ErrInvalidNumber = 1031,
+    ErrInvalidCharacter = 1032,
+    ErrUnterminatedString = 1033,
+    ErrInvalidMe = 1037,
+    ErrLoopWithoutDo = 1038,
+    ErrInvalidExit = 1039,
+    ErrNameRedefined = 1041,
+    ErrExpectedLiteral = 1045,
+    ErrExpectedIn = 1046,
+    ErrExpectedClass = 1047,
+    ErrExpectedPropertyKind = 1049,
+    ErrExpectedProperty = 1050,
+    ErrMultipleDefault = 1052,
+    ErrClassEventArgs = 1053,
+    ErrPropertyNeedsArg = 1054,
+    ErrUnexpectedNext = 1055,
+    ErrAutomation = 440,
+    ErrRegExpSyntax = 5017,
+    // What a host object raises for its own failures: the text comes with it.
+    ErrHostException = 1000,
+};
+
+// The language's text for an error number; empty for numbers it has none for.
+QString ErrorText(int number);
+
+// A run-time error travelling up to the nearest On Error Resume Next or to the
+// engine. `description` is complete (including any "'name'" suffix).
+class ScriptException : public std::exception {
+public:
+    ScriptException(int number, QString description, QString source = {});
+    const char* what() const noexcept override { return "VBScript runtime error"; }
+
+    int number;
+    QString description;
+    QString source;
+    // 1-based line and 0-based column inside the text, -1 until the statement
+    // that failed is known.
+    int line = -1;
+    int column = -1;
+    const SourceUnit* unit = nullptr;
+    // Raised by a host object (its 16-bit code is `number`, 1000 as a rule).
+    bool fromHost = false;
+};
+
+// Raises error `number` with its standard text, optionally naming what failed.
+[[noreturn]] void Throw(int number, const QString& name = {});
+
+// Thrown when the script is being stopped; no On Error handler catches it.
+class InterruptException : public std::exception {
+public:
+    const char* what() const noexcept override { return "script interrupted"; }
+};
+
+} // namespace engines::vbscript

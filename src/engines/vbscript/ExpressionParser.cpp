@@ -1,0 +1,342 @@
+#include "engines/vbscript/ExpressionParser.h"
+
+#include "engines/vbscript/Errors.h"
+
+using namespace Qt::StringLiterals;
+
+namespace engines::vbscript {
+
+namespace {
+
+constexpr int MaxNesting = 200;
+
+// Keywords that may still serve as plain names in expressions.
+bool IsNameLike(const Token& t)
+{
+    if (t.kind != Tok::Identifier)
+        return false;
+    switch (t.keyword) {
+    case Kw::None: case Kw::Error: case Kw::Explicit: case Kw::Step: case Kw::Default:
+    case Kw::Preserve: case Kw::Get: case Kw::Resume: case Kw::Property:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Binary operators by level, lowest first; level 5 is Not, handled apart.
+struct Level {
+    int level;
+    BinOp op;
+};
+
+std::optional<Level> BinaryOf(const Token& t)
+{
+    if (t.kind == Tok::Identifier) {
+        switch (t.keyword) {
+        case Kw::Imp: return Level{0, BinOp::Imp};
+        case Kw::Eqv: return Level{1, BinOp::Eqv};
+        case Kw::Xor: return Level{2, BinOp::Xor};
+        case Kw::Or: return Level{3, BinOp::Or};
+        case Kw::And: return Level{4, BinOp::And};
+        case Kw::Is: return Level{6, BinOp::Is};
+        case Kw::Mod: return Level{9, BinOp::Mod};
+        default: return std::nullopt;
+        }
+    }
+    switch (t.kind) {
+    case Tok::Eq: return Level{6, BinOp::Eq};
+    case Tok::Ne: return Level{6, BinOp::Ne};
+    case Tok::Lt: return Level{6, BinOp::Lt};
+    case Tok::Gt: return Level{6, BinOp::Gt};
+    case Tok::Le: return Level{6, BinOp::Le};
+    case Tok::Ge: return Level{6, BinOp::Ge};
+    case Tok::Amp: return Level{7, BinOp::Concat};
+    case Tok::Plus: return Level{8, BinOp::Add};
+    case Tok::Minus: return Level{8, BinOp::Sub};
+    case Tok::Backslash: return Level{10, BinOp::IntDiv};
+    case Tok::Star: return Level{11, BinOp::Mul};
+    case Tok::Slash: return Level{11, BinOp::Div};
+    default: return std::nullopt;
+    }
+}
+
+constexpr int NotLevel = 5;
+constexpr int UnaryLevel = 12;
+
+} // namespace
+
+struct ExpressionParser::DepthGuard {
+    explicit DepthGuard(ExpressionParser& p) : parser(p)
+    {
+        if (++parser.m_depth > MaxNesting)
+            parser.m_tokens.Fail(ErrOutOfStack);
+    }
+    ~DepthGuard() { --parser.m_depth; }
+    ExpressionParser& parser;
+};
+
+template <class T>
+std::unique_ptr<T> ExpressionParser::NodeAt(const Token& t) const
+{
+    auto node = std::make_unique<T>();
+    node->line = t.line;
+    node->column = t.column;
+    return node;
+}
+
+ExprPtr ExpressionParser::Parse()
+{
+    DepthGuard guard(*this);
+    return ParseBinary(0);
+}
+
+ExprPtr ExpressionParser::ParseBinary(int level)
+{
+    if (level == NotLevel)
+        return ParseNot();
+    if (level >= UnaryLevel)
+        return ParseUnary();
+    ExprPtr left = ParseBinary(level + 1);
+    while (true) {
+        const auto op = BinaryOf(m_tokens.Peek());
+        if (!op || op->level != level)
+            return left;
+        const Token t = m_tokens.Take();
+        auto node = NodeAt<BinaryExpr>(t);
+        node->op = op->op;
+        node->left = std::move(left);
+        node->right = ParseBinary(level + 1);
+        left = std::move(node);
+    }
+}
+
+ExprPtr ExpressionParser::ParseNot()
+{
+    if (!m_tokens.IsKeyword(Kw::Not))
+        return ParseBinary(NotLevel + 1);
+    DepthGuard guard(*this);
+    const Token t = m_tokens.Take();
+    auto node = NodeAt<UnaryExpr>(t);
+    node->op = UnOp::Not;
+    node->operand = ParseNot();
+    return node;
+}
+
+// Unary minus binds looser than ^ (-2^2 is -4) but tighter than * and /.
+ExprPtr ExpressionParser::ParseUnary()
+{
+    if (m_tokens.Is(Tok::Minus) || m_tokens.Is(Tok::Plus)) {
+        DepthGuard guard(*this);
+        const Token t = m_tokens.Take();
+        ExprPtr operand = ParseUnary();
+        if (t.kind == Tok::Plus)
+            return operand;
+        auto node = NodeAt<UnaryExpr>(t);
+        node->op = UnOp::Neg;
+        node->operand = std::move(operand);
+        return node;
+    }
+    return ParsePower();
+}
+
+ExprPtr ExpressionParser::ParsePower()
+{
+    ExprPtr left = ParsePrimary();
+    while (m_tokens.Is(Tok::Caret)) {
+        const Token t = m_tokens.Take();
+        auto node = NodeAt<BinaryExpr>(t);
+        node->op = BinOp::Pow;
+        node->left = std::move(left);
+        if (m_tokens.Is(Tok::Minus)) {
+            // 2 ^ -1: the exponent may carry its own sign.
+            DepthGuard guard(*this);
+            const Token m = m_tokens.Take();
+            auto neg = NodeAt<UnaryExpr>(m);
+            neg->op = UnOp::Neg;
+            neg->operand = ParsePrimary();
+            node->right = std::move(neg);
+        } else {
+            node->right = ParsePrimary();
+        }
+        left = std::move(node);
+    }
+    return left;
+}
+
+ExprPtr ExpressionParser::ParsePrimary()
+{
+    DepthGuard guard(*this);
+    const Token& t = m_tokens.Peek();
+    auto literal = [&](Value v) {
+        auto node = NodeAt<LiteralExpr>(t);
+        node->value = std::move(v);
+        m_tokens.Take();
+        return node;
+    };
+    switch (t.kind) {
+    case Tok::Integer:
+        if (!t.hexLong && t.integer >= -32768 && t.integer <= 32767)
+            return literal(Value::Integer(static_cast<std::int16_t>(t.integer)));
+        return literal(Value::Long(static_cast<std::int32_t>(t.integer)));
+    case Tok::Float: return literal(Value::Double(t.number));
+    case Tok::String: return literal(Value::String(t.text));
+    case Tok::Date: return literal(Value::Date(t.number));
+    case Tok::LParen: {
+        const Token open = m_tokens.Take();
+        auto node = NodeAt<ParenExpr>(open);
+        node->inner = Parse();
+        m_tokens.Expect(Tok::RParen, ErrExpectedRParen);
+        return ParsePostfix(std::move(node), false);
+    }
+    case Tok::Dot: {
+        const Token dot = m_tokens.Take();
+        return ParsePostfix(ParseWithMember(dot), false);
+    }
+    case Tok::Identifier: break;
+    default: m_tokens.Fail(ErrExpectedExpression);
+    }
+    switch (t.keyword) {
+    case Kw::True: return literal(Value::Bool(true));
+    case Kw::False: return literal(Value::Bool(false));
+    case Kw::Empty: return literal(Value());
+    case Kw::Null: return literal(Value::Null());
+    case Kw::Nothing: return literal(Value::FromObject(nullptr));
+    case Kw::Me: {
+        const Token m = m_tokens.Take();
+        auto me = std::make_unique<Expr>(ExprKind::Me);
+        me->line = m.line;
+        me->column = m.column;
+        return ParsePostfix(std::move(me), false);
+    }
+    case Kw::New: {
+        const Token n = m_tokens.Take();
+        auto node = NodeAt<NewExpr>(n);
+        if (!IsNameLike(m_tokens.Peek()))
+            m_tokens.Fail(ErrExpectedIdentifier);
+        node->className = m_tokens.Take().text;
+        return node;
+    }
+    default:
+        if (!IsNameLike(t))
+            m_tokens.Fail(ErrExpectedExpression);
+        return ParsePostfix(ParseName(), false);
+    }
+}
+
+ExprPtr ExpressionParser::ParseName()
+{
+    const Token t = m_tokens.Take();
+    auto node = NodeAt<NameExpr>(t);
+    node->name = t.text;
+    node->lower = t.text.toLower();
+    return node;
+}
+
+ExprPtr ExpressionParser::ParseWithMember(const Token& dot)
+{
+    const int slot = currentWithSlot ? currentWithSlot() : -1;
+    if (slot < 0)
+        throw ParseError{ErrSyntax, dot.line, dot.column};
+    if (m_tokens.Peek().kind != Tok::Identifier)
+        m_tokens.Fail(ErrExpectedIdentifier);
+    auto node = NodeAt<MemberExpr>(dot);
+    node->withSlot = slot;
+    node->name = m_tokens.Take().text;
+    return node;
+}
+
+// Member accesses and argument lists after a primary. At the start of a
+// statement a '(' after a blank begins the arguments of a call without
+// parentheses instead, and a '.' after a blank always begins a With member.
+ExprPtr ExpressionParser::ParsePostfix(ExprPtr target, bool statementStart)
+{
+    while (true) {
+        // "Print .Value" inside With: a dot after a blank starts a new operand.
+        if (m_tokens.Is(Tok::Dot) && !m_tokens.Peek().spaceBefore) {
+            const Token dot = m_tokens.Take();
+            if (m_tokens.Peek().kind != Tok::Identifier)
+                m_tokens.Fail(ErrExpectedIdentifier);
+            auto node = NodeAt<MemberExpr>(dot);
+            node->object = std::move(target);
+            node->name = m_tokens.Take().text;
+            target = std::move(node);
+            continue;
+        }
+        if (!m_tokens.Is(Tok::LParen) || (statementStart && m_tokens.Peek().spaceBefore))
+            return target;
+        const Token open = m_tokens.Take();
+        ExprList args = ParseArgumentsInParens();
+        auto attach = [&](auto* node) -> bool {
+            if (node->hasArgs)
+                return false;
+            node->args = std::move(args);
+            node->hasArgs = true;
+            return true;
+        };
+        bool attached = false;
+        if (target->kind == ExprKind::Name)
+            attached = attach(static_cast<NameExpr*>(target.get()));
+        else if (target->kind == ExprKind::Member)
+            attached = attach(static_cast<MemberExpr*>(target.get()));
+        if (!attached) {
+            auto node = NodeAt<IndexExpr>(open);
+            node->target = std::move(target);
+            node->args = std::move(args);
+            target = std::move(node);
+        }
+    }
+}
+
+ExprPtr ExpressionParser::ParseStatementTarget()
+{
+    DepthGuard guard(*this);
+    const Token& t = m_tokens.Peek();
+    if (t.kind == Tok::Dot) {
+        const Token dot = m_tokens.Take();
+        return ParsePostfix(ParseWithMember(dot), true);
+    }
+    if (t.kind == Tok::Identifier && t.keyword == Kw::Me) {
+        m_tokens.Take();
+        auto me = std::make_unique<Expr>(ExprKind::Me);
+        return ParsePostfix(std::move(me), true);
+    }
+    if (!IsNameLike(t))
+        m_tokens.Fail(ErrExpectedStatement);
+    return ParsePostfix(ParseName(), true);
+}
+
+ExprList ExpressionParser::ParseArgumentsInParens()
+{
+    ExprList args;
+    if (m_tokens.Accept(Tok::RParen))
+        return args;
+    while (true) {
+        if (m_tokens.Is(Tok::Comma) || m_tokens.Is(Tok::RParen))
+            args.push_back(nullptr);
+        else
+            args.push_back(Parse());
+        if (m_tokens.Accept(Tok::RParen))
+            return args;
+        m_tokens.Expect(Tok::Comma, ErrExpectedRParen);
+    }
+}
+
+ExprList ExpressionParser::ParseArgumentsToEnd()
+{
+    ExprList args;
+    if (m_tokens.AtStatementEnd() || m_tokens.IsKeyword(Kw::Else))
+        return args;
+    while (true) {
+        if (m_tokens.Is(Tok::Comma))
+            args.push_back(nullptr);
+        else
+            args.push_back(Parse());
+        if (!m_tokens.Accept(Tok::Comma))
+            return args;
+        if (m_tokens.AtStatementEnd())
+            args.push_back(nullptr);
+    }
+}
+
+} // namespace engines::vbscript

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "engines/vbscript/Ast.h"
+#include "engines/vbscript/Errors.h"
+#include "engines/vbscript/SlotStack.h"
+
+#include <QHash>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace engines::vbscript {
+
+class ClassInstance;
+class ErrObject;
+
+// A name of the script's global scope.
+struct GlobalEntry {
+    enum class Kind : std::uint8_t { Variable, Const, Procedure, NamedItem };
+    QString name;
+    Kind kind = Kind::Variable;
+    Value value;
+    Procedure* proc = nullptr;
+};
+
+// One running procedure (or top-level code): its locals, Me, and for text run
+// by Execute/Eval the frame whose locals it may use.
+struct Frame {
+    Value* locals = nullptr;
+    const Procedure* proc = nullptr;
+    ClassInstance* me = nullptr;
+    Frame* outer = nullptr;
+    bool resumeNext = false;
+    bool optionExplicit = false;
+};
+
+// What the engine needs from its surroundings: dialogs on the UI thread and
+// the program's objects by class name. Implemented by the engine adapter.
+class HostServices {
+public:
+    virtual ~HostServices() = default;
+    virtual int MessageBox(const QString& prompt, int buttons, const QString& title) = 0;
+    // The text entered, or empty when the user cancelled.
+    virtual std::optional<QString> InputBox(const QString& prompt, const QString& title,
+                                            const QString& defaultText) = 0;
+    // A new object of a registered class; raises 429 when there is none.
+    virtual Value CreateObject(const QString& className) = 0;
+};
+
+// The VBScript interpreter: global scope, compiled text, and a tree-walking
+// evaluator over resolved syntax trees with slot-indexed locals. One instance
+// per engine, used only on the engine's thread; only RequestInterrupt may be
+// called from other threads.
+class Interpreter {
+public:
+    explicit Interpreter(HostServices* host);
+    ~Interpreter();
+    Interpreter(const Interpreter&) = delete;
+    Interpreter& operator=(const Interpreter&) = delete;
+
+    // A named item's object; with `globalMembers` its members are global names.
+    void AddNamedItem(const QString& name, Value object, bool globalMembers);
+
+    // Parses text and declares its globals, procedures and classes; throws
+    // ParseError. The unit's top-level code has not run yet.
+    SourceUnit* Compile(const QString& text, std::uintptr_t cookie, std::uint32_t startingLine);
+    // Runs a unit's top-level code; throws ScriptException / InterruptException.
+    void Run(SourceUnit& unit);
+
+    // A global Sub or Function by name (without regard to case), or null.
+    Procedure* FindProcedure(const QString& name) const;
+    // Calls a procedure with values for its parameters (copies for ByVal ones,
+    // by-reference locals where the caller passes Type::Ref values).
+    Value Call(const Procedure& proc, ClassInstance* me, std::span<Value> args);
+
+    void RequestInterrupt() noexcept { m_interrupt.store(true, std::memory_order_relaxed); }
+    void ClearInterrupt() noexcept { m_interrupt.store(false, std::memory_order_relaxed); }
+    bool IsInterrupted() const noexcept { return m_interrupt.load(std::memory_order_relaxed); }
+    void CheckInterrupt() const
+    {
+        if (m_interrupt.load(std::memory_order_relaxed))
+            throw InterruptException();
+    }
+    // Drops every global (running Class_Terminate of objects that go), then
+    // refuses to run anything more.
+    void Shutdown();
+
+    ErrObject& Err() const { return *m_err; }
+    HostServices* Host() const { return m_host; }
+    // Procedures called but not yet returned; the limit raises "Out of stack space".
+    int Depth() const noexcept { return m_depth; }
+    bool OnOwnerThread() const noexcept { return std::this_thread::get_id() == m_owner; }
+
+    // Execute, ExecuteGlobal and Eval in the scope of `frame`.
+    void ExecuteText(const QString& text, Frame& frame, bool global);
+    Value EvalText(const QString& text, Frame& frame);
+    // A procedure of the global scope for GetRef, or null.
+    Value MakeFunctionRef(const QString& name);
+    // New instance of a script class, running Class_Initialize.
+    Value NewInstance(const ClassDef& cls);
+    const ClassDef* FindClass(const QString& name) const { return m_classes.value(name.toLower(), nullptr); }
+
+    // Objects that run through this interpreter register so that they can be
+    // detached when it goes; any thread may release them.
+    void Track(Object* object);
+    void Untrack(Object* object) noexcept;
+
+    // Used by class instances to run their members.
+    void RunClassMember(ClassInstance& self, int memberId, InvokeKind kind, std::span<Value> args,
+                        Value& result);
+
+private:
+    enum class Flow : std::uint8_t { Normal, ExitDo, ExitFor, ExitProc };
+
+    Flow ExecBlock(const Block& block, Frame& frame);
+    Flow ExecStmt(const Stmt& stmt, Frame& frame);
+    Flow ExecIf(const IfStmt& s, Frame& frame);
+    Flow ExecSelect(const SelectStmt& s, Frame& frame);
+    Flow ExecFor(const ForStmt& s, Frame& frame);
+    Flow ExecForEach(const ForEachStmt& s, Frame& frame);
+    Flow ExecDo(const DoStmt& s, Frame& frame);
+    Flow ExecWith(const WithStmt& s, Frame& frame);
+    void ExecCall(const Expr& call, Frame& frame);
+    void ExecAssign(const AssignStmt& s, Frame& frame);
+    void ExecDim(const DimStmt& s, Frame& frame);
+    void ExecReDim(const ReDimStmt& s, Frame& frame);
+    void ExecErase(const EraseStmt& s, Frame& frame);
+
+    Value Eval(const Expr& e, Frame& frame);
+    Value EvalBinary(const BinaryExpr& e, Frame& frame);
+    Value EvalName(const NameExpr& e, Frame& frame, InvokeKind kind);
+    Value EvalMember(const MemberExpr& e, Frame& frame, InvokeKind kind);
+    Value EvalIndex(const IndexExpr& e, Frame& frame, InvokeKind kind);
+    bool Condition(const Expr& e, Frame& frame);
+
+    // The variable a name denotes, or null when it is not a plain variable
+    // (a procedure, a named item's member, a class property). Declares an
+    // implicit variable on first use when Option Explicit is off.
+    Value* VariableOf(const NameExpr& e, Frame& frame, bool forWrite);
+    GlobalEntry* LookupGlobal(const QString& lower) const;
+    GlobalEntry& DeclareGlobal(const QString& name, GlobalEntry::Kind kind);
+    void BindGlobal(const NameExpr& e, Frame& frame);
+
+    // Arguments for a call: by-reference locals for plain variables when `byRef`.
+    void EvalArgs(const ExprList& args, Frame& frame, std::vector<Value>& out, bool byRef);
+    Value CallWithExprs(const Procedure& proc, ClassInstance* me, const ExprList& args, Frame& frame);
+    Value InvokeObject(const Value& target, const QString& name, int& cachedId, const void*& cachedTable,
+                       InvokeKind kind, std::span<Value> args);
+    Value IndexValue(const Value& container, std::span<Value> args, InvokeKind kind);
+    void AssignTo(const Expr& target, Value value, bool isSet, Frame& frame);
+    void StoreVariable(Value& slot, Value value, bool isSet);
+    Value CallNameTarget(const NameExpr& e, Frame& frame, InvokeKind kind);
+
+    HostServices* m_host;
+    std::vector<std::unique_ptr<SourceUnit>> m_units;
+    // Entries never move, so names cache pointers to them.
+    std::vector<std::unique_ptr<GlobalEntry>> m_globals;
+    QHash<QString, GlobalEntry*> m_globalIndex;
+    // Classes have a table of their own, so "Set c = New C" works.
+    QHash<QString, ClassDef*> m_classes;
+    std::vector<Value> m_globalMemberItems; // named items whose members are global
+    Ptr<ErrObject> m_err;
+    SlotStack m_slots;
+    std::atomic<bool> m_interrupt{false};
+    int m_depth = 0;
+    bool m_shutDown = false;
+    const std::thread::id m_owner = std::this_thread::get_id();
+    std::mutex m_liveMutex;
+    std::unordered_set<Object*> m_live;
+};
+
+} // namespace engines::vbscript

@@ -1,0 +1,428 @@
+#include "engines/vbscript/Interpreter.h"
+
+#include "engines/vbscript/Builtins.h"
+#include "engines/vbscript/ClassInstance.h"
+#include "engines/vbscript/Coerce.h"
+#include "engines/vbscript/Operators.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace engines::vbscript {
+
+namespace {
+
+bool IsNumericLiteral(const Expr& e)
+{
+    if (e.kind == ExprKind::Unary)
+        return IsNumericLiteral(*static_cast<const UnaryExpr&>(e).operand);
+    return e.kind == ExprKind::Literal && static_cast<const LiteralExpr&>(e).value.isNumeric();
+}
+
+bool IsSmallInt(const Value& v) { return v.type() == Type::Integer || v.type() == Type::Long; }
+std::int64_t SmallInt(const Value& v) { return v.type() == Type::Integer ? v.integer() : v.longValue(); }
+
+Value IntResult(std::int64_t r, bool bothInteger)
+{
+    if (bothInteger && r >= -32768 && r <= 32767)
+        return Value::Integer(static_cast<std::int16_t>(r));
+    if (r >= -2147483648LL && r <= 2147483647LL)
+        return Value::Long(static_cast<std::int32_t>(r));
+    return Value::Double(static_cast<double>(r));
+}
+
+// The common cases of arithmetic and comparison on Integer, Long and Double,
+// without the general conversion path. Empty when the general path must run.
+std::optional<Value> FastBinary(BinOp op, const Value& a, const Value& b)
+{
+    if (IsSmallInt(a) && IsSmallInt(b)) {
+        const std::int64_t x = SmallInt(a), y = SmallInt(b);
+        const bool bothInteger = a.type() == Type::Integer && b.type() == Type::Integer;
+        switch (op) {
+        case BinOp::Add: return IntResult(x + y, bothInteger);
+        case BinOp::Sub: return IntResult(x - y, bothInteger);
+        case BinOp::Mul: return IntResult(x * y, bothInteger);
+        case BinOp::Eq: return Value::Bool(x == y);
+        case BinOp::Ne: return Value::Bool(x != y);
+        case BinOp::Lt: return Value::Bool(x < y);
+        case BinOp::Gt: return Value::Bool(x > y);
+        case BinOp::Le: return Value::Bool(x <= y);
+        case BinOp::Ge: return Value::Bool(x >= y);
+        default: return std::nullopt;
+        }
+    }
+    if ((a.type() == Type::Double || IsSmallInt(a)) && (b.type() == Type::Double || IsSmallInt(b))) {
+        const double x = a.type() == Type::Double ? a.doubleValue() : static_cast<double>(SmallInt(a));
+        const double y = b.type() == Type::Double ? b.doubleValue() : static_cast<double>(SmallInt(b));
+        switch (op) {
+        case BinOp::Add: return Value::Double(x + y);
+        case BinOp::Sub: return Value::Double(x - y);
+        case BinOp::Mul: return Value::Double(x * y);
+        case BinOp::Eq: return Value::Bool(x == y);
+        case BinOp::Ne: return Value::Bool(x != y);
+        case BinOp::Lt: return Value::Bool(x < y);
+        case BinOp::Gt: return Value::Bool(x > y);
+        case BinOp::Le: return Value::Bool(x <= y);
+        case BinOp::Ge: return Value::Bool(x >= y);
+        default: return std::nullopt;
+        }
+    }
+    if (op == BinOp::Concat && a.isString() && b.isString())
+        return Value::String(a.string() + b.string());
+    return std::nullopt;
+}
+
+} // namespace
+
+Value Interpreter::Eval(const Expr& e, Frame& frame)
+{
+    switch (e.kind) {
+    case ExprKind::Literal: return static_cast<const LiteralExpr&>(e).value;
+    case ExprKind::Name: return EvalName(static_cast<const NameExpr&>(e), frame, InvokeKind::Get);
+    case ExprKind::Member: return EvalMember(static_cast<const MemberExpr&>(e), frame, InvokeKind::Get);
+    case ExprKind::Index: return EvalIndex(static_cast<const IndexExpr&>(e), frame, InvokeKind::Get);
+    case ExprKind::Paren: return Eval(*static_cast<const ParenExpr&>(e).inner, frame);
+    case ExprKind::Unary: {
+        const auto& u = static_cast<const UnaryExpr&>(e);
+        const Value v = Eval(*u.operand, frame);
+        return u.op == UnOp::Neg ? Negate(v) : LogicalNot(v);
+    }
+    case ExprKind::Binary: return EvalBinary(static_cast<const BinaryExpr&>(e), frame);
+    case ExprKind::New: {
+        const auto& n = static_cast<const NewExpr&>(e);
+        if (const ClassDef* cls = FindClass(n.className))
+            return NewInstance(*cls);
+        if (n.className.compare(u"RegExp"_s, Qt::CaseInsensitive) == 0)
+            return FindBuiltin(u"$newregexp"_s)->function(*this, frame, {});
+        Throw(ErrClassNotDefined, n.className);
+    }
+    case ExprKind::Me:
+        if (!frame.me)
+            Throw(ErrInvalidMe);
+        return Value::FromObject(frame.me);
+    }
+    return {};
+}
+
+Value Interpreter::EvalBinary(const BinaryExpr& e, Frame& frame)
+{
+    const Value a = Eval(*e.left, frame);
+    const Value b = Eval(*e.right, frame);
+    if (auto fast = FastBinary(e.op, a, b))
+        return *fast;
+    LiteralSide side = LiteralSide::None;
+    if (IsNumericLiteral(*e.left))
+        side = LiteralSide::Left;
+    else if (IsNumericLiteral(*e.right))
+        side = LiteralSide::Right;
+    return Evaluate(e.op, a, b, side);
+}
+
+bool Interpreter::Condition(const Expr& e, Frame& frame)
+{
+    const Value v = Eval(e, frame);
+    if (v.type() == Type::Boolean)
+        return v.boolean();
+    if (v.isNull())
+        return false;
+    return ToBool(v);
+}
+
+void Interpreter::BindGlobal(const NameExpr& e, Frame&)
+{
+    Binding& b = const_cast<NameExpr&>(e).binding;
+    if (GlobalEntry* g = LookupGlobal(e.lower)) {
+        b.kind = Binding::Kind::Global;
+        b.global = g;
+        return;
+    }
+    if (const Builtin* builtin = FindBuiltin(e.lower)) {
+        b.kind = Binding::Kind::Builtin;
+        b.builtin = builtin;
+        return;
+    }
+    for (std::size_t i = 0; i < m_globalMemberItems.size(); ++i) {
+        Object* item = m_globalMemberItems[i].object();
+        const int id = item ? item->MemberId(e.name) : UnknownMemberId;
+        if (id != UnknownMemberId) {
+            b.kind = Binding::Kind::ItemMember;
+            b.slot = static_cast<int>(i);
+            b.memberId = id;
+            return;
+        }
+    }
+    if (b.kind == Binding::Kind::Implicit)
+        b.globalsSeen = static_cast<int>(m_globals.size());
+}
+
+Value* Interpreter::VariableOf(const NameExpr& e, Frame& frame, bool forWrite)
+{
+    const Binding& b = e.binding;
+    switch (b.kind) {
+    case Binding::Kind::Local: return &frame.locals[b.slot].deref();
+    case Binding::Kind::Outer: return &frame.outer->locals[b.slot].deref();
+    case Binding::Kind::Member: {
+        const int field = frame.me ? frame.me->Class().members[static_cast<std::size_t>(b.slot - 1)].field : -1;
+        return field >= 0 ? &frame.me->Field(field) : nullptr;
+    }
+    case Binding::Kind::Global:
+        if (b.global->kind == GlobalEntry::Kind::Variable)
+            return &b.global->value;
+        if ((b.global->kind == GlobalEntry::Kind::Const || b.global->kind == GlobalEntry::Kind::NamedItem)
+            && !forWrite)
+            return &b.global->value;
+        return nullptr;
+    case Binding::Kind::Implicit:
+        if (b.globalsSeen != static_cast<int>(m_globals.size())) {
+            BindGlobal(e, frame);
+            if (b.kind != Binding::Kind::Implicit)
+                return VariableOf(e, frame, forWrite);
+        }
+        if (frame.optionExplicit && frame.locals[b.slot].isEmpty() && !forWrite)
+            Throw(ErrUndefinedVariable, e.name);
+        if (frame.optionExplicit && forWrite)
+            Throw(ErrUndefinedVariable, e.name);
+        return &frame.locals[b.slot].deref();
+    case Binding::Kind::Unresolved:
+        BindGlobal(e, frame);
+        if (b.kind != Binding::Kind::Unresolved)
+            return VariableOf(e, frame, forWrite);
+        if (frame.optionExplicit)
+            Throw(ErrUndefinedVariable, e.name);
+        {
+            GlobalEntry& g = DeclareGlobal(e.name, GlobalEntry::Kind::Variable);
+            Binding& mb = const_cast<NameExpr&>(e).binding;
+            mb.kind = Binding::Kind::Global;
+            mb.global = &g;
+            return &g.value;
+        }
+    case Binding::Kind::Builtin: case Binding::Kind::ItemMember: return nullptr;
+    }
+    return nullptr;
+}
+
+Value Interpreter::EvalName(const NameExpr& e, Frame& frame, InvokeKind kind)
+{
+    const Binding& b = e.binding;
+    switch (b.kind) {
+    case Binding::Kind::Local:
+        if (!e.hasArgs)
+            return frame.locals[b.slot].deref();
+        break;
+    case Binding::Kind::Member:
+        if (frame.me) {
+            std::vector<Value> args;
+            EvalArgs(e.args, frame, args, true);
+            Value result;
+            RunClassMember(*frame.me, b.slot, kind == InvokeKind::Call ? InvokeKind::Call : InvokeKind::Get,
+                           args, result);
+            return result;
+        }
+        break;
+    case Binding::Kind::Global:
+        if (b.global->kind == GlobalEntry::Kind::Procedure)
+            return CallWithExprs(*b.global->proc, nullptr, e.args, frame);
+        break;
+    case Binding::Kind::Builtin: {
+        const Builtin& builtin = *b.builtin;
+        if (!builtin.function) {
+            if (e.hasArgs && !e.args.empty())
+                Throw(ErrTypeMismatch, e.name);
+            return builtin.value;
+        }
+        std::vector<Value> args;
+        EvalArgs(e.args, frame, args, false);
+        if (static_cast<int>(args.size()) < builtin.minArgs || static_cast<int>(args.size()) > builtin.maxArgs)
+            Throw(ErrWrongArgCount, e.name);
+        return builtin.function(*this, frame, args);
+    }
+    case Binding::Kind::ItemMember: {
+        std::vector<Value> args;
+        EvalArgs(e.args, frame, args, true);
+        int id = b.memberId;
+        const void* table = nullptr;
+        return InvokeObject(m_globalMemberItems[static_cast<std::size_t>(b.slot)], e.name, id, table,
+                            kind == InvokeKind::Call ? InvokeKind::Call : InvokeKind::Get, args);
+    }
+    case Binding::Kind::Unresolved:
+        BindGlobal(e, frame);
+        if (b.kind != Binding::Kind::Unresolved)
+            return EvalName(e, frame, kind);
+        if (e.hasArgs || kind == InvokeKind::Call)
+            Throw(ErrTypeMismatch, e.name);
+        break;
+    case Binding::Kind::Implicit:
+        if (b.globalsSeen != static_cast<int>(m_globals.size())) {
+            BindGlobal(e, frame);
+            if (b.kind != Binding::Kind::Implicit)
+                return EvalName(e, frame, kind);
+        }
+        if (e.hasArgs && frame.locals[b.slot].isEmpty())
+            Throw(ErrTypeMismatch, e.name);
+        break;
+    case Binding::Kind::Outer: break;
+    }
+    Value* var = VariableOf(e, frame, false);
+    if (!var)
+        Throw(ErrTypeMismatch, e.name);
+    if (!e.hasArgs)
+        return *var;
+    std::vector<Value> args;
+    EvalArgs(e.args, frame, args, var->isObject());
+    return IndexValue(*var, args, kind);
+}
+
+Value Interpreter::IndexValue(const Value& container, std::span<Value> args, InvokeKind kind)
+{
+    const Value& c = container.deref();
+    if (c.isArray()) {
+        std::vector<Value> subscripts;
+        subscripts.reserve(args.size());
+        for (const Value& a : args)
+            subscripts.push_back(Value::Long(ToLong(a)));
+        const Array& array = *c.array();
+        return array.Elements()[array.IndexOf(subscripts.data(), subscripts.size())];
+    }
+    if (c.isObject()) {
+        int id = DefaultMemberId;
+        const void* table = nullptr;
+        return InvokeObject(c, QString(), id, table, kind == InvokeKind::Call ? InvokeKind::Call : InvokeKind::Get,
+                            args);
+    }
+    if (args.empty())
+        return c;
+    Throw(ErrTypeMismatch);
+}
+
+Value Interpreter::InvokeObject(const Value& target, const QString& name, int& cachedId, const void*& cachedTable,
+                                InvokeKind kind, std::span<Value> args)
+{
+    const Value& t = target.deref();
+    Object* o = t.object();
+    if (!o)
+        Throw(ErrObjectRequired, name);
+    if (!name.isEmpty()) {
+        const void* table = o->MemberTable();
+        if (table != cachedTable) {
+            cachedId = o->MemberId(name);
+            cachedTable = table;
+        }
+        if (cachedId == UnknownMemberId)
+            Throw(ErrNoSuchMember, name);
+    }
+    // The object must outlive its own member even if the member drops the
+    // script's last reference to it.
+    const Ptr<Object> keep(o);
+    Value result;
+    o->Invoke(cachedId, kind, args, result);
+    return result;
+}
+
+Value Interpreter::EvalMember(const MemberExpr& e, Frame& frame, InvokeKind kind)
+{
+    const Value object = e.object ? Eval(*e.object, frame) : frame.locals[e.withSlot];
+    std::vector<Value> args;
+    EvalArgs(e.args, frame, args, true);
+    auto& node = const_cast<MemberExpr&>(e);
+    return InvokeObject(object, e.name, node.cachedId, node.cachedTable,
+                        kind == InvokeKind::Call ? InvokeKind::Call : InvokeKind::Get, args);
+}
+
+Value Interpreter::EvalIndex(const IndexExpr& e, Frame& frame, InvokeKind kind)
+{
+    const Value target = Eval(*e.target, frame);
+    std::vector<Value> args;
+    EvalArgs(e.args, frame, args, target.isObject());
+    return IndexValue(target, args, kind);
+}
+
+void Interpreter::StoreVariable(Value& slot, Value value, bool isSet)
+{
+    Value& v = value.deref();
+    if (isSet) {
+        if (!v.isObject())
+            Throw(ErrObjectRequired);
+        slot = std::move(v);
+        return;
+    }
+    if (v.isObject())
+        slot = Resolve(v);
+    else
+        slot = std::move(v);
+}
+
+void Interpreter::AssignTo(const Expr& target, Value value, bool isSet, Frame& frame)
+{
+    const InvokeKind putKind = isSet ? InvokeKind::Set : InvokeKind::Let;
+    if (target.kind == ExprKind::Member) {
+        const auto& m = static_cast<const MemberExpr&>(target);
+        const Value object = m.object ? Eval(*m.object, frame) : frame.locals[m.withSlot];
+        std::vector<Value> args;
+        EvalArgs(m.args, frame, args, true);
+        args.push_back(std::move(value));
+        auto& node = const_cast<MemberExpr&>(m);
+        InvokeObject(object, m.name, node.cachedId, node.cachedTable, putKind, args);
+        return;
+    }
+    if (target.kind == ExprKind::Index) {
+        const auto& ix = static_cast<const IndexExpr&>(target);
+        const Value object = Eval(*ix.target, frame);
+        if (!object.isObject())
+            Throw(ErrIllegalAssignment);
+        std::vector<Value> args;
+        EvalArgs(ix.args, frame, args, true);
+        args.push_back(std::move(value));
+        int id = DefaultMemberId;
+        const void* table = nullptr;
+        InvokeObject(object, QString(), id, table, putKind, args);
+        return;
+    }
+    if (target.kind != ExprKind::Name)
+        Throw(ErrIllegalAssignment);
+    const auto& n = static_cast<const NameExpr&>(target);
+    const Binding& b = n.binding;
+    if (b.kind == Binding::Kind::Member && frame.me
+        && frame.me->Class().members[static_cast<std::size_t>(b.slot - 1)].field < 0) {
+        std::vector<Value> args;
+        EvalArgs(n.args, frame, args, true);
+        args.push_back(std::move(value));
+        Value ignored;
+        RunClassMember(*frame.me, b.slot, putKind, args, ignored);
+        return;
+    }
+    Value* var = VariableOf(n, frame, true);
+    if (!var && b.kind == Binding::Kind::ItemMember) {
+        std::vector<Value> args;
+        EvalArgs(n.args, frame, args, true);
+        args.push_back(std::move(value));
+        int id = b.memberId;
+        const void* table = nullptr;
+        InvokeObject(m_globalMemberItems[static_cast<std::size_t>(b.slot)], n.name, id, table, putKind, args);
+        return;
+    }
+    if (!var)
+        Throw(ErrIllegalAssignment, n.name);
+    if (!n.hasArgs) {
+        StoreVariable(*var, std::move(value), isSet);
+        return;
+    }
+    std::vector<Value> args;
+    EvalArgs(n.args, frame, args, var->isObject());
+    if (var->isObject()) {
+        args.push_back(std::move(value));
+        int id = DefaultMemberId;
+        const void* table = nullptr;
+        InvokeObject(*var, QString(), id, table, putKind, args);
+        return;
+    }
+    if (!var->isArray())
+        Throw(ErrTypeMismatch, n.name);
+    for (Value& a : args)
+        a = Value::Long(ToLong(a));
+    Array* array = UnshareArray(*var);
+    Value& element = array->Elements()[array->IndexOf(args.data(), args.size())];
+    StoreVariable(element, std::move(value), isSet);
+}
+
+} // namespace engines::vbscript

@@ -1,0 +1,301 @@
+#include "engines/vbscript/Interpreter.h"
+
+#include "engines/vbscript/ClassInstance.h"
+#include "engines/vbscript/Coerce.h"
+#include "engines/vbscript/ErrObject.h"
+#include "engines/vbscript/Operators.h"
+
+namespace engines::vbscript {
+
+Interpreter::Flow Interpreter::ExecBlock(const Block& block, Frame& frame)
+{
+    for (const auto& stmt : block) {
+        try {
+            const Flow flow = ExecStmt(*stmt, frame);
+            if (flow != Flow::Normal)
+                return flow;
+        } catch (ScriptException& e) {
+            if (!frame.resumeNext) {
+                if (e.line < 0) {
+                    e.line = stmt->line;
+                    e.column = stmt->column;
+                    e.unit = frame.proc ? frame.proc->unit : nullptr;
+                }
+                throw;
+            }
+            m_err->Set(e);
+        }
+    }
+    return Flow::Normal;
+}
+
+Interpreter::Flow Interpreter::ExecStmt(const Stmt& stmt, Frame& frame)
+{
+    switch (stmt.kind) {
+    case StmtKind::Call: ExecCall(*static_cast<const CallStmt&>(stmt).call, frame); return Flow::Normal;
+    case StmtKind::Assign: ExecAssign(static_cast<const AssignStmt&>(stmt), frame); return Flow::Normal;
+    case StmtKind::Dim: ExecDim(static_cast<const DimStmt&>(stmt), frame); return Flow::Normal;
+    case StmtKind::ReDim: ExecReDim(static_cast<const ReDimStmt&>(stmt), frame); return Flow::Normal;
+    case StmtKind::Erase: ExecErase(static_cast<const EraseStmt&>(stmt), frame); return Flow::Normal;
+    case StmtKind::If: return ExecIf(static_cast<const IfStmt&>(stmt), frame);
+    case StmtKind::Select: return ExecSelect(static_cast<const SelectStmt&>(stmt), frame);
+    case StmtKind::For: return ExecFor(static_cast<const ForStmt&>(stmt), frame);
+    case StmtKind::ForEach: return ExecForEach(static_cast<const ForEachStmt&>(stmt), frame);
+    case StmtKind::Do: return ExecDo(static_cast<const DoStmt&>(stmt), frame);
+    case StmtKind::With: return ExecWith(static_cast<const WithStmt&>(stmt), frame);
+    case StmtKind::Exit:
+        switch (static_cast<const ExitStmt&>(stmt).what) {
+        case ExitKind::Do: return Flow::ExitDo;
+        case ExitKind::For: return Flow::ExitFor;
+        default: return Flow::ExitProc;
+        }
+    case StmtKind::OnError:
+        frame.resumeNext = static_cast<const OnErrorStmt&>(stmt).resumeNext;
+        m_err->Clear();
+        return Flow::Normal;
+    }
+    return Flow::Normal;
+}
+
+void Interpreter::ExecCall(const Expr& call, Frame& frame)
+{
+    switch (call.kind) {
+    case ExprKind::Name: EvalName(static_cast<const NameExpr&>(call), frame, InvokeKind::Call); return;
+    case ExprKind::Member: EvalMember(static_cast<const MemberExpr&>(call), frame, InvokeKind::Call); return;
+    case ExprKind::Index: EvalIndex(static_cast<const IndexExpr&>(call), frame, InvokeKind::Call); return;
+    default: Eval(call, frame); return;
+    }
+}
+
+void Interpreter::ExecAssign(const AssignStmt& s, Frame& frame)
+{
+    Value value = Eval(*s.value, frame);
+    if (s.isConst) {
+        const auto& name = static_cast<const NameExpr&>(*s.target);
+        Value* slot = nullptr;
+        if (name.binding.kind == Binding::Kind::Local)
+            slot = &frame.locals[name.binding.slot];
+        else if (GlobalEntry* g = LookupGlobal(name.lower))
+            slot = &g->value;
+        if (slot)
+            *slot = value.isObject() ? Resolve(value) : std::move(value);
+        return;
+    }
+    AssignTo(*s.target, std::move(value), s.isSet, frame);
+}
+
+namespace {
+
+std::vector<Array::Bound> BoundsOf(std::span<const Value> uppers)
+{
+    std::vector<Array::Bound> bounds;
+    for (const Value& u : uppers) {
+        const std::int32_t upper = ToLong(u);
+        if (upper < -1)
+            Throw(ErrSubscript);
+        bounds.push_back({0, upper + 1});
+    }
+    return bounds;
+}
+
+} // namespace
+
+void Interpreter::ExecDim(const DimStmt& s, Frame& frame)
+{
+    if (!s.isArray)
+        return;
+    std::vector<Value> uppers;
+    for (const auto& b : s.bounds)
+        uppers.push_back(Eval(*b, frame));
+    Value* var = VariableOf(*s.target, frame, true);
+    if (!var)
+        Throw(ErrNameRedefined, s.target->name);
+    *var = Value::FromArray(Ptr<Array>(new Array(BoundsOf(uppers), !uppers.empty())));
+}
+
+void Interpreter::ExecReDim(const ReDimStmt& s, Frame& frame)
+{
+    std::vector<Value> uppers;
+    for (const auto& b : s.bounds)
+        uppers.push_back(Eval(*b, frame));
+    Value* var = VariableOf(static_cast<const NameExpr&>(*s.target), frame, true);
+    if (!var)
+        Throw(ErrIllegalAssignment);
+    std::vector<Array::Bound> bounds = BoundsOf(uppers);
+    if (var->isArray()) {
+        UnshareArray(*var)->Resize(std::move(bounds), s.preserve);
+        return;
+    }
+    *var = Value::FromArray(Ptr<Array>(new Array(std::move(bounds))));
+}
+
+void Interpreter::ExecErase(const EraseStmt& s, Frame& frame)
+{
+    if (s.target->kind != ExprKind::Name)
+        Throw(ErrTypeMismatch);
+    Value* var = VariableOf(static_cast<const NameExpr&>(*s.target), frame, true);
+    if (!var || !var->isArray())
+        Throw(ErrTypeMismatch);
+    const Array& old = *var->array();
+    if (old.IsFixedSize())
+        *var = Value::FromArray(Ptr<Array>(new Array(old.Bounds(), true)));
+    else
+        *var = Value::FromArray(Ptr<Array>(new Array()));
+}
+
+Interpreter::Flow Interpreter::ExecIf(const IfStmt& s, Frame& frame)
+{
+    for (const auto& branch : s.branches)
+        if (!branch.condition || Condition(*branch.condition, frame))
+            return ExecBlock(branch.body, frame);
+    return Flow::Normal;
+}
+
+Interpreter::Flow Interpreter::ExecSelect(const SelectStmt& s, Frame& frame)
+{
+    const Value subject = Eval(*s.subject, frame);
+    const bool subjectLiteral = s.subject->kind == ExprKind::Literal;
+    for (const auto& c : s.cases) {
+        if (c.isElse)
+            return ExecBlock(c.body, frame);
+        for (const auto& v : c.values) {
+            const Value candidate = Eval(*v, frame);
+            LiteralSide side = LiteralSide::None;
+            if (v->kind == ExprKind::Literal && candidate.isNumeric())
+                side = LiteralSide::Right;
+            else if (subjectLiteral && subject.isNumeric())
+                side = LiteralSide::Left;
+            const Value match = Comparison(BinOp::Eq, subject, candidate, side);
+            if (match.type() == Type::Boolean && match.boolean())
+                return ExecBlock(c.body, frame);
+        }
+    }
+    return Flow::Normal;
+}
+
+// The bounds and step are read once; the counter is read back after every
+// pass, so the body may change it.
+Interpreter::Flow Interpreter::ExecFor(const ForStmt& s, Frame& frame)
+{
+    const auto& counterName = static_cast<const NameExpr&>(*s.variable);
+    const Value from = Resolve(Eval(*s.from, frame));
+    const Value to = Resolve(Eval(*s.to, frame));
+    const Value step = s.step ? Resolve(Eval(*s.step, frame)) : Value::Integer(1);
+    if (from.isNull() || to.isNull() || step.isNull())
+        Throw(ErrInvalidNull);
+    Value* counter = VariableOf(counterName, frame, true);
+    if (!counter)
+        Throw(ErrIllegalAssignment, counterName.name);
+    const bool integral = (from.type() == Type::Integer || from.type() == Type::Long)
+                          && (to.type() == Type::Integer || to.type() == Type::Long)
+                          && (step.type() == Type::Integer || step.type() == Type::Long);
+    if (integral) {
+        const std::int64_t end = to.type() == Type::Integer ? to.integer() : to.longValue();
+        const std::int64_t inc = step.type() == Type::Integer ? step.integer() : step.longValue();
+        const bool narrow = from.type() == Type::Integer && to.type() == Type::Integer
+                            && step.type() == Type::Integer;
+        std::int64_t i = from.type() == Type::Integer ? from.integer() : from.longValue();
+        auto store = [&](std::int64_t v) {
+            if (narrow && v >= -32768 && v <= 32767)
+                *counter = Value::Integer(static_cast<std::int16_t>(v));
+            else if (v >= -2147483648LL && v <= 2147483647LL)
+                *counter = Value::Long(static_cast<std::int32_t>(v));
+            else
+                Throw(ErrOverflow);
+        };
+        store(i);
+        while (inc >= 0 ? i <= end : i >= end) {
+            const Flow flow = ExecBlock(s.body, frame);
+            if (flow == Flow::ExitFor)
+                break;
+            if (flow != Flow::Normal)
+                return flow;
+            CheckInterrupt();
+            counter = VariableOf(counterName, frame, true);
+            i = counter->type() == Type::Integer ? counter->integer()
+                : counter->type() == Type::Long  ? counter->longValue()
+                                                 : ToLong(*counter);
+            i += inc;
+            store(i);
+        }
+        return Flow::Normal;
+    }
+    const bool down = ToDouble(step) < 0;
+    *counter = from;
+    while (true) {
+        const int c = CompareValues(*counter, to);
+        if (down ? c < 0 : c > 0)
+            break;
+        const Flow flow = ExecBlock(s.body, frame);
+        if (flow == Flow::ExitFor)
+            break;
+        if (flow != Flow::Normal)
+            return flow;
+        CheckInterrupt();
+        counter = VariableOf(counterName, frame, true);
+        *counter = Arithmetic(BinOp::Add, *counter, step);
+    }
+    return Flow::Normal;
+}
+
+Interpreter::Flow Interpreter::ExecForEach(const ForEachStmt& s, Frame& frame)
+{
+    const Value collection = Eval(*s.collection, frame);
+    std::vector<Value> fromObject;
+    Ptr<Array> array;
+    if (collection.isArray()) {
+        array = collection.arrayPtr();
+    } else if (Object* o = collection.object()) {
+        if (!o->Enumerate(fromObject))
+            Throw(ErrNotCollection);
+    } else {
+        Throw(collection.isObject() ? ErrObjectRequired : ErrNotCollection);
+    }
+    const std::size_t count = array ? array->Elements().size() : fromObject.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Value& item = array ? array->Elements()[i] : fromObject[i];
+        AssignTo(*s.variable, item, item.isObject(), frame);
+        const Flow flow = ExecBlock(s.body, frame);
+        if (flow == Flow::ExitFor)
+            break;
+        if (flow != Flow::Normal)
+            return flow;
+        CheckInterrupt();
+    }
+    return Flow::Normal;
+}
+
+Interpreter::Flow Interpreter::ExecDo(const DoStmt& s, Frame& frame)
+{
+    auto keepGoing = [&] { return Condition(*s.condition, frame) != s.until; };
+    while (true) {
+        if (s.testAtTop && s.condition && !keepGoing())
+            break;
+        const Flow flow = ExecBlock(s.body, frame);
+        if (flow == Flow::ExitDo && !s.isWhileWend)
+            break;
+        if (flow != Flow::Normal)
+            return flow;
+        CheckInterrupt();
+        if (!s.testAtTop && s.condition && !keepGoing())
+            break;
+    }
+    return Flow::Normal;
+}
+
+Interpreter::Flow Interpreter::ExecWith(const WithStmt& s, Frame& frame)
+{
+    Value object = Eval(*s.object, frame);
+    if (!object.isObject())
+        Throw(ErrObjectRequired);
+    Value& slot = frame.locals[s.slot];
+    Value saved = std::exchange(slot, std::move(object));
+    struct Restore {
+        Value& slot;
+        Value& saved;
+        ~Restore() { slot = std::move(saved); }
+    } restore{slot, saved};
+    return ExecBlock(s.body, frame);
+}
+
+} // namespace engines::vbscript

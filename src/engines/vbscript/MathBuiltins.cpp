@@ -1,0 +1,171 @@
+#include "engines/vbscript/Builtins.h"
+
+#include "engines/vbscript/Coerce.h"
+#include "engines/vbscript/Errors.h"
+#include "engines/vbscript/Operators.h"
+
+#include <QTime>
+
+#include <cmath>
+#include <cstring>
+
+namespace engines::vbscript {
+
+namespace {
+
+using Args = std::span<Value>;
+
+// The language's own generator, so that a seeded sequence repeats the way
+// scripts expect.
+struct RandomState {
+    std::uint32_t seed = 0x50000;
+    float last = 0;
+};
+thread_local RandomState g_random;
+
+float NextRandom()
+{
+    g_random.seed = (g_random.seed * 0x43FD43FDu + 0xC39EC3u) & 0xFFFFFFu;
+    g_random.last = static_cast<float>(g_random.seed) / 16777216.0f;
+    return g_random.last;
+}
+
+// Int and Fix keep whole-number subtypes and round other numbers down or
+// toward zero.
+template <bool Floor>
+Value WholePart(Interpreter&, Frame&, Args a)
+{
+    const Value v = Resolve(a[0]);
+    switch (v.type()) {
+    case Type::Null: return Value::Null();
+    case Type::Empty: return Value::Integer(0);
+    case Type::Boolean: return Value::Integer(v.boolean() ? -1 : 0);
+    case Type::Byte: case Type::Integer: case Type::Long: return v;
+    case Type::Single: return Value::Single(Floor ? std::floor(v.single()) : std::trunc(v.single()));
+    case Type::Currency: {
+        const double d = static_cast<double>(v.currency()) / 10000.0;
+        return Value::Currency(static_cast<std::int64_t>(Floor ? std::floor(d) : std::trunc(d)) * 10000);
+    }
+    case Type::Date: return Value::Date(Floor ? std::floor(v.date()) : std::trunc(v.date()));
+    default: {
+        const double d = ToDouble(v);
+        return Value::Double(Floor ? std::floor(d) : std::trunc(d));
+    }
+    }
+}
+
+Value Abs(Interpreter&, Frame&, Args a)
+{
+    const Value v = Resolve(a[0]);
+    switch (v.type()) {
+    case Type::Null: return Value::Null();
+    case Type::Empty: return Value::Integer(0);
+    case Type::Integer: case Type::Long: case Type::Byte: case Type::Boolean:
+        return ToDouble(v) < 0 ? Negate(v) : (v.type() == Type::Boolean ? Value::Integer(0) : v);
+    case Type::Single: return Value::Single(std::fabs(v.single()));
+    case Type::Currency: return Value::Currency(v.currency() < 0 ? -v.currency() : v.currency());
+    default: return Value::Double(std::fabs(ToDouble(v)));
+    }
+}
+
+// Round half to even, at `digits` decimals.
+Value Round(Interpreter&, Frame&, Args a)
+{
+    const Value v = Resolve(a[0]);
+    if (v.isNull())
+        return Value::Null();
+    const int digits = Given(a, 1) ? ToLong(a[1]) : 0;
+    if (digits < 0)
+        Throw(ErrInvalidCall);
+    if (v.type() == Type::Integer || v.type() == Type::Long || v.type() == Type::Byte)
+        return v;
+    const double d = ToDouble(v);
+    const double scale = std::pow(10.0, digits);
+    double r = std::nearbyint(d * scale) / scale;
+    if (!std::isfinite(r))
+        r = d;
+    if (v.type() == Type::Single)
+        return Value::Single(static_cast<float>(r));
+    if (v.type() == Type::Currency)
+        return Value::Currency(static_cast<std::int64_t>(std::nearbyint(r * 10000.0)));
+    return Value::Double(r);
+}
+
+template <double (*F)(double), bool PositiveOnly, bool NonNegativeOnly>
+Value Unary(Interpreter&, Frame&, Args a)
+{
+    if (a[0].deref().isNull())
+        return Value::Null();
+    const double d = ToDouble(a[0]);
+    if ((PositiveOnly && d <= 0) || (NonNegativeOnly && d < 0))
+        Throw(ErrInvalidCall);
+    const double r = F(d);
+    if (!std::isfinite(r))
+        Throw(ErrOverflow);
+    return Value::Double(r);
+}
+
+double Sqrt(double d) { return std::sqrt(d); }
+double Sine(double d) { return std::sin(d); }
+double Cosine(double d) { return std::cos(d); }
+double Tangent(double d) { return std::tan(d); }
+double Arctangent(double d) { return std::atan(d); }
+double Exponent(double d) { return std::exp(d); }
+double Logarithm(double d) { return std::log(d); }
+
+Value Sgn(Interpreter&, Frame&, Args a)
+{
+    if (a[0].deref().isNull())
+        return Value::Null();
+    const double d = ToDouble(a[0]);
+    return Value::Integer(static_cast<std::int16_t>(d > 0 ? 1 : d < 0 ? -1 : 0));
+}
+
+Value Rnd(Interpreter&, Frame&, Args a)
+{
+    if (Given(a, 0)) {
+        const double n = ToDouble(a[0]);
+        if (n == 0)
+            return Value::Single(g_random.last);
+        if (n < 0) {
+            const float f = static_cast<float>(n);
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &f, sizeof bits);
+            g_random.seed = (bits + (bits >> 24)) & 0xFFFFFFu;
+        }
+    }
+    return Value::Single(NextRandom());
+}
+
+Value Randomize(Interpreter&, Frame&, Args a)
+{
+    const double n = Given(a, 0) ? ToDouble(a[0]) : QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &n, sizeof bits);
+    const std::uint32_t mix = static_cast<std::uint32_t>(bits >> 32) ^ static_cast<std::uint32_t>(bits);
+    g_random.seed = (g_random.seed & 0xFF) | (((mix >> 16) ^ mix) & 0xFFFF) << 8;
+    g_random.seed &= 0xFFFFFFu;
+    return {};
+}
+
+} // namespace
+
+void AddMathBuiltins(BuiltinTable& t)
+{
+    AddFunction(t, u"Abs", &Abs, 1, 1);
+    AddFunction(t, u"Int", &WholePart<true>, 1, 1);
+    AddFunction(t, u"Fix", &WholePart<false>, 1, 1);
+    AddFunction(t, u"Round", &Round, 1, 2);
+    AddFunction(t, u"Sqr", &Unary<&Sqrt, false, true>, 1, 1);
+    AddFunction(t, u"Sin", &Unary<&Sine, false, false>, 1, 1);
+    AddFunction(t, u"Cos", &Unary<&Cosine, false, false>, 1, 1);
+    AddFunction(t, u"Tan", &Unary<&Tangent, false, false>, 1, 1);
+    AddFunction(t, u"Atn", &Unary<&Arctangent, false, false>, 1, 1);
+    AddFunction(t, u"Exp", &Unary<&Exponent, false, false>, 1, 1);
+    AddFunction(t, u"Log", &Unary<&Logarithm, true, false>, 1, 1);
+    AddFunction(t, u"Sgn", &Sgn, 1, 1);
+    AddFunction(t, u"Rnd", &Rnd, 0, 1);
+    AddFunction(t, u"Randomize", &Randomize, 0, 1);
+}
+
+} // namespace engines::vbscript

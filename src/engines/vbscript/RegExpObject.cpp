@@ -1,0 +1,281 @@
+#include "engines/vbscript/RegExpObject.h"
+
+#include "engines/vbscript/Coerce.h"
+#include "engines/vbscript/Errors.h"
+
+#include <QHash>
+
+using namespace Qt::StringLiterals;
+
+namespace engines::vbscript {
+
+namespace {
+
+enum RegExpMember { Pattern = 1, IgnoreCase, Global, MultiLine, Test, Execute, ReplaceMember };
+enum ListMember { Count = 1, Item };
+enum MatchMember { MatchValue = 1, FirstIndex, Length, SubMatches };
+
+int Lookup(const QHash<QString, int>& ids, const QString& name)
+{
+    return ids.value(name.toLower(), UnknownMemberId);
+}
+
+void RequireArgs(std::span<Value> args, std::size_t count)
+{
+    if (args.size() != count)
+        Throw(ErrWrongArgCount);
+}
+
+} // namespace
+
+QString TranslatePattern(const QString& pattern, bool multiLine)
+{
+    QString out;
+    out.reserve(pattern.size() + 8);
+    bool inClass = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == u'\\' && i + 1 < pattern.size()) {
+            out += c;
+            out += pattern[++i];
+            continue;
+        }
+        if (inClass) {
+            if (c == u']')
+                inClass = false;
+            out += c;
+            continue;
+        }
+        if (c == u'[') {
+            // "[^]" is JScript's any-character class.
+            if (pattern.mid(i, 3) == u"[^]"_s) {
+                out += u"[\\s\\S]"_s;
+                i += 2;
+                continue;
+            }
+            inClass = true;
+            out += c;
+            continue;
+        }
+        if (c == u'$' && !multiLine) {
+            out += u"\\z"_s;
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+QString RegExpObject::TypeName() const
+{
+    return u"IRegExp2"_s;
+}
+
+int RegExpObject::MemberId(const QString& name) const
+{
+    static const QHash<QString, int> ids = {
+        {u"pattern"_s, Pattern}, {u"ignorecase"_s, IgnoreCase}, {u"global"_s, Global},
+        {u"multiline"_s, MultiLine}, {u"test"_s, Test}, {u"execute"_s, Execute},
+        {u"replace"_s, ReplaceMember},
+    };
+    return Lookup(ids, name);
+}
+
+const QRegularExpression& RegExpObject::Compiled()
+{
+    if (m_dirty) {
+        QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption;
+        if (m_ignoreCase)
+            options |= QRegularExpression::CaseInsensitiveOption;
+        if (m_multiLine)
+            options |= QRegularExpression::MultilineOption;
+        m_compiled = QRegularExpression(TranslatePattern(m_pattern, m_multiLine), options);
+        m_dirty = false;
+    }
+    if (!m_compiled.isValid())
+        Throw(ErrRegExpSyntax);
+    return m_compiled;
+}
+
+void RegExpObject::Invoke(int memberId, InvokeKind kind, std::span<Value> args, Value& result)
+{
+    const bool put = kind == InvokeKind::Let;
+    auto flag = [&](bool& field) {
+        if (put) {
+            field = ToBool(args.back());
+            m_dirty = true;
+        } else {
+            result = Value::Bool(field);
+        }
+    };
+    switch (memberId) {
+    case DefaultMemberId:
+    case Pattern:
+        if (put) {
+            m_pattern = ToString(args.back());
+            m_dirty = true;
+        } else {
+            result = Value::String(m_pattern);
+        }
+        return;
+    case IgnoreCase: flag(m_ignoreCase); return;
+    case Global: flag(m_global); return;
+    case MultiLine: flag(m_multiLine); return;
+    case Test:
+        RequireArgs(args, 1);
+        result = Value::Bool(Compiled().match(ToString(args[0])).hasMatch());
+        return;
+    case Execute: {
+        RequireArgs(args, 1);
+        const QString text = ToString(args[0]);
+        std::vector<Value> matches;
+        auto it = Compiled().globalMatch(text);
+        while (it.hasNext()) {
+            matches.push_back(Value::FromObject(new MatchObject(it.next())));
+            if (!m_global)
+                break;
+        }
+        result = Value::FromObject(new ListObject(u"IMatchCollection2"_s, std::move(matches)));
+        return;
+    }
+    case ReplaceMember:
+        RequireArgs(args, 2);
+        result = Value::String(Replace(ToString(args[0]), ToString(args[1])));
+        return;
+    default: Throw(ErrNoSuchMember);
+    }
+}
+
+// $& the match, $1…$99 groups, $` and $' the text before and after, $$ a dollar.
+QString RegExpObject::Replace(const QString& text, const QString& replacement)
+{
+    QString out;
+    qsizetype last = 0;
+    auto it = Compiled().globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).mid(last, m.capturedStart() - last);
+        for (qsizetype i = 0; i < replacement.size(); ++i) {
+            const QChar c = replacement[i];
+            if (c != u'$' || i + 1 >= replacement.size()) {
+                out += c;
+                continue;
+            }
+            const QChar n = replacement[i + 1];
+            if (n == u'$') {
+                out += u'$';
+                ++i;
+            } else if (n == u'&') {
+                out += m.captured(0);
+                ++i;
+            } else if (n == u'`') {
+                out += QStringView(text).left(m.capturedStart());
+                ++i;
+            } else if (n == u'\'') {
+                out += QStringView(text).mid(m.capturedEnd());
+                ++i;
+            } else if (n.isDigit()) {
+                int group = n.digitValue();
+                qsizetype used = 1;
+                if (i + 2 < replacement.size() && replacement[i + 2].isDigit()
+                    && group * 10 + replacement[i + 2].digitValue() <= m.lastCapturedIndex()) {
+                    group = group * 10 + replacement[i + 2].digitValue();
+                    used = 2;
+                }
+                if (group == 0 || group > Compiled().captureCount()) {
+                    out += c;
+                    continue;
+                }
+                out += m.captured(group);
+                i += used;
+            } else {
+                out += c;
+            }
+        }
+        last = m.capturedEnd();
+        if (!m_global)
+            break;
+    }
+    out += QStringView(text).mid(last);
+    return out;
+}
+
+ListObject::ListObject(QString typeName, std::vector<Value> items)
+    : m_typeName(std::move(typeName)), m_items(std::move(items))
+{
+}
+
+int ListObject::MemberId(const QString& name) const
+{
+    static const QHash<QString, int> ids = {{u"count"_s, Count}, {u"item"_s, Item}};
+    return Lookup(ids, name);
+}
+
+void ListObject::Invoke(int memberId, InvokeKind kind, std::span<Value> args, Value& result)
+{
+    if (kind == InvokeKind::Let || kind == InvokeKind::Set)
+        Throw(ErrNoSuchMember);
+    if (memberId == Count) {
+        result = Value::Long(static_cast<std::int32_t>(m_items.size()));
+        return;
+    }
+    if (memberId != Item && memberId != DefaultMemberId)
+        Throw(ErrNoSuchMember);
+    RequireArgs(args, 1);
+    const int index = ToLong(args[0]);
+    if (index < 0 || index >= static_cast<int>(m_items.size()))
+        Throw(ErrInvalidCall);
+    result = m_items[static_cast<std::size_t>(index)];
+}
+
+bool ListObject::Enumerate(std::vector<Value>& items)
+{
+    items = m_items;
+    return true;
+}
+
+MatchObject::MatchObject(const QRegularExpressionMatch& match)
+    : m_value(match.captured(0)), m_firstIndex(static_cast<int>(match.capturedStart()))
+{
+    for (int i = 1; i <= match.lastCapturedIndex(); ++i)
+        m_subMatches.push_back(match.hasCaptured(i) ? Value::String(match.captured(i)) : Value());
+    for (int i = match.lastCapturedIndex() + 1; i <= match.regularExpression().captureCount(); ++i)
+        m_subMatches.emplace_back();
+}
+
+QString MatchObject::TypeName() const
+{
+    return u"IMatch2"_s;
+}
+
+int MatchObject::MemberId(const QString& name) const
+{
+    static const QHash<QString, int> ids = {
+        {u"value"_s, MatchValue}, {u"firstindex"_s, FirstIndex}, {u"length"_s, Length},
+        {u"submatches"_s, SubMatches},
+    };
+    return Lookup(ids, name);
+}
+
+void MatchObject::Invoke(int memberId, InvokeKind kind, std::span<Value> args, Value& result)
+{
+    if (kind == InvokeKind::Let || kind == InvokeKind::Set)
+        Throw(ErrNoSuchMember);
+    switch (memberId) {
+    case DefaultMemberId:
+    case MatchValue: result = Value::String(m_value); return;
+    case FirstIndex: result = Value::Long(m_firstIndex); return;
+    case Length: result = Value::Long(static_cast<std::int32_t>(m_value.size())); return;
+    case SubMatches: {
+        Value list = Value::FromObject(new ListObject(u"ISubMatches"_s, m_subMatches));
+        if (args.empty())
+            result = list;
+        else
+            list.object()->Invoke(DefaultMemberId, InvokeKind::Get, args, result);
+        return;
+    }
+    default: Throw(ErrNoSuchMember);
+    }
+}
+
+} // namespace engines::vbscript

@@ -1,0 +1,372 @@
+#include "engines/vbscript/Builtins.h"
+
+#include "engines/vbscript/Coerce.h"
+#include "engines/vbscript/Errors.h"
+
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+namespace engines::vbscript {
+
+namespace {
+
+using Args = std::span<Value>;
+
+Qt::CaseSensitivity CompareMode(Args a, std::size_t i)
+{
+    return Given(a, i) && ToLong(a[i]) == 1 ? Qt::CaseInsensitive : Qt::CaseSensitive;
+}
+
+int NonNegative(const Value& v)
+{
+    const int n = ToLong(v);
+    if (n < 0)
+        Throw(ErrInvalidCall);
+    return n;
+}
+
+Value Len(Interpreter&, Frame&, Args a)
+{
+    if (a[0].isNull())
+        return Value::Null();
+    return Value::Long(static_cast<std::int32_t>(ToString(a[0]).size()));
+}
+
+Value Left(Interpreter&, Frame&, Args a)
+{
+    if (a[0].isNull())
+        return Value::Null();
+    return Value::String(ToString(a[0]).left(NonNegative(a[1])));
+}
+
+Value Right(Interpreter&, Frame&, Args a)
+{
+    if (a[0].isNull())
+        return Value::Null();
+    return Value::String(ToString(a[0]).right(NonNegative(a[1])));
+}
+
+Value Mid(Interpreter&, Frame&, Args a)
+{
+    if (a[0].isNull())
+        return Value::Null();
+    const int start = ToLong(a[1]);
+    if (start < 1)
+        Throw(ErrInvalidCall);
+    const QString s = ToString(a[0]);
+    const int length = Given(a, 2) ? NonNegative(a[2]) : -1;
+    return Value::String(s.mid(start - 1, length));
+}
+
+// InStr([start, ]string1, string2[, compare])
+Value InStr(Interpreter&, Frame&, Args a)
+{
+    std::size_t first = 0;
+    int start = 1;
+    if (a.size() >= 3) {
+        if (a[0].isNull())
+            Throw(ErrInvalidNull);
+        start = ToLong(a[0]);
+        if (start < 1)
+            Throw(ErrInvalidCall);
+        first = 1;
+    }
+    if (a.size() < first + 2)
+        Throw(ErrWrongArgCount, u"InStr"_s);
+    if (a[first].isNull() || a[first + 1].isNull())
+        return Value::Null();
+    const QString s = ToString(a[first]);
+    const QString find = ToString(a[first + 1]);
+    if (start > s.size())
+        return Value::Long(0);
+    if (find.isEmpty())
+        return Value::Long(start);
+    return Value::Long(static_cast<std::int32_t>(s.indexOf(find, start - 1, CompareMode(a, first + 2)) + 1));
+}
+
+Value InStrRev(Interpreter&, Frame&, Args a)
+{
+    if (a[0].isNull() || a[1].isNull())
+        return Value::Null();
+    const QString s = ToString(a[0]);
+    const QString find = ToString(a[1]);
+    int start = Given(a, 2) ? ToLong(a[2]) : -1;
+    if (start == 0 || start < -1)
+        Throw(ErrInvalidCall);
+    if (start == -1)
+        start = static_cast<int>(s.size());
+    if (start > s.size())
+        return Value::Long(0);
+    if (find.isEmpty())
+        return Value::Long(start);
+    const int from = start - static_cast<int>(find.size());
+    if (from < 0)
+        return Value::Long(0);
+    return Value::Long(static_cast<std::int32_t>(s.lastIndexOf(find, from, CompareMode(a, 3)) + 1));
+}
+
+// Replace(expression, find, replacewith[, start[, count[, compare]]]): the
+// result begins at `start`.
+Value Replace(Interpreter&, Frame&, Args a)
+{
+    if (a[0].isNull() || a[1].isNull() || a[2].isNull())
+        return Value::Null();
+    const QString s = ToString(a[0]);
+    const QString find = ToString(a[1]);
+    const QString with = ToString(a[2]);
+    const int start = Given(a, 3) ? ToLong(a[3]) : 1;
+    int count = Given(a, 4) ? ToLong(a[4]) : -1;
+    if (start < 1 || count < -1)
+        Throw(ErrInvalidCall);
+    const Qt::CaseSensitivity cs = CompareMode(a, 5);
+    QString rest = s.mid(start - 1);
+    if (find.isEmpty() || count == 0)
+        return Value::String(rest);
+    QString out;
+    qsizetype pos = 0;
+    while (count != 0) {
+        const qsizetype hit = rest.indexOf(find, pos, cs);
+        if (hit < 0)
+            break;
+        out += QStringView(rest).mid(pos, hit - pos);
+        out += with;
+        pos = hit + find.size();
+        if (count > 0)
+            --count;
+    }
+    out += QStringView(rest).mid(pos);
+    return Value::String(out);
+}
+
+Value Split(Interpreter&, Frame&, Args a)
+{
+    if (a[0].isNull())
+        return Value::Null();
+    const QString s = ToString(a[0]);
+    const QString delimiter = Given(a, 1) ? ToString(a[1]) : u" "_s;
+    const int limit = Given(a, 2) ? ToLong(a[2]) : -1;
+    if (limit < -1)
+        Throw(ErrInvalidCall);
+    std::vector<Value> parts;
+    if (!s.isEmpty() && limit != 0) {
+        if (delimiter.isEmpty()) {
+            parts.push_back(Value::String(s));
+        } else {
+            const Qt::CaseSensitivity cs = CompareMode(a, 3);
+            qsizetype pos = 0;
+            while (true) {
+                if (limit > 0 && static_cast<int>(parts.size()) == limit - 1) {
+                    parts.push_back(Value::String(s.mid(pos)));
+                    break;
+                }
+                const qsizetype hit = s.indexOf(delimiter, pos, cs);
+                if (hit < 0) {
+                    parts.push_back(Value::String(s.mid(pos)));
+                    break;
+                }
+                parts.push_back(Value::String(s.mid(pos, hit - pos)));
+                pos = hit + delimiter.size();
+            }
+        }
+    }
+    return Value::FromArray(Array::FromValues(std::move(parts)));
+}
+
+const Array& OneDimensional(const Value& v)
+{
+    const Array* array = v.deref().array();
+    if (!array)
+        Throw(ErrTypeMismatch);
+    if (array->Dimensions() != 1)
+        Throw(ErrSubscript);
+    return *array;
+}
+
+Value Join(Interpreter&, Frame&, Args a)
+{
+    const Array& array = OneDimensional(a[0]);
+    const QString delimiter = Given(a, 1) ? ToString(a[1]) : u" "_s;
+    QString out;
+    bool first = true;
+    for (const Value& v : array.Elements()) {
+        if (!first)
+            out += delimiter;
+        first = false;
+        if (!v.isNull())
+            out += ToString(v);
+    }
+    return Value::String(out);
+}
+
+Value Filter(Interpreter&, Frame&, Args a)
+{
+    const Array& array = OneDimensional(a[0]);
+    if (a[1].isNull())
+        Throw(ErrInvalidNull);
+    const QString match = ToString(a[1]);
+    const bool include = Given(a, 2) ? ToBool(a[2]) : true;
+    const Qt::CaseSensitivity cs = CompareMode(a, 3);
+    std::vector<Value> out;
+    for (const Value& v : array.Elements()) {
+        const QString s = v.isNull() ? QString() : ToString(v);
+        if (s.contains(match, cs) == include)
+            out.push_back(Value::String(s));
+    }
+    return Value::FromArray(Array::FromValues(std::move(out)));
+}
+
+template <int Mode>
+Value TrimSpaces(Interpreter&, Frame&, Args a)
+{
+    if (a[0].isNull())
+        return Value::Null();
+    const QString s = ToString(a[0]);
+    qsizetype begin = 0, end = s.size();
+    if (Mode != 2)
+        while (begin < end && s[begin] == u' ')
+            ++begin;
+    if (Mode != 1)
+        while (end > begin && s[end - 1] == u' ')
+            --end;
+    return Value::String(s.mid(begin, end - begin));
+}
+
+Value UCase(Interpreter&, Frame&, Args a)
+{
+    return a[0].isNull() ? Value::Null() : Value::String(ToString(a[0]).toUpper());
+}
+
+Value LCase(Interpreter&, Frame&, Args a)
+{
+    return a[0].isNull() ? Value::Null() : Value::String(ToString(a[0]).toLower());
+}
+
+Value StrComp(Interpreter&, Frame&, Args a)
+{
+    if (a[0].isNull() || a[1].isNull())
+        return Value::Null();
+    const int c = QString::compare(ToString(a[0]), ToString(a[1]), CompareMode(a, 2));
+    return Value::Integer(static_cast<std::int16_t>(c < 0 ? -1 : c > 0 ? 1 : 0));
+}
+
+Value StringOf(Interpreter&, Frame&, Args a)
+{
+    const int n = NonNegative(a[0]);
+    if (a[1].isNull())
+        return Value::Null();
+    QChar c;
+    if (a[1].isString()) {
+        if (a[1].string().isEmpty())
+            Throw(ErrInvalidCall);
+        c = a[1].string()[0];
+    } else {
+        c = QChar(static_cast<char16_t>(ToLong(a[1]) & 0xFF));
+    }
+    return Value::String(QString(n, c));
+}
+
+Value Space(Interpreter&, Frame&, Args a)
+{
+    return Value::String(QString(NonNegative(a[0]), u' '));
+}
+
+Value Asc(Interpreter&, Frame&, Args a)
+{
+    if (a[0].isNull())
+        Throw(ErrInvalidNull);
+    const QString s = ToString(a[0]);
+    if (s.isEmpty())
+        Throw(ErrInvalidCall);
+    return Value::Integer(static_cast<std::int16_t>(s[0].unicode()));
+}
+
+Value AscW(Interpreter&, Frame&, Args a)
+{
+    if (a[0].isNull())
+        Throw(ErrInvalidNull);
+    const QString s = ToString(a[0]);
+    if (s.isEmpty())
+        Throw(ErrInvalidCall);
+    return Value::Integer(static_cast<std::int16_t>(s[0].unicode()));
+}
+
+// Chr reads 128–159 as Windows-1252, as the language's ANSI code page does.
+Value Chr(Interpreter&, Frame&, Args a)
+{
+    static const char16_t cp1252[32] = {
+        0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x8D, 0x017D, 0x8F, 0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178};
+    const int code = ToLong(a[0]);
+    if (code < 0 || code > 255)
+        Throw(ErrInvalidCall);
+    const char16_t c = code >= 128 && code < 160 ? cp1252[code - 128] : static_cast<char16_t>(code);
+    return Value::String(QString(QChar(c)));
+}
+
+Value ChrW(Interpreter&, Frame&, Args a)
+{
+    const int code = ToLong(a[0]);
+    if (code < -32768 || code > 65535)
+        Throw(ErrInvalidCall);
+    return Value::String(QString(QChar(static_cast<char16_t>(code & 0xFFFF))));
+}
+
+Value StrReverse(Interpreter&, Frame&, Args a)
+{
+    if (a[0].isNull())
+        Throw(ErrInvalidNull);
+    QString s = ToString(a[0]);
+    std::reverse(s.begin(), s.end());
+    return Value::String(s);
+}
+
+template <int Base>
+Value Radix(Interpreter&, Frame&, Args a)
+{
+    const Value& v = a[0].deref();
+    if (v.isNull())
+        return Value::Null();
+    const std::int32_t n = ToLong(v);
+    const bool narrow = v.type() == Type::Integer || v.type() == Type::Byte || v.type() == Type::Boolean
+                        || v.isEmpty() || (n >= -32768 && n < 0 && v.type() != Type::Long);
+    const std::uint32_t bits = narrow && n < 0 ? static_cast<std::uint16_t>(n) : static_cast<std::uint32_t>(n);
+    return Value::String(QString::number(bits, Base).toUpper());
+}
+
+} // namespace
+
+void AddStringBuiltins(BuiltinTable& t)
+{
+    auto add = [&](const char16_t* name, Builtin::Function f, int min, int max) { AddFunction(t, name, f, min, max); };
+    add(u"Len", &Len, 1, 1);
+    add(u"Left", &Left, 2, 2);
+    add(u"Right", &Right, 2, 2);
+    add(u"Mid", &Mid, 2, 3);
+    add(u"InStr", &InStr, 2, 4);
+    add(u"InStrRev", &InStrRev, 2, 4);
+    add(u"Replace", &Replace, 3, 6);
+    add(u"Split", &Split, 1, 4);
+    add(u"Join", &Join, 1, 2);
+    add(u"Filter", &Filter, 2, 4);
+    add(u"Trim", &TrimSpaces<0>, 1, 1);
+    add(u"LTrim", &TrimSpaces<1>, 1, 1);
+    add(u"RTrim", &TrimSpaces<2>, 1, 1);
+    add(u"UCase", &UCase, 1, 1);
+    add(u"LCase", &LCase, 1, 1);
+    add(u"StrComp", &StrComp, 2, 3);
+    add(u"String", &StringOf, 2, 2);
+    add(u"Space", &Space, 1, 1);
+    add(u"Asc", &Asc, 1, 1);
+    add(u"AscB", &Asc, 1, 1);
+    add(u"AscW", &AscW, 1, 1);
+    add(u"Chr", &Chr, 1, 1);
+    add(u"ChrB", &Chr, 1, 1);
+    add(u"ChrW", &ChrW, 1, 1);
+    add(u"StrReverse", &StrReverse, 1, 1);
+    add(u"Hex", &Radix<16>, 1, 1);
+    add(u"Oct", &Radix<8>, 1, 1);
+}
+
+} // namespace engines::vbscript

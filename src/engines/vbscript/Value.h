@@ -1,0 +1,192 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace engines::vbscript {
+
+// Reference-counted base of everything a value may point at: script objects
+// and arrays. Counts are atomic because host code may keep a script object
+// (a GetRef function, a class instance) and release it on another thread.
+class Counted {
+public:
+    Counted() = default;
+    Counted(const Counted&) = delete;
+    Counted& operator=(const Counted&) = delete;
+    virtual ~Counted() = default;
+
+    void AddRef() const noexcept { m_refs.fetch_add(1, std::memory_order_relaxed); }
+    void Release() const noexcept
+    {
+        if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            const_cast<Counted*>(this)->LastReleased();
+    }
+    int RefCount() const noexcept { return m_refs.load(std::memory_order_relaxed); }
+
+protected:
+    // A class instance overrides this to run Class_Terminate before it goes.
+    virtual void LastReleased() noexcept { delete this; }
+    mutable std::atomic<int> m_refs{0};
+};
+
+// Intrusive owning pointer to a Counted.
+template <class T>
+class Ptr {
+public:
+    Ptr() noexcept = default;
+    Ptr(T* p) noexcept : m_p(p) { if (m_p) m_p->AddRef(); }
+    Ptr(const Ptr& o) noexcept : Ptr(o.m_p) {}
+    Ptr(Ptr&& o) noexcept : m_p(std::exchange(o.m_p, nullptr)) {}
+    template <class U>
+    Ptr(const Ptr<U>& o) noexcept : Ptr(static_cast<T*>(o.get())) {}
+    ~Ptr() { if (m_p) m_p->Release(); }
+    Ptr& operator=(Ptr o) noexcept { std::swap(m_p, o.m_p); return *this; }
+
+    T* get() const noexcept { return m_p; }
+    T* operator->() const noexcept { return m_p; }
+    T& operator*() const noexcept { return *m_p; }
+    explicit operator bool() const noexcept { return m_p != nullptr; }
+
+private:
+    T* m_p = nullptr;
+};
+
+class Object;
+class Array;
+
+// The subtype of a value, numbered as VarType reports it. `Ref` never reaches
+// a script: it marks a by-reference parameter slot that points at the caller's
+// variable.
+enum class Type : std::uint16_t {
+    Empty = 0,
+    Null = 1,
+    Integer = 2,
+    Long = 3,
+    Single = 4,
+    Double = 5,
+    Currency = 6,
+    Date = 7,
+    String = 8,
+    Object = 9,
+    Error = 10,
+    Boolean = 11,
+    Byte = 17,
+    Array = 8204,
+    Ref = 0x7FFF,
+};
+
+// One VBScript value (a Variant with its subtype). Arrays have value semantics:
+// copies share the storage until one of them is written (see Array::Unshare).
+class Value {
+public:
+    Value() noexcept : m_i64(0) {}
+    static Value Null() { Value v; v.m_type = Type::Null; return v; }
+    static Value Bool(bool b) { Value v; v.m_type = Type::Boolean; v.m_b = b; return v; }
+    static Value Byte(std::uint8_t x) { Value v; v.m_type = Type::Byte; v.m_byte = x; return v; }
+    static Value Integer(std::int16_t x) { Value v; v.m_type = Type::Integer; v.m_i16 = x; return v; }
+    static Value Long(std::int32_t x) { Value v; v.m_type = Type::Long; v.m_i32 = x; return v; }
+    static Value Single(float x) { Value v; v.m_type = Type::Single; v.m_f = x; return v; }
+    static Value Double(double x) { Value v; v.m_type = Type::Double; v.m_d = x; return v; }
+    // Currency in units of 1/10000.
+    static Value Currency(std::int64_t scaled) { Value v; v.m_type = Type::Currency; v.m_i64 = scaled; return v; }
+    // OLE date: days since 30 Dec 1899, the fraction is the time of day.
+    static Value Date(double x) { Value v; v.m_type = Type::Date; v.m_d = x; return v; }
+    static Value String(QString s) { Value v; v.m_type = Type::String; v.m_str = std::move(s); return v; }
+    static Value ErrorCode(std::int32_t scode) { Value v; v.m_type = Type::Error; v.m_i32 = scode; return v; }
+    // An omitted optional argument (VT_ERROR with DISP_E_PARAMNOTFOUND).
+    static Value Missing() { return ErrorCode(static_cast<std::int32_t>(0x80020004u)); }
+    // A null `obj` is Nothing.
+    static Value FromObject(Object* obj);
+    static Value FromArray(Ptr<Array> array);
+    static Value RefTo(Value* target) { Value v; v.m_type = Type::Ref; v.m_ref = target; return v; }
+
+    Type type() const noexcept { return m_type; }
+    bool is(Type t) const noexcept { return m_type == t; }
+    bool isEmpty() const noexcept { return m_type == Type::Empty; }
+    bool isNull() const noexcept { return m_type == Type::Null; }
+    bool isObject() const noexcept { return m_type == Type::Object; }
+    bool isArray() const noexcept { return m_type == Type::Array; }
+    bool isString() const noexcept { return m_type == Type::String; }
+    bool isNothing() const noexcept { return m_type == Type::Object && !m_heap; }
+    bool isMissing() const noexcept { return m_type == Type::Error && m_i32 == static_cast<std::int32_t>(0x80020004u); }
+    bool isNumeric() const noexcept;
+
+    // The value a by-reference slot points at (itself for ordinary values).
+    const Value& deref() const noexcept { return m_type == Type::Ref ? *m_ref : *this; }
+    Value& deref() noexcept { return m_type == Type::Ref ? *m_ref : *this; }
+    Value* refTarget() const noexcept { return m_ref; }
+
+    bool boolean() const noexcept { return m_b; }
+    std::uint8_t byte() const noexcept { return m_byte; }
+    std::int16_t integer() const noexcept { return m_i16; }
+    std::int32_t longValue() const noexcept { return m_i32; }
+    float single() const noexcept { return m_f; }
+    double doubleValue() const noexcept { return m_d; }
+    std::int64_t currency() const noexcept { return m_i64; }
+    double date() const noexcept { return m_d; }
+    std::int32_t scode() const noexcept { return m_i32; }
+    const QString& string() const noexcept { return m_str; }
+    Object* object() const noexcept;
+    Array* array() const noexcept;
+    Ptr<Array> arrayPtr() const;
+
+private:
+    Type m_type = Type::Empty;
+    union {
+        bool m_b;
+        std::uint8_t m_byte;
+        std::int16_t m_i16;
+        std::int32_t m_i32;
+        std::int64_t m_i64;
+        float m_f;
+        double m_d;
+        Value* m_ref;
+    };
+    QString m_str;
+    // The object or array; null for Nothing and for every other subtype.
+    Ptr<Counted> m_heap;
+};
+
+// A VBScript array: any number of dimensions, each with a lower bound (0 for
+// the language's own arrays) and a length. Elements are stored with the first
+// subscript varying fastest, as automation arrays store them.
+class Array : public Counted {
+public:
+    struct Bound {
+        std::int32_t lower = 0;
+        std::int32_t length = 0;
+    };
+
+    Array() = default;
+    explicit Array(std::vector<Bound> bounds, bool fixedSize = false);
+    static Ptr<Array> FromValues(std::vector<Value> values);
+
+    int Dimensions() const noexcept { return static_cast<int>(m_bounds.size()); }
+    const std::vector<Bound>& Bounds() const noexcept { return m_bounds; }
+    // A fixed-size array came from `Dim a(n)`; ReDim refuses it.
+    bool IsFixedSize() const noexcept { return m_fixedSize; }
+    std::vector<Value>& Elements() noexcept { return m_elements; }
+    const std::vector<Value>& Elements() const noexcept { return m_elements; }
+
+    // Flat index of the given subscripts; raises "Subscript out of range".
+    std::size_t IndexOf(const Value* subscripts, std::size_t count) const;
+    // Resizes; with `preserve` only the last dimension may change and the
+    // elements that fit are kept.
+    void Resize(std::vector<Bound> bounds, bool preserve);
+    Ptr<Array> Clone() const;
+
+private:
+    std::vector<Bound> m_bounds;
+    std::vector<Value> m_elements;
+    bool m_fixedSize = false;
+};
+
+// Makes the array held by `slot` exclusively owned by it, so a write does not
+// show through other copies of the value.
+Array* UnshareArray(Value& slot);
+
+} // namespace engines::vbscript

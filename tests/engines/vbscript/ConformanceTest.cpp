@@ -1,0 +1,450 @@
+// The language's documented behaviour, feature by feature: each snippet runs
+// in a fresh engine; "Print" (a global member of the "Out" item) records its
+// arguments as CStr shows them, and a reported error reads "error N".
+
+#include "VbsHarness.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Case {
+    const char16_t* source;
+    const char16_t* expected;
+};
+
+void RunTable(std::initializer_list<Case> cases)
+{
+    for (const Case& c : cases) {
+        const QString source = QString::fromUtf16(c.source);
+        EXPECT_EQ(RunSnippet(source), QString::fromUtf16(c.expected)) << qPrintable(source);
+    }
+}
+
+} // namespace
+
+TEST(VBScriptConformance, LiteralsAndLexing)
+{
+    RunTable({
+        {u"Print &HFF, &HFFFF, &H10000, &O17, &HFFFF&", u"255 -1 65536 15 65535"},
+        {u"Print 1.5E3, .5, 1e-7", u"1500 0.5 1E-07"},
+        {u"Print \"a\"\"b\"", u"a\"b"},
+        {u"Print #1/2/2003#, #2003-01-02 13:04#", u"1/2/2003 1/2/2003 1:04:00 PM"},
+        {u"x = 1 + _\n  2 : Print x", u"3"},
+        {u"Print 1 ' comment\nRem whole line\nPrint 2 : Rem trailing", u"1|2"},
+        {u"Remark = 5 : Print Remark", u"5"},
+        {u"Dim [my var] : [my var] = 4 : Print [my var]", u"4"},
+        {u"PRINT 1 : print 2 : pRiNt 3", u"1|2|3"},
+    });
+}
+
+TEST(VBScriptConformance, SubtypesAndTypeName)
+{
+    RunTable({
+        {u"Print TypeName(1), TypeName(40000), TypeName(1.5), TypeName(\"\")", u"Integer Long Double String"},
+        {u"Print TypeName(Empty), TypeName(Null), TypeName(True), TypeName(#1/1/2000#)", u"Empty Null Boolean Date"},
+        {u"Print TypeName(CCur(1)), TypeName(CByte(1)), TypeName(CSng(1)), TypeName(Array())",
+         u"Currency Byte Single Variant()"},
+        {u"Print TypeName(Nothing), VarType(Array(1)), VarType(\"s\"), VarType(Null)", u"Nothing 8204 8 1"},
+        {u"Class C : End Class : Print TypeName(New C)", u"C"},
+    });
+}
+
+TEST(VBScriptConformance, ArithmeticAndPrecedence)
+{
+    RunTable({
+        {u"Print 2 + 3 * 4, (2 + 3) * 4, 2 ^ 3 ^ 2, -2 ^ 2", u"14 20 64 -4"},
+        {u"Print 7 \\ 2, -7 \\ 2, 7 Mod 3, -7 Mod 3, 7.5 Mod 2", u"3 -3 1 -1 0"},
+        {u"Print 10 / 4, 1 & 2, \"1\" + 2, \"1\" + \"2\"", u"2.5 12 3 12"},
+        {u"Print 2 + 3 & \"x\", 1 + 2 = 3, 2 * 3 Mod 4", u"5x True 2"},
+        {u"Print TypeName(32767 + 1), TypeName(2147483647 + 1), TypeName(1 + 1)", u"Long Double Integer"},
+        {u"Print TypeName(CByte(200) + CByte(100)), TypeName(10 / 2), TypeName(5 \\ 2)", u"Integer Double Integer"},
+        {u"Print #1/1/2000# + 1, TypeName(#1/1/2000# + 1), #1/3/2000# - #1/1/2000#", u"1/2/2000 Date 2"},
+        {u"Print True + True, -True, CCur(1.5) * 2, TypeName(CCur(1.5) * 2)", u"-2 1 3 Currency"},
+        {u"Print 0.1 + 0.2, 1 / 3, 1E+20 * 10", u"0.3 0.333333333333333 1E+21"},
+        {u"Print 1 / 0", u"error 11"},
+        {u"Print 0 / 0", u"error 6"},
+        {u"Print 1 \\ 0", u"error 11"},
+        {u"Print 5 Mod 0", u"error 11"},
+        {u"Print \"a\" + 1", u"error 13"},
+        {u"Print 2147483647 \\ 1 + CLng(2147483647) * 1", u"4294967294"},
+    });
+}
+
+TEST(VBScriptConformance, LogicalOperators)
+{
+    RunTable({
+        {u"Print Not True, Not 0, 6 And 3, 6 Or 3, 6 Xor 3", u"False -1 2 7 5"},
+        {u"Print True Eqv False, False Imp True, True Imp False", u"False True False"},
+        {u"Print 1 < 2 And 3 > 2, Not 1 = 2", u"True True"},
+        {u"Print TypeName(True And 1), TypeName(True And True)", u"Integer Boolean"},
+    });
+}
+
+TEST(VBScriptConformance, NullAndEmpty)
+{
+    RunTable({
+        {u"Print Null + 1, \"a\" & Null, IsNull(Null & Null), Empty + 1, Empty & \"x\"", u"Null a True 1 x"},
+        {u"Print Len(Null), Null = Null, Null And False, Null Or True, Null And True", u"Null Null False True Null"},
+        {u"If Null Then Print 1 Else Print 2", u"2"},
+        {u"Print IsEmpty(x), IsNull(x), x = 0, x = \"\"", u"True False True True"},
+        {u"Print CStr(Null)", u"error 94"},
+        {u"Print IsNull(Null), IsEmpty(Empty), IsNull(Empty)", u"True True False"},
+    });
+}
+
+TEST(VBScriptConformance, Comparisons)
+{
+    RunTable({
+        {u"Print \"abc\" < \"abd\", \"B\" < \"a\", 5 = 5.0, 10 > 9", u"True True True True"},
+        {u"x = 5 : Print x = \"5\"", u"False"},
+        {u"s = \"5\" : Print s = 5, s < 10", u"True True"},
+        {u"x = 5 : y = \"10\" : Print x < y", u"True"},
+        {u"Print StrComp(\"a\", \"A\", 1), StrComp(\"a\", \"B\"), StrComp(\"a\", \"a\")", u"0 1 0"},
+        {u"Set a = New RegExp : Set b = a : Print a Is b, a Is Nothing, Nothing Is Nothing", u"True False True"},
+        {u"Print 1 Is 2", u"error 424"},
+    });
+}
+
+TEST(VBScriptConformance, IfAndSelect)
+{
+    RunTable({
+        {u"x = 2\nIf x = 1 Then\n Print \"one\"\nElseIf x = 2 Then\n Print \"two\"\nElse\n Print \"other\"\nEnd If",
+         u"two"},
+        {u"x = 3 : If x > 2 Then Print \"big\" : Print \"yes\" Else Print \"small\"", u"big|yes"},
+        {u"x = 1 : If x > 2 Then Print \"big\" Else Print \"small\" : Print \"no\"", u"small|no"},
+        {u"If True Then If False Then Print 1 Else Print 2", u"2"},
+        {u"For Each v In Array(1, 4, 7)\nSelect Case v\nCase 1, 2 : Print \"a\"\nCase 3, 4, 5\n"
+         u"Print \"b\"\nCase Else\nPrint \"d\"\nEnd Select\nNext",
+         u"a|b|d"},
+        {u"Select Case \"x\"\nCase \"a\" : Print 1\nCase \"w\", \"x\" : Print 2\nEnd Select", u"2"},
+        {u"Select Case \"B\"\nCase \"a\", \"b\"\nPrint 1\nEnd Select\nPrint 2", u"2"},
+    });
+}
+
+TEST(VBScriptConformance, Loops)
+{
+    RunTable({
+        {u"For i = 1 To 3 : Print i : Next", u"1|2|3"},
+        {u"For i = 3 To 1 Step -1 : Print i : Next : Print i", u"3|2|1|0"},
+        {u"For i = 0 To 1 Step 0.25 : Print i : Next", u"0|0.25|0.5|0.75|1"},
+        {u"For i = 1 To 0 : Print i : Next : Print \"done\"", u"done"},
+        {u"For i = 1 To 10 : If i = 3 Then Exit For\nNext : Print i", u"3"},
+        {u"For i = 1 To 5 : i = i + 1 : Print i : Next", u"2|4|6"},
+        {u"n = 0 : Do While n < 3 : n = n + 1 : Loop : Print n", u"3"},
+        {u"n = 0 : Do Until n = 3 : n = n + 1 : Loop : Print n", u"3"},
+        {u"n = 5 : Do : n = n + 1 : Loop While n < 3 : Print n", u"6"},
+        {u"n = 0 : Do : n = n + 1 : Loop Until n >= 4 : Print n", u"4"},
+        {u"n = 0 : Do : n = n + 1 : If n = 7 Then Exit Do\nLoop : Print n", u"7"},
+        {u"n = 0 : While n < 2 : n = n + 1 : Wend : Print n", u"2"},
+        {u"For Each x In Array(\"a\", \"b\") : Print x : Next", u"a|b"},
+        {u"For Each x In Out : Print x : Next", u"a|b|c"},
+        {u"For Each x In Array() : Print x : Next : Print \"none\"", u"none"},
+        {u"For i = 1 To 2 : For j = 1 To 3 : If j = 2 Then Exit For\nPrint i & j : Next : Next", u"11|21"},
+        {u"Do : For i = 1 To 3 : If i = 2 Then Exit Do\nNext : Loop : Print i", u"2"},
+        {u"For Each x In 5 : Next", u"error 451"},
+    });
+}
+
+TEST(VBScriptConformance, ProceduresAndArguments)
+{
+    RunTable({
+        {u"Sub Inc(x) : x = x + 1 : End Sub : a = 1 : Inc a : Print a", u"2"},
+        {u"Sub Inc(x) : x = x + 1 : End Sub : a = 1 : Inc (a) : Print a", u"1"},
+        {u"Sub Inc(x) : x = x + 1 : End Sub : a = 1 : Call Inc(a) : Print a", u"2"},
+        {u"Sub Inc(ByVal x) : x = x + 1 : End Sub : a = 1 : Inc a : Print a", u"1"},
+        {u"Function Fib(n)\nIf n < 2 Then Fib = n : Exit Function\nFib = Fib(n - 1) + Fib(n - 2)\nEnd Function\n"
+         u"Print Fib(15)",
+         u"610"},
+        {u"Function F() : F = 1 : F = F + 1 : End Function : Print F()", u"2"},
+        {u"Function Sq(x) : Sq = x * x : End Function : Print Sq(3) + Sq(4)", u"25"},
+        {u"Sub S : Print \"in\" : Exit Sub : Print \"no\" : End Sub : S : Call S()", u"in|in"},
+        {u"Sub Swap(a, b) : t = a : a = b : b = t : End Sub : x = 1 : y = 2 : Swap x, y : Print x, y", u"2 1"},
+        {u"Sub Fill(arr) : arr(0) = 9 : End Sub : Dim a(1) : Fill a : Print a(0)", u"9"},
+        {u"Print Later(2) : Function Later(x) : Later = x * 10 : End Function", u"20"},
+        {u"Sub S(a, b) : End Sub : S 1", u"error 450"},
+        {u"NoSuchThing 1", u"error 13"},
+        {u"Function R(n) : R = R(n + 1) : End Function : R 1", u"error 28"},
+        {u"Sub Both(a, b) : Print a & \"/\" & b : End Sub : Both 1, 2 : Call Both(3, 4)", u"1/2|3/4"},
+        {u"Sub S(x) : End Sub : S(1, 2)", u"error 1044"},
+    });
+}
+
+TEST(VBScriptConformance, OptionExplicitAndScope)
+{
+    RunTable({
+        {u"Option Explicit\nx = 1", u"error 500"},
+        {u"Option Explicit\nDim x : x = 1 : Print x", u"1"},
+        {u"Option Explicit\nSub S : y = 2 : End Sub : S", u"error 500"},
+        {u"Option Explicit\nDim g : Sub S : g = 3 : End Sub : S : Print g", u"3"},
+        {u"x = 1 : Sub S : x = 2 : End Sub : S : Print x", u"2"},
+        {u"Sub S : Dim x : x = 5 : End Sub : x = 1 : S : Print x", u"1"},
+        {u"Const A = 3, B = \"b\" : Print A & B", u"3b"},
+        {u"Const A = 3 : A = 4", u"error 501"},
+    });
+}
+
+TEST(VBScriptConformance, Arrays)
+{
+    RunTable({
+        {u"Dim a(2) : a(0) = 1 : a(2) = 3 : Print UBound(a), LBound(a), a(0) + a(2), IsEmpty(a(1))",
+         u"2 0 4 True"},
+        {u"Dim a() : ReDim a(3) : a(3) = \"x\" : ReDim Preserve a(5) : Print UBound(a), a(3)", u"5 x"},
+        {u"ReDim a(2) : a(0) = 1 : ReDim a(4) : Print IsEmpty(a(0))", u"True"},
+        {u"Dim m(1, 2) : m(1, 2) = 7 : Print UBound(m), UBound(m, 2), m(1, 2)", u"1 2 7"},
+        {u"a = Array(1, 2) : b = a : b(0) = 9 : Print a(0), b(0)", u"1 9"},
+        {u"a = Array(1, 2) : Erase a : Print IsArray(a)", u"True"},
+        {u"Dim a(1) : a(0) = 5 : Erase a : Print IsEmpty(a(0)), UBound(a)", u"True 1"},
+        {u"Dim a(2) : a(5) = 1", u"error 9"},
+        {u"Dim a(2) : ReDim a(5)", u"error 10"},
+        {u"a = Array(Array(1, 2), Array(3, 4)) : Print a(1)(0)", u"3"},
+        {u"a = Array(3, 1, 2) : Print Join(a, \",\"), UBound(Array())", u"3,1,2 -1"},
+        {u"x = 5 : Print x(0)", u"error 13"},
+        {u"ReDim a(1, 1) : ReDim Preserve a(1, 3) : a(1, 3) = 2 : Print UBound(a, 2), a(1, 3)", u"3 2"},
+        {u"ReDim a(1, 1) : ReDim Preserve a(2, 1)", u"error 9"},
+    });
+}
+
+TEST(VBScriptConformance, Classes)
+{
+    RunTable({
+        {u"Class P\nPrivate m_n\nPublic Property Get N : N = m_n : End Property\n"
+         u"Public Property Let N(v) : m_n = v * 2 : End Property\nEnd Class\n"
+         u"Set p = New P : p.N = 4 : Print p.N",
+         u"8"},
+        {u"Class C\nSub Class_Initialize : Print \"init\" : End Sub\nSub Class_Terminate : Print \"term\" : End Sub\n"
+         u"End Class\nSet c = New C : Set c = Nothing : Print \"after\"",
+         u"init|term|after"},
+        {u"Class C\nPublic V\nFunction Twice : Twice = Me.V * 2 : End Function\nEnd Class\n"
+         u"Set c = New C : c.V = 21 : Print c.Twice()",
+         u"42"},
+        {u"Class C\nPrivate hidden\nEnd Class\nSet c = New C : Print c.hidden", u"error 438"},
+        {u"Class C\nPublic Default Function Item(i) : Item = i * 3 : End Function\nEnd Class\n"
+         u"Set c = New C : Print c(2), c.Item(3)",
+         u"6 9"},
+        {u"Class C\nPublic Default Property Get Text : Text = \"t\" : End Property\nEnd Class\n"
+         u"Set c = New C : x = c : Print x & c",
+         u"tt"},
+        {u"Class C : End Class : x = New C", u"error 438"},
+        {u"Class Node\nPublic NextNode, Value\nEnd Class\n"
+         u"Set a = New Node : Set a.NextNode = New Node : a.NextNode.Value = 5 : Print a.NextNode.Value",
+         u"5"},
+        {u"Class C\nPublic Items(2)\nEnd Class\nSet c = New C : c.Items(1) = \"x\" : Print c.Items(1), UBound(c.Items)",
+         u"x 2"},
+        {u"Class C\nPrivate v\nProperty Set Obj(o) : Set v = o : End Property\n"
+         u"Property Get Obj : Set Obj = v : End Property\nEnd Class\n"
+         u"Set c = New C : Set c.Obj = New RegExp : Print TypeName(c.Obj)",
+         u"IRegExp2"},
+        {u"Set x = New Missing", u"error 506"},
+        {u"Set x = 5", u"error 424"},
+        {u"x = Nothing", u"error 91"},
+        {u"Dim o : o.Foo", u"error 424"},
+        {u"Out.NoSuch", u"error 438"},
+        {u"Class C\nSub Go : With Me : .Show : End With : End Sub\nSub Show : Print \"shown\" : End Sub\nEnd Class\n"
+         u"Set c = New C : c.Go",
+         u"shown"},
+    });
+}
+
+TEST(VBScriptConformance, ErrorHandling)
+{
+    RunTable({
+        {u"On Error Resume Next : x = 1 / 0 : Print Err.Number, Err.Description", u"11 Division by zero"},
+        {u"On Error Resume Next : x = 1 / 0 : Err.Clear : Print Err.Number", u"0"},
+        {u"On Error Resume Next : Err.Raise 5 : Print Err.Number, Err.Description",
+         u"5 Invalid procedure call or argument"},
+        {u"On Error Resume Next : Err.Raise 1234, \"src\", \"desc\" : Print Err.Number, Err.Source, Err.Description",
+         u"1234 src desc"},
+        {u"On Error Resume Next : x = 1 / 0 : On Error GoTo 0 : Print Err.Number : y = 1 / 0 : Print \"no\"",
+         u"error 11"},
+        {u"Sub F : x = 1 / 0 : Print \"no\" : End Sub : On Error Resume Next : F : Print Err.Number", u"11"},
+        {u"On Error Resume Next : Fail \"boom\" : Print Err.Number & \" \" & Err.Description", u"1000 boom"},
+        {u"Fail \"boom\"", u"error 1000"},
+        {u"Err.Raise 9999", u"error 9999"},
+        {u"On Error Resume Next : Print 1 : Err.Raise 6 : Print 2 : Print \"\" & Err", u"1|2|6"},
+        {u"Sub S : On Error Resume Next : x = 1 / 0 : Print \"inside\" : End Sub : S : Print \"outside\"",
+         u"inside|outside"},
+    });
+}
+
+TEST(VBScriptConformance, ExecuteEvalGetRef)
+{
+    RunTable({
+        {u"Print Eval(\"1 + 2\"), Eval(\"3 = 3\")", u"3 True"},
+        {u"x = 5 : Print Eval(\"x * 2\")", u"10"},
+        {u"Execute \"y = 7\" : Print y", u"7"},
+        {u"ExecuteGlobal \"Function G : G = 3 : End Function\" : Print G()", u"3"},
+        {u"Function F : Dim a : a = 2 : F = Eval(\"a + 1\") : End Function : Print F()", u"3"},
+        {u"Sub S : Dim a : Execute \"a = 4\" : Print a : End Sub : S", u"4"},
+        {u"Function Add(a, b) : Add = a + b : End Function : Set f = GetRef(\"Add\") : Print f(2, 3)", u"5"},
+        {u"Function Add(a, b) : Add = a + b : End Function : Hold GetRef(\"Add\") : Print CallHeld(4, 5)", u"9"},
+        {u"Set f = GetRef(\"Nope\")", u"error 5"},
+        {u"Execute \"If\"", u"error 1023"},
+        {u"On Error Resume Next : Eval \"1 +\" : Print Err.Number", u"1023"},
+    });
+}
+
+TEST(VBScriptConformance, StringFunctions)
+{
+    RunTable({
+        {u"Print Len(\"abc\"), Left(\"abc\", 2), Right(\"abc\", 2), Mid(\"abcdef\", 2, 3), Mid(\"abc\", 2)",
+         u"3 ab bc bcd bc"},
+        {u"Print InStr(\"abcabc\", \"c\"), InStr(4, \"abcabc\", \"c\"), InStr(\"abc\", \"C\"), InStr(1, \"abc\", \"C\", 1)",
+         u"3 6 0 3"},
+        {u"Print InStrRev(\"abcabc\", \"b\"), InStr(\"abc\", \"\"), InStr(5, \"abc\", \"a\")", u"5 1 0"},
+        {u"Print Replace(\"aaa\", \"a\", \"b\"), Replace(\"abcabc\", \"b\", \"X\", 3), Replace(\"aAa\", \"a\", \"x\", 1, -1, 1)",
+         u"bbb caXc xxx"},
+        {u"Print Replace(\"abab\", \"b\", \"\", 1, 1)", u"aab"},
+        {u"a = Split(\"a,b,c\", \",\") : Print UBound(a), a(1), UBound(Split(\"\")), Split(\"x y\")(1)", u"2 b -1 y"},
+        {u"a = Split(\"a,b,c\", \",\", 2) : Print UBound(a), a(1)", u"1 b,c"},
+        {u"Print \"[\" & Trim(\"  a  \") & \"]\" & LTrim(\" b \") & \"]\" & RTrim(\" c \") & \"]\"", u"[a]b ] c]"},
+        {u"Print UCase(\"aBc\"), LCase(\"AbC\"), String(3, \"x\"), String(2, 65), \"[\" & Space(2) & \"]\"",
+         u"ABC abc xxx AA [  ]"},
+        {u"Print Asc(\"A\"), Chr(65), ChrW(8364), AscW(ChrW(8364)), Chr(128)", u"65 A € 8364 €"},
+        {u"Print StrReverse(\"abc\"), Hex(255), Hex(-1), Hex(CLng(-1)), Oct(8)", u"cba FF FFFF FFFFFFFF 10"},
+        {u"Print Join(Filter(Array(\"ab\", \"cd\", \"abc\"), \"ab\"), \",\"), Join(Filter(Array(\"ab\", \"cd\"), \"ab\", False))",
+         u"ab,abc cd"},
+        {u"Print Left(\"abc\", -1)", u"error 5"},
+        {u"Print Mid(\"abc\", 0)", u"error 5"},
+        {u"Print Len(12345), Len(\"\")", u"5 0"},
+    });
+}
+
+TEST(VBScriptConformance, ConversionFunctions)
+{
+    RunTable({
+        {u"Print CStr(1.5), CInt(2.5), CInt(3.5), CInt(-2.5), CLng(\"12\"), CDbl(\"1.25\")", u"1.5 2 4 -2 12 1.25"},
+        {u"Print CBool(\"true\"), CBool(0), CBool(-3), CByte(255), CCur(1.23456)", u"True False True 255 1.2346"},
+        {u"Print CDate(\"2020-01-31\"), CDate(\"1/2/2003 4:05:06\"), CDate(1)", u"1/31/2020 1/2/2003 4:05:06 AM 12/31/1899"},
+        {u"Print IsNumeric(\"12\"), IsNumeric(\" 1.5e3 \"), IsNumeric(\"abc\"), IsNumeric(\"\"), IsNumeric(Empty)",
+         u"True True False False True"},
+        {u"Print IsDate(\"1/1/2000\"), IsDate(\"x\"), IsArray(Array()), IsObject(Out), IsObject(1)",
+         u"True False True True False"},
+        {u"Print CByte(256)", u"error 6"},
+        {u"Print CInt(40000)", u"error 6"},
+        {u"Print CLng(\"x\")", u"error 13"},
+        {u"Print CBool(\"maybe\")", u"error 13"},
+        {u"Print CLng(\"&H10\"), CDbl(\"1,000.5\")", u"16 1000.5"},
+    });
+}
+
+TEST(VBScriptConformance, MathFunctions)
+{
+    RunTable({
+        {u"Print Abs(-3), Abs(-2.5), Int(-2.5), Fix(-2.5), Int(2.7), TypeName(Int(2.7))", u"3 2.5 -3 -2 2 Double"},
+        {u"Print Round(2.5), Round(3.5), Round(-2.5), Round(2.567, 2), Round(1.005, 1)", u"2 4 -2 2.57 1"},
+        {u"Print Sqr(16), Sgn(-5), Sgn(0), Exp(0), Log(1), Atn(1) * 4", u"4 -1 0 1 0 3.14159265358979"},
+        {u"Print Sqr(-1)", u"error 5"},
+        {u"Print Log(0)", u"error 5"},
+        {u"x = Rnd : Print x >= 0 And x < 1", u"True"},
+        {u"x = Rnd(-3) : y = Rnd : z = Rnd(-3) : Print x = z, Rnd(0) = z", u"True True"},
+        {u"Randomize : Randomize 10 : Print TypeName(Rnd)", u"Single"},
+    });
+}
+
+TEST(VBScriptConformance, DateFunctions)
+{
+    RunTable({
+        {u"Print DateSerial(2020, 13, 1), DateSerial(2020, 3, 0), DateSerial(99, 1, 1)", u"1/1/2021 2/29/2020 1/1/1999"},
+        {u"d = #2/29/2020 1:30:15 PM# : Print Year(d), Month(d), Day(d), Hour(d), Minute(d), Second(d)",
+         u"2020 2 29 13 30 15"},
+        {u"Print Weekday(#1/1/2000#), Weekday(#1/1/2000#, 2), WeekdayName(1), MonthName(2), MonthName(2, True)",
+         u"7 6 Sunday February Feb"},
+        {u"Print DateAdd(\"m\", 1, #1/31/2000#), DateAdd(\"d\", -1, #3/1/2000#), DateAdd(\"yyyy\", 1, #2/29/2000#)",
+         u"2/29/2000 2/29/2000 2/28/2001"},
+        {u"Print DateAdd(\"h\", 25, #1/1/2000#), DateAdd(\"ww\", 1, #1/1/2000#)", u"1/2/2000 1:00:00 AM 1/8/2000"},
+        {u"Print DateDiff(\"d\", #1/1/2000#, #3/1/2000#), DateDiff(\"m\", #1/31/2000#, #2/1/2000#), "
+         u"DateDiff(\"yyyy\", #12/31/1999#, #1/1/2000#)",
+         u"60 1 1"},
+        {u"Print DateDiff(\"h\", #1/1/2000 10:59#, #1/1/2000 11:01#), DateDiff(\"s\", #1/1/2000#, #1/1/2000 0:01#)",
+         u"1 60"},
+        {u"Print DatePart(\"q\", #5/5/2000#), DatePart(\"y\", #2/1/2000#), DatePart(\"ww\", #1/8/2000#)", u"2 32 2"},
+        {u"Print TimeSerial(13, 30, 0), TimeSerial(0, 90, 0), DateValue(\"3/4/2005 10:00\"), TimeValue(\"10:20:30 PM\")",
+         u"1:30:00 PM 1:30:00 AM 3/4/2005 10:20:30 PM"},
+        {u"Print IsDate(Now), TypeName(Date), TypeName(Time), Date <= Now", u"True Date Date True"},
+        {u"Print DateAdd(\"x\", 1, Now)", u"error 5"},
+    });
+}
+
+TEST(VBScriptConformance, FormatFunctions)
+{
+    RunTable({
+        {u"Print FormatNumber(1234.567), FormatNumber(1234.567, 1), FormatNumber(-0.5, 2, 0)", u"1,234.57 1,234.6 -.50"},
+        {u"Print FormatNumber(1234, 0, , , 0), FormatNumber(-1234.5, 1, , -1)", u"1234 (1,234.5)"},
+        {u"Print FormatCurrency(1234.5), FormatCurrency(-5), FormatPercent(0.256)", u"$1,234.50 ($5.00) 25.60%"},
+        {u"d = #1/2/2003 4:05:06 PM# : Print FormatDateTime(d, 2) & \"|\" & FormatDateTime(d, 4) & \"|\" & "
+         u"FormatDateTime(d, 3) & \"|\" & FormatDateTime(d, 1) & \"|\" & FormatDateTime(d)",
+         u"1/2/2003|16:05|4:05:06 PM|Thursday, January 2, 2003|1/2/2003 4:05:06 PM"},
+    });
+}
+
+TEST(VBScriptConformance, RegExp)
+{
+    RunTable({
+        {u"Set r = New RegExp : r.Pattern = \"b+\" : Print r.Test(\"abbc\"), r.Test(\"ac\")", u"True False"},
+        {u"Set r = New RegExp : r.Pattern = \"(\\w)(\\d)\" : r.Global = True\n"
+         u"Set ms = r.Execute(\"a1 b2 c3\") : Print ms.Count\n"
+         u"For Each m In ms : Print m.Value & \"@\" & m.FirstIndex & \":\" & m.SubMatches(1) : Next",
+         u"3|a1@0:1|b2@3:2|c3@6:3"},
+        {u"Set r = New RegExp : r.Pattern = \"(\\d+)-(\\d+)\" : Print r.Replace(\"10-20 30-40\", \"$2-$1\")",
+         u"20-10 30-40"},
+        {u"Set r = CreateObject(\"VBScript.RegExp\") : r.Pattern = \"o\" : r.Global = True : "
+         u"Print r.Replace(\"foo\", \"0\"), r.Execute(\"foo\").Item(1).FirstIndex",
+         u"f00 2"},
+        {u"Set r = New RegExp : r.Pattern = \"^b$\" : r.MultiLine = True : Print r.Test(\"a\" & vbLf & \"b\")", u"True"},
+        {u"Set r = New RegExp : r.Pattern = \"^b$\" : Print r.Test(\"a\" & vbLf & \"b\"), r.Test(\"b\" & vbLf)",
+         u"False False"},
+        {u"Set r = New RegExp : r.Pattern = \"ABC\" : r.IgnoreCase = True : Print r.Test(\"xabcx\")", u"True"},
+        {u"Set r = New RegExp : r.Pattern = \"(\" : Print r.Test(\"x\")", u"error 5017"},
+    });
+}
+
+TEST(VBScriptConformance, EngineInformation)
+{
+    RunTable({
+        {u"Print ScriptEngine, ScriptEngineMajorVersion, TypeName(ScriptEngineMinorVersion)", u"VBScript 5 Long"},
+        {u"Print vbCrLf = Chr(13) & Chr(10), vbTab = Chr(9), vbYesNo, vbObjectError", u"True True 4 -2147221504"},
+    });
+}
+
+TEST(VBScriptConformance, WithBlocks)
+{
+    RunTable({
+        {u"With Out : .Print \"w\" : .Value = 3 : Print .Value : End With", u"w|3"},
+        {u"Set r = New RegExp\nWith r\n.Pattern = \"x\"\nWith Out\n.Print r.Pattern\nEnd With\n.Global = True\n"
+         u"Print .Global\nEnd With",
+         u"x|True"},
+        {u"With 5 : End With", u"error 424"},
+    });
+}
+
+TEST(VBScriptConformance, SyntaxErrors)
+{
+    RunTable({
+        {u"If x Then\nPrint 1", u"error 1014"},
+        {u"If x Then\nPrint 1\nEnd Sub", u"error 1012"},
+        {u"Print (1", u"error 1006"},
+        {u"x =", u"error 1023"},
+        {u"For i = 1 Print i", u"error 1013"},
+        {u"Do\nPrint 1", u"error 1019"},
+        {u"x = \"abc", u"error 1033"},
+        {u"x = 1 2", u"error 1025"},
+        {u"Exit For", u"error 1039"},
+        {u"Class C\nPublic x", u"error 1014"},
+        {u"Function F\nEnd Sub", u"error 1015"},
+        {u"Select Case x\nCase 1\nEnd If", u"error 1022"},
+        {u"x = @", u"error 1032"},
+        {u"Loop", u"error 1038"},
+        {u"Next", u"error 1055"},
+        {u"While True\nPrint 1", u"error 1018"},
+        {u"With Out\n.Print 1", u"error 1014"},
+        {u"Sub A(x, x) : End Sub", u"error 1041"},
+        {u"Print 1 +", u"error 1023"},
+        {u"x = #13/45/2000#", u"error 1002"},
+        {u"Dim 5", u"error 1010"},
+        {u"On Error Goto 1", u"error 1002"},
+        {u"= 5", u"error 1024"},
+    });
+}

@@ -59,11 +59,23 @@ bool FolderExists(const QString& folder)
     return QFileInfo::exists(PathHelpers::NormalizeSeparators(folder));
 }
 
-void RemoveAlias(const QString& name)
+// Keeps the list ordered by descending folder length.
+void InsertSorted(FolderAliasList& list, FolderAlias alias)
+{
+    auto before = std::find_if(list.begin(), list.end(),
+        [&](const FolderAlias& entry) { return entry.folder.size() < alias.folder.size(); });
+    list.insert(before, std::move(alias));
+}
+
+// Replaces the entry of exactly this name (or removes it when the folder is
+// empty), leaving names it merely prefixes alone.
+void ReplaceAlias(const QString& name, const QString& folder)
 {
     std::lock_guard lock(Registry().mutex);
     auto list = std::make_shared<FolderAliasList>(*Registry().aliases);
     list->removeIf([&](const FolderAlias& alias) { return alias.name.compare(name, Qt::CaseInsensitive) == 0; });
+    if (!folder.isEmpty())
+        InsertSorted(*list, FolderAlias { name, folder });
     Registry().aliases = std::move(list);
     Registry().displayCache.clear();
 }
@@ -81,10 +93,7 @@ QString ChooseAliasFolder(const QString& name)
         return {};
     const QString folder = chooser(u"The named link "_s + name + u" is not valid. Please choose a new directory."_s)
                                .trimmed();
-    if (folder.isEmpty())
-        RemoveAlias(name);
-    else
-        DefineFolderAlias(name.trimmed(), folder, false);
+    ReplaceAlias(name.trimmed(), folder);
     return folder;
 }
 
@@ -117,11 +126,8 @@ void DefineFolderAlias(const QString& name, const QString& folder, bool remember
         registry.remembered.append(key);
     auto list = std::make_shared<FolderAliasList>(*registry.aliases);
     list->removeIf([&](const FolderAlias& alias) { return alias.name.startsWith(key); });
-    if (defined) {
-        auto before = std::find_if(list->begin(), list->end(),
-            [&](const FolderAlias& alias) { return alias.folder.size() < folder.size(); });
-        list->insert(before, FolderAlias { key, folder });
-    }
+    if (defined)
+        InsertSorted(*list, FolderAlias { key, folder });
     registry.aliases = std::move(list);
 }
 

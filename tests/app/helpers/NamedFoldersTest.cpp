@@ -112,6 +112,13 @@ TEST_F(CNamedFolders, PromptAsksForUndefinedOrMissingFolders)
     EXPECT_EQ(messages.value(0), u"The named link @Lib is not valid. Please choose a new directory."_s);
     EXPECT_EQ(ExpandFolderAlias(u"@Lib\\b.h"_s, false), m_folders.Layout().library + u"/b.h"_s); // now defined
 
+    // Choosing a folder for a name replaces that name only, not the names it prefixes.
+    DefineFolderAlias(u"Docs"_s, m_folders.Layout().documents, false);
+    answer = m_folders.Layout().tools;
+    EXPECT_EQ(ExpandFolderAlias(u"@Doc\\x"_s, true), m_folders.Layout().tools + u"/x"_s);
+    EXPECT_EQ(ExpandFolderAlias(u"@Docs\\y"_s, false), m_folders.Layout().documents + u"/y"_s);
+    messages.removeLast();
+
     // A defined folder that has gone: asked again; cancelling removes the name.
     const QString gone = m_folders.Root() + u"/Gone"_s;
     QDir().mkpath(gone);

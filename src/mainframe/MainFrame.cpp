@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
@@ -345,6 +346,12 @@ void CMainFrame::FinalShutdown()
     m_finalShutdownDone = true;
     for (const QString& message : m_outputPanel->SaveAllPages())
         RecordShutdownError(message);
+    // No output document is left open in an editor window, so none is to reopen at the next start.
+    for (int i = 0; i < m_outputPanel->PageCount(); ++i) {
+        const QString path = m_outputPanel->Page(i)->FilePath();
+        if (!path.isEmpty())
+            m_profile.DeleteKey(u"Output", QFileInfo(path).fileName());
+    }
     if (!m_shutdownErrors.isEmpty() && !m_endingSession) {
         platform::DoMessageBox(
             u"One or more errors has occurred during shut down. Please\nsend the Brackwater.log "

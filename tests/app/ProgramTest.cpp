@@ -91,9 +91,9 @@ public:
         return false;
     }
 
-    int Terminate()
+    int Terminate(int signal)
     {
-        ::kill(pid_t(m_process.processId()), SIGTERM);
+        ::kill(pid_t(m_process.processId()), signal);
         EXPECT_TRUE(m_process.waitForFinished(30000));
         return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
     }
@@ -138,12 +138,13 @@ TEST(TavelinProgram, TerminationSavesAndARestartRestoresSettingsAndPlacement)
     folder.WriteFile(folder.Data() + u"/Tavelin Prime.ini"_s,
         "; kept\n[Settings]\nMain=0,1,-1,-1,-1,-1,40,50,640,450\n"
         "[Preferences]\nShowLineNumbers=0\n[CustomColors]\n5=77\n[Conversions]\nCount=6\n");
+    const int endSignals[] = { SIGTERM, SIGINT };
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         folder.Start();
         ASSERT_TRUE(folder.WaitForLog(folder.Data(), "Start-up complete"));
         QThread::msleep(200);
-        ASSERT_EQ(folder.Terminate(), 0) << folder.ErrorOutput().toStdString();
+        ASSERT_EQ(folder.Terminate(endSignals[run]), 0) << folder.ErrorOutput().toStdString();
         const platform::Profile profile = folder.Profile(folder.Data());
         EXPECT_EQ(profile.GetString(u"Settings", u"Main"), u"0,1,-1,-1,-1,-1,40,50,640,450"_s);
         EXPECT_EQ(profile.GetInt(u"Preferences", u"ShowLineNumbers", 1), 0);

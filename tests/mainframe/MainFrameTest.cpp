@@ -193,11 +193,13 @@ TEST_F(FrameFixture, CloseIsRefusedUntilStartUpIsCompleteThenSavesPlacement)
     EXPECT_FALSE(m_frame->close());
     EXPECT_FALSE(m_frame->IsShuttingDown());
     m_frame->SetStartupComplete(true);
+    m_profile.WriteString(u"Output", u"Build.output", m_dir.filePath(u"Output/Build.output"_s));
     PostOutputText(u"dropped"_s);
     EXPECT_TRUE(m_frame->close());
     EXPECT_TRUE(m_frame->IsShuttingDown());
     EXPECT_EQ(m_profile.GetString(u"Settings", u"Main"), u"0,1,-1,-1,-1,-1,30,40,530,340"_s);
     EXPECT_GT(m_profile.GetInt(u"Settings", u"OutputWindowHeight", 0), 0);
+    EXPECT_FALSE(m_profile.HasKey(u"Output", u"Build.output"));
     // Output posted before the close was drained, and nothing is written while closing.
     platform::MessageHub::PumpPending();
     WriteOutputText(u"late"_s);

@@ -271,12 +271,11 @@ void CScriptSite::CloseEngine()
         // free its engine once it has returned.
         engine->Interrupt();
         m_interrupted = true;
-        engine->SetScriptState(ScriptState::Closed);
         m_retiredEngines.push_back(std::move(engine));
         return;
     }
     engine->Close();
-    m_retiredEngines.clear();
+    std::erase_if(m_retiredEngines, [](const auto& retired) { return !retired->IsRunningOnCurrentThread(); });
 }
 
 ScriptEngine* CScriptSite::ConnectedEngine() const

@@ -1,6 +1,7 @@
 #include "ScriptTestSupport.h"
 
 #include "app/helpers/FolderLayout.h"
+#include "support/TestSupport.h"
 #include "platform/MessageBox.h"
 #include "scripting/host/EventScripts.h"
 #include "scripting/host/ScriptCache.h"
@@ -131,4 +132,16 @@ TEST_F(ScriptingStartupTest, EventRunnersResolveUnderToolsAndRequireAResult)
     EXPECT_EQ(result.ToText().value, QStringLiteral("x+y"));
     EXPECT_FALSE(RunScriptFunction(QStringLiteral("Failing"), QStringLiteral("Commands/Events.script"), &result));
     EXPECT_EQ(boxes.size(), 1);
+}
+
+TEST_F(ScriptingStartupTest, ShippedStartupScriptsRunWithoutMessages)
+{
+    UseToolsFolder(testsupport::SourceDir() + QStringLiteral("/data/Tools"));
+    RunOnInitScript();
+    RunOnPreStartupScript();
+    for (const char* name : {"onInit", "onPreStartup", "onStartup", "onRestore"}) {
+        const QString path = StartupScriptPath(QStringLiteral("\\EventHandlers\\Startup\\%1.script").arg(QString::fromLatin1(name)));
+        EXPECT_TRUE(InvokeOnNotifyText(path, QString())) << name;
+    }
+    EXPECT_TRUE(environment.OutputText().isEmpty()) << environment.OutputText().toStdString();
 }

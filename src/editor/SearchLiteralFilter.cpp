@@ -23,19 +23,25 @@ public:
         EndRun();
         return m_usable ? m_best : QString();
     }
+    // Whether the literal is where every match starts.
+    bool Leading() const { return m_usable && !m_best.isEmpty() && m_bestStart == 0; }
 
 private:
     QChar At(qsizetype pos) const { return pos < m_pattern.size() ? m_pattern[pos] : QChar(); }
     void EndRun()
     {
-        if (m_run.size() > m_best.size())
+        if (m_run.size() > m_best.size()) {
             m_best = m_run;
+            m_bestStart = m_runStart;
+        }
         m_run.clear();
         m_lastIsLiteral = false;
     }
-    void Literal(QChar c)
+    void Literal(QChar c, qsizetype at)
     {
         if (m_depth == 0) {
+            if (m_run.isEmpty())
+                m_runStart = at;
             m_run += c;
             m_lastIsLiteral = true;
         }
@@ -51,7 +57,9 @@ private:
     bool m_usable = true;
     bool m_lastIsLiteral = false;
     QString m_run;
+    qsizetype m_runStart = 0; // where the current run starts in the pattern
     QString m_best;
+    qsizetype m_bestStart = -1;
 };
 
 void LiteralScan::Step()
@@ -95,7 +103,7 @@ void LiteralScan::Step()
         m_usable = false;
         break;
     default:
-        Literal(c);
+        Literal(c, m_pos - 1);
     }
 }
 
@@ -107,7 +115,7 @@ void LiteralScan::Escape()
     } else if (c == u'd' || c == u'w' || c == u'b' || c == u'B') {
         EndRun(); // classes and word boundaries that never touch a line break
     } else if (!c.isLetterOrNumber() && !c.isSpace() && c.unicode() < 128) {
-        Literal(c);
+        Literal(c, m_pos - 2);
     } else {
         m_usable = false; // \s, \n, \x.., \Q, back-references ...
     }
@@ -155,7 +163,9 @@ CSearchLiteralFilter CSearchLiteralFilter::ForPattern(const QString& pattern, Re
     CSearchLiteralFilter filter;
     if (matchCase == RegexCase::Insensitive)
         return filter;
-    filter.m_literal = LiteralScan(pattern).Run();
+    LiteralScan scan(pattern);
+    filter.m_literal = scan.Run();
+    filter.m_leading = scan.Leading();
     bool latin1 = true;
     for (const QChar c : filter.m_literal)
         latin1 = latin1 && c.unicode() < 256;
@@ -191,7 +201,10 @@ bool CSearchLiteralFilter::Search(CSearchText& text, const CTextBufferIterator& 
     const CTextPos end = last.Position();
     for (int column = first.Position().m_char; line.Line() && line.Position().m_line <= end.m_line; column = 0) {
         text.CountRead();
-        if (FindInLine(line, column) >= 0) {
+        if (m_leading) {
+            if (SearchAtLiterals(text, line, column, first, last, results, expression, matchFlags))
+                return true;
+        } else if (FindInLine(line, column) >= 0) {
             const CTextBufferIterator from(text, line.Line(), CTextPos{line.Position().m_line, column});
             const CTextBufferIterator to = line.Position().m_line == end.m_line
                 ? last
@@ -204,8 +217,31 @@ bool CSearchLiteralFilter::Search(CSearchText& text, const CTextBufferIterator& 
         }
         if (line.Position().m_line == end.m_line)
             break;
-        line = CTextBufferIterator(text, line.Line(), CTextPos{line.Position().m_line, line.LineLength()});
-        ++line;
+        line.ToNextLine();
+    }
+    return false;
+}
+
+// Every match starts with the literal: the expression is tried only where the
+// literal occurs, anchored there, leftmost first.
+bool CSearchLiteralFilter::SearchAtLiterals(CSearchText& text, const CTextBufferIterator& line, int column,
+                                            const CTextBufferIterator& first, const CTextBufferIterator& last,
+                                            Results& results, const boost::u32regex& expression,
+                                            flags::match_flag_type matchFlags) const
+{
+    const bool lastLine = line.Position().m_line == last.Position().m_line;
+    const CTextBufferIterator to = lastLine
+        ? last
+        : CTextBufferIterator(text, line.Line(), CTextPos{line.Position().m_line, line.LineLength()});
+    for (qsizetype at = FindInLine(line, column); at >= 0; at = FindInLine(line, int(at) + 1)) {
+        const CTextBufferIterator from(text, line.Line(), CTextPos{line.Position().m_line, int(at)});
+        if (!(from < to))
+            return false;
+        auto atFlags = matchFlags | flags::match_continuous;
+        if (from.Position() != first.Position())
+            atFlags |= flags::match_prev_avail;
+        if (boost::u32regex_search(from, to, results, expression, atFlags, from))
+            return true;
     }
     return false;
 }

@@ -33,7 +33,11 @@ public:
 
 private:
     qsizetype FindInLine(const CTextBufferIterator& line, int from) const;
+    bool SearchAtLiterals(CSearchText& text, const CTextBufferIterator& line, int column,
+                          const CTextBufferIterator& first, const CTextBufferIterator& last, Results& results,
+                          const boost::u32regex& expression, boost::regex_constants::match_flag_type flags) const;
 
     QString m_literal;
     QByteArray m_latin1; // the literal as Latin-1, empty when it has other characters
+    bool m_leading = false; // every match starts with the literal
 };

@@ -141,6 +141,13 @@ public:
     }
     bool operator<(const CTextBufferIterator& other) const noexcept { return Position() < other.Position(); }
 
+    // Moves to the start of the next line (past the end after the last).
+    void ToNextLine()
+    {
+        m_column = m_length;
+        NextLine();
+    }
+
     CTextPos Position() const noexcept { return {m_number, m_column}; }
     const CTextLine* Line() const noexcept { return m_line; }
     int LineLength() const noexcept { return m_length; }

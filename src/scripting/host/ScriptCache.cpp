@@ -176,6 +176,22 @@ void InvalidateCachedScript(const QString& path)
     // templates' own entries (MarkScriptChanged) are told here once those exist.
 }
 
+bool IsScriptHostAvailable()
+{
+    return !IsScriptingStopped() && ScriptEngineRegistry::IsRegistered(u"JScript"_s);
+}
+
+std::unique_ptr<CScriptCacheEntry> LoadScriptEntry(const QString& path)
+{
+    if (path.isEmpty())
+        return nullptr;
+    const bool trace = g_traceScripts.exchange(false);
+    auto entry = std::make_unique<CScriptCacheEntry>(path);
+    entry->GetScriptDispatch();
+    g_traceScripts = trace;
+    return entry;
+}
+
 void DoNotRecordDoCommand(const QString& path)
 {
     std::lock_guard guard(TheCache().lock);

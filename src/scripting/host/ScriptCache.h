@@ -49,6 +49,15 @@ int ScriptCacheSize();
 // next use.
 void InvalidateCachedScript(const QString& path);
 
+// The script host can run scripts: an engine is registered and scripting
+// has not stopped.
+bool IsScriptHostAvailable();
+
+// For WM_IDE_LOAD_SCRIPT_ENTRY: a new entry (not entered in the cache, owned
+// by the caller) with its script loaded and started, tracing off meanwhile;
+// null for an empty path.
+std::unique_ptr<CScriptCacheEntry> LoadScriptEntry(const QString& path);
+
 void DoNotRecordDoCommand(const QString& path);
 bool IsDoNotRecordPath(const QString& path);
 void ClearDoNotRecordPaths();

@@ -129,3 +129,14 @@ TEST_F(CScriptCacheTest, ScriptThatThrowsIsReportedAndTheCallFails)
     EXPECT_FALSE(InvokeOnEvent(path, &result));
     EXPECT_EQ(environment.OutputText(), QStringLiteral("File \"%1\" Line 3: Script Error:  broken").arg(path));
 }
+
+TEST_F(CScriptCacheTest, LoadedEntryForTheMainWindowStaysOutOfTheCache)
+{
+    const QString path = Write(QStringLiteral("Loaded.script"), Counting);
+    std::unique_ptr<CScriptCacheEntry> entry = LoadScriptEntry(path);
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(entry->HasSite());
+    EXPECT_EQ(ScriptCacheSize(), 0);
+    EXPECT_EQ(LoadScriptEntry(QString()), nullptr);
+    EXPECT_EQ(CXSiteTestHost::Outputs(), QStringList{QStringLiteral("loaded")});
+}

@@ -164,3 +164,16 @@ TEST_F(CScriptSiteTest, StoppingAFinishedScriptWritesNothing)
     EXPECT_EQ(site->ForceStopScript(), S_OK);
     EXPECT_TRUE(environment.OutputText().isEmpty());
 }
+
+TEST_F(CScriptSiteTest, VBScriptFilesRunInTheirOwnEngine)
+{
+    const QString path = Tools("Commands/Basic.script");
+    auto site = LoadAndRun(path);
+    ASSERT_NE(site->ConnectedEngine(), nullptr) << environment.OutputText().toStdString();
+    EXPECT_EQ(site->ConnectedEngine()->Language().toLower(), QStringLiteral("vbscript"));
+    CallOn(*site, QStringLiteral("docommand"), {Variant(4), Variant(QStringLiteral("x"))});
+    EXPECT_EQ(CXSiteTestHost::Outputs(), QStringList{QStringLiteral("vb 4 x")});
+    CallOn(*site, QStringLiteral("OnNotify"), {Variant(QString())});
+    EXPECT_TRUE(environment.OutputText().startsWith(QStringLiteral("File \"%1\" Line 6: Script Error:1000  vb failed").arg(path)))
+        << environment.OutputText().toStdString();
+}

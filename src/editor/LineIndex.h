@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <QString>
+#include <unordered_map>
 #include <vector>
 
 class CLineEditSite;
@@ -90,7 +91,8 @@ private:
     void PlaceLinkedLine(CTextLine* line);
     CTextLine* FirstLineFrom(CTextLine* anyLine) const noexcept;
     void RebuildRowsFrom(CTextLine* first);
-    std::optional<QString> CheckLine(const CTextLine* line, int number, int& row) const;
+    using CShownLines = std::unordered_map<const CTextLine*, bool>;
+    std::optional<QString> CheckLine(const CTextLine* line, int number, int& row, CShownLines& shownLines) const;
 
     std::vector<LineRef> m_rows; // one slot per row; size is m_lastSlot + 1
     int m_growBy = 100;

@@ -41,7 +41,7 @@ std::optional<QString> CheckLinks(const CTextLine& line, int number)
 
 } // namespace
 
-std::optional<QString> CLineIndex::CheckLine(const CTextLine* line, int number, int& row) const
+std::optional<QString> CLineIndex::CheckLine(const CTextLine* line, int number, int& row, CShownLines& shownLines) const
 {
     if (line->LineNumber() != number)
         return Where(number) + u"numbered %1"_s.arg(line->LineNumber());
@@ -54,7 +54,11 @@ std::optional<QString> CLineIndex::CheckLine(const CTextLine* line, int number, 
         if (markers[i - 1]->m_char > markers[i]->m_char)
             return Where(number) + u"markers out of order"_s;
     }
-    const bool shown = line->AllAncestorsExpanded();
+    // Worked out from the ancestors' flags, not from the rows being checked;
+    // the parent was visited first, so its answer is known.
+    const CTextLine* parent = line->Parent();
+    const bool shown = !parent || (shownLines.at(parent) && parent->IsExpanded());
+    shownLines[line] = shown;
     if (shown != (line->Row() != -1))
         return Where(number) + u"row %1 but shown is %2"_s.arg(line->Row()).arg(shown);
     if (shown) {
@@ -76,10 +80,11 @@ std::optional<QString> CLineIndex::Check() const
         return u"row 0 is not the first line"_s;
     int number = 0;
     int row = 0;
+    CShownLines shownLines;
     for (const CTextLine* line = first; line; line = line->NextInDocument()) {
         if (number > m_lastLine)
             return u"more lines than the last line number %1"_s.arg(m_lastLine);
-        if (auto fault = CheckLine(line, number, row))
+        if (auto fault = CheckLine(line, number, row, shownLines))
             return fault;
         ++number;
     }

@@ -43,6 +43,15 @@ CTextLine* AdoptFollowingSiblings(CTextLine* line, CTextLine* parent, CTextLine*
     return last;
 }
 
+// Whether every ancestor is expanded, read from the parent alone: a parent has
+// a row exactly when its own ancestors are expanded. Keeps appending to deeply
+// nested text linear.
+bool ShowsUnderItsParent(const CTextLine* line)
+{
+    const CTextLine* parent = line->Parent();
+    return !parent || (parent->Row() != -1 && parent->IsExpanded());
+}
+
 } // namespace
 
 void CLineIndex::LinkAfter(CTextLine* previous, int step, CTextLine* line)
@@ -104,7 +113,7 @@ int CLineIndex::AppendLine(CTextLine* line, CTextLine* previous)
     if (m_lastLine >= 0)
         LinkAfter(previous ? previous : GetLine(m_lastLine), line->FoldStep(), line);
     line->SetLineNumber(++m_lastLine);
-    if (line->AllAncestorsExpanded()) {
+    if (ShowsUnderItsParent(line)) {
         ++m_lastRow;
         SetSlot(m_lastRow, line);
     }
@@ -144,7 +153,7 @@ void CLineIndex::PlaceLinkedLine(CTextLine* line)
         return;
     }
     line->SetRow(-1);
-    if (!line->AllAncestorsExpanded())
+    if (!ShowsUnderItsParent(line))
         return;
     const int row = previous ? VisibleRowOf(previous) + 1 : 0;
     InsertRows(row, 1);
@@ -192,9 +201,8 @@ void CLineIndex::RebuildRowsFrom(CTextLine* first)
     int number = 0;
     int row = 0;
     for (CTextLine* line = first; line; line = line->NextInDocument()) {
-        const CTextLine* parent = line->Parent();
         line->SetLineNumber(number++);
-        if (!parent || (parent->Row() != -1 && parent->IsExpanded())) {
+        if (ShowsUnderItsParent(line)) {
             EnsureSlots(row);
             SetSlot(row++, line);
         } else {

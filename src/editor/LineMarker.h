@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace platform {
+class Archive;
+}
+
 // A named mark on a line: bookmarks, breakpoints, block starts and ends. The
 // line that carries a marker owns it (sorted by character index in the line's
 // list); the document finds markers by name. Kinds below 0, 6 and 8 are kept in
@@ -20,6 +24,8 @@ public:
     virtual ~CLineMarker() = default;
 
     bool IsBlockMarker() const noexcept { return m_kind == BlockStartKind || m_kind == BlockEndKind; }
+    // The stored form: name, second text, line, character, active flag, kind.
+    void Serialize(platform::Archive& archive);
 
     QString m_name;
     QString m_secondText; // for a block start, the name of its end marker

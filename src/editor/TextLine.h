@@ -12,6 +12,9 @@
 class CLineFoldStream;
 class CLineMarker;
 class CSyntaxTag;
+namespace platform {
+class Variant;
+}
 
 using LineRef = quint32; // index into the line pool; 0 is "no line"
 
@@ -118,6 +121,10 @@ public:
     void ShiftMarkers(int offset, int delta);
     quint32 ClientData() const noexcept;
     void SetClientData(quint32 value);
+    // The value a script attached to the line; null when none.
+    const platform::Variant* Metadata() const noexcept;
+    // A copy of the value, or no value at all when null.
+    void SetMetadata(const platform::Variant* value);
 
     // ---- edits of one line (TextLineEdit.cpp) ----
     int InsertText(QStringView text, int offset, int tabWidth, CLineEditSite& editor, Recolor recolor);

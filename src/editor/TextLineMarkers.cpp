@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-// Tags, markers and the client value of a line live in the pool's side table,
+// Tags, markers, the client value and the script value of a line live in the pool's side table,
 // which holds an entry only for lines that have one of them.
 
 bool CTextLine::HasTags() const noexcept
@@ -125,6 +125,23 @@ void CTextLine::SetClientData(quint32 value)
         pool.ExtrasFor(this).clientData = value;
     else if (CTextLineExtras* extras = pool.Extras(this)) {
         extras->clientData = 0;
+        pool.DropExtrasIfEmpty(this);
+    }
+}
+
+const platform::Variant* CTextLine::Metadata() const noexcept
+{
+    const CTextLineExtras* extras = CTextLinePool::Instance().Extras(this);
+    return extras ? extras->metadata.get() : nullptr;
+}
+
+void CTextLine::SetMetadata(const platform::Variant* value)
+{
+    CTextLinePool& pool = CTextLinePool::Instance();
+    if (value) {
+        pool.ExtrasFor(this).metadata = std::make_unique<platform::Variant>(*value);
+    } else if (CTextLineExtras* extras = pool.Extras(this)) {
+        extras->metadata.reset();
         pool.DropExtrasIfEmpty(this);
     }
 }

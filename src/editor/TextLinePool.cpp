@@ -12,7 +12,7 @@ constexpr std::size_t MaxLines = std::size_t(1) << 27;
 
 bool CTextLineExtras::IsEmpty() const noexcept
 {
-    return tags.empty() && markers.empty() && clientData == 0;
+    return tags.empty() && markers.empty() && clientData == 0 && !metadata;
 }
 
 CTextLinePool& CTextLinePool::Instance()

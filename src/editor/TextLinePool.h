@@ -2,6 +2,7 @@
 
 #include "editor/ReservedMemory.h"
 #include "editor/TextLine.h"
+#include "platform/automation/Variant.h"
 
 #include <memory>
 #include <unordered_map>
@@ -18,6 +19,7 @@ struct CTextLineExtras {
     std::vector<CSyntaxTag*> tags;
     std::vector<std::unique_ptr<CLineMarker>> markers; // sorted by character index
     quint32 clientData = 0;
+    std::unique_ptr<platform::Variant> metadata;
 
     bool IsEmpty() const noexcept;
 };

@@ -138,6 +138,18 @@ TEST(CLineIndex, DeletingOnlyAFoldedLineGivesItsChildrenRows)
     EXPECT_EQ(index.LastLine(), 4);
 }
 
+TEST(CLineIndex, DeletingAFoldedLineShowsTheDescendantsOfItsExpandedChildren)
+{
+    CLineIndex index;
+    FillIndex(index, Numbered(6), { 0, 1, 2, 3, 2, 0 }, { 1 });
+    CRecordingSite site;
+    index.PromoteRange(1, 1, &site);
+    ExpectConsistent(index);
+    EXPECT_EQ(index.LastRow(), 4); // line 3, below the expanded line 2, shows too
+    EXPECT_EQ(index.LineToRow(2), 2);
+    EXPECT_EQ(site.scanned, std::vector<int>({ 1, 2, 3 }));
+}
+
 TEST(CLineIndex, InsertingBelowAFoldedLineKeepsItsChildren)
 {
     // A step of 1 right after a folded line with children: the new line

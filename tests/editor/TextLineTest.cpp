@@ -2,6 +2,8 @@
 
 #include "editor/LineMarker.h"
 #include "editor/TabConversion.h"
+#include "platform/Archive.h"
+#include "platform/automation/Variant.h"
 
 #include <gtest/gtest.h>
 #include <QRandomGenerator>
@@ -354,4 +356,45 @@ TEST(CTextLine, NavigationFollowsDocumentOrder)
     EXPECT_EQ(index.GetLine(4)->NextInDocument(), index.GetLine(5));
     EXPECT_EQ(index.GetLine(2)->NextAfterSubtree(), index.GetLine(5));
     EXPECT_EQ(index.GetLine(5)->NextInDocument(), nullptr);
+}
+
+TEST(CLineMarker, StoredFormIsNameSecondTextThenFourNumbers)
+{
+    CLineMarker marker(u"start"_s, u"end"_s, 12, 3, CLineMarker::BlockStartKind);
+    marker.m_active = 2;
+    QByteArray bytes;
+    {
+        platform::Archive archive(platform::ArchiveMode::Store, &bytes);
+        marker.Serialize(archive);
+    }
+    const QByteArray expected = QByteArray("\x05" "start" "\x03" "end", 10)
+        + QByteArray::fromHex("0c000000" "03000000" "02000000" "06000000");
+    EXPECT_EQ(bytes, expected);
+    CLineMarker read;
+    const auto result = platform::Archive::Load(bytes, [&](platform::Archive& archive) { read.Serialize(archive); });
+    EXPECT_TRUE(result.ok) << result.message.toStdString();
+    EXPECT_EQ(read.m_name, u"start"_s);
+    EXPECT_EQ(read.m_secondText, u"end"_s);
+    EXPECT_EQ(read.m_line, 12);
+    EXPECT_EQ(read.m_char, 3);
+    EXPECT_EQ(read.m_active, 2);
+    EXPECT_EQ(read.m_kind, CLineMarker::BlockStartKind);
+    // A cut-off record is an error, not a half-read marker taken for whole.
+    const auto damaged = platform::Archive::Load(bytes.left(14), [&](platform::Archive& archive) { read.Serialize(archive); });
+    EXPECT_FALSE(damaged.ok);
+}
+
+TEST(CTextLine, ScriptValueIsCopiedAndCleared)
+{
+    CLooseLine line(u"x"_s);
+    EXPECT_EQ(line->Metadata(), nullptr);
+    platform::Variant value(std::int32_t(42));
+    line->SetMetadata(&value);
+    value = platform::Variant(u"changed"_s);
+    ASSERT_NE(line->Metadata(), nullptr);
+    EXPECT_EQ(line->Metadata()->IntValue(), 42);
+    line->SetClientData(7);
+    line->SetMetadata(nullptr);
+    EXPECT_EQ(line->Metadata(), nullptr);
+    EXPECT_EQ(line->ClientData(), 7u);
 }

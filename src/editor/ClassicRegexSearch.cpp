@@ -1,8 +1,7 @@
 #include "editor/ClassicRegexSearch.h"
 
-#include "app/helpers/OutputWriter.h"
 #include "editor/LineIndex.h"
-#include "editor/RegexSearch.h"
+#include "editor/SearchMessages.h"
 #include "editor/TextLine.h"
 
 using namespace Qt::StringLiterals;
@@ -55,8 +54,10 @@ CSearchResult CClassicRegexSearch::FindNextInRowsToEnd(const CSearchSite& site, 
         const QString text = line->Text();
         QString error;
         m_match = MatchInRow(site, text, column, error);
-        if (!error.isEmpty())
+        if (!error.isEmpty()) {
+            ReportSearchFailure(error);
             return CSearchResult::Failure(error);
+        }
         if (m_match) {
             m_row = row;
             m_rowText = text;

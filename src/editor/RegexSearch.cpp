@@ -1,8 +1,8 @@
 #include "editor/RegexSearch.h"
 
-#include "app/helpers/OutputWriter.h"
 #include "editor/LineIndex.h"
 #include "editor/SearchLiteralFilter.h"
+#include "editor/SearchMessages.h"
 #include "editor/TextLine.h"
 
 #include <boost/regex/icu.hpp>
@@ -77,9 +77,7 @@ std::unique_ptr<CRegexSearch> CreateRegexSearch(const QString& pattern, RegexCas
         const auto* units = reinterpret_cast<const UChar*>(pattern.utf16());
         engine->expression = boost::make_u32regex(units, units + pattern.size(), syntax);
     } catch (const std::exception& error) {
-        WriteOutputText(u"Error: expression %1 is not valid in the regular expression:\r\n\t%2\r\n"_s
-                            .arg(QString::fromLocal8Bit(error.what()), pattern),
-                        OUTPUT_APPEND_INSERT, nullptr, 1);
+        ReportSearchExpressionError(QString::fromLocal8Bit(error.what()), pattern);
         return nullptr;
     }
     engine->filter = CSearchLiteralFilter::ForPattern(pattern, matchCase);
@@ -117,8 +115,7 @@ CSearchResult CRegexSearch::Guarded(const CSearchSite& site, SearchUnits units, 
         message = QString::fromLocal8Bit(error.what());
     }
     m_engine->GroupsFor(units).clear();
-    WriteOutputText(u"Regular expression %1 - expression may be badly formed or too complex.\r\n"_s.arg(message),
-                    OUTPUT_APPEND_INSERT, nullptr, 1);
+    ReportSearchFailure(message);
     return CSearchResult::Failure(message);
 }
 

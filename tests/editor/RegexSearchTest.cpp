@@ -156,6 +156,18 @@ TEST(CRegexSearch, CatastrophicPatternStopsAtTheTimeLimit)
     EXPECT_EQ(search->GetSubmatch(0), std::nullopt);
 }
 
+TEST(CRegexSearch, EngineLimitsEndTheSearchLikeTheTimeLimit)
+{
+    // Each pass of the group leaves a state behind; on a very long line the
+    // engine's backtracking memory runs out and it throws.
+    CTestSearchSite site({ u"ab"_s.repeated(400'000) });
+    auto search = Search(u"(a|b)*d"_s, WholeWord::No, RegexCase::Insensitive);
+    const CSearchResult result = search->FindNextInLinesToEnd(site, { 0, 0 });
+    EXPECT_EQ(result.status, SearchStatus::Failed);
+    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_NE(result.error, u"timeout"_s);
+}
+
 TEST(CRegexSearch, FindPreviousTakesTheEarliestStartOfTheNearestEnd)
 {
     CTestSearchSite site({ u"abbb"_s });
@@ -244,7 +256,7 @@ QStringList RandomLines(QRandomGenerator& random)
 
 const QString RandomPatterns[] = { u"a"_s, u"ab"_s, u"a+b"_s, u"b*c"_s, u"(a|b)c"_s, u"a\\nb"_s, u"c$"_s,
     u"\\bab\\b"_s, u"[ab]+"_s, u"a.c"_s, u"\u00E9+"_s, u"\U0001F600a"_s, u"b\\s+a"_s, u"(ab)+"_s, u"ab+"_s,
-    u"ca?b"_s, u"b c"_s, u"\\w+"_s };
+    u"ca?b"_s, u"b c"_s, u"\\w+"_s, u"^a"_s, u"^b c"_s, u"c\\n^a"_s };
 
 CTextPos RandomPosition(QRandomGenerator& random, const JoinedText& joined)
 {

@@ -86,16 +86,8 @@ CScriptUse CScriptCacheEntry::GetScriptDispatch()
         return {};
     }
     BeforeGetScript();
-    if (!IsOwnerThread()) {
-        CScriptUse use;
-        DispatchRef<CScriptSite> clone(new CScriptSite);
-        if (clone->LoadScriptFile(*ResolveScriptFile(m_path)))
-            clone->Run();
-        use.engine = clone->ConnectedEngine();
-        use.site = std::move(clone);
-        use.isTemporary = true;
-        return use;
-    }
+    if (!IsOwnerThread())
+        return TemporaryUse();
     return UseOnOwnerThread();
 }
 
@@ -131,14 +123,18 @@ CScriptUse CScriptCacheEntry::UseOnOwnerThread()
         return use;
     // The cached engine gave up (the script closed it): run a fresh copy for
     // this call and load the cached one again next time.
-    DispatchRef<CScriptSite> fresh(new CScriptSite);
-    if (fresh->LoadScriptFile(*ResolveScriptFile(m_path))) {
-        fresh->Run();
-        use.engine = fresh->ConnectedEngine();
-        use.site = std::move(fresh);
-        use.isTemporary = true;
-    }
     m_reloadPending = true;
-    use.reloaded = true;
+    CScriptUse fresh = TemporaryUse();
+    fresh.reloaded = true;
+    return fresh;
+}
+
+CScriptUse CScriptCacheEntry::TemporaryUse() const
+{
+    CScriptUse use;
+    use.isTemporary = true;
+    if (const std::optional<QString> file = ResolveScriptFile(m_path))
+        use.site = CScriptSite::LoadAndRun(*file);
+    use.engine = use.site ? use.site->ConnectedEngine() : nullptr;
     return use;
 }

@@ -68,6 +68,8 @@ private:
     void ResetIds();
     bool LoadSite();
     CScriptUse UseOnOwnerThread();
+    // A site of its own for one call, on the calling thread.
+    CScriptUse TemporaryUse() const;
 
     platform::CriticalSection m_lock;
     const std::thread::id m_ownerThread;

@@ -284,13 +284,15 @@ ScriptEngine* CScriptSite::ConnectedEngine() const
     return m_engine && m_engine->GetScriptState() == ScriptState::Connected ? m_engine.get() : nullptr;
 }
 
-DispatchRef<CScriptSite> CScriptSite::CloneForThread()
+DispatchRef<CScriptSite> CScriptSite::CloneForThread() { return LoadAndRun(m_filePath); }
+
+DispatchRef<CScriptSite> CScriptSite::LoadAndRun(const QString& path)
 {
-    DispatchRef<CScriptSite> clone(new CScriptSite);
-    if (!clone->LoadScriptFile(m_filePath))
+    DispatchRef<CScriptSite> site(new CScriptSite);
+    if (!site->LoadScriptFile(path))
         return nullptr;
-    clone->Run();
-    return clone;
+    site->Run();
+    return site;
 }
 
 HResult CScriptSite::ForceStopScript()

@@ -56,6 +56,9 @@ public:
     void CloseEngine();
     // A new site running the same file on the calling thread, or null.
     platform::DispatchRef<CScriptSite> CloneForThread();
+    // A new site that loaded and ran the file on the calling thread; null when
+    // the file did not load (its errors were reported).
+    static platform::DispatchRef<CScriptSite> LoadAndRun(const QString& path);
     // Starts a worker thread that runs the file and calls `functionName`
     // ("DoCommand" when empty) once with (argument, variant).
     void RunOnThread(const QString& functionName, int argument, const platform::Variant* variant);

@@ -28,21 +28,22 @@ int ClassInstance::MemberId(const QString& name) const
 
 void ClassInstance::Invoke(int memberId, InvokeKind kind, std::span<Value> args, Value& result)
 {
-    if (!m_interp)
+    Interpreter* interp = m_interp.load();
+    if (!interp)
         Throw(ErrObjectRequired);
     if (memberId == DefaultMemberId) {
         if (m_class.defaultMember <= 0)
             Throw(ErrNoSuchMember);
         memberId = m_class.defaultMember;
     }
-    m_interp->RunClassMember(*this, memberId, kind, args, result);
+    interp->RunClassMember(*this, memberId, kind, args, result);
 }
 
 // Class_Terminate runs with the object briefly alive again; whatever it
 // raises is dropped, as the language does.
 void ClassInstance::LastReleased() noexcept
 {
-    Interpreter* interp = m_interp;
+    Interpreter* interp = m_interp.load();
     // Class_Terminate runs only on the interpreter's thread; a reference the
     // program dropped elsewhere just frees the object.
     if (interp && m_initialized && !m_terminating && m_class.terminate && !interp->IsInterrupted()
@@ -56,8 +57,8 @@ void ClassInstance::LastReleased() noexcept
         if (m_refs.fetch_sub(1, std::memory_order_acq_rel) != 1)
             return; // the terminator stored Me somewhere; it lives on
     }
-    if (m_interp)
-        m_interp->Untrack(this);
+    if (Interpreter* owner = m_interp.load())
+        owner->Untrack(this);
     delete this;
 }
 

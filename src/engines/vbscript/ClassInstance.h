@@ -26,15 +26,14 @@ public:
     Value& Field(int index) { return m_fields[static_cast<std::size_t>(index)]; }
     // Called by the interpreter once Class_Initialize has run.
     void MarkInitialized() noexcept { m_initialized = true; }
-    // Stops Class_Terminate from running (the engine is closing after a stop).
-    void Detach() noexcept { m_interp = nullptr; }
+    void DetachFromInterpreter() noexcept override { m_interp = nullptr; }
 
 protected:
     void LastReleased() noexcept override;
 
 private:
     const ClassDef& m_class;
-    Interpreter* m_interp;
+    std::atomic<Interpreter*> m_interp;
     std::vector<Value> m_fields;
     bool m_initialized = false;
     bool m_terminating = false;

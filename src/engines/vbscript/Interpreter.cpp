@@ -74,23 +74,27 @@ void Interpreter::Shutdown()
 {
     if (m_shutDown)
         return;
-    m_shutDown = true;
-    // Globals go first (their objects may still run Class_Terminate), then
+    // Variables go first, while Class_Terminate of the objects they held can
+    // still run and reach the named items; then the named items, and then
     // whatever the program still holds is detached.
     for (auto& g : m_globals) {
+        if (g->kind == GlobalEntry::Kind::NamedItem)
+            continue;
         try {
             g->value = Value();
         } catch (...) {
         }
     }
+    m_shutDown = true;
+    for (auto& g : m_globals)
+        g->value = Value();
     m_globalMemberItems.clear();
-    std::unordered_set<Object*> live;
-    {
-        std::lock_guard lock(m_liveMutex);
-        live.swap(m_live);
-    }
-    for (Object* o : live)
+    // Under the lock, so an object released on another thread meanwhile
+    // waits in Untrack instead of going away while it is detached.
+    std::lock_guard lock(m_liveMutex);
+    for (Object* o : m_live)
         o->DetachFromInterpreter();
+    m_live.clear();
 }
 
 void Interpreter::Track(Object* object)

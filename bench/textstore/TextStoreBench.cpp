@@ -7,14 +7,14 @@
 #include "editor/LineIndex.h"
 #include "editor/TextLinePool.h"
 
-#include <benchmark/benchmark.h>
-#include <chrono>
-#include <cstring>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstring>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -111,7 +111,8 @@ int LoadFile(const QString& path, CLineIndex& index)
     while ((got = file.read(buffer.data(), qint64(buffer.size()))) > 0) {
         const char* start = buffer.data();
         const char* end = start + got;
-        while (const char* newline = static_cast<const char*>(std::memchr(start, '\n', std::size_t(end - start)))) {
+        while (const char* newline
+            = static_cast<const char*>(std::memchr(start, '\n', std::size_t(end - start)))) {
             if (carry.empty()) {
                 append(start, std::size_t(newline - start));
             } else {

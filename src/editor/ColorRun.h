@@ -71,6 +71,15 @@ private:
     quint32 m_freeCount = 0;
 };
 
-inline CColorRun* CColorRun::Next() const noexcept { return CColorRunPool::Instance().At(m_next); }
-inline void CColorRun::SetNext(CColorRun* next) noexcept { m_next = CColorRunPool::Instance().RefOf(next); }
-inline RunRef CColorRun::Ref() const noexcept { return CColorRunPool::Instance().RefOf(this); }
+inline CColorRun* CColorRun::Next() const noexcept
+{
+    return CColorRunPool::Instance().At(m_next);
+}
+inline void CColorRun::SetNext(CColorRun* next) noexcept
+{
+    m_next = CColorRunPool::Instance().RefOf(next);
+}
+inline RunRef CColorRun::Ref() const noexcept
+{
+    return CColorRunPool::Instance().RefOf(this);
+}

@@ -34,8 +34,8 @@ void CLineIndex::EnsureSlots(int lastRowNeeded)
     // array grows by at least half its size.
     if (lastRowNeeded <= LastSlot())
         return;
-    const std::size_t wanted = std::max<std::size_t>(
-        { std::size_t(lastRowNeeded) + 1, m_rows.size() + std::size_t(m_growBy), m_rows.size() + m_rows.size() / 2 });
+    const std::size_t wanted = std::max<std::size_t>({ std::size_t(lastRowNeeded) + 1,
+        m_rows.size() + std::size_t(m_growBy), m_rows.size() + m_rows.size() / 2 });
     m_rows.resize(wanted, 0);
 }
 
@@ -166,8 +166,19 @@ int CLineIndex::VisibleRowOf(const CTextLine* line) const
 
 int CLineIndex::VisitAllLines() const
 {
-    for (int number = 0; number <= m_lastLine; ++number)
-        GetLine(number);
+    // Every line once, in row order with the subtree of each folded row, so
+    // that a document folded into a few rows is not walked once per line.
+    int visited = 0;
+    for (int row = 0; row <= m_lastRow; ++row) {
+        const CTextLine* line = LineAtRow(row);
+        ++visited;
+        if (line->HasChildren() && !line->IsExpanded()) {
+            CFoldTreeWalker walker(line);
+            while (walker.Next())
+                ++visited;
+        }
+    }
+    Q_ASSERT(visited == m_lastLine + 1);
     return m_lastRow;
 }
 

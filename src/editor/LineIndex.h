@@ -3,9 +3,9 @@
 #include "editor/LinesPromotedList.h"
 #include "editor/TextLine.h"
 
+#include <QString>
 #include <memory>
 #include <optional>
-#include <QString>
 #include <unordered_map>
 #include <vector>
 
@@ -92,7 +92,8 @@ private:
     CTextLine* FirstLineFrom(CTextLine* anyLine) const noexcept;
     void RebuildRowsFrom(CTextLine* first);
     using CShownLines = std::unordered_map<const CTextLine*, bool>;
-    std::optional<QString> CheckLine(const CTextLine* line, int number, int& row, CShownLines& shownLines) const;
+    std::optional<QString> CheckLine(
+        const CTextLine* line, int number, int& row, CShownLines& shownLines) const;
 
     std::vector<LineRef> m_rows; // one slot per row; size is m_lastSlot + 1
     int m_growBy = 100;

@@ -41,7 +41,8 @@ std::optional<QString> CheckLinks(const CTextLine& line, int number)
 
 } // namespace
 
-std::optional<QString> CLineIndex::CheckLine(const CTextLine* line, int number, int& row, CShownLines& shownLines) const
+std::optional<QString> CLineIndex::CheckLine(
+    const CTextLine* line, int number, int& row, CShownLines& shownLines) const
 {
     if (line->LineNumber() != number)
         return Where(number) + u"numbered %1"_s.arg(line->LineNumber());

@@ -70,7 +70,8 @@ std::unique_ptr<CLinesPromotedList> CLineIndex::PromoteRange(int first, int last
     CTextLine* before = firstLine->PrevInDocument();
     std::vector<CTextLine*> doomed;
     doomed.reserve(std::size_t(last - first + 1));
-    for (CTextLine* line = firstLine; line && int(doomed.size()) < last - first + 1; line = line->NextInDocument())
+    for (CTextLine* line = firstLine; line && int(doomed.size()) < last - first + 1;
+         line = line->NextInDocument())
         doomed.push_back(line);
     const std::unordered_set<CTextLine*> doomedSet(doomed.begin(), doomed.end());
 
@@ -82,7 +83,8 @@ std::unique_ptr<CLinesPromotedList> CLineIndex::PromoteRange(int first, int last
             continue;
         if (!promoted)
             promoted = std::make_unique<CLinesPromotedList>();
-        promoted->Append({ qint16(line->IsExpanded() ? 1 : 0), line->LineNumber(), line->LastChild()->LineNumber() });
+        promoted->Append(
+            { qint16(line->IsExpanded() ? 1 : 0), line->LineNumber(), line->LastChild()->LineNumber() });
         CFoldTreeWalker walker(line);
         while (CTextLine* descendant = walker.Next()) {
             if (descendant->Row() == -1 && !doomedSet.count(descendant))

@@ -80,7 +80,8 @@ int IndentColumns(QStringView text, bool* canonical, int indentWidth, bool tabsA
     const int level = (count + indentWidth - 1) / indentWidth;
     if (canonical) {
         *canonical = count % indentWidth == 0
-            && (tabsAsSpaces ? allSpaces && characters == level * indentWidth : allTabs && characters == level);
+            && (tabsAsSpaces ? allSpaces && characters == level * indentWidth
+                             : allTabs && characters == level);
     }
     return level;
 }

@@ -1,6 +1,8 @@
 #include "editor/TextLine.h"
 
 #include <cstring>
+#include <limits>
+#include <new>
 
 // Text storage of a line: Latin-1 while every character fits, UTF-16 otherwise,
 // in a heap slot of exactly the text's size (rounded to 4 bytes).
@@ -43,8 +45,17 @@ void CTextLine::ReleaseText() noexcept
     SetFlag(Latin1Flag, true);
 }
 
+// Lengths are 32-bit; a longer line is refused as an allocation failure,
+// never cut short.
+static void CheckLineLength(qsizetype length)
+{
+    if (length > std::numeric_limits<qint32>::max() / 2)
+        throw std::bad_alloc();
+}
+
 void CTextLine::StoreText(QStringView text)
 {
+    CheckLineLength(text.size());
     bool latin1 = true;
     for (const QChar c : text) {
         if (c.unicode() > 0xFF) {
@@ -71,6 +82,7 @@ void CTextLine::StoreText(QStringView text)
 
 void CTextLine::StoreText(QLatin1StringView text)
 {
+    CheckLineLength(text.size());
     CTextHeap& heap = CTextHeap::Instance();
     const std::size_t bytes = std::size_t(text.size());
     const TextRef slot = bytes ? heap.Alloc(bytes) : 0;

@@ -4,9 +4,9 @@
 #include "editor/LineEditSite.h"
 #include "editor/TextHeap.h"
 
+#include <QString>
 #include <memory>
 #include <optional>
-#include <QString>
 #include <vector>
 
 class CLineFoldStream;

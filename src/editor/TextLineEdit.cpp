@@ -112,7 +112,8 @@ void CTextLine::SetText(QStringView text, int tabWidth, CLineEditSite& editor, R
     const CTabSettings settings = editor.TabSettings();
     const int oldLength = m_length;
     if (!text.isEmpty() && settings.openConversion && tabWidth > 1) {
-        const auto scope = settings.convertEntireLine ? ConvertScope::WholeLine : ConvertScope::LeadingWhiteSpace;
+        const auto scope
+            = settings.convertEntireLine ? ConvertScope::WholeLine : ConvertScope::LeadingWhiteSpace;
         StoreText(SpacesToTabs(text, tabWidth, scope));
     } else {
         StoreText(text);

@@ -63,8 +63,8 @@ std::unique_ptr<CLineMarker> CTextLine::DetachMarker(CLineMarker* marker)
     if (!extras)
         return nullptr;
     auto& markers = extras->markers;
-    const auto found
-        = std::find_if(markers.begin(), markers.end(), [marker](const auto& held) { return held.get() == marker; });
+    const auto found = std::find_if(
+        markers.begin(), markers.end(), [marker](const auto& held) { return held.get() == marker; });
     if (found == markers.end())
         return nullptr;
     std::unique_ptr<CLineMarker> detached = std::move(*found);
@@ -108,8 +108,8 @@ void CTextLine::ShiftMarkers(int offset, int delta)
         ++at;
     }
     // Markers inside deleted text can land before markers at the deletion start.
-    std::stable_sort(markers.begin(), markers.end(),
-        [](const auto& a, const auto& b) { return a->m_char < b->m_char; });
+    std::stable_sort(
+        markers.begin(), markers.end(), [](const auto& a, const auto& b) { return a->m_char < b->m_char; });
 }
 
 quint32 CTextLine::ClientData() const noexcept

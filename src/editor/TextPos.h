@@ -1,7 +1,7 @@
 #pragma once
 
-#include <compare>
 #include <QtGlobal>
+#include <compare>
 
 // A position in a document: line number and UTF-16 offset in that line. Passed
 // by value; ordered by line first, then by offset.

@@ -1,7 +1,7 @@
 #include "TextStoreTestSupport.h"
 
-#include <gtest/gtest.h>
 #include <QRandomGenerator>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -37,7 +37,10 @@ TEST(CLineFoldStream, BlobIsTheByteCountThenLittleEndianPairs)
     EXPECT_EQ(stream.Count(), 6);
     EXPECT_TRUE(stream.HasFolds());
     EXPECT_TRUE(stream.IsFlat());
-    const QByteArray expected = QByteArray::fromHex("0c000000" "00000000" "01000100" "0100ffff");
+    const QByteArray expected = QByteArray::fromHex("0c000000"
+                                                    "00000000"
+                                                    "01000100"
+                                                    "0100ffff");
     EXPECT_EQ(stream.ToBlob(), expected);
     EXPECT_EQ(stream.ToGlobalMemory(), expected);
     CLineFoldStream copy;
@@ -50,9 +53,11 @@ TEST(CLineFoldStream, BlobIsTheByteCountThenLittleEndianPairs)
 TEST(CLineFoldStream, BlobWithAWrongSizeGivesAnEmptyStream)
 {
     const QByteArray blobs[] = {
-        QByteArray::fromHex("0a000000" "010000000100000001000000"), // claims 10 bytes, carries 12
+        QByteArray::fromHex("0a000000"
+                            "010000000100000001000000"), // claims 10 bytes, carries 12
         QByteArray::fromHex("0200"), // shorter than the header
-        QByteArray::fromHex("ffffffff" "0100"),
+        QByteArray::fromHex("ffffffff"
+                            "0100"),
     };
     for (const QByteArray& blob : blobs) {
         CLineFoldStream stream;
@@ -103,7 +108,8 @@ TEST(CLineFoldStream, RandomTreesSurviveABlobRoundTripThroughFlatLines)
         std::vector<int> depths { 0 };
         std::vector<int> folded;
         for (int i = 1; i < count; ++i)
-            depths.push_back(std::max(0, depths.back() + int(random.bounded(3)) - 1 - int(random.bounded(2))));
+            depths.push_back(
+                std::max(0, depths.back() + int(random.bounded(3)) - 1 - int(random.bounded(2))));
         for (int i = 0; i < count; ++i) {
             if (random.bounded(4) == 0)
                 folded.push_back(i);

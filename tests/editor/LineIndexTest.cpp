@@ -1,5 +1,4 @@
 #include "TextStoreTestSupport.h"
-
 #include "editor/FoldTreeWalker.h"
 
 #include <gtest/gtest.h>
@@ -114,7 +113,8 @@ TEST(CLineIndex, DeletingAFoldedLineWithItsChildrenShowsNothingNew)
     EXPECT_EQ(promoted->Records()[0].m_expanded, 0);
     EXPECT_EQ(promoted->Records()[0].m_lineNumber, 1);
     EXPECT_EQ(promoted->Records()[0].m_lastChildLineNumber, 3);
-    EXPECT_EQ(IndexTexts(index), QStringList({ u"line 0"_s, u"line 4"_s, u"line 5"_s, u"line 6"_s, u"line 7"_s }));
+    EXPECT_EQ(
+        IndexTexts(index), QStringList({ u"line 0"_s, u"line 4"_s, u"line 5"_s, u"line 6"_s, u"line 7"_s }));
     EXPECT_TRUE(site.scanned.empty());
 }
 
@@ -127,7 +127,8 @@ TEST(CLineIndex, DeletingOnlyAFoldedLineGivesItsChildrenRows)
     const auto promoted = index.PromoteRange(1, 1, &site);
     ExpectConsistent(index);
     ASSERT_NE(promoted, nullptr);
-    EXPECT_EQ(IndexTexts(index), QStringList({ u"line 0"_s, u"line 2"_s, u"line 3"_s, u"line 4"_s, u"line 5"_s }));
+    EXPECT_EQ(
+        IndexTexts(index), QStringList({ u"line 0"_s, u"line 2"_s, u"line 3"_s, u"line 4"_s, u"line 5"_s }));
     // Lines 2 and 4 show now; line 3 stays below folded line 2.
     EXPECT_EQ(index.LastRow(), 3);
     EXPECT_EQ(index.LineToRow(1), 1);

@@ -1,9 +1,9 @@
 #include "editor/TabConversion.h"
 
-#include <gtest/gtest.h>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -73,7 +73,8 @@ TEST(TabConversion, ExpandingTheIndentAgreesWithExpandInitial)
         ASSERT_EQ(expected.size(), lines.size());
         for (int i = 0; i < lines.size(); ++i) {
             const int indent = LeadingWhiteSpaceLength(lines[i]);
-            const QString ours = ExpandTabs(QStringView(lines[i]).first(indent), width) + lines[i].mid(indent);
+            const QString ours
+                = ExpandTabs(QStringView(lines[i]).first(indent), width) + lines[i].mid(indent);
             ASSERT_EQ(ours, expected[i]) << "width " << width << " line " << i;
         }
     }
@@ -106,7 +107,8 @@ TEST(TabConversion, IndentColumns)
     };
     for (const Case& c : cases) {
         bool canonical = !c.canonical;
-        EXPECT_EQ(IndentColumns(c.text, &canonical, c.width, c.tabsAsSpaces), c.level) << QString::fromUtf16(c.text).toStdString();
+        EXPECT_EQ(IndentColumns(c.text, &canonical, c.width, c.tabsAsSpaces), c.level)
+            << QString::fromUtf16(c.text).toStdString();
         EXPECT_EQ(canonical, c.canonical) << QString::fromUtf16(c.text).toStdString();
     }
 }
@@ -129,7 +131,8 @@ TEST(TabConversion, SpacesToTabs)
         { u"        x", 9, ConvertScope::WholeLine, u"        x" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SpacesToTabs(c.text, c.width, c.scope), QString::fromUtf16(c.result)) << QString::fromUtf16(c.text).toStdString();
+        EXPECT_EQ(SpacesToTabs(c.text, c.width, c.scope), QString::fromUtf16(c.result))
+            << QString::fromUtf16(c.text).toStdString();
 }
 
 TEST(TabConversion, SpacesToTabsIsUndoneByExpandTabsOnLinesWithoutTabs)

@@ -1,12 +1,11 @@
 #include "TextStoreTestSupport.h"
-
 #include "editor/LineMarker.h"
 #include "editor/TabConversion.h"
 #include "platform/Archive.h"
 #include "platform/automation/Variant.h"
 
-#include <gtest/gtest.h>
 #include <QRandomGenerator>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -286,7 +285,8 @@ TEST(CTextLine, SetIndentReportsWhetherTheWhiteSpaceChanged)
         CLooseLine line(c.text);
         CRecordingSite site;
         QString old;
-        const bool changed = c.spaces ? line->SetIndentSpaces(c.levels, site, &old) : line->SetIndentTabs(c.levels, site, &old);
+        const bool changed = c.spaces ? line->SetIndentSpaces(c.levels, site, &old)
+                                      : line->SetIndentTabs(c.levels, site, &old);
         EXPECT_EQ(line->Text(), QString::fromUtf16(c.after)) << QString::fromUtf16(c.text).toStdString();
         EXPECT_EQ(changed, c.changed) << QString::fromUtf16(c.text).toStdString();
         const QString before = QString::fromUtf16(c.text);
@@ -367,11 +367,19 @@ TEST(CLineMarker, StoredFormIsNameSecondTextThenFourNumbers)
         platform::Archive archive(platform::ArchiveMode::Store, &bytes);
         marker.Serialize(archive);
     }
-    const QByteArray expected = QByteArray("\x05" "start" "\x03" "end", 10)
-        + QByteArray::fromHex("0c000000" "03000000" "02000000" "06000000");
+    const QByteArray expected = QByteArray("\x05"
+                                           "start"
+                                           "\x03"
+                                           "end",
+                                    10)
+        + QByteArray::fromHex("0c000000"
+                              "03000000"
+                              "02000000"
+                              "06000000");
     EXPECT_EQ(bytes, expected);
     CLineMarker read;
-    const auto result = platform::Archive::Load(bytes, [&](platform::Archive& archive) { read.Serialize(archive); });
+    const auto result
+        = platform::Archive::Load(bytes, [&](platform::Archive& archive) { read.Serialize(archive); });
     EXPECT_TRUE(result.ok) << result.message.toStdString();
     EXPECT_EQ(read.m_name, u"start"_s);
     EXPECT_EQ(read.m_secondText, u"end"_s);
@@ -380,7 +388,8 @@ TEST(CLineMarker, StoredFormIsNameSecondTextThenFourNumbers)
     EXPECT_EQ(read.m_active, 2);
     EXPECT_EQ(read.m_kind, CLineMarker::BlockStartKind);
     // A cut-off record is an error, not a half-read marker taken for whole.
-    const auto damaged = platform::Archive::Load(bytes.left(14), [&](platform::Archive& archive) { read.Serialize(archive); });
+    const auto damaged = platform::Archive::Load(
+        bytes.left(14), [&](platform::Archive& archive) { read.Serialize(archive); });
     EXPECT_FALSE(damaged.ok);
 }
 
@@ -397,4 +406,80 @@ TEST(CTextLine, ScriptValueIsCopiedAndCleared)
     line->SetMetadata(nullptr);
     EXPECT_EQ(line->Metadata(), nullptr);
     EXPECT_EQ(line->ClientData(), 7u);
+}
+
+TEST(CTextLine, LongRandomEditRunKeepsRunsAndMarkersInStep)
+{
+    // The model: the text, and every marker's name, kind and character index
+    // moved by the rules of the line edits.
+    struct ModelMarker {
+        QString name;
+        int kind;
+        int character;
+    };
+    QRandomGenerator random(4711);
+    CLooseLine line(u"start of the line"_s);
+    QString text = u"start of the line"_s;
+    std::vector<ModelMarker> model;
+    CRecordingSite site;
+    auto shift = [&](int offset, int delta) {
+        std::vector<ModelMarker> kept;
+        for (ModelMarker marker : model) {
+            if (marker.character >= 0 && marker.character > offset) {
+                marker.character += delta;
+                if (marker.character < 0 && (marker.kind == 6 || marker.kind == 8))
+                    marker.character = 0;
+                if (marker.character < 0)
+                    continue;
+            }
+            kept.push_back(marker);
+        }
+        std::stable_sort(
+            kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.character < b.character; });
+        model = kept;
+    };
+    for (int step = 0; step < 4000; ++step) {
+        const int choice = int(random.bounded(10));
+        if (choice < 3) {
+            const int offset = int(random.bounded(text.size() + 1));
+            const QString inserted
+                = QString(1 + int(random.bounded(3)), QChar(u'a' + int(random.bounded(26))));
+            line->InsertText(inserted, offset, 4, site, Recolor::Later);
+            text.insert(offset, inserted);
+            shift(offset, int(inserted.size()));
+        } else if (choice < 6) {
+            const int start = int(random.bounded(text.size() + 1));
+            const int end = std::min(int(text.size()), start + int(random.bounded(5)));
+            line->DeleteRange(start, end, site, Recolor::Later);
+            text.remove(start, end - start);
+            if (end > start)
+                shift(start, start - end);
+        } else if (choice < 8) {
+            line->SplitRunAt(int(random.bounded(text.size() + 1)));
+            line->ColorRuns()->m_class = ColorClassId(random.bounded(5));
+        } else {
+            const QString name = u"m%1"_s.arg(random.bounded(6));
+            const int kind = int(random.bounded(10));
+            const int character = int(random.bounded(text.size() + 2)) - 1;
+            auto marker = std::make_unique<CLineMarker>(name, QString(), 0, character, kind);
+            auto at = model.begin();
+            bool refused = false;
+            for (; at != model.end() && at->character <= character; ++at)
+                refused = refused || at->name == name;
+            ASSERT_EQ(line->AttachMarker(marker), !refused) << "step " << step;
+            if (!refused)
+                model.insert(at, { name, kind, character });
+        }
+        ASSERT_EQ(line->Text(), text) << "step " << step;
+        int total = 0;
+        for (const CColorRun* run = line->ColorRuns(); run; run = run->Next())
+            total += run->m_length;
+        ASSERT_EQ(total, text.size()) << "step " << step;
+        const auto markers = line->Markers();
+        ASSERT_EQ(markers.size(), model.size()) << "step " << step;
+        for (std::size_t i = 0; i < markers.size(); ++i) {
+            ASSERT_EQ(markers[i]->m_name, model[i].name) << "step " << step;
+            ASSERT_EQ(markers[i]->m_char, model[i].character) << "step " << step;
+        }
+    }
 }

@@ -1,9 +1,8 @@
 #include "TextStoreTestSupport.h"
-
 #include "editor/LineMarker.h"
 
-#include <gtest/gtest.h>
 #include <QRandomGenerator>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -107,7 +106,8 @@ private:
         const QString text = RandomText();
         CTextLine* line = NewLine(text);
         const CTextLine* previous = m_index.LineAtRow(row - 1);
-        const bool intoFold = previous && line->FoldStep() == 1 && previous->HasChildren() && !previous->IsExpanded();
+        const bool intoFold
+            = previous && line->FoldStep() == 1 && previous->HasChildren() && !previous->IsExpanded();
         const int expected = row > m_index.LastRow() ? m_index.LastLine() + 1 : m_index.RowToLine(row);
         m_index.InsertLineAtRow(line, row);
         if (!intoFold)
@@ -130,15 +130,9 @@ private:
         }
     }
 
-    void Fold()
-    {
-        m_index.CollapseRow(Bounded(m_index.LastRow() + 1));
-    }
+    void Fold() { m_index.CollapseRow(Bounded(m_index.LastRow() + 1)); }
 
-    void Unfold()
-    {
-        m_index.ExpandRow(Bounded(m_index.LastRow() + 1));
-    }
+    void Unfold() { m_index.ExpandRow(Bounded(m_index.LastRow() + 1)); }
 
     void EditText()
     {
@@ -151,8 +145,8 @@ private:
             break;
         }
         case 1: {
-            auto marker = std::make_unique<CLineMarker>(u"m%1"_s.arg(Bounded(4)), QString(), number,
-                Bounded(line->Length() + 1) - 1, Bounded(10));
+            auto marker = std::make_unique<CLineMarker>(
+                u"m%1"_s.arg(Bounded(4)), QString(), number, Bounded(line->Length() + 1) - 1, Bounded(10));
             line->AttachMarker(marker);
             break;
         }

@@ -13,7 +13,10 @@
 class CRecordingSite : public CLineEditSite {
 public:
     CTabSettings TabSettings() const override { return settings; }
-    void RecolorLine(CTextLine& line, int offset) override { recolored.push_back({ line.LineNumber(), offset }); }
+    void RecolorLine(CTextLine& line, int offset) override
+    {
+        recolored.push_back({ line.LineNumber(), offset });
+    }
     void LineNeedsScan(int lineNumber) override { scanned.push_back(lineNumber); }
     void LineLengthDidChange(int length) override { longest = std::max(longest, length); }
     void LineNeedsRepaint(CTextLine&) override { ++repaints; }

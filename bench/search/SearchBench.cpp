@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <map>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -139,6 +140,43 @@ void StoreSearch(benchmark::State& state, const Pattern& pattern)
     g_counts[std::string(pattern.name) + "/store"] = count;
 }
 
+// Find Previous from the end of the store: a near match, and a pattern that
+// never matches, which costs one forward pass over the whole store (widened
+// window by window) and is set against one forward search over it.
+const QString NearPattern = u"foo[0-9]+bar"_s;
+const QString AbsentPattern = u"foo[0-9]+baz"_s;
+
+void FindPrevious(benchmark::State& state, const QString& pattern, const char* key)
+{
+    auto search = CreateRegexSearch(pattern, RegexCase::Sensitive, WholeWord::No);
+    search->SetTimeLimit(std::chrono::hours(1));
+    const CTextPos end{g_site->index.LastLine(), g_site->index.GetLine(g_site->index.LastLine())->Length()};
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        benchmark::DoNotOptimize(search->FindPreviousInLines(*g_site, end));
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        state.SetIterationTime(seconds);
+        auto& best = g_store[key];
+        best = best == 0 ? seconds : std::min(best, seconds);
+    }
+}
+
+void ForwardScan(benchmark::State& state, const QString& pattern, const char* key)
+{
+    auto search = CreateRegexSearch(pattern, RegexCase::Sensitive, WholeWord::No);
+    search->SetTimeLimit(std::chrono::hours(1));
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        benchmark::DoNotOptimize(search->FindNextInLinesToEnd(*g_site, {0, 0}));
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        state.SetIterationTime(seconds);
+        auto& best = g_store[key];
+        best = best == 0 ? seconds : std::min(best, seconds);
+    }
+}
+
 void GrepCount(benchmark::State& state, const Pattern& pattern)
 {
     qint64 count = 0;
@@ -194,6 +232,17 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
     }
+    using Run = void (*)(benchmark::State&, const QString&, const char*);
+    const std::tuple<const char*, Run, QString, const char*> others[] = {
+        {"FindPrevious/near", FindPrevious, NearPattern, "previous-near"},
+        {"FindPrevious/absent", FindPrevious, AbsentPattern, "previous-absent"},
+        {"ForwardScan/absent", ForwardScan, AbsentPattern, "forward-absent"}};
+    for (const auto& [name, function, pattern, key] : others) {
+        benchmark::RegisterBenchmark(name, function, pattern, key)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -208,5 +257,11 @@ int main(int argc, char** argv)
                     grep > 0 ? store / grep : 0.0, static_cast<long long>(storeCount),
                     storeCount == grepCount ? "" : " (grep counts differently!)");
     }
+    const double absentBack = g_store["previous-absent"];
+    const double absentForward = g_store["forward-absent"];
+    std::printf("\nFind Previous from the end: near match %.3f ms; no match %.1f ms, %.2f x one forward search "
+                "over the whole store (%.1f ms)\n",
+                g_store["previous-near"] * 1e3, absentBack * 1e3, absentForward > 0 ? absentBack / absentForward : 0.0,
+                absentForward * 1e3);
     return 0;
 }

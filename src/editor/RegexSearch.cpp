@@ -127,7 +127,7 @@ CSearchResult CRegexSearch::FindFirst(const CSearchSite& site, SearchUnits units
         const CTextBufferIterator first(text, from);
         const CTextBufferIterator last(text, text.End());
         Results& results = m_engine->results;
-        if (!boost::u32regex_search(first, last, results, m_engine->expression, flags::match_not_null, first))
+        if (!m_engine->filter.Search(text, first, last, results, m_engine->expression, flags::match_not_null))
             return CSearchResult{};
         if (m_wholeWord == WholeWord::Yes && !IsWholeWord(site, results))
             return CSearchResult{};
@@ -186,8 +186,8 @@ CSearchResult CRegexSearch::FindPrevious(const CSearchSite& site, SearchUnits un
             Results& results = m_engine->results;
             std::optional<Groups> run; // the first match of the last run of equal ends
             bool preceded = false;
-            while (position != last && boost::u32regex_search(position, last, results, m_engine->expression,
-                                                               matchFlags, position)) {
+            while (position != last
+                   && m_engine->filter.Search(text, position, last, results, m_engine->expression, matchFlags)) {
                 if (m_wholeWord == WholeWord::No || IsWholeWord(site, results)) {
                     if (!run || (*run)[0]->end != results[0].second.Position()) {
                         preceded = run.has_value();

@@ -21,7 +21,10 @@ CColorRun* CColorRun::Alloc(CColorRun* previous, int length, ColorClassId colorC
 
 CColorRunPool& CColorRunPool::Instance()
 {
-    static CColorRunPool pool;
+    // Never destroyed: a document released during program exit, after this
+    // function's statics would go, must still find its records. The system
+    // takes the address range back at exit.
+    static CColorRunPool& pool = *new CColorRunPool;
     return pool;
 }
 

@@ -10,7 +10,10 @@ constexpr std::size_t CommitStep = std::size_t(1) << 20;
 
 CTextHeap& CTextHeap::Instance()
 {
-    static CTextHeap heap;
+    // Never destroyed: a document released during program exit, after this
+    // function's statics would go, must still find its records. The system
+    // takes the address range back at exit.
+    static CTextHeap& heap = *new CTextHeap;
     return heap;
 }
 

@@ -17,7 +17,10 @@ bool CTextLineExtras::IsEmpty() const noexcept
 
 CTextLinePool& CTextLinePool::Instance()
 {
-    static CTextLinePool pool;
+    // Never destroyed: a document released during program exit, after this
+    // function's statics would go, must still find its records. The system
+    // takes the address range back at exit.
+    static CTextLinePool& pool = *new CTextLinePool;
     return pool;
 }
 

@@ -8,7 +8,10 @@ namespace engines::vbscript {
 
 namespace {
 
-constexpr int MaxNesting = 200;
+// Tree depth of one expression: parentheses, unary operators and each link
+// of an operator or member chain count one. Keeps parsing, evaluation and the
+// tree's destruction well inside the stack.
+constexpr int MaxNesting = 1000;
 
 // Keywords that may still serve as plain names in expressions.
 bool IsNameLike(const Token& t)
@@ -85,6 +88,12 @@ std::unique_ptr<T> ExpressionParser::NodeAt(const Token& t) const
     return node;
 }
 
+void ExpressionParser::Deepen()
+{
+    if (++m_depth > MaxNesting)
+        m_tokens.Fail(ErrOutOfStack);
+}
+
 ExprPtr ExpressionParser::Parse()
 {
     DepthGuard guard(*this);
@@ -98,10 +107,14 @@ ExprPtr ExpressionParser::ParseBinary(int level)
     if (level >= UnaryLevel)
         return ParseUnary();
     ExprPtr left = ParseBinary(level + 1);
+    const int depthOnEntry = m_depth;
     while (true) {
         const auto op = BinaryOf(m_tokens.Peek());
-        if (!op || op->level != level)
+        if (!op || op->level != level) {
+            m_depth = depthOnEntry;
             return left;
+        }
+        Deepen();
         const Token t = m_tokens.Take();
         auto node = NodeAt<BinaryExpr>(t);
         node->op = op->op;
@@ -143,7 +156,9 @@ ExprPtr ExpressionParser::ParseUnary()
 ExprPtr ExpressionParser::ParsePower()
 {
     ExprPtr left = ParsePrimary();
+    const int depthOnEntry = m_depth;
     while (m_tokens.Is(Tok::Caret)) {
+        Deepen();
         const Token t = m_tokens.Take();
         auto node = NodeAt<BinaryExpr>(t);
         node->op = BinOp::Pow;
@@ -161,6 +176,7 @@ ExprPtr ExpressionParser::ParsePower()
         }
         left = std::move(node);
     }
+    m_depth = depthOnEntry;
     return left;
 }
 
@@ -251,7 +267,14 @@ ExprPtr ExpressionParser::ParseWithMember(const Token& dot)
 // parentheses instead, and a '.' after a blank always begins a With member.
 ExprPtr ExpressionParser::ParsePostfix(ExprPtr target, bool statementStart)
 {
+    const int depthOnEntry = m_depth;
+    struct Restore {
+        int& depth;
+        int value;
+        ~Restore() { depth = value; }
+    } restore{m_depth, depthOnEntry};
     while (true) {
+        Deepen();
         // "Print .Value" inside With: a dot after a blank starts a new operand.
         if (m_tokens.Is(Tok::Dot) && !m_tokens.Peek().spaceBefore) {
             const Token dot = m_tokens.Take();

@@ -35,6 +35,7 @@ private:
     ExprPtr ParsePrimary();
     ExprPtr ParsePostfix(ExprPtr target, bool statementStart);
     ExprPtr ParseName();
+    void Deepen();
     ExprPtr ParseWithMember(const Token& dot);
     template <class T>
     std::unique_ptr<T> NodeAt(const Token& t) const;

@@ -270,7 +270,11 @@ void Interpreter::ExecuteText(const QString& text, Frame& frame, bool global)
     try {
         unit = Parser::ParseUnit(text, inProcedure ? frame.proc : nullptr);
     } catch (const ParseError& e) {
-        throw CompileError(e);
+        // Text given to Execute or Eval is not kept: its syntax errors are
+        // placed at the statement that ran it.
+        ScriptException error = CompileError(e);
+        error.line = -1;
+        throw error;
     }
     SourceUnit& u = *unit;
     std::vector<std::pair<QString, bool>> names;
@@ -312,7 +316,11 @@ Value Interpreter::EvalText(const QString& text, Frame& frame)
     try {
         unit = Parser::ParseExpression(text, inProcedure ? frame.proc : nullptr, expression);
     } catch (const ParseError& e) {
-        throw CompileError(e);
+        // Text given to Execute or Eval is not kept: its syntax errors are
+        // placed at the statement that ran it.
+        ScriptException error = CompileError(e);
+        error.line = -1;
+        throw error;
     }
     DepthGuard depth(m_depth);
     SlotFrame slotFrame(m_slots, unit->topLevel.slotCount);

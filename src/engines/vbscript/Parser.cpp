@@ -178,8 +178,6 @@ void Parser::ParseTopLevel()
 // Wend, Else, ElseIf, Case), which is left for the caller.
 void Parser::ParseBlock(Block& block)
 {
-    if (++m_nesting > MaxBlockNesting)
-        m_tokens.Fail(ErrOutOfStack);
     while (true) {
         while (m_tokens.Is(Tok::Newline))
             m_tokens.Take();
@@ -188,7 +186,6 @@ void Parser::ParseBlock(Block& block)
         ParseStatement(block);
         EndStatement();
     }
-    --m_nesting;
 }
 
 bool Parser::AtBlockEnd() const
@@ -215,6 +212,17 @@ void Parser::ParseEnd(Kw what, int error)
 
 void Parser::ParseStatement(Block& block)
 {
+    // Statements nest through blocks and one-line Ifs; the bound keeps
+    // parsing and running them inside the stack.
+    struct Nesting {
+        Parser& parser;
+        explicit Nesting(Parser& p) : parser(p)
+        {
+            if (++parser.m_nesting > MaxBlockNesting)
+                parser.m_tokens.Fail(ErrOutOfStack);
+        }
+        ~Nesting() { --parser.m_nesting; }
+    } nesting(*this);
     const Token t = m_tokens.Peek();
     if (t.kind != Tok::Identifier) {
         if (t.kind == Tok::Dot) {
@@ -282,7 +290,7 @@ void Parser::ParseSimple(Block& block, const Token& start, bool isSet, bool isCa
         if (!m_tokens.AtStatementEnd() && !m_tokens.IsKeyword(Kw::Else))
             m_tokens.Fail(ErrExpectedEndOfStatement);
         if (list->size() > 1)
-            throw ParseError{1044, start.line, start.column};
+            throw ParseError{ErrParenthesesInSubCall, start.line, start.column};
         if (list->size() == 1 && (*list)[0]) {
             auto paren = std::make_unique<ParenExpr>();
             paren->line = (*list)[0]->line;
@@ -500,7 +508,7 @@ void Parser::ParseFor(Block& block, const Token& start)
         m_tokens.Fail(ErrExpectedIdentifier);
     stmt->variable = m_expr.ParseStatementTarget();
     if (stmt->variable->kind != ExprKind::Name || static_cast<NameExpr*>(stmt->variable.get())->hasArgs)
-        throw ParseError{1040, var.line, var.column};
+        throw ParseError{ErrInvalidForVariable, var.line, var.column};
     m_tokens.Expect(Tok::Eq, ErrExpectedEquals);
     stmt->from = m_expr.Parse();
     m_tokens.ExpectKeyword(Kw::To, ErrExpectedTo);

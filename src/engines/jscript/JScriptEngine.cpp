@@ -178,7 +178,7 @@ bool JScriptEngine::IsStopping() const { return m_js->isInterrupted(); }
 
 bool JScriptEngine::IsRunningOnCurrentThread() const
 {
-    return m_depth > 0 && std::this_thread::get_id() == m_thread;
+    return std::this_thread::get_id() == m_thread && m_depth > 0;
 }
 
 void JScriptEngine::Interrupt()

@@ -140,3 +140,17 @@ TEST_F(CScriptCacheTest, LoadedEntryForTheMainWindowStaysOutOfTheCache)
     EXPECT_EQ(LoadScriptEntry(QString()), nullptr);
     EXPECT_EQ(CXSiteTestHost::Outputs(), QStringList{QStringLiteral("loaded")});
 }
+
+TEST_F(CScriptCacheTest, ScriptThatDropsItsOwnEngineStopsSafelyAndLoadsAgain)
+{
+    const QString path = Write(QStringLiteral("Drops.script"),
+                               "!!script\nHost.output('loaded');\n"
+                               "function DoCommand(id) { Host.output('before ' + id); if (id == 1) Host.dropScripts();"
+                               " Host.output('after ' + id); }\n!!/script\n");
+    EXPECT_TRUE(RunDoCommand(path, 1));
+    EXPECT_TRUE(RunDoCommand(path, 2));
+    EXPECT_EQ(CXSiteTestHost::Outputs(), (QStringList{QStringLiteral("loaded"), QStringLiteral("before 1"),
+                                                      QStringLiteral("loaded"), QStringLiteral("before 2"),
+                                                      QStringLiteral("after 2")}));
+    EXPECT_TRUE(environment.OutputText().isEmpty()) << "a stopped script reports nothing";
+}

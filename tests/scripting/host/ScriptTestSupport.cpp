@@ -5,6 +5,7 @@
 #include "app/helpers/MainFrameLink.h"
 #include "app/helpers/OutputWriter.h"
 #include "mainframe/IdeMessages.h"
+#include "scripting/host/ScriptCache.h"
 #include "scripting/host/ScriptSite.h"
 
 using namespace platform;
@@ -26,6 +27,7 @@ const MemberTable& CXSiteTestHost::DispatchMembers() const
         Method<&CXSiteTestHost::Output>(u"output"),
         Method<&CXSiteTestHost::Write>(u"write"),
         Method<&CXSiteTestHost::Fail>(u"fail"),
+        Method<&CXSiteTestHost::DropScripts>(u"dropScripts"),
     };
     return table;
 }
@@ -39,6 +41,8 @@ void CXSiteTestHost::Output(QString text)
 void CXSiteTestHost::Write(QString text) { WriteOutputText(text); }
 
 void CXSiteTestHost::Fail(QString text) { ThrowScriptError(text); }
+
+void CXSiteTestHost::DropScripts() { DeleteAllScriptCacheEntries(); }
 
 QStringList CXSiteTestHost::Outputs()
 {

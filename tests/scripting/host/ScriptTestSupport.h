@@ -31,6 +31,8 @@ public:
     void Output(QString text);
     void Write(QString text);
     void Fail(QString text);
+    // Drops every cached script, the calling one included.
+    void DropScripts();
 
     // Everything every test host was told, in order (any thread).
     static QStringList Outputs();

@@ -121,6 +121,7 @@ CSearchResult CRegexSearch::Guarded(const CSearchSite& site, SearchUnits units, 
 
 CSearchResult CRegexSearch::FindFirst(const CSearchSite& site, SearchUnits units, CTextPos from)
 {
+    from = std::max(from, CTextPos{}); // a position before the text means its start
     return Guarded(site, units, [&](CSearchText& text) {
         if (from.m_line >= text.Count() || from > text.End())
             return CSearchResult{};
@@ -146,6 +147,7 @@ CSearchResult CRegexSearch::Accept(SearchUnits units)
 CSearchResult CRegexSearch::FindNext(const CSearchSite& site, SearchUnits units, CTextPos from,
                                      std::optional<CTextPos> to)
 {
+    from = std::max(from, CTextPos{}); // a position before the text means its start
     return Guarded(site, units, [&](CSearchText& text) {
         const CTextPos end = to ? std::min(*to, text.End()) : text.End();
         if (from.m_line >= text.Count() || from >= end)
@@ -174,6 +176,7 @@ CSearchResult CRegexSearch::FindNext(const CSearchSite& site, SearchUnits units,
 // linear in the text searched, and one clock covers the whole operation.
 CSearchResult CRegexSearch::FindPrevious(const CSearchSite& site, SearchUnits units, CTextPos from)
 {
+    from = std::max(from, CTextPos{}); // a position before the text means its start
     return Guarded(site, units, [&](CSearchText& text) {
         const CTextPos end = std::min(from, text.End());
         for (int span = 64;; span *= 4) {

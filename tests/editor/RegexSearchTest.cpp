@@ -176,6 +176,35 @@ TEST(CRegexSearch, FindPreviousTakesTheEarliestStartOfTheNearestEnd)
     EXPECT_EQ(result.range, Range(0, 0, 0, 4));
 }
 
+TEST(CRegexSearch, FindPreviousInRowsSkipsFoldedLines)
+{
+    CTestSearchSite site({ u"needle one"_s, u"fold"_s, u"hidden needle"_s, u"last"_s }, { 0, 0, 1, 0 }, { 1 });
+    auto search = Search(u"needle"_s);
+    const CSearchResult inRows = search->FindPreviousInRows(site, { 2, 4 }); // row 2 is line 3
+    ASSERT_TRUE(inRows);
+    EXPECT_EQ(inRows.range, Range(0, 0, 0, 6));
+    EXPECT_EQ(search->FormatReplacementInRows(site, { 0, 0 }, u"[$&]"_s), u"[needle]"_s);
+    const CSearchResult inLines = search->FindPreviousInLines(site, { 3, 4 });
+    ASSERT_TRUE(inLines);
+    EXPECT_EQ(inLines.range, Range(2, 7, 2, 13));
+}
+
+TEST(CRegexSearch, FindPreviousKeepsOneClockForTheWholeSearch)
+{
+    QStringList lines;
+    for (int i = 0; i < 2000; ++i)
+        lines << QString(30, u'a') + u"cb"_s;
+    CTestSearchSite site(lines);
+    auto search = Search(u"(a+)+b"_s);
+    search->SetTimeLimit(200ms);
+    QElapsedTimer clock;
+    clock.start();
+    const CSearchResult result = search->FindPreviousInLines(site, { 1999, 32 });
+    EXPECT_EQ(result.status, SearchStatus::Failed);
+    EXPECT_EQ(result.error, u"timeout"_s);
+    EXPECT_LT(clock.elapsed(), 5000);
+}
+
 namespace {
 
 // Plain models over the text joined into one string, searched by the same

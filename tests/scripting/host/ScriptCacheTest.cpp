@@ -154,3 +154,13 @@ TEST_F(CScriptCacheTest, ScriptThatDropsItsOwnEngineStopsSafelyAndLoadsAgain)
                                                       QStringLiteral("after 2")}));
     EXPECT_TRUE(environment.OutputText().isEmpty()) << "a stopped script reports nothing";
 }
+
+TEST_F(CScriptCacheTest, ScriptsCanMakeAnOptionalParametersObject)
+{
+    const QString path = Write(QStringLiteral("Optional.script"),
+                               "!!script\nfunction OnEvent() { var o = new ActiveXObject('CXOptionalParameters');"
+                               " return typeof o; }\n!!/script\n");
+    Variant result;
+    ASSERT_TRUE(InvokeOnEvent(path, &result));
+    EXPECT_EQ(result.ToText().value, QStringLiteral("object"));
+}

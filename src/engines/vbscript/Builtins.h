@@ -21,6 +21,9 @@ struct Builtin {
     int minArgs = 0;
     int maxArgs = 0;
     Value value;
+    // The function may run script code (Eval, Execute, dialogs, the program's
+    // objects), so it may change any variable.
+    bool mayRunScript = false;
 };
 
 using BuiltinTable = QHash<QString, Builtin>;

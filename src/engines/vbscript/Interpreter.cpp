@@ -204,8 +204,7 @@ Value Interpreter::CallWithExprs(const Procedure& proc, ClassInstance* me, const
 {
     if (args.size() != proc.params.size())
         Throw(ErrWrongArgCount, proc.name);
-    std::vector<Value> values;
-    values.reserve(args.size());
+    ArgBuffer values;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const Expr* arg = args[i].get();
         if (!arg) {
@@ -220,7 +219,7 @@ Value Interpreter::CallWithExprs(const Procedure& proc, ClassInstance* me, const
     return Call(proc, me, values);
 }
 
-void Interpreter::EvalArgs(const ExprList& args, Frame& frame, std::vector<Value>& out, bool byRef)
+void Interpreter::EvalArgs(const ExprList& args, Frame& frame, ArgBuffer& out, bool byRef)
 {
     out.reserve(args.size());
     for (const auto& arg : args) {

@@ -6,6 +6,8 @@
 
 #include <QHash>
 
+#include <boost/container/small_vector.hpp>
+
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -27,6 +29,12 @@ struct GlobalEntry {
     Kind kind = Kind::Variable;
     Value value;
     Procedure* proc = nullptr;
+};
+
+// Arguments of one call; most calls have few, so they stay off the heap.
+class ArgBuffer : public boost::container::small_vector<Value, 6> {
+public:
+    operator std::span<Value>() noexcept { return {data(), size()}; }
 };
 
 // One running procedure (or top-level code): its locals, Me, and for text run
@@ -148,13 +156,15 @@ private:
     void BindGlobal(const NameExpr& e, Frame& frame);
 
     // Arguments for a call: by-reference locals for plain variables when `byRef`.
-    void EvalArgs(const ExprList& args, Frame& frame, std::vector<Value>& out, bool byRef);
+    void EvalArgs(const ExprList& args, Frame& frame, ArgBuffer& out, bool byRef);
     Value CallWithExprs(const Procedure& proc, ClassInstance* me, const ExprList& args, Frame& frame);
     Value InvokeObject(const Value& target, const QString& name, int& cachedId, const void*& cachedTable,
                        InvokeKind kind, std::span<Value> args);
     Value IndexValue(const Value& container, std::span<Value> args, InvokeKind kind);
     void AssignTo(const Expr& target, Value value, bool isSet, Frame& frame);
     void StoreVariable(Value& slot, Value value, bool isSet);
+    bool TryAppend(const AssignStmt& s, Frame& frame);
+    bool IsPure(const Expr& e) const;
     Value CallNameTarget(const NameExpr& e, Frame& frame, InvokeKind kind);
 
     HostServices* m_host;

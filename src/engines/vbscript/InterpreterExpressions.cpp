@@ -43,6 +43,8 @@ std::optional<Value> FastBinary(BinOp op, const Value& a, const Value& b)
         case BinOp::Add: return IntResult(x + y, bothInteger);
         case BinOp::Sub: return IntResult(x - y, bothInteger);
         case BinOp::Mul: return IntResult(x * y, bothInteger);
+        case BinOp::IntDiv: return y == 0 ? std::nullopt : std::optional<Value>(IntResult(x / y, bothInteger));
+        case BinOp::Mod: return y == 0 ? std::nullopt : std::optional<Value>(IntResult(x % y, bothInteger));
         case BinOp::Eq: return Value::Bool(x == y);
         case BinOp::Ne: return Value::Bool(x != y);
         case BinOp::Lt: return Value::Bool(x < y);
@@ -59,6 +61,7 @@ std::optional<Value> FastBinary(BinOp op, const Value& a, const Value& b)
         case BinOp::Add: return Value::Double(x + y);
         case BinOp::Sub: return Value::Double(x - y);
         case BinOp::Mul: return Value::Double(x * y);
+        case BinOp::Div: return y == 0 ? std::nullopt : std::optional<Value>(Value::Double(x / y));
         case BinOp::Eq: return Value::Bool(x == y);
         case BinOp::Ne: return Value::Bool(x != y);
         case BinOp::Lt: return Value::Bool(x < y);
@@ -212,7 +215,7 @@ Value Interpreter::EvalName(const NameExpr& e, Frame& frame, InvokeKind kind)
         break;
     case Binding::Kind::Member:
         if (frame.me) {
-            std::vector<Value> args;
+            ArgBuffer args;
             EvalArgs(e.args, frame, args, true);
             Value result;
             RunClassMember(*frame.me, b.slot, kind == InvokeKind::Call ? InvokeKind::Call : InvokeKind::Get,
@@ -231,14 +234,14 @@ Value Interpreter::EvalName(const NameExpr& e, Frame& frame, InvokeKind kind)
                 Throw(ErrTypeMismatch, e.name);
             return builtin.value;
         }
-        std::vector<Value> args;
+        ArgBuffer args;
         EvalArgs(e.args, frame, args, false);
         if (static_cast<int>(args.size()) < builtin.minArgs || static_cast<int>(args.size()) > builtin.maxArgs)
             Throw(ErrWrongArgCount, e.name);
         return builtin.function(*this, frame, args);
     }
     case Binding::Kind::ItemMember: {
-        std::vector<Value> args;
+        ArgBuffer args;
         EvalArgs(e.args, frame, args, true);
         int id = b.memberId;
         const void* table = nullptr;
@@ -268,7 +271,14 @@ Value Interpreter::EvalName(const NameExpr& e, Frame& frame, InvokeKind kind)
         Throw(ErrTypeMismatch, e.name);
     if (!e.hasArgs)
         return *var;
-    std::vector<Value> args;
+    if (var->isArray() && e.args.size() == 1 && e.args[0]) {
+        // a(i): the common case without an argument list.
+        const Value index = Value::Long(ToLong(Eval(*e.args[0], frame)));
+        if (const Array* array = var->array())
+            return array->Elements()[array->IndexOf(&index, 1)];
+        Throw(ErrTypeMismatch, e.name);
+    }
+    ArgBuffer args;
     EvalArgs(e.args, frame, args, var->isObject());
     return IndexValue(*var, args, kind);
 }
@@ -322,7 +332,7 @@ Value Interpreter::InvokeObject(const Value& target, const QString& name, int& c
 Value Interpreter::EvalMember(const MemberExpr& e, Frame& frame, InvokeKind kind)
 {
     const Value object = e.object ? Eval(*e.object, frame) : frame.locals[e.withSlot];
-    std::vector<Value> args;
+    ArgBuffer args;
     EvalArgs(e.args, frame, args, true);
     auto& node = const_cast<MemberExpr&>(e);
     return InvokeObject(object, e.name, node.cachedId, node.cachedTable,
@@ -332,7 +342,7 @@ Value Interpreter::EvalMember(const MemberExpr& e, Frame& frame, InvokeKind kind
 Value Interpreter::EvalIndex(const IndexExpr& e, Frame& frame, InvokeKind kind)
 {
     const Value target = Eval(*e.target, frame);
-    std::vector<Value> args;
+    ArgBuffer args;
     EvalArgs(e.args, frame, args, target.isObject());
     return IndexValue(target, args, kind);
 }
@@ -358,7 +368,7 @@ void Interpreter::AssignTo(const Expr& target, Value value, bool isSet, Frame& f
     if (target.kind == ExprKind::Member) {
         const auto& m = static_cast<const MemberExpr&>(target);
         const Value object = m.object ? Eval(*m.object, frame) : frame.locals[m.withSlot];
-        std::vector<Value> args;
+        ArgBuffer args;
         EvalArgs(m.args, frame, args, true);
         args.push_back(std::move(value));
         auto& node = const_cast<MemberExpr&>(m);
@@ -370,7 +380,7 @@ void Interpreter::AssignTo(const Expr& target, Value value, bool isSet, Frame& f
         const Value object = Eval(*ix.target, frame);
         if (!object.isObject())
             Throw(ErrIllegalAssignment);
-        std::vector<Value> args;
+        ArgBuffer args;
         EvalArgs(ix.args, frame, args, true);
         args.push_back(std::move(value));
         int id = DefaultMemberId;
@@ -384,7 +394,7 @@ void Interpreter::AssignTo(const Expr& target, Value value, bool isSet, Frame& f
     const Binding& b = n.binding;
     if (b.kind == Binding::Kind::Member && frame.me
         && frame.me->Class().members[static_cast<std::size_t>(b.slot - 1)].field < 0) {
-        std::vector<Value> args;
+        ArgBuffer args;
         EvalArgs(n.args, frame, args, true);
         args.push_back(std::move(value));
         Value ignored;
@@ -393,7 +403,7 @@ void Interpreter::AssignTo(const Expr& target, Value value, bool isSet, Frame& f
     }
     Value* var = VariableOf(n, frame, true);
     if (!var && b.kind == Binding::Kind::ItemMember) {
-        std::vector<Value> args;
+        ArgBuffer args;
         EvalArgs(n.args, frame, args, true);
         args.push_back(std::move(value));
         int id = b.memberId;
@@ -407,7 +417,17 @@ void Interpreter::AssignTo(const Expr& target, Value value, bool isSet, Frame& f
         StoreVariable(*var, std::move(value), isSet);
         return;
     }
-    std::vector<Value> args;
+    if (!isSet && value.deref().isObject())
+        value = Resolve(value);
+    if (var->isArray() && n.args.size() == 1 && n.args[0]) {
+        const Value index = Value::Long(ToLong(Eval(*n.args[0], frame)));
+        Array* array = UnshareArray(*var);
+        if (!array)
+            Throw(ErrTypeMismatch, n.name);
+        StoreVariable(array->Elements()[array->IndexOf(&index, 1)], std::move(value), isSet);
+        return;
+    }
+    ArgBuffer args;
     EvalArgs(n.args, frame, args, var->isObject());
     if (var->isObject()) {
         args.push_back(std::move(value));
@@ -423,6 +443,70 @@ void Interpreter::AssignTo(const Expr& target, Value value, bool isSet, Frame& f
     Array* array = UnshareArray(*var);
     Value& element = array->Elements()[array->IndexOf(args.data(), args.size())];
     StoreVariable(element, std::move(value), isSet);
+}
+
+// Whether evaluating an expression can run script code that changes
+// variables: literals, variables and the pure parts of the runtime library
+// cannot.
+bool Interpreter::IsPure(const Expr& e) const
+{
+    switch (e.kind) {
+    case ExprKind::Literal: return true;
+    case ExprKind::Paren: return IsPure(*static_cast<const ParenExpr&>(e).inner);
+    case ExprKind::Unary: return IsPure(*static_cast<const UnaryExpr&>(e).operand);
+    case ExprKind::Binary: {
+        const auto& b = static_cast<const BinaryExpr&>(e);
+        return IsPure(*b.left) && IsPure(*b.right);
+    }
+    case ExprKind::Name: {
+        const auto& n = static_cast<const NameExpr&>(e);
+        const Binding& b = n.binding;
+        if (b.kind == Binding::Kind::Builtin) {
+            if (b.builtin->mayRunScript)
+                return false;
+            for (const auto& arg : n.args)
+                if (arg && !IsPure(*arg))
+                    return false;
+            return true;
+        }
+        if (n.hasArgs)
+            return false;
+        return b.kind == Binding::Kind::Local || b.kind == Binding::Kind::Outer
+               || (b.kind == Binding::Kind::Global && b.global->kind != GlobalEntry::Kind::Procedure);
+    }
+    default: return false;
+    }
+}
+
+// "s = s & x" appends to s in place instead of copying it, which keeps string
+// building linear. Only when x cannot change s meanwhile and s already holds
+// text; everything else takes the general path.
+bool Interpreter::TryAppend(const AssignStmt& s, Frame& frame)
+{
+    if (s.isSet || s.isConst || s.target->kind != ExprKind::Name || s.value->kind != ExprKind::Binary)
+        return false;
+    const auto& concat = static_cast<const BinaryExpr&>(*s.value);
+    if (concat.op != BinOp::Concat || concat.left->kind != ExprKind::Name)
+        return false;
+    const auto& target = static_cast<const NameExpr&>(*s.target);
+    const auto& left = static_cast<const NameExpr&>(*concat.left);
+    if (target.hasArgs || left.hasArgs || target.binding.kind != left.binding.kind)
+        return false;
+    const Binding& b = target.binding;
+    const bool same = (b.kind == Binding::Kind::Local || b.kind == Binding::Kind::Outer) ? b.slot == left.binding.slot
+                      : b.kind == Binding::Kind::Global ? b.global == left.binding.global
+                                                        : false;
+    if (!same || !IsPure(*concat.right))
+        return false;
+    Value* var = VariableOf(target, frame, true);
+    if (!var || !var->isString())
+        return false;
+    const Value tail = Eval(*concat.right, frame);
+    if (tail.isObject() || tail.isArray())
+        Throw(ErrTypeMismatch);
+    if (!tail.isNull())
+        var->appendString(ToString(tail));
+    return true;
 }
 
 } // namespace engines::vbscript

@@ -69,6 +69,8 @@ void Interpreter::ExecCall(const Expr& call, Frame& frame)
 
 void Interpreter::ExecAssign(const AssignStmt& s, Frame& frame)
 {
+    if (TryAppend(s, frame))
+        return;
     Value value = Eval(*s.value, frame);
     if (s.isConst) {
         const auto& name = static_cast<const NameExpr&>(*s.target);

@@ -162,6 +162,9 @@ void AddRuntimeBuiltins(BuiltinTable& t)
     AddFunction(t, u"ScriptEngineMinorVersion", &MinorVersion, 0, 0);
     AddFunction(t, u"ScriptEngineBuildVersion", &BuildVersion, 0, 0);
     AddFunction(t, u"RGB", &Rgb, 3, 3);
+    for (const char16_t* name : {u"eval", u"execute", u"executeglobal", u"msgbox", u"inputbox", u"createobject",
+                                 u"getobject"})
+        t[QString::fromUtf16(name)].mayRunScript = true;
     AddFunction(t, u"GetLocale", &GetLocale, 0, 0);
 }
 

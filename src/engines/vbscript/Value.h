@@ -130,6 +130,8 @@ public:
     double date() const noexcept { return m_d; }
     std::int32_t scode() const noexcept { return m_i32; }
     const QString& string() const noexcept { return m_str; }
+    // Appends in place to a String value (amortised, when not shared).
+    void appendString(const QString& tail) { m_str.append(tail); }
     Object* object() const noexcept;
     Array* array() const noexcept;
     Ptr<Array> arrayPtr() const;

@@ -70,6 +70,10 @@ TEST(VBScriptConformance, ArithmeticAndPrecedence)
         {u"Print 5 Mod 0", u"error 11"},
         {u"Print \"a\" + 1", u"error 13"},
         {u"Print 2147483647 \\ 1 + CLng(2147483647) * 1", u"4294967294"},
+        {u"s = \"a\" : For i = 1 To 3 : s = s & i : Next : s = s & Null : Print s", u"a123"},
+        {u"s = 5 : s = s & \"x\" : Print s, TypeName(s)", u"5x String"},
+        {u"Function F : s = \"zz\" : F = \"!\" : End Function : s = \"a\" : s = s & F() : Print s", u"a!"},
+        {u"s = \"a\" : t = s : s = s & \"b\" : Print s, t", u"ab a"},
     });
 }
 

@@ -177,3 +177,14 @@ TEST_F(CScriptSiteTest, VBScriptFilesRunInTheirOwnEngine)
     EXPECT_TRUE(environment.OutputText().startsWith(QStringLiteral("File \"%1\" Line 6: Script Error:1000  vb failed").arg(path)))
         << environment.OutputText().toStdString();
 }
+
+TEST_F(CScriptSiteTest, PlainTextJoinsARunningScript)
+{
+    auto site = LoadAndRun(Tools("Commands/WithIncludes.script"));
+    ASSERT_TRUE(site->ParseText(QStringLiteral("function Extra() { return Twice(5); }")));
+    EXPECT_EQ(CallOn(*site, QStringLiteral("Extra"), {}).ToInt32().value, 10);
+    EXPECT_FALSE(site->ParseText(QStringLiteral("var broken = ;")));
+    EXPECT_TRUE(environment.OutputText().startsWith(
+        QStringLiteral("File \"%1\" Line 1: Script Error: ").arg(Tools("Commands/WithIncludes.script"))))
+        << environment.OutputText().toStdString();
+}

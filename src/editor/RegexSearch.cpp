@@ -1,7 +1,7 @@
 #include "editor/RegexSearch.h"
 
 #include "editor/LineIndex.h"
-#include "editor/SearchLiteralFilter.h"
+#include "editor/StoreMatcher.h"
 #include "editor/SearchMessages.h"
 #include "editor/TextLine.h"
 
@@ -15,32 +15,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Results = boost::match_results<CTextBufferIterator>;
-using Groups = std::vector<std::optional<CSearchRange>>;
 namespace flags = boost::regex_constants;
-
-void CopyGroups(const Results& results, Groups& groups)
-{
-    groups.resize(results.size());
-    for (size_t i = 0; i < results.size(); ++i) {
-        groups[i].reset();
-        if (results[int(i)].matched)
-            groups[i] = CSearchRange{results[int(i)].first.Position(), results[int(i)].second.Position()};
-    }
-}
 
 // A match that spans lines is never a whole word; otherwise the characters
 // just outside it, where the line has them, must be delimiters.
-bool IsWholeWord(const CSearchSite& site, const Results& results)
+bool IsWholeWord(const CSearchSite& site, CSearchText& text, const CSearchRange& match)
 {
-    const CTextBufferIterator& start = results[0].first;
-    const CTextPos from = start.Position();
-    const CTextPos to = results[0].second.Position();
-    if (from.m_line != to.m_line)
+    if (match.start.m_line != match.end.m_line)
         return false;
-    if (from.m_char > 0 && !site.IsWordDelimiter(QChar(start.UnitAt(from.m_char - 1))))
+    const CTextBufferIterator at(text, match.start);
+    if (match.start.m_char > 0 && !site.IsWordDelimiter(QChar(at.UnitAt(match.start.m_char - 1))))
         return false;
-    return to.m_char >= start.LineLength() || site.IsWordDelimiter(QChar(start.UnitAt(to.m_char)));
+    return match.end.m_char >= at.LineLength() || site.IsWordDelimiter(QChar(at.UnitAt(match.end.m_char)));
 }
 
 std::basic_string<UChar32> ToUtf32(const QString& text)
@@ -58,29 +44,32 @@ QString FromUtf32(const std::basic_string<UChar32>& text)
 
 struct CRegexSearch::Engine
 {
-    boost::u32regex expression;
-    CSearchLiteralFilter filter;
-    Results results;   // reused by every search, so that a search allocates nothing once warm
-    Groups lineGroups; // the last line search's match and groups
-    Groups rowGroups;  // the last row search's
-    Groups& GroupsFor(SearchUnits units) { return units == SearchUnits::Lines ? lineGroups : rowGroups; }
-    const Groups& GroupsFor(SearchUnits units) const { return units == SearchUnits::Lines ? lineGroups : rowGroups; }
+    CStoreMatcher matcher;
+    CSearchGroups lineGroups; // the last line search's match and groups
+    CSearchGroups rowGroups;  // the last row search's
+    CSearchGroups& GroupsFor(SearchUnits units) { return units == SearchUnits::Lines ? lineGroups : rowGroups; }
+    const CSearchGroups& GroupsFor(SearchUnits units) const
+    {
+        return units == SearchUnits::Lines ? lineGroups : rowGroups;
+    }
 };
 
 std::unique_ptr<CRegexSearch> CreateRegexSearch(const QString& pattern, RegexCase matchCase, WholeWord wholeWord)
 {
-    auto engine = std::make_unique<CRegexSearch::Engine>();
+    boost::u32regex expression;
     try {
         const boost::regex_constants::syntax_option_type syntax = matchCase == RegexCase::Insensitive
             ? boost::regex_constants::perl | boost::regex_constants::icase
             : boost::regex_constants::perl;
         const auto* units = reinterpret_cast<const UChar*>(pattern.utf16());
-        engine->expression = boost::make_u32regex(units, units + pattern.size(), syntax);
+        expression = boost::make_u32regex(units, units + pattern.size(), syntax);
     } catch (const std::exception& error) {
         ReportSearchExpressionError(QString::fromLocal8Bit(error.what()), pattern);
         return nullptr;
     }
-    engine->filter = CSearchLiteralFilter::ForPattern(pattern, matchCase);
+    auto engine = std::make_unique<CRegexSearch::Engine>(
+        CRegexSearch::Engine{CStoreMatcher(std::move(expression), CSearchLiteralFilter::ForPattern(pattern, matchCase)),
+                             {}, {}});
     return std::unique_ptr<CRegexSearch>(new CRegexSearch(std::move(engine), pattern, matchCase, wholeWord));
 }
 
@@ -106,6 +95,8 @@ CSearchResult CRegexSearch::Guarded(const CSearchSite& site, SearchUnits units, 
         CSearchText text(site.SearchLineIndex(), units, m_timeLimit);
         CSearchResult result = search(text);
         m_found = bool(result);
+        if (!m_found)
+            m_engine->GroupsFor(units).clear();
         return result;
     } catch (const CSearchTimeout&) {
         message = u"timeout"_s;
@@ -127,21 +118,13 @@ CSearchResult CRegexSearch::FindFirst(const CSearchSite& site, SearchUnits units
             return CSearchResult{};
         const CTextBufferIterator first(text, from);
         const CTextBufferIterator last(text, text.End());
-        Results& results = m_engine->results;
-        if (!m_engine->filter.Search(text, first, last, results, m_engine->expression, flags::match_not_null))
+        CSearchGroups& groups = m_engine->GroupsFor(units);
+        if (!m_engine->matcher.Search(text, first, last, flags::match_not_null, groups))
             return CSearchResult{};
-        if (m_wholeWord == WholeWord::Yes && !IsWholeWord(site, results))
+        if (m_wholeWord == WholeWord::Yes && !IsWholeWord(site, text, *groups[0]))
             return CSearchResult{};
-        return Accept(units);
+        return CSearchResult::Found(*groups[0]);
     });
-}
-
-// Keeps the groups of the match in m_engine->results as the last match.
-CSearchResult CRegexSearch::Accept(SearchUnits units)
-{
-    Groups& groups = m_engine->GroupsFor(units);
-    CopyGroups(m_engine->results, groups);
-    return CSearchResult::Found(*groups[0]);
 }
 
 CSearchResult CRegexSearch::FindNext(const CSearchSite& site, SearchUnits units, CTextPos from,
@@ -155,13 +138,11 @@ CSearchResult CRegexSearch::FindNext(const CSearchSite& site, SearchUnits units,
         CTextBufferIterator first(text, from);
         const CTextBufferIterator last(text, end);
         auto matchFlags = flags::match_not_null;
-        Results& results = m_engine->results;
-        while (first != last) {
-            if (!m_engine->filter.Search(text, first, last, results, m_engine->expression, matchFlags))
-                return CSearchResult{};
-            if (m_wholeWord == WholeWord::No || IsWholeWord(site, results))
-                return Accept(units);
-            first = results[0].second;
+        CSearchGroups& groups = m_engine->GroupsFor(units);
+        while (first != last && m_engine->matcher.Search(text, first, last, matchFlags, groups)) {
+            if (m_wholeWord == WholeWord::No || IsWholeWord(site, text, *groups[0]))
+                return CSearchResult::Found(*groups[0]);
+            first = CTextBufferIterator(text, groups[0]->end);
             matchFlags |= flags::match_prev_avail;
         }
         return CSearchResult{};
@@ -179,6 +160,7 @@ CSearchResult CRegexSearch::FindPrevious(const CSearchSite& site, SearchUnits un
     from = std::max(from, CTextPos{}); // a position before the text means its start
     return Guarded(site, units, [&](CSearchText& text) {
         const CTextPos end = std::min(from, text.End());
+        CSearchGroups match;
         for (int span = 64;; span *= 4) {
             const CTextPos windowStart{std::max(0, end.m_line - span), 0};
             CTextBufferIterator position(text, windowStart);
@@ -186,19 +168,16 @@ CSearchResult CRegexSearch::FindPrevious(const CSearchSite& site, SearchUnits un
             auto matchFlags = flags::match_not_null;
             if (windowStart != CTextPos{0, 0})
                 matchFlags |= flags::match_prev_avail;
-            Results& results = m_engine->results;
-            std::optional<Groups> run; // the first match of the last run of equal ends
+            std::optional<CSearchGroups> run; // the first match of the last run of equal ends
             bool preceded = false;
-            while (position != last
-                   && m_engine->filter.Search(text, position, last, results, m_engine->expression, matchFlags)) {
-                if (m_wholeWord == WholeWord::No || IsWholeWord(site, results)) {
-                    if (!run || (*run)[0]->end != results[0].second.Position()) {
+            while (position != last && m_engine->matcher.Search(text, position, last, matchFlags, match)) {
+                if (m_wholeWord == WholeWord::No || IsWholeWord(site, text, *match[0])) {
+                    if (!run || (*run)[0]->end != match[0]->end) {
                         preceded = run.has_value();
-                        run.emplace();
-                        CopyGroups(results, *run);
+                        run = match;
                     }
                 }
-                position = results[0].first;
+                position = CTextBufferIterator(text, match[0]->start);
                 ++position;
                 matchFlags |= flags::match_prev_avail;
             }
@@ -214,7 +193,7 @@ CSearchResult CRegexSearch::FindPrevious(const CSearchSite& site, SearchUnits un
 
 std::optional<CSearchRange> CRegexSearch::GetSubmatch(int index) const
 {
-    const Groups& groups = m_engine->GroupsFor(m_lastUnits);
+    const CSearchGroups& groups = m_engine->GroupsFor(m_lastUnits);
     if (!m_found || index < 0 || size_t(index) >= groups.size())
         return std::nullopt;
     return groups[size_t(index)];
@@ -226,7 +205,7 @@ std::optional<CSearchRange> CRegexSearch::GetSubmatch(int index) const
 std::optional<QString> CRegexSearch::FormatReplacement(const CSearchSite& site, SearchUnits units,
                                                        const QString& format) const
 {
-    const Groups& groups = m_engine->GroupsFor(units);
+    const CSearchGroups& groups = m_engine->GroupsFor(units);
     if (!m_found || groups.empty() || !groups[0] || format.isEmpty())
         return std::nullopt;
     const CSearchRange match = *groups[0];
@@ -246,11 +225,11 @@ std::optional<QString> CRegexSearch::FormatReplacement(const CSearchSite& site, 
     if (matchStart > 0)
         matchFlags |= flags::match_prev_avail;
     const UChar32* begin = context.data();
-    if (!boost::u32regex_search(begin + matchStart, begin + context.size(), again, m_engine->expression, matchFlags,
+    if (!boost::u32regex_search(begin + matchStart, begin + context.size(), again, m_engine->matcher.Expression(), matchFlags,
                                 begin))
         return std::nullopt;
     std::basic_string<UChar32> out;
-    again.format(std::back_inserter(out), ToUtf32(format), flags::format_default, m_engine->expression);
+    again.format(std::back_inserter(out), ToUtf32(format), flags::format_default, m_engine->matcher.Expression());
     if (out.empty())
         return std::nullopt;
     return FromUtf32(out);

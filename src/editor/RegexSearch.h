@@ -51,7 +51,6 @@ private:
     std::optional<QString> FormatReplacement(const CSearchSite& site, SearchUnits units, const QString& format) const;
     template <class Search>
     CSearchResult Guarded(const CSearchSite& site, SearchUnits units, Search&& search);
-    CSearchResult Accept(SearchUnits units);
 
     std::unique_ptr<Engine> m_engine; // the compiled expression and the results of the last search
     QString m_pattern;

@@ -6,8 +6,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-namespace flags = boost::regex_constants;
-
 // Reads a pattern once and keeps the longest literal run at the top level,
 // giving up (with no literal) at anything that could let a match leave its
 // line or make the literal optional.
@@ -186,62 +184,4 @@ qsizetype CSearchLiteralFilter::FindInLine(const CTextBufferIterator& line, int 
     }
     const QStringView text(static_cast<const char16_t*>(line.LineData()), length);
     return text.indexOf(m_literal, from);
-}
-
-bool CSearchLiteralFilter::Search(CSearchText& text, const CTextBufferIterator& first,
-                                  const CTextBufferIterator& last, Results& results,
-                                  const boost::u32regex& expression, flags::match_flag_type matchFlags) const
-{
-    if (m_literal.isEmpty())
-        return boost::u32regex_search(first, last, results, expression, matchFlags, first);
-    // Every match lies in one line and contains the literal: try the
-    // expression only on lines that have it, from where the range starts in
-    // that line to where it ends there.
-    CTextBufferIterator line = first;
-    const CTextPos end = last.Position();
-    for (int column = first.Position().m_char; line.Line() && line.Position().m_line <= end.m_line; column = 0) {
-        text.CountRead();
-        if (m_leading) {
-            if (SearchAtLiterals(text, line, column, first, last, results, expression, matchFlags))
-                return true;
-        } else if (FindInLine(line, column) >= 0) {
-            const CTextBufferIterator from(text, line.Line(), CTextPos{line.Position().m_line, column});
-            const CTextBufferIterator to = line.Position().m_line == end.m_line
-                ? last
-                : CTextBufferIterator(text, line.Line(), CTextPos{line.Position().m_line, line.LineLength()});
-            auto lineFlags = matchFlags;
-            if (from.Position() != first.Position())
-                lineFlags |= flags::match_prev_avail;
-            if (boost::u32regex_search(from, to, results, expression, lineFlags, from))
-                return true;
-        }
-        if (line.Position().m_line == end.m_line)
-            break;
-        line.ToNextLine();
-    }
-    return false;
-}
-
-// Every match starts with the literal: the expression is tried only where the
-// literal occurs, anchored there, leftmost first.
-bool CSearchLiteralFilter::SearchAtLiterals(CSearchText& text, const CTextBufferIterator& line, int column,
-                                            const CTextBufferIterator& first, const CTextBufferIterator& last,
-                                            Results& results, const boost::u32regex& expression,
-                                            flags::match_flag_type matchFlags) const
-{
-    const bool lastLine = line.Position().m_line == last.Position().m_line;
-    const CTextBufferIterator to = lastLine
-        ? last
-        : CTextBufferIterator(text, line.Line(), CTextPos{line.Position().m_line, line.LineLength()});
-    for (qsizetype at = FindInLine(line, column); at >= 0; at = FindInLine(line, int(at) + 1)) {
-        const CTextBufferIterator from(text, line.Line(), CTextPos{line.Position().m_line, int(at)});
-        if (!(from < to))
-            return false;
-        auto atFlags = matchFlags | flags::match_continuous;
-        if (from.Position() != first.Position())
-            atFlags |= flags::match_prev_avail;
-        if (boost::u32regex_search(from, to, results, expression, atFlags, from))
-            return true;
-    }
-    return false;
 }

@@ -140,10 +140,12 @@ TEST(CRegexSearch, BadExpressionIsRefused)
 
 TEST(CRegexSearch, CatastrophicPatternStopsAtTheTimeLimit)
 {
-    // Each line has a "b", so no line can be skipped without trying the expression.
+    // Each line has a "b", so no line can be skipped without trying the
+    // expression. Lines with characters beyond Latin-1 are walked through the
+    // store iterator, where only the clock stops the matcher.
     QStringList lines;
     for (int i = 0; i < 200; ++i)
-        lines << QString(40, u'a') + u"cb"_s;
+        lines << QString(40, u'a') + u"cb\u03B1"_s;
     CTestSearchSite site(lines);
     auto search = Search(u"(a+)+b"_s);
     search->SetTimeLimit(200ms);
@@ -154,6 +156,21 @@ TEST(CRegexSearch, CatastrophicPatternStopsAtTheTimeLimit)
     EXPECT_EQ(result.error, u"timeout"_s);
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(search->GetSubmatch(0), std::nullopt);
+}
+
+TEST(CRegexSearch, CatastrophicPatternOnShortLatin1LinesFailsAtOnce)
+{
+    // Searched one line at a time, the engine knows how short the text is and
+    // gives up by its own bound long before the clock would.
+    QStringList lines;
+    for (int i = 0; i < 200; ++i)
+        lines << QString(40, u'a') + u"cb"_s;
+    CTestSearchSite site(lines);
+    auto search = Search(u"(a+)+b"_s);
+    const CSearchResult result = search->FindNextInLinesToEnd(site, { 0, 0 });
+    EXPECT_EQ(result.status, SearchStatus::Failed);
+    EXPECT_NE(result.error, u"timeout"_s);
+    EXPECT_FALSE(result.error.isEmpty());
 }
 
 TEST(CRegexSearch, EngineLimitsEndTheSearchLikeTheTimeLimit)
@@ -193,13 +210,13 @@ TEST(CRegexSearch, FindPreviousKeepsOneClockForTheWholeSearch)
 {
     QStringList lines;
     for (int i = 0; i < 2000; ++i)
-        lines << QString(30, u'a') + u"cb"_s;
+        lines << QString(30, u'a') + u"cb\u03B1"_s;
     CTestSearchSite site(lines);
     auto search = Search(u"(a+)+b"_s);
     search->SetTimeLimit(200ms);
     QElapsedTimer clock;
     clock.start();
-    const CSearchResult result = search->FindPreviousInLines(site, { 1999, 32 });
+    const CSearchResult result = search->FindPreviousInLines(site, { 1999, 33 });
     EXPECT_EQ(result.status, SearchStatus::Failed);
     EXPECT_EQ(result.error, u"timeout"_s);
     EXPECT_LT(clock.elapsed(), 5000);

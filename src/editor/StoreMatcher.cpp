@@ -1,0 +1,95 @@
+#include "editor/StoreMatcher.h"
+
+namespace {
+
+namespace flags = boost::regex_constants;
+
+template <class Iterator, class ToPosition>
+void CopyGroups(const boost::match_results<Iterator>& results, CSearchGroups& groups, ToPosition position)
+{
+    groups.resize(results.size());
+    for (size_t i = 0; i < results.size(); ++i) {
+        groups[i].reset();
+        if (results[int(i)].matched)
+            groups[i] = CSearchRange{position(results[int(i)].first), position(results[int(i)].second)};
+    }
+}
+
+} // namespace
+
+CStoreMatcher::CStoreMatcher(boost::u32regex expression, CSearchLiteralFilter filter)
+    : m_expression(std::move(expression)), m_filter(std::move(filter))
+{
+}
+
+bool CStoreMatcher::Search(CSearchText& text, const CTextBufferIterator& first, const CTextBufferIterator& last,
+                           flags::match_flag_type matchFlags, CSearchGroups& groups)
+{
+    if (m_filter.Literal().isEmpty()) {
+        if (!boost::u32regex_search(first, last, m_storeResults, m_expression, matchFlags, first))
+            return false;
+        CopyGroups(m_storeResults, groups, [](const CTextBufferIterator& at) { return at.Position(); });
+        return true;
+    }
+    // Every match lies in one line and contains the literal: only lines that
+    // have it are searched, each from where the range starts in it to where
+    // the range ends in it.
+    const CTextPos start = first.Position();
+    const CTextPos end = last.Position();
+    CTextBufferIterator line = first;
+    for (int column = start.m_char; line.Line() && line.Position().m_line <= end.m_line; column = 0) {
+        text.CountRead();
+        const int to = line.Position().m_line == end.m_line ? end.m_char : line.LineLength();
+        if (m_filter.IsLeading()) {
+            if (SearchAtLiterals(text, line, column, to, start, matchFlags, groups))
+                return true;
+        } else if (m_filter.FindInLine(line, column) >= 0) {
+            auto lineFlags = matchFlags;
+            if (CTextPos{line.Position().m_line, column} != start)
+                lineFlags |= flags::match_prev_avail;
+            if (SearchLine(text, line, column, to, lineFlags, groups))
+                return true;
+        }
+        if (line.Position().m_line == end.m_line)
+            break;
+        line.ToNextLine();
+    }
+    return false;
+}
+
+// Every match starts with the literal: the expression is tried only where the
+// literal occurs, anchored there, leftmost first.
+bool CStoreMatcher::SearchAtLiterals(CSearchText& text, const CTextBufferIterator& line, int from, int to,
+                                     const CTextPos& rangeStart, flags::match_flag_type matchFlags,
+                                     CSearchGroups& groups)
+{
+    for (qsizetype at = m_filter.FindInLine(line, from); at >= 0 && at < to; at = m_filter.FindInLine(line, int(at) + 1)) {
+        auto atFlags = matchFlags | flags::match_continuous;
+        if (CTextPos{line.Position().m_line, int(at)} != rangeStart)
+            atFlags |= flags::match_prev_avail;
+        if (SearchLine(text, line, int(at), to, atFlags, groups))
+            return true;
+    }
+    return false;
+}
+
+// One search between two columns of the iterator's line.
+bool CStoreMatcher::SearchLine(CSearchText& text, const CTextBufferIterator& line, int from, int to,
+                               flags::match_flag_type matchFlags, CSearchGroups& groups)
+{
+    const int number = line.Position().m_line;
+    if (line.LineIsLatin1()) {
+        const CLatin1LineIterator begin(text, line.LineData(), line.LineLength(), from);
+        const CLatin1LineIterator end(text, line.LineData(), line.LineLength(), to);
+        if (!boost::u32regex_search(begin, end, m_lineResults, m_expression, matchFlags, begin))
+            return false;
+        CopyGroups(m_lineResults, groups, [number](const CLatin1LineIterator& at) { return CTextPos{number, at.Index()}; });
+        return true;
+    }
+    const CTextBufferIterator begin(text, line.Line(), CTextPos{number, from});
+    const CTextBufferIterator end(text, line.Line(), CTextPos{number, to});
+    if (!boost::u32regex_search(begin, end, m_storeResults, m_expression, matchFlags, begin))
+        return false;
+    CopyGroups(m_storeResults, groups, [](const CTextBufferIterator& at) { return at.Position(); });
+    return true;
+}

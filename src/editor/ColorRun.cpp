@@ -43,7 +43,6 @@ void CColorRunPool::AddBlock()
         base[i].m_next = (i + 1 < first + BlockRecords) ? i + 1 : m_freeHead;
     m_freeHead = first;
     m_end = first + BlockRecords;
-    m_freeCount += BlockRecords;
 }
 
 CColorRun* CColorRunPool::Alloc()
@@ -52,7 +51,6 @@ CColorRun* CColorRunPool::Alloc()
         AddBlock();
     CColorRun* run = At(m_freeHead);
     m_freeHead = run->m_next;
-    --m_freeCount;
     return run;
 }
 
@@ -61,7 +59,6 @@ void CColorRunPool::Release(CColorRun* run) noexcept
     std::memset(static_cast<void*>(run), 0, sizeof(CColorRun));
     run->m_next = m_freeHead;
     m_freeHead = RefOf(run);
-    ++m_freeCount;
 }
 
 void CColorRunPool::ReleaseChain(CColorRun* first) noexcept

@@ -56,9 +56,6 @@ public:
     {
         return run ? RunRef(run - reinterpret_cast<const CColorRun*>(m_memory.Base())) : 0;
     }
-    quint32 FreeCount() const noexcept { return m_freeCount; }
-    quint32 Capacity() const noexcept { return m_end - 1; }
-
     static constexpr quint32 BlockRecords = 10000;
 
 private:
@@ -68,7 +65,6 @@ private:
     CReservedMemory m_memory;
     RunRef m_freeHead = 0;
     quint32 m_end = 1; // records [1, m_end) have been made; record 0 stands for "none"
-    quint32 m_freeCount = 0;
 };
 
 inline CColorRun* CColorRun::Next() const noexcept

@@ -40,7 +40,6 @@ public:
     int Depth() const noexcept { return m_depth; }
     bool HasFolds() const noexcept { return m_hasFolds; }
     bool ReadPastEnd() const noexcept { return m_atEnd; }
-    qint16 Value(int index) const noexcept { return index >= 0 && index < m_count ? m_values[index] : 0; }
 
 private:
     void Reset();

@@ -1,5 +1,6 @@
 #include "editor/TextHeap.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -25,7 +26,8 @@ CTextHeap::CTextHeap()
 
 quint32 CTextHeap::SlotUnits(std::size_t bytes) noexcept
 {
-    const auto units = quint32((bytes + Unit - 1) / Unit);
+    // A free slot holds the link to the next one, so no slot is below 4 bytes.
+    const auto units = quint32(std::max<std::size_t>((bytes + Unit - 1) / Unit, sizeof(TextRef) / Unit));
     if (units <= SmallSlotUnits)
         return units;
     // Large slots round up to one eighth of their highest bit, so that a long

@@ -40,7 +40,6 @@ void CTextLinePool::AddBlock()
         base[i].m_nextSibling = (i + 1 < first + BlockRecords) ? i + 1 : m_freeHead;
     m_freeHead = first;
     m_end = first + BlockRecords;
-    m_freeCount += BlockRecords;
 }
 
 CTextLine* CTextLinePool::Alloc(CLineFoldStream* stream)
@@ -49,7 +48,6 @@ CTextLine* CTextLinePool::Alloc(CLineFoldStream* stream)
         AddBlock();
     CTextLine* line = CTextLine::FromRef(m_freeHead);
     m_freeHead = line->m_nextSibling;
-    --m_freeCount;
     line->Init(stream);
     return line;
 }
@@ -60,7 +58,6 @@ void CTextLinePool::Release(CTextLine* line) noexcept
     std::memset(static_cast<void*>(line), 0, sizeof(CTextLine));
     line->m_nextSibling = m_freeHead;
     m_freeHead = line->Ref();
-    ++m_freeCount;
 }
 
 CTextLineExtras* CTextLinePool::Extras(const CTextLine* line) const noexcept

@@ -44,9 +44,6 @@ public:
     void DropExtrasIfEmpty(CTextLine* line) noexcept;
     void DropExtras(CTextLine* line) noexcept;
 
-    quint32 FreeCount() const noexcept { return m_freeCount; }
-    quint32 Capacity() const noexcept { return m_end - 1; }
-
     static constexpr quint32 BlockRecords = 10000;
 
 private:
@@ -56,6 +53,5 @@ private:
     CReservedMemory m_memory;
     LineRef m_freeHead = 0;
     quint32 m_end = 1; // records [1, m_end) have been made; record 0 stands for "none"
-    quint32 m_freeCount = 0;
     std::unordered_map<LineRef, std::unique_ptr<CTextLineExtras>> m_extras;
 };

@@ -35,6 +35,22 @@ TEST(CLineIndex, EmptyIndexAnswersWithoutLines)
     ExpectConsistent(index);
 }
 
+TEST(CLineIndex, ReserveAndGrowWidenTheRowArray)
+{
+    CLineIndex index;
+    index.Reserve(50, 1000);
+    EXPECT_EQ(index.LastSlot(), 999);
+    EXPECT_EQ(index.GrowBy(), 50);
+    index.Grow();
+    EXPECT_EQ(index.LastSlot(), 1049);
+    index.Reserve(0, 10); // never shrinks
+    EXPECT_EQ(index.LastSlot(), 1049);
+    EXPECT_EQ(index.GrowBy(), 50);
+    index.UpdateMaxLineLength(600);
+    EXPECT_EQ(index.MaxLineLength(), 700);
+    ExpectConsistent(index);
+}
+
 TEST(CLineIndex, HiddenLinesAreFoundThroughTheFoldedRowAbove)
 {
     // Lines 0 to 12, line 5 folded over lines 6 to 9.

@@ -483,3 +483,24 @@ TEST(CTextLine, LongRandomEditRunKeepsRunsAndMarkersInStep)
         }
     }
 }
+
+TEST(CTextLinePool, ReleasedRecordsAreReusedFirst)
+{
+    CTextLinePool& pool = CTextLinePool::Instance();
+    std::vector<CTextLine*> lines;
+    for (quint32 i = 0; i < CTextLinePool::BlockRecords + 5; ++i) // more than one block
+        lines.push_back(pool.Alloc(nullptr));
+    CTextLine* released = lines[17];
+    pool.Release(released);
+    CTextLine* again = pool.Alloc(nullptr);
+    EXPECT_EQ(again, released);
+    EXPECT_EQ(again->Length(), 0);
+    EXPECT_EQ(again->Parent(), nullptr);
+    lines[17] = again;
+    for (CTextLine* line : lines)
+        pool.Release(line);
+    CColorRun* run = CColorRun::Alloc(nullptr, 3, PlainTextClass);
+    CColorRunPool::Instance().Release(run);
+    EXPECT_EQ(CColorRun::Alloc(nullptr, 1, PlainTextClass), run);
+    CColorRunPool::Instance().Release(run);
+}

@@ -17,8 +17,6 @@ public:
 
     void Set(const ScriptException& e);
     void Clear();
-    int Number() const noexcept { return m_number; }
-    const QString& Description() const noexcept { return m_description; }
 
 private:
     int m_number = 0;

@@ -19,9 +19,7 @@ enum ErrorCode : int {
     ErrDivisionByZero = 11,
     ErrTypeMismatch = 13,
     ErrOutOfStack = 28,
-    ErrSubNotDefined = 35,
     ErrObjectNotSet = 91,
-    ErrForNotInitialized = 92,
     ErrInvalidNull = 94,
     ErrObjectRequired = 424,
     ErrCannotCreate = 429,
@@ -33,7 +31,6 @@ enum ErrorCode : int {
     ErrIllegalAssignment = 501,
     ErrClassNotDefined = 506,
     ErrSyntax = 1002,
-    ErrExpectedColon = 1003,
     ErrExpectedLParen = 1005,
     ErrExpectedRParen = 1006,
     ErrExpectedIdentifier = 1010,
@@ -52,8 +49,6 @@ enum ErrorCode : int {
     ErrExpectedExpression = 1023,
     ErrExpectedStatement = 1024,
     ErrExpectedEndOfStatement = 1025,
-    ErrExpectedInteger = 1026,
-    ErrExpectedWhileUntil = 1027,
     ErrExpectedWith = 1029,
     ErrInvalidNumber = 1031,
     ErrInvalidCharacter = 1032,
@@ -64,7 +59,6 @@ enum ErrorCode : int {
     ErrInvalidForVariable = 1040,
     ErrNameRedefined = 1041,
     ErrParenthesesInSubCall = 1044,
-    ErrExpectedLiteral = 1045,
     ErrExpectedIn = 1046,
     ErrExpectedClass = 1047,
     ErrExpectedPropertyKind = 1049,
@@ -75,8 +69,6 @@ enum ErrorCode : int {
     ErrUnexpectedNext = 1055,
     ErrAutomation = 440,
     ErrRegExpSyntax = 5017,
-    // What a host object raises for its own failures: the text comes with it.
-    ErrHostException = 1000,
 };
 
 // The language's text for an error number; empty for numbers it has none for.

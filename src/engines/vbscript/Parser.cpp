@@ -163,7 +163,7 @@ void Parser::ParseTopLevel()
                 if (m_tokens.AcceptKeyword(Kw::Const))
                     ParseConst(m_unit.topLevel.body);
                 else
-                    ParseDeclaration(m_unit.topLevel.body, false, isPublic);
+                    ParseDeclaration(m_unit.topLevel.body);
                 EndStatement();
                 continue;
             }
@@ -232,7 +232,7 @@ void Parser::ParseStatement(Block& block)
         m_tokens.Fail(ErrExpectedStatement);
     }
     switch (t.keyword) {
-    case Kw::Dim: m_tokens.Take(); ParseDeclaration(block, false, true); return;
+    case Kw::Dim: m_tokens.Take(); ParseDeclaration(block); return;
     case Kw::Const: m_tokens.Take(); ParseConst(block); return;
     case Kw::ReDim: m_tokens.Take(); ParseReDim(block); return;
     case Kw::Erase: m_tokens.Take(); ParseErase(block); return;
@@ -252,7 +252,16 @@ void Parser::ParseStatement(Block& block)
     case Kw::Sub: case Kw::Function: case Kw::Class: case Kw::Public: case Kw::Private:
     case Kw::Option:
         m_tokens.Fail(ErrSyntax);
-    default: ParseSimple(block, t, false, false); return;
+    default:
+        // No debugger attaches, so Stop does nothing.
+        if (t.keyword == Kw::None && t.text.compare(u"Stop"_s, Qt::CaseInsensitive) == 0) {
+            m_tokens.Take();
+            if (m_tokens.AtStatementEnd() || m_tokens.IsKeyword(Kw::Else))
+                return;
+            m_tokens.Fail(ErrExpectedEndOfStatement);
+        }
+        ParseSimple(block, t, false, false);
+        return;
     }
 }
 
@@ -307,10 +316,8 @@ void Parser::ParseSimple(Block& block, const Token& start, bool isSet, bool isCa
     block.push_back(std::move(stmt));
 }
 
-void Parser::ParseDeclaration(Block& block, bool inClass, bool isPublic)
+void Parser::ParseDeclaration(Block& block)
 {
-    Q_UNUSED(inClass);
-    Q_UNUSED(isPublic);
     do {
         const Token t = m_tokens.Peek();
         if (t.kind != Tok::Identifier || (t.keyword != Kw::None && t.keyword != Kw::Error
@@ -388,10 +395,12 @@ void Parser::ParseReDim(Block& block)
 
 void Parser::ParseErase(Block& block)
 {
-    const Token t = m_tokens.Peek();
-    auto stmt = StmtAt<EraseStmt>(t);
-    stmt->target = m_expr.ParseStatementTarget();
-    block.push_back(std::move(stmt));
+    do {
+        const Token t = m_tokens.Peek();
+        auto stmt = StmtAt<EraseStmt>(t);
+        stmt->target = m_expr.ParseStatementTarget();
+        block.push_back(std::move(stmt));
+    } while (m_tokens.Accept(Tok::Comma));
 }
 
 // Statements after "Then" or "Else" on the same line, separated by ':'.
@@ -746,7 +755,7 @@ void Parser::ParseClassMember(ClassDef& cls)
     else if (!hasScope)
         m_tokens.Fail(ErrExpectedStatement);
     Block fields;
-    ParseDeclaration(fields, true, isPublic);
+    ParseDeclaration(fields);
     EndStatement();
     for (auto& stmt : fields) {
         auto* dim = static_cast<DimStmt*>(stmt.get());

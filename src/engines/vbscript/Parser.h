@@ -34,7 +34,7 @@ private:
     void EndStatement();
     bool AtBlockEnd() const;
 
-    void ParseDeclaration(Block& block, bool inClass, bool isPublic);
+    void ParseDeclaration(Block& block);
     void ParseConst(Block& block);
     void ParseReDim(Block& block);
     void ParseErase(Block& block);

@@ -37,6 +37,7 @@ TEST(VBScriptConformance, LiteralsAndLexing)
         {u"Remark = 5 : Print Remark", u"5"},
         {u"Dim [my var] : [my var] = 4 : Print [my var]", u"4"},
         {u"PRINT 1 : print 2 : pRiNt 3", u"1|2|3"},
+        {u"Print 1 : Stop : Print 2", u"1|2"},
     });
 }
 
@@ -199,7 +200,8 @@ TEST(VBScriptConformance, Arrays)
         {u"ReDim a(2) : a(0) = 1 : ReDim a(4) : Print IsEmpty(a(0))", u"True"},
         {u"Dim m(1, 2) : m(1, 2) = 7 : Print UBound(m), UBound(m, 2), m(1, 2)", u"1 2 7"},
         {u"a = Array(1, 2) : b = a : b(0) = 9 : Print a(0), b(0)", u"1 9"},
-        {u"a = Array(1, 2) : Erase a : Print IsArray(a)", u"True"},
+        {u"a = Array(1, 2) : b = Array(3) : Erase a, b : On Error Resume Next : x = UBound(b) : Print IsArray(a), Err.Number",
+         u"True 9"},
         {u"Dim a(1) : a(0) = 5 : Erase a : Print IsEmpty(a(0)), UBound(a)", u"True 1"},
         {u"Dim a(2) : a(5) = 1", u"error 9"},
         {u"Dim a(2) : ReDim a(5)", u"error 10"},

@@ -504,3 +504,43 @@ TEST(CTextLinePool, ReleasedRecordsAreReusedFirst)
     EXPECT_EQ(CColorRun::Alloc(nullptr, 1, PlainTextClass), run);
     CColorRunPool::Instance().Release(run);
 }
+
+TEST(CTextLine, PlainRunExtentLooksBackToTheNearestPlainRun)
+{
+    CLooseLine line(u"abcdefghi"_s);
+    SetRuns(*line, { 3, 2, 4 });
+    line->ColorRuns()->m_class = PlainTextClass;
+    line->ColorRuns()->Next()->Next()->m_class = PlainTextClass;
+    using Extent = std::optional<std::pair<int, int>>;
+    EXPECT_EQ(line->GetPlainRunExtent(4), Extent({ 0, 2 }));
+    EXPECT_EQ(line->GetPlainRunExtent(5), Extent({ 0, 2 })); // a boundary belongs to the run before
+    EXPECT_EQ(line->GetPlainRunExtent(6), Extent({ 5, 8 }));
+    EXPECT_EQ(line->GetPlainRunExtent(-1), Extent());
+    CLooseLine coloured(u"ab"_s);
+    SetRuns(*coloured, { 0, 2 });
+    EXPECT_EQ(coloured->GetPlainRunExtent(0), Extent()); // the run reached is empty
+}
+
+TEST(CTextLine, TruncateBackgroundRunsMergesFromTheRunThatReachesTheLength)
+{
+    struct Case {
+        std::vector<int> before;
+        int length;
+        std::vector<int> after;
+    };
+    const Case cases[] = {
+        { { 3, 4, 5 }, 5, { 3, 9 } },
+        { { 3, 4 }, 20, { 3, 4 } }, // the list ends first: nothing changes
+        { { 3, 0, 4 }, 20, { 3, 4 } }, // a run of length 0 stops the walk
+        { { 0 }, 5, { 0 } },
+        { { -1 }, 5, { 0 } },
+    };
+    for (const Case& c : cases) {
+        CLooseLine line(u"0123456789"_s);
+        SetBackgroundRuns(*line, c.before);
+        line->BackgroundRuns()->m_indentLimit = c.before[0] < 0 ? 2 : 0;
+        line->TruncateBackgroundRuns(c.length);
+        EXPECT_EQ(RunLengths(line->BackgroundRuns()), c.after) << c.length;
+        EXPECT_EQ(line->BackgroundRuns()->m_indentLimit, 0);
+    }
+}

@@ -178,9 +178,21 @@ qsizetype CSearchLiteralFilter::FindInLine(const CTextBufferIterator& line, int 
     if (line.LineIsLatin1()) {
         if (m_latin1.isEmpty() || from >= length)
             return -1;
+        // Lines are short: memchr for the first byte and a compare beat a
+        // general substring search, whose set-up dominates on a few bytes.
         const char* data = static_cast<const char*>(line.LineData());
-        const void* found = memmem(data + from, size_t(length - from), m_latin1.constData(), size_t(m_latin1.size()));
-        return found ? static_cast<const char*>(found) - data : -1;
+        const char* needle = m_latin1.constData();
+        const qsizetype size = m_latin1.size();
+        for (qsizetype at = from; at + size <= length;) {
+            const void* found = std::memchr(data + at, needle[0], size_t(length - size - at + 1));
+            if (!found)
+                return -1;
+            at = static_cast<const char*>(found) - data;
+            if (std::memcmp(data + at + 1, needle + 1, size_t(size - 1)) == 0)
+                return at;
+            ++at;
+        }
+        return -1;
     }
     const QStringView text(static_cast<const char16_t*>(line.LineData()), length);
     return text.indexOf(m_literal, from);

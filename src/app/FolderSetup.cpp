@@ -1,5 +1,7 @@
 #include "app/FolderSetup.h"
 
+#include "platform/PathHelpers.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,17 +14,7 @@ namespace {
 const QString ProductName = QStringLiteral("Tavelin Prime");
 const QString MakerName = QStringLiteral("Brackwater");
 
-QString StripTrailingSeparator(QString path)
-{
-    while (path.size() > 1 && (path.endsWith(u'/') || path.endsWith(u'\\')))
-        path.chop(1);
-    return path;
-}
-
-bool IsSpecialName(const QString& value, QStringView name)
-{
-    return value.compare(name, Qt::CaseInsensitive) == 0;
-}
+using platform::PathHelpers;
 
 // A path beneath a root, or empty when the root is unknown: an unknown special
 // folder must not turn into a folder relative to wherever the program started.
@@ -47,10 +39,10 @@ CFolderSetup::SpecialFolders CFolderSetup::SpecialFolders::FromSystem()
     SpecialFolders folders;
     folders.programFiles = u"/usr"_s;
     folders.appData
-        = StripTrailingSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+        = PathHelpers::StripTrailingSeparators(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     folders.commonAppData = u"/var/lib"_s;
     folders.personal
-        = StripTrailingSeparator(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        = PathHelpers::StripTrailingSeparators(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     return folders;
 }
 
@@ -64,7 +56,7 @@ CFolderSetup::CFolderSetup(
     const QString& programFolder, const SpecialFolders& special, const MasterReader& master)
     : m_master(master)
 {
-    m_layout.programFolder = StripTrailingSeparator(programFolder);
+    m_layout.programFolder = PathHelpers::StripTrailingSeparators(programFolder);
     m_layout.masterFile = MasterFileBeside(m_layout.programFolder);
     ComputeRoots(special);
 }
@@ -89,11 +81,11 @@ CFolderSetup::Result CFolderSetup::SetUpFolders(const QString& programFolder, co
 
 void CFolderSetup::ComputeRoots(const SpecialFolders& special)
 {
-    m_layout.programFiles = StripTrailingSeparator(special.programFiles);
+    m_layout.programFiles = PathHelpers::StripTrailingSeparators(special.programFiles);
     const QString productTail = u"/"_s + MakerName + u"/"_s + ProductName;
-    m_layout.applicationRoot = Under(StripTrailingSeparator(special.appData), productTail);
-    m_layout.commonRoot = Under(StripTrailingSeparator(special.commonAppData), productTail);
-    m_layout.personalFolder = StripTrailingSeparator(special.personal);
+    m_layout.applicationRoot = Under(PathHelpers::StripTrailingSeparators(special.appData), productTail);
+    m_layout.commonRoot = Under(PathHelpers::StripTrailingSeparators(special.commonAppData), productTail);
+    m_layout.personalFolder = PathHelpers::StripTrailingSeparators(special.personal);
     m_layout.personalMaker = Under(m_layout.personalFolder, u"/"_s + MakerName);
     m_layout.personalProduct = Under(m_layout.personalMaker, u"/"_s + ProductName);
     // Program Files is a folder prefix: /usr holds /usr/bin but not /usrlocal.
@@ -109,11 +101,10 @@ QString CFolderSetup::LocalPath(const QString& value) const
     // relative to the program folder, never to the folder the program was
     // started from. Network-share names become local paths here once the path
     // resolution helpers (UncPathToLocalPath) exist.
-    QString path = value.trimmed();
-    path.replace(u'\\', u'/');
+    QString path = PathHelpers::NormalizeSeparators(value.trimmed());
     if (QDir::isRelativePath(path))
         path = m_layout.programFolder + u'/' + path;
-    return StripTrailingSeparator(QDir::cleanPath(path));
+    return PathHelpers::StripTrailingSeparators(QDir::cleanPath(path));
 }
 
 bool CFolderSetup::EnsureFolder(const QString& path)
@@ -124,6 +115,30 @@ bool CFolderSetup::EnsureFolder(const QString& path)
     return QFileInfo(path).isDir();
 }
 
+QString CFolderSetup::EnsureFolderOr(const QString& path, const QString& fallback)
+{
+    if (EnsureFolder(path))
+        return path;
+    EnsureFolder(fallback);
+    return fallback;
+}
+
+std::optional<QString> CFolderSetup::SpecialFolderPath(
+    const QString& value, const QString& tail, SpecialNames accepted) const
+{
+    constexpr QStringView Personal = u"CSIDL_PERSONAL";
+    const std::pair<QStringView, const QString&> roots[] = {
+        { u"CSIDL_APPDATA", m_layout.applicationRoot },
+        { u"CSIDL_COMMON_APPDATA", m_layout.commonRoot },
+        { Personal, m_layout.personalMaker },
+    };
+    for (const auto& [name, root] : roots) {
+        if (value.compare(name, Qt::CaseInsensitive) == 0 && (accepted == SpecialNames::All || name == Personal))
+            return Under(root, tail);
+    }
+    return std::nullopt;
+}
+
 void CFolderSetup::ResolveData()
 {
     const QString value = m_master(u"DataPath"_s);
@@ -132,20 +147,10 @@ void CFolderSetup::ResolveData()
     if (value.isEmpty()) {
         const QString beside = m_layout.programFolder + u"/Ide/Data"_s;
         data = m_layout.installedOutsideProgramFiles || QFileInfo(beside).isDir() ? beside : appRootData;
-    } else if (IsSpecialName(value, u"CSIDL_APPDATA")) {
-        data = appRootData;
-    } else if (IsSpecialName(value, u"CSIDL_COMMON_APPDATA")) {
-        data = Under(m_layout.commonRoot, u"/Data"_s);
-    } else if (IsSpecialName(value, u"CSIDL_PERSONAL")) {
-        data = Under(m_layout.personalMaker, u"/Data"_s);
     } else {
-        data = LocalPath(value);
+        data = SpecialFolderPath(value, u"/Data"_s, SpecialNames::All).value_or(LocalPath(value));
     }
-    if (!EnsureFolder(data)) {
-        data = appRootData;
-        EnsureFolder(data);
-    }
-    m_layout.data = data;
+    m_layout.data = EnsureFolderOr(data, appRootData);
 }
 
 void CFolderSetup::CreateProfile()
@@ -168,11 +173,7 @@ void CFolderSetup::ResolveDocuments()
 {
     const QString value = m_master(u"DocsPath"_s);
     const QString beside = m_layout.programFolder + u"/Documents"_s;
-    m_layout.documents = value.isEmpty() ? beside : LocalPath(value);
-    if (!EnsureFolder(m_layout.documents)) {
-        m_layout.documents = beside;
-        EnsureFolder(beside);
-    }
+    m_layout.documents = EnsureFolderOr(value.isEmpty() ? beside : LocalPath(value), beside);
     m_layout.currentDocuments = m_layout.documents;
 }
 
@@ -189,23 +190,7 @@ QString CFolderSetup::BesideProgramOrPersonal(const QString& name) const
 
 void CFolderSetup::ResolveLibrary()
 {
-    const QString value = m_master(u"LibraryPath"_s);
-    QString library;
-    if (value.isEmpty())
-        library = BesideProgramOrPersonal(u"Library"_s);
-    else if (IsSpecialName(value, u"CSIDL_APPDATA"))
-        library = Under(m_layout.applicationRoot, u"/Library"_s);
-    else if (IsSpecialName(value, u"CSIDL_COMMON_APPDATA"))
-        library = Under(m_layout.commonRoot, u"/Library"_s);
-    else if (IsSpecialName(value, u"CSIDL_PERSONAL"))
-        library = Under(m_layout.personalMaker, u"/Library"_s);
-    else
-        library = LocalPath(value);
-    if (!EnsureFolder(library)) {
-        library = Under(m_layout.personalMaker, u"/Library"_s);
-        EnsureFolder(library);
-    }
-    m_layout.library = library;
+    m_layout.library = ResolveNamedFolder(m_master(u"LibraryPath"_s), u"Library"_s, SpecialNames::All);
 }
 
 void CFolderSetup::ResolveMyProjects(const ProfileReader& workingDirectory)
@@ -213,18 +198,18 @@ void CFolderSetup::ResolveMyProjects(const ProfileReader& workingDirectory)
     QString value = m_master(u"MyProjectsPath"_s);
     if (value.isEmpty() && workingDirectory)
         value = workingDirectory(m_layout.ProfilePath());
-    QString projects;
+    m_layout.myProjects = ResolveNamedFolder(value, u"MyProjects"_s, SpecialNames::PersonalOnly);
+}
+
+QString CFolderSetup::ResolveNamedFolder(const QString& value, const QString& name, SpecialNames accepted)
+{
+    const QString tail = u'/' + name;
+    QString folder;
     if (value.isEmpty())
-        projects = BesideProgramOrPersonal(u"MyProjects"_s);
-    else if (IsSpecialName(value, u"CSIDL_PERSONAL"))
-        projects = Under(m_layout.personalMaker, u"/MyProjects"_s);
+        folder = BesideProgramOrPersonal(name);
     else
-        projects = LocalPath(value);
-    if (!EnsureFolder(projects)) {
-        projects = Under(m_layout.personalMaker, u"/MyProjects"_s);
-        EnsureFolder(projects);
-    }
-    m_layout.myProjects = projects;
+        folder = SpecialFolderPath(value, tail, accepted).value_or(LocalPath(value));
+    return EnsureFolderOr(folder, Under(m_layout.personalMaker, tail));
 }
 
 void CFolderSetup::CheckFolders()

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // Decides, as the first step of start-up, where the program's folders are:
@@ -65,9 +66,19 @@ private:
     void CheckFolders();
     void CreateTempFolders();
 
+    // Which special-folder names a master-file key accepts; any other name is a path.
+    enum class SpecialNames { All, PersonalOnly };
+
+    // The Library and MyProjects folders: beside the program or in the
+    // personal folder when the key is empty, a special folder, or a path;
+    // the personal folder when it cannot be made.
+    QString ResolveNamedFolder(const QString& value, const QString& name, SpecialNames accepted);
+    std::optional<QString> SpecialFolderPath(const QString& value, const QString& tail, SpecialNames accepted) const;
     QString LocalPath(const QString& value) const;
     QString BesideProgramOrPersonal(const QString& name) const;
     static bool EnsureFolder(const QString& path);
+    // The path when it exists or can be made, else the fallback (made if it can be).
+    static QString EnsureFolderOr(const QString& path, const QString& fallback);
 
     CFolderLayout m_layout;
     MasterReader m_master;

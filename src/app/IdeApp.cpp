@@ -7,9 +7,11 @@
 #include "app/helpers/MainFrameLink.h"
 #include "app/helpers/NamedFolders.h"
 #include "app/helpers/OutputWriter.h"
+#include "app/helpers/Utilities.h"
 #include "mainframe/IdeMessages.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageHub.h"
+#include "platform/PathHelpers.h"
 #include "platform/TextCodec.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputTabPanel.h"
@@ -61,10 +63,7 @@ CIdeApp* CIdeApp::Instance()
 
 QString CIdeApp::TitleForDataFolder(const QString& dataFolder)
 {
-    QString folder = dataFolder;
-    while (folder.endsWith(u'/') || folder.endsWith(u'\\'))
-        folder.chop(1);
-    const QString name = folder.mid(std::max(folder.lastIndexOf(u'/'), folder.lastIndexOf(u'\\')) + 1);
+    const QString name = platform::PathHelpers::FileName(platform::PathHelpers::StripTrailingSeparators(dataFolder));
     const QString product = QString::fromUtf16(ProductName);
     if (name.isEmpty() || name.compare(u"Data"_s, Qt::CaseInsensitive) == 0
         || name.compare(product, Qt::CaseInsensitive) == 0)
@@ -74,13 +73,7 @@ QString CIdeApp::TitleForDataFolder(const QString& dataFolder)
 
 void CIdeApp::WriteLogLine(const QString& text) const
 {
-    const QString path = GetLogFilePath();
-    if (path.isEmpty())
-        return;
-    QFile log(path);
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    log.write(QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + ' ' + text.toUtf8() + '\n');
+    WriteLogText(QDateTime::currentDateTime().toString(Qt::ISODate) + u' ' + text + u'\n');
 }
 
 void CIdeApp::ShowFatal(const QString& text)
@@ -154,6 +147,7 @@ void CIdeApp::LoadSettings()
     m_settings.Load(m_profile, m_useMozillaBrowser);
     COutputEdit::SetAlwaysAutoScroll(m_settings.alwaysAutoScrollOutput != 0);
     SetCurrentUserDirectory(m_settings.currentUserDirectoryPath);
+    SetGlobalTabSize(m_settings.tabSize);
     // The marker codes are stored as Windows-1252 bytes.
     const auto marker = [](unsigned char code) {
         return platform::TextCodec::DecodeWindows1252(QByteArray(1, char(code))).at(0);
@@ -289,7 +283,10 @@ void CIdeApp::FinishStartup()
     PostMainFrameMessage(WM_IDE_SIGNAL_WAIT_EVENT);
     // 42.
     m_startupComplete = true;
+    SetStartupComplete(true);
     m_mainFrame->SetStartupComplete(true);
+    // The idle pass (OnIdle: the templates' open-file checks, the end of the splash, the tip of the day)
+    // registers here through SetIdleHandler once templates and the splash window exist.
     // 43.
     if (!m_pendingProjectPath.isEmpty() && QFileInfo(m_pendingProjectPath).isFile())
         PostMainFrameMessage(WM_IDE_LOAD_PROJECT_POSTED, 0, 0, platform::MakeRecord(m_pendingProjectPath));

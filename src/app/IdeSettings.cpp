@@ -56,7 +56,9 @@ const std::array<const char16_t*, CIdeSettings::SortGroupCount>& CIdeSettings::S
 void CIdeSettings::Load(const platform::Profile& profile, bool useMozillaFromMaster)
 {
     m_loaded = true;
-    // The tab and indent defaults (LoadTabOptions) are read here once the settings dialogs exist.
+    // The program-wide tab width serves documents without a view; the other tab
+    // and indent defaults (LoadTabOptions) are read here once the tab settings exist.
+    tabSize = profile.GetInt(u"TabInfo", u"TabSize", 4);
     styleOn = profile.GetInt(u"StyleOn", u"Value", 1);
     useMozillaWebbrowser = profile.GetInt(Workspace, u"UseMozillaWebbrowser", useMozillaFromMaster ? 1 : 0);
     LoadPreferences(profile);

@@ -40,6 +40,7 @@ public:
     // The sort-group keys of the class view, in table order.
     static const std::array<const char16_t*, SortGroupCount>& SortGroupKeys();
 
+    int tabSize = 4; // "TabInfo"/"TabSize", not written back here
     int styleOn = 1;
     int useMozillaWebbrowser = 0;
     int ignoreHiddenFolders = 1;

@@ -1,6 +1,8 @@
 #include "mainframe/MainFrame.h"
 
+#include "app/helpers/FileChoosers.h"
 #include "app/helpers/MainFrameLink.h"
+#include "app/helpers/NamedFolders.h"
 #include "mainframe/IdeMessages.h"
 #include "mainframe/MainFrameProtocol.h"
 #include "mainframe/WindowPlacement.h"
@@ -62,6 +64,16 @@ CMainFrame::CMainFrame(
     m_titleParts[0] = ProductName.toString();
     m_protocol = std::make_unique<CMainFrameProtocol>(*this);
     SetMainFrameTarget(m_protocol->Handle());
+    // A named folder that has gone missing asks the user for a new one here,
+    // from whichever thread expands it.
+    SetFolderAliasChooser([](const QString& message) {
+        CChooseDirectoryRequest request;
+        request.title = message;
+        const auto answer
+            = SendMainFrameMessage(WM_IDE_CHOOSE_DIRECTORY, 0, reinterpret_cast<platform::LParam>(&request));
+        return answer != 0 ? request.result : QString();
+    });
+    // The active document's path provider (SetActiveDocumentPathProvider) registers here once documents exist.
     // The document area: editor and browser windows open here.
     m_documentArea = new QMdiArea(this);
     m_documentArea->setObjectName(u"MDIClient"_s);
@@ -78,8 +90,10 @@ CMainFrame::CMainFrame(
 
 CMainFrame::~CMainFrame()
 {
-    if (GetMainFrameTarget() == m_protocol->Handle())
+    if (GetMainFrameTarget() == m_protocol->Handle()) {
         SetMainFrameTarget({});
+        SetFolderAliasChooser({});
+    }
     for (const QString& path : std::as_const(m_deleteAtExit))
         QFile::remove(path);
 }

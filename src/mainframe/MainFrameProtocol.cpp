@@ -1,5 +1,7 @@
 #include "mainframe/MainFrameProtocol.h"
 
+#include "app/helpers/FileChoosers.h"
+#include "app/helpers/MessagePumps.h"
 #include "app/helpers/OutputWriter.h"
 #include "mainframe/IdeMessages.h"
 #include "mainframe/MainFrame.h"
@@ -10,7 +12,8 @@
 
 #include <QApplication>
 #include <QString>
-#include <chrono>
+#include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -112,13 +115,13 @@ platform::MessageResult CMainFrameProtocol::DispatchFrame(platform::MessageId id
     handled = true;
     switch (id) {
     case WM_IDE_PUMP_MESSAGES:
-        // Idle processing joins the pump once the idle work exists.
-        platform::MessageHub::PumpPending();
+        PumpMessages(lParam != 0);
         return 0;
     case WM_IDE_WAIT_PUMPING:
-        platform::MessageHub::WaitPumping(
-            [] { return false; }, std::chrono::milliseconds(std::max<platform::LParam>(lParam, 0)));
+        WaitPumpingMessages(int(std::clamp<platform::LParam>(lParam, 0, std::numeric_limits<int>::max())));
         return 0;
+    case WM_IDE_CHOOSE_DIRECTORY:
+        return lParam && ChooseDirectory(&m_frame, *PointerParam<CChooseDirectoryRequest>(lParam)) ? 1 : 0;
     case WM_IDE_SIGNAL_WAIT_EVENT:
         if (m_frame.IsStartupComplete() && m_frame.OpenWaitEvent())
             m_frame.OpenWaitEvent()->Set();

@@ -1,12 +1,12 @@
 #include "platform/MessageBox.h"
 
+#include "platform/Sync.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QThread>
-
-#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -14,12 +14,9 @@ namespace platform {
 
 namespace {
 
-std::mutex answererMutex;
-MessageBoxAnswerer answerer; // guarded by answererMutex
-
-MessageBoxAnswerer CurrentAnswerer()
+Guarded<MessageBoxAnswerer>& Answerer()
 {
-    std::lock_guard lock(answererMutex);
+    static Guarded<MessageBoxAnswerer> answerer;
     return answerer;
 }
 
@@ -82,8 +79,7 @@ int ShowMessageBox(const QString& text, unsigned type, const QString& caption)
 
 MessageBoxAnswerer SetMessageBoxAnswerer(MessageBoxAnswerer newAnswerer)
 {
-    std::lock_guard lock(answererMutex);
-    return std::exchange(answerer, std::move(newAnswerer));
+    return Answerer().Exchange(std::move(newAnswerer));
 }
 
 unsigned ApplyMessageBoxIconRule(unsigned type) noexcept
@@ -123,7 +119,7 @@ int DoMessageBox(const QString& text, unsigned type, unsigned /*promptId*/)
 {
     type = ApplyMessageBoxIconRule(type);
     const QString caption = MessageBoxCaption();
-    if (const MessageBoxAnswerer answer = CurrentAnswerer())
+    if (const MessageBoxAnswerer answer = Answerer().Get())
         return answer(text, type, caption);
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 namespace platform {
 
@@ -103,6 +104,41 @@ public:
 
 private:
     CriticalSection& m_section;
+};
+
+// A value that one thread sets and others read, such as a hook that a window
+// registers and workers call: readers get a copy, so they never hold the lock
+// while they use it (a hook may well set the value again). Any thread.
+template <class T>
+class Guarded {
+public:
+    Guarded() = default;
+    explicit Guarded(T value) : m_value(std::move(value)) {}
+    Guarded(const Guarded&) = delete;
+    Guarded& operator=(const Guarded&) = delete;
+
+    void Set(T value)
+    {
+        std::lock_guard lock(m_mutex);
+        m_value = std::move(value);
+    }
+
+    // Sets the value and returns the one it replaces.
+    T Exchange(T value)
+    {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_value, std::move(value));
+    }
+
+    T Get() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_value;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    T m_value {}; // guarded by m_mutex
 };
 
 } // namespace platform

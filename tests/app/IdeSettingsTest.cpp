@@ -104,6 +104,16 @@ TEST(CIdeSettings, WrittenValuesReadBackUnchanged)
     EXPECT_EQ(reread.runCount, 2);
 }
 
+TEST(CIdeSettings, GlobalTabSizeIsReadAndLeftToItsOwnerToWrite)
+{
+    EXPECT_EQ(LoadFrom({}).tabSize, 4);
+    const CIdeSettings settings = LoadFrom("[TabInfo]\nTabSize=8\n");
+    EXPECT_EQ(settings.tabSize, 8);
+    platform::Profile written;
+    settings.Save(written, {});
+    EXPECT_FALSE(written.HasKey(u"TabInfo", u"TabSize"));
+}
+
 TEST(CIdeSettings, SettingsNotReadAreNeverWritten)
 {
     const CIdeSettings settings;

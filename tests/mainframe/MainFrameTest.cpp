@@ -1,6 +1,9 @@
 #include "mainframe/MainFrame.h"
 
+#include "app/helpers/HelperPreferences.h"
 #include "app/helpers/MainFrameLink.h"
+#include "app/helpers/MessagePumps.h"
+#include "app/helpers/NamedFolders.h"
 #include "app/helpers/OutputWriter.h"
 #include "mainframe/IdeMessages.h"
 #include "mainframe/WindowPlacement.h"
@@ -11,8 +14,12 @@
 #include "tools/OutputSink.h"
 #include "tools/OutputTabPanel.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -216,6 +223,89 @@ TEST_F(FrameFixture, PanelsCanBeShownAndHiddenByMessage)
     EXPECT_FALSE(m_frame->WorkspacePanel()->isVisible());
     // The main toolbar without the browser's Back and Next holds 32 items.
     EXPECT_EQ(m_frame->MainToolBar()->actions().size(), 32);
+}
+
+namespace {
+
+// Answers the next folder chooser with a folder (cancels it when none is given)
+// and records its title.
+void AnswerNextFolderChooser(QString* title, const QString& choice)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        *title = dialog->windowTitle();
+        if (choice.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        // A folder chooser that accepts with an empty name field answers the folder it shows.
+        dialog->setDirectory(choice);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    timer->start();
+}
+
+} // namespace
+
+TEST_F(FrameFixture, AMissingNamedFolderIsChosenThroughTheFrameFromAnyThread)
+{
+    ClearFolderAliases();
+    const QString gone = m_dir.filePath(u"Gone"_s);
+    const QString chosen = m_dir.filePath(u"Chosen"_s);
+    QDir().mkpath(gone);
+    QDir().mkpath(chosen);
+    DefineFolderAlias(u"Work"_s, gone, false);
+    QDir(gone).removeRecursively();
+
+    QString title;
+    AnswerNextFolderChooser(&title, chosen);
+    std::atomic<bool> done { false };
+    QString expanded;
+    std::thread worker([&] {
+        expanded = ExpandFolderAlias(u"@Work\\a.txt"_s, true);
+        done = true;
+    });
+    platform::MessageHub::WaitPumping([&] { return done.load(); }, platform::WaitTime(30000));
+    worker.join();
+    EXPECT_EQ(title, u"The named link @Work is not valid. Please choose a new directory."_s);
+    EXPECT_EQ(expanded, chosen + u"/a.txt"_s);
+    // The chosen folder replaces the name's: no second question.
+    EXPECT_EQ(ExpandFolderAlias(u"@Work\\b.txt"_s, true), chosen + u"/b.txt"_s);
+
+    AnswerNextFolderChooser(&title, QString());
+    EXPECT_EQ(ExpandFolderAlias(u"@Nowhere\\c.txt"_s, true), QString());
+    EXPECT_EQ(title, u"The named link @Nowhere is not valid. Please choose a new directory."_s);
+    // Without a main window nobody is asked.
+    m_frame.reset();
+    EXPECT_EQ(ExpandFolderAlias(u"@Nowhere\\c.txt"_s, true), QString());
+    ClearFolderAliases();
+}
+
+TEST_F(FrameFixture, PumpRequestsRunTheIdlePassOnlyAfterStartUpAndWhenAllowed)
+{
+    int passes = 0;
+    SetIdleHandler([&](int count) {
+        ++passes;
+        return count < 2;
+    });
+    SetStartupComplete(false);
+    SendMainFrameMessage(WM_IDE_PUMP_MESSAGES);
+    EXPECT_EQ(passes, 0);
+    SetStartupComplete(true);
+    SendMainFrameMessage(WM_IDE_PUMP_MESSAGES, 0, 1);
+    EXPECT_EQ(passes, 0);
+    SendMainFrameMessage(WM_IDE_PUMP_MESSAGES);
+    EXPECT_EQ(passes, 3);
+    SendMainFrameMessage(WM_IDE_WAIT_PUMPING, 0, 0);
+    EXPECT_EQ(passes, 6);
+    SetIdleHandler({});
+    SetStartupComplete(false);
 }
 
 TEST(CWindowPlacement, ParsesExactlyTenFields)

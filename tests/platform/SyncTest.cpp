@@ -1,8 +1,10 @@
 #include "platform/Sync.h"
 
+#include <QString>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -72,4 +74,37 @@ TEST(CriticalSection, TheOwnerMayLockAgain)
     std::thread other([&] { EXPECT_FALSE(section.TryLock()); });
     other.join();
     section.Unlock();
+}
+
+TEST(Guarded, ReadersSeeAWholeValueWhileAnotherThreadSetsIt)
+{
+    const QString first(64, u'a');
+    const QString second(64, u'b');
+    Guarded<QString> value(first);
+    std::atomic<bool> stop { false };
+    std::thread writer([&] {
+        for (int i = 0; !stop; ++i)
+            value.Set(i % 2 ? first : second);
+    });
+    for (int i = 0; i < 2000; ++i) {
+        const QString seen = value.Get();
+        EXPECT_TRUE(seen == first || seen == second);
+    }
+    stop = true;
+    writer.join();
+    value.Set(first);
+    EXPECT_EQ(value.Exchange(second), first);
+    EXPECT_EQ(value.Get(), second);
+}
+
+TEST(Guarded, AHookMaySetItsOwnSlotWhileItRuns)
+{
+    Guarded<std::function<int()>> hook;
+    EXPECT_FALSE(hook.Get());
+    hook.Set([&hook] {
+        hook.Set([] { return 2; });
+        return 1;
+    });
+    EXPECT_EQ(hook.Get()(), 1);
+    EXPECT_EQ(hook.Get()(), 2);
 }

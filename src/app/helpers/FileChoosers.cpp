@@ -4,40 +4,29 @@
 #include "app/helpers/FileNames.h"
 #include "app/helpers/FolderLayout.h"
 #include "app/helpers/HelperPreferences.h"
+#include "app/helpers/MessagePumps.h"
 #include "app/helpers/NamedFolders.h"
 #include "platform/PathHelpers.h"
+#include "platform/Sync.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 
-#include <mutex>
-
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct ChooserHooks {
-    std::mutex mutex;
-    CDefaultDirectoryScript script; // guarded by mutex
-    ActiveDocumentPathProvider activeDocumentPath; // guarded by mutex
-};
-
-ChooserHooks& Hooks()
+platform::Guarded<CDefaultDirectoryScript>& Script()
 {
-    static ChooserHooks hooks;
-    return hooks;
+    static platform::Guarded<CDefaultDirectoryScript> script;
+    return script;
 }
 
-CDefaultDirectoryScript Script()
+platform::Guarded<ActiveDocumentPathProvider>& ActiveDocumentPath()
 {
-    std::lock_guard lock(Hooks().mutex);
-    return Hooks().script;
-}
-
-QString ExpandIfAlias(const QString& path)
-{
-    return path.startsWith(u'@') ? ExpandFolderAlias(path, false) : path;
+    static platform::Guarded<ActiveDocumentPathProvider> provider;
+    return provider;
 }
 
 // The script to run, when it exists.
@@ -68,14 +57,12 @@ QString ToQtFilter(const QString& filter)
 
 void SetDefaultDirectoryScript(CDefaultDirectoryScript script)
 {
-    std::lock_guard lock(Hooks().mutex);
-    Hooks().script = std::move(script);
+    Script().Set(std::move(script));
 }
 
 void SetActiveDocumentPathProvider(ActiveDocumentPathProvider provider)
 {
-    std::lock_guard lock(Hooks().mutex);
-    Hooks().activeDocumentPath = std::move(provider);
+    ActiveDocumentPath().Set(std::move(provider));
 }
 
 QString DefaultDirectoryScriptPath()
@@ -85,10 +72,10 @@ QString DefaultDirectoryScriptPath()
 
 bool GetScriptDefaultFolder(QString& result, const QString& key, const QString& path)
 {
-    const CDefaultDirectoryScript hooks = Script();
+    const CDefaultDirectoryScript hooks = Script().Get();
     if (const auto script = RunnableScript(); script && hooks.onEvent) {
         if (const std::optional<QString> answer = hooks.onEvent(*script, key, path))
-            result = ExpandIfAlias(*answer);
+            result = ExpandLeadingFolderAlias(*answer);
     }
     GetFolderPath(result, result);
     return !result.isEmpty();
@@ -96,7 +83,7 @@ bool GetScriptDefaultFolder(QString& result, const QString& key, const QString& 
 
 void FireOnDefaultDirectory(const QString& path)
 {
-    const CDefaultDirectoryScript hooks = Script();
+    const CDefaultDirectoryScript hooks = Script().Get();
     const auto script = RunnableScript();
     if (!script || !hooks.onNotify)
         return;
@@ -114,25 +101,21 @@ void GetDialogInitialFolder(const QString& path, QString& result, const QString&
         return;
     }
     if (IsExistingFolder(path)) {
-        result = ExpandIfAlias(path);
+        result = ExpandLeadingFolderAlias(path);
         return;
     }
     const QString userFolder = GetCurrentUserDirectory();
     if (!userFolder.isEmpty())
-        result = ExpandIfAlias(userFolder);
+        result = ExpandLeadingFolderAlias(userFolder);
     if (IsUseActiveEditorFolderEnabled()) {
-        ActiveDocumentPathProvider provider;
-        {
-            std::lock_guard lock(Hooks().mutex);
-            provider = Hooks().activeDocumentPath;
-        }
+        const ActiveDocumentPathProvider provider = ActiveDocumentPath().Get();
         const QString full = AliasGetFullPathName(provider ? provider() : QString());
         if (!full.isEmpty() && QFileInfo(full).isFile())
             result = platform::PathHelpers::Directory(full);
     }
     // Nothing else named a folder: the dialog starts in the path's own folder.
     QString pathFolder;
-    GetFolderPath(ExpandIfAlias(path), pathFolder);
+    GetFolderPath(ExpandLeadingFolderAlias(path), pathFolder);
     if (result.isEmpty() && IsExistingFolder(pathFolder))
         result = pathFolder;
 }
@@ -174,4 +157,16 @@ bool BrowseForFolder(QWidget* owner, const QString& caption, QString& result, co
         return false;
     result = chosen;
     return true;
+}
+
+bool ChooseDirectory(QWidget* owner, CChooseDirectoryRequest& request)
+{
+    GetDialogInitialFolder(
+        request.initialPath, request.result, request.key.isEmpty() ? u"choose directory"_s : request.key);
+    const bool chosen = BrowseForFolder(owner, request.title, request.result, request.result);
+    if (chosen)
+        FireOnDefaultDirectory(request.result);
+    // Lets the windows behind the dialog repaint before the caller goes on.
+    PumpMessages(false);
+    return chosen;
 }

@@ -33,3 +33,15 @@ void GetDialogInitialFolder(const QString& path, QString& result, const QString&
 bool PromptForFiles(const QString& caption, const QString& filter, QString& result, const QString& initialPath,
     const QString& key);
 bool BrowseForFolder(QWidget* owner, const QString& caption, QString& result, const QString& initialFolder);
+
+// The request of WM_IDE_CHOOSE_DIRECTORY, passed by address in lParam; the
+// sender keeps it. result receives the chosen folder.
+struct CChooseDirectoryRequest {
+    QString title;
+    QString initialPath;
+    QString key; // where the starting folder is remembered; empty: "choose directory"
+    QString result;
+};
+// The main window's folder chooser: starts in the remembered folder, and runs
+// the default-directory event script for a chosen folder. True when one was chosen.
+bool ChooseDirectory(QWidget* owner, CChooseDirectoryRequest& request);

@@ -1,7 +1,8 @@
 #include "app/helpers/HelperPreferences.h"
 
+#include "platform/Sync.h"
+
 #include <atomic>
-#include <mutex>
 
 namespace {
 
@@ -11,9 +12,8 @@ struct Preferences {
     std::atomic<bool> useActiveEditorFolder { false };
     std::atomic<int> globalTabSize { 4 };
     std::atomic<bool> startupComplete { false };
-    std::mutex mutex;
-    QString currentUserDirectory; // guarded by mutex
-    WhiteSpaceMarkers markers; // guarded by mutex
+    platform::Guarded<QString> currentUserDirectory;
+    platform::Guarded<WhiteSpaceMarkers> markers;
 };
 
 Preferences& Values()
@@ -29,20 +29,12 @@ bool AreNamedDirectoriesEnabled() { return Values().namedDirectories; }
 void SetMapUncPaths(bool enabled) { Values().mapUncPaths = enabled; }
 bool IsMapUncPathsEnabled() { return Values().mapUncPaths; }
 void SetUseActiveEditorFolder(bool enabled) { Values().useActiveEditorFolder = enabled; }
-bool IsUseActiveEditorFolderEnabled() { return Values().useActiveEditorFolder; }void SetStartupComplete(bool complete) { Values().startupComplete = complete; }
+bool IsUseActiveEditorFolderEnabled() { return Values().useActiveEditorFolder; }
+void SetStartupComplete(bool complete) { Values().startupComplete = complete; }
 bool IsApplicationStartupComplete() { return Values().startupComplete; }
 
-void SetCurrentUserDirectory(const QString& folder)
-{
-    std::lock_guard lock(Values().mutex);
-    Values().currentUserDirectory = folder;
-}
-
-QString GetCurrentUserDirectory()
-{
-    std::lock_guard lock(Values().mutex);
-    return Values().currentUserDirectory;
-}
+void SetCurrentUserDirectory(const QString& folder) { Values().currentUserDirectory.Set(folder); }
+QString GetCurrentUserDirectory() { return Values().currentUserDirectory.Get(); }
 
 void SetGlobalTabSize(int tabSize)
 {
@@ -52,14 +44,5 @@ void SetGlobalTabSize(int tabSize)
 
 int GetGlobalTabSize() { return Values().globalTabSize; }
 
-void SetWhiteSpaceMarkers(const WhiteSpaceMarkers& markers)
-{
-    std::lock_guard lock(Values().mutex);
-    Values().markers = markers;
-}
-
-WhiteSpaceMarkers GetWhiteSpaceMarkers()
-{
-    std::lock_guard lock(Values().mutex);
-    return Values().markers;
-}
+void SetWhiteSpaceMarkers(const WhiteSpaceMarkers& markers) { Values().markers.Set(markers); }
+WhiteSpaceMarkers GetWhiteSpaceMarkers() { return Values().markers.Get(); }

@@ -1,26 +1,24 @@
 #include "app/helpers/MainFrameLink.h"
 
+#include "platform/Sync.h"
+
 #include <atomic>
-#include <mutex>
 
 namespace {
 
-std::mutex g_targetLock;
-platform::TargetHandle g_target; // guarded by g_targetLock
+platform::Guarded<platform::TargetHandle> g_target;
 std::atomic<bool> g_shuttingDown { false };
 
 } // namespace
 
 void SetMainFrameTarget(platform::TargetHandle target)
 {
-    std::lock_guard lock(g_targetLock);
-    g_target = target;
+    g_target.Set(target);
 }
 
 platform::TargetHandle GetMainFrameTarget()
 {
-    std::lock_guard lock(g_targetLock);
-    return g_target;
+    return g_target.Get();
 }
 
 bool HasMainFrame()

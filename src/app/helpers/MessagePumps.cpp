@@ -2,25 +2,19 @@
 
 #include "app/helpers/HelperPreferences.h"
 #include "platform/MessageHub.h"
+#include "platform/Sync.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include <mutex>
-
 namespace {
 
-struct IdleState {
-    std::mutex mutex;
-    IdleHandler handler; // guarded by mutex
-};
-
-IdleState& Idle()
+platform::Guarded<IdleHandler>& Idle()
 {
-    static IdleState state;
-    return state;
+    static platform::Guarded<IdleHandler> handler;
+    return handler;
 }
 
 // Touched on the user-interface thread only.
@@ -30,11 +24,7 @@ void RunIdleWork()
 {
     if (!IsApplicationStartupComplete())
         return;
-    IdleHandler handler;
-    {
-        std::lock_guard lock(Idle().mutex);
-        handler = Idle().handler;
-    }
+    const IdleHandler handler = Idle().Get();
     if (!handler)
         return;
     for (int count = 0; handler(count); ++count) { }
@@ -54,8 +44,7 @@ platform::WaitTime ToWaitTime(int milliseconds)
 
 void SetIdleHandler(IdleHandler handler)
 {
-    std::lock_guard lock(Idle().mutex);
-    Idle().handler = std::move(handler);
+    Idle().Set(std::move(handler));
 }
 
 void PumpMessages(bool noIdle)

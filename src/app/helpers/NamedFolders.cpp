@@ -183,6 +183,11 @@ QString ExpandFolderAlias(const QString& path, bool prompt)
     return PathHelpers::NormalizeSeparators(work);
 }
 
+QString ExpandLeadingFolderAlias(const QString& path)
+{
+    return path.startsWith(u'@') ? ExpandFolderAlias(path, false) : path;
+}
+
 QString ToFolderAliasPath(const QString& path)
 {
     if (!AreNamedDirectoriesEnabled() || path.startsWith(u'@') || path.startsWith(u'$'))

@@ -24,6 +24,8 @@ void ListFolderAliases(QStringList& list);
 QStringList ListRememberedFolderAliases();
 
 QString ExpandFolderAlias(const QString& path, bool prompt);
+// A path that begins with '@' expanded without asking; any other path unchanged.
+QString ExpandLeadingFolderAlias(const QString& path);
 QString ToFolderAliasPath(const QString& path);
 void AbbreviatePath(QString& path, int maxLength, bool keepName);
 void DefineStandardFolderAliases();

@@ -16,11 +16,6 @@ using platform::PathHelpers;
 
 namespace {
 
-QString ExpandLeadingAlias(const QString& path)
-{
-    return path.startsWith(u'@') ? ExpandFolderAlias(path, false) : path;
-}
-
 bool HasDriveLetter(const QString& path)
 {
     return path.size() > 1 && path[1] == u':';
@@ -88,7 +83,7 @@ QString PathRoot(const QString& path, QStringList& components)
 
 FileAttributes ResolveApplicationPath(QString& path)
 {
-    path = ExpandLeadingAlias(path);
+    path = ExpandLeadingFolderAlias(path);
     if (path.isEmpty())
         return InvalidFileAttributes;
     const FileAttributes attributes = AliasGetFileAttributes(path);
@@ -101,7 +96,7 @@ FileAttributes ResolveApplicationPath(QString& path)
 
 FileAttributes ResolveScriptPath(QString& path)
 {
-    path = ExpandLeadingAlias(path);
+    path = ExpandLeadingFolderAlias(path);
     if (path.isEmpty() || path.startsWith(u'-'))
         return InvalidFileAttributes;
     if (FindFileExtension(path) < 0) {
@@ -126,7 +121,7 @@ FileAttributes ResolveScriptPath(QString& path)
 
 bool UncPathToLocalPath(const QString& path, QString& result)
 {
-    result = ExpandLeadingAlias(path);
+    result = ExpandLeadingFolderAlias(path);
     if (!IsMapUncPathsEnabled())
         return true;
     // No network drives are connected and no local volume is reached by a

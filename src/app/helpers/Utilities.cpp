@@ -3,25 +3,20 @@
 #include "app/helpers/FileNames.h"
 #include "app/helpers/FolderLayout.h"
 #include "app/helpers/HelperPreferences.h"
+#include "platform/Sync.h"
 #include "platform/automation/Dispatch.h"
 
 #include <QFile>
 
 #include <cstring>
-#include <mutex>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct TabSizeLookup {
-    std::mutex mutex;
-    TemplateTabSizeLookup lookup; // guarded by mutex
-};
-
-TabSizeLookup& Lookup()
+platform::Guarded<TemplateTabSizeLookup>& Lookup()
 {
-    static TabSizeLookup lookup;
+    static platform::Guarded<TemplateTabSizeLookup> lookup;
     return lookup;
 }
 
@@ -55,8 +50,7 @@ void WriteLogText(const QString& text)
 
 void SetTemplateTabSizeLookup(TemplateTabSizeLookup lookup)
 {
-    std::lock_guard lock(Lookup().mutex);
-    Lookup().lookup = std::move(lookup);
+    Lookup().Set(std::move(lookup));
 }
 
 int GetTabSizeForFile(const QString& fileName)
@@ -65,11 +59,7 @@ int GetTabSizeForFile(const QString& fileName)
         return GetGlobalTabSize();
     const qsizetype dot = FindFileExtension(fileName);
     const QString extension = dot < 0 ? u"."_s : fileName.mid(dot);
-    TemplateTabSizeLookup lookup;
-    {
-        std::lock_guard lock(Lookup().mutex);
-        lookup = Lookup().lookup;
-    }
+    const TemplateTabSizeLookup lookup = Lookup().Get();
     const std::optional<int> tabSize = lookup ? lookup(extension) : std::nullopt;
     return tabSize && *tabSize > 0 ? *tabSize : GetGlobalTabSize();
 }

@@ -270,6 +270,13 @@ QString HostObject::TypeName() const
     return u"Object"_s;
 }
 
+const void* HostObject::MemberTable() const
+{
+    if (AutomationObject* o = AutomationObject::FromDispatch(m_dispatch.get()))
+        return &o->DispatchMembers();
+    return nullptr;
+}
+
 int HostObject::MemberId(const QString& name) const
 {
     const auto id = m_dispatch->GetIdOfName(name);

@@ -21,6 +21,9 @@ public:
     explicit HostObject(platform::DispatchPtr dispatch);
 
     QString TypeName() const override;
+    // The class's member table for the program's own objects; other objects
+    // may answer names differently each, so their ids are not cached.
+    const void* MemberTable() const override;
     int MemberId(const QString& name) const override;
     void Invoke(int memberId, InvokeKind kind, std::span<Value> args, Value& result) override;
     bool Enumerate(std::vector<Value>& items) override;

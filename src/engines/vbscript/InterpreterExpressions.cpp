@@ -314,7 +314,7 @@ Value Interpreter::InvokeObject(const Value& target, const QString& name, int& c
         Throw(ErrObjectRequired, name);
     if (!name.isEmpty()) {
         const void* table = o->MemberTable();
-        if (table != cachedTable) {
+        if (!table || table != cachedTable) {
             cachedId = o->MemberId(name);
             cachedTable = table;
         }

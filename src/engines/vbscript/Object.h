@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <span>
+#include <typeinfo>
 #include <vector>
 
 namespace engines::vbscript {

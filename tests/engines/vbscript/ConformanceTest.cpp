@@ -243,6 +243,9 @@ TEST(VBScriptConformance, Classes)
          u"Property Get Obj : Set Obj = v : End Property\nEnd Class\n"
          u"Set c = New C : Set c.Obj = New RegExp : Print TypeName(c.Obj)",
          u"IRegExp2"},
+        {u"Class C1 : Public A, B : End Class : Class C2 : Public B, A : End Class\n"
+         u"For Each o In Array(New C1, New C2, New C1) : o.B = \"b\" : Print \"[\" & o.A & \"]\" & o.B : Next",
+         u"[]b|[]b|[]b"},
         {u"Set x = New Missing", u"error 506"},
         {u"Set x = 5", u"error 424"},
         {u"x = Nothing", u"error 91"},

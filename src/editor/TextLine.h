@@ -34,7 +34,8 @@ struct CRunAt {
 // 32-bit pool indices, the text lives in CTextHeap as Latin-1 when every
 // character fits and as UTF-16 otherwise, a run list that is still a new line's
 // single run is not materialised (a null head stands for it), and tags,
-// markers and the client value live in a side table only when a line has them.
+// markers, the client value and the script value live in a side table only
+// when a line has them.
 // Offsets count UTF-16 units.
 class CTextLine {
 public:

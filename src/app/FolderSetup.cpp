@@ -1,5 +1,6 @@
 #include "app/FolderSetup.h"
 
+#include "app/helpers/FileUtilities.h"
 #include "platform/PathHelpers.h"
 
 #include <QDir>
@@ -107,19 +108,11 @@ QString CFolderSetup::LocalPath(const QString& value) const
     return PathHelpers::StripTrailingSeparators(QDir::cleanPath(path));
 }
 
-bool CFolderSetup::EnsureFolder(const QString& path)
-{
-    if (path.isEmpty())
-        return false;
-    QDir().mkpath(path);
-    return QFileInfo(path).isDir();
-}
-
 QString CFolderSetup::EnsureFolderOr(const QString& path, const QString& fallback)
 {
-    if (EnsureFolder(path))
+    if (CreateDirectoryPath(path))
         return path;
-    EnsureFolder(fallback);
+    CreateDirectoryPath(fallback);
     return fallback;
 }
 
@@ -166,7 +159,7 @@ void CFolderSetup::ResolveTools()
 {
     const QString value = m_master(u"ToolsPath"_s);
     m_layout.tools = value.isEmpty() ? m_layout.programFolder + u"/Tools"_s : LocalPath(value);
-    EnsureFolder(m_layout.tools);
+    CreateDirectoryPath(m_layout.tools);
 }
 
 void CFolderSetup::ResolveDocuments()
@@ -235,7 +228,7 @@ void CFolderSetup::CreateTempFolders()
 {
     if (!m_layout.data.isEmpty()) {
         m_layout.temp = m_layout.data + u"/Temp"_s;
-        EnsureFolder(m_layout.temp);
+        CreateDirectoryPath(m_layout.temp);
     }
-    EnsureFolder(m_layout.currentDocuments);
+    CreateDirectoryPath(m_layout.currentDocuments);
 }

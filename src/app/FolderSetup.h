@@ -76,7 +76,6 @@ private:
     std::optional<QString> SpecialFolderPath(const QString& value, const QString& tail, SpecialNames accepted) const;
     QString LocalPath(const QString& value) const;
     QString BesideProgramOrPersonal(const QString& name) const;
-    static bool EnsureFolder(const QString& path);
     // The path when it exists or can be made, else the fallback (made if it can be).
     static QString EnsureFolderOr(const QString& path, const QString& fallback);
 

@@ -19,9 +19,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString* TextParam(platform::LParam lParam)
+// A text passed by address; no address is an empty text.
+QString TextParam(platform::LParam lParam)
 {
-    return reinterpret_cast<const QString*>(lParam);
+    return lParam ? *reinterpret_cast<const QString*>(lParam) : QString();
 }
 
 template <class T> T* PointerParam(platform::LParam lParam)
@@ -84,7 +85,7 @@ platform::MessageResult CMainFrameProtocol::DispatchOutput(platform::MessageId i
     case WM_IDE_GET_OUTPUT_COUNT:
         return OutputCount(lParam);
     case WM_IDE_FIND_OUTPUT_TAB:
-        return lParam ? reinterpret_cast<platform::MessageResult>(panel->FindOrCreateTab(*TextParam(lParam)))
+        return lParam ? reinterpret_cast<platform::MessageResult>(panel->FindOrCreateTab(TextParam(lParam)))
                       : 0;
     case WM_IDE_ACTIVATE_OUTPUT_WINDOW: {
         COutputEdit* edit = PointerParam<COutputEdit>(lParam);
@@ -98,7 +99,7 @@ platform::MessageResult CMainFrameProtocol::DispatchOutput(platform::MessageId i
         return 1;
     }
     case WM_IDE_SET_OUTPUT_CLICK_HANDLER:
-        panel->Sink()->SetClickHandler(lParam ? *TextParam(lParam) : QString());
+        panel->Sink()->SetClickHandler(TextParam(lParam));
         return 0;
     case WM_IDE_SHOW_OUTPUT_PANEL:
         m_frame.ShowOutputPanel(lParam != 0);
@@ -130,7 +131,7 @@ platform::MessageResult CMainFrameProtocol::DispatchFrame(platform::MessageId id
         // Nothing to release until the single-instance start-up lock exists.
         return 0;
     case WM_IDE_SET_STATUS_TEXT:
-        m_frame.SetStatusText(lParam ? *TextParam(lParam) : QString());
+        m_frame.SetStatusText(TextParam(lParam));
         return 0;
     case WM_IDE_POST_STATUS_TEXT:
         if (const QString* text = platform::RecordValue<QString>(record))
@@ -138,14 +139,14 @@ platform::MessageResult CMainFrameProtocol::DispatchFrame(platform::MessageId id
         return 0;
     case WM_IDE_SET_STATUS_PANE_2:
         if (!m_frame.IsShuttingDown())
-            m_frame.SetStatusPaneText(2, lParam ? *TextParam(lParam) : QString());
+            m_frame.SetStatusPaneText(2, TextParam(lParam));
         return 0;
     case WM_IDE_SHOW_CARET_POSITION:
         m_frame.SetStatusPaneText(
             1, wParam == 0 && lParam == 0 ? QString() : u"Ln %1, Col %2"_s.arg(lParam).arg(wParam));
         return 0;
     case WM_IDE_SET_TITLE_TEXT:
-        m_frame.SetStateText(lParam ? *TextParam(lParam) : QString(), int(wParam));
+        m_frame.SetStateText(TextParam(lParam), int(wParam));
         return 0;
     case WM_IDE_MACRO_RECORD:
         m_frame.SetMacroRecordPane(lParam != 0);

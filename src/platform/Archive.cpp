@@ -119,19 +119,23 @@ void Archive::Append(quint32 size, const void* data)
     out.append(static_cast<const char*>(data), size);
 }
 
+template <class T> void Archive::WriteLittleEndian(T value)
+{
+    const T stored = qToLittleEndian(value);
+    Append(sizeof(T), &stored);
+}
+
+template <class T> T Archive::ReadLittleEndian()
+{
+    Require(sizeof(T));
+    const T value = qFromLittleEndian<T>(m_input.constData() + m_position);
+    m_position += sizeof(T);
+    return value;
+}
+
 void Archive::WriteByte(quint8 value) { Append(1, &value); }
-
-void Archive::WriteWord(quint16 value)
-{
-    const quint16 le = qToLittleEndian(value);
-    Append(2, &le);
-}
-
-void Archive::WriteDword(quint32 value)
-{
-    const quint32 le = qToLittleEndian(value);
-    Append(4, &le);
-}
+void Archive::WriteWord(quint16 value) { WriteLittleEndian(value); }
+void Archive::WriteDword(quint32 value) { WriteLittleEndian(value); }
 
 void Archive::WriteFloat(float value)
 {
@@ -144,8 +148,7 @@ void Archive::WriteDouble(double value)
 {
     quint64 bits;
     std::memcpy(&bits, &value, 8);
-    const quint64 le = qToLittleEndian(bits);
-    Append(8, &le);
+    WriteLittleEndian(bits);
 }
 
 void Archive::WriteRaw(QByteArrayView bytes) { Append(quint32(bytes.size()), bytes.data()); }
@@ -193,21 +196,8 @@ quint8 Archive::ReadByte()
     return static_cast<quint8>(m_input[m_position++]);
 }
 
-quint16 Archive::ReadWord()
-{
-    Require(2);
-    const quint16 value = qFromLittleEndian<quint16>(m_input.constData() + m_position);
-    m_position += 2;
-    return value;
-}
-
-quint32 Archive::ReadDword()
-{
-    Require(4);
-    const quint32 value = qFromLittleEndian<quint32>(m_input.constData() + m_position);
-    m_position += 4;
-    return value;
-}
+quint16 Archive::ReadWord() { return ReadLittleEndian<quint16>(); }
+quint32 Archive::ReadDword() { return ReadLittleEndian<quint32>(); }
 
 float Archive::ReadFloat()
 {
@@ -219,9 +209,7 @@ float Archive::ReadFloat()
 
 double Archive::ReadDouble()
 {
-    Require(8);
-    const quint64 bits = qFromLittleEndian<quint64>(m_input.constData() + m_position);
-    m_position += 8;
+    const quint64 bits = ReadLittleEndian<quint64>();
     double value;
     std::memcpy(&value, &bits, 8);
     return value;
@@ -264,10 +252,7 @@ quint64 Archive::ReadStringLength(bool& wide)
     length = ReadDword();
     if (length < 0xFFFFFFFFu)
         return length;
-    Require(8);
-    length = qFromLittleEndian<quint64>(m_input.constData() + m_position);
-    m_position += 8;
-    return length;
+    return ReadLittleEndian<quint64>();
 }
 
 QString Archive::ReadString()

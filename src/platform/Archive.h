@@ -122,6 +122,9 @@ private:
     const RuntimeClass& LoadClassRecord(quint16& schema);
     bool IsAllowed(const RuntimeClass& runtimeClass) const;
     void Append(quint32 size, const void* data);
+    // Fixed-size integers in the stored little-endian order; reading one past the end fails.
+    template <class T> T ReadLittleEndian();
+    template <class T> void WriteLittleEndian(T value);
 
     ArchiveMode m_mode;
     QByteArray* m_outputBuffer = nullptr;

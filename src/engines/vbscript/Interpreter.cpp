@@ -7,20 +7,42 @@
 #include "engines/vbscript/FunctionRef.h"
 #include "engines/vbscript/Parser.h"
 
+#include <pthread.h>
+
 using namespace Qt::StringLiterals;
 
 namespace engines::vbscript {
 
 namespace {
 
-// Calls nest through a few C++ frames each; this bound keeps the deepest
-// recursion well inside a thread's default 8 MB stack.
+// Calls nest through a few C++ frames each. The depth bound gives scripts a
+// predictable limit; the stack check below also holds on threads with small
+// stacks and when the program's own calls sit between script calls.
 constexpr int MaxDepth = 2000;
+// Room left on the stack for what a call needs before it checks again.
+constexpr std::uintptr_t StackReserve = 256 * 1024;
+
+// The lowest stack address the calling thread may use with the reserve kept,
+// or 0 when the stack's extent is unknown.
+std::uintptr_t StackLimitOfThisThread()
+{
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0)
+        return 0;
+    void* base = nullptr;
+    std::size_t size = 0;
+    const bool known = pthread_attr_getstack(&attr, &base, &size) == 0;
+    pthread_attr_destroy(&attr);
+    if (!known || size <= 2 * StackReserve)
+        return 0;
+    return reinterpret_cast<std::uintptr_t>(base) + StackReserve;
+}
 
 struct DepthGuard {
-    explicit DepthGuard(int& depth) : m_depth(depth)
+    DepthGuard(int& depth, std::uintptr_t stackLimit) : m_depth(depth)
     {
-        if (++m_depth > MaxDepth) {
+        const char probe = 0;
+        if (++m_depth > MaxDepth || reinterpret_cast<std::uintptr_t>(&probe) < stackLimit) {
             --m_depth;
             Throw(ErrOutOfStack);
         }
@@ -63,7 +85,10 @@ void CollectGlobalNames(const Block& block, std::vector<std::pair<QString, bool>
 
 } // namespace
 
-Interpreter::Interpreter(HostServices* host) : m_host(host), m_err(new ErrObject()) {}
+Interpreter::Interpreter(HostServices* host)
+    : m_host(host), m_err(new ErrObject()), m_stackLimit(StackLimitOfThisThread())
+{
+}
 
 Interpreter::~Interpreter()
 {
@@ -182,7 +207,7 @@ Value Interpreter::Call(const Procedure& proc, ClassInstance* me, std::span<Valu
     if (args.size() != proc.params.size())
         Throw(ErrWrongArgCount, proc.name);
     CheckInterrupt();
-    DepthGuard depth(m_depth);
+    DepthGuard depth(m_depth, m_stackLimit);
     SlotFrame slotFrame(m_slots, proc.slotCount);
     Value* s = slotFrame.Base();
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -288,7 +313,7 @@ void Interpreter::ExecuteText(const QString& text, Frame& frame, bool global)
     // Units that declare code stay alive with the engine; plain statements go.
     if (!u.procedures.empty() || !u.classes.empty())
         m_units.push_back(std::move(unit));
-    DepthGuard depth(m_depth);
+    DepthGuard depth(m_depth, m_stackLimit);
     SlotFrame slotFrame(m_slots, u.topLevel.slotCount);
     Frame inner;
     inner.locals = slotFrame.Base();
@@ -321,7 +346,7 @@ Value Interpreter::EvalText(const QString& text, Frame& frame)
         error.line = -1;
         throw error;
     }
-    DepthGuard depth(m_depth);
+    DepthGuard depth(m_depth, m_stackLimit);
     SlotFrame slotFrame(m_slots, unit->topLevel.slotCount);
     Frame inner;
     inner.locals = slotFrame.Base();

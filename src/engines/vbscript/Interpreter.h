@@ -181,6 +181,8 @@ private:
     int m_depth = 0;
     bool m_shutDown = false;
     const std::thread::id m_owner = std::this_thread::get_id();
+    // Lowest stack address calls may reach on the owner thread (0: unknown).
+    const std::uintptr_t m_stackLimit;
     std::mutex m_liveMutex;
     std::unordered_set<Object*> m_live;
 };

@@ -59,7 +59,7 @@ Array::Array(std::vector<Bound> bounds, bool fixedSize) : m_bounds(std::move(bou
         if (b.length < 0)
             Throw(ErrSubscript);
         total *= static_cast<std::size_t>(b.length);
-        if (total > (std::size_t(1) << 28))
+        if (total > MaxElements)
             Throw(ErrOutOfMemory);
     }
     m_elements.resize(m_bounds.empty() ? 0 : total);

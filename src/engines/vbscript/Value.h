@@ -163,6 +163,10 @@ public:
         std::int32_t length = 0;
     };
 
+    // Most elements one array may hold; larger sizes raise "Out of memory"
+    // instead of exhausting it.
+    static constexpr std::size_t MaxElements = std::size_t(1) << 24;
+
     Array() = default;
     explicit Array(std::vector<Bound> bounds, bool fixedSize = false);
     static Ptr<Array> FromValues(std::vector<Value> values);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <atomic>
 #include <thread>
@@ -204,6 +205,22 @@ TEST(VBScriptEngine, DeepRecursionStopsWithOutOfStackSpace)
         s.Parse(call);
         EXPECT_EQ(s.FirstError(), 28) << call.toStdString();
     }
+}
+
+TEST(VBScriptEngine, RecursionOnASmallStackStopsBeforeTheStackEnds)
+{
+    int error = -1;
+    QThread* thread = QThread::create([&error] {
+        VbsSession s;
+        s.Parse(u"Function Down(n) : Down = Eval(\"Down(n + 1)\") + 1 : End Function\nx = Down(1)"_s);
+        s.Connect();
+        error = s.FirstError();
+    });
+    thread->setStackSize(1024 * 1024);
+    thread->start();
+    thread->wait();
+    delete thread;
+    EXPECT_EQ(error, 28);
 }
 
 TEST(VBScriptEngine, ClosingDropsObjectsAndRunsTheirTerminators)

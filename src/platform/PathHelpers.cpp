@@ -68,6 +68,14 @@ qsizetype PathHelpers::FindLastSeparator(QStringView path) noexcept
     return -1;
 }
 
+qsizetype PathHelpers::EndOfComponent(QStringView path, qsizetype from) noexcept
+{
+    qsizetype end = std::max<qsizetype>(from, 0);
+    while (end < path.size() && !IsSeparator(path[end]))
+        ++end;
+    return std::min(end, path.size());
+}
+
 QString PathHelpers::FileName(QStringView path)
 {
     return path.sliced(FindLastSeparator(path) + 1).toString();

@@ -25,6 +25,16 @@ public:
 
     // Index of the last '/' or '\', or -1.
     static qsizetype FindLastSeparator(QStringView path) noexcept;
+    // Where the component that starts at `from` ends: the next separator at
+    // or after it, or the path's length.
+    static qsizetype EndOfComponent(QStringView path, qsizetype from) noexcept;
+    // A drive-letter form such as "C:\x", which scripts and stored files may carry.
+    static bool StartsWithDrive(QStringView path) noexcept { return path.size() > 1 && path[1] == u':'; }
+    // The network form "\\server\share" (of either separator).
+    static bool StartsWithTwoSeparators(QStringView path) noexcept
+    {
+        return path.size() > 1 && IsSeparator(path[0]) && IsSeparator(path[1]);
+    }
     // Everything after the last separator (the whole path when there is none).
     static QString FileName(QStringView path);
     // Everything before the last separator, without it; empty when there is none.

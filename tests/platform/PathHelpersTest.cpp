@@ -59,6 +59,36 @@ TEST(PathHelpers, SplitsAndJoinsOnBothSeparators)
     EXPECT_EQ(PathHelpers::StripTrailingSeparators(u"/"_s), u"/"_s);
 }
 
+TEST(PathHelpers, FindsComponentEndsAndPathForms)
+{
+    const std::tuple<QString, qsizetype, qsizetype> ends[] = {
+        {u"\\\\server\\share"_s, 2, 8},
+        {u"a/b\\c"_s, 0, 1},
+        {u"a/b\\c"_s, 2, 3},
+        {u"a/b\\c"_s, 4, 5},
+        {u"abc"_s, 7, 3},   // past the end: the length
+        {u"abc"_s, -1, 3},
+        {u""_s, 0, 0},
+    };
+    for (const auto& [path, from, end] : ends)
+        EXPECT_EQ(PathHelpers::EndOfComponent(path, from), end) << path.toStdString() << " from " << from;
+
+    const std::tuple<QString, bool, bool> forms[] = {
+        {u"C:\\x"_s, true, false},
+        {u"c:"_s, true, false},
+        {u"\\\\server\\share"_s, false, true},
+        {u"//server/share"_s, false, true},
+        {u"/\\mixed"_s, false, true},
+        {u"/home"_s, false, false},
+        {u"C"_s, false, false},
+        {u""_s, false, false},
+    };
+    for (const auto& [path, drive, network] : forms) {
+        EXPECT_EQ(PathHelpers::StartsWithDrive(path), drive) << path.toStdString();
+        EXPECT_EQ(PathHelpers::StartsWithTwoSeparators(path), network) << path.toStdString();
+    }
+}
+
 TEST(PathHelpers, FindsProgramFilesWithoutRegardToCase)
 {
     QTemporaryDir dir;

@@ -171,9 +171,7 @@ QString ExpandFolderAlias(const QString& path, bool prompt)
             break;
         }
         if (!matched && prompt) {
-            qsizetype end = 1;
-            while (end < work.size() && !PathHelpers::IsSeparator(work[end]))
-                ++end;
+            const qsizetype end = PathHelpers::EndOfComponent(work, 1);
             const QString folder = ChooseAliasFolder(work.left(end));
             if (folder.isEmpty())
                 return {};
@@ -235,19 +233,12 @@ void AbbreviatePath(QString& path, int maxLength, bool keepName)
     // The root stays: a drive, or "\\server"; then the first folder too when
     // there is room for more than the name.
     qsizetype root = 0;
-    if (length > 1 && PathHelpers::IsSeparator(path[0]) && PathHelpers::IsSeparator(path[1])) {
+    if (PathHelpers::StartsWithTwoSeparators(path))
+        root = PathHelpers::EndOfComponent(path, 2);
+    else if (PathHelpers::StartsWithDrive(path))
         root = 2;
-        while (root < length && !PathHelpers::IsSeparator(path[root]))
-            ++root;
-    } else if (length > 1 && path[1] == u':') {
-        root = 2;
-    }
-    if (length - name.size() > 3) {
-        qsizetype end = root + 1;
-        while (end < length && !PathHelpers::IsSeparator(path[end]))
-            ++end;
-        root = std::min(end, length);
-    }
+    if (length - name.size() > 3)
+        root = PathHelpers::EndOfComponent(path, root + 1);
     if (root + 5 + name.size() > maxLength) {
         path = name;
         return;
@@ -255,12 +246,8 @@ void AbbreviatePath(QString& path, int maxLength, bool keepName)
     const qsizetype separatorAt = PathHelpers::FindLastSeparator(path);
     const QString ellipsis = path[separatorAt] + u"..."_s;
     qsizetype tail = root;
-    while (root + ellipsis.size() + (length - tail) > maxLength) {
-        qsizetype next = tail + 1;
-        while (next < length && !PathHelpers::IsSeparator(path[next]))
-            ++next;
-        tail = next;
-    }
+    while (root + ellipsis.size() + (length - tail) > maxLength)
+        tail = PathHelpers::EndOfComponent(path, tail + 1);
     path = path.left(root) + ellipsis + path.mid(tail);
 }
 

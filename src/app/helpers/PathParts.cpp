@@ -13,7 +13,7 @@ namespace {
 void SplitPath(const QString& text, QString* drive, QString& folder, QString& name, QString& extension)
 {
     qsizetype start = 0;
-    if (text.size() > 1 && text[1] == u':') {
+    if (PathHelpers::StartsWithDrive(text)) {
         if (drive)
             *drive = text.left(2);
         start = 2;
@@ -36,7 +36,7 @@ void SplitPath(const QString& text, QString* drive, QString& folder, QString& na
 void CPathParts::SetPath(const QString& path)
 {
     m_drive.clear();
-    if (path.size() >= 2 && PathHelpers::IsSeparator(path[0]) && PathHelpers::IsSeparator(path[1])) {
+    if (PathHelpers::StartsWithTwoSeparators(path)) {
         // "\\server\share" is the drive; the rest starts at the fourth separator.
         qsizetype fourth = path.size();
         int separators = 0;

@@ -16,16 +16,6 @@ using platform::PathHelpers;
 
 namespace {
 
-bool HasDriveLetter(const QString& path)
-{
-    return path.size() > 1 && path[1] == u':';
-}
-
-bool BeginsWithTwoSeparators(const QString& path)
-{
-    return path.size() > 1 && PathHelpers::IsSeparator(path[0]) && PathHelpers::IsSeparator(path[1]);
-}
-
 // The folder + one separator (unless the path brings its own) + the path.
 QString UnderFolder(const QString& folder, const QString& path)
 {
@@ -70,9 +60,9 @@ QStringList PathComponents(const QString& path)
 QString PathRoot(const QString& path, QStringList& components)
 {
     components = PathComponents(path);
-    if (HasDriveLetter(path) && !components.isEmpty())
+    if (PathHelpers::StartsWithDrive(path) && !components.isEmpty())
         return components.takeFirst();
-    if (BeginsWithTwoSeparators(path) && components.size() >= 2) {
+    if (PathHelpers::StartsWithTwoSeparators(path) && components.size() >= 2) {
         const QString server = components.takeFirst();
         return u"\\\\"_s + server + u'\\' + components.takeFirst();
     }
@@ -89,7 +79,7 @@ FileAttributes ResolveApplicationPath(QString& path)
     const FileAttributes attributes = AliasGetFileAttributes(path);
     if (attributes != InvalidFileAttributes)
         return attributes;
-    if (HasDriveLetter(path))
+    if (PathHelpers::StartsWithDrive(path))
         return InvalidFileAttributes;
     return FindUnderProgramFolder(GetProgramFolder(), path);
 }
@@ -110,7 +100,7 @@ FileAttributes ResolveScriptPath(QString& path)
     // An address is no file: the caller decides whether it may be fetched.
     if (path.startsWith(u"http:"_s, Qt::CaseInsensitive))
         return 0;
-    if (HasDriveLetter(path))
+    if (PathHelpers::StartsWithDrive(path))
         return InvalidFileAttributes;
     const QString written = UnderFolder(GetToolsFolder(), path);
     const FileAttributes found = FindUnderProgramFolder(GetToolsFolder(), path);
@@ -132,11 +122,11 @@ bool UncPathToLocalPath(const QString& path, QString& result)
 bool ResolvePathOrUrl(const QString& path, QString& result, const QString& baseFolder)
 {
     if (path.size() > 1) {
-        if (BeginsWithTwoSeparators(path)) {
+        if (PathHelpers::StartsWithTwoSeparators(path)) {
             UncPathToLocalPath(path, result);
             return true;
         }
-        if (HasDriveLetter(path) || path.startsWith(u"http:"_s, Qt::CaseInsensitive)
+        if (PathHelpers::StartsWithDrive(path) || path.startsWith(u"http:"_s, Qt::CaseInsensitive)
             || path.startsWith(u"file:"_s, Qt::CaseInsensitive) || path.startsWith(u"ftp:"_s, Qt::CaseInsensitive)) {
             result = path;
             return true;
@@ -174,9 +164,9 @@ bool MakeRelativePath(const QString& basePath, const QString& targetPath, QStrin
     result.clear();
     QString base = basePath;
     QString target = targetPath;
-    if (BeginsWithTwoSeparators(base))
+    if (PathHelpers::StartsWithTwoSeparators(base))
         UncPathToLocalPath(basePath, base);
-    if (BeginsWithTwoSeparators(target))
+    if (PathHelpers::StartsWithTwoSeparators(target))
         UncPathToLocalPath(targetPath, target);
     if (base.isEmpty() || target.isEmpty())
         return false;
@@ -187,7 +177,7 @@ bool MakeRelativePath(const QString& basePath, const QString& targetPath, QStrin
     const QString targetRoot = PathRoot(target, targetParts);
     // Drive and network names compare as Windows does; the components of a
     // Linux path compare exactly, as its file system does.
-    const Qt::CaseSensitivity sensitivity = (HasDriveLetter(base) || BeginsWithTwoSeparators(base))
+    const Qt::CaseSensitivity sensitivity = (PathHelpers::StartsWithDrive(base) || PathHelpers::StartsWithTwoSeparators(base))
         ? Qt::CaseInsensitive
         : Qt::CaseSensitive;
     if (baseRoot.compare(targetRoot, Qt::CaseInsensitive) != 0) {
@@ -212,11 +202,9 @@ qsizetype NextPathComponent(QString& result, const QString& text, qsizetype posi
         return position;
     if (PathHelpers::IsSeparator(text[position]))
         ++position;
-    const qsizetype start = position;
-    while (position < text.size() && !PathHelpers::IsSeparator(text[position]))
-        ++position;
-    result = text.mid(start, position - start);
-    return position;
+    const qsizetype end = PathHelpers::EndOfComponent(text, position);
+    result = text.mid(position, end - position);
+    return end;
 }
 
 bool GetEnvironmentText(QString& result, const QString& name)

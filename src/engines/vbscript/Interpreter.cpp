@@ -225,10 +225,21 @@ Value Interpreter::Call(const Procedure& proc, ClassInstance* me, std::span<Valu
     return proc.resultSlot >= 0 ? std::move(s[proc.resultSlot]) : Value();
 }
 
+// Variables go by reference; array elements go as a copy that is written
+// back after the call, so that a ReDim in the callee cannot leave a reference
+// into freed storage.
 Value Interpreter::CallWithExprs(const Procedure& proc, ClassInstance* me, const ExprList& args, Frame& frame)
 {
     if (args.size() != proc.params.size())
         Throw(ErrWrongArgCount, proc.name);
+    struct WriteBack {
+        const NameExpr* array;
+        ArgBuffer subscripts;
+        std::size_t temp;
+    };
+    std::vector<Value> temps;
+    temps.reserve(args.size());
+    std::vector<WriteBack> writeBacks;
     ArgBuffer values;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const Expr* arg = args[i].get();
@@ -236,12 +247,46 @@ Value Interpreter::CallWithExprs(const Procedure& proc, ClassInstance* me, const
             values.push_back(Value::Missing());
             continue;
         }
-        Value* var = nullptr;
-        if (!proc.params[i].byVal && arg->kind == ExprKind::Name && !static_cast<const NameExpr*>(arg)->hasArgs)
-            var = VariableOf(static_cast<const NameExpr&>(*arg), frame, true);
-        values.push_back(var ? Value::RefTo(var) : Eval(*arg, frame));
+        const auto* name = arg->kind == ExprKind::Name ? static_cast<const NameExpr*>(arg) : nullptr;
+        if (proc.params[i].byVal || !name) {
+            values.push_back(Eval(*arg, frame));
+            continue;
+        }
+        if (!name->hasArgs) {
+            Value* var = VariableOf(*name, frame, true);
+            values.push_back(var ? Value::RefTo(var) : Eval(*arg, frame));
+            continue;
+        }
+        Value* var = VariableOf(*name, frame, false);
+        if (!var || !var->isArray()) {
+            values.push_back(Eval(*arg, frame));
+            continue;
+        }
+        WriteBack back{name, {}, temps.size()};
+        for (const auto& subscript : name->args)
+            back.subscripts.push_back(Value::Long(subscript ? ToLong(Eval(*subscript, frame)) : 0));
+        const Array& array = *var->array();
+        temps.push_back(array.Elements()[array.IndexOf(back.subscripts.data(), back.subscripts.size())]);
+        values.push_back(Value::RefTo(&temps.back()));
+        writeBacks.push_back(std::move(back));
     }
-    return Call(proc, me, values);
+    Value result = Call(proc, me, values);
+    for (WriteBack& back : writeBacks) {
+        Value* var = VariableOf(*back.array, frame, true);
+        Array* array = var ? UnshareArray(*var) : nullptr;
+        if (!array || array->Dimensions() != static_cast<int>(back.subscripts.size()))
+            continue;
+        bool inRange = true;
+        for (std::size_t d = 0; d < back.subscripts.size(); ++d) {
+            const auto& b = array->Bounds()[d];
+            const std::int64_t k = back.subscripts[d].longValue() - static_cast<std::int64_t>(b.lower);
+            inRange = inRange && k >= 0 && k < b.length;
+        }
+        if (inRange)
+            array->Elements()[array->IndexOf(back.subscripts.data(), back.subscripts.size())] =
+                std::move(temps[back.temp]);
+    }
+    return result;
 }
 
 void Interpreter::EvalArgs(const ExprList& args, Frame& frame, ArgBuffer& out, bool byRef)

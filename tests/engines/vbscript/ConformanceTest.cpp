@@ -168,6 +168,11 @@ TEST(VBScriptConformance, ProceduresAndArguments)
         {u"Sub S : Print \"in\" : Exit Sub : Print \"no\" : End Sub : S : Call S()", u"in|in"},
         {u"Sub Swap(a, b) : t = a : a = b : b = t : End Sub : x = 1 : y = 2 : Swap x, y : Print x, y", u"2 1"},
         {u"Sub Fill(arr) : arr(0) = 9 : End Sub : Dim a(1) : Fill a : Print a(0)", u"9"},
+        {u"Sub Swap(x, y) : t = x : x = y : y = t : End Sub : a = Array(1, 2) : b = a : Swap a(0), a(1) : "
+         u"Print a(0), a(1), b(0)",
+         u"2 1 1"},
+        {u"Sub Shrink(x) : ReDim a(0) : x = 5 : End Sub : ReDim a(3) : Shrink a(2) : Print UBound(a), IsEmpty(a(0))",
+         u"0 True"},
         {u"Print Later(2) : Function Later(x) : Later = x * 10 : End Function", u"20"},
         {u"Sub S(a, b) : End Sub : S 1", u"error 450"},
         {u"NoSuchThing 1", u"error 13"},

@@ -265,7 +265,7 @@ QString Archive::ReadString()
     const QByteArray bytes = ReadRaw(qsizetype(byteCount));
     if (!wide) {
         // Files written by the older program hold Windows-1252 text here.
-        return TextCodec::IsValidUtf8(bytes) ? QString::fromUtf8(bytes) : TextCodec::DecodeWindows1252(bytes);
+        return TextCodec::DecodeAnsi(bytes);
     }
     return TextCodec::Decode(bytes, {TextEncoding::Utf16LE, ByteOrderMark::Absent});
 }

@@ -84,6 +84,11 @@ bool HasLoneSurrogate(QStringView text)
 
 } // namespace
 
+QString TextCodec::DecodeAnsi(QByteArrayView bytes)
+{
+    return IsValidUtf8(bytes) ? QString::fromUtf8(bytes) : DecodeWindows1252(bytes);
+}
+
 bool TextCodec::IsValidUtf8(QByteArrayView bytes)
 {
     const qsizetype size = bytes.size();

@@ -54,6 +54,9 @@ public:
 
     static bool IsValidUtf8(QByteArrayView bytes);
     static QString DecodeWindows1252(QByteArrayView bytes);
+    // Text stored in a narrow form (stored strings, script arguments): UTF-8
+    // when the bytes are valid UTF-8, else Windows-1252; no byte-order mark is looked for.
+    static QString DecodeAnsi(QByteArrayView bytes);
     static std::optional<QByteArray> EncodeWindows1252(QStringView text);
 
     static LineEndInfo DetectLineEnds(QStringView text);

@@ -92,6 +92,20 @@ TEST(TextCodec, Windows1252TableCoversTheHighControlsRange)
     EXPECT_FALSE(TextCodec::Encode(u"Ω"_s, {TextEncoding::Windows1252, ByteOrderMark::Absent}).has_value());
 }
 
+TEST(TextCodec, AnsiTextIsUtf8WhenValidElseWindows1252)
+{
+    const std::pair<QByteArray, QString> cases[] = {
+        {"plain", u"plain"_s},
+        {"caf\xC3\xA9", u"café"_s},
+        {"caf\xE9 \x80", u"café €"_s},
+        {"\xEF\xBB\xBFmark", u"mark"_s}, // a UTF-8 mark is dropped
+        {"\xFF\xFEm", u"\u00FF\u00FEm"_s}, // a UTF-16 mark is not looked for
+        {"", u""_s},
+    };
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(TextCodec::DecodeAnsi(bytes), text) << bytes.toHex().toStdString();
+}
+
 TEST(TextCodec, DetectsLineEnds)
 {
     struct Case {

@@ -176,7 +176,7 @@ AutomationObject* VariantToObject(const Variant& value, const RuntimeClass& runt
 
 QString AnsiToBstr(QByteArrayView text)
 {
-    return TextCodec::IsValidUtf8(text) ? QString::fromUtf8(text) : TextCodec::DecodeWindows1252(text);
+    return TextCodec::DecodeAnsi(text);
 }
 
 void SetVariantFromAnsi(Variant& value, QByteArrayView text)

@@ -236,14 +236,21 @@ platform::ScriptCallStatus VBScriptEngine::CallFunction(platform::ScriptFunction
     const Procedure& proc = *m_functions[static_cast<std::size_t>(id)];
     Value returned;
     const Outcome outcome = Guarded([&] {
-        std::vector<Value> values;
-        values.reserve(args.size());
-        for (const platform::Variant& v : args)
-            values.push_back(FromVariant(v));
+        // Arguments the program passes by reference are bound to copies that
+        // are written back when the function returns.
+        std::vector<Value> copies(args.size());
+        ArgBuffer values;
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            copies[i] = FromVariant(args[i]);
+            values.push_back(args[i].IsByRef() && args[i].RefTarget() ? Value::RefTo(&copies[i]) : copies[i]);
+        }
         // A host calling with fewer arguments leaves the rest omitted.
         while (values.size() < proc.params.size())
             values.push_back(Value::Missing());
         returned = m_interp->Call(proc, nullptr, values);
+        for (std::size_t i = 0; i < args.size(); ++i)
+            if (args[i].IsByRef() && args[i].RefTarget())
+                *args[i].RefTarget() = ToVariant(copies[i]);
         if (result)
             *result = ToVariant(returned);
     });

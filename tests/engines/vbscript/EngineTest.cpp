@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -64,6 +65,41 @@ TEST(VBScriptEngine, FunctionsAreCalledByNameWithoutRegardToCase)
     Call(s, u"Add"_s, {Variant(1), Variant(2), Variant(3)}, &status);
     EXPECT_EQ(status, ScriptCallStatus::Exception);
     EXPECT_EQ(s.FirstError(), 450);
+}
+
+TEST(VBScriptEngine, ArgumentsTheProgramPassesByReferenceComeBackChanged)
+{
+    VbsSession s;
+    s.Parse(u"Sub Grow(x, ByVal y) : x = x & \"+\" : y = 0 : End Sub"_s);
+    s.Connect();
+    Variant text(u"a"_s);
+    Variant number(5);
+    Call(s, u"Grow"_s, {Variant::RefTo(&text), Variant::RefTo(&number)});
+    EXPECT_EQ(text.StringValue(), u"a+"_s);
+    EXPECT_EQ(number.IntValue(), 5);
+}
+
+TEST(VBScriptEngine, FunctionObjectsCalledFromAnotherThreadRunOnTheEngineThread)
+{
+    VbsSession s;
+    s.Parse(u"Function Tag(x) : Tag = \"<\" & x & \">\" : End Function\n"
+            u"Function Ref : Set Ref = GetRef(\"Tag\") : End Function"_s);
+    s.Connect();
+    const Variant ref = Call(s, u"Ref"_s, {});
+    ASSERT_NE(ref.DispatchValue(), nullptr);
+    std::atomic<bool> done{false};
+    InvokeOutcome outcome;
+    std::thread caller([&] {
+        outcome = CallDefaultMember(*ref.DispatchValue(), {Variant(u"t"_s)});
+        done = true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (!done && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    caller.join();
+    EXPECT_TRUE(outcome.Succeeded());
+    EXPECT_EQ(outcome.value.StringValue(), u"<t>"_s);
 }
 
 TEST(VBScriptEngine, CallsBeforeTheStartAndAfterCloseAreRefused)

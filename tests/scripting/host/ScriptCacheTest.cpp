@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <thread>
 
 using namespace platform;
@@ -70,8 +71,12 @@ TEST_F(CScriptCacheTest, CallerOnAnotherThreadGetsACloneAndLeavesTheCachedEngine
     ASSERT_TRUE(InvokeScriptFunction(QStringLiteral("Count"), path, &result));
     EXPECT_EQ(result.ToInt32().value, 1);
     Variant workerResult;
-    std::thread worker([&] { InvokeScriptFunction(QStringLiteral("Count"), path, &workerResult); });
-    ASSERT_TRUE(MessageHub::WaitPumping([&] { return !workerResult.IsEmpty(); }, WaitTime(10000)));
+    std::atomic<bool> workerDone{false};
+    std::thread worker([&] {
+        InvokeScriptFunction(QStringLiteral("Count"), path, &workerResult);
+        workerDone = true;
+    });
+    ASSERT_TRUE(MessageHub::WaitPumping([&] { return workerDone.load(); }, WaitTime(10000)));
     worker.join();
     EXPECT_EQ(workerResult.ToInt32().value, 1) << "the clone has its own variables";
     ASSERT_TRUE(InvokeScriptFunction(QStringLiteral("Count"), path, &result));

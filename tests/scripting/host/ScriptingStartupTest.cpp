@@ -19,7 +19,13 @@ namespace {
 
 class ScriptingStartupTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { RegisterScriptEngines(); }
+    static void SetUpTestSuite()
+    {
+        RegisterScriptEngines();
+        // The clean-up is final for a process: those tests run in a child
+        // started afresh, which is safe with the threads Qt has running.
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+    }
     void TearDown() override { DeleteAllScriptCacheEntries(); }
     ScriptTestEnvironment environment;
 };

@@ -45,6 +45,7 @@ struct Pattern
 {
     const char* name;
     QString text;
+    RegexCase matchCase = RegexCase::Sensitive;
 };
 
 // A literal-led pattern that few lines match, one that many lines match, and
@@ -54,6 +55,7 @@ const Pattern Patterns[] = {
     {"rare-literal", u"foo[0-9]+bar"_s},
     {"common-literal", u"id_[0-9]{3}"_s},
     {"no-literal", u"[0-9]{4}-[a-z]{2}"_s},
+    {"rare-ignore-case", u"FOO[0-9]+Bar"_s, RegexCase::Insensitive},
 };
 
 QString g_path;
@@ -124,7 +126,7 @@ qint64 CountMatchingLines(CRegexSearch& search)
 
 void StoreSearch(benchmark::State& state, const Pattern& pattern)
 {
-    auto search = CreateRegexSearch(pattern.text, RegexCase::Sensitive, WholeWord::No);
+    auto search = CreateRegexSearch(pattern.text, pattern.matchCase, WholeWord::No);
     search->SetTimeLimit(std::chrono::hours(1));
     qint64 count = 0;
     for (auto _ : state) {
@@ -185,7 +187,7 @@ void GrepCount(benchmark::State& state, const Pattern& pattern)
         grep.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QElapsedTimer clock;
         clock.start();
-        grep.start(u"grep"_s, {u"-cE"_s, pattern.text, g_path});
+        grep.start(u"grep"_s, {pattern.matchCase == RegexCase::Insensitive ? u"-ciE"_s : u"-cE"_s, pattern.text, g_path});
         grep.waitForFinished(-1);
         const double seconds = clock.nsecsElapsed() / 1e9;
         count = grep.readAllStandardOutput().trimmed().toLongLong();

@@ -156,21 +156,80 @@ void LiteralScan::Quantifier(QChar c)
 
 } // namespace
 
+// With case folding the filter keeps only literals of ASCII characters and
+// applies only to Latin-1 lines: no Latin-1 character folds onto an ASCII one
+// (the two that do, the Kelvin sign and the long s, lie beyond Latin-1), so
+// there an ASCII comparison without case finds exactly the places the
+// folding expression can match. Other lines are searched whole.
 CSearchLiteralFilter CSearchLiteralFilter::ForPattern(const QString& pattern, RegexCase matchCase)
 {
     CSearchLiteralFilter filter;
-    if (matchCase == RegexCase::Insensitive)
-        return filter;
     LiteralScan scan(pattern);
     filter.m_literal = scan.Run();
     filter.m_leading = scan.Leading();
+    filter.m_foldCase = matchCase == RegexCase::Insensitive;
     bool latin1 = true;
-    for (const QChar c : filter.m_literal)
+    bool ascii = true;
+    for (const QChar c : filter.m_literal) {
         latin1 = latin1 && c.unicode() < 256;
+        ascii = ascii && c.unicode() < 128;
+    }
+    if (filter.m_foldCase && !ascii)
+        return CSearchLiteralFilter();
     if (latin1)
-        filter.m_latin1 = filter.m_literal.toLatin1();
+        filter.m_latin1 = filter.m_foldCase ? filter.m_literal.toLatin1().toLower() : filter.m_literal.toLatin1();
     return filter;
 }
+
+bool CSearchLiteralFilter::AppliesTo(const CTextBufferIterator& line) const noexcept
+{
+    return !m_literal.isEmpty() && (!m_foldCase || line.LineIsLatin1());
+}
+
+namespace {
+
+// The first place at or after `from` where the needle starts; with
+// `foldCase` the needle is lower case and ASCII letters compare without case.
+// Lines are short: memchr for the first byte and a compare beat a general
+// substring search, whose set-up dominates on a few bytes.
+qsizetype FindBytes(const char* data, qsizetype length, qsizetype from, const QByteArray& needle, bool foldCase)
+{
+    const qsizetype size = needle.size();
+    if (!foldCase) {
+        for (qsizetype at = from; at + size <= length;) {
+            const void* found = std::memchr(data + at, needle[0], size_t(length - size - at + 1));
+            if (!found)
+                return -1;
+            at = static_cast<const char*>(found) - data;
+            if (std::memcmp(data + at + 1, needle.constData() + 1, size_t(size - 1)) == 0)
+                return at;
+            ++at;
+        }
+        return -1;
+    }
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; };
+    const char first = needle[0];
+    const char firstUpper = first >= 'a' && first <= 'z' ? char(first - ('a' - 'A')) : first;
+    for (qsizetype at = from; at + size <= length;) {
+        // The nearer of the first character's two cases.
+        const size_t span = size_t(length - size - at + 1);
+        const void* lowerAt = std::memchr(data + at, first, span);
+        const void* upperAt = firstUpper == first ? nullptr : std::memchr(data + at, firstUpper, span);
+        if (!lowerAt && !upperAt)
+            return -1;
+        const char* found = static_cast<const char*>(!lowerAt ? upperAt : !upperAt ? lowerAt : std::min(lowerAt, upperAt));
+        at = found - data;
+        qsizetype i = 1;
+        while (i < size && lower(data[at + i]) == needle[i])
+            ++i;
+        if (i == size)
+            return at;
+        ++at;
+    }
+    return -1;
+}
+
+} // namespace
 
 qsizetype CSearchLiteralFilter::FindInLine(const CTextBufferIterator& line, int from) const
 {
@@ -178,21 +237,7 @@ qsizetype CSearchLiteralFilter::FindInLine(const CTextBufferIterator& line, int 
     if (line.LineIsLatin1()) {
         if (m_latin1.isEmpty() || from >= length)
             return -1;
-        // Lines are short: memchr for the first byte and a compare beat a
-        // general substring search, whose set-up dominates on a few bytes.
-        const char* data = static_cast<const char*>(line.LineData());
-        const char* needle = m_latin1.constData();
-        const qsizetype size = m_latin1.size();
-        for (qsizetype at = from; at + size <= length;) {
-            const void* found = std::memchr(data + at, needle[0], size_t(length - size - at + 1));
-            if (!found)
-                return -1;
-            at = static_cast<const char*>(found) - data;
-            if (std::memcmp(data + at + 1, needle + 1, size_t(size - 1)) == 0)
-                return at;
-            ++at;
-        }
-        return -1;
+        return FindBytes(static_cast<const char*>(line.LineData()), length, from, m_latin1, m_foldCase);
     }
     const QStringView text(static_cast<const char16_t*>(line.LineData()), length);
     return text.indexOf(m_literal, from);

@@ -40,14 +40,15 @@ bool CStoreMatcher::Search(CSearchText& text, const CTextBufferIterator& first, 
     for (int column = start.m_char; line.Line() && line.Position().m_line <= end.m_line; column = 0) {
         text.CountRead();
         const int to = line.Position().m_line == end.m_line ? end.m_char : line.LineLength();
-        if (m_filter.IsLeading()) {
+        const bool filtered = m_filter.AppliesTo(line);
+        if (filtered && m_filter.IsLeading()) {
             if (SearchAtLiterals(text, line, column, to, start, matchFlags, groups))
                 return true;
-        } else if (m_filter.FindInLine(line, column) >= 0) {
+        } else if (!filtered || m_filter.FindInLine(line, column) >= 0) {
             auto lineFlags = matchFlags;
             if (CTextPos{line.Position().m_line, column} != start)
                 lineFlags |= flags::match_prev_avail;
-            if (SearchLine(text, line, column, to, lineFlags, groups))
+            if (column <= to && SearchLine(text, line, column, to, lineFlags, groups))
                 return true;
         }
         if (line.Position().m_line == end.m_line)

@@ -97,5 +97,7 @@ TEST(CSearchLiteralFilter, KeepsOnlyLiteralsEveryMatchContains)
     for (const auto& row : rows)
         EXPECT_EQ(CSearchLiteralFilter::ForPattern(row.pattern, RegexCase::Sensitive).Literal(), row.literal)
             << row.pattern.toStdString();
-    EXPECT_EQ(CSearchLiteralFilter::ForPattern(u"foo"_s, RegexCase::Insensitive).Literal(), QString());
+    // Ignoring case, only ASCII literals are kept.
+    EXPECT_EQ(CSearchLiteralFilter::ForPattern(u"Foo[0-9]"_s, RegexCase::Insensitive).Literal(), u"Foo"_s);
+    EXPECT_EQ(CSearchLiteralFilter::ForPattern(u"caf\u00E9"_s, RegexCase::Insensitive).Literal(), QString());
 }

@@ -178,7 +178,7 @@ TEST(CRegexSearch, EngineLimitsEndTheSearchLikeTheTimeLimit)
     // Each pass of the group leaves a state behind; on a very long line the
     // engine's backtracking memory runs out and it throws.
     CTestSearchSite site({ u"ab"_s.repeated(400'000) });
-    auto search = Search(u"(a|b)*d"_s, WholeWord::No, RegexCase::Insensitive);
+    auto search = Search(u"(a|b)*[de]"_s); // no literal to skip the line by
     const CSearchResult result = search->FindNextInLinesToEnd(site, { 0, 0 });
     EXPECT_EQ(result.status, SearchStatus::Failed);
     EXPECT_FALSE(result.error.isEmpty());
@@ -271,10 +271,12 @@ struct JoinedText {
     QString text;
 };
 
-boost::u32regex Expression(const QString& pattern)
+boost::u32regex Expression(const QString& pattern, RegexCase matchCase)
 {
     const auto* units = reinterpret_cast<const UChar*>(pattern.utf16());
-    return boost::make_u32regex(units, units + pattern.size(), boost::regex_constants::perl);
+    return boost::make_u32regex(units, units + pattern.size(),
+        matchCase == RegexCase::Insensitive ? boost::regex_constants::perl | boost::regex_constants::icase
+                                            : boost::regex_constants::perl);
 }
 
 CTextPos PositionOf(const QStringList& lines, qsizetype offset)
@@ -289,7 +291,9 @@ CTextPos PositionOf(const QStringList& lines, qsizetype offset)
 
 QStringList RandomLines(QRandomGenerator& random)
 {
-    const QString pieces[] = { u"a"_s, u"b"_s, u"c"_s, u" "_s, u"ab"_s, u"\u00E9"_s, u"\U0001F600"_s };
+    // The Kelvin sign and the long s fold onto ASCII letters when case is ignored.
+    const QString pieces[] = { u"a"_s, u"b"_s, u"c"_s, u" "_s, u"ab"_s, u"\u00E9"_s, u"\U0001F600"_s, u"A"_s, u"B"_s,
+        u"\u00C9"_s, u"k"_s, u"\u212A"_s, u"s"_s, u"\u017F"_s };
     QStringList lines;
     for (int n = int(random.bounded(1, 12)); n > 0; --n) {
         QString line;
@@ -302,7 +306,7 @@ QStringList RandomLines(QRandomGenerator& random)
 
 const QString RandomPatterns[] = { u"a"_s, u"ab"_s, u"a+b"_s, u"b*c"_s, u"(a|b)c"_s, u"a\\nb"_s, u"c$"_s,
     u"\\bab\\b"_s, u"[ab]+"_s, u"a.c"_s, u"\u00E9+"_s, u"\U0001F600a"_s, u"b\\s+a"_s, u"(ab)+"_s, u"ab+"_s,
-    u"ca?b"_s, u"b c"_s, u"\\w+"_s, u"^a"_s, u"^b c"_s, u"c\\n^a"_s };
+    u"ca?b"_s, u"b c"_s, u"\\w+"_s, u"^a"_s, u"^b c"_s, u"c\\n^a"_s, u"Ab"_s, u"ks"_s, u"aK+"_s };
 
 CTextPos RandomPosition(QRandomGenerator& random, const JoinedText& joined)
 {
@@ -317,17 +321,19 @@ CTextPos RandomPosition(QRandomGenerator& random, const JoinedText& joined)
 TEST(CRegexSearch, ForwardSearchEqualsTheJoinedTextModel)
 {
     QRandomGenerator random(20261213);
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 600; ++round) {
         const JoinedText joined(RandomLines(random));
         CTestSearchSite site(joined.lines);
         const QString& pattern = RandomPatterns[random.bounded(int(std::size(RandomPatterns)))];
+        const RegexCase matchCase = random.bounded(2) ? RegexCase::Insensitive : RegexCase::Sensitive;
         const CTextPos from = RandomPosition(random, joined);
         SCOPED_TRACE((pattern + u" in ["_s + joined.text + u"] from "_s + QString::number(from.m_line) + u","_s
-            + QString::number(from.m_char)).toStdString());
-        auto search = Search(pattern);
+            + QString::number(from.m_char) + (matchCase == RegexCase::Insensitive ? u" ignoring case"_s : QString()))
+                         .toStdString());
+        auto search = Search(pattern, WholeWord::No, matchCase);
         // The first search does not look at the character before its start.
         const auto expected
-            = joined.Search(Expression(pattern), JoinedOffset(joined.lines, from), joined.text.size(), false);
+            = joined.Search(Expression(pattern, matchCase), JoinedOffset(joined.lines, from), joined.text.size(), false);
         const CSearchResult result = search->FindNextInLinesToEnd(site, from);
         ASSERT_EQ(bool(result), expected.has_value());
         if (result) {
@@ -340,7 +346,7 @@ TEST(CRegexSearch, ForwardSearchEqualsTheJoinedTextModel)
 TEST(CRegexSearch, FindPreviousEqualsTheCandidateWalk)
 {
     QRandomGenerator random(1213);
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 600; ++round) {
         QStringList lines = RandomLines(random);
         // Long documents make the search widen its window of lines.
         if (round % 10 == 0)
@@ -349,11 +355,13 @@ TEST(CRegexSearch, FindPreviousEqualsTheCandidateWalk)
         const JoinedText joined(lines);
         CTestSearchSite site(joined.lines);
         const QString& pattern = RandomPatterns[random.bounded(int(std::size(RandomPatterns)))];
+        const RegexCase matchCase = random.bounded(2) ? RegexCase::Insensitive : RegexCase::Sensitive;
         const CTextPos from = round % 10 == 0 ? PositionOf(lines, joined.text.size()) : RandomPosition(random, joined);
-        SCOPED_TRACE((pattern + u" from "_s + QString::number(from.m_line) + u","_s + QString::number(from.m_char))
+        SCOPED_TRACE((pattern + u" from "_s + QString::number(from.m_line) + u","_s + QString::number(from.m_char)
+            + (matchCase == RegexCase::Insensitive ? u" ignoring case"_s : QString()))
                          .toStdString());
-        const auto expected = joined.Previous(Expression(pattern), JoinedOffset(joined.lines, from));
-        const CSearchResult result = Search(pattern)->FindPreviousInLines(site, from);
+        const auto expected = joined.Previous(Expression(pattern, matchCase), JoinedOffset(joined.lines, from));
+        const CSearchResult result = Search(pattern, WholeWord::No, matchCase)->FindPreviousInLines(site, from);
         ASSERT_EQ(bool(result), expected.has_value());
         if (result) {
             EXPECT_EQ(JoinedOffset(joined.lines, result.range.start), expected->first);

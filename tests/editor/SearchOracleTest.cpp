@@ -41,10 +41,10 @@ QByteArray Run(const QString& program, const QStringList& arguments)
 }
 
 // Every match of the store search, as offsets into the joined lines.
-Offsets StoreMatches(const QString& pattern, const QStringList& lines)
+Offsets StoreMatches(const QString& pattern, const QStringList& lines, RegexCase matchCase = RegexCase::Sensitive)
 {
     CTestSearchSite site(lines);
-    auto search = CreateRegexSearch(pattern, RegexCase::Sensitive, WholeWord::No);
+    auto search = CreateRegexSearch(pattern, matchCase, WholeWord::No);
     Offsets found;
     if (!search)
         return found;
@@ -58,14 +58,17 @@ Offsets StoreMatches(const QString& pattern, const QStringList& lines)
 
 // grep prints "byte offset:match" for each match; offsets become UTF-16
 // offsets into the file's text.
-Offsets GrepMatches(const QString& pattern, const QString& path)
+Offsets GrepMatches(const QString& pattern, const QString& path, RegexCase matchCase = RegexCase::Sensitive)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray bytes = file.readAll();
     Offsets found;
-    for (const QByteArray& line : Run(u"grep"_s, { u"-b"_s, u"-o"_s, u"-E"_s, pattern, path }).split('\n')) {
+    QStringList arguments { u"-b"_s, u"-o"_s, u"-E"_s, pattern, path };
+    if (matchCase == RegexCase::Insensitive)
+        arguments.prepend(u"-i"_s);
+    for (const QByteArray& line : Run(u"grep"_s, arguments).split('\n')) {
         const qsizetype colon = line.indexOf(':');
         if (colon < 0)
             continue;
@@ -108,6 +111,15 @@ TEST(CRegexSearch, MatchesInLinesEqualGrep)
             SCOPED_TRACE((path + u": "_s + pattern).toStdString());
             const Offsets expected = GrepMatches(pattern, path);
             EXPECT_EQ(StoreMatches(pattern, lines), expected);
+        }
+    }
+    // Ignoring case, on ASCII patterns.
+    for (const QString& path : SampleFiles()) {
+        const QStringList lines = ReadLines(path);
+        for (const QString& pattern : { u"the"_s, u"You[a-z]*"_s, u"[a-z]+ions?"_s, u"EMOJI"_s }) {
+            SCOPED_TRACE((path + u": "_s + pattern + u" ignoring case"_s).toStdString());
+            EXPECT_EQ(StoreMatches(pattern, lines, RegexCase::Insensitive),
+                GrepMatches(pattern, path, RegexCase::Insensitive));
         }
     }
     // The sample holds matches of each kind, so the comparison is not vacuous.

@@ -111,6 +111,12 @@ TEST(CFolderSetup, MasterKeysAndSpecialNamesMoveTheFolders)
             fixture.PersonalMaker() + u"/MyProjects"_s },
         { u"MyProjectsPath"_s, fixture.Path(u"projects"_s), &CFolderLayout::myProjects,
             fixture.Path(u"projects"_s) },
+        // The projects key knows only the personal folder: other names are folder names.
+        { u"MyProjectsPath"_s, u"CSIDL_APPDATA"_s, &CFolderLayout::myProjects, fixture.Path(u"prog/CSIDL_APPDATA"_s) },
+        { u"LibraryPath"_s, fixture.Path(u"afile/lib"_s), &CFolderLayout::library,
+            fixture.PersonalMaker() + u"/Library"_s },
+        { u"MyProjectsPath"_s, fixture.Path(u"afile/projects"_s), &CFolderLayout::myProjects,
+            fixture.PersonalMaker() + u"/MyProjects"_s },
         { u"OnlineUrl"_s, u"https://example.org/"_s, &CFolderLayout::onlineUrl, u"https://example.org/"_s },
     };
     for (const Case& c : cases) {

@@ -291,6 +291,12 @@ void Parser::ParseSimple(Block& block, const Token& start, bool isSet, bool isCa
     if (!list && target->kind != ExprKind::Index)
         m_tokens.Fail(ErrExpectedStatement);
     if (isCall) {
+        // "Call Foo (1, 2)": the arguments may follow a blank.
+        if (list && !*has && m_tokens.Is(Tok::LParen)) {
+            m_tokens.Take();
+            *list = m_expr.ParseArgumentsInParens();
+            *has = true;
+        }
         if (!m_tokens.AtStatementEnd() && !m_tokens.IsKeyword(Kw::Else))
             m_tokens.Fail(ErrExpectedEndOfStatement);
     } else if (list && *has) {

@@ -179,6 +179,7 @@ TEST(VBScriptConformance, ProceduresAndArguments)
         {u"Function R(n) : R = R(n + 1) : End Function : R 1", u"error 28"},
         {u"Sub Both(a, b) : Print a & \"/\" & b : End Sub : Both 1, 2 : Call Both(3, 4)", u"1/2|3/4"},
         {u"Sub S(x) : End Sub : S(1, 2)", u"error 1044"},
+        {u"Sub Both(a, b) : Print a + b : End Sub : Call Both (1, 2) : Both (3), 4", u"3|7"},
     });
 }
 

@@ -4,6 +4,7 @@
 #include "app/helpers/HelperPreferences.h"
 #include "app/helpers/PathResolution.h"
 #include "platform/PathHelpers.h"
+#include "platform/Sync.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -31,7 +32,7 @@ struct FolderAliasRegistry {
     std::shared_ptr<const FolderAliasList> aliases = std::make_shared<FolderAliasList>(); // longest folder first
     QStringList remembered;
     QHash<QString, QString> displayCache; // path -> display form
-    FolderAliasChooser chooser;
+    platform::Guarded<FolderAliasChooser> chooser; // called outside the registry's lock
 };
 
 FolderAliasRegistry& Registry()
@@ -84,11 +85,7 @@ void ReplaceAlias(const QString& name, const QString& folder)
 // main window is there to ask. A chosen folder is defined at once.
 QString ChooseAliasFolder(const QString& name)
 {
-    FolderAliasChooser chooser;
-    {
-        std::lock_guard lock(Registry().mutex);
-        chooser = Registry().chooser;
-    }
+    const FolderAliasChooser chooser = Registry().chooser.Get();
     if (!chooser)
         return {};
     const QString folder = chooser(u"The named link "_s + name + u" is not valid. Please choose a new directory."_s)
@@ -110,8 +107,7 @@ QString ApplyRelativePrefix(const QString& prefix, const QString& folder)
 
 void SetFolderAliasChooser(FolderAliasChooser chooser)
 {
-    std::lock_guard lock(Registry().mutex);
-    Registry().chooser = std::move(chooser);
+    Registry().chooser.Set(std::move(chooser));
 }
 
 void DefineFolderAlias(const QString& name, const QString& folder, bool remember)

@@ -57,6 +57,8 @@ bool AnswerOfExistingScript(const QString& suffix, EventArg a1, EventArg a2, Eve
 
 } // namespace
 
+bool IsControlChar(QChar c) noexcept { return c.unicode() < 0x20 || c.unicode() == 0x7F; }
+
 QString MissingOnEventResultText(const QString& path)
 {
     return u"Error: the onEvent() function in script \""_s + path

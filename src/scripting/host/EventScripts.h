@@ -54,5 +54,9 @@ struct CAppEventRecord {
 // dropped (and freed) without a main window or while it closes.
 bool PostAppEventDispatch(const platform::DispatchPtr& object, const QString& name);
 
+// A control character as the C library's classification has it (U+0000 to
+// U+001F and U+007F), which the editor and the file choosers refuse in names.
+bool IsControlChar(QChar c) noexcept;
+
 // The message text for an onEvent handler that returned nothing.
 QString MissingOnEventResultText(const QString& path);

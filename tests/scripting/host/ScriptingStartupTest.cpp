@@ -151,3 +151,11 @@ TEST_F(ScriptingStartupTest, ShippedStartupScriptsRunWithoutMessages)
     }
     EXPECT_TRUE(environment.OutputText().isEmpty()) << environment.OutputText().toStdString();
 }
+
+TEST(EventScripts, ControlCharacters)
+{
+    for (char16_t c : {u'\0', u'\t', u'\n', u'\x1F', u'\x7F'})
+        EXPECT_TRUE(IsControlChar(QChar(c))) << int(c);
+    for (char16_t c : {u' ', u'a', u'~', u'\x80', u'\xA0', u'\x2028'})
+        EXPECT_FALSE(IsControlChar(QChar(c))) << int(c);
+}

@@ -298,6 +298,8 @@ struct SourceUnit {
     std::vector<std::unique_ptr<ClassDef>> classes;
     bool optionExplicit = false;
 
+    // Fills lineStarts from text.
+    void IndexLines();
     QString LineText(int line) const;
 };
 

@@ -1,6 +1,7 @@
 #include "engines/vbscript/Parser.h"
 
 #include "engines/vbscript/Errors.h"
+#include "engines/vbscript/ClassBuilder.h"
 #include "engines/vbscript/Resolver.h"
 
 using namespace Qt::StringLiterals;
@@ -11,16 +12,6 @@ namespace {
 
 constexpr int MaxBlockNesting = 150;
 
-void IndexLines(SourceUnit& unit)
-{
-    unit.lineStarts.push_back(0);
-    for (int i = 0; i < unit.text.size(); ++i) {
-        const QChar c = unit.text[i];
-        if (c == u'\n' || (c == u'\r' && (i + 1 >= unit.text.size() || unit.text[i + 1] != u'\n')))
-            unit.lineStarts.push_back(i + 1);
-    }
-}
-
 } // namespace
 
 ScriptException CompileError(const ParseError& e)
@@ -29,17 +20,6 @@ ScriptException CompileError(const ParseError& e)
     ex.line = e.line;
     ex.column = e.column;
     return ex;
-}
-
-QString SourceUnit::LineText(int line) const
-{
-    if (line < 1 || line > static_cast<int>(lineStarts.size()))
-        return {};
-    const int start = lineStarts[line - 1];
-    int end = start;
-    while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
-        ++end;
-    return text.mid(start, end - start);
 }
 
 Parser::Parser(SourceUnit& unit, const Procedure* outer)
@@ -52,7 +32,7 @@ std::unique_ptr<SourceUnit> Parser::ParseUnit(const QString& text, const Procedu
 {
     auto unit = std::make_unique<SourceUnit>();
     unit->text = text;
-    IndexLines(*unit);
+    unit->IndexLines();
     unit->topLevel.unit = unit.get();
     unit->topLevel.owner = outer ? outer->owner : nullptr;
     Parser parser(*unit, outer);
@@ -73,7 +53,7 @@ std::unique_ptr<SourceUnit> Parser::ParseExpression(const QString& text, const P
 {
     auto unit = std::make_unique<SourceUnit>();
     unit->text = text;
-    IndexLines(*unit);
+    unit->IndexLines();
     unit->topLevel.unit = unit.get();
     unit->topLevel.owner = outer ? outer->owner : nullptr;
     Parser parser(*unit, outer);
@@ -751,7 +731,7 @@ void Parser::ParseClassMember(ClassDef& cls)
     const Kw kw = t.kind == Tok::Identifier ? t.keyword : Kw::None;
     if (kw == Kw::Sub || kw == Kw::Function || kw == Kw::Property) {
         m_tokens.Take();
-        AddClassMethod(cls, ParseProcedure(kw, isPublic, isDefault, &cls));
+        AddClassProcedure(cls, std::unique_ptr<Procedure>(ParseProcedure(kw, isPublic, isDefault, &cls)));
         return;
     }
     if (isDefault)
@@ -763,62 +743,8 @@ void Parser::ParseClassMember(ClassDef& cls)
     Block fields;
     ParseDeclaration(fields);
     EndStatement();
-    for (auto& stmt : fields) {
-        auto* dim = static_cast<DimStmt*>(stmt.get());
-        const QString lower = dim->target->lower;
-        if (cls.memberIds.contains(lower))
-            throw ParseError{ErrNameRedefined, dim->line, dim->column};
-        ClassDef::Field field;
-        field.name = dim->target->name;
-        field.isPublic = isPublic;
-        field.isArray = dim->isArray;
-        field.bounds = std::move(dim->bounds);
-        cls.fields.push_back(std::move(field));
-        ClassDef::Member member;
-        member.name = dim->target->name;
-        member.isPublic = isPublic;
-        member.field = static_cast<int>(cls.fields.size()) - 1;
-        cls.members.push_back(std::move(member));
-        cls.memberIds.insert(lower, static_cast<int>(cls.members.size()));
-    }
-}
-
-void Parser::AddClassMethod(ClassDef& cls, Procedure* raw)
-{
-    std::unique_ptr<Procedure> proc(raw);
-    const int line = proc->line;
-    if (proc->lower == u"class_initialize"_s || proc->lower == u"class_terminate"_s) {
-        if (!proc->params.empty() || proc->kind != ProcKind::Sub)
-            throw ParseError{ErrClassEventArgs, line, 0};
-        (proc->lower == u"class_initialize"_s ? cls.initialize : cls.terminate) = proc.get();
-    }
-    int id = cls.memberIds.value(proc->lower, 0);
-    if (id == 0) {
-        ClassDef::Member member;
-        member.name = proc->name;
-        member.isPublic = proc->isPublic;
-        cls.members.push_back(std::move(member));
-        id = static_cast<int>(cls.members.size());
-        cls.memberIds.insert(proc->lower, id);
-    }
-    ClassDef::Member& member = cls.members[id - 1];
-    Procedure** slot = nullptr;
-    switch (proc->kind) {
-    case ProcKind::Sub: case ProcKind::Function: slot = &member.method; break;
-    case ProcKind::PropertyGet: slot = &member.get; break;
-    case ProcKind::PropertyLet: slot = &member.let; break;
-    case ProcKind::PropertySet: slot = &member.set; break;
-    }
-    if (*slot || member.field >= 0 || (member.method && proc->kind >= ProcKind::PropertyGet)
-        || ((member.get || member.let || member.set) && proc->kind < ProcKind::PropertyGet))
-        throw ParseError{ErrNameRedefined, line, 0};
-    *slot = proc.get();
-    if (proc->isDefault) {
-        if (cls.defaultMember > 0 && cls.defaultMember != id)
-            throw ParseError{ErrMultipleDefault, line, 0};
-        cls.defaultMember = id;
-    }
-    cls.procedures.push_back(std::move(proc));
+    for (auto& stmt : fields)
+        AddClassField(cls, static_cast<DimStmt&>(*stmt), isPublic);
 }
 
 } // namespace engines::vbscript

@@ -1,5 +1,6 @@
 #include "scripting/host/ScriptCache.h"
 
+#include "app/helpers/FolderLayout.h"
 #include "app/helpers/OutputWriter.h"
 #include "app/helpers/ScriptArguments.h"
 #include "app/helpers/ScriptCalls.h"
@@ -22,6 +23,35 @@ namespace {
 std::atomic<bool> g_scriptingStopped{false};
 std::atomic<bool> g_traceScripts{false};
 std::atomic<int> g_doCommandsInProgress{0};
+IDoCommandRecorder* g_recorder = nullptr; // user-interface thread only
+
+// Text placed inside a double-quoted string of the recorded script: every
+// character that could end the string or the line is escaped, so a path or a
+// data text never becomes code.
+QString ScriptStringText(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'\\' || c == u'"')
+            escaped += u'\\';
+        if (c == u'\r')
+            escaped += u"\\r"_s;
+        else if (c == u'\n')
+            escaped += u"\\n"_s;
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+void RecordDoCommand(const QString& path, int id, OptionalArg data, bool mayRecord)
+{
+    if (!g_recorder || !mayRecord || !g_recorder->IsRecordingScripts() || IsDoNotRecordPath(path))
+        return;
+    const QString dataText = data ? VariantToString(*data, QString()) : QString();
+    g_recorder->AppendScript(FormatRecordedDoCommand(path, id, dataText, GetToolsFolder()));
+}
 
 struct Cache {
     std::mutex lock;
@@ -176,6 +206,21 @@ void InvalidateCachedScript(const QString& path)
     // templates' own entries (MarkScriptChanged) are told here once those exist.
 }
 
+void SetDoCommandRecorder(IDoCommandRecorder* recorder) { g_recorder = recorder; }
+
+QString FormatRecordedDoCommand(const QString& path, int id, const QString& dataText, const QString& toolsFolder)
+{
+    QString pathText = path;
+    if (!toolsFolder.isEmpty() && path.left(toolsFolder.size()).compare(toolsFolder, Qt::CaseInsensitive) == 0)
+        pathText = path.mid(toolsFolder.size());
+    pathText = ScriptStringText(pathText);
+    if (!dataText.isEmpty())
+        return u"\tRunDoCommand(\"%1\", %2, \"%3\");\n"_s.arg(pathText).arg(id).arg(ScriptStringText(dataText));
+    if (id != 0)
+        return u"\tRunDoCommand(\"%1\", %2);\n"_s.arg(pathText).arg(id);
+    return u"\tRunDoCommand(\"%1\");\n"_s.arg(pathText);
+}
+
 bool IsScriptHostAvailable()
 {
     return !IsScriptingStopped() && ScriptEngineRegistry::IsRegistered(u"JScript"_s);
@@ -221,11 +266,10 @@ bool RunDoCommand(const QString& path, int id, OptionalArg data, bool lookUpAgai
     const CallOutcome outcome = CallFunction(*entry, u"DoCommand"_s, &entry->doCommandId,
                                              {Variant(id), data ? *data : Variant()}, nullptr, lookUpAgain);
     --g_doCommandsInProgress;
-    // Recording into a keystroke macro (CMacroRecorder::AppendScript, honouring
-    // mayRecord and DoNotRecordDoCommand) joins here once the recorder exists.
-    Q_UNUSED(mayRecord);
     if (outcome == CallOutcome::NoScript)
         return false;
+    if (outcome != CallOutcome::NoFunction)
+        RecordDoCommand(path, id, data, mayRecord);
     if (entry->doCommandId == CScriptCacheEntry::Unresolved && g_traceScripts)
         WriteOutputText(u"Trace: \""_s + path + u"\" does not have a DoCommand() function\r\n"_s, OUTPUT_APPEND_TEXT);
     return true;

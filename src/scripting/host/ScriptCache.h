@@ -49,6 +49,21 @@ int ScriptCacheSize();
 // next use.
 void InvalidateCachedScript(const QString& path);
 
+// The keystroke macro recorder as RunDoCommand sees it: command-script calls
+// made while a macro is being recorded become lines of the macro's script.
+class IDoCommandRecorder {
+public:
+    virtual ~IDoCommandRecorder() = default;
+    // Recording and not paused.
+    virtual bool IsRecordingScripts() const = 0;
+    virtual void AppendScript(const QString& line) = 0;
+};
+// The recorder registers itself (null when it goes). User-interface thread.
+void SetDoCommandRecorder(IDoCommandRecorder* recorder);
+// The macro line of one command call: the path relative to the Tools folder
+// when it lies inside it, as JScript string literals.
+QString FormatRecordedDoCommand(const QString& path, int id, const QString& dataText, const QString& toolsFolder);
+
 // The script host can run scripts: an engine is registered and scripting
 // has not stopped.
 bool IsScriptHostAvailable();

@@ -169,3 +169,41 @@ TEST_F(CScriptCacheTest, ScriptsCanMakeAnOptionalParametersObject)
     ASSERT_TRUE(InvokeOnEvent(path, &result));
     EXPECT_EQ(result.ToText().value, QStringLiteral("object"));
 }
+
+TEST(RecordedDoCommand, LinesAsTheMacroScriptGetsThem)
+{
+    struct Case { const char* path; int id; const char* data; const char* tools; const char* line; };
+    const Case cases[] = {
+        {"C:\\Tools\\Commands\\Upper.script", 5, "", "C:\\Tools", "\tRunDoCommand(\"\\\\Commands\\\\Upper.script\", 5);\n"},
+        {"c:\\tools\\Commands\\Upper.script", 0, "", "C:\\Tools", "\tRunDoCommand(\"\\\\Commands\\\\Upper.script\");\n"},
+        {"/opt/Other.script", 2, "text", "/usr/share/Tools", "\tRunDoCommand(\"/opt/Other.script\", 2, \"text\");\n"},
+        {"/t/A.script", 0, "say \"hi\"\n", "/t", "\tRunDoCommand(\"/A.script\", 0, \"say \\\"hi\\\"\\n\");\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatRecordedDoCommand(QString::fromLatin1(c.path), c.id, QString::fromLatin1(c.data),
+                                          QString::fromLatin1(c.tools)),
+                  QString::fromLatin1(c.line))
+            << c.line;
+}
+
+TEST_F(CScriptCacheTest, CommandCallsAreRecordedIntoAMacroUnlessExcluded)
+{
+    struct Recorder final : IDoCommandRecorder {
+        bool IsRecordingScripts() const override { return true; }
+        void AppendScript(const QString& line) override { lines.append(line); }
+        QStringList lines;
+    } recorder;
+    SetDoCommandRecorder(&recorder);
+    const QString recorded = Write(QStringLiteral("Recorded.script"), Counting);
+    const QString excluded = Write(QStringLiteral("Excluded.script"), Counting);
+    const QString noCommand = Write(QStringLiteral("NoCommand.script"), "!!script\n!!/script\n");
+    DoNotRecordDoCommand(excluded.toUpper());
+    const Variant data(QStringLiteral("d"));
+    RunDoCommand(recorded, 7, &data);
+    RunDoCommand(recorded, 8, nullptr, false, false);
+    RunDoCommand(excluded, 9);
+    RunDoCommand(noCommand, 10);
+    SetDoCommandRecorder(nullptr);
+    ClearDoNotRecordPaths();
+    EXPECT_EQ(recorder.lines, QStringList{QStringLiteral("\tRunDoCommand(\"%1\", 7, \"d\");\n").arg(recorded)});
+}

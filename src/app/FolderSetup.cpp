@@ -39,11 +39,11 @@ CFolderSetup::SpecialFolders CFolderSetup::SpecialFolders::FromSystem()
 {
     SpecialFolders folders;
     folders.programFiles = u"/usr"_s;
-    folders.appData
-        = PathHelpers::StripTrailingSeparators(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    folders.appData = PathHelpers::StripTrailingSeparators(
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     folders.commonAppData = u"/var/lib"_s;
-    folders.personal
-        = PathHelpers::StripTrailingSeparators(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    folders.personal = PathHelpers::StripTrailingSeparators(
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     return folders;
 }
 
@@ -126,7 +126,8 @@ std::optional<QString> CFolderSetup::SpecialFolderPath(
         { Personal, m_layout.personalMaker },
     };
     for (const auto& [name, root] : roots) {
-        if (value.compare(name, Qt::CaseInsensitive) == 0 && (accepted == SpecialNames::All || name == Personal))
+        if (value.compare(name, Qt::CaseInsensitive) == 0
+            && (accepted == SpecialNames::All || name == Personal))
             return Under(root, tail);
     }
     return std::nullopt;

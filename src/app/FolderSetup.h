@@ -73,7 +73,8 @@ private:
     // personal folder when the key is empty, a special folder, or a path;
     // the personal folder when it cannot be made.
     QString ResolveNamedFolder(const QString& value, const QString& name, SpecialNames accepted);
-    std::optional<QString> SpecialFolderPath(const QString& value, const QString& tail, SpecialNames accepted) const;
+    std::optional<QString> SpecialFolderPath(
+        const QString& value, const QString& tail, SpecialNames accepted) const;
     QString LocalPath(const QString& value) const;
     QString BesideProgramOrPersonal(const QString& name) const;
     // The path when it exists or can be made, else the fallback (made if it can be).

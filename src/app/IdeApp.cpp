@@ -63,7 +63,8 @@ CIdeApp* CIdeApp::Instance()
 
 QString CIdeApp::TitleForDataFolder(const QString& dataFolder)
 {
-    const QString name = platform::PathHelpers::FileName(platform::PathHelpers::StripTrailingSeparators(dataFolder));
+    const QString name
+        = platform::PathHelpers::FileName(platform::PathHelpers::StripTrailingSeparators(dataFolder));
     const QString product = QString::fromUtf16(ProductName);
     if (name.isEmpty() || name.compare(u"Data"_s, Qt::CaseInsensitive) == 0
         || name.compare(product, Qt::CaseInsensitive) == 0)

@@ -73,8 +73,8 @@ CMainFrame::CMainFrame(
             = SendMainFrameMessage(WM_IDE_CHOOSE_DIRECTORY, 0, reinterpret_cast<platform::LParam>(&request));
         return answer != 0 ? request.result : QString();
     });
-    // The active document's path provider (SetActiveDocumentPathProvider) registers here once documents exist.
-    // The document area: editor and browser windows open here.
+    // The active document's path provider (SetActiveDocumentPathProvider) registers here once documents
+    // exist. The document area: editor and browser windows open here.
     m_documentArea = new QMdiArea(this);
     m_documentArea->setObjectName(u"MDIClient"_s);
     setCentralWidget(m_documentArea);

@@ -4,7 +4,6 @@
 
 #include <QIODevice>
 #include <QtEndian>
-
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -22,25 +21,46 @@ constexpr quint16 UnicodeMarker = 0xFFFE;
 constexpr int MaxClassNameLength = 64;
 
 // The archive's error texts, in one place.
-QString EndsEarlyText() { return u"The file is damaged: it ends in the middle of its data."_s; }
-QString LengthText() { return u"The file is damaged: a length is larger than the data left."_s; }
+QString EndsEarlyText()
+{
+    return u"The file is damaged: it ends in the middle of its data."_s;
+}
+QString LengthText()
+{
+    return u"The file is damaged: a length is larger than the data left."_s;
+}
 QString UnknownClassText(const QString& name)
 {
     return u"The file names a kind of object that cannot be loaded: \"%1\"."_s.arg(name);
 }
 QString SchemaText(const QString& name, unsigned stored, unsigned expected)
 {
-    return u"The file holds \"%1\" objects of version %2; this program reads version %3."_s.arg(name).arg(stored).arg(expected);
+    return u"The file holds \"%1\" objects of version %2; this program reads version %3."_s.arg(name)
+        .arg(stored)
+        .arg(expected);
 }
-QString BadIndexText() { return u"The file is damaged: it refers to an object or class it does not hold."_s; }
-QString WrongKindText() { return u"The file is damaged: an object is not of the expected kind."_s; }
-QString DepthText() { return u"The file is damaged: its objects are nested too deeply."_s; }
+QString BadIndexText()
+{
+    return u"The file is damaged: it refers to an object or class it does not hold."_s;
+}
+QString WrongKindText()
+{
+    return u"The file is damaged: an object is not of the expected kind."_s;
+}
+QString DepthText()
+{
+    return u"The file is damaged: its objects are nested too deeply."_s;
+}
 
 // Restores a value when the scope ends, also through an exception.
-template<class T>
-class Restore {
+template <class T> class Restore {
 public:
-    Restore(T& target, T newValue) : m_target(target), m_old(target) { m_target = newValue; }
+    Restore(T& target, T newValue)
+        : m_target(target)
+        , m_old(target)
+    {
+        m_target = newValue;
+    }
     ~Restore() { m_target = m_old; }
     Restore(const Restore&) = delete;
     Restore& operator=(const Restore&) = delete;
@@ -52,7 +72,8 @@ private:
 
 } // namespace
 
-Archive::Archive(ArchiveMode mode, QByteArray* buffer) : m_mode(mode)
+Archive::Archive(ArchiveMode mode, QByteArray* buffer)
+    : m_mode(mode)
 {
     if (IsLoading())
         m_input = *buffer;
@@ -60,7 +81,8 @@ Archive::Archive(ArchiveMode mode, QByteArray* buffer) : m_mode(mode)
         m_outputBuffer = buffer;
 }
 
-Archive::Archive(ArchiveMode mode, QIODevice* device) : m_mode(mode)
+Archive::Archive(ArchiveMode mode, QIODevice* device)
+    : m_mode(mode)
 {
     if (IsStoring()) {
         m_device = device;
@@ -133,9 +155,18 @@ template <class T> T Archive::ReadLittleEndian()
     return value;
 }
 
-void Archive::WriteByte(quint8 value) { Append(1, &value); }
-void Archive::WriteWord(quint16 value) { WriteLittleEndian(value); }
-void Archive::WriteDword(quint32 value) { WriteLittleEndian(value); }
+void Archive::WriteByte(quint8 value)
+{
+    Append(1, &value);
+}
+void Archive::WriteWord(quint16 value)
+{
+    WriteLittleEndian(value);
+}
+void Archive::WriteDword(quint32 value)
+{
+    WriteLittleEndian(value);
+}
 
 void Archive::WriteFloat(float value)
 {
@@ -151,7 +182,10 @@ void Archive::WriteDouble(double value)
     WriteLittleEndian(bits);
 }
 
-void Archive::WriteRaw(QByteArrayView bytes) { Append(quint32(bytes.size()), bytes.data()); }
+void Archive::WriteRaw(QByteArrayView bytes)
+{
+    Append(quint32(bytes.size()), bytes.data());
+}
 
 void Archive::WriteCount(quint32 count)
 {
@@ -196,8 +230,14 @@ quint8 Archive::ReadByte()
     return static_cast<quint8>(m_input[m_position++]);
 }
 
-quint16 Archive::ReadWord() { return ReadLittleEndian<quint16>(); }
-quint32 Archive::ReadDword() { return ReadLittleEndian<quint32>(); }
+quint16 Archive::ReadWord()
+{
+    return ReadLittleEndian<quint16>();
+}
+quint32 Archive::ReadDword()
+{
+    return ReadLittleEndian<quint32>();
+}
 
 float Archive::ReadFloat()
 {
@@ -267,7 +307,7 @@ QString Archive::ReadString()
         // Files written by the older program hold Windows-1252 text here.
         return TextCodec::DecodeAnsi(bytes);
     }
-    return TextCodec::Decode(bytes, {TextEncoding::Utf16LE, ByteOrderMark::Absent});
+    return TextCodec::Decode(bytes, { TextEncoding::Utf16LE, ByteOrderMark::Absent });
 }
 
 void Archive::SetAllowedClasses(std::vector<const RuntimeClass*> classes)
@@ -346,10 +386,11 @@ const Archive::LoadEntry* Archive::ReadClassOrReference(quint32& objectIndex)
     if (tag == NewClassTag) {
         quint16 schema = 0;
         const RuntimeClass& runtimeClass = LoadClassRecord(schema);
-        m_loaded.push_back({nullptr, LoadedClass{&runtimeClass, schema}});
+        m_loaded.push_back({ nullptr, LoadedClass { &runtimeClass, schema } });
         return &m_loaded.back();
     }
-    const quint32 objectTag = tag == BigObjectTag ? ReadDword() : (quint32(tag & ClassTag) << 16) | (tag & ~ClassTag & 0xFFFFu);
+    const quint32 objectTag
+        = tag == BigObjectTag ? ReadDword() : (quint32(tag & ClassTag) << 16) | (tag & ~ClassTag & 0xFFFFu);
     if (!(objectTag & BigClassTag)) {
         objectIndex = objectTag;
         return nullptr;
@@ -385,7 +426,7 @@ std::shared_ptr<Object> Archive::ReadObject(const RuntimeClass* expected)
     if (!object)
         Fail(UnknownClassText(loaded.runtimeClass->Name()));
     // Entered before its fields so that the object's own fields may refer to it.
-    m_loaded.push_back({object, std::nullopt});
+    m_loaded.push_back({ object, std::nullopt });
     Restore schema(m_objectSchema, quint32(loaded.schema));
     object->Serialize(*this);
     return object;

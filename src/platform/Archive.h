@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,7 +21,10 @@ namespace platform {
 // caught by Archive::Load (or by the caller's own entry point), never by Qt.
 class ArchiveException : public std::runtime_error {
 public:
-    explicit ArchiveException(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit ArchiveException(const QString& message)
+        : std::runtime_error(message.toStdString())
+    {
+    }
     QString Message() const { return QString::fromStdString(what()); }
 };
 
@@ -88,8 +90,7 @@ public:
     // Null for the null tag. With `expected`, the object must be of that kind.
     // A back-reference returns the object read earlier.
     std::shared_ptr<Object> ReadObject(const RuntimeClass* expected = nullptr);
-    template<class T>
-    std::shared_ptr<T> ReadObjectOf(const RuntimeClass& expected)
+    template <class T> std::shared_ptr<T> ReadObjectOf(const RuntimeClass& expected)
     {
         return std::static_pointer_cast<T>(ReadObject(&expected));
     }
@@ -129,8 +130,8 @@ private:
     ArchiveMode m_mode;
     QByteArray* m_outputBuffer = nullptr;
     QIODevice* m_device = nullptr;
-    QByteArray m_output;   // bytes collected for a device
-    QByteArray m_input;    // loading: the whole input
+    QByteArray m_output; // bytes collected for a device
+    QByteArray m_input; // loading: the whole input
     qsizetype m_position = 0; // loading: 0 <= m_position <= m_input.size()
     QString m_deviceError;
 

@@ -28,26 +28,38 @@ struct ButtonSet {
 ButtonSet ButtonsOf(unsigned type)
 {
     switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{QMessageBox::Ok, QMessageBox::Cancel}, {IDOK, IDCANCEL}};
+    case MB_OKCANCEL:
+        return { { QMessageBox::Ok, QMessageBox::Cancel }, { IDOK, IDCANCEL } };
     case MB_ABORTRETRYIGNORE:
-        return {{QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore}, {IDABORT, IDRETRY, IDIGNORE}};
-    case MB_YESNOCANCEL: return {{QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}, {IDYES, IDNO, IDCANCEL}};
-    case MB_YESNO: return {{QMessageBox::Yes, QMessageBox::No}, {IDYES, IDNO}};
-    case MB_RETRYCANCEL: return {{QMessageBox::Retry, QMessageBox::Cancel}, {IDRETRY, IDCANCEL}};
+        return { { QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore },
+            { IDABORT, IDRETRY, IDIGNORE } };
+    case MB_YESNOCANCEL:
+        return { { QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel }, { IDYES, IDNO, IDCANCEL } };
+    case MB_YESNO:
+        return { { QMessageBox::Yes, QMessageBox::No }, { IDYES, IDNO } };
+    case MB_RETRYCANCEL:
+        return { { QMessageBox::Retry, QMessageBox::Cancel }, { IDRETRY, IDCANCEL } };
     case MB_CANCELTRYCONTINUE:
-        return {{QMessageBox::Cancel, QMessageBox::Retry, QMessageBox::Ignore}, {IDCANCEL, IDTRYAGAIN, IDCONTINUE}};
-    default: return {{QMessageBox::Ok}, {IDOK}};
+        return { { QMessageBox::Cancel, QMessageBox::Retry, QMessageBox::Ignore },
+            { IDCANCEL, IDTRYAGAIN, IDCONTINUE } };
+    default:
+        return { { QMessageBox::Ok }, { IDOK } };
     }
 }
 
 QMessageBox::Icon IconOf(unsigned type)
 {
     switch (type & MB_ICONMASK) {
-    case MB_ICONHAND: return QMessageBox::Critical;
-    case MB_ICONQUESTION: return QMessageBox::Question;
-    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
-    case MB_ICONASTERISK: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case MB_ICONHAND:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONEXCLAMATION:
+        return QMessageBox::Warning;
+    case MB_ICONASTERISK:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 
@@ -55,7 +67,8 @@ int ShowMessageBox(const QString& text, unsigned type, const QString& caption)
 {
     // Without a screen nobody can answer: the default button answers, so an
     // unattended run never hangs on a dialog.
-    if (QGuiApplication::platformName() == u"offscreen"_s || !qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    if (QGuiApplication::platformName() == u"offscreen"_s
+        || !qobject_cast<QApplication*>(QCoreApplication::instance())) {
         qWarning("Message box answered with its default button: %s", qUtf8Printable(text));
         return DefaultMessageBoxButton(type);
     }
@@ -68,7 +81,8 @@ int ShowMessageBox(const QString& text, unsigned type, const QString& caption)
     if (type & (MB_SYSTEMMODAL | MB_TOPMOST))
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
-    const qsizetype pressed = set.buttons.indexOf(static_cast<QMessageBox::StandardButton>(box.standardButton(box.clickedButton())));
+    const qsizetype pressed = set.buttons.indexOf(
+        static_cast<QMessageBox::StandardButton>(box.standardButton(box.clickedButton())));
     // Closing the box answers Cancel when it has one, else its only button.
     if (pressed < 0)
         return set.results.contains(IDCANCEL) ? IDCANCEL : set.results.front();
@@ -85,7 +99,8 @@ MessageBoxAnswerer SetMessageBoxAnswerer(MessageBoxAnswerer newAnswerer)
 unsigned ApplyMessageBoxIconRule(unsigned type) noexcept
 {
     const unsigned buttons = type & MB_TYPEMASK;
-    const bool getsIcon = buttons == MB_OK || buttons == MB_OKCANCEL || buttons == MB_YESNO || buttons == MB_YESNOCANCEL;
+    const bool getsIcon
+        = buttons == MB_OK || buttons == MB_OKCANCEL || buttons == MB_YESNO || buttons == MB_YESNOCANCEL;
     if ((type & MB_ICONMASK) == 0 && getsIcon)
         type |= MB_ICONEXCLAMATION;
     return type;
@@ -102,13 +117,13 @@ QString MessageBoxCaption()
 int DefaultMessageBoxButton(unsigned type) noexcept
 {
     static constexpr int results[7][3] = {
-        {IDOK, IDOK, IDOK},
-        {IDOK, IDCANCEL, IDCANCEL},
-        {IDABORT, IDRETRY, IDIGNORE},
-        {IDYES, IDNO, IDCANCEL},
-        {IDYES, IDNO, IDNO},
-        {IDRETRY, IDCANCEL, IDCANCEL},
-        {IDCANCEL, IDTRYAGAIN, IDCONTINUE},
+        { IDOK, IDOK, IDOK },
+        { IDOK, IDCANCEL, IDCANCEL },
+        { IDABORT, IDRETRY, IDIGNORE },
+        { IDYES, IDNO, IDCANCEL },
+        { IDYES, IDNO, IDNO },
+        { IDRETRY, IDCANCEL, IDCANCEL },
+        { IDCANCEL, IDTRYAGAIN, IDCONTINUE },
     };
     const unsigned buttons = type & MB_TYPEMASK;
     const unsigned index = qMin((type & MB_DEFMASK) >> 8, 2u);

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
-
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -20,8 +19,8 @@ std::optional<QString> MatchEntry(const QString& folder, const QString& name)
     if (QFileInfo::exists(exact))
         return name;
     const QDir dir(folder.isEmpty() ? u"."_s : folder);
-    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                              QDir::Name);
+    const QStringList entries
+        = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& entry : entries) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             return entry;
@@ -45,10 +44,10 @@ std::pair<QString, qsizetype> ResolveComponents(const QString& path, QStringList
         }
         const auto match = MatchEntry(resolved, component);
         if (!match)
-            return {resolved, i};
+            return { resolved, i };
         resolved = PathHelpers::Join(resolved, *match);
     }
-    return {resolved, components.size()};
+    return { resolved, components.size() };
 }
 
 } // namespace
@@ -140,10 +139,10 @@ QString PathHelpers::MatchProgramPathCase(const QString& path)
 
 std::optional<FileIdentity> PathHelpers::Identity(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (path.isEmpty() || ::stat(QFile::encodeName(NormalizeSeparators(path)).constData(), &info) != 0)
         return std::nullopt;
-    return FileIdentity{static_cast<quint64>(info.st_dev), static_cast<quint64>(info.st_ino)};
+    return FileIdentity { static_cast<quint64>(info.st_dev), static_cast<quint64>(info.st_ino) };
 }
 
 bool PathHelpers::IsSameFile(const QString& first, const QString& second)

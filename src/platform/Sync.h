@@ -20,7 +20,10 @@ enum class EventReset { Auto, Manual };
 class Event {
 public:
     explicit Event(EventReset reset, bool initiallySet = false) noexcept
-        : m_manual(reset == EventReset::Manual), m_set(initiallySet) {}
+        : m_manual(reset == EventReset::Manual)
+        , m_set(initiallySet)
+    {
+    }
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
 
@@ -97,7 +100,11 @@ private:
 // Holds a CriticalSection for the lifetime of the object.
 class SingleLock {
 public:
-    explicit SingleLock(CriticalSection& section) : m_section(section) { m_section.Lock(); }
+    explicit SingleLock(CriticalSection& section)
+        : m_section(section)
+    {
+        m_section.Lock();
+    }
     ~SingleLock() { m_section.Unlock(); }
     SingleLock(const SingleLock&) = delete;
     SingleLock& operator=(const SingleLock&) = delete;
@@ -109,11 +116,13 @@ private:
 // A value that one thread sets and others read, such as a hook that a window
 // registers and workers call: readers get a copy, so they never hold the lock
 // while they use it (a hook may well set the value again). Any thread.
-template <class T>
-class Guarded {
+template <class T> class Guarded {
 public:
     Guarded() = default;
-    explicit Guarded(T value) : m_value(std::move(value)) {}
+    explicit Guarded(T value)
+        : m_value(std::move(value))
+    {
+    }
     Guarded(const Guarded&) = delete;
     Guarded& operator=(const Guarded&) = delete;
 

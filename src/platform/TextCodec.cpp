@@ -9,10 +9,38 @@ namespace {
 // Windows-1252 for 0x80..0x9F. The five bytes the code page leaves unassigned
 // map to the C1 control of the same value, so decoding never loses a byte.
 constexpr std::array<char16_t, 32> Windows1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC,
+    0x0081,
+    0x201A,
+    0x0192,
+    0x201E,
+    0x2026,
+    0x2020,
+    0x2021,
+    0x02C6,
+    0x2030,
+    0x0160,
+    0x2039,
+    0x0152,
+    0x008D,
+    0x017D,
+    0x008F,
+    0x0090,
+    0x2018,
+    0x2019,
+    0x201C,
+    0x201D,
+    0x2022,
+    0x2013,
+    0x2014,
+    0x02DC,
+    0x2122,
+    0x0161,
+    0x203A,
+    0x0153,
+    0x009D,
+    0x017E,
+    0x0178,
 };
 
 constexpr QByteArrayView Utf8Bom("\xEF\xBB\xBF", 3);
@@ -35,10 +63,14 @@ QByteArrayView BomBytes(TextFormat format)
     if (format.bom == ByteOrderMark::Absent)
         return {};
     switch (format.encoding) {
-    case TextEncoding::Utf8: return Utf8Bom;
-    case TextEncoding::Utf16LE: return Utf16LEBom;
-    case TextEncoding::Utf16BE: return Utf16BEBom;
-    case TextEncoding::Windows1252: return {};
+    case TextEncoding::Utf8:
+        return Utf8Bom;
+    case TextEncoding::Utf16LE:
+        return Utf16LEBom;
+    case TextEncoding::Utf16BE:
+        return Utf16BEBom;
+    case TextEncoding::Windows1252:
+        return {};
     }
     return {};
 }
@@ -134,24 +166,24 @@ bool TextCodec::IsValidUtf8(QByteArrayView bytes)
 TextFormat TextCodec::Detect(QByteArrayView bytes)
 {
     if (bytes.startsWith(Utf8Bom) && IsValidUtf8(bytes.sliced(3)))
-        return {TextEncoding::Utf8, ByteOrderMark::Present};
+        return { TextEncoding::Utf8, ByteOrderMark::Present };
     // An odd byte count cannot be UTF-16; such a file falls through to the
     // byte encodings, which keep every byte.
     if (bytes.size() % 2 == 0) {
         if (bytes.startsWith(Utf16LEBom))
-            return {TextEncoding::Utf16LE, ByteOrderMark::Present};
+            return { TextEncoding::Utf16LE, ByteOrderMark::Present };
         if (bytes.startsWith(Utf16BEBom))
-            return {TextEncoding::Utf16BE, ByteOrderMark::Present};
+            return { TextEncoding::Utf16BE, ByteOrderMark::Present };
     }
     if (IsValidUtf8(bytes))
-        return {TextEncoding::Utf8, ByteOrderMark::Absent};
-    return {TextEncoding::Windows1252, ByteOrderMark::Absent};
+        return { TextEncoding::Utf8, ByteOrderMark::Absent };
+    return { TextEncoding::Windows1252, ByteOrderMark::Absent };
 }
 
 DecodedText TextCodec::Decode(QByteArrayView bytes)
 {
     const TextFormat format = Detect(bytes);
-    return {Decode(bytes, format), format};
+    return { Decode(bytes, format), format };
 }
 
 QString TextCodec::Decode(QByteArrayView bytes, TextFormat format)
@@ -160,10 +192,14 @@ QString TextCodec::Decode(QByteArrayView bytes, TextFormat format)
     if (!bom.isEmpty() && bytes.startsWith(bom))
         bytes = bytes.sliced(bom.size());
     switch (format.encoding) {
-    case TextEncoding::Utf8: return QString::fromUtf8(bytes);
-    case TextEncoding::Utf16LE: return DecodeUtf16(bytes, false);
-    case TextEncoding::Utf16BE: return DecodeUtf16(bytes, true);
-    case TextEncoding::Windows1252: return DecodeWindows1252(bytes);
+    case TextEncoding::Utf8:
+        return QString::fromUtf8(bytes);
+    case TextEncoding::Utf16LE:
+        return DecodeUtf16(bytes, false);
+    case TextEncoding::Utf16BE:
+        return DecodeUtf16(bytes, true);
+    case TextEncoding::Windows1252:
+        return DecodeWindows1252(bytes);
     }
     return {};
 }
@@ -177,8 +213,12 @@ std::optional<QByteArray> TextCodec::Encode(QStringView text, TextFormat format)
             return std::nullopt;
         bytes += text.toUtf8();
         break;
-    case TextEncoding::Utf16LE: bytes += EncodeUtf16(text, false); break;
-    case TextEncoding::Utf16BE: bytes += EncodeUtf16(text, true); break;
+    case TextEncoding::Utf16LE:
+        bytes += EncodeUtf16(text, false);
+        break;
+    case TextEncoding::Utf16BE:
+        bytes += EncodeUtf16(text, true);
+        break;
     case TextEncoding::Windows1252: {
         auto encoded = EncodeWindows1252(text);
         if (!encoded)
@@ -193,9 +233,11 @@ std::optional<QByteArray> TextCodec::Encode(QStringView text, TextFormat format)
 bool TextCodec::CanEncode(QStringView text, TextEncoding encoding)
 {
     switch (encoding) {
-    case TextEncoding::Utf8: return !HasLoneSurrogate(text);
+    case TextEncoding::Utf8:
+        return !HasLoneSurrogate(text);
     case TextEncoding::Utf16LE:
-    case TextEncoding::Utf16BE: return true;
+    case TextEncoding::Utf16BE:
+        return true;
     case TextEncoding::Windows1252:
         for (QChar c : text) {
             if (!Windows1252Byte(c.unicode()))
@@ -259,10 +301,14 @@ LineEndInfo TextCodec::DetectLineEnds(QStringView text)
 QStringView TextCodec::LineEndText(LineEnd lineEnd)
 {
     switch (lineEnd) {
-    case LineEnd::CrLf: return u"\r\n";
-    case LineEnd::Lf: return u"\n";
-    case LineEnd::Cr: return u"\r";
-    case LineEnd::None: return {};
+    case LineEnd::CrLf:
+        return u"\r\n";
+    case LineEnd::Lf:
+        return u"\n";
+    case LineEnd::Cr:
+        return u"\r";
+    case LineEnd::None:
+        return {};
     }
     return {};
 }

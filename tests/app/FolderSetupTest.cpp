@@ -112,7 +112,8 @@ TEST(CFolderSetup, MasterKeysAndSpecialNamesMoveTheFolders)
         { u"MyProjectsPath"_s, fixture.Path(u"projects"_s), &CFolderLayout::myProjects,
             fixture.Path(u"projects"_s) },
         // The projects key knows only the personal folder: other names are folder names.
-        { u"MyProjectsPath"_s, u"CSIDL_APPDATA"_s, &CFolderLayout::myProjects, fixture.Path(u"prog/CSIDL_APPDATA"_s) },
+        { u"MyProjectsPath"_s, u"CSIDL_APPDATA"_s, &CFolderLayout::myProjects,
+            fixture.Path(u"prog/CSIDL_APPDATA"_s) },
         { u"LibraryPath"_s, fixture.Path(u"afile/lib"_s), &CFolderLayout::library,
             fixture.PersonalMaker() + u"/Library"_s },
         { u"MyProjectsPath"_s, fixture.Path(u"afile/projects"_s), &CFolderLayout::myProjects,

@@ -1,10 +1,9 @@
 #include "platform/Sync.h"
 
 #include <QString>
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <functional>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
@@ -15,7 +14,7 @@ TEST(Event, AutoResetReleasesOneWaiterPerSet)
 {
     Event event(EventReset::Auto);
     EXPECT_FALSE(event.TryWait());
-    std::atomic<int> released{0};
+    std::atomic<int> released { 0 };
     std::vector<std::thread> waiters;
     for (int i = 0; i < 3; ++i)
         waiters.emplace_back([&] {
@@ -36,7 +35,7 @@ TEST(Event, AutoResetReleasesOneWaiterPerSet)
 TEST(Event, ManualResetStaysSetUntilReset)
 {
     Event event(EventReset::Manual);
-    std::atomic<int> released{0};
+    std::atomic<int> released { 0 };
     std::vector<std::thread> waiters;
     for (int i = 0; i < 4; ++i)
         waiters.emplace_back([&] {

@@ -1,7 +1,6 @@
 #include "platform/TextCodec.h"
 
 #include <gtest/gtest.h>
-
 #include <random>
 
 using namespace platform;
@@ -30,20 +29,30 @@ TEST(TextCodec, DetectsDecodesAndWritesBackEveryKindByteForByte)
 {
     const QString euroPair = u"€"_s + QChar(0xD83D) + QChar(0xDE00); // with a surrogate pair
     const std::vector<CodecCase> cases = {
-        {"empty", {}, {TextEncoding::Utf8, ByteOrderMark::Absent}, {}},
-        {"ascii", "plain\r\ntext", {TextEncoding::Utf8, ByteOrderMark::Absent}, u"plain\r\ntext"_s},
-        {"utf8", "caf\xC3\xA9", {TextEncoding::Utf8, ByteOrderMark::Absent}, u"café"_s},
-        {"utf8 bom", "\xEF\xBB\xBF" "caf\xC3\xA9", {TextEncoding::Utf8, ByteOrderMark::Present}, u"café"_s},
-        {"utf16le bom", Bytes({0xFF, 0xFE, 0xAC, 0x20, 0x3D, 0xD8, 0x00, 0xDE}), {TextEncoding::Utf16LE, ByteOrderMark::Present}, euroPair},
-        {"utf16be bom", Bytes({0xFE, 0xFF, 0x20, 0xAC, 0xD8, 0x3D, 0xDE, 0x00}), {TextEncoding::Utf16BE, ByteOrderMark::Present}, euroPair},
-        {"utf16le lone surrogate", Bytes({0xFF, 0xFE, 0x3D, 0xD8, 0x41, 0x00}), {TextEncoding::Utf16LE, ByteOrderMark::Present}, QString(QChar(0xD83D)) + u'A'},
-        {"cp1252", "caf\xE9 \x80", {TextEncoding::Windows1252, ByteOrderMark::Absent}, u"café €"_s},
-        {"overlong utf8", "\xC0\xAF", {TextEncoding::Windows1252, ByteOrderMark::Absent}, u"À¯"_s},
-        {"encoded surrogate", "\xED\xA0\x80", {TextEncoding::Windows1252, ByteOrderMark::Absent}, u"í\u00A0€"_s},
-        {"truncated utf8", "a\xE2\x82", {TextEncoding::Windows1252, ByteOrderMark::Absent}, u"aâ‚"_s},
-        {"bom then invalid", "\xEF\xBB\xBF\xFF", {TextEncoding::Windows1252, ByteOrderMark::Absent}, u"ï»¿ÿ"_s},
-        {"odd utf16", Bytes({0xFF, 0xFE, 0x41}), {TextEncoding::Windows1252, ByteOrderMark::Absent}, u"ÿþA"_s},
-        {"unassigned cp1252", "\x81\x8D\x8F\x90\x9D", {TextEncoding::Windows1252, ByteOrderMark::Absent}, u"\u0081\u008D\u008F\u0090\u009D"_s},
+        { "empty", {}, { TextEncoding::Utf8, ByteOrderMark::Absent }, {} },
+        { "ascii", "plain\r\ntext", { TextEncoding::Utf8, ByteOrderMark::Absent }, u"plain\r\ntext"_s },
+        { "utf8", "caf\xC3\xA9", { TextEncoding::Utf8, ByteOrderMark::Absent }, u"café"_s },
+        { "utf8 bom",
+            "\xEF\xBB\xBF"
+            "caf\xC3\xA9",
+            { TextEncoding::Utf8, ByteOrderMark::Present }, u"café"_s },
+        { "utf16le bom", Bytes({ 0xFF, 0xFE, 0xAC, 0x20, 0x3D, 0xD8, 0x00, 0xDE }),
+            { TextEncoding::Utf16LE, ByteOrderMark::Present }, euroPair },
+        { "utf16be bom", Bytes({ 0xFE, 0xFF, 0x20, 0xAC, 0xD8, 0x3D, 0xDE, 0x00 }),
+            { TextEncoding::Utf16BE, ByteOrderMark::Present }, euroPair },
+        { "utf16le lone surrogate", Bytes({ 0xFF, 0xFE, 0x3D, 0xD8, 0x41, 0x00 }),
+            { TextEncoding::Utf16LE, ByteOrderMark::Present }, QString(QChar(0xD83D)) + u'A' },
+        { "cp1252", "caf\xE9 \x80", { TextEncoding::Windows1252, ByteOrderMark::Absent }, u"café €"_s },
+        { "overlong utf8", "\xC0\xAF", { TextEncoding::Windows1252, ByteOrderMark::Absent }, u"À¯"_s },
+        { "encoded surrogate", "\xED\xA0\x80", { TextEncoding::Windows1252, ByteOrderMark::Absent },
+            u"í\u00A0€"_s },
+        { "truncated utf8", "a\xE2\x82", { TextEncoding::Windows1252, ByteOrderMark::Absent }, u"aâ‚"_s },
+        { "bom then invalid", "\xEF\xBB\xBF\xFF", { TextEncoding::Windows1252, ByteOrderMark::Absent },
+            u"ï»¿ÿ"_s },
+        { "odd utf16", Bytes({ 0xFF, 0xFE, 0x41 }), { TextEncoding::Windows1252, ByteOrderMark::Absent },
+            u"ÿþA"_s },
+        { "unassigned cp1252", "\x81\x8D\x8F\x90\x9D", { TextEncoding::Windows1252, ByteOrderMark::Absent },
+            u"\u0081\u008D\u008F\u0090\u009D"_s },
     };
     for (const CodecCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,7 +70,7 @@ TEST(TextCodec, RandomBytesSurviveLoadAndSave)
     std::mt19937 random(20261213);
     std::uniform_int_distribution<int> length(0, 40);
     std::uniform_int_distribution<int> byte(0, 255);
-    const QByteArray prefixes[] = {{}, "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
+    const QByteArray prefixes[] = { {}, "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF" };
     for (int round = 0; round < 5000; ++round) {
         QByteArray bytes = prefixes[round % 4];
         const int size = length(random);
@@ -89,18 +98,18 @@ TEST(TextCodec, Windows1252TableCoversTheHighControlsRange)
     EXPECT_FALSE(TextCodec::EncodeWindows1252(u"中"_s).has_value());
     EXPECT_TRUE(TextCodec::CanEncode(u"“quoted” …"_s, TextEncoding::Windows1252));
     EXPECT_FALSE(TextCodec::CanEncode(u"Ω"_s, TextEncoding::Windows1252));
-    EXPECT_FALSE(TextCodec::Encode(u"Ω"_s, {TextEncoding::Windows1252, ByteOrderMark::Absent}).has_value());
+    EXPECT_FALSE(TextCodec::Encode(u"Ω"_s, { TextEncoding::Windows1252, ByteOrderMark::Absent }).has_value());
 }
 
 TEST(TextCodec, AnsiTextIsUtf8WhenValidElseWindows1252)
 {
     const std::pair<QByteArray, QString> cases[] = {
-        {"plain", u"plain"_s},
-        {"caf\xC3\xA9", u"café"_s},
-        {"caf\xE9 \x80", u"café €"_s},
-        {"\xEF\xBB\xBFmark", u"mark"_s}, // a UTF-8 mark is dropped
-        {"\xFF\xFEm", u"\u00FF\u00FEm"_s}, // a UTF-16 mark is not looked for
-        {"", u""_s},
+        { "plain", u"plain"_s },
+        { "caf\xC3\xA9", u"café"_s },
+        { "caf\xE9 \x80", u"café €"_s },
+        { "\xEF\xBB\xBFmark", u"mark"_s }, // a UTF-8 mark is dropped
+        { "\xFF\xFEm", u"\u00FF\u00FEm"_s }, // a UTF-16 mark is not looked for
+        { "", u""_s },
     };
     for (const auto& [bytes, text] : cases)
         EXPECT_EQ(TextCodec::DecodeAnsi(bytes), text) << bytes.toHex().toStdString();
@@ -115,13 +124,13 @@ TEST(TextCodec, DetectsLineEnds)
         qsizetype crLf, lf, cr;
     };
     const std::vector<Case> cases = {
-        {u"no break"_s, LineEnd::None, false, 0, 0, 0},
-        {u"a\r\nb\r\n"_s, LineEnd::CrLf, false, 2, 0, 0},
-        {u"a\nb\n"_s, LineEnd::Lf, false, 0, 2, 0},
-        {u"a\rb"_s, LineEnd::Cr, false, 0, 0, 1},
-        {u"a\nb\r\nc\rd"_s, LineEnd::Lf, true, 1, 1, 1},
-        {u"\r\r\n"_s, LineEnd::Cr, true, 1, 0, 1},
-        {u"\n\r"_s, LineEnd::Lf, true, 0, 1, 1},
+        { u"no break"_s, LineEnd::None, false, 0, 0, 0 },
+        { u"a\r\nb\r\n"_s, LineEnd::CrLf, false, 2, 0, 0 },
+        { u"a\nb\n"_s, LineEnd::Lf, false, 0, 2, 0 },
+        { u"a\rb"_s, LineEnd::Cr, false, 0, 0, 1 },
+        { u"a\nb\r\nc\rd"_s, LineEnd::Lf, true, 1, 1, 1 },
+        { u"\r\r\n"_s, LineEnd::Cr, true, 1, 0, 1 },
+        { u"\n\r"_s, LineEnd::Lf, true, 0, 1, 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());

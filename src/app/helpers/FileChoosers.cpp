@@ -120,8 +120,8 @@ void GetDialogInitialFolder(const QString& path, QString& result, const QString&
         result = pathFolder;
 }
 
-bool PromptForFiles(const QString& caption, const QString& filter, QString& result, const QString& initialPath,
-    const QString& key)
+bool PromptForFiles(const QString& caption, const QString& filter, QString& result,
+    const QString& initialPath, const QString& key)
 {
     QString folder;
     GetDialogInitialFolder(initialPath, folder, key);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <functional>
 #include <optional>
 
@@ -17,7 +16,8 @@ class QWidget;
 // stopped at shut-down. onEvent answers the folder text, nothing when the
 // call failed.
 struct CDefaultDirectoryScript {
-    std::function<std::optional<QString>(const QString& script, const QString& key, const QString& path)> onEvent;
+    std::function<std::optional<QString>(const QString& script, const QString& key, const QString& path)>
+        onEvent;
     std::function<void(const QString& script, const QString& path)> onNotify;
 };
 void SetDefaultDirectoryScript(CDefaultDirectoryScript script);
@@ -30,8 +30,8 @@ QString DefaultDirectoryScriptPath();
 bool GetScriptDefaultFolder(QString& result, const QString& key, const QString& path);
 void FireOnDefaultDirectory(const QString& path);
 void GetDialogInitialFolder(const QString& path, QString& result, const QString& key);
-bool PromptForFiles(const QString& caption, const QString& filter, QString& result, const QString& initialPath,
-    const QString& key);
+bool PromptForFiles(const QString& caption, const QString& filter, QString& result,
+    const QString& initialPath, const QString& key);
 bool BrowseForFolder(QWidget* owner, const QString& caption, QString& result, const QString& initialFolder);
 
 // The request of WM_IDE_CHOOSE_DIRECTORY, passed by address in lParam; the

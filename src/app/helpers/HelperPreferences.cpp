@@ -24,17 +24,47 @@ Preferences& Values()
 
 } // namespace
 
-void SetNamedDirectoriesEnabled(bool enabled) { Values().namedDirectories = enabled; }
-bool AreNamedDirectoriesEnabled() { return Values().namedDirectories; }
-void SetMapUncPaths(bool enabled) { Values().mapUncPaths = enabled; }
-bool IsMapUncPathsEnabled() { return Values().mapUncPaths; }
-void SetUseActiveEditorFolder(bool enabled) { Values().useActiveEditorFolder = enabled; }
-bool IsUseActiveEditorFolderEnabled() { return Values().useActiveEditorFolder; }
-void SetStartupComplete(bool complete) { Values().startupComplete = complete; }
-bool IsApplicationStartupComplete() { return Values().startupComplete; }
+void SetNamedDirectoriesEnabled(bool enabled)
+{
+    Values().namedDirectories = enabled;
+}
+bool AreNamedDirectoriesEnabled()
+{
+    return Values().namedDirectories;
+}
+void SetMapUncPaths(bool enabled)
+{
+    Values().mapUncPaths = enabled;
+}
+bool IsMapUncPathsEnabled()
+{
+    return Values().mapUncPaths;
+}
+void SetUseActiveEditorFolder(bool enabled)
+{
+    Values().useActiveEditorFolder = enabled;
+}
+bool IsUseActiveEditorFolderEnabled()
+{
+    return Values().useActiveEditorFolder;
+}
+void SetStartupComplete(bool complete)
+{
+    Values().startupComplete = complete;
+}
+bool IsApplicationStartupComplete()
+{
+    return Values().startupComplete;
+}
 
-void SetCurrentUserDirectory(const QString& folder) { Values().currentUserDirectory.Set(folder); }
-QString GetCurrentUserDirectory() { return Values().currentUserDirectory.Get(); }
+void SetCurrentUserDirectory(const QString& folder)
+{
+    Values().currentUserDirectory.Set(folder);
+}
+QString GetCurrentUserDirectory()
+{
+    return Values().currentUserDirectory.Get();
+}
 
 void SetGlobalTabSize(int tabSize)
 {
@@ -42,7 +72,16 @@ void SetGlobalTabSize(int tabSize)
         Values().globalTabSize = tabSize;
 }
 
-int GetGlobalTabSize() { return Values().globalTabSize; }
+int GetGlobalTabSize()
+{
+    return Values().globalTabSize;
+}
 
-void SetWhiteSpaceMarkers(const WhiteSpaceMarkers& markers) { Values().markers.Set(markers); }
-WhiteSpaceMarkers GetWhiteSpaceMarkers() { return Values().markers.Get(); }
+void SetWhiteSpaceMarkers(const WhiteSpaceMarkers& markers)
+{
+    Values().markers.Set(markers);
+}
+WhiteSpaceMarkers GetWhiteSpaceMarkers()
+{
+    return Values().markers.Get();
+}

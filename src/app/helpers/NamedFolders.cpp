@@ -8,7 +8,6 @@
 
 #include <QFileInfo>
 #include <QHash>
-
 #include <memory>
 #include <mutex>
 
@@ -29,7 +28,8 @@ using FolderAliasList = QList<FolderAlias>;
 // snapshot keeps a consistent list however long it works on it.
 struct FolderAliasRegistry {
     std::mutex mutex;
-    std::shared_ptr<const FolderAliasList> aliases = std::make_shared<FolderAliasList>(); // longest folder first
+    std::shared_ptr<const FolderAliasList> aliases
+        = std::make_shared<FolderAliasList>(); // longest folder first
     QStringList remembered;
     QHash<QString, QString> displayCache; // path -> display form
     platform::Guarded<FolderAliasChooser> chooser; // called outside the registry's lock
@@ -74,7 +74,8 @@ void ReplaceAlias(const QString& name, const QString& folder)
 {
     std::lock_guard lock(Registry().mutex);
     auto list = std::make_shared<FolderAliasList>(*Registry().aliases);
-    list->removeIf([&](const FolderAlias& alias) { return alias.name.compare(name, Qt::CaseInsensitive) == 0; });
+    list->removeIf(
+        [&](const FolderAlias& alias) { return alias.name.compare(name, Qt::CaseInsensitive) == 0; });
     if (!folder.isEmpty())
         InsertSorted(*list, FolderAlias { name, folder });
     Registry().aliases = std::move(list);
@@ -88,8 +89,8 @@ QString ChooseAliasFolder(const QString& name)
     const FolderAliasChooser chooser = Registry().chooser.Get();
     if (!chooser)
         return {};
-    const QString folder = chooser(u"The named link "_s + name + u" is not valid. Please choose a new directory."_s)
-                               .trimmed();
+    const QString folder
+        = chooser(u"The named link "_s + name + u" is not valid. Please choose a new directory."_s).trimmed();
     ReplaceAlias(name.trimmed(), folder);
     return folder;
 }
@@ -145,7 +146,8 @@ QString ExpandFolderAlias(const QString& path, bool prompt)
     QString work = path.trimmed();
     if (work.startsWith(u'@')) {
         qsizetype nameStart = 1;
-        while (nameStart < work.size() && (work[nameStart] == u'.' || PathHelpers::IsSeparator(work[nameStart])))
+        while (
+            nameStart < work.size() && (work[nameStart] == u'.' || PathHelpers::IsSeparator(work[nameStart])))
             ++nameStart;
         const QString prefix = work.mid(1, nameStart - 1);
         work = u'@' + work.mid(nameStart);

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 
 // Named folders: paths in projects, scripts and settings may begin with an at

@@ -7,7 +7,6 @@
 #include "platform/PathHelpers.h"
 
 #include <QStringList>
-
 #include <cstdlib>
 #include <optional>
 
@@ -35,7 +34,8 @@ FileAttributes FindUnderProgramFolder(const QString& folder, QString& path)
         path = candidate;
         return attributes;
     }
-    const std::optional<QString> found = PathHelpers::FindProgramFile(PathHelpers::NormalizeSeparators(candidate));
+    const std::optional<QString> found
+        = PathHelpers::FindProgramFile(PathHelpers::NormalizeSeparators(candidate));
     if (!found)
         return InvalidFileAttributes;
     path = *found;
@@ -127,7 +127,8 @@ bool ResolvePathOrUrl(const QString& path, QString& result, const QString& baseF
             return true;
         }
         if (PathHelpers::StartsWithDrive(path) || path.startsWith(u"http:"_s, Qt::CaseInsensitive)
-            || path.startsWith(u"file:"_s, Qt::CaseInsensitive) || path.startsWith(u"ftp:"_s, Qt::CaseInsensitive)) {
+            || path.startsWith(u"file:"_s, Qt::CaseInsensitive)
+            || path.startsWith(u"ftp:"_s, Qt::CaseInsensitive)) {
             result = path;
             return true;
         }
@@ -177,7 +178,8 @@ bool MakeRelativePath(const QString& basePath, const QString& targetPath, QStrin
     const QString targetRoot = PathRoot(target, targetParts);
     // Drive and network names compare as Windows does; the components of a
     // Linux path compare exactly, as its file system does.
-    const Qt::CaseSensitivity sensitivity = (PathHelpers::StartsWithDrive(base) || PathHelpers::StartsWithTwoSeparators(base))
+    const Qt::CaseSensitivity sensitivity
+        = (PathHelpers::StartsWithDrive(base) || PathHelpers::StartsWithTwoSeparators(base))
         ? Qt::CaseInsensitive
         : Qt::CaseSensitive;
     if (baseRoot.compare(targetRoot, Qt::CaseInsensitive) != 0) {

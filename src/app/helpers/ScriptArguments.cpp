@@ -42,7 +42,8 @@ bool IsStoredValueClass(const RuntimeClass& runtimeClass)
 {
     StoredClassRegistry& registry = StoredClasses();
     const std::lock_guard lock(registry.mutex);
-    return std::find(registry.classes.begin(), registry.classes.end(), &runtimeClass) != registry.classes.end();
+    return std::find(registry.classes.begin(), registry.classes.end(), &runtimeClass)
+        != registry.classes.end();
 }
 
 void StoreDispatch(Archive& archive, Dispatch* object)
@@ -69,8 +70,8 @@ Variant LoadDispatch(Archive& archive, LoadedObjectMap& objectMap)
     if (!object)
         return Variant();
     if (!IsStoredValueClass(object->GetRuntimeClass()))
-        archive.Fail(u"The file holds a \"%1\" object where only stored values may be."_s
-                         .arg(object->GetRuntimeClass().Name()));
+        archive.Fail(u"The file holds a \"%1\" object where only stored values may be."_s.arg(
+            object->GetRuntimeClass().Name()));
     if (const auto known = objectMap.find(object.get()); known != objectMap.end())
         return Variant(known->second);
     DispatchPtr dispatch(AutomationObject::FromArchiveObject(object));
@@ -159,13 +160,13 @@ QString RequireStringParameter(const QString& parameter, const Variant& value, c
     return std::move(converted.value);
 }
 
-AutomationObject* RequireObjectParameter(const QString& parameter, const Variant& value,
-                                         const RuntimeClass& runtimeClass, const QString& method)
+AutomationObject* RequireObjectParameter(
+    const QString& parameter, const Variant& value, const RuntimeClass& runtimeClass, const QString& method)
 {
     if (AutomationObject* object = VariantToObject(value, runtimeClass))
         return object;
     ThrowScriptError(MissingText(parameter, method) + u". Expected "_s
-                     + AutomationObject::ScriptClassName(runtimeClass) + u" object."_s);
+        + AutomationObject::ScriptClassName(runtimeClass) + u" object."_s);
 }
 
 AutomationObject* VariantToObject(const Variant& value, const RuntimeClass& runtimeClass)
@@ -237,25 +238,47 @@ void LoadVariant(Archive& archive, Variant& value, LoadedObjectMap& objectMap)
     if ((type & VT_TYPEMASK) > HighestStoredBaseType || (type & ~(VT_TYPEMASK | StoredFlagMask)) != 0)
         archive.Fail(u"The file is damaged: a stored value has the unknown type 0x%1."_s.arg(type, 0, 16));
     switch (type) {
-    case VT_NULL: value = Variant::Null(); break;
-    case VT_I2: value = Variant::FromI2(static_cast<std::int16_t>(archive.ReadWord())); break;
-    case VT_BOOL: value = Variant(archive.ReadWord() != 0); break;
-    case VT_I4: value = Variant(archive.ReadLong()); break;
-    case VT_ERROR: value = Variant::FromError(archive.ReadLong()); break;
-    case VT_R4: value = Variant::FromR4(archive.ReadFloat()); break;
-    case VT_R8: value = Variant(archive.ReadDouble()); break;
-    case VT_DATE: value = Variant::FromDate(archive.ReadDouble()); break;
+    case VT_NULL:
+        value = Variant::Null();
+        break;
+    case VT_I2:
+        value = Variant::FromI2(static_cast<std::int16_t>(archive.ReadWord()));
+        break;
+    case VT_BOOL:
+        value = Variant(archive.ReadWord() != 0);
+        break;
+    case VT_I4:
+        value = Variant(archive.ReadLong());
+        break;
+    case VT_ERROR:
+        value = Variant::FromError(archive.ReadLong());
+        break;
+    case VT_R4:
+        value = Variant::FromR4(archive.ReadFloat());
+        break;
+    case VT_R8:
+        value = Variant(archive.ReadDouble());
+        break;
+    case VT_DATE:
+        value = Variant::FromDate(archive.ReadDouble());
+        break;
     case VT_CY: {
         const quint64 low = archive.ReadDword();
         const quint64 high = archive.ReadDword();
         value = Variant::FromCurrency(static_cast<std::int64_t>(low | (high << 32)));
         break;
     }
-    case VT_UI1: value = Variant::FromUI1(archive.ReadByte()); break;
-    case VT_BSTR: value = Variant(LoadString(archive)); break;
+    case VT_UI1:
+        value = Variant::FromUI1(archive.ReadByte());
+        break;
+    case VT_BSTR:
+        value = Variant(LoadString(archive));
+        break;
     case VT_DISPATCH:
     case VT_BYREF | VT_DISPATCH:
-    case VT_BYREF | VT_VARIANT: value = LoadDispatch(archive, objectMap); break;
+    case VT_BYREF | VT_VARIANT:
+        value = LoadDispatch(archive, objectMap);
+        break;
     default:
         // VT_EMPTY, arrays and other kinds carry no value bytes and read back empty.
         break;

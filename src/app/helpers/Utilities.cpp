@@ -7,7 +7,6 @@
 #include "platform/automation/Dispatch.h"
 
 #include <QFile>
-
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -103,7 +102,9 @@ bool MatchWildcard(QStringView text, QStringView pattern, CaseSensitivity caseSe
     const QList<uint> chars = text.toUcs4();
     const QList<uint> wild = pattern.toUcs4();
     const auto same = [caseSensitivity](uint a, uint b) {
-        return caseSensitivity == CaseSensitivity::Sensitive ? a == b : QChar::toCaseFolded(a) == QChar::toCaseFolded(b);
+        return caseSensitivity == CaseSensitivity::Sensitive
+            ? a == b
+            : QChar::toCaseFolded(a) == QChar::toCaseFolded(b);
     };
     // Greedy matching that remembers the last star: on a mismatch the star
     // takes one more character and the rest is tried again.

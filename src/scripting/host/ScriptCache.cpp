@@ -24,6 +24,7 @@ std::atomic<bool> g_scriptingStopped{false};
 std::atomic<bool> g_traceScripts{false};
 std::atomic<int> g_doCommandsInProgress{0};
 IDoCommandRecorder* g_recorder = nullptr; // user-interface thread only
+std::function<void(const QString&)> g_scriptChangeListener; // user-interface thread only
 
 // Text placed inside a double-quoted string of the recorded script: every
 // character that could end the string or the line is escaped, so a path or a
@@ -202,8 +203,14 @@ void InvalidateCachedScript(const QString& path)
         entry->MarkReloadPending();
         return;
     }
-    // The network form of the path (GetUniversalPath) and the document
-    // templates' own entries (MarkScriptChanged) are told here once those exist.
+    // A local path has no other (network) form here to look up.
+    if (g_scriptChangeListener)
+        g_scriptChangeListener(path);
+}
+
+void SetScriptChangeListener(std::function<void(const QString& path)> listener)
+{
+    g_scriptChangeListener = std::move(listener);
 }
 
 void SetDoCommandRecorder(IDoCommandRecorder* recorder) { g_recorder = recorder; }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -48,6 +49,9 @@ int ScriptCacheSize();
 // A `.script` file was saved or changed: its cached script loads again on
 // next use.
 void InvalidateCachedScript(const QString& path);
+// Told about a changed script that the cache does not hold, so that owners of
+// entries of their own (the document templates) can mark them for reloading.
+void SetScriptChangeListener(std::function<void(const QString& path)> listener);
 
 // The keystroke macro recorder as RunDoCommand sees it: command-script calls
 // made while a macro is being recorded become lines of the macro's script.

@@ -58,7 +58,13 @@ TEST_F(CScriptCacheTest, ChangedFileLoadsAgainOnNextUse)
     Write(QStringLiteral("Changing.script"),
           "!!script\nfunction DoCommand(id, data) { Host.output('new text ' + id); }\n!!/script\n");
     RunDoCommand(path, 2);
+    QStringList told;
+    SetScriptChangeListener([&](const QString& changed) { told.append(changed); });
     InvalidateCachedScript(path);
+    InvalidateCachedScript(folder.filePath(QStringLiteral("NeverCalled.script")));
+    InvalidateCachedScript(folder.filePath(QStringLiteral("NotAScript.txt")));
+    SetScriptChangeListener(nullptr);
+    EXPECT_EQ(told, QStringList{folder.filePath(QStringLiteral("NeverCalled.script"))}) << "only scripts the cache does not hold";
     RunDoCommand(path, 3);
     EXPECT_EQ(CXSiteTestHost::Outputs(), (QStringList{QStringLiteral("loaded"), QStringLiteral("command 1 1"),
                                                       QStringLiteral("command 2 2"), QStringLiteral("new text 3")}));

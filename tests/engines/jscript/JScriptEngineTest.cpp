@@ -252,10 +252,14 @@ TEST(JScriptEngine, EndlessLoopStopsWhenInterruptedFromAnotherThread)
 TEST(JScriptEngine, InterruptFromInsideAHostCallEndsTheScript)
 {
     Started s(QStringLiteral("function Run() { Host.count = 1; Host.stop(); Host.count = 2; for (;;) {} }\n"));
-    s.site.host->onStop = [&] { s.engine.Interrupt(); };
+    s.site.host->onStop = [&] {
+        EXPECT_EQ(ScriptEngine::RunningOnThisThread(), &s.engine) << "host code can find the calling engine";
+        s.engine.Interrupt();
+    };
     s.Call(QStringLiteral("Run"), {}, ScriptCallStatus::Interrupted);
     EXPECT_EQ(s.site.host->GetCount(), 1);
     EXPECT_TRUE(s.site.errors.empty());
+    EXPECT_EQ(ScriptEngine::RunningOnThisThread(), nullptr);
 }
 
 TEST(JScriptEngine, EnumeratorAndVBArrayShims)

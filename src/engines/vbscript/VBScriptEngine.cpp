@@ -58,6 +58,8 @@ VBScriptEngine::VBScriptEngine() : m_host(std::make_unique<Host>()), m_interp(st
 
 VBScriptEngine::~VBScriptEngine()
 {
+    // The site may be going away itself; it hears nothing from a destructor.
+    m_site = nullptr;
     Close();
 }
 

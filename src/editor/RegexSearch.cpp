@@ -68,8 +68,7 @@ std::unique_ptr<CRegexSearch> CreateRegexSearch(const QString& pattern, RegexCas
         return nullptr;
     }
     auto engine = std::make_unique<CRegexSearch::Engine>(
-        CRegexSearch::Engine{CStoreMatcher(std::move(expression), CSearchLiteralFilter::ForPattern(pattern, matchCase)),
-                             {}, {}});
+        CRegexSearch::Engine{CStoreMatcher(std::move(expression), pattern, matchCase), {}, {}});
     return std::unique_ptr<CRegexSearch>(new CRegexSearch(std::move(engine), pattern, matchCase, wholeWord));
 }
 

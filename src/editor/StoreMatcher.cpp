@@ -4,6 +4,16 @@ namespace {
 
 namespace flags = boost::regex_constants;
 
+template <class Unit>
+bool IsAscii(const Unit* units, qsizetype size)
+{
+    for (qsizetype i = 0; i < size; ++i) {
+        if (units[i] >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 template <class Iterator, class ToPosition>
 void CopyGroups(const boost::match_results<Iterator>& results, CSearchGroups& groups, ToPosition position)
 {
@@ -17,9 +27,19 @@ void CopyGroups(const boost::match_results<Iterator>& results, CSearchGroups& gr
 
 } // namespace
 
-CStoreMatcher::CStoreMatcher(boost::u32regex expression, CSearchLiteralFilter filter)
-    : m_expression(std::move(expression)), m_filter(std::move(filter))
+CStoreMatcher::CStoreMatcher(boost::u32regex expression, const QString& pattern, RegexCase matchCase)
+    : m_expression(std::move(expression)), m_filter(CSearchLiteralFilter::ForPattern(pattern, matchCase))
 {
+    if (m_filter.Literal().isEmpty() || !IsAscii(pattern.utf16(), pattern.size()))
+        return;
+    try {
+        const QByteArray ascii = pattern.toLatin1();
+        m_asciiExpression.emplace(ascii.constData(), ascii.constData() + ascii.size(),
+                                  matchCase == RegexCase::Insensitive ? boost::regex::perl | boost::regex::icase
+                                                                      : boost::regex::perl);
+    } catch (const std::exception&) {
+        m_asciiExpression.reset(); // the Unicode expression serves every line
+    }
 }
 
 bool CStoreMatcher::Search(CSearchText& text, const CTextBufferIterator& first, const CTextBufferIterator& last,
@@ -79,6 +99,15 @@ bool CStoreMatcher::SearchLine(CSearchText& text, const CTextBufferIterator& lin
                                flags::match_flag_type matchFlags, CSearchGroups& groups)
 {
     const int number = line.Position().m_line;
+    if (line.LineIsLatin1() && m_asciiExpression
+        && IsAscii(static_cast<const unsigned char*>(line.LineData()), line.LineLength())) {
+        const CAsciiLineIterator begin(text, line.LineData(), line.LineLength(), from);
+        const CAsciiLineIterator end(text, line.LineData(), line.LineLength(), to);
+        if (!boost::regex_search(begin, end, m_asciiResults, *m_asciiExpression, matchFlags, begin))
+            return false;
+        CopyGroups(m_asciiResults, groups, [number](const CAsciiLineIterator& at) { return CTextPos{number, at.Index()}; });
+        return true;
+    }
     if (line.LineIsLatin1()) {
         const CLatin1LineIterator begin(text, line.LineData(), line.LineLength(), from);
         const CLatin1LineIterator end(text, line.LineData(), line.LineLength(), to);

@@ -237,8 +237,8 @@ Value Interpreter::CallWithExprs(const Procedure& proc, ClassInstance* me, const
         ArgBuffer subscripts;
         std::size_t temp;
     };
+    // Element copies; reserved once so that references into it stay valid.
     std::vector<Value> temps;
-    temps.reserve(args.size());
     std::vector<WriteBack> writeBacks;
     ArgBuffer values;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -262,6 +262,8 @@ Value Interpreter::CallWithExprs(const Procedure& proc, ClassInstance* me, const
             values.push_back(Eval(*arg, frame));
             continue;
         }
+        if (temps.capacity() == 0)
+            temps.reserve(args.size());
         WriteBack back{name, {}, temps.size()};
         for (const auto& subscript : name->args)
             back.subscripts.push_back(Value::Long(subscript ? ToLong(Eval(*subscript, frame)) : 0));

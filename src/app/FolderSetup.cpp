@@ -1,6 +1,7 @@
 #include "app/FolderSetup.h"
 
 #include "app/helpers/FileUtilities.h"
+#include "app/helpers/Product.h"
 #include "platform/PathHelpers.h"
 
 #include <QDir>
@@ -12,8 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString ProductName = QStringLiteral("Tavelin Prime");
-const QString MakerName = QStringLiteral("Brackwater");
 
 using platform::PathHelpers;
 
@@ -83,12 +82,12 @@ CFolderSetup::Result CFolderSetup::SetUpFolders(const QString& programFolder, co
 void CFolderSetup::ComputeRoots(const SpecialFolders& special)
 {
     m_layout.programFiles = PathHelpers::StripTrailingSeparators(special.programFiles);
-    const QString productTail = u"/"_s + MakerName + u"/"_s + ProductName;
+    const QString productTail = u"/"_s + MakerName.toString() + u"/"_s + ProductName.toString();
     m_layout.applicationRoot = Under(PathHelpers::StripTrailingSeparators(special.appData), productTail);
     m_layout.commonRoot = Under(PathHelpers::StripTrailingSeparators(special.commonAppData), productTail);
     m_layout.personalFolder = PathHelpers::StripTrailingSeparators(special.personal);
-    m_layout.personalMaker = Under(m_layout.personalFolder, u"/"_s + MakerName);
-    m_layout.personalProduct = Under(m_layout.personalMaker, u"/"_s + ProductName);
+    m_layout.personalMaker = Under(m_layout.personalFolder, u"/"_s + MakerName.toString());
+    m_layout.personalProduct = Under(m_layout.personalMaker, u"/"_s + ProductName.toString());
     // Program Files is a folder prefix: /usr holds /usr/bin but not /usrlocal.
     const QString& prefix = m_layout.programFiles;
     const QString& program = m_layout.programFolder;

@@ -7,7 +7,10 @@
 #include "app/helpers/MainFrameLink.h"
 #include "app/helpers/NamedFolders.h"
 #include "app/helpers/OutputWriter.h"
+#include "app/helpers/Product.h"
 #include "app/helpers/Utilities.h"
+#include "scripting/host/ScriptCache.h"
+#include "scripting/host/ScriptingStartup.h"
 #include "mainframe/IdeMessages.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageHub.h"
@@ -31,7 +34,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto ProductName = u"Tavelin Prime";
 CIdeApp* g_app = nullptr;
 
 } // namespace
@@ -40,7 +42,7 @@ CIdeApp::CIdeApp()
 {
     g_app = this;
     std::srand(unsigned(std::time(nullptr)));
-    QCoreApplication::setApplicationName(QString::fromUtf16(ProductName));
+    QCoreApplication::setApplicationName(ProductName.toString());
     // Without a desktop session no icon theme is named; the freedesktop theme that ships with the system
     // serves then.
     QIcon::setFallbackThemeName(u"Adwaita"_s);
@@ -65,7 +67,7 @@ QString CIdeApp::TitleForDataFolder(const QString& dataFolder)
 {
     const QString name
         = platform::PathHelpers::FileName(platform::PathHelpers::StripTrailingSeparators(dataFolder));
-    const QString product = QString::fromUtf16(ProductName);
+    const QString product = ProductName.toString();
     if (name.isEmpty() || name.compare(u"Data"_s, Qt::CaseInsensitive) == 0
         || name.compare(product, Qt::CaseInsensitive) == 0)
         return product;
@@ -106,7 +108,7 @@ bool CIdeApp::SetUpFolders()
         layout.programFolder, CFolderSetup::SpecialFolders::FromSystem(), readMaster, readWorkingDirectory);
     CFolderLayout::Publish(result.layout);
     WriteLogLine(
-        u"%1 starting; data folder \"%2\""_s.arg(QString::fromUtf16(ProductName), result.layout.data));
+        u"%1 starting; data folder \"%2\""_s.arg(ProductName.toString(), result.layout.data));
     for (const CFolderSetup::Message& message : result.messages) {
         if (message.fatal)
             ShowFatal(message.text);
@@ -158,7 +160,7 @@ void CIdeApp::LoadSettings()
     m_framePreferences.showOutputPanel = m_settings.showOutputPanel != 0;
     m_framePreferences.showProjectPanel = m_settings.showProjectPanel != 0;
     m_framePreferences.mdiTabsAttached = m_settings.mdiTabsAttached != 0;
-    // The editor frames' saved show state (LoadShowCmd) and the script globals (InitScriptGlobals) load here.
+    // The editor frames' saved show state (LoadShowCmd) loads here.
 }
 
 bool CIdeApp::CreateMainFrame()
@@ -192,9 +194,11 @@ bool CIdeApp::InitInstance(const QStringList& arguments)
     //    clipboard format and the crash reporter come with their subsystems.
     // 6-7. Nothing is registered with the system. The single-instance test and
     //    the forwarding of this start's request to a running instance run here.
-    // 8-10. Window classes and OLE have no counterpart; the script engines register here.
-    // 11. The settings.
+    // 8-10. Window classes and OLE have no counterpart.
+    RegisterScriptEngines();
+    // 11. The settings, then the script globals.
     LoadSettings();
+    InitScriptGlobals();
     // 12. The logon script ("\EventHandlers\Startup\onLogon.script") with its logon dialog runs here.
     // 13-16. The second parse decides whether the process only serves automation or unregisters.
     CIdeCommandLineInfo local;
@@ -218,7 +222,8 @@ bool CIdeApp::InitInstance(const QStringList& arguments)
     // 24.
     if (!IsDocumentIndexEnabled())
         WriteOutputText(u"The LUMEN document-search engine is disabled."_s, OUTPUT_APPEND_TEXT, nullptr, 1);
-    // 25. The onInit start-up script runs here.
+    // 25.
+    RunOnInitScript();
     // 26. The workspace panel's standard tabs are created here.
     // 27. The show state (maximised when the main window's setting says so) and the bar layout.
     if (m_cmdInfo.m_nShellCommand == CIdeCommandLineInfo::FileNew
@@ -228,13 +233,17 @@ bool CIdeApp::InitInstance(const QStringList& arguments)
     m_mainFrame->ActivateFrame(unsigned(showState == SW_HIDE ? SW_SHOWNORMAL : showState));
     // 28.
     PostMainFrameMessage(WM_IDE_RELEASE_INSTANCE_MUTEX);
-    // 29-32. File types register, onPreStartup runs, the current workspace tab
-    //    refreshes and the editor templates load their tab settings here.
+    // 29. File types register with the document manager here.
+    // 30.
+    RunOnPreStartupScript();
+    // 31-32. The current workspace tab refreshes and the editor templates load their tab settings here.
     // 34. The title from the data folder's name.
     m_mainFrame->SetStateText(TitleForDataFolder(GetDataFolder()), 0);
     // 35. The splash window shows here unless the command line turned it off.
-    // 36-38. Files dropped on the window open once documents exist; onStartup
-    //    runs and the help-index thread starts here.
+    // 36. Files dropped on the window open once documents exist.
+    // 37.
+    RunOnStartupScript();
+    // 38. The help-index thread starts here.
     // 39.
     if (!m_cmdInfo.m_bRunEmbedded && m_mainFrame) {
         if (!ProcessShellCommand())
@@ -270,9 +279,37 @@ bool CIdeApp::ProcessShellCommand()
         m_nCmdShow = SW_HIDE;
         return false;
     default:
-        // Exec mode: the named script's function (method, param) runs here once scripts run.
+        if (m_cmdInfo.m_exec)
+            RunExecCommand();
         return true;
     }
+}
+
+// Exec mode: the command line names a script and a function (default
+// "DoCommand") that is called with the param text.
+void CIdeApp::RunExecCommand()
+{
+    if (m_cmdInfo.m_activate) {
+        if (m_mainFrame->isMinimized() && (m_nCmdShow == -1 || m_nCmdShow == SW_SHOWNORMAL))
+            m_mainFrame->showNormal();
+        else
+            m_mainFrame->show();
+        if (m_nCmdShow != SW_MINIMIZE) {
+            m_mainFrame->raise();
+            m_mainFrame->activateWindow();
+        }
+    }
+    const QString& name = m_cmdInfo.m_strFileName;
+    std::optional<QString> script = ResolveScriptFile(name);
+    if (!script) {
+        const bool rooted = name.startsWith(u'/') || name.startsWith(u'\\');
+        script = ResolveScriptFile(GetToolsFolder() + (rooted ? QString() : u"/"_s) + name);
+    }
+    if (!script)
+        return;
+    const platform::Variant param(m_cmdInfo.m_param);
+    platform::Variant result;
+    InvokeScriptFunction(m_cmdInfo.m_method, *script, &result, &param);
 }
 
 void CIdeApp::FinishStartup()
@@ -280,7 +317,8 @@ void CIdeApp::FinishStartup()
     m_startupFinished = true;
     // Queued single-instance requests and open requests replay here, in arrival order.
     // 40. The last project reopens (ReloadWorkspace) here once projects exist.
-    // 41. Output windows left open at the last exit reopen and the onRestore script runs here.
+    // 41. Output windows left open at the last exit reopen here.
+    RunOnRestoreScript();
     PostMainFrameMessage(WM_IDE_SIGNAL_WAIT_EVENT);
     // 42.
     m_startupComplete = true;
@@ -340,6 +378,6 @@ int CIdeApp::ExitInstance(int exitCode)
     // folder or the panels ("Reset All Data", "Reset Panels") is carried out here.
     platform::MessageHub::Instance().Shutdown();
     m_mainFrame.reset();
-    WriteLogLine(u"%1 ended with exit code %2"_s.arg(QString::fromUtf16(ProductName)).arg(exitCode));
+    WriteLogLine(u"%1 ended with exit code %2"_s.arg(ProductName.toString()).arg(exitCode));
     return exitCode;
 }

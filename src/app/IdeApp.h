@@ -22,6 +22,7 @@ class CIdeApp {
 public:
     static constexpr int SW_HIDE = 0;
     static constexpr int SW_SHOWNORMAL = 1;
+    static constexpr int SW_MINIMIZE = 6;
 
     CIdeApp();
     ~CIdeApp();
@@ -61,6 +62,7 @@ private:
     bool CreateMainFrame();
     void ReportToOutput(const QStringList& messages);
     bool ProcessShellCommand();
+    void RunExecCommand();
     void FinishStartup();
     void SaveSettings();
     void ShowFatal(const QString& text);

@@ -2,13 +2,18 @@
 
 #include "app/helpers/FileChoosers.h"
 #include "app/helpers/MainFrameLink.h"
+#include "app/helpers/MessagePumps.h"
 #include "app/helpers/NamedFolders.h"
+#include "app/helpers/Product.h"
+#include "app/helpers/TrackedJob.h"
 #include "mainframe/IdeMessages.h"
 #include "mainframe/MainFrameProtocol.h"
 #include "mainframe/WindowPlacement.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageHub.h"
 #include "platform/Profile.h"
+#include "scripting/host/ScriptCache.h"
+#include "scripting/host/ScriptingStartup.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputTabPanel.h"
 
@@ -27,7 +32,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView ProductName = u"Tavelin Prime";
 constexpr QStringView SettingsSection = u"Settings";
 
 struct PaneSpec {
@@ -313,18 +317,45 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     event->ignore();
     if (!m_startupComplete || m_shuttingDown)
         return;
-    // Before committing, the close asks in turn about a macro being recorded,
-    // leaves full-screen mode, asks about a help index being built, runs the
-    // pre-clean-up event script and asks about running jobs and command
-    // scripts; each comes with its subsystem.
+    // Before this the close asks about a macro being recorded, leaves
+    // full-screen mode and asks about a help index being built, each with its subsystem.
+    if (!RunOnPreCleanupScript() || !MayStopRunningJobs() || !MayInterruptCommandScripts())
+        return;
     m_shuttingDown = true;
     SetMainFrameShuttingDown(true);
     // The document templates are asked whether they may close, the script
     // timers are cancelled and modified documents are saved here once documents exist.
     SaveAtClose();
-    // The bar layout, the document templates' settings and the clean-up event script follow here.
+    // The bar layout and the document templates' settings are saved here once they exist.
+    RunOnCleanupAndStopScripting();
     FinalShutdown();
     event->accept();
+}
+
+bool CMainFrame::MayStopRunningJobs()
+{
+    WaitPumpingMessages(100);
+    if (TrackedJobCount() == 0)
+        return true;
+    const QString question = ProductName.toString()
+        + u" is busy either executing a script or has one or \nmore child processes. If you exit now you will "
+          u"\ninterrupt the current processing. \n\nDo you want to exit now?"_s;
+    if (platform::DoMessageBox(question, platform::MB_YESNO) != platform::IDYES)
+        return false;
+    while (TrackedJobCount() > 0)
+        StopLastJob();
+    return true;
+}
+
+bool CMainFrame::MayInterruptCommandScripts()
+{
+    if (DoCommandsInProgress() == 0)
+        return true;
+    const QString question = ProductName.toString()
+        + u" is busy executing a script. If you exit now you will \ninterrupt current processing and will "
+          u"likely cause a crash.\nUnless the script has stopped responding, we recommend that\nyou let it "
+          u"finish. Do you want to exit now?"_s;
+    return platform::DoMessageBox(question, platform::MB_YESNO) != platform::IDNO;
 }
 
 void CMainFrame::SaveAtClose()
@@ -385,8 +416,10 @@ void CMainFrame::EndSession()
     m_shuttingDown = true;
     m_endingSession = true;
     SetMainFrameShuttingDown(true);
-    // The script timers are cancelled, the document templates' settings and
-    // the hot keys saved and the clean-up event script run here once they exist.
+    // The script timers are cancelled and the document templates' settings
+    // and the hot keys saved here once they exist.
     SaveAtClose();
+    if (m_startupComplete)
+        RunOnCleanupAndStopScripting();
     FinalShutdown();
 }

@@ -88,6 +88,9 @@ private:
     void CreateStatusBar();
     void CreateMainToolBar();
     void SaveAtClose();
+    // The close's questions: each false refuses the close.
+    bool MayStopRunningJobs();
+    bool MayInterruptCommandScripts();
     void CreatePanels();
     void SaveWindowState();
     void DrainPostedMessages();

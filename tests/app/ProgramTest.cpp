@@ -24,6 +24,7 @@ public:
     {
         QDir().mkpath(Program());
         QFile::copy(testsupport::BinaryDir() + u"/tavelin"_s, Program() + u"/tavelin"_s);
+        CopyTree(testsupport::BinaryDir() + u"/Tools"_s, Program() + u"/Tools"_s);
         QDir().mkpath(Root() + u"/run"_s);
         QFile::setPermissions(
             Root() + u"/run"_s, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -39,6 +40,20 @@ public:
     QString Root() const { return m_root.path(); }
     QString Program() const { return Root() + u"/prog"_s; }
     QString Data() const { return Program() + u"/Ide/Data"_s; }
+    QString Tools() const { return Program() + u"/Tools"_s; }
+
+    static void CopyTree(const QString& from, const QString& to)
+    {
+        QDir().mkpath(to);
+        const QDir source(from);
+        for (const QFileInfo& entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString target = to + u'/' + entry.fileName();
+            if (entry.isDir())
+                CopyTree(entry.filePath(), target);
+            else
+                QFile::copy(entry.filePath(), target);
+        }
+    }
 
     void WriteFile(const QString& path, const QByteArray& bytes) const
     {
@@ -212,4 +227,45 @@ TEST(TavelinProgram, AutoSavedOutputTabsSurviveARestart)
     EXPECT_EQ(
         ProgramFolder::ReadFile(folder.Data() + u"/Output/Results.output"_s), "earlier text\nsecond line\n");
     EXPECT_FALSE(QFileInfo::exists(folder.Data() + u"/Output/Build.output"_s));
+}
+
+// The Results tab is saved at exit when its file exists, so it shows what
+// start-up and close wrote to the output panel.
+class ScriptedProgram : public ::testing::Test {
+protected:
+    void SetUp() override { folder.WriteFile(ResultsPath(), ""); }
+    QString ResultsPath() const { return folder.Data() + u"/Output/Results.output"_s; }
+    QByteArray Results() const { return ProgramFolder::ReadFile(ResultsPath()); }
+    QString StartupScript(const QString& name) const
+    {
+        return folder.Tools() + u"/EventHandlers/Startup/"_s + name;
+    }
+
+    ProgramFolder folder;
+};
+
+TEST_F(ScriptedProgram, InstalledStartUpAndCleanUpScriptsRunWithoutErrorLines)
+{
+    ASSERT_EQ(folder.RunToEnd(), 0);
+    EXPECT_FALSE(Results().contains("Error"));
+    EXPECT_FALSE(Results().contains("Line"));
+}
+
+TEST_F(ScriptedProgram, AMissingInitScriptAsksForAReinstallAndStartUpGoesOn)
+{
+    ASSERT_TRUE(QFile::remove(StartupScript(u"onInit.script"_s)));
+    ASSERT_EQ(folder.RunToEnd(), 0);
+    EXPECT_EQ(Results().count("You are missing one or more script files. You will need to reinstall "
+                              "Tavelin Prime to fix this problem"),
+        1);
+    EXPECT_TRUE(folder.WaitForLog(folder.Data(), "Start-up complete"));
+}
+
+TEST_F(ScriptedProgram, AScriptErrorAtStartUpNamesItsFileAndLine)
+{
+    folder.WriteFile(StartupScript(u"onStartup.script"_s),
+        "!!script\nfunction OnNotify(text) {\n    var x = ;\n}\n!!/script\n");
+    ASSERT_EQ(folder.RunToEnd(), 0);
+    const QByteArray expected = "File \"" + StartupScript(u"onStartup.script"_s).toUtf8() + "\" Line 3:";
+    EXPECT_TRUE(Results().contains(expected)) << Results().constData();
 }

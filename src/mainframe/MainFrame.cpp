@@ -334,6 +334,9 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 
 bool CMainFrame::MayStopRunningJobs()
 {
+    // Jobs get a moment to end by themselves before the user is asked.
+    if (TrackedJobCount() == 0)
+        return true;
     WaitPumpingMessages(100);
     if (TrackedJobCount() == 0)
         return true;

@@ -123,9 +123,9 @@ Token Lexer::Next()
             t.colon = true;
         } else if (c.isDigit() || (c == u'.' && m_pos + 1 < m_text.size() && m_text[m_pos + 1].isDigit())) {
             t = ReadNumber(start);
-        } else if (c == u'&' && m_pos + 1 < m_text.size()
-                   && (m_text[m_pos + 1].toLower() == u'h' || m_text[m_pos + 1].toLower() == u'o'
-                       || m_text[m_pos + 1].isDigit())) {
+        } else if (c == u'&' && m_pos + 2 < m_text.size()
+                   && (m_text[m_pos + 1].toLower() == u'h' || m_text[m_pos + 1].toLower() == u'o')
+                   && m_text[m_pos + 2].isLetterOrNumber()) {
             t = ReadHexOrOctal(start);
         } else if (c == u'"') {
             t = ReadString(start);
@@ -184,19 +184,14 @@ Token Lexer::ReadNumber(int start)
     return t;
 }
 
-// &Hxxxx and &Oooo (or &ooo): 16-bit when the digits fit four hex digits, the
-// way the language reads &HFFFF as -1; a trailing '&' asks for a Long.
+// &Hxxxx and &Oooo: 16-bit when the digits fit four hex digits, the way the
+// language reads &HFFFF as -1; a trailing '&' asks for a Long.
 Token Lexer::ReadHexOrOctal(int start)
 {
     const int n = m_text.size();
     ++m_pos;
-    int base = 8;
-    if (m_text[m_pos].toLower() == u'h') {
-        base = 16;
-        ++m_pos;
-    } else if (m_text[m_pos].toLower() == u'o') {
-        ++m_pos;
-    }
+    const int base = m_text[m_pos].toLower() == u'h' ? 16 : 8;
+    ++m_pos;
     const int digitsStart = m_pos;
     while (m_pos < n && (base == 16 ? isxdigit(m_text[m_pos].toLatin1()) && m_text[m_pos].unicode() < 128
                                     : (m_text[m_pos] >= u'0' && m_text[m_pos] <= u'7')))

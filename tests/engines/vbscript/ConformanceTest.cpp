@@ -38,6 +38,7 @@ TEST(VBScriptConformance, LiteralsAndLexing)
         {u"Dim [my var] : [my var] = 4 : Print [my var]", u"4"},
         {u"PRINT 1 : print 2 : pRiNt 3", u"1|2|3"},
         {u"Print 1 : Stop : Print 2", u"1|2"},
+        {u"x = 2 : Print \"a\"&1&x, \"b\" &x", u"a12 b2"},
     });
 }
 

@@ -34,15 +34,15 @@ namespace {
 
 constexpr QStringView SettingsSection = u"Settings";
 
-struct PaneSpec {
+struct StatusPaneLayout {
     const char16_t* text;
     int width; // 0: the text's width; -1: stretches
     const char16_t* toolTip;
 };
 
-const std::array<PaneSpec, CMainFrame::StatusPaneCount>& PaneSpecs()
+const std::array<StatusPaneLayout, CMainFrame::StatusPaneCount>& StatusPaneLayouts()
 {
-    static const std::array<PaneSpec, CMainFrame::StatusPaneCount> specs = { {
+    static const std::array<StatusPaneLayout, CMainFrame::StatusPaneCount> layouts = { {
         { u"", -1, u"" },
         { u"", 100, u"Insertion Caret Line Number and Column" },
         { u"", 30, u"Operating System File Type" },
@@ -53,7 +53,7 @@ const std::array<PaneSpec, CMainFrame::StatusPaneCount>& PaneSpecs()
         { u"READ", 0, u"File Read Only Status" },
         { u"REC", 30, u"Record Macro Status" },
     } };
-    return specs;
+    return layouts;
 }
 
 } // namespace
@@ -107,13 +107,13 @@ void CMainFrame::CreateStatusBar()
     QStatusBar* bar = statusBar();
     bar->setObjectName(u"StatusBar"_s);
     for (int i = 0; i < StatusPaneCount; ++i) {
-        const PaneSpec& spec = PaneSpecs()[i];
-        auto* pane = new QLabel(QString::fromUtf16(spec.text), bar);
+        const StatusPaneLayout& layout = StatusPaneLayouts()[i];
+        auto* pane = new QLabel(QString::fromUtf16(layout.text), bar);
         pane->setObjectName(u"StatusPane%1"_s.arg(i));
-        pane->setToolTip(QString::fromUtf16(spec.toolTip));
-        if (spec.width > 0)
-            pane->setFixedWidth(spec.width);
-        else if (spec.width == 0)
+        pane->setToolTip(QString::fromUtf16(layout.toolTip));
+        if (layout.width > 0)
+            pane->setFixedWidth(layout.width);
+        else if (layout.width == 0)
             pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(pane->text()) + 8);
         if (i == 0)
             bar->addWidget(pane, 1);

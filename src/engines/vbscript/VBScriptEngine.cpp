@@ -215,13 +215,13 @@ std::optional<platform::ScriptFunctionId> VBScriptEngine::GetFunctionId(const QS
 {
     if (m_state == ScriptState::Closed)
         return std::nullopt;
-    Procedure* proc = m_interp->FindProcedure(name);
-    if (!proc)
+    if (!m_interp->FindProcedure(name))
         return std::nullopt;
+    const QString lower = name.toLower();
     for (std::size_t i = 0; i < m_functions.size(); ++i)
-        if (m_functions[i] == proc)
+        if (m_functions[i] == lower)
             return static_cast<platform::ScriptFunctionId>(i);
-    m_functions.push_back(proc);
+    m_functions.push_back(lower);
     return static_cast<platform::ScriptFunctionId>(m_functions.size() - 1);
 }
 
@@ -235,7 +235,10 @@ platform::ScriptCallStatus VBScriptEngine::CallFunction(platform::ScriptFunction
         return platform::ScriptCallStatus::UnknownName;
     if (m_running == 0)
         m_interp->ClearInterrupt();
-    const Procedure& proc = *m_functions[static_cast<std::size_t>(id)];
+    const Procedure* found = m_interp->FindProcedure(m_functions[static_cast<std::size_t>(id)]);
+    if (!found)
+        return platform::ScriptCallStatus::UnknownName;
+    const Procedure& proc = *found;
     Value returned;
     const Outcome outcome = Guarded([&] {
         // Arguments the program passes by reference are bound to copies that

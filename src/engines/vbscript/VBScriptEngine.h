@@ -56,8 +56,9 @@ private:
     std::vector<QString> m_itemNames;
     // Parsed before the engine started; their top-level code runs then.
     std::vector<vbscript::SourceUnit*> m_pending;
-    // A function id is an index here.
-    std::vector<vbscript::Procedure*> m_functions;
+    // A function id is an index here; calls look the name up again, so a
+    // function that later text redefines is called in its newest form.
+    std::vector<QString> m_functions;
     int m_running = 0;
     const std::thread::id m_thread = std::this_thread::get_id();
 };

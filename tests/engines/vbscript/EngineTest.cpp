@@ -61,6 +61,9 @@ TEST(VBScriptEngine, FunctionsAreCalledByNameWithoutRegardToCase)
     Call(s, u"Note"_s, {});
     EXPECT_EQ(s.out->lines, (QStringList{u"Integer"_s, u"Error"_s}));
     EXPECT_FALSE(s.engine->GetFunctionId(u"Missing"_s).has_value());
+    // Later text may redefine a function; its id then calls the new one.
+    s.Parse(u"Function Add(a, b) : Add = a - b : End Function"_s);
+    EXPECT_EQ(Call(s, u"Add"_s, {Variant(5), Variant(3)}).IntValue(), 2);
     ScriptCallStatus status;
     Call(s, u"Add"_s, {Variant(1), Variant(2), Variant(3)}, &status);
     EXPECT_EQ(status, ScriptCallStatus::Exception);

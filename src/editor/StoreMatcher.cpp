@@ -1,14 +1,30 @@
 #include "editor/StoreMatcher.h"
 
+#include <algorithm>
+#include <cstring>
+#include <locale>
+
 namespace {
 
 namespace flags = boost::regex_constants;
 
-template <class Unit>
-bool IsAscii(const Unit* units, qsizetype size)
+bool IsAscii(const char16_t* units, qsizetype size)
 {
-    for (qsizetype i = 0; i < size; ++i) {
-        if (units[i] >= 0x80)
+    return std::all_of(units, units + size, [](char16_t unit) { return unit < 0x80; });
+}
+
+// Eight bytes at a time: this runs on every line the search tries.
+bool IsAscii(const unsigned char* bytes, qsizetype size)
+{
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < size; ++i) {
+        if (bytes[i] >= 0x80)
             return false;
     }
     return true;
@@ -30,11 +46,15 @@ void CopyGroups(const boost::match_results<Iterator>& results, CSearchGroups& gr
 CStoreMatcher::CStoreMatcher(boost::u32regex expression, const QString& pattern, RegexCase matchCase)
     : m_expression(std::move(expression)), m_filter(CSearchLiteralFilter::ForPattern(pattern, matchCase))
 {
-    if (m_filter.Literal().isEmpty() || !IsAscii(pattern.utf16(), pattern.size()))
+    if (m_filter.Literal().isEmpty() || !IsAscii(reinterpret_cast<const char16_t*>(pattern.utf16()), pattern.size()))
         return;
     try {
+        // The classic locale, so that case and classes are ASCII's whatever
+        // locale the process runs in.
         const QByteArray ascii = pattern.toLatin1();
-        m_asciiExpression.emplace(ascii.constData(), ascii.constData() + ascii.size(),
+        m_asciiExpression.emplace();
+        m_asciiExpression->imbue(std::locale::classic());
+        m_asciiExpression->assign(ascii.constData(), ascii.constData() + ascii.size(),
                                   matchCase == RegexCase::Insensitive ? boost::regex::perl | boost::regex::icase
                                                                       : boost::regex::perl);
     } catch (const std::exception&) {

@@ -48,13 +48,14 @@ struct Pattern
     RegexCase matchCase = RegexCase::Sensitive;
 };
 
-// A literal-led pattern that few lines match, one that many lines match, and
-// one with no literal at all, which the expression engine must try at every
-// position.
+// A literal-led pattern that few lines match, one that many lines match, one
+// whose only literal is one character inside it, one with no literal at all
+// (the expression engine walks the whole store), and a rare one ignoring case.
 const Pattern Patterns[] = {
     {"rare-literal", u"foo[0-9]+bar"_s},
     {"common-literal", u"id_[0-9]{3}"_s},
-    {"no-literal", u"[0-9]{4}-[a-z]{2}"_s},
+    {"inner-literal", u"[0-9]{4}-[a-z]{2}"_s},
+    {"no-literal", u"[a-z_][0-9]{4}\\b"_s},
     {"rare-ignore-case", u"FOO[0-9]+Bar"_s, RegexCase::Insensitive},
 };
 

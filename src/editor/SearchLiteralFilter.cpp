@@ -6,23 +6,24 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Reads a pattern once and keeps the longest literal run at the top level,
-// giving up (with no literal) at anything that could let a match leave its
-// line or make the literal optional.
+// Reads a pattern once: whether its matches stay inside one line (it gives
+// up at anything that could match a line break), and the longest literal run
+// at the top level that every match contains (none with alternation at the
+// top level).
 class LiteralScan
 {
 public:
-    explicit LiteralScan(const QString& pattern) : m_pattern(pattern) {}
-
-    QString Run()
+    explicit LiteralScan(const QString& pattern) : m_pattern(pattern)
     {
         while (m_pos < m_pattern.size() && m_usable)
             Step();
         EndRun();
-        return m_usable ? m_best : QString();
     }
+
+    bool SingleLine() const { return m_usable; }
+    QString Literal() const { return m_usable && !m_alternation ? m_best : QString(); }
     // Whether the literal is where every match starts.
-    bool Leading() const { return m_usable && !m_best.isEmpty() && m_bestStart == 0; }
+    bool Leading() const { return !Literal().isEmpty() && m_bestStart == 0; }
 
 private:
     QChar At(qsizetype pos) const { return pos < m_pattern.size() ? m_pattern[pos] : QChar(); }
@@ -53,6 +54,7 @@ private:
     qsizetype m_pos = 0;
     int m_depth = 0; // group nesting; literals inside groups are not used
     bool m_usable = true;
+    bool m_alternation = false; // "|" at the top level: no literal is certain
     bool m_lastIsLiteral = false;
     QString m_run;
     qsizetype m_runStart = 0; // where the current run starts in the pattern
@@ -82,7 +84,7 @@ void LiteralScan::Step()
         break;
     case u'|':
         if (m_depth == 0)
-            m_usable = false;
+            m_alternation = true;
         EndRun();
         break;
     case u'^':
@@ -164,8 +166,9 @@ void LiteralScan::Quantifier(QChar c)
 CSearchLiteralFilter CSearchLiteralFilter::ForPattern(const QString& pattern, RegexCase matchCase)
 {
     CSearchLiteralFilter filter;
-    LiteralScan scan(pattern);
-    filter.m_literal = scan.Run();
+    const LiteralScan scan(pattern);
+    filter.m_singleLine = scan.SingleLine();
+    filter.m_literal = scan.Literal();
     filter.m_leading = scan.Leading();
     filter.m_foldCase = matchCase == RegexCase::Insensitive;
     bool latin1 = true;
@@ -174,8 +177,10 @@ CSearchLiteralFilter CSearchLiteralFilter::ForPattern(const QString& pattern, Re
         latin1 = latin1 && c.unicode() < 256;
         ascii = ascii && c.unicode() < 128;
     }
-    if (filter.m_foldCase && !ascii)
-        return CSearchLiteralFilter();
+    if (filter.m_foldCase && !ascii) {
+        filter.m_literal.clear();
+        filter.m_leading = false;
+    }
     if (latin1)
         filter.m_latin1 = filter.m_foldCase ? filter.m_literal.toLatin1().toLower() : filter.m_literal.toLatin1();
     return filter;
@@ -201,7 +206,10 @@ qsizetype FindBytes(const char* data, qsizetype length, qsizetype from, const QB
             if (!found)
                 return -1;
             at = static_cast<const char*>(found) - data;
-            if (std::memcmp(data + at + 1, needle.constData() + 1, size_t(size - 1)) == 0)
+            qsizetype i = 1;
+            while (i < size && data[at + i] == needle[i])
+                ++i;
+            if (i == size)
                 return at;
             ++at;
         }

@@ -46,7 +46,7 @@ void CopyGroups(const boost::match_results<Iterator>& results, CSearchGroups& gr
 CStoreMatcher::CStoreMatcher(boost::u32regex expression, const QString& pattern, RegexCase matchCase)
     : m_expression(std::move(expression)), m_filter(CSearchLiteralFilter::ForPattern(pattern, matchCase))
 {
-    if (m_filter.Literal().isEmpty() || !IsAscii(reinterpret_cast<const char16_t*>(pattern.utf16()), pattern.size()))
+    if (!m_filter.IsSingleLine() || !IsAscii(reinterpret_cast<const char16_t*>(pattern.utf16()), pattern.size()))
         return;
     try {
         // The classic locale, so that case and classes are ASCII's whatever
@@ -65,15 +65,15 @@ CStoreMatcher::CStoreMatcher(boost::u32regex expression, const QString& pattern,
 bool CStoreMatcher::Search(CSearchText& text, const CTextBufferIterator& first, const CTextBufferIterator& last,
                            flags::match_flag_type matchFlags, CSearchGroups& groups)
 {
-    if (m_filter.Literal().isEmpty()) {
+    if (!m_filter.IsSingleLine()) {
         if (!boost::u32regex_search(first, last, m_storeResults, m_expression, matchFlags, first))
             return false;
         CopyGroups(m_storeResults, groups, [](const CTextBufferIterator& at) { return at.Position(); });
         return true;
     }
-    // Every match lies in one line and contains the literal: only lines that
-    // have it are searched, each from where the range starts in it to where
-    // the range ends in it.
+    // Every match lies in one line: lines are searched one by one, each from
+    // where the range starts in it to where the range ends in it, and lines
+    // without the literal every match contains are skipped.
     const CTextPos start = first.Position();
     const CTextPos end = last.Position();
     CTextBufferIterator line = first;

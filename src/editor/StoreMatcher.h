@@ -14,17 +14,18 @@
 using CSearchGroups = std::vector<std::optional<CSearchRange>>;
 
 // Runs one compiled Unicode expression over a CSearchText. When the pattern
-// keeps its matches inside lines and names a literal they contain, only lines
-// holding the literal are searched (see CSearchLiteralFilter), and those
-// stored as Latin-1 through the cheaper CSearchLineIterator; otherwise the
-// whole range is searched through CTextBufferIterator. Either way the answer
-// is the one a search of the whole range would give.
+// keeps its matches inside lines, the text is searched line by line: lines
+// without the literal every match contains are skipped (see
+// CSearchLiteralFilter), and lines stored as Latin-1 are read through the
+// cheaper CSearchLineIterator. Other patterns search the whole range through
+// CTextBufferIterator. Either way the answer is the one a search of the whole
+// range would give.
 //
-// Such a pattern is also compiled as a narrow (byte) expression when it is
-// all ASCII: the filter admits only literals, simple sets, repeats, groups and
-// the \d \w \b escapes, which mean the same to both engines on ASCII text,
-// and the narrow engine is several times cheaper per call (no Unicode set
-// look-ups). It serves lines that are all ASCII.
+// A single-line pattern is also compiled as a narrow (byte) expression when
+// it is all ASCII: such patterns consist only of literals, simple sets,
+// repeats, groups, alternation and the \d \w \b escapes, which mean the same
+// to both engines on ASCII text, and the narrow engine is several times
+// cheaper (no Unicode set look-ups). It serves lines that are all ASCII.
 //
 // Owned by one search object; used by one thread at a time.
 class CStoreMatcher
@@ -49,7 +50,7 @@ private:
 
     boost::u32regex m_expression;
     CSearchLiteralFilter m_filter;
-    std::optional<boost::regex> m_asciiExpression; // only with a filter literal and an ASCII pattern
+    std::optional<boost::regex> m_asciiExpression; // only for an ASCII single-line pattern
     // Reused so that a warm search allocates nothing.
     boost::match_results<CTextBufferIterator> m_storeResults;
     boost::match_results<CLatin1LineIterator> m_lineResults;

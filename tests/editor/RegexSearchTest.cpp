@@ -306,7 +306,7 @@ QStringList RandomLines(QRandomGenerator& random)
 
 const QString RandomPatterns[] = { u"a"_s, u"ab"_s, u"a+b"_s, u"b*c"_s, u"(a|b)c"_s, u"a\\nb"_s, u"c$"_s,
     u"\\bab\\b"_s, u"[ab]+"_s, u"a.c"_s, u"\u00E9+"_s, u"\U0001F600a"_s, u"b\\s+a"_s, u"(ab)+"_s, u"ab+"_s,
-    u"ca?b"_s, u"b c"_s, u"\\w+"_s, u"^a"_s, u"^b c"_s, u"c\\n^a"_s, u"Ab"_s, u"ks"_s, u"aK+"_s };
+    u"ca?b"_s, u"b c"_s, u"\\w+"_s, u"^a"_s, u"^b c"_s, u"c\\n^a"_s, u"Ab"_s, u"ks"_s, u"aK+"_s, u"ab|c$"_s, u"^b|ca"_s, u"\\b[a-c]{2}\\b"_s };
 
 CTextPos RandomPosition(QRandomGenerator& random, const JoinedText& joined)
 {

@@ -78,25 +78,29 @@ TEST(CSearchLiteralFilter, KeepsOnlyLiteralsEveryMatchContains)
 {
     const struct {
         QString pattern;
+        bool singleLine;
         QString literal;
     } rows[] = {
-        { u"foo[0-9]+bar"_s, u"foo"_s },
-        { u"id_[0-9]{3}"_s, u"id_"_s },
-        { u"abcd?"_s, u"abc"_s },
-        { u"ab+c"_s, u"ab"_s },
-        { u"x(abcdef)?y"_s, u"x"_s },
-        { u"\\bword\\b"_s, u"word"_s },
-        { u"a\\.b"_s, u"a.b"_s },
-        { u"ab|cd"_s, QString() }, // alternation at the top level
-        { u"a.b"_s, QString() }, // "." may match a line break
-        { u"ab\\sc"_s, QString() },
-        { u"x[^y]z"_s, QString() },
-        { u"(?i)abc"_s, QString() },
-        { u"[0-9]+"_s, QString() },
+        { u"foo[0-9]+bar"_s, true, u"foo"_s },
+        { u"id_[0-9]{3}"_s, true, u"id_"_s },
+        { u"abcd?"_s, true, u"abc"_s },
+        { u"ab+c"_s, true, u"ab"_s },
+        { u"x(abcdef)?y"_s, true, u"x"_s },
+        { u"\\bword\\b"_s, true, u"word"_s },
+        { u"a\\.b"_s, true, u"a.b"_s },
+        { u"ab|cd"_s, true, QString() }, // alternation at the top level
+        { u"[0-9]+"_s, true, QString() },
+        { u"a.b"_s, false, QString() }, // "." may match a line break
+        { u"ab\\sc"_s, false, QString() },
+        { u"x[^y]z"_s, false, QString() },
+        { u"(?i)abc"_s, false, QString() },
+        { u"a\\nb"_s, false, QString() },
     };
-    for (const auto& row : rows)
-        EXPECT_EQ(CSearchLiteralFilter::ForPattern(row.pattern, RegexCase::Sensitive).Literal(), row.literal)
-            << row.pattern.toStdString();
+    for (const auto& row : rows) {
+        const auto filter = CSearchLiteralFilter::ForPattern(row.pattern, RegexCase::Sensitive);
+        EXPECT_EQ(filter.IsSingleLine(), row.singleLine) << row.pattern.toStdString();
+        EXPECT_EQ(filter.Literal(), row.literal) << row.pattern.toStdString();
+    }
     // Ignoring case, only ASCII literals are kept.
     EXPECT_EQ(CSearchLiteralFilter::ForPattern(u"Foo[0-9]"_s, RegexCase::Insensitive).Literal(), u"Foo"_s);
     EXPECT_EQ(CSearchLiteralFilter::ForPattern(u"caf\u00E9"_s, RegexCase::Insensitive).Literal(), QString());

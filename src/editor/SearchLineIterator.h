@@ -5,14 +5,15 @@
 #include <cstdint>
 #include <iterator>
 
-// A random-access iterator over one line stored as Latin-1, for searches
-// that stay inside a line: characters straight from the bytes (as code points
-// for the Unicode expressions, as bytes for the narrow ones that serve ASCII
-// lines), with the line break on either side of the line readable (index -1
+// A random-access iterator over the stored text of one line, for searches
+// that stay inside a line: each unit is one character (Latin-1 bytes, or
+// UTF-16 units of a line without surrogates), read as a code point for the
+// Unicode expressions or as a byte for the narrow ones that serve ASCII
+// lines, with the line break on either side of the line readable (index -1
 // and the length), so that "^", "$" and word boundaries see what they would
 // see in the whole text. Counts its reads against the search's clock like
 // CTextBufferIterator.
-template <class Char>
+template <class Char, class Unit>
 class CSearchLineIterator
 {
 public:
@@ -24,7 +25,7 @@ public:
 
     CSearchLineIterator() = default;
     CSearchLineIterator(CSearchText& text, const void* data, int length, int index)
-        : m_text(&text), m_data(static_cast<const unsigned char*>(data)), m_length(length), m_index(index)
+        : m_text(&text), m_data(static_cast<const Unit*>(data)), m_length(length), m_index(index)
     {
     }
 
@@ -58,10 +59,11 @@ private:
     }
 
     CSearchText* m_text = nullptr;
-    const unsigned char* m_data = nullptr;
+    const Unit* m_data = nullptr;
     int m_length = 0;
     int m_index = 0;
 };
 
-using CLatin1LineIterator = CSearchLineIterator<std::int32_t>;
-using CAsciiLineIterator = CSearchLineIterator<char>;
+using CLatin1LineIterator = CSearchLineIterator<std::int32_t, unsigned char>;
+using CAsciiLineIterator = CSearchLineIterator<char, unsigned char>;
+using CUtf16LineIterator = CSearchLineIterator<std::int32_t, char16_t>;

@@ -136,6 +136,15 @@ bool CStoreMatcher::SearchLine(CSearchText& text, const CTextBufferIterator& lin
         CopyGroups(m_lineResults, groups, [number](const CLatin1LineIterator& at) { return CTextPos{number, at.Index()}; });
         return true;
     }
+    const auto* units = static_cast<const char16_t*>(line.LineData());
+    if (std::none_of(units, units + line.LineLength(), [](char16_t unit) { return QChar::isSurrogate(unit); })) {
+        const CUtf16LineIterator begin(text, units, line.LineLength(), from);
+        const CUtf16LineIterator end(text, units, line.LineLength(), to);
+        if (!boost::u32regex_search(begin, end, m_utf16Results, m_expression, matchFlags, begin))
+            return false;
+        CopyGroups(m_utf16Results, groups, [number](const CUtf16LineIterator& at) { return CTextPos{number, at.Index()}; });
+        return true;
+    }
     const CTextBufferIterator begin(text, line.Line(), CTextPos{number, from});
     const CTextBufferIterator end(text, line.Line(), CTextPos{number, to});
     if (!boost::u32regex_search(begin, end, m_storeResults, m_expression, matchFlags, begin))

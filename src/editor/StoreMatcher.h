@@ -16,8 +16,9 @@ using CSearchGroups = std::vector<std::optional<CSearchRange>>;
 // Runs one compiled Unicode expression over a CSearchText. When the pattern
 // keeps its matches inside lines, the text is searched line by line: lines
 // without the literal every match contains are skipped (see
-// CSearchLiteralFilter), and lines stored as Latin-1 are read through the
-// cheaper CSearchLineIterator. Other patterns search the whole range through
+// CSearchLiteralFilter), and lines stored as Latin-1 or as UTF-16 without
+// surrogates are read through the cheaper CSearchLineIterator. Other patterns
+// search the whole range through
 // CTextBufferIterator. Either way the answer is the one a search of the whole
 // range would give.
 //
@@ -55,4 +56,5 @@ private:
     boost::match_results<CTextBufferIterator> m_storeResults;
     boost::match_results<CLatin1LineIterator> m_lineResults;
     boost::match_results<CAsciiLineIterator> m_asciiResults;
+    boost::match_results<CUtf16LineIterator> m_utf16Results;
 };

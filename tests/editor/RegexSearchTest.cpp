@@ -140,27 +140,35 @@ TEST(CRegexSearch, BadExpressionIsRefused)
 
 TEST(CRegexSearch, CatastrophicPatternStopsAtTheTimeLimit)
 {
-    // Each line has a "b", so no line can be skipped without trying the
-    // expression. Lines with characters beyond Latin-1 are walked through the
-    // store iterator, where only the clock stops the matcher.
-    QStringList lines;
-    for (int i = 0; i < 200; ++i)
-        lines << QString(40, u'a') + u"cb\u03B1"_s;
-    CTestSearchSite site(lines);
-    auto search = Search(u"(a+)+b"_s);
-    search->SetTimeLimit(200ms);
-    QElapsedTimer clock;
-    clock.start();
-    const CSearchResult result = search->FindNextInLinesToEnd(site, { 0, 0 });
-    EXPECT_EQ(result.status, SearchStatus::Failed);
-    EXPECT_EQ(result.error, u"timeout"_s);
-    EXPECT_LT(clock.elapsed(), 5000);
-    EXPECT_EQ(search->GetSubmatch(0), std::nullopt);
+    // Where the matcher walks the store iterator (patterns that may span
+    // lines, lines with characters beyond the Basic Multilingual Plane) it
+    // cannot tell how long the text is, and only the clock stops it. Each
+    // line holds a "b", so none can be skipped without trying the expression.
+    const struct {
+        QString pattern;
+        QString line;
+    } rows[] = {
+        { u"(a+)+b"_s, QString(40, u'a') + u"cb\U0001F600"_s },
+        { u"(a+)+\\nb"_s, QString(40, u'a') },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pattern.toStdString());
+        CTestSearchSite site(QStringList(200, row.line) << u"c"_s);
+        auto search = Search(row.pattern);
+        search->SetTimeLimit(200ms);
+        QElapsedTimer clock;
+        clock.start();
+        const CSearchResult result = search->FindNextInLinesToEnd(site, { 0, 0 });
+        EXPECT_EQ(result.status, SearchStatus::Failed);
+        EXPECT_EQ(result.error, u"timeout"_s);
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_EQ(search->GetSubmatch(0), std::nullopt);
+    }
 }
 
 TEST(CRegexSearch, CatastrophicPatternOnShortLatin1LinesFailsAtOnce)
 {
-    // Searched one line at a time, the engine knows how short the text is and
+    // Searched one line at a time through a line of known length, the engine
     // gives up by its own bound long before the clock would.
     QStringList lines;
     for (int i = 0; i < 200; ++i)
@@ -210,13 +218,13 @@ TEST(CRegexSearch, FindPreviousKeepsOneClockForTheWholeSearch)
 {
     QStringList lines;
     for (int i = 0; i < 2000; ++i)
-        lines << QString(30, u'a') + u"cb\u03B1"_s;
+        lines << QString(30, u'a') + u"cb\U0001F600"_s;
     CTestSearchSite site(lines);
     auto search = Search(u"(a+)+b"_s);
     search->SetTimeLimit(200ms);
     QElapsedTimer clock;
     clock.start();
-    const CSearchResult result = search->FindPreviousInLines(site, { 1999, 33 });
+    const CSearchResult result = search->FindPreviousInLines(site, { 1999, 34 });
     EXPECT_EQ(result.status, SearchStatus::Failed);
     EXPECT_EQ(result.error, u"timeout"_s);
     EXPECT_LT(clock.elapsed(), 5000);

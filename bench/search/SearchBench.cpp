@@ -1,6 +1,9 @@
 // Regular-expression search over the whole line store of a 100 MB file of
 // 33-character lines, against `grep -cE` with the same pattern on the same
 // file, measured in the same run. Both count the lines that hold a match.
+// A second, smaller corpus puts a character beyond Latin-1 on every line (and
+// one beyond the Basic Multilingual Plane on every eighth), so that the store
+// holds UTF-16 lines and the Unicode paths are measured too.
 //
 //   search_bench [--size-mb=N] [benchmark options]
 
@@ -19,7 +22,10 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 #include <map>
 #include <tuple>
 
@@ -59,14 +65,23 @@ const Pattern Patterns[] = {
     {"rare-ignore-case", u"FOO[0-9]+Bar"_s, RegexCase::Insensitive},
 };
 
-QString g_path;
-CBenchSite* g_site = nullptr;
+// One generated file and the store built from it.
+struct Corpus
+{
+    const char* name;
+    QString path;
+    CBenchSite site;
+};
+
+std::vector<std::unique_ptr<Corpus>> g_corpora;
 std::map<std::string, double> g_store;
 std::map<std::string, double> g_grep;
 std::map<std::string, qint64> g_counts;
 
+enum class Characters { Ascii, Unicode };
+
 // 33 characters of words, identifiers and numbers per line, fixed seed.
-QByteArray GenerateFile(qint64 bytes)
+QByteArray GenerateFile(qint64 bytes, Characters characters)
 {
     static const char* const words[] = {"alpha", "beta", "gamma", "delta", "value", "index", "count", "total",
                                         "name", "item", "list", "node", "text", "line", "word", "page"};
@@ -74,7 +89,7 @@ QByteArray GenerateFile(qint64 bytes)
     QByteArray data;
     data.reserve(bytes + 64);
     QByteArray line;
-    while (data.size() < bytes) {
+    for (qint64 number = 0; data.size() < bytes; ++number) {
         line.clear();
         while (line.size() < 33) {
             const quint32 kind = random.bounded(100);
@@ -89,58 +104,89 @@ QByteArray GenerateFile(qint64 bytes)
             line += ' ';
         }
         line.truncate(33);
+        if (characters == Characters::Unicode)
+            line.replace(0, number % 8 == 0 ? 2 : 1, number % 8 == 0 ? "\xE2\x82\xAC\xF0\x9F\x9A\x80" : "\xE2\x82\xAC");
         data += line;
         data += '\n';
     }
     return data;
 }
 
-void BuildStore(const QByteArray& data)
+void BuildStore(CBenchSite& site, const QByteArray& data)
 {
-    const qsizetype lineCount = data.count('\n');
-    g_site->index.Reserve(1 << 20, int(lineCount));
+    site.index.Reserve(1 << 20, int(data.count('\n')));
     CTextLine* previous = nullptr;
     qsizetype start = 0;
     while (start < data.size()) {
         qsizetype end = data.indexOf('\n', start);
         if (end < 0)
             end = data.size();
+        const QByteArrayView bytes(data.constData() + start, end - start);
         CTextLine* line = CTextLinePool::Instance().Alloc(nullptr);
-        line->SetText(QLatin1StringView(data.constData() + start, end - start), 4, *g_site, Recolor::Later);
-        g_site->index.AppendLine(line, previous);
+        if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
+            line->SetText(QLatin1StringView(bytes), 4, site, Recolor::Later);
+        else
+            line->SetText(QString::fromUtf8(bytes), 4, site, Recolor::Later);
+        site.index.AppendLine(line, previous);
         previous = line;
         start = end + 1;
     }
 }
 
 // Lines holding a match: after each match the search goes on at the next line.
-qint64 CountMatchingLines(CRegexSearch& search)
+qint64 CountMatchingLines(CRegexSearch& search, const CBenchSite& site)
 {
     qint64 lines = 0;
     CTextPos from{0, 0};
-    while (const CSearchResult result = search.FindNextInLinesToEnd(*g_site, from)) {
+    while (const CSearchResult result = search.FindNextInLinesToEnd(site, from)) {
         ++lines;
         from = {result.range.end.m_line + 1, 0};
     }
     return lines;
 }
 
-void StoreSearch(benchmark::State& state, const Pattern& pattern)
+std::string Key(const Corpus& corpus, const Pattern& pattern)
 {
-    auto search = CreateRegexSearch(pattern.text, pattern.matchCase, WholeWord::No);
+    return std::string(corpus.name) + "/" + pattern.name;
+}
+
+void StoreSearch(benchmark::State& state, const Corpus* corpus, const Pattern* pattern)
+{
+    auto search = CreateRegexSearch(pattern->text, pattern->matchCase, WholeWord::No);
     search->SetTimeLimit(std::chrono::hours(1));
     qint64 count = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        count = CountMatchingLines(*search);
+        count = CountMatchingLines(*search, corpus->site);
         const double seconds = clock.nsecsElapsed() / 1e9;
         state.SetIterationTime(seconds);
-        auto& best = g_store[pattern.name];
+        auto& best = g_store[Key(*corpus, *pattern)];
         best = best == 0 ? seconds : std::min(best, seconds);
     }
     state.counters["lines"] = double(count);
-    g_counts[std::string(pattern.name) + "/store"] = count;
+    g_counts[Key(*corpus, *pattern) + "/store"] = count;
+}
+
+void GrepCount(benchmark::State& state, const Corpus* corpus, const Pattern* pattern)
+{
+    qint64 count = 0;
+    for (auto _ : state) {
+        QProcess grep;
+        grep.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QElapsedTimer clock;
+        clock.start();
+        grep.start(u"grep"_s, {pattern->matchCase == RegexCase::Insensitive ? u"-ciE"_s : u"-cE"_s, pattern->text,
+                               corpus->path});
+        grep.waitForFinished(-1);
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        count = grep.readAllStandardOutput().trimmed().toLongLong();
+        state.SetIterationTime(seconds);
+        auto& best = g_grep[Key(*corpus, *pattern)];
+        best = best == 0 ? seconds : std::min(best, seconds);
+    }
+    state.counters["lines"] = double(count);
+    g_counts[Key(*corpus, *pattern) + "/grep"] = count;
 }
 
 // Find Previous from the end of the store: a near match, and a pattern that
@@ -151,13 +197,14 @@ const QString AbsentPattern = u"foo[0-9]+baz"_s;
 
 void FindPrevious(benchmark::State& state, const QString& pattern, const char* key)
 {
+    const CBenchSite& site = g_corpora.front()->site;
     auto search = CreateRegexSearch(pattern, RegexCase::Sensitive, WholeWord::No);
     search->SetTimeLimit(std::chrono::hours(1));
-    const CTextPos end{g_site->index.LastLine(), g_site->index.GetLine(g_site->index.LastLine())->Length()};
+    const CTextPos end{site.index.LastLine(), site.index.GetLine(site.index.LastLine())->Length()};
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        benchmark::DoNotOptimize(search->FindPreviousInLines(*g_site, end));
+        benchmark::DoNotOptimize(search->FindPreviousInLines(site, end));
         const double seconds = clock.nsecsElapsed() / 1e9;
         state.SetIterationTime(seconds);
         auto& best = g_store[key];
@@ -167,12 +214,13 @@ void FindPrevious(benchmark::State& state, const QString& pattern, const char* k
 
 void ForwardScan(benchmark::State& state, const QString& pattern, const char* key)
 {
+    const CBenchSite& site = g_corpora.front()->site;
     auto search = CreateRegexSearch(pattern, RegexCase::Sensitive, WholeWord::No);
     search->SetTimeLimit(std::chrono::hours(1));
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        benchmark::DoNotOptimize(search->FindNextInLinesToEnd(*g_site, {0, 0}));
+        benchmark::DoNotOptimize(search->FindNextInLinesToEnd(site, {0, 0}));
         const double seconds = clock.nsecsElapsed() / 1e9;
         state.SetIterationTime(seconds);
         auto& best = g_store[key];
@@ -180,24 +228,47 @@ void ForwardScan(benchmark::State& state, const QString& pattern, const char* ke
     }
 }
 
-void GrepCount(benchmark::State& state, const Pattern& pattern)
+bool AddCorpus(const char* name, const QTemporaryDir& folder, qint64 bytes, Characters characters)
 {
-    qint64 count = 0;
-    for (auto _ : state) {
-        QProcess grep;
-        grep.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QElapsedTimer clock;
-        clock.start();
-        grep.start(u"grep"_s, {pattern.matchCase == RegexCase::Insensitive ? u"-ciE"_s : u"-cE"_s, pattern.text, g_path});
-        grep.waitForFinished(-1);
-        const double seconds = clock.nsecsElapsed() / 1e9;
-        count = grep.readAllStandardOutput().trimmed().toLongLong();
-        state.SetIterationTime(seconds);
-        auto& best = g_grep[pattern.name];
-        best = best == 0 ? seconds : std::min(best, seconds);
+    auto corpus = std::make_unique<Corpus>();
+    corpus->name = name;
+    corpus->path = folder.filePath(QString::fromLatin1(name) + u".txt"_s);
+    const QByteArray data = GenerateFile(bytes, characters);
+    QFile file(corpus->path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    BuildStore(corpus->site, data);
+    std::printf("%s: store of %lld lines (%.0f MB) built in %.2f s\n", name,
+                static_cast<long long>(corpus->site.index.LastLine() + 1), data.size() / 1048576.0,
+                clock.nsecsElapsed() / 1e9);
+    g_corpora.push_back(std::move(corpus));
+    return true;
+}
+
+void PrintRatios()
+{
+    std::printf("\n%-26s %12s %12s %8s  %s\n", "corpus/pattern", "store (ms)", "grep (ms)", "ratio", "matching lines");
+    for (const auto& corpus : g_corpora) {
+        for (const Pattern& pattern : Patterns) {
+            const std::string key = Key(*corpus, pattern);
+            if (!g_store.count(key))
+                continue;
+            const double store = g_store[key];
+            const double grep = g_grep[key];
+            const qint64 storeCount = g_counts[key + "/store"];
+            std::printf("%-26s %12.1f %12.1f %8.2f  %lld%s\n", key.c_str(), store * 1e3, grep * 1e3,
+                        grep > 0 ? store / grep : 0.0, static_cast<long long>(storeCount),
+                        storeCount == g_counts[key + "/grep"] ? "" : " (grep counts differently!)");
+        }
     }
-    state.counters["lines"] = double(count);
-    g_counts[std::string(pattern.name) + "/grep"] = count;
+    const double absentBack = g_store["previous-absent"];
+    const double absentForward = g_store["forward-absent"];
+    std::printf("\nFind Previous from the end: near match %.3f ms; no match %.1f ms, %.2f x one forward search "
+                "over the whole store (%.1f ms)\n",
+                g_store["previous-near"] * 1e3, absentBack * 1e3, absentForward > 0 ? absentBack / absentForward : 0.0,
+                absentForward * 1e3);
 }
 
 } // namespace
@@ -211,29 +282,22 @@ int main(int argc, char** argv)
             megabytes = QByteArray(argv[i] + 10).toLongLong();
     }
     QTemporaryDir folder;
-    g_path = folder.filePath(u"lines.txt"_s);
-    const QByteArray data = GenerateFile(megabytes << 20);
-    QFile file(g_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+    if (!AddCorpus("ascii", folder, megabytes << 20, Characters::Ascii)
+        || !AddCorpus("unicode", folder, (megabytes << 20) / 5, Characters::Unicode))
         return 1;
-    file.close();
-    CBenchSite site;
-    g_site = &site;
-    QElapsedTimer clock;
-    clock.start();
-    BuildStore(data);
-    std::printf("store of %lld lines built in %.2f s\n", static_cast<long long>(site.index.LastLine() + 1),
-                clock.nsecsElapsed() / 1e9);
 
-    for (const Pattern& pattern : Patterns) {
-        benchmark::RegisterBenchmark((std::string("StoreSearch/") + pattern.name).c_str(), StoreSearch, pattern)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
-        benchmark::RegisterBenchmark((std::string("GrepCount/") + pattern.name).c_str(), GrepCount, pattern)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
+    for (const auto& corpus : g_corpora) {
+        for (const Pattern& pattern : Patterns) {
+            const std::string key = Key(*corpus, pattern);
+            benchmark::RegisterBenchmark(("StoreSearch/" + key).c_str(), StoreSearch, corpus.get(), &pattern)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
+            benchmark::RegisterBenchmark(("GrepCount/" + key).c_str(), GrepCount, corpus.get(), &pattern)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
+        }
     }
     using Run = void (*)(benchmark::State&, const QString&, const char*);
     const std::tuple<const char*, Run, QString, const char*> others[] = {
@@ -249,22 +313,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-
-    std::printf("\n%-16s %12s %12s %8s  %s\n", "pattern", "store (ms)", "grep (ms)", "ratio", "matching lines");
-    for (const Pattern& pattern : Patterns) {
-        const double store = g_store[pattern.name];
-        const double grep = g_grep[pattern.name];
-        const qint64 storeCount = g_counts[std::string(pattern.name) + "/store"];
-        const qint64 grepCount = g_counts[std::string(pattern.name) + "/grep"];
-        std::printf("%-16s %12.1f %12.1f %8.2f  %lld%s\n", pattern.name, store * 1e3, grep * 1e3,
-                    grep > 0 ? store / grep : 0.0, static_cast<long long>(storeCount),
-                    storeCount == grepCount ? "" : " (grep counts differently!)");
-    }
-    const double absentBack = g_store["previous-absent"];
-    const double absentForward = g_store["forward-absent"];
-    std::printf("\nFind Previous from the end: near match %.3f ms; no match %.1f ms, %.2f x one forward search "
-                "over the whole store (%.1f ms)\n",
-                g_store["previous-near"] * 1e3, absentBack * 1e3, absentForward > 0 ? absentBack / absentForward : 0.0,
-                absentForward * 1e3);
+    PrintRatios();
     return 0;
 }

@@ -158,11 +158,11 @@ void LiteralScan::Quantifier(QChar c)
 
 } // namespace
 
-// With case folding the filter keeps only literals of ASCII characters and
-// applies only to Latin-1 lines: no Latin-1 character folds onto an ASCII one
-// (the two that do, the Kelvin sign and the long s, lie beyond Latin-1), so
-// there an ASCII comparison without case finds exactly the places the
-// folding expression can match. Other lines are searched whole.
+// With case folding the filter keeps only literals of ASCII characters: only
+// two characters beyond ASCII fold onto ASCII letters (the long s and the
+// Kelvin sign, both beyond Latin-1), so on lines without them a comparison
+// without case finds exactly the places the folding expression can match.
+// Lines that hold them are searched whole.
 CSearchLiteralFilter CSearchLiteralFilter::ForPattern(const QString& pattern, RegexCase matchCase)
 {
     CSearchLiteralFilter filter;
@@ -188,7 +188,14 @@ CSearchLiteralFilter CSearchLiteralFilter::ForPattern(const QString& pattern, Re
 
 bool CSearchLiteralFilter::AppliesTo(const CTextBufferIterator& line) const noexcept
 {
-    return !m_literal.isEmpty() && (!m_foldCase || line.LineIsLatin1());
+    if (m_literal.isEmpty())
+        return false;
+    if (!m_foldCase || line.LineIsLatin1())
+        return true;
+    // Beyond Latin-1 only the long s and the Kelvin sign fold onto ASCII
+    // letters; a line without them compares like its ASCII text.
+    const QStringView text(static_cast<const char16_t*>(line.LineData()), line.LineLength());
+    return !text.contains(QChar(0x017F)) && !text.contains(QChar(0x212A));
 }
 
 namespace {
@@ -248,5 +255,5 @@ qsizetype CSearchLiteralFilter::FindInLine(const CTextBufferIterator& line, int 
         return FindBytes(static_cast<const char*>(line.LineData()), length, from, m_latin1, m_foldCase);
     }
     const QStringView text(static_cast<const char16_t*>(line.LineData()), length);
-    return text.indexOf(m_literal, from);
+    return text.indexOf(m_literal, from, m_foldCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
 }

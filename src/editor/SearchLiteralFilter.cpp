@@ -244,6 +244,24 @@ qsizetype FindBytes(const char* data, qsizetype length, qsizetype from, const QB
     return -1;
 }
 
+// The same without case on UTF-16 units, for an ASCII needle in lower case.
+qsizetype FindUnitsFoldingCase(const char16_t* units, qsizetype length, qsizetype from, const QByteArray& needle)
+{
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; };
+    const qsizetype size = needle.size();
+    const char16_t first = char16_t(needle[0]);
+    for (qsizetype at = from; at + size <= length; ++at) {
+        if (lower(units[at]) != first)
+            continue;
+        qsizetype i = 1;
+        while (i < size && lower(units[at + i]) == char16_t(needle[i]))
+            ++i;
+        if (i == size)
+            return at;
+    }
+    return -1;
+}
+
 } // namespace
 
 qsizetype CSearchLiteralFilter::FindInLine(const CTextBufferIterator& line, int from) const
@@ -254,6 +272,8 @@ qsizetype CSearchLiteralFilter::FindInLine(const CTextBufferIterator& line, int 
             return -1;
         return FindBytes(static_cast<const char*>(line.LineData()), length, from, m_latin1, m_foldCase);
     }
-    const QStringView text(static_cast<const char16_t*>(line.LineData()), length);
-    return text.indexOf(m_literal, from, m_foldCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    const auto* units = static_cast<const char16_t*>(line.LineData());
+    if (m_foldCase) // the literal is ASCII, so m_latin1 holds it in lower case
+        return FindUnitsFoldingCase(units, length, from, m_latin1);
+    return QStringView(units, length).indexOf(m_literal, from);
 }

@@ -160,8 +160,8 @@ CSearchResult CRegexSearch::FindPrevious(const CSearchSite& site, SearchUnits un
     return Guarded(site, units, [&](CSearchText& text) {
         const CTextPos end = std::min(from, text.End());
         CSearchGroups match;
-        for (int span = 64;; span *= 4) {
-            const CTextPos windowStart{std::max(0, end.m_line - span), 0};
+        for (qint64 span = 64;; span *= 4) {
+            const CTextPos windowStart{int(std::max<qint64>(0, end.m_line - span)), 0};
             CTextBufferIterator position(text, windowStart);
             const CTextBufferIterator last(text, end);
             auto matchFlags = flags::match_not_null;

@@ -8,12 +8,13 @@
 #include <memory>
 
 // The Unicode regular-expression search (Perl-like syntax, Unicode-aware
-// case folding) over a document's line store, walked in place by
-// CTextBufferIterator so that patterns can span lines. Every engine failure
-// (the time limit, an expression too complex for the matcher, memory) ends
-// the search with SearchStatus::Failed and the line "Regular expression %s -
-// expression may be badly formed or too complex." in the output panel.
-// Owned and used by one thread at a time.
+// case folding) over a document's line store, read in place, never copied:
+// patterns that may span lines see the text through CTextBufferIterator with
+// a '\n' after each line; the others go line by line (CStoreMatcher). Every
+// engine failure (the time limit, an expression too complex for the matcher,
+// memory) ends the search with SearchStatus::Failed and the line "Regular
+// expression %s - expression may be badly formed or too complex." in the
+// output panel. Owned and used by one thread at a time.
 class CRegexSearch final : public CSearchMatcher
 {
 public:

@@ -377,3 +377,111 @@ TEST(CRegexSearch, FindPreviousEqualsTheCandidateWalk)
         }
     }
 }
+
+namespace {
+
+// A random pattern from the pieces that the line-by-line search treats
+// specially: literals, sets, \d \w \b, groups, alternation and repeats.
+QString RandomPattern(QRandomGenerator& random, int depth = 0)
+{
+    const QString atoms[] = { u"a"_s, u"b"_s, u"ab"_s, u"A"_s, u"1"_s, u" "_s, u"[a-c]"_s, u"[0-9]"_s, u"\\d"_s,
+        u"\\w"_s, u"\\b"_s, u"_"_s, u"\\."_s };
+    const QString repeats[] = { QString(), QString(), u"?"_s, u"*"_s, u"+"_s, u"{1,2}"_s, u"+?"_s };
+    QString pattern;
+    for (int n = int(random.bounded(1, 4)); n > 0; --n) {
+        QString atom;
+        if (depth < 2 && random.bounded(5) == 0) {
+            atom = u"("_s + RandomPattern(random, depth + 1) + u"|"_s + RandomPattern(random, depth + 1) + u")"_s;
+        } else {
+            atom = atoms[random.bounded(int(std::size(atoms)))];
+        }
+        pattern += atom;
+        if (atom != u"\\b"_s)
+            pattern += repeats[random.bounded(int(std::size(repeats)))];
+    }
+    if (depth == 0 && random.bounded(6) == 0)
+        pattern += u"|"_s + RandomPattern(random, 1);
+    return pattern;
+}
+
+QStringList RandomAsciiLines(QRandomGenerator& random)
+{
+    const QString pieces[] = { u"a"_s, u"b"_s, u"c"_s, u"A"_s, u"B"_s, u" "_s, u"1"_s, u"2"_s, u"_"_s, u"."_s,
+        u"ab"_s, u"\u00E9"_s, u"\u20AC"_s };
+    QStringList lines;
+    for (int n = int(random.bounded(1, 8)); n > 0; --n) {
+        QString line;
+        for (int k = int(random.bounded(12)); k > 0; --k)
+            line += pieces[random.bounded(int(std::size(pieces)))];
+        lines << line;
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST(CRegexSearch, GeneratedPatternsEqualTheJoinedTextModel)
+{
+    // Every match, search after search, equals what the expression finds in
+    // the joined text, ignoring case or not; lines are plain ASCII, Latin-1
+    // or UTF-16, so each way of reading a line is compared.
+    QRandomGenerator random(4242);
+    int givenUp = 0; // rounds where an engine gave up by its own limits, which differ by path
+    for (int round = 0; round < 1500; ++round) {
+        const JoinedText joined(RandomAsciiLines(random));
+        CTestSearchSite site(joined.lines);
+        const QString pattern = RandomPattern(random);
+        const RegexCase matchCase = random.bounded(3) == 0 ? RegexCase::Insensitive : RegexCase::Sensitive;
+        SCOPED_TRACE((pattern + u" in ["_s + joined.text + u"]"_s
+            + (matchCase == RegexCase::Insensitive ? u" ignoring case"_s : QString()))
+                         .toStdString());
+        auto search = CreateRegexSearch(pattern, matchCase, WholeWord::No);
+        ASSERT_TRUE(search);
+        const boost::u32regex re = Expression(pattern, matchCase);
+        qsizetype from = 0;
+        CTextPos position { 0, 0 };
+        // Each search looks at nothing before its start, like the first
+        // search of a Find Next.
+        for (bool first = true;; first = false) {
+            std::optional<std::pair<qsizetype, qsizetype>> expected;
+            try {
+                expected = joined.Search(re, from, joined.text.size(), false);
+            } catch (const std::exception&) {
+                ++givenUp;
+                break;
+            }
+            const CSearchResult result = first ? search->FindNextInLinesToEnd(site, position)
+                                               : search->FindNextInLines(site, position, PositionOf(joined.lines, joined.text.size()));
+            if (result.status == SearchStatus::Failed) {
+                ++givenUp;
+                break;
+            }
+            ASSERT_EQ(bool(result), expected.has_value()) << "from " << from;
+            if (!result)
+                break;
+            ASSERT_EQ(JoinedOffset(joined.lines, result.range.start), expected->first);
+            ASSERT_EQ(JoinedOffset(joined.lines, result.range.end), expected->second);
+            from = expected->second;
+            position = result.range.end;
+        }
+        // And Find Previous from the end against the candidate walk.
+        std::optional<std::pair<qsizetype, qsizetype>> previous;
+        try {
+            previous = joined.Previous(re, joined.text.size());
+        } catch (const std::exception&) {
+            ++givenUp;
+            continue;
+        }
+        const CSearchResult result = search->FindPreviousInLines(site, PositionOf(joined.lines, joined.text.size()));
+        if (result.status == SearchStatus::Failed) {
+            ++givenUp;
+            continue;
+        }
+        ASSERT_EQ(bool(result), previous.has_value());
+        if (result) {
+            EXPECT_EQ(JoinedOffset(joined.lines, result.range.start), previous->first);
+            EXPECT_EQ(JoinedOffset(joined.lines, result.range.end), previous->second);
+        }
+    }
+    EXPECT_LT(givenUp, 30);
+}

@@ -117,6 +117,9 @@ ExprPtr ExpressionParser::ParseBinary(int level)
         Deepen();
         const Token t = m_tokens.Take();
         auto node = NodeAt<BinaryExpr>(t);
+        // An operation is placed where its text starts.
+        node->line = left->line;
+        node->column = left->column;
         node->op = op->op;
         node->left = std::move(left);
         node->right = ParseBinary(level + 1);
@@ -161,6 +164,8 @@ ExprPtr ExpressionParser::ParsePower()
         Deepen();
         const Token t = m_tokens.Take();
         auto node = NodeAt<BinaryExpr>(t);
+        node->line = left->line;
+        node->column = left->column;
         node->op = BinOp::Pow;
         node->left = std::move(left);
         if (m_tokens.Is(Tok::Minus)) {

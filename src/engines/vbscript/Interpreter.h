@@ -146,6 +146,8 @@ private:
     Value EvalMember(const MemberExpr& e, Frame& frame, InvokeKind kind);
     Value EvalIndex(const IndexExpr& e, Frame& frame, InvokeKind kind);
     bool Condition(const Expr& e, Frame& frame);
+    // Places an error that has no position yet.
+    static void Annotate(ScriptException& e, int line, int column, const Frame& frame);
 
     // The variable a name denotes, or null when it is not a plain variable
     // (a procedure, a named item's member, a class property). Declares an

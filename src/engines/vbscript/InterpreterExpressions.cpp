@@ -122,14 +122,30 @@ Value Interpreter::EvalBinary(const BinaryExpr& e, Frame& frame)
     return Evaluate(e.op, a, b, side);
 }
 
+// Conditions of ElseIf, Loop While and the like sit on lines of their own, so
+// their errors point at the condition rather than at the statement's start.
 bool Interpreter::Condition(const Expr& e, Frame& frame)
 {
-    const Value v = Eval(e, frame);
-    if (v.type() == Type::Boolean)
-        return v.boolean();
-    if (v.isNull())
-        return false;
-    return ToBool(v);
+    try {
+        const Value v = Eval(e, frame);
+        if (v.type() == Type::Boolean)
+            return v.boolean();
+        if (v.isNull())
+            return false;
+        return ToBool(v);
+    } catch (ScriptException& error) {
+        Annotate(error, e.line, e.column, frame);
+        throw;
+    }
+}
+
+void Interpreter::Annotate(ScriptException& e, int line, int column, const Frame& frame)
+{
+    if (e.line >= 0)
+        return;
+    e.line = line;
+    e.column = column;
+    e.unit = frame.proc ? frame.proc->unit : nullptr;
 }
 
 void Interpreter::BindGlobal(const NameExpr& e, Frame&)

@@ -16,11 +16,7 @@ Interpreter::Flow Interpreter::ExecBlock(const Block& block, Frame& frame)
                 return flow;
         } catch (ScriptException& e) {
             if (!frame.resumeNext) {
-                if (e.line < 0) {
-                    e.line = stmt->line;
-                    e.column = stmt->column;
-                    e.unit = frame.proc ? frame.proc->unit : nullptr;
-                }
+                Annotate(e, stmt->line, stmt->column, frame);
                 throw;
             }
             m_err->Set(e);
@@ -161,7 +157,13 @@ Interpreter::Flow Interpreter::ExecSelect(const SelectStmt& s, Frame& frame)
         if (c.isElse)
             return ExecBlock(c.body, frame);
         for (const auto& v : c.values) {
-            const Value candidate = Eval(*v, frame);
+            Value candidate;
+            try {
+                candidate = Eval(*v, frame);
+            } catch (ScriptException& e) {
+                Annotate(e, v->line, v->column, frame);
+                throw;
+            }
             LiteralSide side = LiteralSide::None;
             if (v->kind == ExprKind::Literal && candidate.isNumeric())
                 side = LiteralSide::Right;

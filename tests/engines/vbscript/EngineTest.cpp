@@ -134,6 +134,8 @@ TEST(VBScriptEngine, ErrorsCarryTheLanguageNumberLineColumnAndSourceLine)
         {u"Sub F\n  Print 1 +\nEnd Sub", 1023, 1, 11, u"  Print 1 +", u"VBScript compilation error"},
         {u"Sub Inner : z = CLng(\"q\") : End Sub\nInner", 13, 0, 12, u"Sub Inner : z = CLng(\"q\") : End Sub",
          u"VBScript runtime error"},
+        {u"x = 2\nIf x = 1 Then\nElseIf x / 0 Then\nEnd If", 11, 2, 7, u"ElseIf x / 0 Then", u"VBScript runtime error"},
+        {u"Do\n  n = n + 1\nLoop Until n / 0", 11, 2, 11, u"Loop Until n / 0", u"VBScript runtime error"},
     };
     for (const Row& row : rows) {
         VbsSession s;

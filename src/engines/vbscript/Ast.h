@@ -286,7 +286,7 @@ struct ClassDef {
     std::vector<std::unique_ptr<Procedure>> procedures;
 };
 
-// One piece of parsed text: its top-level code, procedures and classes, and what
+// One parsed text: its top-level code, procedures and classes, and what
 // errors need to point at it.
 struct SourceUnit {
     QString text;

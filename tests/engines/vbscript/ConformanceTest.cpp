@@ -325,6 +325,10 @@ TEST(VBScriptConformance, StringFunctions)
         {u"Print Left(\"abc\", -1)", u"error 5"},
         {u"Print Mid(\"abc\", 0)", u"error 5"},
         {u"Print Len(12345), Len(\"\")", u"5 0"},
+        {u"Print InStrRev(\"aXbxc\", \"x\", -1, 1), InStrRev(\"abc\", \"c\", 2), "
+         u"Join(Filter(Array(\"Ab\", \"cd\"), \"ab\", True, 1), \",\")",
+         u"4 0 Ab"},
+        {u"Print Space(-1)", u"error 5"},
     });
 }
 
@@ -351,6 +355,7 @@ TEST(VBScriptConformance, MathFunctions)
     RunTable({
         {u"Print Abs(-3), Abs(-2.5), Int(-2.5), Fix(-2.5), Int(2.7), TypeName(Int(2.7))", u"3 2.5 -3 -2 2 Double"},
         {u"Print Round(2.5), Round(3.5), Round(-2.5), Round(2.567, 2), Round(1.005, 1)", u"2 4 -2 2.57 1"},
+        {u"Print Round(1.5), Round(0.125, 2), CLng(0.5), CLng(1.5), CInt(-1.5)", u"2 0.12 0 2 -2"},
         {u"Print Sqr(16), Sgn(-5), Sgn(0), Exp(0), Log(1), Atn(1) * 4", u"4 -1 0 1 0 3.14159265358979"},
         {u"Print Sqr(-1)", u"error 5"},
         {u"Print Log(0)", u"error 5"},
@@ -380,6 +385,12 @@ TEST(VBScriptConformance, DateFunctions)
         {u"Print TimeSerial(13, 30, 0), TimeSerial(0, 90, 0), DateValue(\"3/4/2005 10:00\"), TimeValue(\"10:20:30 PM\")",
          u"1:30:00 PM 1:30:00 AM 3/4/2005 10:20:30 PM"},
         {u"Print IsDate(Now), TypeName(Date), TypeName(Time), Date <= Now", u"True Date Date True"},
+        {u"Print Weekday(#1/2/2000#, vbMonday), WeekdayName(1, True, vbMonday), DatePart(\"w\", #1/2/2000#, 2)",
+         u"7 Mon 7"},
+        {u"Print TimeSerial(-1, 0, 0), DateSerial(2000, 1, 1) + TimeSerial(12, 0, 0)",
+         u"12/29/1899 11:00:00 PM 1/1/2000 12:00:00 PM"},
+        {u"Print CDate(\"31 December 2020\"), CDate(\"Dec 31, 2020\"), IsDate(\"2020-02-30\")",
+         u"12/31/2020 12/31/2020 False"},
         {u"Print DateAdd(\"x\", 1, Now)", u"error 5"},
     });
 }

@@ -1,7 +1,7 @@
 #include "engines/vbscript/Parser.h"
 
 #include "engines/vbscript/Errors.h"
-#include "engines/vbscript/ClassBuilder.h"
+#include "engines/vbscript/DeclarationParser.h"
 #include "engines/vbscript/Resolver.h"
 
 using namespace Qt::StringLiterals;
@@ -124,12 +124,12 @@ void Parser::ParseTopLevel()
             const Kw kw = m_tokens.Peek().kind == Tok::Identifier ? m_tokens.Peek().keyword : Kw::None;
             if (kw == Kw::Sub || kw == Kw::Function) {
                 m_tokens.Take();
-                m_unit.procedures.emplace_back(ParseProcedure(kw, isPublic, false, nullptr));
+                m_unit.procedures.push_back(DeclarationParser(*this).ParseProcedure(kw, isPublic, false, nullptr));
                 continue;
             }
             if (kw == Kw::Class && !hasScope) {
                 m_tokens.Take();
-                ParseClass();
+                m_unit.classes.push_back(DeclarationParser(*this).ParseClass());
                 continue;
             }
             if (kw == Kw::Option && !hasScope) {
@@ -608,143 +608,5 @@ void Parser::ParseOnError(Block& block, const Token& start)
     block.push_back(std::move(stmt));
 }
 
-
-void Parser::ParseParameters(Procedure& proc)
-{
-    if (!m_tokens.Accept(Tok::LParen))
-        return;
-    if (m_tokens.Accept(Tok::RParen))
-        return;
-    do {
-        Parameter param;
-        if (m_tokens.AcceptKeyword(Kw::ByVal))
-            param.byVal = true;
-        else
-            m_tokens.AcceptKeyword(Kw::ByRef);
-        const Token name = m_tokens.Take();
-        if (name.kind != Tok::Identifier || name.keyword != Kw::None)
-            throw ParseError{ErrExpectedIdentifier, name.line, name.column};
-        param.name = name.text;
-        if (m_tokens.Accept(Tok::LParen)) {
-            m_tokens.Expect(Tok::RParen, ErrExpectedRParen);
-            param.isArray = true;
-        }
-        if (proc.localSlots.contains(name.text.toLower()))
-            throw ParseError{ErrNameRedefined, name.line, name.column};
-        proc.localSlots.insert(name.text.toLower(), proc.slotCount++);
-        proc.params.push_back(std::move(param));
-    } while (m_tokens.Accept(Tok::Comma));
-    m_tokens.Expect(Tok::RParen, ErrExpectedRParen);
-}
-
-// After "Sub", "Function" or "Property" (already read). The caller owns the
-// result (the unit's list or the class's).
-Procedure* Parser::ParseProcedure(Kw kind, bool isPublic, bool isDefault, ClassDef* owner)
-{
-    auto proc = std::make_unique<Procedure>();
-    proc->unit = &m_unit;
-    proc->owner = owner;
-    proc->isPublic = isPublic;
-    proc->isDefault = isDefault;
-    Kw endKeyword = kind;
-    int endError = kind == Kw::Sub ? ErrExpectedSub : ErrExpectedFunction;
-    if (kind == Kw::Sub) {
-        proc->kind = ProcKind::Sub;
-    } else if (kind == Kw::Function) {
-        proc->kind = ProcKind::Function;
-    } else {
-        endError = ErrExpectedProperty;
-        if (m_tokens.AcceptKeyword(Kw::Get))
-            proc->kind = ProcKind::PropertyGet;
-        else if (m_tokens.AcceptKeyword(Kw::Let))
-            proc->kind = ProcKind::PropertyLet;
-        else if (m_tokens.AcceptKeyword(Kw::Set))
-            proc->kind = ProcKind::PropertySet;
-        else
-            m_tokens.Fail(ErrExpectedPropertyKind);
-    }
-    const Token name = m_tokens.Take();
-    if (name.kind != Tok::Identifier || (name.keyword != Kw::None && name.keyword != Kw::Error))
-        throw ParseError{ErrExpectedIdentifier, name.line, name.column};
-    proc->name = name.text;
-    proc->lower = name.text.toLower();
-    proc->line = name.line;
-    ParseParameters(*proc);
-    if ((proc->kind == ProcKind::PropertyLet || proc->kind == ProcKind::PropertySet) && proc->params.empty())
-        throw ParseError{ErrPropertyNeedsArg, name.line, name.column};
-    if (proc->kind == ProcKind::Function || proc->kind == ProcKind::PropertyGet)
-        proc->resultSlot = proc->slotCount++;
-    EndStatement();
-
-    Procedure* const saved = m_proc;
-    auto savedWith = std::move(m_withSlots);
-    const int savedDo = std::exchange(m_doDepth, 0);
-    const int savedFor = std::exchange(m_forDepth, 0);
-    m_withSlots.clear();
-    m_proc = proc.get();
-    ParseBlock(proc->body);
-    m_proc = saved;
-    m_withSlots = std::move(savedWith);
-    m_doDepth = savedDo;
-    m_forDepth = savedFor;
-    ParseEnd(endKeyword, endError);
-    EndStatement();
-    return proc.release();
-}
-
-void Parser::ParseClass()
-{
-    const Token name = m_tokens.Take();
-    if (name.kind != Tok::Identifier || name.keyword != Kw::None)
-        throw ParseError{ErrExpectedIdentifier, name.line, name.column};
-    auto cls = std::make_unique<ClassDef>();
-    cls->name = name.text;
-    EndStatement();
-    while (true) {
-        while (m_tokens.Is(Tok::Newline))
-            m_tokens.Take();
-        if (m_tokens.IsKeyword(Kw::End)) {
-            m_tokens.Take();
-            m_tokens.ExpectKeyword(Kw::Class, ErrExpectedClass);
-            EndStatement();
-            break;
-        }
-        if (m_tokens.Is(Tok::End))
-            m_tokens.Fail(ErrExpectedEnd);
-        ParseClassMember(*cls);
-    }
-    m_unit.classes.push_back(std::move(cls));
-}
-
-void Parser::ParseClassMember(ClassDef& cls)
-{
-    bool isPublic = true;
-    bool isDefault = false;
-    bool hasScope = false;
-    if (m_tokens.IsKeyword(Kw::Public) || m_tokens.IsKeyword(Kw::Private)) {
-        isPublic = m_tokens.Take().keyword == Kw::Public;
-        hasScope = true;
-        if (isPublic && m_tokens.AcceptKeyword(Kw::Default))
-            isDefault = true;
-    }
-    const Token& t = m_tokens.Peek();
-    const Kw kw = t.kind == Tok::Identifier ? t.keyword : Kw::None;
-    if (kw == Kw::Sub || kw == Kw::Function || kw == Kw::Property) {
-        m_tokens.Take();
-        AddClassProcedure(cls, std::unique_ptr<Procedure>(ParseProcedure(kw, isPublic, isDefault, &cls)));
-        return;
-    }
-    if (isDefault)
-        m_tokens.Fail(ErrExpectedProperty);
-    if (kw == Kw::Dim)
-        m_tokens.Take();
-    else if (!hasScope)
-        m_tokens.Fail(ErrExpectedStatement);
-    Block fields;
-    ParseDeclaration(fields);
-    EndStatement();
-    for (auto& stmt : fields)
-        AddClassField(cls, static_cast<DimStmt&>(*stmt), isPublic);
-}
 
 } // namespace engines::vbscript

@@ -25,6 +25,7 @@ public:
                                                        ExprPtr& expression);
 
 private:
+    friend class DeclarationParser;
     explicit Parser(SourceUnit& unit, const Procedure* outer);
 
     void ParseTopLevel();
@@ -49,10 +50,6 @@ private:
     void ParseSimple(Block& block, const Token& start, bool isSet, bool isCall);
     void ParseEnd(Kw what, int error);
 
-    Procedure* ParseProcedure(Kw kind, bool isPublic, bool isDefault, ClassDef* owner);
-    void ParseParameters(Procedure& proc);
-    void ParseClass();
-    void ParseClassMember(ClassDef& cls);
     void AddClassMethod(ClassDef& cls, Procedure* proc);
 
     int DeclareLocal(const QString& name);

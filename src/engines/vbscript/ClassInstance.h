@@ -27,6 +27,7 @@ public:
     // Called by the interpreter once Class_Initialize has run.
     void MarkInitialized() noexcept { m_initialized = true; }
     void DetachFromInterpreter() noexcept override { m_interp = nullptr; }
+    Interpreter* Owner() const override { return m_interp.load(); }
 
 protected:
     void LastReleased() noexcept override;

@@ -19,6 +19,7 @@ public:
     int MemberId(const QString& name) const override;
     void Invoke(int memberId, InvokeKind kind, std::span<Value> args, Value& result) override;
     void DetachFromInterpreter() noexcept override { m_interp = nullptr; }
+    Interpreter* Owner() const override { return m_interp.load(); }
 
 private:
     const Procedure& m_proc;

@@ -1,6 +1,7 @@
 #include "engines/vbscript/HostBridge.h"
 
 #include "engines/vbscript/Errors.h"
+#include "engines/vbscript/Interpreter.h"
 
 #include "platform/automation/AutomationObject.h"
 #include "platform/automation/SafeArray.h"
@@ -87,12 +88,15 @@ private:
     }
 
     template <class F>
-    static HResult Run(F& work, ExcepInfo* exception)
+    HResult Run(F& work, ExcepInfo* exception)
     {
         try {
             work();
             return S_OK;
         } catch (const ScriptException& e) {
+            Interpreter* owner = m_object->Owner();
+            if (owner && owner->Host())
+                owner->Host()->ReportUncaught(e);
             return Fail(exception, e.description, e.fromHost ? static_cast<std::uint16_t>(e.number) : 0,
                         e.fromHost ? S_OK : static_cast<HResult>(0x800A0000u | static_cast<std::uint32_t>(e.number & 0xFFFF)));
         } catch (const InterruptException&) {

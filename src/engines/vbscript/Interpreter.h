@@ -59,6 +59,9 @@ public:
                                             const QString& defaultText) = 0;
     // A new object of a registered class; raises 429 when there is none.
     virtual Value CreateObject(const QString& className) = 0;
+    // An error no script code caught, raised in script code the program
+    // called through an object (a GetRef function, a class instance).
+    virtual void ReportUncaught(const ScriptException& error) = 0;
 };
 
 // The VBScript interpreter: global scope, compiled text, and a tree-walking

@@ -10,6 +10,8 @@
 
 namespace engines::vbscript {
 
+class Interpreter;
+
 // How a member is reached: read (possibly with arguments), assigned with Let or
 // Set (the new value is the last argument), or called as a statement.
 enum class InvokeKind : std::uint8_t { Get, Let, Set, Call };
@@ -35,6 +37,9 @@ public:
     virtual bool Enumerate(std::vector<Value>& items);
     // What Is compares: wrappers of one host object answer the host object.
     virtual const void* Identity() const { return this; }
+    // The interpreter whose code this object runs (class instances, GetRef
+    // functions), or null for objects that run none.
+    virtual Interpreter* Owner() const { return nullptr; }
     // The interpreter an object runs through is going away: from now on the
     // object refuses its members instead of reaching into freed code.
     virtual void DetachFromInterpreter() noexcept {}

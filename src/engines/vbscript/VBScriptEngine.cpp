@@ -17,6 +17,16 @@ using platform::ScriptState;
 
 class VBScriptEngine::Host : public HostServices {
 public:
+    explicit Host(VBScriptEngine& engine) : m_engine(engine) {}
+
+    // While the program's call into the script is running, the error travels
+    // back through that call and is reported there, once.
+    void ReportUncaught(const ScriptException& error) override
+    {
+        if (m_engine.m_running == 0)
+            m_engine.Report(error, false);
+    }
+
     int MessageBox(const QString& prompt, int buttons, const QString&) override
     {
         // The program's message boxes carry the program's caption.
@@ -35,6 +45,9 @@ public:
             Throw(ErrCannotCreate, className);
         return FromVariant(platform::Variant(platform::DispatchPtr(object)));
     }
+
+private:
+    VBScriptEngine& m_engine;
 };
 
 namespace {
@@ -52,7 +65,7 @@ QString LineOfText(const QString& text, int line)
 
 } // namespace
 
-VBScriptEngine::VBScriptEngine() : m_host(std::make_unique<Host>()), m_interp(std::make_unique<Interpreter>(m_host.get()))
+VBScriptEngine::VBScriptEngine() : m_host(std::make_unique<Host>(*this)), m_interp(std::make_unique<Interpreter>(m_host.get()))
 {
 }
 

@@ -105,6 +105,27 @@ TEST(VBScriptEngine, FunctionObjectsCalledFromAnotherThreadRunOnTheEngineThread)
     EXPECT_EQ(outcome.value.StringValue(), u"<t>"_s);
 }
 
+TEST(VBScriptEngine, ErrorsInCallbacksAreReportedOnce)
+{
+    VbsSession s;
+    s.Parse(u"Function Bad(x) : Bad = x / 0 : End Function\n"
+            u"Function Ref : Set Ref = GetRef(\"Bad\") : End Function\n"
+            u"Sub Nested : Hold GetRef(\"Bad\") : x = CallHeld(1) : End Sub"_s);
+    s.Connect();
+    // Called by the program on its own: the engine reports it.
+    const Variant ref = Call(s, u"Ref"_s, {});
+    const InvokeOutcome outcome = CallDefaultMember(*ref.DispatchValue(), {Variant(1)});
+    EXPECT_EQ(outcome.code, DISP_E_EXCEPTION);
+    ASSERT_EQ(s.site.errors.size(), 1u);
+    EXPECT_EQ(s.site.errors[0].number & 0xFFFF, 11);
+    // Called back while a script call runs: the error comes back through it.
+    s.site.errors.clear();
+    ScriptCallStatus status;
+    Call(s, u"Nested"_s, {}, &status);
+    EXPECT_EQ(status, ScriptCallStatus::Exception);
+    EXPECT_EQ(s.site.errors.size(), 1u);
+}
+
 TEST(VBScriptEngine, CallsBeforeTheStartAndAfterCloseAreRefused)
 {
     VbsSession s;

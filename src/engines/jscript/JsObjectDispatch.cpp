@@ -10,28 +10,6 @@ using namespace platform;
 
 namespace engines {
 
-namespace {
-
-// An iterator over items converted when the enumeration began.
-class ItemList final : public EnumVariant {
-public:
-    explicit ItemList(std::vector<Variant> items) : m_items(std::move(items)) {}
-
-    std::optional<Variant> Next() override
-    {
-        if (m_next >= m_items.size())
-            return std::nullopt;
-        return m_items[m_next++];
-    }
-    void Reset() override { m_next = 0; }
-
-private:
-    std::vector<Variant> m_items;
-    std::size_t m_next = 0;
-};
-
-} // namespace
-
 void EngineLink::FreeReleased()
 {
     std::vector<QJSValue> values;
@@ -101,7 +79,7 @@ DispatchRef<EnumVariant> JsObjectDispatch::Enumerate()
     items.reserve(count);
     for (quint32 i = 0; i < count; ++i)
         items.push_back(engine->Bridge().ToVariant(m_value.property(i)));
-    return DispatchRef<EnumVariant>(new ItemList(std::move(items)));
+    return DispatchRef<EnumVariant>(new platform::VariantListEnum(std::move(items)));
 }
 
 std::optional<DispId> JsObjectDispatch::GetIdOfName(QStringView name)

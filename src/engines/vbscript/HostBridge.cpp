@@ -121,22 +121,6 @@ private:
     QThread* m_thread;
 };
 
-class ItemEnumerator : public EnumVariant {
-public:
-    explicit ItemEnumerator(std::vector<Variant> items) : m_items(std::move(items)) {}
-    std::optional<Variant> Next() override
-    {
-        if (m_next >= m_items.size())
-            return std::nullopt;
-        return m_items[m_next++];
-    }
-    void Reset() override { m_next = 0; }
-
-private:
-    std::vector<Variant> m_items;
-    std::size_t m_next = 0;
-};
-
 DispatchRef<EnumVariant> ScriptValueDispatch::Enumerate()
 {
     std::vector<Value> items;
@@ -145,7 +129,7 @@ DispatchRef<EnumVariant> ScriptValueDispatch::Enumerate()
     std::vector<Variant> converted;
     for (const Value& v : items)
         converted.push_back(ToVariant(v));
-    return DispatchRef<EnumVariant>(new ItemEnumerator(std::move(converted)));
+    return DispatchRef<EnumVariant>(new platform::VariantListEnum(std::move(converted)));
 }
 
 Value FromArray(const SafeArray& source)

@@ -77,6 +77,13 @@ void Dispatch::FinalRelease() noexcept
     delete this;
 }
 
+std::optional<Variant> VariantListEnum::Next()
+{
+    if (m_next >= m_items.size())
+        return std::nullopt;
+    return m_items[m_next++];
+}
+
 std::optional<DispId> EnumVariant::GetIdOfName(QStringView)
 {
     return std::nullopt;

@@ -145,6 +145,19 @@ public:
                    ExcepInfo* exception) override;
 };
 
+// An enumeration over items taken when it began: later changes to the
+// collection they came from do not show.
+class VariantListEnum final : public EnumVariant {
+public:
+    explicit VariantListEnum(std::vector<Variant> items) : m_items(std::move(items)) {}
+    std::optional<Variant> Next() override;
+    void Reset() override { m_next = 0; }
+
+private:
+    std::vector<Variant> m_items;
+    std::size_t m_next = 0; // index of the item Next gives, m_items.size() at the end
+};
+
 // A script engine's own value handed to the program as an object: a script
 // function, which the program calls through DISPID_VALUE (sort compare
 // functions, callbacks), or a script array or collection, which the program

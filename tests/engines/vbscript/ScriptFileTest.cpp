@@ -71,29 +71,9 @@ private:
     std::vector<std::int32_t> m_items;
 };
 
-namespace {
-
-class NumberEnum : public EnumVariant {
-public:
-    explicit NumberEnum(std::vector<std::int32_t> items) : m_items(std::move(items)) {}
-    std::optional<Variant> Next() override
-    {
-        if (m_next >= m_items.size())
-            return std::nullopt;
-        return Variant(m_items[m_next++]);
-    }
-    void Reset() override { m_next = 0; }
-
-private:
-    std::vector<std::int32_t> m_items;
-    std::size_t m_next = 0;
-};
-
-} // namespace
-
 DispatchPtr CXVbsCounter::NewEnum()
 {
-    return DispatchPtr(new NumberEnum(m_items));
+    return DispatchPtr(new VariantListEnum(std::vector<Variant>(m_items.begin(), m_items.end())));
 }
 
 const RuntimeClass CXVbsTestHost::classCXVbsTestHost{"CXVbsTestHost", RuntimeClass::NotSerializable,

@@ -96,22 +96,9 @@ public:
 class ScriptArray : public ScriptObjectDispatch {
 public:
     explicit ScriptArray(std::vector<Variant> items) : m_items(std::move(items)) { }
-    DispatchRef<EnumVariant> Enumerate() override { return DispatchRef<EnumVariant>(new Iterator(m_items)); }
+    DispatchRef<EnumVariant> Enumerate() override { return DispatchRef<EnumVariant>(new VariantListEnum(m_items)); }
 
 private:
-    class Iterator : public EnumVariant {
-    public:
-        explicit Iterator(const std::vector<Variant>& items) : m_items(items) { }
-        std::optional<Variant> Next() override
-        {
-            return m_next < m_items.size() ? std::optional<Variant>(m_items[m_next++]) : std::nullopt;
-        }
-        void Reset() override { m_next = 0; }
-
-    private:
-        std::vector<Variant> m_items;
-        std::size_t m_next = 0;
-    };
     std::vector<Variant> m_items;
 };
 

@@ -1,4 +1,5 @@
 #include "app/FolderSetup.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +24,7 @@ public:
         m_special.personal = Path(u"home/Documents"_s);
         QDir().mkpath(m_special.programFiles + u"/bin"_s);
         QDir().mkpath(Path(u"prog"_s));
-        QFile(Path(u"afile"_s)).open(QIODevice::WriteOnly);
+        testsupport::WriteFile(Path(u"afile"_s), {});
     }
 
     QString Path(const QString& relative) const { return m_dir.path() + u'/' + relative; }
@@ -165,12 +166,9 @@ TEST(CFolderSetup, AnExistingProfileIsNeverTouched)
 {
     FolderSetupFixture fixture;
     const QString profile = fixture.Path(u"prog/Ide/Data/Tavelin Prime.ini"_s);
-    QDir().mkpath(QFileInfo(profile).path());
-    QFile file(profile);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[StyleOn]\nValue=0\n");
-    file.close();
+    ASSERT_TRUE(testsupport::WriteFile(profile, "[StyleOn]\nValue=0\n"));
     fixture.Run({});
+    QFile file(profile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("[StyleOn]\nValue=0\n"));
 }

@@ -55,20 +55,6 @@ public:
         }
     }
 
-    void WriteFile(const QString& path, const QByteArray& bytes) const
-    {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
-    static QByteArray ReadFile(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
     void Start(const QStringList& arguments = {}, const QString& quitAfterStartup = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -99,7 +85,7 @@ public:
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < 60000) {
-            if (ReadFile(dataFolder + u"/BrackWater.log"_s).contains(line))
+            if (testsupport::ReadFile(dataFolder + u"/BrackWater.log"_s).contains(line))
                 return true;
             QThread::msleep(50);
         }
@@ -136,7 +122,7 @@ TEST(TavelinProgram, FirstStartMakesItsFoldersProfileAndLog)
     for (const QString& path : { folder.Data(), folder.Data() + u"/Temp"_s, folder.Program() + u"/Tools"_s,
              folder.Program() + u"/Documents"_s })
         EXPECT_TRUE(QFileInfo(path).isDir()) << path.toStdString();
-    const QByteArray log = ProgramFolder::ReadFile(folder.Data() + u"/BrackWater.log"_s);
+    const QByteArray log = testsupport::ReadFile(folder.Data() + u"/BrackWater.log"_s);
     EXPECT_TRUE(log.contains("Start-up complete"));
     EXPECT_TRUE(log.contains("ended with exit code 0"));
     const platform::Profile profile = folder.Profile(folder.Data());
@@ -150,7 +136,7 @@ TEST(TavelinProgram, FirstStartMakesItsFoldersProfileAndLog)
 TEST(TavelinProgram, TerminationSavesAndARestartRestoresSettingsAndPlacement)
 {
     ProgramFolder folder;
-    folder.WriteFile(folder.Data() + u"/Tavelin Prime.ini"_s,
+    testsupport::WriteFile(folder.Data() + u"/Tavelin Prime.ini"_s,
         "; kept\n[Settings]\nMain=0,1,-1,-1,-1,-1,40,50,640,450\n"
         "[Preferences]\nShowLineNumbers=0\n[CustomColors]\n5=77\n[Conversions]\nCount=6\n");
     const int endSignals[] = { SIGTERM, SIGINT };
@@ -166,7 +152,7 @@ TEST(TavelinProgram, TerminationSavesAndARestartRestoresSettingsAndPlacement)
         EXPECT_EQ(profile.GetInt(u"CustomColors", u"5", 0), 77);
         EXPECT_EQ(profile.GetInt(u"Conversions", u"Count", 0), 7 + run);
         EXPECT_GT(profile.GetInt(u"Settings", u"OutputWindowHeight", 0), 0);
-        EXPECT_TRUE(ProgramFolder::ReadFile(profile.Path()).startsWith("; kept\n"));
+        EXPECT_TRUE(testsupport::ReadFile(profile.Path()).startsWith("; kept\n"));
     }
 }
 
@@ -184,12 +170,12 @@ TEST(TavelinProgram, MasterFileMovesTheDataFolder)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value.toStdString());
         ProgramFolder folder;
-        folder.WriteFile(folder.Program() + u"/Ide/master.ini"_s, "[Workspace]\nDataPath=" + c.value + "\n");
+        testsupport::WriteFile(folder.Program() + u"/Ide/master.ini"_s, "[Workspace]\nDataPath=" + c.value + "\n");
         ASSERT_EQ(folder.RunToEnd(), 0);
         const QString data = folder.Root() + u'/' + c.data;
         EXPECT_TRUE(QFileInfo(data + u"/Tavelin Prime.ini"_s).isFile());
         EXPECT_TRUE(QFileInfo(data + u"/Temp"_s).isDir());
-        EXPECT_TRUE(ProgramFolder::ReadFile(data + u"/BrackWater.log"_s).contains("Start-up complete"));
+        EXPECT_TRUE(testsupport::ReadFile(data + u"/BrackWater.log"_s).contains("Start-up complete"));
         EXPECT_FALSE(QFileInfo::exists(folder.Data()));
     }
 }
@@ -197,35 +183,35 @@ TEST(TavelinProgram, MasterFileMovesTheDataFolder)
 TEST(TavelinProgram, UnusableToolsFolderEndsStartUpWithItsMessage)
 {
     ProgramFolder folder;
-    folder.WriteFile(folder.Root() + u"/afile"_s, "not a folder");
+    testsupport::WriteFile(folder.Root() + u"/afile"_s, "not a folder");
     const QString tools = folder.Root() + u"/afile/Tools"_s;
-    folder.WriteFile(
+    testsupport::WriteFile(
         folder.Program() + u"/Ide/master.ini"_s, "[Workspace]\nToolsPath=" + tools.toUtf8() + "\n");
     EXPECT_NE(folder.RunToEnd(), 0);
     const QByteArray message
         = u"The Tools Path, \"%1\", is not a valid path - Program terminating"_s.arg(tools).toUtf8();
     EXPECT_TRUE(folder.ErrorOutput().contains(message));
-    EXPECT_TRUE(ProgramFolder::ReadFile(folder.Data() + u"/BrackWater.log"_s).contains(message));
-    EXPECT_EQ(ProgramFolder::ReadFile(folder.Data() + u"/Tavelin Prime.ini"_s), QByteArray());
+    EXPECT_TRUE(testsupport::ReadFile(folder.Data() + u"/BrackWater.log"_s).contains(message));
+    EXPECT_EQ(testsupport::ReadFile(folder.Data() + u"/Tavelin Prime.ini"_s), QByteArray());
 }
 
 TEST(TavelinProgram, DamagedProfileIsLeftAloneAndDefaultsAreUsed)
 {
     ProgramFolder folder;
     const QByteArray damaged("[Preferences]\nShow\0\0\x01Line=1\n", 29);
-    folder.WriteFile(folder.Data() + u"/Tavelin Prime.ini"_s, damaged);
+    testsupport::WriteFile(folder.Data() + u"/Tavelin Prime.ini"_s, damaged);
     ASSERT_EQ(folder.RunToEnd(), 0);
-    EXPECT_EQ(ProgramFolder::ReadFile(folder.Data() + u"/Tavelin Prime.ini"_s), damaged);
-    EXPECT_TRUE(ProgramFolder::ReadFile(folder.Data() + u"/BrackWater.log"_s).contains("is damaged"));
+    EXPECT_EQ(testsupport::ReadFile(folder.Data() + u"/Tavelin Prime.ini"_s), damaged);
+    EXPECT_TRUE(testsupport::ReadFile(folder.Data() + u"/BrackWater.log"_s).contains("is damaged"));
 }
 
 TEST(TavelinProgram, AutoSavedOutputTabsSurviveARestart)
 {
     ProgramFolder folder;
-    folder.WriteFile(folder.Data() + u"/Output/Results.output"_s, "earlier text\nsecond line\n");
+    testsupport::WriteFile(folder.Data() + u"/Output/Results.output"_s, "earlier text\nsecond line\n");
     ASSERT_EQ(folder.RunToEnd(), 0);
     EXPECT_EQ(
-        ProgramFolder::ReadFile(folder.Data() + u"/Output/Results.output"_s), "earlier text\nsecond line\n");
+        testsupport::ReadFile(folder.Data() + u"/Output/Results.output"_s), "earlier text\nsecond line\n");
     EXPECT_FALSE(QFileInfo::exists(folder.Data() + u"/Output/Build.output"_s));
 }
 
@@ -233,9 +219,9 @@ TEST(TavelinProgram, AutoSavedOutputTabsSurviveARestart)
 // start-up and close wrote to the output panel.
 class ScriptedProgram : public ::testing::Test {
 protected:
-    void SetUp() override { folder.WriteFile(ResultsPath(), ""); }
+    void SetUp() override { testsupport::WriteFile(ResultsPath(), ""); }
     QString ResultsPath() const { return folder.Data() + u"/Output/Results.output"_s; }
-    QByteArray Results() const { return ProgramFolder::ReadFile(ResultsPath()); }
+    QByteArray Results() const { return testsupport::ReadFile(ResultsPath()); }
     QString StartupScript(const QString& name) const
     {
         return folder.Tools() + u"/EventHandlers/Startup/"_s + name;
@@ -263,7 +249,7 @@ TEST_F(ScriptedProgram, AMissingInitScriptAsksForAReinstallAndStartUpGoesOn)
 
 TEST_F(ScriptedProgram, AScriptErrorAtStartUpNamesItsFileAndLine)
 {
-    folder.WriteFile(StartupScript(u"onStartup.script"_s),
+    testsupport::WriteFile(StartupScript(u"onStartup.script"_s),
         "!!script\nfunction OnNotify(text) {\n    var x = ;\n}\n!!/script\n");
     ASSERT_EQ(folder.RunToEnd(), 0);
     const QByteArray expected = "File \"" + StartupScript(u"onStartup.script"_s).toUtf8() + "\" Line 3:";

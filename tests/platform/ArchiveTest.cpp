@@ -1,4 +1,5 @@
 #include "platform/Archive.h"
+#include "support/TestSupport.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -10,16 +11,9 @@
 
 using namespace platform;
 using namespace Qt::StringLiterals;
+using testsupport::Bytes;
 
 namespace {
-
-QByteArray Bytes(std::initializer_list<int> values)
-{
-    QByteArray bytes;
-    for (int v : values)
-        bytes += static_cast<char>(v);
-    return bytes;
-}
 
 QByteArray Stored(const std::function<void(Archive&)>& writer)
 {

@@ -1,4 +1,5 @@
 #include "platform/PathHelpers.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,10 +14,7 @@ namespace {
 
 void Touch(const QString& path)
 {
-    QDir().mkpath(PathHelpers::Directory(path));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(path.toUtf8());
+    testsupport::WriteFile(path, path.toUtf8());
 }
 
 } // namespace

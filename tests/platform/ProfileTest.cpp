@@ -15,19 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 Profile LoadFixture(const QString& name)
 {
     Profile profile(testsupport::FixturePath(u"platform/"_s + name));
@@ -97,15 +84,15 @@ TEST(Profile, SavingUnchangedWritesTheSameBytes)
     for (const Case& c : cases) {
         QTemporaryDir dir;
         const QString path = dir.filePath(c.fixture);
-        const QByteArray original = ReadAll(testsupport::FixturePath(u"platform/"_s + c.fixture));
-        WriteAll(path, original);
+        const QByteArray original = testsupport::ReadFile(testsupport::FixturePath(u"platform/"_s + c.fixture));
+        testsupport::WriteFile(path, original);
         Profile profile(path);
         ASSERT_TRUE(profile.Load().ok);
         // Writing the value a key already has changes nothing.
         ASSERT_TRUE(profile.WriteString(c.section, c.key, c.value));
         EXPECT_FALSE(profile.IsModified());
         ASSERT_TRUE(profile.Save().ok);
-        EXPECT_EQ(ReadAll(path), original) << c.fixture.toStdString();
+        EXPECT_EQ(testsupport::ReadFile(path), original) << c.fixture.toStdString();
     }
 }
 
@@ -162,7 +149,7 @@ TEST(Profile, KeepsWindows1252UntilAValueNeedsMore)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"locale.ini"_s);
-    WriteAll(path, ReadAll(testsupport::FixturePath(u"platform/profile-cp1252.ini"_s)));
+    testsupport::WriteFile(path, testsupport::ReadFile(testsupport::FixturePath(u"platform/profile-cp1252.ini"_s)));
     Profile profile(path);
     ASSERT_TRUE(profile.Load().ok);
     EXPECT_EQ(profile.Format().encoding, TextEncoding::Windows1252);
@@ -171,11 +158,11 @@ TEST(Profile, KeepsWindows1252UntilAValueNeedsMore)
 
     ASSERT_TRUE(profile.WriteString(u"Locale"_s, u"Value"_s, u"déjà"_s));
     ASSERT_TRUE(profile.Save().ok);
-    EXPECT_EQ(ReadAll(path), QByteArray("[Locale]\nValue=d\xE9j\xE0\nCurrency=\x80 euro\n"));
+    EXPECT_EQ(testsupport::ReadFile(path), QByteArray("[Locale]\nValue=d\xE9j\xE0\nCurrency=\x80 euro\n"));
 
     ASSERT_TRUE(profile.WriteString(u"Locale"_s, u"Value"_s, u"日本語"_s));
     ASSERT_TRUE(profile.Save().ok);
-    EXPECT_EQ(ReadAll(path), QByteArray("[Locale]\nValue=\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\nCurrency=\xE2\x82\xAC euro\n"));
+    EXPECT_EQ(testsupport::ReadFile(path), QByteArray("[Locale]\nValue=\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\nCurrency=\xE2\x82\xAC euro\n"));
     Profile reread(path);
     ASSERT_TRUE(reread.Load().ok);
     EXPECT_EQ(reread.GetString(u"Locale"_s, u"Value"_s), u"日本語"_s);
@@ -205,14 +192,14 @@ TEST(Profile, SaveReplacesTheFileAndKeepsItsMode)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"private.ini"_s);
-    WriteAll(path, "[A]\nKey=1\n");
+    testsupport::WriteFile(path, "[A]\nKey=1\n");
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     Profile profile(path);
     ASSERT_TRUE(profile.Load().ok);
     profile.WriteInt(u"A"_s, u"Key"_s, 2);
-    EXPECT_EQ(ReadAll(path), QByteArray("[A]\nKey=1\n")); // nothing written before Save
+    EXPECT_EQ(testsupport::ReadFile(path), QByteArray("[A]\nKey=1\n")); // nothing written before Save
     ASSERT_TRUE(profile.Save().ok);
-    EXPECT_EQ(ReadAll(path), QByteArray("[A]\nKey=2\n"));
+    EXPECT_EQ(testsupport::ReadFile(path), QByteArray("[A]\nKey=2\n"));
     const auto ownerGroupOther = QFileDevice::Permissions(0x7077);
     EXPECT_EQ(QFile::permissions(path) & ownerGroupOther, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"private.ini"_s}); // no temporary left

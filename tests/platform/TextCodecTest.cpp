@@ -1,10 +1,12 @@
 #include "platform/TextCodec.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <random>
 
 using namespace platform;
 using namespace Qt::StringLiterals;
+using testsupport::Bytes;
 
 namespace {
 
@@ -14,14 +16,6 @@ struct CodecCase {
     TextFormat format;
     QString text;
 };
-
-QByteArray Bytes(std::initializer_list<int> values)
-{
-    QByteArray bytes;
-    for (int v : values)
-        bytes += static_cast<char>(v);
-    return bytes;
-}
 
 } // namespace
 

@@ -1,15 +1,37 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
-#include <QTemporaryDir>
+#include <QStringList>
 
-// Helpers shared by every test binary: where the fixtures and the built
-// program live, and a scratch folder that is removed when the test ends.
+#include <initializer_list>
+#include <optional>
+
+// Helpers shared by every test binary: where the sources, fixtures and the
+// built program live, reading and writing whole files, byte strings written
+// as values, and running a standard tool as an oracle. Called from the test
+// thread only.
 namespace testsupport {
 
 QString SourceDir();
 QString FixturesDir();
 QString FixturePath(const QString& relative);
 QString BinaryDir();
+
+// Writes the bytes as the whole file, creating its folders first. A file
+// that cannot be written fails the running test and gives false.
+bool WriteFile(const QString& path, const QByteArray& bytes);
+
+// The whole file; empty when it is missing or unreadable, so a test can poll
+// for a file that another process writes.
+QByteArray ReadFile(const QString& path);
+
+// A byte string from byte values (0–255), for data with zeros and high bytes.
+QByteArray Bytes(std::initializer_list<int> values);
+
+// Runs a standard tool (coreutils, python3) with the input on its standard
+// input and gives back its standard output. Nothing when the tool cannot be
+// started, does not finish in time or exits with an error.
+std::optional<QByteArray> RunTool(const QString& program, const QStringList& arguments, const QByteArray& input = {});
 
 } // namespace testsupport

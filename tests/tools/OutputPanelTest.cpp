@@ -1,9 +1,9 @@
 #include "tools/OutputEdit.h"
 #include "tools/OutputSink.h"
 #include "tools/OutputTabPanel.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -12,24 +12,6 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(bytes);
-}
-
-} // namespace
 
 TEST(COutputEdit, AppendModes)
 {
@@ -180,7 +162,7 @@ TEST_F(OutputPanelFixture, AutoSavedTabsAreSavedAndReloadedOthersStartEmpty)
         named->AppendText(u"é and ✓"_s, -2);
         EXPECT_TRUE(panel->SaveAllPages().isEmpty());
     }
-    EXPECT_EQ(ReadFile(OutputFolder() + u"/Build.output"_s), "compiled\nlinked\n");
+    EXPECT_EQ(testsupport::ReadFile(OutputFolder() + u"/Build.output"_s), "compiled\nlinked\n");
     EXPECT_FALSE(QFileInfo::exists(OutputFolder() + u"/Debug.output"_s));
     const auto panel = MakePanel();
     EXPECT_EQ(panel->Page(1)->Text(), u"compiled\nlinked\n"_s);
@@ -193,11 +175,11 @@ TEST_F(OutputPanelFixture, AutoSavedTabsAreSavedAndReloadedOthersStartEmpty)
 TEST_F(OutputPanelFixture, SavingKeepsTheFilesLineEndsAndEncoding)
 {
     const QByteArray latin = "caf\xe9\r\nbar\r\n";
-    WriteFile(OutputFolder() + u"/Results.output"_s, latin);
+    testsupport::WriteFile(OutputFolder() + u"/Results.output"_s, latin);
     const auto panel = MakePanel();
     EXPECT_EQ(panel->Page(0)->Text(), u"café\nbar\n"_s);
     EXPECT_TRUE(panel->SaveAllPages().isEmpty());
-    EXPECT_EQ(ReadFile(OutputFolder() + u"/Results.output"_s), latin);
+    EXPECT_EQ(testsupport::ReadFile(OutputFolder() + u"/Results.output"_s), latin);
 }
 
 TEST_F(OutputPanelFixture, UnreadableOutputFileIsReportedAndLeftAlone)

@@ -1,5 +1,5 @@
 #include "app/helpers/Base64Coder.h"
-#include "ToolOracle.h"
+#include "support/TestSupport.h"
 
 #include <QRandomGenerator>
 
@@ -51,15 +51,15 @@ TEST(CBase64Coder, AgreesWithCoreutilsOnRandomData)
     QRandomGenerator random(1321);
     for (int size : { 1, 2, 3, 4, 57, 100, 1000, 4095, 4096, 4097, 20000 }) {
         const QByteArray data = RandomBytes(random, size);
-        const auto expected = RunTool(u"base64"_s, { u"-w"_s, u"0"_s }, data);
+        const auto expected = testsupport::RunTool(u"base64"_s, { u"-w"_s, u"0"_s }, data);
         ASSERT_TRUE(expected.has_value());
         EXPECT_EQ(Encoded(data), expected->trimmed()) << size;
         // Wrapped output with CR LF line breaks decodes to the same bytes.
-        auto wrapped = RunTool(u"base64"_s, { u"-w"_s, u"76"_s }, data);
+        auto wrapped = testsupport::RunTool(u"base64"_s, { u"-w"_s, u"76"_s }, data);
         ASSERT_TRUE(wrapped.has_value());
         wrapped->replace("\n", "\r\n");
         EXPECT_EQ(Decoded(*wrapped), data) << size;
-        EXPECT_EQ(RunTool(u"base64"_s, { u"-d"_s }, Encoded(data)), data) << size;
+        EXPECT_EQ(testsupport::RunTool(u"base64"_s, { u"-d"_s }, Encoded(data)), data) << size;
     }
 }
 

@@ -2,7 +2,8 @@
 #include "app/helpers/HelperPreferences.h"
 #include "app/helpers/NamedFolders.h"
 #include "HelperTestFolders.h"
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QFile>
@@ -19,10 +20,8 @@ class FileChoosersFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QDir().mkpath(m_folders.Layout().tools + u"/EventHandlers/Directory"_s);
-        QFile script(DefaultDirectoryScriptPath());
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("function onEvent(key, path) { return path; }\n");
+        ASSERT_TRUE(testsupport::WriteFile(
+            DefaultDirectoryScriptPath(), "function onEvent(key, path) { return path; }\n"));
     }
     void TearDown() override
     {
@@ -88,7 +87,7 @@ TEST_F(FileChoosers, InitialFolderFromTheEventScriptFolderOrActiveEditor)
 
     // The preference on and an active document with a path: its folder wins.
     const QString active = m_folders.Layout().tools + u"/Active.js"_s;
-    QFile(active).open(QIODevice::WriteOnly);
+    testsupport::WriteFile(active, {});
     SetUseActiveEditorFolder(true);
     SetActiveDocumentPathProvider([&] { return active; });
     GetDialogInitialFolder(library + u"/file.txt"_s, folder, QString());
@@ -116,7 +115,7 @@ TEST_F(FileChoosers, DialogsStartWhereAskedAndReturnTheChoice)
 {
     const QString library = m_folders.Layout().library;
     const QString header = library + u"/api.h"_s;
-    QFile(header).open(QIODevice::WriteOnly);
+    testsupport::WriteFile(header, {});
 
     QString started;
     QString result = u"unchanged"_s;

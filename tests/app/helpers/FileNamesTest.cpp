@@ -1,6 +1,6 @@
 #include "app/helpers/FileNames.h"
 #include "app/helpers/PathParts.h"
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 #include "ToolOracle.h"
 
 #include <QDir>

@@ -4,8 +4,8 @@
 #include "app/helpers/NamedFolders.h"
 #include "app/helpers/PathResolution.h"
 #include "HelperTestFolders.h"
-#include "QtPrinters.h"
-#include "ToolOracle.h"
+#include "support/QtPrinters.h"
+#include "support/TestSupport.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -20,19 +20,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void WriteFile(const QString& path, const QByteArray& contents)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(contents);
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QList<QByteArray> ReadLines(const QByteArray& data, qsizetype size)
 {
@@ -57,7 +44,7 @@ TEST(FileUtilities, CreatesFoldersWithTheirParents)
     EXPECT_TRUE(CreateDirectoryPath(root + u"/one"_s)); // already there
     EXPECT_TRUE(CreateDirectoryPath(root + u"\\win\\style"_s));
     EXPECT_TRUE(QFileInfo(root + u"/win/style"_s).isDir());
-    WriteFile(root + u"/blocker"_s, "x");
+    testsupport::WriteFile(root + u"/blocker"_s, "x");
     EXPECT_FALSE(CreateDirectoryPath(root + u"/blocker"_s)); // a file of that name is no folder
     EXPECT_FALSE(CreateDirectoryPath(root + u"/blocker/below"_s));
     EXPECT_FALSE(CreateDirectoryPath(QString()));
@@ -110,7 +97,7 @@ TEST(FileUtilities, ReadsLinesAsPythonsUniversalNewlines)
     QByteArray data;
     for (int i = 0; i < 5000; ++i)
         data.append(alphabet[random.bounded(int(sizeof alphabet))]);
-    const auto expected = RunTool(u"python3"_s,
+    const auto expected = testsupport::RunTool(u"python3"_s,
         { u"-c"_s,
             u"import io, sys, json\n"
             "text = io.TextIOWrapper(io.BytesIO(sys.stdin.buffer.read()), encoding='latin-1', newline=None)\n"
@@ -132,7 +119,7 @@ TEST(FileUtilities, TouchChangesOnlyTheModificationTime)
 {
     QTemporaryDir temp;
     const QString path = temp.filePath(u"touched.txt"_s);
-    WriteFile(path, "contents\r\n");
+    testsupport::WriteFile(path, "contents\r\n");
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -140,7 +127,7 @@ TEST(FileUtilities, TouchChangesOnlyTheModificationTime)
     }
     const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
     EXPECT_TRUE(TouchFile(path));
-    EXPECT_EQ(ReadFile(path), QByteArray("contents\r\n"));
+    EXPECT_EQ(testsupport::ReadFile(path), QByteArray("contents\r\n"));
     EXPECT_GE(QFileInfo(path).lastModified(), before);
 
     EXPECT_FALSE(TouchFile(QString()));
@@ -153,9 +140,9 @@ TEST(FileUtilities, SourceNewerComparesWriteTimes)
     QTemporaryDir temp;
     const QString source = temp.filePath(u"source.java"_s);
     const QString target = temp.filePath(u"source.class"_s);
-    WriteFile(source, "class A {}");
+    testsupport::WriteFile(source, "class A {}");
     EXPECT_TRUE(IsSourceNewer(target, QFileInfo(source)));
-    WriteFile(target, "bytes");
+    testsupport::WriteFile(target, "bytes");
     {
         QFile file(target);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -175,10 +162,10 @@ TEST(FileUtilities, ShortcutsAreSymbolicLinksNamedLnk)
 {
     QTemporaryDir temp;
     const QString target = temp.filePath(u"real.txt"_s);
-    WriteFile(target, "x");
+    testsupport::WriteFile(target, "x");
     ASSERT_TRUE(QFile::link(target, temp.filePath(u"Shortcut.LNK"_s)));
     ASSERT_TRUE(QFile::link(target, temp.filePath(u"plain-link.txt"_s)));
-    WriteFile(temp.filePath(u"ordinary.lnk"_s), "not a link");
+    testsupport::WriteFile(temp.filePath(u"ordinary.lnk"_s), "not a link");
 
     QString path = temp.filePath(u"Shortcut.LNK"_s);
     EXPECT_TRUE(ResolveShortcutInPlace(path));
@@ -194,7 +181,7 @@ TEST(FileUtilities, OnDiskAndFullForms)
 {
     QTemporaryDir temp;
     const QString file = temp.filePath(u"Mixed Case.Txt"_s);
-    WriteFile(file, "x");
+    testsupport::WriteFile(file, "x");
     ASSERT_TRUE(QFile::link(temp.filePath(u"gone"_s), temp.filePath(u"dangling"_s)));
 
     QString result;

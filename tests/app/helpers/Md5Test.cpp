@@ -1,5 +1,5 @@
 #include "app/helpers/Md5.h"
-#include "ToolOracle.h"
+#include "support/TestSupport.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -34,7 +34,7 @@ TEST(MD5, AgreesWithMd5sumOnRandomDataFedInPieces)
         QByteArray data(size, '\0');
         for (char& c : data)
             c = static_cast<char>(random.bounded(256));
-        const auto oracle = RunTool(u"md5sum"_s, {}, data);
+        const auto oracle = testsupport::RunTool(u"md5sum"_s, {}, data);
         ASSERT_TRUE(oracle.has_value());
         const QByteArray expected = oracle->left(32);
 

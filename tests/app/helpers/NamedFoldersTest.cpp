@@ -2,7 +2,7 @@
 #include "app/helpers/HelperPreferences.h"
 #include "app/helpers/NamedFolders.h"
 #include "HelperTestFolders.h"
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <QFile>
 

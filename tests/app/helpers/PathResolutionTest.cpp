@@ -2,8 +2,9 @@
 #include "app/helpers/NamedFolders.h"
 #include "app/helpers/PathResolution.h"
 #include "HelperTestFolders.h"
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 #include "ToolOracle.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 
@@ -134,10 +135,7 @@ TEST(PathResolution, ScriptAndApplicationPaths)
 {
     CTestFolderLayout folders;
     const QString tools = folders.Layout().tools;
-    QDir().mkpath(tools + u"/Menus"_s);
-    QFile script(tools + u"/Menus/Build.script"_s);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.close();
+    ASSERT_TRUE(testsupport::WriteFile(tools + u"/Menus/Build.script"_s, {}));
 
     QString path = u"Menus\\Build"_s;
     EXPECT_EQ(ResolveScriptPath(path), FileAttributeNormal);

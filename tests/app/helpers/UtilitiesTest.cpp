@@ -2,7 +2,7 @@
 #include "app/helpers/ParameterMacros.h"
 #include "app/helpers/Utilities.h"
 #include "HelperTestFolders.h"
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include "platform/MessageBox.h"
 #include "platform/automation/Dispatch.h"

@@ -1,11 +1,11 @@
 #include "ScriptTestSupport.h"
 
 #include "scripting/host/ParseScript.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -15,10 +15,7 @@ struct Parsed {
     explicit Parsed(const QByteArray& text, const QString& name = QStringLiteral("Case.script"))
     {
         path = folder.filePath(name);
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(text);
-        file.close();
+        testsupport::WriteFile(path, text);
         ok = script.ParseFile(path, values);
         output = environment.OutputText();
     }

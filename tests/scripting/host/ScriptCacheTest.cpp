@@ -3,10 +3,10 @@
 #include "scripting/host/ScriptCache.h"
 #include "scripting/host/ScriptCacheEntry.h"
 #include "scripting/host/ScriptingStartup.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -24,9 +24,7 @@ protected:
     QString Write(const QString& name, const QByteArray& text)
     {
         const QString path = folder.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text);
+        EXPECT_TRUE(testsupport::WriteFile(path, text));
         return path;
     }
 

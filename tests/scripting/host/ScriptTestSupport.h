@@ -2,23 +2,13 @@
 
 #include "platform/MessageHub.h"
 #include "platform/automation/AutomationObject.h"
+#include "support/QtPrinters.h"
 
 #include <QObject>
 #include <QStringList>
 
 #include <memory>
 #include <mutex>
-#include <ostream>
-
-// Readable failure messages for texts.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-inline void PrintTo(const QStringList& list, std::ostream* out)
-{
-    *out << '{';
-    for (const QString& text : list)
-        *out << " \"" << text.toStdString() << '"';
-    *out << " }";
-}
 
 // The Host object that test scripts get: records what scripts tell it and
 // writes to the output panel through the message hub, as program objects do.

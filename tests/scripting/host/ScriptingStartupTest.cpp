@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 using namespace platform;
@@ -93,11 +91,8 @@ TEST_F(ScriptingStartupTest, CleanupRunsOnceThenEveryCallAnswersFalse)
 TEST_F(ScriptingStartupTest, PreCleanupScriptThatFailsLetsTheUserDecide)
 {
     QTemporaryDir tools;
-    QDir(tools.path()).mkpath(QStringLiteral("EventHandlers/Cleanup"));
-    QFile file(tools.filePath(QStringLiteral("EventHandlers/Cleanup/onPreCleanup.script")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("!!script\nfunction OnNotify() {}\n!!/script\n");
-    file.close();
+    ASSERT_TRUE(testsupport::WriteFile(tools.filePath(QStringLiteral("EventHandlers/Cleanup/onPreCleanup.script")),
+        "!!script\nfunction OnNotify() {}\n!!/script\n"));
     UseToolsFolder(tools.path());
     QStringList asked;
     int answer = IDNO;

@@ -54,6 +54,14 @@ QByteArray Bytes(std::initializer_list<int> values)
     return bytes;
 }
 
+QByteArray RandomBytes(QRandomGenerator& random, qsizetype size)
+{
+    QByteArray bytes(size, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random.bounded(256));
+    return bytes;
+}
+
 std::optional<QByteArray> RunTool(const QString& program, const QStringList& arguments, const QByteArray& input)
 {
     QProcess process;

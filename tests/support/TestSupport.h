@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,9 @@ QByteArray ReadFile(const QString& path);
 
 // A byte string from byte values (0–255), for data with zeros and high bytes.
 QByteArray Bytes(std::initializer_list<int> values);
+
+// Bytes 0–255 drawn from the generator, so a seeded run gives the same data.
+QByteArray RandomBytes(QRandomGenerator& random, qsizetype size);
 
 // Runs a standard tool (coreutils, python3) with the input on its standard
 // input and gives back its standard output. Nothing when the tool cannot be

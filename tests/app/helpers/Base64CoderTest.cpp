@@ -23,14 +23,6 @@ QByteArray Decoded(const QByteArray& text)
     return coder.GetDecodedBuffer();
 }
 
-QByteArray RandomBytes(QRandomGenerator& random, int size)
-{
-    QByteArray data(size, '\0');
-    for (char& c : data)
-        c = static_cast<char>(random.bounded(256));
-    return data;
-}
-
 } // namespace
 
 TEST(CBase64Coder, MatchesTheStandardVectors)
@@ -50,7 +42,7 @@ TEST(CBase64Coder, AgreesWithCoreutilsOnRandomData)
 {
     QRandomGenerator random(1321);
     for (int size : { 1, 2, 3, 4, 57, 100, 1000, 4095, 4096, 4097, 20000 }) {
-        const QByteArray data = RandomBytes(random, size);
+        const QByteArray data = testsupport::RandomBytes(random, size);
         const auto expected = testsupport::RunTool(u"base64"_s, { u"-w"_s, u"0"_s }, data);
         ASSERT_TRUE(expected.has_value());
         EXPECT_EQ(Encoded(data), expected->trimmed()) << size;
@@ -67,7 +59,7 @@ TEST(CBase64Coder, EveryThreeBytesRoundTrip)
 {
     QRandomGenerator random(4648);
     for (int i = 0; i < 2000; ++i) {
-        const QByteArray data = RandomBytes(random, 3);
+        const QByteArray data = testsupport::RandomBytes(random, 3);
         ASSERT_EQ(Decoded(Encoded(data)), data);
     }
 }

@@ -31,9 +31,7 @@ TEST(MD5, AgreesWithMd5sumOnRandomDataFedInPieces)
 {
     QRandomGenerator random(1992);
     for (int size : { 0, 1, 55, 56, 63, 64, 65, 119, 120, 1000, 65536 + 7 }) {
-        QByteArray data(size, '\0');
-        for (char& c : data)
-            c = static_cast<char>(random.bounded(256));
+        const QByteArray data = testsupport::RandomBytes(random, size);
         const auto oracle = testsupport::RunTool(u"md5sum"_s, {}, data);
         ASSERT_TRUE(oracle.has_value());
         const QByteArray expected = oracle->left(32);

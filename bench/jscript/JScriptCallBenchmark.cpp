@@ -11,7 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -34,6 +33,7 @@ QString WriteScript(const QTemporaryDir& folder)
 
 void RunDoCommandCall(benchmark::State& state)
 {
+    RegisterScriptEngines();
     QTemporaryDir folder;
     const QString path = WriteScript(folder);
     RunDoCommand(path, 0); // loads and starts the script once
@@ -75,13 +75,3 @@ void NativeCall(benchmark::State& state)
 BENCHMARK(NativeCall)->Iterations(100000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication application(argc, argv);
-    RegisterScriptEngines();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -7,7 +7,6 @@
 #include "editor/LineIndex.h"
 #include "editor/TextLinePool.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -228,12 +227,3 @@ void BM_FoldUnfold(benchmark::State& state)
 BENCHMARK(BM_FoldUnfold)->Arg(Wide)->Arg(Deep)->ArgName("deep")->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

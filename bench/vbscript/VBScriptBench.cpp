@@ -5,7 +5,6 @@
 
 #include "engines/vbscript/Interpreter.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJSEngine>
 
@@ -138,12 +137,3 @@ BENCHMARK_CAPTURE(RunVb, fib, Recursion)->Arg(24)->Unit(benchmark::kMillisecond)
 BENCHMARK_CAPTURE(RunJs, fib, Recursion)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunVb, sort, Sorting)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunJs, sort, Sorting)->Arg(20000)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -2,6 +2,7 @@
 
 #include "platform/automation/Dispatch.h"
 #include "platform/script/ScriptEngine.h"
+#include "support/QtPrinters.h"
 
 #include <QStringList>
 
@@ -61,8 +62,3 @@ QString PrintText(const platform::Variant& v);
 
 #include <ostream>
 
-// Readable QString values in test failures.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}

@@ -132,8 +132,12 @@ int DefaultMessageBoxButton(unsigned type) noexcept
 
 int DoMessageBox(const QString& text, unsigned type, unsigned /*promptId*/)
 {
-    type = ApplyMessageBoxIconRule(type);
-    const QString caption = MessageBoxCaption();
+    return ShowScriptMessageBox(text, ApplyMessageBoxIconRule(type), QString());
+}
+
+int ShowScriptMessageBox(const QString& text, unsigned type, const QString& scriptCaption)
+{
+    const QString caption = scriptCaption.isEmpty() ? MessageBoxCaption() : scriptCaption;
     if (const MessageBoxAnswerer answer = Answerer().Get())
         return answer(text, type, caption);
     QCoreApplication* app = QCoreApplication::instance();

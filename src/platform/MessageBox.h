@@ -81,4 +81,9 @@ int DefaultMessageBoxButton(unsigned type) noexcept;
 // callers; there is no help engine to pass it to. Returns an ID* number.
 int DoMessageBox(const QString& text, unsigned type = MB_OK, unsigned promptId = 0);
 
+// A box a script asks for in its own language (VBScript's MsgBox): the
+// script's caption (the program's when empty) and its type as given, without
+// the program's icon rule. Same threads and answerer as DoMessageBox.
+int ShowScriptMessageBox(const QString& text, unsigned type, const QString& caption);
+
 } // namespace platform

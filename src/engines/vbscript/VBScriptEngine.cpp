@@ -27,10 +27,9 @@ public:
             m_engine.Report(error, false);
     }
 
-    int MessageBox(const QString& prompt, int buttons, const QString&) override
+    int MessageBox(const QString& prompt, int buttons, const QString& title) override
     {
-        // The program's message boxes carry the program's caption.
-        return platform::DoMessageBox(prompt, static_cast<unsigned>(buttons));
+        return platform::ShowScriptMessageBox(prompt, static_cast<unsigned>(buttons), title);
     }
 
     std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& defaultText) override

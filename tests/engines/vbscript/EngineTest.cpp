@@ -325,3 +325,14 @@ TEST(VBScriptEngine, MsgBoxAndInputBoxAreAnsweredWithoutDialogs)
               u"True abc! []"_s);
     engines::SetInputBoxAnswerer(previous);
 }
+
+TEST(VBScriptEngine, MsgBoxShowsItsTitleAndTypeAsGiven)
+{
+    QStringList boxes;
+    ScopedMessageBoxAnswerer answerer([&](const QString& text, unsigned type, const QString& caption) {
+        boxes << u"%1|%2|%3"_s.arg(text).arg(type).arg(caption);
+        return IDOK;
+    });
+    RunSnippet(u"MsgBox \"plain\" : MsgBox \"titled\", vbOKCancel + vbInformation, \"My Title\""_s);
+    EXPECT_EQ(boxes, (QStringList{ u"plain|0|"_s + platform::MessageBoxCaption(), u"titled|65|My Title"_s }));
+}

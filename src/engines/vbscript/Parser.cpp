@@ -487,13 +487,7 @@ void Parser::ParseFor(Block& block, const Token& start)
         stmt->variable = m_expr.ParseStatementTarget();
         m_tokens.ExpectKeyword(Kw::In, ErrExpectedIn);
         stmt->collection = m_expr.Parse();
-        EndStatement();
-        ++m_forDepth;
-        ParseBlock(stmt->body);
-        --m_forDepth;
-        m_tokens.ExpectKeyword(Kw::Next, ErrExpectedNext);
-        if (m_tokens.Is(Tok::Identifier) && m_tokens.Peek().keyword == Kw::None)
-            m_tokens.Take();
+        ParseForBody(stmt->body);
         block.push_back(std::move(stmt));
         return;
     }
@@ -510,14 +504,20 @@ void Parser::ParseFor(Block& block, const Token& start)
     stmt->to = m_expr.Parse();
     if (m_tokens.AcceptKeyword(Kw::Step))
         stmt->step = m_expr.Parse();
+    ParseForBody(stmt->body);
+    block.push_back(std::move(stmt));
+}
+
+// The body of either For loop up to its Next, which may name the loop variable.
+void Parser::ParseForBody(Block& body)
+{
     EndStatement();
     ++m_forDepth;
-    ParseBlock(stmt->body);
+    ParseBlock(body);
     --m_forDepth;
     m_tokens.ExpectKeyword(Kw::Next, ErrExpectedNext);
     if (m_tokens.Is(Tok::Identifier) && m_tokens.Peek().keyword == Kw::None)
         m_tokens.Take();
-    block.push_back(std::move(stmt));
 }
 
 void Parser::ParseDo(Block& block, const Token& start)

@@ -42,6 +42,7 @@ private:
     void ParseIf(Block& block, const Token& start);
     void ParseSelect(Block& block, const Token& start);
     void ParseFor(Block& block, const Token& start);
+    void ParseForBody(Block& body);
     void ParseDo(Block& block, const Token& start);
     void ParseWhile(Block& block, const Token& start);
     void ParseWith(Block& block, const Token& start);

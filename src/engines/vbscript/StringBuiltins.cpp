@@ -2,6 +2,7 @@
 
 #include "engines/vbscript/Coerce.h"
 #include "engines/vbscript/Errors.h"
+#include "platform/TextCodec.h"
 
 #include <QStringList>
 
@@ -271,38 +272,38 @@ Value Space(Interpreter&, Frame&, Args a)
     return Value::String(QString(NonNegative(a[0]), u' '));
 }
 
-Value Asc(Interpreter&, Frame&, Args a)
+// The first character of the argument; an empty text or Null is an error.
+QChar FirstCharacter(Args a)
 {
     if (a[0].isNull())
         Throw(ErrInvalidNull);
     const QString s = ToString(a[0]);
     if (s.isEmpty())
         Throw(ErrInvalidCall);
-    return Value::Integer(static_cast<std::int16_t>(s[0].unicode()));
+    return s[0];
+}
+
+// Asc and Chr work in the ANSI code page, Windows-1252, so that
+// Asc(Chr(n)) = n; a character outside it reads as '?', as a conversion to
+// that code page gives.
+Value Asc(Interpreter&, Frame&, Args a)
+{
+    const std::optional<QByteArray> ansi = platform::TextCodec::EncodeWindows1252(QString(FirstCharacter(a)));
+    return Value::Integer(ansi ? static_cast<std::int16_t>(static_cast<quint8>(ansi->at(0))) : std::int16_t(u'?'));
 }
 
 Value AscW(Interpreter&, Frame&, Args a)
 {
-    if (a[0].isNull())
-        Throw(ErrInvalidNull);
-    const QString s = ToString(a[0]);
-    if (s.isEmpty())
-        Throw(ErrInvalidCall);
-    return Value::Integer(static_cast<std::int16_t>(s[0].unicode()));
+    return Value::Integer(static_cast<std::int16_t>(FirstCharacter(a).unicode()));
 }
 
-// Chr reads 128–159 as Windows-1252, as the language's ANSI code page does.
 Value Chr(Interpreter&, Frame&, Args a)
 {
-    static const char16_t cp1252[32] = {
-        0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x8D, 0x017D, 0x8F, 0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178};
     const int code = ToLong(a[0]);
     if (code < 0 || code > 255)
         Throw(ErrInvalidCall);
-    const char16_t c = code >= 128 && code < 160 ? cp1252[code - 128] : static_cast<char16_t>(code);
-    return Value::String(QString(QChar(c)));
+    const char byte = static_cast<char>(code);
+    return Value::String(platform::TextCodec::DecodeWindows1252(QByteArrayView(&byte, 1)));
 }
 
 Value ChrW(Interpreter&, Frame&, Args a)

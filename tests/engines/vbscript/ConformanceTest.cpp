@@ -319,6 +319,7 @@ TEST(VBScriptConformance, StringFunctions)
         {u"Print UCase(\"aBc\"), LCase(\"AbC\"), String(3, \"x\"), String(2, 65), \"[\" & Space(2) & \"]\"",
          u"ABC abc xxx AA [  ]"},
         {u"Print Asc(\"A\"), Chr(65), ChrW(8364), AscW(ChrW(8364)), Chr(128)", u"65 A € 8364 €"},
+        {u"Print Asc(Chr(128)), Asc(Chr(159)), Asc(\"é\"), Asc(ChrW(12354)), AscW(Chr(128))", u"128 159 233 63 8364"},
         {u"Print StrReverse(\"abc\"), Hex(255), Hex(-1), Hex(CLng(-1)), Oct(8)", u"cba FF FFFF FFFFFFFF 10"},
         {u"Print Join(Filter(Array(\"ab\", \"cd\", \"abc\"), \"ab\"), \",\"), Join(Filter(Array(\"ab\", \"cd\"), \"ab\", False))",
          u"ab,abc cd"},

@@ -117,9 +117,12 @@ TEST_F(FrameFixture, FileLineReportsUseTheFixedForms)
     ReportFileLineMessage(u"no line"_s, 0, u"/a/b.js"_s);
     ReportFileLineMessageText(u"text line"_s, u"7-9"_s, u"/a/b.js"_s);
     ReportFileLineMessageText(u"empty"_s, QString(), u"/a/b.js"_s);
+    // Percent signs in a path or message are text, not places to fill.
+    ReportFileLineMessage(u"100%1 done"_s, 3, u"/a/x%2Fy%1.js"_s);
     EXPECT_EQ(Results()->Text(),
         u"File \"/a/b.js\" Line 12: missing ;\nFile \"/a/b.js\" : no line\n"
-        u"File \"/a/b.js\" Line 7-9 : text line\nFile \"/a/b.js\" : empty\n"_s);
+        u"File \"/a/b.js\" Line 7-9 : text line\nFile \"/a/b.js\" : empty\n"
+        u"File \"/a/x%2Fy%1.js\" Line 3: 100%1 done\n"_s);
 }
 
 TEST_F(FrameFixture, TargetedOutputAndClearingReachTheNamedTab)

@@ -41,7 +41,7 @@ void PostOutputText(const QString& text, int appendMode, COutputEdit* target, in
 QString FormatFileLineMessage(const QString& message, int line, const QString& path)
 {
     if (line >= 1)
-        return u"File \"%1\" Line %2: %3"_s.arg(DisplayPath(path)).arg(line).arg(message);
+        return u"File \"%1\" Line %2: %3"_s.arg(DisplayPath(path), QString::number(line), message);
     return u"File \"%1\" : %2"_s.arg(DisplayPath(path), message);
 }
 

@@ -46,7 +46,7 @@ void CIdeCommandLineInfo::ParseCommandLine(const QStringList& arguments)
 {
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
-        const bool isSwitch = argument.size() > 1 && argument.startsWith(u'-');
+        const bool isSwitch = argument.startsWith(u'-');
         ParseParam(isSwitch ? argument.mid(1) : argument, isSwitch, i + 1 == arguments.size());
     }
 }

@@ -55,6 +55,9 @@ TEST(CIdeCommandLineInfo, ParsesEverySwitch)
             u"tool.script"_s, -1, -1, u"Build"_s, u"x"_s, true, true, false },
         { { u"-methodical"_s, u"a.txt"_s }, C::FileOpen, u"a.txt"_s, -1, -1, cmd, {}, false, true, false },
         { { u"-noactivate"_s }, C::FileNew, {}, -1, -1, cmd, {}, false, false, false },
+        // A lone dash is an empty switch, ignored; it never names a file.
+        { { u"-"_s, u"a.txt"_s }, C::FileOpen, u"a.txt"_s, -1, -1, cmd, {}, false, true, false },
+        { { u"-"_s }, C::FileNew, {}, -1, -1, cmd, {}, false, true, false },
         // A leading slash is an absolute path on this system, never a switch.
         { { u"/p"_s }, C::FileOpen, u"/p"_s, -1, -1, cmd, {}, false, true, false },
         { { u"/tmp/a b.txt"_s, u"second"_s }, C::FileOpen, u"/tmp/a b.txt"_s, -1, -1, cmd, {}, false, true,
@@ -74,6 +77,15 @@ TEST(CIdeCommandLineInfo, ParsesEverySwitch)
         EXPECT_EQ(info.m_bRunEmbedded, c.embedded);
         EXPECT_EQ(info.m_bShowSplash, !c.embedded);
     }
+}
+
+TEST(CIdeCommandLineInfo, AutomationSwitchInAnyCaseHidesTheSplash)
+{
+    const CIdeCommandLineInfo info = Parse({ u"-AUTOMATION"_s });
+    EXPECT_TRUE(info.m_bRunAutomated);
+    EXPECT_FALSE(info.m_bShowSplash);
+    EXPECT_FALSE(info.m_userControl);
+    EXPECT_EQ(info.m_nShellCommand, CIdeCommandLineInfo::FileNew);
 }
 
 TEST(CIdeCommandLineInfo, PrintToFillsPrinterDriverAndPort)

@@ -163,10 +163,20 @@ std::int64_t ToCurrency(const Value& value)
     const Value& v = value.deref();
     if (v.type() == Type::Currency)
         return v.currency();
-    const double scaled = std::nearbyint(ToDouble(v) * 10000.0);
-    if (!(std::fabs(scaled) < 9.2233720368547e18))
+    // Amounts a double holds whole keep the double product's rounding of
+    // halves; larger ones need the wider product to keep their last digits.
+    const double d = ToDouble(v);
+    const double scaled = d * 10000.0;
+    return ScaledToCurrency(std::fabs(scaled) < 0x1p53 ? scaled : static_cast<long double>(d) * 10000.0L);
+}
+
+std::int64_t ScaledToCurrency(long double scaled)
+{
+    const long double r = std::nearbyint(scaled);
+    // 2^63 is exact in a long double; every value below it fits the 64 bits.
+    if (!(r >= -9223372036854775808.0L && r < 9223372036854775808.0L))
         Throw(ErrOverflow);
-    return static_cast<std::int64_t>(scaled);
+    return static_cast<std::int64_t>(r);
 }
 
 bool ToBool(const Value& value)

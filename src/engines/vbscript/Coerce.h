@@ -36,5 +36,8 @@ bool IsDate(const Value& v);
 
 // Double → Long with overflow check, for callers that already have a number.
 std::int32_t RoundToLong(double d);
+// An amount in ten-thousandths → Currency, rounded half to even, with the
+// overflow check; long double keeps all 64 bits of the largest amounts.
+std::int64_t ScaledToCurrency(long double scaled);
 
 } // namespace engines::vbscript

@@ -94,10 +94,7 @@ Value AddSubMul(BinOp op, const Number& x, const Number& y)
         const long double a = x.rank == Rank::Currency ? x.i / 10000.0L : static_cast<long double>(x.i);
         const long double b = y.rank == Rank::Currency ? y.i / 10000.0L : static_cast<long double>(y.i);
         const long double r = op == BinOp::Add ? a + b : op == BinOp::Sub ? a - b : a * b;
-        const long double scaled = std::nearbyint(r * 10000.0L);
-        if (!(std::fabs(scaled) < 9.2233720368547e18L))
-            Throw(ErrOverflow);
-        return Value::Currency(static_cast<std::int64_t>(scaled));
+        return Value::Currency(ScaledToCurrency(r * 10000.0L));
     }
     const double a = AsDouble(x);
     const double b = AsDouble(y);
@@ -118,10 +115,7 @@ Value Divide(const Number& x, const Number& y)
         Throw(a == 0 ? ErrOverflow : ErrDivisionByZero);
     const Rank rank = ResultRank(BinOp::Div, x.rank, y.rank);
     if (rank == Rank::Currency) {
-        const double scaled = std::nearbyint(a / b * 10000.0);
-        if (!(std::fabs(scaled) < 9.2233720368547e18))
-            Throw(ErrOverflow);
-        return Value::Currency(static_cast<std::int64_t>(scaled));
+        return Value::Currency(ScaledToCurrency(static_cast<long double>(a) / b * 10000.0L));
     }
     return FitDouble(a / b, rank == Rank::Single ? Rank::Single : Rank::Double);
 }

@@ -348,6 +348,9 @@ TEST(VBScriptConformance, ConversionFunctions)
         {u"Print CLng(\"x\")", u"error 13"},
         {u"Print CBool(\"maybe\")", u"error 13"},
         {u"Print CLng(\"&H10\"), CDbl(\"1,000.5\")", u"16 1000.5"},
+        {u"Print CCur(922337203685477), CCur(-922337203685477)", u"922337203685477 -922337203685477"},
+        {u"Print CCur(1E15)", u"error 6"},
+        {u"Print CCur(922337203685477) + 1", u"error 6"},
     });
 }
 

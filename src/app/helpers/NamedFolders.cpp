@@ -96,12 +96,17 @@ QString ChooseAliasFolder(const QString& name)
 }
 
 // The folder a relative prefix such as "..\" leads to from the named folder.
+// Only its steps count: a leading separator ("@/Tools") does not make it a
+// path from the root.
 QString ApplyRelativePrefix(const QString& prefix, const QString& folder)
 {
-    if (prefix.isEmpty())
+    qsizetype first = 0;
+    while (first < prefix.size() && PathHelpers::IsSeparator(prefix[first]))
+        ++first;
+    if (first == prefix.size())
         return folder;
     QString resolved;
-    return ResolvePathOrUrl(prefix, resolved, folder) ? resolved : folder;
+    return ResolvePathOrUrl(prefix.mid(first), resolved, folder) ? resolved : folder;
 }
 
 } // namespace

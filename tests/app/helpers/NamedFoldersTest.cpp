@@ -51,6 +51,8 @@ TEST_F(CNamedFolders, ExpandsNamesWithoutRegardToCase)
         { u"@tools\\x"_s, m_product + u"/Tools/x"_s },
         { u"  @Tools  "_s, m_product + u"/Tools"_s }, // blanks around are trimmed
         { u"@..\\Tools\\x"_s, m_product + u"/x"_s }, // a relative prefix climbs from the named folder
+        { u"@/Tools/x"_s, m_product + u"/Tools/x"_s }, // a separator alone climbs nowhere
+        { u"@\\Tools\\x"_s, m_product + u"/Tools/x"_s },
         { u"@ToolsExtra\\x"_s, u"@ToolsExtra/x"_s }, // names match whole components only
         { u"@Unknown\\f.txt"_s, u"@Unknown/f.txt"_s },
         { u"C:\\plain\\path"_s, u"C:/plain/path"_s },

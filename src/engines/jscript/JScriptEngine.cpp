@@ -102,6 +102,10 @@ bool JScriptEngine::ParseScriptText(const QString& text, std::uintptr_t sourceCo
 {
     if (m_state == ScriptState::Closed)
         return false;
+    // A stop aimed at script that has returned since must not make the
+    // engine refuse new text (the syntax check runs outside any entry).
+    if (m_depth == 0)
+        m_js->setInterrupted(false);
     auto parsed = std::make_unique<ParsedText>();
     parsed->tag = u"part%1"_s.arg(m_texts.size() + 1);
     parsed->sourceContext = sourceContext;

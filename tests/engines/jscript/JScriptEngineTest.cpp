@@ -249,6 +249,17 @@ TEST(JScriptEngine, EndlessLoopStopsWhenInterruptedFromAnotherThread)
     EXPECT_EQ(s.Call(QStringLiteral("Fine")).ToInt32().value, 1) << "the next call runs again";
 }
 
+TEST(JScriptEngine, StopOfAnIdleScriptDoesNotRefuseTheNextText)
+{
+    Started s(QStringLiteral("function Fine() { return 1; }\n"));
+    s.engine.Interrupt();
+    EXPECT_TRUE(s.engine.ParseScriptText(QStringLiteral("Host.count = 4;\nfunction Later() { return 2; }\n"), 0,
+                                         MakeScriptLineNumber(2, 1)));
+    EXPECT_EQ(s.site.host->GetCount(), 4);
+    EXPECT_EQ(s.Call(QStringLiteral("Later")).ToInt32().value, 2);
+    EXPECT_TRUE(s.site.errors.empty()) << "a stop that found nothing running is not an error";
+}
+
 TEST(JScriptEngine, InterruptFromInsideAHostCallEndsTheScript)
 {
     Started s(QStringLiteral("function Run() { Host.count = 1; Host.stop(); Host.count = 2; for (;;) {} }\n"));

@@ -204,10 +204,13 @@ QString ToFolderAliasPath(const QString& path)
     const QString normalized = PathHelpers::NormalizeSeparators(path);
     QString display = path;
     for (const FolderAlias& alias : *aliases) {
-        const QString folder = PathHelpers::NormalizeSeparators(alias.folder);
+        // A folder defined with a trailing separator matches as the folder
+        // itself, and the rest of the path keeps its separator after the name.
+        const QString folder = PathHelpers::StripTrailingSeparators(alias.folder);
         if (folder.isEmpty() || !normalized.startsWith(folder) || !EndsComponent(normalized, folder.size()))
             continue;
-        display = alias.name + normalized.mid(folder.size());
+        const bool isRoot = PathHelpers::IsSeparator(folder.back());
+        display = alias.name + normalized.mid(isRoot ? folder.size() - 1 : folder.size());
         break;
     }
     std::lock_guard lock(Registry().mutex);

@@ -76,6 +76,14 @@ TEST_F(CNamedFolders, DisplayFormUsesTheLongestMatchingFolder)
     EXPECT_EQ(ToFolderAliasPath(m_product + u"x/c.txt"_s), m_product + u"x/c.txt"_s);
     EXPECT_EQ(ToFolderAliasPath(u"@Tools/a"_s), u"@Tools/a"_s);
     EXPECT_EQ(ToFolderAliasPath(u"$x/a"_s), u"$x/a"_s);
+    // A folder defined with its trailing separator keeps the separator after the name.
+    DefineFolderAlias(u"Slashed"_s, m_product + u"/Tools/EventHandlers/"_s, false);
+    EXPECT_EQ(ToFolderAliasPath(m_product + u"/Tools/EventHandlers/a.script"_s), u"@Slashed/a.script"_s);
+    EXPECT_EQ(ToFolderAliasPath(m_product + u"/Tools/EventHandlers"_s), u"@Slashed"_s);
+    DefineFolderAlias(u"Slashed"_s, QString(), false);
+    DefineFolderAlias(u"Top"_s, u"/"_s, false);
+    EXPECT_EQ(ToFolderAliasPath(u"/nowhere/x.txt"_s), u"@Top/nowhere/x.txt"_s);
+    DefineFolderAlias(u"Top"_s, QString(), false);
     SetNamedDirectoriesEnabled(false);
     EXPECT_EQ(ToFolderAliasPath(m_product + u"/b.txt"_s), m_product + u"/b.txt"_s);
     SetNamedDirectoriesEnabled(true);

@@ -73,8 +73,8 @@ void LiteralScan::Step()
         Class();
         break;
     case u'(':
-        if (At(m_pos) == u'?')
-            m_usable = false; // flags and look-arounds
+        if (At(m_pos) == u'?' || At(m_pos) == u'*')
+            m_usable = false; // flags, look-arounds and verbs that can end the whole search
         EndRun();
         ++m_depth;
         break;
@@ -112,8 +112,10 @@ void LiteralScan::Escape()
     const QChar c = At(m_pos++);
     if (c.isNull()) {
         m_usable = false;
-    } else if (c == u'd' || c == u'w' || c == u'b' || c == u'B') {
+    } else if (c == u'd' || c == u'w' || c == u'b' || c == u'B' || c == u'<' || c == u'>') {
         EndRun(); // classes and word boundaries that never touch a line break
+    } else if (c == u'`' || c == u'\'') {
+        m_usable = false; // the start or end of the whole text, not of a line
     } else if (!c.isLetterOrNumber() && !c.isSpace() && c.unicode() < 128) {
         Literal(c, m_pos - 2);
     } else {
@@ -130,8 +132,10 @@ void LiteralScan::Class()
     if (At(m_pos) == u']')
         ++m_pos;
     while (m_pos < m_pattern.size() && m_pattern[m_pos] != u']') {
-        if (m_pattern[m_pos] == u'\\' || m_pattern[m_pos] == u'[')
-            m_usable = false; // escapes and named classes may include line breaks
+        // Escapes and named classes may include line breaks, and so may a
+        // range from a control character.
+        if (m_pattern[m_pos] == u'\\' || m_pattern[m_pos] == u'[' || m_pattern[m_pos] < u' ')
+            m_usable = false;
         ++m_pos;
     }
     ++m_pos;
@@ -141,8 +145,15 @@ void LiteralScan::Class()
 void LiteralScan::Quantifier(QChar c)
 {
     if (c == u'{') {
-        while (m_pos < m_pattern.size() && m_pattern[m_pos] != u'}')
+        // A brace that does not open a repeat count is a literal brace, and
+        // the pattern goes on after it; such rare patterns are searched whole.
+        const auto countCharacter = [](QChar x) { return (x >= u'0' && x <= u'9') || x == u','; };
+        while (m_pos < m_pattern.size() && countCharacter(m_pattern[m_pos]))
             ++m_pos;
+        if (At(m_pos) != u'}') {
+            m_usable = false;
+            return;
+        }
         ++m_pos;
     }
     // A lazy or possessive mark belongs to the quantifier.

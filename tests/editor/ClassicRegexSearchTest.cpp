@@ -95,6 +95,13 @@ TEST(CSearchLiteralFilter, KeepsOnlyLiteralsEveryMatchContains)
         { u"x[^y]z"_s, false, QString() },
         { u"(?i)abc"_s, false, QString() },
         { u"a\\nb"_s, false, QString() },
+        { u"\\<cat\\>"_s, true, u"cat"_s }, // word start and end, not literals
+        { u"\\`ab"_s, false, QString() },    // the start and end of the whole text
+        { u"ab\\'"_s, false, QString() },
+        { u"x{a.b}"_s, false, QString() }, // a literal brace, then "."
+        { u"ab{2,3}c"_s, true, u"a"_s },
+        { u"a(*COMMIT)b"_s, false, QString() },
+        { u"a[\n]b"_s, false, QString() },
     };
     for (const auto& row : rows) {
         const auto filter = CSearchLiteralFilter::ForPattern(row.pattern, RegexCase::Sensitive);

@@ -485,3 +485,66 @@ TEST(CRegexSearch, GeneratedPatternsEqualTheJoinedTextModel)
     }
     EXPECT_LT(givenUp, 30);
 }
+
+TEST(CRegexSearch, LineByLineSearchEqualsTheJoinedTextModel)
+{
+    // Patterns whose meaning depends on what lies beyond a line or before
+    // the search's start: the line-by-line search must not take them for
+    // plain literals or for patterns that stay inside one line.
+    const struct {
+        QString pattern;
+        QStringList lines;
+        RegexCase matchCase = RegexCase::Sensitive;
+        // Find Previous is compared too, except where a search from each
+        // candidate start would see the start of the text there, or be cut
+        // short by an earlier failed commit, unlike one pass over the text.
+        bool previous = true;
+    } rows[] = {
+        { u"\\<cat"_s, { u"the cat"_s, u"concat cat"_s } }, // start of a word
+        { u"cat\\>"_s, { u"cats"_s, u"a cat"_s } },         // end of a word
+        { u"\\`ab"_s, { u"ab"_s, u"ab"_s }, RegexCase::Sensitive, false }, // start of the text only
+        { u"ab\\'"_s, { u"ab"_s, u"ab"_s } },                // end of the text only
+        { u"x{a.b}"_s, { u"x{a"_s, u"b}"_s } },              // a brace that repeats nothing is a literal
+        { u"x{1,2}y{q"_s, { u"xy{q"_s } },
+        { u"a(*COMMIT)b"_s, { u"ac"_s, u"ab"_s }, RegexCase::Sensitive, false }, // a failed commit ends the search
+        { u"a[\n]b"_s, { u"a"_s, u"b"_s } },        // a set that holds a line break
+        { u"^ab$"_s, { u"ab"_s, u"xab"_s, u"ab"_s } },
+        { u"\\bab\\b"_s, { u"ab"_s, u"cab"_s, u"ab_"_s, u"ab"_s } },
+        { u"K"_s, { u"\u212A\u017F"_s, u"k"_s }, RegexCase::Insensitive },
+        { u"st"_s, { u"\u017Ft \u00DFt"_s, u"ST"_s }, RegexCase::Insensitive },
+        { u"[A-c]+"_s, { u"Zz_`[d"_s, u"xC^"_s }, RegexCase::Insensitive },
+        { u"[_-z]+"_s, { u"Zz_`[A"_s }, RegexCase::Insensitive },
+        { u"x*"_s, { u""_s, u"ax"_s, u""_s } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE((row.pattern + u" in ["_s + row.lines.join(u'\n') + u"]"_s
+            + (row.matchCase == RegexCase::Insensitive ? u" ignoring case"_s : QString()))
+                         .toStdString());
+        const JoinedText joined(row.lines);
+        CTestSearchSite site(joined.lines);
+        auto search = Search(row.pattern, WholeWord::No, row.matchCase);
+        ASSERT_TRUE(search);
+        const boost::u32regex re = Expression(row.pattern, row.matchCase);
+        std::vector<std::pair<qsizetype, qsizetype>> expected;
+        for (qsizetype from = 0;;) {
+            const auto match = joined.Search(re, from, joined.text.size(), false);
+            if (!match)
+                break;
+            expected.push_back(*match);
+            from = match->second;
+        }
+        std::vector<std::pair<qsizetype, qsizetype>> found;
+        for (const CSearchRange& match : AllMatches(*search, site))
+            found.emplace_back(JoinedOffset(joined.lines, match.start), JoinedOffset(joined.lines, match.end));
+        EXPECT_EQ(found, expected);
+        if (!row.previous)
+            continue;
+        const auto previous = joined.Previous(re, joined.text.size());
+        const CSearchResult result = search->FindPreviousInLines(site, PositionOf(joined.lines, joined.text.size()));
+        EXPECT_EQ(bool(result), previous.has_value());
+        if (result && previous) {
+            EXPECT_EQ(JoinedOffset(joined.lines, result.range.start), previous->first);
+            EXPECT_EQ(JoinedOffset(joined.lines, result.range.end), previous->second);
+        }
+    }
+}

@@ -273,12 +273,14 @@ bool RunDoCommand(const QString& path, int id, OptionalArg data, bool lookUpAgai
     const CallOutcome outcome = CallFunction(*entry, u"DoCommand"_s, &entry->doCommandId,
                                              {Variant(id), data ? *data : Variant()}, nullptr, lookUpAgain);
     --g_doCommandsInProgress;
+    // Judged by this call, not by the entry's identifier: a call served by a
+    // temporary site (another thread) leaves that identifier unresolved.
+    if ((outcome == CallOutcome::NoScript || outcome == CallOutcome::NoFunction) && g_traceScripts)
+        WriteOutputText(u"Trace: \""_s + path + u"\" does not have a DoCommand() function\r\n"_s, OUTPUT_APPEND_TEXT);
     if (outcome == CallOutcome::NoScript)
         return false;
     if (outcome != CallOutcome::NoFunction)
         RecordDoCommand(path, id, data, mayRecord);
-    if (entry->doCommandId == CScriptCacheEntry::Unresolved && g_traceScripts)
-        WriteOutputText(u"Trace: \""_s + path + u"\" does not have a DoCommand() function\r\n"_s, OUTPUT_APPEND_TEXT);
     return true;
 }
 

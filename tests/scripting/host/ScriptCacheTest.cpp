@@ -211,3 +211,26 @@ TEST_F(CScriptCacheTest, CommandCallsAreRecordedIntoAMacroUnlessExcluded)
     ClearDoNotRecordPaths();
     EXPECT_EQ(recorder.lines, QStringList{QStringLiteral("\tRunDoCommand(\"%1\", 7, \"d\");\n").arg(recorded)});
 }
+
+TEST_F(CScriptCacheTest, TraceNamesOnlyCommandScriptsWithoutDoCommand)
+{
+    const QString path = Write(QStringLiteral("TracedWorker.script"), Counting);
+    const QString missing = folder.filePath(QStringLiteral("Missing.script"));
+    SetTraceScripts(true);
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        RunDoCommand(path, 1);
+        done = true;
+    });
+    MessageHub::WaitPumping([&] { return done.load(); }, WaitTime(10000));
+    worker.join();
+    EXPECT_FALSE(RunDoCommand(missing, 2));
+    SetTraceScripts(false);
+    EXPECT_EQ(CXSiteTestHost::Outputs(), (QStringList{QStringLiteral("loaded"), QStringLiteral("command 1 1")}));
+    EXPECT_EQ(environment.OutputText(),
+              QStringLiteral("File \"%1\" :  - running script"
+                             "File \"%2\" :  - running script"
+                             "Warning: script path, \"%2\", is invalid - no script will be executed\r\n"
+                             "Trace: \"%2\" does not have a DoCommand() function\r\n")
+                  .arg(path, missing));
+}

@@ -53,10 +53,8 @@ Value DateSerial(Interpreter&, Frame&, Args a)
 
 Value TimeSerial(Interpreter&, Frame&, Args a)
 {
-    const double t = TimeFromParts(ToLong(a[0]), ToLong(a[1]), ToLong(a[2]));
     // A negative time is stored as a day before 30 Dec 1899 plus a positive time.
-    const double day = std::floor(t);
-    return Value::Date(day == 0 ? t : CombineDate(day, t - day));
+    return Value::Date(LinearToDate(TimeFromParts(ToLong(a[0]), ToLong(a[1]), ToLong(a[2]))));
 }
 
 Value DateValue(Interpreter&, Frame&, Args a)
@@ -151,6 +149,11 @@ double AddMonths(double date, int months)
     return CombineDate(*first + day - 1, time);
 }
 
+double AddDays(double date, double days)
+{
+    return LinearToDate(DateToLinear(date) + days);
+}
+
 Value DateAdd(Interpreter&, Frame&, Args a)
 {
     const Interval interval = ParseInterval(a[0]);
@@ -161,11 +164,11 @@ Value DateAdd(Interpreter&, Frame&, Args a)
     case Interval::Year: r = AddMonths(date, static_cast<int>(n * 12)); break;
     case Interval::Quarter: r = AddMonths(date, static_cast<int>(n * 3)); break;
     case Interval::Month: r = AddMonths(date, static_cast<int>(n)); break;
-    case Interval::DayOfYear: case Interval::Day: case Interval::Weekday: r = date + n; break;
-    case Interval::Week: r = date + 7 * n; break;
-    case Interval::Hour: r = date + n / 24.0; break;
-    case Interval::Minute: r = date + n / 1440.0; break;
-    case Interval::Second: r = date + n / 86400.0; break;
+    case Interval::DayOfYear: case Interval::Day: case Interval::Weekday: r = AddDays(date, n); break;
+    case Interval::Week: r = AddDays(date, 7 * n); break;
+    case Interval::Hour: r = AddDays(date, n / 24.0); break;
+    case Interval::Minute: r = AddDays(date, n / 1440.0); break;
+    case Interval::Second: r = AddDays(date, n / 86400.0); break;
     }
     if (r < MinDate || r > MaxDate + 1)
         Throw(ErrInvalidCall);
@@ -176,7 +179,7 @@ Value DateAdd(Interpreter&, Frame&, Args a)
 double Seconds(double date)
 {
     const double day = std::trunc(date);
-    return day * 86400.0 + std::round(std::fabs(date - day) * 86400.0) * (date < 0 ? -1 : 1);
+    return day * 86400.0 + std::round(std::fabs(date - day) * 86400.0);
 }
 
 Value DateDiff(Interpreter&, Frame&, Args a)
@@ -186,7 +189,7 @@ Value DateDiff(Interpreter&, Frame&, Args a)
     const double d2 = ToDate(a[2]);
     const DateParts p1 = SplitDate(d1);
     const DateParts p2 = SplitDate(d2);
-    const double days = std::floor(d2) - std::floor(d1);
+    const double days = std::trunc(d2) - std::trunc(d1);
     double r = 0;
     switch (interval) {
     case Interval::Year: r = p2.year - p1.year; break;
@@ -197,8 +200,8 @@ Value DateDiff(Interpreter&, Frame&, Args a)
     case Interval::Week: {
         // Number of week starts (first day of week) crossed.
         const int first = FirstDay(a, 3);
-        const double start1 = std::floor(d1) - (WeekdayFrom(p1.weekday, first) - 1);
-        const double start2 = std::floor(d2) - (WeekdayFrom(p2.weekday, first) - 1);
+        const double start1 = std::trunc(d1) - (WeekdayFrom(p1.weekday, first) - 1);
+        const double start2 = std::trunc(d2) - (WeekdayFrom(p2.weekday, first) - 1);
         r = (start2 - start1) / 7;
         break;
     }
@@ -207,6 +210,41 @@ Value DateDiff(Interpreter&, Frame&, Args a)
     case Interval::Second: r = Seconds(d2) - Seconds(d1); break;
     }
     return Value::Long(RoundToLong(r));
+}
+
+// firstweekofyear: 1 (or 0) the week of 1 January, 2 the first week with at
+// least four days of the year, 3 the first full week.
+int FirstWeekRule(Args a, std::size_t i)
+{
+    const int rule = Given(a, i) ? ToLong(a[i]) : 1;
+    if (rule < 0 || rule > 3)
+        Throw(ErrInvalidCall);
+    return rule == 0 ? 1 : rule;
+}
+
+// Day number on which week 1 of the year begins; empty outside the date range.
+std::optional<double> FirstWeekStart(int year, int firstDay, int rule)
+{
+    const auto jan1 = DateFromParts(year, 1, 1);
+    if (!jan1)
+        return std::nullopt;
+    const int before = WeekdayFrom(SplitDate(*jan1).weekday, firstDay) - 1;
+    const bool tooShort = (rule == 2 && before > 3) || (rule == 3 && before > 0);
+    return *jan1 - before + (tooShort ? 7 : 0);
+}
+
+// Days before week 1 belong to the last week of the year before; days from
+// the next year's week 1 on are week 1.
+int WeekOfYear(double date, int firstDay, int rule)
+{
+    const double day = std::trunc(date);
+    const int year = SplitDate(day).year;
+    double start = FirstWeekStart(year, firstDay, rule).value_or(day);
+    if (day < start)
+        start = FirstWeekStart(year - 1, firstDay, rule).value_or(start);
+    else if (const auto next = FirstWeekStart(year + 1, firstDay, rule); next && day >= *next)
+        return 1;
+    return static_cast<int>((day - start) / 7) + 1;
 }
 
 Value DatePart(Interpreter&, Frame&, Args a)
@@ -224,12 +262,7 @@ Value DatePart(Interpreter&, Frame&, Args a)
     case Interval::DayOfYear: r = q.dayOfYear(); break;
     case Interval::Day: r = p.day; break;
     case Interval::Weekday: r = WeekdayFrom(p.weekday, first); break;
-    case Interval::Week: {
-        const QDate jan1(p.year, 1, 1);
-        const int jan1Weekday = WeekdayFrom(jan1.dayOfWeek() % 7 + 1, first);
-        r = (q.dayOfYear() - 1 + jan1Weekday - 1) / 7 + 1;
-        break;
-    }
+    case Interval::Week: r = WeekOfYear(date, first, FirstWeekRule(a, 3)); break;
     case Interval::Hour: r = p.hour; break;
     case Interval::Minute: r = p.minute; break;
     case Interval::Second: r = p.second; break;

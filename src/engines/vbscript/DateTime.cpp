@@ -151,6 +151,18 @@ double CombineDate(double day, double timeOfDay)
     return day < 0 ? day - timeOfDay : day + timeOfDay;
 }
 
+double DateToLinear(double date)
+{
+    const double day = std::trunc(date);
+    return day + std::fabs(date - day);
+}
+
+double LinearToDate(double days)
+{
+    const double day = std::floor(days);
+    return CombineDate(day, days - day);
+}
+
 DateParts SplitDate(double date)
 {
     DateParts p;

@@ -32,6 +32,10 @@ double TimeFromParts(int hour, int minute, int second);
 DateParts SplitDate(double date);
 // Joins a day number and a time of day the way OLE dates store them.
 double CombineDate(double day, double timeOfDay);
+// Dates as a straight count of days (a date before 1899 with a time lies
+// after its midnight, not before), for adding and measuring spans, and back.
+double DateToLinear(double date);
+double LinearToDate(double days);
 
 // Reads text such as "12/31/2020", "2020-12-31", "31 December 2020",
 // "10:30 PM" or "1/2/2003 4:05:06". Empty when it is not a date.

@@ -108,11 +108,12 @@ Value InStrRev(Interpreter&, Frame&, Args a)
 }
 
 // Replace(expression, find, replacewith[, start[, count[, compare]]]): the
-// result begins at `start`.
+// result begins at `start`. Unlike most text functions it has no Null result:
+// a Null text is an invalid use of Null.
 Value Replace(Interpreter&, Frame&, Args a)
 {
     if (a[0].isNull() || a[1].isNull() || a[2].isNull())
-        return Value::Null();
+        Throw(ErrInvalidNull);
     const QString s = ToString(a[0]);
     const QString find = ToString(a[1]);
     const QString with = ToString(a[2]);

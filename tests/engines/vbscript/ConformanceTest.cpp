@@ -313,6 +313,9 @@ TEST(VBScriptConformance, StringFunctions)
         {u"Print Replace(\"aaa\", \"a\", \"b\"), Replace(\"abcabc\", \"b\", \"X\", 3), Replace(\"aAa\", \"a\", \"x\", 1, -1, 1)",
          u"bbb caXc xxx"},
         {u"Print Replace(\"abab\", \"b\", \"\", 1, 1)", u"aab"},
+        {u"Print Replace(Null, \"a\", \"b\")", u"error 94"},
+        {u"Print Replace(\"abc\", Null, \"b\")", u"error 94"},
+        {u"Print Replace(\"abc\", \"b\", Null)", u"error 94"},
         {u"a = Split(\"a,b,c\", \",\") : Print UBound(a), a(1), UBound(Split(\"\")), Split(\"x y\")(1)", u"2 b -1 y"},
         {u"a = Split(\"a,b,c\", \",\", 2) : Print UBound(a), a(1)", u"1 b,c"},
         {u"Print \"[\" & Trim(\"  a  \") & \"]\" & LTrim(\" b \") & \"]\" & RTrim(\" c \") & \"]\"", u"[a]b ] c]"},
@@ -395,6 +398,17 @@ TEST(VBScriptConformance, DateFunctions)
          u"12/29/1899 11:00:00 PM 1/1/2000 12:00:00 PM"},
         {u"Print CDate(\"31 December 2020\"), CDate(\"Dec 31, 2020\"), IsDate(\"2020-02-30\")",
          u"12/31/2020 12/31/2020 False"},
+        {u"Print DateAdd(\"d\", -1, #12/30/1899 6:00#), DateAdd(\"h\", -12, #12/30/1899 6:00#)",
+         u"12/29/1899 6:00:00 AM 12/29/1899 6:00:00 PM"},
+        {u"Print DateDiff(\"d\", #12/29/1899 18:00#, #12/30/1899 6:00#), DateDiff(\"h\", #12/29/1899 18:00#, #12/30/1899 6:00#)",
+         u"1 12"},
+        {u"Print DatePart(\"ww\", #1/1/2000#, vbMonday, vbFirstFourDays), DatePart(\"ww\", #1/3/2000#, 2, 2), "
+         u"DatePart(\"ww\", #12/31/2002#, 2, 2), DatePart(\"ww\", #12/31/2004#, 2, 2)",
+         u"52 1 1 53"},
+        {u"Print DatePart(\"ww\", #1/1/2000#, 1, vbFirstFullWeek), DatePart(\"ww\", #1/2/2000#, 1, 3), "
+         u"DatePart(\"ww\", #1/8/2000#, 1, 3), DatePart(\"ww\", #1/9/2000#, 1, 3), DatePart(\"ww\", #1/9/2000#, 1, 0)",
+         u"52 1 1 2 3"},
+        {u"Print DatePart(\"ww\", Now, 1, 4)", u"error 5"},
         {u"Print DateAdd(\"x\", 1, Now)", u"error 5"},
     });
 }

@@ -188,7 +188,11 @@ void SetVariantFromAnsi(Variant& value, QByteArrayView text)
 void StoreVariant(Archive& archive, const Variant& value)
 {
     const Variant& stored = value.Resolved();
-    const VarType type = stored.Type() == (VT_BYREF | VT_DISPATCH) ? VT_DISPATCH : stored.Type();
+    VarType type = stored.Type();
+    if (type == (VT_BYREF | VT_DISPATCH))
+        type = VT_DISPATCH;
+    else if (type == (VT_BYREF | VT_VARIANT))
+        type = VT_EMPTY; // a null or circular chain: no value, and no object flag for the reader to expect
     archive.WriteWord(type);
     switch (type) {
     case VT_I2:

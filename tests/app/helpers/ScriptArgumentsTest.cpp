@@ -341,6 +341,9 @@ TEST(StoredVariant, ByteLayoutIsTheStoredRecordForm)
         { Variant(SafeArray::FromVector({ Variant(1) })), QByteArray::fromHex("0c20") },
         { Variant(DispatchPtr(new EngineFunction)), QByteArray::fromHex("090000000000") },
         { Variant(DispatchPtr()), QByteArray::fromHex("090000000000") },
+        // a reference that leads nowhere has no value: stored as empty, not as
+        // a reference record whose object flag would never follow
+        { Variant::RefTo(static_cast<Variant*>(nullptr)), QByteArray::fromHex("0000") },
     };
     for (const Case& c : cases)
         EXPECT_EQ(Stored({ c.value }).toHex(), c.bytes.toHex());

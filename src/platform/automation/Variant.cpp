@@ -224,8 +224,17 @@ namespace {
 
 const QDate OleEpoch(1899, 12, 30);
 constexpr double MillisecondsPerDay = 86400000.0;
+// Whole days of 0100-01-01 and of the day after 9999-12-31. Before the epoch
+// the fraction counts away from zero, so 0100-01-01 12:00 is -657434.5.
+constexpr double FirstOleDay = -657434.0;
+constexpr double DayAfterLastOleDay = 2958466.0;
 
 } // namespace
+
+bool IsValidOleDate(double oleDate) noexcept
+{
+    return oleDate > FirstOleDay - 1.0 && oleDate < DayAfterLastOleDay; // false for NaN
+}
 
 double OleDateFromDateTime(const QDateTime& dateTime)
 {
@@ -239,6 +248,8 @@ double OleDateFromDateTime(const QDateTime& dateTime)
 
 QDateTime DateTimeFromOleDate(double oleDate)
 {
+    if (!IsValidOleDate(oleDate))
+        return QDateTime();
     const double wholeDays = std::trunc(oleDate);
     double milliseconds = std::round(std::fabs(oleDate - wholeDays) * MillisecondsPerDay);
     qint64 days = static_cast<qint64>(wholeDays);

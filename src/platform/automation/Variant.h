@@ -218,6 +218,10 @@ private:
 // fraction is the time of day, also for dates before 1899-12-30 (-1.25 is
 // 1899-12-29 06:00). Dates carry no time zone; QDateTime values are taken and
 // given in local time, to the millisecond.
+// Dates outside 0100-01-01 to 9999-12-31 (time of day included) are not
+// dates: conversions refuse them and DateTimeFromOleDate gives an invalid
+// QDateTime.
+bool IsValidOleDate(double oleDate) noexcept;
 double OleDateFromDateTime(const QDateTime& dateTime);
 QDateTime DateTimeFromOleDate(double oleDate);
 

@@ -17,9 +17,6 @@ namespace platform {
 
 namespace {
 
-// Dates the automation layer accepts: 0100-01-01 to 9999-12-31.
-constexpr double MinOleDate = -657434.0;
-constexpr double MaxOleDate = 2958466.0;
 // An object's default value may itself be an object; follow a few steps only.
 constexpr int MaxDefaultValueDepth = 8;
 thread_local int t_defaultValueDepth = 0;
@@ -132,7 +129,7 @@ Converted<Variant> ToReal(const Number& number, VarType to)
         return Done(Variant::FromR4(static_cast<float>(real)));
     }
     if (to == VT_DATE) {
-        if (real < MinOleDate || real >= MaxOleDate)
+        if (!IsValidOleDate(real))
             return Overflow();
         return Done(Variant::FromDate(real));
     }
@@ -161,8 +158,11 @@ Converted<Variant> FromScalar(const Variant& value, VarType to)
     const VarType from = value.Type();
     if (from == VT_NULL || from == VT_ERROR)
         return Mismatch();
-    if (to == VT_BSTR)
+    if (to == VT_BSTR) {
+        if (from == VT_DATE && !IsValidOleDate(value.DoubleValue()))
+            return { Variant(), E_INVALIDARG }; // no calendar date to print
         return Done(Variant(TextOf(value)));
+    }
     if (to == VT_BOOL) {
         if (from == VT_BSTR) {
             if (const std::optional<bool> parsed = ParseBoolText(value.StringValue()))
@@ -174,7 +174,7 @@ Converted<Variant> FromScalar(const Variant& value, VarType to)
     }
     if (to == VT_DATE && from == VT_BSTR) {
         if (const std::optional<double> parsed = ParseDateText(value.StringValue()))
-            return Done(Variant::FromDate(*parsed));
+            return IsValidOleDate(*parsed) ? Done(Variant::FromDate(*parsed)) : Overflow();
         return Mismatch();
     }
     const std::optional<Number> number = NumberOf(value);

@@ -128,6 +128,13 @@ TEST(Variant, ConversionTable)
         { Variant(u"2/30/2023"), VT_DATE, nullptr, DISP_E_TYPEMISMATCH },
         { Variant(45000), VT_DATE, u"DATE:45000" },
         { Variant(1e9), VT_DATE, nullptr, DISP_E_OVERFLOW },
+        { Variant(-657434.5), VT_DATE, u"DATE:-657434.5" }, // 0100-01-01 12:00
+        { Variant(-657435.0), VT_DATE, nullptr, DISP_E_OVERFLOW },
+        { Variant(u"1/1/0100 12:00 PM"), VT_DATE, u"DATE:-657434.5" },
+        { Variant(u"1/1/0099"), VT_DATE, nullptr, DISP_E_OVERFLOW },
+        { Variant::FromDate(1e300), VT_BSTR, nullptr, E_INVALIDARG },
+        { Variant::FromDate(std::numeric_limits<double>::quiet_NaN()), VT_BSTR, nullptr, E_INVALIDARG },
+        { Variant::FromDate(1e300), VT_R8, u"R8:1E+300" },
         // empty, null, error
         { Variant(), VT_I4, u"I4:0" },
         { Variant(), VT_BSTR, u"BSTR:" },
@@ -239,6 +246,8 @@ TEST(Variant, OleDatesMatchCalendarDates)
         EXPECT_EQ(DateTimeFromOleDate(c.ole), c.dateTime) << c.ole;
         EXPECT_DOUBLE_EQ(OleDateFromDateTime(c.dateTime), c.ole);
     }
+    EXPECT_FALSE(DateTimeFromOleDate(1e300).isValid());
+    EXPECT_FALSE(DateTimeFromOleDate(-657435.0).isValid());
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime back = DateTimeFromOleDate(Variant::FromDateTime(now).DoubleValue());
     EXPECT_LE(std::abs(back.msecsTo(now)), 1);

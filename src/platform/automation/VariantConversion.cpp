@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -262,8 +263,17 @@ std::optional<double> ParseRadixNumber(QStringView text)
     const int radix = base == u'H' ? 16 : base == u'O' ? 8 : 0;
     if (radix == 0)
         return std::nullopt;
+    const QStringView digits = text.mid(2);
+    // Digits only: the text reader would also take blanks, signs and "0x".
+    const auto isDigit = [radix](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'0' && u <= (radix == 16 ? u'9' : u'7'))
+            || (radix == 16 && ((u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F')));
+    };
+    if (!std::all_of(digits.begin(), digits.end(), isDigit))
+        return std::nullopt;
     bool ok = false;
-    const qulonglong bits = text.mid(2).toULongLong(&ok, radix);
+    const qulonglong bits = digits.toULongLong(&ok, radix);
     if (!ok || bits > 0xFFFFFFFFull)
         return std::nullopt;
     return static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(bits)));

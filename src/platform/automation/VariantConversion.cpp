@@ -404,7 +404,8 @@ QString FormatOleDate(double oleDate)
     const QTime time = dateTime.time();
     const QString timeText = QString::number(time.hour() % 12 == 0 ? 12 : time.hour() % 12)
         + time.toString(u":mm:ss") + (time.hour() < 12 ? u" AM"_s : u" PM"_s);
-    if (std::trunc(oleDate) == 0.0)
+    // The day after rounding decides: 0.9999999999 is already 1899-12-31.
+    if (dateTime.date() == QDate(1899, 12, 30))
         return timeText;
     if (time.msecsSinceStartOfDay() == 0)
         return date;

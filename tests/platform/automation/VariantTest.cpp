@@ -119,6 +119,9 @@ TEST(Variant, ConversionTable)
         { Variant::FromDate(45000.0), VT_BSTR, u"BSTR:3/15/2023" },
         { Variant::FromDate(45000.75), VT_BSTR, u"BSTR:3/15/2023 6:00:00 PM" },
         { Variant::FromDate(0.5), VT_BSTR, u"BSTR:12:00:00 PM" },
+        { Variant::FromDate(-0.5), VT_BSTR, u"BSTR:12:00:00 PM" },
+        { Variant::FromDate(0.9999999999), VT_BSTR, u"BSTR:12/31/1899" },
+        { Variant::FromDate(-0.9999999999), VT_BSTR, u"BSTR:12/29/1899" },
         // currency
         { Variant(12.34567), VT_CY, u"CY:123457" },
         { Variant(u"12.5"), VT_CY, u"CY:125000" },

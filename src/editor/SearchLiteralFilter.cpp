@@ -112,10 +112,13 @@ void LiteralScan::Escape()
     const QChar c = At(m_pos++);
     if (c.isNull()) {
         m_usable = false;
-    } else if (c == u'd' || c == u'w' || c == u'b' || c == u'B' || c == u'<' || c == u'>') {
+    } else if (c == u'd' || c == u'w' || c == u'b' || c == u'<' || c == u'>') {
         EndRun(); // classes and word boundaries that never touch a line break
-    } else if (c == u'`' || c == u'\'') {
-        m_usable = false; // the start or end of the whole text, not of a line
+    } else if (c == u'`' || c == u'\'' || c == u'B') {
+        // The start or end of the whole text, not of a line; and "\B", which
+        // the engine never accepts at the end of what it searches, though
+        // it accepts it before a line break.
+        m_usable = false;
     } else if (!c.isLetterOrNumber() && !c.isSpace() && c.unicode() < 128) {
         Literal(c, m_pos - 2);
     } else {

@@ -101,6 +101,7 @@ TEST(CSearchLiteralFilter, KeepsOnlyLiteralsEveryMatchContains)
         { u"x{a.b}"_s, false, QString() }, // a literal brace, then "."
         { u"ab{2,3}c"_s, true, u"a"_s },
         { u"a(*COMMIT)b"_s, false, QString() },
+        { u"ab\\B"_s, false, QString() },
         { u"a[\n]b"_s, false, QString() },
     };
     for (const auto& row : rows) {

@@ -510,6 +510,7 @@ TEST(CRegexSearch, LineByLineSearchEqualsTheJoinedTextModel)
         { u"a[\n]b"_s, { u"a"_s, u"b"_s } },        // a set that holds a line break
         { u"^ab$"_s, { u"ab"_s, u"xab"_s, u"ab"_s } },
         { u"\\bab\\b"_s, { u"ab"_s, u"cab"_s, u"ab_"_s, u"ab"_s } },
+        { u"\\.\\B"_s, { u"a."_s, u"b.c"_s } }, // not within a word before the line break
         { u"K"_s, { u"\u212A\u017F"_s, u"k"_s }, RegexCase::Insensitive },
         { u"st"_s, { u"\u017Ft \u00DFt"_s, u"ST"_s }, RegexCase::Insensitive },
         { u"[A-c]+"_s, { u"Zz_`[d"_s, u"xC^"_s }, RegexCase::Insensitive },

@@ -273,7 +273,7 @@ QString FormatDate(double date)
 {
     const double day = std::trunc(date);
     const bool hasTime = std::fabs(date - day) > 1e-9;
-    if (day == 0 && hasTime)
+    if (day == 0)
         return FormatTimePart(date);
     if (!hasTime)
         return FormatDatePart(date, false);

@@ -41,8 +41,8 @@ double LinearToDate(double days);
 // "10:30 PM" or "1/2/2003 4:05:06". Empty when it is not a date.
 std::optional<double> ParseDateText(const QString& text);
 
-// The default text of a date: date only when the time is midnight, time only
-// when the day is 30 Dec 1899.
+// The default text of a date: time only when the day is 30 Dec 1899 (so day
+// zero itself reads "12:00:00 AM"), else date only when the time is midnight.
 QString FormatDate(double date);
 QString FormatDatePart(double date, bool longForm);
 QString FormatTimePart(double date, bool withSeconds = true, bool twentyFourHour = false);

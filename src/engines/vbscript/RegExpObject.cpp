@@ -36,6 +36,18 @@ QString TranslatePattern(const QString& pattern, bool multiLine)
     for (qsizetype i = 0; i < pattern.size(); ++i) {
         const QChar c = pattern[i];
         if (c == u'\\' && i + 1 < pattern.size()) {
+            if (pattern[i + 1] == u'u') {
+                // \uXXXX names a character by its code; the regex library
+                // spells it \x{XXXX} and rejects \u, which alone means "u".
+                bool hex = i + 5 < pattern.size();
+                for (qsizetype k = i + 2; hex && k < i + 6; ++k) {
+                    const char16_t h = pattern[k].unicode();
+                    hex = (h >= u'0' && h <= u'9') || (h >= u'a' && h <= u'f') || (h >= u'A' && h <= u'F');
+                }
+                out += hex ? u"\\x{"_s + pattern.mid(i + 2, 4) + u'}' : u"u"_s;
+                i += hex ? 5 : 1;
+                continue;
+            }
             out += c;
             out += pattern[++i];
             continue;

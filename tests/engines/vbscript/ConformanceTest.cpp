@@ -409,6 +409,8 @@ TEST(VBScriptConformance, DateFunctions)
          u"DatePart(\"ww\", #1/8/2000#, 1, 3), DatePart(\"ww\", #1/9/2000#, 1, 3), DatePart(\"ww\", #1/9/2000#, 1, 0)",
          u"52 1 1 2 3"},
         {u"Print DatePart(\"ww\", Now, 1, 4)", u"error 5"},
+        {u"Print CDate(0), TimeSerial(0, 0, 0), CStr(#12/30/1899#), FormatDateTime(0), CDate(\"0:00\") = 0",
+         u"12:00:00 AM 12:00:00 AM 12:00:00 AM 12:00:00 AM True"},
         {u"Print DateAdd(\"x\", 1, Now)", u"error 5"},
     });
 }
@@ -442,6 +444,8 @@ TEST(VBScriptConformance, RegExp)
         {u"Set r = New RegExp : r.Pattern = \"^b$\" : Print r.Test(\"a\" & vbLf & \"b\"), r.Test(\"b\" & vbLf)",
          u"False False"},
         {u"Set r = New RegExp : r.Pattern = \"ABC\" : r.IgnoreCase = True : Print r.Test(\"xabcx\")", u"True"},
+        {u"Set r = New RegExp : r.Pattern = \"\\u0042[\\u0061-\\u0063]\\x41\\u\" : Print r.Test(\"xBbAu\"), r.Test(\"BdAu\")",
+         u"True False"},
         {u"Set r = New RegExp : r.Pattern = \"(\" : Print r.Test(\"x\")", u"error 5017"},
     });
 }

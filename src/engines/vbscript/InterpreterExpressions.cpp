@@ -57,11 +57,15 @@ std::optional<Value> FastBinary(BinOp op, const Value& a, const Value& b)
     if ((a.type() == Type::Double || IsSmallInt(a)) && (b.type() == Type::Double || IsSmallInt(b))) {
         const double x = a.type() == Type::Double ? a.doubleValue() : static_cast<double>(SmallInt(a));
         const double y = b.type() == Type::Double ? b.doubleValue() : static_cast<double>(SmallInt(b));
+        // An infinite result is an overflow, which the general path reports.
+        auto finite = [](double r) {
+            return std::isfinite(r) ? std::optional<Value>(Value::Double(r)) : std::nullopt;
+        };
         switch (op) {
-        case BinOp::Add: return Value::Double(x + y);
-        case BinOp::Sub: return Value::Double(x - y);
-        case BinOp::Mul: return Value::Double(x * y);
-        case BinOp::Div: return y == 0 ? std::nullopt : std::optional<Value>(Value::Double(x / y));
+        case BinOp::Add: return finite(x + y);
+        case BinOp::Sub: return finite(x - y);
+        case BinOp::Mul: return finite(x * y);
+        case BinOp::Div: return y == 0 ? std::nullopt : finite(x / y);
         case BinOp::Eq: return Value::Bool(x == y);
         case BinOp::Ne: return Value::Bool(x != y);
         case BinOp::Lt: return Value::Bool(x < y);

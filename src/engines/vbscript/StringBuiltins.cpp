@@ -234,14 +234,19 @@ Value TrimSpaces(Interpreter&, Frame&, Args a)
     return Value::String(s.mid(begin, end - begin));
 }
 
-Value UCase(Interpreter&, Frame&, Args a)
+// Character by character, so the text keeps its length ("ß" stays "ß"
+// rather than becoming "SS"); characters outside the basic plane stay as they are.
+template <bool Upper>
+Value ChangeCase(Interpreter&, Frame&, Args a)
 {
-    return a[0].isNull() ? Value::Null() : Value::String(ToString(a[0]).toUpper());
-}
-
-Value LCase(Interpreter&, Frame&, Args a)
-{
-    return a[0].isNull() ? Value::Null() : Value::String(ToString(a[0]).toLower());
+    if (a[0].isNull())
+        return Value::Null();
+    QString s = ToString(a[0]);
+    for (QChar& c : s) {
+        if (!c.isSurrogate())
+            c = Upper ? c.toUpper() : c.toLower();
+    }
+    return Value::String(s);
 }
 
 Value StrComp(Interpreter&, Frame&, Args a)
@@ -355,8 +360,8 @@ void AddStringBuiltins(BuiltinTable& t)
     add(u"Trim", &TrimSpaces<0>, 1, 1);
     add(u"LTrim", &TrimSpaces<1>, 1, 1);
     add(u"RTrim", &TrimSpaces<2>, 1, 1);
-    add(u"UCase", &UCase, 1, 1);
-    add(u"LCase", &LCase, 1, 1);
+    add(u"UCase", &ChangeCase<true>, 1, 1);
+    add(u"LCase", &ChangeCase<false>, 1, 1);
     add(u"StrComp", &StrComp, 2, 3);
     add(u"String", &StringOf, 2, 2);
     add(u"Space", &Space, 1, 1);

@@ -336,6 +336,7 @@ TEST(VBScriptConformance, StringFunctions)
          u"Join(Filter(Array(\"Ab\", \"cd\"), \"ab\", True, 1), \",\")",
          u"4 0 Ab"},
         {u"Print Space(-1)", u"error 5"},
+        {u"Print UCase(\"straße\"), Len(UCase(\"ß\")), LCase(\"ÄX\"), Len(LCase(\"İ\"))", u"STRAßE 1 äx 1"},
     });
 }
 

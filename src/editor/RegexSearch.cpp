@@ -44,13 +44,29 @@ QString FromUtf32(const std::basic_string<UChar32>& text)
 
 struct CRegexSearch::Engine
 {
+    // What the last search of one kind saw around its matches, so that the
+    // replacement can match again exactly as the search did: the position
+    // where it looked at nothing before its start, and where it stopped.
+    struct Bounds
+    {
+        CTextPos unseenBefore;
+        CTextPos end;
+    };
+
     CStoreMatcher matcher;
     CSearchGroups lineGroups; // the last line search's match and groups
     CSearchGroups rowGroups;  // the last row search's
+    Bounds lineBounds;
+    Bounds rowBounds;
     CSearchGroups& GroupsFor(SearchUnits units) { return units == SearchUnits::Lines ? lineGroups : rowGroups; }
     const CSearchGroups& GroupsFor(SearchUnits units) const
     {
         return units == SearchUnits::Lines ? lineGroups : rowGroups;
+    }
+    Bounds& BoundsFor(SearchUnits units) { return units == SearchUnits::Lines ? lineBounds : rowBounds; }
+    const Bounds& BoundsFor(SearchUnits units) const
+    {
+        return units == SearchUnits::Lines ? lineBounds : rowBounds;
     }
 };
 
@@ -68,7 +84,7 @@ std::unique_ptr<CRegexSearch> CreateRegexSearch(const QString& pattern, RegexCas
         return nullptr;
     }
     auto engine = std::make_unique<CRegexSearch::Engine>(
-        CRegexSearch::Engine{CStoreMatcher(std::move(expression), pattern, matchCase), {}, {}});
+        CRegexSearch::Engine{CStoreMatcher(std::move(expression), pattern, matchCase), {}, {}, {}, {}});
     return std::unique_ptr<CRegexSearch>(new CRegexSearch(std::move(engine), pattern, matchCase, wholeWord));
 }
 
@@ -117,6 +133,7 @@ CSearchResult CRegexSearch::FindFirst(const CSearchSite& site, SearchUnits units
             return CSearchResult{};
         const CTextBufferIterator first(text, from);
         const CTextBufferIterator last(text, text.End());
+        m_engine->BoundsFor(units) = {from, text.End()};
         CSearchGroups& groups = m_engine->GroupsFor(units);
         if (!m_engine->matcher.Search(text, first, last, flags::match_not_null, groups))
             return CSearchResult{};
@@ -136,6 +153,7 @@ CSearchResult CRegexSearch::FindNext(const CSearchSite& site, SearchUnits units,
             return CSearchResult{};
         CTextBufferIterator first(text, from);
         const CTextBufferIterator last(text, end);
+        m_engine->BoundsFor(units) = {from, end};
         auto matchFlags = flags::match_not_null;
         CSearchGroups& groups = m_engine->GroupsFor(units);
         while (first != last && m_engine->matcher.Search(text, first, last, matchFlags, groups)) {
@@ -159,6 +177,7 @@ CSearchResult CRegexSearch::FindPrevious(const CSearchSite& site, SearchUnits un
     from = std::max(from, CTextPos{}); // a position before the text means its start
     return Guarded(site, units, [&](CSearchText& text) {
         const CTextPos end = std::min(from, text.End());
+        m_engine->BoundsFor(units) = {CTextPos{}, end}; // only the first window may start the text
         CSearchGroups match;
         for (qint64 span = 64;; span *= 4) {
             const CTextPos windowStart{int(std::max<qint64>(0, end.m_line - span)), 0};
@@ -200,7 +219,11 @@ std::optional<CSearchRange> CRegexSearch::GetSubmatch(int index) const
 
 // Formats by matching the expression again on a copy of the lines that the
 // last match touched, so that no iterator into the live text is kept between
-// a search and the replacement.
+// a search and the replacement. The copy shows what the search saw around
+// the match: the line break before its line, the text after it up to where
+// the search stopped (no further than the next line, enough for what looks
+// ahead across a line break), and nothing before it where the search itself
+// started there without looking back.
 std::optional<QString> CRegexSearch::FormatReplacement(const CSearchSite& site, SearchUnits units,
                                                        const QString& format) const
 {
@@ -209,23 +232,28 @@ std::optional<QString> CRegexSearch::FormatReplacement(const CSearchSite& site, 
         return std::nullopt;
     const CSearchRange match = *groups[0];
     CSearchText text(site.SearchLineIndex(), units, std::chrono::milliseconds::max());
+    const Engine::Bounds& bounds = m_engine->BoundsFor(units);
     std::basic_string<UChar32> context;
+    if (match.start.m_line > 0)
+        context.push_back(U'\n');
     size_t matchStart = 0;
     for (CTextBufferIterator it(text, CTextPos{match.start.m_line, 0}); it.Line(); ++it) {
         const CTextPos at = it.Position();
         if (at == match.start)
             matchStart = context.size();
-        if (at.m_line == match.end.m_line && at.m_char >= it.LineLength())
+        if (!(at < bounds.end) || (at.m_line > match.end.m_line && at.m_char >= it.LineLength()))
             break;
         context.push_back(*it);
     }
     boost::match_results<const UChar32*> again;
     auto matchFlags = flags::match_not_null | flags::match_continuous;
-    if (matchStart > 0)
+    const bool seesBefore = matchStart > 0 && match.start != bounds.unseenBefore;
+    if (seesBefore)
         matchFlags |= flags::match_prev_avail;
     const UChar32* begin = context.data();
-    if (!boost::u32regex_search(begin + matchStart, begin + context.size(), again, m_engine->matcher.Expression(), matchFlags,
-                                begin))
+    const UChar32* start = begin + matchStart;
+    if (!boost::u32regex_search(start, begin + context.size(), again, m_engine->matcher.Expression(), matchFlags,
+                                seesBefore ? begin : start))
         return std::nullopt;
     std::basic_string<UChar32> out;
     again.format(std::back_inserter(out), ToUtf32(format), flags::format_default, m_engine->matcher.Expression());

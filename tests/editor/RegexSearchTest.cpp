@@ -132,6 +132,36 @@ TEST(CRegexSearch, SubmatchesAndReplacementFollowTheLastMatch)
     EXPECT_EQ(search->GetSubmatch(0), std::nullopt);
 }
 
+TEST(CRegexSearch, ReplacementFormatsTheMatchTheSearchFound)
+{
+    // The replacement is built from the very match the search found: one cut
+    // short by the end of the searched range, one at a search start that sees
+    // nothing before it, and ones that look at the line break after them.
+    const struct {
+        QString pattern;
+        QStringList lines;
+        CTextPos from;
+        std::optional<CTextPos> to; // none: the first-match search from `from`
+        QString expected;           // the replacement for "<$0>"
+    } rows[] = {
+        { u"\\w+"_s, { u"hello world"_s }, { 0, 0 }, CTextPos { 0, 3 }, u"<hel>"_s },
+        { u"(\\w+) (\\w+)"_s, { u"ab cdef"_s, u"x"_s }, { 0, 0 }, CTextPos { 0, 5 }, u"<ab cd>"_s },
+        { u"^b"_s, { u"ab"_s }, { 0, 1 }, std::nullopt, u"<b>"_s },
+        { u"\\.\\B"_s, { u"a."_s, u"b"_s }, { 0, 0 }, std::nullopt, u"<.>"_s },
+        { u"\\B\\."_s, { u"x"_s, u".a"_s }, { 0, 0 }, std::nullopt, u"<.>"_s },
+        { u"a(?=\\nb)"_s, { u"a"_s, u"b"_s }, { 0, 0 }, std::nullopt, u"<a>"_s },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pattern.toStdString());
+        CTestSearchSite site(row.lines);
+        auto search = Search(row.pattern);
+        const CSearchResult result
+            = row.to ? search->FindNextInLines(site, row.from, *row.to) : search->FindFirstInLines(site, row.from);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(search->FormatReplacementInLines(site, result.range.start, u"<$0>"_s), row.expected);
+    }
+}
+
 TEST(CRegexSearch, BadExpressionIsRefused)
 {
     EXPECT_EQ(CreateRegexSearch(u"(ab"_s, RegexCase::Sensitive, WholeWord::No), nullptr);

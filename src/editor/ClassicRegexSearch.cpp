@@ -84,7 +84,8 @@ std::optional<QString> CClassicRegexSearch::FormatReplacement(const QString& for
     bool inserted = false;
     for (qsizetype i = 0; i < format.size(); ++i) {
         const QChar c = format[i];
-        const int group = i + 1 < format.size() && c == u'\\' ? format[i + 1].digitValue() : -1;
+        const QChar digit = i + 1 < format.size() && c == u'\\' ? format[i + 1] : QChar();
+        const int group = digit >= u'0' && digit <= u'9' ? digit.unicode() - u'0' : -1;
         if (group < 0 || group >= CRegexMatch::GroupCount) {
             out += c;
             continue;

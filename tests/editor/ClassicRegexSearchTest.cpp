@@ -61,6 +61,8 @@ TEST(CClassicRegexSearch, GroupsAndDigitReplacements)
     EXPECT_EQ(search->GetSubmatch(3), std::nullopt);
     EXPECT_EQ(search->FormatReplacementInRows(site, { 0, 4 }, u"\\2 := \\1"_s), u"sum := total"_s);
     EXPECT_EQ(search->FormatReplacementInRows(site, { 0, 4 }, u"no groups"_s), std::nullopt);
+    // Only the digits 0 to 9 name groups; other decimal digits are copied.
+    EXPECT_EQ(search->FormatReplacementInRows(site, { 0, 4 }, u"\\1 \\\u0662"_s), u"total \\\u0662"_s);
 }
 
 TEST(CClassicRegexSearch, OffersOnlyTheForwardRowSearch)

@@ -20,6 +20,11 @@ bool IsNumericLiteral(const Expr& e)
     return e.kind == ExprKind::Literal && static_cast<const LiteralExpr&>(e).value.isNumeric();
 }
 
+bool IsTextLiteral(const Expr& e)
+{
+    return e.kind == ExprKind::Literal && static_cast<const LiteralExpr&>(e).value.isString();
+}
+
 bool IsSmallInt(const Value& v) { return v.type() == Type::Integer || v.type() == Type::Long; }
 std::int64_t SmallInt(const Value& v) { return v.type() == Type::Integer ? v.integer() : v.longValue(); }
 
@@ -123,6 +128,10 @@ Value Interpreter::EvalBinary(const BinaryExpr& e, Frame& frame)
         side = LiteralSide::Left;
     else if (IsNumericLiteral(*e.right))
         side = LiteralSide::Right;
+    else if (IsTextLiteral(*e.left))
+        side = LiteralSide::TextLeft;
+    else if (IsTextLiteral(*e.right))
+        side = LiteralSide::TextRight;
     return Evaluate(e.op, a, b, side);
 }
 

@@ -169,6 +169,10 @@ Interpreter::Flow Interpreter::ExecSelect(const SelectStmt& s, Frame& frame)
                 side = LiteralSide::Right;
             else if (subjectLiteral && subject.isNumeric())
                 side = LiteralSide::Left;
+            else if (v->kind == ExprKind::Literal && candidate.isString())
+                side = LiteralSide::TextRight;
+            else if (subjectLiteral && subject.isString())
+                side = LiteralSide::TextLeft;
             const Value match = Comparison(BinOp::Eq, subject, candidate, side);
             if (match.type() == Type::Boolean && match.boolean())
                 return ExecBlock(c.body, frame);

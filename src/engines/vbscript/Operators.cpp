@@ -321,11 +321,13 @@ int CompareValues(const Value& av, const Value& bv, bool textCompare, LiteralSid
     if (bText && a.isEmpty())
         return compareText(QString(), b.string());
     if (aText || bText) {
-        // Text against a number: a numeric literal converts the text; a
-        // numeric variable is always less than text.
+        // Text against a number: a numeric literal converts the text, a text
+        // literal converts the number; between variables a number is less.
         const bool textIsLeft = aText;
         const bool otherIsLiteral = (textIsLeft && literal == LiteralSide::Right)
                                     || (!textIsLeft && literal == LiteralSide::Left);
+        if ((textIsLeft && literal == LiteralSide::TextLeft) || (!textIsLeft && literal == LiteralSide::TextRight))
+            return compareText(ToString(a), ToString(b));
         const QString& text = textIsLeft ? a.string() : b.string();
         if (otherIsLiteral) {
             const auto n = ParseNumber(text);

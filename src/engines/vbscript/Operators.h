@@ -16,8 +16,10 @@ Value LogicalNot(const Value& a);
 Value Logical(BinOp op, const Value& a, const Value& b);
 
 // How a comparison treats text against numbers: a numeric literal on one side
-// makes numeric text on the other compare as a number.
-enum class LiteralSide : std::uint8_t { None, Left, Right };
+// (Left, Right) makes numeric text on the other compare as a number; a text
+// literal (TextLeft, TextRight) against a number that is not a literal makes
+// the number compare as its text. Between two variables a number is less.
+enum class LiteralSide : std::uint8_t { None, Left, Right, TextLeft, TextRight };
 
 // = <> < > <= >=: Boolean, or Null when either side is Null.
 Value Comparison(BinOp op, const Value& a, const Value& b, LiteralSide literal = LiteralSide::None);

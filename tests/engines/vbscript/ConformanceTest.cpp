@@ -108,7 +108,11 @@ TEST(VBScriptConformance, Comparisons)
 {
     RunTable({
         {u"Print \"abc\" < \"abd\", \"B\" < \"a\", 5 = 5.0, 10 > 9", u"True True True True"},
-        {u"x = 5 : Print x = \"5\"", u"False"},
+        {u"x = 5 : Print x = \"5\", \"5\" = x, x = \"05\"", u"True True False"},
+        {u"x = 2 : Print x > \"10\", x < \"10\", 10 > \"9\", x = \"\"", u"True False True False"},
+        {u"x = True : d = #1/2/2003# : Print x = \"True\", d = \"1/2/2003\", x = \"-1\"", u"True True False"},
+        {u"x = 5 : Select Case x : Case \"5\" : Print \"text\" : Case Else : Print \"else\" : End Select", u"text"},
+        {u"x = 5 : y = \"5\" : Print x = y, x < y", u"False True"},
         {u"s = \"5\" : Print s = 5, s < 10", u"True True"},
         {u"x = 5 : y = \"10\" : Print x < y", u"True"},
         {u"Print StrComp(\"a\", \"A\", 1), StrComp(\"a\", \"B\"), StrComp(\"a\", \"a\")", u"0 1 0"},

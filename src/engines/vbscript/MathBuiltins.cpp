@@ -69,6 +69,22 @@ Value Abs(Interpreter&, Frame&, Args a)
 }
 
 // Round half to even, at `digits` decimals.
+// Currency rounds on its own ten-thousandths, half to even, so that the
+// largest amounts keep all their digits.
+std::int64_t RoundCurrency(std::int64_t scaled, int digits)
+{
+    if (digits >= 4)
+        return scaled;
+    std::int64_t unit = 1;
+    for (int i = digits; i < 4; ++i)
+        unit *= 10;
+    std::int64_t units = scaled / unit;
+    const std::int64_t twiceRest = 2 * (scaled % unit < 0 ? -(scaled % unit) : scaled % unit);
+    if (twiceRest > unit || (twiceRest == unit && units % 2 != 0))
+        units += scaled < 0 ? -1 : 1;
+    return ScaledToCurrency(static_cast<long double>(units) * unit);
+}
+
 Value Round(Interpreter&, Frame&, Args a)
 {
     const Value v = Resolve(a[0]);
@@ -79,6 +95,8 @@ Value Round(Interpreter&, Frame&, Args a)
         Throw(ErrInvalidCall);
     if (v.type() == Type::Integer || v.type() == Type::Long || v.type() == Type::Byte)
         return v;
+    if (v.type() == Type::Currency)
+        return Value::Currency(RoundCurrency(v.currency(), digits));
     const double d = ToDouble(v);
     const double scale = std::pow(10.0, digits);
     double r = std::nearbyint(d * scale) / scale;
@@ -86,8 +104,6 @@ Value Round(Interpreter&, Frame&, Args a)
         r = d;
     if (v.type() == Type::Single)
         return Value::Single(static_cast<float>(r));
-    if (v.type() == Type::Currency)
-        return Value::Currency(static_cast<std::int64_t>(std::nearbyint(r * 10000.0)));
     return Value::Double(r);
 }
 

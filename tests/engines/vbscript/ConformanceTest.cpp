@@ -372,6 +372,9 @@ TEST(VBScriptConformance, MathFunctions)
         {u"Print Round(2.5), Round(3.5), Round(-2.5), Round(2.567, 2), Round(1.005, 1)", u"2 4 -2 2.57 1"},
         {u"Print Round(1.5), Round(0.125, 2), CLng(0.5), CLng(1.5), CInt(-1.5)", u"2 0.12 0 2 -2"},
         {u"Print Sqr(16), Sgn(-5), Sgn(0), Exp(0), Log(1), Atn(1) * 4", u"4 -1 0 1 0 3.14159265358979"},
+        {u"Print Round(CCur(922337203685477)), Round(CCur(-2.5)), Round(CCur(1.2345), 3), Round(CCur(-1.2355), 3), "
+         u"Round(CCur(0.5)), Round(CCur(1.23), 6), TypeName(Round(CCur(1)))",
+         u"922337203685477 -2 1.234 -1.236 0 1.23 Currency"},
         {u"Print Sqr(-1)", u"error 5"},
         {u"Print Log(0)", u"error 5"},
         {u"x = Rnd : Print x >= 0 And x < 1", u"True"},

@@ -21,7 +21,7 @@ namespace {
 
 // The script side of the bridge. Program objects are proxies over a plain
 // object (so `typeof` answers "object", as for any program object in JScript);
-// the traps ask the bridge. Global members are defined on the global object
+// the traps ask the bridge. Global members are defined behind the global object
 // from the item's member table (a name the language already has keeps its
 // meaning), so undeclared names stay errors. Enumerator, VBArray and ActiveXObject
 // are JScript's names for walking collections, reading arrays from other
@@ -56,13 +56,19 @@ const char16_t Prelude[] = uR"JS(
     function makeMethod(holder, name) {
         return function () { return bridge.call(holder, name, Array.prototype.slice.call(arguments)); };
     }
+    // Global members live on an object between the global object and its
+    // prototype: a name the script declares itself (var or function) becomes
+    // the script's own and hides the member, while a plain assignment to an
+    // undeclared member name still reaches the program object.
+    var memberScope = Object.create(Object.getPrototypeOf(globalScope));
+    Object.setPrototypeOf(globalScope, memberScope);
     function defineGlobal(holder, name, isMethod) {
         if (name in globalScope)
             return;
         if (isMethod)
-            Object.defineProperty(globalScope, name, { value: makeMethod(holder, name), writable: true, configurable: true });
+            Object.defineProperty(memberScope, name, { value: makeMethod(holder, name), writable: true, configurable: true });
         else
-            Object.defineProperty(globalScope, name, {
+            Object.defineProperty(memberScope, name, {
                 get: function () { return bridge.get(holder, name); },
                 set: function (value) { bridge.set(holder, name, value); },
                 configurable: true

@@ -139,6 +139,19 @@ TEST(JScriptEngine, HostMembersByNameWithoutRegardToCaseAndAsGlobals)
     EXPECT_EQ(s.site.errors.front().description, QStringLiteral("Object doesn't support this property or method"));
 }
 
+TEST(JScriptEngine, NamesTheScriptDeclaresHideGlobalMembers)
+{
+    // "type" is read-only on the host, "name" writable; "output" a method.
+    Started s(QStringLiteral("var type = 'mine';\nvar name = 'own';\nfunction output(x) { return 'script ' + x; }\n"
+                             "count = 6;\n"
+                             "function Run() { return [type, name, output(1), Host.type, Host.name, count, add(1, 1)].join(','); }\n"));
+    for (const ScriptError& error : s.site.errors)
+        ADD_FAILURE() << error.description.toStdString() << " line " << error.line;
+    EXPECT_EQ(Text(s.Call(QStringLiteral("Run"))), QStringLiteral("mine,own,script 1,TestHost,,6,2"));
+    EXPECT_EQ(s.site.host->GetCount(), 6) << "an undeclared member name still reaches the host";
+    EXPECT_TRUE(s.site.host->outputs.isEmpty());
+}
+
 TEST(JScriptEngine, ValuesCrossTheBoundaryBothWays)
 {
     Started s(QStringLiteral("function Kind(v) { return kindOf(v); }\n"

@@ -43,8 +43,11 @@ Value WholePart(Interpreter&, Frame&, Args a)
     case Type::Byte: case Type::Integer: case Type::Long: return v;
     case Type::Single: return Value::Single(Floor ? std::floor(v.single()) : std::trunc(v.single()));
     case Type::Currency: {
-        const double d = static_cast<double>(v.currency()) / 10000.0;
-        return Value::Currency(static_cast<std::int64_t>(Floor ? std::floor(d) : std::trunc(d)) * 10000);
+        // On the ten-thousandths themselves: a double would drop the last
+        // digits of large amounts.
+        const std::int64_t c = v.currency();
+        const std::int64_t units = c / 10000 - (Floor && c % 10000 < 0 ? 1 : 0);
+        return Value::Currency(ScaledToCurrency(static_cast<long double>(units) * 10000));
     }
     case Type::Date: return Value::Date(Floor ? std::floor(v.date()) : std::trunc(v.date()));
     default: {
@@ -63,7 +66,7 @@ Value Abs(Interpreter&, Frame&, Args a)
     case Type::Integer: case Type::Long: case Type::Byte: case Type::Boolean:
         return ToDouble(v) < 0 ? Negate(v) : (v.type() == Type::Boolean ? Value::Integer(0) : v);
     case Type::Single: return Value::Single(std::fabs(v.single()));
-    case Type::Currency: return Value::Currency(v.currency() < 0 ? -v.currency() : v.currency());
+    case Type::Currency: return Value::Currency(ScaledToCurrency(std::fabs(static_cast<long double>(v.currency()))));
     default: return Value::Double(std::fabs(ToDouble(v)));
     }
 }

@@ -275,7 +275,7 @@ Value Negate(const Value& av)
     case Type::Single: return Value::Single(-a.single());
     case Type::Double: return Value::Double(-a.doubleValue());
     case Type::Date: return Value::Date(-a.date());
-    case Type::Currency: return Value::Currency(-a.currency());
+    case Type::Currency: return Value::Currency(ScaledToCurrency(-static_cast<long double>(a.currency())));
     case Type::String: return Value::Double(-ToDouble(a));
     default: Throw(ErrTypeMismatch);
     }

@@ -375,6 +375,11 @@ TEST(VBScriptConformance, MathFunctions)
         {u"Print Round(CCur(922337203685477)), Round(CCur(-2.5)), Round(CCur(1.2345), 3), Round(CCur(-1.2355), 3), "
          u"Round(CCur(0.5)), Round(CCur(1.23), 6), TypeName(Round(CCur(1)))",
          u"922337203685477 -2 1.234 -1.236 0 1.23 Currency"},
+        {u"c = CCur(-922337203685476.5) : Print Int(c), Fix(c), Int(CCur(2.5)), Int(CCur(-0.0001)), Fix(CCur(-0.9999))",
+         u"-922337203685477 -922337203685476 2 -1 0"},
+        {u"Print Int(CCur(-922337203685477.5))", u"error 6"},
+        {u"c = CCur(-922337203685477) - CCur(0.5808) : Print c : Print -c", u"error 6"},
+        {u"c = CCur(-922337203685477) - CCur(0.5808) : Print Abs(c)", u"error 6"},
         {u"Print Sqr(-1)", u"error 5"},
         {u"Print Log(0)", u"error 5"},
         {u"x = Rnd : Print x >= 0 And x < 1", u"True"},

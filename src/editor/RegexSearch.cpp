@@ -181,14 +181,17 @@ CSearchResult CRegexSearch::FindPrevious(const CSearchSite& site, SearchUnits un
         CSearchGroups match;
         for (qint64 span = 64;; span *= 4) {
             const CTextPos windowStart{int(std::max<qint64>(0, end.m_line - span)), 0};
-            CTextBufferIterator position(text, windowStart);
+            const CTextBufferIterator windowBegin(text, windowStart);
+            CTextBufferIterator position = windowBegin;
             const CTextBufferIterator last(text, end);
             auto matchFlags = flags::match_not_null;
             if (windowStart != CTextPos{0, 0})
                 matchFlags |= flags::match_prev_avail;
             std::optional<CSearchGroups> run; // the first match of the last run of equal ends
             bool preceded = false;
-            while (position != last && m_engine->matcher.Search(text, position, last, matchFlags, match)) {
+            // Each search may look behind its start as far as the window goes,
+            // so that no match the window holds is missed.
+            while (position != last && m_engine->matcher.Search(text, position, last, matchFlags, match, windowBegin)) {
                 if (m_wholeWord == WholeWord::No || IsWholeWord(site, text, *match[0])) {
                     if (!run || (*run)[0]->end != match[0]->end) {
                         preceded = run.has_value();

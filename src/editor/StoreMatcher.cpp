@@ -65,8 +65,15 @@ CStoreMatcher::CStoreMatcher(boost::u32regex expression, const QString& pattern,
 bool CStoreMatcher::Search(CSearchText& text, const CTextBufferIterator& first, const CTextBufferIterator& last,
                            flags::match_flag_type matchFlags, CSearchGroups& groups)
 {
+    return Search(text, first, last, matchFlags, groups, first);
+}
+
+bool CStoreMatcher::Search(CSearchText& text, const CTextBufferIterator& first, const CTextBufferIterator& last,
+                           flags::match_flag_type matchFlags, CSearchGroups& groups, const CTextBufferIterator& base)
+{
+    // Only multi-line patterns can look behind; the line-by-line search has no use for the base.
     if (!m_filter.IsSingleLine()) {
-        if (!boost::u32regex_search(first, last, m_storeResults, m_expression, matchFlags, first))
+        if (!boost::u32regex_search(first, last, m_storeResults, m_expression, matchFlags, base))
             return false;
         CopyGroups(m_storeResults, groups, [](const CTextBufferIterator& at) { return at.Position(); });
         return true;

@@ -37,10 +37,13 @@ public:
 
     const boost::u32regex& Expression() const noexcept { return m_expression; }
 
-    // The first match in [first, last), its groups in `groups`. Throws what
-    // the engine throws, and CSearchTimeout.
+    // The first match in [first, last), its groups in `groups`. A look-behind
+    // may reach back to `base` (at or before `first`). Throws what the engine
+    // throws, and CSearchTimeout.
     bool Search(CSearchText& text, const CTextBufferIterator& first, const CTextBufferIterator& last,
                 boost::regex_constants::match_flag_type flags, CSearchGroups& groups);
+    bool Search(CSearchText& text, const CTextBufferIterator& first, const CTextBufferIterator& last,
+                boost::regex_constants::match_flag_type flags, CSearchGroups& groups, const CTextBufferIterator& base);
 
 private:
     bool SearchLine(CSearchText& text, const CTextBufferIterator& line, int from, int to,

@@ -546,6 +546,7 @@ TEST(CRegexSearch, LineByLineSearchEqualsTheJoinedTextModel)
         { u"[A-c]+"_s, { u"Zz_`[d"_s, u"xC^"_s }, RegexCase::Insensitive },
         { u"[_-z]+"_s, { u"Zz_`[A"_s }, RegexCase::Insensitive },
         { u"x*"_s, { u""_s, u"ax"_s, u""_s } },
+        { u"(?<=b)\\w"_s, { u"abb_"_s } }, // looks behind the place where the last match started
     };
     for (const auto& row : rows) {
         SCOPED_TRACE((row.pattern + u" in ["_s + row.lines.join(u'\n') + u"]"_s

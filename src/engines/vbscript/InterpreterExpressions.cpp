@@ -48,7 +48,8 @@ std::optional<Value> FastBinary(BinOp op, const Value& a, const Value& b)
         case BinOp::Add: return IntResult(x + y, bothInteger);
         case BinOp::Sub: return IntResult(x - y, bothInteger);
         case BinOp::Mul: return IntResult(x * y, bothInteger);
-        case BinOp::IntDiv: return y == 0 ? std::nullopt : std::optional<Value>(IntResult(x / y, bothInteger));
+        case BinOp::IntDiv: // 0 and Long's lowest \ -1 (an overflow) take the general path
+            return y == 0 || x / y > 2147483647 ? std::nullopt : std::optional<Value>(IntResult(x / y, bothInteger));
         case BinOp::Mod: return y == 0 ? std::nullopt : std::optional<Value>(IntResult(x % y, bothInteger));
         case BinOp::Eq: return Value::Bool(x == y);
         case BinOp::Ne: return Value::Bool(x != y);

@@ -67,6 +67,8 @@ TEST(VBScriptConformance, ArithmeticAndPrecedence)
         {u"Print True + True, -True, CCur(1.5) * 2, TypeName(CCur(1.5) * 2)", u"-2 1 3 Currency"},
         {u"Print 0.1 + 0.2, 1 / 3, 1E+20 * 10", u"0.3 0.333333333333333 1E+21"},
         {u"Print 1E308 * 10", u"error 6"},
+        {u"x = CLng(-2147483647) - 1 : Print x \\ -1", u"error 6"},
+        {u"x = -32767 - 1 : Print x \\ -1, TypeName(x \\ -1), x Mod -1", u"32768 Long 0"},
         {u"x = -1E308 : Print x - 1E308", u"error 6"},
         {u"Print 1E308 / 0.1", u"error 6"},
         {u"Print 1 / 0", u"error 11"},

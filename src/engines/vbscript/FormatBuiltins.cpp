@@ -37,7 +37,12 @@ QString FormatFixed(double value, Args a, std::size_t digitsArg, bool parensDefa
     const bool parens = Tristate(a, digitsArg + 2, parensDefault);
     const bool group = Tristate(a, digitsArg + 3, true);
     const double scale = std::pow(10.0, std::min(digits, 15));
-    double rounded = std::round(std::fabs(value) * scale) / scale;
+    // Past 2^52 a double has no fraction left to round (and scaling it could
+    // overflow to infinity).
+    const double magnitude = std::fabs(value);
+    if (!std::isfinite(magnitude))
+        Throw(ErrOverflow);
+    const double rounded = magnitude >= 0x1p52 ? magnitude : std::round(magnitude * scale) / scale;
     QString text = QString::number(rounded, 'f', digits);
     if (!leadingZero && text.startsWith(u"0."_s))
         text.remove(0, 1);

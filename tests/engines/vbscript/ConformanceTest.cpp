@@ -438,6 +438,8 @@ TEST(VBScriptConformance, FormatFunctions)
     RunTable({
         {u"Print FormatNumber(1234.567), FormatNumber(1234.567, 1), FormatNumber(-0.5, 2, 0)", u"1,234.57 1,234.6 -.50"},
         {u"Print FormatNumber(1234, 0, , , 0), FormatNumber(-1234.5, 1, , -1)", u"1234 (1,234.5)"},
+        {u"s = FormatNumber(-1E300, 15) : Print InStr(s, \"inf\"), Len(s) > 400, Right(s, 16)", u"0 True .000000000000000"},
+        {u"Print FormatPercent(1E307)", u"error 6"},
         {u"Print FormatCurrency(1234.5), FormatCurrency(-5), FormatPercent(0.256)", u"$1,234.50 ($5.00) 25.60%"},
         {u"d = #1/2/2003 4:05:06 PM# : Print FormatDateTime(d, 2) & \"|\" & FormatDateTime(d, 4) & \"|\" & "
          u"FormatDateTime(d, 3) & \"|\" & FormatDateTime(d, 1) & \"|\" & FormatDateTime(d)",

@@ -26,6 +26,15 @@ Value Resolve(const Value& v)
     return result;
 }
 
+std::optional<Value> DefaultValue(const Value& v)
+{
+    try {
+        return Resolve(v);
+    } catch (const ScriptException&) {
+        return std::nullopt;
+    }
+}
+
 std::optional<double> ParseNumber(const QString& text)
 {
     const QString s = text.trimmed();
@@ -279,6 +288,10 @@ bool IsNumeric(const Value& value)
     case Type::Byte: case Type::Boolean: case Type::Empty:
         return true;
     case Type::String: return ParseNumber(v.string()).has_value();
+    case Type::Object: {
+        const auto value = DefaultValue(v);
+        return value && IsNumeric(*value);
+    }
     default: return false;
     }
 }
@@ -286,6 +299,10 @@ bool IsNumeric(const Value& value)
 bool IsDate(const Value& value)
 {
     const Value& v = value.deref();
+    if (v.isObject()) {
+        const auto resolved = DefaultValue(v);
+        return resolved && IsDate(*resolved);
+    }
     if (v.type() == Type::Date)
         return true;
     return v.isString() && ParseDateText(v.string()).has_value();

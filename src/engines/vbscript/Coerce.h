@@ -13,6 +13,10 @@ namespace engines::vbscript {
 
 // The value itself, or the default member's value of an object.
 Value Resolve(const Value& v);
+// The value of an object's default member for the functions that look through
+// an object to its value; empty for Nothing, for an object without one, or
+// when reading it fails.
+std::optional<Value> DefaultValue(const Value& v);
 
 double ToDouble(const Value& v);
 float ToSingle(const Value& v);

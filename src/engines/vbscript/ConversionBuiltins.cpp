@@ -59,9 +59,15 @@ Value TypeNameFn(Interpreter&, Frame&, Args a)
     return Value::String(u"Unknown"_s);
 }
 
+// An object with a default member answers the kind of that member's value.
 Value VarTypeFn(Interpreter&, Frame&, Args a)
 {
-    return Value::Integer(static_cast<std::int16_t>(a[0].deref().type()));
+    const Value& v = a[0].deref();
+    if (v.isObject()) {
+        if (const auto value = DefaultValue(v))
+            return Value::Integer(static_cast<std::int16_t>(value->type()));
+    }
+    return Value::Integer(static_cast<std::int16_t>(v.type()));
 }
 
 } // namespace

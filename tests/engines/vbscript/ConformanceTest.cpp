@@ -51,6 +51,14 @@ TEST(VBScriptConformance, SubtypesAndTypeName)
          u"Currency Byte Single Variant()"},
         {u"Print TypeName(Nothing), VarType(Array(1)), VarType(\"s\"), VarType(Null)", u"Nothing 8204 8 1"},
         {u"Class C : End Class : Print TypeName(New C)", u"C"},
+        {u"Class C : Public Default Property Get V : V = \"12\" : End Property : End Class\n"
+         u"Set o = New C : Print IsNumeric(o), VarType(o), TypeName(o), IsDate(o)",
+         u"True 8 C False"},
+        {u"Class C : Public Default Function F : F = #1/2/2000# : End Function : End Class\n"
+         u"Set o = New C : Print IsDate(o), VarType(o), IsNumeric(o)",
+         u"True 7 False"},
+        {u"Class C : End Class : Print IsNumeric(New C), IsDate(New C), VarType(New C), VarType(Nothing), IsNumeric(Nothing)",
+         u"False False 9 9 False"},
     });
 }
 

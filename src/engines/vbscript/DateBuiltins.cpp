@@ -54,7 +54,10 @@ Value DateSerial(Interpreter&, Frame&, Args a)
 Value TimeSerial(Interpreter&, Frame&, Args a)
 {
     // A negative time is stored as a day before 30 Dec 1899 plus a positive time.
-    return Value::Date(LinearToDate(TimeFromParts(ToLong(a[0]), ToLong(a[1]), ToLong(a[2]))));
+    const double date = LinearToDate(TimeFromParts(ToLong(a[0]), ToLong(a[1]), ToLong(a[2])));
+    if (date < MinDate || date > MaxDate + 1)
+        Throw(ErrInvalidCall);
+    return Value::Date(date);
 }
 
 Value DateValue(Interpreter&, Frame&, Args a)
@@ -137,10 +140,13 @@ Interval ParseInterval(const Value& v)
     Throw(ErrInvalidCall);
 }
 
-double AddMonths(double date, int months)
+double AddMonths(double date, double months)
 {
+    // The whole date range spans fewer than 120000 months.
+    if (std::fabs(months) > 120000)
+        Throw(ErrInvalidCall);
     const DateParts p = SplitDate(date);
-    const auto first = DateFromParts(p.year, p.month + months, 1);
+    const auto first = DateFromParts(p.year, p.month + static_cast<int>(months), 1);
     if (!first)
         Throw(ErrInvalidCall);
     const DateParts m = SplitDate(*first);
@@ -161,9 +167,9 @@ Value DateAdd(Interpreter&, Frame&, Args a)
     const double date = ToDate(a[2]);
     double r = date;
     switch (interval) {
-    case Interval::Year: r = AddMonths(date, static_cast<int>(n * 12)); break;
-    case Interval::Quarter: r = AddMonths(date, static_cast<int>(n * 3)); break;
-    case Interval::Month: r = AddMonths(date, static_cast<int>(n)); break;
+    case Interval::Year: r = AddMonths(date, n * 12); break;
+    case Interval::Quarter: r = AddMonths(date, n * 3); break;
+    case Interval::Month: r = AddMonths(date, n); break;
     case Interval::DayOfYear: case Interval::Day: case Interval::Weekday: r = AddDays(date, n); break;
     case Interval::Week: r = AddDays(date, 7 * n); break;
     case Interval::Hour: r = AddDays(date, n / 24.0); break;

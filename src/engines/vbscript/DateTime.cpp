@@ -128,14 +128,16 @@ std::optional<Tokens> Tokenize(const QString& text)
 std::optional<double> DateFromParts(int year, int month, int day)
 {
     // Month overflow moves the year; day overflow is added as days.
-    int y = year;
-    int m = month - 1;
-    y += m >= 0 ? m / 12 : -((11 - m) / 12);
+    // 64-bit steps: any Long the script passes must not overflow on the way.
+    long long m = static_cast<long long>(month) - 1;
+    const long long y = year + (m >= 0 ? m / 12 : -((11 - m) / 12));
     m = ((m % 12) + 12) % 12;
-    const QDate first(y, m + 1, 1);
+    if (y < -1000000 || y > 1000000)
+        return std::nullopt;
+    const QDate first(static_cast<int>(y), static_cast<int>(m) + 1, 1);
     if (!first.isValid())
         return std::nullopt;
-    const double days = static_cast<double>(first.toJulianDay() - OleEpochJulian) + (day - 1);
+    const double days = static_cast<double>(first.toJulianDay() - OleEpochJulian) + (static_cast<double>(day) - 1);
     if (days < MinDate || days > MaxDate)
         return std::nullopt;
     return days;

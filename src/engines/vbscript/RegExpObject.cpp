@@ -69,8 +69,14 @@ QString TranslatePattern(const QString& pattern, bool multiLine)
             out += c;
             continue;
         }
-        if (c == u'$' && !multiLine) {
-            out += u"\\z"_s;
+        // Line starts and ends: the whole text only, or with MultiLine also
+        // around every carriage return as well as every line feed.
+        if (c == u'$') {
+            out += multiLine ? u"(?:$|(?=\\r))"_s : u"\\z"_s;
+            continue;
+        }
+        if (c == u'^' && multiLine) {
+            out += u"(?:^|(?<=\\r))"_s;
             continue;
         }
         out += c;

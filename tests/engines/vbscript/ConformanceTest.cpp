@@ -475,6 +475,10 @@ TEST(VBScriptConformance, RegExp)
          u"Print r.Replace(\"foo\", \"0\"), r.Execute(\"foo\").Item(1).FirstIndex",
          u"f00 2"},
         {u"Set r = New RegExp : r.Pattern = \"^b$\" : r.MultiLine = True : Print r.Test(\"a\" & vbLf & \"b\")", u"True"},
+        {u"Set r = New RegExp : r.Pattern = \"^(\\w+)$\" : r.MultiLine = True : r.Global = True\n"
+         u"Set ms = r.Execute(\"ab\" & vbCrLf & \"cd\" & vbCr & \"ef\") : Print ms.Count, ms(1).Value, ms(2).FirstIndex\n"
+         u"r.MultiLine = False : Print r.Test(\"ab\" & vbCrLf), r.Test(\"ab\")",
+         u"3 cd 7|False True"},
         {u"Set r = New RegExp : r.Pattern = \"^b$\" : Print r.Test(\"a\" & vbLf & \"b\"), r.Test(\"b\" & vbLf)",
          u"False False"},
         {u"Set r = New RegExp : r.Pattern = \"ABC\" : r.IgnoreCase = True : Print r.Test(\"xabcx\")", u"True"},

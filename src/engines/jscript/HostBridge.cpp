@@ -75,15 +75,36 @@ const char16_t Prelude[] = uR"JS(
             });
     }
 
+    // The code of a program error rides along hidden, so that only errors the
+    // program raised reach the site with a code; the engine's own have none.
+    function markHostError(error, code) {
+        Object.defineProperty(error, '__hostCode', { value: code });
+    }
+
     Object.defineProperty(Error.prototype, 'description', {
         get: function () { return this.message; },
         set: function (value) { Object.defineProperty(this, 'description', { value: value, writable: true, configurable: true }); },
         configurable: true
     });
 
+    // A program array is an opaque object here, as in JScript: no length, no
+    // indexes; VBArray and Enumerator read it.
+    var arrayKey = '__arrayHolder';
+    function wrapArray(holder) {
+        var value = {};
+        Object.defineProperty(value, arrayKey, { value: holder });
+        return Object.freeze(value);
+    }
+    function arrayHolderOf(value) {
+        if (value === null || typeof value !== 'object' || value[holderKey] !== undefined)
+            return undefined;
+        return value[arrayKey];
+    }
     function itemsOf(value) {
         if (value !== null && typeof value === 'object' && value[holderKey] !== undefined)
             return bridge.items(value[holderKey]);
+        if (arrayHolderOf(value) !== undefined)
+            return bridge.arrayItems(arrayHolderOf(value));
         if (Array.isArray(value))
             return value;
         return [];
@@ -98,18 +119,27 @@ const char16_t Prelude[] = uR"JS(
         moveFirst: function () { this._index = 0; },
         moveNext: function () { ++this._index; }
     };
-    globalScope.VBArray = function (array) { this._items = Array.isArray(array) ? array : []; };
+    globalScope.VBArray = function (array) {
+        this._holder = arrayHolderOf(array);
+        this._items = Array.isArray(array) ? array : [];
+    };
     globalScope.VBArray.prototype = {
-        toArray: function () { return this._items.slice(0); },
-        lbound: function () { return 0; },
-        ubound: function () { return this._items.length - 1; },
-        dimensions: function () { return 1; },
-        getItem: function (index) { return this._items[index]; }
+        toArray: function () { return this._holder ? bridge.arrayItems(this._holder) : this._items.slice(0); },
+        lbound: function (d) { return this._holder ? bridge.arrayBound(this._holder, d === undefined ? 1 : d, false) : 0; },
+        ubound: function (d) {
+            return this._holder ? bridge.arrayBound(this._holder, d === undefined ? 1 : d, true) : this._items.length - 1;
+        },
+        dimensions: function () { return this._holder ? bridge.arrayDimensions(this._holder) : 1; },
+        getItem: function (index) {
+            return this._holder ? bridge.arrayItem(this._holder, Array.prototype.slice.call(arguments)) : this._items[index];
+        }
     };
     globalScope.ActiveXObject = function (className) { return bridge.createObject(String(className)); };
 
     return {
         wrap: wrap,
+        wrapArray: wrapArray,
+        markHostError: markHostError,
         makeMethod: makeMethod,
         defineGlobal: defineGlobal
     };
@@ -119,6 +149,7 @@ const char16_t Prelude[] = uR"JS(
 constexpr std::int32_t FacilityControl = static_cast<std::int32_t>(0x800A0000);
 constexpr std::int32_t ErrorCannotCreateObject = FacilityControl | 429;
 constexpr std::int32_t ErrorNoSuchMember = FacilityControl | 438;
+constexpr std::int32_t ErrorSubscriptOutOfRange = FacilityControl | 9;
 
 } // namespace
 
@@ -169,7 +200,7 @@ QJSValue HostBridge::ToScript(const Variant& value)
 {
     const Variant& v = value.Resolved();
     if (v.IsArray())
-        return ArrayFrom(v.ArrayValue());
+        return m_prelude.property(u"wrapArray"_s).call({m_engine.Js().newQObject(new ArrayHolder(v))});
     switch (v.BaseType()) {
     case VT_NULL:
         return QJSValue(QJSValue::NullValue);
@@ -196,15 +227,6 @@ QJSValue HostBridge::ToScript(const Variant& value)
     }
 }
 
-QJSValue HostBridge::ArrayFrom(const SafeArray& array)
-{
-    const auto elements = array.Elements();
-    QJSValue result = m_engine.Js().newArray(static_cast<uint>(elements.size()));
-    for (std::size_t i = 0; i < elements.size(); ++i)
-        result.setProperty(static_cast<quint32>(i), ToScript(elements[i]));
-    return result;
-}
-
 Variant HostBridge::ToVariant(const QJSValue& value)
 {
     if (value.isUndefined())
@@ -227,6 +249,10 @@ Variant HostBridge::ToVariant(const QJSValue& value)
     if (value.isObject()) {
         if (DispatchHolder* holder = HolderOf(value.property(u"__hostHolder"_s)))
             return Variant(DispatchPtr(holder->Object()));
+        if (const QJSValue array = value.property(u"__arrayHolder"_s); array.isQObject()) {
+            if (auto* holder = qobject_cast<ArrayHolder*>(array.toQObject()))
+                return holder->array;
+        }
         return Variant(DispatchPtr(new JsObjectDispatch(m_engine, value)));
     }
     return {};
@@ -241,11 +267,8 @@ int HostBridge::HostErrorCode(const QJSValue& error)
 {
     if (!error.isObject())
         return 0;
-    const QJSValue number = error.property(u"number"_s);
-    if (!number.isNumber())
-        return 0;
-    const auto code = static_cast<std::int32_t>(static_cast<std::int64_t>(number.toNumber()));
-    return (code & static_cast<std::int32_t>(0xFFFF0000)) == FacilityControl ? (code & 0xFFFF) : 0;
+    const QJSValue code = error.property(u"__hostCode"_s);
+    return code.isNumber() ? code.toInt() : 0;
 }
 
 QJSValue HostBridge::MakeError(const ExcepInfo& exception, HResult code)
@@ -275,6 +298,8 @@ QJSValue HostBridge::MakeError(const ExcepInfo& exception, HResult code)
     QJSValue error = m_engine.Js().newErrorObject(QJSValue::GenericError, description);
     error.setProperty(u"number"_s, number);
     error.setProperty(u"description"_s, description);
+    if (code == DISP_E_EXCEPTION && exception.code != 0)
+        m_prelude.property(u"markHostError"_s).call({error, static_cast<int>(exception.code)});
     return error;
 }
 
@@ -442,6 +467,64 @@ QJSValue HostBridge::createObject(const QString& className)
         return {};
     }
     return WrapObject(object.get());
+}
+
+const SafeArray* HostBridge::ArrayOf(const QJSValue& holder) const
+{
+    auto* array = holder.isQObject() ? qobject_cast<ArrayHolder*>(holder.toQObject()) : nullptr;
+    return array ? &array->array.ArrayValue() : nullptr;
+}
+
+void HostBridge::ThrowOutOfRange()
+{
+    ExcepInfo exception;
+    exception.description = u"Subscript out of range"_s;
+    exception.scode = ErrorSubscriptOutOfRange;
+    Throw(exception, DISP_E_EXCEPTION);
+}
+
+QJSValue HostBridge::arrayItems(const QJSValue& holder)
+{
+    QJSValue list = m_engine.Js().newArray();
+    if (const SafeArray* array = ArrayOf(holder)) {
+        quint32 index = 0;
+        for (const Variant& element : array->Elements())
+            list.setProperty(index++, ToScript(element));
+    }
+    return list;
+}
+
+int HostBridge::arrayDimensions(const QJSValue& holder)
+{
+    const SafeArray* array = ArrayOf(holder);
+    return array ? array->Dimensions() : 0;
+}
+
+QJSValue HostBridge::arrayBound(const QJSValue& holder, int dimension, bool upper)
+{
+    const SafeArray* array = ArrayOf(holder);
+    if (!array || dimension < 1 || dimension > array->Dimensions()) {
+        ThrowOutOfRange();
+        return {};
+    }
+    const ArrayBound& bound = array->Bound(dimension - 1);
+    const double lower = bound.lowerBound;
+    return QJSValue(upper ? lower + static_cast<double>(bound.count) - 1 : lower);
+}
+
+QJSValue HostBridge::arrayItem(const QJSValue& holder, const QJSValue& indexes)
+{
+    const SafeArray* array = ArrayOf(holder);
+    std::vector<std::int32_t> at;
+    const quint32 count = indexes.property(u"length"_s).toUInt();
+    for (quint32 i = 0; i < count; ++i)
+        at.push_back(indexes.property(i).toInt());
+    const Variant* element = array ? array->At(at) : nullptr;
+    if (!element) {
+        ThrowOutOfRange();
+        return {};
+    }
+    return ToScript(*element);
 }
 
 } // namespace engines

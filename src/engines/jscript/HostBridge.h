@@ -10,6 +10,16 @@ namespace engines {
 
 class JScriptEngine;
 
+// Carries a program array (VT_ARRAY) through script unchanged. Scripts read it
+// through VBArray, as in JScript, and handing it back to the program gives the
+// same array with its bounds. Owned by the JavaScript heap.
+class ArrayHolder : public QObject {
+    Q_OBJECT
+public:
+    explicit ArrayHolder(platform::Variant array) : array(std::move(array)) {}
+    const platform::Variant array; // VT_ARRAY | VT_VARIANT
+};
+
 // Keeps one program object alive for as long as a script can reach it. Owned
 // by the JavaScript heap (JavaScriptOwnership), so the object is released when
 // the last proxy over it is collected.
@@ -68,6 +78,12 @@ public:
     Q_INVOKABLE QJSValue primitive(const QJSValue& holder);
     Q_INVOKABLE QJSValue items(const QJSValue& holder);
     Q_INVOKABLE QJSValue createObject(const QString& className);
+    // VBArray's view of a program array: elements in storage order (first
+    // index fastest), bounds of a 1-based dimension, one element by indexes.
+    Q_INVOKABLE QJSValue arrayItems(const QJSValue& holder);
+    Q_INVOKABLE int arrayDimensions(const QJSValue& holder);
+    Q_INVOKABLE QJSValue arrayBound(const QJSValue& holder, int dimension, bool upper);
+    Q_INVOKABLE QJSValue arrayItem(const QJSValue& holder, const QJSValue& indexes);
 
 private:
     DispatchHolder* HolderOf(const QJSValue& holder) const;
@@ -78,10 +94,11 @@ private:
                     std::vector<platform::Variant> argumentsInOrder);
     std::vector<platform::Variant> ArgumentsOf(const QJSValue& array);
     void Throw(const platform::ExcepInfo& exception, platform::HResult code);
-    QJSValue ArrayFrom(const platform::SafeArray& array);
+    const platform::SafeArray* ArrayOf(const QJSValue& holder) const;
+    void ThrowOutOfRange();
 
     JScriptEngine& m_engine;
-    QJSValue m_prelude; // object with wrap(holder), makeMethod(holder, name), defineGlobal(holder, name, isMethod)
+    QJSValue m_prelude; // object with wrap(holder), wrapArray(holder), makeMethod(holder, name), defineGlobal(holder, name, isMethod)
 };
 
 } // namespace engines

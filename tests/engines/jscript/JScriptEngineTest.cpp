@@ -295,3 +295,45 @@ TEST(JScriptEngine, EnumeratorAndVBArrayShims)
                   .value,
               8);
 }
+
+TEST(JScriptEngine, ProgramArraysStayArraysThroughScript)
+{
+    Started s(QStringLiteral("function Back(v) { return v; }\n"
+                             "function IsJsArray(v) { return v instanceof Array; }\n"
+                             "function Shape(v) { var a = new VBArray(v);\n"
+                             "  return [a.dimensions(), a.lbound(), a.ubound(), a.lbound(2), a.ubound(2), a.getItem(2, 6),"
+                             " a.toArray().join('')].join(','); }\n"
+                             "function Outside(v) { try { new VBArray(v).ubound(3); } catch (e) { return e.number & 0xFFFF; } }\n"));
+    // A program array handed back keeps its kind, its bounds and its elements.
+    SafeArray grid({ArrayBound{1, 2}, ArrayBound{5, 2}});
+    const char* letters[] = {"a", "b", "c", "d"};
+    for (int i = 0; i < 4; ++i)
+        grid.Elements()[static_cast<std::size_t>(i)] = Variant(QString::fromLatin1(letters[i]));
+    const Variant back = s.Call(QStringLiteral("Back"), {Variant(grid)});
+    ASSERT_TRUE(back.IsArray());
+    EXPECT_EQ(back.ArrayValue().Bounds(), grid.Bounds());
+    EXPECT_EQ(Text(back.ArrayValue().Elements()[3]), QStringLiteral("d"));
+
+    EXPECT_FALSE(s.Call(QStringLiteral("IsJsArray"), {Variant(grid)}).BoolValue()) << "read through VBArray";
+    EXPECT_EQ(Text(s.Call(QStringLiteral("Shape"), {Variant(grid)})), QStringLiteral("2,1,2,5,6,d,abcd"));
+    EXPECT_EQ(s.Call(QStringLiteral("Outside"), {Variant(grid)}).ToInt32().value, 9);
+    EXPECT_TRUE(s.site.errors.empty());
+}
+
+TEST(JScriptEngine, OnlyHostErrorsCarryACodeToTheSite)
+{
+    Started s(QStringLiteral("function Unknown() { return Host.nothing; }\n"
+                             "function Foreign() { new ActiveXObject('No.Such.Thing'); }\n"
+                             "function HostFails() { Host.fail('gone'); }\n"));
+    s.Call(QStringLiteral("Unknown"), {}, ScriptCallStatus::Exception);
+    s.Call(QStringLiteral("Foreign"), {}, ScriptCallStatus::Exception);
+    s.Call(QStringLiteral("HostFails"), {}, ScriptCallStatus::Exception);
+    ASSERT_EQ(s.site.errors.size(), 3u);
+    EXPECT_EQ(s.site.errors[0].code, 0) << "the engine's own error has no code";
+    EXPECT_EQ(s.site.errors[0].number, static_cast<std::int32_t>(0x800A01B6));
+    EXPECT_EQ(s.site.errors[1].code, 0);
+    EXPECT_EQ(s.site.errors[1].number, static_cast<std::int32_t>(0x800A01AD));
+    EXPECT_EQ(s.site.errors[1].description, QStringLiteral("Automation server can't create object"));
+    EXPECT_EQ(s.site.errors[2].code, 1000);
+    EXPECT_EQ(s.site.errors[2].description, QStringLiteral("gone"));
+}

@@ -98,6 +98,8 @@ void CTextLine::TruncateBackgroundRuns(int length)
 
 CColorRun* CTextLine::ResetRuns(int length)
 {
+    // A negative length would mark a whole-row run or end before the line starts.
+    length = qMax(length, 0);
     CColorRun* head = BackgroundRuns();
     if (head->m_length == -1) {
         *head = { BackgroundWindowClass, 0, length, head->m_next };

@@ -132,6 +132,9 @@ TEST(CTextLine, ResetRunsEndsTheBackgroundAtTheLength)
         // The length falls inside a run that is not the last: that run is cut,
         // so the lengths still add up to the length.
         { { 5, 5, 5 }, 3, { 3, 0 }, 1 },
+        // A negative length ends the background at the line start.
+        { { 5, 5 }, -1, { 0 }, 0 },
+        { { -1 }, -1, { 0 }, 0 },
     };
     for (const Case& c : cases) {
         CLooseLine line(u"0123456789"_s);

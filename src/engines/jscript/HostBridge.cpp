@@ -323,19 +323,24 @@ std::vector<Variant> HostBridge::ArgumentsOf(const QJSValue& array)
     return arguments;
 }
 
+HResult HostBridge::TryInvoke(DispatchHolder& holder, DispId id, InvokeFlags flags,
+                              std::vector<Variant> argumentsInOrder, Variant& result, ExcepInfo& exception)
+{
+    DispParams params = DispParams::FromArguments(std::move(argumentsInOrder));
+    try {
+        return holder.Object()->Invoke(id, flags, params, &result, &exception);
+    } catch (const std::exception& failure) {
+        exception.description = QString::fromUtf8(failure.what());
+        return DISP_E_EXCEPTION;
+    }
+}
+
 QJSValue HostBridge::Invoke(DispatchHolder& holder, DispId id, InvokeFlags flags,
                             std::vector<Variant> argumentsInOrder)
 {
-    DispParams params = DispParams::FromArguments(std::move(argumentsInOrder));
     Variant result;
     ExcepInfo exception;
-    HResult code = E_FAIL;
-    try {
-        code = holder.Object()->Invoke(id, flags, params, &result, &exception);
-    } catch (const std::exception& failure) {
-        exception.description = QString::fromUtf8(failure.what());
-        code = DISP_E_EXCEPTION;
-    }
+    const HResult code = TryInvoke(holder, id, flags, std::move(argumentsInOrder), result, exception);
     if (Failed(code)) {
         Throw(exception, code);
         return {};
@@ -364,15 +369,19 @@ QJSValue HostBridge::get(const QJSValue& holderValue, const QString& name)
                 ? DispatchHolder::MemberKind::Property
                 : DispatchHolder::MemberKind::Method;
         } else {
-            DispParams params;
             Variant result;
-            const HResult code = holder->Object()->Invoke(*id, DISPATCH_PROPERTYGET, params, &result, nullptr);
+            ExcepInfo exception;
+            const HResult code = TryInvoke(*holder, *id, DISPATCH_PROPERTYGET, {}, result, exception);
             if (code == DISP_E_MEMBERNOTFOUND || code == DISP_E_BADPARAMCOUNT || code == DISP_E_PARAMNOTOPTIONAL)
                 kind = DispatchHolder::MemberKind::Method;
             else if (Succeeded(code))
                 return ToScript(result);
-            else
-                return Invoke(*holder, *id, DISPATCH_PROPERTYGET, {});
+            else {
+                // The read ran and failed: its error is the answer, a second
+                // read would run the member again.
+                Throw(exception, code);
+                return {};
+            }
         }
         holder->kinds.insert(*id, kind);
     }

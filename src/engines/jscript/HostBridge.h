@@ -88,6 +88,10 @@ public:
 private:
     DispatchHolder* HolderOf(const QJSValue& holder) const;
     std::optional<platform::DispId> MemberId(DispatchHolder& holder, const QString& name);
+    // Invokes, turning a C++ exception from the object into DISP_E_EXCEPTION.
+    platform::HResult TryInvoke(DispatchHolder& holder, platform::DispId id, platform::InvokeFlags flags,
+                                std::vector<platform::Variant> argumentsInOrder, platform::Variant& result,
+                                platform::ExcepInfo& exception);
     // Invokes and converts the result; on failure throws into the script and
     // returns undefined.
     QJSValue Invoke(DispatchHolder& holder, platform::DispId id, platform::InvokeFlags flags,

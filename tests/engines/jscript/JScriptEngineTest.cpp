@@ -337,3 +337,35 @@ TEST(JScriptEngine, OnlyHostErrorsCarryACodeToTheSite)
     EXPECT_EQ(s.site.errors[2].code, 1000);
     EXPECT_EQ(s.site.errors[2].description, QStringLiteral("gone"));
 }
+
+namespace {
+
+// An object from outside the program's own classes (no member table) whose
+// only property refuses to be read, counting the attempts.
+class RefusingObject final : public Dispatch {
+public:
+    std::optional<DispId> GetIdOfName(QStringView name) override
+    {
+        return name.compare(u"value", Qt::CaseInsensitive) == 0 ? std::optional<DispId>(1) : std::nullopt;
+    }
+    HResult Invoke(DispId, InvokeFlags, DispParams&, Variant*, ExcepInfo* exception) override
+    {
+        ++reads;
+        if (exception) {
+            exception->code = 1000;
+            exception->description = QStringLiteral("refused");
+        }
+        return DISP_E_EXCEPTION;
+    }
+    int reads = 0;
+};
+
+} // namespace
+
+TEST(JScriptEngine, AFailingReadOfAForeignObjectRunsOnceAndKeepsItsError)
+{
+    Started s(QStringLiteral("function Read(o) { try { return o.value; } catch (e) { return e.number + '|' + e.description; } }\n"));
+    DispatchRef<RefusingObject> object(new RefusingObject);
+    EXPECT_EQ(Text(s.Call(QStringLiteral("Read"), {Variant(DispatchPtr(object.get()))})), QStringLiteral("-2146827288|refused"));
+    EXPECT_EQ(object->reads, 1);
+}

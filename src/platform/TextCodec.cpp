@@ -1,5 +1,7 @@
 #include "platform/TextCodec.h"
 
+#include <QStringDecoder>
+
 #include <array>
 
 namespace platform {
@@ -192,8 +194,12 @@ QString TextCodec::Decode(QByteArrayView bytes, TextFormat format)
     if (!bom.isEmpty() && bytes.startsWith(bom))
         bytes = bytes.sliced(bom.size());
     switch (format.encoding) {
-    case TextEncoding::Utf8:
-        return QString::fromUtf8(bytes);
+    case TextEncoding::Utf8: {
+        // The format's own mark is gone already; a mark left at the start is
+        // text and must come back on save.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return decoder(bytes);
+    }
     case TextEncoding::Utf16LE:
         return DecodeUtf16(bytes, false);
     case TextEncoding::Utf16BE:

@@ -30,6 +30,10 @@ TEST(TextCodec, DetectsDecodesAndWritesBackEveryKindByteForByte)
             "\xEF\xBB\xBF"
             "caf\xC3\xA9",
             { TextEncoding::Utf8, ByteOrderMark::Present }, u"café"_s },
+        { "utf8 bom twice",
+            "\xEF\xBB\xBF\xEF\xBB\xBF"
+            "a",
+            { TextEncoding::Utf8, ByteOrderMark::Present }, u"\uFEFFa"_s },
         { "utf16le bom", Bytes({ 0xFF, 0xFE, 0xAC, 0x20, 0x3D, 0xD8, 0x00, 0xDE }),
             { TextEncoding::Utf16LE, ByteOrderMark::Present }, euroPair },
         { "utf16be bom", Bytes({ 0xFE, 0xFF, 0x20, 0xAC, 0xD8, 0x3D, 0xDE, 0x00 }),

@@ -87,6 +87,19 @@ const char16_t Prelude[] = uR"JS(
         configurable: true
     });
 
+    // JScript's Error takes (number, description); a number alone or a text
+    // alone keeps the language's own meaning.
+    var NativeError = Error;
+    globalScope.Error = function Error() {
+        var args = Array.prototype.slice.call(arguments);
+        var numbered = args.length >= 2 && typeof args[0] === 'number';
+        var error = Reflect.construct(NativeError, numbered ? [String(args[1])] : args, new.target || globalScope.Error);
+        if (numbered)
+            error.number = args[0];
+        return error;
+    };
+    globalScope.Error.prototype = NativeError.prototype;
+
     // A program array is an opaque object here, as in JScript: no length, no
     // indexes; VBArray and Enumerator read it.
     var arrayKey = '__arrayHolder';

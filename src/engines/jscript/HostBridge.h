@@ -52,7 +52,8 @@ public:
     explicit HostBridge(JScriptEngine& engine);
 
     // Installs the prelude (proxy factory, JScript's Enumerator, VBArray,
-    // ActiveXObject and Error.description) into the engine's global object.
+    // ActiveXObject, Error(number, description) and Error.description) into the
+    // engine's global object.
     void Install();
     // Makes every member of a program object a global name of the script;
     // false for objects without a member table.

@@ -369,3 +369,22 @@ TEST(JScriptEngine, AFailingReadOfAForeignObjectRunsOnceAndKeepsItsError)
     EXPECT_EQ(Text(s.Call(QStringLiteral("Read"), {Variant(DispatchPtr(object.get()))})), QStringLiteral("-2146827288|refused"));
     EXPECT_EQ(object->reads, 1);
 }
+
+TEST(JScriptEngine, ErrorTakesJScriptsNumberAndDescription)
+{
+    Started s(QStringLiteral("function Own() { try { throw new Error(42, 'bad input'); }"
+                             " catch (e) { return [e.number, e.description, e.message, e instanceof Error].join('|'); } }\n"
+                             "function Plain() { var e = Error('just text'); return [e.number, e.message, e.description].join('|'); }\n"
+                             "function Uncaught() {\n"
+                             "  throw new Error(7, 'told');\n"
+                             "}\n"));
+    EXPECT_EQ(Text(s.Call(QStringLiteral("Own"))), QStringLiteral("42|bad input|bad input|true"));
+    EXPECT_EQ(Text(s.Call(QStringLiteral("Plain"))), QStringLiteral("|just text|just text"));
+    s.Call(QStringLiteral("Uncaught"), {}, ScriptCallStatus::Exception);
+    ASSERT_EQ(s.site.errors.size(), 1u);
+    EXPECT_EQ(s.site.errors[0].description, QStringLiteral("told"));
+    EXPECT_EQ(s.site.errors[0].number, 7);
+    EXPECT_EQ(s.site.errors[0].code, 0);
+    EXPECT_EQ(s.site.errors[0].line, MakeScriptLineNumber(1, 4));
+    EXPECT_EQ(s.site.errors[0].lineText, QStringLiteral("  throw new Error(7, 'told');"));
+}

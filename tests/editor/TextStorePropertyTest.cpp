@@ -212,3 +212,72 @@ TEST(CLineIndex, LongRandomEditRunsMatchAPlainListOfLines)
         }
     }
 }
+
+TEST(CLineIndex, RandomFoldShapesLoadFoldAndRelinkConsistently)
+{
+    // Loads from random fold streams (steps from -3 to 3, some lines folded),
+    // then folds and unfolds rows and relinks a random range from a new
+    // stream; lookups must follow the tree and document order must not move.
+    QRandomGenerator random(77);
+    for (int round = 0; round < 200; ++round) {
+        const int count = 1 + int(random.bounded(40));
+        CLineFoldStream stream;
+        std::vector<int> depths;
+        QStringList texts;
+        for (int i = 0; i < count; ++i) {
+            const int step = int(random.bounded(7)) - 3;
+            stream.Append(random.bounded(3) ? 1 : 0, step);
+            int depth = i == 0 ? 0 : depths.back();
+            if (i > 0 && step == 1)
+                ++depth;
+            else if (i > 0 && step < 0)
+                depth = std::max(0, depth + step);
+            depths.push_back(depth);
+            texts.append(QString::number(i));
+        }
+        CLineFoldStream reader;
+        reader.FromBlob(stream.ToBlob());
+        CLineIndex index;
+        CRecordingSite site;
+        CTextLine* previous = nullptr;
+        for (const QString& text : texts) {
+            CTextLine* line = CTextLinePool::Instance().Alloc(&reader);
+            line->SetText(text, 4, site, Recolor::Later);
+            index.AppendLine(line, previous);
+            previous = line;
+        }
+        ASSERT_EQ(IndexDepths(index), depths) << "round " << round;
+        for (int k = 0; k < 20; ++k) {
+            const int row = int(random.bounded(index.LastRow() + 1));
+            if (random.bounded(2))
+                index.CollapseRow(row);
+            else
+                index.ExpandRow(row);
+            const auto fault = index.Check();
+            ASSERT_FALSE(fault.has_value()) << "round " << round << ": " << fault->toStdString();
+            for (int n = 0; n < count; ++n) {
+                const CTextLine* line = index.GetLine(n);
+                ASSERT_NE(line, nullptr) << "round " << round << " line " << n;
+                ASSERT_EQ(line->LineNumber(), n) << "round " << round;
+                ASSERT_EQ(index.LineToRow(n), line->Row()) << "round " << round << " line " << n;
+                const int nearest = line->Row() != -1 ? line->Row() : index.VisibleRowOf(line);
+                ASSERT_EQ(index.LineToNearestRow(n), nearest) << "round " << round << " line " << n;
+            }
+        }
+        const int first = int(random.bounded(count));
+        const int last = first + int(random.bounded(count - first));
+        CLineFoldStream shape;
+        int depth = 0;
+        for (int n = first; n <= last; ++n) {
+            int step = n == first ? 0 : int(random.bounded(5)) - 2;
+            step = std::max(step, -depth);
+            depth += step;
+            shape.Append(random.bounded(2) ? 1 : 0, step);
+        }
+        index.ApplyFoldStream(index.GetLine(first), index.GetLine(last), shape);
+        index.RebuildRows();
+        const auto fault = index.Check();
+        ASSERT_FALSE(fault.has_value()) << "round " << round << ": " << fault->toStdString();
+        ASSERT_EQ(IndexTexts(index), texts) << "round " << round;
+    }
+}

@@ -37,6 +37,13 @@ int ColumnFromStack(const QStringList& stackTrace)
     return ok && column > 0 ? column - 1 : 0;
 }
 
+// An error's `number` in the program's 32 bits, 0 when it has none.
+std::int32_t ErrorNumber(const QJSValue& error)
+{
+    const QJSValue number = error.property(u"number"_s);
+    return number.isNumber() ? number.toInt() : 0;
+}
+
 // What the syntax check wraps around a text: it compiles the text as a
 // function body, which runs nothing, so the text's top-level code can wait for
 // the start. It stays on the first line, so lines keep their numbers.
@@ -259,7 +266,9 @@ HResult JScriptEngine::CallValue(const QJSValue& function, const QJSValue& self,
         exception->description = error.property(u"message"_s).isUndefined() ? error.toString()
                                                                             : error.property(u"message"_s).toString();
         exception->source = u"JScript runtime error"_s;
-        exception->scode = E_FAIL;
+        // The error's own number travels on, so another engine sees it.
+        const std::int32_t number = error.isError() ? ErrorNumber(error) : 0;
+        exception->scode = number != 0 ? number : E_FAIL;
     }
     if (outermost && !IsStopping())
         ReportError(error, {}, false);
@@ -318,8 +327,7 @@ void JScriptEngine::ReportError(const QJSValue& error, const QStringList& stackT
     if (error.isError() || (error.isObject() && !error.property(u"message"_s).isUndefined())) {
         report.description = error.property(u"message"_s).toString();
         report.code = HostBridge::HostErrorCode(error);
-        const QJSValue number = error.property(u"number"_s);
-        report.number = number.isNumber() ? static_cast<std::int32_t>(static_cast<std::int64_t>(number.toNumber())) : 0;
+        report.number = ErrorNumber(error);
         report.line = static_cast<std::uint32_t>(error.property(u"lineNumber"_s).toInt());
         fileName = PlainFileName(error.property(u"fileName"_s).toString());
     } else {

@@ -388,3 +388,19 @@ TEST(JScriptEngine, ErrorTakesJScriptsNumberAndDescription)
     EXPECT_EQ(s.site.errors[0].line, MakeScriptLineNumber(1, 4));
     EXPECT_EQ(s.site.errors[0].lineText, QStringLiteral("  throw new Error(7, 'told');"));
 }
+
+TEST(JScriptEngine, AScriptErrorKeepsItsNumberOnTheWayToTheProgram)
+{
+    Started s(QStringLiteral("function Keep() { keep(function () { throw new Error(0x800A0005 | 0, 'bad call'); }); }\n"
+                             "function KeepPlain() { keep(function () { throw new Error('plain'); }); }\n"));
+    s.Call(QStringLiteral("Keep"));
+    InvokeOutcome outcome = CallDefaultMember(*s.site.host->Kept().DispatchValue(), {});
+    EXPECT_FALSE(outcome.Succeeded());
+    EXPECT_EQ(outcome.exception.scode, static_cast<std::int32_t>(0x800A0005));
+    EXPECT_EQ(outcome.exception.code, 0);
+    EXPECT_EQ(outcome.exception.description, QStringLiteral("bad call"));
+
+    s.Call(QStringLiteral("KeepPlain"));
+    outcome = CallDefaultMember(*s.site.host->Kept().DispatchValue(), {});
+    EXPECT_EQ(outcome.exception.scode, E_FAIL) << "an error without a number fails plainly";
+}

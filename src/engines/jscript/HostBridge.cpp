@@ -163,6 +163,9 @@ constexpr std::int32_t FacilityControl = static_cast<std::int32_t>(0x800A0000);
 constexpr std::int32_t ErrorCannotCreateObject = FacilityControl | 429;
 constexpr std::int32_t ErrorNoSuchMember = FacilityControl | 438;
 constexpr std::int32_t ErrorSubscriptOutOfRange = FacilityControl | 9;
+constexpr std::int32_t ErrorTypeMismatch = FacilityControl | 13;
+constexpr std::int32_t ErrorArgumentNotOptional = FacilityControl | 449;
+constexpr std::int32_t ErrorWrongArgumentCount = FacilityControl | 450;
 
 } // namespace
 
@@ -299,10 +302,15 @@ QJSValue HostBridge::MakeError(const ExcepInfo& exception, HResult code)
             break;
         case DISP_E_TYPEMISMATCH:
             description = u"Type mismatch"_s;
+            number = ErrorTypeMismatch;
             break;
         case DISP_E_BADPARAMCOUNT:
-        case DISP_E_PARAMNOTOPTIONAL:
             description = u"Wrong number of arguments or invalid property assignment"_s;
+            number = ErrorWrongArgumentCount;
+            break;
+        case DISP_E_PARAMNOTOPTIONAL:
+            description = u"Argument not optional"_s;
+            number = ErrorArgumentNotOptional;
             break;
         default:
             description = u"Automation error 0x%1"_s.arg(static_cast<quint32>(number), 8, 16, QChar(u'0'));

@@ -404,3 +404,13 @@ TEST(JScriptEngine, AScriptErrorKeepsItsNumberOnTheWayToTheProgram)
     outcome = CallDefaultMember(*s.site.host->Kept().DispatchValue(), {});
     EXPECT_EQ(outcome.exception.scode, E_FAIL) << "an error without a number fails plainly";
 }
+
+TEST(JScriptEngine, RefusedCallsRaiseJScriptsNumbers)
+{
+    Started s(QStringLiteral("function Try(f) { try { f(); return 'no error'; } catch (e) { return (e.number & 0xFFFF) + '|' + e.description; } }\n"
+                             "function Mismatch() { return Try(function () { Host.add('many', 1); }); }\n"
+                             "function TooFew() { return Try(function () { Host.add(); }); }\n"));
+    EXPECT_EQ(Text(s.Call(QStringLiteral("Mismatch"))), QStringLiteral("13|Type mismatch"));
+    EXPECT_EQ(Text(s.Call(QStringLiteral("TooFew"))),
+              QStringLiteral("450|Wrong number of arguments or invalid property assignment"));
+}

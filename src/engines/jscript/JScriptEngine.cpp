@@ -260,6 +260,22 @@ HResult JScriptEngine::CallValue(const QJSValue& function, const QJSValue& self,
             *result = m_bridge->ToVariant(value);
         return S_OK;
     }
+    return FailedCall(outermost, exception);
+}
+
+HResult JScriptEngine::ReadValue(const QJSValue& object, const QString& name, QJSValue& value, ExcepInfo* exception)
+{
+    const bool outermost = m_depth == 0;
+    Entry entry(*this);
+    // Unlike QJSValue, a managed value leaves a getter's error with the engine.
+    value = QJSManagedValue(object, m_js.get()).property(name);
+    if (!m_js->hasError() && !IsStopping())
+        return S_OK;
+    return FailedCall(outermost, exception);
+}
+
+HResult JScriptEngine::FailedCall(bool outermost, ExcepInfo* exception)
+{
     const QJSValue error = m_js->hasError() ? m_js->catchError() : QJSValue();
     if (exception) {
         exception->code = static_cast<std::uint16_t>(HostBridge::HostErrorCode(error));

@@ -61,6 +61,10 @@ public:
     platform::HResult CallValue(const QJSValue& function, const QJSValue& self,
                                 const std::vector<platform::Variant>& args, platform::Variant* result,
                                 platform::ExcepInfo* exception);
+    // Reads a member of a script object for the program, running its getter
+    // if it has one; a thrown error is handled as for CallValue.
+    platform::HResult ReadValue(const QJSValue& object, const QString& name, QJSValue& value,
+                                platform::ExcepInfo* exception);
 
     QJSEngine& Js() { return *m_js; }
     HostBridge& Bridge() { return *m_bridge; }
@@ -90,6 +94,9 @@ private:
         RunningScope m_running;
     };
 
+    // The end of a CallValue or ReadValue that threw or was stopped: fills
+    // `exception` and reports the error when `outermost`.
+    platform::HResult FailedCall(bool outermost, platform::ExcepInfo* exception);
     bool CheckSyntax(const ParsedText& parsed);
     bool Run(const ParsedText& parsed);
     void RunWaitingTexts();

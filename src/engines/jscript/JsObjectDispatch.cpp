@@ -119,7 +119,9 @@ HResult JsObjectDispatch::InvokeNamed(DispId id, InvokeFlags flags, DispParams& 
         m_value.setProperty(name, bridge.ToScript(params.args.front()));
         return S_OK;
     }
-    const QJSValue member = m_value.property(name);
+    QJSValue member;
+    if (const HResult read = engine->ReadValue(m_value, name, member, exception); platform::Failed(read))
+        return read;
     if ((flags & DISPATCH_METHOD) && member.isCallable()) {
         // A named DISPID_THIS argument is the `this` the caller wants; the
         // others are the call's arguments.

@@ -414,3 +414,20 @@ TEST(JScriptEngine, RefusedCallsRaiseJScriptsNumbers)
     EXPECT_EQ(Text(s.Call(QStringLiteral("TooFew"))),
               QStringLiteral("450|Wrong number of arguments or invalid property assignment"));
 }
+
+TEST(JScriptEngine, AFailingMemberReadByTheProgramFailsAndLeavesTheEngineClean)
+{
+    Started s(QStringLiteral("function Arm(o) { Object.defineProperty(o, 'bad', { get: function () { throw new Error('no read'); } });"
+                             " o.method = function () { throw new Error('no call'); }; }\n"
+                             "function Fine() { return 1; }\n"));
+    DispatchPtr object = s.engine.NewExpandoObject();
+    s.Call(QStringLiteral("Arm"), {Variant(object)});
+    const InvokeOutcome read = InvokeMember(*object, u"bad", DISPATCH_PROPERTYGET);
+    EXPECT_EQ(read.code, DISP_E_EXCEPTION);
+    EXPECT_EQ(read.exception.description, QStringLiteral("no read"));
+    EXPECT_EQ(s.Call(QStringLiteral("Fine")).ToInt32().value, 1) << "the failed read stays with its caller";
+    const InvokeOutcome call = InvokeMember(*object, u"method", DISPATCH_METHOD);
+    EXPECT_EQ(call.code, DISP_E_EXCEPTION);
+    EXPECT_EQ(call.exception.description, QStringLiteral("no call"));
+    EXPECT_EQ(s.Call(QStringLiteral("Fine")).ToInt32().value, 1);
+}

@@ -2,6 +2,8 @@
 
 #include "app/DdeCommands.h"
 #include "app/DocumentStartup.h"
+#include "app/FindSettingsLink.h"
+#include "app/FindSettingsLink.h"
 #include "app/FolderSetup.h"
 #include "app/IdleDriver.h"
 #include "app/InstanceChannel.h"
@@ -30,6 +32,8 @@
 #include "platform/TextCodec.h"
 #include "scripting/host/ScriptCache.h"
 #include "scripting/host/ScriptingStartup.h"
+#include "scripting/objects/FindParameters.h"
+#include "scripting/objects/FindParameters.h"
 #include "scripting/objects/FolderSearch.h"
 #include "scripting/objects/ScriptObjects.h"
 #include "tools/OutputEdit.h"
@@ -241,6 +245,7 @@ void CIdeApp::CreateMainFrame()
             m_startLock->Release();
     });
     RegisterAppCommands();
+    m_mainFrame->SetFindSettingsLink(&ProgramFindSettingsLink());
     m_mainFrame->ApplyOutputFont(FontFromLogFont(ColorClassTable().m_outputFont.logFont));
     m_startupMessages << m_mainFrame->OutputPanel()->TakeLoadMessages();
 }
@@ -280,6 +285,7 @@ bool CIdeApp::InitInstance(const QStringList& arguments)
     // 11. The settings, then the script globals.
     LoadSettings();
     InitScriptGlobals();
+    CreateFindParameters();
     // 12.
     if (!RunLogon()) {
         m_startupExitCode = 1;

@@ -83,17 +83,17 @@ void RegisterScriptEngines()
 void InitScriptGlobals()
 {
     ReserveScriptCache(1000);
-    // The find settings object (CXFindParameters, published as the script
-    // global "FindParameters" and loaded from its saved state) is made here
-    // once the find settings exist.
+    // The find settings object (published as the script global
+    // "FindParameters" and loaded from its saved state) is made by the
+    // script objects right after this, since it lives above this layer.
 }
 
 void SetScriptTablesCleanup(std::function<void()> cleanup) { TablesCleanup().Set(std::move(cleanup)); }
 
 void FreeScriptGlobals()
 {
-    // Saving the find settings and the editor-object table are freed here
-    // once those exist.
+    // The table clean-up saves the find settings; the editor-object table
+    // is freed here once it exists.
     RunTablesCleanup();
     DeleteAllScriptCacheEntries();
     ClearDoNotRecordPaths();
@@ -156,8 +156,8 @@ void FreeScriptObjects()
     CScriptSite::ReleaseSharedScriptObjects();
     // The browser views' window-external objects are released here.
     DeleteAllScriptCacheEntries();
-    // Saving the find settings, the preference map files and the dynamic
-    // menus follow here once they exist.
+    // The table clean-up saves the find settings; the preference map files
+    // and the dynamic menus follow here once they exist.
     RunTablesCleanup();
     RemoveAllBreakpoints();
     // The Host's popup menus and the editor-object table follow here.

@@ -5,6 +5,7 @@
 #include "scripting/host/ScriptingStartup.h"
 #include "scripting/objects/Array.h"
 #include "scripting/objects/Association.h"
+#include "scripting/objects/FindParameters.h"
 #include "scripting/objects/Host.h"
 #include "scripting/objects/HostWindowMessages.h"
 #include "scripting/objects/List.h"
@@ -36,6 +37,7 @@ void RegisterScriptObjects()
 
 void FreeScriptObjectTables()
 {
+    SaveFindParameters();
     FreeMapFileStore();
     FreeScriptGlobalTable();
 }

@@ -10,6 +10,6 @@ void RegisterScriptObjects();
 // map files, associations, arrays); any thread, any number of times.
 void RegisterScriptValueClasses();
 
-// What the clean-up does: saves and releases every map file of the store,
-// then frees the script globals.
+// What the clean-up does: saves the find settings, saves and releases every
+// map file of the store, then frees the script globals.
 void FreeScriptObjectTables();

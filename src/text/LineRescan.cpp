@@ -71,6 +71,20 @@ int ReachOfRegionsOpenedOn(CTextLine& line, int lastLine)
     return reach;
 }
 
+// Whether a region of the line closes at the column.
+bool ClosesAt(CTextLine& line, int column)
+{
+    if (!line.HasTags())
+        return false;
+    for (const CSyntaxTag* tag : line.Tags()) {
+        if (tag->m_column == column && !tag->m_isOpen)
+            return true;
+        if (tag->m_column > column)
+            break;
+    }
+    return false;
+}
+
 } // namespace
 
 int RescanLine(CTextLine& line, int column, CScanSite& site)
@@ -81,6 +95,11 @@ int RescanLine(CTextLine& line, int column, CScanSite& site)
     // state in effect there: a tag that starts, or a close tag that ends a
     // region, between that start and the column must not decide it.
     int start = line.FindRunAt(column).start;
+    // A region that closed right at that start may have closed because of
+    // the text there (its end text begins there): the scan resumes in the
+    // run before, where that region is still in effect.
+    while (start > 0 && ClosesAt(line, start))
+        start = line.FindRunAt(start - 1).start;
     CSyntaxTag* tag = start > 0 ? line.GetScanState(start, site) : line.GetStateAtStart(site);
     if (!tag)
         return -1;
@@ -109,7 +128,10 @@ int RescanLine(CTextLine& line, int column, CScanSite& site)
     line.ResetRuns(start);
     CLineTagState state;
     state.CollectBefore(line, 0, lastLine);
-    if (StartsOn(tag, line))
+    // A tag that starts where the scan does scans again from its start and
+    // keeps its place; one that started earlier on the line continues, and
+    // the tags it made before the scan's start stay.
+    if (StartsOn(tag, line) && tag->m_column >= start)
         line.RemoveTagsAfter(tag);
     else
         line.RemoveTagsFrom(start);

@@ -14,6 +14,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // A document of plain lines coloured headless by a root scanner, and the
@@ -36,9 +37,13 @@ inline CTextLine* NewLine(const QString& text)
     return line;
 }
 
+// Makes the colouring object of a test document (a language's own, with its
+// services); null: the plain headless colouring.
+using ColoringMaker = std::function<std::unique_ptr<CDocumentColoring>(CLineIndex&)>;
+
 class CColoredDocument {
 public:
-    CColoredDocument(const QStringList& texts, std::unique_ptr<CSyntaxTag> root)
+    CColoredDocument(const QStringList& texts, std::unique_ptr<CSyntaxTag> root, const ColoringMaker& makeColoring = {})
     {
         CTextLine* previous = nullptr;
         for (const QString& text : texts) {
@@ -46,7 +51,7 @@ public:
             m_index.AppendLine(line, previous);
             previous = line;
         }
-        m_coloring = std::make_unique<CDocumentColoring>(m_index);
+        m_coloring = makeColoring ? makeColoring(m_index) : std::make_unique<CDocumentColoring>(m_index);
         m_coloring->SetRootTag(std::move(root));
     }
     ~CColoredDocument()

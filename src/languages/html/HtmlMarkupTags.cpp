@@ -1,0 +1,446 @@
+#include "languages/html/HtmlMarkupTags.h"
+
+#include "languages/ColorClass.h"
+#include "languages/KeywordMap.h"
+#include "languages/LanguageSite.h"
+#include "languages/WebKeywords.h"
+#include "languages/html/HtmlPageTag.h"
+#include "languages/html/HtmlRegionTags.h"
+#include "languages/html/MarkupCommon.h"
+#include "languages/html/TemplateDirectives.h"
+#include "text/ScanContext.h"
+#include "text/ScanSite.h"
+#include "text/TabConversion.h"
+#include "text/TextLine.h"
+
+using namespace Qt::StringLiterals;
+using platform::RuntimeClass;
+using namespace markup;
+
+const RuntimeClass CHtmlTag::classCHtmlTag { "CHtmlTag", RuntimeClass::NotSerializable,
+    &CSyntaxTag::classCSyntaxTag, nullptr };
+const RuntimeClass CHtmlEndTag::classCHtmlEndTag { "CHtmlEndTag", RuntimeClass::NotSerializable,
+    &CSyntaxTag::classCSyntaxTag, nullptr };
+const RuntimeClass CRegionEndTag::classCRegionEndTag { "CRegionEndTag", RuntimeClass::NotSerializable,
+    &CHtmlEndTag::classCHtmlEndTag, nullptr };
+const RuntimeClass CHtmlAttributeString::classCHtmlAttributeString { "CHtmlAttributeString",
+    RuntimeClass::NotSerializable, &CStringTag::classCStringTag, nullptr };
+
+namespace {
+
+int IndentLevelOf(const CTextLine* line, CScanSite* editor)
+{
+    const int width = editor ? editor->TabSettings().indentWidth : 4;
+    return line ? IndentColumns(line->Text(), nullptr, width, false) : 0;
+}
+
+// The prefix of a tag name: "<" and the characters after it that are
+// neither letters, digits nor blanks ("<#", "<@", "</").
+QStringView NamePrefix(QStringView name)
+{
+    int end = 1;
+    while (end < name.size() && !name[end].isLetterOrNumber() && !IsBlankOrControl(name[end]))
+        ++end;
+    return name.first(qMin<qsizetype>(end, name.size()));
+}
+
+QString Folded(QStringView text, bool keepCase)
+{
+    return keepCase ? text.toString() : text.toString().toUpper();
+}
+
+bool IsQuote(QChar c) noexcept
+{
+    return c == u'"' || c == u'\'';
+}
+
+// The word or quoted text before the column on the scanned line, as
+// CSyntaxTag::GetWordBefore finds it, without copying the line.
+bool WordBeforeOnLine(
+    const CScanContext& context, int column, QStringView delimiters, QStringView& word, int& start)
+{
+    const QString& text = context.m_text;
+    int at = qMin(column, int(text.size())) - 1;
+    while (at >= 0 && (IsBlankOrControl(text[at]) || text[at] == u'\u00a0'))
+        --at;
+    if (at < 0)
+        return false;
+    int first = at;
+    if (IsQuote(text[at])) {
+        const QChar quote = text[at];
+        const QChar escape = context.m_editor ? context.m_editor->EscapeChar() : QChar();
+        first = at - 1;
+        while (first >= 0
+            && !(text[first] == quote && (escape.isNull() || first == 0 || text[first - 1] != escape)))
+            --first;
+        first = qMax(first, 0);
+    } else {
+        while (first > 0 && !delimiters.contains(text[first - 1]))
+            --first;
+    }
+    word = QStringView(text).sliced(first, at - first + 1);
+    start = first;
+    return true;
+}
+
+// Whether the "<" at the scan position starts a "<%" or "<?" block the map enables.
+bool OpensServerBlock(const CScanContext& context, const CKeywordMap* nameMap)
+{
+    const QChar next = context.At(context.m_pos + 1);
+    return (next == u'%' && MapHas(nameMap, u"<%")) || (next == u'?' && MapHas(nameMap, u"<?"));
+}
+
+} // namespace
+
+// ---- nesting depth ----
+
+namespace {
+
+CDepthCache* DepthCacheOf(CSyntaxTag* tag)
+{
+    if (auto* start = dynamic_cast<CHtmlTag*>(tag))
+        return &start->m_depth;
+    if (auto* end = dynamic_cast<CHtmlEndTag*>(tag))
+        return &end->m_depth;
+    return DirectiveDepthCache(tag);
+}
+
+} // namespace
+
+int GetNestingDepth(CSyntaxTag* tag)
+{
+    if (!tag)
+        return 0;
+    const quint64 epoch = MarkupEpoch();
+    CDepthCache* own = DepthCacheOf(tag);
+    if (own && own->epoch == epoch)
+        return own->depthBefore;
+    int depth = 0;
+    for (CSyntaxTag* before = tag->m_prev; before; before = before->m_prev) {
+        if (before->m_type != HTMLTAG && before->m_type != HTMLENDTAG)
+            continue;
+        depth += before->GetNestingStep();
+        if (CDepthCache* cache = DepthCacheOf(before); cache && cache->epoch == epoch) {
+            depth += cache->depthBefore;
+            break;
+        }
+    }
+    if (own)
+        *own = { depth, epoch };
+    return depth;
+}
+
+// ---- CHtmlTag ----
+
+CHtmlTag::CHtmlTag(CTextLine* line, int column, qint16 textLength, const CKeywordMap* nameMap,
+    int serverLanguage, quint32 tagFlags, QString directiveChars)
+    : CSyntaxTag(line, column, HTMLTAG, textLength)
+    , m_nameMap(nameMap)
+    , m_serverLanguage(serverLanguage)
+    , m_tagFlags(tagFlags)
+    , m_directiveChars(std::move(directiveChars))
+{
+    m_isMultiLine = true;
+    MarkupChanged();
+}
+
+CHtmlTag::~CHtmlTag()
+{
+    MarkupChanged();
+}
+
+void CHtmlTag::SetNests(bool nests)
+{
+    if (m_nests != nests) {
+        m_nests = nests;
+        MarkupChanged();
+    }
+}
+
+void CHtmlTag::Scan(CScanContext& context, bool atOwnStart)
+{
+    if (atOwnStart)
+        ScanName(context);
+    ScanAttributes(context);
+}
+
+void CHtmlTag::ScanName(CScanContext& context)
+{
+    const int start = context.m_pos;
+    int end = start + 1;
+    while (end < context.Length()) {
+        const QChar c = context.m_text[end];
+        if (c == u' ' || c == u'>' || c == u'/' || IsBlankOrControl(c))
+            break;
+        ++end;
+    }
+    end = qMin(end, context.Length());
+    const QStringView rest = context.Rest();
+    SetNests(!LanguageSiteOf(context.m_editor).IsExcludedOpenTag(rest));
+    const QStringView name = QStringView(context.m_text).sliced(start, end - start);
+    const bool keepCase = m_tagFlags & KeepCase;
+    CColorClass* colorClass = FindName(m_nameMap, name, keepCase);
+    if (!colorClass && (m_tagFlags & ByPrefix))
+        colorClass = FindName(m_nameMap, NamePrefix(name), keepCase);
+    if (!colorClass && (m_tagFlags & XmlRules))
+        colorClass = XmlTagClass();
+    m_nameClass = colorClass;
+    context.SetColorRun(start, end - start, colorClass ? colorClass->Id() : ErrorClass());
+    context.m_pos = end;
+}
+
+ColorClassId CHtmlTag::CloserClass() const
+{
+    if (m_nameClass)
+        return m_nameClass->Id();
+    if (m_tagFlags & XmlRules)
+        return ClassIdOf(XmlTagClass());
+    return PlainTextClass;
+}
+
+bool CHtmlTag::OpenServerBlockAt(
+    CSyntaxTag* parent, CScanContext& context, const CKeywordMap* nameMap, int serverLanguage)
+{
+    if (context.At(context.m_pos) != u'<')
+        return false;
+    const QChar next = context.At(context.m_pos + 1);
+    CSyntaxTag* block = nullptr;
+    if (next == u'%' && MapHas(nameMap, u"<%")) {
+        if (ServerLanguagesAt(context).editor == 3)
+            block = new CJspScriptTag(context.m_line, context.m_pos, &JavaKeywordMap());
+        else
+            block = new CAspScriptTag(context.m_line, context.m_pos, nameMap, serverLanguage);
+    } else if (next == u'?' && MapHas(nameMap, u"<?")) {
+        block = new CPhpScriptTag(context.m_line, context.m_pos, nameMap);
+    }
+    if (!block)
+        return false;
+    InsertAndScan(parent, block, context);
+    return true;
+}
+
+void CHtmlTag::ScanAttributes(CScanContext& context)
+{
+    while (!context.AtEnd()) {
+        const QChar c = context.Current();
+        const int pos = context.m_pos;
+        // The tag closes after its ">": a rescan that starts at the ">"
+        // resumes inside the tag, which colours it.
+        if (c == u'/' && context.At(pos + 1) == u'>') {
+            SetNests(false);
+            context.SetColorRun(pos, 2, CloserClass());
+            context.m_pos = pos + 2;
+            CSyntaxTag* close = CSyntaxTag::CreateCloseTag(context, false);
+            close->m_isMultiLine = true;
+            return;
+        }
+        if (c == u'>') {
+            context.SetColorRun(pos, 1, CloserClass());
+            context.m_pos = pos + 1;
+            if (CSyntaxTag* close = CreateCloseTag(context, false))
+                close->m_isMultiLine = true;
+            return;
+        }
+        if (IsQuote(c)) {
+            InsertAndScan(this,
+                new CHtmlAttributeString(context.m_line, pos, c, this, m_nameMap, m_serverLanguage), context);
+        } else if (c == u'=') {
+            ScanEquals(context);
+        } else if (c == u'<') {
+            if (!OpenServerBlockAt(this, context, m_nameMap, m_serverLanguage))
+                ++context.m_pos;
+        } else if (!m_directiveChars.isEmpty() && m_directiveChars.contains(c)) {
+            ScanTemplateDirective(this, context);
+        } else {
+            context.m_pos = context.NextCharacter(pos);
+        }
+        context.SkipControlAndBlanks();
+    }
+}
+
+void CHtmlTag::ScanEquals(CScanContext& context)
+{
+    const int pos = context.m_pos;
+    QString name;
+    QStringView before;
+    int nameStart = 0;
+    if (pos > 0 && WordBeforeOnLine(context, pos, u" \t<", before, nameStart)) {
+        name = Folded(before, m_tagFlags & KeepCase);
+        if (CColorClass* colorClass = m_nameMap ? m_nameMap->Find(name) : nullptr)
+            context.SetColorRun(nameStart, int(before.size()), colorClass->Id());
+    } else if (pos == 0) {
+        CSyntaxTag::GetWordBefore(pos, context.m_editor, context.m_line, u" \t<", name, nullptr);
+        name = Folded(name, m_tagFlags & KeepCase);
+    }
+    QString value;
+    CSyntaxTag::GetWordAfter(context.m_line, pos, context.m_editor, u" \t/>", value);
+    OnAttributeAt(context, pos, name, value);
+    context.m_pos = pos + 1;
+}
+
+int CHtmlTag::GetIndent(CScanSite*, const CTextPos*, CTextLine* line, bool, QChar)
+{
+    const int depth = GetNestingDepth(this);
+    if (!line || line == m_line)
+        return depth;
+    const QString text = line->Text();
+    const QStringView first = QStringView(text).sliced(FirstNonBlank(text));
+    if (first.startsWith(u"</") || first.startsWith(u"?>") || first.startsWith(u"%>"))
+        return depth;
+    return depth + 1;
+}
+
+int CHtmlTag::RegionKey() const
+{
+    return (m_nameClass ? m_nameClass->Id() : 0) | (m_serverLanguage << 16);
+}
+
+bool CHtmlTag::OnAttributeAt(CScanContext& context, int at, QStringView name, QStringView value)
+{
+    return ForwardAttribute(this, context, at, name, value);
+}
+
+bool CHtmlTag::OnAttribute(CScanSite* editor, QStringView name, QStringView value)
+{
+    CSyntaxTag* parent = GetParent(true);
+    return parent != this && parent->OnAttribute(editor, name, value);
+}
+
+// ---- CHtmlEndTag ----
+
+CHtmlEndTag::CHtmlEndTag(CTextLine* line, int column, const CKeywordMap* nameMap, quint32 tagFlags)
+    : CSyntaxTag(line, column, HTMLENDTAG, -1)
+    , m_nameMap(nameMap)
+    , m_tagFlags(tagFlags)
+{
+    m_isMultiLine = true;
+    MarkupChanged();
+}
+
+CHtmlEndTag::~CHtmlEndTag()
+{
+    MarkupChanged();
+}
+
+void CHtmlEndTag::SetNestingStep(int step)
+{
+    if (m_nestingStep != step) {
+        m_nestingStep = step;
+        MarkupChanged();
+    }
+}
+
+ColorClassId CHtmlEndTag::NameClass(QStringView name, QStringView prefix) const
+{
+    const bool keepCase = m_tagFlags & KeepCase;
+    if (CColorClass* colorClass = FindName(m_nameMap, name, keepCase))
+        return colorClass->Id();
+    if (m_tagFlags & ByPrefix) {
+        if (CColorClass* colorClass = FindName(m_nameMap, prefix, keepCase))
+            return colorClass->Id();
+    }
+    if (m_tagFlags & XmlRules)
+        return ClassIdOf(XmlTagClass());
+    return ErrorClass();
+}
+
+void CHtmlEndTag::Scan(CScanContext& context, bool atOwnStart)
+{
+    const int start = context.m_pos;
+    if (atOwnStart)
+        context.m_pos = qMin(context.m_pos + 2, context.Length());
+    const qsizetype close = context.m_text.indexOf(u'>', context.m_pos);
+    const int end = close < 0 ? context.Length() : int(close);
+    if (atOwnStart) {
+        const int nameEnd = close < 0 ? end : end + 1;
+        const QStringView name = QStringView(context.m_text).sliced(start, nameEnd - start);
+        const bool excluded
+            = !(m_tagFlags & XmlRules) && LanguageSiteOf(context.m_editor).IsExcludedCloseTag(name);
+        SetNestingStep(excluded ? 0 : -1);
+        context.SetColorRun(start, nameEnd - start, NameClass(name, NamePrefix(name)));
+    }
+    context.m_pos = end;
+    if (close >= 0) {
+        context.m_pos = end + 1;
+        CreateCloseTag(context, false);
+    }
+}
+
+int CHtmlEndTag::GetIndent(CScanSite* editor, const CTextPos*, CTextLine* line, bool, QChar)
+{
+    return IndentLevelOf(m_line, editor) + (line != m_line ? 1 : 0);
+}
+
+// ---- CRegionEndTag ----
+
+CRegionEndTag::CRegionEndTag(
+    quint32 tagFlags, const CKeywordMap* nameMap, QString endText, CTextLine* line, int column)
+    : CHtmlEndTag(line, column, nameMap, tagFlags)
+    , m_endText(std::move(endText))
+{
+    m_isMultiLine = false;
+}
+
+QString CRegionEndTag::StepOverEndText(CScanContext& context, int& start)
+{
+    start = context.m_pos;
+    if (!m_endText.isEmpty() && context.StartsWithAt(context.m_pos, m_endText, Qt::CaseInsensitive))
+        context.m_pos += int(m_endText.size());
+    CreateCloseTag(context, false);
+    const QStringView name = QStringView(context.m_text).sliced(start, context.m_pos - start);
+    SetNestingStep(LanguageSiteOf(context.m_editor).IsExcludedCloseTag(name) ? 0 : -1);
+    return Folded(name, m_tagFlags & KeepCase);
+}
+
+void CRegionEndTag::Scan(CScanContext& context, bool atOwnStart)
+{
+    if (!atOwnStart)
+        return;
+    int start = 0;
+    const QString name = StepOverEndText(context, start);
+    ColorClassId colorClass = ErrorClass();
+    if (CColorClass* found = m_nameMap ? m_nameMap->Find(name) : nullptr)
+        colorClass = found->Id();
+    else if (m_tagFlags & XmlRules)
+        colorClass = ClassIdOf(XmlTagClass());
+    context.SetColorRun(start, context.m_pos - start, colorClass);
+}
+
+void CRegionEndTag::ScanWithClass(CScanContext& context, bool atOwnStart, ColorClassId colorClass)
+{
+    if (!atOwnStart)
+        return;
+    int start = 0;
+    StepOverEndText(context, start);
+    context.SetColorRun(start, context.m_pos - start, colorClass);
+}
+
+// ---- CHtmlAttributeString ----
+
+CHtmlAttributeString::CHtmlAttributeString(CTextLine* line, int column, QChar delimiter, CSyntaxTag* owner,
+    const CKeywordMap* nameMap, int serverLanguage)
+    : CStringTag(line, column, 1, delimiter, true, owner, QChar())
+    , m_nameMap(nameMap)
+    , m_serverLanguage(serverLanguage)
+{
+}
+
+void CHtmlAttributeString::ScanString(CScanContext& context, int start)
+{
+    int& pos = context.m_pos;
+    int lastStart = start;
+    while (pos < context.Length() && context.m_text[pos] != m_delimiter) {
+        if (context.m_text[pos] == u'<' && OpensServerBlock(context, m_nameMap)) {
+            context.SetColorRun(lastStart, pos - lastStart, QuotedStringClass());
+            CHtmlTag::OpenServerBlockAt(this, context, m_nameMap, m_serverLanguage);
+            lastStart = pos;
+            continue;
+        }
+        ++pos;
+    }
+    if (pos < context.Length()) {
+        CreateEndMarker(context);
+        ++pos;
+    }
+    context.SetColorRun(lastStart, pos - lastStart, QuotedStringClass());
+}

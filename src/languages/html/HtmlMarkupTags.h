@@ -1,0 +1,149 @@
+#pragma once
+
+#include "languages/ScannerTags.h"
+#include "text/SyntaxTag.h"
+
+#include <QString>
+
+class CColorClass;
+class CKeywordMap;
+
+// The markup tags of HTML-family pages: start tags from "<" to ">" or "/>"
+// with their attributes, end tags from "</" to ">", the fixed texts that end
+// a region ("%>", "</SCRIPT>") and quoted attribute values. Each knows its
+// step in the nesting depth of the page. Created by the page's "<"
+// dispatcher (and by the block scanners), owned by the tag chain. UI thread
+// only.
+
+// A nesting depth cached on a markup tag: the sum of the steps of the markup
+// tags before it, valid while the markup epoch it was taken at holds.
+struct CDepthCache {
+    int depthBefore = -1;
+    quint64 epoch = 0;
+};
+
+// A start tag. The block and server-side tags of the page scanners derive
+// from it.
+class CHtmlTag : public CSyntaxTag {
+public:
+    static const platform::RuntimeClass classCHtmlTag;
+    const platform::RuntimeClass& GetRuntimeClass() const override { return classCHtmlTag; }
+
+    CHtmlTag(CTextLine* line, int column, qint16 textLength, const CKeywordMap* nameMap, int serverLanguage,
+        quint32 tagFlags, QString directiveChars);
+    ~CHtmlTag() override;
+
+    void Scan(CScanContext& context, bool atOwnStart) override;
+    int GetIndent(
+        CScanSite* editor, const CTextPos* pos, CTextLine* line, bool noRedirect, QChar typedChar) override;
+    int MatchEnd(CScanContext&) override { return -1; }
+    bool OnAttribute(CScanSite* editor, QStringView name, QStringView value) override;
+    // A "name=value" pair whose "=" stands at column `at` of the scanned
+    // line: a start tag hands it on to the page.
+    virtual bool OnAttributeAt(CScanContext& context, int at, QStringView name, QStringView value);
+    int GetNestingStep() const override { return m_nests ? 1 : 0; }
+    bool IsMarkupTag() const override { return true; }
+    bool IsXml() const override { return m_tagFlags & 1; }
+    QString GetDirectiveChars() const override { return m_directiveChars; }
+    bool IsOutsideOpening(const CTextLine*, int) const override { return false; }
+    // What the tag's later lines depend on: the colour of its ">" and the
+    // language of the server blocks in its attributes.
+    int RegionKey() const override;
+    // Directives and server blocks inside a tag are tags of its own type, so
+    // the tag's close is found by balance; typing ">" inside moves it.
+    bool EndDependsOnText() const override { return true; }
+
+    const CKeywordMap* m_nameMap;
+    bool m_nests = true; // cleared for excluded (empty) elements and "/>"
+    int m_serverLanguage;
+    quint32 m_tagFlags;
+    QString m_directiveChars;
+    const CColorClass* m_nameClass = nullptr; // the class that coloured the name; null for "error"
+    CDepthCache m_depth;
+
+    // "<%" or "<?" at the scan position opens a server-side block inside
+    // `parent` (a start tag or one of its attribute values) when the map
+    // enables it; false when nothing opened.
+    static bool OpenServerBlockAt(
+        CSyntaxTag* parent, CScanContext& context, const CKeywordMap* nameMap, int serverLanguage);
+
+protected:
+    // The attributes up to ">" or "/>", from the scan position.
+    void ScanAttributes(CScanContext& context);
+    void SetNests(bool nests);
+
+private:
+    void ScanName(CScanContext& context);
+    void ScanEquals(CScanContext& context);
+    ColorClassId CloserClass() const;
+};
+
+// An end tag.
+class CHtmlEndTag : public CSyntaxTag {
+public:
+    static const platform::RuntimeClass classCHtmlEndTag;
+    const platform::RuntimeClass& GetRuntimeClass() const override { return classCHtmlEndTag; }
+
+    CHtmlEndTag(CTextLine* line, int column, const CKeywordMap* nameMap, quint32 tagFlags);
+    ~CHtmlEndTag() override;
+
+    void Scan(CScanContext& context, bool atOwnStart) override;
+    int GetIndent(
+        CScanSite* editor, const CTextPos* pos, CTextLine* line, bool noRedirect, QChar typedChar) override;
+    int GetNestingStep() const override { return m_nestingStep; }
+    bool IsMarkupEndTag() const override { return true; }
+    bool IsXml() const override { return m_tagFlags & 1; }
+
+    const CKeywordMap* m_nameMap;
+    int m_nestingStep = -1; // 0 for an excluded end tag
+    quint32 m_tagFlags;
+    CDepthCache m_depth;
+
+protected:
+    void SetNestingStep(int step);
+    // The colour of an end tag's name: its class, else by prefix, "XML tag" or "error".
+    ColorClassId NameClass(QStringView name, QStringView prefix) const;
+};
+
+// The fixed text that ends a region: "%>", "?>", "</SCRIPT>", "--%>".
+class CRegionEndTag : public CHtmlEndTag {
+public:
+    static const platform::RuntimeClass classCRegionEndTag;
+    const platform::RuntimeClass& GetRuntimeClass() const override { return classCRegionEndTag; }
+
+    CRegionEndTag(quint32 tagFlags, const CKeywordMap* nameMap, QString endText, CTextLine* line, int column);
+
+    void Scan(CScanContext& context, bool atOwnStart) override;
+    QString GetEndText() const override { return m_endText; }
+    // The scan, with the end text painted in the given class.
+    virtual void ScanWithClass(CScanContext& context, bool atOwnStart, ColorClassId colorClass);
+
+    QString m_endText;
+
+private:
+    // Steps over the end text; the upper-cased text stepped over.
+    QString StepOverEndText(CScanContext& context, int& start);
+};
+
+// A quoted attribute value; "<%" and "<?" blocks may stand inside it.
+class CHtmlAttributeString : public CStringTag {
+public:
+    static const platform::RuntimeClass classCHtmlAttributeString;
+    const platform::RuntimeClass& GetRuntimeClass() const override { return classCHtmlAttributeString; }
+
+    CHtmlAttributeString(CTextLine* line, int column, QChar delimiter, CSyntaxTag* owner,
+        const CKeywordMap* nameMap, int serverLanguage);
+
+    void ScanString(CScanContext& context, int start) override;
+    bool IsOutsideOpening(const CTextLine* line, int) const override { return line != m_line; }
+    int RegionKey() const override { return CStringTag::RegionKey() | (m_serverLanguage << 16); }
+    // Server blocks inside hold strings of their own: the close is found by balance.
+    bool EndDependsOnText() const override { return true; }
+
+    const CKeywordMap* m_nameMap;
+    int m_serverLanguage;
+};
+
+// The nesting depth at a tag: the sum of the steps of the markup tags (types
+// exactly HTMLTAG or HTMLENDTAG) before it.
+int GetNestingDepth(CSyntaxTag* tag);

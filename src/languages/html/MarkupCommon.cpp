@@ -1,0 +1,138 @@
+#include "languages/html/MarkupCommon.h"
+
+#include "languages/ColorClassTable.h"
+#include "languages/KeywordMap.h"
+#include "text/ScanContext.h"
+#include "text/SyntaxTag.h"
+
+#include <QVarLengthArray>
+
+using namespace Qt::StringLiterals;
+
+namespace markup {
+
+namespace {
+
+quint64 g_epoch = 1;
+
+ColorClassId BuiltIn(CColorClass* CBuiltInClasses::*member)
+{
+    return ClassIdOf(BuiltInColorClasses().*member);
+}
+
+template <typename Fold> CColorClass* FindFolded(const CKeywordMap* map, QStringView word, Fold fold)
+{
+    if (!map || word.isEmpty())
+        return nullptr;
+    QVarLengthArray<QChar, 64> folded(word.size());
+    for (qsizetype i = 0; i < word.size(); ++i)
+        folded[i] = fold(word[i]);
+    return map->Find(QStringView(folded.data(), folded.size()));
+}
+
+} // namespace
+
+ColorClassId ClassIdOf(const CColorClass* colorClass) noexcept
+{
+    return colorClass ? colorClass->Id() : PlainTextClass;
+}
+
+ColorClassId ErrorClass()
+{
+    return BuiltIn(&CBuiltInClasses::error);
+}
+
+ColorClassId QuotedStringClass()
+{
+    return BuiltIn(&CBuiltInClasses::quotedString);
+}
+
+ColorClassId CommentClass()
+{
+    return BuiltIn(&CBuiltInClasses::comment);
+}
+
+ColorClassId LineCommentClass()
+{
+    return BuiltIn(&CBuiltInClasses::lineComment);
+}
+
+CColorClass* XmlTagClass()
+{
+    CColorClassTable& table = ColorClassTable();
+    if (CColorClass* known = table.FindColorClass(u"xml tag"))
+        return known;
+    return table.DefineColorClass(1, u"XML tag", QStringView());
+}
+
+CColorClass* VelocityKeywordsClass()
+{
+    return ColorClassTable().FindColorClass(u"velocity keywords");
+}
+
+CColorClass* FindName(const CKeywordMap* map, QStringView word, bool keepCase)
+{
+    if (keepCase)
+        return map && !word.isEmpty() ? map->Find(word) : nullptr;
+    return FindFolded(map, word, [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= u'a' && u <= u'z' ? QChar(u - 32) : u < 0x80 ? c : c.toUpper();
+    });
+}
+
+CColorClass* FindLower(const CKeywordMap* map, QStringView word)
+{
+    return FindFolded(map, word, [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= u'A' && u <= u'Z' ? QChar(u + 32) : u < 0x80 ? c : c.toLower();
+    });
+}
+
+bool MapHas(const CKeywordMap* map, QStringView key)
+{
+    return map && map->Find(key) != nullptr;
+}
+
+bool IsBlankOrControl(QChar c) noexcept
+{
+    return c.unicode() <= 0x20 || c.unicode() == 0x7F;
+}
+
+bool IsLetter(QChar c) noexcept
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+    return c.isLetter() || c.isSurrogate();
+}
+
+bool IsIdentifierChar(QChar c) noexcept
+{
+    return IsScanWordChar(c);
+}
+
+int FirstNonBlank(QStringView text) noexcept
+{
+    int at = 0;
+    while (at < text.size() && (text[at] == u' ' || text[at] == u'\t'))
+        ++at;
+    return at;
+}
+
+void InsertAndScan(CSyntaxTag* parent, CSyntaxTag* child, CScanContext& context)
+{
+    parent->InsertChild(child, context);
+    child->Scan(context, true);
+}
+
+quint64 MarkupEpoch() noexcept
+{
+    return g_epoch;
+}
+
+void MarkupChanged() noexcept
+{
+    ++g_epoch;
+}
+
+} // namespace markup

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "text/ColorRun.h"
+
+#include <QString>
+#include <QStringView>
+
+class CColorClass;
+class CKeywordMap;
+class CScanContext;
+class CSyntaxTag;
+
+// Small pieces the page scanners share: the colour classes they paint with,
+// name look-ups in a keyword map without building strings, and the tag-flag
+// bits of markup tags. UI thread only.
+
+namespace markup {
+
+// Bits of the tag flags.
+constexpr quint32 XmlRules = 1; // names are XML: missing ones are "XML tag", nothing is excluded
+constexpr quint32 KeepCase = 2; // names are looked up as written ("<#" forms)
+constexpr quint32 ByPrefix = 4; // names missing from the map take their prefix's class ("<@" forms)
+
+ColorClassId ClassIdOf(const CColorClass* colorClass) noexcept; // plain text for null
+ColorClassId ErrorClass();
+ColorClassId QuotedStringClass();
+ColorClassId CommentClass();
+ColorClassId LineCommentClass();
+// "XML tag", defined the first time it is asked for.
+CColorClass* XmlTagClass();
+// "velocity keywords", when it is defined.
+CColorClass* VelocityKeywordsClass();
+
+// The class of a word in the map, the word upper-cased first unless
+// `keepCase`; null when the map is null or lacks it.
+CColorClass* FindName(const CKeywordMap* map, QStringView word, bool keepCase);
+// The class of a word in the map, the word lower-cased first.
+CColorClass* FindLower(const CKeywordMap* map, QStringView word);
+bool MapHas(const CKeywordMap* map, QStringView key);
+
+bool IsBlankOrControl(QChar c) noexcept;
+bool IsLetter(QChar c) noexcept;
+// Letters, digits, '_' and characters beyond ASCII that are word characters.
+bool IsIdentifierChar(QChar c) noexcept;
+
+// The first non-blank column of a text (its length when blank).
+int FirstNonBlank(QStringView text) noexcept;
+
+// Creates `child` as the innermost region of `parent` at the scan position
+// (linked into the chain with the parent known) and scans it from its start.
+void InsertAndScan(CSyntaxTag* parent, CSyntaxTag* child, CScanContext& context);
+
+// A process-wide count that changes whenever a markup tag that steps the
+// nesting depth comes, goes or changes its step; depths cached with an older
+// count are stale.
+quint64 MarkupEpoch() noexcept;
+void MarkupChanged() noexcept;
+
+} // namespace markup

@@ -1,0 +1,119 @@
+#include "languages/script/VBScriptTag.h"
+
+#include "languages/ColorClass.h"
+#include "languages/KeywordMap.h"
+#include "languages/ScannerTags.h"
+#include "languages/html/EmbeddedCodeTags.h"
+#include "languages/html/MarkupCommon.h"
+#include "languages/script/JavaScriptIndent.h"
+#include "languages/script/JavaScriptTag.h"
+#include "languages/script/VBScriptIndent.h"
+#include "text/ScanContext.h"
+#include "text/ScanSite.h"
+#include "text/TabConversion.h"
+#include "text/TextLine.h"
+
+using namespace Qt::StringLiterals;
+using platform::RuntimeClass;
+
+const RuntimeClass CVBScriptCodeTag::classCVBScriptCodeTag { "CVBScriptCodeTag",
+    RuntimeClass::NotSerializable, &CSyntaxTag::classCSyntaxTag, nullptr };
+const RuntimeClass CHtmlVBScriptCodeTag::classCHtmlVBScriptCodeTag { "CHtmlVBScriptCodeTag",
+    RuntimeClass::NotSerializable, &CVBScriptCodeTag::classCVBScriptCodeTag, nullptr };
+
+CVBScriptCodeTag::CVBScriptCodeTag(
+    CTextLine* line, int column, qint16 textLength, const CKeywordMap* keywordMap, QString endText)
+    : CSyntaxTag(line, column, VBSCRIPTTAG, textLength)
+    , m_endText(std::move(endText))
+    , m_keywordMap(keywordMap)
+{
+    m_isMultiLine = true;
+}
+
+void CVBScriptCodeTag::Scan(CScanContext& context, bool)
+{
+    while (!context.AtEnd() && MatchEnd(context) < 0) {
+        const QChar c = context.Current();
+        const int pos = context.m_pos;
+        const bool wordStart = pos == 0 || !markup::IsIdentifierChar(context.At(pos - 1));
+        QString commentText;
+        if (c == u'\'' || MatchLineCommentStart(context.Rest(), commentText, wordStart)) {
+            if (c == u'\'')
+                commentText = u"'"_s;
+            markup::InsertAndScan(this,
+                new CEolCommentTag(pos, context.m_line, qint16(commentText.size()), commentText, false),
+                context);
+        } else if (markup::IsLetter(c)) {
+            int end = pos;
+            while (end < context.Length() && markup::IsIdentifierChar(context.m_text[end]))
+                ++end;
+            if (const CColorClass* colorClass
+                = markup::FindLower(m_keywordMap, QStringView(context.m_text).sliced(pos, end - pos)))
+                context.SetColorRun(pos, end - pos, colorClass->Id());
+            context.m_pos = end;
+        } else if (c == u'"') {
+            markup::InsertAndScan(
+                this, new CStringTag(context.m_line, pos, 1, u'"', false, nullptr, QChar()), context);
+        } else {
+            context.m_pos = context.NextCharacter(pos);
+        }
+    }
+    CSyntaxTag* close = MatchEnd(context) >= 0 ? CreateCloseTag(context, false) : nullptr;
+    context.ColorRegionBetweenTags(this, close, ScriptBackgroundClass(context.m_editor));
+}
+
+int CVBScriptCodeTag::MatchEnd(CScanContext& context)
+{
+    if (m_endText.isEmpty())
+        return -1;
+    return context.StartsWithAt(context.m_pos, m_endText, Qt::CaseInsensitive) ? context.m_pos : -1;
+}
+
+bool CVBScriptCodeTag::MatchLineCommentStart(QStringView text, QString& commentText, bool atWordStart)
+{
+    commentText.clear();
+    if (MatchPageCommentStart(text, commentText, false))
+        return true;
+    if (text.startsWith(u"::")) {
+        commentText = u"::"_s;
+        return true;
+    }
+    // REM is a comment only as a word of its own (REMOVE is a name), in any case.
+    if (atWordStart && text.size() >= 3 && text.first(3).compare(u"rem", Qt::CaseInsensitive) == 0
+        && (text.size() == 3 || !markup::IsIdentifierChar(text[3]))) {
+        commentText = text.first(3).toString();
+        return true;
+    }
+    return false;
+}
+
+bool CVBScriptCodeTag::MatchCommentCloser(QStringView, QString& commentText)
+{
+    commentText.clear();
+    return false;
+}
+
+int CVBScriptCodeTag::GetIndent(CScanSite* editor, const CTextPos*, CTextLine* line, bool, QChar)
+{
+    if (m_endText.isEmpty() || !line || !StartsWithEndText(*line, 0, m_endText))
+        return ComputeVBScriptIndent(line, this, editor);
+    const int width = editor ? editor->TabSettings().indentWidth : 4;
+    return m_line ? IndentColumns(m_line->Text(), nullptr, width, false) : 0;
+}
+
+bool CHtmlVBScriptCodeTag::MatchLineCommentStart(QStringView text, QString& commentText, bool)
+{
+    commentText.clear();
+    for (const char16_t* opener : { u"<!--", u"-->" }) {
+        if (text.startsWith(QStringView(opener))) {
+            commentText = QString::fromUtf16(opener);
+            return true;
+        }
+    }
+    return false;
+}
+
+CSyntaxTag* CHtmlVBScriptCodeTag::CreateCloseTag(CScanContext& context, bool)
+{
+    return CloseWithRegionEnd(this, context, m_endText);
+}

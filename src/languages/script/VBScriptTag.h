@@ -1,0 +1,53 @@
+#pragma once
+
+#include "text/SyntaxTag.h"
+
+#include <QString>
+
+class CKeywordMap;
+
+// VBScript code: the root tag of a VBScript document, and (as
+// CHtmlVBScriptCodeTag) the code of VBScript blocks in pages. Its scan
+// colours keywords (looked up in lower case), strings that end with their
+// line, and comments; it indents through the VBScript line classifier.
+// Lives in the tag chain; UI thread only.
+class CVBScriptCodeTag : public CSyntaxTag {
+public:
+    static const platform::RuntimeClass classCVBScriptCodeTag;
+    const platform::RuntimeClass& GetRuntimeClass() const override { return classCVBScriptCodeTag; }
+
+    CVBScriptCodeTag(
+        CTextLine* line, int column, qint16 textLength, const CKeywordMap* keywordMap, QString endText);
+
+    void Scan(CScanContext& context, bool atOwnStart) override;
+    bool ShouldReindent(QStringView, int, QChar) override { return true; }
+    int GetIndent(
+        CScanSite* editor, const CTextPos* pos, CTextLine* line, bool noRedirect, QChar typedChar) override;
+    int MatchEnd(CScanContext& context) override;
+    QString GetEndText() const override { return m_endText; }
+    bool IsOutsideOpening(const CTextLine* line, int column) const override
+    {
+        return m_textLength <= 0 || CSyntaxTag::IsOutsideOpening(line, column);
+    }
+    bool EndDependsOnText() const override { return m_line && !m_endText.isEmpty(); }
+    int RegionKey() const override { return int(qHash(m_endText) & 0xFFFF); }
+    // "<!--", "<![CDATA[", "::" and the word REM (in any case, standing alone)
+    // start a one-line comment; the opener goes into `commentText`.
+    virtual bool MatchLineCommentStart(QStringView text, QString& commentText, bool atWordStart);
+    virtual bool MatchCommentCloser(QStringView text, QString& commentText);
+
+    QString m_endText; // empty for a document's root
+    const CKeywordMap* m_keywordMap;
+};
+
+// VBScript inside a page: only the apostrophe, "<!--" and "-->" start comments.
+class CHtmlVBScriptCodeTag : public CVBScriptCodeTag {
+public:
+    static const platform::RuntimeClass classCHtmlVBScriptCodeTag;
+    const platform::RuntimeClass& GetRuntimeClass() const override { return classCHtmlVBScriptCodeTag; }
+
+    using CVBScriptCodeTag::CVBScriptCodeTag;
+
+    bool MatchLineCommentStart(QStringView text, QString& commentText, bool atWordStart) override;
+    CSyntaxTag* CreateCloseTag(CScanContext& context, bool atInnerClose) override;
+};

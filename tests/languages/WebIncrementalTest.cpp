@@ -1,0 +1,137 @@
+#include "IncrementalRun.h"
+#include "WebTestSupport.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+using namespace incremental;
+
+// The incremental-equals-full property of the page and script scanners:
+// realistic pages and scripts of every web language, edited at random with
+// the texts that open and close their constructs; then the pages and scripts
+// installed on the machine (when there are any), where only that colouring
+// ends, and matches colouring from scratch after a few edits, counts.
+
+namespace {
+
+const QStringList MarkupSnippets = { u"<"_s, u">"_s, u"</"_s, u"/>"_s, u"<!--"_s, u"-->"_s, u"\""_s, u"'"_s, u"="_s,
+    u"<%"_s, u"%>"_s, u"<?"_s, u"?>"_s, u"<script>"_s, u"</script>"_s, u"<b>"_s, u"</b>"_s, u" "_s, u"x"_s,
+    u"<br>"_s, u"/*"_s, u"*/"_s, u"//"_s, u"{"_s, u"}"_s, u"<pre>"_s, u"</pre>"_s, u"<![CDATA["_s, u"]]>"_s,
+    u"<style>"_s, u"<%--"_s, u"--%>"_s, u"language=vbscript"_s, u"<!DOCTYPE"_s, u"'"_s };
+
+const QStringList TemplateSnippets = { u"#"_s, u"$"_s, u"#if("_s, u"#end"_s, u"#else"_s, u"("_s, u")"_s, u"{"_s,
+    u"}"_s, u"${"_s, u"#{"_s, u"##"_s, u"#*"_s, u"*#"_s, u"\""_s, u"'"_s, u"\\"_s, u"<"_s, u">"_s, u" "_s,
+    u"x"_s, u"#set("_s, u"<#--"_s, u"</#"_s, u"<@"_s };
+
+const QStringList ScriptSnippets = { u"/*"_s, u"*/"_s, u"//"_s, u"\""_s, u"'"_s, u"\\"_s, u"/"_s, u"= /"_s,
+    u"("_s, u"if "_s, u"{"_s, u"}"_s, u" "_s, u"x"_s, u"<%"_s, u"%>"_s, u"@if"_s, u"-->"_s, u"<!--"_s };
+
+const QStringList VBScriptSnippets = { u"'"_s, u"\""_s, u"REM "_s, u"rem"_s, u"ove"_s, u"::"_s, u"If "_s,
+    u" Then"_s, u"End "_s, u" _"_s, u" "_s, u"x"_s, u"<!--"_s };
+
+const QStringList VrmlSnippets = { u"\""_s, u"\\"_s, u"#"_s, u"{"_s, u"}"_s, u"["_s, u"]"_s, u"javascript:"_s,
+    u"vrmlscript:"_s, u"'"_s, u"/*"_s, u" "_s, u"x"_s, u"Shape"_s };
+
+QStringList Fixture(const QString& name)
+{
+    return ReadLines(testsupport::FixturePath(u"languages/web/"_s + name));
+}
+
+RootMaker PageRoot(const webtest::CPageOptions& options)
+{
+    return [options] { return webtest::HtmlRoot(options); };
+}
+
+class WebIncrementalTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { webtest::LoadShippedKeywords(); }
+};
+
+} // namespace
+
+TEST_F(WebIncrementalTest, HtmlPages)
+{
+    const webtest::CPageOptions options;
+    RunFile(Fixture(u"page.html"_s), PageRoot(options), MarkupSnippets, 301, 300, webtest::HtmlColoring(options));
+    webtest::CPageOptions quotes;
+    quotes.singleQuotes = quotes.doubleQuotes = true;
+    RunFile(Fixture(u"page.html"_s), PageRoot(quotes), MarkupSnippets, 302, 200, webtest::HtmlColoring(quotes));
+}
+
+TEST_F(WebIncrementalTest, AspJspAndPhpPages)
+{
+    const webtest::CPageOptions asp;
+    RunFile(Fixture(u"page.asp"_s), PageRoot(asp), MarkupSnippets + VBScriptSnippets, 311, 300,
+        webtest::HtmlColoring(asp));
+    webtest::CPageOptions jsp;
+    jsp.serverScriptLanguage = 3;
+    RunFile(Fixture(u"page.jsp"_s), PageRoot(jsp), MarkupSnippets + ScriptSnippets, 312, 300,
+        webtest::HtmlColoring(jsp));
+    RunFile(Fixture(u"page.php"_s), PageRoot(asp), MarkupSnippets + ScriptSnippets, 313, 300,
+        webtest::HtmlColoring(asp));
+}
+
+TEST_F(WebIncrementalTest, TemplatePagesWithDirectivesAndReferences)
+{
+    webtest::CPageOptions velocity;
+    velocity.directiveChars = u"#$"_s;
+    RunFile(Fixture(u"template.vm"_s), PageRoot(velocity), TemplateSnippets + MarkupSnippets.mid(0, 12), 321, 400,
+        webtest::HtmlColoring(velocity));
+    webtest::CPageOptions xml = velocity;
+    xml.tagFlags = 1;
+    RunFile(Fixture(u"template.vm"_s), PageRoot(xml), TemplateSnippets, 322, 200, webtest::HtmlColoring(xml));
+}
+
+TEST_F(WebIncrementalTest, ScriptsInTheirOwnFiles)
+{
+    RunFile(Fixture(u"app.js"_s), webtest::JavaScriptRoot, ScriptSnippets, 331, 300, webtest::ScriptColoring());
+    RunFile(Fixture(u"script.vbs"_s), webtest::VBScriptRoot, VBScriptSnippets, 332, 300, webtest::ScriptColoring());
+    RunFile(Fixture(u"world.wrl"_s), webtest::VrmlRoot, VrmlSnippets, 333, 300, webtest::VrmlColoring());
+}
+
+// Every page and script under /usr/share/doc and /usr/share/javascript: each
+// colours to its end, and its first lines colour after random edits as they
+// do from scratch. The bytes read are capped so that the run stays short on
+// machines with much documentation.
+TEST_F(WebIncrementalTest, InstalledPagesAndScripts)
+{
+    QStringList files;
+    for (const QString& root : { u"/usr/share/doc"_s, u"/usr/share/javascript"_s }) {
+        QDirIterator it(root, { u"*.html"_s, u"*.htm"_s, u"*.js"_s }, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+    }
+    if (files.isEmpty())
+        GTEST_SKIP() << "no pages or scripts installed";
+    std::sort(files.begin(), files.end());
+    constexpr qint64 ByteBudget = 6'000'000;
+    qint64 bytes = 0;
+    quint32 seed = 400;
+    const webtest::CPageOptions page;
+    for (const QString& path : files) {
+        const qint64 size = QFileInfo(path).size();
+        if (bytes + size > ByteBudget)
+            continue;
+        bytes += size;
+        SCOPED_TRACE(path.toStdString());
+        const QStringList lines = ReadLines(path);
+        const bool script = path.endsWith(u".js"_s);
+        const RootMaker root = script ? RootMaker(webtest::JavaScriptRoot) : PageRoot(page);
+        const ColoringMaker coloring = script ? webtest::ScriptColoring() : webtest::HtmlColoring(page);
+        QElapsedTimer timer;
+        timer.start();
+        CColoredDocument whole(lines, root(), coloring);
+        whole.Coloring().ScanAll();
+        const qint64 full = timer.restart();
+        ASSERT_EQ(whole.Coloring().ScannedTo(), whole.LineCount() - 1);
+        RunFile(lines.mid(0, 120), root, script ? ScriptSnippets : MarkupSnippets, seed++, 12, coloring);
+        if (qEnvironmentVariableIsSet("WEB_TIMING"))
+            qInfo("%lld %lld %d %s", full, timer.elapsed(), int(lines.size()), qPrintable(path));
+        if (HasFatalFailure())
+            return;
+    }
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "ColoringTestSupport.h"
+#include "languages/LanguageSite.h"
+#include "languages/WebKeywords.h"
+#include "languages/html/HtmlPageTag.h"
+#include "languages/script/JavaScriptTag.h"
+#include "languages/script/VBScriptTag.h"
+#include "languages/vrml/VrmlTags.h"
+
+// Pages and scripts coloured headless by the web-language scanners with the
+// shipped keyword data, and the settings an HTML, JavaScript, VBScript or
+// VRML editor gives its document.
+
+namespace webtest {
+
+inline QString ToolsFolder()
+{
+    return testsupport::SourceDir() + u"/data/Tools"_qs;
+}
+
+// The shipped keyword maps and excluded tags, once per test program.
+inline void LoadShippedKeywords()
+{
+    ColorClassTable().DefineBuiltInClasses();
+    LoadHtmlKeywords(ColorClassTable(), ToolsFolder());
+    LoadVrmlKeywords(ColorClassTable(), ToolsFolder());
+    if (JavaKeywordMap().IsEmpty())
+        LoadKeywordClasses(u"java", JavaKeywordMap(), KeywordCase::Sensitive, ColorClassTable(), ToolsFolder());
+}
+
+struct CPageOptions {
+    quint32 tagFlags = 0;
+    QString directiveChars;
+    int backgroundMode = 1;
+    bool singleQuotes = false;
+    bool doubleQuotes = false;
+    int serverScriptLanguage = 0;
+};
+
+inline ColoringMaker HtmlColoring(const CPageOptions& options = {})
+{
+    return [options](CLineIndex& lines) {
+        auto coloring = std::make_unique<CLanguageColoring>(lines);
+        coloring->UseHtmlRules(options.tagFlags);
+        coloring->SetServerScriptLanguage(options.serverScriptLanguage);
+        coloring->SetEscapeChar(QChar());
+        coloring->SetDelimiterSets(u"<{"_qs, u">}"_qs);
+        return std::unique_ptr<CDocumentColoring>(std::move(coloring));
+    };
+}
+
+inline ColoringMaker ScriptColoring(const CIndentOptions& indent = {})
+{
+    return [indent](CLineIndex& lines) {
+        auto coloring = std::make_unique<CLanguageColoring>(lines);
+        coloring->SetIndentOptions(indent);
+        coloring->SetDelimiterSets(u"{(["_qs, u"})]"_qs);
+        return std::unique_ptr<CDocumentColoring>(std::move(coloring));
+    };
+}
+
+inline ColoringMaker VrmlColoring()
+{
+    return [](CLineIndex& lines) {
+        auto coloring = std::make_unique<CLanguageColoring>(lines);
+        coloring->UseVrmlRules();
+        CLexicalRules rules;
+        rules.blockCommentOpen = rules.blockCommentClose = QString();
+        rules.lineComment = u"#"_qs;
+        coloring->SetLexicalRules(rules);
+        return std::unique_ptr<CDocumentColoring>(std::move(coloring));
+    };
+}
+
+inline std::unique_ptr<CSyntaxTag> HtmlRoot(const CPageOptions& options = {})
+{
+    return std::make_unique<CHtmlPageTag>(&HtmlKeywordMap(), options.singleQuotes, options.doubleQuotes,
+        options.tagFlags, options.directiveChars, options.backgroundMode);
+}
+
+inline std::unique_ptr<CSyntaxTag> JavaScriptRoot()
+{
+    return std::make_unique<CJavaScriptTagNode>(0, nullptr, 0, &JavaScriptKeywordMap(), QString(), false, false, true);
+}
+
+inline std::unique_ptr<CSyntaxTag> VBScriptRoot()
+{
+    return std::make_unique<CVBScriptCodeTag>(nullptr, 0, 0, &VBScriptKeywordMap(), QString());
+}
+
+inline std::unique_ptr<CSyntaxTag> VrmlRoot()
+{
+    return std::make_unique<CVrmlTag>(&VrmlKeywordMap(), &VrmlJavaScriptKeywordMap());
+}
+
+inline CLanguageSite& SiteOf(CColoredDocument& document)
+{
+    return dynamic_cast<CLanguageSite&>(document.Coloring());
+}
+
+// The background classes of a line as "class:length" pieces.
+inline QString Backgrounds(CColoredDocument& document, int number)
+{
+    QStringList pieces;
+    for (CColorRun* run = document.Line(number)->BackgroundRuns(); run; run = run->Next()) {
+        const CColorClass* colorClass = ColorClassTable().ById(run->m_class);
+        pieces << (colorClass ? colorClass->m_name : u"?"_qs) + u':' + QString::number(run->m_length);
+    }
+    return pieces.join(u' ');
+}
+
+} // namespace webtest

@@ -79,13 +79,7 @@ void CPhpCodeTag::Scan(CScanContext& context, bool)
         const int pos = context.m_pos;
         QString commentText;
         if (markup::IsLetter(c)) {
-            int end = pos;
-            while (end < context.Length() && markup::IsIdentifierChar(context.m_text[end]))
-                ++end;
-            if (const CColorClass* colorClass
-                = markup::FindLower(m_keywordMap, QStringView(context.m_text).sliced(pos, end - pos)))
-                context.SetColorRun(pos, end - pos, colorClass->Id());
-            context.m_pos = end;
+            markup::ScanLowerKeyword(m_keywordMap, context);
         } else if (c == u'"' || c == u'\'') {
             markup::InsertAndScan(
                 this, new CStringTag(context.m_line, pos, 1, c, true, nullptr, u'\\'), context);

@@ -88,6 +88,17 @@ CColorClass* FindLower(const CKeywordMap* map, QStringView word)
     });
 }
 
+void ScanLowerKeyword(const CKeywordMap* map, CScanContext& context)
+{
+    const int pos = context.m_pos;
+    int end = pos;
+    while (end < context.Length() && IsIdentifierChar(context.m_text[end]))
+        ++end;
+    if (const CColorClass* colorClass = FindLower(map, QStringView(context.m_text).sliced(pos, end - pos)))
+        context.SetColorRun(pos, end - pos, colorClass->Id());
+    context.m_pos = end;
+}
+
 bool MapHas(const CKeywordMap* map, QStringView key)
 {
     return map && map->Find(key) != nullptr;

@@ -37,6 +37,9 @@ CColorClass* FindName(const CKeywordMap* map, QStringView word, bool keepCase);
 // The class of a word in the map, the word lower-cased first.
 CColorClass* FindLower(const CKeywordMap* map, QStringView word);
 bool MapHas(const CKeywordMap* map, QStringView key);
+// Scans the identifier at the scan position (a letter), colours it by its
+// lower-cased entry in the map when it has one, and moves past it.
+void ScanLowerKeyword(const CKeywordMap* map, CScanContext& context);
 
 bool IsBlankOrControl(QChar c) noexcept;
 bool IsLetter(QChar c) noexcept;

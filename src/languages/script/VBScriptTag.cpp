@@ -44,13 +44,7 @@ void CVBScriptCodeTag::Scan(CScanContext& context, bool)
                 new CEolCommentTag(pos, context.m_line, qint16(commentText.size()), commentText, false),
                 context);
         } else if (markup::IsLetter(c)) {
-            int end = pos;
-            while (end < context.Length() && markup::IsIdentifierChar(context.m_text[end]))
-                ++end;
-            if (const CColorClass* colorClass
-                = markup::FindLower(m_keywordMap, QStringView(context.m_text).sliced(pos, end - pos)))
-                context.SetColorRun(pos, end - pos, colorClass->Id());
-            context.m_pos = end;
+            markup::ScanLowerKeyword(m_keywordMap, context);
         } else if (c == u'"') {
             markup::InsertAndScan(
                 this, new CStringTag(context.m_line, pos, 1, u'"', false, nullptr, QChar()), context);

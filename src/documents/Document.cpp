@@ -79,6 +79,7 @@ void CDocument::RemoveView(CDocumentView* view)
     const auto it = std::find(m_views.begin(), m_views.end(), view);
     if (it == m_views.end())
         return;
+    (*it)->ViewLeavesDocument();
     (*it)->m_document = nullptr;
     m_views.erase(it);
 }

@@ -101,6 +101,8 @@ public:
 
     // ---- state read by other parts ----
     CEditorsDoc* GetLinkedDocument() const;
+    // The path the document had before its last change of path ("editor.rename").
+    const QString& PreviousPath() const noexcept { return m_previousPath; }
     void SetLinkedDocument(CEditorsDoc* document) noexcept { m_linkedDocument = document; }
     bool IsReady() const noexcept { return m_ready; }
     bool IsReloading() const noexcept { return m_reloading; }

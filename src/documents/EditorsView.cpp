@@ -5,6 +5,10 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/EditorsDoc.h"
 #include "documents/ViewSettings.h"
+#include "platform/automation/Dispatch.h"
+
+#include <algorithm>
+#include <utility>
 
 const platform::RuntimeClass CEditorsView::classCEditorsView { "CEditorsView", platform::RuntimeClass::NotSerializable,
     nullptr, nullptr };
@@ -36,7 +40,41 @@ CEditorsView::CEditorsView()
     setAcceptDrops(ViewSettings().enableDragAndDrop);
 }
 
-CEditorsView::~CEditorsView() = default;
+CEditorsView::~CEditorsView()
+{
+    ReleaseScriptObjects();
+}
+
+void CEditorsView::AttachScriptObject(platform::Dispatch* object)
+{
+    if (object && !IsScriptObjectAttached(object))
+        m_scriptObjects.push_back(object);
+}
+
+int CEditorsView::DetachScriptObject(platform::Dispatch* object)
+{
+    std::erase(m_scriptObjects, object);
+    int visibleViews = 0;
+    if (CDocument* document = GetDocument()) {
+        for (CDocumentView* view : document->Views())
+            visibleViews += view->IsViewVisible() ? 1 : 0;
+    }
+    return int(m_scriptObjects.size()) + visibleViews - 1;
+}
+
+bool CEditorsView::IsScriptObjectAttached(const platform::Dispatch* object) const
+{
+    return std::find(m_scriptObjects.begin(), m_scriptObjects.end(), object) != m_scriptObjects.end();
+}
+
+void CEditorsView::ReleaseScriptObjects()
+{
+    const QString path = GetDocument() ? GetDocument()->GetPathName() : QString();
+    // Taken first: an object may detach itself while it is told.
+    const std::vector<platform::Dispatch*> attached = std::exchange(m_scriptObjects, {});
+    for (platform::Dispatch* object : attached)
+        platform::InvokeMember(*object, u"ReleaseEditor", platform::DISPATCH_METHOD, { platform::Variant(path) });
+}
 
 void CEditorsView::SetEditorObjectFactory(EditorObjectFactory factory)
 {

@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class CEditorMultiDocTemplate;
 class CEditorsDoc;
@@ -51,6 +52,8 @@ public:
     QWidget* ViewWidget() override { return this; }
     platform::DispatchPtr GetEditorDispatch(bool create) override;
     bool ReformatOnLoad() const override { return m_reformatOnLoad; }
+    // The attached script objects are released while the document's path is known.
+    void ViewLeavesDocument() override { ReleaseScriptObjects(); }
 
     // ---- the base view's own operations ----
     virtual void UpdateFont() { }
@@ -94,11 +97,25 @@ public:
     };
     static void SetWindowTabCommands(CWindowTabCommands commands);
 
+    // ---- script objects attached to the view ----
+    // The editor and lines objects that stand for this view, in attach order,
+    // without duplicates. Not owned: an object detaches itself before it
+    // goes, and when the view is destroyed it calls "ReleaseEditor" by name
+    // on every object still attached, with the document's path, so that none
+    // keeps a pointer to it.
+    void AttachScriptObject(platform::Dispatch* object);
+    // What the detach request answers: the objects still attached plus the
+    // document's visible views, minus 1 (0: nothing else keeps the window).
+    int DetachScriptObject(platform::Dispatch* object);
+    bool IsScriptObjectAttached(const platform::Dispatch* object) const;
 
 private:
     void MoveTab(int id);
 
+    void ReleaseScriptObjects();
+
     platform::DispatchPtr m_editorDispatch; // none until first asked for
+    std::vector<platform::Dispatch*> m_scriptObjects; // attached, not owned
     bool m_showWhiteSpace = false;
     bool m_reformatOnLoad = false;
 };

@@ -63,7 +63,7 @@ const MemberTable& CXHost::DispatchMembers() const
         ReadOnlyProperty<&CXHost::GetType>(u"type"),                                 // 3
         Method<&CXHost::Alert>(u"alert"),                                            // 4
         Method<&CXHost::Confirm>(u"confirm"),                                        // 5
-        Method<&CXHost::Pending0>(u"getActiveEditor"),                               // 6
+        Method<&CXHost::GetActiveEditor>(u"getActiveEditor"),                        // 6
         Method<&CXHost::CreateObject>(u"createObject"),                              // 7
         Method<&CXHost::Pending1>(u"getData"),                                       // 8
         Method<&CXHost::GetParameter>(u"getParameter"),                              // 9
@@ -146,7 +146,7 @@ const MemberTable& CXHost::DispatchMembers() const
         Method<&CXHost::GetMapFile>(u"getMapFile"),                                  // 86
         Method<&CXHost::Pending1>(u"chooseReplaceInFilesParameters"),                // 87
         Method<&CXHost::GetTickCount>(u"getTickCount"),                              // 88
-        Method<&CXHost::Pending2>(u"getEditor"),                                     // 89
+        Method<&CXHost::GetEditor>(u"getEditor"),                                    // 89
         Method<&CXHost::GetDirectoryFiles>(u"getDirectoryFiles"),                    // 90
         Method<&CXHost::Pending4>(u"showHtmlPopup"),                                 // 91
         Method<&CXHost::Pending3>(u"showHtmlWindow"),                                // 92
@@ -159,15 +159,15 @@ const MemberTable& CXHost::DispatchMembers() const
         Method<&CXHost::NewRect>(u"newRect"),                                        // 99
         Method<&CXHost::PendingString3>(u"HttpPost"),                                // 100
         Method<&CXHost::GetScriptPath>(u"getScriptPath"),                            // 101
-        Method<&CXHost::Pending3>(u"openEditor"),                                    // 102
-        Method<&CXHost::Pending2>(u"newEditor"),                                     // 103
+        Method<&CXHost::OpenEditor>(u"openEditor"),                                  // 102
+        Method<&CXHost::NewEditor>(u"newEditor"),                                    // 103
         Method<&CXHost::Pending6>(u"newPackage"),                                    // 104
         Method<&CXHost::Pending13>(u"chooseApplication"),                            // 105
         Method<&CXHost::NewInternetConnection>(u"newInternetConnection"),            // 106
         Method<&CXHost::GetDirectories>(u"getDirectories"),                          // 107
         Method<&CXHost::Wait>(u"wait"),                                              // 108
         Method<&CXHost::PendingVoid1>(u"runDialogScript"),                           // 109
-        Method<&CXHost::Pending1>(u"getActiveWindow"),                               // 110
+        Method<&CXHost::GetActiveWindow>(u"getActiveWindow"),                        // 110
         Method<&CXHost::ChooseFile>(u"chooseFile"),                                  // 111
         Method<&CXHost::Pending10>(u"editList"),                                     // 112
         Method<&CXHost::Pending3>(u"newToolBar"),                                    // 113

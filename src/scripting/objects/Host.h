@@ -52,6 +52,13 @@ public:
     void Wait(std::int32_t milliseconds, platform::Variant flag);
     std::int32_t GetTickCount();
 
+    // Editors.
+    platform::Variant GetActiveEditor();
+    platform::Variant GetActiveWindow(platform::Variant type);
+    platform::Variant GetEditor(platform::Variant index, platform::Variant windowOrder);
+    platform::Variant OpenEditor(platform::Variant path, platform::Variant flag, platform::Variant askOption);
+    platform::Variant NewEditor(platform::Variant what, platform::Variant flag);
+
     // Globals.
     bool SetGlobal(platform::Variant name, platform::Variant value);
     bool RemoveGlobal(QString name);
@@ -158,6 +165,14 @@ private:
     mutable std::mutex m_siteMutex;
     CScriptSite* m_site = nullptr; // guarded by m_siteMutex; not owned: the site owns this Host
 };
+
+// A path relative to the folder of another path ("..\" steps, no leading
+// separator), or the path unchanged when no relative form exists.
+platform::Variant RelativePathValue(const QString& path, const QString& base);
+
+// Lets go of the editor objects that getActiveEditor and getActiveWindow
+// kept (scripting's clean-up).
+void FreeScriptEditorCache();
 
 // The main-window side of the Host's user interface: what the handlers of
 // WM_IDE_ALERT, WM_IDE_CONFIRM and WM_IDE_PROMPT do (see HostWindowMessages.h).

@@ -79,6 +79,11 @@ bool StartDetached(const QString& program, const QStringList& arguments)
 
 Variant CXHost::GetRelativePath(QString path, QString base)
 {
+    return RelativePathValue(path, base);
+}
+
+Variant RelativePathValue(const QString& path, const QString& base)
+{
     QString folder;
     GetFolderPath(base, folder);
     QString relative;

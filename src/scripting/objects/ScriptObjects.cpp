@@ -5,6 +5,8 @@
 #include "scripting/host/ScriptingStartup.h"
 #include "scripting/objects/Array.h"
 #include "scripting/objects/Association.h"
+#include "scripting/objects/Bookmark.h"
+#include "scripting/objects/Editor.h"
 #include "scripting/objects/FindParameters.h"
 #include "scripting/objects/Host.h"
 #include "scripting/objects/HostWindowMessages.h"
@@ -23,7 +25,8 @@ void RegisterScriptValueClasses()
     for (const RuntimeClass* valueClass : {&CXList::classCXList, &CXPosition::classCXPosition, &CXMap::classCXMap,
                                            &CXMapFile::classCXMapFile, &CXAssociation::classCXAssociation,
                                            &CXArray::classCXArray, &CXHost::classCXHost,
-                                           &CXRange::classCXRange, &CXPoint::classCXPoint})
+                                           &CXRange::classCXRange, &CXPoint::classCXPoint,
+                                           &CXBookmark::classCXBookmark, &CXEditor::classCXEditor})
         RegisterStoredValueClass(*valueClass);
 }
 
@@ -33,11 +36,13 @@ void RegisterScriptObjects()
     CScriptSite::SetHostFactory([](CScriptSite& site) { return DispatchPtr(new CXHost(&site)); });
     SetScriptTablesCleanup(&FreeScriptObjectTables);
     InitScriptObjectsUiThread();
+    RegisterEditorObjectFactory();
 }
 
 void FreeScriptObjectTables()
 {
     SaveFindParameters();
+    FreeScriptEditorCache();
     FreeMapFileStore();
     FreeScriptGlobalTable();
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+class CLineMarker;
+class CSourceDoc;
+
+// Named line markers as the script objects reach them: the keys that name new
+// bookmarks, breakpoints and blocks, and the marker requests that the main
+// window answers for a file by its path (query, add, remove, go to). The
+// markers live in the open document of the file, which keeps them on their
+// lines through edits; a file that is not open has none to give. Any thread:
+// the requests run on the user-interface thread.
+
+enum class MarkerKeyCounter { Hexadecimal, Decimal };
+// The time in seconds in hexadecimal followed by a program-wide counter that
+// advances for every key, so that two keys made in one second differ.
+QString MakeMarkerKey(MarkerKeyCounter counter);
+
+// The open source document of the path; null when none. User-interface thread.
+CSourceDoc* FindOpenSourceDocument(const QString& path);
+
+// WM_IDE_QUERY_LINE_MARKER: fills the marker's line and character (and the
+// rest of its record) from the marker of its name; false when there is none.
+bool QueryLineMarker(const QString& path, CLineMarker& marker);
+// WM_IDE_ADD_LINE_MARKER: false when the file is not open or the line does not exist.
+bool AddLineMarker(const QString& path, const CLineMarker& marker);
+// WM_IDE_REMOVE_LINE_MARKER
+void RemoveLineMarker(const QString& path, const QString& name);
+// WM_IDE_GO_TO_LINE_MARKER: shows the marker's line; false when not found.
+bool GoToLineMarker(const QString& path, const QString& name);

@@ -1,0 +1,381 @@
+// The editor object against real editors: a main window with the document
+// manager opens files, and real .script commands in JScript and VBScript
+// reach the editors through Host.getActiveEditor and Host.openEditor,
+// writing what they saw into the global "log".
+
+#include "ObjectsTestSupport.h"
+
+#include "FrameTestSupport.h"
+#include "base/DocumentRequests.h"
+#include "base/FolderLayout.h"
+#include "base/IdeMessages.h"
+#include "base/MainFrameLink.h"
+#include "base/ScriptArguments.h"
+#include "documents/BuiltInTemplates.h"
+#include "documents/DocManager.h"
+#include "documents/SourceDoc.h"
+#include "editor/SourceEdit.h"
+#include "mainframe/WindowPlacement.h"
+#include "platform/MessageBox.h"
+#include "scripting/host/ScriptCache.h"
+#include "scripting/host/ScriptingStartup.h"
+#include "scripting/objects/Block.h"
+#include "scripting/objects/Bookmark.h"
+#include "scripting/objects/Editor.h"
+#include "scripting/objects/Host.h"
+#include "scripting/objects/ScriptGlobals.h"
+#include "scripting/objects/ScriptObjects.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace Qt::StringLiterals;
+using namespace platform;
+
+namespace {
+
+class EditorObjects : public MainFrameFixture {
+protected:
+    EditorObjects()
+    {
+        SetMessageBoxAnswerer([](const QString&, unsigned, const QString&) { return IDNO; });
+        CFolderLayout layout = CFolderLayout::Current();
+        m_previous = layout;
+        layout.data = m_dir.filePath(u"Data"_s);
+        layout.tools = m_dir.filePath(u"Tools"_s);
+        CFolderLayout::Publish(layout);
+        RegisterScriptEngines();
+        RegisterScriptObjects();
+        m_manager = std::make_unique<CLanternDocManager>();
+        CreateBuiltInTemplates(*m_manager);
+        m_frame->ActivateFrame(CWindowPlacement::SW_SHOWNORMAL);
+    }
+    ~EditorObjects() override
+    {
+        DeleteAllScriptCacheEntries();
+        FreeScriptObjectTables();
+        m_manager->CloseDocuments(true);
+        m_manager.reset();
+        MessageHub::PumpPending();
+        CFolderLayout::Publish(m_previous);
+        SetMessageBoxAnswerer(nullptr);
+    }
+
+    QString PathOf(const QString& name) const { return m_dir.filePath(name); }
+
+    CSourceDoc* OpenFile(const QString& name, const QByteArray& text)
+    {
+        testsupport::WriteFile(PathOf(name), text);
+        COpenOptions options;
+        const QString path = PathOf(name);
+        return dynamic_cast<CSourceDoc*>(reinterpret_cast<CDocument*>(
+            SendMainFrameMessage(WM_IDE_OPEN_FILE, WParam(&options), LParam(&path))));
+    }
+    static CSourceEdit* ViewOf(CSourceDoc* document)
+    {
+        return document ? dynamic_cast<CSourceEdit*>(document->FirstView()) : nullptr;
+    }
+
+    // Runs the script text as a file of the language on the calling thread; the log it wrote.
+    QString Run(const QString& language, const QString& body)
+    {
+        const QString path = PathOf(u"test%1.script"_s.arg(++m_scripts));
+        testsupport::WriteFile(path, (u"!!script language = "_s + language + u"\n"_s + body + u"\n!!/script\n"_s).toUtf8());
+        auto site = RunScript(path);
+        return TakeLog();
+    }
+    static QString JScript(const QString& body)
+    {
+        return u"function log(s) { setGlobal(\"log\", getGlobal(\"log\", \"\") + s + \"\\n\"); }\n"
+               u"function attempt(f) { try { return String(f()); } catch (e) { return \"error \" + (e.number & 0xFFFF) + \": \" + e.description; } }\n"_s
+            + body;
+    }
+    static QString VBScript(const QString& body)
+    {
+        return u"Sub Log(s)\n    setGlobal \"log\", getGlobal(\"log\", \"\") & s & vbLf\nEnd Sub\n"_s + body;
+    }
+
+    CFolderLayout m_previous;
+    std::unique_ptr<CLanternDocManager> m_manager;
+    int m_scripts = 0;
+};
+
+} // namespace
+
+TEST(CXEditor, EveryMemberHasItsRowNumberAsDispid)
+{
+    DispatchRef<CXEditor> editor(new CXEditor);
+    const MemberTable& table = editor->DispatchMembers();
+    ASSERT_EQ(table.Entries().size(), 93u);
+    for (std::size_t row = 0; row < table.Entries().size(); ++row)
+        EXPECT_EQ(table.Entries()[row].id, DispId(row + 1)) << table.Entries()[row].name.toStdString();
+    struct Case {
+        const char16_t* name;
+        DispId id;
+    };
+    for (const Case c : {Case{u"path", 1}, Case{u"modified", 11}, Case{u"copy", 18}, Case{u"insert", 27},
+                         Case{u"findMatchingDelimeter", 44}, Case{u"ReleaseEditor", 46}, Case{u"release", 64},
+                         Case{u"findMatchingDelimiter", 67}, Case{u"attachStream", 85}, Case{u"insertKeyDown", 86},
+                         Case{u"ENABLEEDIT", 93}})
+        EXPECT_EQ(table.Find(QStringView(c.name))->id, c.id) << QString::fromUtf16(c.name).toStdString();
+}
+
+TEST_F(EditorObjects, QueriesReadTextSelectionAndLinesFromJScript)
+{
+    CSourceDoc* document = OpenFile(u"queries.txt"_s, "first line\n\tsecond\n   \n    fourth\nlast");
+    ASSERT_NE(ViewOf(document), nullptr);
+    const QString log = Run(u"JScript"_s, JScript(QString::fromUtf16(uR"(
+var e = getActiveEditor();
+log(e.type + " " + e.name + " lines " + e.getLineCount());
+log("copy [" + e.copy(0) + "] [" + e.copy(0, 6, 1, 3).replace("\r\n", "CRLF") + "] [" + e.copy(0, 0, 1, 0).replace("\r\n", "CRLF") + "]");
+log("inverted [" + e.copy(1, 0, 0, 2) + "] past [" + e.copy(4, 2, 4, 99999) + "] missing " + typeof e.copy(9));
+log("range copy [" + e.copy(newRange(3, 4, 4, 2)).replace("\r\n", "CRLF") + "]");
+log("length " + e.getLineLength(1) + " " + typeof e.getLineLength(40) + " indent " + e.getIndentLevel(3) + " " + e.getIndentLevel(40));
+log("indent index " + e.getCharIndentIndex(1) + " " + e.getCharIndentIndex(2) + " " + e.getCharIndentIndex(3));
+log("select " + e.select(1, 2));
+var s = e.getSelection();
+log("caret " + s.startLineIndex + "," + s.startCharIndex + "-" + s.endLineIndex + "," + s.endCharIndex);
+e.select(newRange(0, 2, 3, 99));
+s = e.getSelection();
+log("range " + s.startLineIndex + "," + s.startCharIndex + "-" + s.endLineIndex + "," + s.endCharIndex);
+e.select(2, 0, 77, 0);
+s = e.getSelection();
+log("clamped " + s.startLineIndex + "," + s.startCharIndex + "-" + s.endLineIndex + "," + s.endCharIndex);
+var t = newRange(1, 0, 3, 4);
+e.trim(t);
+log("trim " + t.startLineIndex + "," + t.startCharIndex + "-" + t.endLineIndex + "," + t.endCharIndex);
+var blank = newRange(2, 0, 3, 4);
+e.trim(blank, " \t");
+log("blank trim " + blank.startLineIndex + "," + blank.startCharIndex + "-" + blank.endLineIndex + "," + blank.endCharIndex);
+log(attempt(function () { return e.copy(); }));
+log(attempt(function () { return e.select(1); }));
+log(attempt(function () { return e.getLineLength("x"); }));
+e.setMetadata(1, 2, "meta");
+log("metadata " + e.getMetadata(1) + " " + e.getMetadata(2) + " " + typeof e.getMetadata(3));
+e.setMetadata(1, 1);
+log("cleared " + typeof e.getMetadata(1));
+log("show " + e.showSelection(false) + " " + e.showSelection());
+log("scroll " + e.getScrollPosition() + " " + e.getScrollPosition(false) + " visible " + e.lineVisible(0));
+log("style " + e.getSyntaxColorStyle(0, 1) + " past " + typeof e.getSyntaxColorStyle(0, 500));
+)")));
+    EXPECT_EQ(log, uR"(Editor queries.txt lines 5
+copy [first line] [lineCRLF	se] [first lineCRLF]
+inverted [] past [st] missing string
+range copy [fourthCRLFla]
+length 7 undefined indent 1 -1
+indent index 1 3 4
+select true
+caret 1,2-1,2
+range 0,2-3,10
+clamped 2,0-4,0
+trim 1,1-1,7
+blank trim 3,4-3,4
+error 1000: Invalid parameter 1 in call to Editor.copy()
+error 1000: Invalid parameter 2 in call to Editor.select()
+error 1000: Cannot comvert parameter 1 in call to Editor.getLineLength() to an integer
+metadata meta meta undefined
+cleared undefined
+show false true
+scroll 0 0 visible true
+style plain text past undefined
+)"_s);
+    CSourceEdit* view = ViewOf(document);
+    EXPECT_EQ(view->GetSelStartLinePos(), CTextPos(2, 0));
+    EXPECT_EQ(view->GetSelEndLinePos(), CTextPos(4, 0));
+}
+
+TEST_F(EditorObjects, VBScriptPassesEachValueKind)
+{
+    CSourceDoc* document = OpenFile(u"vb.txt"_s, "alpha\nbeta\ngamma\n");
+    ASSERT_NE(ViewOf(document), nullptr);
+    const QString log = Run(u"VBScript"_s, VBScript(QString::fromUtf16(uR"(
+Dim e, r, n
+Set e = getActiveEditor()
+n = CInt(1)
+Log e.copy(n) & "|" & e.copy("2", CLng(1)) & "|" & e.copy(0, 1.6, True + 1, 3)
+e.select CByte(2), 1, 2, 4
+Set r = e.getSelection()
+Log r.startLineIndex & "," & r.startCharIndex & "-" & r.endLineIndex & "," & r.endCharIndex
+On Error Resume Next
+e.copy Nothing
+Log "error " & Err.Number & ": " & Err.Description
+Err.Clear
+e.getIndentLevel Empty
+Log "error " & Err.Number & ": " & Err.Description
+Err.Clear
+On Error GoTo 0
+Log IsEmpty(e.getLineLength(100)) & " " & e.getLineCount() & " " & e.isModified() & " " & e.modified
+e.tabWidth = 0
+Log e.tabWidth
+e.tabWidth = 40
+e.indentWidth = 8
+Log e.tabWidth & " " & e.indentWidth
+e.OSFileType = "UNIX"
+Log e.OSFileType
+e.OSFileType = "whatever"
+Log e.OSFileType
+Log e.setProperty("answer", 42) & " " & e.getProperty("answer") & " " & e.getProperty("none", "dflt") & " " & IsEmpty(e.getProperty("none"))
+Log e.removeProperty("answer") & " " & IsEmpty(e.getProperty("answer"))
+Log e.enableEdit(False) & " " & e.enableEdit() & " " & e.enableEdit(True)
+)")));
+    EXPECT_EQ(log, uR"(beta|amma|p
+2,1-2,4
+error 1000: Cannot comvert parameter 1 in call to Editor.copy() to an integer
+error 1000: Invalid parameter 1 in call to Editor.getIndentLevel()
+True 3 False False
+4
+4 8
+unix
+windows
+True 42 dflt True
+42 True
+True False True
+)"_s);
+    EXPECT_EQ(document->GetLineEndMode(), 0);
+    EXPECT_TRUE(document->IsEditingAllowed());
+}
+
+TEST_F(EditorObjects, BookmarksAndBlocksFollowTheirMarkers)
+{
+    CSourceDoc* document = OpenFile(u"marks.txt"_s, "0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n");
+    ASSERT_NE(ViewOf(document), nullptr);
+    const QString log = Run(u"JScript"_s, JScript(QString::fromUtf16(uR"(
+var e = getActiveEditor();
+var one = e.newBookmark(3);
+var span = e.newBookmark(3, 7);
+log(one.type + " " + one.startLineIndex + " " + one.endLineIndex + " keys differ " + (one.key != span.key));
+log("span " + span.startLineIndex + "-" + span.endLineIndex + " count " + e.getBookmarkCount() + " valid " + span.valid());
+span.description = "d";
+span.set(newRange(1, 0, 2, 0), 9);
+log("moved " + span.startLineIndex + "-" + span.endLineIndex + " count " + e.getBookmarkCount() + " " + span.description);
+log(attempt(function () { return span.set(); }));
+log("removed " + span.remove() + " valid " + span.valid() + " " + typeof span.startLineIndex);
+var b = e.newBlock(newRange(2, 0, 5, 0));
+var r = b.range;
+log(b.type + " " + r.startLineIndex + "," + r.startCharIndex + "-" + r.endLineIndex + "," + r.endCharIndex + " count " + e.getBlockCount());
+log("overlap " + typeof e.newBlock(newRange(3, 0, 4, 0)) + " not a range " + typeof e.newBlock(3));
+log("text [" + b.readValue().split("\r\n").join("|") + "] select " + b.select());
+var s = e.getSelection();
+log("selection " + s.startLineIndex + "," + s.startCharIndex + "-" + s.endLineIndex + "," + s.endCharIndex);
+b.setProperty("p", 5);
+log("property " + b.getProperty("p") + " " + b.getProperty("q", "d") + " " + typeof b.getProperty("q") + " " + b.removeProperty("p") + " " + typeof b.removeProperty("p"));
+var list = e.getBlockList();
+log("list " + list.count + " " + list.item(0).range.startLineIndex);
+e.removeAllBlocks();
+log("after removal " + e.getBlockCount() + " valid " + b.valid() + " " + typeof b.range);
+)")));
+    EXPECT_EQ(log, uR"(Bookmark 3 3 keys differ true
+span 3-7 count 3 valid true
+moved 1-2 count 3 d
+error 1000: Invalid parameter 1 in call to Bookmark.set()
+removed true valid false undefined
+Block 2,0-4,1 count 1
+overlap undefined not a range undefined
+text [2|3|4] select true
+selection 2,0-4,1
+property 5 d undefined 5 undefined
+list 1 2
+after removal 0 valid false undefined
+)"_s);
+}
+
+TEST_F(EditorObjects, AnObjectWhoseWindowClosedKeepsItsPathAndAnswersEmpty)
+{
+    CSourceDoc* document = OpenFile(u"closing.txt"_s, "text\n");
+    ASSERT_NE(ViewOf(document), nullptr);
+    const QString path = PathOf(u"closing.txt"_s);
+    const QString log = Run(u"JScript"_s, JScript(QString::fromUtf16(uR"(
+var e = getActiveEditor();
+setGlobal("kept", e);
+log("bound " + e.getLineCount() + " " + e.visible);
+log("closed " + e.close(false));
+log("after " + e.getLineCount() + " " + typeof e.copy(0) + " " + e.select(0, 0) + " " + e.getSelection().endCharIndex
+    + " " + e.tabWidth + " " + e.visible + " " + e.modified + " " + typeof e.getLineLength(0) + " " + e.name);
+log("again " + e.close());
+)")));
+    EXPECT_EQ(log, uR"(bound 1 true
+closed true
+after -1 undefined false 0 -1 false false undefined closing.txt
+again false
+)"_s);
+    // The closed window's object still answers, and open finds nothing to open
+    // after a close that forgot the path.
+    const std::optional<Variant> kept = GetScriptGlobal(u"kept"_s);
+    ASSERT_TRUE(kept.has_value());
+    auto* editor = VariantToObjectOf<CXEditor>(*kept, CXEditor::classCXEditor);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(editor->IsBound());
+    EXPECT_EQ(editor->GetPath(), QString());
+    EXPECT_FALSE(editor->Open());
+    RemoveScriptGlobal(u"kept"_s);
+
+    // A view destroyed under a held object (the window closed by the user):
+    // the object keeps the path and binds again with open.
+    CSourceDoc* second = OpenFile(u"reopen.txt"_s, "a\nb\n");
+    ASSERT_NE(ViewOf(second), nullptr);
+    DispatchRef<CXEditor> held = EditorObjectOfView(ViewOf(second));
+    ASSERT_TRUE(held);
+    second->OnCloseDocument();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(held->IsBound());
+    EXPECT_EQ(held->GetPath(), PathOf(u"reopen.txt"_s));
+    EXPECT_EQ(held->GetLineCount(), -1);
+    EXPECT_TRUE(held->Open());
+    EXPECT_EQ(held->GetLineCount(), 2);
+    Q_UNUSED(path);
+}
+
+TEST_F(EditorObjects, ScriptsOnTwoThreadsQueryOneDocumentThroughTheUserInterfaceThread)
+{
+    CSourceDoc* document = OpenFile(u"threads.txt"_s, "one\ntwo\nthree\n");
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    DispatchRef<CXEditor> editor = EditorObjectOfView(view);
+    ASSERT_TRUE(editor);
+    std::atomic<int> done{0};
+    std::atomic<int> wrong{0};
+    auto worker = [&](int line) {
+        for (int i = 0; i < 200; ++i) {
+            const Variant text = editor->Copy(Variant(line), Variant(), Variant(), Variant());
+            if (text.Type() != VT_BSTR || text.StringValue() != QStringList{u"one"_s, u"two"_s}[line])
+                ++wrong;
+            editor->Select(Variant(line), Variant(i % 3), Variant(), Variant());
+        }
+        ++done;
+    };
+    std::thread first(worker, 0);
+    std::thread second(worker, 1);
+    while (done.load() < 2)
+        MessageHub::WaitPumping([&] { return done.load() == 2; }, WaitTime(50));
+    first.join();
+    second.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_LE(view->GetSelStartLinePos().m_line, 1);
+}
+
+TEST_F(EditorObjects, TheActiveEditorIsOneObjectForItsView)
+{
+    CSourceDoc* document = OpenFile(u"same.txt"_s, "x\n");
+    ASSERT_NE(ViewOf(document), nullptr);
+    DispatchRef<CXHost> host(new CXHost);
+    const InvokeOutcome first = InvokeMember(*host, u"getActiveEditor", DISPATCH_METHOD);
+    const InvokeOutcome second = InvokeMember(*host, u"getActiveEditor", DISPATCH_METHOD);
+    ASSERT_EQ(first.value.Type(), VT_DISPATCH);
+    EXPECT_EQ(first.value.DispatchValue(), second.value.DispatchValue());
+    EXPECT_EQ(first.value.DispatchValue(), EditorObjectOfView(ViewOf(document)).get());
+    const InvokeOutcome byIndex = InvokeMember(*host, u"getEditor", DISPATCH_METHOD, {Variant(0)});
+    EXPECT_EQ(byIndex.value.DispatchValue(), first.value.DispatchValue());
+    EXPECT_EQ(InvokeMember(*host, u"getEditor", DISPATCH_METHOD).code, DISP_E_EXCEPTION);
+    const QString other = PathOf(u"other.txt"_s);
+    testsupport::WriteFile(other, "1\n2\n");
+    const InvokeOutcome opened = InvokeMember(*host, u"openEditor", DISPATCH_METHOD, {Variant(other)});
+    ASSERT_EQ(opened.value.Type(), VT_DISPATCH);
+    EXPECT_EQ(InvokeMember(*opened.value.DispatchValue(), u"getLineCount", DISPATCH_METHOD).value.IntValue(), 2);
+    EXPECT_TRUE(InvokeMember(*host, u"openEditor", DISPATCH_METHOD, {Variant(PathOf(u"missing.txt"_s))}).value.IsEmpty());
+}

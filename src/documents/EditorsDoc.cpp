@@ -265,7 +265,8 @@ bool CEditorsDoc::LoadFile(const QString& path, bool interactive, int, int)
         if (file.error() != QFileDevice::NoError) {
             ReportLoadFailure(path, file.errorString());
             read = false;
-        } else if (!bytes.isEmpty()) {
+        } else {
+            // An empty file still has its side files (properties, markers).
             read = ReadContents(path, bytes);
         }
     } catch (const std::bad_alloc&) {

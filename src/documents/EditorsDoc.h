@@ -126,8 +126,8 @@ public:
     QString BuildTitle() const;
 
 protected:
-    // Reads the file's bytes into the document (the archive load). The file
-    // is not empty. False (with a message already given) when it cannot.
+    // Reads the file's bytes (perhaps none) into the document (the archive
+    // load). False (with a message already given) when it cannot.
     virtual bool ReadContents(const QString& path, const QByteArray& bytes);
     bool AutoSaveFlag() const noexcept { return m_autoSaveFlag; }
     bool RepairOnLoad() const noexcept { return m_repairOnLoad; }

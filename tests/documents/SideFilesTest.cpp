@@ -56,6 +56,32 @@ TEST_F(SideFilesTest, BookmarksAndPropertiesSurviveARestart)
     EXPECT_EQ(Read(marks).size(), 4 + 2 + 16) << "version, terminator record";
 }
 
+TEST_F(SideFilesTest, AnEmptyFileKeepsItsSideFilesToo)
+{
+    const QString path = Write(u"empty.txt"_s, "");
+    CSourceDoc* document = Open(path);
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(Bookmark(*document, u"top"_s, 0));
+    document->SetProperty(u"owner"_s, platform::Variant(u"me"_s));
+    ASSERT_TRUE(document->SaveFile(false, false));
+    EXPECT_EQ(Read(path), "");
+    document->OnCloseDocument();
+    Restart();
+
+    CSourceDoc* again = Open(path);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetMarkerLine(u"top"_s), 0);
+    ASSERT_TRUE(again->GetProperty(u"owner"_s));
+    // A later save writes them back rather than emptying them.
+    again->SetModifiedFlag(true);
+    ASSERT_TRUE(again->SaveFile(false, false));
+    again->OnCloseDocument();
+    CSourceDoc* third = Open(path);
+    ASSERT_NE(third, nullptr);
+    EXPECT_TRUE(third->GetProperty(u"owner"_s));
+    EXPECT_EQ(third->GetMarkerLine(u"top"_s), 0);
+}
+
 TEST_F(SideFilesTest, TheFoldShapeLivesInTheLinesFileWhileThereAreFolds)
 {
     const QString path = Write(u"folded.txt"_s, "a\nb\nc\nd\n");

@@ -184,6 +184,10 @@ bool CEditorsDoc::DoSave(const QString& path, bool replace)
         return false;
     if (replace) {
         SetPathName(newName, true);
+        // The text is now the file under its new name: nothing is left unsaved.
+        CDocument::SetModifiedFlag(false);
+        SetModifiedFlag(false);
+        SetTitle(BuildTitle());
         OnFileSaved(GetPathName(), false);
     }
     Preprocess();

@@ -2,6 +2,8 @@
 
 #include "documents/BuiltInTemplates.h"
 #include "documents/SourceDoc.h"
+#include "text/LineEditSite.h"
+#include "text/TextLine.h"
 
 void DocumentTest::SetUp()
 {
@@ -30,4 +32,25 @@ QString DocumentTest::Write(const QString& name, const QByteArray& bytes)
 CSourceDoc* DocumentTest::Open(const QString& path)
 {
     return dynamic_cast<CSourceDoc*>(m_manager->OpenDocumentFileEx(path, true, true));
+}
+
+namespace {
+
+// A stand-in for the editor where a test changes a line's text.
+class CTestEditSite : public CLineEditSite {
+public:
+    CTabSettings TabSettings() const override { return {}; }
+    void RecolorLine(CTextLine&, int) override { }
+    void LineNeedsScan(int) override { }
+    void LineLengthDidChange(int) override { }
+    void LineNeedsRepaint(CTextLine&) override { }
+};
+
+} // namespace
+
+void DocumentTest::SetLine(CSourceDoc& document, int line, const QString& text)
+{
+    CTestEditSite site;
+    document.GetLine(line)->SetText(QStringView(text), 4, site, Recolor::Later);
+    document.SetModifiedFlag(true);
 }

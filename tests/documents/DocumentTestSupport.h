@@ -112,6 +112,8 @@ protected:
     QString Write(const QString& name, const QByteArray& bytes);
     static QByteArray Read(const QString& path) { return testsupport::ReadFile(path); }
     class CSourceDoc* Open(const QString& path);
+    // A line's new text, as the editor would set it: the document is modified.
+    static void SetLine(class CSourceDoc& document, int line, const QString& text);
 
     CTestFolderLayout m_layout;
     CMainFrameRecorder m_frame;

@@ -1,4 +1,6 @@
 #include "documents/DocumentTestSupport.h"
+#include "documents/EditorMultiDocTemplate.h"
+#include "documents/FileDialogs.h"
 #include "documents/SourceDoc.h"
 #include "text/LineEditSite.h"
 #include "text/LineMarker.h"
@@ -12,23 +14,6 @@ using namespace Qt::StringLiterals;
 using testsupport::Bytes;
 
 namespace {
-
-// A stand-in for the editor where a test changes a line's text.
-class CTestEditSite : public CLineEditSite {
-public:
-    CTabSettings TabSettings() const override { return {}; }
-    void RecolorLine(CTextLine&, int) override { }
-    void LineNeedsScan(int) override { }
-    void LineLengthDidChange(int) override { }
-    void LineNeedsRepaint(CTextLine&) override { }
-};
-
-void SetLine(CSourceDoc& document, int line, const QString& text)
-{
-    CTestEditSite site;
-    document.GetLine(line)->SetText(QStringView(text), 4, site, Recolor::Later);
-    document.SetModifiedFlag(true);
-}
 
 std::optional<QByteArray> Iconv(const QByteArray& utf8, const char* to)
 {
@@ -378,4 +363,45 @@ TEST_F(SourceDocTest, TitlesCarryTheModifiedMark)
     ASSERT_TRUE(document->SaveFile(false, true));
     EXPECT_EQ(document->GetTitle(), u"title"_s);
     EXPECT_EQ(m_frame.statusText, path + u" saved"_s);
+}
+
+TEST_F(SourceDocTest, SaveAsAndAFirstSaveLeaveNothingUnsaved)
+{
+    auto chooseName = [this](const QString& name) {
+        CLanternDocManager::SetFileDialogAnswerer([this, name](CEditorFileDialog& dialog) {
+            dialog.setDirectory(m_layout.Root());
+            dialog.selectFile(name);
+            return true;
+        });
+    };
+    const QString path = Write(u"first.txt"_s, "a\n");
+    CSourceDoc* document = Open(path);
+    ASSERT_NE(document, nullptr);
+    SetLine(*document, 0, u"b"_s);
+    chooseName(u"second.txt"_s);
+    document->OnFileSaveAs();
+    EXPECT_EQ(document->GetPathName(), PathOf(u"second.txt"_s));
+    EXPECT_EQ(Read(PathOf(u"second.txt"_s)), "b\n");
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_FALSE(document->GetTitle().endsWith(u'*'));
+    m_boxes.asked.clear();
+    EXPECT_TRUE(document->SaveModified());
+    EXPECT_TRUE(m_boxes.asked.isEmpty()) << "closing asks nothing";
+
+    // Save Copy As writes the copy and keeps the document's own changes marked.
+    SetLine(*document, 0, u"c"_s);
+    chooseName(u"copy.txt"_s);
+    document->OnFileSaveCopyAs();
+    EXPECT_EQ(Read(PathOf(u"copy.txt"_s)), "c\n");
+    EXPECT_EQ(document->GetPathName(), PathOf(u"second.txt"_s));
+    EXPECT_TRUE(document->IsModified());
+
+    auto* text = dynamic_cast<CEditorMultiDocTemplate*>(m_manager->FindDocTemplate(u".txt"_s));
+    auto* untitled = dynamic_cast<CSourceDoc*>(text->OpenDocumentFileEx(QString(), true, true));
+    ASSERT_NE(untitled, nullptr);
+    SetLine(*untitled, 0, u"new"_s);
+    chooseName(u"named.txt"_s);
+    ASSERT_TRUE(untitled->SaveFile(false, false));
+    EXPECT_EQ(untitled->GetPathName(), PathOf(u"named.txt"_s));
+    EXPECT_FALSE(untitled->IsModified());
 }

@@ -273,18 +273,25 @@ bool CSourceDoc::OnSaveDocument(const QString& path)
             NotifyScriptFileArgs(script, &editorArgument, &autoSaveArgument);
         }
     }
+    // The probe gives up our own lock on the file so that the save may
+    // replace it; every way out of the save takes the lock back.
+    const bool relock = HasOpenLock() && path == GetPathName();
+    auto takeLockBack = [&] {
+        if (relock && IsLockingInUse())
+            AcquireLock(path);
+    };
     if (!ProbeWriteAccess(path)) {
         if (!AutoSaveFlag())
             platform::DoMessageBox(doctext::CannotOpenForWriting.toString().arg(path));
-        if (path == GetPathName() && IsLockingInUse())
-            AcquireLock(path);
+        takeLockBack();
         return false;
     }
-    if (!ConfirmOverwriteOfOutsideChange(path))
+    const std::optional<platform::TextFormat> format
+        = ConfirmOverwriteOfOutsideChange(path) ? FormatForSave(path) : std::nullopt;
+    if (!format) {
+        takeLockBack();
         return false;
-    const std::optional<platform::TextFormat> format = FormatForSave(path);
-    if (!format)
-        return false;
+    }
     CSafeSaveFile file;
     const CSafeSaveFile::Mode mode
         = DocumentSettings().useSafeSave ? CSafeSaveFile::Mode::Safe : CSafeSaveFile::Mode::Direct;
@@ -298,8 +305,7 @@ bool CSourceDoc::OnSaveDocument(const QString& path)
         else
             file.Abort();
     }
-    if (path == GetPathName() && IsLockingInUse())
-        AcquireLock(path);
+    takeLockBack();
     if (!result) {
         if (!AutoSaveFlag() || !result.message.isEmpty())
             platform::DoMessageBox(doctext::FailedToSave.toString() + u"\n\n"_s + result.message);

@@ -96,6 +96,39 @@ TEST_F(DocumentStateTest, ALockKeepsOtherInstancesFromEditingTheFile)
     EXPECT_TRUE(held->IsEditingDisabled());
 }
 
+TEST_F(DocumentStateTest, ASaveThatDoesNotHappenKeepsTheLock)
+{
+    DocumentSettings().lockOpenFiles = true;
+    const QString path = Write(u"kept.txt"_s, "mine\n");
+    CSourceDoc* document = Open(path);
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(document->HasOpenLock());
+    SetLine(*document, 0, u"my edit"_s);
+    // Declining to overwrite another program's change.
+    ASSERT_TRUE(testsupport::RunTool(u"sed"_s, { u"-i"_s, u"s/mine/theirs/"_s, path }));
+    m_boxes.answers = { platform::IDNO };
+    EXPECT_FALSE(document->SaveFile(false, false));
+    EXPECT_TRUE(document->HasOpenLock());
+    EXPECT_FALSE(CFileLock::CanOpenExclusively(path)) << "another instance still cannot take it";
+    // Declining to store text that the file's encoding cannot hold.
+    ASSERT_TRUE(document->ReloadChangedFile(true));
+    ASSERT_TRUE(document->HasOpenLock());
+    SetLine(*document, 0, u"\u4e2d"_s);
+    document->SetTextFormat({ platform::TextEncoding::Windows1252, platform::ByteOrderMark::Absent });
+    m_boxes.answers = { platform::IDNO };
+    EXPECT_FALSE(document->SaveFile(false, false));
+    EXPECT_TRUE(document->HasOpenLock());
+
+    // A file the user unlocked stays unlocked after a save.
+    document->SetTextFormat({ platform::TextEncoding::Utf8, platform::ByteOrderMark::Absent });
+    m_boxes.answers = { platform::IDNO };
+    document->OnLockFile();
+    ASSERT_FALSE(document->HasOpenLock());
+    ASSERT_TRUE(document->SaveFile(false, false));
+    EXPECT_FALSE(document->HasOpenLock());
+    EXPECT_TRUE(CFileLock::CanOpenExclusively(path));
+}
+
 TEST_F(DocumentStateTest, FolderScriptsRunOnlyFromTrustedFolders)
 {
     EXPECT_TRUE(CFolderTrust::MayRunScriptsFrom(m_layout.Layout().tools + u"/sub"_s, CFolderTrust::Ask::Yes));

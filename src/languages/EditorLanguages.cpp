@@ -2,6 +2,7 @@
 
 #include "base/FolderLayout.h"
 #include "languages/TexTag.h"
+#include "languages/WebEditors.h"
 #include "platform/PathHelpers.h"
 #include "scripting/host/ScriptCache.h"
 
@@ -16,10 +17,10 @@ std::unique_ptr<CSyntaxTag> MakeTexRoot()
     return std::make_unique<CTexTag>();
 }
 
-const std::array<CEditorLanguage, 3>& Languages()
+const std::array<CEditorLanguage, 7>& Languages()
 {
-    static const std::array<CEditorLanguage, 3> languages = [] {
-        std::array<CEditorLanguage, 3> table {};
+    static const std::array<CEditorLanguage, 7> languages = [] {
+        std::array<CEditorLanguage, 7> table {};
         // Plain text: no comment, bracket or quote syntax and no colouring.
         CEditorLanguage& text = table[0];
         text.editorClass = "CTextEdit";
@@ -36,6 +37,39 @@ const std::array<CEditorLanguage, 3>& Languages()
         tex.helpKeyNeedsSelection = true;
         // CAL templates: the source editor as it is, coloured by its template.
         table[2].editorClass = "CCALEditor";
+        // HTML-family pages: "<" pairs with ">" and "{" with "}" until the
+        // template's sets replace them; no string escape.
+        CEditorLanguage& html = table[3];
+        html.editorClass = "CHtmlEdit";
+        html.openDelimiters = u"<{"_s;
+        html.closeDelimiters = u">}"_s;
+        html.createRootTag = &MakeHtmlPageRoot;
+        html.createTemplateRootTag = &MakeHtmlEditorRoot;
+        html.contextHelpScript = u"Help/htmlContextHelp.script"_s;
+        // JavaScript: three bracket pairs; the comment strings stay.
+        CEditorLanguage& javaScript = table[4];
+        javaScript.editorClass = "CJScriptEdit";
+        javaScript.openDelimiters = u"{(["_s;
+        javaScript.closeDelimiters = u"})]"_s;
+        javaScript.createRootTag = &MakeJavaScriptEditorRoot;
+        javaScript.contextHelpScript = u"Help/JavascriptContextHelp.script"_s;
+        javaScript.helpKeyNeedsSelection = true;
+        // VBScript: no bracket matching.
+        CEditorLanguage& vbScript = table[5];
+        vbScript.editorClass = "CVBScriptEdit";
+        vbScript.openDelimiters = vbScript.closeDelimiters = QString();
+        vbScript.createRootTag = &MakeVBScriptEditorRoot;
+        vbScript.contextHelpScript = u"Help/VBScriptContextHelp.script"_s;
+        vbScript.helpKeyNeedsSelection = true;
+        // VRML: "#" line comments, no block comment, braces and brackets.
+        CEditorLanguage& vrml = table[6];
+        vrml.editorClass = "CVrmlEdit";
+        vrml.blockCommentOpen = vrml.blockCommentClose = QString();
+        vrml.lineComment = u"#"_s;
+        vrml.openDelimiters = u"{["_s;
+        vrml.closeDelimiters = u"}]"_s;
+        vrml.createRootTag = &MakeVrmlEditorRoot;
+        vrml.contextHelpScript = u"Help/vrmlContextHelp.script"_s;
         return table;
     }();
     return languages;

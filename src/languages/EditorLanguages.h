@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+class CEditorMultiDocTemplate;
 class CSyntaxTag;
 
 // What a language editor changes of the source editor's language settings,
@@ -28,6 +29,9 @@ struct CEditorLanguage {
     // The document's root scanner when the document has no live root yet;
     // null: the template-configured scanner of the source editor.
     std::unique_ptr<CSyntaxTag> (*createRootTag)() = nullptr;
+    // The same from the document's template, for editors whose scanner takes
+    // settings from it (the HTML editor); null: createRootTag serves.
+    std::unique_ptr<CSyntaxTag> (*createTemplateRootTag)(const CEditorMultiDocTemplate* docTemplate) = nullptr;
     // The context-help script under the Tools folder (F1, the help request
     // and the "Displays help for active editor" command); empty for none.
     QString contextHelpScript;

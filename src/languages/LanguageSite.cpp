@@ -2,6 +2,7 @@
 
 #include "languages/WebKeywords.h"
 #include "text/LineIndex.h"
+#include "text/ScanSite.h"
 #include "text/TextLine.h"
 
 #include <algorithm>
@@ -278,10 +279,51 @@ bool CLanguageSite::FindReferenceEnd(CLineIndex& lines, CTextPos start, CTextPos
     return true;
 }
 
+namespace {
+
+// The language services of documents whose colouring is not a language site
+// (an editor's document), by their root tag. A root that dies leaves a dead
+// reference; its entry goes when a new root comes. Left to the process's end
+// without destruction, since tags may outlive static data at exit.
+struct CRootSite {
+    CSyntaxTagRef* root;
+    std::unique_ptr<CLanguageSite> site;
+};
+
+std::vector<CRootSite>& RootSites()
+{
+    static auto* sites = new std::vector<CRootSite>;
+    return *sites;
+}
+
+} // namespace
+
+CLanguageSite& LanguageSiteOfRoot(CSyntaxTag& root)
+{
+    std::vector<CRootSite>& sites = RootSites();
+    for (CRootSite& entry : sites) {
+        if (entry.root->Tag() == &root)
+            return *entry.site;
+    }
+    std::erase_if(sites, [](CRootSite& entry) {
+        if (entry.root->Tag())
+            return false;
+        entry.site.reset();
+        entry.root->Release();
+        return true;
+    });
+    sites.push_back({ root.GetRef(), std::make_unique<CLanguageSite>() });
+    return *sites.back().site;
+}
+
 CLanguageSite& LanguageSiteOf(CScanSite* site)
 {
     if (auto* languageSite = dynamic_cast<CLanguageSite*>(site))
         return *languageSite;
+    if (site) {
+        if (CSyntaxTag* root = site->FirstTag())
+            return LanguageSiteOfRoot(*root);
+    }
     static CLanguageSite fallback;
     return fallback;
 }

@@ -142,9 +142,14 @@ private:
     QString m_closeDelimiters = QStringLiteral("}");
 };
 
-// The language services of a scan's editor; a site that has none gets a
-// shared default whose state no document relies on.
+// The language services of a scan's editor: the site itself when it is a
+// language site, else those kept for the document's root tag (an editor's
+// document); a site without a root gets a shared default whose state no
+// document relies on.
 CLanguageSite& LanguageSiteOf(CScanSite* site);
+// The services kept for a document's root tag, made on first use; the editor
+// that builds the root configures them.
+CLanguageSite& LanguageSiteOfRoot(CSyntaxTag& root);
 
 // A document coloured by one of the web or script languages, headless: the
 // colouring state and the language services in one object. Tests, tools and

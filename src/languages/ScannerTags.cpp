@@ -96,19 +96,33 @@ CEolCommentTag::CEolCommentTag(
 {
 }
 
+int CEolCommentTag::EndOnLine(const CScanContext& context, int from)
+{
+    // Inside a region that ends with a text (a server block's "%>", a script
+    // block's end tag) the comment ends before that text, as the servers and
+    // browsers that read the page end it.
+    CSyntaxTag* parent = GetParent(false);
+    const QString endText = parent && parent != this ? parent->GetEndText() : QString();
+    if (endText.isEmpty())
+        return context.Length();
+    const int at = context.m_text.indexOf(endText, from, Qt::CaseInsensitive);
+    return at < 0 ? context.Length() : at;
+}
+
 void CEolCommentTag::Scan(CScanContext& context, bool atOwnStart)
 {
     const int start = context.m_pos;
     if (atOwnStart)
         context.m_pos += int(m_commentStart.size());
-    context.SetColorRun(start, context.Length() - start, ClassId(&CBuiltInClasses::lineComment));
-    context.m_pos = context.Length();
+    const int end = EndOnLine(context, context.m_pos);
+    context.SetColorRun(start, end - start, ClassId(&CBuiltInClasses::lineComment));
+    context.m_pos = end;
     CreateCloseTag(context, false);
 }
 
 int CEolCommentTag::MatchEnd(CScanContext& context)
 {
-    return context.Length();
+    return EndOnLine(context, context.m_pos);
 }
 
 // ---- CBlockCommentTag ----

@@ -31,7 +31,8 @@ public:
     QChar m_escape; // none: 0
 };
 
-// A comment that runs to the end of its line.
+// A comment that runs to the end of its line, or to the end text of the
+// region it lies in when that text comes first on the line.
 class CEolCommentTag : public CSyntaxTag {
 public:
     static const platform::RuntimeClass classCEolCommentTag;
@@ -42,6 +43,9 @@ public:
     void Scan(CScanContext& context, bool atOwnStart) override;
     int MatchEnd(CScanContext& context) override;
     bool RescanFromPrevious() const override { return m_rescanFromPrevious; }
+    // The line end, or where the enclosing region's end text starts on the
+    // line from `from` on.
+    int EndOnLine(const CScanContext& context, int from);
 
     QString m_commentStart;
     bool m_rescanFromPrevious;

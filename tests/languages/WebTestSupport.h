@@ -110,4 +110,14 @@ inline QString Backgrounds(CColoredDocument& document, int number)
     return pieces.join(u' ');
 }
 
+// The indentation level the language gives the line, as Enter on the line
+// before it asks for it (-1: the language has none to give).
+inline int IndentLevel(CColoredDocument& document, int number)
+{
+    CTextLine* line = document.Line(number);
+    CSyntaxTag* tag = line->GetStateAtStart(document.Coloring());
+    const CTextPos pos(number, 0);
+    return tag ? tag->GetIndent(&document.Coloring(), &pos, line, false, QChar(u'\n')) : -1;
+}
+
 } // namespace webtest

@@ -338,19 +338,19 @@ bool CXHost::DeleteMapFile(QString name)
 {
     const QString fileName = RequireMapExtension(name, u"deleteMapFile()"_s);
     const QString path = CXMapFile::FullPathForName(fileName);
+    if (QFileInfo::exists(path)) {
+        // The empty name and the end mark at the start: the file reads back as
+        // an empty map and keeps its length.
+        QFile file(path);
+        const char emptyMap[2] = {0, 0};
+        if (!file.open(QIODevice::ReadWrite) || file.write(emptyMap, 2) != 2 || !file.flush())
+            return false; // nothing was deleted, so the shared object keeps what it holds
+    }
     // The shared object forgets its entries too, or its next save would bring
     // them back.
     if (const DispatchRef<CXMapFile> stored = FindStoredMapFile(fileName))
         stored->ClearUnchanged();
-    if (!QFileInfo::exists(path))
-        return true;
-    // The empty name and the end mark at the start: the file reads back as an
-    // empty map and keeps its length.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        return false;
-    const char emptyMap[2] = {0, 0};
-    return file.write(emptyMap, 2) == 2 && file.flush();
+    return true;
 }
 
 Variant CXHost::GetIndexFile(QString name, Variant)

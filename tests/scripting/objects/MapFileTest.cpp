@@ -181,6 +181,22 @@ TEST_F(MapFiles, DeleteEmptiesTheFileInPlaceAndTheSharedObject)
     EXPECT_EQ(Read(u"Gone.map"_s).size(), 300);
 }
 
+TEST_F(MapFiles, ADeleteThatCannotWriteLeavesTheSharedObjectWhole)
+{
+    Write(u"Kept.map"_s, SmallMap);
+    DispatchRef<CXMapFile> map = GetMapFile(false, u"Kept"_s, false);
+    ASSERT_TRUE(map);
+    // A folder where the file was: the name exists but cannot be written.
+    ASSERT_TRUE(QFile::remove(PathOf(u"Kept.map"_s)));
+    ASSERT_TRUE(QDir().mkpath(PathOf(u"Kept.map/blocker"_s)));
+    SetScriptGlobal(u"deleteName"_s, Variant(u"Kept"_s));
+    auto site = RunScript(ObjectsTestEnvironment::Fixture(u"DeleteMap.script"_s));
+    EXPECT_EQ(TakeLog(), u"false\n"_s);
+    EXPECT_EQ(map->GetCount(), 2) << "nothing was deleted, so the entries stay";
+    EXPECT_EQ(map->GetName(), u"N"_s);
+    RemoveScriptGlobal(u"deleteName"_s);
+}
+
 TEST_F(MapFiles, ASaveThatCannotWriteKeepsTheOldFileAndTheChanges)
 {
     DispatchRef<CXMapFile> map = GetMapFile(false, u"Locked"_s, true);

@@ -17,6 +17,12 @@ QFileInfoList Entries(const QString& folder)
     return dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }
 
+// The entry's path; the root folder already ends with its separator.
+QString ChildPath(const QString& folder, const QFileInfo& entry)
+{
+    return folder.endsWith(u'/') ? folder + entry.fileName() : folder + u'/' + entry.fileName();
+}
+
 bool IsHidden(const QFileInfo& entry)
 {
     return entry.fileName().startsWith(u'.');
@@ -34,7 +40,7 @@ bool MatchesAny(const QString& name, const QStringList& patterns)
 void Walk(const QString& folder, const QStringList& patterns, bool recurse, QStringList& files)
 {
     for (const QFileInfo& entry : Entries(folder)) {
-        const QString path = folder + u'/' + entry.fileName();
+        const QString path = ChildPath(folder, entry);
         if (entry.isDir()) {
             if (recurse && !entry.isSymLink() && !(IsHidden(entry) && g_ignoreHiddenFolders))
                 Walk(path, patterns, recurse, files);
@@ -66,7 +72,7 @@ QStringList CollectSubfolders(const QString& folder, bool includeHidden)
             continue;
         if (IsHidden(entry) && g_ignoreHiddenFolders && !includeHidden)
             continue;
-        folders.append(folder + u'/' + entry.fileName());
+        folders.append(ChildPath(folder, entry));
     }
     return folders;
 }

@@ -233,6 +233,24 @@ TEST_F(HostSystem, FolderSearchesFindWhatFindFinds)
     EXPECT_EQ(subfolders->GetCount(), 92); // 90 f-folders, deep and closed; .hidden is left out
 }
 
+TEST_F(HostSystem, EntriesOfTheRootFolderHaveOneSeparator)
+{
+    // "//etc" would read as a network name to every path helper.
+    const QStringList folders = CollectSubfolders(u"/"_s, true);
+    ASSERT_TRUE(folders.contains(u"/etc"_s)) << folders.join(u' ').toStdString();
+    QStringList paths = folders + CollectDirectoryFiles(u"/"_s, {u"*"_s}, false);
+    DispatchRef<CXHost> host(new CXHost);
+    for (const QString& folder : {u"/"_s, u"\\"_s}) {
+        const Variant result = host->GetDirectories(folder, Variant(true));
+        auto* list = VariantToInterface<CXList>(result);
+        ASSERT_NE(list, nullptr);
+        for (const Variant& value : list->Values())
+            paths.append(VariantToInterface<CXTestFile>(value)->GetPath());
+    }
+    for (const QString& path : paths)
+        EXPECT_FALSE(path.startsWith(u"//"_s)) << path.toStdString();
+}
+
 TEST_F(HostSystem, RequestsGoToTheProgramsOwnChannelAndFailWithoutAListener)
 {
     DispatchRef<CXHost> host(new CXHost);

@@ -20,7 +20,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -232,6 +234,13 @@ void CXMapFile::UnregisterNotify(QString scriptPath, Variant)
 
 void CXMapFile::FireNotify()
 {
+    // The map files whose notify scripts this thread is running. A change a
+    // notify script makes to the map it is told about marks the map modified
+    // but does not run the scripts again: a script that writes to its own
+    // map would otherwise call itself without end.
+    thread_local std::vector<const CXMapFile*> notifying;
+    if (std::find(notifying.begin(), notifying.end(), this) != notifying.end())
+        return;
     QStringList scripts;
     {
         std::lock_guard lock(m_mutex);
@@ -242,6 +251,10 @@ void CXMapFile::FireNotify()
     if (scripts.isEmpty() || IsMainFrameShuttingDown())
         return;
     const Variant self(DispatchPtr(this));
+    notifying.push_back(this);
+    struct Done {
+        ~Done() { notifying.pop_back(); }
+    } done;
     for (const QString& script : scripts)
         RunScriptFileWithArg(script, self);
 }

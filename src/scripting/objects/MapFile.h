@@ -16,7 +16,8 @@ class CValueTable;
 // One `.map` file in memory: a named, string-keyed table of values that the
 // program keeps its named lists and settings in and that scripts share. Marks
 // itself modified on every change, runs the scripts registered to be told of
-// changes (OnNotify with the map as argument) and writes the file back when
+// changes (OnNotify with the map as argument; a change a notify script makes
+// to that map does not run them again) and writes the file back when
 // saved and when its last reference goes. The map-file store (MapFileStore.h)
 // hands out one object per file. Any thread: the table has its own lock and
 // one more guards the rest; notify scripts run with no lock held.

@@ -197,6 +197,15 @@ TEST_F(MapFiles, ADeleteThatCannotWriteLeavesTheSharedObjectWhole)
     RemoveScriptGlobal(u"deleteName"_s);
 }
 
+TEST_F(MapFiles, AChangeMadeByANotifyScriptDoesNotRunItAgain)
+{
+    // Otherwise a notify script that writes to its own map runs itself
+    // without end.
+    auto site = RunScript(ObjectsTestEnvironment::Fixture(u"EchoMap.script"_s));
+    EXPECT_EQ(TakeLog(), u"new key: 1 1\nexisting key: 2\nsetValue: 1\n"_s) << environment.OutputText().toStdString();
+    RemoveScriptGlobal(u"notifyRuns"_s);
+}
+
 TEST_F(MapFiles, ASaveThatCannotWriteKeepsTheOldFileAndTheChanges)
 {
     DispatchRef<CXMapFile> map = GetMapFile(false, u"Locked"_s, true);

@@ -125,7 +125,10 @@ CVBScriptLineClass ClassifyVBScriptLine(QStringView text)
 
 int ComputeVBScriptIndent(CTextLine* line, CSyntaxTag* regionTag, CScanSite* editor)
 {
-    const int floor = regionTag ? LevelOf(regionTag->m_line, editor) + 1 : 0;
+    // Code of a block in a page sits at least one level deeper than the
+    // block's line. A VBScript file's root has no line: its top-level code
+    // stays at level 0 rather than being pushed one level in on every line.
+    const int floor = regionTag && regionTag->m_line ? LevelOf(regionTag->m_line, editor) + 1 : 0;
     if (!line)
         return floor;
     const CVBScriptLineClass own = ClassifyVBScriptLine(line->Text());

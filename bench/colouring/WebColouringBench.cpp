@@ -1,0 +1,180 @@
+// Speed of colouring a 10 MB HTML page with embedded scripts, styles and
+// server blocks from its first line (lines per second), beside the generic
+// language scanner colouring a C-like file of the same number of lines, and
+// `grep -c -E` finding the tags and keywords in the page, all in the same run.
+
+#include "languages/ColorClassTable.h"
+#include "languages/GenericLanguageTag.h"
+#include "languages/KeywordMap.h"
+#include "languages/LanguageSite.h"
+#include "languages/WebKeywords.h"
+#include "languages/html/HtmlPageTag.h"
+#include "text/DocumentColoring.h"
+#include "text/LineIndex.h"
+#include "text/TextLinePool.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class CQuietSite : public CLineEditSite {
+public:
+    CTabSettings TabSettings() const override { return {}; }
+    void RecolorLine(CTextLine&, int) override { }
+    void LineNeedsScan(int) override { }
+    void LineLengthDidChange(int) override { }
+    void LineNeedsRepaint(CTextLine&) override { }
+};
+
+// A section of a page of the kind sites hold: markup with attributes,
+// a script block, a style block, a comment and ASP blocks; repeated.
+const char* const Page[] = {
+    "<div class=\"order\" id=\"order-17\">",
+    "  <!-- one order of the list -->",
+    "  <h2 class=\"title\"><a href=\"/orders/17\">Order 17</a></h2>",
+    "  <table border=\"0\" cellpadding=\"2\">",
+    "    <tr><td>Total:</td><td><%= FormatNumber(total, 2) %></td></tr>",
+    "    <tr><td colspan=\"2\"><input type=\"submit\" value=\"Find\" onclick='return check(this)'></td></tr>",
+    "  </table>",
+    "  <% If count > 0 Then ' some left %>",
+    "  <p>Items left: <b><%= count %></b>.<br>More text &amp; entities.</p>",
+    "  <% End If %>",
+    "  <style type=\"text/css\">",
+    "    .order { margin: 0; padding: 2px; } /* compact */",
+    "  </style>",
+    "  <script type=\"text/javascript\">",
+    "    function check(form) {",
+    "      var id = form.elements[\"order\"].value, pattern = /^[A-Z]{2}-\\d+$/;",
+    "      if (!pattern.test(id)) { alert('Not valid: ' + id); return false; }",
+    "      return total / count > 2; // a division",
+    "    }",
+    "  </script>",
+    "</div>",
+};
+constexpr int PageLines = int(std::size(Page));
+
+const char* const Source[] = {
+    "/* Returns the number of items that match the filter.",
+    "   The filter may be empty. */",
+    "static int CountMatching(const Item* items, int count, const char* filter)",
+    "{",
+    "    int matches = 0; // running total",
+    "    for (int i = 0; i < count; ++i) {",
+    "        if (filter == nullptr || strstr(items[i].name, filter) != nullptr)",
+    "            ++matches;",
+    "    }",
+    "    return matches;",
+};
+constexpr int SourceLines = int(std::size(Source));
+
+int LinesForBytes(qint64 bytes)
+{
+    qint64 section = 0;
+    for (const char* line : Page)
+        section += qint64(qstrlen(line)) + 1;
+    return int(bytes / section) * PageLines;
+}
+
+void Fill(CLineIndex& index, int lines, const char* const* text, int count)
+{
+    CQuietSite site;
+    CTextLine* previous = nullptr;
+    for (int i = 0; i < lines; ++i) {
+        CTextLine* line = CTextLinePool::Instance().Alloc(nullptr);
+        line->SetText(QLatin1StringView(text[i % count]), 4, site, Recolor::Later);
+        index.AppendLine(line, previous);
+        previous = line;
+    }
+}
+
+double SecondsOf(const std::function<void()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+QString PageFile(int lines)
+{
+    const QString path = u"/tmp/colouring-bench-page-%1.asp"_s.arg(lines);
+    QFile file(path);
+    if (file.exists())
+        return path;
+    file.open(QIODevice::WriteOnly);
+    for (int i = 0; i < lines; ++i) {
+        file.write(Page[i % PageLines]);
+        file.write("\n");
+    }
+    return path;
+}
+
+double GrepSeconds(const QString& path)
+{
+    const QString pattern = u"</?[A-Za-z]+|<%|%>|<!--|\\b(function|var|if|return|End|Then)\\b|\"|//|/\\*"_s;
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        best = std::min(best, SecondsOf([&] {
+            QProcess grep;
+            grep.start(QStandardPaths::findExecutable(u"grep"_s), { u"-c"_s, u"-E"_s, pattern, path });
+            grep.waitForFinished(-1);
+        }));
+    }
+    return best;
+}
+
+double ColourSeconds(CLineIndex& index, std::unique_ptr<CDocumentColoring> coloring, std::unique_ptr<CSyntaxTag> root)
+{
+    coloring->SetRootTag(std::move(root));
+    const double seconds = SecondsOf([&] { coloring->ScanAll(); });
+    coloring.reset();
+    index.FreeAllLines();
+    return seconds;
+}
+
+void BM_ColourTenMegabytePage(benchmark::State& state)
+{
+    ColorClassTable().DefineBuiltInClasses();
+    LoadHtmlKeywords(ColorClassTable(), QCoreApplication::applicationDirPath() + u"/Tools"_s);
+    const int lines = LinesForBytes(state.range(0) * 1024 * 1024);
+    const double grep = GrepSeconds(PageFile(lines));
+    for (auto _ : state) {
+        CLineIndex page;
+        Fill(page, lines, Page, PageLines);
+        auto site = std::make_unique<CLanguageColoring>(page);
+        site->UseHtmlRules(0);
+        site->SetServerScriptLanguage(1);
+        const double html = ColourSeconds(page, std::move(site),
+            std::make_unique<CHtmlPageTag>(&HtmlKeywordMap(), false, false, 0, QString(), 1));
+
+        CLineIndex source;
+        Fill(source, lines, Source, SourceLines);
+        CGenericLanguageConfig config;
+        config.blockCommentOpen = u"/*"_s;
+        config.blockCommentClose = u"*/"_s;
+        config.lineComment = u"//"_s;
+        config.colorSingleQuotes = config.colorDoubleQuotes = true;
+        config.keywords = std::make_shared<CKeywordMap>();
+        const double generic = ColourSeconds(
+            source, std::make_unique<CDocumentColoring>(source), std::make_unique<CGenericLanguageTag>(config));
+
+        state.counters["lines"] = lines;
+        state.counters["html_lines_per_s"] = lines / html;
+        state.counters["generic_lines_per_s"] = lines / generic;
+        state.counters["html_x_generic"] = html / generic;
+        state.counters["html_x_grep"] = html / grep;
+    }
+}
+BENCHMARK(BM_ColourTenMegabytePage)->Arg(1)->Arg(10)->ArgName("megabytes")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

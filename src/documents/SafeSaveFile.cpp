@@ -290,7 +290,10 @@ FileResult CSafeSaveFile::RestoreFromBackup(const QString& reason)
         return FileResult::Failure(doctext::SaveWriteFailed.toString().arg(m_target, reason));
     if (m_backupCopy.isEmpty())
         return FileResult::Failure(doctext::SaveDirectFailed.toString().arg(m_target, reason));
-    return FileResult::Failure(doctext::SaveInPlaceFailed.toString().arg(m_target, reason, m_backupCopy));
+    // The copy is now the only old text there is: it is the user's, and no
+    // Abort or cleanup of this save may delete it.
+    const QString kept = std::exchange(m_backupCopy, QString());
+    return FileResult::Failure(doctext::SaveInPlaceFailed.toString().arg(m_target, reason, kept));
 }
 
 void CSafeSaveFile::CloseDescriptor() noexcept

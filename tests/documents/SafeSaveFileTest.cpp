@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,6 +126,59 @@ TEST(CSafeSaveFile, AFullDiskLeavesTheOriginalWholeAndSaysSo)
     // Writing in place reserves the room first, so it stops before a byte changes too.
     EXPECT_FALSE(SaveBytes(target, "replacement", CSafeSaveFile::Mode::Direct, qint64(1) << 55));
     EXPECT_EQ(ReadFile(target), "original");
+}
+
+// A write in place (the file has a second hard link) that stops half-way,
+// because the process may not write past a size limit: the old text goes back
+// over the file; when even that cannot be written, the kept copy of the old
+// text stays where the message says it is.
+TEST(CSafeSaveFile, AWriteInPlaceThatFailsKeepsTheOldText)
+{
+    QTemporaryDir dir;
+    struct Outcome {
+        platform::FileResult result;
+        QByteArray target;
+    };
+    auto failingSave = [&](const QByteArray& old) {
+        const QString target = dir.filePath(u"linked.txt"_s);
+        const QString other = dir.filePath(u"other.txt"_s);
+        QFile::remove(target);
+        QFile::remove(other);
+        WriteFile(target, old);
+        ::link(QFile::encodeName(target).constData(), QFile::encodeName(other).constData());
+        CSafeSaveFile file;
+        Outcome outcome { file.OpenForSave(target, 0, CSafeSaveFile::Mode::Safe), {} };
+        if (!outcome.result || !file.WritesInPlace())
+            return outcome;
+        rlimit saved {};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = 1000;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+        outcome.result = file.Write(QByteArray(1500, 'n'));
+        if (!outcome.result)
+            file.Abort();
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+        outcome.target = ReadFile(target);
+        return outcome;
+    };
+
+    const Outcome restored = failingSave(QByteArray(500, 'o'));
+    ASSERT_FALSE(restored.result);
+    EXPECT_TRUE(restored.result.message.contains(u"was not changed"_s)) << restored.result.message.toStdString();
+    EXPECT_EQ(restored.target, QByteArray(500, 'o'));
+
+    const QByteArray old(3000, 'o');
+    const Outcome kept = failingSave(old);
+    ASSERT_FALSE(kept.result);
+    const QString message = kept.result.message;
+    const qsizetype newline = message.lastIndexOf(u'\n');
+    ASSERT_GE(newline, 0) << message.toStdString();
+    const QString copy = message.mid(newline + 1);
+    EXPECT_EQ(ReadFile(copy), old) << "the copy named in the message holds the old text";
+    QFile::remove(copy);
 }
 
 TEST(CSafeSaveFile, AbortKeepsTheOriginalAndLeavesNoTemporaryFile)

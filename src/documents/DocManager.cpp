@@ -115,6 +115,7 @@ CMultiDocTemplate* CLanternDocManager::AddDocTemplate(std::unique_ptr<CMultiDocT
 {
     CMultiDocTemplate* added = docTemplate.get();
     m_templates.push_back(std::move(docTemplate));
+    m_sortedTemplates.clear(); // the dialogs list the new kind too
     const QString extension = added->FilterExtension();
     if (!extension.isEmpty() && !IsWebTemplate(added) && !Is<CWorkspaceTemplate>(added))
         m_extensionMap.insert(extension, added);

@@ -13,6 +13,7 @@ class CEditorFileDialog;
 class CEditorsDoc;
 class CEditorMultiDocTemplate;
 class CMultiDocTemplate;
+struct CDocTypeDefinition;
 namespace platform {
 class Profile;
 }
@@ -48,6 +49,14 @@ public:
     // ---- templates ----
     CMultiDocTemplate* AddDocTemplate(std::unique_ptr<CMultiDocTemplate> docTemplate);
     CEditorMultiDocTemplate* AddEditorDocTemplate(const QString& kindName, const QString& createScript);
+    // A kind that a script defines while the program runs
+    // (WM_IDE_DEFINE_DOCUMENT_TYPE): the template's classes follow the
+    // definition's base kind (DocTypeDefiner.cpp). The new template, added
+    // to the list and to the script-defined kinds.
+    CEditorMultiDocTemplate* DefineDocumentType(const CDocTypeDefinition& definition);
+    // The kinds scripts defined, in order; those whose editor is a web page apart.
+    const std::vector<CEditorMultiDocTemplate*>& ScriptDefinedTemplates() const noexcept { return m_scriptDefined; }
+    const std::vector<CEditorMultiDocTemplate*>& WebEditTemplates() const noexcept { return m_webEditDefined; }
     std::vector<CMultiDocTemplate*> Templates() const;
     std::vector<CEditorMultiDocTemplate*> CustomKinds() const;
     CMultiDocTemplate* FindDocTemplate(const QString& type) const;
@@ -142,7 +151,9 @@ private:
 
     std::vector<std::unique_ptr<CMultiDocTemplate>> m_templates;
     std::vector<std::unique_ptr<CEditorMultiDocTemplate>> m_customKinds;
-    std::vector<CMultiDocTemplate*> m_sortedTemplates; // built once for the dialogs
+    std::vector<CMultiDocTemplate*> m_sortedTemplates; // built for the dialogs; emptied when a kind is added
+    std::vector<CEditorMultiDocTemplate*> m_scriptDefined; // owned by m_templates
+    std::vector<CEditorMultiDocTemplate*> m_webEditDefined; // owned by m_templates
     QHash<QString, CMultiDocTemplate*> m_extensionMap; // filter extension -> template; later wins
     QHash<QString, QString> m_kindNames; // filter extension -> kind name; first wins
     QHash<QString, bool> m_sessionSwitches; // the enabled kinds without a store

@@ -407,6 +407,11 @@ platform::MessageResult CMainFrameProtocol::DispatchDocuments(
                 document->LockFile();
         }
         return 0;
+    case WM_IDE_DEFINE_DOCUMENT_TYPE:
+        // A kind a script defines: the manager makes its template.
+        if (manager && lParam)
+            manager->DefineDocumentType(*PointerParam<const CDocTypeDefinition>(lParam));
+        return 0;
     case WM_IDE_SET_WINDOW_RECT:
         SetWindowRect(PointerParam<QWidget>(wParam), lParam ? *PointerParam<const QRect>(lParam) : QRect());
         return 0;

@@ -186,3 +186,113 @@ TEST_F(TemplateTest, RegisteringAKeyHandlerTwiceReplacesItsScript)
     // A disabled handler does not run, and a call that only wants immediate handlers gets nothing.
     EXPECT_FALSE(text->RunKeyHandler(QChar(u'\r'), 0, 0, u"Enter"_s, u"line"_s, {}, true));
 }
+
+TEST_F(TemplateTest, ScriptsDefineKindsWhoseClassesFollowTheBaseKind)
+{
+    const QString page = Write(u"editor page.html"_s, "<html></html>");
+    struct Case {
+        QString baseKind;
+        enum { Editor, Browser, Shell, WebEdit } templateClass;
+        QString documentClass;
+        QString viewClass;
+        int resourceId;
+    };
+    const Case cases[] = {
+        { QString(), Case::Editor, u"CSourceDoc"_s, u"CGenericEdit"_s, 280 },
+        { u"HTM"_s, Case::Editor, u"CHtmlDoc"_s, u"CHtmlEdit"_s, 290 },
+        { u".java"_s, Case::Editor, u"CSourceDoc"_s, u"CJavaSourceEdit"_s, 290 },
+        { u"tex"_s, Case::Editor, u"CSourceDoc"_s, u"CTexEdit"_s, 280 },
+        { u"JavaScript"_s, Case::Editor, u"CSourceDoc"_s, u"CJScriptEdit"_s, 290 },
+        { u"text"_s, Case::Editor, u"CSourceDoc"_s, u"CTextEdit"_s, 290 },
+        { u".vbs"_s, Case::Editor, u"CSourceDoc"_s, u"CVBScriptEdit"_s, 290 },
+        { u"vrml"_s, Case::Editor, u"CVrmlDoc"_s, u"CVrmlEdit"_s, 290 },
+        { u"browser"_s, Case::Browser, u"CLumenDoc"_s, u"CLumenView"_s, 213 },
+        { u"shell"_s, Case::Shell, u"CLumenDoc"_s, u"CLumenView"_s, 213 },
+        { u"http://example.invalid/editor.html"_s, Case::WebEdit, u"CWebDoc"_s, u"CWebEdit"_s, 290 },
+        { page, Case::WebEdit, u"CWebDoc"_s, u"CWebEdit"_s, 290 },
+        { u"Cobol"_s, Case::Editor, u"CSourceDoc"_s, u"CGenericEdit"_s, 290 },
+    };
+    int n = 0;
+    for (const Case& testCase : cases) {
+        ++n;
+        CDocTypeDefinition definition;
+        definition.kindName = u"Kind %1 file"_s.arg(n);
+        definition.documentName = u"Doc%1"_s.arg(n);
+        definition.filterName = u"Kind %1 Files (*.k%1)"_s.arg(n);
+        definition.filterExtension = u".k%1"_s.arg(n);
+        definition.baseKind = testCase.baseKind;
+        definition.definitionName = u"definition %1"_s.arg(n);
+        definition.folderName = u"Kind %1 folder"_s.arg(n);
+        definition.resourceId = testCase.resourceId == 280 && testCase.baseKind.isEmpty() ? 0 : 290;
+        const std::string label = testCase.baseKind.toStdString();
+        CEditorMultiDocTemplate* made = m_manager->DefineDocumentType(definition);
+        ASSERT_NE(made, nullptr) << label;
+        const auto madeClass = dynamic_cast<CWebEditMultiDocTemplate*>(made) ? Case::WebEdit
+            : dynamic_cast<CShellFileMultiDocTemplate*>(made)                 ? Case::Shell
+            : dynamic_cast<CBrowserFileMultiDocTemplate*>(made)               ? Case::Browser
+                                                                               : Case::Editor;
+        EXPECT_EQ(madeClass, testCase.templateClass) << label;
+        EXPECT_EQ(made->DocumentClass(), testCase.documentClass) << label;
+        EXPECT_EQ(made->ViewClass(), testCase.viewClass) << label;
+        EXPECT_EQ(made->ResourceId(), testCase.resourceId) << label;
+        EXPECT_EQ(made->KindName(), definition.kindName) << label;
+        const bool browser = testCase.baseKind == u"browser";
+        EXPECT_EQ(made->definitionName, browser ? QString() : definition.definitionName) << label;
+        const bool keepsBase = !browser && testCase.baseKind != u"shell";
+        EXPECT_EQ(made->baseKind, keepsBase ? testCase.baseKind : QString()) << label;
+        const auto& list = testCase.viewClass == u"CWebEdit" ? m_manager->WebEditTemplates()
+                                                               : m_manager->ScriptDefinedTemplates();
+        EXPECT_EQ(list.back(), made) << label;
+    }
+    // HTML kinds colour neither strings nor escapes.
+    auto* html = m_manager->ScriptDefinedTemplates()[1];
+    EXPECT_TRUE(html->stringEscape.isNull());
+    EXPECT_FALSE(html->colorDoubleQuotes);
+    // The verb of a shell kind is its document name; its command is the folder text.
+    CShellFileMultiDocTemplate* shell = nullptr;
+    for (CEditorMultiDocTemplate* kind : m_manager->ScriptDefinedTemplates()) {
+        if (auto* found = dynamic_cast<CShellFileMultiDocTemplate*>(kind))
+            shell = found;
+    }
+    ASSERT_NE(shell, nullptr);
+    EXPECT_EQ(shell->documentName, u"Doc10"_s);
+    EXPECT_EQ(shell->Command(), u"Kind 10 folder"_s);
+    // A web-page kind without a document name calls its documents "Untitled".
+    CDocTypeDefinition unnamed;
+    unnamed.kindName = u"Paged file"_s;
+    unnamed.baseKind = page;
+    EXPECT_EQ(m_manager->DefineDocumentType(unnamed)->documentName, u"Untitled"_s);
+}
+
+TEST_F(TemplateTest, ADefinedKindOpensItsFilesAndIsOfferedForNewFiles)
+{
+    ASSERT_FALSE(m_manager->SortedTemplates().empty()) << "the dialogs have listed the kinds before";
+    CDocTypeDefinition definition;
+    definition.kindName = u"Ledger file"_s;
+    definition.documentName = u"Ledger"_s;
+    definition.filterName = u"Ledger Files (*.ledger)"_s;
+    definition.filterExtension = u".ledger"_s;
+    definition.baseKind = u"text"_s;
+    CEditorMultiDocTemplate* ledger = m_manager->DefineDocumentType(definition);
+    ASSERT_NE(ledger, nullptr);
+    EXPECT_EQ(m_manager->FindDocTemplate(u".ledger"_s), ledger);
+    const QString path = Write(u"june.ledger"_s, "rent 100\n");
+    CDocument* document = m_manager->OpenDocumentFileEx(path, true, true);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->GetDocTemplate(), ledger);
+    EXPECT_TRUE(ledger->offerInFileNew);
+    bool offered = false;
+    for (CMultiDocTemplate* kind : m_manager->SortedTemplates())
+        offered |= kind == ledger;
+    EXPECT_TRUE(offered) << "the file dialogs list the new kind";
+
+    // A file group: a filter without a File New name.
+    CDocTypeDefinition group;
+    group.filterName = u"Log Files (*.log)"_s;
+    group.filterExtension = u".log"_s;
+    group.offerInFileNew = 0;
+    CEditorMultiDocTemplate* logs = m_manager->DefineDocumentType(group);
+    EXPECT_FALSE(logs->offerInFileNew);
+    EXPECT_EQ(logs->ViewClass(), u"CGenericEdit"_s);
+    EXPECT_EQ(m_manager->FindDocTemplate(u".log"_s), logs);
+}

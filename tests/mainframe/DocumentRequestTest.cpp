@@ -11,6 +11,7 @@
 #include "documents/Document.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/EditorsDoc.h"
+#include "documents/TemplateKinds.h"
 #include "scripting/objects/Command.h"
 #include "mainframe/WindowMenu.h"
 #include "mainframe/WindowPlacement.h"
@@ -97,6 +98,23 @@ TEST_F(DocumentRequestFixture, OpeningAMissingFileMakesItsFolderAndAnEmptyPlaceh
     const QString find = name;
     EXPECT_EQ(SendMainFrameMessage(WM_IDE_FIND_DOCUMENT, 0, platform::LParam(&find)), platform::MessageResult(document));
     EXPECT_EQ(OpenFile(name), document) << "an open file is found, not opened twice";
+}
+
+TEST_F(DocumentRequestFixture, AScriptDefinedKindOpensItsFiles)
+{
+    CDocTypeDefinition definition;
+    definition.kindName = u"Recipe file"_s;
+    definition.filterName = u"Recipes (*.recipe)"_s;
+    definition.filterExtension = u".recipe"_s;
+    definition.baseKind = u"text"_s;
+    EXPECT_EQ(SendMainFrameMessage(WM_IDE_DEFINE_DOCUMENT_TYPE, 0, platform::LParam(&definition)), 0);
+    CMultiDocTemplate* recipes = m_manager->FindDocTemplate(u".recipe"_s);
+    ASSERT_NE(recipes, nullptr);
+    const QString name = m_dir.filePath(u"soup.recipe"_s);
+    testsupport::WriteFile(name, "water\n");
+    CDocument* document = OpenFile(name);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->GetDocTemplate(), recipes);
 }
 
 TEST_F(DocumentRequestFixture, ProjectsAreLeftToTheWorkspaceByTheirExtensionOnly)

@@ -7,11 +7,15 @@
 #include "platform/automation/Dispatch.h"
 
 #include <QFile>
+
+#include <atomic>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+std::atomic<bool> g_shutdownError{false};
 
 platform::Guarded<TemplateTabSizeLookup>& Lookup()
 {
@@ -46,6 +50,10 @@ void WriteLogText(const QString& text)
     if (log.open(QIODevice::WriteOnly | QIODevice::Append))
         log.write(text.toUtf8());
 }
+
+void SetShutdownErrorFlag(bool set) { g_shutdownError = set; }
+
+bool IsShutdownErrorFlagged() { return g_shutdownError; }
 
 void SetTemplateTabSizeLookup(TemplateTabSizeLookup lookup)
 {

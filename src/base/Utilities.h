@@ -23,6 +23,11 @@ class Dispatch;
 std::int32_t CallDispatchMethod(platform::Dispatch* object, const QString& method, const QString& argument);
 
 void WriteLogText(const QString& text);
+// Set by a failure the log tells of that the user must also hear about, such
+// as a map file that could not be written back: the final shutdown step then
+// asks the user to send the log file.
+void SetShutdownErrorFlag(bool set);
+bool IsShutdownErrorFlagged();
 
 // The tab size of the document template that owns an extension (with its
 // dot, "." for none); nothing when no template owns it. The document

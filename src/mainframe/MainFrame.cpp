@@ -8,6 +8,7 @@
 #include "base/NamedFolders.h"
 #include "base/Product.h"
 #include "base/TrackedJob.h"
+#include "base/Utilities.h"
 #include "documents/DocManager.h"
 #include "documents/Document.h"
 #include "documents/DocumentArea.h"
@@ -500,7 +501,9 @@ void CMainFrame::FinalShutdown()
         if (!path.isEmpty())
             m_profile.DeleteKey(u"Output", QFileInfo(path).fileName());
     }
-    if (!m_shutdownErrors.isEmpty() && !m_endingSession) {
+    // Failures elsewhere (a map file the scripting clean-up could not write
+    // back) are in the log already and only raise the flag.
+    if ((!m_shutdownErrors.isEmpty() || IsShutdownErrorFlagged()) && !m_endingSession) {
         platform::DoMessageBox(
             u"One or more errors has occurred during shut down. Please\nsend the Brackwater.log "
             u"file to the Brackwater support team."_s,

@@ -6,7 +6,9 @@
 #include "base/MessagePumps.h"
 #include "base/NamedFolders.h"
 #include "base/OutputWriter.h"
+#include "base/Utilities.h"
 #include "mainframe/WindowPlacement.h"
+#include "platform/MessageBox.h"
 #include "platform/MessageHub.h"
 #include "platform/Profile.h"
 #include "platform/Sync.h"
@@ -233,6 +235,22 @@ TEST_F(FrameFixture, CloseIsRefusedUntilStartUpIsCompleteThenSavesPlacement)
     platform::MessageHub::PumpPending();
     WriteOutputText(u"late"_s);
     EXPECT_EQ(Results()->Text(), QString());
+}
+
+TEST_F(FrameFixture, AFileThatCouldNotBeWrittenBackIsReportedWhenTheProgramCloses)
+{
+    QStringList boxes;
+    platform::ScopedMessageBoxAnswerer answerer([&](const QString& text, unsigned, const QString&) {
+        boxes << text;
+        return platform::IDOK;
+    });
+    m_frame->SetStartupComplete(true);
+    SetShutdownErrorFlag(true);
+    EXPECT_TRUE(m_frame->close());
+    SetShutdownErrorFlag(false);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.front().startsWith(u"One or more errors has occurred during shut down."_s))
+        << boxes.front().toStdString();
 }
 
 TEST_F(FrameFixture, PanelsCanBeShownAndHiddenByMessage)

@@ -383,17 +383,17 @@ bool CXMapFile::Save()
     }
     const QByteArray bytes = MakeBytes(name, *m_table);
     QSaveFile file(SaveTarget(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        WriteLogText(u"Warning: Cannot open map file %1 for updating.\n"_s.arg(path));
-        SetModified(true);
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        WriteLogText(u"Warning: An error occurred when updating %1. The file was left as it was.\n"_s.arg(path));
-        SetModified(true);
-        return false;
-    }
-    return true;
+    QString failure;
+    if (!file.open(QIODevice::WriteOnly))
+        failure = u"Warning: Cannot open map file %1 for updating.\n"_s.arg(path);
+    else if (file.write(bytes) != bytes.size() || !file.commit())
+        failure = u"Warning: An error occurred when updating %1. The file was left as it was.\n"_s.arg(path);
+    if (failure.isEmpty())
+        return true;
+    WriteLogText(failure);
+    SetShutdownErrorFlag(true); // the closing program tells the user to look in the log
+    SetModified(true);
+    return false;
 }
 
 FileResult CXMapFile::ParseBytes(const QByteArray& bytes, QString& name, CValueTable& table)

@@ -5,6 +5,7 @@
 #include "ObjectsTestSupport.h"
 
 #include "base/ScriptArguments.h"
+#include "base/Utilities.h"
 #include "platform/Archive.h"
 #include "scripting/objects/Array.h"
 #include "scripting/objects/Association.h"
@@ -218,8 +219,11 @@ TEST_F(MapFiles, ASaveThatCannotWriteKeepsTheOldFileAndTheChanges)
     const QString path = map->Path();
     QFile::remove(path);
     ASSERT_TRUE(QDir().mkpath(path + u"/blocker"_s));
+    SetShutdownErrorFlag(false);
     EXPECT_FALSE(map->Save());
     EXPECT_TRUE(map->IsModified()) << "a failed save is tried again later";
+    EXPECT_TRUE(IsShutdownErrorFlagged()) << "the user hears of it when the program closes";
+    SetShutdownErrorFlag(false);
     QDir(path).removeRecursively();
     EXPECT_TRUE(map->Save());
     EXPECT_NE(Read(u"Locked.map"_s), saved);

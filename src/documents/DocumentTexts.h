@@ -27,6 +27,7 @@ inline constexpr QStringView ReadOnlySaveRefused
     = u"The file \"%1\" is a read-only file. You must save to a different file.";
 inline constexpr QStringView CannotOpenFile = u"Cannot open the file \"%1\": %2";
 inline constexpr QStringView IsAFolder = u"\"%1\" is a folder, not a file.";
+inline constexpr QStringView NotARegularFile = u"it is not a regular file (a device, a pipe or a socket)";
 inline constexpr QStringView Saved = u"%1 saved";
 inline constexpr QStringView EditingDisabledNotSaved
     = u"The file \"%1\" was not saved: editing is switched off for it. Switch on Edit File to save it.";

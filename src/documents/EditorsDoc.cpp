@@ -237,6 +237,12 @@ bool CEditorsDoc::LoadFile(const QString& path, bool interactive, int, int)
         platform::DoMessageBox(doctext::IsAFolder.toString().arg(path));
         return false;
     }
+    // A pipe would block the open until another program writes to it, and a
+    // device may never end: only regular files are read.
+    if (QFileInfo::exists(path) && !IsExistingFile(path)) {
+        ReportLoadFailure(path, doctext::NotARegularFile.toString());
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         ReportLoadFailure(path, file.errorString());

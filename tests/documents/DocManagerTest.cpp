@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -75,6 +76,9 @@ TEST_F(DocManagerTest, BadPathsGiveAClearMessageAndNoDocument)
 {
     const QString longName = QString(200, u'n') + u".txt"_s;
     const QString deep = PathOf(QString(150, u'd') + u'/' + QString(150, u'e') + u'/' + longName);
+    // A pipe would block the open until some other program writes to it.
+    const QString pipe = PathOf(u"pipe.txt"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const struct {
         QString path;
         QByteArray bytes;
@@ -83,6 +87,7 @@ TEST_F(DocManagerTest, BadPathsGiveAClearMessageAndNoDocument)
     } cases[] = {
         { PathOf(u"missing.txt"_s), {}, false, u"Cannot open the file" },
         { m_layout.Root(), {}, false, u"is a folder" },
+        { pipe, {}, false, u"not a regular file" },
         { PathOf(u"with spaces and \"quotes\".txt"_s), "a\n", true, nullptr },
         { PathOf(u"new\nline.txt"_s), "b\n", true, nullptr },
         { PathOf(QString::fromLocal8Bit("bytes-\xff\xfe.txt")), "c\n", true, nullptr },

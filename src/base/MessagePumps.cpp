@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -35,6 +36,34 @@ void DispatchPending()
     platform::MessageHub::PumpPending();
 }
 
+// Eats the user's input while it is installed on the application object.
+class InputDropper final : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
 platform::WaitTime ToWaitTime(int milliseconds)
 {
     return milliseconds < 0 ? platform::Infinite : platform::WaitTime(milliseconds);
@@ -56,8 +85,12 @@ void PumpMessages(bool noIdle)
         RunIdleWork();
 }
 
-void WaitPumpingMessages(int milliseconds)
+void WaitPumpingMessages(int milliseconds, UserInput input)
 {
+    InputDropper dropper;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (input == UserInput::Drop && application)
+        application->installEventFilter(&dropper); // removed by the dropper's destructor
     const QDeadlineTimer deadline(std::max(milliseconds, 0));
     for (;;) {
         DispatchPending();

@@ -25,8 +25,10 @@ void SetIdleHandler(IdleHandler handler);
 // start-up is complete).
 void PumpMessages(bool noIdle);
 // Dispatches events and idle work for up to milliseconds; returns early when
-// the application is quitting.
-void WaitPumpingMessages(int milliseconds);
+// the application is quitting. With UserInput::Drop, keys, clicks and other
+// input that arrive meanwhile are thrown away rather than delivered.
+enum class UserInput { Keep, Drop };
+void WaitPumpingMessages(int milliseconds, UserInput input = UserInput::Keep);
 // True when all events were set within the time-out; false on time-out.
 // Any thread: off the user-interface thread it simply waits.
 bool WaitForObjectsPumping(int count, platform::Event* const* events, int milliseconds);

@@ -160,7 +160,8 @@ platform::MessageResult CMainFrameProtocol::DispatchFrame(platform::MessageId id
         PumpMessages(lParam != 0);
         return 0;
     case WM_IDE_WAIT_PUMPING:
-        WaitPumpingMessages(int(std::clamp<platform::LParam>(lParam, 0, std::numeric_limits<int>::max())));
+        WaitPumpingMessages(int(std::clamp<platform::LParam>(lParam, 0, std::numeric_limits<int>::max())),
+                            wParam != 0 ? UserInput::Drop : UserInput::Keep);
         return 0;
     case WM_IDE_CHOOSE_DIRECTORY:
         return lParam && ChooseDirectory(&m_frame, *PointerParam<CChooseDirectoryRequest>(lParam)) ? 1 : 0;

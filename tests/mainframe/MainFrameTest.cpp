@@ -20,6 +20,8 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -251,6 +253,20 @@ TEST_F(FrameFixture, AFileThatCouldNotBeWrittenBackIsReportedWhenTheProgramClose
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes.front().startsWith(u"One or more errors has occurred during shut down."_s))
         << boxes.front().toStdString();
+}
+
+TEST_F(FrameFixture, AWaitWithItsFlagSetDropsTheUsersInput)
+{
+    QLineEdit edit;
+    edit.show();
+    for (const bool dropInput : {true, false}) {
+        edit.clear();
+        QCoreApplication::postEvent(&edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, u"a"_s));
+        QCoreApplication::postEvent(&edit, new QKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, u"a"_s));
+        SendMainFrameMessage(WM_IDE_WAIT_PUMPING, dropInput ? 1 : 0, 50);
+        platform::MessageHub::PumpPending();
+        EXPECT_EQ(edit.text(), dropInput ? QString() : u"a"_s) << dropInput;
+    }
 }
 
 TEST_F(FrameFixture, PanelsCanBeShownAndHiddenByMessage)

@@ -13,6 +13,8 @@ std::atomic<bool> g_ignoreHiddenFolders{true};
 
 QFileInfoList Entries(const QString& folder)
 {
+    if (folder.isEmpty())
+        return {}; // QDir would read the current folder, whose entries the paths would not name
     QDir dir(folder);
     return dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }

@@ -233,7 +233,7 @@ TEST_F(HostSystem, FolderSearchesFindWhatFindFinds)
     EXPECT_EQ(subfolders->GetCount(), 92); // 90 f-folders, deep and closed; .hidden is left out
 }
 
-TEST_F(HostSystem, EntriesOfTheRootFolderHaveOneSeparator)
+TEST_F(HostSystem, EntriesOfTheRootReadSlashNameAndNoFolderHasNone)
 {
     // "//etc" would read as a network name to every path helper.
     const QStringList folders = CollectSubfolders(u"/"_s, true);
@@ -249,6 +249,13 @@ TEST_F(HostSystem, EntriesOfTheRootFolderHaveOneSeparator)
     }
     for (const QString& path : paths)
         EXPECT_FALSE(path.startsWith(u"//"_s)) << path.toStdString();
+    // No folder is not the current folder (whose entries would read as the root's).
+    const Variant none = host->GetDirectories(QString(), Variant(true));
+    auto* empty = VariantToInterface<CXList>(none);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->GetCount(), 0);
+    EXPECT_TRUE(CollectSubfolders(QString(), true).isEmpty());
+    EXPECT_TRUE(CollectDirectoryFiles(QString(), {u"*"_s}, false).isEmpty());
 }
 
 TEST_F(HostSystem, RequestsGoToTheProgramsOwnChannelAndFailWithoutAListener)

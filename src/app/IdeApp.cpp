@@ -2,8 +2,7 @@
 
 #include "app/DdeCommands.h"
 #include "app/DocumentStartup.h"
-#include "app/FindSettingsLink.h"
-#include "app/FindSettingsLink.h"
+#include "app/EditorLinks.h"
 #include "app/FolderSetup.h"
 #include "app/IdleDriver.h"
 #include "app/InstanceChannel.h"
@@ -245,7 +244,7 @@ void CIdeApp::CreateMainFrame()
             m_startLock->Release();
     });
     RegisterAppCommands();
-    m_mainFrame->SetFindSettingsLink(&ProgramFindSettingsLink());
+    RegisterEditorLinks(*m_mainFrame, m_appCommands);
     m_mainFrame->ApplyOutputFont(FontFromLogFont(ColorClassTable().m_outputFont.logFont));
     m_startupMessages << m_mainFrame->OutputPanel()->TakeLoadMessages();
 }

@@ -218,11 +218,24 @@ void CEditorsFindReplaceDialog::closeEvent(QCloseEvent* event)
         Send(DialogTermRequest);
         if (m_settings.Dialog() == this)
             m_settings.SetDialog(nullptr);
+        // The keys go back to the editor the dialog searched.
+        if (QWidget* owner = m_owner.data()) {
+            owner->window()->activateWindow();
+            owner->setFocus(Qt::OtherFocusReason);
+        }
     }
+    // QDialog's close rejects the dialog, which hides it; the close then
+    // deletes it.
+    m_closing = true;
     QDialog::closeEvent(event);
+    m_closing = false;
 }
 
 void CEditorsFindReplaceDialog::reject()
 {
-    close();
+    // Cancel and Escape close the dialog so that its owner hears of it.
+    if (m_closing)
+        QDialog::reject();
+    else
+        close();
 }

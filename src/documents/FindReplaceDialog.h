@@ -94,6 +94,7 @@ private:
     QPointer<QWidget> m_owner;
     int m_request = 0; // the request being sent, 0 between requests
     bool m_terminated = false;
+    bool m_closing = false; // inside closeEvent: a reject only hides
     QLineEdit* m_findEdit = nullptr;
     QLineEdit* m_replaceEdit = nullptr; // Replace only
     QCheckBox* m_wholeWord = nullptr;

@@ -33,6 +33,8 @@ public:
     virtual QColor RunFillColor(ColorClassId colorClass) const;
     // The editor font: a fixed-pitch face of the desktop at 10 points.
     virtual QFont EditorFont() const;
+    // The font printing uses: the editor font unless one is chosen for printers.
+    virtual QFont PrinterFont() const { return EditorFont(); }
 };
 
 // The palette in use (the default until one is registered).

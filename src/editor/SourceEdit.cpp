@@ -342,7 +342,7 @@ bool CSourceEdit::OnCommand(int id)
         OnNewWindow();
         return true;
     default:
-        return CEditorsView::OnCommand(id);
+        return OnEditorCommand(id) || CEditorsView::OnCommand(id);
     }
 }
 
@@ -350,6 +350,8 @@ std::optional<CCommandState> CSourceEdit::UpdateCommand(int id)
 {
     if (id == GotoLineCommand || id == NewWindowCommand)
         return CCommandState {};
+    if (std::optional<CCommandState> state = UpdateEditorCommand(id))
+        return state;
     return CEditorsView::UpdateCommand(id);
 }
 

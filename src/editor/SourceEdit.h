@@ -2,10 +2,13 @@
 
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/EditorsView.h"
+#include "documents/FindReplaceDialog.h"
 #include "editor/EditCaret.h"
+#include "editor/EditorPrinter.h"
 #include "editor/RowPos.h"
 #include "editor/TextMetrics.h"
 #include "text/LineEditSite.h"
+#include "text/SearchMatcher.h"
 #include "text/TextPos.h"
 
 #include <QBasicTimer>
@@ -21,6 +24,8 @@ class CLineMarker;
 class CSourceDoc;
 class CTextLine;
 class QLabel;
+class QMenu;
+class QPrinter;
 namespace platform {
 class Archive;
 }
@@ -58,7 +63,7 @@ struct CViewState {
 // selection, words, folding and view state in files of their own. Created
 // by class name through the document templates, owned by its frame; UI
 // thread only.
-class CSourceEdit : public CEditorsView, public CLineEditSite {
+class CSourceEdit : public CEditorsView, public CLineEditSite, public CFindReplaceClient {
     Q_OBJECT
 
 public:
@@ -218,6 +223,136 @@ public:
     bool IsWholeWordMatch(int matchStart, int lineLength, QStringView lineText, int matchEnd) const;
     virtual bool IsBracketChar(char16_t c) const;
 
+    // ---- search primitives (SourceEditSearch.cpp) ----
+    // The searches of find, replace, word completion and scripts. A plain
+    // text never spans lines; with a compiled expression the expression
+    // searches. Lines count every document line, rows only the shown ones.
+    // Failed: the expression gave up (the output panel says why).
+    CSearchResult FindForwardInLines(const QString& text, bool matchCase, bool wholeWord, CSearchMatcher* compiled,
+                                     CTextPos from) const;
+    CSearchResult FindBackwardInLines(const QString& text, bool matchCase, bool wholeWord, CSearchMatcher* compiled,
+                                      CTextPos from) const;
+    CSearchResult FindForwardInRows(const QString& text, bool matchCase, bool wholeWord, CSearchMatcher* compiled,
+                                    CTextPos from) const;
+    CSearchResult FindBackwardInRows(const QString& text, bool matchCase, bool wholeWord, CSearchMatcher* compiled,
+                                     CTextPos from) const;
+    // Forward from `from` to the end, then once more from the start: a match
+    // after the wrap must end at or before `stop`. `wrapped` tells the caller
+    // which part the search is in and is set when it wraps.
+    CSearchResult FindForwardUpTo(const QString& text, bool matchCase, bool wholeWord, CSearchMatcher* compiled,
+                                  CTextPos from, CTextPos stop, bool& wrapped) const;
+    CSearchResult FindForwardUpToInRows(const QString& text, bool matchCase, bool wholeWord,
+                                        CSearchMatcher* compiled, CTextPos from, CTextPos stop, bool& wrapped) const;
+
+    // The replacement for the last match the expression found at `at`, built
+    // from the format ($1, $&, ...); nothing when there is no such match.
+    std::optional<QString> FormatMatchReplacement(CSearchMatcher& compiled, CTextPos at, const QString& format) const;
+
+    // ---- find and replace commands (SourceEditFind.cpp, SourceEditReplace.cpp) ----
+    static constexpr int FindCommand = 57636;
+    static constexpr int ReplaceCommand = 57641;
+    static constexpr int FindNextCommand = 40066;
+    static constexpr int FindPreviousCommand = 40067;
+    static constexpr int ReplaceNextCommand = 40215;
+    static constexpr int ReplaceAllCommand = 40216;
+    static constexpr int ActivateFindNextCommand = 40380;
+    static constexpr int ActivateFindPreviousCommand = 40381;
+    static constexpr int ActivateReplaceNextCommand = 40382;
+    // Where the last find through the dialog, or the last Replace All, started.
+    struct CFoundAt {
+        CRowPos row;
+        CTextPos line;
+    };
+    void OpenFindDialog(bool findOnly);
+    void OnFindReplaceMessage(CEditorsFindReplaceDialog& dialog) override;
+    void OnFindNext();
+    void OnFindPrevious();
+    void NotifyNotFound(const QString& item);
+    void AutoUpdateFindWhat(const QString& word);
+    bool IsFindFromSelection() const noexcept { return m_findFromSelection; }
+    const CFoundAt& FoundAt() const noexcept { return m_foundAt; }
+
+    // ---- delimiters and brackets (SourceEditDelimiters.cpp) ----
+    static constexpr int GoToDelimiterCommand = 40161;
+    static constexpr int SelectToDelimiterCommand = 40160;
+    virtual void BindColorClass() { }
+    // Forward from just after `from`: the close text that balances one open
+    // text, skipping strings and comments; `out` is just after it.
+    virtual bool FindCloseDelimiterForward(const QString& open, const QString& close, CTextPos from, CTextPos& out,
+                                           int count) const;
+    // The same, counted only inside plain-text colour runs where they exist.
+    virtual bool FindCloseTextForward(const QString& open, const QString& close, CTextPos from, CTextPos& out,
+                                      int count) const;
+    // Backward from just before `from`: the opener (any of `openSet`) that the
+    // closers (any of `closeSet`) met on the way leave unbalanced.
+    virtual bool FindOpenDelimiterBackward(const QString& openSet, const QString& closeSet, CTextPos& out,
+                                           CTextPos from, int count) const;
+    virtual bool FindOpenDelimiter(const QString& openSet, const QString& closeSet, CTextPos& out, CTextPos from,
+                                   int count) const;
+    // Backward match of multi-character texts, without skipping anything.
+    virtual bool FindOpenTextBackward(const QString& open, const QString& close, CTextPos& out, CTextPos from,
+                                      int count) const;
+    virtual bool FindOpenForClose(QChar close, CTextPos from, CTextPos& out) const;
+    // The row forms reveal a match inside a folded block.
+    virtual bool FindOpenForCloseRows(QChar close, CRowPos from, CRowPos& out);
+    virtual bool FindMatchForOpen(QChar character, CTextPos from, CTextPos& out, int count) const;
+    // For an opener: `out` just after its closer; for a closer: `from` moves
+    // to its opener and `out` stays.
+    virtual bool FindMatchingDelimiter(QChar character, CTextPos& from, CTextPos& out, int flag) const;
+    virtual bool FindMatchingDelimiterRows(QChar character, CRowPos& from, CRowPos& out, int flag);
+    // `base` plus the openers less the closers on lines first to end - 1.
+    virtual int NestingLevel(const QString& openSet, const QString& closeSet, int first, int end, int base) const;
+    // The end of the identifier or call at a position.
+    virtual bool OperandEnd(CTextPos pos, CTextPos& out, const QString& extraWordChars) const;
+    virtual bool IsDelimiterChar(QChar c) const { return IsBracketChar(c.unicode()); }
+    virtual bool IsExcludedOpenTag(QStringView) const { return false; }
+    virtual bool IsExcludedCloseTag(QStringView) const { return false; }
+    bool FindUnmatchedOpener(const QString& closeSet, CTextPos from, CTextPos& out) const;
+    // The run of word characters that ends at the position; empty when none.
+    QString GetWordBeforeCaret(CTextPos caret) const;
+    // Exactly one character is selected within a row and it is a delimiter.
+    bool CanGoToDelimiter() const;
+    void OnGoToDelimiter();
+    void OnSelectToDelimiter();
+
+    // ---- indentation rules (SourceEditIndent.cpp) ----
+    // The level the view's own delimiter sets give a line.
+    virtual int GetBraceIndentLevel(int lineNumber, int character, const CTextLine* line) const;
+
+    // ---- folding and debugger commands (SourceEditFoldCommands.cpp) ----
+    static constexpr int RefreshFoldingCommand = 40265;
+    static constexpr int RemoveFoldingCommand = 40267;
+    static constexpr int ToggleBreakpointCommand = 40254;
+    static constexpr int FirstBlockCommand = 40275; // Copy, Select, Unmark, Next and Previous Block
+    bool CanRefreshFolding() const;
+    void OnRefreshFolding();
+    bool CanToggleBreakpoint() const;
+    void OnToggleBreakpoint();
+    static bool IsDebuggerCommand(int id);
+    // A debugger script has published its object.
+    static bool HasDebugger();
+    // Runs the handler script a debugger object published for the command;
+    // false when there is none.
+    bool OnDebuggerCommand(int id);
+
+    // ---- context menu and mouse scripts (SourceEditContextMenu.cpp) ----
+    // A keyboard request has no point: the menu opens at the selection end.
+    void OnContextMenu(std::optional<QPoint> screenPoint);
+    void RunDoubleClickScript();
+    void RunSelectionChangeScript();
+    void RunMouseMoveScript();
+    void SetMouseMoveScript(const QString& path) { m_mouseMoveScript = path; }
+
+    // ---- printing (SourceEditPrint.cpp) ----
+    static constexpr int PrintCommand = 57607;
+    void OnFilePrint();
+    // Prints the document, or the selected rows, on a printer made by the
+    // caller (a PDF file in tests); pages from..to, 0 for the last.
+    bool PrintTo(QPrinter& printer, bool selection, int fromPage = 1, int toPage = 0);
+    CPrintOptions PrintOptions(bool selection) const;
+    // The kind's header script's text, or "<title> - page n of m, <date>".
+    QString PrintHeaderText(int page, int pageCount) const;
+
     // ---- folding (SourceEditFolding.cpp) ----
     int CollapseRow(int row, bool repaint);
     int ExpandFoldRow(int row, bool repaint);
@@ -264,6 +399,10 @@ public:
     // ---- commands ----
     bool OnCommand(int id) override;
     std::optional<CCommandState> UpdateCommand(int id) override;
+    // The commands of find, delimiters, indentation, folding, the debuggers
+    // and printing (SourceEditCommands.cpp).
+    bool OnEditorCommand(int id);
+    std::optional<CCommandState> UpdateEditorCommand(int id);
     void OnGotoLine();
     void OnNewWindow();
 
@@ -280,6 +419,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void showEvent(QShowEvent* event) override;
@@ -321,6 +461,16 @@ private:
     void UpdateMouseCursor(QPoint point);
     void BecomeCurrentEditor();
     void SelectWholeRow(int row);
+    // ---- delimiters ----
+    struct CDelimiterRules;
+    void ShowContextMenu(QMenu& menu, QPoint screen);
+    // ---- find and replace ----
+    void FindFromDialog(CEditorsFindReplaceDialog& dialog);
+    void FindNextOrPrevious(bool forward);
+    void SelectFoundRange(const CSearchRange& range);
+    void ActivateThenRun(int command);
+    void OnReplaceNext();
+    void ReplaceAllFromDialog(CEditorsFindReplaceDialog& dialog);
     // ---- keys ----
     int WantedColumn();
     int CharNearColumn(int row, int column) const;
@@ -393,6 +543,11 @@ private:
     QPointer<QLabel> m_autoScrollMark;
     std::optional<CRowPos> m_dragPressPos; // a press inside the selection that may start a drag
     QPoint m_dragPressPoint;
+
+    // ---- find, completion and scripts ----
+    bool m_findFromSelection = false; // the selection is the match the last find made
+    CFoundAt m_foundAt;
+    QString m_mouseMoveScript;
 
     // ---- painting ----
     QRegion m_lastPaintRegion;

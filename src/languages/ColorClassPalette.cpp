@@ -60,3 +60,11 @@ QFont CColorClassPalette::EditorFont() const
         return CEditorPalette::EditorFont();
     return FontFromLogFont(logFont);
 }
+
+QFont CColorClassPalette::PrinterFont() const
+{
+    const CLogFont& logFont = ColorClassTable().m_printerFont.logFont;
+    if (logFont.faceName.isEmpty() && logFont.height == 0)
+        return EditorFont();
+    return FontFromLogFont(logFont);
+}

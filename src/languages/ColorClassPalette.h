@@ -14,4 +14,5 @@ public:
     QColor RunTextColor(ColorClassId colorClass) const override;
     QColor RunFillColor(ColorClassId colorClass) const override;
     QFont EditorFont() const override;
+    QFont PrinterFont() const override;
 };

@@ -95,9 +95,11 @@ std::unique_ptr<CRegexSearch> CreateRegexSearch(const QString& pattern, RegexCas
 {
     boost::u32regex expression;
     try {
-        const boost::regex_constants::syntax_option_type syntax = matchCase == RegexCase::Insensitive
-            ? boost::regex_constants::perl | boost::regex_constants::icase
-            : boost::regex_constants::perl;
+        // As in Perl, "." stops at a line break unless the pattern asks for (?s).
+        const boost::regex_constants::syntax_option_type perl
+            = boost::regex_constants::perl | boost::regex_constants::no_mod_s;
+        const boost::regex_constants::syntax_option_type syntax
+            = matchCase == RegexCase::Insensitive ? perl | boost::regex_constants::icase : perl;
         expression = CompileExpression(pattern, syntax);
     } catch (const std::exception& error) {
         ReportSearchExpressionError(QString::fromLocal8Bit(error.what()), pattern);

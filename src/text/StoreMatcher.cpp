@@ -57,8 +57,9 @@ CStoreMatcher::CStoreMatcher(boost::u32regex expression, const QString& pattern,
         m_asciiExpression.emplace();
         m_asciiExpression->imbue(std::locale::classic());
         m_asciiExpression->assign(ascii.constData(), ascii.constData() + ascii.size(),
-                                  matchCase == RegexCase::Insensitive ? boost::regex::perl | boost::regex::icase
-                                                                      : boost::regex::perl);
+                                  matchCase == RegexCase::Insensitive
+                                      ? boost::regex::perl | boost::regex::no_mod_s | boost::regex::icase
+                                      : boost::regex::perl | boost::regex::no_mod_s);
     } catch (const std::exception&) {
         m_asciiExpression.reset(); // the Unicode expression serves every line
     }

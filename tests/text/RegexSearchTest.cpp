@@ -326,8 +326,9 @@ boost::u32regex Expression(const QString& pattern, RegexCase matchCase)
 {
     const auto* units = reinterpret_cast<const UChar*>(pattern.utf16());
     return boost::make_u32regex(units, units + pattern.size(),
-        matchCase == RegexCase::Insensitive ? boost::regex_constants::perl | boost::regex_constants::icase
-                                            : boost::regex_constants::perl);
+        matchCase == RegexCase::Insensitive
+            ? boost::regex_constants::perl | boost::regex_constants::no_mod_s | boost::regex_constants::icase
+            : boost::regex_constants::perl | boost::regex_constants::no_mod_s);
 }
 
 CTextPos PositionOf(const QStringList& lines, qsizetype offset)
@@ -547,7 +548,9 @@ TEST(CRegexSearch, LineByLineSearchEqualsTheJoinedTextModel)
         { u"cat\\>"_s, { u"cats"_s, u"a cat"_s } },         // end of a word
         { u"\\`ab"_s, { u"ab"_s, u"ab"_s }, RegexCase::Sensitive, false }, // start of the text only
         { u"ab\\'"_s, { u"ab"_s, u"ab"_s } },                // end of the text only
-        { u"x{a.b}"_s, { u"x{a"_s, u"b}"_s } },              // a brace that repeats nothing is a literal
+        { u"x{a\\nb}"_s, { u"x{a"_s, u"b}"_s } },            // a brace that repeats nothing is a literal
+        { u"a.b"_s, { u"a"_s, u"b"_s, u"axb"_s } },           // "." stops at a line break, as in Perl
+        { u"(?s)a.b"_s, { u"a"_s, u"b"_s } },                 // unless the pattern asks otherwise
         { u"x{1,2}y{q"_s, { u"xy{q"_s } },
         { u"a(*COMMIT)b"_s, { u"ac"_s, u"ab"_s }, RegexCase::Sensitive, false }, // a failed commit ends the search
         { u"a[\n]b"_s, { u"a"_s, u"b"_s } },        // a set that holds a line break

@@ -1,6 +1,7 @@
 #include "scripting/objects/ScriptObjects.h"
 
 #include "base/ScriptArguments.h"
+#include "editor/EditorScriptLinks.h"
 #include "scripting/host/ScriptSite.h"
 #include "scripting/host/ScriptingStartup.h"
 #include "scripting/objects/Array.h"
@@ -35,6 +36,7 @@ void RegisterScriptObjects()
     RegisterScriptValueClasses();
     CScriptSite::SetHostFactory([](CScriptSite& site) { return DispatchPtr(new CXHost(&site)); });
     SetScriptTablesCleanup(&FreeScriptObjectTables);
+    SetScriptGlobalReader(&GetGlobalDispatch);
     InitScriptObjectsUiThread();
     RegisterEditorObjectFactory();
 }

@@ -1,7 +1,17 @@
-#include "app/FindSettingsLink.h"
+#include "app/EditorLinks.h"
 
 #include "documents/FindSettings.h"
+#include "editor/EditorContextMenu.h"
+#include "editor/EditorPrinter.h"
+#include "editor/EditorScriptLinks.h"
+#include "languages/ColorClassTable.h"
+#include "languages/KeywordFiles.h"
+#include "mainframe/CommandIds.h"
 #include "mainframe/MainFrame.h"
+#include "platform/CmdUI.h"
+
+#include <QMenu>
+#include <QPageSetupDialog>
 
 namespace {
 
@@ -55,8 +65,21 @@ public:
 
 } // namespace
 
-CFindSettingsLink& ProgramFindSettingsLink()
+void RegisterEditorLinks(CMainFrame& frame, CCommandMap& appCommands)
 {
     static CProgramFindSettingsLink link;
-    return link;
+    frame.SetFindSettingsLink(&link);
+    CMainFrame* framePointer = &frame;
+    SetContextMenuRouter({
+        [framePointer](QMenu* menu) { framePointer->Router().UpdateMenu(menu); },
+        [framePointer](int id) { return framePointer->Router().Execute(id); },
+    });
+    SetKeywordContextRunner([](QStringView word, int colorClass) {
+        const CColorClass* found = ColorClassTable().ById(ColorClassId(colorClass));
+        return found && RunKeywordContextScript(word, *found);
+    });
+    appCommands.On(cmd::FilePrintSetup, [framePointer] {
+        QPageSetupDialog dialog(&ProgramPrinter(), framePointer);
+        dialog.exec();
+    });
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/automation/Variant.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class CEditorMultiDocTemplate;
+class QAction;
+class QMenu;
+
+// The editors' context menus: one per document kind, built once from the
+// kind's menu table (189 for most kinds, 310 for output editors, 315 for
+// HTML editors) after the "onLoadContextMenu.script" hooks (the Tools
+// folder's, then the kind's) had their turn, and the context-menu scripts
+// that add items each time the menu opens. The main window registers how a
+// menu's items run and update as its commands; without it the menu's owner
+// view answers them. UI thread.
+
+// The kind's context menu, kept for the program's life; null without a kind.
+QMenu* TemplateContextMenu(CEditorMultiDocTemplate* kind, bool outputEditor);
+
+// The items a menu held (at every depth) before a context-menu script ran.
+struct CContextMenuSnapshot {
+    QList<const QAction*> actions;
+};
+
+// Runs "\EventHandlers\Context Menus\<name>.script" (onEvent with the menu's
+// script object, the argument and the name) so that it can add items; true
+// when the menu should show (also when there is no script).
+bool RunContextMenuScript(CContextMenuSnapshot& before, const QString& name, const platform::Variant& argument,
+                          QMenu* menu);
+// Takes out exactly what the context-menu script added, at any depth; items
+// the kind's load scripts put there stay for the next time.
+void RemoveContextMenuItems(QMenu* menu, const CContextMenuSnapshot& before);
+
+// How a context menu's items update and run as commands of the main window.
+struct CContextMenuRouter {
+    std::function<void(QMenu* menu)> update;
+    std::function<bool(int id)> execute;
+};
+void SetContextMenuRouter(CContextMenuRouter router);
+const CContextMenuRouter& ContextMenuRouter();
+
+// The command id an item of these menus carries; 0 for none.
+int ContextMenuCommandId(const QAction* action);

@@ -1,0 +1,39 @@
+#include "editor/EditorNotices.h"
+
+#include "base/IdeMessages.h"
+#include "base/MainFrameLink.h"
+#include "scripting/host/EventScripts.h"
+
+#include <QApplication>
+
+namespace {
+
+EditorAlertHandler& AlertHandler()
+{
+    static EditorAlertHandler handler;
+    return handler;
+}
+
+} // namespace
+
+void ShowEditorStatusText(const QString& text)
+{
+    SendMainFrameMessage(WM_IDE_SET_STATUS_TEXT, 0, reinterpret_cast<platform::LParam>(&text));
+}
+
+void RunEditorNotice(const QString& name, const QString& text)
+{
+    if (!ProcessApplicationNotice(name, text))
+        QApplication::beep();
+}
+
+void SetEditorAlertHandler(EditorAlertHandler handler)
+{
+    AlertHandler() = std::move(handler);
+}
+
+void ShowEditorAlert(const QString& name, const QString& text, bool force)
+{
+    if (const EditorAlertHandler& handler = AlertHandler())
+        handler(name, text, force);
+}

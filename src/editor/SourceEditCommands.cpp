@@ -1,0 +1,97 @@
+#include "editor/SourceEdit.h"
+
+#include "base/HelperPreferences.h"
+#include "documents/FindSettings.h"
+
+// The editor's own commands beyond caret and view: find, delimiters,
+// folding, the debuggers and printing, with the rules that enable them.
+
+namespace {
+
+constexpr int BlockCommands[] = {40275, 40282, 40279, 40280, 40281};
+
+bool IsBlockCommand(int id)
+{
+    return std::find(std::begin(BlockCommands), std::end(BlockCommands), id) != std::end(BlockCommands);
+}
+
+CCommandState Enabled(bool on)
+{
+    return CCommandState {on, false};
+}
+
+} // namespace
+
+bool CSourceEdit::OnEditorCommand(int id)
+{
+    switch (id) {
+    case FindCommand:
+        OpenFindDialog(true);
+        return true;
+    case FindNextCommand:
+        OnFindNext();
+        return true;
+    case FindPreviousCommand:
+        OnFindPrevious();
+        return true;
+    case ActivateFindNextCommand:
+    case ActivateFindPreviousCommand:
+        ActivateThenRun(id);
+        return true;
+    case GoToDelimiterCommand:
+        OnGoToDelimiter();
+        return true;
+    case SelectToDelimiterCommand:
+        OnSelectToDelimiter();
+        return true;
+    case RefreshFoldingCommand:
+        OnRefreshFolding();
+        return true;
+    case ToggleBreakpointCommand:
+        OnToggleBreakpoint();
+        return true;
+    case PrintCommand:
+        OnFilePrint();
+        return true;
+    default:
+        break;
+    }
+    if (IsDebuggerCommand(id)) {
+        OnDebuggerCommand(id);
+        return true;
+    }
+    return IsBlockCommand(id); // bound in the menus, never doing anything
+}
+
+std::optional<CCommandState> CSourceEdit::UpdateEditorCommand(int id)
+{
+    switch (id) {
+    case FindCommand:
+        return Enabled(true);
+    case FindNextCommand:
+    case FindPreviousCommand:
+    case ActivateFindNextCommand:
+    case ActivateFindPreviousCommand: {
+        const CFindSettings* settings = CFindSettings::Instance();
+        return Enabled(settings
+                       && (!settings->FindWhat().isEmpty()
+                           || (HasSelection() && m_selStart.m_row == m_selEnd.m_row)));
+    }
+    case GoToDelimiterCommand:
+    case SelectToDelimiterCommand:
+        return Enabled(CanGoToDelimiter());
+    case RefreshFoldingCommand:
+        return Enabled(CanRefreshFolding());
+    case ToggleBreakpointCommand:
+        return Enabled(CanToggleBreakpoint());
+    case PrintCommand:
+        return Enabled(IsApplicationStartupComplete());
+    default:
+        break;
+    }
+    if (IsDebuggerCommand(id))
+        return Enabled(HasDebugger());
+    if (IsBlockCommand(id))
+        return Enabled(false);
+    return std::nullopt;
+}

@@ -1,0 +1,309 @@
+// Find in the editor: the search primitives against perl on real source
+// files (every match position, plain and regular-expression, both ways),
+// replacement formats against perl's substitution, and the Find, Find Next
+// and Find Previous commands and the Find dialog as a user drives them.
+
+#include "EditorTestSupport.h"
+
+#include "documents/FindReplaceDialog.h"
+#include "documents/FindSettings.h"
+#include "documents/SourceDoc.h"
+#include "text/LineIndex.h"
+#include "text/TextLine.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QPointer>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class FindTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        CFindSettings::SetInstance(&m_settings);
+    }
+    void TearDown() override
+    {
+        if (CEditorsFindReplaceDialog* dialog = m_settings.Dialog())
+            delete dialog;
+        CFindSettings::SetInstance(nullptr);
+        EditorTest::TearDown();
+    }
+
+    // Every match from the start, each search going on from the last end.
+    static QStringList AllMatches(CSourceEdit& view, const QString& text, bool matchCase, bool wholeWord,
+                                  CSearchMatcher* compiled)
+    {
+        QStringList found;
+        CTextPos from(0, 0);
+        for (;;) {
+            const CSearchResult result = view.FindForwardInLines(text, matchCase, wholeWord, compiled, from);
+            if (!result)
+                break;
+            found << u"%1:%2:%3"_s.arg(result.range.start.m_line + 1).arg(result.range.start.m_char).arg(
+                result.range.end.m_char);
+            from = result.range.end;
+        }
+        return found;
+    }
+    // The same backward from the end: the matches in reverse order, for
+    // texts whose matches cannot overlap.
+    static QStringList AllMatchesBackward(CSourceEdit& view, const QString& text, bool matchCase, bool wholeWord,
+                                          CSearchMatcher* compiled)
+    {
+        QStringList found;
+        const int last = view.LastLine();
+        CTextPos from(last, view.GetLine(last)->Length());
+        for (;;) {
+            const CSearchResult result = view.FindBackwardInLines(text, matchCase, wholeWord, compiled, from);
+            if (!result)
+                break;
+            found.prepend(u"%1:%2:%3"_s.arg(result.range.start.m_line + 1).arg(result.range.start.m_char).arg(
+                result.range.end.m_char));
+            from = result.range.start;
+        }
+        return found;
+    }
+    // Perl's matches of a pattern over each line (without its line end).
+    static QStringList PerlMatches(const QString& path, const QString& pattern)
+    {
+        const QString program = u"chomp; while (/"_s + pattern + u"/g) { print \"$.:$-[0]:$+[0]\\n\" }"_s;
+        const std::optional<QByteArray> out = testsupport::RunTool(u"perl"_s, {u"-CSD"_s, u"-ne"_s, program, path});
+        EXPECT_TRUE(out.has_value()) << pattern.toStdString();
+        return QString::fromUtf8(out.value_or(QByteArray())).split(u'\n', Qt::SkipEmptyParts);
+    }
+    QString RealFile(const QString& relative)
+    {
+        const QString path = testsupport::SourceDir() + u'/' + relative;
+        m_document = Open(path);
+        EXPECT_NE(m_document, nullptr) << relative.toStdString();
+        m_view = MakeView(m_document);
+        return path;
+    }
+
+    CFindSettings m_settings;
+    CSourceDoc* m_document = nullptr;
+    CSourceEdit* m_view = nullptr;
+};
+
+std::string Joined(const QStringList& list)
+{
+    return list.join(u' ').toStdString();
+}
+
+const QString RealFiles[] = {u"src/text/TextLine.cpp"_s, u"src/editor/SourceEdit.h"_s, u"README.md"_s};
+
+} // namespace
+
+TEST_F(FindTest, ExpressionMatchesAreThoseOfPerlOnRealFiles)
+{
+    struct Case {
+        QString pattern;
+        bool matchCase;
+        bool sameBackward = true; // false where searching from the right pairs the matches differently
+    };
+    const Case cases[] = {
+        {u"\\bint\\b"_s, true},
+        {u"[A-Z][a-z]+"_s, true},
+        {u"(\\w+)\\("_s, true},
+        {u"\\/\\/.*$"_s, true},
+        {u"^#include"_s, true},
+        {u"[0-9]+"_s, true},
+        // A negated class takes line breaks: kept on one line as perl's lines are. From the right,
+        // quotes pair the other way round.
+        {u"\"[^\"\\n]*\""_s, true, false},
+        {u"const|return"_s, true},
+        {u"LINE"_s, false},
+        {u"t[a-z]{2,}e"_s, true},
+        {u"(a|b)+c?"_s, true},
+    };
+    for (const QString& file : RealFiles) {
+        const QString path = RealFile(file);
+        for (const Case& c : cases) {
+            const std::unique_ptr<CRegexSearch> compiled
+                = CreateRegexSearch(c.pattern, c.matchCase ? RegexCase::Sensitive : RegexCase::Insensitive,
+                                    WholeWord::No);
+            ASSERT_NE(compiled, nullptr) << c.pattern.toStdString();
+            const QStringList expected = PerlMatches(path, c.matchCase ? c.pattern : u"(?i)"_s + c.pattern);
+            const QStringList found = AllMatches(*m_view, QString(), c.matchCase, false, compiled.get());
+            EXPECT_EQ(Joined(found), Joined(expected)) << file.toStdString() << " " << c.pattern.toStdString();
+            if (c.sameBackward)
+                EXPECT_EQ(Joined(AllMatchesBackward(*m_view, QString(), c.matchCase, false, compiled.get())),
+                          Joined(expected))
+                << file.toStdString() << " backward " << c.pattern.toStdString();
+        }
+    }
+}
+
+TEST_F(FindTest, PlainMatchesAreThoseOfPerlOnRealFiles)
+{
+    struct Case {
+        QString text;
+        bool matchCase;
+        bool wholeWord;
+    };
+    const Case cases[] = {
+        {u"line"_s, true, false},  {u"Line"_s, false, false}, {u"line"_s, true, true},
+        {u"int "_s, true, false},  {u"::"_s, true, false},    {u"the"_s, false, true},
+        {u"("_s, true, false},     {u"ee"_s, true, false},    {u"RETURN"_s, false, true},
+    };
+    QSet<const Case*> seen; // the cases found in at least one file
+    for (const QString& file : RealFiles) {
+        const QString path = RealFile(file);
+        for (const Case& c : cases) {
+            // Word edges as the editor has them: letters, digits, '_' and '$' make words.
+            QString pattern = u"\\Q"_s + c.text + u"\\E"_s;
+            if (c.wholeWord)
+                pattern = u"(?<![\\w\\$])"_s + pattern + u"(?![\\w\\$])"_s;
+            if (!c.matchCase)
+                pattern = u"(?i)"_s + pattern;
+            const QStringList expected = PerlMatches(path, pattern);
+            if (!expected.isEmpty())
+                seen.insert(&c);
+            EXPECT_EQ(Joined(AllMatches(*m_view, c.text, c.matchCase, c.wholeWord, nullptr)), Joined(expected))
+                << file.toStdString() << " " << c.text.toStdString();
+            EXPECT_EQ(Joined(AllMatchesBackward(*m_view, c.text, c.matchCase, c.wholeWord, nullptr)), Joined(expected))
+                << file.toStdString() << " backward " << c.text.toStdString();
+        }
+    }
+    EXPECT_EQ(seen.size(), std::size(cases)); // no case passes only by finding nothing anywhere
+}
+
+TEST_F(FindTest, ReplacementFormatsAreThoseOfPerl)
+{
+    struct Case {
+        QString pattern;
+        QString replaceWith; // as the user enters it, escapes and all
+        QString perlReplacement;
+    };
+    const Case cases[] = {
+        {u"(\\w+)\\("_s, u"call<$1>("_s, u"call<$1>("_s},
+        {u"(\\w+)::(\\w+)"_s, u"$2 of $1"_s, u"$2 of $1"_s},
+        {u"[0-9]+"_s, u"[$&]"_s, u"[$&]"_s},
+        {u"(in)t"_s, u"$1\\tX"_s, u"$1\\tX"_s},            // \t in the replacement is a tab
+        {u"(re)(turn)"_s, u"$3$2"_s, u"$2"_s},               // a group past the pattern's gives nothing
+        {u"const"_s, u"\\\\"_s, u"\\\\"_s},                  // an escaped backslash is one backslash
+        {u"a(b)?"_s, u"<$1>"_s, u"<$1>"_s},                  // a group that took no part gives nothing
+    };
+    const QString path = RealFile(u"src/text/TextLine.cpp"_s);
+    for (const Case& c : cases) {
+        const std::unique_ptr<CRegexSearch> compiled = CreateRegexSearch(c.pattern, RegexCase::Sensitive, WholeWord::No);
+        ASSERT_NE(compiled, nullptr);
+        const QString format = ExpandReplaceEscapes(c.replaceWith);
+        // The new text: each line with its matches replaced, the text between kept.
+        QString result;
+        CTextPos from(0, 0);
+        CTextPos kept(0, 0); // where the text not yet copied starts
+        const auto copyUpTo = [&](CTextPos to) {
+            for (; kept.m_line < to.m_line; kept = CTextPos(kept.m_line + 1, 0))
+                result += m_view->GetLine(kept.m_line)->Mid(kept.m_char) + u'\n';
+            result += m_view->GetLine(kept.m_line)->Mid(kept.m_char, to.m_char - kept.m_char);
+            kept = to;
+        };
+        for (;;) {
+            const CSearchResult found = m_view->FindForwardInLines(QString(), true, false, compiled.get(), from);
+            if (!found)
+                break;
+            copyUpTo(found.range.start);
+            result += m_view->FormatMatchReplacement(*compiled, found.range.start, format).value_or(QString());
+            kept = from = found.range.end;
+        }
+        copyUpTo(CTextPos(m_view->LastLine(), m_view->GetLine(m_view->LastLine())->Length()));
+        result += u'\n';
+        const QString program = u"s/"_s + c.pattern + u"/"_s + c.perlReplacement + u"/g"_s;
+        const std::optional<QByteArray> expected
+            = testsupport::RunTool(u"perl"_s, {u"-CSD"_s, u"-pe"_s, program, path});
+        ASSERT_TRUE(expected.has_value());
+        EXPECT_EQ(result.toStdString(), QString::fromUtf8(*expected).toStdString()) << c.pattern.toStdString();
+    }
+}
+
+
+namespace {
+
+std::string SelectionOf(CSourceEdit& view)
+{
+    const CTextPos start = view.GetSelStartLinePos(), end = view.GetSelEndLinePos();
+    return QStringLiteral("%1:%2-%3:%4").arg(start.m_line).arg(start.m_char).arg(end.m_line).arg(end.m_char).toStdString();
+}
+
+} // namespace
+
+TEST_F(FindTest, FindNextAndPreviousWrapOnceAndSayWhenNothingIsFound)
+{
+    m_document = OpenText("alpha beta\nbeta alpha\ngamma\n");
+    m_view = MakeView(m_document);
+    m_settings.SetFindWhat(u"alpha"_s);
+    m_settings.SetCaseSensitive(true);
+    m_view->SetSelectionLines(CTextPos(0, 2), CTextPos(0, 2));
+    struct Step {
+        int command;
+        const char* selection;
+    };
+    const Step steps[] = {
+        {CSourceEdit::FindNextCommand, "1:5-1:10"},     // the next one down
+        {CSourceEdit::FindNextCommand, "0:0-0:5"},      // past the end: wraps to the first
+        {CSourceEdit::FindPreviousCommand, "1:5-1:10"}, // past the start: wraps to the last
+        {CSourceEdit::FindPreviousCommand, "0:0-0:5"},
+    };
+    for (const Step& step : steps) {
+        EXPECT_TRUE(m_view->OnCommand(step.command));
+        EXPECT_EQ(SelectionOf(*m_view), step.selection) << step.command;
+    }
+    // Nothing to find anywhere: the selection stays.
+    m_settings.SetFindWhat(u"delta"_s);
+    EXPECT_TRUE(m_view->OnCommand(CSourceEdit::FindNextCommand));
+    EXPECT_EQ(SelectionOf(*m_view), "0:0-0:5");
+}
+
+TEST_F(FindTest, AnExpressionTheEngineGivesUpOnLeavesTheSelection)
+{
+    // Exponential backtracking on a long line of "a" with no "b".
+    m_document = OpenText(QByteArray("x\n") + QByteArray(40, 'a') + "\n");
+    m_view = MakeView(m_document);
+    m_view->SetSelectionLines(CTextPos(0, 1), CTextPos(0, 1));
+    m_settings.SetRegularExpression(true);
+    m_settings.SetFindWhat(u"(a|aa)+b"_s);
+    EXPECT_TRUE(m_view->OnCommand(CSourceEdit::FindNextCommand));
+    EXPECT_EQ(SelectionOf(*m_view), "0:1-0:1");
+}
+
+TEST_F(FindTest, TheFindDialogFindsAsTheUserAsksAndCloses)
+{
+    m_document = OpenText("one two\ntwo one\nTWO\n");
+    m_view = MakeView(m_document);
+    // A one-line selection becomes the find text.
+    m_view->SetSelectionLines(CTextPos(0, 4), CTextPos(0, 7));
+    ASSERT_TRUE(m_view->OnCommand(CSourceEdit::FindCommand));
+    CEditorsFindReplaceDialog* dialog = m_settings.Dialog();
+    ASSERT_NE(dialog, nullptr);
+    auto* findEdit = dialog->findChild<QLineEdit*>(u"1152"_s);
+    ASSERT_NE(findEdit, nullptr);
+    EXPECT_EQ(findEdit->text(), u"two"_s);
+    dialog->findChild<QCheckBox*>(u"1041"_s)->setChecked(false);
+    dialog->findChild<QRadioButton*>(u"1057"_s)->setChecked(true);
+    auto* findNext = dialog->findChild<QPushButton*>(u"1"_s);
+    QTest::mouseClick(findNext, Qt::LeftButton);
+    EXPECT_EQ(SelectionOf(*m_view), "1:0-1:3");
+    QTest::mouseClick(findNext, Qt::LeftButton);
+    EXPECT_EQ(SelectionOf(*m_view), "2:0-2:3"); // case ignored
+    EXPECT_FALSE(m_settings.CaseSensitive());
+    // Cancel closes the dialog and the settings forget it; Ctrl+F opens a new one.
+    QPointer<CEditorsFindReplaceDialog> closed(dialog);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(u"2"_s), Qt::LeftButton);
+    EXPECT_EQ(m_settings.Dialog(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closed.isNull());
+    ASSERT_TRUE(m_view->OnCommand(CSourceEdit::FindCommand));
+    dialog = m_settings.Dialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_EQ(m_settings.Dialog(), nullptr);
+}

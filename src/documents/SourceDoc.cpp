@@ -7,6 +7,7 @@
 #include "documents/DocumentSettings.h"
 #include "documents/DocumentTexts.h"
 #include "documents/EditorMultiDocTemplate.h"
+#include "documents/HeldKeys.h"
 #include "documents/SideFiles.h"
 #include "documents/TextLoader.h"
 #include "platform/MessageBox.h"
@@ -128,6 +129,8 @@ private:
 CSourceDoc::CSourceDoc()
     : m_loadSite(std::make_unique<LoadSite>(*this))
 {
+    // The save question needs to know whether F4 is down when it is asked.
+    CHeldKeys::Watch();
     m_lineEndMode = DocumentSettings().defaultLineEndMode;
 }
 

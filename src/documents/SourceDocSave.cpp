@@ -4,6 +4,7 @@
 #include "documents/DocumentSettings.h"
 #include "documents/DocumentTexts.h"
 #include "documents/EditorMultiDocTemplate.h"
+#include "documents/HeldKeys.h"
 #include "documents/SafeSaveFile.h"
 #include "documents/SideFiles.h"
 #include "documents/WaitCursor.h"
@@ -345,7 +346,8 @@ bool CSourceDoc::SaveModified()
     if (CEditorsDoc* linked = GetLinkedDocument())
         return linked->SaveModified();
     const bool untitled = GetPathName().isEmpty();
-    if (!untitled && (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier))
+    // Ctrl held (but not as part of Ctrl+F4, the close key) saves without asking.
+    if (!untitled && (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) && !CHeldKeys::IsF4Down())
         return DoFileSave();
     const QString name = (untitled ? GetTitle() : QFileInfo(GetPathName()).fileName()) + TitleSuffix();
     const int answer = platform::DoMessageBox(doctext::SaveChangesTo.toString().arg(name), platform::MB_YESNOCANCEL);

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -68,6 +69,38 @@ TEST_F(SlateFrameTest, ClosingTheWindowOfAModifiedDocumentAsksFirst)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(CEditorsDoc::LiveDocuments().empty());
     EXPECT_TRUE(m_area->subWindowList().isEmpty());
+}
+
+TEST_F(SlateFrameTest, CtrlF4AsksAndCtrlAloneSavesWithoutAsking)
+{
+    const QString path = Write(u"keys.txt"_s, "x\n");
+    CSourceDoc* document = Open(path);
+    ASSERT_NE(document, nullptr);
+    SetLine(*document, 0, u"changed"_s);
+    QMdiSubWindow* window = m_area->subWindowList().first();
+    m_area->setActiveSubWindow(window);
+    Settle();
+    // Ctrl+F4 closes the window: the user is asked, and No keeps the file as it was.
+    m_boxes.answers = { platform::IDNO };
+    QTest::keyClick(window, Qt::Key_F4, Qt::ControlModifier);
+    Settle();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(m_boxes.asked.size(), 1);
+    EXPECT_TRUE(m_boxes.asked.first().startsWith(u"Save changes to keys.txt"_s));
+    EXPECT_TRUE(m_area->subWindowList().isEmpty());
+    EXPECT_EQ(Read(path), "x\n");
+
+    // A close with Ctrl held saves without a question.
+    CSourceDoc* again = Open(path);
+    ASSERT_NE(again, nullptr);
+    SetLine(*again, 0, u"saved"_s);
+    QMdiSubWindow* second = m_area->subWindowList().first();
+    QTest::keyPress(second, Qt::Key_Control, Qt::ControlModifier);
+    second->close();
+    QTest::keyRelease(second, Qt::Key_Control);
+    Settle();
+    EXPECT_EQ(m_boxes.asked.size(), 1);
+    EXPECT_EQ(Read(path), "saved\n");
 }
 
 TEST_F(SlateFrameTest, ClosingTheDocumentTakesItsWindowAlong)

@@ -46,6 +46,13 @@ bool CDocumentColoring::IsPending(int lineNumber) const noexcept
     return lineNumber > m_scannedTo || (lineNumber >= m_scanStart && lineNumber <= m_scanEnd);
 }
 
+bool CDocumentColoring::LinesAfterArePending(int lineNumber) const
+{
+    if (m_scannedTo <= lineNumber)
+        return true;
+    return !RangeIsEmpty() && m_scanStart <= lineNumber + 1 && m_scanEnd >= m_scannedTo;
+}
+
 void CDocumentColoring::WidenScanRange(int lineNumber)
 {
     if (lineNumber > m_scannedTo)

@@ -60,6 +60,7 @@ public:
     CTagHandle& LastInsertRef() override { return m_lastInsert; }
     CTabSettings TabSettings() const override { return m_tabSettings; }
     void MarkLinesForRecolor(CTextLine& line, int lastLine) override;
+    bool LinesAfterArePending(int lineNumber) const override;
     void LineNeedsScan(int lineNumber) override { WidenScanRange(lineNumber); }
     void LineLengthDidChange(int length) override;
     void LineNeedsRepaint(CTextLine&) override { }

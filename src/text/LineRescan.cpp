@@ -109,7 +109,14 @@ int RescanLine(CTextLine& line, int column, CScanSite& site)
     }
     const int lastLine = site.Lines().LastLine();
     CSyntaxTag* atColumn = column > start ? line.GetScanState(column, site) : tag;
-    int regionReach = std::max(ReachOfRegionAt(atColumn, lastLine), ReachOfRegionsOpenedOn(line, lastLine));
+    // Finding a region's end walks the chain to it: while every later line is
+    // to be scanned anyway (a first scan from the top, or an edit that reached
+    // the end), that would make a region left open over many lines cost the
+    // square of their number.
+    const bool laterLinesScanned = !site.LinesAfterArePending(lineNumber);
+    int regionReach = laterLinesScanned
+        ? std::max(ReachOfRegionAt(atColumn, lastLine), ReachOfRegionsOpenedOn(line, lastLine))
+        : -1;
     if (!tag->IsOutsideOpening(&line, column) || site.ForcesFullRescan()) {
         if (tag->RescanFromPrevious() && tag->m_prev) {
             tag = tag->m_prev;
@@ -144,7 +151,8 @@ int RescanLine(CTextLine& line, int column, CScanSite& site)
     }
 
     state.CollectAfter(line, 0, lastLine);
-    regionReach = std::max(regionReach, ReachOfRegionsOpenedOn(line, lastLine));
+    if (laterLinesScanned)
+        regionReach = std::max(regionReach, ReachOfRegionsOpenedOn(line, lastLine));
     const int last = std::max(state.GetLastAffectedLine(-1), regionReach);
     if (last > lineNumber)
         site.MarkLinesForRecolor(line, last);

@@ -25,6 +25,14 @@ public:
     virtual CTabSettings TabSettings() const = 0;
     // Lines after `line` up to line number `lastLine` must be scanned again.
     virtual void MarkLinesForRecolor(CTextLine& line, int lastLine) = 0;
+    // Whether every line after this line number is still to be scanned (a
+    // first scan from the top, or the lines an edit reached to the end): a
+    // rescan then need not work out how far its change reaches.
+    virtual bool LinesAfterArePending(int lineNumber) const
+    {
+        Q_UNUSED(lineNumber);
+        return false;
+    }
 
     // The character that lets a quote stand inside a quoted text (none: 0).
     virtual QChar EscapeChar() const { return QChar(); }

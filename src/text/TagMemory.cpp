@@ -39,7 +39,8 @@ public:
 private:
     void Refill(CFreeBlock*& head, std::size_t blockSize)
     {
-        m_chunks.push_back(std::make_unique<std::byte[]>(ChunkBytes));
+        // The blocks are constructed over when handed out: no need to zero them.
+        m_chunks.push_back(std::make_unique_for_overwrite<std::byte[]>(ChunkBytes));
         std::byte* base = m_chunks.back().get();
         for (std::size_t offset = 0; offset + blockSize <= ChunkBytes; offset += blockSize) {
             auto* block = reinterpret_cast<CFreeBlock*>(base + offset);

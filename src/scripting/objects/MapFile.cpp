@@ -94,8 +94,13 @@ QString CXMapFile::GetName() const
 
 void CXMapFile::SetName(QString name)
 {
+    // The name is the file's first field: a new one must be written back.
+    // It runs no notify scripts, which are told of entries.
     std::lock_guard lock(m_mutex);
+    if (name == m_name)
+        return;
     m_name = std::move(name);
+    m_modified = true;
 }
 
 std::int32_t CXMapFile::GetCount() const { return m_table->Count(); }

@@ -63,6 +63,19 @@ TEST_F(MapFiles, AHandMadeFileReadsAndWritesBackByteForByte)
     EXPECT_EQ(Read(u"Small.map"_s), SmallMap);
 }
 
+TEST_F(MapFiles, ANewNameIsWrittenBackLikeAnyOtherChange)
+{
+    Write(u"Renamed.map"_s, SmallMap);
+    auto site = RunScript(ObjectsTestEnvironment::Fixture(u"RenameMap.script"_s));
+    EXPECT_EQ(TakeLog(), u"M\n"_s);
+    const DispatchRef<CXMapFile> map = FindStoredMapFile(u"Renamed"_s);
+    ASSERT_TRUE(map);
+    EXPECT_TRUE(map->Save());
+    QByteArray expected = SmallMap;
+    expected[1] = 'M';
+    EXPECT_EQ(Read(u"Renamed.map"_s), expected);
+}
+
 TEST_F(MapFiles, EveryValueKindAndNestedObjectsRoundTrip)
 {
     {

@@ -379,3 +379,58 @@ TEST_F(EditorObjects, TheActiveEditorIsOneObjectForItsView)
     EXPECT_EQ(InvokeMember(*opened.value.DispatchValue(), u"getLineCount", DISPATCH_METHOD).value.IntValue(), 2);
     EXPECT_TRUE(InvokeMember(*host, u"openEditor", DISPATCH_METHOD, {Variant(PathOf(u"missing.txt"_s))}).value.IsEmpty());
 }
+
+TEST_F(EditorObjects, ScriptsSearchWithFindResults)
+{
+    CSourceDoc* document = OpenFile(u"search.js"_s, "var a = {b: {c: 1}};\nfoo = foo + Foo;\n  word1  word2\nend");
+    ASSERT_NE(ViewOf(document), nullptr);
+    const QString log = Run(u"JScript"_s, JScript(QString::fromUtf16(uR"js(
+var e = getActiveEditor();
+function r(x) { return typeof x == "object" ? x.startLineIndex + "," + x.startCharIndex + "-" + x.endLineIndex + "," + x.endCharIndex : typeof x; }
+var f = e.findFirst("foo", 0, 0);
+log(f.type + " " + f.key + " " + f.found + " " + r(f.range) + " next " + f.startLineIndex + "," + f.startCharIndex);
+var n = 1;
+while (e.findNext(f)) n++;
+log("case sensitive matches " + n + " found " + f.found + " range " + typeof f.range);
+var i = e.findFirstEx("FOO", 1, 0, true, false, true);
+n = 1;
+while (e.findNext(i)) n++;
+log("whole words ignoring case " + n + " " + i.wholeWord + " " + i.caseSensitive);
+log("missing " + typeof e.findFirst("nowhere", 0, 0) + " backward " + r(e.findFirst("foo", 1, 10, false).range));
+var x = e.findFirst("(w)ord(\\d)", 0, 0, true, true, true, "$2-$1");
+log("regex " + r(x.range) + " sub " + r(x.getSubRange(2)) + " none " + typeof x.getSubRange(10) + " replace " + x.getReplaceValue());
+log("again " + e.findNext(x) + " " + r(x.range) + " " + x.getReplaceValue() + " " + x.regularExpression);
+x.startLineIndex = 0;
+x.startCharIndex = 0;
+log("from the top " + e.findNext(x) + " " + r(x.range));
+log(attempt(function () { return e.findFirst("", 0, 0); }));
+log(attempt(function () { return e.findFirst("a(", 0, 0, true, true, true); }));
+log(attempt(function () { return e.findFirst("a", 0); }));
+log(attempt(function () { return e.getNextWord(); }));
+var w = e.findFirst("w", 2, 0);
+w.startCharIndex = 0;
+log("word [" + e.getNextWord(w) + "] " + r(w.range) + " [" + e.getNextWord(w) + "] then " + typeof e.getNextWord(w) + " " + w.found);
+log("on the next line [" + e.getNextWord(w, "", "", true) + "] " + r(w.range));
+log("backward " + typeof e.getNextWord(e.findFirst("w", 2, 6, false)));
+log("no find result " + e.findNext(3));
+log("partner " + r(e.findMatchingDelimiter(newRange(0, 8, 0, 9))) + " of close " + r(e.findMatchingDelimiter(newRange(0, 17, 0, 18)))
+    + " not one " + typeof e.findMatchingDelimiter(newRange(0, 0, 0, 1)) + " empty " + typeof e.findMatchingDelimeter(""));
+)js")));
+    EXPECT_EQ(log, uR"(FindData foo true 1,0-1,3 next 1,3
+case sensitive matches 2 found false range undefined
+whole words ignoring case 3 true false
+missing undefined backward 1,6-1,9
+regex 2,2-2,7 sub 2,6-2,7 none undefined replace 1-w
+again true 2,9-2,14 2-w true
+from the top true 2,2-2,7
+error 1000: Search key must not be empty in Editor.findFirstEx()
+error 1000: Invalid regular expression in Editor.findFirst()
+error 1000: Invalid parameter 3 in call to Editor.findFirst()
+error 1000: Invalid parameter 1 in call to Editor.getNextWord()
+word [word1] 2,2-2,7 [word2] then undefined false
+on the next line [end] 3,0-3,3
+backward undefined
+no find result false
+partner 0,18-0,19 of close 0,12-0,13 not one undefined empty undefined
+)"_s);
+}

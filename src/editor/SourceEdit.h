@@ -7,6 +7,7 @@
 #include "editor/EditorPrinter.h"
 #include "editor/RowPos.h"
 #include "editor/TextMetrics.h"
+#include "text/DelimiterSearch.h"
 #include "text/LineEditSite.h"
 #include "text/SearchMatcher.h"
 #include "text/TextPos.h"
@@ -308,6 +309,8 @@ public:
     virtual bool IsExcludedOpenTag(QStringView) const { return false; }
     virtual bool IsExcludedCloseTag(QStringView) const { return false; }
     bool FindUnmatchedOpener(const QString& closeSet, CTextPos from, CTextPos& out) const;
+    // What the delimiter searches skip in this view's language.
+    CLexicalRules LexicalRules() const;
     // The run of word characters that ends at the position; empty when none.
     QString GetWordBeforeCaret(CTextPos caret) const;
     // Exactly one character is selected within a row and it is a delimiter.

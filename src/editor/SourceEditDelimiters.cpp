@@ -2,6 +2,7 @@
 
 #include "editor/EditorNotices.h"
 #include "text/ColorRun.h"
+#include "text/DelimiterSearch.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 
@@ -10,9 +11,8 @@ using namespace Qt::StringLiterals;
 // Matching brackets, braces and other delimiters over the document's lines in
 // document order (folded lines included), skipping what the language says is
 // not code: quoted strings with their escape character, line comments and
-// block comments. The forward walk carries the string and comment states from
-// line to line; the backward walk carries only the block-comment state, and
-// finds where a line's real line comment starts by reading the line forward.
+// block comments. The searches themselves are the text store's; the view
+// gives them its language's rules.
 
 namespace {
 
@@ -21,14 +21,6 @@ enum class Quote : char16_t { None = 0, Single = u'\'', Double = u'"' };
 bool TextAt(QStringView line, int at, QStringView text)
 {
     return !text.isEmpty() && at >= 0 && at + text.size() <= line.size() && line.mid(at, text.size()) == text;
-}
-
-// The last occurrence of `what` that starts before `before`; -1 for none.
-int LastIndexBefore(QStringView text, const QString& what, int before)
-{
-    if (what.isEmpty() || before <= 0)
-        return -1;
-    return int(text.left(before).lastIndexOf(what));
 }
 
 int LeadingBlankEnd(QStringView line)
@@ -98,62 +90,13 @@ struct CSourceEdit::CDelimiterRules {
         }
         return true;
     }
-
-    // Where the line's real line comment starts (outside strings and block
-    // comments opened on the line), or the line's length.
-    int LineCommentStart(QStringView line) const
-    {
-        if (view.m_lineComment.isEmpty() || !line.contains(view.m_lineComment))
-            return int(line.size());
-        Forward state;
-        for (int at = 0; at < line.size();) {
-            if (state.quote == Quote::None && !state.inComment && TextAt(line, at, view.m_lineComment))
-                return at;
-            if (Step(line, at, state))
-                ++at;
-        }
-        return int(line.size());
-    }
-
-    // A quote at `at` is escaped by an odd number of escape characters before it.
-    bool IsEscaped(QStringView line, int at) const
-    {
-        int escapes = 0;
-        for (int k = at - 1; k >= 0 && line[k] == view.m_escapeChar; --k)
-            ++escapes;
-        return escapes % 2 == 1;
-    }
 };
 
 bool CSourceEdit::FindCloseDelimiterForward(const QString& open, const QString& close, CTextPos from, CTextPos& out,
                                             int count) const
 {
-    const CDelimiterRules rules {*this};
-    CDelimiterRules::Forward state;
-    int number = from.m_line;
-    int start = from.m_char + 1;
-    for (const CTextLine* line = GetLine(number); line; line = line->NextInDocument(), ++number) {
-        const QString text = line->Text();
-        int at = number == from.m_line ? start : LeadingBlankEnd(text);
-        while (at < text.size()) {
-            if (!rules.Step(text, at, state))
-                continue;
-            if (TextAt(text, at, open)) {
-                ++count;
-                at += int(open.size());
-            } else if (TextAt(text, at, close)) {
-                if (count == 1) {
-                    out = CTextPos(number, at + int(close.size()));
-                    return true;
-                }
-                --count;
-                at += int(close.size());
-            } else {
-                ++at;
-            }
-        }
-    }
-    return false;
+    CLineIndex* lines = Index();
+    return lines && ::FindCloseDelimiterForward(*lines, LexicalRules(), open, close, from, out, count);
 }
 
 bool CSourceEdit::FindCloseTextForward(const QString& open, const QString& close, CTextPos from, CTextPos& out,
@@ -189,68 +132,20 @@ bool CSourceEdit::FindCloseTextForward(const QString& open, const QString& close
 bool CSourceEdit::FindOpenDelimiterBackward(const QString& openSet, const QString& closeSet, CTextPos& out,
                                             CTextPos from, int count) const
 {
-    const CDelimiterRules rules {*this};
-    CTextLine* line = GetLine(from.m_line);
-    if (!line)
-        return false;
-    int number = from.m_line;
-    int point = std::min(from.m_char, line->Length()); // the scan looks at the units before it
-    bool inComment = false;
-    while (line) {
-        const QString text = line->Text();
-        if (inComment) {
-            const int openAt = LastIndexBefore(text, m_blockCommentOpen, point);
-            if (openAt < 0) {
-                point = 0; // the whole line is comment
-            } else {
-                inComment = false;
-                point = openAt;
-            }
-        }
-        if (!inComment) {
-            point = std::min(point, rules.LineCommentStart(text));
-            // Trailing blanks and control characters say nothing.
-            while (point > 0 && text[point - 1].unicode() <= u' ')
-                --point;
-            Quote quote = Quote::None;
-            for (int at = point - 1; at >= 0; --at) {
-                const QChar c = text[at];
-                if (quote != Quote::None) {
-                    if (c == QChar(char16_t(quote)) && !rules.IsEscaped(text, at))
-                        quote = Quote::None;
-                    continue;
-                }
-                if (!m_blockCommentClose.isEmpty() && at + 1 >= m_blockCommentClose.size()
-                    && TextAt(text, at + 1 - int(m_blockCommentClose.size()), m_blockCommentClose)) {
-                    const int closeAt = at + 1 - int(m_blockCommentClose.size());
-                    const int openAt = LastIndexBefore(text, m_blockCommentOpen, closeAt);
-                    if (openAt < 0) {
-                        inComment = true;
-                        break;
-                    }
-                    at = openAt;
-                    continue;
-                }
-                if (rules.IsQuote(c) && !rules.IsEscaped(text, at)) {
-                    quote = Quote(c.unicode());
-                    continue;
-                }
-                if (closeSet.contains(c)) {
-                    ++count;
-                } else if (openSet.contains(c)) {
-                    if (count == 1) {
-                        out = CTextPos(number, at);
-                        return true;
-                    }
-                    --count;
-                }
-            }
-        }
-        line = line->PrevInDocument();
-        --number;
-        point = line ? line->Length() : 0;
-    }
-    return false;
+    CLineIndex* lines = Index();
+    return lines && ::FindOpenDelimiterBackward(*lines, LexicalRules(), openSet, closeSet, from, out, count);
+}
+
+CLexicalRules CSourceEdit::LexicalRules() const
+{
+    CLexicalRules rules;
+    rules.blockCommentOpen = m_blockCommentOpen;
+    rules.blockCommentClose = m_blockCommentClose;
+    rules.lineComment = m_lineComment;
+    rules.singleQuoteStrings = m_singleQuoteStrings;
+    rules.doubleQuoteStrings = m_doubleQuoteStrings;
+    rules.escapeChar = m_escapeChar;
+    return rules;
 }
 
 bool CSourceEdit::FindOpenDelimiter(const QString& openSet, const QString& closeSet, CTextPos& out, CTextPos from,

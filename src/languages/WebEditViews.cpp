@@ -1,0 +1,219 @@
+#include "languages/WebEditViews.h"
+
+#include "documents/EditorMultiDocTemplate.h"
+#include "documents/SourceDoc.h"
+#include "languages/LanguageSite.h"
+#include "languages/WebEditors.h"
+#include "languages/WebKeywords.h"
+#include "text/LineIndex.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <class View>
+const platform::RuntimeClass MakeClass(const char* name)
+{
+    return { name, platform::RuntimeClass::NotSerializable, &CSourceEdit::classCSourceEdit,
+        platform::CreateRuntimeObject<View> };
+}
+
+// Gives the document its root scanner when it has none yet; the root
+// belongs to the document and outlives the view.
+void GiveRoot(CSourceEdit& view, std::unique_ptr<CSyntaxTag> (*make)(const CEditorMultiDocTemplate*))
+{
+    CSourceDoc* document = view.Document();
+    if (document && !document->LineIndex().FirstTag())
+        document->LineIndex().SetFirstTag(make(view.EditorTemplate()));
+}
+
+std::unique_ptr<CSyntaxTag> JavaScriptRoot(const CEditorMultiDocTemplate*)
+{
+    return MakeJavaScriptEditorRoot();
+}
+
+std::unique_ptr<CSyntaxTag> VBScriptRoot(const CEditorMultiDocTemplate*)
+{
+    return MakeVBScriptEditorRoot();
+}
+
+std::unique_ptr<CSyntaxTag> VrmlRoot(const CEditorMultiDocTemplate*)
+{
+    return MakeVrmlEditorRoot();
+}
+
+// The HTML rules of a view, as a language site over its lines.
+class CHtmlSearchSite : public CLanguageSite {
+public:
+    explicit CHtmlSearchSite(quint32 tagFlags) { UseHtmlRules(tagFlags); }
+};
+
+} // namespace
+
+// ---- CHtmlEdit ----
+
+const platform::RuntimeClass CHtmlEdit::classCHtmlEdit = MakeClass<CHtmlEdit>("CHtmlEdit");
+static const platform::RegisterRuntimeClass registerHtmlEdit(CHtmlEdit::classCHtmlEdit);
+
+CHtmlEdit::CHtmlEdit()
+{
+    m_openDelimiters = u"<{"_s;
+    m_closeDelimiters = u">}"_s;
+    m_escapeChar = QChar();
+}
+
+void CHtmlEdit::ConfigureFromTemplate()
+{
+    if (IsConfigured())
+        return;
+    CEditorMultiDocTemplate* editorTemplate = EditorTemplate();
+    if (!editorTemplate)
+        return;
+    m_openDelimiters = editorTemplate->blockStart;
+    m_closeDelimiters = editorTemplate->blockEnd;
+    m_tagFlags = editorTemplate->xmlRules ? 1 : 0;
+    m_escapeChar = editorTemplate->stringEscape;
+    m_singleQuoteStrings = editorTemplate->colorSingleQuotes;
+    m_doubleQuoteStrings = editorTemplate->colorDoubleQuotes;
+    GiveRoot(*this, &MakeHtmlEditorRoot);
+    SetConfigured();
+}
+
+void CHtmlEdit::OnInitialUpdate()
+{
+    ConfigureFromTemplate();
+    CSourceEdit::OnInitialUpdate();
+}
+
+bool CHtmlEdit::IsExcludedOpenTag(QStringView text) const
+{
+    return IsExcludedOpenTagText(text, m_tagFlags);
+}
+
+bool CHtmlEdit::IsExcludedCloseTag(QStringView text) const
+{
+    return IsExcludedCloseTagText(text, m_tagFlags);
+}
+
+bool CHtmlEdit::FindCloseDelimiterForward(
+    const QString& open, const QString& close, CTextPos from, CTextPos& out, int count) const
+{
+    CLineIndex* lines = Index();
+    return lines && CHtmlSearchSite(m_tagFlags).FindCloseDelimiterForward(*lines, open, close, from, out, count);
+}
+
+bool CHtmlEdit::FindOpenDelimiterBackward(
+    const QString& openSet, const QString& closeSet, CTextPos& out, CTextPos from, int count) const
+{
+    return FindOpenDelimiter(openSet, closeSet, out, from, count);
+}
+
+bool CHtmlEdit::FindOpenDelimiter(
+    const QString& openSet, const QString& closeSet, CTextPos& out, CTextPos from, int count) const
+{
+    CLineIndex* lines = Index();
+    if (!lines)
+        return false;
+    CTextPos found(-1, -1);
+    if (!CHtmlSearchSite(m_tagFlags).FindOpenDelimiter(*lines, openSet, closeSet, found, from, count, false))
+        return false;
+    out = found;
+    return true;
+}
+
+// ---- CJScriptEdit ----
+
+const platform::RuntimeClass CJScriptEdit::classCJScriptEdit = MakeClass<CJScriptEdit>("CJScriptEdit");
+static const platform::RegisterRuntimeClass registerJScriptEdit(CJScriptEdit::classCJScriptEdit);
+
+CJScriptEdit::CJScriptEdit()
+{
+    m_openDelimiters = u"{(["_s;
+    m_closeDelimiters = u"})]"_s;
+}
+
+void CJScriptEdit::ConfigureFromTemplate()
+{
+    if (IsConfigured() || !EditorTemplate())
+        return;
+    GiveRoot(*this, &JavaScriptRoot);
+    SetConfigured();
+}
+
+void CJScriptEdit::OnInitialUpdate()
+{
+    ConfigureFromTemplate();
+    CSourceEdit::OnInitialUpdate();
+}
+
+// ---- CVBScriptEdit ----
+
+const platform::RuntimeClass CVBScriptEdit::classCVBScriptEdit = MakeClass<CVBScriptEdit>("CVBScriptEdit");
+static const platform::RegisterRuntimeClass registerVBScriptEdit(CVBScriptEdit::classCVBScriptEdit);
+
+CVBScriptEdit::CVBScriptEdit()
+{
+    // Bracket matching does nothing in VBScript files.
+    m_openDelimiters.clear();
+    m_closeDelimiters.clear();
+}
+
+void CVBScriptEdit::ConfigureFromTemplate()
+{
+    if (IsConfigured() || !EditorTemplate())
+        return;
+    GiveRoot(*this, &VBScriptRoot);
+    SetConfigured();
+}
+
+void CVBScriptEdit::OnInitialUpdate()
+{
+    ConfigureFromTemplate();
+    CSourceEdit::OnInitialUpdate();
+}
+
+// ---- CVrmlEdit ----
+
+const platform::RuntimeClass CVrmlEdit::classCVrmlEdit = MakeClass<CVrmlEdit>("CVrmlEdit");
+static const platform::RegisterRuntimeClass registerVrmlEdit(CVrmlEdit::classCVrmlEdit);
+
+CVrmlEdit::CVrmlEdit()
+{
+    m_blockCommentOpen.clear();
+    m_blockCommentClose.clear();
+    m_lineComment = u"#"_s;
+    m_openDelimiters = u"{["_s;
+    m_closeDelimiters = u"}]"_s;
+}
+
+void CVrmlEdit::ConfigureFromTemplate()
+{
+    if (IsConfigured() || !EditorTemplate())
+        return;
+    GiveRoot(*this, &VrmlRoot);
+    SetConfigured();
+}
+
+void CVrmlEdit::OnInitialUpdate()
+{
+    ConfigureFromTemplate();
+    CSourceEdit::OnInitialUpdate();
+}
+
+bool CVrmlEdit::FindOpenDelimiter(
+    const QString&, const QString&, CTextPos& out, CTextPos from, int count) const
+{
+    CLineIndex* lines = Index();
+    if (!lines)
+        return false;
+    CLanguageSite site;
+    site.UseVrmlRules();
+    CLexicalRules rules;
+    rules.lineComment = m_lineComment;
+    site.SetLexicalRules(rules);
+    CTextPos found(-1, -1);
+    if (!site.FindOpenDelimiter(*lines, u"{[", u"}]", found, from, count, true))
+        return false;
+    out = found;
+    return true;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "editor/SourceEdit.h"
+
+// The editor views of HTML-family pages, JavaScript, VBScript and VRML
+// files: source editors with their language's bracket sets that give a
+// document without a scanner the language's root scanner when they are
+// configured. The HTML editor takes its tag rules from its template and
+// matches "<" with ">" as texts, leaving out the tags that nest nothing; the
+// VRML editor matches braces and brackets outside strings and "#" comments.
+// Created by class name from their document templates; UI thread only.
+
+class CHtmlEdit : public CSourceEdit {
+    Q_OBJECT
+
+public:
+    static const platform::RuntimeClass classCHtmlEdit;
+    const platform::RuntimeClass& GetRuntimeClass() const override { return classCHtmlEdit; }
+
+    CHtmlEdit();
+
+    void ConfigureFromTemplate() override;
+    void OnInitialUpdate() override;
+    bool IsExcludedOpenTag(QStringView text) const override;
+    bool IsExcludedCloseTag(QStringView text) const override;
+    bool FindCloseDelimiterForward(
+        const QString& open, const QString& close, CTextPos from, CTextPos& out, int count) const override;
+    bool FindOpenDelimiterBackward(
+        const QString& openSet, const QString& closeSet, CTextPos& out, CTextPos from, int count) const override;
+    bool FindOpenDelimiter(
+        const QString& openSet, const QString& closeSet, CTextPos& out, CTextPos from, int count) const override;
+
+    quint32 TagFlags() const noexcept { return m_tagFlags; }
+
+private:
+    quint32 m_tagFlags = 0; // 1: XML rules
+};
+
+class CJScriptEdit : public CSourceEdit {
+    Q_OBJECT
+
+public:
+    static const platform::RuntimeClass classCJScriptEdit;
+    const platform::RuntimeClass& GetRuntimeClass() const override { return classCJScriptEdit; }
+
+    CJScriptEdit();
+    void ConfigureFromTemplate() override;
+    void OnInitialUpdate() override;
+};
+
+class CVBScriptEdit : public CSourceEdit {
+    Q_OBJECT
+
+public:
+    static const platform::RuntimeClass classCVBScriptEdit;
+    const platform::RuntimeClass& GetRuntimeClass() const override { return classCVBScriptEdit; }
+
+    CVBScriptEdit();
+    void ConfigureFromTemplate() override;
+    void OnInitialUpdate() override;
+};
+
+class CVrmlEdit : public CSourceEdit {
+    Q_OBJECT
+
+public:
+    static const platform::RuntimeClass classCVrmlEdit;
+    const platform::RuntimeClass& GetRuntimeClass() const override { return classCVrmlEdit; }
+
+    CVrmlEdit();
+    void ConfigureFromTemplate() override;
+    void OnInitialUpdate() override;
+    bool FindOpenDelimiter(
+        const QString& openSet, const QString& closeSet, CTextPos& out, CTextPos from, int count) const override;
+};

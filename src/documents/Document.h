@@ -39,6 +39,8 @@ public:
     // The text was read again from disk: end a mouse selection, repaint all,
     // forget undo and redo.
     virtual void DocumentDidReload() {}
+    // The document was saved under its own name: the text as it stands is on disk.
+    virtual void DocumentDidSave() {}
     // Line lengths or the line count changed: text area and scroll bars.
     virtual void DocumentNeedsLayout() {}
     virtual void CaretDidMove() {}

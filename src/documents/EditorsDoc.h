@@ -69,6 +69,7 @@ public:
     void SetTitle(const QString& title) override;
     void SetPathName(const QString& path, bool addToRecent) override;
     bool IsModified() const override;
+    bool ChangedSinceBackup() const noexcept { return m_changedSinceBackup; }
     void SetModifiedFlag(bool modified) override;
     bool OnNewDocument() override;
     bool OnOpenDocument(const QString& path) override;

@@ -127,7 +127,8 @@ private:
 } // namespace
 
 CSourceDoc::CSourceDoc()
-    : m_loadSite(std::make_unique<LoadSite>(*this))
+    : m_coloring(std::make_unique<CDocumentColoring>(m_lineIndex))
+    , m_loadSite(std::make_unique<LoadSite>(*this))
 {
     // The save question needs to know whether F4 is down when it is asked.
     CHeldKeys::Watch();
@@ -143,6 +144,7 @@ CSourceDoc::CSourceDoc(bool readOnly)
 
 CSourceDoc::~CSourceDoc()
 {
+    m_coloring.reset();
     m_blocks.clear();
     m_markers.clear();
     m_otherMarkers.clear();
@@ -179,9 +181,7 @@ QString CSourceDoc::LineEndText() const
 
 void CSourceDoc::DeleteContents()
 {
-    m_scanStart = NoScanStart;
-    m_scanEnd = NoScanEnd;
-    m_scannedTo = -1;
+    m_coloring->ForgetAllLines();
     // The blocks and maps point at markers that their lines own.
     m_blocks.clear();
     m_markers.clear();
@@ -256,6 +256,7 @@ bool CSourceDoc::BuildFromBytes(const QString& path, const QByteArray& bytes, bo
     if (!m_foldStream.IsFlat())
         m_foldStream = CLineFoldStream();
     const bool hadShape = m_foldStream.Count() > 0;
+    m_coloring->ForgetAllLines();
     const CTextLoadResult result = LoadFileText(m_lineIndex, bytes, m_foldStream, *m_loadSite, ViewTabWidth());
     if (hadShape && !m_foldStream.AtEnd())
         DropFoldingAfterMismatch(path, reread);

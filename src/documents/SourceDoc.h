@@ -3,6 +3,7 @@
 #include "documents/EditorsDoc.h"
 #include "platform/FileResult.h"
 #include "platform/TextCodec.h"
+#include "text/DocumentColoring.h"
 #include "text/LineEditSite.h"
 #include "text/LineFoldStream.h"
 #include "text/LineIndex.h"
@@ -115,6 +116,8 @@ public:
     void GetFoldShape(int firstLine, int lastLine, CLineFoldStream& stream) const;
     void InsertLineAt(int lineNumber, CTextLine* line);
     void InsertLineAtRow(int row, CTextLine* line);
+    // A run of lines at once (CLineIndex::InsertLinesAt), all of them pending.
+    void InsertLinesAt(int lineNumber, const std::vector<CTextLine*>& lines, std::optional<int> lastDepth);
     std::unique_ptr<CLinesPromotedList> RemoveLines(int firstLine, int lastLine);
     int RevealLine(int line);
     bool HasFolds() const;
@@ -123,16 +126,17 @@ public:
     quint32 ComputeTextCrc() const;
     QStringList& RelatedFiles() noexcept { return m_relatedFiles; }
 
-    // ---- pending colour scan ----
-    bool IsLinePending(int line) const noexcept
-    {
-        return line > m_scannedTo || (line >= m_scanStart && line <= m_scanEnd);
-    }
-    void WidenScanRange(int line) noexcept;
-    void MarkLineScanned(int line) noexcept;
-    int ScanStart() const noexcept { return m_scanStart; }
-    int ScanEnd() const noexcept { return m_scanEnd; }
-    int ScannedTo() const noexcept { return m_scannedTo; }
+    // ---- colouring and the pending colour scan ----
+    // The document's scanners and pending range; the root tag is set by the
+    // first editor view that configures the language.
+    CDocumentColoring& Coloring() noexcept { return *m_coloring; }
+    const CDocumentColoring& Coloring() const noexcept { return *m_coloring; }
+    bool IsLinePending(int line) const noexcept { return m_coloring->IsPending(line); }
+    void WidenScanRange(int line) noexcept { m_coloring->WidenScanRange(line); }
+    void MarkLineScanned(int line) noexcept { m_coloring->MarkLineScanned(line); }
+    int ScanStart() const noexcept { return m_coloring->ScanStart(); }
+    int ScanEnd() const noexcept { return m_coloring->ScanEnd(); }
+    int ScannedTo() const noexcept { return m_coloring->ScannedTo(); }
 
     // ---- views ----
     static CDocumentView* GetActiveEditorView();
@@ -185,6 +189,8 @@ private:
     void ForgetMarkersOfLine(CTextLine* line);
 
     CLineIndex m_lineIndex;
+    // After the index: its tags live on the index's lines and go before them.
+    std::unique_ptr<CDocumentColoring> m_coloring;
     std::map<QString, CTextLine*> m_markers; // kinds below 0, 6 and 8: the ones ".marks" keeps
     std::map<QString, CTextLine*> m_otherMarkers;
     CLineFoldStream m_foldStream;
@@ -193,9 +199,6 @@ private:
     bool m_endsWithLineEnd = false;
     int m_lineEndMode = 1; // 0 CR LF, 1 LF, 2 CR
     int m_codePage = 0;
-    int m_scanStart = NoScanStart;
-    int m_scanEnd = NoScanEnd;
-    int m_scannedTo = -1;
     QStringList m_relatedFiles;
     std::vector<CLineMarker*> m_blocks; // block starts in (line, character) order; owned by their lines
     bool m_markersChanged = false;

@@ -334,6 +334,8 @@ bool CSourceDoc::OnSaveDocument(const QString& path)
         CDocument::SetModifiedFlag(false);
         SetModifiedFlag(false);
         SetTitle(BuildTitle());
+        for (CDocumentView* each : Views())
+            each->DocumentDidSave();
     }
     ShowLineEndMode(*this, true);
     return true;

@@ -163,20 +163,23 @@ void CSourceDoc::GetFoldShape(int firstLine, int lastLine, CLineFoldStream& stre
 void CSourceDoc::InsertLineAt(int lineNumber, CTextLine* line)
 {
     m_lineIndex.InsertLineAt(lineNumber, line);
-    if (lineNumber <= m_scannedTo) {
-        ++m_scannedTo;
-        WidenScanRange(lineNumber);
-    }
+    m_coloring->LineInserted(lineNumber);
+}
+
+void CSourceDoc::InsertLinesAt(int lineNumber, const std::vector<CTextLine*>& lines, std::optional<int> lastDepth)
+{
+    if (lines.empty())
+        return;
+    m_lineIndex.InsertLinesAt(lineNumber, lines, lastDepth);
+    const int first = lines.front()->LineNumber();
+    for (int i = 0; i < int(lines.size()); ++i)
+        m_coloring->LineInserted(first + i);
 }
 
 void CSourceDoc::InsertLineAtRow(int row, CTextLine* line)
 {
     m_lineIndex.InsertLineAtRow(line, row);
-    const int lineNumber = line->LineNumber();
-    if (lineNumber <= m_scannedTo) {
-        ++m_scannedTo;
-        WidenScanRange(lineNumber);
-    }
+    m_coloring->LineInserted(line->LineNumber());
 }
 
 std::unique_ptr<CLinesPromotedList> CSourceDoc::RemoveLines(int firstLine, int lastLine)
@@ -190,18 +193,8 @@ std::unique_ptr<CLinesPromotedList> CSourceDoc::RemoveLines(int firstLine, int l
             break;
         ForgetMarkersOfLine(line);
     }
-    // Removed pending lines leave their place to the line that follows them.
-    const int count = lastLine - firstLine + 1;
-    auto shift = [&](int value) {
-        if (value < firstLine)
-            return value;
-        return value <= lastLine ? firstLine : value - count;
-    };
-    if (m_scanEnd >= m_scanStart) {
-        m_scanStart = shift(m_scanStart);
-        m_scanEnd = shift(m_scanEnd);
-    }
-    m_scannedTo = shift(m_scannedTo);
+    // Their tags go with them; the pending range follows the lines.
+    m_coloring->LinesWillBeRemoved(firstLine, lastLine);
     return m_lineIndex.PromoteRange(firstLine, lastLine, EditSite());
 }
 
@@ -261,39 +254,14 @@ void CSourceDoc::ResetContents()
     m_blocks.clear();
     m_markers.clear();
     m_otherMarkers.clear();
+    m_coloring->ForgetAllLines();
     m_lineIndex.FreeAllLines();
     m_lineIndex.Reserve(0, std::max(previousCount, 100));
     m_foldStream = CLineFoldStream();
     m_lineIndex.AppendLine(CTextLinePool::Instance().Alloc(nullptr));
-    m_scanStart = NoScanStart;
-    m_scanEnd = NoScanEnd;
-    m_scannedTo = -1;
     if (!GetPathName().isEmpty())
         InvalidateCachedScript(GetPathName());
     SetRereading(false);
-}
-
-void CSourceDoc::WidenScanRange(int line) noexcept
-{
-    if (line > m_scannedTo)
-        return;
-    m_scanStart = std::min(m_scanStart, line);
-    m_scanEnd = std::max(m_scanEnd, line);
-}
-
-void CSourceDoc::MarkLineScanned(int line) noexcept
-{
-    if (line > m_scannedTo) {
-        m_scannedTo = line;
-        return;
-    }
-    if (m_scanEnd >= m_scanStart && line >= m_scanStart) {
-        m_scanStart = line + 1;
-        if (m_scanStart > m_scanEnd) {
-            m_scanStart = NoScanStart;
-            m_scanEnd = NoScanEnd;
-        }
-    }
 }
 
 quint32 CSourceDoc::ComputeTextCrc() const

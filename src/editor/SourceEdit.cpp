@@ -2,6 +2,7 @@
 
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
+#include "base/ScriptCalls.h"
 #include "documents/DocumentSettings.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/GotoLineDialog.h"
@@ -10,6 +11,8 @@
 #include "documents/SourceDoc.h"
 #include "editor/EditorPalette.h"
 #include "editor/EditorSettings.h"
+#include "editor/UndoHistory.h"
+#include "editor/ViewUndo.h"
 #include "platform/MessageBox.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
@@ -58,10 +61,17 @@ CSourceEdit::CSourceEdit()
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     UpdateFont();
+    m_messageTarget = std::make_unique<platform::MessageTarget>(this,
+        [this](platform::MessageId id, platform::WParam wParam, platform::LParam lParam, platform::RecordPtr) {
+            return OnEditorMessage(id, wParam, lParam);
+        });
+    RegisterEditorWindow(m_messageTarget->Handle());
 }
 
 CSourceEdit::~CSourceEdit()
 {
+    UnregisterEditorWindow(m_messageTarget->Handle());
+    m_messageTarget.reset();
     std::erase(Editors(), this);
     if (Current() == this)
         Current() = nullptr;
@@ -188,6 +198,7 @@ void CSourceEdit::OnInitialUpdate()
 {
     m_configured = true;
     CopyLanguageSettings();
+    ConfigureColoring();
     RecalcLayout();
     viewport()->update();
 }
@@ -233,7 +244,9 @@ void CSourceEdit::SetForceFocusLook(bool on)
 
 void CSourceEdit::ClearUndo()
 {
-    // Undo and redo stacks go here once edits are recorded.
+    if (m_history)
+        m_history->Clear();
+    m_pendingSelect.reset();
     m_selectionHidden = false;
     m_mouseSelecting = false;
     m_wordSelecting = false;
@@ -280,11 +293,6 @@ CTabSettings CSourceEdit::TabSettings() const
     settings.openConversion = DocumentSettings().openConversion;
     settings.convertEntireLine = DocumentSettings().convertEntireLine;
     return settings;
-}
-
-void CSourceEdit::RecolorLine(CTextLine&, int)
-{
-    // The language editors rescan; the plain source editor keeps its runs.
 }
 
 void CSourceEdit::LineNeedsScan(int lineNumber)
@@ -342,7 +350,7 @@ bool CSourceEdit::OnCommand(int id)
         OnNewWindow();
         return true;
     default:
-        return OnEditorCommand(id) || CEditorsView::OnCommand(id);
+        return OnEditorCommand(id) || OnEditCommand(id) || CEditorsView::OnCommand(id);
     }
 }
 
@@ -351,6 +359,8 @@ std::optional<CCommandState> CSourceEdit::UpdateCommand(int id)
     if (id == GotoLineCommand || id == NewWindowCommand)
         return CCommandState {};
     if (std::optional<CCommandState> state = UpdateEditorCommand(id))
+        return state;
+    if (std::optional<CCommandState> state = UpdateEditCommand(id))
         return state;
     return CEditorsView::UpdateCommand(id);
 }

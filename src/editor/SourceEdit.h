@@ -12,24 +12,46 @@
 #include "text/SearchMatcher.h"
 #include "text/TextPos.h"
 
+#include "platform/MessageHub.h"
+
 #include <QBasicTimer>
 #include <QPointer>
 #include <QRect>
 #include <QRegion>
+#include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+class CLineFoldStream;
 class CLineIndex;
+struct CDelimiterScanRequest;
+struct CKeywordListRequest;
+struct CLineRangeRequest;
+struct CMatchDelimiterRequest;
+struct CNextWordRequest;
+struct CSearchRange;
+struct CStepRequest;
+struct CTrimRequest;
 class CLineMarker;
+class CLinesPromotedList;
+class CSelectUndo;
 class CSourceDoc;
+class CSyntaxTag;
 class CTextLine;
+class CUndoHistory;
+class CUndoRecord;
 class QLabel;
 class QMenu;
 class QPrinter;
+class QMimeData;
 namespace platform {
 class Archive;
+class MessageTarget;
 }
+
+enum class Repaint { No, Yes };
 
 // The view state a workspace or a script stores for a view: the placement of
 // the view's frame (a WINDOWPLACEMENT's fields), the scroll position and the
@@ -399,6 +421,150 @@ public:
     void CaretDidMove() override { NotifyCaretMoved(true); }
     void LinesNeedRepaint(int firstLine, int lastLine) override;
 
+    void DocumentDidSave() override;
+
+    // ---- text primitives (SourceEditText.cpp) ----
+    // Every change of the text goes through these. They keep lines, runs,
+    // tags, markers, folds and the pending scan range in step, repaint what
+    // changed when asked, tell the other views, and refuse (changing
+    // nothing, answering the unchanged position or null) when the document
+    // may not be edited. They do not move the caret or the selection; the
+    // undo records and keys place them afterwards.
+    //
+    // Inserts text that may hold line breaks (CR LF, LF CR, CR or LF) at the
+    // position (a missing line is the last one, the offset is clamped); the
+    // lines after the first take their fold shape from `shape`, and `folds`
+    // folds restored lines again. Answers the end of the inserted text.
+    CTextPos InsertText(QStringView text, CTextPos at, CLineFoldStream* shape, const CLinesPromotedList* folds,
+        Repaint repaint);
+    CTextPos InsertInLine(CTextPos at, QStringView text, Repaint repaint);
+    // InsertText for text that was in the document before (what an undo puts
+    // back): its tabs stay tabs whatever "tabs as spaces" says.
+    CTextPos InsertRemovedText(QStringView text, CTextPos at, CLineFoldStream* shape,
+        const CLinesPromotedList* folds, Repaint repaint);
+    // The fold records of lines that went with their children, or null.
+    std::unique_ptr<CLinesPromotedList> DeleteRange(CTextPos from, CTextPos to, Repaint repaint);
+    std::unique_ptr<CLinesPromotedList> DeleteLines(int firstLine, int lastLine, Repaint repaint);
+    // One empty line at the line number (the line there moves down).
+    CTextLine* InsertEmptyLine(int lineNumber, CLineFoldStream* shape, Repaint repaint);
+    // A tab character, or blanks to the next indent or tab stop; the number inserted.
+    int InsertTab(CTextPos at, Repaint repaint);
+    int AutoIndentOption() const noexcept { return m_tabs.autoIndentOption; }
+    int IndentWidth() const noexcept { return m_tabs.indentWidth; }
+    bool IndentWithSpaces() const noexcept { return m_tabs.spacesForIndent != 0; }
+    bool TabsAsSpaces() const noexcept { return m_tabs.spacesForTab != 0; }
+    // The text from..to with CR LF between lines; the lines' fold shape into the stream.
+    QString GetLineRangeText(CTextPos from, CTextPos to, CLineFoldStream* stream = nullptr) const;
+    // Replaces the line's leading white space by the level (blanks or tabs by
+    // the settings); the old white space, or nothing when the line did not change.
+    std::optional<QString> SetLineIndentLevel(int lineNumber, int level);
+    // Puts the old white space back.
+    void SetLineIndentText(int lineNumber, QStringView indent);
+    int IndentLevelOf(int lineNumber, bool* exact = nullptr) const;
+    // The caret at the position, on the nearest shown row when its line is hidden.
+    void PlaceCaretAfter(CTextPos end);
+    // True (after the refusal message) when the document may not be edited.
+    bool RefuseEdit();
+    int RefusalCount() const noexcept { return m_refusalCount; }
+    // The document changed at the row: mark it modified, tell the other views.
+    void NotifyEdit(bool markModified, int row);
+    void SyncOtherViews(int firstRow, int lastRow);
+    void MarkLinePending(int lineNumber);
+    bool IsLinePending(int lineNumber) const;
+    // The selection that was selStart..selEnd (lines) mapped through the
+    // replacement of from..oldEnd by text that ends at newEnd; nothing moves
+    // when the change starts at or after the selection's end.
+    void AdjustSelectionAfterReplace(CTextPos selStart, CTextPos selEnd, CTextPos from, CTextPos oldEnd, CTextPos newEnd);
+
+    // ---- undo, redo and repeat (SourceEditUndo.cpp) ----
+    CUndoHistory& History();
+    // The only way onto the undo stack; answers the pushed record (the history owns it).
+    CUndoRecord* PushUndo(std::unique_ptr<CUndoRecord> record, bool clearRedo = true);
+    // Pushes the record, then performs it.
+    bool PushAndDo(std::unique_ptr<CUndoRecord> record);
+    void OnEditUndo();
+    void OnEditRedo();
+    void OnEditRepeat();
+    void CommitSelectionUndo();
+    // Forgets the group of the script calls when none is in progress.
+    void CloseUndoGroup();
+    // Folding and unfolding from the margin, as undo steps.
+    void FoldRowUndoable(int row);
+
+    // ---- clipboard and edit commands (SourceEditClipboard.cpp) ----
+    void OnEditClear();
+    void OnEditCopy();
+    void OnEditCut();
+    void OnEditPaste();
+    void OnEditSelectAll();
+    // The HTML paste commands: the whole HTML text or, with `fragmentOnly`, its fragment.
+    void OnEditHtmlPaste(bool fragmentOnly);
+    // Whether the clipboard's text holds at least two line feeds.
+    static bool ClipboardHasLines();
+    // Inserts a file's text at the position, indented like its line.
+    bool InsertFile(const QString& path, CTextPos at);
+    // Moves the text from..to to `destination` (a drag inside this view).
+    bool MoveText(CTextPos from, CTextPos to, CTextPos destination);
+
+    // ---- typing (SourceEditTyping.cpp) ----
+    // What a typed character does (the WM_CHAR handler): one code point, a
+    // surrogate pair together, or a control code (8, 9, 13, 27 ...).
+    void OnChar(QStringView character);
+    void RecordTyping(CTextPos pos, QStringView character);
+    void InsertTypedChar(CRowPos pos, QStringView character);
+    // Offers a word completion (Escape without a selection); the word
+    // completion of the editor commands overrides it.
+    virtual void CompleteWord() { }
+    // True when a smart-key script of the template consumed the key.
+    virtual bool HandleSmartKey(QChar character, bool shift, bool ctrl);
+    // Re-indents the line after a new line (typed 10) or a typed character.
+    virtual void SmartIndent(int lineNumber, int character, QChar typed, bool afterTypedChar);
+    virtual int GetSmartIndentLevel(int lineNumber);
+    void SetDeferTyping(bool on) noexcept { m_deferTyping = on; }
+    // Overwrite mode is one switch for all editors.
+    static bool IsOverwriteMode() noexcept;
+    static void SetOverwriteMode(bool on);
+    // Told when overwrite mode changes (the main window's status pane).
+    static void SetOverwriteListener(std::function<void(bool)> listener);
+    // The named preference that turns on entering characters with Alt and the numeric keypad.
+    static QString KeypadEntryPreference();
+    // Runs the key as if pressed (WM_IDE_RUN_KEY_BINDING); false when nothing handled it.
+    bool RunKeyBinding(int virtualKey, bool shift, bool ctrl);
+
+    // ---- rescanning (SourceEditRescan.cpp) ----
+    // The line's text changed from the offset by delta characters: its tags
+    // move, and it is rescanned now (what the change reaches below is marked
+    // and repainted) or left pending.
+    void LineTextDidChange(CTextLine& line, int offset, int delta, Recolor recolor);
+    void WidenScanRangeAndRepaint(int firstLine, int lastLine);
+    void InvalidateRowsOfLines(int firstLine, int lastLine);
+    void InvalidateFromPos(CTextPos pos, int lastRow);
+    CSyntaxTag* GetFirstTag() const;
+    // Makes the root scanner of a document (null: it is not coloured); the
+    // colouring layer registers it.
+    using RootTagFactory = std::function<std::unique_ptr<CSyntaxTag>(CSourceEdit& view)>;
+    static void SetRootTagFactory(RootTagFactory factory);
+
+    // ---- the editor messages (SourceEditMessages.cpp, SourceEditStructure.cpp) ----
+    // Other windows and script threads reach the view through its message target.
+    platform::TargetHandle MessageHandle() const;
+    platform::MessageResult OnEditorMessage(platform::MessageId id, platform::WParam wParam, platform::LParam lParam);
+    // Script objects attached to the view (WM_IDE_ATTACH_SCRIPT_OBJECT).
+    const std::vector<const void*>& AttachedScriptObjects() const noexcept { return m_scriptObjects; }
+    // The language editors bind a keyword or colour class (WM_IDE_ADD_KEYWORD).
+    virtual platform::MessageResult BindColorClass(platform::WParam wParam, platform::LParam lParam);
+    // The partner of a delimiter character at the position: for an opening
+    // one the position just after its partner, for a closing one the
+    // partner's own position; the bracket matching of the editor commands
+    // may answer better.
+    virtual std::optional<CTextPos> FindMatchingDelimiter(QChar character, CTextPos pos) const;
+    // The HTML editors make folds for a page's elements (WM_IDE_HTML_OUTLINE).
+    virtual bool OutlinesHtml() const { return false; }
+    // Folds lines first + 1..last under line first (WM_IDE_CREATE_FOLD); the
+    // range's former fold shape, or null when the lines cannot fold so.
+    std::unique_ptr<CLineFoldStream> CreateFold(const CLineRangeRequest& request);
+    bool ScanDelimiters(CDelimiterScanRequest& request) const;
+
     // ---- commands ----
     bool OnCommand(int id) override;
     std::optional<CCommandState> UpdateCommand(int id) override;
@@ -423,6 +589,9 @@ protected:
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void timerEvent(QTimerEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void showEvent(QShowEvent* event) override;
@@ -479,6 +648,81 @@ private:
     int CharNearColumn(int row, int column) const;
     void MoveMovingEnd(CRowPos pos);
     int FirstNonBlank(int row) const;
+    // What every handled key does after its table: the macro line, the find
+    // text, the caret notice.
+    void AfterEditKey(int key, bool shift, bool ctrl);
+    bool HandleDeleteKey();
+    bool HandleInsertKey();
+    bool DeleteToWordBoundary(bool forward);
+    void OpenContextMenuAtCaret();
+    bool HandleKeypadEntry(QKeyEvent* event);
+    void FinishKeypadEntry();
+    void OfferCtrlChord();
+    // ---- typing ----
+    void TypeTab(bool shift, std::unique_ptr<CUndoRecord> replaceSelection);
+    void TypeEnter(std::unique_ptr<CUndoRecord> replaceSelection);
+    void TypeBackspace(std::unique_ptr<CUndoRecord> replaceSelection);
+    bool OfferKey(const QString& keyText, QChar character, bool immediateOnly);
+    bool RefuseKey();
+    void ShowKeyNotice(const QString& notice, const QString& message);
+    bool HandleEditChord(int key, Qt::KeyboardModifiers modifiers);
+    // ---- text primitives ----
+    class CQuietEditSite;
+    CLineEditSite& QuietSite();
+    CTextPos InsertPieces(QStringView text, CTextPos at, CLineFoldStream* shape, bool& newVisibleRows);
+    void RestoreFolds(const CLinesPromotedList& folds, Repaint repaint);
+    void RepaintFromPos(CTextPos pos, int rowsAdded);
+    void EditLineInsert(CTextLine& line, int offset, QStringView text, Recolor recolor);
+    void EditLineDelete(CTextLine& line, int start, int end, Recolor recolor);
+    // ---- rescanning ----
+    void RepaintRecolored(const CTextLine& line, int lastAffectedLine);
+    void ConfigureColoring();
+    // ---- messages ----
+    platform::MessageResult DispatchTextMessage(
+        platform::MessageId id, platform::WParam wParam, platform::LParam lParam, bool& handled);
+    platform::MessageResult DispatchViewMessage(
+        platform::MessageId id, platform::WParam wParam, platform::LParam lParam, bool& handled);
+    platform::MessageResult DispatchStructureMessage(
+        platform::MessageId id, platform::WParam wParam, platform::LParam lParam, bool& handled);
+    platform::MessageResult DispatchFoldMessage(
+        platform::MessageId id, platform::WParam wParam, platform::LParam lParam, bool& handled);
+    void TraceRefusal(const QString& text) const;
+    void AdjustSelectionAfterIndent(int lineNumber, int change);
+    std::optional<CSearchRange> FindPlainText(
+        CTextPos from, const QString& key, bool down, bool caseSensitive, bool wholeWord) const;
+    bool GetNextWord(QString* word, CNextWordRequest* request) const;
+    void StepPosition(CStepRequest& request) const;
+    void TrimRange(CTrimRequest& request) const;
+    void ListKeywords(CKeywordListRequest& request);
+    void ExportThroughScript(const QString& scriptPath);
+    bool MatchDelimiter(CMatchDelimiterRequest& request) const;
+    void OutlineHtml(int minimumSpan, bool collapse);
+    void RestoreSelectionLines(CTextPos start, CTextPos end, bool selected);
+    void SyncModifiedFlag();
+    bool OnEditCommand(int id);
+    std::optional<CCommandState> UpdateEditCommand(int id);
+
+    // ---- editing state ----
+    std::shared_ptr<CUndoHistory> m_history; // shared with the document's other views; made on first use
+    std::unique_ptr<CSelectUndo> m_pendingSelect; // collects selection moves while "Include selections in undo" is on
+    std::unique_ptr<CLineEditSite> m_quietSite;
+    int m_refusalCount = 0;
+    bool m_keepTabs = false; // text being inserted was in the document before: no tab expansion
+    QString m_ctrlChord; // 0x11 and the letters and digits pressed with Ctrl held
+    bool m_deferTyping = false;
+    int m_completionCount = 0;
+    bool m_painting = false;
+    int m_paintBottom = 0; // bottom of the region being painted while painting
+    // Alt and the numeric keypad: the digits entered while Alt is held.
+    struct CKeypadEntry {
+        bool active = false;
+        int base = 10;
+        int count = 0;
+        std::array<quint8, 10> digits {};
+    };
+    CKeypadEntry m_keypad;
+    std::unique_ptr<platform::MessageTarget> m_messageTarget;
+    std::vector<const void*> m_scriptObjects; // attached, not owned
 
     // ---- selection and caret (rows) ----
     CRowPos m_selStart; // never after m_selEnd; the caret stands here when both are equal

@@ -87,11 +87,8 @@ bool CSourceEdit::MarginClick(int row, int x)
     if (x <= FoldColumnRight) {
         if (!line->HasChildren() || !DocumentSettings().codeFolding)
             return false;
-        // The Fold and Unfold undo records wrap these once edits are recorded.
-        if (line->IsExpanded())
-            CollapseRow(row, true);
-        else
-            ExpandFoldRow(row, true);
+        // Folding from the margin is an undo step (it leaves the text as it is).
+        FoldRowUndoable(row);
         return true;
     }
     // A breakpoint marker opens its dialog once the debuggers exist.

@@ -1,28 +1,160 @@
 #include "editor/SourceEdit.h"
 
+#include "base/HelperPreferences.h"
+#include "editor/EditorSettings.h"
+#include "editor/MacroRecording.h"
+#include "editor/TypingUndo.h"
+#include "editor/UndoHistory.h"
+#include "editor/ViewUndo.h"
+#include "platform/TextCodec.h"
+#include "platform/VirtualKeys.h"
 #include "text/TabConversion.h"
 #include "text/TextLine.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <algorithm>
+#include <span>
 
-// The keys that move the caret and the selection. Keys that change the text
-// come from the typing layer, which handles them before passing the rest on
-// to HandleEditKey. Up, Down, Page Up and Page Down keep the display column
-// the caret came from across short lines; every other key forgets it.
+using namespace Qt::StringLiterals;
+
+// The keys: the tables of plain, Shift, Ctrl and Ctrl+Shift keys that move
+// the caret and the selection or delete (Delete, Ctrl+Backspace, Ctrl+Delete),
+// then the characters they type (SourceEditTyping.cpp), Ctrl chords for the
+// smart keys, and characters entered with Alt and the numeric keypad. Up,
+// Down, Page Up and Page Down keep the display column the caret came from
+// across short lines; every other key forgets it.
 
 void CSourceEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (EndAutoScroll()) {
+    if (EndAutoScroll() || HandleKeypadEntry(event)) {
         event->accept();
         return;
     }
-    const bool shift = event->modifiers() & Qt::ShiftModifier;
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    if (HandleEditKey(event->key(), shift, ctrl)) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const bool shift = modifiers & Qt::ShiftModifier;
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    const bool alt = modifiers & Qt::AltModifier;
+    const int key = event->key();
+    if (HandleEditChord(key, modifiers) || (!alt && HandleEditKey(key, shift, ctrl))) {
+        // Escape is also a typed character (word completion).
+        if (key == Qt::Key_Escape && !ctrl)
+            OnChar(QString(QChar(27)));
         event->accept();
         return;
     }
-    CEditorsView::keyPressEvent(event);
+    if (ctrl && !alt && !event->isAutoRepeat()
+        && ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))) {
+        if (m_ctrlChord.isEmpty())
+            m_ctrlChord = QString(QChar(0x11));
+        m_ctrlChord += QChar(key);
+    }
+    if (ctrl || alt) {
+        CEditorsView::keyPressEvent(event);
+        return;
+    }
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        OnChar(QString(QChar(13)));
+        break;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        OnChar(QString(QChar(9)));
+        break;
+    case Qt::Key_Backspace:
+        OnChar(QString(QChar(8)));
+        break;
+    default: {
+        const QString text = event->text();
+        if (text.isEmpty()) {
+            CEditorsView::keyPressEvent(event);
+            return;
+        }
+        // One call per character; a surrogate pair is one character.
+        for (qsizetype i = 0; i < text.size();) {
+            const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            OnChar(QStringView(text).mid(i, length));
+            i += length;
+        }
+        break;
+    }
+    }
+    event->accept();
+}
+
+void CSourceEdit::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Alt && m_keypad.active) {
+        FinishKeypadEntry();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Control && !event->isAutoRepeat())
+        OfferCtrlChord();
+    CEditorsView::keyReleaseEvent(event);
+}
+
+void CSourceEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    // Composed text is typed text: smart keys, typing records, overwrite.
+    const QString text = event->commitString();
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        OnChar(QStringView(text).mid(i, length));
+        i += length;
+    }
+    event->accept();
+}
+
+QVariant CSourceEdit::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    switch (query) {
+    case Qt::ImCursorRectangle:
+        return QRect(RowCharToPoint(m_selStart), QSize(2, m_lineHeight));
+    case Qt::ImFont:
+        return m_metrics->Font();
+    case Qt::ImCursorPosition:
+        return m_selStart.m_char;
+    case Qt::ImSurroundingText: {
+        const CTextLine* line = GetVisibleLine(m_selStart.m_row);
+        return line ? line->Text() : QString();
+    }
+    case Qt::ImEnabled:
+        return !IsEditingDisabledForUpdate();
+    default:
+        return CEditorsView::inputMethodQuery(query);
+    }
+}
+
+bool CSourceEdit::HandleEditChord(int key, Qt::KeyboardModifiers modifiers)
+{
+    // The Edit menu's keys, for views without a main window to take them first.
+    const Qt::KeyboardModifiers mods = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    int command = 0;
+    if (mods == Qt::ControlModifier) {
+        switch (key) {
+        case Qt::Key_Z: command = 57643; break;
+        case Qt::Key_Y: command = 57644; break;
+        case Qt::Key_R: command = 57640; break;
+        case Qt::Key_X: command = 57635; break;
+        case Qt::Key_C:
+        case Qt::Key_Insert: command = 57634; break;
+        case Qt::Key_V: command = 57637; break;
+        case Qt::Key_A: command = 57642; break;
+        default: break;
+        }
+    } else if (mods == Qt::ShiftModifier) {
+        if (key == Qt::Key_Delete)
+            command = 57635;
+        else if (key == Qt::Key_Insert)
+            command = 57637;
+    } else if (mods == Qt::AltModifier && key == Qt::Key_Backspace) {
+        command = 57643;
+    }
+    return command != 0 && OnCommand(command);
 }
 
 bool CSourceEdit::focusNextPrevChild(bool)
@@ -33,18 +165,64 @@ bool CSourceEdit::focusNextPrevChild(bool)
 
 bool CSourceEdit::HandleEditKey(int key, bool shift, bool ctrl)
 {
+    if (key == Qt::Key_Menu || (key == Qt::Key_F10 && shift && !ctrl)) {
+        OpenContextMenuAtCaret();
+        return false;
+    }
+    if (EditorSettings().includeSelectionsInUndo && !m_pendingSelect)
+        m_pendingSelect = std::make_unique<CSelectUndo>(GetSelStartLinePos(), GetSelEndLinePos());
     if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_PageUp && key != Qt::Key_PageDown)
         m_wantedColumn = -1;
     bool handled;
-    if (ctrl)
+    if (ctrl) {
+        m_completionCount = 0;
         handled = shift ? HandleCtrlShiftKey(key) : HandleCtrlKey(key);
-    else if (shift)
+    } else if (shift) {
+        m_completionCount = 0;
         handled = HandleShiftKey(key);
-    else
+    } else {
         handled = HandlePlainKey(key);
-    if (handled)
-        NotifyCaretMoved(true);
+    }
+    if (handled) {
+        m_completionCount = 0;
+        AfterEditKey(key, shift, ctrl);
+    }
     return handled;
+}
+
+void CSourceEdit::AfterEditKey(int key, bool shift, bool ctrl)
+{
+    if (ActiveMacroRecorder()) {
+        // Page Up to the Down arrow: the keys that move.
+        const bool moving = key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_End
+            || key == Qt::Key_Home || key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right
+            || key == Qt::Key_Down;
+        bool recorded;
+        if (shift)
+            recorded = moving;
+        else if (ctrl)
+            recorded = (moving && key != Qt::Key_PageUp && key != Qt::Key_PageDown) || key == Qt::Key_Backspace
+                || key == Qt::Key_Delete;
+        else
+            recorded = moving || key == Qt::Key_Insert || key == Qt::Key_Delete;
+        if (recorded) {
+            const int virtualKey = platform::VirtualKeyFromQtKey(key);
+            AppendMacroLine(u"\tKeyPress(0x%1,%2,%3); // %4\n"_s.arg(QString::number(virtualKey, 16),
+                shift ? u"true"_s : u"false"_s, ctrl ? u"true"_s : u"false"_s, platform::VirtualKeyName(virtualKey)));
+        }
+    }
+    NotifyCaretMoved(true);
+}
+
+void CSourceEdit::OpenContextMenuAtCaret()
+{
+    const QPoint from = RowCharToPoint(m_selStart);
+    const QPoint to = RowCharToPoint(m_selEnd);
+    QPoint point((from.x() + to.x()) / 2, (from.y() + to.y()) / 2 + m_lineHeight / 2);
+    if (!m_textRect.contains(point))
+        point = QPoint(m_textRect.left() + m_textRect.width() / 4, m_textRect.top() + m_textRect.height() / 6);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, point, viewport()->mapToGlobal(point));
+    QCoreApplication::sendEvent(viewport(), &menuEvent);
 }
 
 int CSourceEdit::WantedColumn()
@@ -78,6 +256,10 @@ bool CSourceEdit::HandlePlainKey(int key)
     switch (key) {
     case Qt::Key_Escape:
         return true;
+    case Qt::Key_Delete:
+        return HandleDeleteKey();
+    case Qt::Key_Insert:
+        return HandleInsertKey();
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
         const int column = WantedColumn();
@@ -216,6 +398,10 @@ bool CSourceEdit::HandleCtrlKey(int key)
             ClearSelection();
     };
     switch (key) {
+    case Qt::Key_Backspace:
+        return DeleteToWordBoundary(false);
+    case Qt::Key_Delete:
+        return DeleteToWordBoundary(true);
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_PageUp:
@@ -286,4 +472,130 @@ bool CSourceEdit::HandleCtrlShiftKey(int key)
     default:
         return false;
     }
+}
+
+// ---- keys that change the text ----
+
+bool CSourceEdit::HandleDeleteKey()
+{
+    if (RefuseKey())
+        return true;
+    if (HasSelection()) {
+        CommitSelectionUndo();
+        PushAndDo(std::make_unique<CReplaceSelectionUndo>(GetSelStartLinePos(), GetSelEndLinePos()));
+        return true;
+    }
+    History().ForgetTypingChain();
+    const CTextPos caret = GetSelStartLinePos();
+    const CTextLine* line = GetLine(caret.m_line);
+    if (!line)
+        return true;
+    if (caret.m_char >= line->Length()) {
+        const bool foldedParent = line->HasChildren() && !line->IsExpanded();
+        if (!foldedParent && m_selStart.m_row < LastRow() && GetLine(caret.m_line + 1))
+            PushAndDo(std::make_unique<CDeleteUndo>(CTextPos(caret.m_line, line->Length()), CTextPos(caret.m_line + 1, 0)));
+    } else {
+        const int length = CTextMetrics::CellLength(CLineText(line), caret.m_char);
+        PushAndDo(std::make_unique<CDeleteUndo>(caret, CTextPos(caret.m_line, caret.m_char + std::max(1, length))));
+    }
+    EnsurePosVisible(m_selStart);
+    return true;
+}
+
+bool CSourceEdit::HandleInsertKey()
+{
+    if (IsEditingDisabledForEdit()) {
+        const QString text = u"Cannot modify a file that is not enabled for editing.\n"
+                             u"This file may be open in another application, may be\n"
+                             u"a read-only file or may be disabled for editing.\n"
+                             u"To enable editing choose the 'Edit File' command in the\n"
+                             u"context menu."_s;
+        ShowKeyNotice(u"ModifyingReadOnlyFile"_s, text);
+    } else if (GetNamedPreference(u"Enable over write mode using the insert key"_s, true)) {
+        SetOverwriteMode(!IsOverwriteMode());
+    } else {
+        ShowKeyNotice(u"InsertKeyDisabled"_s, u"Insert key is disabled. Use the preferences dialog to enable it."_s);
+    }
+    return true;
+}
+
+bool CSourceEdit::DeleteToWordBoundary(bool forward)
+{
+    if (RefuseKey() || HasSelection())
+        return true;
+    History().ForgetTypingChain();
+    const CRowPos caret = m_selStart;
+    const CRowPos boundary = forward ? NextWordPos(caret, false) : PrevWordPos(caret);
+    if (forward ? !(caret < boundary) : !(boundary < caret))
+        return true;
+    const CRowPos from = forward ? caret : boundary;
+    const CRowPos to = forward ? boundary : caret;
+    PushAndDo(std::make_unique<CDeleteUndo>(
+        CTextPos(RowToLine(from.m_row), from.m_char), CTextPos(RowToLine(to.m_row), to.m_char)));
+    return true;
+}
+
+// ---- characters entered with Alt and the numeric keypad ----
+
+namespace {
+
+// The keypad digits as virtual keys: with Num Lock off, then on; the
+// hexadecimal alphabet adds the operators, Enter and Delete or Decimal.
+constexpr int DecimalAlphabet[] = { 0x2D, 0x23, 0x28, 0x22, 0x25, 0x0C, 0x27, 0x24, 0x26, 0x21, 0x60, 0x61, 0x62,
+    0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69 };
+constexpr int HexAlphabet[] = { 0x2D, 0x23, 0x28, 0x22, 0x25, 0x0C, 0x27, 0x24, 0x26, 0x21, 0x6F, 0x6A, 0x6D, 0x6B,
+    0x0D, 0x2E, 0x60, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6F, 0x6A, 0x6D, 0x6B, 0x0D, 0x6E };
+
+int IndexIn(std::span<const int> alphabet, int virtualKey)
+{
+    const auto found = std::find(alphabet.begin(), alphabet.end(), virtualKey);
+    return found == alphabet.end() ? -1 : int(found - alphabet.begin());
+}
+
+} // namespace
+
+bool CSourceEdit::HandleKeypadEntry(QKeyEvent* event)
+{
+    if (!(event->modifiers() & Qt::AltModifier) || event->key() == Qt::Key_Alt
+        || !GetNamedPreference(KeypadEntryPreference(), false))
+        return false;
+    const bool keypad = event->modifiers() & Qt::KeypadModifier;
+    const int virtualKey = platform::VirtualKeyFromQtKey(event->key(), keypad);
+    if (!keypad || IndexIn(HexAlphabet, virtualKey) < 0 || m_keypad.count >= 10)
+        return false;
+    if (!m_keypad.active) {
+        m_keypad = CKeypadEntry();
+        m_keypad.active = true;
+        if (virtualKey == 0x60 || virtualKey == 0x2D) {
+            m_keypad.base = 10;
+            return true;
+        }
+        if (virtualKey == 0x2E || virtualKey == 0x6E) {
+            m_keypad.base = 16;
+            return true;
+        }
+        m_keypad.base = 10;
+    }
+    const std::span<const int> alphabet = m_keypad.base == 16 ? std::span<const int>(HexAlphabet)
+                                                              : std::span<const int>(DecimalAlphabet);
+    const int index = IndexIn(alphabet, virtualKey);
+    if (index < 0) {
+        m_keypad.active = false;
+        return false;
+    }
+    m_keypad.digits[std::size_t(m_keypad.count++)] = index % m_keypad.base;
+    return true;
+}
+
+void CSourceEdit::FinishKeypadEntry()
+{
+    const CKeypadEntry entry = std::exchange(m_keypad, CKeypadEntry());
+    if (entry.count == 0)
+        return;
+    unsigned value = 0;
+    for (int i = 0; i < entry.count; ++i)
+        value = value * unsigned(entry.base) + unsigned(entry.digits[std::size_t(i)]);
+    // The character of the low eight bits, as Windows-1252 reads them.
+    const char byte = char(value & 0xFF);
+    OnChar(platform::TextCodec::DecodeWindows1252(QByteArrayView(&byte, 1)));
 }

@@ -11,6 +11,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopeGuard>
 
 // Painting: the margin (line numbers, fold boxes, marker pictures), then the
 // rows that the update region touches, each drawn straight from its line in
@@ -48,6 +49,10 @@ QRect CSourceEdit::RowRect(int row) const
 void CSourceEdit::paintEvent(QPaintEvent* event)
 {
     m_lastPaintRegion = event->region();
+    // Rescans while painting extend what this paint covers instead of asking for another.
+    m_painting = true;
+    m_paintBottom = event->rect().bottom();
+    const auto painted = qScopeGuard([this] { m_painting = false; });
     ValidateSelection();
     QPainter painter(viewport());
     painter.setFont(m_metrics->Font());

@@ -7,6 +7,8 @@
 #include "mainframe/MainFrame.h"
 #include "platform/CmdUI.h"
 
+#include <QAction>
+
 namespace {
 
 CEditorsView* ActiveEditorView()
@@ -47,6 +49,12 @@ bool CActiveViewCommands::OnUpdateCommand(platform::CmdUI& ui)
         return false;
     ui.Enable(state->enabled);
     ui.SetCheck(state->checked ? 1 : 0);
+    if (state->text && ui.IsMenuItem() && ui.Action()) {
+        // The accelerator part of the item's text stays: everything from its last tab on.
+        const QString current = ui.Action()->text();
+        const qsizetype tab = current.lastIndexOf(u'\t');
+        ui.SetText(*state->text + (tab >= 0 ? current.mid(tab) : QString()));
+    }
     return true;
 }
 

@@ -78,12 +78,11 @@ void CDocumentColoring::MarkLineScanned(int lineNumber)
     }
 }
 
-void CDocumentColoring::Rescan(CTextLine& line, int column)
+int CDocumentColoring::Rescan(CTextLine& line, int column)
 {
     MarkLineScanned(line.LineNumber());
     ++m_rescans;
-    if (m_lines.FirstTag())
-        RescanLine(line, column, *this);
+    return m_lines.FirstTag() ? RescanLine(line, column, *this) : -1;
 }
 
 void CDocumentColoring::ScanPendingUpTo(int lastLine)
@@ -99,11 +98,11 @@ void CDocumentColoring::ScanPendingUpTo(int lastLine)
     }
 }
 
-void CDocumentColoring::RecolorLine(CTextLine& line, int column)
+int CDocumentColoring::RecolorLineReach(CTextLine& line, int column)
 {
     ScanPendingUpTo(line.LineNumber() - 1);
     // A line that is itself pending was coloured from an old state: all of it is scanned.
-    Rescan(line, IsPending(line.LineNumber()) ? 0 : column);
+    return Rescan(line, IsPending(line.LineNumber()) ? 0 : column);
 }
 
 void CDocumentColoring::ScanAll()
@@ -116,6 +115,14 @@ void CDocumentColoring::RescanEverything()
     m_scannedTo = -1;
     ClearRange();
     ScanAll();
+}
+
+void CDocumentColoring::ForgetAllLines()
+{
+    DestroyAllTags();
+    m_lastInsert.Reset(m_lines.FirstTag());
+    m_scannedTo = -1;
+    ClearRange();
 }
 
 void CDocumentColoring::MarkLinesForRecolor(CTextLine& line, int lastLine)

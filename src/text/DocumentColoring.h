@@ -33,18 +33,27 @@ public:
     // ---- the pending range ----
     bool IsPending(int lineNumber) const noexcept;
     int ScannedTo() const noexcept { return m_scannedTo; }
+    // The range's bounds; 2147483646 and -1 when it is empty.
+    int ScanStart() const noexcept { return m_scanStart; }
+    int ScanEnd() const noexcept { return m_scanEnd; }
     // Adds the line to the pending range (a line never scanned is pending anyway).
     void WidenScanRange(int lineNumber);
     void MarkLineScanned(int lineNumber);
 
     // ---- rescans ----
     // Rescans the pending lines before the line, then the line from the column.
-    void RecolorLine(CTextLine& line, int column) override;
+    void RecolorLine(CTextLine& line, int column) override { RecolorLineReach(line, column); }
+    // As RecolorLine, answering the last line whose colours the change
+    // reaches (those after the line are now pending), -1 when it stays on the line.
+    int RecolorLineReach(CTextLine& line, int column);
     // Scans every pending line up to the line number (as painting does).
     void ScanPendingUpTo(int lastLine);
     void ScanAll();
     // Rescans the whole document from its first line.
     void RescanEverything();
+    // The lines are about to go all at once (a reload, the document's end):
+    // every tag goes and nothing counts as scanned; the root stays.
+    void ForgetAllLines();
 
     // ---- edits of the line store ----
     // A line was inserted at the number: the range follows the lines and the
@@ -79,7 +88,7 @@ private:
         m_scanStart = EmptyStart;
         m_scanEnd = -1;
     }
-    void Rescan(CTextLine& line, int column);
+    int Rescan(CTextLine& line, int column);
     void DestroyAllTags();
 
     CLineIndex& m_lines;

@@ -117,6 +117,12 @@ public:
     int AppendLine(CTextLine* line, CTextLine* previous = nullptr);
     void InsertLineAt(int lineNumber, CTextLine* line);
     void InsertLineAtRow(CTextLine* line, int row);
+    // Inserts the lines, in order, before the line that has the number now
+    // (at the end for the line count): each is linked after the one before it
+    // by its own fold step, the last one (with `lastDepth`) by the step that
+    // gives it that depth. Numbers and rows are made once for the whole run,
+    // so a run of many lines costs one walk of the document.
+    void InsertLinesAt(int lineNumber, const std::vector<CTextLine*>& lines, std::optional<int> lastDepth);
     // Deletes lines first..last; the records of the removed lines that had
     // children, or null. Lines that become visible are reported to the site.
     std::unique_ptr<CLinesPromotedList> PromoteRange(int first, int last, CLineEditSite* site);

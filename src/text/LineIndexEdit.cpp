@@ -198,6 +198,26 @@ void CLineIndex::InsertLineAt(int lineNumber, CTextLine* line)
     PlaceLinkedLine(line);
 }
 
+void CLineIndex::InsertLinesAt(int lineNumber, const std::vector<CTextLine*>& lines, std::optional<int> lastDepth)
+{
+    if (lines.empty())
+        return;
+    lineNumber = qBound(0, lineNumber, m_lastLine + 1);
+    CTextLine* previous = lineNumber > 0 ? GetLine(lineNumber - 1) : nullptr;
+    CTextLine* next = GetLine(lineNumber);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        CTextLine* line = lines[i];
+        if (lastDepth && i + 1 == lines.size() && previous)
+            line->SetFoldStep(*lastDepth - previous->GetDepth());
+        // Each new line goes right after the one before it in document order.
+        LinkIntoTree(previous, line, next, previous ? line->FoldStep() : 0);
+        previous = line;
+        next = line->NextInDocument();
+    }
+    m_lastLine += int(lines.size());
+    RebuildRows();
+}
+
 void CLineIndex::InsertLineAtRow(CTextLine* line, int row)
 {
     row = qBound(0, row, m_lastRow + 1);

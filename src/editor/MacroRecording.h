@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// The keystroke macro recorder as the editor sees it: the editor writes one
+// script line per command or key it runs, hands typed characters over, and
+// cuts the script back when a recorded edit is undone. The recorder itself
+// belongs to the tools (it registers here while it exists); without one
+// nothing is recorded. UI thread only.
+class CMacroRecorderSink {
+public:
+    virtual ~CMacroRecorderSink() = default;
+
+    virtual bool IsRecording() const = 0;
+    virtual void RecordTypedChar(QChar character) = 0;
+    // One line of script, with its tab and line feed.
+    virtual void AppendScript(const QString& line) = 0;
+    // Writes pending typed text into the script and answers its length.
+    virtual int FlushAndGetLength() = 0;
+    virtual void TruncateScript(int length) = 0;
+};
+
+void SetMacroRecorder(CMacroRecorderSink* recorder);
+// The recorder while one is recording; null otherwise.
+CMacroRecorderSink* ActiveMacroRecorder();
+void AppendMacroLine(const QString& line);
+
+// The text as a script string literal between double quotes: backslash,
+// quote and the control characters are escaped (\\, \", \t, \n, \r, \uXXXX),
+// so that recorded text from a document can never end the literal early.
+QString ScriptStringLiteral(QStringView text);

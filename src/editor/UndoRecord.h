@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+class CSourceEdit;
+
+// One undoable change of an editor's document: it performs the change the
+// first time (Do), undoes and redoes it, names itself for the Edit menu and
+// may build a record that repeats it at the caret. Records live on the undo
+// and redo stacks of a CUndoHistory, which owns them; the editor view passed
+// to each operation is the one the user works in. Positions are document
+// lines and offsets (CTextPos), never rows, so a record stays right while
+// folds change. The script objects derive their own records from this base
+// and push them through WM_IDE_PUSH_UNDO. UI thread only.
+class CUndoRecord {
+public:
+    CUndoRecord() = default;
+    CUndoRecord(const CUndoRecord&) = delete;
+    CUndoRecord& operator=(const CUndoRecord&) = delete;
+    virtual ~CUndoRecord() = default;
+
+    virtual bool CanRepeat(CSourceEdit& editor) = 0;
+    // A new record that repeats this one at the editor's caret or selection,
+    // not yet applied; null when there is none.
+    virtual std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit& editor) = 0;
+    virtual QString GetUndoText() const = 0;
+    virtual QString GetRedoText() const = 0;
+    virtual QString GetRepeatText() const;
+    // Performs the change the first time and keeps what undo needs; false
+    // when nothing was done (the text is then unchanged).
+    virtual bool Do(CSourceEdit& editor) = 0;
+    virtual void Undo(CSourceEdit& editor) = 0;
+    virtual void Redo(CSourceEdit& editor) = 0;
+    virtual bool IsTyping() const { return false; }
+    virtual bool IsCharDelete() const { return false; }
+    virtual bool IsGroup() const { return false; }
+    // False for records that change only what the view shows (selection,
+    // folds): they leave the text, and so the save point, as it was.
+    virtual bool ChangesText() const { return true; }
+
+    // The length of the keystroke macro being recorded when the record was
+    // pushed; -1 when none was being recorded.
+    int MacroLength() const noexcept { return m_macroLength; }
+    void SetMacroLength(int length) noexcept { m_macroLength = length; }
+    // The history's number of this record: it tells the state of the text
+    // the record leaves behind (the save point is such a number).
+    quint64 Serial() const noexcept { return m_serial; }
+    void SetSerial(quint64 serial) noexcept { m_serial = serial; }
+
+private:
+    quint64 m_serial = 0;
+    int m_macroLength = -1;
+};
+
+// Several records undone and redone as one step: the edits of one script
+// call ("Group"), a paste with its re-indent ("Paste Indent"), spelling
+// changes and the visual editors' edits. Owns its records. UI thread only.
+class CUndoGroup final : public CUndoRecord {
+public:
+    explicit CUndoGroup(const QString& name);
+
+    void SetName(const QString& name);
+    void Append(std::unique_ptr<CUndoRecord> record);
+    const std::vector<std::unique_ptr<CUndoRecord>>& Records() const noexcept { return m_records; }
+
+    bool CanRepeat(CSourceEdit&) override { return false; }
+    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit&) override { return nullptr; }
+    QString GetUndoText() const override { return m_undoText; }
+    QString GetRedoText() const override { return m_redoText; }
+    QString GetRepeatText() const override { return QString(); }
+    bool Do(CSourceEdit& editor) override;
+    void Undo(CSourceEdit& editor) override;
+    void Redo(CSourceEdit& editor) override;
+    bool IsGroup() const override { return true; }
+
+private:
+    std::vector<std::unique_ptr<CUndoRecord>> m_records; // in the order they were made
+    QString m_undoText;
+    QString m_redoText;
+};

@@ -1,0 +1,78 @@
+#include "editor/UndoText.h"
+
+#include "editor/SourceEdit.h"
+
+void CUndoText::Read(const CSourceEdit& editor, CTextPos from, CTextPos to)
+{
+    folds.reset();
+    if (from.m_line != to.m_line) {
+        shape = std::make_unique<CLineFoldStream>();
+        text = editor.GetLineRangeText(from, to, shape.get());
+    } else {
+        shape.reset();
+        text = editor.GetLineRangeText(from, to, nullptr);
+    }
+}
+
+void CUndoText::Take(CSourceEdit& editor, CTextPos from, CTextPos to, Repaint repaint)
+{
+    Read(editor, from, to);
+    folds = editor.DeleteRange(from, to, repaint);
+}
+
+namespace {
+
+// A rewound copy: inserting reads a stream to its end.
+std::unique_ptr<CLineFoldStream> Rewound(const CLineFoldStream* shape)
+{
+    if (!shape)
+        return nullptr;
+    auto copy = std::make_unique<CLineFoldStream>();
+    copy->CopyFrom(*shape);
+    return copy;
+}
+
+} // namespace
+
+CTextPos CUndoText::PutBack(CSourceEdit& editor, CTextPos at, Repaint repaint) const
+{
+    const std::unique_ptr<CLineFoldStream> stream = Rewound(shape.get());
+    return editor.InsertRemovedText(text, at, stream.get(), folds.get(), repaint);
+}
+
+CTextPos CUndoText::Insert(CSourceEdit& editor, CTextPos at, Repaint repaint) const
+{
+    const std::unique_ptr<CLineFoldStream> stream = Rewound(shape.get());
+    return editor.InsertText(text, at, stream.get(), folds.get(), repaint);
+}
+
+void CUndoText::CopyFrom(const CUndoText& other)
+{
+    text = other.text;
+    shape = Rewound(other.shape.get());
+    folds.reset();
+}
+
+CCaretHidden::CCaretHidden(CSourceEdit& editor)
+    : m_editor(editor)
+{
+    m_editor.HideEditCaret(true);
+}
+
+CCaretHidden::~CCaretHidden()
+{
+    m_editor.ShowEditCaretAgain(true);
+}
+
+CTextPos AdjustPosForRemoval(CTextPos start, CTextPos end, CTextPos pos)
+{
+    if (pos <= start)
+        return pos;
+    if (pos < end)
+        return start;
+    CTextPos adjusted = pos;
+    adjusted.m_line -= end.m_line - start.m_line;
+    if (pos.m_line == end.m_line)
+        adjusted.m_char -= end.m_char - start.m_char;
+    return adjusted;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "editor/UndoRecord.h"
+#include "text/TextPos.h"
+
+// Records that change what the view shows, not the text: selection moves
+// (while "Include selections in undo" is on) and folds made from the fold
+// margin. UI thread only; owned by the undo history.
+
+class CSelectUndo final : public CUndoRecord {
+public:
+    CSelectUndo(CTextPos oldStart, CTextPos oldEnd);
+
+    void SetFinalSelection(CTextPos start, CTextPos end);
+    bool ChangesSelection() const noexcept { return m_oldStart != m_newStart || m_oldEnd != m_newEnd; }
+
+    bool CanRepeat(CSourceEdit&) override { return false; }
+    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit&) override;
+    QString GetUndoText() const override;
+    QString GetRedoText() const override;
+    QString GetRepeatText() const override;
+    bool Do(CSourceEdit& editor) override;
+    void Undo(CSourceEdit& editor) override;
+    void Redo(CSourceEdit& editor) override;
+    bool ChangesText() const override { return false; }
+
+private:
+    CTextPos m_oldStart;
+    CTextPos m_oldEnd;
+    CTextPos m_newStart;
+    CTextPos m_newEnd;
+};
+
+// Folds (or, with `unfold`, unfolds) a line from the fold margin.
+class CFoldUndo : public CUndoRecord {
+public:
+    explicit CFoldUndo(int line);
+
+    bool CanRepeat(CSourceEdit&) override { return false; }
+    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit&) override { return nullptr; }
+    QString GetUndoText() const override;
+    QString GetRedoText() const override;
+    bool Do(CSourceEdit& editor) override;
+    void Undo(CSourceEdit& editor) override;
+    void Redo(CSourceEdit& editor) override;
+    bool ChangesText() const override { return false; }
+
+protected:
+    CFoldUndo(int line, bool unfold);
+
+private:
+    int m_line;
+    bool m_unfold;
+};
+
+class CUnfoldUndo final : public CFoldUndo {
+public:
+    explicit CUnfoldUndo(int line)
+        : CFoldUndo(line, true)
+    {
+    }
+};
+
+// Folds or unfolds the line's row in the view; false when the line has no
+// shown row with children in the other state.
+bool SetLineFolded(CSourceEdit& editor, int line, bool folded);

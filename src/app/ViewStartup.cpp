@@ -4,6 +4,7 @@
 #include "documents/ViewSettings.h"
 #include "editor/EditorSettings.h"
 #include "languages/ColorClassPalette.h"
+#include "languages/EditorColoring.h"
 #include "platform/Profile.h"
 
 namespace {
@@ -20,6 +21,8 @@ void ApplyViewSettings(const CIdeSettings& settings, const platform::Profile& pr
 {
     // The editors paint in the colour classes' colours and the editor font.
     SetEditorPalette(std::make_unique<CColorClassPalette>());
+    // Documents are coloured by their language's scanners.
+    RegisterEditorColoring();
     CEditorSettings& editor = EditorSettings();
     editor.showLineNumbers = settings.showLineNumbers != 0;
     editor.coloring = settings.styleOn != 0;

@@ -28,6 +28,30 @@ void CGenericEdit::SetScannerBuilder(ScannerBuilder builder)
     Builder() = std::move(builder);
 }
 
+CGenericEdit::CRules CGenericEdit::RulesOf(const CEditorMultiDocTemplate& editorTemplate)
+{
+    CRules rules;
+    rules.kindName = editorTemplate.kindName;
+    rules.lispIndent = editorTemplate.lispSmartIndent;
+    rules.doubleQuoteStrings = editorTemplate.colorDoubleQuotes;
+    rules.singleQuoteStrings = editorTemplate.colorSingleQuotes;
+    rules.escapeChar = editorTemplate.stringEscape;
+    rules.specialKeywordChars = editorTemplate.specialKeywordChars;
+    rules.xmlRules = editorTemplate.xmlRules;
+    rules.commentsNest = editorTemplate.multiLineCommentsNest;
+    rules.specialKeywordExpression = editorTemplate.specialKeywordExpression;
+    rules.specialKeywordAnchored = editorTemplate.specialKeywordAnchored;
+    rules.secondKeywordExpression = editorTemplate.secondKeywordExpression;
+    rules.secondExpressionAnchored = editorTemplate.secondExpressionAnchored;
+    rules.blockCommentOpen = editorTemplate.multiLineCommentStart;
+    rules.blockCommentClose = editorTemplate.multiLineCommentEnd;
+    rules.lineComment = editorTemplate.endOfLineComment;
+    rules.openDelimiters = editorTemplate.blockStart;
+    rules.closeDelimiters = editorTemplate.blockEnd;
+    rules.spellCheckAll = editorTemplate.spellCheckAll;
+    return rules;
+}
+
 CGenericEdit::CGenericEdit() = default;
 
 void CGenericEdit::OnInitialUpdate()
@@ -43,26 +67,8 @@ void CGenericEdit::ConfigureFromTemplate()
     CEditorMultiDocTemplate* editorTemplate = EditorTemplate();
     if (!editorTemplate)
         return;
-    CRules& rules = m_rules;
-    rules.kindName = editorTemplate->kindName;
-    rules.lispIndent = editorTemplate->lispSmartIndent;
-    rules.doubleQuoteStrings = editorTemplate->colorDoubleQuotes;
-    rules.singleQuoteStrings = editorTemplate->colorSingleQuotes;
-    rules.escapeChar = editorTemplate->stringEscape;
-    rules.specialKeywordChars = editorTemplate->specialKeywordChars;
-    rules.xmlRules = editorTemplate->xmlRules;
-    rules.commentsNest = editorTemplate->multiLineCommentsNest;
-    rules.specialKeywordExpression = editorTemplate->specialKeywordExpression;
-    rules.specialKeywordAnchored = editorTemplate->specialKeywordAnchored;
-    rules.secondKeywordExpression = editorTemplate->secondKeywordExpression;
-    rules.secondExpressionAnchored = editorTemplate->secondExpressionAnchored;
-    rules.blockCommentOpen = editorTemplate->multiLineCommentStart;
-    rules.blockCommentClose = editorTemplate->multiLineCommentEnd;
-    rules.lineComment = editorTemplate->endOfLineComment;
-    rules.openDelimiters = editorTemplate->blockStart;
-    rules.closeDelimiters = editorTemplate->blockEnd;
-    rules.spellCheckAll = editorTemplate->spellCheckAll;
-
+    m_rules = RulesOf(*editorTemplate);
+    const CRules& rules = m_rules;
     m_nestingIndent = rules.lispIndent;
     m_doubleQuoteStrings = rules.doubleQuoteStrings;
     m_singleQuoteStrings = rules.singleQuoteStrings;

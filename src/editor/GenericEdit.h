@@ -39,6 +39,8 @@ public:
     // layer registers it. Without it the kind's text shows uncoloured.
     using ScannerBuilder = std::function<void(CGenericEdit& view, const CRules& rules)>;
     static void SetScannerBuilder(ScannerBuilder builder);
+    // The rules a document template gives its kind.
+    static CRules RulesOf(const CEditorMultiDocTemplate& editorTemplate);
 
     CGenericEdit();
 

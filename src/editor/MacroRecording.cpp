@@ -55,7 +55,7 @@ QString ScriptStringLiteral(QStringView text)
             // Other control characters, and the line and paragraph
             // separators that end a JavaScript line, as escapes.
             if (c.unicode() < 0x20 || c.unicode() == 0x2028 || c.unicode() == 0x2029 || c.unicode() == 0x7F)
-                literal += u"\\u%1"_s.arg(c.unicode(), 4, 16, u'0');
+                literal += u"\\u%1"_s.arg(uint(c.unicode()), 4, 16, QChar(u'0'));
             else
                 literal += c;
         }

@@ -421,6 +421,15 @@ bool CSourceEdit::event(QEvent* event)
         case Qt::Key_PageDown:
             event->accept();
             return true;
+        case Qt::Key_Delete:
+        case Qt::Key_Insert:
+        case Qt::Key_Backspace:
+            // Editing keys without Ctrl are the text's (the Edit menu's Delete among them).
+            if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                event->accept();
+                return true;
+            }
+            break;
         default:
             break;
         }

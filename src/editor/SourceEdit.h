@@ -450,6 +450,7 @@ public:
     // A tab character, or blanks to the next indent or tab stop; the number inserted.
     int InsertTab(CTextPos at, Repaint repaint);
     int AutoIndentOption() const noexcept { return m_tabs.autoIndentOption; }
+    void SetAutoIndentOption(int option) noexcept { m_tabs.autoIndentOption = option; }
     int IndentWidth() const noexcept { return m_tabs.indentWidth; }
     bool IndentWithSpaces() const noexcept { return m_tabs.spacesForIndent != 0; }
     bool TabsAsSpaces() const noexcept { return m_tabs.spacesForTab != 0; }
@@ -532,10 +533,10 @@ public:
     bool RunKeyBinding(int virtualKey, bool shift, bool ctrl);
 
     // ---- rescanning (SourceEditRescan.cpp) ----
-    // The line's text changed from the offset by delta characters: its tags
-    // move, and it is rescanned now (what the change reaches below is marked
-    // and repainted) or left pending.
-    void LineTextDidChange(CTextLine& line, int offset, int delta, Recolor recolor);
+    // The line's text changed from the offset (the line store moved its
+    // tags): it is rescanned now (what the change reaches below is marked and
+    // repainted) or left pending.
+    void LineTextDidChange(CTextLine& line, int offset, Recolor recolor);
     void WidenScanRangeAndRepaint(int firstLine, int lastLine);
     void InvalidateRowsOfLines(int firstLine, int lastLine);
     void InvalidateFromPos(CTextPos pos, int lastRow);

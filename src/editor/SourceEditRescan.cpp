@@ -54,20 +54,21 @@ void CSourceEdit::RecolorLine(CTextLine& line, int offset)
     CSourceDoc* document = Document();
     if (!document)
         return;
-    RepaintRecolored(line, document->Coloring().RecolorLine(line, offset));
+    RepaintRecolored(line, document->Coloring().RecolorLineReach(line, offset));
 }
 
-void CSourceEdit::LineTextDidChange(CTextLine& line, int offset, int delta, Recolor recolor)
+void CSourceEdit::LineTextDidChange(CTextLine& line, int offset, Recolor recolor)
 {
     CSourceDoc* document = Document();
     if (!document)
         return;
+    // The line store already moved the line's tags with its text.
     CDocumentColoring& coloring = document->Coloring();
     if (recolor == Recolor::Later || line.LineNumber() > coloring.ScannedTo() + 1) {
-        coloring.LineTextChangedLater(line, offset, delta);
+        coloring.WidenScanRange(line.LineNumber());
         return;
     }
-    RepaintRecolored(line, coloring.LineTextChanged(line, offset, delta));
+    RepaintRecolored(line, coloring.RecolorLineReach(line, offset));
 }
 
 void CSourceEdit::RepaintRecolored(const CTextLine& line, int lastAffectedLine)

@@ -18,9 +18,10 @@
 using namespace Qt::StringLiterals;
 
 // The text primitives: every change of the text goes through them. Line
-// edits go to the store through a quiet edit site, so that this file tells
-// the colouring what moved (LineTextDidChange) and repaints what changed;
-// the store's own reports would rescan before the tags had moved.
+// edits go to the store through a quiet edit site (the store moves the
+// line's tags with its text and marks the lines a moved tag reached), so
+// that this file decides when the line is rescanned (LineTextDidChange) and
+// repaints what changed: a multi-line edit rescans once, at its end.
 //
 // Inserted text is written as it comes, except that with "tabs as spaces"
 // its tabs become blanks (expanded with the indent width). Text that was
@@ -84,6 +85,12 @@ public:
     void LineNeedsScan(int) override { }
     void LineLengthDidChange(int length) override { m_view.LineLengthDidChange(length); }
     void LineNeedsRepaint(CTextLine&) override { }
+    // Tags an edit moved or removed may have coloured later lines.
+    void MarkLinesForRecolor(CTextLine& line, int lastLine) override
+    {
+        if (CSourceDoc* document = m_view.Document())
+            document->Coloring().MarkLinesForRecolor(line, lastLine);
+    }
 
 private:
     CSourceEdit& m_view;
@@ -100,8 +107,8 @@ void CSourceEdit::EditLineInsert(CTextLine& line, int offset, QStringView text, 
 {
     if (text.isEmpty())
         return;
-    const int inserted = line.InsertText(text, offset, m_tabs.indentWidth, QuietSite(), Recolor::Later);
-    LineTextDidChange(line, offset, inserted, recolor);
+    line.InsertText(text, offset, m_tabs.indentWidth, QuietSite(), Recolor::Later);
+    LineTextDidChange(line, offset, recolor);
 }
 
 void CSourceEdit::EditLineDelete(CTextLine& line, int start, int end, Recolor recolor)
@@ -111,7 +118,7 @@ void CSourceEdit::EditLineDelete(CTextLine& line, int start, int end, Recolor re
     if (start >= end)
         return;
     line.DeleteRange(start, end, QuietSite(), Recolor::Later);
-    LineTextDidChange(line, start, start - end, recolor);
+    LineTextDidChange(line, start, recolor);
 }
 
 // ---- refusal and notices ----
@@ -202,7 +209,7 @@ CTextPos CSourceEdit::InsertText(
         MarkLinePending(number);
     if (repaint == Repaint::Yes) {
         if (CTextLine* last = GetLine(end.m_line))
-            LineTextDidChange(*last, 0, 0, Recolor::Now);
+            LineTextDidChange(*last, 0, Recolor::Now);
     }
     if (folds)
         RestoreFolds(*folds, repaint);
@@ -377,7 +384,7 @@ std::unique_ptr<CLinesPromotedList> CSourceEdit::DeleteRange(CTextPos from, CTex
         const bool keep = std::exchange(m_keepTabs, true);
         EditLineInsert(*GetLine(from.m_line), from.m_char, joined, Recolor::Later);
         m_keepTabs = keep;
-        LineTextDidChange(*GetLine(from.m_line), 0, 0, recolor);
+        LineTextDidChange(*GetLine(from.m_line), 0, recolor);
     } else {
         folds = DeleteLines(from.m_line, to.m_line - 1, Repaint::No);
         if (CTextLine* now = GetLine(from.m_line))
@@ -441,16 +448,11 @@ std::optional<QString> CSourceEdit::SetLineIndentLevel(int lineNumber, int level
     CTextLine* line = GetLine(lineNumber);
     if (!line || level < 0 || RefuseEdit())
         return std::nullopt;
-    const int oldLength = LeadingWhiteSpaceLength(*line);
     QString old;
     const bool changed = m_tabs.spacesForIndent ? line->SetIndentSpaces(level, QuietSite(), &old)
                                                 : line->SetIndentTabs(level, QuietSite(), &old);
     const int newLength = LeadingWhiteSpaceLength(*line);
-    if (CSourceDoc* document = Document()) {
-        document->Coloring().LineTextChangedLater(*line, 0, -oldLength);
-        document->Coloring().LineTextChangedLater(*line, 0, newLength);
-    }
-    LineTextDidChange(*line, 0, 0, Recolor::Now);
+    LineTextDidChange(*line, 0, Recolor::Now);
     if (!changed && old.size() == newLength)
         return std::nullopt;
     InvalidateLine(line, false);
@@ -463,13 +465,8 @@ void CSourceEdit::SetLineIndentText(int lineNumber, QStringView indent)
     CTextLine* line = GetLine(lineNumber);
     if (!line || RefuseEdit())
         return;
-    const int oldLength = LeadingWhiteSpaceLength(*line);
     line->SetIndentText(indent, QuietSite());
-    if (CSourceDoc* document = Document()) {
-        document->Coloring().LineTextChangedLater(*line, 0, -oldLength);
-        document->Coloring().LineTextChangedLater(*line, 0, int(indent.size()));
-    }
-    LineTextDidChange(*line, 0, 0, Recolor::Now);
+    LineTextDidChange(*line, 0, Recolor::Now);
     InvalidateLine(line, false);
     NotifyEdit(true, LineToRow(lineNumber));
 }

@@ -11,7 +11,6 @@
 #include "editor/UndoHistory.h"
 #include "platform/MessageBox.h"
 #include "scripting/host/EventScripts.h"
-#include "text/LineTags.h"
 #include "text/SyntaxTag.h"
 #include "text/TabConversion.h"
 #include "text/TextLine.h"
@@ -275,7 +274,7 @@ void CSourceEdit::InsertTypedChar(CRowPos pos, QStringView character)
     pos.m_char = std::clamp(pos.m_char, 0, line->Length());
     m_caret.Hide();
     const int inserted = line->InsertText(character, pos.m_char, m_tabs.tabWidth, QuietSite(), Recolor::Later);
-    LineTextDidChange(*line, pos.m_char, inserted, Recolor::Now);
+    LineTextDidChange(*line, pos.m_char, Recolor::Now);
     InvalidateRows(pos.m_row, pos.m_row);
     SetCaret(pos.m_row, pos.m_char + inserted, true);
     m_caret.Show();
@@ -361,7 +360,7 @@ int CSourceEdit::GetSmartIndentLevel(int lineNumber)
     CSourceDoc* document = Document();
     if (!line || !document)
         return -1;
-    if (CSyntaxTag* tag = StateAtLineStart(*line, document->Coloring())) {
+    if (CSyntaxTag* tag = line->GetStateAtStart(document->Coloring())) {
         const CTextPos pos(lineNumber, 0);
         const int level = tag->GetIndent(&document->Coloring(), &pos, line, false, QChar());
         if (level >= 0)
@@ -382,7 +381,7 @@ void CSourceEdit::SmartIndent(int lineNumber, int, QChar typed, bool afterTypedC
     if (!line || !document)
         return;
     if (afterTypedChar) {
-        CSyntaxTag* tag = GetScanState(*line, 0, document->Coloring());
+        CSyntaxTag* tag = line->GetScanState(0, document->Coloring());
         const QString text = line->Text();
         if (!tag || !tag->ShouldReindent(text, LeadingWhiteSpaceLength(text), typed))
             return;

@@ -73,5 +73,6 @@ void BuildGenericScanner(CGenericEdit& view, const CGenericEdit::CRules& rules)
     if (!document || document->LineIndex().FirstTag())
         return;
     const CGenericLanguageConfig config = MakeGenericLanguageConfig(rules, KindKeywords(rules.kindName), {}, nullptr);
+    document->Coloring().SetForcesFullRescan(ForcesFullRescan(config));
     document->LineIndex().SetFirstTag(std::make_unique<CGenericLanguageTag>(config));
 }

@@ -13,6 +13,7 @@
 #include "documents/Document.h"
 #include "documents/DocumentArea.h"
 #include "documents/EditorsView.h"
+#include "editor/SourceEdit.h"
 #include "mainframe/FullScreen.h"
 #include "mainframe/HotKeyFile.h"
 #include "mainframe/MDITabClient.h"
@@ -181,6 +182,12 @@ void CMainFrame::CreateStatusBar()
     for (int i = 3; i <= 7; ++i)
         m_panes[i]->setEnabled(false);
     SetMacroRecordPane(false);
+    // The overwrite pane shows the editors' overwrite mode.
+    m_panes[6]->setEnabled(CSourceEdit::IsOverwriteMode());
+    CSourceEdit::SetOverwriteListener([frame = QPointer<CMainFrame>(this)](bool on) {
+        if (frame)
+            frame->SetStatusPaneEnabled(6, on);
+    });
 }
 
 void CMainFrame::CreatePanels()

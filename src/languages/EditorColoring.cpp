@@ -1,0 +1,46 @@
+#include "languages/EditorColoring.h"
+
+#include "documents/EditorMultiDocTemplate.h"
+#include "documents/SourceDoc.h"
+#include "editor/ColorClassInfo.h"
+#include "editor/GenericEdit.h"
+#include "languages/ColorClassTable.h"
+#include "languages/EditorLanguages.h"
+#include "languages/TemplateLanguage.h"
+
+std::unique_ptr<CSyntaxTag> MakeDocumentRootTag(CSourceEdit& view)
+{
+    CEditorMultiDocTemplate* editorTemplate = view.EditorTemplate();
+    // The kind's editor class: a language editor that is not built yet
+    // stands in as the source editor, but the kind keeps its language.
+    const QString editorClass
+        = editorTemplate && !editorTemplate->ViewClass().isEmpty() ? editorTemplate->ViewClass() : view.GetRuntimeClass().Name();
+    const CEditorLanguage* language = FindEditorLanguage(editorClass);
+    if (language && !language->colours)
+        return nullptr;
+    if (language && language->createRootTag)
+        return language->createRootTag();
+    if (!editorTemplate)
+        return nullptr;
+    const CGenericEdit::CRules rules = CGenericEdit::RulesOf(*editorTemplate);
+    const CGenericLanguageConfig config = MakeGenericLanguageConfig(rules, KindKeywords(rules.kindName), {}, nullptr);
+    if (CSourceDoc* document = view.Document())
+        document->Coloring().SetForcesFullRescan(ForcesFullRescan(config));
+    return std::make_unique<CGenericLanguageTag>(config);
+}
+
+void RegisterEditorColoring()
+{
+    CSourceEdit::SetRootTagFactory(&MakeDocumentRootTag);
+    CColorClassInfo info;
+    info.name = [](ColorClassId id) {
+        const CColorClass* colorClass = ColorClassTable().ById(id);
+        return colorClass ? colorClass->m_name : QString();
+    };
+    // The kinds 1 to 32 of the keyword files.
+    info.isKeywordClass = [](ColorClassId id) {
+        const CColorClass* colorClass = ColorClassTable().ById(id);
+        return colorClass && (colorClass->m_kind & 0x3F) != 0;
+    };
+    SetColorClassInfo(std::move(info));
+}

@@ -5,6 +5,7 @@
 // the rescan after one keystroke in a file of 10^5 lines, against the time
 // colouring one line takes.
 
+#include "ColouringBenchText.h"
 #include "languages/ColorClassTable.h"
 #include "languages/GenericLanguageTag.h"
 #include "languages/KeywordMap.h"
@@ -24,43 +25,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class CQuietSite : public CLineEditSite {
-public:
-    CTabSettings TabSettings() const override { return {}; }
-    void RecolorLine(CTextLine&, int) override { }
-    void LineNeedsScan(int) override { }
-    void LineLengthDidChange(int) override { }
-    void LineNeedsRepaint(CTextLine&) override { }
-};
+using colouringbench::CQuietSite;
 
 const char* const Keywords[] = { "if", "else", "for", "while", "return", "int", "void", "const", "static", "class",
     "struct", "switch", "case", "break", "new", "delete", "this", "true", "false", "nullptr" };
 
-// A function of the kind real sources hold: keywords, strings, line and
-// block comments, blank and plain lines; 20 lines, repeated.
-const char* const Source[] = {
-    "/* Returns the number of items that match the filter.",
-    "   The filter may be empty. */",
-    "static int CountMatching(const Item* items, int count, const char* filter)",
-    "{",
-    "    int matches = 0; // running total",
-    "    for (int i = 0; i < count; ++i) {",
-    "        const Item& item = items[i];",
-    "        if (item.name == nullptr)",
-    "            continue;",
-    "        if (filter == nullptr || strstr(item.name, filter) != nullptr)",
-    "            ++matches;",
-    "        else if (item.flags & ItemHidden)",
-    "            Log(\"hidden item \\\"%s\\\" skipped\", item.name);",
-    "    }",
-    "",
-    "    switch (matches) {",
-    "    case 0: return -1; // nothing found",
-    "    default: break;",
-    "    }",
-    "    return matches;",
-};
-constexpr int SourceLines = int(std::size(Source));
+using colouringbench::Source;
+using colouringbench::SourceLines;
 
 // Keywords and plain words only: no line holds a tag.
 const char* const Plain[] = {

@@ -3,6 +3,8 @@
 // language scanner colouring a C-like file of the same number of lines, and
 // `grep -c -E` finding the tags and keywords in the page, all in the same run.
 
+#include "BenchTools.h"
+#include "ColouringBenchText.h"
 #include "languages/ColorClassTable.h"
 #include "languages/GenericLanguageTag.h"
 #include "languages/KeywordMap.h"
@@ -27,14 +29,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class CQuietSite : public CLineEditSite {
-public:
-    CTabSettings TabSettings() const override { return {}; }
-    void RecolorLine(CTextLine&, int) override { }
-    void LineNeedsScan(int) override { }
-    void LineLengthDidChange(int) override { }
-    void LineNeedsRepaint(CTextLine&) override { }
-};
+using benchtools::SecondsOf;
+using colouringbench::CQuietSite;
+using colouringbench::Source;
+using colouringbench::SourceLines;
 
 // A section of a page of the kind sites hold: markup with attributes,
 // a script block, a style block, a comment and ASP blocks; repeated.
@@ -63,19 +61,6 @@ const char* const Page[] = {
 };
 constexpr int PageLines = int(std::size(Page));
 
-const char* const Source[] = {
-    "/* Returns the number of items that match the filter.",
-    "   The filter may be empty. */",
-    "static int CountMatching(const Item* items, int count, const char* filter)",
-    "{",
-    "    int matches = 0; // running total",
-    "    for (int i = 0; i < count; ++i) {",
-    "        if (filter == nullptr || strstr(items[i].name, filter) != nullptr)",
-    "            ++matches;",
-    "    }",
-    "    return matches;",
-};
-constexpr int SourceLines = int(std::size(Source));
 
 int LinesForBytes(qint64 bytes)
 {
@@ -95,14 +80,6 @@ void Fill(CLineIndex& index, int lines, const char* const* text, int count)
         index.AppendLine(line, previous);
         previous = line;
     }
-}
-
-double SecondsOf(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e9;
 }
 
 QString PageFile(int lines)

@@ -278,8 +278,8 @@ CDocument* CLanternDocManager::OpenDocumentFileEx(
     const qsizetype dot = FindFileExtension(normal);
     const QString extension = dot >= 0 ? normal.mid(dot) : QString();
     int confidence = 0;
-    CDocument* open = nullptr;
-    CMultiDocTemplate* best = ChooseTemplate(normal, extension, route, confidence, open);
+    CDocument* open = route == OpenRoute::WebView ? nullptr : FindEditorDocumentOfFile(normal);
+    CMultiDocTemplate* best = open ? nullptr : ChooseTemplate(normal, extension, route, confidence, open);
     if (open) {
         if (makeVisible)
             BringForward(open, activate, route != OpenRoute::Ordinary);
@@ -312,6 +312,29 @@ CDocument* CLanternDocManager::OpenDocumentFileEx(
     if (auto* editorTemplate = dynamic_cast<CEditorMultiDocTemplate*>(best))
         return editorTemplate->OpenDocumentFileEx(normal, makeVisible, activate);
     return best->OpenDocumentFile(normal, true);
+}
+
+CDocument* CLanternDocManager::FindEditorDocumentOfFile(const QString& path) const
+{
+    // One file is one document, whichever kind holds it: a template only
+    // looks at its own documents, and a file opened as another type, or
+    // under a name of another kind (a hard link), would otherwise be opened
+    // a second time, each copy saving over the other.
+    if (path.isEmpty() || path.startsWith(u'.'))
+        return nullptr;
+    const bool byIdentity = DocumentSettings().checkHandleInfo && platform::PathHelpers::Identity(path);
+    for (const auto& docTemplate : m_templates) {
+        if (IsWebTemplate(docTemplate.get()) || Is<CWorkspaceTemplate>(docTemplate.get()))
+            continue;
+        for (CDocument* document : docTemplate->DocumentList()) {
+            if (!dynamic_cast<CEditorsDoc*>(document) || document->GetPathName().isEmpty())
+                continue;
+            if (byIdentity ? CEditorMultiDocTemplate::IsSameFile(document->GetPathName(), path)
+                           : document->GetPathName() == path)
+                return document;
+        }
+    }
+    return nullptr;
 }
 
 CDocument* CLanternDocManager::OpenDocumentOfType(

@@ -144,6 +144,8 @@ private:
         int& confidence, CDocument*& open) const;
     void BringForward(CDocument* document, bool activate, bool always);
     bool IsWebTemplate(const CMultiDocTemplate* docTemplate) const;
+    // The editor document that already holds the file, in any kind.
+    CDocument* FindEditorDocumentOfFile(const QString& path) const;
     bool IsListedInLoops(const CMultiDocTemplate* docTemplate) const;
     // The editor documents the program-wide loops visit (not the output's), in template order.
     std::vector<CEditorsDoc*> LoopDocuments() const;

@@ -72,6 +72,23 @@ TEST_F(DocManagerTest, TwoNamesOfOneFileAreOneDocument)
     EXPECT_NE(other, first);
 }
 
+TEST_F(DocManagerTest, AFileOpenInOneKindIsNotOpenedAgainInAnother)
+{
+    // A hard link whose name belongs to another kind is still the same file.
+    const QString path = Write(u"notes.txt"_s, "x\n");
+    const QString page = PathOf(u"notes.html"_s);
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(page).constData()), 0);
+    CDocument* first = m_manager->OpenDocumentFileEx(path, true, true);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(m_manager->OpenDocumentFileEx(page, true, true), first);
+    // A file opened as another type is found when it is opened by its name.
+    const QString script = Write(u"tool.js"_s, "go();\n");
+    CDocument* asText = m_manager->OpenFileAs(script, u".txt"_s, false);
+    ASSERT_NE(asText, nullptr);
+    EXPECT_EQ(m_manager->OpenDocumentFileEx(script, true, true), asText);
+    EXPECT_EQ(CEditorsDoc::LiveDocuments().size(), 2u);
+}
+
 TEST_F(DocManagerTest, BadPathsGiveAClearMessageAndNoDocument)
 {
     const QString longName = QString(200, u'n') + u".txt"_s;

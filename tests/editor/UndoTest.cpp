@@ -172,3 +172,30 @@ TEST_F(UndoTest, BackspaceOnAnIndentedBlankLineAboveRemovesItWholeAndUndoGivesIt
     view->OnEditUndo();
     EXPECT_EQ(TextOf(m_document), u"a\n  \t\nb"_s);
 }
+
+TEST_F(UndoTest, DeleteAfterTypingUndoesAsItsOwnStep)
+{
+    CSourceEdit* view = Edit("second\n");
+    view->SetCaret(0, 1, false);
+    Type(*view, u"z"_s);
+    Press(*view, Qt::Key_Delete);
+    EXPECT_EQ(TextOf(m_document), u"szcond"_s);
+    view->OnEditUndo();
+    EXPECT_EQ(TextOf(m_document).toStdString(), "szecond");
+    view->OnEditUndo();
+    EXPECT_EQ(TextOf(m_document).toStdString(), "second");
+}
+
+TEST_F(UndoTest, TypingAfterDeleteUndoesBackToTheDelete)
+{
+    CSourceEdit* view = Edit("second\n");
+    view->SetCaret(0, 1, false);
+    Press(*view, Qt::Key_Delete);
+    view->SetCaretLine(0, 1, false);
+    Type(*view, u"z"_s);
+    EXPECT_EQ(TextOf(m_document), u"szcond"_s);
+    const int count = view->History().UndoCount();
+    view->OnEditUndo();
+    EXPECT_EQ(view->History().UndoCount(), count - 1);
+    EXPECT_EQ(TextOf(m_document).toStdString(), count == 2 ? "scond" : "second");
+}

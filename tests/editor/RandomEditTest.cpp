@@ -1,0 +1,256 @@
+#include "EditorTestSupport.h"
+
+#include "documents/SourceDoc.h"
+#include "editor/UndoHistory.h"
+#include "text/LineIndex.h"
+#include "text/TextLine.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTest>
+
+#include <random>
+
+using namespace Qt::StringLiterals;
+
+// A fixed-seed run of edits on the real widget, checked after every step
+// against a plain list of lines: typing, Enter, Backspace, Delete, cut and
+// paste through the clipboard, undo and redo, and Repeat. The text an undo
+// or redo gives back is the text the model had when the undo stack last
+// had that many steps; undoing everything gives the file as it was loaded.
+
+namespace {
+
+struct CModel {
+    QStringList lines;
+    int line = 0;
+    int column = 0;
+
+    QString Text() const { return lines.join(u'\n'); }
+    void Insert(const QString& text)
+    {
+        const QString tail = lines[line].mid(column);
+        lines[line].truncate(column);
+        const QStringList pieces = text.split(u'\n');
+        lines[line] += pieces.front();
+        for (qsizetype i = 1; i < pieces.size(); ++i)
+            lines.insert(line + i, pieces[i]);
+        line += int(pieces.size()) - 1;
+        column = int(lines[line].size());
+        lines[line] += tail;
+    }
+    void Remove(int fromLine, int fromColumn, int toLine, int toColumn)
+    {
+        lines[fromLine] = lines[fromLine].left(fromColumn) + lines[toLine].mid(toColumn);
+        lines.erase(lines.begin() + fromLine + 1, lines.begin() + toLine + 1);
+        line = fromLine;
+        column = fromColumn;
+    }
+    QString Range(int fromLine, int fromColumn, int toLine, int toColumn) const
+    {
+        if (fromLine == toLine)
+            return lines[fromLine].mid(fromColumn, toColumn - fromColumn);
+        QStringList parts { lines[fromLine].mid(fromColumn) };
+        for (int i = fromLine + 1; i < toLine; ++i)
+            parts << lines[i];
+        parts << lines[toLine].left(toColumn);
+        return parts.join(u'\n');
+    }
+};
+
+QString DocumentText(CSourceDoc* document)
+{
+    QStringList lines;
+    for (int i = 0; i <= document->LineIndex().LastLine(); ++i)
+        lines << document->GetLine(i)->Text();
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+class RandomEditTest : public EditorTest, public ::testing::WithParamInterface<unsigned> { };
+
+TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
+{
+    const QByteArray original = "first line\nsecond\n\nfourth line here\nlast";
+    CSourceDoc* document = OpenText(original);
+    ASSERT_NE(document, nullptr);
+    CSourceEdit* view = MakeView(document);
+    view->SetTabWidths(4, 4);
+    view->SetAutoIndentOption(0);
+
+    CModel model;
+    model.lines = QString::fromLatin1(original).split(u'\n');
+    const QString loaded = model.Text();
+    ASSERT_EQ(DocumentText(document), loaded);
+    // The text after each number of undo steps, as the edits left it.
+    // Unknown (null) between the records of one step: a typed run of a
+    // word and a blank is two records.
+    std::vector<QString> states { loaded };
+    QGuiApplication::clipboard()->clear();
+    QString clipboard;
+
+    std::mt19937 random(GetParam());
+    const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const auto moveCaret = [&] {
+        model.line = pick(0, int(model.lines.size()) - 1);
+        model.column = pick(0, int(model.lines[model.line].size()));
+        view->SetCaretLine(model.line, model.column, false);
+    };
+    std::size_t countBefore = 0;
+    // Typing may first grow the step on top, then push new ones.
+    const auto edited = [&](bool typed = false) {
+        const std::size_t count = std::size_t(view->History().UndoCount());
+        if (typed && count > countBefore && countBefore > 0)
+            states[countBefore] = QString();
+        // A step that pushed nothing leaves the redo stack (and its texts) alone.
+        if (!view->History().CanRedo())
+            states.resize(count + 1);
+        for (std::size_t i = countBefore + 1; i < count; ++i)
+            states[i] = QString();
+        states[count] = DocumentText(document);
+        countBefore = count;
+    };
+    const auto expectState = [&] {
+        const QString& state = states[std::size_t(view->History().UndoCount())];
+        if (!state.isNull()) {
+            EXPECT_EQ(DocumentText(document).toStdString(), state.toStdString());
+        }
+    };
+    // After an undo, a redo or a repeat the model takes the widget's text and caret.
+    const auto follow = [&] {
+        model.lines = DocumentText(document).split(u'\n');
+        const CTextPos caret = view->GetSelStartLinePos();
+        model.line = caret.m_line;
+        model.column = caret.m_char;
+        // What an undo puts back comes selected; the run goes on from its start.
+        view->SetCaretLine(caret.m_line, caret.m_char, false);
+    };
+
+    for (int step = 0; step < 300; ++step) {
+        const int action = pick(0, 9);
+        SCOPED_TRACE(testing::Message() << "step " << step << " action " << action);
+        countBefore = std::size_t(view->History().UndoCount());
+        switch (action) {
+        case 0:
+        case 1: {
+            if (pick(0, 2) == 0)
+                moveCaret();
+            QString word;
+            for (int n = pick(1, 4); n > 0; --n)
+                word += QChar(u"abcxyz. "[pick(0, 7)]);
+            QTest::keyClicks(view, word);
+            model.Insert(word);
+            edited(true);
+            break;
+        }
+        case 2:
+            moveCaret();
+            QTest::keyClick(view, Qt::Key_Return);
+            model.Insert(u"\n"_s);
+            // The caret lands on the text that moved down, past its blanks.
+            while (model.column < model.lines[model.line].size() && model.lines[model.line][model.column] == u' ')
+                ++model.column;
+            edited();
+            break;
+        case 3: {
+            moveCaret();
+            // A line holding only blanks above the caret goes whole (a case
+            // of its own in the undo tests).
+            if (model.column == 0 && model.line > 0 && !model.lines[model.line - 1].isEmpty()
+                && model.lines[model.line - 1].trimmed().isEmpty())
+                break;
+            QTest::keyClick(view, Qt::Key_Backspace);
+            if (model.column > 0) {
+                model.Remove(model.line, model.column - 1, model.line, model.column);
+            } else if (model.line > 0) {
+                const int above = model.line - 1;
+                model.Remove(above, int(model.lines[above].size()), model.line, 0);
+            }
+            edited();
+            break;
+        }
+        case 4:
+            moveCaret();
+            QTest::keyClick(view, Qt::Key_Delete);
+            if (model.column < model.lines[model.line].size())
+                model.Remove(model.line, model.column, model.line, model.column + 1);
+            else if (model.line + 1 < model.lines.size())
+                model.Remove(model.line, model.column, model.line + 1, 0);
+            edited();
+            break;
+        case 5: {
+            // Cut a range, then paste it back somewhere else.
+            int fromLine = pick(0, int(model.lines.size()) - 1);
+            int toLine = std::min(int(model.lines.size()) - 1, fromLine + pick(0, 2));
+            int fromColumn = pick(0, int(model.lines[fromLine].size()));
+            int toColumn = pick(0, int(model.lines[toLine].size()));
+            if (fromLine == toLine && toColumn < fromColumn)
+                std::swap(fromColumn, toColumn);
+            view->SelectRange(CTextPos(fromLine, fromColumn), CTextPos(toLine, toColumn));
+            const QString cut = model.Range(fromLine, fromColumn, toLine, toColumn);
+            view->OnEditCut();
+            if (!cut.isEmpty()) {
+                model.Remove(fromLine, fromColumn, toLine, toColumn);
+                clipboard = cut;
+            }
+            edited();
+            EXPECT_EQ(DocumentText(document), model.Text());
+            moveCaret();
+            view->OnEditPaste();
+            if (!clipboard.isEmpty())
+                model.Insert(clipboard);
+            edited();
+            break;
+        }
+        case 6:
+        case 7: {
+            const int count = view->History().UndoCount();
+            view->OnEditUndo();
+            ASSERT_LE(view->History().UndoCount(), count);
+            follow();
+            expectState();
+            break;
+        }
+        case 8: {
+            const int count = view->History().UndoCount();
+            view->OnEditRedo();
+            ASSERT_GE(view->History().UndoCount(), count);
+            ASSERT_LT(std::size_t(view->History().UndoCount()), states.size());
+            expectState();
+            follow();
+            break;
+        }
+        case 9:
+            // Repeat types the last run again at the caret; what it types
+            // is its own business, the store and the undo are checked.
+            moveCaret();
+            view->OnEditRepeat();
+            follow();
+            edited();
+            break;
+        }
+        if (action <= 5) {
+            ASSERT_EQ(DocumentText(document).toStdString(), model.Text().toStdString());
+        }
+        if (action <= 4) {
+            const CTextPos caret = view->GetSelStartLinePos();
+            EXPECT_EQ(caret.m_line, model.line);
+            EXPECT_EQ(caret.m_char, model.column) << DocumentText(document).toStdString();
+        }
+        const std::optional<QString> fault = document->LineIndex().Check();
+        ASSERT_FALSE(fault) << fault->toStdString();
+    }
+
+    while (view->History().CanUndo())
+        view->OnEditUndo();
+    EXPECT_EQ(DocumentText(document), loaded);
+    EXPECT_FALSE(document->IsModified()) << "undoing everything is the loaded text";
+    ASSERT_TRUE(document->OnSaveDocument(document->GetPathName()));
+    QFile saved(document->GetPathName());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomEditTest, ::testing::Values(1u, 7u, 42u, 2024u, 99u, 31337u, 5u, 123456u));

@@ -290,6 +290,20 @@ public:
     void OnFindReplaceMessage(CEditorsFindReplaceDialog& dialog) override;
     void OnFindNext();
     void OnFindPrevious();
+    // ---- replace (SourceEditReplace.cpp) ----
+    bool CanReplace() const;
+    void OnReplaceNext();
+    void OnReplaceAll();
+    // Replaces the selection (a match) and selects the next match; false when
+    // nothing was replaced.
+    bool ReplaceMatch(const QString& text, const QString& replacement, bool searchForward, bool matchCase,
+                      bool wholeWord, CSearchMatcher* compiled);
+    // Every match in the scope the selection gives, as one undo step; the count.
+    int ReplaceAll(const QString& text, const QString& replacement, bool matchCase, bool wholeWord,
+                   CSearchMatcher* compiled);
+    // The text a match at `start` is replaced with: the replacement itself,
+    // or formatted from the expression's match.
+    std::optional<QString> ReplacementFor(const QString& replacement, CSearchMatcher* compiled, CTextPos start) const;
     void NotifyNotFound(const QString& item);
     void AutoUpdateFindWhat(const QString& word);
     bool IsFindFromSelection() const noexcept { return m_findFromSelection; }
@@ -642,7 +656,6 @@ private:
     void FindNextOrPrevious(bool forward);
     void SelectFoundRange(const CSearchRange& range);
     void ActivateThenRun(int command);
-    void OnReplaceNext();
     void ReplaceAllFromDialog(CEditorsFindReplaceDialog& dialog);
     // ---- keys ----
     int WantedColumn();

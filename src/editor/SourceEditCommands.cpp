@@ -28,14 +28,24 @@ bool CSourceEdit::OnEditorCommand(int id)
     case FindCommand:
         OpenFindDialog(true);
         return true;
+    case ReplaceCommand:
+        OpenFindDialog(false);
+        return true;
     case FindNextCommand:
         OnFindNext();
+        return true;
+    case ReplaceNextCommand:
+        OnReplaceNext();
+        return true;
+    case ReplaceAllCommand:
+        OnReplaceAll();
         return true;
     case FindPreviousCommand:
         OnFindPrevious();
         return true;
     case ActivateFindNextCommand:
     case ActivateFindPreviousCommand:
+    case ActivateReplaceNextCommand:
         ActivateThenRun(id);
         return true;
     case GoToDelimiterCommand:
@@ -68,6 +78,12 @@ std::optional<CCommandState> CSourceEdit::UpdateEditorCommand(int id)
     switch (id) {
     case FindCommand:
         return Enabled(true);
+    case ReplaceCommand:
+        return Enabled(!IsEditingDisabledForUpdate());
+    case ReplaceNextCommand:
+    case ReplaceAllCommand:
+    case ActivateReplaceNextCommand:
+        return Enabled(CanReplace());
     case FindNextCommand:
     case FindPreviousCommand:
     case ActivateFindNextCommand:

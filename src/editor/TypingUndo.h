@@ -42,6 +42,9 @@ class CReplaceUndo final : public CUndoRecord {
 public:
     CReplaceUndo(int caretMode, CTextPos start, CTextPos end, QString newText);
 
+    // Where the new text ends once the record has been done.
+    CTextPos InsertedEnd() const noexcept { return m_insertedEnd; }
+
     bool CanRepeat(CSourceEdit&) override { return true; }
     std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit& editor) override;
     QString GetUndoText() const override;

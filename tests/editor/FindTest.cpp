@@ -12,6 +12,8 @@
 #include "text/TextLine.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -306,4 +308,117 @@ TEST_F(FindTest, TheFindDialogFindsAsTheUserAsksAndCloses)
     ASSERT_NE(dialog, nullptr);
     QTest::keyClick(dialog, Qt::Key_Escape);
     EXPECT_EQ(m_settings.Dialog(), nullptr);
+}
+
+namespace {
+
+QString DocumentText(CSourceEdit& view)
+{
+    QStringList lines;
+    for (int i = 0; i <= view.LastLine(); ++i)
+        lines << view.GetLine(i)->Text();
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+TEST_F(FindTest, ReplaceAllIsPerlsSubstitutionAndOneUndoStep)
+{
+    struct Case {
+        QString pattern;
+        bool regex;
+        QString replaceWith;
+        QString perl; // the same substitution for perl -pe
+    };
+    const Case cases[] = {
+        {u"(\\w+)\\("_s, true, u"call<$1>("_s, u"s/(\\w+)\\(/call<$1>(/g"_s},
+        {u"int"_s, false, u"long long"_s, u"s/int/long long/g"_s},
+        {u"[0-9]+"_s, true, u"[$&]"_s, u"s/[0-9]+/[$&]/g"_s},
+        {u"(re)(turn)"_s, true, u"$3$2\\t"_s, u"s/(re)(turn)/$2\\t/g"_s}, // a group past the pattern's gives nothing
+        {u";$"_s, true, u""_s, u"s/;$//g"_s},
+        {u"const"_s, false, u"\\\\$1"_s, u"s/const/\\\\\\$1/g"_s}, // plain: "$1" stays as it is
+    };
+    const QString path = testsupport::SourceDir() + u"/src/text/TextLine.cpp"_s;
+    int number = 0;
+    for (const Case& c : cases) {
+        const QString copy = QDir::temp().filePath(u"tavelin-replace-%1-%2.cpp"_s.arg(QCoreApplication::applicationPid()).arg(++number));
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(path, copy));
+        m_document = Open(copy);
+        ASSERT_NE(m_document, nullptr);
+        m_view = MakeView(m_document);
+        const QString before = DocumentText(*m_view);
+        m_settings.SetRegularExpression(c.regex);
+        m_settings.SetCaseSensitive(true);
+        m_settings.SetWholeWord(false);
+        m_settings.SetFindWhat(c.pattern);
+        m_settings.SetReplaceWith(c.replaceWith);
+        m_view->SetSelectionLines(CTextPos(0, 0), CTextPos(0, 0));
+        EXPECT_TRUE(m_view->OnCommand(CSourceEdit::ReplaceAllCommand));
+        const std::optional<QByteArray> expected = testsupport::RunTool(u"perl"_s, {u"-CSD"_s, u"-pe"_s, c.perl, copy});
+        ASSERT_TRUE(expected.has_value());
+        QString wanted = QString::fromUtf8(*expected);
+        if (wanted.endsWith(u'\n'))
+            wanted.chop(1);
+        EXPECT_EQ(DocumentText(*m_view).toStdString(), wanted.toStdString()) << c.pattern.toStdString();
+        EXPECT_NE(DocumentText(*m_view), before);
+        m_view->OnEditUndo();
+        EXPECT_EQ(DocumentText(*m_view), before) << c.pattern.toStdString();
+        m_view->OnEditRedo();
+        EXPECT_EQ(DocumentText(*m_view).toStdString(), wanted.toStdString()) << c.pattern.toStdString();
+        QFile::remove(copy);
+    }
+}
+
+TEST_F(FindTest, ReplaceAllScopesFollowTheSelection)
+{
+    struct Case {
+        CTextPos selStart, selEnd;
+        const char* result;
+    };
+    const Case cases[] = {
+        // At the top: every match.
+        {{0, 0}, {0, 0}, "b b\nb b\nb b"},
+        // Caret in the middle: from there to the end, then from the top back to it.
+        {{1, 1}, {1, 1}, "b b\nb b\nb b"},
+        // Over several lines: inside the selection only.
+        {{0, 2}, {2, 1}, "a b\nb b\nb a"},
+    };
+    for (const Case& c : cases) {
+        m_document = OpenText("a a\na a\na a\n", u"scope%1.txt"_s.arg(&c - cases));
+        m_view = MakeView(m_document);
+        m_settings.SetRegularExpression(false);
+        m_settings.SetFindWhat(u"a"_s);
+        m_settings.SetReplaceWith(u"b"_s);
+        m_view->SetSelectionLines(c.selStart, c.selEnd);
+        EXPECT_TRUE(m_view->OnCommand(CSourceEdit::ReplaceAllCommand));
+        EXPECT_EQ(DocumentText(*m_view).toStdString() , std::string(c.result)) << (&c - cases);
+    }
+    // A replacement that holds the find text is not found again.
+    m_document = OpenText("x x\n", u"grow.txt"_s);
+    m_view = MakeView(m_document);
+    m_settings.SetFindWhat(u"x"_s);
+    m_settings.SetReplaceWith(u"xx"_s);
+    m_view->SetSelectionLines(CTextPos(0, 1), CTextPos(0, 1));
+    EXPECT_EQ(m_view->ReplaceAll(u"x"_s, u"xx"_s, true, false, nullptr), 2);
+    EXPECT_EQ(DocumentText(*m_view), u"xx xx"_s);
+}
+
+TEST_F(FindTest, ReplaceNextSelectsThenReplaces)
+{
+    m_document = OpenText("one two one\n");
+    m_view = MakeView(m_document);
+    m_settings.SetFindWhat(u"one"_s);
+    m_settings.SetReplaceWith(u"1"_s);
+    m_view->SetSelectionLines(CTextPos(0, 0), CTextPos(0, 0));
+    EXPECT_TRUE(m_view->OnCommand(CSourceEdit::ReplaceNextCommand));
+    EXPECT_EQ(SelectionOf(*m_view), "0:0-0:3");
+    EXPECT_EQ(DocumentText(*m_view), u"one two one"_s);
+    EXPECT_TRUE(m_view->OnCommand(CSourceEdit::ReplaceNextCommand));
+    EXPECT_EQ(DocumentText(*m_view), u"1 two one"_s);
+    EXPECT_EQ(SelectionOf(*m_view), "0:6-0:9"); // the next match
+    EXPECT_TRUE(m_view->OnCommand(CSourceEdit::ReplaceNextCommand));
+    EXPECT_EQ(DocumentText(*m_view), u"1 two 1"_s);
+    m_view->OnEditUndo();
+    EXPECT_EQ(DocumentText(*m_view), u"1 two one"_s);
 }

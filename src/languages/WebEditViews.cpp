@@ -2,6 +2,7 @@
 
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
+#include "languages/EditorLanguages.h"
 #include "languages/LanguageSite.h"
 #include "languages/WebEditors.h"
 #include "languages/WebKeywords.h"
@@ -49,6 +50,25 @@ public:
 };
 
 } // namespace
+
+// ---- CLanguageEdit ----
+
+bool CLanguageEdit::OnCommand(int id)
+{
+    if (id != HelpCommand)
+        return CSourceEdit::OnCommand(id);
+    // Without a script installed for the language the command does nothing.
+    if (const CEditorLanguage* language = FindEditorLanguage(GetRuntimeClass().Name()))
+        RunContextHelpScript(*language);
+    return true;
+}
+
+std::optional<CCommandState> CLanguageEdit::UpdateCommand(int id)
+{
+    if (id == HelpCommand)
+        return CCommandState {};
+    return CSourceEdit::UpdateCommand(id);
+}
 
 // ---- CHtmlEdit ----
 

@@ -10,7 +10,19 @@
 // VRML editor matches braces and brackets outside strings and "#" comments.
 // Created by class name from their document templates; UI thread only.
 
-class CHtmlEdit : public CSourceEdit {
+// What the four views share: the help command runs their language's
+// context-help script when one is installed.
+class CLanguageEdit : public CSourceEdit {
+    Q_OBJECT
+
+public:
+    static constexpr int HelpCommand = 40180;
+
+    bool OnCommand(int id) override;
+    std::optional<CCommandState> UpdateCommand(int id) override;
+};
+
+class CHtmlEdit : public CLanguageEdit {
     Q_OBJECT
 
 public:
@@ -36,7 +48,7 @@ private:
     quint32 m_tagFlags = 0; // 1: XML rules
 };
 
-class CJScriptEdit : public CSourceEdit {
+class CJScriptEdit : public CLanguageEdit {
     Q_OBJECT
 
 public:
@@ -48,7 +60,7 @@ public:
     void OnInitialUpdate() override;
 };
 
-class CVBScriptEdit : public CSourceEdit {
+class CVBScriptEdit : public CLanguageEdit {
     Q_OBJECT
 
 public:
@@ -60,7 +72,7 @@ public:
     void OnInitialUpdate() override;
 };
 
-class CVrmlEdit : public CSourceEdit {
+class CVrmlEdit : public CLanguageEdit {
     Q_OBJECT
 
 public:

@@ -96,3 +96,12 @@ TEST_F(WebEditViewsTest, TheHtmlEditorMatchesTagsAndTheVrmlEditorBrackets)
     ASSERT_TRUE(vrml->FindOpenDelimiter(u"{"_s, u"}"_s, out, CTextPos(2, 0), 1));
     EXPECT_EQ(out, CTextPos(0, 6));
 }
+
+TEST_F(WebEditViewsTest, TheHelpCommandIsOfferedAndDoesNothingWithoutAScript)
+{
+    CSourceDoc* page = Open(Write(u"help.html"_s, "<p>\n"));
+    auto* html = dynamic_cast<CHtmlEdit*>(MakeView(page));
+    ASSERT_NE(html, nullptr);
+    EXPECT_TRUE(html->UpdateCommand(CLanguageEdit::HelpCommand).has_value());
+    EXPECT_TRUE(html->OnCommand(CLanguageEdit::HelpCommand));
+}

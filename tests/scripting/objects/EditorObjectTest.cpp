@@ -15,6 +15,7 @@
 #include "documents/DocManager.h"
 #include "documents/SourceDoc.h"
 #include "editor/SourceEdit.h"
+#include "editor/UndoHistory.h"
 #include "mainframe/WindowPlacement.h"
 #include "platform/MessageBox.h"
 #include "scripting/host/ScriptCache.h"
@@ -100,6 +101,21 @@ protected:
     {
         return u"Sub Log(s)\n    setGlobal \"log\", getGlobal(\"log\", \"\") & s & vbLf\nEnd Sub\n"_s + body;
     }
+
+    // Runs the body as the DoCommand function of a command script, as the
+    // program runs a script command (its edits collect in one undo group).
+    QString RunCommand(const QString& language, const QString& helpers, const QString& body)
+    {
+        const QString path = PathOf(u"command%1.script"_s.arg(++m_scripts));
+        const QString function = language == u"VBScript"_s ? u"Sub DoCommand(id, data)\n"_s + body + u"\nEnd Sub\n"_s
+                                                          : u"function DoCommand(id, data) {\n"_s + body + u"\n}\n"_s;
+        testsupport::WriteFile(path, (u"!!script language = "_s + language + u"\n"_s + helpers + function
+                                      + u"!!/script\n"_s).toUtf8());
+        EXPECT_TRUE(RunDoCommand(path, 1));
+        return TakeLog();
+    }
+    static QString JScriptHelpers() { return JScript(QString()); }
+    static QString VBScriptHelpers() { return VBScript(QString()); }
 
     CFolderLayout m_previous;
     std::unique_ptr<CLanternDocManager> m_manager;
@@ -433,4 +449,143 @@ backward undefined
 no find result false
 partner 0,18-0,19 of close 0,12-0,13 not one undefined empty undefined
 )"_s);
+TEST_F(EditorObjects, AJScriptCommandEditsAndOneUndoRestoresTheBytes)
+{
+    const QByteArray original = "alpha\nbeta gamma\n\tdelta\nomega";
+    CSourceDoc* document = OpenFile(u"edits.txt"_s, original);
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    const QString before = document->Text();
+    view->SetSelectionLines(CTextPos(1, 0), CTextPos(1, 4));
+    const QString log = RunCommand(u"JScript"_s, JScriptHelpers(), QString::fromUtf16(uR"(
+var e = getActiveEditor();
+function r(x) { return typeof x == "object" ? x.startLineIndex + "," + x.startCharIndex + "-" + x.endLineIndex + "," + x.endCharIndex : typeof x; }
+log("insert " + r(e.insert(0, 0, ">> ")) + " past end of line " + r(e.insert(0, 999, "!")));
+log("replace line " + r(e.replace("BETA", 1)) + " [" + e.copy(1) + "]");
+log("replace range " + r(e.replace("x\ny", newRange(2, 1, 2, 3))) + " [" + e.copy(2) + "|" + e.copy(3) + "]");
+log("append " + r(e.append("\nend")) + " lines " + e.getLineCount());
+log("new line " + r(e.insert(40, 0, "Z")) + " [" + e.copy(e.getLineCount() - 1) + "]");
+log("first line " + r(e.insert(-3, 0, "top")) + " [" + e.copy(0) + "]");
+log("remove " + e.remove(1, 0, 1, 3) + " empty " + e.remove(1, 2, 1, 2) + " inverted " + e.remove(2, 0, 1, 0) + " [" + e.copy(1) + "]");
+log("inverted replace " + r(e.replace("q", 2, 3, 2, 1)) + " missing line " + r(e.replace("q", 77)));
+log("indent " + e.setIndentLevel(2, 2) + " [" + e.copy(2) + "] negative " + e.setIndentLevel(2, -1) + " missing " + e.setIndentLevel(90, 1));
+log(attempt(function () { return e.insert(0, 0, e); }));
+log(attempt(function () { return e.replace(e, 0); }));
+log(attempt(function () { return e.insert(0); }));
+log(attempt(function () { return e.replace("t"); }));
+log(attempt(function () { return e.remove(); }));
+log(attempt(function () { return e.setIndentLevel(1); }));
+log("command " + e.getLastCommandName());
+e.update("Script edits");
+log("named " + e.getLastCommandName());
+)"));
+    EXPECT_EQ(log, uR"(insert 0,0-0,3 past end of line 0,8-0,9
+replace line 1,0-1,4 [BETA]
+replace range 2,1-3,1 [	x|ylta]
+append 4,5-5,3 lines 6
+new line 6,0-6,1 [Z]
+first line 0,0-0,3 [top]
+remove true empty false inverted false [alpha!]
+inverted replace undefined missing line undefined
+indent 1 [		BETA] negative 0 missing 0
+error 1000: Cannot use this Editor as data for this Editor in call to Editor.insert()
+error 1000: Cannot use this Editor as data for this Editor in call to Editor.replace()
+error 1000: Invalid parameter 2 in call to Editor.insert()
+error 1000: Invalid parameter 2 in call to Editor.replace()
+error 1000: Invalid parameter 1 in call to Editor.remove()
+error 1000: Invalid parameter 2 in call to Editor.setIndentLevel()
+command Group
+named Script edits
+)"_s);
+    EXPECT_EQ(document->Text(), u"top\nalpha!\n\t\tBETA\n\tx\nylta\nomega\nend\nZ"_s);
+    const QString edited = document->Text();
+    ASSERT_EQ(view->History().UndoCount(), 1);
+    EXPECT_EQ(view->History().UndoTop()->GetUndoText(), u"&Undo Script edits"_s);
+    view->OnEditUndo();
+    EXPECT_EQ(document->Text(), before);
+    EXPECT_FALSE(document->IsModified());
+    // The selection the command found comes back with the text.
+    EXPECT_EQ(view->GetSelStartLinePos(), CTextPos(1, 0));
+    EXPECT_EQ(view->GetSelEndLinePos(), CTextPos(1, 4));
+    view->OnEditRedo();
+    EXPECT_EQ(document->Text(), edited);
+    view->OnEditUndo();
+    EXPECT_EQ(document->Text(), before);
+}
+
+TEST_F(EditorObjects, VBScriptEditsOutsideACommandAreUndoneOneByOne)
+{
+    CSourceDoc* document = OpenFile(u"vbedits.txt"_s, "one\ntwo\nthree\n");
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    const QString log = Run(u"VBScript"_s, VBScript(QString::fromUtf16(uR"(
+Dim e, r
+Set e = getActiveEditor()
+Set r = e.replace(CLng(22), CInt(1), 0, 1, 3)
+Log e.copy(1) & " " & r.endCharIndex & " " & e.getLastCommandName()
+Log e.setIndentLevel("2", True + 2) & " [" & e.copy(2) & "] " & e.getLastCommandName()
+Log e.remove(newRange(0, 1, 0, 3)) & " [" & e.copy(0) & "] " & e.getLastCommandName()
+Set r = e.insert(0, 1, 3.5)
+Log r.startCharIndex & "-" & r.endCharIndex & " [" & e.copy(0) & "]"
+Log IsEmpty(e.append(Empty)) & " " & e.getLineCount()
+)")));
+    EXPECT_EQ(log, uR"(22 2 XReplace
+1 [	three] XIndent Line
+True [o] XDelete
+1-4 [o3.5]
+False 3
+)"_s);
+    EXPECT_EQ(view->History().UndoTop()->GetUndoText(), u"&Undo XReplace"_s);
+    view->OnEditUndo(); // the empty append
+    view->OnEditUndo(); // the insert
+    EXPECT_EQ(document->Text(), u"o\n22\n\tthree\n"_s);
+    view->OnEditUndo();
+    EXPECT_EQ(document->Text(), u"one\n22\n\tthree\n"_s);
+    EXPECT_EQ(view->History().UndoTop()->GetUndoText(), u"&Undo XIndent Line"_s);
+    view->OnEditUndo();
+    view->OnEditUndo();
+    EXPECT_EQ(document->Text(), u"one\ntwo\nthree\n"_s);
+    EXPECT_FALSE(view->History().CanUndo());
+    EXPECT_EQ(view->History().RedoTop()->GetRedoText(), u"&Redo XReplace"_s);
+}
+
+TEST_F(EditorObjects, AReadOnlyEditorRefusesScriptEditsAndKeepsNoRecord)
+{
+    CSourceDoc* document = OpenFile(u"locked.txt"_s, "keep\n");
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    document->SetEditingAllowed(false);
+    const QString log = Run(u"JScript"_s, JScript(QString::fromUtf16(uR"(
+var e = getActiveEditor();
+var at = e.insert(0, 2, "x");
+log(typeof e.replace("y", 0) + " " + typeof e.append("z") + " " + e.setIndentLevel(0, 3) + " " + e.remove(0, 0, 0, 2)
+    + " insert " + at.startCharIndex + "-" + at.endCharIndex + " [" + e.getLastCommandName() + "]");
+e.removeAll();
+)")));
+    EXPECT_EQ(log, u"undefined undefined 0 true insert 2-2 []\n"_s);
+    EXPECT_EQ(document->Text(), u"keep\n"_s);
+    EXPECT_FALSE(view->History().CanUndo());
+}
+
+TEST_F(EditorObjects, RemoveAllAndAHundredThousandLineReplaceUndoExactly)
+{
+    QByteArray text;
+    for (int i = 0; i < 100000; ++i)
+        text += "line " + QByteArray::number(i) + "\n";
+    CSourceDoc* document = OpenFile(u"big.txt"_s, text);
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    const QString before = document->Text();
+    const QString log = RunCommand(u"VBScript"_s, VBScriptHelpers(), uR"(
+Dim e, r
+Set e = getActiveEditor()
+Set r = e.replace(e.copy(0, 0, 99999, 0) & "tail", 0, 0, 99999)
+Log r.endLineIndex & "," & r.endCharIndex & " " & e.getLineCount()
+e.removeAll
+Log e.getLineCount() & " [" & e.copy(0) & "]"
+)"_s);
+    EXPECT_EQ(log, u"99999,4 100000\n1 []\n"_s);
+    EXPECT_EQ(document->LineCount(), 1);
+    view->OnEditUndo();
+    EXPECT_EQ(document->Text(), before);
 }

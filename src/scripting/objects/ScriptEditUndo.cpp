@@ -1,0 +1,223 @@
+#include "scripting/objects/ScriptEditUndo.h"
+
+#include "base/IdeMessages.h"
+#include "editor/EditorRequests.h"
+#include "editor/LineUndo.h"
+#include "editor/SourceEdit.h"
+#include "text/TabConversion.h"
+#include "text/TextLine.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The selection a record found before its change, placed again after its
+// undo (hidden lines are unfolded to show it).
+void RestoreSelection(CSourceEdit& editor, CTextPos start, CTextPos end)
+{
+    if (start.m_line < 0 || !editor.GetLine(start.m_line) || !editor.GetLine(end.m_line))
+        return;
+    if (start == end)
+        editor.SetCaretLine(start.m_line, start.m_char, true);
+    else
+        editor.SetSelectionLines(start, end);
+}
+
+int LeadingLength(const CSourceEdit& editor, int line)
+{
+    const CTextLine* text = editor.GetLine(line);
+    return text ? LeadingWhiteSpaceLength(*text) : 0;
+}
+
+platform::MessageResult Send(CSourceEdit& editor, platform::MessageId id, void* request)
+{
+    return editor.OnEditorMessage(id, 0, reinterpret_cast<platform::LParam>(request));
+}
+
+} // namespace
+
+void PushScriptUndo(CSourceEdit& editor, std::unique_ptr<CUndoRecord> record)
+{
+    editor.OnEditorMessage(WM_IDE_PUSH_UNDO, 0, reinterpret_cast<platform::LParam>(record.release()));
+}
+
+// ---- CXReplaceUndo ----
+
+CXReplaceUndo::CXReplaceUndo(CTextPos start, CTextPos end, QString newText)
+    : m_start(start)
+    , m_end(end)
+    , m_newEnd(start)
+    , m_newText(std::move(newText))
+{
+}
+
+QString CXReplaceUndo::GetUndoText() const
+{
+    return u"&Undo XReplace"_s;
+}
+
+QString CXReplaceUndo::GetRedoText() const
+{
+    return u"&Redo XReplace"_s;
+}
+
+bool CXReplaceUndo::Do(CSourceEdit& editor)
+{
+    m_selStart = editor.GetSelStartLinePos();
+    m_selEnd = editor.GetSelEndLinePos();
+    CReplaceTextRequest request;
+    request.startLine = m_start.m_line;
+    request.startChar = m_start.m_char;
+    request.endLine = m_end.m_line;
+    request.endChar = m_end.m_char;
+    request.newText = m_newText;
+    // Only text over several lines has a fold shape to keep.
+    if (m_start.m_line != m_end.m_line)
+        m_old.shape = std::make_unique<CLineFoldStream>();
+    request.removedShape = m_old.shape.get();
+    if (Send(editor, WM_IDE_REPLACE_TEXT, &request) == 0)
+        return false;
+    m_start = CTextPos(request.startLine, request.startChar);
+    m_end = CTextPos(request.endLine, request.endChar);
+    m_newEnd = CTextPos(request.insertedEndLine, request.insertedEndChar);
+    m_old.text = request.removedText.value_or(QString());
+    m_old.folds = std::move(request.removedFolds);
+    return true;
+}
+
+void CXReplaceUndo::Undo(CSourceEdit& editor)
+{
+    CCaretHidden hidden(editor);
+    editor.ClearSelection();
+    if (m_start < m_newEnd)
+        editor.DeleteRange(m_start, m_newEnd, Repaint::Yes);
+    if (!m_old.IsEmpty())
+        m_end = m_old.PutBack(editor, m_start, Repaint::Yes);
+    RestoreSelection(editor, m_selStart, m_selEnd);
+}
+
+void CXReplaceUndo::Redo(CSourceEdit& editor)
+{
+    const CTextPos selStart = editor.GetSelStartLinePos();
+    const CTextPos selEnd = editor.GetSelEndLinePos();
+    CCaretHidden hidden(editor);
+    editor.ClearSelection();
+    if (m_start < m_end)
+        m_old.Take(editor, m_start, m_end, Repaint::Yes);
+    m_newEnd = editor.InsertText(m_newText, m_start, nullptr, nullptr, Repaint::Yes);
+    editor.AdjustSelectionAfterReplace(selStart, selEnd, m_start, m_end, m_newEnd);
+}
+
+// ---- CXDeleteUndo ----
+
+CXDeleteUndo::CXDeleteUndo(CTextPos start, CTextPos end)
+    : m_start(start)
+    , m_end(end)
+{
+}
+
+QString CXDeleteUndo::GetUndoText() const
+{
+    return u"&Undo XDelete"_s;
+}
+
+QString CXDeleteUndo::GetRedoText() const
+{
+    return u"&Redo XDelete"_s;
+}
+
+QString CXDeleteUndo::GetRepeatText() const
+{
+    return u"&Repeat XDelete"_s;
+}
+
+bool CXDeleteUndo::Do(CSourceEdit& editor)
+{
+    m_selStart = editor.GetSelStartLinePos();
+    m_selEnd = editor.GetSelEndLinePos();
+    CDeleteTextRequest request;
+    request.startLine = m_start.m_line;
+    request.startChar = m_start.m_char;
+    request.endLine = m_end.m_line;
+    request.endChar = m_end.m_char;
+    if (m_start.m_line != m_end.m_line)
+        m_removed.shape = std::make_unique<CLineFoldStream>();
+    request.removedShape = m_removed.shape.get();
+    Send(editor, WM_IDE_DELETE_TEXT, &request);
+    if (!request.removedText || request.removedText->isEmpty())
+        return false;
+    m_start = CTextPos(request.startLine, request.startChar);
+    m_end = CTextPos(request.endLine, request.endChar);
+    m_removed.text = std::move(*request.removedText);
+    m_removed.folds = std::move(request.removedFolds);
+    return true;
+}
+
+void CXDeleteUndo::Undo(CSourceEdit& editor)
+{
+    CCaretHidden hidden(editor);
+    editor.ClearSelection();
+    if (!m_removed.IsEmpty())
+        m_end = m_removed.PutBack(editor, m_start, Repaint::Yes);
+    RestoreSelection(editor, m_selStart, m_selEnd);
+}
+
+void CXDeleteUndo::Redo(CSourceEdit& editor)
+{
+    const CTextPos selStart = editor.GetSelStartLinePos();
+    const CTextPos selEnd = editor.GetSelEndLinePos();
+    CCaretHidden hidden(editor);
+    editor.ClearSelection();
+    if (m_start < m_end)
+        m_removed.Take(editor, m_start, m_end, Repaint::Yes);
+    editor.AdjustSelectionAfterReplace(selStart, selEnd, m_start, m_end, m_start);
+}
+
+// ---- CXIndentLineUndo ----
+
+CXIndentLineUndo::CXIndentLineUndo(int line, int level)
+    : m_line(line)
+    , m_level(level)
+{
+}
+
+QString CXIndentLineUndo::GetUndoText() const
+{
+    return u"&Undo XIndent Line"_s;
+}
+
+QString CXIndentLineUndo::GetRedoText() const
+{
+    return u"&Redo XIndent Line"_s;
+}
+
+bool CXIndentLineUndo::Do(CSourceEdit& editor)
+{
+    CIndentLevelRequest request;
+    request.line = m_line;
+    request.level = m_level;
+    if (Send(editor, WM_IDE_SET_INDENT_LEVEL, &request) == 0)
+        return false;
+    m_oldIndent = request.oldIndent;
+    return true;
+}
+
+void CXIndentLineUndo::Undo(CSourceEdit& editor)
+{
+    if (!editor.GetLine(m_line))
+        return;
+    CCaretHidden hidden(editor);
+    const int oldLength = LeadingLength(editor, m_line);
+    editor.SetLineIndentText(m_line, m_oldIndent);
+    MoveCaretWithIndent(editor, m_line, oldLength, LeadingLength(editor, m_line));
+}
+
+void CXIndentLineUndo::Redo(CSourceEdit& editor)
+{
+    if (!editor.GetLine(m_line) || m_level < 0)
+        return;
+    CCaretHidden hidden(editor);
+    const int oldLength = LeadingLength(editor, m_line);
+    editor.SetLineIndentLevel(m_line, m_level);
+    MoveCaretWithIndent(editor, m_line, oldLength, LeadingLength(editor, m_line));
+}

@@ -1,15 +1,18 @@
 // The editor object's search members: find with a find result that later
-// calls continue from, the next word, and matching delimiters. The searches
+// calls continue from, the next word, matching and nested delimiters. The searches
 // run in the view, on the user-interface thread, with the editor's own
 // search primitives; the find result keeps the options, the compiled
 // expression and where the next search starts.
 
 #include "scripting/objects/Editor.h"
 
+#include "base/IdeMessages.h"
 #include "base/ScriptArguments.h"
+#include "editor/EditorRequests.h"
 #include "editor/SourceEdit.h"
 #include "scripting/objects/EditorViewLink.h"
 #include "scripting/objects/FindData.h"
+#include "scripting/objects/List.h"
 #include "scripting/objects/Range.h"
 #include "text/RegexSearch.h"
 #include "text/TextLine.h"
@@ -202,9 +205,33 @@ Variant CXEditor::FindMatchingDelimiter(Variant rangeOrText)
     return MakeRangeValue(*partner, {partner->m_line, partner->m_char + 1});
 }
 
-Variant CXEditor::FindNextDelimiters(QString, QString, std::int32_t, std::int32_t, Variant)
+Variant CXEditor::FindNextDelimiters(QString first, QString second, std::int32_t line, std::int32_t character,
+                                     Variant)
 {
-    // The nested delimiter scan comes with the editor's delimiter-scan
-    // request; until then it answers as a view that finds none.
-    return {};
+    CDelimiterScanRequest request;
+    request.startLine = line;
+    request.startChar = character;
+    request.open = std::move(first);
+    request.close = std::move(second);
+    const bool found = OnView(false, [&](CSourceEdit& view) {
+        return view.OnEditorMessage(WM_IDE_FIND_NEXT_DELIMITERS, 0, reinterpret_cast<LParam>(&request)) != 0;
+    });
+    if (!found)
+        return {};
+    // Pairs the scan closed become ranges; an opener or closer left alone
+    // within the scan's reach becomes an empty range where it stands.
+    DispatchRef<CXList> list(new CXList);
+    for (int i = 0; i < int(request.openLines.size()); ++i) {
+        const std::size_t at = std::size_t(i);
+        const CTextPos open(request.openLines[at], request.openChars[at]);
+        const bool closed = at < request.closeLines.size() && request.closeLines[at] != -1;
+        const CTextPos close = closed ? CTextPos(request.closeLines[at], request.closeChars[at]) : open;
+        if (i <= request.lastOpen && i <= request.lastClose && closed)
+            list->AddTailObject(DispatchPtr(new CXRange(open, close)));
+        else if (i <= request.lastOpen)
+            list->AddTailObject(DispatchPtr(new CXRange(open, open)));
+        else if (i <= request.lastClose && closed)
+            list->AddTailObject(DispatchPtr(new CXRange(close, close)));
+    }
+    return Variant(DispatchPtr(list));
 }

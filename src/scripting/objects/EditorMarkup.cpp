@@ -4,6 +4,7 @@
 #include "scripting/objects/Editor.h"
 
 #include "base/ScriptArguments.h"
+#include "scripting/objects/Lines.h"
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -32,5 +33,7 @@ void CXEditor::Outline(std::int32_t, bool, Variant)
 
 Variant CXEditor::GetLines()
 {
-    return {};
+    if (!IsBound())
+        return {};
+    return Variant(DispatchPtr(new CXLines(DispatchRef<CXEditor>(this))));
 }

@@ -24,9 +24,11 @@
 #include "scripting/objects/Bookmark.h"
 #include "scripting/objects/Editor.h"
 #include "scripting/objects/Host.h"
+#include "scripting/objects/Lines.h"
 #include "scripting/objects/ScriptGlobals.h"
 #include "scripting/objects/ScriptObjects.h"
 #include "support/TestSupport.h"
+#include "text/TextLine.h"
 
 #include <QApplication>
 #include <QFile>
@@ -647,4 +649,57 @@ delimiters 0,9-0,17 0,13-0,16
 )"_s);
     view->OnEditUndo();
     EXPECT_EQ(document->Text(), u"var a = f(b, (c));\nfoo = foo + Foo;\n  word1  word2\nend"_s);
+}
+
+TEST_F(EditorObjects, TheLinesObjectFoldsAndOneUndoTakesAnUpdatedOutlineBack)
+{
+    CSourceDoc* document = OpenFile(u"outline.txt"_s, "0\n1\n2\n3\n4\n5\n6\n7\n8\n9");
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    const QString log = Run(u"JScript"_s, JScript(QString::fromUtf16(uR"(
+var e = getActiveEditor();
+var l = e.getLines();
+l.demoteLines(5, 6);
+log("short span " + l.anyChildLines());
+l.demoteLines(5, 8);
+log("parent " + l.getParentLineIndex(7) + " first " + l.getFirstChildLineIndex(5) + " next " + l.getNextSiblingLineIndex(6)
+    + " previous " + l.getLastSiblingLineIndex(7) + " none " + l.getParentLineIndex(2) + " missing " + l.getParentLineIndex(70));
+log("open " + l.childrenVisible(5) + " " + l.isVisible(6) + " fold " + l.foldLine(5) + " " + l.childrenVisible(5) + " " + l.isVisible(6));
+l.demoteLines(1, 3, true);
+log("collapsed " + l.childrenVisible(1) + " " + l.isVisible(2));
+l.update("Outline");
+log("command " + e.getLastCommandName());
+l.update("nothing collected");
+log("still " + e.getLastCommandName());
+l.promoteAllLines();
+l.update();
+log("flat " + l.anyChildLines() + " " + e.getLastCommandName());
+l.unfoldLine(3);
+log(attempt(function () { return l.demoteLines(1); }));
+log(attempt(function () { return l.foldLine(); }));
+)")));
+    EXPECT_EQ(log, uR"(short span false
+parent 5 first 6 next 7 previous 6 none -1 missing -1
+open true true fold false false false
+collapsed false false
+command Outline
+still Outline
+flat false Script
+error 1000: Invalid parameter 2 in call to Lines.demoteLines
+error 1000: Invalid parameter 1 in call to Lines.foldLine
+)"_s);
+    auto parentOf = [&](int line) {
+        const CTextLine* text = document->GetLine(line);
+        return text && text->Parent() ? text->Parent()->LineNumber() : -1;
+    };
+    EXPECT_EQ(parentOf(7), -1);
+    view->OnEditUndo(); // the flattening: both folds come back, as they were
+    EXPECT_EQ(parentOf(7), 5);
+    EXPECT_EQ(parentOf(2), 1);
+    EXPECT_FALSE(document->GetLine(1)->IsExpanded());
+    EXPECT_FALSE(document->GetLine(5)->IsExpanded());
+    view->OnEditUndo(); // the outline
+    EXPECT_FALSE(document->HasFolds());
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_FALSE(view->History().CanUndo());
 }

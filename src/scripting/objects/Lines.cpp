@@ -1,0 +1,323 @@
+#include "scripting/objects/Lines.h"
+
+#include "base/IdeMessages.h"
+#include "base/ScriptArguments.h"
+#include "documents/SourceDoc.h"
+#include "editor/EditorRequests.h"
+#include "editor/SourceEdit.h"
+#include "editor/UndoRecord.h"
+#include "scripting/objects/Editor.h"
+#include "scripting/objects/ScriptEditUndo.h"
+#include "text/LineFoldStream.h"
+#include "text/TextLine.h"
+
+using namespace Qt::StringLiterals;
+using namespace platform;
+
+const RuntimeClass CXLines::classCXLines{"CXLines", 0, &AutomationObject::classAutomationObject,
+                                         &CreateRuntimeObject<CXLines>};
+static const RegisterRuntimeClass registerLines(CXLines::classCXLines);
+
+namespace {
+
+MessageResult Send(CSourceEdit& view, MessageId id, LParam lParam)
+{
+    return view.OnEditorMessage(id, 0, lParam);
+}
+
+// Sets the fold shape of lines first..last back to a kept one.
+void RestoreShape(CSourceEdit& view, int first, int last, CLineFoldStream& shape)
+{
+    CLineRangeRequest request;
+    request.firstLine = first;
+    request.lastLine = last;
+    request.shape = &shape;
+    Send(view, WM_IDE_SET_FOLD_SHAPE, reinterpret_cast<LParam>(&request));
+}
+
+// The outline records change what the view shows, never the text, so they
+// leave the save point where it is. Undo and Redo run with the view on the
+// user-interface thread.
+class COutlineUndo : public CUndoRecord {
+public:
+    explicit COutlineUndo(QString name) : m_name(std::move(name)) {}
+    bool CanRepeat(CSourceEdit&) override { return false; }
+    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit&) override { return nullptr; }
+    QString GetUndoText() const override { return u"&Undo "_s + m_name; }
+    QString GetRedoText() const override { return u"&Redo "_s + m_name; }
+    bool ChangesText() const override { return false; }
+    void Redo(CSourceEdit& view) override { Do(view); }
+
+private:
+    QString m_name;
+};
+
+// Makes line `first` the fold parent of the lines after it up to `last`.
+class CXDemoteUndo final : public COutlineUndo {
+public:
+    CXDemoteUndo(int first, int last, bool expand)
+        : COutlineUndo(u"XDemote"_s), m_first(first), m_last(last), m_expand(expand)
+    {
+    }
+    bool Do(CSourceEdit& view) override
+    {
+        if (m_last - m_first <= 1)
+            return true;
+        CLineRangeRequest request;
+        request.firstLine = m_first;
+        request.lastLine = m_last;
+        request.flag = m_expand ? 1 : 0;
+        m_shape.reset(reinterpret_cast<CLineFoldStream*>(
+            Send(view, WM_IDE_CREATE_FOLD, reinterpret_cast<LParam>(&request))));
+        return true;
+    }
+    void Undo(CSourceEdit& view) override
+    {
+        if (m_shape)
+            RestoreShape(view, m_first, m_last, *m_shape);
+    }
+
+private:
+    int m_first;
+    int m_last;
+    bool m_expand;
+    std::unique_ptr<CLineFoldStream> m_shape; // the lines' shape before; none when the view refused
+};
+
+// Removes the fold of a line; its children become following siblings. The
+// shape of the line and everything under it is kept, so that undo gives back
+// the fold exactly as it was, collapsed or not.
+class CXPromoteUndo final : public COutlineUndo {
+public:
+    explicit CXPromoteUndo(int line) : COutlineUndo(u"XPromote"_s), m_line(line) {}
+    bool Do(CSourceEdit& view) override
+    {
+        m_shape.reset();
+        const CTextLine* line = view.GetLine(m_line);
+        if (!line || !line->HasChildren() || !view.Document())
+            return true;
+        m_last = line->LastDescendant()->LineNumber();
+        m_shape = std::make_unique<CLineFoldStream>();
+        view.Document()->GetFoldShape(m_line, m_last, *m_shape);
+        Send(view, WM_IDE_REMOVE_FOLD, m_line);
+        return true;
+    }
+    void Undo(CSourceEdit& view) override
+    {
+        if (m_shape)
+            RestoreShape(view, m_line, m_last, *m_shape);
+    }
+
+private:
+    int m_line;
+    int m_last = 0;
+    std::unique_ptr<CLineFoldStream> m_shape;
+};
+
+class CXPromoteAllUndo final : public COutlineUndo {
+public:
+    CXPromoteAllUndo() : COutlineUndo(u"XPromoteAll"_s) {}
+    bool Do(CSourceEdit& view) override
+    {
+        m_last = view.LastLine();
+        m_shape.reset(reinterpret_cast<CLineFoldStream*>(Send(view, WM_IDE_REMOVE_ALL_FOLDS, 0)));
+        return true;
+    }
+    void Undo(CSourceEdit& view) override
+    {
+        if (m_shape)
+            RestoreShape(view, 0, m_last, *m_shape);
+    }
+
+private:
+    int m_last = 0;
+    std::unique_ptr<CLineFoldStream> m_shape;
+};
+
+// Folds (or unfolds) a line; undo reverses only a change that happened.
+class CXFoldUndo final : public COutlineUndo {
+public:
+    CXFoldUndo(int line, bool fold)
+        : COutlineUndo(fold ? u"XFold"_s : u"XUnfold"_s), m_line(line), m_fold(fold)
+    {
+    }
+    bool Do(CSourceEdit& view) override
+    {
+        m_changed = Send(view, m_fold ? WM_IDE_FOLD_LINE : WM_IDE_UNFOLD_LINE, m_line) != -1;
+        return true;
+    }
+    void Undo(CSourceEdit& view) override
+    {
+        if (m_changed)
+            Send(view, m_fold ? WM_IDE_UNFOLD_LINE : WM_IDE_FOLD_LINE, m_line);
+    }
+
+private:
+    int m_line;
+    bool m_fold;
+    bool m_changed = false;
+};
+
+std::unique_ptr<CUndoGroup> NewScriptGroup()
+{
+    return std::make_unique<CUndoGroup>(u"Script"_s);
+}
+
+} // namespace
+
+CXLines::CXLines() : m_group(NewScriptGroup()) {}
+
+CXLines::CXLines(DispatchRef<CXEditor> editor) : m_editor(std::move(editor)), m_group(NewScriptGroup()) {}
+
+CXLines::~CXLines() = default;
+
+const MemberTable& CXLines::DispatchMembers() const
+{
+    static const MemberTable table{
+        Method<&CXLines::DemoteLines>(u"demoteLines"),                         // 1
+        Method<&CXLines::PromoteAllLines>(u"promoteAllLines"),                 // 2
+        Method<&CXLines::PromoteLines>(u"promoteLines"),                       // 3
+        Method<&CXLines::FoldLine>(u"foldLine"),                               // 4
+        Method<&CXLines::UnfoldLine>(u"unfoldLine"),                           // 5
+        Method<&CXLines::PrepareToUpdate>(u"prepareToUpdate"),                 // 6
+        Method<&CXLines::GetParentLineIndex>(u"getParentLineIndex"),           // 7
+        Method<&CXLines::GetFirstChildLineIndex>(u"getFirstChildLineIndex"),   // 8
+        Method<&CXLines::GetLastSiblingLineIndex>(u"getLastSiblingLineIndex"), // 9
+        Method<&CXLines::GetNextSiblingLineIndex>(u"getNextSiblingLineIndex"), // 10
+        Method<&CXLines::ChildrenVisible>(u"childrenVisible"),                 // 11
+        Method<&CXLines::IsVisible>(u"isVisible"),                             // 12
+        Method<&CXLines::Update>(u"update"),                                   // 13
+        Method<&CXLines::DebugCheck>(u"debugCheck"),                           // 14
+        Method<&CXLines::ReleaseEditor>(u"ReleaseEditor"),                     // 15
+        Method<&CXLines::AnyChildLines>(u"anyChildLines"),                     // 16
+    };
+    return table;
+}
+
+DispatchRef<CXEditor> CXLines::Editor() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_editor;
+}
+
+template <class Record, class... Args>
+void CXLines::Apply(Args... args)
+{
+    const DispatchRef<CXEditor> editor = Editor();
+    if (!editor)
+        return;
+    auto record = std::make_unique<Record>(args...);
+    if (!editor->RunOnView([&](CSourceEdit& view) { record->Do(view); }))
+        return;
+    std::lock_guard lock(m_mutex);
+    m_group->Append(std::move(record));
+}
+
+void CXLines::DemoteLines(Variant first, Variant last, Variant collapse)
+{
+    if (!Editor())
+        return;
+    const int firstLine = RequireIntParameter(u"Lines.demoteLines"_s, u"1"_s, first);
+    const int lastLine = RequireIntParameter(u"Lines.demoteLines"_s, u"2"_s, last);
+    Apply<CXDemoteUndo>(firstLine, lastLine, !VariantToBool(collapse, false));
+}
+
+void CXLines::PromoteAllLines()
+{
+    Apply<CXPromoteAllUndo>();
+}
+
+void CXLines::PromoteLines(Variant line, Variant)
+{
+    if (Editor())
+        Apply<CXPromoteUndo>(RequireIntParameter(u"Lines.promoteLines"_s, u"1"_s, line));
+}
+
+bool CXLines::FoldLine(Variant line, Variant)
+{
+    if (Editor())
+        Apply<CXFoldUndo>(RequireIntParameter(u"Lines.foldLine"_s, u"1"_s, line), true);
+    return false;
+}
+
+bool CXLines::UnfoldLine(Variant line, Variant)
+{
+    if (Editor())
+        Apply<CXFoldUndo>(RequireIntParameter(u"Lines.unfoldLine"_s, u"1"_s, line), false);
+    return false;
+}
+
+std::int32_t CXLines::Query(std::uint32_t message, std::int32_t line, std::int32_t unbound) const
+{
+    const DispatchRef<CXEditor> editor = Editor();
+    if (!editor)
+        return unbound;
+    return editor->OnView(unbound, [&](CSourceEdit& view) { return int(Send(view, MessageId(message), line)); });
+}
+
+std::int32_t CXLines::GetParentLineIndex(std::int32_t line) const
+{
+    return Query(WM_IDE_GET_PARENT_LINE, line, -1);
+}
+
+std::int32_t CXLines::GetFirstChildLineIndex(std::int32_t line) const
+{
+    return Query(WM_IDE_GET_FIRST_CHILD_LINE, line, -1);
+}
+
+std::int32_t CXLines::GetLastSiblingLineIndex(std::int32_t line) const
+{
+    return Query(WM_IDE_GET_PREVIOUS_SIBLING_LINE, line, -1);
+}
+
+std::int32_t CXLines::GetNextSiblingLineIndex(std::int32_t line) const
+{
+    return Query(WM_IDE_GET_NEXT_SIBLING_LINE, line, -1);
+}
+
+bool CXLines::ChildrenVisible(std::int32_t line) const
+{
+    return Query(WM_IDE_ARE_CHILDREN_VISIBLE, line, 0) != 0;
+}
+
+bool CXLines::IsVisible(std::int32_t line) const
+{
+    return Query(WM_IDE_IS_LINE_VISIBLE, line, 0) != 0;
+}
+
+bool CXLines::AnyChildLines() const
+{
+    return Query(WM_IDE_HAS_FOLDS, 0, 0) != 0;
+}
+
+void CXLines::DebugCheck()
+{
+    Query(WM_IDE_CHECK_LINE_INDEX, 0, 0);
+}
+
+void CXLines::Update(Variant groupName)
+{
+    const DispatchRef<CXEditor> editor = Editor();
+    if (!editor)
+        return;
+    const QString name = VariantToText(QString(), groupName);
+    std::unique_ptr<CUndoGroup> group;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_group->Records().empty())
+            return;
+        group = std::exchange(m_group, NewScriptGroup());
+    }
+    if (!name.isEmpty())
+        group->SetName(name);
+    editor->RunOnView([&](CSourceEdit& view) { PushScriptUndo(view, std::move(group)); });
+}
+
+std::int32_t CXLines::ReleaseEditor(QString path)
+{
+    DispatchRef<CXEditor> released;
+    std::lock_guard lock(m_mutex);
+    released = std::exchange(m_editor, nullptr);
+    m_path = std::move(path);
+    return 0;
+}

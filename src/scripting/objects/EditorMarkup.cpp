@@ -3,7 +3,9 @@
 
 #include "scripting/objects/Editor.h"
 
+#include "base/IdeMessages.h"
 #include "base/ScriptArguments.h"
+#include "editor/SourceEdit.h"
 #include "scripting/objects/Lines.h"
 
 using namespace Qt::StringLiterals;
@@ -26,9 +28,12 @@ Variant CXEditor::GetXMLNodeRange(Variant, Variant)
     return {};
 }
 
-void CXEditor::Outline(std::int32_t, bool, Variant)
+void CXEditor::Outline(std::int32_t minimumSpan, bool collapse, Variant)
 {
-    // Only an HTML editor answers the outline request; it comes with the web languages.
+    // Only an HTML editor answers the outline request.
+    RunOnView([&](CSourceEdit& view) {
+        view.OnEditorMessage(WM_IDE_HTML_OUTLINE, WParam(minimumSpan), collapse ? 1 : 0);
+    });
 }
 
 Variant CXEditor::GetLines()

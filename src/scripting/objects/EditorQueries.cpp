@@ -4,6 +4,7 @@
 
 #include "scripting/objects/Editor.h"
 
+#include "base/IdeMessages.h"
 #include "base/ScriptArguments.h"
 #include "editor/SourceEdit.h"
 #include "scripting/objects/EditorViewLink.h"
@@ -95,10 +96,11 @@ Variant CXEditor::GetKeywordList(Variant map) const
     return {};
 }
 
-std::int32_t CXEditor::GetSmartIndentLevel(std::int32_t) const
+std::int32_t CXEditor::GetSmartIndentLevel(std::int32_t line) const
 {
-    // Smart indentation comes with the editor's indentation commands.
-    return -1;
+    return OnView(-1, [line](CSourceEdit& view) {
+        return int(view.OnEditorMessage(WM_IDE_GET_SMART_INDENT_LEVEL, 0, line));
+    });
 }
 
 Variant CXEditor::GetSyntaxColorStyle(std::int32_t line, std::int32_t character, Variant rangeValue) const

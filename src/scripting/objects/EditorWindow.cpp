@@ -281,7 +281,7 @@ bool CXEditor::Reload(bool force)
 
 void CXEditor::Print()
 {
-    // The print command comes with printing; until then the request is not answered.
+    RunOnView([](CSourceEdit& view) { view.OnEditorMessage(WM_IDE_PRINT, 0, 0); });
 }
 
 void CXEditor::BackupTo(QString folder)
@@ -413,11 +413,11 @@ Variant CXEditor::GetDocumentTemplate() const
     return {};
 }
 
-bool CXEditor::InsertKeyDown(std::int32_t, bool, bool)
+bool CXEditor::InsertKeyDown(std::int32_t key, bool shift, bool ctrl)
 {
-    // Key bindings run through the editor's key handling once it takes keys
-    // from requests; until then the key is not run.
-    return false;
+    return RunOnView([&](CSourceEdit& view) {
+        view.OnEditorMessage(WM_IDE_RUN_KEY_BINDING, WParam(key), LParam((shift ? 1 : 0) | (ctrl ? 1 << 16 : 0)));
+    });
 }
 
 Variant CXEditor::EnableEdit(Variant enable)

@@ -703,3 +703,22 @@ error 1000: Invalid parameter 1 in call to Lines.foldLine
     EXPECT_FALSE(document->IsModified());
     EXPECT_FALSE(view->History().CanUndo());
 }
+
+TEST_F(EditorObjects, KeysRunThroughTheEditorsKeyHandling)
+{
+    CSourceDoc* document = OpenFile(u"keys.txt"_s, "abc\ndef\n");
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    const QString log = Run(u"VBScript"_s, VBScript(QString::fromUtf16(uR"(
+Dim e, s
+Set e = getActiveEditor()
+e.select 1, 1
+Log e.insertKeyDown(35, False, False)
+Set s = e.getSelection()
+Log s.startLineIndex & "," & s.startCharIndex
+e.insertKeyDown 36, True, False
+Set s = e.getSelection()
+Log s.startLineIndex & "," & s.startCharIndex & "-" & s.endLineIndex & "," & s.endCharIndex & " " & e.getSmartIndentLevel(1) & " " & e.getSmartIndentLevel(9)
+)")));
+    EXPECT_EQ(log, u"True\n1,3\n1,0-1,3 0 -1\n"_s);
+}

@@ -316,11 +316,14 @@ log("closed " + e.close(false));
 log("after " + e.getLineCount() + " " + typeof e.copy(0) + " " + e.select(0, 0) + " " + e.getSelection().endCharIndex
     + " " + e.tabWidth + " " + e.visible + " " + e.modified + " " + typeof e.getLineLength(0) + " " + e.name);
 log("again " + e.close());
+log("edits " + typeof e.insert(0, 0, "x") + " " + typeof e.replace("x", 0) + " " + e.remove(0, 0, 0, 1) + " " + typeof e.getLines()
+    + " " + typeof e.findFirst("t", 0, 0) + " [" + e.getLastCommandName() + "]");
 )")));
     EXPECT_EQ(log, uR"(bound 1 true
 closed true
 after -1 undefined false 0 -1 false false undefined closing.txt
 again false
+edits undefined undefined false undefined undefined []
 )"_s);
     // The closed window's object still answers, and open finds nothing to open
     // after a close that forgot the path.
@@ -721,4 +724,33 @@ Set s = e.getSelection()
 Log s.startLineIndex & "," & s.startCharIndex & "-" & s.endLineIndex & "," & s.endCharIndex & " " & e.getSmartIndentLevel(1) & " " & e.getSmartIndentLevel(9)
 )")));
     EXPECT_EQ(log, u"True\n1,3\n1,0-1,3 0 -1\n"_s);
+}
+
+TEST_F(EditorObjects, ScriptsOnTwoThreadsEditOneDocumentWithoutLosingAnEdit)
+{
+    CSourceDoc* document = OpenFile(u"twoedits.txt"_s, "\n");
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    DispatchRef<CXEditor> editor = EditorObjectOfView(view);
+    std::atomic<int> done{0};
+    auto worker = [&](const QString& letter) {
+        for (int i = 0; i < 100; ++i) {
+            editor->Insert(Variant(0), Variant(i % 3), Variant(letter));
+            editor->Append(Variant(letter));
+        }
+        ++done;
+    };
+    std::thread first(worker, u"a"_s);
+    std::thread second(worker, u"b"_s);
+    while (done.load() < 2)
+        MessageHub::WaitPumping([&] { return done.load() == 2; }, WaitTime(50));
+    first.join();
+    second.join();
+    const QString text = document->Text();
+    EXPECT_EQ(text.count(u'a'), 200);
+    EXPECT_EQ(text.count(u'b'), 200);
+    EXPECT_EQ(view->History().UndoCount(), 400);
+    while (view->History().CanUndo())
+        view->OnEditUndo();
+    EXPECT_EQ(document->Text(), u"\n"_s);
 }

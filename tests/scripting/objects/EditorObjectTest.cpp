@@ -454,6 +454,8 @@ backward undefined
 no find result false
 partner 0,18-0,19 of close 0,12-0,13 not one undefined empty undefined
 )"_s);
+}
+
 TEST_F(EditorObjects, AJScriptCommandEditsAndOneUndoRestoresTheBytes)
 {
     const QByteArray original = "alpha\nbeta gamma\n\tdelta\nomega";

@@ -46,6 +46,12 @@ QString MacroStringLiteral(const QString& text)
         case u'\t':
             out += u"\\t"_s;
             break;
+        case 0x2028: // line and paragraph separators end a script line too
+            out += u"\\u2028"_s;
+            break;
+        case 0x2029:
+            out += u"\\u2029"_s;
+            break;
         default:
             out += c;
         }

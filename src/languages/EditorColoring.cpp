@@ -18,6 +18,8 @@ std::unique_ptr<CSyntaxTag> MakeDocumentRootTag(CSourceEdit& view)
     const CEditorLanguage* language = FindEditorLanguage(editorClass);
     if (language && !language->colours)
         return nullptr;
+    if (language && language->createTemplateRootTag)
+        return language->createTemplateRootTag(editorTemplate);
     if (language && language->createRootTag)
         return language->createRootTag();
     if (!editorTemplate)

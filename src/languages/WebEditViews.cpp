@@ -24,8 +24,8 @@ const platform::RuntimeClass MakeClass(const char* name)
 void GiveRoot(CSourceEdit& view, std::unique_ptr<CSyntaxTag> (*make)(const CEditorMultiDocTemplate*))
 {
     CSourceDoc* document = view.Document();
-    if (document && !document->LineIndex().FirstTag())
-        document->LineIndex().SetFirstTag(make(view.EditorTemplate()));
+    if (document && !document->Coloring().FirstTag())
+        document->Coloring().SetRootTag(make(view.EditorTemplate()));
 }
 
 std::unique_ptr<CSyntaxTag> JavaScriptRoot(const CEditorMultiDocTemplate*)

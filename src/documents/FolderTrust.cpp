@@ -4,12 +4,12 @@
 #include "base/NamedFolders.h"
 #include "documents/DocumentTexts.h"
 #include "platform/MessageBox.h"
+#include "platform/SaveWholeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -53,13 +53,10 @@ void Store(const QHash<QString, bool>& decisions)
     if (path.isEmpty())
         return;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QByteArray bytes;
     for (auto it = decisions.cbegin(); it != decisions.cend(); ++it)
-        file.write((it.value() ? "allow\t" : "deny\t") + it.key().toUtf8() + '\n');
-    file.commit();
+        bytes += (it.value() ? "allow\t" : "deny\t") + it.key().toUtf8() + '\n';
+    platform::SaveWholeFile(path, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 bool IsProgramOrNamedFolder(const QString& folder)

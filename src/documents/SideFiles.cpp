@@ -10,6 +10,7 @@
 #include "platform/Archive.h"
 #include "platform/MessageHub.h"
 #include "platform/PathHelpers.h"
+#include "platform/SaveWholeFile.h"
 #include "text/FoldTreeWalker.h"
 #include "text/LineMarker.h"
 #include "text/TextLine.h"
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -63,11 +63,7 @@ std::optional<QByteArray> ReadWhole(const QString& path)
 
 bool WriteWhole(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(bytes);
-    return file.commit();
+    return bool(platform::SaveWholeFile(path, bytes));
 }
 
 void ReportDamage(const QString& sideFile, const QString& documentPath, const QString& reason)

@@ -2,11 +2,11 @@
 
 #include "mainframe/ScriptCommands.h"
 #include "platform/Archive.h"
+#include "platform/SaveWholeFile.h"
 #include "scripting/objects/Command.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -68,14 +68,9 @@ platform::FileResult SaveHotKeys(const QString& path, const CMainScriptCommands&
         archive.WriteInt(0);
         archive.WriteInt(0);
     }
-    QSaveFile file(path);
-    // The explicit flush matters: without it a write that the disk cuts
-    // short can still be committed, replacing the old file by a truncated one.
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    if (const platform::FileResult saved = platform::SaveWholeFile(path, bytes); !saved) {
         return platform::FileResult::Failure(
-            u"Error: The hot keys could not be saved to \"%1\": %2"_s.arg(path, reason));
+            u"Error: The hot keys could not be saved to \"%1\": %2"_s.arg(path, saved.message));
     }
     return platform::FileResult::Success();
 }

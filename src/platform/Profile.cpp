@@ -1,7 +1,8 @@
 #include "platform/Profile.h"
 
+#include "platform/SaveWholeFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -74,13 +75,10 @@ FileResult Profile::Load()
 
 FileResult Profile::Save()
 {
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return FileResult::Failure(u"Cannot write the settings file \"%1\": %2"_s.arg(m_path, file.errorString()));
     TextFormat format;
     const QByteArray bytes = Encoded(format);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return FileResult::Failure(u"Cannot write the settings file \"%1\": %2"_s.arg(m_path, file.errorString()));
+    if (const FileResult saved = SaveWholeFile(m_path, bytes); !saved)
+        return FileResult::Failure(u"Cannot write the settings file \"%1\": %2"_s.arg(m_path, saved.message));
     m_format = format;
     m_modified = false;
     return FileResult::Success();
@@ -118,20 +116,11 @@ QByteArray Profile::Encoded(TextFormat& format) const
     for (const Line& line : m_lines)
         text += line.text + line.lineEnd;
     // Text the file's own encoding cannot hold (a character it lacks, bytes
-    // that would load as another encoding) moves the file to UTF-8 rather
-    // than losing characters, and to UTF-16 when not even UTF-8 holds it (a
-    // lone surrogate); UTF-16 with its mark holds every text.
-    const TextFormat formats[] = {m_format, {TextEncoding::Utf8, m_format.bom},
-                                  {TextEncoding::Utf8, ByteOrderMark::Present},
-                                  {TextEncoding::Utf16LE, ByteOrderMark::Present}};
-    for (const TextFormat& candidate : formats) {
-        if (auto bytes = TextCodec::EncodeFile(text, candidate)) {
-            format = candidate;
-            return *bytes;
-        }
-    }
-    Q_UNREACHABLE();
-    return {};
+    // that would load as other text) moves the file to another encoding
+    // rather than losing characters.
+    EncodedText encoded = TextCodec::EncodeFileFaithfully(text, m_format);
+    format = encoded.format;
+    return std::move(encoded.bytes);
 }
 
 std::optional<QString> Profile::SectionName(QStringView line)

@@ -239,16 +239,25 @@ std::optional<QByteArray> TextCodec::Encode(QStringView text, TextFormat format)
 std::optional<QByteArray> TextCodec::EncodeFile(QStringView text, TextFormat format)
 {
     std::optional<QByteArray> bytes = Encode(text, format);
-    // Bytes that detection would take for another format would load as other
-    // text (Windows-1252 that starts like a UTF-16 mark or is all valid UTF-8,
-    // UTF-8 that starts with a mark): this format cannot hold the text. A
-    // format detection never reports is the user's own choice.
-    const bool detectable = format.encoding == TextEncoding::Utf16LE || format.encoding == TextEncoding::Utf16BE
-        ? format.bom == ByteOrderMark::Present
-        : format.encoding == TextEncoding::Utf8 || format.bom == ByteOrderMark::Absent;
-    if (bytes && detectable && Detect(*bytes) != format)
+    if (!bytes)
+        return std::nullopt;
+    FileBytesCheck check(format);
+    check.Add(*bytes);
+    if (!check.LoadsBackAsWritten())
         return std::nullopt;
     return bytes;
+}
+
+EncodedText TextCodec::EncodeFileFaithfully(QStringView text, TextFormat preferred)
+{
+    const TextFormat candidates[] = { preferred, { TextEncoding::Utf8, ByteOrderMark::Absent },
+        { TextEncoding::Utf8, ByteOrderMark::Present } };
+    for (const TextFormat& candidate : candidates) {
+        if (std::optional<QByteArray> bytes = EncodeFile(text, candidate))
+            return { std::move(*bytes), candidate };
+    }
+    const TextFormat utf16 { TextEncoding::Utf16LE, ByteOrderMark::Present };
+    return { *Encode(text, utf16), utf16 };
 }
 
 bool TextCodec::CanEncode(QStringView text, TextEncoding encoding)
@@ -332,6 +341,96 @@ QStringView TextCodec::LineEndText(LineEnd lineEnd)
         return {};
     }
     return {};
+}
+
+// ---- FileBytesCheck ----
+
+namespace {
+
+// The length of the sequence a UTF-8 lead byte opens; 0 for a byte that opens none.
+int SequenceLength(quint8 lead) noexcept
+{
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    return 0;
+}
+
+// Where an unfinished sequence starts at the end of the bytes, or their size.
+qsizetype UnfinishedTail(QByteArrayView bytes) noexcept
+{
+    const qsizetype size = bytes.size();
+    for (qsizetype i = size - 1; i >= 0 && i >= size - 3; --i) {
+        const auto byte = static_cast<quint8>(bytes[i]);
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        const int length = SequenceLength(byte);
+        return length > 0 && i + length > size ? i : size;
+    }
+    return size;
+}
+
+} // namespace
+
+FileBytesCheck::FileBytesCheck(TextFormat format)
+    : m_format(format)
+    , m_checksUtf8(format.encoding == TextEncoding::Windows1252)
+{
+}
+
+void FileBytesCheck::Add(QByteArrayView piece)
+{
+    if (piece.isEmpty())
+        return;
+    if (m_start.size() < 3)
+        m_start += piece.first(std::min<qsizetype>(3 - m_start.size(), piece.size()));
+    m_size += piece.size();
+    if (!m_checksUtf8 || !m_validUtf8)
+        return;
+    for (const char byte : piece) {
+        if (static_cast<quint8>(byte) >= 0x80) {
+            m_nonAscii = true;
+            break;
+        }
+    }
+    QByteArray joined;
+    QByteArrayView bytes = piece;
+    if (!m_pending.isEmpty()) {
+        joined = m_pending + piece.toByteArray();
+        bytes = joined;
+    }
+    const qsizetype tail = UnfinishedTail(bytes);
+    m_validUtf8 = TextCodec::IsValidUtf8(bytes.first(tail));
+    m_pending = bytes.sliced(tail).toByteArray();
+}
+
+bool FileBytesCheck::LoadsBackAsWritten() const
+{
+    // A format detection never reports is the user's own choice.
+    const bool utf16 = m_format.encoding == TextEncoding::Utf16LE || m_format.encoding == TextEncoding::Utf16BE;
+    const bool detectable = utf16 ? m_format.bom == ByteOrderMark::Present
+                                  : m_format.encoding == TextEncoding::Utf8 || m_format.bom == ByteOrderMark::Absent;
+    if (!detectable)
+        return true;
+    // Detect's order, on what was gathered: Encode gives valid UTF-8 in UTF-8.
+    const bool validUtf8 = m_checksUtf8 ? m_validUtf8 && m_pending.isEmpty() : !utf16;
+    TextFormat detected { TextEncoding::Windows1252, ByteOrderMark::Absent };
+    if (m_start.startsWith(Utf8Bom) && validUtf8)
+        detected = { TextEncoding::Utf8, ByteOrderMark::Present };
+    else if (m_size % 2 == 0 && m_start.startsWith(Utf16LEBom))
+        detected = { TextEncoding::Utf16LE, ByteOrderMark::Present };
+    else if (m_size % 2 == 0 && m_start.startsWith(Utf16BEBom))
+        detected = { TextEncoding::Utf16BE, ByteOrderMark::Present };
+    else if (validUtf8)
+        detected = { TextEncoding::Utf8, ByteOrderMark::Absent };
+    if (detected == m_format)
+        return true;
+    // Windows-1252 that is all ASCII reads the same as UTF-8.
+    return m_format.encoding == TextEncoding::Windows1252 && !m_nonAscii
+        && detected == TextFormat { TextEncoding::Utf8, ByteOrderMark::Absent };
 }
 
 } // namespace platform

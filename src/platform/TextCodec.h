@@ -23,6 +23,11 @@ struct DecodedText {
     TextFormat format;
 };
 
+struct EncodedText {
+    QByteArray bytes;
+    TextFormat format;
+};
+
 enum class LineEnd { None, CrLf, Lf, Cr };
 
 // Line breaks found in a text. `first` is the kind of the first break (what a
@@ -51,9 +56,15 @@ public:
     // pieces of a file.
     static std::optional<QByteArray> Encode(QStringView text, TextFormat format);
     // The bytes of a whole file: as Encode, and nothing as well when the
-    // bytes would load as another format, and so as other text (Windows-1252
-    // that starts like a UTF-16 mark or is all valid UTF-8).
+    // bytes would load back as other text (Windows-1252 that starts like a
+    // UTF-16 mark or is valid UTF-8 with a non-ASCII byte; UTF-8 that starts
+    // with a mark). FileBytesCheck below makes the same test piece by piece.
     static std::optional<QByteArray> EncodeFile(QStringView text, TextFormat format);
+    // The bytes of a whole file that load back as exactly this text: in the
+    // preferred format when it can hold the text, else UTF-8, UTF-8 with its
+    // mark, or UTF-16LE with its mark (which holds every text), and the
+    // format that was used.
+    static EncodedText EncodeFileFaithfully(QStringView text, TextFormat preferred);
     static bool CanEncode(QStringView text, TextEncoding encoding);
 
     static bool IsValidUtf8(QByteArrayView bytes);
@@ -65,6 +76,27 @@ public:
 
     static LineEndInfo DetectLineEnds(QStringView text);
     static QStringView LineEndText(LineEnd lineEnd);
+};
+
+// Tells, a piece at a time, whether the bytes of a whole file, written in a
+// format by TextCodec::Encode, would load back in that format and so as the
+// same text; for files written in pieces that are never held whole. A piece
+// may end inside a UTF-8 sequence. Any thread; one object per file.
+class FileBytesCheck {
+public:
+    explicit FileBytesCheck(TextFormat format);
+    void Add(QByteArrayView piece);
+    // After the last piece.
+    bool LoadsBackAsWritten() const;
+
+private:
+    TextFormat m_format;
+    QByteArray m_start; // the first three bytes
+    QByteArray m_pending; // an unfinished UTF-8 sequence at the end of the pieces so far
+    qint64 m_size = 0;
+    bool m_checksUtf8 = false; // only Windows-1252 may look like UTF-8 by chance
+    bool m_validUtf8 = true;
+    bool m_nonAscii = false;
 };
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include "base/NamedFolders.h"
 #include "base/OutputWriter.h"
 #include "platform/MessageHub.h"
+#include "platform/SaveWholeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <QMouseEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -216,14 +216,13 @@ QString COutputEdit::SaveIfAutoSaved() const
         return {};
     QString text = Text();
     text.replace(u'\n', m_fileLineEnd);
-    std::optional<QByteArray> bytes = platform::TextCodec::Encode(text, m_fileFormat);
-    if (!bytes)
-        bytes = platform::TextCodec::Encode(text, platform::TextFormat {});
+    // Text the file's encoding cannot hold, or whose bytes would read back as
+    // other text, moves the file to an encoding that holds it.
+    const platform::EncodedText encoded = platform::TextCodec::EncodeFileFaithfully(text, m_fileFormat);
     // Written beside the file and renamed over it, so a failure never leaves
     // a half-written output file behind.
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
-        return u"Warning: The output file \"%1\" could not be saved: %2"_s.arg(m_path, file.errorString());
+    if (const platform::FileResult saved = platform::SaveWholeFile(m_path, encoded.bytes); !saved)
+        return u"Warning: The output file \"%1\" could not be saved: %2"_s.arg(m_path, saved.message);
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "platform/Profile.h"
 
+#include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -285,4 +286,26 @@ TEST(Profile, RandomEditsMatchAPlainModel)
         }
         ASSERT_LE(profile.Sections().size(), qsizetype(model.size())) << step;
     }
+}
+
+TEST(Profile, ASaveThatTheDiskCutsShortFailsAndKeepsTheOldFile)
+{
+    testsupport::SmallDisk disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.SkipReason().toStdString();
+    const QString path = disk.FilePath(u"settings.ini"_s);
+    testsupport::WriteFile(path, "[Old]\nKey=1\n");
+    disk.Fill();
+    Profile profile(path);
+    ASSERT_TRUE(profile.Load().ok);
+    // Small enough to sit in the file's write buffer until the commit.
+    profile.WriteString(u"New"_s, u"Text"_s, QString(200, u'n'));
+    const FileResult saved = profile.Save();
+    EXPECT_FALSE(saved.ok);
+    EXPECT_TRUE(saved.message.contains(path)) << saved.message.toStdString();
+    EXPECT_EQ(testsupport::ReadFile(path), "[Old]\nKey=1\n");
+    // Once there is room again the same profile saves.
+    disk.Empty();
+    EXPECT_TRUE(profile.Save().ok);
+    EXPECT_TRUE(testsupport::ReadFile(path).contains("[New]"));
 }

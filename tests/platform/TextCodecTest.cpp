@@ -97,6 +97,73 @@ TEST(TextCodec, AFileIsNeverWrittenInBytesThatWouldLoadAsAnotherFormat)
     EXPECT_EQ(TextCodec::EncodeFile(u"a"_s, { TextEncoding::Utf16LE, ByteOrderMark::Absent }), QByteArray("a\0", 2));
 }
 
+TEST(TextCodec, AllAsciiWindows1252IsWrittenAsItIs)
+{
+    // It reads back as UTF-8, which is the same text.
+    const TextFormat ansi { TextEncoding::Windows1252, ByteOrderMark::Absent };
+    EXPECT_EQ(TextCodec::EncodeFile(u"plain\r\n"_s, ansi), QByteArray("plain\r\n"));
+    const EncodedText kept = TextCodec::EncodeFileFaithfully(u"plain"_s, ansi);
+    EXPECT_EQ(kept.format, ansi);
+}
+
+TEST(TextCodec, AFileThatCannotHoldItsTextMovesToOneThatCan)
+{
+    const struct {
+        const char* name;
+        QString text;
+        TextFormat preferred;
+        TextFormat used;
+    } cases[] = {
+        { "holds it", u"caf\u00e9"_s, { TextEncoding::Windows1252, ByteOrderMark::Absent },
+            { TextEncoding::Windows1252, ByteOrderMark::Absent } },
+        { "looks like utf-8", u"caf\u00c3\u00a9"_s, { TextEncoding::Windows1252, ByteOrderMark::Absent },
+            { TextEncoding::Utf8, ByteOrderMark::Absent } },
+        { "a character it lacks", u"\u2713"_s, { TextEncoding::Windows1252, ByteOrderMark::Absent },
+            { TextEncoding::Utf8, ByteOrderMark::Absent } },
+        { "starts with a mark", u"\ufeffx"_s, { TextEncoding::Utf8, ByteOrderMark::Absent },
+            { TextEncoding::Utf8, ByteOrderMark::Present } },
+        { "a lone surrogate", QString(QChar(0xD800)), { TextEncoding::Utf8, ByteOrderMark::Absent },
+            { TextEncoding::Utf16LE, ByteOrderMark::Present } },
+    };
+    for (const auto& c : cases) {
+        const EncodedText encoded = TextCodec::EncodeFileFaithfully(c.text, c.preferred);
+        EXPECT_EQ(encoded.format, c.used) << c.name;
+        EXPECT_EQ(TextCodec::Decode(encoded.bytes).text, c.text) << c.name;
+    }
+}
+
+TEST(FileBytesCheck, PieceByPieceAgreesWithReadingTheBytesBack)
+{
+    // Random Windows-1252 texts, rich in the bytes UTF-8 and the marks are
+    // made of, cut at random places (inside UTF-8 sequences too).
+    std::mt19937 random(20270113);
+    const char16_t alphabet[] = { u'a', u'\n', 0xC3, 0xA9, 0xE2, 0x20AC, 0x2013, 0xF0, 0x0178, 0xFF, 0xFE, 0xEF, 0xBB,
+        0xBF, 0x0081, 0xC2 };
+    std::uniform_int_distribution<int> pick(0, int(std::size(alphabet)) - 1);
+    std::uniform_int_distribution<int> length(0, 12);
+    const TextFormat ansi { TextEncoding::Windows1252, ByteOrderMark::Absent };
+    int refused = 0;
+    for (int round = 0; round < 20000; ++round) {
+        QString text;
+        for (int i = length(random); i > 0; --i)
+            text += QChar(alphabet[pick(random)]);
+        const std::optional<QByteArray> encoded = TextCodec::Encode(text, ansi);
+        ASSERT_TRUE(encoded);
+        const QByteArray& bytes = *encoded;
+        FileBytesCheck check(ansi);
+        for (qsizetype at = 0; at < bytes.size();) {
+            const qsizetype piece = std::uniform_int_distribution<qsizetype>(1, 4)(random);
+            check.Add(QByteArrayView(bytes).sliced(at, std::min(piece, bytes.size() - at)));
+            at += piece;
+        }
+        const bool same = TextCodec::Decode(bytes).text == text;
+        ASSERT_EQ(check.LoadsBackAsWritten(), same) << bytes.toHex().constData();
+        ASSERT_EQ(TextCodec::EncodeFile(text, ansi).has_value(), same) << bytes.toHex().constData();
+        refused += same ? 0 : 1;
+    }
+    EXPECT_GT(refused, 100) << "the texts reach the cases that read back differently";
+}
+
 TEST(TextCodec, RandomBytesSurviveLoadAndSave)
 {
     std::mt19937 random(20261213);

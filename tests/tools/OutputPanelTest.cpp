@@ -1,6 +1,7 @@
 #include "tools/OutputEdit.h"
 #include "tools/OutputSink.h"
 #include "tools/OutputTabPanel.h"
+#include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -193,4 +194,39 @@ TEST_F(OutputPanelFixture, UnreadableOutputFileIsReportedAndLeftAlone)
     EXPECT_TRUE(messages[0].contains(path));
     EXPECT_TRUE(panel->SaveAllPages().isEmpty());
     EXPECT_TRUE(QFileInfo(path + u"/inside"_s).isDir());
+}
+
+TEST(COutputEdit, ASaveOnAFullDiskSaysSoAndKeepsTheOldFile)
+{
+    testsupport::SmallDisk disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.SkipReason().toStdString();
+    const QString path = disk.FilePath(u"Build.output"_s);
+    testsupport::WriteFile(path, "old run\n");
+    COutputEdit edit;
+    edit.BindFile(path);
+    edit.LoadFile();
+    edit.AppendText(u"new run"_s, -2);
+    disk.Fill();
+    const QString warning = edit.SaveIfAutoSaved();
+    EXPECT_TRUE(warning.contains(path)) << warning.toStdString();
+    EXPECT_EQ(testsupport::ReadFile(path), "old run\n");
+}
+
+TEST(COutputEdit, TextTheFilesEncodingWouldReadBackDifferentlyIsSavedAsUtf8)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Results.output"_s);
+    testsupport::WriteFile(path, "caf\xe9\n");
+    COutputEdit edit;
+    edit.BindFile(path);
+    edit.LoadFile();
+    edit.ClearOutput();
+    // In Windows-1252 these two characters are the bytes of UTF-8's e acute.
+    edit.AppendText(u"caf\u00c3\u00a9"_s, -2);
+    EXPECT_TRUE(edit.SaveIfAutoSaved().isEmpty());
+    COutputEdit reread;
+    reread.BindFile(path);
+    reread.LoadFile();
+    EXPECT_EQ(reread.Text(), u"caf\u00c3\u00a9\n"_s);
 }

@@ -11,6 +11,7 @@
 #include "platform/Archive.h"
 #include "platform/MessageHub.h"
 #include "platform/PathHelpers.h"
+#include "platform/SaveWholeFile.h"
 #include "scripting/host/EventScripts.h"
 #include "scripting/objects/Map.h"
 #include "scripting/objects/ScriptValues.h"
@@ -18,7 +19,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <thread>
@@ -49,14 +49,11 @@ void WaitBeforeRetry()
         std::this_thread::sleep_for(std::chrono::milliseconds(LoadRetryMilliseconds));
 }
 
-// The file a save replaces: the target of a link, so that the link stays.
-QString SaveTarget(const QString& path)
+// A save that failed before writing a byte: the file or its folder takes no writes.
+bool CannotBeOpenedForWriting(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.isSymLink())
-        return path;
-    const QString target = info.symLinkTarget();
-    return target.isEmpty() ? path : target;
+    const QFileInfo file(path);
+    return file.exists() ? !file.isWritable() : !QFileInfo(file.absolutePath()).isWritable();
 }
 
 } // namespace
@@ -387,18 +384,15 @@ bool CXMapFile::Save()
         name = m_name;
     }
     const QByteArray bytes = MakeBytes(name, *m_table);
-    QSaveFile file(SaveTarget(path));
-    QString failure;
-    if (!file.open(QIODevice::WriteOnly))
-        failure = u"Warning: Cannot open map file %1 for updating.\n"_s.arg(path);
-    else if (file.write(bytes) != bytes.size() || !file.commit())
-        failure = u"Warning: An error occurred when updating %1. The file was left as it was.\n"_s.arg(path);
-    if (failure.isEmpty())
-        return true;
-    WriteLogText(failure);
-    SetShutdownErrorFlag(true); // the closing program tells the user to look in the log
-    SetModified(true);
-    return false;
+    if (!SaveWholeFile(path, bytes)) {
+        WriteLogText(CannotBeOpenedForWriting(path)
+                ? u"Warning: Cannot open map file %1 for updating.\n"_s.arg(path)
+                : u"Warning: An error occurred when updating %1. The file was left as it was.\n"_s.arg(path));
+        SetShutdownErrorFlag(true); // the closing program tells the user to look in the log
+        SetModified(true);
+        return false;
+    }
+    return true;
 }
 
 FileResult CXMapFile::ParseBytes(const QByteArray& bytes, QString& name, CValueTable& table)

@@ -16,6 +16,7 @@
 #include "scripting/objects/ScriptGlobals.h"
 #include "scripting/objects/ScriptObjects.h"
 #include "scripting/objects/ValueTable.h"
+#include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -240,6 +241,25 @@ TEST_F(MapFiles, ASaveThatCannotWriteKeepsTheOldFileAndTheChanges)
     QDir(path).removeRecursively();
     EXPECT_TRUE(map->Save());
     EXPECT_NE(Read(u"Locked.map"_s), saved);
+}
+
+TEST_F(MapFiles, ASaveOnAFullDiskKeepsTheOldFileWhole)
+{
+    testsupport::SmallDisk disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.SkipReason().toStdString();
+    const QString path = disk.FilePath(u"Full.map"_s);
+    testsupport::WriteFile(path, SmallMap);
+    DispatchRef<CXMapFile> map = GetMapFile(false, path, false);
+    ASSERT_TRUE(map);
+    map->Add(u"c"_s, Variant(u"more"_s));
+    disk.Fill();
+    EXPECT_FALSE(map->Save());
+    EXPECT_TRUE(map->IsModified()) << "a failed save is tried again later";
+    EXPECT_EQ(testsupport::ReadFile(path), SmallMap);
+    disk.Empty();
+    EXPECT_TRUE(map->Save());
+    EXPECT_NE(testsupport::ReadFile(path), SmallMap);
 }
 
 TEST_F(MapFiles, TwoScriptsOnTwoThreadsShareAMapFileAndAGlobal)

@@ -2,6 +2,7 @@
 
 #include "documents/EditorsDoc.h"
 #include "platform/FileResult.h"
+#include "text/LineMarker.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -11,7 +12,6 @@
 #include <optional>
 #include <vector>
 
-class CLineMarker;
 class CSourceDoc;
 
 // Per-file state that does not belong in the file: line markers (".marks"),

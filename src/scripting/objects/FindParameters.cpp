@@ -8,12 +8,12 @@
 #include "platform/Archive.h"
 #include "platform/PathHelpers.h"
 #include "platform/Profile.h"
+#include "platform/SaveWholeFile.h"
 #include "scripting/objects/List.h"
 #include "scripting/objects/ScriptGlobals.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -333,11 +333,7 @@ QByteArray CXFindParameters::SaveBytes() const
 
 bool CXFindParameters::Save(const QString& path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = SaveBytes();
-    return file.write(bytes) == bytes.size() && file.commit();
+    return bool(SaveWholeFile(path, SaveBytes()));
 }
 
 bool CXFindParameters::LoadBytes(const QByteArray& bytes)

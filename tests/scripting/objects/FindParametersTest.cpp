@@ -12,6 +12,7 @@
 #include "scripting/objects/List.h"
 #include "scripting/objects/ScriptObjects.h"
 #include "scripting/objects/ScriptGlobals.h"
+#include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -113,6 +114,26 @@ TEST_F(FindParameters, HandMadeFilesOfEveryVersionLoad)
         }
     }
     ClearFolderAliases();
+}
+
+TEST_F(FindParameters, ASaveOnAFullDiskFailsAndKeepsTheOldFileWhole)
+{
+    testsupport::SmallDisk disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.SkipReason().toStdString();
+    const QString path = disk.FilePath(u"FindParameters.bin"_s);
+    DispatchRef<CXFindParameters> settings(new CXFindParameters);
+    settings->AssignFindWhat(u"first"_s, false);
+    ASSERT_TRUE(settings->Save(path));
+    const QByteArray saved = testsupport::ReadFile(path);
+    settings->AssignFindWhat(u"second, and longer than the first"_s, false);
+    settings->UpdateHistory(true);
+    disk.Fill();
+    EXPECT_FALSE(settings->Save(path));
+    EXPECT_EQ(testsupport::ReadFile(path), saved);
+    disk.Empty();
+    EXPECT_TRUE(settings->Save(path));
+    EXPECT_NE(testsupport::ReadFile(path), saved);
 }
 
 TEST_F(FindParameters, SavedSettingsReadBackAndWriteTheSameBytes)

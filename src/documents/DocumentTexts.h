@@ -51,7 +51,10 @@ inline constexpr QStringView CannotOpenForWriting
 inline constexpr QStringView CannotReplace
     = u"Cannot replace existing file.  The contents have been saved in\n%1";
 inline constexpr QStringView CannotEncode
-    = u"The text of \"%1\" holds characters that %2 cannot store.\nSave it as UTF-8 instead?";
+    = u"The text of \"%1\" holds characters that %2 cannot store.\nSave it as %3 instead?";
+inline constexpr QStringView ReadsBackDifferently
+    = u"Saved as %2, the text of \"%1\" would read back as other text when the file is opened again.\nSave it as %3 instead?";
+inline constexpr QStringView CannotStore = u"The text of \"%1\" holds characters that %2 cannot store.";
 inline constexpr QStringView SaveNoSpace
     = u"There is not enough free space on the disk to save \"%1\": %2 bytes are needed. The file was not changed.";
 inline constexpr QStringView SaveCannotCreate = u"Cannot create a file beside \"%1\" to save it: %2. The file was not changed.";

@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -176,6 +177,16 @@ private:
     // The bytes a save writes: the text with the line breaks of the line-end
     // mode, tabs expanded when asked, in the document's encoding.
     platform::FileResult WriteText(CSafeSaveFile& file, const platform::TextFormat& format) const;
+    // The same bytes, a chunk at a time, to `sink`; its first failure ends it.
+    using ByteSink = std::function<platform::FileResult(QByteArrayView)>;
+    platform::FileResult EncodeText(const platform::TextFormat& format, const ByteSink& sink) const;
+    // Whether the file these bytes make opens again as this very text: every
+    // character stored, and the bytes read back in the same encoding.
+    bool ReadsBackUnchanged(const platform::TextFormat& format) const;
+    // The document's format when the text reads back unchanged in it, else
+    // the first fallback that holds it.
+    platform::TextFormat FaithfulFormat() const;
+    bool CanStoreEveryCharacter(platform::TextEncoding encoding) const;
     qint64 EncodedSize(const platform::TextFormat& format) const;
     void AppendSavedLine(QString& out, QStringView utf16, QLatin1StringView latin1, bool last, bool convert,
         const QString& lineEnd) const;

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <cerrno>
+#include <span>
 #include <string>
 #include <unistd.h>
 
@@ -102,6 +103,21 @@ qint64 UnitsSize(qsizetype units, platform::TextEncoding encoding) noexcept
     return encoding == platform::TextEncoding::Windows1252 ? units : units * 2;
 }
 
+QString EncodingName(const platform::TextFormat& format)
+{
+    switch (format.encoding) {
+    case platform::TextEncoding::Windows1252:
+        return u"Windows-1252"_s;
+    case platform::TextEncoding::Utf8:
+        return format.bom == platform::ByteOrderMark::Present ? u"UTF-8 with a byte-order mark"_s : u"UTF-8"_s;
+    case platform::TextEncoding::Utf16LE:
+        return u"UTF-16LE"_s;
+    case platform::TextEncoding::Utf16BE:
+        return u"UTF-16BE"_s;
+    }
+    return QString();
+}
+
 } // namespace
 
 // One line as a save writes it, with its break unless it is the last line of
@@ -153,11 +169,16 @@ qint64 CSourceDoc::EncodedSize(const platform::TextFormat& format) const
 
 platform::FileResult CSourceDoc::WriteText(CSafeSaveFile& file, const platform::TextFormat& format) const
 {
+    return EncodeText(format, [&file](QByteArrayView bytes) { return file.Write(bytes); });
+}
+
+platform::FileResult CSourceDoc::EncodeText(const platform::TextFormat& format, const ByteSink& sink) const
+{
     platform::TextFormat body = format;
     body.bom = platform::ByteOrderMark::Absent;
     if (format.bom == platform::ByteOrderMark::Present) {
         const std::optional<QByteArray> mark = platform::TextCodec::Encode(QStringView(), format);
-        if (platform::FileResult written = file.Write(mark.value_or(QByteArray())); !written)
+        if (platform::FileResult written = sink(mark.value_or(QByteArray())); !written)
             return written;
     }
     const QString lineEnd = LineEndText();
@@ -184,40 +205,77 @@ platform::FileResult CSourceDoc::WriteText(CSafeSaveFile& file, const platform::
             AppendSavedLine(line, utf16, latin1, last, convert, lineEnd);
             const std::optional<QByteArray> bytes = platform::TextCodec::Encode(line, body);
             if (!bytes) {
-                result = platform::FileResult::Failure(doctext::CannotEncode.toString().arg(GetPathName(), u"?"_s));
+                result = platform::FileResult::Failure(
+                    doctext::CannotStore.toString().arg(GetPathName(), EncodingName(format)));
                 return;
             }
             chunk.append(bytes->constData(), std::size_t(bytes->size()));
         }
         if (chunk.size() >= std::size_t(ChunkUnits)) {
-            result = file.Write(QByteArrayView(chunk.data(), qsizetype(chunk.size())));
+            result = sink(QByteArrayView(chunk.data(), qsizetype(chunk.size())));
             chunk.clear();
         }
     });
     if (result && !chunk.empty())
-        result = file.Write(QByteArrayView(chunk.data(), qsizetype(chunk.size())));
+        result = sink(QByteArrayView(chunk.data(), qsizetype(chunk.size())));
     return result;
+}
+
+bool CSourceDoc::ReadsBackUnchanged(const platform::TextFormat& format) const
+{
+    // UTF-16 with its mark stores every text and is always read as itself.
+    if (format.bom == platform::ByteOrderMark::Present
+        && (format.encoding == platform::TextEncoding::Utf16LE || format.encoding == platform::TextEncoding::Utf16BE))
+        return true;
+    // The whole file is checked, not each line: bytes that are fine line by
+    // line can still make the file read as another encoding (Windows-1252 text
+    // whose bytes happen to be valid UTF-8, or that starts like a mark).
+    platform::FileBytesCheck check(format);
+    const platform::FileResult encoded = EncodeText(format, [&check](QByteArrayView bytes) {
+        check.Add(bytes);
+        return platform::FileResult::Success();
+    });
+    return encoded && check.LoadsBackAsWritten();
+}
+
+platform::TextFormat CSourceDoc::FaithfulFormat() const
+{
+    if (ReadsBackUnchanged(m_textFormat))
+        return m_textFormat;
+    const std::span<const platform::TextFormat> fallbacks = platform::TextCodec::FaithfulFallbacks();
+    for (const platform::TextFormat& candidate : fallbacks) {
+        if (candidate != m_textFormat && ReadsBackUnchanged(candidate))
+            return candidate;
+    }
+    return fallbacks.back();
+}
+
+bool CSourceDoc::CanStoreEveryCharacter(platform::TextEncoding encoding) const
+{
+    bool encodable = true;
+    ForEachLineText(m_lineIndex, [&](QStringView utf16, QLatin1StringView latin1, bool, bool) {
+        if (encodable)
+            encodable = latin1.isNull() ? platform::TextCodec::CanEncode(utf16, encoding)
+                                        : platform::TextCodec::CanEncode(QString(latin1), encoding);
+    });
+    return encodable;
 }
 
 std::optional<platform::TextFormat> CSourceDoc::FormatForSave(const QString& path)
 {
-    if (m_textFormat.encoding != platform::TextEncoding::Windows1252)
+    const platform::TextFormat faithful = FaithfulFormat();
+    if (faithful == m_textFormat)
         return m_textFormat;
-    bool encodable = true;
-    ForEachLineText(m_lineIndex, [&](QStringView utf16, QLatin1StringView latin1, bool, bool) {
-        if (!encodable)
-            return;
-        encodable = latin1.isNull() ? platform::TextCodec::CanEncode(utf16, m_textFormat.encoding)
-                                    : platform::TextCodec::CanEncode(QString(latin1), m_textFormat.encoding);
-    });
-    if (encodable)
-        return m_textFormat;
-    // Nothing is silently re-encoded: the user chooses UTF-8 or no save.
-    const int answer = platform::DoMessageBox(doctext::CannotEncode.toString().arg(path, u"Windows-1252"_s),
+    // Nothing is silently re-encoded: the user chooses the encoding that
+    // holds the text, or no save.
+    const QStringView question = CanStoreEveryCharacter(m_textFormat.encoding) ? doctext::ReadsBackDifferently
+                                                                                : doctext::CannotEncode;
+    const int answer = platform::DoMessageBox(
+        question.toString().arg(path, EncodingName(m_textFormat), EncodingName(faithful)),
         platform::MB_YESNO | platform::MB_ICONQUESTION);
     if (answer != platform::IDYES)
         return std::nullopt;
-    return platform::TextFormat { platform::TextEncoding::Utf8, platform::ByteOrderMark::Absent };
+    return faithful;
 }
 
 bool CSourceDoc::ConfirmOverwriteOfOutsideChange(const QString& path)
@@ -387,10 +445,13 @@ bool CSourceDoc::WriteCopy(const QString& path)
 {
     if (QFileInfo::exists(path))
         SetReadOnlyAttribute(path, false);
+    // A copy holds the text whatever its encoding can store: it is never
+    // refused for a character, and never asks.
+    const platform::TextFormat format = FaithfulFormat();
     CSafeSaveFile file;
-    platform::FileResult result = file.OpenForSave(path, EncodedSize(m_textFormat), CSafeSaveFile::Mode::Safe);
+    platform::FileResult result = file.OpenForSave(path, EncodedSize(format), CSafeSaveFile::Mode::Safe);
     if (result) {
-        result = WriteText(file, m_textFormat);
+        result = WriteText(file, format);
         if (result)
             result = file.Close();
         else

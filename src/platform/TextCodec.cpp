@@ -248,16 +248,23 @@ std::optional<QByteArray> TextCodec::EncodeFile(QStringView text, TextFormat for
     return bytes;
 }
 
+std::span<const TextFormat> TextCodec::FaithfulFallbacks() noexcept
+{
+    static constexpr TextFormat fallbacks[] = { { TextEncoding::Utf8, ByteOrderMark::Absent },
+        { TextEncoding::Utf8, ByteOrderMark::Present }, { TextEncoding::Utf16LE, ByteOrderMark::Present } };
+    return fallbacks;
+}
+
 EncodedText TextCodec::EncodeFileFaithfully(QStringView text, TextFormat preferred)
 {
-    const TextFormat candidates[] = { preferred, { TextEncoding::Utf8, ByteOrderMark::Absent },
-        { TextEncoding::Utf8, ByteOrderMark::Present } };
-    for (const TextFormat& candidate : candidates) {
+    if (std::optional<QByteArray> bytes = EncodeFile(text, preferred))
+        return { std::move(*bytes), preferred };
+    const std::span<const TextFormat> fallbacks = FaithfulFallbacks();
+    for (const TextFormat& candidate : fallbacks.first(fallbacks.size() - 1)) {
         if (std::optional<QByteArray> bytes = EncodeFile(text, candidate))
             return { std::move(*bytes), candidate };
     }
-    const TextFormat utf16 { TextEncoding::Utf16LE, ByteOrderMark::Present };
-    return { *Encode(text, utf16), utf16 };
+    return { *Encode(text, fallbacks.back()), fallbacks.back() };
 }
 
 bool TextCodec::CanEncode(QStringView text, TextEncoding encoding)

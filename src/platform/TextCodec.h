@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 #include <optional>
+#include <span>
 
 namespace platform {
 
@@ -65,6 +66,9 @@ public:
     // mark, or UTF-16LE with its mark (which holds every text), and the
     // format that was used.
     static EncodedText EncodeFileFaithfully(QStringView text, TextFormat preferred);
+    // The formats tried after the preferred one, in that order; the last
+    // holds every text.
+    static std::span<const TextFormat> FaithfulFallbacks() noexcept;
     static bool CanEncode(QStringView text, TextEncoding encoding);
 
     static bool IsValidUtf8(QByteArrayView bytes);

@@ -2,6 +2,7 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/FileDialogs.h"
 #include "documents/SourceDoc.h"
+#include "platform/TextCodec.h"
 #include "text/LineEditSite.h"
 #include "text/LineMarker.h"
 #include "text/TextLine.h"
@@ -180,6 +181,58 @@ TEST_F(SourceDocTest, TextThatItsEncodingCannotStoreAsksBeforeSavingAsUtf8)
     m_boxes.answers = { platform::IDYES };
     EXPECT_TRUE(document->SaveFile(false, false));
     EXPECT_EQ(Read(path), "caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac\n");
+}
+
+TEST_F(SourceDocTest, TextWhoseBytesWouldReadBackAsOtherTextIsNeverSavedSilently)
+{
+    struct Case {
+        const char* name;
+        QByteArray original; // the file as it was opened
+        QString line; // the first line as edited
+        QByteArray savedAs; // after the user agrees to the other encoding
+    };
+    const Case cases[] = {
+        // Windows-1252 whose bytes happen to be valid UTF-8 would open as "é".
+        { "mojibake.txt", "caf\xe9\n", u"\u00c3\u00a9"_s, "\xc3\x83\xc2\xa9\n" },
+        // Windows-1252 that starts like a UTF-16 mark would open as UTF-16.
+        { "marklike.txt", "caf\xe9\n", u"\u00ff\u00fex"_s, "\xc3\xbf\xc3\xbex\n" },
+        // UTF-8 that starts with U+FEFF would lose it to the mark.
+        { "nobreak.txt", "caf\xc3\xa9\n", u"\ufeffx"_s, "\xef\xbb\xbf\xef\xbb\xbfx\n" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Write(QString::fromLatin1(c.name), c.original);
+        CSourceDoc* document = Open(path);
+        ASSERT_NE(document, nullptr);
+        SetLine(*document, 0, c.line);
+        m_boxes.asked.clear();
+        m_boxes.answers = { platform::IDNO };
+        EXPECT_FALSE(document->SaveFile(false, false));
+        EXPECT_EQ(Read(path), c.original) << "declined: the file stays as it was";
+        ASSERT_EQ(m_boxes.asked.size(), 1);
+        EXPECT_TRUE(m_boxes.asked.first().contains(u"would read back as other text"_s));
+        m_boxes.answers = { platform::IDYES };
+        EXPECT_TRUE(document->SaveFile(false, false));
+        EXPECT_EQ(Read(path), c.savedAs);
+        EXPECT_EQ(platform::TextCodec::Decode(Read(path)).text, c.line + u'\n');
+        // Saved again, the document keeps the encoding that holds its text.
+        m_boxes.asked.clear();
+        SetLine(*document, 0, c.line);
+        EXPECT_TRUE(document->SaveFile(false, false));
+        EXPECT_TRUE(m_boxes.asked.isEmpty());
+        EXPECT_EQ(Read(path), c.savedAs);
+    }
+}
+
+TEST_F(SourceDocTest, ACopyHoldsTextThatTheDocumentsEncodingCannotStore)
+{
+    CSourceDoc* document = Open(Write(u"latin.txt"_s, "caf\xe9\n"));
+    ASSERT_NE(document, nullptr);
+    SetLine(*document, 0, u"caf\u00e9 \u65e5\u672c"_s);
+    const QString copy = PathOf(u"copy.txt"_s);
+    ASSERT_TRUE(document->WriteCopy(copy));
+    EXPECT_EQ(platform::TextCodec::Decode(Read(copy)).text, u"caf\u00e9 \u65e5\u672c\n"_s);
+    EXPECT_TRUE(m_boxes.asked.isEmpty()) << "a copy never asks";
 }
 
 TEST_F(SourceDocTest, WriteCopyWritesTheTextReadOnly)

@@ -338,6 +338,8 @@ bool CXHost::DeleteMapFile(QString name)
 {
     const QString fileName = RequireMapExtension(name, u"deleteMapFile()"_s);
     const QString path = CXMapFile::FullPathForName(fileName);
+    if (path.isEmpty())
+        return false; // no data folder to find it in
     if (QFileInfo::exists(path)) {
         // The empty name and the end mark at the start: the file reads back as
         // an empty map and keeps its length.

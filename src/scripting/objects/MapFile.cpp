@@ -299,10 +299,15 @@ QString CXMapFile::FullPathForName(const QString& name)
         if (const QString helpPaths = GetHelpPathsFile(); !helpPaths.isEmpty())
             return helpPaths;
     }
+    // Without a data folder a short name has no home; joined to nothing it
+    // would land in whatever the current folder happens to be.
+    const QString data = GetDataFolder();
+    if (data.isEmpty())
+        return QString();
     QString relative = name;
     while (!relative.isEmpty() && PathHelpers::IsSeparator(relative.front()))
         relative.remove(0, 1);
-    const QString path = PathHelpers::Join(GetDataFolder(), PathHelpers::NormalizeSeparators(relative));
+    const QString path = PathHelpers::Join(data, PathHelpers::NormalizeSeparators(relative));
     // The program's own map files are spelled several ways by its scripts.
     return PathHelpers::FindProgramFile(path).value_or(path);
 }
@@ -310,6 +315,8 @@ QString CXMapFile::FullPathForName(const QString& name)
 bool CXMapFile::CreateNew(const QString& name)
 {
     const QString path = FullPathForName(name);
+    if (path.isEmpty())
+        return false;
     {
         std::lock_guard lock(m_mutex);
         m_path = path;

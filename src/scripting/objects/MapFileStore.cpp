@@ -39,6 +39,12 @@ DispatchRef<CXMapFile> FindLocked(Store& store, const QString& key)
 // The handler's steps, on whichever thread makes the object.
 DispatchRef<CXMapFile> MakeMapFile(const COpenMapFileRequest& request)
 {
+    if (CXMapFile::FullPathForName(request.name).isEmpty()) {
+        WriteOutputText(u"Error: The map file \"%1\" cannot be opened: the program has no data folder to keep it in\r\n"_s.arg(
+                            request.name),
+                        OUTPUT_APPEND_TEXT);
+        return nullptr;
+    }
     DispatchRef<CXMapFile> map(new CXMapFile);
     if (request.create && map->CreateNew(request.name)) {
         ForceMapFileUpdate(*map);

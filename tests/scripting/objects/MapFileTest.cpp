@@ -4,6 +4,7 @@
 
 #include "ObjectsTestSupport.h"
 
+#include "base/FolderLayout.h"
 #include "base/ScriptArguments.h"
 #include "base/Utilities.h"
 #include "platform/Archive.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -260,6 +262,29 @@ TEST_F(MapFiles, ASaveOnAFullDiskKeepsTheOldFileWhole)
     disk.Empty();
     EXPECT_TRUE(map->Save());
     EXPECT_NE(testsupport::ReadFile(path), SmallMap);
+}
+
+TEST_F(MapFiles, WithoutADataFolderAShortNameIsRefusedNotWrittenInTheCurrentFolder)
+{
+    QTemporaryDir current;
+    const QString previousCurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(current.path()));
+    CFolderLayout layout = CFolderLayout::Current();
+    const QString data = layout.data;
+    layout.data.clear();
+    CFolderLayout::Publish(layout);
+    EXPECT_FALSE(GetMapFile(true, u"Stray"_s, true));
+    EXPECT_FALSE(GetMapFile(false, u"Stray"_s, true));
+    EXPECT_TRUE(environment.OutputText().contains(u"Error: The map file \"Stray.map\" cannot be opened"_s));
+    // A full path needs no data folder.
+    DispatchRef<CXMapFile> full = GetMapFile(false, current.filePath(u"Full.map"_s), true);
+    EXPECT_TRUE(full);
+    full.Reset();
+    FreeMapFileStore();
+    EXPECT_EQ(QDir(current.path()).entryList(QDir::Files), QStringList{u"Full.map"_s});
+    layout.data = data;
+    CFolderLayout::Publish(layout);
+    QDir::setCurrent(previousCurrent);
 }
 
 TEST_F(MapFiles, TwoScriptsOnTwoThreadsShareAMapFileAndAGlobal)

@@ -407,10 +407,39 @@ bool CLanternDocManager::RunPreOpenFileHook(const QString& path) const
 
 // ---- File New ----
 
+namespace {
+
+// A New File entry names a file template by its kind, each folder on the way
+// down after a "/", then " - " and the script's name: "Html/Forms - Login" is
+// Templates/Forms/Login. The kind's name is taken off first, since it may
+// hold a "/" or a "-" itself.
+struct CFileTemplateEntry {
+    QString folders; // "Forms", "Forms/Sub", or empty
+    QString name; // the sub-type the create scripts get; empty for the kind alone
+};
+
+CFileTemplateEntry ParseFileTemplateEntry(const QString& entry, const QString& kindName)
+{
+    QStringView rest(entry);
+    if (!kindName.isEmpty() && rest.startsWith(kindName))
+        rest = rest.sliced(kindName.size());
+    const qsizetype dash = rest.indexOf(u" - ");
+    if (dash < 0)
+        return {};
+    QStringView folders = rest.first(dash);
+    if (const qsizetype slash = folders.indexOf(u'/'); slash >= 0)
+        folders = folders.sliced(slash + 1);
+    else
+        folders = {};
+    return { folders.toString(), rest.sliced(dash + 3).toString() };
+}
+
+} // namespace
+
 bool CLanternDocManager::RunCreateScripts(CEditorMultiDocTemplate* docTemplate, const QString& entry)
 {
-    const qsizetype dash = entry.indexOf(u'-');
-    const QString subType = dash >= 0 ? entry.mid(dash + 2) : QString();
+    const CFileTemplateEntry fileTemplate = ParseFileTemplateEntry(entry, docTemplate->KindName());
+    const QString& subType = fileTemplate.name;
     const platform::Variant extension(docTemplate->FilterExtension());
     const platform::Variant subTypeArgument(subType);
     // A script that ran and did not answer false made the document itself.
@@ -423,8 +452,10 @@ bool CLanternDocManager::RunCreateScripts(CEditorMultiDocTemplate* docTemplate, 
     if (docTemplate->scriptOnlyCreation)
         return true;
     if (!subType.isEmpty()) {
-        const QString fromData = platform::PathHelpers::Join(docTemplate->GetFileTemplatesFolder(), u"Templates/"_s + subType);
-        const QString fromTools = platform::PathHelpers::Join(docTemplate->EventFolder(), u"Templates/"_s + subType);
+        const QString below = u"Templates/"_s
+            + (fileTemplate.folders.isEmpty() ? subType : fileTemplate.folders + u'/' + subType);
+        const QString fromData = platform::PathHelpers::Join(docTemplate->GetFileTemplatesFolder(), below);
+        const QString fromTools = platform::PathHelpers::Join(docTemplate->EventFolder(), below);
         for (const QString& base : { fromData, fromTools }) {
             if (QFileInfo(base + u".script"_s).isFile() && runs(base + u".script"_s))
                 return true;

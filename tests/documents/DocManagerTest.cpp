@@ -4,6 +4,8 @@
 #include "documents/SourceDoc.h"
 #include "documents/TemplateKinds.h"
 #include "platform/Profile.h"
+#include "scripting/host/ScriptCache.h"
+#include "scripting/host/ScriptingStartup.h"
 #include "text/TextLine.h"
 
 #include <QDir>
@@ -192,6 +194,46 @@ TEST_F(DocManagerTest, FileNewCreatesAnUntitledDocumentOfTheChosenKind)
     m_manager->OnFileNew();
     EXPECT_TRUE(offered.empty());
     EXPECT_EQ(m_manager->FindDocTemplate(u".java"_s)->DocumentList().size(), 1u);
+}
+
+TEST_F(DocManagerTest, FileNewRunsTheFileTemplateInTheFolderItsEntryNames)
+{
+    auto* text = dynamic_cast<CEditorMultiDocTemplate*>(m_manager->FindDocTemplate(u".txt"_s));
+    ASSERT_NE(text, nullptr);
+    RegisterScriptEngines();
+    const QString kind = text->KindName();
+    // A template script that answers true has made the document itself.
+    const QByteArray script = "!!script\nfunction OnEvent(extension, subType) { return subType == \"Login\"; }\n!!/script\n";
+    struct Case {
+        const char* entry; // after the kind's name
+        const char* file; // below the file-templates folder
+    };
+    const Case cases[] = {
+        { "/Forms - Login", "Templates/Forms/Login.script" },
+        { "/Forms/Deeper - Login", "Templates/Forms/Deeper/Login.script" },
+        { " - Login", "Templates/Login.script" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const QString path = text->GetFileTemplatesFolder() + u'/' + QString::fromLatin1(c.file);
+        ASSERT_TRUE(testsupport::WriteFile(path, script));
+        m_manager->SetNewFileChooser([&](const std::vector<CMultiDocTemplate*>&) {
+            return std::optional<CNewFileChoice>({ text, kind + QString::fromLatin1(c.entry) });
+        });
+        const std::size_t before = text->DocumentList().size();
+        m_manager->OnFileNew();
+        EXPECT_EQ(text->DocumentList().size(), before) << "the template script made the file";
+        QFile::remove(path);
+    }
+    // An entry whose script is not in that folder makes an empty document.
+    ASSERT_TRUE(testsupport::WriteFile(text->GetFileTemplatesFolder() + u"/Templates/Login.script"_s, script));
+    m_manager->SetNewFileChooser([&](const std::vector<CMultiDocTemplate*>&) {
+        return std::optional<CNewFileChoice>({ text, kind + u"/Elsewhere - Login"_s });
+    });
+    const std::size_t before = text->DocumentList().size();
+    m_manager->OnFileNew();
+    EXPECT_EQ(text->DocumentList().size(), before + 1);
+    DeleteAllScriptCacheEntries();
 }
 
 TEST_F(DocManagerTest, CloseAllAsksAndKeepsWhatCouldNotBeSaved)

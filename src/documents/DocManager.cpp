@@ -578,8 +578,8 @@ bool CLanternDocManager::QueryCloseAllTemplates()
 
 void CLanternDocManager::BackupAllSourceDocuments(const QString& folder)
 {
-    if (IsMainFrameShuttingDown())
-        return;
+    // Also once shutdown has begun: a session that ends with unsaved changes
+    // is when a backup matters most. Every document is checked for life.
     CReentryGuard guard(m_backingUp);
     if (!guard.Entered())
         return;

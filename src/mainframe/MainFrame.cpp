@@ -9,6 +9,7 @@
 #include "base/Product.h"
 #include "base/TrackedJob.h"
 #include "base/Utilities.h"
+#include "base/Utilities.h"
 #include "documents/DocManager.h"
 #include "documents/Document.h"
 #include "documents/DocumentArea.h"
@@ -529,6 +530,7 @@ void CMainFrame::EndSession()
     m_shuttingDown = true;
     m_endingSession = true;
     SetMainFrameShuttingDown(true);
+    BackUpChangedDocuments();
     // The script timers are cancelled and the document templates' settings
     // saved here once they exist.
     SaveAtClose();
@@ -537,6 +539,20 @@ void CMainFrame::EndSession()
     if (m_startupComplete)
         RunOnCleanupAndStopScripting();
     FinalShutdown();
+}
+
+void CMainFrame::BackUpChangedDocuments()
+{
+    // Nobody can be asked about unsaved changes when the session ends: the
+    // changed documents are copied where the user finds them, and the log
+    // says where. The files themselves stay as the user last saved them.
+    CLanternDocManager* manager = CLanternDocManager::Instance();
+    const QString data = GetDataFolder();
+    if (!manager || data.isEmpty() || manager->HasNoModifiedDocuments())
+        return;
+    const QString folder = data + u"/Backup"_s;
+    manager->BackupAllSourceDocuments(folder);
+    WriteLogText(u"Warning: The session ended with unsaved changes; the changed documents were backed up in \"%1\"\n"_s.arg(folder));
 }
 
 void CMainFrame::ToggleFullScreen()

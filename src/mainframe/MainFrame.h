@@ -170,8 +170,9 @@ public:
             m_releaseInstanceLock();
     }
 
-    // The end of the user's session (or a termination signal): saves what a
-    // close saves without asking anything, then hides the window.
+    // The end of the user's session (or a termination signal): backs up the
+    // changed documents and saves what a close saves, without asking
+    // anything, then hides the window.
     void EndSession();
     // The last step of closing; also the WM_IDE_FINAL_SHUTDOWN handler.
     void FinalShutdown();
@@ -191,6 +192,7 @@ private:
     void CreateStatusBar();
     void CreateMainToolBar();
     void SaveAtClose();
+    void BackUpChangedDocuments();
     // The close's questions: each false refuses the close.
     bool MayStopRunningJobs();
     bool MayInterruptCommandScripts();

@@ -11,6 +11,7 @@
 #include "documents/Document.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/EditorsDoc.h"
+#include "documents/SourceDoc.h"
 #include "documents/TemplateKinds.h"
 #include "scripting/objects/Command.h"
 #include "mainframe/WindowMenu.h"
@@ -18,6 +19,8 @@
 #include "platform/MessageBox.h"
 #include "platform/MessageHub.h"
 #include "support/TestSupport.h"
+#include "text/LineEditSite.h"
+#include "text/TextLine.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputSink.h"
 #include "tools/OutputTabPanel.h"
@@ -38,6 +41,16 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Where a test changes a line's text, as the editor would.
+class CTestEditSite : public CLineEditSite {
+public:
+    CTabSettings TabSettings() const override { return {}; }
+    void RecolorLine(CTextLine&, int) override { }
+    void LineNeedsScan(int) override { }
+    void LineLengthDidChange(int) override { }
+    void LineNeedsRepaint(CTextLine&) override { }
+};
 
 // A main window with the document manager and its built-in kinds, as the
 // program has them; message boxes answer No.
@@ -276,4 +289,27 @@ TEST_F(DocumentRequestFixture, TemplateContextsKeepTheirOwnCommands)
     EXPECT_FALSE(javaScript->AcceleratorsStale());
     EXPECT_EQ(SendMainFrameMessage(WM_IDE_INVALIDATE_ACCELERATORS, platform::WParam(&unknown), 0), 1);
     EXPECT_TRUE(javaScript->AcceleratorsStale()) << "a name no template has marks them all";
+}
+
+TEST_F(DocumentRequestFixture, ChangesUnsavedWhenTheSessionEndsAreBackedUpAndTheFileKept)
+{
+    const QString name = m_dir.filePath(u"work/notes.txt"_s);
+    ASSERT_TRUE(testsupport::WriteFile(name, "saved\n"));
+    auto* document = dynamic_cast<CSourceDoc*>(OpenFile(name));
+    ASSERT_NE(document, nullptr);
+    CTestEditSite site;
+    document->GetLine(0)->SetText(u"unsaved"_s, 4, site, Recolor::Later);
+    document->SetModifiedFlag(true);
+    const QString untouched = m_dir.filePath(u"work/other.txt"_s);
+    ASSERT_TRUE(testsupport::WriteFile(untouched, "other\n"));
+    ASSERT_NE(OpenFile(untouched), nullptr);
+
+    m_frame->EndSession();
+    const QString backups = m_dir.filePath(u"Data/Backup"_s);
+    EXPECT_EQ(testsupport::ReadFile(backups + u'/' + QString(name).remove(0, 1).replace(u"notes.txt"_s, u"notes_txt.bak"_s)),
+        "unsaved\n");
+    EXPECT_FALSE(QFileInfo::exists(
+        backups + u'/' + QString(untouched).remove(0, 1).replace(u"other.txt"_s, u"other_txt.bak"_s)))
+        << "only changed documents";
+    EXPECT_EQ(testsupport::ReadFile(name), "saved\n") << "the file stays as the user saved it";
 }

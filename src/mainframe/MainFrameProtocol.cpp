@@ -7,9 +7,11 @@
 #include "base/OutputWriter.h"
 #include "documents/DocManager.h"
 #include "documents/EditorMultiDocTemplate.h"
+#include "documents/SlateFrame.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MenuModel.h"
 #include "mainframe/MessageParams.h"
+#include "scripting/host/EventScripts.h"
 #include "scripting/objects/Command.h"
 #include "platform/Sync.h"
 #include "scripting/objects/HostWindowMessages.h"
@@ -212,6 +214,12 @@ platform::MessageResult CMainFrameProtocol::DispatchFrame(platform::MessageId id
     case WM_IDE_DELETE_FILE_LATER:
         if (const QString* path = platform::RecordValue<QString>(record))
             m_frame.DeleteFileLater(*path);
+        return 0;
+    case WM_IDE_RUN_EVENT_SCRIPT_POSTED:
+        // A frame's activation script: posted, so that it runs once the
+        // activation has settled; the script need not exist.
+        if (const auto* posted = platform::RecordValue<CPostedEventScript>(record); posted && !m_frame.IsShuttingDown())
+            NotifyScriptFileText(posted->path, posted->argument);
         return 0;
     case WM_IDE_LOAD_PROJECT_POSTED:
         // The project opens here through the workspace template once projects exist; the path record is

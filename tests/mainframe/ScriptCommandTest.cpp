@@ -2,6 +2,7 @@
 
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
+#include "documents/SlateFrame.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/HotKeyFile.h"
 #include "mainframe/MenuModel.h"
@@ -9,6 +10,7 @@
 #include "mainframe/WindowPlacement.h"
 #include "platform/CmdUI.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageHub.h"
 #include "scripting/objects/Command.h"
 #include "support/TestSupport.h"
 
@@ -373,4 +375,17 @@ TEST(CXCommand, AcceleratorTextsParseAsTheKeyNamesHaveThem)
         EXPECT_EQ(command.Modifiers(), c.modifiers);
         EXPECT_EQ(command.KeyCode(), c.key);
     }
+}
+
+TEST_F(ScriptCommandFixture, APostedEventScriptRunsWithItsTextAndAMissingOneRunsNothing)
+{
+    const QString path = WriteScript(u"EventHandlers/Text/onActivate.script"_s,
+        "!!script\nfunction OnNotify(text) { Host.output('activated ' + text); }\n!!/script\n");
+    PostMainFrameMessage(WM_IDE_RUN_EVENT_SCRIPT_POSTED, 0, 0,
+        platform::MakeRecord(CPostedEventScript { m_dir.filePath(u"Tools/none.script"_s), QString() }));
+    PostMainFrameMessage(
+        WM_IDE_RUN_EVENT_SCRIPT_POSTED, 0, 0, platform::MakeRecord(CPostedEventScript { path, u"now"_s }));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !ScriptHostScope::Outputs().isEmpty(); }, 5000));
+    platform::MessageHub::PumpPending();
+    EXPECT_EQ(ScriptHostScope::Outputs(), QStringList { u"activated now"_s });
 }

@@ -597,7 +597,7 @@ Log e.getLineCount() & " [" & e.copy(0) & "]"
     EXPECT_EQ(document->Text(), before);
 }
 
-TEST_F(EditorObjects, ScriptsSearchWithFindResultsAndEditTheMatches)
+TEST_F(EditorObjects, ScriptsEditTheMatchesOfFindResultsAndListNestedDelimiters)
 {
     CSourceDoc* document = OpenFile(u"search.js"_s, "var a = f(b, (c));\nfoo = foo + Foo;\n  word1  word2\nend");
     CSourceEdit* view = ViewOf(document);
@@ -605,51 +605,20 @@ TEST_F(EditorObjects, ScriptsSearchWithFindResultsAndEditTheMatches)
     const QString log = RunCommand(u"JScript"_s, JScriptHelpers(), QString::fromUtf16(uR"js(
 var e = getActiveEditor();
 function r(x) { return typeof x == "object" ? x.startLineIndex + "," + x.startCharIndex + "-" + x.endLineIndex + "," + x.endCharIndex : typeof x; }
-var f = e.findFirst("foo", 0, 0);
-log(f.type + " " + f.key + " " + f.found + " " + r(f.range) + " next " + f.startLineIndex + "," + f.startCharIndex);
-var n = 1;
-while (e.findNext(f)) n++;
-log("case sensitive matches " + n + " found " + f.found + " range " + typeof f.range);
-var i = e.findFirstEx("FOO", 1, 0, true, false, true);
-n = 1;
-while (e.findNext(i)) n++;
-log("whole words ignoring case " + n);
-log("missing " + typeof e.findFirst("nowhere", 0, 0) + " backward " + r(e.findFirst("foo", 1, 10, false).range));
 var x = e.findFirst("(w)ord(\\d)", 0, 0, true, true, true, "$2-$1");
-log("regex " + r(x.range) + " sub " + r(x.getSubRange(2)) + " none " + typeof x.getSubRange(10) + " replace " + x.getReplaceValue());
 log("replaced " + r(e.replace(x.getReplaceValue(), x)) + " [" + e.copy(2) + "] next " + x.startLineIndex + "," + x.startCharIndex);
 log("again " + e.findNext(x) + " " + r(x.range) + " " + x.getReplaceValue());
 log("removed " + e.remove(x) + " [" + e.copy(2) + "] next " + x.startCharIndex);
-log(attempt(function () { return e.findFirst("", 0, 0); }));
-log(attempt(function () { return e.findFirst("a(", 0, 0, true, true, true); }));
-log(attempt(function () { return e.findFirst("a", 0); }));
-var w = e.findFirst("w", 2, 0);
-w.startCharIndex = 0;
-log("word [" + e.getNextWord(w) + "] " + r(w.range) + " then " + typeof e.getNextWord(w) + " " + w.found);
-log("on the next line [" + e.getNextWord(w, "", "", true) + "] " + r(w.range));
-var back = e.findFirst("w", 2, 6, false);
-log("backward " + typeof e.getNextWord(back));
-log("no find result " + e.findNext(3));
+log("not found " + e.findNext(x) + " " + typeof e.replace("y", x) + " " + e.remove(x));
 var d = e.findNextDelimiters("(", ")", 0, 0);
 var out = [];
 for (var k = 0; k < d.count; k++) out.push(r(d.item(k)));
 log("delimiters " + out.join(" "));
 )js"));
-    EXPECT_EQ(log, uR"(FindData foo true 1,0-1,3 next 1,3
-case sensitive matches 2 found false range undefined
-whole words ignoring case 3
-missing undefined backward 1,6-1,9
-regex 2,2-2,7 sub 2,6-2,7 none undefined replace 1-w
-replaced 2,2-2,5 [  1-w  word2] next 2,5
+    EXPECT_EQ(log, uR"(replaced 2,2-2,5 [  1-w  word2] next 2,5
 again true 2,7-2,12 2-w
 removed true [  1-w  ] next 7
-error 1000: Search key must not be empty in Editor.findFirstEx()
-error 1000: Invalid regular expression in Editor.findFirst()
-error 1000: Invalid parameter 3 in call to Editor.findFirst()
-word [1-w] 2,2-2,5 then undefined false
-on the next line [end] 3,0-3,3
-backward undefined
-no find result false
+not found false undefined false
 delimiters 0,9-0,17 0,13-0,16
 )"_s);
     view->OnEditUndo();

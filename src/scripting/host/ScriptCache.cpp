@@ -215,8 +215,6 @@ void SetScriptChangeListener(std::function<void(const QString& path)> listener)
 
 void SetDoCommandRecorder(IDoCommandRecorder* recorder) { g_recorder = recorder; }
 
-IDoCommandRecorder* DoCommandRecorder() { return g_recorder; }
-
 QString FormatRecordedDoCommand(const QString& path, int id, const QString& dataText, const QString& toolsFolder)
 {
     QString pathText = path;

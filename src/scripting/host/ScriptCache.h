@@ -64,8 +64,6 @@ public:
 };
 // The recorder registers itself (null when it goes). User-interface thread.
 void SetDoCommandRecorder(IDoCommandRecorder* recorder);
-// The registered recorder, null when none: the editor's commands record their lines through it too.
-IDoCommandRecorder* DoCommandRecorder();
 // The macro line of one command call: the path relative to the Tools folder
 // when it lies inside it, as JScript string literals.
 QString FormatRecordedDoCommand(const QString& path, int id, const QString& dataText, const QString& toolsFolder);

@@ -48,9 +48,14 @@ public:
 
 } // namespace
 
-void DocumentTest::SetLine(CSourceDoc& document, int line, const QString& text)
+void SetSourceLine(CSourceDoc& document, int line, const QString& text)
 {
     CTestEditSite site;
     document.GetLine(line)->SetText(QStringView(text), 4, site, Recolor::Later);
     document.SetModifiedFlag(true);
+}
+
+void DocumentTest::SetLine(CSourceDoc& document, int line, const QString& text)
+{
+    SetSourceLine(document, line, text);
 }

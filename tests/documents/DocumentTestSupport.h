@@ -100,6 +100,9 @@ private:
     platform::ScopedMessageBoxAnswerer m_scope;
 };
 
+// A line's new text, as the editor would set it: the document is modified.
+void SetSourceLine(class CSourceDoc& document, int line, const QString& text);
+
 // A program layout in a temporary folder, the main window recorder, answered
 // message boxes, default settings, the side-file index and a document manager
 // with the built-in templates, for every document test.

@@ -1,5 +1,7 @@
 #include "FrameTestSupport.h"
 
+#include "documents/DocumentTestSupport.h"
+
 #include "base/DocumentRequests.h"
 #include "base/FolderLayout.h"
 #include "base/HelperPreferences.h"
@@ -19,8 +21,6 @@
 #include "platform/MessageBox.h"
 #include "platform/MessageHub.h"
 #include "support/TestSupport.h"
-#include "text/LineEditSite.h"
-#include "text/TextLine.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputSink.h"
 #include "tools/OutputTabPanel.h"
@@ -41,16 +41,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Where a test changes a line's text, as the editor would.
-class CTestEditSite : public CLineEditSite {
-public:
-    CTabSettings TabSettings() const override { return {}; }
-    void RecolorLine(CTextLine&, int) override { }
-    void LineNeedsScan(int) override { }
-    void LineLengthDidChange(int) override { }
-    void LineNeedsRepaint(CTextLine&) override { }
-};
 
 // A main window with the document manager and its built-in kinds, as the
 // program has them; message boxes answer No.
@@ -297,9 +287,7 @@ TEST_F(DocumentRequestFixture, ChangesUnsavedWhenTheSessionEndsAreBackedUpAndThe
     ASSERT_TRUE(testsupport::WriteFile(name, "saved\n"));
     auto* document = dynamic_cast<CSourceDoc*>(OpenFile(name));
     ASSERT_NE(document, nullptr);
-    CTestEditSite site;
-    document->GetLine(0)->SetText(u"unsaved"_s, 4, site, Recolor::Later);
-    document->SetModifiedFlag(true);
+    SetSourceLine(*document, 0, u"unsaved"_s);
     const QString untouched = m_dir.filePath(u"work/other.txt"_s);
     ASSERT_TRUE(testsupport::WriteFile(untouched, "other\n"));
     ASSERT_NE(OpenFile(untouched), nullptr);

@@ -133,7 +133,9 @@ bool CEditorsView::OnCommand(int id)
     switch (id) {
     case CloseCommand:
     case CloseViewCommand:
-        SendMainFrameMessage(WM_IDE_CLOSE_VIEW, CloseViewRequest, reinterpret_cast<platform::LParam>(this));
+        // Views travel as CDocumentView pointers, like every view request's.
+        SendMainFrameMessage(WM_IDE_CLOSE_VIEW, CloseViewRequest,
+            reinterpret_cast<platform::LParam>(static_cast<CDocumentView*>(this)));
         return true;
     case MoveTabFirstCommand:
     case MoveTabLastCommand:

@@ -212,10 +212,11 @@ platform::MessageResult CMainFrameProtocol::CloseView(platform::WParam wParam, C
         if (!document->SaveModified())
             return 0;
     } else if (ask && document->IsModified()) {
-        if (auto* source = dynamic_cast<CSourceDoc*>(document))
-            source->SaveFile(false, true);
-        else
-            document->DoSave(document->GetPathName(), true);
+        // A save that fails keeps the document open: closing it would lose the edits.
+        auto* source = dynamic_cast<CSourceDoc*>(document);
+        const bool saved = source ? source->SaveFile(false, true) : document->DoSave(document->GetPathName(), true);
+        if (!saved)
+            return 0;
     }
     auto* source = dynamic_cast<CSourceDoc*>(document);
     if (source && !source->CanCloseDocument())

@@ -20,8 +20,6 @@
 #include "tools/OutputTabPanel.h"
 
 #include <QApplication>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QString>
 #include <algorithm>
@@ -173,19 +171,6 @@ platform::MessageResult CMainFrameProtocol::DispatchFrame(platform::MessageId id
         return 0;
     case WM_IDE_RELEASE_INSTANCE_MUTEX:
         m_frame.ReleaseInstanceLock();
-        return 0;
-    case WM_IDE_CLOSE_VIEW:
-        // A view asks to close its window; the window asks to save first.
-        // The pointer is only compared with the area's views, never followed blindly.
-        if (QMdiArea* area = m_frame.DocumentArea(); area && lParam) {
-            const auto* wanted = reinterpret_cast<const QWidget*>(lParam);
-            for (QMdiSubWindow* window : area->subWindowList()) {
-                if (window->findChildren<QWidget*>().contains(wanted)) {
-                    window->close();
-                    break;
-                }
-            }
-        }
         return 0;
     case WM_IDE_SET_STATUS_TEXT:
         m_frame.SetStatusText(TextParam(lParam));

@@ -14,6 +14,7 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/EditorsDoc.h"
 #include "documents/SourceDoc.h"
+#include "documents/EditorsView.h"
 #include "documents/TemplateKinds.h"
 #include "scripting/objects/Command.h"
 #include "mainframe/WindowMenu.h"
@@ -25,6 +26,7 @@
 #include "tools/OutputSink.h"
 #include "tools/OutputTabPanel.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -300,4 +302,52 @@ TEST_F(DocumentRequestFixture, ChangesUnsavedWhenTheSessionEndsAreBackedUpAndThe
         backups + u'/' + QString(untouched).remove(0, 1).replace(u"other.txt"_s, u"other_txt.bak"_s)))
         << "only changed documents";
     EXPECT_EQ(testsupport::ReadFile(name), "saved\n") << "the file stays as the user saved it";
+}
+
+TEST_F(DocumentRequestFixture, ClosingAViewWhoseSaveFailsKeepsTheDocumentOpen)
+{
+    const QString folder = m_dir.filePath(u"gone"_s);
+    const QString name = m_dir.filePath(u"gone/kept.txt"_s);
+    CDocument* document = OpenFile(name);
+    ASSERT_NE(document, nullptr);
+    CDocumentView* view = document->FirstView();
+    ASSERT_NE(view, nullptr);
+    document->SetModifiedFlag(true);
+    // The folder becomes a plain file, so no save can reach the document's path.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    testsupport::WriteFile(folder, "in the folder's place");
+    // The save asks for another name, and the user cancels.
+    int asked = 0;
+    CLanternDocManager::SetFileDialogAnswerer([&asked](CEditorFileDialog&) {
+        ++asked;
+        return false;
+    });
+    const platform::WParam saveFirst = 1;
+    EXPECT_EQ(SendMainFrameMessage(WM_IDE_CLOSE_VIEW, saveFirst, platform::LParam(view)), 0)
+        << "the close is refused, since the edits could not be kept";
+    const QString path = QFileInfo(name).absoluteFilePath();
+    EXPECT_EQ(SendMainFrameMessage(WM_IDE_FIND_DOCUMENT, 0, platform::LParam(&path)),
+        platform::MessageResult(document));
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_EQ(asked, 1);
+    CLanternDocManager::SetFileDialogAnswerer({});
+    document->SetModifiedFlag(false);
+}
+
+TEST_F(DocumentRequestFixture, AViewCloseRequestClosesTheViewsDocument)
+{
+    const QString name = m_dir.filePath(u"closed.txt"_s);
+    testsupport::WriteFile(name, "text\n");
+    CDocument* document = OpenFile(name);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(SendMainFrameMessage(WM_IDE_CLOSE_VIEW, 0, platform::LParam(document->FirstView())), 1);
+    const QString path = QFileInfo(name).absoluteFilePath();
+    EXPECT_EQ(SendMainFrameMessage(WM_IDE_FIND_DOCUMENT, 0, platform::LParam(&path)), 0);
+    // The editor's own Close command goes the same way.
+    document = OpenFile(name);
+    ASSERT_NE(document, nullptr);
+    auto* editor = dynamic_cast<CEditorsView*>(document->FirstView());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->OnCommand(CEditorsView::CloseCommand));
+    EXPECT_EQ(SendMainFrameMessage(WM_IDE_FIND_DOCUMENT, 0, platform::LParam(&path)), 0);
 }

@@ -63,10 +63,7 @@ bool CIdeApp::ForwardToRunningInstance()
         WriteLogLine(u"Another instance runs; this start is a program of its own and takes no requests"_s);
         return false;
     }
-    // The running instance has another working folder: a relative file name
-    // is made absolute here, where it was given.
-    const QString path = m_cmdInfo.m_exec || file.isEmpty() ? file : QFileInfo(file).absoluteFilePath();
-    switch (ForwardRequest(channel, BuildForwardRequest(m_cmdInfo, path), ForwardMilliseconds)) {
+    switch (ForwardRequest(channel, BuildForwardRequest(m_cmdInfo, ForwardedFileName(m_cmdInfo)), ForwardMilliseconds)) {
     case ForwardResult::Delivered:
         WriteLogLine(u"The request was handed to the running instance"_s);
         return true;

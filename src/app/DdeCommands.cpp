@@ -2,6 +2,8 @@
 
 #include "app/IdeCommandLineInfo.h"
 
+#include <QFileInfo>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -90,6 +92,17 @@ QString EscapeDdeField(const QString& text)
         escaped += c;
     }
     return escaped;
+}
+
+QString ForwardedFileName(const CIdeCommandLineInfo& commandLine)
+{
+    const QString& file = commandLine.m_strFileName;
+    if (file.isEmpty())
+        return file;
+    const QFileInfo info(file);
+    if (commandLine.m_exec && (info.isAbsolute() || !info.isFile()))
+        return file;
+    return info.absoluteFilePath();
 }
 
 QString BuildForwardRequest(const CIdeCommandLineInfo& commandLine, const QString& file)

@@ -31,6 +31,11 @@ inline constexpr qsizetype MaxDdeRequestBytes = 64 * 1024;
 
 // Escapes a field's text for a request.
 QString EscapeDdeField(const QString& text);
+// The file name a forwarded request carries. The running instance works in
+// another folder, so a relative name is made absolute here, where it was
+// given; only a script name that names no file here travels as it is, for
+// the running instance to look up in its Tools folder.
+QString ForwardedFileName(const CIdeCommandLineInfo& commandLine);
 // The request a start in exec mode forwards, or the open request with the row
 // and column when a row of 0 or more was given (a negative column written as 0).
 QString BuildForwardRequest(const CIdeCommandLineInfo& commandLine, const QString& file);

@@ -1,6 +1,10 @@
 #include "app/DdeCommands.h"
 #include "app/IdeCommandLineInfo.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -88,4 +92,35 @@ TEST(DdeCommands, ForwardedRequestsCarryTheirFieldsWhateverTheyHold)
     EXPECT_EQ(back->parameter, u"a\",\"b\nc\\"_s);
     EXPECT_EQ(back->function, u"Run"_s);
     EXPECT_TRUE(back->activate);
+}
+
+TEST(DdeCommands, ARelativeNameTravelsAsThePathItNamesWhereItWasGiven)
+{
+    // The running instance works in another folder: a name relative to the
+    // second start's folder must still name the same file there.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString here = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    QFile(dir.filePath(u"local.script"_s)).open(QIODevice::WriteOnly);
+    const QString absolute = QDir(dir.path()).absoluteFilePath(u"local.script"_s);
+    struct Case {
+        QStringList arguments;
+        QString forwarded;
+    };
+    const Case cases[] = {
+        { { u"-exec"_s, u"local.script"_s }, absolute },
+        // A script that is not here is left for the running instance's Tools folder.
+        { { u"-exec"_s, u"Requests/Report.script"_s }, u"Requests/Report.script"_s },
+        { { u"-exec"_s, u"/elsewhere/run.script"_s }, u"/elsewhere/run.script"_s },
+        { { u"notes.txt"_s }, QDir(dir.path()).absoluteFilePath(u"notes.txt"_s) },
+        { {}, QString() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        CIdeCommandLineInfo commandLine;
+        commandLine.ParseCommandLine(c.arguments);
+        EXPECT_EQ(ForwardedFileName(commandLine), c.forwarded);
+    }
+    QDir::setCurrent(here);
 }

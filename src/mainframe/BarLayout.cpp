@@ -5,10 +5,14 @@
 #include "platform/automation/Variant.h"
 #include "scripting/objects/MapFile.h"
 #include "scripting/objects/MapFileStore.h"
+#include "scripting/objects/ValueTable.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +38,17 @@ QPoint Scale(QPoint point, const CDockState& state)
         return point;
     return { int(qint64(point.x()) * state.currentScreen.width() / state.storedScreen.width()),
         int(qint64(point.y()) * state.currentScreen.height() / state.storedScreen.height()) };
+}
+
+// One past the largest bar id the map holds.
+int NextUnusedBarId(const CXMapFile& map)
+{
+    qint64 next = FirstNamedBarId;
+    for (const CValueTable::Entry& entry : map.Table().Snapshot()) {
+        if (entry.key != NextIdKey)
+            next = std::max(next, qint64(VariantToInt(entry.value, 0)) + 1);
+    }
+    return int(std::min<qint64>(next, std::numeric_limits<int>::max()));
 }
 
 QString BarSection(const QString& name, int n)
@@ -120,11 +135,17 @@ int GetControlBarId(const QString& name, std::map<QString, int>& sessionIds)
         return id;
     }
     platform::Variant value;
-    if (map->LookupValue(name, value))
-        return VariantToInt(value, FirstNamedBarId);
+    if (map->LookupValue(name, value)) {
+        if (const int id = VariantToInt(value, 0); id >= FirstNamedBarId)
+            return id;
+        // A value that is no bar id is damage: the name takes a new id.
+    }
     int id = FirstNamedBarId;
     if (map->LookupValue(NextIdKey.toString(), value))
-        id = VariantToInt(value, 0);
+        id = std::max(VariantToInt(value, 0), FirstNamedBarId);
+    // A next id that was lost or written over must not hand out an id that a
+    // bar already holds: two bars with one id would take each other's places.
+    id = std::max(id, NextUnusedBarId(*map));
     map->SetValue(name, platform::Variant(qint32(id)));
     map->SetValue(NextIdKey.toString(), platform::Variant(qint32(id + 1)));
     return id;

@@ -14,6 +14,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <set>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -74,6 +76,28 @@ TEST(BarLayout, NamedBarsGetStableIdsFrom59425)
     EXPECT_EQ(GetControlBarId(u"a"_s, session), 59425);
     EXPECT_EQ(GetControlBarId(u"b"_s, session), 59426);
     EXPECT_EQ(GetControlBarId(u"a"_s, session), 59425);
+}
+
+TEST(BarLayout, ADamagedIdMapStillGivesEveryBarAnIdOfItsOwn)
+{
+    QTemporaryDir data;
+    DataFolderScope scope(data.path());
+    const platform::DispatchRef<CXMapFile> map = GetMapFile(false, u"RestoreState.map"_s, true);
+    ASSERT_TRUE(map);
+    // The next id was lost, another was written over with text, and one name
+    // holds a value that is no number.
+    map->SetValue(u"Output Panel"_s, platform::Variant(qint32(59425)));
+    map->SetValue(u"Workspace Panel"_s, platform::Variant(qint32(59426)));
+    map->SetValue(u"Info"_s, platform::Variant(u"not a number"_s));
+    std::map<QString, int> session;
+    std::set<int> ids { GetControlBarId(u"Output Panel"_s, session), GetControlBarId(u"Workspace Panel"_s, session),
+        GetControlBarId(u"Info"_s, session), GetControlBarId(u"New Panel"_s, session) };
+    EXPECT_EQ(ids.size(), 4u) << "no two bars share an id";
+    map->SetValue(u"NextChildWindowID"_s, platform::Variant(u"damaged"_s));
+    const int next = GetControlBarId(u"Newer Panel"_s, session);
+    EXPECT_FALSE(ids.contains(next));
+    EXPECT_GE(next, 59425) << "bar ids stay in the control-bar range";
+    EXPECT_EQ(GetControlBarId(u"Info"_s, session), GetControlBarId(u"Info"_s, session)) << "and stay stable";
 }
 
 TEST(BarLayout, RecordsReadTheirDefaultsScaleToTheScreenAndStayOnIt)

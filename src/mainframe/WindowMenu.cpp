@@ -58,7 +58,8 @@ QString WindowListName(const CWindowListEntry& entry, int maxLength)
 QString WindowListLabel(int position, const CWindowListEntry& entry, int maxLength)
 {
     QString label = position < Mnemonics.size() ? u"&"_s + Mnemonics[position] + u' ' : u"   "_s;
-    label += WindowListName(entry, maxLength);
+    // Doubled, an ampersand of the name shows as itself instead of marking a key.
+    label += WindowListName(entry, maxLength).replace(u'&', u"&&"_s);
     if (entry.viewNumber > 1)
         label += u"(%1)"_s.arg(entry.viewNumber);
     return label;

@@ -271,6 +271,12 @@ TEST(WindowMenuNames, ShortTitlesBelowNineCharactersAndShortenedPathsFromNine)
     EXPECT_EQ(WindowListName(entry, 32), u"Untitled*"_s);
     entry.viewNumber = 3;
     EXPECT_EQ(WindowListLabel(2, entry, 32), u"&3 Untitled*(3)"_s);
+    // An ampersand of a name shows as itself, not as a second mnemonic.
+    entry.title = u"R&D notes.txt"_s;
+    entry.modified = false;
+    entry.viewNumber = 1;
+    EXPECT_EQ(WindowListLabel(0, entry, 8), u"&1 R&&D notes.txt"_s);
+    EXPECT_EQ(WindowListName(entry, 8), u"R&D notes.txt"_s);
 }
 
 TEST_F(MenuFixture, AWindowMenuWithFewerThanSixItemsKeepsThemAll)

@@ -530,6 +530,9 @@ void CMainFrame::EndSession()
     m_shuttingDown = true;
     m_endingSession = true;
     SetMainFrameShuttingDown(true);
+    // The placement and panels saved below must be the ones the user had
+    // before full screen stretched the window.
+    m_fullScreenState->Leave();
     BackUpChangedDocuments();
     // The script timers are cancelled and the document templates' settings
     // saved here once they exist.

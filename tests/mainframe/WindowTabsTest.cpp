@@ -8,6 +8,7 @@
 #include "mainframe/MDITabClient.h"
 #include "mainframe/MDITabStrip.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/WindowPlacement.h"
 #include "platform/Profile.h"
 
 #include <QApplication>
@@ -239,4 +240,23 @@ TEST_F(WindowTabsTest, FullScreenStretchesTheDocumentAreaOverTheScreenAndComesBa
     EXPECT_EQ(m_frame->geometry(), normal);
     EXPECT_TRUE(m_frame->WorkspacePanel()->isVisible());
     Q_UNUSED(before);
+}
+
+TEST_F(WindowTabsTest, AnEndedSessionKeepsTheWindowAsItWasBeforeFullScreen)
+{
+    ASSERT_NE(OpenFile(u"session.txt"_s), nullptr);
+    m_frame->WorkspacePanel()->show();
+    Settle();
+    const QRect normal = m_frame->geometry();
+    m_frame->ToggleFullScreen();
+    Settle();
+    ASSERT_TRUE(m_frame->IsFullScreen());
+    // The session ends (logout, a termination signal) while in full screen.
+    m_frame->EndSession();
+    Settle();
+    const std::optional<CWindowPlacement> placement = CWindowPlacement::Load(*m_profile, u"Main"_s);
+    ASSERT_TRUE(placement.has_value());
+    EXPECT_EQ(QRect(QPoint(placement->left, placement->top), QPoint(placement->right - 1, placement->bottom - 1)), normal)
+        << "the stretched full-screen rectangle is not what the next start gets";
+    EXPECT_TRUE(m_preferences.showProjectPanel) << "the panel full screen hid comes back at the next start";
 }

@@ -1,13 +1,13 @@
 #include "languages/DesktopFileTypes.h"
 
 #include "platform/PathHelpers.h"
+#include "platform/SaveWholeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
@@ -64,8 +64,7 @@ bool WriteWhole(const QString& path, const QByteArray& bytes)
 {
     if (!QDir().mkpath(PathHelpers::Directory(path)))
         return false;
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return bool(platform::SaveWholeFile(path, bytes));
 }
 
 } // namespace

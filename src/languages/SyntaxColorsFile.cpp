@@ -3,9 +3,9 @@
 #include "languages/ColorClassTable.h"
 #include "platform/Archive.h"
 #include "platform/PathHelpers.h"
+#include "platform/SaveWholeFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <array>
 #include <vector>
@@ -392,10 +392,7 @@ FileResult SaveColorClasses(const CColorClassTable& table, const QString& path, 
     QByteArray bytes;
     if (FileResult encoded = EncodeColorClasses(table, bytes); !encoded)
         return encoded;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return FileResult::Failure(WriteFailedText.arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return FileResult::Failure(WriteFailedText.arg(path, file.errorString()));
+    if (FileResult saved = platform::SaveWholeFile(path, bytes); !saved)
+        return FileResult::Failure(WriteFailedText.arg(path, saved.message));
     return FileResult::Success();
 }

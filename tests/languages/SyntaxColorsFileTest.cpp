@@ -1,5 +1,6 @@
 #include "languages/ColorClassTable.h"
 #include "languages/SyntaxColorsFile.h"
+#include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -397,6 +398,28 @@ TEST_F(SyntaxColorsFileTest, SavingReplacesTheFileWholeAndKeepsAFileThatCouldNot
         = SaveColorClasses(table, folder.filePath(u"missing/SyntaxColors.bin"_s), false, UserSaved::No);
     EXPECT_FALSE(failed);
     EXPECT_TRUE(failed.message.contains(u"missing/SyntaxColors.bin"_s)) << failed.message.toStdString();
+}
+
+TEST_F(SyntaxColorsFileTest, ASaveOnAFullDiskFailsAndKeepsTheOldFileWhole)
+{
+    testsupport::SmallDisk disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.SkipReason().toStdString();
+    const QString path = disk.FilePath(u"SyntaxColors.bin"_s);
+    CColorClassTable table;
+    table.DefineBuiltInClasses();
+    ASSERT_TRUE(SaveColorClasses(table, path, false, UserSaved::Yes));
+    const QByteArray saved = testsupport::ReadFile(path);
+
+    for (int i = 0; i < 40; ++i)
+        table.DefineColorClass(1, u"Extra class with a long enough name %1"_s.arg(i), u"extra"_s);
+    disk.Fill();
+    const platform::FileResult failed = SaveColorClasses(table, path, false, UserSaved::Yes);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(testsupport::ReadFile(path), saved);
+    disk.Empty();
+    EXPECT_TRUE(SaveColorClasses(table, path, false, UserSaved::Yes));
+    EXPECT_NE(testsupport::ReadFile(path), saved);
 }
 
 TEST_F(SyntaxColorsFileTest, AMissingFileLeavesTheDefaults)

@@ -480,6 +480,8 @@ public:
     void PlaceCaretAfter(CTextPos end);
     // True (after the refusal message) when the document may not be edited.
     bool RefuseEdit();
+    // What the user is told when an edit meets a document not enabled for editing.
+    static const QString& EditingDisabledText();
     int RefusalCount() const noexcept { return m_refusalCount; }
     // The document changed at the row: mark it modified, tell the other views.
     void NotifyEdit(bool markModified, int row);

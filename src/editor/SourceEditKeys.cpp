@@ -505,12 +505,7 @@ bool CSourceEdit::HandleDeleteKey()
 bool CSourceEdit::HandleInsertKey()
 {
     if (IsEditingDisabledForEdit()) {
-        const QString text = u"Cannot modify a file that is not enabled for editing.\n"
-                             u"This file may be open in another application, may be\n"
-                             u"a read-only file or may be disabled for editing.\n"
-                             u"To enable editing choose the 'Edit File' command in the\n"
-                             u"context menu."_s;
-        ShowKeyNotice(u"ModifyingReadOnlyFile"_s, text);
+        ShowKeyNotice(u"ModifyingReadOnlyFile"_s, EditingDisabledText());
     } else if (GetNamedPreference(u"Enable over write mode using the insert key"_s, true)) {
         SetOverwriteMode(!IsOverwriteMode());
     } else {

@@ -31,16 +31,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString& RefusalText()
-{
-    static const QString text = u"Cannot modify a file that is not enabled for editing.\n"
-                                u"This file may be open in another application, may be\n"
-                                u"a read-only file or may be disabled for editing.\n"
-                                u"To enable editing choose the 'Edit File' command in the\n"
-                                u"context menu."_s;
-    return text;
-}
-
 // The next line break at or after `from`: its offset and length (CR LF and
 // LF CR are one break of two); -1 when none.
 std::pair<qsizetype, int> NextBreak(QStringView text, qsizetype from)
@@ -123,6 +113,16 @@ void CSourceEdit::EditLineDelete(CTextLine& line, int start, int end, Recolor re
 
 // ---- refusal and notices ----
 
+const QString& CSourceEdit::EditingDisabledText()
+{
+    static const QString text = u"Cannot modify a file that is not enabled for editing.\n"
+                                u"This file may be open in another application, may be\n"
+                                u"a read-only file or may be disabled for editing.\n"
+                                u"To enable editing choose the 'Edit File' command in the\n"
+                                u"context menu."_s;
+    return text;
+}
+
 bool CSourceEdit::RefuseEdit()
 {
     if (!IsEditingDisabledForEdit())
@@ -130,11 +130,11 @@ bool CSourceEdit::RefuseEdit()
     if (m_refusalCount == 0) {
         if (!ProcessApplicationNotice(u"ModifyingReadOnlyFile"_s, QString()))
             QApplication::beep();
-        const QString text = RefusalText();
+        const QString text = EditingDisabledText();
         SendMainFrameMessage(WM_IDE_SET_STATUS_TEXT, 0, reinterpret_cast<platform::LParam>(&text));
         ++m_refusalCount;
     } else {
-        platform::DoMessageBox(RefusalText());
+        platform::DoMessageBox(EditingDisabledText());
     }
     return true;
 }

@@ -28,16 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString& KeyRefusalText()
-{
-    static const QString text = u"Cannot modify a file that is not enabled for editing.\n"
-                                u"This file may be open in another application, may be\n"
-                                u"a read-only file or may be disabled for editing.\n"
-                                u"To enable editing choose the 'Edit File' command in the\n"
-                                u"context menu."_s;
-    return text;
-}
-
 bool& OverwriteMode()
 {
     static bool on = false;
@@ -83,7 +73,7 @@ bool CSourceEdit::RefuseKey()
             QApplication::beep();
         ++m_refusalCount;
     }
-    platform::DoMessageBox(KeyRefusalText());
+    platform::DoMessageBox(EditingDisabledText());
     return true;
 }
 

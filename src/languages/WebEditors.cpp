@@ -54,10 +54,17 @@ std::unique_ptr<CSyntaxTag> MakeHtmlEditorRoot(const CEditorMultiDocTemplate* do
     LoadHtmlKeywords();
     const QString extension = docTemplate->FilterExtension();
     // Kinds that scripts define have keyword files of their own, except the
-    // companion template kinds, which colour as the page they belong to.
+    // companion template kinds, which colour as the page they belong to. A
+    // kind without keyword files of its own (an ASP or PHP page kind) colours
+    // its markup with the shared HTML words rather than calling every tag an
+    // error.
     const CKeywordMap* nameMap = &HtmlKeywordMap();
-    if (docTemplate->customKind && !extension.contains(u"-template"_s, Qt::CaseInsensitive))
-        nameMap = KindKeywords(docTemplate->kindName).get();
+    const bool definedAtRunTime = docTemplate->customKind || !docTemplate->baseKind.isEmpty();
+    if (definedAtRunTime && !extension.contains(u"-template"_s, Qt::CaseInsensitive)) {
+        const CKeywordMap* own = KindKeywords(docTemplate->kindName).get();
+        if (!own->IsEmpty())
+            nameMap = own;
+    }
     const quint32 tagFlags = docTemplate->xmlRules ? markup::XmlRules : 0;
     auto root = std::make_unique<CHtmlPageTag>(nameMap, docTemplate->colorSingleQuotes,
         docTemplate->colorDoubleQuotes, tagFlags, DirectiveChars(docTemplate->templateLanguageRules),

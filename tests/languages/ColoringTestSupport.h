@@ -37,6 +37,25 @@ inline CTextLine* NewLine(const QString& text)
     return line;
 }
 
+// A line with its coloured pieces as «class|text»; plain text as it is.
+inline QString RenderColorRuns(CTextLine& line)
+{
+    const QString text = line.Text();
+    QString out;
+    int start = 0;
+    for (CColorRun* run = line.ColorRuns(); run; run = run->Next()) {
+        const QString piece = text.mid(start, run->m_length);
+        if (run->m_class == PlainTextClass) {
+            out += piece;
+        } else {
+            const CColorClass* colorClass = ColorClassTable().ById(run->m_class);
+            out += u"\u00ab"_qs + (colorClass ? colorClass->m_name : u"?"_qs) + u'|' + piece + u"\u00bb"_qs;
+        }
+        start += run->m_length;
+    }
+    return out;
+}
+
 // Makes the colouring object of a test document (a language's own, with its
 // services); null: the plain headless colouring.
 using ColoringMaker = std::function<std::unique_ptr<CDocumentColoring>(CLineIndex&)>;
@@ -66,24 +85,7 @@ public:
     int LineCount() const { return m_index.LastLine() + 1; }
 
     // The line with its coloured pieces as «class|text»; plain text as it is.
-    QString Render(int number)
-    {
-        CTextLine* line = Line(number);
-        const QString text = line->Text();
-        QString out;
-        int start = 0;
-        for (CColorRun* run = line->ColorRuns(); run; run = run->Next()) {
-            const QString piece = text.mid(start, run->m_length);
-            if (run->m_class == PlainTextClass) {
-                out += piece;
-            } else {
-                const CColorClass* colorClass = ColorClassTable().ById(run->m_class);
-                out += u"\u00ab"_qs + (colorClass ? colorClass->m_name : u"?"_qs) + u'|' + piece + u"\u00bb"_qs;
-            }
-            start += run->m_length;
-        }
-        return out;
-    }
+    QString Render(int number) { return RenderColorRuns(*Line(number)); }
 
     QStringList RenderAll()
     {

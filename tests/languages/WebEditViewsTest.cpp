@@ -1,4 +1,5 @@
 #include "DocumentTestSupport.h"
+#include "WebTestSupport.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
 #include "platform/RuntimeClass.h"
@@ -8,6 +9,10 @@
 #include "languages/script/VBScriptTag.h"
 #include "languages/vrml/VrmlTags.h"
 #include "text/LineIndex.h"
+#include "documents/TemplateKinds.h"
+
+#include <QDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -49,8 +54,31 @@ protected:
         return view;
     }
 
+    // An HTML-based kind as a start-up script defines it.
+    CEditorMultiDocTemplate* DefinePageKind(const QString& kindName, const QString& extension)
+    {
+        CDocTypeDefinition definition;
+        definition.kindName = kindName;
+        definition.documentName = kindName;
+        definition.filterName = kindName + u" Files (*"_s + extension + u')';
+        definition.filterExtension = extension;
+        definition.baseKind = u"html"_s;
+        definition.definitionName = kindName;
+        definition.folderName = kindName;
+        return m_manager->DefineDocumentType(definition);
+    }
+
     std::vector<std::unique_ptr<CSourceEdit>> m_views;
 };
+
+QStringList SplitLines(const QByteArray& bytes)
+{
+    QString text = QString::fromUtf8(bytes);
+    text.remove(u'\r');
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    return text.split(u'\n');
+}
 
 } // namespace
 
@@ -104,4 +132,95 @@ TEST_F(WebEditViewsTest, TheHelpCommandIsOfferedAndDoesNothingWithoutAScript)
     ASSERT_NE(html, nullptr);
     EXPECT_TRUE(html->UpdateCommand(CLanguageEdit::HelpCommand).has_value());
     EXPECT_TRUE(html->OnCommand(CLanguageEdit::HelpCommand));
+}
+
+// Server pages reach the page scanner through kinds defined on the HTML
+// editor: "<%" blocks are VBScript in an ASP page and Java in a JSP page,
+// "<?" blocks PHP. The fixtures colour and indent in the editor as
+// "golden/web/<file>.expected" says (per line the level Enter gives there, a
+// tab, the colours); a page without a language directive still takes its
+// server language from its kind.
+TEST_F(WebEditViewsTest, ServerPageKindsColourAndIndentInTheHtmlEditor)
+{
+    webtest::LoadShippedKeywords();
+    const QDir inputs(testsupport::FixturePath(u"languages/web"_s));
+    const QDir expectations(testsupport::FixturePath(u"languages/golden/web"_s));
+    struct Case {
+        const char16_t* kind;
+        const char16_t* extension;
+        int serverLanguage;
+        const char* bare; // a page without a directive
+        const char16_t* bareColours; // its first line
+    };
+    const Case cases[] = {
+        { u"ASP file", u".asp", 1, "<% Dim total %>\n",
+            u"\u00abhtml server|<%\u00bb \u00abvbscript keywords|Dim\u00bb total \u00abhtml server|%>\u00bb" },
+        { u"JSP file", u".jsp", 3, "<% int total; %>\n",
+            u"\u00abhtml server|<%\u00bb \u00abjava keywords|int\u00bb total; \u00abhtml server|%>\u00bb" },
+        { u"PHP file", u".php", 0, "<?php echo $total; ?>\n",
+            u"\u00abhtml server|<?\u00bbphp \u00abphp keywords|echo\u00bb $total; \u00abhtml server|?>\u00bb" },
+    };
+    for (const Case& c : cases) {
+        const QString extension = QString::fromUtf16(c.extension);
+        const QString name = u"page"_s + extension;
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_NE(DefinePageKind(QString::fromUtf16(c.kind), extension), nullptr);
+        CSourceDoc* document = Open(Write(name, testsupport::ReadFile(inputs.filePath(name))));
+        ASSERT_NE(document, nullptr);
+        auto* view = dynamic_cast<CHtmlEdit*>(MakeView(document));
+        ASSERT_NE(view, nullptr);
+        CSyntaxTag* root = document->LineIndex().FirstTag();
+        ASSERT_NE(root, nullptr);
+        EXPECT_TRUE(root->IsKindOf(CHtmlPageTag::classCHtmlPageTag));
+        EXPECT_EQ(LanguageSiteOfRoot(*root).ServerScriptLanguage(), c.serverLanguage);
+        document->Coloring().ScanAll();
+        const QStringList expected
+            = SplitLines(testsupport::ReadFile(expectations.filePath(name + u".expected"_s)));
+        ASSERT_EQ(document->LineCount(), expected.size());
+        for (int n = 0; n < document->LineCount(); ++n) {
+            CTextLine* line = document->GetLine(n);
+            EXPECT_EQ(QString::number(webtest::IndentLevel(document->Coloring(), line, n)) + u'\t'
+                    + RenderColorRuns(*line),
+                expected[n])
+                << "line " << n + 1;
+        }
+
+        CSourceDoc* bare = Open(Write(u"bare"_s + extension, c.bare));
+        ASSERT_NE(bare, nullptr);
+        ASSERT_NE(MakeView(bare), nullptr);
+        bare->Coloring().ScanAll();
+        EXPECT_EQ(RenderColorRuns(*bare->GetLine(0)), QString::fromUtf16(c.bareColours));
+    }
+}
+
+// Enter in a server block of a page kind indents the new line by the block's
+// language: after an opening VBScript "If", a Java "{" and a PHP "{".
+TEST_F(WebEditViewsTest, EnterInAServerBlockIndentsByItsLanguage)
+{
+    webtest::LoadShippedKeywords();
+    struct Case {
+        const char16_t* kind;
+        const char16_t* extension;
+        const char* text;
+    };
+    const Case cases[] = {
+        { u"ASP file", u".asp", "<p>\n<%\n  If total > 0 Then\n%>\n" },
+        { u"JSP file", u".jsp", "<p>\n<%\n  for (int i = 0; i < 3; i++) {\n%>\n" },
+        { u"PHP file", u".php", "<p>\n<?php\n  if ($total > 0) {\n?>\n" },
+    };
+    for (const Case& c : cases) {
+        const QString extension = QString::fromUtf16(c.extension);
+        SCOPED_TRACE(extension.toStdString());
+        ASSERT_NE(DefinePageKind(QString::fromUtf16(c.kind), extension), nullptr);
+        CSourceDoc* document = Open(Write(u"enter"_s + extension, c.text));
+        ASSERT_NE(document, nullptr);
+        CSourceEdit* view = MakeView(document);
+        ASSERT_NE(view, nullptr);
+        view->SetTabWidths(2, 2);
+        document->Coloring().ScanAll(); // as the first painting does
+        view->SetCaret(2, document->GetLine(2)->Text().size(), false);
+        QTest::keyClick(view, Qt::Key_Return);
+        ASSERT_EQ(document->LineCount(), 5);
+        EXPECT_EQ(document->GetLine(3)->Text(), u"\t\t"_s); // level 2, in tabs of two columns
+    }
 }

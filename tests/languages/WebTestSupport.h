@@ -112,12 +112,16 @@ inline QString Backgrounds(CColoredDocument& document, int number)
 
 // The indentation level the language gives the line, as Enter on the line
 // before it asks for it (-1: the language has none to give).
+inline int IndentLevel(CDocumentColoring& coloring, CTextLine* line, int number)
+{
+    CSyntaxTag* tag = line->GetStateAtStart(coloring);
+    const CTextPos pos(number, 0);
+    return tag ? tag->GetIndent(&coloring, &pos, line, false, QChar(u'\n')) : -1;
+}
+
 inline int IndentLevel(CColoredDocument& document, int number)
 {
-    CTextLine* line = document.Line(number);
-    CSyntaxTag* tag = line->GetStateAtStart(document.Coloring());
-    const CTextPos pos(number, 0);
-    return tag ? tag->GetIndent(&document.Coloring(), &pos, line, false, QChar(u'\n')) : -1;
+    return IndentLevel(document.Coloring(), document.Line(number), number);
 }
 
 } // namespace webtest

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QJSEngine>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -31,32 +32,64 @@ namespace {
 const char16_t Prelude[] = uR"JS(
 (function (bridge, globalScope, jscript) {
     var holderKey = '__hostHolder';
-    function wrap(holder) {
-        return new Proxy({}, {
-            get: function (target, key) {
-                if (typeof key === 'symbol') {
-                    if (key === Symbol.toPrimitive)
-                        return function () { return bridge.primitive(holder); };
-                    return undefined;
-                }
-                if (key === holderKey)
-                    return holder;
-                if ((key === 'toString' || key === 'valueOf') && !bridge.has(holder, key))
-                    return function () { return bridge.primitive(holder); };
-                return bridge.get(holder, key);
-            },
-            set: function (target, key, value) {
-                if (typeof key !== 'symbol')
-                    bridge.set(holder, key, value);
-                return true;
-            },
-            has: function (target, key) {
-                return typeof key === 'string' && bridge.has(holder, key);
-            }
-        });
+    // The bridge's functions, read once: each read of a member of the bridge
+    // object makes a new function object, and a script's every member use
+    // goes through here.
+    var bridgeGet = bridge.get, bridgeSet = bridge.set, bridgeHas = bridge.has, bridgeCall = bridge.call,
+        bridgePrimitive = bridge.primitive;
+    // One handler serves every proxy; the holder and the methods handed out
+    // for it ride on the proxy's target under names no script can spell.
+    var holderSlot = Symbol('holder'), methodsSlot = Symbol('methods');
+    var slotDescriptor = { value: undefined, configurable: true, writable: true };
+    function primitiveOf(holder) {
+        return function () { return bridgePrimitive.call(bridge, holder); };
     }
-    function makeMethod(holder, name) {
-        return function () { return bridge.call(holder, name, Array.prototype.slice.call(arguments)); };
+    var handler = {
+        get: function (target, key) {
+            var holder = target[holderSlot];
+            if (typeof key === 'symbol') {
+                if (key === Symbol.toPrimitive)
+                    return primitiveOf(holder);
+                return undefined;
+            }
+            if (key === holderKey)
+                return holder;
+            // A method read once is the same function from then on; the
+            // bridge puts it here when the object's members cannot change.
+            var methods = target[methodsSlot];
+            if (methods === undefined) {
+                methods = Object.create(null);
+                slotDescriptor.value = methods;
+                Object.defineProperty(target, methodsSlot, slotDescriptor);
+                slotDescriptor.value = undefined;
+            } else if (methods[key] !== undefined) {
+                return methods[key];
+            }
+            if ((key === 'toString' || key === 'valueOf') && !bridgeHas.call(bridge, holder, key))
+                return primitiveOf(holder);
+            return bridgeGet.call(bridge, holder, key, methods);
+        },
+        set: function (target, key, value) {
+            if (typeof key !== 'symbol')
+                bridgeSet.call(bridge, target[holderSlot], key, value);
+            return true;
+        },
+        has: function (target, key) {
+            return typeof key === 'string' && bridgeHas.call(bridge, target[holderSlot], key);
+        }
+    };
+    function wrap(holder) {
+        var target = {};
+        slotDescriptor.value = holder;
+        Object.defineProperty(target, holderSlot, slotDescriptor);
+        slotDescriptor.value = undefined;
+        return new Proxy(target, handler);
+    }
+    function makeMethod(holder, name, methods) {
+        var method = function () { return bridgeCall.call(bridge, holder, name, arguments.length, arguments); };
+        if (methods)
+            methods[name] = method;
+        return method;
     }
     // Global members live on an object between the global object and its
     // prototype: a name the script declares itself (var or function) becomes
@@ -71,8 +104,8 @@ const char16_t Prelude[] = uR"JS(
             Object.defineProperty(memberScope, name, { value: makeMethod(holder, name), writable: true, configurable: true });
         else
             Object.defineProperty(memberScope, name, {
-                get: function () { return bridge.get(holder, name); },
-                set: function (value) { bridge.set(holder, name, value); },
+                get: function () { return bridgeGet.call(bridge, holder, name, undefined); },
+                set: function (value) { bridgeSet.call(bridge, holder, name, value); },
                 configurable: true
             });
     }
@@ -207,6 +240,8 @@ void HostBridge::Install(const QJSValue& runtimeExports)
     QJSValue factory = js.evaluate(QString::fromUtf16(Prelude), PreludeFileName());
     m_prelude = factory.call({self, js.globalObject(), runtimeExports});
     Q_ASSERT(m_prelude.isObject());
+    m_wrap = m_prelude.property(u"wrap"_s);
+    m_makeMethod = m_prelude.property(u"makeMethod"_s);
 }
 
 bool HostBridge::AddGlobalMembers(Dispatch* object)
@@ -235,7 +270,7 @@ QJSValue HostBridge::WrapObject(Dispatch* object)
     }
     // A new holder is owned by the JavaScript heap (newQObject of a parentless object).
     QJSValue holder = m_engine.Js().newQObject(new DispatchHolder(DispatchPtr(object)));
-    return m_prelude.property(u"wrap"_s).call({holder});
+    return m_wrap.call({holder});
 }
 
 QJSValue HostBridge::ToScript(const Variant& value)
@@ -356,12 +391,11 @@ std::optional<DispId> HostBridge::MemberId(DispatchHolder& holder, const QString
     return holder.Object()->GetIdOfName(name);
 }
 
-std::vector<Variant> HostBridge::ArgumentsOf(const QJSValue& array)
+std::vector<Variant> HostBridge::ArgumentsOf(int count, const QJSValue& array)
 {
     std::vector<Variant> arguments;
-    const quint32 count = array.property(u"length"_s).toUInt();
-    arguments.reserve(count);
-    for (quint32 i = 0; i < count; ++i)
+    arguments.reserve(std::max(count, 0));
+    for (quint32 i = 0; i < quint32(std::max(count, 0)); ++i)
         arguments.push_back(ToVariant(array.property(i)));
     return arguments;
 }
@@ -391,7 +425,7 @@ QJSValue HostBridge::Invoke(DispatchHolder& holder, DispId id, InvokeFlags flags
     return ToScript(result);
 }
 
-QJSValue HostBridge::get(const QJSValue& holderValue, const QString& name)
+QJSValue HostBridge::get(const QJSValue& holderValue, const QString& name, const QJSValue& methods)
 {
     DispatchHolder* holder = HolderOf(holderValue);
     if (!holder)
@@ -428,8 +462,13 @@ QJSValue HostBridge::get(const QJSValue& holderValue, const QString& name)
         }
         holder->kinds.insert(*id, kind);
     }
-    if (kind == DispatchHolder::MemberKind::Method)
-        return m_prelude.property(u"makeMethod"_s).call({holderValue, name});
+    if (kind == DispatchHolder::MemberKind::Method) {
+        // The proxy keeps the function for later reads only where the member
+        // table is fixed; other objects are asked again each time, since a
+        // member of theirs may go away.
+        const bool lasting = AutomationObject::FromDispatch(holder->Object()) != nullptr;
+        return m_makeMethod.call({holderValue, name, lasting ? methods : QJSValue()});
+    }
     return Invoke(*holder, *id, DISPATCH_PROPERTYGET, {});
 }
 
@@ -465,7 +504,7 @@ bool HostBridge::has(const QJSValue& holderValue, const QString& name)
     return holder && MemberId(*holder, name).has_value();
 }
 
-QJSValue HostBridge::call(const QJSValue& holderValue, const QString& name, const QJSValue& arguments)
+QJSValue HostBridge::call(const QJSValue& holderValue, const QString& name, int count, const QJSValue& arguments)
 {
     DispatchHolder* holder = HolderOf(holderValue);
     if (!holder)
@@ -475,7 +514,7 @@ QJSValue HostBridge::call(const QJSValue& holderValue, const QString& name, cons
         Throw({}, DISP_E_UNKNOWNNAME);
         return {};
     }
-    return Invoke(*holder, *id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, ArgumentsOf(arguments));
+    return Invoke(*holder, *id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, ArgumentsOf(count, arguments));
 }
 
 QJSValue HostBridge::primitive(const QJSValue& holderValue)

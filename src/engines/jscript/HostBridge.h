@@ -72,10 +72,13 @@ public:
     // A script error object for a failed host call.
     QJSValue MakeError(const platform::ExcepInfo& exception, platform::HResult code);
 
-    Q_INVOKABLE QJSValue get(const QJSValue& holder, const QString& name);
+    // A method comes back as a function; `methods` (the proxy's store of
+    // them, or undefined) keeps it where the object's members are fixed.
+    Q_INVOKABLE QJSValue get(const QJSValue& holder, const QString& name, const QJSValue& methods);
     Q_INVOKABLE bool set(const QJSValue& holder, const QString& name, const QJSValue& value);
     Q_INVOKABLE bool has(const QJSValue& holder, const QString& name);
-    Q_INVOKABLE QJSValue call(const QJSValue& holder, const QString& name, const QJSValue& arguments);
+    // The first `count` elements of `arguments` (an array or an arguments object).
+    Q_INVOKABLE QJSValue call(const QJSValue& holder, const QString& name, int count, const QJSValue& arguments);
     Q_INVOKABLE QJSValue primitive(const QJSValue& holder);
     Q_INVOKABLE QJSValue items(const QJSValue& holder);
     Q_INVOKABLE QJSValue createObject(const QString& className);
@@ -97,13 +100,16 @@ private:
     // returns undefined.
     QJSValue Invoke(DispatchHolder& holder, platform::DispId id, platform::InvokeFlags flags,
                     std::vector<platform::Variant> argumentsInOrder);
-    std::vector<platform::Variant> ArgumentsOf(const QJSValue& array);
+    std::vector<platform::Variant> ArgumentsOf(int count, const QJSValue& array);
     void Throw(const platform::ExcepInfo& exception, platform::HResult code);
     const platform::SafeArray* ArrayOf(const QJSValue& holder) const;
     void ThrowOutOfRange();
 
     JScriptEngine& m_engine;
-    QJSValue m_prelude; // object with wrap(holder), wrapArray(holder), makeMethod(holder, name), defineGlobal(holder, name, isMethod)
+    QJSValue m_prelude; // object with wrap(holder), wrapArray(holder), makeMethod(holder, name, methods), defineGlobal(holder, name, isMethod)
+    // The prelude's functions the bridge calls on every wrap and method read.
+    QJSValue m_wrap;
+    QJSValue m_makeMethod;
 };
 
 } // namespace engines

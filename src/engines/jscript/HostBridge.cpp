@@ -42,7 +42,7 @@ const char16_t Prelude[] = uR"JS(
     var holderSlot = Symbol('holder'), methodsSlot = Symbol('methods');
     var slotDescriptor = { value: undefined, configurable: true, writable: true };
     function primitiveOf(holder) {
-        return function () { return bridgePrimitive.call(bridge, holder); };
+        return function () { return bridgePrimitive(holder); };
     }
     var handler = {
         get: function (target, key) {
@@ -65,17 +65,17 @@ const char16_t Prelude[] = uR"JS(
             } else if (methods[key] !== undefined) {
                 return methods[key];
             }
-            if ((key === 'toString' || key === 'valueOf') && !bridgeHas.call(bridge, holder, key))
+            if ((key === 'toString' || key === 'valueOf') && !bridgeHas(holder, key))
                 return primitiveOf(holder);
-            return bridgeGet.call(bridge, holder, key, methods);
+            return bridgeGet(holder, key, methods);
         },
         set: function (target, key, value) {
             if (typeof key !== 'symbol')
-                bridgeSet.call(bridge, target[holderSlot], key, value);
+                bridgeSet(target[holderSlot], key, value);
             return true;
         },
         has: function (target, key) {
-            return typeof key === 'string' && bridgeHas.call(bridge, target[holderSlot], key);
+            return typeof key === 'string' && bridgeHas(target[holderSlot], key);
         }
     };
     function wrap(holder) {
@@ -86,7 +86,7 @@ const char16_t Prelude[] = uR"JS(
         return new Proxy(target, handler);
     }
     function makeMethod(holder, name, methods) {
-        var method = function () { return bridgeCall.call(bridge, holder, name, arguments.length, arguments); };
+        var method = function () { return bridgeCall(holder, name, arguments.length, arguments); };
         if (methods)
             methods[name] = method;
         return method;
@@ -104,8 +104,8 @@ const char16_t Prelude[] = uR"JS(
             Object.defineProperty(memberScope, name, { value: makeMethod(holder, name), writable: true, configurable: true });
         else
             Object.defineProperty(memberScope, name, {
-                get: function () { return bridgeGet.call(bridge, holder, name, undefined); },
-                set: function (value) { bridgeSet.call(bridge, holder, name, value); },
+                get: function () { return bridgeGet(holder, name, undefined); },
+                set: function (value) { bridgeSet(holder, name, value); },
                 configurable: true
             });
     }

@@ -86,7 +86,9 @@ const char16_t Prelude[] = uR"JS(
         return new Proxy(target, handler);
     }
     function makeMethod(holder, name, methods) {
-        var method = function () { return bridgeCall(holder, name, arguments.length, arguments); };
+        // Strict, so that its arguments object is a plain copy and a call
+        // needs no context of its own.
+        var method = function () { 'use strict'; return bridgeCall(holder, name, arguments.length, arguments); };
         if (methods)
             methods[name] = method;
         return method;

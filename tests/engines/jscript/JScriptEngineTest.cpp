@@ -432,3 +432,55 @@ TEST(JScriptEngine, AFailingMemberReadByTheProgramFailsAndLeavesTheEngineClean)
     EXPECT_EQ(call.exception.description, QStringLiteral("no call"));
     EXPECT_EQ(s.Call(QStringLiteral("Fine")).ToInt32().value, 1);
 }
+
+namespace {
+
+// An object from outside the program's own classes whose one method, "run",
+// can be taken away while a script holds it.
+class ShrinkingObject final : public Dispatch {
+public:
+    std::optional<DispId> GetIdOfName(QStringView name) override
+    {
+        return hasRun && name.compare(u"run", Qt::CaseInsensitive) == 0 ? std::optional<DispId>(1) : std::nullopt;
+    }
+    HResult Invoke(DispId, InvokeFlags flags, DispParams& params, Variant* result, ExcepInfo*) override
+    {
+        if (!(flags & DISPATCH_METHOD) || params.Count() == 0)
+            return DISP_E_MEMBERNOTFOUND; // a plain read is refused: "run" is a method
+        if (result)
+            *result = Variant(QStringLiteral("ran"));
+        return S_OK;
+    }
+    bool hasRun = true;
+};
+
+} // namespace
+
+TEST(JScriptEngine, MethodsReadOnceKeepAnsweringAndCountTheirArguments)
+{
+    // A method handed out once is the same function on every read, and a
+    // call passes exactly the arguments written: none is a missing argument
+    // (VT_ERROR), an explicit undefined an empty one.
+    Started s(QStringLiteral("function Run() {\n"
+                             "  var f = Host.kindOf, g = Host.KINDOF;\n"
+                             "  return [f(), f(undefined), f('s'), g(2.5), Host.kindOf === f, Host.add(2, 3)].join(',');\n"
+                             "}\n"
+                             "var held, heldRun;\n"
+                             "function Hold(o) { held = o; heldRun = o.run; return heldRun(1); }\n"
+                             "function ReadAgain() { try { return typeof held.run; } catch (e) { return 'error ' + e.number; } }\n"
+                             "function CallHeld() { try { return heldRun(1); } catch (e) { return 'error ' + e.number; } }\n"));
+    EXPECT_EQ(Text(s.Call(QStringLiteral("Run"))), QStringLiteral("10,0,8,5,true,5"));
+    for (const ScriptError& error : s.site.errors)
+        ADD_FAILURE() << error.description.toStdString();
+
+    // An object without a member table may lose a member: reading it again
+    // then fails as the member would, instead of answering from a stale
+    // lookup, and so does a call of the method held from before.
+    DispatchRef<ShrinkingObject> object(new ShrinkingObject);
+    const Variant argument(DispatchPtr(object.get()));
+    EXPECT_EQ(Text(s.Call(QStringLiteral("Hold"), {argument})), QStringLiteral("ran"));
+    EXPECT_EQ(Text(s.Call(QStringLiteral("ReadAgain"))), QStringLiteral("function"));
+    object->hasRun = false;
+    EXPECT_EQ(Text(s.Call(QStringLiteral("ReadAgain"))), QStringLiteral("error -2146827850"));
+    EXPECT_EQ(Text(s.Call(QStringLiteral("CallHeld"))), QStringLiteral("error -2146827850"));
+}

@@ -32,43 +32,6 @@ using namespace benchtools;
 
 constexpr qint64 FileBytes = 100LL * 1024 * 1024;
 
-// Source-like text: indented lines of 10 to 90 characters from a fixed seed.
-void WriteSourceLike(const QString& path, qint64 bytes)
-{
-    QFile file(path);
-    if (file.exists() && file.size() == bytes)
-        return;
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    quint64 state = 7;
-    auto next = [&state](int range) {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return int((state >> 33) % quint64(range));
-    };
-    QByteArray block;
-    block.reserve(1 << 20);
-    qint64 written = 0;
-    while (written < bytes) {
-        QByteArray line(next(4) * 4, ' ');
-        const int length = 10 + next(80);
-        while (line.size() < length)
-            line.append(char('a' + next(26))).append(next(6) == 0 ? " " : "");
-        line.append('\n');
-        if (written + line.size() > bytes)
-            line = QByteArray(bytes - written - 1, 'x') + '\n';
-        block += line;
-        written += line.size();
-        if (block.size() >= (1 << 20)) {
-            file.write(block);
-            block.clear();
-        }
-    }
-    file.write(block);
-}
-
-
-
-
-
 // A view of the document, shown at a size, with its first paint done.
 std::unique_ptr<CSourceEdit> ShowView(CSourceDoc& document, QSize size)
 {

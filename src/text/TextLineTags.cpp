@@ -92,9 +92,22 @@ CSyntaxTag* CTextLine::GetScanState(int column, CScanSite& site)
         CSyntaxTag* last = site.LastInsertRef().Tag();
         if (last && last->GetLineNumber() < m_lineNumber)
             from = last;
-        for (; !from && previous; previous = previous->PrevInDocument()) {
-            if (previous->HasTags())
+        // Back over the lines and forward along the chain from the first tag,
+        // in step: whichever meets the last tag before the line first answers.
+        // A long stretch of lines without tags (a plain text, a large comment)
+        // then costs no more than the tags before it, and many tags no more
+        // than the lines back to the nearest of them. Without a first tag
+        // there is no chain: scans make tags only under a document's root.
+        CSyntaxTag* forward = site.FirstTag();
+        for (; !from && forward && previous; previous = previous->PrevInDocument()) {
+            if (previous->HasTags()) {
                 from = previous->Tags().back();
+                break;
+            }
+            CSyntaxTag* next = forward->m_next;
+            if (!next || next->GetLineNumber() >= m_lineNumber)
+                from = forward;
+            forward = next;
         }
     }
     if (!from)

@@ -1,0 +1,351 @@
+// Editing in the source editor view against Qt's own plain-text editor
+// (QPlainTextEdit over QTextDocument) doing the same work in the same run:
+//  - one keystroke (the character inserted, then the repaint the view asked
+//    for) at the end and in the middle of a 100 MB document, target under
+//    1 ms;
+//  - undo and redo of a paste of 100,000 lines;
+//  - the memory that 100,000 typed characters leave on the undo stack (the
+//    heap bytes forgetting the history gives back) and add to the process
+//    (its resident memory).
+// Each figure comes with its ratio to Qt's. Runs on the offscreen platform
+// unless QT_QPA_PLATFORM says otherwise.
+
+#include "documents/DocumentSettings.h"
+#include "documents/SourceDoc.h"
+#include "editor/SourceEdit.h"
+#include "editor/UndoHistory.h"
+#include "BenchTools.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using namespace benchtools;
+
+constexpr qint64 FileBytes = 100LL * 1024 * 1024;
+constexpr int PastedLines = 100'000;
+constexpr int TypedCharacters = 100'000;
+const QSize ViewSize(1000, 800);
+
+QString BigFile()
+{
+    const QString path = u"/tmp/editing-bench-100mb.txt"_s;
+    WriteSourceLike(path, FileBytes);
+    return path;
+}
+
+// Lets the views paint what the last change invalidated.
+void PaintPending()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// ---- the source editor ----
+
+struct Editor {
+    std::unique_ptr<CSourceDoc> document;
+    std::unique_ptr<CSourceEdit> view;
+};
+
+Editor OpenEditor(const QString& path)
+{
+    DocumentSettings().autoSaveFiles = false;
+    Editor editor;
+    editor.document = std::make_unique<CSourceDoc>();
+    if (!editor.document->LoadFile(path, false))
+        return {};
+    editor.view = std::make_unique<CSourceEdit>();
+    editor.document->AddView(editor.view.get());
+    editor.view->OnInitialUpdate();
+    editor.view->resize(ViewSize);
+    editor.view->show();
+    editor.view->activateWindow();
+    editor.view->setFocus();
+    if (!QTest::qWaitForWindowExposed(editor.view.get()))
+        return {};
+    PaintPending();
+    return editor;
+}
+
+// ---- Qt's plain-text editor ----
+
+std::unique_ptr<QPlainTextEdit> OpenPlainTextEdit(const QString& text)
+{
+    auto edit = std::make_unique<QPlainTextEdit>();
+    edit->setLineWrapMode(QPlainTextEdit::NoWrap); // the source editor does not wrap either
+    edit->setFont(QFont(u"monospace"_s));
+    edit->setPlainText(text);
+    edit->resize(ViewSize);
+    edit->show();
+    edit->activateWindow();
+    edit->setFocus();
+    if (!QTest::qWaitForWindowExposed(edit.get()))
+        return nullptr;
+    PaintPending();
+    return edit;
+}
+
+QString ReadAll(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+
+// ---- keystrokes ----
+
+constexpr int Keystrokes = 2000;
+
+// Types `count` characters (words of four letters and a space), each
+// followed by the paint it caused; every 80 characters an Enter, untimed,
+// keeps the line short. The time per keystroke in milliseconds.
+double TimeKeystrokes(QWidget* widget, int count)
+{
+    static const char word[] = "abcd ";
+    QElapsedTimer timer;
+    qint64 nanoseconds = 0;
+    for (int typed = 0; typed < count;) {
+        timer.start();
+        QTest::keyClick(widget, word[typed % 5]);
+        PaintPending();
+        nanoseconds += timer.nsecsElapsed();
+        if (++typed % 80 == 0) {
+            QTest::keyClick(widget, Qt::Key_Return);
+            PaintPending();
+        }
+    }
+    return double(nanoseconds) / 1e6 / double(count);
+}
+
+enum class Where { End, Middle };
+
+void BM_KeystrokeIn100MB(benchmark::State& state)
+{
+    const Where where = Where(state.range(0));
+    const QString path = BigFile();
+    for (auto _ : state) {
+        Editor editor = OpenEditor(path);
+        if (!editor.view) {
+            state.SkipWithError("the file did not open");
+            return;
+        }
+        CSourceEdit& view = *editor.view;
+        const int line = where == Where::End ? view.LastLine() : view.LastLine() / 2;
+        const int column = where == Where::End ? view.GetLine(line)->Length() : view.GetLine(line)->Length() / 2;
+        view.SetCaretLine(line, column, true);
+        PaintPending();
+        const double ours = TimeKeystrokes(&view, Keystrokes);
+        editor = {};
+        malloc_trim(0);
+
+        double qt = 0;
+        if (std::unique_ptr<QPlainTextEdit> edit = OpenPlainTextEdit(ReadAll(path))) {
+            QTextCursor cursor(edit->document());
+            if (where == Where::End)
+                cursor.movePosition(QTextCursor::End);
+            else
+                cursor.setPosition(edit->document()->findBlockByNumber(line).position() + column);
+            edit->setTextCursor(cursor);
+            edit->ensureCursorVisible();
+            PaintPending();
+            qt = TimeKeystrokes(edit.get(), Keystrokes);
+        }
+        malloc_trim(0);
+        state.counters["keystroke_ms"] = ours;
+        state.counters["x_target_1ms"] = ours / 1.0;
+        state.counters["qt_keystroke_ms"] = qt;
+        state.counters["x_qt"] = qt > 0 ? ours / qt : 0;
+    }
+}
+BENCHMARK(BM_KeystrokeIn100MB)
+    ->ArgName("middle")
+    ->Arg(int(Where::End))
+    ->Arg(int(Where::Middle))
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// ---- undo and redo of a large paste ----
+
+QString PastedText()
+{
+    QString text;
+    text.reserve(PastedLines * 40);
+    for (int i = 0; i < PastedLines; ++i)
+        text += u"    pasted line %1 with some words\n"_s.arg(i);
+    return text;
+}
+
+void BM_UndoRedoOfLargePaste(benchmark::State& state)
+{
+    const QString path = u"/tmp/editing-bench-small.txt"_s;
+    WriteSourceLike(path, 64 * 1024);
+    const QString pasted = PastedText();
+    constexpr int Rounds = 5;
+    for (auto _ : state) {
+        QGuiApplication::clipboard()->setText(pasted);
+        double paste = 0, undo = 0, redo = 0;
+        {
+            Editor editor = OpenEditor(path);
+            if (!editor.view) {
+                state.SkipWithError("the file did not open");
+                return;
+            }
+            CSourceEdit& view = *editor.view;
+            view.SetCaretLine(view.LastLine() / 2, 0, true);
+            paste = SecondsOf([&] {
+                view.OnEditPaste();
+                PaintPending();
+            });
+            for (int i = 0; i < Rounds; ++i) {
+                undo += SecondsOf([&] {
+                    view.OnEditUndo();
+                    PaintPending();
+                });
+                redo += SecondsOf([&] {
+                    view.OnEditRedo();
+                    PaintPending();
+                });
+            }
+            if (view.LastLine() < PastedLines)
+                state.SkipWithError("the paste did not land");
+        }
+        double qtPaste = 0, qtUndo = 0, qtRedo = 0;
+        if (std::unique_ptr<QPlainTextEdit> edit = OpenPlainTextEdit(ReadAll(path))) {
+            QTextCursor cursor(edit->document());
+            cursor.setPosition(edit->document()->findBlockByNumber(edit->document()->blockCount() / 2).position());
+            edit->setTextCursor(cursor);
+            qtPaste = SecondsOf([&] {
+                edit->paste();
+                PaintPending();
+            });
+            for (int i = 0; i < Rounds; ++i) {
+                qtUndo += SecondsOf([&] {
+                    edit->undo();
+                    PaintPending();
+                });
+                qtRedo += SecondsOf([&] {
+                    edit->redo();
+                    PaintPending();
+                });
+            }
+        }
+        undo /= Rounds, redo /= Rounds, qtUndo /= Rounds, qtRedo /= Rounds;
+        state.counters["paste_ms"] = paste * 1e3;
+        state.counters["undo_ms"] = undo * 1e3;
+        state.counters["redo_ms"] = redo * 1e3;
+        state.counters["qt_paste_ms"] = qtPaste * 1e3;
+        state.counters["qt_undo_ms"] = qtUndo * 1e3;
+        state.counters["qt_redo_ms"] = qtRedo * 1e3;
+        state.counters["paste_x_qt"] = qtPaste > 0 ? paste / qtPaste : 0;
+        state.counters["undo_x_qt"] = qtUndo > 0 ? undo / qtUndo : 0;
+        state.counters["redo_x_qt"] = qtRedo > 0 ? redo / qtRedo : 0;
+    }
+}
+BENCHMARK(BM_UndoRedoOfLargePaste)->Iterations(1)->Unit(benchmark::kSecond);
+
+// ---- undo memory of typing ----
+
+// The heap bytes in use (what the allocator handed out and got no back).
+qint64 HeapBytesInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+struct TypingMemory {
+    qint64 residentGrowth = 0; // the process's resident memory the typing added
+    qint64 undoHeap = 0; // the heap bytes that forgetting the undo history gave back
+};
+
+// Types the characters as lines of words (an Enter after every 60), then
+// forgets the undo history with `clearUndo`.
+TypingMemory MemoryOfTyping(QWidget* widget, const std::function<void()>& clearUndo)
+{
+    static const char word[] = "word ";
+    TypingMemory memory;
+    malloc_trim(0);
+    const qint64 before = ResidentBytes();
+    QString line;
+    for (int typed = 0; typed < TypedCharacters;) {
+        line.clear();
+        for (int i = 0; i < 59 && typed < TypedCharacters; ++i, ++typed)
+            line += QLatin1Char(word[i % 5]);
+        QTest::keyClicks(widget, line);
+        if (typed < TypedCharacters) {
+            QTest::keyClick(widget, Qt::Key_Return);
+            ++typed;
+        }
+        if (typed % 6000 == 0)
+            PaintPending();
+    }
+    PaintPending();
+    malloc_trim(0);
+    memory.residentGrowth = ResidentBytes() - before;
+    const qint64 withUndo = HeapBytesInUse();
+    clearUndo();
+    PaintPending();
+    memory.undoHeap = withUndo - HeapBytesInUse();
+    return memory;
+}
+
+void BM_UndoMemoryOfTyping(benchmark::State& state)
+{
+    const QString path = u"/tmp/editing-bench-typing.txt"_s;
+    WriteSourceLike(path, 4 * 1024);
+    for (auto _ : state) {
+        TypingMemory ours, qt;
+        int undoSteps = 0;
+        {
+            Editor editor = OpenEditor(path);
+            if (!editor.view) {
+                state.SkipWithError("the file did not open");
+                return;
+            }
+            CSourceEdit& view = *editor.view;
+            view.SetCaretLine(view.LastLine(), 0, true);
+            ours = MemoryOfTyping(&view, [&] {
+                undoSteps = view.History().UndoCount();
+                view.ClearUndo();
+            });
+        }
+        if (std::unique_ptr<QPlainTextEdit> edit = OpenPlainTextEdit(ReadAll(path))) {
+            edit->moveCursor(QTextCursor::End);
+            qt = MemoryOfTyping(edit.get(), [&] { edit->document()->clearUndoRedoStacks(); });
+        }
+        state.counters["undo_steps"] = undoSteps;
+        state.counters["undo_bytes_per_char"] = double(ours.undoHeap) / TypedCharacters;
+        state.counters["qt_undo_bytes_per_char"] = double(qt.undoHeap) / TypedCharacters;
+        state.counters["undo_x_qt"] = qt.undoHeap > 0 ? double(ours.undoHeap) / double(qt.undoHeap) : 0;
+        state.counters["resident_growth"] = double(ours.residentGrowth);
+        state.counters["qt_resident_growth"] = double(qt.residentGrowth);
+        state.counters["resident_x_qt"]
+            = qt.residentGrowth > 0 ? double(ours.residentGrowth) / double(qt.residentGrowth) : 0;
+    }
+}
+BENCHMARK(BM_UndoMemoryOfTyping)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -37,6 +37,18 @@ void RegisterBreakpoint(std::shared_ptr<IScriptBreakpoint> breakpoint, const QSt
     map.insert(key, std::move(breakpoint));
 }
 
+void UnregisterBreakpoint(const QString& path, const QString& key)
+{
+    std::shared_ptr<IScriptBreakpoint> removed; // released after the lock
+    std::lock_guard guard(TheTable().lock);
+    const auto found = TheTable().maps.find(path);
+    if (found == TheTable().maps.end())
+        return;
+    removed = found->take(key);
+    if (found->isEmpty())
+        TheTable().maps.erase(found);
+}
+
 std::optional<BreakpointMap> GetBreakpointMap(const QString& path)
 {
     std::lock_guard guard(TheTable().lock);

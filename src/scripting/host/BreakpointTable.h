@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/automation/DispatchRef.h"
+
 #include <QHash>
 #include <QString>
 
@@ -17,6 +19,8 @@ public:
     virtual void CountIfResolved(int& count) = 0;
     // Takes the breakpoint's line marker out of its editor.
     virtual void RemoveMarker() = 0;
+    // The script object of the breakpoint.
+    virtual platform::DispatchPtr BreakpointObject() = 0;
 };
 
 // The program-wide table of breakpoints the editors register: document path
@@ -28,6 +32,8 @@ using BreakpointMap = QHash<QString, std::shared_ptr<IScriptBreakpoint>>;
 
 // Stores the breakpoint under the key, replacing (and dropping) an earlier one.
 void RegisterBreakpoint(std::shared_ptr<IScriptBreakpoint> breakpoint, const QString& path, const QString& key);
+// Drops the breakpoint stored under the key, if any (its marker stays).
+void UnregisterBreakpoint(const QString& path, const QString& key);
 // A copy of the path's breakpoints; nothing when the path has none.
 std::optional<BreakpointMap> GetBreakpointMap(const QString& path);
 // Every path with its breakpoints (a copy).

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 class CDocumentView;
 class CEditorsView;
@@ -187,6 +188,13 @@ private:
     CRangeArguments ReadRange(const platform::Variant& startLine, const platform::Variant& startChar,
                               const platform::Variant& endLine, const platform::Variant& endChar,
                               const QString& call) const;
+
+    // The breakpoints of the editor's file whose markers sit on the line.
+    struct CBreakpointEntry {
+        QString key;
+        platform::DispatchPtr breakpoint;
+    };
+    std::vector<CBreakpointEntry> BreakpointsOnLine(int line) const;
 
     mutable std::mutex m_mutex;
     // Written on the user-interface thread only (binding and release run

@@ -4,11 +4,16 @@
 
 #include "scripting/objects/Editor.h"
 
+#include "base/IdeMessages.h"
+#include "base/MainFrameLink.h"
 #include "base/ScriptArguments.h"
 #include "documents/SourceDoc.h"
 #include "editor/SourceEdit.h"
+#include "scripting/host/BreakpointTable.h"
 #include "scripting/objects/Block.h"
 #include "scripting/objects/Bookmark.h"
+#include "scripting/objects/Breakpoint.h"
+#include "scripting/objects/CustomMetaTag.h"
 #include "scripting/objects/EditorViewLink.h"
 #include "scripting/objects/LineMarkerRequests.h"
 #include "scripting/objects/List.h"
@@ -65,32 +70,70 @@ std::int32_t CXEditor::GetBookmarkCount() const
     return OnView(0, [](CSourceEdit& view) { return view.Document() ? CountMarkersOfKind(*view.Document(), BookmarkKind) : 0; });
 }
 
-Variant CXEditor::SetBreakpoint(Variant line)
+Variant CXEditor::SetBreakpoint(Variant lineValue)
 {
     if (!IsBound())
         return {};
-    RequireIntParameter(u"Editor.setBreakpoint()"_s, u"1"_s, line);
-    // Script breakpoints come with the breakpoint objects and their table.
-    return {};
+    const int line = RequireIntParameter(u"Editor.setBreakpoint()"_s, u"1"_s, lineValue);
+    const QString key = MakeMarkerKey(MarkerKeyCounter::Hexadecimal);
+    const QString path = GetPath();
+    DispatchRef<CXBreakpoint> breakpoint(new CXBreakpoint(path, key));
+    RunOnView([&](CSourceEdit& view) {
+        if (CSourceDoc* document = view.Document()) {
+            auto marker = std::make_unique<CLineMarker>(key, line, CXBreakpoint::ActiveKind);
+            document->AddLineMarker(marker);
+        }
+    });
+    RegisterBreakpoint(breakpoint->Link(), path, key);
+    return Variant(DispatchPtr(breakpoint));
 }
 
-Variant CXEditor::GetBreakpoint(Variant line)
+std::vector<CXEditor::CBreakpointEntry> CXEditor::BreakpointsOnLine(int line) const
+{
+    std::vector<CBreakpointEntry> found;
+    const std::optional<BreakpointMap> map = GetBreakpointMap(GetPath());
+    if (!map)
+        return found;
+    RunOnView([&](CSourceEdit& view) {
+        const CSourceDoc* document = view.Document();
+        for (auto entry = map->cbegin(); document && entry != map->cend(); ++entry)
+            if (document->GetMarkerLine(entry.key()) == line)
+                found.push_back({entry.key(), entry.value()->BreakpointObject()});
+    });
+    return found;
+}
+
+Variant CXEditor::GetBreakpoint(Variant lineValue)
 {
     if (!IsBound())
         return {};
-    RequireIntParameter(u"Editor.getBreakpoint()"_s, u"1"_s, line);
-    return {};
+    const int line = RequireIntParameter(u"Editor.getBreakpoint()"_s, u"1"_s, lineValue);
+    const std::vector<CBreakpointEntry> found = BreakpointsOnLine(line);
+    return found.empty() ? Variant() : Variant(found.back().breakpoint);
 }
 
-Variant CXEditor::ClearBreakpoint(Variant line)
+Variant CXEditor::ClearBreakpoint(Variant lineValue)
 {
     if (!IsBound())
         return Variant(false);
-    RequireIntParameter(u"Editor.clearBreakpoint()"_s, u"1"_s, line);
+    const int line = RequireIntParameter(u"Editor.clearBreakpoint()"_s, u"1"_s, lineValue);
+    const QString path = GetPath();
+    const std::vector<CBreakpointEntry> found = BreakpointsOnLine(line);
+    for (const CBreakpointEntry& entry : found)
+        UnregisterBreakpoint(path, entry.key);
+    RunOnView([&](CSourceEdit& view) {
+        if (CSourceDoc* document = view.Document())
+            for (const CBreakpointEntry& entry : found)
+                document->RemoveLineMarker(entry.key, true);
+    });
     return Variant(true);
 }
 
-void CXEditor::DisplayBreakpointProperties(Variant) {}
+void CXEditor::DisplayBreakpointProperties(Variant breakpoint)
+{
+    if (auto* object = VariantToObjectOf<CXBreakpoint>(breakpoint, CXBreakpoint::classCXBreakpoint))
+        SendMainFrameMessage(WM_IDE_SHOW_BREAKPOINT_DIALOG, 0, LParam(object));
+}
 
 Variant CXEditor::NewBlock(Variant rangeValue)
 {
@@ -193,10 +236,13 @@ Variant CXEditor::RemoveProperty(QString name)
     return value ? std::move(*value) : Variant();
 }
 
-Variant CXEditor::NewCustomMetaTag(Variant, Variant, QString)
+Variant CXEditor::NewCustomMetaTag(Variant start, Variant end, QString name)
 {
-    // Custom meta tag objects come with the document types' colouring scripts.
-    return {};
+    DispatchPtr startObject = start.ToDispatch().ValueOr(nullptr);
+    if (!startObject)
+        return {};
+    DispatchPtr endObject = end.ToDispatch().ValueOr(nullptr);
+    return Variant(DispatchPtr(new CXCustomMetaTag(std::move(startObject), std::move(endObject), std::move(name))));
 }
 
 void CXEditor::AddKeyword(QString, Variant)

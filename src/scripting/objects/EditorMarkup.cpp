@@ -6,20 +6,148 @@
 #include "base/IdeMessages.h"
 #include "base/ScriptArguments.h"
 #include "editor/SourceEdit.h"
+#include "scripting/objects/Association.h"
+#include "scripting/objects/EditorViewLink.h"
 #include "scripting/objects/Lines.h"
+#include "scripting/objects/List.h"
+#include "scripting/objects/Token.h"
 
 using namespace Qt::StringLiterals;
 using namespace platform;
 
-Variant CXEditor::GetHtmlTag(Variant line, Variant character) const
+namespace {
+
+// Walks the text of one tag (lines joined by CR LF) and keeps the document
+// position of the character it stands on.
+class CTagCursor {
+public:
+    CTagCursor(const QString& text, CTextPos start) : m_text(text), m_position(start) {}
+
+    bool AtEnd() const { return m_index >= m_text.size(); }
+    QChar Current() const { return AtEnd() ? QChar() : m_text.at(m_index); }
+    CTextPos Position() const { return m_position; }
+    // A CR LF pair is one step to the start of the next line.
+    void Advance()
+    {
+        if (AtEnd())
+            return;
+        if (m_text.at(m_index) == u'\r' && m_index + 1 < m_text.size() && m_text.at(m_index + 1) == u'\n') {
+            m_index += 2;
+            m_position = {m_position.m_line + 1, 0};
+            return;
+        }
+        ++m_index;
+        ++m_position.m_char;
+    }
+    void SkipBlanks()
+    {
+        while (!AtEnd() && IsBlank(Current()))
+            Advance();
+    }
+    // The characters up to (not including) the first one `stop` accepts.
+    template <class Stop> QString TakeUntil(Stop stop)
+    {
+        QString taken;
+        while (!AtEnd() && !stop(Current())) {
+            taken.append(Current());
+            Advance();
+        }
+        return taken;
+    }
+    // A quoted value after its opening quote: up to the closing quote, with
+    // backslash escapes of the quote and of the backslash kept as written.
+    QString TakeQuoted(QChar quote)
+    {
+        QString taken;
+        while (!AtEnd() && Current() != quote) {
+            if (Current() == u'\\' && m_index + 1 < m_text.size()
+                && (m_text.at(m_index + 1) == quote || m_text.at(m_index + 1) == u'\\')) {
+                taken.append(Current());
+                Advance();
+            }
+            taken.append(Current());
+            Advance();
+        }
+        Advance(); // the closing quote
+        return taken;
+    }
+
+    static bool IsBlank(QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; }
+
+private:
+    const QString& m_text;
+    qsizetype m_index = 0;
+    CTextPos m_position;
+};
+
+void AddTagPair(CXList& list, const QString& key, CTextPos keyAt, const QString& value, CTextPos valueAt)
+{
+    DispatchRef<CXAssociation> pair(new CXAssociation());
+    pair->SetKeyAndValueObjects(DispatchPtr(new CXToken(key, keyAt.m_line, keyAt.m_char)),
+                                DispatchPtr(new CXToken(value, valueAt.m_line, valueAt.m_char)));
+    list.AddTail(Variant(DispatchPtr(pair)));
+}
+
+// The tag that starts at `at` as a List named after the tag: one pair for
+// the name (with an empty value), then one per attribute, each side a token
+// with its text and position.
+DispatchRef<CXList> ParseTag(const QString& text, CTextPos at)
+{
+    DispatchRef<CXList> list(new CXList());
+    CTagCursor cursor(text, at);
+    cursor.Advance(); // the "<"
+    const QString name = cursor.TakeUntil([](QChar c) { return c == u'>' || CTagCursor::IsBlank(c); });
+    list->SetName(name);
+    AddTagPair(*list, name, at, QString(), at);
+    cursor.Advance(); // whatever ended the name
+    for (;;) {
+        cursor.SkipBlanks();
+        if (cursor.AtEnd() || cursor.Current() == u'>')
+            break;
+        const CTextPos nameAt = cursor.Position();
+        const QString attribute
+            = cursor.TakeUntil([](QChar c) { return c == u'>' || c == u'=' || CTagCursor::IsBlank(c); });
+        cursor.SkipBlanks();
+        if (cursor.Current() != u'=') {
+            AddTagPair(*list, attribute, nameAt, QString(), nameAt);
+            continue;
+        }
+        cursor.Advance();
+        cursor.SkipBlanks();
+        const QChar quote = cursor.Current();
+        if (quote == u'"' || quote == u'\'') {
+            cursor.Advance();
+            const CTextPos valueAt = cursor.Position();
+            AddTagPair(*list, attribute, nameAt, cursor.TakeQuoted(quote), valueAt);
+        } else {
+            const CTextPos valueAt = cursor.Position();
+            const QString value = cursor.TakeUntil([](QChar c) { return c == u'>' || CTagCursor::IsBlank(c); });
+            AddTagPair(*list, attribute, nameAt, value, valueAt);
+        }
+    }
+    return list;
+}
+
+} // namespace
+
+Variant CXEditor::GetHtmlTag(Variant lineValue, Variant characterValue) const
 {
     if (!IsBound())
         return {};
-    RequireIntParameter(u"Editor.getHtmlTag()"_s, u"1"_s, line);
-    RequireIntParameter(u"Editor.getHtmlTag()"_s, u"2"_s, character);
-    // The tag's pieces are token records, which come with the parsers' token
-    // objects; until then no list is made.
-    return {};
+    const int line = RequireIntParameter(u"Editor.getHtmlTag()"_s, u"1"_s, lineValue);
+    const int character = RequireIntParameter(u"Editor.getHtmlTag()"_s, u"2"_s, characterValue);
+    CTextPos start(line, character);
+    QString text;
+    const bool found = OnView(false, [&](CSourceEdit& view) {
+        const std::optional<CTextPos> close = EditorViewLink::FindForward(view, start, u">"_s);
+        if (!close)
+            return false;
+        CTextPos end(close->m_line, close->m_char + 1);
+        return EditorViewLink::GetText(view, start, end, text) != 0;
+    });
+    if (!found || !text.startsWith(u'<'))
+        return {};
+    return Variant(DispatchPtr(ParseTag(text, start)));
 }
 
 Variant CXEditor::GetXMLNodeRange(Variant, Variant)

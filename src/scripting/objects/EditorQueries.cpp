@@ -6,13 +6,17 @@
 
 #include "base/IdeMessages.h"
 #include "base/ScriptArguments.h"
+#include "editor/EditorRequests.h"
 #include "editor/SourceEdit.h"
 #include "scripting/objects/EditorViewLink.h"
 #include "scripting/objects/HostWindowMessages.h"
+#include "scripting/objects/List.h"
 #include "scripting/objects/Map.h"
 #include "scripting/objects/PointRect.h"
 #include "scripting/objects/Range.h"
 #include "scripting/objects/ScriptValues.h"
+#include "scripting/objects/Token.h"
+#include "scripting/objects/ValueTable.h"
 
 #include <QCursor>
 
@@ -90,10 +94,22 @@ Variant CXEditor::GetKeywordList(Variant map) const
 {
     if (!IsBound())
         return {};
-    RequireObjectParameter(u"1"_s, map, CXMap::classCXMap, u"Editor.getKeywordList()"_s);
-    // The list holds token records, which come with the parsers' token
-    // objects; until then no list is made.
-    return {};
+    auto* words = static_cast<CXMap*>(
+        RequireObjectParameter(u"1"_s, map, CXMap::classCXMap, u"Editor.getKeywordList()"_s));
+    CKeywordListRequest request;
+    for (const CValueTable::Entry& entry : words->Table().Snapshot())
+        request.words.append(entry.key);
+    if (!RunOnView([&](CSourceEdit& view) {
+            view.OnEditorMessage(WM_IDE_GET_KEYWORD_LIST, 0, reinterpret_cast<LParam>(&request));
+        }))
+        return {};
+    DispatchRef<CXList> list(new CXList());
+    for (const CKeywordOccurrence& found : request.found) {
+        DispatchRef<CXToken> token(new CXToken());
+        token->SetToken(found.word, found.lineIndex, found.charIndex, QString(), found.lineSource);
+        list->AddTail(Variant(DispatchPtr(token)));
+    }
+    return Variant(DispatchPtr(list));
 }
 
 std::int32_t CXEditor::GetSmartIndentLevel(std::int32_t line) const

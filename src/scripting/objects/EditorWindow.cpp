@@ -337,11 +337,16 @@ void CXEditor::ReformatOnLoad()
     RunOnView([](CSourceEdit& view) { EditorViewLink::SetReformatOnLoad(view); });
 }
 
-QString CXEditor::ExportData(QString)
+QString CXEditor::ExportData(QString scriptPath)
 {
-    // The export of coloured text to a script comes with the editor's export
-    // request; until then it answers as a view that exports nothing.
-    return QString();
+    // The export script writes where it likes; the text the view hands back
+    // stays empty, which is what scripts have always received.
+    QString exported;
+    RunOnView([&](CSourceEdit& view) {
+        view.OnEditorMessage(WM_IDE_EXPORT, reinterpret_cast<WParam>(&exported),
+                             reinterpret_cast<LParam>(&scriptPath));
+    });
+    return exported;
 }
 
 void CXEditor::ShowAutocompletePopup(QString, QString)

@@ -10,6 +10,7 @@
 #include "scripting/objects/Array.h"
 #include "scripting/objects/HostWindowMessages.h"
 #include "scripting/objects/Association.h"
+#include "scripting/objects/Token.h"
 #include "scripting/objects/List.h"
 #include "scripting/objects/Map.h"
 #include "scripting/objects/MapFile.h"
@@ -152,7 +153,7 @@ const MemberTable& CXHost::DispatchMembers() const
         Method<&CXHost::Pending3>(u"showHtmlWindow"),                                // 92
         Method<&CXHost::PlaySound>(u"playSound"),                                    // 93
         Method<&CXHost::Pending2>(u"openBrowser"),                                   // 94
-        Method<&CXHost::Pending3>(u"newToken"),                                      // 95
+        Method<&CXHost::NewToken>(u"newToken"),                                      // 95
         Method<&CXHost::Pending1>(u"getDocument"),                                   // 96
         Method<&CXHost::PendingVoid4>(u"showHtmlToolWindow"),                        // 97
         Method<&CXHost::NewPoint>(u"newPoint"),                                      // 98
@@ -236,6 +237,11 @@ Variant CXHost::NewArray(Variant size) { return Variant(DispatchPtr(new CXArray(
 Variant CXHost::NewAssociation(Variant key, Variant value)
 {
     return Variant(DispatchPtr(new CXAssociation(std::move(key), std::move(value))));
+}
+
+Variant CXHost::NewToken(QString text, std::int32_t line, std::int32_t character)
+{
+    return NewTokenValue(text, line, character);
 }
 
 Variant CXHost::NewRange(Variant startLine, Variant startChar, Variant endLine, Variant endChar)

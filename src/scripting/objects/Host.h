@@ -70,6 +70,7 @@ public:
     platform::Variant NewList();
     platform::Variant NewArray(platform::Variant size);
     platform::Variant NewAssociation(platform::Variant key, platform::Variant value);
+    platform::Variant NewToken(QString text, std::int32_t line, std::int32_t character);
     platform::Variant NewRange(platform::Variant startLine, platform::Variant startChar, platform::Variant endLine,
                                platform::Variant endChar);
     platform::Variant NewPoint(platform::Variant x, platform::Variant y);

@@ -7,6 +7,7 @@
 #include "scripting/objects/Array.h"
 #include "scripting/objects/Association.h"
 #include "scripting/objects/Bookmark.h"
+#include "scripting/objects/Breakpoint.h"
 #include "scripting/objects/Editor.h"
 #include "scripting/objects/FindParameters.h"
 #include "scripting/objects/Host.h"
@@ -18,6 +19,7 @@
 #include "scripting/objects/PointRect.h"
 #include "scripting/objects/Range.h"
 #include "scripting/objects/ScriptGlobals.h"
+#include "scripting/objects/Token.h"
 
 using namespace platform;
 
@@ -27,7 +29,8 @@ void RegisterScriptValueClasses()
                                            &CXMapFile::classCXMapFile, &CXAssociation::classCXAssociation,
                                            &CXArray::classCXArray, &CXHost::classCXHost,
                                            &CXRange::classCXRange, &CXPoint::classCXPoint,
-                                           &CXBookmark::classCXBookmark, &CXEditor::classCXEditor})
+                                           &CXBookmark::classCXBookmark, &CXEditor::classCXEditor,
+                                           &CXToken::classCXToken, &CXBreakpoint::classCXBreakpoint})
         RegisterStoredValueClass(*valueClass);
 }
 

@@ -141,6 +141,16 @@ bool CHtmlEdit::FindOpenDelimiter(
     return true;
 }
 
+int CHtmlEdit::NextWordStart(CTextPos& position, const CSpellingOptions& options)
+{
+    CSourceDoc* document = Document();
+    if (!document)
+        return 0;
+    // Whether a word is offered depends on its colours.
+    document->Coloring().ScanAll();
+    return NextHtmlSpellWord(document->LineIndex(), position, options);
+}
+
 // ---- CJScriptEdit ----
 
 const platform::RuntimeClass CJScriptEdit::classCJScriptEdit = MakeClass<CJScriptEdit>("CJScriptEdit");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/SourceEdit.h"
+#include "languages/HtmlEditWords.h"
 
 // The editor views of HTML-family pages, JavaScript, VBScript and VRML
 // files: source editors with their language's bracket sets that give a
@@ -41,6 +42,10 @@ public:
         const QString& openSet, const QString& closeSet, CTextPos& out, CTextPos from, int count) const override;
     bool FindOpenDelimiter(
         const QString& openSet, const QString& closeSet, CTextPos& out, CTextPos from, int count) const override;
+
+    // The next word for the spelling checker (see NextHtmlSpellWord), its
+    // length with the position moved to its start; 0 at the document end.
+    int NextWordStart(CTextPos& position, const CSpellingOptions& options);
 
     quint32 TagFlags() const noexcept { return m_tagFlags; }
 

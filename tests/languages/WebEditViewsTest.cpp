@@ -224,3 +224,41 @@ TEST_F(WebEditViewsTest, EnterInAServerBlockIndentsByItsLanguage)
         EXPECT_EQ(document->GetLine(3)->Text(), u"\t\t"_s); // level 2, in tabs of two columns
     }
 }
+
+// The words the spelling checker gets from a page: the text between tags
+// always, never a character reference; words in tags, scripts, comments and
+// strings as the options say.
+TEST_F(WebEditViewsTest, SpellingWalksTheWordsOfAPageAsTheOptionsSay)
+{
+    webtest::LoadShippedKeywords();
+    const QByteArray page = "<table border=\"1\">Teh caf&eacute;&#160;menu\n"
+                            "<!-- a comentt -->\n"
+                            "<script>var greeting = \"helo\";</script>\n"
+                            "last wordd</table>\n";
+    struct Case {
+        const char* label;
+        CSpellingOptions options;
+        const char16_t* words;
+    };
+    const Case cases[] = {
+        { "text only", {}, u"Teh caf menu last wordd" },
+        { "code", { true, false, false }, u"table border Teh caf menu script var greeting script last wordd table" },
+        { "comments", { false, true, false }, u"Teh caf menu a comentt last wordd" },
+        { "strings", { false, false, true }, u"Teh caf menu helo last wordd" },
+    };
+    CSourceDoc* document = Open(Write(u"words.html"_s, page));
+    ASSERT_NE(document, nullptr);
+    auto* view = dynamic_cast<CHtmlEdit*>(MakeView(document));
+    ASSERT_NE(view, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QStringList words;
+        CTextPos position(0, 0);
+        for (int length = view->NextWordStart(position, c.options); length > 0;
+             length = view->NextWordStart(position, c.options)) {
+            words << document->GetLine(position.m_line)->Text().mid(position.m_char, length);
+            position.m_char += length;
+        }
+        EXPECT_EQ(words.join(u' '), QString::fromUtf16(c.words));
+    }
+}

@@ -2,7 +2,9 @@
 
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
+#include "languages/ColorClassTable.h"
 #include "languages/EditorLanguages.h"
+#include "languages/KeywordMap.h"
 #include "languages/LanguageSite.h"
 #include "languages/WebEditors.h"
 #include "languages/WebKeywords.h"
@@ -70,6 +72,22 @@ std::optional<CCommandState> CLanguageEdit::UpdateCommand(int id)
     return CSourceEdit::UpdateCommand(id);
 }
 
+platform::MessageResult CLanguageEdit::BindColorClass(platform::WParam wParam, platform::LParam lParam)
+{
+    const auto* word = reinterpret_cast<const QString*>(wParam);
+    const auto* className = reinterpret_cast<const QString*>(lParam);
+    if (!word || word->isEmpty())
+        return 0;
+    CColorClass* colorClass = className ? ColorClassTable().FindColorClass(*className) : nullptr;
+    if (!colorClass)
+        colorClass = ColorClassTable().BuiltIn().quotedString;
+    BoundKeywords().Insert(*word, colorClass);
+    // Lines are coloured again as they are shown.
+    if (CSourceDoc* document = Document())
+        WidenScanRangeAndRepaint(0, document->LineCount() - 1);
+    return 0;
+}
+
 // ---- CHtmlEdit ----
 
 const platform::RuntimeClass CHtmlEdit::classCHtmlEdit = MakeClass<CHtmlEdit>("CHtmlEdit");
@@ -80,6 +98,11 @@ CHtmlEdit::CHtmlEdit()
     m_openDelimiters = u"<{"_s;
     m_closeDelimiters = u">}"_s;
     m_escapeChar = QChar();
+}
+
+CKeywordMap& CHtmlEdit::BoundKeywords() const
+{
+    return HtmlKeywordMap();
 }
 
 void CHtmlEdit::ConfigureFromTemplate()
@@ -162,6 +185,11 @@ CJScriptEdit::CJScriptEdit()
     m_closeDelimiters = u"})]"_s;
 }
 
+CKeywordMap& CJScriptEdit::BoundKeywords() const
+{
+    return JavaScriptKeywordMap();
+}
+
 void CJScriptEdit::ConfigureFromTemplate()
 {
     if (IsConfigured() || !EditorTemplate())
@@ -186,6 +214,11 @@ CVBScriptEdit::CVBScriptEdit()
     // Bracket matching does nothing in VBScript files.
     m_openDelimiters.clear();
     m_closeDelimiters.clear();
+}
+
+CKeywordMap& CVBScriptEdit::BoundKeywords() const
+{
+    return VBScriptKeywordMap();
 }
 
 void CVBScriptEdit::ConfigureFromTemplate()
@@ -214,6 +247,11 @@ CVrmlEdit::CVrmlEdit()
     m_lineComment = u"#"_s;
     m_openDelimiters = u"{["_s;
     m_closeDelimiters = u"}]"_s;
+}
+
+CKeywordMap& CVrmlEdit::BoundKeywords() const
+{
+    return VrmlKeywordMap();
 }
 
 void CVrmlEdit::ConfigureFromTemplate()

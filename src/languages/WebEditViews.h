@@ -3,6 +3,8 @@
 #include "editor/SourceEdit.h"
 #include "languages/HtmlEditWords.h"
 
+class CKeywordMap;
+
 // The editor views of HTML-family pages, JavaScript, VBScript and VRML
 // files: source editors with their language's bracket sets that give a
 // document without a scanner the language's root scanner when they are
@@ -21,6 +23,15 @@ public:
 
     bool OnCommand(int id) override;
     std::optional<CCommandState> UpdateCommand(int id) override;
+    // A word a script sends (WM_IDE_ADD_KEYWORD: the word, the colour class
+    // name) joins the language's keyword map in the class of that name, or in
+    // "quoted string" when there is none; every editor of the language shares
+    // the map, and this view's document colours again.
+    platform::MessageResult BindColorClass(platform::WParam wParam, platform::LParam lParam) override;
+
+protected:
+    // The keyword map the language's words are bound into.
+    virtual CKeywordMap& BoundKeywords() const = 0;
 };
 
 class CHtmlEdit : public CLanguageEdit {
@@ -29,6 +40,7 @@ class CHtmlEdit : public CLanguageEdit {
 public:
     static const platform::RuntimeClass classCHtmlEdit;
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCHtmlEdit; }
+    CKeywordMap& BoundKeywords() const override;
 
     CHtmlEdit();
 
@@ -59,6 +71,7 @@ class CJScriptEdit : public CLanguageEdit {
 public:
     static const platform::RuntimeClass classCJScriptEdit;
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCJScriptEdit; }
+    CKeywordMap& BoundKeywords() const override;
 
     CJScriptEdit();
     void ConfigureFromTemplate() override;
@@ -71,6 +84,7 @@ class CVBScriptEdit : public CLanguageEdit {
 public:
     static const platform::RuntimeClass classCVBScriptEdit;
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCVBScriptEdit; }
+    CKeywordMap& BoundKeywords() const override;
 
     CVBScriptEdit();
     void ConfigureFromTemplate() override;
@@ -83,6 +97,7 @@ class CVrmlEdit : public CLanguageEdit {
 public:
     static const platform::RuntimeClass classCVrmlEdit;
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCVrmlEdit; }
+    CKeywordMap& BoundKeywords() const override;
 
     CVrmlEdit();
     void ConfigureFromTemplate() override;

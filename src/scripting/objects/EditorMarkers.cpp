@@ -245,9 +245,12 @@ Variant CXEditor::NewCustomMetaTag(Variant start, Variant end, QString name)
     return Variant(DispatchPtr(new CXCustomMetaTag(std::move(startObject), std::move(endObject), std::move(name))));
 }
 
-void CXEditor::AddKeyword(QString, Variant)
+void CXEditor::AddKeyword(QString keyword, Variant className)
 {
-    // Keywords bind to colour classes through the language editors' keyword request.
+    const QString name = VariantToString(className);
+    RunOnView([&](CSourceEdit& view) {
+        view.OnEditorMessage(WM_IDE_ADD_KEYWORD, WParam(&keyword), LParam(&name));
+    });
 }
 
 void CXEditor::SetSyntaxColorFlag(std::int32_t firstLine, std::int32_t lastLine, bool)

@@ -4,6 +4,8 @@
 // writing what they saw into the global "log".
 
 #include "EditorObjectsFixture.h"
+#include "languages/ColorClass.h"
+#include "languages/ColorClassTable.h"
 
 #include <thread>
 
@@ -605,4 +607,34 @@ TEST_F(EditorObjects, ScriptsOnTwoThreadsEditOneDocumentWithoutLosingAnEdit)
     while (view->History().CanUndo())
         view->OnEditUndo();
     EXPECT_EQ(document->Text(), u"\n"_s);
+}
+
+// A word a script binds colours in that class in the script's language; a
+// class name that does not exist binds it as a quoted string.
+TEST_F(EditorObjects, AddKeywordBindsAWordIntoTheLanguagesKeywordMap)
+{
+    ColorClassTable().DefineBuiltInClasses();
+    CSourceDoc* document = OpenFile(u"bind.js"_s, "var total = sumOfRows(1) + tallyUp;\n");
+    ASSERT_NE(ViewOf(document), nullptr);
+    document->Coloring().ScanAll();
+    Run(u"JScript"_s, JScript(QString::fromUtf16(uR"(
+var e = getActiveEditor();
+e.addKeyword("sumOfRows", "comment");
+e.addKeyword("tallyUp", "no such class");
+)")));
+    document->Coloring().ScanAll();
+    const auto classAt = [&](int column) -> QString {
+        int end = 0;
+        for (CColorRun* run = document->GetLine(0)->ColorRuns(); run; run = run->Next()) {
+            end += run->m_length;
+            if (end > column) {
+                const CColorClass* colorClass = ColorClassTable().ById(run->m_class);
+                return colorClass ? colorClass->m_name : QString();
+            }
+        }
+        return QString();
+    };
+    EXPECT_EQ(classAt(12), u"comment"_s);
+    EXPECT_EQ(classAt(28), u"quoted string"_s);
+    EXPECT_EQ(classAt(5), u"plain text"_s);
 }

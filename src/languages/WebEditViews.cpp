@@ -10,6 +10,8 @@
 #include "languages/WebKeywords.h"
 #include "text/LineIndex.h"
 
+#include <QKeyEvent>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -63,6 +65,16 @@ bool CLanguageEdit::OnCommand(int id)
     if (const CEditorLanguage* language = FindEditorLanguage(GetRuntimeClass().Name()))
         RunContextHelpScript(*language);
     return true;
+}
+
+void CLanguageEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && HasSelection()) {
+        const CEditorLanguage* language = FindEditorLanguage(GetRuntimeClass().Name());
+        if (language && language->helpKeyNeedsSelection)
+            RunContextHelpScript(*language);
+    }
+    CSourceEdit::keyPressEvent(event);
 }
 
 std::optional<CCommandState> CLanguageEdit::UpdateCommand(int id)

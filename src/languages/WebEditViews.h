@@ -32,6 +32,10 @@ public:
 protected:
     // The keyword map the language's words are bound into.
     virtual CKeywordMap& BoundKeywords() const = 0;
+    // F1 with text selected runs the help script of the languages that ask
+    // for a selection (JavaScript, VBScript); the key then goes on to the
+    // editor as every key does.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 class CHtmlEdit : public CLanguageEdit {

@@ -6,6 +6,7 @@
 #include "EditorObjectsFixture.h"
 #include "languages/ColorClass.h"
 #include "languages/ColorClassTable.h"
+#include <QTest>
 
 #include <thread>
 
@@ -637,4 +638,31 @@ e.addKeyword("tallyUp", "no such class");
     EXPECT_EQ(classAt(12), u"comment"_s);
     EXPECT_EQ(classAt(28), u"quoted string"_s);
     EXPECT_EQ(classAt(5), u"plain text"_s);
+}
+
+// F1 with text selected runs the JavaScript editor's help script; without a
+// selection, or in an HTML page, the key runs nothing.
+TEST_F(EditorObjects, F1WithASelectionRunsTheLanguagesHelpScript)
+{
+    testsupport::WriteFile(PathOf(u"Tools/Help/JavascriptContextHelp.script"_s),
+        "!!script language = JScript\n"
+        "function DoCommand(id, data) { setGlobal(\"log\", getGlobal(\"log\", \"\") + \"help\\n\"); }\n"
+        "!!/script\n");
+    testsupport::WriteFile(PathOf(u"Tools/Help/htmlContextHelp.script"_s),
+        "!!script language = JScript\n"
+        "function DoCommand(id, data) { setGlobal(\"log\", getGlobal(\"log\", \"\") + \"html help\\n\"); }\n"
+        "!!/script\n");
+    CSourceEdit* script = ViewOf(OpenFile(u"help.js"_s, "document.write(1);\n"));
+    ASSERT_NE(script, nullptr);
+    QTest::keyClick(script, Qt::Key_F1);
+    EXPECT_EQ(TakeLog(), QString());
+    script->SelectRange(CTextPos(0, 0), CTextPos(0, 8));
+    QTest::keyClick(script, Qt::Key_F1);
+    EXPECT_EQ(TakeLog(), u"help\n"_s);
+
+    CSourceEdit* page = ViewOf(OpenFile(u"help.html"_s, "<p>text</p>\n"));
+    ASSERT_NE(page, nullptr);
+    page->SelectRange(CTextPos(0, 3), CTextPos(0, 7));
+    QTest::keyClick(page, Qt::Key_F1);
+    EXPECT_EQ(TakeLog(), QString());
 }

@@ -1,5 +1,6 @@
 #include "languages/WebEditViews.h"
 
+#include "base/IdeMessages.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
 #include "languages/ColorClassTable.h"
@@ -8,6 +9,7 @@
 #include "languages/LanguageSite.h"
 #include "languages/WebEditors.h"
 #include "languages/WebKeywords.h"
+#include "platform/MessageHub.h"
 #include "text/LineIndex.h"
 
 #include <QKeyEvent>
@@ -131,7 +133,22 @@ void CHtmlEdit::ConfigureFromTemplate()
     m_singleQuoteStrings = editorTemplate->colorSingleQuotes;
     m_doubleQuoteStrings = editorTemplate->colorDoubleQuotes;
     GiveRoot(*this, &MakeHtmlEditorRoot);
+    ListenForTabWidths();
     SetConfigured();
+}
+
+void CHtmlEdit::ListenForTabWidths()
+{
+    CSourceDoc* document = Document();
+    CSyntaxTag* root = document ? document->LineIndex().FirstTag() : nullptr;
+    if (!root)
+        return;
+    // Posted: the widths change after the scan that found them, not inside
+    // it. A view that has gone by then drops the request.
+    const platform::TargetHandle target = MessageHandle();
+    LanguageSiteOfRoot(*root).SetTabWidthHandler([target](int tabWidth) {
+        platform::PostMessage(target, WM_IDE_SET_TAB_WIDTHS, 0, tabWidth);
+    });
 }
 
 void CHtmlEdit::OnInitialUpdate()

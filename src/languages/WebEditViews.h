@@ -66,6 +66,9 @@ public:
     quint32 TagFlags() const noexcept { return m_tagFlags; }
 
 private:
+    // A page's "tabwidth=" (in a comment or a directive) sets this view's tab width.
+    void ListenForTabWidths();
+
     quint32 m_tagFlags = 0; // 1: XML rules
 };
 

@@ -2,6 +2,7 @@
 #include "WebTestSupport.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
+#include "platform/MessageHub.h"
 #include "platform/RuntimeClass.h"
 #include "languages/WebEditViews.h"
 #include "languages/html/HtmlPageTag.h"
@@ -260,5 +261,35 @@ TEST_F(WebEditViewsTest, SpellingWalksTheWordsOfAPageAsTheOptionsSay)
             position.m_char += length;
         }
         EXPECT_EQ(words.join(u' '), QString::fromUtf16(c.words));
+    }
+}
+
+// A page's "tabwidth=" in a comment sets its editor's tab width once the
+// scan is over; widths outside 2..15 change nothing.
+TEST_F(WebEditViewsTest, APagesTabWidthCommentSetsTheEditorsTabWidth)
+{
+    webtest::LoadShippedKeywords();
+    struct Case {
+        const char* text;
+        int tabWidth;
+    };
+    const Case cases[] = {
+        { "<!-- tabwidth=3 -->\n<p>\n", 3 },
+        { "<p>\n<!-- TabWidth=15 -->\n", 15 },
+        { "<!-- tabwidth=16 -->\n", 7 },
+        { "<!-- tabwidth=1 -->\n", 7 },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CSourceDoc* document = Open(Write(u"tabs%1.html"_s.arg(++n), c.text));
+        ASSERT_NE(document, nullptr);
+        CSourceEdit* view = MakeView(document);
+        ASSERT_NE(view, nullptr);
+        view->SetTabWidths(7, 7);
+        document->Coloring().ScanAll();
+        EXPECT_EQ(view->TabWidth(), 7); // not inside the scan
+        platform::MessageHub::PumpPending();
+        EXPECT_EQ(view->TabWidth(), c.tabWidth);
     }
 }

@@ -6,8 +6,8 @@
 #include "EditorObjectsFixture.h"
 #include "languages/ColorClass.h"
 #include "languages/ColorClassTable.h"
-#include <QTest>
 
+#include <QTest>
 #include <thread>
 
 TEST(CXEditor, EveryMemberHasItsRowNumberAsDispid)

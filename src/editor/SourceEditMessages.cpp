@@ -6,6 +6,7 @@
 #include "documents/SourceDoc.h"
 #include "editor/EditorRequests.h"
 #include "editor/MacroRecording.h"
+#include "editor/ParameterTip.h"
 #include "editor/UndoHistory.h"
 #include "platform/Archive.h"
 #include "platform/VirtualKeys.h"
@@ -535,9 +536,13 @@ platform::MessageResult CSourceEdit::DispatchViewMessage(
         }
         return 1;
     }
-    case WM_IDE_SHOW_AUTOCOMPLETE:
-        // The parameter tip window comes with the completion scripts' tools.
+    case WM_IDE_SHOW_AUTOCOMPLETE: {
+        // Either text may be missing, which counts as empty.
+        const auto* prefix = Record<const QString>(platform::LParam(wParam));
+        const auto* parameters = Record<const QString>(lParam);
+        CParameterTip::Create(*this, prefix ? *prefix : QString(), parameters ? *parameters : QString());
         return 0;
+    }
     case WM_IDE_ADD_KEYWORD:
         return BindColorClass(wParam, lParam);
     case WM_IDE_RUN_KEY_BINDING:

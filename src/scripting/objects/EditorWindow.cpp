@@ -349,9 +349,12 @@ QString CXEditor::ExportData(QString scriptPath)
     return exported;
 }
 
-void CXEditor::ShowAutocompletePopup(QString, QString)
+void CXEditor::ShowAutocompletePopup(QString prefix, QString parameters)
 {
-    // The parameter tip comes with the main window's pop-ups.
+    RunOnView([&](CSourceEdit& view) {
+        view.OnEditorMessage(WM_IDE_SHOW_AUTOCOMPLETE, reinterpret_cast<WParam>(&prefix),
+                             reinterpret_cast<LParam>(&parameters));
+    });
 }
 
 void CXEditor::SetWindowRect(Variant rectValue)

@@ -3,10 +3,14 @@
 
 #include "EditorObjectsFixture.h"
 
+#include "base/TipWindowStack.h"
 #include "editor/ColorClassInfo.h"
+#include "editor/ParameterTip.h"
 #include "platform/Archive.h"
 #include "scripting/objects/List.h"
 #include "scripting/objects/Token.h"
+
+#include <QTest>
 
 TEST_F(EditorObjects, HtmlTagsComeBackAsListsOfTokenPairs)
 {
@@ -236,4 +240,43 @@ TEST(CXToken, ValueAndInfoNameTheTextAndLineSourceAndAnArchiveKeepsEveryField)
     auto* children = VariantToObjectOf<CXList>(copy->GetChildList(), CXList::classCXList);
     ASSERT_NE(children, nullptr);
     EXPECT_EQ(children->GetCount(), 1);
+}
+
+TEST_F(EditorObjects, AParameterTipFollowsTheArgumentsTypedAndNests)
+{
+    CSourceDoc* document = OpenFile(u"call.js"_s, "f(\n");
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    view->SetCaretLine(0, 2, true);
+    auto tips = [&] { return view->findChildren<QWidget*>(u"ParameterTip"_s); };
+    Run(u"JScript"_s, JScript(u"getActiveEditor().showAutocompletePopup(\"f\", \"a, b\");"_s));
+    ASSERT_EQ(tips().size(), 1);
+    auto* tip = static_cast<CParameterTip*>(tips().constFirst());
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->ShownText(), u"f 1: a, ..."_s);
+    QTest::keyClicks(view, u"g(x,"_s); // a comma inside a nested call keeps the argument
+    EXPECT_EQ(tip->ShownText(), u"f 1: a, ..."_s);
+    QTest::keyClicks(view, u"y),"_s);
+    EXPECT_EQ(tip->ShownText(), u"f 2:  b"_s);
+
+    // A second tip hides the first; closing it with Escape shows the first again.
+    Run(u"VBScript"_s, VBScript(u"getActiveEditor().showAutocompletePopup \"\", \"\""_s));
+    QApplication::processEvents();
+    CParameterTip* inner = TopTipWindow() == tip ? nullptr : static_cast<CParameterTip*>(TopTipWindow());
+    ASSERT_NE(inner, nullptr);
+    EXPECT_FALSE(tip->isVisible());
+    EXPECT_EQ(inner->ShownText(), u"1: "_s);
+    QTest::keyClick(view, Qt::Key_Escape);
+    QApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(tips().size(), 1);
+    EXPECT_TRUE(tip->isVisible());
+
+    // The comma past the last argument reaches the editor and closes the tip.
+    QTest::keyClicks(view, u"z,"_s);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(tips().isEmpty());
+    EXPECT_EQ(document->GetLine(0)->Text(), u"f(g(x,y),z,"_s);
+    EXPECT_EQ(TipWindowCount(), 0);
 }

@@ -175,6 +175,12 @@ CMultiDocTemplate* CLanternDocManager::FindDocTemplate(const QString& type) cons
     return nullptr;
 }
 
+void CLanternDocManager::NameKindOfExtension(const QString& extension, const QString& kindName)
+{
+    if (!m_kindNames.contains(extension))
+        m_kindNames.insert(extension, kindName);
+}
+
 // ---- the enabled kinds ----
 
 void CLanternDocManager::SetFileTypeSwitches(FileTypeSwitches switches)

@@ -60,6 +60,10 @@ public:
     std::vector<CMultiDocTemplate*> Templates() const;
     std::vector<CEditorMultiDocTemplate*> CustomKinds() const;
     CMultiDocTemplate* FindDocTemplate(const QString& type) const;
+    // The kind a script named for an extension, kept even when the kind is
+    // switched off (so that opening such a file can offer to switch it on);
+    // the first name given for an extension stays.
+    void NameKindOfExtension(const QString& extension, const QString& kindName);
     // The template the extension map gives for an extension ("-template" not looked at).
     CMultiDocTemplate* TemplateForExtension(const QString& extension) const;
 

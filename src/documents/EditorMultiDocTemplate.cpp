@@ -100,6 +100,12 @@ void CEditorMultiDocTemplate::SeedTabSettings()
     m_tabSettings = GlobalTabSettings();
 }
 
+void CEditorMultiDocTemplate::SetEventFolderName(const QString& folderName)
+{
+    m_eventFolder = EventFolderFor(folderName);
+    m_createScript = m_eventFolder + u"/onCreate.script"_s;
+}
+
 QString CEditorMultiDocTemplate::EventFolderFor(const QString& folderName)
 {
     return platform::PathHelpers::Join(GetToolsFolder(), u"EventHandlers/"_s + folderName);

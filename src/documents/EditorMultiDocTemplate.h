@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+class CColorRegexRule;
 class CDocument;
 class CDocumentFrame;
 namespace platform {
@@ -159,6 +160,9 @@ public:
     const QString& EventFolder() const noexcept { return m_eventFolder; }
     void SetEventFolder(const QString& folder) { m_eventFolder = folder; }
     const QString& CreateScript() const noexcept { return m_createScript; }
+    // Moves the kind's event scripts to the folder of that name under the
+    // Tools folder's EventHandlers; the create script moves with them.
+    void SetEventFolderName(const QString& folderName);
     QString GetFileTemplatesFolder() const;
     // The kind's script beside its event folder ("onCloseFile.script" ...), empty when missing.
     QString EventScript(const QString& fileName) const;
@@ -181,6 +185,7 @@ public:
     QChar stringEscape = QChar(u'\\'); // a null character: none
     bool colorDoubleQuotes = true;
     bool colorSingleQuotes = true;
+    bool stringsSpanLines = false;
     bool xmlRules = false;
     QString templateLanguageRules;
     int backgroundColorFlag = 1;
@@ -190,6 +195,9 @@ public:
     QString secondKeywordExpression;
     bool secondExpressionAnchored = false;
     bool spellCheckAll = false;
+    // Scripts' colouring expressions, tried in the order added; read by the
+    // editors that set up their colouring afterwards.
+    std::vector<std::shared_ptr<const CColorRegexRule>> colorRules;
     bool lockOpenFiles = true;
     bool isPublic = true;
     QString baseKind;

@@ -35,6 +35,7 @@ CGenericEdit::CRules CGenericEdit::RulesOf(const CEditorMultiDocTemplate& editor
     rules.lispIndent = editorTemplate.lispSmartIndent;
     rules.doubleQuoteStrings = editorTemplate.colorDoubleQuotes;
     rules.singleQuoteStrings = editorTemplate.colorSingleQuotes;
+    rules.stringsSpanLines = editorTemplate.stringsSpanLines;
     rules.escapeChar = editorTemplate.stringEscape;
     rules.specialKeywordChars = editorTemplate.specialKeywordChars;
     rules.xmlRules = editorTemplate.xmlRules;

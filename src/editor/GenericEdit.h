@@ -25,6 +25,7 @@ public:
         QString openDelimiters, closeDelimiters;
         bool lispIndent = false;
         bool doubleQuoteStrings = true, singleQuoteStrings = true;
+        bool stringsSpanLines = false;
         QChar escapeChar;
         QString specialKeywordChars;
         bool xmlRules = false;

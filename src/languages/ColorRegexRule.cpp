@@ -20,16 +20,18 @@ CColorClass* CColorRegexRule::ColorClass(const CColorClassTable& table) const
 }
 
 std::unique_ptr<CColorRegexRule> AddSyntaxColorExpression(const QString& className, QStringView expression,
-    ColorRef color, bool lineAnchored, const QString& secondName, CColorClassTable& table)
+    ColorRef color, bool lineAnchored, const QString& secondName, CColorClassTable& table,
+    std::optional<ColorRef> secondColor)
 {
     auto rule = std::make_unique<CColorRegexRule>(className, expression, lineAnchored, secondName);
     if (!rule->IsCompiled())
         return rule;
-    for (const QString& name : { className, secondName }) {
+    const std::pair<QString, ColorRef> classes[] = { { className, color }, { secondName, secondColor.value_or(color) } };
+    for (const auto& [name, classColor] : classes) {
         if (name.isEmpty() || table.FindColorClass(name))
             continue;
         std::unique_ptr<CColorClass> created = table.MakeClass(name, QString(), 1);
-        created->m_color = created->m_pendingColor = color;
+        created->m_color = created->m_pendingColor = classColor;
         created->m_active = true;
         table.SetColorClass(std::move(created), name);
     }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class CColorClassTable;
 
@@ -43,9 +44,11 @@ private:
 
 // A template's addSyntaxColorExpression: the rule, and when its expression
 // compiled, its class and second class made (colour given, kind 1, active)
-// unless they exist.
+// unless they exist. The second class takes `secondColor` when given, else
+// the first colour.
 std::unique_ptr<CColorRegexRule> AddSyntaxColorExpression(const QString& className, QStringView expression,
-    ColorRef color, bool lineAnchored, const QString& secondName, CColorClassTable& table);
+    ColorRef color, bool lineAnchored, const QString& secondName, CColorClassTable& table,
+    std::optional<ColorRef> secondColor = std::nullopt);
 
 // Every match a colouring rule or keyword expression tries goes through here,
 // on the budget of the line scan. A match that ran out of time answers

@@ -25,7 +25,8 @@ std::unique_ptr<CSyntaxTag> MakeDocumentRootTag(CSourceEdit& view)
     if (!editorTemplate)
         return nullptr;
     const CGenericEdit::CRules rules = CGenericEdit::RulesOf(*editorTemplate);
-    const CGenericLanguageConfig config = MakeGenericLanguageConfig(rules, KindKeywords(rules.kindName), {}, nullptr);
+    const CGenericLanguageConfig config
+        = MakeGenericLanguageConfig(rules, KindKeywords(rules.kindName), editorTemplate->colorRules, nullptr);
     if (CSourceDoc* document = view.Document())
         document->Coloring().SetForcesFullRescan(ForcesFullRescan(config));
     return std::make_unique<CGenericLanguageTag>(config);

@@ -1,5 +1,6 @@
 #include "languages/TemplateLanguage.h"
 
+#include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
 #include "languages/KeywordFiles.h"
 #include "languages/KeywordMap.h"
@@ -37,6 +38,7 @@ CGenericLanguageConfig MakeGenericLanguageConfig(const CGenericEdit::CRules& rul
     config.endDelimiters = rules.closeDelimiters;
     config.colorSingleQuotes = rules.singleQuoteStrings;
     config.colorDoubleQuotes = rules.doubleQuoteStrings;
+    config.stringsSpanLines = rules.stringsSpanLines;
     config.thirdFlag = rules.lispIndent;
     config.specialKeywordChars = rules.specialKeywordChars;
     config.keywords = std::move(keywords);
@@ -72,7 +74,9 @@ void BuildGenericScanner(CGenericEdit& view, const CGenericEdit::CRules& rules)
     CSourceDoc* document = view.Document();
     if (!document || document->LineIndex().FirstTag())
         return;
-    const CGenericLanguageConfig config = MakeGenericLanguageConfig(rules, KindKeywords(rules.kindName), {}, nullptr);
+    const CEditorMultiDocTemplate* editorTemplate = view.EditorTemplate();
+    const CGenericLanguageConfig config = MakeGenericLanguageConfig(
+        rules, KindKeywords(rules.kindName), editorTemplate ? editorTemplate->colorRules : std::vector<std::shared_ptr<const CColorRegexRule>>(), nullptr);
     document->Coloring().SetForcesFullRescan(ForcesFullRescan(config));
     document->LineIndex().SetFirstTag(std::make_unique<CGenericLanguageTag>(config));
 }

@@ -108,6 +108,26 @@ bool IsFileReadOnly(const QString& path)
     return info.exists() && !info.isWritable();
 }
 
+// The editor kind of a type ("html" or ".html"), or with no type the n-th
+// editor kind in the manager's order (other templates not counted).
+CEditorMultiDocTemplate* FindEditorTemplate(CLanternDocManager& manager, platform::WParam index, platform::LParam type)
+{
+    if (type) {
+        QString text = TextParam(type);
+        if (text.isEmpty())
+            return nullptr;
+        if (!text.startsWith(u'.'))
+            text.prepend(u'.');
+        return dynamic_cast<CEditorMultiDocTemplate*>(manager.FindDocTemplate(text));
+    }
+    platform::WParam n = 0;
+    for (CMultiDocTemplate* docTemplate : manager.Templates()) {
+        if (auto* editorTemplate = dynamic_cast<CEditorMultiDocTemplate*>(docTemplate); editorTemplate && n++ == index)
+            return editorTemplate;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 platform::MessageResult CMainFrameProtocol::OpenFile(const COpenOptions& options, const QString& name)
@@ -409,10 +429,19 @@ platform::MessageResult CMainFrameProtocol::DispatchDocuments(
         }
         return 0;
     case WM_IDE_DEFINE_DOCUMENT_TYPE:
-        // A kind a script defines: the manager makes its template.
-        if (manager && lParam)
-            manager->DefineDocumentType(*PointerParam<const CDocTypeDefinition>(lParam));
+        // A kind a script defines: the manager makes its template. With
+        // wParam 1 the kind is switched off: only its name is remembered
+        // for its extension.
+        if (manager && lParam) {
+            const auto& definition = *PointerParam<const CDocTypeDefinition>(lParam);
+            if (wParam == 1)
+                manager->NameKindOfExtension(definition.filterExtension, definition.kindName);
+            else
+                manager->DefineDocumentType(definition);
+        }
         return 0;
+    case WM_IDE_FIND_DOC_TEMPLATE:
+        return manager ? ObjectResult(FindEditorTemplate(*manager, wParam, lParam)) : 0;
     case WM_IDE_SET_WINDOW_RECT:
         SetWindowRect(PointerParam<QWidget>(wParam), lParam ? *PointerParam<const QRect>(lParam) : QRect());
         return 0;

@@ -180,3 +180,17 @@ TEST_F(ScriptedProgram, AScriptErrorAtStartUpNamesItsFileAndLine)
     const QByteArray expected = "File \"" + StartupScript(u"onStartup.script"_s).toUtf8() + "\" Line 3:";
     EXPECT_TRUE(Results().contains(expected)) << Results().constData();
 }
+
+TEST_F(ScriptedProgram, TheInstalledInitScriptOpensTexFilesInTheTexEditor)
+{
+    const QString paper = folder.Root() + u"/paper.tex"_s;
+    testsupport::WriteFile(paper, "\\section{One} % note\n");
+    // The restore script runs after the command line's files opened; what it
+    // saw reaches the saved output panel as its error text.
+    testsupport::WriteFile(StartupScript(u"onRestore.script"_s),
+        "!!script\nfunction OnNotify(text) {\n    var e = getActiveEditor();\n"
+        "    throw new Error(\"probe \" + e.getDocumentTemplate().getFileTypeName() + \"|\"\n"
+        "        + e.getSyntaxColorStyle(0, 2) + \"|\" + e.getSyntaxColorStyle(0, 16));\n}\n!!/script\n");
+    ASSERT_EQ(folder.RunToEnd({ paper }), 0);
+    EXPECT_TRUE(Results().contains("probe TeX file|attribute|line comment")) << Results().constData();
+}

@@ -14,6 +14,8 @@
 #include "documents/SourceDoc.h"
 #include "editor/SourceEdit.h"
 #include "platform/PathHelpers.h"
+#include "documents/EditorMultiDocTemplate.h"
+#include "scripting/objects/DocumentTemplate.h"
 #include "scripting/objects/EditorViewLink.h"
 #include "scripting/objects/Host.h"
 #include "scripting/objects/HostWindowMessages.h"
@@ -417,8 +419,12 @@ bool CXEditor::Unlock()
 
 Variant CXEditor::GetDocumentTemplate() const
 {
-    // The document-type object comes with the document template rules object.
-    return {};
+    Variant result;
+    RunOnView([&](CSourceEdit& view) {
+        if (const CEditorMultiDocTemplate* kind = view.EditorTemplate())
+            result = CXDocumentTemplate::ObjectFor(*kind);
+    });
+    return result;
 }
 
 bool CXEditor::InsertKeyDown(std::int32_t key, bool shift, bool ctrl)

@@ -4,6 +4,7 @@
 #include "editor/EditorScriptLinks.h"
 #include "scripting/host/ScriptSite.h"
 #include "scripting/host/ScriptingStartup.h"
+#include "scripting/objects/Application.h"
 #include "scripting/objects/Array.h"
 #include "scripting/objects/Association.h"
 #include "scripting/objects/Bookmark.h"
@@ -38,6 +39,7 @@ void RegisterScriptObjects()
 {
     RegisterScriptValueClasses();
     CScriptSite::SetHostFactory([](CScriptSite& site) { return DispatchPtr(new CXHost(&site)); });
+    CScriptSite::SetSharedObject(QStringLiteral("Application"), DispatchPtr(new CXApplication));
     SetScriptTablesCleanup(&FreeScriptObjectTables);
     SetScriptGlobalReader(&GetGlobalDispatch);
     InitScriptObjectsUiThread();

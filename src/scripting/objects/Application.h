@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/automation/AutomationObject.h"
+#include "platform/automation/Variant.h"
+
+#include <QString>
+
+// The object scripts see as `Application`: the program's own state and its
+// extension points. It holds nothing itself (every member works on
+// program-wide state), so every instance behaves alike; the script sites
+// share one. Members that need windows send their request to the main window
+// and wait; without a main window they do nothing and give an empty result.
+// Any thread.
+class CXApplication final : public platform::AutomationObject {
+public:
+    static const platform::RuntimeClass classCXApplication;
+    const platform::RuntimeClass& GetRuntimeClass() const override { return classCXApplication; }
+    const platform::MemberTable& DispatchMembers() const override;
+
+    QString GetType() const { return QStringLiteral("Application"); }
+    QString GetPath() const;
+    bool GetShuttingDown() const;
+    QString GetMode() const { return QStringLiteral("release"); }
+    QString GetName() const;
+    void SetName(QString) { }
+    bool GetProjectLoading() const { return false; }
+    platform::Variant GetDocumentTemplate(QString fileType);
+    platform::Variant GetDocumentTemplateList();
+    platform::Variant CreateDocumentType(QString typeName, QString documentName, QString filterName, QString filter,
+        platform::Variant baseKind, platform::Variant templateName, platform::Variant flag,
+        platform::Variant eventFolder);
+    void DefineFileGroup(QString filterName, QString filter);
+};

@@ -1,0 +1,271 @@
+// The Application object's document kinds and the document template object,
+// against a real main window and document manager: scripts define kinds,
+// find them again, change their rules, and the editors of the kinds colour
+// by those rules.
+
+#include "ObjectsTestSupport.h"
+
+#include "FrameTestSupport.h"
+#include "base/DocumentRequests.h"
+#include "base/FolderLayout.h"
+#include "base/IdeMessages.h"
+#include "base/MainFrameLink.h"
+#include "documents/BuiltInTemplates.h"
+#include "documents/DocManager.h"
+#include "documents/EditorMultiDocTemplate.h"
+#include "documents/SourceDoc.h"
+#include "editor/SourceEdit.h"
+#include "languages/ColorClassTable.h"
+#include "languages/EditorColoring.h"
+#include "mainframe/WindowPlacement.h"
+#include "platform/MessageBox.h"
+#include "scripting/host/ScriptCache.h"
+#include "scripting/host/ScriptingStartup.h"
+#include "scripting/objects/Application.h"
+#include "scripting/objects/DocumentTemplate.h"
+#include "scripting/objects/MapFile.h"
+#include "scripting/objects/MapFileStore.h"
+#include "scripting/objects/ScriptObjects.h"
+#include "support/TestSupport.h"
+#include "tools/OutputEdit.h"
+#include "tools/OutputSink.h"
+#include "tools/OutputTabPanel.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace platform;
+
+namespace {
+
+class ApplicationObject : public MainFrameFixture {
+protected:
+    ApplicationObject()
+    {
+        SetMessageBoxAnswerer([](const QString&, unsigned, const QString&) { return IDNO; });
+        CFolderLayout layout = CFolderLayout::Current();
+        m_previous = layout;
+        layout.data = m_dir.filePath(u"Data"_s);
+        layout.tools = m_dir.filePath(u"Tools"_s);
+        CFolderLayout::Publish(layout);
+        RegisterScriptEngines();
+        RegisterScriptObjects();
+        ColorClassTable().DefineBuiltInClasses();
+        RegisterEditorColoring();
+        m_manager = std::make_unique<CLanternDocManager>();
+        CreateBuiltInTemplates(*m_manager);
+        m_frame->ActivateFrame(CWindowPlacement::SW_SHOWNORMAL);
+    }
+    ~ApplicationObject() override
+    {
+        DeleteAllScriptCacheEntries();
+        FreeScriptObjectTables();
+        m_manager->CloseDocuments(true);
+        m_manager.reset();
+        MessageHub::PumpPending();
+        CFolderLayout::Publish(m_previous);
+        SetMessageBoxAnswerer(nullptr);
+    }
+
+    // Runs JScript with log() and attempt() (the error number and text a call raised).
+    QString Run(const QString& body)
+    {
+        const QString path = m_dir.filePath(u"test%1.script"_s.arg(++m_scripts));
+        const QString text = u"!!script\n"
+                             u"function log(s) { setGlobal(\"log\", getGlobal(\"log\", \"\") + s + \"\\n\"); }\n"
+                             u"function attempt(f) { try { return String(f()); } catch (e) { return \"error \" + "
+                             u"(e.number & 0xFFFF) + \": \" + e.description; } }\n"_s
+            + body + u"\n!!/script\n"_s;
+        testsupport::WriteFile(path, text.toUtf8());
+        auto site = RunScript(path);
+        return TakeLog();
+    }
+    CSourceDoc* OpenFile(const QString& name, const QByteArray& text)
+    {
+        testsupport::WriteFile(m_dir.filePath(name), text);
+        COpenOptions options;
+        const QString path = m_dir.filePath(name);
+        return dynamic_cast<CSourceDoc*>(reinterpret_cast<CDocument*>(
+            SendMainFrameMessage(WM_IDE_OPEN_FILE, WParam(&options), LParam(&path))));
+    }
+    static CEditorMultiDocTemplate* Find(const QString& type)
+    {
+        return reinterpret_cast<CEditorMultiDocTemplate*>(
+            SendMainFrameMessage(WM_IDE_FIND_DOC_TEMPLATE, 0, LParam(&type)));
+    }
+    QString Output() const { return m_frame->OutputPanel()->Sink()->GetEdit()->Text(); }
+
+    CFolderLayout m_previous;
+    std::unique_ptr<CLanternDocManager> m_manager;
+    int m_scripts = 0;
+};
+
+} // namespace
+
+TEST(CXApplication, MembersKeepTheirDocumentedNumbers)
+{
+    DispatchRef<CXApplication> application(new CXApplication);
+    const MemberTable& table = application->DispatchMembers();
+    struct Case {
+        const char16_t* name;
+        DispId id;
+    };
+    for (const Case c : { Case { u"type", 1 }, Case { u"path", 2 }, Case { u"mode", 18 }, Case { u"name", 19 },
+             Case { u"getDocumentTemplate", 30 }, Case { u"getDocumentTemplateList", 35 },
+             Case { u"createDocumentType", 89 }, Case { u"DEFINEFILEGROUP", 111 } })
+        EXPECT_EQ(table.Find(QStringView(c.name))->id, c.id) << QString::fromUtf16(c.name).toStdString();
+    DispatchRef<CXDocumentTemplate> rules(new CXDocumentTemplate);
+    EXPECT_EQ(rules->DispatchMembers().Entries().size(), 42u);
+    EXPECT_EQ(rules->DispatchMembers().Find(u"addSyntaxColorExpression")->id, 38);
+}
+
+TEST_F(ApplicationObject, FindingAKindTakesTheTypeWithOrWithoutItsDotAndWalksEveryEditorKind)
+{
+    CEditorMultiDocTemplate* html = Find(u".html"_s);
+    ASSERT_NE(html, nullptr);
+    EXPECT_EQ(Find(u"html"_s), html);
+    EXPECT_EQ(Find(QString()), nullptr);
+    EXPECT_EQ(Find(u"nosuchkind"_s), nullptr);
+
+    std::vector<CEditorMultiDocTemplate*> editorKinds;
+    for (CMultiDocTemplate* docTemplate : m_manager->Templates()) {
+        if (auto* kind = dynamic_cast<CEditorMultiDocTemplate*>(docTemplate))
+            editorKinds.push_back(kind);
+    }
+    ASSERT_LT(editorKinds.size(), m_manager->Templates().size()); // the project kind is not counted
+    for (std::size_t n = 0; n < editorKinds.size(); ++n)
+        EXPECT_EQ(SendMainFrameMessage(WM_IDE_FIND_DOC_TEMPLATE, WParam(n), 0), MessageResult(editorKinds[n]));
+    EXPECT_EQ(SendMainFrameMessage(WM_IDE_FIND_DOC_TEMPLATE, WParam(editorKinds.size()), 0), 0);
+
+    const QString log = Run(uR"js(
+var list = Application.getDocumentTemplateList();
+log("count " + list.count);
+var t = Application.getDocumentTemplate("html");
+log(t.type + " [" + t.getFileType() + "] [" + t.getFileTypeName() + "]");
+log("missing " + typeof Application.getDocumentTemplate("nosuchkind"));
+)js"_s);
+    EXPECT_EQ(log,
+        u"count %1\nDocumentTemplate [html] [%2]\nmissing undefined\n"_s.arg(editorKinds.size()).arg(html->KindName()));
+}
+
+TEST_F(ApplicationObject, CreateDocumentTypeDefinesAKindOnceAndChecksItsFilter)
+{
+    const QString log = Run(uR"js(
+var t = Application.createDocumentType("Recipe file", "Recipe", "Recipes (*.recipe)", ".recipe", "", "", false);
+log(t.getFileType() + " " + t.getFileTypeName());
+log(attempt(function() { return Application.createDocumentType("Other recipe", "R", "R (*.recipe)", ".recipe"); }));
+log(attempt(function() { return Application.createDocumentType("Dotless", "D", "D (*.dl)", "dl"); }));
+log(attempt(function() { return Application.createDocumentType("No filter", "N", "", "").getFileType() + "|"; }));
+)js"_s);
+    EXPECT_EQ(log,
+        u".recipe Recipe file\n"
+        u"error 1000: A document template for of .recipe type has already been defined.\n"
+        u"You must choose another type for this file type when calling Application.createDocumentType().\n"
+        u"error 1000: Invalid filter parameter in call to Application.createDocumentType(). A filter must start "
+        u"with a '.'\n"
+        u"|\n"_s);
+    CEditorMultiDocTemplate* recipes = Find(u"recipe"_s);
+    ASSERT_NE(recipes, nullptr);
+    EXPECT_EQ(recipes->kindName, u"Recipe file"_s);
+    EXPECT_FALSE(recipes->offerInFileNew);
+    EXPECT_EQ(recipes->ViewClass(), u"CGenericEdit"_s);
+    EXPECT_TRUE(recipes->EventFolder().endsWith(u"EventHandlers/Recipe file"_s));
+    EXPECT_EQ(Find(u"dl"_s), nullptr);
+    // The kind is switched on in the map file for the file-type preferences.
+    const DispatchRef<CXMapFile> switches = GetMapFile(false, u"ActiveFileTypes.map"_s, false);
+    ASSERT_TRUE(switches);
+    bool enabled = false;
+    EXPECT_TRUE(switches->LookupBool(u"Recipe file"_s, enabled));
+    EXPECT_TRUE(enabled);
+}
+
+TEST_F(ApplicationObject, AKindSwitchedOffGivesAnObjectButNoTemplate)
+{
+    {
+        const DispatchRef<CXMapFile> switches = GetMapFile(false, u"ActiveFileTypes.map"_s, true);
+        ASSERT_TRUE(switches);
+        switches->SetBool(u"Sketch file"_s, false);
+    }
+    const QString log = Run(uR"js(
+var t = Application.createDocumentType("Sketch file", "Sketch", "Sketches (*.sketch)", ".sketch", "tex");
+log(t.getFileType() + " " + t.getFileTypeName() + " " + t.getEOLComment() + "|" + t.tabWidth);
+)js"_s);
+    EXPECT_EQ(log, u".sketch Sketch file |%1\n"_s.arg(GlobalTabSettings().tabWidth));
+    EXPECT_EQ(Find(u".sketch"_s), nullptr);
+}
+
+TEST_F(ApplicationObject, TexKindOpensItsFilesInTheTexEditor)
+{
+    Run(uR"js(Application.createDocumentType("TeX file", "TeX", "TeX Files (*.tex)", ".tex", "tex");)js"_s);
+    CSourceDoc* document = OpenFile(u"paper.tex"_s, "\\section{One} % note\n");
+    ASSERT_NE(document, nullptr);
+    // The kind's editor class chooses the TeX language and its scanner.
+    EXPECT_EQ(Find(u"tex"_s)->ViewClass(), u"CTexEdit"_s);
+    ASSERT_NE(dynamic_cast<CSourceEdit*>(document->FirstView()), nullptr);
+    const QString log = Run(uR"js(
+var e = getActiveEditor();
+log(e.getDocumentTemplate().getFileType() + " " + e.getSyntaxColorStyle(0, 2) + " " + e.getSyntaxColorStyle(0, 16));
+)js"_s);
+    EXPECT_EQ(log, u"tex attribute line comment\n"_s);
+}
+
+TEST_F(ApplicationObject, TemplateRulesColourTheEditorsOfAScriptDefinedKind)
+{
+    const QString log = Run(uR"js(
+var t = Application.createDocumentType("Recipe file", "Recipe", "Recipes (*.recipe)", ".recipe");
+t.setEOLComment(";");
+t.setMultilineComment("(*", "*)", true);
+log(t.addSyntaxColorExpression("Recipe amount", "[0-9][0-9]*g", "#ff0000"));
+log(t.addSyntaxColorExpression("Recipe bad", "[0-9", "#00ff00"));
+t.syntaxColorQuotes(false, true);
+)js"_s);
+    EXPECT_EQ(log, u"true\nfalse\n"_s);
+    EXPECT_TRUE(Output().contains(u"Error: The expression \"[0-9\" is not valid in call to "
+                                  u"DocumentTemplate.addSyntaxColorExpression"_s))
+        << Output().toStdString();
+    const CColorClass* amount = ColorClassTable().FindColorClass(u"Recipe amount"_s);
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(amount->m_color, MakeColorRef(0xFF, 0, 0));
+    EXPECT_EQ(ColorClassTable().FindColorClass(u"Recipe bad"_s), nullptr);
+
+    CSourceDoc* document = OpenFile(u"soup.recipe"_s, "flour 200g \"x\" 'y' ; stir\n");
+    ASSERT_NE(document, nullptr);
+    const QString styles = Run(uR"js(
+var e = getActiveEditor();
+log([e.getSyntaxColorStyle(0, 0), e.getSyntaxColorStyle(0, 7), e.getSyntaxColorStyle(0, 12),
+     e.getSyntaxColorStyle(0, 16), e.getSyntaxColorStyle(0, 21)].join("|"));
+)js"_s);
+    EXPECT_EQ(styles, u"plain text|Recipe amount|plain text|quoted string|line comment\n"_s);
+}
+
+TEST_F(ApplicationObject, RulesReadAndWrittenThroughTheObject)
+{
+    const QString log = Run(uR"js(
+var t = Application.createDocumentType("Rule file", "Rule", "Rules (*.rule)", ".rule");
+t.setDelimiters("({[", ")}]");
+log(t.getStartDelimiters() + t.getEndDelimiters());
+t.tabWidth = 1; t.tabWidth = 32; var before = t.tabWidth; t.tabWidth = 8;
+log(before + " " + t.tabWidth);
+t.autoIndentOption = -1; t.autoIndentOption = 4;
+log(t.autoIndentOption);
+t.stringEscapeChar = "^~"; log("[" + t.stringEscapeChar + "]");
+t.stringEscapeChar = ""; log("[" + t.stringEscapeChar + "]");
+t.VelocityTagRules = true; log(t.VelocityTagRules);
+t.VelocityTagRules = false; log(t.VelocityTagRules);
+t.VelocityTagRules = "$"; log(t.VelocityTagRules);
+t.XMLRules = true; log(t.XMLTagRules);
+t.XMLTagRules = false; log(t.XMLRules + " " + t.XMLTagRules);
+t.scriptFolder = "Rules"; log(t.scriptFolder + " " + (t.getCallbackFolder().indexOf("EventHandlers") >= 0));
+log("[" + t.getProperty(1, 2) + "]");
+var gone = Application.getDocumentTemplate("nosuch");
+var orphan = Application.createDocumentType("", "", "", "");
+log(orphan.getEOLComment() + "|" + orphan.setEOLComment("#") + "|" + orphan.lockOpenFiles + "|" + orphan.backgroundColorFlag);
+)js"_s);
+    EXPECT_EQ(log,
+        u"({[)}]\n4 8\n-1\n[^]\n[]\n#\nfalse\n$\ntrue\nfalse false\nRules true\n[]\n|false|true|-1\n"_s);
+    CEditorMultiDocTemplate* rules = Find(u"rule"_s);
+    ASSERT_NE(rules, nullptr);
+    EXPECT_EQ(rules->TabSettings().tabWidth, 8);
+    EXPECT_TRUE(rules->TabSettingsChanged());
+    EXPECT_TRUE(rules->CreateScript().endsWith(u"EventHandlers/Rules/onCreate.script"_s));
+}

@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "scripting/host/EventScripts.h"
 #include "scripting/host/ScriptCache.h"
+#include "scripting/host/ScriptSite.h"
 #include "scripting/host/ScriptingStartup.h"
 #include "support/TestSupport.h"
 
@@ -27,6 +28,31 @@ protected:
     void TearDown() override { DeleteAllScriptCacheEntries(); }
     ScriptTestEnvironment environment;
 };
+
+// Stands in for the program's Application object, which lives in a layer
+// above: records the kinds the start-up scripts define ("filter=base kind").
+class CXKindRecorder final : public AutomationObject {
+public:
+    static const RuntimeClass classCXKindRecorder;
+    const RuntimeClass& GetRuntimeClass() const override { return classCXKindRecorder; }
+    const MemberTable& DispatchMembers() const override
+    {
+        static const MemberTable table {
+            Method<&CXKindRecorder::GetDocumentTemplate>(u"getDocumentTemplate"),
+            Method<&CXKindRecorder::CreateDocumentType>(u"createDocumentType"),
+        };
+        return table;
+    }
+    Variant GetDocumentTemplate(QString) { return {}; }
+    Variant CreateDocumentType(QString, QString, QString, QString filter, Variant baseKind, Variant, Variant, Variant)
+    {
+        kinds.append(filter + QStringLiteral("=") + baseKind.ToText().value);
+        return {};
+    }
+    QStringList kinds;
+};
+const RuntimeClass CXKindRecorder::classCXKindRecorder { "CXKindRecorder", RuntimeClass::NotSerializable,
+    &AutomationObject::classAutomationObject, nullptr };
 
 void UseToolsFolder(const QString& folder)
 {
@@ -138,6 +164,8 @@ TEST_F(ScriptingStartupTest, EventRunnersResolveUnderToolsAndRequireAResult)
 TEST_F(ScriptingStartupTest, ShippedStartupScriptsRunWithoutMessages)
 {
     UseToolsFolder(testsupport::SourceDir() + QStringLiteral("/data/Tools"));
+    DispatchRef<CXKindRecorder> application(new CXKindRecorder);
+    CScriptSite::SetSharedObject(QStringLiteral("Application"), DispatchPtr(application));
     RunOnInitScript();
     RunOnPreStartupScript();
     for (const char* name : {"onInit", "onPreStartup", "onStartup", "onRestore"}) {
@@ -145,6 +173,9 @@ TEST_F(ScriptingStartupTest, ShippedStartupScriptsRunWithoutMessages)
         EXPECT_TRUE(InvokeOnNotifyText(path, QString())) << name;
     }
     EXPECT_TRUE(environment.OutputText().isEmpty()) << environment.OutputText().toStdString();
+    // onInit ran twice (by the runner, then by name): TeX sources get their kind each time it found none.
+    EXPECT_EQ(application->kinds, QStringList({ QStringLiteral(".tex=tex"), QStringLiteral(".tex=tex") }));
+    CScriptSite::SetSharedObject(QStringLiteral("Application"), nullptr);
 }
 
 TEST(EventScripts, ControlCharacters)

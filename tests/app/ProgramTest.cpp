@@ -194,3 +194,15 @@ TEST_F(ScriptedProgram, TheInstalledInitScriptOpensTexFilesInTheTexEditor)
     ASSERT_EQ(folder.RunToEnd({ paper }), 0);
     EXPECT_TRUE(Results().contains("probe TeX file|attribute|line comment")) << Results().constData();
 }
+
+TEST_F(ScriptedProgram, TheInstalledInitScriptOpensServerPagesInTheHtmlEditor)
+{
+    const QString asp = folder.Root() + u"/orders.asp"_s;
+    testsupport::WriteFile(asp, "<% Dim total %>\n");
+    testsupport::WriteFile(StartupScript(u"onRestore.script"_s),
+        "!!script\nfunction OnNotify(text) {\n    var e = getActiveEditor();\n"
+        "    throw new Error(\"probe \" + e.getDocumentTemplate().getFileTypeName() + \"|\"\n"
+        "        + e.getSyntaxColorStyle(0, 0) + \"|\" + e.getSyntaxColorStyle(0, 3));\n}\n!!/script\n");
+    ASSERT_EQ(folder.RunToEnd({ asp }), 0);
+    EXPECT_TRUE(Results().contains("probe ASP file|html server|vbscript keywords")) << Results().constData();
+}

@@ -173,8 +173,11 @@ TEST_F(ScriptingStartupTest, ShippedStartupScriptsRunWithoutMessages)
         EXPECT_TRUE(InvokeOnNotifyText(path, QString())) << name;
     }
     EXPECT_TRUE(environment.OutputText().isEmpty()) << environment.OutputText().toStdString();
-    // onInit ran twice (by the runner, then by name): TeX sources get their kind each time it found none.
-    EXPECT_EQ(application->kinds, QStringList({ QStringLiteral(".tex=tex"), QStringLiteral(".tex=tex") }));
+    // onInit ran twice (by the runner, then by name): TeX sources and the
+    // server pages get their kinds each time it found none.
+    const QStringList once { QStringLiteral(".tex=tex"), QStringLiteral(".asp=html"), QStringLiteral(".jsp=html"),
+        QStringLiteral(".php=html") };
+    EXPECT_EQ(application->kinds, once + once);
     CScriptSite::SetSharedObject(QStringLiteral("Application"), nullptr);
 }
 

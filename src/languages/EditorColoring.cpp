@@ -26,7 +26,8 @@ std::unique_ptr<CSyntaxTag> MakeDocumentRootTag(CSourceEdit& view)
         return nullptr;
     const CGenericEdit::CRules rules = CGenericEdit::RulesOf(*editorTemplate);
     const CGenericLanguageConfig config
-        = MakeGenericLanguageConfig(rules, KindKeywords(rules.kindName), editorTemplate->colorRules, nullptr);
+        = MakeGenericLanguageConfig(rules, KindKeywords(rules.kindName), editorTemplate->colorRules,
+            MakeSyntaxColorHook(editorTemplate, view.Document()));
     if (CSourceDoc* document = view.Document())
         document->Coloring().SetForcesFullRescan(ForcesFullRescan(config));
     return std::make_unique<CGenericLanguageTag>(config);

@@ -23,7 +23,25 @@ const bool scannerBuilderRegistered = [] {
     return true;
 }();
 
+SyntaxColorHookMaker& HookMaker()
+{
+    static SyntaxColorHookMaker maker;
+    return maker;
+}
+
 } // namespace
+
+void SetSyntaxColorHookMaker(SyntaxColorHookMaker maker)
+{
+    HookMaker() = std::move(maker);
+}
+
+std::shared_ptr<CSyntaxColorHook> MakeSyntaxColorHook(const CEditorMultiDocTemplate* kind, CSourceDoc* document)
+{
+    if (!kind || !document || !HookMaker())
+        return nullptr;
+    return HookMaker()(*kind, *document);
+}
 
 CGenericLanguageConfig MakeGenericLanguageConfig(const CGenericEdit::CRules& rules,
     std::shared_ptr<const CKeywordMap> keywords, std::vector<std::shared_ptr<const CColorRegexRule>> colorRules,
@@ -75,8 +93,11 @@ void BuildGenericScanner(CGenericEdit& view, const CGenericEdit::CRules& rules)
     if (!document || document->LineIndex().FirstTag())
         return;
     const CEditorMultiDocTemplate* editorTemplate = view.EditorTemplate();
+    std::vector<std::shared_ptr<const CColorRegexRule>> colorRules;
+    if (editorTemplate)
+        colorRules = editorTemplate->colorRules;
     const CGenericLanguageConfig config = MakeGenericLanguageConfig(
-        rules, KindKeywords(rules.kindName), editorTemplate ? editorTemplate->colorRules : std::vector<std::shared_ptr<const CColorRegexRule>>(), nullptr);
+        rules, KindKeywords(rules.kindName), std::move(colorRules), MakeSyntaxColorHook(editorTemplate, document));
     document->Coloring().SetForcesFullRescan(ForcesFullRescan(config));
     document->LineIndex().SetFirstTag(std::make_unique<CGenericLanguageTag>(config));
 }

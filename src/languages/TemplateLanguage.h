@@ -3,6 +3,11 @@
 #include "editor/GenericEdit.h"
 #include "languages/GenericLanguageTag.h"
 
+#include <functional>
+
+class CEditorMultiDocTemplate;
+class CSourceDoc;
+
 // The colouring a template-configured editor gives its document: the
 // generic language scanner set up from the rules of the document template
 // (comments, delimiters, quotes, the string escape, special keyword characters
@@ -12,6 +17,15 @@
 CGenericLanguageConfig MakeGenericLanguageConfig(const CGenericEdit::CRules& rules,
     std::shared_ptr<const CKeywordMap> keywords, std::vector<std::shared_ptr<const CColorRegexRule>> colorRules,
     std::shared_ptr<CSyntaxColorHook> hook);
+
+// The "onSyntaxColor.script" of a document's kind, which keyword expressions
+// ask how to colour what they matched. The script objects register the
+// maker; without it (or without a kind) expressions colour through the
+// keyword map alone.
+using SyntaxColorHookMaker
+    = std::function<std::shared_ptr<CSyntaxColorHook>(const CEditorMultiDocTemplate& kind, CSourceDoc& document)>;
+void SetSyntaxColorHookMaker(SyntaxColorHookMaker maker);
+std::shared_ptr<CSyntaxColorHook> MakeSyntaxColorHook(const CEditorMultiDocTemplate* kind, CSourceDoc* document);
 
 // Languages with keyword expressions rescan from where the enclosing region
 // starts, since an expression may colour a line again from its start.

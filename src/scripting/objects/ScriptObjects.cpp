@@ -20,6 +20,7 @@
 #include "scripting/objects/PointRect.h"
 #include "scripting/objects/Range.h"
 #include "scripting/objects/ScriptGlobals.h"
+#include "scripting/objects/SyntaxColorScript.h"
 #include "scripting/objects/Token.h"
 
 using namespace platform;
@@ -44,6 +45,7 @@ void RegisterScriptObjects()
     SetScriptGlobalReader(&GetGlobalDispatch);
     InitScriptObjectsUiThread();
     RegisterEditorObjectFactory();
+    RegisterSyntaxColorScripts();
 }
 
 void FreeScriptObjectTables()

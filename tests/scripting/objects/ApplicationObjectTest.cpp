@@ -269,3 +269,30 @@ log(orphan.getEOLComment() + "|" + orphan.setEOLComment("#") + "|" + orphan.lock
     EXPECT_TRUE(rules->TabSettingsChanged());
     EXPECT_TRUE(rules->CreateScript().endsWith(u"EventHandlers/Rules/onCreate.script"_s));
 }
+
+TEST_F(ApplicationObject, KeywordExpressionsAskTheKindsSyntaxColourScript)
+{
+    testsupport::WriteFile(m_dir.filePath(u"Tools/EventHandlers/Note file/onSyntaxColor.script"_s),
+        "!!script\n"
+        "function OnEvent(editor, found, line) {\n"
+        "    var word = found.key;\n"
+        "    if (word == \"@red\") return newAssociation(\"Note red\", 4);\n"
+        "    if (word == \"@pair\") { var a = newArray(2); a.setAt(0, newAssociation(\"Note red\", 2));\n"
+        "        a.setAt(1, newAssociation(\"line comment\", 3)); return a; }\n"
+        "    if (word == \"@where\") return newAssociation(\"Note red\", found.startCharIndex == 0 && line.length > 6 ? 6 : 1);\n"
+        "    return null;\n"
+        "}\n!!/script\n");
+    Run(uR"js(
+var t = Application.createDocumentType("Note file", "Note", "Notes (*.note)", ".note");
+t.addSyntaxColorExpression("Note red", "xyz", "#cc0000");
+t.specialKeywordExpression = "@[a-z][a-z]*";
+)js"_s);
+    CSourceDoc* document = OpenFile(u"a.note"_s, "@red @pair @other\n@where is\n");
+    ASSERT_NE(document, nullptr);
+    const QString styles = Run(uR"js(
+var e = getActiveEditor();
+log([e.getSyntaxColorStyle(0, 1), e.getSyntaxColorStyle(0, 5), e.getSyntaxColorStyle(0, 8),
+     e.getSyntaxColorStyle(0, 13), e.getSyntaxColorStyle(1, 5), e.getSyntaxColorStyle(1, 7)].join("|"));
+)js"_s);
+    EXPECT_EQ(styles, u"Note red|Note red|line comment|plain text|Note red|plain text\n"_s);
+}

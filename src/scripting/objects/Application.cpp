@@ -2,10 +2,13 @@
 
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
+#include "base/NamedFolders.h"
 #include "base/Product.h"
 #include "base/ScriptArguments.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/TemplateKinds.h"
+#include "languages/ColorClassTable.h"
+#include "platform/MessageHub.h"
 #include "scripting/host/ScriptCache.h"
 #include "scripting/objects/DocumentTemplate.h"
 #include "scripting/objects/List.h"
@@ -13,6 +16,8 @@
 #include "scripting/objects/MapFileStore.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QtEndian>
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -25,6 +30,25 @@ namespace {
 
 // Where the kinds scripts define are switched on or off, by kind name.
 constexpr QStringView ActiveFileTypesMap = u"ActiveFileTypes.map";
+
+// Runs the work on the user-interface thread (the colour classes live
+// there), waiting for it when called from a script's worker thread.
+template <class F>
+void OnUiThread(F&& work)
+{
+    if (MessageHub::Instance().IsUiThread() || !qApp)
+        work();
+    else
+        QMetaObject::invokeMethod(qApp, std::forward<F>(work), Qt::BlockingQueuedConnection);
+}
+
+QString ColorText(ColorRef color)
+{
+    return u"#%1%2%3"_s.arg(color & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((color >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((color >> 16) & 0xFF, 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
 
 } // namespace
 
@@ -42,8 +66,15 @@ const MemberTable& CXApplication::DispatchMembers() const
         ReadOnlyProperty<&A::GetProjectLoading>(u"projectLoading").Id(20),
         Method<&A::GetDocumentTemplate>(u"getDocumentTemplate").Id(30),
         Method<&A::GetDocumentTemplateList>(u"getDocumentTemplateList").Id(35),
+        Method<&A::Hash>(u"hash").Id(55),
+        Method<&A::GetColorStyle>(u"getColorStyle").Id(66),
+        Method<&A::SetColorStyle>(u"setColorStyle").Id(67),
+        Method<&A::GetNetAddress>(u"getNetAddress").Id(72),
         Method<&A::CreateDocumentType>(u"createDocumentType").Id(89),
+        Method<&A::GetEnvironmentVariable>(u"getEnvironmentVariable").Id(91),
+        Method<&A::SetEnvironmentVariable>(u"setEnvironmentVariable").Id(92),
         Method<&A::DefineFileGroup>(u"defineFileGroup").Id(111),
+        Method<&A::ExpandNamedDirectoryPath>(u"expandNamedDirectoryPath").Id(115),
     };
     return table;
 }
@@ -125,4 +156,87 @@ void CXApplication::DefineFileGroup(QString filterName, QString filter)
     definition.filterExtension = std::move(filter);
     definition.offerInFileNew = 0;
     SendMainFrameMessage(WM_IDE_DEFINE_DOCUMENT_TYPE, 0, LParam(&definition));
+}
+
+QString CXApplication::Hash(QString text)
+{
+    const QByteArray digest = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5);
+    quint32 words[4] = {};
+    for (int i = 0; i < 4; ++i)
+        words[i] = qFromLittleEndian<quint32>(digest.constData() + 4 * i);
+    return u"%1%2"_s.arg(words[0] ^ words[1], 8, 16, QLatin1Char('0'))
+        .arg(words[2] ^ words[3], 8, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+QString CXApplication::GetColorStyle(QString className)
+{
+    QString text;
+    OnUiThread([&] {
+        if (const CColorClass* colorClass = ColorClassTable().FindColorClass(className))
+            text = ColorText(colorClass->m_color);
+    });
+    return text;
+}
+
+QString CXApplication::SetColorStyle(QString className, QString color)
+{
+    QString old;
+    if (color.size() != 7 || !color.startsWith(u'#'))
+        return old;
+    int parts[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        parts[i] = color.mid(1 + 2 * i, 2).toInt(&ok, 16);
+        if (!ok)
+            parts[i] = 0;
+    }
+    OnUiThread([&] {
+        CColorClass* colorClass = ColorClassTable().FindColorClass(className);
+        if (!colorClass)
+            return;
+        old = ColorText(colorClass->m_color);
+        colorClass->m_color = colorClass->m_pendingColor = MakeColorRef(parts[0], parts[1], parts[2]);
+    });
+    return old;
+}
+
+QString CXApplication::GetNetAddress(QString dotted)
+{
+    quint64 total = 0;
+    for (const QString& part : dotted.split(u'.')) {
+        // Like atoi: leading blanks and a sign, then the digits up to the first other character.
+        const QString trimmed = part.trimmed();
+        qsizetype end = 0;
+        if (end < trimmed.size() && (trimmed[end] == u'-' || trimmed[end] == u'+'))
+            ++end;
+        while (end < trimmed.size() && trimmed[end].isDigit())
+            ++end;
+        total = total * 1000 + quint64(qint64(trimmed.left(end).toInt()));
+    }
+    return QString::number(total);
+}
+
+Variant CXApplication::GetEnvironmentVariable(QString name)
+{
+    const QByteArray key = name.toLocal8Bit();
+    if (name.isEmpty() || !qEnvironmentVariableIsSet(key.constData()))
+        return {};
+    return Variant(qEnvironmentVariable(key.constData()));
+}
+
+Variant CXApplication::SetEnvironmentVariable(QString name, QString value)
+{
+    if (name.isEmpty() || name.contains(u'='))
+        return {};
+    const QByteArray key = name.toLocal8Bit();
+    const QString previous = qEnvironmentVariable(key.constData());
+    if (!qputenv(key.constData(), value.toLocal8Bit()))
+        return {};
+    return Variant(previous);
+}
+
+QString CXApplication::ExpandNamedDirectoryPath(QString path)
+{
+    return ExpandFolderAlias(path, false);
 }

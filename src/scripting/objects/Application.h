@@ -30,4 +30,11 @@ public:
         platform::Variant baseKind, platform::Variant templateName, platform::Variant flag,
         platform::Variant eventFolder);
     void DefineFileGroup(QString filterName, QString filter);
+    QString Hash(QString text);
+    QString GetColorStyle(QString className);
+    QString SetColorStyle(QString className, QString color);
+    QString GetNetAddress(QString dotted);
+    platform::Variant GetEnvironmentVariable(QString name);
+    platform::Variant SetEnvironmentVariable(QString name, QString value);
+    QString ExpandNamedDirectoryPath(QString path);
 };

@@ -296,3 +296,25 @@ log([e.getSyntaxColorStyle(0, 1), e.getSyntaxColorStyle(0, 5), e.getSyntaxColorS
 )js"_s);
     EXPECT_EQ(styles, u"Note red|Note red|line comment|plain text|Note red|plain text\n"_s);
 }
+
+TEST_F(ApplicationObject, SmallMembersHashColourClassesAndTheEnvironment)
+{
+    qunsetenv("TAVELIN_TEST_NEW_VARIABLE");
+    const QString log = Run(uR"js(
+log(Application.type + " " + Application.name + " " + Application.mode + " " + Application.projectLoading);
+log(Application.hash("abc") + " " + Application.hash(""));
+log(Application.getNetAddress("10.0.0.1") + " " + Application.getNetAddress("1.2x.3"));
+Application.setColorStyle("comment", "#102030");
+log(Application.setColorStyle("comment", "#0a0B0c") + " " + Application.getColorStyle("comment"));
+log("[" + Application.getColorStyle("no such class") + "][" + Application.setColorStyle("comment", "102030") + "]");
+log("[" + Application.setEnvironmentVariable("TAVELIN_TEST_NEW_VARIABLE", "one") + "] "
+    + Application.setEnvironmentVariable("TAVELIN_TEST_NEW_VARIABLE", "two") + " "
+    + Application.getEnvironmentVariable("TAVELIN_TEST_NEW_VARIABLE") + " "
+    + typeof Application.getEnvironmentVariable("TAVELIN_TEST_NO_SUCH_VARIABLE"));
+)js"_s);
+    EXPECT_EQ(log,
+        u"Application Tavelin Prime release false\n281FD3AC0F4077FE DD3E1D5BE64B7805\n10000000001 1002003\n"
+        u"#102030 #0A0B0C\n[][]\n[] one two undefined\n"_s);
+    EXPECT_EQ(ColorClassTable().FindColorClass(u"comment"_s)->m_color, MakeColorRef(0x0A, 0x0B, 0x0C));
+    qunsetenv("TAVELIN_TEST_NEW_VARIABLE");
+}

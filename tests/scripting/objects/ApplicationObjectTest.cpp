@@ -3,101 +3,39 @@
 // find them again, change their rules, and the editors of the kinds colour
 // by those rules.
 
-#include "ObjectsTestSupport.h"
+#include "EditorObjectsFixture.h"
 
-#include "FrameTestSupport.h"
-#include "base/DocumentRequests.h"
-#include "base/FolderLayout.h"
-#include "base/IdeMessages.h"
-#include "base/MainFrameLink.h"
-#include "documents/BuiltInTemplates.h"
-#include "documents/DocManager.h"
 #include "documents/EditorMultiDocTemplate.h"
-#include "documents/SourceDoc.h"
-#include "editor/SourceEdit.h"
 #include "languages/ColorClassTable.h"
 #include "languages/EditorColoring.h"
-#include "mainframe/WindowPlacement.h"
-#include "platform/MessageBox.h"
-#include "scripting/host/ScriptCache.h"
-#include "scripting/host/ScriptingStartup.h"
 #include "scripting/objects/Application.h"
 #include "scripting/objects/DocumentTemplate.h"
 #include "scripting/objects/MapFile.h"
 #include "scripting/objects/MapFileStore.h"
-#include "scripting/objects/ScriptObjects.h"
-#include "support/TestSupport.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputSink.h"
 #include "tools/OutputTabPanel.h"
 
-#include <gtest/gtest.h>
-
-using namespace Qt::StringLiterals;
-using namespace platform;
-
 namespace {
 
-class ApplicationObject : public MainFrameFixture {
+// The editor objects' main window, with the colour classes and the editors'
+// colouring as the program sets them up.
+class ApplicationObject : public EditorObjects {
 protected:
     ApplicationObject()
     {
-        SetMessageBoxAnswerer([](const QString&, unsigned, const QString&) { return IDNO; });
-        CFolderLayout layout = CFolderLayout::Current();
-        m_previous = layout;
-        layout.data = m_dir.filePath(u"Data"_s);
-        layout.tools = m_dir.filePath(u"Tools"_s);
-        CFolderLayout::Publish(layout);
-        RegisterScriptEngines();
-        RegisterScriptObjects();
         ColorClassTable().DefineBuiltInClasses();
         RegisterEditorColoring();
-        m_manager = std::make_unique<CLanternDocManager>();
-        CreateBuiltInTemplates(*m_manager);
-        m_frame->ActivateFrame(CWindowPlacement::SW_SHOWNORMAL);
-    }
-    ~ApplicationObject() override
-    {
-        DeleteAllScriptCacheEntries();
-        FreeScriptObjectTables();
-        m_manager->CloseDocuments(true);
-        m_manager.reset();
-        MessageHub::PumpPending();
-        CFolderLayout::Publish(m_previous);
-        SetMessageBoxAnswerer(nullptr);
     }
 
     // Runs JScript with log() and attempt() (the error number and text a call raised).
-    QString Run(const QString& body)
-    {
-        const QString path = m_dir.filePath(u"test%1.script"_s.arg(++m_scripts));
-        const QString text = u"!!script\n"
-                             u"function log(s) { setGlobal(\"log\", getGlobal(\"log\", \"\") + s + \"\\n\"); }\n"
-                             u"function attempt(f) { try { return String(f()); } catch (e) { return \"error \" + "
-                             u"(e.number & 0xFFFF) + \": \" + e.description; } }\n"_s
-            + body + u"\n!!/script\n"_s;
-        testsupport::WriteFile(path, text.toUtf8());
-        auto site = RunScript(path);
-        return TakeLog();
-    }
-    CSourceDoc* OpenFile(const QString& name, const QByteArray& text)
-    {
-        testsupport::WriteFile(m_dir.filePath(name), text);
-        COpenOptions options;
-        const QString path = m_dir.filePath(name);
-        return dynamic_cast<CSourceDoc*>(reinterpret_cast<CDocument*>(
-            SendMainFrameMessage(WM_IDE_OPEN_FILE, WParam(&options), LParam(&path))));
-    }
+    QString RunJs(const QString& body) { return Run(u"JScript"_s, JScript(body)); }
     static CEditorMultiDocTemplate* Find(const QString& type)
     {
         return reinterpret_cast<CEditorMultiDocTemplate*>(
             SendMainFrameMessage(WM_IDE_FIND_DOC_TEMPLATE, 0, LParam(&type)));
     }
     QString Output() const { return m_frame->OutputPanel()->Sink()->GetEdit()->Text(); }
-
-    CFolderLayout m_previous;
-    std::unique_ptr<CLanternDocManager> m_manager;
-    int m_scripts = 0;
 };
 
 } // namespace
@@ -137,7 +75,7 @@ TEST_F(ApplicationObject, FindingAKindTakesTheTypeWithOrWithoutItsDotAndWalksEve
         EXPECT_EQ(SendMainFrameMessage(WM_IDE_FIND_DOC_TEMPLATE, WParam(n), 0), MessageResult(editorKinds[n]));
     EXPECT_EQ(SendMainFrameMessage(WM_IDE_FIND_DOC_TEMPLATE, WParam(editorKinds.size()), 0), 0);
 
-    const QString log = Run(uR"js(
+    const QString log = RunJs(uR"js(
 var list = Application.getDocumentTemplateList();
 log("count " + list.count);
 var t = Application.getDocumentTemplate("html");
@@ -150,7 +88,7 @@ log("missing " + typeof Application.getDocumentTemplate("nosuchkind"));
 
 TEST_F(ApplicationObject, CreateDocumentTypeDefinesAKindOnceAndChecksItsFilter)
 {
-    const QString log = Run(uR"js(
+    const QString log = RunJs(uR"js(
 var t = Application.createDocumentType("Recipe file", "Recipe", "Recipes (*.recipe)", ".recipe", "", "", false);
 log(t.getFileType() + " " + t.getFileTypeName());
 log(attempt(function() { return Application.createDocumentType("Other recipe", "R", "R (*.recipe)", ".recipe"); }));
@@ -186,7 +124,7 @@ TEST_F(ApplicationObject, AKindSwitchedOffGivesAnObjectButNoTemplate)
         ASSERT_TRUE(switches);
         switches->SetBool(u"Sketch file"_s, false);
     }
-    const QString log = Run(uR"js(
+    const QString log = RunJs(uR"js(
 var t = Application.createDocumentType("Sketch file", "Sketch", "Sketches (*.sketch)", ".sketch", "tex");
 log(t.getFileType() + " " + t.getFileTypeName() + " " + t.getEOLComment() + "|" + t.tabWidth);
 )js"_s);
@@ -196,13 +134,13 @@ log(t.getFileType() + " " + t.getFileTypeName() + " " + t.getEOLComment() + "|" 
 
 TEST_F(ApplicationObject, TexKindOpensItsFilesInTheTexEditor)
 {
-    Run(uR"js(Application.createDocumentType("TeX file", "TeX", "TeX Files (*.tex)", ".tex", "tex");)js"_s);
+    RunJs(uR"js(Application.createDocumentType("TeX file", "TeX", "TeX Files (*.tex)", ".tex", "tex");)js"_s);
     CSourceDoc* document = OpenFile(u"paper.tex"_s, "\\section{One} % note\n");
     ASSERT_NE(document, nullptr);
     // The kind's editor class chooses the TeX language and its scanner.
     EXPECT_EQ(Find(u"tex"_s)->ViewClass(), u"CTexEdit"_s);
     ASSERT_NE(dynamic_cast<CSourceEdit*>(document->FirstView()), nullptr);
-    const QString log = Run(uR"js(
+    const QString log = RunJs(uR"js(
 var e = getActiveEditor();
 log(e.getDocumentTemplate().getFileType() + " " + e.getSyntaxColorStyle(0, 2) + " " + e.getSyntaxColorStyle(0, 16));
 )js"_s);
@@ -211,7 +149,7 @@ log(e.getDocumentTemplate().getFileType() + " " + e.getSyntaxColorStyle(0, 2) + 
 
 TEST_F(ApplicationObject, TemplateRulesColourTheEditorsOfAScriptDefinedKind)
 {
-    const QString log = Run(uR"js(
+    const QString log = RunJs(uR"js(
 var t = Application.createDocumentType("Recipe file", "Recipe", "Recipes (*.recipe)", ".recipe");
 t.setEOLComment(";");
 t.setMultilineComment("(*", "*)", true);
@@ -230,7 +168,7 @@ t.syntaxColorQuotes(false, true);
 
     CSourceDoc* document = OpenFile(u"soup.recipe"_s, "flour 200g \"x\" 'y' ; stir\n");
     ASSERT_NE(document, nullptr);
-    const QString styles = Run(uR"js(
+    const QString styles = RunJs(uR"js(
 var e = getActiveEditor();
 log([e.getSyntaxColorStyle(0, 0), e.getSyntaxColorStyle(0, 7), e.getSyntaxColorStyle(0, 12),
      e.getSyntaxColorStyle(0, 16), e.getSyntaxColorStyle(0, 21)].join("|"));
@@ -240,7 +178,7 @@ log([e.getSyntaxColorStyle(0, 0), e.getSyntaxColorStyle(0, 7), e.getSyntaxColorS
 
 TEST_F(ApplicationObject, RulesReadAndWrittenThroughTheObject)
 {
-    const QString log = Run(uR"js(
+    const QString log = RunJs(uR"js(
 var t = Application.createDocumentType("Rule file", "Rule", "Rules (*.rule)", ".rule");
 t.setDelimiters("({[", ")}]");
 log(t.getStartDelimiters() + t.getEndDelimiters());
@@ -272,7 +210,7 @@ log(orphan.getEOLComment() + "|" + orphan.setEOLComment("#") + "|" + orphan.lock
 
 TEST_F(ApplicationObject, KeywordExpressionsAskTheKindsSyntaxColourScript)
 {
-    testsupport::WriteFile(m_dir.filePath(u"Tools/EventHandlers/Note file/onSyntaxColor.script"_s),
+    testsupport::WriteFile(PathOf(u"Tools/EventHandlers/Note file/onSyntaxColor.script"_s),
         "!!script\n"
         "function OnEvent(editor, found, line) {\n"
         "    var word = found.key;\n"
@@ -282,14 +220,14 @@ TEST_F(ApplicationObject, KeywordExpressionsAskTheKindsSyntaxColourScript)
         "    if (word == \"@where\") return newAssociation(\"Note red\", found.startCharIndex == 0 && line.length > 6 ? 6 : 1);\n"
         "    return null;\n"
         "}\n!!/script\n");
-    Run(uR"js(
+    RunJs(uR"js(
 var t = Application.createDocumentType("Note file", "Note", "Notes (*.note)", ".note");
 t.addSyntaxColorExpression("Note red", "xyz", "#cc0000");
 t.specialKeywordExpression = "@[a-z][a-z]*";
 )js"_s);
     CSourceDoc* document = OpenFile(u"a.note"_s, "@red @pair @other\n@where is\n");
     ASSERT_NE(document, nullptr);
-    const QString styles = Run(uR"js(
+    const QString styles = RunJs(uR"js(
 var e = getActiveEditor();
 log([e.getSyntaxColorStyle(0, 1), e.getSyntaxColorStyle(0, 5), e.getSyntaxColorStyle(0, 8),
      e.getSyntaxColorStyle(0, 13), e.getSyntaxColorStyle(1, 5), e.getSyntaxColorStyle(1, 7)].join("|"));
@@ -300,7 +238,7 @@ log([e.getSyntaxColorStyle(0, 1), e.getSyntaxColorStyle(0, 5), e.getSyntaxColorS
 TEST_F(ApplicationObject, SmallMembersHashColourClassesAndTheEnvironment)
 {
     qunsetenv("TAVELIN_TEST_NEW_VARIABLE");
-    const QString log = Run(uR"js(
+    const QString log = RunJs(uR"js(
 log(Application.type + " " + Application.name + " " + Application.mode + " " + Application.projectLoading);
 log(Application.hash("abc") + " " + Application.hash(""));
 log(Application.getNetAddress("10.0.0.1") + " " + Application.getNetAddress("1.2x.3"));

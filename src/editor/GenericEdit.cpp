@@ -2,6 +2,7 @@
 
 #include "base/FolderLayout.h"
 #include "documents/EditorMultiDocTemplate.h"
+#include "documents/SourceDoc.h"
 #include "scripting/host/EventScripts.h"
 #include "scripting/host/ScriptCache.h"
 
@@ -21,11 +22,34 @@ CGenericEdit::ScannerBuilder& Builder()
     return builder;
 }
 
+CGenericEdit::KeywordBinder& Binder()
+{
+    static CGenericEdit::KeywordBinder binder;
+    return binder;
+}
+
 } // namespace
 
 void CGenericEdit::SetScannerBuilder(ScannerBuilder builder)
 {
     Builder() = std::move(builder);
+}
+
+void CGenericEdit::SetKeywordBinder(KeywordBinder binder)
+{
+    Binder() = std::move(binder);
+}
+
+platform::MessageResult CGenericEdit::BindColorClass(platform::WParam wParam, platform::LParam lParam)
+{
+    const auto* word = reinterpret_cast<const QString*>(wParam);
+    const auto* className = reinterpret_cast<const QString*>(lParam);
+    if (!word || word->isEmpty() || !EditorTemplate() || !Binder())
+        return 0;
+    Binder()(*this, *word, className ? *className : QString());
+    if (CSourceDoc* document = Document())
+        WidenScanRangeAndRepaint(0, document->LineCount() - 1);
+    return 0;
 }
 
 CGenericEdit::CRules CGenericEdit::RulesOf(const CEditorMultiDocTemplate& editorTemplate)

@@ -42,6 +42,10 @@ public:
     static void SetScannerBuilder(ScannerBuilder builder);
     // The rules a document template gives its kind.
     static CRules RulesOf(const CEditorMultiDocTemplate& editorTemplate);
+    // Enters a word a script sends into the keyword map of the view's kind,
+    // in the colour class of that name; the colouring layer registers it.
+    using KeywordBinder = std::function<void(CGenericEdit& view, const QString& word, const QString& className)>;
+    static void SetKeywordBinder(KeywordBinder binder);
 
     CGenericEdit();
 
@@ -52,6 +56,9 @@ public:
     bool IsDelimiterChar(char16_t c) const;
     bool OnCommand(int id) override;
     std::optional<CCommandState> UpdateCommand(int id) override;
+    // WM_IDE_ADD_KEYWORD (the word, the class name): every view of the kind
+    // shares the map; this view's document colours again.
+    platform::MessageResult BindColorClass(platform::WParam wParam, platform::LParam lParam) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
+#include "languages/ColorClassTable.h"
 #include "languages/KeywordFiles.h"
 #include "languages/KeywordMap.h"
 #include "text/ClassicRegex.h"
@@ -20,6 +21,7 @@ std::shared_ptr<const CRegexProgram> Compile(const QString& expression)
 
 const bool scannerBuilderRegistered = [] {
     CGenericEdit::SetScannerBuilder(&BuildGenericScanner);
+    CGenericEdit::SetKeywordBinder(&BindGenericKeyword);
     return true;
 }();
 
@@ -75,7 +77,7 @@ bool ForcesFullRescan(const CGenericLanguageConfig& config)
     return config.firstExpression || config.secondExpression;
 }
 
-std::shared_ptr<const CKeywordMap> KindKeywords(const QString& kindName)
+static std::shared_ptr<CKeywordMap> KindKeywordMap(const QString& kindName)
 {
     static std::map<QString, std::shared_ptr<CKeywordMap>> maps;
     std::shared_ptr<CKeywordMap>& map = maps[kindName];
@@ -85,6 +87,33 @@ std::shared_ptr<const CKeywordMap> KindKeywords(const QString& kindName)
             LoadKeywordClasses(kindName, *map, KeywordCase::Sensitive);
     }
     return map;
+}
+
+std::shared_ptr<const CKeywordMap> KindKeywords(const QString& kindName)
+{
+    return KindKeywordMap(kindName);
+}
+
+void BindKindKeyword(const QString& kindName, const QString& word, const QString& className)
+{
+    CColorClass* colorClass = ColorClassTable().FindColorClass(className);
+    if (!colorClass)
+        colorClass = ColorClassTable().BuiltIn().quotedString;
+    KindKeywordMap(kindName)->Insert(word, colorClass);
+}
+
+void BindGenericKeyword(CGenericEdit& view, const QString& word, const QString& className)
+{
+    const QString& kindName = view.Rules().kindName;
+    const bool hadWords = !KindKeywordMap(kindName)->IsEmpty();
+    BindKindKeyword(kindName, word, className);
+    // A scanner made while the kind had no keywords looks for none: the
+    // document gets a new one (its lines colour again as they are shown).
+    CSourceDoc* document = view.Document();
+    if (!hadWords && document && document->LineIndex().FirstTag()) {
+        document->Coloring().SetRootTag(nullptr);
+        BuildGenericScanner(view, view.Rules());
+    }
 }
 
 void BuildGenericScanner(CGenericEdit& view, const CGenericEdit::CRules& rules)

@@ -34,6 +34,12 @@ bool ForcesFullRescan(const CGenericLanguageConfig& config);
 // The keyword map of a document kind: the keyword classes of the folder named
 // after the kind, loaded the first time a document of the kind is coloured.
 std::shared_ptr<const CKeywordMap> KindKeywords(const QString& kindName);
+// Enters the word into the kind's keyword map in the class of that name, or
+// in "quoted string" when there is none (a script's Editor.addKeyword).
+void BindKindKeyword(const QString& kindName, const QString& word, const QString& className);
+// The same for the kind of a generic editor, whose document's scanner is
+// made again when the word is the kind's first.
+void BindGenericKeyword(CGenericEdit& view, const QString& word, const QString& className);
 
 // What the generic editor calls when it configures a document that has no
 // root tag yet: the document's generic scanner becomes its root. Registered

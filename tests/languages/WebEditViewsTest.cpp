@@ -293,3 +293,27 @@ TEST_F(WebEditViewsTest, APagesTabWidthCommentSetsTheEditorsTabWidth)
         EXPECT_EQ(view->TabWidth(), c.tabWidth);
     }
 }
+
+// A kind a script defines without a language edits in the generic editor; a
+// word a script binds joins the kind's own keywords in the class named.
+TEST_F(WebEditViewsTest, AWordBoundInAScriptDefinedKindColoursInItsClass)
+{
+    webtest::LoadShippedKeywords();
+    CDocTypeDefinition definition;
+    definition.kindName = u"Ledger file"_s;
+    definition.filterExtension = u".ledger"_s;
+    ASSERT_NE(m_manager->DefineDocumentType(definition), nullptr);
+    CSourceDoc* document = Open(Write(u"books.ledger"_s, "credit 10 debit 4\n"));
+    ASSERT_NE(document, nullptr);
+    CSourceEdit* view = MakeView(document);
+    ASSERT_NE(view, nullptr);
+    document->Coloring().ScanAll();
+    EXPECT_EQ(RenderColorRuns(*document->GetLine(0)), u"credit 10 debit 4"_s);
+    const QString credit = u"credit"_s, debit = u"debit"_s;
+    const QString comment = u"comment"_s, unknown = u"no such class"_s;
+    view->OnEditorMessage(WM_IDE_ADD_KEYWORD, platform::WParam(&credit), platform::LParam(&comment));
+    view->OnEditorMessage(WM_IDE_ADD_KEYWORD, platform::WParam(&debit), platform::LParam(&unknown));
+    document->Coloring().ScanAll();
+    EXPECT_EQ(RenderColorRuns(*document->GetLine(0)),
+        u"\u00abcomment|credit\u00bb 10 \u00abquoted string|debit\u00bb 4"_s);
+}

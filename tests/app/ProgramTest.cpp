@@ -181,16 +181,23 @@ TEST_F(ScriptedProgram, AScriptErrorAtStartUpNamesItsFileAndLine)
     EXPECT_TRUE(Results().contains(expected)) << Results().constData();
 }
 
+// A restore script (it runs after the command line's files opened) whose
+// error text, kept in the saved output panel, tells the active editor's kind
+// and the colour classes at two columns of its first line.
+static QByteArray ProbeOfActiveEditor(int first, int second)
+{
+    return "!!script\nfunction OnNotify(text) {\n    var e = getActiveEditor();\n"
+           "    throw new Error(\"probe \" + e.getDocumentTemplate().getFileTypeName() + \"|\"\n"
+           "        + e.getSyntaxColorStyle(0, "
+        + QByteArray::number(first) + ") + \"|\" + e.getSyntaxColorStyle(0, " + QByteArray::number(second)
+        + "));\n}\n!!/script\n";
+}
+
 TEST_F(ScriptedProgram, TheInstalledInitScriptOpensTexFilesInTheTexEditor)
 {
     const QString paper = folder.Root() + u"/paper.tex"_s;
     testsupport::WriteFile(paper, "\\section{One} % note\n");
-    // The restore script runs after the command line's files opened; what it
-    // saw reaches the saved output panel as its error text.
-    testsupport::WriteFile(StartupScript(u"onRestore.script"_s),
-        "!!script\nfunction OnNotify(text) {\n    var e = getActiveEditor();\n"
-        "    throw new Error(\"probe \" + e.getDocumentTemplate().getFileTypeName() + \"|\"\n"
-        "        + e.getSyntaxColorStyle(0, 2) + \"|\" + e.getSyntaxColorStyle(0, 16));\n}\n!!/script\n");
+    testsupport::WriteFile(StartupScript(u"onRestore.script"_s), ProbeOfActiveEditor(2, 16));
     ASSERT_EQ(folder.RunToEnd({ paper }), 0);
     EXPECT_TRUE(Results().contains("probe TeX file|attribute|line comment")) << Results().constData();
 }
@@ -199,10 +206,7 @@ TEST_F(ScriptedProgram, TheInstalledInitScriptOpensServerPagesInTheHtmlEditor)
 {
     const QString asp = folder.Root() + u"/orders.asp"_s;
     testsupport::WriteFile(asp, "<% Dim total %>\n");
-    testsupport::WriteFile(StartupScript(u"onRestore.script"_s),
-        "!!script\nfunction OnNotify(text) {\n    var e = getActiveEditor();\n"
-        "    throw new Error(\"probe \" + e.getDocumentTemplate().getFileTypeName() + \"|\"\n"
-        "        + e.getSyntaxColorStyle(0, 0) + \"|\" + e.getSyntaxColorStyle(0, 3));\n}\n!!/script\n");
+    testsupport::WriteFile(StartupScript(u"onRestore.script"_s), ProbeOfActiveEditor(0, 3));
     ASSERT_EQ(folder.RunToEnd({ asp }), 0);
     EXPECT_TRUE(Results().contains("probe ASP file|html server|vbscript keywords")) << Results().constData();
 }

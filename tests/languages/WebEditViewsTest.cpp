@@ -72,14 +72,6 @@ protected:
     std::vector<std::unique_ptr<CSourceEdit>> m_views;
 };
 
-QStringList SplitLines(const QByteArray& bytes)
-{
-    QString text = QString::fromUtf8(bytes);
-    text.remove(u'\r');
-    if (text.endsWith(u'\n'))
-        text.chop(1);
-    return text.split(u'\n');
-}
 
 } // namespace
 
@@ -176,7 +168,7 @@ TEST_F(WebEditViewsTest, ServerPageKindsColourAndIndentInTheHtmlEditor)
         EXPECT_EQ(LanguageSiteOfRoot(*root).ServerScriptLanguage(), c.serverLanguage);
         document->Coloring().ScanAll();
         const QStringList expected
-            = SplitLines(testsupport::ReadFile(expectations.filePath(name + u".expected"_s)));
+            = webtest::SplitLines(testsupport::ReadFile(expectations.filePath(name + u".expected"_s)));
         ASSERT_EQ(document->LineCount(), expected.size());
         for (int n = 0; n < document->LineCount(); ++n) {
             CTextLine* line = document->GetLine(n);

@@ -36,14 +36,6 @@ CLanguageOf LanguageFor(const QString& name)
     return { webtest::HtmlRoot(options), webtest::HtmlColoring(options) };
 }
 
-QStringList SplitLines(const QByteArray& bytes)
-{
-    QString text = QString::fromUtf8(bytes);
-    text.remove(u'\r');
-    if (text.endsWith(u'\n'))
-        text.chop(1);
-    return text.split(u'\n');
-}
 
 class WebGoldenTest : public ::testing::Test {
 protected:
@@ -63,7 +55,7 @@ TEST_F(WebGoldenTest, PagesAndScriptsColourAndIndentAsExpected)
         SCOPED_TRACE(name.toStdString());
         CLanguageOf language = LanguageFor(name);
         CColoredDocument document(
-            SplitLines(testsupport::ReadFile(inputs.filePath(name))), std::move(language.root), language.coloring);
+            webtest::SplitLines(testsupport::ReadFile(inputs.filePath(name))), std::move(language.root), language.coloring);
         document.Coloring().ScanAll();
         QStringList out;
         for (int n = 0; n < document.LineCount(); ++n)
@@ -73,7 +65,7 @@ TEST_F(WebGoldenTest, PagesAndScriptsColourAndIndentAsExpected)
             testsupport::WriteFile(expectedPath, (out.join(u'\n') + u'\n').toUtf8());
             continue;
         }
-        const QStringList expected = SplitLines(testsupport::ReadFile(expectedPath));
+        const QStringList expected = webtest::SplitLines(testsupport::ReadFile(expectedPath));
         ASSERT_EQ(out.size(), expected.size());
         for (int n = 0; n < out.size(); ++n)
             EXPECT_EQ(out[n], expected[n]) << "line " << n + 1;

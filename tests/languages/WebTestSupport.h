@@ -94,6 +94,16 @@ inline std::unique_ptr<CSyntaxTag> VrmlRoot()
     return std::make_unique<CVrmlTag>(&VrmlKeywordMap(), &VrmlJavaScriptKeywordMap());
 }
 
+// The lines of a fixture file, without CRs and the last line end.
+inline QStringList SplitLines(const QByteArray& bytes)
+{
+    QString text = QString::fromUtf8(bytes);
+    text.remove(u'\r');
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    return text.split(u'\n');
+}
+
 inline CLanguageSite& SiteOf(CColoredDocument& document)
 {
     return dynamic_cast<CLanguageSite&>(document.Coloring());

@@ -1,5 +1,6 @@
 #include "editor/MacroLines.h"
 
+#include "base/ScriptLiterals.h"
 #include "editor/MacroRecording.h"
 
 using namespace Qt::StringLiterals;

@@ -13,7 +13,8 @@ public:
     virtual ~CMacroRecorderSink() = default;
 
     virtual bool IsRecording() const = 0;
-    virtual void RecordTypedChar(QChar character) = 0;
+    // One typed character: a single unit or a surrogate pair.
+    virtual void RecordTypedChar(QStringView character) = 0;
     // One line of script, with its tab and line feed.
     virtual void AppendScript(const QString& line) = 0;
     // Writes pending typed text into the script and answers its length.
@@ -25,8 +26,3 @@ void SetMacroRecorder(CMacroRecorderSink* recorder);
 // The recorder while one is recording; null otherwise.
 CMacroRecorderSink* ActiveMacroRecorder();
 void AppendMacroLine(const QString& line);
-
-// The text as a script string literal between double quotes: backslash,
-// quote and the control characters are escaped (\\, \", \t, \n, \r, \uXXXX),
-// so that recorded text from a document can never end the literal early.
-QString ScriptStringLiteral(QStringView text);

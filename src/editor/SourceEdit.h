@@ -527,6 +527,7 @@ public:
     // What a typed character does (the WM_CHAR handler): one code point, a
     // surrogate pair together, or a control code (8, 9, 13, 27 ...).
     void OnChar(QStringView character);
+    void TypeCharacter(QStringView character);
     void RecordTyping(CTextPos pos, QStringView character);
     void InsertTypedChar(CRowPos pos, QStringView character);
     // Offers a word completion (Escape without a selection); the word

@@ -3,6 +3,7 @@
 #include "base/IdeMessages.h"
 #include "base/OutputWriter.h"
 #include "base/ScriptCalls.h"
+#include "base/ScriptLiterals.h"
 #include "documents/SourceDoc.h"
 #include "editor/EditorRequests.h"
 #include "editor/MacroRecording.h"

@@ -98,9 +98,17 @@ void CSourceEdit::OnChar(QStringView character)
         });
         return;
     }
+    TypeCharacter(character);
+    // Recorded after its edit: the edit's undo record keeps the macro's
+    // length from before the character, so undoing the edit cuts the
+    // character out of the recording too.
+    if (CMacroRecorderSink* recorder = ActiveMacroRecorder())
+        recorder->RecordTypedChar(character);
+}
+
+void CSourceEdit::TypeCharacter(QStringView character)
+{
     const QChar code = character.front();
-    if (CMacroRecorderSink* recorder = ActiveMacroRecorder(); recorder && character.size() == 1)
-        recorder->RecordTypedChar(code);
     CommitSelectionUndo();
     ValidateSelection();
     const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();

@@ -29,6 +29,7 @@
 #include "platform/Profile.h"
 #include "scripting/host/ScriptCache.h"
 #include "scripting/host/ScriptingStartup.h"
+#include "tools/MacroRecorder.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputTabPanel.h"
 
@@ -420,6 +421,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     // now, while their windows and the side-file index still stand.
     if (CLanternDocManager* manager = CLanternDocManager::Instance())
         manager->CloseDocuments(true);
+    CMacroRecorder::DeleteAll();
     SaveAtClose();
     SaveBarState();
     // The document templates' settings are saved here once they exist.

@@ -1,7 +1,11 @@
 #include "EditorTestSupport.h"
 
 #include "documents/SourceDoc.h"
+#include "base/IdeMessages.h"
+#include "editor/EditorRequests.h"
 #include "editor/UndoHistory.h"
+#include "platform/MessageHub.h"
+#include "text/LineFoldStream.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 
@@ -16,7 +20,9 @@ using namespace Qt::StringLiterals;
 
 // A fixed-seed run of edits on the real widget, checked after every step
 // against a plain list of lines: typing, Enter, Backspace, Delete, cut and
-// paste through the clipboard, undo and redo, and Repeat. The text an undo
+// paste through the clipboard, undo and redo, Repeat, and folds made over
+// ranges of lines, folded and unfolded from the margin (undo steps of their
+// own) or taken away again. The text an undo
 // or redo gives back is the text the model had when the undo stack last
 // had that many steps; undoing everything gives the file as it was loaded.
 
@@ -99,6 +105,8 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
         view->SetCaretLine(model.line, model.column, false);
     };
     std::size_t countBefore = 0;
+    int foldsMade = 0;
+    int foldsToggled = 0;
     // Typing may first grow the step on top, then push new ones.
     const auto edited = [&](bool typed = false) {
         const std::size_t count = std::size_t(view->History().UndoCount());
@@ -118,6 +126,13 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
             EXPECT_EQ(DocumentText(document).toStdString(), state.toStdString());
         }
     };
+    // A fold moves a caret that it hides; the run goes on from where it went.
+    const auto followCaret = [&] {
+        const CTextPos caret = view->GetSelStartLinePos();
+        EXPECT_GE(view->LineToRow(caret.m_line), 0) << "the caret stays on a shown line";
+        model.line = caret.m_line;
+        model.column = caret.m_char;
+    };
     // After an undo, a redo or a repeat the model takes the widget's text and caret.
     const auto follow = [&] {
         model.lines = DocumentText(document).split(u'\n');
@@ -129,7 +144,7 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
     };
 
     for (int step = 0; step < 300; ++step) {
-        const int action = pick(0, 9);
+        const int action = pick(0, 12);
         SCOPED_TRACE(testing::Message() << "step " << step << " action " << action);
         countBefore = std::size_t(view->History().UndoCount());
         switch (action) {
@@ -145,15 +160,28 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
             edited(true);
             break;
         }
-        case 2:
+        case 2: {
             moveCaret();
+            const CTextLine* line = document->GetLine(model.line);
+            const bool foldedEnd = line->HasChildren() && !line->IsExpanded()
+                && line->Text().mid(model.column).trimmed().isEmpty();
+            const bool aboveParent = !foldedEnd && line->HasChildren() && view->SelStart().m_row > 0
+                && line->Text().left(model.column).trimmed().isEmpty();
             QTest::keyClick(view, Qt::Key_Return);
-            model.Insert(u"\n"_s);
-            // The caret lands on the text that moved down, past its blanks.
-            while (model.column < model.lines[model.line].size() && model.lines[model.line][model.column] == u' ')
-                ++model.column;
+            if (aboveParent) {
+                // Before a fold parent with only blanks before the caret the
+                // parent moves down whole under a new empty line.
+                model.lines.insert(model.line, QString());
+                ++model.line;
+            } else {
+                model.Insert(u"\n"_s);
+                // The caret lands on the text that moved down, past its blanks.
+                while (model.column < model.lines[model.line].size() && model.lines[model.line][model.column] == u' ')
+                    ++model.column;
+            }
             edited();
             break;
+        }
         case 3: {
             moveCaret();
             // A line holding only blanks above the caret goes whole (a case
@@ -171,15 +199,21 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
             edited();
             break;
         }
-        case 4:
+        case 4: {
             moveCaret();
+            const CTextLine* line = document->GetLine(model.line);
+            const bool foldedEnd = line->HasChildren() && !line->IsExpanded() && model.column == line->Length();
             QTest::keyClick(view, Qt::Key_Delete);
-            if (model.column < model.lines[model.line].size())
+            // Delete at the end of a folded fold parent keeps its fold whole.
+            if (foldedEnd)
+                ;
+            else if (model.column < model.lines[model.line].size())
                 model.Remove(model.line, model.column, model.line, model.column + 1);
             else if (model.line + 1 < model.lines.size())
                 model.Remove(model.line, model.column, model.line + 1, 0);
             edited();
             break;
+        }
         case 5: {
             // Cut a range, then paste it back somewhere else.
             int fromLine = pick(0, int(model.lines.size()) - 1);
@@ -230,8 +264,50 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
             follow();
             edited();
             break;
+        case 10: {
+            // A fold over a few lines, as a script makes one: folded at
+            // once when the first line had no children before.
+            const int last = int(model.lines.size()) - 1;
+            if (last < 2)
+                break;
+            CLineRangeRequest request;
+            request.firstLine = pick(0, last - 2);
+            request.lastLine = std::min(last, request.firstLine + pick(2, 5));
+            request.flag = pick(0, 1);
+            const CTextPos before = view->GetSelStartLinePos();
+            std::unique_ptr<CLineFoldStream> shape(reinterpret_cast<CLineFoldStream*>(
+                platform::SendMessage(view->MessageHandle(), WM_IDE_CREATE_FOLD, 0, platform::LParam(&request))));
+            foldsMade += shape ? 1 : 0;
+            if (shape && view->LineToRow(before.m_line) >= 0) {
+                EXPECT_EQ(view->GetSelStartLinePos(), before) << "a caret left shown stays where it was";
+            }
+            followCaret();
+            break;
         }
-        if (action <= 5) {
+        case 11: {
+            // Folding or unfolding a fold from the margin is an undo step.
+            std::vector<int> parents;
+            for (int row = 0; row <= view->LastRow(); ++row)
+                if (view->GetVisibleLine(row)->HasChildren())
+                    parents.push_back(row);
+            if (parents.empty())
+                break;
+            view->FoldRowUndoable(parents[std::size_t(pick(0, int(parents.size()) - 1))]);
+            ++foldsToggled;
+            followCaret();
+            edited();
+            break;
+        }
+        case 12:
+            // A fold taken away: its lines stay where they are in the text.
+            if (pick(0, 3) == 0) {
+                platform::SendMessage(view->MessageHandle(), WM_IDE_REMOVE_FOLD, 0,
+                                      platform::LParam(pick(0, int(model.lines.size()) - 1)));
+                followCaret();
+            }
+            break;
+        }
+        if (action <= 5 || action >= 10) {
             ASSERT_EQ(DocumentText(document).toStdString(), model.Text().toStdString());
         }
         if (action <= 4) {
@@ -243,6 +319,8 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
         ASSERT_FALSE(fault) << fault->toStdString();
     }
 
+    EXPECT_GT(foldsMade, 0);
+    EXPECT_GT(foldsToggled, 0);
     while (view->History().CanUndo())
         view->OnEditUndo();
     EXPECT_EQ(DocumentText(document), loaded);

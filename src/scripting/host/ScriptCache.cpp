@@ -4,6 +4,7 @@
 #include "base/OutputWriter.h"
 #include "base/ScriptArguments.h"
 #include "base/ScriptCalls.h"
+#include "base/ScriptLiterals.h"
 #include "platform/PathHelpers.h"
 #include "platform/automation/AutomationObject.h"
 #include "scripting/host/ScriptCacheEntry.h"
@@ -25,26 +26,6 @@ std::atomic<bool> g_traceScripts{false};
 std::atomic<int> g_doCommandsInProgress{0};
 IDoCommandRecorder* g_recorder = nullptr; // user-interface thread only
 std::function<void(const QString&)> g_scriptChangeListener; // user-interface thread only
-
-// Text placed inside a double-quoted string of the recorded script: every
-// character that could end the string or the line is escaped, so a path or a
-// data text never becomes code.
-QString ScriptStringText(const QString& text)
-{
-    QString escaped;
-    escaped.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == u'\\' || c == u'"')
-            escaped += u'\\';
-        if (c == u'\r')
-            escaped += u"\\r"_s;
-        else if (c == u'\n')
-            escaped += u"\\n"_s;
-        else
-            escaped += c;
-    }
-    return escaped;
-}
 
 void RecordDoCommand(const QString& path, int id, OptionalArg data, bool mayRecord)
 {

@@ -1,0 +1,146 @@
+#include "tools/MacroRecorder.h"
+
+#include "base/ScriptLiterals.h"
+#include "platform/VirtualKeys.h"
+
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::vector<std::unique_ptr<CMacroRecorder>>& Stack()
+{
+    static std::vector<std::unique_ptr<CMacroRecorder>> stack;
+    return stack;
+}
+
+QString KeyPressLine(int virtualKey)
+{
+    return u"\tKeyPress(0x%1,false,false); // %2\n"_s.arg(QString::number(virtualKey, 16),
+                                                         platform::VirtualKeyName(virtualKey));
+}
+
+} // namespace
+
+CMacroRecorder& CMacroRecorder::Push()
+{
+    CMacroRecorder* previous = Active();
+    Stack().push_back(std::unique_ptr<CMacroRecorder>(new CMacroRecorder(previous)));
+    RegisterTop();
+    return *Stack().back();
+}
+
+CMacroRecorder* CMacroRecorder::Active()
+{
+    return Stack().empty() ? nullptr : Stack().back().get();
+}
+
+CMacroRecorder::Result CMacroRecorder::EndActive()
+{
+    if (Stack().empty())
+        return {};
+    std::unique_ptr<CMacroRecorder> recorder = std::move(Stack().back());
+    Stack().pop_back();
+    RegisterTop();
+    recorder->FlushTypedText();
+    return { recorder->m_script, recorder->m_libraryCode };
+}
+
+void CMacroRecorder::DeleteAll()
+{
+    while (!Stack().empty()) {
+        Stack().pop_back();
+        RegisterTop();
+    }
+}
+
+CMacroRecorder::~CMacroRecorder() = default;
+
+void CMacroRecorder::RegisterTop()
+{
+    CMacroRecorder* top = Active();
+    SetMacroRecorder(top);
+    SetDoCommandRecorder(top);
+}
+
+bool CMacroRecorder::Resume() noexcept
+{
+    if (m_pauseCount > 0)
+        --m_pauseCount;
+    return m_pauseCount == 0;
+}
+
+void CMacroRecorder::RecordTypedChar(QStringView character)
+{
+    if (IsPaused() || character.isEmpty())
+        return;
+    switch (character.front().unicode()) {
+    case 8:
+        if (!m_pendingText.isEmpty()) {
+            const bool pair = m_pendingText.size() >= 2 && m_pendingText.back().isLowSurrogate()
+                && m_pendingText[m_pendingText.size() - 2].isHighSurrogate();
+            m_pendingText.chop(pair ? 2 : 1);
+        } else {
+            // The text typed before lies in the script already: replay the
+            // Backspace as its keys.
+            AppendScript(KeyPressLine(0x25));
+            AppendScript(KeyPressLine(0x2E));
+        }
+        break;
+    case 13:
+        m_pendingText += u'\n';
+        FlushTypedText();
+        break;
+    default:
+        m_pendingText += character;
+    }
+}
+
+void CMacroRecorder::FlushTypedText()
+{
+    // One Insert statement per typed line, its line break inside it.
+    qsizetype start = 0;
+    while (start < m_pendingText.size()) {
+        qsizetype end = m_pendingText.indexOf(u'\n', start);
+        end = end < 0 ? m_pendingText.size() : end + 1;
+        m_script += u"\tInsert(%1);\n"_s.arg(ScriptStringLiteral(QStringView(m_pendingText).mid(start, end - start)));
+        start = end;
+    }
+    m_pendingText.clear();
+}
+
+void CMacroRecorder::FlushIfPending()
+{
+    if (!m_pendingText.isEmpty())
+        FlushTypedText();
+}
+
+void CMacroRecorder::AppendScript(const QString& line)
+{
+    if (IsPaused())
+        return;
+    FlushIfPending();
+    m_script += line;
+}
+
+int CMacroRecorder::FlushAndGetLength()
+{
+    FlushIfPending();
+    if (m_script.isEmpty() && IsNested() && Active() == this) {
+        // An empty nested context ends with the edit that found it empty.
+        // Nothing of this object may be touched after the pop.
+        EndActive();
+        return 0;
+    }
+    return int(m_script.size());
+}
+
+void CMacroRecorder::TruncateScript(int length)
+{
+    // Text typed since the undone edit belongs to it.
+    m_pendingText.clear();
+    if (length >= 0 && length < m_script.size())
+        m_script.truncate(length);
+}

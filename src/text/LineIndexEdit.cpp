@@ -207,8 +207,22 @@ void CLineIndex::InsertLinesAt(int lineNumber, const std::vector<CTextLine*>& li
     CTextLine* next = GetLine(lineNumber);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         CTextLine* line = lines[i];
-        if (lastDepth && i + 1 == lines.size() && previous)
+        if (lastDepth && i + 1 == lines.size() && previous) {
             line->SetFoldStep(*lastDepth - previous->GetDepth());
+            if (line->FoldStep() == 0 && next && previous->FirstChild() == next) {
+                // Between a parent and its first child at the parent's own
+                // depth: the new line takes the children, so a fold parent
+                // split by a line break keeps its fold on the part after it.
+                LinkAsNextSibling(previous, line);
+                CTextLine* child = previous->FirstChild();
+                previous->SetFirstChild(nullptr);
+                previous->SetExpanded(true);
+                line->SetFirstChild(child);
+                for (; child; child = child->NextSibling())
+                    child->SetParent(line);
+                break;
+            }
+        }
         // Each new line goes right after the one before it in document order.
         LinkIntoTree(previous, line, next, previous ? line->FoldStep() : 0);
         previous = line;

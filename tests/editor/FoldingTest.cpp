@@ -4,6 +4,8 @@
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 
 // Folding and unfolding from the margin's fold column keeps rows and lines
@@ -83,5 +85,28 @@ TEST_F(FoldingTest, SelectingAHiddenLineUnfoldsItsBlock)
     EXPECT_TRUE(m_document->GetLine(7)->IsExpanded());
     EXPECT_EQ(m_view->SelStart(), CRowPos(8, 0));
     EXPECT_EQ(m_view->SelEnd(), CRowPos(9, 0));
+    ExpectIndexConsistent(m_document);
+}
+
+TEST_F(FoldingTest, TextEndingInALineBreakPastedIntoAFoldedParentLeavesItsFoldOnThePartAfterTheBreak)
+{
+    m_view->CollapseRow(7, true);
+    m_view->SetCaretLine(7, 4, false);
+    QGuiApplication::clipboard()->setText(QStringLiteral("X\n"));
+    m_view->OnEditPaste();
+    EXPECT_EQ(m_document->GetLine(7)->Text(), QStringLiteral("lineX"));
+    EXPECT_EQ(m_document->GetLine(8)->Text(), QStringLiteral(" 7"));
+    EXPECT_FALSE(m_document->GetLine(7)->HasChildren());
+    const CTextLine* parent = m_document->GetLine(8);
+    ASSERT_TRUE(parent->HasChildren());
+    EXPECT_FALSE(parent->IsExpanded());
+    EXPECT_EQ(parent->LastChild()->LineNumber(), 10);
+    // The caret stands after the pasted text, on a shown line.
+    EXPECT_EQ(m_view->GetSelStartLinePos(), CTextPos(8, 0));
+    EXPECT_EQ(m_view->LineToRow(8), 8);
+    ExpectIndexConsistent(m_document);
+    m_view->OnEditUndo();
+    EXPECT_EQ(m_document->GetLine(7)->Text(), QStringLiteral("line 7"));
+    EXPECT_EQ(m_document->GetLine(8)->Text(), QStringLiteral("line 8"));
     ExpectIndexConsistent(m_document);
 }

@@ -10,6 +10,7 @@
 #include "scripting/host/ScriptCache.h"
 #include "scripting/objects/Array.h"
 #include "scripting/objects/Association.h"
+#include "scripting/objects/CustomMetaTag.h"
 #include "scripting/objects/Editor.h"
 #include "scripting/objects/FindData.h"
 
@@ -28,7 +29,66 @@ std::optional<CColorAssociation> ColorOf(const Variant& value)
     return CColorAssociation { VariantToString(association->GetKey()), VariantToInt(association->GetValue(), 0) };
 }
 
-CSyntaxColorAnswer ReadAnswer(const Variant& result)
+// The editor object of the document's first view, or empty.
+Variant EditorArgument(CSourceDoc& document)
+{
+    CDocumentView* view = document.FirstView();
+    const DispatchRef<CXEditor> editor = view ? EditorObjectOfView(view) : DispatchRef<CXEditor>();
+    return editor ? Variant(DispatchPtr(editor)) : Variant();
+}
+
+// Where a colouring question is asked: the word (if any) and where it starts.
+Variant FindDataArgument(const QString& word, int lineNumber, int startChar)
+{
+    DispatchRef<CXFindData> findData(new CXFindData);
+    findData->key = word;
+    findData->next = CTextPos(lineNumber, startChar);
+    findData->found = true;
+    return Variant(DispatchPtr(findData));
+}
+
+CSyntaxColorAnswer ReadAnswer(const Variant& result, CSourceDoc& document);
+
+// A script's custom meta tag as a region of the colouring: its start object
+// is called to colour the region line by line, its end object for indentation.
+class CScriptMetaTag final : public CCustomMetaTag {
+public:
+    CScriptMetaTag(DispatchRef<CXCustomMetaTag> tag, CSourceDoc& document)
+        : m_tag(std::move(tag))
+        , m_document(document)
+    {
+    }
+
+    bool IsSymmetric() const override { return m_tag->GetIsSymmetric(); }
+    bool HasColorHandler() const override { return bool(m_tag->Start()); }
+    CSyntaxColorAnswer InvokeColorHandler(CScanSite*, int lineNumber, int startChar, QStringView lineText) override
+    {
+        const DispatchPtr handler = m_tag->Start();
+        if (!handler || IsScriptingStopped())
+            return {};
+        const InvokeOutcome outcome = CallDefaultMember(*handler,
+            { Variant(DispatchPtr(m_tag)), EditorArgument(m_document), FindDataArgument(QString(), lineNumber, startChar),
+                Variant(lineText.toString()) });
+        if (!outcome.Succeeded())
+            return {};
+        CSyntaxColorAnswer answer = ReadAnswer(outcome.value, m_document);
+        if (answer.kind == CSyntaxColorAnswer::Kind::MetaTag)
+            return {}; // a region opens only where a keyword expression matched
+        return answer;
+    }
+    bool HasIndentHandler() const override { return bool(m_tag->End()); }
+    void InvokeIndentHandler() override
+    {
+        if (const DispatchPtr handler = m_tag->End(); handler && !IsScriptingStopped())
+            CallDefaultMember(*handler, { Variant(), Variant() });
+    }
+
+private:
+    DispatchRef<CXCustomMetaTag> m_tag;
+    CSourceDoc& m_document; // owns the tag chain that holds this region
+};
+
+CSyntaxColorAnswer ReadAnswer(const Variant& result, CSourceDoc& document)
 {
     CSyntaxColorAnswer answer;
     if (const std::optional<CColorAssociation> color = ColorOf(result)) {
@@ -40,6 +100,9 @@ CSyntaxColorAnswer ReadAnswer(const Variant& result)
             // An element that is no association colours nothing.
             answer.colors.push_back(ColorOf(array->GetAt(i)).value_or(CColorAssociation {}));
         }
+    } else if (auto* tag = VariantToObjectOf<CXCustomMetaTag>(result, CXCustomMetaTag::classCXCustomMetaTag)) {
+        answer.kind = CSyntaxColorAnswer::Kind::MetaTag;
+        answer.metaTag = std::make_shared<CScriptMetaTag>(DispatchRef<CXCustomMetaTag>(tag), document);
     }
     return answer;
 }
@@ -63,19 +126,13 @@ public:
             = PathHelpers::FindProgramFile(PathHelpers::Join(m_eventFolder, u"onSyntaxColor.script"_s));
         if (!script)
             return {};
-        DispatchRef<CXFindData> findData(new CXFindData);
-        findData->key = word.toString();
-        findData->next = CTextPos(lineNumber, startChar);
-        findData->found = true;
-        CDocumentView* view = m_document.FirstView();
-        const DispatchRef<CXEditor> editor = view ? EditorObjectOfView(view) : DispatchRef<CXEditor>();
-        const Variant editorArgument = editor ? Variant(DispatchPtr(editor)) : Variant();
-        const Variant findArgument { DispatchPtr(findData) };
+        const Variant editorArgument = EditorArgument(m_document);
+        const Variant findArgument = FindDataArgument(word.toString(), lineNumber, startChar);
         const Variant lineArgument { lineText.toString() };
         Variant result;
         if (!RunScriptOnEventArgs(*script, &result, &editorArgument, &findArgument, &lineArgument))
             return {};
-        return ReadAnswer(result);
+        return ReadAnswer(result, m_document);
     }
 
 private:

@@ -256,3 +256,33 @@ log("[" + Application.setEnvironmentVariable("TAVELIN_TEST_NEW_VARIABLE", "one")
     EXPECT_EQ(ColorClassTable().FindColorClass(u"comment"_s)->m_color, MakeColorRef(0x0A, 0x0B, 0x0C));
     qunsetenv("TAVELIN_TEST_NEW_VARIABLE");
 }
+
+TEST_F(ApplicationObject, ASyntaxColourScriptOpensARegionThatItsMetaTagColoursToItsEnd)
+{
+    testsupport::WriteFile(PathOf(u"Tools/EventHandlers/Region file/onSyntaxColor.script"_s),
+        "!!script\n"
+        "function colorRegion(tag, editor, found, line) {\n"
+        "    var start = found.startCharIndex, end = line.indexOf(\"@end\", start);\n"
+        "    if (end < 0) return newAssociation(\"Region red\", line.length - start);\n"
+        "    var a = newArray(2);\n"
+        "    a.setAt(0, newAssociation(\"Region red\", end + 4 - start));\n"
+        "    a.setAt(1, newAssociation(\"Region red\", 0));\n"
+        "    return a;\n"
+        "}\n"
+        "function OnEvent(editor, found, line) {\n"
+        "    if (found.key == \"@begin\") return editor.newCustomMetaTag(colorRegion, null, \"region\");\n"
+        "    return null;\n"
+        "}\n!!/script\n");
+    RunJs(uR"js(
+var t = Application.createDocumentType("Region file", "Region", "Regions (*.region)", ".region");
+t.addSyntaxColorExpression("Region red", "xyz", "#cc0000");
+t.specialKeywordExpression = "@[a-z][a-z]*";
+)js"_s);
+    ASSERT_NE(OpenFile(u"a.region"_s, "@begin abc\ninside @end after\nlast\n"), nullptr);
+    const QString styles = RunJs(uR"js(
+var e = getActiveEditor();
+log([e.getSyntaxColorStyle(0, 2), e.getSyntaxColorStyle(0, 8), e.getSyntaxColorStyle(1, 2),
+     e.getSyntaxColorStyle(1, 9), e.getSyntaxColorStyle(1, 13), e.getSyntaxColorStyle(2, 1)].join("|"));
+)js"_s);
+    EXPECT_EQ(styles, u"Region red|Region red|Region red|Region red|plain text|plain text\n"_s);
+}

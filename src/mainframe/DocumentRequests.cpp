@@ -440,6 +440,11 @@ platform::MessageResult CMainFrameProtocol::DispatchDocuments(
                 manager->DefineDocumentType(definition);
         }
         return 0;
+    case WM_IDE_ADD_CUSTOM_FILE_TYPE:
+        // A kind only File New offers, made by its create script.
+        if (manager)
+            manager->AddEditorDocTemplate(TextParam(platform::LParam(wParam)), TextParam(lParam));
+        return 0;
     case WM_IDE_FIND_DOC_TEMPLATE:
         return manager ? ObjectResult(FindEditorTemplate(*manager, wParam, lParam)) : 0;
     case WM_IDE_SET_WINDOW_RECT:

@@ -64,6 +64,8 @@ const MemberTable& CXApplication::DispatchMembers() const
         ReadOnlyProperty<&A::GetMode>(u"mode").Id(18),
         Property<&A::GetName, &A::SetName>(u"name").Id(19),
         ReadOnlyProperty<&A::GetProjectLoading>(u"projectLoading").Id(20),
+        Method<&A::AddCreateCustomType>(u"addCreateCustomType").Id(26),
+        Method<&A::AddCreateCustomType>(u"addNewMenuDialogItem").Id(29),
         Method<&A::GetDocumentTemplate>(u"getDocumentTemplate").Id(30),
         Method<&A::GetDocumentTemplateList>(u"getDocumentTemplateList").Id(35),
         Method<&A::Hash>(u"hash").Id(55),
@@ -92,6 +94,16 @@ bool CXApplication::GetShuttingDown() const
 QString CXApplication::GetName() const
 {
     return ProductName.toString();
+}
+
+void CXApplication::AddCreateCustomType(QString name, QString createScript)
+{
+    SendMainFrameMessage(WM_IDE_ADD_CUSTOM_FILE_TYPE, WParam(&name), LParam(&createScript));
+    // A new kind starts switched on; one the user switched off stays off.
+    const DispatchRef<CXMapFile> switches = GetMapFile(false, ActiveFileTypesMap.toString(), true);
+    Variant state;
+    if (switches && !name.isEmpty() && !switches->LookupValue(name, state))
+        switches->SetBool(name, true);
 }
 
 Variant CXApplication::GetDocumentTemplate(QString fileType)

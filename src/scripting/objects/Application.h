@@ -24,6 +24,7 @@ public:
     QString GetName() const;
     void SetName(QString) { }
     bool GetProjectLoading() const { return false; }
+    void AddCreateCustomType(QString name, QString createScript);
     platform::Variant GetDocumentTemplate(QString fileType);
     platform::Variant GetDocumentTemplateList();
     platform::Variant CreateDocumentType(QString typeName, QString documentName, QString filterName, QString filter,

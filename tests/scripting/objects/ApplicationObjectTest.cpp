@@ -286,3 +286,28 @@ log([e.getSyntaxColorStyle(0, 2), e.getSyntaxColorStyle(0, 8), e.getSyntaxColorS
 )js"_s);
     EXPECT_EQ(styles, u"Region red|Region red|Region red|Region red|plain text|plain text\n"_s);
 }
+
+TEST_F(ApplicationObject, ACustomTypeIsOfferedByFileNewAndStartsSwitchedOn)
+{
+    {
+        const DispatchRef<CXMapFile> switches = GetMapFile(false, u"ActiveFileTypes.map"_s, true);
+        ASSERT_TRUE(switches);
+        switches->SetBool(u"Letter"_s, false);
+    }
+    RunJs(uR"js(
+Application.addCreateCustomType("Memo", "@Tools\\Memo\\create.script");
+Application.addNewMenuDialogItem("Letter", "letter.script");
+)js"_s);
+    const std::vector<CEditorMultiDocTemplate*> custom = m_manager->CustomKinds();
+    ASSERT_EQ(custom.size(), 2u);
+    EXPECT_EQ(custom[0]->KindName(), u"Memo"_s);
+    EXPECT_EQ(custom[0]->CreateScript(), u"@Tools\\Memo\\create.script"_s);
+    EXPECT_EQ(custom[1]->KindName(), u"Letter"_s);
+    EXPECT_EQ(Find(u"Memo"_s), nullptr); // not among the kinds that open files
+    const DispatchRef<CXMapFile> switches = GetMapFile(false, u"ActiveFileTypes.map"_s, true);
+    bool memo = false, letter = true;
+    EXPECT_TRUE(switches->LookupBool(u"Memo"_s, memo));
+    EXPECT_TRUE(memo);
+    EXPECT_TRUE(switches->LookupBool(u"Letter"_s, letter));
+    EXPECT_FALSE(letter);
+}

@@ -47,8 +47,16 @@ platform::MessageResult CGenericEdit::BindColorClass(platform::WParam wParam, pl
     if (!word || word->isEmpty() || !EditorTemplate() || !Binder())
         return 0;
     Binder()(*this, *word, className ? *className : QString());
-    if (CSourceDoc* document = Document())
-        WidenScanRangeAndRepaint(0, document->LineCount() - 1);
+    // The kind's documents share its keywords: each of them colours again.
+    for (CDocument* each : EditorTemplate()->DocumentList()) {
+        auto* document = dynamic_cast<CSourceDoc*>(each);
+        if (!document)
+            continue;
+        for (CDocumentView* view : document->Views()) {
+            if (auto* editor = dynamic_cast<CSourceEdit*>(view))
+                editor->WidenScanRangeAndRepaint(0, document->LineCount() - 1);
+        }
+    }
     return 0;
 }
 

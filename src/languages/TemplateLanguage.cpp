@@ -102,17 +102,35 @@ void BindKindKeyword(const QString& kindName, const QString& word, const QString
     KindKeywordMap(kindName)->Insert(word, colorClass);
 }
 
+static void GiveGenericScanner(
+    CSourceDoc& document, const CEditorMultiDocTemplate* editorTemplate, const CGenericEdit::CRules& rules)
+{
+    std::vector<std::shared_ptr<const CColorRegexRule>> colorRules;
+    if (editorTemplate)
+        colorRules = editorTemplate->colorRules;
+    const CGenericLanguageConfig config = MakeGenericLanguageConfig(
+        rules, KindKeywords(rules.kindName), std::move(colorRules), MakeSyntaxColorHook(editorTemplate, &document));
+    document.Coloring().SetForcesFullRescan(ForcesFullRescan(config));
+    document.LineIndex().SetFirstTag(std::make_unique<CGenericLanguageTag>(config));
+}
+
 void BindGenericKeyword(CGenericEdit& view, const QString& word, const QString& className)
 {
     const QString& kindName = view.Rules().kindName;
     const bool hadWords = !KindKeywordMap(kindName)->IsEmpty();
     BindKindKeyword(kindName, word, className);
-    // A scanner made while the kind had no keywords looks for none: the
-    // document gets a new one (its lines colour again as they are shown).
-    CSourceDoc* document = view.Document();
-    if (!hadWords && document && document->LineIndex().FirstTag()) {
+    // A scanner made while the kind had no keywords looks for none: every
+    // open document of the kind gets a new one (its lines colour again as
+    // they are shown).
+    const CEditorMultiDocTemplate* kind = view.EditorTemplate();
+    if (hadWords || !kind)
+        return;
+    for (CDocument* each : kind->DocumentList()) {
+        auto* document = dynamic_cast<CSourceDoc*>(each);
+        if (!document || !document->LineIndex().FirstTag())
+            continue;
         document->Coloring().SetRootTag(nullptr);
-        BuildGenericScanner(view, view.Rules());
+        GiveGenericScanner(*document, kind, view.Rules());
     }
 }
 
@@ -121,12 +139,5 @@ void BuildGenericScanner(CGenericEdit& view, const CGenericEdit::CRules& rules)
     CSourceDoc* document = view.Document();
     if (!document || document->LineIndex().FirstTag())
         return;
-    const CEditorMultiDocTemplate* editorTemplate = view.EditorTemplate();
-    std::vector<std::shared_ptr<const CColorRegexRule>> colorRules;
-    if (editorTemplate)
-        colorRules = editorTemplate->colorRules;
-    const CGenericLanguageConfig config = MakeGenericLanguageConfig(
-        rules, KindKeywords(rules.kindName), std::move(colorRules), MakeSyntaxColorHook(editorTemplate, document));
-    document->Coloring().SetForcesFullRescan(ForcesFullRescan(config));
-    document->LineIndex().SetFirstTag(std::make_unique<CGenericLanguageTag>(config));
+    GiveGenericScanner(*document, view.EditorTemplate(), rules);
 }

@@ -143,11 +143,15 @@ void CHtmlEdit::ListenForTabWidths()
     CSyntaxTag* root = document ? document->LineIndex().FirstTag() : nullptr;
     if (!root)
         return;
-    // Posted: the widths change after the scan that found them, not inside
-    // it. A view that has gone by then drops the request.
-    const platform::TargetHandle target = MessageHandle();
-    LanguageSiteOfRoot(*root).SetTabWidthHandler([target](int tabWidth) {
-        platform::PostMessage(target, WM_IDE_SET_TAB_WIDTHS, 0, tabWidth);
+    // Posted to every editor of the page (the document owns the root whose
+    // site keeps the handler, so it outlives them all): the widths change
+    // after the scan that found them, not inside it. A view that has gone by
+    // then drops the request.
+    LanguageSiteOfRoot(*root).SetTabWidthHandler([document](int tabWidth) {
+        for (CDocumentView* view : document->Views()) {
+            if (auto* editor = dynamic_cast<CSourceEdit*>(view))
+                platform::PostMessage(editor->MessageHandle(), WM_IDE_SET_TAB_WIDTHS, 0, tabWidth);
+        }
     });
 }
 

@@ -69,6 +69,15 @@ protected:
         return m_manager->DefineDocumentType(definition);
     }
 
+    // A kind a script defines without a language: it edits in the generic editor.
+    CEditorMultiDocTemplate* DefineWordKind(const QString& kindName, const QString& extension)
+    {
+        CDocTypeDefinition definition;
+        definition.kindName = kindName;
+        definition.filterExtension = extension;
+        return m_manager->DefineDocumentType(definition);
+    }
+
     std::vector<std::unique_ptr<CSourceEdit>> m_views;
 };
 
@@ -291,10 +300,7 @@ TEST_F(WebEditViewsTest, APagesTabWidthCommentSetsTheEditorsTabWidth)
 TEST_F(WebEditViewsTest, AWordBoundInAScriptDefinedKindColoursInItsClass)
 {
     webtest::LoadShippedKeywords();
-    CDocTypeDefinition definition;
-    definition.kindName = u"Ledger file"_s;
-    definition.filterExtension = u".ledger"_s;
-    ASSERT_NE(m_manager->DefineDocumentType(definition), nullptr);
+    ASSERT_NE(DefineWordKind(u"Ledger file"_s, u".ledger"_s), nullptr);
     CSourceDoc* document = Open(Write(u"books.ledger"_s, "credit 10 debit 4\n"));
     ASSERT_NE(document, nullptr);
     CSourceEdit* view = MakeView(document);
@@ -308,4 +314,102 @@ TEST_F(WebEditViewsTest, AWordBoundInAScriptDefinedKindColoursInItsClass)
     document->Coloring().ScanAll();
     EXPECT_EQ(RenderColorRuns(*document->GetLine(0)),
         u"\u00abcomment|credit\u00bb 10 \u00abquoted string|debit\u00bb 4"_s);
+}
+
+// The word walk on pages with nothing to offer, from positions past the
+// text, and over words with characters that are not letters.
+TEST_F(WebEditViewsTest, SpellingWalksOddWordsAndPositionsPastTheText)
+{
+    webtest::LoadShippedKeywords();
+    struct Case {
+        const char* label;
+        QByteArray page;
+        CTextPos from;
+        const char16_t* words;
+    };
+    const Case cases[] = {
+        { "empty page", "", CTextPos(0, 0), u"" },
+        { "no words", "<p>&amp; 12 &#;</p>\n", CTextPos(0, 0), u"" },
+        { "line past the end", "<p>one</p>\n", CTextPos(40, 3), u"" },
+        { "column past the line end", "<p>one</p>\ntwo\n", CTextPos(0, 99), u"two" },
+        { "negative column", "one two", CTextPos(0, -5), u"one two" },
+        { "odd characters", "AT&T na\u00efve x_y2 $z caf\u00e9s &named;x", CTextPos(0, 0),
+            u"AT T na\u00efve x_y2 z caf\u00e9s x" },
+        { "reference at the line end", "a &amp", CTextPos(0, 0), u"a amp" },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CSourceDoc* document = Open(Write(u"odd%1.html"_s.arg(++n), c.page));
+        ASSERT_NE(document, nullptr);
+        auto* view = dynamic_cast<CHtmlEdit*>(MakeView(document));
+        ASSERT_NE(view, nullptr);
+        QStringList words;
+        CTextPos position = c.from;
+        for (int length = view->NextWordStart(position, {}); length > 0; length = view->NextWordStart(position, {})) {
+            words << document->GetLine(position.m_line)->Text().mid(position.m_char, length);
+            position.m_char += length;
+            ASSERT_LT(words.size(), 20);
+        }
+        EXPECT_EQ(words.join(u' ').toStdString(), QString::fromUtf16(c.words).toStdString());
+    }
+}
+
+// A word bound while the kind has no keywords colours in every open document
+// of the kind, not only in the one whose editor the script asked; words sent
+// without a class or with no text change nothing and break nothing, also in
+// an empty document.
+TEST_F(WebEditViewsTest, AWordBoundIntoAKindColoursInEveryOpenDocumentOfIt)
+{
+    webtest::LoadShippedKeywords();
+    ASSERT_NE(DefineWordKind(u"Tally file"_s, u".tally"_s), nullptr);
+    CSourceDoc* first = Open(Write(u"one.tally"_s, "credit 10\n"));
+    CSourceDoc* second = Open(Write(u"two.tally"_s, "credit 20\n"));
+    CSourceDoc* empty = Open(Write(u"three.tally"_s, ""));
+    ASSERT_TRUE(first && second && empty);
+    CSourceEdit* firstView = MakeView(first);
+    CSourceEdit* secondView = MakeView(second);
+    CSourceEdit* emptyView = MakeView(empty);
+    ASSERT_TRUE(firstView && secondView && emptyView);
+    first->Coloring().ScanAll();
+    second->Coloring().ScanAll();
+    const QString credit = u"credit"_s, comment = u"comment"_s, nothing;
+    emptyView->OnEditorMessage(WM_IDE_ADD_KEYWORD, platform::WParam(&nothing), platform::LParam(&comment));
+    emptyView->OnEditorMessage(WM_IDE_ADD_KEYWORD, platform::WParam(nullptr), platform::LParam(nullptr));
+    firstView->OnEditorMessage(WM_IDE_ADD_KEYWORD, platform::WParam(&credit), platform::LParam(&comment));
+    for (CSourceDoc* document : { first, second }) {
+        document->Coloring().ScanAll();
+        EXPECT_TRUE(RenderColorRuns(*document->GetLine(0)).startsWith(u"\u00abcomment|credit\u00bb"_s))
+            << RenderColorRuns(*document->GetLine(0)).toStdString();
+    }
+    empty->Coloring().ScanAll();
+}
+
+// Every editor of a page takes its tabwidth=, also once the editor that was
+// opened last has gone.
+TEST_F(WebEditViewsTest, APagesTabWidthReachesEveryEditorOfIt)
+{
+    webtest::LoadShippedKeywords();
+    CSourceDoc* document = Open(Write(u"split.html"_s, "<!-- tabwidth=3 -->\n<p>\n"));
+    ASSERT_NE(document, nullptr);
+    CSourceEdit* first = MakeView(document);
+    CSourceEdit* second = MakeView(document);
+    ASSERT_TRUE(first && second);
+    first->SetTabWidths(7, 7);
+    second->SetTabWidths(7, 7);
+    document->Coloring().ScanAll();
+    platform::MessageHub::PumpPending();
+    EXPECT_EQ(first->TabWidth(), 3);
+    EXPECT_EQ(second->TabWidth(), 3);
+
+    // The later editor closes; the page's width changes and is scanned again.
+    document->RemoveView(second);
+    m_views.pop_back();
+    document->Coloring().RescanEverything();
+    platform::MessageHub::PumpPending();
+    EXPECT_EQ(first->TabWidth(), 3);
+    first->SetTabWidths(7, 7);
+    document->Coloring().RescanEverything();
+    platform::MessageHub::PumpPending();
+    EXPECT_EQ(first->TabWidth(), 3);
 }

@@ -258,6 +258,7 @@ inline constexpr IdeMessageId WM_IDE_CLOSE_WORKSPACE_TAB = 35378; // 0x8A32
 inline constexpr IdeMessageId WM_IDE_WORKSPACE_TAB_VISIBLE = 35379; // 0x8A33
 inline constexpr IdeMessageId WM_IDE_WORKSPACE_TAB_ADD_WATCHED_PATH = 35380; // 0x8A34
 inline constexpr IdeMessageId WM_IDE_WORKSPACE_TAB_REMOVE_WATCHED_PATH = 35381; // 0x8A35
+inline constexpr IdeMessageId WM_IDE_DEFER_TYPING = 35382; // 0x8A36
 inline constexpr IdeMessageId WM_IDE_UPDATE_PREVIEW = 35385; // 0x8A39
 inline constexpr IdeMessageId WM_IDE_SAVE_DERIVED_FILE = 35386; // 0x8A3A
 inline constexpr IdeMessageId WM_IDE_FIRE_NAMED_EVENT = 35387; // 0x8A3B

@@ -282,6 +282,10 @@ platform::MessageResult CSourceEdit::DispatchTextMessage(
     case WM_IDE_CLOSE_UNDO_GROUP:
         CloseUndoGroup();
         return 0;
+    case WM_IDE_DEFER_TYPING:
+        // A popup list's script runs on: typed characters wait in order.
+        SetDeferTyping(lParam != 0);
+        return 0;
     case WM_IDE_IS_MODIFIED:
         return document->IsModified() ? 1 : 0;
     case WM_IDE_GET_PATH: {

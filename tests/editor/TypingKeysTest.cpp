@@ -14,7 +14,8 @@
 using namespace Qt::StringLiterals;
 
 // How characters reach the text besides plain keys: composed text from an
-// input method, overwrite mode, typing held back while a script runs; and
+// input method, overwrite mode, codes entered with Alt and the numeric
+// keypad, typing held back while a script runs; and
 // the Ctrl, Ctrl+Shift and Shift key tables.
 
 namespace {
@@ -27,6 +28,7 @@ protected:
     {
         CSourceEdit::SetOverwriteMode(false);
         SetNamedPreference(OverwritePreference, true);
+        SetNamedPreference(CSourceEdit::KeypadEntryPreference(), false);
         EditorTest::TearDown();
     }
 
@@ -51,6 +53,21 @@ void Commit(CSourceEdit& view, const QString& text)
     QInputMethodEvent commit;
     commit.setCommitString(text);
     QCoreApplication::sendEvent(&view, &commit);
+}
+
+// Alt held while the keypad keys go down and up, then Alt released; sent
+// as they come from the keyboard, so that Alt stays down between the keys.
+void AltKeypad(CSourceEdit& view, std::initializer_list<Qt::Key> keys)
+{
+    const Qt::KeyboardModifiers modifiers = Qt::AltModifier | Qt::KeypadModifier;
+    for (const Qt::Key key : keys) {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(&view, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+        QCoreApplication::sendEvent(&view, &release);
+    }
+    QKeyEvent alt(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &alt);
 }
 
 } // namespace
@@ -100,6 +117,38 @@ TEST_F(TypingKeysTest, InsertTogglesOverwriteWhichReplacesCharactersAndAppendsAt
     EXPECT_FALSE(CSourceEdit::IsOverwriteMode());
     QCoreApplication::processEvents();
     EXPECT_EQ(m_frame.statusText, u"Insert key is disabled. Use the preferences dialog to enable it."_s);
+}
+
+TEST_F(TypingKeysTest, AltAndTheNumericKeypadTypeACharacterByItsCode)
+{
+    struct Case {
+        const char* name;
+        std::initializer_list<Qt::Key> keys;
+        const char16_t* typed;
+    };
+    const Case cases[] = {
+        { "decimal 65", { Qt::Key_6, Qt::Key_5 }, u"A" },
+        { "a leading 0 chooses decimal", { Qt::Key_0, Qt::Key_6, Qt::Key_5 }, u"A" },
+        { "Decimal chooses hexadecimal", { Qt::Key_Period, Qt::Key_4, Qt::Key_1 }, u"A" },
+        { "the low eight bits of 300", { Qt::Key_3, Qt::Key_0, Qt::Key_0 }, u"," },
+        { "Windows-1252 above 127", { Qt::Key_1, Qt::Key_2, Qt::Key_8 }, u"\u20AC" },
+    };
+    SetNamedPreference(CSourceEdit::KeypadEntryPreference(), true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSourceEdit* view = Edit("[]\n", QString::fromLatin1(c.name).replace(u' ', u'_') + u".txt"_s);
+        ASSERT_NE(view, nullptr);
+        view->SetCaretLine(0, 1, false);
+        AltKeypad(*view, c.keys);
+        EXPECT_EQ(Line(0), u'[' + QString::fromUtf16(c.typed) + u']');
+    }
+    // With the preference off the keys type nothing.
+    SetNamedPreference(CSourceEdit::KeypadEntryPreference(), false);
+    CSourceEdit* view = Edit("[]\n", u"off.txt"_s);
+    ASSERT_NE(view, nullptr);
+    view->SetCaretLine(0, 1, false);
+    AltKeypad(*view, { Qt::Key_6, Qt::Key_5 });
+    EXPECT_EQ(Line(0), u"[]"_s);
 }
 
 TEST_F(TypingKeysTest, TypingHeldBackWhileAScriptRunsArrivesInOrderAfterwards)

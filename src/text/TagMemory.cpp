@@ -1,16 +1,19 @@
 #include "text/TagMemory.h"
 
 #include <array>
-#include <memory>
+#include <cstdint>
 #include <new>
-#include <vector>
+#include <sys/mman.h>
 
 namespace {
 
 constexpr std::size_t Granule = 16;
 constexpr std::size_t LargestPooled = 256; // larger tags use the general allocator
 constexpr std::size_t ClassCount = LargestPooled / Granule;
-constexpr std::size_t ChunkBytes = 64 * 1024;
+// One large page: tags fill their chunks densely, and a large page costs one
+// page fault where small pages would cost hundreds, which on a large page
+// was most of what colouring it from the top cost.
+constexpr std::size_t ChunkBytes = 2 * 1024 * 1024;
 
 struct CFreeBlock {
     CFreeBlock* next;
@@ -22,10 +25,21 @@ public:
     {
         const std::size_t index = (size + Granule - 1) / Granule - 1;
         CFreeBlock*& head = m_free[index];
-        if (!head)
-            Refill(head, (index + 1) * Granule);
-        CFreeBlock* block = head;
-        head = block->next;
+        if (head) {
+            CFreeBlock* block = head;
+            head = block->next;
+            return block;
+        }
+        // Fresh blocks of every size come from the current chunk in turn, so
+        // memory is only written when a tag is made in it.
+        const std::size_t blockSize = (index + 1) * Granule;
+        if (m_left < blockSize) {
+            m_next = NewChunk();
+            m_left = ChunkBytes;
+        }
+        void* block = m_next;
+        m_next += blockSize;
+        m_left -= blockSize;
         return block;
     }
     void Free(void* pointer, std::size_t size) noexcept
@@ -37,20 +51,27 @@ public:
     }
 
 private:
-    void Refill(CFreeBlock*& head, std::size_t blockSize)
+    // A chunk aligned to a large page, which the system is asked to back
+    // with one. Chunks are never given back.
+    static std::byte* NewChunk()
     {
-        // The blocks are constructed over when handed out: no need to zero them.
-        m_chunks.push_back(std::make_unique_for_overwrite<std::byte[]>(ChunkBytes));
-        std::byte* base = m_chunks.back().get();
-        for (std::size_t offset = 0; offset + blockSize <= ChunkBytes; offset += blockSize) {
-            auto* block = reinterpret_cast<CFreeBlock*>(base + offset);
-            block->next = head;
-            head = block;
-        }
+        const std::size_t mappingBytes = 2 * ChunkBytes;
+        void* mapping = mmap(nullptr, mappingBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapping == MAP_FAILED)
+            throw std::bad_alloc();
+        const auto start = reinterpret_cast<std::uintptr_t>(mapping);
+        const std::uintptr_t aligned = (start + ChunkBytes - 1) & ~std::uintptr_t(ChunkBytes - 1);
+        if (aligned > start)
+            munmap(mapping, aligned - start);
+        if (const std::uintptr_t tail = start + mappingBytes - (aligned + ChunkBytes))
+            munmap(reinterpret_cast<void*>(aligned + ChunkBytes), tail);
+        madvise(reinterpret_cast<void*>(aligned), ChunkBytes, MADV_HUGEPAGE);
+        return reinterpret_cast<std::byte*>(aligned);
     }
 
     std::array<CFreeBlock*, ClassCount> m_free {};
-    std::vector<std::unique_ptr<std::byte[]>> m_chunks;
+    std::byte* m_next = nullptr;
+    std::size_t m_left = 0;
 };
 
 CPools& Pools()

@@ -4,15 +4,12 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
 #include "languages/ColorClassTable.h"
-#include "languages/EditorLanguages.h"
 #include "languages/KeywordMap.h"
 #include "languages/LanguageSite.h"
 #include "languages/WebEditors.h"
 #include "languages/WebKeywords.h"
 #include "platform/MessageHub.h"
 #include "text/LineIndex.h"
-
-#include <QKeyEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -58,33 +55,6 @@ public:
 } // namespace
 
 // ---- CLanguageEdit ----
-
-bool CLanguageEdit::OnCommand(int id)
-{
-    if (id != HelpCommand)
-        return CSourceEdit::OnCommand(id);
-    // Without a script installed for the language the command does nothing.
-    if (const CEditorLanguage* language = FindEditorLanguage(GetRuntimeClass().Name()))
-        RunContextHelpScript(*language);
-    return true;
-}
-
-void CLanguageEdit::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F1 && HasSelection()) {
-        const CEditorLanguage* language = FindEditorLanguage(GetRuntimeClass().Name());
-        if (language && language->helpKeyNeedsSelection)
-            RunContextHelpScript(*language);
-    }
-    CSourceEdit::keyPressEvent(event);
-}
-
-std::optional<CCommandState> CLanguageEdit::UpdateCommand(int id)
-{
-    if (id == HelpCommand)
-        return CCommandState {};
-    return CSourceEdit::UpdateCommand(id);
-}
 
 platform::MessageResult CLanguageEdit::BindColorClass(platform::WParam wParam, platform::LParam lParam)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/SourceEdit.h"
+#include "languages/HelpScriptEdit.h"
 #include "languages/HtmlEditWords.h"
 
 class CKeywordMap;
@@ -13,16 +13,12 @@ class CKeywordMap;
 // VRML editor matches braces and brackets outside strings and "#" comments.
 // Created by class name from their document templates; UI thread only.
 
-// What the four views share: the help command runs their language's
-// context-help script when one is installed.
-class CLanguageEdit : public CSourceEdit {
+// What the four views share: their language's context-help script, and
+// words that scripts bind into the language's keywords.
+class CLanguageEdit : public CHelpScriptEdit {
     Q_OBJECT
 
 public:
-    static constexpr int HelpCommand = 40180;
-
-    bool OnCommand(int id) override;
-    std::optional<CCommandState> UpdateCommand(int id) override;
     // A word a script sends (WM_IDE_ADD_KEYWORD: the word, the colour class
     // name) joins the language's keyword map in the class of that name, or in
     // "quoted string" when there is none; every editor of the language shares
@@ -32,10 +28,6 @@ public:
 protected:
     // The keyword map the language's words are bound into.
     virtual CKeywordMap& BoundKeywords() const = 0;
-    // F1 with text selected runs the help script of the languages that ask
-    // for a selection (JavaScript, VBScript); the key then goes on to the
-    // editor as every key does.
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 class CHtmlEdit : public CLanguageEdit {

@@ -8,6 +8,7 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "languages/ColorClassTable.h"
 #include "languages/EditorColoring.h"
+#include "languages/TexEdit.h"
 #include "scripting/objects/Application.h"
 #include "scripting/objects/DocumentTemplate.h"
 #include "scripting/objects/MapFile.h"
@@ -15,6 +16,8 @@
 #include "tools/OutputEdit.h"
 #include "tools/OutputSink.h"
 #include "tools/OutputTabPanel.h"
+
+#include <QTest>
 
 namespace {
 
@@ -139,12 +142,37 @@ TEST_F(ApplicationObject, TexKindOpensItsFilesInTheTexEditor)
     ASSERT_NE(document, nullptr);
     // The kind's editor class chooses the TeX language and its scanner.
     EXPECT_EQ(Find(u"tex"_s)->ViewClass(), u"CTexEdit"_s);
-    ASSERT_NE(dynamic_cast<CSourceEdit*>(document->FirstView()), nullptr);
+    ASSERT_NE(dynamic_cast<CTexEdit*>(document->FirstView()), nullptr);
     const QString log = RunJs(uR"js(
 var e = getActiveEditor();
 log(e.getDocumentTemplate().getFileType() + " " + e.getSyntaxColorStyle(0, 2) + " " + e.getSyntaxColorStyle(0, 16));
 )js"_s);
     EXPECT_EQ(log, u"tex attribute line comment\n"_s);
+}
+
+// The TeX editor runs its context-help script for F1 only while text is
+// selected, and for the help command; without the script nothing happens.
+TEST_F(ApplicationObject, TexEditorRunsItsHelpScriptForF1WithASelectionAndTheHelpCommand)
+{
+    RunJs(uR"js(Application.createDocumentType("TeX file", "TeX", "TeX Files (*.tex)", ".tex", "tex");)js"_s);
+    auto* view = dynamic_cast<CTexEdit*>(ViewOf(OpenFile(u"help.tex"_s, "\\emph{word}\n")));
+    ASSERT_NE(view, nullptr);
+    QTest::keyClick(view, Qt::Key_F1);
+    EXPECT_TRUE(view->OnCommand(CTexEdit::HelpCommand));
+    EXPECT_EQ(TakeLog(), QString());
+
+    testsupport::WriteFile(PathOf(u"Tools/Help/TexContextHelp.script"_s),
+        "!!script language = JScript\n"
+        "function DoCommand(id, data) { setGlobal(\"log\", getGlobal(\"log\", \"\") + \"tex help\\n\"); }\n"
+        "!!/script\n");
+    QTest::keyClick(view, Qt::Key_F1);
+    EXPECT_EQ(TakeLog(), QString());
+    view->SelectRange(CTextPos(0, 0), CTextPos(0, 5));
+    QTest::keyClick(view, Qt::Key_F1);
+    EXPECT_EQ(TakeLog(), u"tex help\n"_s);
+    ASSERT_TRUE(view->UpdateCommand(CTexEdit::HelpCommand).has_value());
+    EXPECT_TRUE(view->OnCommand(CTexEdit::HelpCommand));
+    EXPECT_EQ(TakeLog(), u"tex help\n"_s);
 }
 
 TEST_F(ApplicationObject, TemplateRulesColourTheEditorsOfAScriptDefinedKind)

@@ -19,6 +19,9 @@ public:
     void SetPastedText(const CUndoText& pasted);
     // Performs the paste with the text already known.
     virtual bool Reapply(CSourceEdit& editor);
+    // Where the pasted text starts, and ends once the record has been done.
+    CTextPos Start() const noexcept { return m_start; }
+    CTextPos InsertedEnd() const noexcept { return m_insertedEnd; }
 
     bool CanRepeat(CSourceEdit&) override { return true; }
     std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit& editor) override;

@@ -304,6 +304,9 @@ public:
     // The text a match at `start` is replaced with: the replacement itself,
     // or formatted from the expression's match.
     std::optional<QString> ReplacementFor(const QString& replacement, CSearchMatcher* compiled, CTextPos start) const;
+    // With Smart Replace on, the replacement the kind's (else the program's)
+    // onReplace script gives for the text from..to; else the replacement.
+    QString SmartReplacement(CTextPos from, CTextPos to, const QString& replacement);
     void NotifyNotFound(const QString& item);
     void AutoUpdateFindWhat(const QString& word);
     bool IsFindFromSelection() const noexcept { return m_findFromSelection; }
@@ -357,6 +360,29 @@ public:
     // ---- indentation rules (SourceEditIndent.cpp) ----
     // The level the view's own delimiter sets give a line.
     virtual int GetBraceIndentLevel(int lineNumber, int character, const CTextLine* line) const;
+
+    // ---- indentation commands (SourceEditReformat.cpp) ----
+    static constexpr int IndentCommand = 32840;
+    static constexpr int UnindentCommand = 32841;
+    static constexpr int ReformatFileCommand = 32900;
+    static constexpr int AutoIndentCommand = 338;
+    static constexpr int PasteIndentCommand = 347;
+    // The selection starts a line and is not empty, and the text may be edited.
+    bool CanShiftLines() const;
+    // Indent or Unindent: the lines of the selection, its last row included
+    // when the selection ends at the start of a row.
+    void OnShiftLines(bool right);
+    // Re-indents lines through the kind's reformat script, else line by line
+    // by the language: the selected lines, else first..last when first <
+    // last, else the whole document. One undo step named "Reformat"; false
+    // when nothing changed or the text may not be edited.
+    virtual bool Reformat(int firstLine, int lastLine);
+    // The kind's post-reformat script; its answer.
+    virtual bool PostReformat();
+    // Paste, then (in the smart modes) re-indent the pasted lines: one undo step.
+    void OnPasteIndent();
+    // Automatic indentation off, or back to the kind's own mode.
+    void OnAutoIndent();
 
     // ---- folding and debugger commands (SourceEditFoldCommands.cpp) ----
     static constexpr int RefreshFoldingCommand = 40265;
@@ -467,6 +493,7 @@ public:
     void SetAutoIndentOption(int option) noexcept { m_tabs.autoIndentOption = option; }
     int IndentWidth() const noexcept { return m_tabs.indentWidth; }
     bool IndentWithSpaces() const noexcept { return m_tabs.spacesForIndent != 0; }
+    void SetIndentWithSpaces(bool on) noexcept { m_tabs.spacesForIndent = on ? 1 : 0; }
     bool TabsAsSpaces() const noexcept { return m_tabs.spacesForTab != 0; }
     // The text from..to with CR LF between lines; the lines' fold shape into the stream.
     QString GetLineRangeText(CTextPos from, CTextPos to, CLineFoldStream* stream = nullptr) const;
@@ -530,9 +557,9 @@ public:
     void TypeCharacter(QStringView character);
     void RecordTyping(CTextPos pos, QStringView character);
     void InsertTypedChar(CRowPos pos, QStringView character);
-    // Offers a word completion (Escape without a selection); the word
-    // completion of the editor commands overrides it.
-    virtual void CompleteWord() { }
+    // Escape without a selection: completes the word before the caret with
+    // the next word of the document that starts with it (SourceEditCompletion.cpp).
+    virtual void CompleteWord();
     // True when a smart-key script of the template consumed the key.
     virtual bool HandleSmartKey(QChar character, bool shift, bool ctrl);
     // Re-indents the line after a new line (typed 10) or a typed character.
@@ -676,6 +703,10 @@ private:
     void FinishKeypadEntry();
     void OfferCtrlChord();
     // ---- typing ----
+    bool ReformatLines(int firstLine, int lastLine);
+    // Puts the text in place of anchor..selection end (a completion step).
+    void ReplaceCompletion(CTextPos anchor, const QString& text);
+    bool RunSmartIndentScript(const QString& script, int lineNumber, QChar typed);
     void TypeTab(bool shift, std::unique_ptr<CUndoRecord> replaceSelection);
     void TypeEnter(std::unique_ptr<CUndoRecord> replaceSelection);
     void TypeBackspace(std::unique_ptr<CUndoRecord> replaceSelection);
@@ -728,6 +759,8 @@ private:
     QString m_ctrlChord; // 0x11 and the letters and digits pressed with Ctrl held
     bool m_deferTyping = false;
     int m_completionCount = 0;
+    CRowPos m_completionAnchor; // where the current completion cycle started
+    CTextPos m_completionSearchPos; // where its next search continues
     bool m_painting = false;
     int m_paintBottom = 0; // bottom of the region being painted while painting
     // Alt and the numeric keypad: the digits entered while Alt is held.

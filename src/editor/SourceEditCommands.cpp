@@ -3,8 +3,12 @@
 #include "base/HelperPreferences.h"
 #include "documents/FindSettings.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
 // The editor's own commands beyond caret and view: find, delimiters,
-// folding, the debuggers and printing, with the rules that enable them.
+// indentation, folding, the debuggers and printing, with the rules that enable them.
 
 namespace {
 
@@ -63,6 +67,19 @@ bool CSourceEdit::OnEditorCommand(int id)
     case PrintCommand:
         OnFilePrint();
         return true;
+    case IndentCommand:
+    case UnindentCommand:
+        OnShiftLines(id == IndentCommand);
+        return true;
+    case ReformatFileCommand:
+        Reformat(-1, -1);
+        return true;
+    case PasteIndentCommand:
+        OnPasteIndent();
+        return true;
+    case AutoIndentCommand:
+        OnAutoIndent();
+        return true;
     default:
         break;
     }
@@ -102,6 +119,21 @@ std::optional<CCommandState> CSourceEdit::UpdateEditorCommand(int id)
         return Enabled(CanToggleBreakpoint());
     case PrintCommand:
         return Enabled(IsApplicationStartupComplete());
+    case IndentCommand:
+    case UnindentCommand:
+        return Enabled(CanShiftLines());
+    case ReformatFileCommand:
+        return Enabled(!IsEditingDisabledForUpdate());
+    case PasteIndentCommand: {
+        const QClipboard* clipboard = QGuiApplication::clipboard();
+        const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+        return Enabled(data && data->hasText());
+    }
+    case AutoIndentCommand: {
+        CCommandState state;
+        state.checked = AutoIndentOption() != 0;
+        return state;
+    }
     default:
         break;
     }

@@ -146,6 +146,8 @@ bool CSourceEdit::HandleEditChord(int key, Qt::KeyboardModifiers modifiers)
         case Qt::Key_A: command = 57642; break;
         default: break;
         }
+    } else if (mods == (Qt::ShiftModifier | Qt::ControlModifier) && key == Qt::Key_V) {
+        command = PasteIndentCommand;
     } else if (mods == Qt::ShiftModifier) {
         if (key == Qt::Key_Delete)
             command = 57635;
@@ -184,7 +186,9 @@ bool CSourceEdit::HandleEditKey(int key, bool shift, bool ctrl)
         handled = HandlePlainKey(key);
     }
     if (handled) {
-        m_completionCount = 0;
+        // Escape goes on to the word completion, whose cycle it continues.
+        if (key != Qt::Key_Escape)
+            m_completionCount = 0;
         AfterEditKey(key, shift, ctrl);
     }
     return handled;

@@ -2,11 +2,14 @@
 
 #include "base/MainFrameLink.h"
 #include "documents/DocumentArea.h"
+#include "documents/EditorMultiDocTemplate.h"
 #include "documents/FindSettings.h"
 #include "editor/EditorNotices.h"
 #include "editor/MacroLines.h"
 #include "editor/TypingUndo.h"
 #include "editor/UndoRecord.h"
+#include "scripting/host/EventScripts.h"
+#include "scripting/host/ScriptCache.h"
 #include "text/TextLine.h"
 
 #include <QApplication>
@@ -68,6 +71,31 @@ std::optional<QString> CSourceEdit::ReplacementFor(const QString& replacement, C
     return FormatMatchReplacement(*compiled, start, replacement);
 }
 
+QString CSourceEdit::SmartReplacement(CTextPos from, CTextPos to, const QString& replacement)
+{
+    const CFindSettings* settings = CFindSettings::Instance();
+    if (!settings || !settings->SmartReplace())
+        return replacement;
+    const CEditorMultiDocTemplate* kind = EditorTemplate();
+    QString script = kind ? kind->EventScript(u"onReplace.script"_s) : QString();
+    if (script.isEmpty())
+        script = ResolveEventScriptPath(u"\\EventHandlers\\File\\onReplace.script"_s);
+    if (script.isEmpty())
+        return replacement;
+    // OnEvent(editor, matched text, replacement); the arguments go last first.
+    const platform::Variant args[] = {
+        platform::Variant(replacement),
+        platform::Variant(GetLineRangeText(from, to)),
+        platform::Variant(GetEditorDispatch(true)),
+    };
+    platform::Variant result;
+    if (!InvokeScriptFunctionArgs(script, u"OnEvent"_s, &result, args, int(std::size(args))) || result.IsNull()
+        || result.IsEmpty())
+        return replacement;
+    const platform::Converted<QString> text = result.ToText();
+    return text ? text.value : replacement;
+}
+
 // ---- Replace Next ----
 
 void CSourceEdit::OnReplaceNext()
@@ -123,7 +151,7 @@ bool CSourceEdit::ReplaceMatch(const QString& text, const QString& replacement, 
                                bool wholeWord, CSearchMatcher* compiled)
 {
     const CTextPos start = GetSelStartLinePos(), end = GetSelEndLinePos();
-    std::optional<QString> newText = ReplacementFor(replacement, compiled, start);
+    std::optional<QString> newText = ReplacementFor(SmartReplacement(start, end, replacement), compiled, start);
     if (!newText)
         return false;
     CommitSelectionUndo();
@@ -186,7 +214,8 @@ int CSourceEdit::ReplaceAll(const QString& text, const QString& replacement, boo
     int count = 0;
     // Replaces the match and answers where the replacement ends.
     const auto replaceOne = [&](const CSearchRange& range) -> std::optional<CTextPos> {
-        std::optional<QString> newText = ReplacementFor(replacement, compiled, range.start);
+        std::optional<QString> newText
+            = ReplacementFor(SmartReplacement(range.start, range.end, replacement), compiled, range.start);
         if (!newText)
             return std::nullopt;
         auto record = std::make_unique<CReplaceUndo>(0, range.start, range.end, *newText);

@@ -11,6 +11,7 @@
 #include "editor/UndoHistory.h"
 #include "platform/MessageBox.h"
 #include "scripting/host/EventScripts.h"
+#include "scripting/host/ScriptCache.h"
 #include "text/SyntaxTag.h"
 #include "text/TabConversion.h"
 #include "text/TextLine.h"
@@ -376,18 +377,53 @@ void CSourceEdit::SmartIndent(int lineNumber, int, QChar typed, bool afterTypedC
 {
     CTextLine* line = GetLine(lineNumber);
     CSourceDoc* document = Document();
-    if (!line || !document)
+    CEditorMultiDocTemplate* kind = EditorTemplate();
+    if (!line || !document || !kind)
         return;
-    if (afterTypedChar) {
-        CSyntaxTag* tag = line->GetScanState(0, document->Coloring());
-        const QString text = line->Text();
-        if (!tag || !tag->ShouldReindent(text, LeadingWhiteSpaceLength(text), typed))
-            return;
-    }
+    const QString text = line->Text();
+    CSyntaxTag* tag = line->GetScanState(LeadingWhiteSpaceLength(text), document->Coloring());
+    // The kind's own script indents instead of the language when it runs.
+    if (const QString script = kind->EventScript(u"onSmartIndent.script"_s);
+        !script.isEmpty() && RunSmartIndentScript(script, lineNumber, typed))
+        return;
+    // A re-indent without a key (Reformat) follows only what the language says.
+    if (!tag && typed.isNull())
+        return;
+    // A typed blank or tab never re-indents; other keys only where the language says so.
+    if (afterTypedChar
+        && (typed == u' ' || typed == u'\t' || !tag || !tag->ShouldReindent(text, LeadingWhiteSpaceLength(text), typed)))
+        return;
     const int level = GetSmartIndentLevel(lineNumber);
     if (level < 0)
         return;
+    const int current = IndentLevelOf(lineNumber);
+    if (!typed.isNull()) {
+        // The line's first tag may refuse a change a key caused.
+        CSyntaxTag* first = line->HasTags() ? line->Tags().front() : nullptr;
+        if (first && !first->OnReindent(level, current, &document->Coloring()))
+            return;
+    }
     auto record = std::make_unique<CIndentLineUndo>(lineNumber, level);
-    if (record->Do(*this))
+    if (record->Do(*this)) {
         PushUndo(std::move(record));
+        InvalidateRowsOfLines(lineNumber, lineNumber);
+    }
+}
+
+bool CSourceEdit::RunSmartIndentScript(const QString& script, int lineNumber, QChar typed)
+{
+    if (IsScriptingStopped())
+        return false;
+    const CTextLine* line = GetLine(lineNumber);
+    // The arguments in reverse order: the editor, the line's text, whether
+    // the key was a line feed, the line number, the tag (none given).
+    const platform::Variant args[] = {
+        platform::Variant(),
+        platform::Variant(std::int32_t(lineNumber)),
+        platform::Variant(typed.unicode() == 10),
+        platform::Variant(line ? line->Text() : QString()),
+        platform::Variant(GetEditorDispatch(true)),
+    };
+    platform::Variant result;
+    return InvokeScriptFunctionArgs(script, u"OnEvent"_s, &result, args, int(std::size(args)));
 }

@@ -1,0 +1,93 @@
+#include "editor/SourceEdit.h"
+
+#include "editor/EditorNotices.h"
+#include "editor/TypingUndo.h"
+#include "editor/UndoHistory.h"
+#include "text/TextLine.h"
+
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+// Escape word completion: the word before the caret is completed with the
+// words of the document that start with it, in document order from the top.
+// Each Escape of one cycle offers the next word not offered yet in place of
+// the last; when none is left the inserted text goes and the cycle starts
+// over. Any other key ends the cycle.
+
+namespace {
+
+// The words offered in the current cycle, for every editor at once.
+QSet<QString>& OfferedWords()
+{
+    static QSet<QString> words;
+    return words;
+}
+
+// The characters that may not stand before a word for it to be one.
+bool IsCompletionWordChar(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_'
+        || c == u'$';
+}
+
+// The characters a candidate runs over after the word.
+bool IsCandidateChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+} // namespace
+
+void CSourceEdit::ReplaceCompletion(CTextPos anchor, const QString& text)
+{
+    const CTextPos oldEnd = GetSelEndLinePos();
+    CommitSelectionUndo();
+    PushAndDo(std::make_unique<CReplaceUndo>(1, anchor, oldEnd, text));
+    // Later words of the anchor's line moved with the change.
+    if (m_completionSearchPos.m_line == anchor.m_line && oldEnd.m_line == anchor.m_line
+        && m_completionSearchPos.m_char >= oldEnd.m_char)
+        m_completionSearchPos.m_char += int(text.size()) - (oldEnd.m_char - anchor.m_char);
+    NotifyCaretMoved(true);
+}
+
+void CSourceEdit::CompleteWord()
+{
+    if (m_completionCount == 0) {
+        m_completionAnchor = m_selStart;
+        m_completionSearchPos = CTextPos(0, 0);
+        OfferedWords().clear();
+    }
+    const CTextPos anchor(RowToLine(m_completionAnchor.m_row), m_completionAnchor.m_char);
+    const QString word = GetWordBeforeCaret(anchor);
+    if (word.isEmpty())
+        return;
+    for (;;) {
+        const CSearchResult found = FindForwardInRows(word, true, false, nullptr, m_completionSearchPos);
+        if (!found)
+            break;
+        const CTextPos start = found.range.start;
+        const CTextPos end = found.range.end;
+        m_completionSearchPos = end;
+        const CTextLine* line = GetLine(end.m_line);
+        if (!line || (start.m_char > 0 && IsCompletionWordChar(QChar(line->CharAt(start.m_char - 1)))))
+            continue;
+        int stop = end.m_char;
+        while (stop < line->Length() && IsCandidateChar(QChar(line->CharAt(stop))))
+            ++stop;
+        const QString candidate = line->Mid(end.m_char, stop - end.m_char);
+        if (candidate.isEmpty() || OfferedWords().contains(candidate))
+            continue;
+        OfferedWords().insert(candidate);
+        ++m_completionCount;
+        ReplaceCompletion(anchor, candidate);
+        return;
+    }
+    // Nothing more: what was inserted goes, and the next Escape starts over.
+    if (anchor < GetSelEndLinePos())
+        ReplaceCompletion(anchor, QString());
+    m_completionSearchPos = CTextPos(0, 0);
+    ShowEditorStatusText(m_completionCount == 0 ? u"No auto completion match found"_s
+                                                : u"No more auto completion matches"_s);
+    m_completionCount = 0;
+}

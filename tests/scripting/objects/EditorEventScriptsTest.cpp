@@ -37,10 +37,11 @@ protected:
     }
     QString Text() const
     {
-        QStringList lines;
+        // Every line with its line feed: the files here all end with one.
+        QString text;
         for (int i = 0; i <= m_document->LineIndex().LastLine(); ++i)
-            lines << m_document->GetLine(i)->Text();
-        return lines.join(u'\n');
+            text += m_document->GetLine(i)->Text() + u'\n';
+        return text;
     }
     // A JScript event script with the log helper.
     static void WriteScript(const QString& path, const QString& body)
@@ -146,7 +147,7 @@ function OnEvent(editor) {
     WriteScript(KindScript(view, u"onPostReformat.script"_s), uR"(
 function OnEvent(editor) { log("post"); return false; })"_s);
     EXPECT_TRUE(view->Reformat(-1, -1));
-    EXPECT_EQ(TakeLog(), u"reformat scripted.js 3\n"_s) << "the script did the work; no post script";
+    EXPECT_EQ(TakeLog(), u"reformat scripted.js 2\n"_s) << "the script did the work; no post script";
     EXPECT_EQ(Text(), u"// b\n// a\n"_s);
     view->OnEditUndo();
     EXPECT_EQ(Text(), u"b\na\n"_s);

@@ -1,5 +1,6 @@
 #include "editor/LineUndo.h"
 
+#include "editor/IndentRules.h"
 #include "editor/SourceEdit.h"
 #include "editor/UndoText.h"
 #include "text/TabConversion.h"
@@ -267,25 +268,13 @@ void CTabLinesUndo::Apply(CSourceEdit& editor)
         if (!line)
             break;
         if (m_direction == Direction::Right) {
-            const QString step
-                = editor.IndentWithSpaces() ? QString(editor.IndentWidth(), u' ') : u"\t"_s;
+            const QString step = IndentStepText(editor.IndentWidth(), editor.IndentWithSpaces());
             const CTextPos end = editor.InsertInLine(CTextPos(number, 0), step, Repaint::Yes);
             if (m_inserted.isEmpty())
                 m_inserted = editor.GetLineRangeText(CTextPos(number, 0), end);
             continue;
         }
-        // At most one indent step: a tab ends it, blanks count one each.
-        int count = 0;
-        while (count < editor.IndentWidth()) {
-            const char16_t c = line->CharAt(count);
-            if (c == u'\t') {
-                ++count;
-                break;
-            }
-            if (c != u' ')
-                break;
-            ++count;
-        }
+        const int count = UnindentStepLength(line->Mid(0, editor.IndentWidth()), editor.IndentWidth());
         m_removed << line->Mid(0, count);
         if (count > 0)
             editor.DeleteRange(CTextPos(number, 0), CTextPos(number, count), Repaint::Yes);

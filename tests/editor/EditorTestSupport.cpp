@@ -3,6 +3,7 @@
 #include "documents/SourceDoc.h"
 #include "editor/EditorSettings.h"
 #include "text/LineIndex.h"
+#include "text/TextLine.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -85,6 +86,14 @@ std::vector<int> EditorTest::ModelWidths(const CSourceEdit& view, const QString&
     }
     widths[std::size_t(line.size())] = x;
     return widths;
+}
+
+QString DocumentLines(CSourceDoc* document)
+{
+    QStringList lines;
+    for (int i = 0; i <= document->LineIndex().LastLine(); ++i)
+        lines << document->GetLine(i)->Text();
+    return lines.join(u'\n');
 }
 
 void ExpectIndexConsistent(CSourceDoc* document)

@@ -36,5 +36,8 @@ protected:
 // count lines "<prefix><i><suffix>", each ending with a line feed.
 QByteArray NumberedText(int count, const QByteArray& prefix, const QByteArray& suffix = QByteArray());
 
+// The document's lines joined by line feeds.
+QString DocumentLines(CSourceDoc* document);
+
 // The document's own index passes its invariant check.
 void ExpectIndexConsistent(CSourceDoc* document);

@@ -16,18 +16,6 @@ using namespace Qt::StringLiterals;
 // selection), Paste Indent, and the Escape word completion, through the
 // view and its keys.
 
-namespace {
-
-QString TextOf(CSourceDoc* document)
-{
-    QStringList lines;
-    for (int i = 0; i <= document->LineIndex().LastLine(); ++i)
-        lines << document->GetLine(i)->Text();
-    return lines.join(u'\n');
-}
-
-} // namespace
-
 class IndentCompletionTest : public EditorTest {
 protected:
     CSourceEdit* ViewOn(const QByteArray& text)
@@ -97,14 +85,14 @@ TEST_F(IndentCompletionTest, IndentAndUnindentShiftTheLinesATableSays)
             QTest::keyClick(view, Qt::Key_Backtab, Qt::ShiftModifier);
             break;
         }
-        EXPECT_EQ(TextOf(m_document).toStdString(), QString::fromUtf16(c.after).toStdString());
+        EXPECT_EQ(DocumentLines(m_document).toStdString(), QString::fromUtf16(c.after).toStdString());
         EXPECT_EQ(view->GetSelStartLinePos(), c.selFrom);
         EXPECT_EQ(view->GetSelEndLinePos(), c.selTo);
         EXPECT_TRUE(m_document->IsModified());
         ExpectIndexConsistent(m_document);
         // One Undo takes the whole shift back.
         view->OnEditUndo();
-        EXPECT_EQ(TextOf(m_document).toStdString(), QString(QString::fromLatin1(c.before)).toStdString());
+        EXPECT_EQ(DocumentLines(m_document).toStdString(), QString(QString::fromLatin1(c.before)).toStdString());
         EXPECT_FALSE(m_document->IsModified());
     }
 }
@@ -118,14 +106,14 @@ TEST_F(IndentCompletionTest, IndentCommandsNeedALineStartSelectionAndAnEditableD
     view->SelectRange(CTextPos(0, 1), CTextPos(1, 2));
     EXPECT_FALSE(view->UpdateCommand(CSourceEdit::UnindentCommand)->enabled) << "not at a line start";
     view->OnCommand(CSourceEdit::IndentCommand);
-    EXPECT_EQ(TextOf(m_document), u"abc\ndef"_s);
+    EXPECT_EQ(DocumentLines(m_document), u"abc\ndef"_s);
     view->SelectRange(CTextPos(0, 0), CTextPos(1, 2));
     EXPECT_TRUE(view->UpdateCommand(CSourceEdit::IndentCommand)->enabled);
     m_document->SetEditingAllowed(false);
     EXPECT_FALSE(view->UpdateCommand(CSourceEdit::IndentCommand)->enabled);
     EXPECT_FALSE(view->UpdateCommand(CSourceEdit::ReformatFileCommand)->enabled);
     EXPECT_FALSE(view->Reformat(-1, -1));
-    EXPECT_EQ(TextOf(m_document), u"abc\ndef"_s);
+    EXPECT_EQ(DocumentLines(m_document), u"abc\ndef"_s);
 }
 
 TEST_F(IndentCompletionTest, IndentOfALongLineAndOfManyLines)
@@ -153,11 +141,11 @@ TEST_F(IndentCompletionTest, PasteIndentPastesAsOneUndoStepFromTheKeys)
     EXPECT_TRUE(view->UpdateCommand(CSourceEdit::PasteIndentCommand)->enabled);
     view->SetCaretLine(1, 0, false);
     QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(TextOf(m_document), u"{\none\ntwo\n}"_s);
+    EXPECT_EQ(DocumentLines(m_document), u"{\none\ntwo\n}"_s);
     ASSERT_TRUE(view->History().CanUndo());
     EXPECT_EQ(view->History().UndoTop()->GetUndoText(), u"&Undo Paste Indent"_s);
     view->OnEditUndo();
-    EXPECT_EQ(TextOf(m_document), u"{\n}"_s);
+    EXPECT_EQ(DocumentLines(m_document), u"{\n}"_s);
     EXPECT_FALSE(m_document->IsModified());
 
     QGuiApplication::clipboard()->clear();
@@ -219,14 +207,14 @@ TEST_F(IndentCompletionTest, CompletionTakesDollarsLiterallyAndChangesNothingWit
     ASSERT_NE(other, nullptr);
     other->SetCaretLine(1, 2, false);
     QTest::keyClick(other, Qt::Key_Escape);
-    EXPECT_EQ(TextOf(m_document), u"alpha beta\nzz"_s);
+    EXPECT_EQ(DocumentLines(m_document), u"alpha beta\nzz"_s);
     EXPECT_FALSE(m_document->IsModified());
     // After a blank there is no word to complete; with a selection Escape does nothing.
     other->SetCaretLine(0, 6, false);
     QTest::keyClick(other, Qt::Key_Escape);
     other->SelectRange(CTextPos(0, 0), CTextPos(0, 2));
     QTest::keyClick(other, Qt::Key_Escape);
-    EXPECT_EQ(TextOf(m_document), u"alpha beta\nzz"_s);
+    EXPECT_EQ(DocumentLines(m_document), u"alpha beta\nzz"_s);
 }
 
 TEST_F(IndentCompletionTest, CompletionFindsWordsOnAMillionCharacterLine)

@@ -3,7 +3,10 @@
 // JScript and from a VBScript loop, each as an undo record like every edit
 // of the object, beside a C++ loop that makes and pushes the same records
 // directly. The figure is the time per call and its multiple of the C++
-// edit's. Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+// edit's. Each script runs twice: on the user-interface thread, where a
+// member call runs at once, and on a script thread as a script command does,
+// where every call goes to the user-interface thread and waits for it. Runs on
+// the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "documents/SourceDoc.h"
 #include "editor/SourceEdit.h"
@@ -80,7 +83,9 @@ void BM_DirectCppEdit(benchmark::State& state)
 }
 BENCHMARK(BM_DirectCppEdit)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void RunScriptEdits(benchmark::State& state, const QString& language, const QString& body)
+enum class Thread { Ui, Worker };
+
+void RunScriptEdits(benchmark::State& state, const QString& language, const QString& body, Thread thread)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"edits.script"_s);
@@ -96,32 +101,38 @@ void RunScriptEdits(benchmark::State& state, const QString& language, const QStr
             state.SkipWithError("the script did not load");
             break;
         }
-        const double seconds = benchtools::SecondsOf([&] { site->Run(); });
+        const double seconds = benchtools::SecondsOf([&] {
+            if (thread == Thread::Ui) {
+                site->Run();
+                return;
+            }
+            // As a script command runs: on a thread of its own, while the
+            // user-interface thread serves its calls.
+            site->RunOnThread(QString(), 0, nullptr);
+            MessageHub::WaitPumping(site->WorkerFinished());
+        });
         if (editor.view->GetLine(0)->Length() <= LineWidth / 2) {
             state.SkipWithError("the script did not edit");
             break;
         }
         RemoveScriptGlobal(u"editor"_s);
+        // What the script let go of goes now, as the program's event loop
+        // would take it, so that the next run does not wade through it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Report(state, seconds);
     }
 }
 
-void BM_JScriptEdit(benchmark::State& state)
-{
-    RunScriptEdits(state, u"JScript"_s, uR"(
+const QString JScriptEdits = uR"(
 var e = getGlobal("editor");
 for (var i = 0; i < 100000; i++) {
     var line = Math.floor(i / 60) % 200, c = i % 60;
     e.insert(line, c, "x");
     e.select(line, c + 1);
 }
-)"_s);
-}
-BENCHMARK(BM_JScriptEdit)->Iterations(1)->Unit(benchmark::kMillisecond);
+)"_s;
 
-void BM_VBScriptEdit(benchmark::State& state)
-{
-    RunScriptEdits(state, u"VBScript"_s, uR"(
+const QString VBScriptEdits = uR"(
 Dim e, i, line, c
 Set e = getGlobal("editor")
 For i = 0 To 99999
@@ -130,9 +141,31 @@ For i = 0 To 99999
     e.insert line, c, "x"
     e.select line, c + 1
 Next
-)"_s);
+)"_s;
+
+void BM_JScriptEdit(benchmark::State& state)
+{
+    RunScriptEdits(state, u"JScript"_s, JScriptEdits, Thread::Ui);
+}
+BENCHMARK(BM_JScriptEdit)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_VBScriptEdit(benchmark::State& state)
+{
+    RunScriptEdits(state, u"VBScript"_s, VBScriptEdits, Thread::Ui);
 }
 BENCHMARK(BM_VBScriptEdit)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_JScriptEditFromScriptThread(benchmark::State& state)
+{
+    RunScriptEdits(state, u"JScript"_s, JScriptEdits, Thread::Worker);
+}
+BENCHMARK(BM_JScriptEditFromScriptThread)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_VBScriptEditFromScriptThread(benchmark::State& state)
+{
+    RunScriptEdits(state, u"VBScript"_s, VBScriptEdits, Thread::Worker);
+}
+BENCHMARK(BM_VBScriptEditFromScriptThread)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -51,8 +51,18 @@ public:
         return m_set;
     }
 
-    // Takes the signal without blocking; true when the event was set.
-    bool TryWait() { return Wait(WaitTime::zero()); }
+    // Takes the signal without blocking; true when the event was set. No
+    // wait at all: a pumping wait asks this between events, and even a wait
+    // that times out at once gives up the processor.
+    bool TryWait()
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_set)
+            return false;
+        if (!m_manual)
+            m_set = false;
+        return true;
+    }
 
     // True when the event was (or became) set within the time-out; an
     // auto-reset event is cleared by the waiter that took it.

@@ -432,6 +432,7 @@ void CIdeApp::FinishStartup()
     DefineStandardFolderAliases();
 
     m_signals = std::make_unique<CTerminationSignals>([this](int) { EndSession(); });
+    ConnectDesktopSessionEnd(m_mainFrame.get(), [this] { EndSession(); });
     WriteLogLine(u"Start-up complete"_s);
     // For unattended runs: TAVELIN_QUIT_AFTER_STARTUP=<milliseconds> ends the
     // session that long after start-up, as a termination signal would.

@@ -1,5 +1,7 @@
 #include "app/TerminationSignals.h"
 
+#include <QGuiApplication>
+#include <QSessionManager>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
@@ -60,4 +62,16 @@ void CTerminationSignals::ReadSignal()
     char byte = 0;
     if (::read(g_signalPipe[1], &byte, 1) == 1 && m_handler)
         m_handler(static_cast<unsigned char>(byte));
+}
+
+QMetaObject::Connection ConnectDesktopSessionEnd(QObject* context, std::function<void()> endSession)
+{
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!application || !context || !endSession)
+        return {};
+    // Direct: the data must be committed before the signal returns to the
+    // session manager, which may end the process right after.
+    return QObject::connect(
+        application, &QGuiApplication::commitDataRequest, context,
+        [endSession = std::move(endSession)](QSessionManager&) { endSession(); }, Qt::DirectConnection);
 }

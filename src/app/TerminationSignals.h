@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaObject>
 #include <QObject>
 #include <functional>
 
@@ -26,3 +27,11 @@ private:
     std::function<void(int)> m_handler;
     QSocketNotifier* m_notifier = nullptr;
 };
+
+// Calls `endSession` when the desktop's session manager asks the program to
+// commit its data: the user logs out or the machine shuts down. Nobody can be
+// asked anything then, so the program ends as it does for a termination
+// signal, backing up what is unsaved. The call is made while the session
+// manager waits for the answer, so the work is done before it goes on. The
+// connection goes with `context`; none without a GUI application.
+QMetaObject::Connection ConnectDesktopSessionEnd(QObject* context, std::function<void()> endSession);

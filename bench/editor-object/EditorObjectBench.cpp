@@ -143,29 +143,14 @@ For i = 0 To 99999
 Next
 )"_s;
 
-void BM_JScriptEdit(benchmark::State& state)
-{
-    RunScriptEdits(state, u"JScript"_s, JScriptEdits, Thread::Ui);
-}
-BENCHMARK(BM_JScriptEdit)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_VBScriptEdit(benchmark::State& state)
-{
-    RunScriptEdits(state, u"VBScript"_s, VBScriptEdits, Thread::Ui);
-}
-BENCHMARK(BM_VBScriptEdit)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_JScriptEditFromScriptThread(benchmark::State& state)
-{
-    RunScriptEdits(state, u"JScript"_s, JScriptEdits, Thread::Worker);
-}
-BENCHMARK(BM_JScriptEditFromScriptThread)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_VBScriptEditFromScriptThread(benchmark::State& state)
-{
-    RunScriptEdits(state, u"VBScript"_s, VBScriptEdits, Thread::Worker);
-}
-BENCHMARK(BM_VBScriptEditFromScriptThread)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunScriptEdits, JScript, u"JScript"_s, JScriptEdits, Thread::Ui)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunScriptEdits, VBScript, u"VBScript"_s, VBScriptEdits, Thread::Ui)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunScriptEdits, JScriptFromScriptThread, u"JScript"_s, JScriptEdits, Thread::Worker)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunScriptEdits, VBScriptFromScriptThread, u"VBScript"_s, VBScriptEdits, Thread::Worker)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -35,6 +35,7 @@ double ToolSeconds(const QString& tool, const QStringList& arguments)
     for (int i = 0; i < 3; ++i) {
         best = std::min(best, SecondsOf([&] {
             QProcess process;
+            process.setStandardOutputFile(QProcess::nullDevice());
             process.start(program, arguments);
             process.waitForFinished(-1);
         }));

@@ -12,7 +12,7 @@ namespace benchtools {
 
 qint64 ResidentBytes();
 double SecondsOf(const std::function<void()>& work);
-// The best of three runs; 0 when the tool is not installed.
+// The best of three runs, the output thrown away; 0 when the tool is not installed.
 double ToolSeconds(const QString& tool, const QStringList& arguments);
 void WarmPageCache(const QString& path);
 // Source-like text of exactly `bytes` bytes: indented lines of 10 to 90

@@ -73,21 +73,24 @@ std::unique_ptr<CLineFoldStream> FoldShapeForText(QByteArrayView blob, QStringVi
     return stream;
 }
 
-QString HtmlFormatText(QByteArrayView data, bool fragmentOnly)
+std::optional<QString> HtmlFormatText(QByteArrayView data, bool fragmentOnly)
 {
-    qint64 start = HeaderNumber(data, "StartHTML:");
-    qint64 end = HeaderNumber(data, "EndHTML:");
-    if (fragmentOnly) {
-        if (const qint64 fragmentStart = HeaderNumber(data, "StartFragment:"); fragmentStart >= 0)
-            start = fragmentStart;
-        if (const qint64 fragmentEnd = HeaderNumber(data, "EndFragment:"); fragmentEnd >= 0)
-            end = fragmentEnd;
-    }
-    const qint64 size = data.size();
-    start = start < 0 ? 0 : std::min(start, size);
-    end = end < 0 ? size : std::min(end, size);
-    if (end <= start)
-        return QString();
+    // The header ends where the markup begins; a field name inside the page
+    // is text. A pair is used when both of its fields are there (a writer
+    // may leave out the page's pair, or give -1, when it has no context).
+    const qsizetype markup = data.indexOf('<');
+    const QByteArrayView header = markup >= 0 ? data.first(markup) : data;
+    std::pair<qint64, qint64> page {HeaderNumber(header, "StartHTML:"), HeaderNumber(header, "EndHTML:")};
+    std::pair<qint64, qint64> fragment {HeaderNumber(header, "StartFragment:"),
+                                        HeaderNumber(header, "EndFragment:")};
+    const auto present = [](const std::pair<qint64, qint64>& pair) { return pair.first >= 0 && pair.second >= 0; };
+    if (fragmentOnly)
+        std::swap(page, fragment);
+    const auto [start, end] = present(page) ? page : fragment;
+    // Offsets from another program that do not lie inside its data mean the
+    // data is damaged: nothing of it is taken.
+    if (start < 0 || end < start || end > data.size())
+        return std::nullopt;
     QByteArrayView part = data.sliced(start, end - start);
     if (const qsizetype nul = part.indexOf('\0'); nul >= 0)
         part = part.first(nul);
@@ -132,6 +135,13 @@ bool ClipboardHasText()
     QClipboard* clipboard = Clipboard();
     const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
     return data && data->hasText();
+}
+
+bool ClipboardOffersHtml()
+{
+    QClipboard* clipboard = Clipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    return data && data->hasHtml();
 }
 
 std::optional<QString> ReadClipboardHtml(bool fragmentOnly)

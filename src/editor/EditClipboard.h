@@ -28,15 +28,17 @@ std::optional<CClipboardText> ReadClipboardText();
 // Plain text and, when the stream holds values, the fold shape.
 bool WriteClipboardText(const QString& text, const CLineFoldStream* shape);
 bool ClipboardHasText();
+bool ClipboardOffersHtml();
 // The clipboard's HTML as the HTML paste takes it; nothing when it has none.
 std::optional<QString> ReadClipboardHtml(bool fragmentOnly);
 
 // The text of "HTML Format" data (UTF-8 with "StartHTML:", "EndHTML:",
 // "StartFragment:" and "EndFragment:" byte offsets): the part the offsets
-// give, the fragment's with `fragmentOnly` when it has offsets. Offsets are
-// clamped to the data; an inverted range gives nothing. Every no-break
-// space becomes "&nbsp;".
-QString HtmlFormatText(QByteArrayView data, bool fragmentOnly);
+// give, the fragment's with `fragmentOnly` when it has offsets (either pair
+// stands in for the other one when that is missing). Nothing when the
+// offsets do not lie inside the data in order. Every no-break space becomes
+// "&nbsp;".
+std::optional<QString> HtmlFormatText(QByteArrayView data, bool fragmentOnly);
 // The fold shape of a blob when it fits the text: one well-formed pair
 // (expanded 0 or 1, a step of at most one level down) for each of its lines.
 std::unique_ptr<CLineFoldStream> FoldShapeForText(QByteArrayView blob, QStringView text);

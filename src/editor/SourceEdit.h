@@ -391,6 +391,9 @@ public:
     static constexpr int FirstBlockCommand = 40275; // Copy, Select, Unmark, Next and Previous Block
     bool CanRefreshFolding() const;
     void OnRefreshFolding();
+    bool CanRemoveFolding() const;
+    // Removes every fold as one undo step.
+    void OnRemoveFolding();
     bool CanToggleBreakpoint() const;
     void OnToggleBreakpoint();
     static bool IsDebuggerCommand(int id);
@@ -542,13 +545,26 @@ public:
     void OnEditPaste();
     void OnEditSelectAll();
     // The HTML paste commands: the whole HTML text or, with `fragmentOnly`, its fragment.
+    static constexpr int PasteHtmlCommand = 40405;
+    static constexpr int PasteHtmlDocumentCommand = 40411;
+    static constexpr int PasteHtmlFragmentCommand = 40410;
     void OnEditHtmlPaste(bool fragmentOnly);
+    static bool ClipboardHasHtml();
     // Whether the clipboard's text holds at least two line feeds.
     static bool ClipboardHasLines();
     // Inserts a file's text at the position, indented like its line.
     bool InsertFile(const QString& path, CTextPos at);
     // Moves the text from..to to `destination` (a drag inside this view).
     bool MoveText(CTextPos from, CTextPos to, CTextPos destination);
+
+    // ---- drag and drop (SourceEditDrop.cpp) ----
+    // Where a drop would insert while text is dragged over the view.
+    std::optional<CRowPos> DropCaret() const noexcept { return m_dropCaret; }
+    // A drag of the selection, pressed at `pressed`, begins and ends as the
+    // drag loop answers: a move onto this view moves the text as one step,
+    // a move elsewhere deletes it, a copy changes nothing here.
+    void BeginDrag(CRowPos pressed);
+    void FinishDrag(Qt::DropAction action);
 
     // ---- typing (SourceEditTyping.cpp) ----
     // What a typed character does (the WM_CHAR handler): one code point, a
@@ -634,6 +650,10 @@ protected:
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -673,6 +693,14 @@ private:
     void ExtendSelectionToPoint(QPoint point);
     void TrackSelectionOutside(QPoint point);
     void StartDrag(CRowPos pressed);
+    // A selection made by the mouse is complete: a one-row selection becomes
+    // the find text, then the kind's script runs.
+    void SelectionDidEnd(void (CSourceEdit::*script)());
+    // ---- drop target (SourceEditDrop.cpp) ----
+    Qt::DropAction DropActionFor(const QDropEvent& event) const;
+    bool IsInsideOwnDrag(CRowPos pos) const;
+    void SetDropCaret(std::optional<CRowPos> pos);
+    QRect DropCaretRect() const;
     void StartAutoScroll(QPoint point);
     void AutoScrollStep();
     void UpdateMouseCursor(QPoint point);
@@ -839,6 +867,10 @@ private:
     QBasicTimer m_autoScrollTimer;
     QPointer<QLabel> m_autoScrollMark;
     std::optional<CRowPos> m_dragPressPos; // a press inside the selection that may start a drag
+    bool m_dragging = false; // this view's selection is being dragged out
+    bool m_dropOnSelf = false; // that drag was dropped as a move onto this view, at m_dragFrom
+    CTextPos m_dragFrom; // where such a move puts the text
+    std::optional<CRowPos> m_dropCaret; // where a drop would insert, while the drop caret is drawn
     QPoint m_dragPressPoint;
 
     // ---- find, completion and scripts ----

@@ -70,6 +70,11 @@ void CSourceEdit::OnEditHtmlPaste(bool fragmentOnly)
     PushAndDo(std::make_unique<CHtmlPasteUndo>(GetSelStartLinePos(), GetSelEndLinePos(), fragmentOnly));
 }
 
+bool CSourceEdit::ClipboardHasHtml()
+{
+    return ClipboardOffersHtml();
+}
+
 void CSourceEdit::OnEditSelectAll()
 {
     const int lastRow = LastRow();

@@ -61,6 +61,16 @@ bool CSourceEdit::OnEditorCommand(int id)
     case RefreshFoldingCommand:
         OnRefreshFolding();
         return true;
+    case RemoveFoldingCommand:
+        OnRemoveFolding();
+        return true;
+    case PasteHtmlCommand:
+    case PasteHtmlDocumentCommand:
+        OnEditHtmlPaste(false);
+        return true;
+    case PasteHtmlFragmentCommand:
+        OnEditHtmlPaste(true);
+        return true;
     case ToggleBreakpointCommand:
         OnToggleBreakpoint();
         return true;
@@ -115,6 +125,12 @@ std::optional<CCommandState> CSourceEdit::UpdateEditorCommand(int id)
         return Enabled(CanGoToDelimiter());
     case RefreshFoldingCommand:
         return Enabled(CanRefreshFolding());
+    case RemoveFoldingCommand:
+        return Enabled(CanRemoveFolding());
+    case PasteHtmlCommand:
+    case PasteHtmlDocumentCommand:
+    case PasteHtmlFragmentCommand:
+        return Enabled(ClipboardHasHtml());
     case ToggleBreakpointCommand:
         return Enabled(CanToggleBreakpoint());
     case PrintCommand:

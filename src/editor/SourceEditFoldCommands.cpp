@@ -1,7 +1,9 @@
 #include "editor/SourceEdit.h"
 
 #include "documents/EditorMultiDocTemplate.h"
+#include "documents/SourceDoc.h"
 #include "editor/EditorScriptLinks.h"
+#include "editor/OutlineUndo.h"
 #include "scripting/host/EventScripts.h"
 #include "scripting/host/ScriptCache.h"
 
@@ -93,4 +95,18 @@ void CSourceEdit::OnRefreshFolding()
     if (script.isEmpty())
         return;
     RunScriptFileWithArg(script, platform::Variant(GetEditorDispatch(true)));
+}
+
+bool CSourceEdit::CanRemoveFolding() const
+{
+    const CSourceDoc* document = Document();
+    return document && EditorTemplate() && document->HasFolds();
+}
+
+void CSourceEdit::OnRemoveFolding()
+{
+    if (!CanRemoveFolding())
+        return;
+    CommitSelectionUndo();
+    PushAndDo(std::make_unique<CXPromoteAllUndo>());
 }

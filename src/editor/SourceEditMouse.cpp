@@ -6,8 +6,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDrag>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -162,8 +160,12 @@ void CSourceEdit::mouseMoveEvent(QMouseEvent* event)
             TrackSelectionOutside(point);
         }
     } else if (m_textRect.contains(point)) {
-        // The hovered position is what the mouse-move script of the kind receives.
-        m_hoverPos = PointToRowChar(point);
+        // The hovered position is what the mouse-move script receives.
+        const CRowPos hover = PointToRowChar(point);
+        if (hover != m_hoverPos) {
+            m_hoverPos = hover;
+            RunMouseMoveScript();
+        }
     }
     m_mouseInText = m_textRect.contains(point);
     UpdateMouseCursor(point);
@@ -284,6 +286,8 @@ void CSourceEdit::mouseReleaseEvent(QMouseEvent* event)
         m_dragScrollTimer.stop();
         if (!HasSelection())
             SetCaret(m_selStart.m_row, m_selStart.m_char, true);
+        else
+            SelectionDidEnd(&CSourceEdit::RunSelectionChangeScript);
     } else if (point.x() > m_marginWidth) {
         SetSelectionRows(m_selStart, m_selEnd);
     }
@@ -349,6 +353,9 @@ void CSourceEdit::mouseDoubleClickEvent(QMouseEvent* event)
             m_mouseSelecting = true;
             m_wordSelecting = true;
         }
+        // The double click itself holds the button: the word it selected is
+        // announced now, a selection dragged on from it again on release.
+        SelectionDidEnd(&CSourceEdit::RunDoubleClickScript);
     } else {
         ClearSelection();
         SetCaret(p.m_row, p.m_char, true);
@@ -356,15 +363,13 @@ void CSourceEdit::mouseDoubleClickEvent(QMouseEvent* event)
     BecomeCurrentEditor();
 }
 
-void CSourceEdit::StartDrag(CRowPos)
+void CSourceEdit::SelectionDidEnd(void (CSourceEdit::*script)())
 {
-    auto* data = new QMimeData;
-    QString text = SelectedText();
-    text.replace(u"\r\n"_s, u"\n"_s);
-    data->setText(text);
-    auto* drag = new QDrag(this);
-    drag->setMimeData(data);
-    // Moving text out needs the editing records; until then a drag copies.
-    drag->exec(Qt::CopyAction, Qt::CopyAction);
-    m_mouseSelecting = false;
+    if (HasSelection() && m_selStart.m_row == m_selEnd.m_row) {
+        const CTextLine* line = GetVisibleLine(m_selStart.m_row);
+        const int from = std::min(m_selStart.m_char, m_selEnd.m_char);
+        if (line)
+            AutoUpdateFindWhat(line->Mid(from, std::abs(m_selEnd.m_char - m_selStart.m_char)));
+    }
+    (this->*script)();
 }

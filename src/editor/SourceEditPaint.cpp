@@ -68,6 +68,10 @@ void CSourceEdit::paintEvent(QPaintEvent* event)
         painter.setClipRect(m_textRect);
         painter.fillRect(m_caret.Rect(), palette.Color(EditorColor::PlainText));
     }
+    if (m_dropCaret) {
+        painter.setClipRect(m_textRect);
+        painter.fillRect(DropCaretRect(), palette.Color(EditorColor::PlainText));
+    }
 }
 
 void CSourceEdit::PaintMargin(QPainter& painter, const QRect& update)

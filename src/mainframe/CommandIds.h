@@ -38,6 +38,8 @@ inline constexpr int FindWholeWord = 40219;
 inline constexpr int FindSmartReplace = 40369;
 inline constexpr int FindUpdateFindWhat = 40389;
 inline constexpr int ExpandCollapse = 40226;
+inline constexpr int GoToDelimiter = 40161;
+inline constexpr int SelectToDelimiter = 40160;
 
 // View and settings
 inline constexpr int ViewWorkspacePanel = 40095;

@@ -41,6 +41,8 @@ constexpr CMenuItemSpec Table[] = {
     { cmd::FindPrevious, u"Find Pre&vious\tShift+F3" },
     { cmd::EditReplace, u"R&eplace...\tCtrl+H" },
     { cmd::GotoLine, u"&Go to...\tCtrl+G" },
+    { cmd::GoToDelimiter, u"G&o to Delimiter" },
+    { cmd::SelectToDelimiter, u"Se&lect to Delimiter" },
     { cmd::FindInFiles, u"Find in F&iles..." },
     { Popup, u"Find &Options" },
     { cmd::FindCaseSensitive, u"Case sensitive" },

@@ -60,14 +60,6 @@ TEST_F(ClipboardKeysTest, ForeignClipboardDataIsCheckedBeforeUse)
     // A fold shape that does not describe the pasted lines is left out.
     EXPECT_EQ(FoldShapeForText(QByteArray("\x01\x02\x03", 3), u"a\nb\nc"), nullptr);
     EXPECT_EQ(FoldShapeForText(QByteArray(), u"a\nb"), nullptr);
-    // HTML offsets past the data's end are clamped; inverted ones give nothing.
-    const QByteArray body = "<b>x</b>";
-    const QByteArray header = "Version:0.9\r\nStartHTML:0000000040\r\nEndHTML:0000099999\r\n";
-    const QString clamped = HtmlFormatText(header + body, false);
-    EXPECT_TRUE(clamped.size() <= header.size() + body.size());
-    const QByteArray inverted = "Version:0.9\r\nStartHTML:0000000050\r\nEndHTML:0000000010\r\n<b>x</b>";
-    EXPECT_TRUE(HtmlFormatText(inverted, false).isEmpty());
-
     // A paste with such a private blob still pastes the text.
     CSourceDoc* document = OpenText("\n");
     ASSERT_NE(document, nullptr);
@@ -79,6 +71,76 @@ TEST_F(ClipboardKeysTest, ForeignClipboardDataIsCheckedBeforeUse)
     view->OnEditPaste();
     EXPECT_EQ(TextOf(document), u"p\nq"_s);
     ExpectIndexConsistent(document);
+}
+
+namespace {
+
+// "HTML Format" data as a browser writes it: a header of byte offsets, then
+// the page with the fragment between its comments.
+QByteArray HtmlFormat(const QByteArray& page, qint64 startHtml, qint64 endHtml, qint64 startFragment,
+                      qint64 endFragment)
+{
+    const auto field = [](const char* name, qint64 value) {
+        return QByteArray(name) + QByteArray::number(value).rightJustified(10, '0') + "\r\n";
+    };
+    return "Version:0.9\r\n" + field("StartHTML:", startHtml) + field("EndHTML:", endHtml)
+        + field("StartFragment:", startFragment) + field("EndFragment:", endFragment) + page;
+}
+
+} // namespace
+
+TEST_F(ClipboardKeysTest, HtmlPasteTakesOnlyOffsetsThatLieInsideTheData)
+{
+    const QByteArray page = "<html><body><!--StartFragment--><b>x\xC2\xA0y</b><!--EndFragment--></body></html>";
+    const qint64 header = HtmlFormat(QByteArray(), 0, 0, 0, 0).size();
+    const qint64 size = header + page.size();
+    const qint64 fragment = header + page.indexOf("<b>");
+    const qint64 fragmentEnd = header + page.indexOf("<!--EndF");
+    struct Case {
+        const char* what;
+        qint64 startHtml, endHtml, startFragment, endFragment;
+        std::optional<QString> document, fragmentOnly;
+    };
+    const QString whole = u"<html><body><!--StartFragment--><b>x&nbsp;y</b><!--EndFragment--></body></html>"_s;
+    const Case cases[] = {
+        {"well formed", header, size, fragment, fragmentEnd, whole, u"<b>x&nbsp;y</b>"_s},
+        {"page end past the data", header, size + 1, fragment, fragmentEnd, std::nullopt, u"<b>x&nbsp;y</b>"_s},
+        {"fragment end past the data", header, size, fragment, size + 40, whole, std::nullopt},
+        {"inverted fragment", header, size, fragmentEnd, fragment, whole, std::nullopt},
+        {"inverted page", size, header, fragment, fragmentEnd, std::nullopt, u"<b>x&nbsp;y</b>"_s},
+        {"huge offsets", header, 99999999999LL, 99999999998LL, 99999999999LL, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const QByteArray data = HtmlFormat(page, c.startHtml, c.endHtml, c.startFragment, c.endFragment);
+        EXPECT_EQ(HtmlFormatText(data, false), c.document) << c.what;
+        EXPECT_EQ(HtmlFormatText(data, true), c.fragmentOnly) << c.what;
+    }
+
+    // Through the commands: damaged offsets leave the selected text alone;
+    // "Fragment" pastes the fragment and one Undo takes it out again.
+    CSourceDoc* document = OpenText("keep this\n");
+    ASSERT_NE(document, nullptr);
+    CSourceEdit* view = MakeView(document);
+    const auto offer = [](const QByteArray& data) {
+        auto* mime = new QMimeData;
+        mime->setData(u"text/html"_s, data);
+        QGuiApplication::clipboard()->setMimeData(mime);
+    };
+    offer(HtmlFormat(page, header, size + 1, size + 2, size + 3));
+    view->SetSelectionRows(CRowPos(0, 0), CRowPos(0, 4));
+    ASSERT_TRUE(view->UpdateCommand(CSourceEdit::PasteHtmlFragmentCommand)->enabled);
+    view->OnCommand(CSourceEdit::PasteHtmlFragmentCommand);
+    EXPECT_EQ(TextOf(document), u"keep this"_s);
+    offer(HtmlFormat(page, header, size, fragment, fragmentEnd));
+    view->OnCommand(CSourceEdit::PasteHtmlFragmentCommand);
+    EXPECT_EQ(TextOf(document), u"<b>x&nbsp;y</b> this"_s);
+    view->OnCommand(57643); // Undo
+    EXPECT_EQ(TextOf(document), u"keep this"_s);
+    view->SetCaret(0, 9, false);
+    view->OnCommand(CSourceEdit::PasteHtmlDocumentCommand);
+    EXPECT_EQ(TextOf(document), u"keep this"_s + whole);
+    QGuiApplication::clipboard()->clear();
+    EXPECT_FALSE(view->UpdateCommand(CSourceEdit::PasteHtmlCommand)->enabled);
 }
 
 TEST_F(ClipboardKeysTest, EditKeysChangeTheTextAsATableSays)

@@ -422,3 +422,69 @@ TEST_F(FindTest, ReplaceNextSelectsThenReplaces)
     m_view->OnEditUndo();
     EXPECT_EQ(DocumentText(*m_view), u"1 two one"_s);
 }
+
+// Searches run over every line, folded or not; a match inside a folded
+// block unfolds it (and only it) to show the match, and Replace All reaches
+// folded lines and leaves the folds as they were.
+TEST_F(FindTest, FindsReachIntoFoldedLinesAndShowTheMatch)
+{
+    m_document = OpenText("start\nblock {\n  hidden one\n  inner {\n    deep target\n  }\n}\nafter target\nend\n");
+    m_view = MakeView(m_document);
+    CLineIndex& index = m_document->LineIndex();
+    index.CollectLines(index.GetLine(1), index.GetLine(6));
+    index.CollectLines(index.GetLine(3), index.GetLine(5));
+    m_view->CollapseRow(3, true);
+    m_view->CollapseRow(1, true);
+    ExpectIndexConsistent(m_document);
+    ASSERT_EQ(m_view->LastRow(), 3);
+    m_settings.SetCaseSensitive(true);
+    m_settings.SetRegularExpression(false);
+    m_settings.SetFindWhat(u"target"_s);
+    m_view->SetSelectionLines(CTextPos(0, 0), CTextPos(0, 0));
+
+    // Down into both folds: both open, the match is selected by its lines.
+    EXPECT_TRUE(m_view->OnCommand(CSourceEdit::FindNextCommand));
+    EXPECT_EQ(SelectionOf(*m_view), "4:9-4:15");
+    EXPECT_TRUE(m_document->GetLine(1)->IsExpanded());
+    EXPECT_TRUE(m_document->GetLine(3)->IsExpanded());
+    EXPECT_EQ(m_view->LineToRow(4), 4);
+    ExpectIndexConsistent(m_document);
+
+    // Folded again, Find Previous from below reaches back into them.
+    m_view->CollapseRow(3, true);
+    m_view->CollapseRow(1, true);
+    m_view->SetSelectionLines(CTextPos(8, 0), CTextPos(8, 0));
+    EXPECT_TRUE(m_view->OnCommand(CSourceEdit::FindPreviousCommand));
+    EXPECT_EQ(SelectionOf(*m_view), "7:6-7:12"); // the visible one first
+    EXPECT_FALSE(m_document->GetLine(1)->IsExpanded());
+    EXPECT_TRUE(m_view->OnCommand(CSourceEdit::FindPreviousCommand));
+    EXPECT_EQ(SelectionOf(*m_view), "4:9-4:15");
+    EXPECT_TRUE(m_document->GetLine(3)->IsExpanded());
+
+    // An expression whose match starts on a shown line and ends inside a
+    // folded block shows all of it.
+    m_view->CollapseRow(1, true);
+    m_settings.SetRegularExpression(true);
+    m_settings.SetFindWhat(u"\\{\\n +hid"_s);
+    m_view->SetSelectionLines(CTextPos(0, 0), CTextPos(0, 0));
+    EXPECT_TRUE(m_view->OnCommand(CSourceEdit::FindNextCommand));
+    EXPECT_EQ(SelectionOf(*m_view), "1:6-2:5");
+    EXPECT_TRUE(m_document->GetLine(1)->IsExpanded());
+    ExpectIndexConsistent(m_document);
+
+    // Replace All changes folded lines too, keeps the folds, and one Undo
+    // gives the text back.
+    m_view->CollapseRow(3, true);
+    m_view->CollapseRow(1, true);
+    const QString before = DocumentText(*m_view);
+    m_settings.SetRegularExpression(false);
+    m_view->SetSelectionLines(CTextPos(0, 0), CTextPos(0, 0));
+    EXPECT_EQ(m_view->ReplaceAll(u"target"_s, u"goal"_s, true, false, nullptr), 2);
+    EXPECT_EQ(m_document->GetLine(4)->Text(), u"    deep goal"_s);
+    EXPECT_EQ(m_document->GetLine(7)->Text(), u"after goal"_s);
+    EXPECT_FALSE(m_document->GetLine(1)->IsExpanded());
+    EXPECT_EQ(m_view->LastRow(), 3);
+    m_view->OnEditUndo();
+    EXPECT_EQ(DocumentText(*m_view), before);
+    ExpectIndexConsistent(m_document);
+}

@@ -39,6 +39,8 @@ const ItemRow MainItems[] = {
     { cmd::FindWholeWord, u"&Edit", u"Whole word", false, 0 },
     { cmd::FindSmartReplace, u"&Edit", u"Smart Replace", false, 0 },
     { cmd::FindUpdateFindWhat, u"&Edit", u"Update Find What", true, 0 },
+    { cmd::GoToDelimiter, u"&Edit", u"G&o to Delimiter", false, -1 },
+    { cmd::SelectToDelimiter, u"&Edit", u"Se&lect to Delimiter", false, -1 },
     { cmd::ViewWorkspacePanel, u"&View", u"&Workspace Panel", true, 1 },
     { cmd::ViewOutputPanel, u"&View", u"&Output Panel", true, 1 },
     { cmd::ViewToolbars, u"&View", u"&Toolbars...", true, -1 },

@@ -9,6 +9,7 @@
 #include "platform/PathHelpers.h"
 #include "platform/Profile.h"
 #include "platform/SaveWholeFile.h"
+#include "scripting/objects/FindData.h"
 #include "scripting/objects/List.h"
 #include "scripting/objects/ScriptGlobals.h"
 
@@ -263,8 +264,21 @@ void CXFindParameters::PutSearchPath(QString text)
 
 Variant CXFindParameters::GetFindData() const
 {
-    // FIXME: the find-data object of find in files answers here once it exists.
-    return Variant();
+    // A copy of the settings as a find result; the compiled expression stays
+    // here, only whether there is one goes with it.
+    DispatchRef<CXFindData> findData(new CXFindData);
+    findData->key = FindWhat();
+    findData->found = Found();
+    const std::array<int, 4> range = FoundRange();
+    findData->foundStart = CTextPos(range[0], range[1]);
+    findData->foundEnd = CTextPos(range[2], range[3]);
+    findData->searchDown = SearchDown();
+    findData->caseSensitive = CaseSensitive();
+    findData->wholeWord = WholeWord();
+    findData->replaceWith = ReplaceWith();
+    findData->replaceValue = ReplaceValue();
+    findData->regularExpression = HasCompiledRegex();
+    return Variant(DispatchPtr(findData));
 }
 
 void CXFindParameters::UpdateHistory(bool found)

@@ -4,6 +4,7 @@
 #include "base/ScriptArguments.h"
 #include "documents/SourceDoc.h"
 #include "editor/EditorRequests.h"
+#include "editor/OutlineUndo.h"
 #include "editor/SourceEdit.h"
 #include "editor/UndoRecord.h"
 #include "scripting/objects/Editor.h"
@@ -24,33 +25,6 @@ MessageResult Send(CSourceEdit& view, MessageId id, LParam lParam)
 {
     return view.OnEditorMessage(id, 0, lParam);
 }
-
-// Sets the fold shape of lines first..last back to a kept one.
-void RestoreShape(CSourceEdit& view, int first, int last, CLineFoldStream& shape)
-{
-    CLineRangeRequest request;
-    request.firstLine = first;
-    request.lastLine = last;
-    request.shape = &shape;
-    Send(view, WM_IDE_SET_FOLD_SHAPE, reinterpret_cast<LParam>(&request));
-}
-
-// The outline records change what the view shows, never the text, so they
-// leave the save point where it is. Undo and Redo run with the view on the
-// user-interface thread.
-class COutlineUndo : public CUndoRecord {
-public:
-    explicit COutlineUndo(QString name) : m_name(std::move(name)) {}
-    bool CanRepeat(CSourceEdit&) override { return false; }
-    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit&) override { return nullptr; }
-    QString GetUndoText() const override { return u"&Undo "_s + m_name; }
-    QString GetRedoText() const override { return u"&Redo "_s + m_name; }
-    bool ChangesText() const override { return false; }
-    void Redo(CSourceEdit& view) override { Do(view); }
-
-private:
-    QString m_name;
-};
 
 // Makes line `first` the fold parent of the lines after it up to `last`.
 class CXDemoteUndo final : public COutlineUndo {
@@ -110,26 +84,6 @@ public:
 
 private:
     int m_line;
-    int m_last = 0;
-    std::unique_ptr<CLineFoldStream> m_shape;
-};
-
-class CXPromoteAllUndo final : public COutlineUndo {
-public:
-    CXPromoteAllUndo() : COutlineUndo(u"XPromoteAll"_s) {}
-    bool Do(CSourceEdit& view) override
-    {
-        m_last = view.LastLine();
-        m_shape.reset(reinterpret_cast<CLineFoldStream*>(Send(view, WM_IDE_REMOVE_ALL_FOLDS, 0)));
-        return true;
-    }
-    void Undo(CSourceEdit& view) override
-    {
-        if (m_shape)
-            RestoreShape(view, 0, m_last, *m_shape);
-    }
-
-private:
     int m_last = 0;
     std::unique_ptr<CLineFoldStream> m_shape;
 };

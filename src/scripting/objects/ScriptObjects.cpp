@@ -43,6 +43,7 @@ void RegisterScriptObjects()
     CScriptSite::SetSharedObject(QStringLiteral("Application"), DispatchPtr(new CXApplication));
     SetScriptTablesCleanup(&FreeScriptObjectTables);
     SetScriptGlobalReader(&GetGlobalDispatch);
+    SetRangeObjectFactory([](CTextPos start, CTextPos end) { return DispatchPtr(new CXRange(start, end)); });
     InitScriptObjectsUiThread();
     RegisterEditorObjectFactory();
     RegisterSyntaxColorScripts();

@@ -273,13 +273,19 @@ TEST_F(FindParameters, ScriptsReadAndChangeTheProgramSettings)
     settings->SetRegularExpression(true);
     settings->AssignFindWhat(u"x+"_s, false);
     ASSERT_NE(settings->GetCompiledRegex(), nullptr);
+    settings->SetFound(true);
+    settings->SetFoundRange({3, 4, 3, 6});
     auto site = RunScript(ObjectsTestEnvironment::Fixture(u"FindParameters.script"_s));
     const QString log = TakeLog();
+    // The find data copies the settings; it tells whether an expression
+    // is compiled, which the text assigned by the script drops.
     EXPECT_EQ(log,
               u"FindParameters 20 false\n"
+              u"FindData x+ true true 3:4-6\n"
               u"from script|a\tb|4\n"
               u"recorded from script\n"
-              u"true\n"_s)
+              u"true\n"
+              u"from script false a\tb\n"_s)
         << environment.OutputText().toStdString();
     EXPECT_EQ(settings->FindWhat(), u"from script"_s);
     EXPECT_FALSE(settings->HasCompiledRegex());

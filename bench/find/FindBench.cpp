@@ -1,0 +1,207 @@
+// Find and replace in the editor view on a 100 MB document, each figure as a
+// ratio to a standard tool doing the same work on the same file in the same
+// run:
+//  - Find Next (F3) from the top to the one match in the last line: the
+//    whole document is searched, set against `grep -c` of the same text,
+//    plain and as a regular expression (`grep -cE`);
+//  - Replace All of a common word (about a million matches) as one undo
+//    step, set against `sed 's/word/other/g'` writing to /dev/null, and the
+//    one Undo that takes it all back.
+// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+//
+//   find_bench [benchmark options]
+
+#include "documents/DocumentSettings.h"
+#include "documents/FindSettings.h"
+#include "documents/SourceDoc.h"
+#include "editor/SourceEdit.h"
+#include "text/RegexSearch.h"
+#include "BenchTools.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+#include <benchmark/benchmark.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using namespace benchtools;
+
+constexpr qint64 FileBytes = 100LL * 1024 * 1024;
+const QString FilePath = u"/tmp/find-bench-100mb.txt"_s;
+const QString CommonWord = u"value"_s;
+const QString LastLineText = u"needle_at_the_end"_s;
+
+// Source-like lines of 10 to 80 characters from a fixed seed; about every
+// 2.2nd line holds the common word once, so that the file holds about a
+// million of it; the last line holds the one needle.
+void WriteDocument(const QString& path, qint64 bytes)
+{
+    QFile file(path);
+    if (file.exists() && file.size() == bytes)
+        return;
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    quint64 state = 11;
+    auto next = [&state](int range) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return int((state >> 33) % quint64(range));
+    };
+    const QByteArray tail = "    return " + LastLineText.toLatin1() + ";\n";
+    QByteArray block;
+    block.reserve(1 << 20);
+    qint64 written = 0;
+    while (written < bytes - tail.size()) {
+        QByteArray line(next(4) * 4, ' ');
+        const int length = 10 + next(70);
+        if (next(100) < 44)
+            line += "int " + CommonWord.toLatin1() + " = ";
+        while (line.size() < length)
+            line.append(char('a' + next(26))).append(next(6) == 0 ? " " : "");
+        line.append('\n');
+        if (written + line.size() > bytes - tail.size())
+            line = QByteArray(bytes - tail.size() - written - 1, 'x') + '\n';
+        block += line;
+        written += line.size();
+        if (block.size() >= (1 << 20)) {
+            file.write(block);
+            block.clear();
+        }
+    }
+    file.write(block + tail);
+}
+
+struct Session {
+    std::unique_ptr<CSourceDoc> document;
+    std::unique_ptr<CSourceEdit> view;
+};
+
+Session& Shared()
+{
+    static Session session;
+    return session;
+}
+
+CFindSettings& Settings()
+{
+    static CFindSettings settings;
+    return settings;
+}
+
+bool Open()
+{
+    Session& session = Shared();
+    if (session.view)
+        return true;
+    WriteDocument(FilePath, FileBytes);
+    WarmPageCache(FilePath);
+    DocumentSettings().autoSaveFiles = false;
+    session.document = std::make_unique<CSourceDoc>();
+    if (!session.document->LoadFile(FilePath, false))
+        return false;
+    session.view = std::make_unique<CSourceEdit>();
+    session.document->AddView(session.view.get());
+    session.view->OnInitialUpdate();
+    session.view->resize(1000, 800);
+    session.view->show();
+    CFindSettings::SetInstance(&Settings());
+    return QTest::qWaitForWindowExposed(session.view.get());
+}
+
+void FindNextToTheEnd(benchmark::State& state, bool expression)
+{
+    if (!Open()) {
+        state.SkipWithError("the file did not load");
+        return;
+    }
+    CSourceEdit& view = *Shared().view;
+    const QString pattern = expression ? u"needle_[a-z]+_end"_s : LastLineText;
+    CFindSettings& settings = Settings();
+    settings.SetRegularExpression(expression);
+    settings.SetCaseSensitive(true);
+    settings.SetWholeWord(false);
+    settings.SetFindWhat(pattern);
+    const double grep = ToolSeconds(u"grep"_s, {expression ? u"-cE"_s : u"-c"_s, pattern, FilePath});
+    double best = 1e9;
+    for (auto _ : state) {
+        view.SetSelectionLines(CTextPos(0, 0), CTextPos(0, 0));
+        const double seconds = SecondsOf([&] { view.OnFindNext(); });
+        best = std::min(best, seconds);
+    }
+    const CTextPos found = view.GetSelStartLinePos();
+    state.counters["found_line"] = found.m_line;
+    state.counters["lines"] = view.LastLine() + 1;
+    state.counters["find_next_s"] = best;
+    state.counters["grep_s"] = grep;
+    state.counters["find_next_x_grep"] = grep > 0 ? best / grep : 0;
+}
+
+void BM_FindNextThrough100MB(benchmark::State& state)
+{
+    FindNextToTheEnd(state, false);
+}
+BENCHMARK(BM_FindNextThrough100MB)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_FindNextExpressionThrough100MB(benchmark::State& state)
+{
+    FindNextToTheEnd(state, true);
+}
+BENCHMARK(BM_FindNextExpressionThrough100MB)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void ReplaceAllCommonWord(benchmark::State& state, bool expression)
+{
+    if (!Open()) {
+        state.SkipWithError("the file did not load");
+        return;
+    }
+    CSourceEdit& view = *Shared().view;
+    const QString replacement = u"amount"_s;
+    const double sed = ToolSeconds(
+        u"sed"_s, {expression ? u"-E"_s : u"-e"_s, u"s/"_s + CommonWord + u'/' + replacement + u"/g"_s, FilePath});
+    std::shared_ptr<CRegexSearch> compiled;
+    if (expression)
+        compiled = CreateRegexSearch(CommonWord, RegexCase::Sensitive, WholeWord::No);
+    int count = 0;
+    double replaced = 0, undone = 0;
+    for (auto _ : state) {
+        view.SetSelectionLines(CTextPos(0, 0), CTextPos(0, 0));
+        replaced = SecondsOf([&] { count = view.ReplaceAll(CommonWord, replacement, true, false, compiled.get()); });
+        undone = SecondsOf([&] { view.OnEditUndo(); });
+    }
+    state.counters["replaced"] = count;
+    state.counters["replace_all_s"] = replaced;
+    state.counters["undo_s"] = undone;
+    state.counters["sed_s"] = sed;
+    state.counters["replace_all_x_sed"] = sed > 0 ? replaced / sed : 0;
+    state.counters["undo_x_sed"] = sed > 0 ? undone / sed : 0;
+    state.counters["process_memory_x_file"] = double(ResidentBytes()) / double(FileBytes);
+}
+
+void BM_ReplaceAllCommonWord100MB(benchmark::State& state)
+{
+    ReplaceAllCommonWord(state, false);
+}
+BENCHMARK(BM_ReplaceAllCommonWord100MB)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ReplaceAllCommonWordExpression100MB(benchmark::State& state)
+{
+    ReplaceAllCommonWord(state, true);
+}
+BENCHMARK(BM_ReplaceAllCommonWordExpression100MB)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Shared().view.reset();
+    Shared().document.reset();
+    CFindSettings::SetInstance(nullptr);
+    return 0;
+}

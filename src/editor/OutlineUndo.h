@@ -1,0 +1,42 @@
+#pragma once
+
+#include "editor/UndoRecord.h"
+#include "text/LineFoldStream.h"
+
+#include <QString>
+#include <memory>
+
+// Undo records that change the fold structure of the lines through the
+// view's structure messages, never the text: scripts make them (the Lines
+// object) and so does Remove Code Folding. They leave the save point where
+// it is. UI thread only; owned by the undo history or a script's group.
+class COutlineUndo : public CUndoRecord {
+public:
+    explicit COutlineUndo(QString name) : m_name(std::move(name)) {}
+    bool CanRepeat(CSourceEdit&) override { return false; }
+    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit&) override { return nullptr; }
+    QString GetUndoText() const override;
+    QString GetRedoText() const override;
+    bool ChangesText() const override { return false; }
+    void Redo(CSourceEdit& view) override { Do(view); }
+
+protected:
+    // Sets the fold shape of lines first..last back to a kept one.
+    static void RestoreShape(CSourceEdit& view, int first, int last, CLineFoldStream& shape);
+
+private:
+    QString m_name;
+};
+
+// Removes every fold of the document and keeps the old shape, so that undo
+// puts the folds back exactly as they were, collapsed or expanded.
+class CXPromoteAllUndo final : public COutlineUndo {
+public:
+    CXPromoteAllUndo() : COutlineUndo(QStringLiteral("XPromoteAll")) {}
+    bool Do(CSourceEdit& view) override;
+    void Undo(CSourceEdit& view) override;
+
+private:
+    int m_last = 0;
+    std::unique_ptr<CLineFoldStream> m_shape; // none until performed
+};

@@ -1,0 +1,164 @@
+// Text dragged within a view and dropped in from elsewhere, through the
+// view's drop target as the drag loop drives it: the drop caret, the
+// refusal of a drop onto the dragged selection, copy and move as one undo
+// step each, and a document that may not change.
+
+#include "EditorTestSupport.h"
+
+#include "documents/SourceDoc.h"
+#include "text/TextLine.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString TextOf(CSourceEdit& view)
+{
+    QStringList lines;
+    for (int i = 0; i <= view.LastLine(); ++i)
+        lines << view.GetLine(i)->Text();
+    return lines.join(u'\n');
+}
+
+std::string SelectionOf(const CSourceEdit& view)
+{
+    const CTextPos start = view.GetSelStartLinePos(), end = view.GetSelEndLinePos();
+    return u"%1:%2-%3:%4"_s.arg(start.m_line).arg(start.m_char).arg(end.m_line).arg(end.m_char).toStdString();
+}
+
+class DragDropTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        m_document = OpenText("alpha beta gamma\nsecond line\nthird\n");
+        ASSERT_NE(m_document, nullptr);
+        m_view = MakeView(m_document);
+    }
+    // Drags `data` over the view to (row, x) and answers what the view took.
+    Qt::DropAction DragTo(const QMimeData& data, int row, int x, Qt::KeyboardModifiers modifiers = {},
+                          Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction)
+    {
+        const QPointF point = PointAt(*m_view, row, x);
+        QDragEnterEvent enter(point.toPoint(), offered, &data, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(m_view->viewport(), &enter);
+        if (!enter.isAccepted())
+            return Qt::IgnoreAction;
+        QDragMoveEvent move(point.toPoint(), offered, &data, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(m_view->viewport(), &move);
+        return move.isAccepted() ? move.dropAction() : Qt::IgnoreAction;
+    }
+    Qt::DropAction Drop(const QMimeData& data, int row, int x, Qt::KeyboardModifiers modifiers = {},
+                        Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction)
+    {
+        if (DragTo(data, row, x, modifiers, offered) == Qt::IgnoreAction)
+            return Qt::IgnoreAction;
+        QDropEvent drop(PointAt(*m_view, row, x), offered, &data, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(m_view->viewport(), &drop);
+        EXPECT_FALSE(m_view->DropCaret().has_value());
+        return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+    }
+    // The distance of a character from the row's start, as PointAt takes it.
+    int XOf(int row, int character) const
+    {
+        return m_view->RowCharToPoint(CRowPos(row, character)).x() - m_view->RowOrigin(row).x();
+    }
+
+    CSourceDoc* m_document = nullptr;
+    CSourceEdit* m_view = nullptr;
+};
+
+} // namespace
+
+TEST_F(DragDropTest, TextFromAnotherProgramGoesInAtTheDropCaretAndOneUndoTakesItOut)
+{
+    QMimeData data;
+    data.setText(u"new\r\ntext "_s);
+    // Over the text the drop caret follows the pointer; leaving hides it.
+    EXPECT_EQ(DragTo(data, 1, XOf(1, 7) + 1), Qt::MoveAction);
+    ASSERT_TRUE(m_view->DropCaret().has_value());
+    EXPECT_EQ(*m_view->DropCaret(), CRowPos(1, 7));
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(m_view->viewport(), &leave);
+    EXPECT_FALSE(m_view->DropCaret().has_value());
+
+    // A source that only lets go of a copy gets a copy.
+    EXPECT_EQ(Drop(data, 1, XOf(1, 7) + 1, {}, Qt::CopyAction), Qt::CopyAction);
+    EXPECT_EQ(TextOf(*m_view), u"alpha beta gamma\nsecond new\ntext line\nthird"_s);
+    EXPECT_EQ(SelectionOf(*m_view), "1:7-2:5");
+    m_view->OnEditUndo();
+    EXPECT_EQ(TextOf(*m_view), u"alpha beta gamma\nsecond line\nthird"_s);
+    ExpectIndexConsistent(m_document);
+
+    // Files dragged from a file manager are left to the main window; things
+    // that are not text are refused.
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(u"/tmp/some file.txt"_s)});
+    EXPECT_EQ(DragTo(files, 0, XOf(0, 1)), Qt::IgnoreAction);
+    QMimeData picture;
+    picture.setData(u"image/png"_s, QByteArray("\x89PNG", 4));
+    EXPECT_EQ(DragTo(picture, 0, XOf(0, 1)), Qt::IgnoreAction);
+    EXPECT_FALSE(m_view->DropCaret().has_value());
+}
+
+TEST_F(DragDropTest, TheSelectionDraggedWithinTheViewMovesOrCopiesAsOneStep)
+{
+    QMimeData beta;
+    beta.setText(u"beta "_s);
+    const auto dragSelection = [&] {
+        m_view->SetSelectionLines(CTextPos(0, 6), CTextPos(0, 11)); // "beta "
+        m_view->BeginDrag(CRowPos(0, 7));
+    };
+
+    // Dropped onto itself: refused, nothing changes, no caret is shown there.
+    dragSelection();
+    EXPECT_EQ(DragTo(beta, 0, XOf(0, 8)), Qt::MoveAction);
+    EXPECT_FALSE(m_view->DropCaret().has_value());
+    EXPECT_EQ(Drop(beta, 0, XOf(0, 8)), Qt::IgnoreAction);
+    m_view->FinishDrag(Qt::IgnoreAction);
+    EXPECT_EQ(TextOf(*m_view), u"alpha beta gamma\nsecond line\nthird"_s);
+
+    // Moved to the start of the third line: one step, undone in one.
+    dragSelection();
+    EXPECT_EQ(Drop(beta, 2, XOf(2, 0)), Qt::MoveAction);
+    m_view->FinishDrag(Qt::MoveAction);
+    EXPECT_EQ(TextOf(*m_view), u"alpha gamma\nsecond line\nbeta third"_s);
+    m_view->OnEditUndo();
+    EXPECT_EQ(TextOf(*m_view), u"alpha beta gamma\nsecond line\nthird"_s);
+
+    // With Ctrl held a copy goes in and is selected; the original stays.
+    dragSelection();
+    EXPECT_EQ(Drop(beta, 1, XOf(1, 0), Qt::ControlModifier), Qt::CopyAction);
+    m_view->FinishDrag(Qt::CopyAction);
+    EXPECT_EQ(TextOf(*m_view), u"alpha beta gamma\nbeta second line\nthird"_s);
+    EXPECT_EQ(SelectionOf(*m_view), "1:0-1:5");
+    m_view->OnEditUndo();
+
+    // Moved into another window: the text goes from here.
+    dragSelection();
+    m_view->FinishDrag(Qt::MoveAction);
+    EXPECT_EQ(TextOf(*m_view), u"alpha gamma\nsecond line\nthird"_s);
+    m_view->OnEditUndo();
+    EXPECT_EQ(TextOf(*m_view), u"alpha beta gamma\nsecond line\nthird"_s);
+    ExpectIndexConsistent(m_document);
+}
+
+TEST_F(DragDropTest, ADocumentThatMayNotChangeTakesNoDrop)
+{
+    m_document->SetEditingAllowed(false);
+    QMimeData data;
+    data.setText(u"x"_s);
+    EXPECT_EQ(Drop(data, 0, XOf(0, 1)), Qt::IgnoreAction);
+    EXPECT_FALSE(m_view->DropCaret().has_value());
+    // Its own selection dragged into another window stays where it is.
+    m_view->SetSelectionLines(CTextPos(0, 0), CTextPos(0, 5));
+    m_view->BeginDrag(CRowPos(0, 1));
+    m_view->FinishDrag(Qt::MoveAction);
+    EXPECT_EQ(TextOf(*m_view), u"alpha beta gamma\nsecond line\nthird"_s);
+    m_document->SetEditingAllowed(true);
+}

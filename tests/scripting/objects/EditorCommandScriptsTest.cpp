@@ -1,0 +1,174 @@
+// The editor's commands that scripts carry out, against real editors in a
+// main window: the kind's code-folding script and Remove Code Folding, the
+// breakpoint and debugger commands with a published debugger object, and
+// the scripts the mouse runs (double click, selection, mouse move).
+
+#include "EditorObjectsFixture.h"
+#include "documents/EditorMultiDocTemplate.h"
+
+#include <QTest>
+
+namespace {
+
+// Points a document kind's event scripts at a folder of the test for as
+// long as it lives.
+class KindScripts {
+public:
+    KindScripts(CSourceEdit& view, const QString& folder) : m_kind(view.EditorTemplate()), m_folder(folder)
+    {
+        m_previous = m_kind->EventFolder();
+        m_kind->SetEventFolder(folder);
+    }
+    ~KindScripts() { m_kind->SetEventFolder(m_previous); }
+    void Write(const QString& name, const QString& script) const
+    {
+        testsupport::WriteFile(m_folder + u'/' + name, (u"!!script\n"_s + script + u"\n!!/script\n"_s).toUtf8());
+    }
+
+private:
+    CEditorMultiDocTemplate* m_kind;
+    QString m_folder;
+    QString m_previous;
+};
+
+const QString LogHelper = u"function log(s) { setGlobal(\"log\", getGlobal(\"log\", \"\") + s + \"\\n\"); }\n"_s;
+
+bool Enabled(CSourceEdit& view, int id)
+{
+    const std::optional<CCommandState> state = view.UpdateCommand(id);
+    return state && state->enabled;
+}
+
+} // namespace
+
+TEST_F(EditorObjects, FoldingCommandsRunTheKindsScriptAndRemoveEveryFoldAsOneStep)
+{
+    CSourceDoc* document = OpenFile(u"folding.txt"_s, "0\n1 {\n2\n3\n4 }\n5\n6 {\n7\n8 }\n");
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    KindScripts kind(*view, PathOf(u"TextKind"_s));
+    EXPECT_FALSE(Enabled(*view, CSourceEdit::RefreshFoldingCommand));
+    EXPECT_FALSE(Enabled(*view, CSourceEdit::RemoveFoldingCommand)); // nothing folded yet
+    kind.Write(u"onFoldCode.script"_s, LogHelper + uR"(
+function OnNotify(editor) {
+    var lines = editor.getLines();
+    lines.demoteLines(1, 4, true);
+    lines.demoteLines(6, 8, false);
+    lines.update("Fold Code");
+    log("folded " + editor.getLineCount());
+})"_s);
+    ASSERT_TRUE(Enabled(*view, CSourceEdit::RefreshFoldingCommand));
+    EXPECT_TRUE(view->OnCommand(CSourceEdit::RefreshFoldingCommand));
+    EXPECT_EQ(TakeLog(), u"folded 9\n"_s);
+    const bool modified = document->IsModified();
+    ASSERT_TRUE(document->HasFolds());
+    EXPECT_FALSE(document->GetLine(1)->IsExpanded());
+    EXPECT_TRUE(document->GetLine(6)->IsExpanded());
+
+    // Remove Code Folding flattens every fold; one Undo brings them back
+    // as they were, one collapsed and one open.
+    ASSERT_TRUE(Enabled(*view, CSourceEdit::RemoveFoldingCommand));
+    EXPECT_TRUE(view->OnCommand(CSourceEdit::RemoveFoldingCommand));
+    EXPECT_FALSE(document->HasFolds());
+    EXPECT_EQ(view->LastRow(), 8);
+    EXPECT_EQ(document->IsModified(), modified); // the text is as it was
+    EXPECT_FALSE(Enabled(*view, CSourceEdit::RemoveFoldingCommand));
+    view->OnEditUndo();
+    ASSERT_TRUE(document->HasFolds());
+    EXPECT_EQ(document->GetLine(3)->Parent(), document->GetLine(1));
+    EXPECT_FALSE(document->GetLine(1)->IsExpanded());
+    EXPECT_TRUE(document->GetLine(6)->IsExpanded());
+    EXPECT_EQ(document->IsModified(), modified);
+    // The five block commands stay disabled and do nothing.
+    for (int id : {40275, 40282, 40279, 40280, 40281})
+        EXPECT_FALSE(Enabled(*view, id)) << id;
+}
+
+TEST_F(EditorObjects, DebuggerCommandsRunTheHandlersThePublishedDebuggerNames)
+{
+    CSourceDoc* text = OpenFile(u"notjava.txt"_s, "x\n");
+    CSourceDoc* java = OpenFile(u"Main.java"_s, "class Main {}\n");
+    ASSERT_NE(ViewOf(text), nullptr);
+    ASSERT_NE(ViewOf(java), nullptr);
+    CSourceEdit& textView = *ViewOf(text);
+    CSourceEdit& javaView = *ViewOf(java);
+    KindScripts textKind(textView, PathOf(u"TextKind"_s));
+    KindScripts javaKind(javaView, PathOf(u"JavaKind"_s));
+    const QString breakpoint = LogHelper + u"function DoCommand(id, data) { log(\"kind breakpoint\"); return true; }"_s;
+    textKind.Write(u"onSetBreakpoint.script"_s, breakpoint);
+    javaKind.Write(u"onSetBreakpoint.script"_s, breakpoint);
+
+    // Without a debugger: breakpoints only in Java, through the kind's script.
+    EXPECT_FALSE(Enabled(textView, CSourceEdit::ToggleBreakpointCommand));
+    ASSERT_TRUE(Enabled(javaView, CSourceEdit::ToggleBreakpointCommand));
+    EXPECT_TRUE(javaView.OnCommand(CSourceEdit::ToggleBreakpointCommand));
+    EXPECT_EQ(TakeLog(), u"kind breakpoint\n"_s);
+    const int debuggerCommands[] = {40259, 40258, 40257, 40256, 40262, 40263, 40255, 40264};
+    for (int id : debuggerCommands) {
+        EXPECT_FALSE(Enabled(javaView, id)) << id;
+        javaView.OnCommand(id);
+    }
+    EXPECT_EQ(TakeLog(), QString());
+
+    // A debugger script publishes its object; each command runs its handler.
+    const QString handler = PathOf(u"handler.script"_s);
+    testsupport::WriteFile(handler, (u"!!script\n"_s + LogHelper
+                                     + u"function DoCommand(id, data) { log(\"handler ran\"); return true; }\n!!/script\n"_s)
+                                        .toUtf8());
+    const QString publish = PathOf(u"publish.script"_s);
+    testsupport::WriteFile(publish, (u"!!script\nsetGlobal(\"Debugger\", { stepHandler: \""_s + handler
+                                     + u"\", setBreakpointHandler: \""_s + handler
+                                     + u"\", continueHandler: \"\" });\n!!/script\n"_s)
+                                        .toUtf8());
+    auto debuggerScript = RunScript(publish);
+    for (int id : debuggerCommands)
+        EXPECT_TRUE(Enabled(textView, id)) << id;
+    EXPECT_TRUE(textView.OnCommand(40259)); // Step
+    EXPECT_EQ(TakeLog(), u"handler ran\n"_s);
+    EXPECT_TRUE(textView.OnCommand(40264)); // Continue: no handler, nothing runs
+    EXPECT_EQ(TakeLog(), QString());
+    // The debugger's breakpoint handler comes before the kind's script.
+    EXPECT_TRUE(javaView.OnCommand(CSourceEdit::ToggleBreakpointCommand));
+    EXPECT_EQ(TakeLog(), u"handler ran\n"_s);
+
+    const QString withdraw = PathOf(u"withdraw.script"_s);
+    testsupport::WriteFile(withdraw, "!!script\nsetGlobal(\"Debugger\", null);\n!!/script\n");
+    RunScript(withdraw);
+    EXPECT_FALSE(Enabled(textView, 40259));
+}
+
+TEST_F(EditorObjects, TheMouseRunsTheKindsScriptsWithTheEditorAndARange)
+{
+    CSourceDoc* document = OpenFile(u"mouse.txt"_s, "alpha beta gamma\nsecond line\n");
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    KindScripts kind(*view, PathOf(u"TextKind"_s));
+    kind.Write(u"onDoubleClick.script"_s, LogHelper + uR"(
+function OnNotify(editor) { var s = editor.getSelection(); log("double click " + s.startCharIndex + "-" + s.endCharIndex); })"_s);
+    kind.Write(u"onSelectionChange.script"_s, LogHelper + uR"(
+function OnNotify(editor) { var s = editor.getSelection(); log("selection " + s.startLineIndex + ":" + s.startCharIndex + "-" + s.endCharIndex); })"_s);
+    const QString hover = PathOf(u"hover.script"_s);
+    testsupport::WriteFile(hover, (u"!!script\n"_s + LogHelper + uR"(
+function OnNotify(editor, range) { log("hover " + range.startLineIndex + ":" + range.startCharIndex + "-" + range.endCharIndex); }
+!!/script
+)"_s).toUtf8());
+    view->SetMouseMoveScript(hover);
+    const auto point = [&](int row, int character) {
+        return view->RowCharToPoint(CRowPos(row, character)) + QPoint(0, view->LineHeight() / 2);
+    };
+
+    QTest::mouseMove(view->viewport(), point(1, 2));
+    EXPECT_EQ(TakeLog(), u"hover 1:2-2\n"_s);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, point(0, 7));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, point(0, 7));
+    EXPECT_EQ(TakeLog(), u"double click 6-10\nselection 0:6-10\n"_s);
+    // A selection dragged with the button runs the selection script on release.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, point(1, 0));
+    QTest::mouseMove(view->viewport(), point(1, 6));
+    QMouseEvent move(QEvent::MouseMove, point(1, 6), view->viewport()->mapToGlobal(point(1, 6)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, point(1, 6));
+    EXPECT_EQ(TakeLog(), u"selection 1:0-6\n"_s);
+}

@@ -610,8 +610,6 @@ public:
     // Other windows and script threads reach the view through its message target.
     platform::TargetHandle MessageHandle() const;
     platform::MessageResult OnEditorMessage(platform::MessageId id, platform::WParam wParam, platform::LParam lParam);
-    // Script objects attached to the view (WM_IDE_ATTACH_SCRIPT_OBJECT).
-    const std::vector<const void*>& AttachedScriptObjects() const noexcept { return m_scriptObjects; }
     // The language editors bind a keyword or colour class (WM_IDE_ADD_KEYWORD).
     virtual platform::MessageResult BindColorClass(platform::WParam wParam, platform::LParam lParam);
     // The partner of a delimiter character at the position: for an opening
@@ -800,7 +798,6 @@ private:
     };
     CKeypadEntry m_keypad;
     std::unique_ptr<platform::MessageTarget> m_messageTarget;
-    std::vector<const void*> m_scriptObjects; // attached, not owned
 
     // ---- selection and caret (rows) ----
     CRowPos m_selStart; // never after m_selEnd; the caret stands here when both are equal

@@ -302,8 +302,7 @@ platform::MessageResult CSourceEdit::DispatchTextMessage(
     case WM_IDE_CHECK_OUTSIDE_CHANGE:
         return document->ReloadChangedFile(lParam != 0) ? 1 : 0;
     case WM_IDE_LOCK_FILE:
-        document->LockFile();
-        return 0;
+        return document->LockFile() ? 1 : 0;
     case WM_IDE_UNLOCK_FILE:
         return document->UnlockFile() ? 1 : 0;
     default:
@@ -398,12 +397,10 @@ platform::MessageResult CSourceEdit::DispatchViewMessage(
     switch (id) {
     case WM_IDE_SHOW_SELECTION:
         if (lParam) {
-            if (m_selectionHidden)
-                ShowSelectionHighlight();
+            ShowSelection(false);
             return 1;
         }
-        if (!m_selectionHidden)
-            HideSelectionHighlight();
+        HideSelection(false);
         return 0;
     case WM_IDE_GET_SELECTION: {
         if (auto* start = reinterpret_cast<CTextPos*>(wParam))
@@ -424,6 +421,8 @@ platform::MessageResult CSourceEdit::DispatchViewMessage(
                 pos->m_line = LastLine();
             ClampInto(*this, pos->m_line, pos->m_char);
         }
+        if (end < start)
+            std::swap(start, end);
         if (start == GetSelStartLinePos() && end == GetSelEndLinePos())
             return 1;
         if (start == end)
@@ -476,23 +475,13 @@ platform::MessageResult CSourceEdit::DispatchViewMessage(
         if (const auto* record = reinterpret_cast<const QByteArray*>(wParam))
             SetViewPlacement(*record);
         return 0;
-    case WM_IDE_ATTACH_SCRIPT_OBJECT: {
-        const void* object = reinterpret_cast<const void*>(lParam);
-        if (object && std::find(m_scriptObjects.begin(), m_scriptObjects.end(), object) == m_scriptObjects.end())
-            m_scriptObjects.push_back(object);
+    // The view's one list of attached script objects, also for senders
+    // that come by message.
+    case WM_IDE_ATTACH_SCRIPT_OBJECT:
+        AttachScriptObject(reinterpret_cast<platform::Dispatch*>(lParam));
         return 0;
-    }
-    case WM_IDE_DETACH_SCRIPT_OBJECT: {
-        std::erase(m_scriptObjects, reinterpret_cast<const void*>(lParam));
-        int visibleViews = 0;
-        if (CSourceDoc* document = Document()) {
-            for (CDocumentView* view : document->Views()) {
-                if (view->IsViewVisible())
-                    ++visibleViews;
-            }
-        }
-        return platform::MessageResult(m_scriptObjects.size()) + visibleViews - 1;
-    }
+    case WM_IDE_DETACH_SCRIPT_OBJECT:
+        return DetachScriptObject(reinterpret_cast<platform::Dispatch*>(lParam));
     case WM_IDE_GET_NEXT_WORD:
         return GetNextWord(reinterpret_cast<QString*>(wParam), Record<CNextWordRequest>(lParam)) ? 1 : 0;
     case WM_IDE_PRINT:
@@ -529,8 +518,10 @@ platform::MessageResult CSourceEdit::DispatchViewMessage(
             StepPosition(*request);
         return 1;
     case WM_IDE_IS_LINE_SHOWN: {
+        if (!isVisible() || !GetLine(int(lParam)))
+            return 0;
         const int row = LineToRow(int(lParam));
-        return isVisible() && row >= m_firstRow && row <= m_firstRow + m_pageRows ? 1 : 0;
+        return row >= m_firstRow && row < m_firstRow + m_pageRows ? 1 : 0;
     }
     case WM_IDE_POINT_TO_POSITION: {
         const auto* point = reinterpret_cast<const QPoint*>(wParam);
@@ -621,7 +612,7 @@ void CSourceEdit::StepPosition(CStepRequest& request) const
         return;
     }
     if (request.character > 0) {
-        --request.character;
+        request.character = std::min(request.character, line->Length()) - 1;
         request.line = number;
     } else {
         request.line = number > 0 ? number - 1 : last;

@@ -55,17 +55,16 @@ platform::MessageResult CSourceEdit::DispatchStructureMessage(
     case WM_IDE_GET_COLOR_STYLE: {
         auto* request = Record<CColorStyleRequest>(lParam);
         CTextLine* line = request ? GetLine(request->line) : nullptr;
-        if (!line)
+        if (!line || request->character < 0 || request->character >= line->Length())
             return 0;
         if (IsLinePending(request->line))
             RecolorLine(*line, 0);
-        const CRunAt at = line->FindRunAt(request->character);
-        if (!at.run)
-            return 0;
-        request->runStart = at.start;
-        request->runEnd = at.start + at.run->m_length;
-        request->className = ColorClassName(at.run->m_class);
-        return 1;
+        // Text that no run covers is plain text, as far as the line goes.
+        const CRunAt at = line->FindRunContaining(request->character);
+        request->runStart = at.run ? at.start : 0;
+        request->runEnd = at.run ? at.start + at.run->m_length : line->Length();
+        request->className = ColorClassName(at.run ? at.run->m_class : PlainTextClass);
+        return request->className.isEmpty() ? 0 : 1;
     }
     case WM_IDE_GET_LINE_METADATA: {
         const CTextLine* line = GetLine(int(lParam));
@@ -75,8 +74,8 @@ platform::MessageResult CSourceEdit::DispatchStructureMessage(
         const auto* request = Record<const CLineRangeRequest>(lParam);
         if (!request)
             return 0;
-        for (CTextLine* line = GetLine(request->firstLine); line && line->LineNumber() <= request->lastLine;
-             line = line->NextInDocument())
+        for (CTextLine* line = GetLine(std::max(0, request->firstLine));
+             line && line->LineNumber() <= request->lastLine; line = line->NextInDocument())
             line->SetMetadata(request->metadata);
         return 0;
     }

@@ -11,6 +11,10 @@
 #include "scripting/objects/Lines.h"
 #include "scripting/objects/List.h"
 #include "scripting/objects/Token.h"
+#include "text/SearchMatcher.h"
+#include "text/TextLine.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -139,10 +143,14 @@ Variant CXEditor::GetHtmlTag(Variant lineValue, Variant characterValue) const
     CTextPos start(line, character);
     QString text;
     const bool found = OnView(false, [&](CSourceEdit& view) {
-        const std::optional<CTextPos> close = EditorViewLink::FindForward(view, start, u">"_s);
+        const CTextLine* line = view.GetLine(start.m_line);
+        if (!line)
+            return false;
+        const CTextPos from(start.m_line, std::clamp(start.m_char, 0, line->Length()));
+        const CSearchResult close = view.FindForwardInLines(u">"_s, true, false, nullptr, from);
         if (!close)
             return false;
-        CTextPos end(close->m_line, close->m_char + 1);
+        CTextPos end = close.range.end;
         return EditorViewLink::GetText(view, start, end, text) != 0;
     });
     if (!found || !text.startsWith(u'<'))

@@ -16,10 +16,10 @@ class Variant;
 // request of the editor's message interface (named after it), with the same
 // arguments, clamping and answers. They run on the user-interface thread,
 // where the script objects bring every call (a blocking send from a script's
-// thread), and they are the only place where the script objects touch a
-// view: the editor, lines, block and bookmark objects call these and nothing
-// else of the view. Requests whose handlers the editor view does not have yet
-// answer as a view that refuses them. User-interface thread only.
+// thread). Each hands its request to the view's own message handler, so
+// one place answers a request whoever sends it; only the few reads that the
+// script objects make directly of the view's state (tab and indent widths,
+// the modified flag) read it here. User-interface thread only.
 namespace EditorViewLink {
 
 // The character index that stands for the end of a line.
@@ -66,9 +66,6 @@ struct CColorStyle {
     int runEnd = 0;
 };
 std::optional<CColorStyle> GetColorStyle(CSourceEdit& view, int line, int character);
-// A plain forward search for a key (the first match at or after `from`, not
-// spanning lines), as WM_IDE_FIND answers a case-sensitive text search.
-std::optional<CTextPos> FindForward(const CSourceEdit& view, CTextPos from, const QString& key);
 
 // ---- the document behind the view ----
 // WM_IDE_GET_PATH

@@ -2,8 +2,10 @@
 // (QPlainTextEdit over QTextDocument) doing the same work in the same run:
 //  - one keystroke (the character inserted, then the repaint the view asked
 //    for) at the end and in the middle of a 100 MB document, target under
-//    1 ms;
+//    1 ms, and an Enter there;
 //  - undo and redo of a paste of 100,000 lines;
+//  - a paste of 50 MB and one of a million lines, with undo and redo;
+//  - 100,000 undo steps undone and redone one by one;
 //  - the memory that 100,000 typed characters leave on the undo stack (the
 //    heap bytes forgetting the history gives back) and add to the process
 //    (its resident memory).
@@ -109,25 +111,34 @@ QString ReadAll(const QString& path)
 
 constexpr int Keystrokes = 2000;
 
+struct KeystrokeTimes {
+    double characterMs = 0; // a typed character with its paint
+    double enterMs = 0; // an Enter with its paint
+};
+
 // Types `count` characters (words of four letters and a space), each
-// followed by the paint it caused; every 80 characters an Enter, untimed,
-// keeps the line short. The time per keystroke in milliseconds.
-double TimeKeystrokes(QWidget* widget, int count)
+// followed by the paint it caused, and an Enter after every 80 characters,
+// which keeps the line short and is timed on its own.
+KeystrokeTimes TimeKeystrokes(QWidget* widget, int count)
 {
     static const char word[] = "abcd ";
     QElapsedTimer timer;
-    qint64 nanoseconds = 0;
+    qint64 characters = 0, enters = 0;
+    int enterCount = 0;
     for (int typed = 0; typed < count;) {
         timer.start();
         QTest::keyClick(widget, word[typed % 5]);
         PaintPending();
-        nanoseconds += timer.nsecsElapsed();
+        characters += timer.nsecsElapsed();
         if (++typed % 80 == 0) {
+            timer.start();
             QTest::keyClick(widget, Qt::Key_Return);
             PaintPending();
+            enters += timer.nsecsElapsed();
+            ++enterCount;
         }
     }
-    return double(nanoseconds) / 1e6 / double(count);
+    return { double(characters) / 1e6 / double(count), enterCount ? double(enters) / 1e6 / enterCount : 0 };
 }
 
 enum class Where { End, Middle };
@@ -147,11 +158,11 @@ void BM_KeystrokeIn100MB(benchmark::State& state)
         const int column = where == Where::End ? view.GetLine(line)->Length() : view.GetLine(line)->Length() / 2;
         view.SetCaretLine(line, column, true);
         PaintPending();
-        const double ours = TimeKeystrokes(&view, Keystrokes);
+        const KeystrokeTimes ours = TimeKeystrokes(&view, Keystrokes);
         editor = {};
         malloc_trim(0);
 
-        double qt = 0;
+        KeystrokeTimes qt;
         if (std::unique_ptr<QPlainTextEdit> edit = OpenPlainTextEdit(ReadAll(path))) {
             QTextCursor cursor(edit->document());
             if (where == Where::End)
@@ -164,10 +175,13 @@ void BM_KeystrokeIn100MB(benchmark::State& state)
             qt = TimeKeystrokes(edit.get(), Keystrokes);
         }
         malloc_trim(0);
-        state.counters["keystroke_ms"] = ours;
-        state.counters["x_target_1ms"] = ours / 1.0;
-        state.counters["qt_keystroke_ms"] = qt;
-        state.counters["x_qt"] = qt > 0 ? ours / qt : 0;
+        state.counters["keystroke_ms"] = ours.characterMs;
+        state.counters["x_target_1ms"] = ours.characterMs / 1.0;
+        state.counters["qt_keystroke_ms"] = qt.characterMs;
+        state.counters["x_qt"] = qt.characterMs > 0 ? ours.characterMs / qt.characterMs : 0;
+        state.counters["enter_ms"] = ours.enterMs;
+        state.counters["qt_enter_ms"] = qt.enterMs;
+        state.counters["enter_x_qt"] = qt.enterMs > 0 ? ours.enterMs / qt.enterMs : 0;
     }
 }
 BENCHMARK(BM_KeystrokeIn100MB)
@@ -188,15 +202,130 @@ QString PastedText()
     return text;
 }
 
+struct PasteTimes {
+    double paste = 0, undo = 0, redo = 0; // seconds, undo and redo the mean of the rounds
+    bool landed = false;
+};
+
+// The clipboard's text pasted in the middle of the file in the source
+// editor, then undone and redone `rounds` times, each with its paint.
+PasteTimes TimeEditorPaste(const QString& path, int rounds, int pastedLines)
+{
+    PasteTimes times;
+    Editor editor = OpenEditor(path);
+    if (!editor.view)
+        return times;
+    CSourceEdit& view = *editor.view;
+    view.SetCaretLine(view.LastLine() / 2, 0, true);
+    const int linesBefore = view.LastLine();
+    times.paste = SecondsOf([&] {
+        view.OnEditPaste();
+        PaintPending();
+    });
+    times.landed = view.LastLine() >= linesBefore + pastedLines - 1;
+    for (int i = 0; i < rounds; ++i) {
+        times.undo += SecondsOf([&] {
+            view.OnEditUndo();
+            PaintPending();
+        }) / rounds;
+        times.redo += SecondsOf([&] {
+            view.OnEditRedo();
+            PaintPending();
+        }) / rounds;
+    }
+    return times;
+}
+
+// The same in Qt's plain-text editor.
+PasteTimes TimeQtPaste(const QString& path, int rounds)
+{
+    PasteTimes times;
+    std::unique_ptr<QPlainTextEdit> edit = OpenPlainTextEdit(ReadAll(path));
+    if (!edit)
+        return times;
+    QTextCursor cursor(edit->document());
+    cursor.setPosition(edit->document()->findBlockByNumber(edit->document()->blockCount() / 2).position());
+    edit->setTextCursor(cursor);
+    times.paste = SecondsOf([&] {
+        edit->paste();
+        PaintPending();
+    });
+    for (int i = 0; i < rounds; ++i) {
+        times.undo += SecondsOf([&] {
+            edit->undo();
+            PaintPending();
+        }) / rounds;
+        times.redo += SecondsOf([&] {
+            edit->redo();
+            PaintPending();
+        }) / rounds;
+    }
+    times.landed = true;
+    return times;
+}
+
+void ReportPaste(benchmark::State& state, const PasteTimes& ours, const PasteTimes& qt)
+{
+    state.counters["paste_ms"] = ours.paste * 1e3;
+    state.counters["undo_ms"] = ours.undo * 1e3;
+    state.counters["redo_ms"] = ours.redo * 1e3;
+    state.counters["qt_paste_ms"] = qt.paste * 1e3;
+    state.counters["qt_undo_ms"] = qt.undo * 1e3;
+    state.counters["qt_redo_ms"] = qt.redo * 1e3;
+    state.counters["paste_x_qt"] = qt.paste > 0 ? ours.paste / qt.paste : 0;
+    state.counters["undo_x_qt"] = qt.undo > 0 ? ours.undo / qt.undo : 0;
+    state.counters["redo_x_qt"] = qt.redo > 0 ? ours.redo / qt.redo : 0;
+}
+
 void BM_UndoRedoOfLargePaste(benchmark::State& state)
 {
     const QString path = u"/tmp/editing-bench-small.txt"_s;
     WriteSourceLike(path, 64 * 1024);
     const QString pasted = PastedText();
-    constexpr int Rounds = 5;
     for (auto _ : state) {
         QGuiApplication::clipboard()->setText(pasted);
-        double paste = 0, undo = 0, redo = 0;
+        const PasteTimes ours = TimeEditorPaste(path, 5, PastedLines);
+        if (!ours.landed)
+            state.SkipWithError("the paste did not land");
+        ReportPaste(state, ours, TimeQtPaste(path, 5));
+    }
+}
+BENCHMARK(BM_UndoRedoOfLargePaste)->Iterations(1)->Unit(benchmark::kSecond);
+
+// ---- bad input at full size ----
+
+// A paste of 50 MB (lines of a million characters) and one of a million
+// short lines, each with its undo and redo.
+void BM_HugePaste(benchmark::State& state)
+{
+    const bool longLines = state.range(0) != 0;
+    const QString path = u"/tmp/editing-bench-small.txt"_s;
+    WriteSourceLike(path, 64 * 1024);
+    const int lines = longLines ? 50 : 1'000'000;
+    const int lineLength = longLines ? 1'000'000 : 7;
+    QString pasted;
+    pasted.reserve(qsizetype(lines) * (lineLength + 1));
+    for (int i = 0; i < lines; ++i)
+        pasted += QString(lineLength, QChar(u'a' + i % 26)) + u'\n';
+    for (auto _ : state) {
+        QGuiApplication::clipboard()->setText(pasted);
+        const PasteTimes ours = TimeEditorPaste(path, 1, lines);
+        if (!ours.landed)
+            state.SkipWithError("the paste did not land");
+        ReportPaste(state, ours, TimeQtPaste(path, 1));
+    }
+}
+BENCHMARK(BM_HugePaste)->ArgName("long_lines")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A hundred thousand undo steps (an Enter each, at the end of the text)
+// undone and redone one by one; the time per step.
+void BM_HundredThousandUndoSteps(benchmark::State& state)
+{
+    constexpr int Steps = 100'000;
+    const QString path = u"/tmp/editing-bench-small.txt"_s;
+    WriteSourceLike(path, 64 * 1024);
+    for (auto _ : state) {
+        double undo = 0, redo = 0;
         {
             Editor editor = OpenEditor(path);
             if (!editor.view) {
@@ -204,57 +333,47 @@ void BM_UndoRedoOfLargePaste(benchmark::State& state)
                 return;
             }
             CSourceEdit& view = *editor.view;
-            view.SetCaretLine(view.LastLine() / 2, 0, true);
-            paste = SecondsOf([&] {
-                view.OnEditPaste();
-                PaintPending();
-            });
-            for (int i = 0; i < Rounds; ++i) {
-                undo += SecondsOf([&] {
+            for (int i = 0; i < Steps; ++i) {
+                view.SetCaretLine(view.LastLine(), 0, false);
+                QTest::keyClick(&view, Qt::Key_Return);
+            }
+            PaintPending();
+            undo = SecondsOf([&] {
+                while (view.History().CanUndo())
                     view.OnEditUndo();
-                    PaintPending();
-                });
-                redo += SecondsOf([&] {
-                    view.OnEditRedo();
-                    PaintPending();
-                });
-            }
-            if (view.LastLine() < PastedLines)
-                state.SkipWithError("the paste did not land");
-        }
-        double qtPaste = 0, qtUndo = 0, qtRedo = 0;
-        if (std::unique_ptr<QPlainTextEdit> edit = OpenPlainTextEdit(ReadAll(path))) {
-            QTextCursor cursor(edit->document());
-            cursor.setPosition(edit->document()->findBlockByNumber(edit->document()->blockCount() / 2).position());
-            edit->setTextCursor(cursor);
-            qtPaste = SecondsOf([&] {
-                edit->paste();
                 PaintPending();
             });
-            for (int i = 0; i < Rounds; ++i) {
-                qtUndo += SecondsOf([&] {
-                    edit->undo();
-                    PaintPending();
-                });
-                qtRedo += SecondsOf([&] {
-                    edit->redo();
-                    PaintPending();
-                });
-            }
+            redo = SecondsOf([&] {
+                while (view.History().CanRedo())
+                    view.OnEditRedo();
+                PaintPending();
+            });
         }
-        undo /= Rounds, redo /= Rounds, qtUndo /= Rounds, qtRedo /= Rounds;
-        state.counters["paste_ms"] = paste * 1e3;
-        state.counters["undo_ms"] = undo * 1e3;
-        state.counters["redo_ms"] = redo * 1e3;
-        state.counters["qt_paste_ms"] = qtPaste * 1e3;
-        state.counters["qt_undo_ms"] = qtUndo * 1e3;
-        state.counters["qt_redo_ms"] = qtRedo * 1e3;
-        state.counters["paste_x_qt"] = qtPaste > 0 ? paste / qtPaste : 0;
+        double qtUndo = 0, qtRedo = 0;
+        if (std::unique_ptr<QPlainTextEdit> edit = OpenPlainTextEdit(ReadAll(path))) {
+            for (int i = 0; i < Steps; ++i) {
+                edit->moveCursor(QTextCursor::End);
+                QTest::keyClick(edit.get(), Qt::Key_Return);
+            }
+            PaintPending();
+            qtUndo = SecondsOf([&] {
+                while (edit->document()->isUndoAvailable())
+                    edit->undo();
+                PaintPending();
+            });
+            qtRedo = SecondsOf([&] {
+                while (edit->document()->isRedoAvailable())
+                    edit->redo();
+                PaintPending();
+            });
+        }
+        state.counters["undo_us_per_step"] = undo / Steps * 1e6;
+        state.counters["redo_us_per_step"] = redo / Steps * 1e6;
         state.counters["undo_x_qt"] = qtUndo > 0 ? undo / qtUndo : 0;
         state.counters["redo_x_qt"] = qtRedo > 0 ? redo / qtRedo : 0;
     }
 }
-BENCHMARK(BM_UndoRedoOfLargePaste)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_HundredThousandUndoSteps)->Iterations(1)->Unit(benchmark::kSecond);
 
 // ---- undo memory of typing ----
 

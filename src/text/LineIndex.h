@@ -171,6 +171,11 @@ private:
     void RemoveRows(int row, int count);
     int FindRow(int lineNumber, bool* found) const;
     void PlaceLinkedLine(CTextLine* line);
+    // A run of lines just linked in after one another: when none adopted
+    // lines and all of them show, they take the numbers and rows after the
+    // line before them and the lines after them move on by the run's length
+    // (true). Otherwise nothing is placed and the rows must be rebuilt.
+    bool PlaceLinkedRun(const std::vector<CTextLine*>& lines);
     CTextLine* FirstLineFrom(CTextLine* anyLine) const noexcept;
     void RebuildRowsFrom(CTextLine* first);
     using CShownLines = std::unordered_map<const CTextLine*, bool>;

@@ -229,7 +229,29 @@ void CLineIndex::InsertLinesAt(int lineNumber, const std::vector<CTextLine*>& li
         next = line->NextInDocument();
     }
     m_lastLine += int(lines.size());
-    RebuildRows();
+    // A new line in a large document (an Enter, a short paste) costs the
+    // lines after it, not the whole document.
+    if (!PlaceLinkedRun(lines))
+        RebuildRows();
+}
+
+bool CLineIndex::PlaceLinkedRun(const std::vector<CTextLine*>& lines)
+{
+    for (const CTextLine* line : lines) {
+        if (line->HasChildren() || !ShowsUnderItsParent(line))
+            return false;
+    }
+    const int count = int(lines.size());
+    CTextLine* previous = lines.front()->PrevInDocument();
+    const int number = previous ? previous->LineNumber() + 1 : 0;
+    const int row = previous ? VisibleRowOf(previous) + 1 : 0;
+    ShiftNumbersToEnd(lines.back()->NextInDocument(), count);
+    InsertRows(row, count);
+    for (int i = 0; i < count; ++i) {
+        lines[std::size_t(i)]->SetPlace(number + i, row + i);
+        m_rows[std::size_t(row + i)] = lines[std::size_t(i)]->Ref();
+    }
+    return true;
 }
 
 void CLineIndex::InsertLineAtRow(CTextLine* line, int row)

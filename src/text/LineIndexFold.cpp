@@ -3,6 +3,7 @@
 #include "text/LineIndex.h"
 #include "text/TextLinePool.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 // Folding and unfolding rows, and deleting lines.
@@ -97,13 +98,25 @@ std::unique_ptr<CLinesPromotedList> CLineIndex::PromoteRange(int first, int last
         line->FlattenChildren();
     }
     CTextLine* after = doomed.back()->NextInDocument();
+    // Shown lines without folds (an Enter undone, a few lines deleted) leave
+    // the rows of the other lines as they were, the lines after them moved up:
+    // that costs the lines after the range, not the whole document.
+    const bool allShownFlat = !promoted
+        && std::all_of(doomed.begin(), doomed.end(), [](const CTextLine* line) { return line->Row() != -1; });
+    const int firstRow = allShownFlat ? doomed.front()->Row() : -1;
     CTextLinePool& pool = CTextLinePool::Instance();
     for (CTextLine* line : doomed)
         pool.Release(line);
-    // Rows are rebuilt from the tree: cheaper to get right than patching rows
-    // for every line a removed fold uncovered, and no more than the
-    // renumbering of the lines after the range costs.
-    RebuildRowsFrom(FirstLineFrom(before ? before : after));
+    if (allShownFlat) {
+        const int count = int(doomed.size());
+        ShiftNumbersToEnd(after, -count);
+        RemoveRows(firstRow, count);
+        m_lastLine -= count;
+    } else {
+        // Rows are rebuilt from the tree: cheaper to get right than patching
+        // rows for every line a removed fold uncovered.
+        RebuildRowsFrom(FirstLineFrom(before ? before : after));
+    }
     if (site) {
         for (CTextLine* line : wereHidden) {
             if (line->Row() != -1)

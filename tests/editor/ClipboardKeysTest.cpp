@@ -15,18 +15,6 @@ using namespace Qt::StringLiterals;
 // Cut, copy and paste through the system clipboard between views and with
 // other programs' data, and the edit keys as a table of before and after.
 
-namespace {
-
-QString TextOf(CSourceDoc* document)
-{
-    QStringList lines;
-    for (int i = 0; i <= document->LineIndex().LastLine(); ++i)
-        lines << document->GetLine(i)->Text();
-    return lines.join(u'\n');
-}
-
-} // namespace
-
 class ClipboardKeysTest : public EditorTest { };
 
 TEST_F(ClipboardKeysTest, CopiedLinesPasteIntoAnotherDocumentAndPlainTextPeersSeeLineFeeds)
@@ -41,17 +29,17 @@ TEST_F(ClipboardKeysTest, CopiedLinesPasteIntoAnotherDocumentAndPlainTextPeersSe
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"ne\ntwo\nth"_s) << "other programs get line feeds";
     target->SetCaretLine(0, 1, false);
     target->OnEditPaste();
-    EXPECT_EQ(TextOf(to), u"[ne\ntwo\nth]"_s);
+    EXPECT_EQ(DocumentLines(to), u"[ne\ntwo\nth]"_s);
     EXPECT_EQ(target->GetSelStartLinePos(), CTextPos(2, 2));
     ExpectIndexConsistent(to);
     target->OnEditUndo();
-    EXPECT_EQ(TextOf(to), u"[]"_s);
+    EXPECT_EQ(DocumentLines(to), u"[]"_s);
 
     // Text another program put there, with Windows line ends.
     QGuiApplication::clipboard()->setText(u"a\r\nb"_s);
     target->SetCaretLine(0, 1, false);
     target->OnEditPaste();
-    EXPECT_EQ(TextOf(to), u"[a\nb]"_s);
+    EXPECT_EQ(DocumentLines(to), u"[a\nb]"_s);
     ExpectIndexConsistent(to);
 }
 
@@ -69,7 +57,7 @@ TEST_F(ClipboardKeysTest, ForeignClipboardDataIsCheckedBeforeUse)
     mime->setData(LineStateMimeType, QByteArray("\xFF\xFF\xFF\xFF\x7F", 5));
     QGuiApplication::clipboard()->setMimeData(mime);
     view->OnEditPaste();
-    EXPECT_EQ(TextOf(document), u"p\nq"_s);
+    EXPECT_EQ(DocumentLines(document), u"p\nq"_s);
     ExpectIndexConsistent(document);
 }
 
@@ -170,7 +158,7 @@ TEST_F(ClipboardKeysTest, EditKeysChangeTheTextAsATableSays)
         view->SetAutoIndentOption(0);
         view->SetCaretLine(c.line, c.column, false);
         QTest::keyClick(view, c.key, c.modifiers);
-        EXPECT_EQ(TextOf(document).toStdString(), QString::fromUtf16(c.after).toStdString());
+        EXPECT_EQ(DocumentLines(document).toStdString(), QString::fromUtf16(c.after).toStdString());
         EXPECT_EQ(view->GetSelStartLinePos(), CTextPos(c.afterLine, c.afterColumn));
         ExpectIndexConsistent(document);
     }

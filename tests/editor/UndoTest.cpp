@@ -16,14 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString TextOf(CSourceDoc* document)
-{
-    QStringList lines;
-    for (int i = 0; i <= document->LineIndex().LastLine(); ++i)
-        lines << document->GetLine(i)->Text();
-    return lines.join(u'\n');
-}
-
 void Type(CSourceEdit& view, const QString& text)
 {
     QTest::keyClicks(&view, text);
@@ -54,15 +46,15 @@ TEST_F(UndoTest, TypingMergesAWordWithTheDelimiterBeforeIt)
 {
     CSourceEdit* view = Edit("\n");
     Type(*view, u"ab cd"_s);
-    EXPECT_EQ(TextOf(m_document), u"ab cd"_s);
+    EXPECT_EQ(DocumentLines(m_document), u"ab cd"_s);
     EXPECT_EQ(view->History().UndoCount(), 2);
     view->OnEditUndo();
-    EXPECT_EQ(TextOf(m_document), u"ab"_s);
+    EXPECT_EQ(DocumentLines(m_document), u"ab"_s);
     view->OnEditUndo();
-    EXPECT_EQ(TextOf(m_document), QString());
+    EXPECT_EQ(DocumentLines(m_document), QString());
     view->OnEditRedo();
     view->OnEditRedo();
-    EXPECT_EQ(TextOf(m_document), u"ab cd"_s);
+    EXPECT_EQ(DocumentLines(m_document), u"ab cd"_s);
     EXPECT_EQ(view->SelStart(), CRowPos(0, 5));
     ExpectIndexConsistent(m_document);
 }
@@ -74,9 +66,9 @@ TEST_F(UndoTest, TypingAfterTheCaretMovedStartsANewStep)
     Type(*view, u"ab"_s);
     Press(*view, Qt::Key_Down);
     Type(*view, u"c"_s);
-    EXPECT_EQ(TextOf(m_document), u"xxab\nyyc"_s);
+    EXPECT_EQ(DocumentLines(m_document), u"xxab\nyyc"_s);
     view->OnEditUndo();
-    EXPECT_EQ(TextOf(m_document), u"xxab\nyy"_s);
+    EXPECT_EQ(DocumentLines(m_document), u"xxab\nyy"_s);
 }
 
 TEST_F(UndoTest, RepeatReplaysTheTypedRunWithItsBackspacesAtTheCaret)
@@ -85,16 +77,16 @@ TEST_F(UndoTest, RepeatReplaysTheTypedRunWithItsBackspacesAtTheCaret)
     Type(*view, u"ab"_s);
     Press(*view, Qt::Key_Backspace);
     Type(*view, u"c"_s);
-    EXPECT_EQ(TextOf(m_document), u"ac\n"_s);
+    EXPECT_EQ(DocumentLines(m_document), u"ac\n"_s);
     view->SetCaret(1, 0, false);
     view->OnEditRepeat();
-    EXPECT_EQ(TextOf(m_document), u"ac\nac"_s);
+    EXPECT_EQ(DocumentLines(m_document), u"ac\nac"_s);
     // A repeat of the repeat types the same run again.
     view->OnEditRepeat();
-    EXPECT_EQ(TextOf(m_document), u"ac\nacac"_s);
+    EXPECT_EQ(DocumentLines(m_document), u"ac\nacac"_s);
     view->OnEditUndo();
     view->OnEditUndo();
-    EXPECT_EQ(TextOf(m_document), u"ac\n"_s);
+    EXPECT_EQ(DocumentLines(m_document), u"ac\n"_s);
 }
 
 TEST_F(UndoTest, TheModifiedFlagFollowsTheSavePoint)
@@ -136,12 +128,12 @@ TEST_F(UndoTest, AScriptCallGroupsItsEditsAndClearsTheRedoStack)
     view->SetCaret(0, 4, false);
     Type(*view, u"y"_s);
     LeaveScriptCall();
-    EXPECT_EQ(TextOf(m_document), u"xabcy"_s);
+    EXPECT_EQ(DocumentLines(m_document), u"xabcy"_s);
     EXPECT_FALSE(view->History().CanRedo()) << "redo would replay at positions the script moved";
     view->OnEditRedo();
-    EXPECT_EQ(TextOf(m_document), u"xabcy"_s);
+    EXPECT_EQ(DocumentLines(m_document), u"xabcy"_s);
     view->OnEditUndo();
-    EXPECT_EQ(TextOf(m_document), u"abc"_s) << "the script's edits undo as one step";
+    EXPECT_EQ(DocumentLines(m_document), u"abc"_s) << "the script's edits undo as one step";
     ExpectIndexConsistent(m_document);
 }
 
@@ -154,12 +146,12 @@ TEST_F(UndoTest, EnterWithSimpleAutoIndentIsTwoSteps)
     view->SetAutoIndentOption(1);
     view->SetCaret(0, 10, false);
     Press(*view, Qt::Key_Return);
-    EXPECT_EQ(TextOf(m_document), u"\tif (x) {y\n\t}"_s);
+    EXPECT_EQ(DocumentLines(m_document), u"\tif (x) {y\n\t}"_s);
     EXPECT_EQ(view->SelStart(), CRowPos(1, 1));
     view->OnEditUndo();
-    EXPECT_EQ(TextOf(m_document), u"\tif (x) {y\n}"_s) << "the indent first";
+    EXPECT_EQ(DocumentLines(m_document), u"\tif (x) {y\n}"_s) << "the indent first";
     view->OnEditUndo();
-    EXPECT_EQ(TextOf(m_document), u"\tif (x) {y}"_s);
+    EXPECT_EQ(DocumentLines(m_document), u"\tif (x) {y}"_s);
 }
 
 TEST_F(UndoTest, BackspaceOnAnIndentedBlankLineAboveRemovesItWholeAndUndoGivesItBack)
@@ -167,10 +159,10 @@ TEST_F(UndoTest, BackspaceOnAnIndentedBlankLineAboveRemovesItWholeAndUndoGivesIt
     CSourceEdit* view = Edit("a\n  \t\nb\n");
     view->SetCaret(2, 0, false);
     Press(*view, Qt::Key_Backspace);
-    EXPECT_EQ(TextOf(m_document), u"a\nb"_s);
+    EXPECT_EQ(DocumentLines(m_document), u"a\nb"_s);
     EXPECT_EQ(view->SelStart(), CRowPos(1, 0));
     view->OnEditUndo();
-    EXPECT_EQ(TextOf(m_document), u"a\n  \t\nb"_s);
+    EXPECT_EQ(DocumentLines(m_document), u"a\n  \t\nb"_s);
 }
 
 TEST_F(UndoTest, DeleteAfterTypingUndoesAsItsOwnStep)
@@ -179,11 +171,11 @@ TEST_F(UndoTest, DeleteAfterTypingUndoesAsItsOwnStep)
     view->SetCaret(0, 1, false);
     Type(*view, u"z"_s);
     Press(*view, Qt::Key_Delete);
-    EXPECT_EQ(TextOf(m_document), u"szcond"_s);
+    EXPECT_EQ(DocumentLines(m_document), u"szcond"_s);
     view->OnEditUndo();
-    EXPECT_EQ(TextOf(m_document).toStdString(), "szecond");
+    EXPECT_EQ(DocumentLines(m_document).toStdString(), "szecond");
     view->OnEditUndo();
-    EXPECT_EQ(TextOf(m_document).toStdString(), "second");
+    EXPECT_EQ(DocumentLines(m_document).toStdString(), "second");
 }
 
 TEST_F(UndoTest, TypingAfterDeleteUndoesBackToTheDelete)
@@ -193,9 +185,9 @@ TEST_F(UndoTest, TypingAfterDeleteUndoesBackToTheDelete)
     Press(*view, Qt::Key_Delete);
     view->SetCaretLine(0, 1, false);
     Type(*view, u"z"_s);
-    EXPECT_EQ(TextOf(m_document), u"szcond"_s);
+    EXPECT_EQ(DocumentLines(m_document), u"szcond"_s);
     const int count = view->History().UndoCount();
     view->OnEditUndo();
     EXPECT_EQ(view->History().UndoCount(), count - 1);
-    EXPECT_EQ(TextOf(m_document).toStdString(), count == 2 ? "scond" : "second");
+    EXPECT_EQ(DocumentLines(m_document).toStdString(), count == 2 ? "scond" : "second");
 }

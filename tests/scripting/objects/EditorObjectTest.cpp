@@ -666,3 +666,52 @@ TEST_F(EditorObjects, F1WithASelectionRunsTheLanguagesHelpScript)
     QTest::keyClick(page, Qt::Key_F1);
     EXPECT_EQ(TakeLog(), QString());
 }
+
+TEST_F(EditorObjects, TypingWhileAScriptThreadEditsTheSameLinesLosesNothingAndUndoesExactly)
+{
+    CSourceDoc* document = OpenFile(u"typing.txt"_s, "first line\nsecond line\n");
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    const QString original = document->Text();
+    DispatchRef<CXEditor> editor = EditorObjectOfView(view);
+    ASSERT_TRUE(editor);
+    view->setFocus();
+    view->SetCaretLine(1, 6, false);
+    std::atomic<bool> stop{false};
+    std::atomic<int> edits{0};
+    std::atomic<bool> finished{false};
+    // The script inserts before the caret on the caret's own line, and on
+    // the line above, while the user types.
+    std::thread script([&] {
+        while (!stop.load()) {
+            editor->Insert(Variant(1), Variant(0), Variant(u"s"_s));
+            editor->Insert(Variant(0), Variant(0), Variant(u"t"_s));
+            ++edits;
+        }
+        finished = true;
+    });
+    const QString word = u"xyz wv "_s;
+    QString typed;
+    for (int round = 0; round < 10; ++round) {
+        for (const QChar c : word) {
+            QTest::keyClick(view, c.toLatin1());
+            typed += c;
+            // At least one script edit between two keys.
+            const int before = edits.load();
+            MessageHub::WaitPumping([&] { return edits.load() > before; }, WaitTime(5000));
+        }
+    }
+    // The thread's last call needs the pump to end.
+    stop = true;
+    MessageHub::WaitPumping([&] { return finished.load(); }, WaitTime(10000));
+    script.join();
+    const int count = edits.load();
+    ASSERT_GE(count, int(typed.size()));
+    // Every script edit and every key is there, the typed text in one piece after the caret's start.
+    EXPECT_EQ(document->GetLine(0)->Text(), QString(count, u't') + u"first line"_s);
+    EXPECT_EQ(document->GetLine(1)->Text().toStdString(),
+              (QString(count, u's') + u"second"_s + typed + u" line"_s).toStdString());
+    while (view->History().CanUndo())
+        view->OnEditUndo();
+    EXPECT_EQ(document->Text(), original);
+}

@@ -118,15 +118,15 @@ TEST_F(ClipboardKeysTest, HtmlPasteTakesOnlyOffsetsThatLieInsideTheData)
     view->SetSelectionRows(CRowPos(0, 0), CRowPos(0, 4));
     ASSERT_TRUE(view->UpdateCommand(CSourceEdit::PasteHtmlFragmentCommand)->enabled);
     view->OnCommand(CSourceEdit::PasteHtmlFragmentCommand);
-    EXPECT_EQ(TextOf(document), u"keep this"_s);
+    EXPECT_EQ(DocumentLines(document), u"keep this"_s);
     offer(HtmlFormat(page, header, size, fragment, fragmentEnd));
     view->OnCommand(CSourceEdit::PasteHtmlFragmentCommand);
-    EXPECT_EQ(TextOf(document), u"<b>x&nbsp;y</b> this"_s);
+    EXPECT_EQ(DocumentLines(document), u"<b>x&nbsp;y</b> this"_s);
     view->OnCommand(57643); // Undo
-    EXPECT_EQ(TextOf(document), u"keep this"_s);
+    EXPECT_EQ(DocumentLines(document), u"keep this"_s);
     view->SetCaret(0, 9, false);
     view->OnCommand(CSourceEdit::PasteHtmlDocumentCommand);
-    EXPECT_EQ(TextOf(document), u"keep this"_s + whole);
+    EXPECT_EQ(DocumentLines(document), u"keep this"_s + whole);
     QGuiApplication::clipboard()->clear();
     EXPECT_FALSE(view->UpdateCommand(CSourceEdit::PasteHtmlCommand)->enabled);
 }

@@ -17,14 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString TextOf(CSourceEdit& view)
-{
-    QStringList lines;
-    for (int i = 0; i <= view.LastLine(); ++i)
-        lines << view.GetLine(i)->Text();
-    return lines.join(u'\n');
-}
-
 std::string SelectionOf(const CSourceEdit& view)
 {
     const CTextPos start = view.GetSelStartLinePos(), end = view.GetSelEndLinePos();
@@ -89,10 +81,10 @@ TEST_F(DragDropTest, TextFromAnotherProgramGoesInAtTheDropCaretAndOneUndoTakesIt
 
     // A source that only lets go of a copy gets a copy.
     EXPECT_EQ(Drop(data, 1, XOf(1, 7) + 1, {}, Qt::CopyAction), Qt::CopyAction);
-    EXPECT_EQ(TextOf(*m_view), u"alpha beta gamma\nsecond new\ntext line\nthird"_s);
+    EXPECT_EQ(DocumentLines(m_view->Document()), u"alpha beta gamma\nsecond new\ntext line\nthird"_s);
     EXPECT_EQ(SelectionOf(*m_view), "1:7-2:5");
     m_view->OnEditUndo();
-    EXPECT_EQ(TextOf(*m_view), u"alpha beta gamma\nsecond line\nthird"_s);
+    EXPECT_EQ(DocumentLines(m_view->Document()), u"alpha beta gamma\nsecond line\nthird"_s);
     ExpectIndexConsistent(m_document);
 
     // Files dragged from a file manager are left to the main window; things
@@ -121,30 +113,30 @@ TEST_F(DragDropTest, TheSelectionDraggedWithinTheViewMovesOrCopiesAsOneStep)
     EXPECT_FALSE(m_view->DropCaret().has_value());
     EXPECT_EQ(Drop(beta, 0, XOf(0, 8)), Qt::IgnoreAction);
     m_view->FinishDrag(Qt::IgnoreAction);
-    EXPECT_EQ(TextOf(*m_view), u"alpha beta gamma\nsecond line\nthird"_s);
+    EXPECT_EQ(DocumentLines(m_view->Document()), u"alpha beta gamma\nsecond line\nthird"_s);
 
     // Moved to the start of the third line: one step, undone in one.
     dragSelection();
     EXPECT_EQ(Drop(beta, 2, XOf(2, 0)), Qt::MoveAction);
     m_view->FinishDrag(Qt::MoveAction);
-    EXPECT_EQ(TextOf(*m_view), u"alpha gamma\nsecond line\nbeta third"_s);
+    EXPECT_EQ(DocumentLines(m_view->Document()), u"alpha gamma\nsecond line\nbeta third"_s);
     m_view->OnEditUndo();
-    EXPECT_EQ(TextOf(*m_view), u"alpha beta gamma\nsecond line\nthird"_s);
+    EXPECT_EQ(DocumentLines(m_view->Document()), u"alpha beta gamma\nsecond line\nthird"_s);
 
     // With Ctrl held a copy goes in and is selected; the original stays.
     dragSelection();
     EXPECT_EQ(Drop(beta, 1, XOf(1, 0), Qt::ControlModifier), Qt::CopyAction);
     m_view->FinishDrag(Qt::CopyAction);
-    EXPECT_EQ(TextOf(*m_view), u"alpha beta gamma\nbeta second line\nthird"_s);
+    EXPECT_EQ(DocumentLines(m_view->Document()), u"alpha beta gamma\nbeta second line\nthird"_s);
     EXPECT_EQ(SelectionOf(*m_view), "1:0-1:5");
     m_view->OnEditUndo();
 
     // Moved into another window: the text goes from here.
     dragSelection();
     m_view->FinishDrag(Qt::MoveAction);
-    EXPECT_EQ(TextOf(*m_view), u"alpha gamma\nsecond line\nthird"_s);
+    EXPECT_EQ(DocumentLines(m_view->Document()), u"alpha gamma\nsecond line\nthird"_s);
     m_view->OnEditUndo();
-    EXPECT_EQ(TextOf(*m_view), u"alpha beta gamma\nsecond line\nthird"_s);
+    EXPECT_EQ(DocumentLines(m_view->Document()), u"alpha beta gamma\nsecond line\nthird"_s);
     ExpectIndexConsistent(m_document);
 }
 
@@ -159,6 +151,6 @@ TEST_F(DragDropTest, ADocumentThatMayNotChangeTakesNoDrop)
     m_view->SetSelectionLines(CTextPos(0, 0), CTextPos(0, 5));
     m_view->BeginDrag(CRowPos(0, 1));
     m_view->FinishDrag(Qt::MoveAction);
-    EXPECT_EQ(TextOf(*m_view), u"alpha beta gamma\nsecond line\nthird"_s);
+    EXPECT_EQ(DocumentLines(m_view->Document()), u"alpha beta gamma\nsecond line\nthird"_s);
     m_document->SetEditingAllowed(true);
 }

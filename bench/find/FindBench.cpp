@@ -116,7 +116,7 @@ void FindNextToTheEnd(benchmark::State& state, bool expression)
         return;
     }
     CSourceEdit& view = *Shared().view;
-    const QString pattern = expression ? u"needle_[a-z]+_end"_s : LastLineText;
+    const QString pattern = expression ? u"needle_[a-z_]+_end"_s : LastLineText;
     CFindSettings& settings = Settings();
     settings.SetRegularExpression(expression);
     settings.SetCaseSensitive(true);

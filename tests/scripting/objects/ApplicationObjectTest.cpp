@@ -9,6 +9,7 @@
 #include "languages/ColorClassTable.h"
 #include "languages/EditorColoring.h"
 #include "languages/TexEdit.h"
+#include "languages/TextEdit.h"
 #include "scripting/objects/Application.h"
 #include "scripting/objects/DocumentTemplate.h"
 #include "scripting/objects/MapFile.h"
@@ -133,6 +134,24 @@ log(t.getFileType() + " " + t.getFileTypeName() + " " + t.getEOLComment() + "|" 
 )js"_s);
     EXPECT_EQ(log, u".sketch Sketch file |%1\n"_s.arg(GlobalTabSettings().tabWidth));
     EXPECT_EQ(Find(u".sketch"_s), nullptr);
+}
+
+TEST_F(ApplicationObject, PlainTextOpensInTheTextEditorWithoutSyntax)
+{
+    CSourceDoc* document = OpenFile(u"notes.txt"_s, "a { b } // c \"d\"\n");
+    ASSERT_NE(document, nullptr);
+    auto* view = dynamic_cast<CTextEdit*>(document->FirstView());
+    ASSERT_NE(view, nullptr);
+    // No comment, quote or bracket syntax: the "//" and the quotes stay plain
+    // text, and Go to Delimiter finds no partner for the brace.
+    const QString log = RunJs(uR"js(
+var e = getActiveEditor();
+log(e.getSyntaxColorStyle(0, 9) + "|" + e.getSyntaxColorStyle(0, 14));
+)js"_s);
+    EXPECT_EQ(log, u"plain text|plain text\n"_s);
+    view->SetCaret(0, 2, false);
+    view->OnCommand(40161); // Go to Delimiter
+    EXPECT_EQ(view->GetSelStartLinePos().m_char, 2);
 }
 
 TEST_F(ApplicationObject, TexKindOpensItsFilesInTheTexEditor)

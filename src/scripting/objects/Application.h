@@ -38,4 +38,16 @@ public:
     platform::Variant GetEnvironmentVariable(QString name);
     platform::Variant SetEnvironmentVariable(QString name, QString value);
     QString ExpandNamedDirectoryPath(QString path);
+
+    // Keystroke macro recording (ApplicationMacros.cpp): the members work on
+    // the active recording, on the user-interface thread.
+    void InsertMacroLibraryCode(QString code);
+    void InsertMacroCode(QString code);
+    void PauseResumeMacroRecord(bool pause);
+    bool StartMacroRecord();
+    platform::Variant EndMacroRecord();
+    void DoNotRecordDoCommand(QString scriptPath);
+    bool InMacroRecord();
+    bool MacroRecordPaused();
+    platform::Variant CreateRecordMacroContext(QString name);
 };

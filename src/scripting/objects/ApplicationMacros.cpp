@@ -1,0 +1,115 @@
+#include "scripting/objects/Application.h"
+
+#include "base/IdeMessages.h"
+#include "base/MainFrameLink.h"
+#include "base/ScriptCalls.h"
+#include "scripting/host/ScriptCache.h"
+#include "scripting/objects/Association.h"
+#include "scripting/objects/HostWindowMessages.h"
+#include "tools/MacroRecorder.h"
+
+using namespace platform;
+
+// The recordings belong to the user-interface thread, where the editor feeds
+// them; a script on a worker thread waits for its member to run there.
+
+void CXApplication::InsertMacroLibraryCode(QString code)
+{
+    RunOnUiThread([&] {
+        if (CMacroRecorder* recorder = CMacroRecorder::Active())
+            recorder->AppendLibraryCode(code);
+    });
+}
+
+void CXApplication::InsertMacroCode(QString code)
+{
+    RunOnUiThread([&] {
+        if (CMacroRecorder* recorder = CMacroRecorder::Active())
+            recorder->AppendScript(code);
+    });
+}
+
+void CXApplication::PauseResumeMacroRecord(bool pause)
+{
+    RunOnUiThread([&] {
+        CMacroRecorder* recorder = CMacroRecorder::Active();
+        if (!recorder)
+            return;
+        bool closeGroups = true;
+        if (pause)
+            recorder->Pause();
+        else
+            closeGroups = recorder->Resume();
+        // The edits on either side of a pause must not share an undo step:
+        // undoing one would cut the script back past the other.
+        if (closeGroups)
+            CloseEditorUndoGroups();
+    });
+}
+
+bool CXApplication::StartMacroRecord()
+{
+    bool started = false;
+    RunOnUiThread([&] {
+        if (CMacroRecorder::Active())
+            return;
+        CMacroRecorder::Push();
+        SendMainFrameMessage(WM_IDE_MACRO_RECORD, 0, 1);
+        started = true;
+    });
+    return started;
+}
+
+Variant CXApplication::EndMacroRecord()
+{
+    bool ended = false;
+    CMacroRecorder::Result result;
+    RunOnUiThread([&] {
+        const CMacroRecorder* recorder = CMacroRecorder::Active();
+        if (!recorder)
+            return;
+        const bool outermost = !recorder->IsNested();
+        result = CMacroRecorder::EndActive();
+        if (outermost)
+            SendMainFrameMessage(WM_IDE_MACRO_RECORD, 0, 0);
+        ended = true;
+    });
+    if (!ended)
+        return {};
+    DispatchRef<CXAssociation> pair(new CXAssociation);
+    pair->SetKeyAndValueText(result.script, result.libraryCode);
+    return Variant(DispatchPtr(pair));
+}
+
+void CXApplication::DoNotRecordDoCommand(QString scriptPath)
+{
+    ::DoNotRecordDoCommand(scriptPath);
+}
+
+bool CXApplication::InMacroRecord()
+{
+    bool recording = false;
+    RunOnUiThread([&] {
+        const CMacroRecorder* recorder = CMacroRecorder::Active();
+        recording = recorder && recorder->IsActive();
+    });
+    return recording;
+}
+
+bool CXApplication::MacroRecordPaused()
+{
+    bool paused = false;
+    RunOnUiThread([&] {
+        const CMacroRecorder* recorder = CMacroRecorder::Active();
+        paused = recorder && recorder->IsPaused();
+    });
+    return paused;
+}
+
+Variant CXApplication::CreateRecordMacroContext(QString)
+{
+    // A nested context records on its own until it ends; the main window's
+    // indicator stays as the outer recording set it.
+    RunOnUiThread([] { CMacroRecorder::Push(); });
+    return {};
+}

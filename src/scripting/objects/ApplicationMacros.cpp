@@ -86,24 +86,29 @@ void CXApplication::DoNotRecordDoCommand(QString scriptPath)
     ::DoNotRecordDoCommand(scriptPath);
 }
 
-bool CXApplication::InMacroRecord()
+namespace {
+
+// Asks the active recording on the user-interface thread; false without one.
+bool AskActiveRecording(bool (CMacroRecorder::*question)() const noexcept)
 {
-    bool recording = false;
+    bool answer = false;
     RunOnUiThread([&] {
         const CMacroRecorder* recorder = CMacroRecorder::Active();
-        recording = recorder && recorder->IsActive();
+        answer = recorder && (recorder->*question)();
     });
-    return recording;
+    return answer;
+}
+
+} // namespace
+
+bool CXApplication::InMacroRecord()
+{
+    return AskActiveRecording(&CMacroRecorder::IsActive);
 }
 
 bool CXApplication::MacroRecordPaused()
 {
-    bool paused = false;
-    RunOnUiThread([&] {
-        const CMacroRecorder* recorder = CMacroRecorder::Active();
-        paused = recorder && recorder->IsPaused();
-    });
-    return paused;
+    return AskActiveRecording(&CMacroRecorder::IsPaused);
 }
 
 Variant CXApplication::CreateRecordMacroContext(QString)

@@ -145,6 +145,12 @@ log("[" + pair.value + "] " + Application.inMacroRecord() + " " + typeof Applica
     ASSERT_NE(ViewOf(fresh), nullptr);
     RunJs(ReplayLibrary.toString() + script);
     EXPECT_EQ(Text(fresh), expected);
+    // Saved, both give the same file.
+    ASSERT_TRUE(recorded->OnSaveDocument(PathOf(u"recorded.txt"_s)));
+    ASSERT_TRUE(fresh->OnSaveDocument(PathOf(u"fresh.txt"_s)));
+    const QByteArray bytes = testsupport::ReadFile(PathOf(u"recorded.txt"_s));
+    EXPECT_EQ(testsupport::ReadFile(PathOf(u"fresh.txt"_s)), bytes);
+    EXPECT_TRUE(bytes.startsWith("omega \"x\" B \"q\" \\ \xc3\xa9")) << bytes.toStdString();
 }
 
 TEST_F(MacroRecording, NestedContextsAndPausesKeepTheOuterRecordingWhole)

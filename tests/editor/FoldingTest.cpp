@@ -110,3 +110,60 @@ TEST_F(FoldingTest, TextEndingInALineBreakPastedIntoAFoldedParentLeavesItsFoldOn
     EXPECT_EQ(m_document->GetLine(8)->Text(), QStringLiteral("line 8"));
     ExpectIndexConsistent(m_document);
 }
+
+TEST_F(FoldingTest, LinesPastedAfterTheTextOfAFoldedParentGoIntoItsFoldAndTheCaretStaysOnTheParent)
+{
+    // The lines after a folded parent's text are its hidden children, so the
+    // new lines of a paste there join them whether or not the clipboard
+    // carried a fold shape: the fold stays folded, and the caret waits at the
+    // end of the parent's shown line instead of in the hidden pasted end.
+    struct Case {
+        int column;
+        bool copiedWithShape;
+        const char16_t* parent;
+        const char16_t* firstChild;
+    };
+    const Case cases[] = {
+        { 6, true, u"line 5 7", u"line" },
+        { 6, false, u"line 5 7", u"line" },
+        { 4, true, u"line 7", u"line 5" },
+        { 4, false, u"line 7", u"line 5" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "column " << c.column << (c.copiedWithShape ? " shaped" : " plain"));
+        TearDown();
+        SetUp();
+        if (c.copiedWithShape) {
+            // Line 8 is a child of line 7: the copy carries that nesting.
+            m_view->SelectRange(CTextPos(7, 4), CTextPos(8, 4));
+            m_view->OnEditCopy();
+        } else {
+            QGuiApplication::clipboard()->setText(QStringLiteral(" 7\nline"));
+        }
+        m_view->CollapseRow(5, true);
+        m_view->SetCaretLine(5, c.column, false);
+        const int rows = m_view->LastRow();
+        m_view->OnEditPaste();
+        const CTextLine* parent = m_document->GetLine(5);
+        EXPECT_EQ(parent->Text(), QString::fromUtf16(c.parent));
+        EXPECT_EQ(m_document->GetLine(6)->Text(), QString::fromUtf16(c.firstChild));
+        EXPECT_EQ(m_document->GetLine(6)->Parent(), parent);
+        EXPECT_FALSE(parent->IsExpanded());
+        EXPECT_EQ(m_view->LastRow(), rows);
+        EXPECT_EQ(m_view->GetSelStartLinePos(), CTextPos(5, parent->Length()));
+        EXPECT_FALSE(m_view->HasSelection());
+        ExpectIndexConsistent(m_document);
+
+        m_view->OnEditUndo();
+        EXPECT_EQ(parent->Text(), QStringLiteral("line 5"));
+        EXPECT_EQ(m_document->GetLine(6)->Text(), QStringLiteral("line 6"));
+        EXPECT_FALSE(parent->IsExpanded());
+        EXPECT_EQ(m_view->GetSelStartLinePos(), CTextPos(5, c.column));
+        ExpectIndexConsistent(m_document);
+
+        m_view->OnEditRedo();
+        EXPECT_EQ(parent->Text(), QString::fromUtf16(c.parent));
+        EXPECT_EQ(m_view->GetSelStartLinePos(), CTextPos(5, parent->Length()));
+        ExpectIndexConsistent(m_document);
+    }
+}

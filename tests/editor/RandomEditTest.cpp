@@ -14,17 +14,19 @@
 #include <QGuiApplication>
 #include <QTest>
 
+#include <array>
 #include <random>
 
 using namespace Qt::StringLiterals;
 
 // A fixed-seed run of edits on the real widget, checked after every step
-// against a plain list of lines: typing, Enter, Backspace, Delete, cut and
-// paste through the clipboard, undo and redo, Repeat, and folds made over
-// ranges of lines, folded and unfolded from the margin (undo steps of their
-// own) or taken away again. The text an undo
-// or redo gives back is the text the model had when the undo stack last
-// had that many steps; undoing everything gives the file as it was loaded.
+// against a plain list of lines: typing, Enter, Backspace, Delete, keys over
+// a selection, cut and paste through the clipboard, undo and redo, Repeat,
+// and folds made over ranges of lines, folded and unfolded from the margin
+// (undo steps of their own) or taken away again. The text an undo or redo
+// gives back is the text the model had when the undo stack last had that
+// many steps; undoing everything gives the file as it was loaded. After
+// every step the caret stands on a shown line.
 
 namespace {
 
@@ -65,6 +67,30 @@ struct CModel {
     }
 };
 
+// The suite's run stays quick (a few seconds); a longer one is asked for
+// through TAVELIN_RANDOM_EDIT_STEPS and TAVELIN_RANDOM_EDIT_SEEDS (how many
+// seeds: the fixed ones, then 1000, 1001, ...), and one seed is replayed
+// alone with TAVELIN_RANDOM_EDIT_SEED.
+int StepCount()
+{
+    const int steps = qEnvironmentVariableIntValue("TAVELIN_RANDOM_EDIT_STEPS");
+    return steps > 0 ? steps : 3000;
+}
+
+std::vector<unsigned> Seeds()
+{
+    bool one = false;
+    const unsigned seed = qEnvironmentVariable("TAVELIN_RANDOM_EDIT_SEED").toUInt(&one);
+    if (one)
+        return { seed };
+    std::vector<unsigned> seeds { 1u, 7u, 42u, 2024u, 99u, 31337u, 5u, 123456u };
+    const int asked = qEnvironmentVariableIntValue("TAVELIN_RANDOM_EDIT_SEEDS");
+    const int wanted = asked > 0 ? asked : 32;
+    for (unsigned extra = 1000; int(seeds.size()) < wanted; ++extra)
+        seeds.push_back(extra);
+    return seeds;
+}
+
 QString DocumentText(CSourceDoc* document)
 {
     QStringList lines;
@@ -103,6 +129,16 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
         model.line = pick(0, int(model.lines.size()) - 1);
         model.column = pick(0, int(model.lines[model.line].size()));
         view->SetCaretLine(model.line, model.column, false);
+    };
+    // A range of up to three lines, which folds may partly hide.
+    const auto pickRange = [&] {
+        const int fromLine = pick(0, int(model.lines.size()) - 1);
+        const int toLine = std::min(int(model.lines.size()) - 1, fromLine + pick(0, 2));
+        int fromColumn = pick(0, int(model.lines[fromLine].size()));
+        int toColumn = pick(0, int(model.lines[toLine].size()));
+        if (fromLine == toLine && toColumn < fromColumn)
+            std::swap(fromColumn, toColumn);
+        return std::array<int, 4> { fromLine, fromColumn, toLine, toColumn };
     };
     std::size_t countBefore = 0;
     int foldsMade = 0;
@@ -143,8 +179,8 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
         view->SetCaretLine(caret.m_line, caret.m_char, false);
     };
 
-    for (int step = 0; step < 300; ++step) {
-        const int action = pick(0, 12);
+    for (int step = 0, steps = StepCount(); step < steps; ++step) {
+        const int action = pick(0, 13);
         SCOPED_TRACE(testing::Message() << "step " << step << " action " << action);
         countBefore = std::size_t(view->History().UndoCount());
         switch (action) {
@@ -216,12 +252,7 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
         }
         case 5: {
             // Cut a range, then paste it back somewhere else.
-            int fromLine = pick(0, int(model.lines.size()) - 1);
-            int toLine = std::min(int(model.lines.size()) - 1, fromLine + pick(0, 2));
-            int fromColumn = pick(0, int(model.lines[fromLine].size()));
-            int toColumn = pick(0, int(model.lines[toLine].size()));
-            if (fromLine == toLine && toColumn < fromColumn)
-                std::swap(fromColumn, toColumn);
+            const auto [fromLine, fromColumn, toLine, toColumn] = pickRange();
             view->SelectRange(CTextPos(fromLine, fromColumn), CTextPos(toLine, toColumn));
             const QString cut = model.Range(fromLine, fromColumn, toLine, toColumn);
             view->OnEditCut();
@@ -235,6 +266,15 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
             view->OnEditPaste();
             if (!clipboard.isEmpty())
                 model.Insert(clipboard);
+            // The lines after a folded parent's text are its hidden
+            // children: new lines pasted after its text join them. The
+            // fold stays folded and the caret waits at the end of the
+            // shown line that hides the pasted end.
+            if (view->LineToRow(model.line) < 0) {
+                while (view->LineToRow(model.line) < 0)
+                    --model.line;
+                model.column = int(model.lines[model.line].size());
+            }
             edited();
             break;
         }
@@ -298,6 +338,29 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
             edited();
             break;
         }
+        case 13: {
+            // A key over a selection: a letter replaces it, Delete and
+            // Backspace take it away.
+            const auto [fromLine, fromColumn, toLine, toColumn] = pickRange();
+            if (fromLine == toLine && fromColumn == toColumn)
+                break;
+            view->SelectRange(CTextPos(fromLine, fromColumn), CTextPos(toLine, toColumn));
+            model.Remove(fromLine, fromColumn, toLine, toColumn);
+            switch (pick(0, 2)) {
+            case 0:
+                QTest::keyClick(view, Qt::Key_Q);
+                model.Insert(u"q"_s);
+                break;
+            case 1:
+                QTest::keyClick(view, Qt::Key_Delete);
+                break;
+            default:
+                QTest::keyClick(view, Qt::Key_Backspace);
+                break;
+            }
+            edited(true);
+            break;
+        }
         case 12:
             // A fold taken away: its lines stay where they are in the text.
             if (pick(0, 3) == 0) {
@@ -310,11 +373,15 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
         if (action <= 5 || action >= 10) {
             ASSERT_EQ(DocumentText(document).toStdString(), model.Text().toStdString());
         }
-        if (action <= 4) {
+        if (action <= 4 || action == 13) {
             const CTextPos caret = view->GetSelStartLinePos();
             EXPECT_EQ(caret.m_line, model.line);
             EXPECT_EQ(caret.m_char, model.column) << DocumentText(document).toStdString();
         }
+        // Whatever the step, the caret and the selection's far end stay
+        // on lines the user can see.
+        ASSERT_GE(view->LineToRow(view->GetSelStartLinePos().m_line), 0) << "the caret is on a hidden line";
+        ASSERT_GE(view->LineToRow(view->GetSelEndLinePos().m_line), 0) << "the selection ends on a hidden line";
         const std::optional<QString> fault = document->LineIndex().Check();
         ASSERT_FALSE(fault) << fault->toStdString();
     }
@@ -331,4 +398,4 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
     EXPECT_EQ(saved.readAll(), original);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomEditTest, ::testing::Values(1u, 7u, 42u, 2024u, 99u, 31337u, 5u, 123456u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomEditTest, ::testing::ValuesIn(Seeds()));

@@ -40,6 +40,26 @@ inline constexpr int FindUpdateFindWhat = 40389;
 inline constexpr int ExpandCollapse = 40226;
 inline constexpr int GoToDelimiter = 40161;
 inline constexpr int SelectToDelimiter = 40160;
+inline constexpr int ReplaceNext = 40215;
+inline constexpr int ReplaceAll = 40216;
+inline constexpr int PasteIndent = 347;
+inline constexpr int Indent = 32840;
+inline constexpr int Unindent = 32841;
+inline constexpr int ReformatFile = 32900;
+inline constexpr int AutoIndent = 338;
+inline constexpr int RefreshFolding = 40265;
+inline constexpr int RemoveFolding = 40267;
+
+// Debug: the editor runs these through the debugger that a script published.
+inline constexpr int ToggleBreakpoint = 40254;
+inline constexpr int DebugContinue = 40264;
+inline constexpr int DebugStep = 40259;
+inline constexpr int DebugStepInto = 40258;
+inline constexpr int DebugStepOut = 40257;
+inline constexpr int DebugRunToCaret = 40256;
+inline constexpr int DebugStackUp = 40262;
+inline constexpr int DebugStackDown = 40263;
+inline constexpr int DebugDumpState = 40255;
 
 // View and settings
 inline constexpr int ViewWorkspacePanel = 40095;

@@ -7,6 +7,7 @@ namespace {
 constexpr int Sep = CMenuItemSpec::Separator;
 constexpr int Popup = CMenuItemSpec::Popup;
 constexpr int End = CMenuItemSpec::End;
+constexpr CMenuItemSpec::Key ViewKey = CMenuItemSpec::Key::Shown;
 
 constexpr CMenuItemSpec Table[] = {
     { Popup, u"&File" },
@@ -33,6 +34,7 @@ constexpr CMenuItemSpec Table[] = {
     { cmd::EditCut, u"Cu&t\tCtrl+X" },
     { cmd::EditCopy, u"&Copy\tCtrl+C" },
     { cmd::EditPaste, u"&Paste\tCtrl+V" },
+    { cmd::PasteIndent, u"Paste Indent\tShift+Ctrl+V" },
     { cmd::EditClear, u"&Delete\tDel" },
     { cmd::EditSelectAll, u"Select A&ll\tCtrl+A" },
     { Sep },
@@ -40,6 +42,8 @@ constexpr CMenuItemSpec Table[] = {
     { cmd::FindNext, u"Find &Next\tF3" },
     { cmd::FindPrevious, u"Find Pre&vious\tShift+F3" },
     { cmd::EditReplace, u"R&eplace...\tCtrl+H" },
+    { cmd::ReplaceNext, u"Replace next" },
+    { cmd::ReplaceAll, u"Replace all" },
     { cmd::GotoLine, u"&Go to...\tCtrl+G" },
     { cmd::GoToDelimiter, u"G&o to Delimiter" },
     { cmd::SelectToDelimiter, u"Se&lect to Delimiter" },
@@ -51,6 +55,15 @@ constexpr CMenuItemSpec Table[] = {
     { cmd::FindSmartReplace, u"Smart Replace" },
     { cmd::FindUpdateFindWhat, u"Update Find What" },
     { End },
+    { Sep },
+    // Tab and Shift+Tab shift the selected lines in the editor itself.
+    { cmd::Indent, u"&Indent\tTab", ViewKey },
+    { cmd::Unindent, u"U&nindent\tShift+Tab", ViewKey },
+    { cmd::ReformatFile, u"Reformat (autoindent) file" },
+    { cmd::AutoIndent, u"Auto Indent" },
+    { Sep },
+    { cmd::RefreshFolding, u"Refres&h Code Folding" },
+    { cmd::RemoveFolding, u"Remo&ve Code Folding" },
     { End },
 
     { Popup, u"&View" },
@@ -96,6 +109,20 @@ constexpr CMenuItemSpec Table[] = {
     { cmd::CloseProject, u"Close Projec&t" },
     { Sep },
     { cmd::ManagePlaces, u"Mana&ge Places..." },
+    { End },
+
+    { Popup, u"&Debug" },
+    { cmd::ToggleBreakpoint, u"Set/Clear &breakpoint\tF9" },
+    { Sep },
+    { cmd::DebugContinue, u"&Continue\tF5" },
+    { cmd::DebugStep, u"&Step\tF10" },
+    { cmd::DebugStepInto, u"Step &into method\tF11" },
+    { cmd::DebugStepOut, u"Step &out of current method\tShift+F11" },
+    { cmd::DebugRunToCaret, u"&Run to caret\tCtrl+F10" },
+    { Sep },
+    { cmd::DebugStackUp, u"Move &up stack" },
+    { cmd::DebugStackDown, u"Move &down stack" },
+    { cmd::DebugDumpState, u"Dump s&tate" },
     { End },
 
     { Popup, u"&Tools" },

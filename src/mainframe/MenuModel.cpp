@@ -49,7 +49,8 @@ void CMenuModel::Build(QWidget* menu, std::span<const CMenuItemSpec> table)
                 stack.pop_back();
             break;
         default:
-            AddItem(current, item.id, QString::fromUtf16(item.text));
+            AddItem(current, item.id, QString::fromUtf16(item.text),
+                    item.key == CMenuItemSpec::Key::Shown ? KeyText::None : KeyText::FromLabel);
             break;
         }
     }

@@ -20,9 +20,13 @@ struct CMenuItemSpec {
     static constexpr int Separator = 0;
     static constexpr int Popup = -1;
     static constexpr int End = -2;
+    // Shown: the key text names a key that the focused view handles itself
+    // (Tab in the editor); binding it to the window would take it from typing.
+    enum class Key { Shortcut, Shown };
 
     int id;
     const char16_t* text = nullptr; // "&Open...\tCtrl+O": the key after the tab is the item's shortcut
+    Key key = Key::Shortcut;
 };
 
 // The program's menus: the main menu bar and every pop-up in it, and the

@@ -17,7 +17,7 @@ struct CCommandState {
     bool enabled = true;
     bool checked = false;
     // A new item text (its accelerator part is kept); nothing keeps the text.
-    std::optional<QString> text;
+    std::optional<QString> text {};
 };
 
 // The base of every editor view: the source editor, the language editors over

@@ -136,10 +136,11 @@ TEST_F(FindTest, ExpressionMatchesAreThoseOfPerlOnRealFiles)
             const QStringList expected = PerlMatches(path, c.matchCase ? c.pattern : u"(?i)"_s + c.pattern);
             const QStringList found = AllMatches(*m_view, QString(), c.matchCase, false, compiled.get());
             EXPECT_EQ(Joined(found), Joined(expected)) << file.toStdString() << " " << c.pattern.toStdString();
-            if (c.sameBackward)
+            if (c.sameBackward) {
                 EXPECT_EQ(Joined(AllMatchesBackward(*m_view, QString(), c.matchCase, false, compiled.get())),
                           Joined(expected))
-                << file.toStdString() << " backward " << c.pattern.toStdString();
+                    << file.toStdString() << " backward " << c.pattern.toStdString();
+            }
         }
     }
 }

@@ -48,8 +48,9 @@ TEST_F(WebBadInputTest, ConstructsLeftOpenRunToTheEndAndCloseWhenTheirEndComes)
         ASSERT_EQ(document.Coloring().ScannedTo(), Lines - 1);
         const QString open = document.Render(Lines - 1);
         EXPECT_FALSE(open.contains(u"html elements|<p"_s)) << open.toStdString();
-        if (c.lastLineClass)
+        if (c.lastLineClass) {
             EXPECT_TRUE(open.startsWith(u"\u00ab"_s + QString::fromLatin1(c.lastLineClass))) << open.toStdString();
+        }
 
         // Closing it on the first line recolours every line after it as markup.
         CTextLine* first = document.Line(0);

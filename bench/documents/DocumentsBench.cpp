@@ -36,24 +36,16 @@ QString TestFilePath()
 
 void EnsureTestFile()
 {
-    QFile file(TestFilePath());
-    if (file.exists() && file.size() == FileBytes)
-        return;
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     // Printable ASCII from a fixed-seed sequence: the same file every time.
     quint64 state = 33;
-    QByteArray block;
-    block.reserve(1 << 20);
-    for (qint64 written = 0; written < FileBytes; ++written) {
-        const bool lineEnd = written % (LineCharacters + 1) == LineCharacters;
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        block.append(lineEnd ? '\n' : char(' ' + (state >> 33) % 95));
-        if (block.size() == (1 << 20)) {
-            file.write(block);
-            block.clear();
+    WriteLines(TestFilePath(), FileBytes, [&state] {
+        QByteArray line;
+        for (int i = 0; i <= LineCharacters; ++i) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            line.append(i < LineCharacters ? char(' ' + (state >> 33) % 95) : '\n');
         }
-    }
-    file.write(block);
+        return line;
+    });
 }
 
 

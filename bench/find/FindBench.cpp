@@ -39,37 +39,8 @@ const QString LastLineText = u"needle_at_the_end"_s;
 // million of it; the last line holds the one needle.
 void WriteDocument(const QString& path, qint64 bytes)
 {
-    QFile file(path);
-    if (file.exists() && file.size() == bytes)
-        return;
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    quint64 state = 11;
-    auto next = [&state](int range) {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return int((state >> 33) % quint64(range));
-    };
-    const QByteArray tail = "    return " + LastLineText.toLatin1() + ";\n";
-    QByteArray block;
-    block.reserve(1 << 20);
-    qint64 written = 0;
-    while (written < bytes - tail.size()) {
-        QByteArray line(next(4) * 4, ' ');
-        const int length = 10 + next(70);
-        if (next(100) < 44)
-            line += "int " + CommonWord.toLatin1() + " = ";
-        while (line.size() < length)
-            line.append(char('a' + next(26))).append(next(6) == 0 ? " " : "");
-        line.append('\n');
-        if (written + line.size() > bytes - tail.size())
-            line = QByteArray(bytes - tail.size() - written - 1, 'x') + '\n';
-        block += line;
-        written += line.size();
-        if (block.size() >= (1 << 20)) {
-            file.write(block);
-            block.clear();
-        }
-    }
-    file.write(block + tail);
+    WriteLines(path, bytes, SourceLikeLines(11, 70, "int " + CommonWord.toLatin1() + " = ", 44),
+               "    return " + LastLineText.toLatin1() + ";\n");
 }
 
 struct Session {

@@ -26,13 +26,13 @@ double SecondsOf(const std::function<void()>& work)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-double ToolSeconds(const QString& tool, const QStringList& arguments)
+double ToolSeconds(const QString& tool, const QStringList& arguments, int runs)
 {
     const QString program = QStandardPaths::findExecutable(tool);
     if (program.isEmpty())
         return 0;
     double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < runs; ++i) {
         best = std::min(best, SecondsOf([&] {
             QProcess process;
             process.setStandardOutputFile(QProcess::nullDevice());
@@ -50,28 +50,21 @@ void WarmPageCache(const QString& path)
     while (!file.read(1 << 20).isEmpty()) { }
 }
 
-void WriteSourceLike(const QString& path, qint64 bytes)
+void WriteLines(const QString& path, qint64 bytes, const std::function<QByteArray()>& nextLine,
+                const QByteArray& tail)
 {
     QFile file(path);
     if (file.exists() && file.size() == bytes)
         return;
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    quint64 state = 7;
-    auto next = [&state](int range) {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return int((state >> 33) % quint64(range));
-    };
+    const qint64 linesBytes = bytes - tail.size();
     QByteArray block;
     block.reserve(1 << 20);
     qint64 written = 0;
-    while (written < bytes) {
-        QByteArray line(next(4) * 4, ' ');
-        const int length = 10 + next(80);
-        while (line.size() < length)
-            line.append(char('a' + next(26))).append(next(6) == 0 ? " " : "");
-        line.append('\n');
-        if (written + line.size() > bytes)
-            line = QByteArray(bytes - written - 1, 'x') + '\n';
+    while (written < linesBytes) {
+        QByteArray line = nextLine();
+        if (written + line.size() > linesBytes)
+            line = QByteArray(linesBytes - written - 1, 'x') + '\n';
         block += line;
         written += line.size();
         if (block.size() >= (1 << 20)) {
@@ -79,7 +72,30 @@ void WriteSourceLike(const QString& path, qint64 bytes)
             block.clear();
         }
     }
-    file.write(block);
+    file.write(block + tail);
+}
+
+std::function<QByteArray()> SourceLikeLines(quint64 seed, int spread, const QByteArray& prefix, int percent)
+{
+    return [state = seed, spread, prefix, percent]() mutable {
+        auto next = [&state](int range) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            return int((state >> 33) % quint64(range));
+        };
+        QByteArray line(next(4) * 4, ' ');
+        const int length = 10 + next(spread);
+        if (!prefix.isEmpty() && next(100) < percent)
+            line += prefix;
+        while (line.size() < length)
+            line.append(char('a' + next(26))).append(next(6) == 0 ? " " : "");
+        line.append('\n');
+        return line;
+    };
+}
+
+void WriteSourceLike(const QString& path, qint64 bytes)
+{
+    WriteLines(path, bytes, SourceLikeLines(7, 80));
 }
 
 } // namespace benchtools

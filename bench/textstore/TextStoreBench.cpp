@@ -13,6 +13,7 @@
 //
 //   textstore_bench [benchmark options]
 
+#include "BenchTools.h"
 #include "text/LineFoldStream.h"
 #include "text/LineIndex.h"
 #include "text/TextLinePool.h"
@@ -34,6 +35,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using namespace benchtools;
 
 class CBenchSite : public CLineEditSite {
 public:
@@ -77,29 +80,17 @@ QString MixedFile()
 {
     constexpr qint64 Size = 100LL * 1024 * 1024;
     const QString path = TempPath(u"mixed-100mb.txt"_s);
-    WriteIfMissing(path, Size, [](QFile& file) {
-        std::mt19937 random(20261213);
-        QByteArray block;
-        qint64 written = 0;
-        while (written < Size) {
-            const int length = 28 + int(random() % 11);
-            QByteArray line;
-            while (line.size() < length) {
-                line += Words[random() % std::size(Words)];
-                line += ' ';
-            }
-            line.truncate(length);
-            line += '\n';
-            if (written + line.size() > Size)
-                line = QByteArray(Size - written - 1, 'x') + '\n';
-            block += line;
-            written += line.size();
-            if (block.size() >= (1 << 20)) {
-                file.write(block);
-                block.clear();
-            }
+    std::mt19937 random(20261213);
+    WriteLines(path, Size, [&random] {
+        const int length = 28 + int(random() % 11);
+        QByteArray line;
+        while (line.size() < length) {
+            line += Words[random() % std::size(Words)];
+            line += ' ';
         }
-        file.write(block);
+        line.truncate(length);
+        line += '\n';
+        return line;
     });
     return path;
 }
@@ -158,39 +149,12 @@ QString CorpusFile()
 
 // ---- measuring ----
 
-qint64 ResidentBytes()
-{
-    QFile statm(u"/proc/self/statm"_s);
-    statm.open(QIODevice::ReadOnly);
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
-}
-
-double SecondsOf(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
 double BestOf(int runs, const std::function<void()>& work)
 {
     double best = 1e9;
     for (int i = 0; i < runs; ++i)
         best = std::min(best, SecondsOf(work));
     return best;
-}
-
-// A standard tool on the file, output thrown away; the best of five runs.
-double ToolSeconds(const QString& tool, QStringList arguments)
-{
-    return BestOf(5, [&] {
-        QProcess process;
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.start(QStandardPaths::findExecutable(tool), arguments);
-        process.waitForFinished(-1);
-    });
 }
 
 // The parts of one load, in seconds.
@@ -231,8 +195,8 @@ void MeasureLoad(benchmark::State& state, const QString& path)
 {
     const qint64 fileBytes = QFileInfo(path).size();
     BestOf(1, [&] { QFile file(path); file.open(QIODevice::ReadOnly); file.readAll(); }); // into the page cache
-    const double cat = ToolSeconds(u"cat"_s, { path });
-    const double wc = ToolSeconds(u"wc"_s, { u"-l"_s, path });
+    const double cat = ToolSeconds(u"cat"_s, { path }, 5);
+    const double wc = ToolSeconds(u"wc"_s, { u"-l"_s, path }, 5);
     WarmPools();
     for (auto _ : state) {
         // The best of three loads for the time; the memory of the first one,

@@ -53,21 +53,6 @@ std::unique_ptr<CUndoRecord> CPasteUndo::CreateRepeat(CSourceEdit& editor)
     return repeat;
 }
 
-QString CPasteUndo::GetUndoText() const
-{
-    return u"&Undo Paste"_s;
-}
-
-QString CPasteUndo::GetRedoText() const
-{
-    return u"&Redo Paste"_s;
-}
-
-QString CPasteUndo::GetRepeatText() const
-{
-    return u"&Repeat Paste"_s;
-}
-
 std::optional<CUndoText> CPasteUndo::ReadClipboard()
 {
     std::optional<CClipboardText> clipboard = ReadClipboardText();
@@ -128,21 +113,6 @@ CHtmlPasteUndo::CHtmlPasteUndo(CTextPos start, CTextPos end, bool fragmentOnly)
 {
 }
 
-QString CHtmlPasteUndo::GetUndoText() const
-{
-    return u"&Undo HTML Paste"_s;
-}
-
-QString CHtmlPasteUndo::GetRedoText() const
-{
-    return u"&Redo HTML Paste"_s;
-}
-
-QString CHtmlPasteUndo::GetRepeatText() const
-{
-    return u"&Repeat HTML Paste"_s;
-}
-
 std::optional<CUndoText> CHtmlPasteUndo::ReadClipboard()
 {
     std::optional<QString> html = ReadClipboardHtml(m_fragmentOnly);
@@ -159,21 +129,6 @@ CCutUndo::CCutUndo(CTextPos start, CTextPos end)
     : m_start(start)
     , m_end(end)
 {
-}
-
-QString CCutUndo::GetUndoText() const
-{
-    return u"&Undo Cut"_s;
-}
-
-QString CCutUndo::GetRedoText() const
-{
-    return u"&Redo Cut"_s;
-}
-
-QString CCutUndo::GetRepeatText() const
-{
-    return u"&Repeat Cut"_s;
 }
 
 bool CCutUndo::Do(CSourceEdit& editor)
@@ -222,21 +177,6 @@ CMoveUndo::CMoveUndo(CTextPos sourceStart, CTextPos sourceEnd, CTextPos destinat
 std::unique_ptr<CUndoRecord> CMoveUndo::CreateRepeat(CSourceEdit&)
 {
     return std::make_unique<CMoveUndo>(m_sourceStart, m_sourceEnd, m_destination);
-}
-
-QString CMoveUndo::GetUndoText() const
-{
-    return u"&Undo Move"_s;
-}
-
-QString CMoveUndo::GetRedoText() const
-{
-    return u"&Redo Move"_s;
-}
-
-QString CMoveUndo::GetRepeatText() const
-{
-    return u"&Repeat Move"_s;
 }
 
 bool CMoveUndo::Do(CSourceEdit& editor)
@@ -337,21 +277,6 @@ std::unique_ptr<CUndoRecord> CInsertFileUndo::CreateRepeat(CSourceEdit& editor)
 {
     const CTextPos at = editor.GetSelStartLinePos();
     return std::make_unique<CInsertFileUndo>(at, m_path, editor.IndentLevelOf(at.m_line));
-}
-
-QString CInsertFileUndo::GetUndoText() const
-{
-    return u"&Undo Insert File"_s;
-}
-
-QString CInsertFileUndo::GetRedoText() const
-{
-    return u"&Redo Insert File"_s;
-}
-
-QString CInsertFileUndo::GetRepeatText() const
-{
-    return u"&Repeat Insert File"_s;
 }
 
 bool CInsertFileUndo::Do(CSourceEdit& editor)

@@ -25,9 +25,7 @@ public:
 
     bool CanRepeat(CSourceEdit&) override { return true; }
     std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit& editor) override;
-    QString GetUndoText() const override;
-    QString GetRedoText() const override;
-    QString GetRepeatText() const override;
+    QString MenuWord() const override { return QStringLiteral("Paste"); }
     bool Do(CSourceEdit& editor) override;
     void Undo(CSourceEdit& editor) override;
     void Redo(CSourceEdit& editor) override;
@@ -51,9 +49,7 @@ class CHtmlPasteUndo final : public CPasteUndo {
 public:
     CHtmlPasteUndo(CTextPos start, CTextPos end, bool fragmentOnly);
 
-    QString GetUndoText() const override;
-    QString GetRedoText() const override;
-    QString GetRepeatText() const override;
+    QString MenuWord() const override { return QStringLiteral("HTML Paste"); }
 
 protected:
     std::optional<CUndoText> ReadClipboard() override;
@@ -66,11 +62,7 @@ class CCutUndo final : public CUndoRecord {
 public:
     CCutUndo(CTextPos start, CTextPos end);
 
-    bool CanRepeat(CSourceEdit&) override { return false; }
-    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit&) override { return nullptr; }
-    QString GetUndoText() const override;
-    QString GetRedoText() const override;
-    QString GetRepeatText() const override;
+    QString MenuWord() const override { return QStringLiteral("Cut"); }
     bool Do(CSourceEdit& editor) override;
     void Undo(CSourceEdit& editor) override;
     void Redo(CSourceEdit& editor) override;
@@ -88,11 +80,8 @@ class CMoveUndo final : public CUndoRecord {
 public:
     CMoveUndo(CTextPos sourceStart, CTextPos sourceEnd, CTextPos destination);
 
-    bool CanRepeat(CSourceEdit&) override { return false; }
     std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit& editor) override;
-    QString GetUndoText() const override;
-    QString GetRedoText() const override;
-    QString GetRepeatText() const override;
+    QString MenuWord() const override { return QStringLiteral("Move"); }
     bool Do(CSourceEdit& editor) override;
     void Undo(CSourceEdit& editor) override;
     void Redo(CSourceEdit& editor) override;
@@ -118,9 +107,7 @@ public:
 
     bool CanRepeat(CSourceEdit& editor) override;
     std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit& editor) override;
-    QString GetUndoText() const override;
-    QString GetRedoText() const override;
-    QString GetRepeatText() const override;
+    QString MenuWord() const override { return QStringLiteral("Insert File"); }
     bool Do(CSourceEdit& editor) override;
     void Undo(CSourceEdit& editor) override;
     void Redo(CSourceEdit& editor) override;

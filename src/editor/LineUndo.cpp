@@ -59,21 +59,6 @@ std::unique_ptr<CUndoRecord> CInsertTabsUndo::CreateRepeat(CSourceEdit&)
     return std::make_unique<CInsertTabsUndo>(m_position);
 }
 
-QString CInsertTabsUndo::GetUndoText() const
-{
-    return u"&Undo Insert Tabs"_s;
-}
-
-QString CInsertTabsUndo::GetRedoText() const
-{
-    return u"&Redo Insert Tabs"_s;
-}
-
-QString CInsertTabsUndo::GetRepeatText() const
-{
-    return u"&Repeat Insert Tabs"_s;
-}
-
 bool CInsertTabsUndo::Do(CSourceEdit& editor)
 {
     CCaretHidden hidden(editor);
@@ -104,21 +89,6 @@ CNewLineUndo::CNewLineUndo(CTextPos position, Form form)
     : m_position(position)
     , m_form(form)
 {
-}
-
-QString CNewLineUndo::GetUndoText() const
-{
-    return u"&Undo Insert New Line"_s;
-}
-
-QString CNewLineUndo::GetRedoText() const
-{
-    return u"&Redo Insert New Line"_s;
-}
-
-QString CNewLineUndo::GetRepeatText() const
-{
-    return u"&Repeat Insert New Line"_s;
 }
 
 void CNewLineUndo::Split(CSourceEdit& editor)
@@ -234,21 +204,6 @@ std::unique_ptr<CUndoRecord> CTabLinesUndo::CreateRepeat(CSourceEdit&)
     return std::make_unique<CTabLinesLeftUndo>(m_start, m_end);
 }
 
-QString CTabLinesUndo::GetUndoText() const
-{
-    return m_direction == Direction::Right ? u"&Undo Tab Lines Right"_s : u"&Undo Tab Lines Left"_s;
-}
-
-QString CTabLinesUndo::GetRedoText() const
-{
-    return m_direction == Direction::Right ? u"&Redo Tab Lines Right"_s : u"&Redo Tab Lines Left"_s;
-}
-
-QString CTabLinesUndo::GetRepeatText() const
-{
-    return m_direction == Direction::Right ? u"&Repeat Tab Lines Right"_s : u"&Repeat Tab Lines Left"_s;
-}
-
 namespace {
 
 int LastShiftedLine(CTextPos start, CTextPos end)
@@ -288,6 +243,11 @@ void CTabLinesUndo::SelectLines(CSourceEdit& editor) const
         return;
     editor.SetSelectionLines(
         CTextPos(m_start.m_line, 0), CTextPos(m_end.m_line, m_end.m_char == 0 ? 0 : endLine->Length()));
+}
+
+QString CTabLinesUndo::MenuWord() const
+{
+    return m_direction == Direction::Right ? u"Tab Lines Right"_s : u"Tab Lines Left"_s;
 }
 
 bool CTabLinesUndo::Do(CSourceEdit& editor)
@@ -332,16 +292,6 @@ CIndentLineUndo::CIndentLineUndo(int line, int newLevel)
 std::unique_ptr<CUndoRecord> CIndentLineUndo::CreateRepeat(CSourceEdit&)
 {
     return std::make_unique<CIndentLineUndo>(m_line, m_newLevel);
-}
-
-QString CIndentLineUndo::GetUndoText() const
-{
-    return u"&Undo Indent Line"_s;
-}
-
-QString CIndentLineUndo::GetRedoText() const
-{
-    return u"&Redo Indent Line"_s;
 }
 
 bool CIndentLineUndo::Apply(CSourceEdit& editor)

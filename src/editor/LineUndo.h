@@ -15,9 +15,7 @@ public:
 
     bool CanRepeat(CSourceEdit&) override { return true; }
     std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit& editor) override;
-    QString GetUndoText() const override;
-    QString GetRedoText() const override;
-    QString GetRepeatText() const override;
+    QString MenuWord() const override { return QStringLiteral("Insert Tabs"); }
     bool Do(CSourceEdit& editor) override;
     void Undo(CSourceEdit& editor) override;
     void Redo(CSourceEdit& editor) override;
@@ -38,11 +36,7 @@ public:
     enum class Form { Split, Above, Folded };
     explicit CNewLineUndo(CTextPos position, Form form = Form::Split);
 
-    bool CanRepeat(CSourceEdit&) override { return false; }
-    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit&) override { return nullptr; }
-    QString GetUndoText() const override;
-    QString GetRedoText() const override;
-    QString GetRepeatText() const override;
+    QString MenuWord() const override { return QStringLiteral("Insert New Line"); }
     bool Do(CSourceEdit& editor) override;
     void Undo(CSourceEdit& editor) override;
     void Redo(CSourceEdit& editor) override;
@@ -82,9 +76,7 @@ public:
 
     bool CanRepeat(CSourceEdit&) override { return true; }
     std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit& editor) override;
-    QString GetUndoText() const override;
-    QString GetRedoText() const override;
-    QString GetRepeatText() const override;
+    QString MenuWord() const override;
     bool Do(CSourceEdit& editor) override;
     void Undo(CSourceEdit& editor) override;
     void Redo(CSourceEdit& editor) override;
@@ -128,8 +120,8 @@ public:
 
     bool CanRepeat(CSourceEdit&) override { return true; }
     std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit& editor) override;
-    QString GetUndoText() const override;
-    QString GetRedoText() const override;
+    QString MenuWord() const override { return QStringLiteral("Indent Line"); }
+    RepeatLabel RepeatLabelKind() const override { return RepeatLabel::Plain; }
     bool Do(CSourceEdit& editor) override;
     void Undo(CSourceEdit& editor) override;
     void Redo(CSourceEdit& editor) override;

@@ -6,16 +6,6 @@
 
 using namespace Qt::StringLiterals;
 
-QString COutlineUndo::GetUndoText() const
-{
-    return u"&Undo "_s + m_name;
-}
-
-QString COutlineUndo::GetRedoText() const
-{
-    return u"&Redo "_s + m_name;
-}
-
 void COutlineUndo::RestoreShape(CSourceEdit& view, int first, int last, CLineFoldStream& shape)
 {
     CLineRangeRequest request;

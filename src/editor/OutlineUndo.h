@@ -13,10 +13,8 @@
 class COutlineUndo : public CUndoRecord {
 public:
     explicit COutlineUndo(QString name) : m_name(std::move(name)) {}
-    bool CanRepeat(CSourceEdit&) override { return false; }
-    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit&) override { return nullptr; }
-    QString GetUndoText() const override;
-    QString GetRedoText() const override;
+    QString MenuWord() const override { return m_name; }
+    RepeatLabel RepeatLabelKind() const override { return RepeatLabel::Plain; }
     bool ChangesText() const override { return false; }
     void Redo(CSourceEdit& view) override { Do(view); }
 

@@ -71,21 +71,6 @@ std::unique_ptr<CUndoRecord> CTypingUndo::CreateRepeat(CSourceEdit& editor)
     return std::make_unique<CTypingUndo>(editor.GetSelStartLinePos(), collected, true);
 }
 
-QString CTypingUndo::GetUndoText() const
-{
-    return u"&Undo Typing"_s;
-}
-
-QString CTypingUndo::GetRedoText() const
-{
-    return u"&Redo Typing"_s;
-}
-
-QString CTypingUndo::GetRepeatText() const
-{
-    return u"&Repeat Typing"_s;
-}
-
 bool CTypingUndo::Do(CSourceEdit& editor)
 {
     CCaretHidden hidden(editor);
@@ -126,21 +111,6 @@ std::unique_ptr<CUndoRecord> CReplaceUndo::CreateRepeat(CSourceEdit& editor)
 {
     return std::make_unique<CReplaceUndo>(
         m_caretMode, editor.GetSelStartLinePos(), editor.GetSelEndLinePos(), m_newText);
-}
-
-QString CReplaceUndo::GetUndoText() const
-{
-    return u"&Undo Replace"_s;
-}
-
-QString CReplaceUndo::GetRedoText() const
-{
-    return u"&Redo Replace"_s;
-}
-
-QString CReplaceUndo::GetRepeatText() const
-{
-    return u"&Repeat Replace"_s;
 }
 
 void CReplaceUndo::Place(CSourceEdit& editor) const
@@ -213,16 +183,6 @@ std::unique_ptr<CUndoRecord> CReplaceSelectionUndo::CreateRepeat(CSourceEdit& ed
     return std::make_unique<CReplaceSelectionUndo>(start, end, std::move(inner));
 }
 
-QString CReplaceSelectionUndo::GetUndoText() const
-{
-    return u"&Undo Replace"_s;
-}
-
-QString CReplaceSelectionUndo::GetRedoText() const
-{
-    return u"&Redo Replace"_s;
-}
-
 bool CReplaceSelectionUndo::Do(CSourceEdit& editor)
 {
     {
@@ -267,21 +227,6 @@ CDeleteUndo::CDeleteUndo(CTextPos start, CTextPos end)
 {
 }
 
-QString CDeleteUndo::GetUndoText() const
-{
-    return u"&Undo Delete"_s;
-}
-
-QString CDeleteUndo::GetRedoText() const
-{
-    return u"&Redo Delete"_s;
-}
-
-QString CDeleteUndo::GetRepeatText() const
-{
-    return u"&Repeat Delete"_s;
-}
-
 bool CDeleteUndo::Do(CSourceEdit& editor)
 {
     CCaretHidden hidden(editor);
@@ -312,21 +257,6 @@ void CDeleteUndo::Redo(CSourceEdit& editor)
 CDeleteLineUndo::CDeleteLineUndo(int line)
     : m_line(line)
 {
-}
-
-QString CDeleteLineUndo::GetUndoText() const
-{
-    return u"&Undo Delete"_s;
-}
-
-QString CDeleteLineUndo::GetRedoText() const
-{
-    return u"&Redo Delete"_s;
-}
-
-QString CDeleteLineUndo::GetRepeatText() const
-{
-    return u"&Repeat Delete"_s;
 }
 
 bool CDeleteLineUndo::Do(CSourceEdit& editor)

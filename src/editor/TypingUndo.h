@@ -22,9 +22,7 @@ public:
 
     bool CanRepeat(CSourceEdit& editor) override;
     std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit& editor) override;
-    QString GetUndoText() const override;
-    QString GetRedoText() const override;
-    QString GetRepeatText() const override;
+    QString MenuWord() const override { return QStringLiteral("Typing"); }
     bool Do(CSourceEdit& editor) override;
     void Undo(CSourceEdit& editor) override;
     void Redo(CSourceEdit& editor) override;
@@ -47,9 +45,7 @@ public:
 
     bool CanRepeat(CSourceEdit&) override { return true; }
     std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit& editor) override;
-    QString GetUndoText() const override;
-    QString GetRedoText() const override;
-    QString GetRepeatText() const override;
+    QString MenuWord() const override { return QStringLiteral("Replace"); }
     bool Do(CSourceEdit& editor) override;
     void Undo(CSourceEdit& editor) override;
     void Redo(CSourceEdit& editor) override;
@@ -76,8 +72,8 @@ public:
 
     bool CanRepeat(CSourceEdit& editor) override;
     std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit& editor) override;
-    QString GetUndoText() const override;
-    QString GetRedoText() const override;
+    QString MenuWord() const override { return QStringLiteral("Replace"); }
+    RepeatLabel RepeatLabelKind() const override { return RepeatLabel::Plain; }
     bool Do(CSourceEdit& editor) override;
     void Undo(CSourceEdit& editor) override;
     void Redo(CSourceEdit& editor) override;
@@ -97,11 +93,7 @@ public:
     CTextPos Start() const noexcept { return m_start; }
     CTextPos End() const noexcept { return m_end; }
 
-    bool CanRepeat(CSourceEdit&) override { return false; }
-    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit&) override { return nullptr; }
-    QString GetUndoText() const override;
-    QString GetRedoText() const override;
-    QString GetRepeatText() const override;
+    QString MenuWord() const override { return QStringLiteral("Delete"); }
     bool Do(CSourceEdit& editor) override;
     void Undo(CSourceEdit& editor) override;
     void Redo(CSourceEdit& editor) override;
@@ -120,11 +112,7 @@ class CDeleteLineUndo final : public CUndoRecord {
 public:
     explicit CDeleteLineUndo(int line);
 
-    bool CanRepeat(CSourceEdit&) override { return false; }
-    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit&) override { return nullptr; }
-    QString GetUndoText() const override;
-    QString GetRedoText() const override;
-    QString GetRepeatText() const override;
+    QString MenuWord() const override { return QStringLiteral("Delete"); }
     bool Do(CSourceEdit& editor) override;
     void Undo(CSourceEdit& editor) override;
     void Redo(CSourceEdit& editor) override;

@@ -2,20 +2,27 @@
 
 using namespace Qt::StringLiterals;
 
+QString CUndoRecord::GetUndoText() const
+{
+    return u"&Undo "_s + MenuWord();
+}
+
+QString CUndoRecord::GetRedoText() const
+{
+    return u"&Redo "_s + MenuWord();
+}
+
 QString CUndoRecord::GetRepeatText() const
 {
-    return u"&Repeat"_s;
-}
-
-CUndoGroup::CUndoGroup(const QString& name)
-{
-    SetName(name);
-}
-
-void CUndoGroup::SetName(const QString& name)
-{
-    m_undoText = u"&Undo "_s + name;
-    m_redoText = u"&Redo "_s + name;
+    switch (RepeatLabelKind()) {
+    case RepeatLabel::Word:
+        return u"&Repeat "_s + MenuWord();
+    case RepeatLabel::Plain:
+        return u"&Repeat"_s;
+    case RepeatLabel::Empty:
+        break;
+    }
+    return QString();
 }
 
 void CUndoGroup::Append(std::unique_ptr<CUndoRecord> record)

@@ -21,13 +21,17 @@ public:
     CUndoRecord& operator=(const CUndoRecord&) = delete;
     virtual ~CUndoRecord() = default;
 
-    virtual bool CanRepeat(CSourceEdit& editor) = 0;
+    // Most records cannot be repeated; those that can say so.
+    virtual bool CanRepeat(CSourceEdit&) { return false; }
     // A new record that repeats this one at the editor's caret or selection,
     // not yet applied; null when there is none.
-    virtual std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit& editor) = 0;
-    virtual QString GetUndoText() const = 0;
-    virtual QString GetRedoText() const = 0;
-    virtual QString GetRepeatText() const;
+    virtual std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit&) { return nullptr; }
+    // The word that names the change in the Edit menu: "Typing" gives the
+    // items "&Undo Typing", "&Redo Typing" and "&Repeat Typing".
+    virtual QString MenuWord() const = 0;
+    QString GetUndoText() const;
+    QString GetRedoText() const;
+    QString GetRepeatText() const;
     // Performs the change the first time and keeps what undo needs; false
     // when nothing was done (the text is then unchanged).
     virtual bool Do(CSourceEdit& editor) = 0;
@@ -39,6 +43,12 @@ public:
     // False for records that change only what the view shows (selection,
     // folds): they leave the text, and so the save point, as it was.
     virtual bool ChangesText() const { return true; }
+
+    // How the Repeat item reads: with the menu word, as plain "&Repeat" (a
+    // record whose repeat may do something other than its name says), or
+    // empty (a group, which never repeats).
+    enum class RepeatLabel { Word, Plain, Empty };
+    virtual RepeatLabel RepeatLabelKind() const { return RepeatLabel::Word; }
 
     // The length of the keystroke macro being recorded when the record was
     // pushed; -1 when none was being recorded.
@@ -59,17 +69,15 @@ private:
 // changes and the visual editors' edits. Owns its records. UI thread only.
 class CUndoGroup final : public CUndoRecord {
 public:
-    explicit CUndoGroup(const QString& name);
+    explicit CUndoGroup(QString name) : m_name(std::move(name)) {}
 
-    void SetName(const QString& name);
+    // A null name counts as empty.
+    void SetName(QString name) { m_name = std::move(name); }
     void Append(std::unique_ptr<CUndoRecord> record);
     const std::vector<std::unique_ptr<CUndoRecord>>& Records() const noexcept { return m_records; }
 
-    bool CanRepeat(CSourceEdit&) override { return false; }
-    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit&) override { return nullptr; }
-    QString GetUndoText() const override { return m_undoText; }
-    QString GetRedoText() const override { return m_redoText; }
-    QString GetRepeatText() const override { return QString(); }
+    QString MenuWord() const override { return m_name; }
+    RepeatLabel RepeatLabelKind() const override { return RepeatLabel::Empty; }
     bool Do(CSourceEdit& editor) override;
     void Undo(CSourceEdit& editor) override;
     void Redo(CSourceEdit& editor) override;
@@ -77,6 +85,5 @@ public:
 
 private:
     std::vector<std::unique_ptr<CUndoRecord>> m_records; // in the order they were made
-    QString m_undoText;
-    QString m_redoText;
+    QString m_name;
 };

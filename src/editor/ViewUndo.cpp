@@ -55,21 +55,6 @@ std::unique_ptr<CUndoRecord> CSelectUndo::CreateRepeat(CSourceEdit&)
     return copy;
 }
 
-QString CSelectUndo::GetUndoText() const
-{
-    return u"&Undo Select"_s;
-}
-
-QString CSelectUndo::GetRedoText() const
-{
-    return u"&Redo Select"_s;
-}
-
-QString CSelectUndo::GetRepeatText() const
-{
-    return u"&Repeat Select"_s;
-}
-
 bool CSelectUndo::Do(CSourceEdit& editor)
 {
     Select(editor, m_newStart, m_newEnd);
@@ -97,16 +82,6 @@ CFoldUndo::CFoldUndo(int line, bool unfold)
     : m_line(line)
     , m_unfold(unfold)
 {
-}
-
-QString CFoldUndo::GetUndoText() const
-{
-    return m_unfold ? u"&Undo Unfold"_s : u"&Undo Fold"_s;
-}
-
-QString CFoldUndo::GetRedoText() const
-{
-    return m_unfold ? u"&Redo Unfold"_s : u"&Redo Fold"_s;
 }
 
 bool CFoldUndo::Do(CSourceEdit& editor)

@@ -14,11 +14,8 @@ public:
     void SetFinalSelection(CTextPos start, CTextPos end);
     bool ChangesSelection() const noexcept { return m_oldStart != m_newStart || m_oldEnd != m_newEnd; }
 
-    bool CanRepeat(CSourceEdit&) override { return false; }
     std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit&) override;
-    QString GetUndoText() const override;
-    QString GetRedoText() const override;
-    QString GetRepeatText() const override;
+    QString MenuWord() const override { return QStringLiteral("Select"); }
     bool Do(CSourceEdit& editor) override;
     void Undo(CSourceEdit& editor) override;
     void Redo(CSourceEdit& editor) override;
@@ -36,10 +33,8 @@ class CFoldUndo : public CUndoRecord {
 public:
     explicit CFoldUndo(int line);
 
-    bool CanRepeat(CSourceEdit&) override { return false; }
-    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit&) override { return nullptr; }
-    QString GetUndoText() const override;
-    QString GetRedoText() const override;
+    QString MenuWord() const override { return m_unfold ? QStringLiteral("Unfold") : QStringLiteral("Fold"); }
+    RepeatLabel RepeatLabelKind() const override { return RepeatLabel::Plain; }
     bool Do(CSourceEdit& editor) override;
     void Undo(CSourceEdit& editor) override;
     void Redo(CSourceEdit& editor) override;

@@ -2,7 +2,12 @@
 
 #include "base/ScriptCalls.h"
 #include "documents/SourceDoc.h"
+#include "editor/ClipboardUndo.h"
+#include "editor/LineUndo.h"
+#include "editor/OutlineUndo.h"
+#include "editor/TypingUndo.h"
 #include "editor/UndoHistory.h"
+#include "editor/ViewUndo.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 
@@ -190,4 +195,49 @@ TEST_F(UndoTest, TypingAfterDeleteUndoesBackToTheDelete)
     view->OnEditUndo();
     EXPECT_EQ(view->History().UndoCount(), count - 1);
     EXPECT_EQ(DocumentLines(m_document).toStdString(), count == 2 ? "scond" : "second");
+}
+
+TEST(UndoRecordTexts, EachRecordNamesItsUndoRedoAndRepeatItems)
+{
+    const CTextPos a(0, 0);
+    const CTextPos b(0, 2);
+    struct Case {
+        std::unique_ptr<CUndoRecord> record;
+        QString undo;
+        QString redo;
+        QString repeat;
+    };
+    Case cases[] = {
+        {std::make_unique<CTypingUndo>(a, u"x"_s), u"&Undo Typing"_s, u"&Redo Typing"_s, u"&Repeat Typing"_s},
+        {std::make_unique<CReplaceUndo>(1, a, b, u"x"_s), u"&Undo Replace"_s, u"&Redo Replace"_s, u"&Repeat Replace"_s},
+        {std::make_unique<CReplaceSelectionUndo>(a, b), u"&Undo Replace"_s, u"&Redo Replace"_s, u"&Repeat"_s},
+        {std::make_unique<CDeleteUndo>(a, b), u"&Undo Delete"_s, u"&Redo Delete"_s, u"&Repeat Delete"_s},
+        {std::make_unique<CDeleteLineUndo>(0), u"&Undo Delete"_s, u"&Redo Delete"_s, u"&Repeat Delete"_s},
+        {std::make_unique<CInsertTabsUndo>(a), u"&Undo Insert Tabs"_s, u"&Redo Insert Tabs"_s, u"&Repeat Insert Tabs"_s},
+        {std::make_unique<CNewLineUndo>(a), u"&Undo Insert New Line"_s, u"&Redo Insert New Line"_s, u"&Repeat Insert New Line"_s},
+        {std::make_unique<CNewLineAboveUndo>(a), u"&Undo Insert New Line"_s, u"&Redo Insert New Line"_s, u"&Repeat Insert New Line"_s},
+        {std::make_unique<CFoldedNewLineUndo>(a), u"&Undo Insert New Line"_s, u"&Redo Insert New Line"_s, u"&Repeat Insert New Line"_s},
+        {std::make_unique<CTabLinesRightUndo>(a, b), u"&Undo Tab Lines Right"_s, u"&Redo Tab Lines Right"_s, u"&Repeat Tab Lines Right"_s},
+        {std::make_unique<CTabLinesLeftUndo>(a, b), u"&Undo Tab Lines Left"_s, u"&Redo Tab Lines Left"_s, u"&Repeat Tab Lines Left"_s},
+        {std::make_unique<CIndentLineUndo>(0, 1), u"&Undo Indent Line"_s, u"&Redo Indent Line"_s, u"&Repeat"_s},
+        {std::make_unique<CPasteUndo>(a, b), u"&Undo Paste"_s, u"&Redo Paste"_s, u"&Repeat Paste"_s},
+        {std::make_unique<CHtmlPasteUndo>(a, b, true), u"&Undo HTML Paste"_s, u"&Redo HTML Paste"_s, u"&Repeat HTML Paste"_s},
+        {std::make_unique<CCutUndo>(a, b), u"&Undo Cut"_s, u"&Redo Cut"_s, u"&Repeat Cut"_s},
+        {std::make_unique<CMoveUndo>(a, b, CTextPos(1, 0)), u"&Undo Move"_s, u"&Redo Move"_s, u"&Repeat Move"_s},
+        {std::make_unique<CInsertFileUndo>(a, u"/nowhere.txt"_s, 0), u"&Undo Insert File"_s, u"&Redo Insert File"_s, u"&Repeat Insert File"_s},
+        {std::make_unique<CSelectUndo>(a, b), u"&Undo Select"_s, u"&Redo Select"_s, u"&Repeat Select"_s},
+        {std::make_unique<CFoldUndo>(0), u"&Undo Fold"_s, u"&Redo Fold"_s, u"&Repeat"_s},
+        {std::make_unique<CUnfoldUndo>(0), u"&Undo Unfold"_s, u"&Redo Unfold"_s, u"&Repeat"_s},
+        {std::make_unique<CXPromoteAllUndo>(), u"&Undo XPromoteAll"_s, u"&Redo XPromoteAll"_s, u"&Repeat"_s},
+        {std::make_unique<CUndoGroup>(u"Paste Indent"_s), u"&Undo Paste Indent"_s, u"&Redo Paste Indent"_s, QString()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.record->GetUndoText(), c.undo);
+        EXPECT_EQ(c.record->GetRedoText(), c.redo) << c.undo.toStdString();
+        EXPECT_EQ(c.record->GetRepeatText(), c.repeat) << c.undo.toStdString();
+    }
+    CUndoGroup group(u"Group"_s);
+    group.SetName(QString());
+    EXPECT_EQ(group.GetUndoText(), u"&Undo "_s) << "a null name counts as empty";
+    EXPECT_EQ(group.GetRedoText(), u"&Redo "_s);
 }

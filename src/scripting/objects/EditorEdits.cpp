@@ -232,6 +232,6 @@ QString CXEditor::GetLastCommandName() const
 {
     return OnView(QString(), [](CSourceEdit& view) {
         const CUndoRecord* top = view.History().UndoTop();
-        return top ? top->GetUndoText().mid(6) : QString();
+        return top ? top->MenuWord() : QString();
     });
 }

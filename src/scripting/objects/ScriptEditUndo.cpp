@@ -41,9 +41,9 @@ void PushScriptUndo(CSourceEdit& editor, std::unique_ptr<CUndoRecord> record)
     editor.OnEditorMessage(WM_IDE_PUSH_UNDO, 0, reinterpret_cast<platform::LParam>(record.release()));
 }
 
-// ---- CXReplaceUndo ----
+// ---- CXRangeUndo ----
 
-CXReplaceUndo::CXReplaceUndo(CTextPos start, CTextPos end, QString newText)
+CXRangeUndo::CXRangeUndo(CTextPos start, CTextPos end, QString newText)
     : m_start(start)
     , m_end(end)
     , m_newEnd(start)
@@ -51,41 +51,32 @@ CXReplaceUndo::CXReplaceUndo(CTextPos start, CTextPos end, QString newText)
 {
 }
 
-QString CXReplaceUndo::GetUndoText() const
-{
-    return u"&Undo XReplace"_s;
-}
-
-QString CXReplaceUndo::GetRedoText() const
-{
-    return u"&Redo XReplace"_s;
-}
-
-bool CXReplaceUndo::Do(CSourceEdit& editor)
+template <class Request>
+void CXRangeUndo::Prepare(CSourceEdit& editor, Request& request)
 {
     m_selStart = editor.GetSelStartLinePos();
     m_selEnd = editor.GetSelEndLinePos();
-    CReplaceTextRequest request;
     request.startLine = m_start.m_line;
     request.startChar = m_start.m_char;
     request.endLine = m_end.m_line;
     request.endChar = m_end.m_char;
-    request.newText = m_newText;
     // Only text over several lines has a fold shape to keep.
     if (m_start.m_line != m_end.m_line)
         m_old.shape = std::make_unique<CLineFoldStream>();
     request.removedShape = m_old.shape.get();
-    if (Send(editor, WM_IDE_REPLACE_TEXT, &request) == 0)
-        return false;
-    m_start = CTextPos(request.startLine, request.startChar);
-    m_end = CTextPos(request.endLine, request.endChar);
-    m_newEnd = CTextPos(request.insertedEndLine, request.insertedEndChar);
-    m_old.text = request.removedText.value_or(QString());
-    m_old.folds = std::move(request.removedFolds);
-    return true;
 }
 
-void CXReplaceUndo::Undo(CSourceEdit& editor)
+template <class Request>
+void CXRangeUndo::Accept(Request& request, CTextPos newEnd)
+{
+    m_start = CTextPos(request.startLine, request.startChar);
+    m_end = CTextPos(request.endLine, request.endChar);
+    m_newEnd = newEnd;
+    m_old.text = std::move(request.removedText).value_or(QString());
+    m_old.folds = std::move(request.removedFolds);
+}
+
+void CXRangeUndo::Undo(CSourceEdit& editor)
 {
     CCaretHidden hidden(editor);
     editor.ClearSelection();
@@ -96,7 +87,7 @@ void CXReplaceUndo::Undo(CSourceEdit& editor)
     RestoreSelection(editor, m_selStart, m_selEnd);
 }
 
-void CXReplaceUndo::Redo(CSourceEdit& editor)
+void CXRangeUndo::Redo(CSourceEdit& editor)
 {
     const CTextPos selStart = editor.GetSelStartLinePos();
     const CTextPos selEnd = editor.GetSelEndLinePos();
@@ -108,69 +99,30 @@ void CXReplaceUndo::Redo(CSourceEdit& editor)
     editor.AdjustSelectionAfterReplace(selStart, selEnd, m_start, m_end, m_newEnd);
 }
 
-// ---- CXDeleteUndo ----
+// ---- CXReplaceUndo ----
 
-CXDeleteUndo::CXDeleteUndo(CTextPos start, CTextPos end)
-    : m_start(start)
-    , m_end(end)
+bool CXReplaceUndo::Do(CSourceEdit& editor)
 {
-}
-
-QString CXDeleteUndo::GetUndoText() const
-{
-    return u"&Undo XDelete"_s;
-}
-
-QString CXDeleteUndo::GetRedoText() const
-{
-    return u"&Redo XDelete"_s;
-}
-
-QString CXDeleteUndo::GetRepeatText() const
-{
-    return u"&Repeat XDelete"_s;
-}
-
-bool CXDeleteUndo::Do(CSourceEdit& editor)
-{
-    m_selStart = editor.GetSelStartLinePos();
-    m_selEnd = editor.GetSelEndLinePos();
-    CDeleteTextRequest request;
-    request.startLine = m_start.m_line;
-    request.startChar = m_start.m_char;
-    request.endLine = m_end.m_line;
-    request.endChar = m_end.m_char;
-    if (m_start.m_line != m_end.m_line)
-        m_removed.shape = std::make_unique<CLineFoldStream>();
-    request.removedShape = m_removed.shape.get();
-    Send(editor, WM_IDE_DELETE_TEXT, &request);
-    if (!request.removedText || request.removedText->isEmpty())
+    CReplaceTextRequest request;
+    Prepare(editor, request);
+    request.newText = NewText();
+    if (Send(editor, WM_IDE_REPLACE_TEXT, &request) == 0)
         return false;
-    m_start = CTextPos(request.startLine, request.startChar);
-    m_end = CTextPos(request.endLine, request.endChar);
-    m_removed.text = std::move(*request.removedText);
-    m_removed.folds = std::move(request.removedFolds);
+    Accept(request, CTextPos(request.insertedEndLine, request.insertedEndChar));
     return true;
 }
 
-void CXDeleteUndo::Undo(CSourceEdit& editor)
-{
-    CCaretHidden hidden(editor);
-    editor.ClearSelection();
-    if (!m_removed.IsEmpty())
-        m_end = m_removed.PutBack(editor, m_start, Repaint::Yes);
-    RestoreSelection(editor, m_selStart, m_selEnd);
-}
+// ---- CXDeleteUndo ----
 
-void CXDeleteUndo::Redo(CSourceEdit& editor)
+bool CXDeleteUndo::Do(CSourceEdit& editor)
 {
-    const CTextPos selStart = editor.GetSelStartLinePos();
-    const CTextPos selEnd = editor.GetSelEndLinePos();
-    CCaretHidden hidden(editor);
-    editor.ClearSelection();
-    if (m_start < m_end)
-        m_removed.Take(editor, m_start, m_end, Repaint::Yes);
-    editor.AdjustSelectionAfterReplace(selStart, selEnd, m_start, m_end, m_start);
+    CDeleteTextRequest request;
+    Prepare(editor, request);
+    Send(editor, WM_IDE_DELETE_TEXT, &request);
+    if (!request.removedText || request.removedText->isEmpty())
+        return false;
+    Accept(request, CTextPos(request.startLine, request.startChar));
+    return true;
 }
 
 // ---- CXIndentLineUndo ----
@@ -179,16 +131,6 @@ CXIndentLineUndo::CXIndentLineUndo(int line, int level)
     : m_line(line)
     , m_level(level)
 {
-}
-
-QString CXIndentLineUndo::GetUndoText() const
-{
-    return u"&Undo XIndent Line"_s;
-}
-
-QString CXIndentLineUndo::GetRedoText() const
-{
-    return u"&Redo XIndent Line"_s;
 }
 
 bool CXIndentLineUndo::Do(CSourceEdit& editor)

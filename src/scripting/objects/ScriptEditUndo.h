@@ -17,17 +17,11 @@
 // collects the records in one group, so that one Undo takes the whole call
 // back. No record can be repeated. User-interface thread only.
 
-// A replacement or an insertion (start = end).
-class CXReplaceUndo final : public CUndoRecord {
+// What a script's replacement and deletion share: the range, what it held
+// (with its fold shape and fold records), and the selection the script
+// found. Undo and Redo treat a deletion as a replacement by nothing.
+class CXRangeUndo : public CUndoRecord {
 public:
-    CXReplaceUndo(CTextPos start, CTextPos end, QString newText);
-
-    bool CanRepeat(CSourceEdit&) override { return false; }
-    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit&) override { return nullptr; }
-    QString GetUndoText() const override;
-    QString GetRedoText() const override;
-    // False when the view refused (read-only, a missing line).
-    bool Do(CSourceEdit& editor) override;
     void Undo(CSourceEdit& editor) override;
     void Redo(CSourceEdit& editor) override;
 
@@ -35,46 +29,60 @@ public:
     CTextPos Start() const noexcept { return m_start; }
     CTextPos NewEnd() const noexcept { return m_newEnd; }
 
+protected:
+    CXRangeUndo(CTextPos start, CTextPos end, QString newText);
+    const QString& NewText() const noexcept { return m_newText; }
+    // Keeps the selection and hands the view the range to change (a request
+    // of WM_IDE_REPLACE_TEXT or WM_IDE_DELETE_TEXT) with a place for the
+    // removed text's fold shape.
+    template <class Request>
+    void Prepare(CSourceEdit& editor, Request& request);
+    // Keeps what the view removed and the range as it clamped it.
+    template <class Request>
+    void Accept(Request& request, CTextPos newEnd);
+
 private:
     CTextPos m_start;
     CTextPos m_end; // end of the replaced text
-    CTextPos m_newEnd; // end of the inserted text; m_start until Do ran
+    CTextPos m_newEnd; // end of the inserted text; m_start until Do ran and for a deletion
     QString m_newText;
-    CUndoText m_old; // what was replaced, with its fold shape and fold records
+    CUndoText m_old; // what was replaced
     CTextPos m_selStart {-1, -1}; // the selection Do found
     CTextPos m_selEnd {-1, -1};
 };
 
-class CXDeleteUndo final : public CUndoRecord {
+// A replacement or an insertion (start = end).
+class CXReplaceUndo final : public CXRangeUndo {
 public:
-    CXDeleteUndo(CTextPos start, CTextPos end);
+    CXReplaceUndo(CTextPos start, CTextPos end, QString newText)
+        : CXRangeUndo(start, end, std::move(newText))
+    {
+    }
 
-    bool CanRepeat(CSourceEdit&) override { return false; }
-    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit&) override { return nullptr; }
-    QString GetUndoText() const override;
-    QString GetRedoText() const override;
-    QString GetRepeatText() const override;
+    QString MenuWord() const override { return QStringLiteral("XReplace"); }
+    RepeatLabel RepeatLabelKind() const override { return RepeatLabel::Plain; }
+    // False when the view refused (read-only, a missing line).
+    bool Do(CSourceEdit& editor) override;
+};
+
+class CXDeleteUndo final : public CXRangeUndo {
+public:
+    CXDeleteUndo(CTextPos start, CTextPos end)
+        : CXRangeUndo(start, end, QString())
+    {
+    }
+
+    QString MenuWord() const override { return QStringLiteral("XDelete"); }
     // False when nothing was deleted (the view refused, or the clamped range is empty).
     bool Do(CSourceEdit& editor) override;
-    void Undo(CSourceEdit& editor) override;
-    void Redo(CSourceEdit& editor) override;
-
-private:
-    CTextPos m_start;
-    CTextPos m_end;
-    CUndoText m_removed;
-    CTextPos m_selStart {-1, -1};
-    CTextPos m_selEnd {-1, -1};
 };
 
 class CXIndentLineUndo final : public CUndoRecord {
 public:
     CXIndentLineUndo(int line, int level);
 
-    bool CanRepeat(CSourceEdit&) override { return false; }
-    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit&) override { return nullptr; }
-    QString GetUndoText() const override;
-    QString GetRedoText() const override;
+    QString MenuWord() const override { return QStringLiteral("XIndent Line"); }
+    RepeatLabel RepeatLabelKind() const override { return RepeatLabel::Plain; }
     bool Do(CSourceEdit& editor) override;
     void Undo(CSourceEdit& editor) override;
     void Redo(CSourceEdit& editor) override;

@@ -6,6 +6,7 @@
 #include "EditorObjectsFixture.h"
 #include "languages/ColorClass.h"
 #include "languages/ColorClassTable.h"
+#include "scripting/objects/ScriptEditUndo.h"
 
 #include <QTest>
 #include <thread>
@@ -402,6 +403,26 @@ named Script edits
     EXPECT_EQ(document->Text(), edited);
     view->OnEditUndo();
     EXPECT_EQ(document->Text(), before);
+}
+
+TEST(ScriptEditUndo, RecordsNameTheirMenuItems)
+{
+    const CXReplaceUndo replace(CTextPos(0, 0), CTextPos(0, 1), u"x"_s);
+    const CXDeleteUndo remove(CTextPos(0, 0), CTextPos(0, 1));
+    const CXIndentLineUndo indent(0, 1);
+    struct Case {
+        const CUndoRecord& record;
+        QString undo;
+        QString redo;
+        QString repeat;
+    };
+    for (const Case& c : {Case{replace, u"&Undo XReplace"_s, u"&Redo XReplace"_s, u"&Repeat"_s},
+                          Case{remove, u"&Undo XDelete"_s, u"&Redo XDelete"_s, u"&Repeat XDelete"_s},
+                          Case{indent, u"&Undo XIndent Line"_s, u"&Redo XIndent Line"_s, u"&Repeat"_s}}) {
+        EXPECT_EQ(c.record.GetUndoText(), c.undo);
+        EXPECT_EQ(c.record.GetRedoText(), c.redo);
+        EXPECT_EQ(c.record.GetRepeatText(), c.repeat) << c.undo.toStdString();
+    }
 }
 
 TEST_F(EditorObjects, VBScriptEditsOutsideACommandAreUndoneOneByOne)

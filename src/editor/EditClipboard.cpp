@@ -112,6 +112,22 @@ std::optional<CClipboardText> ReadClipboardText()
     return result;
 }
 
+void CrLfToLf(QString& text)
+{
+    const qsizetype first = text.indexOf(u"\r\n");
+    if (first < 0)
+        return;
+    QChar* data = text.data();
+    const qsizetype size = text.size();
+    qsizetype out = first;
+    for (qsizetype in = first; in < size; ++in) {
+        if (data[in] == u'\r' && in + 1 < size && data[in + 1] == u'\n')
+            continue; // the line feed that follows is kept
+        data[out++] = data[in];
+    }
+    text.truncate(out);
+}
+
 bool WriteClipboardText(const QString& text, const CLineFoldStream* shape)
 {
     QClipboard* clipboard = Clipboard();
@@ -119,7 +135,7 @@ bool WriteClipboardText(const QString& text, const CLineFoldStream* shape)
         return false;
     auto data = std::make_unique<QMimeData>();
     QString plain = text;
-    plain.replace(u"\r\n"_s, u"\n"_s);
+    CrLfToLf(plain);
     data->setText(plain);
     if (shape) {
         const QByteArray blob = shape->ToGlobalMemory();

@@ -23,6 +23,11 @@ struct CClipboardText {
     std::unique_ptr<CLineFoldStream> shape; // null when the clipboard had none that fits
 };
 
+// Every "\r\n" becomes "\n", in one pass over the text (a drop or a copy
+// can be tens of megabytes, and a replace that shifts the tail for each line
+// end would copy the text once per line).
+void CrLfToLf(QString& text);
+
 // The clipboard's plain text with its fold shape; nothing without a clipboard.
 std::optional<CClipboardText> ReadClipboardText();
 // Plain text and, when the stream holds values, the fold shape.

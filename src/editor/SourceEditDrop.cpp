@@ -1,5 +1,6 @@
 #include "editor/SourceEdit.h"
 
+#include "editor/EditClipboard.h"
 #include "editor/TypingUndo.h"
 
 #include <QDrag>
@@ -26,7 +27,7 @@ void CSourceEdit::StartDrag(CRowPos pressed)
     BeginDrag(pressed);
     auto* data = new QMimeData;
     QString text = SelectedText();
-    text.replace(u"\r\n"_s, u"\n"_s);
+    CrLfToLf(text);
     data->setText(text);
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
@@ -149,7 +150,7 @@ void CSourceEdit::dropEvent(QDropEvent* event)
         return;
     }
     QString text = event->mimeData()->text();
-    text.replace(u"\r\n"_s, u"\n"_s);
+    CrLfToLf(text);
     auto record = std::make_unique<CReplaceUndo>(0, at, at, text);
     CReplaceUndo* inserted = record.get();
     if (PushAndDo(std::move(record)))

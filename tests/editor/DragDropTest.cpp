@@ -6,6 +6,7 @@
 #include "EditorTestSupport.h"
 
 #include "documents/SourceDoc.h"
+#include "editor/EditClipboard.h"
 #include "text/TextLine.h"
 
 #include <QApplication>
@@ -153,4 +154,58 @@ TEST_F(DragDropTest, ADocumentThatMayNotChangeTakesNoDrop)
     m_view->FinishDrag(Qt::MoveAction);
     EXPECT_EQ(DocumentLines(m_view->Document()), u"alpha beta gamma\nsecond line\nthird"_s);
     m_document->SetEditingAllowed(true);
+}
+
+TEST_F(DragDropTest, FiftyMegabytesDroppedLandWholeAndOneUndoTakesThemOut)
+{
+    // About 50 MB of lines from another program, with Windows line ends.
+    constexpr qsizetype Bytes = 50LL * 1024 * 1024;
+    const auto lineOf = [](int i) { return u"dropped line %1 with some text to carry"_s.arg(i, 7, 10, QChar(u'0')); };
+    QString payload;
+    payload.reserve(Bytes + 64);
+    int lines = 0;
+    while (payload.size() < Bytes)
+        payload += lineOf(lines++) + u"\r\n"_s;
+    payload += u"last"_s;
+    QMimeData data;
+    data.setText(payload);
+    payload.clear();
+
+    const QString before = DocumentLines(m_document);
+    ASSERT_EQ(Drop(data, 1, XOf(1, 7) + 1, {}, Qt::CopyAction), Qt::CopyAction);
+    ASSERT_EQ(m_document->LineCount(), 3 + lines);
+    // Every dropped line arrives, in order, nothing cut or joined.
+    EXPECT_EQ(m_document->GetLine(1)->Text(), u"second "_s + lineOf(0));
+    int wrong = 0;
+    for (int i = 1; i < lines; ++i)
+        wrong += m_document->GetLine(1 + i)->Text() != lineOf(i);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(m_document->GetLine(1 + lines)->Text(), u"lastline"_s);
+    EXPECT_EQ(m_document->GetLine(2 + lines)->Text(), u"third"_s);
+    EXPECT_EQ(SelectionOf(*m_view), u"1:7-%1:4"_s.arg(1 + lines).toStdString());
+    ExpectIndexConsistent(m_document);
+
+    m_view->OnEditUndo();
+    EXPECT_EQ(DocumentLines(m_document), before);
+    ExpectIndexConsistent(m_document);
+}
+
+TEST(CrLfToLf, OnlyCarriageReturnLineFeedPairsChange)
+{
+    const struct {
+        const char16_t* in;
+        const char16_t* out;
+    } cases[] = {
+        {u"", u""},
+        {u"no breaks", u"no breaks"},
+        {u"a\r\nb\r\n", u"a\nb\n"},
+        {u"a\r\r\nb", u"a\r\nb"},
+        {u"a\n\rb\r", u"a\n\rb\r"},
+        {u"\r\n\r\n\n", u"\n\n\n"},
+    };
+    for (const auto& c : cases) {
+        QString text = QString::fromUtf16(c.in);
+        CrLfToLf(text);
+        EXPECT_EQ(text, QString::fromUtf16(c.out)) << QString::fromUtf16(c.in).toStdString();
+    }
 }

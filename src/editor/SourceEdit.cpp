@@ -10,6 +10,7 @@
 #include "documents/SlateFrame.h"
 #include "documents/SourceDoc.h"
 #include "editor/EditorPalette.h"
+#include "editor/EditScrollBar.h"
 #include "editor/EditorSettings.h"
 #include "editor/UndoHistory.h"
 #include "editor/ViewUndo.h"
@@ -61,6 +62,7 @@ CSourceEdit::CSourceEdit()
     viewport()->setCursor(Qt::IBeamCursor);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    CEditScrollBar::Install(*this);
     UpdateFont();
     m_messageTarget = std::make_unique<platform::MessageTarget>(this,
         [this](platform::MessageId id, platform::WParam wParam, platform::LParam lParam, platform::RecordPtr) {

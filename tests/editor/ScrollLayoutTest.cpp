@@ -161,3 +161,56 @@ TEST_F(EditorTest, AMillionCharacterLineIsHitAtItsEndAndScrolled)
     EXPECT_EQ(view->SelStart(), CRowPos(0, 999'999));
     view->viewport()->repaint();
 }
+
+namespace {
+
+// Counts the paint events a widget receives.
+class CPaintCounter : public QObject {
+public:
+    explicit CPaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(EditorTest, TheVerticalBarRepaintsOnlyWhenItsThumbMoves)
+{
+    // In a long document an Enter at the end grows the range and scrolls by
+    // a row without moving the thumb by a pixel; in a short one it does.
+    struct Case {
+        int lines;
+        bool repainted;
+    } cases[] = { { 200'000, false }, { 40, true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        CSourceDoc* document = OpenText(Lines(c.lines), QStringLiteral("long%1.txt").arg(c.lines));
+        ASSERT_NE(document, nullptr);
+        CSourceEdit* view = MakeView(document);
+        view->SetCaretLine(view->LastLine(), 1, true);
+        Settle();
+        CPaintCounter bar(view->verticalScrollBar());
+        CPaintCounter other(view->horizontalScrollBar());
+        const int maximum = view->verticalScrollBar()->maximum();
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(view, Qt::Key_Return);
+            Settle();
+        }
+        EXPECT_EQ(view->verticalScrollBar()->maximum(), maximum + 3);
+        EXPECT_EQ(bar.count > 0, c.repainted);
+        EXPECT_EQ(other.count, 0);
+        // Back at the top the thumb has moved in either.
+        bar.count = 0;
+        view->SetCaretLine(0, 0, true);
+        Settle();
+        EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+        EXPECT_GT(bar.count, 0);
+    }
+}

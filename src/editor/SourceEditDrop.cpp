@@ -54,12 +54,14 @@ void CSourceEdit::FinishDrag(Qt::DropAction action)
     const CTextPos start = GetSelStartLinePos(), end = GetSelEndLinePos();
     if (onSelf) {
         MoveText(start, end, m_dragFrom);
+        NotifyCaretMoved(true);
         return;
     }
     if (RefuseEdit())
         return;
     CommitSelectionUndo();
     PushAndDo(std::make_unique<CDeleteUndo>(start, end));
+    NotifyCaretMoved(true);
 }
 
 // ---- drop target ----
@@ -156,4 +158,6 @@ void CSourceEdit::dropEvent(QDropEvent* event)
     if (PushAndDo(std::move(record)))
         SetSelectionLines(at, inserted->InsertedEnd());
     setFocus(Qt::MouseFocusReason);
+    // The status bar shows where the dropped text now starts.
+    NotifyCaretMoved(true);
 }

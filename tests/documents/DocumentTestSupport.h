@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <QPoint>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -41,6 +42,7 @@ public:
     QString pane2;
     QStringList deleteLater;
     QStringList openFileIn; // extension, then folder, per request
+    QPoint caretPosition;   // column and line as the status bar shows them, from 1
 
 private:
     platform::MessageResult Handle(
@@ -59,6 +61,9 @@ private:
             break;
         case WM_IDE_SET_STATUS_TEXT:
             statusText = *reinterpret_cast<const QString*>(lParam);
+            break;
+        case WM_IDE_SHOW_CARET_POSITION:
+            caretPosition = QPoint(int(wParam), int(lParam));
             break;
         case WM_IDE_SET_STATUS_PANE_2:
             pane2 = *reinterpret_cast<const QString*>(lParam);

@@ -116,11 +116,16 @@ TEST_F(DragDropTest, TheSelectionDraggedWithinTheViewMovesOrCopiesAsOneStep)
     m_view->FinishDrag(Qt::IgnoreAction);
     EXPECT_EQ(DocumentLines(m_view->Document()), u"alpha beta gamma\nsecond line\nthird"_s);
 
-    // Moved to the start of the third line: one step, undone in one.
+    // Moved to the start of the third line: one step, undone in one; the
+    // status bar follows the moved text.
+    CMainFrameRecorder frame;
     dragSelection();
     EXPECT_EQ(Drop(beta, 2, XOf(2, 0)), Qt::MoveAction);
     m_view->FinishDrag(Qt::MoveAction);
     EXPECT_EQ(DocumentLines(m_view->Document()), u"alpha gamma\nsecond line\nbeta third"_s);
+    EXPECT_EQ(SelectionOf(*m_view), "2:0-2:5");
+    Settle();
+    EXPECT_EQ(frame.caretPosition, QPoint(1, 3));
     m_view->OnEditUndo();
     EXPECT_EQ(DocumentLines(m_view->Document()), u"alpha beta gamma\nsecond line\nthird"_s);
 
@@ -130,6 +135,8 @@ TEST_F(DragDropTest, TheSelectionDraggedWithinTheViewMovesOrCopiesAsOneStep)
     m_view->FinishDrag(Qt::CopyAction);
     EXPECT_EQ(DocumentLines(m_view->Document()), u"alpha beta gamma\nbeta second line\nthird"_s);
     EXPECT_EQ(SelectionOf(*m_view), "1:0-1:5");
+    Settle();
+    EXPECT_EQ(frame.caretPosition, QPoint(1, 2));
     m_view->OnEditUndo();
 
     // Moved into another window: the text goes from here.

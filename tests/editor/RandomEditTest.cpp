@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 // against a plain list of lines: typing, Enter, Backspace, Delete, keys over
 // a selection, cut and paste through the clipboard, undo and redo, Repeat,
 // and folds made over ranges of lines, folded and unfolded from the margin
-// (undo steps of their own) or taken away again. The text an undo or redo
+// (undo steps of their own) or by a script, or taken away again. The text an undo or redo
 // gives back is the text the model had when the undo stack last had that
 // many steps; undoing everything gives the file as it was loaded. After
 // every step the caret stands on a shown line.
@@ -180,7 +180,7 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
     };
 
     for (int step = 0, steps = StepCount(); step < steps; ++step) {
-        const int action = pick(0, 13);
+        const int action = pick(0, 14);
         SCOPED_TRACE(testing::Message() << "step " << step << " action " << action);
         countBefore = std::size_t(view->History().UndoCount());
         switch (action) {
@@ -359,6 +359,31 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
                 break;
             }
             edited(true);
+            break;
+        }
+        case 14: {
+            // A script folds or unfolds a line by number, or takes every
+            // fold away; a fold can hide the caret's line, the others keep
+            // the caret on its line.
+            const CTextPos before = view->GetSelStartLinePos();
+            const int line = pick(0, int(model.lines.size()) - 1);
+            switch (pick(0, 3)) {
+            case 0:
+            case 1:
+                platform::SendMessage(view->MessageHandle(), WM_IDE_FOLD_LINE, 0, platform::LParam(line));
+                break;
+            case 2:
+                platform::SendMessage(view->MessageHandle(), WM_IDE_UNFOLD_LINE, 0, platform::LParam(line));
+                EXPECT_EQ(view->GetSelStartLinePos(), before);
+                break;
+            default:
+                std::unique_ptr<CLineFoldStream>(reinterpret_cast<CLineFoldStream*>(
+                    platform::SendMessage(view->MessageHandle(), WM_IDE_REMOVE_ALL_FOLDS, 0, 0)));
+                EXPECT_EQ(view->GetSelStartLinePos(), before);
+                EXPECT_EQ(view->LastRow(), view->LastLine());
+                break;
+            }
+            followCaret();
             break;
         }
         case 12:

@@ -301,7 +301,10 @@ private:
     void PlaceLines()
     {
         const auto count = std::size_t(m_count);
-        decltype(m_index.m_rows) rows(std::max<std::size_t>(count, 100), 0);
+        // Room for a sixteenth more rows: growing the array copies all of
+        // it, which the first Enter in a long document would otherwise pay
+        // (tens of milliseconds at a few million lines).
+        decltype(m_index.m_rows) rows(std::max<std::size_t>(count + count / 16, 100), 0);
         m_index.m_rows.swap(rows);
         CTextLine* first = CTextLine::FromRef(m_first);
         if (!m_anySteps) {

@@ -298,3 +298,28 @@ TEST(CLineIndexLoad, RandomTextsSplitAsAPlainReadingOfTheDecodedText)
         ASSERT_EQ(IndexTexts(index), expected) << round << " " << bytes.toHex().toStdString();
     }
 }
+
+TEST(CLineIndexLoad, ALoadedDocumentTakesItsFirstNewLinesWithoutGrowingItsRows)
+{
+    // Growing the rows of a long document copies all of them: the first
+    // Enter after opening one must not pay for that.
+    CLineIndex index;
+    QByteArray bytes;
+    for (int i = 0; i < 100'000; ++i)
+        bytes += "line\n";
+    Load(index, bytes);
+    const int loadedSlots = index.LastSlot();
+    CRecordingSite site;
+    for (int i = 0; i < 1000; ++i) {
+        CTextLine* inserted = CTextLinePool::Instance().Alloc(nullptr);
+        inserted->SetText(u"new"_s, 4, site, Recolor::Later);
+        index.InsertLineAt(i % 2 ? index.LastLine() + 1 : 50'000, inserted);
+    }
+    EXPECT_EQ(index.LastSlot(), loadedSlots);
+    EXPECT_EQ(index.LastLine(), 100'999);
+    ASSERT_FALSE(index.Check().has_value()) << index.Check()->toStdString();
+    // A short document is not given room it would hardly use.
+    CLineIndex shortDocument;
+    Load(shortDocument, "a\nb\nc");
+    EXPECT_EQ(shortDocument.LastSlot(), 99);
+}

@@ -292,6 +292,12 @@ inline constexpr IdeMessageId WM_IDE_FILE_DIALOG_GO_TO_FOLDER = 35412; // 0x8A54
 // Sent by the menu bar after it restored a menu from its saved state; the frame answers 0.
 inline constexpr IdeMessageId MenuBarRestoredMessage = 33109;
 
+// The window system's menu-command message, which scripts send by number to
+// the main window or an editor view: wParam is the command id. The command
+// runs as its menu item would, and only while its item would be enabled;
+// the answer is 1 when something ran it.
+inline constexpr IdeMessageId WM_COMMAND = 0x0111;
+
 // First and last id of the main frame's own range.
 inline constexpr IdeMessageId FirstMainFrameMessage = 35056;
 inline constexpr IdeMessageId LastMainFrameMessage = 35409;

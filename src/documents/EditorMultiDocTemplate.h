@@ -125,6 +125,8 @@ public:
     CTemplateCommand* FindCommand(const QString& name) const;
     std::optional<QString> GetCommandPrompt(int id) const;
     const std::vector<CTemplateAccelerator>& BuildAccelerators();
+    // The table as last built; the user-interface thread builds and reads it.
+    const std::vector<CTemplateAccelerator>& Accelerators() const noexcept { return m_accelerators; }
     bool AcceleratorsStale() const noexcept { return m_acceleratorsStale; }
     // A command's key changed: the table is built again before its next use.
     void InvalidateAccelerators() noexcept { m_acceleratorsStale = true; }

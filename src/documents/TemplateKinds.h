@@ -93,3 +93,16 @@ struct CDocTypeDefinition {
     QString folderName; // for shell kinds: the command
     int resourceId = 0; // 0 means 280
 };
+
+// A smart-key handler as scripts register it: for every editor kind (an
+// empty file type or one with "*") or for the kind of one file type, the
+// script that runs when the event string is typed, its title, its switch
+// and its delay in milliseconds (0: at once).
+struct CSmartKeyHandlerRecord {
+    QString fileType;
+    QString eventString;
+    QString handlerPath;
+    QString title;
+    bool active = true;
+    int number = 0;
+};

@@ -383,6 +383,10 @@ public:
     void OnPasteIndent();
     // Automatic indentation off, or back to the kind's own mode.
     void OnAutoIndent();
+    // Smart Keys...: the smart-key preferences script, told which kind the
+    // editor is (its extension). Enabled while "Smart Keys Active" is on.
+    static constexpr int SmartKeysCommand = 40228;
+    void OnSmartKeys();
 
     // ---- folding and debugger commands (SourceEditFoldCommands.cpp) ----
     static constexpr int RefreshFoldingCommand = 40265;

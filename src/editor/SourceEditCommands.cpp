@@ -1,11 +1,15 @@
 #include "editor/SourceEdit.h"
 
 #include "base/HelperPreferences.h"
+#include "documents/EditorMultiDocTemplate.h"
 #include "documents/FindSettings.h"
+#include "scripting/host/EventScripts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+
+using namespace Qt::StringLiterals;
 
 // The editor's own commands beyond caret and view: find, delimiters,
 // indentation, folding, the debuggers and printing, with the rules that enable them.
@@ -25,6 +29,12 @@ CCommandState Enabled(bool on)
 }
 
 } // namespace
+
+void CSourceEdit::OnSmartKeys()
+{
+    const CEditorMultiDocTemplate* kind = EditorTemplate();
+    NotifyScriptFileText(u"\\EventHandlers\\Preferences\\onSmartKeys.script"_s, kind ? kind->FilterExtension() : QString());
+}
 
 bool CSourceEdit::OnEditorCommand(int id)
 {
@@ -90,6 +100,9 @@ bool CSourceEdit::OnEditorCommand(int id)
     case AutoIndentCommand:
         OnAutoIndent();
         return true;
+    case SmartKeysCommand:
+        OnSmartKeys();
+        return true;
     default:
         break;
     }
@@ -145,6 +158,8 @@ std::optional<CCommandState> CSourceEdit::UpdateEditorCommand(int id)
         const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
         return Enabled(data && data->hasText());
     }
+    case SmartKeysCommand:
+        return Enabled(GetNamedPreference(u"Smart Keys Active"_s, true));
     case AutoIndentCommand: {
         CCommandState state;
         state.checked = AutoIndentOption() != 0;

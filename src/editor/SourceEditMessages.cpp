@@ -487,6 +487,13 @@ platform::MessageResult CSourceEdit::DispatchViewMessage(
     case WM_IDE_PRINT:
         OnCommand(57607);
         return 0;
+    case WM_COMMAND: {
+        // As from its menu item: a command whose item would be greyed does not run.
+        const int command = int(wParam);
+        if (const std::optional<CCommandState> state = UpdateCommand(command); state && !state->enabled)
+            return 0;
+        return OnCommand(command) ? 1 : 0;
+    }
     case WM_IDE_SET_TAB_WIDTHS:
         SetTabWidths(lParam > 0 ? int(lParam) : m_tabs.tabWidth, wParam > 0 ? int(wParam) : m_tabs.indentWidth);
         return 1;

@@ -29,6 +29,8 @@
 #include "platform/Profile.h"
 #include "scripting/host/ScriptCache.h"
 #include "scripting/host/ScriptingStartup.h"
+#include "scripting/objects/Application.h"
+#include "scripting/objects/Command.h"
 #include "tools/MacroRecorder.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputTabPanel.h"
@@ -141,6 +143,7 @@ CMainFrame::CMainFrame(
     // Script hot keys reach every window of the program before its own keys do.
     qApp->installEventFilter(
         new CHotKeyFilter(m_scriptCommands, [this](int id) { m_router.Execute(id); }, this));
+    CXApplication::SetMainCommandList([this] { return m_scriptCommands.CommandsById(); });
     // The .NET type information for C# completion is created here once it exists.
     UpdateFrameTitle();
 }
@@ -156,6 +159,7 @@ CMainFrame::~CMainFrame()
         SetActiveDocumentPathProvider({});
         CEditorsView::SetWindowTabCommands({});
     }
+    CXApplication::SetMainCommandList({});
     for (const QString& path : std::as_const(m_deleteAtExit))
         QFile::remove(path);
 }

@@ -8,9 +8,11 @@
 #include "documents/DocManager.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SlateFrame.h"
+#include "documents/TemplateKinds.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MenuModel.h"
 #include "mainframe/MessageParams.h"
+#include "mainframe/SmartKeyRegistration.h"
 #include "scripting/host/EventScripts.h"
 #include "scripting/objects/Command.h"
 #include "platform/Sync.h"
@@ -391,6 +393,13 @@ platform::MessageResult CMainFrameProtocol::DispatchCommands(
         }
         return 1;
     }
+    case WM_IDE_REGISTER_SMART_KEY_HANDLER: {
+        const auto* record = PointerParam<CSmartKeyHandlerRecord>(lParam);
+        return record ? RegisterSmartKeyHandler(*record) : 0;
+    }
+    case WM_COMMAND:
+        // The active view first, then the main window, as for a menu item; a disabled command does not run.
+        return m_frame.Router().Execute(int(wParam)) ? 1 : 0;
     case WM_IDE_GET_MENU:
         return lParam && IsMainContext(TextParam(lParam)) ? m_frame.Menus().HandleOf(m_frame.menuBar()) : 0;
     case WM_IDE_DRAIN_QUEUE:

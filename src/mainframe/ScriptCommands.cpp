@@ -1,6 +1,8 @@
 #include "mainframe/ScriptCommands.h"
 
 #include "base/FileNames.h"
+#include "documents/EditorMultiDocTemplate.h"
+#include "documents/EditorsView.h"
 #include "platform/CmdUI.h"
 #include "platform/MessageBox.h"
 #include "scripting/host/ScriptCache.h"
@@ -36,6 +38,31 @@ int FlagsOf(int modifiers)
     if (modifiers & platform::HotKeyShift)
         flags |= CMainScriptCommands::Accelerator::Shift;
     return flags;
+}
+
+// The editor view that receives a key: the receiver or one of its parents.
+CEditorsView* ReceivingView(QObject* receiver)
+{
+    for (QWidget* widget = qobject_cast<QWidget*>(receiver); widget; widget = widget->parentWidget()) {
+        if (auto* view = qobject_cast<CEditorsView*>(widget))
+            return view;
+    }
+    return nullptr;
+}
+
+// The command that the key runs in the kind of the view, or 0.
+int KindCommandForKey(CEditorsView* view, const platform::VirtualKeyPress& press)
+{
+    CEditorMultiDocTemplate* kind = view && press.keyCode != 0 ? view->EditorTemplate() : nullptr;
+    if (!kind)
+        return 0;
+    if (kind->AcceleratorsStale())
+        kind->BuildAccelerators();
+    for (const CTemplateAccelerator& entry : kind->Accelerators()) {
+        if (entry.keyCode == press.keyCode && entry.modifiers == press.modifiers)
+            return entry.commandId;
+    }
+    return 0;
 }
 
 } // namespace
@@ -82,6 +109,15 @@ std::vector<CXCommand*> CMainScriptCommands::CommandsByName() const
     std::vector<CXCommand*> commands;
     commands.reserve(m_commandsByName.size());
     for (const auto& [name, command] : m_commandsByName)
+        commands.push_back(command);
+    return commands;
+}
+
+std::vector<platform::DispatchRef<CXCommand>> CMainScriptCommands::CommandsById() const
+{
+    std::vector<platform::DispatchRef<CXCommand>> commands;
+    commands.reserve(m_commandsById.size());
+    for (const auto& [id, command] : m_commandsById)
         commands.push_back(command);
     return commands;
 }
@@ -201,6 +237,19 @@ bool CHotKeyFilter::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     const platform::VirtualKeyPress press = platform::VirtualKeyFromQt(key->key(), key->modifiers());
+    // The keys of the receiving editor's kind come before the main
+    // window's, as the document window is nearer the key than the main
+    // window is; that editor runs the command, as its menu item would.
+    CEditorsView* view = ReceivingView(watched);
+    if (const int id = KindCommandForKey(view, press); id != 0) {
+        event->accept();
+        if (type == QEvent::KeyPress) {
+            const std::optional<CCommandState> state = view->UpdateCommand(id);
+            if (!state || state->enabled)
+                view->OnCommand(id);
+        }
+        return true;
+    }
     if (const int id = m_commands.TranslateKey(press); id != 0) {
         // The override claims the key, so no built-in shortcut takes it; the
         // press that follows runs the command and goes no further.

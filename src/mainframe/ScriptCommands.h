@@ -59,6 +59,8 @@ public:
     int NextCommandId() const noexcept { return m_nextCommandId; }
     // Every command of the name table, in name order.
     std::vector<CXCommand*> CommandsByName() const;
+    // Every command of the id table, in id order, each with a reference.
+    std::vector<platform::DispatchRef<CXCommand>> CommandsById() const;
 
     void InvalidateAccelerators() noexcept { m_acceleratorsStale = true; }
     bool AcceleratorsStale() const noexcept { return m_acceleratorsStale; }

@@ -86,6 +86,13 @@ const MemberTable& CXApplication::DispatchMembers() const
         Method<&A::SetEnvironmentVariable>(u"setEnvironmentVariable").Id(92),
         Method<&A::DefineFileGroup>(u"defineFileGroup").Id(111),
         Method<&A::ExpandNamedDirectoryPath>(u"expandNamedDirectoryPath").Id(115),
+        // Commands, key bindings and smart keys.
+        Method<&A::GetHotkeyList>(u"getHotkeyList").Id(22),
+        Method<&A::RegisterAccelerator>(u"registerAccelerator").Id(37),
+        Method<&A::GetHotkey>(u"getHotkey").Id(44),
+        Method<&A::UpdateAccelerators>(u"updateAccelerators").Id(45),
+        Method<&A::RegisterSmartKeyHandler>(u"registerSmartKeyHandler").Id(68),
+        Method<&A::SendCommand>(u"sendCommand").Id(79),
     };
     return table;
 }

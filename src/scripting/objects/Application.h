@@ -3,7 +3,15 @@
 #include "platform/automation/AutomationObject.h"
 #include "platform/automation/Variant.h"
 
+#include "platform/automation/DispatchRef.h"
+
 #include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class CXCommand;
 
 // The object scripts see as `Application`: the program's own state and its
 // extension points. It holds nothing itself (every member works on
@@ -50,4 +58,17 @@ public:
     bool InMacroRecord();
     bool MacroRecordPaused();
     platform::Variant CreateRecordMacroContext(QString name);
+
+    // ---- menu commands, key bindings and smart keys (ApplicationCommands.cpp) ----
+    void SendCommand(platform::Variant target, std::int32_t commandId, platform::Variant post);
+    bool RegisterAccelerator(QString accelerator, QString scriptPath, platform::Variant context, platform::Variant async);
+    void UpdateAccelerators(platform::Variant context);
+    QString GetHotkey(QString name);
+    platform::Variant GetHotkeyList();
+    bool RegisterSmartKeyHandler(QString fileType, QString eventString, QString handlerPath, QString title,
+        platform::Variant active, platform::Variant number);
+    // The main window's own (".main") commands in the order of its table;
+    // the main window sets this while it exists. Called on the user-interface thread.
+    using MainCommandList = std::function<std::vector<platform::DispatchRef<CXCommand>>()>;
+    static void SetMainCommandList(MainCommandList list);
 };

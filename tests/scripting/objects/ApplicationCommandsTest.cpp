@@ -1,0 +1,325 @@
+// The Application members that reach commands and keys, against a real main
+// window and real editors: scripts send menu commands to an editor or the
+// main window, bind keys to command scripts and press them on the editor,
+// read hot keys back, and register smart-key handlers that run when their
+// text is typed in an editor of their kind.
+
+#include "EditorObjectsFixture.h"
+
+#include "base/HelperPreferences.h"
+#include "documents/EditorMultiDocTemplate.h"
+#include "documents/SourceDoc.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/ScriptCommands.h"
+#include "scripting/objects/Application.h"
+#include "scripting/objects/Command.h"
+#include "scripting/objects/MapFile.h"
+#include "scripting/objects/MapFileStore.h"
+#include "tools/OutputEdit.h"
+#include "tools/OutputSink.h"
+#include "tools/OutputTabPanel.h"
+
+#include <QTest>
+
+namespace {
+
+class ApplicationCommands : public EditorObjects {
+protected:
+    QString RunJs(const QString& body) { return Run(u"JScript"_s, JScript(body)); }
+    QString Output() const { return m_frame->OutputPanel()->Sink()->GetEdit()->Text(); }
+    // A command script whose DoCommand logs the text.
+    QString CommandScript(const QString& name, const QString& text)
+    {
+        const QString path = PathOf(name);
+        testsupport::WriteFile(path,
+            (u"!!script\n"_s + JScript(u"function DoCommand(id, data) { log(\"%1\"); }\n"_s.arg(text))
+                + u"!!/script\n"_s)
+                .toUtf8());
+        return path;
+    }
+    static QString Quoted(const QString& path) { return u"\""_s + path + u"\""_s; }
+    static QString Text(const CSourceDoc& document)
+    {
+        QStringList lines;
+        for (int line = 0; line < document.LineCount(); ++line)
+            lines << document.GetLine(line)->Text();
+        return lines.join(u'\n');
+    }
+};
+
+} // namespace
+
+TEST(CXApplication, CommandMembersKeepTheirDocumentedNumbers)
+{
+    DispatchRef<CXApplication> application(new CXApplication);
+    const MemberTable& table = application->DispatchMembers();
+    struct Case {
+        const char16_t* name;
+        DispId id;
+    };
+    for (const Case c : { Case { u"getHotkeyList", 22 }, Case { u"registerAccelerator", 37 },
+             Case { u"getHotkey", 44 }, Case { u"updateAccelerators", 45 }, Case { u"registerSmartKeyHandler", 68 },
+             Case { u"sendCommand", 79 } }) {
+        const MemberEntry* entry = table.Find(QStringView(c.name));
+        ASSERT_NE(entry, nullptr) << QString::fromUtf16(c.name).toStdString();
+        EXPECT_EQ(entry->id, c.id) << QString::fromUtf16(c.name).toStdString();
+    }
+}
+
+// Indent and Undo reach the editor the script names, in JScript and in
+// VBScript; without an editor the main window gives the command to the
+// active view. A command whose item would be greyed does not run, and an
+// id nobody knows does nothing.
+TEST_F(ApplicationCommands, SendCommandRunsEditorCommandsOnTheNamedEditorOrTheActiveView)
+{
+    CSourceDoc* document = OpenFile(u"indent.txt"_s, "one\ntwo\nthree");
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    const QString original = Text(*document);
+
+    view->SelectRange(CTextPos(0, 0), CTextPos(1, 0));
+    RunJs(uR"js(Application.sendCommand(getActiveEditor(), 32840);)js"_s); // Indent
+    EXPECT_EQ(Text(*document), u"\tone\n\ttwo\nthree"_s);
+    Run(u"VBScript"_s, VBScript(u"Application.sendCommand getActiveEditor(), 57643\n"_s)); // Undo
+    EXPECT_EQ(Text(*document), original);
+    // No target: the main window, which asks the active view first.
+    view->SelectRange(CTextPos(1, 0), CTextPos(1, 3));
+    RunJs(uR"js(Application.sendCommand(null, 32840);)js"_s);
+    EXPECT_EQ(Text(*document), u"one\n\ttwo\nthree"_s);
+
+    // Indent is greyed for a selection that starts inside a line.
+    view->SelectRange(CTextPos(0, 1), CTextPos(1, 0));
+    RunJs(uR"js(Application.sendCommand(getActiveEditor(), 32840);)js"_s);
+    RunJs(uR"js(Application.sendCommand(0, 32840);)js"_s);
+    EXPECT_EQ(Text(*document), u"one\n\ttwo\nthree"_s);
+    const QString log = RunJs(uR"js(
+log(attempt(function() { return Application.sendCommand(getActiveEditor(), 1); }));
+log(attempt(function() { return Application.sendCommand(null, 65000); }));
+log(attempt(function() { return Application.sendCommand(null, -7, true); }));
+)js"_s);
+    EXPECT_EQ(log, u"undefined\nundefined\nundefined\n"_s);
+    MessageHub::PumpPending();
+    EXPECT_EQ(Text(*document), u"one\n\ttwo\nthree"_s);
+}
+
+// A posted command waits for the script to finish and then runs; an editor
+// whose window has closed passes its command on to the main window.
+TEST_F(ApplicationCommands, PostedCommandsRunLaterAndAClosedEditorLeavesItToTheMainWindow)
+{
+    CSourceDoc* document = OpenFile(u"posted.txt"_s, "alpha\nbeta");
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    view->SelectRange(CTextPos(0, 0), CTextPos(0, 5));
+    const QString log = RunJs(uR"js(
+var e = getActiveEditor();
+Application.sendCommand(e, 32840, true);
+log(e.getLineLength(0));
+)js"_s);
+    EXPECT_EQ(log, u"5\n"_s);
+    MessageHub::PumpPending();
+    EXPECT_EQ(Text(*document), u"\talpha\nbeta"_s);
+
+    // The script keeps the object of an editor that it closes; Output Panel
+    // is a command of the main window alone.
+    ASSERT_NE(ViewOf(OpenFile(u"second.txt"_s, "gamma")), nullptr);
+    RunJs(uR"js(var e = getActiveEditor(); setGlobal("kept", e); e.close(false);)js"_s);
+    const bool shown = m_frame->OutputPanel()->isVisible();
+    RunJs(uR"js(Application.sendCommand(getGlobal("kept"), 40003); setGlobal("kept", null);)js"_s);
+    EXPECT_NE(m_frame->OutputPanel()->isVisible(), shown);
+    EXPECT_EQ(Text(*document), u"\talpha\nbeta"_s);
+}
+
+// A key bound for the main window runs its script wherever it is pressed; a
+// key bound for a kind runs only in editors of that kind and comes before
+// the main window's binding of the same key.
+TEST_F(ApplicationCommands, RegisteredAcceleratorsRunTheirScriptsWhenTheKeyIsPressedOnTheEditor)
+{
+    CSourceDoc* text = OpenFile(u"keys.txt"_s, "text\n");
+    CSourceDoc* java = OpenFile(u"Keys.java"_s, "class Keys {}\n");
+    CSourceEdit* textView = ViewOf(text);
+    CSourceEdit* javaView = ViewOf(java);
+    ASSERT_NE(textView, nullptr);
+    ASSERT_NE(javaView, nullptr);
+    const QString mainScript = CommandScript(u"MainKey.script"_s, u"main key"_s);
+    const QString kindScript = CommandScript(u"KindKey.script"_s, u"text kind key"_s);
+    // The path may leave out ".script".
+    const QString log = RunJs(u"log(Application.registerAccelerator(\"Ctrl+Shift+K\", %1));\n"
+                              u"log(Application.registerAccelerator(\"Ctrl+Shift+K\", %2, \".txt\"));\n"_s
+                                  .arg(Quoted(mainScript.chopped(7)), Quoted(kindScript)));
+    EXPECT_EQ(log, u"true\ntrue\n"_s);
+
+    QTest::keyClick(javaView, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(TakeLog(), u"main key\n"_s);
+    QTest::keyClick(textView, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(TakeLog(), u"text kind key\n"_s);
+    EXPECT_EQ(Text(*text), u"text"_s); // the key went no further
+
+    // Binding the same script again moves its key; the old key is free.
+    EXPECT_EQ(RunJs(u"log(Application.registerAccelerator(\"Alt+F7\", %1));"_s.arg(Quoted(mainScript))), u"true\n"_s);
+    QTest::keyClick(javaView, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(TakeLog(), QString());
+    QTest::keyClick(javaView, Qt::Key_F7, Qt::AltModifier);
+    EXPECT_EQ(TakeLog(), u"main key\n"_s);
+    CXCommand* command = m_frame->ScriptCommands().FindCommand(mainScript);
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->GetAccelerator(), u"Alt+F7"_s);
+}
+
+// Wildcards, missing or unusable scripts, texts that name no key and kinds
+// that do not exist are refused, and a refused call leaves the binding it
+// would have changed as it was.
+TEST_F(ApplicationCommands, RegisterAcceleratorRefusesBadInputAndKeepsTheOldBinding)
+{
+    const QString script = CommandScript(u"Keep.script"_s, u"kept"_s);
+    const QString plain = PathOf(u"plain.txt"_s);
+    testsupport::WriteFile(plain, "not a script\n");
+    const QString log = RunJs(uR"js(
+var s = %1;
+log(Application.registerAccelerator("Ctrl+Alt+J", s));
+log(Application.registerAccelerator("Ctrl+Alt+J", s, "*.html"));
+log(Application.registerAccelerator("Ctrl+Alt+J", %2));
+log(Application.registerAccelerator("Ctrl+Alt+J", ""));
+log(Application.registerAccelerator("Ctrl+Alt+J", "-" + s));
+log(Application.registerAccelerator("Ctrl+Alt+J", %3));
+log(Application.registerAccelerator("Ctrl+Banana", s));
+log(Application.registerAccelerator("Ctrl+Alt+J", s, ".nosuchkind"));
+log(Application.registerAccelerator("Ctrl+Alt+J", %4, ".main", true));
+)js"_s.arg(Quoted(script), Quoted(PathOf(u"missing.script"_s)), Quoted(m_dir.path()), Quoted(plain)));
+    EXPECT_EQ(log, u"true\nfalse\nfalse\nfalse\nfalse\nfalse\nfalse\nfalse\ntrue\n"_s);
+    EXPECT_TRUE(Output().contains(u"Application.registerAccelerator() does not accept a wildcard filter parameter."_s));
+    EXPECT_TRUE(Output().contains(u"Error: accelerator \"Ctrl+Banana\" is not valid in call to registerAccelerator"_s));
+
+    CXCommand* command = m_frame->ScriptCommands().FindCommand(script);
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->GetAccelerator(), u"Ctrl+Alt+J"_s);
+    // A file that is not a ".script" never runs on a worker thread.
+    CXCommand* other = m_frame->ScriptCommands().FindCommand(plain);
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(other->GetRunAsync());
+}
+
+// getHotkey answers the key of a tool's hot key by the tool's script path;
+// getHotkeyList lists every main-window command with a script and a key, in
+// the order of the table, as (key, path) associations.
+TEST_F(ApplicationCommands, HotKeysAreAnsweredByNameAndListedWithTheirScripts)
+{
+    const QString tool = CommandScript(u"Tool.script"_s, u"tool"_s);
+    const QString bound = CommandScript(u"Bound.script"_s, u"bound"_s);
+    const QString unbound = CommandScript(u"Unbound.script"_s, u"unbound"_s);
+    DispatchRef<CXCommand> hotKey(new CXCommand(tool + u":hotkey"_s, tool));
+    ASSERT_TRUE(hotKey->SetAccelerator(u"Ctrl+Alt+H"_s));
+    hotKey->SetHotKey(true);
+    ASSERT_TRUE(m_frame->ScriptCommands().RegisterScriptCommand(hotKey));
+    DispatchRef<CXCommand> withoutKey(new CXCommand(unbound, unbound));
+    ASSERT_TRUE(m_frame->ScriptCommands().RegisterScriptCommand(withoutKey));
+
+    const QString log = RunJs(uR"js(
+log("[" + Application.getHotkey(%1) + "] [" + Application.getHotkey("nothing") + "] [" + Application.getHotkey(%2) + "]");
+Application.registerAccelerator("Shift+F9", %2);
+var list = Application.getHotkeyList();
+log(list.count);
+for (var i = 0; i < list.count; ++i)
+    log(list.item(i).key + " = " + list.item(i).value);
+)js"_s.arg(Quoted(tool), Quoted(bound)));
+    EXPECT_EQ(log, u"[Ctrl+Alt+H] [] []\n2\nCtrl+Alt+H = %1\nShift+F9 = %2\n"_s.arg(tool, bound));
+}
+
+// A handler registered for a file type runs when its text is typed in an
+// editor of that kind, and consumes the key when it answers true; "*"
+// reaches every kind; a switch the user stored for the kind overrides the
+// script's; a negative delay counts as none.
+TEST_F(ApplicationCommands, SmartKeyHandlersRunWhenTheirTextIsTypedInTheirKind)
+{
+    CSourceDoc* text = OpenFile(u"smart.txt"_s, "");
+    CSourceDoc* java = OpenFile(u"Smart.java"_s, "");
+    CSourceEdit* textView = ViewOf(text);
+    CSourceEdit* javaView = ViewOf(java);
+    ASSERT_NE(textView, nullptr);
+    ASSERT_NE(javaView, nullptr);
+    const QString handler = PathOf(u"Tools/SmartKeys/OnHash.script"_s);
+    testsupport::WriteFile(handler,
+        (u"!!script\n"_s
+            + JScript(u"function OnEvent(editor, line, key) { log(\"handler [\" + line + \"] [\" + key + \"] \" + "
+                      u"editor.getDocumentTemplate().getFileType()); return true; }\n"_s)
+            + u"!!/script\n"_s)
+            .toUtf8());
+    {
+        const DispatchRef<CXMapFile> states = GetMapFile(false, u"SmartKeysActiveState.map"_s, true);
+        ASSERT_TRUE(states);
+        states->SetBool(u"java@@ "_s, false);
+    }
+    const QString log = RunJs(uR"js(
+var h = %1;
+log(Application.registerSmartKeyHandler(".txt", "#", h, "Hash", true, -5));
+log(Application.registerSmartKeyHandler("*", "@@ ", h, "At at"));
+)js"_s.arg(Quoted(handler)));
+    EXPECT_EQ(log, u"true\ntrue\n"_s);
+    CEditorMultiDocTemplate* textKind = textView->EditorTemplate();
+    ASSERT_NE(textKind->FindKeyHandler(u"#"_s), nullptr);
+    EXPECT_EQ(textKind->FindKeyHandler(u"#"_s)->delay, 0);
+    EXPECT_EQ(javaView->EditorTemplate()->FindKeyHandler(u"#"_s), nullptr);
+
+    QTest::keyClicks(textView, u"a#"_s);
+    EXPECT_EQ(TakeLog(), u"handler [a] [#] txt\n"_s);
+    EXPECT_EQ(Text(*text), u"a"_s); // the handler took the key
+    QTest::keyClicks(javaView, u"a#"_s);
+    EXPECT_EQ(TakeLog(), QString());
+    EXPECT_EQ(Text(*java), u"a#"_s);
+
+    // "@@ " is offered as the run of signs before the caret with the typed blank.
+    QTest::keyClicks(textView, u" @@ "_s);
+    EXPECT_EQ(TakeLog(), u"handler [a @@] [@@ ] txt\n"_s);
+    QTest::keyClicks(javaView, u" @@ "_s); // switched off for Java by the stored state
+    EXPECT_EQ(TakeLog(), QString());
+}
+
+// A missing or unusable handler script is reported and nothing is
+// registered; a file type no kind answers to is refused.
+TEST_F(ApplicationCommands, RegisterSmartKeyHandlerRefusesMissingScriptsAndUnknownKinds)
+{
+    const QString handler = PathOf(u"handler.script"_s);
+    testsupport::WriteFile(handler, "!!script\nfunction OnEvent(e, l, k) { return false; }\n!!/script\n");
+    const QString missing = PathOf(u"nowhere/handler.script"_s);
+    const QString log = RunJs(uR"js(
+log(Application.registerSmartKeyHandler(".txt", "~", %1, "Missing"));
+log(Application.registerSmartKeyHandler(".txt", "~", %2, "Folder"));
+log(Application.registerSmartKeyHandler(".nosuchkind", "~", %3, "Unknown"));
+log(Application.registerSmartKeyHandler(".txt", "~", %3, "Known", false, "soon"));
+)js"_s.arg(Quoted(missing), Quoted(m_dir.path()), Quoted(handler)));
+    EXPECT_EQ(log, u"false\nfalse\nfalse\ntrue\n"_s);
+    EXPECT_TRUE(Output().contains(u"Error: script path \"%1\" is not valid in call to registerOnKeyHandler"_s.arg(missing)));
+    EXPECT_TRUE(Output().contains(u"Error: script path \"%1\" is not valid in call to registerOnKeyHandler"_s.arg(m_dir.path())));
+    CMultiDocTemplate* found = m_manager->FindDocTemplate(u".txt"_s);
+    auto* text = dynamic_cast<CEditorMultiDocTemplate*>(found);
+    ASSERT_NE(text, nullptr);
+    const CKeyHandler* entry = text->FindKeyHandler(u"~"_s);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(entry->enabled);
+    EXPECT_EQ(entry->delay, 0);
+    EXPECT_EQ(entry->keyText, u"Known"_s);
+}
+
+// Smart Keys... in an editor tells the preferences script the editor's
+// kind; from the main window without an editor it passes nothing. The
+// command is greyed while smart keys are switched off.
+TEST_F(ApplicationCommands, SmartKeysCommandRunsThePreferencesScriptWithTheEditorsKind)
+{
+    testsupport::WriteFile(PathOf(u"Tools/EventHandlers/Preferences/onSmartKeys.script"_s),
+        (u"!!script\n"_s + JScript(u"function OnNotify(kind) { log(\"smart keys [\" + kind + \"]\"); }\n"_s)
+            + u"!!/script\n"_s)
+            .toUtf8());
+    m_frame->Router().Execute(CSourceEdit::SmartKeysCommand);
+    EXPECT_EQ(TakeLog(), u"smart keys []\n"_s);
+
+    CSourceEdit* view = ViewOf(OpenFile(u"page.html"_s, "<p>\n"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(RunJs(uR"js(Application.sendCommand(getActiveEditor(), 40228);)js"_s), u"smart keys [.html]\n"_s);
+    m_frame->Router().Execute(CSourceEdit::SmartKeysCommand);
+    EXPECT_EQ(TakeLog(), u"smart keys [.html]\n"_s);
+
+    SetNamedPreference(u"Smart Keys Active"_s, false);
+    EXPECT_EQ(RunJs(uR"js(Application.sendCommand(getActiveEditor(), 40228);)js"_s), QString());
+    m_frame->Router().Execute(CSourceEdit::SmartKeysCommand);
+    EXPECT_EQ(TakeLog(), QString());
+    SetNamedPreference(u"Smart Keys Active"_s, true);
+}

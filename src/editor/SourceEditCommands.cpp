@@ -33,7 +33,8 @@ CCommandState Enabled(bool on)
 void CSourceEdit::OnSmartKeys()
 {
     const CEditorMultiDocTemplate* kind = EditorTemplate();
-    NotifyScriptFileText(u"\\EventHandlers\\Preferences\\onSmartKeys.script"_s, kind ? kind->FilterExtension() : QString());
+    NotifyScriptFileText(
+        u"\\EventHandlers\\Preferences\\onSmartKeys.script"_s, kind ? kind->FilterExtension() : QString());
 }
 
 bool CSourceEdit::OnEditorCommand(int id)

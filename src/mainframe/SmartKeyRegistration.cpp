@@ -13,7 +13,8 @@ namespace {
 
 constexpr QStringView ActiveStateMap = u"SmartKeysActiveState.map";
 
-void RegisterWith(CEditorMultiDocTemplate& kind, const CSmartKeyHandlerRecord& record, const CXMapFile* states)
+void RegisterWith(
+    CEditorMultiDocTemplate& kind, const CSmartKeyHandlerRecord& record, const CXMapFile* states)
 {
     bool active = record.active;
     const QString extension = kind.FilterExtension();

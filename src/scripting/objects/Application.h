@@ -1,9 +1,8 @@
 #pragma once
 
 #include "platform/automation/AutomationObject.h"
-#include "platform/automation/Variant.h"
-
 #include "platform/automation/DispatchRef.h"
+#include "platform/automation/Variant.h"
 
 #include <QString>
 
@@ -61,7 +60,8 @@ public:
 
     // ---- menu commands, key bindings and smart keys (ApplicationCommands.cpp) ----
     void SendCommand(platform::Variant target, std::int32_t commandId, platform::Variant post);
-    bool RegisterAccelerator(QString accelerator, QString scriptPath, platform::Variant context, platform::Variant async);
+    bool RegisterAccelerator(
+        QString accelerator, QString scriptPath, platform::Variant context, platform::Variant async);
     void UpdateAccelerators(platform::Variant context);
     QString GetHotkey(QString name);
     platform::Variant GetHotkeyList();

@@ -93,8 +93,7 @@ bool CXApplication::RegisterAccelerator(QString accelerator, QString scriptPath,
     if (contextName.isEmpty())
         contextName = MainContext.toString();
     if (contextName.contains(u'*')) {
-        WriteOutputText(
-            u"Application.registerAccelerator() does not accept a wildcard filter parameter.\r\n"_s, OUTPUT_APPEND_TEXT);
+        WriteError(u"Application.registerAccelerator() does not accept a wildcard filter parameter."_s);
         return false;
     }
     if (scriptPath.isEmpty() || scriptPath.startsWith(u'-'))

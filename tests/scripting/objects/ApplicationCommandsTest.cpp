@@ -37,6 +37,11 @@ protected:
                 .toUtf8());
         return path;
     }
+    // A text editor and a Java editor on files of the name with the two extensions.
+    std::pair<CSourceEdit*, CSourceEdit*> OpenTextAndJava(const QString& name, const QByteArray& text)
+    {
+        return { ViewOf(OpenFile(name + u".txt"_s, text)), ViewOf(OpenFile(name + u".java"_s, text)) };
+    }
     static QString Quoted(const QString& path) { return u"\""_s + path + u"\""_s; }
     static QString Text(const CSourceDoc& document)
     {
@@ -48,23 +53,6 @@ protected:
 };
 
 } // namespace
-
-TEST(CXApplication, CommandMembersKeepTheirDocumentedNumbers)
-{
-    DispatchRef<CXApplication> application(new CXApplication);
-    const MemberTable& table = application->DispatchMembers();
-    struct Case {
-        const char16_t* name;
-        DispId id;
-    };
-    for (const Case c : { Case { u"getHotkeyList", 22 }, Case { u"registerAccelerator", 37 },
-             Case { u"getHotkey", 44 }, Case { u"updateAccelerators", 45 }, Case { u"registerSmartKeyHandler", 68 },
-             Case { u"sendCommand", 79 } }) {
-        const MemberEntry* entry = table.Find(QStringView(c.name));
-        ASSERT_NE(entry, nullptr) << QString::fromUtf16(c.name).toStdString();
-        EXPECT_EQ(entry->id, c.id) << QString::fromUtf16(c.name).toStdString();
-    }
-}
 
 // Indent and Undo reach the editor the script names, in JScript and in
 // VBScript; without an editor the main window gives the command to the
@@ -134,10 +122,7 @@ log(e.getLineLength(0));
 // the main window's binding of the same key.
 TEST_F(ApplicationCommands, RegisteredAcceleratorsRunTheirScriptsWhenTheKeyIsPressedOnTheEditor)
 {
-    CSourceDoc* text = OpenFile(u"keys.txt"_s, "text\n");
-    CSourceDoc* java = OpenFile(u"Keys.java"_s, "class Keys {}\n");
-    CSourceEdit* textView = ViewOf(text);
-    CSourceEdit* javaView = ViewOf(java);
+    const auto [textView, javaView] = OpenTextAndJava(u"Keys"_s, "text");
     ASSERT_NE(textView, nullptr);
     ASSERT_NE(javaView, nullptr);
     const QString mainScript = CommandScript(u"MainKey.script"_s, u"main key"_s);
@@ -152,7 +137,7 @@ TEST_F(ApplicationCommands, RegisteredAcceleratorsRunTheirScriptsWhenTheKeyIsPre
     EXPECT_EQ(TakeLog(), u"main key\n"_s);
     QTest::keyClick(textView, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(TakeLog(), u"text kind key\n"_s);
-    EXPECT_EQ(Text(*text), u"text"_s); // the key went no further
+    EXPECT_EQ(Text(*textView->Document()), u"text"_s); // the key went no further
 
     // Binding the same script again moves its key; the old key is free.
     EXPECT_EQ(RunJs(u"log(Application.registerAccelerator(\"Alt+F7\", %1));"_s.arg(Quoted(mainScript))), u"true\n"_s);
@@ -214,7 +199,8 @@ TEST_F(ApplicationCommands, HotKeysAreAnsweredByNameAndListedWithTheirScripts)
     ASSERT_TRUE(m_frame->ScriptCommands().RegisterScriptCommand(withoutKey));
 
     const QString log = RunJs(uR"js(
-log("[" + Application.getHotkey(%1) + "] [" + Application.getHotkey("nothing") + "] [" + Application.getHotkey(%2) + "]");
+log("[" + Application.getHotkey(%1) + "] [" + Application.getHotkey("nothing") + "] ["
+    + Application.getHotkey(%2) + "]");
 Application.registerAccelerator("Shift+F9", %2);
 var list = Application.getHotkeyList();
 log(list.count);
@@ -230,10 +216,7 @@ for (var i = 0; i < list.count; ++i)
 // script's; a negative delay counts as none.
 TEST_F(ApplicationCommands, SmartKeyHandlersRunWhenTheirTextIsTypedInTheirKind)
 {
-    CSourceDoc* text = OpenFile(u"smart.txt"_s, "");
-    CSourceDoc* java = OpenFile(u"Smart.java"_s, "");
-    CSourceEdit* textView = ViewOf(text);
-    CSourceEdit* javaView = ViewOf(java);
+    const auto [textView, javaView] = OpenTextAndJava(u"Smart"_s, "");
     ASSERT_NE(textView, nullptr);
     ASSERT_NE(javaView, nullptr);
     const QString handler = PathOf(u"Tools/SmartKeys/OnHash.script"_s);
@@ -261,10 +244,10 @@ log(Application.registerSmartKeyHandler("*", "@@ ", h, "At at"));
 
     QTest::keyClicks(textView, u"a#"_s);
     EXPECT_EQ(TakeLog(), u"handler [a] [#] txt\n"_s);
-    EXPECT_EQ(Text(*text), u"a"_s); // the handler took the key
+    EXPECT_EQ(Text(*textView->Document()), u"a"_s); // the handler took the key
     QTest::keyClicks(javaView, u"a#"_s);
     EXPECT_EQ(TakeLog(), QString());
-    EXPECT_EQ(Text(*java), u"a#"_s);
+    EXPECT_EQ(Text(*javaView->Document()), u"a#"_s);
 
     // "@@ " is offered as the run of signs before the caret with the typed blank.
     QTest::keyClicks(textView, u" @@ "_s);
@@ -287,8 +270,8 @@ log(Application.registerSmartKeyHandler(".nosuchkind", "~", %3, "Unknown"));
 log(Application.registerSmartKeyHandler(".txt", "~", %3, "Known", false, "soon"));
 )js"_s.arg(Quoted(missing), Quoted(m_dir.path()), Quoted(handler)));
     EXPECT_EQ(log, u"false\nfalse\nfalse\ntrue\n"_s);
-    EXPECT_TRUE(Output().contains(u"Error: script path \"%1\" is not valid in call to registerOnKeyHandler"_s.arg(missing)));
-    EXPECT_TRUE(Output().contains(u"Error: script path \"%1\" is not valid in call to registerOnKeyHandler"_s.arg(m_dir.path())));
+    for (const QString& path : { missing, m_dir.path() })
+        EXPECT_TRUE(Output().contains(u"Error: script path \"%1\" is not valid in call to registerOnKeyHandler"_s.arg(path)));
     CMultiDocTemplate* found = m_manager->FindDocTemplate(u".txt"_s);
     auto* text = dynamic_cast<CEditorMultiDocTemplate*>(found);
     ASSERT_NE(text, nullptr);

@@ -54,7 +54,9 @@ TEST(CXApplication, MembersKeepTheirDocumentedNumbers)
     };
     for (const Case c : { Case { u"type", 1 }, Case { u"path", 2 }, Case { u"mode", 18 }, Case { u"name", 19 },
              Case { u"getDocumentTemplate", 30 }, Case { u"getDocumentTemplateList", 35 },
-             Case { u"createDocumentType", 89 }, Case { u"DEFINEFILEGROUP", 111 } })
+             Case { u"createDocumentType", 89 }, Case { u"DEFINEFILEGROUP", 111 }, Case { u"getHotkeyList", 22 },
+             Case { u"registerAccelerator", 37 }, Case { u"getHotkey", 44 }, Case { u"updateAccelerators", 45 },
+             Case { u"registerSmartKeyHandler", 68 }, Case { u"sendCommand", 79 } })
         EXPECT_EQ(table.Find(QStringView(c.name))->id, c.id) << QString::fromUtf16(c.name).toStdString();
     DispatchRef<CXDocumentTemplate> rules(new CXDocumentTemplate);
     EXPECT_EQ(rules->DispatchMembers().Entries().size(), 42u);

@@ -93,6 +93,11 @@ const MemberTable& CXApplication::DispatchMembers() const
         Method<&A::UpdateAccelerators>(u"updateAccelerators").Id(45),
         Method<&A::RegisterSmartKeyHandler>(u"registerSmartKeyHandler").Id(68),
         Method<&A::SendCommand>(u"sendCommand").Id(79),
+        Method<&A::BackupAll>(u"backupAll").Id(40),
+        Method<&A::AutoSave>(u"autoSave").Id(41),
+        Method<&A::ShowHelp>(u"showHelp").Id(47),
+        Method<&A::ReleaseFileLocks>(u"releaseFileLocks").Id(77),
+        Method<&A::AcquireFileLocks>(u"acquireFileLocks").Id(78),
     };
     return table;
 }

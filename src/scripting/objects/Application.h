@@ -67,6 +67,11 @@ public:
     platform::Variant GetHotkeyList();
     bool RegisterSmartKeyHandler(QString fileType, QString eventString, QString handlerPath, QString title,
         platform::Variant active, platform::Variant number);
+    bool ShowHelp(QString topic, platform::Variant keyword, platform::Variant extra);
+    void BackupAll(QString folder);
+    void AutoSave();
+    void ReleaseFileLocks();
+    void AcquireFileLocks();
     // The main window's own (".main") commands in the order of its table;
     // the main window sets this while it exists. Called on the user-interface thread.
     using MainCommandList = std::function<std::vector<platform::DispatchRef<CXCommand>>()>;

@@ -1,12 +1,15 @@
 // The Application members that reach the program's commands: sending a
 // menu command to the main window or an editor, binding keys to command
-// scripts, reading the hot keys back, and registering smart-key handlers.
+// scripts, reading the hot keys back, registering smart-key handlers, and
+// the document-wide commands (back up, save, file locks) and help.
 // Each member prepares its request and hands it to the main window, which
 // does the work on the user-interface thread.
 
 #include "scripting/objects/Application.h"
 
 #include "base/AliasFileCalls.h"
+#include "base/FileUtilities.h"
+#include "base/HelperPreferences.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "base/OutputWriter.h"
@@ -180,4 +183,43 @@ bool CXApplication::RegisterSmartKeyHandler(QString fileType, QString eventStrin
         return false;
     }
     return SendMainFrameMessage(WM_IDE_REGISTER_SMART_KEY_HANDLER, 0, LParam(&record)) != 0;
+}
+
+bool CXApplication::ShowHelp(QString topic, Variant keyword, Variant extra)
+{
+    if (IsTraceScripts()) {
+        WriteOutputText(u"Trace: Application::showHelp(%1,%2,%3)\r\n"_s.arg(topic, VariantToString(keyword),
+                            VariantToString(extra)),
+            OUTPUT_APPEND_TEXT);
+    }
+    // The help topics show in the document index's info tab, which this
+    // program does not have: there is nothing to show them in.
+    return false;
+}
+
+void CXApplication::BackupAll(QString folder)
+{
+    // A missing folder is made with its parents.
+    if (!CreateDirectoryPath(folder)) {
+        WriteError(u"Error: to Folder path \""_s + folder + u"\" is not valid in call to backupAll"_s);
+        return;
+    }
+    const QString path = AliasExpandedPath(folder);
+    SendMainFrameMessage(WM_IDE_BACKUP_ALL, 0, LParam(&path));
+}
+
+void CXApplication::AutoSave()
+{
+    if (IsApplicationStartupComplete() && !IsMainFrameShuttingDown())
+        SendMainFrameMessage(WM_IDE_SAVE_ALL, 1, 0);
+}
+
+void CXApplication::ReleaseFileLocks()
+{
+    SendMainFrameMessage(WM_IDE_RELEASE_FILE_LOCKS);
+}
+
+void CXApplication::AcquireFileLocks()
+{
+    SendMainFrameMessage(WM_IDE_ACQUIRE_FILE_LOCKS);
 }

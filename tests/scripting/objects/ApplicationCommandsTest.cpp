@@ -7,7 +7,9 @@
 #include "EditorObjectsFixture.h"
 
 #include "base/HelperPreferences.h"
+#include "documents/DocumentSettings.h"
 #include "documents/EditorMultiDocTemplate.h"
+#include "documents/FileLock.h"
 #include "documents/SourceDoc.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/ScriptCommands.h"
@@ -305,4 +307,59 @@ TEST_F(ApplicationCommands, SmartKeysCommandRunsThePreferencesScriptWithTheEdito
     m_frame->Router().Execute(CSourceEdit::SmartKeysCommand);
     EXPECT_EQ(TakeLog(), QString());
     SetNamedPreference(u"Smart Keys Active"_s, true);
+}
+
+// backupAll copies the changed documents into a folder it makes when
+// missing, and reports a path that cannot be a folder; autoSave saves every
+// changed document once start-up is complete.
+TEST_F(ApplicationCommands, BackupAllAndAutoSaveReachEveryChangedDocument)
+{
+    CSourceDoc* document = OpenFile(u"notes.txt"_s, "first");
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    view->SetCaret(0, 5, false);
+    QTest::keyClicks(view, u" draft"_s);
+    ASSERT_TRUE(document->IsModified());
+    const QString backup = PathOf(u"backups/today"_s);
+    const QString blocker = PathOf(u"blocker"_s);
+    testsupport::WriteFile(blocker, "a file, not a folder\n");
+    RunJs(u"Application.backupAll(%1); Application.backupAll(%2);"_s.arg(Quoted(backup), Quoted(blocker + u"/sub"_s)));
+    const QString copy = backup + u'/' + PathOf(u"notes_txt.bak"_s).remove(0, 1);
+    EXPECT_EQ(testsupport::ReadFile(copy), "first draft");
+    EXPECT_TRUE(Output().contains(u"Error: to Folder path \"%1/sub\" is not valid in call to backupAll"_s.arg(blocker)));
+    EXPECT_EQ(testsupport::ReadFile(PathOf(u"notes.txt"_s)), "first");
+
+    // Not before start-up is complete.
+    const bool complete = IsApplicationStartupComplete();
+    SetStartupComplete(false);
+    RunJs(u"Application.autoSave();"_s);
+    EXPECT_EQ(testsupport::ReadFile(PathOf(u"notes.txt"_s)), "first");
+    SetStartupComplete(true);
+    RunJs(u"Application.autoSave();"_s);
+    EXPECT_EQ(testsupport::ReadFile(PathOf(u"notes.txt"_s)), "first draft");
+    SetStartupComplete(complete);
+}
+
+// With "Lock open files" on, releaseFileLocks lets another program take the
+// open files and acquireFileLocks holds them again.
+TEST_F(ApplicationCommands, FileLocksAreReleasedAndTakenAgain)
+{
+    const bool locking = DocumentSettings().lockOpenFiles;
+    DocumentSettings().lockOpenFiles = true;
+    CSourceDoc* document = OpenFile(u"locked.txt"_s, "text");
+    ASSERT_NE(document, nullptr);
+    const QString path = PathOf(u"locked.txt"_s);
+    EXPECT_FALSE(CFileLock::CanOpenExclusively(path));
+    RunJs(u"Application.releaseFileLocks();"_s);
+    EXPECT_TRUE(CFileLock::CanOpenExclusively(path));
+    RunJs(u"Application.acquireFileLocks();"_s);
+    EXPECT_FALSE(CFileLock::CanOpenExclusively(path));
+    DocumentSettings().lockOpenFiles = locking;
+}
+
+// Without the document index's info tab there is no place for help: the
+// call answers false.
+TEST_F(ApplicationCommands, ShowHelpAnswersFalseWithoutAHelpPlace)
+{
+    EXPECT_EQ(RunJs(uR"js(log(Application.showHelp("topic", "word"));)js"_s), u"false\n"_s);
 }

@@ -56,7 +56,9 @@ TEST(CXApplication, MembersKeepTheirDocumentedNumbers)
              Case { u"getDocumentTemplate", 30 }, Case { u"getDocumentTemplateList", 35 },
              Case { u"createDocumentType", 89 }, Case { u"DEFINEFILEGROUP", 111 }, Case { u"getHotkeyList", 22 },
              Case { u"registerAccelerator", 37 }, Case { u"getHotkey", 44 }, Case { u"updateAccelerators", 45 },
-             Case { u"registerSmartKeyHandler", 68 }, Case { u"sendCommand", 79 } })
+             Case { u"registerSmartKeyHandler", 68 }, Case { u"sendCommand", 79 }, Case { u"backupAll", 40 },
+             Case { u"autoSave", 41 }, Case { u"showHelp", 47 }, Case { u"releaseFileLocks", 77 },
+             Case { u"acquireFileLocks", 78 } })
         EXPECT_EQ(table.Find(QStringView(c.name))->id, c.id) << QString::fromUtf16(c.name).toStdString();
     DispatchRef<CXDocumentTemplate> rules(new CXDocumentTemplate);
     EXPECT_EQ(rules->DispatchMembers().Entries().size(), 42u);

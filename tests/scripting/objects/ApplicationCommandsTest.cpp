@@ -363,3 +363,23 @@ TEST_F(ApplicationCommands, ShowHelpAnswersFalseWithoutAHelpPlace)
 {
     EXPECT_EQ(RunJs(uR"js(log(Application.showHelp("topic", "word"));)js"_s), u"false\n"_s);
 }
+
+// A key bound to a command that runs on a worker thread: its script's
+// sendCommand reaches the editor on the user-interface thread.
+TEST_F(ApplicationCommands, AnAsynchronousCommandSendsItsCommandAcrossThreads)
+{
+    CSourceDoc* document = OpenFile(u"worker.txt"_s, "one\ntwo");
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    const QString script = PathOf(u"IndentFromWorker.script"_s);
+    testsupport::WriteFile(script,
+        "!!script\nfunction DoCommand(id, data) { Application.sendCommand(getActiveEditor(), 32840); }\n!!/script\n");
+    EXPECT_EQ(RunJs(u"log(Application.registerAccelerator(\"Ctrl+Alt+I\", %1, \".main\", true));"_s.arg(Quoted(script))),
+        u"true\n"_s);
+    CXCommand* command = m_frame->ScriptCommands().FindCommand(script);
+    ASSERT_NE(command, nullptr);
+    ASSERT_TRUE(command->GetRunAsync());
+    view->SelectRange(CTextPos(0, 0), CTextPos(0, 3));
+    QTest::keyClick(view, Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(Text(*document), u"\tone\ntwo"_s, 10000);
+}

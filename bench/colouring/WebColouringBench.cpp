@@ -2,11 +2,16 @@
 // server blocks from its first line (lines per second), beside the generic
 // language scanner colouring a C-like file of the same number of lines, and
 // `grep -c -E` finding the tags and keywords in the page, all in the same run.
+// Also the spelling checker's word walk over a page of plain text without a
+// single tag (10^5 lines), against `wc -w` on the same text: the walk asks
+// for the tag in effect at every word, which must not cost a walk back over
+// the lines above it.
 
 #include "BenchTools.h"
 #include "ColouringBenchText.h"
 #include "languages/ColorClassTable.h"
 #include "languages/GenericLanguageTag.h"
+#include "languages/HtmlEditWords.h"
 #include "languages/KeywordMap.h"
 #include "languages/LanguageSite.h"
 #include "languages/WebKeywords.h"
@@ -153,5 +158,48 @@ void BM_ColourTenMegabytePage(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ColourTenMegabytePage)->Arg(1)->Arg(10)->ArgName("megabytes")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+const char* const PlainText[] = {
+    "Every order of the list is shown with its total and the items left.",
+    "The page holds no markup at all, only sentences like this one",
+    "and a few more words on each line, as a pasted letter would.",
+};
+
+void BM_SpellingWalkUntaggedPage(benchmark::State& state)
+{
+    ColorClassTable().DefineBuiltInClasses();
+    const int lines = int(state.range(0));
+    const QString path = u"/tmp/colouring-bench-plain-%1.html"_s.arg(lines);
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        for (int i = 0; i < lines; ++i)
+            file.write(QByteArray(PlainText[i % std::size(PlainText)]) + '\n');
+    }
+    const double wc = benchtools::ToolSeconds(u"wc"_s, { u"-w"_s, path });
+    CLineIndex page;
+    Fill(page, lines, PlainText, int(std::size(PlainText)));
+    auto site = std::make_unique<CLanguageColoring>(page);
+    site->UseHtmlRules(0);
+    site->SetRootTag(std::make_unique<CHtmlPageTag>(&HtmlKeywordMap(), false, false, 0, QString(), 1));
+    site->ScanAll();
+    for (auto _ : state) {
+        int words = 0;
+        const double walk = SecondsOf([&] {
+            CTextPos position(0, 0);
+            for (int length = NextHtmlSpellWord(*site, position, {}); length > 0;
+                 length = NextHtmlSpellWord(*site, position, {})) {
+                ++words;
+                position.m_char += length;
+            }
+        });
+        state.counters["words"] = words;
+        state.counters["walk_ms"] = walk * 1000;
+        state.counters["walk_x_wc"] = wc > 0 ? walk / wc : 0;
+    }
+    site.reset();
+    page.FreeAllLines();
+}
+BENCHMARK(BM_SpellingWalkUntaggedPage)->Arg(100000)->ArgName("lines")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

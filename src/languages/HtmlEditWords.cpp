@@ -5,6 +5,7 @@
 #include "languages/TextEditWords.h"
 #include "text/ColorRun.h"
 #include "text/LineIndex.h"
+#include "text/ScanSite.h"
 #include "text/SyntaxTag.h"
 #include "text/TextLine.h"
 
@@ -30,9 +31,9 @@ int CharacterReferenceEnd(const CTextLine& line, int at)
 // them), is one with no partner, or one whose region, not a comment, holds
 // the word. A close tag sits just after its closing text, so a word that
 // starts where the partner does (text right after a tag's ">") is outside.
-bool IsInCode(CTextLine& line, int column)
+bool IsInCode(CTextLine& line, int column, CScanSite& site)
 {
-    CSyntaxTag* tag = line.FindTagAt(column);
+    CSyntaxTag* tag = line.FindTagAt(column, site);
     // Each step moves to an earlier tag, so the walk ends.
     while (tag) {
         if (!tag->m_isOpen)
@@ -70,9 +71,9 @@ quint32 KindAt(CTextLine& line, int column)
     return colorClass ? colorClass->m_kind : 0;
 }
 
-bool IsOffered(CTextLine& line, int start, const CSpellingOptions& options)
+bool IsOffered(CTextLine& line, int start, const CSpellingOptions& options, CScanSite& site)
 {
-    const bool inCode = IsInCode(line, start);
+    const bool inCode = IsInCode(line, start, site);
     const quint32 kind = KindAt(line, start + 1);
     if (options.checkCode && inCode && (kind < 32 || kind == 128))
         return true;
@@ -87,9 +88,9 @@ bool IsOffered(CTextLine& line, int start, const CSpellingOptions& options)
 
 } // namespace
 
-int NextHtmlSpellWord(CLineIndex& lines, CTextPos& position, const CSpellingOptions& options)
+int NextHtmlSpellWord(CScanSite& site, CTextPos& position, const CSpellingOptions& options)
 {
-    CTextLine* line = lines.GetLine(position.m_line);
+    CTextLine* line = site.Lines().GetLine(position.m_line);
     int at = qMax(position.m_char, 0);
     while (line) {
         while (at < line->Length()) {
@@ -106,7 +107,7 @@ int NextHtmlSpellWord(CLineIndex& lines, CTextPos& position, const CSpellingOpti
             int end = at;
             while (end < line->Length() && !IsWordDelimiter(QChar(line->CharAt(end))))
                 ++end;
-            if (IsOffered(*line, at, options)) {
+            if (IsOffered(*line, at, options, site)) {
                 position = CTextPos(line->LineNumber(), at);
                 return end - at;
             }

@@ -2,7 +2,7 @@
 
 #include "text/TextPos.h"
 
-class CLineIndex;
+class CScanSite;
 
 // Which words the spelling checker asks for besides the text of a page: words
 // in code, in comments and in strings, as the user's spelling options say.
@@ -19,6 +19,6 @@ struct CSpellingOptions {
 // a tag, a script or a server block, a comment or a string only as the
 // options say, decided by the tag in effect at the word and by the colour
 // class of the run under its second character. The position is moved to the
-// word's start and its length answered; 0 at the document end. The lines must
-// be coloured (scanned) up to the words looked at. UI thread only.
-int NextHtmlSpellWord(CLineIndex& lines, CTextPos& position, const CSpellingOptions& options);
+// word's start and its length answered; 0 at the document end. The site's
+// lines must be coloured (scanned) up to the words looked at. UI thread only.
+int NextHtmlSpellWord(CScanSite& site, CTextPos& position, const CSpellingOptions& options);

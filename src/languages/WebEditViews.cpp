@@ -174,7 +174,7 @@ int CHtmlEdit::NextWordStart(CTextPos& position, const CSpellingOptions& options
         return 0;
     // Whether a word is offered depends on its colours.
     document->Coloring().ScanAll();
-    return NextHtmlSpellWord(document->LineIndex(), position, options);
+    return NextHtmlSpellWord(document->Coloring(), position, options);
 }
 
 // ---- CJScriptEdit ----

@@ -203,6 +203,10 @@ public:
     // The last tag of the line that starts at or before the column, else the
     // last tag of the nearest earlier line that has tags; null when none.
     CSyntaxTag* FindTagAt(int column);
+    // The same tag, the lines above searched in step with the site's tag
+    // chain: on a long stretch of lines without tags it costs no more than
+    // the tags before them, where the plain search walks back over them all.
+    CSyntaxTag* FindTagAt(int column, CScanSite& site);
     // The first tag at the column (any column for -1) with a type bit in `typeBits`.
     CSyntaxTag* FindTagEntry(int column, quint32 typeBits);
     // The open tag in effect at the column: a tag before the position (the

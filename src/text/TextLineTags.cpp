@@ -28,6 +28,41 @@ void DestroyDetached(std::vector<CSyntaxTag*>& tags) noexcept
 // order: a document with few tags then costs no long walks.
 constexpr int ShortWalk = 32;
 
+// The last tag of the line at or before the column; null when there is none.
+CSyntaxTag* OwnTagAt(CTextLine& line, int column)
+{
+    if (!line.HasTags())
+        return nullptr;
+    const std::vector<CSyntaxTag*>& tags = line.Tags();
+    for (auto it = tags.rbegin(); it != tags.rend(); ++it) {
+        if ((*it)->m_column <= column)
+            return *it;
+    }
+    return nullptr;
+}
+
+// The last tag of the nearest line with tags from `previous` upward, where
+// `previous` lies above line `lineNumber` and the lines between have none;
+// null when there is none. Back over the lines and forward along the chain
+// from the first tag, in step: whichever meets the last tag before the line
+// first answers. A long stretch of lines without tags (a plain text, a large
+// comment) then costs no more than the tags before it, and many tags no more
+// than the lines back to the nearest of them. Without a first tag there is
+// no chain: scans make tags only under a document's root, which lies on no
+// line and so is never the answer.
+CSyntaxTag* LastTagAbove(CTextLine* previous, int lineNumber, CScanSite& site)
+{
+    for (CSyntaxTag* forward = site.FirstTag(); forward && previous; previous = previous->PrevInDocument()) {
+        if (previous->HasTags())
+            return previous->Tags().back();
+        CSyntaxTag* next = forward->m_next;
+        if (!next || next->GetLineNumber() >= lineNumber)
+            return forward->m_line ? forward : nullptr;
+        forward = next;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void CTextLine::ForgetTag(CSyntaxTag* tag) noexcept
@@ -52,18 +87,20 @@ void CTextLine::DestroyTags() noexcept
 
 CSyntaxTag* CTextLine::FindTagAt(int column)
 {
-    if (HasTags()) {
-        const std::vector<CSyntaxTag*>& tags = Tags();
-        for (auto it = tags.rbegin(); it != tags.rend(); ++it) {
-            if ((*it)->m_column <= column)
-                return *it;
-        }
-    }
+    if (CSyntaxTag* tag = OwnTagAt(*this, column))
+        return tag;
     for (CTextLine* previous = PrevInDocument(); previous; previous = previous->PrevInDocument()) {
         if (previous->HasTags())
             return previous->Tags().back();
     }
     return nullptr;
+}
+
+CSyntaxTag* CTextLine::FindTagAt(int column, CScanSite& site)
+{
+    if (CSyntaxTag* tag = OwnTagAt(*this, column))
+        return tag;
+    return LastTagAbove(PrevInDocument(), m_lineNumber, site);
 }
 
 CSyntaxTag* CTextLine::FindTagEntry(int column, quint32 typeBits)
@@ -92,23 +129,8 @@ CSyntaxTag* CTextLine::GetScanState(int column, CScanSite& site)
         CSyntaxTag* last = site.LastInsertRef().Tag();
         if (last && last->GetLineNumber() < m_lineNumber)
             from = last;
-        // Back over the lines and forward along the chain from the first tag,
-        // in step: whichever meets the last tag before the line first answers.
-        // A long stretch of lines without tags (a plain text, a large comment)
-        // then costs no more than the tags before it, and many tags no more
-        // than the lines back to the nearest of them. Without a first tag
-        // there is no chain: scans make tags only under a document's root.
-        CSyntaxTag* forward = site.FirstTag();
-        for (; !from && forward && previous; previous = previous->PrevInDocument()) {
-            if (previous->HasTags()) {
-                from = previous->Tags().back();
-                break;
-            }
-            CSyntaxTag* next = forward->m_next;
-            if (!next || next->GetLineNumber() >= m_lineNumber)
-                from = forward;
-            forward = next;
-        }
+        else
+            from = LastTagAbove(previous, m_lineNumber, site);
     }
     if (!from)
         from = site.FirstTag();

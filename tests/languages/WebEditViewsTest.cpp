@@ -9,7 +9,9 @@
 #include "languages/script/JavaScriptTag.h"
 #include "languages/script/VBScriptTag.h"
 #include "languages/vrml/VrmlTags.h"
+#include "text/DocumentColoring.h"
 #include "text/LineIndex.h"
+#include "text/TextLine.h"
 #include "documents/TemplateKinds.h"
 
 #include <QDir>
@@ -263,6 +265,37 @@ TEST_F(WebEditViewsTest, SpellingWalksTheWordsOfAPageAsTheOptionsSay)
         }
         EXPECT_EQ(words.join(u' '), QString::fromUtf16(c.words));
     }
+}
+
+// The spelling walk asks for the tag in effect at each word through the tag
+// chain; it must find the same tag as the walk back over the lines, on
+// lines with tags, lines after long stretches without, the first line and
+// lines inside multi-line comments and scripts.
+TEST_F(WebEditViewsTest, TheTagInEffectFoundAlongTheChainIsTheOneAboveTheLine)
+{
+    webtest::LoadShippedKeywords();
+    QByteArray page = "plain words before any tag\n\n<p class=\"a\">one <b>two</b>\n";
+    for (int i = 0; i < 40; ++i)
+        page += "a line of plain text without tags\n";
+    page += "<!-- a comment\nover lines -->\n<script>\nvar x = \"s\";\n\n\n</script>\n";
+    for (int i = 0; i < 40; ++i)
+        page += "more text\n";
+    page += "</p>";
+    CSourceDoc* document = Open(Write(u"chain.html"_s, page));
+    ASSERT_NE(document, nullptr);
+    ASSERT_NE(dynamic_cast<CHtmlEdit*>(MakeView(document)), nullptr);
+    document->Coloring().ScanAll();
+    int found = 0;
+    for (int number = 0; number < document->LineCount(); ++number) {
+        CTextLine* line = document->GetLine(number);
+        for (int column : { 0, 1, 5, 12, line->Length() }) {
+            CSyntaxTag* expected = line->FindTagAt(column);
+            EXPECT_EQ(line->FindTagAt(column, document->Coloring()), expected)
+                << "line " << number << " column " << column;
+            found += expected ? 1 : 0;
+        }
+    }
+    EXPECT_GT(found, 400) << "the page's lines lie after tags";
 }
 
 // A page's "tabwidth=" in a comment sets its editor's tab width once the

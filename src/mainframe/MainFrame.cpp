@@ -57,24 +57,47 @@ constexpr QStringView SettingsSection = u"Settings";
 
 struct StatusPaneLayout {
     const char16_t* text;
-    int width; // 0: the text's width; -1: stretches
+    // The widest texts the pane shows, '|' between them: the pane is as wide
+    // as the widest, so that no text is cut or runs into the next pane. A
+    // '0' stands for the font's widest digit. Null: the pane stretches.
+    const char16_t* widest;
     const char16_t* toolTip;
 };
 
 const std::array<StatusPaneLayout, CMainFrame::StatusPaneCount>& StatusPaneLayouts()
 {
     static const std::array<StatusPaneLayout, CMainFrame::StatusPaneCount> layouts = { {
-        { u"", -1, u"" },
-        { u"", 100, u"Insertion Caret Line Number and Column" },
-        { u"", 30, u"Operating System File Type" },
-        { u"CAP", 0, u"Caps Shift Lock Status" },
-        { u"NUM", 0, u"Num Shift Lock Status" },
-        { u"SCRL", 0, u"Scroll Lock Status" },
-        { u"OVR", 0, u"Overwrite/Insert Key Status" },
-        { u"READ", 0, u"File Read Only Status" },
-        { u"REC", 30, u"Record Macro Status" },
+        { u"", nullptr, u"" },
+        // Lines and columns of up to seven digits (a column of a line of 10^6 characters).
+        { u"", u"Ln 0000000, Col 0000000", u"Insertion Caret Line Number and Column" },
+        { u"", u"WIN|UNIX|MAC", u"Operating System File Type" },
+        { u"CAP", u"CAP", u"Caps Shift Lock Status" },
+        { u"NUM", u"NUM", u"Num Shift Lock Status" },
+        { u"SCRL", u"SCRL", u"Scroll Lock Status" },
+        { u"OVR", u"OVR", u"Overwrite/Insert Key Status" },
+        { u"READ", u"READ", u"File Read Only Status" },
+        { u"REC", u"REC", u"Record Macro Status" },
     } };
     return layouts;
+}
+
+// The width in the label's font of the widest of the texts, with the room
+// its frame and margins take.
+int PaneWidth(const QLabel& pane, QStringView widest)
+{
+    const QFontMetrics metrics = pane.fontMetrics();
+    QChar widestDigit = u'0';
+    for (QChar digit = u'1'; digit <= u'9'; digit = QChar(digit.unicode() + 1)) {
+        if (metrics.horizontalAdvance(digit) > metrics.horizontalAdvance(widestDigit))
+            widestDigit = digit;
+    }
+    int width = 0;
+    for (QStringView text : widest.split(u'|')) {
+        QString shown = text.toString();
+        shown.replace(u'0', widestDigit);
+        width = std::max(width, metrics.horizontalAdvance(shown));
+    }
+    return width + 2 * pane.frameWidth() + 2 * pane.margin() + 8;
 }
 
 } // namespace
@@ -174,10 +197,8 @@ void CMainFrame::CreateStatusBar()
         auto* pane = new QLabel(QString::fromUtf16(layout.text), bar);
         pane->setObjectName(u"StatusPane%1"_s.arg(i));
         pane->setToolTip(QString::fromUtf16(layout.toolTip));
-        if (layout.width > 0)
-            pane->setFixedWidth(layout.width);
-        else if (layout.width == 0)
-            pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(pane->text()) + 8);
+        if (layout.widest)
+            pane->setFixedWidth(PaneWidth(*pane, layout.widest));
         if (i == 0)
             bar->addWidget(pane, 1);
         else

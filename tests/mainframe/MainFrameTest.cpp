@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -191,6 +192,31 @@ TEST_F(FrameFixture, StatusAndTitleMessages)
     EXPECT_EQ(m_frame->TitlePart(1), QString());
     m_frame->SetStateText(u"Tavelin Prime (Work)"_s, 0);
     EXPECT_EQ(m_frame->windowTitle(), u"Tavelin Prime (Work)"_s);
+}
+
+// The position pane holds a seven-digit line and column, and the file type
+// pane its widest text, each whole and clear of its neighbours.
+TEST_F(FrameFixture, StatusPanesHoldTheirWidestTextsWithoutOverlapping)
+{
+    m_frame->resize(900, 600);
+    m_frame->show();
+    SendMainFrameMessage(WM_IDE_SHOW_CARET_POSITION, 9999999, 9999999);
+    const QString unix = u"UNIX"_s;
+    SendMainFrameMessage(WM_IDE_SET_STATUS_PANE_2, 0, reinterpret_cast<platform::LParam>(&unix));
+    QApplication::processEvents();
+    std::vector<const QLabel*> panes;
+    for (int i = 1; i < CMainFrame::StatusPaneCount; ++i)
+        panes.push_back(m_frame->findChild<QLabel*>(u"StatusPane%1"_s.arg(i)));
+    for (const QLabel* pane : panes) {
+        ASSERT_NE(pane, nullptr);
+        EXPECT_GE(pane->contentsRect().width(), pane->fontMetrics().horizontalAdvance(pane->text()))
+            << pane->text().toStdString();
+    }
+    EXPECT_EQ(panes[0]->text(), u"Ln 9999999, Col 9999999"_s);
+    for (std::size_t i = 1; i < panes.size(); ++i) {
+        EXPECT_LT(panes[i - 1]->geometry().right(), panes[i]->geometry().left())
+            << panes[i - 1]->text().toStdString() << " runs into " << panes[i]->text().toStdString();
+    }
 }
 
 TEST_F(FrameFixture, NoOpsAndPayloadsOfUnknownMessagesAreFreed)

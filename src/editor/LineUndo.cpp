@@ -47,6 +47,25 @@ void MoveCaretWithIndent(CSourceEdit& editor, int line, int oldLength, int newLe
         editor.SetSelectionRows(start, end);
 }
 
+std::optional<QString> SetIndentLevelMovingCaret(CSourceEdit& editor, int line, int level)
+{
+    const int oldLength = LeadingLength(editor, line);
+    std::optional<QString> old = editor.SetLineIndentLevel(line, level);
+    if (old)
+        MoveCaretWithIndent(editor, line, oldLength, LeadingLength(editor, line));
+    return old;
+}
+
+void RestoreIndentMovingCaret(CSourceEdit& editor, int line, const QString& indent)
+{
+    if (!editor.GetLine(line))
+        return;
+    CCaretHidden hidden(editor);
+    const int oldLength = LeadingLength(editor, line);
+    editor.SetLineIndentText(line, indent);
+    MoveCaretWithIndent(editor, line, oldLength, LeadingLength(editor, line));
+}
+
 // ---- CInsertTabsUndo ----
 
 CInsertTabsUndo::CInsertTabsUndo(CTextPos position)
@@ -302,12 +321,10 @@ bool CIndentLineUndo::Apply(CSourceEdit& editor)
     m_oldLevel = editor.IndentLevelOf(m_line, &exact);
     if (m_oldLevel == m_newLevel && exact)
         return false;
-    const int oldLength = LeadingLength(editor, m_line);
-    const std::optional<QString> old = editor.SetLineIndentLevel(m_line, m_newLevel);
+    const std::optional<QString> old = SetIndentLevelMovingCaret(editor, m_line, m_newLevel);
     if (!old)
         return false;
     m_oldIndent = *old;
-    MoveCaretWithIndent(editor, m_line, oldLength, LeadingLength(editor, m_line));
     return true;
 }
 
@@ -319,12 +336,7 @@ bool CIndentLineUndo::Do(CSourceEdit& editor)
 
 void CIndentLineUndo::Undo(CSourceEdit& editor)
 {
-    if (!editor.GetLine(m_line))
-        return;
-    CCaretHidden hidden(editor);
-    const int oldLength = LeadingLength(editor, m_line);
-    editor.SetLineIndentText(m_line, m_oldIndent);
-    MoveCaretWithIndent(editor, m_line, oldLength, LeadingLength(editor, m_line));
+    RestoreIndentMovingCaret(editor, m_line, m_oldIndent);
 }
 
 void CIndentLineUndo::Redo(CSourceEdit& editor)

@@ -4,6 +4,7 @@
 #include "text/TextPos.h"
 
 #include <QStringList>
+#include <optional>
 
 // The records of the line keys: Tab, Enter in its three forms, the block
 // shifts of Tab and Shift+Tab over several lines, and the re-indent of one
@@ -139,3 +140,9 @@ private:
 // space changed length from oldLength to newLength: a position behind it
 // keeps its place in the text, one inside it goes to the new indent's end.
 void MoveCaretWithIndent(CSourceEdit& editor, int line, int oldLength, int newLength);
+// Gives the line the indent level in the editor's white space, the caret
+// moving with it; the old white space, nothing when the line is gone.
+std::optional<QString> SetIndentLevelMovingCaret(CSourceEdit& editor, int line, int level);
+// Puts the line's old leading white space back, the caret hidden meanwhile
+// and moving with it; nothing when the line is gone.
+void RestoreIndentMovingCaret(CSourceEdit& editor, int line, const QString& indent);

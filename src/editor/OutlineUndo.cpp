@@ -4,8 +4,6 @@
 #include "editor/EditorRequests.h"
 #include "editor/SourceEdit.h"
 
-using namespace Qt::StringLiterals;
-
 void COutlineUndo::RestoreShape(CSourceEdit& view, int first, int last, CLineFoldStream& shape)
 {
     CLineRangeRequest request;

@@ -4,8 +4,6 @@
 #include "editor/UndoHistory.h"
 #include "text/TextLine.h"
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 void SelectOrPlace(CSourceEdit& editor, CTextPos start, CTextPos end)
@@ -183,14 +181,17 @@ std::unique_ptr<CUndoRecord> CReplaceSelectionUndo::CreateRepeat(CSourceEdit& ed
     return std::make_unique<CReplaceSelectionUndo>(start, end, std::move(inner));
 }
 
+void CReplaceSelectionUndo::RemoveSelection(CSourceEdit& editor)
+{
+    CCaretHidden hidden(editor);
+    Clear(editor);
+    m_removed.Take(editor, m_start, m_end, Repaint::Yes);
+    editor.SetCaretLine(m_start.m_line, m_start.m_char, true);
+}
+
 bool CReplaceSelectionUndo::Do(CSourceEdit& editor)
 {
-    {
-        CCaretHidden hidden(editor);
-        Clear(editor);
-        m_removed.Take(editor, m_start, m_end, Repaint::Yes);
-        editor.SetCaretLine(m_start.m_line, m_start.m_char, true);
-    }
+    RemoveSelection(editor);
     if (m_inner)
         m_inner->Do(editor);
     return true;
@@ -208,12 +209,7 @@ void CReplaceSelectionUndo::Undo(CSourceEdit& editor)
 
 void CReplaceSelectionUndo::Redo(CSourceEdit& editor)
 {
-    {
-        CCaretHidden hidden(editor);
-        Clear(editor);
-        m_removed.Take(editor, m_start, m_end, Repaint::Yes);
-        editor.SetCaretLine(m_start.m_line, m_start.m_char, true);
-    }
+    RemoveSelection(editor);
     if (m_inner)
         m_inner->Redo(editor);
     Clear(editor);

@@ -79,6 +79,9 @@ public:
     void Redo(CSourceEdit& editor) override;
 
 private:
+    // Takes the selection's text and puts the caret at its start.
+    void RemoveSelection(CSourceEdit& editor);
+
     std::unique_ptr<CUndoRecord> m_inner;
     CTextPos m_start;
     CTextPos m_end;

@@ -3,8 +3,6 @@
 #include "editor/SourceEdit.h"
 #include "text/TextLine.h"
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 void Select(CSourceEdit& editor, CTextPos start, CTextPos end)

@@ -4,10 +4,6 @@
 #include "editor/EditorRequests.h"
 #include "editor/LineUndo.h"
 #include "editor/SourceEdit.h"
-#include "text/TabConversion.h"
-#include "text/TextLine.h"
-
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -21,12 +17,6 @@ void RestoreSelection(CSourceEdit& editor, CTextPos start, CTextPos end)
         editor.SetCaretLine(start.m_line, start.m_char, true);
     else
         editor.SetSelectionLines(start, end);
-}
-
-int LeadingLength(const CSourceEdit& editor, int line)
-{
-    const CTextLine* text = editor.GetLine(line);
-    return text ? LeadingWhiteSpaceLength(*text) : 0;
 }
 
 platform::MessageResult Send(CSourceEdit& editor, platform::MessageId id, void* request)
@@ -146,12 +136,7 @@ bool CXIndentLineUndo::Do(CSourceEdit& editor)
 
 void CXIndentLineUndo::Undo(CSourceEdit& editor)
 {
-    if (!editor.GetLine(m_line))
-        return;
-    CCaretHidden hidden(editor);
-    const int oldLength = LeadingLength(editor, m_line);
-    editor.SetLineIndentText(m_line, m_oldIndent);
-    MoveCaretWithIndent(editor, m_line, oldLength, LeadingLength(editor, m_line));
+    RestoreIndentMovingCaret(editor, m_line, m_oldIndent);
 }
 
 void CXIndentLineUndo::Redo(CSourceEdit& editor)
@@ -159,7 +144,5 @@ void CXIndentLineUndo::Redo(CSourceEdit& editor)
     if (!editor.GetLine(m_line) || m_level < 0)
         return;
     CCaretHidden hidden(editor);
-    const int oldLength = LeadingLength(editor, m_line);
-    editor.SetLineIndentLevel(m_line, m_level);
-    MoveCaretWithIndent(editor, m_line, oldLength, LeadingLength(editor, m_line));
+    SetIndentLevelMovingCaret(editor, m_line, m_level);
 }

@@ -5,6 +5,7 @@
 // the rescan after one keystroke in a file of 10^5 lines, against the time
 // colouring one line takes.
 
+#include "BenchTools.h"
 #include "ColouringBenchText.h"
 #include "languages/ColorClassTable.h"
 #include "languages/GenericLanguageTag.h"
@@ -13,7 +14,6 @@
 #include "text/LineIndex.h"
 #include "text/TextLinePool.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -25,6 +25,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using benchtools::SecondsOf;
 using colouringbench::CQuietSite;
 
 const char* const Keywords[] = { "if", "else", "for", "while", "return", "int", "void", "const", "static", "class",
@@ -84,14 +85,6 @@ void Fill(CLineIndex& index, int lines, SourceKind kind = Commented)
         index.AppendLine(line, previous);
         previous = line;
     }
-}
-
-double SecondsOf(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e9;
 }
 
 QString SourceFile(int lines, SourceKind kind)

@@ -10,6 +10,8 @@
 #include "editor/UndoRecord.h"
 #include "editor/UndoText.h"
 #include "scripting/host/ScriptCache.h"
+#include "text/DelimiterSearch.h"
+#include "text/LineIndex.h"
 #include "text/TextLine.h"
 
 #include <QClipboard>
@@ -116,6 +118,13 @@ bool CSourceEdit::ReformatLines(int firstLine, int lastLine)
     CSourceDoc* document = Document();
     if (!document)
         return false;
+    // Lines above the one being indented no longer change, so the languages
+    // may share their backward searches from line to line; not when the
+    // kind's smart-indent script, which may change any line, does the work.
+    std::optional<CLineStartBracketCache> shared;
+    const CEditorMultiDocTemplate* kind = EditorTemplate();
+    if (CLineIndex* lines = Index(); lines && kind && kind->EventScript(u"onSmartIndent.script"_s).isEmpty())
+        shared.emplace(*lines);
     for (int number = std::max(firstLine, 0); number <= lastLine; ++number) {
         if (!GetLine(number))
             break;

@@ -1,6 +1,7 @@
 #include "languages/script/JavaScriptIndent.h"
 
 #include "languages/LanguageSite.h"
+#include "text/DelimiterSearch.h"
 #include "text/LineIndex.h"
 #include "text/ScanSite.h"
 #include "text/SyntaxTag.h"
@@ -54,6 +55,21 @@ struct CIndentStack {
 };
 
 CIndentStack g_stack;
+
+// Where the last reading down from an anchor stopped, kept while a shared
+// bracket search lives (its session): the stack after that line, and what
+// the reading started from.
+struct CResumePoint {
+    quint64 session = 0;
+    CTextPos anchor;
+    const CSyntaxTag* tag = nullptr;
+    int working = 0;
+    QString endText;
+    int indentWidth = 0;
+    int lastLine = -1;
+    CIndentStack stack;
+};
+CResumePoint g_resume;
 
 struct CLineReader {
     CScanSite* editor;
@@ -321,8 +337,13 @@ int ComputeSmartIndent(CSyntaxTag* tag, CTextPos position, CTextLine* line, CSca
     bool bracketFound = false;
     const int counterBefore = bracketCounter;
     CTextPos bracket(-1, -1);
-    if (site.FindOpenDelimiter(
-            lines, u"{[(", u"}])", bracket, CTextPos(position.m_line, 0), bracketCounter, true)) {
+    // Going down a document line by line (a reformat), the search and the
+    // re-reading above each line are shared with the line before.
+    CLineStartBracketCache* shared
+        = !nested && bracketCounter == 1 && site.Rules() != CLanguageSite::DelimiterRules::Vrml ? CLineStartBracketCache::Active(lines) : nullptr;
+    if (shared ? shared->Find(site.LexicalRules(), u"{[(", u"}])", position.m_line, bracket)
+               : site.FindOpenDelimiter(
+                   lines, u"{[(", u"}])", bracket, CTextPos(position.m_line, 0), bracketCounter, true)) {
         if (bracket >= anchor) {
             anchor = bracket;
             bracketFound = true;
@@ -360,11 +381,25 @@ int ComputeSmartIndent(CSyntaxTag* tag, CTextPos position, CTextLine* line, CSca
         if (site.IndentOptions().indentOpenBrace && first < bracketText.size() && bracketText[first] == u'{')
             working = qMax(working - 1, 0);
     }
-    if (stack.top < 0)
+    const bool fresh = stack.top < 0;
+    if (fresh)
         stack.PutAt(0, working, anchor.m_line, INDENT_BASE);
+    // The reading of the line before stopped where this one starts: go on from there.
+    CResumePoint& resume = g_resume;
+    const bool resumable = shared && fresh && stack.carryOverDepth == 0;
+    bool firstLine = true;
+    if (resumable && resume.session == shared->Session() && resume.anchor == anchor && resume.tag == tag
+        && resume.working == working && resume.endText == endText && resume.indentWidth == indentWidth
+        && resume.lastLine == position.m_line - 1) {
+        if (CTextLine* next = lines.GetLine(position.m_line)) {
+            stack = resume.stack;
+            current = next;
+            firstLine = false;
+        }
+    }
 
     int level = 0;
-    for (bool firstLine = true; current; current = current->NextInDocument(), firstLine = false) {
+    for (; current; current = current->NextInDocument(), firstLine = false) {
         const int number = current->LineNumber();
         if (stack.Top().kind == INDENT_COMMENT) {
             level = stack.Top().level;
@@ -379,6 +414,9 @@ int ComputeSmartIndent(CSyntaxTag* tag, CTextPos position, CTextLine* line, CSca
         }
         if (current == line || number >= position.m_line)
             break;
+    }
+    if (resumable && current) {
+        resume = { shared->Session(), anchor, tag, working, endText, indentWidth, current->LineNumber(), stack };
     }
     return qMax(level, 0);
 }

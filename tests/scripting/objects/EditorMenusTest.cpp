@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
 
@@ -384,4 +385,56 @@ TEST_F(EditorContextMenu, ScriptItemsShowForOneOpeningAndRunTheirCommand)
     menu.Open(*view, QString());
     EXPECT_TRUE(menu.shown.empty());
     QApplication::processEvents(); // the timer finds no menu
+}
+
+namespace {
+
+// JavaScript-like lines with the constructs the indentation reads: blocks,
+// statements that indent one line, cases, strings, line and block comments
+// (also over several lines), brackets left open and closers left over.
+QByteArray RandomScript(QRandomGenerator& random, int count)
+{
+    static const char* const lines[] = {
+        "function f(a) {", "}", "if (a)", "if (a) {", "} else {", "else", "for (i = 0; i < n; i++)", "while (x) {",
+        "do {", "} while (x);", "switch (k) {", "case 1:", "default:", "x = 1;", "y = f(a,", "b);", "z = [1,",
+        "2];", "s = \"{ not a block\";", "t = '(';", "// a comment {", "/* a comment", "still comment }",
+        "end */ q();", "*/", "", "  ", "return x;", "break;", "g({", "});",
+    };
+    QByteArray text;
+    for (int i = 0; i < count; ++i) {
+        text += QByteArray(int(random.bounded(3)), ' ');
+        text += lines[random.bounded(int(std::size(lines)))];
+        text += '\n';
+    }
+    return text;
+}
+
+} // namespace
+
+TEST_F(EditorMenus, ReformatGivesEveryLineTheLevelOfIndentingItAlone)
+{
+    // A reformat shares its searches from line to line; indenting each line
+    // on its own, top down, must come to the same text.
+    QRandomGenerator random(1214);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        const QByteArray source = RandomScript(random, 80);
+        CSourceEdit* shared = Open(u"shared%1.js"_s.arg(round), source);
+        ASSERT_NE(shared, nullptr);
+        CSourceDoc* sharedDocument = m_document;
+        CSourceEdit* alone = Open(u"alone%1.js"_s.arg(round), source);
+        ASSERT_NE(alone, nullptr);
+        for (CSourceEdit* view : {shared, alone}) {
+            view->SetIndentWithSpaces(round % 2 == 0);
+            view->SetAutoIndentOption(2);
+        }
+        shared->Reformat(-1, -1);
+        for (int line = 0; line <= m_document->LineIndex().LastLine(); ++line) {
+            m_document->Coloring().ScanPendingUpTo(line);
+            alone->SmartIndent(line, 0, QChar(), false);
+        }
+        const QString aloneText = Text();
+        m_document = sharedDocument;
+        ASSERT_EQ(Text().toStdString(), aloneText.toStdString());
+    }
 }

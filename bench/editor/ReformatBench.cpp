@@ -1,7 +1,8 @@
 // Reformat of a large selection in a brace language: every line's level
 // comes from the unmatched opener above it, so a search that walks back
 // from each line makes the whole run quadratic. The figures are per line
-// at three sizes, so that growth shows as a rising cost per line.
+// at three sizes up to 10^5 lines, so that growth would show as a rising
+// cost per line.
 //  - lines inside one block ("function f() {" ... "}"), the common case;
 //  - lines at the top level, where no opener exists and the search used to
 //    walk back to the start of the file.
@@ -109,12 +110,12 @@ void BM_ReformatInsideABlock(benchmark::State& state)
 {
     Reformat(state, true);
 }
-BENCHMARK(BM_ReformatInsideABlock)->Arg(1000)->Arg(3000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReformatInsideABlock)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ReformatAtTopLevel(benchmark::State& state)
 {
     Reformat(state, false);
 }
-BENCHMARK(BM_ReformatAtTopLevel)->Arg(1000)->Arg(3000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReformatAtTopLevel)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

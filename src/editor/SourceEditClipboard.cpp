@@ -55,7 +55,8 @@ void CSourceEdit::OnEditCut()
 
 void CSourceEdit::OnEditPaste()
 {
-    if (RefuseEdit())
+    // With nothing to paste there is nothing to record.
+    if (RefuseEdit() || !ClipboardHasText())
         return;
     CommitSelectionUndo();
     PushAndDo(std::make_unique<CPasteUndo>(GetSelStartLinePos(), GetSelEndLinePos()));

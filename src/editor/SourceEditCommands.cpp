@@ -3,11 +3,8 @@
 #include "base/HelperPreferences.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/FindSettings.h"
+#include "editor/EditClipboard.h"
 #include "scripting/host/EventScripts.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
 
 using namespace Qt::StringLiterals;
 
@@ -154,11 +151,8 @@ std::optional<CCommandState> CSourceEdit::UpdateEditorCommand(int id)
         return Enabled(CanShiftLines());
     case ReformatFileCommand:
         return Enabled(!IsEditingDisabledForUpdate());
-    case PasteIndentCommand: {
-        const QClipboard* clipboard = QGuiApplication::clipboard();
-        const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
-        return Enabled(data && data->hasText());
-    }
+    case PasteIndentCommand:
+        return Enabled(ClipboardHasText());
     case SmartKeysCommand:
         return Enabled(GetNamedPreference(u"Smart Keys Active"_s, true));
     case AutoIndentCommand: {

@@ -5,6 +5,7 @@
 #include "documents/SourceDoc.h"
 #include "documents/WaitCursor.h"
 #include "editor/ClipboardUndo.h"
+#include "editor/EditClipboard.h"
 #include "editor/LineUndo.h"
 #include "editor/UndoHistory.h"
 #include "editor/UndoRecord.h"
@@ -13,10 +14,6 @@
 #include "text/DelimiterSearch.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
 
 using namespace Qt::StringLiterals;
 
@@ -36,13 +33,6 @@ public:
     CScriptCallScope(const CScriptCallScope&) = delete;
     CScriptCallScope& operator=(const CScriptCallScope&) = delete;
 };
-
-bool ClipboardHasText()
-{
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
-    return data && data->hasText();
-}
 
 } // namespace
 
@@ -164,12 +154,11 @@ void CSourceEdit::OnPasteIndent()
 {
     if (RefuseEdit())
         return;
+    // With nothing to paste there is nothing to record.
+    if (!ClipboardHasText())
+        return;
     CommitSelectionUndo();
     auto record = std::make_unique<CPasteUndo>(GetSelStartLinePos(), GetSelEndLinePos());
-    if (!ClipboardHasText()) {
-        PushAndDo(std::move(record));
-        return;
-    }
     CScriptCallScope call;
     CPasteUndo* paste = record.get();
     if (!PushAndDo(std::move(record)))

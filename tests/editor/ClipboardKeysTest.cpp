@@ -2,6 +2,7 @@
 
 #include "documents/SourceDoc.h"
 #include "editor/EditClipboard.h"
+#include "editor/UndoHistory.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 
@@ -59,6 +60,21 @@ TEST_F(ClipboardKeysTest, ForeignClipboardDataIsCheckedBeforeUse)
     view->OnEditPaste();
     EXPECT_EQ(DocumentLines(document), u"p\nq"_s);
     ExpectIndexConsistent(document);
+}
+
+TEST_F(ClipboardKeysTest, PasteWithNothingOnTheClipboardLeavesNoUndoStep)
+{
+    CSourceDoc* document = OpenText("keep\n");
+    ASSERT_NE(document, nullptr);
+    CSourceEdit* view = MakeView(document);
+    QGuiApplication::clipboard()->clear();
+    view->SelectRange(CTextPos(0, 1), CTextPos(0, 3));
+    for (const auto paste : {&CSourceEdit::OnEditPaste, &CSourceEdit::OnPasteIndent}) {
+        (view->*paste)();
+        EXPECT_EQ(DocumentLines(document), u"keep"_s) << "the selection stays";
+        EXPECT_FALSE(view->History().CanUndo()) << "nothing to undo after pasting nothing";
+        EXPECT_FALSE(document->IsModified());
+    }
 }
 
 namespace {

@@ -202,7 +202,9 @@ void CSourceEdit::DrawSelectionOutline(QPainter& painter, int firstRow, int last
     if (m_selStart.m_row == m_selEnd.m_row) {
         const QPoint from = RowCharToPoint(m_selStart);
         const QPoint to = RowCharToPoint(m_selEnd);
-        painter.drawRect(QRect(QPoint(from.x(), from.y()), QPoint(to.x() - 1, from.y() + m_lineHeight - 1)));
+        // A stroked rectangle covers one pixel more than its size each way;
+        // the outline must stay on the row's own pixels.
+        painter.drawRect(QRect(from.x(), from.y(), to.x() - from.x() - 1, m_lineHeight - 1));
         return;
     }
     // One box per row joined into one outline: the left edges, the top of the

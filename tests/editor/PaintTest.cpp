@@ -86,6 +86,30 @@ TEST_F(EditorTest, ASelectionPaintsInTheSelectionColoursWithItsLineBreaks)
     EXPECT_EQ(Pixel(outline, leftEdge), selection);
 }
 
+TEST_F(EditorTest, AnUnfocusedSelectionOutlineStaysInsideItsRow)
+{
+    // The row below is not repainted when the selection goes, so an outline
+    // that reached into it would leave a line behind.
+    EditorSettings().highlightCurrentLine = false;
+    CSourceDoc* document = OpenText("return \"Hello\";\nnext\n");
+    ASSERT_NE(document, nullptr);
+    CSourceEdit* view = MakeView(document);
+    view->SetSelectionRows(CRowPos(0, 8), CRowPos(0, 13));
+    view->clearFocus();
+    Settle();
+    const QImage image = Grab(*view);
+    const int cw = view->CharWidth();
+    const QColor selection = Color(EditorColor::SelectionBackground);
+    const QPoint origin = view->RowOrigin(0);
+    EXPECT_EQ(Pixel(image, QPoint(origin.x() + 10 * cw, origin.y())), selection) << "top edge";
+    EXPECT_EQ(Pixel(image, QPoint(origin.x() + 10 * cw, origin.y() + view->LineHeight() - 1)), selection)
+        << "bottom edge on the row's last pixel line";
+    EXPECT_EQ(Pixel(image, QPoint(origin.x() + 10 * cw, origin.y() + view->LineHeight())),
+              Color(EditorColor::BackgroundWindow))
+        << "nothing on the next row";
+    EXPECT_NE(Pixel(image, QPoint(origin.x() + 13 * cw, origin.y())), selection) << "nothing past the right edge";
+}
+
 TEST_F(EditorTest, ABlockShowsOnRowsPaintedAlone)
 {
     EditorSettings().highlightCurrentLine = false;

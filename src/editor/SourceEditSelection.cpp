@@ -189,7 +189,7 @@ void CSourceEdit::SelectLine(int oneBasedLine)
     const int lastLine = LastLine();
     if (lastLine < 0)
         return;
-    const int line = std::clamp(oneBasedLine - 1, 0, lastLine);
+    const int line = int(std::clamp<qint64>(qint64(oneBasedLine) - 1, 0, lastLine));
     const int row = RevealLineRow(line);
     if (row < 0)
         return;

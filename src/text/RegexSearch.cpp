@@ -281,8 +281,8 @@ std::optional<QString> CRegexSearch::FormatReplacement(const CSearchSite& site, 
         return std::nullopt;
     std::basic_string<UChar32> out;
     again.format(std::back_inserter(out), ToUtf32(format), flags::format_default, m_engine->matcher.Expression());
-    if (out.empty())
-        return std::nullopt;
+    // A format that gives nothing for this match ("$1" of a group that took
+    // no part, a group the pattern does not have) replaces it with nothing.
     return FromUtf32(out);
 }
 

@@ -68,8 +68,9 @@ public:
     virtual int FirstCapability() const = 0;
     virtual int SecondCapability() const = 0;
 
-    // The replacement for the last match built from a format; empty when there
-    // is no match to format or the text would be empty.
+    // The replacement for the last match built from a format; none when there
+    // is no match to format or the format is empty (the classic matcher also
+    // when it put in no group).
     virtual std::optional<QString> FormatReplacementInLines(const CSearchSite& site, CTextPos position,
                                                             const QString& format) = 0;
     virtual std::optional<QString> FormatReplacementInRows(const CSearchSite& site, CTextPos position,

@@ -338,6 +338,9 @@ TEST_F(FindTest, ReplaceAllIsPerlsSubstitutionAndOneUndoStep)
         {u"(re)(turn)"_s, true, u"$3$2\\t"_s, u"s/(re)(turn)/$2\\t/g"_s}, // a group past the pattern's gives nothing
         {u";$"_s, true, u""_s, u"s/;$//g"_s},
         {u"const"_s, false, u"\\\\$1"_s, u"s/const/\\\\\\$1/g"_s}, // plain: "$1" stays as it is
+        // Replacements that format to nothing delete the match.
+        {u"(x?)int"_s, true, u"$1"_s, u"s/(x?)int/$1/g"_s},  // a group that matched nothing
+        {u"return"_s, true, u"$4"_s, u"s/return//g"_s},      // a group the pattern does not have
     };
     const QString path = testsupport::SourceDir() + u"/src/text/TextLine.cpp"_s;
     int number = 0;

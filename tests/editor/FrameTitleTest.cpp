@@ -129,14 +129,22 @@ TEST_F(EditorTest, GoToLineSelectsTheLineTheDialogNames)
     CSourceDoc* document = OpenText(text);
     ASSERT_NE(document, nullptr);
     CSourceEdit* view = MakeView(document);
-    QTimer::singleShot(0, view, [] {
-        auto* dialog = qobject_cast<CGotoLineDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_TRUE(dialog->Edit()->hasFocus() || dialog->focusWidget() == dialog->Edit());
-        dialog->SetLineText(u"42"_s);
-        dialog->accept();
-    });
-    ASSERT_TRUE(view->OnCommand(CSourceEdit::GotoLineCommand));
-    EXPECT_EQ(view->SelStart(), CRowPos(41, 0));
-    EXPECT_EQ(view->SelEnd(), CRowPos(42, 0));
+    // Numbers outside the document go to its first or last line.
+    const struct {
+        const char16_t* text;
+        int row;
+    } cases[] = { { u"42", 41 }, { u"0", 0 }, { u"-5", 0 }, { u"-99999999999", 0 }, { u"100", 99 },
+        { u"99999999999", 99 } };
+    for (const auto& c : cases) {
+        QTimer::singleShot(0, view, [&c] {
+            auto* dialog = qobject_cast<CGotoLineDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_TRUE(dialog->Edit()->hasFocus() || dialog->focusWidget() == dialog->Edit());
+            dialog->SetLineText(QString::fromUtf16(c.text));
+            dialog->accept();
+        });
+        ASSERT_TRUE(view->OnCommand(CSourceEdit::GotoLineCommand));
+        EXPECT_EQ(view->SelStart(), CRowPos(c.row, 0)) << QString::fromUtf16(c.text).toStdString();
+        EXPECT_EQ(view->SelEnd(), c.row < 99 ? CRowPos(c.row + 1, 0) : CRowPos(99, 7)) << QString::fromUtf16(c.text).toStdString();
+    }
 }

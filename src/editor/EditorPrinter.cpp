@@ -73,9 +73,9 @@ double CSourcePrinter::Advance(QChar c)
 // The offsets where the row's printed lines start after the first: a line
 // takes characters while they fit in the text width, at least one; tabs go
 // to the next stop of the whole row.
-std::vector<int> CSourcePrinter::WrapPoints(const CTextLine& line)
+std::vector<CSourcePrinter::WrapPoint> CSourcePrinter::WrapPoints(const CTextLine& line)
 {
-    std::vector<int> breaks;
+    std::vector<WrapPoint> breaks;
     const double tabPixels = std::max(1, m_options.tabWidth) * m_charWidth;
     const int length = line.Length();
     double x = 0;
@@ -94,7 +94,7 @@ std::vector<int> CSourcePrinter::WrapPoints(const CTextLine& line)
             right = x + Advance(QChar(c));
         }
         if (pieceChars > 0 && right - pieceStart > m_textWidth) {
-            breaks.push_back(at);
+            breaks.push_back({at, x});
             pieceStart = x;
             pieceChars = 0;
             continue; // the same character starts the next printed line
@@ -106,7 +106,7 @@ std::vector<int> CSourcePrinter::WrapPoints(const CTextLine& line)
     // The count rule: the row's whole width divided by the text width, plus one.
     const int byWidth = int(x / m_textWidth) + 1;
     while (int(breaks.size()) + 1 < byWidth)
-        breaks.push_back(length);
+        breaks.push_back({length, x});
     return breaks;
 }
 
@@ -123,7 +123,7 @@ void CSourcePrinter::Paginate()
         const CTextLine* line = m_view.GetVisibleLine(row);
         if (!line)
             continue;
-        const std::vector<int> breaks = WrapPoints(*line);
+        const std::vector<WrapPoint> breaks = WrapPoints(*line);
         const int needed = int(breaks.size()) + 1;
         std::vector<Piece>* page = &m_pages.back();
         if (!page->empty() && int(page->size()) + needed > m_linesPerPage) {
@@ -132,12 +132,13 @@ void CSourcePrinter::Paginate()
         }
         int start = 0;
         for (int k = 0; k < needed; ++k) {
-            const int end = k < int(breaks.size()) ? breaks[std::size_t(k)] : line->Length();
+            const int end = k < int(breaks.size()) ? breaks[std::size_t(k)].at : line->Length();
+            const double startX = k == 0 ? 0 : breaks[std::size_t(k - 1)].x;
             if (int(page->size()) >= m_linesPerPage) {
                 m_pages.emplace_back();
                 page = &m_pages.back();
             }
-            page->push_back(Piece {row, start, std::max(start, end), k == 0});
+            page->push_back(Piece {row, start, std::max(start, end), k == 0, startX});
             start = std::max(start, end);
         }
     }
@@ -214,11 +215,7 @@ void CSourcePrinter::PrintPiece(QPainter& painter, const Piece& piece, double y)
     }
     // The x of each printed character follows the whole row's tab stops.
     const double tabPixels = std::max(1, m_options.tabWidth) * m_charWidth;
-    double rowX = 0;
-    for (int at = 0; at < piece.start; ++at) {
-        const char16_t c = line->CharAt(at);
-        rowX = c == u'\t' ? (std::floor(rowX / tabPixels) + 1) * tabPixels : rowX + Advance(QChar(c));
-    }
+    double rowX = piece.startX;
     const double origin = m_textLeft - rowX;
     CColorRun* run = line->HasMaterialisedRuns() ? line->ColorRuns() : nullptr;
     int runEnd = run ? std::max(0, run->m_length) : line->Length();

@@ -62,11 +62,17 @@ private:
         int start;
         int end;
         bool firstOfRow;
+        double startX; // where `start` lies on the whole row, tabs expanded
+    };
+    // Where a printed line after a row's first starts: its offset and x.
+    struct WrapPoint {
+        int at;
+        double x;
     };
 
     void SetUpMargins();
     void Paginate();
-    std::vector<int> WrapPoints(const CTextLine& line);
+    std::vector<WrapPoint> WrapPoints(const CTextLine& line);
     double Advance(QChar c);
     void PrintPage(QPainter& painter, int page);
     int PrintHeader(QPainter& painter, const QString& header);

@@ -92,3 +92,28 @@ TEST_F(PrintTest, ALongLineWrapsWithNothingLostAndTheSelectionPrintsAlone)
     EXPECT_TRUE(selected[0].contains(u"last"_s));
     EXPECT_FALSE(selected[0].contains(u"first"_s));
 }
+
+TEST_F(PrintTest, AMillionCharacterLinePrintsWholeOverManyPages)
+{
+    // Each printed line starts where the last one ended, so the job's cost
+    // grows with the text, not with its square.
+    QByteArray longLine;
+    for (int i = 0; i < 100'000; ++i)
+        longLine += QByteArray::number(i % 100'000).rightJustified(9, '0') + 'x';
+    CSourceDoc* document = OpenText("first\n" + longLine + "\nlast\n", u"million.txt"_s);
+    CSourceEdit* view = MakeView(document);
+    const QStringList pages = PrintPages(*view, false);
+    ASSERT_GE(pages.size(), 2);
+    QString printed;
+    for (int page = 0; page < pages.size(); ++page) {
+        EXPECT_TRUE(pages[page].contains(u"million.txt - page %1 of %2"_s.arg(page + 1).arg(pages.size())));
+        for (QString line : pages[page].split(u'\n')) {
+            line = line.trimmed();
+            if (const QRegularExpressionMatch piece = QRegularExpression(u"([0-9x]{20,})$"_s).match(line); piece.hasMatch())
+                printed += piece.captured(1);
+        }
+    }
+    EXPECT_EQ(printed.size(), longLine.size());
+    EXPECT_TRUE(printed == QString::fromLatin1(longLine));
+    EXPECT_TRUE(pages.last().contains(u"last"_s));
+}

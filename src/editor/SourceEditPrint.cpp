@@ -79,8 +79,17 @@ bool CSourceEdit::PrintTo(QPrinter& printer, bool selection, int fromPage, int t
 void CSourceEdit::OnFilePrint()
 {
     QPrinter& printer = ProgramPrinter();
+    // The job is named by the file's own name: the title may be a path with a
+    // modified mark, which the print dialog would make into a PDF file name.
     const CSourceDoc* document = Document();
-    printer.setDocName(document && !document->GetTitle().isEmpty() ? document->GetTitle() : windowTitle());
+    QString jobName = document ? document->GetTitle() : QString();
+    if (document && !document->GetPathName().isEmpty())
+        jobName = QFileInfo(document->GetPathName()).fileName();
+    if (jobName.isEmpty())
+        jobName = windowTitle();
+    if (jobName.endsWith(u'*'))
+        jobName.chop(1);
+    printer.setDocName(jobName);
     QPrintDialog dialog(&printer, this);
     if (HasSelection()) {
         dialog.setOption(QAbstractPrintDialog::PrintSelection, true);

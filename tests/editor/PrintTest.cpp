@@ -8,7 +8,10 @@
 #include "documents/SourceDoc.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -116,4 +119,25 @@ TEST_F(PrintTest, AMillionCharacterLinePrintsWholeOverManyPages)
     EXPECT_EQ(printed.size(), longLine.size());
     EXPECT_TRUE(printed == QString::fromLatin1(longLine));
     EXPECT_TRUE(pages.last().contains(u"last"_s));
+}
+
+TEST_F(PrintTest, ThePrintJobIsNamedByTheFileNameAlone)
+{
+    // The document's title may be a path with a modified mark; the job, and
+    // the PDF file the print dialog offers, take the file's own name.
+    CSourceDoc* document = OpenText("text\n", u"report.txt"_s);
+    CSourceEdit* view = MakeView(document);
+    document->SetModifiedFlag(true);
+    QString jobName;
+    bool asked = false;
+    QTimer::singleShot(0, view, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        asked = true;
+        jobName = dialog->printer()->docName();
+        dialog->reject();
+    });
+    EXPECT_TRUE(view->OnCommand(CSourceEdit::PrintCommand));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(jobName.toStdString(), "report.txt");
 }

@@ -4,6 +4,7 @@
 #include "documents/DocumentArea.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/FindSettings.h"
+#include "documents/SourceDoc.h"
 #include "editor/EditorNotices.h"
 #include "editor/MacroLines.h"
 #include "editor/TypingUndo.h"
@@ -227,6 +228,8 @@ int CSourceEdit::ReplaceAll(const QString& text, const QString& replacement, boo
     };
     const CTextPos selStart = GetSelStartLinePos(), selEnd = GetSelEndLinePos();
     const bool inSelection = selStart.m_line != selEnd.m_line;
+    bool failed = false; // the expression engine gave up on a search
+    const bool wasModified = Document() && Document()->IsModified();
     if (!inSelection) {
         const bool fromTop = selStart == CTextPos(0, 0);
         if (!fromTop)
@@ -240,6 +243,7 @@ int CSourceEdit::ReplaceAll(const QString& text, const QString& replacement, boo
             const CSearchResult found = fromTop
                 ? FindForwardInLines(text, matchCase, wholeWord, compiled, from)
                 : FindForwardUpTo(text, matchCase, wholeWord, compiled, from, stop, wrapped);
+            failed = found.status == SearchStatus::Failed;
             if (!found)
                 break;
             const std::optional<CTextPos> end = replaceOne(found.range);
@@ -269,6 +273,7 @@ int CSourceEdit::ReplaceAll(const QString& text, const QString& replacement, boo
         CTextPos from = selEnd;
         for (;;) {
             const CSearchResult found = FindBackwardInLines(text, matchCase, wholeWord, compiled, from);
+            failed = found.status == SearchStatus::Failed;
             if (!found || found.range.start < selStart)
                 break;
             if (from < found.range.end) {
@@ -295,7 +300,17 @@ int CSourceEdit::ReplaceAll(const QString& text, const QString& replacement, boo
             }
         }
     }
-    if (count == 0) {
+    if (failed) {
+        // The search that gave up has said why; a Replace All that could not
+        // finish takes back what it changed, and the selection stays.
+        if (count > 0) {
+            group->Undo(*this);
+            if (!wasModified && Document())
+                Document()->SetModifiedFlag(false);
+        }
+        SetSelectionLines(selStart, selEnd);
+        count = 0;
+    } else if (count == 0) {
         ShowEditorAlert(u"ReplaceAllCount0"_s, u"No items replaced"_s);
     } else {
         PushUndo(std::move(group));

@@ -8,6 +8,7 @@
 #include "documents/FindReplaceDialog.h"
 #include "documents/FindSettings.h"
 #include "documents/SourceDoc.h"
+#include "editor/UndoHistory.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 
@@ -273,7 +274,7 @@ TEST_F(FindTest, AnExpressionTheEngineGivesUpOnLeavesTheSelection)
     m_view = MakeView(m_document);
     m_view->SetSelectionLines(CTextPos(0, 1), CTextPos(0, 1));
     m_settings.SetRegularExpression(true);
-    m_settings.SetFindWhat(u"(a|aa)+b"_s);
+    m_settings.SetFindWhat(u"(a|aa)+[bc]"_s);
     EXPECT_TRUE(m_view->OnCommand(CSourceEdit::FindNextCommand));
     EXPECT_EQ(SelectionOf(*m_view), "0:1-0:1");
 }
@@ -491,4 +492,28 @@ TEST_F(FindTest, FindsReachIntoFoldedLinesAndShowTheMatch)
     m_view->OnEditUndo();
     EXPECT_EQ(DocumentText(*m_view), before);
     ExpectIndexConsistent(m_document);
+}
+
+TEST_F(FindTest, AReplaceAllTheEngineGivesUpOnChangesNothing)
+{
+    // The first line matches at once; on the second the expression
+    // backtracks until the engine gives up. The replacements made before
+    // are taken back: the text, the selection and the undo list stay as they were.
+    m_document = OpenText(QByteArray("ab ab\n") + QByteArray(40, 'a') + "\nab\n");
+    m_view = MakeView(m_document);
+    const QString before = DocumentText(*m_view);
+    m_view->SetSelectionLines(CTextPos(0, 1), CTextPos(0, 1));
+    m_settings.SetRegularExpression(true);
+    m_settings.SetFindWhat(u"(a|aa)+[bc]"_s);
+    m_settings.SetReplaceWith(u"X"_s);
+    EXPECT_TRUE(m_view->OnCommand(CSourceEdit::ReplaceAllCommand));
+    EXPECT_EQ(DocumentText(*m_view), before);
+    EXPECT_EQ(SelectionOf(*m_view), "0:1-0:1");
+    EXPECT_EQ(m_view->History().UndoCount(), 0);
+    EXPECT_FALSE(m_document->IsModified());
+    // Over several lines, searching backward, the same.
+    m_view->SetSelectionLines(CTextPos(0, 0), CTextPos(2, 2));
+    EXPECT_EQ(m_view->ReplaceAll(u"(a|aa)+[bc]"_s, u"X"_s, true, false, m_settings.GetCompiledRegex().get()), 0);
+    EXPECT_EQ(DocumentText(*m_view), before);
+    EXPECT_EQ(m_view->History().UndoCount(), 0);
 }

@@ -130,9 +130,13 @@ int CMacroRecorder::FlushAndGetLength()
     FlushIfPending();
     if (m_script.isEmpty() && IsNested() && Active() == this) {
         // An empty nested context ends with the edit that found it empty.
-        // Nothing of this object may be touched after the pop.
+        // Nothing of this object may be touched after the pop. The edit now
+        // belongs to the recording below, so the length is that one's: an
+        // undo of the edit cuts that script back to it, not to nothing.
+        CMacroRecorder* below = m_previous;
         EndActive();
-        return 0;
+        below->FlushIfPending();
+        return int(below->m_script.size());
     }
     return int(m_script.size());
 }

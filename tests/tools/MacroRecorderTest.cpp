@@ -136,6 +136,8 @@ TEST_F(MacroRecorderTest, NestedContextsStackAndAnEmptyOneEndsAtTheNextEdit)
     // The next edit finds the nested context empty and ends it.
     QTest::keyClick(view, Qt::Key_Space);
     EXPECT_EQ(CMacroRecorder::Active(), &outer);
-    EXPECT_EQ(EndRecording(), u"\tInsert(\"a \");\n"_s);
+    // The edit is stamped with the outer script's length, so the outer's
+    // typed text is written out first, as for any other undo step.
+    EXPECT_EQ(EndRecording(), u"\tInsert(\"a\");\n\tInsert(\" \");\n"_s);
     EXPECT_EQ(CMacroRecorder::Active(), nullptr);
 }

@@ -200,6 +200,25 @@ log(pair.key + "|" + pair.value);
     EXPECT_EQ(Text(document), u"azzb"_s);
 }
 
+TEST_F(MacroRecording, UndoingTheEditThatEndedAnEmptyNestedContextKeepsTheOuterRecording)
+{
+    CSourceDoc* document = OpenFile(u"undo-nested.txt"_s, QByteArray());
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    RunJs(u"Application.startMacroRecord();"_s);
+    Type(view, u"abc"_s);
+    Key(view, Qt::Key_Return);
+    // The first edit under an empty nested context ends that context; the
+    // edit and its undo then belong to the outer recording.
+    RunJs(u"Application.createRecordMacroContext(\"inner\");"_s);
+    Type(view, u"x"_s);
+    view->OnEditUndo();
+    Type(view, u"y"_s);
+    EXPECT_EQ(Text(document), u"abc\ny"_s);
+    const QString script = RunJs(u"log(Application.endMacroRecord().key);"_s);
+    EXPECT_EQ(script, u"\tInsert(\"abc\");\n\tInsert(\"\\n\");\n\tInsert(\"y\");\n\n"_s);
+}
+
 TEST_F(MacroRecording, MembersCalledFromAWorkerThreadRunWhereTheEditorRecords)
 {
     DispatchRef<CXApplication> application(new CXApplication);

@@ -17,9 +17,11 @@ public:
     virtual void RecordTypedChar(QStringView character) = 0;
     // One line of script, with its tab and line feed.
     virtual void AppendScript(const QString& line) = 0;
-    // Writes pending typed text into the script and answers its length.
-    virtual int FlushAndGetLength() = 0;
-    virtual void TruncateScript(int length) = 0;
+    // Writes pending typed text into the script and answers a mark of its
+    // length, which TruncateScript takes back (a mark of another recording
+    // cuts nothing).
+    virtual qint64 FlushAndGetLength() = 0;
+    virtual void TruncateScript(qint64 mark) = 0;
 };
 
 void SetMacroRecorder(CMacroRecorderSink* recorder);

@@ -31,7 +31,7 @@ CUndoHistory& CSourceEdit::History()
 
 namespace {
 
-int MacroLengthNow()
+qint64 MacroLengthNow()
 {
     CMacroRecorderSink* recorder = ActiveMacroRecorder();
     return recorder ? recorder->FlushAndGetLength() : -1;

@@ -20,7 +20,7 @@ CUndoRecord* CUndoHistory::Below(const CUndoRecord* record) const noexcept
     return std::next(found)->get();
 }
 
-CUndoRecord* CUndoHistory::Push(std::unique_ptr<CUndoRecord> record, ClearRedo clearRedo, int macroLength)
+CUndoRecord* CUndoHistory::Push(std::unique_ptr<CUndoRecord> record, ClearRedo clearRedo, qint64 macroLength)
 {
     SettleClaims();
     m_typingChain = nullptr;
@@ -51,7 +51,7 @@ CUndoRecord* CUndoHistory::Push(std::unique_ptr<CUndoRecord> record, ClearRedo c
     return pushed;
 }
 
-void CUndoHistory::PushRedone(std::unique_ptr<CUndoRecord> record, int macroLength)
+void CUndoHistory::PushRedone(std::unique_ptr<CUndoRecord> record, qint64 macroLength)
 {
     if (!record)
         return;

@@ -45,10 +45,10 @@ public:
     // Opening a group is a new state of the text: it clears the redo stack
     // whatever `clearRedo` says. Forgets the typing record. Answers the
     // record, which the history now owns.
-    CUndoRecord* Push(std::unique_ptr<CUndoRecord> record, ClearRedo clearRedo, int macroLength);
+    CUndoRecord* Push(std::unique_ptr<CUndoRecord> record, ClearRedo clearRedo, qint64 macroLength);
     // A redone record back on the undo stack: it keeps its serial, since the
     // text is again what it left behind the first time.
-    void PushRedone(std::unique_ptr<CUndoRecord> record, int macroLength);
+    void PushRedone(std::unique_ptr<CUndoRecord> record, qint64 macroLength);
     // The record's Do changed nothing: it stands for the text below it.
     void DidNothing(CUndoRecord& record) noexcept;
     std::unique_ptr<CUndoRecord> PopUndo();

@@ -52,8 +52,8 @@ public:
 
     // The length of the keystroke macro being recorded when the record was
     // pushed; -1 when none was being recorded.
-    int MacroLength() const noexcept { return m_macroLength; }
-    void SetMacroLength(int length) noexcept { m_macroLength = length; }
+    qint64 MacroLength() const noexcept { return m_macroLength; }
+    void SetMacroLength(qint64 length) noexcept { m_macroLength = length; }
     // The history's number of this record: it tells the state of the text
     // the record leaves behind (the save point is such a number).
     quint64 Serial() const noexcept { return m_serial; }
@@ -61,7 +61,7 @@ public:
 
 private:
     quint64 m_serial = 0;
-    int m_macroLength = -1;
+    qint64 m_macroLength = -1;
 };
 
 // Several records undone and redone as one step: the edits of one script

@@ -10,6 +10,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+qint64 NextSerial()
+{
+    static qint64 serial = 0;
+    return ++serial;
+}
+
 std::vector<std::unique_ptr<CMacroRecorder>>& Stack()
 {
     static std::vector<std::unique_ptr<CMacroRecorder>> stack;
@@ -55,6 +61,8 @@ void CMacroRecorder::DeleteAll()
         RegisterTop();
     }
 }
+
+CMacroRecorder::CMacroRecorder(CMacroRecorder* previous) : m_serial(NextSerial()), m_previous(previous) { }
 
 CMacroRecorder::~CMacroRecorder() = default;
 
@@ -125,26 +133,35 @@ void CMacroRecorder::AppendScript(const QString& line)
     m_script += line;
 }
 
-int CMacroRecorder::FlushAndGetLength()
+qint64 CMacroRecorder::FlushAndGetLength()
 {
     FlushIfPending();
     if (m_script.isEmpty() && IsNested() && Active() == this) {
         // An empty nested context ends with the edit that found it empty.
         // Nothing of this object may be touched after the pop. The edit now
-        // belongs to the recording below, so the length is that one's: an
+        // belongs to the recording below, so the mark is that one's: an
         // undo of the edit cuts that script back to it, not to nothing.
         CMacroRecorder* below = m_previous;
         EndActive();
         below->FlushIfPending();
-        return int(below->m_script.size());
+        return below->Mark();
     }
-    return int(m_script.size());
+    return Mark();
 }
 
-void CMacroRecorder::TruncateScript(int length)
+qint64 CMacroRecorder::Mark() const
 {
+    return (m_serial << 32) | qint64(m_script.size());
+}
+
+void CMacroRecorder::TruncateScript(qint64 mark)
+{
+    // An edit marked by another recording (an earlier one, or the one
+    // below a nested context) says nothing about this script.
+    const qint64 length = mark & 0xFFFFFFFF;
+    if (mark >> 32 != m_serial || length > m_script.size())
+        return;
     // Text typed since the undone edit belongs to it.
     m_pendingText.clear();
-    if (length >= 0 && length < m_script.size())
-        m_script.truncate(length);
+    m_script.truncate(length);
 }

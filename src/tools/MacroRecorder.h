@@ -52,16 +52,20 @@ public:
     bool IsRecording() const override { return true; }
     void RecordTypedChar(QStringView character) override;
     void AppendScript(const QString& line) override;
-    // Writes out typed text and answers the script's length; an empty nested
-    // recording ends here (and answers 0).
-    int FlushAndGetLength() override;
-    void TruncateScript(int length) override;
+    // Writes out typed text and answers the script's mark; an empty nested
+    // recording ends here (and answers the mark of the one below).
+    qint64 FlushAndGetLength() override;
+    void TruncateScript(qint64 mark) override;
 
     // The script cache's side.
     bool IsRecordingScripts() const override { return IsActive(); }
 
 private:
-    explicit CMacroRecorder(CMacroRecorder* previous) : m_previous(previous) {}
+    explicit CMacroRecorder(CMacroRecorder* previous);
+    // The script's length as the editor keeps it with an undo record, with
+    // this recording's serial number above it: marks of different
+    // recordings never meet.
+    qint64 Mark() const;
     static void RegisterTop();
 
     // Typed characters as they were typed (a line break as '\n'); they are
@@ -70,5 +74,6 @@ private:
     QString m_script;
     QString m_libraryCode;
     int m_pauseCount = 0;
+    qint64 m_serial; // unique to this recording
     CMacroRecorder* m_previous; // the recording below on the stack, or null
 };

@@ -219,6 +219,30 @@ TEST_F(MacroRecording, UndoingTheEditThatEndedAnEmptyNestedContextKeepsTheOuterR
     EXPECT_EQ(script, u"\tInsert(\"abc\");\n\tInsert(\"\\n\");\n\tInsert(\"y\");\n\n"_s);
 }
 
+// An edit made during an earlier recording, undone during a later one, was
+// measured against the earlier script: the later recording stays whole.
+TEST_F(MacroRecording, UndoingAnEditOfAnEarlierRecordingLeavesTheCurrentOneWhole)
+{
+    CSourceDoc* document = OpenFile(u"undo-earlier.txt"_s, QByteArray());
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    RunJs(u"Application.startMacroRecord();"_s);
+    Type(view, u"abc"_s);
+    Key(view, Qt::Key_Return);
+    Type(view, u"d"_s);
+    RunJs(u"Application.endMacroRecord();"_s);
+
+    RunJs(u"Application.startMacroRecord();"_s);
+    Key(view, Qt::Key_End);
+    Key(view, Qt::Key_Home);
+    view->OnEditUndo(); // the "d" of the first recording
+    Key(view, Qt::Key_End);
+    EXPECT_EQ(Text(document), u"abc\n"_s);
+    const QString script = RunJs(u"log(Application.endMacroRecord().key);"_s);
+    const QString end = u"\tKeyPress(0x23,false,false); // End\n"_s;
+    EXPECT_EQ(script, end + u"\tKeyPress(0x24,false,false); // Home\n"_s + end + u"\n"_s);
+}
+
 TEST_F(MacroRecording, MembersCalledFromAWorkerThreadRunWhereTheEditorRecords)
 {
     DispatchRef<CXApplication> application(new CXApplication);

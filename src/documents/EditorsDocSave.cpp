@@ -326,7 +326,6 @@ void CEditorsDoc::BackupTo(const QString& folder)
 {
     if (!m_changedSinceBackup || IsEditingDisabled() || folder.isEmpty())
         return;
-    m_changedSinceBackup = false;
     QString name = GetPathName();
     if (name.isEmpty()) {
         const QString title = GetTitle().isEmpty() ? doctext::Untitled.toString() : GetTitle();
@@ -337,7 +336,7 @@ void CEditorsDoc::BackupTo(const QString& folder)
     if (name == base || name.startsWith(base + u'/'))
         return;
     const QString target = base + u'/' + RelativeBackupPath(name);
-    if (!CreateDirectoryPath(QFileInfo(target).absolutePath()))
-        return;
-    WriteCopy(target);
+    // The changes wait for the next backup until a copy holds them.
+    if (CreateDirectoryPath(QFileInfo(target).absolutePath()) && WriteCopy(target))
+        m_changedSinceBackup = false;
 }

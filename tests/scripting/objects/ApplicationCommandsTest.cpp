@@ -21,6 +21,8 @@
 #include "tools/OutputSink.h"
 #include "tools/OutputTabPanel.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -338,6 +340,27 @@ TEST_F(ApplicationCommands, BackupAllAndAutoSaveReachEveryChangedDocument)
     RunJs(u"Application.autoSave();"_s);
     EXPECT_EQ(testsupport::ReadFile(PathOf(u"notes.txt"_s)), "first draft");
     SetStartupComplete(complete);
+}
+
+// A backup that could not be written is made by the next backupAll: the
+// document's changes still wait for one.
+TEST_F(ApplicationCommands, ADocumentWhoseBackupFailedIsBackedUpNextTime)
+{
+    CSourceDoc* document = OpenFile(u"later.txt"_s, "kept");
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    view->SetCaret(0, 4, false);
+    QTest::keyClicks(view, u" safe"_s);
+    const QString shelf = PathOf(u"shelf"_s);
+    const QString relative = PathOf(u"later_txt.bak"_s).remove(0, 1);
+    // A file where the copy's first folder must go.
+    const QString blocker = shelf + u'/' + relative.section(u'/', 0, 0);
+    testsupport::WriteFile(blocker, "in the way\n");
+    RunJs(u"Application.backupAll(%1);"_s.arg(Quoted(shelf)));
+    ASSERT_FALSE(QFileInfo::exists(shelf + u'/' + relative));
+    ASSERT_TRUE(QFile::remove(blocker));
+    RunJs(u"Application.backupAll(%1);"_s.arg(Quoted(shelf)));
+    EXPECT_EQ(testsupport::ReadFile(shelf + u'/' + relative), "kept safe");
 }
 
 // With "Lock open files" on, releaseFileLocks lets another program take the

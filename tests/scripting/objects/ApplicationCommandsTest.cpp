@@ -312,7 +312,8 @@ TEST_F(ApplicationCommands, SmartKeysCommandRunsThePreferencesScriptWithTheEdito
 }
 
 // backupAll copies the changed documents into a folder it makes when
-// missing, and reports a path that cannot be a folder; autoSave saves every
+// missing, tries again for a copy it could not write, and reports a path
+// that cannot be a folder; autoSave saves every
 // changed document once start-up is complete.
 TEST_F(ApplicationCommands, BackupAllAndAutoSaveReachEveryChangedDocument)
 {
@@ -325,8 +326,15 @@ TEST_F(ApplicationCommands, BackupAllAndAutoSaveReachEveryChangedDocument)
     const QString backup = PathOf(u"backups/today"_s);
     const QString blocker = PathOf(u"blocker"_s);
     testsupport::WriteFile(blocker, "a file, not a folder\n");
+    const QString relative = PathOf(u"notes_txt.bak"_s).remove(0, 1);
+    const QString copy = backup + u'/' + relative;
+    // A copy that cannot be written leaves the changes waiting for the next backup.
+    const QString inTheWay = backup + u'/' + relative.section(u'/', 0, 0);
+    testsupport::WriteFile(inTheWay, "in the way\n");
+    RunJs(u"Application.backupAll(%1);"_s.arg(Quoted(backup)));
+    ASSERT_FALSE(QFileInfo::exists(copy));
+    ASSERT_TRUE(QFile::remove(inTheWay));
     RunJs(u"Application.backupAll(%1); Application.backupAll(%2);"_s.arg(Quoted(backup), Quoted(blocker + u"/sub"_s)));
-    const QString copy = backup + u'/' + PathOf(u"notes_txt.bak"_s).remove(0, 1);
     EXPECT_EQ(testsupport::ReadFile(copy), "first draft");
     EXPECT_TRUE(Output().contains(u"Error: to Folder path \"%1/sub\" is not valid in call to backupAll"_s.arg(blocker)));
     EXPECT_EQ(testsupport::ReadFile(PathOf(u"notes.txt"_s)), "first");
@@ -340,27 +348,6 @@ TEST_F(ApplicationCommands, BackupAllAndAutoSaveReachEveryChangedDocument)
     RunJs(u"Application.autoSave();"_s);
     EXPECT_EQ(testsupport::ReadFile(PathOf(u"notes.txt"_s)), "first draft");
     SetStartupComplete(complete);
-}
-
-// A backup that could not be written is made by the next backupAll: the
-// document's changes still wait for one.
-TEST_F(ApplicationCommands, ADocumentWhoseBackupFailedIsBackedUpNextTime)
-{
-    CSourceDoc* document = OpenFile(u"later.txt"_s, "kept");
-    CSourceEdit* view = ViewOf(document);
-    ASSERT_NE(view, nullptr);
-    view->SetCaret(0, 4, false);
-    QTest::keyClicks(view, u" safe"_s);
-    const QString shelf = PathOf(u"shelf"_s);
-    const QString relative = PathOf(u"later_txt.bak"_s).remove(0, 1);
-    // A file where the copy's first folder must go.
-    const QString blocker = shelf + u'/' + relative.section(u'/', 0, 0);
-    testsupport::WriteFile(blocker, "in the way\n");
-    RunJs(u"Application.backupAll(%1);"_s.arg(Quoted(shelf)));
-    ASSERT_FALSE(QFileInfo::exists(shelf + u'/' + relative));
-    ASSERT_TRUE(QFile::remove(blocker));
-    RunJs(u"Application.backupAll(%1);"_s.arg(Quoted(shelf)));
-    EXPECT_EQ(testsupport::ReadFile(shelf + u'/' + relative), "kept safe");
 }
 
 // With "Lock open files" on, releaseFileLocks lets another program take the

@@ -200,47 +200,34 @@ log(pair.key + "|" + pair.value);
     EXPECT_EQ(Text(document), u"azzb"_s);
 }
 
-TEST_F(MacroRecording, UndoingTheEditThatEndedAnEmptyNestedContextKeepsTheOuterRecording)
+// An undo cuts back only the recording that measured the undone edit: the
+// edit that ends an empty nested context belongs to the outer recording,
+// and an edit of an earlier recording leaves the current one whole.
+TEST_F(MacroRecording, AnUndoCutsOnlyTheRecordingThatMeasuredItsEdit)
 {
-    CSourceDoc* document = OpenFile(u"undo-nested.txt"_s, QByteArray());
+    CSourceDoc* document = OpenFile(u"undo-recorded.txt"_s, QByteArray());
     CSourceEdit* view = ViewOf(document);
     ASSERT_NE(view, nullptr);
     RunJs(u"Application.startMacroRecord();"_s);
     Type(view, u"abc"_s);
     Key(view, Qt::Key_Return);
-    // The first edit under an empty nested context ends that context; the
-    // edit and its undo then belong to the outer recording.
     RunJs(u"Application.createRecordMacroContext(\"inner\");"_s);
     Type(view, u"x"_s);
     view->OnEditUndo();
     Type(view, u"y"_s);
     EXPECT_EQ(Text(document), u"abc\ny"_s);
-    const QString script = RunJs(u"log(Application.endMacroRecord().key);"_s);
-    EXPECT_EQ(script, u"\tInsert(\"abc\");\n\tInsert(\"\\n\");\n\tInsert(\"y\");\n\n"_s);
-}
-
-// An edit made during an earlier recording, undone during a later one, was
-// measured against the earlier script: the later recording stays whole.
-TEST_F(MacroRecording, UndoingAnEditOfAnEarlierRecordingLeavesTheCurrentOneWhole)
-{
-    CSourceDoc* document = OpenFile(u"undo-earlier.txt"_s, QByteArray());
-    CSourceEdit* view = ViewOf(document);
-    ASSERT_NE(view, nullptr);
-    RunJs(u"Application.startMacroRecord();"_s);
-    Type(view, u"abc"_s);
-    Key(view, Qt::Key_Return);
-    Type(view, u"d"_s);
-    RunJs(u"Application.endMacroRecord();"_s);
+    EXPECT_EQ(RunJs(u"log(Application.endMacroRecord().key);"_s),
+        u"\tInsert(\"abc\");\n\tInsert(\"\\n\");\n\tInsert(\"y\");\n\n"_s);
 
     RunJs(u"Application.startMacroRecord();"_s);
     Key(view, Qt::Key_End);
     Key(view, Qt::Key_Home);
-    view->OnEditUndo(); // the "d" of the first recording
+    view->OnEditUndo(); // the "y" of the first recording
     Key(view, Qt::Key_End);
     EXPECT_EQ(Text(document), u"abc\n"_s);
-    const QString script = RunJs(u"log(Application.endMacroRecord().key);"_s);
     const QString end = u"\tKeyPress(0x23,false,false); // End\n"_s;
-    EXPECT_EQ(script, end + u"\tKeyPress(0x24,false,false); // Home\n"_s + end + u"\n"_s);
+    EXPECT_EQ(RunJs(u"log(Application.endMacroRecord().key);"_s),
+        end + u"\tKeyPress(0x24,false,false); // Home\n"_s + end + u"\n"_s);
 }
 
 TEST_F(MacroRecording, MembersCalledFromAWorkerThreadRunWhereTheEditorRecords)

@@ -12,8 +12,8 @@ target_compile_definitions(tavelin_test_main PUBLIC
     TAVELIN_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
     TAVELIN_BINARY_DIR="${CMAKE_BINARY_DIR}/bin")
 
-# tavelin_add_test(<module path> sources...): "scripting/host" makes the
-# binary scripting_host_tests and the CTest test scripting_host.
+# tavelin_add_test(<module path> sources...): "scripting/objects" makes the
+# binary scripting_objects_tests and the CTest test scripting_objects.
 function(tavelin_add_test module_path)
     string(REPLACE "/" "_" module ${module_path})
     set(target ${module}_tests)

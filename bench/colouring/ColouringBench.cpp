@@ -18,7 +18,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <benchmark/benchmark.h>
-
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -28,8 +27,8 @@ namespace {
 using benchtools::SecondsOf;
 using colouringbench::CQuietSite;
 
-const char* const Keywords[] = { "if", "else", "for", "while", "return", "int", "void", "const", "static", "class",
-    "struct", "switch", "case", "break", "new", "delete", "this", "true", "false", "nullptr" };
+const char* const Keywords[] = { "if", "else", "for", "while", "return", "int", "void", "const", "static",
+    "class", "struct", "switch", "case", "break", "new", "delete", "this", "true", "false", "nullptr" };
 
 using colouringbench::Source;
 using colouringbench::SourceLines;
@@ -140,7 +139,12 @@ void BM_ColourMillionLines(benchmark::State& state)
         state.counters["time_x_grep"] = seconds / grep;
     }
 }
-BENCHMARK(BM_ColourMillionLines)->Arg(Commented)->Arg(Tagless)->ArgName("tagless")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColourMillionLines)
+    ->Arg(Commented)
+    ->Arg(Tagless)
+    ->ArgName("tagless")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_KeystrokeRescan(benchmark::State& state)
 {
@@ -160,16 +164,15 @@ void BM_KeystrokeRescan(benchmark::State& state)
     long long rescans = coloring.RescanCount();
     for (auto _ : state) {
         // Type a letter into a word in the middle of the file, then take it out again.
-        typed += SecondsOf([&] {
-            line->InsertText(u"x", 10, 4, coloring, Recolor::Now);
-        });
+        typed += SecondsOf([&] { line->InsertText(u"x", 10, 4, coloring, Recolor::Now); });
         line->DeleteRange(10, 11, coloring, Recolor::Now);
     }
     const double perKeystroke = typed / double(state.iterations());
     state.counters["keystroke_us"] = perKeystroke * 1e6;
     state.counters["one_line_us"] = oneLine * 1e6;
     state.counters["time_x_one_line"] = perKeystroke / oneLine;
-    state.counters["lines_rescanned"] = double(coloring.RescanCount() - rescans) / double(state.iterations()) / 2;
+    state.counters["lines_rescanned"]
+        = double(coloring.RescanCount() - rescans) / double(state.iterations()) / 2;
 }
 BENCHMARK(BM_KeystrokeRescan)->Unit(benchmark::kMicrosecond);
 

@@ -27,7 +27,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <benchmark/benchmark.h>
-
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -65,7 +64,6 @@ const char* const Page[] = {
     "</div>",
 };
 constexpr int PageLines = int(std::size(Page));
-
 
 int LinesForBytes(qint64 bytes)
 {
@@ -115,7 +113,8 @@ double GrepSeconds(const QString& path)
     return best;
 }
 
-double ColourSeconds(CLineIndex& index, std::unique_ptr<CDocumentColoring> coloring, std::unique_ptr<CSyntaxTag> root)
+double ColourSeconds(
+    CLineIndex& index, std::unique_ptr<CDocumentColoring> coloring, std::unique_ptr<CSyntaxTag> root)
 {
     coloring->SetRootTag(std::move(root));
     const double seconds = SecondsOf([&] { coloring->ScanAll(); });
@@ -147,8 +146,8 @@ void BM_ColourTenMegabytePage(benchmark::State& state)
         config.lineComment = u"//"_s;
         config.colorSingleQuotes = config.colorDoubleQuotes = true;
         config.keywords = std::make_shared<CKeywordMap>();
-        const double generic = ColourSeconds(
-            source, std::make_unique<CDocumentColoring>(source), std::make_unique<CGenericLanguageTag>(config));
+        const double generic = ColourSeconds(source, std::make_unique<CDocumentColoring>(source),
+            std::make_unique<CGenericLanguageTag>(config));
 
         state.counters["lines"] = lines;
         state.counters["html_lines_per_s"] = lines / html;
@@ -157,7 +156,12 @@ void BM_ColourTenMegabytePage(benchmark::State& state)
         state.counters["html_x_grep"] = html / grep;
     }
 }
-BENCHMARK(BM_ColourTenMegabytePage)->Arg(1)->Arg(10)->ArgName("megabytes")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColourTenMegabytePage)
+    ->Arg(1)
+    ->Arg(10)
+    ->ArgName("megabytes")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 const char* const PlainText[] = {
     "Every order of the list is shown with its total and the items left.",
@@ -200,6 +204,10 @@ void BM_SpellingWalkUntaggedPage(benchmark::State& state)
     site.reset();
     page.FreeAllLines();
 }
-BENCHMARK(BM_SpellingWalkUntaggedPage)->Arg(100000)->ArgName("lines")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpellingWalkUntaggedPage)
+    ->Arg(100000)
+    ->ArgName("lines")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

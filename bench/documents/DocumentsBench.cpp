@@ -4,13 +4,13 @@
 // file and quitting), the save against `cp FILE COPY`. The resident memory of
 // the open document is reported as a multiple of the file size.
 
+#include "BenchTools.h"
 #include "documents/DocumentSettings.h"
 #include "documents/SafeSaveFile.h"
 #include "documents/SourceDoc.h"
 #include "text/ColorRun.h"
 #include "text/TextHeap.h"
 #include "text/TextLinePool.h"
-#include "BenchTools.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -48,16 +48,13 @@ void EnsureTestFile()
     });
 }
 
-
-
-
-
 void BM_OpenAndSave100MB(benchmark::State& state)
 {
     EnsureTestFile();
     WarmPageCache(TestFilePath());
     const QString copy = u"/tmp/documents-bench-copy.txt"_s;
-    const double vim = ToolSeconds(u"vim"_s, { u"-u"_s, u"NONE"_s, u"-N"_s, u"-es"_s, u"-c"_s, u"q"_s, TestFilePath() });
+    const double vim
+        = ToolSeconds(u"vim"_s, { u"-u"_s, u"NONE"_s, u"-N"_s, u"-es"_s, u"-c"_s, u"q"_s, TestFilePath() });
     const double cp = ToolSeconds(u"cp"_s, { TestFilePath(), copy });
     DocumentSettings().autoSaveFiles = false; // no backup copy: the open reads the file once
     for (auto _ : state) {

@@ -12,11 +12,11 @@
 // Each figure comes with its ratio to Qt's. Runs on the offscreen platform
 // unless QT_QPA_PLATFORM says otherwise.
 
+#include "BenchTools.h"
 #include "documents/DocumentSettings.h"
 #include "documents/SourceDoc.h"
 #include "editor/SourceEdit.h"
 #include "editor/UndoHistory.h"
-#include "BenchTools.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -155,7 +155,8 @@ void BM_KeystrokeIn100MB(benchmark::State& state)
         }
         CSourceEdit& view = *editor.view;
         const int line = where == Where::End ? view.LastLine() : view.LastLine() / 2;
-        const int column = where == Where::End ? view.GetLine(line)->Length() : view.GetLine(line)->Length() / 2;
+        const int column
+            = where == Where::End ? view.GetLine(line)->Length() : view.GetLine(line)->Length() / 2;
         view.SetCaretLine(line, column, true);
         PaintPending();
         const KeystrokeTimes ours = TimeKeystrokes(&view, Keystrokes);

@@ -8,16 +8,16 @@
 // where every call goes to the user-interface thread and waits for it. Runs on
 // the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
+#include "BenchTools.h"
 #include "documents/SourceDoc.h"
 #include "editor/SourceEdit.h"
 #include "platform/MessageHub.h"
-#include "scripting/host/ScriptSite.h"
-#include "scripting/host/ScriptingStartup.h"
+#include "scripthost/ScriptSite.h"
+#include "scripthost/ScriptingStartup.h"
 #include "scripting/objects/Editor.h"
 #include "scripting/objects/ScriptEditUndo.h"
 #include "scripting/objects/ScriptGlobals.h"
 #include "scripting/objects/ScriptObjects.h"
-#include "BenchTools.h"
 
 #include <QApplication>
 #include <QFile>
@@ -144,13 +144,17 @@ Next
 )"_s;
 
 BENCHMARK_CAPTURE(RunScriptEdits, JScript, u"JScript"_s, JScriptEdits, Thread::Ui)
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunScriptEdits, VBScript, u"VBScript"_s, VBScriptEdits, Thread::Ui)
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunScriptEdits, JScriptFromScriptThread, u"JScript"_s, JScriptEdits, Thread::Worker)
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunScriptEdits, VBScriptFromScriptThread, u"VBScript"_s, VBScriptEdits, Thread::Worker)
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -8,10 +8,10 @@
 //  - the hit test at the end of a line of a million characters.
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
+#include "BenchTools.h"
 #include "documents/DocumentSettings.h"
 #include "documents/SourceDoc.h"
 #include "editor/SourceEdit.h"
-#include "BenchTools.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -59,7 +59,8 @@ void BM_OpenAndShow100MB(benchmark::State& state)
     const QString path = u"/tmp/editor-bench-100mb.txt"_s;
     WriteSourceLike(path, FileBytes);
     WarmPageCache(path);
-    const double vim = ToolSeconds(u"vim"_s, { u"-u"_s, u"NONE"_s, u"-N"_s, u"-es"_s, u"-c"_s, u"q"_s, path });
+    const double vim
+        = ToolSeconds(u"vim"_s, { u"-u"_s, u"NONE"_s, u"-N"_s, u"-es"_s, u"-c"_s, u"q"_s, path });
     DocumentSettings().autoSaveFiles = false; // no backup copy: the open reads the file once
     for (auto _ : state) {
         std::unique_ptr<CSourceDoc> document;
@@ -119,9 +120,8 @@ void BM_PageDownMillionLines(benchmark::State& state)
         ++pages;
     }
     state.counters["pages_per_s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
-    state.counters["whole_document_s"]
-        = benchmark::Counter(double(pages) / (1'000'000.0 / view->PageRows()), benchmark::Counter::kIsRate
-                | benchmark::Counter::kInvert);
+    state.counters["whole_document_s"] = benchmark::Counter(double(pages) / (1'000'000.0 / view->PageRows()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PageDownMillionLines)->Unit(benchmark::kMicrosecond);
 

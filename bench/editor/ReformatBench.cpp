@@ -7,6 +7,7 @@
 //  - lines at the top level, where no opener exists and the search used to
 //    walk back to the start of the file.
 
+#include "BenchTools.h"
 #include "base/FolderLayout.h"
 #include "documents/BuiltInTemplates.h"
 #include "documents/DocManager.h"
@@ -16,7 +17,6 @@
 #include "editor/SourceEdit.h"
 #include "editor/UndoHistory.h"
 #include "languages/EditorColoring.h"
-#include "BenchTools.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,7 +39,7 @@ struct Kinds {
         layout.tools = layout.programFolder + u"/Tools"_s;
         layout.data = layout.programFolder + u"/Ide/Data"_s;
         layout.temp = layout.data + u"/Temp"_s;
-        for (const QString& folder : {layout.tools, layout.data, layout.temp})
+        for (const QString& folder : { layout.tools, layout.data, layout.temp })
             QDir().mkpath(folder);
         CFolderLayout::Publish(layout);
         DocumentSettings().autoSaveFiles = false;
@@ -110,12 +110,22 @@ void BM_ReformatInsideABlock(benchmark::State& state)
 {
     Reformat(state, true);
 }
-BENCHMARK(BM_ReformatInsideABlock)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReformatInsideABlock)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ReformatAtTopLevel(benchmark::State& state)
 {
     Reformat(state, false);
 }
-BENCHMARK(BM_ReformatAtTopLevel)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReformatAtTopLevel)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -11,12 +11,12 @@
 //
 //   find_bench [benchmark options]
 
+#include "BenchTools.h"
 #include "documents/DocumentSettings.h"
 #include "documents/FindSettings.h"
 #include "documents/SourceDoc.h"
 #include "editor/SourceEdit.h"
 #include "text/RegexSearch.h"
-#include "BenchTools.h"
 
 #include <QApplication>
 #include <QFile>
@@ -40,7 +40,7 @@ const QString LastLineText = u"needle_at_the_end"_s;
 void WriteDocument(const QString& path, qint64 bytes)
 {
     WriteLines(path, bytes, SourceLikeLines(11, 70, "int " + CommonWord.toLatin1() + " = ", 44),
-               "    return " + LastLineText.toLatin1() + ";\n");
+        "    return " + LastLineText.toLatin1() + ";\n");
 }
 
 struct Session {
@@ -93,7 +93,7 @@ void FindNextToTheEnd(benchmark::State& state, bool expression)
     settings.SetCaseSensitive(true);
     settings.SetWholeWord(false);
     settings.SetFindWhat(pattern);
-    const double grep = ToolSeconds(u"grep"_s, {expression ? u"-cE"_s : u"-c"_s, pattern, FilePath});
+    const double grep = ToolSeconds(u"grep"_s, { expression ? u"-cE"_s : u"-c"_s, pattern, FilePath });
     double best = 1e9;
     for (auto _ : state) {
         view.SetSelectionLines(CTextPos(0, 0), CTextPos(0, 0));
@@ -128,8 +128,8 @@ void ReplaceAllCommonWord(benchmark::State& state, bool expression)
     }
     CSourceEdit& view = *Shared().view;
     const QString replacement = u"amount"_s;
-    const double sed = ToolSeconds(
-        u"sed"_s, {expression ? u"-E"_s : u"-e"_s, u"s/"_s + CommonWord + u'/' + replacement + u"/g"_s, FilePath});
+    const double sed = ToolSeconds(u"sed"_s,
+        { expression ? u"-E"_s : u"-e"_s, u"s/"_s + CommonWord + u'/' + replacement + u"/g"_s, FilePath });
     std::shared_ptr<CRegexSearch> compiled;
     if (expression)
         compiled = CreateRegexSearch(CommonWord, RegexCase::Sensitive, WholeWord::No);
@@ -137,7 +137,8 @@ void ReplaceAllCommonWord(benchmark::State& state, bool expression)
     double replaced = 0, undone = 0;
     for (auto _ : state) {
         view.SetSelectionLines(CTextPos(0, 0), CTextPos(0, 0));
-        replaced = SecondsOf([&] { count = view.ReplaceAll(CommonWord, replacement, true, false, compiled.get()); });
+        replaced = SecondsOf(
+            [&] { count = view.ReplaceAll(CommonWord, replacement, true, false, compiled.get()); });
         undone = SecondsOf([&] { view.OnEditUndo(); });
     }
     state.counters["replaced"] = count;

@@ -5,25 +5,23 @@
 
 #include "engines/jscript/JScriptEngine.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QJSEngine>
+#include <benchmark/benchmark.h>
 
 using namespace platform;
 
 namespace {
 
-const QString Work = QStringLiteral(
-    "function Work(n) {\n"
-    "  var total = 0, text = '';\n"
-    "  function add(x) { return this.base + x; }\n"
-    "  for (var i = 0; i < n; ++i) {\n"
-    "    total += add.call({ base: 1 }, i);\n"
-    "    text = (i / 7).toFixed(2) + 'a1b2'.replace(/(\\d)/g, '[$1]');\n"
-    "    try { undefinedName; } catch (e) { total += e.number & 1; }\n"
-    "  }\n"
-    "  return total + text.length;\n"
-    "}\n");
+const QString Work = QStringLiteral("function Work(n) {\n"
+                                    "  var total = 0, text = '';\n"
+                                    "  function add(x) { return this.base + x; }\n"
+                                    "  for (var i = 0; i < n; ++i) {\n"
+                                    "    total += add.call({ base: 1 }, i);\n"
+                                    "    text = (i / 7).toFixed(2) + 'a1b2'.replace(/(\\d)/g, '[$1]');\n"
+                                    "    try { undefinedName; } catch (e) { total += e.number & 1; }\n"
+                                    "  }\n"
+                                    "  return total + text.length;\n"
+                                    "}\n");
 
 constexpr int Turns = 1000;
 
@@ -55,7 +53,7 @@ void JScriptEngineWork(benchmark::State& state)
     const ScriptFunctionId work = *engine.GetFunctionId(QStringLiteral("Work"));
     Variant result;
     for (auto _ : state) {
-        engine.CallFunction(work, {Variant(Turns)}, &result);
+        engine.CallFunction(work, { Variant(Turns) }, &result);
         benchmark::DoNotOptimize(result);
     }
     state.SetItemsProcessed(state.iterations() * Turns);
@@ -68,7 +66,7 @@ void BareEngineWork(benchmark::State& state)
     engine.evaluate(Work);
     QJSValue work = engine.globalObject().property(QStringLiteral("Work"));
     for (auto _ : state)
-        benchmark::DoNotOptimize(work.call({Turns}));
+        benchmark::DoNotOptimize(work.call({ Turns }));
     state.SetItemsProcessed(state.iterations() * Turns);
 }
 BENCHMARK(BareEngineWork)->Unit(benchmark::kMillisecond);

@@ -6,13 +6,12 @@
 #include "base/FolderLayout.h"
 #include "engines/jscript/JScriptEngine.h"
 #include "platform/automation/Variant.h"
-#include "scripting/host/ScriptCache.h"
-#include "scripting/host/ScriptingStartup.h"
-
-#include <benchmark/benchmark.h>
+#include "scripthost/ScriptCache.h"
+#include "scripthost/ScriptingStartup.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 
 using namespace platform;
 
@@ -48,20 +47,24 @@ BENCHMARK(RunDoCommandCall)->Iterations(100000)->Unit(benchmark::kMicrosecond);
 void EngineCall(benchmark::State& state)
 {
     engines::JScriptEngine engine;
-    engine.ParseScriptText(QString::fromUtf8(Script.mid(9, Script.size() - 20)), 0, MakeScriptLineNumber(1, 2));
+    engine.ParseScriptText(
+        QString::fromUtf8(Script.mid(9, Script.size() - 20)), 0, MakeScriptLineNumber(1, 2));
     engine.SetScriptState(ScriptState::Connected);
     const ScriptFunctionId add = *engine.GetFunctionId(QStringLiteral("Add"));
     Variant result;
     int i = 0;
     for (auto _ : state) {
-        engine.CallFunction(add, {Variant(++i), Variant(1)}, &result);
+        engine.CallFunction(add, { Variant(++i), Variant(1) }, &result);
         benchmark::DoNotOptimize(result);
     }
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(EngineCall)->Iterations(100000)->Unit(benchmark::kMicrosecond);
 
-int Add(int a, int b) { return a + b; }
+int Add(int a, int b)
+{
+    return a + b;
+}
 
 void NativeCall(benchmark::State& state)
 {

@@ -13,42 +13,38 @@
 #include "text/TextLine.h"
 #include "text/TextLinePool.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdio>
-#include <memory>
-#include <vector>
 #include <map>
+#include <memory>
 #include <tuple>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-class CBenchSite : public CLineEditSite, public CSearchSite
-{
+class CBenchSite : public CLineEditSite, public CSearchSite {
 public:
     CTabSettings TabSettings() const override { return {}; }
-    void RecolorLine(CTextLine&, int) override {}
-    void LineNeedsScan(int) override {}
-    void LineLengthDidChange(int) override {}
-    void LineNeedsRepaint(CTextLine&) override {}
+    void RecolorLine(CTextLine&, int) override { }
+    void LineNeedsScan(int) override { }
+    void LineLengthDidChange(int) override { }
+    void LineNeedsRepaint(CTextLine&) override { }
     const CLineIndex& SearchLineIndex() const override { return index; }
     bool IsWordDelimiter(QChar c) const override { return !c.isLetterOrNumber() && c != u'_'; }
 
     CLineIndex index;
 };
 
-struct Pattern
-{
+struct Pattern {
     const char* name;
     QString text;
     RegexCase matchCase = RegexCase::Sensitive;
@@ -58,16 +54,15 @@ struct Pattern
 // whose only literal is one character inside it, one with no literal at all
 // (the expression engine walks the whole store), and a rare one ignoring case.
 const Pattern Patterns[] = {
-    {"rare-literal", u"foo[0-9]+bar"_s},
-    {"common-literal", u"id_[0-9]{3}"_s},
-    {"inner-literal", u"[0-9]{4}-[a-z]{2}"_s},
-    {"no-literal", u"[a-z_][0-9]{4}\\b"_s},
-    {"rare-ignore-case", u"FOO[0-9]+Bar"_s, RegexCase::Insensitive},
+    { "rare-literal", u"foo[0-9]+bar"_s },
+    { "common-literal", u"id_[0-9]{3}"_s },
+    { "inner-literal", u"[0-9]{4}-[a-z]{2}"_s },
+    { "no-literal", u"[a-z_][0-9]{4}\\b"_s },
+    { "rare-ignore-case", u"FOO[0-9]+Bar"_s, RegexCase::Insensitive },
 };
 
 // One generated file and the store built from it.
-struct Corpus
-{
+struct Corpus {
     const char* name;
     QString path;
     CBenchSite site;
@@ -83,8 +78,8 @@ enum class Characters { Ascii, Unicode };
 // 33 characters of words, identifiers and numbers per line, fixed seed.
 QByteArray GenerateFile(qint64 bytes, Characters characters)
 {
-    static const char* const words[] = {"alpha", "beta", "gamma", "delta", "value", "index", "count", "total",
-                                        "name", "item", "list", "node", "text", "line", "word", "page"};
+    static const char* const words[] = { "alpha", "beta", "gamma", "delta", "value", "index", "count",
+        "total", "name", "item", "list", "node", "text", "line", "word", "page" };
     QRandomGenerator random(42);
     QByteArray data;
     data.reserve(bytes + 64);
@@ -98,14 +93,16 @@ QByteArray GenerateFile(qint64 bytes, Characters characters)
             else if (kind < 20)
                 line += "id_" + QByteArray::number(random.bounded(10, 9999));
             else if (kind < 25)
-                line += QByteArray::number(random.bounded(1000, 9999)) + "-" + char('a' + random.bounded(26)) + char('a' + random.bounded(26));
+                line += QByteArray::number(random.bounded(1000, 9999)) + "-" + char('a' + random.bounded(26))
+                    + char('a' + random.bounded(26));
             else
                 line += words[random.bounded(16)];
             line += ' ';
         }
         line.truncate(33);
         if (characters == Characters::Unicode)
-            line.replace(0, number % 8 == 0 ? 2 : 1, number % 8 == 0 ? "\xE2\x82\xAC\xF0\x9F\x9A\x80" : "\xE2\x82\xAC");
+            line.replace(0, number % 8 == 0 ? 2 : 1,
+                number % 8 == 0 ? "\xE2\x82\xAC\xF0\x9F\x9A\x80" : "\xE2\x82\xAC");
         data += line;
         data += '\n';
     }
@@ -137,10 +134,10 @@ void BuildStore(CBenchSite& site, const QByteArray& data)
 qint64 CountMatchingLines(CRegexSearch& search, const CBenchSite& site)
 {
     qint64 lines = 0;
-    CTextPos from{0, 0};
+    CTextPos from { 0, 0 };
     while (const CSearchResult result = search.FindNextInLinesToEnd(site, from)) {
         ++lines;
-        from = {result.range.end.m_line + 1, 0};
+        from = { result.range.end.m_line + 1, 0 };
     }
     return lines;
 }
@@ -176,8 +173,9 @@ void GrepCount(benchmark::State& state, const Corpus* corpus, const Pattern* pat
         grep.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QElapsedTimer clock;
         clock.start();
-        grep.start(u"grep"_s, {pattern->matchCase == RegexCase::Insensitive ? u"-ciE"_s : u"-cE"_s, pattern->text,
-                               corpus->path});
+        grep.start(u"grep"_s,
+            { pattern->matchCase == RegexCase::Insensitive ? u"-ciE"_s : u"-cE"_s, pattern->text,
+                corpus->path });
         grep.waitForFinished(-1);
         const double seconds = clock.nsecsElapsed() / 1e9;
         count = grep.readAllStandardOutput().trimmed().toLongLong();
@@ -200,7 +198,7 @@ void FindPrevious(benchmark::State& state, const QString& pattern, const char* k
     const CBenchSite& site = g_corpora.front()->site;
     auto search = CreateRegexSearch(pattern, RegexCase::Sensitive, WholeWord::No);
     search->SetTimeLimit(std::chrono::hours(1));
-    const CTextPos end{site.index.LastLine(), site.index.GetLine(site.index.LastLine())->Length()};
+    const CTextPos end { site.index.LastLine(), site.index.GetLine(site.index.LastLine())->Length() };
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -220,7 +218,7 @@ void ForwardScan(benchmark::State& state, const QString& pattern, const char* ke
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        benchmark::DoNotOptimize(search->FindNextInLinesToEnd(site, {0, 0}));
+        benchmark::DoNotOptimize(search->FindNextInLinesToEnd(site, { 0, 0 }));
         const double seconds = clock.nsecsElapsed() / 1e9;
         state.SetIterationTime(seconds);
         auto& best = g_store[key];
@@ -241,15 +239,16 @@ bool AddCorpus(const char* name, const QTemporaryDir& folder, qint64 bytes, Char
     clock.start();
     BuildStore(corpus->site, data);
     std::printf("%s: store of %lld lines (%.0f MB) built in %.2f s\n", name,
-                static_cast<long long>(corpus->site.index.LastLine() + 1), data.size() / 1048576.0,
-                clock.nsecsElapsed() / 1e9);
+        static_cast<long long>(corpus->site.index.LastLine() + 1), data.size() / 1048576.0,
+        clock.nsecsElapsed() / 1e9);
     g_corpora.push_back(std::move(corpus));
     return true;
 }
 
 void PrintRatios()
 {
-    std::printf("\n%-26s %12s %12s %8s  %s\n", "corpus/pattern", "store (ms)", "grep (ms)", "ratio", "matching lines");
+    std::printf("\n%-26s %12s %12s %8s  %s\n", "corpus/pattern", "store (ms)", "grep (ms)", "ratio",
+        "matching lines");
     for (const auto& corpus : g_corpora) {
         for (const Pattern& pattern : Patterns) {
             const std::string key = Key(*corpus, pattern);
@@ -259,16 +258,17 @@ void PrintRatios()
             const double grep = g_grep[key];
             const qint64 storeCount = g_counts[key + "/store"];
             std::printf("%-26s %12.1f %12.1f %8.2f  %lld%s\n", key.c_str(), store * 1e3, grep * 1e3,
-                        grep > 0 ? store / grep : 0.0, static_cast<long long>(storeCount),
-                        storeCount == g_counts[key + "/grep"] ? "" : " (grep counts differently!)");
+                grep > 0 ? store / grep : 0.0, static_cast<long long>(storeCount),
+                storeCount == g_counts[key + "/grep"] ? "" : " (grep counts differently!)");
         }
     }
     const double absentBack = g_store["previous-absent"];
     const double absentForward = g_store["forward-absent"];
-    std::printf("\nFind Previous from the end: near match %.3f ms; no match %.1f ms, %.2f x one forward search "
-                "over the whole store (%.1f ms)\n",
-                g_store["previous-near"] * 1e3, absentBack * 1e3, absentForward > 0 ? absentBack / absentForward : 0.0,
-                absentForward * 1e3);
+    std::printf(
+        "\nFind Previous from the end: near match %.3f ms; no match %.1f ms, %.2f x one forward search "
+        "over the whole store (%.1f ms)\n",
+        g_store["previous-near"] * 1e3, absentBack * 1e3,
+        absentForward > 0 ? absentBack / absentForward : 0.0, absentForward * 1e3);
 }
 
 } // namespace
@@ -300,10 +300,10 @@ int main(int argc, char** argv)
         }
     }
     using Run = void (*)(benchmark::State&, const QString&, const char*);
-    const std::tuple<const char*, Run, QString, const char*> others[] = {
-        {"FindPrevious/near", FindPrevious, NearPattern, "previous-near"},
-        {"FindPrevious/absent", FindPrevious, AbsentPattern, "previous-absent"},
-        {"ForwardScan/absent", ForwardScan, AbsentPattern, "forward-absent"}};
+    const std::tuple<const char*, Run, QString, const char*> others[]
+        = { { "FindPrevious/near", FindPrevious, NearPattern, "previous-near" },
+              { "FindPrevious/absent", FindPrevious, AbsentPattern, "previous-absent" },
+              { "ForwardScan/absent", ForwardScan, AbsentPattern, "forward-absent" } };
     for (const auto& [name, function, pattern, key] : others) {
         benchmark::RegisterBenchmark(name, function, pattern, key)
             ->UseManualTime()

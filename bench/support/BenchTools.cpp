@@ -50,8 +50,8 @@ void WarmPageCache(const QString& path)
     while (!file.read(1 << 20).isEmpty()) { }
 }
 
-void WriteLines(const QString& path, qint64 bytes, const std::function<QByteArray()>& nextLine,
-                const QByteArray& tail)
+void WriteLines(
+    const QString& path, qint64 bytes, const std::function<QByteArray()>& nextLine, const QByteArray& tail)
 {
     QFile file(path);
     if (file.exists() && file.size() == bytes)

@@ -20,11 +20,12 @@ void WarmPageCache(const QString& path);
 // replaced by 'x's up to it. Written in blocks of a megabyte; a file of that
 // size already there is kept, so a generated file is made once per machine.
 void WriteLines(const QString& path, qint64 bytes, const std::function<QByteArray()>& nextLine,
-                const QByteArray& tail = {});
+    const QByteArray& tail = {});
 // Source-like lines from a fixed seed: 0 to 3 indent steps of four spaces,
 // then lowercase words up to 10 to 10 + spread - 1 characters. With a
 // prefix, about `percent` lines in a hundred put it after their indent.
-std::function<QByteArray()> SourceLikeLines(quint64 seed, int spread, const QByteArray& prefix = {}, int percent = 0);
+std::function<QByteArray()> SourceLikeLines(
+    quint64 seed, int spread, const QByteArray& prefix = {}, int percent = 0);
 // Source-like text of exactly `bytes` bytes: indented lines of 10 to 90
 // characters from a fixed seed. A file of that size already there is kept.
 void WriteSourceLike(const QString& path, qint64 bytes);

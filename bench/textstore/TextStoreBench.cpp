@@ -23,9 +23,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -70,10 +69,10 @@ void WriteIfMissing(const QString& path, qint64 size, const std::function<void(Q
     write(file);
 }
 
-const char* const Words[] = { "the", "of", "and", "to", "in", "is", "was", "that", "for", "with", "as", "line",
-    "store", "fold", "text", "memory", "document", "editor", "window", "quick", "brown", "fox", "jumps",
-    "over", "lazy", "dog", "river", "mountain", "between", "under", "system", "value", "number", "where",
-    "which", "their", "about", "would", "there", "could", "other", "people", "because", "through" };
+const char* const Words[] = { "the", "of", "and", "to", "in", "is", "was", "that", "for", "with", "as",
+    "line", "store", "fold", "text", "memory", "document", "editor", "window", "quick", "brown", "fox",
+    "jumps", "over", "lazy", "dog", "river", "mountain", "between", "under", "system", "value", "number",
+    "where", "which", "their", "about", "would", "there", "could", "other", "people", "because", "through" };
 
 // Lines of 28 to 38 characters of words and spaces, from a fixed seed.
 QString MixedFile()
@@ -194,7 +193,11 @@ void WarmPools()
 void MeasureLoad(benchmark::State& state, const QString& path)
 {
     const qint64 fileBytes = QFileInfo(path).size();
-    BestOf(1, [&] { QFile file(path); file.open(QIODevice::ReadOnly); file.readAll(); }); // into the page cache
+    BestOf(1, [&] {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        file.readAll();
+    }); // into the page cache
     const double cat = ToolSeconds(u"cat"_s, { path }, 5);
     const double wc = ToolSeconds(u"wc"_s, { u"-l"_s, path }, 5);
     WarmPools();

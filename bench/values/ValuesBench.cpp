@@ -7,14 +7,12 @@
 #include "engines/jscript/JScriptEngine.h"
 #include "platform/automation/Dispatch.h"
 #include "platform/script/ScriptEngine.h"
-#include "scripting/host/ScriptingStartup.h"
+#include "scripthost/ScriptingStartup.h"
 #include "scripting/objects/List.h"
 #include "scripting/objects/MapFile.h"
 #include "scripting/objects/MapFileStore.h"
 #include "scripting/objects/ScriptObjects.h"
 #include "scripting/objects/ValueTable.h"
-
-#include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -22,8 +20,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <functional>
 #include <memory>
 
@@ -61,12 +59,15 @@ double CatSeconds(const QString& path)
     return Best(5, [&] {
         QProcess cat;
         cat.setStandardOutputFile(QProcess::nullDevice());
-        cat.start(QStandardPaths::findExecutable(u"cat"_s), {path});
+        cat.start(QStandardPaths::findExecutable(u"cat"_s), { path });
         cat.waitForFinished(-1);
     });
 }
 
-QString Key(int i) { return u"entry.%1.key"_s.arg(i * 7919 % Entries); }
+QString Key(int i)
+{
+    return u"entry.%1.key"_s.arg(i * 7919 % Entries);
+}
 
 // The benchmark's map file, written once.
 QString MapPath()
@@ -178,7 +179,7 @@ BENCHMARK(ListSortBuiltIn)->UseManualTime()->Iterations(3)->Unit(benchmark::kMil
 class BenchSite final : public ScriptSiteCallbacks {
 public:
     Dispatch* GetItemObject(const QString&) override { return nullptr; }
-    void OnStateChange(ScriptState) override {}
+    void OnStateChange(ScriptState) override { }
     void OnScriptError(const ScriptError& error) override
     {
         fprintf(stderr, "script error: %s (line %u)\n", qPrintable(error.description), error.line & 0xFFFF);
@@ -200,14 +201,15 @@ void ScriptSort(benchmark::State& state, const QString& language, const QString&
     for (auto _ : state) {
         DispatchRef<CXList> list = ListOf(texts);
         ScriptCallStatus status = ScriptCallStatus::Ok;
-        const double seconds
-            = SecondsOf([&] { status = engine->CallFunction(sortIt, {Variant(DispatchPtr(list))}, nullptr); });
+        const double seconds = SecondsOf(
+            [&] { status = engine->CallFunction(sortIt, { Variant(DispatchPtr(list)) }, nullptr); });
         if (status != ScriptCallStatus::Ok)
             state.SkipWithError("the script's sort failed");
         state.SetIterationTime(seconds);
         state.counters["x_std_stable_sort"] = seconds / reference;
-        state.counters["sorted"] = QString::compare(list->Item(0).StringValue(), list->Item(1).StringValue(),
-                                                    Qt::CaseInsensitive) <= 0;
+        state.counters["sorted"]
+            = QString::compare(list->Item(0).StringValue(), list->Item(1).StringValue(), Qt::CaseInsensitive)
+            <= 0;
     }
     engine->Close();
 }
@@ -215,21 +217,22 @@ void ScriptSort(benchmark::State& state, const QString& language, const QString&
 void ListSortJScriptCompare(benchmark::State& state)
 {
     ScriptSort(state, u"JScript"_s,
-               u"function SortIt(list) {\n"
-               "  list.sort(function (a, b) { a = a.toLowerCase(); b = b.toLowerCase(); return a < b ? -1 : a > b ? 1 : 0; });\n"
-               "}\n"_s);
+        u"function SortIt(list) {\n"
+        "  list.sort(function (a, b) { a = a.toLowerCase(); b = b.toLowerCase(); return a < b ? -1 : a > b ? "
+        "1 : 0; });\n"
+        "}\n"_s);
 }
 BENCHMARK(ListSortJScriptCompare)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void ListSortVBScriptCompare(benchmark::State& state)
 {
     ScriptSort(state, u"VBScript"_s,
-               u"Function Cmp(a, b)\n"
-               "  Cmp = StrComp(a, b, vbTextCompare)\n"
-               "End Function\n"
-               "Sub SortIt(list)\n"
-               "  list.sort GetRef(\"Cmp\")\n"
-               "End Sub\n"_s);
+        u"Function Cmp(a, b)\n"
+        "  Cmp = StrComp(a, b, vbTextCompare)\n"
+        "End Function\n"
+        "Sub SortIt(list)\n"
+        "  list.sort GetRef(\"Cmp\")\n"
+        "End Sub\n"_s);
 }
 BENCHMARK(ListSortVBScriptCompare)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -2,21 +2,20 @@
 // command info and script tracing, Preferences. They follow the main window's
 // own commands in the routing.
 
+#include "app/FontCommands.h"
 #include "app/IdeApp.h"
 #include "app/StartupDialogs.h"
 #include "base/HelperPreferences.h"
 #include "base/ScriptArguments.h"
+#include "documents/DocManager.h"
+#include "editor/SourceEdit.h"
+#include "languages/ColorClassTable.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/MenuModel.h"
 #include "platform/CmdUI.h"
 #include "platform/automation/Variant.h"
-#include "scripting/host/EventScripts.h"
-#include "scripting/host/ScriptCache.h"
-
-#include "app/FontCommands.h"
-#include "editor/SourceEdit.h"
-#include "documents/DocManager.h"
-#include "languages/ColorClassTable.h"
+#include "scripthost/EventScripts.h"
+#include "scripthost/ScriptCache.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -62,7 +61,8 @@ void CIdeApp::RegisterAppCommands()
             if (m_docManager)
                 m_docManager->OnSaveAll();
         },
-        [this](platform::CmdUI& ui) { ui.Enable(m_mainFrame->DocumentArea()->activeSubWindow() != nullptr); });
+        [this](
+            platform::CmdUI& ui) { ui.Enable(m_mainFrame->DocumentArea()->activeSubWindow() != nullptr); });
     m_appCommands.On(
         cmd::ShowCommandInfo, [] { SetShowCommandInfo(!IsShowCommandInfo()); },
         [](platform::CmdUI& ui) {
@@ -88,7 +88,9 @@ void CIdeApp::RegisterAppCommands()
                 // The named preferences are read again here once the preference store exists.
             }
         },
-        [](platform::CmdUI& ui) { ui.Enable(!ResolveEventScriptPath(PreferencesScript.toString()).isEmpty()); });
+        [](platform::CmdUI& ui) {
+            ui.Enable(!ResolveEventScriptPath(PreferencesScript.toString()).isEmpty());
+        });
     RegisterFontCommands();
     m_mainFrame->Router().AddTarget(&m_appCommands);
     if (QAction* trace = m_mainFrame->Menus().FindItem(cmd::TraceScripts))
@@ -132,6 +134,8 @@ void CIdeApp::RegisterFontCommands()
             m_fontsChosen = true;
         }
     };
-    m_appCommands.On(cmd::FontWorkspace, [classFont] { classFont(BuiltInColorClasses().workspaceText, u"Workspace Font"_s); });
-    m_appCommands.On(cmd::FontEditControls, [classFont] { classFont(BuiltInColorClasses().controlsText, u"Edit Controls Font"_s); });
+    m_appCommands.On(cmd::FontWorkspace,
+        [classFont] { classFont(BuiltInColorClasses().workspaceText, u"Workspace Font"_s); });
+    m_appCommands.On(cmd::FontEditControls,
+        [classFont] { classFont(BuiltInColorClasses().controlsText, u"Edit Controls Font"_s); });
 }

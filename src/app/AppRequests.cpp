@@ -14,14 +14,13 @@
 #include "base/ScriptArguments.h"
 #include "platform/MessageBox.h"
 #include "platform/automation/Variant.h"
-#include "scripting/host/ScriptCache.h"
-#include "scripting/host/ScriptCacheEntry.h"
-#include "scripting/host/ScriptingStartup.h"
+#include "scripthost/ScriptCache.h"
+#include "scripthost/ScriptCacheEntry.h"
+#include "scripthost/ScriptingStartup.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -63,13 +62,15 @@ bool CIdeApp::ForwardToRunningInstance()
         WriteLogLine(u"Another instance runs; this start is a program of its own and takes no requests"_s);
         return false;
     }
-    switch (ForwardRequest(channel, BuildForwardRequest(m_cmdInfo, ForwardedFileName(m_cmdInfo)), ForwardMilliseconds)) {
+    switch (ForwardRequest(
+        channel, BuildForwardRequest(m_cmdInfo, ForwardedFileName(m_cmdInfo)), ForwardMilliseconds)) {
     case ForwardResult::Delivered:
         WriteLogLine(u"The request was handed to the running instance"_s);
         return true;
     case ForwardResult::TooLong: {
         const QString message = u"The request is longer than %1 bytes and was not sent to the running "
-                                u"instance of %2."_s.arg(MaxDdeRequestBytes).arg(ProductName.toString());
+                                u"instance of %2."_s.arg(MaxDdeRequestBytes)
+                                    .arg(ProductName.toString());
         ShowFatal(message);
         m_startupExitCode = 1;
         return true;
@@ -82,9 +83,9 @@ bool CIdeApp::ForwardToRunningInstance()
 
 void CIdeApp::StartInstanceServer(const QString& channel)
 {
-    m_instanceServer = std::make_unique<CInstanceServer>(
-        [this](const QString& request) { OnRequest(request); },
-        [this](const QString& reason) { WriteLogLine(u"Request channel: "_s + reason); });
+    m_instanceServer
+        = std::make_unique<CInstanceServer>([this](const QString& request) { OnRequest(request); },
+            [this](const QString& reason) { WriteLogLine(u"Request channel: "_s + reason); });
     if (const platform::FileResult listening = m_instanceServer->Listen(channel); !listening) {
         WriteLogLine(u"Request channel \"%1\" cannot be opened: %2"_s.arg(channel, listening.message));
         m_instanceServer.reset();
@@ -110,7 +111,8 @@ bool CIdeApp::ProcessDDECommand(const QString& text)
 {
     const std::optional<CDdeCommand> command = ParseDdeCommand(text);
     if (!command) {
-        WriteOutputText(u"Warning: The request \"%1\" is not one this program carries out."_s.arg(text.left(200)));
+        WriteOutputText(
+            u"Warning: The request \"%1\" is not one this program carries out."_s.arg(text.left(200)));
         return false;
     }
     if (command->kind == CDdeCommand::Kind::Open)

@@ -13,7 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-
 using platform::PathHelpers;
 
 // A path beneath a root, or empty when the root is unknown: an unknown special

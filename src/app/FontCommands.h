@@ -2,7 +2,6 @@
 
 #include <QFont>
 #include <QString>
-
 #include <functional>
 #include <optional>
 

@@ -14,10 +14,10 @@
 #include "base/HelperPreferences.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
+#include "base/MessagePumps.h"
 #include "base/NamedFolders.h"
 #include "base/OutputWriter.h"
 #include "base/Product.h"
-#include "base/MessagePumps.h"
 #include "base/Utilities.h"
 #include "documents/BuiltInTemplates.h"
 #include "documents/DocManager.h"
@@ -29,9 +29,8 @@
 #include "platform/MessageHub.h"
 #include "platform/PathHelpers.h"
 #include "platform/TextCodec.h"
-#include "scripting/host/ScriptCache.h"
-#include "scripting/host/ScriptingStartup.h"
-#include "scripting/objects/FindParameters.h"
+#include "scripthost/ScriptCache.h"
+#include "scripthost/ScriptingStartup.h"
 #include "scripting/objects/FindParameters.h"
 #include "scripting/objects/FolderSearch.h"
 #include "scripting/objects/ScriptObjects.h"
@@ -130,8 +129,7 @@ bool CIdeApp::SetUpFolders()
     const CFolderSetup::Result result = CFolderSetup::SetUpFolders(
         layout.programFolder, CFolderSetup::SpecialFolders::FromSystem(), readMaster, readWorkingDirectory);
     CFolderLayout::Publish(result.layout);
-    WriteLogLine(
-        u"%1 starting; data folder \"%2\""_s.arg(ProductName.toString(), result.layout.data));
+    WriteLogLine(u"%1 starting; data folder \"%2\""_s.arg(ProductName.toString(), result.layout.data));
     for (const CFolderSetup::Message& message : result.messages) {
         if (message.fatal)
             ShowFatal(message.text);
@@ -163,9 +161,8 @@ void CIdeApp::LoadColors()
 
 void CIdeApp::SaveColors()
 {
-    const platform::FileResult saved
-        = SaveColorClasses(ColorClassTable(), SyntaxColorsPath(GetDataFolder()), m_colorsFileKept,
-            m_fontsChosen ? UserSaved::Yes : UserSaved::No);
+    const platform::FileResult saved = SaveColorClasses(ColorClassTable(), SyntaxColorsPath(GetDataFolder()),
+        m_colorsFileKept, m_fontsChosen ? UserSaved::Yes : UserSaved::No);
     if (!saved)
         WriteLogLine(u"Error: "_s + saved.message);
 }
@@ -214,12 +211,13 @@ void CIdeApp::CreateDocumentManager()
     CreateBuiltInTemplates(*m_docManager);
     m_docManager->LoadLastFilterExtension(m_profile);
     CNewFileDialog::SetRememberedRow(m_settings.fileNewIndex);
-    m_docManager->SetNewFileChooser([this](const std::vector<CMultiDocTemplate*>& kinds) -> std::optional<CNewFileChoice> {
-        CNewFileDialog dialog(kinds, m_mainFrame.get());
-        if (dialog.exec() != QDialog::Accepted)
-            return std::nullopt;
-        return CNewFileChoice { dialog.ChosenTemplate(), dialog.ChosenText() };
-    });
+    m_docManager->SetNewFileChooser(
+        [this](const std::vector<CMultiDocTemplate*>& kinds) -> std::optional<CNewFileChoice> {
+            CNewFileDialog dialog(kinds, m_mainFrame.get());
+            if (dialog.exec() != QDialog::Accepted)
+                return std::nullopt;
+            return CNewFileChoice { dialog.ChosenTemplate(), dialog.ChosenText() };
+        });
 }
 
 // A file named on the command line or in an open request, shown at its row

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/IdeCommandLineInfo.h"
-#include "mainframe/CommandRouter.h"
 #include "app/IdeSettings.h"
+#include "mainframe/CommandRouter.h"
 #include "mainframe/MainFrame.h"
 #include "platform/Profile.h"
 #include "platform/Sync.h"

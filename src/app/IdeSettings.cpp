@@ -3,7 +3,6 @@
 #include "platform/Profile.h"
 
 #include <QFileInfo>
-
 #include <algorithm>
 #include <clocale>
 #include <variant>
@@ -16,12 +15,13 @@ namespace {
 using ColorList = std::array<int, CIdeSettings::CustomColorCount>;
 using SortGroupList = std::array<int, CIdeSettings::SortGroupCount>;
 // The value written as "WorkingDirectoryPath": Save's argument, never read.
-struct WorkingDirectory {};
+struct WorkingDirectory { };
 // The default of "UseMozillaWebbrowser": the browser choice of the master file.
-struct MasterBrowserChoice {};
+struct MasterBrowserChoice { };
 
 using Member = std::variant<int CIdeSettings::*, unsigned char CIdeSettings::*, QString CIdeSettings::*,
-    CTabPlacement CIdeSettings::*, ColorList CIdeSettings::*, SortGroupList CIdeSettings::*, WorkingDirectory>;
+    CTabPlacement CIdeSettings::*, ColorList CIdeSettings::*, SortGroupList CIdeSettings::*,
+    WorkingDirectory>;
 using Default = std::variant<int, QStringView, MasterBrowserChoice>;
 
 // One stored value: where it is stored, the member that holds it, its
@@ -88,7 +88,8 @@ const Setting Settings[] = {
     { Workspace, u"ShowLocalToolsTab", &CIdeSettings::showLocalToolsTab, 1 },
     { Workspace, u"ShowLocalLayoutTab", &CIdeSettings::showLocalLayoutTab, 0 },
     { Workspace, u"MaxCaptionAbbreviatedNameLength", &CIdeSettings::maxCaptionAbbreviatedNameLength, 48 },
-    { Workspace, u"MaxWindowMenuAbbreviatedNameLength", &CIdeSettings::maxWindowMenuAbbreviatedNameLength, 32 },
+    { Workspace, u"MaxWindowMenuAbbreviatedNameLength", &CIdeSettings::maxWindowMenuAbbreviatedNameLength,
+        32 },
     { u"CustomColors", {}, &CIdeSettings::customColors, 0, 17 },
     { u"CustomClassSortGroups", {}, &CIdeSettings::customClassSortGroups, 0 },
     { u"Locale", u"Value", &CIdeSettings::locale, u"" },
@@ -145,7 +146,8 @@ QString ListKey(const SortGroupList&, std::size_t index)
 // Reads one setting.
 class Reader {
 public:
-    Reader(CIdeSettings& settings, const platform::Profile& profile, const Setting& setting, bool masterBrowserChoice)
+    Reader(CIdeSettings& settings, const platform::Profile& profile, const Setting& setting,
+        bool masterBrowserChoice)
         : m_settings(settings)
         , m_profile(profile)
         , m_setting(setting)
@@ -203,7 +205,10 @@ public:
     {
         m_profile.WriteString(m_setting.section, m_setting.key, m_settings.*member);
     }
-    void operator()(CTabPlacement CIdeSettings::*member) const { Int(m_setting.key, (m_settings.*member).Encode()); }
+    void operator()(CTabPlacement CIdeSettings::*member) const
+    {
+        Int(m_setting.key, (m_settings.*member).Encode());
+    }
     template <std::size_t N> void operator()(std::array<int, N> CIdeSettings::*member) const
     {
         const std::array<int, N>& list = m_settings.*member;

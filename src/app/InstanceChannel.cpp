@@ -8,7 +8,6 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -22,7 +21,7 @@ namespace {
 // The user on the other end of a connected local socket, or -1.
 qint64 PeerUser(qintptr descriptor)
 {
-    struct ucred credentials {};
+    struct ucred credentials { };
     socklen_t length = sizeof credentials;
     if (descriptor < 0 || ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
         return -1;
@@ -31,7 +30,7 @@ qint64 PeerUser(qintptr descriptor)
 
 bool IsOwnSocketFile(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISSOCK(info.st_mode)
         && info.st_uid == ::getuid();
 }
@@ -40,7 +39,7 @@ bool IsOwnSocketFile(const QString& path)
 
 bool IsPrivateFolder(const QString& folder)
 {
-    struct stat info {};
+    struct stat info { };
     if (folder.isEmpty() || ::lstat(QFile::encodeName(folder).constData(), &info) != 0)
         return false;
     return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
@@ -49,8 +48,9 @@ bool IsPrivateFolder(const QString& folder)
 QString InstanceChannelPath()
 {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    const QString folder = runtime.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
-                                             : QFile::decodeName(runtime);
+    const QString folder = runtime.isEmpty()
+        ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
+        : QFile::decodeName(runtime);
     if (!IsPrivateFolder(folder))
         return {};
     return folder + u"/tavelin.system.requests"_s;
@@ -115,7 +115,7 @@ platform::FileResult CInstanceServer::Listen(const QString& path, bool worldAcce
     // A socket that answers belongs to a running instance and stays; one that
     // no one answers on was left by an instance that ended, and goes. (Qt's
     // access options would put a new socket over an old one without asking.)
-    struct stat info {};
+    struct stat info { };
     if (::lstat(QFile::encodeName(path).constData(), &info) == 0) {
         if (IsInstanceRunning(path, 1000))
             return platform::FileResult::Failure(u"Another instance listens on \"%1\"."_s.arg(path));

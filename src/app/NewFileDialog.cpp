@@ -2,8 +2,8 @@
 
 #include "base/FolderLayout.h"
 #include "documents/EditorMultiDocTemplate.h"
-#include "scripting/host/EventScripts.h"
-#include "scripting/host/ScriptCache.h"
+#include "scripthost/EventScripts.h"
+#include "scripthost/ScriptCache.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -21,7 +21,8 @@ int g_rememberedRow = 0;
 
 constexpr QStringView EnableFileTypesScript = u"/Eventhandlers/Preferences/onEnableFileTypes.script";
 
-QPushButton* Button(QDialogButtonBox* box, const QString& text, QDialogButtonBox::ButtonRole role, const QString& id)
+QPushButton* Button(
+    QDialogButtonBox* box, const QString& text, QDialogButtonBox::ButtonRole role, const QString& id)
 {
     QPushButton* button = box->addButton(text, role);
     button->setObjectName(id);
@@ -81,12 +82,14 @@ void CNewFileDialog::AddRow(const QString& text, CMultiDocTemplate* docTemplate)
     item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(docTemplate)));
 }
 
-void CNewFileDialog::AddTemplateScripts(const QString& folder, const QString& prefix, CMultiDocTemplate* docTemplate)
+void CNewFileDialog::AddTemplateScripts(
+    const QString& folder, const QString& prefix, CMultiDocTemplate* docTemplate)
 {
     if (!QFileInfo(folder).isDir())
         return;
     // Depth first, in the order the file system gives the entries.
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+    const QFileInfoList entries
+        = QDir(folder).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo& entry : entries) {
         if (entry.isDir()) {
             AddTemplateScripts(entry.filePath(), prefix + u'/' + entry.fileName(), docTemplate);
@@ -131,7 +134,8 @@ void CNewFileDialog::ChooseTypes()
 {
     done(NothingToChoose);
     // The script edits "ActiveFileTypes.map"; File New may then be chosen again.
-    const std::optional<QString> script = ResolveScriptFile(GetToolsFolder() + EnableFileTypesScript.toString());
+    const std::optional<QString> script
+        = ResolveScriptFile(GetToolsFolder() + EnableFileTypesScript.toString());
     if (script)
         RunDoCommand(*script, 0, nullptr, false, true);
 }

@@ -3,8 +3,8 @@
 #include "base/Product.h"
 #include "base/ScriptArguments.h"
 #include "platform/automation/Variant.h"
-#include "scripting/host/ScriptCache.h"
-#include "scripting/host/ScriptCacheEntry.h"
+#include "scripthost/ScriptCache.h"
+#include "scripthost/ScriptCacheEntry.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -44,7 +44,8 @@ void CBase64Coder::Encode(const QByteArray& data)
     char* out = m_encoded.data();
     for (qsizetype i = 0; i < length; i += 3) {
         const qsizetype group = std::min<qsizetype>(3, length - i);
-        const unsigned value = (bytes[i] << 16) | (group > 1 ? bytes[i + 1] << 8 : 0) | (group > 2 ? bytes[i + 2] : 0);
+        const unsigned value
+            = (bytes[i] << 16) | (group > 1 ? bytes[i + 1] << 8 : 0) | (group > 2 ? bytes[i + 2] : 0);
         out[m_encodedLength++] = Alphabet[(value >> 18) & 63];
         out[m_encodedLength++] = Alphabet[(value >> 12) & 63];
         out[m_encodedLength++] = group > 1 ? Alphabet[(value >> 6) & 63] : '=';

@@ -4,7 +4,6 @@
 #include "platform/PathHelpers.h"
 
 #include <QSet>
-
 #include <mutex>
 
 using namespace Qt::StringLiterals;

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIODevice>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 

@@ -3,7 +3,6 @@
 #include "platform/Sync.h"
 
 #include <QHash>
-
 #include <atomic>
 #include <mutex>
 

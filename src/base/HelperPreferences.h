@@ -2,7 +2,6 @@
 
 #include <QChar>
 #include <QString>
-
 #include <functional>
 #include <optional>
 

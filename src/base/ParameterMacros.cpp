@@ -3,7 +3,6 @@
 #include "platform/MessageBox.h"
 
 #include <QHash>
-
 #include <mutex>
 #include <optional>
 
@@ -58,7 +57,8 @@ bool ExpandParameterMacros(QString& result, const QString& text)
         const qsizetype close = text.indexOf(u')', open + 2);
         if (close < 0) {
             platform::DoMessageBox(
-                u"Closing ')' not found while trying to evaluate parmeter string \""_s + text + u'"', platform::MB_OK);
+                u"Closing ')' not found while trying to evaluate parmeter string \""_s + text + u'"',
+                platform::MB_OK);
             return false;
         }
         const QString name = text.mid(open + 2, close - open - 2);

@@ -5,7 +5,6 @@
 
 #include <QByteArrayView>
 #include <QString>
-
 #include <unordered_map>
 #include <vector>
 
@@ -37,19 +36,20 @@ QString VariantBstrToString(const platform::Variant& value, const QString& defau
 // to <method> to an integer" / "... to a string" for one that does not convert
 // (texts kept exactly as scripts have always seen them).
 int RequireIntParameter(const QString& method, const QString& parameter, const platform::Variant& value);
-QString RequireStringParameter(const QString& parameter, const platform::Variant& value, const QString& method);
+QString RequireStringParameter(
+    const QString& parameter, const platform::Variant& value, const QString& method);
 // The script object behind the argument when it is of the class or derived
 // from it; otherwise raises "Invalid parameter <n> in call to <method>.
 // Expected <class name without its first two letters> object."
 platform::AutomationObject* RequireObjectParameter(const QString& parameter, const platform::Variant& value,
-                                                   const platform::RuntimeClass& runtimeClass,
-                                                   const QString& method);
+    const platform::RuntimeClass& runtimeClass, const QString& method);
 
 // The program's script object behind VT_DISPATCH, VT_BYREF | VT_DISPATCH or
 // VT_BYREF | VT_VARIANT (leading to VT_DISPATCH) when it is of the class or
 // derived from it; null otherwise. Raises nothing. The object stays owned by
 // the value's reference.
-platform::AutomationObject* VariantToObject(const platform::Variant& value, const platform::RuntimeClass& runtimeClass);
+platform::AutomationObject* VariantToObject(
+    const platform::Variant& value, const platform::RuntimeClass& runtimeClass);
 
 template <class T>
 T* VariantToObjectOf(const platform::Variant& value, const platform::RuntimeClass& runtimeClass)
@@ -59,8 +59,7 @@ T* VariantToObjectOf(const platform::Variant& value, const platform::RuntimeClas
 
 // The object behind an object argument (also by reference) when it offers the
 // interface T; null for every other kind of value, which is never asked.
-template <class T>
-T* VariantToInterface(const platform::Variant& value)
+template <class T> T* VariantToInterface(const platform::Variant& value)
 {
     const platform::Variant& resolved = value.Resolved();
     if (resolved.Type() != platform::VT_DISPATCH
@@ -97,5 +96,5 @@ void RegisterStoredValueClass(const platform::RuntimeClass& runtimeClass);
 std::vector<const platform::RuntimeClass*> StoredValueClasses();
 // Narrows an archive about to be read to the stored value classes plus the
 // caller's own classes, so that no other class is even constructed.
-void AllowStoredValueClasses(platform::Archive& archive,
-                             std::vector<const platform::RuntimeClass*> extraClasses = {});
+void AllowStoredValueClasses(
+    platform::Archive& archive, std::vector<const platform::RuntimeClass*> extraClasses = {});

@@ -32,7 +32,7 @@ int RunWidth(QStringView run, const QFontMetrics& metrics)
 
 // Walks text[start, end) in runs between tabs: run(x, from, length) for text
 // and tab(x) -> next x for each tab, tabs stopping at origin + k × tabWidth.
-template<class Run>
+template <class Run>
 int WalkTabbedText(QStringView text, qsizetype start, qsizetype end, int x, int origin, int tabWidth,
     const QFontMetrics& metrics, Run&& run)
 {
@@ -69,18 +69,19 @@ int TabAlignedChunkLength(QStringView text, int tabSize)
     return static_cast<int>(length);
 }
 
-QSize MeasureTabbedRange(int start, const CTabbedTextLayout& layout, const QFontMetrics& metrics, QStringView text,
-    int end)
+QSize MeasureTabbedRange(
+    int start, const CTabbedTextLayout& layout, const QFontMetrics& metrics, QStringView text, int end)
 {
     const qsizetype stop = end < 0 ? text.size() : std::min<qsizetype>(end, text.size());
     if (start >= stop)
         return QSize(0, metrics.height());
-    const int width = WalkTabbedText(text, start, stop, 0, 0, layout.tabWidth, metrics, [](int, QStringView) { });
+    const int width
+        = WalkTabbedText(text, start, stop, 0, 0, layout.tabWidth, metrics, [](int, QStringView) {});
     return QSize(width, metrics.height());
 }
 
-QSize MeasureTabbedText(const CTabbedTextLayout& layout, int start, const QFontMetrics& metrics, QStringView lineText,
-    int end)
+QSize MeasureTabbedText(
+    const CTabbedTextLayout& layout, int start, const QFontMetrics& metrics, QStringView lineText, int end)
 {
     const qsizetype stop = end < 0 ? lineText.size() : std::min<qsizetype>(end, lineText.size());
     qsizetype position = start;
@@ -99,8 +100,8 @@ QSize MeasureTabbedText(const CTabbedTextLayout& layout, int start, const QFontM
     return QSize(width, metrics.height());
 }
 
-QSize DrawTabbedTextRun(const CTabbedTextLayout& layout, QPainter& painter, QStringView text, int start, int count,
-    int x, int y)
+QSize DrawTabbedTextRun(
+    const CTabbedTextLayout& layout, QPainter& painter, QStringView text, int start, int count, int x, int y)
 {
     const QFontMetrics metrics = painter.fontMetrics();
     const qsizetype end = std::min<qsizetype>(text.size(), qsizetype(start) + std::max(count, 0));
@@ -111,8 +112,9 @@ QSize DrawTabbedTextRun(const CTabbedTextLayout& layout, QPainter& painter, QStr
         const qsizetype chunk = std::min<qsizetype>(MaxDrawChunk, end - position);
         const int tabWidth = std::max(layout.tabWidth, 1);
         const int origin = tabWidth * ((currentX - layout.textLeft) / tabWidth) + layout.columnZeroX;
-        currentX = WalkTabbedText(text, position, position + chunk, currentX, origin, layout.tabWidth, metrics,
-            [&](int runX, QStringView piece) { painter.drawText(runX, baseline, piece.toString()); });
+        currentX
+            = WalkTabbedText(text, position, position + chunk, currentX, origin, layout.tabWidth, metrics,
+                [&](int runX, QStringView piece) { painter.drawText(runX, baseline, piece.toString()); });
         height = metrics.height();
         position += chunk;
     }

@@ -32,14 +32,14 @@ inline constexpr int MaxDrawX = 28000;
 
 // Extent of text[start, end) with tabs expanded (end -1: the whole text),
 // measured from a tab stop.
-QSize MeasureTabbedRange(int start, const CTabbedTextLayout& layout, const QFontMetrics& metrics,
-    QStringView text, int end);
+QSize MeasureTabbedRange(
+    int start, const CTabbedTextLayout& layout, const QFontMetrics& metrics, QStringView text, int end);
 // The same over one line's text, in tab-aligned chunks when it is long.
-QSize MeasureTabbedText(const CTabbedTextLayout& layout, int start, const QFontMetrics& metrics,
-    QStringView lineText, int end);
+QSize MeasureTabbedText(
+    const CTabbedTextLayout& layout, int start, const QFontMetrics& metrics, QStringView lineText, int end);
 // Draws text[start, start + count) at (x, y) (y is the top of the row) and
 // returns the size it covered; white-space markers when the layout asks.
-QSize DrawTabbedTextRun(const CTabbedTextLayout& layout, QPainter& painter, QStringView text, int start,
-    int count, int x, int y);
+QSize DrawTabbedTextRun(
+    const CTabbedTextLayout& layout, QPainter& painter, QStringView text, int start, int count, int x, int y);
 // Draws the pixmap leaving pixels of the transparent colour untouched.
 void DrawTransparentBitmap(QPainter& painter, const QPixmap& bitmap, int x, int y, QColor transparent);

@@ -7,7 +7,6 @@
 #include "platform/automation/Dispatch.h"
 
 #include <QFile>
-
 #include <atomic>
 #include <cstring>
 
@@ -15,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::atomic<bool> g_shutdownError{false};
+std::atomic<bool> g_shutdownError { false };
 
 platform::Guarded<TemplateTabSizeLookup>& Lookup()
 {
@@ -51,9 +50,15 @@ void WriteLogText(const QString& text)
         log.write(text.toUtf8());
 }
 
-void SetShutdownErrorFlag(bool set) { g_shutdownError = set; }
+void SetShutdownErrorFlag(bool set)
+{
+    g_shutdownError = set;
+}
 
-bool IsShutdownErrorFlagged() { return g_shutdownError; }
+bool IsShutdownErrorFlagged()
+{
+    return g_shutdownError;
+}
 
 void SetTemplateTabSizeLookup(TemplateTabSizeLookup lookup)
 {

@@ -26,11 +26,13 @@ constexpr DocStringResource BuiltInDocStrings[] = {
     { 276, u"\nScript\nScript file\nScript Files (*.script)\n.script\n\n\nScript Files\n" },
     { 282, u"\nUntitled\nNo type file\n\n\n\n\n\n" },
     { 280, u"\n\n\n\n\n\n\n\n\n" },
-    { 5, u"X\nProject\nProject file\nProject files (*.pxv)\n.pxv\nQZProject.File.4\nBrackWater Project File\nProject\n" },
+    { 5,
+        u"X\nProject\nProject file\nProject files (*.pxv)\n.pxv\nQZProject.File.4\nBrackWater Project "
+        u"File\nProject\n" },
 };
 
-CEditorMultiDocTemplate::ResourceForm Resource(int id, const char16_t* document, const char16_t* view,
-    const char16_t* createScript)
+CEditorMultiDocTemplate::ResourceForm Resource(
+    int id, const char16_t* document, const char16_t* view, const char16_t* createScript)
 {
     return { id, QString::fromUtf16(document), u"CSlateFrame"_s, QString::fromUtf16(view),
         QString::fromUtf16(createScript), false, true, QString() };

@@ -15,8 +15,8 @@
 #include "platform/MessageBox.h"
 #include "platform/PathHelpers.h"
 #include "platform/Profile.h"
-#include "scripting/host/EventScripts.h"
-#include "scripting/host/ScriptCache.h"
+#include "scripthost/EventScripts.h"
+#include "scripthost/ScriptCache.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,7 +39,12 @@ template <class T> bool Is(const CMultiDocTemplate* docTemplate)
 // Guards a loop against re-entry through messages or scripts.
 class CReentryGuard {
 public:
-    explicit CReentryGuard(bool& flag) : m_flag(flag), m_entered(!flag) { m_flag = true; }
+    explicit CReentryGuard(bool& flag)
+        : m_flag(flag)
+        , m_entered(!flag)
+    {
+        m_flag = true;
+    }
     ~CReentryGuard()
     {
         if (m_entered)
@@ -62,8 +67,8 @@ std::optional<CNewFileChoice> ChooseKind(const std::vector<CMultiDocTemplate*>& 
     for (CMultiDocTemplate* kind : kinds)
         names << kind->KindName();
     bool ok = false;
-    const QString chosen
-        = QInputDialog::getItem(QApplication::activeWindow(), u"New"_s, u"File type:"_s, names, 0, false, &ok);
+    const QString chosen = QInputDialog::getItem(
+        QApplication::activeWindow(), u"New"_s, u"File type:"_s, names, 0, false, &ok);
     if (!ok)
         return std::nullopt;
     const qsizetype index = names.indexOf(chosen);
@@ -133,7 +138,8 @@ CMultiDocTemplate* CLanternDocManager::AddDocTemplate(std::unique_ptr<CMultiDocT
     return added;
 }
 
-CEditorMultiDocTemplate* CLanternDocManager::AddEditorDocTemplate(const QString& kindName, const QString& createScript)
+CEditorMultiDocTemplate* CLanternDocManager::AddEditorDocTemplate(
+    const QString& kindName, const QString& createScript)
 {
     m_customKinds.push_back(std::make_unique<CEditorMultiDocTemplate>(kindName, createScript));
     return m_customKinds.back().get();
@@ -299,12 +305,14 @@ CDocument* CLanternDocManager::OpenDocumentFileEx(
         const QString kind = m_kindNames.value(extension);
         if (!kind.isEmpty() && !IsKindEnabled(kind)) {
             const QString question = doctext::KindDisabled.toString().arg(kind, ProductName.toString());
-            if (platform::DoMessageBox(question, platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES)
+            if (platform::DoMessageBox(question, platform::MB_YESNO | platform::MB_ICONQUESTION)
+                == platform::IDYES)
                 SetKindEnabled(kind, true);
         } else if (DocumentSettings().askForeignTypes && !extension.isEmpty() && extension != u".pdoc"
             && extension != u".data" && extension != u".tlx") {
             const QString question = doctext::OpenAsText.toString().arg(normal);
-            if (platform::DoMessageBox(question, platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
+            if (platform::DoMessageBox(question, platform::MB_YESNO | platform::MB_ICONQUESTION)
+                != platform::IDYES)
                 return nullptr;
         }
     }
@@ -451,7 +459,8 @@ bool CLanternDocManager::RunCreateScripts(CEditorMultiDocTemplate* docTemplate, 
     // A script that ran and did not answer false made the document itself.
     auto runs = [&](const QString& script) {
         platform::Variant result;
-        return RunScriptOnEventArgs(script, &result, &extension, &subTypeArgument) && VariantToBool(result, true);
+        return RunScriptOnEventArgs(script, &result, &extension, &subTypeArgument)
+            && VariantToBool(result, true);
     };
     if (!docTemplate->CreateScript().isEmpty() && runs(docTemplate->CreateScript()))
         return true;
@@ -489,7 +498,8 @@ void CLanternDocManager::OnFileNew()
     if (kinds.size() == 1) {
         choice = { kinds.front(), kinds.front()->KindName() };
     } else if (kinds.size() > 1) {
-        const std::optional<CNewFileChoice> chosen = m_newFileChooser ? m_newFileChooser(kinds) : std::nullopt;
+        const std::optional<CNewFileChoice> chosen
+            = m_newFileChooser ? m_newFileChooser(kinds) : std::nullopt;
         if (!chosen)
             return;
         choice = *chosen;
@@ -570,7 +580,8 @@ void CLanternDocManager::CloseDocuments(bool all)
 bool CLanternDocManager::HasNoModifiedDocuments() const
 {
     const std::vector<CEditorsDoc*> documents = LoopDocuments();
-    return std::none_of(documents.begin(), documents.end(), [](CEditorsDoc* document) { return document->IsModified(); });
+    return std::none_of(
+        documents.begin(), documents.end(), [](CEditorsDoc* document) { return document->IsModified(); });
 }
 
 bool CLanternDocManager::QueryCloseAllTemplates()
@@ -631,12 +642,14 @@ void CLanternDocManager::OnCloseAll()
 {
     bool closeModified = true;
     if (!HasNoModifiedDocuments()) {
-        if (platform::DoMessageBox(doctext::SaveAllFiles.toString(), platform::MB_YESNO | platform::MB_ICONQUESTION)
+        if (platform::DoMessageBox(
+                doctext::SaveAllFiles.toString(), platform::MB_YESNO | platform::MB_ICONQUESTION)
             == platform::IDYES) {
             SaveAllDocuments(false, true);
             // A save that failed or was cancelled keeps its document open.
             closeModified = false;
-        } else if (platform::DoMessageBox(doctext::LoseChanges.toString(), platform::MB_YESNO) != platform::IDYES) {
+        } else if (platform::DoMessageBox(doctext::LoseChanges.toString(), platform::MB_YESNO)
+            != platform::IDYES) {
             return;
         }
     }

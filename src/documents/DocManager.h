@@ -55,8 +55,14 @@ public:
     // to the list and to the script-defined kinds.
     CEditorMultiDocTemplate* DefineDocumentType(const CDocTypeDefinition& definition);
     // The kinds scripts defined, in order; those whose editor is a web page apart.
-    const std::vector<CEditorMultiDocTemplate*>& ScriptDefinedTemplates() const noexcept { return m_scriptDefined; }
-    const std::vector<CEditorMultiDocTemplate*>& WebEditTemplates() const noexcept { return m_webEditDefined; }
+    const std::vector<CEditorMultiDocTemplate*>& ScriptDefinedTemplates() const noexcept
+    {
+        return m_scriptDefined;
+    }
+    const std::vector<CEditorMultiDocTemplate*>& WebEditTemplates() const noexcept
+    {
+        return m_webEditDefined;
+    }
     std::vector<CMultiDocTemplate*> Templates() const;
     std::vector<CEditorMultiDocTemplate*> CustomKinds() const;
     CMultiDocTemplate* FindDocTemplate(const QString& type) const;
@@ -93,7 +99,8 @@ public:
     static QString LastOpenFolder();
 
     // ---- File New ----
-    using NewFileChooser = std::function<std::optional<CNewFileChoice>(const std::vector<CMultiDocTemplate*>&)>;
+    using NewFileChooser
+        = std::function<std::optional<CNewFileChoice>(const std::vector<CMultiDocTemplate*>&)>;
     void SetNewFileChooser(NewFileChooser chooser) { m_newFileChooser = std::move(chooser); }
     void OnFileNew();
 
@@ -125,7 +132,8 @@ public:
     void SetLastFilterExtension(const QString& extension) { m_lastFilterExtension = extension; }
 
     // ---- the open and save dialogs (DocManagerDialogs.cpp) ----
-    bool DoPromptFileName(QString& fileName, PromptTitle title, bool openDialog, CMultiDocTemplate* docTemplate);
+    bool DoPromptFileName(
+        QString& fileName, PromptTitle title, bool openDialog, CMultiDocTemplate* docTemplate);
     bool DoPromptFileNameEx(QString& fileName, PromptTitle title, bool openDialog, bool multiSelect,
         CMultiDocTemplate* docTemplate, const QString& initialFolder, const QString& extension);
     // The templates the dialogs list, by filter name; built on first use.

@@ -1,7 +1,6 @@
-#include "documents/DocManager.h"
-
 #include "base/FileChoosers.h"
 #include "base/FileNames.h"
+#include "documents/DocManager.h"
 #include "documents/DocumentSettings.h"
 #include "documents/FileDialogs.h"
 #include "documents/FileState.h"
@@ -78,8 +77,8 @@ const std::vector<CMultiDocTemplate*>& CLanternDocManager::SortedTemplates()
             && !dynamic_cast<CWebBrowserMultiDocTemplate*>(docTemplate.get()))
             m_sortedTemplates.push_back(docTemplate.get());
     }
-    std::stable_sort(m_sortedTemplates.begin(), m_sortedTemplates.end(),
-        [](CMultiDocTemplate* a, CMultiDocTemplate* b) {
+    std::stable_sort(
+        m_sortedTemplates.begin(), m_sortedTemplates.end(), [](CMultiDocTemplate* a, CMultiDocTemplate* b) {
             return a->FilterName().compare(b->FilterName(), Qt::CaseInsensitive) < 0;
         });
     return m_sortedTemplates;
@@ -176,8 +175,8 @@ bool CLanternDocManager::DoPromptFileNameEx(QString& fileName, PromptTitle title
         FixFileNameCase(name);
         name = QFileInfo(name).fileName();
     }
-    CEditorFileDialog dialog(openDialog, openDialog ? QString() : defaultExtension, QString(),
-        QApplication::activeWindow());
+    CEditorFileDialog dialog(
+        openDialog, openDialog ? QString() : defaultExtension, QString(), QApplication::activeWindow());
     dialog.setWindowTitle(TitleText(title));
     dialog.setObjectName(openDialog ? u"OpenDialog"_s : u"SaveDialog"_s);
     if (!folder.isEmpty())
@@ -242,7 +241,8 @@ bool CLanternDocManager::DoPromptFileNameEx(QString& fileName, PromptTitle title
         if (text == shown || text.left(text.lastIndexOf(u" ("_s)) == shown)
             chosen = i;
     }
-    const CMultiDocTemplate* chosenTemplate = chosen >= 0 ? filters[std::size_t(chosen)].docTemplate : nullptr;
+    const CMultiDocTemplate* chosenTemplate
+        = chosen >= 0 ? filters[std::size_t(chosen)].docTemplate : nullptr;
     m_lastFilterExtension = chosenTemplate ? chosenTemplate->FilterExtension() : u".*"_s;
     CWaitCursor waitCursor(true);
     for (QString path : dialog.selectedFiles()) {

@@ -1,5 +1,4 @@
 #include "documents/DocManager.h"
-
 #include "documents/DocumentTexts.h"
 #include "documents/TemplateKinds.h"
 
@@ -74,10 +73,10 @@ std::unique_ptr<CEditorMultiDocTemplate> MakeTextKind(
     const CDocTypeDefinition& definition, const EditorClasses& editor, int resourceId)
 {
     const int resource = editor.quirk == EditorClasses::Quirk::NoResources ? ScriptKindResource : resourceId;
-    auto made = std::make_unique<CEditorMultiDocTemplate>(CEditorMultiDocTemplate::ExplicitForm { resource,
-        editor.documentClass.toString(), u"CSlateFrame"_s, editor.viewClass.toString(), definition.documentName,
-        definition.kindName, definition.filterName, definition.filterExtension, definition.offerInFileNew != 0,
-        definition.folderName });
+    auto made = std::make_unique<CEditorMultiDocTemplate>(
+        CEditorMultiDocTemplate::ExplicitForm { resource, editor.documentClass.toString(), u"CSlateFrame"_s,
+            editor.viewClass.toString(), definition.documentName, definition.kindName, definition.filterName,
+            definition.filterExtension, definition.offerInFileNew != 0, definition.folderName });
     if (editor.quirk == EditorClasses::Quirk::Html) {
         made->stringEscape = QChar();
         made->colorDoubleQuotes = false;
@@ -97,15 +96,15 @@ CEditorMultiDocTemplate* CLanternDocManager::DefineDocumentType(const CDocTypeDe
     bool keepDefinitionName = true;
     bool webEdit = false;
     if (base.compare(u"browser"_s, Qt::CaseInsensitive) == 0) {
-        made = std::make_unique<CBrowserFileMultiDocTemplate>(CEditorMultiDocTemplate::ExplicitForm { ViewerResource,
-            u"CLumenDoc"_s, u"CLayoutFrame"_s, u"CLumenView"_s, QString(), definition.kindName, definition.filterName,
-            definition.filterExtension, false, QString() });
+        made = std::make_unique<CBrowserFileMultiDocTemplate>(CEditorMultiDocTemplate::ExplicitForm {
+            ViewerResource, u"CLumenDoc"_s, u"CLayoutFrame"_s, u"CLumenView"_s, QString(),
+            definition.kindName, definition.filterName, definition.filterExtension, false, QString() });
         keepBaseKind = false;
         keepDefinitionName = false;
     } else if (base.compare(u"shell"_s, Qt::CaseInsensitive) == 0) {
-        auto shell = std::make_unique<CShellFileMultiDocTemplate>(ViewerResource, u"CLumenDoc"_s, u"CLayoutFrame"_s,
-            u"CLumenView"_s, definition.kindName, definition.filterName, definition.filterExtension, false,
-            definition.folderName);
+        auto shell = std::make_unique<CShellFileMultiDocTemplate>(ViewerResource, u"CLumenDoc"_s,
+            u"CLayoutFrame"_s, u"CLumenView"_s, definition.kindName, definition.filterName,
+            definition.filterExtension, false, definition.folderName);
         // The document name of a shell kind is its verb.
         shell->documentName = definition.documentName;
         made = std::move(shell);

@@ -1,7 +1,7 @@
 #include "documents/Document.h"
 
-#include "documents/MultiDocTemplate.h"
 #include "documents/DocumentTexts.h"
+#include "documents/MultiDocTemplate.h"
 #include "platform/MessageBox.h"
 
 #include <QFileInfo>
@@ -30,13 +30,27 @@ platform::DispatchPtr CDocumentView::GetEditorDispatch(bool)
     return {};
 }
 
-void CDocumentView::LinesNeedRepaint(int, int) { }
-void CDocumentView::ExpandFold(int) { }
-void CDocumentView::SelectLine(int) { }
-void CDocumentView::SelectLineColumns(int, int, int, int) { }
-void CDocumentView::SelectRange(const CTextPos&, const CTextPos&) { }
-void CDocumentView::ScrollLineIntoView(int) { }
-void CDocumentView::OtherViewDidUpdate(CDocumentView*, int) { }
+void CDocumentView::LinesNeedRepaint(int, int)
+{
+}
+void CDocumentView::ExpandFold(int)
+{
+}
+void CDocumentView::SelectLine(int)
+{
+}
+void CDocumentView::SelectLineColumns(int, int, int, int)
+{
+}
+void CDocumentView::SelectRange(const CTextPos&, const CTextPos&)
+{
+}
+void CDocumentView::ScrollLineIntoView(int)
+{
+}
+void CDocumentView::OtherViewDidUpdate(CDocumentView*, int)
+{
+}
 
 CDocumentFrame::~CDocumentFrame() = default;
 

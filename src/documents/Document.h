@@ -33,19 +33,19 @@ public:
     virtual bool ReformatOnLoad() const { return false; }
 
     // ---- what the document tells its views ----
-    virtual void ConfigureFromTemplate() {}
-    virtual void OnInitialUpdate() {}
-    virtual void SaveDerivedFile() {}
+    virtual void ConfigureFromTemplate() { }
+    virtual void OnInitialUpdate() { }
+    virtual void SaveDerivedFile() { }
     // The text was read again from disk: end a mouse selection, repaint all,
     // forget undo and redo.
-    virtual void DocumentDidReload() {}
+    virtual void DocumentDidReload() { }
     // The document was saved under its own name: the text as it stands is on disk.
-    virtual void DocumentDidSave() {}
+    virtual void DocumentDidSave() { }
     // Line lengths or the line count changed: text area and scroll bars.
-    virtual void DocumentNeedsLayout() {}
-    virtual void CaretDidMove() {}
+    virtual void DocumentNeedsLayout() { }
+    virtual void CaretDidMove() { }
     virtual void LinesNeedRepaint(int firstLine, int lastLine);
-    virtual void ReformatFile() {}
+    virtual void ReformatFile() { }
     virtual void ExpandFold(int line);
     virtual void SelectLine(int oneBasedLine);
     virtual void SelectLineColumns(int oneBasedLine, int fromColumn, int toLine, int toColumn);
@@ -53,7 +53,7 @@ public:
     virtual void ScrollLineIntoView(int line);
     virtual void OtherViewDidUpdate(CDocumentView* sender, int hint);
     // The document is about to let the view go (the view still has it).
-    virtual void ViewLeavesDocument() {}
+    virtual void ViewLeavesDocument() { }
 
 private:
     friend class CDocument;
@@ -133,7 +133,7 @@ public:
     // template and auto-delete is on, deletes it: nothing may touch the
     // document after this returns.
     virtual void OnCloseDocument();
-    virtual void DeleteContents() {}
+    virtual void DeleteContents() { }
     // Asks whether to save a modified document: true when the caller may go
     // on (saved, changes dropped or nothing to save), false on Cancel.
     virtual bool SaveModified();
@@ -141,7 +141,7 @@ public:
     virtual bool CanCloseFrame(CDocumentFrame* frame);
     virtual bool DoSave(const QString& path, bool replace);
     virtual bool DoFileSave();
-    virtual void OnIdle() {}
+    virtual void OnIdle() { }
 
     bool IsAutoDelete() const noexcept { return m_autoDelete; }
     void SetAutoDelete(bool autoDelete) noexcept { m_autoDelete = autoDelete; }

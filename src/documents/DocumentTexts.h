@@ -21,8 +21,8 @@ inline constexpr QStringView CommandRefused
     = u"The command \"%1\" was not registered: the template's command ids are used up.";
 
 // ---- base document ----
-inline constexpr QStringView OpenedDisabled
-    = u"Warning: file \"%1\" may be open for editing in another application. Opening file disabled for editing.";
+inline constexpr QStringView OpenedDisabled = u"Warning: file \"%1\" may be open for editing in another "
+                                              u"application. Opening file disabled for editing.";
 inline constexpr QStringView ReadOnlySaveRefused
     = u"The file \"%1\" is a read-only file. You must save to a different file.";
 inline constexpr QStringView CannotOpenFile = u"Cannot open the file \"%1\": %2";
@@ -47,17 +47,20 @@ inline constexpr QStringView InvalidFoldingWarning
 inline constexpr QStringView InvalidFoldingNotice
     = u"Notice: Removing persistent invalid code folding information for file: \"%1\"";
 inline constexpr QStringView CannotOpenForWriting
-    = u"File \"%1\" cannot be opened for writing. \nPlease choose another name or close other open instances of the file.";
+    = u"File \"%1\" cannot be opened for writing. \nPlease choose another name or close other open instances "
+      u"of the file.";
 inline constexpr QStringView CannotReplace
     = u"Cannot replace existing file.  The contents have been saved in\n%1";
 inline constexpr QStringView CannotEncode
     = u"The text of \"%1\" holds characters that %2 cannot store.\nSave it as %3 instead?";
 inline constexpr QStringView ReadsBackDifferently
-    = u"Saved as %2, the text of \"%1\" would read back as other text when the file is opened again.\nSave it as %3 instead?";
+    = u"Saved as %2, the text of \"%1\" would read back as other text when the file is opened again.\nSave "
+      u"it as %3 instead?";
 inline constexpr QStringView CannotStore = u"The text of \"%1\" holds characters that %2 cannot store.";
-inline constexpr QStringView SaveNoSpace
-    = u"There is not enough free space on the disk to save \"%1\": %2 bytes are needed. The file was not changed.";
-inline constexpr QStringView SaveCannotCreate = u"Cannot create a file beside \"%1\" to save it: %2. The file was not changed.";
+inline constexpr QStringView SaveNoSpace = u"There is not enough free space on the disk to save \"%1\": %2 "
+                                           u"bytes are needed. The file was not changed.";
+inline constexpr QStringView SaveCannotCreate
+    = u"Cannot create a file beside \"%1\" to save it: %2. The file was not changed.";
 inline constexpr QStringView SaveWriteFailed = u"Writing \"%1\" failed: %2. The file was not changed.";
 inline constexpr QStringView SaveInPlaceFailed
     = u"Writing \"%1\" failed: %2. Its former contents have been kept in\n%3";
@@ -67,30 +70,36 @@ inline constexpr QStringView SaveNotAFile = u"\"%1\" is not a file that can be w
 inline constexpr QStringView ChangedSinceRead
     = u"The file \"%1\" has been changed by another program since it was read.\nOverwrite those changes?";
 inline constexpr QStringView Reloaded = u"%1 reloaded";
-inline constexpr QStringView ReloadCodePage = u"Do you want to reload this document to update the code page change?";
+inline constexpr QStringView ReloadCodePage
+    = u"Do you want to reload this document to update the code page change?";
 inline constexpr QStringView ModifiedOutsideReadOnly = u"File %1\r\nhas been modified outside of the IDE.";
 inline constexpr QStringView ModifiedOutside = u"File %1 has been modified.";
-inline constexpr QStringView LockReadOnlyWarning = u"Warning: a file lock can not be set for a read-only file\r\n";
+inline constexpr QStringView LockReadOnlyWarning
+    = u"Warning: a file lock can not be set for a read-only file\r\n";
 inline constexpr QStringView ReadOnlyInvalidPath
     = u"Warning: the read only status for file \"%1\" can not be set for an invalid path.\r\n";
-inline constexpr QStringView ReadOnlyChangeFailed = u"Warning: the read only status of \"%1\" could not be changed: %2\r\n";
+inline constexpr QStringView ReadOnlyChangeFailed
+    = u"Warning: the read only status of \"%1\" could not be changed: %2\r\n";
 
 // ---- side files ----
-inline constexpr QStringView SideFileDamaged = u"Warning: The side file \"%1\" of \"%2\" is damaged and was ignored: %3\r\n";
+inline constexpr QStringView SideFileDamaged
+    = u"Warning: The side file \"%1\" of \"%2\" is damaged and was ignored: %3\r\n";
 inline constexpr QStringView SideIndexDamaged
     = u"Warning: The side-file index \"%1\" is damaged; the entries after the damage were dropped: %2\r\n";
 inline constexpr QStringView SideIndexForeignEntry
-    = u"Warning: The side-file index \"%1\" named a file outside its folder, \"%2\"; the entry was dropped.\r\n";
+    = u"Warning: The side-file index \"%1\" named a file outside its folder, \"%2\"; the entry was "
+      u"dropped.\r\n";
 
 // ---- document manager ----
-inline constexpr QStringView KindDisabled
-    = u"The file type \"%1\" is disabled in View/Enable File Types...\nWould you like to enable it? (Requires %2 restart";
+inline constexpr QStringView KindDisabled = u"The file type \"%1\" is disabled in View/Enable File "
+                                            u"Types...\nWould you like to enable it? (Requires %2 restart";
 inline constexpr QStringView OpenAsText = u"Open file \"%1\" as a text file";
 inline constexpr QStringView NoTemplatesActive
     = u"No templates are activated for file creation. See View/Enable File Types...";
 inline constexpr QStringView TryFewerFiles = u"Try again selecting fewer files\n";
 inline constexpr QStringView SaveAllFiles = u"Save all files?";
-inline constexpr QStringView LoseChanges = u"Warning: If you continue you will loose your\nchanges. Do you want to continue?";
+inline constexpr QStringView LoseChanges
+    = u"Warning: If you continue you will loose your\nchanges. Do you want to continue?";
 inline constexpr QStringView AlreadyOpenWarning = u"Warning: The file \"%1\" appears to be already open.\r\n";
 inline constexpr QStringView AlreadyOpenHint
     = u"\tIf it is not already open then the drive you are using may not support the\r\n"

@@ -60,7 +60,8 @@ protected:
             return;
         m_dragging = false;
         // A click without a drag waits for a possible double click.
-        if ((event->globalPosition().toPoint() - m_pressedAt).manhattanLength() < QApplication::startDragDistance())
+        if ((event->globalPosition().toPoint() - m_pressedAt).manhattanLength()
+            < QApplication::startDragDistance())
             return;
         const QPoint at = m_splitter->mapFromGlobal(event->globalPosition().toPoint());
         if (!m_splitter->rect().contains(at))
@@ -93,7 +94,8 @@ private:
 
 } // namespace
 
-CDynamicSplitter::CDynamicSplitter(QWidget* firstPane, PaneFactory factory, PaneRemoved removed, QWidget* parent)
+CDynamicSplitter::CDynamicSplitter(
+    QWidget* firstPane, PaneFactory factory, PaneRemoved removed, QWidget* parent)
     : QWidget(parent)
     , m_factory(std::move(factory))
     , m_removed(std::move(removed))
@@ -196,7 +198,8 @@ bool CDynamicSplitter::SplitColumn(int x, QWidget*)
     if (x < 0)
         x = total / 2;
     const int first = std::clamp(x, MinimumPaneSize, std::max(MinimumPaneSize, total - MinimumPaneSize));
-    const QList<int> sizes { first, std::max(MinimumPaneSize, total - first - RowSplitter(0)->handleWidth()) };
+    const QList<int> sizes { first,
+        std::max(MinimumPaneSize, total - first - RowSplitter(0)->handleWidth()) };
     bool made = false;
     for (int row = 0; row < RowCount(); ++row) {
         QSplitter* splitter = RowSplitter(row);

@@ -161,7 +161,8 @@ Confidence CEditorMultiDocTemplate::MatchDocType(const QString& path, CDocument*
             if (identityTest && DocumentSettings().traceScripts) {
                 static QString lastMatch;
                 if (path == lastMatch && path != open->GetPathName())
-                    WriteOutputText(doctext::AlreadyOpenWarning.toString().arg(path) + doctext::AlreadyOpenHint.toString(),
+                    WriteOutputText(doctext::AlreadyOpenWarning.toString().arg(path)
+                            + doctext::AlreadyOpenHint.toString(),
                         OUTPUT_APPEND_TEXT);
                 lastMatch = path;
             }
@@ -224,7 +225,7 @@ CDocument* CEditorMultiDocTemplate::OpenDocumentWith(const QString& path, bool m
         if (!makeVisible)
             document->SetEmbedded(true);
         loaded = sourceDocument && path.startsWith(u'.') ? sourceDocument->InitNewDocument()
-                                                           : document->OnNewDocument();
+                                                         : document->OnNewDocument();
     } else {
         loaded = sourceDocument ? sourceDocument->LoadFile(path, true, 1, 0) : true;
         if (loaded)
@@ -256,8 +257,8 @@ void CEditorMultiDocTemplate::InitialUpdateFrameEx(
 bool CEditorMultiDocTemplate::CanCloseAllDocuments()
 {
     for (CDocument* document : DocumentList()) {
-        if (auto* editorDocument = dynamic_cast<CEditorsDoc*>(document); editorDocument
-            && !editorDocument->CanCloseDocument())
+        if (auto* editorDocument = dynamic_cast<CEditorsDoc*>(document);
+            editorDocument && !editorDocument->CanCloseDocument())
             return false;
     }
     return true;
@@ -270,7 +271,8 @@ QIcon CEditorMultiDocTemplate::GetDocumentIcon()
     const QString extension = FilterExtension();
     if (extension.isEmpty())
         return {};
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(u"file"_s + extension, QMimeDatabase::MatchExtension);
+    const QMimeType type
+        = QMimeDatabase().mimeTypeForFile(u"file"_s + extension, QMimeDatabase::MatchExtension);
     if (!type.isValid() || type.isDefault())
         return {};
     m_icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));

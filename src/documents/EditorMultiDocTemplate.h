@@ -4,7 +4,7 @@
 #include "documents/TemplateCommand.h"
 #include "platform/Sync.h"
 #include "platform/automation/DispatchRef.h"
-#include "scripting/host/ScriptCacheEntry.h"
+#include "scripthost/ScriptCacheEntry.h"
 
 #include <QChar>
 #include <QIcon>
@@ -27,7 +27,12 @@ class Profile;
 class CKeyHandler : public CScriptCacheEntry {
 public:
     CKeyHandler(const QString& path, QString keyText, bool enabled, int delay)
-        : CScriptCacheEntry(path), keyText(std::move(keyText)), enabled(enabled), delay(delay) {}
+        : CScriptCacheEntry(path)
+        , keyText(std::move(keyText))
+        , enabled(enabled)
+        , delay(delay)
+    {
+    }
     QString keyText;
     bool enabled = true;
     int delay = 0; // milliseconds
@@ -109,7 +114,8 @@ public:
     virtual CDocument* OpenDocumentFileEx(const QString& path, bool makeVisible, bool activate);
     virtual CDocument* OpenTitledDocument(
         const QString& path, bool makeVisible, bool activate, const QString& typeText, bool readOnly);
-    virtual void InitialUpdateFrameEx(CDocumentFrame* frame, CDocument* document, bool makeVisible, bool activate);
+    virtual void InitialUpdateFrameEx(
+        CDocumentFrame* frame, CDocument* document, bool makeVisible, bool activate);
     virtual void AttachCompanionTemplate(CEditorMultiDocTemplate*) { }
     bool CanCloseAllDocuments() override;
     virtual QIcon GetDocumentIcon();
@@ -145,8 +151,8 @@ public:
     void SaveTabInfo(platform::Profile& profile);
 
     // ---- smart keys ----
-    void RegisterKeyHandler(const QString& keyName, const QString& scriptPath, const QString& keyText,
-        bool enabled, int delay);
+    void RegisterKeyHandler(
+        const QString& keyName, const QString& scriptPath, const QString& keyText, bool enabled, int delay);
     CKeyHandler* FindKeyHandler(const QString& keyName) const;
     // The editor object and the text of the line under the caret (taken when
     // the key was pressed, so a delayed handler never reads a line that went).

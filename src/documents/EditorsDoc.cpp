@@ -10,20 +10,20 @@
 #include "documents/FolderTrust.h"
 #include "documents/WaitCursor.h"
 #include "platform/MessageBox.h"
-#include "scripting/host/EventScripts.h"
+#include "scripthost/EventScripts.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
-#include <QCoreApplication>
 #include <algorithm>
 #include <cerrno>
 #include <new>
 
 using namespace Qt::StringLiterals;
 
-const platform::RuntimeClass CEditorsDoc::classCEditorsDoc { "CEditorsDoc", platform::RuntimeClass::NotSerializable,
-    &CDocument::classCDocument, nullptr };
+const platform::RuntimeClass CEditorsDoc::classCEditorsDoc { "CEditorsDoc",
+    platform::RuntimeClass::NotSerializable, &CDocument::classCDocument, nullptr };
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "documents/EditorsDoc.h"
-
 #include "base/FileNames.h"
 #include "base/FileUtilities.h"
 #include "base/FolderLayout.h"
@@ -8,12 +6,13 @@
 #include "documents/DocManager.h"
 #include "documents/DocumentSettings.h"
 #include "documents/DocumentTexts.h"
+#include "documents/EditorsDoc.h"
 #include "documents/MultiDocTemplate.h"
 #include "documents/SafeSaveFile.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageHub.h"
 #include "platform/PathHelpers.h"
-#include "scripting/host/EventScripts.h"
+#include "scripthost/EventScripts.h"
 
 #include <QDir>
 #include <QFile>
@@ -174,7 +173,8 @@ bool CEditorsDoc::DoSave(const QString& path, bool replace)
         CDocumentSettings& settings = DocumentSettings();
         const int lineEndMode = GetLineEndMode();
         settings.lineEndFormat = lineEndMode;
-        const auto title = replace ? CLanternDocManager::PromptTitle::SaveAs : CLanternDocManager::PromptTitle::SaveCopy;
+        const auto title
+            = replace ? CLanternDocManager::PromptTitle::SaveAs : CLanternDocManager::PromptTitle::SaveCopy;
         if (!manager->DoPromptFileName(newName, title, false, GetDocTemplate()))
             return false;
         if (settings.lineEndFormat != lineEndMode)

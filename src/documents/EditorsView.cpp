@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <utility>
 
-const platform::RuntimeClass CEditorsView::classCEditorsView { "CEditorsView", platform::RuntimeClass::NotSerializable,
-    nullptr, nullptr };
+const platform::RuntimeClass CEditorsView::classCEditorsView { "CEditorsView",
+    platform::RuntimeClass::NotSerializable, nullptr, nullptr };
 
-const platform::RuntimeClass CEmptyView::classCEmptyView { "CEmptyView", platform::RuntimeClass::NotSerializable,
-    nullptr, platform::CreateRuntimeObject<CEmptyView> };
+const platform::RuntimeClass CEmptyView::classCEmptyView { "CEmptyView",
+    platform::RuntimeClass::NotSerializable, nullptr, platform::CreateRuntimeObject<CEmptyView> };
 static const platform::RegisterRuntimeClass registerEmptyView(CEmptyView::classCEmptyView);
 
 namespace {
@@ -73,7 +73,8 @@ void CEditorsView::ReleaseScriptObjects()
     // Taken first: an object may detach itself while it is told.
     const std::vector<platform::Dispatch*> attached = std::exchange(m_scriptObjects, {});
     for (platform::Dispatch* object : attached)
-        platform::InvokeMember(*object, u"ReleaseEditor", platform::DISPATCH_METHOD, { platform::Variant(path) });
+        platform::InvokeMember(
+            *object, u"ReleaseEditor", platform::DISPATCH_METHOD, { platform::Variant(path) });
 }
 
 void CEditorsView::SetEditorObjectFactory(EditorObjectFactory factory)

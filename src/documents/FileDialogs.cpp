@@ -115,8 +115,8 @@ void CXFileDialog::QuickAddFolder()
 
 // ---- the editors' dialog ----
 
-CEditorFileDialog::CEditorFileDialog(
-    bool openDialog, const QString& defaultExtension, const QString& fileName, QWidget* parent, const QString& okCaption)
+CEditorFileDialog::CEditorFileDialog(bool openDialog, const QString& defaultExtension,
+    const QString& fileName, QWidget* parent, const QString& okCaption)
     : CXFileDialog(openDialog, fileName, parent)
 {
     if (!okCaption.isEmpty())
@@ -179,7 +179,8 @@ CFolderDialog::CFolderDialog(const QString& caption, const QString& initialFolde
     setLabelText(QFileDialog::Accept, u"Select"_s);
     QString start = initialFolder;
     if (start.isEmpty() && IsUseActiveEditorFolderEnabled()) {
-        if (CDocument* active = CLanternDocManager::ActiveDocument(); active && !active->GetPathName().isEmpty())
+        if (CDocument* active = CLanternDocManager::ActiveDocument();
+            active && !active->GetPathName().isEmpty())
             start = QFileInfo(active->GetPathName()).absolutePath();
     }
     if (start.isEmpty() || !::IsExistingFolder(start))

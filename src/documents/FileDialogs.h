@@ -48,8 +48,8 @@ class CEditorFileDialog : public CXFileDialog {
     Q_OBJECT
 
 public:
-    CEditorFileDialog(bool openDialog, const QString& defaultExtension, const QString& fileName, QWidget* parent,
-        const QString& okCaption = QString());
+    CEditorFileDialog(bool openDialog, const QString& defaultExtension, const QString& fileName,
+        QWidget* parent, const QString& okCaption = QString());
 
     // The file name with its extension replaced (only removed for an empty
     // one, untouched for "."), as the type change writes it back.

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -16,7 +15,7 @@ namespace {
 
 std::optional<struct stat> StatFollowing(const QString& path)
 {
-    struct stat status {};
+    struct stat status { };
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
         return std::nullopt;
     return status;
@@ -54,7 +53,7 @@ bool IsReadOnlyFile(const QString& path)
     const QByteArray native = QFile::encodeName(path);
     if (::access(native.constData(), W_OK) != 0)
         return true;
-    struct statvfs volume {};
+    struct statvfs volume { };
     return ::statvfs(native.constData(), &volume) == 0 && (volume.f_flag & ST_RDONLY);
 }
 

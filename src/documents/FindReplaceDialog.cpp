@@ -1,6 +1,6 @@
 #include "documents/FindReplaceDialog.h"
 
-#include "scripting/host/EventScripts.h"
+#include "scripthost/EventScripts.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -27,8 +27,8 @@ CEditorsFindReplaceDialog::~CEditorsFindReplaceDialog()
         m_settings.SetDialog(nullptr);
 }
 
-bool CEditorsFindReplaceDialog::Create(bool findOnly, const QString& findWhat, const QString& replaceWith, int flags,
-                                       QWidget* owner)
+bool CEditorsFindReplaceDialog::Create(
+    bool findOnly, const QString& findWhat, const QString& replaceWith, int flags, QWidget* owner)
 {
     m_findOnly = findOnly;
     m_owner = owner;
@@ -116,18 +116,22 @@ void CEditorsFindReplaceDialog::Build()
     m_findNext->setDefault(true);
     connect(m_findNext, &QPushButton::clicked, this, &CEditorsFindReplaceDialog::OnFindNextClicked);
     if (!m_findOnly) {
-        connect(button(u"1024", u"&Replace"_s), &QPushButton::clicked, this, [this] { Send(ReplaceRequest); });
-        connect(button(u"1025", u"Replace &All"_s), &QPushButton::clicked, this, [this] { Send(ReplaceAllRequest); });
+        connect(
+            button(u"1024", u"&Replace"_s), &QPushButton::clicked, this, [this] { Send(ReplaceRequest); });
+        connect(button(u"1025", u"Replace &All"_s), &QPushButton::clicked, this,
+            [this] { Send(ReplaceAllRequest); });
     }
     connect(button(u"2", u"Cancel"_s), &QPushButton::clicked, this, &QDialog::close);
-    connect(button(u"57670", u"&Help"_s), &QPushButton::clicked, this, [] { ShowHelpTopic(u"contents.html"_s); });
+    connect(
+        button(u"57670", u"&Help"_s), &QPushButton::clicked, this, [] { ShowHelpTopic(u"contents.html"_s); });
     buttons->addStretch();
     top->addLayout(buttons);
     // Find Next needs something to find.
     const auto enableFind = [this] {
         const bool any = !m_findEdit->text().isEmpty();
         for (QPushButton* push : findChildren<QPushButton*>()) {
-            if (push->objectName() == u"1"_s || push->objectName() == u"1024"_s || push->objectName() == u"1025"_s)
+            if (push->objectName() == u"1"_s || push->objectName() == u"1024"_s
+                || push->objectName() == u"1025"_s)
                 push->setEnabled(any);
         }
     };
@@ -172,8 +176,8 @@ bool CEditorsFindReplaceDialog::SmartReplaceChecked() const
 
 int CEditorsFindReplaceDialog::Flags() const
 {
-    return (SearchDown() ? Down : 0) | (MatchWholeWord() ? WholeWordFlag : 0) | (MatchCase() ? MatchCaseFlag : 0)
-        | m_request;
+    return (SearchDown() ? Down : 0) | (MatchWholeWord() ? WholeWordFlag : 0)
+        | (MatchCase() ? MatchCaseFlag : 0) | m_request;
 }
 
 void CEditorsFindReplaceDialog::SaveFindSettings()

@@ -53,7 +53,8 @@ public:
     // owned by `owner`, with the texts and the option bits of `flags`; the
     // focus goes to the find text, all of it selected. False when it could
     // not be made.
-    bool Create(bool findOnly, const QString& findWhat, const QString& replaceWith, int flags, QWidget* owner);
+    bool Create(
+        bool findOnly, const QString& findWhat, const QString& replaceWith, int flags, QWidget* owner);
 
     bool FindOnly() const noexcept { return m_findOnly; }
     QWidget* Owner() const { return m_owner.data(); }

@@ -1,7 +1,7 @@
 #include "documents/FindSettings.h"
 
 #include "documents/FindReplaceDialog.h"
-#include "scripting/host/EventScripts.h"
+#include "scripthost/EventScripts.h"
 
 #include <atomic>
 

@@ -4,7 +4,6 @@
 
 #include <QPointer>
 #include <QString>
-
 #include <array>
 #include <memory>
 #include <mutex>
@@ -30,9 +29,12 @@ class CFindSettings {
 public:
     // The update scripts that follow changes the program makes (under the
     // Tools folder).
-    static constexpr const char16_t* UpdateFindWhatScript = u"\\EventHandlers\\Updates\\onUpdateFindWhat.script";
-    static constexpr const char16_t* UpdateReplaceWithScript = u"\\EventHandlers\\Updates\\onUpdateReplaceWith.script";
-    static constexpr const char16_t* UpdateFileTypesScript = u"\\EventHandlers\\Updates\\onUpdateFindFileTypes.script";
+    static constexpr const char16_t* UpdateFindWhatScript
+        = u"\\EventHandlers\\Updates\\onUpdateFindWhat.script";
+    static constexpr const char16_t* UpdateReplaceWithScript
+        = u"\\EventHandlers\\Updates\\onUpdateReplaceWith.script";
+    static constexpr const char16_t* UpdateFileTypesScript
+        = u"\\EventHandlers\\Updates\\onUpdateFindFileTypes.script";
     static constexpr const char16_t* UpdateSearchPathScript
         = u"\\EventHandlers\\Updates\\onUpdateFindSearchPlaces.script";
 
@@ -120,20 +122,20 @@ private:
     void SetFlagDropping(bool& field, bool on);
     static void RunUpdateScript(const char16_t* script, const QString& text);
 
-    QString m_findWhat;               // guarded by m_mutex
-    QString m_replaceWith;            // guarded by m_mutex
-    QString m_replaceValue;           // guarded by m_mutex; always ExpandReplaceEscapes(m_replaceWith)
-    QString m_searchPath;             // guarded by m_mutex
-    QString m_fileTypes;              // guarded by m_mutex
-    QString m_output;                 // guarded by m_mutex
-    bool m_caseSensitive = false;     // guarded by m_mutex
+    QString m_findWhat; // guarded by m_mutex
+    QString m_replaceWith; // guarded by m_mutex
+    QString m_replaceValue; // guarded by m_mutex; always ExpandReplaceEscapes(m_replaceWith)
+    QString m_searchPath; // guarded by m_mutex
+    QString m_fileTypes; // guarded by m_mutex
+    QString m_output; // guarded by m_mutex
+    bool m_caseSensitive = false; // guarded by m_mutex
     bool m_regularExpression = false; // guarded by m_mutex
-    bool m_wholeWord = false;         // guarded by m_mutex
-    bool m_smartReplace = false;      // guarded by m_mutex
-    bool m_searchDown = false;        // guarded by m_mutex
-    bool m_searchSubFolders = false;  // guarded by m_mutex
-    bool m_searchInProject = false;   // guarded by m_mutex
-    bool m_found = false;             // guarded by m_mutex
+    bool m_wholeWord = false; // guarded by m_mutex
+    bool m_smartReplace = false; // guarded by m_mutex
+    bool m_searchDown = false; // guarded by m_mutex
+    bool m_searchSubFolders = false; // guarded by m_mutex
+    bool m_searchInProject = false; // guarded by m_mutex
+    bool m_found = false; // guarded by m_mutex
     std::array<int, 4> m_foundRange { -1, -1, -1, -1 }; // guarded by m_mutex
     // Compiled from m_findWhat with the case and whole-word options of the
     // moment; dropped whenever one of them, or the expression option, changes.

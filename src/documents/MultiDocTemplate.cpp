@@ -56,7 +56,8 @@ void RegisterResourceDocString(int resourceId, const QString& docString)
     DocStrings().insert(resourceId, docString);
 }
 
-CMultiDocTemplate::CMultiDocTemplate(int resourceId, QString documentClass, QString frameClass, QString viewClass)
+CMultiDocTemplate::CMultiDocTemplate(
+    int resourceId, QString documentClass, QString frameClass, QString viewClass)
     : m_resourceId(resourceId)
     , m_documentClass(std::move(documentClass))
     , m_frameClass(std::move(frameClass))
@@ -187,8 +188,8 @@ void CMultiDocTemplate::SetDefaultTitle(CDocument* document)
     document->SetTitle(name + QString::number(NextUntitledNumber()));
 }
 
-CDocument* CMultiDocTemplate::CreateDocumentWithFrame(const QString& path, bool visible, CDocumentFrame*& frame,
-    const std::function<void(CDocument&)>& prepare)
+CDocument* CMultiDocTemplate::CreateDocumentWithFrame(
+    const QString& path, bool visible, CDocumentFrame*& frame, const std::function<void(CDocument&)>& prepare)
 {
     frame = nullptr;
     CDocument* document = CreateNewDocument();

@@ -77,8 +77,8 @@ public:
     CDocument* CreateNewDocument();
     // Null when there is no document area (headless), no frame class or the
     // frame cannot load; `failed` tells the last two apart from the first.
-    CDocumentFrame* CreateNewFrame(CDocument* document, CDocumentFrame* other, const QString& path,
-        bool visible, bool& failed);
+    CDocumentFrame* CreateNewFrame(
+        CDocument* document, CDocumentFrame* other, const QString& path, bool visible, bool& failed);
     virtual CDocumentFrame* CreateFrameForDocument(
         CDocument* document, CDocumentFrame* other, const QString& path, bool visible, bool& failed)
     {

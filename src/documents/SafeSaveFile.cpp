@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -97,7 +96,7 @@ FileResult CSafeSaveFile::OpenForSave(const QString& target, qint64 bytesNeeded,
     if (!real)
         return FileResult::Failure(doctext::SaveNotAFile.toString().arg(target));
     m_realTarget = *real;
-    struct stat status {};
+    struct stat status { };
     if (::lstat(QFile::encodeName(m_realTarget).constData(), &status) == 0) {
         if (!S_ISREG(status.st_mode))
             return FileResult::Failure(doctext::SaveNotAFile.toString().arg(target));
@@ -129,7 +128,7 @@ FileResult CSafeSaveFile::OpenForSave(const QString& target, qint64 bytesNeeded,
 FileResult CSafeSaveFile::OpenTemporary(qint64 bytesNeeded)
 {
     const QString folder = QFileInfo(m_realTarget).absolutePath();
-    struct statvfs volume {};
+    struct statvfs volume { };
     if (::statvfs(QFile::encodeName(folder).constData(), &volume) == 0
         && qint64(volume.f_bavail) * qint64(volume.f_frsize) < bytesNeeded) {
         return FileResult::Failure(doctext::SaveNoSpace.toString().arg(m_target).arg(bytesNeeded));
@@ -138,7 +137,8 @@ FileResult CSafeSaveFile::OpenTemporary(qint64 bytesNeeded)
     m_fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
     if (m_fd < 0) {
         m_createError = errno;
-        return FileResult::Failure(doctext::SaveCannotCreate.toString().arg(m_target, ErrnoText(m_createError)));
+        return FileResult::Failure(
+            doctext::SaveCannotCreate.toString().arg(m_target, ErrnoText(m_createError)));
     }
     m_tempName = QFile::decodeName(name);
     if (!KeepsOwnerAndMode()) {
@@ -161,7 +161,7 @@ bool CSafeSaveFile::KeepsOwnerAndMode()
     if (m_existed && ::fchown(m_fd, m_owner, m_group) != 0) {
         // Only the owner's choice of group may be refused; anything else
         // would change who may read the file.
-        struct stat status {};
+        struct stat status { };
         return ::fstat(m_fd, &status) == 0 && status.st_uid == m_owner && status.st_gid == m_group;
     }
     return true;
@@ -243,7 +243,8 @@ FileResult CSafeSaveFile::Close()
             QFile::remove(std::exchange(m_backupCopy, QString()));
         return FileResult::Success();
     }
-    if (::rename(QFile::encodeName(m_tempName).constData(), QFile::encodeName(m_realTarget).constData()) != 0) {
+    if (::rename(QFile::encodeName(m_tempName).constData(), QFile::encodeName(m_realTarget).constData())
+        != 0) {
         const QString reason = ErrnoText(errno);
         QFile::remove(std::exchange(m_tempName, QString()));
         return FileResult::Failure(doctext::SaveWriteFailed.toString().arg(m_target, reason));

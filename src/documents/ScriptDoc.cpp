@@ -1,9 +1,10 @@
 #include "documents/ScriptDoc.h"
 
-#include "scripting/host/ScriptCache.h"
+#include "scripthost/ScriptCache.h"
 
-const platform::RuntimeClass CScriptDoc::classCScriptDoc { "CScriptDoc", platform::RuntimeClass::NotSerializable,
-    &CSourceDoc::classCSourceDoc, platform::CreateRuntimeObject<CScriptDoc> };
+const platform::RuntimeClass CScriptDoc::classCScriptDoc { "CScriptDoc",
+    platform::RuntimeClass::NotSerializable, &CSourceDoc::classCSourceDoc,
+    platform::CreateRuntimeObject<CScriptDoc> };
 static const platform::RegisterRuntimeClass registerScriptDoc(CScriptDoc::classCScriptDoc);
 
 void CScriptDoc::OnFileSaved(const QString& path, bool report)

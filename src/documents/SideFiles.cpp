@@ -68,7 +68,8 @@ bool WriteWhole(const QString& path, const QByteArray& bytes)
 
 void ReportDamage(const QString& sideFile, const QString& documentPath, const QString& reason)
 {
-    WriteOutputText(doctext::SideFileDamaged.toString().arg(sideFile, documentPath, reason), OUTPUT_APPEND_TEXT);
+    WriteOutputText(
+        doctext::SideFileDamaged.toString().arg(sideFile, documentPath, reason), OUTPUT_APPEND_TEXT);
 }
 
 void DeleteOrHandOver(const QString& path)
@@ -121,7 +122,8 @@ bool CSideFileIndex::Load(const QString& dataFolder)
     if (const std::optional<QByteArray> bytes = ReadWhole(IndexPath())) {
         if (const platform::FileResult read = ReadAuxInfoBytes(*bytes, index.entries); !read) {
             whole = false;
-            WriteOutputText(doctext::SideIndexDamaged.toString().arg(IndexPath(), read.message), OUTPUT_APPEND_TEXT);
+            WriteOutputText(
+                doctext::SideIndexDamaged.toString().arg(IndexPath(), read.message), OUTPUT_APPEND_TEXT);
         }
     }
     QStringList dropped;
@@ -303,7 +305,8 @@ void ReadMarksFile(CSourceDoc& document, const QString& path)
 
 void WriteMarksFile(CSourceDoc& document)
 {
-    const std::optional<QString> name = CSideFileIndex::GetSideFileName(document.GetPathName(), true, u".marks"_s);
+    const std::optional<QString> name
+        = CSideFileIndex::GetSideFileName(document.GetPathName(), true, u".marks"_s);
     if (name && (!document.PersistentMarkers().empty() || QFileInfo::exists(*name))) {
         std::vector<const CLineMarker*> markers;
         for (const auto& [markerName, line] : document.PersistentMarkers()) {
@@ -400,7 +403,8 @@ void WriteLinesFile(CSourceDoc& document)
     if (stream.HasFolds()) {
         if (const std::optional<QString> name = CSideFileIndex::GetSideFileName(path, true, u".lines"_s))
             WriteWhole(*name, stream.ToBlob());
-    } else if (const std::optional<QString> name = CSideFileIndex::GetSideFileName(path, false, u".lines"_s)) {
+    } else if (const std::optional<QString> name
+        = CSideFileIndex::GetSideFileName(path, false, u".lines"_s)) {
         CSideFileIndex::RemoveEntry(path, u".lines"_s);
         DeleteOrHandOver(*name);
     }

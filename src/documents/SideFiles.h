@@ -36,7 +36,8 @@ public:
 
     // The side file of a document path for an extension (".marks" ...); with
     // `create`, a new name is made (and entered) when there is none.
-    static std::optional<QString> GetSideFileName(const QString& documentPath, bool create, const QString& extension);
+    static std::optional<QString> GetSideFileName(
+        const QString& documentPath, bool create, const QString& extension);
     static void RemoveEntry(const QString& documentPath, const QString& extension);
     static QHash<QString, QString> Entries();
     static QString IndexPath();

@@ -13,7 +13,7 @@
 #include "documents/SourceDoc.h"
 #include "documents/ViewSettings.h"
 #include "platform/MessageHub.h"
-#include "scripting/host/EventScripts.h"
+#include "scripthost/EventScripts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,8 +23,8 @@
 
 using namespace Qt::StringLiterals;
 
-const platform::RuntimeClass CSlateFrame::classCSlateFrame { "CSlateFrame", platform::RuntimeClass::NotSerializable,
-    nullptr, platform::CreateRuntimeObject<CSlateFrame> };
+const platform::RuntimeClass CSlateFrame::classCSlateFrame { "CSlateFrame",
+    platform::RuntimeClass::NotSerializable, nullptr, platform::CreateRuntimeObject<CSlateFrame> };
 static const platform::RegisterRuntimeClass registerSlateFrame(CSlateFrame::classCSlateFrame);
 
 namespace {
@@ -117,7 +117,8 @@ bool CSlateFrame::LoadFrame(CDocument& document, const CFrameCreateContext& cont
         if (!widget)
             widget = new CEmptyView;
         m_splitter = new CDynamicSplitter(
-            widget, [this](QWidget* reference, int row, int column) { return MakePane(reference, row, column); },
+            widget,
+            [this](QWidget* reference, int row, int column) { return MakePane(reference, row, column); },
             [this](QWidget* pane, QWidget* heir) { PaneRemoved(pane, heir); });
         AddSplitBoxes(dynamic_cast<CEditorsView*>(view));
         m_splitter->setFocusProxy(widget);
@@ -163,16 +164,17 @@ bool CSlateFrame::BuildViewTabs(CDocument& document, const CFrameCreateContext& 
     m_viewTabs->setTabPosition(QTabWidget::South);
     m_viewTabs->setDocumentMode(true);
     auto* editorTemplate = dynamic_cast<CEditorMultiDocTemplate*>(context.docTemplate);
-    auto addPage = [&](CDocument& pageDocument, const QString& viewClass, const QString& title, bool fallBack) {
-        auto [view, widget] = CreateView(viewClass, fallBack);
-        if (!view)
-            return false;
-        pageDocument.AddView(view);
-        m_viewTabs->addTab(widget, title);
-        if (!m_view)
-            m_view = view;
-        return true;
-    };
+    auto addPage
+        = [&](CDocument& pageDocument, const QString& viewClass, const QString& title, bool fallBack) {
+              auto [view, widget] = CreateView(viewClass, fallBack);
+              if (!view)
+                  return false;
+              pageDocument.AddView(view);
+              m_viewTabs->addTab(widget, title);
+              if (!m_view)
+                  m_view = view;
+              return true;
+          };
     bool defaultPageAdded = false;
     for (const CTabViewDefinition& definition : editorTemplate->TabViews()) {
         const QString& title = definition.texts[0];
@@ -230,10 +232,11 @@ QWidget* CSlateFrame::MakePane(QWidget* reference, int row, int column)
     if (auto* referenceView = dynamic_cast<CEditorsView*>(reference); editorView && referenceView) {
         // The pane continues the reference pane once both have their split sizes.
         editorView->StartAsPane(*referenceView, false, false);
-        QTimer::singleShot(0, editorView, [editorView, guarded = QPointer<CEditorsView>(referenceView), row, column] {
-            if (guarded)
-                editorView->StartAsPane(*guarded, row == 1 && column == 0, column == 1);
-        });
+        QTimer::singleShot(
+            0, editorView, [editorView, guarded = QPointer<CEditorsView>(referenceView), row, column] {
+                if (guarded)
+                    editorView->StartAsPane(*guarded, row == 1 && column == 0, column == 1);
+            });
     }
     AddSplitBoxes(editorView);
     return widget;

@@ -11,12 +11,12 @@
 #include "documents/SideFiles.h"
 #include "documents/TextLoader.h"
 #include "platform/MessageBox.h"
-#include "scripting/host/EventScripts.h"
-#include "scripting/host/ScriptCache.h"
+#include "scripthost/EventScripts.h"
+#include "scripthost/ScriptCache.h"
+#include "text/FoldTreeWalker.h"
 #include "text/LineMarker.h"
 #include "text/TextLine.h"
 #include "text/TextLinePool.h"
-#include "text/FoldTreeWalker.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -25,8 +25,9 @@
 
 using namespace Qt::StringLiterals;
 
-const platform::RuntimeClass CSourceDoc::classCSourceDoc { "CSourceDoc", platform::RuntimeClass::NotSerializable,
-    &CEditorsDoc::classCEditorsDoc, platform::CreateRuntimeObject<CSourceDoc> };
+const platform::RuntimeClass CSourceDoc::classCSourceDoc { "CSourceDoc",
+    platform::RuntimeClass::NotSerializable, &CEditorsDoc::classCEditorsDoc,
+    platform::CreateRuntimeObject<CSourceDoc> };
 static const platform::RegisterRuntimeClass registerSourceDoc(CSourceDoc::classCSourceDoc);
 
 // What the line store tells the document while lines are built and edited
@@ -96,7 +97,8 @@ std::optional<QString> RepairedText(View text, bool allControls, QChar replaceme
     return repaired;
 }
 
-std::optional<QString> Repaired(const CTextLine& line, bool allControls, QChar replacement, RepairCount& count)
+std::optional<QString> Repaired(
+    const CTextLine& line, bool allControls, QChar replacement, RepairCount& count)
 {
     if (line.Length() == 0)
         return std::nullopt;
@@ -108,7 +110,10 @@ std::optional<QString> Repaired(const CTextLine& line, bool allControls, QChar r
 // setting of the text has already applied.
 class CRepairSite : public CLineEditSite {
 public:
-    explicit CRepairSite(CLineEditSite& site) : m_site(site) { }
+    explicit CRepairSite(CLineEditSite& site)
+        : m_site(site)
+    {
+    }
     CTabSettings TabSettings() const override
     {
         CTabSettings tabs = m_site.TabSettings();
@@ -257,7 +262,8 @@ bool CSourceDoc::BuildFromBytes(const QString& path, const QByteArray& bytes, bo
         m_foldStream = CLineFoldStream();
     const bool hadShape = m_foldStream.Count() > 0;
     m_coloring->ForgetAllLines();
-    const CTextLoadResult result = LoadFileText(m_lineIndex, bytes, m_foldStream, *m_loadSite, ViewTabWidth());
+    const CTextLoadResult result
+        = LoadFileText(m_lineIndex, bytes, m_foldStream, *m_loadSite, ViewTabWidth());
     if (hadShape && !m_foldStream.AtEnd())
         DropFoldingAfterMismatch(path, reread);
     if (result.lineEndMode)
@@ -277,9 +283,10 @@ bool CSourceDoc::BuildFromBytes(const QString& path, const QByteArray& bytes, bo
         }
     }
     if (repaired.replaced > 0) {
-        const QStringView tail = settings.checkControlChars ? doctext::RepairControlTail : doctext::RepairNullTail;
-        QString warning = doctext::RepairWarningStart.toString() + path + tail.toString() + settings.badCharacterCode
-            + doctext::RepairWarningEnd.toString();
+        const QStringView tail
+            = settings.checkControlChars ? doctext::RepairControlTail : doctext::RepairNullTail;
+        QString warning = doctext::RepairWarningStart.toString() + path + tail.toString()
+            + settings.badCharacterCode + doctext::RepairWarningEnd.toString();
         // A file with NUL bytes is no text file (or one in an encoding we did
         // not recognise): saving the repaired text would change its other
         // bytes too, so editing starts switched off.

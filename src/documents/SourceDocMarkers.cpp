@@ -1,5 +1,4 @@
 #include "documents/SourceDoc.h"
-
 #include "text/LineMarker.h"
 #include "text/TextLine.h"
 
@@ -53,8 +52,8 @@ void CSourceDoc::EnterMarker(CLineMarker* marker, CTextLine* line)
     if (marker->m_kind != CLineMarker::BlockStartKind)
         return;
     const CTextPos position = PositionOf(*marker, line);
-    const auto at = std::upper_bound(m_blocks.begin(), m_blocks.end(), position,
-        [this](const CTextPos& wanted, const CLineMarker* block) {
+    const auto at = std::upper_bound(
+        m_blocks.begin(), m_blocks.end(), position, [this](const CTextPos& wanted, const CLineMarker* block) {
             return wanted < CTextPos(GetMarkerLineIndex(*block), block->m_char);
         });
     m_blocks.insert(at, marker);
@@ -154,8 +153,8 @@ int CSourceDoc::GetLineMarkerCount() const
 CLineMarker* CSourceDoc::FindBlockMarkerAt(int line, int character) const
 {
     const CTextPos position(line, character);
-    const auto after = std::upper_bound(m_blocks.begin(), m_blocks.end(), position,
-        [this](const CTextPos& wanted, const CLineMarker* block) {
+    const auto after = std::upper_bound(
+        m_blocks.begin(), m_blocks.end(), position, [this](const CTextPos& wanted, const CLineMarker* block) {
             return wanted < CTextPos(GetMarkerLineIndex(*block), block->m_char);
         });
     if (after == m_blocks.begin())
@@ -183,12 +182,14 @@ bool CSourceDoc::AddBlockMarker(CTextPos start, CTextPos end)
     // marker has no end.
     auto endOf = [this](const CLineMarker* block) -> std::optional<CTextPos> {
         const auto it = m_markers.find(block->m_secondText);
-        const CLineMarker* marker = it == m_markers.end() ? nullptr : it->second->FindMarker(block->m_secondText);
+        const CLineMarker* marker
+            = it == m_markers.end() ? nullptr : it->second->FindMarker(block->m_secondText);
         if (!marker)
             return std::nullopt;
         return CTextPos(it->second->LineNumber(), marker->m_char);
     };
-    auto startOf = [this](const CLineMarker* block) { return CTextPos(GetMarkerLineIndex(*block), block->m_char); };
+    auto startOf
+        = [this](const CLineMarker* block) { return CTextPos(GetMarkerLineIndex(*block), block->m_char); };
     auto within = [](CTextPos p, CTextPos from, CTextPos to) { return from <= p && p <= to; };
     if (const auto lastEnd = endOf(m_blocks.back()); lastEnd && *lastEnd < start)
         return true;
@@ -201,7 +202,8 @@ bool CSourceDoc::AddBlockMarker(CTextPos start, CTextPos end)
             if (within(start, beforeStart, *beforeEnd) || within(end, beforeStart, *beforeEnd))
                 return false;
             if (firstAfter != m_blocks.end()) {
-                if (const auto nextEnd = endOf(*firstAfter); nextEnd && within(end, startOf(*firstAfter), *nextEnd))
+                if (const auto nextEnd = endOf(*firstAfter);
+                    nextEnd && within(end, startOf(*firstAfter), *nextEnd))
                     return false;
             }
         }

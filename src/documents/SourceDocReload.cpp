@@ -1,5 +1,3 @@
-#include "documents/SourceDoc.h"
-
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "base/NamedFolders.h"
@@ -7,19 +5,20 @@
 #include "documents/DocumentSettings.h"
 #include "documents/DocumentTexts.h"
 #include "documents/FileChangedDialog.h"
+#include "documents/SourceDoc.h"
 #include "platform/MessageBox.h"
-#include "scripting/host/EventScripts.h"
-#include "scripting/host/ScriptCache.h"
+#include "scripthost/EventScripts.h"
+#include "scripthost/ScriptCache.h"
 #include "text/FoldTreeWalker.h"
 #include "text/LineMarker.h"
 #include "text/TextLine.h"
 #include "text/TextLinePool.h"
 
 #include <QFile>
-#include <climits>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <climits>
 
 using namespace Qt::StringLiterals;
 
@@ -34,9 +33,11 @@ namespace {
 // every way out.
 class CReloadScope {
 public:
-    explicit CReloadScope(CSourceDoc& document, void (CSourceDoc::*setReady)(bool),
-        void (CSourceDoc::*setReloading)(bool))
-        : m_document(document), m_setReady(setReady), m_setReloading(setReloading)
+    explicit CReloadScope(
+        CSourceDoc& document, void (CSourceDoc::*setReady)(bool), void (CSourceDoc::*setReloading)(bool))
+        : m_document(document)
+        , m_setReady(setReady)
+        , m_setReloading(setReloading)
     {
         (m_document.*m_setReloading)(true);
         (m_document.*m_setReady)(false);
@@ -284,14 +285,16 @@ void CSourceDoc::OnReadOnly()
     const bool readOnly = !IsReadOnlyFile();
     QString error;
     if (!SetReadOnlyAttribute(GetPathName(), readOnly, &error)) {
-        WriteOutputText(doctext::ReadOnlyChangeFailed.toString().arg(GetPathName(), error), OUTPUT_APPEND_TEXT);
+        WriteOutputText(
+            doctext::ReadOnlyChangeFailed.toString().arg(GetPathName(), error), OUTPUT_APPEND_TEXT);
         return;
     }
     SetReadOnlyFile(readOnly);
     SetEditingAllowed(!readOnly);
     if (const auto stamp = ReadFileStamp(GetPathName()))
         SetRecordedStamp(*stamp);
-    SendMainFrameMessage(WM_IDE_SET_READ_ONLY_VIEWS, readOnly ? 1 : 0, reinterpret_cast<platform::LParam>(this));
+    SendMainFrameMessage(
+        WM_IDE_SET_READ_ONLY_VIEWS, readOnly ? 1 : 0, reinterpret_cast<platform::LParam>(this));
 }
 
 bool CSourceDoc::IsMailAvailable()

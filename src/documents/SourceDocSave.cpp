@@ -1,5 +1,3 @@
-#include "documents/SourceDoc.h"
-
 #include "base/FolderLayout.h"
 #include "documents/DocumentSettings.h"
 #include "documents/DocumentTexts.h"
@@ -7,9 +5,10 @@
 #include "documents/HeldKeys.h"
 #include "documents/SafeSaveFile.h"
 #include "documents/SideFiles.h"
+#include "documents/SourceDoc.h"
 #include "documents/WaitCursor.h"
 #include "platform/MessageBox.h"
-#include "scripting/host/EventScripts.h"
+#include "scripthost/EventScripts.h"
 #include "text/FoldTreeWalker.h"
 #include "text/TabConversion.h"
 #include "text/TextLine.h"
@@ -72,7 +71,8 @@ qint64 Utf8Size(QStringView text) noexcept
             size += 1;
         else if (c < 0x800)
             size += 2;
-        else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+        else if (QChar::isHighSurrogate(c) && i + 1 < text.size()
+            && QChar::isLowSurrogate(text[i + 1].unicode())) {
             size += 4;
             ++i;
         } else
@@ -109,7 +109,8 @@ QString EncodingName(const platform::TextFormat& format)
     case platform::TextEncoding::Windows1252:
         return u"Windows-1252"_s;
     case platform::TextEncoding::Utf8:
-        return format.bom == platform::ByteOrderMark::Present ? u"UTF-8 with a byte-order mark"_s : u"UTF-8"_s;
+        return format.bom == platform::ByteOrderMark::Present ? u"UTF-8 with a byte-order mark"_s
+                                                              : u"UTF-8"_s;
     case platform::TextEncoding::Utf16LE:
         return u"UTF-16LE"_s;
     case platform::TextEncoding::Utf16BE:
@@ -225,7 +226,8 @@ bool CSourceDoc::ReadsBackUnchanged(const platform::TextFormat& format) const
 {
     // UTF-16 with its mark stores every text and is always read as itself.
     if (format.bom == platform::ByteOrderMark::Present
-        && (format.encoding == platform::TextEncoding::Utf16LE || format.encoding == platform::TextEncoding::Utf16BE))
+        && (format.encoding == platform::TextEncoding::Utf16LE
+            || format.encoding == platform::TextEncoding::Utf16BE))
         return true;
     // The whole file is checked, not each line: bytes that are fine line by
     // line can still make the file read as another encoding (Windows-1252 text
@@ -269,7 +271,7 @@ std::optional<platform::TextFormat> CSourceDoc::FormatForSave(const QString& pat
     // Nothing is silently re-encoded: the user chooses the encoding that
     // holds the text, or no save.
     const QStringView question = CanStoreEveryCharacter(m_textFormat.encoding) ? doctext::ReadsBackDifferently
-                                                                                : doctext::CannotEncode;
+                                                                               : doctext::CannotEncode;
     const int answer = platform::DoMessageBox(
         question.toString().arg(path, EncodingName(m_textFormat), EncodingName(faithful)),
         platform::MB_YESNO | platform::MB_ICONQUESTION);
@@ -326,7 +328,8 @@ bool CSourceDoc::OnSaveDocument(const QString& path)
     const platform::Variant autoSaveArgument(AutoSaveFlag());
     if (editor) {
         FireOnSaveFile(AutoSaveFlag(), editor);
-        if (const QString script = docTemplate ? docTemplate->EventScript(u"onPreSaveFile.script"_s) : QString();
+        if (const QString script
+            = docTemplate ? docTemplate->EventScript(u"onPreSaveFile.script"_s) : QString();
             !script.isEmpty()) {
             const platform::Variant editorArgument(editor);
             NotifyScriptFileArgs(script, &editorArgument, &autoSaveArgument);
@@ -407,10 +410,12 @@ bool CSourceDoc::SaveModified()
         return linked->SaveModified();
     const bool untitled = GetPathName().isEmpty();
     // Ctrl held (but not as part of Ctrl+F4, the close key) saves without asking.
-    if (!untitled && (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) && !CHeldKeys::IsF4Down())
+    if (!untitled && (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier)
+        && !CHeldKeys::IsF4Down())
         return DoFileSave();
     const QString name = (untitled ? GetTitle() : QFileInfo(GetPathName()).fileName()) + TitleSuffix();
-    const int answer = platform::DoMessageBox(doctext::SaveChangesTo.toString().arg(name), platform::MB_YESNOCANCEL);
+    const int answer
+        = platform::DoMessageBox(doctext::SaveChangesTo.toString().arg(name), platform::MB_YESNOCANCEL);
     if (answer == platform::IDCANCEL)
         return false;
     if (answer == platform::IDYES)

@@ -1,8 +1,7 @@
-#include "documents/SourceDoc.h"
-
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
-#include "scripting/host/ScriptCache.h"
+#include "documents/SourceDoc.h"
+#include "scripthost/ScriptCache.h"
 #include "text/FoldTreeWalker.h"
 #include "text/TextLine.h"
 #include "text/TextLinePool.h"
@@ -136,7 +135,8 @@ CTextPos RowToLinePosition(const CLineIndex& index, CTextPos rowPosition, bool i
 
 qint64 CSourceDoc::GetTextLengthDirect(CTextPos fromRow, CTextPos toRow) const
 {
-    return GetTextLength(RowToLinePosition(m_lineIndex, fromRow, false), RowToLinePosition(m_lineIndex, toRow, true));
+    return GetTextLength(
+        RowToLinePosition(m_lineIndex, fromRow, false), RowToLinePosition(m_lineIndex, toRow, true));
 }
 
 QString CSourceDoc::GetTextDirect(CTextPos fromRow, CTextPos toRow, CLineFoldStream* stream) const
@@ -166,7 +166,8 @@ void CSourceDoc::InsertLineAt(int lineNumber, CTextLine* line)
     m_coloring->LineInserted(lineNumber);
 }
 
-void CSourceDoc::InsertLinesAt(int lineNumber, const std::vector<CTextLine*>& lines, std::optional<int> lastDepth)
+void CSourceDoc::InsertLinesAt(
+    int lineNumber, const std::vector<CTextLine*>& lines, std::optional<int> lastDepth)
 {
     if (lines.empty())
         return;

@@ -1,10 +1,9 @@
-#include "documents/EditorMultiDocTemplate.h"
-
 #include "documents/DocManager.h"
 #include "documents/DocumentTexts.h"
+#include "documents/EditorMultiDocTemplate.h"
 #include "platform/MessageBox.h"
-#include "scripting/host/ScriptCache.h"
-#include "scripting/host/ScriptSite.h"
+#include "scripthost/ScriptCache.h"
+#include "scripthost/ScriptSite.h"
 
 #include <QFileInfo>
 #include <mutex>

@@ -1,11 +1,10 @@
-#include "documents/EditorMultiDocTemplate.h"
-
 #include "base/ScriptArguments.h"
 #include "documents/DocManager.h"
+#include "documents/EditorMultiDocTemplate.h"
 #include "documents/EditorsDoc.h"
 #include "documents/SourceDoc.h"
 #include "platform/Profile.h"
-#include "scripting/host/ScriptCache.h"
+#include "scripthost/ScriptCache.h"
 
 #include <QTimer>
 #include <deque>
@@ -123,25 +122,26 @@ bool CEditorMultiDocTemplate::RunKeyHandlerEntry(CKeyHandler* handler, QChar cha
     }
     if (immediateOnly)
         return true;
-    DelayedCalls().push_back({ this, character, caretLine, caretChar, keyName, lineText, editor, handler->delay });
+    DelayedCalls().push_back(
+        { this, character, caretLine, caretChar, keyName, lineText, editor, handler->delay });
     if (DelayedCalls().size() == 1)
         StartNextDelayedCall();
     return false;
 }
 
-bool CEditorMultiDocTemplate::RunKeyHandler(QChar character, int caretLine, int caretChar, const QString& keyName,
-    const QString& lineText, const platform::DispatchPtr& editor, bool immediateOnly)
+bool CEditorMultiDocTemplate::RunKeyHandler(QChar character, int caretLine, int caretChar,
+    const QString& keyName, const QString& lineText, const platform::DispatchPtr& editor, bool immediateOnly)
 {
     bool handled = false;
-    if (RunKeyHandlerEntry(FindKeyHandler(keyName), character, caretLine, caretChar, keyName, lineText, editor,
-            immediateOnly, handled))
+    if (RunKeyHandlerEntry(FindKeyHandler(keyName), character, caretLine, caretChar, keyName, lineText,
+            editor, immediateOnly, handled))
         return handled;
     if (immediateOnly)
         return false;
     if (!character.isNull() && (keyName.isEmpty() || character != keyName.front())) {
         const QString single(character);
-        if (RunKeyHandlerEntry(FindKeyHandler(single), character, caretLine, caretChar, single, lineText, editor,
-                false, handled))
+        if (RunKeyHandlerEntry(FindKeyHandler(single), character, caretLine, caretChar, single, lineText,
+                editor, false, handled))
             return handled;
     }
     return false;

@@ -67,13 +67,13 @@ CWebBrowserMultiDocTemplate::CWebBrowserMultiDocTemplate(int resourceId, const Q
     SetFallbackDocumentClass(QString());
 }
 
-CDocument* CWebBrowserMultiDocTemplate::OpenDocumentFileEx(const QString& path, bool makeVisible, bool activate)
+CDocument* CWebBrowserMultiDocTemplate::OpenDocumentFileEx(
+    const QString& path, bool makeVisible, bool activate)
 {
     if (path.isNull())
         return nullptr;
-    const QString wanted = path.startsWith(u"http://"_s, Qt::CaseInsensitive)
-        ? path
-        : CLanternDocManager::NormalizePath(path);
+    const QString wanted
+        = path.startsWith(u"http://"_s, Qt::CaseInsensitive) ? path : CLanternDocManager::NormalizePath(path);
     CDocument* open = nullptr;
     if (MatchDocType(wanted, open) == Confidence::YesAlreadyOpen && open) {
         if (makeVisible && open->FirstFrame())
@@ -139,7 +139,8 @@ CShellFileMultiDocTemplate::Starter& ShellStarter()
 // program for the MIME type of an extension, as words; empty when none.
 QStringList DefaultProgramFor(const QString& extension, const QString& path)
 {
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(u"file"_s + extension, QMimeDatabase::MatchExtension);
+    const QMimeType type
+        = QMimeDatabase().mimeTypeForFile(u"file"_s + extension, QMimeDatabase::MatchExtension);
     if (!type.isValid() || type.isDefault())
         return {};
     QProcess query;
@@ -174,8 +175,8 @@ QStringList DefaultProgramFor(const QString& extension, const QString& path)
 CShellFileMultiDocTemplate::CShellFileMultiDocTemplate(int resourceId, const QString& documentClass,
     const QString& frameClass, const QString& viewClass, const QString& kind, const QString& filter,
     const QString& extension, bool offer, const QString& command)
-    : CEditorMultiDocTemplate(ExplicitForm {
-        resourceId, documentClass, frameClass, viewClass, QString(), kind, filter, extension, offer, QString() })
+    : CEditorMultiDocTemplate(ExplicitForm { resourceId, documentClass, frameClass, viewClass, QString(),
+        kind, filter, extension, offer, QString() })
     , m_command(command)
 {
     SetEventFolder(command);

@@ -103,7 +103,8 @@ public:
     CInsertFileUndo(CTextPos position, QString path, int indentLevel);
 
     // The text Do inserts; nothing when the file cannot be read.
-    static std::optional<QString> ReadIndented(const QString& path, int level, CTextPos position, QStringView lineText);
+    static std::optional<QString> ReadIndented(
+        const QString& path, int level, CTextPos position, QStringView lineText);
 
     bool CanRepeat(CSourceEdit& editor) override;
     std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit& editor) override;

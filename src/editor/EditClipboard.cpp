@@ -24,7 +24,8 @@ int CountLines(QStringView text)
 
 QClipboard* Clipboard()
 {
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard()
+                                                                        : nullptr;
 }
 
 // The decimal number after a header field, -1 when the field is missing.
@@ -80,10 +81,11 @@ std::optional<QString> HtmlFormatText(QByteArrayView data, bool fragmentOnly)
     // may leave out the page's pair, or give -1, when it has no context).
     const qsizetype markup = data.indexOf('<');
     const QByteArrayView header = markup >= 0 ? data.first(markup) : data;
-    std::pair<qint64, qint64> page {HeaderNumber(header, "StartHTML:"), HeaderNumber(header, "EndHTML:")};
-    std::pair<qint64, qint64> fragment {HeaderNumber(header, "StartFragment:"),
-                                        HeaderNumber(header, "EndFragment:")};
-    const auto present = [](const std::pair<qint64, qint64>& pair) { return pair.first >= 0 && pair.second >= 0; };
+    std::pair<qint64, qint64> page { HeaderNumber(header, "StartHTML:"), HeaderNumber(header, "EndHTML:") };
+    std::pair<qint64, qint64> fragment { HeaderNumber(header, "StartFragment:"),
+        HeaderNumber(header, "EndFragment:") };
+    const auto present
+        = [](const std::pair<qint64, qint64>& pair) { return pair.first >= 0 && pair.second >= 0; };
     if (fragmentOnly)
         std::swap(page, fragment);
     const auto [start, end] = present(page) ? page : fragment;

@@ -3,7 +3,6 @@
 #include <QRect>
 #include <QScrollBar>
 #include <QStyle>
-
 #include <optional>
 
 class QAbstractScrollArea;

@@ -4,11 +4,10 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "editor/EditorScriptLinks.h"
 #include "platform/PathHelpers.h"
-#include "scripting/host/EventScripts.h"
+#include "scripthost/EventScripts.h"
 
 #include <QAction>
 #include <QMenu>
-
 #include <map>
 #include <memory>
 
@@ -28,49 +27,48 @@ struct CMenuRow {
 
 // The editor menu (189).
 constexpr CMenuRow EditorMenu[] = {
-    {57635, u"Cu&t\tCtrl+X"},
-    {57634, u"&Copy\tCtrl+C"},
-    {57637, u"&Paste\tCtrl+V"},
-    {347, u"Paste Indent\tShift+Ctrl+V"},
-    {Separator, nullptr},
-    {57636, u"&Find...\tCtrl+F"},
-    {57641, u"R&eplace...\tCtrl+H"},
-    {40068, u"&Go to...\tCtrl+G"},
-    {Separator, nullptr},
-    {40161, u"G&o to Delimiter"},
-    {40160, u"Se&lect to Delimiter"},
-    {Separator, nullptr},
-    {32840, u"&Indent\tTab"},
-    {32841, u"U&nindent\tShift+Tab"},
-    {32900, u"Reformat (autoindent) file"},
-    {Separator, nullptr},
-    {40265, u"Refres&h Code Folding"},
-    {40267, u"Remo&ve Code Folding"},
-    {Separator, nullptr},
-    {57607, u"&Print...\tCtrl+P"},
+    { 57635, u"Cu&t\tCtrl+X" },
+    { 57634, u"&Copy\tCtrl+C" },
+    { 57637, u"&Paste\tCtrl+V" },
+    { 347, u"Paste Indent\tShift+Ctrl+V" },
+    { Separator, nullptr },
+    { 57636, u"&Find...\tCtrl+F" },
+    { 57641, u"R&eplace...\tCtrl+H" },
+    { 40068, u"&Go to...\tCtrl+G" },
+    { Separator, nullptr },
+    { 40161, u"G&o to Delimiter" },
+    { 40160, u"Se&lect to Delimiter" },
+    { Separator, nullptr },
+    { 32840, u"&Indent\tTab" },
+    { 32841, u"U&nindent\tShift+Tab" },
+    { 32900, u"Reformat (autoindent) file" },
+    { Separator, nullptr },
+    { 40265, u"Refres&h Code Folding" },
+    { 40267, u"Remo&ve Code Folding" },
+    { Separator, nullptr },
+    { 57607, u"&Print...\tCtrl+P" },
 };
 
 // The HTML editor menu (315): the editor menu and the HTML paste commands.
 constexpr CMenuRow HtmlMenuExtra[] = {
-    {Separator, nullptr},
-    {PopupStart, u"Paste &HTML"},
-    {40411, u"&Document"},
-    {40410, u"&Fragment"},
-    {PopupEnd, nullptr},
+    { Separator, nullptr },
+    { PopupStart, u"Paste &HTML" },
+    { 40411, u"&Document" },
+    { 40410, u"&Fragment" },
+    { PopupEnd, nullptr },
 };
 
 // The output editor menu (310).
 constexpr CMenuRow OutputMenu[] = {
-    {57634, u"&Copy\tCtrl+C"},
-    {Separator, nullptr},
-    {57636, u"&Find...\tCtrl+F"},
-    {40068, u"&Go to...\tCtrl+G"},
-    {Separator, nullptr},
-    {57607, u"&Print...\tCtrl+P"},
+    { 57634, u"&Copy\tCtrl+C" },
+    { Separator, nullptr },
+    { 57636, u"&Find...\tCtrl+F" },
+    { 40068, u"&Go to...\tCtrl+G" },
+    { Separator, nullptr },
+    { 57607, u"&Print...\tCtrl+P" },
 };
 
-template <std::size_t N>
-void AddRows(QMenu* menu, const CMenuRow (&rows)[N])
+template <std::size_t N> void AddRows(QMenu* menu, const CMenuRow (&rows)[N])
 {
     QMenu* current = menu;
     for (const CMenuRow& row : rows) {
@@ -102,7 +100,8 @@ void RunLoadHooks(QMenu* menu, const CEditorMultiDocTemplate& kind)
         return;
     const platform::Variant argument(object);
     RunScriptFileWithArg(
-        platform::PathHelpers::Join(GetToolsFolder(), u"EventHandlers/File/onLoadContextMenu.script"_s), argument);
+        platform::PathHelpers::Join(GetToolsFolder(), u"EventHandlers/File/onLoadContextMenu.script"_s),
+        argument);
     const QString own = kind.EventScript(u"onLoadContextMenu.script"_s);
     if (!own.isEmpty())
         RunScriptFileWithArg(own, argument);
@@ -162,8 +161,8 @@ QMenu* TemplateContextMenu(CEditorMultiDocTemplate* kind, bool outputEditor)
     return menu.get();
 }
 
-bool RunContextMenuScript(CContextMenuSnapshot& before, const QString& name, const platform::Variant& argument,
-                          QMenu* menu)
+bool RunContextMenuScript(
+    CContextMenuSnapshot& before, const QString& name, const platform::Variant& argument, QMenu* menu)
 {
     before.actions.clear();
     if (menu)

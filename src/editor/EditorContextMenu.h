@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <functional>
 
 class CEditorMultiDocTemplate;
@@ -30,8 +29,8 @@ struct CContextMenuSnapshot {
 // Runs "\EventHandlers\Context Menus\<name>.script" (onEvent with the menu's
 // script object, the argument and the name) so that it can add items; true
 // when the menu should show (also when there is no script).
-bool RunContextMenuScript(CContextMenuSnapshot& before, const QString& name, const platform::Variant& argument,
-                          QMenu* menu);
+bool RunContextMenuScript(
+    CContextMenuSnapshot& before, const QString& name, const platform::Variant& argument, QMenu* menu);
 // Takes out exactly what the context-menu script added, at any depth; items
 // the kind's load scripts put there stay for the next time.
 void RemoveContextMenuItems(QMenu* menu, const CContextMenuSnapshot& before);

@@ -2,7 +2,7 @@
 
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
-#include "scripting/host/EventScripts.h"
+#include "scripthost/EventScripts.h"
 
 #include <QApplication>
 

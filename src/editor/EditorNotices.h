@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <functional>
 
 // How the editor's commands speak to the user beyond their own window: the

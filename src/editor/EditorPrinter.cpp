@@ -7,7 +7,6 @@
 
 #include <QPainter>
 #include <QPrinter>
-
 #include <cmath>
 
 QPrinter& ProgramPrinter()
@@ -48,7 +47,8 @@ void CSourcePrinter::SetUpMargins()
     m_textLeft = m_left + m_charWidth * (m_options.lineNumbers ? digits - 1 + 5 : 2);
     // At least one character's width, so that every printed line takes one.
     m_textWidth = std::max(m_right - m_textLeft, m_charWidth);
-    const double headerHeight = HeaderLineCount() == 0 ? 0 : HeaderLineCount() * m_lineHeight + m_lineHeight / 2 + m_lineHeight;
+    const double headerHeight
+        = HeaderLineCount() == 0 ? 0 : HeaderLineCount() * m_lineHeight + m_lineHeight / 2 + m_lineHeight;
     m_linesPerPage = std::max(1, int((m_bottom - m_top - headerHeight) / m_lineHeight));
 }
 
@@ -94,7 +94,7 @@ std::vector<CSourcePrinter::WrapPoint> CSourcePrinter::WrapPoints(const CTextLin
             right = x + Advance(QChar(c));
         }
         if (pieceChars > 0 && right - pieceStart > m_textWidth) {
-            breaks.push_back({at, x});
+            breaks.push_back({ at, x });
             pieceStart = x;
             pieceChars = 0;
             continue; // the same character starts the next printed line
@@ -106,7 +106,7 @@ std::vector<CSourcePrinter::WrapPoint> CSourcePrinter::WrapPoints(const CTextLin
     // The count rule: the row's whole width divided by the text width, plus one.
     const int byWidth = int(x / m_textWidth) + 1;
     while (int(breaks.size()) + 1 < byWidth)
-        breaks.push_back({length, x});
+        breaks.push_back({ length, x });
     return breaks;
 }
 
@@ -138,7 +138,7 @@ void CSourcePrinter::Paginate()
                 m_pages.emplace_back();
                 page = &m_pages.back();
             }
-            page->push_back(Piece {row, start, std::max(start, end), k == 0, startX});
+            page->push_back(Piece { row, start, std::max(start, end), k == 0, startX });
             start = std::max(start, end);
         }
     }
@@ -207,7 +207,8 @@ void CSourcePrinter::PrintPiece(QPainter& painter, const Piece& piece, double y)
     if (piece.firstOfRow) {
         if (m_options.lineNumbers) {
             const QString number = QString::number(line->LineNumber() + 1) + u':';
-            painter.setPen(m_options.blackAndWhite ? QColor(Qt::black) : palette.Color(EditorColor::LineNumbers));
+            painter.setPen(
+                m_options.blackAndWhite ? QColor(Qt::black) : palette.Color(EditorColor::LineNumbers));
             painter.drawText(QPointF(m_textLeft - m_charWidth * (number.size() + 1), baseline), number);
         }
         if (line->HasChildren())

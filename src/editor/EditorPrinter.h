@@ -4,7 +4,6 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QString>
-
 #include <functional>
 #include <optional>
 #include <vector>
@@ -28,7 +27,7 @@ struct CPrintOptions {
     QFont font;
     int tabWidth = 4;
     // Page margins in hundredths of a millimetre: left, top, right, bottom.
-    int margins[4] = {1270, 1270, 1270, 1270};
+    int margins[4] = { 1270, 1270, 1270, 1270 };
     // The header of a page (page, page count); "page 0 of 0" asks only for
     // its number of lines. The job's default header when none is given.
     std::function<QString(int page, int pageCount)> header;

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "platform/automation/DispatchRef.h"
-
 #include "text/TextPos.h"
 
 #include <QString>
-
 #include <functional>
 
 class QMenu;

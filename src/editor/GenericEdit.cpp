@@ -3,15 +3,16 @@
 #include "base/FolderLayout.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
-#include "scripting/host/EventScripts.h"
-#include "scripting/host/ScriptCache.h"
+#include "scripthost/EventScripts.h"
+#include "scripthost/ScriptCache.h"
 
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
-const platform::RuntimeClass CGenericEdit::classCGenericEdit { "CGenericEdit", platform::RuntimeClass::NotSerializable,
-    &CSourceEdit::classCSourceEdit, platform::CreateRuntimeObject<CGenericEdit> };
+const platform::RuntimeClass CGenericEdit::classCGenericEdit { "CGenericEdit",
+    platform::RuntimeClass::NotSerializable, &CSourceEdit::classCSourceEdit,
+    platform::CreateRuntimeObject<CGenericEdit> };
 static const platform::RegisterRuntimeClass registerGenericEdit(CGenericEdit::classCGenericEdit);
 
 namespace {

@@ -44,7 +44,8 @@ public:
     static CRules RulesOf(const CEditorMultiDocTemplate& editorTemplate);
     // Enters a word a script sends into the keyword map of the view's kind,
     // in the colour class of that name; the colouring layer registers it.
-    using KeywordBinder = std::function<void(CGenericEdit& view, const QString& word, const QString& className)>;
+    using KeywordBinder
+        = std::function<void(CGenericEdit& view, const QString& word, const QString& className)>;
     static void SetKeywordBinder(KeywordBinder binder);
 
     CGenericEdit();

@@ -65,7 +65,8 @@ std::vector<const CLineMarker*> BlockCandidates(const CTextLine& line, const CLi
 // Background runs: a whole-row run keeps the window colour over the indent,
 // a run of positive length fills under its text, a run of length 0 fills to
 // the right edge.
-int PaintBackgroundRuns(const CRowPaintContext& context, const QRect& rect, CTextLine& line, const CLineText& text)
+int PaintBackgroundRuns(
+    const CRowPaintContext& context, const QRect& rect, CTextLine& line, const CLineText& text)
 {
     QPainter& painter = *context.painter;
     int x = context.columnZeroX;
@@ -76,7 +77,8 @@ int PaintBackgroundRuns(const CRowPaintContext& context, const QRect& rect, CTex
         const QColor color = FillColorOf(context, run->m_class);
         if (run->m_length < 0) {
             const int leading = LeadingWhiteSpaceLength(line);
-            int level = IndentColumns(text.Mid(0, leading), nullptr, context.indentWidth, context.tabsAsSpaces);
+            int level
+                = IndentColumns(text.Mid(0, leading), nullptr, context.indentWidth, context.tabsAsSpaces);
             if (run->m_indentLimit >= 0)
                 level = std::min<int>(level, run->m_indentLimit);
             const int g = level * context.tabPixels;
@@ -106,8 +108,8 @@ int PaintBackgroundRuns(const CRowPaintContext& context, const QRect& rect, CTex
 
 } // namespace
 
-void CLinePainter::PaintBackground(
-    const CRowPaintContext& context, const QRect& rect, CTextLine& line, bool caretLine, const CLineMarker*& carriedBlock)
+void CLinePainter::PaintBackground(const CRowPaintContext& context, const QRect& rect, CTextLine& line,
+    bool caretLine, const CLineMarker*& carriedBlock)
 {
     QPainter& painter = *context.painter;
     const CLineText text(&line);
@@ -175,7 +177,8 @@ CTextMetrics::DrawSpan SpanOf(const CRowPaintContext& context, int from, int to,
 
 } // namespace
 
-int CLinePainter::DrawRange(const CRowPaintContext& context, CTextLine& line, int start, int end, int x, int y)
+int CLinePainter::DrawRange(
+    const CRowPaintContext& context, CTextLine& line, int start, int end, int x, int y)
 {
     const CLineText text(&line);
     start = std::clamp(start, 0, text.Size());
@@ -223,7 +226,8 @@ int CLinePainter::DrawSelected(
     if (trailingBlank)
         right += context.metrics->Advance(u' ');
     const QRect band(x, y, std::max(0, right - x), context.lineHeight);
-    painter.fillRect(band.intersected(context.clip), context.palette->Color(EditorColor::SelectionBackground));
+    painter.fillRect(
+        band.intersected(context.clip), context.palette->Color(EditorColor::SelectionBackground));
     const CTextMetrics::DrawSpan span = SpanOf(context, start, end, x, y);
     const QColor selected = context.palette->Color(EditorColor::SelectedText);
     painter.setPen(selected);

@@ -36,16 +36,16 @@ class CLinePainter {
 public:
     // Fills the row's background inside the rectangle; `carriedBlock` is the
     // marked block begun on an earlier line and is updated for the next one.
-    static void PaintBackground(const CRowPaintContext& context, const QRect& rect, CTextLine& line, bool caretLine,
-        const CLineMarker*& carriedBlock);
+    static void PaintBackground(const CRowPaintContext& context, const QRect& rect, CTextLine& line,
+        bool caretLine, const CLineMarker*& carriedBlock);
     // Draws text[start, end) with x the x of text[start] and y the row's top;
     // returns the x after it.
     static int DrawRange(const CRowPaintContext& context, CTextLine& line, int start, int end, int x, int y);
     static int DrawText(const CRowPaintContext& context, CTextLine& line, int y);
     // The same in the selection colours over a filled background; with
     // `trailingBlank` one blank more, so that a selected line end shows.
-    static int DrawSelected(
-        const CRowPaintContext& context, CTextLine& line, int start, int end, int x, int y, bool trailingBlank);
+    static int DrawSelected(const CRowPaintContext& context, CTextLine& line, int start, int end, int x,
+        int y, bool trailingBlank);
     // The end-of-line symbol when white space is shown; the x after one blank.
     static int DrawEndOfLine(const CRowPaintContext& context, int x, int y);
 

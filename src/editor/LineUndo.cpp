@@ -119,7 +119,8 @@ void CNewLineUndo::Split(CSourceEdit& editor)
     editor.InsertEmptyLine(m_position.m_line + 1, nullptr, Repaint::Yes);
     if (tail.isEmpty())
         return;
-    editor.DeleteRange(m_position, CTextPos(m_position.m_line, m_position.m_char + int(tail.size())), Repaint::Yes);
+    editor.DeleteRange(
+        m_position, CTextPos(m_position.m_line, m_position.m_char + int(tail.size())), Repaint::Yes);
     editor.InsertRemovedText(tail, CTextPos(m_position.m_line + 1, 0), nullptr, nullptr, Repaint::Yes);
 }
 
@@ -288,7 +289,8 @@ void CTabLinesUndo::Undo(CSourceEdit& editor)
         } else {
             const int index = number - m_start.m_line;
             if (index < m_removed.size())
-                editor.InsertRemovedText(m_removed[index], CTextPos(number, 0), nullptr, nullptr, Repaint::Yes);
+                editor.InsertRemovedText(
+                    m_removed[index], CTextPos(number, 0), nullptr, nullptr, Repaint::Yes);
         }
     }
     editor.ShowSelectionHighlight();

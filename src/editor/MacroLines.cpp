@@ -24,16 +24,18 @@ void AppendMacroScript(const QString& text)
     AppendMacroLine(text);
 }
 
-QString FindMacroLine(const QString& findWhat, bool forward, bool matchCase, bool wholeWord, bool regularExpression)
+QString FindMacroLine(
+    const QString& findWhat, bool forward, bool matchCase, bool wholeWord, bool regularExpression)
 {
-    return u"\tFind(%1, GetSelectionEndLineIndex(), GetSelectionEndCharIndex(), %2, %3, %4, %5, \"\");\n"_s.arg(
-        ScriptStringLiteral(findWhat), Word(forward), Word(matchCase), Word(wholeWord), Word(regularExpression));
+    return u"\tFind(%1, GetSelectionEndLineIndex(), GetSelectionEndCharIndex(), %2, %3, %4, %5, \"\");\n"_s
+        .arg(ScriptStringLiteral(findWhat), Word(forward), Word(matchCase), Word(wholeWord),
+            Word(regularExpression));
 }
 
 QString FindReplaceMacroLine(const QString& findWhat, bool matchCase, bool wholeWord, bool regularExpression,
-                             bool smartReplace, const QString& replaceWith)
+    bool smartReplace, const QString& replaceWith)
 {
     return u"\tFindReplace(%1, GetSelectionStartLineIndex(), GetSelectionStartCharIndex(), true, %2, %3, %4, "
            u"%5, %6);\n"_s.arg(ScriptStringLiteral(findWhat), Word(matchCase), Word(wholeWord),
-                               Word(regularExpression), Word(smartReplace), ScriptStringLiteral(replaceWith));
+               Word(regularExpression), Word(smartReplace), ScriptStringLiteral(replaceWith));
 }

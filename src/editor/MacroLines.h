@@ -12,7 +12,8 @@ bool IsMacroRecording();
 void AppendMacroScript(const QString& text);
 
 // "\tFind(...);\n" with the find text, the direction and the three options.
-QString FindMacroLine(const QString& findWhat, bool forward, bool matchCase, bool wholeWord, bool regularExpression);
+QString FindMacroLine(
+    const QString& findWhat, bool forward, bool matchCase, bool wholeWord, bool regularExpression);
 // "\tFindReplace(...);\n" with the texts and the four options.
 QString FindReplaceMacroLine(const QString& findWhat, bool matchCase, bool wholeWord, bool regularExpression,
-                             bool smartReplace, const QString& replaceWith);
+    bool smartReplace, const QString& replaceWith);

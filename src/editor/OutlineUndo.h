@@ -12,7 +12,10 @@
 // it is. UI thread only; owned by the undo history or a script's group.
 class COutlineUndo : public CUndoRecord {
 public:
-    explicit COutlineUndo(QString name) : m_name(std::move(name)) {}
+    explicit COutlineUndo(QString name)
+        : m_name(std::move(name))
+    {
+    }
     QString MenuWord() const override { return m_name; }
     RepeatLabel RepeatLabelKind() const override { return RepeatLabel::Plain; }
     bool ChangesText() const override { return false; }
@@ -30,7 +33,10 @@ private:
 // puts the folds back exactly as they were, collapsed or expanded.
 class CXPromoteAllUndo final : public COutlineUndo {
 public:
-    CXPromoteAllUndo() : COutlineUndo(QStringLiteral("XPromoteAll")) {}
+    CXPromoteAllUndo()
+        : COutlineUndo(QStringLiteral("XPromoteAll"))
+    {
+    }
     bool Do(CSourceEdit& view) override;
     void Undo(CSourceEdit& view) override;
 

@@ -29,8 +29,10 @@ CParameterTip* CParameterTip::Create(CSourceEdit& editor, const QString& prefix,
 }
 
 CParameterTip::CParameterTip(CSourceEdit& editor, const QString& prefix, const QString& parameters)
-    : QWidget(&editor, Qt::ToolTip | Qt::FramelessWindowHint), m_editor(&editor), m_prefix(prefix),
-      m_parameters(parameters.split(u','))
+    : QWidget(&editor, Qt::ToolTip | Qt::FramelessWindowHint)
+    , m_editor(&editor)
+    , m_prefix(prefix)
+    , m_parameters(parameters.split(u','))
 {
     setObjectName(u"ParameterTip"_s);
     setAttribute(Qt::WA_ShowWithoutActivating);

@@ -46,6 +46,6 @@ private:
     QString m_prefix;
     QStringList m_parameters; // never empty
     int m_current = 0;
-    int m_depth = 1;          // the call's opening bracket is already typed
+    int m_depth = 1; // the call's opening bracket is already typed
     bool m_closing = false;
 };

@@ -9,8 +9,8 @@
 #include "documents/MultiDocTemplate.h"
 #include "documents/SlateFrame.h"
 #include "documents/SourceDoc.h"
-#include "editor/EditorPalette.h"
 #include "editor/EditScrollBar.h"
+#include "editor/EditorPalette.h"
 #include "editor/EditorSettings.h"
 #include "editor/UndoHistory.h"
 #include "editor/ViewUndo.h"
@@ -26,8 +26,9 @@
 
 using namespace Qt::StringLiterals;
 
-const platform::RuntimeClass CSourceEdit::classCSourceEdit { "CSourceEdit", platform::RuntimeClass::NotSerializable,
-    &CEditorsView::classCEditorsView, platform::CreateRuntimeObject<CSourceEdit> };
+const platform::RuntimeClass CSourceEdit::classCSourceEdit { "CSourceEdit",
+    platform::RuntimeClass::NotSerializable, &CEditorsView::classCEditorsView,
+    platform::CreateRuntimeObject<CSourceEdit> };
 static const platform::RegisterRuntimeClass registerSourceEdit(CSourceEdit::classCSourceEdit);
 
 namespace {
@@ -65,9 +66,8 @@ CSourceEdit::CSourceEdit()
     CEditScrollBar::Install(*this);
     UpdateFont();
     m_messageTarget = std::make_unique<platform::MessageTarget>(this,
-        [this](platform::MessageId id, platform::WParam wParam, platform::LParam lParam, platform::RecordPtr) {
-            return OnEditorMessage(id, wParam, lParam);
-        });
+        [this](platform::MessageId id, platform::WParam wParam, platform::LParam lParam,
+            platform::RecordPtr) { return OnEditorMessage(id, wParam, lParam); });
     RegisterEditorWindow(m_messageTarget->Handle());
 }
 
@@ -392,7 +392,8 @@ void CSourceEdit::OnNewWindow()
     const bool autoDelete = document->IsAutoDelete();
     document->SetAutoDelete(false);
     bool failed = false;
-    CDocumentFrame* frame = docTemplate->CreateNewFrame(document, ownFrame, document->GetPathName(), true, failed);
+    CDocumentFrame* frame
+        = docTemplate->CreateNewFrame(document, ownFrame, document->GetPathName(), true, failed);
     document->SetAutoDelete(autoDelete);
     if (!frame) {
         platform::DoMessageBox(u"Failed to create empty document."_s);

@@ -7,12 +7,11 @@
 #include "editor/EditorPrinter.h"
 #include "editor/RowPos.h"
 #include "editor/TextMetrics.h"
+#include "platform/MessageHub.h"
 #include "text/DelimiterSearch.h"
 #include "text/LineEditSite.h"
 #include "text/SearchMatcher.h"
 #include "text/TextPos.h"
-
-#include "platform/MessageHub.h"
 
 #include <QBasicTimer>
 #include <QPointer>
@@ -251,25 +250,26 @@ public:
     // text never spans lines; with a compiled expression the expression
     // searches. Lines count every document line, rows only the shown ones.
     // Failed: the expression gave up (the output panel says why).
-    CSearchResult FindForwardInLines(const QString& text, bool matchCase, bool wholeWord, CSearchMatcher* compiled,
-                                     CTextPos from) const;
-    CSearchResult FindBackwardInLines(const QString& text, bool matchCase, bool wholeWord, CSearchMatcher* compiled,
-                                      CTextPos from) const;
-    CSearchResult FindForwardInRows(const QString& text, bool matchCase, bool wholeWord, CSearchMatcher* compiled,
-                                    CTextPos from) const;
-    CSearchResult FindBackwardInRows(const QString& text, bool matchCase, bool wholeWord, CSearchMatcher* compiled,
-                                     CTextPos from) const;
+    CSearchResult FindForwardInLines(
+        const QString& text, bool matchCase, bool wholeWord, CSearchMatcher* compiled, CTextPos from) const;
+    CSearchResult FindBackwardInLines(
+        const QString& text, bool matchCase, bool wholeWord, CSearchMatcher* compiled, CTextPos from) const;
+    CSearchResult FindForwardInRows(
+        const QString& text, bool matchCase, bool wholeWord, CSearchMatcher* compiled, CTextPos from) const;
+    CSearchResult FindBackwardInRows(
+        const QString& text, bool matchCase, bool wholeWord, CSearchMatcher* compiled, CTextPos from) const;
     // Forward from `from` to the end, then once more from the start: a match
     // after the wrap must end at or before `stop`. `wrapped` tells the caller
     // which part the search is in and is set when it wraps.
-    CSearchResult FindForwardUpTo(const QString& text, bool matchCase, bool wholeWord, CSearchMatcher* compiled,
-                                  CTextPos from, CTextPos stop, bool& wrapped) const;
+    CSearchResult FindForwardUpTo(const QString& text, bool matchCase, bool wholeWord,
+        CSearchMatcher* compiled, CTextPos from, CTextPos stop, bool& wrapped) const;
     CSearchResult FindForwardUpToInRows(const QString& text, bool matchCase, bool wholeWord,
-                                        CSearchMatcher* compiled, CTextPos from, CTextPos stop, bool& wrapped) const;
+        CSearchMatcher* compiled, CTextPos from, CTextPos stop, bool& wrapped) const;
 
     // The replacement for the last match the expression found at `at`, built
     // from the format ($1, $&, ...); nothing when there is no such match.
-    std::optional<QString> FormatMatchReplacement(CSearchMatcher& compiled, CTextPos at, const QString& format) const;
+    std::optional<QString> FormatMatchReplacement(
+        CSearchMatcher& compiled, CTextPos at, const QString& format) const;
 
     // ---- find and replace commands (SourceEditFind.cpp, SourceEditReplace.cpp) ----
     static constexpr int FindCommand = 57636;
@@ -297,13 +297,14 @@ public:
     // Replaces the selection (a match) and selects the next match; false when
     // nothing was replaced.
     bool ReplaceMatch(const QString& text, const QString& replacement, bool searchForward, bool matchCase,
-                      bool wholeWord, CSearchMatcher* compiled);
+        bool wholeWord, CSearchMatcher* compiled);
     // Every match in the scope the selection gives, as one undo step; the count.
     int ReplaceAll(const QString& text, const QString& replacement, bool matchCase, bool wholeWord,
-                   CSearchMatcher* compiled);
+        CSearchMatcher* compiled);
     // The text a match at `start` is replaced with: the replacement itself,
     // or formatted from the expression's match.
-    std::optional<QString> ReplacementFor(const QString& replacement, CSearchMatcher* compiled, CTextPos start) const;
+    std::optional<QString> ReplacementFor(
+        const QString& replacement, CSearchMatcher* compiled, CTextPos start) const;
     // With Smart Replace on, the replacement the kind's (else the program's)
     // onReplace script gives for the text from..to; else the replacement.
     QString SmartReplacement(CTextPos from, CTextPos to, const QString& replacement);
@@ -318,20 +319,20 @@ public:
     virtual void BindColorClass() { }
     // Forward from just after `from`: the close text that balances one open
     // text, skipping strings and comments; `out` is just after it.
-    virtual bool FindCloseDelimiterForward(const QString& open, const QString& close, CTextPos from, CTextPos& out,
-                                           int count) const;
+    virtual bool FindCloseDelimiterForward(
+        const QString& open, const QString& close, CTextPos from, CTextPos& out, int count) const;
     // The same, counted only inside plain-text colour runs where they exist.
-    virtual bool FindCloseTextForward(const QString& open, const QString& close, CTextPos from, CTextPos& out,
-                                      int count) const;
+    virtual bool FindCloseTextForward(
+        const QString& open, const QString& close, CTextPos from, CTextPos& out, int count) const;
     // Backward from just before `from`: the opener (any of `openSet`) that the
     // closers (any of `closeSet`) met on the way leave unbalanced.
-    virtual bool FindOpenDelimiterBackward(const QString& openSet, const QString& closeSet, CTextPos& out,
-                                           CTextPos from, int count) const;
-    virtual bool FindOpenDelimiter(const QString& openSet, const QString& closeSet, CTextPos& out, CTextPos from,
-                                   int count) const;
+    virtual bool FindOpenDelimiterBackward(
+        const QString& openSet, const QString& closeSet, CTextPos& out, CTextPos from, int count) const;
+    virtual bool FindOpenDelimiter(
+        const QString& openSet, const QString& closeSet, CTextPos& out, CTextPos from, int count) const;
     // Backward match of multi-character texts, without skipping anything.
-    virtual bool FindOpenTextBackward(const QString& open, const QString& close, CTextPos& out, CTextPos from,
-                                      int count) const;
+    virtual bool FindOpenTextBackward(
+        const QString& open, const QString& close, CTextPos& out, CTextPos from, int count) const;
     virtual bool FindOpenForClose(QChar close, CTextPos from, CTextPos& out) const;
     // The row forms reveal a match inside a folded block.
     virtual bool FindOpenForCloseRows(QChar close, CRowPos from, CRowPos& out);
@@ -341,7 +342,8 @@ public:
     virtual bool FindMatchingDelimiter(QChar character, CTextPos& from, CTextPos& out, int flag) const;
     virtual bool FindMatchingDelimiterRows(QChar character, CRowPos& from, CRowPos& out, int flag);
     // `base` plus the openers less the closers on lines first to end - 1.
-    virtual int NestingLevel(const QString& openSet, const QString& closeSet, int first, int end, int base) const;
+    virtual int NestingLevel(
+        const QString& openSet, const QString& closeSet, int first, int end, int base) const;
     // The end of the identifier or call at a position.
     virtual bool OperandEnd(CTextPos pos, CTextPos& out, const QString& extraWordChars) const;
     virtual bool IsDelimiterChar(QChar c) const { return IsBracketChar(c.unicode()); }
@@ -482,8 +484,8 @@ public:
     // position (a missing line is the last one, the offset is clamped); the
     // lines after the first take their fold shape from `shape`, and `folds`
     // folds restored lines again. Answers the end of the inserted text.
-    CTextPos InsertText(QStringView text, CTextPos at, CLineFoldStream* shape, const CLinesPromotedList* folds,
-        Repaint repaint);
+    CTextPos InsertText(QStringView text, CTextPos at, CLineFoldStream* shape,
+        const CLinesPromotedList* folds, Repaint repaint);
     CTextPos InsertInLine(CTextPos at, QStringView text, Repaint repaint);
     // InsertText for text that was in the document before (what an undo puts
     // back): its tabs stay tabs whatever "tabs as spaces" says.
@@ -525,7 +527,8 @@ public:
     // The selection that was selStart..selEnd (lines) mapped through the
     // replacement of from..oldEnd by text that ends at newEnd; nothing moves
     // when the change starts at or after the selection's end.
-    void AdjustSelectionAfterReplace(CTextPos selStart, CTextPos selEnd, CTextPos from, CTextPos oldEnd, CTextPos newEnd);
+    void AdjustSelectionAfterReplace(
+        CTextPos selStart, CTextPos selEnd, CTextPos from, CTextPos oldEnd, CTextPos newEnd);
 
     // ---- undo, redo and repeat (SourceEditUndo.cpp) ----
     CUndoHistory& History();
@@ -613,7 +616,8 @@ public:
     // ---- the editor messages (SourceEditMessages.cpp, SourceEditStructure.cpp) ----
     // Other windows and script threads reach the view through its message target.
     platform::TargetHandle MessageHandle() const;
-    platform::MessageResult OnEditorMessage(platform::MessageId id, platform::WParam wParam, platform::LParam lParam);
+    platform::MessageResult OnEditorMessage(
+        platform::MessageId id, platform::WParam wParam, platform::LParam lParam);
     // The language editors bind a keyword or colour class (WM_IDE_ADD_KEYWORD).
     virtual platform::MessageResult BindColorClass(platform::WParam wParam, platform::LParam lParam);
     // The partner of a delimiter character at the position: for an opening
@@ -782,7 +786,8 @@ private:
 
     // ---- editing state ----
     std::shared_ptr<CUndoHistory> m_history; // shared with the document's other views; made on first use
-    std::unique_ptr<CSelectUndo> m_pendingSelect; // collects selection moves while "Include selections in undo" is on
+    std::unique_ptr<CSelectUndo>
+        m_pendingSelect; // collects selection moves while "Include selections in undo" is on
     std::unique_ptr<CLineEditSite> m_quietSite;
     int m_refusalCount = 0;
     bool m_keepTabs = false; // text being inserted was in the document before: no tab expansion

@@ -1,9 +1,8 @@
-#include "editor/SourceEdit.h"
-
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "documents/SourceDoc.h"
 #include "editor/EditorSettings.h"
+#include "editor/SourceEdit.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 
@@ -15,7 +14,8 @@
 
 QPoint CSourceEdit::RowOrigin(int row) const
 {
-    return QPoint(m_marginWidth - m_firstColumn * m_charWidth, m_topMargin + (row - m_firstRow) * m_lineHeight);
+    return QPoint(
+        m_marginWidth - m_firstColumn * m_charWidth, m_topMargin + (row - m_firstRow) * m_lineHeight);
 }
 
 QPoint CSourceEdit::RowCharToPoint(CRowPos& pos) const
@@ -32,7 +32,8 @@ QPoint CSourceEdit::RowCharToPoint(CRowPos& pos) const
         pos.m_char = line->Length();
     const CLineText text(line);
     const int width = m_metrics->XOfOffset(text, std::max(0, pos.m_char), m_tabPixels);
-    return QPoint(m_marginWidth + width - m_firstColumn * m_charWidth, m_topMargin + (pos.m_row - m_firstRow) * m_lineHeight);
+    return QPoint(m_marginWidth + width - m_firstColumn * m_charWidth,
+        m_topMargin + (pos.m_row - m_firstRow) * m_lineHeight);
 }
 
 QPoint CSourceEdit::RowCharToPoint(const CRowPos& pos) const
@@ -165,7 +166,8 @@ void CSourceEdit::NotifyCaretMoved(bool force)
     const CTextLine* line = GetVisibleLine(m_selStart.m_row);
     const int column = CharToColumn(line, m_selStart.m_char);
     const int lineNumber = RowToLine(m_selStart.m_row);
-    PostMainFrameMessage(WM_IDE_SHOW_CARET_POSITION, platform::WParam(column + 1), platform::LParam(lineNumber + 1));
+    PostMainFrameMessage(
+        WM_IDE_SHOW_CARET_POSITION, platform::WParam(column + 1), platform::LParam(lineNumber + 1));
 }
 
 void CSourceEdit::focusInEvent(QFocusEvent* event)

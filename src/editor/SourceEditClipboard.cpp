@@ -1,8 +1,7 @@
-#include "editor/SourceEdit.h"
-
 #include "editor/ClipboardUndo.h"
 #include "editor/EditClipboard.h"
 #include "editor/MacroRecording.h"
+#include "editor/SourceEdit.h"
 #include "editor/TypingUndo.h"
 #include "editor/UndoHistory.h"
 #include "platform/MessageBox.h"

@@ -1,10 +1,9 @@
-#include "editor/SourceEdit.h"
-
 #include "base/HelperPreferences.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/FindSettings.h"
 #include "editor/EditClipboard.h"
-#include "scripting/host/EventScripts.h"
+#include "editor/SourceEdit.h"
+#include "scripthost/EventScripts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -13,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int BlockCommands[] = {40275, 40282, 40279, 40280, 40281};
+constexpr int BlockCommands[] = { 40275, 40282, 40279, 40280, 40281 };
 
 bool IsBlockCommand(int id)
 {
@@ -22,7 +21,7 @@ bool IsBlockCommand(int id)
 
 CCommandState Enabled(bool on)
 {
-    return CCommandState {on, false};
+    return CCommandState { on, false };
 }
 
 } // namespace
@@ -128,8 +127,7 @@ std::optional<CCommandState> CSourceEdit::UpdateEditorCommand(int id)
     case ActivateFindPreviousCommand: {
         const CFindSettings* settings = CFindSettings::Instance();
         return Enabled(settings
-                       && (!settings->FindWhat().isEmpty()
-                           || (HasSelection() && m_selStart.m_row == m_selEnd.m_row)));
+            && (!settings->FindWhat().isEmpty() || (HasSelection() && m_selStart.m_row == m_selEnd.m_row)));
     }
     case GoToDelimiterCommand:
     case SelectToDelimiterCommand:

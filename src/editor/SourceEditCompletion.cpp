@@ -1,6 +1,5 @@
-#include "editor/SourceEdit.h"
-
 #include "editor/EditorNotices.h"
+#include "editor/SourceEdit.h"
 #include "editor/TypingUndo.h"
 #include "editor/UndoHistory.h"
 #include "text/TextLine.h"
@@ -87,7 +86,7 @@ void CSourceEdit::CompleteWord()
     if (anchor < GetSelEndLinePos())
         ReplaceCompletion(anchor, QString());
     m_completionSearchPos = CTextPos(0, 0);
-    ShowEditorStatusText(m_completionCount == 0 ? u"No auto completion match found"_s
-                                                : u"No more auto completion matches"_s);
+    ShowEditorStatusText(
+        m_completionCount == 0 ? u"No auto completion match found"_s : u"No more auto completion matches"_s);
     m_completionCount = 0;
 }

@@ -1,11 +1,10 @@
-#include "editor/SourceEdit.h"
-
 #include "documents/EditorMultiDocTemplate.h"
 #include "editor/EditorContextMenu.h"
 #include "editor/EditorScriptLinks.h"
 #include "editor/MacroLines.h"
+#include "editor/SourceEdit.h"
 #include "platform/MessageBox.h"
-#include "scripting/host/ScriptCache.h"
+#include "scripthost/ScriptCache.h"
 #include "text/ColorRun.h"
 #include "text/TextLine.h"
 
@@ -125,6 +124,7 @@ void CSourceEdit::RunMouseMoveScript()
     if (line < 0)
         return;
     const platform::Variant editor(GetEditorDispatch(true));
-    const platform::Variant range(MakeRangeObject(CTextPos(line, m_hoverPos.m_char), CTextPos(line, m_hoverPos.m_char)));
+    const platform::Variant range(
+        MakeRangeObject(CTextPos(line, m_hoverPos.m_char), CTextPos(line, m_hoverPos.m_char)));
     InvokeOnNotifyArgs(m_mouseMoveScript, &editor, &range);
 }

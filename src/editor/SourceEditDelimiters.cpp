@@ -1,6 +1,5 @@
-#include "editor/SourceEdit.h"
-
 #include "editor/EditorNotices.h"
+#include "editor/SourceEdit.h"
 #include "text/ColorRun.h"
 #include "text/DelimiterSearch.h"
 #include "text/LineIndex.h"
@@ -92,15 +91,15 @@ struct CSourceEdit::CDelimiterRules {
     }
 };
 
-bool CSourceEdit::FindCloseDelimiterForward(const QString& open, const QString& close, CTextPos from, CTextPos& out,
-                                            int count) const
+bool CSourceEdit::FindCloseDelimiterForward(
+    const QString& open, const QString& close, CTextPos from, CTextPos& out, int count) const
 {
     CLineIndex* lines = Index();
     return lines && ::FindCloseDelimiterForward(*lines, LexicalRules(), open, close, from, out, count);
 }
 
-bool CSourceEdit::FindCloseTextForward(const QString& open, const QString& close, CTextPos from, CTextPos& out,
-                                       int count) const
+bool CSourceEdit::FindCloseTextForward(
+    const QString& open, const QString& close, CTextPos from, CTextPos& out, int count) const
 {
     CTextLine* first = GetLine(from.m_line);
     if (!first || !first->HasMaterialisedRuns())
@@ -129,8 +128,8 @@ bool CSourceEdit::FindCloseTextForward(const QString& open, const QString& close
     return false;
 }
 
-bool CSourceEdit::FindOpenDelimiterBackward(const QString& openSet, const QString& closeSet, CTextPos& out,
-                                            CTextPos from, int count) const
+bool CSourceEdit::FindOpenDelimiterBackward(
+    const QString& openSet, const QString& closeSet, CTextPos& out, CTextPos from, int count) const
 {
     CLineIndex* lines = Index();
     return lines && ::FindOpenDelimiterBackward(*lines, LexicalRules(), openSet, closeSet, from, out, count);
@@ -148,14 +147,14 @@ CLexicalRules CSourceEdit::LexicalRules() const
     return rules;
 }
 
-bool CSourceEdit::FindOpenDelimiter(const QString& openSet, const QString& closeSet, CTextPos& out, CTextPos from,
-                                    int count) const
+bool CSourceEdit::FindOpenDelimiter(
+    const QString& openSet, const QString& closeSet, CTextPos& out, CTextPos from, int count) const
 {
     return FindOpenDelimiterBackward(openSet, closeSet, out, from, count);
 }
 
-bool CSourceEdit::FindOpenTextBackward(const QString& open, const QString& close, CTextPos& out, CTextPos from,
-                                       int count) const
+bool CSourceEdit::FindOpenTextBackward(
+    const QString& open, const QString& close, CTextPos& out, CTextPos from, int count) const
 {
     int number = from.m_line;
     const CTextLine* line = GetLine(number);
@@ -239,13 +238,15 @@ bool CSourceEdit::FindMatchingDelimiterRows(QChar character, CRowPos& from, CRow
     return true;
 }
 
-int CSourceEdit::NestingLevel(const QString& openSet, const QString& closeSet, int first, int end, int base) const
+int CSourceEdit::NestingLevel(
+    const QString& openSet, const QString& closeSet, int first, int end, int base) const
 {
-    const CDelimiterRules rules {*this};
+    const CDelimiterRules rules { *this };
     CDelimiterRules::Forward state;
     int level = base;
     int number = std::max(first, 0);
-    for (const CTextLine* line = GetLine(number); line && number < end; line = line->NextInDocument(), ++number) {
+    for (const CTextLine* line = GetLine(number); line && number < end;
+         line = line->NextInDocument(), ++number) {
         const QString text = line->Text();
         for (int at = LeadingBlankEnd(text); at < text.size();) {
             if (!rules.Step(text, at, state))
@@ -273,7 +274,8 @@ bool CSourceEdit::OperandEnd(CTextPos pos, CTextPos& out, const QString& extraWo
             continue;
         if (c == u'(' || c == u'{') {
             CTextPos close;
-            if (!FindCloseDelimiterForward(QString(c), c == u'(' ? u")"_s : u"}"_s, CTextPos(pos.m_line, at), close, 1))
+            if (!FindCloseDelimiterForward(
+                    QString(c), c == u'(' ? u")"_s : u"}"_s, CTextPos(pos.m_line, at), close, 1))
                 return false;
             out = CTextPos(close.m_line, close.m_char - 1);
             return true;

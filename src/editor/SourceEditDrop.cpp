@@ -1,6 +1,5 @@
-#include "editor/SourceEdit.h"
-
 #include "editor/EditClipboard.h"
+#include "editor/SourceEdit.h"
 #include "editor/TypingUndo.h"
 
 #include <QDrag>
@@ -8,7 +7,6 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -32,7 +30,8 @@ void CSourceEdit::StartDrag(CRowPos pressed)
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
     // A document that may not change gives its text away as a copy only.
-    const Qt::DropActions actions = IsEditingDisabledForUpdate() ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction;
+    const Qt::DropActions actions
+        = IsEditingDisabledForUpdate() ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction;
     FinishDrag(drag->exec(actions, Qt::MoveAction));
 }
 
@@ -75,7 +74,8 @@ Qt::DropAction CSourceEdit::DropActionFor(const QDropEvent& event) const
     const QList<QUrl> urls = data->urls();
     if (std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); }))
         return Qt::IgnoreAction;
-    const bool copy = (event.modifiers() & Qt::ControlModifier) || !(event.possibleActions() & Qt::MoveAction);
+    const bool copy
+        = (event.modifiers() & Qt::ControlModifier) || !(event.possibleActions() & Qt::MoveAction);
     return copy ? Qt::CopyAction : Qt::MoveAction;
 }
 

@@ -1,5 +1,3 @@
-#include "editor/SourceEdit.h"
-
 #include "base/HelperPreferences.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
@@ -8,6 +6,7 @@
 #include "editor/EditorNotices.h"
 #include "editor/EditorSettings.h"
 #include "editor/MacroLines.h"
+#include "editor/SourceEdit.h"
 #include "text/TextLine.h"
 
 #include <QGuiApplication>
@@ -33,7 +32,7 @@ struct CFindRequest {
     bool matchCase = false;
     bool wholeWord = false;
     std::shared_ptr<CRegexSearch> compiled; // held for the whole command
-    bool badExpression = false;             // the expression option is on but the text does not compile
+    bool badExpression = false; // the expression option is on but the text does not compile
 };
 
 CFindRequest RequestFrom(CFindSettings& settings)
@@ -137,7 +136,7 @@ void CSourceEdit::OnFindReplaceMessage(CEditorsFindReplaceDialog& dialog)
         OnReplaceNext();
     else if (dialog.ReplaceAll())
         ReplaceAllFromDialog(dialog);
-    m_foundAt = CFoundAt {m_selStart, GetSelStartLinePos()};
+    m_foundAt = CFoundAt { m_selStart, GetSelStartLinePos() };
     SetForceFocusLook(false);
 }
 
@@ -159,23 +158,23 @@ void CSourceEdit::FindFromDialog(CEditorsFindReplaceDialog& dialog)
     m_findFromSelection = false;
     CSearchResult found;
     if (down) {
-        found = FindForwardInLines(request.text, request.matchCase, request.wholeWord, request.compiled.get(),
-                                   GetSelEndLinePos());
+        found = FindForwardInLines(
+            request.text, request.matchCase, request.wholeWord, request.compiled.get(), GetSelEndLinePos());
         if (found.status == SearchStatus::NotFound) {
             RunEditorNotice(u"PassedEndOfFile"_s);
             ShowEditorStatusText(u"Passed end of file"_s);
-            found = FindForwardInLines(request.text, request.matchCase, request.wholeWord, request.compiled.get(),
-                                       CTextPos(0, 0));
+            found = FindForwardInLines(
+                request.text, request.matchCase, request.wholeWord, request.compiled.get(), CTextPos(0, 0));
         }
     } else {
         found = FindBackwardInLines(dialog.GetFindString(), dialog.MatchCase(), dialog.MatchWholeWord(),
-                                    request.compiled.get(), GetSelStartLinePos());
+            request.compiled.get(), GetSelStartLinePos());
         if (found.status == SearchStatus::NotFound) {
             RunEditorNotice(u"PassedBeginningOfFile"_s);
             ShowEditorStatusText(u"Passed beginning of file"_s);
             const CTextLine* last = GetLine(LastLine());
-            found = FindBackwardInLines(request.text, request.matchCase, request.wholeWord, request.compiled.get(),
-                                        CTextPos(LastLine(), last ? last->Length() : 0));
+            found = FindBackwardInLines(request.text, request.matchCase, request.wholeWord,
+                request.compiled.get(), CTextPos(LastLine(), last ? last->Length() : 0));
         }
     }
     if (found.status == SearchStatus::Failed) {
@@ -189,7 +188,8 @@ void CSourceEdit::FindFromDialog(CEditorsFindReplaceDialog& dialog)
         return;
     }
     SelectFoundRange(found.range);
-    AppendMacroScript(FindMacroLine(request.text, down, request.matchCase, request.wholeWord, request.compiled != nullptr));
+    AppendMacroScript(
+        FindMacroLine(request.text, down, request.matchCase, request.wholeWord, request.compiled != nullptr));
 }
 
 void CSourceEdit::SelectFoundRange(const CSearchRange& range)
@@ -233,10 +233,10 @@ void CSourceEdit::FindNextOrPrevious(bool forward)
         return;
     }
     const auto search = [&](CTextPos from) {
-        return forward ? FindForwardInLines(request.text, request.matchCase, request.wholeWord,
-                                            request.compiled.get(), from)
-                       : FindBackwardInLines(request.text, request.matchCase, request.wholeWord,
-                                             request.compiled.get(), from);
+        return forward ? FindForwardInLines(
+                   request.text, request.matchCase, request.wholeWord, request.compiled.get(), from)
+                       : FindBackwardInLines(
+                           request.text, request.matchCase, request.wholeWord, request.compiled.get(), from);
     };
     CSearchResult found = search(forward ? GetSelEndLinePos() : GetSelStartLinePos());
     if (found.status == SearchStatus::NotFound) {
@@ -251,8 +251,8 @@ void CSourceEdit::FindNextOrPrevious(bool forward)
     }
     if (found) {
         SelectFoundRange(found.range);
-        AppendMacroScript(
-            FindMacroLine(request.text, forward, request.matchCase, request.wholeWord, request.compiled != nullptr));
+        AppendMacroScript(FindMacroLine(
+            request.text, forward, request.matchCase, request.wholeWord, request.compiled != nullptr));
         settings->UpdateHistory(true);
     }
     SetForceFocusLook(false);
@@ -262,7 +262,8 @@ void CSourceEdit::ActivateThenRun(int command)
 {
     CDocumentView* active = ActiveDocumentView();
     if (isVisible() && active && active != this)
-        SendMainFrameMessage(WM_IDE_ACTIVATE_VIEW, 0, reinterpret_cast<platform::LParam>(static_cast<CDocumentView*>(this)));
+        SendMainFrameMessage(
+            WM_IDE_ACTIVATE_VIEW, 0, reinterpret_cast<platform::LParam>(static_cast<CDocumentView*>(this)));
     if (command == ActivateFindNextCommand)
         OnFindNext();
     else if (command == ActivateFindPreviousCommand)
@@ -291,8 +292,9 @@ void CSourceEdit::NotifyNotFound(const QString& item)
 void CSourceEdit::AutoUpdateFindWhat(const QString& word)
 {
     CFindSettings* settings = CFindSettings::Instance();
-    if (!settings || !GetNamedPreference(AutoUpdateFindWhatPreference.toString(), EditorSettings().autoUpdateFindWhat))
+    if (!settings
+        || !GetNamedPreference(AutoUpdateFindWhatPreference.toString(), EditorSettings().autoUpdateFindWhat))
         return;
-    m_foundAt = CFoundAt {m_selStart, GetSelStartLinePos()};
+    m_foundAt = CFoundAt { m_selStart, GetSelStartLinePos() };
     settings->SetFindWhat(word);
 }

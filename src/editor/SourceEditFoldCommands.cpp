@@ -1,11 +1,10 @@
-#include "editor/SourceEdit.h"
-
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
 #include "editor/EditorScriptLinks.h"
 #include "editor/OutlineUndo.h"
-#include "scripting/host/EventScripts.h"
-#include "scripting/host/ScriptCache.h"
+#include "editor/SourceEdit.h"
+#include "scripthost/EventScripts.h"
+#include "scripthost/ScriptCache.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,9 +22,15 @@ struct CDebuggerCommand {
 };
 
 constexpr CDebuggerCommand DebuggerCommands[] = {
-    {40259, u"stepHandler"},     {40258, u"stepinHandler"},    {40257, u"stepoutHandler"},
-    {40256, u"runtoHandler"},    {40262, u"stackupHandler"},   {40263, u"stackdownHandler"},
-    {40255, u"dumpHandler"},     {40264, u"continueHandler"},  {40254, u"setBreakpointHandler"},
+    { 40259, u"stepHandler" },
+    { 40258, u"stepinHandler" },
+    { 40257, u"stepoutHandler" },
+    { 40256, u"runtoHandler" },
+    { 40262, u"stackupHandler" },
+    { 40263, u"stackdownHandler" },
+    { 40255, u"dumpHandler" },
+    { 40264, u"continueHandler" },
+    { 40254, u"setBreakpointHandler" },
 };
 
 const char16_t* HandlerOf(int id)

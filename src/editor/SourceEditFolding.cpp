@@ -1,7 +1,6 @@
-#include "editor/SourceEdit.h"
-
 #include "documents/DocumentSettings.h"
 #include "documents/SourceDoc.h"
+#include "editor/SourceEdit.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 

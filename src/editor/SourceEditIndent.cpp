@@ -1,5 +1,4 @@
 #include "editor/SourceEdit.h"
-
 #include "text/TabConversion.h"
 #include "text/TextLine.h"
 
@@ -49,8 +48,9 @@ int CSourceEdit::GetBraceIndentLevel(int lineNumber, int character, const CTextL
         } else if (!m_nestingIndent) {
             level = levelOf(line->PrevInDocument());
         } else {
-            level = lineNumber > 0 ? NestingLevel(m_openDelimiters, m_closeDelimiters, lineNumber - 1, lineNumber, -1)
-                                   : -1;
+            level = lineNumber > 0
+                ? NestingLevel(m_openDelimiters, m_closeDelimiters, lineNumber - 1, lineNumber, -1)
+                : -1;
         }
         level = std::max(level, 0);
     }
@@ -58,7 +58,8 @@ int CSourceEdit::GetBraceIndentLevel(int lineNumber, int character, const CTextL
         const CTextLine* reference = opener ? opener : line;
         const QChar first = FirstNonBlankChar(line);
         bool openRuleApplied = false;
-        if (m_tabs.indentOpenBrace && m_openDelimiters.contains(u'{') && FirstNonBlankChar(reference) == u'{') {
+        if (m_tabs.indentOpenBrace && m_openDelimiters.contains(u'{')
+            && FirstNonBlankChar(reference) == u'{') {
             if (first != u'{')
                 --level;
             else if (level == 0)

@@ -1,8 +1,7 @@
-#include "editor/SourceEdit.h"
-
 #include "base/HelperPreferences.h"
 #include "editor/EditorSettings.h"
 #include "editor/MacroRecording.h"
+#include "editor/SourceEdit.h"
 #include "editor/TypingUndo.h"
 #include "editor/UndoHistory.h"
 #include "editor/ViewUndo.h"
@@ -132,19 +131,35 @@ QVariant CSourceEdit::inputMethodQuery(Qt::InputMethodQuery query) const
 bool CSourceEdit::HandleEditChord(int key, Qt::KeyboardModifiers modifiers)
 {
     // The Edit menu's keys, for views without a main window to take them first.
-    const Qt::KeyboardModifiers mods = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const Qt::KeyboardModifiers mods
+        = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     int command = 0;
     if (mods == Qt::ControlModifier) {
         switch (key) {
-        case Qt::Key_Z: command = 57643; break;
-        case Qt::Key_Y: command = 57644; break;
-        case Qt::Key_R: command = 57640; break;
-        case Qt::Key_X: command = 57635; break;
+        case Qt::Key_Z:
+            command = 57643;
+            break;
+        case Qt::Key_Y:
+            command = 57644;
+            break;
+        case Qt::Key_R:
+            command = 57640;
+            break;
+        case Qt::Key_X:
+            command = 57635;
+            break;
         case Qt::Key_C:
-        case Qt::Key_Insert: command = 57634; break;
-        case Qt::Key_V: command = 57637; break;
-        case Qt::Key_A: command = 57642; break;
-        default: break;
+        case Qt::Key_Insert:
+            command = 57634;
+            break;
+        case Qt::Key_V:
+            command = 57637;
+            break;
+        case Qt::Key_A:
+            command = 57642;
+            break;
+        default:
+            break;
         }
     } else if (mods == (Qt::ShiftModifier | Qt::ControlModifier) && key == Qt::Key_V) {
         command = PasteIndentCommand;
@@ -205,14 +220,15 @@ void CSourceEdit::AfterEditKey(int key, bool shift, bool ctrl)
         if (shift)
             recorded = moving;
         else if (ctrl)
-            recorded = (moving && key != Qt::Key_PageUp && key != Qt::Key_PageDown) || key == Qt::Key_Backspace
-                || key == Qt::Key_Delete;
+            recorded = (moving && key != Qt::Key_PageUp && key != Qt::Key_PageDown)
+                || key == Qt::Key_Backspace || key == Qt::Key_Delete;
         else
             recorded = moving || key == Qt::Key_Insert || key == Qt::Key_Delete;
         if (recorded) {
             const int virtualKey = platform::VirtualKeyFromQtKey(key);
             AppendMacroLine(u"\tKeyPress(0x%1,%2,%3); // %4\n"_s.arg(QString::number(virtualKey, 16),
-                shift ? u"true"_s : u"false"_s, ctrl ? u"true"_s : u"false"_s, platform::VirtualKeyName(virtualKey)));
+                shift ? u"true"_s : u"false"_s, ctrl ? u"true"_s : u"false"_s,
+                platform::VirtualKeyName(virtualKey)));
         }
     }
     NotifyCaretMoved(true);
@@ -224,7 +240,8 @@ void CSourceEdit::OpenContextMenuAtCaret()
     const QPoint to = RowCharToPoint(m_selEnd);
     QPoint point((from.x() + to.x()) / 2, (from.y() + to.y()) / 2 + m_lineHeight / 2);
     if (!m_textRect.contains(point))
-        point = QPoint(m_textRect.left() + m_textRect.width() / 4, m_textRect.top() + m_textRect.height() / 6);
+        point
+            = QPoint(m_textRect.left() + m_textRect.width() / 4, m_textRect.top() + m_textRect.height() / 6);
     QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, point, viewport()->mapToGlobal(point));
     QCoreApplication::sendEvent(viewport(), &menuEvent);
 }
@@ -288,7 +305,8 @@ bool CSourceEdit::HandlePlainKey(int key)
     case Qt::Key_Home: {
         collapse();
         const int firstNonBlank = FirstNonBlank(start.m_row);
-        SetCaret(start.m_row, m_tabs.autoIndentOption != 0 && start.m_char > firstNonBlank ? firstNonBlank : 0, true);
+        SetCaret(start.m_row,
+            m_tabs.autoIndentOption != 0 && start.m_char > firstNonBlank ? firstNonBlank : 0, true);
         return true;
     }
     case Qt::Key_Left:
@@ -308,7 +326,8 @@ bool CSourceEdit::HandlePlainKey(int key)
             SetCaret(end.m_row, end.m_char, true);
         } else if (const CTextLine* line = GetVisibleLine(start.m_row)) {
             if (start.m_char < line->Length())
-                SetCaret(start.m_row, start.m_char + CTextMetrics::CellLength(CLineText(line), start.m_char), true);
+                SetCaret(start.m_row, start.m_char + CTextMetrics::CellLength(CLineText(line), start.m_char),
+                    true);
             else if (start.m_row < lastRow)
                 SetCaret(start.m_row + 1, 0, true);
         }
@@ -377,7 +396,8 @@ bool CSourceEdit::HandleShiftKey(int key)
         return true;
     case Qt::Key_Right:
         if (moving.m_char < length)
-            MoveMovingEnd(CRowPos(moving.m_row, moving.m_char + CTextMetrics::CellLength(CLineText(line), moving.m_char)));
+            MoveMovingEnd(CRowPos(
+                moving.m_row, moving.m_char + CTextMetrics::CellLength(CLineText(line), moving.m_char)));
         else if (moving.m_row < lastRow)
             MoveMovingEnd(CRowPos(moving.m_row + 1, 0));
         return true;
@@ -418,8 +438,8 @@ bool CSourceEdit::HandleCtrlKey(int key)
         const CTextLine* last = GetVisibleLine(lastRow);
         // The last row at the bottom of the page, the end of the last line in view.
         const int columns = m_textRect.width() / std::max(1, m_charWidth) - 1;
-        ScrollBy(lastRow - (m_pageRows - 1) - m_firstRow, CharToColumn(last, last->Length()) - columns - m_firstColumn,
-            true);
+        ScrollBy(lastRow - (m_pageRows - 1) - m_firstRow,
+            CharToColumn(last, last->Length()) - columns - m_firstColumn, true);
         SetCaret(lastRow, last->Length(), true);
         return true;
     }
@@ -497,10 +517,12 @@ bool CSourceEdit::HandleDeleteKey()
     if (caret.m_char >= line->Length()) {
         const bool foldedParent = line->HasChildren() && !line->IsExpanded();
         if (!foldedParent && m_selStart.m_row < LastRow() && GetLine(caret.m_line + 1))
-            PushAndDo(std::make_unique<CDeleteUndo>(CTextPos(caret.m_line, line->Length()), CTextPos(caret.m_line + 1, 0)));
+            PushAndDo(std::make_unique<CDeleteUndo>(
+                CTextPos(caret.m_line, line->Length()), CTextPos(caret.m_line + 1, 0)));
     } else {
         const int length = CTextMetrics::CellLength(CLineText(line), caret.m_char);
-        PushAndDo(std::make_unique<CDeleteUndo>(caret, CTextPos(caret.m_line, caret.m_char + std::max(1, length))));
+        PushAndDo(
+            std::make_unique<CDeleteUndo>(caret, CTextPos(caret.m_line, caret.m_char + std::max(1, length))));
     }
     EnsurePosVisible(m_selStart);
     return true;
@@ -513,7 +535,8 @@ bool CSourceEdit::HandleInsertKey()
     } else if (GetNamedPreference(u"Enable over write mode using the insert key"_s, true)) {
         SetOverwriteMode(!IsOverwriteMode());
     } else {
-        ShowKeyNotice(u"InsertKeyDisabled"_s, u"Insert key is disabled. Use the preferences dialog to enable it."_s);
+        ShowKeyNotice(
+            u"InsertKeyDisabled"_s, u"Insert key is disabled. Use the preferences dialog to enable it."_s);
     }
     return true;
 }
@@ -540,10 +563,11 @@ namespace {
 
 // The keypad digits as virtual keys: with Num Lock off, then on; the
 // hexadecimal alphabet adds the operators, Enter and Delete or Decimal.
-constexpr int DecimalAlphabet[] = { 0x2D, 0x23, 0x28, 0x22, 0x25, 0x0C, 0x27, 0x24, 0x26, 0x21, 0x60, 0x61, 0x62,
-    0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69 };
-constexpr int HexAlphabet[] = { 0x2D, 0x23, 0x28, 0x22, 0x25, 0x0C, 0x27, 0x24, 0x26, 0x21, 0x6F, 0x6A, 0x6D, 0x6B,
-    0x0D, 0x2E, 0x60, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6F, 0x6A, 0x6D, 0x6B, 0x0D, 0x6E };
+constexpr int DecimalAlphabet[] = { 0x2D, 0x23, 0x28, 0x22, 0x25, 0x0C, 0x27, 0x24, 0x26, 0x21, 0x60, 0x61,
+    0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69 };
+constexpr int HexAlphabet[]
+    = { 0x2D, 0x23, 0x28, 0x22, 0x25, 0x0C, 0x27, 0x24, 0x26, 0x21, 0x6F, 0x6A, 0x6D, 0x6B, 0x0D, 0x2E, 0x60,
+          0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6F, 0x6A, 0x6D, 0x6B, 0x0D, 0x6E };
 
 int IndexIn(std::span<const int> alphabet, int virtualKey)
 {
@@ -575,8 +599,8 @@ bool CSourceEdit::HandleKeypadEntry(QKeyEvent* event)
         }
         m_keypad.base = 10;
     }
-    const std::span<const int> alphabet = m_keypad.base == 16 ? std::span<const int>(HexAlphabet)
-                                                              : std::span<const int>(DecimalAlphabet);
+    const std::span<const int> alphabet
+        = m_keypad.base == 16 ? std::span<const int>(HexAlphabet) : std::span<const int>(DecimalAlphabet);
     const int index = IndexIn(alphabet, virtualKey);
     if (index < 0) {
         m_keypad.active = false;

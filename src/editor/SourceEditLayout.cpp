@@ -1,8 +1,7 @@
-#include "editor/SourceEdit.h"
-
 #include "base/FolderLayout.h"
 #include "documents/SourceDoc.h"
 #include "editor/EditorSettings.h"
+#include "editor/SourceEdit.h"
 #include "text/LineIndex.h"
 
 #include <QFileInfo>
@@ -43,7 +42,8 @@ bool CSourceEdit::UpdateLineNumberMargin()
             viewport()->update();
         }
     }
-    const int width = !m_marginShown ? 0
+    const int width = !m_marginShown
+        ? 0
         : MarginGlyphWidth + (EditorSettings().showLineNumbers ? m_lineNumberCells * m_charWidth : 0);
     m_topMargin = TopMargin;
     const bool changed = width != m_marginWidth;
@@ -179,7 +179,8 @@ void CSourceEdit::StartAsPane(const CEditorsView& referenceView, bool secondRow,
     int firstRow = scrollReference->m_firstRow;
     int firstColumn = scrollReference->m_firstColumn;
     if (secondRow)
-        firstRow += std::max(0, referenceClient.height() - scrollReference->m_topMargin) / std::max(1, m_lineHeight);
+        firstRow += std::max(0, referenceClient.height() - scrollReference->m_topMargin)
+            / std::max(1, m_lineHeight);
     if (secondColumn) {
         const int g = (referenceClient.width() - scrollReference->m_marginWidth) / std::max(1, m_charWidth);
         if (g >= 2)

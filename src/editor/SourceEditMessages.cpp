@@ -1,5 +1,3 @@
-#include "editor/SourceEdit.h"
-
 #include "base/IdeMessages.h"
 #include "base/OutputWriter.h"
 #include "base/ScriptCalls.h"
@@ -8,10 +6,11 @@
 #include "editor/EditorRequests.h"
 #include "editor/MacroRecording.h"
 #include "editor/ParameterTip.h"
+#include "editor/SourceEdit.h"
 #include "editor/UndoHistory.h"
 #include "platform/Archive.h"
 #include "platform/VirtualKeys.h"
-#include "scripting/host/ScriptCache.h"
+#include "scripthost/ScriptCache.h"
 #include "text/LineIndex.h"
 #include "text/SearchMatcher.h"
 #include "text/SyntaxTag.h"
@@ -33,8 +32,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template<class T>
-T* Record(platform::LParam lParam)
+template <class T> T* Record(platform::LParam lParam)
 {
     return reinterpret_cast<T*>(lParam);
 }
@@ -47,7 +45,10 @@ public:
     {
     }
     const CLineIndex& SearchLineIndex() const override { return *m_view.Index(); }
-    bool IsWordDelimiter(QChar character) const override { return m_view.IsWordDelimiter(character.unicode()); }
+    bool IsWordDelimiter(QChar character) const override
+    {
+        return m_view.IsWordDelimiter(character.unicode());
+    }
 
 private:
     const CSourceEdit& m_view;
@@ -169,8 +170,9 @@ platform::MessageResult CSourceEdit::DispatchTextMessage(
             request->removedText = GetLineRangeText(from, to, request->removedShape);
             request->removedFolds = DeleteRange(from, to, Repaint::Yes);
         }
-        const CTextPos end = from < to || to == from ? InsertText(request->newText, from, nullptr, nullptr, Repaint::Yes)
-                                                     : from;
+        const CTextPos end = from < to || to == from
+            ? InsertText(request->newText, from, nullptr, nullptr, Repaint::Yes)
+            : from;
         request->insertedEndLine = end.m_line;
         request->insertedEndChar = end.m_char;
         AdjustSelectionAfterReplace(selStart, selEnd, from, std::max(from, to), end);
@@ -341,12 +343,13 @@ namespace {
 
 QString FindMacroLine(const CFindRequest& request, const QString& replaceValue)
 {
-    const QString position = request.searchDown ? u"GetSelectionEndLineIndex(), GetSelectionEndCharIndex()"_s
-                                                 : u"GetSelectionStartLineIndex(), GetSelectionStartCharIndex()"_s;
+    const QString position = request.searchDown
+        ? u"GetSelectionEndLineIndex(), GetSelectionEndCharIndex()"_s
+        : u"GetSelectionStartLineIndex(), GetSelectionStartCharIndex()"_s;
     auto flag = [](bool on) { return on ? u"true"_s : u"false"_s; };
     return u"\tFind(%1, %2, %3, %4, %5, %6, %7);\n"_s.arg(ScriptStringLiteral(request.key), position,
-        flag(request.searchDown), flag(request.caseSensitive), flag(request.wholeWord), flag(request.regex != nullptr),
-        ScriptStringLiteral(replaceValue));
+        flag(request.searchDown), flag(request.caseSensitive), flag(request.wholeWord),
+        flag(request.regex != nullptr), ScriptStringLiteral(replaceValue));
 }
 
 } // namespace
@@ -368,7 +371,8 @@ std::optional<CSearchRange> CSourceEdit::FindPlainText(
     while (line) {
         const QString text = line->Text();
         if (down) {
-            for (qsizetype at = text.indexOf(key, start, sensitivity); at >= 0; at = text.indexOf(key, at + 1, sensitivity)) {
+            for (qsizetype at = text.indexOf(key, start, sensitivity); at >= 0;
+                 at = text.indexOf(key, at + 1, sensitivity)) {
                 if (accept(line, text, int(at)))
                     return CSearchRange { CTextPos(line->LineNumber(), int(at)),
                         CTextPos(line->LineNumber(), int(at) + keyLength) };
@@ -440,12 +444,14 @@ platform::MessageResult CSourceEdit::DispatchViewMessage(
         std::optional<CSearchRange> found;
         if (request->regex) {
             const CViewSearchSite site(*this);
-            const CSearchResult result = request->searchDown ? request->regex->FindNextInLinesToEnd(site, from)
-                                                             : request->regex->FindPreviousInLines(site, from);
+            const CSearchResult result = request->searchDown
+                ? request->regex->FindNextInLinesToEnd(site, from)
+                : request->regex->FindPreviousInLines(site, from);
             if (result)
                 found = result.range;
         } else {
-            found = FindPlainText(from, request->key, request->searchDown, request->caseSensitive, request->wholeWord);
+            found = FindPlainText(
+                from, request->key, request->searchDown, request->caseSensitive, request->wholeWord);
         }
         if (!found)
             return 0;
@@ -495,7 +501,8 @@ platform::MessageResult CSourceEdit::DispatchViewMessage(
         return OnCommand(command) ? 1 : 0;
     }
     case WM_IDE_SET_TAB_WIDTHS:
-        SetTabWidths(lParam > 0 ? int(lParam) : m_tabs.tabWidth, wParam > 0 ? int(wParam) : m_tabs.indentWidth);
+        SetTabWidths(
+            lParam > 0 ? int(lParam) : m_tabs.tabWidth, wParam > 0 ? int(wParam) : m_tabs.indentWidth);
         return 1;
     case WM_IDE_SET_REFORMAT_ON_LOAD:
         SetReformatOnLoad(true);
@@ -653,8 +660,8 @@ void CSourceEdit::TrimRange(CTrimRequest& request) const
     auto back = [this](CTextPos pos) -> std::optional<CTextPos> {
         if (pos.m_char > 0)
             return CTextPos(pos.m_line, pos.m_char - 1);
-        for (const CTextLine* line = GetLine(pos.m_line) ? GetLine(pos.m_line)->PrevInDocument() : nullptr; line;
-             line = line->PrevInDocument()) {
+        for (const CTextLine* line = GetLine(pos.m_line) ? GetLine(pos.m_line)->PrevInDocument() : nullptr;
+             line; line = line->PrevInDocument()) {
             if (line->Length() > 0)
                 return CTextPos(line->LineNumber(), line->Length() - 1);
         }

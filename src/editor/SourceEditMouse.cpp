@@ -1,7 +1,6 @@
-#include "editor/SourceEdit.h"
-
 #include "documents/SourceDoc.h"
 #include "editor/EditorSettings.h"
+#include "editor/SourceEdit.h"
 #include "text/TextLine.h"
 
 #include <QApplication>
@@ -27,8 +26,8 @@ const QCursor& MarginCursor()
         picture.fill(Qt::transparent);
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QPolygonF arrow({ QPointF(13, 1), QPointF(13, 13), QPointF(10, 10), QPointF(7, 15), QPointF(5, 14),
-            QPointF(8, 9), QPointF(4, 9) });
+        const QPolygonF arrow({ QPointF(13, 1), QPointF(13, 13), QPointF(10, 10), QPointF(7, 15),
+            QPointF(5, 14), QPointF(8, 9), QPointF(4, 9) });
         painter.setPen(QPen(Qt::white, 1.5));
         painter.setBrush(Qt::black);
         painter.drawPolygon(arrow);
@@ -79,8 +78,8 @@ void CSourceEdit::mousePressEvent(QMouseEvent* event)
     const bool inMargin = point.x() < m_textRect.left();
     const CRowPos hit = PointToRowChar(point);
     // A press inside the selection may start dragging it out.
-    if (EditorSettings().enableDragAndDrop && !inMargin && HasSelection() && m_selStart <= hit && hit <= m_selEnd
-        && !(event->modifiers() & Qt::ShiftModifier)) {
+    if (EditorSettings().enableDragAndDrop && !inMargin && HasSelection() && m_selStart <= hit
+        && hit <= m_selEnd && !(event->modifiers() & Qt::ShiftModifier)) {
         m_dragPressPos = hit;
         m_dragPressPoint = point;
         BecomeCurrentEditor();
@@ -251,7 +250,8 @@ void CSourceEdit::TrackSelectionOutside(QPoint point)
     // The moving end follows the mouse as far as the text area reaches.
     const QPoint inside(std::clamp(point.x(), m_textRect.left() - 1, m_textRect.right()),
         std::clamp(point.y(), m_textRect.top(), m_textRect.bottom()));
-    ExtendSelectionToPoint(point.x() < m_textRect.left() ? QPoint(m_textRect.left() - 1, inside.y()) : inside);
+    ExtendSelectionToPoint(
+        point.x() < m_textRect.left() ? QPoint(m_textRect.left() - 1, inside.y()) : inside);
 }
 
 void CSourceEdit::mouseReleaseEvent(QMouseEvent* event)

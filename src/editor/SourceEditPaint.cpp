@@ -1,10 +1,9 @@
-#include "editor/SourceEdit.h"
-
 #include "base/HelperPreferences.h"
 #include "documents/DocumentSettings.h"
 #include "documents/SourceDoc.h"
 #include "editor/EditorSettings.h"
 #include "editor/LinePainter.h"
+#include "editor/SourceEdit.h"
 #include "text/LineIndex.h"
 #include "text/LineMarker.h"
 #include "text/TextLine.h"
@@ -81,7 +80,8 @@ void CSourceEdit::PaintMargin(QPainter& painter, const QRect& update)
     const CEditorPalette& palette = EditorPalette();
     painter.save();
     painter.setClipRect(update);
-    painter.fillRect(QRect(0, 0, m_textRect.left(), m_textRect.bottom() + 1), palette.Color(EditorColor::BackgroundMargin));
+    painter.fillRect(QRect(0, 0, m_textRect.left(), m_textRect.bottom() + 1),
+        palette.Color(EditorColor::BackgroundMargin));
     const int lastRow = std::min(m_firstRow + m_pageRows, LastRow());
     if (EditorSettings().showLineNumbers)
         PaintLineNumbers(painter, m_firstRow + m_pageRows);
@@ -92,7 +92,8 @@ void CSourceEdit::PaintMargin(QPainter& painter, const QRect& update)
         if (top > update.bottom() || top + m_lineHeight <= update.top())
             continue;
         if (const CTextLine* line = GetVisibleLine(row))
-            CLinePainter::DrawMarkerGlyphs(painter, *line, 2, top + glyphOffset, m_lineHeight, palette, folding);
+            CLinePainter::DrawMarkerGlyphs(
+                painter, *line, 2, top + glyphOffset, m_lineHeight, palette, folding);
     }
     painter.restore();
 }
@@ -169,11 +170,12 @@ void CSourceEdit::PaintTextRows(QPainter& painter, const QRegion& update)
 void CSourceEdit::PaintRow(QPainter& painter, int row, int y, CTextLine& line, PaintState& state)
 {
     const CRowPaintContext& context = state.context;
-    const QRect band(m_textRect.left(), y, m_textRect.width(), std::min(m_lineHeight, m_textRect.bottom() + 1 - y));
+    const QRect band(
+        m_textRect.left(), y, m_textRect.width(), std::min(m_lineHeight, m_textRect.bottom() + 1 - y));
     CLinePainter::PaintBackground(context, band, line, row == m_selStart.m_row, state.carriedBlock);
     const int length = line.Length();
-    const bool inSelection = state.selectionShown && state.selectedLook && row >= m_selStart.m_row
-        && row <= m_selEnd.m_row;
+    const bool inSelection
+        = state.selectionShown && state.selectedLook && row >= m_selStart.m_row && row <= m_selEnd.m_row;
     int x = m_textOriginX;
     if (!inSelection) {
         x = CLinePainter::DrawText(context, line, y);
@@ -189,7 +191,8 @@ void CSourceEdit::PaintRow(QPainter& painter, int row, int y, CTextLine& line, P
         x = CLinePainter::DrawRange(context, line, to, length, x - (!last ? m_metrics->Advance(u' ') : 0), y);
     }
     if (context.showWhiteSpace)
-        CLinePainter::DrawEndOfLine(context, m_textOriginX + m_metrics->Width(CLineText(&line), m_tabPixels), y);
+        CLinePainter::DrawEndOfLine(
+            context, m_textOriginX + m_metrics->Width(CLineText(&line), m_tabPixels), y);
     painter.setPen(EditorPalette().Color(EditorColor::PlainText));
 }
 
@@ -260,7 +263,8 @@ void CSourceEdit::InvalidateRows(int firstRow, int lastRow)
     if (firstRow > lastRow)
         return;
     const int top = m_topMargin + (firstRow - m_firstRow) * m_lineHeight;
-    viewport()->update(QRect(m_textRect.left(), top, m_textRect.width(), (lastRow - firstRow + 1) * m_lineHeight));
+    viewport()->update(
+        QRect(m_textRect.left(), top, m_textRect.width(), (lastRow - firstRow + 1) * m_lineHeight));
 }
 
 void CSourceEdit::InvalidateLine(const CTextLine* line, bool withMargin)

@@ -1,5 +1,3 @@
-#include "editor/SourceEdit.h"
-
 #include "base/HelperPreferences.h"
 #include "base/ScriptArguments.h"
 #include "documents/EditorMultiDocTemplate.h"
@@ -7,9 +5,10 @@
 #include "editor/EditorPalette.h"
 #include "editor/EditorPrinter.h"
 #include "editor/EditorSettings.h"
+#include "editor/SourceEdit.h"
 #include "platform/MessageBox.h"
-#include "scripting/host/EventScripts.h"
-#include "scripting/host/ScriptCache.h"
+#include "scripthost/EventScripts.h"
+#include "scripthost/ScriptCache.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -101,5 +100,6 @@ void CSourceEdit::OnFilePrint()
     const bool selection = printer.printRange() == QPrinter::Selection;
     const bool pages = printer.printRange() == QPrinter::PageRange;
     if (!PrintTo(printer, selection, pages ? printer.fromPage() : 1, pages ? printer.toPage() : 0))
-        platform::DoMessageBox(u"Could not start print job."_s, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        platform::DoMessageBox(
+            u"Could not start print job."_s, platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }

@@ -1,5 +1,3 @@
-#include "editor/SourceEdit.h"
-
 #include "base/ScriptCalls.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
@@ -7,10 +5,11 @@
 #include "editor/ClipboardUndo.h"
 #include "editor/EditClipboard.h"
 #include "editor/LineUndo.h"
+#include "editor/SourceEdit.h"
 #include "editor/UndoHistory.h"
 #include "editor/UndoRecord.h"
 #include "editor/UndoText.h"
-#include "scripting/host/ScriptCache.h"
+#include "scripthost/ScriptCache.h"
 #include "text/DelimiterSearch.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"

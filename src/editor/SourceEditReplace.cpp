@@ -1,5 +1,3 @@
-#include "editor/SourceEdit.h"
-
 #include "base/MainFrameLink.h"
 #include "documents/DocumentArea.h"
 #include "documents/EditorMultiDocTemplate.h"
@@ -7,10 +5,11 @@
 #include "documents/SourceDoc.h"
 #include "editor/EditorNotices.h"
 #include "editor/MacroLines.h"
+#include "editor/SourceEdit.h"
 #include "editor/TypingUndo.h"
 #include "editor/UndoRecord.h"
-#include "scripting/host/EventScripts.h"
-#include "scripting/host/ScriptCache.h"
+#include "scripthost/EventScripts.h"
+#include "scripthost/ScriptCache.h"
 #include "text/TextLine.h"
 
 #include <QApplication>
@@ -64,8 +63,8 @@ bool CSourceEdit::CanReplace() const
     return settings && !settings->FindWhat().isEmpty() && !IsEditingDisabledForUpdate();
 }
 
-std::optional<QString> CSourceEdit::ReplacementFor(const QString& replacement, CSearchMatcher* compiled,
-                                                   CTextPos start) const
+std::optional<QString> CSourceEdit::ReplacementFor(
+    const QString& replacement, CSearchMatcher* compiled, CTextPos start) const
 {
     if (!compiled || replacement.isEmpty()) // an empty format formats to nothing
         return replacement;
@@ -90,8 +89,8 @@ QString CSourceEdit::SmartReplacement(CTextPos from, CTextPos to, const QString&
         platform::Variant(GetEditorDispatch(true)),
     };
     platform::Variant result;
-    if (!InvokeScriptFunctionArgs(script, u"OnEvent"_s, &result, args, int(std::size(args))) || result.IsNull()
-        || result.IsEmpty())
+    if (!InvokeScriptFunctionArgs(script, u"OnEvent"_s, &result, args, int(std::size(args)))
+        || result.IsNull() || result.IsEmpty())
         return replacement;
     const platform::Converted<QString> text = result.ToText();
     return text ? text.value : replacement;
@@ -118,7 +117,8 @@ void CSourceEdit::OnReplaceNext()
     const CTextPos oldStart = GetSelStartLinePos(), oldEnd = GetSelEndLinePos();
     const bool recording = IsMacroRecording();
     const auto search = [&](CTextPos from) {
-        return FindForwardInLines(request.text, request.matchCase, request.wholeWord, request.compiled.get(), from);
+        return FindForwardInLines(
+            request.text, request.matchCase, request.wholeWord, request.compiled.get(), from);
     };
     CSearchResult found = search(recording ? oldEnd : oldStart);
     if (found.status == SearchStatus::NotFound && !recording) {
@@ -135,11 +135,10 @@ void CSourceEdit::OnReplaceNext()
         // The first Replace Next selects a match; the next one replaces it.
         if (recording || (found.range.start == oldStart && found.range.end == oldEnd)) {
             ReplaceMatch(request.text, request.replacement, true, request.matchCase, request.wholeWord,
-                         request.compiled.get());
+                request.compiled.get());
             if (recording)
                 AppendMacroScript(FindReplaceMacroLine(request.text, request.matchCase, request.wholeWord,
-                                                       request.compiled != nullptr, settings->SmartReplace(),
-                                                       settings->ReplaceWith()));
+                    request.compiled != nullptr, settings->SmartReplace(), settings->ReplaceWith()));
         } else {
             m_findFromSelection = true;
         }
@@ -148,11 +147,12 @@ void CSourceEdit::OnReplaceNext()
     SetForceFocusLook(false);
 }
 
-bool CSourceEdit::ReplaceMatch(const QString& text, const QString& replacement, bool searchForward, bool matchCase,
-                               bool wholeWord, CSearchMatcher* compiled)
+bool CSourceEdit::ReplaceMatch(const QString& text, const QString& replacement, bool searchForward,
+    bool matchCase, bool wholeWord, CSearchMatcher* compiled)
 {
     const CTextPos start = GetSelStartLinePos(), end = GetSelEndLinePos();
-    std::optional<QString> newText = ReplacementFor(SmartReplacement(start, end, replacement), compiled, start);
+    std::optional<QString> newText
+        = ReplacementFor(SmartReplacement(start, end, replacement), compiled, start);
     if (!newText)
         return false;
     CommitSelectionUndo();
@@ -193,10 +193,11 @@ void CSourceEdit::OnReplaceAll()
     if (request.text.isEmpty() || request.badExpression)
         return;
     // Nothing anywhere: nothing at all happens.
-    if (!FindForwardInLines(request.text, request.matchCase, request.wholeWord, request.compiled.get(),
-                            CTextPos(0, 0)))
+    if (!FindForwardInLines(
+            request.text, request.matchCase, request.wholeWord, request.compiled.get(), CTextPos(0, 0)))
         return;
-    ReplaceAll(request.text, request.replacement, request.matchCase, request.wholeWord, request.compiled.get());
+    ReplaceAll(
+        request.text, request.replacement, request.matchCase, request.wholeWord, request.compiled.get());
 }
 
 void CSourceEdit::ReplaceAllFromDialog(CEditorsFindReplaceDialog& dialog)
@@ -205,8 +206,8 @@ void CSourceEdit::ReplaceAllFromDialog(CEditorsFindReplaceDialog& dialog)
     OnReplaceAll();
 }
 
-int CSourceEdit::ReplaceAll(const QString& text, const QString& replacement, bool matchCase, bool wholeWord,
-                            CSearchMatcher* compiled)
+int CSourceEdit::ReplaceAll(
+    const QString& text, const QString& replacement, bool matchCase, bool wholeWord, CSearchMatcher* compiled)
 {
     if (IsActiveView(this))
         SetForceFocusLook(true);
@@ -233,7 +234,7 @@ int CSourceEdit::ReplaceAll(const QString& text, const QString& replacement, boo
     if (!inSelection) {
         const bool fromTop = selStart == CTextPos(0, 0);
         if (!fromTop)
-            m_foundAt = CFoundAt {m_selStart, selStart};
+            m_foundAt = CFoundAt { m_selStart, selStart };
         // Forward to the end, then (unless starting at the top) from the top
         // back up to where the search began, which moves with the text.
         CTextPos from = selStart;
@@ -269,7 +270,7 @@ int CSourceEdit::ReplaceAll(const QString& text, const QString& replacement, boo
             }
         }
     } else {
-        m_foundAt = CFoundAt {m_selEnd, selEnd};
+        m_foundAt = CFoundAt { m_selEnd, selEnd };
         CTextPos from = selEnd;
         for (;;) {
             const CSearchResult found = FindBackwardInLines(text, matchCase, wholeWord, compiled, from);
@@ -292,7 +293,8 @@ int CSourceEdit::ReplaceAll(const QString& text, const QString& replacement, boo
                 if (found.range.start.m_char > 0)
                     from = CTextPos(found.range.start.m_line, found.range.start.m_char - 1);
                 else if (found.range.start.m_line > selStart.m_line)
-                    from = CTextPos(found.range.start.m_line - 1, GetLine(found.range.start.m_line - 1)->Length());
+                    from = CTextPos(
+                        found.range.start.m_line - 1, GetLine(found.range.start.m_line - 1)->Length());
                 else
                     break;
             } else {
@@ -317,8 +319,9 @@ int CSourceEdit::ReplaceAll(const QString& text, const QString& replacement, boo
         NotifyEdit(true, m_selStart.m_row);
         SetSelectionLines(selStart, selStart);
         ShowEditorAlert(u"ReplaceAllCount1"_s, u"%1 replaced"_s.arg(CountText(count)));
-        ShowEditorStatusText(inSelection ? u"Replace all in selection completed - %1 replaced"_s.arg(CountText(count))
-                                         : u"Replace all completed - %1 replaced"_s.arg(CountText(count)));
+        ShowEditorStatusText(inSelection
+                ? u"Replace all in selection completed - %1 replaced"_s.arg(CountText(count))
+                : u"Replace all completed - %1 replaced"_s.arg(CountText(count)));
         viewport()->update();
     }
     m_findFromSelection = false;

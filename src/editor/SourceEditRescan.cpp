@@ -1,6 +1,5 @@
-#include "editor/SourceEdit.h"
-
 #include "documents/SourceDoc.h"
+#include "editor/SourceEdit.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 

@@ -1,7 +1,6 @@
-#include "editor/SourceEdit.h"
-
 #include "documents/SourceDoc.h"
 #include "editor/EditorSettings.h"
+#include "editor/SourceEdit.h"
 #include "text/TextLine.h"
 
 #include <QApplication>
@@ -214,8 +213,8 @@ void CSourceEdit::StartAutoScroll(QPoint point)
         painter.setBrush(QColor(0x40, 0x40, 0x40));
         const qreal c = AutoScrollMarkSize / 2.0;
         painter.drawPolygon(QPolygonF({ QPointF(c, 5), QPointF(c - 4, 10), QPointF(c + 4, 10) }));
-        painter.drawPolygon(QPolygonF({ QPointF(c, AutoScrollMarkSize - 5), QPointF(c - 4, AutoScrollMarkSize - 10),
-            QPointF(c + 4, AutoScrollMarkSize - 10) }));
+        painter.drawPolygon(QPolygonF({ QPointF(c, AutoScrollMarkSize - 5),
+            QPointF(c - 4, AutoScrollMarkSize - 10), QPointF(c + 4, AutoScrollMarkSize - 10) }));
         painter.drawEllipse(QPointF(c, c), 2, 2);
     }
     m_autoScrollMark = new QLabel(viewport());

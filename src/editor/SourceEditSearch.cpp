@@ -1,5 +1,4 @@
 #include "editor/SourceEdit.h"
-
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 
@@ -20,9 +19,15 @@ namespace {
 // The editor as the regular-expression searches see it.
 class CViewSearchSite final : public CSearchSite {
 public:
-    explicit CViewSearchSite(const CSourceEdit& view) : m_view(view) {}
+    explicit CViewSearchSite(const CSourceEdit& view)
+        : m_view(view)
+    {
+    }
     const CLineIndex& SearchLineIndex() const override { return *m_view.Index(); }
-    bool IsWordDelimiter(QChar character) const override { return m_view.IsWordDelimiter(character.unicode()); }
+    bool IsWordDelimiter(QChar character) const override
+    {
+        return m_view.IsWordDelimiter(character.unicode());
+    }
 
 private:
     const CSourceEdit& m_view;
@@ -149,15 +154,18 @@ private:
                 FoldLatin1(text, m_latin1Buffer);
                 text = m_latin1Buffer;
             }
-            found = forward ? text.find(m_latin1, std::size_t(position)) : text.rfind(m_latin1, std::size_t(position));
+            found = forward ? text.find(m_latin1, std::size_t(position))
+                            : text.rfind(m_latin1, std::size_t(position));
         } else {
             const QStringView view = line->Utf16View();
-            std::u16string_view text(reinterpret_cast<const char16_t*>(view.utf16()), std::size_t(view.size()));
+            std::u16string_view text(
+                reinterpret_cast<const char16_t*>(view.utf16()), std::size_t(view.size()));
             if (!m_matchCase) {
                 FoldUtf16(text, m_utf16Buffer);
                 text = m_utf16Buffer;
             }
-            found = forward ? text.find(m_utf16, std::size_t(position)) : text.rfind(m_utf16, std::size_t(position));
+            found = forward ? text.find(m_utf16, std::size_t(position))
+                            : text.rfind(m_utf16, std::size_t(position));
         }
         return found == std::string_view::npos ? -1 : int(found);
     }
@@ -166,7 +174,7 @@ private:
     bool m_matchCase;
     bool m_wholeWord;
     std::u16string m_utf16; // folded when case does not matter
-    std::string m_latin1;   // the same in Latin-1, when every unit fits
+    std::string m_latin1; // the same in Latin-1, when every unit fits
     bool m_latin1Possible = false;
     std::string m_latin1Buffer; // a folded line
     std::u16string m_utf16Buffer;
@@ -175,7 +183,11 @@ private:
 // Walks lines (document order) or rows (shown lines) of the view's index.
 class CLineWalk {
 public:
-    CLineWalk(const CLineIndex& index, SearchUnits units) : m_index(index), m_units(units) {}
+    CLineWalk(const CLineIndex& index, SearchUnits units)
+        : m_index(index)
+        , m_units(units)
+    {
+    }
 
     const CTextLine* At(int number) const
     {
@@ -197,7 +209,7 @@ private:
 };
 
 CSearchResult PlainForward(const CSourceEdit& view, SearchUnits units, const QString& text, bool matchCase,
-                           bool wholeWord, CTextPos from, std::optional<CTextPos> stop)
+    bool wholeWord, CTextPos from, std::optional<CTextPos> stop)
 {
     const CLineIndex* index = view.Index();
     if (!index || text.isEmpty())
@@ -215,13 +227,13 @@ CSearchResult PlainForward(const CSourceEdit& view, SearchUnits units, const QSt
             lastStart = std::min(lastStart, stop->m_char - length);
         const int at = pattern.FirstIn(line, start, lastStart);
         if (at >= 0)
-            return CSearchResult::Found({CTextPos(number, at), CTextPos(number, at + length)});
+            return CSearchResult::Found({ CTextPos(number, at), CTextPos(number, at + length) });
     }
     return {};
 }
 
 CSearchResult PlainBackward(const CSourceEdit& view, SearchUnits units, const QString& text, bool matchCase,
-                            bool wholeWord, CTextPos from)
+    bool wholeWord, CTextPos from)
 {
     const CLineIndex* index = view.Index();
     if (!index || text.isEmpty())
@@ -238,7 +250,7 @@ CSearchResult PlainBackward(const CSourceEdit& view, SearchUnits units, const QS
     while (line) {
         const int at = lastStart >= 0 ? pattern.LastIn(line, lastStart) : -1;
         if (at >= 0)
-            return CSearchResult::Found({CTextPos(number, at), CTextPos(number, at + length)});
+            return CSearchResult::Found({ CTextPos(number, at), CTextPos(number, at + length) });
         if (number == 0)
             break;
         line = walk.Previous(line, --number);
@@ -258,35 +270,39 @@ CSearchResult Checked(CSearchResult result)
 
 } // namespace
 
-CSearchResult CSourceEdit::FindForwardInLines(const QString& text, bool matchCase, bool wholeWord,
-                                              CSearchMatcher* compiled, CTextPos from) const
+CSearchResult CSourceEdit::FindForwardInLines(
+    const QString& text, bool matchCase, bool wholeWord, CSearchMatcher* compiled, CTextPos from) const
 {
     if (compiled)
-        return Index() ? Checked(compiled->FindNextInLinesToEnd(CViewSearchSite(*this), from)) : CSearchResult {};
+        return Index() ? Checked(compiled->FindNextInLinesToEnd(CViewSearchSite(*this), from))
+                       : CSearchResult {};
     return PlainForward(*this, SearchUnits::Lines, text, matchCase, wholeWord, from, std::nullopt);
 }
 
-CSearchResult CSourceEdit::FindBackwardInLines(const QString& text, bool matchCase, bool wholeWord,
-                                               CSearchMatcher* compiled, CTextPos from) const
+CSearchResult CSourceEdit::FindBackwardInLines(
+    const QString& text, bool matchCase, bool wholeWord, CSearchMatcher* compiled, CTextPos from) const
 {
     if (compiled)
-        return Index() ? Checked(compiled->FindPreviousInLines(CViewSearchSite(*this), from)) : CSearchResult {};
+        return Index() ? Checked(compiled->FindPreviousInLines(CViewSearchSite(*this), from))
+                       : CSearchResult {};
     return PlainBackward(*this, SearchUnits::Lines, text, matchCase, wholeWord, from);
 }
 
-CSearchResult CSourceEdit::FindForwardInRows(const QString& text, bool matchCase, bool wholeWord,
-                                             CSearchMatcher* compiled, CTextPos from) const
+CSearchResult CSourceEdit::FindForwardInRows(
+    const QString& text, bool matchCase, bool wholeWord, CSearchMatcher* compiled, CTextPos from) const
 {
     if (compiled)
-        return Index() ? Checked(compiled->FindNextInRowsToEnd(CViewSearchSite(*this), from)) : CSearchResult {};
+        return Index() ? Checked(compiled->FindNextInRowsToEnd(CViewSearchSite(*this), from))
+                       : CSearchResult {};
     return PlainForward(*this, SearchUnits::Rows, text, matchCase, wholeWord, from, std::nullopt);
 }
 
-CSearchResult CSourceEdit::FindBackwardInRows(const QString& text, bool matchCase, bool wholeWord,
-                                              CSearchMatcher* compiled, CTextPos from) const
+CSearchResult CSourceEdit::FindBackwardInRows(
+    const QString& text, bool matchCase, bool wholeWord, CSearchMatcher* compiled, CTextPos from) const
 {
     if (compiled)
-        return Index() ? Checked(compiled->FindPreviousInRows(CViewSearchSite(*this), from)) : CSearchResult {};
+        return Index() ? Checked(compiled->FindPreviousInRows(CViewSearchSite(*this), from))
+                       : CSearchResult {};
     return PlainBackward(*this, SearchUnits::Rows, text, matchCase, wholeWord, from);
 }
 
@@ -313,8 +329,7 @@ CSearchResult ForwardUpTo(CTextPos from, CTextPos stop, bool& wrapped, ToEnd toE
 } // namespace
 
 CSearchResult CSourceEdit::FindForwardUpTo(const QString& text, bool matchCase, bool wholeWord,
-                                           CSearchMatcher* compiled, CTextPos from, CTextPos stop,
-                                           bool& wrapped) const
+    CSearchMatcher* compiled, CTextPos from, CTextPos stop, bool& wrapped) const
 {
     return ForwardUpTo(
         from, stop, wrapped,
@@ -328,8 +343,7 @@ CSearchResult CSourceEdit::FindForwardUpTo(const QString& text, bool matchCase, 
 }
 
 CSearchResult CSourceEdit::FindForwardUpToInRows(const QString& text, bool matchCase, bool wholeWord,
-                                                 CSearchMatcher* compiled, CTextPos from, CTextPos stop,
-                                                 bool& wrapped) const
+    CSearchMatcher* compiled, CTextPos from, CTextPos stop, bool& wrapped) const
 {
     return ForwardUpTo(
         from, stop, wrapped,
@@ -342,8 +356,8 @@ CSearchResult CSourceEdit::FindForwardUpToInRows(const QString& text, bool match
         });
 }
 
-std::optional<QString> CSourceEdit::FormatMatchReplacement(CSearchMatcher& compiled, CTextPos at,
-                                                           const QString& format) const
+std::optional<QString> CSourceEdit::FormatMatchReplacement(
+    CSearchMatcher& compiled, CTextPos at, const QString& format) const
 {
     if (!Index())
         return std::nullopt;

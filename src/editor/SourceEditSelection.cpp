@@ -1,7 +1,6 @@
-#include "editor/SourceEdit.h"
-
 #include "documents/SourceDoc.h"
 #include "editor/EditorSettings.h"
+#include "editor/SourceEdit.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 
@@ -35,7 +34,8 @@ void CSourceEdit::InvalidateRange(CRowPos from, CRowPos to)
         return;
     }
     const int blank = m_metrics->Advance(u' ');
-    for (int row = std::max(from.m_row, m_firstRow); row <= to.m_row && row <= m_firstRow + m_pageRows + 1; ++row) {
+    for (int row = std::max(from.m_row, m_firstRow); row <= to.m_row && row <= m_firstRow + m_pageRows + 1;
+         ++row) {
         const int top = m_topMargin + (row - m_firstRow) * m_lineHeight;
         int left = m_textRect.left();
         int right = m_textRect.right() + 1;
@@ -377,5 +377,6 @@ QString CSourceEdit::SelectedText() const
     const CSourceDoc* document = Document();
     if (!document || !HasSelection())
         return {};
-    return document->GetTextDirect(CTextPos(m_selStart.m_row, m_selStart.m_char), CTextPos(m_selEnd.m_row, m_selEnd.m_char));
+    return document->GetTextDirect(
+        CTextPos(m_selStart.m_row, m_selStart.m_char), CTextPos(m_selEnd.m_row, m_selEnd.m_char));
 }

@@ -1,11 +1,10 @@
-#include "editor/SourceEdit.h"
-
 #include "base/IdeMessages.h"
 #include "documents/SourceDoc.h"
 #include "editor/ColorClassInfo.h"
 #include "editor/EditorRequests.h"
+#include "editor/SourceEdit.h"
 #include "platform/automation/Variant.h"
-#include "scripting/host/ScriptCache.h"
+#include "scripthost/ScriptCache.h"
 #include "text/FoldTreeWalker.h"
 #include "text/LineFoldStream.h"
 #include "text/LineIndex.h"
@@ -25,8 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template<class T>
-T* Record(platform::LParam lParam)
+template <class T> T* Record(platform::LParam lParam)
 {
     return reinterpret_cast<T*>(lParam);
 }
@@ -232,7 +230,8 @@ void CSourceEdit::RestoreSelectionLines(CTextPos start, CTextPos end, bool selec
     const CLineIndex* index = Index();
     auto row = [index](CTextPos pos) {
         const int shown = index->LineToRow(pos.m_line);
-        return shown >= 0 ? CRowPos(shown, pos.m_char) : CRowPos(std::max(0, index->LineToNearestRow(pos.m_line)), 0);
+        return shown >= 0 ? CRowPos(shown, pos.m_char)
+                          : CRowPos(std::max(0, index->LineToNearestRow(pos.m_line)), 0);
     };
     m_selStart = row(start);
     m_selEnd = selected ? row(end) : m_selStart;
@@ -258,7 +257,8 @@ std::unique_ptr<CLineFoldStream> CSourceEdit::CreateFold(const CLineRangeRequest
     // The lines in between lie under the same parent and show as it does.
     const CTextLine* parent = next->Parent();
     const bool parentShown = !parent || parent->AllAncestorsExpanded();
-    for (const CTextLine* line = next; line && line->LineNumber() < request.lastLine; line = line->NextInDocument()) {
+    for (const CTextLine* line = next; line && line->LineNumber() < request.lastLine;
+         line = line->NextInDocument()) {
         if (parent && line != parent && !line->IsDescendantOf(parent))
             return nullptr;
         if (line->AllAncestorsExpanded() != parentShown)
@@ -483,7 +483,8 @@ std::optional<CTextPos> CSourceEdit::FindMatchingDelimiter(QChar character, CTex
     int depth = 0;
     for (const CTextLine* line = GetLine(pos.m_line); line; line = line->PrevInDocument()) {
         const QString text = line->Text();
-        for (int i = line->LineNumber() == pos.m_line ? std::min(pos.m_char, int(text.size()) - 1) : int(text.size()) - 1;
+        for (int i = line->LineNumber() == pos.m_line ? std::min(pos.m_char, int(text.size()) - 1)
+                                                      : int(text.size()) - 1;
              i >= 0; --i) {
             if (text[i] == character) {
                 ++depth;
@@ -521,7 +522,8 @@ bool CSourceEdit::MatchDelimiter(CMatchDelimiterRequest& request) const
     }
     if (request.delimiter.isEmpty())
         return false;
-    const std::optional<CTextPos> partner = FindMatchingDelimiter(request.delimiter.front(), GetSelStartLinePos());
+    const std::optional<CTextPos> partner
+        = FindMatchingDelimiter(request.delimiter.front(), GetSelStartLinePos());
     if (!partner)
         return false;
     request.line = partner->m_line;

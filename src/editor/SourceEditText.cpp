@@ -1,11 +1,10 @@
-#include "editor/SourceEdit.h"
-
-#include "base/MainFrameLink.h"
 #include "base/IdeMessages.h"
+#include "base/MainFrameLink.h"
 #include "documents/SourceDoc.h"
+#include "editor/SourceEdit.h"
 #include "editor/UndoHistory.h"
 #include "platform/MessageBox.h"
-#include "scripting/host/EventScripts.h"
+#include "scripthost/EventScripts.h"
 #include "text/LineFoldStream.h"
 #include "text/LineIndex.h"
 #include "text/LinesPromotedList.h"
@@ -223,7 +222,8 @@ CTextPos CSourceEdit::InsertText(
     return end;
 }
 
-CTextPos CSourceEdit::InsertPieces(QStringView text, CTextPos at, CLineFoldStream* shape, bool& newVisibleRows)
+CTextPos CSourceEdit::InsertPieces(
+    QStringView text, CTextPos at, CLineFoldStream* shape, bool& newVisibleRows)
 {
     CSourceDoc* document = Document();
     std::vector<QStringView> pieces;
@@ -243,7 +243,8 @@ CTextPos CSourceEdit::InsertPieces(QStringView text, CTextPos at, CLineFoldStrea
     auto newLine = [&](QStringView piece) {
         CTextLine* fresh = CTextLinePool::Instance().Alloc(shape);
         if (expandTabs && piece.contains(u'\t'))
-            fresh->SetText(QStringView(ExpandTabs(piece, m_tabs.indentWidth)), m_tabs.tabWidth, QuietSite(), Recolor::Later);
+            fresh->SetText(QStringView(ExpandTabs(piece, m_tabs.indentWidth)), m_tabs.tabWidth, QuietSite(),
+                Recolor::Later);
         else
             fresh->SetText(piece, m_tabs.tabWidth, QuietSite(), Recolor::Later);
         return fresh;
@@ -281,7 +282,8 @@ CTextPos CSourceEdit::InsertPieces(QStringView text, CTextPos at, CLineFoldStrea
         end->SetExpanded(splitExpanded);
     if (!tail.isEmpty())
         end->SetText(QStringView(end->Text() + tail), m_tabs.tabWidth, QuietSite(), Recolor::Later);
-    document->InsertLinesAt(at.m_line + 1, lines, endsWithBreak ? std::optional<int>(splitDepth) : std::nullopt);
+    document->InsertLinesAt(
+        at.m_line + 1, lines, endsWithBreak ? std::optional<int>(splitDepth) : std::nullopt);
     newVisibleRows = LineToRow(at.m_line + 1) >= 0 || LineToRow(end->LineNumber()) >= 0;
     return CTextPos(end->LineNumber(), endChar);
 }

@@ -1,5 +1,3 @@
-#include "editor/SourceEdit.h"
-
 #include "base/HelperPreferences.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
@@ -7,11 +5,12 @@
 #include "documents/SourceDoc.h"
 #include "editor/LineUndo.h"
 #include "editor/MacroRecording.h"
+#include "editor/SourceEdit.h"
 #include "editor/TypingUndo.h"
 #include "editor/UndoHistory.h"
 #include "platform/MessageBox.h"
-#include "scripting/host/EventScripts.h"
-#include "scripting/host/ScriptCache.h"
+#include "scripthost/EventScripts.h"
+#include "scripthost/ScriptCache.h"
 #include "text/SyntaxTag.h"
 #include "text/TabConversion.h"
 #include "text/TextLine.h"
@@ -115,7 +114,8 @@ void CSourceEdit::TypeCharacter(QStringView character)
     const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
     const bool shift = modifiers & Qt::ShiftModifier;
     const bool ctrl = modifiers & Qt::ControlModifier;
-    if (!HasSelection() && GetNamedPreference(u"Smart Keys Active"_s, true) && HandleSmartKey(code, shift, ctrl)) {
+    if (!HasSelection() && GetNamedPreference(u"Smart Keys Active"_s, true)
+        && HandleSmartKey(code, shift, ctrl)) {
         History().ForgetTypingChain();
         return;
     }
@@ -218,7 +218,8 @@ void CSourceEdit::TypeBackspace(std::unique_ptr<CUndoRecord> replaceSelection)
     if (caret.m_char > 0) {
         // One character back: a surrogate pair goes whole.
         int from = caret.m_char - 1;
-        if (from > 0 && QChar::isLowSurrogate(line->CharAt(from)) && QChar::isHighSurrogate(line->CharAt(from - 1)))
+        if (from > 0 && QChar::isLowSurrogate(line->CharAt(from))
+            && QChar::isHighSurrogate(line->CharAt(from - 1)))
             --from;
         PushAndDo(std::make_unique<CDeleteUndo>(CTextPos(caret.m_line, from), caret));
         return;
@@ -272,7 +273,8 @@ void CSourceEdit::InsertTypedChar(CRowPos pos, QStringView character)
         return;
     pos.m_char = std::clamp(pos.m_char, 0, line->Length());
     m_caret.Hide();
-    const int inserted = line->InsertText(character, pos.m_char, m_tabs.tabWidth, QuietSite(), Recolor::Later);
+    const int inserted
+        = line->InsertText(character, pos.m_char, m_tabs.tabWidth, QuietSite(), Recolor::Later);
     LineTextDidChange(*line, pos.m_char, Recolor::Now);
     InvalidateRows(pos.m_row, pos.m_row);
     SetCaret(pos.m_row, pos.m_char + inserted, true);
@@ -347,8 +349,8 @@ void CSourceEdit::OfferCtrlChord()
         return;
     const CTextPos caret = GetSelStartLinePos();
     const CTextLine* line = GetLine(caret.m_line);
-    editorTemplate->RunKeyHandler(QChar(0xFFFF), caret.m_line, caret.m_char, chord, line ? line->Text() : QString(),
-        GetEditorDispatch(true), true);
+    editorTemplate->RunKeyHandler(QChar(0xFFFF), caret.m_line, caret.m_char, chord,
+        line ? line->Text() : QString(), GetEditorDispatch(true), true);
 }
 
 // ---- smart indentation ----
@@ -391,7 +393,8 @@ void CSourceEdit::SmartIndent(int lineNumber, int, QChar typed, bool afterTypedC
         return;
     // A typed blank or tab never re-indents; other keys only where the language says so.
     if (afterTypedChar
-        && (typed == u' ' || typed == u'\t' || !tag || !tag->ShouldReindent(text, LeadingWhiteSpaceLength(text), typed)))
+        && (typed == u' ' || typed == u'\t' || !tag
+            || !tag->ShouldReindent(text, LeadingWhiteSpaceLength(text), typed)))
         return;
     const int level = GetSmartIndentLevel(lineNumber);
     if (level < 0)

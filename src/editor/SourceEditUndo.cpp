@@ -1,9 +1,8 @@
-#include "editor/SourceEdit.h"
-
 #include "base/ScriptCalls.h"
 #include "documents/SourceDoc.h"
 #include "editor/EditorSettings.h"
 #include "editor/MacroRecording.h"
+#include "editor/SourceEdit.h"
 #include "editor/UndoHistory.h"
 #include "editor/ViewUndo.h"
 #include "text/TextLine.h"

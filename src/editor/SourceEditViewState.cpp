@@ -1,8 +1,7 @@
-#include "editor/SourceEdit.h"
-
 #include "documents/DocumentArea.h"
 #include "documents/SlateFrame.h"
 #include "documents/ViewSettings.h"
+#include "editor/SourceEdit.h"
 #include "platform/Archive.h"
 #include "text/TextLine.h"
 
@@ -43,8 +42,9 @@ bool IsMaximized()
 
 QByteArray CViewState::ToRecord() const
 {
-    const qint32 words[RecordWords] = { PlacementLength, qint32(flags), qint32(showCmd), minX, minY, maxX, maxY, left,
-        top, right, bottom, firstRow, firstColumn, selStart.m_row, selStart.m_char, selEnd.m_row, selEnd.m_char };
+    const qint32 words[RecordWords]
+        = { PlacementLength, qint32(flags), qint32(showCmd), minX, minY, maxX, maxY, left, top, right, bottom,
+              firstRow, firstColumn, selStart.m_row, selStart.m_char, selEnd.m_row, selEnd.m_char };
     QByteArray record(RecordWords * 4, '\0');
     for (int i = 0; i < RecordWords; ++i)
         qToLittleEndian(words[i], record.data() + i * 4);

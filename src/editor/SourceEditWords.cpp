@@ -1,5 +1,4 @@
 #include "editor/SourceEdit.h"
-
 #include "text/TextLine.h"
 
 // Word characters are Unicode letters and digits, '_' and '$'; everything

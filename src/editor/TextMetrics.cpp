@@ -133,7 +133,8 @@ namespace {
 // Walks the cells of text[from, to) starting at x; cell(offset, length, x,
 // width) returns false to stop. Gives the x after the last cell walked.
 template <class Cell>
-int WalkCells(const CTextMetrics& metrics, const CLineText& text, int from, int to, int x, int tabPixels, Cell&& cell)
+int WalkCells(
+    const CTextMetrics& metrics, const CLineText& text, int from, int to, int x, int tabPixels, Cell&& cell)
 {
     int offset = from;
     while (offset < to) {
@@ -192,7 +193,8 @@ int CTextMetrics::OffsetAtX(const CLineText& text, int h, int tabPixels) const
     return answer;
 }
 
-int CTextMetrics::DrawText(QPainter& painter, const CLineText& text, const DrawSpan& span, const QColor& markerColor) const
+int CTextMetrics::DrawText(
+    QPainter& painter, const CLineText& text, const DrawSpan& span, const QColor& markerColor) const
 {
     const QPen textPen = painter.pen();
     QString run; // consecutive characters the font has, drawn in one call
@@ -270,7 +272,8 @@ int ColumnToChar(const CLineText& text, int column, int tabWidth) noexcept
             continue;
         if (running >= column)
             return i;
-        running = c == u'\t' ? (tabWidth > 0 ? (running / tabWidth + 1) * tabWidth : running + 1) : running + 1;
+        running
+            = c == u'\t' ? (tabWidth > 0 ? (running / tabWidth + 1) * tabWidth : running + 1) : running + 1;
     }
     return text.Size();
 }

@@ -67,7 +67,8 @@ public:
     };
     // Draws the piece in the painter's pen; returns the x after it (after the
     // clip's right edge when drawing stopped there).
-    int DrawText(QPainter& painter, const CLineText& text, const DrawSpan& span, const QColor& markerColor) const;
+    int DrawText(
+        QPainter& painter, const CLineText& text, const DrawSpan& span, const QColor& markerColor) const;
 
     struct Cache;
 

@@ -69,7 +69,10 @@ private:
 // changes and the visual editors' edits. Owns its records. UI thread only.
 class CUndoGroup final : public CUndoRecord {
 public:
-    explicit CUndoGroup(QString name) : m_name(std::move(name)) {}
+    explicit CUndoGroup(QString name)
+        : m_name(std::move(name))
+    {
+    }
 
     // A null name counts as empty.
     void SetName(QString name) { m_name = std::move(name); }

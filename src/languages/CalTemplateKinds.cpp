@@ -11,7 +11,8 @@ CalTemplateKindRecord MakeCalTemplateKindRecord(const CCalSourceKind& source)
     record.typeName.remove(u'.');
     record.extension = source.filterExtension + u"-template"_s;
     record.extension2 = record.extension;
-    record.baseExtension = source.defaultExtension.isEmpty() ? source.filterExtension : source.defaultExtension;
+    record.baseExtension
+        = source.defaultExtension.isEmpty() ? source.filterExtension : source.defaultExtension;
     if (!record.baseExtension.startsWith(u'.'))
         record.baseExtension.prepend(u'.');
     record.baseKindText = source.kindText;

@@ -34,8 +34,7 @@ QString CalCompanionDirectiveChars();
 
 // What the companion lookup needs of the document manager and main window;
 // the document templates implement it for their own template type.
-template <class Template>
-class CCalTemplateSite {
+template <class Template> class CCalTemplateSite {
 public:
     virtual ~CCalTemplateSite() = default;
     // Only templates of editable kinds have companions.

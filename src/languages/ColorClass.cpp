@@ -3,7 +3,6 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPalette>
-
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -174,7 +173,8 @@ CColorClass::CColorClass(
 const QFont& CColorClass::Font() const
 {
     if (!m_font)
-        m_font = m_systemFont ? QFontDatabase::systemFont(QFontDatabase::GeneralFont) : FontFromLogFont(m_logFont);
+        m_font = m_systemFont ? QFontDatabase::systemFont(QFontDatabase::GeneralFont)
+                              : FontFromLogFont(m_logFont);
     return *m_font;
 }
 

@@ -5,7 +5,6 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
-
 #include <optional>
 
 // A colour as the stored files hold it: 0x00BBGGRR.

@@ -65,8 +65,8 @@ CColorClass* CColorClassTable::FindColorClass(QStringView name) const
 std::unique_ptr<CColorClass> CColorClassTable::MakeClass(QString name, QString text, quint32 kind) const
 {
     const CColorKindDefault defaults = ColorKindDefault(kind, CSystemColors::Current());
-    return std::make_unique<CColorClass>(
-        std::move(name), std::move(text), defaults.color, defaults.storedKind, m_editorFont.logFont, defaults.systemFont);
+    return std::make_unique<CColorClass>(std::move(name), std::move(text), defaults.color,
+        defaults.storedKind, m_editorFont.logFont, defaults.systemFont);
 }
 
 std::unique_ptr<CColorClass> CColorClassTable::MakeEmptyClass() const

@@ -2,7 +2,8 @@
 
 #include "languages/ColorClassTable.h"
 
-CColorRegexRule::CColorRegexRule(QString className, QStringView expression, bool lineAnchored, QString secondName)
+CColorRegexRule::CColorRegexRule(
+    QString className, QStringView expression, bool lineAnchored, QString secondName)
     : m_className(std::move(className))
     , m_lineAnchored(lineAnchored)
     , m_secondName(std::move(secondName))
@@ -26,7 +27,8 @@ std::unique_ptr<CColorRegexRule> AddSyntaxColorExpression(const QString& classNa
     auto rule = std::make_unique<CColorRegexRule>(className, expression, lineAnchored, secondName);
     if (!rule->IsCompiled())
         return rule;
-    const std::pair<QString, ColorRef> classes[] = { { className, color }, { secondName, secondColor.value_or(color) } };
+    const std::pair<QString, ColorRef> classes[]
+        = { { className, color }, { secondName, secondColor.value_or(color) } };
     for (const auto& [name, classColor] : classes) {
         if (name.isEmpty() || table.FindColorClass(name))
             continue;

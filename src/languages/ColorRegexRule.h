@@ -4,7 +4,6 @@
 #include "text/ClassicRegex.h"
 
 #include <QString>
-
 #include <memory>
 #include <optional>
 

@@ -7,8 +7,8 @@
 
 using platform::RuntimeClass;
 
-const RuntimeClass CCustomScriptTag::classCCustomScriptTag { "CCustomScriptTag", RuntimeClass::NotSerializable,
-    &CSyntaxTag::classCSyntaxTag, nullptr };
+const RuntimeClass CCustomScriptTag::classCCustomScriptTag { "CCustomScriptTag",
+    RuntimeClass::NotSerializable, &CSyntaxTag::classCSyntaxTag, nullptr };
 
 bool ApplyColorPairs(CScanContext& context, const CSyntaxColorAnswer& answer)
 {

@@ -18,7 +18,8 @@ public:
     CCustomScriptTag(int column, std::shared_ptr<CCustomMetaTag> metaTag, CTextLine* line);
 
     void Scan(CScanContext& context, bool atOwnStart) override;
-    int GetIndent(CScanSite* editor, const CTextPos* pos, CTextLine* line, bool noRedirect, QChar typedChar) override;
+    int GetIndent(
+        CScanSite* editor, const CTextPos* pos, CTextLine* line, bool noRedirect, QChar typedChar) override;
     int MatchEnd(CScanContext& context) override;
 
     std::shared_ptr<CCustomMetaTag> m_metaTag;

@@ -79,7 +79,8 @@ FileTypeRegistration RegisterFileType(const CFileTypeRequest& request, const QSt
     static const QRegularExpression plainExtension(u"^[A-Za-z0-9][A-Za-z0-9._+-]*$"_s);
     if (!plainExtension.match(request.extension).hasMatch() || dataHome.isEmpty())
         return FileTypeRegistration::Refused;
-    const QString mimeFile = PathHelpers::Join(dataHome, u"mime/packages/"_s + FileStem(request.extension) + u".xml"_s);
+    const QString mimeFile
+        = PathHelpers::Join(dataHome, u"mime/packages/"_s + FileStem(request.extension) + u".xml"_s);
     const QString desktopFile
         = PathHelpers::Join(dataHome, u"applications/"_s + FileStem(request.extension) + u".desktop"_s);
     if (QFile::exists(mimeFile) || QFile::exists(desktopFile))
@@ -89,13 +90,14 @@ FileTypeRegistration RegisterFileType(const CFileTypeRequest& request, const QSt
         return FileTypeRegistration::OtherHandler;
 
     const QString type = ProgramMimeType(request.extension);
-    const QString xml = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                        u"<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-                        u"  <mime-type type=\"%1\">\n"
-                        u"    <comment>%2</comment>\n"
-                        u"    <glob pattern=\"*.%3\"/>\n"
-                        u"  </mime-type>\n"
-                        u"</mime-info>\n"_s.arg(type, XmlEscaped(request.displayName), XmlEscaped(request.extension));
+    const QString xml
+        = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          u"<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+          u"  <mime-type type=\"%1\">\n"
+          u"    <comment>%2</comment>\n"
+          u"    <glob pattern=\"*.%3\"/>\n"
+          u"  </mime-type>\n"
+          u"</mime-info>\n"_s.arg(type, XmlEscaped(request.displayName), XmlEscaped(request.extension));
     const QString desktop = u"[Desktop Entry]\n"
                             u"Type=Application\n"
                             u"Name=%1\n"

@@ -13,8 +13,9 @@ std::unique_ptr<CSyntaxTag> MakeDocumentRootTag(CSourceEdit& view)
     CEditorMultiDocTemplate* editorTemplate = view.EditorTemplate();
     // The kind's editor class: a language editor that is not built yet
     // stands in as the source editor, but the kind keeps its language.
-    const QString editorClass
-        = editorTemplate && !editorTemplate->ViewClass().isEmpty() ? editorTemplate->ViewClass() : view.GetRuntimeClass().Name();
+    const QString editorClass = editorTemplate && !editorTemplate->ViewClass().isEmpty()
+        ? editorTemplate->ViewClass()
+        : view.GetRuntimeClass().Name();
     const CEditorLanguage* language = FindEditorLanguage(editorClass);
     if (language && !language->colours)
         return nullptr;
@@ -25,9 +26,8 @@ std::unique_ptr<CSyntaxTag> MakeDocumentRootTag(CSourceEdit& view)
     if (!editorTemplate)
         return nullptr;
     const CGenericEdit::CRules rules = CGenericEdit::RulesOf(*editorTemplate);
-    const CGenericLanguageConfig config
-        = MakeGenericLanguageConfig(rules, KindKeywords(rules.kindName), editorTemplate->colorRules,
-            MakeSyntaxColorHook(editorTemplate, view.Document()));
+    const CGenericLanguageConfig config = MakeGenericLanguageConfig(rules, KindKeywords(rules.kindName),
+        editorTemplate->colorRules, MakeSyntaxColorHook(editorTemplate, view.Document()));
     if (CSourceDoc* document = view.Document())
         document->Coloring().SetForcesFullRescan(ForcesFullRescan(config));
     return std::make_unique<CGenericLanguageTag>(config);

@@ -4,7 +4,7 @@
 #include "languages/TexTag.h"
 #include "languages/WebEditors.h"
 #include "platform/PathHelpers.h"
-#include "scripting/host/ScriptCache.h"
+#include "scripthost/ScriptCache.h"
 
 #include <array>
 
@@ -90,7 +90,8 @@ std::optional<QString> ContextHelpScriptPath(const CEditorLanguage& language, co
 {
     if (language.contextHelpScript.isEmpty())
         return std::nullopt;
-    return platform::PathHelpers::FindProgramFile(platform::PathHelpers::Join(toolsFolder, language.contextHelpScript));
+    return platform::PathHelpers::FindProgramFile(
+        platform::PathHelpers::Join(toolsFolder, language.contextHelpScript));
 }
 
 bool RunContextHelpScript(const CEditorLanguage& language)

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringView>
-
 #include <memory>
 #include <optional>
 
@@ -31,7 +30,8 @@ struct CEditorLanguage {
     std::unique_ptr<CSyntaxTag> (*createRootTag)() = nullptr;
     // The same from the document's template, for editors whose scanner takes
     // settings from it (the HTML editor); null: createRootTag serves.
-    std::unique_ptr<CSyntaxTag> (*createTemplateRootTag)(const CEditorMultiDocTemplate* docTemplate) = nullptr;
+    std::unique_ptr<CSyntaxTag> (*createTemplateRootTag)(const CEditorMultiDocTemplate* docTemplate)
+        = nullptr;
     // The context-help script under the Tools folder (F1, the help request
     // and the "Displays help for active editor" command); empty for none.
     QString contextHelpScript;

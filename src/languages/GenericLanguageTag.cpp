@@ -62,8 +62,9 @@ CGenericLanguageTag::CGenericLanguageTag(
     if (!m_config.blockCommentOpen.isEmpty())
         AddRule(&CGenericLanguageTag::BlockCommentRule);
     if (m_config.keywords && !m_config.keywords->IsEmpty())
-        AddRule(m_config.specialKeywordChars.isEmpty() && !m_multiWord ? &CGenericLanguageTag::PlainWordRule
-                                                                       : &CGenericLanguageTag::ExtendedWordRule);
+        AddRule(m_config.specialKeywordChars.isEmpty() && !m_multiWord
+                ? &CGenericLanguageTag::PlainWordRule
+                : &CGenericLanguageTag::ExtendedWordRule);
     if (m_config.colorSingleQuotes)
         AddRule(m_config.stringsSpanLines ? &CGenericLanguageTag::SingleQuoteTagRule
                                           : &CGenericLanguageTag::SingleQuoteInlineRule);
@@ -84,7 +85,8 @@ void CGenericLanguageTag::ComputeQuickAdvance()
         bool mayStart = false;
         mayStart = mayStart || (!m_config.escapeChar.isNull() && character == m_config.escapeChar);
         mayStart = mayStart || (!m_config.lineComment.isEmpty() && character == m_config.lineComment[0]);
-        mayStart = mayStart || (!m_config.blockCommentOpen.isEmpty() && character == m_config.blockCommentOpen[0]);
+        mayStart
+            = mayStart || (!m_config.blockCommentOpen.isEmpty() && character == m_config.blockCommentOpen[0]);
         mayStart = mayStart || (words && IsKeywordChar(character));
         mayStart = mayStart || (m_config.colorSingleQuotes && c == u'\'');
         mayStart = mayStart || (m_config.colorDoubleQuotes && c == u'"');
@@ -149,24 +151,27 @@ bool CGenericLanguageTag::FirstExpression(CScanContext& context)
 {
     if (m_firstSuspended)
         return false;
-    return RunSyntaxColorScript(m_config.firstAnchored, m_config.firstExpression.get(), context, &m_firstSuspended);
+    return RunSyntaxColorScript(
+        m_config.firstAnchored, m_config.firstExpression.get(), context, &m_firstSuspended);
 }
 
 bool CGenericLanguageTag::SecondExpression(CScanContext& context)
 {
     if (m_secondSuspended)
         return false;
-    return RunSyntaxColorScript(m_config.secondAnchored, m_config.secondExpression.get(), context, &m_secondSuspended);
+    return RunSyntaxColorScript(
+        m_config.secondAnchored, m_config.secondExpression.get(), context, &m_secondSuspended);
 }
 
 bool CGenericLanguageTag::LineCommentRule(CScanContext& context)
 {
     const QString& comment = m_config.lineComment;
-    const bool found = comment.size() == 1 ? context.Current() == comment[0] : context.StartsWithAt(context.m_pos, comment);
+    const bool found = comment.size() == 1 ? context.Current() == comment[0]
+                                           : context.StartsWithAt(context.m_pos, comment);
     if (!found)
         return false;
-    auto* tag = new CEolCommentTag(context.m_pos, context.m_line, qint16(qMin<qsizetype>(comment.size(), 0x7FFF)),
-        comment, false);
+    auto* tag = new CEolCommentTag(
+        context.m_pos, context.m_line, qint16(qMin<qsizetype>(comment.size(), 0x7FFF)), comment, false);
     InsertChild(tag, context);
     tag->Scan(context, true);
     return true;
@@ -199,7 +204,8 @@ int CGenericLanguageTag::WordEnd(const CScanContext& context, int from) const no
 
 void CGenericLanguageTag::ColorIfKeyword(CScanContext& context, int start, int end)
 {
-    if (const CColorClass* colorClass = m_config.keywords->Find(QStringView(context.m_text).sliced(start, end - start)))
+    if (const CColorClass* colorClass
+        = m_config.keywords->Find(QStringView(context.m_text).sliced(start, end - start)))
         context.SetColorRun(start, end - start, colorClass->Id());
 }
 
@@ -288,7 +294,8 @@ bool CGenericLanguageTag::AdvanceRule(CScanContext& context)
     return true;
 }
 
-bool CGenericLanguageTag::ApplyAnswer(CScanContext& context, const CSyntaxColorAnswer& answer, int start, int matchEnd)
+bool CGenericLanguageTag::ApplyAnswer(
+    CScanContext& context, const CSyntaxColorAnswer& answer, int start, int matchEnd)
 {
     switch (answer.kind) {
     case CSyntaxColorAnswer::Kind::MetaTag: {
@@ -347,8 +354,8 @@ bool CGenericLanguageTag::RunSyntaxColorScript(
     const int end = start + length;
     const QStringView word = QStringView(context.m_text).sliced(start, length);
     if (m_config.hook) {
-        const CSyntaxColorAnswer answer
-            = m_config.hook->OnSyntaxColor(context.m_editor, word, context.m_line->LineNumber(), start, context.m_text);
+        const CSyntaxColorAnswer answer = m_config.hook->OnSyntaxColor(
+            context.m_editor, word, context.m_line->LineNumber(), start, context.m_text);
         if (ApplyAnswer(context, answer, start, end))
             return true;
     }

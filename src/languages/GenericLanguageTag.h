@@ -3,7 +3,6 @@
 #include "text/SyntaxTag.h"
 
 #include <QString>
-
 #include <memory>
 #include <vector>
 
@@ -52,14 +51,15 @@ public:
     static const platform::RuntimeClass classCGenericLanguageTag;
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCGenericLanguageTag; }
 
-    explicit CGenericLanguageTag(const CGenericLanguageConfig& config, CTextLine* line = nullptr, int column = 0,
-        qint16 textLength = 0);
+    explicit CGenericLanguageTag(const CGenericLanguageConfig& config, CTextLine* line = nullptr,
+        int column = 0, qint16 textLength = 0);
 
     void Scan(CScanContext& context, bool atOwnStart) override;
     bool NeedsLineStart() const override { return m_multiWord; }
     bool ShouldReindent(QStringView lineText, int firstNonBlank, QChar typedChar) override;
     int MatchEnd(CScanContext&) override { return -1; }
-    int GetIndent(CScanSite* editor, const CTextPos* pos, CTextLine* line, bool noRedirect, QChar typedChar) override;
+    int GetIndent(
+        CScanSite* editor, const CTextPos* pos, CTextLine* line, bool noRedirect, QChar typedChar) override;
 
     int RuleCount() const noexcept { return m_ruleCount; }
 

@@ -5,7 +5,7 @@
 #include "languages/KeywordMap.h"
 #include "platform/PathHelpers.h"
 #include "platform/TextCodec.h"
-#include "scripting/host/ScriptCache.h"
+#include "scripthost/ScriptCache.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,7 +55,8 @@ void InsertWords(const QStringList& words, CKeywordMap& map, CColorClass* colorC
 // "<language>\<stem>" as a path under the keywords folder.
 QString ClassFilePath(const QString& toolsFolder, const QString& classText, QStringView suffix)
 {
-    return PathHelpers::Join(KeywordsFolder(toolsFolder), PathHelpers::NormalizeSeparators(classText) + suffix.toString());
+    return PathHelpers::Join(
+        KeywordsFolder(toolsFolder), PathHelpers::NormalizeSeparators(classText) + suffix.toString());
 }
 
 // A class text names a folder below the keywords folders; one that climbs out
@@ -92,10 +93,11 @@ QString KeywordsFolder(const QString& toolsFolder)
     return PathHelpers::Join(toolsFolder, u"Data/Keywords");
 }
 
-int LoadKeywordClasses(
-    QStringView language, CKeywordMap& map, KeywordCase keywordCase, CColorClassTable& table, const QString& toolsFolder)
+int LoadKeywordClasses(QStringView language, CKeywordMap& map, KeywordCase keywordCase,
+    CColorClassTable& table, const QString& toolsFolder)
 {
-    const auto folder = PathHelpers::FindProgramFile(PathHelpers::Join(KeywordsFolder(toolsFolder), language));
+    const auto folder
+        = PathHelpers::FindProgramFile(PathHelpers::Join(KeywordsFolder(toolsFolder), language));
     if (!folder)
         return 0;
     const QStringList files = QDir(*folder).entryList(
@@ -107,8 +109,8 @@ int LoadKeywordClasses(
         if (!bytes)
             continue;
         const QString stem = fileName.left(fileName.lastIndexOf(u'.'));
-        CColorClass* colorClass
-            = table.DefineColorClass(kind, language.toString() + u' ' + stem, language.toString() + u'\\' + stem);
+        CColorClass* colorClass = table.DefineColorClass(
+            kind, language.toString() + u' ' + stem, language.toString() + u'\\' + stem);
         InsertWords(ReadKeywordLines(*bytes), map, colorClass, keywordCase);
         ++loaded;
         kind *= 2;
@@ -123,11 +125,11 @@ int LoadKeywordClasses(QStringView language, CKeywordMap& map, KeywordCase keywo
     return LoadKeywordClasses(language, map, keywordCase, ColorClassTable(), GetToolsFolder());
 }
 
-bool LoadKeywordFile(QStringView relativePath, CKeywordMap& map, CColorClass* colorClass, KeywordCase keywordCase,
-    const QString& toolsFolder)
+bool LoadKeywordFile(QStringView relativePath, CKeywordMap& map, CColorClass* colorClass,
+    KeywordCase keywordCase, const QString& toolsFolder)
 {
-    const auto path = PathHelpers::FindProgramFile(
-        PathHelpers::Join(KeywordsFolder(toolsFolder), PathHelpers::NormalizeSeparators(relativePath.toString())));
+    const auto path = PathHelpers::FindProgramFile(PathHelpers::Join(
+        KeywordsFolder(toolsFolder), PathHelpers::NormalizeSeparators(relativePath.toString())));
     const std::optional<QByteArray> bytes = path ? ReadWholeFile(*path) : std::nullopt;
     if (!bytes)
         return false;
@@ -154,10 +156,11 @@ std::optional<QString> KeywordContextScriptPath(
         if (c.isLetterOrNumber() || c == u' ')
             reduced.append(c);
     }
-    const QString folder = PathHelpers::Join(
-        PathHelpers::Join(toolsFolder, u"EventHandlers/Keywords"), PathHelpers::NormalizeSeparators(colorClass.m_text));
+    const QString folder = PathHelpers::Join(PathHelpers::Join(toolsFolder, u"EventHandlers/Keywords"),
+        PathHelpers::NormalizeSeparators(colorClass.m_text));
     if (!reduced.isEmpty()) {
-        if (auto own = PathHelpers::FindProgramFile(PathHelpers::Join(folder, u"on"_s + reduced + u".script"_s)))
+        if (auto own
+            = PathHelpers::FindProgramFile(PathHelpers::Join(folder, u"on"_s + reduced + u".script"_s)))
             return own;
     }
     return PathHelpers::FindProgramFile(PathHelpers::Join(folder, u"onKeywordContext.script"));

@@ -3,7 +3,6 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 class CColorClass;
@@ -35,15 +34,15 @@ QString KeywordsFolder(const QString& toolsFolder);
 // <file stem>" with the text "<language>\<file stem>" and the kinds 1, 2, 4,
 // 8, 16, 32, 1, ... in turn. Missing folders and unreadable files are skipped.
 // Answers the number of files loaded.
-int LoadKeywordClasses(QStringView language, CKeywordMap& map, KeywordCase keywordCase, CColorClassTable& table,
-    const QString& toolsFolder);
+int LoadKeywordClasses(QStringView language, CKeywordMap& map, KeywordCase keywordCase,
+    CColorClassTable& table, const QString& toolsFolder);
 // The same with the program's table and Tools folder.
 int LoadKeywordClasses(QStringView language, CKeywordMap& map, KeywordCase keywordCase);
 
 // Loads one file, given relative to the keywords folder with its extension,
 // mapping each word to the class. False when the file cannot be read.
-bool LoadKeywordFile(QStringView relativePath, CKeywordMap& map, CColorClass* colorClass, KeywordCase keywordCase,
-    const QString& toolsFolder);
+bool LoadKeywordFile(QStringView relativePath, CKeywordMap& map, CColorClass* colorClass,
+    KeywordCase keywordCase, const QString& toolsFolder);
 
 // The keyword file of a keyword class ("<keywords folder>/<class text>.data")
 // when it exists, for the Syntax Colors dialog to open.
@@ -54,7 +53,7 @@ std::optional<QString> KeywordFilePath(const CColorClass& colorClass, const QStr
 // there; nothing when the class is not scriptable or neither script exists.
 // The word is reduced to its letters, digits and blanks (at most 260), so no
 // text of a document can lead the path elsewhere.
-std::optional<QString> KeywordContextScriptPath(QStringView word, const CColorClass& colorClass,
-    const QString& toolsFolder);
+std::optional<QString> KeywordContextScriptPath(
+    QStringView word, const CColorClass& colorClass, const QString& toolsFolder);
 // Runs that script as a command script; false when there is none.
 bool RunKeywordContextScript(QStringView word, const CColorClass& colorClass);

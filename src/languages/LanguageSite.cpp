@@ -106,7 +106,8 @@ int BracketEnd(QStringView text, int at)
 
 // VRML's own backward search: "{" and "[" open, "}" and "]" close; a line
 // is read up to its first line-comment text; quoted text does not count.
-bool FindVrmlOpenBracket(CLineIndex& lines, QStringView lineComment, CTextPos start, CTextPos& out, int& counter)
+bool FindVrmlOpenBracket(
+    CLineIndex& lines, QStringView lineComment, CTextPos start, CTextPos& out, int& counter)
 {
     int end = start.m_char;
     for (CTextLine* line = lines.GetLine(start.m_line); line; line = line->PrevInDocument(), end = -1) {

@@ -13,8 +13,8 @@ const RuntimeClass CStringTag::classCStringTag { "CStringTag", RuntimeClass::Not
     &CSyntaxTag::classCSyntaxTag, nullptr };
 const RuntimeClass CEolCommentTag::classCEolCommentTag { "CEolCommentTag", RuntimeClass::NotSerializable,
     &CSyntaxTag::classCSyntaxTag, nullptr };
-const RuntimeClass CBlockCommentTag::classCBlockCommentTag { "CBlockCommentTag", RuntimeClass::NotSerializable,
-    &CSyntaxTag::classCSyntaxTag, nullptr };
+const RuntimeClass CBlockCommentTag::classCBlockCommentTag { "CBlockCommentTag",
+    RuntimeClass::NotSerializable, &CSyntaxTag::classCSyntaxTag, nullptr };
 const RuntimeClass CUnformattedTextTag::classCUnformattedTextTag { "CUnformattedTextTag",
     RuntimeClass::NotSerializable, &CSyntaxTag::classCSyntaxTag, nullptr };
 
@@ -208,7 +208,8 @@ void CBlockCommentTag::Scan(CScanContext& context, bool atOwnStart)
 
 int CBlockCommentTag::MatchEnd(CScanContext& context)
 {
-    if (!m_enclosingEndText.isEmpty() && context.StartsWithAt(context.m_pos, m_enclosingEndText, Qt::CaseInsensitive))
+    if (!m_enclosingEndText.isEmpty()
+        && context.StartsWithAt(context.m_pos, m_enclosingEndText, Qt::CaseInsensitive))
         return context.m_pos;
     if (!m_closeText.isEmpty() && context.StartsWithAt(context.m_pos, m_closeText))
         return context.m_pos + int(m_closeText.size());
@@ -269,6 +270,7 @@ void CUnformattedTextTag::Scan(CScanContext& context, bool)
 
 int CUnformattedTextTag::MatchEnd(CScanContext& context)
 {
-    return !m_endText.isEmpty() && context.StartsWithAt(context.m_pos, m_endText, Qt::CaseInsensitive) ? context.m_pos
-                                                                                                        : -1;
+    return !m_endText.isEmpty() && context.StartsWithAt(context.m_pos, m_endText, Qt::CaseInsensitive)
+        ? context.m_pos
+        : -1;
 }

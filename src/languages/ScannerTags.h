@@ -22,7 +22,8 @@ public:
     // Colours from `start` to the string's end on this line.
     virtual void ScanString(CScanContext& context, int start);
     int MatchEnd(CScanContext& context) override;
-    int GetIndent(CScanSite* editor, const CTextPos* pos, CTextLine* line, bool noRedirect, QChar typedChar) override;
+    int GetIndent(
+        CScanSite* editor, const CTextPos* pos, CTextLine* line, bool noRedirect, QChar typedChar) override;
     CSyntaxTag* GetLinkedTag() override { return FindNextOpen(); }
     int RegionKey() const override { return m_delimiter.unicode(); }
 
@@ -38,7 +39,8 @@ public:
     static const platform::RuntimeClass classCEolCommentTag;
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCEolCommentTag; }
 
-    CEolCommentTag(int column, CTextLine* line, qint16 textLength, QString commentStart, bool rescanFromPrevious);
+    CEolCommentTag(
+        int column, CTextLine* line, qint16 textLength, QString commentStart, bool rescanFromPrevious);
 
     void Scan(CScanContext& context, bool atOwnStart) override;
     int MatchEnd(CScanContext& context) override;
@@ -69,7 +71,8 @@ public:
     QString GetEndText() const override { return m_enclosingEndText; }
     bool EndDependsOnText() const override { return m_nested; }
     bool OnReindent(int newIndent, int oldIndent, CScanSite* editor) override;
-    int GetIndent(CScanSite* editor, const CTextPos* pos, CTextLine* line, bool noRedirect, QChar typedChar) override;
+    int GetIndent(
+        CScanSite* editor, const CTextPos* pos, CTextLine* line, bool noRedirect, QChar typedChar) override;
 
     QString m_openText;
     QString m_closeText;

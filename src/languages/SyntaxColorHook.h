@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringView>
-
 #include <memory>
 #include <vector>
 
@@ -36,7 +35,8 @@ public:
     // object, the find data (line, start character) and the line's text.
     virtual bool HasColorHandler() const = 0;
     virtual CSyntaxColorAnswer InvokeColorHandler(
-        CScanSite* editor, int lineNumber, int startChar, QStringView lineText) = 0;
+        CScanSite* editor, int lineNumber, int startChar, QStringView lineText)
+        = 0;
     // The second handler, asked for indentation with two empty arguments.
     virtual bool HasIndentHandler() const = 0;
     virtual void InvokeIndentHandler() = 0;
@@ -49,5 +49,6 @@ class CSyntaxColorHook {
 public:
     virtual ~CSyntaxColorHook() = default;
     virtual CSyntaxColorAnswer OnSyntaxColor(
-        CScanSite* editor, QStringView word, int lineNumber, int startChar, QStringView lineText) = 0;
+        CScanSite* editor, QStringView word, int lineNumber, int startChar, QStringView lineText)
+        = 0;
 };

@@ -6,7 +6,6 @@
 #include "platform/SaveWholeFile.h"
 
 #include <QFile>
-
 #include <array>
 #include <vector>
 
@@ -32,9 +31,11 @@ constexpr qsizetype MaxTextLength = 65536;
 // User-visible texts of this file.
 const QString DamagedText = u"The colour settings file \"%1\" is damaged (%2). The default colours are used; "
                             u"the file is kept until you save colours."_s;
-const QString NewerText = u"The colour settings file \"%1\" was written by a newer version of the program. The "
-                          u"default colours are used; the file is kept until you save colours."_s;
-const QString UnreadableText = u"The colour settings file \"%1\" cannot be read: %2. The default colours are used."_s;
+const QString NewerText
+    = u"The colour settings file \"%1\" was written by a newer version of the program. The "
+      u"default colours are used; the file is kept until you save colours."_s;
+const QString UnreadableText
+    = u"The colour settings file \"%1\" cannot be read: %2. The default colours are used."_s;
 const QString FaceTooLongText
     = u"The font name \"%1\" is longer than %2 characters and cannot be stored in the colour settings."_s;
 const QString WriteFailedText = u"The colour settings cannot be saved to \"%1\": %2"_s;
@@ -120,30 +121,68 @@ quint32 TranslateVersion2Kind(quint32 kind, const QString& name)
     if (kind == 0 && name != u"plain text")
         return 1;
     switch (kind) {
-    case 1: case 3: case 10: return 1;
-    case 2: case 5: case 11: return 2;
-    case 4: case 6: case 12: return 4;
-    case 7: case 8: case 13: return 8;
-    case 9: case 15: case 14: return 16;
-    case 16: return 32;
-    case 256: return 128;
-    case 512: return 256;
-    case 1024: return 512;
-    case 2048: return 1024;
-    case 0xF00: return 2048;
-    case 4096: case 8192: case 0x4000: case 0x8000: case 0xC000: return kind;
-    case 0x3F00: return 0x3F80;
-    case 0xF000: return 0x10000;
-    case 0x10000: return 0x20000;
-    case 0x20000: return 0x40000;
-    case 0x100000: return 0x400000;
-    case 0x200000: return 0x800000;
-    case 0x1000000: return 0x8000000;
-    case 0x2000000: return 0x10000000;
-    case 0x4000000: return 0x20000000;
-    case 0x8000000: return 0x40000000;
-    case 0xFF000000u: return 0x78000000;
-    default: return 0;
+    case 1:
+    case 3:
+    case 10:
+        return 1;
+    case 2:
+    case 5:
+    case 11:
+        return 2;
+    case 4:
+    case 6:
+    case 12:
+        return 4;
+    case 7:
+    case 8:
+    case 13:
+        return 8;
+    case 9:
+    case 15:
+    case 14:
+        return 16;
+    case 16:
+        return 32;
+    case 256:
+        return 128;
+    case 512:
+        return 256;
+    case 1024:
+        return 512;
+    case 2048:
+        return 1024;
+    case 0xF00:
+        return 2048;
+    case 4096:
+    case 8192:
+    case 0x4000:
+    case 0x8000:
+    case 0xC000:
+        return kind;
+    case 0x3F00:
+        return 0x3F80;
+    case 0xF000:
+        return 0x10000;
+    case 0x10000:
+        return 0x20000;
+    case 0x20000:
+        return 0x40000;
+    case 0x100000:
+        return 0x400000;
+    case 0x200000:
+        return 0x800000;
+    case 0x1000000:
+        return 0x8000000;
+    case 0x2000000:
+        return 0x10000000;
+    case 0x4000000:
+        return 0x20000000;
+    case 0x8000000:
+        return 0x40000000;
+    case 0xFF000000u:
+        return 0x78000000;
+    default:
+        return 0;
     }
 }
 
@@ -303,16 +342,15 @@ CSyntaxColorsLoad ReadColorClasses(CColorClassTable& table, const QByteArray& by
     staged.editorFont = table.m_editorFont;
     staged.printerFont = table.m_printerFont;
     qint32 version = 0;
-    const FileResult read = bytes.size() > MaxFileSize
-        ? FileResult::Failure(u"the file is too large"_s)
-        : Archive::Load(bytes, [&](Archive& archive) {
-              version = archive.ReadLong();
-              if (version > FileVersion)
-                  return;
-              if (version < 1)
-                  archive.Fail(u"version %1"_s.arg(version));
-              ReadStaged(archive, version, table, staged);
-          });
+    const FileResult read = bytes.size() > MaxFileSize ? FileResult::Failure(u"the file is too large"_s)
+                                                       : Archive::Load(bytes, [&](Archive& archive) {
+                                                             version = archive.ReadLong();
+                                                             if (version > FileVersion)
+                                                                 return;
+                                                             if (version < 1)
+                                                                 archive.Fail(u"version %1"_s.arg(version));
+                                                             ReadStaged(archive, version, table, staged);
+                                                         });
     if (!read) {
         result = { DamagedText.arg(path, read.message), true };
     } else if (version > FileVersion) {
@@ -350,10 +388,10 @@ CSyntaxColorsLoad LoadColorClasses(CColorClassTable& table, const QString& path)
 FileResult EncodeColorClasses(const CColorClassTable& table, QByteArray& bytes)
 {
     const std::vector<CColorClass*> classes = table.Classes();
-    std::vector<const QString*> faces = { &table.m_outputFont.logFont.faceName,
-        &table.m_outputFont.charFormat.faceName, &table.m_editorFont.logFont.faceName,
-        &table.m_editorFont.charFormat.faceName, &table.m_printerFont.logFont.faceName,
-        &table.m_printerFont.charFormat.faceName };
+    std::vector<const QString*> faces
+        = { &table.m_outputFont.logFont.faceName, &table.m_outputFont.charFormat.faceName,
+              &table.m_editorFont.logFont.faceName, &table.m_editorFont.charFormat.faceName,
+              &table.m_printerFont.logFont.faceName, &table.m_printerFont.charFormat.faceName };
     for (const CColorClass* colorClass : classes)
         faces.push_back(&colorClass->LogFont().faceName);
     for (const QString* face : faces) {
@@ -385,7 +423,8 @@ FileResult EncodeColorClasses(const CColorClassTable& table, QByteArray& bytes)
     return FileResult::Success();
 }
 
-FileResult SaveColorClasses(const CColorClassTable& table, const QString& path, bool fileKept, UserSaved userSaved)
+FileResult SaveColorClasses(
+    const CColorClassTable& table, const QString& path, bool fileKept, UserSaved userSaved)
 {
     if (fileKept && userSaved == UserSaved::No)
         return FileResult::Success();

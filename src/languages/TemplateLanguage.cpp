@@ -38,7 +38,8 @@ void SetSyntaxColorHookMaker(SyntaxColorHookMaker maker)
     HookMaker() = std::move(maker);
 }
 
-std::shared_ptr<CSyntaxColorHook> MakeSyntaxColorHook(const CEditorMultiDocTemplate* kind, CSourceDoc* document)
+std::shared_ptr<CSyntaxColorHook> MakeSyntaxColorHook(
+    const CEditorMultiDocTemplate* kind, CSourceDoc* document)
 {
     if (!kind || !document || !HookMaker())
         return nullptr;
@@ -46,8 +47,8 @@ std::shared_ptr<CSyntaxColorHook> MakeSyntaxColorHook(const CEditorMultiDocTempl
 }
 
 CGenericLanguageConfig MakeGenericLanguageConfig(const CGenericEdit::CRules& rules,
-    std::shared_ptr<const CKeywordMap> keywords, std::vector<std::shared_ptr<const CColorRegexRule>> colorRules,
-    std::shared_ptr<CSyntaxColorHook> hook)
+    std::shared_ptr<const CKeywordMap> keywords,
+    std::vector<std::shared_ptr<const CColorRegexRule>> colorRules, std::shared_ptr<CSyntaxColorHook> hook)
 {
     CGenericLanguageConfig config;
     config.blockCommentOpen = rules.blockCommentOpen;
@@ -108,8 +109,8 @@ static void GiveGenericScanner(
     std::vector<std::shared_ptr<const CColorRegexRule>> colorRules;
     if (editorTemplate)
         colorRules = editorTemplate->colorRules;
-    const CGenericLanguageConfig config = MakeGenericLanguageConfig(
-        rules, KindKeywords(rules.kindName), std::move(colorRules), MakeSyntaxColorHook(editorTemplate, &document));
+    const CGenericLanguageConfig config = MakeGenericLanguageConfig(rules, KindKeywords(rules.kindName),
+        std::move(colorRules), MakeSyntaxColorHook(editorTemplate, &document));
     document.Coloring().SetForcesFullRescan(ForcesFullRescan(config));
     document.LineIndex().SetFirstTag(std::make_unique<CGenericLanguageTag>(config));
 }

@@ -15,17 +15,18 @@ class CSourceDoc;
 // syntax-colour script. Expressions that do not compile are left out (the
 // engine reports them). UI thread only.
 CGenericLanguageConfig MakeGenericLanguageConfig(const CGenericEdit::CRules& rules,
-    std::shared_ptr<const CKeywordMap> keywords, std::vector<std::shared_ptr<const CColorRegexRule>> colorRules,
-    std::shared_ptr<CSyntaxColorHook> hook);
+    std::shared_ptr<const CKeywordMap> keywords,
+    std::vector<std::shared_ptr<const CColorRegexRule>> colorRules, std::shared_ptr<CSyntaxColorHook> hook);
 
 // The "onSyntaxColor.script" of a document's kind, which keyword expressions
 // ask how to colour what they matched. The script objects register the
 // maker; without it (or without a kind) expressions colour through the
 // keyword map alone.
-using SyntaxColorHookMaker
-    = std::function<std::shared_ptr<CSyntaxColorHook>(const CEditorMultiDocTemplate& kind, CSourceDoc& document)>;
+using SyntaxColorHookMaker = std::function<std::shared_ptr<CSyntaxColorHook>(
+    const CEditorMultiDocTemplate& kind, CSourceDoc& document)>;
 void SetSyntaxColorHookMaker(SyntaxColorHookMaker maker);
-std::shared_ptr<CSyntaxColorHook> MakeSyntaxColorHook(const CEditorMultiDocTemplate* kind, CSourceDoc* document);
+std::shared_ptr<CSyntaxColorHook> MakeSyntaxColorHook(
+    const CEditorMultiDocTemplate* kind, CSourceDoc* document);
 
 // Languages with keyword expressions rescan from where the enclosing region
 // starts, since an expression may colour a line again from its start.

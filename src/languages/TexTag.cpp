@@ -7,8 +7,8 @@
 using namespace Qt::StringLiterals;
 using platform::RuntimeClass;
 
-const RuntimeClass CTexTag::classCTexTag { "CTexTag", RuntimeClass::NotSerializable, &CSyntaxTag::classCSyntaxTag,
-    &platform::CreateRuntimeObject<CTexTag> };
+const RuntimeClass CTexTag::classCTexTag { "CTexTag", RuntimeClass::NotSerializable,
+    &CSyntaxTag::classCSyntaxTag, &platform::CreateRuntimeObject<CTexTag> };
 static const platform::RegisterRuntimeClass registerCTexTag(CTexTag::classCTexTag);
 
 namespace {

@@ -15,8 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template <class View>
-const platform::RuntimeClass MakeClass(const char* name)
+template <class View> const platform::RuntimeClass MakeClass(const char* name)
 {
     return { name, platform::RuntimeClass::NotSerializable, &CSourceEdit::classCSourceEdit,
         platform::CreateRuntimeObject<View> };
@@ -145,7 +144,8 @@ bool CHtmlEdit::FindCloseDelimiterForward(
     const QString& open, const QString& close, CTextPos from, CTextPos& out, int count) const
 {
     CLineIndex* lines = Index();
-    return lines && CHtmlSearchSite(m_tagFlags).FindCloseDelimiterForward(*lines, open, close, from, out, count);
+    return lines
+        && CHtmlSearchSite(m_tagFlags).FindCloseDelimiterForward(*lines, open, close, from, out, count);
 }
 
 bool CHtmlEdit::FindOpenDelimiterBackward(

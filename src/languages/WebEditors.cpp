@@ -91,7 +91,8 @@ std::unique_ptr<CSyntaxTag> MakeHtmlPageRoot()
 std::unique_ptr<CSyntaxTag> MakeJavaScriptEditorRoot()
 {
     LoadJavaScriptKeywords();
-    auto root = std::make_unique<CJavaScriptTagNode>(0, nullptr, 0, &JavaScriptKeywordMap(), QString(), false, false, true);
+    auto root = std::make_unique<CJavaScriptTagNode>(
+        0, nullptr, 0, &JavaScriptKeywordMap(), QString(), false, false, true);
     LanguageSiteOfRoot(*root).SetDelimiterSets(u"{(["_s, u"})]"_s);
     return root;
 }

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <algorithm>
 #include <limits>
 
@@ -76,7 +75,8 @@ CBarRecord LoadBarInfo(const CBarStateStore& store, const QString& section)
         record.mruDockId = store.ReadInt(section, u"MRUDockID"_s, 0);
         record.mruDockRect = QRect(QPoint(store.ReadInt(section, u"MRUDockLeftPos"_s, 0),
                                        store.ReadInt(section, u"MRUDockTopPos"_s, 0)),
-            QPoint(store.ReadInt(section, u"MRUDockRightPos"_s, 0), store.ReadInt(section, u"MRUDockBottomPos"_s, 0)));
+            QPoint(store.ReadInt(section, u"MRUDockRightPos"_s, 0),
+                store.ReadInt(section, u"MRUDockBottomPos"_s, 0)));
         record.mruFloatStyle = store.ReadInt(section, u"MRUFloatStyle"_s, 0);
         record.mruFloatPosition
             = { store.ReadInt(section, u"MRUFloatXPos"_s, 0), store.ReadInt(section, u"MRUFloatYPos"_s, 0) };
@@ -186,16 +186,18 @@ int CBarStateStore::ReadInt(const QString& section, const QString& entry, int de
     if (!m_legacyIni.isEmpty())
         return m_ini.GetInt(section, entry, defaultValue);
     platform::Variant value;
-    return m_map && m_map->LookupValue(Key(section, entry), value) ? VariantToInt(value, defaultValue) : defaultValue;
+    return m_map && m_map->LookupValue(Key(section, entry), value) ? VariantToInt(value, defaultValue)
+                                                                   : defaultValue;
 }
 
-QString CBarStateStore::ReadText(const QString& section, const QString& entry, const QString& defaultValue) const
+QString CBarStateStore::ReadText(
+    const QString& section, const QString& entry, const QString& defaultValue) const
 {
     if (!m_legacyIni.isEmpty())
         return m_ini.GetString(section, entry, defaultValue);
     platform::Variant value;
     return m_map && m_map->LookupValue(Key(section, entry), value) ? VariantToString(value, defaultValue)
-                                                                    : defaultValue;
+                                                                   : defaultValue;
 }
 
 void CBarStateStore::WriteInt(const QString& section, const QString& entry, int value)
@@ -238,7 +240,8 @@ CDockState LoadDockState(const CBarStateStore& store, const QString& name, QSize
     CDockState state;
     const QString summary = name + u"-Summary"_s;
     const int count = store.ReadInt(summary, u"Bars"_s, 0);
-    state.storedScreen = QSize(store.ReadInt(summary, u"ScreenCX"_s, 0), store.ReadInt(summary, u"ScreenCY"_s, 0));
+    state.storedScreen
+        = QSize(store.ReadInt(summary, u"ScreenCX"_s, 0), store.ReadInt(summary, u"ScreenCY"_s, 0));
     state.currentScreen = currentScreen;
     for (int n = 0; n < count && n < 4096; ++n)
         state.bars.push_back(LoadBarInfo(store, BarSection(name, n)));

@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QMenu>
-
 #include <algorithm>
 
 CCommandTarget::~CCommandTarget() = default;
@@ -88,7 +87,8 @@ bool CCommandRouter::Execute(int id)
         return false;
     // Copy: a handler may add or remove targets.
     const std::vector<CCommandTarget*> targets = m_targets;
-    return std::any_of(targets.begin(), targets.end(), [id](CCommandTarget* target) { return target->OnCommand(id); });
+    return std::any_of(
+        targets.begin(), targets.end(), [id](CCommandTarget* target) { return target->OnCommand(id); });
 }
 
 void CCommandRouter::Update(platform::CmdUI& ui)
@@ -99,8 +99,8 @@ void CCommandRouter::Update(platform::CmdUI& ui)
             break;
     }
     if (!ui.EnableWasSet()) {
-        const bool handled = std::any_of(
-            targets.begin(), targets.end(), [&](CCommandTarget* target) { return target->HasCommandHandler(ui.Id()); });
+        const bool handled = std::any_of(targets.begin(), targets.end(),
+            [&](CCommandTarget* target) { return target->HasCommandHandler(ui.Id()); });
         ui.Enable(handled);
     }
 }

@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QPointer>
-
 #include <functional>
 #include <map>
 #include <vector>

@@ -8,15 +8,15 @@
 #include "mainframe/CommandIds.h"
 #include "mainframe/MainFrame.h"
 #include "platform/CmdUI.h"
-#include "scripting/host/EventScripts.h"
+#include "scripthost/EventScripts.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QResizeEvent>
-#include <QMdiSubWindow>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;

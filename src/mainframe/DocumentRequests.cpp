@@ -4,15 +4,15 @@
 // thread. Texts travel as `const QString*`; documents and views as pointers,
 // which are checked against the open documents before they are used.
 
-#include "base/DocumentRequests.h"
+#include "base/DocumentRequestRecords.h"
 #include "base/FileUtilities.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "base/OutputWriter.h"
 #include "base/Utilities.h"
 #include "documents/DocManager.h"
-#include "documents/DocumentSettings.h"
 #include "documents/DocumentArea.h"
+#include "documents/DocumentSettings.h"
 #include "documents/EditorsDoc.h"
 #include "documents/ScriptDoc.h"
 #include "documents/SourceDoc.h"
@@ -110,7 +110,8 @@ bool IsFileReadOnly(const QString& path)
 
 // The editor kind of a type ("html" or ".html"), or with no type the n-th
 // editor kind in the manager's order (other templates not counted).
-CEditorMultiDocTemplate* FindEditorTemplate(CLanternDocManager& manager, platform::WParam index, platform::LParam type)
+CEditorMultiDocTemplate* FindEditorTemplate(
+    CLanternDocManager& manager, platform::WParam index, platform::LParam type)
 {
     if (type) {
         QString text = TextParam(type);
@@ -122,7 +123,8 @@ CEditorMultiDocTemplate* FindEditorTemplate(CLanternDocManager& manager, platfor
     }
     platform::WParam n = 0;
     for (CMultiDocTemplate* docTemplate : manager.Templates()) {
-        if (auto* editorTemplate = dynamic_cast<CEditorMultiDocTemplate*>(docTemplate); editorTemplate && n++ == index)
+        if (auto* editorTemplate = dynamic_cast<CEditorMultiDocTemplate*>(docTemplate);
+            editorTemplate && n++ == index)
             return editorTemplate;
     }
     return nullptr;
@@ -234,7 +236,8 @@ platform::MessageResult CMainFrameProtocol::CloseView(platform::WParam wParam, C
     } else if (ask && document->IsModified()) {
         // A save that fails keeps the document open: closing it would lose the edits.
         auto* source = dynamic_cast<CSourceDoc*>(document);
-        const bool saved = source ? source->SaveFile(false, true) : document->DoSave(document->GetPathName(), true);
+        const bool saved
+            = source ? source->SaveFile(false, true) : document->DoSave(document->GetPathName(), true);
         if (!saved)
             return 0;
     }
@@ -246,7 +249,8 @@ platform::MessageResult CMainFrameProtocol::CloseView(platform::WParam wParam, C
     return 1;
 }
 
-platform::MessageResult CMainFrameProtocol::VisibleDocument(platform::WParam buffer, int index, bool withoutAlias)
+platform::MessageResult CMainFrameProtocol::VisibleDocument(
+    platform::WParam buffer, int index, bool withoutAlias)
 {
     int n = 0;
     for (CDocument* document : AllDocuments()) {
@@ -262,8 +266,8 @@ platform::MessageResult CMainFrameProtocol::VisibleDocument(platform::WParam buf
     return withoutAlias && index < int(AllDocuments().size()) ? -1 : 0;
 }
 
-platform::MessageResult CMainFrameProtocol::DispatchDocuments(
-    platform::MessageId id, platform::WParam wParam, platform::LParam lParam, platform::RecordPtr& record, bool& handled)
+platform::MessageResult CMainFrameProtocol::DispatchDocuments(platform::MessageId id, platform::WParam wParam,
+    platform::LParam lParam, platform::RecordPtr& record, bool& handled)
 {
     handled = true;
     CLanternDocManager* manager = Manager();
@@ -288,10 +292,11 @@ platform::MessageResult CMainFrameProtocol::DispatchDocuments(
         if (!manager)
             return 0;
         QString type = TextParam(platform::LParam(wParam));
-        CMultiDocTemplate* docTemplate = type.isEmpty() || type == u".*"_s ? nullptr : manager->FindDocTemplate(type);
+        CMultiDocTemplate* docTemplate
+            = type.isEmpty() || type == u".*"_s ? nullptr : manager->FindDocTemplate(type);
         QString name;
-        return manager->DoPromptFileNameEx(name, CLanternDocManager::PromptTitle::Open, true, true, docTemplate,
-                   TextParam(lParam), type)
+        return manager->DoPromptFileNameEx(name, CLanternDocManager::PromptTitle::Open, true, true,
+                   docTemplate, TextParam(lParam), type)
             ? 1
             : 0;
     }
@@ -318,7 +323,9 @@ platform::MessageResult CMainFrameProtocol::DispatchDocuments(
         const QString pattern = TextParam(lParam);
         if (!view || pattern.isEmpty() || !view->GetDocument())
             return ObjectResult(view);
-        return MatchesWildcard(QFileInfo(view->GetDocument()->GetPathName()).suffix(), pattern) ? ObjectResult(view) : 0;
+        return MatchesWildcard(QFileInfo(view->GetDocument()->GetPathName()).suffix(), pattern)
+            ? ObjectResult(view)
+            : 0;
     }
     case WM_IDE_GET_ACTIVE_DOCUMENT: {
         CDocumentView* view = ActiveDocumentView();
@@ -341,7 +348,8 @@ platform::MessageResult CMainFrameProtocol::DispatchDocuments(
             return 0;
         }
         for (CDocument* document : AllDocuments()) {
-            if (dynamic_cast<CEditorsDoc*>(document) && IsVisibleView(document->FirstView()) && n++ == int(lParam))
+            if (dynamic_cast<CEditorsDoc*>(document) && IsVisibleView(document->FirstView())
+                && n++ == int(lParam))
                 return ObjectResult(document->FirstView());
         }
         return 0;
@@ -364,8 +372,8 @@ platform::MessageResult CMainFrameProtocol::DispatchDocuments(
             return ObjectResult(document->FirstView());
         return 0;
     case WM_IDE_GET_DOCUMENT_VIEW:
-        if (CDocument* document = LiveDocument(lParam); document && document->FirstView()
-            && document->FirstView()->IsSourceEditor())
+        if (CDocument* document = LiveDocument(lParam);
+            document && document->FirstView() && document->FirstView()->IsSourceEditor())
             return ObjectResult(document->FirstView());
         return 0;
     case WM_IDE_GET_DOCUMENT_WEB_VIEW:
@@ -423,7 +431,8 @@ platform::MessageResult CMainFrameProtocol::DispatchDocuments(
                 document->UnlockFile();
                 continue;
             }
-            const auto* docTemplate = dynamic_cast<const CEditorMultiDocTemplate*>(document->GetDocTemplate());
+            const auto* docTemplate
+                = dynamic_cast<const CEditorMultiDocTemplate*>(document->GetDocTemplate());
             if (!docTemplate || docTemplate->lockOpenFiles)
                 document->LockFile();
         }
@@ -470,7 +479,8 @@ void CMainFrameProtocol::SetWindowRect(QWidget* child, const QRect& rect)
         placement.right = rect.left() + rect.width();
         placement.bottom = rect.top() + rect.height();
         const bool maximize = screen && rect == screen->availableGeometry();
-        placement.Apply(m_frame, maximize ? CWindowPlacement::SW_SHOWMAXIMIZED : CWindowPlacement::SW_SHOWNORMAL);
+        placement.Apply(
+            m_frame, maximize ? CWindowPlacement::SW_SHOWMAXIMIZED : CWindowPlacement::SW_SHOWNORMAL);
         return;
     }
     for (QMdiSubWindow* window : m_frame.DocumentArea()->subWindowList()) {

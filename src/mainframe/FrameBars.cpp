@@ -132,8 +132,10 @@ void CMainFrame::LoadBarState()
     if (!m_barStore.Open(ProductName.toString() + u" ToolBarStates"_s))
         return;
     m_dockState = LoadDockState(m_barStore, DockStateName.toString(), ScreenSize(*this));
-    const QString windowState = m_barStore.ReadText(DockStateName.toString() + u"-Summary"_s, WindowStateEntry.toString());
-    const bool restored = !windowState.isEmpty() && restoreState(QByteArray::fromBase64(windowState.toLatin1()));
+    const QString windowState
+        = m_barStore.ReadText(DockStateName.toString() + u"-Summary"_s, WindowStateEntry.toString());
+    const bool restored
+        = !windowState.isEmpty() && restoreState(QByteArray::fromBase64(windowState.toLatin1()));
     for (const CBarRecord& record : m_dockState.bars) {
         QWidget* bar = FindControlBarById(record.barId);
         if (!bar)
@@ -141,7 +143,8 @@ void CMainFrame::LoadBarState()
         auto* dock = qobject_cast<QDockWidget*>(bar);
         // Without the window's own state (an older file) the records place the bars.
         if (!restored && !record.floating) {
-            if (const Qt::DockWidgetArea area = AreaOfDockBar(record.mruDockId); area != Qt::NoDockWidgetArea) {
+            if (const Qt::DockWidgetArea area = AreaOfDockBar(record.mruDockId);
+                area != Qt::NoDockWidgetArea) {
                 if (dock)
                     addDockWidget(area, dock);
                 else if (auto* toolBar = qobject_cast<QToolBar*>(bar))
@@ -171,8 +174,8 @@ void CMainFrame::SaveBarState()
     for (QWidget* bar : ControlBars())
         state.bars.push_back(RecordOfBar(bar));
     SaveDockState(m_barStore, DockStateName.toString(), state);
-    m_barStore.WriteText(
-        DockStateName.toString() + u"-Summary"_s, WindowStateEntry.toString(), QString::fromLatin1(saveState().toBase64()));
+    m_barStore.WriteText(DockStateName.toString() + u"-Summary"_s, WindowStateEntry.toString(),
+        QString::fromLatin1(saveState().toBase64()));
     m_barStore.DropLegacyIni();
     m_dockState = std::move(state);
 }

@@ -18,7 +18,7 @@
 #include "platform/CmdUI.h"
 #include "platform/MessageBox.h"
 #include "platform/automation/Variant.h"
-#include "scripting/host/EventScripts.h"
+#include "scripthost/EventScripts.h"
 #include "scripting/objects/Command.h"
 #include "tools/OutputTabPanel.h"
 
@@ -73,7 +73,8 @@ void CMainFrame::CreateMenus()
         if (id >= cmd::FirstTemplateScriptCommand && id <= cmd::LastTemplateScriptCommand) {
             CDocumentView* view = ActiveDocumentView();
             CDocument* document = view && view->IsSourceEditor() ? view->GetDocument() : nullptr;
-            if (auto* docTemplate = document ? dynamic_cast<CEditorMultiDocTemplate*>(document->GetDocTemplate()) : nullptr) {
+            if (auto* docTemplate
+                = document ? dynamic_cast<CEditorMultiDocTemplate*>(document->GetDocTemplate()) : nullptr) {
                 SetStatusText(docTemplate->GetCommandPrompt(id).value_or(QString()));
                 return;
             }
@@ -115,10 +116,14 @@ void CMainFrame::RegisterFrameCommands()
         m_frameCommands.On(id, [] {});
     m_frameCommands.On(
         cmd::ExpandCollapse, [] {}, [this](platform::CmdUI& ui) { ui.Enable(m_preferences.codeFolding); });
-    const auto hasChild = [this](platform::CmdUI& ui) { ui.Enable(m_documentArea->activeSubWindow() != nullptr); };
-    m_frameCommands.On(cmd::WindowCascade, [this] { m_documentArea->cascadeSubWindows(); }, hasChild);
-    m_frameCommands.On(cmd::WindowTileHorizontal, [this] { m_documentArea->tileSubWindows(); }, hasChild);
-    m_frameCommands.On(cmd::WindowTileVertical, [this] { m_documentArea->tileSubWindows(); }, hasChild);
+    const auto hasChild
+        = [this](platform::CmdUI& ui) { ui.Enable(m_documentArea->activeSubWindow() != nullptr); };
+    m_frameCommands.On(
+        cmd::WindowCascade, [this] { m_documentArea->cascadeSubWindows(); }, hasChild);
+    m_frameCommands.On(
+        cmd::WindowTileHorizontal, [this] { m_documentArea->tileSubWindows(); }, hasChild);
+    m_frameCommands.On(
+        cmd::WindowTileVertical, [this] { m_documentArea->tileSubWindows(); }, hasChild);
     m_frameCommands.On(
         cmd::WindowArrange,
         [this] {
@@ -219,16 +224,22 @@ void CMainFrame::RegisterSettingsCommands()
     findFlag(cmd::FindSmartReplace, Flag::SmartReplace, false);
     m_frameCommands.On(
         cmd::FindUpdateFindWhat,
-        [] { SetNamedPreference(AutoUpdateFindWhat.toString(), !GetNamedPreference(AutoUpdateFindWhat.toString(), false)); },
-        [](platform::CmdUI& ui) { ui.SetCheck(GetNamedPreference(AutoUpdateFindWhat.toString(), false) ? 1 : 0); });
+        [] {
+            SetNamedPreference(
+                AutoUpdateFindWhat.toString(), !GetNamedPreference(AutoUpdateFindWhat.toString(), false));
+        },
+        [](platform::CmdUI& ui) {
+            ui.SetCheck(GetNamedPreference(AutoUpdateFindWhat.toString(), false) ? 1 : 0);
+        });
     m_frameCommands.On(cmd::ViewToolbars, [] { RunPreferenceScript(ShowToolBarsScript); });
     m_frameCommands.On(
-        cmd::SmartKeys, [] { RunScriptFileWithArg(SmartKeysScript.toString(), platform::Variant(QString())); },
+        cmd::SmartKeys,
+        [] { RunScriptFileWithArg(SmartKeysScript.toString(), platform::Variant(QString())); },
         [this](platform::CmdUI& ui) { ui.Enable(m_preferences.smartKeys); });
     m_frameCommands.On(cmd::FileAssociations, [] { RunPreferenceScript(AssociateFileTypesScript); });
     m_frameCommands.On(cmd::ConfigurationInfo, [] {
-        platform::DoMessageBox(u"Your configuration files for "_s + ProductName.toString() + u" are stored in \n"_s
-                + GetDataFolder(),
+        platform::DoMessageBox(u"Your configuration files for "_s + ProductName.toString()
+                + u" are stored in \n"_s + GetDataFolder(),
             platform::MB_OK);
     });
     // A reset, once asked for and answered Yes, stays asked for: the command
@@ -238,7 +249,8 @@ void CMainFrame::RegisterSettingsCommands()
             id,
             [&requested, question] {
                 if (!requested)
-                    requested = platform::DoMessageBox(question, platform::MB_YESNO | platform::MB_ICONQUESTION)
+                    requested
+                        = platform::DoMessageBox(question, platform::MB_YESNO | platform::MB_ICONQUESTION)
                         == platform::IDYES;
             },
             [&requested](platform::CmdUI& ui) { ui.SetCheck(requested ? 1 : 0); });
@@ -248,7 +260,8 @@ void CMainFrame::RegisterSettingsCommands()
         u"Do you want to reset all your %1 configuration data and\npreferences by creating a new data folder "
         u"when you exit %1?"_s.arg(product));
     reset(cmd::ResetPanels, m_resetPanels,
-        u"Do you want to reset your %1 workspace panels and\ntoolbars to their initial settings when you exit "
+        u"Do you want to reset your %1 workspace panels and\ntoolbars to their initial settings when you "
+        u"exit "
         u"%1?"_s.arg(product));
 }
 
@@ -267,7 +280,8 @@ void CMainFrame::RegisterHelpCommands()
         cmd::OnlinePage, [] { QDesktopServices::openUrl(QUrl(OnlinePageAddress())); },
         [](platform::CmdUI& ui) { ui.Enable(!OnlinePageAddress().isEmpty()); });
     m_frameCommands.On(cmd::Support, [] { QDesktopServices::openUrl(QUrl(SupportMailAddress.toString())); });
-    m_frameCommands.On(cmd::MakerWebSite, [] { QDesktopServices::openUrl(QUrl(MakerWebAddress.toString())); });
+    m_frameCommands.On(
+        cmd::MakerWebSite, [] { QDesktopServices::openUrl(QUrl(MakerWebAddress.toString())); });
 }
 
 QString CMainFrame::OnlinePageAddress()

@@ -29,7 +29,8 @@ QRect ScreenRectOf(const QWidget& widget)
 
 // ---- the close window ----
 
-CFullScreenCtrlWindow::CFullScreenCtrlWindow(QWidget* owner, platform::Profile& profile, std::function<void()> leave)
+CFullScreenCtrlWindow::CFullScreenCtrlWindow(
+    QWidget* owner, platform::Profile& profile, std::function<void()> leave)
     : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_profile(profile)
     , m_leave(std::move(leave))

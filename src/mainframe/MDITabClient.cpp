@@ -1,10 +1,10 @@
 #include "mainframe/MDITabClient.h"
 
-#include "base/MessagePumps.h"
 #include "base/FolderLayout.h"
+#include "base/MessagePumps.h"
 #include "documents/SlateFrame.h"
 #include "mainframe/MDITabStrip.h"
-#include "scripting/host/ScriptCache.h"
+#include "scripthost/ScriptCache.h"
 
 #include <QBoxLayout>
 #include <QChildEvent>
@@ -35,7 +35,8 @@ CMDITabClient::CMDITabClient(QMainWindow& frame, QMdiArea& area)
     area.viewport()->installEventFilter(this);
     for (QMdiSubWindow* window : area.subWindowList())
         Watch(window);
-    connect(&area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) { WindowActivated(window); });
+    connect(&area, &QMdiArea::subWindowActivated, this,
+        [this](QMdiSubWindow* window) { WindowActivated(window); });
 }
 
 CMDITabClient::~CMDITabClient() = default;

@@ -96,7 +96,8 @@ int CMDITabStrip::FindTab(const QMdiSubWindow* window) const
 
 QMdiSubWindow* CMDITabStrip::WindowAt(int index) const
 {
-    return index >= 0 && index < int(m_entries.size()) ? m_entries[std::size_t(index)].window.data() : nullptr;
+    return index >= 0 && index < int(m_entries.size()) ? m_entries[std::size_t(index)].window.data()
+                                                       : nullptr;
 }
 
 QString CMDITabStrip::GetTabTitle(QMdiSubWindow* window)
@@ -234,7 +235,8 @@ void CMDITabStrip::mouseMoveEvent(QMouseEvent* event)
     m_hoveredTab = index;
     CDocumentFrame* frame = FrameOf(WindowAt(index));
     CDocumentView* view = frame ? frame->ActiveView() : nullptr;
-    CDocument* document = view && view->GetDocument() ? view->GetDocument() : (frame ? frame->FrameDocument() : nullptr);
+    CDocument* document
+        = view && view->GetDocument() ? view->GetDocument() : (frame ? frame->FrameDocument() : nullptr);
     if (document && !document->GetPathName().isEmpty())
         SetStatusPath(document->GetPathName());
 }

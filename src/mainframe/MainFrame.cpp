@@ -9,7 +9,6 @@
 #include "base/Product.h"
 #include "base/TrackedJob.h"
 #include "base/Utilities.h"
-#include "base/Utilities.h"
 #include "documents/DocManager.h"
 #include "documents/Document.h"
 #include "documents/DocumentArea.h"
@@ -27,8 +26,8 @@
 #include "platform/MessageBox.h"
 #include "platform/MessageHub.h"
 #include "platform/Profile.h"
-#include "scripting/host/ScriptCache.h"
-#include "scripting/host/ScriptingStartup.h"
+#include "scripthost/ScriptCache.h"
+#include "scripthost/ScriptingStartup.h"
 #include "scripting/objects/Application.h"
 #include "scripting/objects/Command.h"
 #include "tools/MacroRecorder.h"
@@ -142,7 +141,7 @@ CMainFrame::CMainFrame(
                                             if (!strip)
                                                 return -1;
                                             return strip->MenuTabIndex() >= 0 ? strip->MenuTabIndex()
-                                                                               : strip->currentIndex();
+                                                                              : strip->currentIndex();
                                         },
         [this](int from, int to) { MoveMDITab(from, to); }, [this] { m_tabClient->SortTabs(); } });
     m_fullScreenState = std::make_unique<CFullScreenState>(m_profile);
@@ -164,8 +163,8 @@ CMainFrame::CMainFrame(
     CreatePanels();
     RegisterFrameCommands();
     // Script hot keys reach every window of the program before its own keys do.
-    qApp->installEventFilter(
-        new CHotKeyFilter(m_scriptCommands, [this](int id) { m_router.Execute(id); }, this));
+    qApp->installEventFilter(new CHotKeyFilter(
+        m_scriptCommands, [this](int id) { m_router.Execute(id); }, this));
     CXApplication::SetMainCommandList([this] { return m_scriptCommands.CommandsById(); });
     // The .NET type information for C# completion is created here once it exists.
     UpdateFrameTitle();
@@ -437,7 +436,8 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         return;
     // Before this the close asks about a macro being recorded, leaves
     // full-screen mode and asks about a help index being built, each with its subsystem.
-    if (!RunOnPreCleanupScript() || !MayStopRunningJobs() || !MayInterruptCommandScripts() || !MayCloseDocuments())
+    if (!RunOnPreCleanupScript() || !MayStopRunningJobs() || !MayInterruptCommandScripts()
+        || !MayCloseDocuments())
         return;
     m_fullScreenState->Leave();
     m_shuttingDown = true;
@@ -466,7 +466,8 @@ bool CMainFrame::MayStopRunningJobs()
     if (TrackedJobCount() == 0)
         return true;
     const QString question = ProductName.toString()
-        + u" is busy either executing a script or has one or \nmore child processes. If you exit now you will "
+        + u" is busy either executing a script or has one or \nmore child processes. If you exit now you "
+          u"will "
           u"\ninterrupt the current processing. \n\nDo you want to exit now?"_s;
     if (platform::DoMessageBox(question, platform::MB_YESNO) != platform::IDYES)
         return false;
@@ -582,7 +583,9 @@ void CMainFrame::BackUpChangedDocuments()
         return;
     const QString folder = data + u"/Backup"_s;
     manager->BackupAllSourceDocuments(folder);
-    WriteLogText(u"Warning: The session ended with unsaved changes; the changed documents were backed up in \"%1\"\n"_s.arg(folder));
+    WriteLogText(
+        u"Warning: The session ended with unsaved changes; the changed documents were backed up in \"%1\"\n"_s
+            .arg(folder));
 }
 
 void CMainFrame::ToggleFullScreen()

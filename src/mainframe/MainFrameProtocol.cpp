@@ -13,9 +13,9 @@
 #include "mainframe/MenuModel.h"
 #include "mainframe/MessageParams.h"
 #include "mainframe/SmartKeyRegistration.h"
-#include "scripting/host/EventScripts.h"
-#include "scripting/objects/Command.h"
 #include "platform/Sync.h"
+#include "scripthost/EventScripts.h"
+#include "scripting/objects/Command.h"
 #include "scripting/objects/HostWindowMessages.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputSink.h"
@@ -163,7 +163,7 @@ platform::MessageResult CMainFrameProtocol::DispatchFrame(platform::MessageId id
         return 0;
     case WM_IDE_WAIT_PUMPING:
         WaitPumpingMessages(int(std::clamp<platform::LParam>(lParam, 0, std::numeric_limits<int>::max())),
-                            wParam != 0 ? UserInput::Drop : UserInput::Keep);
+            wParam != 0 ? UserInput::Drop : UserInput::Keep);
         return 0;
     case WM_IDE_CHOOSE_DIRECTORY:
         return lParam && ChooseDirectory(&m_frame, *PointerParam<CChooseDirectoryRequest>(lParam)) ? 1 : 0;
@@ -205,7 +205,8 @@ platform::MessageResult CMainFrameProtocol::DispatchFrame(platform::MessageId id
     case WM_IDE_RUN_EVENT_SCRIPT_POSTED:
         // A frame's activation script: posted, so that it runs once the
         // activation has settled; the script need not exist.
-        if (const auto* posted = platform::RecordValue<CPostedEventScript>(record); posted && !m_frame.IsShuttingDown())
+        if (const auto* posted = platform::RecordValue<CPostedEventScript>(record);
+            posted && !m_frame.IsShuttingDown())
             NotifyScriptFileText(posted->path, posted->argument);
         return 0;
     case WM_IDE_LOAD_PROJECT_POSTED:
@@ -360,13 +361,17 @@ platform::MessageResult CMainFrameProtocol::DispatchCommands(
         if (IsMainContext(context()))
             return CommandResult(commands.FindCommand(TextParam(lParam)));
         CEditorMultiDocTemplate* docTemplate = CommandTemplate(context());
-        return docTemplate ? CommandResult(dynamic_cast<CXCommand*>(docTemplate->FindCommand(TextParam(lParam)))) : 0;
+        return docTemplate
+            ? CommandResult(dynamic_cast<CXCommand*>(docTemplate->FindCommand(TextParam(lParam))))
+            : 0;
     }
     case WM_IDE_LOOKUP_COMMAND_BY_ID: {
         if (IsMainContext(context()))
             return CommandResult(commands.FindCommandById(int(lParam)));
         CEditorMultiDocTemplate* docTemplate = CommandTemplate(context());
-        return docTemplate ? CommandResult(dynamic_cast<CXCommand*>(docTemplate->FindCommandById(int(lParam)))) : 0;
+        return docTemplate
+            ? CommandResult(dynamic_cast<CXCommand*>(docTemplate->FindCommandById(int(lParam))))
+            : 0;
     }
     case WM_IDE_REGISTER_COMMAND: {
         if (!lParam)

@@ -50,7 +50,7 @@ void CMenuModel::Build(QWidget* menu, std::span<const CMenuItemSpec> table)
             break;
         default:
             AddItem(current, item.id, QString::fromUtf16(item.text),
-                    item.key == CMenuItemSpec::Key::Shown ? KeyText::None : KeyText::FromLabel);
+                item.key == CMenuItemSpec::Key::Shown ? KeyText::None : KeyText::FromLabel);
             break;
         }
     }
@@ -67,7 +67,8 @@ QAction* CMenuModel::AddItem(QWidget* menu, int id, const QString& text, KeyText
         const QString keyText = text.mid(tab + 1);
         QList<QKeySequence> keys { QKeySequence(keyText, QKeySequence::PortableText) };
         if (keyText.contains(u"Enter"_s)) {
-            keys.prepend(QKeySequence(QString(keyText).replace(u"Enter"_s, u"Return"_s), QKeySequence::PortableText));
+            keys.prepend(
+                QKeySequence(QString(keyText).replace(u"Enter"_s, u"Return"_s), QKeySequence::PortableText));
         }
         action->setShortcuts(keys);
         // Keys of the main menu work wherever the main window is active.

@@ -3,7 +3,6 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
-
 #include <functional>
 #include <map>
 #include <span>

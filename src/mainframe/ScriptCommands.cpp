@@ -5,8 +5,8 @@
 #include "documents/EditorsView.h"
 #include "platform/CmdUI.h"
 #include "platform/MessageBox.h"
-#include "scripting/host/ScriptCache.h"
-#include "scripting/host/ScriptSite.h"
+#include "scripthost/ScriptCache.h"
+#include "scripthost/ScriptSite.h"
 #include "scripting/objects/Command.h"
 
 #include <QApplication>
@@ -129,8 +129,7 @@ void CMainScriptCommands::BuildAccelerators()
     for (const auto& [id, command] : m_commandsById) {
         if (command->GetAccelerator().isEmpty())
             continue;
-        m_accelerators.push_back(
-            { FlagsOf(command->Modifiers()), command->KeyCode() & 0xFFFF, id & 0xFFFF });
+        m_accelerators.push_back({ FlagsOf(command->Modifiers()), command->KeyCode() & 0xFFFF, id & 0xFFFF });
     }
     // Of two commands with one key, the first in the table wins.
     for (const Accelerator& entry : m_accelerators) {

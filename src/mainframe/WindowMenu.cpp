@@ -65,8 +65,8 @@ QString WindowListLabel(int position, const CWindowListEntry& entry, int maxLeng
     return label;
 }
 
-void RebuildWindowMenu(
-    CMenuModel& model, QMenu* menu, const std::vector<CWindowListEntry>& entries, bool helpTopic, int maxLength)
+void RebuildWindowMenu(CMenuModel& model, QMenu* menu, const std::vector<CWindowListEntry>& entries,
+    bool helpTopic, int maxLength)
 {
     if (!menu)
         return;
@@ -83,8 +83,8 @@ void RebuildWindowMenu(
     model.AddItem(menu, cmd::Windows, u"&Windows..."_s);
     menu->addSeparator();
     for (int i = 0; i < int(std::min<size_t>(entries.size(), MaxListedWindows)); ++i) {
-        QAction* item = model.AddItem(
-            menu, cmd::FirstWindowListItem + i, WindowListLabel(i, entries[i], maxLength), CMenuModel::KeyText::None);
+        QAction* item = model.AddItem(menu, cmd::FirstWindowListItem + i,
+            WindowListLabel(i, entries[i], maxLength), CMenuModel::KeyText::None);
         item->setCheckable(entries[i].active);
         item->setChecked(entries[i].active);
     }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QString>
-
 #include "mainframe/CommandRouter.h"
 
+#include <QString>
 #include <functional>
 #include <vector>
 
@@ -52,8 +51,8 @@ QString WindowListLabel(int position, const CWindowListEntry& entry, int maxLeng
 // help topic can be shown, a separator and "&Help Topic"; then "&Windows..."
 // and a separator; then one item per entry from 29400 up, the active one
 // checked.
-void RebuildWindowMenu(
-    CMenuModel& model, QMenu* menu, const std::vector<CWindowListEntry>& entries, bool helpTopic, int maxLength);
+void RebuildWindowMenu(CMenuModel& model, QMenu* menu, const std::vector<CWindowListEntry>& entries,
+    bool helpTopic, int maxLength);
 
 // Reworks the Help menu once: while it still holds "&Editor" (40224), that
 // item, "&Java" (40126) and "&Contents..." (29001) go, and "&Getting

@@ -11,7 +11,7 @@ struct FileResult {
     QString message;
 
     static FileResult Success() { return {}; }
-    static FileResult Failure(QString text) { return {false, std::move(text)}; }
+    static FileResult Failure(QString text) { return { false, std::move(text) }; }
     explicit operator bool() const noexcept { return ok; }
 };
 

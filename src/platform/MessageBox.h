@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <functional>
 
 namespace platform {
@@ -57,7 +56,9 @@ MessageBoxAnswerer SetMessageBoxAnswerer(MessageBoxAnswerer answerer);
 class ScopedMessageBoxAnswerer {
 public:
     explicit ScopedMessageBoxAnswerer(MessageBoxAnswerer answerer)
-        : m_previous(SetMessageBoxAnswerer(std::move(answerer))) {}
+        : m_previous(SetMessageBoxAnswerer(std::move(answerer)))
+    {
+    }
     ~ScopedMessageBoxAnswerer() { SetMessageBoxAnswerer(std::move(m_previous)); }
     ScopedMessageBoxAnswerer(const ScopedMessageBoxAnswerer&) = delete;
     ScopedMessageBoxAnswerer& operator=(const ScopedMessageBoxAnswerer&) = delete;

@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <QThread>
 #include <QTimer>
-
 #include <optional>
 #include <thread>
 
@@ -23,7 +22,10 @@ constexpr int PumpingPollMs = 5;
 // Receives one wake event per queued message on the UI thread.
 class HubReceiver final : public QObject {
 public:
-    explicit HubReceiver(MessageHub& hub) : m_hub(hub) {}
+    explicit HubReceiver(MessageHub& hub)
+        : m_hub(hub)
+    {
+    }
 
     bool event(QEvent* event) override
     {
@@ -41,8 +43,8 @@ private:
 struct MessageHub::SendState {
     std::mutex mutex;
     std::condition_variable answered;
-    bool done = false;          // guarded by mutex
-    MessageResult result = 0;   // guarded by mutex
+    bool done = false; // guarded by mutex
+    MessageResult result = 0; // guarded by mutex
 
     void Complete(MessageResult value)
     {
@@ -67,8 +69,8 @@ struct MessageHub::QueuedMessage {
     MessageId id = 0;
     WParam wParam = 0;
     LParam lParam = 0;
-    RecordPtr record;                   // posts only
-    std::shared_ptr<SendState> send;    // sends only
+    RecordPtr record; // posts only
+    std::shared_ptr<SendState> send; // sends only
 };
 
 MessageHub& MessageHub::Instance()
@@ -79,7 +81,8 @@ MessageHub& MessageHub::Instance()
     return *hub;
 }
 
-MessageHub::MessageHub() : m_receiver(new HubReceiver(*this))
+MessageHub::MessageHub()
+    : m_receiver(new HubReceiver(*this))
 {
     if (QCoreApplication* app = QCoreApplication::instance())
         m_receiver->moveToThread(app->thread());
@@ -102,10 +105,12 @@ TargetHandle MessageHub::Register(QObject* owner, MessageHandler handler)
     {
         std::lock_guard lock(m_mutex);
         id = m_nextId++;
-        m_targets.emplace(id, Target{owner, owner != nullptr, std::make_shared<MessageHandler>(std::move(handler))});
+        m_targets.emplace(
+            id, Target { owner, owner != nullptr, std::make_shared<MessageHandler>(std::move(handler)) });
     }
     if (owner)
-        QObject::connect(owner, &QObject::destroyed, m_receiver, [this, id] { Unregister(id); }, Qt::DirectConnection);
+        QObject::connect(
+            owner, &QObject::destroyed, m_receiver, [this, id] { Unregister(id); }, Qt::DirectConnection);
     return TargetHandle(this, id);
 }
 
@@ -181,11 +186,11 @@ MessageResult MessageHub::Send(TargetHandle target, MessageId id, WParam wParam,
         const auto handler = LiveHandler(target.Id());
         if (!handler)
             return 0;
-        QueuedMessage message{target.Id(), id, wParam, lParam, nullptr, nullptr};
+        QueuedMessage message { target.Id(), id, wParam, lParam, nullptr, nullptr };
         return CallHandler(*handler, message);
     }
     auto state = std::make_shared<SendState>();
-    if (!Enqueue({target.Id(), id, wParam, lParam, nullptr, state}))
+    if (!Enqueue({ target.Id(), id, wParam, lParam, nullptr, state }))
         return 0;
     return state->Wait();
 }
@@ -194,7 +199,7 @@ bool MessageHub::Post(TargetHandle target, MessageId id, WParam wParam, LParam l
 {
     if (target.Hub() != this || target.IsNull())
         return false;
-    return Enqueue({target.Id(), id, wParam, lParam, std::move(record), nullptr});
+    return Enqueue({ target.Id(), id, wParam, lParam, std::move(record), nullptr });
 }
 
 void MessageHub::DispatchOne()
@@ -220,7 +225,7 @@ std::vector<PostedMessage> MessageHub::TakePosted(TargetHandle target, MessageId
     std::lock_guard lock(m_mutex);
     for (auto it = m_queue.begin(); it != m_queue.end();) {
         if (it->target == target.Id() && it->id == id && !it->send && target.Hub() == this) {
-            taken.push_back({it->id, it->wParam, it->lParam, std::move(it->record)});
+            taken.push_back({ it->id, it->wParam, it->lParam, std::move(it->record) });
             it = m_queue.erase(it);
         } else
             ++it;

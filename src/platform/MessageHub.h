@@ -3,7 +3,6 @@
 #include "platform/Sync.h"
 
 #include <QPointer>
-
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -34,28 +33,29 @@ public:
 using RecordPtr = std::unique_ptr<MessageRecord>;
 
 // A record that holds one value of any movable type.
-template<class T>
-class ValueRecord final : public MessageRecord {
+template <class T> class ValueRecord final : public MessageRecord {
 public:
-    explicit ValueRecord(T value) : value(std::move(value)) {}
+    explicit ValueRecord(T value)
+        : value(std::move(value))
+    {
+    }
     T value;
 };
 
-template<class T>
-RecordPtr MakeRecord(T value)
+template <class T> RecordPtr MakeRecord(T value)
 {
     return std::make_unique<ValueRecord<T>>(std::move(value));
 }
 
 // The value a handler received, or null when the record is of another kind.
-template<class T>
-T* RecordValue(const RecordPtr& record)
+template <class T> T* RecordValue(const RecordPtr& record)
 {
     auto* typed = dynamic_cast<ValueRecord<T>*>(record.get());
     return typed ? &typed->value : nullptr;
 }
 
-using MessageHandler = std::function<MessageResult(MessageId id, WParam wParam, LParam lParam, RecordPtr record)>;
+using MessageHandler
+    = std::function<MessageResult(MessageId id, WParam wParam, LParam lParam, RecordPtr record)>;
 
 // Weak handle of a registered target: copyable to any thread; a message to a
 // handle whose target is gone is answered 0 (send) or freed (post).
@@ -69,7 +69,11 @@ public:
 
 private:
     friend class MessageHub;
-    TargetHandle(MessageHub* hub, quint64 id) : m_hub(hub), m_id(id) {}
+    TargetHandle(MessageHub* hub, quint64 id)
+        : m_hub(hub)
+        , m_id(id)
+    {
+    }
     MessageHub* m_hub = nullptr;
     quint64 m_id = 0;
 };
@@ -118,7 +122,8 @@ public:
 
     MessageResult Send(TargetHandle target, MessageId id, WParam wParam = 0, LParam lParam = 0);
     // False when the message cannot be queued; the record is then freed.
-    bool Post(TargetHandle target, MessageId id, WParam wParam = 0, LParam lParam = 0, RecordPtr record = nullptr);
+    bool Post(
+        TargetHandle target, MessageId id, WParam wParam = 0, LParam lParam = 0, RecordPtr record = nullptr);
     bool IsAlive(TargetHandle target) const;
     // Removes the queued posts of one id for a target, oldest first, so that a
     // handler can merge them or free them at close.
@@ -157,13 +162,14 @@ private:
     QObject* m_receiver; // lives on the UI thread, owned here
     mutable std::mutex m_mutex;
     std::unordered_map<quint64, Target> m_targets; // guarded by m_mutex
-    std::deque<QueuedMessage> m_queue;             // guarded by m_mutex; one wake event posted per entry
-    quint64 m_nextId = 1;                          // guarded by m_mutex
-    bool m_shuttingDown = false;                   // guarded by m_mutex
+    std::deque<QueuedMessage> m_queue; // guarded by m_mutex; one wake event posted per entry
+    quint64 m_nextId = 1; // guarded by m_mutex
+    bool m_shuttingDown = false; // guarded by m_mutex
 };
 
 // The process-wide hub's send and post, addressed by handle (whose hub is used).
 MessageResult SendMessage(TargetHandle target, MessageId id, WParam wParam = 0, LParam lParam = 0);
-bool PostMessage(TargetHandle target, MessageId id, WParam wParam = 0, LParam lParam = 0, RecordPtr record = nullptr);
+bool PostMessage(
+    TargetHandle target, MessageId id, WParam wParam = 0, LParam lParam = 0, RecordPtr record = nullptr);
 
 } // namespace platform

@@ -17,7 +17,8 @@ bool HasLineBreak(QStringView text)
 
 QStringView StripQuotes(QStringView value)
 {
-    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'')
+        && value.back() == value.front())
         return value.sliced(1, value.size() - 2);
     return value;
 }
@@ -65,10 +66,12 @@ FileResult Profile::Load()
         return FileResult::Success();
     }
     if (!file.open(QIODevice::ReadOnly))
-        return FileResult::Failure(u"Cannot read the settings file \"%1\": %2"_s.arg(m_path, file.errorString()));
+        return FileResult::Failure(
+            u"Cannot read the settings file \"%1\": %2"_s.arg(m_path, file.errorString()));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return FileResult::Failure(u"Cannot read the settings file \"%1\": %2"_s.arg(m_path, file.errorString()));
+        return FileResult::Failure(
+            u"Cannot read the settings file \"%1\": %2"_s.arg(m_path, file.errorString()));
     Parse(bytes);
     return FileResult::Success();
 }
@@ -99,7 +102,7 @@ void Profile::Parse(QByteArrayView bytes)
         qsizetype breakSize = 0;
         if (end < text.size())
             breakSize = (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ? 2 : 1;
-        m_lines.push_back({text.sliced(start, end - start), text.sliced(end, breakSize)});
+        m_lines.push_back({ text.sliced(start, end - start), text.sliced(end, breakSize) });
         start = end + breakSize;
     }
 }
@@ -162,7 +165,7 @@ std::optional<Profile::Entry> Profile::ParseEntry(qsizetype line) const
     const QStringView key = text.first(equals).trimmed();
     if (key.isEmpty())
         return std::nullopt;
-    return Entry{line, key.toString(), text.sliced(equals + 1).trimmed().toString()};
+    return Entry { line, key.toString(), text.sliced(equals + 1).trimmed().toString() };
 }
 
 std::optional<Profile::Entry> Profile::FindEntry(QStringView section, QStringView key) const
@@ -241,7 +244,7 @@ void Profile::InsertLine(qsizetype at, QString text)
     const QString lineEnd = NewLineEnd();
     if (at == qsizetype(m_lines.size()) && at > 0 && m_lines.back().lineEnd.isEmpty())
         m_lines.back().lineEnd = lineEnd;
-    m_lines.insert(m_lines.begin() + at, Line{std::move(text), lineEnd});
+    m_lines.insert(m_lines.begin() + at, Line { std::move(text), lineEnd });
 }
 
 bool Profile::WriteString(QStringView section, QStringView key, QStringView value)
@@ -249,8 +252,8 @@ bool Profile::WriteString(QStringView section, QStringView key, QStringView valu
     const QStringView sectionName = section.trimmed();
     const QStringView keyName = key.trimmed();
     if (sectionName.isEmpty() || keyName.isEmpty() || HasLineBreak(section) || HasLineBreak(key)
-        || HasLineBreak(value) || keyName.contains(u'=') || sectionName.contains(u']') || keyName.startsWith(u';')
-        || keyName.startsWith(u'['))
+        || HasLineBreak(value) || keyName.contains(u'=') || sectionName.contains(u']')
+        || keyName.startsWith(u';') || keyName.startsWith(u'['))
         return false;
     const QString newValue = value.trimmed().toString();
     if (const auto entry = FindEntry(sectionName, keyName)) {

@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 #include <vector>
 
@@ -24,7 +23,10 @@ namespace platform {
 class Profile {
 public:
     Profile() = default;
-    explicit Profile(QString path) : m_path(std::move(path)) {}
+    explicit Profile(QString path)
+        : m_path(std::move(path))
+    {
+    }
 
     const QString& Path() const noexcept { return m_path; }
     void SetPath(QString path) { m_path = std::move(path); }
@@ -68,8 +70,8 @@ public:
 
 private:
     struct Line {
-        QString text;     // without the line break
-        QString lineEnd;  // "\r\n", "\n", "\r" or empty on the last line
+        QString text; // without the line break
+        QString lineEnd; // "\r\n", "\n", "\r" or empty on the last line
     };
     struct Entry {
         qsizetype line;

@@ -2,11 +2,10 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <memory>
 #include <mutex>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 
 namespace platform {
 
@@ -78,8 +77,7 @@ struct RegisterRuntimeClass {
 };
 
 // Makes a create function for a default-constructible class.
-template<class T>
-std::unique_ptr<Object> CreateRuntimeObject()
+template <class T> std::unique_ptr<Object> CreateRuntimeObject()
 {
     return std::make_unique<T>();
 }

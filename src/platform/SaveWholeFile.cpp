@@ -1,13 +1,13 @@
 #include "platform/SaveWholeFile.h"
 
 #include <QSaveFile>
-
 #include <cerrno>
 #include <unistd.h>
 
 namespace platform {
 
-FileResult SaveWholeFile(const QString& path, QByteArrayView bytes, std::optional<QFileDevice::Permissions> permissions)
+FileResult SaveWholeFile(
+    const QString& path, QByteArrayView bytes, std::optional<QFileDevice::Permissions> permissions)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

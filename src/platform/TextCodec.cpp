@@ -1,7 +1,6 @@
 #include "platform/TextCodec.h"
 
 #include <QStringDecoder>
-
 #include <array>
 
 namespace platform {
@@ -417,9 +416,11 @@ void FileBytesCheck::Add(QByteArrayView piece)
 bool FileBytesCheck::LoadsBackAsWritten() const
 {
     // A format detection never reports is the user's own choice.
-    const bool utf16 = m_format.encoding == TextEncoding::Utf16LE || m_format.encoding == TextEncoding::Utf16BE;
-    const bool detectable = utf16 ? m_format.bom == ByteOrderMark::Present
-                                  : m_format.encoding == TextEncoding::Utf8 || m_format.bom == ByteOrderMark::Absent;
+    const bool utf16
+        = m_format.encoding == TextEncoding::Utf16LE || m_format.encoding == TextEncoding::Utf16BE;
+    const bool detectable = utf16
+        ? m_format.bom == ByteOrderMark::Present
+        : m_format.encoding == TextEncoding::Utf8 || m_format.bom == ByteOrderMark::Absent;
     if (!detectable)
         return true;
     // Detect's order, on what was gathered: Encode gives valid UTF-8 in UTF-8.

@@ -1,7 +1,6 @@
 #include "platform/VirtualKeys.h"
 
 #include <QHash>
-
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -77,13 +76,29 @@ constexpr KeyRow OtherKeys[] = {
 
 // Keys that Qt reports by their shifted character on the US layout.
 constexpr std::pair<Qt::Key, int> ShiftedKeys[] = {
-    { Qt::Key_Exclam, 0x31 }, { Qt::Key_At, 0x32 }, { Qt::Key_NumberSign, 0x33 }, { Qt::Key_Dollar, 0x34 },
-    { Qt::Key_Percent, 0x35 }, { Qt::Key_AsciiCircum, 0x36 }, { Qt::Key_Ampersand, 0x37 },
-    { Qt::Key_Asterisk, 0x38 }, { Qt::Key_ParenLeft, 0x39 }, { Qt::Key_ParenRight, 0x30 },
-    { Qt::Key_Colon, 0xBA }, { Qt::Key_Plus, 0xBB }, { Qt::Key_Less, 0xBC }, { Qt::Key_Underscore, 0xBD },
-    { Qt::Key_Greater, 0xBE }, { Qt::Key_Question, 0xBF }, { Qt::Key_AsciiTilde, 0xC0 },
-    { Qt::Key_BraceLeft, 0xDB }, { Qt::Key_Bar, 0xDC }, { Qt::Key_BraceRight, 0xDD },
-    { Qt::Key_QuoteDbl, 0xDE }, { Qt::Key_Backtab, 0x09 }, { Qt::Key_Enter, 0x0D },
+    { Qt::Key_Exclam, 0x31 },
+    { Qt::Key_At, 0x32 },
+    { Qt::Key_NumberSign, 0x33 },
+    { Qt::Key_Dollar, 0x34 },
+    { Qt::Key_Percent, 0x35 },
+    { Qt::Key_AsciiCircum, 0x36 },
+    { Qt::Key_Ampersand, 0x37 },
+    { Qt::Key_Asterisk, 0x38 },
+    { Qt::Key_ParenLeft, 0x39 },
+    { Qt::Key_ParenRight, 0x30 },
+    { Qt::Key_Colon, 0xBA },
+    { Qt::Key_Plus, 0xBB },
+    { Qt::Key_Less, 0xBC },
+    { Qt::Key_Underscore, 0xBD },
+    { Qt::Key_Greater, 0xBE },
+    { Qt::Key_Question, 0xBF },
+    { Qt::Key_AsciiTilde, 0xC0 },
+    { Qt::Key_BraceLeft, 0xDB },
+    { Qt::Key_Bar, 0xDC },
+    { Qt::Key_BraceRight, 0xDD },
+    { Qt::Key_QuoteDbl, 0xDE },
+    { Qt::Key_Backtab, 0x09 },
+    { Qt::Key_Enter, 0x0D },
 };
 
 struct KeyTables {
@@ -223,7 +238,8 @@ std::optional<VirtualKeyPress> ParseAcceleratorText(const QString& text)
             if (code == 0) {
                 // Layouts name letters in capitals; a script writing ctrl+k means K.
                 const KeyTables& tables = Tables();
-                for (auto it = tables.codeOfName.cbegin(); it != tables.codeOfName.cend() && code == 0; ++it) {
+                for (auto it = tables.codeOfName.cbegin(); it != tables.codeOfName.cend() && code == 0;
+                     ++it) {
                     if (it.key().compare(token, Qt::CaseInsensitive) == 0)
                         code = it.value();
                 }

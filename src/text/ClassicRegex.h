@@ -3,7 +3,6 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringView>
-
 #include <array>
 #include <chrono>
 #include <memory>
@@ -27,8 +26,7 @@
 
 enum class RegexCase { Sensitive, Insensitive };
 
-class CRegexProgram
-{
+class CRegexProgram {
 public:
     // Node programs hold 16-bit forward offsets, so a program must stay below
     // this many units; larger patterns are refused with "regexp too big".
@@ -37,7 +35,7 @@ public:
     static constexpr char16_t Magic = 0234;
 
     CRegexProgram(std::vector<char16_t> program, std::optional<char16_t> start, bool anchored,
-                  qsizetype mustOffset, qsizetype mustLength) noexcept;
+        qsizetype mustOffset, qsizetype mustLength) noexcept;
 
     const std::vector<char16_t>& Code() const noexcept { return m_program; }
     // A unit that every match starts with, when the expression has one.
@@ -56,8 +54,7 @@ private:
 
 // The whole match (group 0) and groups 1 to 9 of one successful match, as
 // offsets into the subject that was matched; -1 for a group that took no part.
-class CRegexMatch
-{
+class CRegexMatch {
 public:
     static constexpr int GroupCount = 10;
 
@@ -87,13 +84,15 @@ public:
 // Steps are counted, not timed: every 1024th step reads the clock, which
 // starts at the first such read. A budget belongs to the thread that matches
 // with it.
-class CRegexBudget
-{
+class CRegexBudget {
 public:
     // The regex search's limit for one search operation.
-    static constexpr std::chrono::milliseconds DefaultTimeLimit{10000};
+    static constexpr std::chrono::milliseconds DefaultTimeLimit { 10000 };
 
-    explicit CRegexBudget(std::chrono::milliseconds limit = DefaultTimeLimit) noexcept : m_limit(limit) {}
+    explicit CRegexBudget(std::chrono::milliseconds limit = DefaultTimeLimit) noexcept
+        : m_limit(limit)
+    {
+    }
 
     // Counts one step of matching; false once the time is spent.
     bool Step()
@@ -113,17 +112,15 @@ private:
     bool m_spent = false;
 };
 
-struct CRegexCompileResult
-{
+struct CRegexCompileResult {
     std::unique_ptr<CRegexProgram> program; // null after an error
-    QString error;                          // the "regerror" text, empty on success
+    QString error; // the "regerror" text, empty on success
     explicit operator bool() const noexcept { return program != nullptr; }
 };
 
-struct CRegexMatchResult
-{
+struct CRegexMatchResult {
     std::optional<CRegexMatch> match; // empty when there is no match or on error
-    QString error;                    // set when matching failed rather than found nothing
+    QString error; // set when matching failed rather than found nothing
     explicit operator bool() const noexcept { return match.has_value(); }
 };
 

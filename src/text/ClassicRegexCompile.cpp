@@ -1,5 +1,4 @@
 #include "text/ClassicRegex.h"
-
 #include "text/ClassicRegexNodes.h"
 
 #include <cstdio>
@@ -44,7 +43,8 @@ char32_t LowerCodePoint(char32_t c)
 std::u32string PreparePattern(QStringView pattern, RegexCase matchCase)
 {
     const std::u32string in = DecodeCodePoints(pattern);
-    const auto fold = [matchCase](char32_t c) { return matchCase == RegexCase::Insensitive ? LowerCodePoint(c) : c; };
+    const auto fold
+        = [matchCase](char32_t c) { return matchCase == RegexCase::Insensitive ? LowerCodePoint(c) : c; };
     std::u32string out;
     for (size_t i = 0; i < in.size(); ++i) {
         const char32_t c = in[i];
@@ -66,27 +66,40 @@ std::u32string PreparePattern(QStringView pattern, RegexCase matchCase)
 bool IsMeta(char32_t c)
 {
     switch (c) {
-    case u'^': case u'$': case u'.': case u'[': case u'(': case u')':
-    case u'|': case u'?': case u'+': case u'*': case u'\\':
+    case u'^':
+    case u'$':
+    case u'.':
+    case u'[':
+    case u'(':
+    case u')':
+    case u'|':
+    case u'?':
+    case u'+':
+    case u'*':
+    case u'\\':
         return true;
     default:
         return false;
     }
 }
 
-bool IsRepeat(char32_t c) { return c == u'*' || c == u'+' || c == u'?'; }
-
-struct CompileFailure
+bool IsRepeat(char32_t c)
 {
+    return c == u'*' || c == u'+' || c == u'?';
+}
+
+struct CompileFailure {
     const char16_t* message;
 };
 
 // One compilation: the parser walks the prepared pattern once and emits nodes
 // straight into a growing vector (no sizing pass is needed for that).
-class Compiler
-{
+class Compiler {
 public:
-    explicit Compiler(std::u32string pattern) : m_pattern(std::move(pattern)) {}
+    explicit Compiler(std::u32string pattern)
+        : m_pattern(std::move(pattern))
+    {
+    }
 
     CRegexProgram Compile()
     {
@@ -97,13 +110,12 @@ public:
 
 private:
     enum Flags { Worst = 0, HasWidth = 1, Simple = 2, SpStart = 4 };
-    struct Parsed
-    {
+    struct Parsed {
         qsizetype node;
         int flags;
     };
 
-    [[noreturn]] static void Fail(const char16_t* message) { throw CompileFailure{message}; }
+    [[noreturn]] static void Fail(const char16_t* message) { throw CompileFailure { message }; }
 
     char32_t Peek() const { return m_pos < m_pattern.size() ? m_pattern[m_pos] : 0; }
     bool AtEnd() const { return m_pos >= m_pattern.size(); }
@@ -135,7 +147,7 @@ private:
     {
         if (qsizetype(m_code.size()) + HeaderSize >= CRegexProgram::MaxSize)
             Fail(u"regexp too big");
-        m_code.insert(m_code.begin() + at, {op, 0});
+        m_code.insert(m_code.begin() + at, { op, 0 });
     }
     // Points the last node of the chain that starts at `node` to `target`.
     void Tail(qsizetype node, qsizetype target)
@@ -202,7 +214,7 @@ Compiler::Parsed Compiler::Expression(bool parenthesised)
     } else if (!AtEnd()) {
         Fail(u"junk on end");
     }
-    return {start, flags};
+    return { start, flags };
 }
 
 Compiler::Parsed Compiler::Alternative()
@@ -221,7 +233,7 @@ Compiler::Parsed Compiler::Alternative()
     }
     if (chain < 0)
         Node(Nothing);
-    return {start, flags};
+    return { start, flags };
 }
 
 Compiler::Parsed Compiler::Piece()
@@ -264,7 +276,7 @@ Compiler::Parsed Compiler::Piece()
     ++m_pos;
     if (!AtEnd() && IsRepeat(Peek()))
         Fail(u"nested *?+");
-    return {at, flags};
+    return { at, flags };
 }
 
 Compiler::Parsed Compiler::Atom()
@@ -274,16 +286,16 @@ Compiler::Parsed Compiler::Atom()
     const char32_t c = m_pattern[m_pos++];
     switch (c) {
     case u'^':
-        return {Node(Bol), Worst};
+        return { Node(Bol), Worst };
     case u'$':
-        return {Node(Eol), Worst};
+        return { Node(Eol), Worst };
     case u'.':
-        return {Node(Any), HasWidth | Simple};
+        return { Node(Any), HasWidth | Simple };
     case u'[':
         return Set();
     case u'(': {
         const Parsed inner = Expression(true);
-        return {inner.node, inner.flags & (HasWidth | SpStart)};
+        return { inner.node, inner.flags & (HasWidth | SpStart) };
     }
     case u'|':
     case u')':
@@ -299,7 +311,7 @@ Compiler::Parsed Compiler::Atom()
         const char32_t literal = m_pattern[m_pos++];
         Emit(QChar::requiresSurrogates(literal) ? 2 : 1);
         EmitCodePoint(literal);
-        return {node, HasWidth | Simple};
+        return { node, HasWidth | Simple };
     }
     default:
         --m_pos;
@@ -344,12 +356,12 @@ Compiler::Parsed Compiler::Set()
     ++m_pos;
     Emit(char16_t(ranges.size() * UnitsPerRange));
     for (const auto& [low, high] : ranges) {
-        for (const char32_t bound : {low, high}) {
+        for (const char32_t bound : { low, high }) {
             Emit(char16_t(bound >> 16));
             Emit(char16_t(bound & 0xFFFF));
         }
     }
-    return {node, HasWidth | Simple};
+    return { node, HasWidth | Simple };
 }
 
 Compiler::Parsed Compiler::LiteralRun()
@@ -368,7 +380,7 @@ Compiler::Parsed Compiler::LiteralRun()
     for (size_t i = 0; i < length; ++i)
         EmitCodePoint(m_pattern[m_pos++]);
     m_code[lengthAt] = char16_t(qsizetype(m_code.size()) - lengthAt - 1);
-    return {node, length == 1 ? HasWidth | Simple : HasWidth};
+    return { node, length == 1 ? HasWidth | Simple : HasWidth };
 }
 
 CRegexProgram Compiler::Optimised(int flags) const
@@ -399,9 +411,12 @@ CRegexProgram Compiler::Optimised(int flags) const
 } // namespace
 
 CRegexProgram::CRegexProgram(std::vector<char16_t> program, std::optional<char16_t> start, bool anchored,
-                             qsizetype mustOffset, qsizetype mustLength) noexcept
-    : m_program(std::move(program)), m_start(start), m_anchored(anchored), m_mustOffset(mustOffset),
-      m_mustLength(mustLength)
+    qsizetype mustOffset, qsizetype mustLength) noexcept
+    : m_program(std::move(program))
+    , m_start(start)
+    , m_anchored(anchored)
+    , m_mustOffset(mustOffset)
+    , m_mustLength(mustLength)
 {
 }
 

@@ -1,5 +1,4 @@
 #include "text/ClassicRegex.h"
-
 #include "text/ClassicRegexNodes.h"
 
 using namespace classicregex;
@@ -12,23 +11,23 @@ namespace {
 // stack; the bound keeps a pathological match from taking all memory.
 constexpr size_t MaxChoicePoints = 4'000'000;
 
-struct ChoicePoint
-{
+struct ChoicePoint {
     enum Kind : quint8 { Alternative, Repeat, RestoreStart, RestoreEnd };
     Kind kind;
     quint8 group = 0;
-    qint32 node = 0;        // Alternative: the BRANCH to try; Repeat: the STAR or PLUS
+    qint32 node = 0; // Alternative: the BRANCH to try; Repeat: the STAR or PLUS
     qsizetype position = 0; // input position; RestoreStart/End: the group's previous value
-    qsizetype floor = 0;    // Repeat: the shortest end the repeat may back off to
+    qsizetype floor = 0; // Repeat: the shortest end the repeat may back off to
 };
 
 // One match attempt's working state: the subject, the program and the group
 // slots. Each call owns one, which is what makes the engine reentrant.
-class Matcher
-{
+class Matcher {
 public:
     Matcher(const CRegexProgram& program, QStringView subject, CRegexBudget& budget)
-        : m_code(program.Code()), m_subject(subject), m_budget(budget)
+        : m_code(program.Code())
+        , m_subject(subject)
+        , m_budget(budget)
     {
     }
 
@@ -69,10 +68,7 @@ private:
         m_error = message;
         return false;
     }
-    bool Spend()
-    {
-        return m_budget.Step() || Failed(u"timeout"_s);
-    }
+    bool Spend() { return m_budget.Step() || Failed(u"timeout"_s); }
 
     const std::vector<char16_t>& m_code;
     QStringView m_subject;
@@ -92,7 +88,8 @@ char32_t Matcher::CharacterAt(qsizetype position) const
 
 qsizetype Matcher::PreviousCharacter(qsizetype position, qsizetype floor) const
 {
-    if (position - 2 >= floor && m_subject[position - 1].isLowSurrogate() && m_subject[position - 2].isHighSurrogate())
+    if (position - 2 >= floor && m_subject[position - 1].isLowSurrogate()
+        && m_subject[position - 2].isHighSurrogate())
         return position - 2;
     return position - 1;
 }
@@ -168,7 +165,9 @@ bool Matcher::ResumeRepeat(ChoicePoint point, qsizetype& node, qsizetype& positi
         if (!Spend())
             return false;
         if (!literalFollows || (end < m_subject.size() && m_subject[end] == firstUnit)) {
-            if (end > point.floor && !Push({ChoicePoint::Repeat, 0, point.node, PreviousCharacter(end, point.floor), point.floor}))
+            if (end > point.floor
+                && !Push(
+                    { ChoicePoint::Repeat, 0, point.node, PreviousCharacter(end, point.floor), point.floor }))
                 return false;
             node = next;
             position = end;
@@ -193,7 +192,8 @@ bool Matcher::Backtrack(qsizetype& node, qsizetype& position)
             break;
         case ChoicePoint::Alternative: {
             const qsizetype next = NextNode(m_code, point.node);
-            if (next != 0 && OpAt(m_code, next) == Branch && !Push({ChoicePoint::Alternative, 0, qint32(next), point.position}))
+            if (next != 0 && OpAt(m_code, next) == Branch
+                && !Push({ ChoicePoint::Alternative, 0, qint32(next), point.position }))
                 return false;
             node = Operand(point.node);
             position = point.position;
@@ -244,17 +244,20 @@ bool Matcher::Run(qsizetype node, qsizetype position)
             break;
         case Branch: {
             const qsizetype next = NextNode(m_code, node);
-            if (next != 0 && OpAt(m_code, next) == Branch && !Push({ChoicePoint::Alternative, 0, qint32(next), position}))
+            if (next != 0 && OpAt(m_code, next) == Branch
+                && !Push({ ChoicePoint::Alternative, 0, qint32(next), position }))
                 return false;
             node = Operand(node);
             break;
         }
         case Star:
         case Plus: {
-            const qsizetype floor = op == Plus ? (position < m_subject.size() ? NextCharacter(position) : position + 1)
-                                               : position;
+            const qsizetype floor = op == Plus
+                ? (position < m_subject.size() ? NextCharacter(position) : position + 1)
+                : position;
             const qsizetype end = RepeatEnd(node, position);
-            ok = end >= floor && ResumeRepeat({ChoicePoint::Repeat, 0, qint32(node), end, floor}, node, position);
+            ok = end >= floor
+                && ResumeRepeat({ ChoicePoint::Repeat, 0, qint32(node), end, floor }, node, position);
             break;
         }
         default:
@@ -262,7 +265,7 @@ bool Matcher::Run(qsizetype node, qsizetype position)
                 const bool open = IsOpen(op);
                 const quint8 group = quint8(op - (open ? Open : Close));
                 auto& slot = open ? m_match.m_start[group] : m_match.m_end[group];
-                if (!Push({open ? ChoicePoint::RestoreStart : ChoicePoint::RestoreEnd, group, 0, slot}))
+                if (!Push({ open ? ChoicePoint::RestoreStart : ChoicePoint::RestoreEnd, group, 0, slot }))
                     return false;
                 slot = position;
                 node = NextNode(m_code, node);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <vector>
 
 // The node layout of a compiled classic expression, shared by its compiler and
@@ -25,7 +24,7 @@ enum Opcode : char16_t {
     Nothing = 9,
     Star = 10,
     Plus = 11,
-    Open = 20,  // Open + n starts group n (1..9)
+    Open = 20, // Open + n starts group n (1..9)
     Close = 30, // Close + n ends group n
 };
 
@@ -33,7 +32,10 @@ constexpr int HeaderSize = 2;
 constexpr int MaxGroups = 10;
 constexpr int UnitsPerRange = 4;
 
-inline char16_t OpAt(const std::vector<char16_t>& code, qsizetype node) { return code[node]; }
+inline char16_t OpAt(const std::vector<char16_t>& code, qsizetype node)
+{
+    return code[node];
+}
 
 // The node that follows, or 0 when the chain ends here.
 inline qsizetype NextNode(const std::vector<char16_t>& code, qsizetype node)
@@ -45,14 +47,26 @@ inline qsizetype NextNode(const std::vector<char16_t>& code, qsizetype node)
 }
 
 // Where the node's operand starts (for BRANCH, STAR and PLUS: the inner node).
-constexpr qsizetype Operand(qsizetype node) { return node + HeaderSize; }
+constexpr qsizetype Operand(qsizetype node)
+{
+    return node + HeaderSize;
+}
 
-inline bool IsOpen(char16_t op) { return op > Open && op < Open + MaxGroups; }
-inline bool IsClose(char16_t op) { return op > Close && op < Close + MaxGroups; }
+inline bool IsOpen(char16_t op)
+{
+    return op > Open && op < Open + MaxGroups;
+}
+inline bool IsClose(char16_t op)
+{
+    return op > Close && op < Close + MaxGroups;
+}
 
 // Writes "regerror: <message>" to standard error, the engine's one report channel.
 void ReportError(const QString& message);
 
-inline char32_t RangeBound(const char16_t* units) { return (char32_t(units[0]) << 16) | units[1]; }
+inline char32_t RangeBound(const char16_t* units)
+{
+    return (char32_t(units[0]) << 16) | units[1];
+}
 
 } // namespace classicregex

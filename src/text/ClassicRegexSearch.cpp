@@ -6,9 +6,12 @@
 
 using namespace Qt::StringLiterals;
 
-CClassicRegexSearch::CClassicRegexSearch(const QString& pattern, std::unique_ptr<CRegexProgram> program,
-                                         RegexCase matchCase, WholeWord wholeWord)
-    : m_pattern(pattern), m_program(std::move(program)), m_matchCase(matchCase), m_wholeWord(wholeWord)
+CClassicRegexSearch::CClassicRegexSearch(
+    const QString& pattern, std::unique_ptr<CRegexProgram> program, RegexCase matchCase, WholeWord wholeWord)
+    : m_pattern(pattern)
+    , m_program(std::move(program))
+    , m_matchCase(matchCase)
+    , m_wholeWord(wholeWord)
 {
 }
 
@@ -16,8 +19,8 @@ CClassicRegexSearch::CClassicRegexSearch(const QString& pattern, std::unique_ptr
 // only at the line start; otherwise the expression runs on the row's text
 // from the column. Only a non-empty match counts. Offsets in the result are
 // offsets into the whole row.
-std::optional<CRegexMatch> CClassicRegexSearch::MatchInRow(const CSearchSite& site, const QString& text, int column,
-                                                           CRegexBudget& budget, QString& error) const
+std::optional<CRegexMatch> CClassicRegexSearch::MatchInRow(
+    const CSearchSite& site, const QString& text, int column, CRegexBudget& budget, QString& error) const
 {
     if (m_pattern.startsWith(u'^') && column > 0)
         return std::nullopt;
@@ -36,7 +39,8 @@ std::optional<CRegexMatch> CClassicRegexSearch::MatchInRow(const CSearchSite& si
     if (m_wholeWord == WholeWord::Yes) {
         const qsizetype start = match.Start(0);
         const qsizetype end = match.End(0);
-        if ((start > 0 && !site.IsWordDelimiter(text[start - 1])) || (end < text.size() && !site.IsWordDelimiter(text[end])))
+        if ((start > 0 && !site.IsWordDelimiter(text[start - 1]))
+            || (end < text.size() && !site.IsWordDelimiter(text[end])))
             return std::nullopt;
     }
     return match;
@@ -62,7 +66,7 @@ CSearchResult CClassicRegexSearch::FindNextInRowsToEnd(const CSearchSite& site, 
         if (m_match) {
             m_row = row;
             m_rowText = text;
-            return CSearchResult::Found({{row, int(m_match->Start(0))}, {row, int(m_match->End(0))}});
+            return CSearchResult::Found({ { row, int(m_match->Start(0)) }, { row, int(m_match->End(0)) } });
         }
     }
     return {};
@@ -72,7 +76,7 @@ std::optional<CSearchRange> CClassicRegexSearch::GetSubmatch(int index) const
 {
     if (!m_match || !m_match->HasGroup(index))
         return std::nullopt;
-    return CSearchRange{{m_row, int(m_match->Start(index))}, {m_row, int(m_match->End(index))}};
+    return CSearchRange { { m_row, int(m_match->Start(index)) }, { m_row, int(m_match->End(index)) } };
 }
 
 // "\d" takes the text of group d of the last match when that group matched
@@ -103,14 +107,14 @@ std::optional<QString> CClassicRegexSearch::FormatReplacement(const QString& for
     return out;
 }
 
-std::optional<QString> CClassicRegexSearch::FormatReplacementInLines(const CSearchSite&, CTextPos,
-                                                                     const QString& format)
+std::optional<QString> CClassicRegexSearch::FormatReplacementInLines(
+    const CSearchSite&, CTextPos, const QString& format)
 {
     return FormatReplacement(format);
 }
 
-std::optional<QString> CClassicRegexSearch::FormatReplacementInRows(const CSearchSite&, CTextPos,
-                                                                    const QString& format)
+std::optional<QString> CClassicRegexSearch::FormatReplacementInRows(
+    const CSearchSite&, CTextPos, const QString& format)
 {
     return FormatReplacement(format);
 }

@@ -12,14 +12,13 @@
 // the other searches find nothing. Used where the classic syntax is wanted
 // (word completion, scripts that ask for it). Owned and used by one thread at
 // a time.
-class CClassicRegexSearch final : public CSearchMatcher
-{
+class CClassicRegexSearch final : public CSearchMatcher {
 public:
     // The program must come from RegexCompile of the same pattern; with
     // RegexCase::Insensitive it was compiled lower-cased and lower-cased
     // copies of the rows are searched.
     CClassicRegexSearch(const QString& pattern, std::unique_ptr<CRegexProgram> program, RegexCase matchCase,
-                        WholeWord wholeWord);
+        WholeWord wholeWord);
 
     // Each search operation gets this long, over all the rows it tries,
     // before it fails with "timeout" as the regex search does.
@@ -27,10 +26,10 @@ public:
 
     int FirstCapability() const override { return 0; }
     int SecondCapability() const override { return 0; }
-    std::optional<QString> FormatReplacementInLines(const CSearchSite& site, CTextPos position,
-                                                    const QString& format) override;
-    std::optional<QString> FormatReplacementInRows(const CSearchSite& site, CTextPos position,
-                                                   const QString& format) override;
+    std::optional<QString> FormatReplacementInLines(
+        const CSearchSite& site, CTextPos position, const QString& format) override;
+    std::optional<QString> FormatReplacementInRows(
+        const CSearchSite& site, CTextPos position, const QString& format) override;
     std::optional<CSearchRange> GetSubmatch(int index) const override;
     CSearchResult FindFirstInLines(const CSearchSite&, CTextPos) override { return {}; }
     CSearchResult FindFirstInRows(const CSearchSite&, CTextPos) override { return {}; }
@@ -42,8 +41,8 @@ public:
     CSearchResult FindPreviousInRows(const CSearchSite&, CTextPos) override { return {}; }
 
 private:
-    std::optional<CRegexMatch> MatchInRow(const CSearchSite& site, const QString& text, int column,
-                                          CRegexBudget& budget, QString& error) const;
+    std::optional<CRegexMatch> MatchInRow(
+        const CSearchSite& site, const QString& text, int column, CRegexBudget& budget, QString& error) const;
     std::optional<QString> FormatReplacement(const QString& format) const;
 
     QString m_pattern;

@@ -150,15 +150,16 @@ bool FindOpenDelimiterBackward(CLineIndex& lines, const CLexicalRules& rules, QS
     for (; line; line = line->PrevInDocument(), end = -1) {
         bool found = false;
         const int number = line->LineNumber();
-        inComment = ScanLineBackward(line->Text(), rules, openSet, closeSet, end, inComment, [&](int at, bool open) {
-            if (!open) {
-                ++count;
-            } else if (count-- == 1) {
-                out = CTextPos(number, at);
-                found = true;
-            }
-            return found;
-        });
+        inComment = ScanLineBackward(
+            line->Text(), rules, openSet, closeSet, end, inComment, [&](int at, bool open) {
+                if (!open) {
+                    ++count;
+                } else if (count-- == 1) {
+                    out = CTextPos(number, at);
+                    found = true;
+                }
+                return found;
+            });
         if (found)
             return true;
     }
@@ -187,8 +188,8 @@ CLineStartBracketCache* CLineStartBracketCache::Active(const CLineIndex& lines) 
     return active && &active->m_lines == &lines ? active : nullptr;
 }
 
-bool CLineStartBracketCache::Find(const CLexicalRules& rules, QStringView openSet, QStringView closeSet, int line,
-    CTextPos& out)
+bool CLineStartBracketCache::Find(
+    const CLexicalRules& rules, QStringView openSet, QStringView closeSet, int line, CTextPos& out)
 {
     const bool sameKey = m_keyed && m_rules.blockCommentOpen == rules.blockCommentOpen
         && m_rules.blockCommentClose == rules.blockCommentClose && m_rules.lineComment == rules.lineComment
@@ -199,7 +200,8 @@ bool CLineStartBracketCache::Find(const CLexicalRules& rules, QStringView openSe
         // Another search than the one this cache holds: a plain search, once.
         if (m_keyed) {
             int count = 1;
-            return FindOpenDelimiterBackward(m_lines, rules, openSet, closeSet, CTextPos(line, 0), out, count);
+            return FindOpenDelimiterBackward(
+                m_lines, rules, openSet, closeSet, CTextPos(line, 0), out, count);
         }
         m_keyed = true;
         m_rules = rules;
@@ -222,7 +224,8 @@ void CLineStartBracketCache::ExtendTo(int line)
         const CTextLine* textLine = m_lines.GetLine(number);
         const QString text = textLine ? textLine->Text() : QString();
         const int previousOpen = number > 0 ? m_lastCommentOpenLine[std::size_t(number - 1)] : -1;
-        m_lastCommentOpenLine.push_back(LastOpenBefore(text, m_rules, int(text.size())) >= 0 ? number : previousOpen);
+        m_lastCommentOpenLine.push_back(
+            LastOpenBefore(text, m_rules, int(text.size())) >= 0 ? number : previousOpen);
         m_heads.push_back(Resolve(number, -1));
     }
 }
@@ -247,11 +250,11 @@ int CLineStartBracketCache::Resolve(int line, int end)
         Segment segment { number, {} };
         const CTextLine* textLine = m_lines.GetLine(number);
         const QString text = textLine ? textLine->Text() : QString();
-        const bool inComment = ScanLineBackward(text, m_rules, m_openSet, m_closeSet, end, false,
-            [&](int at, bool open) {
-                segment.delimiters.emplace_back(at, open);
-                return false;
-            });
+        const bool inComment
+            = ScanLineBackward(text, m_rules, m_openSet, m_closeSet, end, false, [&](int at, bool open) {
+                  segment.delimiters.emplace_back(at, open);
+                  return false;
+              });
         segments.push_back(std::move(segment));
         if (!inComment) {
             --number;

@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringView>
-
 #include <utility>
 #include <vector>
 
@@ -84,6 +83,6 @@ private:
     QString m_openSet;
     QString m_closeSet;
     std::vector<Node> m_nodes;
-    std::vector<int> m_heads;               // per line: the list seen from the line's end
+    std::vector<int> m_heads; // per line: the list seen from the line's end
     std::vector<int> m_lastCommentOpenLine; // per line: the nearest line at or above with a comment opening
 };

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/TextCodec.h"
-#include "text/ReservedMemory.h"
 #include "text/LinesPromotedList.h"
+#include "text/ReservedMemory.h"
 #include "text/TextHeap.h"
 #include "text/TextLine.h"
 

@@ -198,7 +198,8 @@ void CLineIndex::InsertLineAt(int lineNumber, CTextLine* line)
     PlaceLinkedLine(line);
 }
 
-void CLineIndex::InsertLinesAt(int lineNumber, const std::vector<CTextLine*>& lines, std::optional<int> lastDepth)
+void CLineIndex::InsertLinesAt(
+    int lineNumber, const std::vector<CTextLine*>& lines, std::optional<int> lastDepth)
 {
     if (lines.empty())
         return;

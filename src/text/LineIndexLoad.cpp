@@ -5,9 +5,9 @@
 
 #include <QStringDecoder>
 #include <cstring>
-#include <tuple>
 #include <limits>
 #include <new>
+#include <tuple>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -51,8 +51,8 @@ CBlockMasks MasksOf(const char* block) noexcept
     quint64 high = 0;
     for (int part = 0; part < 4; ++part) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
-        const auto partBreaks
-            = quint64(unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr)))));
+        const auto partBreaks = quint64(
+            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr)))));
         breaks |= partBreaks << (16 * part);
         high |= quint64(unsigned(_mm_movemask_epi8(chunk))) << (16 * part);
     }
@@ -185,7 +185,8 @@ public:
             m_scratch.resize(std::size_t(size));
         // No state is carried from line to line (a sequence cannot hold a
         // break), and a byte-order mark inside the text stays text.
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        QStringDecoder decoder(
+            QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         QChar* out = reinterpret_cast<QChar*>(m_scratch.data());
         const qsizetype units = decoder.appendToBuffer(out, QByteArrayView(data, size)) - out;
         AddUtf16(m_scratch.data(), units);
@@ -206,7 +207,8 @@ public:
         // A short line is copied as one fixed block, over the end of its slot,
         // when the stretch has room for the whole block.
         constexpr quint64 BlockUnits = ShortLine / CTextHeap::Unit;
-        const bool block = size <= ShortLine && readable >= ShortLine && m_textUsed + BlockUnits <= m_maxUnits;
+        const bool block
+            = size <= ShortLine && readable >= ShortLine && m_textUsed + BlockUnits <= m_maxUnits;
         char* out = TakeText(line, quint64(size), block ? BlockUnits : units);
         if (block)
             std::memcpy(out, data, ShortLine);

@@ -145,7 +145,8 @@ int RescanLine(CTextLine& line, int column, CScanSite& site)
 
     for (CSyntaxTag* current = tag; current;) {
         CSyntaxTag* parent = current->GetParent(false);
-        const bool atOwnStart = StartsOn(current, line) && current->m_column == context.m_pos && !context.AtEnd();
+        const bool atOwnStart
+            = StartsOn(current, line) && current->m_column == context.m_pos && !context.AtEnd();
         current->Scan(context, atOwnStart);
         current = parent;
     }

@@ -15,7 +15,8 @@ int LineOf(const CSyntaxTag* tag, int lastLine)
 CLineTagState::Entry EntryFor(CSyntaxTag* tag, int lastLine)
 {
     if (tag->m_isOpen) {
-        const int partner = tag->m_isMultiLine ? LineOf(tag->FindNextClose(), lastLine) : tag->GetLineNumber();
+        const int partner
+            = tag->m_isMultiLine ? LineOf(tag->FindNextClose(), lastLine) : tag->GetLineNumber();
         return { int(tag->m_type), partner, tag->RegionKey() };
     }
     int partner = tag->GetLineNumber();

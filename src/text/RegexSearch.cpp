@@ -5,10 +5,8 @@
 #include "text/StoreMatcher.h"
 #include "text/TextLine.h"
 
-#include <boost/regex/icu.hpp>
-
 #include <QList>
-
+#include <boost/regex/icu.hpp>
 #include <new>
 #include <vector>
 
@@ -54,7 +52,7 @@ boost::u32regex CompileExpression(const QString& pattern, boost::regex_constants
     const auto* units = reinterpret_cast<const UChar*>(pattern.utf16());
     using Utf32 = boost::u16_to_u32_iterator<const UChar*, UChar32>;
     std::vector<UChar32> copy(Utf32(units, units, units + pattern.size()),
-                              Utf32(units + pattern.size(), units, units + pattern.size()));
+        Utf32(units + pattern.size(), units, units + pattern.size()));
     const std::size_t length = copy.size();
     copy.resize(length + Padding, 0);
     const UChar32* begin = copy.data();
@@ -63,23 +61,24 @@ boost::u32regex CompileExpression(const QString& pattern, boost::regex_constants
 
 } // namespace
 
-struct CRegexSearch::Engine
-{
+struct CRegexSearch::Engine {
     // What the last search of one kind saw around its matches, so that the
     // replacement can match again exactly as the search did: the position
     // where it looked at nothing before its start, and where it stopped.
-    struct Bounds
-    {
+    struct Bounds {
         CTextPos unseenBefore;
         CTextPos end;
     };
 
     CStoreMatcher matcher;
     CSearchGroups lineGroups; // the last line search's match and groups
-    CSearchGroups rowGroups;  // the last row search's
+    CSearchGroups rowGroups; // the last row search's
     Bounds lineBounds;
     Bounds rowBounds;
-    CSearchGroups& GroupsFor(SearchUnits units) { return units == SearchUnits::Lines ? lineGroups : rowGroups; }
+    CSearchGroups& GroupsFor(SearchUnits units)
+    {
+        return units == SearchUnits::Lines ? lineGroups : rowGroups;
+    }
     const CSearchGroups& GroupsFor(SearchUnits units) const
     {
         return units == SearchUnits::Lines ? lineGroups : rowGroups;
@@ -91,7 +90,8 @@ struct CRegexSearch::Engine
     }
 };
 
-std::unique_ptr<CRegexSearch> CreateRegexSearch(const QString& pattern, RegexCase matchCase, WholeWord wholeWord)
+std::unique_ptr<CRegexSearch> CreateRegexSearch(
+    const QString& pattern, RegexCase matchCase, WholeWord wholeWord)
 {
     boost::u32regex expression;
     try {
@@ -106,12 +106,14 @@ std::unique_ptr<CRegexSearch> CreateRegexSearch(const QString& pattern, RegexCas
         return nullptr;
     }
     auto engine = std::make_unique<CRegexSearch::Engine>(
-        CRegexSearch::Engine{CStoreMatcher(std::move(expression), pattern, matchCase), {}, {}, {}, {}});
+        CRegexSearch::Engine { CStoreMatcher(std::move(expression), pattern, matchCase), {}, {}, {}, {} });
     return std::unique_ptr<CRegexSearch>(new CRegexSearch(std::move(engine), pattern, wholeWord));
 }
 
 CRegexSearch::CRegexSearch(std::unique_ptr<Engine> engine, const QString& pattern, WholeWord wholeWord)
-    : m_engine(std::move(engine)), m_pattern(pattern), m_wholeWord(wholeWord)
+    : m_engine(std::move(engine))
+    , m_pattern(pattern)
+    , m_wholeWord(wholeWord)
 {
 }
 
@@ -148,33 +150,33 @@ CSearchResult CRegexSearch::Guarded(const CSearchSite& site, SearchUnits units, 
 
 CSearchResult CRegexSearch::FindFirst(const CSearchSite& site, SearchUnits units, CTextPos from)
 {
-    from = std::max(from, CTextPos{}); // a position before the text means its start
+    from = std::max(from, CTextPos {}); // a position before the text means its start
     return Guarded(site, units, [&](CSearchText& text) {
         if (from.m_line >= text.Count() || from > text.End())
-            return CSearchResult{};
+            return CSearchResult {};
         const CTextBufferIterator first(text, from);
         const CTextBufferIterator last(text, text.End());
-        m_engine->BoundsFor(units) = {from, text.End()};
+        m_engine->BoundsFor(units) = { from, text.End() };
         CSearchGroups& groups = m_engine->GroupsFor(units);
         if (!m_engine->matcher.Search(text, first, last, flags::match_not_null, groups))
-            return CSearchResult{};
+            return CSearchResult {};
         if (m_wholeWord == WholeWord::Yes && !IsWholeWord(site, text, *groups[0]))
-            return CSearchResult{};
+            return CSearchResult {};
         return CSearchResult::Found(*groups[0]);
     });
 }
 
-CSearchResult CRegexSearch::FindNext(const CSearchSite& site, SearchUnits units, CTextPos from,
-                                     std::optional<CTextPos> to)
+CSearchResult CRegexSearch::FindNext(
+    const CSearchSite& site, SearchUnits units, CTextPos from, std::optional<CTextPos> to)
 {
-    from = std::max(from, CTextPos{}); // a position before the text means its start
+    from = std::max(from, CTextPos {}); // a position before the text means its start
     return Guarded(site, units, [&](CSearchText& text) {
         const CTextPos end = to ? std::min(*to, text.End()) : text.End();
         if (from.m_line >= text.Count() || from >= end)
-            return CSearchResult{};
+            return CSearchResult {};
         CTextBufferIterator first(text, from);
         const CTextBufferIterator last(text, end);
-        m_engine->BoundsFor(units) = {from, end};
+        m_engine->BoundsFor(units) = { from, end };
         auto matchFlags = flags::match_not_null;
         CSearchGroups& groups = m_engine->GroupsFor(units);
         while (first != last && m_engine->matcher.Search(text, first, last, matchFlags, groups)) {
@@ -183,7 +185,7 @@ CSearchResult CRegexSearch::FindNext(const CSearchSite& site, SearchUnits units,
             first = CTextBufferIterator(text, groups[0]->end);
             matchFlags |= flags::match_prev_avail;
         }
-        return CSearchResult{};
+        return CSearchResult {};
     });
 }
 
@@ -195,24 +197,25 @@ CSearchResult CRegexSearch::FindNext(const CSearchSite& site, SearchUnits units,
 // linear in the text searched, and one clock covers the whole operation.
 CSearchResult CRegexSearch::FindPrevious(const CSearchSite& site, SearchUnits units, CTextPos from)
 {
-    from = std::max(from, CTextPos{}); // a position before the text means its start
+    from = std::max(from, CTextPos {}); // a position before the text means its start
     return Guarded(site, units, [&](CSearchText& text) {
         const CTextPos end = std::min(from, text.End());
-        m_engine->BoundsFor(units) = {CTextPos{}, end}; // only the first window may start the text
+        m_engine->BoundsFor(units) = { CTextPos {}, end }; // only the first window may start the text
         CSearchGroups match;
         for (qint64 span = 64;; span *= 4) {
-            const CTextPos windowStart{int(std::max<qint64>(0, end.m_line - span)), 0};
+            const CTextPos windowStart { int(std::max<qint64>(0, end.m_line - span)), 0 };
             const CTextBufferIterator windowBegin(text, windowStart);
             CTextBufferIterator position = windowBegin;
             const CTextBufferIterator last(text, end);
             auto matchFlags = flags::match_not_null;
-            if (windowStart != CTextPos{0, 0})
+            if (windowStart != CTextPos { 0, 0 })
                 matchFlags |= flags::match_prev_avail;
             std::optional<CSearchGroups> run; // the first match of the last run of equal ends
             bool preceded = false;
             // Each search may look behind its start as far as the window goes,
             // so that no match the window holds is missed.
-            while (position != last && m_engine->matcher.Search(text, position, last, matchFlags, match, windowBegin)) {
+            while (position != last
+                && m_engine->matcher.Search(text, position, last, matchFlags, match, windowBegin)) {
                 if (m_wholeWord == WholeWord::No || IsWholeWord(site, text, *match[0])) {
                     if (!run || (*run)[0]->end != match[0]->end) {
                         preceded = run.has_value();
@@ -228,7 +231,7 @@ CSearchResult CRegexSearch::FindPrevious(const CSearchSite& site, SearchUnits un
                 return CSearchResult::Found(*(*run)[0]);
             }
             if (windowStart.m_line == 0)
-                return CSearchResult{};
+                return CSearchResult {};
         }
     });
 }
@@ -248,8 +251,8 @@ std::optional<CSearchRange> CRegexSearch::GetSubmatch(int index) const
 // the search stopped (no further than the next line, enough for what looks
 // ahead across a line break), and nothing before it where the search itself
 // started there without looking back.
-std::optional<QString> CRegexSearch::FormatReplacement(const CSearchSite& site, SearchUnits units,
-                                                       const QString& format) const
+std::optional<QString> CRegexSearch::FormatReplacement(
+    const CSearchSite& site, SearchUnits units, const QString& format) const
 {
     const CSearchGroups& groups = m_engine->GroupsFor(units);
     if (!m_found || groups.empty() || !groups[0] || format.isEmpty())
@@ -261,7 +264,7 @@ std::optional<QString> CRegexSearch::FormatReplacement(const CSearchSite& site, 
     if (match.start.m_line > 0)
         context.push_back(U'\n');
     size_t matchStart = 0;
-    for (CTextBufferIterator it(text, CTextPos{match.start.m_line, 0}); it.Line(); ++it) {
+    for (CTextBufferIterator it(text, CTextPos { match.start.m_line, 0 }); it.Line(); ++it) {
         const CTextPos at = it.Position();
         if (at == match.start)
             matchStart = context.size();
@@ -276,11 +279,12 @@ std::optional<QString> CRegexSearch::FormatReplacement(const CSearchSite& site, 
         matchFlags |= flags::match_prev_avail;
     const UChar32* begin = context.data();
     const UChar32* start = begin + matchStart;
-    if (!boost::u32regex_search(start, begin + context.size(), again, m_engine->matcher.Expression(), matchFlags,
-                                seesBefore ? begin : start))
+    if (!boost::u32regex_search(start, begin + context.size(), again, m_engine->matcher.Expression(),
+            matchFlags, seesBefore ? begin : start))
         return std::nullopt;
     std::basic_string<UChar32> out;
-    again.format(std::back_inserter(out), ToUtf32(format), flags::format_default, m_engine->matcher.Expression());
+    again.format(
+        std::back_inserter(out), ToUtf32(format), flags::format_default, m_engine->matcher.Expression());
     // A format that gives nothing for this match ("$1" of a group that took
     // no part, a group the pattern does not have) replaces it with nothing.
     return FromUtf32(out);
@@ -318,13 +322,13 @@ CSearchResult CRegexSearch::FindPreviousInRows(const CSearchSite& site, CTextPos
 {
     return FindPrevious(site, SearchUnits::Rows, from);
 }
-std::optional<QString> CRegexSearch::FormatReplacementInLines(const CSearchSite& site, CTextPos,
-                                                              const QString& format)
+std::optional<QString> CRegexSearch::FormatReplacementInLines(
+    const CSearchSite& site, CTextPos, const QString& format)
 {
     return FormatReplacement(site, SearchUnits::Lines, format);
 }
-std::optional<QString> CRegexSearch::FormatReplacementInRows(const CSearchSite& site, CTextPos,
-                                                             const QString& format)
+std::optional<QString> CRegexSearch::FormatReplacementInRows(
+    const CSearchSite& site, CTextPos, const QString& format)
 {
     return FormatReplacement(site, SearchUnits::Rows, format);
 }

@@ -15,8 +15,7 @@
 // memory) ends the search with SearchStatus::Failed and the line "Regular
 // expression %s - expression may be badly formed or too complex." in the
 // output panel. Owned and used by one thread at a time.
-class CRegexSearch final : public CSearchMatcher
-{
+class CRegexSearch final : public CSearchMatcher {
 public:
     ~CRegexSearch() override;
 
@@ -26,10 +25,10 @@ public:
 
     int FirstCapability() const override { return 0; }
     int SecondCapability() const override { return 1; }
-    std::optional<QString> FormatReplacementInLines(const CSearchSite& site, CTextPos position,
-                                                    const QString& format) override;
-    std::optional<QString> FormatReplacementInRows(const CSearchSite& site, CTextPos position,
-                                                   const QString& format) override;
+    std::optional<QString> FormatReplacementInLines(
+        const CSearchSite& site, CTextPos position, const QString& format) override;
+    std::optional<QString> FormatReplacementInRows(
+        const CSearchSite& site, CTextPos position, const QString& format) override;
     std::optional<CSearchRange> GetSubmatch(int index) const override;
     CSearchResult FindFirstInLines(const CSearchSite& site, CTextPos from) override;
     CSearchResult FindFirstInRows(const CSearchSite& site, CTextPos from) override;
@@ -42,14 +41,16 @@ public:
 
 private:
     struct Engine;
-    friend std::unique_ptr<CRegexSearch> CreateRegexSearch(const QString& pattern, RegexCase matchCase,
-                                                           WholeWord wholeWord);
+    friend std::unique_ptr<CRegexSearch> CreateRegexSearch(
+        const QString& pattern, RegexCase matchCase, WholeWord wholeWord);
     CRegexSearch(std::unique_ptr<Engine> engine, const QString& pattern, WholeWord wholeWord);
 
     CSearchResult FindFirst(const CSearchSite& site, SearchUnits units, CTextPos from);
-    CSearchResult FindNext(const CSearchSite& site, SearchUnits units, CTextPos from, std::optional<CTextPos> to);
+    CSearchResult FindNext(
+        const CSearchSite& site, SearchUnits units, CTextPos from, std::optional<CTextPos> to);
     CSearchResult FindPrevious(const CSearchSite& site, SearchUnits units, CTextPos from);
-    std::optional<QString> FormatReplacement(const CSearchSite& site, SearchUnits units, const QString& format) const;
+    std::optional<QString> FormatReplacement(
+        const CSearchSite& site, SearchUnits units, const QString& format) const;
     template <class Search>
     CSearchResult Guarded(const CSearchSite& site, SearchUnits units, Search&& search);
 
@@ -64,4 +65,5 @@ private:
 // Compiles the pattern for a new search; null after writing "Error: expression
 // %s is not valid in the regular expression:" with the engine's text and the
 // pattern to the output panel.
-std::unique_ptr<CRegexSearch> CreateRegexSearch(const QString& pattern, RegexCase matchCase, WholeWord wholeWord);
+std::unique_ptr<CRegexSearch> CreateRegexSearch(
+    const QString& pattern, RegexCase matchCase, WholeWord wholeWord);

@@ -32,7 +32,8 @@ CReservedMemory::CReservedMemory(std::size_t maxBytes, Pages pages)
     // PROT_NONE keeps the reservation out of the commit charge until pages are
     // made writable in CommitUpTo.
     m_mappingBytes = m_maxBytes + (pages == Pages::Large ? LargePage : 0);
-    void* mapping = mmap(nullptr, m_mappingBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* mapping
+        = mmap(nullptr, m_mappingBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (mapping == MAP_FAILED)
         throw std::bad_alloc();
     m_mapping = static_cast<char*>(mapping);

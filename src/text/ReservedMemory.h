@@ -89,14 +89,10 @@ void* AllocateLargePages(std::size_t bytes);
 void FreeLargePages(void* data, std::size_t bytes) noexcept;
 constexpr std::size_t LargePageArrayThreshold = std::size_t(4) << 20;
 
-template <typename T>
-struct CLargePageAllocator {
+template <typename T> struct CLargePageAllocator {
     using value_type = T;
     CLargePageAllocator() = default;
-    template <typename U>
-    CLargePageAllocator(const CLargePageAllocator<U>&) noexcept
-    {
-    }
+    template <typename U> CLargePageAllocator(const CLargePageAllocator<U>&) noexcept { }
     T* allocate(std::size_t count)
     {
         const std::size_t bytes = count * sizeof(T);
@@ -112,9 +108,5 @@ struct CLargePageAllocator {
         else
             FreeLargePages(data, bytes);
     }
-    template <typename U>
-    bool operator==(const CLargePageAllocator<U>&) const noexcept
-    {
-        return true;
-    }
+    template <typename U> bool operator==(const CLargePageAllocator<U>&) const noexcept { return true; }
 };

@@ -250,7 +250,8 @@ void CScanContext::ColorRegionBetweenTags(CSyntaxTag* open, CSyntaxTag* close, C
     const bool closeHere = close && close->m_line == m_line;
     const int end = closeHere ? qBound(0, close->m_column, length) : length;
     const int indentWidth = m_editor ? m_editor->TabSettings().indentWidth : 4;
-    const int openLevel = open && open->m_line ? IndentColumns(open->m_line->Text(), nullptr, indentWidth, false) : 0;
+    const int openLevel
+        = open && open->m_line ? IndentColumns(open->m_line->Text(), nullptr, indentWidth, false) : 0;
     std::vector<CBackgroundPiece> pieces;
     if (openHere) {
         const int start = qBound(0, open->m_column, length);

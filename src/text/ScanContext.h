@@ -27,10 +27,14 @@ public:
     int Length() const noexcept { return int(m_text.size()); }
     bool AtEnd() const noexcept { return m_pos >= Length(); }
     // The unit at an offset; 0 outside the line.
-    QChar At(int offset) const noexcept { return offset >= 0 && offset < Length() ? m_text[offset] : QChar(); }
+    QChar At(int offset) const noexcept
+    {
+        return offset >= 0 && offset < Length() ? m_text[offset] : QChar();
+    }
     QChar Current() const noexcept { return At(m_pos); }
     QStringView Rest() const noexcept { return QStringView(m_text).sliced(qMin(m_pos, Length())); }
-    bool StartsWithAt(int offset, QStringView text, Qt::CaseSensitivity cs = Qt::CaseSensitive) const noexcept;
+    bool StartsWithAt(
+        int offset, QStringView text, Qt::CaseSensitivity cs = Qt::CaseSensitive) const noexcept;
     // One character forward (a surrogate pair is one).
     int NextCharacter(int offset) const noexcept;
 

@@ -13,9 +13,7 @@
 // and the length), so that "^", "$" and word boundaries see what they would
 // see in the whole text. Counts its reads against the search's clock like
 // CTextBufferIterator.
-template <class Char, class Unit>
-class CSearchLineIterator
-{
+template <class Char, class Unit> class CSearchLineIterator {
 public:
     using iterator_category = std::random_access_iterator_tag;
     using value_type = Char;
@@ -25,7 +23,10 @@ public:
 
     CSearchLineIterator() = default;
     CSearchLineIterator(CSearchText& text, const void* data, int length, int index)
-        : m_text(&text), m_data(static_cast<const Unit*>(data)), m_length(length), m_index(index)
+        : m_text(&text)
+        , m_data(static_cast<const Unit*>(data))
+        , m_length(length)
+        , m_index(index)
     {
     }
 
@@ -43,8 +44,14 @@ public:
     CSearchLineIterator& operator-=(difference_type n) noexcept { return m_index -= int(n), *this; }
     CSearchLineIterator operator+(difference_type n) const noexcept { return Moved(m_index + int(n)); }
     CSearchLineIterator operator-(difference_type n) const noexcept { return Moved(m_index - int(n)); }
-    friend CSearchLineIterator operator+(difference_type n, const CSearchLineIterator& it) noexcept { return it + n; }
-    difference_type operator-(const CSearchLineIterator& other) const noexcept { return m_index - other.m_index; }
+    friend CSearchLineIterator operator+(difference_type n, const CSearchLineIterator& it) noexcept
+    {
+        return it + n;
+    }
+    difference_type operator-(const CSearchLineIterator& other) const noexcept
+    {
+        return m_index - other.m_index;
+    }
     bool operator==(const CSearchLineIterator& other) const noexcept { return m_index == other.m_index; }
     auto operator<=>(const CSearchLineIterator& other) const noexcept { return m_index <=> other.m_index; }
 

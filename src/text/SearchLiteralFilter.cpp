@@ -10,10 +10,10 @@ namespace {
 // up at anything that could match a line break), and the longest literal run
 // at the top level that every match contains (none with alternation at the
 // top level).
-class LiteralScan
-{
+class LiteralScan {
 public:
-    explicit LiteralScan(const QString& pattern) : m_pattern(pattern)
+    explicit LiteralScan(const QString& pattern)
+        : m_pattern(pattern)
     {
         while (m_pos < m_pattern.size() && m_usable)
             Step();
@@ -196,7 +196,8 @@ CSearchLiteralFilter CSearchLiteralFilter::ForPattern(const QString& pattern, Re
         filter.m_leading = false;
     }
     if (latin1)
-        filter.m_latin1 = filter.m_foldCase ? filter.m_literal.toLatin1().toLower() : filter.m_literal.toLatin1();
+        filter.m_latin1
+            = filter.m_foldCase ? filter.m_literal.toLatin1().toLower() : filter.m_literal.toLatin1();
     return filter;
 }
 
@@ -218,7 +219,8 @@ namespace {
 // `foldCase` the needle is lower case and ASCII letters compare without case.
 // Lines are short: memchr for the first byte and a compare beat a general
 // substring search, whose set-up dominates on a few bytes.
-qsizetype FindBytes(const char* data, qsizetype length, qsizetype from, const QByteArray& needle, bool foldCase)
+qsizetype FindBytes(
+    const char* data, qsizetype length, qsizetype from, const QByteArray& needle, bool foldCase)
 {
     const qsizetype size = needle.size();
     if (!foldCase) {
@@ -246,7 +248,9 @@ qsizetype FindBytes(const char* data, qsizetype length, qsizetype from, const QB
         const void* upperAt = firstUpper == first ? nullptr : std::memchr(data + at, firstUpper, span);
         if (!lowerAt && !upperAt)
             return -1;
-        const char* found = static_cast<const char*>(!lowerAt ? upperAt : !upperAt ? lowerAt : std::min(lowerAt, upperAt));
+        const char* found = static_cast<const char*>(!lowerAt ? upperAt
+                : !upperAt                                    ? lowerAt
+                                                              : std::min(lowerAt, upperAt));
         at = found - data;
         qsizetype i = 1;
         while (i < size && lower(data[at + i]) == needle[i])
@@ -259,7 +263,8 @@ qsizetype FindBytes(const char* data, qsizetype length, qsizetype from, const QB
 }
 
 // The same without case on UTF-16 units, for an ASCII needle in lower case.
-qsizetype FindUnitsFoldingCase(const char16_t* units, qsizetype length, qsizetype from, const QByteArray& needle)
+qsizetype FindUnitsFoldingCase(
+    const char16_t* units, qsizetype length, qsizetype from, const QByteArray& needle)
 {
     const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; };
     const qsizetype size = needle.size();

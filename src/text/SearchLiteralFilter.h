@@ -13,8 +13,7 @@
 // that may match a line break or look around makes a pattern multi-line, and
 // alternation at the top level leaves it without a literal. Immutable after
 // construction.
-class CSearchLiteralFilter
-{
+class CSearchLiteralFilter {
 public:
     CSearchLiteralFilter() = default;
     static CSearchLiteralFilter ForPattern(const QString& pattern, RegexCase matchCase);

@@ -3,7 +3,6 @@
 #include "text/TextPos.h"
 
 #include <QString>
-
 #include <optional>
 
 class CLineIndex;
@@ -12,8 +11,7 @@ class CLineIndex;
 // names end in Lines the positions' m_line is a document line number; in those
 // ending in Rows it is a row of the document's CLineIndex (hidden lines are
 // skipped). An offset equal to the line's length stands for the line end.
-struct CSearchRange
-{
+struct CSearchRange {
     CTextPos start;
     CTextPos end;
     constexpr bool operator==(const CSearchRange&) const = default;
@@ -26,21 +24,19 @@ enum class WholeWord { No, Yes };
 // limit, too complex, out of memory, bad expression): the message has been
 // written to the output panel and is kept here so that the caller can stop
 // its command without a second message.
-struct CSearchResult
-{
+struct CSearchResult {
     SearchStatus status = SearchStatus::NotFound;
     CSearchRange range;
     QString error;
 
     explicit operator bool() const noexcept { return status == SearchStatus::Found; }
-    static CSearchResult Found(CSearchRange range) { return {SearchStatus::Found, range, {}}; }
-    static CSearchResult Failure(const QString& message) { return {SearchStatus::Failed, {}, message}; }
+    static CSearchResult Found(CSearchRange range) { return { SearchStatus::Found, range, {} }; }
+    static CSearchResult Failure(const QString& message) { return { SearchStatus::Failed, {}, message }; }
 };
 
 // What a search needs of the editor whose document it walks. The editor view
 // implements it; searches call up only through it.
-class CSearchSite
-{
+class CSearchSite {
 public:
     virtual ~CSearchSite() = default;
     // The document's line store, walked in place and never copied.
@@ -57,8 +53,7 @@ public:
 // the last search stay valid until the next one. The text must not change
 // during a search. Owned and used by one thread at a time (the UI thread for
 // editor searches).
-class CSearchMatcher
-{
+class CSearchMatcher {
 public:
     CSearchMatcher() = default;
     CSearchMatcher(const CSearchMatcher&) = delete;
@@ -71,10 +66,12 @@ public:
     // The replacement for the last match built from a format; none when there
     // is no match to format or the format is empty (the classic matcher also
     // when it put in no group).
-    virtual std::optional<QString> FormatReplacementInLines(const CSearchSite& site, CTextPos position,
-                                                            const QString& format) = 0;
-    virtual std::optional<QString> FormatReplacementInRows(const CSearchSite& site, CTextPos position,
-                                                           const QString& format) = 0;
+    virtual std::optional<QString> FormatReplacementInLines(
+        const CSearchSite& site, CTextPos position, const QString& format)
+        = 0;
+    virtual std::optional<QString> FormatReplacementInRows(
+        const CSearchSite& site, CTextPos position, const QString& format)
+        = 0;
     // Group `index` of the last match (0 is the whole match), when it took part.
     virtual std::optional<CSearchRange> GetSubmatch(int index) const = 0;
 

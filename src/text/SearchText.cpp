@@ -4,7 +4,9 @@
 #include "text/TextLine.h"
 
 CSearchText::CSearchText(const CLineIndex& index, SearchUnits units, std::chrono::milliseconds timeLimit)
-    : m_index(index), m_units(units), m_timeLimit(timeLimit)
+    : m_index(index)
+    , m_units(units)
+    , m_timeLimit(timeLimit)
 {
     m_count = (units == SearchUnits::Lines ? index.LastLine() : index.LastRow()) + 1;
 }
@@ -33,9 +35,9 @@ const CTextLine* CSearchText::Previous(const CTextLine* line, int previousNumber
 CTextPos CSearchText::End() const
 {
     if (m_count == 0)
-        return {0, 0};
+        return { 0, 0 };
     const CTextLine* last = LineAt(m_count - 1);
-    return {m_count - 1, last ? last->Length() : 0};
+    return { m_count - 1, last ? last->Length() : 0 };
 }
 
 void CSearchText::CheckClock()
@@ -52,7 +54,8 @@ CTextBufferIterator::CTextBufferIterator(CSearchText& text, CTextPos position)
 }
 
 CTextBufferIterator::CTextBufferIterator(CSearchText& text, const CTextLine* line, CTextPos position)
-    : m_text(&text), m_number(position.m_line)
+    : m_text(&text)
+    , m_number(position.m_line)
 {
     Load(line);
     m_column = line ? qBound(0, position.m_char, m_length) : 0;

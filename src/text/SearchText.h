@@ -4,7 +4,6 @@
 
 #include <QElapsedTimer>
 #include <QString>
-
 #include <chrono>
 #include <cstdint>
 #include <iterator>
@@ -19,20 +18,21 @@ enum class SearchUnits { Lines, Rows };
 
 // Thrown from a read when a search has run longer than its time limit; the
 // search catches it where it called the engine.
-class CSearchTimeout : public std::runtime_error
-{
+class CSearchTimeout : public std::runtime_error {
 public:
-    CSearchTimeout() : std::runtime_error("timeout") {}
+    CSearchTimeout()
+        : std::runtime_error("timeout")
+    {
+    }
 };
 
 // The text of one document as one search operation sees it: its lines in
 // document or row order, and the clock of the operation's time limit. Every
 // iterator of the operation refers to it, so it outlives them. Made on the
 // stack of the search operation on the thread that owns the document.
-class CSearchText
-{
+class CSearchText {
 public:
-    static constexpr std::chrono::milliseconds DefaultTimeLimit{10000};
+    static constexpr std::chrono::milliseconds DefaultTimeLimit { 10000 };
 
     CSearchText(const CLineIndex& index, SearchUnits units, std::chrono::milliseconds timeLimit);
     CSearchText(const CSearchText&) = delete;
@@ -77,8 +77,7 @@ private:
 // as one code point. Past the last line it reads 0. Cheap to copy (the
 // regular-expression engine copies iterators all the time): it caches the
 // current line's text, which must not change while the iterator lives.
-class CTextBufferIterator
-{
+class CTextBufferIterator {
 public:
     using iterator_category = std::bidirectional_iterator_tag;
     using value_type = std::int32_t; // the code-point type of the Unicode regular expressions
@@ -148,7 +147,7 @@ public:
         NextLine();
     }
 
-    CTextPos Position() const noexcept { return {m_number, m_column}; }
+    CTextPos Position() const noexcept { return { m_number, m_column }; }
     const CTextLine* Line() const noexcept { return m_line; }
     int LineLength() const noexcept { return m_length; }
     // The current line's stored text: Latin-1 bytes or UTF-16 units.
@@ -166,7 +165,8 @@ private:
     }
     int StepBefore(int column) const noexcept
     {
-        return !m_latin1 && column >= 2 && IsLowSurrogate(UnitAt(column - 1)) && IsHighSurrogate(UnitAt(column - 2))
+        return !m_latin1 && column >= 2 && IsLowSurrogate(UnitAt(column - 1))
+                && IsHighSurrogate(UnitAt(column - 2))
             ? 2
             : 1;
     }
@@ -176,7 +176,7 @@ private:
 
     CSearchText* m_text = nullptr;
     const CTextLine* m_line = nullptr; // null past the end
-    const void* m_data = nullptr;      // the line's Latin-1 bytes or UTF-16 units
+    const void* m_data = nullptr; // the line's Latin-1 bytes or UTF-16 units
     qint32 m_number = 0;
     qint32 m_column = 0; // the line's length stands for its end ('\n')
     qint32 m_length = 0;

@@ -37,16 +37,18 @@ void CopyGroups(const boost::match_results<Iterator>& results, CSearchGroups& gr
     for (size_t i = 0; i < results.size(); ++i) {
         groups[i].reset();
         if (results[int(i)].matched)
-            groups[i] = CSearchRange{position(results[int(i)].first), position(results[int(i)].second)};
+            groups[i] = CSearchRange { position(results[int(i)].first), position(results[int(i)].second) };
     }
 }
 
 } // namespace
 
 CStoreMatcher::CStoreMatcher(boost::u32regex expression, const QString& pattern, RegexCase matchCase)
-    : m_expression(std::move(expression)), m_filter(CSearchLiteralFilter::ForPattern(pattern, matchCase))
+    : m_expression(std::move(expression))
+    , m_filter(CSearchLiteralFilter::ForPattern(pattern, matchCase))
 {
-    if (!m_filter.IsSingleLine() || !IsAscii(reinterpret_cast<const char16_t*>(pattern.utf16()), pattern.size()))
+    if (!m_filter.IsSingleLine()
+        || !IsAscii(reinterpret_cast<const char16_t*>(pattern.utf16()), pattern.size()))
         return;
     try {
         // The classic locale, so that case and classes are ASCII's whatever
@@ -57,22 +59,23 @@ CStoreMatcher::CStoreMatcher(boost::u32regex expression, const QString& pattern,
         m_asciiExpression.emplace();
         m_asciiExpression->imbue(std::locale::classic());
         m_asciiExpression->assign(ascii.constData(), ascii.constData() + ascii.size(),
-                                  matchCase == RegexCase::Insensitive
-                                      ? boost::regex::perl | boost::regex::no_mod_s | boost::regex::icase
-                                      : boost::regex::perl | boost::regex::no_mod_s);
+            matchCase == RegexCase::Insensitive
+                ? boost::regex::perl | boost::regex::no_mod_s | boost::regex::icase
+                : boost::regex::perl | boost::regex::no_mod_s);
     } catch (const std::exception&) {
         m_asciiExpression.reset(); // the Unicode expression serves every line
     }
 }
 
-bool CStoreMatcher::Search(CSearchText& text, const CTextBufferIterator& first, const CTextBufferIterator& last,
-                           flags::match_flag_type matchFlags, CSearchGroups& groups)
+bool CStoreMatcher::Search(CSearchText& text, const CTextBufferIterator& first,
+    const CTextBufferIterator& last, flags::match_flag_type matchFlags, CSearchGroups& groups)
 {
     return Search(text, first, last, matchFlags, groups, first);
 }
 
-bool CStoreMatcher::Search(CSearchText& text, const CTextBufferIterator& first, const CTextBufferIterator& last,
-                           flags::match_flag_type matchFlags, CSearchGroups& groups, const CTextBufferIterator& base)
+bool CStoreMatcher::Search(CSearchText& text, const CTextBufferIterator& first,
+    const CTextBufferIterator& last, flags::match_flag_type matchFlags, CSearchGroups& groups,
+    const CTextBufferIterator& base)
 {
     // Only multi-line patterns can look behind; the line-by-line search has no use for the base.
     if (!m_filter.IsSingleLine()) {
@@ -96,7 +99,7 @@ bool CStoreMatcher::Search(CSearchText& text, const CTextBufferIterator& first, 
                 return true;
         } else if (!filtered || m_filter.FindInLine(line, column) >= 0) {
             auto lineFlags = matchFlags;
-            if (CTextPos{line.Position().m_line, column} != start)
+            if (CTextPos { line.Position().m_line, column } != start)
                 lineFlags |= flags::match_prev_avail;
             if (column <= to && SearchLine(text, line, column, to, lineFlags, groups))
                 return true;
@@ -111,12 +114,12 @@ bool CStoreMatcher::Search(CSearchText& text, const CTextBufferIterator& first, 
 // Every match starts with the literal: the expression is tried only where the
 // literal occurs, anchored there, leftmost first.
 bool CStoreMatcher::SearchAtLiterals(CSearchText& text, const CTextBufferIterator& line, int from, int to,
-                                     const CTextPos& rangeStart, flags::match_flag_type matchFlags,
-                                     CSearchGroups& groups)
+    const CTextPos& rangeStart, flags::match_flag_type matchFlags, CSearchGroups& groups)
 {
-    for (qsizetype at = m_filter.FindInLine(line, from); at >= 0 && at < to; at = m_filter.FindInLine(line, int(at) + 1)) {
+    for (qsizetype at = m_filter.FindInLine(line, from); at >= 0 && at < to;
+         at = m_filter.FindInLine(line, int(at) + 1)) {
         auto atFlags = matchFlags | flags::match_continuous;
-        if (CTextPos{line.Position().m_line, int(at)} != rangeStart)
+        if (CTextPos { line.Position().m_line, int(at) } != rangeStart)
             atFlags |= flags::match_prev_avail;
         if (SearchLine(text, line, int(at), to, atFlags, groups))
             return true;
@@ -126,7 +129,7 @@ bool CStoreMatcher::SearchAtLiterals(CSearchText& text, const CTextBufferIterato
 
 // One search between two columns of the iterator's line.
 bool CStoreMatcher::SearchLine(CSearchText& text, const CTextBufferIterator& line, int from, int to,
-                               flags::match_flag_type matchFlags, CSearchGroups& groups)
+    flags::match_flag_type matchFlags, CSearchGroups& groups)
 {
     const int number = line.Position().m_line;
     if (line.LineIsLatin1() && m_asciiExpression
@@ -135,7 +138,9 @@ bool CStoreMatcher::SearchLine(CSearchText& text, const CTextBufferIterator& lin
         const CAsciiLineIterator end(text, line.LineData(), line.LineLength(), to);
         if (!boost::regex_search(begin, end, m_asciiResults, *m_asciiExpression, matchFlags, begin))
             return false;
-        CopyGroups(m_asciiResults, groups, [number](const CAsciiLineIterator& at) { return CTextPos{number, at.Index()}; });
+        CopyGroups(m_asciiResults, groups, [number](const CAsciiLineIterator& at) {
+            return CTextPos { number, at.Index() };
+        });
         return true;
     }
     if (line.LineIsLatin1()) {
@@ -143,20 +148,25 @@ bool CStoreMatcher::SearchLine(CSearchText& text, const CTextBufferIterator& lin
         const CLatin1LineIterator end(text, line.LineData(), line.LineLength(), to);
         if (!boost::u32regex_search(begin, end, m_lineResults, m_expression, matchFlags, begin))
             return false;
-        CopyGroups(m_lineResults, groups, [number](const CLatin1LineIterator& at) { return CTextPos{number, at.Index()}; });
+        CopyGroups(m_lineResults, groups, [number](const CLatin1LineIterator& at) {
+            return CTextPos { number, at.Index() };
+        });
         return true;
     }
     const auto* units = static_cast<const char16_t*>(line.LineData());
-    if (std::none_of(units, units + line.LineLength(), [](char16_t unit) { return QChar::isSurrogate(unit); })) {
+    if (std::none_of(
+            units, units + line.LineLength(), [](char16_t unit) { return QChar::isSurrogate(unit); })) {
         const CUtf16LineIterator begin(text, units, line.LineLength(), from);
         const CUtf16LineIterator end(text, units, line.LineLength(), to);
         if (!boost::u32regex_search(begin, end, m_utf16Results, m_expression, matchFlags, begin))
             return false;
-        CopyGroups(m_utf16Results, groups, [number](const CUtf16LineIterator& at) { return CTextPos{number, at.Index()}; });
+        CopyGroups(m_utf16Results, groups, [number](const CUtf16LineIterator& at) {
+            return CTextPos { number, at.Index() };
+        });
         return true;
     }
-    const CTextBufferIterator begin(text, line.Line(), CTextPos{number, from});
-    const CTextBufferIterator end(text, line.Line(), CTextPos{number, to});
+    const CTextBufferIterator begin(text, line.Line(), CTextPos { number, from });
+    const CTextBufferIterator end(text, line.Line(), CTextPos { number, to });
     if (!boost::u32regex_search(begin, end, m_storeResults, m_expression, matchFlags, begin))
         return false;
     CopyGroups(m_storeResults, groups, [](const CTextBufferIterator& at) { return at.Position(); });

@@ -6,7 +6,6 @@
 #include "text/SearchText.h"
 
 #include <boost/regex/icu.hpp>
-
 #include <optional>
 #include <vector>
 
@@ -29,8 +28,7 @@ using CSearchGroups = std::vector<std::optional<CSearchRange>>;
 // cheaper (no Unicode set look-ups). It serves lines that are all ASCII.
 //
 // Owned by one search object; used by one thread at a time.
-class CStoreMatcher
-{
+class CStoreMatcher {
 public:
     // The expression is the pattern compiled with the matching case.
     CStoreMatcher(boost::u32regex expression, const QString& pattern, RegexCase matchCase);
@@ -41,16 +39,16 @@ public:
     // may reach back to `base` (at or before `first`). Throws what the engine
     // throws, and CSearchTimeout.
     bool Search(CSearchText& text, const CTextBufferIterator& first, const CTextBufferIterator& last,
-                boost::regex_constants::match_flag_type flags, CSearchGroups& groups);
+        boost::regex_constants::match_flag_type flags, CSearchGroups& groups);
     bool Search(CSearchText& text, const CTextBufferIterator& first, const CTextBufferIterator& last,
-                boost::regex_constants::match_flag_type flags, CSearchGroups& groups, const CTextBufferIterator& base);
+        boost::regex_constants::match_flag_type flags, CSearchGroups& groups,
+        const CTextBufferIterator& base);
 
 private:
     bool SearchLine(CSearchText& text, const CTextBufferIterator& line, int from, int to,
-                    boost::regex_constants::match_flag_type flags, CSearchGroups& groups);
+        boost::regex_constants::match_flag_type flags, CSearchGroups& groups);
     bool SearchAtLiterals(CSearchText& text, const CTextBufferIterator& line, int from, int to,
-                          const CTextPos& rangeStart, boost::regex_constants::match_flag_type flags,
-                          CSearchGroups& groups);
+        const CTextPos& rangeStart, boost::regex_constants::match_flag_type flags, CSearchGroups& groups);
 
     boost::u32regex m_expression;
     CSearchLiteralFilter m_filter;

@@ -113,7 +113,9 @@ int CSyntaxTag::GetLineNumber() const
     return m_line ? m_line->LineNumber() : -1;
 }
 
-void CSyntaxTag::Scan(CScanContext&, bool) { }
+void CSyntaxTag::Scan(CScanContext&, bool)
+{
+}
 
 bool CSyntaxTag::ShouldReindent(QStringView, int, QChar)
 {
@@ -158,7 +160,9 @@ CSyntaxTag* CSyntaxTag::CreateEndMarker(CScanContext& context)
     return marker;
 }
 
-void CSyntaxTag::OnAttributeValue(CScanSite*, CSyntaxTag*) { }
+void CSyntaxTag::OnAttributeValue(CScanSite*, CSyntaxTag*)
+{
+}
 
 bool CSyntaxTag::OnAttribute(CScanSite*, QStringView, QStringView)
 {
@@ -196,7 +200,9 @@ bool CSyntaxTag::OnReindent(int, int, CScanSite*)
     return true;
 }
 
-void CSyntaxTag::OnChildClosed(CSyntaxTag*, CScanContext&, int) { }
+void CSyntaxTag::OnChildClosed(CSyntaxTag*, CScanContext&, int)
+{
+}
 
 ColorClassId CSyntaxTag::GetBackgroundClass(QStringView) const
 {

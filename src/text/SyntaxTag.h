@@ -141,7 +141,8 @@ public:
     // Whether typing `typedChar` on the line lets smart indentation re-indent it.
     virtual bool ShouldReindent(QStringView lineText, int firstNonBlank, QChar typedChar);
     // Indent level (in indent steps) for `line`, or -1 for no opinion.
-    virtual int GetIndent(CScanSite* editor, const CTextPos* pos, CTextLine* line, bool noRedirect, QChar typedChar);
+    virtual int GetIndent(
+        CScanSite* editor, const CTextPos* pos, CTextLine* line, bool noRedirect, QChar typedChar);
     // Where the tag's region ends at the scan position: the offset past (or
     // at) the closing text, or -1.
     virtual int MatchEnd(CScanContext& context);
@@ -184,7 +185,8 @@ public:
     // Appends the text from this tag to the next one, clipped to [from, to),
     // and answers the tag where a caller continues (null at the end or when
     // `to` cut the piece).
-    virtual CSyntaxTag* CopyText(CScanSite* editor, QString& out, quint32 flags, const CTextPos* from, const CTextPos* to);
+    virtual CSyntaxTag* CopyText(
+        CScanSite* editor, QString& out, quint32 flags, const CTextPos* from, const CTextPos* to);
     // What besides its type decides where the tag's region ends (a string's
     // delimiter); the before/after comparison of a line's tags counts it, so
     // that turning a double-quoted string into a single-quoted one reaches
@@ -213,9 +215,18 @@ public:
 
     CTextPos Position() const { return CTextPos(GetLineNumber(), m_column); }
     static bool IsBefore(const CSyntaxTag* a, const CSyntaxTag* b) { return a->Position() < b->Position(); }
-    static bool IsAtOrBefore(const CSyntaxTag* a, const CSyntaxTag* b) { return a->Position() <= b->Position(); }
-    static bool IsAtOrAfter(const CSyntaxTag* a, const CSyntaxTag* b) { return a->Position() >= b->Position(); }
-    static bool SamePosition(const CSyntaxTag* a, const CSyntaxTag* b) { return a->Position() == b->Position(); }
+    static bool IsAtOrBefore(const CSyntaxTag* a, const CSyntaxTag* b)
+    {
+        return a->Position() <= b->Position();
+    }
+    static bool IsAtOrAfter(const CSyntaxTag* a, const CSyntaxTag* b)
+    {
+        return a->Position() >= b->Position();
+    }
+    static bool SamePosition(const CSyntaxTag* a, const CSyntaxTag* b)
+    {
+        return a->Position() == b->Position();
+    }
 
     // Whether the line text at the tag's column starts with `text` (any case).
     bool MatchesText(QStringView text) const;
@@ -230,10 +241,11 @@ public:
     // From FindTagBefore backwards: the first tag at which opens outnumber closes.
     static CSyntaxTag* FindEnclosingOpenTag(CSyntaxTag* fallback, int column, CTextLine* line);
     // The word (or quoted text) after `column`, going on to the next non-empty line.
-    static bool GetWordAfter(CTextLine* line, int column, CScanSite* editor, QStringView delimiters, QString& out);
+    static bool GetWordAfter(
+        CTextLine* line, int column, CScanSite* editor, QStringView delimiters, QString& out);
     // The word (or quoted text, quotes included) before `column`; `start` gets its position.
-    static bool GetWordBefore(int column, CScanSite* editor, CTextLine* line, QStringView delimiters, QString& out,
-        CTextPos* start);
+    static bool GetWordBefore(int column, CScanSite* editor, CTextLine* line, QStringView delimiters,
+        QString& out, CTextPos* start);
 
     int m_state = -1; // kept by subclasses
     CSyntaxTagRef* m_parentRef = nullptr; // cached GetParent answer

@@ -57,7 +57,8 @@ bool CSyntaxTag::GetText(CScanSite* editor, QString& out, bool needPartner)
     return true;
 }
 
-CSyntaxTag* CSyntaxTag::CopyText(CScanSite* editor, QString& out, quint32, const CTextPos* from, const CTextPos* to)
+CSyntaxTag* CSyntaxTag::CopyText(
+    CScanSite* editor, QString& out, quint32, const CTextPos* from, const CTextPos* to)
 {
     if (!m_next || !editor)
         return nullptr;
@@ -87,7 +88,8 @@ QString CSyntaxTag::GetTextPtr() const
     return m_line ? m_line->Mid(m_column) : QString();
 }
 
-bool CSyntaxTag::GetWordAfter(CTextLine* line, int column, CScanSite* editor, QStringView delimiters, QString& out)
+bool CSyntaxTag::GetWordAfter(
+    CTextLine* line, int column, CScanSite* editor, QStringView delimiters, QString& out)
 {
     out.clear();
     QString text = line->Text();

@@ -342,11 +342,14 @@ private:
     static inline std::uintptr_t s_sideDistance = 0; // the side array's address minus twice the pool's
     static inline std::uintptr_t s_rareDistance = 0; // the rare array's address minus the pool's
 
-    qint32 m_lineNumber; // position in document order; -1 before placement; in a pooled record, the free-list link
+    qint32 m_lineNumber; // position in document order; -1 before placement; in a pooled record, the free-list
+                         // link
     TextRef m_text; // 0 when the line is empty
     quint16 m_shortLength; // the length in UTF-16 units, or LongLength when it is in CLineRare
     quint16 m_flags;
 };
 static_assert(sizeof(CTextLine) == 12, "a line record is three words; growing it is a decision");
-static_assert(sizeof(CLineSide) == 2 * sizeof(CTextLine), "a side entry is found by doubling a record's offset");
-static_assert(sizeof(CLineRare) == sizeof(CTextLine), "a rare entry lies at a fixed distance from its record");
+static_assert(
+    sizeof(CLineSide) == 2 * sizeof(CTextLine), "a side entry is found by doubling a record's offset");
+static_assert(
+    sizeof(CLineRare) == sizeof(CTextLine), "a rare entry lies at a fixed distance from its record");

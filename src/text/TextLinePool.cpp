@@ -36,8 +36,8 @@ CTextLinePool::CTextLinePool()
     CTextLine::s_poolBase = reinterpret_cast<CTextLine*>(m_records.Base());
     CTextLine::s_sideDistance = reinterpret_cast<std::uintptr_t>(m_side.Base())
         - 2 * reinterpret_cast<std::uintptr_t>(m_records.Base());
-    CTextLine::s_rareDistance
-        = reinterpret_cast<std::uintptr_t>(m_rare.Base()) - reinterpret_cast<std::uintptr_t>(m_records.Base());
+    CTextLine::s_rareDistance = reinterpret_cast<std::uintptr_t>(m_rare.Base())
+        - reinterpret_cast<std::uintptr_t>(m_records.Base());
     CommitRecords(BlockRecords);
 }
 
@@ -82,7 +82,8 @@ void CTextLinePool::ReleaseWithItsTree(CTextLine* line) noexcept
     // The common line of a load holds nothing of its own.
     constexpr quint16 Held = CTextLine::RunsFlag | CTextLine::ExtrasFlag | CTextLine::MarkerListFlag;
     const quint16 flags = line->m_flags;
-    if ((flags & CTextLine::LoadedRecordFlag) && !(flags & Held) && (flags & CTextLine::LoadedTextFlag || !line->m_text))
+    if ((flags & CTextLine::LoadedRecordFlag) && !(flags & Held)
+        && (flags & CTextLine::LoadedTextFlag || !line->m_text))
         return;
     line->FreeHeld();
     // A record of a stretch is zeroed with the stretch.

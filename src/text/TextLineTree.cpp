@@ -10,7 +10,8 @@ namespace {
 
 bool IsSimple(const CLineLinks& links, LineRef ref) noexcept
 {
-    return links.parent == 0 && links.firstChild == 0 && (links.prevSibling == 0 || links.prevSibling == ref - 1)
+    return links.parent == 0 && links.firstChild == 0
+        && (links.prevSibling == 0 || links.prevSibling == ref - 1)
         && (links.nextSibling == 0 || links.nextSibling == ref + 1);
 }
 

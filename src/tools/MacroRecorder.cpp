@@ -24,8 +24,8 @@ std::vector<std::unique_ptr<CMacroRecorder>>& Stack()
 
 QString KeyPressLine(int virtualKey)
 {
-    return u"\tKeyPress(0x%1,false,false); // %2\n"_s.arg(QString::number(virtualKey, 16),
-                                                         platform::VirtualKeyName(virtualKey));
+    return u"\tKeyPress(0x%1,false,false); // %2\n"_s.arg(
+        QString::number(virtualKey, 16), platform::VirtualKeyName(virtualKey));
 }
 
 } // namespace
@@ -62,7 +62,11 @@ void CMacroRecorder::DeleteAll()
     }
 }
 
-CMacroRecorder::CMacroRecorder(CMacroRecorder* previous) : m_serial(NextSerial()), m_previous(previous) { }
+CMacroRecorder::CMacroRecorder(CMacroRecorder* previous)
+    : m_serial(NextSerial())
+    , m_previous(previous)
+{
+}
 
 CMacroRecorder::~CMacroRecorder() = default;
 
@@ -113,7 +117,8 @@ void CMacroRecorder::FlushTypedText()
     while (start < m_pendingText.size()) {
         qsizetype end = m_pendingText.indexOf(u'\n', start);
         end = end < 0 ? m_pendingText.size() : end + 1;
-        m_script += u"\tInsert(%1);\n"_s.arg(ScriptStringLiteral(QStringView(m_pendingText).mid(start, end - start)));
+        m_script += u"\tInsert(%1);\n"_s.arg(
+            ScriptStringLiteral(QStringView(m_pendingText).mid(start, end - start)));
         start = end;
     }
     m_pendingText.clear();

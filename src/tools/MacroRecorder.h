@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/MacroRecording.h"
-#include "scripting/host/ScriptCache.h"
+#include "scripthost/ScriptCache.h"
 
 #include <QString>
 #include <QStringView>

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -34,17 +33,18 @@ TEST(DdeCommands, OwnCommandsParseFieldByField)
         { u"[open(\"/a/x.java\",\"3\")]", Kind::Open, u"/a/x.java"_s, 3, -1, {}, {}, true },
         { u"[open(\"\")]", Kind::Open, QString(), -1, -1, {}, {}, true },
         { u"[open(\"/no/end", Kind::Open, QString(), -1, -1, {}, {}, true },
-        { u"[open(\"/my \\\"quoted\\\" dir/a\\\\b.txt\")]", Kind::Open, u"/my \"quoted\" dir/a\\b.txt"_s, -1, -1, {},
-            {}, true },
+        { u"[open(\"/my \\\"quoted\\\" dir/a\\\\b.txt\")]", Kind::Open, u"/my \"quoted\" dir/a\\b.txt"_s, -1,
+            -1, {}, {}, true },
         { u"[open(\"/dir/a\",\"b.txt\")]", Kind::Open, u"/dir/a"_s, 0, -1, {}, {}, true },
         { u"[open(\"/dir/a\\\",\\\"b.txt\")]", Kind::Open, u"/dir/a\",\"b.txt"_s, -1, -1, {}, {}, true },
         { u"[open(\"/line\none\")]", Kind::Open, u"/line\none"_s, -1, -1, {}, {}, true },
         { u"[open(\"C:\\dir\\x.txt\")]", Kind::Open, u"C:\\dir\\x.txt"_s, -1, -1, {}, {}, true },
-        { u"[exec(\"tools\\run.script\",\"Build\",\"all\",\"0\")]", Kind::Exec, u"tools\\run.script"_s, -1, -1,
-            u"Build"_s, u"all"_s, false },
-        { u"[exec(\"run.script\",\"Run\",\"x\")]", Kind::Exec, u"run.script"_s, -1, -1, u"Run"_s, u"x"_s, true },
-        { u"[exec(\"run.script\",\"Run\",\"say \\\"hi\\\"\",\"1\")]", Kind::Exec, u"run.script"_s, -1, -1, u"Run"_s,
-            u"say \"hi\""_s, true },
+        { u"[exec(\"tools\\run.script\",\"Build\",\"all\",\"0\")]", Kind::Exec, u"tools\\run.script"_s, -1,
+            -1, u"Build"_s, u"all"_s, false },
+        { u"[exec(\"run.script\",\"Run\",\"x\")]", Kind::Exec, u"run.script"_s, -1, -1, u"Run"_s, u"x"_s,
+            true },
+        { u"[exec(\"run.script\",\"Run\",\"say \\\"hi\\\"\",\"1\")]", Kind::Exec, u"run.script"_s, -1, -1,
+            u"Run"_s, u"say \"hi\""_s, true },
         { u"[exec(\"run.script\")]", Kind::Exec, u"run.script"_s, -1, -1, {}, {}, true },
     };
     for (const ParseCase& c : cases) {
@@ -74,7 +74,8 @@ TEST(DdeCommands, ForwardedRequestsCarryTheirFieldsWhateverTheyHold)
     };
     const Case cases[] = {
         { { u"-row=10"_s, u"-col=-3"_s, u"x.java"_s }, u"x.java"_s, u"[open(\"x.java\",\"10\",\"0\")]"_s },
-        { { u"/path with blank/a.txt"_s }, u"/path with blank/a.txt"_s, u"[open(\"/path with blank/a.txt\")]"_s },
+        { { u"/path with blank/a.txt"_s }, u"/path with blank/a.txt"_s,
+            u"[open(\"/path with blank/a.txt\")]"_s },
         { { u"-exec"_s, u"tools\\run.script"_s, u"-method=Build"_s, u"-param=all"_s, u"-noactivate"_s },
             u"tools\\run.script"_s, u"[exec(\"tools\\\\run.script\",\"Build\",\"all\",\"0\")]"_s },
     };

@@ -1,10 +1,8 @@
 #include "app/TerminationSignals.h"
 
-#include <gtest/gtest.h>
-
 #include <QGuiApplication>
 #include <QSessionManager>
-
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -13,7 +11,8 @@ namespace {
 // reaches the program through it.
 QSessionManager* ApplicationSessionManager()
 {
-    return QCoreApplication::instance() ? QCoreApplication::instance()->findChild<QSessionManager*>() : nullptr;
+    return QCoreApplication::instance() ? QCoreApplication::instance()->findChild<QSessionManager*>()
+                                        : nullptr;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/FolderSetup.h"
+
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -1,4 +1,5 @@
 #include "app/FontCommands.h"
+
 #include "languages/ColorClassTable.h"
 
 #include <gtest/gtest.h>

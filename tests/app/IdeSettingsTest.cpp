@@ -123,9 +123,10 @@ TEST(CIdeSettings, AFreshProfileGetsTheWrittenKeysInTheirOrder)
         "[StyleOn]\nValue=1\n\n[Preferences]\nShowLineNumbers=1\nPrintInBlackAndWhite=0\nCodeFolding=1\n"
         "SmartKeys=1\nReloadWorkspace=0\nReloadWorkspacePath=\nShowProjectPanel=1\nShowOutputPanel=1\n"
         "MDITabsAttached=1\nAlwaysAutoScrollOutput=0\nCurrentUserDirectoryPath=\nWorkingDirectoryPath=/w\n"
-        "MDITabOrientation=4\n\n[Conversions]\nOpenConversion=0\nSaveConversion=0\nCount=1\n\n[CustomColors]\n"
-            + colors
-            + "\n[Application]\nFileNewIndex=0\nJavaTemplateIndex=0\n\n[ApplicationDirectories]\nHTMLBrowser=b\n\n"
+        "MDITabOrientation=4\n\n[Conversions]\nOpenConversion=0\nSaveConversion=0\nCount=1\n\n[CustomColors]"
+        "\n" + colors
+            + "\n[Application]\nFileNewIndex=0\nJavaTemplateIndex=0\n\n[ApplicationDirectories]\nHTMLBrowser="
+              "b\n\n"
               "[HtmlSyntaxCheck]\nFunctionCalls=1\nObjectModel=0\nExplicitVariableCreation=0\n"
               "ImplicitVariableCreation=1\nVariableRedefinition=1\nPropertyCreation=1\n");
 }

@@ -1,14 +1,14 @@
-#include "app/DdeCommands.h"
 #include "app/InstanceChannel.h"
+
+#include "app/DdeCommands.h"
 
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
 
@@ -21,9 +21,10 @@ class ChannelFixture : public ::testing::Test {
 protected:
     ChannelFixture()
         : m_server([this](const QString& request) { m_requests << request; },
-              [this](const QString& reason) { m_refusals << reason; })
+            [this](const QString& reason) { m_refusals << reason; })
     {
-        QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     QString SocketPath() const { return m_dir.filePath(u"tavelin.system.requests"_s); }
@@ -78,7 +79,8 @@ TEST_F(ChannelFixture, OverLongAndDamagedRequestsAreRefused)
 {
     ASSERT_TRUE(m_server.Listen(SocketPath()));
     const QString huge = u"[open(\""_s + QString(100000, u'x') + u"\")]"_s;
-    EXPECT_EQ(ForwardRequest(SocketPath(), huge, 2000), ForwardResult::TooLong) << "refused before it is sent";
+    EXPECT_EQ(ForwardRequest(SocketPath(), huge, 2000), ForwardResult::TooLong)
+        << "refused before it is sent";
     SendRaw(SocketPath(), huge.toUtf8() + '\0');
     ASSERT_TRUE(WaitForEvents(1));
     SendRaw(SocketPath(), QByteArray("[open(\"\xff\xfe\")]", 11) + '\0');
@@ -107,7 +109,8 @@ TEST_F(ChannelFixture, NoServerMeansNoForwardingAndAStaleSocketIsReplaced)
 TEST(InstanceChannel, OnlyAPrivateRuntimeFolderIsUsed)
 {
     QTemporaryDir dir;
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(
+        dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_TRUE(IsPrivateFolder(dir.path()));
     QFile::setPermissions(dir.path(),
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
@@ -116,7 +119,8 @@ TEST(InstanceChannel, OnlyAPrivateRuntimeFolderIsUsed)
     const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
     EXPECT_EQ(InstanceChannelPath(), QString()) << "a folder others may enter is not used";
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(
+        dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(InstanceChannelPath(), dir.path() + u"/tavelin.system.requests"_s);
     qputenv("XDG_RUNTIME_DIR", previous);
     EXPECT_FALSE(IsPrivateFolder(dir.filePath(u"missing"_s)));
@@ -143,8 +147,9 @@ TEST(InstanceChannel, AConnectionFromAnotherUserIsRefused)
     if (!QFile::exists(u"/usr/bin/setpriv"_s) || !QFile::exists(u"/usr/bin/python3"_s))
         GTEST_SKIP() << "setpriv or /usr/bin/python3 missing";
     QTemporaryDir dir(u"/tmp/tavelin-peer-XXXXXX"_s);
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    QFile::setPermissions(dir.path(),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+            | QFileDevice::WriteOther | QFileDevice::ExeOther);
     const QString path = dir.filePath(u"requests"_s);
     QStringList requests;
     QStringList refusals;
@@ -162,9 +167,11 @@ except OSError:
 )"_s;
     QProcess process;
     process.start(u"/usr/bin/setpriv"_s,
-        { u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s, u"/usr/bin/python3"_s, u"-c"_s, client, path });
+        { u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s, u"/usr/bin/python3"_s, u"-c"_s, client,
+            path });
     ASSERT_TRUE(process.waitForStarted(5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning || !refusals.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return process.state() == QProcess::NotRunning || !refusals.isEmpty(); }, 10000));
     process.waitForFinished(5000);
     EXPECT_TRUE(requests.isEmpty());
     ASSERT_EQ(refusals.size(), 1) << process.readAllStandardError().toStdString();

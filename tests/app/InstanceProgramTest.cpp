@@ -45,9 +45,10 @@ TEST_F(SecondStart, AnExecRequestRunsInTheRunningProgramAndTheSecondStartEnds)
     const QDateTime profileTime = QFileInfo(profile).lastModified();
     const QByteArray profileBytes = testsupport::ReadFile(profile);
     QByteArray errors;
-    EXPECT_EQ(folder.RunAnother({ u"-exec"_s, u"Requests/Report.script"_s, u"-method=Run"_s,
-                  u"-param=with \"quotes\", a \",\" and\na line break"_s, u"-noactivate"_s },
-                  &errors),
+    EXPECT_EQ(
+        folder.RunAnother({ u"-exec"_s, u"Requests/Report.script"_s, u"-method=Run"_s,
+                              u"-param=with \"quotes\", a \",\" and\na line break"_s, u"-noactivate"_s },
+            &errors),
         0)
         << errors.toStdString();
     EXPECT_TRUE(folder.IsRunning());
@@ -56,7 +57,8 @@ TEST_F(SecondStart, AnExecRequestRunsInTheRunningProgramAndTheSecondStartEnds)
     EXPECT_EQ(QFileInfo(profile).lastModified(), profileTime) << "the second start wrote no settings";
     EXPECT_EQ(testsupport::ReadFile(profile), profileBytes);
     const QByteArray results = EndFirst();
-    EXPECT_TRUE(results.contains("request with \"quotes\", a \",\" and\na line break")) << results.constData();
+    EXPECT_TRUE(results.contains("request with \"quotes\", a \",\" and\na line break"))
+        << results.constData();
     EXPECT_EQ(testsupport::ReadFile(folder.Data() + u"/BrackWater.log"_s).count("Start-up complete"), 1)
         << "no second program started";
 }
@@ -77,8 +79,9 @@ TEST_F(SecondStart, AnOpenRequestOpensTheFileInTheRunningProgram)
     EXPECT_FALSE(QDir(temp).entryList({ u"notes_txt*"_s }, QDir::Files).isEmpty());
     EXPECT_EQ(folder.RunAnother({ folder.Root() + u"/work/missing.txt"_s }), 0);
     const QByteArray results = EndFirst();
-    EXPECT_TRUE(results.contains("Warning: The file \"" + folder.Root().toUtf8() + "/work/missing.txt\" of an open "
-                                 "request does not exist."))
+    EXPECT_TRUE(results.contains("Warning: The file \"" + folder.Root().toUtf8()
+        + "/work/missing.txt\" of an open "
+          "request does not exist."))
         << results.constData();
 }
 
@@ -87,7 +90,8 @@ TEST_F(SecondStart, RequestsThatArriveDuringStartUpWaitAndRunInOrder)
     // The first program pauses in its start-up script (the pause lets it
     // serve its channel), then reports the end of its start-up script.
     testsupport::WriteFile(folder.Tools() + u"/EventHandlers/Startup/onStartup.script"_s,
-        "!!script\nfunction OnNotify(text) {\n    Host.wait(4000);\n    throw new Error('start-up script done');\n}\n"
+        "!!script\nfunction OnNotify(text) {\n    Host.wait(4000);\n    throw new Error('start-up script "
+        "done');\n}\n"
         "!!/script\n");
     folder.Start();
     ASSERT_TRUE(folder.WaitForLog(folder.Data(), "starting"));
@@ -124,7 +128,8 @@ namespace {
 
 // One record of "Hotkeys.bin": two short length-prefixed texts and three
 // little-endian 32-bit numbers.
-QByteArray HotKeyRecord(const QByteArray& path, const QByteArray& accelerator, int modifiers, int key, int async)
+QByteArray HotKeyRecord(
+    const QByteArray& path, const QByteArray& accelerator, int modifiers, int key, int async)
 {
     QByteArray bytes;
     const auto number = [&bytes](qint32 value) {
@@ -153,7 +158,8 @@ TEST(TavelinProgramState, HotKeysSurviveRestartsAndAHotKeyOfAGoneScriptIsDropped
     const QByteArray keptRecord = HotKeyRecord(kept.toUtf8(), "Ctrl + Alt + K", 3, 'K', 1);
     const QString hotKeys = folder.Data() + u"/Hotkeys.bin"_s;
     testsupport::WriteFile(hotKeys,
-        version + keptRecord + HotKeyRecord(folder.Tools().toUtf8() + "/Keys/Gone.script", "Ctrl + G", 2, 'G', 0) + end);
+        version + keptRecord
+            + HotKeyRecord(folder.Tools().toUtf8() + "/Keys/Gone.script", "Ctrl + G", 2, 'G', 0) + end);
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         ASSERT_EQ(folder.RunToEnd(), 0);

@@ -1,4 +1,5 @@
 #include "app/NewFileDialog.h"
+
 #include "base/FolderLayout.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/TemplateKinds.h"
@@ -10,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -34,15 +34,18 @@ protected:
 
     CEditorMultiDocTemplate* Kind(const QString& name)
     {
-        auto kind = std::make_unique<CEditorMultiDocTemplate>(CEditorMultiDocTemplate::ExplicitForm {
-            280, u"CSourceDoc"_s, u"CSlateFrame"_s, u"CGenericEdit"_s, name, name, name + u" files"_s,
-            u".x"_s, true, name });
+        auto kind = std::make_unique<CEditorMultiDocTemplate>(
+            CEditorMultiDocTemplate::ExplicitForm { 280, u"CSourceDoc"_s, u"CSlateFrame"_s, u"CGenericEdit"_s,
+                name, name, name + u" files"_s, u".x"_s, true, name });
         kind->SetEventFolder(m_dir.filePath(u"Tools/EventHandlers/"_s + name));
         CEditorMultiDocTemplate* made = kind.get();
         m_kinds.push_back(std::move(kind));
         return made;
     }
-    void Script(const QString& relative) { testsupport::WriteFile(m_dir.filePath(relative), "!!script\n!!/script\n"); }
+    void Script(const QString& relative)
+    {
+        testsupport::WriteFile(m_dir.filePath(relative), "!!script\n!!/script\n");
+    }
 
     static QStringList Rows(const CNewFileDialog& dialog)
     {
@@ -67,7 +70,8 @@ TEST_F(NewFileFixture, KindsAreListedWithTheScriptsOfTheirTemplatesFolders)
     hidden->isPublic = false;
     Script(u"Tools/EventHandlers/Html/Templates/Forms/Sub/Login.script"_s);
     Script(u"Tools/EventHandlers/Html/Templates/Page.DSCRIPT"_s);
-    testsupport::WriteFile(m_dir.filePath(u"Tools/EventHandlers/Html/Templates/readme.txt"_s), "not a template");
+    testsupport::WriteFile(
+        m_dir.filePath(u"Tools/EventHandlers/Html/Templates/readme.txt"_s), "not a template");
     Script(u"Data/File Templates/Text/Templates/Letter.script"_s);
     Script(u"Tools/EventHandlers/Hidden/Templates/Never.script"_s);
     auto project = std::make_unique<CWorkspaceTemplate>();

@@ -136,4 +136,3 @@ private:
     QTemporaryDir m_root;
     QProcess m_process;
 };
-

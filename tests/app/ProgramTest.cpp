@@ -95,7 +95,8 @@ TEST(TavelinProgram, MasterFileMovesTheDataFolder)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value.toStdString());
         ProgramFolder folder;
-        testsupport::WriteFile(folder.Program() + u"/Ide/master.ini"_s, "[Workspace]\nDataPath=" + c.value + "\n");
+        testsupport::WriteFile(
+            folder.Program() + u"/Ide/master.ini"_s, "[Workspace]\nDataPath=" + c.value + "\n");
         ASSERT_EQ(folder.RunToEnd(), 0);
         const QString data = folder.Root() + u'/' + c.data;
         EXPECT_TRUE(QFileInfo(data + u"/Tavelin Prime.ini"_s).isFile());

@@ -1,11 +1,12 @@
 #include "app/StartupDialogs.h"
+
 #include "base/FolderLayout.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "base/OutputWriter.h"
 #include "platform/MessageHub.h"
-#include "scripting/host/ScriptCache.h"
-#include "scripting/host/ScriptingStartup.h"
+#include "scripthost/ScriptCache.h"
+#include "scripthost/ScriptingStartup.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -15,9 +16,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -64,7 +64,8 @@ TEST(StartupDialogs, AboutAndSplashShowTheBigIconAndTheVersion)
     EXPECT_EQ(image.pixelColor(0, 30), QColor(Qt::black));
     EXPECT_EQ(image.pixelColor(70, 40), QColor(Qt::darkGray));
     EXPECT_EQ(image.pixelColor(40, 70), QColor(Qt::darkGray));
-    EXPECT_EQ(image.pixelColor(36, 36), ProgramIcon().toImage().pixelColor(16, 16)) << "the icon fills the frame";
+    EXPECT_EQ(image.pixelColor(36, 36), ProgramIcon().toImage().pixelColor(16, 16))
+        << "the icon fills the frame";
 }
 
 TEST(StartupDialogs, TheLogonDialogOffersAnEditOrTheKnownIds)
@@ -107,20 +108,21 @@ TEST(StartupDialogs, TheLogonPasswordReachesTheScriptAndNoLogOutputOrTrace)
     CFolderLayout::Publish(layout);
     QObject window;
     QStringList output;
-    platform::MessageTarget target(&window, [&](platform::MessageId id, platform::WParam, platform::LParam lParam,
-                                                platform::RecordPtr record) {
-        if (id == WM_IDE_OUTPUT_TEXT)
-            output << reinterpret_cast<const COutputTextRecord*>(lParam)->text;
-        else if (id == WM_IDE_OUTPUT_TEXT_POSTED)
-            output << platform::RecordValue<COutputTextRecord>(record)->text;
-        return platform::MessageResult(0);
-    });
+    platform::MessageTarget target(&window,
+        [&](platform::MessageId id, platform::WParam, platform::LParam lParam, platform::RecordPtr record) {
+            if (id == WM_IDE_OUTPUT_TEXT)
+                output << reinterpret_cast<const COutputTextRecord*>(lParam)->text;
+            else if (id == WM_IDE_OUTPUT_TEXT_POSTED)
+                output << platform::RecordValue<COutputTextRecord>(record)->text;
+            return platform::MessageResult(0);
+        });
     SetMainFrameTarget(target.Handle());
     RegisterScriptEngines();
     SetTraceScripts(true);
     const QString script = data.filePath(u"onLogon.script"_s);
     testsupport::WriteFile(script,
-        "!!script\nfunction OnEvent(user, password) { return user == 'ann' && password == 'Tr0ub4dor&3'; }\n!!/script\n");
+        "!!script\nfunction OnEvent(user, password) { return user == 'ann' && password == 'Tr0ub4dor&3'; "
+        "}\n!!/script\n");
     const auto logOn = [&](const QString& password) {
         CLogonDialog dialog;
         WhenModalShows([password](QWidget* dialog) {

@@ -1,8 +1,8 @@
 #include "base/Base64Coder.h"
+
 #include "support/TestSupport.h"
 
 #include <QRandomGenerator>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -70,12 +70,9 @@ TEST(CBase64Coder, SkipsCharactersOutsideTheAlphabetAndCountsTrueLength)
         const char* encoded;
         QByteArray plain;
     } cases[] = {
-        { "Zm9v*YmFy", "foobar" },
-        { "Zm 9v\tYm\nFy", "foobar" },
-        { "Zm9vYg", "foob" }, // padding left out
+        { "Zm9v*YmFy", "foobar" }, { "Zm 9v\tYm\nFy", "foobar" }, { "Zm9vYg", "foob" }, // padding left out
         { "Zm9vY", "foo" }, // a lone sixth-bit character makes no byte
-        { "Zm8=", "fo" },
-        { "AAAA", QByteArray(3, '\0') }, // binary zeros keep their length
+        { "Zm8=", "fo" }, { "AAAA", QByteArray(3, '\0') }, // binary zeros keep their length
         { "Zm8=Zm8=", "fo" }, // padding ends the data
     };
     for (const auto& testCase : cases) {

@@ -1,4 +1,5 @@
 #include "base/FileChoosers.h"
+
 #include "HelperTestFolders.h"
 #include "base/HelperPreferences.h"
 #include "base/NamedFolders.h"
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QTimer>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -61,13 +61,14 @@ TEST_F(FileChoosers, InitialFolderFromTheEventScriptFolderOrActiveEditor)
     const QString documents = m_folders.Layout().documents;
     const QString library = m_folders.Layout().library;
     QString seenKey;
-    SetDefaultDirectoryScript({ [&](const QString&, const QString& key, const QString& path) -> std::optional<QString> {
-                                   seenKey = key;
-                                   if (key == u"none"_s)
-                                       return std::nullopt;
-                                   return path.isEmpty() ? u"@Docs"_s : path;
-                               },
-        nullptr });
+    SetDefaultDirectoryScript(
+        { [&](const QString&, const QString& key, const QString& path) -> std::optional<QString> {
+             seenKey = key;
+             if (key == u"none"_s)
+                 return std::nullopt;
+             return path.isEmpty() ? u"@Docs"_s : path;
+         },
+            nullptr });
     DefineFolderAlias(u"Docs"_s, documents, false);
 
     QString folder;
@@ -120,7 +121,8 @@ TEST_F(FileChoosers, DialogsStartWhereAskedAndReturnTheChoice)
     QString started;
     QString result = u"unchanged"_s;
     AnswerNextDialog(&started, header);
-    EXPECT_TRUE(PromptForFiles(u"Open"_s, u"Headers|*.h|All files|*.*||"_s, result, library + u"/api.h"_s, QString()));
+    EXPECT_TRUE(PromptForFiles(
+        u"Open"_s, u"Headers|*.h|All files|*.*||"_s, result, library + u"/api.h"_s, QString()));
     EXPECT_EQ(result, header);
     EXPECT_EQ(started, library);
 

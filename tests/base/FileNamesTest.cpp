@@ -1,11 +1,11 @@
 #include "base/FileNames.h"
+
 #include "ToolOracle.h"
 #include "base/PathParts.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -47,7 +47,8 @@ QString ExtensionOf(const QString& path)
 
 TEST(FileNames, ExtensionAndNameAgreeWithNtpath)
 {
-    const QStringList extensions = Answers(u"answers = [ntpath.splitext(c)[1] for c in cases]"_s, WindowsPaths);
+    const QStringList extensions
+        = Answers(u"answers = [ntpath.splitext(c)[1] for c in cases]"_s, WindowsPaths);
     const QStringList names = Answers(u"answers = [ntpath.basename(c) for c in cases]"_s, WindowsPaths);
     ASSERT_EQ(extensions.size(), WindowsPaths.size());
     for (qsizetype i = 0; i < WindowsPaths.size(); ++i) {
@@ -182,14 +183,14 @@ TEST(FileNames, PathRoot)
 TEST(CPathParts, SplitsAsNtpathDoes)
 {
     const QStringList drives = Answers(u"answers = [ntpath.splitdrive(c)[0] for c in cases]"_s, WindowsPaths);
-    const QStringList folders = Answers(
-        u"answers = []\n"
-        "for c in cases:\n"
-        "    rest = ntpath.splitdrive(c)[1]\n"
-        "    i = max(rest.rfind('\\\\'), rest.rfind('/'))\n"
-        "    answers.append(rest[:i + 1])"_s,
+    const QStringList folders = Answers(u"answers = []\n"
+                                        "for c in cases:\n"
+                                        "    rest = ntpath.splitdrive(c)[1]\n"
+                                        "    i = max(rest.rfind('\\\\'), rest.rfind('/'))\n"
+                                        "    answers.append(rest[:i + 1])"_s,
         WindowsPaths);
-    const QStringList stems = Answers(u"answers = [ntpath.splitext(ntpath.basename(c))[0] for c in cases]"_s, WindowsPaths);
+    const QStringList stems
+        = Answers(u"answers = [ntpath.splitext(ntpath.basename(c))[0] for c in cases]"_s, WindowsPaths);
     ASSERT_EQ(drives.size(), WindowsPaths.size());
     for (qsizetype i = 0; i < WindowsPaths.size(); ++i) {
         const CPathParts parts(WindowsPaths[i]);

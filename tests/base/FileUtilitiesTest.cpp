@@ -1,7 +1,8 @@
+#include "base/FileUtilities.h"
+
 #include "HelperTestFolders.h"
 #include "base/AliasFileCalls.h"
 #include "base/FileNames.h"
-#include "base/FileUtilities.h"
 #include "base/NamedFolders.h"
 #include "base/PathResolution.h"
 #include "support/QtPrinters.h"
@@ -14,7 +15,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -123,7 +123,8 @@ TEST(FileUtilities, TouchChangesOnlyTheModificationTime)
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)), QFileDevice::FileModificationTime));
+        ASSERT_TRUE(file.setFileTime(
+            QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)), QFileDevice::FileModificationTime));
     }
     const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
     EXPECT_TRUE(TouchFile(path));
@@ -259,7 +260,8 @@ TEST(FileUtilities, BadPathsGiveDefinedResults)
         QString folder;
         QString name;
         SplitPathBuffers(path, folder, name);
-        EXPECT_EQ(GetOnDiskPathName(path, text), PathExists(path.startsWith(u"file:"_s) ? path.mid(5) : path)) << label;
+        EXPECT_EQ(GetOnDiskPathName(path, text), PathExists(path.startsWith(u"file:"_s) ? path.mid(5) : path))
+            << label;
     }
     // The long path is kept whole by every text function.
     QString parent;

@@ -1,6 +1,7 @@
+#include "base/MessagePumps.h"
+
 #include "base/HelperPreferences.h"
 #include "base/IdeMessages.h"
-#include "base/MessagePumps.h"
 #include "base/ScriptCalls.h"
 #include "platform/MessageHub.h"
 #include "platform/Sync.h"
@@ -9,12 +10,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
-
+#include <gtest/gtest.h>
 #include <memory>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,16 +1,15 @@
+#include "base/NamedFolders.h"
+
 #include "HelperTestFolders.h"
 #include "base/AliasFileCalls.h"
 #include "base/HelperPreferences.h"
-#include "base/NamedFolders.h"
 #include "support/QtPrinters.h"
 
 #include <QFile>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -120,7 +119,8 @@ TEST_F(CNamedFolders, PromptAsksForUndefinedOrMissingFolders)
     });
     EXPECT_EQ(ExpandFolderAlias(u"@Lib\\a.h"_s, true), m_folders.Layout().library + u"/a.h"_s);
     EXPECT_EQ(messages.value(0), u"The named link @Lib is not valid. Please choose a new directory."_s);
-    EXPECT_EQ(ExpandFolderAlias(u"@Lib\\b.h"_s, false), m_folders.Layout().library + u"/b.h"_s); // now defined
+    EXPECT_EQ(
+        ExpandFolderAlias(u"@Lib\\b.h"_s, false), m_folders.Layout().library + u"/b.h"_s); // now defined
 
     // Choosing a folder for a name replaces that name only, not the names it prefixes.
     DefineFolderAlias(u"Docs"_s, m_folders.Layout().documents, false);

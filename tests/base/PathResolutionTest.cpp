@@ -1,13 +1,13 @@
+#include "base/PathResolution.h"
+
 #include "HelperTestFolders.h"
 #include "ToolOracle.h"
 #include "base/HelperPreferences.h"
 #include "base/NamedFolders.h"
-#include "base/PathResolution.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -238,8 +238,8 @@ TEST(PathResolution, SystemQueries)
     const struct {
         QString text;
         quint64 number;
-    } numbers[] = { { u"1.2.3"_s, 1002003u }, { u"192.168.1.20"_s, 192168001020u }, { u"7"_s, 7u }, { QString(), 0u },
-        { u"1..2"_s, 1000002u }, { u" 12abc.3"_s, 12003u }, { u"1.1000"_s, 2000u } };
+    } numbers[] = { { u"1.2.3"_s, 1002003u }, { u"192.168.1.20"_s, 192168001020u }, { u"7"_s, 7u },
+        { QString(), 0u }, { u"1..2"_s, 1000002u }, { u" 12abc.3"_s, 12003u }, { u"1.1000"_s, 2000u } };
     for (const auto& entry : numbers)
         EXPECT_EQ(DottedToNumber(entry.text), entry.number) << entry.text.toStdString();
 }

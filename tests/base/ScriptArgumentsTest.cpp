@@ -5,13 +5,11 @@
 #include "platform/automation/Dispatch.h"
 #include "platform/automation/SafeArray.h"
 
-#include <gtest/gtest.h>
-
 #include <QByteArray>
-
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <numbers>
 #include <random>
 
@@ -24,7 +22,10 @@ namespace {
 // registered, so their names can be the real ones the messages quote.
 class CXTestShape : public AutomationObject {
 public:
-    explicit CXTestShape(const RuntimeClass& runtimeClass) : m_class(runtimeClass) { }
+    explicit CXTestShape(const RuntimeClass& runtimeClass)
+        : m_class(runtimeClass)
+    {
+    }
     const RuntimeClass& GetRuntimeClass() const override { return m_class; }
     const MemberTable& DispatchMembers() const override
     {
@@ -64,7 +65,7 @@ public:
     Variant GetAt(std::int32_t index) const
     {
         return index >= 0 && index < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(index)]
-                                                                      : Variant();
+                                                                    : Variant();
     }
     void Serialize(Archive& archive) override
     {
@@ -85,8 +86,7 @@ public:
     std::vector<Variant> items;
 };
 const RuntimeClass CXTestValueList::classCXTestValueList { "CXTestValueList", 1,
-                                                           &AutomationObject::classAutomationObject,
-                                                           &CreateRuntimeObject<CXTestValueList> };
+    &AutomationObject::classAutomationObject, &CreateRuntimeObject<CXTestValueList> };
 const RegisterRuntimeClass registerValueList(CXTestValueList::classCXTestValueList);
 
 // A registered, serialisable script class that is not a stored value class.
@@ -103,8 +103,8 @@ public:
     }
     QString GetType() const { return u"TestWindow"_s; }
 };
-const RuntimeClass CXTestWindow::classCXTestWindow { "CXTestWindow", 1, &AutomationObject::classAutomationObject,
-                                                     &CreateRuntimeObject<CXTestWindow> };
+const RuntimeClass CXTestWindow::classCXTestWindow { "CXTestWindow", 1,
+    &AutomationObject::classAutomationObject, &CreateRuntimeObject<CXTestWindow> };
 const RegisterRuntimeClass registerWindow(CXTestWindow::classCXTestWindow);
 
 // A script class without an archive form.
@@ -114,7 +114,7 @@ public:
     const RuntimeClass& GetRuntimeClass() const override { return classCXTestBlock; }
 };
 const RuntimeClass CXTestBlock::classCXTestBlock { "CXTestBlock", RuntimeClass::NotSerializable,
-                                                   &CXTestWindow::classCXTestWindow, nullptr };
+    &CXTestWindow::classCXTestWindow, nullptr };
 
 // An archive object that is no script object.
 class CTestPlainRecord : public Object {
@@ -124,7 +124,7 @@ public:
     void Serialize(Archive&) override { }
 };
 const RuntimeClass CTestPlainRecord::classCTestPlainRecord { "CTestPlainRecord", 1, nullptr,
-                                                             &CreateRuntimeObject<CTestPlainRecord> };
+    &CreateRuntimeObject<CTestPlainRecord> };
 const RegisterRuntimeClass registerPlainRecord(CTestPlainRecord::classCTestPlainRecord);
 
 struct RegisterValueClasses {
@@ -211,25 +211,25 @@ TEST(ScriptArguments, StrictChecksRaiseTheExactTexts)
     };
     const std::vector<Case> cases = {
         { [] { RequireIntParameter(u"setLine"_s, u"2"_s, Variant()); },
-          u"Invalid parameter 2 in call to setLine"_s },
+            u"Invalid parameter 2 in call to setLine"_s },
         { [] { RequireIntParameter(u"setLine"_s, u"2"_s, Variant::Missing()); },
-          u"Invalid parameter 2 in call to setLine"_s },
+            u"Invalid parameter 2 in call to setLine"_s },
         { [] { RequireIntParameter(u"setLine"_s, u"2"_s, Variant(u"abc"_s)); },
-          u"Cannot comvert parameter 2 in call to setLine to an integer"_s },
+            u"Cannot comvert parameter 2 in call to setLine to an integer"_s },
         { [] { RequireIntParameter(u"setLine"_s, u"line"_s, Variant(1e12)); },
-          u"Cannot comvert parameter line in call to setLine to an integer"_s },
+            u"Cannot comvert parameter line in call to setLine to an integer"_s },
         { [] { RequireStringParameter(u"1"_s, Variant(), u"find"_s); },
-          u"Invalid parameter 1 in call to find"_s },
+            u"Invalid parameter 1 in call to find"_s },
         { [&] { RequireStringParameter(u"1"_s, point, u"find"_s); },
-          u"Cannot comvert parameter 1 in call to find to a string"_s },
+            u"Cannot comvert parameter 1 in call to find to a string"_s },
         { [] { RequireStringParameter(u"3"_s, Variant::Null(), u"find"_s); },
-          u"Cannot comvert parameter 3 in call to find to a string"_s },
+            u"Cannot comvert parameter 3 in call to find to a string"_s },
         { [&] { RequireObjectParameter(u"1"_s, point, classCXRange, u"setRange"_s); },
-          u"Invalid parameter 1 in call to setRange. Expected Range object."_s },
+            u"Invalid parameter 1 in call to setRange. Expected Range object."_s },
         { [&] { RequireObjectParameter(u"2"_s, plainObject, classCXRange, u"setRange"_s); },
-          u"Invalid parameter 2 in call to setRange. Expected Range object."_s },
+            u"Invalid parameter 2 in call to setRange. Expected Range object."_s },
         { [] { RequireObjectParameter(u"2"_s, Variant(), classCXPoint, u"moveTo"_s); },
-          u"Invalid parameter 2 in call to moveTo. Expected Point object."_s },
+            u"Invalid parameter 2 in call to moveTo. Expected Point object."_s },
     };
     for (const Case& c : cases)
         EXPECT_EQ(ScriptErrorOf(c.call), c.text);
@@ -279,7 +279,10 @@ TEST(ScriptArguments, MemberErrorsReachTheEngineWithCode1000)
     // A member converting its own arguments, as the script classes do.
     class CXTestEditor : public AutomationObject {
     public:
-        const RuntimeClass& GetRuntimeClass() const override { return AutomationObject::classAutomationObject; }
+        const RuntimeClass& GetRuntimeClass() const override
+        {
+            return AutomationObject::classAutomationObject;
+        }
         const MemberTable& DispatchMembers() const override
         {
             static const MemberTable table { Method<&CXTestEditor::SetLine>(u"setLine") };
@@ -298,8 +301,12 @@ TEST(ScriptArguments, MemberErrorsReachTheEngineWithCode1000)
 
 TEST(ScriptArguments, AnsiTextBecomesScriptText)
 {
-    EXPECT_EQ(AnsiToBstr(QByteArrayView("Gr\xC3\xB6\xC3\x9F" "e")), u"Größe");
-    EXPECT_EQ(AnsiToBstr(QByteArrayView("Gr\xF6\xDF" "e \x80")), u"Größe €");
+    EXPECT_EQ(AnsiToBstr(QByteArrayView("Gr\xC3\xB6\xC3\x9F"
+                                        "e")),
+        u"Größe");
+    EXPECT_EQ(AnsiToBstr(QByteArrayView("Gr\xF6\xDF"
+                                        "e \x80")),
+        u"Größe €");
     Variant value(5);
     SetVariantFromAnsi(value, QByteArrayView("abc"));
     EXPECT_EQ(value.Type(), VT_BSTR);
@@ -309,9 +316,19 @@ TEST(ScriptArguments, AnsiTextBecomesScriptText)
 TEST(StoredVariant, EveryKindRoundTrips)
 {
     const std::vector<Variant> values = {
-        Variant(), Variant::Null(), Variant::FromI2(-2), Variant(true), Variant(false), Variant(-123456789),
-        Variant::FromError(DISP_E_PARAMNOTFOUND), Variant::FromR4(1.5f), Variant(std::numbers::pi), Variant::FromDate(45000.75),
-        Variant::FromCurrency(-9223372036854775807LL), Variant::FromUI1(200), Variant(u"héllo € 𝄞"_s),
+        Variant(),
+        Variant::Null(),
+        Variant::FromI2(-2),
+        Variant(true),
+        Variant(false),
+        Variant(-123456789),
+        Variant::FromError(DISP_E_PARAMNOTFOUND),
+        Variant::FromR4(1.5f),
+        Variant(std::numbers::pi),
+        Variant::FromDate(45000.75),
+        Variant::FromCurrency(-9223372036854775807LL),
+        Variant::FromUI1(200),
+        Variant(u"héllo € 𝄞"_s),
     };
     std::vector<Variant> back;
     ASSERT_TRUE(Loaded(Stored(values), values.size(), back));
@@ -387,8 +404,10 @@ TEST(StoredVariant, NestedObjectsKeepTheirIdentity)
     EXPECT_EQ(loadedOuter->ReferenceCount(), 1u);
     ASSERT_EQ(loadedOuter->items.size(), 3u);
     EXPECT_EQ(loadedOuter->items[1].StringValue(), u"between");
-    auto* first = VariantToObjectOf<CXTestValueList>(loadedOuter->items[0], CXTestValueList::classCXTestValueList);
-    auto* second = VariantToObjectOf<CXTestValueList>(loadedOuter->items[2], CXTestValueList::classCXTestValueList);
+    auto* first
+        = VariantToObjectOf<CXTestValueList>(loadedOuter->items[0], CXTestValueList::classCXTestValueList);
+    auto* second
+        = VariantToObjectOf<CXTestValueList>(loadedOuter->items[2], CXTestValueList::classCXTestValueList);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first, second); // one object ...
     EXPECT_EQ(first->ReferenceCount(), 2u); // ... with two references
@@ -406,9 +425,25 @@ TEST(StoredVariant, AStoredGraphThatHoldsItselfIsRefusedAndFreed)
 {
     // A list whose item is the list, and two lists that hold each other:
     // the object record, then the list's count and its stored items.
-    const QByteArray list = QByteArray::fromHex("0900" "01000000" "ffff0100" "0f00") + QByteArray("CXTestValueList");
-    const QByteArray itself = list + QByteArray::fromHex("0100" "0900" "01000000" "0200");
-    const QByteArray eachOther = list + QByteArray::fromHex("0200" "0900" "01000000" "0180" "0100" "0900" "01000000" "0200");
+    const QByteArray list = QByteArray::fromHex("0900"
+                                                "01000000"
+                                                "ffff0100"
+                                                "0f00")
+        + QByteArray("CXTestValueList");
+    const QByteArray itself = list
+        + QByteArray::fromHex("0100"
+                              "0900"
+                              "01000000"
+                              "0200");
+    const QByteArray eachOther = list
+        + QByteArray::fromHex("0200"
+                              "0900"
+                              "01000000"
+                              "0180"
+                              "0100"
+                              "0900"
+                              "01000000"
+                              "0200");
     for (const QByteArray& bytes : { itself, eachOther }) {
         const int live = g_liveLists;
         std::vector<Variant> values;
@@ -437,7 +472,8 @@ TEST(StoredVariant, AListThatHoldsItselfIsStoredWithoutTheCycle)
         ASSERT_NE(loaded, nullptr);
         ASSERT_EQ(loaded->items.size(), 3u);
         EXPECT_TRUE(loaded->items[0].IsEmpty());
-        auto* loadedInner = VariantToObjectOf<CXTestValueList>(loaded->items[1], CXTestValueList::classCXTestValueList);
+        auto* loadedInner
+            = VariantToObjectOf<CXTestValueList>(loaded->items[1], CXTestValueList::classCXTestValueList);
         ASSERT_NE(loadedInner, nullptr);
         EXPECT_EQ(VariantToObject(loaded->items[2], CXTestValueList::classCXTestValueList), loadedInner);
         EXPECT_TRUE(loadedInner->items[0].IsEmpty());
@@ -452,25 +488,27 @@ TEST(StoredVariant, AListThatHoldsItselfIsStoredWithoutTheCycle)
 
 TEST(StoredVariant, DamagedRecordsFailCleanly)
 {
-    const QByteArray objectOfWindow = QByteArray::fromHex("090001000000ffff0100") + QByteArray::fromHex("0c00")
-        + QByteArray("CXTestWindow");
-    const QByteArray objectOfPlainRecord = QByteArray::fromHex("090001000000ffff0100") + QByteArray::fromHex("1000")
-        + QByteArray("CTestPlainRecord");
-    const QByteArray objectOfUnknown = QByteArray::fromHex("090001000000ffff0100") + QByteArray::fromHex("0600")
-        + QByteArray("CXNope");
+    const QByteArray objectOfWindow = QByteArray::fromHex("090001000000ffff0100")
+        + QByteArray::fromHex("0c00") + QByteArray("CXTestWindow");
+    const QByteArray objectOfPlainRecord = QByteArray::fromHex("090001000000ffff0100")
+        + QByteArray::fromHex("1000") + QByteArray("CTestPlainRecord");
+    const QByteArray objectOfUnknown
+        = QByteArray::fromHex("090001000000ffff0100") + QByteArray::fromHex("0600") + QByteArray("CXNope");
     const std::vector<QByteArray> damaged = {
         QByteArray(),
         QByteArray::fromHex("03"),
         QByteArray::fromHex("0300010203"),
-        QByteArray::fromHex("0800ffffff7f6100"),      // text longer than the file
-        QByteArray::fromHex("0800ffffffff"),           // 4 GB of text announced
-        QByteArray::fromHex("080003000000610062"),     // odd byte length
-        QByteArray::fromHex("7777"),                   // no such kind
+        QByteArray::fromHex("0800ffffff7f6100"), // text longer than the file
+        QByteArray::fromHex("0800ffffffff"), // 4 GB of text announced
+        QByteArray::fromHex("080003000000610062"), // odd byte length
+        QByteArray::fromHex("7777"), // no such kind
         QByteArray::fromHex("0380"),
-        QByteArray::fromHex("090002000000"),           // object flag 2
-        QByteArray::fromHex("0900010000"),             // flag cut short
-        QByteArray::fromHex("09000100000000"),         // object flag 1, tag cut short
-        objectOfWindow, objectOfPlainRecord, objectOfUnknown,
+        QByteArray::fromHex("090002000000"), // object flag 2
+        QByteArray::fromHex("0900010000"), // flag cut short
+        QByteArray::fromHex("09000100000000"), // object flag 1, tag cut short
+        objectOfWindow,
+        objectOfPlainRecord,
+        objectOfUnknown,
         objectOfWindow.left(objectOfWindow.size() - 3),
     };
     const int windowsBefore = CXTestWindow::constructed;
@@ -509,8 +547,8 @@ TEST(StoredVariant, RandomDamageNeverCrashes)
         } else {
             const int flips = 1 + static_cast<int>(random() % 4);
             for (int f = 0; f < flips; ++f)
-                bytes[static_cast<qsizetype>(random() % static_cast<unsigned>(bytes.size()))] =
-                    static_cast<char>(random() & 0xFF);
+                bytes[static_cast<qsizetype>(random() % static_cast<unsigned>(bytes.size()))]
+                    = static_cast<char>(random() & 0xFF);
         }
         std::vector<Variant> values;
         const FileResult result = Loaded(bytes, 3, values);

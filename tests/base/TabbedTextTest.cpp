@@ -1,12 +1,12 @@
-#include "base/HelperPreferences.h"
 #include "base/TabbedText.h"
+
+#include "base/HelperPreferences.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -47,15 +47,14 @@ TEST(TabbedText, ChunksEndOnTabStops)
         int tabSize;
         int length;
     } cases[] = {
-        { u"abc"_s, 4, 3 },
-        { QString(300, u'a'), 4, 256 },
-        { QString(255, u'a') + u"bcdef"_s, 4, 256 },
+        { u"abc"_s, 4, 3 }, { QString(300, u'a'), 4, 256 }, { QString(255, u'a') + u"bcdef"_s, 4, 256 },
         { QString(255, u'a') + u"bcdef"_s, 3, 258 }, // walk on to column 258, a multiple of 3
         { QString(254, u'a') + u'\t' + QString(20, u'z'), 8, 263 }, // on from column 257 to 264
         { QString(300, u'a'), 0, 256 }, // a tab size below 1 counts as 1
     };
     for (const auto& testCase : cases)
-        EXPECT_EQ(TabAlignedChunkLength(testCase.text, testCase.tabSize), testCase.length) << testCase.tabSize;
+        EXPECT_EQ(TabAlignedChunkLength(testCase.text, testCase.tabSize), testCase.length)
+            << testCase.tabSize;
 }
 
 TEST(TabbedText, LongRunsMeasureTheSameInChunks)
@@ -68,7 +67,8 @@ TEST(TabbedText, LongRunsMeasureTheSameInChunks)
     const QSize whole = MeasureTabbedRange(0, layout, metrics, line, -1);
     const QSize chunked = MeasureTabbedText(layout, 0, metrics, line, -1);
     EXPECT_EQ(chunked, whole);
-    EXPECT_EQ(MeasureTabbedText(layout, 10, metrics, line, 900), MeasureTabbedRange(10, layout, metrics, line, 900));
+    EXPECT_EQ(MeasureTabbedText(layout, 10, metrics, line, 900),
+        MeasureTabbedRange(10, layout, metrics, line, 900));
 
     const int x = metrics.horizontalAdvance(u'x');
     EXPECT_EQ(MeasureTabbedRange(0, layout, metrics, u"a\tb", -1).width(), layout.tabWidth + x);

@@ -2,7 +2,6 @@
 
 #include <QPointer>
 #include <QWidget>
-
 #include <gtest/gtest.h>
 
 TEST(TipWindowStack, OnlyTheTopShows)

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // Python as an oracle for the helpers' results: runs a snippet that reads a

@@ -1,16 +1,15 @@
-#include "base/IdeMessages.h"
-#include "base/MainFrameLink.h"
 #include "base/TrackedJob.h"
 
-#include <QObject>
+#include "base/IdeMessages.h"
+#include "base/MainFrameLink.h"
 
+#include <QObject>
 #include <atomic>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -27,7 +26,11 @@ struct JobLog {
 
 class CTestJob : public CTrackedJob {
 public:
-    CTestJob(JobLog& log, std::string name) : m_log(log), m_name(std::move(name)) { }
+    CTestJob(JobLog& log, std::string name)
+        : m_log(log)
+        , m_name(std::move(name))
+    {
+    }
     ~CTestJob() override { m_log.Add("end " + m_name); }
     void Stop() override { m_log.Add("stop " + m_name); }
 
@@ -103,7 +106,10 @@ TEST(CTrackedJob, WorkersEndingMidStopDeleteEachJobOnce)
     struct CWorkerJob : CTrackedJob {
         std::atomic<bool> stopRequested { false };
         std::atomic<int>* destroyed;
-        explicit CWorkerJob(std::atomic<int>* counter) : destroyed(counter) { }
+        explicit CWorkerJob(std::atomic<int>* counter)
+            : destroyed(counter)
+        {
+        }
         ~CWorkerJob() override { ++*destroyed; }
         void Stop() override
         {
@@ -139,12 +145,13 @@ TEST(CTrackedJob, EndingNotifiesTheMainWindowUnlessShuttingDown)
 {
     QObject window;
     int refreshes = 0;
-    platform::MessageTarget target(&window, [&](platform::MessageId id, platform::WParam, platform::LParam,
-                                                  platform::RecordPtr) -> platform::MessageResult {
-        if (id == WM_IDE_UPDATE_MAIN_TOOLBAR)
-            ++refreshes;
-        return 0;
-    });
+    platform::MessageTarget target(&window,
+        [&](platform::MessageId id, platform::WParam, platform::LParam,
+            platform::RecordPtr) -> platform::MessageResult {
+            if (id == WM_IDE_UPDATE_MAIN_TOOLBAR)
+                ++refreshes;
+            return 0;
+        });
     SetMainFrameTarget(target.Handle());
     JobLog log;
     DeleteTrackedJobIfAlive(new CTestJob(log, "A"));

@@ -1,18 +1,16 @@
+#include "base/Utilities.h"
+
 #include "HelperTestFolders.h"
 #include "base/HelperPreferences.h"
 #include "base/ParameterMacros.h"
-#include "base/Utilities.h"
-#include "support/QtPrinters.h"
-
 #include "platform/MessageBox.h"
 #include "platform/automation/Dispatch.h"
+#include "support/QtPrinters.h"
 
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-
 #include <cerrno>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -25,27 +23,23 @@ TEST(Utilities, WildcardsMatchWithBacktracking)
         bool insensitive;
         bool sensitive;
     } cases[] = {
-        { u"abab"_s, u"*ab"_s, true, true },
-        { u"file.txt"_s, u"*.txt"_s, true, true },
+        { u"abab"_s, u"*ab"_s, true, true }, { u"file.txt"_s, u"*.txt"_s, true, true },
         { u"FILE.TXT"_s, u"*.txt"_s, true, false }, // one case rule for every character
-        { u"File.Txt"_s, u"f?LE.*"_s, true, false },
-        { u"abc"_s, u"a?c"_s, true, true },
+        { u"File.Txt"_s, u"f?LE.*"_s, true, false }, { u"abc"_s, u"a?c"_s, true, true },
         { u"ab"_s, u"ab?"_s, false, false }, // '?' needs a character
         { u"ab"_s, u"ab*"_s, true, true }, // a final star matches nothing too
-        { u"aXbXc"_s, u"a*b*c"_s, true, true },
-        { u"mississippi"_s, u"m*iss*ppi"_s, true, true },
-        { u"mississippi"_s, u"m*iss*x"_s, false, false },
-        { QString(), u"*"_s, true, true },
-        { QString(), QString(), true, true },
-        { QString(), u"?"_s, false, false },
-        { u"x"_s, QString(), false, false },
-        { u"ÄRGER.doc"_s, u"ärger.*"_s, true, false },
+        { u"aXbXc"_s, u"a*b*c"_s, true, true }, { u"mississippi"_s, u"m*iss*ppi"_s, true, true },
+        { u"mississippi"_s, u"m*iss*x"_s, false, false }, { QString(), u"*"_s, true, true },
+        { QString(), QString(), true, true }, { QString(), u"?"_s, false, false },
+        { u"x"_s, QString(), false, false }, { u"ÄRGER.doc"_s, u"ärger.*"_s, true, false },
         { u"x\U0001F600.txt"_s, u"x?.txt"_s, true, true }, // '?' takes a whole character
     };
     for (const auto& testCase : cases) {
-        EXPECT_EQ(MatchWildcard(testCase.text, testCase.pattern, CaseSensitivity::Insensitive), testCase.insensitive)
+        EXPECT_EQ(MatchWildcard(testCase.text, testCase.pattern, CaseSensitivity::Insensitive),
+            testCase.insensitive)
             << testCase.text.toStdString() << " ~ " << testCase.pattern.toStdString();
-        EXPECT_EQ(MatchWildcard(testCase.text, testCase.pattern, CaseSensitivity::Sensitive), testCase.sensitive)
+        EXPECT_EQ(
+            MatchWildcard(testCase.text, testCase.pattern, CaseSensitivity::Sensitive), testCase.sensitive)
             << testCase.text.toStdString() << " ~ " << testCase.pattern.toStdString();
     }
     EXPECT_TRUE(MatchesWildcard(QString(), u"."_s));
@@ -81,9 +75,7 @@ TEST(Utilities, BlankAndVisibleText)
         bool blank;
         bool visible;
     } cases[] = {
-        { QString(), true, false },
-        { u" \t\r\n\v\f"_s, true, false },
-        { u" x "_s, false, true },
+        { QString(), true, false }, { u" \t\r\n\v\f"_s, true, false }, { u" x "_s, false, true },
         { u"\u00A0"_s, false, true }, // above 0x7F: never blank
         { u"\x01\x02"_s, false, false }, // control characters are neither
     };
@@ -140,10 +132,12 @@ TEST(Utilities, ParameterMacrosExpandToText)
     };
     for (const auto& testCase : cases) {
         QString result;
-        EXPECT_EQ(ExpandParameterMacros(result, testCase.text), testCase.complete) << testCase.text.toStdString();
+        EXPECT_EQ(ExpandParameterMacros(result, testCase.text), testCase.complete)
+            << testCase.text.toStdString();
         EXPECT_EQ(result, testCase.result);
     }
-    EXPECT_EQ(boxes, QStringList({ u"Closing ')' not found while trying to evaluate parmeter string \"tail $(\""_s }));
+    EXPECT_EQ(boxes,
+        QStringList({ u"Closing ')' not found while trying to evaluate parmeter string \"tail $(\""_s }));
     RemoveParameterMacro(fileName);
     RemoveParameterMacro(options);
     QString result;
@@ -192,7 +186,8 @@ class CEchoObject : public platform::Dispatch {
 public:
     std::optional<platform::DispId> GetIdOfName(QStringView name) override
     {
-        return name.compare(u"show", Qt::CaseInsensitive) == 0 ? std::optional<platform::DispId>(1) : std::nullopt;
+        return name.compare(u"show", Qt::CaseInsensitive) == 0 ? std::optional<platform::DispId>(1)
+                                                               : std::nullopt;
     }
     platform::HResult Invoke(platform::DispId id, platform::InvokeFlags flags, platform::DispParams& params,
         platform::Variant*, platform::ExcepInfo*) override

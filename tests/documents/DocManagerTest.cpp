@@ -4,8 +4,8 @@
 #include "documents/SourceDoc.h"
 #include "documents/TemplateKinds.h"
 #include "platform/Profile.h"
-#include "scripting/host/ScriptCache.h"
-#include "scripting/host/ScriptingStartup.h"
+#include "scripthost/ScriptCache.h"
+#include "scripthost/ScriptingStartup.h"
 #include "text/TextLine.h"
 
 #include <QDir>
@@ -203,7 +203,8 @@ TEST_F(DocManagerTest, FileNewRunsTheFileTemplateInTheFolderItsEntryNames)
     RegisterScriptEngines();
     const QString kind = text->KindName();
     // A template script that answers true has made the document itself.
-    const QByteArray script = "!!script\nfunction OnEvent(extension, subType) { return subType == \"Login\"; }\n!!/script\n";
+    const QByteArray script
+        = "!!script\nfunction OnEvent(extension, subType) { return subType == \"Login\"; }\n!!/script\n";
     struct Case {
         const char* entry; // after the kind's name
         const char* file; // below the file-templates folder
@@ -226,7 +227,8 @@ TEST_F(DocManagerTest, FileNewRunsTheFileTemplateInTheFolderItsEntryNames)
         QFile::remove(path);
     }
     // An entry whose script is not in that folder makes an empty document.
-    ASSERT_TRUE(testsupport::WriteFile(text->GetFileTemplatesFolder() + u"/Templates/Login.script"_s, script));
+    ASSERT_TRUE(
+        testsupport::WriteFile(text->GetFileTemplatesFolder() + u"/Templates/Login.script"_s, script));
     m_manager->SetNewFileChooser([&](const std::vector<CMultiDocTemplate*>&) {
         return std::optional<CNewFileChoice>({ text, kind + u"/Elsewhere - Login"_s });
     });
@@ -240,7 +242,8 @@ TEST_F(DocManagerTest, CloseAllAsksAndKeepsWhatCouldNotBeSaved)
 {
     auto* saved = Open(Write(u"one.txt"_s, "1\n"));
     auto* untitled = dynamic_cast<CSourceDoc*>(
-        dynamic_cast<CEditorMultiDocTemplate*>(m_manager->FindDocTemplate(u".txt"_s))->OpenDocumentFileEx({}, true, true));
+        dynamic_cast<CEditorMultiDocTemplate*>(m_manager->FindDocTemplate(u".txt"_s))
+            ->OpenDocumentFileEx({}, true, true));
     ASSERT_NE(saved, nullptr);
     ASSERT_NE(untitled, nullptr);
     saved->SetModifiedFlag(true);

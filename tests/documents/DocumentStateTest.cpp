@@ -3,7 +3,7 @@
 #include "documents/FolderTrust.h"
 #include "documents/ScriptDoc.h"
 #include "documents/SourceDoc.h"
-#include "scripting/host/ScriptCache.h"
+#include "scripthost/ScriptCache.h"
 #include "text/TextLine.h"
 
 #include <QDir>
@@ -143,7 +143,7 @@ TEST_F(DocumentStateTest, FolderScriptsRunOnlyFromTrustedFolders)
     EXPECT_EQ(m_boxes.asked.size(), 1) << "the answer is remembered";
     CFolderTrust::Remember(foreign, true);
     EXPECT_TRUE(CFolderTrust::MayRunScriptsFrom(foreign, CFolderTrust::Ask::No));
-    struct stat status {};
+    struct stat status { };
     ASSERT_EQ(::stat(QFile::encodeName(CFolderTrust::StorePath()).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u) << "only its owner reads the list";
 }
@@ -152,7 +152,8 @@ TEST_F(DocumentStateTest, SavingAScriptDocumentDropsItsCachedScript)
 {
     QStringList changed;
     SetScriptChangeListener([&changed](const QString& path) { changed << path; });
-    auto* script = dynamic_cast<CScriptDoc*>(m_manager->OpenDocumentFileEx(Write(u"cmd.script"_s, "x\n"), true, true));
+    auto* script
+        = dynamic_cast<CScriptDoc*>(m_manager->OpenDocumentFileEx(Write(u"cmd.script"_s, "x\n"), true, true));
     ASSERT_NE(script, nullptr);
     script->SetModifiedFlag(true);
     ASSERT_TRUE(script->SaveFile(false, false));

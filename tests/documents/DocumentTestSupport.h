@@ -14,10 +14,10 @@
 
 #include <QFile>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <deque>
-#include <QPoint>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -26,8 +26,9 @@
 class CMainFrameRecorder {
 public:
     CMainFrameRecorder()
-        : m_target(&m_owner, [this](platform::MessageId id, platform::WParam wParam, platform::LParam lParam,
-                                 platform::RecordPtr record) { return Handle(id, wParam, lParam, record); })
+        : m_target(&m_owner,
+            [this](platform::MessageId id, platform::WParam wParam, platform::LParam lParam,
+                platform::RecordPtr record) { return Handle(id, wParam, lParam, record); })
     {
         SetMainFrameTarget(m_target.Handle());
     }
@@ -42,7 +43,7 @@ public:
     QString pane2;
     QStringList deleteLater;
     QStringList openFileIn; // extension, then folder, per request
-    QPoint caretPosition;   // column and line as the status bar shows them, from 1
+    QPoint caretPosition; // column and line as the status bar shows them, from 1
 
 private:
     platform::MessageResult Handle(
@@ -50,7 +51,8 @@ private:
     {
         switch (id) {
         case WM_IDE_OPEN_FILE_IN:
-            openFileIn << *reinterpret_cast<const QString*>(wParam) << *reinterpret_cast<const QString*>(lParam);
+            openFileIn << *reinterpret_cast<const QString*>(wParam)
+                       << *reinterpret_cast<const QString*>(lParam);
             break;
         case WM_IDE_OUTPUT_TEXT:
             output << reinterpret_cast<const COutputTextRecord*>(lParam)->text;

@@ -1,7 +1,8 @@
+#include "documents/FileDialogs.h"
+
 #include "base/NamedFolders.h"
 #include "documents/DocumentTestSupport.h"
 #include "documents/EditorMultiDocTemplate.h"
-#include "documents/FileDialogs.h"
 #include "documents/SourceDoc.h"
 
 #include <QCheckBox>
@@ -21,7 +22,8 @@ protected:
         DocumentTest::TearDown();
     }
     // Chooses files in the dialog as a user would: the folder, the names, the type.
-    static void Choose(QFileDialog& dialog, const QString& folder, const QStringList& names, const QString& filter = {})
+    static void Choose(
+        QFileDialog& dialog, const QString& folder, const QStringList& names, const QString& filter = {})
     {
         dialog.setDirectory(folder);
         if (!filter.isEmpty())
@@ -51,9 +53,8 @@ TEST_F(FileDialogsTest, TheOpenDialogListsTheKindsByNameAndRemembersTheLastOne)
     EXPECT_EQ(selected, u"All Files"_s) << "a first run preselects All Files";
     QStringList names = filters.mid(0, filters.size() - 1);
     QStringList sorted = names;
-    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
+    std::sort(sorted.begin(), sorted.end(),
+        [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     EXPECT_EQ(names, sorted);
     EXPECT_TRUE(filters.contains(u"HTML files (.html) (*.html)"_s));
     EXPECT_EQ(CEditorsDoc::LiveDocuments().size(), 2u) << "both chosen files opened";
@@ -121,7 +122,8 @@ TEST_F(FileDialogsTest, TheTypedNameFollowsTheChosenType)
         { u"Anything (*.*)", u"" },
     };
     for (const auto& p : patterns)
-        EXPECT_EQ(CEditorFileDialog::PatternExtension(QString::fromUtf16(p.filter)), QString::fromUtf16(p.extension));
+        EXPECT_EQ(CEditorFileDialog::PatternExtension(QString::fromUtf16(p.filter)),
+            QString::fromUtf16(p.extension));
     EXPECT_EQ(CEditorFileDialog::ReplaceFileNameExtension(u"page.htm"_s, u"txt"_s), u"page.txt"_s);
     EXPECT_EQ(CEditorFileDialog::ReplaceFileNameExtension(u"page"_s, u"html"_s), u"page.html"_s);
     EXPECT_EQ(CEditorFileDialog::ReplaceFileNameExtension(u"page.html"_s, QString()), u"page"_s);

@@ -1,5 +1,6 @@
-#include "documents/FileState.h"
 #include "documents/SafeSaveFile.h"
+
+#include "documents/FileState.h"
 #include "documents/SourceDoc.h"
 #include "support/TestSupport.h"
 
@@ -7,11 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-
+#include <QThread>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,7 +24,7 @@ namespace {
 
 struct stat StatOf(const QString& path)
 {
-    struct stat status {};
+    struct stat status { };
     ::lstat(QFile::encodeName(path).constData(), &status);
     return status;
 }
@@ -167,7 +167,8 @@ TEST(CSafeSaveFile, AWriteInPlaceThatFailsKeepsTheOldText)
 
     const Outcome restored = failingSave(QByteArray(500, 'o'));
     ASSERT_FALSE(restored.result);
-    EXPECT_TRUE(restored.result.message.contains(u"was not changed"_s)) << restored.result.message.toStdString();
+    EXPECT_TRUE(restored.result.message.contains(u"was not changed"_s))
+        << restored.result.message.toStdString();
     EXPECT_EQ(restored.target, QByteArray(500, 'o'));
 
     const QByteArray old(3000, 'o');
@@ -273,7 +274,8 @@ QProcess* StartChild(const QString& folder, KillPoint point)
     environment.insert(u"TAVELIN_CRASH_BYTES"_s, QString::number(point.bytes));
     child->setProcessEnvironment(environment);
     child->start(QCoreApplication::applicationFilePath(),
-        { u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=SafeSaveCrashChild.DISABLED_SaveOverTarget"_s });
+        { u"--gtest_also_run_disabled_tests"_s,
+            u"--gtest_filter=SafeSaveCrashChild.DISABLED_SaveOverTarget"_s });
     return child;
 }
 
@@ -317,14 +319,19 @@ TEST(SafeSaveCrash, AKilledSaveLeavesTheOldOrTheNewTextWithItsMode)
     using Stage = CSafeSaveFile::Stage;
     const qint64 total = NewText().size();
     const KillPoint points[] = {
-        { int(Stage::Writing), 1 }, { int(Stage::Writing), total / 3 }, { int(Stage::Writing), total - 1 },
-        { int(Stage::Written), 0 }, { int(Stage::Synced), 0 }, { int(Stage::Renamed), 0 },
+        { int(Stage::Writing), 1 },
+        { int(Stage::Writing), total / 3 },
+        { int(Stage::Writing), total - 1 },
+        { int(Stage::Written), 0 },
+        { int(Stage::Synced), 0 },
+        { int(Stage::Renamed), 0 },
     };
     for (const KillPoint& point : points) {
         PrepareTarget(folder);
         std::unique_ptr<QProcess> child(StartChild(folder, point));
         ASSERT_TRUE(child->waitForFinished(60000));
-        const std::string label = "stage " + std::to_string(point.stage) + " at " + std::to_string(point.bytes);
+        const std::string label
+            = "stage " + std::to_string(point.stage) + " at " + std::to_string(point.bytes);
         EXPECT_EQ(child->exitStatus(), QProcess::CrashExit) << label;
         ExpectOldOrNew(folder, label.c_str());
         // Until the rename the old text stands; from then on the new one.

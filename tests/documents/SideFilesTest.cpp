@@ -1,5 +1,6 @@
-#include "documents/DocumentTestSupport.h"
 #include "documents/SideFiles.h"
+
+#include "documents/DocumentTestSupport.h"
 #include "documents/SourceDoc.h"
 #include "platform/Archive.h"
 #include "text/LineFoldStream.h"
@@ -88,7 +89,8 @@ TEST_F(SideFilesTest, TheFoldShapeLivesInTheLinesFileWhileThereAreFolds)
     CLineFoldStream shape;
     for (const auto& [expanded, step] : { std::pair { 0, 0 }, { 1, 1 }, { 1, 0 }, { 1, -1 } })
         shape.Append(expanded, step);
-    const QString lines = *CSideFileIndex::GetSideFileName(QFileInfo(path).absoluteFilePath(), true, u".lines"_s);
+    const QString lines
+        = *CSideFileIndex::GetSideFileName(QFileInfo(path).absoluteFilePath(), true, u".lines"_s);
     testsupport::WriteFile(lines, shape.ToBlob());
     CSourceDoc* document = Open(path);
     ASSERT_NE(document, nullptr);
@@ -106,7 +108,8 @@ TEST_F(SideFilesTest, TheFoldShapeLivesInTheLinesFileWhileThereAreFolds)
 
     // A shape for another number of lines is dropped: the text loads flat.
     testsupport::WriteFile(
-        *CSideFileIndex::GetSideFileName(QFileInfo(path).absoluteFilePath(), true, u".lines"_s), shape.ToBlob());
+        *CSideFileIndex::GetSideFileName(QFileInfo(path).absoluteFilePath(), true, u".lines"_s),
+        shape.ToBlob());
     Write(u"folded.txt"_s, "a\nb\n");
     document = Open(path);
     ASSERT_NE(document, nullptr);
@@ -134,7 +137,8 @@ TEST_F(SideFilesTest, ADamagedSideFileIsReportedAndIgnored)
         CSourceDoc* document = Open(path);
         ASSERT_NE(document, nullptr);
         EXPECT_EQ(document->LineCount(), 3);
-        EXPECT_TRUE(m_frame.Output().contains(u"is damaged and was ignored"_s)) << bytes.toHex().left(40).data();
+        EXPECT_TRUE(m_frame.Output().contains(u"is damaged and was ignored"_s))
+            << bytes.toHex().left(40).data();
         document->OnCloseDocument();
     }
     // A newer version is not damage: it is read as no markers.
@@ -204,7 +208,8 @@ TEST_F(SideFilesTest, SideFilesOfVanishedDocumentsAreParkedAtTheNextStart)
     ASSERT_NE(document, nullptr);
     ASSERT_TRUE(Bookmark(*document, u"b"_s, 1));
     document->OnCloseDocument();
-    const QString marks = *CSideFileIndex::GetSideFileName(QFileInfo(path).absoluteFilePath(), false, u".marks"_s);
+    const QString marks
+        = *CSideFileIndex::GetSideFileName(QFileInfo(path).absoluteFilePath(), false, u".marks"_s);
     ASSERT_TRUE(QFileInfo::exists(marks));
     QFile::rename(path, PathOf(u"elsewhere.txt"_s));
     Restart();

@@ -1,6 +1,7 @@
+#include "documents/SlateFrame.h"
+
 #include "documents/DocumentArea.h"
 #include "documents/DocumentTestSupport.h"
-#include "documents/SlateFrame.h"
 #include "documents/SourceDoc.h"
 
 #include <QApplication>

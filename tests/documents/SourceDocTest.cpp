@@ -1,7 +1,8 @@
+#include "documents/SourceDoc.h"
+
 #include "documents/DocumentTestSupport.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/FileDialogs.h"
-#include "documents/SourceDoc.h"
 #include "platform/TextCodec.h"
 #include "text/LineEditSite.h"
 #include "text/LineMarker.h"
@@ -44,8 +45,15 @@ TEST_F(SourceDocTest, EveryLineEndStyleAndEncodingSavesBackByteForByte)
         { "single.txt", "no break at all", 1, 1 },
         { "breaks.txt", "\n\n", 1, 2 },
         { "utf8.txt", "h\xc3\xa9llo w\xc3\xb6rld\n\xe2\x82\xac and \xf0\x9f\x98\x80\n", 1, 2 },
-        { "bom.txt", "\xef\xbb\xbf" "with a mark\r\nsecond\r\n", 0, 2 },
-        { "controls.txt", "tab\there\x0bvt\x0c" "ff\x1a" "eof\n", 1, 1 },
+        { "bom.txt",
+            "\xef\xbb\xbf"
+            "with a mark\r\nsecond\r\n",
+            0, 2 },
+        { "controls.txt",
+            "tab\there\x0bvt\x0c"
+            "ff\x1a"
+            "eof\n",
+            1, 1 },
     };
     const QByteArray sample = "caf\xc3\xa9 \xe2\x82\xac 1\r\nzweite Zeile\r\n";
     if (const auto cp1252 = Iconv(sample, "CP1252"))
@@ -114,11 +122,14 @@ TEST_F(SourceDocTest, ControlCharactersAreRepairedWithoutLosingTheTextAfterThem)
     // With the check on: three 0x01 become the replacement, 0x1A and white space stay.
     DocumentSettings().checkControlChars = true;
     m_frame.output.clear();
-    CSourceDoc* controls = Open(Write(u"controls.txt"_s, "a\x01\x01\x01" "b\x1a\tc\x0b\x0c\n"));
+    CSourceDoc* controls = Open(Write(u"controls.txt"_s,
+        "a\x01\x01\x01"
+        "b\x1a\tc\x0b\x0c\n"));
     ASSERT_NE(controls, nullptr);
     EXPECT_EQ(controls->GetLine(0)->Text(), u"a$$$b\u001a\tc\u000b\u000c"_s);
     EXPECT_FALSE(controls->IsEditingDisabled());
-    EXPECT_TRUE(m_frame.Output().contains(u"contains invalid characters. Invalid characters in memory version"_s));
+    EXPECT_TRUE(
+        m_frame.Output().contains(u"contains invalid characters. Invalid characters in memory version"_s));
 }
 
 TEST_F(SourceDocTest, AReadOnlyTargetIsRefusedAndTheDocumentStaysModified)
@@ -255,7 +266,8 @@ TEST_F(SourceDocTest, BackupToCopiesChangedDocumentsIntoTheBackupTree)
     ASSERT_NE(document, nullptr);
     const QString folder = PathOf(u"backup"_s);
     document->BackupTo(folder);
-    const QString target = folder + u'/' + QString(path).remove(0, 1).replace(u"index.html"_s, u"index_html.bak"_s);
+    const QString target
+        = folder + u'/' + QString(path).remove(0, 1).replace(u"index.html"_s, u"index_html.bak"_s);
     EXPECT_FALSE(QFileInfo::exists(target)) << "nothing changed since the load";
     SetLine(*document, 0, u"<p>changed"_s);
     document->BackupTo(folder);

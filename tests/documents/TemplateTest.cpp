@@ -11,10 +11,14 @@ namespace {
 // A script command as the template sees one.
 class CTestCommand final : public platform::Dispatch, public CTemplateCommand {
 public:
-    explicit CTestCommand(QString name, QString key = QString()) : m_name(std::move(name)), m_key(std::move(key)) {}
+    explicit CTestCommand(QString name, QString key = QString())
+        : m_name(std::move(name))
+        , m_key(std::move(key))
+    {
+    }
     std::optional<platform::DispId> GetIdOfName(QStringView) override { return std::nullopt; }
-    platform::HResult Invoke(platform::DispId, platform::InvokeFlags, platform::DispParams&, platform::Variant*,
-        platform::ExcepInfo*) override
+    platform::HResult Invoke(platform::DispId, platform::InvokeFlags, platform::DispParams&,
+        platform::Variant*, platform::ExcepInfo*) override
     {
         return 0;
     }
@@ -150,8 +154,8 @@ TEST_F(TemplateTest, TabSettingsAreStoredPerKindOnlyWhenChanged)
 
 TEST_F(TemplateTest, AShellKindPassesThePathAsOneArgumentWithoutAShell)
 {
-    EXPECT_EQ(CShellFileMultiDocTemplate::CommandLineFor(u"\"/opt/my editor/run\" --file=%1 -x"_s,
-                  u"/tmp/a b\"; rm -rf ~ #.txt"_s),
+    EXPECT_EQ(CShellFileMultiDocTemplate::CommandLineFor(
+                  u"\"/opt/my editor/run\" --file=%1 -x"_s, u"/tmp/a b\"; rm -rf ~ #.txt"_s),
         (QStringList { u"/opt/my editor/run"_s, u"--file=/tmp/a b\"; rm -rf ~ #.txt"_s, u"-x"_s }));
     EXPECT_EQ(CShellFileMultiDocTemplate::CommandLineFor(u"viewer %s %d"_s, u"/p/%1.txt"_s),
         (QStringList { u"viewer"_s, u"/p/%1.txt"_s, u"%d"_s }));
@@ -163,9 +167,8 @@ TEST_F(TemplateTest, AShellKindPassesThePathAsOneArgumentWithoutAShell)
         arguments = given;
         return true;
     });
-    CShellFileMultiDocTemplate shell(
-        213, u"CLumenDoc"_s, u"CLayoutFrame"_s, u"CLumenView"_s, u"Drawing"_s, u"Drawings"_s, u".drw"_s, false,
-        u"draw --open %1"_s);
+    CShellFileMultiDocTemplate shell(213, u"CLumenDoc"_s, u"CLayoutFrame"_s, u"CLumenView"_s, u"Drawing"_s,
+        u"Drawings"_s, u".drw"_s, false, u"draw --open %1"_s);
     EXPECT_EQ(shell.OpenDocumentFileEx(u"/tmp/it's here.drw"_s, true, true), nullptr);
     EXPECT_EQ(program, u"draw"_s);
     EXPECT_EQ(arguments, (QStringList { u"--open"_s, u"/tmp/it's here.drw"_s }));
@@ -228,9 +231,9 @@ TEST_F(TemplateTest, ScriptsDefineKindsWhoseClassesFollowTheBaseKind)
         CEditorMultiDocTemplate* made = m_manager->DefineDocumentType(definition);
         ASSERT_NE(made, nullptr) << label;
         const auto madeClass = dynamic_cast<CWebEditMultiDocTemplate*>(made) ? Case::WebEdit
-            : dynamic_cast<CShellFileMultiDocTemplate*>(made)                 ? Case::Shell
-            : dynamic_cast<CBrowserFileMultiDocTemplate*>(made)               ? Case::Browser
-                                                                               : Case::Editor;
+            : dynamic_cast<CShellFileMultiDocTemplate*>(made)                ? Case::Shell
+            : dynamic_cast<CBrowserFileMultiDocTemplate*>(made)              ? Case::Browser
+                                                                             : Case::Editor;
         EXPECT_EQ(madeClass, testCase.templateClass) << label;
         EXPECT_EQ(made->DocumentClass(), testCase.documentClass) << label;
         EXPECT_EQ(made->ViewClass(), testCase.viewClass) << label;
@@ -241,7 +244,7 @@ TEST_F(TemplateTest, ScriptsDefineKindsWhoseClassesFollowTheBaseKind)
         const bool keepsBase = !browser && testCase.baseKind != u"shell";
         EXPECT_EQ(made->baseKind, keepsBase ? testCase.baseKind : QString()) << label;
         const auto& list = testCase.viewClass == u"CWebEdit" ? m_manager->WebEditTemplates()
-                                                               : m_manager->ScriptDefinedTemplates();
+                                                             : m_manager->ScriptDefinedTemplates();
         EXPECT_EQ(list.back(), made) << label;
     }
     // HTML kinds colour neither strings nor escapes.

@@ -1,5 +1,4 @@
 #include "EditorTestSupport.h"
-
 #include "documents/SourceDoc.h"
 #include "editor/EditClipboard.h"
 #include "editor/UndoHistory.h"
@@ -102,8 +101,7 @@ TEST_F(BadInputTest, AHugePasteLandsWholeAndUndoesAndRedoesExactly)
         EXPECT_EQ(m_document->LineIndex().LastLine(), c.lines);
         EXPECT_TRUE(DocumentLines(m_document) == expected) << "the pasted text differs";
         const int lastPasted = c.lines - 1;
-        EXPECT_EQ(view->GetSelStartLinePos(),
-                  CTextPos(lastPasted, (lastPasted == 0 ? 3 : 0) + c.lineLength));
+        EXPECT_EQ(view->GetSelStartLinePos(), CTextPos(lastPasted, (lastPasted == 0 ? 3 : 0) + c.lineLength));
         ExpectIndexConsistent(m_document);
         view->OnEditUndo();
         EXPECT_TRUE(DocumentLines(m_document) == original);
@@ -129,9 +127,15 @@ TEST_F(BadInputTest, HtmlFromAnotherProgramWithOffsetsPastItsEndPastesWhatIsTher
     const Case cases[] = {
         { "end past the data", prefix + "StartHTML:0000000000\r\nEndHTML:0999999999\r\n", false, nullptr },
         { "start past the data", prefix + "StartHTML:0999999990\r\nEndHTML:0999999999\r\n", false, u"" },
-        { "fragment past the data", prefix + "StartHTML:0000000000\r\nEndHTML:0000000010\r\nStartFragment:0099999999\r\nEndFragment:0199999999\r\n", true, u"" },
+        { "fragment past the data",
+            prefix
+                + "StartHTML:0000000000\r\nEndHTML:0000000010\r\nStartFragment:0099999999\r\nEndFragment:"
+                  "0199999999\r\n",
+            true, u"" },
         { "inverted", prefix + "StartHTML:0000000060\r\nEndHTML:0000000020\r\n", false, u"" },
-        { "a huge number", prefix + "StartHTML:99999999999999999999999999\r\nEndHTML:99999999999999999999999999\r\n", false, u"" },
+        { "a huge number",
+            prefix + "StartHTML:99999999999999999999999999\r\nEndHTML:99999999999999999999999999\r\n", false,
+            u"" },
         { "inside a character", prefix + "StartHTML:0000000000\r\nEndHTML:0000000000\r\n", false, nullptr },
     };
     for (const Case& c : cases) {

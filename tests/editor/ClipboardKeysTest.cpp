@@ -1,5 +1,4 @@
 #include "EditorTestSupport.h"
-
 #include "documents/SourceDoc.h"
 #include "editor/EditClipboard.h"
 #include "editor/UndoHistory.h"
@@ -69,7 +68,7 @@ TEST_F(ClipboardKeysTest, PasteWithNothingOnTheClipboardLeavesNoUndoStep)
     CSourceEdit* view = MakeView(document);
     QGuiApplication::clipboard()->clear();
     view->SelectRange(CTextPos(0, 1), CTextPos(0, 3));
-    for (const auto paste : {&CSourceEdit::OnEditPaste, &CSourceEdit::OnPasteIndent}) {
+    for (const auto paste : { &CSourceEdit::OnEditPaste, &CSourceEdit::OnPasteIndent }) {
         (view->*paste)();
         EXPECT_EQ(DocumentLines(document), u"keep"_s) << "the selection stays";
         EXPECT_FALSE(view->History().CanUndo()) << "nothing to undo after pasting nothing";
@@ -81,8 +80,8 @@ namespace {
 
 // "HTML Format" data as a browser writes it: a header of byte offsets, then
 // the page with the fragment between its comments.
-QByteArray HtmlFormat(const QByteArray& page, qint64 startHtml, qint64 endHtml, qint64 startFragment,
-                      qint64 endFragment)
+QByteArray HtmlFormat(
+    const QByteArray& page, qint64 startHtml, qint64 endHtml, qint64 startFragment, qint64 endFragment)
 {
     const auto field = [](const char* name, qint64 value) {
         return QByteArray(name) + QByteArray::number(value).rightJustified(10, '0') + "\r\n";
@@ -95,7 +94,8 @@ QByteArray HtmlFormat(const QByteArray& page, qint64 startHtml, qint64 endHtml, 
 
 TEST_F(ClipboardKeysTest, HtmlPasteTakesOnlyOffsetsThatLieInsideTheData)
 {
-    const QByteArray page = "<html><body><!--StartFragment--><b>x\xC2\xA0y</b><!--EndFragment--></body></html>";
+    const QByteArray page
+        = "<html><body><!--StartFragment--><b>x\xC2\xA0y</b><!--EndFragment--></body></html>";
     const qint64 header = HtmlFormat(QByteArray(), 0, 0, 0, 0).size();
     const qint64 size = header + page.size();
     const qint64 fragment = header + page.indexOf("<b>");
@@ -105,14 +105,16 @@ TEST_F(ClipboardKeysTest, HtmlPasteTakesOnlyOffsetsThatLieInsideTheData)
         qint64 startHtml, endHtml, startFragment, endFragment;
         std::optional<QString> document, fragmentOnly;
     };
-    const QString whole = u"<html><body><!--StartFragment--><b>x&nbsp;y</b><!--EndFragment--></body></html>"_s;
+    const QString whole
+        = u"<html><body><!--StartFragment--><b>x&nbsp;y</b><!--EndFragment--></body></html>"_s;
     const Case cases[] = {
-        {"well formed", header, size, fragment, fragmentEnd, whole, u"<b>x&nbsp;y</b>"_s},
-        {"page end past the data", header, size + 1, fragment, fragmentEnd, std::nullopt, u"<b>x&nbsp;y</b>"_s},
-        {"fragment end past the data", header, size, fragment, size + 40, whole, std::nullopt},
-        {"inverted fragment", header, size, fragmentEnd, fragment, whole, std::nullopt},
-        {"inverted page", size, header, fragment, fragmentEnd, std::nullopt, u"<b>x&nbsp;y</b>"_s},
-        {"huge offsets", header, 99999999999LL, 99999999998LL, 99999999999LL, std::nullopt, std::nullopt},
+        { "well formed", header, size, fragment, fragmentEnd, whole, u"<b>x&nbsp;y</b>"_s },
+        { "page end past the data", header, size + 1, fragment, fragmentEnd, std::nullopt,
+            u"<b>x&nbsp;y</b>"_s },
+        { "fragment end past the data", header, size, fragment, size + 40, whole, std::nullopt },
+        { "inverted fragment", header, size, fragmentEnd, fragment, whole, std::nullopt },
+        { "inverted page", size, header, fragment, fragmentEnd, std::nullopt, u"<b>x&nbsp;y</b>"_s },
+        { "huge offsets", header, 99999999999LL, 99999999998LL, 99999999999LL, std::nullopt, std::nullopt },
     };
     for (const Case& c : cases) {
         const QByteArray data = HtmlFormat(page, c.startHtml, c.endHtml, c.startFragment, c.endFragment);
@@ -163,12 +165,15 @@ TEST_F(ClipboardKeysTest, EditKeysChangeTheTextAsATableSays)
         { "Delete in a line", Qt::Key_Delete, {}, 0, 0, u"bc\ndef", 0, 0 },
         { "Delete at a line end joins", Qt::Key_Delete, {}, 0, 3, u"abcdef", 0, 3 },
         { "Enter splits", Qt::Key_Return, {}, 1, 1, u"abc\nd\nef", 2, 0 },
-        { "Shift+Delete without a selection changes nothing", Qt::Key_Delete, Qt::ShiftModifier, 0, 1, u"abc\ndef", 0, 1 },
-        { "Ctrl+X without a selection changes nothing", Qt::Key_X, Qt::ControlModifier, 0, 1, u"abc\ndef", 0, 1 },
+        { "Shift+Delete without a selection changes nothing", Qt::Key_Delete, Qt::ShiftModifier, 0, 1,
+            u"abc\ndef", 0, 1 },
+        { "Ctrl+X without a selection changes nothing", Qt::Key_X, Qt::ControlModifier, 0, 1, u"abc\ndef", 0,
+            1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CSourceDoc* document = OpenText("abc\ndef\n", QString::fromLatin1(c.name).replace(u' ', u'_') + u".txt"_s);
+        CSourceDoc* document
+            = OpenText("abc\ndef\n", QString::fromLatin1(c.name).replace(u' ', u'_') + u".txt"_s);
         ASSERT_NE(document, nullptr);
         CSourceEdit* view = MakeView(document);
         view->SetAutoIndentOption(0);

@@ -4,7 +4,6 @@
 // step each, and a document that may not change.
 
 #include "EditorTestSupport.h"
-
 #include "documents/SourceDoc.h"
 #include "editor/EditClipboard.h"
 #include "text/TextLine.h"
@@ -35,7 +34,7 @@ protected:
     }
     // Drags `data` over the view to (row, x) and answers what the view took.
     Qt::DropAction DragTo(const QMimeData& data, int row, int x, Qt::KeyboardModifiers modifiers = {},
-                          Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction)
+        Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction)
     {
         const QPointF point = PointAt(*m_view, row, x);
         QDragEnterEvent enter(point.toPoint(), offered, &data, Qt::LeftButton, modifiers);
@@ -47,7 +46,7 @@ protected:
         return move.isAccepted() ? move.dropAction() : Qt::IgnoreAction;
     }
     Qt::DropAction Drop(const QMimeData& data, int row, int x, Qt::KeyboardModifiers modifiers = {},
-                        Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction)
+        Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction)
     {
         if (DragTo(data, row, x, modifiers, offered) == Qt::IgnoreAction)
             return Qt::IgnoreAction;
@@ -91,7 +90,7 @@ TEST_F(DragDropTest, TextFromAnotherProgramGoesInAtTheDropCaretAndOneUndoTakesIt
     // Files dragged from a file manager are left to the main window; things
     // that are not text are refused.
     QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(u"/tmp/some file.txt"_s)});
+    files.setUrls({ QUrl::fromLocalFile(u"/tmp/some file.txt"_s) });
     EXPECT_EQ(DragTo(files, 0, XOf(0, 1)), Qt::IgnoreAction);
     QMimeData picture;
     picture.setData(u"image/png"_s, QByteArray("\x89PNG", 4));
@@ -167,7 +166,8 @@ TEST_F(DragDropTest, FiftyMegabytesDroppedLandWholeAndOneUndoTakesThemOut)
 {
     // About 50 MB of lines from another program, with Windows line ends.
     constexpr qsizetype Bytes = 50LL * 1024 * 1024;
-    const auto lineOf = [](int i) { return u"dropped line %1 with some text to carry"_s.arg(i, 7, 10, QChar(u'0')); };
+    const auto lineOf
+        = [](int i) { return u"dropped line %1 with some text to carry"_s.arg(i, 7, 10, QChar(u'0')); };
     QString payload;
     payload.reserve(Bytes + 64);
     int lines = 0;
@@ -203,12 +203,12 @@ TEST(CrLfToLf, OnlyCarriageReturnLineFeedPairsChange)
         const char16_t* in;
         const char16_t* out;
     } cases[] = {
-        {u"", u""},
-        {u"no breaks", u"no breaks"},
-        {u"a\r\nb\r\n", u"a\nb\n"},
-        {u"a\r\r\nb", u"a\r\nb"},
-        {u"a\n\rb\r", u"a\n\rb\r"},
-        {u"\r\n\r\n\n", u"\n\n\n"},
+        { u"", u"" },
+        { u"no breaks", u"no breaks" },
+        { u"a\r\nb\r\n", u"a\nb\n" },
+        { u"a\r\r\nb", u"a\r\nb" },
+        { u"a\n\rb\r", u"a\n\rb\r" },
+        { u"\r\n\r\n\n", u"\n\n\n" },
     };
     for (const auto& c : cases) {
         QString text = QString::fromUtf16(c.in);

@@ -4,7 +4,6 @@
 // and Find Previous commands and the Find dialog as a user drives them.
 
 #include "EditorTestSupport.h"
-
 #include "documents/FindReplaceDialog.h"
 #include "documents/FindSettings.h"
 #include "documents/SourceDoc.h"
@@ -16,9 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QPointer>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -41,8 +40,8 @@ protected:
     }
 
     // Every match from the start, each search going on from the last end.
-    static QStringList AllMatches(CSourceEdit& view, const QString& text, bool matchCase, bool wholeWord,
-                                  CSearchMatcher* compiled)
+    static QStringList AllMatches(
+        CSourceEdit& view, const QString& text, bool matchCase, bool wholeWord, CSearchMatcher* compiled)
     {
         QStringList found;
         CTextPos from(0, 0);
@@ -50,16 +49,17 @@ protected:
             const CSearchResult result = view.FindForwardInLines(text, matchCase, wholeWord, compiled, from);
             if (!result)
                 break;
-            found << u"%1:%2:%3"_s.arg(result.range.start.m_line + 1).arg(result.range.start.m_char).arg(
-                result.range.end.m_char);
+            found << u"%1:%2:%3"_s.arg(result.range.start.m_line + 1)
+                         .arg(result.range.start.m_char)
+                         .arg(result.range.end.m_char);
             from = result.range.end;
         }
         return found;
     }
     // The same backward from the end: the matches in reverse order, for
     // texts whose matches cannot overlap.
-    static QStringList AllMatchesBackward(CSourceEdit& view, const QString& text, bool matchCase, bool wholeWord,
-                                          CSearchMatcher* compiled)
+    static QStringList AllMatchesBackward(
+        CSourceEdit& view, const QString& text, bool matchCase, bool wholeWord, CSearchMatcher* compiled)
     {
         QStringList found;
         const int last = view.LastLine();
@@ -68,8 +68,9 @@ protected:
             const CSearchResult result = view.FindBackwardInLines(text, matchCase, wholeWord, compiled, from);
             if (!result)
                 break;
-            found.prepend(u"%1:%2:%3"_s.arg(result.range.start.m_line + 1).arg(result.range.start.m_char).arg(
-                result.range.end.m_char));
+            found.prepend(u"%1:%2:%3"_s.arg(result.range.start.m_line + 1)
+                              .arg(result.range.start.m_char)
+                              .arg(result.range.end.m_char));
             from = result.range.start;
         }
         return found;
@@ -78,7 +79,8 @@ protected:
     static QStringList PerlMatches(const QString& path, const QString& pattern)
     {
         const QString program = u"chomp; while (/"_s + pattern + u"/g) { print \"$.:$-[0]:$+[0]\\n\" }"_s;
-        const std::optional<QByteArray> out = testsupport::RunTool(u"perl"_s, {u"-CSD"_s, u"-ne"_s, program, path});
+        const std::optional<QByteArray> out
+            = testsupport::RunTool(u"perl"_s, { u"-CSD"_s, u"-ne"_s, program, path });
         EXPECT_TRUE(out.has_value()) << pattern.toStdString();
         return QString::fromUtf8(out.value_or(QByteArray())).split(u'\n', Qt::SkipEmptyParts);
     }
@@ -101,7 +103,7 @@ std::string Joined(const QStringList& list)
     return list.join(u' ').toStdString();
 }
 
-const QString RealFiles[] = {u"src/text/TextLine.cpp"_s, u"src/editor/SourceEdit.h"_s, u"README.md"_s};
+const QString RealFiles[] = { u"src/text/TextLine.cpp"_s, u"src/editor/SourceEdit.h"_s, u"README.md"_s };
 
 } // namespace
 
@@ -113,33 +115,33 @@ TEST_F(FindTest, ExpressionMatchesAreThoseOfPerlOnRealFiles)
         bool sameBackward = true; // false where searching from the right pairs the matches differently
     };
     const Case cases[] = {
-        {u"\\bint\\b"_s, true},
-        {u"[A-Z][a-z]+"_s, true},
-        {u"(\\w+)\\("_s, true},
-        {u"\\/\\/.*$"_s, true},
-        {u"^#include"_s, true},
-        {u"[0-9]+"_s, true},
+        { u"\\bint\\b"_s, true },
+        { u"[A-Z][a-z]+"_s, true },
+        { u"(\\w+)\\("_s, true },
+        { u"\\/\\/.*$"_s, true },
+        { u"^#include"_s, true },
+        { u"[0-9]+"_s, true },
         // A negated class takes line breaks: kept on one line as perl's lines are. From the right,
         // quotes pair the other way round.
-        {u"\"[^\"\\n]*\""_s, true, false},
-        {u"const|return"_s, true},
-        {u"LINE"_s, false},
-        {u"t[a-z]{2,}e"_s, true},
-        {u"(a|b)+c?"_s, true},
+        { u"\"[^\"\\n]*\""_s, true, false },
+        { u"const|return"_s, true },
+        { u"LINE"_s, false },
+        { u"t[a-z]{2,}e"_s, true },
+        { u"(a|b)+c?"_s, true },
     };
     for (const QString& file : RealFiles) {
         const QString path = RealFile(file);
         for (const Case& c : cases) {
-            const std::unique_ptr<CRegexSearch> compiled
-                = CreateRegexSearch(c.pattern, c.matchCase ? RegexCase::Sensitive : RegexCase::Insensitive,
-                                    WholeWord::No);
+            const std::unique_ptr<CRegexSearch> compiled = CreateRegexSearch(
+                c.pattern, c.matchCase ? RegexCase::Sensitive : RegexCase::Insensitive, WholeWord::No);
             ASSERT_NE(compiled, nullptr) << c.pattern.toStdString();
             const QStringList expected = PerlMatches(path, c.matchCase ? c.pattern : u"(?i)"_s + c.pattern);
             const QStringList found = AllMatches(*m_view, QString(), c.matchCase, false, compiled.get());
-            EXPECT_EQ(Joined(found), Joined(expected)) << file.toStdString() << " " << c.pattern.toStdString();
+            EXPECT_EQ(Joined(found), Joined(expected))
+                << file.toStdString() << " " << c.pattern.toStdString();
             if (c.sameBackward) {
                 EXPECT_EQ(Joined(AllMatchesBackward(*m_view, QString(), c.matchCase, false, compiled.get())),
-                          Joined(expected))
+                    Joined(expected))
                     << file.toStdString() << " backward " << c.pattern.toStdString();
             }
         }
@@ -154,9 +156,15 @@ TEST_F(FindTest, PlainMatchesAreThoseOfPerlOnRealFiles)
         bool wholeWord;
     };
     const Case cases[] = {
-        {u"line"_s, true, false},  {u"Line"_s, false, false}, {u"line"_s, true, true},
-        {u"int "_s, true, false},  {u"::"_s, true, false},    {u"the"_s, false, true},
-        {u"("_s, true, false},     {u"ee"_s, true, false},    {u"RETURN"_s, false, true},
+        { u"line"_s, true, false },
+        { u"Line"_s, false, false },
+        { u"line"_s, true, true },
+        { u"int "_s, true, false },
+        { u"::"_s, true, false },
+        { u"the"_s, false, true },
+        { u"("_s, true, false },
+        { u"ee"_s, true, false },
+        { u"RETURN"_s, false, true },
     };
     QSet<const Case*> seen; // the cases found in at least one file
     for (const QString& file : RealFiles) {
@@ -171,9 +179,11 @@ TEST_F(FindTest, PlainMatchesAreThoseOfPerlOnRealFiles)
             const QStringList expected = PerlMatches(path, pattern);
             if (!expected.isEmpty())
                 seen.insert(&c);
-            EXPECT_EQ(Joined(AllMatches(*m_view, c.text, c.matchCase, c.wholeWord, nullptr)), Joined(expected))
+            EXPECT_EQ(
+                Joined(AllMatches(*m_view, c.text, c.matchCase, c.wholeWord, nullptr)), Joined(expected))
                 << file.toStdString() << " " << c.text.toStdString();
-            EXPECT_EQ(Joined(AllMatchesBackward(*m_view, c.text, c.matchCase, c.wholeWord, nullptr)), Joined(expected))
+            EXPECT_EQ(Joined(AllMatchesBackward(*m_view, c.text, c.matchCase, c.wholeWord, nullptr)),
+                Joined(expected))
                 << file.toStdString() << " backward " << c.text.toStdString();
         }
     }
@@ -188,17 +198,17 @@ TEST_F(FindTest, ReplacementFormatsAreThoseOfPerl)
         QString perlReplacement;
     };
     const Case cases[] = {
-        {u"(\\w+)\\("_s, u"call<$1>("_s, u"call<$1>("_s},
-        {u"(\\w+)::(\\w+)"_s, u"$2 of $1"_s, u"$2 of $1"_s},
-        {u"[0-9]+"_s, u"[$&]"_s, u"[$&]"_s},
-        {u"(in)t"_s, u"$1\\tX"_s, u"$1\\tX"_s},            // \t in the replacement is a tab
-        {u"(re)(turn)"_s, u"$3$2"_s, u"$2"_s},               // a group past the pattern's gives nothing
-        {u"const"_s, u"\\\\"_s, u"\\\\"_s},                  // an escaped backslash is one backslash
-        {u"a(b)?"_s, u"<$1>"_s, u"<$1>"_s},                  // a group that took no part gives nothing
+        { u"(\\w+)\\("_s, u"call<$1>("_s, u"call<$1>("_s },
+        { u"(\\w+)::(\\w+)"_s, u"$2 of $1"_s, u"$2 of $1"_s }, { u"[0-9]+"_s, u"[$&]"_s, u"[$&]"_s },
+        { u"(in)t"_s, u"$1\\tX"_s, u"$1\\tX"_s }, // \t in the replacement is a tab
+        { u"(re)(turn)"_s, u"$3$2"_s, u"$2"_s }, // a group past the pattern's gives nothing
+        { u"const"_s, u"\\\\"_s, u"\\\\"_s }, // an escaped backslash is one backslash
+        { u"a(b)?"_s, u"<$1>"_s, u"<$1>"_s }, // a group that took no part gives nothing
     };
     const QString path = RealFile(u"src/text/TextLine.cpp"_s);
     for (const Case& c : cases) {
-        const std::unique_ptr<CRegexSearch> compiled = CreateRegexSearch(c.pattern, RegexCase::Sensitive, WholeWord::No);
+        const std::unique_ptr<CRegexSearch> compiled
+            = CreateRegexSearch(c.pattern, RegexCase::Sensitive, WholeWord::No);
         ASSERT_NE(compiled, nullptr);
         const QString format = ExpandReplaceEscapes(c.replaceWith);
         // The new text: each line with its matches replaced, the text between kept.
@@ -212,30 +222,37 @@ TEST_F(FindTest, ReplacementFormatsAreThoseOfPerl)
             kept = to;
         };
         for (;;) {
-            const CSearchResult found = m_view->FindForwardInLines(QString(), true, false, compiled.get(), from);
+            const CSearchResult found
+                = m_view->FindForwardInLines(QString(), true, false, compiled.get(), from);
             if (!found)
                 break;
             copyUpTo(found.range.start);
-            result += m_view->FormatMatchReplacement(*compiled, found.range.start, format).value_or(QString());
+            result
+                += m_view->FormatMatchReplacement(*compiled, found.range.start, format).value_or(QString());
             kept = from = found.range.end;
         }
         copyUpTo(CTextPos(m_view->LastLine(), m_view->GetLine(m_view->LastLine())->Length()));
         result += u'\n';
         const QString program = u"s/"_s + c.pattern + u"/"_s + c.perlReplacement + u"/g"_s;
         const std::optional<QByteArray> expected
-            = testsupport::RunTool(u"perl"_s, {u"-CSD"_s, u"-pe"_s, program, path});
+            = testsupport::RunTool(u"perl"_s, { u"-CSD"_s, u"-pe"_s, program, path });
         ASSERT_TRUE(expected.has_value());
-        EXPECT_EQ(result.toStdString(), QString::fromUtf8(*expected).toStdString()) << c.pattern.toStdString();
+        EXPECT_EQ(result.toStdString(), QString::fromUtf8(*expected).toStdString())
+            << c.pattern.toStdString();
     }
 }
-
 
 namespace {
 
 std::string SelectionOf(CSourceEdit& view)
 {
     const CTextPos start = view.GetSelStartLinePos(), end = view.GetSelEndLinePos();
-    return QStringLiteral("%1:%2-%3:%4").arg(start.m_line).arg(start.m_char).arg(end.m_line).arg(end.m_char).toStdString();
+    return QStringLiteral("%1:%2-%3:%4")
+        .arg(start.m_line)
+        .arg(start.m_char)
+        .arg(end.m_line)
+        .arg(end.m_char)
+        .toStdString();
 }
 
 } // namespace
@@ -252,10 +269,10 @@ TEST_F(FindTest, FindNextAndPreviousWrapOnceAndSayWhenNothingIsFound)
         const char* selection;
     };
     const Step steps[] = {
-        {CSourceEdit::FindNextCommand, "1:5-1:10"},     // the next one down
-        {CSourceEdit::FindNextCommand, "0:0-0:5"},      // past the end: wraps to the first
-        {CSourceEdit::FindPreviousCommand, "1:5-1:10"}, // past the start: wraps to the last
-        {CSourceEdit::FindPreviousCommand, "0:0-0:5"},
+        { CSourceEdit::FindNextCommand, "1:5-1:10" }, // the next one down
+        { CSourceEdit::FindNextCommand, "0:0-0:5" }, // past the end: wraps to the first
+        { CSourceEdit::FindPreviousCommand, "1:5-1:10" }, // past the start: wraps to the last
+        { CSourceEdit::FindPreviousCommand, "0:0-0:5" },
     };
     for (const Step& step : steps) {
         EXPECT_TRUE(m_view->OnCommand(step.command));
@@ -333,20 +350,22 @@ TEST_F(FindTest, ReplaceAllIsPerlsSubstitutionAndOneUndoStep)
         QString perl; // the same substitution for perl -pe
     };
     const Case cases[] = {
-        {u"(\\w+)\\("_s, true, u"call<$1>("_s, u"s/(\\w+)\\(/call<$1>(/g"_s},
-        {u"int"_s, false, u"long long"_s, u"s/int/long long/g"_s},
-        {u"[0-9]+"_s, true, u"[$&]"_s, u"s/[0-9]+/[$&]/g"_s},
-        {u"(re)(turn)"_s, true, u"$3$2\\t"_s, u"s/(re)(turn)/$2\\t/g"_s}, // a group past the pattern's gives nothing
-        {u";$"_s, true, u""_s, u"s/;$//g"_s},
-        {u"const"_s, false, u"\\\\$1"_s, u"s/const/\\\\\\$1/g"_s}, // plain: "$1" stays as it is
+        { u"(\\w+)\\("_s, true, u"call<$1>("_s, u"s/(\\w+)\\(/call<$1>(/g"_s },
+        { u"int"_s, false, u"long long"_s, u"s/int/long long/g"_s },
+        { u"[0-9]+"_s, true, u"[$&]"_s, u"s/[0-9]+/[$&]/g"_s },
+        { u"(re)(turn)"_s, true, u"$3$2\\t"_s,
+            u"s/(re)(turn)/$2\\t/g"_s }, // a group past the pattern's gives nothing
+        { u";$"_s, true, u""_s, u"s/;$//g"_s },
+        { u"const"_s, false, u"\\\\$1"_s, u"s/const/\\\\\\$1/g"_s }, // plain: "$1" stays as it is
         // Replacements that format to nothing delete the match.
-        {u"(x?)int"_s, true, u"$1"_s, u"s/(x?)int/$1/g"_s},  // a group that matched nothing
-        {u"return"_s, true, u"$4"_s, u"s/return//g"_s},      // a group the pattern does not have
+        { u"(x?)int"_s, true, u"$1"_s, u"s/(x?)int/$1/g"_s }, // a group that matched nothing
+        { u"return"_s, true, u"$4"_s, u"s/return//g"_s }, // a group the pattern does not have
     };
     const QString path = testsupport::SourceDir() + u"/src/text/TextLine.cpp"_s;
     int number = 0;
     for (const Case& c : cases) {
-        const QString copy = QDir::temp().filePath(u"tavelin-replace-%1-%2.cpp"_s.arg(QCoreApplication::applicationPid()).arg(++number));
+        const QString copy = QDir::temp().filePath(
+            u"tavelin-replace-%1-%2.cpp"_s.arg(QCoreApplication::applicationPid()).arg(++number));
         QFile::remove(copy);
         ASSERT_TRUE(QFile::copy(path, copy));
         m_document = Open(copy);
@@ -360,7 +379,8 @@ TEST_F(FindTest, ReplaceAllIsPerlsSubstitutionAndOneUndoStep)
         m_settings.SetReplaceWith(c.replaceWith);
         m_view->SetSelectionLines(CTextPos(0, 0), CTextPos(0, 0));
         EXPECT_TRUE(m_view->OnCommand(CSourceEdit::ReplaceAllCommand));
-        const std::optional<QByteArray> expected = testsupport::RunTool(u"perl"_s, {u"-CSD"_s, u"-pe"_s, c.perl, copy});
+        const std::optional<QByteArray> expected
+            = testsupport::RunTool(u"perl"_s, { u"-CSD"_s, u"-pe"_s, c.perl, copy });
         ASSERT_TRUE(expected.has_value());
         QString wanted = QString::fromUtf8(*expected);
         if (wanted.endsWith(u'\n'))
@@ -383,11 +403,11 @@ TEST_F(FindTest, ReplaceAllScopesFollowTheSelection)
     };
     const Case cases[] = {
         // At the top: every match.
-        {{0, 0}, {0, 0}, "b b\nb b\nb b"},
+        { { 0, 0 }, { 0, 0 }, "b b\nb b\nb b" },
         // Caret in the middle: from there to the end, then from the top back to it.
-        {{1, 1}, {1, 1}, "b b\nb b\nb b"},
+        { { 1, 1 }, { 1, 1 }, "b b\nb b\nb b" },
         // Over several lines: inside the selection only.
-        {{0, 2}, {2, 1}, "a b\nb b\nb a"},
+        { { 0, 2 }, { 2, 1 }, "a b\nb b\nb a" },
     };
     for (const Case& c : cases) {
         m_document = OpenText("a a\na a\na a\n", u"scope%1.txt"_s.arg(&c - cases));
@@ -397,7 +417,7 @@ TEST_F(FindTest, ReplaceAllScopesFollowTheSelection)
         m_settings.SetReplaceWith(u"b"_s);
         m_view->SetSelectionLines(c.selStart, c.selEnd);
         EXPECT_TRUE(m_view->OnCommand(CSourceEdit::ReplaceAllCommand));
-        EXPECT_EQ(DocumentText(*m_view).toStdString() , std::string(c.result)) << (&c - cases);
+        EXPECT_EQ(DocumentText(*m_view).toStdString(), std::string(c.result)) << (&c - cases);
     }
     // A replacement that holds the find text is not found again.
     m_document = OpenText("x x\n", u"grow.txt"_s);
@@ -433,7 +453,8 @@ TEST_F(FindTest, ReplaceNextSelectsThenReplaces)
 // folded lines and leaves the folds as they were.
 TEST_F(FindTest, FindsReachIntoFoldedLinesAndShowTheMatch)
 {
-    m_document = OpenText("start\nblock {\n  hidden one\n  inner {\n    deep target\n  }\n}\nafter target\nend\n");
+    m_document
+        = OpenText("start\nblock {\n  hidden one\n  inner {\n    deep target\n  }\n}\nafter target\nend\n");
     m_view = MakeView(m_document);
     CLineIndex& index = m_document->LineIndex();
     index.CollectLines(index.GetLine(1), index.GetLine(6));
@@ -513,7 +534,8 @@ TEST_F(FindTest, AReplaceAllTheEngineGivesUpOnChangesNothing)
     EXPECT_FALSE(m_document->IsModified());
     // Over several lines, searching backward, the same.
     m_view->SetSelectionLines(CTextPos(0, 0), CTextPos(2, 2));
-    EXPECT_EQ(m_view->ReplaceAll(u"(a|aa)+[bc]"_s, u"X"_s, true, false, m_settings.GetCompiledRegex().get()), 0);
+    EXPECT_EQ(
+        m_view->ReplaceAll(u"(a|aa)+[bc]"_s, u"X"_s, true, false, m_settings.GetCompiledRegex().get()), 0);
     EXPECT_EQ(DocumentText(*m_view), before);
     EXPECT_EQ(m_view->History().UndoCount(), 0);
 }

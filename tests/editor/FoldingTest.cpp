@@ -1,5 +1,4 @@
 #include "EditorTestSupport.h"
-
 #include "documents/SourceDoc.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
@@ -130,7 +129,8 @@ TEST_F(FoldingTest, LinesPastedAfterTheTextOfAFoldedParentGoIntoItsFoldAndTheCar
         { 4, false, u"line 7", u"line 5" },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "column " << c.column << (c.copiedWithShape ? " shaped" : " plain"));
+        SCOPED_TRACE(
+            testing::Message() << "column " << c.column << (c.copiedWithShape ? " shaped" : " plain"));
         TearDown();
         SetUp();
         if (c.copiedWithShape) {

@@ -1,5 +1,4 @@
 #include "EditorTestSupport.h"
-
 #include "documents/DocumentArea.h"
 #include "documents/GotoLineDialog.h"
 #include "documents/SlateFrame.h"
@@ -43,7 +42,8 @@ protected:
     }
     static CSlateFrame* FrameOf(CDocument* document, std::size_t index = 0)
     {
-        return index < document->Frames().size() ? dynamic_cast<CSlateFrame*>(document->Frames()[index]) : nullptr;
+        return index < document->Frames().size() ? dynamic_cast<CSlateFrame*>(document->Frames()[index])
+                                                 : nullptr;
     }
 
     QMainWindow m_window;
@@ -118,7 +118,8 @@ TEST(CGotoLineDialog, TheLineTextIsReadAsAtoiReadsIt)
     } cases[] = { { u"12", 12 }, { u"  7x", 7 }, { u"+4", 4 }, { u"-3", -3 }, { u"", 0 }, { u"abc", 0 },
         { u"99999999999", std::numeric_limits<int>::max() } };
     for (const Case& c : cases)
-        EXPECT_EQ(CGotoLineDialog::LineNumberOf(QString::fromUtf16(c.text)), c.number) << QString::fromUtf16(c.text).toStdString();
+        EXPECT_EQ(CGotoLineDialog::LineNumberOf(QString::fromUtf16(c.text)), c.number)
+            << QString::fromUtf16(c.text).toStdString();
 }
 
 TEST_F(EditorTest, GoToLineSelectsTheLineTheDialogNames)
@@ -145,6 +146,7 @@ TEST_F(EditorTest, GoToLineSelectsTheLineTheDialogNames)
         });
         ASSERT_TRUE(view->OnCommand(CSourceEdit::GotoLineCommand));
         EXPECT_EQ(view->SelStart(), CRowPos(c.row, 0)) << QString::fromUtf16(c.text).toStdString();
-        EXPECT_EQ(view->SelEnd(), c.row < 99 ? CRowPos(c.row + 1, 0) : CRowPos(99, 7)) << QString::fromUtf16(c.text).toStdString();
+        EXPECT_EQ(view->SelEnd(), c.row < 99 ? CRowPos(c.row + 1, 0) : CRowPos(99, 7))
+            << QString::fromUtf16(c.text).toStdString();
     }
 }

@@ -1,5 +1,4 @@
 #include "EditorTestSupport.h"
-
 #include "documents/SourceDoc.h"
 #include "editor/TextMetrics.h"
 
@@ -115,7 +114,8 @@ TEST_P(HitTestTest, AClickPutsTheCaretWhereTheModelSays)
         for (int h = 1; h < std::min(widths.back(), visible); h += 11) {
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, PointAt(*view, row, h));
             ASSERT_FALSE(view->HasSelection()) << "row " << row << " at " << h;
-            ASSERT_EQ(view->SelStart(), CRowPos(row, ModelHit(line, widths, h))) << "row " << row << " at " << h;
+            ASSERT_EQ(view->SelStart(), CRowPos(row, ModelHit(line, widths, h)))
+                << "row " << row << " at " << h;
             ASSERT_EQ(view->Caret().Pos(), view->RowCharToPoint(view->SelStart()));
         }
     }

@@ -1,5 +1,4 @@
 #include "EditorTestSupport.h"
-
 #include "documents/SourceDoc.h"
 #include "editor/UndoHistory.h"
 #include "editor/UndoRecord.h"
@@ -46,22 +45,22 @@ TEST_F(IndentCompletionTest, IndentAndUnindentShiftTheLinesATableSays)
         CTextPos selFrom, selTo; // the selection after
     };
     const Case cases[] = {
-        { "Indent takes the row the selection ends at the start of", "a\nb\nc\nd", {0, 0}, {2, 0}, IndentCmd, false,
-          u"\ta\n\tb\n\tc\nd", {0, 0}, {2, 2} },
-        { "Tab leaves that row alone", "a\nb\nc\nd", {0, 0}, {2, 0}, TabKey, false,
-          u"\ta\n\tb\nc\nd", {0, 0}, {2, 0} },
-        { "Indent before an empty row leaves it", "a\nb\n\nd", {0, 0}, {2, 0}, IndentCmd, false,
-          u"\ta\n\tb\n\nd", {0, 0}, {2, 0} },
-        { "Indent with spaces", "a\n  b", {0, 0}, {1, 3}, IndentCmd, true,
-          u"    a\n      b", {0, 0}, {1, 7} },
-        { "Unindent: a blank then a tab go together", " \tx\ny", {0, 0}, {1, 1}, UnindentCmd, false,
-          u"x\ny", {0, 0}, {1, 1} },
-        { "Unindent takes at most one indent width of blanks", "      x\n\t\ty\nz", {0, 0}, {2, 0}, UnindentCmd, false,
-          u"  x\n\ty\nz", {0, 0}, {2, 1} },
-        { "Unindent never takes text", "x\n  y", {0, 0}, {1, 3}, ShiftTabKey, false,
-          u"x\ny", {0, 0}, {1, 1} },
-        { "Shift+Tab ending at a row start", "\ta\n\tb\n\tc", {0, 0}, {2, 0}, ShiftTabKey, false,
-          u"a\nb\n\tc", {0, 0}, {2, 0} },
+        { "Indent takes the row the selection ends at the start of", "a\nb\nc\nd", { 0, 0 }, { 2, 0 },
+            IndentCmd, false, u"\ta\n\tb\n\tc\nd", { 0, 0 }, { 2, 2 } },
+        { "Tab leaves that row alone", "a\nb\nc\nd", { 0, 0 }, { 2, 0 }, TabKey, false, u"\ta\n\tb\nc\nd",
+            { 0, 0 }, { 2, 0 } },
+        { "Indent before an empty row leaves it", "a\nb\n\nd", { 0, 0 }, { 2, 0 }, IndentCmd, false,
+            u"\ta\n\tb\n\nd", { 0, 0 }, { 2, 0 } },
+        { "Indent with spaces", "a\n  b", { 0, 0 }, { 1, 3 }, IndentCmd, true, u"    a\n      b", { 0, 0 },
+            { 1, 7 } },
+        { "Unindent: a blank then a tab go together", " \tx\ny", { 0, 0 }, { 1, 1 }, UnindentCmd, false,
+            u"x\ny", { 0, 0 }, { 1, 1 } },
+        { "Unindent takes at most one indent width of blanks", "      x\n\t\ty\nz", { 0, 0 }, { 2, 0 },
+            UnindentCmd, false, u"  x\n\ty\nz", { 0, 0 }, { 2, 1 } },
+        { "Unindent never takes text", "x\n  y", { 0, 0 }, { 1, 3 }, ShiftTabKey, false, u"x\ny", { 0, 0 },
+            { 1, 1 } },
+        { "Shift+Tab ending at a row start", "\ta\n\tb\n\tc", { 0, 0 }, { 2, 0 }, ShiftTabKey, false,
+            u"a\nb\n\tc", { 0, 0 }, { 2, 0 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,7 +91,8 @@ TEST_F(IndentCompletionTest, IndentAndUnindentShiftTheLinesATableSays)
         ExpectIndexConsistent(m_document);
         // One Undo takes the whole shift back.
         view->OnEditUndo();
-        EXPECT_EQ(DocumentLines(m_document).toStdString(), QString(QString::fromLatin1(c.before)).toStdString());
+        EXPECT_EQ(
+            DocumentLines(m_document).toStdString(), QString(QString::fromLatin1(c.before)).toStdString());
         EXPECT_FALSE(m_document->IsModified());
     }
 }

@@ -1,5 +1,4 @@
 #include "EditorTestSupport.h"
-
 #include "documents/SourceDoc.h"
 
 #include <QTest>

@@ -1,5 +1,4 @@
 #include "EditorTestSupport.h"
-
 #include "documents/SourceDoc.h"
 #include "editor/EditorSettings.h"
 
@@ -13,7 +12,6 @@ using namespace Qt::StringLiterals;
 // leaves the text area and scrolls the view.
 
 namespace {
-
 
 QPoint MarginPoint(const CSourceEdit& view, int row)
 {
@@ -60,7 +58,8 @@ TEST_F(MouseSelectionTest, ADragSelectsFromThePressToTheRelease)
     EXPECT_EQ(m_view->SelEnd(), CRowPos(4, 7));
     const QString lineBreak = m_document->GetText(CTextPos(0, 29), CTextPos(1, 0));
     EXPECT_EQ(m_view->SelectedText(),
-        u"number 2 with some words"_s + lineBreak + u"line number 3 with some words"_s + lineBreak + u"line nu"_s);
+        u"number 2 with some words"_s + lineBreak + u"line number 3 with some words"_s + lineBreak
+            + u"line nu"_s);
     // Dragging back over the press point turns the selection around it.
     Drag(*m_view, At(6, 4), { At(7, 3), At(5, 2) });
     EXPECT_EQ(m_view->SelStart(), CRowPos(5, 2));
@@ -157,7 +156,8 @@ TEST_F(MouseSelectionTest, ADragBelowTheTextAreaScrollsAndKeepsSelecting)
 {
     ASSERT_EQ(m_view->FirstRow(), 0);
     QTest::mousePress(m_view->viewport(), Qt::LeftButton, {}, At(1, 2));
-    const QPoint below(m_view->TextRect().center().x(), m_view->TextRect().bottom() + 3 * m_view->LineHeight());
+    const QPoint below(
+        m_view->TextRect().center().x(), m_view->TextRect().bottom() + 3 * m_view->LineHeight());
     QTest::mouseMove(m_view->viewport(), below);
     QTRY_VERIFY_WITH_TIMEOUT(m_view->FirstRow() >= 5, 3000);
     QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, {}, below);

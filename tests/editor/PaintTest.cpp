@@ -1,5 +1,4 @@
 #include "EditorTestSupport.h"
-
 #include "documents/SourceDoc.h"
 #include "editor/EditorPalette.h"
 #include "editor/EditorSettings.h"
@@ -105,9 +104,10 @@ TEST_F(EditorTest, AnUnfocusedSelectionOutlineStaysInsideItsRow)
     EXPECT_EQ(Pixel(image, QPoint(origin.x() + 10 * cw, origin.y() + view->LineHeight() - 1)), selection)
         << "bottom edge on the row's last pixel line";
     EXPECT_EQ(Pixel(image, QPoint(origin.x() + 10 * cw, origin.y() + view->LineHeight())),
-              Color(EditorColor::BackgroundWindow))
+        Color(EditorColor::BackgroundWindow))
         << "nothing on the next row";
-    EXPECT_NE(Pixel(image, QPoint(origin.x() + 13 * cw, origin.y())), selection) << "nothing past the right edge";
+    EXPECT_NE(Pixel(image, QPoint(origin.x() + 13 * cw, origin.y())), selection)
+        << "nothing past the right edge";
 }
 
 TEST_F(EditorTest, ABlockShowsOnRowsPaintedAlone)
@@ -118,13 +118,15 @@ TEST_F(EditorTest, ABlockShowsOnRowsPaintedAlone)
         text += "row " + QByteArray::number(i) + "\n";
     CSourceDoc* document = OpenText(text);
     ASSERT_NE(document, nullptr);
-    auto start = std::make_unique<CLineMarker>(u"block"_s, u"block end"_s, 10, 0, CLineMarker::BlockStartKind);
+    auto start
+        = std::make_unique<CLineMarker>(u"block"_s, u"block end"_s, 10, 0, CLineMarker::BlockStartKind);
     auto end = std::make_unique<CLineMarker>(u"block end"_s, QString(), 30, 2, CLineMarker::BlockEndKind);
     ASSERT_TRUE(document->AddLineMarker(start));
     ASSERT_TRUE(document->AddLineMarker(end));
     CSourceEdit* view = MakeView(document, QSize(640, 900));
     // Only rows 20 to 25 are painted.
-    const QRect rows(view->TextRect().left(), view->RowOrigin(20).y(), view->TextRect().width(), 6 * view->LineHeight());
+    const QRect rows(
+        view->TextRect().left(), view->RowOrigin(20).y(), view->TextRect().width(), 6 * view->LineHeight());
     view->viewport()->repaint(rows);
     const QImage image = view->viewport()->grab(rows).toImage();
     const QColor block = Color(EditorColor::BackgroundBlock);
@@ -144,7 +146,8 @@ TEST_F(EditorTest, TheCaretRowAndControlCharactersShow)
     CSourceEdit* view = MakeView(document, QSize(640, 600));
     view->SetCaret(2, 0, false);
     const QImage image = Grab(*view);
-    EXPECT_EQ(Pixel(image, Spot(*view, 2, 20 * view->CharWidth())), Color(EditorColor::BackgroundCurrentLine));
+    EXPECT_EQ(
+        Pixel(image, Spot(*view, 2, 20 * view->CharWidth())), Color(EditorColor::BackgroundCurrentLine));
     EXPECT_EQ(Pixel(image, Spot(*view, 0, 20 * view->CharWidth())), Color(EditorColor::BackgroundWindow));
     // The control character takes room and draws something there.
     const int from = view->RowCharToPoint(CRowPos(1, 1)).x();

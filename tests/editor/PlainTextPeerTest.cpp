@@ -4,7 +4,6 @@
 // and xclip plays the other program.
 
 #include "EditorTestSupport.h"
-
 #include "documents/SourceDoc.h"
 
 #include <QCoreApplication>
@@ -67,11 +66,12 @@ bool XclipIn(QProcess& xclip, const QByteArray& data, const QString& target)
     xclip.closeWriteChannel();
     QByteArray said;
     return QTest::qWaitFor(
-        [&] {
-            said += xclip.readAll();
-            return said.contains("Waiting for selection requests") || xclip.state() == QProcess::NotRunning;
-        },
-        WaitMs)
+               [&] {
+                   said += xclip.readAll();
+                   return said.contains("Waiting for selection requests")
+                       || xclip.state() == QProcess::NotRunning;
+               },
+               WaitMs)
         && xclip.state() == QProcess::Running;
 }
 
@@ -96,8 +96,8 @@ TEST(PlainTextPeer, CopyAndPasteRoundTripWithXclipOnItsOwnXServer)
 
     // Xvfb picks a free display and writes its number when it accepts connections.
     QProcess server;
-    server.start(u"Xvfb"_s, { u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s,
-                             u"800x600x24"_s });
+    server.start(u"Xvfb"_s,
+        { u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s, u"800x600x24"_s });
     struct StopAtEnd {
         QProcess& process;
         ~StopAtEnd() { Stop(process); }
@@ -135,7 +135,8 @@ TEST_F(PlainTextPeerSide, CopiedTextReachesXclipAndXclipTextPastesUnchanged)
     ASSERT_EQ(QGuiApplication::platformName(), u"xcb"_s);
 
     // Copy: the other program reads the selection as UTF-8 with line feeds.
-    CSourceDoc* from = OpenText("one\r\ntw\xc3\xa9 \xe2\x82\xac\r\nthree \xf0\x9f\x98\x80\r\n", u"from.txt"_s);
+    CSourceDoc* from
+        = OpenText("one\r\ntw\xc3\xa9 \xe2\x82\xac\r\nthree \xf0\x9f\x98\x80\r\n", u"from.txt"_s);
     ASSERT_NE(from, nullptr);
     CSourceEdit* source = MakeView(from);
     source->SelectRange(CTextPos(0, 1), CTextPos(2, 8));
@@ -177,7 +178,8 @@ TEST_F(PlainTextPeerSide, CopiedTextReachesXclipAndXclipTextPastesUnchanged)
     CSourceEdit* view = MakeView(page);
     QProcess xclip;
     ASSERT_TRUE(XclipIn(xclip, "<p>caf\xc3\xa9\xc2\xa0<b>\xe2\x82\xac</b></p>", u"text/html"_s));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->UpdateCommand(CSourceEdit::PasteHtmlCommand)->enabled; }, WaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view->UpdateCommand(CSourceEdit::PasteHtmlCommand)->enabled; }, WaitMs));
     view->OnCommand(CSourceEdit::PasteHtmlDocumentCommand);
     EXPECT_EQ(DocumentLines(page), u"<p>caf\u00e9&nbsp;<b>\u20ac</b></p>"_s);
     Stop(xclip);

@@ -4,16 +4,15 @@
 // alone when it is asked for.
 
 #include "EditorTestSupport.h"
-
 #include "documents/SourceDoc.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -30,11 +29,12 @@ protected:
         printer.setOutputFileName(path);
         printer.setPageSize(QPageSize(QPageSize::A4));
         EXPECT_TRUE(view.PrintTo(printer, selection));
-        const std::optional<QByteArray> info = testsupport::RunTool(u"pdfinfo"_s, {path});
+        const std::optional<QByteArray> info = testsupport::RunTool(u"pdfinfo"_s, { path });
         EXPECT_TRUE(info.has_value());
         const QRegularExpressionMatch pages
             = QRegularExpression(u"Pages:\\s+(\\d+)"_s).match(QString::fromUtf8(info.value_or(QByteArray())));
-        const std::optional<QByteArray> text = testsupport::RunTool(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
+        const std::optional<QByteArray> text
+            = testsupport::RunTool(u"pdftotext"_s, { u"-layout"_s, path, u"-"_s });
         EXPECT_TRUE(text.has_value());
         QStringList result = QString::fromUtf8(text.value_or(QByteArray())).split(u'\f');
         if (!result.isEmpty() && result.last().trimmed().isEmpty())
@@ -81,7 +81,8 @@ TEST_F(PrintTest, ALongLineWrapsWithNothingLostAndTheSelectionPrintsAlone)
         for (QString line : page.split(u'\n')) {
             line = line.trimmed();
             // The wrapped pieces: runs of digits and x only (the line number stands before the first).
-            if (const QRegularExpressionMatch piece = QRegularExpression(u"([0-9x]{20,})$"_s).match(line); piece.hasMatch())
+            if (const QRegularExpressionMatch piece = QRegularExpression(u"([0-9x]{20,})$"_s).match(line);
+                piece.hasMatch())
                 printed += piece.captured(1);
         }
     }
@@ -112,7 +113,8 @@ TEST_F(PrintTest, AMillionCharacterLinePrintsWholeOverManyPages)
         EXPECT_TRUE(pages[page].contains(u"million.txt - page %1 of %2"_s.arg(page + 1).arg(pages.size())));
         for (QString line : pages[page].split(u'\n')) {
             line = line.trimmed();
-            if (const QRegularExpressionMatch piece = QRegularExpression(u"([0-9x]{20,})$"_s).match(line); piece.hasMatch())
+            if (const QRegularExpressionMatch piece = QRegularExpression(u"([0-9x]{20,})$"_s).match(line);
+                piece.hasMatch())
                 printed += piece.captured(1);
         }
     }

@@ -1,7 +1,6 @@
 #include "EditorTestSupport.h"
-
-#include "documents/SourceDoc.h"
 #include "base/IdeMessages.h"
+#include "documents/SourceDoc.h"
 #include "editor/EditorRequests.h"
 #include "editor/UndoHistory.h"
 #include "platform/MessageHub.h"
@@ -13,7 +12,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTest>
-
 #include <array>
 #include <random>
 
@@ -124,7 +122,8 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
     QString clipboard;
 
     std::mt19937 random(GetParam());
-    const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const auto pick
+        = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     const auto moveCaret = [&] {
         model.line = pick(0, int(model.lines.size()) - 1);
         model.column = pick(0, int(model.lines[model.line].size()));
@@ -212,7 +211,8 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
             } else {
                 model.Insert(u"\n"_s);
                 // The caret lands on the text that moved down, past its blanks.
-                while (model.column < model.lines[model.line].size() && model.lines[model.line][model.column] == u' ')
+                while (model.column < model.lines[model.line].size()
+                    && model.lines[model.line][model.column] == u' ')
                     ++model.column;
             }
             edited();
@@ -238,7 +238,8 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
         case 4: {
             moveCaret();
             const CTextLine* line = document->GetLine(model.line);
-            const bool foldedEnd = line->HasChildren() && !line->IsExpanded() && model.column == line->Length();
+            const bool foldedEnd
+                = line->HasChildren() && !line->IsExpanded() && model.column == line->Length();
             QTest::keyClick(view, Qt::Key_Delete);
             // Delete at the end of a folded fold parent keeps its fold whole.
             if (foldedEnd)
@@ -315,8 +316,8 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
             request.lastLine = std::min(last, request.firstLine + pick(2, 5));
             request.flag = pick(0, 1);
             const CTextPos before = view->GetSelStartLinePos();
-            std::unique_ptr<CLineFoldStream> shape(reinterpret_cast<CLineFoldStream*>(
-                platform::SendMessage(view->MessageHandle(), WM_IDE_CREATE_FOLD, 0, platform::LParam(&request))));
+            std::unique_ptr<CLineFoldStream> shape(reinterpret_cast<CLineFoldStream*>(platform::SendMessage(
+                view->MessageHandle(), WM_IDE_CREATE_FOLD, 0, platform::LParam(&request))));
             foldsMade += shape ? 1 : 0;
             if (shape && view->LineToRow(before.m_line) >= 0) {
                 EXPECT_EQ(view->GetSelStartLinePos(), before) << "a caret left shown stays where it was";
@@ -390,7 +391,7 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
             // A fold taken away: its lines stay where they are in the text.
             if (pick(0, 3) == 0) {
                 platform::SendMessage(view->MessageHandle(), WM_IDE_REMOVE_FOLD, 0,
-                                      platform::LParam(pick(0, int(model.lines.size()) - 1)));
+                    platform::LParam(pick(0, int(model.lines.size()) - 1)));
                 followCaret();
             }
             break;
@@ -406,7 +407,8 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
         // Whatever the step, the caret and the selection's far end stay
         // on lines the user can see.
         ASSERT_GE(view->LineToRow(view->GetSelStartLinePos().m_line), 0) << "the caret is on a hidden line";
-        ASSERT_GE(view->LineToRow(view->GetSelEndLinePos().m_line), 0) << "the selection ends on a hidden line";
+        ASSERT_GE(view->LineToRow(view->GetSelEndLinePos().m_line), 0)
+            << "the selection ends on a hidden line";
         const std::optional<QString> fault = document->LineIndex().Check();
         ASSERT_FALSE(fault) << fault->toStdString();
     }

@@ -1,5 +1,4 @@
 #include "EditorTestSupport.h"
-
 #include "documents/SourceDoc.h"
 #include "editor/EditorSettings.h"
 #include "text/TextLine.h"
@@ -44,7 +43,8 @@ TEST_F(EditorTest, TheLineNumberColumnGrowsWithTheDigitsOfTheLineCount)
         ASSERT_NE(document, nullptr);
         CSourceEdit* view = MakeView(document);
         EXPECT_EQ(view->LineNumberCells(), c.cells) << c.lines;
-        EXPECT_EQ(view->MarginWidth(), CSourceEdit::MarginGlyphWidth + c.cells * view->CharWidth()) << c.lines;
+        EXPECT_EQ(view->MarginWidth(), CSourceEdit::MarginGlyphWidth + c.cells * view->CharWidth())
+            << c.lines;
         EXPECT_EQ(view->TextRect().left(), view->MarginWidth());
     }
     CSourceDoc* document = OpenText(Lines(10), QStringLiteral("plain.txt"));
@@ -97,8 +97,8 @@ TEST_F(EditorTest, TheWheelScrollsTheDesktopsLinesPerNotchAtMostAPage)
     QApplication::setWheelScrollLines(previous);
     // Ctrl or Shift with the wheel is left to others.
     const int row = view->FirstRow();
-    QWheelEvent event(QPointF(10, 10), view->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
-        Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QWheelEvent event(QPointF(10, 10), view->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+        QPoint(0, -120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view->viewport(), &event);
     EXPECT_EQ(view->FirstRow(), row);
 }

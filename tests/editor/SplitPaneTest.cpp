@@ -1,5 +1,4 @@
 #include "EditorTestSupport.h"
-
 #include "documents/DocumentArea.h"
 #include "documents/DynamicSplitter.h"
 #include "documents/SlateFrame.h"

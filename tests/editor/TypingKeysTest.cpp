@@ -1,5 +1,4 @@
 #include "EditorTestSupport.h"
-
 #include "base/HelperPreferences.h"
 #include "base/IdeMessages.h"
 #include "documents/SourceDoc.h"
@@ -179,8 +178,10 @@ TEST_F(TypingKeysTest, CtrlAndCtrlShiftKeysFollowTheirTables)
     const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
     const char16_t* const same = u"one two\nthree four";
     const Case cases[] = {
-        { "Ctrl+Backspace deletes back to the word start", Qt::Key_Backspace, ctrl, 0, 6, u"one o\nthree four", 0, 4, 0, 4 },
-        { "Ctrl+Delete deletes to the word end", Qt::Key_Delete, ctrl, 0, 0, u" two\nthree four", 0, 0, 0, 0 },
+        { "Ctrl+Backspace deletes back to the word start", Qt::Key_Backspace, ctrl, 0, 6,
+            u"one o\nthree four", 0, 4, 0, 4 },
+        { "Ctrl+Delete deletes to the word end", Qt::Key_Delete, ctrl, 0, 0, u" two\nthree four", 0, 0, 0,
+            0 },
         { "Ctrl+Left goes to the word start", Qt::Key_Left, ctrl, 1, 8, same, 1, 6, 1, 6 },
         { "Ctrl+Right goes to the next word", Qt::Key_Right, ctrl, 0, 1, same, 0, 4, 0, 4 },
         { "Ctrl+Home goes to the document start", Qt::Key_Home, ctrl, 1, 3, same, 0, 0, 0, 0 },
@@ -196,7 +197,8 @@ TEST_F(TypingKeysTest, CtrlAndCtrlShiftKeysFollowTheirTables)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CSourceEdit* view = Edit("one two\nthree four", QString::fromLatin1(c.name).replace(u' ', u'_') + u".txt"_s);
+        CSourceEdit* view
+            = Edit("one two\nthree four", QString::fromLatin1(c.name).replace(u' ', u'_') + u".txt"_s);
         ASSERT_NE(view, nullptr);
         view->SetCaretLine(c.line, c.column, false);
         QTest::keyClick(view, c.key, c.modifiers);

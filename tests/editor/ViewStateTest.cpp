@@ -1,5 +1,4 @@
 #include "EditorTestSupport.h"
-
 #include "documents/SourceDoc.h"
 #include "platform/Archive.h"
 
@@ -9,7 +8,6 @@
 // placement) as 64 archive bytes and as the 68-byte record.
 
 namespace {
-
 
 qint32 WordAt(const QByteArray& bytes, int index)
 {

@@ -3,7 +3,6 @@
 // byte before each read, with object classes of the kinds stored files hold.
 
 #include "FuzzTarget.h"
-
 #include "platform/Archive.h"
 
 using namespace platform;
@@ -22,7 +21,7 @@ public:
     qint32 x = 0;
     qint32 y = 0;
 };
-const RuntimeClass CFuzzPoint::classCFuzzPoint{"CFuzzPoint", 1, nullptr, &CreateRuntimeObject<CFuzzPoint>};
+const RuntimeClass CFuzzPoint::classCFuzzPoint { "CFuzzPoint", 1, nullptr, &CreateRuntimeObject<CFuzzPoint> };
 
 // Holds other objects, as documents and projects hold theirs.
 class CFuzzNode : public Object {
@@ -39,7 +38,7 @@ public:
     QString name;
     std::vector<std::shared_ptr<Object>> children;
 };
-const RuntimeClass CFuzzNode::classCFuzzNode{"CFuzzNode", 2, nullptr, &CreateRuntimeObject<CFuzzNode>};
+const RuntimeClass CFuzzNode::classCFuzzNode { "CFuzzNode", 2, nullptr, &CreateRuntimeObject<CFuzzNode> };
 
 // A point with a name; its records may carry an older schema.
 class CFuzzNamedPoint : public CFuzzPoint {
@@ -54,9 +53,9 @@ public:
     }
     QString name;
 };
-const RuntimeClass CFuzzNamedPoint::classCFuzzNamedPoint{"CFuzzNamedPoint", 2 | RuntimeClass::VersionableSchema,
-                                                         &CFuzzPoint::classCFuzzPoint,
-                                                         &CreateRuntimeObject<CFuzzNamedPoint>};
+const RuntimeClass CFuzzNamedPoint::classCFuzzNamedPoint { "CFuzzNamedPoint",
+    2 | RuntimeClass::VersionableSchema, &CFuzzPoint::classCFuzzPoint,
+    &CreateRuntimeObject<CFuzzNamedPoint> };
 
 const RegisterRuntimeClass registerPoint(CFuzzPoint::classCFuzzPoint);
 const RegisterRuntimeClass registerNode(CFuzzNode::classCFuzzNode);

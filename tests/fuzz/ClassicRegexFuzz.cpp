@@ -3,7 +3,6 @@
 // NUL, then the subject, both UTF-8. Each match runs on a short budget.
 
 #include "FuzzTarget.h"
-
 #include "text/ClassicRegex.h"
 
 #include <algorithm>

@@ -4,7 +4,6 @@
 // a save either writes the file or says why not.
 
 #include "FuzzTarget.h"
-
 #include "documents/SourceDoc.h"
 #include "platform/MessageBox.h"
 
@@ -23,7 +22,8 @@ void AnswerBoxesOnce()
 {
     // "Save as UTF-8 instead?" and every other question: no.
     static const bool answered = [] {
-        platform::SetMessageBoxAnswerer([](const QString&, unsigned, const QString&) { return platform::IDNO; });
+        platform::SetMessageBoxAnswerer(
+            [](const QString&, unsigned, const QString&) { return platform::IDNO; });
         return true;
     }();
     (void)answered;

@@ -4,7 +4,6 @@
 // length always agrees with the text.
 
 #include "FuzzTarget.h"
-
 #include "documents/SourceDoc.h"
 #include "platform/MessageBox.h"
 #include "platform/TextCodec.h"
@@ -37,7 +36,8 @@ bool OneKindOfBreak(const QString& text)
 TAVELIN_FUZZ_TARGET(document_round_trip)
 {
     static const bool answered = [] {
-        platform::SetMessageBoxAnswerer([](const QString&, unsigned, const QString&) { return platform::IDNO; });
+        platform::SetMessageBoxAnswerer(
+            [](const QString&, unsigned, const QString&) { return platform::IDNO; });
         return true;
     }();
     (void)answered;

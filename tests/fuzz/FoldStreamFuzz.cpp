@@ -4,7 +4,6 @@
 // line index must stay consistent and keep document order throughout.
 
 #include "FuzzTarget.h"
-
 #include "text/TextStoreTestSupport.h"
 
 namespace {

@@ -3,7 +3,6 @@
 #include "FuzzTarget.h"
 
 #include <QCoreApplication>
-
 #include <cstdio>
 #include <cstdlib>
 

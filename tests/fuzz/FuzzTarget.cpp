@@ -6,7 +6,8 @@ std::vector<CFuzzTarget>& FuzzTargets()
     return targets;
 }
 
-CFuzzTargetRegistration::CFuzzTargetRegistration(const char* name, void (*run)(const std::uint8_t*, std::size_t))
+CFuzzTargetRegistration::CFuzzTargetRegistration(
+    const char* name, void (*run)(const std::uint8_t*, std::size_t))
 {
     FuzzTargets().push_back({ name, run });
 }

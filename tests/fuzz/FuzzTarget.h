@@ -31,7 +31,7 @@ void FuzzCheck(bool condition, const char* what);
 
 // Defines and registers a target:
 //   TAVELIN_FUZZ_TARGET(profile) { ... data, size ... }
-#define TAVELIN_FUZZ_TARGET(name)                                                                       \
-    static void FuzzOne_##name(const std::uint8_t* data, std::size_t size);                           \
-    static const CFuzzTargetRegistration fuzzRegistration_##name(#name, &FuzzOne_##name);             \
+#define TAVELIN_FUZZ_TARGET(name)                                                                            \
+    static void FuzzOne_##name(const std::uint8_t* data, std::size_t size);                                  \
+    static const CFuzzTargetRegistration fuzzRegistration_##name(#name, &FuzzOne_##name);                    \
     static void FuzzOne_##name(const std::uint8_t* data, std::size_t size)

@@ -3,14 +3,15 @@
 // a file made of the words read reads back to the same words.
 
 #include "FuzzTarget.h"
-
 #include "languages/KeywordFiles.h"
 
 TAVELIN_FUZZ_TARGET(keyword_file)
 {
-    const QStringList words = ReadKeywordLines(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const QStringList words
+        = ReadKeywordLines(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
     for (const QString& word : words) {
-        FuzzCheck(!word.isEmpty() && word.size() <= MaxKeywordLineLength, "a word of no or too many characters");
+        FuzzCheck(
+            !word.isEmpty() && word.size() <= MaxKeywordLineLength, "a word of no or too many characters");
         for (QChar c : word)
             FuzzCheck(c.unicode() >= 0x20 && c.unicode() != 0x7F, "a word with a control character");
     }

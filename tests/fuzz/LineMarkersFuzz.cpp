@@ -4,7 +4,6 @@
 // consistent throughout.
 
 #include "FuzzTarget.h"
-
 #include "documents/SideFiles.h"
 #include "documents/SourceDoc.h"
 #include "text/LineMarker.h"
@@ -31,7 +30,8 @@ TAVELIN_FUZZ_TARGET(line_markers)
     FuzzCheck(!document.LineIndex().Check().has_value(), "markers from a side file break the line index");
     for (const auto* map : { &document.PersistentMarkers(), &document.OtherMarkers() }) {
         for (const auto& [name, line] : *map)
-            FuzzCheck(line->FindMarker(name) != nullptr, "a marker map names a marker its line does not carry");
+            FuzzCheck(
+                line->FindMarker(name) != nullptr, "a marker map names a marker its line does not carry");
     }
     document.FindBlockMarkerAt(3, 0);
     FuzzCheck(document.GetLineMarkerCount() >= 0, "the bookmark count is negative");

@@ -3,7 +3,6 @@
 // loading those and making them again must give the same bytes.
 
 #include "FuzzTarget.h"
-
 #include "scripting/objects/MapFile.h"
 #include "scripting/objects/ScriptObjects.h"
 #include "scripting/objects/ValueTable.h"
@@ -18,6 +17,8 @@ TAVELIN_FUZZ_TARGET(map_file)
     const QByteArray made = CXMapFile::MakeBytes(name, table);
     QString againName;
     CValueTable again;
-    FuzzCheck(bool(CXMapFile::ParseBytes(made, againName, again)), "a map file made from a loaded one does not load");
-    FuzzCheck(CXMapFile::MakeBytes(againName, again) == made, "making a loaded map file again changes the bytes");
+    FuzzCheck(bool(CXMapFile::ParseBytes(made, againName, again)),
+        "a map file made from a loaded one does not load");
+    FuzzCheck(
+        CXMapFile::MakeBytes(againName, again) == made, "making a loaded map file again changes the bytes");
 }

@@ -3,7 +3,6 @@
 // was read from; a written key reads back after a new parse.
 
 #include "FuzzTarget.h"
-
 #include "platform/Profile.h"
 
 using namespace platform;

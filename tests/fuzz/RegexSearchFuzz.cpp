@@ -3,7 +3,6 @@
 // searched forward and backward over a small document on a short clock.
 
 #include "FuzzTarget.h"
-
 #include "text/RegexSearch.h"
 #include "text/SearchTestSupport.h"
 
@@ -14,11 +13,12 @@ TAVELIN_FUZZ_TARGET(regex_search)
 {
     const QString pattern = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     CreateRegexSearch(pattern, RegexCase::Insensitive, WholeWord::Yes);
-    const std::unique_ptr<CRegexSearch> search = CreateRegexSearch(pattern, RegexCase::Sensitive, WholeWord::No);
+    const std::unique_ptr<CRegexSearch> search
+        = CreateRegexSearch(pattern, RegexCase::Sensitive, WholeWord::No);
     if (!search)
         return;
     search->SetTimeLimit(50ms);
-    static const QStringList lines{ u"The quick brown fox"_s, u"jumps over 13 lazy dogs."_s, QString(),
+    static const QStringList lines { u"The quick brown fox"_s, u"jumps over 13 lazy dogs."_s, QString(),
         u"\u00c4rger \U0001F600 caf\u00e9 \t aaaaaaaaaaaaaaaaaaaaaaaaaaaaab"_s, u"x = [\\\\] (?1) end"_s };
     CTestSearchSite site(lines, { 0, 1, 1, 0, 0 }, { 0 });
     if (const CSearchResult found = search->FindNextInLinesToEnd(site, { 0, 0 })) {

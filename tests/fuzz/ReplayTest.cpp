@@ -7,12 +7,10 @@
 
 #include "FuzzTarget.h"
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
+#include <gtest/gtest.h>
 #include <string>
 
 namespace {
@@ -33,7 +31,7 @@ QString SharedFindingsFolder()
 // The folders whose subfolders are named after targets.
 QStringList InputRoots()
 {
-    QStringList roots{SourceFolder("corpus"), SourceFolder("findings")};
+    QStringList roots { SourceFolder("corpus"), SourceFolder("findings") };
     if (const QString shared = SharedFindingsFolder(); !shared.isEmpty() && QFileInfo(shared).isDir())
         roots << shared;
     return roots;
@@ -47,7 +45,7 @@ QStringList FilesIn(const QString& folder)
     return files;
 }
 
-class FuzzReplay : public ::testing::TestWithParam<CFuzzTarget> {};
+class FuzzReplay : public ::testing::TestWithParam<CFuzzTarget> { };
 
 } // namespace
 

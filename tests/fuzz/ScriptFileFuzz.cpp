@@ -2,9 +2,8 @@
 // holds a small library, so include lines have something to find.
 
 #include "FuzzTarget.h"
-
 #include "base/FolderLayout.h"
-#include "scripting/host/ParseScript.h"
+#include "scripthost/ParseScript.h"
 
 #include <QFile>
 #include <QTemporaryDir>

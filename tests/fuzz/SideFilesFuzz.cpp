@@ -5,7 +5,6 @@
 // fold_stream target's. Each input starts from an empty data folder.
 
 #include "FuzzTarget.h"
-
 #include "documents/SideFiles.h"
 #include "documents/SourceDoc.h"
 #include "scripting/objects/ScriptObjects.h"
@@ -51,11 +50,12 @@ TAVELIN_FUZZ_TARGET(side_files)
         CSideFileIndex::Load(folder);
         const QString sideFolder = QDir::cleanPath(CSideFileIndex::SideFolder()) + u'/';
         for (const QString& sideFile : CSideFileIndex::Entries())
-            FuzzCheck(QDir::cleanPath(sideFile).startsWith(sideFolder), "the index keeps a side file outside its folder");
+            FuzzCheck(QDir::cleanPath(sideFile).startsWith(sideFolder),
+                "the index keeps a side file outside its folder");
     } else {
         CSideFileIndex::Load(folder);
-        const std::optional<QString> name
-            = CSideFileIndex::GetSideFileName(document, true, reader == 1 ? QStringLiteral(".marks") : QStringLiteral(".prop"));
+        const std::optional<QString> name = CSideFileIndex::GetSideFileName(
+            document, true, reader == 1 ? QStringLiteral(".marks") : QStringLiteral(".prop"));
         if (name) {
             Write(*name, file, fileSize);
             if (reader == 1) {

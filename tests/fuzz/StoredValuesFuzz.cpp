@@ -4,7 +4,6 @@
 // storing what that gives back must give the same bytes.
 
 #include "FuzzTarget.h"
-
 #include "base/ScriptArguments.h"
 #include "platform/Archive.h"
 #include "scripting/objects/ScriptObjects.h"

@@ -3,7 +3,6 @@
 // back to the same bytes.
 
 #include "FuzzTarget.h"
-
 #include "languages/ColorClassTable.h"
 #include "languages/SyntaxColorsFile.h"
 
@@ -16,12 +15,15 @@ TAVELIN_FUZZ_TARGET(syntax_colors)
     const CSyntaxColorsLoad loaded = ReadColorClasses(table, bytes, u"SyntaxColors.bin"_s);
     FuzzCheck(table.BuiltIn().plainText && table.BuiltIn().plainText->Id() == PlainTextClass,
         "the built-in classes are missing after a read");
-    FuzzCheck(loaded.keepFile == !loaded.message.isEmpty(), "a message without keeping the file, or the reverse");
+    FuzzCheck(
+        loaded.keepFile == !loaded.message.isEmpty(), "a message without keeping the file, or the reverse");
     QByteArray written;
     if (!EncodeColorClasses(table, written))
         return;
     CColorClassTable reread;
-    FuzzCheck(ReadColorClasses(reread, written, u"x"_s).message.isEmpty(), "a written file does not read back");
+    FuzzCheck(
+        ReadColorClasses(reread, written, u"x"_s).message.isEmpty(), "a written file does not read back");
     QByteArray again;
-    FuzzCheck(bool(EncodeColorClasses(reread, again)) && again == written, "a written file reads back changed");
+    FuzzCheck(
+        bool(EncodeColorClasses(reread, again)) && again == written, "a written file reads back changed");
 }

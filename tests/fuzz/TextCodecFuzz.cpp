@@ -3,7 +3,6 @@
 // of length.
 
 #include "FuzzTarget.h"
-
 #include "platform/TextCodec.h"
 
 using namespace platform;

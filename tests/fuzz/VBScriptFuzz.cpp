@@ -3,7 +3,6 @@
 // interrupts a run that takes too long. Message and input boxes answer at once.
 
 #include "FuzzTarget.h"
-
 #include "engines/vbscript/InputBox.h"
 #include "engines/vbscript/VBScriptEngine.h"
 #include "platform/MessageBox.h"
@@ -18,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr std::chrono::milliseconds RunLimit{200};
+constexpr std::chrono::milliseconds RunLimit { 200 };
 
 // "Print" with any arguments; everything else is unknown.
 class CFuzzHost final : public Dispatch {
@@ -45,7 +44,7 @@ public:
     void OnScriptError(const ScriptError&) override { }
 
 private:
-    DispatchPtr m_host{new CFuzzHost};
+    DispatchPtr m_host { new CFuzzHost };
 };
 
 CScriptWatchdog& Watchdog()
@@ -59,8 +58,8 @@ void PrepareOnce()
     static const bool prepared = [] {
         engines::RegisterVBScriptEngine();
         SetMessageBoxAnswerer([](const QString&, unsigned, const QString&) { return IDOK; });
-        engines::SetInputBoxAnswerer(
-            [](const QString&, const QString&, const QString&) -> std::optional<QString> { return std::nullopt; });
+        engines::SetInputBoxAnswerer([](const QString&, const QString&,
+                                         const QString&) -> std::optional<QString> { return std::nullopt; });
         return true;
     }();
     (void)prepared;
@@ -81,7 +80,7 @@ TAVELIN_FUZZ_TARGET(vbscript)
     engine->SetScriptState(ScriptState::Connected);
     if (const std::optional<ScriptFunctionId> main = engine->GetFunctionId(u"Main"_s)) {
         Watchdog().Watch(engine.get());
-        engine->CallFunction(*main, {Variant(1), Variant(u"x"_s)}, nullptr);
+        engine->CallFunction(*main, { Variant(1), Variant(u"x"_s) }, nullptr);
     }
     Watchdog().Watch(nullptr);
     engine->Close();

@@ -1,4 +1,5 @@
 #include "languages/ColorClassPalette.h"
+
 #include "languages/ColorClassTable.h"
 
 #include <gtest/gtest.h>

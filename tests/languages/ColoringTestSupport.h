@@ -13,7 +13,6 @@
 #include "text/TextLinePool.h"
 
 #include <QStringList>
-
 #include <functional>
 #include <memory>
 
@@ -62,7 +61,8 @@ using ColoringMaker = std::function<std::unique_ptr<CDocumentColoring>(CLineInde
 
 class CColoredDocument {
 public:
-    CColoredDocument(const QStringList& texts, std::unique_ptr<CSyntaxTag> root, const ColoringMaker& makeColoring = {})
+    CColoredDocument(
+        const QStringList& texts, std::unique_ptr<CSyntaxTag> root, const ColoringMaker& makeColoring = {})
     {
         CTextLine* previous = nullptr;
         for (const QString& text : texts) {
@@ -139,7 +139,8 @@ private:
 };
 
 // A C-like generic language: block and line comments, both quotes, the keywords given.
-inline CGenericLanguageConfig CLikeConfig(std::shared_ptr<CKeywordMap> keywords, bool stringsSpanLines = false)
+inline CGenericLanguageConfig CLikeConfig(
+    std::shared_ptr<CKeywordMap> keywords, bool stringsSpanLines = false)
 {
     CGenericLanguageConfig config;
     config.blockCommentOpen = u"/*"_qs;
@@ -155,10 +156,11 @@ inline CGenericLanguageConfig CLikeConfig(std::shared_ptr<CKeywordMap> keywords,
 }
 
 // The keywords of a shipped language folder.
-inline std::shared_ptr<CKeywordMap> ShippedKeywords(const QString& language, KeywordCase keywordCase = KeywordCase::Sensitive)
+inline std::shared_ptr<CKeywordMap> ShippedKeywords(
+    const QString& language, KeywordCase keywordCase = KeywordCase::Sensitive)
 {
     auto map = std::make_shared<CKeywordMap>();
-    LoadKeywordClasses(language, *map, keywordCase, ColorClassTable(),
-        testsupport::SourceDir() + u"/data/Tools"_qs);
+    LoadKeywordClasses(
+        language, *map, keywordCase, ColorClassTable(), testsupport::SourceDir() + u"/data/Tools"_qs);
     return map;
 }

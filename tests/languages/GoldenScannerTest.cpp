@@ -32,7 +32,8 @@ QStringList SplitLines(const QByteArray& bytes)
 void CheckFolder(const QString& kind)
 {
     const QDir folder(testsupport::FixturePath(u"languages/golden/"_s + kind));
-    const QStringList inputs = folder.entryList(QDir::Files, QDir::Name).filter(QRegularExpression(u"^(?!.*\\.expected$)"_s));
+    const QStringList inputs
+        = folder.entryList(QDir::Files, QDir::Name).filter(QRegularExpression(u"^(?!.*\\.expected$)"_s));
     ASSERT_FALSE(inputs.isEmpty()) << kind.toStdString();
     const bool update = qEnvironmentVariableIsSet("TAVELIN_UPDATE_GOLDEN");
     for (const QString& input : inputs) {

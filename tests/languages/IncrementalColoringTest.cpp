@@ -27,8 +27,10 @@ protected:
 TEST_F(IncrementalColoringTest, ProjectSourcesInACLikeLanguage)
 {
     const auto keywords = ShippedKeywords(u"csharp"_s);
-    const RootMaker single = [keywords] { return std::make_unique<CGenericLanguageTag>(CLikeConfig(keywords)); };
-    const RootMaker spanning = [keywords] { return std::make_unique<CGenericLanguageTag>(CLikeConfig(keywords, true)); };
+    const RootMaker single
+        = [keywords] { return std::make_unique<CGenericLanguageTag>(CLikeConfig(keywords)); };
+    const RootMaker spanning
+        = [keywords] { return std::make_unique<CGenericLanguageTag>(CLikeConfig(keywords, true)); };
     const QString sources = testsupport::SourceDir() + u"/src/text"_s;
     quint32 seed = 1;
     for (const QString& name : { u"SyntaxTag.cpp"_s, u"ScanContext.cpp"_s, u"TextLineTags.cpp"_s }) {
@@ -44,13 +46,16 @@ TEST_F(IncrementalColoringTest, JavaScriptJavaAndCSharpFiles)
     const struct {
         QString file;
         QString keywords;
-    } files[] = { { u"script.js"_s, u"javascript"_s }, { u"Sample.java"_s, u"java"_s }, { u"Sample.cs"_s, u"csharp"_s } };
+    } files[] = { { u"script.js"_s, u"javascript"_s }, { u"Sample.java"_s, u"java"_s },
+        { u"Sample.cs"_s, u"csharp"_s } };
     quint32 seed = 100;
     for (const auto& entry : files) {
         SCOPED_TRACE(entry.file.toStdString());
         const auto keywords = ShippedKeywords(entry.keywords);
-        const RootMaker root = [keywords] { return std::make_unique<CGenericLanguageTag>(CLikeConfig(keywords, true)); };
-        RunFile(ReadLines(testsupport::FixturePath(u"languages/samples/"_s + entry.file)), root, CSnippets, seed++, 250);
+        const RootMaker root
+            = [keywords] { return std::make_unique<CGenericLanguageTag>(CLikeConfig(keywords, true)); };
+        RunFile(ReadLines(testsupport::FixturePath(u"languages/samples/"_s + entry.file)), root, CSnippets,
+            seed++, 250);
     }
 }
 
@@ -65,13 +70,15 @@ TEST_F(IncrementalColoringTest, VBScriptWithTwoWordKeywordsAndNestedComments)
     config.specialKeywordChars = u" "_s;
     config.keywords = keywords;
     const RootMaker root = [config] { return std::make_unique<CGenericLanguageTag>(config); };
-    const QStringList snippets = { u"'"_s, u"\""_s, u"End"_s, u" If"_s, u"end if"_s, u" "_s, u"x"_s, u"Then"_s };
+    const QStringList snippets
+        = { u"'"_s, u"\""_s, u"End"_s, u" If"_s, u"end if"_s, u" "_s, u"x"_s, u"Then"_s };
     RunFile(ReadLines(testsupport::FixturePath(u"languages/samples/script.vbs"_s)), root, snippets, 7, 300);
 
     CGenericLanguageConfig nested = CLikeConfig(ShippedKeywords(u"java"_s));
     nested.nestedComments = true;
     const RootMaker nestedRoot = [nested] { return std::make_unique<CGenericLanguageTag>(nested); };
-    RunFile(ReadLines(testsupport::FixturePath(u"languages/samples/Sample.java"_s)), nestedRoot, CSnippets, 8, 250);
+    RunFile(ReadLines(testsupport::FixturePath(u"languages/samples/Sample.java"_s)), nestedRoot, CSnippets, 8,
+        250);
 }
 
 TEST_F(IncrementalColoringTest, MarkupWithRulesAndKeywordExpressions)
@@ -87,10 +94,11 @@ TEST_F(IncrementalColoringTest, MarkupWithRulesAndKeywordExpressions)
     config.keywords = ShippedKeywords(u"html"_s);
     config.rules = { std::shared_ptr<const CColorRegexRule>(
         AddSyntaxColorExpression(u"entity"_s, u"&[a-z]*;", 0x008080, false, QString(), table)) };
-    config.firstExpression = std::shared_ptr<const CRegexProgram>(RegexCompile(u"<[A-Z]*", RegexCase::Sensitive).program);
+    config.firstExpression
+        = std::shared_ptr<const CRegexProgram>(RegexCompile(u"<[A-Z]*", RegexCase::Sensitive).program);
     const RootMaker root = [config] { return std::make_unique<CGenericLanguageTag>(config); };
-    const QStringList snippets = { u"<!--"_s, u"-->"_s, u"\""_s, u"<TD"_s, u"</TD>"_s, u"&amp;"_s, u" "_s, u">"_s,
-        u"x"_s, u"'"_s, u"<"_s };
+    const QStringList snippets = { u"<!--"_s, u"-->"_s, u"\""_s, u"<TD"_s, u"</TD>"_s, u"&amp;"_s, u" "_s,
+        u">"_s, u"x"_s, u"'"_s, u"<"_s };
     RunFile(ReadLines(testsupport::FixturePath(u"languages/samples/page.html"_s)), root, snippets, 21, 300);
 }
 
@@ -101,4 +109,3 @@ TEST_F(IncrementalColoringTest, TexDocuments)
     const QDir folder(testsupport::FixturePath(u"languages/golden/tex"_s));
     RunFile(ReadLines(folder.filePath(u"article.tex"_s)), root, snippets, 31, 300);
 }
-

@@ -3,9 +3,8 @@
 #include "ColoringTestSupport.h"
 
 #include <QRandomGenerator>
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 // Incremental colouring must give what colouring from scratch gives. A
 // document is coloured, edited at random (typing, deleting, new lines,
@@ -175,24 +174,27 @@ private:
         const auto around = [&](int line) {
             QString out;
             for (int k = std::max(0, line - 6); k <= line; ++k)
-                out += u"\n %1 inc %2 [%3]\n %1 new %4 [%5]"_s.arg(k).arg(m_document.Render(k), m_document.Tags(k),
-                    fresh.Render(k), fresh.Tags(k));
+                out += u"\n %1 inc %2 [%3]\n %1 new %4 [%5]"_s.arg(k).arg(
+                    m_document.Render(k), m_document.Tags(k), fresh.Render(k), fresh.Tags(k));
             return out.toStdString();
         };
         for (int n = 0; n < LineCount(); ++n) {
-            ASSERT_EQ(m_document.Runs(n), fresh.Runs(n)) << around(n) << "\n"
+            ASSERT_EQ(m_document.Runs(n), fresh.Runs(n))
+                << around(n) << "\n"
                 << "step " << step << " after " << m_lastEdit.toStdString() << ", line " << n << ": "
                 << texts[n].toStdString() << "\n incremental " << m_document.Render(n).toStdString()
                 << "\n full        " << fresh.Render(n).toStdString();
-            ASSERT_EQ(m_document.Tags(n), fresh.Tags(n)) << around(n) << "\n"
+            ASSERT_EQ(m_document.Tags(n), fresh.Tags(n))
+                << around(n) << "\n"
                 << "step " << step << " after " << m_lastEdit.toStdString() << ", line " << n << ": "
                 << texts[n].toStdString();
         }
-        ASSERT_EQ(m_document.Chain(), fresh.Chain()) << "step " << step << " after " << m_lastEdit.toStdString();
+        ASSERT_EQ(m_document.Chain(), fresh.Chain())
+            << "step " << step << " after " << m_lastEdit.toStdString();
         for (CSyntaxTag* tag = m_document.Coloring().FirstTag(); tag; tag = tag->m_next) {
             ASSERT_EQ(tag->GetParent(true)->Position(), ParentByWalk(tag)->Position())
-                << "parent of the tag at " << tag->GetLineNumber() << ":" << tag->m_column << ", step " << step
-                << " after " << m_lastEdit.toStdString();
+                << "parent of the tag at " << tag->GetLineNumber() << ":" << tag->m_column << ", step "
+                << step << " after " << m_lastEdit.toStdString();
         }
     }
 
@@ -208,8 +210,8 @@ public:
     QString History() const { return m_history.join(u"\n"); }
 };
 
-inline void RunFile(const QStringList& lines, const RootMaker& makeRoot, const QStringList& snippets, quint32 seed,
-    int steps, const ColoringMaker& makeColoring = {})
+inline void RunFile(const QStringList& lines, const RootMaker& makeRoot, const QStringList& snippets,
+    quint32 seed, int steps, const ColoringMaker& makeColoring = {})
 {
     // More rounds with other seeds for a longer search: TAVELIN_PROPERTY_ROUNDS=n.
     const int rounds = std::max(1, qEnvironmentVariableIntValue("TAVELIN_PROPERTY_ROUNDS"));

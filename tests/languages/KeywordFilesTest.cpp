@@ -1,5 +1,6 @@
-#include "languages/ColorClassTable.h"
 #include "languages/KeywordFiles.h"
+
+#include "languages/ColorClassTable.h"
 #include "languages/KeywordMap.h"
 #include "support/TestSupport.h"
 
@@ -43,7 +44,9 @@ TEST_F(KeywordFilesTest, LinesEndAtAnyBreakAndAreCutAtControlCharacters)
         { "word\tcomment\nnext\x01tail\n\x7Fgone", { u"word"_s, u"next"_s } },
         { "caf\xC3\xA9\n", { u"caf\u00e9"_s } }, // UTF-8
         { "caf\xE9\n\x80uro", { u"caf\u00e9"_s, u"\u20acuro"_s } }, // not UTF-8: Windows-1252
-        { "\xEF\xBB\xBF" "first\n", { u"first"_s } },
+        { "\xEF\xBB\xBF"
+          "first\n",
+            { u"first"_s } },
         { "", {} },
     };
     for (const Case& c : cases)

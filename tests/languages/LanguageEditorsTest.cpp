@@ -9,7 +9,6 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -49,7 +48,8 @@ TEST(EditorLanguages, TexKeepsCommentsDropsBracesAndColoursWithItsOwnScanner)
 
     QTemporaryDir tools;
     EXPECT_FALSE(ContextHelpScriptPath(*tex, tools.path()));
-    ASSERT_TRUE(testsupport::WriteFile(tools.filePath(u"help/TexContextHelp.script"_s), "function DoCommand() {}"));
+    ASSERT_TRUE(
+        testsupport::WriteFile(tools.filePath(u"help/TexContextHelp.script"_s), "function DoCommand() {}"));
     const auto script = ContextHelpScriptPath(*tex, tools.path());
     ASSERT_TRUE(script);
     EXPECT_TRUE(script->endsWith(u"help/TexContextHelp.script"_s));
@@ -80,8 +80,9 @@ TEST(EditorLanguages, ShippedKeywordDataLoadsForEveryLanguage)
 {
     ColorClassTable().DefineBuiltInClasses();
     const QString tools = testsupport::SourceDir() + u"/data/Tools"_s;
-    for (const QString& language : { u"csharp"_s, u"script"_s, u"javascript"_s, u"vbscript"_s, u"VBScript"_s,
-             u"vrml"_s, u"java"_s, u"html"_s, u"output"_s, u"Tex"_s, u"Generator"_s, u"php"_s, u"Velocity"_s }) {
+    for (const QString& language :
+        { u"csharp"_s, u"script"_s, u"javascript"_s, u"vbscript"_s, u"VBScript"_s, u"vrml"_s, u"java"_s,
+            u"html"_s, u"output"_s, u"Tex"_s, u"Generator"_s, u"php"_s, u"Velocity"_s }) {
         CKeywordMap map;
         EXPECT_GE(LoadKeywordClasses(language, map, KeywordCase::Sensitive, ColorClassTable(), tools), 1)
             << language.toStdString();
@@ -89,12 +90,14 @@ TEST(EditorLanguages, ShippedKeywordDataLoadsForEveryLanguage)
     }
     CKeywordMap html;
     LoadKeywordClasses(u"html", html, KeywordCase::Sensitive, ColorClassTable(), tools);
-    for (const QString& word : { u"<TABLE"_s, u"</TABLE>"_s, u"WIDTH"_s, u"<%"_s, u"%>"_s, u"<?"_s, u"<SERVER"_s,
-             u"<WEBACCESS"_s, u"<PRE"_s })
+    for (const QString& word : { u"<TABLE"_s, u"</TABLE>"_s, u"WIDTH"_s, u"<%"_s, u"%>"_s, u"<?"_s,
+             u"<SERVER"_s, u"<WEBACCESS"_s, u"<PRE"_s })
         EXPECT_NE(html.Find(word), nullptr) << word.toStdString();
     EXPECT_EQ(html.Find(u"</BR>"), nullptr);
-    const QStringList open = ReadKeywordLines(testsupport::ReadFile(tools + u"/Data/Keywords/html/ExcludedTags/open.data"_s));
-    const QStringList close = ReadKeywordLines(testsupport::ReadFile(tools + u"/Data/Keywords/html/ExcludedTags/close.data"_s));
+    const QStringList open
+        = ReadKeywordLines(testsupport::ReadFile(tools + u"/Data/Keywords/html/ExcludedTags/open.data"_s));
+    const QStringList close
+        = ReadKeywordLines(testsupport::ReadFile(tools + u"/Data/Keywords/html/ExcludedTags/close.data"_s));
     EXPECT_TRUE(open.contains(u"<BR"_s));
     EXPECT_TRUE(open.contains(u"<P "_s));
     EXPECT_FALSE(open.contains(u"<P"_s)); // would leave "<PRE" out of the nesting too
@@ -176,7 +179,8 @@ TEST(CalTemplateKinds, CompanionKindIsDefinedOnceAndRegistered)
     EXPECT_EQ(GetCalTemplateDocTemplate(&html, noWindow), &html);
     EXPECT_TRUE(noWindow.registered.isEmpty());
 
-    const CalTemplateKindRecord bare = MakeCalTemplateKindRecord({ u"Text file"_s, u"txt"_s, u"text"_s, u"k"_s });
+    const CalTemplateKindRecord bare
+        = MakeCalTemplateKindRecord({ u"Text file"_s, u"txt"_s, u"text"_s, u"k"_s });
     EXPECT_EQ(bare.baseExtension, u".text"_s);
     EXPECT_EQ(bare.typeName, u"txt Template"_s);
 }
@@ -187,13 +191,15 @@ TEST(DesktopFileTypes, RegistersOnlyWhereNoOtherProgramHandlesTheExtension)
     const CFileTypeRequest request { u"html-template"_s, u"HTML \"CAL\" <Template> file"_s,
         u"/opt/my tools/ta\"velin"_s, u"text-x-script"_s };
     ASSERT_EQ(RegisterFileType(request, home.path()), FileTypeRegistration::Written);
-    const QString xml = QString::fromUtf8(testsupport::ReadFile(home.filePath(u"mime/packages/tavelin-html-template.xml"_s)));
+    const QString xml = QString::fromUtf8(
+        testsupport::ReadFile(home.filePath(u"mime/packages/tavelin-html-template.xml"_s)));
     EXPECT_TRUE(xml.contains(u"type=\"application/x-tavelin-html-template\""_s)) << xml.toStdString();
     EXPECT_TRUE(xml.contains(u"<glob pattern=\"*.html-template\"/>"_s));
     EXPECT_TRUE(xml.contains(u"HTML &quot;CAL&quot; &lt;Template&gt; file"_s));
-    const QString desktop
-        = QString::fromUtf8(testsupport::ReadFile(home.filePath(u"applications/tavelin-html-template.desktop"_s)));
-    EXPECT_TRUE(desktop.contains(u"MimeType=application/x-tavelin-html-template;\n"_s)) << desktop.toStdString();
+    const QString desktop = QString::fromUtf8(
+        testsupport::ReadFile(home.filePath(u"applications/tavelin-html-template.desktop"_s)));
+    EXPECT_TRUE(desktop.contains(u"MimeType=application/x-tavelin-html-template;\n"_s))
+        << desktop.toStdString();
     EXPECT_TRUE(desktop.contains(u"Exec=\"/opt/my tools/ta\\\\\"velin\" %f\n"_s)) << desktop.toStdString();
     EXPECT_EQ(RegisterFileType(request, home.path()), FileTypeRegistration::AlreadyOurs);
 
@@ -202,8 +208,10 @@ TEST(DesktopFileTypes, RegistersOnlyWhereNoOtherProgramHandlesTheExtension)
     EXPECT_EQ(RegisterFileType({ u"html"_s, u"HTML file"_s, u"/bin/x"_s, u"x"_s }, other.path()),
         FileTypeRegistration::OtherHandler);
     EXPECT_TRUE(QDir(other.path()).isEmpty());
-    EXPECT_EQ(RegisterFileType({ u"../x"_s, u"n"_s, u"/bin/x"_s, u"x"_s }, other.path()), FileTypeRegistration::Refused);
-    EXPECT_EQ(RegisterFileType({ u"a b"_s, u"n"_s, u"/bin/x"_s, u"x"_s }, other.path()), FileTypeRegistration::Refused);
+    EXPECT_EQ(RegisterFileType({ u"../x"_s, u"n"_s, u"/bin/x"_s, u"x"_s }, other.path()),
+        FileTypeRegistration::Refused);
+    EXPECT_EQ(RegisterFileType({ u"a b"_s, u"n"_s, u"/bin/x"_s, u"x"_s }, other.path()),
+        FileTypeRegistration::Refused);
 }
 
 TEST(TemplateLanguage, TheTemplatesRulesConfigureTheGenericScanner)
@@ -221,7 +229,8 @@ TEST(TemplateLanguage, TheTemplatesRulesConfigureTheGenericScanner)
     keywords->Insert(u"@at"_s, ColorClassTable().DefineColorClass(2, u"t at", u"t\\at"));
     const CGenericLanguageConfig config = MakeGenericLanguageConfig(rules, keywords, {}, nullptr);
     EXPECT_TRUE(ForcesFullRescan(config));
-    CColoredDocument document({ u"end-if 'x' \"y\" @at # note"_s }, std::make_unique<CGenericLanguageTag>(config));
+    CColoredDocument document(
+        { u"end-if 'x' \"y\" @at # note"_s }, std::make_unique<CGenericLanguageTag>(config));
     document.Coloring().ScanAll();
     EXPECT_EQ(document.Render(0),
         u"«t keywords|end-if» 'x' «quoted string|\"y\"» «t at|@at» «line comment|# note»"_s);

@@ -23,8 +23,8 @@ std::shared_ptr<CKeywordMap> Keywords(std::initializer_list<std::pair<QString, q
 
 std::unique_ptr<CSyntaxTag> CLike(bool spanLines = false)
 {
-    return std::make_unique<CGenericLanguageTag>(CLikeConfig(
-        Keywords({ { u"if"_s, 1 }, { u"else"_s, 1 }, { u"return"_s, 2 } }), spanLines));
+    return std::make_unique<CGenericLanguageTag>(
+        CLikeConfig(Keywords({ { u"if"_s, 1 }, { u"else"_s, 1 }, { u"return"_s, 2 } }), spanLines));
 }
 
 class ScannerTest : public ::testing::Test {
@@ -35,7 +35,8 @@ protected:
 // A script answer fixed by the test; records what it was asked.
 class CFixedHook : public CSyntaxColorHook {
 public:
-    CSyntaxColorAnswer OnSyntaxColor(CScanSite*, QStringView word, int lineNumber, int startChar, QStringView) override
+    CSyntaxColorAnswer OnSyntaxColor(
+        CScanSite*, QStringView word, int lineNumber, int startChar, QStringView) override
     {
         asked << u"%1@%2:%3"_s.arg(word.toString()).arg(lineNumber).arg(startChar);
         return answer;
@@ -124,7 +125,8 @@ TEST_F(ScannerTest, NestedCommentsCloseOnlyAtTheBalancingClose)
 
 TEST_F(ScannerTest, ACommentInsideAScriptBlockEndsAtTheBlocksEndText)
 {
-    CColoredDocument document({ u"/* open"_s, u"still </Script> after"_s }, std::make_unique<CSyntaxTag>(nullptr, 0, 0, 0));
+    CColoredDocument document(
+        { u"/* open"_s, u"still </Script> after"_s }, std::make_unique<CSyntaxTag>(nullptr, 0, 0, 0));
     document.Coloring().MarkLineScanned(0);
     // A scanner of a script block makes the comment with the block's end text.
     CScanContext context(*document.Line(0), &document.Coloring(), 0);
@@ -157,7 +159,8 @@ TEST_F(ScannerTest, MultiWordKeywordsAndSpecialKeywordCharacters)
     CGenericLanguageConfig config;
     config.specialKeywordChars = u"$# "_s;
     config.keywords = Keywords({ { u"end if"_s, 4 }, { u"end"_s, 1 }, { u"$var"_s, 2 }, { u"#x"_s, 8 } });
-    CColoredDocument document({ u"end if $var #x end sub"_s, u"end  if"_s }, std::make_unique<CGenericLanguageTag>(config));
+    CColoredDocument document(
+        { u"end if $var #x end sub"_s, u"end  if"_s }, std::make_unique<CGenericLanguageTag>(config));
     document.Coloring().ScanAll();
     EXPECT_EQ(document.Render(0), u"«test k4|end if» «test k2|$var» «test k8|#x» «test k1|end» sub"_s);
     EXPECT_EQ(document.Render(1), u"«test k1|end»  if"_s);
@@ -171,7 +174,8 @@ TEST_F(ScannerTest, InlineQuotesWithEscapesAndAnEscapeCharacter)
 {
     CGenericLanguageConfig config = CLikeConfig(nullptr);
     config.escapeChar = u'\\';
-    CColoredDocument document({ u"\\\"not a string\\\" \"a\\\\\" 'b"_s }, std::make_unique<CGenericLanguageTag>(config));
+    CColoredDocument document(
+        { u"\\\"not a string\\\" \"a\\\\\" 'b"_s }, std::make_unique<CGenericLanguageTag>(config));
     document.Coloring().ScanAll();
     EXPECT_EQ(document.Render(0), u"\\\"not a string\\\" «quoted string|\"a\\\\\"» «quoted string|'b»"_s);
 }
@@ -191,7 +195,8 @@ TEST_F(ScannerTest, RegularExpressionRulesColourFromThePosition)
     EXPECT_EQ(table.FindColorClass(u"Number Rule")->m_color, 0x0000FFu);
     CGenericLanguageConfig config = CLikeConfig(nullptr);
     config.rules = { unknown, number, heading };
-    CColoredDocument document({ u"=title 12"_s, u"x = 345 q"_s, u" =no"_s }, std::make_unique<CGenericLanguageTag>(config));
+    CColoredDocument document(
+        { u"=title 12"_s, u"x = 345 q"_s, u" =no"_s }, std::make_unique<CGenericLanguageTag>(config));
     document.Coloring().ScanAll();
     EXPECT_EQ(document.Render(0), u"«heading|=title 12»"_s);
     EXPECT_EQ(document.Render(1), u"x = «Number Rule|345» q"_s);
@@ -206,7 +211,8 @@ TEST_F(ScannerTest, KeywordExpressionAsksTheScriptThenTheKeywordMap)
     auto hook = std::make_shared<CFixedHook>();
     CGenericLanguageConfig config;
     config.keywords = Keywords({ { u"@known"_s, 1 } });
-    config.firstExpression = std::shared_ptr<const CRegexProgram>(RegexCompile(u"@[a-z]*", RegexCase::Sensitive).program);
+    config.firstExpression
+        = std::shared_ptr<const CRegexProgram>(RegexCompile(u"@[a-z]*", RegexCase::Sensitive).program);
     config.hook = hook;
     CColoredDocument document({ u"x @known @other"_s }, std::make_unique<CGenericLanguageTag>(config));
 
@@ -234,9 +240,11 @@ TEST_F(ScannerTest, KeywordExpressionAsksTheScriptThenTheKeywordMap)
 TEST_F(ScannerTest, AnchoredKeywordExpressionRecoloursTheLineOnce)
 {
     CGenericLanguageConfig config = CLikeConfig(Keywords({ { u"#define"_s, 2 }, { u"if"_s, 1 } }));
-    config.firstExpression = std::shared_ptr<const CRegexProgram>(RegexCompile(u"#[a-z]*", RegexCase::Sensitive).program);
+    config.firstExpression
+        = std::shared_ptr<const CRegexProgram>(RegexCompile(u"#[a-z]*", RegexCase::Sensitive).program);
     config.firstAnchored = true;
-    CColoredDocument document({ u"  #define X if"_s, u"x #define"_s }, std::make_unique<CGenericLanguageTag>(config));
+    CColoredDocument document(
+        { u"  #define X if"_s, u"x #define"_s }, std::make_unique<CGenericLanguageTag>(config));
     document.Coloring().ScanAll();
     EXPECT_EQ(document.Render(0), u"  #define X «test k1|if»"_s);
     EXPECT_EQ(document.Render(1), u"x #define"_s);
@@ -254,7 +262,8 @@ TEST_F(ScannerTest, ScriptRegionsColourByTheirHandlerAndEnd)
     hook->answer.kind = CSyntaxColorAnswer::Kind::MetaTag;
     hook->answer.metaTag = meta;
     CGenericLanguageConfig config;
-    config.firstExpression = std::shared_ptr<const CRegexProgram>(RegexCompile(u"<<", RegexCase::Sensitive).program);
+    config.firstExpression
+        = std::shared_ptr<const CRegexProgram>(RegexCompile(u"<<", RegexCase::Sensitive).program);
     config.hook = hook;
     CColoredDocument document({ u"a <<bcdef g"_s }, std::make_unique<CGenericLanguageTag>(config));
     document.Coloring().ScanAll();
@@ -295,7 +304,8 @@ TEST_F(ScannerTest, ColourRunsKeepTheirInvariant)
 
 TEST_F(ScannerTest, RegionBackgroundsByWhereTheTagsStand)
 {
-    CColoredDocument document({ u"  <script>x"_s, u"    body"_s, u"  end</script> z"_s, u"solo <s>in</s> out"_s },
+    CColoredDocument document(
+        { u"  <script>x"_s, u"    body"_s, u"  end</script> z"_s, u"solo <s>in</s> out"_s },
         std::make_unique<CSyntaxTag>(nullptr, 0, 0, 0));
     CSyntaxTag* open = new CSyntaxTag(document.Line(0), 2, JAVASCRIPTTAG, 8);
     open->InsertInChain(document.Coloring().FirstTag(), document.Coloring());
@@ -331,7 +341,8 @@ TEST_F(ScannerTest, ARuleThatBacktracksWithoutEndIsSuspendedAndTheLineStillColou
     ASSERT_TRUE(slow->IsCompiled());
     CGenericLanguageConfig config = CLikeConfig(Keywords({ { u"if"_s, 1 } }));
     config.rules = { slow };
-    CColoredDocument document({ QString(40, u'a') + u" if"_s, u"if"_s }, std::make_unique<CGenericLanguageTag>(config));
+    CColoredDocument document(
+        { QString(40, u'a') + u" if"_s, u"if"_s }, std::make_unique<CGenericLanguageTag>(config));
     document.Coloring().ScanAll();
     EXPECT_TRUE(slow->IsSuspended());
     EXPECT_EQ(document.Render(0), QString(40, u'a') + u" «test k1|if»"_s);

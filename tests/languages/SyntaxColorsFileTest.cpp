@@ -1,5 +1,6 @@
-#include "languages/ColorClassTable.h"
 #include "languages/SyntaxColorsFile.h"
+
+#include "languages/ColorClassTable.h"
 #include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 
@@ -146,7 +147,8 @@ TEST_F(SyntaxColorsFileTest, OlderVersionsReadTheFontSettingsTheyHold)
     EXPECT_EQ(five.m_printerFont.logFont.faceName, u"Printer"_s);
 
     CColorClassTable four;
-    Read(four, CBytes().Int(4).LogFont(-14, 400, "Editor").CharFormat(210, 0, "Editor").Colors(0, 1, 2).End());
+    Read(
+        four, CBytes().Int(4).LogFont(-14, 400, "Editor").CharFormat(210, 0, "Editor").Colors(0, 1, 2).End());
     EXPECT_EQ(four.m_printerFont, four.m_editorFont);
     EXPECT_EQ(four.m_editorFont.logFont.height, -14);
 
@@ -214,9 +216,9 @@ TEST_F(SyntaxColorsFileTest, VersionFourBackgroundBlockBecomesBackgroundScriptBl
 TEST_F(SyntaxColorsFileTest, VersionTwoKindsAreTranslated)
 {
     const std::pair<quint32, quint32> kinds[] = { { 3, 1 }, { 5, 2 }, { 12, 4 }, { 13, 8 }, { 15, 16 },
-        { 16, 32 }, { 256, 128 }, { 0xF00, 2048 }, { 0x8000, 0x8000 }, { 0x3F00, 0x3F80 }, { 0x10000, 0x20000 },
-        { 0x100000, 0x400000 }, { 0x2000000, 0x10000000 }, { 0x8000000, 0x40000000 }, { 0x80000000u, 0 },
-        { 0xFF000000u, 0x78000000 }, { 77, 0 }, { 0, 1 } };
+        { 16, 32 }, { 256, 128 }, { 0xF00, 2048 }, { 0x8000, 0x8000 }, { 0x3F00, 0x3F80 },
+        { 0x10000, 0x20000 }, { 0x100000, 0x400000 }, { 0x2000000, 0x10000000 }, { 0x8000000, 0x40000000 },
+        { 0x80000000u, 0 }, { 0xFF000000u, 0x78000000 }, { 77, 0 }, { 0, 1 } };
     CBytes bytes;
     bytes.Int(2).CharFormat(180, 0, "E").Colors(0, 1, 2);
     for (std::size_t i = 0; i < std::size(kinds); ++i)

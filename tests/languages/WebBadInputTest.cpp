@@ -42,19 +42,21 @@ TEST_F(WebBadInputTest, ConstructsLeftOpenRunToTheEndAndCloseWhenTheirEndComes)
     constexpr int Lines = 20000;
     for (const Case& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.opening).toStdString());
-        CColoredDocument document(LongPage(QString::fromUtf16(c.opening), Lines), webtest::HtmlRoot(),
-            webtest::HtmlColoring());
+        CColoredDocument document(
+            LongPage(QString::fromUtf16(c.opening), Lines), webtest::HtmlRoot(), webtest::HtmlColoring());
         document.Coloring().ScanAll();
         ASSERT_EQ(document.Coloring().ScannedTo(), Lines - 1);
         const QString open = document.Render(Lines - 1);
         EXPECT_FALSE(open.contains(u"html elements|<p"_s)) << open.toStdString();
         if (c.lastLineClass) {
-            EXPECT_TRUE(open.startsWith(u"\u00ab"_s + QString::fromLatin1(c.lastLineClass))) << open.toStdString();
+            EXPECT_TRUE(open.startsWith(u"\u00ab"_s + QString::fromLatin1(c.lastLineClass)))
+                << open.toStdString();
         }
 
         // Closing it on the first line recolours every line after it as markup.
         CTextLine* first = document.Line(0);
-        first->InsertText(QString::fromUtf16(c.closing), first->Length(), 4, document.Coloring(), Recolor::Now);
+        first->InsertText(
+            QString::fromUtf16(c.closing), first->Length(), 4, document.Coloring(), Recolor::Now);
         document.Coloring().ScanAll();
         EXPECT_TRUE(document.Render(Lines - 1).startsWith(u"\u00abhtml elements|<p\u00bb"_s))
             << document.Render(Lines - 1).toStdString();
@@ -63,12 +65,14 @@ TEST_F(WebBadInputTest, ConstructsLeftOpenRunToTheEndAndCloseWhenTheirEndComes)
 
 TEST_F(WebBadInputTest, ControlCharactersAndCarriageReturnsAreText)
 {
-    const QStringList page = { u"<p>a\u0000b</p>"_s, u"<b\u0000>x</b>\r"_s, u"<script>var a = \"\u0000\";\r"_s,
-        u"</script>"_s, u"<p>end</p>"_s };
+    const QStringList page = { u"<p>a\u0000b</p>"_s, u"<b\u0000>x</b>\r"_s,
+        u"<script>var a = \"\u0000\";\r"_s, u"</script>"_s, u"<p>end</p>"_s };
     CColoredDocument document(page, webtest::HtmlRoot(), webtest::HtmlColoring());
     document.Coloring().ScanAll();
-    EXPECT_EQ(document.Render(0), u"\u00abhtml elements|<p\u00bb\u00abhtml elements|>\u00bba\u0000b\u00abhtml elements|</p>\u00bb"_s);
-    EXPECT_EQ(document.Render(4), u"\u00abhtml elements|<p\u00bb\u00abhtml elements|>\u00bbend\u00abhtml elements|</p>\u00bb"_s);
+    EXPECT_EQ(document.Render(0),
+        u"\u00abhtml elements|<p\u00bb\u00abhtml elements|>\u00bba\u0000b\u00abhtml elements|</p>\u00bb"_s);
+    EXPECT_EQ(document.Render(4),
+        u"\u00abhtml elements|<p\u00bb\u00abhtml elements|>\u00bbend\u00abhtml elements|</p>\u00bb"_s);
 
     CColoredDocument script({ u"var a = '\u0000'; // \u0000"_s, u"b = 1;\r"_s }, webtest::JavaScriptRoot(),
         webtest::ScriptColoring());
@@ -78,11 +82,12 @@ TEST_F(WebBadInputTest, ControlCharactersAndCarriageReturnsAreText)
 
 TEST_F(WebBadInputTest, AScriptEndTagInsideAScriptStringStaysInTheString)
 {
-    const QStringList page = { u"<script>"_s, u"var s = \"<script>alert(1)</script>\";"_s, u"</script>"_s,
-        u"<p>after</p>"_s };
+    const QStringList page
+        = { u"<script>"_s, u"var s = \"<script>alert(1)</script>\";"_s, u"</script>"_s, u"<p>after</p>"_s };
     CColoredDocument document(page, webtest::HtmlRoot(), webtest::HtmlColoring());
     document.Coloring().ScanAll();
     EXPECT_EQ(document.Render(1),
         u"\u00abjavascript keywords|var\u00bb s = \u00abquoted string|\"<script>alert(1)</script>\"\u00bb;"_s);
-    EXPECT_EQ(document.Render(3), u"\u00abhtml elements|<p\u00bb\u00abhtml elements|>\u00bbafter\u00abhtml elements|</p>\u00bb"_s);
+    EXPECT_EQ(document.Render(3),
+        u"\u00abhtml elements|<p\u00bb\u00abhtml elements|>\u00bbafter\u00abhtml elements|</p>\u00bb"_s);
 }

@@ -25,8 +25,8 @@ protected:
 TEST_F(WebDelimiterTest, HtmlMatchesAStartTagAcrossServerBlocksAndLines)
 {
     SetExcludedTags({}, {});
-    CColoredDocument document({ u"<p title=\"<%= a %>\""_s, u"   class=\"x\">text</p>"_s }, webtest::HtmlRoot(),
-        webtest::HtmlColoring());
+    CColoredDocument document({ u"<p title=\"<%= a %>\""_s, u"   class=\"x\">text</p>"_s },
+        webtest::HtmlRoot(), webtest::HtmlColoring());
     CLanguageSite& site = webtest::SiteOf(document);
     CTextPos out(-1, -1);
     ASSERT_TRUE(site.FindMatchingDelimiter(document.Index(), u'<', CTextPos(0, 0), out, 1));
@@ -47,12 +47,14 @@ TEST_F(WebDelimiterTest, ExcludedTagsAreLeftOutOfTheCount)
     CTextPos out(-1, -1);
     SetExcludedTags({}, {});
     CColoredDocument counted(line, webtest::HtmlRoot(), webtest::HtmlColoring());
-    ASSERT_TRUE(webtest::SiteOf(counted).FindMatchingDelimiter(counted.Index(), u'<', CTextPos(0, 0), out, 1));
+    ASSERT_TRUE(
+        webtest::SiteOf(counted).FindMatchingDelimiter(counted.Index(), u'<', CTextPos(0, 0), out, 1));
     EXPECT_EQ(out, CTextPos(0, 10));
 
     SetExcludedTags({ u"<BR"_s }, {});
     CColoredDocument excluded(line, webtest::HtmlRoot(), webtest::HtmlColoring());
-    ASSERT_TRUE(webtest::SiteOf(excluded).FindMatchingDelimiter(excluded.Index(), u'<', CTextPos(0, 0), out, 1));
+    ASSERT_TRUE(
+        webtest::SiteOf(excluded).FindMatchingDelimiter(excluded.Index(), u'<', CTextPos(0, 0), out, 1));
     EXPECT_EQ(out, CTextPos(0, 7));
     // With XML rules nothing is excluded but "<!" and "<?" tags.
     EXPECT_TRUE(IsExcludedOpenTagText(u"<!DOCTYPE html>", 1));
@@ -63,8 +65,8 @@ TEST_F(WebDelimiterTest, ExcludedTagsAreLeftOutOfTheCount)
 
 TEST_F(WebDelimiterTest, VrmlBracketsSkipStringsAndComments)
 {
-    CColoredDocument document({ u"Group { info \"}\" # }"_s, u"  children [ ]"_s, u"}"_s }, webtest::VrmlRoot(),
-        webtest::VrmlColoring());
+    CColoredDocument document({ u"Group { info \"}\" # }"_s, u"  children [ ]"_s, u"}"_s },
+        webtest::VrmlRoot(), webtest::VrmlColoring());
     CLanguageSite& site = webtest::SiteOf(document);
     CTextPos out(-1, -1);
     int counter = 1;

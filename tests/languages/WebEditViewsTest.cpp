@@ -1,22 +1,22 @@
+#include "languages/WebEditViews.h"
+
 #include "DocumentTestSupport.h"
 #include "WebTestSupport.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
-#include "platform/MessageHub.h"
-#include "platform/RuntimeClass.h"
-#include "languages/WebEditViews.h"
+#include "documents/TemplateKinds.h"
 #include "languages/html/HtmlPageTag.h"
 #include "languages/script/JavaScriptTag.h"
 #include "languages/script/VBScriptTag.h"
 #include "languages/vrml/VrmlTags.h"
+#include "platform/MessageHub.h"
+#include "platform/RuntimeClass.h"
 #include "text/DocumentColoring.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
-#include "documents/TemplateKinds.h"
 
 #include <QDir>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -39,10 +39,12 @@ protected:
     // the frame makes it, and configured.
     CSourceEdit* MakeView(CSourceDoc* document)
     {
-        CEditorMultiDocTemplate* docTemplate = document ? dynamic_cast<CEditorMultiDocTemplate*>(document->GetDocTemplate()) : nullptr;
+        CEditorMultiDocTemplate* docTemplate
+            = document ? dynamic_cast<CEditorMultiDocTemplate*>(document->GetDocTemplate()) : nullptr;
         if (!docTemplate)
             return nullptr;
-        const platform::RuntimeClass* viewClass = platform::RuntimeClassRegistry::Instance().Find(docTemplate->ViewClass());
+        const platform::RuntimeClass* viewClass
+            = platform::RuntimeClassRegistry::Instance().Find(docTemplate->ViewClass());
         if (!viewClass)
             return nullptr;
         std::unique_ptr<platform::Object> object = viewClass->CreateObject();
@@ -82,7 +84,6 @@ protected:
 
     std::vector<std::unique_ptr<CSourceEdit>> m_views;
 };
-
 
 } // namespace
 
@@ -158,11 +159,13 @@ TEST_F(WebEditViewsTest, ServerPageKindsColourAndIndentInTheHtmlEditor)
     };
     const Case cases[] = {
         { u"ASP file", u".asp", 1, "<% Dim total %>\n",
-            u"\u00abhtml server|<%\u00bb \u00abvbscript keywords|Dim\u00bb total \u00abhtml server|%>\u00bb" },
+            u"\u00abhtml server|<%\u00bb \u00abvbscript keywords|Dim\u00bb total \u00abhtml "
+            u"server|%>\u00bb" },
         { u"JSP file", u".jsp", 3, "<% int total; %>\n",
             u"\u00abhtml server|<%\u00bb \u00abjava keywords|int\u00bb total; \u00abhtml server|%>\u00bb" },
         { u"PHP file", u".php", 0, "<?php echo $total; ?>\n",
-            u"\u00abhtml server|<?\u00bbphp \u00abphp keywords|echo\u00bb $total; \u00abhtml server|?>\u00bb" },
+            u"\u00abhtml server|<?\u00bbphp \u00abphp keywords|echo\u00bb $total; \u00abhtml "
+            u"server|?>\u00bb" },
     };
     for (const Case& c : cases) {
         const QString extension = QString::fromUtf16(c.extension);
@@ -246,7 +249,8 @@ TEST_F(WebEditViewsTest, SpellingWalksTheWordsOfAPageAsTheOptionsSay)
     };
     const Case cases[] = {
         { "text only", {}, u"Teh caf menu last wordd" },
-        { "code", { true, false, false }, u"table border Teh caf menu script var greeting script last wordd table" },
+        { "code", { true, false, false },
+            u"table border Teh caf menu script var greeting script last wordd table" },
         { "comments", { false, true, false }, u"Teh caf menu a comentt last wordd" },
         { "strings", { false, false, true }, u"Teh caf menu helo last wordd" },
     };
@@ -379,7 +383,8 @@ TEST_F(WebEditViewsTest, SpellingWalksOddWordsAndPositionsPastTheText)
         ASSERT_NE(view, nullptr);
         QStringList words;
         CTextPos position = c.from;
-        for (int length = view->NextWordStart(position, {}); length > 0; length = view->NextWordStart(position, {})) {
+        for (int length = view->NextWordStart(position, {}); length > 0;
+             length = view->NextWordStart(position, {})) {
             words << document->GetLine(position.m_line)->Text().mid(position.m_char, length);
             position.m_char += length;
             ASSERT_LT(words.size(), 20);

@@ -1,7 +1,8 @@
+#include "languages/WebEditors.h"
+
 #include "WebTestSupport.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "languages/EditorLanguages.h"
-#include "languages/WebEditors.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,9 @@ protected:
 
     static std::unique_ptr<CEditorMultiDocTemplate> Kind(const QString& extension)
     {
-        return std::make_unique<CEditorMultiDocTemplate>(CEditorMultiDocTemplate::ExplicitForm {
-            281, u"CHtmlDoc"_s, u"CSlateFrame"_s, u"CHtmlEdit"_s, u"Page"_s, u"Page"_s, u"Page files"_s,
-            extension, true, u"Page"_s });
+        return std::make_unique<CEditorMultiDocTemplate>(
+            CEditorMultiDocTemplate::ExplicitForm { 281, u"CHtmlDoc"_s, u"CSlateFrame"_s, u"CHtmlEdit"_s,
+                u"Page"_s, u"Page"_s, u"Page files"_s, extension, true, u"Page"_s });
     }
 
     // The lines as the editor of the kind colours them.

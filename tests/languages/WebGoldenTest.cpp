@@ -36,7 +36,6 @@ CLanguageOf LanguageFor(const QString& name)
     return { webtest::HtmlRoot(options), webtest::HtmlColoring(options) };
 }
 
-
 class WebGoldenTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { webtest::LoadShippedKeywords(); }
@@ -54,8 +53,8 @@ TEST_F(WebGoldenTest, PagesAndScriptsColourAndIndentAsExpected)
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         CLanguageOf language = LanguageFor(name);
-        CColoredDocument document(
-            webtest::SplitLines(testsupport::ReadFile(inputs.filePath(name))), std::move(language.root), language.coloring);
+        CColoredDocument document(webtest::SplitLines(testsupport::ReadFile(inputs.filePath(name))),
+            std::move(language.root), language.coloring);
         document.Coloring().ScanAll();
         QStringList out;
         for (int n = 0; n < document.LineCount(); ++n)

@@ -3,9 +3,8 @@
 
 #include <QDirIterator>
 #include <QElapsedTimer>
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using namespace incremental;
@@ -18,14 +17,14 @@ using namespace incremental;
 
 namespace {
 
-const QStringList MarkupSnippets = { u"<"_s, u">"_s, u"</"_s, u"/>"_s, u"<!--"_s, u"-->"_s, u"\""_s, u"'"_s, u"="_s,
-    u"<%"_s, u"%>"_s, u"<?"_s, u"?>"_s, u"<script>"_s, u"</script>"_s, u"<b>"_s, u"</b>"_s, u" "_s, u"x"_s,
-    u"<br>"_s, u"/*"_s, u"*/"_s, u"//"_s, u"{"_s, u"}"_s, u"<pre>"_s, u"</pre>"_s, u"<![CDATA["_s, u"]]>"_s,
-    u"<style>"_s, u"<%--"_s, u"--%>"_s, u"language=vbscript"_s, u"<!DOCTYPE"_s, u"'"_s };
+const QStringList MarkupSnippets = { u"<"_s, u">"_s, u"</"_s, u"/>"_s, u"<!--"_s, u"-->"_s, u"\""_s, u"'"_s,
+    u"="_s, u"<%"_s, u"%>"_s, u"<?"_s, u"?>"_s, u"<script>"_s, u"</script>"_s, u"<b>"_s, u"</b>"_s, u" "_s,
+    u"x"_s, u"<br>"_s, u"/*"_s, u"*/"_s, u"//"_s, u"{"_s, u"}"_s, u"<pre>"_s, u"</pre>"_s, u"<![CDATA["_s,
+    u"]]>"_s, u"<style>"_s, u"<%--"_s, u"--%>"_s, u"language=vbscript"_s, u"<!DOCTYPE"_s, u"'"_s };
 
-const QStringList TemplateSnippets = { u"#"_s, u"$"_s, u"#if("_s, u"#end"_s, u"#else"_s, u"("_s, u")"_s, u"{"_s,
-    u"}"_s, u"${"_s, u"#{"_s, u"##"_s, u"#*"_s, u"*#"_s, u"\""_s, u"'"_s, u"\\"_s, u"<"_s, u">"_s, u" "_s,
-    u"x"_s, u"#set("_s, u"<#--"_s, u"</#"_s, u"<@"_s };
+const QStringList TemplateSnippets = { u"#"_s, u"$"_s, u"#if("_s, u"#end"_s, u"#else"_s, u"("_s, u")"_s,
+    u"{"_s, u"}"_s, u"${"_s, u"#{"_s, u"##"_s, u"#*"_s, u"*#"_s, u"\""_s, u"'"_s, u"\\"_s, u"<"_s, u">"_s,
+    u" "_s, u"x"_s, u"#set("_s, u"<#--"_s, u"</#"_s, u"<@"_s };
 
 const QStringList ScriptSnippets = { u"/*"_s, u"*/"_s, u"//"_s, u"\""_s, u"'"_s, u"\\"_s, u"/"_s, u"= /"_s,
     u"("_s, u"if "_s, u"{"_s, u"}"_s, u" "_s, u"x"_s, u"<%"_s, u"%>"_s, u"@if"_s, u"-->"_s, u"<!--"_s };
@@ -56,10 +55,12 @@ protected:
 TEST_F(WebIncrementalTest, HtmlPages)
 {
     const webtest::CPageOptions options;
-    RunFile(Fixture(u"page.html"_s), PageRoot(options), MarkupSnippets, 301, 300, webtest::HtmlColoring(options));
+    RunFile(
+        Fixture(u"page.html"_s), PageRoot(options), MarkupSnippets, 301, 300, webtest::HtmlColoring(options));
     webtest::CPageOptions quotes;
     quotes.singleQuotes = quotes.doubleQuotes = true;
-    RunFile(Fixture(u"page.html"_s), PageRoot(quotes), MarkupSnippets, 302, 200, webtest::HtmlColoring(quotes));
+    RunFile(
+        Fixture(u"page.html"_s), PageRoot(quotes), MarkupSnippets, 302, 200, webtest::HtmlColoring(quotes));
 }
 
 TEST_F(WebIncrementalTest, AspJspAndPhpPages)
@@ -79,8 +80,8 @@ TEST_F(WebIncrementalTest, TemplatePagesWithDirectivesAndReferences)
 {
     webtest::CPageOptions velocity;
     velocity.directiveChars = u"#$"_s;
-    RunFile(Fixture(u"template.vm"_s), PageRoot(velocity), TemplateSnippets + MarkupSnippets.mid(0, 12), 321, 400,
-        webtest::HtmlColoring(velocity));
+    RunFile(Fixture(u"template.vm"_s), PageRoot(velocity), TemplateSnippets + MarkupSnippets.mid(0, 12), 321,
+        400, webtest::HtmlColoring(velocity));
     webtest::CPageOptions xml = velocity;
     xml.tagFlags = 1;
     RunFile(Fixture(u"template.vm"_s), PageRoot(xml), TemplateSnippets, 322, 200, webtest::HtmlColoring(xml));
@@ -88,8 +89,10 @@ TEST_F(WebIncrementalTest, TemplatePagesWithDirectivesAndReferences)
 
 TEST_F(WebIncrementalTest, ScriptsInTheirOwnFiles)
 {
-    RunFile(Fixture(u"app.js"_s), webtest::JavaScriptRoot, ScriptSnippets, 331, 300, webtest::ScriptColoring());
-    RunFile(Fixture(u"script.vbs"_s), webtest::VBScriptRoot, VBScriptSnippets, 332, 300, webtest::ScriptColoring());
+    RunFile(
+        Fixture(u"app.js"_s), webtest::JavaScriptRoot, ScriptSnippets, 331, 300, webtest::ScriptColoring());
+    RunFile(Fixture(u"script.vbs"_s), webtest::VBScriptRoot, VBScriptSnippets, 332, 300,
+        webtest::ScriptColoring());
     RunFile(Fixture(u"world.wrl"_s), webtest::VrmlRoot, VrmlSnippets, 333, 300, webtest::VrmlColoring());
 }
 
@@ -101,7 +104,8 @@ TEST_F(WebIncrementalTest, InstalledPagesAndScripts)
 {
     QStringList files;
     for (const QString& root : { u"/usr/share/doc"_s, u"/usr/share/javascript"_s }) {
-        QDirIterator it(root, { u"*.html"_s, u"*.htm"_s, u"*.js"_s }, QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(
+            root, { u"*.html"_s, u"*.htm"_s, u"*.js"_s }, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
             files << it.next();
     }

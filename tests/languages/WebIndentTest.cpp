@@ -1,7 +1,6 @@
 #include "WebTestSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -49,16 +48,22 @@ protected:
 TEST_F(WebIndentTest, JavaScriptIndentsByBracesAndStatements)
 {
     const std::vector<CIndentCase> cases = {
-        { "braces", { u"function f(x) {"_s, u"    var y = x;"_s, u"    if (y) {"_s, u"        g();"_s, u"    }"_s, u"}"_s },
+        { "braces",
+            { u"function f(x) {"_s, u"    var y = x;"_s, u"    if (y) {"_s, u"        g();"_s, u"    }"_s,
+                u"}"_s },
             { 0, 1, 1, 2, 1, 0 } },
         { "statements without braces", { u"if (a)"_s, u"    b();"_s, u"else"_s, u"    c();"_s, u"d();"_s },
             { 0, 1, 0, 1, 0 } },
-        { "loops", { u"for (var i = 0; i < n; i++)"_s, u"    sum += i;"_s, u"while (busy)"_s, u"    wait();"_s, u"done();"_s },
+        { "loops",
+            { u"for (var i = 0; i < n; i++)"_s, u"    sum += i;"_s, u"while (busy)"_s, u"    wait();"_s,
+                u"done();"_s },
             { 0, 1, 0, 1, 0 } },
-        { "switch", { u"switch (x) {"_s, u"case 1:"_s, u"    one();"_s, u"default:"_s, u"    other();"_s, u"}"_s },
+        { "switch",
+            { u"switch (x) {"_s, u"case 1:"_s, u"    one();"_s, u"default:"_s, u"    other();"_s, u"}"_s },
             { 0, 0, 1, 0, 1, 0 } },
         { "block comment", { u"/* a comment"_s, u"   that goes on */"_s, u"var a;"_s }, { 0, -1, 0 } },
-        { "regex and division", { u"var r = a / b / (c);"_s, u"var q = (/x)/).test(s);"_s, u"z();"_s }, { 0, 0, 0 } },
+        { "regex and division", { u"var r = a / b / (c);"_s, u"var q = (/x)/).test(s);"_s, u"z();"_s },
+            { 0, 0, 0 } },
     };
     CheckLevels(cases, webtest::JavaScriptRoot, webtest::ScriptColoring());
 }
@@ -67,12 +72,17 @@ TEST_F(WebIndentTest, VBScriptIndentsByItsFirstWords)
 {
     const std::vector<CIndentCase> cases = {
         { "top level stays at 0", { u"Option Explicit"_s, u"Dim a"_s, u"a = 1"_s }, { 0, 0, 0 } },
-        { "if blocks", { u"If a Then"_s, u"    b"_s, u"ElseIf c Then ' why"_s, u"    d"_s, u"Else"_s, u"    e"_s, u"End If"_s },
+        { "if blocks",
+            { u"If a Then"_s, u"    b"_s, u"ElseIf c Then ' why"_s, u"    d"_s, u"Else"_s, u"    e"_s,
+                u"End If"_s },
             { 0, 1, 0, 1, 0, 1, 0 } },
         { "one-line if", { u"If a Then b"_s, u"c"_s }, { 0, 0 } },
-        { "loops and procedures", { u"Private Sub Run()"_s, u"    For Each f In files"_s, u"        Show f"_s, u"    Next"_s, u"End Sub"_s },
+        { "loops and procedures",
+            { u"Private Sub Run()"_s, u"    For Each f In files"_s, u"        Show f"_s, u"    Next"_s,
+                u"End Sub"_s },
             { 0, 1, 2, 1, 0 } },
-        { "continuation", { u"s = \"a\" & _"_s, u"    \"b\" & _"_s, u"    \"c\""_s, u"t = s"_s }, { 0, 1, 1, 0 } },
+        { "continuation", { u"s = \"a\" & _"_s, u"    \"b\" & _"_s, u"    \"c\""_s, u"t = s"_s },
+            { 0, 1, 1, 0 } },
         { "do loop", { u"Do While busy"_s, u"    Wait"_s, u"Loop"_s }, { 0, 1, 0 } },
     };
     CheckLevels(cases, webtest::VBScriptRoot, webtest::ScriptColoring());
@@ -81,9 +91,12 @@ TEST_F(WebIndentTest, VBScriptIndentsByItsFirstWords)
 TEST_F(WebIndentTest, VrmlIndentsByBracketsAndScriptStrings)
 {
     const std::vector<CIndentCase> cases = {
-        { "nodes", { u"Transform {"_s, u"    children ["_s, u"        Shape { }"_s, u"    ]"_s, u"}"_s, u"ROUTE a TO b"_s },
+        { "nodes",
+            { u"Transform {"_s, u"    children ["_s, u"        Shape { }"_s, u"    ]"_s, u"}"_s,
+                u"ROUTE a TO b"_s },
             { -1, 1, 2, 1, 0, 0 } },
-        { "brackets in strings and comments", { u"Group { # {"_s, u"    info \"[\""_s, u"}"_s }, { -1, 1, 0 } },
+        { "brackets in strings and comments", { u"Group { # {"_s, u"    info \"[\""_s, u"}"_s },
+            { -1, 1, 0 } },
     };
     CheckLevels(cases, webtest::VrmlRoot, webtest::VrmlColoring());
 }
@@ -91,7 +104,9 @@ TEST_F(WebIndentTest, VrmlIndentsByBracketsAndScriptStrings)
 TEST_F(WebIndentTest, HtmlIndentsByElementNesting)
 {
     const std::vector<CIndentCase> cases = {
-        { "elements", { u"<html>"_s, u"<body>"_s, u"<p>text</p>"_s, u"<br>"_s, u"<img src=\"a\">"_s, u"</body>"_s, u"</html>"_s },
+        { "elements",
+            { u"<html>"_s, u"<body>"_s, u"<p>text</p>"_s, u"<br>"_s, u"<img src=\"a\">"_s, u"</body>"_s,
+                u"</html>"_s },
             { 0, 1, 2, 2, 2, 1, 0 } },
         { "script code", { u"<script>"_s, u"function f() {"_s, u"    g();"_s, u"}"_s, u"</script>"_s },
             { 0, 1, 1, 0, 0 } },

@@ -26,7 +26,8 @@ inline void LoadShippedKeywords()
     LoadHtmlKeywords(ColorClassTable(), ToolsFolder());
     LoadVrmlKeywords(ColorClassTable(), ToolsFolder());
     if (JavaKeywordMap().IsEmpty())
-        LoadKeywordClasses(u"java", JavaKeywordMap(), KeywordCase::Sensitive, ColorClassTable(), ToolsFolder());
+        LoadKeywordClasses(
+            u"java", JavaKeywordMap(), KeywordCase::Sensitive, ColorClassTable(), ToolsFolder());
 }
 
 struct CPageOptions {
@@ -81,7 +82,8 @@ inline std::unique_ptr<CSyntaxTag> HtmlRoot(const CPageOptions& options = {})
 
 inline std::unique_ptr<CSyntaxTag> JavaScriptRoot()
 {
-    return std::make_unique<CJavaScriptTagNode>(0, nullptr, 0, &JavaScriptKeywordMap(), QString(), false, false, true);
+    return std::make_unique<CJavaScriptTagNode>(
+        0, nullptr, 0, &JavaScriptKeywordMap(), QString(), false, false, true);
 }
 
 inline std::unique_ptr<CSyntaxTag> VBScriptRoot()

@@ -1,7 +1,7 @@
-#include "FrameTestSupport.h"
-
-#include "base/FolderLayout.h"
 #include "mainframe/BarLayout.h"
+
+#include "FrameTestSupport.h"
+#include "base/FolderLayout.h"
 #include "mainframe/WindowPlacement.h"
 #include "platform/automation/Variant.h"
 #include "scripting/objects/MapFile.h"
@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QStatusBar>
 #include <QToolBar>
-
 #include <set>
 
 using namespace Qt::StringLiterals;
@@ -90,8 +89,9 @@ TEST(BarLayout, ADamagedIdMapStillGivesEveryBarAnIdOfItsOwn)
     map->SetValue(u"Workspace Panel"_s, platform::Variant(qint32(59426)));
     map->SetValue(u"Info"_s, platform::Variant(u"not a number"_s));
     std::map<QString, int> session;
-    std::set<int> ids { GetControlBarId(u"Output Panel"_s, session), GetControlBarId(u"Workspace Panel"_s, session),
-        GetControlBarId(u"Info"_s, session), GetControlBarId(u"New Panel"_s, session) };
+    std::set<int> ids { GetControlBarId(u"Output Panel"_s, session),
+        GetControlBarId(u"Workspace Panel"_s, session), GetControlBarId(u"Info"_s, session),
+        GetControlBarId(u"New Panel"_s, session) };
     EXPECT_EQ(ids.size(), 4u) << "no two bars share an id";
     map->SetValue(u"NextChildWindowID"_s, platform::Variant(u"damaged"_s));
     const int next = GetControlBarId(u"Newer Panel"_s, session);
@@ -159,7 +159,8 @@ TEST(BarLayout, SavedRecordsAreContiguousAndTheOlderFileGoes)
     EXPECT_EQ(MapInt(u"Tavelin Prime ToolBarStates.map"_s, u"[P-Summary]Bars"_s), 1);
     EXPECT_EQ(MapInt(u"Tavelin Prime ToolBarStates.map"_s, u"[P-Bar0]BarID"_s), 59426);
     EXPECT_EQ(MapInt(u"Tavelin Prime ToolBarStates.map"_s, u"[P-Bar0]Visible"_s), 0);
-    EXPECT_EQ(MapInt(u"Tavelin Prime ToolBarStates.map"_s, u"[P-Bar0]MRUWidth"_s), -99) << "a default width is not written";
+    EXPECT_EQ(MapInt(u"Tavelin Prime ToolBarStates.map"_s, u"[P-Bar0]MRUWidth"_s), -99)
+        << "a default width is not written";
     EXPECT_EQ(MapInt(u"Tavelin Prime ToolBarStates.map"_s, u"[P-Summary]ScreenCX"_s), 1280);
 }
 

@@ -1,44 +1,42 @@
 #include "FrameTestSupport.h"
-
-#include "documents/DocumentTestSupport.h"
-
-#include "base/DocumentRequests.h"
+#include "base/DocumentRequestRecords.h"
 #include "base/FolderLayout.h"
 #include "base/HelperPreferences.h"
-#include "base/OutputWriter.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
+#include "base/OutputWriter.h"
 #include "documents/BuiltInTemplates.h"
 #include "documents/DocManager.h"
 #include "documents/Document.h"
+#include "documents/DocumentTestSupport.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/EditorsDoc.h"
-#include "documents/SourceDoc.h"
 #include "documents/EditorsView.h"
+#include "documents/SourceDoc.h"
 #include "documents/TemplateKinds.h"
-#include "scripting/objects/Command.h"
 #include "mainframe/WindowMenu.h"
 #include "mainframe/WindowPlacement.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageHub.h"
+#include "scripting/objects/Command.h"
 #include "support/TestSupport.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputSink.h"
 #include "tools/OutputTabPanel.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QApplication>
-#include <QDropEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QUrl>
 #include <QScreen>
 #include <QTest>
 #include <QTextBlock>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -70,8 +68,8 @@ protected:
     CDocument* OpenFile(const QString& name)
     {
         COpenOptions options;
-        return reinterpret_cast<CDocument*>(SendMainFrameMessage(
-            WM_IDE_OPEN_FILE, platform::WParam(&options), platform::LParam(&name)));
+        return reinterpret_cast<CDocument*>(
+            SendMainFrameMessage(WM_IDE_OPEN_FILE, platform::WParam(&options), platform::LParam(&name)));
     }
     QString Results() const { return m_frame->OutputPanel()->Sink()->GetEdit()->Text(); }
     QStringList WindowItems()
@@ -101,7 +99,8 @@ TEST_F(DocumentRequestFixture, OpeningAMissingFileMakesItsFolderAndAnEmptyPlaceh
     EXPECT_EQ(QFileInfo(name).size(), 0);
     EXPECT_EQ(CEditorsDoc::PlaceholderPaths().value(QFileInfo(name).absoluteFilePath(), -1), 0);
     const QString find = name;
-    EXPECT_EQ(SendMainFrameMessage(WM_IDE_FIND_DOCUMENT, 0, platform::LParam(&find)), platform::MessageResult(document));
+    EXPECT_EQ(SendMainFrameMessage(WM_IDE_FIND_DOCUMENT, 0, platform::LParam(&find)),
+        platform::MessageResult(document));
     EXPECT_EQ(OpenFile(name), document) << "an open file is found, not opened twice";
 }
 
@@ -263,18 +262,26 @@ TEST_F(DocumentRequestFixture, TemplateContextsKeepTheirOwnCommands)
 {
     const QString context = u".js"_s;
     const QString unknown = u".nothing-has-this"_s;
-    const platform::DispatchRef<CXCommand> command(new CXCommand(u"js:1"_s, m_dir.filePath(u"Tools/a.script"_s)));
-    EXPECT_EQ(SendMainFrameMessage(WM_IDE_REGISTER_COMMAND, platform::WParam(&context), platform::LParam(command.get())), 1);
+    const platform::DispatchRef<CXCommand> command(
+        new CXCommand(u"js:1"_s, m_dir.filePath(u"Tools/a.script"_s)));
+    EXPECT_EQ(SendMainFrameMessage(
+                  WM_IDE_REGISTER_COMMAND, platform::WParam(&context), platform::LParam(command.get())),
+        1);
     EXPECT_GE(command->CommandId(), 25000) << "a template's ids";
     EXPECT_LE(command->CommandId(), 28999);
     const QString name = u"js:1"_s;
-    EXPECT_EQ(SendMainFrameMessage(WM_IDE_LOOKUP_COMMAND, platform::WParam(&context), platform::LParam(&name)),
+    EXPECT_EQ(
+        SendMainFrameMessage(WM_IDE_LOOKUP_COMMAND, platform::WParam(&context), platform::LParam(&name)),
         platform::MessageResult(command.get()));
-    EXPECT_EQ(SendMainFrameMessage(WM_IDE_LOOKUP_COMMAND_BY_ID, platform::WParam(&context), command->CommandId()),
+    EXPECT_EQ(
+        SendMainFrameMessage(WM_IDE_LOOKUP_COMMAND_BY_ID, platform::WParam(&context), command->CommandId()),
         platform::MessageResult(command.get()));
     const QString main = u".main"_s;
-    EXPECT_EQ(SendMainFrameMessage(WM_IDE_LOOKUP_COMMAND, platform::WParam(&main), platform::LParam(&name)), 0);
-    EXPECT_EQ(SendMainFrameMessage(WM_IDE_REGISTER_COMMAND, platform::WParam(&unknown), platform::LParam(command.get())), 0);
+    EXPECT_EQ(
+        SendMainFrameMessage(WM_IDE_LOOKUP_COMMAND, platform::WParam(&main), platform::LParam(&name)), 0);
+    EXPECT_EQ(SendMainFrameMessage(
+                  WM_IDE_REGISTER_COMMAND, platform::WParam(&unknown), platform::LParam(command.get())),
+        0);
     auto* javaScript = dynamic_cast<CEditorMultiDocTemplate*>(m_manager->FindDocTemplate(context));
     ASSERT_NE(javaScript, nullptr);
     javaScript->BuildAccelerators();
@@ -296,7 +303,8 @@ TEST_F(DocumentRequestFixture, ChangesUnsavedWhenTheSessionEndsAreBackedUpAndThe
 
     m_frame->EndSession();
     const QString backups = m_dir.filePath(u"Data/Backup"_s);
-    EXPECT_EQ(testsupport::ReadFile(backups + u'/' + QString(name).remove(0, 1).replace(u"notes.txt"_s, u"notes_txt.bak"_s)),
+    EXPECT_EQ(testsupport::ReadFile(
+                  backups + u'/' + QString(name).remove(0, 1).replace(u"notes.txt"_s, u"notes_txt.bak"_s)),
         "unsaved\n");
     EXPECT_FALSE(QFileInfo::exists(
         backups + u'/' + QString(untouched).remove(0, 1).replace(u"other.txt"_s, u"other_txt.bak"_s)))

@@ -5,14 +5,13 @@
 #include "mainframe/MenuModel.h"
 #include "platform/automation/AutomationObject.h"
 #include "platform/automation/MemberTable.h"
-#include "scripting/host/ScriptCache.h"
-#include "scripting/host/ScriptSite.h"
-#include "scripting/host/ScriptingStartup.h"
+#include "scripthost/ScriptCache.h"
+#include "scripthost/ScriptSite.h"
+#include "scripthost/ScriptingStartup.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-
 #include <mutex>
 
 using namespace Qt::StringLiterals;

@@ -4,10 +4,9 @@
 #include "mainframe/MainFrame.h"
 #include "platform/Profile.h"
 
-#include <QTemporaryDir>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
-
 #include <memory>
 
 class QAction;

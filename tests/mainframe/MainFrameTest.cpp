@@ -285,10 +285,12 @@ TEST_F(FrameFixture, AWaitWithItsFlagSetDropsTheUsersInput)
 {
     QLineEdit edit;
     edit.show();
-    for (const bool dropInput : {true, false}) {
+    for (const bool dropInput : { true, false }) {
         edit.clear();
-        QCoreApplication::postEvent(&edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, u"a"_s));
-        QCoreApplication::postEvent(&edit, new QKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, u"a"_s));
+        QCoreApplication::postEvent(
+            &edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, u"a"_s));
+        QCoreApplication::postEvent(
+            &edit, new QKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, u"a"_s));
         SendMainFrameMessage(WM_IDE_WAIT_PUMPING, dropInput ? 1 : 0, 50);
         platform::MessageHub::PumpPending();
         EXPECT_EQ(edit.text(), dropInput ? QString() : u"a"_s) << dropInput;

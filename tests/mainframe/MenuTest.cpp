@@ -1,5 +1,4 @@
 #include "FrameTestSupport.h"
-
 #include "base/HelperPreferences.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/CommandRouter.h"
@@ -7,7 +6,6 @@
 #include "mainframe/WindowMenu.h"
 #include "mainframe/WindowPlacement.h"
 #include "platform/MessageBox.h"
-
 #include "tools/OutputTabPanel.h"
 
 #include <QAction>
@@ -45,8 +43,7 @@ const ItemRow MainItems[] = {
     { cmd::ViewOutputPanel, u"&View", u"&Output Panel", true, 1 },
     { cmd::ViewToolbars, u"&View", u"&Toolbars...", true, -1 },
     { cmd::ViewFullScreen, u"&View", u"F&ull Screen\tShift+Alt+Enter", false, 0 },
-    { cmd::FontAll, u"&View", u"&All..", false, -1 },
-    { cmd::FontEditor, u"&View", u"&Editor...", false, -1 },
+    { cmd::FontAll, u"&View", u"&All..", false, -1 }, { cmd::FontEditor, u"&View", u"&Editor...", false, -1 },
     { cmd::FontOutput, u"&View", u"&Output...", false, -1 },
     { cmd::FontPrinter, u"&View", u"&Printer...", false, -1 },
     { cmd::FontWorkspace, u"&View", u"&Workspace...", false, -1 },
@@ -62,13 +59,11 @@ const ItemRow MainItems[] = {
     { cmd::SaveProject, u"&Project", u"Save P&roject", false, -1 },
     { cmd::CloseProject, u"&Project", u"Close Projec&t", false, -1 },
     { cmd::ManagePlaces, u"&Project", u"Mana&ge Places...", false, -1 },
-    { cmd::Stop, u"&Tools", u"Stop", false, -1 },
-    { cmd::ClearOutput, u"&Tools", u"Clear output", true, -1 },
+    { cmd::Stop, u"&Tools", u"Stop", false, -1 }, { cmd::ClearOutput, u"&Tools", u"Clear output", true, -1 },
     { cmd::OpenWebBrowser, u"&Tools", u"Open Web Browser...", false, -1 },
     { cmd::SpellingOptions, u"&Tools", u"&Options...", false, -1 },
     { cmd::HelpContents, u"&Help", u"&Contents...", true, -1 },
-    { cmd::HelpEditor, u"&Help", u"&Editor", true, -1 },
-    { cmd::HelpJava, u"&Help", u"&Java", false, -1 },
+    { cmd::HelpEditor, u"&Help", u"&Editor", true, -1 }, { cmd::HelpJava, u"&Help", u"&Java", false, -1 },
     { cmd::TipOfTheDay, u"&Help", u"&Tip of the Day...", false, -1 },
     { cmd::Support, u"&Help", u"&Support...", true, -1 },
     { cmd::AppAbout, u"&Help", u"&About..", false, -1 }, // the application's command
@@ -114,7 +109,8 @@ protected:
 
 TEST_F(MenuFixture, EveryItemHasTheTextAndStateOfItsCommand)
 {
-    for (const QString& top : { u"&File"_s, u"&Edit"_s, u"&View"_s, u"&Project"_s, u"&Tools"_s, u"&Window"_s, u"&Help"_s })
+    for (const QString& top :
+        { u"&File"_s, u"&Edit"_s, u"&View"_s, u"&Project"_s, u"&Tools"_s, u"&Window"_s, u"&Help"_s })
         ASSERT_NE(TopMenu(top), nullptr) << top.toStdString();
     for (const ItemRow& row : MainItems) {
         SCOPED_TRACE(row.id);
@@ -153,7 +149,8 @@ TEST_F(MenuFixture, PanelItemsFollowThePanelsAndTheirPreferences)
 TEST_F(MenuFixture, FullScreenAndFindOptionsWorkOnceTheirOwnersRegister)
 {
     bool fullScreen = false;
-    m_frame->SetFullScreenLink({ [&] { return fullScreen; }, [&] { fullScreen = true; }, [&] { fullScreen = false; } });
+    m_frame->SetFullScreenLink(
+        { [&] { return fullScreen; }, [&] { fullScreen = true; }, [&] { fullScreen = false; } });
     OpenTop(u"&View"_s);
     EXPECT_FALSE(Item(cmd::ViewFullScreen)->isEnabled()) << "no child window to show in full screen";
     fullScreen = true;
@@ -288,8 +285,9 @@ TEST_F(MenuFixture, AWindowMenuWithFewerThanSixItemsKeepsThemAll)
     for (int i = 3; i < items.size(); ++i)
         window->removeAction(items[i]);
     OpenTop(u"&Window"_s);
-    EXPECT_EQ(WindowLabels(), (QStringList { u"&Cascade"_s, u"Tile &Horizontally"_s, u"Tile &Vertically"_s,
-                                  u"&Windows..."_s, u"-"_s }));
+    EXPECT_EQ(WindowLabels(),
+        (QStringList {
+            u"&Cascade"_s, u"Tile &Horizontally"_s, u"Tile &Vertically"_s, u"&Windows..."_s, u"-"_s }));
 }
 
 TEST_F(MenuFixture, HelpMenuIsReworkedOnceTheHelpViewsExist)
@@ -309,7 +307,8 @@ TEST_F(MenuFixture, HelpMenuIsReworkedOnceTheHelpViewsExist)
     QStringList tail;
     for (qsizetype i = items.size() - 3; i < items.size(); ++i)
         tail << items[i]->text();
-    EXPECT_EQ(tail, (QStringList { u"&Getting Started..."_s, u"&Contents..."_s, u"&Tavelin Prime Online..."_s }));
+    EXPECT_EQ(
+        tail, (QStringList { u"&Getting Started..."_s, u"&Contents..."_s, u"&Tavelin Prime Online..."_s }));
     int contents = 0;
     for (QAction* item : items)
         contents += CCommandRouter::CommandIdOf(item) == cmd::HelpContents;
@@ -325,7 +324,8 @@ TEST_F(MenuFixture, FindSubmenuMatchesPrefixesAndTurnsAnItemIntoAPopupForScripts
     QWidget* bar = m_frame->menuBar();
     EXPECT_EQ(menus.FindSubmenu(bar, u"MAIN"_s), bar);
     EXPECT_EQ(menus.FindSubmenu(bar, u"&w"_s), TopMenu(u"&Window"_s));
-    EXPECT_EQ(menus.FindSubmenu(bar, u"&"_s), TopMenu(u"&File"_s)) << "the first of the items beginning with it";
+    EXPECT_EQ(menus.FindSubmenu(bar, u"&"_s), TopMenu(u"&File"_s))
+        << "the first of the items beginning with it";
     EXPECT_EQ(menus.FindSubmenu(bar, u"&Nothing"_s), nullptr);
     QMenu* tools = TopMenu(u"&Tools"_s);
     QWidget* made = menus.FindSubmenu(tools, u"clear"_s);
@@ -348,15 +348,19 @@ TEST_F(MenuFixture, ADynamicMenuFillsItselfBeforeItsItemsUpdate)
     auto* popup = static_cast<QMenu*>(m_frame->Menus().FindSubmenu(tools, u"Stop"_s));
     ASSERT_NE(popup, nullptr);
     int fills = 0;
-    m_frame->Menus().SetDynamicMenu(popup, [&](QMenu* menu) {
-        ++fills;
-        menu->clear();
-        m_frame->Menus().AddItem(menu, cmd::AppExit, u"E&xit"_s)->setEnabled(false);
-    }, false);
+    m_frame->Menus().SetDynamicMenu(
+        popup,
+        [&](QMenu* menu) {
+            ++fills;
+            menu->clear();
+            m_frame->Menus().AddItem(menu, cmd::AppExit, u"E&xit"_s)->setEnabled(false);
+        },
+        false);
     OpenMenu(popup);
     EXPECT_EQ(fills, 1);
     EXPECT_FALSE(popup->actions().front()->isEnabled()) << "a menu that updates itself is left as it made it";
-    m_frame->Menus().SetDynamicMenu(popup, [&](QMenu*) { ++fills; }, true);
+    m_frame->Menus().SetDynamicMenu(
+        popup, [&](QMenu*) { ++fills; }, true);
     OpenMenu(popup);
     EXPECT_TRUE(popup->actions().front()->isEnabled()) << "updated once more after its own update";
 }
@@ -372,7 +376,8 @@ TEST_F(MenuFixture, HelpCommandsAnswerWithoutAHelpFile)
     m_frame->ShowCommandHelp(20005);
     m_frame->ShowCommandHelp(27000);
     m_frame->ShowCommandHelp(57600);
-    EXPECT_EQ(boxes, (QStringList { u"Failed to launch help."_s,
-                         u"Help is not yet implemented for script based commands"_s,
-                         u"Help is not yet implemented for script based commands"_s }));
+    EXPECT_EQ(boxes,
+        (QStringList { u"Failed to launch help."_s,
+            u"Help is not yet implemented for script based commands"_s,
+            u"Help is not yet implemented for script based commands"_s }));
 }

@@ -1,5 +1,4 @@
 #include "FrameTestSupport.h"
-
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "documents/SlateFrame.h"
@@ -16,13 +15,12 @@
 
 #include <QAction>
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QDir>
 #include <QTest>
-
 #include <csignal>
 #include <sys/resource.h>
 
@@ -47,7 +45,8 @@ CommandRef MakeCommand(const QString& name, const QString& path = {}, const QStr
 class HotKeyFileBytes {
 public:
     HotKeyFileBytes() { Int(1); }
-    HotKeyFileBytes& Record(const QByteArray& path, const QByteArray& accelerator, int modifiers, int key, int async)
+    HotKeyFileBytes& Record(
+        const QByteArray& path, const QByteArray& accelerator, int modifiers, int key, int async)
     {
         String(path);
         String(accelerator);
@@ -155,7 +154,8 @@ TEST_F(ScriptCommandFixture, AcceleratorTableIsBuiltLazilyFromTheCommandsKeys)
     for (const CommandRef& command : { alt, both, twin })
         Commands().RegisterScriptCommand(command);
     EXPECT_TRUE(Commands().AcceleratorsStale()) << "registration only marks the table";
-    EXPECT_EQ(Commands().TranslateKey({ 'K', platform::HotKeyControl | platform::HotKeyShift }), both->CommandId())
+    EXPECT_EQ(
+        Commands().TranslateKey({ 'K', platform::HotKeyControl | platform::HotKeyShift }), both->CommandId())
         << "of two commands with one key the first wins";
     EXPECT_FALSE(Commands().AcceleratorsStale());
     ASSERT_EQ(Commands().Accelerators().size(), 3u);
@@ -165,10 +165,14 @@ TEST_F(ScriptCommandFixture, AcceleratorTableIsBuiltLazilyFromTheCommandsKeys)
     // The messages of scripts: the accelerator text of a ".main" command, and invalidation.
     QString text = u"kept"_s;
     const QString name = u"plain"_s;
-    EXPECT_EQ(SendMainFrameMessage(WM_IDE_GET_COMMAND_ACCELERATOR, platform::WParam(&name), platform::LParam(&text)), 0);
+    EXPECT_EQ(SendMainFrameMessage(
+                  WM_IDE_GET_COMMAND_ACCELERATOR, platform::WParam(&name), platform::LParam(&text)),
+        0);
     EXPECT_EQ(text, u"kept"_s) << "a command without a key leaves the caller's text alone";
     const QString altName = u"alt"_s;
-    EXPECT_EQ(SendMainFrameMessage(WM_IDE_GET_COMMAND_ACCELERATOR, platform::WParam(&altName), platform::LParam(&text)), 1);
+    EXPECT_EQ(SendMainFrameMessage(
+                  WM_IDE_GET_COMMAND_ACCELERATOR, platform::WParam(&altName), platform::LParam(&text)),
+        1);
     EXPECT_EQ(text, u"Alt+F2"_s);
     const QString context = u".MAIN"_s;
     EXPECT_EQ(SendMainFrameMessage(WM_IDE_INVALIDATE_ACCELERATORS, platform::WParam(&context), 0), 1);
@@ -180,14 +184,20 @@ TEST_F(ScriptCommandFixture, LookupAndRegistrationMessagesServeTheMainContext)
     const QString main = u".main"_s;
     const QString other = u".nothing"_s;
     const CommandRef command = MakeCommand(u"c:\\tools\\x.script:1"_s);
-    EXPECT_EQ(SendMainFrameMessage(WM_IDE_REGISTER_COMMAND, platform::WParam(&main), platform::LParam(command.get())), 1);
-    EXPECT_EQ(SendMainFrameMessage(WM_IDE_REGISTER_COMMAND, platform::WParam(&other), platform::LParam(command.get())), 0);
+    EXPECT_EQ(SendMainFrameMessage(
+                  WM_IDE_REGISTER_COMMAND, platform::WParam(&main), platform::LParam(command.get())),
+        1);
+    EXPECT_EQ(SendMainFrameMessage(
+                  WM_IDE_REGISTER_COMMAND, platform::WParam(&other), platform::LParam(command.get())),
+        0);
     const QString name = command->Name();
     EXPECT_EQ(SendMainFrameMessage(WM_IDE_LOOKUP_COMMAND, platform::WParam(&main), platform::LParam(&name)),
         platform::MessageResult(command.get()));
-    EXPECT_EQ(SendMainFrameMessage(WM_IDE_LOOKUP_COMMAND_BY_ID, platform::WParam(&main), command->CommandId()),
+    EXPECT_EQ(
+        SendMainFrameMessage(WM_IDE_LOOKUP_COMMAND_BY_ID, platform::WParam(&main), command->CommandId()),
         platform::MessageResult(command.get()));
-    EXPECT_EQ(SendMainFrameMessage(WM_IDE_LOOKUP_COMMAND, platform::WParam(&other), platform::LParam(&name)), 0);
+    EXPECT_EQ(
+        SendMainFrameMessage(WM_IDE_LOOKUP_COMMAND, platform::WParam(&other), platform::LParam(&name)), 0);
     EXPECT_NE(SendMainFrameMessage(WM_IDE_GET_MENU, 0, platform::LParam(&main)), 0);
 }
 
@@ -237,7 +247,8 @@ TEST_F(ScriptCommandFixture, UnknownBuiltInAndToolbarCommandsFollowTheirRules)
     missing->SetRunAsync(true);
     EXPECT_TRUE(missing->GetRunAsync());
     Commands().RegisterScriptCommand(missing);
-    EXPECT_EQ(m_frame->RunScriptCommand(missing->CommandId(), 0, nullptr), 0) << "an asynchronous script that is not there";
+    EXPECT_EQ(m_frame->RunScriptCommand(missing->CommandId(), 0, nullptr), 0)
+        << "an asynchronous script that is not there";
     const CommandRef notScript = MakeCommand(u"page"_s, m_dir.filePath(u"Tools/page.js"_s));
     notScript->SetRunAsync(true);
     EXPECT_FALSE(notScript->GetRunAsync()) << "only .script paths run on a worker";
@@ -269,7 +280,9 @@ TEST_F(ScriptCommandFixture, HotKeysLoadFromTheFileAndSaveBackTheSameBytes)
     const QString second = WriteScript(u"Two.script"_s, "!!script\nfunction DoCommand() {}\n!!/script\n");
     const QString file = m_dir.filePath(u"Hotkeys.bin"_s);
     HotKeyFileBytes stored;
-    stored.Record(first.toUtf8(), "Ctrl + K", 2, 'K', 0).Record(second.toUtf8(), "Alt + F7", 1, 0x76, 1).End();
+    stored.Record(first.toUtf8(), "Ctrl + K", 2, 'K', 0)
+        .Record(second.toUtf8(), "Alt + F7", 1, 0x76, 1)
+        .End();
     HotKeyFileBytes withGone;
     withGone.Record(first.toUtf8(), "Ctrl + K", 2, 'K', 0)
         .Record(m_dir.filePath(u"Tools/Gone.script"_s).toUtf8(), "Ctrl + G", 2, 'G', 0)
@@ -286,7 +299,8 @@ TEST_F(ScriptCommandFixture, HotKeysLoadFromTheFileAndSaveBackTheSameBytes)
     EXPECT_EQ(commands.TranslateKey({ 'K', platform::HotKeyControl }), 20000);
     ASSERT_NE(commands.FindCommand(second + u":hotkey"_s), nullptr);
     EXPECT_TRUE(commands.FindCommand(second + u":hotkey"_s)->GetRunAsync());
-    EXPECT_EQ(commands.CommandsByName().size(), 2u) << "a gone script and a hot key without a key are dropped";
+    EXPECT_EQ(commands.CommandsByName().size(), 2u)
+        << "a gone script and a hot key without a key are dropped";
     ASSERT_TRUE(SaveHotKeys(file, commands));
     EXPECT_EQ(testsupport::ReadFile(file), stored.bytes);
 }
@@ -296,7 +310,9 @@ TEST_F(ScriptCommandFixture, DamagedHotKeyFilesLoadWhatComesBeforeTheDamage)
     const QString script = WriteScript(u"One.script"_s, "!!script\nfunction DoCommand() {}\n!!/script\n");
     const QString file = m_dir.filePath(u"Hotkeys.bin"_s);
     HotKeyFileBytes good;
-    good.Record(script.toUtf8(), "Ctrl + K", 2, 'K', 0).Record(script.toUtf8() + "x", "Ctrl + L", 2, 'L', 0).End();
+    good.Record(script.toUtf8(), "Ctrl + K", 2, 'K', 0)
+        .Record(script.toUtf8() + "x", "Ctrl + L", 2, 'L', 0)
+        .End();
     struct Case {
         const char* what;
         QByteArray bytes;
@@ -332,7 +348,7 @@ TEST_F(ScriptCommandFixture, AFailedHotKeySaveLeavesTheOldFile)
     command->SetHotKey(true);
     commands.RegisterScriptCommand(command);
     // A disk that takes no more than 8 bytes: the write fails half-way.
-    struct rlimit previous {};
+    struct rlimit previous { };
     ::getrlimit(RLIMIT_FSIZE, &previous);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = previous;
@@ -345,7 +361,8 @@ TEST_F(ScriptCommandFixture, AFailedHotKeySaveLeavesTheOldFile)
     EXPECT_TRUE(saved.message.contains(u"Hotkeys.bin"_s)) << saved.message.toStdString();
     EXPECT_EQ(testsupport::ReadFile(file), QByteArray("old contents"));
     EXPECT_EQ(QDir(m_dir.path()).entryList({ u"Hotkeys.bin*"_s }, QDir::Files | QDir::Hidden),
-        QStringList { u"Hotkeys.bin"_s }) << "no temporary file is left";
+        QStringList { u"Hotkeys.bin"_s })
+        << "no temporary file is left";
 }
 
 TEST(CXCommand, AcceleratorTextsParseAsTheKeyNamesHaveThem)

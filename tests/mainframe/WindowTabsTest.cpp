@@ -1,6 +1,5 @@
-#include "documents/DocumentTestSupport.h"
-
 #include "documents/DocumentArea.h"
+#include "documents/DocumentTestSupport.h"
 #include "documents/EditorsView.h"
 #include "documents/SlateFrame.h"
 #include "documents/SourceDoc.h"
@@ -12,10 +11,10 @@
 #include "platform/Profile.h"
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QDockWidget>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -153,7 +152,10 @@ TEST_F(WindowTabsTest, AWindowWithoutAShortTitleShowsItsDocumentTitleCutAtTheAnc
     // A frame that gives no title of its own.
     class PlainFrame : public QMdiSubWindow, public CDocumentFrame {
     public:
-        explicit PlainFrame(CDocument& document) : m_document(&document) { }
+        explicit PlainFrame(CDocument& document)
+            : m_document(&document)
+        {
+        }
         bool LoadFrame(CDocument&, const CFrameCreateContext&) override { return true; }
         void SetFrameTitle(const QString&) override { }
         void BringForward(bool) override { }
@@ -256,7 +258,9 @@ TEST_F(WindowTabsTest, AnEndedSessionKeepsTheWindowAsItWasBeforeFullScreen)
     Settle();
     const std::optional<CWindowPlacement> placement = CWindowPlacement::Load(*m_profile, u"Main"_s);
     ASSERT_TRUE(placement.has_value());
-    EXPECT_EQ(QRect(QPoint(placement->left, placement->top), QPoint(placement->right - 1, placement->bottom - 1)), normal)
+    EXPECT_EQ(
+        QRect(QPoint(placement->left, placement->top), QPoint(placement->right - 1, placement->bottom - 1)),
+        normal)
         << "the stretched full-screen rectangle is not what the next start gets";
     EXPECT_TRUE(m_preferences.showProjectPanel) << "the panel full screen hid comes back at the next start";
 }

@@ -1,12 +1,11 @@
 #include "platform/Archive.h"
+
 #include "support/TestSupport.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
 #include <random>
 
 using namespace platform;
@@ -43,7 +42,7 @@ public:
     qint32 x = 0;
     qint32 y = 0;
 };
-const RuntimeClass TestPoint::classTestPoint{"TestPoint", 1, nullptr, &CreateRuntimeObject<TestPoint>};
+const RuntimeClass TestPoint::classTestPoint { "TestPoint", 1, nullptr, &CreateRuntimeObject<TestPoint> };
 
 class TestShape : public Object {
 public:
@@ -68,7 +67,7 @@ public:
     std::shared_ptr<Object> first;
     std::shared_ptr<Object> second;
 };
-const RuntimeClass TestShape::classTestShape{"TestShape", 2, nullptr, &CreateRuntimeObject<TestShape>};
+const RuntimeClass TestShape::classTestShape { "TestShape", 2, nullptr, &CreateRuntimeObject<TestShape> };
 
 class TestVersioned : public Object {
 public:
@@ -89,24 +88,24 @@ public:
     qint32 extra = 0;
     quint32 schemaSeen = 0;
 };
-const RuntimeClass TestVersioned::classTestVersioned{"TestVersioned", 3 | RuntimeClass::VersionableSchema,
-                                                     nullptr, &CreateRuntimeObject<TestVersioned>};
+const RuntimeClass TestVersioned::classTestVersioned { "TestVersioned", 3 | RuntimeClass::VersionableSchema,
+    nullptr, &CreateRuntimeObject<TestVersioned> };
 
 class TestCreateOnly : public Object {
 public:
     static const RuntimeClass classTestCreateOnly;
     const RuntimeClass& GetRuntimeClass() const override { return classTestCreateOnly; }
 };
-const RuntimeClass TestCreateOnly::classTestCreateOnly{"TestCreateOnly", RuntimeClass::NotSerializable,
-                                                       nullptr, &CreateRuntimeObject<TestCreateOnly>};
+const RuntimeClass TestCreateOnly::classTestCreateOnly { "TestCreateOnly", RuntimeClass::NotSerializable,
+    nullptr, &CreateRuntimeObject<TestCreateOnly> };
 
 class TestUnregistered : public TestPoint {
 public:
     static const RuntimeClass classTestUnregistered;
     const RuntimeClass& GetRuntimeClass() const override { return classTestUnregistered; }
 };
-const RuntimeClass TestUnregistered::classTestUnregistered{"TestUnregistered", 1, &TestPoint::classTestPoint,
-                                                           &CreateRuntimeObject<TestUnregistered>};
+const RuntimeClass TestUnregistered::classTestUnregistered { "TestUnregistered", 1,
+    &TestPoint::classTestPoint, &CreateRuntimeObject<TestUnregistered> };
 
 const RegisterRuntimeClass registerPoint(TestPoint::classTestPoint);
 const RegisterRuntimeClass registerShape(TestShape::classTestShape);
@@ -115,7 +114,7 @@ const RegisterRuntimeClass registerCreateOnly(TestCreateOnly::classTestCreateOnl
 
 QByteArray NewClass(quint16 schema, const char* name)
 {
-    QByteArray bytes = Bytes({0xFF, 0xFF, schema & 0xFF, schema >> 8, int(strlen(name)), 0});
+    QByteArray bytes = Bytes({ 0xFF, 0xFF, schema & 0xFF, schema >> 8, int(strlen(name)), 0 });
     return bytes + name;
 }
 
@@ -145,8 +144,9 @@ TEST(Archive, WritesNumbersLittleEndian)
         a.WriteBool(true);
         a.WriteBool(false);
     });
-    EXPECT_EQ(bytes, Bytes({0xAB, 0x34, 0x12, 0xEF, 0xCD, 0xAB, 0x89, 0xFE, 0xFF, 0xFF, 0xFF, 7, 0, 0, 0,
-                            0x00, 0x00, 0x80, 0x3F, 0, 0, 0, 0, 0, 0, 0x00, 0xC0, 1, 0}));
+    EXPECT_EQ(bytes,
+        Bytes({ 0xAB, 0x34, 0x12, 0xEF, 0xCD, 0xAB, 0x89, 0xFE, 0xFF, 0xFF, 0xFF, 7, 0, 0, 0, 0x00, 0x00,
+            0x80, 0x3F, 0, 0, 0, 0, 0, 0, 0x00, 0xC0, 1, 0 }));
     const FileResult result = Archive::Load(bytes, [](Archive& a) {
         EXPECT_EQ(a.ReadByte(), 0xAB);
         EXPECT_EQ(a.ReadWord(), 0x1234);
@@ -169,20 +169,23 @@ TEST(Archive, CountsEscapeAtTheWordLimit)
         QByteArray bytes;
     };
     const Case cases[] = {
-        {0, Bytes({0, 0})},
-        {0xFFFE, Bytes({0xFE, 0xFF})},
-        {0xFFFF, Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0, 0})},
-        {0x12345, Bytes({0xFF, 0xFF, 0x45, 0x23, 0x01, 0x00})},
+        { 0, Bytes({ 0, 0 }) },
+        { 0xFFFE, Bytes({ 0xFE, 0xFF }) },
+        { 0xFFFF, Bytes({ 0xFF, 0xFF, 0xFF, 0xFF, 0, 0 }) },
+        { 0x12345, Bytes({ 0xFF, 0xFF, 0x45, 0x23, 0x01, 0x00 }) },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Stored([&](Archive& a) { a.WriteCount(c.count); }), c.bytes) << c.count;
-        const FileResult result = Archive::Load(c.bytes, [&](Archive& a) { EXPECT_EQ(a.ReadCount(0), c.count); });
+        const FileResult result
+            = Archive::Load(c.bytes, [&](Archive& a) { EXPECT_EQ(a.ReadCount(0), c.count); });
         EXPECT_TRUE(result.ok) << c.count;
     }
     // A count larger than the items that could follow is damage, not an allocation.
-    EXPECT_FALSE(LoadError(Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 1, 2}), [](Archive& a) { a.ReadCount(); }).isEmpty());
-    EXPECT_FALSE(LoadError(Bytes({5, 0, 1, 2, 3, 4}), [](Archive& a) { a.ReadCount(); }).isEmpty());
-    EXPECT_TRUE(LoadError(Bytes({4, 0, 1, 2, 3, 4}), [](Archive& a) { a.ReadCount(); }).isEmpty());
+    EXPECT_FALSE(LoadError(Bytes({ 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 1, 2 }), [](Archive& a) {
+        a.ReadCount();
+    }).isEmpty());
+    EXPECT_FALSE(LoadError(Bytes({ 5, 0, 1, 2, 3, 4 }), [](Archive& a) { a.ReadCount(); }).isEmpty());
+    EXPECT_TRUE(LoadError(Bytes({ 4, 0, 1, 2, 3, 4 }), [](Archive& a) { a.ReadCount(); }).isEmpty());
 }
 
 TEST(Archive, StringsUseTheByteFormForAsciiAndTheMarkedFormOtherwise)
@@ -193,22 +196,23 @@ TEST(Archive, StringsUseTheByteFormForAsciiAndTheMarkedFormOtherwise)
         QByteArray prefix;
     };
     const std::vector<Case> cases = {
-        {"empty", QString(), Bytes({0})},
-        {"short", u"abc"_s, Bytes({3})},
-        {"254", QString(254, u'x'), Bytes({0xFE})},
-        {"255", QString(255, u'x'), Bytes({0xFF, 0xFF, 0x00})},
-        {"0xFFFD", QString(0xFFFD, u'x'), Bytes({0xFF, 0xFD, 0xFF})},
-        {"0xFFFE", QString(0xFFFE, u'x'), Bytes({0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00})},
-        {"unicode", u"é"_s, Bytes({0xFF, 0xFE, 0xFF, 0x01})},
-        {"unicode 300", QString(300, QChar(0x4E2D)), Bytes({0xFF, 0xFE, 0xFF, 0xFF, 0x2C, 0x01})},
+        { "empty", QString(), Bytes({ 0 }) },
+        { "short", u"abc"_s, Bytes({ 3 }) },
+        { "254", QString(254, u'x'), Bytes({ 0xFE }) },
+        { "255", QString(255, u'x'), Bytes({ 0xFF, 0xFF, 0x00 }) },
+        { "0xFFFD", QString(0xFFFD, u'x'), Bytes({ 0xFF, 0xFD, 0xFF }) },
+        { "0xFFFE", QString(0xFFFE, u'x'), Bytes({ 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00 }) },
+        { "unicode", u"é"_s, Bytes({ 0xFF, 0xFE, 0xFF, 0x01 }) },
+        { "unicode 300", QString(300, QChar(0x4E2D)), Bytes({ 0xFF, 0xFE, 0xFF, 0xFF, 0x2C, 0x01 }) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray bytes = Stored([&](Archive& a) { a.WriteString(c.text); });
         EXPECT_TRUE(bytes.startsWith(c.prefix));
-        const bool ascii = !c.prefix.startsWith(Bytes({0xFF, 0xFE, 0xFF}));
+        const bool ascii = !c.prefix.startsWith(Bytes({ 0xFF, 0xFE, 0xFF }));
         if (!ascii) {
-            EXPECT_EQ(bytes.sliced(c.prefix.size(), 2), Stored([&](Archive& a) { a.WriteWord(c.text[0].unicode()); }));
+            EXPECT_EQ(bytes.sliced(c.prefix.size(), 2),
+                Stored([&](Archive& a) { a.WriteWord(c.text[0].unicode()); }));
         }
         EXPECT_EQ(bytes.size(), c.prefix.size() + c.text.size() * (ascii ? 1 : 2));
         const FileResult result = Archive::Load(bytes, [&](Archive& a) {
@@ -227,15 +231,17 @@ TEST(Archive, ReadsOlderStringForms)
         QString text;
     };
     const std::vector<Case> cases = {
-        {"windows-1252 bytes", Bytes({4, 'c', 'a', 'f', 0xE9}), u"café"_s},
-        {"utf-8 bytes", Bytes({5, 'c', 'a', 'f', 0xC3, 0xA9}), u"café"_s},
-        {"dword length", Bytes({0xFF, 0xFF, 0xFF, 2, 0, 0, 0, 'o', 'k'}), u"ok"_s},
-        {"unicode dword length", Bytes({0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 0x3A, 0x04}), u"\u043A"_s},
-        {"unicode word length", Bytes({0xFF, 0xFE, 0xFF, 0xFF, 1, 0, 'A', 0}), u"A"_s},
+        { "windows-1252 bytes", Bytes({ 4, 'c', 'a', 'f', 0xE9 }), u"café"_s },
+        { "utf-8 bytes", Bytes({ 5, 'c', 'a', 'f', 0xC3, 0xA9 }), u"café"_s },
+        { "dword length", Bytes({ 0xFF, 0xFF, 0xFF, 2, 0, 0, 0, 'o', 'k' }), u"ok"_s },
+        { "unicode dword length", Bytes({ 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 0x3A, 0x04 }),
+            u"\u043A"_s },
+        { "unicode word length", Bytes({ 0xFF, 0xFE, 0xFF, 0xFF, 1, 0, 'A', 0 }), u"A"_s },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const FileResult result = Archive::Load(c.bytes, [&](Archive& a) { EXPECT_EQ(a.ReadString(), c.text); });
+        const FileResult result
+            = Archive::Load(c.bytes, [&](Archive& a) { EXPECT_EQ(a.ReadString(), c.text); });
         EXPECT_TRUE(result.ok) << result.message.toStdString();
     }
 }
@@ -243,18 +249,20 @@ TEST(Archive, ReadsOlderStringForms)
 TEST(Archive, DamagedLengthsAreErrorsNotAllocations)
 {
     const std::vector<std::pair<const char*, QByteArray>> cases = {
-        {"truncated", Bytes({10, 'a', 'b', 'c'})},
-        {"word length past the end", Bytes({0xFF, 0x00, 0x10, 'a'})},
-        {"dword length past the end", Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 'a'})},
-        {"qword length", Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})},
-        {"unicode odd bytes", Bytes({0xFF, 0xFE, 0xFF, 2, 'a', 0, 'b'})},
-        {"empty", QByteArray()},
-        {"half a marker", Bytes({0xFF, 0xFE})},
+        { "truncated", Bytes({ 10, 'a', 'b', 'c' }) },
+        { "word length past the end", Bytes({ 0xFF, 0x00, 0x10, 'a' }) },
+        { "dword length past the end", Bytes({ 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 'a' }) },
+        { "qword length",
+            Bytes({ 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                0xFF }) },
+        { "unicode odd bytes", Bytes({ 0xFF, 0xFE, 0xFF, 2, 'a', 0, 'b' }) },
+        { "empty", QByteArray() },
+        { "half a marker", Bytes({ 0xFF, 0xFE }) },
     };
     for (const auto& [name, bytes] : cases)
         EXPECT_FALSE(LoadError(bytes, [](Archive& a) { a.ReadString(); }).isEmpty()) << name;
-    EXPECT_FALSE(LoadError(Bytes({1, 2, 3}), [](Archive& a) { a.ReadDword(); }).isEmpty());
-    EXPECT_FALSE(LoadError(Bytes({1, 2, 3}), [](Archive& a) { a.ReadRaw(4); }).isEmpty());
+    EXPECT_FALSE(LoadError(Bytes({ 1, 2, 3 }), [](Archive& a) { a.ReadDword(); }).isEmpty());
+    EXPECT_FALSE(LoadError(Bytes({ 1, 2, 3 }), [](Archive& a) { a.ReadRaw(4); }).isEmpty());
 }
 
 TEST(Archive, ObjectsWriteClassTagsAndBackReferences)
@@ -276,8 +284,9 @@ TEST(Archive, ObjectsWriteClassTagsAndBackReferences)
         ar.WriteObject(a.get());
     });
     // Map indices: 1 TestShape class, 2 the shape, 3 TestPoint class, 4 a, 5 b.
-    const QByteArray expected = NewClass(2, "TestShape") + Bytes({1, 's'}) + NewClass(1, "TestPoint") + Long(1) + Long(2)
-        + Bytes({0x04, 0x00}) + Bytes({0x03, 0x80}) + Long(3) + Long(4) + Bytes({0, 0}) + Bytes({0x04, 0x00});
+    const QByteArray expected = NewClass(2, "TestShape") + Bytes({ 1, 's' }) + NewClass(1, "TestPoint")
+        + Long(1) + Long(2) + Bytes({ 0x04, 0x00 }) + Bytes({ 0x03, 0x80 }) + Long(3) + Long(4)
+        + Bytes({ 0, 0 }) + Bytes({ 0x04, 0x00 });
     EXPECT_EQ(bytes, expected);
 
     const FileResult result = Archive::Load(bytes, [&](Archive& ar) {
@@ -300,26 +309,27 @@ TEST(Archive, AnObjectThatContainsItselfIsRefusedAndFreed)
 {
     // A shape whose first part is the shape itself; two shapes that hold each
     // other. Loaded, each would own itself and never be freed.
-    const QByteArray itself = NewClass(2, "TestShape") + Bytes({1, 's'}) + Bytes({0x02, 0x00}) + Bytes({0, 0});
-    const QByteArray eachOther = NewClass(2, "TestShape") + Bytes({1, 'a'}) + Bytes({0x01, 0x80}) + Bytes({1, 'b'})
-        + Bytes({0x02, 0x00}) + Bytes({0, 0}) + Bytes({0, 0});
-    for (const QByteArray& bytes : {itself, eachOther}) {
+    const QByteArray itself
+        = NewClass(2, "TestShape") + Bytes({ 1, 's' }) + Bytes({ 0x02, 0x00 }) + Bytes({ 0, 0 });
+    const QByteArray eachOther = NewClass(2, "TestShape") + Bytes({ 1, 'a' }) + Bytes({ 0x01, 0x80 })
+        + Bytes({ 1, 'b' }) + Bytes({ 0x02, 0x00 }) + Bytes({ 0, 0 }) + Bytes({ 0, 0 });
+    for (const QByteArray& bytes : { itself, eachOther }) {
         const int before = TestShape::live;
         const QString error = LoadError(bytes, [](Archive& ar) { ar.ReadObject(); });
         EXPECT_EQ(error, u"The file is damaged: an object contains itself."_s) << bytes.toHex().constData();
         EXPECT_EQ(TestShape::live, before) << bytes.toHex().constData();
     }
     // A finished object may be referred to again, also from a later sibling.
-    const QByteArray shared = NewClass(2, "TestShape") + Bytes({1, 'a'}) + Bytes({0x01, 0x80}) + Bytes({1, 'b'})
-        + Bytes({0, 0}) + Bytes({0, 0}) + Bytes({0x03, 0x00});
+    const QByteArray shared = NewClass(2, "TestShape") + Bytes({ 1, 'a' }) + Bytes({ 0x01, 0x80 })
+        + Bytes({ 1, 'b' }) + Bytes({ 0, 0 }) + Bytes({ 0, 0 }) + Bytes({ 0x03, 0x00 });
     EXPECT_EQ(LoadError(shared, [](Archive& ar) { ar.ReadObject(); }), QString());
 }
 
 TEST(Archive, ReadsTheBigIndexForm)
 {
     const QByteArray bytes = NewClass(1, "TestPoint") + Long(5) + Long(6)
-        + Bytes({0xFF, 0x7F, 0x02, 0x00, 0x00, 0x00})                   // object 2 through the big form
-        + Bytes({0xFF, 0x7F, 0x01, 0x00, 0x00, 0x80}) + Long(7) + Long(8); // class 1 through the big form
+        + Bytes({ 0xFF, 0x7F, 0x02, 0x00, 0x00, 0x00 }) // object 2 through the big form
+        + Bytes({ 0xFF, 0x7F, 0x01, 0x00, 0x00, 0x80 }) + Long(7) + Long(8); // class 1 through the big form
     const FileResult result = Archive::Load(bytes, [](Archive& ar) {
         const auto first = ar.ReadObject();
         EXPECT_EQ(ar.ReadObject(), first);
@@ -338,7 +348,7 @@ TEST(Archive, WritesTheBigIndexFormPastTheWordRange)
         ar.WriteObject(&points.back());
     });
     // Index 1 is the class, the last point is index 0x8000.
-    EXPECT_TRUE(bytes.endsWith(Bytes({0xFF, 0x7F, 0x00, 0x80, 0x00, 0x00})));
+    EXPECT_TRUE(bytes.endsWith(Bytes({ 0xFF, 0x7F, 0x00, 0x80, 0x00, 0x00 })));
     const FileResult result = Archive::Load(bytes, [&](Archive& ar) {
         std::shared_ptr<Object> last;
         for (size_t i = 0; i < points.size(); ++i)
@@ -350,8 +360,11 @@ TEST(Archive, WritesTheBigIndexFormPastTheWordRange)
 
 TEST(Archive, SchemasAreCheckedUnlessVersionable)
 {
-    EXPECT_TRUE(LoadError(NewClass(1, "TestPoint") + Long(0) + Long(0), [](Archive& ar) { ar.ReadObject(); }).isEmpty());
-    const QString mismatch = LoadError(NewClass(2, "TestPoint") + Long(0) + Long(0), [](Archive& ar) { ar.ReadObject(); });
+    EXPECT_TRUE(LoadError(NewClass(1, "TestPoint") + Long(0) + Long(0), [](Archive& ar) {
+        ar.ReadObject();
+    }).isEmpty());
+    const QString mismatch
+        = LoadError(NewClass(2, "TestPoint") + Long(0) + Long(0), [](Archive& ar) { ar.ReadObject(); });
     EXPECT_TRUE(mismatch.contains(u"TestPoint"_s)) << mismatch.toStdString();
 
     TestVersioned current;
@@ -374,15 +387,16 @@ TEST(Archive, SchemasAreCheckedUnlessVersionable)
 
 TEST(Archive, CreatesOnlyAllowedClasses)
 {
-    const auto read = [](const QByteArray& bytes) { return LoadError(bytes, [](Archive& ar) { ar.ReadObject(); }); };
+    const auto read
+        = [](const QByteArray& bytes) { return LoadError(bytes, [](Archive& ar) { ar.ReadObject(); }); };
     EXPECT_TRUE(read(NewClass(1, "TestUnregistered") + Long(0) + Long(0)).contains(u"TestUnregistered"_s));
     EXPECT_FALSE(read(NewClass(0xFFFF, "TestCreateOnly")).isEmpty());
     EXPECT_FALSE(read(NewClass(1, "TestCreateOnly")).isEmpty());
-    EXPECT_FALSE(read(Bytes({0xFF, 0xFF, 1, 0, 64, 0}) + QByteArray(64, 'A')).isEmpty()); // name too long
+    EXPECT_FALSE(read(Bytes({ 0xFF, 0xFF, 1, 0, 64, 0 }) + QByteArray(64, 'A')).isEmpty()); // name too long
 
     const QByteArray point = NewClass(1, "TestPoint") + Long(0) + Long(0);
     const QString narrowed = LoadError(point, [](Archive& ar) {
-        ar.SetAllowedClasses({&TestShape::classTestShape});
+        ar.SetAllowedClasses({ &TestShape::classTestShape });
         ar.ReadObject();
     });
     EXPECT_FALSE(narrowed.isEmpty());
@@ -392,19 +406,25 @@ TEST(Archive, CreatesOnlyAllowedClasses)
 
 TEST(Archive, BadReferencesAndDeepNestingAreErrors)
 {
-    const auto read = [](const QByteArray& bytes) { return LoadError(bytes, [](Archive& ar) { ar.ReadObject(); ar.ReadObject(); }); };
+    const auto read = [](const QByteArray& bytes) {
+        return LoadError(bytes, [](Archive& ar) {
+            ar.ReadObject();
+            ar.ReadObject();
+        });
+    };
     const QByteArray point = NewClass(1, "TestPoint") + Long(0) + Long(0);
-    EXPECT_FALSE(read(point + Bytes({0x09, 0x00})).isEmpty());             // object index past the table
-    EXPECT_FALSE(read(point + Bytes({0x01, 0x00})).isEmpty());             // object tag naming a class
-    EXPECT_FALSE(read(point + Bytes({0x02, 0x80})).isEmpty());             // class tag naming an object
-    EXPECT_FALSE(read(point + Bytes({0x00, 0x80})).isEmpty());             // class index 0
-    EXPECT_FALSE(read(point + Bytes({0xFF, 0x7F, 0, 0, 0, 0x90})).isEmpty()); // big class index past the table
-    EXPECT_TRUE(read(point + Bytes({0x02, 0x00})).isEmpty());
+    EXPECT_FALSE(read(point + Bytes({ 0x09, 0x00 })).isEmpty()); // object index past the table
+    EXPECT_FALSE(read(point + Bytes({ 0x01, 0x00 })).isEmpty()); // object tag naming a class
+    EXPECT_FALSE(read(point + Bytes({ 0x02, 0x80 })).isEmpty()); // class tag naming an object
+    EXPECT_FALSE(read(point + Bytes({ 0x00, 0x80 })).isEmpty()); // class index 0
+    EXPECT_FALSE(
+        read(point + Bytes({ 0xFF, 0x7F, 0, 0, 0, 0x90 })).isEmpty()); // big class index past the table
+    EXPECT_TRUE(read(point + Bytes({ 0x02, 0x00 })).isEmpty());
 
     // A shape whose first child is a new shape, over and over.
-    QByteArray nested = NewClass(2, "TestShape") + Bytes({0});
+    QByteArray nested = NewClass(2, "TestShape") + Bytes({ 0 });
     for (int i = 0; i < 500; ++i)
-        nested += Bytes({0x01, 0x80, 0});
+        nested += Bytes({ 0x01, 0x80, 0 });
     EXPECT_FALSE(LoadError(nested, [](Archive& ar) { ar.ReadObject(); }).isEmpty());
 }
 
@@ -432,9 +452,15 @@ TEST(Archive, RandomDamageNeverCrashes)
         for (int e = 0; e < edits; ++e) {
             const auto at = qsizetype(random() % bytes.size());
             switch (random() % 3) {
-            case 0: bytes[at] = static_cast<char>(random()); break;
-            case 1: bytes.truncate(at); break;
-            default: bytes.insert(at, static_cast<char>(0xFF)); break;
+            case 0:
+                bytes[at] = static_cast<char>(random());
+                break;
+            case 1:
+                bytes.truncate(at);
+                break;
+            default:
+                bytes.insert(at, static_cast<char>(0xFF));
+                break;
             }
             if (bytes.isEmpty())
                 break;

@@ -1,10 +1,8 @@
 #include "platform/MessageBox.h"
 
 #include <QCoreApplication>
-
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 
 using namespace platform;
@@ -17,16 +15,16 @@ TEST(DoMessageBox, AddsTheExclamationIconToPlainButtonSets)
         unsigned shown;
     };
     const Case cases[] = {
-        {MB_OK, MB_OK | MB_ICONEXCLAMATION},
-        {MB_OKCANCEL, MB_OKCANCEL | MB_ICONEXCLAMATION},
-        {MB_YESNO, MB_YESNO | MB_ICONEXCLAMATION},
-        {MB_YESNOCANCEL | MB_DEFBUTTON2, MB_YESNOCANCEL | MB_DEFBUTTON2 | MB_ICONEXCLAMATION},
-        {MB_ABORTRETRYIGNORE, MB_ABORTRETRYIGNORE},
-        {MB_RETRYCANCEL, MB_RETRYCANCEL},
-        {MB_CANCELTRYCONTINUE, MB_CANCELTRYCONTINUE},
-        {MB_YESNO | MB_ICONQUESTION, MB_YESNO | MB_ICONQUESTION},
-        {MB_OK | MB_ICONINFORMATION, MB_OK | MB_ICONINFORMATION},
-        {MB_OK | MB_ICONSTOP, MB_OK | MB_ICONSTOP},
+        { MB_OK, MB_OK | MB_ICONEXCLAMATION },
+        { MB_OKCANCEL, MB_OKCANCEL | MB_ICONEXCLAMATION },
+        { MB_YESNO, MB_YESNO | MB_ICONEXCLAMATION },
+        { MB_YESNOCANCEL | MB_DEFBUTTON2, MB_YESNOCANCEL | MB_DEFBUTTON2 | MB_ICONEXCLAMATION },
+        { MB_ABORTRETRYIGNORE, MB_ABORTRETRYIGNORE },
+        { MB_RETRYCANCEL, MB_RETRYCANCEL },
+        { MB_CANCELTRYCONTINUE, MB_CANCELTRYCONTINUE },
+        { MB_YESNO | MB_ICONQUESTION, MB_YESNO | MB_ICONQUESTION },
+        { MB_OK | MB_ICONINFORMATION, MB_OK | MB_ICONINFORMATION },
+        { MB_OK | MB_ICONSTOP, MB_OK | MB_ICONSTOP },
     };
     for (const Case& c : cases) {
         unsigned seen = 0;
@@ -72,20 +70,20 @@ TEST(DoMessageBox, WithoutAScreenTheDefaultButtonAnswers)
         int answer;
     };
     const Case cases[] = {
-        {MB_OK, IDOK},
-        {MB_YESNO, IDYES},
-        {MB_YESNO | MB_DEFBUTTON2, IDNO},
-        {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
-        {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
-        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, IDIGNORE},
-        {MB_RETRYCANCEL, IDRETRY},
-        {MB_OK | MB_DEFBUTTON4, IDOK},
+        { MB_OK, IDOK },
+        { MB_YESNO, IDYES },
+        { MB_YESNO | MB_DEFBUTTON2, IDNO },
+        { MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL },
+        { MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL },
+        { MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, IDIGNORE },
+        { MB_RETRYCANCEL, IDRETRY },
+        { MB_OK | MB_DEFBUTTON4, IDOK },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DefaultMessageBoxButton(c.type), c.answer) << std::hex << c.type;
         EXPECT_EQ(DoMessageBox(u"unattended"_s, c.type), c.answer) << std::hex << c.type;
     }
-    std::atomic<int> fromWorker{0};
+    std::atomic<int> fromWorker { 0 };
     std::thread worker([&] { fromWorker = DoMessageBox(u"unattended"_s, MB_YESNO | MB_DEFBUTTON2); });
     // The worker's box is routed to this thread, which must pump to serve it.
     while (fromWorker == 0)

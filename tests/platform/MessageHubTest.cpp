@@ -1,10 +1,8 @@
 #include "platform/MessageHub.h"
 
 #include <QObject>
-
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 
 using namespace platform;
@@ -17,9 +15,13 @@ constexpr MessageId TestPost = 35201;
 // Counts constructions and destructions so that every record can be shown to
 // be freed exactly once, by the handler or by the hub.
 struct CountedRecord : MessageRecord {
-    explicit CountedRecord(std::atomic<int>& destroyed) : m_destroyed(destroyed) { ++constructed; }
+    explicit CountedRecord(std::atomic<int>& destroyed)
+        : m_destroyed(destroyed)
+    {
+        ++constructed;
+    }
     ~CountedRecord() override { ++m_destroyed; }
-    static inline std::atomic<int> constructed{0};
+    static inline std::atomic<int> constructed { 0 };
     std::atomic<int>& m_destroyed;
 };
 
@@ -43,10 +45,13 @@ TEST(MessageHub, SendOnTheUiThreadRunsAtOnce)
 {
     MessageHub hub;
     QObject window;
-    MessageTarget target(&window, [](MessageId id, WParam w, LParam l, RecordPtr record) -> MessageResult {
-        EXPECT_EQ(record, nullptr);
-        return id == TestSend ? w + l : -1;
-    }, hub);
+    MessageTarget target(
+        &window,
+        [](MessageId id, WParam w, LParam l, RecordPtr record) -> MessageResult {
+            EXPECT_EQ(record, nullptr);
+            return id == TestSend ? w + l : -1;
+        },
+        hub);
     EXPECT_TRUE(hub.IsUiThread());
     EXPECT_EQ(hub.Send(target.Handle(), TestSend, 40, 2), 42);
     EXPECT_EQ(SendMessage(target.Handle(), TestSend, 1, 1), 2); // the handle knows its hub
@@ -58,10 +63,13 @@ TEST(MessageHub, SendFromAWorkerWaitsForTheUiThread)
     MessageHub hub;
     QObject window;
     std::thread::id handlerThread;
-    MessageTarget target(&window, [&](MessageId, WParam w, LParam, RecordPtr) -> MessageResult {
-        handlerThread = std::this_thread::get_id();
-        return w * 2;
-    }, hub);
+    MessageTarget target(
+        &window,
+        [&](MessageId, WParam w, LParam, RecordPtr) -> MessageResult {
+            handlerThread = std::this_thread::get_id();
+            return w * 2;
+        },
+        hub);
     Event done(EventReset::Manual);
     MessageResult result = 0;
     std::thread worker([&] {
@@ -79,26 +87,30 @@ TEST(MessageHub, PostedRecordsGoToTheHandlerInOrder)
     MessageHub hub;
     QObject window;
     std::vector<int> seen;
-    MessageTarget target(&window, [&](MessageId, WParam w, LParam, RecordPtr record) -> MessageResult {
-        const int* value = RecordValue<int>(record);
-        seen.push_back(value ? *value : -int(w));
-        return 0;
-    }, hub);
+    MessageTarget target(
+        &window,
+        [&](MessageId, WParam w, LParam, RecordPtr record) -> MessageResult {
+            const int* value = RecordValue<int>(record);
+            seen.push_back(value ? *value : -int(w));
+            return 0;
+        },
+        hub);
     EXPECT_TRUE(hub.Post(target.Handle(), TestPost, 0, 0, MakeRecord(1)));
     EXPECT_TRUE(PostMessage(target.Handle(), TestPost, 0, 0, MakeRecord(2)));
     EXPECT_TRUE(hub.Post(target.Handle(), TestPost, 3)); // a post without a record
-    EXPECT_TRUE(seen.empty());                           // posts never run at once
+    EXPECT_TRUE(seen.empty()); // posts never run at once
     EXPECT_TRUE(MessageHub::WaitPumping([&] { return seen.size() == 3; }, std::chrono::seconds(30)));
-    EXPECT_EQ(seen, (std::vector<int>{1, 2, -3}));
+    EXPECT_EQ(seen, (std::vector<int> { 1, 2, -3 }));
 }
 
 TEST(MessageHub, AGoneTargetAnswersZeroAndFreesRecords)
 {
     MessageHub hub;
-    std::atomic<int> destroyed{0};
+    std::atomic<int> destroyed { 0 };
     auto window = std::make_unique<QObject>();
     int handled = 0;
-    MessageTarget target(window.get(), [&](MessageId, WParam, LParam, RecordPtr) -> MessageResult { return ++handled; }, hub);
+    MessageTarget target(
+        window.get(), [&](MessageId, WParam, LParam, RecordPtr) -> MessageResult { return ++handled; }, hub);
     const TargetHandle handle = target.Handle();
     EXPECT_TRUE(hub.Post(handle, TestPost, 0, 0, std::make_unique<CountedRecord>(destroyed)));
     EXPECT_TRUE(hub.IsAlive(handle));
@@ -117,9 +129,10 @@ TEST(MessageHub, AGoneTargetAnswersZeroAndFreesRecords)
 TEST(MessageHub, AWaitingSenderGetsZeroWhenTheTargetGoes)
 {
     MessageHub hub;
-    auto target = std::make_unique<MessageTarget>(nullptr, [](MessageId, WParam, LParam, RecordPtr) -> MessageResult { return 5; }, hub);
+    auto target = std::make_unique<MessageTarget>(
+        nullptr, [](MessageId, WParam, LParam, RecordPtr) -> MessageResult { return 5; }, hub);
     const TargetHandle handle = target->Handle();
-    std::atomic<bool> started{false};
+    std::atomic<bool> started { false };
     MessageResult result = -1;
     std::thread worker([&] {
         started = true;
@@ -138,10 +151,11 @@ TEST(MessageHub, AWaitingSenderGetsZeroWhenTheTargetGoes)
 TEST(MessageHub, ShutdownDrainsAndRefuses)
 {
     MessageHub hub;
-    std::atomic<int> destroyed{0};
+    std::atomic<int> destroyed { 0 };
     int handled = 0;
     QObject window;
-    MessageTarget target(&window, [&](MessageId, WParam, LParam, RecordPtr) -> MessageResult { return ++handled; }, hub);
+    MessageTarget target(
+        &window, [&](MessageId, WParam, LParam, RecordPtr) -> MessageResult { return ++handled; }, hub);
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(hub.Post(target.Handle(), TestPost, 0, 0, std::make_unique<CountedRecord>(destroyed)));
     MessageResult waitingResult = -1;
@@ -166,10 +180,13 @@ TEST(MessageHub, TakePostedRemovesOneKindOfMessage)
     MessageHub hub;
     QObject window;
     std::vector<MessageId> seen;
-    MessageTarget target(&window, [&](MessageId id, WParam, LParam, RecordPtr) -> MessageResult {
-        seen.push_back(id);
-        return 0;
-    }, hub);
+    MessageTarget target(
+        &window,
+        [&](MessageId id, WParam, LParam, RecordPtr) -> MessageResult {
+            seen.push_back(id);
+            return 0;
+        },
+        hub);
     hub.Post(target.Handle(), TestPost, 1, 0, MakeRecord(QStringLiteral("one")));
     hub.Post(target.Handle(), TestSend, 2);
     hub.Post(target.Handle(), TestPost, 3, 0, MakeRecord(QStringLiteral("three")));
@@ -179,18 +196,21 @@ TEST(MessageHub, TakePostedRemovesOneKindOfMessage)
     EXPECT_EQ(*RecordValue<QString>(taken[1].record), QStringLiteral("three"));
     MessageHub::WaitPumping([&] { return !seen.empty(); }, std::chrono::seconds(30));
     MessageHub::PumpPending();
-    EXPECT_EQ(seen, std::vector<MessageId>{TestSend});
+    EXPECT_EQ(seen, std::vector<MessageId> { TestSend });
 }
 
 TEST(MessageHub, HandlerExceptionsStayInTheHub)
 {
     MessageHub hub;
     QObject window;
-    MessageTarget target(&window, [](MessageId, WParam, LParam, RecordPtr) -> MessageResult {
-        throw std::runtime_error("handler failed");
-    }, hub);
+    MessageTarget target(
+        &window,
+        [](MessageId, WParam, LParam, RecordPtr) -> MessageResult {
+            throw std::runtime_error("handler failed");
+        },
+        hub);
     EXPECT_EQ(hub.Send(target.Handle(), TestSend), 0);
-    std::atomic<MessageResult> result{-1};
+    std::atomic<MessageResult> result { -1 };
     std::thread worker([&] { result = hub.Send(target.Handle(), TestSend); });
     MessageHub::WaitPumping([&] { return result != -1; }, std::chrono::seconds(30));
     worker.join();
@@ -200,7 +220,7 @@ TEST(MessageHub, HandlerExceptionsStayInTheHub)
 // Many workers send and post while the UI thread sits in a pumping wait.
 // Every send must be answered, every record freed exactly once, also when the
 // window goes away in the middle of the run.
-class MessageHubStress : public ::testing::TestWithParam<bool> {};
+class MessageHubStress : public ::testing::TestWithParam<bool> { };
 
 TEST_P(MessageHubStress, ManyWorkersSendAndPostWithoutDeadlock)
 {
@@ -208,24 +228,28 @@ TEST_P(MessageHubStress, ManyWorkersSendAndPostWithoutDeadlock)
     constexpr int Workers = 16;
     constexpr int PerWorker = 2000;
     MessageHub hub;
-    std::atomic<int> destroyed{0};
+    std::atomic<int> destroyed { 0 };
     CountedRecord::constructed = 0;
-    std::atomic<int> delivered{0}, sendsAnswered{0}, zeroAnswers{0}, postsAccepted{0}, finished{0};
-    std::atomic<bool> gone{false};
+    std::atomic<int> delivered { 0 }, sendsAnswered { 0 }, zeroAnswers { 0 }, postsAccepted { 0 },
+        finished { 0 };
+    std::atomic<bool> gone { false };
     auto window = std::make_unique<QObject>();
     QObject* windowPointer = window.get();
     int handled = 0;
-    MessageTarget target(windowPointer, [&](MessageId id, WParam w, LParam, RecordPtr record) -> MessageResult {
-        if (id == TestPost) {
-            EXPECT_NE(dynamic_cast<CountedRecord*>(record.get()), nullptr);
-            ++delivered;
-        }
-        if (destroyMidRun && ++handled == Workers * PerWorker / 3) {
-            gone = true;
-            window.reset(); // the window closes while handling a message
-        }
-        return w + 1;
-    }, hub);
+    MessageTarget target(
+        windowPointer,
+        [&](MessageId id, WParam w, LParam, RecordPtr record) -> MessageResult {
+            if (id == TestPost) {
+                EXPECT_NE(dynamic_cast<CountedRecord*>(record.get()), nullptr);
+                ++delivered;
+            }
+            if (destroyMidRun && ++handled == Workers * PerWorker / 3) {
+                gone = true;
+                window.reset(); // the window closes while handling a message
+            }
+            return w + 1;
+        },
+        hub);
     const TargetHandle handle = target.Handle();
 
     auto workers = StartWorkers(Workers, [&](int worker) {
@@ -245,7 +269,8 @@ TEST_P(MessageHubStress, ManyWorkersSendAndPostWithoutDeadlock)
         }
         ++finished;
     });
-    const bool allFinished = MessageHub::WaitPumping([&] { return finished == Workers; }, std::chrono::minutes(5));
+    const bool allFinished
+        = MessageHub::WaitPumping([&] { return finished == Workers; }, std::chrono::minutes(5));
     Join(workers);
     ASSERT_TRUE(allFinished);
     // Posts still queued are delivered (or freed when the window is gone).
@@ -267,6 +292,6 @@ TEST_P(MessageHubStress, ManyWorkersSendAndPostWithoutDeadlock)
 }
 
 INSTANTIATE_TEST_SUITE_P(MessageHub, MessageHubStress, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "TargetDestroyedMidRun" : "TargetStaysAlive";
-                         });
+    [](const ::testing::TestParamInfo<bool>& info) {
+        return info.param ? "TargetDestroyedMidRun" : "TargetStaysAlive";
+    });

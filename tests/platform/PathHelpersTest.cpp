@@ -1,4 +1,5 @@
 #include "platform/PathHelpers.h"
+
 #include "support/TestSupport.h"
 
 #include <QDir>

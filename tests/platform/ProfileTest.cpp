@@ -5,9 +5,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
 #include <map>
 #include <random>
 
@@ -33,17 +31,17 @@ TEST(Profile, ReadsWithPrivateProfileRules)
         std::optional<QString> value;
     };
     const std::vector<Case> cases = {
-        {u"Preferences"_s, u"ShowLineNumbers"_s, u"1"_s},    // first of a repeated key
-        {u"preferences"_s, u"SHOWLINENUMBERS"_s, u"1"_s},    // case
-        {u"Preferences"_s, u"CodeFolding"_s, u"0"_s},        // trimmed key and value
-        {u" Preferences "_s, u" CodeFolding "_s, u"0"_s},    // trimmed lookup
-        {u"Preferences"_s, u"EmptyValue"_s, u""_s},          // empty is a value
-        {u"Preferences"_s, u"Quoted"_s, u"  spaced  "_s},    // one pair of quotes removed
-        {u"Preferences"_s, u"Missing"_s, std::nullopt},
-        {u"Preferences"_s, u"SmartKeys"_s, std::nullopt},    // only in the repeated section
-        {u"Workspace"_s, u"UpdateInterval"_s, u"250"_s},     // spaces inside the brackets
-        {u"Last"_s, u"Key"_s, u"value without final break"_s},
-        {u"Nowhere"_s, u"Key"_s, std::nullopt},
+        { u"Preferences"_s, u"ShowLineNumbers"_s, u"1"_s }, // first of a repeated key
+        { u"preferences"_s, u"SHOWLINENUMBERS"_s, u"1"_s }, // case
+        { u"Preferences"_s, u"CodeFolding"_s, u"0"_s }, // trimmed key and value
+        { u" Preferences "_s, u" CodeFolding "_s, u"0"_s }, // trimmed lookup
+        { u"Preferences"_s, u"EmptyValue"_s, u""_s }, // empty is a value
+        { u"Preferences"_s, u"Quoted"_s, u"  spaced  "_s }, // one pair of quotes removed
+        { u"Preferences"_s, u"Missing"_s, std::nullopt },
+        { u"Preferences"_s, u"SmartKeys"_s, std::nullopt }, // only in the repeated section
+        { u"Workspace"_s, u"UpdateInterval"_s, u"250"_s }, // spaces inside the brackets
+        { u"Last"_s, u"Key"_s, u"value without final break"_s },
+        { u"Nowhere"_s, u"Key"_s, std::nullopt },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.section + u'/' + c.key).toStdString());
@@ -52,10 +50,10 @@ TEST(Profile, ReadsWithPrivateProfileRules)
     }
     EXPECT_EQ(profile.GetString(u"Preferences"_s, u"Missing"_s, u"fallback"_s), u"fallback"_s);
     EXPECT_EQ(profile.GetString(u"Preferences"_s, u"EmptyValue"_s, u"fallback"_s), u""_s);
-    EXPECT_EQ(profile.Sections(), (QStringList{u"Preferences"_s, u"workspace"_s, u"Last"_s}));
+    EXPECT_EQ(profile.Sections(), (QStringList { u"Preferences"_s, u"workspace"_s, u"Last"_s }));
     EXPECT_EQ(profile.Keys(u"PREFERENCES"_s),
-              (QStringList{u"ShowLineNumbers"_s, u"codefolding"_s, u"EmptyValue"_s, u"Quoted"_s,
-                           u"MDITabOrientation"_s, u"Hex"_s, u"Trailing"_s, u"Text"_s}));
+        (QStringList { u"ShowLineNumbers"_s, u"codefolding"_s, u"EmptyValue"_s, u"Quoted"_s,
+            u"MDITabOrientation"_s, u"Hex"_s, u"Trailing"_s, u"Text"_s }));
 }
 
 TEST(Profile, ReadsIntegersAsTheProfileFunctionsDo)
@@ -66,11 +64,17 @@ TEST(Profile, ReadsIntegersAsTheProfileFunctionsDo)
         int expected;
     };
     const Case cases[] = {
-        {u"ShowLineNumbers", 1}, {u"MDITabOrientation", -8}, {u"Hex", 31}, {u"Trailing", 12},
-        {u"Text", 0}, {u"EmptyValue", 77}, {u"Missing", 77},
+        { u"ShowLineNumbers", 1 },
+        { u"MDITabOrientation", -8 },
+        { u"Hex", 31 },
+        { u"Trailing", 12 },
+        { u"Text", 0 },
+        { u"EmptyValue", 77 },
+        { u"Missing", 77 },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(profile.GetInt(u"Preferences"_s, QStringView(c.key), 77), c.expected) << QStringView(c.key).toString().toStdString();
+        EXPECT_EQ(profile.GetInt(u"Preferences"_s, QStringView(c.key), 77), c.expected)
+            << QStringView(c.key).toString().toStdString();
 }
 
 TEST(Profile, SavingUnchangedWritesTheSameBytes)
@@ -79,13 +83,14 @@ TEST(Profile, SavingUnchangedWritesTheSameBytes)
         QString fixture, section, key, value;
     };
     const Case cases[] = {
-        {u"profile-crlf.ini"_s, u"preferences"_s, u"CODEFOLDING"_s, u"0"_s},
-        {u"profile-cp1252.ini"_s, u"Locale"_s, u"Value"_s, u"français"_s},
+        { u"profile-crlf.ini"_s, u"preferences"_s, u"CODEFOLDING"_s, u"0"_s },
+        { u"profile-cp1252.ini"_s, u"Locale"_s, u"Value"_s, u"français"_s },
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;
         const QString path = dir.filePath(c.fixture);
-        const QByteArray original = testsupport::ReadFile(testsupport::FixturePath(u"platform/"_s + c.fixture));
+        const QByteArray original
+            = testsupport::ReadFile(testsupport::FixturePath(u"platform/"_s + c.fixture));
         testsupport::WriteFile(path, original);
         Profile profile(path);
         ASSERT_TRUE(profile.Load().ok);
@@ -110,7 +115,8 @@ TEST(Profile, WritesKeepCommentsOrderAndLineBreaks)
     EXPECT_TRUE(bytes.contains("[Preferences]\r\nShowLineNumbers=0\r\n"));
     EXPECT_TRUE(bytes.contains("Text=abc\r\nShowLineNumbers=9\r\nNewKey=new value\r\n\r\n[ workspace ]"));
     EXPECT_TRUE(bytes.contains("[PREFERENCES]\r\nSmartKeys=0\r\nShowLineNumbers=5\r\n"));
-    EXPECT_TRUE(bytes.endsWith("[Last]\r\nKey=value without final break\r\nOther=y\r\n\r\n[Brand New]\r\nKey=x\r\n"));
+    EXPECT_TRUE(
+        bytes.endsWith("[Last]\r\nKey=value without final break\r\nOther=y\r\n\r\n[Brand New]\r\nKey=x\r\n"));
 
     Profile reread;
     reread.Parse(bytes);
@@ -127,9 +133,10 @@ TEST(Profile, DeletesKeysAndSections)
     EXPECT_FALSE(profile.DeleteKey(u"Preferences"_s, u"Missing"_s));
     EXPECT_TRUE(profile.DeleteSection(u"preferences"_s));
     EXPECT_FALSE(profile.HasSection(u"Preferences"_s)); // the repeated section went too
-    EXPECT_EQ(profile.Sections(), (QStringList{u"workspace"_s, u"Last"_s}));
+    EXPECT_EQ(profile.Sections(), (QStringList { u"workspace"_s, u"Last"_s }));
     const QByteArray bytes = profile.Serialize();
-    EXPECT_TRUE(bytes.startsWith("; settings written by hand for the profile tests\r\nstray line before any section\r\n\r\n[ workspace ]"));
+    EXPECT_TRUE(bytes.startsWith("; settings written by hand for the profile tests\r\nstray line before any "
+                                 "section\r\n\r\n[ workspace ]"));
     EXPECT_FALSE(profile.DeleteSection(u"Preferences"_s));
 }
 
@@ -150,7 +157,8 @@ TEST(Profile, KeepsWindows1252UntilAValueNeedsMore)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"locale.ini"_s);
-    testsupport::WriteFile(path, testsupport::ReadFile(testsupport::FixturePath(u"platform/profile-cp1252.ini"_s)));
+    testsupport::WriteFile(
+        path, testsupport::ReadFile(testsupport::FixturePath(u"platform/profile-cp1252.ini"_s)));
     Profile profile(path);
     ASSERT_TRUE(profile.Load().ok);
     EXPECT_EQ(profile.Format().encoding, TextEncoding::Windows1252);
@@ -163,7 +171,8 @@ TEST(Profile, KeepsWindows1252UntilAValueNeedsMore)
 
     ASSERT_TRUE(profile.WriteString(u"Locale"_s, u"Value"_s, u"日本語"_s));
     ASSERT_TRUE(profile.Save().ok);
-    EXPECT_EQ(testsupport::ReadFile(path), QByteArray("[Locale]\nValue=\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\nCurrency=\xE2\x82\xAC euro\n"));
+    EXPECT_EQ(testsupport::ReadFile(path),
+        QByteArray("[Locale]\nValue=\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\nCurrency=\xE2\x82\xAC euro\n"));
     Profile reread(path);
     ASSERT_TRUE(reread.Load().ok);
     EXPECT_EQ(reread.GetString(u"Locale"_s, u"Value"_s), u"日本語"_s);
@@ -225,16 +234,17 @@ TEST(Profile, SaveReplacesTheFileAndKeepsItsMode)
     EXPECT_EQ(testsupport::ReadFile(path), QByteArray("[A]\nKey=2\n"));
     const auto ownerGroupOther = QFileDevice::Permissions(0x7077);
     EXPECT_EQ(QFile::permissions(path) & ownerGroupOther, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"private.ini"_s}); // no temporary left
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { u"private.ini"_s }); // no temporary left
 }
 
 TEST(Profile, StoresBinaryValuesTwoLettersPerByte)
 {
     Profile profile;
-    ASSERT_TRUE(profile.WriteBinary(u"Dialog:NewFile"_s, u"WindowPlacement"_s, QByteArray("\x12\xAB\x00", 3)));
+    ASSERT_TRUE(
+        profile.WriteBinary(u"Dialog:NewFile"_s, u"WindowPlacement"_s, QByteArray("\x12\xAB\x00", 3)));
     EXPECT_EQ(profile.GetString(u"Dialog:NewFile"_s, u"WindowPlacement"_s), u"CBLKAA"_s);
     EXPECT_EQ(profile.GetBinary(u"Dialog:NewFile"_s, u"WindowPlacement"_s), QByteArray("\x12\xAB\x00", 3));
-    for (const QString& bad : {u"ABC"_s, u"AZ"_s, u""_s}) {
+    for (const QString& bad : { u"ABC"_s, u"AZ"_s, u""_s }) {
         profile.WriteString(u"Bad"_s, u"Value"_s, bad);
         EXPECT_FALSE(profile.GetBinary(u"Bad"_s, u"Value"_s).has_value()) << bad.toStdString();
     }

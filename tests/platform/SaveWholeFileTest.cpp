@@ -6,9 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -27,14 +25,15 @@ TEST(SaveWholeFile, ReplacesTheFileThroughALinkAndKeepsItsMode)
     ASSERT_TRUE(SaveWholeFile(link, "new content"));
     EXPECT_EQ(ReadFile(real), "new content");
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    struct stat status {};
+    struct stat status { };
     ::stat(QFile::encodeName(real).constData(), &status);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
     // Asked-for permissions win (a file of secrets is the owner's alone).
     ASSERT_TRUE(SaveWholeFile(real, "secret", QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     ::stat(QFile::encodeName(real).constData(), &status);
     EXPECT_EQ(status.st_mode & 07777, 0600u);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), (QStringList { u"link.ini"_s, u"real.ini"_s }));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+        (QStringList { u"link.ini"_s, u"real.ini"_s }));
 }
 
 TEST(SaveWholeFile, AWriteTheDiskCutsShortFailsAndLeavesTheOldFileWhole)

@@ -1,4 +1,5 @@
 #include "platform/TextCodec.h"
+
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +95,8 @@ TEST(TextCodec, AFileIsNeverWrittenInBytesThatWouldLoadAsAnotherFormat)
     EXPECT_EQ(TextCodec::EncodeFile(u"\u00ff\u00fe[A]"_s, ansi), QByteArray("\xFF\xFE[A]"));
     EXPECT_EQ(TextCodec::EncodeFile(u"caf\u00e9"_s, ansi), QByteArray("caf\xE9"));
     // A format the loader never reports (UTF-16 without its mark) is the user's choice.
-    EXPECT_EQ(TextCodec::EncodeFile(u"a"_s, { TextEncoding::Utf16LE, ByteOrderMark::Absent }), QByteArray("a\0", 2));
+    EXPECT_EQ(TextCodec::EncodeFile(u"a"_s, { TextEncoding::Utf16LE, ByteOrderMark::Absent }),
+        QByteArray("a\0", 2));
 }
 
 TEST(TextCodec, AllAsciiWindows1252IsWrittenAsItIs)
@@ -137,8 +139,8 @@ TEST(FileBytesCheck, PieceByPieceAgreesWithReadingTheBytesBack)
     // Random Windows-1252 texts, rich in the bytes UTF-8 and the marks are
     // made of, cut at random places (inside UTF-8 sequences too).
     std::mt19937 random(20270113);
-    const char16_t alphabet[] = { u'a', u'\n', 0xC3, 0xA9, 0xE2, 0x20AC, 0x2013, 0xF0, 0x0178, 0xFF, 0xFE, 0xEF, 0xBB,
-        0xBF, 0x0081, 0xC2 };
+    const char16_t alphabet[] = { u'a', u'\n', 0xC3, 0xA9, 0xE2, 0x20AC, 0x2013, 0xF0, 0x0178, 0xFF, 0xFE,
+        0xEF, 0xBB, 0xBF, 0x0081, 0xC2 };
     std::uniform_int_distribution<int> pick(0, int(std::size(alphabet)) - 1);
     std::uniform_int_distribution<int> length(0, 12);
     const TextFormat ansi { TextEncoding::Windows1252, ByteOrderMark::Absent };

@@ -58,5 +58,6 @@ TEST(VirtualKeys, AcceleratorTextsParseWordByWord)
         EXPECT_EQ(ParseAcceleratorText(QString::fromUtf16(c.text)), c.press);
     }
     EXPECT_EQ(AcceleratorText({ 'K', HotKeyAlt | HotKeyControl | HotKeyShift }), u"Alt + Ctrl + Shift + K"_s);
-    EXPECT_EQ(ParseAcceleratorText(AcceleratorText({ 0x21, HotKeyControl })), (VirtualKeyPress { 0x21, HotKeyControl }));
+    EXPECT_EQ(ParseAcceleratorText(AcceleratorText({ 0x21, HotKeyControl })),
+        (VirtualKeyPress { 0x21, HotKeyControl }));
 }

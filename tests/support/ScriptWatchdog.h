@@ -13,7 +13,11 @@
 // Used by tests and fuzz targets that run scripts which may never end.
 class CScriptWatchdog {
 public:
-    explicit CScriptWatchdog(std::chrono::milliseconds limit) : m_limit(limit), m_thread([this] { Loop(); }) {}
+    explicit CScriptWatchdog(std::chrono::milliseconds limit)
+        : m_limit(limit)
+        , m_thread([this] { Loop(); })
+    {
+    }
     ~CScriptWatchdog()
     {
         {

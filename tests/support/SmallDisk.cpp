@@ -1,7 +1,6 @@
 #include "support/SmallDisk.h"
 
 #include <QFile>
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -28,8 +27,9 @@ SmallDisk::SmallDisk(int kilobytes)
     if (::mount("tmpfs", QFile::encodeName(m_folder.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
             options.constData())
         != 0) {
-        m_skipReason = u"a small tmpfs cannot be mounted here (%1); run the tests as root to check a full disk"_s.arg(
-            QString::fromLocal8Bit(std::strerror(errno)));
+        m_skipReason
+            = u"a small tmpfs cannot be mounted here (%1); run the tests as root to check a full disk"_s.arg(
+                QString::fromLocal8Bit(std::strerror(errno)));
         return;
     }
     m_mounted = true;

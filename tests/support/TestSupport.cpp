@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -62,7 +61,8 @@ QByteArray RandomBytes(QRandomGenerator& random, qsizetype size)
     return bytes;
 }
 
-std::optional<QByteArray> RunTool(const QString& program, const QStringList& arguments, const QByteArray& input)
+std::optional<QByteArray> RunTool(
+    const QString& program, const QStringList& arguments, const QByteArray& input)
 {
     QProcess process;
     process.start(program, arguments);
@@ -70,7 +70,8 @@ std::optional<QByteArray> RunTool(const QString& program, const QStringList& arg
         return std::nullopt;
     process.write(input);
     process.closeWriteChannel();
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
         return std::nullopt;
     return process.readAllStandardOutput();
 }

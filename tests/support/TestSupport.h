@@ -4,7 +4,6 @@
 #include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
-
 #include <initializer_list>
 #include <optional>
 
@@ -36,6 +35,7 @@ QByteArray RandomBytes(QRandomGenerator& random, qsizetype size);
 // Runs a standard tool (coreutils, python3) with the input on its standard
 // input and gives back its standard output. Nothing when the tool cannot be
 // started, does not finish in time or exits with an error.
-std::optional<QByteArray> RunTool(const QString& program, const QStringList& arguments, const QByteArray& input = {});
+std::optional<QByteArray> RunTool(
+    const QString& program, const QStringList& arguments, const QByteArray& input = {});
 
 } // namespace testsupport

@@ -1,18 +1,17 @@
-#include "SearchTestSupport.h"
-
 #include "text/ClassicRegexSearch.h"
+
+#include "SearchTestSupport.h"
 #include "text/SearchLiteralFilter.h"
 
-#include <gtest/gtest.h>
-
 #include <QElapsedTimer>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-std::unique_ptr<CClassicRegexSearch> ClassicSearch(const QString& pattern, RegexCase matchCase = RegexCase::Sensitive,
-    WholeWord wholeWord = WholeWord::No)
+std::unique_ptr<CClassicRegexSearch> ClassicSearch(
+    const QString& pattern, RegexCase matchCase = RegexCase::Sensitive, WholeWord wholeWord = WholeWord::No)
 {
     CRegexCompileResult compiled = RegexCompile(pattern, matchCase);
     EXPECT_TRUE(compiled) << compiled.error.toStdString();
@@ -33,7 +32,8 @@ TEST(CClassicRegexSearch, FindsForwardRowByRow)
         { u"b+"_s, RegexCase::Sensitive, WholeWord::No, { 0, 0 }, CSearchRange { { 0, 1 }, { 0, 3 } } },
         { u"b+"_s, RegexCase::Sensitive, WholeWord::No, { 0, 3 }, CSearchRange { { 2, 4 }, { 2, 5 } } },
         { u"^c"_s, RegexCase::Sensitive, WholeWord::No, { 1, 1 }, CSearchRange { { 2, 0 }, { 2, 1 } } },
-        { u"x*"_s, RegexCase::Sensitive, WholeWord::No, { 0, 0 }, std::nullopt }, // empty matches do not count
+        { u"x*"_s, RegexCase::Sensitive, WholeWord::No, { 0, 0 },
+            std::nullopt }, // empty matches do not count
         { u"CAT"_s, RegexCase::Insensitive, WholeWord::No, { 0, 0 }, CSearchRange { { 1, 3 }, { 1, 6 } } },
         { u"cat"_s, RegexCase::Sensitive, WholeWord::Yes, { 0, 0 }, CSearchRange { { 2, 0 }, { 2, 3 } } },
         { u"hat"_s, RegexCase::Sensitive, WholeWord::No, { 0, 0 }, std::nullopt },
@@ -41,7 +41,8 @@ TEST(CClassicRegexSearch, FindsForwardRowByRow)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.pattern.toStdString());
         // Line 1 is folded over line 2, so rows are lines 0, 1, 3, 4.
-        CTestSearchSite site({ u"abbc"_s, u"conCat"_s, u"hat"_s, u"cat b"_s, u"c"_s }, { 0, 0, 1, 0, 0 }, { 1 });
+        CTestSearchSite site(
+            { u"abbc"_s, u"conCat"_s, u"hat"_s, u"cat b"_s, u"c"_s }, { 0, 0, 1, 0, 0 }, { 1 });
         auto search = ClassicSearch(row.pattern, row.matchCase, row.wholeWord);
         const CSearchResult result = search->FindNextInRowsToEnd(site, row.from);
         if (!row.expected) {
@@ -115,7 +116,7 @@ TEST(CSearchLiteralFilter, KeepsOnlyLiteralsEveryMatchContains)
         { u"(?i)abc"_s, false, QString() },
         { u"a\\nb"_s, false, QString() },
         { u"\\<cat\\>"_s, true, u"cat"_s }, // word start and end, not literals
-        { u"\\`ab"_s, false, QString() },    // the start and end of the whole text
+        { u"\\`ab"_s, false, QString() }, // the start and end of the whole text
         { u"ab\\'"_s, false, QString() },
         { u"x{a.b}"_s, false, QString() }, // a literal brace, then "."
         { u"ab{2,3}c"_s, true, u"a"_s },

@@ -1,12 +1,10 @@
 #include "text/ClassicRegex.h"
 
-#include <gtest/gtest.h>
-
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QThread>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
@@ -14,8 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct MatchCase
-{
+struct MatchCase {
     const char16_t* pattern;
     const char16_t* subject;
     RegexCase matchCase;
@@ -28,7 +25,9 @@ struct MatchCase
 // Runs one table row and describes it for the failure message.
 void ExpectMatch(const MatchCase& row)
 {
-    SCOPED_TRACE(QString(u"pattern '%1' on '%2'"_s).arg(QString::fromUtf16(row.pattern), QString::fromUtf16(row.subject)).toStdString());
+    SCOPED_TRACE(QString(u"pattern '%1' on '%2'"_s)
+                     .arg(QString::fromUtf16(row.pattern), QString::fromUtf16(row.subject))
+                     .toStdString());
     const CRegexCompileResult compiled = RegexCompile(QStringView(row.pattern), row.matchCase);
     ASSERT_TRUE(compiled) << compiled.error.toStdString();
     const CRegexMatchResult result = RegexExecute(*compiled.program, QStringView(row.subject));
@@ -52,41 +51,41 @@ constexpr auto I = RegexCase::Insensitive;
 TEST(ClassicRegex, MatchesTheTable)
 {
     const MatchCase rows[] = {
-        {u"a\\tb", u"xa\tb", S, 1, 4},
-        {u"abc", u"abc", I, 0, 3},
-        {u"AbC", u"abc", I, 0, 3},
-        {u"AbC", u"AbC", I, -1, -1},
-        {u"ab*", u"a", S, 0, 1},
-        {u"ab*", u"abbbc", S, 0, 4},
-        {u"ab+", u"a", S, -1, -1},
-        {u"ab+", u"xabb", S, 1, 4},
-        {u"ab?c", u"ac abc", S, 0, 2},
-        {u"(a|ab)c", u"abc", S, 0, 3, 0, 2},
-        {u"$", u"", S, 0, 0},
-        {u"$", u"abc", S, 3, 3},
-        {u"^b", u"ab", S, -1, -1},
-        {u"^a", u"ab", S, 0, 1},
-        {u"a.c", u"xabcz", S, 1, 4},
-        {u"[a-c]+", u"xxbcay", S, 2, 5},
-        {u"[^a-c]+", u"abxyc", S, 2, 4},
-        {u"[]x]", u"a]", S, 1, 2},
-        {u"[-x]", u"a-", S, 1, 2},
-        {u"[ab-]", u"z-", S, 1, 2},
-        {u"\\.", u"a.b", S, 1, 2},
-        {u"\\\\t", u"a\\tb", S, 1, 3},
-        {u"a\\:xb", u"ab", S, 0, 2},
-        {u"a\\:", u"ab", S, 0, 1},
-        {u"(ab)*c", u"xababc", S, 1, 6, 3, 5},
-        {u"(ab)+", u"abab", S, 0, 4, 2, 4},
-        {u"(a|b)*c", u"abbac", S, 0, 5, 3, 4},
-        {u"x(y)?z", u"xz", S, 0, 2},
-        {u"a.*b", u"aXbYb", S, 0, 5},
-        {u"a.*bc", u"abXbc", S, 0, 5},
-        {u"[A-Z]x", u"ax Bx", I, 0, 2},
+        { u"a\\tb", u"xa\tb", S, 1, 4 },
+        { u"abc", u"abc", I, 0, 3 },
+        { u"AbC", u"abc", I, 0, 3 },
+        { u"AbC", u"AbC", I, -1, -1 },
+        { u"ab*", u"a", S, 0, 1 },
+        { u"ab*", u"abbbc", S, 0, 4 },
+        { u"ab+", u"a", S, -1, -1 },
+        { u"ab+", u"xabb", S, 1, 4 },
+        { u"ab?c", u"ac abc", S, 0, 2 },
+        { u"(a|ab)c", u"abc", S, 0, 3, 0, 2 },
+        { u"$", u"", S, 0, 0 },
+        { u"$", u"abc", S, 3, 3 },
+        { u"^b", u"ab", S, -1, -1 },
+        { u"^a", u"ab", S, 0, 1 },
+        { u"a.c", u"xabcz", S, 1, 4 },
+        { u"[a-c]+", u"xxbcay", S, 2, 5 },
+        { u"[^a-c]+", u"abxyc", S, 2, 4 },
+        { u"[]x]", u"a]", S, 1, 2 },
+        { u"[-x]", u"a-", S, 1, 2 },
+        { u"[ab-]", u"z-", S, 1, 2 },
+        { u"\\.", u"a.b", S, 1, 2 },
+        { u"\\\\t", u"a\\tb", S, 1, 3 },
+        { u"a\\:xb", u"ab", S, 0, 2 },
+        { u"a\\:", u"ab", S, 0, 1 },
+        { u"(ab)*c", u"xababc", S, 1, 6, 3, 5 },
+        { u"(ab)+", u"abab", S, 0, 4, 2, 4 },
+        { u"(a|b)*c", u"abbac", S, 0, 5, 3, 4 },
+        { u"x(y)?z", u"xz", S, 0, 2 },
+        { u"a.*b", u"aXbYb", S, 0, 5 },
+        { u"a.*bc", u"abXbc", S, 0, 5 },
+        { u"[A-Z]x", u"ax Bx", I, 0, 2 },
         // A surrogate pair is one character to "." and to a repeat.
-        {u"a.b", u"a\U0001F600b", S, 0, 4},
-        {u"\U0001F600+", u"x\U0001F600\U0001F600", S, 1, 5},
-        {u"[\U0001F600]", u"x\U0001F600", S, 1, 3},
+        { u"a.b", u"a\U0001F600b", S, 0, 4 },
+        { u"\U0001F600+", u"x\U0001F600\U0001F600", S, 1, 5 },
+        { u"[\U0001F600]", u"x\U0001F600", S, 1, 3 },
     };
     for (const MatchCase& row : rows)
         ExpectMatch(row);
@@ -94,21 +93,20 @@ TEST(ClassicRegex, MatchesTheTable)
 
 TEST(ClassicRegex, RefusesBadPatternsWithTheirMessages)
 {
-    const struct
-    {
+    const struct {
         QString pattern;
         QString message;
     } rows[] = {
-        {u"a**"_s, u"nested *?+"_s},
-        {u"(a*)*"_s, u"*+ operand could be empty"_s},
-        {u"[z-a]"_s, u"invalid [] range"_s},
-        {u"a)"_s, u"junk on end"_s},
-        {u"(a"_s, u"unmatched ()"_s},
-        {u"[ab"_s, u"unmatched []"_s},
-        {u"*a"_s, u"?+* follows nothing"_s},
-        {u"a\\"_s, u"trailing \\"_s},
-        {u"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)"_s, u"too many ()"_s},
-        {QString(40000, u'a'), u"regexp too big"_s},
+        { u"a**"_s, u"nested *?+"_s },
+        { u"(a*)*"_s, u"*+ operand could be empty"_s },
+        { u"[z-a]"_s, u"invalid [] range"_s },
+        { u"a)"_s, u"junk on end"_s },
+        { u"(a"_s, u"unmatched ()"_s },
+        { u"[ab"_s, u"unmatched []"_s },
+        { u"*a"_s, u"?+* follows nothing"_s },
+        { u"a\\"_s, u"trailing \\"_s },
+        { u"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)"_s, u"too many ()"_s },
+        { QString(40000, u'a'), u"regexp too big"_s },
     };
     for (const auto& row : rows) {
         const CRegexCompileResult compiled = RegexCompile(row.pattern, RegexCase::Sensitive);
@@ -223,8 +221,8 @@ TEST(ClassicRegex, ThreadsShareOneProgram)
             for (int round = 0; round < 20; ++round) {
                 for (qsizetype i = 0; i < lines.size(); ++i) {
                     const auto result = RegexExecute(*compiled.program, lines[i]);
-                    const std::pair<qsizetype, qsizetype> got{result ? result.match->Start(2) : -1,
-                                                               result ? result.match->End(1) : -1};
+                    const std::pair<qsizetype, qsizetype> got { result ? result.match->Start(2) : -1,
+                        result ? result.match->End(1) : -1 };
                     if (got != expected[size_t(i)])
                         ++mismatches;
                 }

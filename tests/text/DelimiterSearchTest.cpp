@@ -2,8 +2,9 @@
 // uses: for every line it must answer exactly what the plain search from the
 // line's start answers, on text full of the things the search skips.
 
-#include "TextStoreTestSupport.h"
 #include "text/DelimiterSearch.h"
+
+#include "TextStoreTestSupport.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -18,8 +19,28 @@ namespace {
 QStringList RandomSource(QRandomGenerator& random, int count)
 {
     static const char16_t* const pieces[] = {
-        u"{", u"}", u"(", u")", u"[", u"]", u"x", u" ", u"\t", u"\"a{\"", u"'(\\''", u"\"\\\"[\"", u"// {",
-        u"/*", u"*/", u"/* ] */", u"if (a) {", u"} else {", u"f(g[1]);", u"\\", u"\"", u"'",
+        u"{",
+        u"}",
+        u"(",
+        u")",
+        u"[",
+        u"]",
+        u"x",
+        u" ",
+        u"\t",
+        u"\"a{\"",
+        u"'(\\''",
+        u"\"\\\"[\"",
+        u"// {",
+        u"/*",
+        u"*/",
+        u"/* ] */",
+        u"if (a) {",
+        u"} else {",
+        u"f(g[1]);",
+        u"\\",
+        u"\"",
+        u"'",
     };
     QStringList lines;
     for (int i = 0; i < count; ++i) {
@@ -52,7 +73,8 @@ TEST(CLineStartBracketCache, AnswersAsThePlainSearchFromEveryLineStart)
             SCOPED_TRACE(testing::Message() << "round " << round << " line " << line);
             CTextPos plain(-1, -1), shared(-1, -1);
             int count = 1;
-            const bool plainFound = FindOpenDelimiterBackward(index, rules, open, close, CTextPos(line, 0), plain, count);
+            const bool plainFound
+                = FindOpenDelimiterBackward(index, rules, open, close, CTextPos(line, 0), plain, count);
             const bool sharedFound = cache.Find(rules, open, close, line, shared);
             ASSERT_EQ(sharedFound, plainFound);
             if (plainFound) {

@@ -49,8 +49,8 @@ TEST(CLineIndexLoad, LineBreaksSplitAsTheDocumentReadsThem)
         { "\r\r\n", { u""_s, u""_s }, true, LineEnd::Cr, true },
         { QByteArray("a\0b\nc", 5), { QString(u"a\0b"_s.data(), 3), u"c"_s }, false, LineEnd::Lf, false },
         // Breaks inside the first 16 bytes and after them take the same path.
-        { "0123456789abcdefghij\r\n0123456789abcdefg\nxyz", { u"0123456789abcdefghij"_s, u"0123456789abcdefg"_s, u"xyz"_s },
-            false, LineEnd::CrLf, true },
+        { "0123456789abcdefghij\r\n0123456789abcdefg\nxyz",
+            { u"0123456789abcdefghij"_s, u"0123456789abcdefg"_s, u"xyz"_s }, false, LineEnd::CrLf, true },
     };
     for (const Case& c : cases) {
         CLineIndex index;
@@ -70,7 +70,8 @@ TEST(CLineIndexLoad, EncodingsGiveTheSameTextAsTheCodec)
         QByteArray bytes;
         TextFormat format;
     };
-    const QString text = u"plain\r\nna\u00efve caf\u00e9\n\u20acuro and \u4e2d\u6587\n\U0001D11E clef\n\ufeffmark kept"_s;
+    const QString text
+        = u"plain\r\nna\u00efve caf\u00e9\n\u20acuro and \u4e2d\u6587\n\U0001D11E clef\n\ufeffmark kept"_s;
     const Case cases[] = {
         { text.toUtf8(), { TextEncoding::Utf8, ByteOrderMark::Absent } },
         { "\xEF\xBB\xBF" + text.toUtf8(), { TextEncoding::Utf8, ByteOrderMark::Present } },
@@ -89,7 +90,8 @@ TEST(CLineIndexLoad, EncodingsGiveTheSameTextAsTheCodec)
         // Latin-1 lines are stored narrow, the others wide.
         for (int n = 0; n <= index.LastLine(); ++n) {
             const QString line = index.GetLine(n)->Text();
-            const bool latin1 = std::all_of(line.begin(), line.end(), [](QChar ch) { return ch.unicode() <= 0xFF; });
+            const bool latin1
+                = std::all_of(line.begin(), line.end(), [](QChar ch) { return ch.unicode() <= 0xFF; });
             EXPECT_EQ(index.GetLine(n)->IsLatin1(), latin1) << n;
         }
     }
@@ -170,8 +172,13 @@ TEST(CLineIndexLoad, OpenConversionTurnsSpacesIntoTabs)
     index.LoadText("        x    y\n  \xc3\xa9    z\nno spaces", options);
     EXPECT_EQ(IndexTexts(index), QStringList({ u"\t\tx    y"_s, u"  \u00e9    z"_s, u"no spaces"_s }));
     options.tabs.convertEntireLine = true;
-    index.LoadText("        abcd    y\n\xe2\x82\xac" "bcd    y  ", options);
-    EXPECT_EQ(IndexTexts(index), QStringList({ u"\t\tabcd\ty"_s, u"\u20ac" "bcd\ty  "_s }));
+    index.LoadText("        abcd    y\n\xe2\x82\xac"
+                   "bcd    y  ",
+        options);
+    EXPECT_EQ(IndexTexts(index),
+        QStringList({ u"\t\tabcd\ty"_s,
+            u"\u20ac"
+            "bcd\ty  "_s }));
     EXPECT_FALSE(index.Check().has_value());
 }
 
@@ -214,7 +221,8 @@ TEST(CLineIndexLoad, LinesOfALoadLiveLikeAnyOtherLines)
     EXPECT_EQ(index.GetLine(2)->FindMarker(u"bookmark"_s), index.GetLine(2)->Markers().front());
     index.PromoteRange(5, 5, &site);
     ASSERT_FALSE(index.Check().has_value()) << index.Check()->toStdString();
-    EXPECT_EQ(IndexTexts(index), QStringList({ u"zero"_s, u"one"_s, u"two"_s, u"inserted"_s, u"three"_s, u"five"_s }));
+    EXPECT_EQ(IndexTexts(index),
+        QStringList({ u"zero"_s, u"one"_s, u"two"_s, u"inserted"_s, u"three"_s, u"five"_s }));
     EXPECT_EQ(index.GetLine(2)->ClientData(), 9u);
     index.RemoveFolding();
     ASSERT_FALSE(index.Check().has_value()) << index.Check()->toStdString();
@@ -229,10 +237,12 @@ TEST(CLineIndexLoad, WithoutAFormatTheLoadFindsTheOneTheCodecWould)
     const QByteArray cases[] = {
         text.toUtf8(),
         "\xEF\xBB\xBF" + text.toUtf8(),
-        "\xEF\xBB\xBF" "caf\xe9", // a UTF-8 mark before text that is not UTF-8
+        "\xEF\xBB\xBF"
+        "caf\xe9", // a UTF-8 mark before text that is not UTF-8
         *platform::TextCodec::Encode(text, { TextEncoding::Utf16LE, ByteOrderMark::Present }),
         *platform::TextCodec::Encode(text, { TextEncoding::Utf16BE, ByteOrderMark::Present }),
-        "\xFF\xFE" "odd", // an odd size is not UTF-16
+        "\xFF\xFE"
+        "odd", // an odd size is not UTF-16
         "na\xc3\xafve\ncaf\xe9", // the second line is not UTF-8
         late,
     };
@@ -259,8 +269,8 @@ TEST(CLineIndexLoad, RandomTextsSplitAsAPlainReadingOfTheDecodedText)
 {
     // Breaks and wide characters at every offset of the 64-byte blocks the
     // scan reads, against the decoded text split by the same rules unit by unit.
-    const QByteArray pieces[] = { "\n", "\r", "\r\n", "\n\r", "a", "bc", "defghij", "\xc3\xa9", "\xe2\x82\xac",
-        "\xf0\x9d\x84\x9e", "\xe9", QByteArray(70, 'x') };
+    const QByteArray pieces[] = { "\n", "\r", "\r\n", "\n\r", "a", "bc", "defghij", "\xc3\xa9",
+        "\xe2\x82\xac", "\xf0\x9d\x84\x9e", "\xe9", QByteArray(70, 'x') };
     QRandomGenerator random(2718);
     for (int round = 0; round < 400; ++round) {
         QByteArray bytes;

@@ -1,14 +1,11 @@
-#include "SearchTestSupport.h"
-
 #include "text/RegexSearch.h"
+
+#include "SearchTestSupport.h"
 #include "text/SearchText.h"
 
-#include <gtest/gtest.h>
-
 #include <QRandomGenerator>
-
 #include <boost/regex/icu.hpp>
-
+#include <gtest/gtest.h>
 #include <iterator>
 
 using namespace Qt::StringLiterals;
@@ -16,15 +13,18 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::unique_ptr<CRegexSearch> Search(const QString& pattern, WholeWord wholeWord = WholeWord::No,
-    RegexCase matchCase = RegexCase::Sensitive)
+std::unique_ptr<CRegexSearch> Search(
+    const QString& pattern, WholeWord wholeWord = WholeWord::No, RegexCase matchCase = RegexCase::Sensitive)
 {
     auto search = CreateRegexSearch(pattern, matchCase, wholeWord);
     EXPECT_TRUE(search) << pattern.toStdString();
     return search;
 }
 
-CSearchRange Range(int line, int start, int endLine, int end) { return { { line, start }, { endLine, end } }; }
+CSearchRange Range(int line, int start, int endLine, int end)
+{
+    return { { line, start }, { endLine, end } };
+}
 
 // Every match from the start, each search going on from the end of the last.
 std::vector<CSearchRange> AllMatches(CRegexSearch& search, const CSearchSite& site)
@@ -99,8 +99,8 @@ TEST(CRegexSearch, WholeWordFirstStopsWhereNextGoesOn)
 TEST(CRegexSearch, RowsSkipFoldedLinesThatLinesSee)
 {
     // Line 1 is folded over lines 2 and 3.
-    CTestSearchSite site({ u"top"_s, u"fold"_s, u"hidden needle"_s, u"hidden"_s, u"shown needle"_s }, { 0, 0, 1, 1, 0 },
-        { 1 });
+    CTestSearchSite site({ u"top"_s, u"fold"_s, u"hidden needle"_s, u"hidden"_s, u"shown needle"_s },
+        { 0, 0, 1, 1, 0 }, { 1 });
     auto search = Search(u"needle"_s);
     const CSearchResult inLines = search->FindNextInLinesToEnd(site, { 0, 0 });
     ASSERT_TRUE(inLines);
@@ -142,7 +142,7 @@ TEST(CRegexSearch, ReplacementFormatsTheMatchTheSearchFound)
         QStringList lines;
         CTextPos from;
         std::optional<CTextPos> to; // none: the first-match search from `from`
-        QString expected;           // the replacement for "<$0>"
+        QString expected; // the replacement for "<$0>"
     } rows[] = {
         { u"\\w+"_s, { u"hello world"_s }, { 0, 0 }, CTextPos { 0, 3 }, u"<hel>"_s },
         { u"(\\w+) (\\w+)"_s, { u"ab cdef"_s, u"x"_s }, { 0, 0 }, CTextPos { 0, 5 }, u"<ab cd>"_s },
@@ -155,8 +155,8 @@ TEST(CRegexSearch, ReplacementFormatsTheMatchTheSearchFound)
         SCOPED_TRACE(row.pattern.toStdString());
         CTestSearchSite site(row.lines);
         auto search = Search(row.pattern);
-        const CSearchResult result
-            = row.to ? search->FindNextInLines(site, row.from, *row.to) : search->FindFirstInLines(site, row.from);
+        const CSearchResult result = row.to ? search->FindNextInLines(site, row.from, *row.to)
+                                            : search->FindFirstInLines(site, row.from);
         ASSERT_TRUE(result);
         EXPECT_EQ(search->FormatReplacementInLines(site, result.range.start, u"<$0>"_s), row.expected);
     }
@@ -172,8 +172,10 @@ TEST(CRegexSearch, UnfinishedFormsAtThePatternEndAreRefused)
 {
     // The library looks one character past these forms before it refuses
     // them; the same forms finished compile and find.
-    for (const QString& pattern : { u"[\\"_s, u"[a\\"_s, u"(?1"_s, u"a(?1"_s, u"(?+1"_s, u"(?R"_s, u"x(?R"_s })
-        EXPECT_EQ(CreateRegexSearch(pattern, RegexCase::Insensitive, WholeWord::No), nullptr) << pattern.toStdString();
+    for (const QString& pattern :
+        { u"[\\"_s, u"[a\\"_s, u"(?1"_s, u"a(?1"_s, u"(?+1"_s, u"(?R"_s, u"x(?R"_s })
+        EXPECT_EQ(CreateRegexSearch(pattern, RegexCase::Insensitive, WholeWord::No), nullptr)
+            << pattern.toStdString();
     CTestSearchSite site({ u"a\\b aa"_s });
     EXPECT_EQ(Search(u"[\\\\]"_s)->FindNextInLinesToEnd(site, { 0, 0 }).range, Range(0, 1, 0, 2));
     EXPECT_EQ(Search(u"(a)(?1)"_s)->FindNextInLinesToEnd(site, { 0, 0 }).range, Range(0, 4, 0, 6));
@@ -246,7 +248,8 @@ TEST(CRegexSearch, FindPreviousTakesTheEarliestStartOfTheNearestEnd)
 
 TEST(CRegexSearch, FindPreviousInRowsSkipsFoldedLines)
 {
-    CTestSearchSite site({ u"needle one"_s, u"fold"_s, u"hidden needle"_s, u"last"_s }, { 0, 0, 1, 0 }, { 1 });
+    CTestSearchSite site(
+        { u"needle one"_s, u"fold"_s, u"hidden needle"_s, u"last"_s }, { 0, 0, 1, 0 }, { 1 });
     auto search = Search(u"needle"_s);
     const CSearchResult inRows = search->FindPreviousInRows(site, { 2, 4 }); // row 2 is line 3
     ASSERT_TRUE(inRows);
@@ -287,11 +290,12 @@ struct JoinedText {
     qsizetype Offset(const UChar* at) const { return at - At(0); }
     qsizetype StepBack(qsizetype offset) const
     {
-        return offset >= 2 && text[offset - 1].isLowSurrogate() && text[offset - 2].isHighSurrogate() ? offset - 2
-                                                                                                      : offset - 1;
+        return offset >= 2 && text[offset - 1].isLowSurrogate() && text[offset - 2].isHighSurrogate()
+            ? offset - 2
+            : offset - 1;
     }
-    std::optional<std::pair<qsizetype, qsizetype>> Search(const boost::u32regex& re, qsizetype from, qsizetype to,
-        bool previousAvailable) const
+    std::optional<std::pair<qsizetype, qsizetype>> Search(
+        const boost::u32regex& re, qsizetype from, qsizetype to, bool previousAvailable) const
     {
         boost::match_results<const UChar*> m;
         auto flags = boost::regex_constants::match_not_null;
@@ -344,8 +348,8 @@ CTextPos PositionOf(const QStringList& lines, qsizetype offset)
 QStringList RandomLines(QRandomGenerator& random)
 {
     // The Kelvin sign and the long s fold onto ASCII letters when case is ignored.
-    const QString pieces[] = { u"a"_s, u"b"_s, u"c"_s, u" "_s, u"ab"_s, u"\u00E9"_s, u"\U0001F600"_s, u"A"_s, u"B"_s,
-        u"\u00C9"_s, u"k"_s, u"\u212A"_s, u"s"_s, u"\u017F"_s };
+    const QString pieces[] = { u"a"_s, u"b"_s, u"c"_s, u" "_s, u"ab"_s, u"\u00E9"_s, u"\U0001F600"_s, u"A"_s,
+        u"B"_s, u"\u00C9"_s, u"k"_s, u"\u212A"_s, u"s"_s, u"\u017F"_s };
     QStringList lines;
     for (int n = int(random.bounded(1, 12)); n > 0; --n) {
         QString line;
@@ -358,7 +362,8 @@ QStringList RandomLines(QRandomGenerator& random)
 
 const QString RandomPatterns[] = { u"a"_s, u"ab"_s, u"a+b"_s, u"b*c"_s, u"(a|b)c"_s, u"a\\nb"_s, u"c$"_s,
     u"\\bab\\b"_s, u"[ab]+"_s, u"a.c"_s, u"\u00E9+"_s, u"\U0001F600a"_s, u"b\\s+a"_s, u"(ab)+"_s, u"ab+"_s,
-    u"ca?b"_s, u"b c"_s, u"\\w+"_s, u"^a"_s, u"^b c"_s, u"c\\n^a"_s, u"Ab"_s, u"ks"_s, u"aK+"_s, u"ab|c$"_s, u"^b|ca"_s, u"\\b[a-c]{2}\\b"_s };
+    u"ca?b"_s, u"b c"_s, u"\\w+"_s, u"^a"_s, u"^b c"_s, u"c\\n^a"_s, u"Ab"_s, u"ks"_s, u"aK+"_s, u"ab|c$"_s,
+    u"^b|ca"_s, u"\\b[a-c]{2}\\b"_s };
 
 CTextPos RandomPosition(QRandomGenerator& random, const JoinedText& joined)
 {
@@ -379,13 +384,14 @@ TEST(CRegexSearch, ForwardSearchEqualsTheJoinedTextModel)
         const QString& pattern = RandomPatterns[random.bounded(int(std::size(RandomPatterns)))];
         const RegexCase matchCase = random.bounded(2) ? RegexCase::Insensitive : RegexCase::Sensitive;
         const CTextPos from = RandomPosition(random, joined);
-        SCOPED_TRACE((pattern + u" in ["_s + joined.text + u"] from "_s + QString::number(from.m_line) + u","_s
-            + QString::number(from.m_char) + (matchCase == RegexCase::Insensitive ? u" ignoring case"_s : QString()))
+        SCOPED_TRACE((pattern + u" in ["_s + joined.text + u"] from "_s + QString::number(from.m_line)
+            + u","_s + QString::number(from.m_char)
+            + (matchCase == RegexCase::Insensitive ? u" ignoring case"_s : QString()))
                          .toStdString());
         auto search = Search(pattern, WholeWord::No, matchCase);
         // The first search does not look at the character before its start.
-        const auto expected
-            = joined.Search(Expression(pattern, matchCase), JoinedOffset(joined.lines, from), joined.text.size(), false);
+        const auto expected = joined.Search(
+            Expression(pattern, matchCase), JoinedOffset(joined.lines, from), joined.text.size(), false);
         const CSearchResult result = search->FindNextInLinesToEnd(site, from);
         ASSERT_EQ(bool(result), expected.has_value());
         if (result) {
@@ -408,12 +414,16 @@ TEST(CRegexSearch, FindPreviousEqualsTheCandidateWalk)
         CTestSearchSite site(joined.lines);
         const QString& pattern = RandomPatterns[random.bounded(int(std::size(RandomPatterns)))];
         const RegexCase matchCase = random.bounded(2) ? RegexCase::Insensitive : RegexCase::Sensitive;
-        const CTextPos from = round % 10 == 0 ? PositionOf(lines, joined.text.size()) : RandomPosition(random, joined);
-        SCOPED_TRACE((pattern + u" from "_s + QString::number(from.m_line) + u","_s + QString::number(from.m_char)
-            + (matchCase == RegexCase::Insensitive ? u" ignoring case"_s : QString()))
-                         .toStdString());
-        const auto expected = joined.Previous(Expression(pattern, matchCase), JoinedOffset(joined.lines, from));
-        const CSearchResult result = Search(pattern, WholeWord::No, matchCase)->FindPreviousInLines(site, from);
+        const CTextPos from
+            = round % 10 == 0 ? PositionOf(lines, joined.text.size()) : RandomPosition(random, joined);
+        SCOPED_TRACE(
+            (pattern + u" from "_s + QString::number(from.m_line) + u","_s + QString::number(from.m_char)
+                + (matchCase == RegexCase::Insensitive ? u" ignoring case"_s : QString()))
+                .toStdString());
+        const auto expected
+            = joined.Previous(Expression(pattern, matchCase), JoinedOffset(joined.lines, from));
+        const CSearchResult result
+            = Search(pattern, WholeWord::No, matchCase)->FindPreviousInLines(site, from);
         ASSERT_EQ(bool(result), expected.has_value());
         if (result) {
             EXPECT_EQ(JoinedOffset(joined.lines, result.range.start), expected->first);
@@ -428,14 +438,15 @@ namespace {
 // specially: literals, sets, \d \w \b, groups, alternation and repeats.
 QString RandomPattern(QRandomGenerator& random, int depth = 0)
 {
-    const QString atoms[] = { u"a"_s, u"b"_s, u"ab"_s, u"A"_s, u"1"_s, u" "_s, u"[a-c]"_s, u"[0-9]"_s, u"\\d"_s,
-        u"\\w"_s, u"\\b"_s, u"_"_s, u"\\."_s };
+    const QString atoms[] = { u"a"_s, u"b"_s, u"ab"_s, u"A"_s, u"1"_s, u" "_s, u"[a-c]"_s, u"[0-9]"_s,
+        u"\\d"_s, u"\\w"_s, u"\\b"_s, u"_"_s, u"\\."_s };
     const QString repeats[] = { QString(), QString(), u"?"_s, u"*"_s, u"+"_s, u"{1,2}"_s, u"+?"_s };
     QString pattern;
     for (int n = int(random.bounded(1, 4)); n > 0; --n) {
         QString atom;
         if (depth < 2 && random.bounded(5) == 0) {
-            atom = u"("_s + RandomPattern(random, depth + 1) + u"|"_s + RandomPattern(random, depth + 1) + u")"_s;
+            atom = u"("_s + RandomPattern(random, depth + 1) + u"|"_s + RandomPattern(random, depth + 1)
+                + u")"_s;
         } else {
             atom = atoms[random.bounded(int(std::size(atoms)))];
         }
@@ -494,8 +505,9 @@ TEST(CRegexSearch, GeneratedPatternsEqualTheJoinedTextModel)
                 ++givenUp;
                 break;
             }
-            const CSearchResult result = first ? search->FindNextInLinesToEnd(site, position)
-                                               : search->FindNextInLines(site, position, PositionOf(joined.lines, joined.text.size()));
+            const CSearchResult result = first
+                ? search->FindNextInLinesToEnd(site, position)
+                : search->FindNextInLines(site, position, PositionOf(joined.lines, joined.text.size()));
             if (result.status == SearchStatus::Failed) {
                 ++givenUp;
                 break;
@@ -516,7 +528,8 @@ TEST(CRegexSearch, GeneratedPatternsEqualTheJoinedTextModel)
             ++givenUp;
             continue;
         }
-        const CSearchResult result = search->FindPreviousInLines(site, PositionOf(joined.lines, joined.text.size()));
+        const CSearchResult result
+            = search->FindPreviousInLines(site, PositionOf(joined.lines, joined.text.size()));
         if (result.status == SearchStatus::Failed) {
             ++givenUp;
             continue;
@@ -545,23 +558,23 @@ TEST(CRegexSearch, LineByLineSearchEqualsTheJoinedTextModel)
         bool previous = true;
     } rows[] = {
         { u"\\<cat"_s, { u"the cat"_s, u"concat cat"_s } }, // start of a word
-        { u"cat\\>"_s, { u"cats"_s, u"a cat"_s } },         // end of a word
+        { u"cat\\>"_s, { u"cats"_s, u"a cat"_s } }, // end of a word
         { u"\\`ab"_s, { u"ab"_s, u"ab"_s }, RegexCase::Sensitive, false }, // start of the text only
-        { u"ab\\'"_s, { u"ab"_s, u"ab"_s } },                // end of the text only
-        { u"x{a\\nb}"_s, { u"x{a"_s, u"b}"_s } },            // a brace that repeats nothing is a literal
-        { u"a.b"_s, { u"a"_s, u"b"_s, u"axb"_s } },           // "." stops at a line break, as in Perl
-        { u"(?s)a.b"_s, { u"a"_s, u"b"_s } },                 // unless the pattern asks otherwise
+        { u"ab\\'"_s, { u"ab"_s, u"ab"_s } }, // end of the text only
+        { u"x{a\\nb}"_s, { u"x{a"_s, u"b}"_s } }, // a brace that repeats nothing is a literal
+        { u"a.b"_s, { u"a"_s, u"b"_s, u"axb"_s } }, // "." stops at a line break, as in Perl
+        { u"(?s)a.b"_s, { u"a"_s, u"b"_s } }, // unless the pattern asks otherwise
         { u"x{1,2}y{q"_s, { u"xy{q"_s } },
-        { u"a(*COMMIT)b"_s, { u"ac"_s, u"ab"_s }, RegexCase::Sensitive, false }, // a failed commit ends the search
-        { u"a[\n]b"_s, { u"a"_s, u"b"_s } },        // a set that holds a line break
+        { u"a(*COMMIT)b"_s, { u"ac"_s, u"ab"_s }, RegexCase::Sensitive,
+            false }, // a failed commit ends the search
+        { u"a[\n]b"_s, { u"a"_s, u"b"_s } }, // a set that holds a line break
         { u"^ab$"_s, { u"ab"_s, u"xab"_s, u"ab"_s } },
         { u"\\bab\\b"_s, { u"ab"_s, u"cab"_s, u"ab_"_s, u"ab"_s } },
         { u"\\.\\B"_s, { u"a."_s, u"b.c"_s } }, // not within a word before the line break
         { u"K"_s, { u"\u212A\u017F"_s, u"k"_s }, RegexCase::Insensitive },
         { u"st"_s, { u"\u017Ft \u00DFt"_s, u"ST"_s }, RegexCase::Insensitive },
         { u"[A-c]+"_s, { u"Zz_`[d"_s, u"xC^"_s }, RegexCase::Insensitive },
-        { u"[_-z]+"_s, { u"Zz_`[A"_s }, RegexCase::Insensitive },
-        { u"x*"_s, { u""_s, u"ax"_s, u""_s } },
+        { u"[_-z]+"_s, { u"Zz_`[A"_s }, RegexCase::Insensitive }, { u"x*"_s, { u""_s, u"ax"_s, u""_s } },
         { u"(?<=b)\\w"_s, { u"abb_"_s } }, // looks behind the place where the last match started
     };
     for (const auto& row : rows) {
@@ -583,12 +596,14 @@ TEST(CRegexSearch, LineByLineSearchEqualsTheJoinedTextModel)
         }
         std::vector<std::pair<qsizetype, qsizetype>> found;
         for (const CSearchRange& match : AllMatches(*search, site))
-            found.emplace_back(JoinedOffset(joined.lines, match.start), JoinedOffset(joined.lines, match.end));
+            found.emplace_back(
+                JoinedOffset(joined.lines, match.start), JoinedOffset(joined.lines, match.end));
         EXPECT_EQ(found, expected);
         if (!row.previous)
             continue;
         const auto previous = joined.Previous(re, joined.text.size());
-        const CSearchResult result = search->FindPreviousInLines(site, PositionOf(joined.lines, joined.text.size()));
+        const CSearchResult result
+            = search->FindPreviousInLines(site, PositionOf(joined.lines, joined.text.size()));
         EXPECT_EQ(bool(result), previous.has_value());
         if (result && previous) {
             EXPECT_EQ(JoinedOffset(joined.lines, result.range.start), previous->first);

@@ -3,15 +3,12 @@
 // for patterns that span lines.
 
 #include "SearchTestSupport.h"
-
-#include "text/RegexSearch.h"
-
 #include "support/TestSupport.h"
-
-#include <gtest/gtest.h>
+#include "text/RegexSearch.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -41,7 +38,8 @@ QByteArray Run(const QString& program, const QStringList& arguments)
 }
 
 // Every match of the store search, as offsets into the joined lines.
-Offsets StoreMatches(const QString& pattern, const QStringList& lines, RegexCase matchCase = RegexCase::Sensitive)
+Offsets StoreMatches(
+    const QString& pattern, const QStringList& lines, RegexCase matchCase = RegexCase::Sensitive)
 {
     CTestSearchSite site(lines);
     auto search = CreateRegexSearch(pattern, matchCase, WholeWord::No);
@@ -89,7 +87,8 @@ Offsets PerlMatches(const QString& pattern, const QString& path, const QString& 
     for (qsizetype i = 0; i < codePoints.size(); ++i)
         units[size_t(i) + 1] = units[size_t(i)] + (codePoints[i] > 0xFFFF ? 2 : 1);
     Offsets found;
-    for (const QByteArray& line : Run(u"perl"_s, { u"-CSD"_s, u"-0777"_s, u"-ne"_s, script, path }).split('\n')) {
+    for (const QByteArray& line :
+        Run(u"perl"_s, { u"-CSD"_s, u"-0777"_s, u"-ne"_s, script, path }).split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
         if (fields.size() == 2)
             found.emplace_back(units[size_t(fields[0].toLongLong())], units[size_t(fields[1].toLongLong())]);
@@ -101,9 +100,9 @@ Offsets PerlMatches(const QString& pattern, const QString& path, const QString& 
 
 TEST(CRegexSearch, MatchesInLinesEqualGrep)
 {
-    const QString patterns[] = { u"[A-Z][a-z]+"_s, u"[0-9]+"_s, u"foo_[a-z]+"_s, u"ch[a-z]*"_s, u"\\bthe\\b"_s,
-        u"[a-z]+@[a-z]+\\.[a-z]+"_s, u"caf\u00E9"_s, u"[\u03B1\u03B2\u03B3\u03B4]+|\u03BB\u03C4"_s, u"\U0001F680"_s,
-        u"(ab|cd)[a-z]{2,4}"_s };
+    const QString patterns[] = { u"[A-Z][a-z]+"_s, u"[0-9]+"_s, u"foo_[a-z]+"_s, u"ch[a-z]*"_s,
+        u"\\bthe\\b"_s, u"[a-z]+@[a-z]+\\.[a-z]+"_s, u"caf\u00E9"_s,
+        u"[\u03B1\u03B2\u03B3\u03B4]+|\u03BB\u03C4"_s, u"\U0001F680"_s, u"(ab|cd)[a-z]{2,4}"_s };
     for (const QString& path : SampleFiles()) {
         const QStringList lines = ReadLines(path);
         ASSERT_FALSE(lines.isEmpty()) << path.toStdString();
@@ -138,7 +137,7 @@ TEST(CRegexSearch, MatchesAcrossLinesEqualPerl)
             EXPECT_EQ(StoreMatches(pattern, lines), PerlMatches(pattern, path, text));
         }
     }
-    EXPECT_FALSE(PerlMatches(u"end of\\s+line"_s, SampleFiles().front(),
-        ReadLines(SampleFiles().front()).join(u'\n') + u'\n')
+    EXPECT_FALSE(PerlMatches(
+        u"end of\\s+line"_s, SampleFiles().front(), ReadLines(SampleFiles().front()).join(u'\n') + u'\n')
                      .empty());
 }

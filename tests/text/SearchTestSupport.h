@@ -1,7 +1,6 @@
 #pragma once
 
 #include "TextStoreTestSupport.h"
-
 #include "text/SearchMatcher.h"
 
 #include <QFile>
@@ -11,8 +10,8 @@
 // characters (letters, digits and '_').
 class CTestSearchSite : public CSearchSite {
 public:
-    explicit CTestSearchSite(const QStringList& lines, const std::vector<int>& depths = {},
-        const std::vector<int>& folded = {})
+    explicit CTestSearchSite(
+        const QStringList& lines, const std::vector<int>& depths = {}, const std::vector<int>& folded = {})
     {
         FillIndex(index, lines, depths, folded);
     }

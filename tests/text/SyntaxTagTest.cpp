@@ -1,8 +1,9 @@
+#include "text/SyntaxTag.h"
+
 #include "TextStoreTestSupport.h"
 #include "text/DocumentColoring.h"
 #include "text/LineTagState.h"
 #include "text/ScanContext.h"
-#include "text/SyntaxTag.h"
 #include "text/TagRefList.h"
 
 #include <gtest/gtest.h>

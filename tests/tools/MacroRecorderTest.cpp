@@ -2,13 +2,13 @@
 // Insert statements with escaped literals, keys and command calls become
 // their lines, and undoing an edit cuts what it recorded.
 
-#include "EditorTestSupport.h"
+#include "tools/MacroRecorder.h"
 
+#include "EditorTestSupport.h"
 #include "base/ScriptLiterals.h"
 #include "documents/SourceDoc.h"
-#include "scripting/host/ScriptCache.h"
-#include "scripting/host/ScriptingStartup.h"
-#include "tools/MacroRecorder.h"
+#include "scripthost/ScriptCache.h"
+#include "scripthost/ScriptingStartup.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -64,7 +64,8 @@ TEST_F(MacroRecorderTest, TypingInTheEditorRecordsWhatItTyped)
     QTest::keyClick(view, Qt::Key_Return);
     QTest::keyClicks(view, u"go"_s);
     // Every edit that pushes an undo record writes the typed text out first.
-    EXPECT_EQ(EndRecording(), u"\tInsert(\"if\");\n\tInsert(\" x\");\n\tInsert(\"\\n\");\n\tInsert(\"go\");\n"_s);
+    EXPECT_EQ(
+        EndRecording(), u"\tInsert(\"if\");\n\tInsert(\" x\");\n\tInsert(\"\\n\");\n\tInsert(\"go\");\n"_s);
     EXPECT_EQ(view->Document()->GetLine(1)->Text(), u"go"_s);
 }
 
@@ -81,8 +82,9 @@ TEST_F(MacroRecorderTest, UndoCutsWhatTheUndoneEditRecorded)
     // A Backspace over text already written out replays as its keys, and
     // undoing it takes those keys back out.
     QTest::keyClick(view, Qt::Key_Backspace);
-    EXPECT_EQ(recorder.Script(), u"\tInsert(\"ab\");\n\tKeyPress(0x25,false,false); // Left\n"
-                                 u"\tKeyPress(0x2e,false,false); // Delete\n"_s);
+    EXPECT_EQ(recorder.Script(),
+        u"\tInsert(\"ab\");\n\tKeyPress(0x25,false,false); // Left\n"
+        u"\tKeyPress(0x2e,false,false); // Delete\n"_s);
     view->OnEditUndo();
     EXPECT_EQ(recorder.Script(), u"\tInsert(\"ab\");\n"_s);
     view->OnEditUndo();

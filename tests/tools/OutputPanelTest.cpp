@@ -1,8 +1,8 @@
+#include "support/SmallDisk.h"
+#include "support/TestSupport.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputSink.h"
 #include "tools/OutputTabPanel.h"
-#include "support/SmallDisk.h"
-#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,6 @@
 #include "engines/jscript/DateText.h"
 
 #include <QString>
-
 #include <vector>
 
 namespace engines {
@@ -10,9 +9,9 @@ namespace {
 
 struct Part {
     enum Kind { Number, Word, Sign, Colon, Slash } kind;
-    int value = 0;       // Number: the value; Sign: +1 or -1
+    int value = 0; // Number: the value; Sign: +1 or -1
     qsizetype width = 0; // Number: how many digits
-    QString word;        // Word: lower case
+    QString word; // Word: lower case
 };
 
 // Splits the text into numbers, words and the marks between them; commas,
@@ -37,22 +36,22 @@ std::optional<std::vector<Part>> Split(QStringView text)
                 value = value * 10 + text[end++].digitValue();
             if (end < text.size() && text[end].isDigit())
                 return std::nullopt; // far too long for any part of a date
-            parts.push_back({Part::Number, static_cast<int>(value), end - i, {}});
+            parts.push_back({ Part::Number, static_cast<int>(value), end - i, {} });
             i = end;
         } else if (c.isLetter()) {
             qsizetype end = i;
             while (end < text.size() && text[end].isLetter())
                 ++end;
-            parts.push_back({Part::Word, 0, 0, text.mid(i, end - i).toString().toLower()});
+            parts.push_back({ Part::Word, 0, 0, text.mid(i, end - i).toString().toLower() });
             i = end;
         } else if (c == u'+' || c == u'-') {
-            parts.push_back({Part::Sign, c == u'+' ? 1 : -1, 0, {}});
+            parts.push_back({ Part::Sign, c == u'+' ? 1 : -1, 0, {} });
             ++i;
         } else if (c == u':') {
-            parts.push_back({Part::Colon, 0, 0, {}});
+            parts.push_back({ Part::Colon, 0, 0, {} });
             ++i;
         } else if (c == u'/') {
-            parts.push_back({Part::Slash, 0, 0, {}});
+            parts.push_back({ Part::Slash, 0, 0, {} });
             ++i;
         } else if (c.isSpace() || c == u',' || c == u'.') {
             ++i;
@@ -63,14 +62,13 @@ std::optional<std::vector<Part>> Split(QStringView text)
     return parts;
 }
 
-constexpr const char16_t* MonthNames[] = {u"january", u"february", u"march",     u"april",   u"may",      u"june",
-                                          u"july",    u"august",   u"september", u"october", u"november", u"december"};
-constexpr const char16_t* DayNames[] = {u"sunday",   u"monday", u"tuesday", u"wednesday",
-                                        u"thursday", u"friday", u"saturday"};
+constexpr const char16_t* MonthNames[] = { u"january", u"february", u"march", u"april", u"may", u"june",
+    u"july", u"august", u"september", u"october", u"november", u"december" };
+constexpr const char16_t* DayNames[]
+    = { u"sunday", u"monday", u"tuesday", u"wednesday", u"thursday", u"friday", u"saturday" };
 
 // The last name that the word begins (two letters at least), or -1.
-template <std::size_t N>
-int NameIndex(const QString& word, const char16_t* const (&names)[N])
+template <std::size_t N> int NameIndex(const QString& word, const char16_t* const (&names)[N])
 {
     int found = -1;
     if (word.size() < 2)
@@ -84,8 +82,18 @@ int NameIndex(const QString& word, const char16_t* const (&names)[N])
 std::optional<int> ZoneOffset(const QString& word)
 {
     static const std::pair<const char16_t*, int> zones[] = {
-        {u"utc", 0},    {u"gmt", 0},    {u"ut", 0},     {u"z", 0},      {u"est", -300}, {u"edt", -240},
-        {u"cst", -360}, {u"cdt", -300}, {u"mst", -420}, {u"mdt", -360}, {u"pst", -480}, {u"pdt", -420},
+        { u"utc", 0 },
+        { u"gmt", 0 },
+        { u"ut", 0 },
+        { u"z", 0 },
+        { u"est", -300 },
+        { u"edt", -240 },
+        { u"cst", -360 },
+        { u"cdt", -300 },
+        { u"mst", -420 },
+        { u"mdt", -360 },
+        { u"pst", -480 },
+        { u"pdt", -420 },
     };
     for (const auto& [name, offset] : zones)
         if (word == QStringView(name))
@@ -96,7 +104,10 @@ std::optional<int> ZoneOffset(const QString& word)
 // Reads the parts in order, each filling one field once.
 class Reader {
 public:
-    explicit Reader(std::vector<Part> parts) : m_parts(std::move(parts)) {}
+    explicit Reader(std::vector<Part> parts)
+        : m_parts(std::move(parts))
+    {
+    }
 
     std::optional<DateFields> Read()
     {
@@ -131,7 +142,8 @@ private:
         case Part::Number:
             if (PeekIs(Part::Colon))
                 return ReadTime(part.value);
-            if (PeekIs(Part::Slash) || (PeekIs(Part::Sign) && Peek()->value < 0 && PeekIs(Part::Number, 1) && !m_zoneNamed))
+            if (PeekIs(Part::Slash)
+                || (PeekIs(Part::Sign) && Peek()->value < 0 && PeekIs(Part::Number, 1) && !m_zoneNamed))
                 return ReadShortDate(part);
             if (part.width < 3 && part.value <= 31 && !m_day)
                 return SetOnce(m_day, part.value);
@@ -144,7 +156,8 @@ private:
                 return false;
             {
                 const Part& number = m_parts[m_at++];
-                const int minutes = number.width >= 3 ? number.value / 100 * 60 + number.value % 100 : number.value * 60;
+                const int minutes
+                    = number.width >= 3 ? number.value / 100 * 60 + number.value % 100 : number.value * 60;
                 m_offset = m_offset.value_or(0) + part.value * minutes;
             }
             return true;
@@ -176,7 +189,7 @@ private:
     // number above 31 is a year, as in 2009/1/20.
     bool ReadShortDate(const Part& first)
     {
-        std::vector<const Part*> numbers{&first};
+        std::vector<const Part*> numbers { &first };
         while (numbers.size() < 3 && (PeekIs(Part::Slash) || PeekIs(Part::Sign)) && PeekIs(Part::Number, 1)) {
             numbers.push_back(&m_parts[m_at + 1]);
             m_at += 2;

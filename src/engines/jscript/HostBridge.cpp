@@ -9,7 +9,6 @@
 
 #include <QDateTime>
 #include <QJSEngine>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -230,9 +229,15 @@ void Describe(JsError error, QString& description, std::int32_t& number)
 
 } // namespace
 
-HostBridge::HostBridge(JScriptEngine& engine) : m_engine(engine) {}
+HostBridge::HostBridge(JScriptEngine& engine)
+    : m_engine(engine)
+{
+}
 
-QString HostBridge::PreludeFileName() { return u"prelude"_s; }
+QString HostBridge::PreludeFileName()
+{
+    return u"prelude"_s;
+}
 
 void HostBridge::Install(const QJSValue& runtimeExports)
 {
@@ -240,7 +245,7 @@ void HostBridge::Install(const QJSValue& runtimeExports)
     QJSValue self = js.newQObject(this);
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
     QJSValue factory = js.evaluate(QString::fromUtf16(Prelude), PreludeFileName());
-    m_prelude = factory.call({self, js.globalObject(), runtimeExports});
+    m_prelude = factory.call({ self, js.globalObject(), runtimeExports });
     Q_ASSERT(m_prelude.isObject());
     m_wrap = m_prelude.property(u"wrap"_s);
     m_makeMethod = m_prelude.property(u"makeMethod"_s);
@@ -257,7 +262,7 @@ bool HostBridge::AddGlobalMembers(Dispatch* object)
     const QJSValue define = m_prelude.property(u"defineGlobal"_s);
     for (const MemberEntry& entry : automation->DispatchMembers().Entries()) {
         const bool isMethod = entry.kind == MemberKind::Method || !entry.parameters.empty();
-        define.call({holder, entry.name, isMethod});
+        define.call({ holder, entry.name, isMethod });
     }
     return true;
 }
@@ -272,14 +277,14 @@ QJSValue HostBridge::WrapObject(Dispatch* object)
     }
     // A new holder is owned by the JavaScript heap (newQObject of a parentless object).
     QJSValue holder = m_engine.Js().newQObject(new DispatchHolder(DispatchPtr(object)));
-    return m_wrap.call({holder});
+    return m_wrap.call({ holder });
 }
 
 QJSValue HostBridge::ToScript(const Variant& value)
 {
     const Variant& v = value.Resolved();
     if (v.IsArray())
-        return m_prelude.property(u"wrapArray"_s).call({m_engine.Js().newQObject(new ArrayHolder(v))});
+        return m_prelude.property(u"wrapArray"_s).call({ m_engine.Js().newQObject(new ArrayHolder(v)) });
     switch (v.BaseType()) {
     case VT_NULL:
         return QJSValue(QJSValue::NullValue);
@@ -379,7 +384,7 @@ QJSValue HostBridge::MakeError(const ExcepInfo& exception, HResult code)
     error.setProperty(u"number"_s, number);
     error.setProperty(u"description"_s, description);
     if (code == DISP_E_EXCEPTION && exception.code != 0)
-        m_prelude.property(u"markHostError"_s).call({error, static_cast<int>(exception.code)});
+        m_prelude.property(u"markHostError"_s).call({ error, static_cast<int>(exception.code) });
     return error;
 }
 
@@ -403,7 +408,7 @@ std::vector<Variant> HostBridge::ArgumentsOf(int count, const QJSValue& array)
 }
 
 HResult HostBridge::TryInvoke(DispatchHolder& holder, DispId id, InvokeFlags flags,
-                              std::vector<Variant> argumentsInOrder, Variant& result, ExcepInfo& exception)
+    std::vector<Variant> argumentsInOrder, Variant& result, ExcepInfo& exception)
 {
     DispParams params = DispParams::FromArguments(std::move(argumentsInOrder));
     try {
@@ -414,8 +419,8 @@ HResult HostBridge::TryInvoke(DispatchHolder& holder, DispId id, InvokeFlags fla
     }
 }
 
-QJSValue HostBridge::Invoke(DispatchHolder& holder, DispId id, InvokeFlags flags,
-                            std::vector<Variant> argumentsInOrder)
+QJSValue HostBridge::Invoke(
+    DispatchHolder& holder, DispId id, InvokeFlags flags, std::vector<Variant> argumentsInOrder)
 {
     Variant result;
     ExcepInfo exception;
@@ -451,7 +456,8 @@ QJSValue HostBridge::get(const QJSValue& holderValue, const QString& name, const
             Variant result;
             ExcepInfo exception;
             const HResult code = TryInvoke(*holder, *id, DISPATCH_PROPERTYGET, {}, result, exception);
-            if (code == DISP_E_MEMBERNOTFOUND || code == DISP_E_BADPARAMCOUNT || code == DISP_E_PARAMNOTOPTIONAL)
+            if (code == DISP_E_MEMBERNOTFOUND || code == DISP_E_BADPARAMCOUNT
+                || code == DISP_E_PARAMNOTOPTIONAL)
                 kind = DispatchHolder::MemberKind::Method;
             else if (Succeeded(code))
                 return ToScript(result);
@@ -469,7 +475,7 @@ QJSValue HostBridge::get(const QJSValue& holderValue, const QString& name, const
         // table is fixed; other objects are asked again each time, since a
         // member of theirs may go away.
         const bool lasting = AutomationObject::FromDispatch(holder->Object()) != nullptr;
-        return m_makeMethod.call({holderValue, name, lasting ? methods : QJSValue()});
+        return m_makeMethod.call({ holderValue, name, lasting ? methods : QJSValue() });
     }
     return Invoke(*holder, *id, DISPATCH_PROPERTYGET, {});
 }
@@ -485,7 +491,8 @@ bool HostBridge::set(const QJSValue& holderValue, const QString& name, const QJS
         return false;
     }
     const Variant converted = ToVariant(value);
-    const InvokeFlags flags = converted.BaseType() == VT_DISPATCH ? DISPATCH_PROPERTYPUTREF : DISPATCH_PROPERTYPUT;
+    const InvokeFlags flags
+        = converted.BaseType() == VT_DISPATCH ? DISPATCH_PROPERTYPUTREF : DISPATCH_PROPERTYPUT;
     DispParams params = DispParams::ForPut(converted);
     ExcepInfo exception;
     HResult code = holder->Object()->Invoke(*id, flags, params, nullptr, &exception);
@@ -506,12 +513,14 @@ bool HostBridge::has(const QJSValue& holderValue, const QString& name)
     return holder && MemberId(*holder, name).has_value();
 }
 
-QJSValue HostBridge::call(const QJSValue& holderValue, const QString& name, int count, const QJSValue& arguments)
+QJSValue HostBridge::call(
+    const QJSValue& holderValue, const QString& name, int count, const QJSValue& arguments)
 {
     DispatchHolder* holder = HolderOf(holderValue);
     if (!holder)
         return {};
-    const std::optional<DispId> id = name.isEmpty() ? std::optional<DispId>(DISPID_VALUE) : MemberId(*holder, name);
+    const std::optional<DispId> id
+        = name.isEmpty() ? std::optional<DispId>(DISPID_VALUE) : MemberId(*holder, name);
     if (!id) {
         Throw({}, DISP_E_UNKNOWNNAME);
         return {};

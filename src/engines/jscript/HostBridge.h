@@ -16,7 +16,10 @@ class JScriptEngine;
 class ArrayHolder : public QObject {
     Q_OBJECT
 public:
-    explicit ArrayHolder(platform::Variant array) : array(std::move(array)) {}
+    explicit ArrayHolder(platform::Variant array)
+        : array(std::move(array))
+    {
+    }
     const platform::Variant array; // VT_ARRAY | VT_VARIANT
 };
 
@@ -26,7 +29,10 @@ public:
 class DispatchHolder : public QObject {
     Q_OBJECT
 public:
-    explicit DispatchHolder(platform::DispatchPtr object) : m_object(std::move(object)) {}
+    explicit DispatchHolder(platform::DispatchPtr object)
+        : m_object(std::move(object))
+    {
+    }
     platform::Dispatch* Object() const { return m_object.get(); }
 
     enum class MemberKind { Unknown, Property, Method };
@@ -78,7 +84,8 @@ public:
     Q_INVOKABLE bool set(const QJSValue& holder, const QString& name, const QJSValue& value);
     Q_INVOKABLE bool has(const QJSValue& holder, const QString& name);
     // The first `count` elements of `arguments` (an array or an arguments object).
-    Q_INVOKABLE QJSValue call(const QJSValue& holder, const QString& name, int count, const QJSValue& arguments);
+    Q_INVOKABLE QJSValue call(
+        const QJSValue& holder, const QString& name, int count, const QJSValue& arguments);
     Q_INVOKABLE QJSValue primitive(const QJSValue& holder);
     Q_INVOKABLE QJSValue items(const QJSValue& holder);
     Q_INVOKABLE QJSValue createObject(const QString& className);
@@ -94,19 +101,20 @@ private:
     std::optional<platform::DispId> MemberId(DispatchHolder& holder, const QString& name);
     // Invokes, turning a C++ exception from the object into DISP_E_EXCEPTION.
     platform::HResult TryInvoke(DispatchHolder& holder, platform::DispId id, platform::InvokeFlags flags,
-                                std::vector<platform::Variant> argumentsInOrder, platform::Variant& result,
-                                platform::ExcepInfo& exception);
+        std::vector<platform::Variant> argumentsInOrder, platform::Variant& result,
+        platform::ExcepInfo& exception);
     // Invokes and converts the result; on failure throws into the script and
     // returns undefined.
     QJSValue Invoke(DispatchHolder& holder, platform::DispId id, platform::InvokeFlags flags,
-                    std::vector<platform::Variant> argumentsInOrder);
+        std::vector<platform::Variant> argumentsInOrder);
     std::vector<platform::Variant> ArgumentsOf(int count, const QJSValue& array);
     void Throw(const platform::ExcepInfo& exception, platform::HResult code);
     const platform::SafeArray* ArrayOf(const QJSValue& holder) const;
     void ThrowOutOfRange();
 
     JScriptEngine& m_engine;
-    QJSValue m_prelude; // object with wrap(holder), wrapArray(holder), makeMethod(holder, name, methods), defineGlobal(holder, name, isMethod)
+    QJSValue m_prelude; // object with wrap(holder), wrapArray(holder), makeMethod(holder, name, methods),
+                        // defineGlobal(holder, name, isMethod)
     // The prelude's functions the bridge calls on every wrap and method read.
     QJSValue m_wrap;
     QJSValue m_makeMethod;

@@ -53,7 +53,7 @@ std::pair<int, int> LineAndColumn(const QString& text, qsizetype offset)
             lineStart = i + 1;
         }
     }
-    return {line, static_cast<int>(offset - lineStart)};
+    return { line, static_cast<int>(offset - lineStart) };
 }
 
 // An error's `number` in the program's 32 bits, 0 when it has none.
@@ -71,7 +71,9 @@ const QString SyntaxCheckClose = u"\n})"_s;
 
 } // namespace
 
-JScriptEngine::Entry::Entry(JScriptEngine& engine) : m_engine(engine), m_running(&engine)
+JScriptEngine::Entry::Entry(JScriptEngine& engine)
+    : m_engine(engine)
+    , m_running(&engine)
 {
     if (m_engine.m_depth++ == 0) {
         m_engine.m_link->FreeReleased();
@@ -79,12 +81,15 @@ JScriptEngine::Entry::Entry(JScriptEngine& engine) : m_engine(engine), m_running
     }
 }
 
-JScriptEngine::Entry::~Entry() { --m_engine.m_depth; }
+JScriptEngine::Entry::~Entry()
+{
+    --m_engine.m_depth;
+}
 
 JScriptEngine::JScriptEngine()
-    : m_js(std::make_unique<QJSEngine>()),
-      m_link(std::make_shared<EngineLink>()),
-      m_thread(std::this_thread::get_id())
+    : m_js(std::make_unique<QJSEngine>())
+    , m_link(std::make_shared<EngineLink>())
+    , m_thread(std::this_thread::get_id())
 {
     m_link->engine = this;
     m_link->thread = m_thread;
@@ -94,16 +99,25 @@ JScriptEngine::JScriptEngine()
     m_bridge->Install(m_runtime->Exports());
 }
 
-JScriptEngine::~JScriptEngine() { Close(); }
+JScriptEngine::~JScriptEngine()
+{
+    Close();
+}
 
 void JScriptEngine::Register()
 {
     ScriptEngineRegistry::Register(LanguageNames(), [] { return std::make_unique<JScriptEngine>(); });
 }
 
-QStringList JScriptEngine::LanguageNames() { return {u"JScript"_s, u"JavaScript"_s, u"ECMAScript"_s}; }
+QStringList JScriptEngine::LanguageNames()
+{
+    return { u"JScript"_s, u"JavaScript"_s, u"ECMAScript"_s };
+}
 
-QString JScriptEngine::Language() const { return u"JScript"_s; }
+QString JScriptEngine::Language() const
+{
+    return u"JScript"_s;
+}
 
 void JScriptEngine::SetScriptSite(ScriptSiteCallbacks* site)
 {
@@ -114,7 +128,8 @@ void JScriptEngine::SetScriptSite(ScriptSiteCallbacks* site)
 
 bool JScriptEngine::AddNamedItem(const QString& name, unsigned flags)
 {
-    if (!m_site || name.isEmpty() || m_itemNames.contains(name, Qt::CaseInsensitive) || m_state == ScriptState::Closed)
+    if (!m_site || name.isEmpty() || m_itemNames.contains(name, Qt::CaseInsensitive)
+        || m_state == ScriptState::Closed)
         return false;
     Dispatch* object = m_site->GetItemObject(name);
     if (!object)
@@ -126,7 +141,8 @@ bool JScriptEngine::AddNamedItem(const QString& name, unsigned flags)
     return true;
 }
 
-bool JScriptEngine::ParseScriptText(const QString& text, std::uintptr_t sourceContext, std::uint32_t startingLine)
+bool JScriptEngine::ParseScriptText(
+    const QString& text, std::uintptr_t sourceContext, std::uint32_t startingLine)
 {
     if (m_state == ScriptState::Closed)
         return false;
@@ -156,8 +172,8 @@ bool JScriptEngine::ParseScriptText(const QString& text, std::uintptr_t sourceCo
 bool JScriptEngine::CheckSyntax(const ParsedText& parsed)
 {
     QStringList stackTrace;
-    const QJSValue checked = m_js->evaluate(SyntaxCheckOpen + parsed.source.text + SyntaxCheckClose, parsed.tag,
-                                            static_cast<int>(parsed.startingLine), &stackTrace);
+    const QJSValue checked = m_js->evaluate(SyntaxCheckOpen + parsed.source.text + SyntaxCheckClose,
+        parsed.tag, static_cast<int>(parsed.startingLine), &stackTrace);
     const bool refused = !stackTrace.isEmpty() || checked.isError();
     std::optional<SyntaxProblem> own = parsed.source.problem;
     if (own && own->lexical && !refused)
@@ -189,8 +205,8 @@ bool JScriptEngine::Run(const ParsedText& parsed)
 {
     Entry entry(*this);
     QStringList stackTrace;
-    const QJSValue value =
-        m_js->evaluate(parsed.source.text, parsed.tag, static_cast<int>(parsed.startingLine), &stackTrace);
+    const QJSValue value
+        = m_js->evaluate(parsed.source.text, parsed.tag, static_cast<int>(parsed.startingLine), &stackTrace);
     if (stackTrace.isEmpty() && !(value.isError() && m_js->isInterrupted()))
         return true;
     if (!IsStopping())
@@ -224,14 +240,20 @@ void JScriptEngine::SetScriptState(ScriptState state)
         m_site->OnStateChange(state);
 }
 
-ScriptState JScriptEngine::GetScriptState() const { return m_state; }
+ScriptState JScriptEngine::GetScriptState() const
+{
+    return m_state;
+}
 
 bool JScriptEngine::IsStarted() const
 {
     return m_state == ScriptState::Started || m_state == ScriptState::Connected;
 }
 
-bool JScriptEngine::IsStopping() const { return m_js->isInterrupted(); }
+bool JScriptEngine::IsStopping() const
+{
+    return m_js->isInterrupted();
+}
 
 bool JScriptEngine::IsRunningOnCurrentThread() const
 {
@@ -261,7 +283,8 @@ std::optional<ScriptFunctionId> JScriptEngine::GetFunctionId(const QString& name
     return static_cast<ScriptFunctionId>(index);
 }
 
-ScriptCallStatus JScriptEngine::CallFunction(ScriptFunctionId id, const std::vector<Variant>& args, Variant* result)
+ScriptCallStatus JScriptEngine::CallFunction(
+    ScriptFunctionId id, const std::vector<Variant>& args, Variant* result)
 {
     if (!IsStarted())
         return ScriptCallStatus::NotConnected;
@@ -289,8 +312,8 @@ ScriptCallStatus JScriptEngine::CallFunction(ScriptFunctionId id, const std::vec
     return ScriptCallStatus::Ok;
 }
 
-HResult JScriptEngine::CallValue(const QJSValue& function, const QJSValue& self, const std::vector<Variant>& args,
-                                 Variant* result, ExcepInfo* exception)
+HResult JScriptEngine::CallValue(const QJSValue& function, const QJSValue& self,
+    const std::vector<Variant>& args, Variant* result, ExcepInfo* exception)
 {
     if (!function.isCallable())
         return DISP_E_MEMBERNOTFOUND;
@@ -300,7 +323,8 @@ HResult JScriptEngine::CallValue(const QJSValue& function, const QJSValue& self,
     for (const Variant& arg : args)
         arguments.append(m_bridge->ToScript(arg));
     QJSManagedValue managed(function, m_js.get());
-    const QJSValue value = self.isUndefined() ? managed.call(arguments) : managed.callWithInstance(self, arguments);
+    const QJSValue value
+        = self.isUndefined() ? managed.call(arguments) : managed.callWithInstance(self, arguments);
     if (!m_js->hasError() && !IsStopping()) {
         if (result)
             *result = m_bridge->ToVariant(value);
@@ -309,7 +333,8 @@ HResult JScriptEngine::CallValue(const QJSValue& function, const QJSValue& self,
     return FailedCall(outermost, exception);
 }
 
-HResult JScriptEngine::ReadValue(const QJSValue& object, const QString& name, QJSValue& value, ExcepInfo* exception)
+HResult JScriptEngine::ReadValue(
+    const QJSValue& object, const QString& name, QJSValue& value, ExcepInfo* exception)
 {
     const bool outermost = m_depth == 0;
     Entry entry(*this);
@@ -325,8 +350,9 @@ HResult JScriptEngine::FailedCall(bool outermost, ExcepInfo* exception)
     const QJSValue error = m_runtime->Caught(m_js->hasError() ? m_js->catchError() : QJSValue());
     if (exception) {
         exception->code = static_cast<std::uint16_t>(HostBridge::HostErrorCode(error));
-        exception->description = error.property(u"message"_s).isUndefined() ? error.toString()
-                                                                            : error.property(u"message"_s).toString();
+        exception->description = error.property(u"message"_s).isUndefined()
+            ? error.toString()
+            : error.property(u"message"_s).toString();
         exception->source = u"JScript runtime error"_s;
         // The error's own number travels on, so another engine sees it.
         const std::int32_t number = error.isError() ? ErrorNumber(error) : 0;
@@ -361,7 +387,8 @@ DispatchPtr JScriptEngine::GetScriptDispatch()
 {
     if (!IsStarted())
         return nullptr;
-    return DispatchPtr(new JsObjectDispatch(*this, m_js->globalObject(), JsObjectDispatch::Names::ExistingOnly));
+    return DispatchPtr(
+        new JsObjectDispatch(*this, m_js->globalObject(), JsObjectDispatch::Names::ExistingOnly));
 }
 
 DispatchPtr JScriptEngine::NewExpandoObject()
@@ -379,7 +406,8 @@ const JScriptEngine::ParsedText* JScriptEngine::FindText(const QString& fileName
     return nullptr;
 }
 
-void JScriptEngine::ReportCompileError(const ParsedText& parsed, const JsErrorInfo& info, int line, int column)
+void JScriptEngine::ReportCompileError(
+    const ParsedText& parsed, const JsErrorInfo& info, int line, int column)
 {
     if (!m_site)
         return;
@@ -437,7 +465,8 @@ void JScriptEngine::ReportError(const QJSValue& thrown, const QStringList& stack
     }
     if (parsed) {
         report.sourceContext = parsed->sourceContext;
-        const qsizetype index = static_cast<qsizetype>(report.line) - static_cast<qsizetype>(parsed->startingLine);
+        const qsizetype index
+            = static_cast<qsizetype>(report.line) - static_cast<qsizetype>(parsed->startingLine);
         if (index >= 0 && index < parsed->lines.size())
             report.lineText = parsed->lines.at(index);
     }

@@ -7,7 +7,6 @@
 #include <QJSValue>
 #include <QString>
 #include <QStringList>
-
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -48,14 +47,15 @@ public:
     QString Language() const override;
     void SetScriptSite(platform::ScriptSiteCallbacks* site) override;
     bool AddNamedItem(const QString& name, unsigned flags) override;
-    bool ParseScriptText(const QString& text, std::uintptr_t sourceContext, std::uint32_t startingLine) override;
+    bool ParseScriptText(
+        const QString& text, std::uintptr_t sourceContext, std::uint32_t startingLine) override;
     void SetScriptState(platform::ScriptState state) override;
     platform::ScriptState GetScriptState() const override;
     bool IsRunningOnCurrentThread() const override;
     void Interrupt() override;
     std::optional<platform::ScriptFunctionId> GetFunctionId(const QString& name) override;
-    platform::ScriptCallStatus CallFunction(platform::ScriptFunctionId id, const std::vector<platform::Variant>& args,
-                                            platform::Variant* result) override;
+    platform::ScriptCallStatus CallFunction(platform::ScriptFunctionId id,
+        const std::vector<platform::Variant>& args, platform::Variant* result) override;
     void Close() override;
     platform::DispatchPtr GetScriptDispatch() override;
     platform::DispatchPtr NewExpandoObject() override;
@@ -65,12 +65,12 @@ public:
     // error comes back as DISP_E_EXCEPTION; it is also reported to the site when
     // no script code of this engine was running (nobody else would see it).
     platform::HResult CallValue(const QJSValue& function, const QJSValue& self,
-                                const std::vector<platform::Variant>& args, platform::Variant* result,
-                                platform::ExcepInfo* exception);
+        const std::vector<platform::Variant>& args, platform::Variant* result,
+        platform::ExcepInfo* exception);
     // Reads a member of a script object for the program, running its getter
     // if it has one; a thrown error is handled as for CallValue.
-    platform::HResult ReadValue(const QJSValue& object, const QString& name, QJSValue& value,
-                                platform::ExcepInfo* exception);
+    platform::HResult ReadValue(
+        const QJSValue& object, const QString& name, QJSValue& value, platform::ExcepInfo* exception);
 
     QJSEngine& Js() { return *m_js; }
     HostBridge& Bridge() { return *m_bridge; }
@@ -81,9 +81,9 @@ private:
         QString tag; // the engine's file name for the text: "part<n>"
         std::uintptr_t sourceContext = 0;
         std::uint32_t startingLine = 1;
-        QString original;        // as given
-        RewrittenSource source;  // what the engine runs
-        QStringList lines;       // of the original
+        QString original; // as given
+        RewrittenSource source; // what the engine runs
+        QStringList lines; // of the original
     };
 
     // Counts nested entries into script code and clears a finished stop at the
@@ -120,7 +120,7 @@ private:
     std::shared_ptr<EngineLink> m_link; // shared with every JsObjectDispatch of this engine
     platform::ScriptSiteCallbacks* m_site = nullptr;
     const std::thread::id m_thread;
-    std::atomic<platform::ScriptState> m_state{platform::ScriptState::Uninitialized};
+    std::atomic<platform::ScriptState> m_state { platform::ScriptState::Uninitialized };
     int m_depth = 0; // entries into script code under way (engine thread only)
     std::vector<std::unique_ptr<ParsedText>> m_texts; // every text given, in order
     std::size_t m_waiting = 0; // m_texts[m_waiting..] have not run yet

@@ -1,7 +1,6 @@
 #include "engines/jscript/JScriptErrors.h"
 
 #include <QRegularExpression>
-
 #include <optional>
 #include <vector>
 
@@ -19,60 +18,64 @@ struct ErrorText {
 
 // Every text the JScript engine shows for its own errors, in one place.
 constexpr ErrorText ErrorTexts[] = {
-    {JsError::InvalidCall, u"Invalid procedure call or argument", JsErrorKind::Error},
-    {JsError::Overflow, u"Overflow", JsErrorKind::RangeError},
-    {JsError::OutOfMemory, u"Out of memory", JsErrorKind::Error},
-    {JsError::SubscriptOutOfRange, u"Subscript out of range", JsErrorKind::RangeError},
-    {JsError::TypeMismatch, u"Type mismatch", JsErrorKind::TypeError},
-    {JsError::OutOfStack, u"Out of stack space", JsErrorKind::Error},
-    {JsError::CannotCreateObject, u"Automation server can't create object", JsErrorKind::Error},
-    {JsError::NoSuchMember, u"Object doesn't support this property or method", JsErrorKind::TypeError},
-    {JsError::NoSuchAction, u"Object doesn't support this action", JsErrorKind::TypeError},
-    {JsError::ArgumentNotOptional, u"Argument not optional", JsErrorKind::TypeError},
-    {JsError::WrongArgumentCount, u"Wrong number of arguments or invalid property assignment", JsErrorKind::TypeError},
-    {JsError::Syntax, u"Syntax error", JsErrorKind::SyntaxError},
-    {JsError::ExpectedColon, u"Expected ':'", JsErrorKind::SyntaxError},
-    {JsError::ExpectedSemicolon, u"Expected ';'", JsErrorKind::SyntaxError},
-    {JsError::ExpectedOpenParen, u"Expected '('", JsErrorKind::SyntaxError},
-    {JsError::ExpectedCloseParen, u"Expected ')'", JsErrorKind::SyntaxError},
-    {JsError::ExpectedCloseBracket, u"Expected ']'", JsErrorKind::SyntaxError},
-    {JsError::ExpectedOpenBrace, u"Expected '{'", JsErrorKind::SyntaxError},
-    {JsError::ExpectedCloseBrace, u"Expected '}'", JsErrorKind::SyntaxError},
-    {JsError::ExpectedIdentifier, u"Expected identifier", JsErrorKind::SyntaxError},
-    {JsError::ExpectedEquals, u"Expected '='", JsErrorKind::SyntaxError},
-    {JsError::ExpectedSlash, u"Expected '/'", JsErrorKind::SyntaxError},
-    {JsError::InvalidCharacter, u"Invalid character", JsErrorKind::SyntaxError},
-    {JsError::UnterminatedString, u"Unterminated string constant", JsErrorKind::SyntaxError},
-    {JsError::UnterminatedComment, u"Unterminated comment", JsErrorKind::SyntaxError},
-    {JsError::ReturnOutsideFunction, u"'return' statement outside of function", JsErrorKind::SyntaxError},
-    {JsError::BreakOutsideLoop, u"Can't have 'break' outside of loop", JsErrorKind::SyntaxError},
-    {JsError::ContinueOutsideLoop, u"Can't have 'continue' outside of loop", JsErrorKind::SyntaxError},
-    {JsError::ExpectedHexDigit, u"Expected hexadecimal digit", JsErrorKind::SyntaxError},
-    {JsError::ExpectedWhile, u"Expected 'while'", JsErrorKind::SyntaxError},
-    {JsError::LabelRedefined, u"Label redefined", JsErrorKind::SyntaxError},
-    {JsError::LabelNotFound, u"Label not found", JsErrorKind::SyntaxError},
-    {JsError::ExpectedCatch, u"Expected 'catch'", JsErrorKind::SyntaxError},
-    {JsError::ThrowWithoutExpression, u"Throw must be followed by an expression on the same source line",
-     JsErrorKind::SyntaxError},
-    {JsError::NumberExpected, u"Number expected", JsErrorKind::TypeError},
-    {JsError::FunctionExpected, u"Function expected", JsErrorKind::TypeError},
-    {JsError::StringExpected, u"String expected", JsErrorKind::TypeError},
-    {JsError::DateExpected, u"Date object expected", JsErrorKind::TypeError},
-    {JsError::ObjectExpected, u"Object expected", JsErrorKind::TypeError},
-    {JsError::IllegalAssignment, u"Illegal assignment", JsErrorKind::ReferenceError},
-    {JsError::UndefinedIdentifier, u"'%1' is undefined", JsErrorKind::TypeError},
-    {JsError::BooleanExpected, u"Boolean expected", JsErrorKind::TypeError},
-    {JsError::VBArrayExpected, u"VBArray expected", JsErrorKind::TypeError},
-    {JsError::EnumeratorExpected, u"Enumerator object expected", JsErrorKind::TypeError},
-    {JsError::RegExpExpected, u"Regular Expression object expected", JsErrorKind::TypeError},
-    {JsError::RegExpSyntax, u"Syntax error in regular expression", JsErrorKind::SyntaxError},
-    {JsError::UncaughtException, u"Exception thrown and not caught", JsErrorKind::Error},
-    {JsError::UriInvalidCharacter, u"The URI to be encoded contains an invalid character", JsErrorKind::URIError},
-    {JsError::UriInvalidEncoding, u"The URI to be decoded is not a valid encoding", JsErrorKind::URIError},
-    {JsError::FractionDigitsOutOfRange, u"The number of fractional digits is out of range", JsErrorKind::RangeError},
-    {JsError::PrecisionOutOfRange, u"The precision is out of range", JsErrorKind::RangeError},
-    {JsError::ArrayOrArgumentsExpected, u"Array or arguments object expected", JsErrorKind::TypeError},
-    {JsError::ArrayLengthInvalid, u"Array length must be a finite positive integer", JsErrorKind::RangeError},
+    { JsError::InvalidCall, u"Invalid procedure call or argument", JsErrorKind::Error },
+    { JsError::Overflow, u"Overflow", JsErrorKind::RangeError },
+    { JsError::OutOfMemory, u"Out of memory", JsErrorKind::Error },
+    { JsError::SubscriptOutOfRange, u"Subscript out of range", JsErrorKind::RangeError },
+    { JsError::TypeMismatch, u"Type mismatch", JsErrorKind::TypeError },
+    { JsError::OutOfStack, u"Out of stack space", JsErrorKind::Error },
+    { JsError::CannotCreateObject, u"Automation server can't create object", JsErrorKind::Error },
+    { JsError::NoSuchMember, u"Object doesn't support this property or method", JsErrorKind::TypeError },
+    { JsError::NoSuchAction, u"Object doesn't support this action", JsErrorKind::TypeError },
+    { JsError::ArgumentNotOptional, u"Argument not optional", JsErrorKind::TypeError },
+    { JsError::WrongArgumentCount, u"Wrong number of arguments or invalid property assignment",
+        JsErrorKind::TypeError },
+    { JsError::Syntax, u"Syntax error", JsErrorKind::SyntaxError },
+    { JsError::ExpectedColon, u"Expected ':'", JsErrorKind::SyntaxError },
+    { JsError::ExpectedSemicolon, u"Expected ';'", JsErrorKind::SyntaxError },
+    { JsError::ExpectedOpenParen, u"Expected '('", JsErrorKind::SyntaxError },
+    { JsError::ExpectedCloseParen, u"Expected ')'", JsErrorKind::SyntaxError },
+    { JsError::ExpectedCloseBracket, u"Expected ']'", JsErrorKind::SyntaxError },
+    { JsError::ExpectedOpenBrace, u"Expected '{'", JsErrorKind::SyntaxError },
+    { JsError::ExpectedCloseBrace, u"Expected '}'", JsErrorKind::SyntaxError },
+    { JsError::ExpectedIdentifier, u"Expected identifier", JsErrorKind::SyntaxError },
+    { JsError::ExpectedEquals, u"Expected '='", JsErrorKind::SyntaxError },
+    { JsError::ExpectedSlash, u"Expected '/'", JsErrorKind::SyntaxError },
+    { JsError::InvalidCharacter, u"Invalid character", JsErrorKind::SyntaxError },
+    { JsError::UnterminatedString, u"Unterminated string constant", JsErrorKind::SyntaxError },
+    { JsError::UnterminatedComment, u"Unterminated comment", JsErrorKind::SyntaxError },
+    { JsError::ReturnOutsideFunction, u"'return' statement outside of function", JsErrorKind::SyntaxError },
+    { JsError::BreakOutsideLoop, u"Can't have 'break' outside of loop", JsErrorKind::SyntaxError },
+    { JsError::ContinueOutsideLoop, u"Can't have 'continue' outside of loop", JsErrorKind::SyntaxError },
+    { JsError::ExpectedHexDigit, u"Expected hexadecimal digit", JsErrorKind::SyntaxError },
+    { JsError::ExpectedWhile, u"Expected 'while'", JsErrorKind::SyntaxError },
+    { JsError::LabelRedefined, u"Label redefined", JsErrorKind::SyntaxError },
+    { JsError::LabelNotFound, u"Label not found", JsErrorKind::SyntaxError },
+    { JsError::ExpectedCatch, u"Expected 'catch'", JsErrorKind::SyntaxError },
+    { JsError::ThrowWithoutExpression, u"Throw must be followed by an expression on the same source line",
+        JsErrorKind::SyntaxError },
+    { JsError::NumberExpected, u"Number expected", JsErrorKind::TypeError },
+    { JsError::FunctionExpected, u"Function expected", JsErrorKind::TypeError },
+    { JsError::StringExpected, u"String expected", JsErrorKind::TypeError },
+    { JsError::DateExpected, u"Date object expected", JsErrorKind::TypeError },
+    { JsError::ObjectExpected, u"Object expected", JsErrorKind::TypeError },
+    { JsError::IllegalAssignment, u"Illegal assignment", JsErrorKind::ReferenceError },
+    { JsError::UndefinedIdentifier, u"'%1' is undefined", JsErrorKind::TypeError },
+    { JsError::BooleanExpected, u"Boolean expected", JsErrorKind::TypeError },
+    { JsError::VBArrayExpected, u"VBArray expected", JsErrorKind::TypeError },
+    { JsError::EnumeratorExpected, u"Enumerator object expected", JsErrorKind::TypeError },
+    { JsError::RegExpExpected, u"Regular Expression object expected", JsErrorKind::TypeError },
+    { JsError::RegExpSyntax, u"Syntax error in regular expression", JsErrorKind::SyntaxError },
+    { JsError::UncaughtException, u"Exception thrown and not caught", JsErrorKind::Error },
+    { JsError::UriInvalidCharacter, u"The URI to be encoded contains an invalid character",
+        JsErrorKind::URIError },
+    { JsError::UriInvalidEncoding, u"The URI to be decoded is not a valid encoding", JsErrorKind::URIError },
+    { JsError::FractionDigitsOutOfRange, u"The number of fractional digits is out of range",
+        JsErrorKind::RangeError },
+    { JsError::PrecisionOutOfRange, u"The precision is out of range", JsErrorKind::RangeError },
+    { JsError::ArrayOrArgumentsExpected, u"Array or arguments object expected", JsErrorKind::TypeError },
+    { JsError::ArrayLengthInvalid, u"Array length must be a finite positive integer",
+        JsErrorKind::RangeError },
 };
 
 const ErrorText* FindText(JsError error)
@@ -91,55 +94,54 @@ struct MessageMatch {
 };
 
 constexpr MessageMatch RuntimeMessages[] = {
-    {u"^(.+) is not defined$", JsError::UndefinedIdentifier},
-    {u"^Cannot (?:read|set) property .* of (?:undefined|null)$", JsError::ObjectExpected},
-    {u"^Value is (?:undefined|null) and could not be converted to an object$", JsError::ObjectExpected},
+    { u"^(.+) is not defined$", JsError::UndefinedIdentifier },
+    { u"^Cannot (?:read|set) property .* of (?:undefined|null)$", JsError::ObjectExpected },
+    { u"^Value is (?:undefined|null) and could not be converted to an object$", JsError::ObjectExpected },
     // A call of a variable's value; one of a member that is missing or no function.
-    {u"^Property '.*' of object \\[null\\] is not a function$", JsError::FunctionExpected},
-    {u"^Property '.*' of object .* is not a function$", JsError::NoSuchMember},
-    {u"^.* is not a function$", JsError::FunctionExpected},
-    {u"^.* is not a constructor$", JsError::NoSuchAction},
-    {u"^Maximum call stack size exceeded\\.?$", JsError::OutOfStack},
-    {u"^Number\\.prototype\\.toPrecision", JsError::PrecisionOutOfRange},
-    {u"^Number\\.prototype\\.to(?:Fixed|Exponential)", JsError::FractionDigitsOutOfRange},
-    {u"^-?[0-9.e+]+ out of range$", JsError::ArrayLengthInvalid},
-    {u"^Invalid array length$", JsError::ArrayLengthInvalid},
-    {u"is not a valid radix$", JsError::InvalidCall},
-    {u"^malformed URI sequence$", JsError::UriInvalidEncoding},
-    {u"regular expression|RegExp", JsError::RegExpSyntax},
-    {u"^JSON\\.parse", JsError::Syntax},
-    {u"^Type error$", JsError::ObjectExpected},
-    {u"^Invalid Date$", JsError::DateExpected},
+    { u"^Property '.*' of object \\[null\\] is not a function$", JsError::FunctionExpected },
+    { u"^Property '.*' of object .* is not a function$", JsError::NoSuchMember },
+    { u"^.* is not a function$", JsError::FunctionExpected },
+    { u"^.* is not a constructor$", JsError::NoSuchAction },
+    { u"^Maximum call stack size exceeded\\.?$", JsError::OutOfStack },
+    { u"^Number\\.prototype\\.toPrecision", JsError::PrecisionOutOfRange },
+    { u"^Number\\.prototype\\.to(?:Fixed|Exponential)", JsError::FractionDigitsOutOfRange },
+    { u"^-?[0-9.e+]+ out of range$", JsError::ArrayLengthInvalid },
+    { u"^Invalid array length$", JsError::ArrayLengthInvalid },
+    { u"is not a valid radix$", JsError::InvalidCall },
+    { u"^malformed URI sequence$", JsError::UriInvalidEncoding },
+    { u"regular expression|RegExp", JsError::RegExpSyntax },
+    { u"^JSON\\.parse", JsError::Syntax },
+    { u"^Type error$", JsError::ObjectExpected },
+    { u"^Invalid Date$", JsError::DateExpected },
 };
 
 constexpr MessageMatch CompileMessages[] = {
-    {u"^Expected token `;'$", JsError::ExpectedSemicolon},
-    {u"^Expected token `\\('$", JsError::ExpectedOpenParen},
-    {u"^Expected token `\\)'$", JsError::ExpectedCloseParen},
-    {u"^Expected token `\\]'$", JsError::ExpectedCloseBracket},
-    {u"^Expected token `\\{'$", JsError::ExpectedOpenBrace},
-    {u"^Expected token `\\}'$", JsError::ExpectedCloseBrace},
-    {u"^Expected token `:'$", JsError::ExpectedColon},
-    {u"^Expected token `='$", JsError::ExpectedEquals},
-    {u"^Expected token `identifier'$", JsError::ExpectedIdentifier},
-    {u"^Expected token `while'$", JsError::ExpectedWhile},
-    {u"^Expected token `catch'$", JsError::ExpectedCatch},
-    {u"^Break outside of loop", JsError::BreakOutsideLoop},
-    {u"^[Cc]ontinue outside of loop", JsError::ContinueOutsideLoop},
-    {u"^Label '.*' has already been declared", JsError::LabelRedefined},
-    {u"^Undefined label", JsError::LabelNotFound},
-    {u"^Return statement", JsError::ReturnOutsideFunction},
-    {u"^Unterminated regular expression", JsError::ExpectedSlash},
-    {u"[Ss]tring literal|[Uu]nclosed string", JsError::UnterminatedString},
-    {u"^Unclosed comment", JsError::UnterminatedComment},
-    {u"^Illegal character|^Unexpected character", JsError::InvalidCharacter},
-    {u"hexadecimal", JsError::ExpectedHexDigit},
+    { u"^Expected token `;'$", JsError::ExpectedSemicolon },
+    { u"^Expected token `\\('$", JsError::ExpectedOpenParen },
+    { u"^Expected token `\\)'$", JsError::ExpectedCloseParen },
+    { u"^Expected token `\\]'$", JsError::ExpectedCloseBracket },
+    { u"^Expected token `\\{'$", JsError::ExpectedOpenBrace },
+    { u"^Expected token `\\}'$", JsError::ExpectedCloseBrace },
+    { u"^Expected token `:'$", JsError::ExpectedColon },
+    { u"^Expected token `='$", JsError::ExpectedEquals },
+    { u"^Expected token `identifier'$", JsError::ExpectedIdentifier },
+    { u"^Expected token `while'$", JsError::ExpectedWhile },
+    { u"^Expected token `catch'$", JsError::ExpectedCatch },
+    { u"^Break outside of loop", JsError::BreakOutsideLoop },
+    { u"^[Cc]ontinue outside of loop", JsError::ContinueOutsideLoop },
+    { u"^Label '.*' has already been declared", JsError::LabelRedefined },
+    { u"^Undefined label", JsError::LabelNotFound },
+    { u"^Return statement", JsError::ReturnOutsideFunction },
+    { u"^Unterminated regular expression", JsError::ExpectedSlash },
+    { u"[Ss]tring literal|[Uu]nclosed string", JsError::UnterminatedString },
+    { u"^Unclosed comment", JsError::UnterminatedComment },
+    { u"^Illegal character|^Unexpected character", JsError::InvalidCharacter },
+    { u"hexadecimal", JsError::ExpectedHexDigit },
 };
 
 using CompiledTable = std::vector<std::pair<QRegularExpression, JsError>>;
 
-template <std::size_t N>
-CompiledTable Compile(const MessageMatch (&table)[N])
+template <std::size_t N> CompiledTable Compile(const MessageMatch (&table)[N])
 {
     CompiledTable compiled;
     for (const MessageMatch& entry : table)
@@ -173,9 +175,12 @@ std::optional<JsErrorInfo> Match(const CompiledTable& table, const QString& mess
 JsErrorKind KindOfName(const QString& name)
 {
     static const std::pair<const char16_t*, JsErrorKind> kinds[] = {
-        {u"TypeError", JsErrorKind::TypeError},     {u"RangeError", JsErrorKind::RangeError},
-        {u"SyntaxError", JsErrorKind::SyntaxError}, {u"ReferenceError", JsErrorKind::ReferenceError},
-        {u"URIError", JsErrorKind::URIError},       {u"EvalError", JsErrorKind::EvalError},
+        { u"TypeError", JsErrorKind::TypeError },
+        { u"RangeError", JsErrorKind::RangeError },
+        { u"SyntaxError", JsErrorKind::SyntaxError },
+        { u"ReferenceError", JsErrorKind::ReferenceError },
+        { u"URIError", JsErrorKind::URIError },
+        { u"EvalError", JsErrorKind::EvalError },
     };
     for (const auto& [text, kind] : kinds)
         if (name == QStringView(text))
@@ -185,7 +190,10 @@ JsErrorKind KindOfName(const QString& name)
 
 } // namespace
 
-std::int32_t JsErrorInfo::Number() const { return JsErrorNumber(error); }
+std::int32_t JsErrorInfo::Number() const
+{
+    return JsErrorNumber(error);
+}
 
 QString JsErrorText(JsError error)
 {
@@ -195,7 +203,9 @@ QString JsErrorText(JsError error)
 
 std::int32_t JsErrorNumber(JsError error)
 {
-    return error == JsError::None ? 0 : static_cast<std::int32_t>(0x800A0000u | static_cast<std::uint32_t>(error));
+    return error == JsError::None
+        ? 0
+        : static_cast<std::int32_t>(0x800A0000u | static_cast<std::uint32_t>(error));
 }
 
 QString JsErrorKindName(JsErrorKind kind)
@@ -223,11 +233,11 @@ JsErrorInfo MakeJsError(JsError error, const QString& argument)
 {
     const ErrorText* entry = FindText(error);
     if (!entry)
-        return {error, argument, JsErrorKind::Error};
+        return { error, argument, JsErrorKind::Error };
     QString text = QString::fromUtf16(entry->text);
     if (text.contains(u"%1"))
         text = text.arg(argument);
-    return {error, text, entry->kind};
+    return { error, text, entry->kind };
 }
 
 JsErrorInfo TranslateRuntimeError(const QString& name, const QString& message)
@@ -242,20 +252,20 @@ JsErrorInfo TranslateRuntimeError(const QString& name, const QString& message)
     // Unknown messages keep their text, with the number of their kind.
     switch (kind) {
     case JsErrorKind::TypeError:
-        return {JsError::ObjectExpected, message, kind};
+        return { JsError::ObjectExpected, message, kind };
     case JsErrorKind::RangeError:
     case JsErrorKind::EvalError:
-        return {JsError::InvalidCall, message, kind};
+        return { JsError::InvalidCall, message, kind };
     case JsErrorKind::Error:
-        return {JsError::None, message, kind}; // as `new Error(text)` has
+        return { JsError::None, message, kind }; // as `new Error(text)` has
     case JsErrorKind::ReferenceError:
-        return {JsError::IllegalAssignment, message, kind};
+        return { JsError::IllegalAssignment, message, kind };
     case JsErrorKind::URIError:
-        return {JsError::UriInvalidEncoding, message, kind};
+        return { JsError::UriInvalidEncoding, message, kind };
     case JsErrorKind::SyntaxError:
         break;
     }
-    return {JsError::Syntax, message, kind};
+    return { JsError::Syntax, message, kind };
 }
 
 JsErrorInfo TranslateCompileError(const QString& message)

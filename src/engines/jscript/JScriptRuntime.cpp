@@ -11,16 +11,22 @@ using namespace Qt::StringLiterals;
 
 namespace engines {
 
-JScriptRuntime::JScriptRuntime(QJSEngine& js) : m_js(js) {}
+JScriptRuntime::JScriptRuntime(QJSEngine& js)
+    : m_js(js)
+{
+}
 
-QString JScriptRuntime::PreludeFileName() { return u"runtime"_s; }
+QString JScriptRuntime::PreludeFileName()
+{
+    return u"runtime"_s;
+}
 
 void JScriptRuntime::Install()
 {
     QJSValue self = m_js.newQObject(this);
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
     const QJSValue factory = m_js.evaluate(RuntimePreludeSource(), PreludeFileName());
-    m_exports = factory.call({self, m_js.globalObject()});
+    m_exports = factory.call({ self, m_js.globalObject() });
     Q_ASSERT(m_exports.isObject());
 }
 
@@ -28,7 +34,7 @@ QJSValue JScriptRuntime::Caught(const QJSValue& value) const
 {
     if (!value.isObject())
         return value;
-    return m_exports.property(u"caught"_s).call({value});
+    return m_exports.property(u"caught"_s).call({ value });
 }
 
 QJSValue JScriptRuntime::InfoArray(const JsErrorInfo& info)
@@ -52,8 +58,8 @@ QJSValue JScriptRuntime::translateError(const QString& name, const QString& mess
 
 QJSValue JScriptRuntime::legacySource(const QString& text, bool functionBody)
 {
-    const RewrittenSource source =
-        LegacySyntax::Rewrite(text, functionBody ? LegacySyntax::Kind::FunctionBody : LegacySyntax::Kind::Script);
+    const RewrittenSource source = LegacySyntax::Rewrite(
+        text, functionBody ? LegacySyntax::Kind::FunctionBody : LegacySyntax::Kind::Script);
     // A lexical problem may be the pass misreading modern text; the engine's
     // own compile of the text has the last word on those.
     if (source.problem && !source.problem->lexical)
@@ -61,9 +67,15 @@ QJSValue JScriptRuntime::legacySource(const QString& text, bool functionBody)
     return QJSValue(source.text);
 }
 
-QString JScriptRuntime::fixed(double value, int digits) { return FixedText(value, digits); }
+QString JScriptRuntime::fixed(double value, int digits)
+{
+    return FixedText(value, digits);
+}
 
-QString JScriptRuntime::exponential(double value, int digits) { return ExponentialText(value, digits); }
+QString JScriptRuntime::exponential(double value, int digits)
+{
+    return ExponentialText(value, digits);
+}
 
 QJSValue JScriptRuntime::parseDate(const QString& text)
 {
@@ -71,13 +83,18 @@ QJSValue JScriptRuntime::parseDate(const QString& text)
     if (!fields)
         return QJSValue(QJSValue::NullValue);
     QJSValue array = m_js.newArray(7);
-    const int parts[] = {fields->year, fields->month, fields->day, fields->hour, fields->minute, fields->second};
+    const int parts[]
+        = { fields->year, fields->month, fields->day, fields->hour, fields->minute, fields->second };
     for (quint32 i = 0; i < 6; ++i)
         array.setProperty(i, parts[i]);
-    array.setProperty(6, fields->offsetMinutes ? QJSValue(*fields->offsetMinutes) : QJSValue(QJSValue::NullValue));
+    array.setProperty(
+        6, fields->offsetMinutes ? QJSValue(*fields->offsetMinutes) : QJSValue(QJSValue::NullValue));
     return array;
 }
 
-void JScriptRuntime::collectGarbage() { m_js.collectGarbage(); }
+void JScriptRuntime::collectGarbage()
+{
+    m_js.collectGarbage();
+}
 
 } // namespace engines

@@ -28,10 +28,58 @@ bool IsSpace(QChar c) noexcept
 
 // Longest first, so the first match is the longest.
 constexpr std::u16string_view Punctuators[] = {
-    u">>>=", u"...", u"===", u"!==", u"**=", u"<<=", u">>=", u">>>", u"=>", u"==", u"!=", u"<=", u">=", u"&&",
-    u"||", u"??", u"?.", u"++", u"--", u"+=", u"-=", u"*=", u"/=", u"%=", u"&=", u"|=", u"^=", u"<<", u">>",
-    u"**", u"{", u"}", u"(", u")", u"[", u"]", u";", u",", u"<", u">", u"+", u"-", u"*", u"%", u"&", u"|",
-    u"^", u"!", u"~", u"?", u":", u"=",
+    u">>>=",
+    u"...",
+    u"===",
+    u"!==",
+    u"**=",
+    u"<<=",
+    u">>=",
+    u">>>",
+    u"=>",
+    u"==",
+    u"!=",
+    u"<=",
+    u">=",
+    u"&&",
+    u"||",
+    u"??",
+    u"?.",
+    u"++",
+    u"--",
+    u"+=",
+    u"-=",
+    u"*=",
+    u"/=",
+    u"%=",
+    u"&=",
+    u"|=",
+    u"^=",
+    u"<<",
+    u">>",
+    u"**",
+    u"{",
+    u"}",
+    u"(",
+    u")",
+    u"[",
+    u"]",
+    u";",
+    u",",
+    u"<",
+    u">",
+    u"+",
+    u"-",
+    u"*",
+    u"%",
+    u"&",
+    u"|",
+    u"^",
+    u"!",
+    u"~",
+    u"?",
+    u":",
+    u"=",
 };
 
 } // namespace
@@ -41,12 +89,12 @@ Token JsLexer::Next(bool regexAllowed)
     bool newline = false;
     if (const qsizetype unclosed = SkipSpace(newline); unclosed >= 0) {
         // An unclosed comment runs to the end of the text.
-        return {TokenKind::Invalid, newline, unclosed, m_position - unclosed};
+        return { TokenKind::Invalid, newline, unclosed, m_position - unclosed };
     }
     const qsizetype start = m_position;
     Token token;
     if (start >= m_text.size()) {
-        token = {TokenKind::End, newline, start, 0};
+        token = { TokenKind::End, newline, start, 0 };
         return token;
     }
     const QChar c = m_text[start];
@@ -110,7 +158,7 @@ Token JsLexer::Identifier(qsizetype start)
     qsizetype end = start + 1;
     while (end < m_text.size() && IsIdentifierPart(m_text[end]))
         ++end;
-    return {TokenKind::Identifier, false, start, end - start};
+    return { TokenKind::Identifier, false, start, end - start };
 }
 
 Token JsLexer::NumberLiteral(qsizetype start)
@@ -121,7 +169,7 @@ Token JsLexer::NumberLiteral(qsizetype start)
         end += 2;
         while (end < m_text.size() && (m_text[end].isLetterOrNumber() || m_text[end] == u'_'))
             ++end;
-        return {TokenKind::Number, false, start, end - start};
+        return { TokenKind::Number, false, start, end - start };
     }
     while (At(end).isDigit() || At(end) == u'_')
         ++end;
@@ -151,7 +199,7 @@ Token JsLexer::NumberLiteral(qsizetype start)
     // engine reads it; the pre-pass leaves such tokens alone.
     while (end < m_text.size() && IsIdentifierPart(m_text[end]))
         ++end;
-    return {TokenKind::Number, false, start, end - start};
+    return { TokenKind::Number, false, start, end - start };
 }
 
 Token JsLexer::Quoted(qsizetype start)
@@ -161,7 +209,7 @@ Token JsLexer::Quoted(qsizetype start)
     while (end < m_text.size()) {
         const QChar c = m_text[end];
         if (c == quote)
-            return {TokenKind::String, false, start, end + 1 - start};
+            return { TokenKind::String, false, start, end + 1 - start };
         if (c == u'\\') {
             // A backslash before a line end continues the string on the next line.
             end = std::min(m_text.size(), end + ((At(end + 1) == u'\r' && At(end + 2) == u'\n') ? 3 : 2));
@@ -171,7 +219,7 @@ Token JsLexer::Quoted(qsizetype start)
             break;
         ++end;
     }
-    return {TokenKind::Invalid, false, start, std::max<qsizetype>(1, end - start)};
+    return { TokenKind::Invalid, false, start, std::max<qsizetype>(1, end - start) };
 }
 
 Token JsLexer::TemplateLiteral(qsizetype start)
@@ -187,7 +235,7 @@ Token JsLexer::TemplateLiteral(qsizetype start)
             continue;
         }
         if (depth == 0 && c == u'`')
-            return {TokenKind::Template, false, start, end + 1 - start};
+            return { TokenKind::Template, false, start, end + 1 - start };
         if (c == u'$' && At(end + 1) == u'{') {
             ++depth;
             ++end;
@@ -196,7 +244,7 @@ Token JsLexer::TemplateLiteral(qsizetype start)
         }
         ++end;
     }
-    return {TokenKind::Invalid, false, start, end - start};
+    return { TokenKind::Invalid, false, start, end - start };
 }
 
 Token JsLexer::RegExpLiteral(qsizetype start)
@@ -217,11 +265,11 @@ Token JsLexer::RegExpLiteral(qsizetype start)
             ++end;
             while (end < m_text.size() && IsIdentifierPart(m_text[end]))
                 ++end;
-            return {TokenKind::RegExp, false, start, end - start};
+            return { TokenKind::RegExp, false, start, end - start };
         }
         ++end;
     }
-    return {TokenKind::Invalid, false, start, std::max<qsizetype>(1, end - start)};
+    return { TokenKind::Invalid, false, start, std::max<qsizetype>(1, end - start) };
 }
 
 Token JsLexer::Punctuator(qsizetype start)
@@ -233,12 +281,13 @@ Token JsLexer::Punctuator(qsizetype start)
             // "?." before a digit is a conditional and a number (a?.5:1).
             if (candidate == u"?." && At(start + 2).isDigit())
                 continue;
-            return {TokenKind::Punctuator, false, start, candidate.size()};
+            return { TokenKind::Punctuator, false, start, candidate.size() };
         }
     }
     if (m_text[start] == u'/' || m_text[start] == u'.')
-        return {TokenKind::Punctuator, false, start, At(start + 1) == u'=' && m_text[start] == u'/' ? 2 : 1};
-    return {TokenKind::Invalid, false, start, 1};
+        return { TokenKind::Punctuator, false, start,
+            At(start + 1) == u'=' && m_text[start] == u'/' ? 2 : 1 };
+    return { TokenKind::Invalid, false, start, 1 };
 }
 
 } // namespace engines

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringView>
-
 #include <cstdint>
 
 namespace engines {
@@ -21,7 +20,7 @@ enum class TokenKind : std::uint8_t {
 struct Token {
     TokenKind kind = TokenKind::End;
     bool newlineBefore = false; // a line end (or a comment holding one) precedes it
-    qsizetype start = 0;        // offset in the text
+    qsizetype start = 0; // offset in the text
     qsizetype length = 0;
 
     qsizetype End() const { return start + length; }
@@ -34,7 +33,10 @@ struct Token {
 // advances. Works on a view of text owned by the caller.
 class JsLexer {
 public:
-    explicit JsLexer(QStringView text) : m_text(text) {}
+    explicit JsLexer(QStringView text)
+        : m_text(text)
+    {
+    }
 
     Token Next(bool regexAllowed);
     // Reads the token after the current position without consuming it.
@@ -43,7 +45,8 @@ public:
     QStringView TextOf(const Token& token) const { return m_text.mid(token.start, token.length); }
     bool Is(const Token& token, QStringView text) const
     {
-        return (token.kind == TokenKind::Identifier || token.kind == TokenKind::Punctuator) && TextOf(token) == text;
+        return (token.kind == TokenKind::Identifier || token.kind == TokenKind::Punctuator)
+            && TextOf(token) == text;
     }
     QStringView Text() const { return m_text; }
 

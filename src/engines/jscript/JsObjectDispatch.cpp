@@ -20,7 +20,9 @@ void EngineLink::FreeReleased()
 }
 
 JsObjectDispatch::JsObjectDispatch(JScriptEngine& engine, QJSValue value, Names names)
-    : m_link(engine.Link()), m_value(std::move(value)), m_names(names)
+    : m_link(engine.Link())
+    , m_value(std::move(value))
+    , m_names(names)
 {
     std::lock_guard guard(m_link->lock);
     m_link->live.insert(this);
@@ -59,14 +61,14 @@ JScriptEngine* JsObjectDispatch::UsableEngine(ExcepInfo* exception) const
     return engine;
 }
 
-HResult JsObjectDispatch::Call(std::span<const Variant> argumentsInOrder, Variant* result, ExcepInfo* exception)
+HResult JsObjectDispatch::Call(
+    std::span<const Variant> argumentsInOrder, Variant* result, ExcepInfo* exception)
 {
     JScriptEngine* engine = UsableEngine(exception);
     if (!engine)
         return DISP_E_EXCEPTION;
     return engine->CallValue(m_value, QJSValue(QJSValue::UndefinedValue),
-                             std::vector<Variant>(argumentsInOrder.begin(), argumentsInOrder.end()), result,
-                             exception);
+        std::vector<Variant>(argumentsInOrder.begin(), argumentsInOrder.end()), result, exception);
 }
 
 DispatchRef<EnumVariant> JsObjectDispatch::Enumerate()
@@ -103,8 +105,8 @@ QString JsObjectDispatch::GetNameOfId(DispId id)
     return index >= 0 && index < m_memberNames.size() ? m_memberNames.at(index) : QString();
 }
 
-HResult JsObjectDispatch::InvokeNamed(DispId id, InvokeFlags flags, DispParams& params, Variant* result,
-                                      ExcepInfo* exception)
+HResult JsObjectDispatch::InvokeNamed(
+    DispId id, InvokeFlags flags, DispParams& params, Variant* result, ExcepInfo* exception)
 {
     const QString name = GetNameOfId(id);
     if (name.isEmpty())

@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QJSValue>
 #include <QStringList>
-
 #include <mutex>
 #include <thread>
 #include <unordered_set>
@@ -22,7 +21,7 @@ class JsObjectDispatch;
 struct EngineLink {
     std::mutex lock;
     JScriptEngine* engine = nullptr; // null once the engine closed
-    std::thread::id thread;          // the engine's thread
+    std::thread::id thread; // the engine's thread
     std::unordered_set<JsObjectDispatch*> live;
     // Values released on another thread, freed by the engine on its thread.
     std::vector<QJSValue> released;
@@ -47,15 +46,15 @@ public:
     const QJSValue* ValueFor(const JScriptEngine& engine) const;
 
     platform::HResult Call(std::span<const platform::Variant> argumentsInOrder, platform::Variant* result,
-                           platform::ExcepInfo* exception) override;
+        platform::ExcepInfo* exception) override;
     platform::DispatchRef<platform::EnumVariant> Enumerate() override;
     std::optional<platform::DispId> GetIdOfName(QStringView name) override;
     QString GetNameOfId(platform::DispId id) override;
 
 protected:
     ~JsObjectDispatch() override;
-    platform::HResult InvokeNamed(platform::DispId id, platform::InvokeFlags flags, platform::DispParams& params,
-                                  platform::Variant* result, platform::ExcepInfo* exception) override;
+    platform::HResult InvokeNamed(platform::DispId id, platform::InvokeFlags flags,
+        platform::DispParams& params, platform::Variant* result, platform::ExcepInfo* exception) override;
 
 private:
     friend class JScriptEngine;

@@ -4,7 +4,6 @@
 #include "engines/jscript/JsLexer.h"
 
 #include <QStringList>
-
 #include <algorithm>
 #include <utility>
 
@@ -26,8 +25,8 @@ constexpr int MaxDepth = 400;
 // Where an expression being skipped ends.
 enum class Until {
     Statement, // at `;`, `}` or a line end where a statement may end
-    Group,     // at the closing bracket of the enclosing group
-    Property,  // at `,` or `}` of an object literal
+    Group, // at the closing bracket of the enclosing group
+    Property, // at `,` or `}` of an object literal
     CaseLabel, // at the `:` of a case label
 };
 
@@ -43,7 +42,7 @@ struct Frame {
 // A loop or switch, which an unlabelled break may have to name.
 struct Breakable {
     qsizetype start = 0; // of its keyword, after any labels
-    QString label;       // its first label, or the one the pre-pass gives it
+    QString label; // its first label, or the one the pre-pass gives it
     bool labelGiven = false;
 };
 
@@ -61,7 +60,10 @@ struct CrossingBreak {
     std::vector<int> labelled;
 };
 
-bool IsOctalDigit(QChar c) { return c >= u'0' && c <= u'7'; }
+bool IsOctalDigit(QChar c)
+{
+    return c >= u'0' && c <= u'7';
+}
 
 // JScript's value of a number written with a leading zero, as decimal text;
 // empty when the literal needs no change.
@@ -104,12 +106,13 @@ QString LegacyStringText(QStringView literal)
             out.append(next);
             ++i;
             changed = true;
-        } else if (IsOctalDigit(next) && !(next == u'0' && !(i + 2 < literal.size() && literal[i + 2].isDigit()))) {
+        } else if (IsOctalDigit(next)
+            && !(next == u'0' && !(i + 2 < literal.size() && literal[i + 2].isDigit()))) {
             // Up to three octal digits while the value stays below 256.
             int value = 0;
             qsizetype end = i + 1;
             while (end < literal.size() && end < i + 4 && IsOctalDigit(literal[end])
-                   && value * 8 + (literal[end].unicode() - u'0') < 256) {
+                && value * 8 + (literal[end].unicode() - u'0') < 256) {
                 value = value * 8 + (literal[end].unicode() - u'0');
                 ++end;
             }
@@ -128,7 +131,10 @@ QString LegacyStringText(QStringView literal)
 // Counts one level of statement or expression nesting while alive.
 class Nesting {
 public:
-    explicit Nesting(int& depth) : m_depth(++depth) {}
+    explicit Nesting(int& depth)
+        : m_depth(++depth)
+    {
+    }
     ~Nesting() { --m_depth; }
     Nesting(const Nesting&) = delete;
     Nesting& operator=(const Nesting&) = delete;
@@ -139,7 +145,11 @@ private:
 
 class Parser {
 public:
-    explicit Parser(const QString& text) : m_text(text), m_lexer(text) {}
+    explicit Parser(const QString& text)
+        : m_text(text)
+        , m_lexer(text)
+    {
+    }
 
     RewrittenSource Run(std::vector<SourceEdit>& edits, LegacySyntax::Kind kind);
 
@@ -158,12 +168,12 @@ private:
     QStringView Text(const Token& token) const { return m_lexer.TextOf(token); }
     void Edit(qsizetype at, qsizetype removed, QString inserted)
     {
-        m_edits.push_back({at, removed, std::move(inserted)});
+        m_edits.push_back({ at, removed, std::move(inserted) });
     }
     void Problem(JsError error, qsizetype offset, bool lexical = false)
     {
         if (!m_problem)
-            m_problem = SyntaxProblem{error, offset, lexical};
+            m_problem = SyntaxProblem { error, offset, lexical };
     }
     void LexicalProblem();
 
@@ -210,12 +220,12 @@ private:
 RewrittenSource Parser::Run(std::vector<SourceEdit>& edits, LegacySyntax::Kind kind)
 {
     if (kind == LegacySyntax::Kind::FunctionBody)
-        m_frames.push_back({FrameKind::Function, -1, {}, {}});
+        m_frames.push_back({ FrameKind::Function, -1, {}, {} });
     Advance(true);
     Statements({});
     ResolveCrossingBreaks();
-    std::stable_sort(m_edits.begin(), m_edits.end(),
-                     [](const SourceEdit& a, const SourceEdit& b) { return a.at < b.at; });
+    std::stable_sort(
+        m_edits.begin(), m_edits.end(), [](const SourceEdit& a, const SourceEdit& b) { return a.at < b.at; });
     RewrittenSource result;
     result.problem = m_problem;
     qsizetype copied = 0;
@@ -305,7 +315,7 @@ void Parser::Statement()
         }
         if (word == u"return") {
             const bool inFunction = std::any_of(m_frames.begin(), m_frames.end(),
-                                                [](const Frame& f) { return f.kind == FrameKind::Function; });
+                [](const Frame& f) { return f.kind == FrameKind::Function; });
             if (!inFunction)
                 Problem(JsError::ReturnOutsideFunction, m_token.start);
             Advance(true);
@@ -439,7 +449,7 @@ void Parser::PushBreakable(FrameKind kind, qsizetype start)
     if (!m_pendingLabels.isEmpty())
         breakable.label = m_pendingLabels.front();
     m_breakables.push_back(breakable);
-    m_frames.push_back({kind, static_cast<int>(m_breakables.size()) - 1, m_pendingLabels, {}});
+    m_frames.push_back({ kind, static_cast<int>(m_breakables.size()) - 1, m_pendingLabels, {} });
     m_pendingLabels.clear();
 }
 
@@ -450,7 +460,8 @@ void Parser::Jump(bool isBreak)
     if (m_token.kind == TokenKind::Identifier && !m_token.newlineBefore) {
         const QString label = Text(m_token).toString();
         bool found = false;
-        for (auto frame = m_frames.rbegin(); frame != m_frames.rend() && frame->kind != FrameKind::Function; ++frame) {
+        for (auto frame = m_frames.rbegin(); frame != m_frames.rend() && frame->kind != FrameKind::Function;
+             ++frame) {
             if (frame->labels.contains(label)) {
                 found = true;
                 if (frame->kind == FrameKind::Labelled)
@@ -466,7 +477,8 @@ void Parser::Jump(bool isBreak)
     }
     std::vector<int> crossed;
     const Frame* target = nullptr;
-    for (auto frame = m_frames.rbegin(); frame != m_frames.rend() && frame->kind != FrameKind::Function; ++frame) {
+    for (auto frame = m_frames.rbegin(); frame != m_frames.rend() && frame->kind != FrameKind::Function;
+         ++frame) {
         if (frame->kind == FrameKind::Loop || (isBreak && frame->kind == FrameKind::Switch)) {
             target = &*frame;
             break;
@@ -477,7 +489,7 @@ void Parser::Jump(bool isBreak)
     if (!target)
         Problem(isBreak ? JsError::BreakOutsideLoop : JsError::ContinueOutsideLoop, keyword.start);
     else if (isBreak && !crossed.empty())
-        m_crossing.push_back({keyword.End(), target->record, std::move(crossed)});
+        m_crossing.push_back({ keyword.End(), target->record, std::move(crossed) });
     EndStatement();
 }
 
@@ -534,7 +546,7 @@ void Parser::LabelledStatement()
         return;
     }
     m_labelled.push_back(std::move(labelled));
-    m_frames.push_back({FrameKind::Labelled, static_cast<int>(m_labelled.size()) - 1, names, {}});
+    m_frames.push_back({ FrameKind::Labelled, static_cast<int>(m_labelled.size()) - 1, names, {} });
     Statement();
     m_frames.pop_back();
 }
@@ -547,7 +559,7 @@ void Parser::ResolveCrossingBreaks()
     int given = 0;
     for (const CrossingBreak& crossing : m_crossing) {
         const bool anyNamed = std::any_of(crossing.labelled.begin(), crossing.labelled.end(),
-                                          [this](int index) { return m_labelled[index].named; });
+            [this](int index) { return m_labelled[index].named; });
         if (!anyNamed)
             continue;
         Breakable& breakable = m_breakables[crossing.breakable];
@@ -623,7 +635,7 @@ void Parser::FunctionBody(const QString& name)
 {
     const std::vector<Frame> outer = std::exchange(m_frames, {});
     const QStringList pending = std::exchange(m_pendingLabels, {});
-    m_frames.push_back({FrameKind::Function, -1, {}, name});
+    m_frames.push_back({ FrameKind::Function, -1, {}, name });
     Advance(true);
     Statements(u"}");
     m_frames = outer;
@@ -653,7 +665,8 @@ bool Parser::ExpressionEnds(Until until, bool operand, int conditionals) const
         const QStringView p = Text(m_token);
         return p == u"++" || p == u"--" || p == u"{" || p == u"!" || p == u"~";
     }
-    return !(m_lexer.Is(m_token, u"in") || m_lexer.Is(m_token, u"instanceof") || m_token.kind == TokenKind::Template);
+    return !(m_lexer.Is(m_token, u"in") || m_lexer.Is(m_token, u"instanceof")
+        || m_token.kind == TokenKind::Template);
 }
 
 void Parser::Expression(Until until, bool operand)
@@ -672,9 +685,9 @@ void Parser::Expression(Until until, bool operand)
                     Advance(false);
                 operand = false;
             } else if (!AfterDot()
-                       && (word == u"typeof" || word == u"void" || word == u"delete" || word == u"new" || word == u"in"
-                           || word == u"instanceof" || word == u"yield" || word == u"await" || word == u"return"
-                           || word == u"throw" || word == u"case")) {
+                && (word == u"typeof" || word == u"void" || word == u"delete" || word == u"new"
+                    || word == u"in" || word == u"instanceof" || word == u"yield" || word == u"await"
+                    || word == u"return" || word == u"throw" || word == u"case")) {
                 Advance(true);
                 operand = true;
             } else {
@@ -754,8 +767,9 @@ void Parser::Name()
         // `let x`, `let [a]`, `let {a}` declare (the engine's own `let`);
         // anything else uses a variable called let, as JScript has no such word.
         const Token next = m_lexer.Peek(false);
-        const bool declares = next.kind == TokenKind::Identifier ? !m_lexer.Is(next, u"in") && !m_lexer.Is(next, u"instanceof")
-                                                                 : m_lexer.Is(next, u"[") || m_lexer.Is(next, u"{");
+        const bool declares = next.kind == TokenKind::Identifier
+            ? !m_lexer.Is(next, u"in") && !m_lexer.Is(next, u"instanceof")
+            : m_lexer.Is(next, u"[") || m_lexer.Is(next, u"{");
         if (!declares)
             Edit(m_token.start, m_token.length, LetAlias);
     }
@@ -769,13 +783,14 @@ bool Parser::RewriteOwnArguments()
 {
     // A function body starts a fresh frame stack, so the first frame is the
     // innermost function.
-    if (m_frames.empty() || m_frames.front().kind != FrameKind::Function || m_frames.front().functionName.isEmpty()
-        || Text(m_token) != m_frames.front().functionName)
+    if (m_frames.empty() || m_frames.front().kind != FrameKind::Function
+        || m_frames.front().functionName.isEmpty() || Text(m_token) != m_frames.front().functionName)
         return false;
     JsLexer probe(QStringView(m_text).mid(m_token.End()));
     const Token dot = probe.Next(false);
     const Token property = probe.Next(false);
-    if (!probe.Is(dot, u".") || dot.newlineBefore || property.newlineBefore || probe.TextOf(property) != u"arguments")
+    if (!probe.Is(dot, u".") || dot.newlineBefore || property.newlineBefore
+        || probe.TextOf(property) != u"arguments")
         return false;
     const qsizetype end = m_token.End() + property.End();
     Edit(m_token.start, end - m_token.start, QString(end - m_token.start - 9, u' ') + u"arguments"_s);
@@ -822,10 +837,10 @@ void Parser::ObjectLiteral()
     while (!AtEnd() && !At(u"}")) {
         const qsizetype before = m_token.start;
         while (m_token.kind == TokenKind::Identifier
-               && (At(u"get") || At(u"set") || At(u"static") || At(u"async"))) {
+            && (At(u"get") || At(u"set") || At(u"static") || At(u"async"))) {
             const Token next = m_lexer.Peek(false);
-            if (m_lexer.Is(next, u":") || m_lexer.Is(next, u"(") || m_lexer.Is(next, u",") || m_lexer.Is(next, u"}")
-                || m_lexer.Is(next, u"="))
+            if (m_lexer.Is(next, u":") || m_lexer.Is(next, u"(") || m_lexer.Is(next, u",")
+                || m_lexer.Is(next, u"}") || m_lexer.Is(next, u"="))
                 break;
             Advance(false);
         }
@@ -909,8 +924,14 @@ RewrittenSource LegacySyntax::Rewrite(const QString& text, Kind kind)
     return result;
 }
 
-QString LegacySyntax::CaughtHelperName() { return u"__jscriptCaught"_s; }
+QString LegacySyntax::CaughtHelperName()
+{
+    return u"__jscriptCaught"_s;
+}
 
-QString LegacySyntax::SourceHelperName() { return u"__jscriptSource"_s; }
+QString LegacySyntax::SourceHelperName()
+{
+    return u"__jscriptSource"_s;
+}
 
 } // namespace engines

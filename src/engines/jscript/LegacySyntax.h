@@ -3,7 +3,6 @@
 #include "engines/jscript/JScriptErrors.h"
 
 #include <QString>
-
 #include <optional>
 #include <vector>
 

@@ -1,7 +1,6 @@
 #include "engines/jscript/NumberText.h"
 
 #include <QLocale>
-
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -20,7 +19,7 @@ struct Decimal {
 Decimal ShortestDecimal(double value)
 {
     if (value == 0)
-        return {u"0"_s, 0};
+        return { u"0"_s, 0 };
     // "9.5e-02": mantissa digits, then the exponent.
     const QString text = QString::number(std::fabs(value), 'e', QLocale::FloatingPointShortest);
     const qsizetype e = text.indexOf(u'e');
@@ -36,7 +35,7 @@ Decimal ShortestDecimal(double value)
 Decimal RoundDigits(Decimal decimal, int count)
 {
     if (count < 0)
-        return {u"0"_s, decimal.exponent};
+        return { u"0"_s, decimal.exponent };
     if (decimal.digits.size() <= count) {
         decimal.digits.append(QString(count - decimal.digits.size(), u'0'));
         return decimal;

@@ -482,6 +482,9 @@ const char16_t Source[] = uR"JS(
 
 } // namespace
 
-QString RuntimePreludeSource() { return QString::fromUtf16(Source); }
+QString RuntimePreludeSource()
+{
+    return QString::fromUtf16(Source);
+}
 
 } // namespace engines

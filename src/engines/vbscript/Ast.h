@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
-
 #include <memory>
 #include <vector>
 
@@ -22,19 +21,19 @@ struct Procedure;
 struct Binding {
     enum class Kind : std::uint8_t {
         Unresolved, // look up globals, then builtins, then the named items
-        Local,      // slot in the running frame
-        Outer,      // slot in the frame that ran Execute/Eval
-        Member,     // field or procedure of the class of Me
-        Global,     // cached global entry
-        Implicit,   // undeclared in a procedure: a global if one exists, else `slot`
-        Builtin,    // a function or constant of the runtime library
+        Local, // slot in the running frame
+        Outer, // slot in the frame that ran Execute/Eval
+        Member, // field or procedure of the class of Me
+        Global, // cached global entry
+        Implicit, // undeclared in a procedure: a global if one exists, else `slot`
+        Builtin, // a function or constant of the runtime library
         ItemMember, // a member of a named item with global members
     };
     Kind kind = Kind::Unresolved;
-    int slot = -1;          // Local/Outer/Implicit slot, class member id, or item index
-    int memberId = -1;      // ItemMember: the member's id
-    int globalsSeen = -1;   // Implicit: the global count when globals were last searched
-    bool declared = false;  // Implicit: ReDim declares the name, so Option Explicit allows it
+    int slot = -1; // Local/Outer/Implicit slot, class member id, or item index
+    int memberId = -1; // ItemMember: the member's id
+    int globalsSeen = -1; // Implicit: the global count when globals were last searched
+    bool declared = false; // Implicit: ReDim declares the name, so Option Explicit allows it
     GlobalEntry* global = nullptr;
     const Builtin* builtin = nullptr;
 };
@@ -42,12 +41,34 @@ struct Binding {
 enum class ExprKind : std::uint8_t { Literal, Name, Member, Index, Paren, Unary, Binary, New, Me };
 
 enum class BinOp : std::uint8_t {
-    Imp, Eqv, Xor, Or, And, Eq, Ne, Lt, Gt, Le, Ge, Is, Concat, Add, Sub, Mod, IntDiv, Mul, Div, Pow,
+    Imp,
+    Eqv,
+    Xor,
+    Or,
+    And,
+    Eq,
+    Ne,
+    Lt,
+    Gt,
+    Le,
+    Ge,
+    Is,
+    Concat,
+    Add,
+    Sub,
+    Mod,
+    IntDiv,
+    Mul,
+    Div,
+    Pow,
 };
 enum class UnOp : std::uint8_t { Neg, Not };
 
 struct Expr {
-    explicit Expr(ExprKind k) : kind(k) {}
+    explicit Expr(ExprKind k)
+        : kind(k)
+    {
+    }
     virtual ~Expr() = default;
     ExprKind kind;
     int line = 0;
@@ -58,14 +79,20 @@ using ExprPtr = std::unique_ptr<Expr>;
 using ExprList = std::vector<ExprPtr>;
 
 struct LiteralExpr : Expr {
-    LiteralExpr() : Expr(ExprKind::Literal) {}
+    LiteralExpr()
+        : Expr(ExprKind::Literal)
+    {
+    }
     Value value;
 };
 
 // A name, with an argument list when it has one: a variable, an array element,
 // a call, or a global member of a named item.
 struct NameExpr : Expr {
-    NameExpr() : Expr(ExprKind::Name) {}
+    NameExpr()
+        : Expr(ExprKind::Name)
+    {
+    }
     QString name;
     QString lower;
     ExprList args;
@@ -76,7 +103,10 @@ struct NameExpr : Expr {
 // object.name(args); `object` is null for ".name" inside With, whose object is
 // in the hidden slot `withSlot`.
 struct MemberExpr : Expr {
-    MemberExpr() : Expr(ExprKind::Member) {}
+    MemberExpr()
+        : Expr(ExprKind::Member)
+    {
+    }
     ExprPtr object;
     int withSlot = -1;
     QString name;
@@ -89,41 +119,71 @@ struct MemberExpr : Expr {
 
 // A further argument list applied to a value: f(1)(2), obj.Items(0)(1).
 struct IndexExpr : Expr {
-    IndexExpr() : Expr(ExprKind::Index) {}
+    IndexExpr()
+        : Expr(ExprKind::Index)
+    {
+    }
     ExprPtr target;
     ExprList args;
 };
 
 // (expr): passing it to a ByRef parameter passes a copy.
 struct ParenExpr : Expr {
-    ParenExpr() : Expr(ExprKind::Paren) {}
+    ParenExpr()
+        : Expr(ExprKind::Paren)
+    {
+    }
     ExprPtr inner;
 };
 
 struct UnaryExpr : Expr {
-    UnaryExpr() : Expr(ExprKind::Unary) {}
+    UnaryExpr()
+        : Expr(ExprKind::Unary)
+    {
+    }
     UnOp op = UnOp::Neg;
     ExprPtr operand;
 };
 
 struct BinaryExpr : Expr {
-    BinaryExpr() : Expr(ExprKind::Binary) {}
+    BinaryExpr()
+        : Expr(ExprKind::Binary)
+    {
+    }
     BinOp op = BinOp::Add;
     ExprPtr left;
     ExprPtr right;
 };
 
 struct NewExpr : Expr {
-    NewExpr() : Expr(ExprKind::New) {}
+    NewExpr()
+        : Expr(ExprKind::New)
+    {
+    }
     QString className;
 };
 
 enum class StmtKind : std::uint8_t {
-    Call, Assign, Dim, ReDim, Erase, If, Select, For, ForEach, Do, With, Exit, OnError,
+    Call,
+    Assign,
+    Dim,
+    ReDim,
+    Erase,
+    If,
+    Select,
+    For,
+    ForEach,
+    Do,
+    With,
+    Exit,
+    OnError,
 };
 
 struct Stmt {
-    explicit Stmt(StmtKind k) : kind(k) {}
+    explicit Stmt(StmtKind k)
+        : kind(k)
+    {
+    }
     virtual ~Stmt() = default;
     StmtKind kind;
     int line = 0;
@@ -134,13 +194,19 @@ using Block = std::vector<StmtPtr>;
 
 // A call used as a statement ("Foo 1, 2", "Call Foo(1, 2)", "obj.Run").
 struct CallStmt : Stmt {
-    CallStmt() : Stmt(StmtKind::Call) {}
+    CallStmt()
+        : Stmt(StmtKind::Call)
+    {
+    }
     ExprPtr call;
 };
 
 // Let, Set or Const assignment.
 struct AssignStmt : Stmt {
-    AssignStmt() : Stmt(StmtKind::Assign) {}
+    AssignStmt()
+        : Stmt(StmtKind::Assign)
+    {
+    }
     ExprPtr target;
     ExprPtr value;
     bool isSet = false;
@@ -149,26 +215,38 @@ struct AssignStmt : Stmt {
 
 // Dim/Private/Public of one variable, with array bounds when it has them.
 struct DimStmt : Stmt {
-    DimStmt() : Stmt(StmtKind::Dim) {}
+    DimStmt()
+        : Stmt(StmtKind::Dim)
+    {
+    }
     std::unique_ptr<NameExpr> target;
     std::vector<ExprPtr> bounds;
     bool isArray = false;
 };
 
 struct ReDimStmt : Stmt {
-    ReDimStmt() : Stmt(StmtKind::ReDim) {}
+    ReDimStmt()
+        : Stmt(StmtKind::ReDim)
+    {
+    }
     ExprPtr target;
     std::vector<ExprPtr> bounds;
     bool preserve = false;
 };
 
 struct EraseStmt : Stmt {
-    EraseStmt() : Stmt(StmtKind::Erase) {}
+    EraseStmt()
+        : Stmt(StmtKind::Erase)
+    {
+    }
     ExprPtr target;
 };
 
 struct IfStmt : Stmt {
-    IfStmt() : Stmt(StmtKind::If) {}
+    IfStmt()
+        : Stmt(StmtKind::If)
+    {
+    }
     struct Branch {
         ExprPtr condition; // null for Else
         Block body;
@@ -177,7 +255,10 @@ struct IfStmt : Stmt {
 };
 
 struct SelectStmt : Stmt {
-    SelectStmt() : Stmt(StmtKind::Select) {}
+    SelectStmt()
+        : Stmt(StmtKind::Select)
+    {
+    }
     struct Case {
         std::vector<ExprPtr> values; // empty for Case Else
         Block body;
@@ -188,7 +269,10 @@ struct SelectStmt : Stmt {
 };
 
 struct ForStmt : Stmt {
-    ForStmt() : Stmt(StmtKind::For) {}
+    ForStmt()
+        : Stmt(StmtKind::For)
+    {
+    }
     ExprPtr variable;
     ExprPtr from;
     ExprPtr to;
@@ -197,7 +281,10 @@ struct ForStmt : Stmt {
 };
 
 struct ForEachStmt : Stmt {
-    ForEachStmt() : Stmt(StmtKind::ForEach) {}
+    ForEachStmt()
+        : Stmt(StmtKind::ForEach)
+    {
+    }
     ExprPtr variable;
     ExprPtr collection;
     Block body;
@@ -205,7 +292,10 @@ struct ForEachStmt : Stmt {
 
 // Do/Loop with the test at either end (or none), and While/Wend.
 struct DoStmt : Stmt {
-    DoStmt() : Stmt(StmtKind::Do) {}
+    DoStmt()
+        : Stmt(StmtKind::Do)
+    {
+    }
     ExprPtr condition;
     bool testAtTop = true;
     bool until = false;
@@ -214,7 +304,10 @@ struct DoStmt : Stmt {
 };
 
 struct WithStmt : Stmt {
-    WithStmt() : Stmt(StmtKind::With) {}
+    WithStmt()
+        : Stmt(StmtKind::With)
+    {
+    }
     ExprPtr object;
     int slot = -1;
     Block body;
@@ -223,12 +316,18 @@ struct WithStmt : Stmt {
 enum class ExitKind : std::uint8_t { None, Do, For, Sub, Function, Property };
 
 struct ExitStmt : Stmt {
-    ExitStmt() : Stmt(StmtKind::Exit) {}
+    ExitStmt()
+        : Stmt(StmtKind::Exit)
+    {
+    }
     ExitKind what = ExitKind::Sub;
 };
 
 struct OnErrorStmt : Stmt {
-    OnErrorStmt() : Stmt(StmtKind::OnError) {}
+    OnErrorStmt()
+        : Stmt(StmtKind::OnError)
+    {
+    }
     bool resumeNext = true;
 };
 
@@ -261,7 +360,7 @@ struct Procedure {
     int slotCount = 0;
     QHash<QString, int> localSlots; // lower-case name → slot
     std::vector<ConstantValue> constants;
-    QSet<QString> reDimNames;       // lower-case names a ReDim here declares
+    QSet<QString> reDimNames; // lower-case names a ReDim here declares
     ClassDef* owner = nullptr;
     bool isPublic = true;
     bool isDefault = false;
@@ -282,8 +381,8 @@ struct ClassDef {
     struct Member {
         QString name;
         bool isPublic = true;
-        int field = -1;                      // index in `fields`, or -1
-        Procedure* method = nullptr;         // Sub or Function
+        int field = -1; // index in `fields`, or -1
+        Procedure* method = nullptr; // Sub or Function
         Procedure* get = nullptr;
         Procedure* let = nullptr;
         Procedure* set = nullptr;
@@ -292,7 +391,7 @@ struct ClassDef {
     std::vector<Field> fields;
     std::vector<Member> members;
     QHash<QString, int> memberIds; // lower-case name → 1-based id
-    int defaultMember = -1;         // 1-based id of the default member, -1 when none
+    int defaultMember = -1; // 1-based id of the default member, -1 when none
     Procedure* initialize = nullptr;
     Procedure* terminate = nullptr;
     std::vector<std::unique_ptr<Procedure>> procedures;

@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <QString>
-
 #include <span>
 
 namespace engines::vbscript {
@@ -45,10 +44,13 @@ void AddFormatBuiltins(BuiltinTable& table);
 void AddRuntimeBuiltins(BuiltinTable& table);
 void AddConstants(BuiltinTable& table);
 
-void AddFunction(BuiltinTable& table, const char16_t* name, Builtin::Function function, int minArgs,
-                 int maxArgs);
+void AddFunction(
+    BuiltinTable& table, const char16_t* name, Builtin::Function function, int minArgs, int maxArgs);
 
 // Helpers for the library: an argument or its default when omitted.
-inline bool Given(std::span<Value> args, std::size_t i) { return i < args.size() && !args[i].isMissing(); }
+inline bool Given(std::span<Value> args, std::size_t i)
+{
+    return i < args.size() && !args[i].isMissing();
+}
 
 } // namespace engines::vbscript

@@ -11,7 +11,7 @@ void AddClassField(ClassDef& cls, DimStmt& declaration, bool isPublic)
 {
     const QString& lower = declaration.target->lower;
     if (cls.memberIds.contains(lower))
-        throw ParseError{ErrNameRedefined, declaration.line, declaration.column};
+        throw ParseError { ErrNameRedefined, declaration.line, declaration.column };
     ClassDef::Field field;
     field.name = declaration.target->name;
     field.isPublic = isPublic;
@@ -31,7 +31,7 @@ void AddClassProcedure(ClassDef& cls, std::unique_ptr<Procedure> proc)
     const int line = proc->line;
     if (proc->lower == u"class_initialize"_s || proc->lower == u"class_terminate"_s) {
         if (!proc->params.empty() || proc->kind != ProcKind::Sub)
-            throw ParseError{ErrClassEventArgs, line, 0};
+            throw ParseError { ErrClassEventArgs, line, 0 };
         (proc->lower == u"class_initialize"_s ? cls.initialize : cls.terminate) = proc.get();
     }
     int id = cls.memberIds.value(proc->lower, 0);
@@ -46,19 +46,28 @@ void AddClassProcedure(ClassDef& cls, std::unique_ptr<Procedure> proc)
     ClassDef::Member& member = cls.members[static_cast<std::size_t>(id - 1)];
     Procedure** slot = nullptr;
     switch (proc->kind) {
-    case ProcKind::Sub: case ProcKind::Function: slot = &member.method; break;
-    case ProcKind::PropertyGet: slot = &member.get; break;
-    case ProcKind::PropertyLet: slot = &member.let; break;
-    case ProcKind::PropertySet: slot = &member.set; break;
+    case ProcKind::Sub:
+    case ProcKind::Function:
+        slot = &member.method;
+        break;
+    case ProcKind::PropertyGet:
+        slot = &member.get;
+        break;
+    case ProcKind::PropertyLet:
+        slot = &member.let;
+        break;
+    case ProcKind::PropertySet:
+        slot = &member.set;
+        break;
     }
     const bool isProperty = proc->kind >= ProcKind::PropertyGet;
     if (*slot || member.field >= 0 || (member.method && isProperty)
         || ((member.get || member.let || member.set) && !isProperty))
-        throw ParseError{ErrNameRedefined, line, 0};
+        throw ParseError { ErrNameRedefined, line, 0 };
     *slot = proc.get();
     if (proc->isDefault) {
         if (cls.defaultMember > 0 && cls.defaultMember != id)
-            throw ParseError{ErrMultipleDefault, line, 0};
+            throw ParseError { ErrMultipleDefault, line, 0 };
         cls.defaultMember = id;
     }
     cls.procedures.push_back(std::move(proc));

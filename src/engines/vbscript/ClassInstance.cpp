@@ -6,7 +6,9 @@
 namespace engines::vbscript {
 
 ClassInstance::ClassInstance(const ClassDef& cls, Interpreter& interp)
-    : m_class(cls), m_interp(&interp), m_fields(cls.fields.size())
+    : m_class(cls)
+    , m_interp(&interp)
+    , m_fields(cls.fields.size())
 {
     interp.Track(this);
 }

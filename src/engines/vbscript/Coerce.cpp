@@ -104,21 +104,32 @@ double ToDouble(const Value& value)
 {
     const Value v = Resolve(value);
     switch (v.type()) {
-    case Type::Empty: return 0;
-    case Type::Null: Throw(ErrInvalidNull);
-    case Type::Boolean: return v.boolean() ? -1 : 0;
-    case Type::Byte: return v.byte();
-    case Type::Integer: return v.integer();
-    case Type::Long: return v.longValue();
-    case Type::Single: return v.single();
-    case Type::Double: case Type::Date: return v.doubleValue();
-    case Type::Currency: return static_cast<double>(v.currency()) / 10000.0;
+    case Type::Empty:
+        return 0;
+    case Type::Null:
+        Throw(ErrInvalidNull);
+    case Type::Boolean:
+        return v.boolean() ? -1 : 0;
+    case Type::Byte:
+        return v.byte();
+    case Type::Integer:
+        return v.integer();
+    case Type::Long:
+        return v.longValue();
+    case Type::Single:
+        return v.single();
+    case Type::Double:
+    case Type::Date:
+        return v.doubleValue();
+    case Type::Currency:
+        return static_cast<double>(v.currency()) / 10000.0;
     case Type::String: {
         if (const auto d = ParseNumber(v.string()))
             return *d;
         Throw(ErrTypeMismatch);
     }
-    default: Throw(ErrTypeMismatch);
+    default:
+        Throw(ErrTypeMismatch);
     }
 }
 
@@ -142,12 +153,18 @@ std::int32_t ToLong(const Value& value)
 {
     const Value& v = value.deref();
     switch (v.type()) {
-    case Type::Long: return v.longValue();
-    case Type::Integer: return v.integer();
-    case Type::Byte: return v.byte();
-    case Type::Boolean: return v.boolean() ? -1 : 0;
-    case Type::Empty: return 0;
-    default: return RoundToLong(ToDouble(v));
+    case Type::Long:
+        return v.longValue();
+    case Type::Integer:
+        return v.integer();
+    case Type::Byte:
+        return v.byte();
+    case Type::Boolean:
+        return v.boolean() ? -1 : 0;
+    case Type::Empty:
+        return 0;
+    default:
+        return RoundToLong(ToDouble(v));
     }
 }
 
@@ -190,10 +207,10 @@ std::int64_t ScaledToCurrency(long double scaled)
 
 std::optional<bool> BooleanText(const QString& text)
 {
-    for (const QStringView t : {u"true", u"#true#"})
+    for (const QStringView t : { u"true", u"#true#" })
         if (text.compare(t, Qt::CaseInsensitive) == 0)
             return true;
-    for (const QStringView f : {u"false", u"#false#"})
+    for (const QStringView f : { u"false", u"#false#" })
         if (text.compare(f, Qt::CaseInsensitive) == 0)
             return false;
     return std::nullopt;
@@ -203,9 +220,12 @@ bool ToBool(const Value& value)
 {
     const Value v = Resolve(value);
     switch (v.type()) {
-    case Type::Boolean: return v.boolean();
-    case Type::Empty: return false;
-    case Type::Null: Throw(ErrInvalidNull);
+    case Type::Boolean:
+        return v.boolean();
+    case Type::Empty:
+        return false;
+    case Type::Null:
+        Throw(ErrInvalidNull);
     case Type::String: {
         if (const auto b = BooleanText(v.string()))
             return *b;
@@ -213,8 +233,12 @@ bool ToBool(const Value& value)
             return *d != 0;
         Throw(ErrTypeMismatch);
     }
-    case Type::Array: case Type::Object: case Type::Error: Throw(ErrTypeMismatch);
-    default: return ToDouble(v) != 0;
+    case Type::Array:
+    case Type::Object:
+    case Type::Error:
+        Throw(ErrTypeMismatch);
+    default:
+        return ToDouble(v) != 0;
     }
 }
 
@@ -257,7 +281,8 @@ QString NumberToString(double d, int significantDigits)
 QString CurrencyToString(std::int64_t scaled)
 {
     const bool negative = scaled < 0;
-    const std::uint64_t a = negative ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
+    const std::uint64_t a
+        = negative ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
     QString s = QString::number(a / 10000);
     const std::uint64_t frac = a % 10000;
     if (frac) {
@@ -273,19 +298,32 @@ QString ToString(const Value& value)
 {
     const Value v = Resolve(value);
     switch (v.type()) {
-    case Type::Empty: return {};
-    case Type::Null: Throw(ErrInvalidNull);
-    case Type::Boolean: return v.boolean() ? u"True"_s : u"False"_s;
-    case Type::Byte: return QString::number(v.byte());
-    case Type::Integer: return QString::number(v.integer());
-    case Type::Long: return QString::number(v.longValue());
-    case Type::Single: return NumberToString(v.single(), 7);
-    case Type::Double: return NumberToString(v.doubleValue());
-    case Type::Currency: return CurrencyToString(v.currency());
-    case Type::Date: return FormatDate(v.date());
-    case Type::String: return v.string();
-    case Type::Error: return u"Error "_s + QString::number(v.scode() & 0xFFFF);
-    default: Throw(ErrTypeMismatch);
+    case Type::Empty:
+        return {};
+    case Type::Null:
+        Throw(ErrInvalidNull);
+    case Type::Boolean:
+        return v.boolean() ? u"True"_s : u"False"_s;
+    case Type::Byte:
+        return QString::number(v.byte());
+    case Type::Integer:
+        return QString::number(v.integer());
+    case Type::Long:
+        return QString::number(v.longValue());
+    case Type::Single:
+        return NumberToString(v.single(), 7);
+    case Type::Double:
+        return NumberToString(v.doubleValue());
+    case Type::Currency:
+        return CurrencyToString(v.currency());
+    case Type::Date:
+        return FormatDate(v.date());
+    case Type::String:
+        return v.string();
+    case Type::Error:
+        return u"Error "_s + QString::number(v.scode() & 0xFFFF);
+    default:
+        Throw(ErrTypeMismatch);
     }
 }
 
@@ -293,15 +331,23 @@ bool IsNumeric(const Value& value)
 {
     const Value& v = value.deref();
     switch (v.type()) {
-    case Type::Integer: case Type::Long: case Type::Single: case Type::Double: case Type::Currency:
-    case Type::Byte: case Type::Boolean: case Type::Empty:
+    case Type::Integer:
+    case Type::Long:
+    case Type::Single:
+    case Type::Double:
+    case Type::Currency:
+    case Type::Byte:
+    case Type::Boolean:
+    case Type::Empty:
         return true;
-    case Type::String: return ParseNumber(v.string()).has_value();
+    case Type::String:
+        return ParseNumber(v.string()).has_value();
     case Type::Object: {
         const auto value = DefaultValue(v);
         return value && IsNumeric(*value);
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 

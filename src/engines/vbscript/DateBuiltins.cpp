@@ -1,12 +1,10 @@
 #include "engines/vbscript/Builtins.h"
-
 #include "engines/vbscript/Coerce.h"
 #include "engines/vbscript/DateTime.h"
 #include "engines/vbscript/Errors.h"
 
 #include <QDate>
 #include <QTime>
-
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -24,8 +22,14 @@ Value DateResult(std::optional<double> d)
     return Value::Date(*d);
 }
 
-Value Now(Interpreter&, Frame&, Args) { return Value::Date(CurrentDate()); }
-Value Today(Interpreter&, Frame&, Args) { return Value::Date(std::trunc(CurrentDate())); }
+Value Now(Interpreter&, Frame&, Args)
+{
+    return Value::Date(CurrentDate());
+}
+Value Today(Interpreter&, Frame&, Args)
+{
+    return Value::Date(std::trunc(CurrentDate()));
+}
 Value TimeNow(Interpreter&, Frame&, Args)
 {
     const double now = CurrentDate();
@@ -75,13 +79,12 @@ Value TimeValue(Interpreter&, Frame&, Args a)
     return Value::Date(std::fabs(d - std::trunc(d)));
 }
 
-template <int Part>
-Value DatePartOf(Interpreter&, Frame&, Args a)
+template <int Part> Value DatePartOf(Interpreter&, Frame&, Args a)
 {
     if (a[0].deref().isNull())
         return Value::Null();
     const DateParts p = SplitDate(ToDate(a[0]));
-    const int values[] = {p.year, p.month, p.day, p.hour, p.minute, p.second};
+    const int values[] = { p.year, p.month, p.day, p.hour, p.minute, p.second };
     return Value::Integer(static_cast<std::int16_t>(values[Part]));
 }
 
@@ -129,16 +132,26 @@ enum class Interval { Year, Quarter, Month, DayOfYear, Day, Weekday, Week, Hour,
 Interval ParseInterval(const Value& v)
 {
     const QString s = ToString(v).toLower();
-    if (s == u"yyyy"_s) return Interval::Year;
-    if (s == u"q"_s) return Interval::Quarter;
-    if (s == u"m"_s) return Interval::Month;
-    if (s == u"y"_s) return Interval::DayOfYear;
-    if (s == u"d"_s) return Interval::Day;
-    if (s == u"w"_s) return Interval::Weekday;
-    if (s == u"ww"_s) return Interval::Week;
-    if (s == u"h"_s) return Interval::Hour;
-    if (s == u"n"_s) return Interval::Minute;
-    if (s == u"s"_s) return Interval::Second;
+    if (s == u"yyyy"_s)
+        return Interval::Year;
+    if (s == u"q"_s)
+        return Interval::Quarter;
+    if (s == u"m"_s)
+        return Interval::Month;
+    if (s == u"y"_s)
+        return Interval::DayOfYear;
+    if (s == u"d"_s)
+        return Interval::Day;
+    if (s == u"w"_s)
+        return Interval::Weekday;
+    if (s == u"ww"_s)
+        return Interval::Week;
+    if (s == u"h"_s)
+        return Interval::Hour;
+    if (s == u"n"_s)
+        return Interval::Minute;
+    if (s == u"s"_s)
+        return Interval::Second;
     Throw(ErrInvalidCall);
 }
 
@@ -171,14 +184,32 @@ Value DateAdd(Interpreter&, Frame&, Args a)
     const double date = ToDate(a[2]);
     double r = date;
     switch (interval) {
-    case Interval::Year: r = AddMonths(date, n * 12); break;
-    case Interval::Quarter: r = AddMonths(date, n * 3); break;
-    case Interval::Month: r = AddMonths(date, n); break;
-    case Interval::DayOfYear: case Interval::Day: case Interval::Weekday: r = AddDays(date, n); break;
-    case Interval::Week: r = AddDays(date, 7 * n); break;
-    case Interval::Hour: r = AddDays(date, n / 24.0); break;
-    case Interval::Minute: r = AddDays(date, n / 1440.0); break;
-    case Interval::Second: r = AddDays(date, n / 86400.0); break;
+    case Interval::Year:
+        r = AddMonths(date, n * 12);
+        break;
+    case Interval::Quarter:
+        r = AddMonths(date, n * 3);
+        break;
+    case Interval::Month:
+        r = AddMonths(date, n);
+        break;
+    case Interval::DayOfYear:
+    case Interval::Day:
+    case Interval::Weekday:
+        r = AddDays(date, n);
+        break;
+    case Interval::Week:
+        r = AddDays(date, 7 * n);
+        break;
+    case Interval::Hour:
+        r = AddDays(date, n / 24.0);
+        break;
+    case Interval::Minute:
+        r = AddDays(date, n / 1440.0);
+        break;
+    case Interval::Second:
+        r = AddDays(date, n / 86400.0);
+        break;
     }
     if (r < MinDate || r > MaxDate + 1)
         Throw(ErrInvalidCall);
@@ -202,11 +233,22 @@ Value DateDiff(Interpreter&, Frame&, Args a)
     const double days = std::trunc(d2) - std::trunc(d1);
     double r = 0;
     switch (interval) {
-    case Interval::Year: r = p2.year - p1.year; break;
-    case Interval::Quarter: r = (p2.year - p1.year) * 4 + (p2.month - 1) / 3 - (p1.month - 1) / 3; break;
-    case Interval::Month: r = (p2.year - p1.year) * 12 + p2.month - p1.month; break;
-    case Interval::DayOfYear: case Interval::Day: r = days; break;
-    case Interval::Weekday: r = std::trunc(days / 7); break;
+    case Interval::Year:
+        r = p2.year - p1.year;
+        break;
+    case Interval::Quarter:
+        r = (p2.year - p1.year) * 4 + (p2.month - 1) / 3 - (p1.month - 1) / 3;
+        break;
+    case Interval::Month:
+        r = (p2.year - p1.year) * 12 + p2.month - p1.month;
+        break;
+    case Interval::DayOfYear:
+    case Interval::Day:
+        r = days;
+        break;
+    case Interval::Weekday:
+        r = std::trunc(days / 7);
+        break;
     case Interval::Week: {
         // Number of week starts (first day of week) crossed.
         const int first = FirstDay(a, 3);
@@ -215,9 +257,15 @@ Value DateDiff(Interpreter&, Frame&, Args a)
         r = (start2 - start1) / 7;
         break;
     }
-    case Interval::Hour: r = std::floor(Seconds(d2) / 3600) - std::floor(Seconds(d1) / 3600); break;
-    case Interval::Minute: r = std::floor(Seconds(d2) / 60) - std::floor(Seconds(d1) / 60); break;
-    case Interval::Second: r = Seconds(d2) - Seconds(d1); break;
+    case Interval::Hour:
+        r = std::floor(Seconds(d2) / 3600) - std::floor(Seconds(d1) / 3600);
+        break;
+    case Interval::Minute:
+        r = std::floor(Seconds(d2) / 60) - std::floor(Seconds(d1) / 60);
+        break;
+    case Interval::Second:
+        r = Seconds(d2) - Seconds(d1);
+        break;
     }
     return Value::Long(RoundToLong(r));
 }
@@ -266,16 +314,36 @@ Value DatePart(Interpreter&, Frame&, Args a)
     const QDate q(p.year, p.month, p.day);
     int r = 0;
     switch (interval) {
-    case Interval::Year: r = p.year; break;
-    case Interval::Quarter: r = (p.month - 1) / 3 + 1; break;
-    case Interval::Month: r = p.month; break;
-    case Interval::DayOfYear: r = q.dayOfYear(); break;
-    case Interval::Day: r = p.day; break;
-    case Interval::Weekday: r = WeekdayFrom(p.weekday, first); break;
-    case Interval::Week: r = WeekOfYear(date, first, FirstWeekRule(a, 3)); break;
-    case Interval::Hour: r = p.hour; break;
-    case Interval::Minute: r = p.minute; break;
-    case Interval::Second: r = p.second; break;
+    case Interval::Year:
+        r = p.year;
+        break;
+    case Interval::Quarter:
+        r = (p.month - 1) / 3 + 1;
+        break;
+    case Interval::Month:
+        r = p.month;
+        break;
+    case Interval::DayOfYear:
+        r = q.dayOfYear();
+        break;
+    case Interval::Day:
+        r = p.day;
+        break;
+    case Interval::Weekday:
+        r = WeekdayFrom(p.weekday, first);
+        break;
+    case Interval::Week:
+        r = WeekOfYear(date, first, FirstWeekRule(a, 3));
+        break;
+    case Interval::Hour:
+        r = p.hour;
+        break;
+    case Interval::Minute:
+        r = p.minute;
+        break;
+    case Interval::Second:
+        r = p.second;
+        break;
     }
     return Value::Long(r);
 }

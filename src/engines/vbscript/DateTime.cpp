@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QStringList>
-
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -16,9 +15,8 @@ constexpr qint64 OleEpochJulian = 2415019; // QDate(1899, 12, 30).toJulianDay()
 
 const QStringList& MonthNames()
 {
-    static const QStringList names = {u"January"_s, u"February"_s, u"March"_s, u"April"_s,
-                                      u"May"_s, u"June"_s, u"July"_s, u"August"_s,
-                                      u"September"_s, u"October"_s, u"November"_s, u"December"_s};
+    static const QStringList names = { u"January"_s, u"February"_s, u"March"_s, u"April"_s, u"May"_s,
+        u"June"_s, u"July"_s, u"August"_s, u"September"_s, u"October"_s, u"November"_s, u"December"_s };
     return names;
 }
 
@@ -105,15 +103,20 @@ std::optional<Tokens> Tokenize(const QString& text)
             while (j < n && s[j].isLetter())
                 ++j;
             const QString word = s.mid(i, j - i);
-            if (word.compare(u"AM"_s, Qt::CaseInsensitive) == 0 || word.compare(u"A"_s, Qt::CaseInsensitive) == 0)
+            if (word.compare(u"AM"_s, Qt::CaseInsensitive) == 0
+                || word.compare(u"A"_s, Qt::CaseInsensitive) == 0)
                 t.am = true;
-            else if (word.compare(u"PM"_s, Qt::CaseInsensitive) == 0 || word.compare(u"P"_s, Qt::CaseInsensitive) == 0)
+            else if (word.compare(u"PM"_s, Qt::CaseInsensitive) == 0
+                || word.compare(u"P"_s, Qt::CaseInsensitive) == 0)
                 t.pm = true;
             else if (const int month = MonthFromName(word); month && !t.monthByName)
                 t.monthByName = month;
-            else if (!(word.size() >= 3 && QStringList{u"sunday"_s, u"monday"_s, u"tuesday"_s, u"wednesday"_s,
-                                                        u"thursday"_s, u"friday"_s, u"saturday"_s}
-                                                .filter(word.toLower()).size() == 1))
+            else if (!(word.size() >= 3
+                         && QStringList { u"sunday"_s, u"monday"_s, u"tuesday"_s, u"wednesday"_s,
+                                u"thursday"_s, u"friday"_s, u"saturday"_s }
+                                 .filter(word.toLower())
+                                 .size()
+                             == 1))
                 return std::nullopt;
             i = j;
             continue;
@@ -137,7 +140,8 @@ std::optional<double> DateFromParts(int year, int month, int day)
     const QDate first(static_cast<int>(y), static_cast<int>(m) + 1, 1);
     if (!first.isValid())
         return std::nullopt;
-    const double days = static_cast<double>(first.toJulianDay() - OleEpochJulian) + (static_cast<double>(day) - 1);
+    const double days
+        = static_cast<double>(first.toJulianDay() - OleEpochJulian) + (static_cast<double>(day) - 1);
     if (days < MinDate || days > MaxDate)
         return std::nullopt;
     return days;
@@ -215,7 +219,7 @@ std::optional<double> ParseDateText(const QString& text)
             // "31 December 2020" or "December 31, 2020"
             const bool yearFirst = t.numberDigits[0] >= 3;
             day = DateFromParts(ExpandYear(num[yearFirst ? 0 : 1], t.numberDigits[yearFirst ? 0 : 1]),
-                                t.monthByName, num[yearFirst ? 1 : 0]);
+                t.monthByName, num[yearFirst ? 1 : 0]);
         }
         if (!day || (num.size() == 2 && SplitDate(*day).month != t.monthByName))
             return std::nullopt;
@@ -254,7 +258,7 @@ QString FormatDatePart(double date, bool longForm)
     const DateParts p = SplitDate(date);
     if (longForm)
         return WeekdayName(p.weekday, false) + u", "_s + MonthName(p.month, false) + u' '
-               + QString::number(p.day) + u", "_s + QString::number(p.year);
+            + QString::number(p.day) + u", "_s + QString::number(p.year);
     return QString::number(p.month) + u'/' + QString::number(p.day) + u'/' + QString::number(p.year);
 }
 
@@ -290,8 +294,8 @@ QString MonthName(int month, bool abbreviate)
 
 QString WeekdayName(int weekday, bool abbreviate)
 {
-    static const QStringList names = {u"Sunday"_s, u"Monday"_s, u"Tuesday"_s, u"Wednesday"_s,
-                                      u"Thursday"_s, u"Friday"_s, u"Saturday"_s};
+    static const QStringList names = { u"Sunday"_s, u"Monday"_s, u"Tuesday"_s, u"Wednesday"_s, u"Thursday"_s,
+        u"Friday"_s, u"Saturday"_s };
     const QString name = names.value(weekday - 1);
     return abbreviate ? name.left(3) : name;
 }

@@ -7,7 +7,11 @@ using namespace Qt::StringLiterals;
 
 namespace engines::vbscript {
 
-DeclarationParser::DeclarationParser(Parser& parser) : m_p(parser), m_tokens(parser.m_tokens) {}
+DeclarationParser::DeclarationParser(Parser& parser)
+    : m_p(parser)
+    , m_tokens(parser.m_tokens)
+{
+}
 
 bool DeclarationParser::ParseParameters(Procedure& proc)
 {
@@ -23,14 +27,14 @@ bool DeclarationParser::ParseParameters(Procedure& proc)
             m_tokens.AcceptKeyword(Kw::ByRef);
         const Token name = m_tokens.Take();
         if (!IsNameToken(name))
-            throw ParseError{ErrExpectedIdentifier, name.line, name.column};
+            throw ParseError { ErrExpectedIdentifier, name.line, name.column };
         param.name = name.text;
         if (m_tokens.Accept(Tok::LParen)) {
             m_tokens.Expect(Tok::RParen, ErrExpectedRParen);
             param.isArray = true;
         }
         if (proc.localSlots.contains(name.text.toLower()))
-            throw ParseError{ErrNameRedefined, name.line, name.column};
+            throw ParseError { ErrNameRedefined, name.line, name.column };
         proc.localSlots.insert(name.text.toLower(), proc.slotCount++);
         proc.params.push_back(std::move(param));
     } while (m_tokens.Accept(Tok::Comma));
@@ -38,7 +42,8 @@ bool DeclarationParser::ParseParameters(Procedure& proc)
     return true;
 }
 
-std::unique_ptr<Procedure> DeclarationParser::ParseProcedure(Kw kind, bool isPublic, bool isDefault, ClassDef* owner)
+std::unique_ptr<Procedure> DeclarationParser::ParseProcedure(
+    Kw kind, bool isPublic, bool isDefault, ClassDef* owner)
 {
     auto proc = std::make_unique<Procedure>();
     proc->unit = &m_p.m_unit;
@@ -64,13 +69,13 @@ std::unique_ptr<Procedure> DeclarationParser::ParseProcedure(Kw kind, bool isPub
     }
     const Token name = m_tokens.Take();
     if (!IsNameToken(name))
-        throw ParseError{ErrExpectedIdentifier, name.line, name.column};
+        throw ParseError { ErrExpectedIdentifier, name.line, name.column };
     proc->name = name.text;
     proc->lower = name.text.toLower();
     proc->line = name.line;
     const bool parenthesized = ParseParameters(*proc);
     if ((proc->kind == ProcKind::PropertyLet || proc->kind == ProcKind::PropertySet) && proc->params.empty())
-        throw ParseError{ErrPropertyNeedsArg, name.line, name.column};
+        throw ParseError { ErrPropertyNeedsArg, name.line, name.column };
     if (proc->kind == ProcKind::Function || proc->kind == ProcKind::PropertyGet)
         proc->resultSlot = proc->slotCount++;
     // After a parameter list the body may start on the same line:
@@ -98,7 +103,7 @@ std::unique_ptr<ClassDef> DeclarationParser::ParseClass()
 {
     const Token name = m_tokens.Take();
     if (!IsNameToken(name))
-        throw ParseError{ErrExpectedIdentifier, name.line, name.column};
+        throw ParseError { ErrExpectedIdentifier, name.line, name.column };
     auto cls = std::make_unique<ClassDef>();
     cls->name = name.text;
     m_p.EndStatement();

@@ -23,9 +23,13 @@ QString ErrObject::TypeName() const
 int ErrObject::MemberId(const QString& name) const
 {
     static const QHash<QString, int> ids = {
-        {u"number"_s, IdNumber}, {u"description"_s, IdDescription}, {u"source"_s, IdSource},
-        {u"helpfile"_s, IdHelpFile}, {u"helpcontext"_s, IdHelpContext}, {u"raise"_s, IdRaise},
-        {u"clear"_s, IdClear},
+        { u"number"_s, IdNumber },
+        { u"description"_s, IdDescription },
+        { u"source"_s, IdSource },
+        { u"helpfile"_s, IdHelpFile },
+        { u"helpcontext"_s, IdHelpContext },
+        { u"raise"_s, IdRaise },
+        { u"clear"_s, IdClear },
     };
     return ids.value(name.toLower(), UnknownMemberId);
 }

@@ -44,30 +44,51 @@ std::optional<Level> BinaryOf(const Token& t)
 {
     if (t.kind == Tok::Identifier) {
         switch (t.keyword) {
-        case Kw::Imp: return Level{0, BinOp::Imp};
-        case Kw::Eqv: return Level{1, BinOp::Eqv};
-        case Kw::Xor: return Level{2, BinOp::Xor};
-        case Kw::Or: return Level{3, BinOp::Or};
-        case Kw::And: return Level{4, BinOp::And};
-        case Kw::Is: return Level{6, BinOp::Is};
-        case Kw::Mod: return Level{9, BinOp::Mod};
-        default: return std::nullopt;
+        case Kw::Imp:
+            return Level { 0, BinOp::Imp };
+        case Kw::Eqv:
+            return Level { 1, BinOp::Eqv };
+        case Kw::Xor:
+            return Level { 2, BinOp::Xor };
+        case Kw::Or:
+            return Level { 3, BinOp::Or };
+        case Kw::And:
+            return Level { 4, BinOp::And };
+        case Kw::Is:
+            return Level { 6, BinOp::Is };
+        case Kw::Mod:
+            return Level { 9, BinOp::Mod };
+        default:
+            return std::nullopt;
         }
     }
     switch (t.kind) {
-    case Tok::Eq: return Level{6, BinOp::Eq};
-    case Tok::Ne: return Level{6, BinOp::Ne};
-    case Tok::Lt: return Level{6, BinOp::Lt};
-    case Tok::Gt: return Level{6, BinOp::Gt};
-    case Tok::Le: return Level{6, BinOp::Le};
-    case Tok::Ge: return Level{6, BinOp::Ge};
-    case Tok::Amp: return Level{7, BinOp::Concat};
-    case Tok::Plus: return Level{8, BinOp::Add};
-    case Tok::Minus: return Level{8, BinOp::Sub};
-    case Tok::Backslash: return Level{10, BinOp::IntDiv};
-    case Tok::Star: return Level{11, BinOp::Mul};
-    case Tok::Slash: return Level{11, BinOp::Div};
-    default: return std::nullopt;
+    case Tok::Eq:
+        return Level { 6, BinOp::Eq };
+    case Tok::Ne:
+        return Level { 6, BinOp::Ne };
+    case Tok::Lt:
+        return Level { 6, BinOp::Lt };
+    case Tok::Gt:
+        return Level { 6, BinOp::Gt };
+    case Tok::Le:
+        return Level { 6, BinOp::Le };
+    case Tok::Ge:
+        return Level { 6, BinOp::Ge };
+    case Tok::Amp:
+        return Level { 7, BinOp::Concat };
+    case Tok::Plus:
+        return Level { 8, BinOp::Add };
+    case Tok::Minus:
+        return Level { 8, BinOp::Sub };
+    case Tok::Backslash:
+        return Level { 10, BinOp::IntDiv };
+    case Tok::Star:
+        return Level { 11, BinOp::Mul };
+    case Tok::Slash:
+        return Level { 11, BinOp::Div };
+    default:
+        return std::nullopt;
     }
 }
 
@@ -77,7 +98,8 @@ constexpr int PowerLevel = 12;
 } // namespace
 
 struct ExpressionParser::DepthGuard {
-    explicit DepthGuard(ExpressionParser& p) : parser(p)
+    explicit DepthGuard(ExpressionParser& p)
+        : parser(p)
     {
         if (++parser.m_depth > MaxNesting)
             parser.m_tokens.Fail(ErrOutOfStack);
@@ -86,8 +108,7 @@ struct ExpressionParser::DepthGuard {
     ExpressionParser& parser;
 };
 
-template <class T>
-std::unique_ptr<T> ExpressionParser::NodeAt(const Token& t) const
+template <class T> std::unique_ptr<T> ExpressionParser::NodeAt(const Token& t) const
 {
     auto node = std::make_unique<T>();
     node->line = t.line;
@@ -200,9 +221,12 @@ ExprPtr ExpressionParser::ParsePrimary()
         if (t.integer >= -32768 && t.integer <= 32767)
             return literal(Value::Integer(static_cast<std::int16_t>(t.integer)));
         return literal(Value::Long(static_cast<std::int32_t>(t.integer)));
-    case Tok::Float: return literal(Value::Double(t.number));
-    case Tok::String: return literal(Value::String(t.text));
-    case Tok::Date: return literal(Value::Date(t.number));
+    case Tok::Float:
+        return literal(Value::Double(t.number));
+    case Tok::String:
+        return literal(Value::String(t.text));
+    case Tok::Date:
+        return literal(Value::Date(t.number));
     case Tok::LParen: {
         const Token open = m_tokens.Take();
         auto node = NodeAt<ParenExpr>(open);
@@ -214,15 +238,22 @@ ExprPtr ExpressionParser::ParsePrimary()
         const Token dot = m_tokens.Take();
         return ParsePostfix(ParseWithMember(dot), false);
     }
-    case Tok::Identifier: break;
-    default: m_tokens.Fail(ErrExpectedExpression);
+    case Tok::Identifier:
+        break;
+    default:
+        m_tokens.Fail(ErrExpectedExpression);
     }
     switch (t.keyword) {
-    case Kw::True: return literal(Value::Bool(true));
-    case Kw::False: return literal(Value::Bool(false));
-    case Kw::Empty: return literal(Value());
-    case Kw::Null: return literal(Value::Null());
-    case Kw::Nothing: return literal(Value::FromObject(nullptr));
+    case Kw::True:
+        return literal(Value::Bool(true));
+    case Kw::False:
+        return literal(Value::Bool(false));
+    case Kw::Empty:
+        return literal(Value());
+    case Kw::Null:
+        return literal(Value::Null());
+    case Kw::Nothing:
+        return literal(Value::FromObject(nullptr));
     case Kw::Me: {
         const Token m = m_tokens.Take();
         auto me = std::make_unique<Expr>(ExprKind::Me);
@@ -258,7 +289,7 @@ ExprPtr ExpressionParser::ParseWithMember(const Token& dot)
 {
     const int slot = currentWithSlot ? currentWithSlot() : -1;
     if (slot < 0)
-        throw ParseError{ErrSyntax, dot.line, dot.column};
+        throw ParseError { ErrSyntax, dot.line, dot.column };
     if (m_tokens.Peek().kind != Tok::Identifier)
         m_tokens.Fail(ErrExpectedIdentifier);
     auto node = NodeAt<MemberExpr>(dot);
@@ -277,7 +308,7 @@ ExprPtr ExpressionParser::ParsePostfix(ExprPtr target, bool statementStart)
         int& depth;
         int value;
         ~Restore() { depth = value; }
-    } restore{m_depth, depthOnEntry};
+    } restore { m_depth, depthOnEntry };
     while (true) {
         Deepen();
         // "Print .Value" inside With: a dot after a blank starts a new operand.

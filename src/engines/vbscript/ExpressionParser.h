@@ -14,7 +14,10 @@ namespace engines::vbscript {
 // exhaust the stack. Used by Parser, which tells it the innermost With slot.
 class ExpressionParser {
 public:
-    explicit ExpressionParser(TokenStream& tokens) : m_tokens(tokens) {}
+    explicit ExpressionParser(TokenStream& tokens)
+        : m_tokens(tokens)
+    {
+    }
 
     ExprPtr Parse();
     // A name or member chain as a statement starts with: stops before a '('
@@ -44,8 +47,7 @@ private:
     ExprPtr ParseName();
     void Deepen();
     ExprPtr ParseWithMember(const Token& dot);
-    template <class T>
-    std::unique_ptr<T> NodeAt(const Token& t) const;
+    template <class T> std::unique_ptr<T> NodeAt(const Token& t) const;
 
     struct DepthGuard;
     TokenStream& m_tokens;

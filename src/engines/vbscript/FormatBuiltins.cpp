@@ -1,5 +1,4 @@
 #include "engines/vbscript/Builtins.h"
-
 #include "engines/vbscript/Coerce.h"
 #include "engines/vbscript/DateTime.h"
 #include "engines/vbscript/Errors.h"
@@ -26,7 +25,7 @@ bool Tristate(Args a, std::size_t i, bool fallback)
 // A number with `digits` decimals (rounded half away from zero, as display
 // rounding does), thousands groups, and the chosen negative form.
 QString FormatFixed(double value, Args a, std::size_t digitsArg, bool parensDefault, const QString& prefix,
-                    const QString& suffix)
+    const QString& suffix)
 {
     int digits = Given(a, digitsArg) ? ToLong(a[digitsArg]) : -1;
     if (digits == -1)
@@ -87,12 +86,18 @@ Value FormatDateTime(Interpreter&, Frame&, Args a)
     const double d = ToDate(a[0]);
     const int format = Given(a, 1) ? ToLong(a[1]) : 0;
     switch (format) {
-    case 0: return Value::String(FormatDate(d));
-    case 1: return Value::String(FormatDatePart(d, true));
-    case 2: return Value::String(FormatDatePart(d, false));
-    case 3: return Value::String(FormatTimePart(d));
-    case 4: return Value::String(FormatTimePart(d, false, true));
-    default: Throw(ErrInvalidCall);
+    case 0:
+        return Value::String(FormatDate(d));
+    case 1:
+        return Value::String(FormatDatePart(d, true));
+    case 2:
+        return Value::String(FormatDatePart(d, false));
+    case 3:
+        return Value::String(FormatTimePart(d));
+    case 4:
+        return Value::String(FormatTimePart(d, false, true));
+    default:
+        Throw(ErrInvalidCall);
     }
 }
 

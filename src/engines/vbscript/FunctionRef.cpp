@@ -7,7 +7,9 @@ using namespace Qt::StringLiterals;
 
 namespace engines::vbscript {
 
-FunctionRef::FunctionRef(const Procedure& proc, Interpreter& interp) : m_proc(proc), m_interp(&interp)
+FunctionRef::FunctionRef(const Procedure& proc, Interpreter& interp)
+    : m_proc(proc)
+    , m_interp(&interp)
 {
     interp.Track(this);
 }

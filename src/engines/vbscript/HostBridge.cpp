@@ -2,7 +2,6 @@
 
 #include "engines/vbscript/Errors.h"
 #include "engines/vbscript/Interpreter.h"
-
 #include "platform/automation/AutomationObject.h"
 #include "platform/automation/SafeArray.h"
 
@@ -23,21 +22,27 @@ using namespace platform;
 // thread only.
 class ScriptValueDispatch : public ScriptObjectDispatch {
 public:
-    explicit ScriptValueDispatch(Ptr<Object> object) : m_object(std::move(object)), m_thread(QThread::currentThread()) {}
+    explicit ScriptValueDispatch(Ptr<Object> object)
+        : m_object(std::move(object))
+        , m_thread(QThread::currentThread())
+    {
+    }
 
     Object* Wrapped() const noexcept { return m_object.get(); }
 
     HResult Call(std::span<const Variant> argumentsInOrder, Variant* result, ExcepInfo* exception) override
     {
-        return OnOwnerThread([&] {
-            std::vector<Value> args;
-            for (const Variant& v : argumentsInOrder)
-                args.push_back(FromVariant(v));
-            Value r;
-            m_object->Invoke(DefaultMemberId, InvokeKind::Call, args, r);
-            if (result)
-                *result = ToVariant(r);
-        }, exception);
+        return OnOwnerThread(
+            [&] {
+                std::vector<Value> args;
+                for (const Variant& v : argumentsInOrder)
+                    args.push_back(FromVariant(v));
+                Value r;
+                m_object->Invoke(DefaultMemberId, InvokeKind::Call, args, r);
+                if (result)
+                    *result = ToVariant(r);
+            },
+            exception);
     }
 
     DispatchRef<EnumVariant> Enumerate() override;
@@ -51,44 +56,45 @@ public:
     }
 
 protected:
-    HResult InvokeNamed(DispId id, InvokeFlags flags, DispParams& params, Variant* result,
-                        ExcepInfo* exception) override
+    HResult InvokeNamed(
+        DispId id, InvokeFlags flags, DispParams& params, Variant* result, ExcepInfo* exception) override
     {
-        return OnOwnerThread([&] {
-            std::vector<Value> args;
-            for (std::size_t i = 0; i < params.Count(); ++i)
-                args.push_back(FromVariant(params.Argument(i)));
-            InvokeKind kind = InvokeKind::Get;
-            if (flags & DISPATCH_PROPERTYPUTREF)
-                kind = InvokeKind::Set;
-            else if (flags & DISPATCH_PROPERTYPUT)
-                kind = InvokeKind::Let;
-            if (kind != InvokeKind::Get && !args.empty())
-                std::rotate(args.begin(), args.begin() + 1, args.end()); // the value goes last
-            Value r;
-            m_object->Invoke(id, kind, args, r);
-            if (result)
-                *result = ToVariant(r);
-        }, exception);
+        return OnOwnerThread(
+            [&] {
+                std::vector<Value> args;
+                for (std::size_t i = 0; i < params.Count(); ++i)
+                    args.push_back(FromVariant(params.Argument(i)));
+                InvokeKind kind = InvokeKind::Get;
+                if (flags & DISPATCH_PROPERTYPUTREF)
+                    kind = InvokeKind::Set;
+                else if (flags & DISPATCH_PROPERTYPUT)
+                    kind = InvokeKind::Let;
+                if (kind != InvokeKind::Get && !args.empty())
+                    std::rotate(args.begin(), args.begin() + 1, args.end()); // the value goes last
+                Value r;
+                m_object->Invoke(id, kind, args, r);
+                if (result)
+                    *result = ToVariant(r);
+            },
+            exception);
     }
 
 private:
-    template <class F>
-    HResult OnOwnerThread(F&& work, ExcepInfo* exception)
+    template <class F> HResult OnOwnerThread(F&& work, ExcepInfo* exception)
     {
         if (QThread::currentThread() != m_thread) {
             QCoreApplication* app = QCoreApplication::instance();
             if (!app || app->thread() != m_thread)
                 return Fail(exception, u"The script runs on another thread"_s, 0);
             HResult code = S_OK;
-            QMetaObject::invokeMethod(app, [&] { code = Run(work, exception); }, Qt::BlockingQueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [&] { code = Run(work, exception); }, Qt::BlockingQueuedConnection);
             return code;
         }
         return Run(work, exception);
     }
 
-    template <class F>
-    HResult Run(F& work, ExcepInfo* exception)
+    template <class F> HResult Run(F& work, ExcepInfo* exception)
     {
         try {
             work();
@@ -98,7 +104,9 @@ private:
             if (owner && owner->Host())
                 owner->Host()->ReportUncaught(e);
             return Fail(exception, e.Message(), e.fromHost ? static_cast<std::uint16_t>(e.number) : 0,
-                        e.fromHost ? S_OK : static_cast<HResult>(0x800A0000u | static_cast<std::uint32_t>(e.number & 0xFFFF)));
+                e.fromHost
+                    ? S_OK
+                    : static_cast<HResult>(0x800A0000u | static_cast<std::uint32_t>(e.number & 0xFFFF)));
         } catch (const InterruptException&) {
             return Fail(exception, u"Script interrupted"_s, 0);
         } catch (const std::exception&) {
@@ -136,7 +144,7 @@ Value FromArray(const SafeArray& source)
 {
     std::vector<Array::Bound> bounds;
     for (const ArrayBound& b : source.Bounds())
-        bounds.push_back({b.lowerBound, static_cast<std::int32_t>(b.count)});
+        bounds.push_back({ b.lowerBound, static_cast<std::int32_t>(b.count) });
     Ptr<Array> array(new Array(bounds));
     const auto elements = source.Elements();
     for (std::size_t i = 0; i < elements.size(); ++i)
@@ -148,7 +156,7 @@ Variant ToArray(const Array& source)
 {
     std::vector<ArrayBound> bounds;
     for (const Array::Bound& b : source.Bounds())
-        bounds.push_back({b.lower, static_cast<std::uint32_t>(b.length)});
+        bounds.push_back({ b.lower, static_cast<std::uint32_t>(b.length) });
     auto array = SafeArray::Create(bounds);
     if (!array)
         Throw(ErrOutOfMemory);
@@ -166,18 +174,31 @@ Value FromVariant(const platform::Variant& variant)
     if (v.IsArray())
         return FromArray(v.ArrayValue());
     switch (v.BaseType()) {
-    case VT_EMPTY: return {};
-    case VT_NULL: return Value::Null();
-    case VT_I1: case VT_I2: return Value::Integer(static_cast<std::int16_t>(v.IntValue()));
-    case VT_I4: return Value::Long(v.IntValue());
-    case VT_UI1: return Value::Byte(static_cast<std::uint8_t>(v.IntValue()));
-    case VT_R4: return Value::Single(static_cast<float>(v.DoubleValue()));
-    case VT_R8: return Value::Double(v.DoubleValue());
-    case VT_CY: return Value::Currency(v.CurrencyValue());
-    case VT_DATE: return Value::Date(v.DoubleValue());
-    case VT_BSTR: return Value::String(v.StringValue());
-    case VT_BOOL: return Value::Bool(v.BoolValue());
-    case VT_ERROR: return Value::ErrorCode(v.ErrorValue());
+    case VT_EMPTY:
+        return {};
+    case VT_NULL:
+        return Value::Null();
+    case VT_I1:
+    case VT_I2:
+        return Value::Integer(static_cast<std::int16_t>(v.IntValue()));
+    case VT_I4:
+        return Value::Long(v.IntValue());
+    case VT_UI1:
+        return Value::Byte(static_cast<std::uint8_t>(v.IntValue()));
+    case VT_R4:
+        return Value::Single(static_cast<float>(v.DoubleValue()));
+    case VT_R8:
+        return Value::Double(v.DoubleValue());
+    case VT_CY:
+        return Value::Currency(v.CurrencyValue());
+    case VT_DATE:
+        return Value::Date(v.DoubleValue());
+    case VT_BSTR:
+        return Value::String(v.StringValue());
+    case VT_BOOL:
+        return Value::Bool(v.BoolValue());
+    case VT_ERROR:
+        return Value::ErrorCode(v.ErrorValue());
     case VT_DISPATCH: {
         Dispatch* d = v.DispatchValue();
         if (!d)
@@ -186,7 +207,8 @@ Value FromVariant(const platform::Variant& variant)
             return Value::FromObject(own->Wrapped());
         return Value::FromObject(new HostObject(DispatchPtr(d)));
     }
-    default: Throw(ErrTypeMismatch);
+    default:
+        Throw(ErrTypeMismatch);
     }
 }
 
@@ -194,19 +216,32 @@ platform::Variant ToVariant(const Value& value)
 {
     const Value& v = value.deref();
     switch (v.type()) {
-    case Type::Empty: return {};
-    case Type::Null: return Variant::Null();
-    case Type::Boolean: return Variant(v.boolean());
-    case Type::Byte: return Variant::FromUI1(v.byte());
-    case Type::Integer: return Variant::FromI2(v.integer());
-    case Type::Long: return Variant(v.longValue());
-    case Type::Single: return Variant::FromR4(v.single());
-    case Type::Double: return Variant(v.doubleValue());
-    case Type::Currency: return Variant::FromCurrency(v.currency());
-    case Type::Date: return Variant::FromDate(v.date());
-    case Type::String: return Variant(v.string());
-    case Type::Error: return Variant::FromError(v.scode());
-    case Type::Array: return ToArray(*v.array());
+    case Type::Empty:
+        return {};
+    case Type::Null:
+        return Variant::Null();
+    case Type::Boolean:
+        return Variant(v.boolean());
+    case Type::Byte:
+        return Variant::FromUI1(v.byte());
+    case Type::Integer:
+        return Variant::FromI2(v.integer());
+    case Type::Long:
+        return Variant(v.longValue());
+    case Type::Single:
+        return Variant::FromR4(v.single());
+    case Type::Double:
+        return Variant(v.doubleValue());
+    case Type::Currency:
+        return Variant::FromCurrency(v.currency());
+    case Type::Date:
+        return Variant::FromDate(v.date());
+    case Type::String:
+        return Variant(v.string());
+    case Type::Error:
+        return Variant::FromError(v.scode());
+    case Type::Array:
+        return ToArray(*v.array());
     case Type::Object: {
         Object* o = v.object();
         if (!o)
@@ -215,7 +250,8 @@ platform::Variant ToVariant(const Value& value)
             return Variant(DispatchPtr(host->Dispatch()));
         return Variant(DispatchPtr(new ScriptValueDispatch(Ptr<Object>(o))));
     }
-    case Type::Ref: break;
+    case Type::Ref:
+        break;
     }
     return {};
 }
@@ -237,7 +273,10 @@ void ThrowForResult(platform::HResult code, const platform::ExcepInfo& info, con
     Throw(LanguageErrorOf(code).value_or(ErrAutomation), name);
 }
 
-HostObject::HostObject(platform::DispatchPtr dispatch) : m_dispatch(std::move(dispatch)) {}
+HostObject::HostObject(platform::DispatchPtr dispatch)
+    : m_dispatch(std::move(dispatch))
+{
+}
 
 QString HostObject::TypeName() const
 {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engines/vbscript/Object.h"
-
 #include "platform/automation/Dispatch.h"
 
 namespace engines::vbscript {
@@ -36,6 +35,7 @@ private:
 };
 
 // Raises the script error for a failed Invoke.
-[[noreturn]] void ThrowForResult(platform::HResult code, const platform::ExcepInfo& info, const QString& name);
+[[noreturn]] void ThrowForResult(
+    platform::HResult code, const platform::ExcepInfo& info, const QString& name);
 
 } // namespace engines::vbscript

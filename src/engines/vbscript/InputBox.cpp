@@ -18,8 +18,8 @@ std::optional<QString> AskOnUiThread(const QString& prompt, const QString& title
 {
     bool ok = false;
     const QString caption = title.isEmpty() ? platform::MessageBoxCaption() : title;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal,
-                                               defaultText, &ok);
+    const QString text = QInputDialog::getText(
+        QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, defaultText, &ok);
     if (!ok)
         return std::nullopt;
     return text;
@@ -49,8 +49,8 @@ std::optional<QString> ShowInputBox(const QString& prompt, const QString& title,
     if (QThread::currentThread() == app->thread())
         return AskOnUiThread(prompt, title, defaultText);
     std::optional<QString> answer;
-    QMetaObject::invokeMethod(app, [&] { answer = AskOnUiThread(prompt, title, defaultText); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [&] { answer = AskOnUiThread(prompt, title, defaultText); }, Qt::BlockingQueuedConnection);
     return answer;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <functional>
 #include <optional>
 
@@ -9,8 +8,8 @@ namespace engines {
 
 // Answers InputBox instead of a dialog (tests install one); receives the
 // prompt, title and default text and returns the text, or none for Cancel.
-using InputBoxAnswerer = std::function<std::optional<QString>(const QString& prompt, const QString& title,
-                                                              const QString& defaultText)>;
+using InputBoxAnswerer = std::function<std::optional<QString>(
+    const QString& prompt, const QString& title, const QString& defaultText)>;
 
 // Installs an answerer for every later InputBox and returns the previous one.
 InputBoxAnswerer SetInputBoxAnswerer(InputBoxAnswerer answerer);

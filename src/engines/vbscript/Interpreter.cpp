@@ -39,7 +39,8 @@ std::uintptr_t StackLimitOfThisThread()
 }
 
 struct DepthGuard {
-    DepthGuard(int& depth, std::uintptr_t stackLimit) : m_depth(depth)
+    DepthGuard(int& depth, std::uintptr_t stackLimit)
+        : m_depth(depth)
     {
         const char probe = 0;
         if (++m_depth > MaxDepth || reinterpret_cast<std::uintptr_t>(&probe) < stackLimit) {
@@ -61,8 +62,8 @@ void CollectGlobalNames(const Block& block, std::vector<std::pair<QString, bool>
             names.emplace_back(static_cast<const DimStmt&>(*stmt).target->name, false);
             break;
         case StmtKind::ReDim:
-            names.emplace_back(static_cast<const NameExpr&>(*static_cast<const ReDimStmt&>(*stmt).target).name,
-                               false);
+            names.emplace_back(
+                static_cast<const NameExpr&>(*static_cast<const ReDimStmt&>(*stmt).target).name, false);
             break;
         case StmtKind::Assign: {
             const auto& a = static_cast<const AssignStmt&>(*stmt);
@@ -78,11 +79,20 @@ void CollectGlobalNames(const Block& block, std::vector<std::pair<QString, bool>
             for (const auto& c : static_cast<const SelectStmt&>(*stmt).cases)
                 CollectGlobalNames(c.body, names);
             break;
-        case StmtKind::For: CollectGlobalNames(static_cast<const ForStmt&>(*stmt).body, names); break;
-        case StmtKind::ForEach: CollectGlobalNames(static_cast<const ForEachStmt&>(*stmt).body, names); break;
-        case StmtKind::Do: CollectGlobalNames(static_cast<const DoStmt&>(*stmt).body, names); break;
-        case StmtKind::With: CollectGlobalNames(static_cast<const WithStmt&>(*stmt).body, names); break;
-        default: break;
+        case StmtKind::For:
+            CollectGlobalNames(static_cast<const ForStmt&>(*stmt).body, names);
+            break;
+        case StmtKind::ForEach:
+            CollectGlobalNames(static_cast<const ForEachStmt&>(*stmt).body, names);
+            break;
+        case StmtKind::Do:
+            CollectGlobalNames(static_cast<const DoStmt&>(*stmt).body, names);
+            break;
+        case StmtKind::With:
+            CollectGlobalNames(static_cast<const WithStmt&>(*stmt).body, names);
+            break;
+        default:
+            break;
         }
     }
 }
@@ -90,7 +100,9 @@ void CollectGlobalNames(const Block& block, std::vector<std::pair<QString, bool>
 } // namespace
 
 Interpreter::Interpreter(HostServices* host)
-    : m_host(host), m_err(new ErrObject()), m_stackLimit(StackLimitOfThisThread())
+    : m_host(host)
+    , m_err(new ErrObject())
+    , m_stackLimit(StackLimitOfThisThread())
 {
 }
 
@@ -282,7 +294,7 @@ Value Interpreter::CallWithExprs(const Procedure& proc, ClassInstance* me, const
         }
         if (temps.capacity() == 0)
             temps.reserve(args.size());
-        WriteBack back{name, {}, temps.size()};
+        WriteBack back { name, {}, temps.size() };
         for (const auto& subscript : name->args)
             back.subscripts.push_back(Value::Long(subscript ? ToLong(Eval(*subscript, frame)) : 0));
         const Array& array = *var->array();
@@ -303,8 +315,8 @@ Value Interpreter::CallWithExprs(const Procedure& proc, ClassInstance* me, const
             inRange = inRange && k >= 0 && k < b.length;
         }
         if (inRange)
-            array->Elements()[array->IndexOf(back.subscripts.data(), back.subscripts.size())] =
-                std::move(temps[back.temp]);
+            array->Elements()[array->IndexOf(back.subscripts.data(), back.subscripts.size())]
+                = std::move(temps[back.temp]);
     }
     return result;
 }
@@ -334,8 +346,9 @@ Value Interpreter::NewInstance(const ClassDef& cls)
             continue;
         std::vector<Array::Bound> bounds;
         for (const auto& b : field.bounds)
-            bounds.push_back({0, ToLong(Eval(*b, frame)) + 1});
-        instance->Field(static_cast<int>(i)) = Value::FromArray(Ptr<Array>(new Array(bounds, !bounds.empty())));
+            bounds.push_back({ 0, ToLong(Eval(*b, frame)) + 1 });
+        instance->Field(static_cast<int>(i))
+            = Value::FromArray(Ptr<Array>(new Array(bounds, !bounds.empty())));
     }
     if (cls.initialize)
         Call(*cls.initialize, instance.get(), {});
@@ -353,8 +366,8 @@ Value Interpreter::MakeFunctionRef(const QString& name)
 
 void Interpreter::ExecuteText(const QString& text, Frame& frame, bool global)
 {
-    const bool inProcedure = !global && frame.proc && frame.proc->unit
-                             && frame.proc != &frame.proc->unit->topLevel;
+    const bool inProcedure
+        = !global && frame.proc && frame.proc->unit && frame.proc != &frame.proc->unit->topLevel;
     std::unique_ptr<SourceUnit> unit;
     try {
         unit = Parser::ParseUnit(text, inProcedure ? frame.proc : nullptr);
@@ -418,8 +431,8 @@ Value Interpreter::EvalText(const QString& text, Frame& frame)
 
 namespace engines::vbscript {
 
-void Interpreter::RunClassMember(ClassInstance& self, int memberId, InvokeKind kind, std::span<Value> args,
-                                 Value& result)
+void Interpreter::RunClassMember(
+    ClassInstance& self, int memberId, InvokeKind kind, std::span<Value> args, Value& result)
 {
     const ClassDef& cls = self.Class();
     if (memberId < 1 || memberId > static_cast<int>(cls.members.size()))
@@ -445,8 +458,8 @@ void Interpreter::RunClassMember(ClassInstance& self, int memberId, InvokeKind k
         if (kind != InvokeKind::Set && value.deref().isObject())
             value = Resolve(value);
         Array* array = UnshareArray(field);
-        StoreVariable(array->Elements()[array->IndexOf(subscripts.data(), subscripts.size())], std::move(value),
-                      kind == InvokeKind::Set);
+        StoreVariable(array->Elements()[array->IndexOf(subscripts.data(), subscripts.size())],
+            std::move(value), kind == InvokeKind::Set);
         return;
     }
     if (m.method) {

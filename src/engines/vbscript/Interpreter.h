@@ -5,16 +5,14 @@
 #include "engines/vbscript/SlotStack.h"
 
 #include <QHash>
-
-#include <boost/container/small_vector.hpp>
-
 #include <atomic>
+#include <boost/container/small_vector.hpp>
 #include <memory>
 #include <mutex>
-#include <thread>
-#include <unordered_set>
 #include <optional>
 #include <span>
+#include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace engines::vbscript {
@@ -34,7 +32,7 @@ struct GlobalEntry {
 // Arguments of one call; most calls have few, so they stay off the heap.
 class ArgBuffer : public boost::container::small_vector<Value, 6> {
 public:
-    operator std::span<Value>() noexcept { return {data(), size()}; }
+    operator std::span<Value>() noexcept { return { data(), size() }; }
 };
 
 // One running procedure (or top-level code): its locals, Me, and for text run
@@ -55,8 +53,9 @@ public:
     virtual ~HostServices() = default;
     virtual int MessageBox(const QString& prompt, int buttons, const QString& title) = 0;
     // The text entered, or empty when the user cancelled.
-    virtual std::optional<QString> InputBox(const QString& prompt, const QString& title,
-                                            const QString& defaultText) = 0;
+    virtual std::optional<QString> InputBox(
+        const QString& prompt, const QString& title, const QString& defaultText)
+        = 0;
     // A new object of a registered class; raises 429 when there is none.
     virtual Value CreateObject(const QString& className) = 0;
     // An error no script code caught, raised in script code the program
@@ -132,8 +131,8 @@ public:
     void Untrack(Object* object) noexcept;
 
     // Used by class instances to run their members.
-    void RunClassMember(ClassInstance& self, int memberId, InvokeKind kind, std::span<Value> args,
-                        Value& result);
+    void RunClassMember(
+        ClassInstance& self, int memberId, InvokeKind kind, std::span<Value> args, Value& result);
 
 private:
     enum class Flow : std::uint8_t { Normal, ExitDo, ExitFor, ExitProc };
@@ -174,7 +173,7 @@ private:
     void EvalArgs(const ExprList& args, Frame& frame, ArgBuffer& out, bool byRef);
     Value CallWithExprs(const Procedure& proc, ClassInstance* me, const ExprList& args, Frame& frame);
     Value InvokeObject(const Value& target, const QString& name, int& cachedId, const void*& cachedTable,
-                       InvokeKind kind, std::span<Value> args);
+        InvokeKind kind, std::span<Value> args);
     Value IndexValue(const Value& container, std::span<Value> args, InvokeKind kind);
     void AssignTo(const Expr& target, Value value, bool isSet, Frame& frame);
     void StoreVariable(Value& slot, Value value, bool isSet);
@@ -193,7 +192,7 @@ private:
     Ptr<ErrObject> m_err;
     SlotStack m_slots;
     RandomState m_random;
-    std::atomic<bool> m_interrupt{false};
+    std::atomic<bool> m_interrupt { false };
     int m_depth = 0;
     bool m_shutDown = false;
     const std::thread::id m_owner = std::this_thread::get_id();

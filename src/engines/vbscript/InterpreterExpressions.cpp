@@ -1,8 +1,7 @@
-#include "engines/vbscript/Interpreter.h"
-
 #include "engines/vbscript/Builtins.h"
 #include "engines/vbscript/ClassInstance.h"
 #include "engines/vbscript/Coerce.h"
+#include "engines/vbscript/Interpreter.h"
 #include "engines/vbscript/Operators.h"
 
 #include <cmath>
@@ -25,8 +24,14 @@ bool IsTextLiteral(const Expr& e)
     return e.kind == ExprKind::Literal && static_cast<const LiteralExpr&>(e).value.isString();
 }
 
-bool IsSmallInt(const Value& v) { return v.type() == Type::Integer || v.type() == Type::Long; }
-std::int64_t SmallInt(const Value& v) { return v.type() == Type::Integer ? v.integer() : v.longValue(); }
+bool IsSmallInt(const Value& v)
+{
+    return v.type() == Type::Integer || v.type() == Type::Long;
+}
+std::int64_t SmallInt(const Value& v)
+{
+    return v.type() == Type::Integer ? v.integer() : v.longValue();
+}
 
 Value IntResult(std::int64_t r, bool bothInteger)
 {
@@ -45,19 +50,31 @@ std::optional<Value> FastBinary(BinOp op, const Value& a, const Value& b)
         const std::int64_t x = SmallInt(a), y = SmallInt(b);
         const bool bothInteger = a.type() == Type::Integer && b.type() == Type::Integer;
         switch (op) {
-        case BinOp::Add: return IntResult(x + y, bothInteger);
-        case BinOp::Sub: return IntResult(x - y, bothInteger);
-        case BinOp::Mul: return IntResult(x * y, bothInteger);
+        case BinOp::Add:
+            return IntResult(x + y, bothInteger);
+        case BinOp::Sub:
+            return IntResult(x - y, bothInteger);
+        case BinOp::Mul:
+            return IntResult(x * y, bothInteger);
         case BinOp::IntDiv: // 0 and Long's lowest \ -1 (an overflow) take the general path
-            return y == 0 || x / y > 2147483647 ? std::nullopt : std::optional<Value>(IntResult(x / y, bothInteger));
-        case BinOp::Mod: return y == 0 ? std::nullopt : std::optional<Value>(IntResult(x % y, bothInteger));
-        case BinOp::Eq: return Value::Bool(x == y);
-        case BinOp::Ne: return Value::Bool(x != y);
-        case BinOp::Lt: return Value::Bool(x < y);
-        case BinOp::Gt: return Value::Bool(x > y);
-        case BinOp::Le: return Value::Bool(x <= y);
-        case BinOp::Ge: return Value::Bool(x >= y);
-        default: return std::nullopt;
+            return y == 0 || x / y > 2147483647 ? std::nullopt
+                                                : std::optional<Value>(IntResult(x / y, bothInteger));
+        case BinOp::Mod:
+            return y == 0 ? std::nullopt : std::optional<Value>(IntResult(x % y, bothInteger));
+        case BinOp::Eq:
+            return Value::Bool(x == y);
+        case BinOp::Ne:
+            return Value::Bool(x != y);
+        case BinOp::Lt:
+            return Value::Bool(x < y);
+        case BinOp::Gt:
+            return Value::Bool(x > y);
+        case BinOp::Le:
+            return Value::Bool(x <= y);
+        case BinOp::Ge:
+            return Value::Bool(x >= y);
+        default:
+            return std::nullopt;
         }
     }
     if ((a.type() == Type::Double || IsSmallInt(a)) && (b.type() == Type::Double || IsSmallInt(b))) {
@@ -68,17 +85,28 @@ std::optional<Value> FastBinary(BinOp op, const Value& a, const Value& b)
             return std::isfinite(r) ? std::optional<Value>(Value::Double(r)) : std::nullopt;
         };
         switch (op) {
-        case BinOp::Add: return finite(x + y);
-        case BinOp::Sub: return finite(x - y);
-        case BinOp::Mul: return finite(x * y);
-        case BinOp::Div: return y == 0 ? std::nullopt : finite(x / y);
-        case BinOp::Eq: return Value::Bool(x == y);
-        case BinOp::Ne: return Value::Bool(x != y);
-        case BinOp::Lt: return Value::Bool(x < y);
-        case BinOp::Gt: return Value::Bool(x > y);
-        case BinOp::Le: return Value::Bool(x <= y);
-        case BinOp::Ge: return Value::Bool(x >= y);
-        default: return std::nullopt;
+        case BinOp::Add:
+            return finite(x + y);
+        case BinOp::Sub:
+            return finite(x - y);
+        case BinOp::Mul:
+            return finite(x * y);
+        case BinOp::Div:
+            return y == 0 ? std::nullopt : finite(x / y);
+        case BinOp::Eq:
+            return Value::Bool(x == y);
+        case BinOp::Ne:
+            return Value::Bool(x != y);
+        case BinOp::Lt:
+            return Value::Bool(x < y);
+        case BinOp::Gt:
+            return Value::Bool(x > y);
+        case BinOp::Le:
+            return Value::Bool(x <= y);
+        case BinOp::Ge:
+            return Value::Bool(x >= y);
+        default:
+            return std::nullopt;
         }
     }
     if (op == BinOp::Concat && a.isString() && b.isString())
@@ -91,17 +119,23 @@ std::optional<Value> FastBinary(BinOp op, const Value& a, const Value& b)
 Value Interpreter::Eval(const Expr& e, Frame& frame)
 {
     switch (e.kind) {
-    case ExprKind::Literal: return static_cast<const LiteralExpr&>(e).value;
-    case ExprKind::Name: return EvalName(static_cast<const NameExpr&>(e), frame, InvokeKind::Get);
-    case ExprKind::Member: return EvalMember(static_cast<const MemberExpr&>(e), frame, InvokeKind::Get);
-    case ExprKind::Index: return EvalIndex(static_cast<const IndexExpr&>(e), frame, InvokeKind::Get);
-    case ExprKind::Paren: return Eval(*static_cast<const ParenExpr&>(e).inner, frame);
+    case ExprKind::Literal:
+        return static_cast<const LiteralExpr&>(e).value;
+    case ExprKind::Name:
+        return EvalName(static_cast<const NameExpr&>(e), frame, InvokeKind::Get);
+    case ExprKind::Member:
+        return EvalMember(static_cast<const MemberExpr&>(e), frame, InvokeKind::Get);
+    case ExprKind::Index:
+        return EvalIndex(static_cast<const IndexExpr&>(e), frame, InvokeKind::Get);
+    case ExprKind::Paren:
+        return Eval(*static_cast<const ParenExpr&>(e).inner, frame);
     case ExprKind::Unary: {
         const auto& u = static_cast<const UnaryExpr&>(e);
         const Value v = Eval(*u.operand, frame);
         return u.op == UnOp::Neg ? Negate(v) : LogicalNot(v);
     }
-    case ExprKind::Binary: return EvalBinary(static_cast<const BinaryExpr&>(e), frame);
+    case ExprKind::Binary:
+        return EvalBinary(static_cast<const BinaryExpr&>(e), frame);
     case ExprKind::New: {
         const auto& n = static_cast<const NewExpr&>(e);
         // The built-in RegExp wins over a script class of the same name.
@@ -194,10 +228,13 @@ Value* Interpreter::VariableOf(const NameExpr& e, Frame& frame, bool forWrite)
 {
     const Binding& b = e.binding;
     switch (b.kind) {
-    case Binding::Kind::Local: return &frame.locals[b.slot].deref();
-    case Binding::Kind::Outer: return &frame.outer->locals[b.slot].deref();
+    case Binding::Kind::Local:
+        return &frame.locals[b.slot].deref();
+    case Binding::Kind::Outer:
+        return &frame.outer->locals[b.slot].deref();
     case Binding::Kind::Member: {
-        const int field = frame.me ? frame.me->Class().members[static_cast<std::size_t>(b.slot - 1)].field : -1;
+        const int field
+            = frame.me ? frame.me->Class().members[static_cast<std::size_t>(b.slot - 1)].field : -1;
         return field >= 0 ? &frame.me->Field(field) : nullptr;
     }
     case Binding::Kind::Global:
@@ -229,7 +266,9 @@ Value* Interpreter::VariableOf(const NameExpr& e, Frame& frame, bool forWrite)
             mb.global = &g;
             return &g.value;
         }
-    case Binding::Kind::Builtin: case Binding::Kind::ItemMember: return nullptr;
+    case Binding::Kind::Builtin:
+    case Binding::Kind::ItemMember:
+        return nullptr;
     }
     return nullptr;
 }
@@ -248,7 +287,7 @@ Value Interpreter::EvalName(const NameExpr& e, Frame& frame, InvokeKind kind)
             EvalArgs(e.args, frame, args, true);
             Value result;
             RunClassMember(*frame.me, b.slot, kind == InvokeKind::Call ? InvokeKind::Call : InvokeKind::Get,
-                           args, result);
+                args, result);
             return result;
         }
         break;
@@ -265,7 +304,8 @@ Value Interpreter::EvalName(const NameExpr& e, Frame& frame, InvokeKind kind)
         }
         ArgBuffer args;
         EvalArgs(e.args, frame, args, false);
-        if (static_cast<int>(args.size()) < builtin.minArgs || static_cast<int>(args.size()) > builtin.maxArgs)
+        if (static_cast<int>(args.size()) < builtin.minArgs
+            || static_cast<int>(args.size()) > builtin.maxArgs)
             Throw(ErrWrongArgCount, e.name);
         if (builtin.use == Builtin::Use::StatementOnly && kind != InvokeKind::Call)
             Throw(ErrTypeMismatch, e.name);
@@ -280,7 +320,7 @@ Value Interpreter::EvalName(const NameExpr& e, Frame& frame, InvokeKind kind)
         int id = b.memberId;
         const void* table = nullptr;
         return InvokeObject(m_globalMemberItems[static_cast<std::size_t>(b.slot)], e.name, id, table,
-                            kind == InvokeKind::Call ? InvokeKind::Call : InvokeKind::Get, args);
+            kind == InvokeKind::Call ? InvokeKind::Call : InvokeKind::Get, args);
     }
     case Binding::Kind::Unresolved:
         BindGlobal(e, frame);
@@ -298,7 +338,8 @@ Value Interpreter::EvalName(const NameExpr& e, Frame& frame, InvokeKind kind)
         if (e.hasArgs && frame.locals[b.slot].isEmpty())
             Throw(ErrTypeMismatch, e.name);
         break;
-    case Binding::Kind::Outer: break;
+    case Binding::Kind::Outer:
+        break;
     }
     Value* var = VariableOf(e, frame, false);
     if (!var)
@@ -331,16 +372,16 @@ Value Interpreter::IndexValue(const Value& container, std::span<Value> args, Inv
     if (c.isObject()) {
         int id = DefaultMemberId;
         const void* table = nullptr;
-        return InvokeObject(c, QString(), id, table, kind == InvokeKind::Call ? InvokeKind::Call : InvokeKind::Get,
-                            args);
+        return InvokeObject(
+            c, QString(), id, table, kind == InvokeKind::Call ? InvokeKind::Call : InvokeKind::Get, args);
     }
     if (args.empty())
         return c;
     Throw(ErrTypeMismatch);
 }
 
-Value Interpreter::InvokeObject(const Value& target, const QString& name, int& cachedId, const void*& cachedTable,
-                                InvokeKind kind, std::span<Value> args)
+Value Interpreter::InvokeObject(const Value& target, const QString& name, int& cachedId,
+    const void*& cachedTable, InvokeKind kind, std::span<Value> args)
 {
     const Value& t = target.deref();
     Object* o = t.object();
@@ -370,7 +411,7 @@ Value Interpreter::EvalMember(const MemberExpr& e, Frame& frame, InvokeKind kind
     EvalArgs(e.args, frame, args, true);
     auto& node = const_cast<MemberExpr&>(e);
     return InvokeObject(object, e.name, node.cachedId, node.cachedTable,
-                        kind == InvokeKind::Call ? InvokeKind::Call : InvokeKind::Get, args);
+        kind == InvokeKind::Call ? InvokeKind::Call : InvokeKind::Get, args);
 }
 
 Value Interpreter::EvalIndex(const IndexExpr& e, Frame& frame, InvokeKind kind)
@@ -485,9 +526,12 @@ void Interpreter::AssignTo(const Expr& target, Value value, bool isSet, Frame& f
 bool Interpreter::IsPure(const Expr& e) const
 {
     switch (e.kind) {
-    case ExprKind::Literal: return true;
-    case ExprKind::Paren: return IsPure(*static_cast<const ParenExpr&>(e).inner);
-    case ExprKind::Unary: return IsPure(*static_cast<const UnaryExpr&>(e).operand);
+    case ExprKind::Literal:
+        return true;
+    case ExprKind::Paren:
+        return IsPure(*static_cast<const ParenExpr&>(e).inner);
+    case ExprKind::Unary:
+        return IsPure(*static_cast<const UnaryExpr&>(e).operand);
     case ExprKind::Binary: {
         const auto& b = static_cast<const BinaryExpr&>(e);
         return IsPure(*b.left) && IsPure(*b.right);
@@ -506,9 +550,10 @@ bool Interpreter::IsPure(const Expr& e) const
         if (n.hasArgs)
             return false;
         return b.kind == Binding::Kind::Local || b.kind == Binding::Kind::Outer
-               || (b.kind == Binding::Kind::Global && b.global->kind != GlobalEntry::Kind::Procedure);
+            || (b.kind == Binding::Kind::Global && b.global->kind != GlobalEntry::Kind::Procedure);
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -527,9 +572,10 @@ bool Interpreter::TryAppend(const AssignStmt& s, Frame& frame)
     if (target.hasArgs || left.hasArgs || target.binding.kind != left.binding.kind)
         return false;
     const Binding& b = target.binding;
-    const bool same = (b.kind == Binding::Kind::Local || b.kind == Binding::Kind::Outer) ? b.slot == left.binding.slot
-                      : b.kind == Binding::Kind::Global ? b.global == left.binding.global
-                                                        : false;
+    const bool same = (b.kind == Binding::Kind::Local || b.kind == Binding::Kind::Outer)
+        ? b.slot == left.binding.slot
+        : b.kind == Binding::Kind::Global ? b.global == left.binding.global
+                                          : false;
     if (!same || !IsPure(*concat.right))
         return false;
     Value* var = VariableOf(target, frame, true);

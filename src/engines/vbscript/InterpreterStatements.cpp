@@ -1,8 +1,7 @@
-#include "engines/vbscript/Interpreter.h"
-
 #include "engines/vbscript/ClassInstance.h"
 #include "engines/vbscript/Coerce.h"
 #include "engines/vbscript/ErrObject.h"
+#include "engines/vbscript/Interpreter.h"
 #include "engines/vbscript/Operators.h"
 
 namespace engines::vbscript {
@@ -28,22 +27,41 @@ Interpreter::Flow Interpreter::ExecBlock(const Block& block, Frame& frame)
 Interpreter::Flow Interpreter::ExecStmt(const Stmt& stmt, Frame& frame)
 {
     switch (stmt.kind) {
-    case StmtKind::Call: ExecCall(*static_cast<const CallStmt&>(stmt).call, frame); return Flow::Normal;
-    case StmtKind::Assign: ExecAssign(static_cast<const AssignStmt&>(stmt), frame); return Flow::Normal;
-    case StmtKind::Dim: ExecDim(static_cast<const DimStmt&>(stmt), frame); return Flow::Normal;
-    case StmtKind::ReDim: ExecReDim(static_cast<const ReDimStmt&>(stmt), frame); return Flow::Normal;
-    case StmtKind::Erase: ExecErase(static_cast<const EraseStmt&>(stmt), frame); return Flow::Normal;
-    case StmtKind::If: return ExecIf(static_cast<const IfStmt&>(stmt), frame);
-    case StmtKind::Select: return ExecSelect(static_cast<const SelectStmt&>(stmt), frame);
-    case StmtKind::For: return ExecFor(static_cast<const ForStmt&>(stmt), frame);
-    case StmtKind::ForEach: return ExecForEach(static_cast<const ForEachStmt&>(stmt), frame);
-    case StmtKind::Do: return ExecDo(static_cast<const DoStmt&>(stmt), frame);
-    case StmtKind::With: return ExecWith(static_cast<const WithStmt&>(stmt), frame);
+    case StmtKind::Call:
+        ExecCall(*static_cast<const CallStmt&>(stmt).call, frame);
+        return Flow::Normal;
+    case StmtKind::Assign:
+        ExecAssign(static_cast<const AssignStmt&>(stmt), frame);
+        return Flow::Normal;
+    case StmtKind::Dim:
+        ExecDim(static_cast<const DimStmt&>(stmt), frame);
+        return Flow::Normal;
+    case StmtKind::ReDim:
+        ExecReDim(static_cast<const ReDimStmt&>(stmt), frame);
+        return Flow::Normal;
+    case StmtKind::Erase:
+        ExecErase(static_cast<const EraseStmt&>(stmt), frame);
+        return Flow::Normal;
+    case StmtKind::If:
+        return ExecIf(static_cast<const IfStmt&>(stmt), frame);
+    case StmtKind::Select:
+        return ExecSelect(static_cast<const SelectStmt&>(stmt), frame);
+    case StmtKind::For:
+        return ExecFor(static_cast<const ForStmt&>(stmt), frame);
+    case StmtKind::ForEach:
+        return ExecForEach(static_cast<const ForEachStmt&>(stmt), frame);
+    case StmtKind::Do:
+        return ExecDo(static_cast<const DoStmt&>(stmt), frame);
+    case StmtKind::With:
+        return ExecWith(static_cast<const WithStmt&>(stmt), frame);
     case StmtKind::Exit:
         switch (static_cast<const ExitStmt&>(stmt).what) {
-        case ExitKind::Do: return Flow::ExitDo;
-        case ExitKind::For: return Flow::ExitFor;
-        default: return Flow::ExitProc;
+        case ExitKind::Do:
+            return Flow::ExitDo;
+        case ExitKind::For:
+            return Flow::ExitFor;
+        default:
+            return Flow::ExitProc;
         }
     case StmtKind::OnError:
         frame.resumeNext = static_cast<const OnErrorStmt&>(stmt).resumeNext;
@@ -56,10 +74,18 @@ Interpreter::Flow Interpreter::ExecStmt(const Stmt& stmt, Frame& frame)
 void Interpreter::ExecCall(const Expr& call, Frame& frame)
 {
     switch (call.kind) {
-    case ExprKind::Name: EvalName(static_cast<const NameExpr&>(call), frame, InvokeKind::Call); return;
-    case ExprKind::Member: EvalMember(static_cast<const MemberExpr&>(call), frame, InvokeKind::Call); return;
-    case ExprKind::Index: EvalIndex(static_cast<const IndexExpr&>(call), frame, InvokeKind::Call); return;
-    default: Eval(call, frame); return;
+    case ExprKind::Name:
+        EvalName(static_cast<const NameExpr&>(call), frame, InvokeKind::Call);
+        return;
+    case ExprKind::Member:
+        EvalMember(static_cast<const MemberExpr&>(call), frame, InvokeKind::Call);
+        return;
+    case ExprKind::Index:
+        EvalIndex(static_cast<const IndexExpr&>(call), frame, InvokeKind::Call);
+        return;
+    default:
+        Eval(call, frame);
+        return;
     }
 }
 
@@ -91,7 +117,7 @@ std::vector<Array::Bound> BoundsOf(std::span<const Value> uppers)
         const std::int32_t upper = ToLong(u);
         if (upper < -1)
             Throw(ErrSubscript);
-        bounds.push_back({0, upper + 1});
+        bounds.push_back({ 0, upper + 1 });
     }
     return bounds;
 }
@@ -206,13 +232,13 @@ Interpreter::Flow Interpreter::ExecFor(const ForStmt& s, Frame& frame)
     if (!counter)
         Throw(ErrIllegalAssignment, counterName.name);
     const bool integral = (from.type() == Type::Integer || from.type() == Type::Long)
-                          && (to.type() == Type::Integer || to.type() == Type::Long)
-                          && (step.type() == Type::Integer || step.type() == Type::Long);
+        && (to.type() == Type::Integer || to.type() == Type::Long)
+        && (step.type() == Type::Integer || step.type() == Type::Long);
     if (integral) {
         const std::int64_t end = to.type() == Type::Integer ? to.integer() : to.longValue();
         const std::int64_t inc = step.type() == Type::Integer ? step.integer() : step.longValue();
-        const bool narrow = from.type() == Type::Integer && to.type() == Type::Integer
-                            && step.type() == Type::Integer;
+        const bool narrow
+            = from.type() == Type::Integer && to.type() == Type::Integer && step.type() == Type::Integer;
         std::int64_t i = from.type() == Type::Integer ? from.integer() : from.longValue();
         auto store = [&](std::int64_t v) {
             if (narrow && v >= -32768 && v <= 32767)
@@ -313,7 +339,7 @@ Interpreter::Flow Interpreter::ExecWith(const WithStmt& s, Frame& frame)
         Value& slot;
         Value& saved;
         ~Restore() { slot = std::move(saved); }
-    } restore{slot, saved};
+    } restore { slot, saved };
     return ExecBlock(s.body, frame);
 }
 

@@ -12,36 +12,91 @@ namespace engines::vbscript {
 Kw KeywordOf(const QString& lowerName)
 {
     static const QHash<QString, Kw> keywords = {
-        {u"and"_s, Kw::And}, {u"byref"_s, Kw::ByRef}, {u"byval"_s, Kw::ByVal},
-        {u"call"_s, Kw::Call}, {u"case"_s, Kw::Case}, {u"class"_s, Kw::Class},
-        {u"const"_s, Kw::Const}, {u"default"_s, Kw::Default}, {u"dim"_s, Kw::Dim},
-        {u"do"_s, Kw::Do}, {u"each"_s, Kw::Each}, {u"else"_s, Kw::Else},
-        {u"elseif"_s, Kw::ElseIf}, {u"empty"_s, Kw::Empty}, {u"end"_s, Kw::End},
-        {u"eqv"_s, Kw::Eqv}, {u"erase"_s, Kw::Erase}, {u"error"_s, Kw::Error},
-        {u"exit"_s, Kw::Exit}, {u"explicit"_s, Kw::Explicit}, {u"false"_s, Kw::False},
-        {u"for"_s, Kw::For}, {u"function"_s, Kw::Function}, {u"get"_s, Kw::Get},
-        {u"goto"_s, Kw::GoTo}, {u"if"_s, Kw::If}, {u"imp"_s, Kw::Imp}, {u"in"_s, Kw::In},
-        {u"is"_s, Kw::Is}, {u"let"_s, Kw::Let}, {u"loop"_s, Kw::Loop}, {u"me"_s, Kw::Me},
-        {u"mod"_s, Kw::Mod}, {u"new"_s, Kw::New}, {u"next"_s, Kw::Next}, {u"not"_s, Kw::Not},
-        {u"nothing"_s, Kw::Nothing}, {u"null"_s, Kw::Null}, {u"on"_s, Kw::On},
-        {u"option"_s, Kw::Option}, {u"or"_s, Kw::Or}, {u"preserve"_s, Kw::Preserve},
-        {u"private"_s, Kw::Private}, {u"property"_s, Kw::Property}, {u"public"_s, Kw::Public},
-        {u"redim"_s, Kw::ReDim}, {u"resume"_s, Kw::Resume}, {u"select"_s, Kw::Select},
-        {u"set"_s, Kw::Set}, {u"step"_s, Kw::Step}, {u"sub"_s, Kw::Sub}, {u"then"_s, Kw::Then},
-        {u"to"_s, Kw::To}, {u"true"_s, Kw::True}, {u"until"_s, Kw::Until},
-        {u"wend"_s, Kw::Wend}, {u"while"_s, Kw::While}, {u"with"_s, Kw::With},
-        {u"xor"_s, Kw::Xor},
+        { u"and"_s, Kw::And },
+        { u"byref"_s, Kw::ByRef },
+        { u"byval"_s, Kw::ByVal },
+        { u"call"_s, Kw::Call },
+        { u"case"_s, Kw::Case },
+        { u"class"_s, Kw::Class },
+        { u"const"_s, Kw::Const },
+        { u"default"_s, Kw::Default },
+        { u"dim"_s, Kw::Dim },
+        { u"do"_s, Kw::Do },
+        { u"each"_s, Kw::Each },
+        { u"else"_s, Kw::Else },
+        { u"elseif"_s, Kw::ElseIf },
+        { u"empty"_s, Kw::Empty },
+        { u"end"_s, Kw::End },
+        { u"eqv"_s, Kw::Eqv },
+        { u"erase"_s, Kw::Erase },
+        { u"error"_s, Kw::Error },
+        { u"exit"_s, Kw::Exit },
+        { u"explicit"_s, Kw::Explicit },
+        { u"false"_s, Kw::False },
+        { u"for"_s, Kw::For },
+        { u"function"_s, Kw::Function },
+        { u"get"_s, Kw::Get },
+        { u"goto"_s, Kw::GoTo },
+        { u"if"_s, Kw::If },
+        { u"imp"_s, Kw::Imp },
+        { u"in"_s, Kw::In },
+        { u"is"_s, Kw::Is },
+        { u"let"_s, Kw::Let },
+        { u"loop"_s, Kw::Loop },
+        { u"me"_s, Kw::Me },
+        { u"mod"_s, Kw::Mod },
+        { u"new"_s, Kw::New },
+        { u"next"_s, Kw::Next },
+        { u"not"_s, Kw::Not },
+        { u"nothing"_s, Kw::Nothing },
+        { u"null"_s, Kw::Null },
+        { u"on"_s, Kw::On },
+        { u"option"_s, Kw::Option },
+        { u"or"_s, Kw::Or },
+        { u"preserve"_s, Kw::Preserve },
+        { u"private"_s, Kw::Private },
+        { u"property"_s, Kw::Property },
+        { u"public"_s, Kw::Public },
+        { u"redim"_s, Kw::ReDim },
+        { u"resume"_s, Kw::Resume },
+        { u"select"_s, Kw::Select },
+        { u"set"_s, Kw::Set },
+        { u"step"_s, Kw::Step },
+        { u"sub"_s, Kw::Sub },
+        { u"then"_s, Kw::Then },
+        { u"to"_s, Kw::To },
+        { u"true"_s, Kw::True },
+        { u"until"_s, Kw::Until },
+        { u"wend"_s, Kw::Wend },
+        { u"while"_s, Kw::While },
+        { u"with"_s, Kw::With },
+        { u"xor"_s, Kw::Xor },
     };
     return keywords.value(lowerName, Kw::None);
 }
 
 namespace {
 
-bool IsNameStart(QChar c) { return c.isLetter(); }
-bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
-bool IsBlank(QChar c) { return c == u' ' || c == u'\t' || c == QChar(0xA0) || c == u'\f' || c == u'\v'; }
-bool IsHexDigit(QChar c) { return c.unicode() < 128 && isxdigit(c.toLatin1()); }
-bool IsOctalDigit(QChar c) { return c >= u'0' && c <= u'7'; }
+bool IsNameStart(QChar c)
+{
+    return c.isLetter();
+}
+bool IsNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+bool IsBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == QChar(0xA0) || c == u'\f' || c == u'\v';
+}
+bool IsHexDigit(QChar c)
+{
+    return c.unicode() < 128 && isxdigit(c.toLatin1());
+}
+bool IsOctalDigit(QChar c)
+{
+    return c >= u'0' && c <= u'7';
+}
 
 // "&H" or "&O" followed by a digit of that base; anything else after '&' is
 // the concatenation operator ("x" &hi joins hi).
@@ -56,7 +111,10 @@ bool StartsRadixLiteral(const QString& text, int pos)
 
 } // namespace
 
-Lexer::Lexer(const QString& text) : m_text(text) {}
+Lexer::Lexer(const QString& text)
+    : m_text(text)
+{
+}
 
 Token Lexer::Make(Tok kind, int start) const
 {
@@ -309,30 +367,47 @@ Token Lexer::ReadOperator(int start)
         return Make(kind, start);
     };
     switch (c.unicode()) {
-    case '(': return Make(Tok::LParen, start);
-    case ')': return Make(Tok::RParen, start);
-    case ',': return Make(Tok::Comma, start);
-    case '.': return Make(Tok::Dot, start);
-    case '&': return Make(Tok::Amp, start);
-    case '+': return Make(Tok::Plus, start);
-    case '-': return Make(Tok::Minus, start);
-    case '*': return Make(Tok::Star, start);
-    case '/': return Make(Tok::Slash, start);
-    case '\\': return Make(Tok::Backslash, start);
-    case '^': return Make(Tok::Caret, start);
+    case '(':
+        return Make(Tok::LParen, start);
+    case ')':
+        return Make(Tok::RParen, start);
+    case ',':
+        return Make(Tok::Comma, start);
+    case '.':
+        return Make(Tok::Dot, start);
+    case '&':
+        return Make(Tok::Amp, start);
+    case '+':
+        return Make(Tok::Plus, start);
+    case '-':
+        return Make(Tok::Minus, start);
+    case '*':
+        return Make(Tok::Star, start);
+    case '/':
+        return Make(Tok::Slash, start);
+    case '\\':
+        return Make(Tok::Backslash, start);
+    case '^':
+        return Make(Tok::Caret, start);
     // Either order of a two-character comparison is the same operator:
     // => is >=, =< is <=, >< is <>.
     case '=':
-        if (next == u'>') return two(Tok::Ge);
-        if (next == u'<') return two(Tok::Le);
+        if (next == u'>')
+            return two(Tok::Ge);
+        if (next == u'<')
+            return two(Tok::Le);
         return Make(Tok::Eq, start);
     case '<':
-        if (next == u'>') return two(Tok::Ne);
-        if (next == u'=') return two(Tok::Le);
+        if (next == u'>')
+            return two(Tok::Ne);
+        if (next == u'=')
+            return two(Tok::Le);
         return Make(Tok::Lt, start);
     case '>':
-        if (next == u'=') return two(Tok::Ge);
-        if (next == u'<') return two(Tok::Ne);
+        if (next == u'=')
+            return two(Tok::Ge);
+        if (next == u'<')
+            return two(Tok::Ne);
         return Make(Tok::Gt, start);
     default:
         return Fail(ErrInvalidCharacter, start);

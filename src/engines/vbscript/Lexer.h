@@ -1,44 +1,113 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 
 namespace engines::vbscript {
 
 enum class Tok : std::uint8_t {
-    End,        // end of the text
-    Newline,    // line end or ':'
+    End, // end of the text
+    Newline, // line end or ':'
     Identifier, // names and keywords (see `keyword`)
-    Integer,    // Integer or Long literal
+    Integer, // Integer or Long literal
     Float,
     String,
     Date,
     // punctuation and operators
-    LParen, RParen, Comma, Dot, Amp, Plus, Minus, Star, Slash, Backslash, Caret,
-    Eq, Ne, Lt, Le, Gt, Ge,
-    Invalid,    // a character the language does not know
+    LParen,
+    RParen,
+    Comma,
+    Dot,
+    Amp,
+    Plus,
+    Minus,
+    Star,
+    Slash,
+    Backslash,
+    Caret,
+    Eq,
+    Ne,
+    Lt,
+    Le,
+    Gt,
+    Ge,
+    Invalid, // a character the language does not know
 };
 
 enum class Kw : std::uint8_t {
-    None, And, ByRef, ByVal, Call, Case, Class, Const, Default, Dim, Do, Each, Else, ElseIf,
-    Empty, End, Eqv, Erase, Error, Exit, Explicit, False, For, Function, Get, GoTo, If, Imp, In,
-    Is, Let, Loop, Me, Mod, New, Next, Not, Nothing, Null, On, Option, Or, Preserve, Private,
-    Property, Public, ReDim, Resume, Select, Set, Step, Sub, Then, To, True, Until, Wend, While,
-    With, Xor,
+    None,
+    And,
+    ByRef,
+    ByVal,
+    Call,
+    Case,
+    Class,
+    Const,
+    Default,
+    Dim,
+    Do,
+    Each,
+    Else,
+    ElseIf,
+    Empty,
+    End,
+    Eqv,
+    Erase,
+    Error,
+    Exit,
+    Explicit,
+    False,
+    For,
+    Function,
+    Get,
+    GoTo,
+    If,
+    Imp,
+    In,
+    Is,
+    Let,
+    Loop,
+    Me,
+    Mod,
+    New,
+    Next,
+    Not,
+    Nothing,
+    Null,
+    On,
+    Option,
+    Or,
+    Preserve,
+    Private,
+    Property,
+    Public,
+    ReDim,
+    Resume,
+    Select,
+    Set,
+    Step,
+    Sub,
+    Then,
+    To,
+    True,
+    Until,
+    Wend,
+    While,
+    With,
+    Xor,
 };
 
 struct Token {
     Tok kind = Tok::End;
     Kw keyword = Kw::None;
-    bool colon = false;       // a Newline token that was ':'
+    bool colon = false; // a Newline token that was ':'
     bool spaceBefore = false; // white space right before the token
-    int line = 1;             // 1-based line in the parsed text
-    int column = 0;           // 0-based
-    int offset = 0;           // offset of the token in the text
-    QString text;             // identifier (without brackets) or string contents
+    int line = 1; // 1-based line in the parsed text
+    int column = 0; // 0-based
+    int offset = 0; // offset of the token in the text
+    QString text; // identifier (without brackets) or string contents
     std::int64_t integer = 0;
-    double number = 0;        // float literal, or the OLE date of a date literal
+    double number = 0; // float literal, or the OLE date of a date literal
 };
 
 // Splits VBScript text into tokens: folds line continuations, drops ' and Rem
@@ -57,7 +126,7 @@ public:
 
     explicit Lexer(const QString& text);
     Token Next();
-    State Save() const noexcept { return {m_pos, m_line, m_lineStart, m_previous}; }
+    State Save() const noexcept { return { m_pos, m_line, m_lineStart, m_previous }; }
     void Restore(const State& s) noexcept
     {
         m_pos = s.pos;

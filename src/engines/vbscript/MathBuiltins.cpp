@@ -1,12 +1,10 @@
 #include "engines/vbscript/Builtins.h"
-
 #include "engines/vbscript/Coerce.h"
 #include "engines/vbscript/Errors.h"
 #include "engines/vbscript/Interpreter.h"
 #include "engines/vbscript/Operators.h"
 
 #include <QTime>
-
 #include <cmath>
 #include <cstring>
 
@@ -29,16 +27,22 @@ float NextRandom(RandomState& random)
 
 // Int and Fix keep whole-number subtypes and round other numbers down or
 // toward zero.
-template <bool Floor>
-Value WholePart(Interpreter&, Frame&, Args a)
+template <bool Floor> Value WholePart(Interpreter&, Frame&, Args a)
 {
     const Value v = Resolve(a[0]);
     switch (v.type()) {
-    case Type::Null: return Value::Null();
-    case Type::Empty: return Value::Integer(0);
-    case Type::Boolean: return Value::Integer(v.boolean() ? -1 : 0);
-    case Type::Byte: case Type::Integer: case Type::Long: return v;
-    case Type::Single: return Value::Single(Floor ? std::floor(v.single()) : std::trunc(v.single()));
+    case Type::Null:
+        return Value::Null();
+    case Type::Empty:
+        return Value::Integer(0);
+    case Type::Boolean:
+        return Value::Integer(v.boolean() ? -1 : 0);
+    case Type::Byte:
+    case Type::Integer:
+    case Type::Long:
+        return v;
+    case Type::Single:
+        return Value::Single(Floor ? std::floor(v.single()) : std::trunc(v.single()));
     case Type::Currency: {
         // On the ten-thousandths themselves: a double would drop the last
         // digits of large amounts.
@@ -46,7 +50,8 @@ Value WholePart(Interpreter&, Frame&, Args a)
         const std::int64_t units = c / 10000 - (Floor && c % 10000 < 0 ? 1 : 0);
         return Value::Currency(ScaledToCurrency(static_cast<long double>(units) * 10000));
     }
-    case Type::Date: return Value::Date(Floor ? std::floor(v.date()) : std::trunc(v.date()));
+    case Type::Date:
+        return Value::Date(Floor ? std::floor(v.date()) : std::trunc(v.date()));
     default: {
         const double d = ToDouble(v);
         return Value::Double(Floor ? std::floor(d) : std::trunc(d));
@@ -58,13 +63,21 @@ Value Abs(Interpreter&, Frame&, Args a)
 {
     const Value v = Resolve(a[0]);
     switch (v.type()) {
-    case Type::Null: return Value::Null();
-    case Type::Empty: return Value::Integer(0);
-    case Type::Integer: case Type::Long: case Type::Byte: case Type::Boolean:
+    case Type::Null:
+        return Value::Null();
+    case Type::Empty:
+        return Value::Integer(0);
+    case Type::Integer:
+    case Type::Long:
+    case Type::Byte:
+    case Type::Boolean:
         return ToDouble(v) < 0 ? Negate(v) : (v.type() == Type::Boolean ? Value::Integer(0) : v);
-    case Type::Single: return Value::Single(std::fabs(v.single()));
-    case Type::Currency: return Value::Currency(ScaledToCurrency(std::fabs(static_cast<long double>(v.currency()))));
-    default: return Value::Double(std::fabs(ToDouble(v)));
+    case Type::Single:
+        return Value::Single(std::fabs(v.single()));
+    case Type::Currency:
+        return Value::Currency(ScaledToCurrency(std::fabs(static_cast<long double>(v.currency()))));
+    default:
+        return Value::Double(std::fabs(ToDouble(v)));
     }
 }
 
@@ -93,7 +106,8 @@ Value Round(Interpreter&, Frame&, Args a)
     const int digits = Given(a, 1) ? ToLong(a[1]) : 0;
     if (digits < 0)
         Throw(ErrInvalidCall);
-    if (v.type() == Type::Integer || v.type() == Type::Long || v.type() == Type::Byte || v.type() == Type::Boolean)
+    if (v.type() == Type::Integer || v.type() == Type::Long || v.type() == Type::Byte
+        || v.type() == Type::Boolean)
         return v;
     if (v.type() == Type::Currency)
         return Value::Currency(RoundCurrency(v.currency(), digits));
@@ -121,13 +135,34 @@ Value Unary(Interpreter&, Frame&, Args a)
     return Value::Double(r);
 }
 
-double Sqrt(double d) { return std::sqrt(d); }
-double Sine(double d) { return std::sin(d); }
-double Cosine(double d) { return std::cos(d); }
-double Tangent(double d) { return std::tan(d); }
-double Arctangent(double d) { return std::atan(d); }
-double Exponent(double d) { return std::exp(d); }
-double Logarithm(double d) { return std::log(d); }
+double Sqrt(double d)
+{
+    return std::sqrt(d);
+}
+double Sine(double d)
+{
+    return std::sin(d);
+}
+double Cosine(double d)
+{
+    return std::cos(d);
+}
+double Tangent(double d)
+{
+    return std::tan(d);
+}
+double Arctangent(double d)
+{
+    return std::atan(d);
+}
+double Exponent(double d)
+{
+    return std::exp(d);
+}
+double Logarithm(double d)
+{
+    return std::log(d);
+}
 
 Value Sgn(Interpreter&, Frame&, Args a)
 {

@@ -3,7 +3,6 @@
 #include "engines/vbscript/Value.h"
 
 #include <QString>
-
 #include <span>
 #include <typeinfo>
 #include <vector>
@@ -42,7 +41,7 @@ public:
     virtual Interpreter* Owner() const { return nullptr; }
     // The interpreter an object runs through is going away: from now on the
     // object refuses its members instead of reaching into freed code.
-    virtual void DetachFromInterpreter() noexcept {}
+    virtual void DetachFromInterpreter() noexcept { }
 };
 
 } // namespace engines::vbscript

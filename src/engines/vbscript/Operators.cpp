@@ -18,36 +18,55 @@ enum class Rank : std::uint8_t { Byte, Integer, Long, Single, Double, Currency, 
 struct Number {
     Rank rank;
     std::int64_t i = 0; // Byte, Integer, Long; Currency scaled by 10000
-    double d = 0;       // Single, Double, Date
+    double d = 0; // Single, Double, Date
 };
 
 Number ToNumber(const Value& v)
 {
     switch (v.type()) {
-    case Type::Empty: return {Rank::Integer, 0};
-    case Type::Boolean: return {Rank::Integer, v.boolean() ? -1 : 0};
-    case Type::Byte: return {Rank::Byte, v.byte()};
-    case Type::Integer: return {Rank::Integer, v.integer()};
-    case Type::Long: return {Rank::Long, v.longValue()};
-    case Type::Single: return {Rank::Single, 0, v.single()};
-    case Type::Double: return {Rank::Double, 0, v.doubleValue()};
-    case Type::Date: return {Rank::Date, 0, v.date()};
-    case Type::Currency: return {Rank::Currency, v.currency()};
-    case Type::String: return {Rank::Double, 0, ToDouble(v)};
-    default: Throw(ErrTypeMismatch);
+    case Type::Empty:
+        return { Rank::Integer, 0 };
+    case Type::Boolean:
+        return { Rank::Integer, v.boolean() ? -1 : 0 };
+    case Type::Byte:
+        return { Rank::Byte, v.byte() };
+    case Type::Integer:
+        return { Rank::Integer, v.integer() };
+    case Type::Long:
+        return { Rank::Long, v.longValue() };
+    case Type::Single:
+        return { Rank::Single, 0, v.single() };
+    case Type::Double:
+        return { Rank::Double, 0, v.doubleValue() };
+    case Type::Date:
+        return { Rank::Date, 0, v.date() };
+    case Type::Currency:
+        return { Rank::Currency, v.currency() };
+    case Type::String:
+        return { Rank::Double, 0, ToDouble(v) };
+    default:
+        Throw(ErrTypeMismatch);
     }
 }
 
 double AsDouble(const Number& n)
 {
     switch (n.rank) {
-    case Rank::Byte: case Rank::Integer: case Rank::Long: return static_cast<double>(n.i);
-    case Rank::Currency: return static_cast<double>(n.i) / 10000.0;
-    default: return n.d;
+    case Rank::Byte:
+    case Rank::Integer:
+    case Rank::Long:
+        return static_cast<double>(n.i);
+    case Rank::Currency:
+        return static_cast<double>(n.i) / 10000.0;
+    default:
+        return n.d;
     }
 }
 
-bool IsIntegral(Rank r) { return r <= Rank::Long; }
+bool IsIntegral(Rank r)
+{
+    return r <= Rank::Long;
+}
 
 Value FitInteger(std::int64_t r, Rank rank)
 {
@@ -131,7 +150,8 @@ Value IntegerDivide(BinOp op, const Value& a, const Value& b)
     if (r == 0)
         Throw(ErrDivisionByZero);
     const std::int64_t q = op == BinOp::IntDiv ? l / r : l % r;
-    const Rank rank = x.rank <= Rank::Integer && y.rank <= Rank::Integer ? std::max(x.rank, y.rank) : Rank::Long;
+    const Rank rank
+        = x.rank <= Rank::Integer && y.rank <= Rank::Integer ? std::max(x.rank, y.rank) : Rank::Long;
     if (q > std::numeric_limits<std::int32_t>::max())
         Throw(ErrOverflow);
     return FitInteger(q, rank);
@@ -160,26 +180,36 @@ struct Bits {
 Bits ToBits(const Value& v)
 {
     switch (v.type()) {
-    case Type::Boolean: return {true, Rank::Integer, v.boolean() ? -1 : 0};
-    case Type::Byte: return {false, Rank::Byte, v.byte()};
-    case Type::Integer: return {false, Rank::Integer, v.integer()};
-    case Type::Empty: return {false, Rank::Integer, 0};
+    case Type::Boolean:
+        return { true, Rank::Integer, v.boolean() ? -1 : 0 };
+    case Type::Byte:
+        return { false, Rank::Byte, v.byte() };
+    case Type::Integer:
+        return { false, Rank::Integer, v.integer() };
+    case Type::Empty:
+        return { false, Rank::Integer, 0 };
     case Type::String:
         if (const auto b = BooleanText(v.string()))
-            return {true, Rank::Integer, *b ? -1 : 0};
-        return {false, Rank::Long, ToLong(v)};
-    default: return {false, Rank::Long, ToLong(v)};
+            return { true, Rank::Integer, *b ? -1 : 0 };
+        return { false, Rank::Long, ToLong(v) };
+    default:
+        return { false, Rank::Long, ToLong(v) };
     }
 }
 
 std::int32_t ApplyBits(BinOp op, std::int32_t a, std::int32_t b)
 {
     switch (op) {
-    case BinOp::And: return a & b;
-    case BinOp::Or: return a | b;
-    case BinOp::Xor: return a ^ b;
-    case BinOp::Eqv: return ~(a ^ b);
-    default: return ~a | b; // Imp
+    case BinOp::And:
+        return a & b;
+    case BinOp::Or:
+        return a | b;
+    case BinOp::Xor:
+        return a ^ b;
+    case BinOp::Eqv:
+        return ~(a ^ b);
+    default:
+        return ~a | b; // Imp
     }
 }
 
@@ -225,7 +255,10 @@ Value LogicalWithNull(BinOp op, const Value& a, const Value& b)
     }
 }
 
-bool IsText(const Value& v) { return v.isString(); }
+bool IsText(const Value& v)
+{
+    return v.isString();
+}
 
 } // namespace
 
@@ -245,10 +278,15 @@ Value Arithmetic(BinOp op, const Value& av, const Value& bv)
     case BinOp::Sub:
     case BinOp::Mul:
         return AddSubMul(op, ToNumber(a), ToNumber(b));
-    case BinOp::Div: return Divide(ToNumber(a), ToNumber(b));
-    case BinOp::IntDiv: case BinOp::Mod: return IntegerDivide(op, a, b);
-    case BinOp::Pow: return Power(a, b);
-    default: Throw(ErrTypeMismatch);
+    case BinOp::Div:
+        return Divide(ToNumber(a), ToNumber(b));
+    case BinOp::IntDiv:
+    case BinOp::Mod:
+        return IntegerDivide(op, a, b);
+    case BinOp::Pow:
+        return Power(a, b);
+    default:
+        Throw(ErrTypeMismatch);
     }
 }
 
@@ -265,18 +303,30 @@ Value Negate(const Value& av)
 {
     const Value a = Resolve(av);
     switch (a.type()) {
-    case Type::Null: return Value::Null();
-    case Type::Empty: return Value::Integer(0);
-    case Type::Boolean: return Value::Integer(a.boolean() ? 1 : 0);
-    case Type::Byte: return FitInteger(-static_cast<std::int64_t>(a.byte()), Rank::Integer);
-    case Type::Integer: return FitInteger(-static_cast<std::int64_t>(a.integer()), Rank::Integer);
-    case Type::Long: return FitInteger(-static_cast<std::int64_t>(a.longValue()), Rank::Long);
-    case Type::Single: return Value::Single(-a.single());
-    case Type::Double: return Value::Double(-a.doubleValue());
-    case Type::Date: return Value::Date(-a.date());
-    case Type::Currency: return Value::Currency(ScaledToCurrency(-static_cast<long double>(a.currency())));
-    case Type::String: return Value::Double(-ToDouble(a));
-    default: Throw(ErrTypeMismatch);
+    case Type::Null:
+        return Value::Null();
+    case Type::Empty:
+        return Value::Integer(0);
+    case Type::Boolean:
+        return Value::Integer(a.boolean() ? 1 : 0);
+    case Type::Byte:
+        return FitInteger(-static_cast<std::int64_t>(a.byte()), Rank::Integer);
+    case Type::Integer:
+        return FitInteger(-static_cast<std::int64_t>(a.integer()), Rank::Integer);
+    case Type::Long:
+        return FitInteger(-static_cast<std::int64_t>(a.longValue()), Rank::Long);
+    case Type::Single:
+        return Value::Single(-a.single());
+    case Type::Double:
+        return Value::Double(-a.doubleValue());
+    case Type::Date:
+        return Value::Date(-a.date());
+    case Type::Currency:
+        return Value::Currency(ScaledToCurrency(-static_cast<long double>(a.currency())));
+    case Type::String:
+        return Value::Double(-ToDouble(a));
+    default:
+        Throw(ErrTypeMismatch);
     }
 }
 
@@ -326,9 +376,10 @@ int CompareValues(const Value& av, const Value& bv, bool textCompare, LiteralSid
         // Text against a number: a numeric literal converts the text, a text
         // literal converts the number; between variables a number is less.
         const bool textIsLeft = aText;
-        const bool otherIsLiteral = (textIsLeft && literal == LiteralSide::Right)
-                                    || (!textIsLeft && literal == LiteralSide::Left);
-        if ((textIsLeft && literal == LiteralSide::TextLeft) || (!textIsLeft && literal == LiteralSide::TextRight))
+        const bool otherIsLiteral
+            = (textIsLeft && literal == LiteralSide::Right) || (!textIsLeft && literal == LiteralSide::Left);
+        if ((textIsLeft && literal == LiteralSide::TextLeft)
+            || (!textIsLeft && literal == LiteralSide::TextRight))
             return compareText(ToString(a), ToString(b));
         const QString& text = textIsLeft ? a.string() : b.string();
         if (otherIsLiteral) {
@@ -358,12 +409,18 @@ Value Comparison(BinOp op, const Value& av, const Value& bv, LiteralSide literal
         return Value::Null();
     const int c = CompareValues(a, b, false, literal);
     switch (op) {
-    case BinOp::Eq: return Value::Bool(c == 0);
-    case BinOp::Ne: return Value::Bool(c != 0);
-    case BinOp::Lt: return Value::Bool(c < 0);
-    case BinOp::Gt: return Value::Bool(c > 0);
-    case BinOp::Le: return Value::Bool(c <= 0);
-    default: return Value::Bool(c >= 0);
+    case BinOp::Eq:
+        return Value::Bool(c == 0);
+    case BinOp::Ne:
+        return Value::Bool(c != 0);
+    case BinOp::Lt:
+        return Value::Bool(c < 0);
+    case BinOp::Gt:
+        return Value::Bool(c > 0);
+    case BinOp::Le:
+        return Value::Bool(c <= 0);
+    default:
+        return Value::Bool(c >= 0);
     }
 }
 
@@ -381,13 +438,25 @@ bool SameObject(const Value& av, const Value& bv)
 Value Evaluate(BinOp op, const Value& a, const Value& b, LiteralSide literal)
 {
     switch (op) {
-    case BinOp::Imp: case BinOp::Eqv: case BinOp::Xor: case BinOp::Or: case BinOp::And:
+    case BinOp::Imp:
+    case BinOp::Eqv:
+    case BinOp::Xor:
+    case BinOp::Or:
+    case BinOp::And:
         return Logical(op, a, b);
-    case BinOp::Eq: case BinOp::Ne: case BinOp::Lt: case BinOp::Gt: case BinOp::Le: case BinOp::Ge:
+    case BinOp::Eq:
+    case BinOp::Ne:
+    case BinOp::Lt:
+    case BinOp::Gt:
+    case BinOp::Le:
+    case BinOp::Ge:
         return Comparison(op, a, b, literal);
-    case BinOp::Is: return Value::Bool(SameObject(a, b));
-    case BinOp::Concat: return Concat(a, b);
-    default: return Arithmetic(op, a, b);
+    case BinOp::Is:
+        return Value::Bool(SameObject(a, b));
+    case BinOp::Concat:
+        return Concat(a, b);
+    default:
+        return Arithmetic(op, a, b);
     }
 }
 

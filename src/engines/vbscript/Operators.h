@@ -24,8 +24,8 @@ enum class LiteralSide : std::uint8_t { None, Left, Right, TextLeft, TextRight }
 // = <> < > <= >=: Boolean, or Null when either side is Null.
 Value Comparison(BinOp op, const Value& a, const Value& b, LiteralSide literal = LiteralSide::None);
 // -1, 0 or 1; `textCompare` ignores case. Neither side may be Null.
-int CompareValues(const Value& a, const Value& b, bool textCompare = false,
-                  LiteralSide literal = LiteralSide::None);
+int CompareValues(
+    const Value& a, const Value& b, bool textCompare = false, LiteralSide literal = LiteralSide::None);
 // Object identity for Is; raises "Object required" for non-objects.
 bool SameObject(const Value& a, const Value& b);
 

@@ -1,7 +1,7 @@
 #include "engines/vbscript/Parser.h"
 
-#include "engines/vbscript/Errors.h"
 #include "engines/vbscript/DeclarationParser.h"
+#include "engines/vbscript/Errors.h"
 #include "engines/vbscript/Operators.h"
 #include "engines/vbscript/Resolver.h"
 
@@ -18,8 +18,10 @@ constexpr int MaxBlockNesting = 150;
 std::optional<Value> ConstantOf(const Expr& e)
 {
     switch (e.kind) {
-    case ExprKind::Literal: return static_cast<const LiteralExpr&>(e).value;
-    case ExprKind::Paren: return ConstantOf(*static_cast<const ParenExpr&>(e).inner);
+    case ExprKind::Literal:
+        return static_cast<const LiteralExpr&>(e).value;
+    case ExprKind::Paren:
+        return ConstantOf(*static_cast<const ParenExpr&>(e).inner);
     case ExprKind::Unary: {
         const auto& u = static_cast<const UnaryExpr&>(e);
         const auto operand = ConstantOf(*u.operand);
@@ -27,7 +29,8 @@ std::optional<Value> ConstantOf(const Expr& e)
             return std::nullopt;
         return Negate(*operand);
     }
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -42,7 +45,11 @@ ScriptException CompileError(const ParseError& e)
 }
 
 Parser::Parser(SourceUnit& unit, const Procedure* outer)
-    : m_unit(unit), m_tokens(unit.text), m_expr(m_tokens), m_outer(outer), m_proc(&unit.topLevel)
+    : m_unit(unit)
+    , m_tokens(unit.text)
+    , m_expr(m_tokens)
+    , m_outer(outer)
+    , m_proc(&unit.topLevel)
 {
     m_expr.currentWithSlot = [this] { return m_withSlots.empty() ? -1 : m_withSlots.back(); };
 }
@@ -67,8 +74,8 @@ std::unique_ptr<SourceUnit> Parser::ParseUnit(const QString& text, const Procedu
     return unit;
 }
 
-std::unique_ptr<SourceUnit> Parser::ParseExpression(const QString& text, const Procedure* outer,
-                                                    ExprPtr& expression)
+std::unique_ptr<SourceUnit> Parser::ParseExpression(
+    const QString& text, const Procedure* outer, ExprPtr& expression)
 {
     auto unit = std::make_unique<SourceUnit>();
     unit->text = text;
@@ -93,8 +100,7 @@ std::unique_ptr<SourceUnit> Parser::ParseExpression(const QString& text, const P
     return unit;
 }
 
-template <class T>
-std::unique_ptr<T> Parser::StmtAt(const Token& t) const
+template <class T> std::unique_ptr<T> Parser::StmtAt(const Token& t) const
 {
     auto node = std::make_unique<T>();
     node->line = t.line;
@@ -143,7 +149,8 @@ void Parser::ParseTopLevel()
             const Kw kw = m_tokens.Peek().kind == Tok::Identifier ? m_tokens.Peek().keyword : Kw::None;
             if (kw == Kw::Sub || kw == Kw::Function) {
                 m_tokens.Take();
-                m_unit.procedures.push_back(DeclarationParser(*this).ParseProcedure(kw, isPublic, false, nullptr));
+                m_unit.procedures.push_back(
+                    DeclarationParser(*this).ParseProcedure(kw, isPublic, false, nullptr));
                 continue;
             }
             if (kw == Kw::Class && !hasScope) {
@@ -192,7 +199,12 @@ bool Parser::AtBlockEnd() const
     if (m_tokens.Peek().kind != Tok::Identifier)
         return false;
     switch (m_tokens.Peek().keyword) {
-    case Kw::End: case Kw::Next: case Kw::Loop: case Kw::Wend: case Kw::Else: case Kw::ElseIf:
+    case Kw::End:
+    case Kw::Next:
+    case Kw::Loop:
+    case Kw::Wend:
+    case Kw::Else:
+    case Kw::ElseIf:
     case Kw::Case:
         return true;
     default:
@@ -215,7 +227,8 @@ void Parser::ParseStatement(Block& block)
     // parsing and running them inside the stack.
     struct Nesting {
         Parser& parser;
-        explicit Nesting(Parser& p) : parser(p)
+        explicit Nesting(Parser& p)
+            : parser(p)
         {
             if (++parser.m_nesting > MaxBlockNesting)
                 parser.m_tokens.Fail(ErrOutOfStack);
@@ -231,27 +244,78 @@ void Parser::ParseStatement(Block& block)
         m_tokens.Fail(ErrExpectedStatement);
     }
     switch (t.keyword) {
-    case Kw::Dim: m_tokens.Take(); ParseDeclaration(block); return;
-    case Kw::Const: m_tokens.Take(); ParseConst(block); return;
-    case Kw::ReDim: m_tokens.Take(); ParseReDim(block); return;
-    case Kw::Erase: m_tokens.Take(); ParseErase(block); return;
-    case Kw::If: m_tokens.Take(); ParseIf(block, t); return;
-    case Kw::Select: m_tokens.Take(); ParseSelect(block, t); return;
-    case Kw::For: m_tokens.Take(); ParseFor(block, t); return;
-    case Kw::Do: m_tokens.Take(); ParseDo(block, t); return;
-    case Kw::While: m_tokens.Take(); ParseWhile(block, t); return;
-    case Kw::With: m_tokens.Take(); ParseWith(block, t); return;
-    case Kw::Exit: m_tokens.Take(); ParseExit(block, t); return;
-    case Kw::On: m_tokens.Take(); ParseOnError(block, t); return;
-    case Kw::Set: m_tokens.Take(); ParseSimple(block, t, true, false); return;
-    case Kw::Let: m_tokens.Take(); ParseSimple(block, t, false, false); return;
-    case Kw::Call: m_tokens.Take(); ParseSimple(block, t, false, true); return;
-    case Kw::Next: m_tokens.Fail(ErrUnexpectedNext);
-    case Kw::Loop: m_tokens.Fail(ErrLoopWithoutDo);
-    case Kw::Sub: case Kw::Function: case Kw::Public: case Kw::Private:
+    case Kw::Dim:
+        m_tokens.Take();
+        ParseDeclaration(block);
+        return;
+    case Kw::Const:
+        m_tokens.Take();
+        ParseConst(block);
+        return;
+    case Kw::ReDim:
+        m_tokens.Take();
+        ParseReDim(block);
+        return;
+    case Kw::Erase:
+        m_tokens.Take();
+        ParseErase(block);
+        return;
+    case Kw::If:
+        m_tokens.Take();
+        ParseIf(block, t);
+        return;
+    case Kw::Select:
+        m_tokens.Take();
+        ParseSelect(block, t);
+        return;
+    case Kw::For:
+        m_tokens.Take();
+        ParseFor(block, t);
+        return;
+    case Kw::Do:
+        m_tokens.Take();
+        ParseDo(block, t);
+        return;
+    case Kw::While:
+        m_tokens.Take();
+        ParseWhile(block, t);
+        return;
+    case Kw::With:
+        m_tokens.Take();
+        ParseWith(block, t);
+        return;
+    case Kw::Exit:
+        m_tokens.Take();
+        ParseExit(block, t);
+        return;
+    case Kw::On:
+        m_tokens.Take();
+        ParseOnError(block, t);
+        return;
+    case Kw::Set:
+        m_tokens.Take();
+        ParseSimple(block, t, true, false);
+        return;
+    case Kw::Let:
+        m_tokens.Take();
+        ParseSimple(block, t, false, false);
+        return;
+    case Kw::Call:
+        m_tokens.Take();
+        ParseSimple(block, t, false, true);
+        return;
+    case Kw::Next:
+        m_tokens.Fail(ErrUnexpectedNext);
+    case Kw::Loop:
+        m_tokens.Fail(ErrLoopWithoutDo);
+    case Kw::Sub:
+    case Kw::Function:
+    case Kw::Public:
+    case Kw::Private:
         ParseNestedProcedure();
         return;
-    case Kw::Class: case Kw::Option:
+    case Kw::Class:
+    case Kw::Option:
         m_tokens.Fail(ErrSyntax);
     default:
         // No debugger attaches, so Stop does nothing.
@@ -289,10 +353,10 @@ void Parser::ParseSimple(Block& block, const Token& start, bool isSet, bool isCa
     ExprPtr target = isCall ? m_expr.ParseCallTarget() : m_expr.ParseStatementTarget();
     auto args = [&](ExprPtr& e) -> std::pair<ExprList*, bool*> {
         if (e->kind == ExprKind::Name)
-            return {&static_cast<NameExpr*>(e.get())->args, &static_cast<NameExpr*>(e.get())->hasArgs};
+            return { &static_cast<NameExpr*>(e.get())->args, &static_cast<NameExpr*>(e.get())->hasArgs };
         if (e->kind == ExprKind::Member)
-            return {&static_cast<MemberExpr*>(e.get())->args, &static_cast<MemberExpr*>(e.get())->hasArgs};
-        return {nullptr, nullptr};
+            return { &static_cast<MemberExpr*>(e.get())->args, &static_cast<MemberExpr*>(e.get())->hasArgs };
+        return { nullptr, nullptr };
     };
     auto [list, has] = args(target);
     // "arr (0) = 1" assigns to an element despite the blank before '('.
@@ -330,7 +394,7 @@ void Parser::ParseSimple(Block& block, const Token& start, bool isSet, bool isCa
         if (!m_tokens.AtStatementEnd() && !m_tokens.IsKeyword(Kw::Else))
             m_tokens.Fail(ErrExpectedEndOfStatement);
         if (list->size() > 1)
-            throw ParseError{ErrParenthesesInSubCall, start.line, start.column};
+            throw ParseError { ErrParenthesesInSubCall, start.line, start.column };
         if (list->size() == 1 && (*list)[0]) {
             auto paren = std::make_unique<ParenExpr>();
             paren->line = (*list)[0]->line;
@@ -394,7 +458,7 @@ void Parser::ParseConst(Block& block)
         stmt->isConst = true;
         const int slot = m_proc != &m_unit.topLevel ? DeclareLocal(t.text) : -1;
         if (auto value = ConstantOf(*stmt->value))
-            m_proc->constants.push_back({t.text, slot, std::move(*value)});
+            m_proc->constants.push_back({ t.text, slot, std::move(*value) });
         block.push_back(std::move(stmt));
     } while (m_tokens.Accept(Tok::Comma));
 }
@@ -548,7 +612,7 @@ void Parser::ParseFor(Block& block, const Token& start)
         m_tokens.Fail(ErrExpectedIdentifier);
     stmt->variable = m_expr.ParseStatementTarget();
     if (stmt->variable->kind != ExprKind::Name || static_cast<NameExpr*>(stmt->variable.get())->hasArgs)
-        throw ParseError{ErrInvalidForVariable, var.line, var.column};
+        throw ParseError { ErrInvalidForVariable, var.line, var.column };
     m_tokens.Expect(Tok::Eq, ErrExpectedEquals);
     stmt->from = m_expr.Parse();
     m_tokens.ExpectKeyword(Kw::To, ErrExpectedTo);
@@ -624,9 +688,18 @@ void Parser::ParseExit(Block& block, const Token& start)
     const bool inProc = m_proc != &m_unit.topLevel;
     bool valid = false;
     switch (what.kind == Tok::Identifier ? what.keyword : Kw::None) {
-    case Kw::Do: stmt->what = ExitKind::Do; valid = m_doDepth > 0; break;
-    case Kw::For: stmt->what = ExitKind::For; valid = m_forDepth > 0; break;
-    case Kw::Sub: stmt->what = ExitKind::Sub; valid = inProc && m_proc->kind == ProcKind::Sub; break;
+    case Kw::Do:
+        stmt->what = ExitKind::Do;
+        valid = m_doDepth > 0;
+        break;
+    case Kw::For:
+        stmt->what = ExitKind::For;
+        valid = m_forDepth > 0;
+        break;
+    case Kw::Sub:
+        stmt->what = ExitKind::Sub;
+        valid = inProc && m_proc->kind == ProcKind::Sub;
+        break;
     case Kw::Function:
         stmt->what = ExitKind::Function;
         valid = inProc && m_proc->kind == ProcKind::Function;
@@ -635,10 +708,11 @@ void Parser::ParseExit(Block& block, const Token& start)
         stmt->what = ExitKind::Property;
         valid = inProc && m_proc->kind >= ProcKind::PropertyGet;
         break;
-    default: break;
+    default:
+        break;
     }
     if (!valid)
-        throw ParseError{ErrInvalidExit, start.line, start.column};
+        throw ParseError { ErrInvalidExit, start.line, start.column };
     block.push_back(std::move(stmt));
 }
 
@@ -653,11 +727,10 @@ void Parser::ParseOnError(Block& block, const Token& start)
         m_tokens.ExpectKeyword(Kw::GoTo, ErrSyntax);
         const Token zero = m_tokens.Take();
         if (zero.kind != Tok::Integer || zero.integer != 0)
-            throw ParseError{ErrSyntax, zero.line, zero.column};
+            throw ParseError { ErrSyntax, zero.line, zero.column };
         stmt->resumeNext = false;
     }
     block.push_back(std::move(stmt));
 }
-
 
 } // namespace engines::vbscript

@@ -21,8 +21,8 @@ class Parser {
 public:
     static std::unique_ptr<SourceUnit> ParseUnit(const QString& text, const Procedure* outer = nullptr);
     // One expression and nothing else (Eval).
-    static std::unique_ptr<SourceUnit> ParseExpression(const QString& text, const Procedure* outer,
-                                                       ExprPtr& expression);
+    static std::unique_ptr<SourceUnit> ParseExpression(
+        const QString& text, const Procedure* outer, ExprPtr& expression);
 
 private:
     friend class DeclarationParser;
@@ -58,15 +58,14 @@ private:
     int HiddenSlot();
     void ResolveProcedure(Procedure& proc);
 
-    template <class T>
-    std::unique_ptr<T> StmtAt(const Token& t) const;
+    template <class T> std::unique_ptr<T> StmtAt(const Token& t) const;
 
     SourceUnit& m_unit;
     TokenStream m_tokens;
     ExpressionParser m_expr;
     const Procedure* m_outer = nullptr;
-    Procedure* m_proc = nullptr;       // procedure being parsed (the unit's top level outside any)
-    std::vector<int> m_withSlots;      // hidden slots of the enclosing With blocks
+    Procedure* m_proc = nullptr; // procedure being parsed (the unit's top level outside any)
+    std::vector<int> m_withSlots; // hidden slots of the enclosing With blocks
     int m_doDepth = 0;
     int m_forDepth = 0;
     int m_nesting = 0;

@@ -102,9 +102,13 @@ QString RegExpObject::TypeName() const
 int RegExpObject::MemberId(const QString& name) const
 {
     static const QHash<QString, int> ids = {
-        {u"pattern"_s, Pattern}, {u"ignorecase"_s, IgnoreCase}, {u"global"_s, Global},
-        {u"multiline"_s, MultiLine}, {u"test"_s, Test}, {u"execute"_s, Execute},
-        {u"replace"_s, ReplaceMember},
+        { u"pattern"_s, Pattern },
+        { u"ignorecase"_s, IgnoreCase },
+        { u"global"_s, Global },
+        { u"multiline"_s, MultiLine },
+        { u"test"_s, Test },
+        { u"execute"_s, Execute },
+        { u"replace"_s, ReplaceMember },
     };
     return Lookup(ids, name);
 }
@@ -146,9 +150,15 @@ void RegExpObject::Invoke(int memberId, InvokeKind kind, std::span<Value> args, 
             result = Value::String(m_pattern);
         }
         return;
-    case IgnoreCase: flag(m_ignoreCase); return;
-    case Global: flag(m_global); return;
-    case MultiLine: flag(m_multiLine); return;
+    case IgnoreCase:
+        flag(m_ignoreCase);
+        return;
+    case Global:
+        flag(m_global);
+        return;
+    case MultiLine:
+        flag(m_multiLine);
+        return;
     case Test:
         RequireArgs(args, 1);
         result = Value::Bool(Compiled().match(ToString(args[0])).hasMatch());
@@ -170,7 +180,8 @@ void RegExpObject::Invoke(int memberId, InvokeKind kind, std::span<Value> args, 
         RequireArgs(args, 2);
         result = Value::String(Replace(ToString(args[0]), ReplacementText(args[1])));
         return;
-    default: Throw(ErrNoSuchMember);
+    default:
+        Throw(ErrNoSuchMember);
     }
 }
 
@@ -236,13 +247,14 @@ QString RegExpObject::Replace(const QString& text, const QString& replacement)
 }
 
 ListObject::ListObject(QString typeName, std::vector<Value> items)
-    : m_typeName(std::move(typeName)), m_items(std::move(items))
+    : m_typeName(std::move(typeName))
+    , m_items(std::move(items))
 {
 }
 
 int ListObject::MemberId(const QString& name) const
 {
-    static const QHash<QString, int> ids = {{u"count"_s, Count}, {u"item"_s, Item}};
+    static const QHash<QString, int> ids = { { u"count"_s, Count }, { u"item"_s, Item } };
     return Lookup(ids, name);
 }
 
@@ -270,7 +282,8 @@ bool ListObject::Enumerate(std::vector<Value>& items)
 }
 
 MatchObject::MatchObject(const QRegularExpressionMatch& match)
-    : m_value(match.captured(0)), m_firstIndex(static_cast<int>(match.capturedStart()))
+    : m_value(match.captured(0))
+    , m_firstIndex(static_cast<int>(match.capturedStart()))
 {
     for (int i = 1; i <= match.lastCapturedIndex(); ++i)
         m_subMatches.push_back(match.hasCaptured(i) ? Value::String(match.captured(i)) : Value());
@@ -286,8 +299,10 @@ QString MatchObject::TypeName() const
 int MatchObject::MemberId(const QString& name) const
 {
     static const QHash<QString, int> ids = {
-        {u"value"_s, MatchValue}, {u"firstindex"_s, FirstIndex}, {u"length"_s, Length},
-        {u"submatches"_s, SubMatches},
+        { u"value"_s, MatchValue },
+        { u"firstindex"_s, FirstIndex },
+        { u"length"_s, Length },
+        { u"submatches"_s, SubMatches },
     };
     return Lookup(ids, name);
 }
@@ -298,9 +313,15 @@ void MatchObject::Invoke(int memberId, InvokeKind kind, std::span<Value> args, V
         Throw(ErrNoSuchMember);
     switch (memberId) {
     case DefaultMemberId:
-    case MatchValue: result = Value::String(m_value); return;
-    case FirstIndex: result = Value::Long(m_firstIndex); return;
-    case Length: result = Value::Long(static_cast<std::int32_t>(m_value.size())); return;
+    case MatchValue:
+        result = Value::String(m_value);
+        return;
+    case FirstIndex:
+        result = Value::Long(m_firstIndex);
+        return;
+    case Length:
+        result = Value::Long(static_cast<std::int32_t>(m_value.size()));
+        return;
     case SubMatches: {
         Value list = Value::FromObject(new ListObject(u"ISubMatches"_s, m_subMatches));
         if (args.empty())
@@ -309,7 +330,8 @@ void MatchObject::Invoke(int memberId, InvokeKind kind, std::span<Value> args, V
             list.object()->Invoke(DefaultMemberId, InvokeKind::Get, args, result);
         return;
     }
-    default: Throw(ErrNoSuchMember);
+    default:
+        Throw(ErrNoSuchMember);
     }
 }
 

@@ -3,7 +3,6 @@
 #include "engines/vbscript/Object.h"
 
 #include <QRegularExpression>
-
 #include <vector>
 
 namespace engines::vbscript {

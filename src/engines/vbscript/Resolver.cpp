@@ -7,7 +7,9 @@ namespace {
 class Resolver {
 public:
     Resolver(Procedure& proc, const Procedure* outer, TopLevelScope scope)
-        : m_proc(proc), m_outer(outer), m_topLevel(scope == TopLevelScope::Yes)
+        : m_proc(proc)
+        , m_outer(outer)
+        , m_topLevel(scope == TopLevelScope::Yes)
     {
     }
 
@@ -98,15 +100,22 @@ private:
             VisitList(i.args);
             break;
         }
-        case ExprKind::Paren: VisitExpr(*static_cast<ParenExpr&>(e).inner); break;
-        case ExprKind::Unary: VisitExpr(*static_cast<UnaryExpr&>(e).operand); break;
+        case ExprKind::Paren:
+            VisitExpr(*static_cast<ParenExpr&>(e).inner);
+            break;
+        case ExprKind::Unary:
+            VisitExpr(*static_cast<UnaryExpr&>(e).operand);
+            break;
         case ExprKind::Binary: {
             auto& b = static_cast<BinaryExpr&>(e);
             VisitExpr(*b.left);
             VisitExpr(*b.right);
             break;
         }
-        case ExprKind::Literal: case ExprKind::New: case ExprKind::Me: break;
+        case ExprKind::Literal:
+        case ExprKind::New:
+        case ExprKind::Me:
+            break;
         }
     }
 
@@ -119,7 +128,9 @@ private:
     void VisitStmt(Stmt& s)
     {
         switch (s.kind) {
-        case StmtKind::Call: Visit(static_cast<CallStmt&>(s).call); break;
+        case StmtKind::Call:
+            Visit(static_cast<CallStmt&>(s).call);
+            break;
         case StmtKind::Assign: {
             auto& a = static_cast<AssignStmt&>(s);
             Visit(a.target);
@@ -138,7 +149,9 @@ private:
             VisitList(r.bounds);
             break;
         }
-        case StmtKind::Erase: Visit(static_cast<EraseStmt&>(s).target); break;
+        case StmtKind::Erase:
+            Visit(static_cast<EraseStmt&>(s).target);
+            break;
         case StmtKind::If:
             for (auto& branch : static_cast<IfStmt&>(s).branches) {
                 Visit(branch.condition);
@@ -182,7 +195,9 @@ private:
             VisitBlock(w.body);
             break;
         }
-        case StmtKind::Exit: case StmtKind::OnError: break;
+        case StmtKind::Exit:
+        case StmtKind::OnError:
+            break;
         }
     }
 

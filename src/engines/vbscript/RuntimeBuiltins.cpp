@@ -1,5 +1,4 @@
 #include "engines/vbscript/Builtins.h"
-
 #include "engines/vbscript/Coerce.h"
 #include "engines/vbscript/ErrObject.h"
 #include "engines/vbscript/Errors.h"
@@ -122,10 +121,22 @@ Value NewRegExp(Interpreter&, Frame&, Args)
     return Value::FromObject(new RegExpObject());
 }
 
-Value ScriptEngine(Interpreter&, Frame&, Args) { return Value::String(u"VBScript"_s); }
-Value MajorVersion(Interpreter&, Frame&, Args) { return Value::Long(5); }
-Value MinorVersion(Interpreter&, Frame&, Args) { return Value::Long(8); }
-Value BuildVersion(Interpreter&, Frame&, Args) { return Value::Long(1); }
+Value ScriptEngine(Interpreter&, Frame&, Args)
+{
+    return Value::String(u"VBScript"_s);
+}
+Value MajorVersion(Interpreter&, Frame&, Args)
+{
+    return Value::Long(5);
+}
+Value MinorVersion(Interpreter&, Frame&, Args)
+{
+    return Value::Long(8);
+}
+Value BuildVersion(Interpreter&, Frame&, Args)
+{
+    return Value::Long(1);
+}
 
 Value Rgb(Interpreter&, Frame&, Args a)
 {
@@ -138,7 +149,10 @@ Value Rgb(Interpreter&, Frame&, Args a)
     return Value::Long(part(0) + part(1) * 256 + part(2) * 65536);
 }
 
-Value GetLocale(Interpreter&, Frame&, Args) { return Value::Long(1033); }
+Value GetLocale(Interpreter&, Frame&, Args)
+{
+    return Value::Long(1033);
+}
 
 } // namespace
 
@@ -162,8 +176,8 @@ void AddRuntimeBuiltins(BuiltinTable& t)
     AddFunction(t, u"ScriptEngineMinorVersion", &MinorVersion, 0, 0);
     AddFunction(t, u"ScriptEngineBuildVersion", &BuildVersion, 0, 0);
     AddFunction(t, u"RGB", &Rgb, 3, 3);
-    for (const char16_t* name : {u"eval", u"execute", u"executeglobal", u"msgbox", u"inputbox", u"createobject",
-                                 u"getobject"})
+    for (const char16_t* name :
+        { u"eval", u"execute", u"executeglobal", u"msgbox", u"inputbox", u"createobject", u"getobject" })
         t[QString::fromUtf16(name)].mayRunScript = true;
     AddFunction(t, u"GetLocale", &GetLocale, 0, 0);
 }

@@ -19,7 +19,8 @@ Value* SlotStack::Push(int count)
         }
     }
     ++m_current;
-    if (m_current == static_cast<int>(m_chunks.size()) || m_chunks[static_cast<std::size_t>(m_current)].size < count) {
+    if (m_current == static_cast<int>(m_chunks.size())
+        || m_chunks[static_cast<std::size_t>(m_current)].size < count) {
         Chunk chunk;
         chunk.size = std::max(ChunkSize, count);
         chunk.values = std::make_unique<Value[]>(static_cast<std::size_t>(chunk.size));

@@ -36,7 +36,12 @@ private:
 // Pushes slots for the lifetime of a scope.
 class SlotFrame {
 public:
-    SlotFrame(SlotStack& stack, int count) : m_stack(stack), m_count(count), m_base(stack.Push(count)) {}
+    SlotFrame(SlotStack& stack, int count)
+        : m_stack(stack)
+        , m_count(count)
+        , m_base(stack.Push(count))
+    {
+    }
     ~SlotFrame() { m_stack.Pop(m_base, m_count); }
     SlotFrame(const SlotFrame&) = delete;
     SlotFrame& operator=(const SlotFrame&) = delete;

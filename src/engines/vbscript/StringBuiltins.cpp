@@ -1,5 +1,4 @@
 #include "engines/vbscript/Builtins.h"
-
 #include "engines/vbscript/Coerce.h"
 #include "engines/vbscript/Errors.h"
 #include "platform/TextCodec.h"
@@ -255,8 +254,7 @@ Value Filter(Interpreter&, Frame&, Args a)
     return Value::FromArray(Array::FromValues(std::move(out)));
 }
 
-template <int Mode>
-Value TrimSpaces(Interpreter&, Frame&, Args a)
+template <int Mode> Value TrimSpaces(Interpreter&, Frame&, Args a)
 {
     if (a[0].isNull())
         return Value::Null();
@@ -273,8 +271,7 @@ Value TrimSpaces(Interpreter&, Frame&, Args a)
 
 // Character by character, so the text keeps its length ("ß" stays "ß"
 // rather than becoming "SS"); characters outside the basic plane stay as they are.
-template <bool Upper>
-Value ChangeCase(Interpreter&, Frame&, Args a)
+template <bool Upper> Value ChangeCase(Interpreter&, Frame&, Args a)
 {
     if (a[0].isNull())
         return Value::Null();
@@ -335,7 +332,8 @@ QChar FirstCharacter(Args a)
 Value Asc(Interpreter&, Frame&, Args a)
 {
     const std::optional<QByteArray> ansi = platform::TextCodec::EncodeWindows1252(QString(FirstCharacter(a)));
-    return Value::Integer(ansi ? static_cast<std::int16_t>(static_cast<quint8>(ansi->at(0))) : std::int16_t(u'?'));
+    return Value::Integer(
+        ansi ? static_cast<std::int16_t>(static_cast<quint8>(ansi->at(0))) : std::int16_t(u'?'));
 }
 
 Value AscW(Interpreter&, Frame&, Args a)
@@ -369,16 +367,16 @@ Value StrReverse(Interpreter&, Frame&, Args a)
     return Value::String(s);
 }
 
-template <int Base>
-Value Radix(Interpreter&, Frame&, Args a)
+template <int Base> Value Radix(Interpreter&, Frame&, Args a)
 {
     const Value& v = a[0].deref();
     if (v.isNull())
         return Value::Null();
     const std::int32_t n = ToLong(v);
     const bool narrow = v.type() == Type::Integer || v.type() == Type::Byte || v.type() == Type::Boolean
-                        || v.isEmpty() || (n >= -32768 && n < 0 && v.type() != Type::Long);
-    const std::uint32_t bits = narrow && n < 0 ? static_cast<std::uint16_t>(n) : static_cast<std::uint32_t>(n);
+        || v.isEmpty() || (n >= -32768 && n < 0 && v.type() != Type::Long);
+    const std::uint32_t bits
+        = narrow && n < 0 ? static_cast<std::uint16_t>(n) : static_cast<std::uint32_t>(n);
     return Value::String(QString::number(bits, Base).toUpper());
 }
 
@@ -386,7 +384,9 @@ Value Radix(Interpreter&, Frame&, Args a)
 
 void AddStringBuiltins(BuiltinTable& t)
 {
-    auto add = [&](const char16_t* name, Builtin::Function f, int min, int max) { AddFunction(t, name, f, min, max); };
+    auto add = [&](const char16_t* name, Builtin::Function f, int min, int max) {
+        AddFunction(t, name, f, min, max);
+    };
     add(u"Len", &Len, 1, 1);
     add(u"Left", &Left, 2, 2);
     add(u"Right", &Right, 2, 2);

@@ -21,8 +21,15 @@ inline bool IsNameToken(const Token& t) noexcept
     if (t.kind != Tok::Identifier)
         return false;
     switch (t.keyword) {
-    case Kw::None: case Kw::Error: case Kw::Explicit: case Kw::Step: case Kw::Default:
-    case Kw::Preserve: case Kw::Get: case Kw::Resume: case Kw::Property:
+    case Kw::None:
+    case Kw::Error:
+    case Kw::Explicit:
+    case Kw::Step:
+    case Kw::Default:
+    case Kw::Preserve:
+    case Kw::Get:
+    case Kw::Resume:
+    case Kw::Property:
         return true;
     default:
         return false;
@@ -42,7 +49,11 @@ public:
         std::optional<Token> next;
     };
 
-    explicit TokenStream(const QString& text) : m_lexer(text) { Advance(); }
+    explicit TokenStream(const QString& text)
+        : m_lexer(text)
+    {
+        Advance();
+    }
 
     const Token& Peek() const noexcept { return m_current; }
     Token Take()
@@ -52,7 +63,10 @@ public:
         return t;
     }
     bool Is(Tok kind) const noexcept { return m_current.kind == kind; }
-    bool IsKeyword(Kw kw) const noexcept { return m_current.kind == Tok::Identifier && m_current.keyword == kw; }
+    bool IsKeyword(Kw kw) const noexcept
+    {
+        return m_current.kind == Tok::Identifier && m_current.keyword == kw;
+    }
     bool AtStatementEnd() const noexcept
     {
         return m_current.kind == Tok::Newline || m_current.kind == Tok::End || AtDeclarationEnd();
@@ -89,9 +103,9 @@ public:
         if (!AcceptKeyword(kw))
             Fail(error);
     }
-    [[noreturn]] void Fail(int error) const { throw ParseError{error, m_current.line, m_current.column}; }
+    [[noreturn]] void Fail(int error) const { throw ParseError { error, m_current.line, m_current.column }; }
 
-    Mark Here() const { return {m_lexer.Save(), m_current, m_next}; }
+    Mark Here() const { return { m_lexer.Save(), m_current, m_next }; }
     void Return(Mark mark)
     {
         m_lexer.Restore(mark.lexer);
@@ -115,7 +129,7 @@ private:
     {
         Token t = m_lexer.Next();
         if (t.kind == Tok::Invalid)
-            throw ParseError{static_cast<int>(t.integer), t.line, t.column};
+            throw ParseError { static_cast<int>(t.integer), t.line, t.column };
         return t;
     }
 

@@ -4,7 +4,6 @@
 #include "engines/vbscript/InputBox.h"
 #include "engines/vbscript/Interpreter.h"
 #include "engines/vbscript/Parser.h"
-
 #include "platform/MessageBox.h"
 #include "platform/automation/AutomationObject.h"
 
@@ -17,7 +16,10 @@ using platform::ScriptState;
 
 class VBScriptEngine::Host : public HostServices {
 public:
-    explicit Host(VBScriptEngine& engine) : m_engine(engine) {}
+    explicit Host(VBScriptEngine& engine)
+        : m_engine(engine)
+    {
+    }
 
     // While the program's call into the script is running, the error travels
     // back through that call and is reported there, once.
@@ -32,14 +34,16 @@ public:
         return platform::ShowScriptMessageBox(prompt, static_cast<unsigned>(buttons), title);
     }
 
-    std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& defaultText) override
+    std::optional<QString> InputBox(
+        const QString& prompt, const QString& title, const QString& defaultText) override
     {
         return ShowInputBox(prompt, title, defaultText);
     }
 
     Value CreateObject(const QString& className) override
     {
-        platform::DispatchRef<platform::AutomationObject> object = platform::AutomationObject::CreateByName(className);
+        platform::DispatchRef<platform::AutomationObject> object
+            = platform::AutomationObject::CreateByName(className);
         if (!object)
             Throw(ErrCannotCreate, className);
         return FromVariant(platform::Variant(platform::DispatchPtr(object)));
@@ -64,7 +68,9 @@ QString LineOfText(const QString& text, int line)
 
 } // namespace
 
-VBScriptEngine::VBScriptEngine() : m_host(std::make_unique<Host>(*this)), m_interp(std::make_unique<Interpreter>(m_host.get()))
+VBScriptEngine::VBScriptEngine()
+    : m_host(std::make_unique<Host>(*this))
+    , m_interp(std::make_unique<Interpreter>(m_host.get()))
 {
 }
 
@@ -96,18 +102,21 @@ bool VBScriptEngine::AddNamedItem(const QString& name, unsigned flags)
             return false;
     platform::Dispatch* object = m_site->GetItemObject(name);
     m_itemNames.push_back(name);
-    m_interp->AddNamedItem(name, object ? FromVariant(platform::Variant(platform::DispatchPtr(object)))
-                                        : Value::FromObject(nullptr),
-                           (flags & platform::ScriptItemGlobalMembers) != 0);
+    m_interp->AddNamedItem(name,
+        object ? FromVariant(platform::Variant(platform::DispatchPtr(object))) : Value::FromObject(nullptr),
+        (flags & platform::ScriptItemGlobalMembers) != 0);
     return true;
 }
 
-template <class F>
-VBScriptEngine::Outcome VBScriptEngine::Guarded(F&& work)
+template <class F> VBScriptEngine::Outcome VBScriptEngine::Guarded(F&& work)
 {
     struct Running {
         int& count;
-        explicit Running(int& c) : count(c) { ++count; }
+        explicit Running(int& c)
+            : count(c)
+        {
+            ++count;
+        }
         ~Running() { --count; }
     } running(m_running);
     try {
@@ -132,10 +141,12 @@ void VBScriptEngine::Report(const ScriptException& e, bool compilation)
     platform::ScriptError error;
     error.code = e.fromHost ? (e.number & 0xFFFF) : 0;
     error.number = e.fromHost || e.number < 0 || e.number > 0xFFFF
-                       ? e.number
-                       : static_cast<std::int32_t>(0x800A0000u | static_cast<std::uint32_t>(e.number));
+        ? e.number
+        : static_cast<std::int32_t>(0x800A0000u | static_cast<std::uint32_t>(e.number));
     error.description = e.Message();
-    error.source = !e.source.isEmpty() ? e.source : compilation ? CompilationErrorSource() : RuntimeErrorSource();
+    error.source = !e.source.isEmpty() ? e.source
+        : compilation                  ? CompilationErrorSource()
+                                       : RuntimeErrorSource();
     if (e.unit) {
         error.sourceContext = e.unit->cookie;
         error.line = e.unit->startingLine + static_cast<std::uint32_t>(std::max(0, e.line - 1));
@@ -145,7 +156,8 @@ void VBScriptEngine::Report(const ScriptException& e, bool compilation)
     m_site->OnScriptError(error);
 }
 
-bool VBScriptEngine::ParseScriptText(const QString& text, std::uintptr_t sourceContext, std::uint32_t startingLine)
+bool VBScriptEngine::ParseScriptText(
+    const QString& text, std::uintptr_t sourceContext, std::uint32_t startingLine)
 {
     if (m_state == ScriptState::Closed || m_state == ScriptState::Uninitialized)
         return false;
@@ -235,9 +247,8 @@ std::optional<platform::ScriptFunctionId> VBScriptEngine::GetFunctionId(const QS
     return static_cast<platform::ScriptFunctionId>(m_functions.size() - 1);
 }
 
-platform::ScriptCallStatus VBScriptEngine::CallFunction(platform::ScriptFunctionId id,
-                                                        const std::vector<platform::Variant>& args,
-                                                        platform::Variant* result)
+platform::ScriptCallStatus VBScriptEngine::CallFunction(
+    platform::ScriptFunctionId id, const std::vector<platform::Variant>& args, platform::Variant* result)
 {
     if (m_state != ScriptState::Connected && m_state != ScriptState::Started)
         return platform::ScriptCallStatus::NotConnected;
@@ -270,9 +281,12 @@ platform::ScriptCallStatus VBScriptEngine::CallFunction(platform::ScriptFunction
             *result = ToVariant(returned);
     });
     switch (outcome) {
-    case Outcome::Ok: return platform::ScriptCallStatus::Ok;
-    case Outcome::Interrupted: return platform::ScriptCallStatus::Interrupted;
-    case Outcome::Error: break;
+    case Outcome::Ok:
+        return platform::ScriptCallStatus::Ok;
+    case Outcome::Interrupted:
+        return platform::ScriptCallStatus::Interrupted;
+    case Outcome::Error:
+        break;
     }
     return platform::ScriptCallStatus::Exception;
 }
@@ -293,8 +307,8 @@ void VBScriptEngine::Close()
 
 void RegisterVBScriptEngine()
 {
-    platform::ScriptEngineRegistry::Register({u"VBScript"_s},
-                                             [] { return std::make_unique<VBScriptEngine>(); });
+    platform::ScriptEngineRegistry::Register(
+        { u"VBScript"_s }, [] { return std::make_unique<VBScriptEngine>(); });
 }
 
 } // namespace engines

@@ -29,14 +29,15 @@ public:
     QString Language() const override;
     void SetScriptSite(platform::ScriptSiteCallbacks* site) override;
     bool AddNamedItem(const QString& name, unsigned flags) override;
-    bool ParseScriptText(const QString& text, std::uintptr_t sourceContext, std::uint32_t startingLine) override;
+    bool ParseScriptText(
+        const QString& text, std::uintptr_t sourceContext, std::uint32_t startingLine) override;
     void SetScriptState(platform::ScriptState state) override;
     platform::ScriptState GetScriptState() const override;
     bool IsRunningOnCurrentThread() const override;
     void Interrupt() override;
     std::optional<platform::ScriptFunctionId> GetFunctionId(const QString& name) override;
-    platform::ScriptCallStatus CallFunction(platform::ScriptFunctionId id, const std::vector<platform::Variant>& args,
-                                            platform::Variant* result) override;
+    platform::ScriptCallStatus CallFunction(platform::ScriptFunctionId id,
+        const std::vector<platform::Variant>& args, platform::Variant* result) override;
     void Close() override;
 
 private:
@@ -44,8 +45,7 @@ private:
     enum class Outcome { Ok, Error, Interrupted };
 
     // Runs script code, turning what it raises into a report to the site.
-    template <class F>
-    Outcome Guarded(F&& work);
+    template <class F> Outcome Guarded(F&& work);
     void Report(const vbscript::ScriptException& e, bool compilation);
     void RunPending();
 

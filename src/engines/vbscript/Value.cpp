@@ -24,8 +24,15 @@ Value Value::FromArray(Ptr<Array> array)
 bool Value::isNumeric() const noexcept
 {
     switch (m_type) {
-    case Type::Integer: case Type::Long: case Type::Single: case Type::Double: case Type::Currency:
-    case Type::Byte: case Type::Boolean: case Type::Date: case Type::Empty:
+    case Type::Integer:
+    case Type::Long:
+    case Type::Single:
+    case Type::Double:
+    case Type::Currency:
+    case Type::Byte:
+    case Type::Boolean:
+    case Type::Date:
+    case Type::Empty:
         return true;
     default:
         return false;
@@ -52,7 +59,9 @@ bool Object::Enumerate(std::vector<Value>&)
     return false;
 }
 
-Array::Array(std::vector<Bound> bounds, bool fixedSize) : m_bounds(std::move(bounds)), m_fixedSize(fixedSize)
+Array::Array(std::vector<Bound> bounds, bool fixedSize)
+    : m_bounds(std::move(bounds))
+    , m_fixedSize(fixedSize)
 {
     std::size_t total = 1;
     for (const Bound& b : m_bounds) {
@@ -67,7 +76,7 @@ Array::Array(std::vector<Bound> bounds, bool fixedSize) : m_bounds(std::move(bou
 
 Ptr<Array> Array::FromValues(std::vector<Value> values)
 {
-    Ptr<Array> a(new Array({Bound{0, static_cast<std::int32_t>(values.size())}}));
+    Ptr<Array> a(new Array({ Bound { 0, static_cast<std::int32_t>(values.size()) } }));
     a->m_elements = std::move(values);
     return a;
 }
@@ -80,9 +89,10 @@ std::size_t Array::IndexOf(const Value* subscripts, std::size_t count) const
     std::size_t stride = 1;
     for (std::size_t i = 0; i < count; ++i) {
         const Value& s = subscripts[i];
-        const std::int64_t k = (s.type() == Type::Long ? s.longValue()
-                                : s.type() == Type::Integer ? s.integer() : 0x7FFFFFFFFFFFll)
-                               - m_bounds[i].lower;
+        const std::int64_t k = (s.type() == Type::Long             ? s.longValue()
+                                       : s.type() == Type::Integer ? s.integer()
+                                                                   : 0x7FFFFFFFFFFFll)
+            - m_bounds[i].lower;
         if (k < 0 || k >= m_bounds[i].length)
             Throw(ErrSubscript);
         index += static_cast<std::size_t>(k) * stride;
@@ -106,7 +116,7 @@ void Array::Resize(std::vector<Bound> bounds, bool preserve)
                 Throw(ErrSubscript);
         const std::size_t keep = std::min(fresh.m_elements.size(), m_elements.size());
         std::move(m_elements.begin(), m_elements.begin() + static_cast<std::ptrdiff_t>(keep),
-                  fresh.m_elements.begin());
+            fresh.m_elements.begin());
     }
     m_bounds = std::move(fresh.m_bounds);
     m_elements = std::move(fresh.m_elements);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <atomic>
 #include <cstdint>
 #include <utility>
@@ -30,21 +29,42 @@ public:
 protected:
     // A class instance overrides this to run Class_Terminate before it goes.
     virtual void LastReleased() noexcept { delete this; }
-    mutable std::atomic<int> m_refs{0};
+    mutable std::atomic<int> m_refs { 0 };
 };
 
 // Intrusive owning pointer to a Counted.
-template <class T>
-class Ptr {
+template <class T> class Ptr {
 public:
     Ptr() noexcept = default;
-    Ptr(T* p) noexcept : m_p(p) { if (m_p) m_p->AddRef(); }
-    Ptr(const Ptr& o) noexcept : Ptr(o.m_p) {}
-    Ptr(Ptr&& o) noexcept : m_p(std::exchange(o.m_p, nullptr)) {}
+    Ptr(T* p) noexcept
+        : m_p(p)
+    {
+        if (m_p)
+            m_p->AddRef();
+    }
+    Ptr(const Ptr& o) noexcept
+        : Ptr(o.m_p)
+    {
+    }
+    Ptr(Ptr&& o) noexcept
+        : m_p(std::exchange(o.m_p, nullptr))
+    {
+    }
     template <class U>
-    Ptr(const Ptr<U>& o) noexcept : Ptr(static_cast<T*>(o.get())) {}
-    ~Ptr() { if (m_p) m_p->Release(); }
-    Ptr& operator=(Ptr o) noexcept { std::swap(m_p, o.m_p); return *this; }
+    Ptr(const Ptr<U>& o) noexcept
+        : Ptr(static_cast<T*>(o.get()))
+    {
+    }
+    ~Ptr()
+    {
+        if (m_p)
+            m_p->Release();
+    }
+    Ptr& operator=(Ptr o) noexcept
+    {
+        std::swap(m_p, o.m_p);
+        return *this;
+    }
 
     T* get() const noexcept { return m_p; }
     T* operator->() const noexcept { return m_p; }
@@ -83,26 +103,100 @@ enum class Type : std::uint16_t {
 // copies share the storage until one of them is written (see Array::Unshare).
 class Value {
 public:
-    Value() noexcept : m_i64(0) {}
-    static Value Null() { Value v; v.m_type = Type::Null; return v; }
-    static Value Bool(bool b) { Value v; v.m_type = Type::Boolean; v.m_b = b; return v; }
-    static Value Byte(std::uint8_t x) { Value v; v.m_type = Type::Byte; v.m_byte = x; return v; }
-    static Value Integer(std::int16_t x) { Value v; v.m_type = Type::Integer; v.m_i16 = x; return v; }
-    static Value Long(std::int32_t x) { Value v; v.m_type = Type::Long; v.m_i32 = x; return v; }
-    static Value Single(float x) { Value v; v.m_type = Type::Single; v.m_f = x; return v; }
-    static Value Double(double x) { Value v; v.m_type = Type::Double; v.m_d = x; return v; }
+    Value() noexcept
+        : m_i64(0)
+    {
+    }
+    static Value Null()
+    {
+        Value v;
+        v.m_type = Type::Null;
+        return v;
+    }
+    static Value Bool(bool b)
+    {
+        Value v;
+        v.m_type = Type::Boolean;
+        v.m_b = b;
+        return v;
+    }
+    static Value Byte(std::uint8_t x)
+    {
+        Value v;
+        v.m_type = Type::Byte;
+        v.m_byte = x;
+        return v;
+    }
+    static Value Integer(std::int16_t x)
+    {
+        Value v;
+        v.m_type = Type::Integer;
+        v.m_i16 = x;
+        return v;
+    }
+    static Value Long(std::int32_t x)
+    {
+        Value v;
+        v.m_type = Type::Long;
+        v.m_i32 = x;
+        return v;
+    }
+    static Value Single(float x)
+    {
+        Value v;
+        v.m_type = Type::Single;
+        v.m_f = x;
+        return v;
+    }
+    static Value Double(double x)
+    {
+        Value v;
+        v.m_type = Type::Double;
+        v.m_d = x;
+        return v;
+    }
     // Currency in units of 1/10000.
-    static Value Currency(std::int64_t scaled) { Value v; v.m_type = Type::Currency; v.m_i64 = scaled; return v; }
+    static Value Currency(std::int64_t scaled)
+    {
+        Value v;
+        v.m_type = Type::Currency;
+        v.m_i64 = scaled;
+        return v;
+    }
     // OLE date: days since 30 Dec 1899, the fraction is the time of day.
-    static Value Date(double x) { Value v; v.m_type = Type::Date; v.m_d = x; return v; }
-    static Value String(QString s) { Value v; v.m_type = Type::String; v.m_str = std::move(s); return v; }
-    static Value ErrorCode(std::int32_t scode) { Value v; v.m_type = Type::Error; v.m_i32 = scode; return v; }
+    static Value Date(double x)
+    {
+        Value v;
+        v.m_type = Type::Date;
+        v.m_d = x;
+        return v;
+    }
+    static Value String(QString s)
+    {
+        Value v;
+        v.m_type = Type::String;
+        v.m_str = std::move(s);
+        return v;
+    }
+    static Value ErrorCode(std::int32_t scode)
+    {
+        Value v;
+        v.m_type = Type::Error;
+        v.m_i32 = scode;
+        return v;
+    }
     // An omitted optional argument (VT_ERROR with DISP_E_PARAMNOTFOUND).
     static Value Missing() { return ErrorCode(static_cast<std::int32_t>(0x80020004u)); }
     // A null `obj` is Nothing.
     static Value FromObject(Object* obj);
     static Value FromArray(Ptr<Array> array);
-    static Value RefTo(Value* target) { Value v; v.m_type = Type::Ref; v.m_ref = target; return v; }
+    static Value RefTo(Value* target)
+    {
+        Value v;
+        v.m_type = Type::Ref;
+        v.m_ref = target;
+        return v;
+    }
 
     Type type() const noexcept { return m_type; }
     bool is(Type t) const noexcept { return m_type == t; }
@@ -112,7 +206,10 @@ public:
     bool isArray() const noexcept { return m_type == Type::Array; }
     bool isString() const noexcept { return m_type == Type::String; }
     bool isNothing() const noexcept { return m_type == Type::Object && !m_heap; }
-    bool isMissing() const noexcept { return m_type == Type::Error && m_i32 == static_cast<std::int32_t>(0x80020004u); }
+    bool isMissing() const noexcept
+    {
+        return m_type == Type::Error && m_i32 == static_cast<std::int32_t>(0x80020004u);
+    }
     bool isNumeric() const noexcept;
 
     // The value a by-reference slot points at (itself for ordinary values).

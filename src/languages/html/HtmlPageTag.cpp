@@ -139,7 +139,8 @@ int PageLanguageOf(QStringView value, int current)
 {
     if (value.compare(u"vbscript", Qt::CaseInsensitive) == 0)
         return 1;
-    if (value.compare(u"c#", Qt::CaseInsensitive) == 0 || value.compare(u"javascript", Qt::CaseInsensitive) == 0
+    if (value.compare(u"c#", Qt::CaseInsensitive) == 0
+        || value.compare(u"javascript", Qt::CaseInsensitive) == 0
         || value.compare(u"jscript", Qt::CaseInsensitive) == 0)
         return 0;
     if (value.compare(u"java", Qt::CaseInsensitive) == 0)

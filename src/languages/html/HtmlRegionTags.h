@@ -166,7 +166,10 @@ public:
 
 protected:
     int OpenerLength(CScanContext& context) const;
-    bool PassesAttributes() const noexcept { return m_kind == Kind::HtmlComment || m_kind == Kind::ProcessingInstruction; }
+    bool PassesAttributes() const noexcept
+    {
+        return m_kind == Kind::HtmlComment || m_kind == Kind::ProcessingInstruction;
+    }
     void ScanComment(CScanContext& context, bool atOwnStart);
 };
 

@@ -340,7 +340,9 @@ int ComputeSmartIndent(CSyntaxTag* tag, CTextPos position, CTextLine* line, CSca
     // Going down a document line by line (a reformat), the search and the
     // re-reading above each line are shared with the line before.
     CLineStartBracketCache* shared
-        = !nested && bracketCounter == 1 && site.Rules() != CLanguageSite::DelimiterRules::Vrml ? CLineStartBracketCache::Active(lines) : nullptr;
+        = !nested && bracketCounter == 1 && site.Rules() != CLanguageSite::DelimiterRules::Vrml
+        ? CLineStartBracketCache::Active(lines)
+        : nullptr;
     if (shared ? shared->Find(site.LexicalRules(), u"{[(", u"}])", position.m_line, bracket)
                : site.FindOpenDelimiter(
                    lines, u"{[(", u"}])", bracket, CTextPos(position.m_line, 0), bracketCounter, true)) {
@@ -416,7 +418,8 @@ int ComputeSmartIndent(CSyntaxTag* tag, CTextPos position, CTextLine* line, CSca
             break;
     }
     if (resumable && current) {
-        resume = { shared->Session(), anchor, tag, working, endText, indentWidth, current->LineNumber(), stack };
+        resume
+            = { shared->Session(), anchor, tag, working, endText, indentWidth, current->LineNumber(), stack };
     }
     return qMax(level, 0);
 }

@@ -135,8 +135,9 @@ void CJavaScriptTagNode::OpenServerBlock(CScanContext& context)
 {
     CSyntaxTag* first = context.m_editor ? context.m_editor->FirstTag() : nullptr;
     const bool inPage = first && first->m_type == HTMLPAGETAG;
-    const CServerLanguages languages
-        = inPage ? ServerLanguagesAt(context) : CServerLanguages { 1, LanguageSiteOf(context.m_editor).ServerScriptLanguage() };
+    const CServerLanguages languages = inPage
+        ? ServerLanguagesAt(context)
+        : CServerLanguages { 1, LanguageSiteOf(context.m_editor).ServerScriptLanguage() };
     CSyntaxTag* block;
     if (languages.editor == 3)
         block = new CJspScriptTag(context.m_line, context.m_pos, &JavaKeywordMap());

@@ -15,8 +15,8 @@ using namespace Qt::StringLiterals;
 using platform::RuntimeClass;
 using namespace markup;
 
-const RuntimeClass CVrmlTag::classCVrmlTag { "CVrmlTag", RuntimeClass::NotSerializable, &CSyntaxTag::classCSyntaxTag,
-    nullptr };
+const RuntimeClass CVrmlTag::classCVrmlTag { "CVrmlTag", RuntimeClass::NotSerializable,
+    &CSyntaxTag::classCSyntaxTag, nullptr };
 const RuntimeClass CVrmlStringTag::classCVrmlStringTag { "CVrmlStringTag", RuntimeClass::NotSerializable,
     &CSyntaxTag::classCSyntaxTag, nullptr };
 
@@ -46,8 +46,9 @@ void CVrmlTag::Scan(CScanContext& context, bool)
             int end = pos + 1;
             while (end < context.Length() && IsIdentifierChar(context.m_text[end]))
                 ++end;
-            if (const CColorClass* colorClass
-                = m_keywordMap ? m_keywordMap->Find(QStringView(context.m_text).sliced(pos, end - pos)) : nullptr)
+            if (const CColorClass* colorClass = m_keywordMap
+                    ? m_keywordMap->Find(QStringView(context.m_text).sliced(pos, end - pos))
+                    : nullptr)
                 context.SetColorRun(pos, end - pos, colorClass->Id());
             context.m_pos = end;
         } else if (c == u'"') {
@@ -111,7 +112,8 @@ void CVrmlStringTag::Scan(CScanContext& context, bool atOwnStart)
         return;
     }
     ++context.m_pos;
-    if (!context.StartsWithAt(context.m_pos, u"javascript:") && !context.StartsWithAt(context.m_pos, u"vrmlscript:")) {
+    if (!context.StartsWithAt(context.m_pos, u"javascript:")
+        && !context.StartsWithAt(context.m_pos, u"vrmlscript:")) {
         ScanBody(context, from);
         return;
     }

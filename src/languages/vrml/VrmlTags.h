@@ -17,7 +17,8 @@ public:
     CVrmlTag(const CKeywordMap* keywordMap, const CKeywordMap* scriptKeywordMap);
 
     void Scan(CScanContext& context, bool atOwnStart) override;
-    int GetIndent(CScanSite* editor, const CTextPos* pos, CTextLine* line, bool noRedirect, QChar typedChar) override;
+    int GetIndent(
+        CScanSite* editor, const CTextPos* pos, CTextLine* line, bool noRedirect, QChar typedChar) override;
     int MatchEnd(CScanContext&) override { return -1; }
 
     const CKeywordMap* m_keywordMap; // case-sensitive VRML words

@@ -2,8 +2,8 @@
 
 namespace platform {
 
-const RuntimeClass AutomationObject::classAutomationObject { "AutomationObject", RuntimeClass::NotSerializable,
-                                                             nullptr, nullptr };
+const RuntimeClass AutomationObject::classAutomationObject { "AutomationObject",
+    RuntimeClass::NotSerializable, nullptr, nullptr };
 
 std::optional<DispId> AutomationObject::GetIdOfName(QStringView name)
 {
@@ -18,8 +18,8 @@ QString AutomationObject::GetNameOfId(DispId id)
     return entry ? entry->name : QString();
 }
 
-HResult AutomationObject::Invoke(DispId id, InvokeFlags flags, DispParams& params, Variant* result,
-                                 ExcepInfo* exception)
+HResult AutomationObject::Invoke(
+    DispId id, InvokeFlags flags, DispParams& params, Variant* result, ExcepInfo* exception)
 {
     const MemberTable& table = DispatchMembers();
     const MemberEntry* entry = table.Find(id);

@@ -34,8 +34,8 @@ public:
 
     std::optional<DispId> GetIdOfName(QStringView name) override;
     QString GetNameOfId(DispId id) override;
-    HResult Invoke(DispId id, InvokeFlags flags, DispParams& params, Variant* result,
-                   ExcepInfo* exception) override;
+    HResult Invoke(
+        DispId id, InvokeFlags flags, DispParams& params, Variant* result, ExcepInfo* exception) override;
 
     // The class name as scripts see it: the record's name without its first
     // two letters ("CXRange" gives "Range").

@@ -1,7 +1,6 @@
 #include "platform/automation/Dispatch.h"
 
 #include <QCoreApplication>
-
 #include <algorithm>
 
 namespace platform {
@@ -33,8 +32,10 @@ DispParams DispParams::ForPut(Variant value, std::vector<Variant> indexesInOrder
 }
 
 DispatchException::DispatchException(QString description, std::uint16_t code, QString source)
-    : m_code(code), m_description(std::move(description)), m_source(std::move(source)),
-      m_what(m_description.toStdString())
+    : m_code(code)
+    , m_description(std::move(description))
+    , m_source(std::move(source))
+    , m_what(m_description.toStdString())
 {
 }
 
@@ -109,8 +110,8 @@ std::optional<DispId> ScriptObjectDispatch::GetIdOfName(QStringView)
     return std::nullopt;
 }
 
-HResult ScriptObjectDispatch::Invoke(DispId id, InvokeFlags flags, DispParams& params, Variant* result,
-                                     ExcepInfo* exception)
+HResult ScriptObjectDispatch::Invoke(
+    DispId id, InvokeFlags flags, DispParams& params, Variant* result, ExcepInfo* exception)
 {
     if (id == DISPID_NEWENUM) {
         DispatchRef<EnumVariant> iterator = Enumerate();
@@ -133,7 +134,8 @@ HResult ScriptObjectDispatch::InvokeNamed(DispId, InvokeFlags, DispParams&, Vari
     return DISP_E_MEMBERNOTFOUND;
 }
 
-InvokeOutcome InvokeMember(Dispatch& target, DispId id, InvokeFlags flags, std::vector<Variant> argumentsInOrder)
+InvokeOutcome InvokeMember(
+    Dispatch& target, DispId id, InvokeFlags flags, std::vector<Variant> argumentsInOrder)
 {
     DispParams params = DispParams::FromArguments(std::move(argumentsInOrder));
     InvokeOutcome outcome;
@@ -141,8 +143,8 @@ InvokeOutcome InvokeMember(Dispatch& target, DispId id, InvokeFlags flags, std::
     return outcome;
 }
 
-InvokeOutcome InvokeMember(Dispatch& target, QStringView name, InvokeFlags flags,
-                           std::vector<Variant> argumentsInOrder)
+InvokeOutcome InvokeMember(
+    Dispatch& target, QStringView name, InvokeFlags flags, std::vector<Variant> argumentsInOrder)
 {
     const std::optional<DispId> id = target.GetIdOfName(name);
     if (!id)

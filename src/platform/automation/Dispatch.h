@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringView>
-
 #include <atomic>
 #include <cstdint>
 #include <exception>
@@ -20,11 +19,11 @@ namespace platform {
 // the negative ones below have fixed meanings.
 using DispId = std::int32_t;
 
-inline constexpr DispId DISPID_VALUE = 0;        // the default member: a function's call, an object's value
+inline constexpr DispId DISPID_VALUE = 0; // the default member: a function's call, an object's value
 inline constexpr DispId DISPID_UNKNOWN = -1;
 inline constexpr DispId DISPID_STARTENUM = -1;
 inline constexpr DispId DISPID_PROPERTYPUT = -3; // the named argument that carries a put's value
-inline constexpr DispId DISPID_NEWENUM = -4;     // answers an EnumVariant over a collection
+inline constexpr DispId DISPID_NEWENUM = -4; // answers an EnumVariant over a collection
 inline constexpr DispId DISPID_THIS = -613;
 
 // What an Invoke asks for; engines combine METHOD | PROPERTYGET when the
@@ -62,10 +61,10 @@ struct DispParams {
 // What a failed member reports besides DISP_E_EXCEPTION: engines turn it into
 // a script error (for example Err.Number / e.number and the message).
 struct ExcepInfo {
-    std::uint16_t code = 0;     // 1000 for the program's script errors; 0 when `scode` tells
+    std::uint16_t code = 0; // 1000 for the program's script errors; 0 when `scode` tells
     QString source;
     QString description;
-    HResult scode = S_OK;       // the failure code when `code` is 0
+    HResult scode = S_OK; // the failure code when `code` is 0
 };
 
 // The script error a member raises: thrown inside a member, caught by the
@@ -73,7 +72,8 @@ struct ExcepInfo {
 // Never lets a C++ exception cross into an engine.
 class DispatchException : public std::exception {
 public:
-    explicit DispatchException(QString description, std::uint16_t code = ScriptErrorCode, QString source = {});
+    explicit DispatchException(
+        QString description, std::uint16_t code = ScriptErrorCode, QString source = {});
 
     std::uint16_t Code() const noexcept { return m_code; }
     const QString& Description() const noexcept { return m_description; }
@@ -115,8 +115,8 @@ public:
     // wants neither. Returns S_OK, or DISP_E_EXCEPTION with `exception`
     // filled, or another failure (DISP_E_MEMBERNOTFOUND, DISP_E_BADPARAMCOUNT,
     // DISP_E_TYPEMISMATCH, DISP_E_PARAMNOTFOUND, ...).
-    virtual HResult Invoke(DispId id, InvokeFlags flags, DispParams& params, Variant* result,
-                           ExcepInfo* exception)
+    virtual HResult Invoke(
+        DispId id, InvokeFlags flags, DispParams& params, Variant* result, ExcepInfo* exception)
         = 0;
 
 protected:
@@ -141,15 +141,18 @@ public:
 
     // No named members; Invoke answers DISP_E_MEMBERNOTFOUND.
     std::optional<DispId> GetIdOfName(QStringView name) override;
-    HResult Invoke(DispId id, InvokeFlags flags, DispParams& params, Variant* result,
-                   ExcepInfo* exception) override;
+    HResult Invoke(
+        DispId id, InvokeFlags flags, DispParams& params, Variant* result, ExcepInfo* exception) override;
 };
 
 // An enumeration over items taken when it began: later changes to the
 // collection they came from do not show.
 class VariantListEnum final : public EnumVariant {
 public:
-    explicit VariantListEnum(std::vector<Variant> items) : m_items(std::move(items)) {}
+    explicit VariantListEnum(std::vector<Variant> items)
+        : m_items(std::move(items))
+    {
+    }
     std::optional<Variant> Next() override;
     void Reset() override { m_next = 0; }
 
@@ -175,12 +178,12 @@ public:
     std::optional<DispId> GetIdOfName(QStringView name) override;
     // DISPID_VALUE as a method (or a get with arguments) runs Call;
     // DISPID_NEWENUM runs Enumerate; every other id goes to InvokeNamed.
-    HResult Invoke(DispId id, InvokeFlags flags, DispParams& params, Variant* result,
-                   ExcepInfo* exception) override;
+    HResult Invoke(
+        DispId id, InvokeFlags flags, DispParams& params, Variant* result, ExcepInfo* exception) override;
 
 protected:
-    virtual HResult InvokeNamed(DispId id, InvokeFlags flags, DispParams& params, Variant* result,
-                                ExcepInfo* exception);
+    virtual HResult InvokeNamed(
+        DispId id, InvokeFlags flags, DispParams& params, Variant* result, ExcepInfo* exception);
 };
 
 // The result of a call made through the helpers below.
@@ -193,11 +196,11 @@ struct InvokeOutcome {
 };
 
 // Calls a member with arguments in script order (reversed for the callee).
-InvokeOutcome InvokeMember(Dispatch& target, DispId id, InvokeFlags flags,
-                           std::vector<Variant> argumentsInOrder = {});
+InvokeOutcome InvokeMember(
+    Dispatch& target, DispId id, InvokeFlags flags, std::vector<Variant> argumentsInOrder = {});
 // The same by name; DISP_E_UNKNOWNNAME when the object has no such member.
-InvokeOutcome InvokeMember(Dispatch& target, QStringView name, InvokeFlags flags,
-                           std::vector<Variant> argumentsInOrder = {});
+InvokeOutcome InvokeMember(
+    Dispatch& target, QStringView name, InvokeFlags flags, std::vector<Variant> argumentsInOrder = {});
 // Calls a function object's default member as a method (DISPID_VALUE).
 InvokeOutcome CallDefaultMember(Dispatch& function, std::vector<Variant> argumentsInOrder = {});
 // Sets a property by name.

@@ -19,18 +19,33 @@ void ReleaseDispatchReference(const Dispatch* object) noexcept;
 //
 // Objects start with no reference: `DispatchRef<CXArray> a(new CXArray)` takes
 // the first one. `Adopt` takes over a reference that someone already counted.
-template <class T>
-class DispatchRef {
+template <class T> class DispatchRef {
 public:
     DispatchRef() noexcept = default;
     DispatchRef(std::nullptr_t) noexcept { }
-    DispatchRef(T* object) noexcept : m_object(object) { AddDispatchReference(AsBase(m_object)); }
-    DispatchRef(const DispatchRef& other) noexcept : DispatchRef(other.m_object) { }
-    DispatchRef(DispatchRef&& other) noexcept : m_object(std::exchange(other.m_object, nullptr)) { }
+    DispatchRef(T* object) noexcept
+        : m_object(object)
+    {
+        AddDispatchReference(AsBase(m_object));
+    }
+    DispatchRef(const DispatchRef& other) noexcept
+        : DispatchRef(other.m_object)
+    {
+    }
+    DispatchRef(DispatchRef&& other) noexcept
+        : m_object(std::exchange(other.m_object, nullptr))
+    {
+    }
     template <class U>
-    DispatchRef(const DispatchRef<U>& other) noexcept : DispatchRef(other.get()) { }
+    DispatchRef(const DispatchRef<U>& other) noexcept
+        : DispatchRef(other.get())
+    {
+    }
     template <class U>
-    DispatchRef(DispatchRef<U>&& other) noexcept : m_object(other.Detach()) { }
+    DispatchRef(DispatchRef<U>&& other) noexcept
+        : m_object(other.Detach())
+    {
+    }
     ~DispatchRef() { ReleaseDispatchReference(AsBase(m_object)); }
 
     DispatchRef& operator=(DispatchRef other) noexcept
@@ -54,7 +69,10 @@ public:
     T* operator->() const noexcept { return m_object; }
     T& operator*() const noexcept { return *m_object; }
     explicit operator bool() const noexcept { return m_object != nullptr; }
-    friend bool operator==(const DispatchRef& a, const DispatchRef& b) noexcept { return a.m_object == b.m_object; }
+    friend bool operator==(const DispatchRef& a, const DispatchRef& b) noexcept
+    {
+        return a.m_object == b.m_object;
+    }
 
 private:
     static const Dispatch* AsBase(T* object) noexcept { return object; }

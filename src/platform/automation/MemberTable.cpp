@@ -80,7 +80,8 @@ Variant PlainArgument(const Variant& argument)
 
 } // namespace
 
-MemberTable::MemberTable(std::initializer_list<MemberEntry> entries) : m_entries(entries)
+MemberTable::MemberTable(std::initializer_list<MemberEntry> entries)
+    : m_entries(entries)
 {
     DispId next = 1;
     for (std::size_t row = 0; row < m_entries.size(); ++row) {
@@ -114,7 +115,7 @@ const MemberEntry* MemberTable::Find(DispId id) const
 }
 
 HResult MemberTable::Invoke(AutomationObject& self, const MemberEntry& entry, InvokeFlags flags,
-                            const DispParams& params, Variant* result, ExcepInfo* exception) const
+    const DispParams& params, Variant* result, ExcepInfo* exception) const
 {
     const bool isPut = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
     const member_detail::Thunk thunk = isPut ? entry.put : entry.get;

@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringView>
-
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -21,8 +20,8 @@ namespace platform {
 class AutomationObject;
 
 enum class MemberKind : std::uint8_t {
-    Method,           // called with DISPATCH_METHOD (or read with PROPERTYGET, which runs it)
-    Property,         // get and put
+    Method, // called with DISPATCH_METHOD (or read with PROPERTYGET, which runs it)
+    Property, // get and put
     ReadOnlyProperty, // a put answers DISP_E_MEMBERNOTFOUND
 };
 
@@ -35,51 +34,41 @@ using Thunk = HResult (*)(AutomationObject& self, std::span<const Variant> argum
 
 // How a C++ parameter type receives a script argument, and which VT_ kind it
 // declares in the member table.
-template <class T>
-struct Argument;
+template <class T> struct Argument;
 
-template <>
-struct Argument<Variant> {
+template <> struct Argument<Variant> {
     static constexpr VarType type = VT_VARIANT;
     static const Variant& From(const Variant& v, HResult&) noexcept { return v; }
 };
-template <>
-struct Argument<std::int32_t> {
+template <> struct Argument<std::int32_t> {
     static constexpr VarType type = VT_I4;
     static std::int32_t From(const Variant& v, HResult& failure);
 };
-template <>
-struct Argument<std::int16_t> {
+template <> struct Argument<std::int16_t> {
     static constexpr VarType type = VT_I2;
     static std::int16_t From(const Variant& v, HResult& failure);
 };
-template <>
-struct Argument<bool> {
+template <> struct Argument<bool> {
     static constexpr VarType type = VT_BOOL;
     static bool From(const Variant& v, HResult& failure);
 };
-template <>
-struct Argument<double> {
+template <> struct Argument<double> {
     static constexpr VarType type = VT_R8;
     static double From(const Variant& v, HResult& failure);
 };
-template <>
-struct Argument<QString> {
+template <> struct Argument<QString> {
     static constexpr VarType type = VT_BSTR;
     static QString From(const Variant& v, HResult& failure);
 };
-template <>
-struct Argument<DispatchPtr> {
+template <> struct Argument<DispatchPtr> {
     static constexpr VarType type = VT_DISPATCH;
     static DispatchPtr From(const Variant& v, HResult& failure);
 };
 
-template <class T>
-using ArgumentOf = Argument<std::remove_cvref_t<T>>;
+template <class T> using ArgumentOf = Argument<std::remove_cvref_t<T>>;
 
 // Result kinds: void declares VT_EMPTY (no result).
-template <class R>
-constexpr VarType ResultType()
+template <class R> constexpr VarType ResultType()
 {
     using T = std::remove_cvref_t<R>;
     if constexpr (std::is_void_v<T>)
@@ -102,8 +91,7 @@ constexpr VarType ResultType()
         static_assert(sizeof(T) == 0, "member result type has no VT_ kind");
 }
 
-template <class R>
-Variant ToResult(R&& value)
+template <class R> Variant ToResult(R&& value)
 {
     using T = std::remove_cvref_t<R>;
     if constexpr (std::is_same_v<T, std::int16_t>)
@@ -114,37 +102,37 @@ Variant ToResult(R&& value)
         return Variant(std::forward<R>(value));
 }
 
-template <class F>
-struct Function;
-template <class R, class C, class... A>
-struct Function<R (C::*)(A...)> {
+template <class F> struct Function;
+template <class R, class C, class... A> struct Function<R (C::*)(A...)> {
     using Result = R;
     using Class = C;
     using Arguments = std::tuple<A...>;
 };
+template <class R, class C, class... A> struct Function<R (C::*)(A...) const> : Function<R (C::*)(A...)> {
+};
+template <class R, class C, class... A> struct Function<R (C::*)(A...) noexcept> : Function<R (C::*)(A...)> {
+};
 template <class R, class C, class... A>
-struct Function<R (C::*)(A...) const> : Function<R (C::*)(A...)> { };
-template <class R, class C, class... A>
-struct Function<R (C::*)(A...) noexcept> : Function<R (C::*)(A...)> { };
-template <class R, class C, class... A>
-struct Function<R (C::*)(A...) const noexcept> : Function<R (C::*)(A...)> { };
+struct Function<R (C::*)(A...) const noexcept> : Function<R (C::*)(A...)> {
+};
 
-template <auto F>
-std::vector<VarType> ParameterTypes()
+template <auto F> std::vector<VarType> ParameterTypes()
 {
     using Arguments = typename Function<decltype(F)>::Arguments;
-    return []<std::size_t... I>(std::index_sequence<I...>) {
+    return []<std::size_t... I>(std::index_sequence<I...>)
+    {
         return std::vector<VarType> { ArgumentOf<std::tuple_element_t<I, Arguments>>::type... };
-    }(std::make_index_sequence<std::tuple_size_v<Arguments>>());
+    }
+    (std::make_index_sequence<std::tuple_size_v<Arguments>>());
 }
 
-template <auto F>
-HResult Call(AutomationObject& self, std::span<const Variant> arguments, Variant* result)
+template <auto F> HResult Call(AutomationObject& self, std::span<const Variant> arguments, Variant* result)
 {
     using Traits = Function<decltype(F)>;
     using Arguments = typename Traits::Arguments;
     auto& object = static_cast<typename Traits::Class&>(self);
-    return [&]<std::size_t... I>(std::index_sequence<I...>) -> HResult {
+    return [&]<std::size_t... I>(std::index_sequence<I...>)->HResult
+    {
         HResult failure = S_OK;
         // Braced initialisation converts left to right; the first failure is kept.
         std::tuple<std::remove_cvref_t<std::tuple_element_t<I, Arguments>>...> values {
@@ -160,7 +148,8 @@ HResult Call(AutomationObject& self, std::span<const Variant> arguments, Variant
                 *result = ToResult(std::move(value));
         }
         return S_OK;
-    }(std::make_index_sequence<std::tuple_size_v<Arguments>>());
+    }
+    (std::make_index_sequence<std::tuple_size_v<Arguments>>());
 }
 
 } // namespace member_detail
@@ -170,13 +159,13 @@ HResult Call(AutomationObject& self, std::span<const Variant> arguments, Variant
 // it. Made by Method, ReadOnlyProperty and Property below.
 struct MemberEntry {
     QString name;
-    DispId id = DISPID_UNKNOWN;           // DISPID_UNKNOWN until the table numbers it
+    DispId id = DISPID_UNKNOWN; // DISPID_UNKNOWN until the table numbers it
     MemberKind kind = MemberKind::Method;
     VarType resultType = VT_EMPTY;
-    std::vector<VarType> parameters;      // method or getter parameters, script order
-    std::vector<VarType> putParameters;   // setter: indexes, then the value
-    member_detail::Thunk get = nullptr;   // the method, or the property getter
-    member_detail::Thunk put = nullptr;   // the property setter
+    std::vector<VarType> parameters; // method or getter parameters, script order
+    std::vector<VarType> putParameters; // setter: indexes, then the value
+    member_detail::Thunk get = nullptr; // the method, or the property getter
+    member_detail::Thunk put = nullptr; // the property setter
     bool isDefault = false;
 
     // A documented fixed DISPID; rows after it count on from it.
@@ -197,8 +186,7 @@ struct MemberEntry {
 // Variant are optional (missing ones arrive as VT_ERROR DISP_E_PARAMNOTFOUND);
 // int32_t, int16_t, bool, double, QString and DispatchPtr parameters are
 // required and converted by the automation rules.
-template <auto F>
-MemberEntry Method(QStringView name)
+template <auto F> MemberEntry Method(QStringView name)
 {
     MemberEntry entry;
     entry.name = name.toString();
@@ -209,8 +197,7 @@ MemberEntry Method(QStringView name)
     return entry;
 }
 
-template <auto Get>
-MemberEntry ReadOnlyProperty(QStringView name)
+template <auto Get> MemberEntry ReadOnlyProperty(QStringView name)
 {
     MemberEntry entry = Method<Get>(name);
     entry.kind = MemberKind::ReadOnlyProperty;
@@ -219,8 +206,7 @@ MemberEntry ReadOnlyProperty(QStringView name)
 
 // A property with a getter and a setter; the setter takes the getter's index
 // parameters (if any) and then the value.
-template <auto Get, auto Set>
-MemberEntry Property(QStringView name)
+template <auto Get, auto Set> MemberEntry Property(QStringView name)
 {
     MemberEntry entry = Method<Get>(name);
     entry.kind = MemberKind::Property;
@@ -260,7 +246,7 @@ public:
     // count, converts, calls, and turns a DispatchException into
     // DISP_E_EXCEPTION with `exception` filled.
     HResult Invoke(AutomationObject& self, const MemberEntry& entry, InvokeFlags flags,
-                   const DispParams& params, Variant* result, ExcepInfo* exception) const;
+        const DispParams& params, Variant* result, ExcepInfo* exception) const;
 
 private:
     std::vector<MemberEntry> m_entries;

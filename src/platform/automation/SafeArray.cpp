@@ -4,7 +4,8 @@
 
 namespace platform {
 
-SafeArray::SafeArray(std::vector<ArrayBound> bounds) : m_bounds(std::move(bounds))
+SafeArray::SafeArray(std::vector<ArrayBound> bounds)
+    : m_bounds(std::move(bounds))
 {
     const std::optional<std::size_t> count = CountOf(m_bounds);
     Q_ASSERT(count); // callers with sizes from outside use Create()
@@ -34,7 +35,8 @@ std::optional<std::size_t> SafeArray::CountOf(const std::vector<ArrayBound>& bou
     for (const ArrayBound& bound : bounds) {
         // The last index must not pass the largest 32-bit index.
         if (bound.count > 0
-            && static_cast<std::int64_t>(bound.lowerBound) + bound.count - 1 > std::numeric_limits<std::int32_t>::max())
+            && static_cast<std::int64_t>(bound.lowerBound) + bound.count - 1
+                > std::numeric_limits<std::int32_t>::max())
             return std::nullopt;
         if (bound.count != 0 && count > MaxElements / bound.count)
             return std::nullopt;

@@ -5,7 +5,6 @@
 #include "platform/automation/VariantConversion.h"
 
 #include <QTimeZone>
-
 #include <cmath>
 
 namespace platform {
@@ -13,9 +12,16 @@ namespace platform {
 // Values are copied into every argument list and element store: growth is a decision.
 static_assert(sizeof(Variant) <= 40);
 
-Variant::ArrayBox::ArrayBox(SafeArray array) : m_array(std::make_unique<SafeArray>(std::move(array))) { }
-Variant::ArrayBox::ArrayBox(const ArrayBox& other) : m_array(std::make_unique<SafeArray>(*other.m_array)) { }
-Variant::ArrayBox::ArrayBox(ArrayBox&& other) noexcept : m_array(std::make_unique<SafeArray>())
+Variant::ArrayBox::ArrayBox(SafeArray array)
+    : m_array(std::make_unique<SafeArray>(std::move(array)))
+{
+}
+Variant::ArrayBox::ArrayBox(const ArrayBox& other)
+    : m_array(std::make_unique<SafeArray>(*other.m_array))
+{
+}
+Variant::ArrayBox::ArrayBox(ArrayBox&& other) noexcept
+    : m_array(std::make_unique<SafeArray>())
 {
     std::swap(m_array, other.m_array);
 }
@@ -31,20 +37,49 @@ Variant::ArrayBox& Variant::ArrayBox::operator=(ArrayBox&& other) noexcept
 }
 Variant::ArrayBox::~ArrayBox() = default;
 
-Variant::Variant(VarType type, Storage storage) noexcept : m_type(type), m_value(std::move(storage)) { }
+Variant::Variant(VarType type, Storage storage) noexcept
+    : m_type(type)
+    , m_value(std::move(storage))
+{
+}
 
-Variant::Variant(bool value) noexcept : Variant(VT_BOOL, std::int64_t(value ? 1 : 0)) { }
-Variant::Variant(std::int32_t value) noexcept : Variant(VT_I4, std::int64_t(value)) { }
-Variant::Variant(double value) noexcept : Variant(VT_R8, value) { }
-Variant::Variant(const QString& value) : Variant(VT_BSTR, value) { }
-Variant::Variant(QString&& value) noexcept : Variant(VT_BSTR, std::move(value)) { }
-Variant::Variant(const char16_t* value) : Variant(VT_BSTR, QString::fromUtf16(value)) { }
-Variant::Variant(DispatchPtr object) noexcept : Variant(VT_DISPATCH, std::move(object)) { }
-Variant::Variant(SafeArray array) : Variant(VT_ARRAY | VT_VARIANT, ArrayBox(std::move(array))) { }
+Variant::Variant(bool value) noexcept
+    : Variant(VT_BOOL, std::int64_t(value ? 1 : 0))
+{
+}
+Variant::Variant(std::int32_t value) noexcept
+    : Variant(VT_I4, std::int64_t(value))
+{
+}
+Variant::Variant(double value) noexcept
+    : Variant(VT_R8, value)
+{
+}
+Variant::Variant(const QString& value)
+    : Variant(VT_BSTR, value)
+{
+}
+Variant::Variant(QString&& value) noexcept
+    : Variant(VT_BSTR, std::move(value))
+{
+}
+Variant::Variant(const char16_t* value)
+    : Variant(VT_BSTR, QString::fromUtf16(value))
+{
+}
+Variant::Variant(DispatchPtr object) noexcept
+    : Variant(VT_DISPATCH, std::move(object))
+{
+}
+Variant::Variant(SafeArray array)
+    : Variant(VT_ARRAY | VT_VARIANT, ArrayBox(std::move(array)))
+{
+}
 
 Variant::Variant(const Variant& other) = default;
 Variant::Variant(Variant&& other) noexcept
-    : m_type(std::exchange(other.m_type, VT_EMPTY)), m_value(std::exchange(other.m_value, std::monostate()))
+    : m_type(std::exchange(other.m_type, VT_EMPTY))
+    , m_value(std::exchange(other.m_value, std::monostate()))
 {
 }
 Variant& Variant::operator=(const Variant& other)
@@ -65,18 +100,54 @@ Variant& Variant::operator=(Variant&& other) noexcept
 }
 Variant::~Variant() = default;
 
-Variant Variant::Null() noexcept { return Variant(VT_NULL, std::monostate()); }
-Variant Variant::FromI1(std::int8_t value) noexcept { return Variant(VT_I1, std::int64_t(value)); }
-Variant Variant::FromUI1(std::uint8_t value) noexcept { return Variant(VT_UI1, std::int64_t(value)); }
-Variant Variant::FromI2(std::int16_t value) noexcept { return Variant(VT_I2, std::int64_t(value)); }
-Variant Variant::FromR4(float value) noexcept { return Variant(VT_R4, double(value)); }
-Variant Variant::FromCurrency(std::int64_t scaledValue) noexcept { return Variant(VT_CY, scaledValue); }
-Variant Variant::FromDate(double oleDate) noexcept { return Variant(VT_DATE, oleDate); }
-Variant Variant::FromDateTime(const QDateTime& dateTime) { return FromDate(OleDateFromDateTime(dateTime)); }
-Variant Variant::FromError(HResult code) noexcept { return Variant(VT_ERROR, std::int64_t(code)); }
-Variant Variant::Missing() noexcept { return FromError(DISP_E_PARAMNOTFOUND); }
-Variant Variant::RefTo(Variant* target) noexcept { return Variant(VT_BYREF | VT_VARIANT, target); }
-Variant Variant::RefTo(DispatchPtr* target) noexcept { return Variant(VT_BYREF | VT_DISPATCH, target); }
+Variant Variant::Null() noexcept
+{
+    return Variant(VT_NULL, std::monostate());
+}
+Variant Variant::FromI1(std::int8_t value) noexcept
+{
+    return Variant(VT_I1, std::int64_t(value));
+}
+Variant Variant::FromUI1(std::uint8_t value) noexcept
+{
+    return Variant(VT_UI1, std::int64_t(value));
+}
+Variant Variant::FromI2(std::int16_t value) noexcept
+{
+    return Variant(VT_I2, std::int64_t(value));
+}
+Variant Variant::FromR4(float value) noexcept
+{
+    return Variant(VT_R4, double(value));
+}
+Variant Variant::FromCurrency(std::int64_t scaledValue) noexcept
+{
+    return Variant(VT_CY, scaledValue);
+}
+Variant Variant::FromDate(double oleDate) noexcept
+{
+    return Variant(VT_DATE, oleDate);
+}
+Variant Variant::FromDateTime(const QDateTime& dateTime)
+{
+    return FromDate(OleDateFromDateTime(dateTime));
+}
+Variant Variant::FromError(HResult code) noexcept
+{
+    return Variant(VT_ERROR, std::int64_t(code));
+}
+Variant Variant::Missing() noexcept
+{
+    return FromError(DISP_E_PARAMNOTFOUND);
+}
+Variant Variant::RefTo(Variant* target) noexcept
+{
+    return Variant(VT_BYREF | VT_VARIANT, target);
+}
+Variant Variant::RefTo(DispatchPtr* target) noexcept
+{
+    return Variant(VT_BYREF | VT_DISPATCH, target);
+}
 
 bool Variant::IsMissing() const noexcept
 {
@@ -172,7 +243,10 @@ DispatchPtr* Variant::DispatchRefTarget() const noexcept
     return std::get<DispatchPtr*>(m_value);
 }
 
-Converted<Variant> Variant::ChangeType(VarType to) const { return ChangeVariantType(*this, to); }
+Converted<Variant> Variant::ChangeType(VarType to) const
+{
+    return ChangeVariantType(*this, to);
+}
 
 Converted<std::int32_t> Variant::ToInt32() const
 {

@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <QString>
-
 #include <concepts>
 #include <cstdint>
 #include <memory>
@@ -41,8 +40,14 @@ inline constexpr HResult DISP_E_BADPARAMCOUNT = static_cast<HResult>(0x8002000E)
 inline constexpr HResult DISP_E_PARAMNOTOPTIONAL = static_cast<HResult>(0x8002000F);
 inline constexpr HResult TYPE_E_ELEMENTNOTFOUND = static_cast<HResult>(0x8002802B);
 
-constexpr bool Succeeded(HResult code) noexcept { return code >= 0; }
-constexpr bool Failed(HResult code) noexcept { return code < 0; }
+constexpr bool Succeeded(HResult code) noexcept
+{
+    return code >= 0;
+}
+constexpr bool Failed(HResult code) noexcept
+{
+    return code < 0;
+}
 
 // Variant kinds, numbered as stored files and engines expect them. VT_ARRAY
 // and VT_BYREF are flags combined with a base kind.
@@ -76,8 +81,7 @@ inline constexpr std::int64_t CurrencyScale = 10000;
 
 // A conversion's value, or the reason it failed (DISP_E_TYPEMISMATCH,
 // DISP_E_OVERFLOW, ...). The value is default-constructed on failure.
-template <class T>
-struct Converted {
+template <class T> struct Converted {
     T value {};
     HResult code = S_OK;
 
@@ -112,14 +116,21 @@ public:
     Variant(const char* value) = delete; // say which encoding: QString::fromUtf8/fromLatin1
     Variant(DispatchPtr object) noexcept; // VT_DISPATCH; a null object is Nothing
     template <class T>
-        requires std::derived_from<T, Dispatch>
-    Variant(T* object) noexcept : Variant(DispatchPtr(object)) { }
+    requires std::derived_from<T, Dispatch> Variant(T* object)
+    noexcept
+        : Variant(DispatchPtr(object))
+    {
+    }
     template <class T>
-        requires(!std::derived_from<T, Dispatch>)
-    Variant(T* pointer) = delete; // no silent pointer-to-bool conversion
+    requires(!std::derived_from<T, Dispatch>) Variant(T* pointer)
+    = delete; // no silent pointer-to-bool conversion
     template <class T>
-        requires(std::derived_from<T, Dispatch> && !std::same_as<T, Dispatch>)
-    Variant(const DispatchRef<T>& object) noexcept : Variant(DispatchPtr(object)) { }
+    requires(std::derived_from<T, Dispatch> && !std::same_as<T, Dispatch>)
+        Variant(const DispatchRef<T>& object)
+    noexcept
+        : Variant(DispatchPtr(object))
+    {
+    }
     Variant(SafeArray array); // VT_ARRAY | VT_VARIANT
 
     Variant(const Variant& other);
@@ -160,16 +171,16 @@ public:
     Variant& Resolved() noexcept;
 
     // Raw values: the kind must be the one named (asserted).
-    bool BoolValue() const noexcept;                // VT_BOOL
-    std::int32_t IntValue() const noexcept;         // VT_I1, VT_UI1, VT_I2, VT_I4
-    HResult ErrorValue() const noexcept;            // VT_ERROR
-    double DoubleValue() const noexcept;            // VT_R4, VT_R8, VT_DATE
-    std::int64_t CurrencyValue() const noexcept;    // VT_CY, scaled by 10^4
-    const QString& StringValue() const noexcept;    // VT_BSTR; may be a null QString (a null BSTR)
-    Dispatch* DispatchValue() const noexcept;       // VT_DISPATCH, or the target of VT_BYREF | VT_DISPATCH
-    const SafeArray& ArrayValue() const noexcept;   // VT_ARRAY | VT_VARIANT
+    bool BoolValue() const noexcept; // VT_BOOL
+    std::int32_t IntValue() const noexcept; // VT_I1, VT_UI1, VT_I2, VT_I4
+    HResult ErrorValue() const noexcept; // VT_ERROR
+    double DoubleValue() const noexcept; // VT_R4, VT_R8, VT_DATE
+    std::int64_t CurrencyValue() const noexcept; // VT_CY, scaled by 10^4
+    const QString& StringValue() const noexcept; // VT_BSTR; may be a null QString (a null BSTR)
+    Dispatch* DispatchValue() const noexcept; // VT_DISPATCH, or the target of VT_BYREF | VT_DISPATCH
+    const SafeArray& ArrayValue() const noexcept; // VT_ARRAY | VT_VARIANT
     SafeArray& ArrayValue() noexcept;
-    Variant* RefTarget() const noexcept;            // VT_BYREF | VT_VARIANT
+    Variant* RefTarget() const noexcept; // VT_BYREF | VT_VARIANT
     DispatchPtr* DispatchRefTarget() const noexcept; // VT_BYREF | VT_DISPATCH
 
     // Conversions (VariantChangeType rules; see the class comment). The
@@ -202,7 +213,7 @@ private:
     };
 
     using Storage = std::variant<std::monostate, std::int64_t, double, QString, DispatchPtr, ArrayBox,
-                                 Variant*, DispatchPtr*>;
+        Variant*, DispatchPtr*>;
 
     Variant(VarType type, Storage storage) noexcept;
 

@@ -6,7 +6,6 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <QTime>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -31,36 +30,54 @@ struct Number {
     double AsReal() const noexcept
     {
         switch (kind) {
-        case Kind::Integer: return static_cast<double>(integer);
-        case Kind::Currency: return static_cast<double>(integer) / CurrencyScale;
-        case Kind::Real: break;
+        case Kind::Integer:
+            return static_cast<double>(integer);
+        case Kind::Currency:
+            return static_cast<double>(integer) / CurrencyScale;
+        case Kind::Real:
+            break;
         }
         return real;
     }
 };
 
-Converted<Variant> Mismatch() { return { Variant(), DISP_E_TYPEMISMATCH }; }
-Converted<Variant> Overflow() { return { Variant(), DISP_E_OVERFLOW }; }
-Converted<Variant> Done(Variant value) { return { std::move(value), S_OK }; }
+Converted<Variant> Mismatch()
+{
+    return { Variant(), DISP_E_TYPEMISMATCH };
+}
+Converted<Variant> Overflow()
+{
+    return { Variant(), DISP_E_OVERFLOW };
+}
+Converted<Variant> Done(Variant value)
+{
+    return { std::move(value), S_OK };
+}
 
 std::optional<Number> NumberOf(const Variant& value)
 {
     switch (value.Type()) {
-    case VT_EMPTY: return Number {};
-    case VT_BOOL: return Number { Number::Kind::Integer, value.BoolValue() ? -1 : 0, 0.0 };
+    case VT_EMPTY:
+        return Number {};
+    case VT_BOOL:
+        return Number { Number::Kind::Integer, value.BoolValue() ? -1 : 0, 0.0 };
     case VT_I1:
     case VT_UI1:
     case VT_I2:
-    case VT_I4: return Number { Number::Kind::Integer, value.IntValue(), 0.0 };
+    case VT_I4:
+        return Number { Number::Kind::Integer, value.IntValue(), 0.0 };
     case VT_R4:
     case VT_R8:
-    case VT_DATE: return Number { Number::Kind::Real, 0, value.DoubleValue() };
-    case VT_CY: return Number { Number::Kind::Currency, value.CurrencyValue(), 0.0 };
+    case VT_DATE:
+        return Number { Number::Kind::Real, 0, value.DoubleValue() };
+    case VT_CY:
+        return Number { Number::Kind::Currency, value.CurrencyValue(), 0.0 };
     case VT_BSTR:
         if (const std::optional<double> parsed = ParseNumberText(value.StringValue()))
             return Number { Number::Kind::Real, 0, *parsed };
         return std::nullopt;
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -75,7 +92,8 @@ std::optional<std::int64_t> IntegerIn(const Number& number, std::int64_t low, st
         whole = static_cast<std::int64_t>(rounded);
     } else {
         const double rounded = RoundHalfEven(number.real);
-        if (!std::isfinite(rounded) || rounded < static_cast<double>(low) || rounded > static_cast<double>(high))
+        if (!std::isfinite(rounded) || rounded < static_cast<double>(low)
+            || rounded > static_cast<double>(high))
             return std::nullopt;
         whole = static_cast<std::int64_t>(rounded);
     }
@@ -100,8 +118,8 @@ Converted<Variant> ToInteger(const Number& number, VarType to)
             return Done(Variant::FromI2(static_cast<std::int16_t>(*n)));
         break;
     default:
-        if (auto n = IntegerIn(number, std::numeric_limits<std::int32_t>::min(),
-                               std::numeric_limits<std::int32_t>::max()))
+        if (auto n = IntegerIn(
+                number, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()))
             return Done(Variant(static_cast<std::int32_t>(*n)));
         break;
     }
@@ -140,17 +158,25 @@ Converted<Variant> ToReal(const Number& number, VarType to)
 QString TextOf(const Variant& value)
 {
     switch (value.Type()) {
-    case VT_BOOL: return value.BoolValue() ? u"True"_s : u"False"_s;
+    case VT_BOOL:
+        return value.BoolValue() ? u"True"_s : u"False"_s;
     case VT_I1:
     case VT_UI1:
     case VT_I2:
-    case VT_I4: return QString::number(value.IntValue());
-    case VT_R4: return FormatDouble(value.DoubleValue(), 7);
-    case VT_R8: return FormatDouble(value.DoubleValue());
-    case VT_CY: return FormatCurrency(value.CurrencyValue());
-    case VT_DATE: return FormatOleDate(value.DoubleValue());
-    case VT_BSTR: return value.StringValue();
-    default: return u""_s; // VT_EMPTY
+    case VT_I4:
+        return QString::number(value.IntValue());
+    case VT_R4:
+        return FormatDouble(value.DoubleValue(), 7);
+    case VT_R8:
+        return FormatDouble(value.DoubleValue());
+    case VT_CY:
+        return FormatCurrency(value.CurrencyValue());
+    case VT_DATE:
+        return FormatOleDate(value.DoubleValue());
+    case VT_BSTR:
+        return value.StringValue();
+    default:
+        return u""_s; // VT_EMPTY
     }
 }
 
@@ -185,12 +211,16 @@ Converted<Variant> FromScalar(const Variant& value, VarType to)
     case VT_I1:
     case VT_UI1:
     case VT_I2:
-    case VT_I4: return ToInteger(*number, to);
+    case VT_I4:
+        return ToInteger(*number, to);
     case VT_R4:
     case VT_R8:
-    case VT_DATE: return ToReal(*number, to);
-    case VT_CY: return ToCurrency(*number);
-    default: return { Variant(), DISP_E_BADVARTYPE };
+    case VT_DATE:
+        return ToReal(*number, to);
+    case VT_CY:
+        return ToCurrency(*number);
+    default:
+        return { Variant(), DISP_E_BADVARTYPE };
     }
 }
 
@@ -209,9 +239,22 @@ Converted<Variant> FromObject(Dispatch* object, VarType to)
 bool IsValueKind(VarType to)
 {
     switch (to) {
-    case VT_EMPTY: case VT_NULL: case VT_I2: case VT_I4: case VT_R4: case VT_R8: case VT_CY:
-    case VT_DATE: case VT_BSTR: case VT_DISPATCH: case VT_ERROR: case VT_BOOL: case VT_VARIANT:
-    case VT_I1: case VT_UI1: case (VT_ARRAY | VT_VARIANT):
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_I2:
+    case VT_I4:
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+    case VT_BSTR:
+    case VT_DISPATCH:
+    case VT_ERROR:
+    case VT_BOOL:
+    case VT_VARIANT:
+    case VT_I1:
+    case VT_UI1:
+    case (VT_ARRAY | VT_VARIANT):
         return true;
     default:
         return false;
@@ -291,7 +334,8 @@ std::optional<double> DecimalValue(const std::string& digits)
     const auto [end, error] = std::from_chars(first, last, value);
     if (error == std::errc::result_out_of_range) {
         const auto exponent = digits.find('e');
-        const bool tiny = exponent != std::string::npos && exponent + 1 < digits.size() && digits[exponent + 1] == '-';
+        const bool tiny
+            = exponent != std::string::npos && exponent + 1 < digits.size() && digits[exponent + 1] == '-';
         return tiny ? 0.0 : (digits.front() == '-' ? -HUGE_VAL : HUGE_VAL);
     }
     if (error != std::errc() || end != last)
@@ -372,8 +416,8 @@ QString FormatDouble(double value, int significantDigits)
     if (std::isinf(value))
         return value > 0 ? u"Infinity"_s : u"-Infinity"_s;
     char buffer[64];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general,
-                                            significantDigits);
+    const auto [end, error]
+        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, significantDigits);
     Q_ASSERT(error == std::errc());
     QString text = QString::fromLatin1(buffer, end - buffer);
     text.replace(u'e', u'E');
@@ -384,8 +428,8 @@ QString FormatCurrency(std::int64_t scaledValue)
 {
     const bool negative = scaledValue < 0;
     // Work in unsigned arithmetic so that the most negative value has a magnitude.
-    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(scaledValue)
-                                             : static_cast<std::uint64_t>(scaledValue);
+    const std::uint64_t magnitude
+        = negative ? 0 - static_cast<std::uint64_t>(scaledValue) : static_cast<std::uint64_t>(scaledValue);
     QString text = QString::number(magnitude / CurrencyScale);
     std::uint64_t fraction = magnitude % CurrencyScale;
     if (fraction != 0) {

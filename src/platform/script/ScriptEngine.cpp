@@ -1,7 +1,6 @@
 #include "platform/script/ScriptEngine.h"
 
 #include <QHash>
-
 #include <mutex>
 
 namespace platform {
@@ -21,20 +20,30 @@ Registry& TheRegistry()
     return registry;
 }
 
-QString Key(const QString& languageName) { return languageName.trimmed().toLower(); }
+QString Key(const QString& languageName)
+{
+    return languageName.trimmed().toLower();
+}
 
 thread_local ScriptEngine* t_runningEngine = nullptr;
 
 } // namespace
 
-ScriptEngine* ScriptEngine::RunningOnThisThread() noexcept { return t_runningEngine; }
+ScriptEngine* ScriptEngine::RunningOnThisThread() noexcept
+{
+    return t_runningEngine;
+}
 
-ScriptEngine::RunningScope::RunningScope(ScriptEngine* engine) noexcept : m_previous(t_runningEngine)
+ScriptEngine::RunningScope::RunningScope(ScriptEngine* engine) noexcept
+    : m_previous(t_runningEngine)
 {
     t_runningEngine = engine;
 }
 
-ScriptEngine::RunningScope::~RunningScope() { t_runningEngine = m_previous; }
+ScriptEngine::RunningScope::~RunningScope()
+{
+    t_runningEngine = m_previous;
+}
 
 void ScriptEngineRegistry::Register(const QStringList& languageNames, ScriptEngineFactory factory)
 {

@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,10 +28,10 @@ enum ScriptItemFlag : unsigned {
 
 enum class ScriptState {
     Uninitialized, // created, no site yet
-    Initialized,   // site set; items may be added and text parsed (its top-level code waits)
-    Started,       // deferred top-level code has run; not connected
-    Connected,     // deferred top-level code has run; functions may be called
-    Closed,        // Close() was called; nothing runs any more
+    Initialized, // site set; items may be added and text parsed (its top-level code waits)
+    Started, // deferred top-level code has run; not connected
+    Connected, // deferred top-level code has run; functions may be called
+    Closed, // Close() was called; nothing runs any more
 };
 
 // Line numbers given to ParseScriptText and reported in errors: the part's
@@ -43,7 +42,10 @@ constexpr std::uint32_t MakeScriptLineNumber(int partIndex, int firstLine) noexc
 {
     return (static_cast<std::uint32_t>(partIndex) << 16) + static_cast<std::uint32_t>(firstLine);
 }
-constexpr int ScriptLinePart(std::uint32_t line) noexcept { return static_cast<int>(line >> 16); }
+constexpr int ScriptLinePart(std::uint32_t line) noexcept
+{
+    return static_cast<int>(line >> 16);
+}
 // The low word is a signed 16-bit number, so a text that starts before line 1
 // of its file still reports a sensible (negative) line.
 constexpr int ScriptLineInPart(std::uint32_t line) noexcept
@@ -89,9 +91,9 @@ public:
 // Result of calling a script function from the program.
 enum class ScriptCallStatus {
     Ok,
-    UnknownName,  // no such function (or the id is not one the engine gave out)
-    Exception,    // the script raised an error; it was reported through OnScriptError
-    Interrupted,  // the script was stopped while the call ran
+    UnknownName, // no such function (or the id is not one the engine gave out)
+    Exception, // the script raised an error; it was reported through OnScriptError
+    Interrupted, // the script was stopped while the call ran
     NotConnected, // the engine is closed or its top-level code has not run
 };
 
@@ -122,8 +124,9 @@ public:
     // started it runs at once. A syntax error is reported through
     // OnScriptError before this returns false; a run-time error of code that
     // ran at once is reported too and also returns false.
-    virtual bool ParseScriptText(const QString& text, std::uintptr_t sourceContext,
-                                 std::uint32_t startingLine) = 0;
+    virtual bool ParseScriptText(
+        const QString& text, std::uintptr_t sourceContext, std::uint32_t startingLine)
+        = 0;
 
     // Moves to Started or Connected (running waiting top-level code in order and
     // reporting the change through OnStateChange before it returns), or Closed.
@@ -143,8 +146,9 @@ public:
     virtual std::optional<ScriptFunctionId> GetFunctionId(const QString& name) = 0;
     // Calls a top-level function with its arguments in script order (the first
     // argument first). `result` may be null when the caller wants none.
-    virtual ScriptCallStatus CallFunction(ScriptFunctionId id, const std::vector<Variant>& args,
-                                          Variant* result) = 0;
+    virtual ScriptCallStatus CallFunction(
+        ScriptFunctionId id, const std::vector<Variant>& args, Variant* result)
+        = 0;
 
     // Drops the script and its items; the engine cannot run again.
     virtual void Close() = 0;

@@ -9,7 +9,7 @@
 #include "documents/TemplateKinds.h"
 #include "languages/ColorClassTable.h"
 #include "platform/MessageHub.h"
-#include "scripting/host/ScriptCache.h"
+#include "scripthost/ScriptCache.h"
 #include "scripting/objects/DocumentTemplate.h"
 #include "scripting/objects/List.h"
 #include "scripting/objects/MapFile.h"
@@ -33,8 +33,7 @@ constexpr QStringView ActiveFileTypesMap = u"ActiveFileTypes.map";
 
 // Runs the work on the user-interface thread (the colour classes live
 // there), waiting for it when called from a script's worker thread.
-template <class F>
-void OnUiThread(F&& work)
+template <class F> void OnUiThread(F&& work)
 {
     if (MessageHub::Instance().IsUiThread() || !qApp)
         work();
@@ -137,8 +136,8 @@ Variant CXApplication::GetDocumentTemplateList()
 {
     DispatchRef<CXList> list(new CXList);
     for (WParam index = 0;; ++index) {
-        const auto* found
-            = reinterpret_cast<const CEditorMultiDocTemplate*>(SendMainFrameMessage(WM_IDE_FIND_DOC_TEMPLATE, index, 0));
+        const auto* found = reinterpret_cast<const CEditorMultiDocTemplate*>(
+            SendMainFrameMessage(WM_IDE_FIND_DOC_TEMPLATE, index, 0));
         if (!found)
             break;
         list->AddTailVariant(CXDocumentTemplate::ObjectFor(*found));
@@ -146,8 +145,8 @@ Variant CXApplication::GetDocumentTemplateList()
     return Variant(DispatchPtr(list));
 }
 
-Variant CXApplication::CreateDocumentType(QString typeName, QString documentName, QString filterName, QString filter,
-    Variant baseKind, Variant templateName, Variant flag, Variant eventFolder)
+Variant CXApplication::CreateDocumentType(QString typeName, QString documentName, QString filterName,
+    QString filter, Variant baseKind, Variant templateName, Variant flag, Variant eventFolder)
 {
     if (CXDocumentTemplate::FindTemplate(filter))
         ThrowScriptError(u"A document template for of "_s + filter + u" type has already been defined.\n"_s

@@ -5,7 +5,6 @@
 #include "platform/automation/Variant.h"
 
 #include <QString>
-
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -34,8 +33,8 @@ public:
     void AddCreateCustomType(QString name, QString createScript);
     platform::Variant GetDocumentTemplate(QString fileType);
     platform::Variant GetDocumentTemplateList();
-    platform::Variant CreateDocumentType(QString typeName, QString documentName, QString filterName, QString filter,
-        platform::Variant baseKind, platform::Variant templateName, platform::Variant flag,
+    platform::Variant CreateDocumentType(QString typeName, QString documentName, QString filterName,
+        QString filter, platform::Variant baseKind, platform::Variant templateName, platform::Variant flag,
         platform::Variant eventFolder);
     void DefineFileGroup(QString filterName, QString filter);
     QString Hash(QString text);

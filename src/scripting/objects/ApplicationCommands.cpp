@@ -5,8 +5,6 @@
 // Each member prepares its request and hands it to the main window, which
 // does the work on the user-interface thread.
 
-#include "scripting/objects/Application.h"
-
 #include "base/AliasFileCalls.h"
 #include "base/FileUtilities.h"
 #include "base/HelperPreferences.h"
@@ -18,7 +16,8 @@
 #include "documents/TemplateKinds.h"
 #include "editor/SourceEdit.h"
 #include "platform/VirtualKeys.h"
-#include "scripting/host/ScriptCache.h"
+#include "scripthost/ScriptCache.h"
+#include "scripting/objects/Application.h"
 #include "scripting/objects/Association.h"
 #include "scripting/objects/Command.h"
 #include "scripting/objects/Editor.h"
@@ -90,7 +89,8 @@ void CXApplication::SendCommand(Variant target, std::int32_t commandId, Variant 
         SendMainFrameMessage(WM_COMMAND, WParam(commandId));
 }
 
-bool CXApplication::RegisterAccelerator(QString accelerator, QString scriptPath, Variant context, Variant async)
+bool CXApplication::RegisterAccelerator(
+    QString accelerator, QString scriptPath, Variant context, Variant async)
 {
     QString contextName = VariantToString(context, MainContext.toString());
     if (contextName.isEmpty())
@@ -108,7 +108,8 @@ bool CXApplication::RegisterAccelerator(QString accelerator, QString scriptPath,
     // it is refused, and the command keeps its key. An empty text unbinds.
     const QString keyText = AcceleratorPart(accelerator);
     if (!keyText.trimmed().isEmpty() && !ParseAcceleratorText(keyText)) {
-        WriteError(u"Error: accelerator \""_s + accelerator + u"\" is not valid in call to registerAccelerator"_s);
+        WriteError(
+            u"Error: accelerator \""_s + accelerator + u"\" is not valid in call to registerAccelerator"_s);
         return false;
     }
 
@@ -166,8 +167,8 @@ Variant CXApplication::GetHotkeyList()
     return Variant(DispatchPtr(list));
 }
 
-bool CXApplication::RegisterSmartKeyHandler(QString fileType, QString eventString, QString handlerPath, QString title,
-    Variant active, Variant number)
+bool CXApplication::RegisterSmartKeyHandler(
+    QString fileType, QString eventString, QString handlerPath, QString title, Variant active, Variant number)
 {
     CSmartKeyHandlerRecord record;
     record.fileType = std::move(fileType);
@@ -177,7 +178,8 @@ bool CXApplication::RegisterSmartKeyHandler(QString fileType, QString eventStrin
     record.active = VariantToBool(active, true);
     record.number = std::max(0, VariantToInt(number, 0));
     const FileAttributes attributes = AliasGetFileAttributes(record.handlerPath);
-    if (record.handlerPath.isEmpty() || attributes == InvalidFileAttributes || (attributes & FileAttributeDirectory)) {
+    if (record.handlerPath.isEmpty() || attributes == InvalidFileAttributes
+        || (attributes & FileAttributeDirectory)) {
         WriteError(u"Error: script path \""_s + record.handlerPath
             + u"\" is not valid in call to registerOnKeyHandler"_s);
         return false;
@@ -188,8 +190,8 @@ bool CXApplication::RegisterSmartKeyHandler(QString fileType, QString eventStrin
 bool CXApplication::ShowHelp(QString topic, Variant keyword, Variant extra)
 {
     if (IsTraceScripts()) {
-        WriteOutputText(u"Trace: Application::showHelp(%1,%2,%3)\r\n"_s.arg(topic, VariantToString(keyword),
-                            VariantToString(extra)),
+        WriteOutputText(u"Trace: Application::showHelp(%1,%2,%3)\r\n"_s.arg(
+                            topic, VariantToString(keyword), VariantToString(extra)),
             OUTPUT_APPEND_TEXT);
     }
     // The help topics show in the document index's info tab, which this

@@ -1,9 +1,8 @@
-#include "scripting/objects/Application.h"
-
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "base/ScriptCalls.h"
-#include "scripting/host/ScriptCache.h"
+#include "scripthost/ScriptCache.h"
+#include "scripting/objects/Application.h"
 #include "scripting/objects/Association.h"
 #include "scripting/objects/HostWindowMessages.h"
 #include "tools/MacroRecorder.h"

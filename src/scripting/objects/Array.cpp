@@ -11,8 +11,8 @@
 using namespace Qt::StringLiterals;
 using namespace platform;
 
-const RuntimeClass CXArray::classCXArray{"CXArray", 1, &AutomationObject::classAutomationObject,
-                                         &CreateRuntimeObject<CXArray>};
+const RuntimeClass CXArray::classCXArray { "CXArray", 1, &AutomationObject::classAutomationObject,
+    &CreateRuntimeObject<CXArray> };
 static const RegisterRuntimeClass registerArray(CXArray::classCXArray);
 
 namespace {
@@ -46,7 +46,9 @@ int CompareArrayValues(const Variant& a, const Variant& b)
 class ArrayMergeSort {
 public:
     ArrayMergeSort(std::vector<Variant>& items, std::function<int(const Variant&, const Variant&)> compare)
-        : m_items(items), m_work(items.size()), m_compare(std::move(compare))
+        : m_items(items)
+        , m_work(items.size())
+        , m_compare(std::move(compare))
     {
     }
 
@@ -93,7 +95,7 @@ CXArray::CXArray(int size)
 
 const MemberTable& CXArray::DispatchMembers() const
 {
-    static const MemberTable table{
+    static const MemberTable table {
         ReadOnlyProperty<&CXArray::GetType>(u"type"),
         Property<&CXArray::GetSize, &CXArray::SetSize>(u"size"),
         Method<&CXArray::GetAt>(u"getAt"),
@@ -118,7 +120,8 @@ void CXArray::SetSize(std::int32_t size)
     std::vector<std::optional<Variant>> dropped;
     std::lock_guard lock(m_mutex);
     if (static_cast<std::size_t>(size) < m_elements.size())
-        dropped.assign(std::make_move_iterator(m_elements.begin() + size), std::make_move_iterator(m_elements.end()));
+        dropped.assign(
+            std::make_move_iterator(m_elements.begin() + size), std::make_move_iterator(m_elements.end()));
     m_elements.resize(static_cast<std::size_t>(size));
 }
 
@@ -180,8 +183,9 @@ void CXArray::Sort(Variant compare)
     std::exception_ptr failure;
     try {
         if (function)
-            ArrayMergeSort(tagged, [&](const Variant& a, const Variant& b) { return CallCompareFunction(*function, a, b); })
-                .Sort(0, tagged.size() - 1);
+            ArrayMergeSort(tagged, [&](const Variant& a, const Variant& b) {
+                return CallCompareFunction(*function, a, b);
+            }).Sort(0, tagged.size() - 1);
         else
             ArrayMergeSort(tagged, CompareArrayValues).Sort(0, tagged.size() - 1);
     } catch (...) {
@@ -216,7 +220,8 @@ void CXArray::Serialize(Archive& archive)
     }
     const qint32 version = archive.ReadLong();
     if (version != 1)
-        archive.Fail(u"The file holds an array of version %1, which this program cannot read."_s.arg(version));
+        archive.Fail(
+            u"The file holds an array of version %1, which this program cannot read."_s.arg(version));
     const quint32 count = ReadStoredCount(archive, 2);
     LoadedObjectMap objects;
     for (quint32 i = 0; i < count; ++i) {

@@ -6,15 +6,19 @@
 using namespace Qt::StringLiterals;
 using namespace platform;
 
-const RuntimeClass CXAssociation::classCXAssociation{"CXAssociation", 1, &AutomationObject::classAutomationObject,
-                                                     &CreateRuntimeObject<CXAssociation>};
+const RuntimeClass CXAssociation::classCXAssociation { "CXAssociation", 1,
+    &AutomationObject::classAutomationObject, &CreateRuntimeObject<CXAssociation> };
 static const RegisterRuntimeClass registerAssociation(CXAssociation::classCXAssociation);
 
-CXAssociation::CXAssociation(Variant key, Variant value) : m_key(StoredCopy(key)), m_value(StoredCopy(value)) {}
+CXAssociation::CXAssociation(Variant key, Variant value)
+    : m_key(StoredCopy(key))
+    , m_value(StoredCopy(value))
+{
+}
 
 const MemberTable& CXAssociation::DispatchMembers() const
 {
-    static const MemberTable table{
+    static const MemberTable table {
         Property<&CXAssociation::GetName, &CXAssociation::SetName>(u"name"),
         Property<&CXAssociation::GetKey, &CXAssociation::SetKey>(u"key"),
         Property<&CXAssociation::GetValue, &CXAssociation::SetValue>(u"value"),

@@ -4,7 +4,6 @@
 #include "scripting/objects/ScriptValues.h"
 
 #include <QString>
-
 #include <mutex>
 
 // A key paired with a value: the program's general record for one entry (map
@@ -54,9 +53,9 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    platform::Variant m_key;   // guarded by m_mutex
+    platform::Variant m_key; // guarded by m_mutex
     platform::Variant m_value; // guarded by m_mutex
-    platform::Variant m_info;  // guarded by m_mutex
-    QString m_sortValue;       // guarded by m_mutex
-    QString m_name;            // guarded by m_mutex
+    platform::Variant m_info; // guarded by m_mutex
+    QString m_sortValue; // guarded by m_mutex
+    QString m_name; // guarded by m_mutex
 };

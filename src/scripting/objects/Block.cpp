@@ -1,6 +1,6 @@
 #include "scripting/objects/Block.h"
 
-#include "base/DocumentRequests.h"
+#include "base/DocumentRequestRecords.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "base/ScriptArguments.h"
@@ -20,8 +20,8 @@ using namespace Qt::StringLiterals;
 using namespace platform;
 
 // Not storable by the object writer: blocks have no archive schema.
-const RuntimeClass CXBlock::classCXBlock{"CXBlock", RuntimeClass::NotSerializable,
-                                         &AutomationObject::classAutomationObject, &CreateRuntimeObject<CXBlock>};
+const RuntimeClass CXBlock::classCXBlock { "CXBlock", RuntimeClass::NotSerializable,
+    &AutomationObject::classAutomationObject, &CreateRuntimeObject<CXBlock> };
 static const RegisterRuntimeClass registerBlock(CXBlock::classCXBlock);
 
 namespace {
@@ -52,8 +52,10 @@ bool WithFileView(const QString& path, const std::function<void(CSourceEdit&)>& 
 } // namespace
 
 CXBlock::CXBlock(QString path, QString startName, QString endName, bool ownsMarkers)
-    : m_ownsMarkers(ownsMarkers), m_path(std::move(path)), m_startName(std::move(startName)),
-      m_endName(std::move(endName))
+    : m_ownsMarkers(ownsMarkers)
+    , m_path(std::move(path))
+    , m_startName(std::move(startName))
+    , m_endName(std::move(endName))
 {
 }
 
@@ -69,18 +71,18 @@ CXBlock::~CXBlock()
 
 const MemberTable& CXBlock::DispatchMembers() const
 {
-    static const MemberTable table{
-        ReadOnlyProperty<&CXBlock::GetType>(u"type"),          // 1
-        ReadOnlyProperty<&CXBlock::GetPath>(u"path"),          // 2
-        ReadOnlyProperty<&CXBlock::GetRange>(u"range"),        // 3
-        Method<&CXBlock::Remove>(u"remove"),                   // 4
-        Method<&CXBlock::Valid>(u"valid"),                     // 5
-        Method<&CXBlock::Select>(u"select"),                   // 6
-        Method<&CXBlock::GetProperty>(u"getProperty"),         // 7
-        Method<&CXBlock::SetProperty>(u"setProperty"),         // 8
-        Method<&CXBlock::RemoveProperty>(u"removeProperty"),   // 9
-        Method<&CXBlock::ReadValue>(u"readValue"),             // 10
-        Method<&CXBlock::WriteValue>(u"writeValue"),           // 11
+    static const MemberTable table {
+        ReadOnlyProperty<&CXBlock::GetType>(u"type"), // 1
+        ReadOnlyProperty<&CXBlock::GetPath>(u"path"), // 2
+        ReadOnlyProperty<&CXBlock::GetRange>(u"range"), // 3
+        Method<&CXBlock::Remove>(u"remove"), // 4
+        Method<&CXBlock::Valid>(u"valid"), // 5
+        Method<&CXBlock::Select>(u"select"), // 6
+        Method<&CXBlock::GetProperty>(u"getProperty"), // 7
+        Method<&CXBlock::SetProperty>(u"setProperty"), // 8
+        Method<&CXBlock::RemoveProperty>(u"removeProperty"), // 9
+        Method<&CXBlock::ReadValue>(u"readValue"), // 10
+        Method<&CXBlock::WriteValue>(u"writeValue"), // 11
     };
     return table;
 }
@@ -107,13 +109,13 @@ std::optional<CXBlock::CBlockPlace> CXBlock::Place() const
     start.m_name = startName;
     if (!QueryLineMarker(place.path, start))
         return std::nullopt;
-    place.start = {start.m_line, start.m_char};
+    place.start = { start.m_line, start.m_char };
     if (!endName.isEmpty()) {
         CLineMarker end;
         end.m_name = endName;
         if (!QueryLineMarker(place.path, end))
             return std::nullopt;
-        place.end = {end.m_line, end.m_char};
+        place.end = { end.m_line, end.m_char };
     }
     return place;
 }
@@ -151,7 +153,7 @@ bool CXBlock::Select()
     if (!place)
         return false;
     return WithFileView(place->path,
-                        [&](CSourceEdit& view) { EditorViewLink::SetSelection(view, place->start, place->end); });
+        [&](CSourceEdit& view) { EditorViewLink::SetSelection(view, place->start, place->end); });
 }
 
 Variant CXBlock::GetProperty(QString name, Variant defaultValue) const

@@ -5,7 +5,6 @@
 #include "text/TextPos.h"
 
 #include <QString>
-
 #include <map>
 #include <mutex>
 #include <optional>
@@ -41,15 +40,15 @@ private:
     struct CBlockPlace {
         QString path;
         CTextPos start;
-        CTextPos end{-1, -1}; // (-1, -1) when the block has no end marker
+        CTextPos end { -1, -1 }; // (-1, -1) when the block has no end marker
     };
     // The markers' positions; none when a named marker is not found.
     std::optional<CBlockPlace> Place() const;
 
     mutable std::mutex m_mutex;
-    bool m_ownsMarkers = false;                  // guarded by m_mutex
+    bool m_ownsMarkers = false; // guarded by m_mutex
     std::map<QString, platform::Variant> m_properties; // guarded by m_mutex
-    QString m_path;                              // guarded by m_mutex
-    QString m_startName;                         // guarded by m_mutex
-    QString m_endName;                           // guarded by m_mutex; may be empty
+    QString m_path; // guarded by m_mutex
+    QString m_startName; // guarded by m_mutex
+    QString m_endName; // guarded by m_mutex; may be empty
 };

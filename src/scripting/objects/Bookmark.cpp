@@ -9,9 +9,8 @@
 using namespace Qt::StringLiterals;
 using namespace platform;
 
-const RuntimeClass CXBookmark::classCXBookmark{"CXBookmark", 3 | RuntimeClass::VersionableSchema,
-                                               &AutomationObject::classAutomationObject,
-                                               &CreateRuntimeObject<CXBookmark>};
+const RuntimeClass CXBookmark::classCXBookmark { "CXBookmark", 3 | RuntimeClass::VersionableSchema,
+    &AutomationObject::classAutomationObject, &CreateRuntimeObject<CXBookmark> };
 static const RegisterRuntimeClass registerBookmark(CXBookmark::classCXBookmark);
 
 namespace {
@@ -21,8 +20,11 @@ constexpr int BookmarkKind = -1;
 } // namespace
 
 CXBookmark::CXBookmark(QString path, QString startKey, QString endKey, bool ownsMarkers)
-    : m_ownsMarkers(ownsMarkers), m_path(std::move(path)), m_startKey(std::move(startKey)),
-      m_endKey(std::move(endKey)), m_hashKey(MakeMarkerKey(MarkerKeyCounter::Hexadecimal))
+    : m_ownsMarkers(ownsMarkers)
+    , m_path(std::move(path))
+    , m_startKey(std::move(startKey))
+    , m_endKey(std::move(endKey))
+    , m_hashKey(MakeMarkerKey(MarkerKeyCounter::Hexadecimal))
 {
 }
 
@@ -38,19 +40,19 @@ CXBookmark::~CXBookmark()
 
 const MemberTable& CXBookmark::DispatchMembers() const
 {
-    static const MemberTable table{
+    static const MemberTable table {
         Property<&CXBookmark::GetDescription, &CXBookmark::SetDescription>(u"description"), // 1
-        Property<&CXBookmark::GetSortValue, &CXBookmark::SetSortValue>(u"sortValue"),       // 2
-        ReadOnlyProperty<&CXBookmark::GetPath>(u"path"),                                    // 3
-        ReadOnlyProperty<&CXBookmark::GetType>(u"type"),                                    // 4
-        ReadOnlyProperty<&CXBookmark::GetEndLineIndex>(u"endLineIndex"),                    // 5
-        ReadOnlyProperty<&CXBookmark::GetStartLineIndex>(u"startLineIndex"),                // 6
-        ReadOnlyProperty<&CXBookmark::GetHashKey>(u"hashKey"),                              // 7
-        ReadOnlyProperty<&CXBookmark::GetKey>(u"key"),                                      // 8
-        Method<&CXBookmark::Set>(u"set"),                                                   // 9
-        Method<&CXBookmark::Go>(u"go"),                                                     // 10
-        Method<&CXBookmark::Valid>(u"valid"),                                               // 11
-        Method<&CXBookmark::Remove>(u"remove"),                                             // 12
+        Property<&CXBookmark::GetSortValue, &CXBookmark::SetSortValue>(u"sortValue"), // 2
+        ReadOnlyProperty<&CXBookmark::GetPath>(u"path"), // 3
+        ReadOnlyProperty<&CXBookmark::GetType>(u"type"), // 4
+        ReadOnlyProperty<&CXBookmark::GetEndLineIndex>(u"endLineIndex"), // 5
+        ReadOnlyProperty<&CXBookmark::GetStartLineIndex>(u"startLineIndex"), // 6
+        ReadOnlyProperty<&CXBookmark::GetHashKey>(u"hashKey"), // 7
+        ReadOnlyProperty<&CXBookmark::GetKey>(u"key"), // 8
+        Method<&CXBookmark::Set>(u"set"), // 9
+        Method<&CXBookmark::Go>(u"go"), // 10
+        Method<&CXBookmark::Valid>(u"valid"), // 11
+        Method<&CXBookmark::Remove>(u"remove"), // 12
     };
     return table;
 }

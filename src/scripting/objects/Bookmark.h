@@ -3,7 +3,6 @@
 #include "platform/automation/AutomationObject.h"
 
 #include <QString>
-
 #include <mutex>
 
 // A bookmark: a marked line or line range of a file with a description. It
@@ -52,10 +51,10 @@ private:
 
     mutable std::mutex m_mutex;
     bool m_ownsMarkers = true; // guarded by m_mutex
-    QString m_path;            // guarded by m_mutex
-    QString m_startKey;        // guarded by m_mutex
-    QString m_endKey;          // guarded by m_mutex; empty for a one-line bookmark
-    QString m_hashKey;         // guarded by m_mutex
-    QString m_description;     // guarded by m_mutex
-    QString m_sortValue;       // guarded by m_mutex
+    QString m_path; // guarded by m_mutex
+    QString m_startKey; // guarded by m_mutex
+    QString m_endKey; // guarded by m_mutex; empty for a one-line bookmark
+    QString m_hashKey; // guarded by m_mutex
+    QString m_description; // guarded by m_mutex
+    QString m_sortValue; // guarded by m_mutex
 };

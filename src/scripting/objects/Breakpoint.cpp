@@ -1,11 +1,11 @@
 #include "scripting/objects/Breakpoint.h"
 
-#include "base/DocumentRequests.h"
+#include "base/DocumentRequestRecords.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "base/ScriptArguments.h"
 #include "platform/Archive.h"
-#include "scripting/host/BreakpointTable.h"
+#include "scripthost/BreakpointTable.h"
 #include "scripting/objects/Editor.h"
 #include "scripting/objects/LineMarkerRequests.h"
 #include "scripting/objects/ScriptValues.h"
@@ -16,8 +16,8 @@
 using namespace Qt::StringLiterals;
 using namespace platform;
 
-const RuntimeClass CXBreakpoint::classCXBreakpoint{"CXBreakpoint", 1, &AutomationObject::classAutomationObject,
-                                                   &CreateRuntimeObject<CXBreakpoint>};
+const RuntimeClass CXBreakpoint::classCXBreakpoint { "CXBreakpoint", 1,
+    &AutomationObject::classAutomationObject, &CreateRuntimeObject<CXBreakpoint> };
 static const RegisterRuntimeClass registerBreakpoint(CXBreakpoint::classCXBreakpoint);
 
 namespace {
@@ -28,7 +28,10 @@ constexpr qint32 StoredVersion = 1;
 // table lists it.
 class CBreakpointLink final : public IScriptBreakpoint {
 public:
-    explicit CBreakpointLink(DispatchRef<CXBreakpoint> breakpoint) : m_breakpoint(std::move(breakpoint)) {}
+    explicit CBreakpointLink(DispatchRef<CXBreakpoint> breakpoint)
+        : m_breakpoint(std::move(breakpoint))
+    {
+    }
     void ResetBreakpoint() override { m_breakpoint->SetResolvedLine(-1); }
     void CountIfResolved(int& count) override { count += m_breakpoint->ResolvedLine() != -1 ? 1 : 0; }
     void RemoveMarker() override { RemoveLineMarker(m_breakpoint->GetPath(), m_breakpoint->Key()); }
@@ -40,20 +43,24 @@ private:
 
 } // namespace
 
-CXBreakpoint::CXBreakpoint(QString path, QString key) : m_path(std::move(path)), m_key(std::move(key)) {}
+CXBreakpoint::CXBreakpoint(QString path, QString key)
+    : m_path(std::move(path))
+    , m_key(std::move(key))
+{
+}
 
 const MemberTable& CXBreakpoint::DispatchMembers() const
 {
-    static const MemberTable table{
-        Property<&CXBreakpoint::GetState, &CXBreakpoint::SetState>(u"state"),                         // 1
+    static const MemberTable table {
+        Property<&CXBreakpoint::GetState, &CXBreakpoint::SetState>(u"state"), // 1
         Property<&CXBreakpoint::GetScriptHandler, &CXBreakpoint::SetScriptHandler>(u"scriptHandler"), // 2
-        Property<&CXBreakpoint::GetCount, &CXBreakpoint::SetCount>(u"count"),                         // 3
-        Property<&CXBreakpoint::GetUseHandler, &CXBreakpoint::SetUseHandler>(u"useHandler"),          // 4
-        Property<&CXBreakpoint::GetActive, &CXBreakpoint::SetActive>(u"active"),                      // 5
-        ReadOnlyProperty<&CXBreakpoint::GetType>(u"type"),                                            // 6
-        Method<&CXBreakpoint::GetEditor>(u"getEditor"),                                               // 7
-        Method<&CXBreakpoint::GetLineIndex>(u"getLineIndex"),                                         // 8
-        Method<&CXBreakpoint::GetPath>(u"getPath"),                                                    // 9
+        Property<&CXBreakpoint::GetCount, &CXBreakpoint::SetCount>(u"count"), // 3
+        Property<&CXBreakpoint::GetUseHandler, &CXBreakpoint::SetUseHandler>(u"useHandler"), // 4
+        Property<&CXBreakpoint::GetActive, &CXBreakpoint::SetActive>(u"active"), // 5
+        ReadOnlyProperty<&CXBreakpoint::GetType>(u"type"), // 6
+        Method<&CXBreakpoint::GetEditor>(u"getEditor"), // 7
+        Method<&CXBreakpoint::GetLineIndex>(u"getLineIndex"), // 8
+        Method<&CXBreakpoint::GetPath>(u"getPath"), // 9
     };
     return table;
 }
@@ -144,7 +151,8 @@ Variant CXBreakpoint::GetEditor() const
     const MessageResult document = SendMainFrameMessage(WM_IDE_OPEN_FILE, WParam(&options), LParam(&path));
     if (!document)
         return {};
-    auto* view = reinterpret_cast<CDocumentView*>(SendMainFrameMessage(WM_IDE_GET_DOCUMENT_VIEW, 0, document));
+    auto* view
+        = reinterpret_cast<CDocumentView*>(SendMainFrameMessage(WM_IDE_GET_DOCUMENT_VIEW, 0, document));
     const DispatchRef<CXEditor> editor = EditorObjectOfLiveView(view);
     return editor ? Variant(DispatchPtr(editor)) : Variant();
 }

@@ -3,7 +3,6 @@
 #include "platform/automation/AutomationObject.h"
 
 #include <QString>
-
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -54,13 +53,13 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    QString m_path;                   // guarded by m_mutex
-    QString m_key;                    // guarded by m_mutex; the marker's name
-    bool m_fresh = true;              // guarded by m_mutex; false once stored or loaded
+    QString m_path; // guarded by m_mutex
+    QString m_key; // guarded by m_mutex; the marker's name
+    bool m_fresh = true; // guarded by m_mutex; false once stored or loaded
     std::int32_t m_resolvedLine = -1; // guarded by m_mutex
-    platform::Variant m_state;        // guarded by m_mutex
-    QString m_scriptHandler;          // guarded by m_mutex
-    std::int32_t m_count = 0;         // guarded by m_mutex
-    bool m_useHandler = false;        // guarded by m_mutex
-    bool m_active = true;             // guarded by m_mutex
+    platform::Variant m_state; // guarded by m_mutex
+    QString m_scriptHandler; // guarded by m_mutex
+    std::int32_t m_count = 0; // guarded by m_mutex
+    bool m_useHandler = false; // guarded by m_mutex
+    bool m_active = true; // guarded by m_mutex
 };

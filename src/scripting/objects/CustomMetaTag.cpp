@@ -6,16 +6,20 @@
 
 using namespace platform;
 
-const RuntimeClass CXCustomMetaTag::classCXCustomMetaTag{"CXCustomMetaTag", RuntimeClass::NotSerializable,
-                                                         &AutomationObject::classAutomationObject,
-                                                         &CreateRuntimeObject<CXCustomMetaTag>};
+const RuntimeClass CXCustomMetaTag::classCXCustomMetaTag { "CXCustomMetaTag", RuntimeClass::NotSerializable,
+    &AutomationObject::classAutomationObject, &CreateRuntimeObject<CXCustomMetaTag> };
 static const RegisterRuntimeClass registerCustomMetaTag(CXCustomMetaTag::classCXCustomMetaTag);
 
-CXCustomMetaTag::CXCustomMetaTag() : m_properties(std::make_shared<CValueTable>()) {}
+CXCustomMetaTag::CXCustomMetaTag()
+    : m_properties(std::make_shared<CValueTable>())
+{
+}
 
 CXCustomMetaTag::CXCustomMetaTag(DispatchPtr start, DispatchPtr end, QString name)
-    : m_name(std::move(name)), m_start(std::move(start)), m_end(std::move(end)),
-      m_properties(std::make_shared<CValueTable>())
+    : m_name(std::move(name))
+    , m_start(std::move(start))
+    , m_end(std::move(end))
+    , m_properties(std::make_shared<CValueTable>())
 {
 }
 
@@ -28,7 +32,7 @@ CXCustomMetaTag::~CXCustomMetaTag()
 
 const MemberTable& CXCustomMetaTag::DispatchMembers() const
 {
-    static const MemberTable table{
+    static const MemberTable table {
         Property<&CXCustomMetaTag::GetIsSymmetric, &CXCustomMetaTag::SetIsSymmetric>(u"isSymmetric"),
         Method<&CXCustomMetaTag::SetProperty>(u"setProperty"),
         Method<&CXCustomMetaTag::GetProperty>(u"getProperty"),

@@ -3,7 +3,6 @@
 #include "platform/automation/AutomationObject.h"
 
 #include <QString>
-
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -40,11 +39,11 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    QString m_name;                          // guarded by m_mutex
-    platform::DispatchPtr m_start;           // guarded by m_mutex
-    platform::DispatchPtr m_end;             // guarded by m_mutex; may be null
-    std::int32_t m_endLine = -1;             // guarded by m_mutex
-    std::int32_t m_endChar = -1;             // guarded by m_mutex
-    bool m_symmetric = false;                // guarded by m_mutex
+    QString m_name; // guarded by m_mutex
+    platform::DispatchPtr m_start; // guarded by m_mutex
+    platform::DispatchPtr m_end; // guarded by m_mutex; may be null
+    std::int32_t m_endLine = -1; // guarded by m_mutex
+    std::int32_t m_endChar = -1; // guarded by m_mutex
+    bool m_symmetric = false; // guarded by m_mutex
     std::shared_ptr<CValueTable> m_properties; // never null; the table has its own lock
 };

@@ -15,8 +15,9 @@
 using namespace Qt::StringLiterals;
 using namespace platform;
 
-const RuntimeClass CXDocumentTemplate::classCXDocumentTemplate { "CXDocumentTemplate", RuntimeClass::NotSerializable,
-    &AutomationObject::classAutomationObject, &CreateRuntimeObject<CXDocumentTemplate> };
+const RuntimeClass CXDocumentTemplate::classCXDocumentTemplate { "CXDocumentTemplate",
+    RuntimeClass::NotSerializable, &AutomationObject::classAutomationObject,
+    &CreateRuntimeObject<CXDocumentTemplate> };
 static const RegisterRuntimeClass registerDocumentTemplate(CXDocumentTemplate::classCXDocumentTemplate);
 
 namespace {
@@ -71,12 +72,15 @@ const MemberTable& CXDocumentTemplate::DispatchMembers() const
     using T = CXDocumentTemplate;
     static const MemberTable table {
         ReadOnlyProperty<&T::GetType>(u"type"), // 1
-        Property<&T::GetSpecialKeywordCharacters, &T::SetSpecialKeywordCharacters>(u"specialKeywordCharacters"),
-        Property<&T::GetSpecialKeywordExpression, &T::SetSpecialKeywordExpression>(u"specialKeywordExpression"),
+        Property<&T::GetSpecialKeywordCharacters, &T::SetSpecialKeywordCharacters>(
+            u"specialKeywordCharacters"),
+        Property<&T::GetSpecialKeywordExpression, &T::SetSpecialKeywordExpression>(
+            u"specialKeywordExpression"),
         Property<&T::GetLispStyleSmartIndent, &T::SetLispStyleSmartIndent>(u"lispStyleSmartIndent"),
         Property<&T::GetSpecialKeywordProgramAnchored, &T::SetSpecialKeywordProgramAnchored>(
             u"specialKeywordProgramAnchored"), // 5
-        Property<&T::GetSpecialKeywordExpression2, &T::SetSpecialKeywordExpression2>(u"specialKeywordExpression2"),
+        Property<&T::GetSpecialKeywordExpression2, &T::SetSpecialKeywordExpression2>(
+            u"specialKeywordExpression2"),
         Property<&T::GetSpecialKeywordProgramAnchored2, &T::SetSpecialKeywordProgramAnchored2>(
             u"specialKeywordProgramAnchored2"),
         Property<&T::GetXmlRules, &T::SetXmlRules>(u"XMLTagRules"),
@@ -321,9 +325,18 @@ void CXDocumentTemplate::SetTabFlag(TabField field, bool value)
     SetTab(field, value ? 1 : 0, 0, 1);
 }
 
-std::int32_t CXDocumentTemplate::GetTabWidth() const { return GetTab(&CTemplateTabSettings::tabWidth); }
-void CXDocumentTemplate::SetTabWidth(std::int32_t value) { SetTab(&CTemplateTabSettings::tabWidth, value, 2, 31); }
-std::int32_t CXDocumentTemplate::GetIndentWidth() const { return GetTab(&CTemplateTabSettings::indentWidth); }
+std::int32_t CXDocumentTemplate::GetTabWidth() const
+{
+    return GetTab(&CTemplateTabSettings::tabWidth);
+}
+void CXDocumentTemplate::SetTabWidth(std::int32_t value)
+{
+    SetTab(&CTemplateTabSettings::tabWidth, value, 2, 31);
+}
+std::int32_t CXDocumentTemplate::GetIndentWidth() const
+{
+    return GetTab(&CTemplateTabSettings::indentWidth);
+}
 void CXDocumentTemplate::SetIndentWidth(std::int32_t value)
 {
     SetTab(&CTemplateTabSettings::indentWidth, value, 2, 31);
@@ -336,16 +349,34 @@ void CXDocumentTemplate::SetAutoIndentOption(std::int32_t value)
 {
     SetTab(&CTemplateTabSettings::autoIndentOption, value, -1, 3);
 }
-bool CXDocumentTemplate::GetIndentOpenBrace() const { return GetTab(&CTemplateTabSettings::indentOpenBrace) != 0; }
-void CXDocumentTemplate::SetIndentOpenBrace(bool value) { SetTabFlag(&CTemplateTabSettings::indentOpenBrace, value); }
-bool CXDocumentTemplate::GetIndentCloseBrace() const { return GetTab(&CTemplateTabSettings::indentCloseBrace) != 0; }
+bool CXDocumentTemplate::GetIndentOpenBrace() const
+{
+    return GetTab(&CTemplateTabSettings::indentOpenBrace) != 0;
+}
+void CXDocumentTemplate::SetIndentOpenBrace(bool value)
+{
+    SetTabFlag(&CTemplateTabSettings::indentOpenBrace, value);
+}
+bool CXDocumentTemplate::GetIndentCloseBrace() const
+{
+    return GetTab(&CTemplateTabSettings::indentCloseBrace) != 0;
+}
 void CXDocumentTemplate::SetIndentCloseBrace(bool value)
 {
     SetTabFlag(&CTemplateTabSettings::indentCloseBrace, value);
 }
-bool CXDocumentTemplate::GetIndentComment() const { return GetTab(&CTemplateTabSettings::indentComment) != 0; }
-void CXDocumentTemplate::SetIndentComment(bool value) { SetTabFlag(&CTemplateTabSettings::indentComment, value); }
-bool CXDocumentTemplate::GetIndentCaseLabels() const { return GetTab(&CTemplateTabSettings::indentCaseLabels) != 0; }
+bool CXDocumentTemplate::GetIndentComment() const
+{
+    return GetTab(&CTemplateTabSettings::indentComment) != 0;
+}
+void CXDocumentTemplate::SetIndentComment(bool value)
+{
+    SetTabFlag(&CTemplateTabSettings::indentComment, value);
+}
+bool CXDocumentTemplate::GetIndentCaseLabels() const
+{
+    return GetTab(&CTemplateTabSettings::indentCaseLabels) != 0;
+}
 void CXDocumentTemplate::SetIndentCaseLabels(bool value)
 {
     SetTabFlag(&CTemplateTabSettings::indentCaseLabels, value);
@@ -358,8 +389,14 @@ void CXDocumentTemplate::SetUseSpacesForIndent(bool value)
 {
     SetTabFlag(&CTemplateTabSettings::spacesForIndent, value);
 }
-bool CXDocumentTemplate::GetUseSpacesForTab() const { return GetTab(&CTemplateTabSettings::spacesForTab) != 0; }
-void CXDocumentTemplate::SetUseSpacesForTab(bool value) { SetTabFlag(&CTemplateTabSettings::spacesForTab, value); }
+bool CXDocumentTemplate::GetUseSpacesForTab() const
+{
+    return GetTab(&CTemplateTabSettings::spacesForTab) != 0;
+}
+void CXDocumentTemplate::SetUseSpacesForTab(bool value)
+{
+    SetTabFlag(&CTemplateTabSettings::spacesForTab, value);
+}
 
 // ---- methods ----
 
@@ -445,8 +482,8 @@ Variant CXDocumentTemplate::GetCallbackFolder() const
     return t ? Variant(t->EventFolder()) : Variant();
 }
 
-bool CXDocumentTemplate::AddSyntaxColorExpression(
-    QString name, QString expression, QString color, Variant anchored, Variant secondName, Variant secondColor)
+bool CXDocumentTemplate::AddSyntaxColorExpression(QString name, QString expression, QString color,
+    Variant anchored, Variant secondName, Variant secondColor)
 {
     CEditorMultiDocTemplate* t = Template();
     if (!t)

@@ -4,7 +4,6 @@
 #include "text/TextPos.h"
 
 #include <QString>
-
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -47,8 +46,7 @@ public:
     // Runs the work with the bound source editor on the user-interface
     // thread; false (nothing run) while unbound.
     bool RunOnView(const std::function<void(CSourceEdit&)>& work) const;
-    template <class R, class F>
-    R OnView(R unbound, F&& work) const
+    template <class R, class F> R OnView(R unbound, F&& work) const
     {
         R result = unbound;
         RunOnView([&](CSourceEdit& view) { result = work(view); });
@@ -101,15 +99,16 @@ public:
     std::int32_t GetLineCount() const;
     platform::Variant GetSelection() const;
     std::int32_t GetIndentLevel(platform::Variant line) const;
-    platform::Variant Copy(platform::Variant startLine, platform::Variant startChar, platform::Variant endLine,
-                           platform::Variant endChar) const;
+    platform::Variant Copy(platform::Variant startLine, platform::Variant startChar,
+        platform::Variant endLine, platform::Variant endChar) const;
     bool Select(platform::Variant startLine, platform::Variant startChar, platform::Variant endLine,
-                platform::Variant endChar);
+        platform::Variant endChar);
     bool ShowSelection(platform::Variant show);
     platform::Variant GetLineLength(platform::Variant line) const;
     platform::Variant GetKeywordList(platform::Variant map) const;
     std::int32_t GetSmartIndentLevel(std::int32_t line) const;
-    platform::Variant GetSyntaxColorStyle(std::int32_t line, std::int32_t character, platform::Variant range) const;
+    platform::Variant GetSyntaxColorStyle(
+        std::int32_t line, std::int32_t character, platform::Variant range) const;
     platform::Variant GetClientData(std::int32_t line) const;
     void ScrollTo(platform::Variant pointOrLine);
     std::int32_t GetCharIndentIndex(std::int32_t line) const;
@@ -123,11 +122,11 @@ public:
 
     // ---- 7.104: edits ----
     platform::Variant Insert(platform::Variant line, platform::Variant character, platform::Variant text);
-    platform::Variant Replace(platform::Variant text, platform::Variant startLine, platform::Variant startChar,
-                              platform::Variant endLine, platform::Variant endChar);
+    platform::Variant Replace(platform::Variant text, platform::Variant startLine,
+        platform::Variant startChar, platform::Variant endLine, platform::Variant endChar);
     platform::Variant Append(platform::Variant text);
     bool Remove(platform::Variant startLine, platform::Variant startChar, platform::Variant endLine,
-                platform::Variant endChar);
+        platform::Variant endChar);
     void RemoveAll();
     std::int32_t SetIndentLevel(platform::Variant line, platform::Variant level);
     void Update(platform::Variant groupName, platform::Variant catchUp);
@@ -138,15 +137,15 @@ public:
     // ---- 7.105: search ----
     bool FindNext(platform::Variant findResult);
     platform::Variant FindFirst(QString key, platform::Variant line, platform::Variant character,
-                                platform::Variant forward, platform::Variant matchCase, platform::Variant regex,
-                                platform::Variant replacement);
+        platform::Variant forward, platform::Variant matchCase, platform::Variant regex,
+        platform::Variant replacement);
     platform::Variant FindFirstEx(QString key, platform::Variant line, platform::Variant character,
-                                  platform::Variant forward, platform::Variant matchCase, platform::Variant wholeWord,
-                                  platform::Variant regex, platform::Variant replacement);
-    platform::Variant GetNextWord(platform::Variant findResult, platform::Variant skip, platform::Variant stop,
-                                  platform::Variant wrap);
-    platform::Variant FindNextDelimiters(QString first, QString second, std::int32_t line, std::int32_t character,
-                                         platform::Variant backward);
+        platform::Variant forward, platform::Variant matchCase, platform::Variant wholeWord,
+        platform::Variant regex, platform::Variant replacement);
+    platform::Variant GetNextWord(
+        platform::Variant findResult, platform::Variant skip, platform::Variant stop, platform::Variant wrap);
+    platform::Variant FindNextDelimiters(
+        QString first, QString second, std::int32_t line, std::int32_t character, platform::Variant backward);
     platform::Variant FindMatchingDelimiter(platform::Variant rangeOrText);
 
     // ---- 7.107: markers, blocks, properties and colouring ----
@@ -186,8 +185,7 @@ private:
         CTextPos end;
     };
     CRangeArguments ReadRange(const platform::Variant& startLine, const platform::Variant& startChar,
-                              const platform::Variant& endLine, const platform::Variant& endChar,
-                              const QString& call) const;
+        const platform::Variant& endLine, const platform::Variant& endChar, const QString& call) const;
 
     // The breakpoints of the editor's file whose markers sit on the line.
     struct CBreakpointEntry {
@@ -200,8 +198,8 @@ private:
     // Written on the user-interface thread only (binding and release run
     // there); read under the lock from any thread, dereferenced only there.
     CSourceEdit* m_view = nullptr; // guarded by m_mutex
-    QString m_path;                // guarded by m_mutex; the file while unbound
-    bool m_visible = true;         // guarded by m_mutex
+    QString m_path; // guarded by m_mutex; the file while unbound
+    bool m_visible = true; // guarded by m_mutex
 };
 
 // The source editor behind a view pointer when it is a live one (a pointer

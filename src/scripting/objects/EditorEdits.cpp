@@ -4,13 +4,12 @@
 // the view's replace, delete and indent requests and then handed to its
 // undo history, so that one Undo takes a whole script call back.
 
-#include "scripting/objects/Editor.h"
-
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "base/ScriptArguments.h"
 #include "editor/SourceEdit.h"
 #include "editor/UndoHistory.h"
+#include "scripting/objects/Editor.h"
 #include "scripting/objects/EditorViewLink.h"
 #include "scripting/objects/FindData.h"
 #include "scripting/objects/Range.h"
@@ -38,7 +37,8 @@ QString EditText(const CXEditor& self, const Variant& value, const QString& call
 
 // Applies a replacement and hands it to the history; the range it covers
 // afterwards, or nothing when the view refused (then no record is kept).
-std::optional<CXReplaceUndo*> ApplyReplace(CSourceEdit& view, CTextPos start, CTextPos end, const QString& text)
+std::optional<CXReplaceUndo*> ApplyReplace(
+    CSourceEdit& view, CTextPos start, CTextPos end, const QString& text)
 {
     auto record = std::make_unique<CXReplaceUndo>(start, end, text);
     if (!record->Do(view))
@@ -53,7 +53,8 @@ struct CAppliedRange {
     CTextPos end;
 };
 
-std::optional<CAppliedRange> ReplaceRange(CSourceEdit& view, CTextPos start, CTextPos end, const QString& text)
+std::optional<CAppliedRange> ReplaceRange(
+    CSourceEdit& view, CTextPos start, CTextPos end, const QString& text)
 {
     // An inverted range names no text to replace.
     if (end < start)
@@ -62,7 +63,7 @@ std::optional<CAppliedRange> ReplaceRange(CSourceEdit& view, CTextPos start, CTe
     if (!applied)
         return std::nullopt;
     // The record is the history's now, but still alive: nothing runs in between.
-    return CAppliedRange{(*applied)->Start(), (*applied)->NewEnd()};
+    return CAppliedRange { (*applied)->Start(), (*applied)->NewEnd() };
 }
 
 bool DeleteRange(CSourceEdit& view, CTextPos start, CTextPos end)
@@ -101,19 +102,21 @@ Variant CXEditor::Insert(Variant lineValue, Variant characterValue, Variant text
         // is part of the record, so that undo takes the new line back too.
         const int count = EditorViewLink::GetLineCount(view);
         if (line < 0) {
-            const std::optional<CAppliedRange> applied = ReplaceRange(view, {0, 0}, {0, 0}, text + u"\r\n"_s);
+            const std::optional<CAppliedRange> applied
+                = ReplaceRange(view, { 0, 0 }, { 0, 0 }, text + u"\r\n"_s);
             if (!applied)
-                return MakeRangeValue({0, 0}, {0, 0});
+                return MakeRangeValue({ 0, 0 }, { 0, 0 });
             const int endLine = applied->end.m_line - 1;
-            return MakeRangeValue({0, 0}, {endLine, EditorViewLink::GetLineLength(view, endLine)});
+            return MakeRangeValue({ 0, 0 }, { endLine, EditorViewLink::GetLineLength(view, endLine) });
         }
         const CTextPos end = DocumentEnd(view);
         const std::optional<CAppliedRange> applied = ReplaceRange(view, end, end, u"\r\n"_s + text);
-        return applied ? MakeRangeValue({count, 0}, applied->end) : MakeRangeValue(end, end);
+        return applied ? MakeRangeValue({ count, 0 }, applied->end) : MakeRangeValue(end, end);
     });
 }
 
-Variant CXEditor::Replace(Variant textValue, Variant startLine, Variant startChar, Variant endLine, Variant endChar)
+Variant CXEditor::Replace(
+    Variant textValue, Variant startLine, Variant startChar, Variant endLine, Variant endChar)
 {
     if (!IsBound())
         return {};
@@ -134,7 +137,7 @@ Variant CXEditor::Replace(Variant textValue, Variant startLine, Variant startCha
     }
     CRangeArguments range;
     if (const auto* given = VariantToObjectOf<CXRange>(startLine, CXRange::classCXRange)) {
-        range = {given->Start(), given->End()};
+        range = { given->Start(), given->End() };
     } else {
         range.start.m_line = RequireIntParameter(u"Editor.replace()"_s, u"2"_s, startLine);
         range.start.m_char = VariantToInt(startChar, 0);
@@ -196,7 +199,7 @@ void CXEditor::RemoveAll()
     RunOnView([](CSourceEdit& view) {
         const CTextPos end = DocumentEnd(view);
         if (CTextPos(0, 0) < end)
-            DeleteRange(view, {0, 0}, end);
+            DeleteRange(view, { 0, 0 }, end);
     });
 }
 

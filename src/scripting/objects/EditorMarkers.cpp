@@ -2,18 +2,17 @@
 // members. Markers and properties belong to the view's document; the
 // bookmark and block objects hold only the path and the marker names.
 
-#include "scripting/objects/Editor.h"
-
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "base/ScriptArguments.h"
 #include "documents/SourceDoc.h"
 #include "editor/SourceEdit.h"
-#include "scripting/host/BreakpointTable.h"
+#include "scripthost/BreakpointTable.h"
 #include "scripting/objects/Block.h"
 #include "scripting/objects/Bookmark.h"
 #include "scripting/objects/Breakpoint.h"
 #include "scripting/objects/CustomMetaTag.h"
+#include "scripting/objects/Editor.h"
 #include "scripting/objects/EditorViewLink.h"
 #include "scripting/objects/LineMarkerRequests.h"
 #include "scripting/objects/List.h"
@@ -67,7 +66,9 @@ Variant CXEditor::NewBookmark(Variant startLineValue, Variant endLineValue)
 
 std::int32_t CXEditor::GetBookmarkCount() const
 {
-    return OnView(0, [](CSourceEdit& view) { return view.Document() ? CountMarkersOfKind(*view.Document(), BookmarkKind) : 0; });
+    return OnView(0, [](CSourceEdit& view) {
+        return view.Document() ? CountMarkersOfKind(*view.Document(), BookmarkKind) : 0;
+    });
 }
 
 Variant CXEditor::SetBreakpoint(Variant lineValue)
@@ -98,7 +99,7 @@ std::vector<CXEditor::CBreakpointEntry> CXEditor::BreakpointsOnLine(int line) co
         const CSourceDoc* document = view.Document();
         for (auto entry = map->cbegin(); document && entry != map->cend(); ++entry)
             if (document->GetMarkerLine(entry.key()) == line)
-                found.push_back({entry.key(), entry.value()->BreakpointObject()});
+                found.push_back({ entry.key(), entry.value()->BreakpointObject() });
     });
     return found;
 }
@@ -150,7 +151,7 @@ Variant CXEditor::NewBlock(Variant rangeValue)
             return;
         // A block that ends at a line's start ends at the end of the line before.
         if (end.m_char == 0 && end.m_line > 0)
-            end = {end.m_line - 1, std::max(0, EditorViewLink::GetLineLength(view, end.m_line - 1))};
+            end = { end.m_line - 1, std::max(0, EditorViewLink::GetLineLength(view, end.m_line - 1)) };
         path = EditorViewLink::GetPath(view);
         added = true;
     });
@@ -163,10 +164,10 @@ Variant CXEditor::NewBlock(Variant rangeValue)
         CSourceDoc* document = view.Document();
         if (!document)
             return;
-        auto startMarker = std::make_unique<CLineMarker>(startKey, endKey, start.m_line, start.m_char,
-                                                         CLineMarker::BlockStartKind);
-        auto endMarker = std::make_unique<CLineMarker>(endKey, startKey, end.m_line, end.m_char,
-                                                       CLineMarker::BlockEndKind);
+        auto startMarker = std::make_unique<CLineMarker>(
+            startKey, endKey, start.m_line, start.m_char, CLineMarker::BlockStartKind);
+        auto endMarker = std::make_unique<CLineMarker>(
+            endKey, startKey, end.m_line, end.m_char, CLineMarker::BlockEndKind);
         document->AddLineMarker(startMarker);
         document->AddLineMarker(endMarker);
         view.LinesNeedRepaint(start.m_line, start.m_line);
@@ -177,7 +178,8 @@ Variant CXEditor::NewBlock(Variant rangeValue)
 
 std::int32_t CXEditor::GetBlockCount() const
 {
-    return OnView(0, [](CSourceEdit& view) { return view.Document() ? int(view.Document()->Blocks().size()) : 0; });
+    return OnView(
+        0, [](CSourceEdit& view) { return view.Document() ? int(view.Document()->Blocks().size()) : 0; });
 }
 
 Variant CXEditor::GetBlockList() const
@@ -189,7 +191,8 @@ Variant CXEditor::GetBlockList() const
             return;
         list = DispatchRef<CXList>(new CXList);
         for (const CLineMarker* start : document->Blocks())
-            list->AddTailObject(DispatchPtr(new CXBlock(document->GetPathName(), start->m_name, start->m_secondText, false)));
+            list->AddTailObject(
+                DispatchPtr(new CXBlock(document->GetPathName(), start->m_name, start->m_secondText, false)));
     });
     return list ? Variant(DispatchPtr(list)) : Variant();
 }
@@ -242,7 +245,8 @@ Variant CXEditor::NewCustomMetaTag(Variant start, Variant end, QString name)
     if (!startObject)
         return {};
     DispatchPtr endObject = end.ToDispatch().ValueOr(nullptr);
-    return Variant(DispatchPtr(new CXCustomMetaTag(std::move(startObject), std::move(endObject), std::move(name))));
+    return Variant(
+        DispatchPtr(new CXCustomMetaTag(std::move(startObject), std::move(endObject), std::move(name))));
 }
 
 void CXEditor::AddKeyword(QString keyword, Variant className)

@@ -1,12 +1,11 @@
 // The editor object's markup structure members: the HTML tag at a position,
 // the text range of an XML node, and the HTML outline.
 
-#include "scripting/objects/Editor.h"
-
 #include "base/IdeMessages.h"
 #include "base/ScriptArguments.h"
 #include "editor/SourceEdit.h"
 #include "scripting/objects/Association.h"
+#include "scripting/objects/Editor.h"
 #include "scripting/objects/EditorViewLink.h"
 #include "scripting/objects/Lines.h"
 #include "scripting/objects/List.h"
@@ -25,7 +24,11 @@ namespace {
 // position of the character it stands on.
 class CTagCursor {
 public:
-    CTagCursor(const QString& text, CTextPos start) : m_text(text), m_position(start) {}
+    CTagCursor(const QString& text, CTextPos start)
+        : m_text(text)
+        , m_position(start)
+    {
+    }
 
     bool AtEnd() const { return m_index >= m_text.size(); }
     QChar Current() const { return AtEnd() ? QChar() : m_text.at(m_index); }
@@ -37,7 +40,7 @@ public:
             return;
         if (m_text.at(m_index) == u'\r' && m_index + 1 < m_text.size() && m_text.at(m_index + 1) == u'\n') {
             m_index += 2;
-            m_position = {m_position.m_line + 1, 0};
+            m_position = { m_position.m_line + 1, 0 };
             return;
         }
         ++m_index;
@@ -88,7 +91,7 @@ void AddTagPair(CXList& list, const QString& key, CTextPos keyAt, const QString&
 {
     DispatchRef<CXAssociation> pair(new CXAssociation());
     pair->SetKeyAndValueObjects(DispatchPtr(new CXToken(key, keyAt.m_line, keyAt.m_char)),
-                                DispatchPtr(new CXToken(value, valueAt.m_line, valueAt.m_char)));
+        DispatchPtr(new CXToken(value, valueAt.m_line, valueAt.m_char)));
     list.AddTail(Variant(DispatchPtr(pair)));
 }
 
@@ -125,7 +128,8 @@ DispatchRef<CXList> ParseTag(const QString& text, CTextPos at)
             AddTagPair(*list, attribute, nameAt, cursor.TakeQuoted(quote), valueAt);
         } else {
             const CTextPos valueAt = cursor.Position();
-            const QString value = cursor.TakeUntil([](QChar c) { return c == u'>' || CTagCursor::IsBlank(c); });
+            const QString value
+                = cursor.TakeUntil([](QChar c) { return c == u'>' || CTagCursor::IsBlank(c); });
             AddTagPair(*list, attribute, nameAt, value, valueAt);
         }
     }

@@ -2,12 +2,11 @@
 // indentation, colours, per-line values, and the few members that move the
 // selection or the scroll position without changing text.
 
-#include "scripting/objects/Editor.h"
-
 #include "base/IdeMessages.h"
 #include "base/ScriptArguments.h"
 #include "editor/EditorRequests.h"
 #include "editor/SourceEdit.h"
+#include "scripting/objects/Editor.h"
 #include "scripting/objects/EditorViewLink.h"
 #include "scripting/objects/HostWindowMessages.h"
 #include "scripting/objects/List.h"
@@ -32,7 +31,7 @@ Variant CXEditor::GetSelection() const
 {
     CTextPos start(-1, -1), end(-1, -1);
     if (!RunOnView([&](CSourceEdit& view) { EditorViewLink::GetSelection(view, start, end); }))
-        return MakeRangeValue({0, 0}, {0, 0});
+        return MakeRangeValue({ 0, 0 }, { 0, 0 });
     return MakeRangeValue(start, end);
 }
 
@@ -64,7 +63,7 @@ bool CXEditor::Select(Variant startLine, Variant startChar, Variant endLine, Var
         return false;
     CRangeArguments range;
     if (const auto* given = VariantToObjectOf<CXRange>(startLine, CXRange::classCXRange)) {
-        range = {given->Start(), given->End()};
+        range = { given->Start(), given->End() };
     } else {
         const QString call = u"Editor.select()"_s;
         range.start.m_line = RequireIntParameter(call, u"1"_s, startLine);
@@ -72,13 +71,15 @@ bool CXEditor::Select(Variant startLine, Variant startChar, Variant endLine, Var
         range.end.m_line = VariantToInt(endLine, range.start.m_line);
         range.end.m_char = VariantToInt(endChar, range.start.m_char);
     }
-    return OnView(false, [&](CSourceEdit& view) { return EditorViewLink::SetSelection(view, range.start, range.end) != 0; });
+    return OnView(false,
+        [&](CSourceEdit& view) { return EditorViewLink::SetSelection(view, range.start, range.end) != 0; });
 }
 
 bool CXEditor::ShowSelection(Variant show)
 {
     const bool wanted = VariantToBool(show, true);
-    return OnView(false, [wanted](CSourceEdit& view) { return EditorViewLink::ShowSelection(view, wanted) != 0; });
+    return OnView(
+        false, [wanted](CSourceEdit& view) { return EditorViewLink::ShowSelection(view, wanted) != 0; });
 }
 
 Variant CXEditor::GetLineLength(Variant lineValue) const
@@ -86,7 +87,8 @@ Variant CXEditor::GetLineLength(Variant lineValue) const
     if (!IsBound())
         return {};
     const int line = RequireIntParameter(u"Editor.getLineLength()"_s, u"1"_s, lineValue);
-    const int length = OnView(-1, [line](CSourceEdit& view) { return EditorViewLink::GetLineLength(view, line); });
+    const int length
+        = OnView(-1, [line](CSourceEdit& view) { return EditorViewLink::GetLineLength(view, line); });
     return length < 0 ? Variant() : Variant(length);
 }
 
@@ -126,7 +128,7 @@ Variant CXEditor::GetSyntaxColorStyle(std::int32_t line, std::int32_t character,
     if (!style)
         return {};
     if (auto* range = VariantToObjectOf<CXRange>(rangeValue, CXRange::classCXRange))
-        range->Set({line, style->runStart}, {line, style->runEnd});
+        range->Set({ line, style->runStart }, { line, style->runEnd });
     return Variant(style->className);
 }
 
@@ -196,7 +198,8 @@ Variant CXEditor::GetCharPosition(Variant pointValue) const
 Variant CXEditor::GetScrollPosition(Variant lineValue) const
 {
     const bool line = VariantToBool(lineValue, true);
-    return Variant(OnView(0, [line](CSourceEdit& view) { return EditorViewLink::GetScrollPosition(view, line); }));
+    return Variant(
+        OnView(0, [line](CSourceEdit& view) { return EditorViewLink::GetScrollPosition(view, line); }));
 }
 
 Variant CXEditor::GetMetadata(std::int32_t line) const

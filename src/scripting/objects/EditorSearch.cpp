@@ -4,12 +4,11 @@
 // search primitives; the find result keeps the options, the compiled
 // expression and where the next search starts.
 
-#include "scripting/objects/Editor.h"
-
 #include "base/IdeMessages.h"
 #include "base/ScriptArguments.h"
 #include "editor/EditorRequests.h"
 #include "editor/SourceEdit.h"
+#include "scripting/objects/Editor.h"
 #include "scripting/objects/EditorViewLink.h"
 #include "scripting/objects/FindData.h"
 #include "scripting/objects/List.h"
@@ -26,10 +25,10 @@ CSearchResult FindIn(const CSourceEdit& view, const CXFindData& findData)
 {
     if (!view.GetLine(findData.next.m_line))
         return {};
-    return findData.searchDown ? view.FindForwardInLines(findData.key, findData.caseSensitive, findData.wholeWord,
-                                                         findData.CompiledRegex(), findData.next)
-                               : view.FindBackwardInLines(findData.key, findData.caseSensitive, findData.wholeWord,
-                                                          findData.CompiledRegex(), findData.next);
+    return findData.searchDown ? view.FindForwardInLines(findData.key, findData.caseSensitive,
+               findData.wholeWord, findData.CompiledRegex(), findData.next)
+                               : view.FindBackwardInLines(findData.key, findData.caseSensitive,
+                                   findData.wholeWord, findData.CompiledRegex(), findData.next);
 }
 
 // Runs the find result's search from its next position in the view and keeps
@@ -49,8 +48,9 @@ bool Search(const CSourceEdit& view, CXFindData& findData)
     findData.foundEnd = result.range.end;
     findData.replaceValue.clear();
     if (CRegexSearch* compiled = findData.CompiledRegex(); compiled && !findData.replaceWith.isEmpty())
-        findData.replaceValue = view.FormatMatchReplacement(*compiled, result.range.start, findData.replaceWith)
-                                    .value_or(QString());
+        findData.replaceValue
+            = view.FormatMatchReplacement(*compiled, result.range.start, findData.replaceWith)
+                  .value_or(QString());
     findData.next = findData.searchDown ? findData.foundEnd : findData.foundStart;
     if (findData.foundStart == findData.foundEnd) {
         CTextPos stepped = findData.next;
@@ -73,8 +73,8 @@ struct CWordFound {
     int end = 0;
 };
 
-std::optional<CWordFound> NextWord(const CSourceEdit& view, CTextPos from, const QString& skip, const QString& stop,
-                                   bool wrap)
+std::optional<CWordFound> NextWord(
+    const CSourceEdit& view, CTextPos from, const QString& skip, const QString& stop, bool wrap)
 {
     for (int number = from.m_line, character = std::max(0, from.m_char); view.GetLine(number);
          ++number, character = 0) {
@@ -88,7 +88,7 @@ std::optional<CWordFound> NextWord(const CSourceEdit& view, CTextPos from, const
                 ++end;
             const QString word = text.mid(start, end - start);
             if (!word.trimmed().isEmpty())
-                return CWordFound{word, number, start, end};
+                return CWordFound { word, number, start, end };
         }
         if (!wrap)
             break;
@@ -112,14 +112,14 @@ bool CXEditor::FindNext(Variant findResult)
 }
 
 Variant CXEditor::FindFirst(QString key, Variant line, Variant character, Variant forward, Variant matchCase,
-                            Variant regex, Variant replacement)
+    Variant regex, Variant replacement)
 {
     return FindFirstEx(std::move(key), std::move(line), std::move(character), std::move(forward),
-                       std::move(matchCase), Variant(false), std::move(regex), std::move(replacement));
+        std::move(matchCase), Variant(false), std::move(regex), std::move(replacement));
 }
 
 Variant CXEditor::FindFirstEx(QString key, Variant lineValue, Variant characterValue, Variant forward,
-                              Variant matchCase, Variant wholeWord, Variant regex, Variant replacement)
+    Variant matchCase, Variant wholeWord, Variant regex, Variant replacement)
 {
     if (!IsBound())
         return {};
@@ -134,9 +134,9 @@ Variant CXEditor::FindFirstEx(QString key, Variant lineValue, Variant characterV
     findData->wholeWord = VariantToBool(wholeWord, false);
     findData->replaceWith = VariantToText(QString(), replacement);
     if (VariantToBool(regex, false)) {
-        std::shared_ptr<CRegexSearch> compiled = CreateRegexSearch(
-            key, findData->caseSensitive ? RegexCase::Sensitive : RegexCase::Insensitive,
-            findData->wholeWord ? WholeWord::Yes : WholeWord::No);
+        std::shared_ptr<CRegexSearch> compiled
+            = CreateRegexSearch(key, findData->caseSensitive ? RegexCase::Sensitive : RegexCase::Insensitive,
+                findData->wholeWord ? WholeWord::Yes : WholeWord::No);
         if (!compiled)
             ThrowScriptError(u"Invalid regular expression in Editor.findFirst()"_s);
         findData->SetCompiledRegex(std::move(compiled));
@@ -163,7 +163,7 @@ Variant CXEditor::GetNextWord(Variant findResult, Variant skip, Variant stop, Va
         return {};
     const std::optional<CWordFound> found = OnView(std::optional<CWordFound>(), [&](CSourceEdit& view) {
         return NextWord(view, findData->next, skipChars.isEmpty() ? u"\t "_s : skipChars,
-                        stopChars.isEmpty() ? u"\t "_s : stopChars, wrapLines);
+            stopChars.isEmpty() ? u"\t "_s : stopChars, wrapLines);
     });
     if (!found)
         return {};
@@ -202,11 +202,11 @@ Variant CXEditor::FindMatchingDelimiter(Variant rangeOrText)
     });
     if (!partner)
         return {};
-    return MakeRangeValue(*partner, {partner->m_line, partner->m_char + 1});
+    return MakeRangeValue(*partner, { partner->m_line, partner->m_char + 1 });
 }
 
-Variant CXEditor::FindNextDelimiters(QString first, QString second, std::int32_t line, std::int32_t character,
-                                     Variant)
+Variant CXEditor::FindNextDelimiters(
+    QString first, QString second, std::int32_t line, std::int32_t character, Variant)
 {
     CDelimiterScanRequest request;
     request.startLine = line;

@@ -18,13 +18,15 @@ namespace {
 // here the sender is already on the user-interface thread. The handlers
 // only read for the query requests, which is why a const view may ask.
 template <class Record>
-platform::MessageResult Send(const CSourceEdit& view, platform::MessageId id, platform::WParam wParam, Record* record)
+platform::MessageResult Send(
+    const CSourceEdit& view, platform::MessageId id, platform::WParam wParam, Record* record)
 {
-    return const_cast<CSourceEdit&>(view).OnEditorMessage(id, wParam, reinterpret_cast<platform::LParam>(record));
+    return const_cast<CSourceEdit&>(view).OnEditorMessage(
+        id, wParam, reinterpret_cast<platform::LParam>(record));
 }
 
-platform::MessageResult Send(const CSourceEdit& view, platform::MessageId id, platform::WParam wParam,
-                             platform::LParam lParam)
+platform::MessageResult Send(
+    const CSourceEdit& view, platform::MessageId id, platform::WParam wParam, platform::LParam lParam)
 {
     return const_cast<CSourceEdit&>(view).OnEditorMessage(id, wParam, lParam);
 }
@@ -48,8 +50,8 @@ int GetText(CSourceEdit& view, CTextPos& start, CTextPos& end, QString& text)
     request.text = text;
     const int answer = int(Send(view, WM_IDE_GET_TEXT, 0, &request));
     if (answer) {
-        start = {request.startLine, request.startChar};
-        end = {request.endLine, request.endChar};
+        start = { request.startLine, request.startChar };
+        end = { request.endLine, request.endChar };
         text = request.text;
     }
     return answer;
@@ -117,7 +119,8 @@ std::optional<QString> GetLineClientData(const CSourceEdit& view, int line)
 
 std::optional<platform::Variant> GetLineMetadata(const CSourceEdit& view, int line)
 {
-    const auto* value = reinterpret_cast<const platform::Variant*>(Send(view, WM_IDE_GET_LINE_METADATA, 0, line));
+    const auto* value
+        = reinterpret_cast<const platform::Variant*>(Send(view, WM_IDE_GET_LINE_METADATA, 0, line));
     if (!value)
         return std::nullopt;
     return *value;
@@ -141,8 +144,8 @@ void TrimRange(const CSourceEdit& view, CTextPos& start, CTextPos& end, const QS
     request.endChar = end.m_char;
     request.charSet = set;
     Send(view, WM_IDE_TRIM_RANGE, 0, &request);
-    start = {request.startLine, request.startChar};
-    end = {request.endLine, request.endChar};
+    start = { request.startLine, request.startChar };
+    end = { request.endLine, request.endChar };
 }
 
 void StepPosition(const CSourceEdit& view, bool forward, CTextPos& position)
@@ -154,7 +157,7 @@ void StepPosition(const CSourceEdit& view, bool forward, CTextPos& position)
     if (view.LastLine() < 0)
         return;
     Send(view, WM_IDE_STEP_POSITION, 0, &request);
-    position = {request.line, request.character};
+    position = { request.line, request.character };
 }
 
 std::optional<CColorStyle> GetColorStyle(CSourceEdit& view, int line, int character)
@@ -164,7 +167,7 @@ std::optional<CColorStyle> GetColorStyle(CSourceEdit& view, int line, int charac
     request.character = character;
     if (!Send(view, WM_IDE_GET_COLOR_STYLE, 0, &request))
         return std::nullopt;
-    return CColorStyle{request.className, request.runStart, request.runEnd};
+    return CColorStyle { request.className, request.runStart, request.runEnd };
 }
 
 QString GetPath(const CSourceEdit& view)

@@ -2,20 +2,19 @@
 // closing and releasing the window, saving, renaming and backing up the file,
 // locks, the line-end kind, tab and indent widths and the window's place.
 
-#include "scripting/objects/Editor.h"
-
-#include "base/DocumentRequests.h"
+#include "base/DocumentRequestRecords.h"
 #include "base/FileNames.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "base/OutputWriter.h"
 #include "base/PathResolution.h"
 #include "base/ScriptArguments.h"
+#include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
 #include "editor/SourceEdit.h"
 #include "platform/PathHelpers.h"
-#include "documents/EditorMultiDocTemplate.h"
 #include "scripting/objects/DocumentTemplate.h"
+#include "scripting/objects/Editor.h"
 #include "scripting/objects/EditorViewLink.h"
 #include "scripting/objects/Host.h"
 #include "scripting/objects/HostWindowMessages.h"
@@ -97,16 +96,17 @@ bool CXEditor::GetVisible() const
 
 QString CXEditor::GetOSFileType() const
 {
-    const int mode = OnView(0, [](CSourceEdit& view) { return view.Document() ? view.Document()->GetLineEndMode() : 0; });
+    const int mode = OnView(
+        0, [](CSourceEdit& view) { return view.Document() ? view.Document()->GetLineEndMode() : 0; });
     // The document's modes: 0 CR LF, 1 LF, 2 CR.
     return mode == 1 ? u"unix"_s : mode == 2 ? u"mac"_s : u"windows"_s;
 }
 
 void CXEditor::SetOSFileType(QString kind)
 {
-    const int mode = kind.compare(u"unix"_s, Qt::CaseInsensitive) == 0  ? 1
-                     : kind.compare(u"mac"_s, Qt::CaseInsensitive) == 0 ? 2
-                                                                         : 0;
+    const int mode = kind.compare(u"unix"_s, Qt::CaseInsensitive) == 0 ? 1
+        : kind.compare(u"mac"_s, Qt::CaseInsensitive) == 0             ? 2
+                                                                       : 0;
     RunOnView([mode](CSourceEdit& view) {
         if (CSourceDoc* document = view.Document()) {
             document->SetLineEndMode(mode);
@@ -117,7 +117,8 @@ void CXEditor::SetOSFileType(QString kind)
 
 bool CXEditor::GetIsReadOnly() const
 {
-    return OnView(false, [](CSourceEdit& view) { return view.Document() && view.Document()->IsReadOnlyFile(); });
+    return OnView(
+        false, [](CSourceEdit& view) { return view.Document() && view.Document()->IsReadOnlyFile(); });
 }
 
 std::int32_t CXEditor::GetTabWidth() const
@@ -150,9 +151,8 @@ void CXEditor::SetIndentWidth(std::int32_t width)
 
 QString CXEditor::GetOldPath() const
 {
-    return OnView(QString(), [](CSourceEdit& view) {
-        return view.Document() ? view.Document()->PreviousPath() : QString();
-    });
+    return OnView(QString(),
+        [](CSourceEdit& view) { return view.Document() ? view.Document()->PreviousPath() : QString(); });
 }
 
 bool CXEditor::GetModified() const
@@ -233,7 +233,8 @@ bool CXEditor::Open()
         COpenOptions options;
         options.makeVisible = visible;
         options.activate = visible;
-        const MessageResult document = SendMainFrameMessage(WM_IDE_OPEN_FILE, WParam(&options), LParam(&path));
+        const MessageResult document
+            = SendMainFrameMessage(WM_IDE_OPEN_FILE, WParam(&options), LParam(&path));
         if (!document)
             ThrowScriptError(u"Too many files are open"_s, 1001);
         const MessageResult view = SendMainFrameMessage(WM_IDE_GET_DOCUMENT_VIEW, 0, LParam(document));
@@ -278,7 +279,8 @@ void CXEditor::Save()
 
 bool CXEditor::Reload(bool force)
 {
-    return OnView(false, [force](CSourceEdit& view) { return EditorViewLink::CheckOutsideChange(view, force); });
+    return OnView(
+        false, [force](CSourceEdit& view) { return EditorViewLink::CheckOutsideChange(view, force); });
 }
 
 void CXEditor::Print()
@@ -327,7 +329,8 @@ bool CXEditor::Rename(Variant newPathValue)
         if (SendMainFrameMessage(WM_IDE_RENAME_DOCUMENT, WParam(&newPath), ViewParam(target)))
             result = QFile::moveToTrash(current) || !QFileInfo::exists(current);
     } else {
-        WriteError(u"Error: Cannot rename \""_s + current + u"\" to \""_s + newPath + u"\" because it already exists"_s);
+        WriteError(u"Error: Cannot rename \""_s + current + u"\" to \""_s + newPath
+            + u"\" because it already exists"_s);
     }
     if (wasLocked)
         RunOnView([](CSourceEdit& view) { EditorViewLink::LockFile(view); });
@@ -345,8 +348,8 @@ QString CXEditor::ExportData(QString scriptPath)
     // stays empty, which is what scripts have always received.
     QString exported;
     RunOnView([&](CSourceEdit& view) {
-        view.OnEditorMessage(WM_IDE_EXPORT, reinterpret_cast<WParam>(&exported),
-                             reinterpret_cast<LParam>(&scriptPath));
+        view.OnEditorMessage(
+            WM_IDE_EXPORT, reinterpret_cast<WParam>(&exported), reinterpret_cast<LParam>(&scriptPath));
     });
     return exported;
 }
@@ -355,7 +358,7 @@ void CXEditor::ShowAutocompletePopup(QString prefix, QString parameters)
 {
     RunOnView([&](CSourceEdit& view) {
         view.OnEditorMessage(WM_IDE_SHOW_AUTOCOMPLETE, reinterpret_cast<WParam>(&prefix),
-                             reinterpret_cast<LParam>(&parameters));
+            reinterpret_cast<LParam>(&parameters));
     });
 }
 
@@ -398,7 +401,7 @@ void CXEditor::SetWindowSize(std::int32_t lines, std::int32_t columns)
         const int border = frame ? style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth) : 0;
         const int caption = frame ? style->pixelMetric(QStyle::PM_TitleBarHeight) : 0;
         size = QSize(columns * view.CharWidth() + scrollBar + view.MarginWidth() + 2 * border,
-                     lines * view.LineHeight() + caption + CSourceEdit::TopMargin + scrollBar + 2 * border);
+            lines * view.LineHeight() + caption + CSourceEdit::TopMargin + scrollBar + 2 * border);
     });
     if (!frame)
         return;
@@ -430,7 +433,8 @@ Variant CXEditor::GetDocumentTemplate() const
 bool CXEditor::InsertKeyDown(std::int32_t key, bool shift, bool ctrl)
 {
     return RunOnView([&](CSourceEdit& view) {
-        view.OnEditorMessage(WM_IDE_RUN_KEY_BINDING, WParam(key), LParam((shift ? 1 : 0) | (ctrl ? 1 << 16 : 0)));
+        view.OnEditorMessage(
+            WM_IDE_RUN_KEY_BINDING, WParam(key), LParam((shift ? 1 : 0) | (ctrl ? 1 << 16 : 0)));
     });
 }
 

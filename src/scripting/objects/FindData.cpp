@@ -7,27 +7,27 @@
 using namespace Qt::StringLiterals;
 using namespace platform;
 
-const RuntimeClass CXFindData::classCXFindData{"CXFindData", 1, &AutomationObject::classAutomationObject,
-                                               &CreateRuntimeObject<CXFindData>};
+const RuntimeClass CXFindData::classCXFindData { "CXFindData", 1, &AutomationObject::classAutomationObject,
+    &CreateRuntimeObject<CXFindData> };
 static const RegisterRuntimeClass registerFindData(CXFindData::classCXFindData);
 
 CXFindData::~CXFindData() = default;
 
 const MemberTable& CXFindData::DispatchMembers() const
 {
-    static const MemberTable table{
-        ReadOnlyProperty<&CXFindData::GetCaseSensitive>(u"caseSensitive"),                             // 1
-        ReadOnlyProperty<&CXFindData::GetKey>(u"key"),                                                 // 2
-        ReadOnlyProperty<&CXFindData::GetFound>(u"found"),                                             // 3
-        ReadOnlyProperty<&CXFindData::GetSearchDown>(u"searchDown"),                                   // 4
-        ReadOnlyProperty<&CXFindData::GetRange>(u"range"),                                             // 5
+    static const MemberTable table {
+        ReadOnlyProperty<&CXFindData::GetCaseSensitive>(u"caseSensitive"), // 1
+        ReadOnlyProperty<&CXFindData::GetKey>(u"key"), // 2
+        ReadOnlyProperty<&CXFindData::GetFound>(u"found"), // 3
+        ReadOnlyProperty<&CXFindData::GetSearchDown>(u"searchDown"), // 4
+        ReadOnlyProperty<&CXFindData::GetRange>(u"range"), // 5
         Property<&CXFindData::GetStartLineIndex, &CXFindData::SetStartLineIndex>(u"startLineIndex"), // 6
         Property<&CXFindData::GetStartCharIndex, &CXFindData::SetStartCharIndex>(u"startCharIndex"), // 7
-        ReadOnlyProperty<&CXFindData::GetType>(u"type"),                                               // 8
-        ReadOnlyProperty<&CXFindData::GetRegularExpression>(u"regularExpression"),                     // 9
-        ReadOnlyProperty<&CXFindData::GetWholeWord>(u"wholeWord"),                                     // 10
-        Method<&CXFindData::GetSubRange>(u"getSubRange"),                                              // 11
-        Method<&CXFindData::GetReplaceValue>(u"getReplaceValue"),                                      // 12
+        ReadOnlyProperty<&CXFindData::GetType>(u"type"), // 8
+        ReadOnlyProperty<&CXFindData::GetRegularExpression>(u"regularExpression"), // 9
+        ReadOnlyProperty<&CXFindData::GetWholeWord>(u"wholeWord"), // 10
+        Method<&CXFindData::GetSubRange>(u"getSubRange"), // 11
+        Method<&CXFindData::GetReplaceValue>(u"getReplaceValue"), // 12
     };
     return table;
 }

@@ -4,7 +4,6 @@
 #include "text/TextPos.h"
 
 #include <QString>
-
 #include <cstdint>
 #include <memory>
 
@@ -22,7 +21,7 @@ public:
     static const platform::RuntimeClass classCXFindData;
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCXFindData; }
     const platform::MemberTable& DispatchMembers() const override;
-    void Serialize(platform::Archive&) override {}
+    void Serialize(platform::Archive&) override { }
 
     CXFindData() = default;
     ~CXFindData() override;
@@ -49,14 +48,14 @@ public:
     QString key;
     QString replaceWith; // as given, with its escapes
     QString replaceValue; // prepared by the search (sub-matches filled in); empty when none
-    CTextPos next {0, 0}; // where the next search starts
+    CTextPos next { 0, 0 }; // where the next search starts
     bool searchDown = true;
     bool caseSensitive = true;
     bool wholeWord = false;
     bool found = false;
     bool regularExpression = false;
-    CTextPos foundStart {0, 0};
-    CTextPos foundEnd {0, 0};
+    CTextPos foundStart { 0, 0 };
+    CTextPos foundEnd { 0, 0 };
 
 private:
     std::shared_ptr<CRegexSearch> m_compiled;

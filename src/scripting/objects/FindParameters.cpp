@@ -3,8 +3,8 @@
 #include "base/FolderLayout.h"
 #include "base/NamedFolders.h"
 #include "base/OutputWriter.h"
-#include "base/Utilities.h"
 #include "base/ScriptArguments.h"
+#include "base/Utilities.h"
 #include "platform/Archive.h"
 #include "platform/PathHelpers.h"
 #include "platform/Profile.h"
@@ -19,9 +19,8 @@
 using namespace Qt::StringLiterals;
 using namespace platform;
 
-const RuntimeClass CXFindParameters::classCXFindParameters{"CXFindParameters", 1,
-                                                           &AutomationObject::classAutomationObject,
-                                                           &CreateRuntimeObject<CXFindParameters>};
+const RuntimeClass CXFindParameters::classCXFindParameters { "CXFindParameters", 1,
+    &AutomationObject::classAutomationObject, &CreateRuntimeObject<CXFindParameters> };
 static const RegisterRuntimeClass registerFindParameters(CXFindParameters::classCXFindParameters);
 
 namespace {
@@ -72,8 +71,7 @@ void WriteList(Archive& archive, const CXList& list)
         StoreVariant(archive, value);
 }
 
-template <class Accept>
-void ReadList(Archive& archive, CXList& list, LoadedObjectMap& objects, Accept accept)
+template <class Accept> void ReadList(Archive& archive, CXList& list, LoadedObjectMap& objects, Accept accept)
 {
     const qint32 count = archive.ReadLong();
     // Every stored value takes at least its two-byte kind.
@@ -126,34 +124,36 @@ CXFindParameters::~CXFindParameters() = default;
 const MemberTable& CXFindParameters::DispatchMembers() const
 {
     using C = CXFindParameters;
-    static const MemberTable table{
-        Property<&C::GetMaxFindHistoryCount, &C::SetMaxFindHistoryCount>(u"maxFindHistoryCount"),             // 1
-        Property<&C::GetMaxReplaceHistoryCount, &C::SetMaxReplaceHistoryCount>(u"maxReplaceHistoryCount"),    // 2
-        Property<&C::GetMaxFileTypeHistoryCount, &C::SetMaxFileTypeHistoryCount>(u"maxFileTypeHistoryCount"), // 3
+    static const MemberTable table {
+        Property<&C::GetMaxFindHistoryCount, &C::SetMaxFindHistoryCount>(u"maxFindHistoryCount"), // 1
+        Property<&C::GetMaxReplaceHistoryCount, &C::SetMaxReplaceHistoryCount>(
+            u"maxReplaceHistoryCount"), // 2
+        Property<&C::GetMaxFileTypeHistoryCount, &C::SetMaxFileTypeHistoryCount>(
+            u"maxFileTypeHistoryCount"), // 3
         Property<&C::GetMaxSearchPathHistoryCount, &C::SetMaxSearchPathHistoryCount>(
-            u"maxSearchPathHistoryCount"),                                                                    // 4
-        Property<&C::GetWholeWord, &C::PutWholeWord>(u"wholeWord"),                                           // 5
-        Property<&C::GetRegularExpression, &C::PutRegularExpression>(u"regularExpression"),                   // 6
-        Property<&C::GetCaseSensitive, &C::PutCaseSensitive>(u"caseSensitive"),                               // 7
-        Property<&C::GetFindWhat, &C::PutFindWhat>(u"findWhat"),                                              // 8
-        Property<&C::GetReplaceWith, &C::PutReplaceWith>(u"replaceWith"),                                     // 9
-        ReadOnlyProperty<&C::GetFindHistoryList>(u"findHistoryList"),                                         // 10
-        ReadOnlyProperty<&C::GetReplaceHistoryList>(u"replaceHistoryList"),                                   // 11
-        ReadOnlyProperty<&C::GetFileTypeHistoryList>(u"fileTypeHistoryList"),                                 // 12
-        ReadOnlyProperty<&C::GetSearchPathHistoryList>(u"searchPathHistoryList"),                             // 13
-        Property<&C::GetSearchPath, &C::PutSearchPath>(u"searchPath"),                                        // 14
-        Property<&C::GetFileTypes, &C::PutFileTypes>(u"fileTypes"),                                           // 15
-        Property<&C::GetSearchSubFolders, &C::PutSearchSubFolders>(u"searchSubFolders"),                      // 16
-        Property<&C::GetSearchDown, &C::PutSearchDown>(u"searchDown"),                                        // 17
-        ReadOnlyProperty<&C::GetType>(u"type"),                                                               // 18
-        Property<&C::GetOutput, &C::PutOutput>(u"Output"),                                                    // 19
-        Property<&C::GetSearchInProject, &C::PutSearchInProject>(u"searchInProject"),                         // 20
-        ReadOnlyProperty<&C::GetReplaceValue>(u"replaceValue"),                                               // 21
-        Property<&C::GetSmartReplace, &C::PutSmartReplace>(u"smartReplace"),                                  // 22
-        Method<&C::UpdateHistoryMember>(u"updateHistory"),                                                    // 23
-        Method<&C::UpdateFindWhat>(u"updateFindWhat"),                                                        // 24
-        Method<&C::UpdateReplaceWith>(u"updateReplaceWith"),                                                  // 25
-        Method<&C::GetFindData>(u"getFindData").Id(26),                                                       // 26
+            u"maxSearchPathHistoryCount"), // 4
+        Property<&C::GetWholeWord, &C::PutWholeWord>(u"wholeWord"), // 5
+        Property<&C::GetRegularExpression, &C::PutRegularExpression>(u"regularExpression"), // 6
+        Property<&C::GetCaseSensitive, &C::PutCaseSensitive>(u"caseSensitive"), // 7
+        Property<&C::GetFindWhat, &C::PutFindWhat>(u"findWhat"), // 8
+        Property<&C::GetReplaceWith, &C::PutReplaceWith>(u"replaceWith"), // 9
+        ReadOnlyProperty<&C::GetFindHistoryList>(u"findHistoryList"), // 10
+        ReadOnlyProperty<&C::GetReplaceHistoryList>(u"replaceHistoryList"), // 11
+        ReadOnlyProperty<&C::GetFileTypeHistoryList>(u"fileTypeHistoryList"), // 12
+        ReadOnlyProperty<&C::GetSearchPathHistoryList>(u"searchPathHistoryList"), // 13
+        Property<&C::GetSearchPath, &C::PutSearchPath>(u"searchPath"), // 14
+        Property<&C::GetFileTypes, &C::PutFileTypes>(u"fileTypes"), // 15
+        Property<&C::GetSearchSubFolders, &C::PutSearchSubFolders>(u"searchSubFolders"), // 16
+        Property<&C::GetSearchDown, &C::PutSearchDown>(u"searchDown"), // 17
+        ReadOnlyProperty<&C::GetType>(u"type"), // 18
+        Property<&C::GetOutput, &C::PutOutput>(u"Output"), // 19
+        Property<&C::GetSearchInProject, &C::PutSearchInProject>(u"searchInProject"), // 20
+        ReadOnlyProperty<&C::GetReplaceValue>(u"replaceValue"), // 21
+        Property<&C::GetSmartReplace, &C::PutSmartReplace>(u"smartReplace"), // 22
+        Method<&C::UpdateHistoryMember>(u"updateHistory"), // 23
+        Method<&C::UpdateFindWhat>(u"updateFindWhat"), // 24
+        Method<&C::UpdateReplaceWith>(u"updateReplaceWith"), // 25
+        Method<&C::GetFindData>(u"getFindData").Id(26), // 26
     };
     return table;
 }
@@ -451,8 +451,10 @@ void CXFindParameters::LoadFromProfile(const QString& profilePath)
     {
         std::lock_guard lock(m_mutex);
         m_maxFindHistory = maxFind;
-        m_maxReplaceHistory = profile.GetInt(u"FindParameters", u"maxReplaceHistoryCount", DefaultHistoryCount);
-        m_maxFileTypeHistory = profile.GetInt(u"FindParameters", u"maxFileTypeHistoryCount", DefaultHistoryCount);
+        m_maxReplaceHistory
+            = profile.GetInt(u"FindParameters", u"maxReplaceHistoryCount", DefaultHistoryCount);
+        m_maxFileTypeHistory
+            = profile.GetInt(u"FindParameters", u"maxFileTypeHistoryCount", DefaultHistoryCount);
     }
     const auto readHistory = [&](const char16_t* section, CXList& list, bool folders) {
         const int count = profile.GetInt(QStringView(section), u"Count", 0);

@@ -5,7 +5,6 @@
 #include "platform/automation/DispatchRef.h"
 
 #include <QString>
-
 #include <cstdint>
 
 class CXList;
@@ -101,11 +100,11 @@ private:
     platform::DispatchRef<CXList> m_replaceHistory;
     platform::DispatchRef<CXList> m_fileTypeHistory;
     platform::DispatchRef<CXList> m_searchPathHistory;
-    int m_version = FileVersion;                         // guarded by m_mutex
-    int m_maxFindHistory = DefaultHistoryCount;          // guarded by m_mutex; at least 4 after a set
-    int m_maxReplaceHistory = DefaultHistoryCount;       // guarded by m_mutex
-    int m_maxFileTypeHistory = DefaultHistoryCount;      // guarded by m_mutex
-    int m_maxSearchPathHistory = DefaultHistoryCount;    // guarded by m_mutex; stored only
+    int m_version = FileVersion; // guarded by m_mutex
+    int m_maxFindHistory = DefaultHistoryCount; // guarded by m_mutex; at least 4 after a set
+    int m_maxReplaceHistory = DefaultHistoryCount; // guarded by m_mutex
+    int m_maxFileTypeHistory = DefaultHistoryCount; // guarded by m_mutex
+    int m_maxSearchPathHistory = DefaultHistoryCount; // guarded by m_mutex; stored only
 };
 
 // Makes the program's find settings at the scripting start-up: a new object

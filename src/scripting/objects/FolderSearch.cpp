@@ -4,19 +4,19 @@
 
 #include <QDir>
 #include <QFileInfo>
-
 #include <atomic>
 
 namespace {
 
-std::atomic<bool> g_ignoreHiddenFolders{true};
+std::atomic<bool> g_ignoreHiddenFolders { true };
 
 QFileInfoList Entries(const QString& folder)
 {
     if (folder.isEmpty())
         return {}; // QDir would read the current folder, whose entries the paths would not name
     QDir dir(folder);
-    return dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    return dir.entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 // The entry's path; the root folder already ends with its separator.
@@ -55,9 +55,15 @@ void Walk(const QString& folder, const QStringList& patterns, bool recurse, QStr
 
 } // namespace
 
-void SetIgnoreHiddenFolders(bool ignore) { g_ignoreHiddenFolders = ignore; }
+void SetIgnoreHiddenFolders(bool ignore)
+{
+    g_ignoreHiddenFolders = ignore;
+}
 
-bool IsIgnoreHiddenFolders() { return g_ignoreHiddenFolders; }
+bool IsIgnoreHiddenFolders()
+{
+    return g_ignoreHiddenFolders;
+}
 
 QStringList CollectDirectoryFiles(const QString& folder, const QStringList& patterns, bool recurse)
 {

@@ -6,11 +6,10 @@
 #include "base/Product.h"
 #include "base/ScriptArguments.h"
 #include "platform/PathHelpers.h"
-#include "scripting/host/ScriptCache.h"
+#include "scripthost/ScriptCache.h"
 #include "scripting/objects/Array.h"
-#include "scripting/objects/HostWindowMessages.h"
 #include "scripting/objects/Association.h"
-#include "scripting/objects/Token.h"
+#include "scripting/objects/HostWindowMessages.h"
 #include "scripting/objects/List.h"
 #include "scripting/objects/Map.h"
 #include "scripting/objects/MapFile.h"
@@ -20,6 +19,7 @@
 #include "scripting/objects/Range.h"
 #include "scripting/objects/ScriptGlobals.h"
 #include "scripting/objects/ScriptValues.h"
+#include "scripting/objects/Token.h"
 #include "scripting/objects/ValueTable.h"
 
 #include <QFile>
@@ -28,8 +28,8 @@
 using namespace Qt::StringLiterals;
 using namespace platform;
 
-const RuntimeClass CXHost::classCXHost{"CXHost", 1, &AutomationObject::classAutomationObject,
-                                       &CreateRuntimeObject<CXHost>};
+const RuntimeClass CXHost::classCXHost { "CXHost", 1, &AutomationObject::classAutomationObject,
+    &CreateRuntimeObject<CXHost> };
 static const RegisterRuntimeClass registerHost(CXHost::classCXHost);
 
 namespace {
@@ -39,7 +39,8 @@ const QString AppVersionText = u"798"_s;
 
 // A name's extension check of the map-file members: a name without an
 // extension gets `extension`, another extension raises the member's error.
-QString RequireExtension(const QString& name, const QString& extension, const QString& call, const QString& kind)
+QString RequireExtension(
+    const QString& name, const QString& extension, const QString& call, const QString& kind)
 {
     const qsizetype dot = FindFileExtension(name);
     if (dot < 0)
@@ -58,121 +59,121 @@ QString RequireMapExtension(const QString& name, const QString& call)
 
 const MemberTable& CXHost::DispatchMembers() const
 {
-    static const MemberTable table{
-        ReadOnlyProperty<&CXHost::GetAppName>(u"appName"),                           // 1
-        ReadOnlyProperty<&CXHost::GetAppVersion>(u"appVersion"),                     // 2
-        ReadOnlyProperty<&CXHost::GetType>(u"type"),                                 // 3
-        Method<&CXHost::Alert>(u"alert"),                                            // 4
-        Method<&CXHost::Confirm>(u"confirm"),                                        // 5
-        Method<&CXHost::GetActiveEditor>(u"getActiveEditor"),                        // 6
-        Method<&CXHost::CreateObject>(u"createObject"),                              // 7
-        Method<&CXHost::Pending1>(u"getData"),                                       // 8
-        Method<&CXHost::GetParameter>(u"getParameter"),                              // 9
-        Method<&CXHost::Prompt>(u"prompt"),                                          // 10
-        Method<&CXHost::ChooseNewFileName>(u"chooseNewFileName"),                    // 11
-        Method<&CXHost::NewMap>(u"newMap"),                                          // 12
-        Method<&CXHost::NewList>(u"newList"),                                        // 13
-        Method<&CXHost::NewRange>(u"newRange"),                                      // 14
-        Method<&CXHost::Beep>(u"beep"),                                              // 15
-        Method<&CXHost::Pending5>(u"newProgressBar"),                                // 16
-        Method<&CXHost::GetRelativePath>(u"getRelativePath"),                        // 17
-        Method<&CXHost::GetReport>(u"getReport"),                                    // 18
-        Method<&CXHost::SetGlobal>(u"setGlobal"),                                    // 19
-        Method<&CXHost::RemoveGlobal>(u"removeGlobal"),                              // 20
-        Method<&CXHost::GetGlobal>(u"getGlobal"),                                    // 21
-        Method<&CXHost::NewFile>(u"newFile"),                                        // 22
-        Method<&CXHost::NewAssociation>(u"newAssociation"),                          // 23
-        Method<&CXHost::Pending2>(u"getMenu"),                                       // 24
-        Method<&CXHost::Pending4>(u"newMenu"),                                       // 25
-        Method<&CXHost::Pending1>(u"newTool"),                                       // 26
-        Method<&CXHost::Pending1>(u"getToolBar"),                                    // 27
-        Method<&CXHost::WinHelp>(u"winHelp"),                                        // 28
-        Method<&CXHost::DeleteMapFile>(u"deleteMapFile"),                            // 29
-        Method<&CXHost::Pending0>(u"getCurrentProject"),                             // 30
-        Method<&CXHost::Pending1>(u"openProject"),                                   // 31
-        Method<&CXHost::Pending1>(u"newProject"),                                    // 32
-        Method<&CXHost::GetOSVersion>(u"getOSVersion"),                              // 33
-        Method<&CXHost::PendingBool2>(u"run"),                                       // 34
-        Method<&CXHost::ChooseNewSubpackage>(u"chooseNewSubpackage"),                // 35
-        Method<&CXHost::IsKeyDown>(u"isKeyDown"),                                    // 36
-        Method<&CXHost::RepeatCommand>(u"repeatCommand"),                            // 37
-        Method<&CXHost::Pending6>(u"chooseFindParameters"),                          // 38
-        Method<&CXHost::Pending6>(u"chooseReplaceParameters"),                       // 39
-        Method<&CXHost::ConfirmFile>(u"confirmFile"),                                // 40
-        Method<&CXHost::PendingBool7>(u"editProperties"),                            // 41
-        Method<&CXHost::EditDirectoryPath>(u"editDirectoryPath"),                    // 42
-        Method<&CXHost::ReplaceInString>(u"replaceInString"),                        // 43
-        Method<&CXHost::SearchInString>(u"searchInString"),                          // 44
-        Method<&CXHost::GetGlobalMap>(u"getGlobalMap"),                              // 45
-        Method<&CXHost::Pending8>(u"chooseOptions"),                                 // 46
-        Method<&CXHost::SendDDEMessage>(u"sendDDEMessage"),                          // 47
-        Method<&CXHost::ShellExecute>(u"shellExecute"),                              // 48
-        Method<&CXHost::Execute>(u"execute"),                                        // 49
-        Method<&CXHost::EncodeHex>(u"encodeHex"),                                    // 50
-        Method<&CXHost::FindNextFile>(u"findNextFile"),                              // 51
-        Method<&CXHost::Pending1>(u"newToolBarButton"),                              // 52
-        Method<&CXHost::Pending3>(u"showHTMLDialog"),                                // 53
-        Method<&CXHost::Exit>(u"exit"),                                              // 54
-        Method<&CXHost::Pending2>(u"getOutput"),                                     // 55
-        Method<&CXHost::ShowWaitCursor>(u"showWaitCursor"),                          // 56
-        Method<&CXHost::HideWaitCursor>(u"hideWaitCursor"),                          // 57
-        Method<&CXHost::GetMapFileValue>(u"getMapFileValue"),                        // 58
-        Method<&CXHost::Pending0>(u"getBreakpointList"),                             // 59
-        Method<&CXHost::Pending0>(u"newProgramCounter"),                             // 60
-        Method<&CXHost::EditDirectoryFilePath>(u"editDirectoryFilePath"),            // 61
-        Method<&CXHost::Pending0>(u"newProcess"),                                    // 62
-        Method<&CXHost::PendingBool1>(u"saveAll"),                                   // 63
-        Method<&CXHost::Pending6>(u"newDynamicMenu"),                                // 64
-        Method<&CXHost::PendingBool1>(u"editPackage"),                               // 65
-        Method<&CXHost::PendingBool0>(u"saveProject"),                               // 66
-        Method<&CXHost::Pending0>(u"getActiveDOM"),                                  // 67
-        Method<&CXHost::Pending0>(u"getActiveDHTMLEditor"),                          // 68
-        Method<&CXHost::GetVariableType>(u"getVariableType"),                        // 69
-        Method<&CXHost::Pending0>(u"newLayoutRect"),                                 // 70
-        Method<&CXHost::ChooseDirectory>(u"chooseDirectory"),                        // 71
-        Method<&CXHost::ChooseFiles>(u"chooseFiles"),                                // 72
-        Method<&CXHost::PathExists>(u"pathExists"),                                  // 73
-        Method<&CXHost::PendingVoid0>(u"updatePreferences"),                         // 74
-        Method<&CXHost::PendingBool1>(u"openFileIn"),                                // 75
-        Method<&CXHost::Pending4>(u"reorderList"),                                   // 76
-        Method<&CXHost::Pending3>(u"chooseNewPackage"),                              // 77
-        Method<&CXHost::Pending2>(u"getScriptObject"),                               // 78
-        Method<&CXHost::Pending5>(u"chooseFromList"),                                // 79
-        Method<&CXHost::Pending6>(u"chooseItem"),                                    // 80
-        Method<&CXHost::Pending2>(u"modifyMenus"),                                   // 81
-        Method<&CXHost::Pending4>(u"newCommand"),                                    // 82
-        Method<&CXHost::GetIndexFile>(u"getIndexFile"),                              // 83
-        Method<&CXHost::FindFirstFile>(u"findFirstFile"),                            // 84
-        Method<&CXHost::NewArray>(u"newArray"),                                      // 85
-        Method<&CXHost::GetMapFile>(u"getMapFile"),                                  // 86
-        Method<&CXHost::Pending1>(u"chooseReplaceInFilesParameters"),                // 87
-        Method<&CXHost::GetTickCount>(u"getTickCount"),                              // 88
-        Method<&CXHost::GetEditor>(u"getEditor"),                                    // 89
-        Method<&CXHost::GetDirectoryFiles>(u"getDirectoryFiles"),                    // 90
-        Method<&CXHost::Pending4>(u"showHtmlPopup"),                                 // 91
-        Method<&CXHost::Pending3>(u"showHtmlWindow"),                                // 92
-        Method<&CXHost::PlaySound>(u"playSound"),                                    // 93
-        Method<&CXHost::Pending2>(u"openBrowser"),                                   // 94
-        Method<&CXHost::NewToken>(u"newToken"),                                      // 95
-        Method<&CXHost::Pending1>(u"getDocument"),                                   // 96
-        Method<&CXHost::PendingVoid4>(u"showHtmlToolWindow"),                        // 97
-        Method<&CXHost::NewPoint>(u"newPoint"),                                      // 98
-        Method<&CXHost::NewRect>(u"newRect"),                                        // 99
-        Method<&CXHost::PendingString3>(u"HttpPost"),                                // 100
-        Method<&CXHost::GetScriptPath>(u"getScriptPath"),                            // 101
-        Method<&CXHost::OpenEditor>(u"openEditor"),                                  // 102
-        Method<&CXHost::NewEditor>(u"newEditor"),                                    // 103
-        Method<&CXHost::Pending6>(u"newPackage"),                                    // 104
-        Method<&CXHost::Pending13>(u"chooseApplication"),                            // 105
-        Method<&CXHost::NewInternetConnection>(u"newInternetConnection"),            // 106
-        Method<&CXHost::GetDirectories>(u"getDirectories"),                          // 107
-        Method<&CXHost::Wait>(u"wait"),                                              // 108
-        Method<&CXHost::PendingVoid1>(u"runDialogScript"),                           // 109
-        Method<&CXHost::GetActiveWindow>(u"getActiveWindow"),                        // 110
-        Method<&CXHost::ChooseFile>(u"chooseFile"),                                  // 111
-        Method<&CXHost::Pending10>(u"editList"),                                     // 112
-        Method<&CXHost::Pending3>(u"newToolBar"),                                    // 113
-        Method<&CXHost::PendingVoid7>(u"showPopupList"),                             // 114
+    static const MemberTable table {
+        ReadOnlyProperty<&CXHost::GetAppName>(u"appName"), // 1
+        ReadOnlyProperty<&CXHost::GetAppVersion>(u"appVersion"), // 2
+        ReadOnlyProperty<&CXHost::GetType>(u"type"), // 3
+        Method<&CXHost::Alert>(u"alert"), // 4
+        Method<&CXHost::Confirm>(u"confirm"), // 5
+        Method<&CXHost::GetActiveEditor>(u"getActiveEditor"), // 6
+        Method<&CXHost::CreateObject>(u"createObject"), // 7
+        Method<&CXHost::Pending1>(u"getData"), // 8
+        Method<&CXHost::GetParameter>(u"getParameter"), // 9
+        Method<&CXHost::Prompt>(u"prompt"), // 10
+        Method<&CXHost::ChooseNewFileName>(u"chooseNewFileName"), // 11
+        Method<&CXHost::NewMap>(u"newMap"), // 12
+        Method<&CXHost::NewList>(u"newList"), // 13
+        Method<&CXHost::NewRange>(u"newRange"), // 14
+        Method<&CXHost::Beep>(u"beep"), // 15
+        Method<&CXHost::Pending5>(u"newProgressBar"), // 16
+        Method<&CXHost::GetRelativePath>(u"getRelativePath"), // 17
+        Method<&CXHost::GetReport>(u"getReport"), // 18
+        Method<&CXHost::SetGlobal>(u"setGlobal"), // 19
+        Method<&CXHost::RemoveGlobal>(u"removeGlobal"), // 20
+        Method<&CXHost::GetGlobal>(u"getGlobal"), // 21
+        Method<&CXHost::NewFile>(u"newFile"), // 22
+        Method<&CXHost::NewAssociation>(u"newAssociation"), // 23
+        Method<&CXHost::Pending2>(u"getMenu"), // 24
+        Method<&CXHost::Pending4>(u"newMenu"), // 25
+        Method<&CXHost::Pending1>(u"newTool"), // 26
+        Method<&CXHost::Pending1>(u"getToolBar"), // 27
+        Method<&CXHost::WinHelp>(u"winHelp"), // 28
+        Method<&CXHost::DeleteMapFile>(u"deleteMapFile"), // 29
+        Method<&CXHost::Pending0>(u"getCurrentProject"), // 30
+        Method<&CXHost::Pending1>(u"openProject"), // 31
+        Method<&CXHost::Pending1>(u"newProject"), // 32
+        Method<&CXHost::GetOSVersion>(u"getOSVersion"), // 33
+        Method<&CXHost::PendingBool2>(u"run"), // 34
+        Method<&CXHost::ChooseNewSubpackage>(u"chooseNewSubpackage"), // 35
+        Method<&CXHost::IsKeyDown>(u"isKeyDown"), // 36
+        Method<&CXHost::RepeatCommand>(u"repeatCommand"), // 37
+        Method<&CXHost::Pending6>(u"chooseFindParameters"), // 38
+        Method<&CXHost::Pending6>(u"chooseReplaceParameters"), // 39
+        Method<&CXHost::ConfirmFile>(u"confirmFile"), // 40
+        Method<&CXHost::PendingBool7>(u"editProperties"), // 41
+        Method<&CXHost::EditDirectoryPath>(u"editDirectoryPath"), // 42
+        Method<&CXHost::ReplaceInString>(u"replaceInString"), // 43
+        Method<&CXHost::SearchInString>(u"searchInString"), // 44
+        Method<&CXHost::GetGlobalMap>(u"getGlobalMap"), // 45
+        Method<&CXHost::Pending8>(u"chooseOptions"), // 46
+        Method<&CXHost::SendDDEMessage>(u"sendDDEMessage"), // 47
+        Method<&CXHost::ShellExecute>(u"shellExecute"), // 48
+        Method<&CXHost::Execute>(u"execute"), // 49
+        Method<&CXHost::EncodeHex>(u"encodeHex"), // 50
+        Method<&CXHost::FindNextFile>(u"findNextFile"), // 51
+        Method<&CXHost::Pending1>(u"newToolBarButton"), // 52
+        Method<&CXHost::Pending3>(u"showHTMLDialog"), // 53
+        Method<&CXHost::Exit>(u"exit"), // 54
+        Method<&CXHost::Pending2>(u"getOutput"), // 55
+        Method<&CXHost::ShowWaitCursor>(u"showWaitCursor"), // 56
+        Method<&CXHost::HideWaitCursor>(u"hideWaitCursor"), // 57
+        Method<&CXHost::GetMapFileValue>(u"getMapFileValue"), // 58
+        Method<&CXHost::Pending0>(u"getBreakpointList"), // 59
+        Method<&CXHost::Pending0>(u"newProgramCounter"), // 60
+        Method<&CXHost::EditDirectoryFilePath>(u"editDirectoryFilePath"), // 61
+        Method<&CXHost::Pending0>(u"newProcess"), // 62
+        Method<&CXHost::PendingBool1>(u"saveAll"), // 63
+        Method<&CXHost::Pending6>(u"newDynamicMenu"), // 64
+        Method<&CXHost::PendingBool1>(u"editPackage"), // 65
+        Method<&CXHost::PendingBool0>(u"saveProject"), // 66
+        Method<&CXHost::Pending0>(u"getActiveDOM"), // 67
+        Method<&CXHost::Pending0>(u"getActiveDHTMLEditor"), // 68
+        Method<&CXHost::GetVariableType>(u"getVariableType"), // 69
+        Method<&CXHost::Pending0>(u"newLayoutRect"), // 70
+        Method<&CXHost::ChooseDirectory>(u"chooseDirectory"), // 71
+        Method<&CXHost::ChooseFiles>(u"chooseFiles"), // 72
+        Method<&CXHost::PathExists>(u"pathExists"), // 73
+        Method<&CXHost::PendingVoid0>(u"updatePreferences"), // 74
+        Method<&CXHost::PendingBool1>(u"openFileIn"), // 75
+        Method<&CXHost::Pending4>(u"reorderList"), // 76
+        Method<&CXHost::Pending3>(u"chooseNewPackage"), // 77
+        Method<&CXHost::Pending2>(u"getScriptObject"), // 78
+        Method<&CXHost::Pending5>(u"chooseFromList"), // 79
+        Method<&CXHost::Pending6>(u"chooseItem"), // 80
+        Method<&CXHost::Pending2>(u"modifyMenus"), // 81
+        Method<&CXHost::Pending4>(u"newCommand"), // 82
+        Method<&CXHost::GetIndexFile>(u"getIndexFile"), // 83
+        Method<&CXHost::FindFirstFile>(u"findFirstFile"), // 84
+        Method<&CXHost::NewArray>(u"newArray"), // 85
+        Method<&CXHost::GetMapFile>(u"getMapFile"), // 86
+        Method<&CXHost::Pending1>(u"chooseReplaceInFilesParameters"), // 87
+        Method<&CXHost::GetTickCount>(u"getTickCount"), // 88
+        Method<&CXHost::GetEditor>(u"getEditor"), // 89
+        Method<&CXHost::GetDirectoryFiles>(u"getDirectoryFiles"), // 90
+        Method<&CXHost::Pending4>(u"showHtmlPopup"), // 91
+        Method<&CXHost::Pending3>(u"showHtmlWindow"), // 92
+        Method<&CXHost::PlaySound>(u"playSound"), // 93
+        Method<&CXHost::Pending2>(u"openBrowser"), // 94
+        Method<&CXHost::NewToken>(u"newToken"), // 95
+        Method<&CXHost::Pending1>(u"getDocument"), // 96
+        Method<&CXHost::PendingVoid4>(u"showHtmlToolWindow"), // 97
+        Method<&CXHost::NewPoint>(u"newPoint"), // 98
+        Method<&CXHost::NewRect>(u"newRect"), // 99
+        Method<&CXHost::PendingString3>(u"HttpPost"), // 100
+        Method<&CXHost::GetScriptPath>(u"getScriptPath"), // 101
+        Method<&CXHost::OpenEditor>(u"openEditor"), // 102
+        Method<&CXHost::NewEditor>(u"newEditor"), // 103
+        Method<&CXHost::Pending6>(u"newPackage"), // 104
+        Method<&CXHost::Pending13>(u"chooseApplication"), // 105
+        Method<&CXHost::NewInternetConnection>(u"newInternetConnection"), // 106
+        Method<&CXHost::GetDirectories>(u"getDirectories"), // 107
+        Method<&CXHost::Wait>(u"wait"), // 108
+        Method<&CXHost::PendingVoid1>(u"runDialogScript"), // 109
+        Method<&CXHost::GetActiveWindow>(u"getActiveWindow"), // 110
+        Method<&CXHost::ChooseFile>(u"chooseFile"), // 111
+        Method<&CXHost::Pending10>(u"editList"), // 112
+        Method<&CXHost::Pending3>(u"newToolBar"), // 113
+        Method<&CXHost::PendingVoid7>(u"showPopupList"), // 114
     };
     return table;
 }
@@ -201,9 +202,15 @@ CScriptFileValues CXHost::SiteValues() const
     return m_site ? m_site->HostValues() : CScriptFileValues();
 }
 
-QString CXHost::GetAppName() const { return ProductName.toString(); }
+QString CXHost::GetAppName() const
+{
+    return ProductName.toString();
+}
 
-QString CXHost::GetAppVersion() const { return AppVersionText; }
+QString CXHost::GetAppVersion() const
+{
+    return AppVersionText;
+}
 
 // Globals.
 
@@ -213,7 +220,10 @@ bool CXHost::SetGlobal(Variant name, Variant value)
     return true;
 }
 
-bool CXHost::RemoveGlobal(QString name) { return RemoveScriptGlobal(name); }
+bool CXHost::RemoveGlobal(QString name)
+{
+    return RemoveScriptGlobal(name);
+}
 
 Variant CXHost::GetGlobal(QString name, Variant defaultValue)
 {
@@ -224,15 +234,27 @@ Variant CXHost::GetGlobal(QString name, Variant defaultValue)
     return defaultValue.Resolved().Type() == VT_ERROR ? Variant() : StoredCopy(defaultValue);
 }
 
-Variant CXHost::GetGlobalMap() { return Variant(DispatchPtr(new CXMap(ScriptGlobalsTable()))); }
+Variant CXHost::GetGlobalMap()
+{
+    return Variant(DispatchPtr(new CXMap(ScriptGlobalsTable())));
+}
 
 // Factories.
 
-Variant CXHost::NewMap() { return Variant(DispatchPtr(new CXMap)); }
+Variant CXHost::NewMap()
+{
+    return Variant(DispatchPtr(new CXMap));
+}
 
-Variant CXHost::NewList() { return Variant(DispatchPtr(new CXList)); }
+Variant CXHost::NewList()
+{
+    return Variant(DispatchPtr(new CXList));
+}
 
-Variant CXHost::NewArray(Variant size) { return Variant(DispatchPtr(new CXArray(VariantToInt(size, -1)))); }
+Variant CXHost::NewArray(Variant size)
+{
+    return Variant(DispatchPtr(new CXArray(VariantToInt(size, -1))));
+}
 
 Variant CXHost::NewAssociation(Variant key, Variant value)
 {
@@ -248,12 +270,13 @@ Variant CXHost::NewRange(Variant startLine, Variant startChar, Variant endLine, 
 {
     const int line = RequireIntParameter(u"Host.newRange()"_s, u"1"_s, startLine);
     const int character = RequireIntParameter(u"Host.newRange()"_s, u"2"_s, startChar);
-    return MakeRangeValue({line, character}, {VariantToInt(endLine, line), VariantToInt(endChar, character)});
+    return MakeRangeValue(
+        { line, character }, { VariantToInt(endLine, line), VariantToInt(endChar, character) });
 }
 
 Variant CXHost::NewPoint(Variant x, Variant y)
 {
-    return MakePointValue({VariantToInt(x, 0), VariantToInt(y, 0)});
+    return MakePointValue({ VariantToInt(x, 0), VariantToInt(y, 0) });
 }
 
 Variant CXHost::NewRect(Variant leftValue, Variant topValue, Variant rightValue, Variant bottomValue)
@@ -310,7 +333,10 @@ Variant CXHost::CreateObject(QString className)
     return object ? Variant(object) : Variant();
 }
 
-Variant CXHost::GetReport(Variant) { return {}; }
+Variant CXHost::GetReport(Variant)
+{
+    return {};
+}
 
 // Map files.
 
@@ -318,7 +344,8 @@ Variant CXHost::GetMapFile(QString name, Variant createIfMissing, Variant create
 {
     if (IsInterrupted() || name.isEmpty())
         return {};
-    if (const std::optional<CMapReference> reference = ParseMapReference(name); reference && reference->hasKeyPath) {
+    if (const std::optional<CMapReference> reference = ParseMapReference(name);
+        reference && reference->hasKeyPath) {
         QStringList keys = reference->keys;
         if (DispatchRef<CXMapFile> map = GetMapFileChain(reference->mapName, keys))
             return Variant(DispatchPtr(map));
@@ -350,7 +377,7 @@ bool CXHost::DeleteMapFile(QString name)
         // The empty name and the end mark at the start: the file reads back as
         // an empty map and keeps its length.
         QFile file(path);
-        const char emptyMap[2] = {0, 0};
+        const char emptyMap[2] = { 0, 0 };
         if (!file.open(QIODevice::ReadWrite) || file.write(emptyMap, 2) != 2 || !file.flush())
             return false; // nothing was deleted, so the shared object keeps what it holds
     }
@@ -379,43 +406,100 @@ Variant CXHost::GetParameter(QString name)
     const auto found = values.params.constFind(name);
     if (found == values.params.constEnd()) {
         if (IsTraceScripts())
-            WriteOutputText(u"Trace: Host::getParameter(\"%1\") - Invalid parameter\r\n"_s.arg(name), OUTPUT_APPEND_TEXT);
+            WriteOutputText(
+                u"Trace: Host::getParameter(\"%1\") - Invalid parameter\r\n"_s.arg(name), OUTPUT_APPEND_TEXT);
         return {};
     }
     return Variant(*found);
 }
 
-QString CXHost::GetScriptPath() { return SiteFilePath(); }
+QString CXHost::GetScriptPath()
+{
+    return SiteFilePath();
+}
 
-void CXHost::RepeatCommand(Variant, Variant, Variant, Variant, Variant, Variant) {}
+void CXHost::RepeatCommand(Variant, Variant, Variant, Variant, Variant, Variant)
+{
+}
 
-QString CXHost::GetVariableType(Variant) { return QString(); }
+QString CXHost::GetVariableType(Variant)
+{
+    return QString();
+}
 
 // Members waiting for their objects.
 
-Variant CXHost::Pending0() { return {}; }
-Variant CXHost::Pending1(Variant) { return {}; }
-Variant CXHost::Pending2(Variant, Variant) { return {}; }
-Variant CXHost::Pending3(Variant, Variant, Variant) { return {}; }
-Variant CXHost::Pending4(Variant, Variant, Variant, Variant) { return {}; }
-Variant CXHost::Pending5(Variant, Variant, Variant, Variant, Variant) { return {}; }
-Variant CXHost::Pending6(Variant, Variant, Variant, Variant, Variant, Variant) { return {}; }
-Variant CXHost::Pending8(Variant, Variant, Variant, Variant, Variant, Variant, Variant, Variant) { return {}; }
-Variant CXHost::Pending10(Variant, Variant, Variant, Variant, Variant, Variant, Variant, Variant, Variant, Variant)
+Variant CXHost::Pending0()
 {
     return {};
 }
-Variant CXHost::Pending13(Variant, Variant, Variant, Variant, Variant, Variant, Variant, Variant, Variant, Variant,
-                          Variant, Variant, Variant)
+Variant CXHost::Pending1(Variant)
 {
     return {};
 }
-bool CXHost::PendingBool0() { return false; }
-bool CXHost::PendingBool1(Variant) { return false; }
-bool CXHost::PendingBool2(Variant, Variant) { return false; }
-bool CXHost::PendingBool7(Variant, Variant, Variant, Variant, Variant, Variant, Variant) { return false; }
-void CXHost::PendingVoid0() {}
-void CXHost::PendingVoid1(Variant) {}
-void CXHost::PendingVoid4(Variant, Variant, Variant, Variant) {}
-void CXHost::PendingVoid7(Variant, Variant, Variant, Variant, Variant, Variant, Variant) {}
-QString CXHost::PendingString3(Variant, Variant, Variant) { return QString(); }
+Variant CXHost::Pending2(Variant, Variant)
+{
+    return {};
+}
+Variant CXHost::Pending3(Variant, Variant, Variant)
+{
+    return {};
+}
+Variant CXHost::Pending4(Variant, Variant, Variant, Variant)
+{
+    return {};
+}
+Variant CXHost::Pending5(Variant, Variant, Variant, Variant, Variant)
+{
+    return {};
+}
+Variant CXHost::Pending6(Variant, Variant, Variant, Variant, Variant, Variant)
+{
+    return {};
+}
+Variant CXHost::Pending8(Variant, Variant, Variant, Variant, Variant, Variant, Variant, Variant)
+{
+    return {};
+}
+Variant CXHost::Pending10(
+    Variant, Variant, Variant, Variant, Variant, Variant, Variant, Variant, Variant, Variant)
+{
+    return {};
+}
+Variant CXHost::Pending13(Variant, Variant, Variant, Variant, Variant, Variant, Variant, Variant, Variant,
+    Variant, Variant, Variant, Variant)
+{
+    return {};
+}
+bool CXHost::PendingBool0()
+{
+    return false;
+}
+bool CXHost::PendingBool1(Variant)
+{
+    return false;
+}
+bool CXHost::PendingBool2(Variant, Variant)
+{
+    return false;
+}
+bool CXHost::PendingBool7(Variant, Variant, Variant, Variant, Variant, Variant, Variant)
+{
+    return false;
+}
+void CXHost::PendingVoid0()
+{
+}
+void CXHost::PendingVoid1(Variant)
+{
+}
+void CXHost::PendingVoid4(Variant, Variant, Variant, Variant)
+{
+}
+void CXHost::PendingVoid7(Variant, Variant, Variant, Variant, Variant, Variant, Variant)
+{
+}
+QString CXHost::PendingString3(Variant, Variant, Variant)
+{
+    return QString();
+}

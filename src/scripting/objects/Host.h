@@ -1,10 +1,9 @@
 #pragma once
 
 #include "platform/automation/AutomationObject.h"
-#include "scripting/host/ScriptSite.h"
+#include "scripthost/ScriptSite.h"
 
 #include <QString>
-
 #include <mutex>
 
 // The object every running script sees as `Host`; the site adds it as a
@@ -30,7 +29,10 @@ public:
     const platform::MemberTable& DispatchMembers() const override;
 
     CXHost() = default;
-    explicit CXHost(CScriptSite* site) : m_site(site) {}
+    explicit CXHost(CScriptSite* site)
+        : m_site(site)
+    {
+    }
 
     // IScriptSiteHost
     void SiteClosing() noexcept override;
@@ -71,11 +73,11 @@ public:
     platform::Variant NewArray(platform::Variant size);
     platform::Variant NewAssociation(platform::Variant key, platform::Variant value);
     platform::Variant NewToken(QString text, std::int32_t line, std::int32_t character);
-    platform::Variant NewRange(platform::Variant startLine, platform::Variant startChar, platform::Variant endLine,
-                               platform::Variant endChar);
+    platform::Variant NewRange(platform::Variant startLine, platform::Variant startChar,
+        platform::Variant endLine, platform::Variant endChar);
     platform::Variant NewPoint(platform::Variant x, platform::Variant y);
-    platform::Variant NewRect(platform::Variant left, platform::Variant top, platform::Variant right,
-                              platform::Variant bottom);
+    platform::Variant NewRect(
+        platform::Variant left, platform::Variant top, platform::Variant right, platform::Variant bottom);
     platform::Variant NewFile(platform::Variant pathOrFile);
     platform::Variant NewInternetConnection(QString kind, QString handlerScript);
     platform::Variant CreateObject(QString className);
@@ -88,17 +90,18 @@ public:
     platform::Variant GetIndexFile(QString name, platform::Variant create);
 
     // File and folder choosers.
-    platform::Variant ChooseNewFileName(QString title, platform::Variant filterName, platform::Variant pattern);
-    platform::Variant ChooseFile(QString title, QString filterName, QString pattern, platform::Variant initial,
-                                 platform::Variant key, platform::Variant open);
-    platform::Variant ChooseFiles(QString title, QString filterName, QString pattern, platform::Variant initial,
-                                  platform::Variant key);
+    platform::Variant ChooseNewFileName(
+        QString title, platform::Variant filterName, platform::Variant pattern);
+    platform::Variant ChooseFile(QString title, QString filterName, QString pattern,
+        platform::Variant initial, platform::Variant key, platform::Variant open);
+    platform::Variant ChooseFiles(
+        QString title, QString filterName, QString pattern, platform::Variant initial, platform::Variant key);
     platform::Variant ChooseDirectory(QString title, platform::Variant initial, platform::Variant key);
     platform::Variant ConfirmFile(QString prompt, QString browseTitle, platform::Variant file,
-                                  platform::Variant pattern, platform::Variant caption);
+        platform::Variant pattern, platform::Variant caption);
     platform::Variant EditDirectoryPath(QString caption, QString secondCaption, QString text);
     platform::Variant EditDirectoryFilePath(QString caption, QString ignored, QString text,
-                                            platform::Variant filterName, platform::Variant pattern);
+        platform::Variant filterName, platform::Variant pattern);
     platform::Variant ChooseNewSubpackage();
 
     // Files, strings and system services.
@@ -107,13 +110,16 @@ public:
     platform::Variant FindFirstFile(QString folder, QString pattern, platform::Variant includeFolders);
     platform::Variant FindNextFile(platform::Variant findObject);
     platform::Variant GetDirectories(QString folder, platform::Variant includeHidden);
-    platform::Variant GetDirectoryFiles(QString folder, QString patterns, bool recurse, platform::Variant sort);
+    platform::Variant GetDirectoryFiles(
+        QString folder, QString patterns, bool recurse, platform::Variant sort);
     bool Execute(QString application, QString commandLine);
     bool ShellExecute(QString operation, QString first, platform::Variant second);
     bool SendDDEMessage(QString service, QString topic, QString command);
     bool WinHelp(QString command, QString helpFile, platform::Variant keyword);
-    platform::Variant ReplaceInString(QString text, std::int32_t start, std::int32_t count, QString replacement);
-    platform::Variant SearchInString(QString text, QString pattern, platform::Variant start, platform::Variant caseSensitive);
+    platform::Variant ReplaceInString(
+        QString text, std::int32_t start, std::int32_t count, QString replacement);
+    platform::Variant SearchInString(
+        QString text, QString pattern, platform::Variant start, platform::Variant caseSensitive);
     platform::Variant EncodeHex(std::int32_t value, std::int32_t size);
     QString GetVariableType(platform::Variant);
     QString GetOSVersion();
@@ -121,8 +127,8 @@ public:
     // The script's own file.
     platform::Variant GetParameter(QString name);
     QString GetScriptPath();
-    void RepeatCommand(platform::Variant, platform::Variant, platform::Variant, platform::Variant, platform::Variant,
-                       platform::Variant);
+    void RepeatCommand(platform::Variant, platform::Variant, platform::Variant, platform::Variant,
+        platform::Variant, platform::Variant);
 
     // Members whose objects do not exist yet: their arity is kept so that a
     // script's call is checked as it will be, and they answer empty.
@@ -131,29 +137,28 @@ public:
     platform::Variant Pending2(platform::Variant, platform::Variant);
     platform::Variant Pending3(platform::Variant, platform::Variant, platform::Variant);
     platform::Variant Pending4(platform::Variant, platform::Variant, platform::Variant, platform::Variant);
-    platform::Variant Pending5(platform::Variant, platform::Variant, platform::Variant, platform::Variant,
-                               platform::Variant);
+    platform::Variant Pending5(
+        platform::Variant, platform::Variant, platform::Variant, platform::Variant, platform::Variant);
     platform::Variant Pending6(platform::Variant, platform::Variant, platform::Variant, platform::Variant,
-                               platform::Variant, platform::Variant);
+        platform::Variant, platform::Variant);
     platform::Variant Pending8(platform::Variant, platform::Variant, platform::Variant, platform::Variant,
-                               platform::Variant, platform::Variant, platform::Variant, platform::Variant);
+        platform::Variant, platform::Variant, platform::Variant, platform::Variant);
     platform::Variant Pending10(platform::Variant, platform::Variant, platform::Variant, platform::Variant,
-                                platform::Variant, platform::Variant, platform::Variant, platform::Variant,
-                                platform::Variant, platform::Variant);
+        platform::Variant, platform::Variant, platform::Variant, platform::Variant, platform::Variant,
+        platform::Variant);
     platform::Variant Pending13(platform::Variant, platform::Variant, platform::Variant, platform::Variant,
-                                platform::Variant, platform::Variant, platform::Variant, platform::Variant,
-                                platform::Variant, platform::Variant, platform::Variant, platform::Variant,
-                                platform::Variant);
+        platform::Variant, platform::Variant, platform::Variant, platform::Variant, platform::Variant,
+        platform::Variant, platform::Variant, platform::Variant, platform::Variant);
     bool PendingBool0();
     bool PendingBool1(platform::Variant);
     bool PendingBool2(platform::Variant, platform::Variant);
-    bool PendingBool7(platform::Variant, platform::Variant, platform::Variant, platform::Variant, platform::Variant,
-                      platform::Variant, platform::Variant);
+    bool PendingBool7(platform::Variant, platform::Variant, platform::Variant, platform::Variant,
+        platform::Variant, platform::Variant, platform::Variant);
     void PendingVoid0();
     void PendingVoid1(platform::Variant);
     void PendingVoid4(platform::Variant, platform::Variant, platform::Variant, platform::Variant);
-    void PendingVoid7(platform::Variant, platform::Variant, platform::Variant, platform::Variant, platform::Variant,
-                      platform::Variant, platform::Variant);
+    void PendingVoid7(platform::Variant, platform::Variant, platform::Variant, platform::Variant,
+        platform::Variant, platform::Variant, platform::Variant);
     QString PendingString3(platform::Variant, platform::Variant, platform::Variant);
 
     // The site's stop flag (convention of every window member).
@@ -179,5 +184,5 @@ void FreeScriptEditorCache();
 // WM_IDE_ALERT, WM_IDE_CONFIRM and WM_IDE_PROMPT do (see HostWindowMessages.h).
 struct CPromptRequest {
     const QString* label = nullptr; // not owned
-    QString text;                   // in: the text first shown; out: the text confirmed
+    QString text; // in: the text first shown; out: the text confirmed
 };

@@ -3,14 +3,13 @@
 // confirmed choice; every dialog runs on the user-interface thread while the
 // script waits.
 
-#include "scripting/objects/Host.h"
-
 #include "base/FileChoosers.h"
 #include "base/FileUtilities.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "base/MessagePumps.h"
 #include "base/ScriptArguments.h"
+#include "scripting/objects/Host.h"
 #include "scripting/objects/HostWindowMessages.h"
 #include "scripting/objects/List.h"
 #include "scripting/objects/ObjectFactories.h"
@@ -37,7 +36,10 @@ Variant FileResult(const QString& path)
     return file ? Variant(file) : Variant();
 }
 
-QWidget* DialogOwner() { return QApplication::activeWindow(); }
+QWidget* DialogOwner()
+{
+    return QApplication::activeWindow();
+}
 
 } // namespace
 
@@ -67,19 +69,15 @@ Variant CXHost::ChooseNewFileName(QString title, Variant filterName, Variant pat
     return chosen.isEmpty() ? Variant() : FileResult(chosen);
 }
 
-Variant CXHost::ChooseFile(QString title, QString filterName, QString pattern, Variant initial, Variant key,
-                           Variant open)
+Variant CXHost::ChooseFile(
+    QString title, QString filterName, QString pattern, Variant initial, Variant key, Variant open)
 {
     if (IsInterrupted() || !HasMainFrame())
         return {};
-    CChooseFileRequest request{title,
-                               filterName,
-                               pattern,
-                               VariantToBool(open, true),
-                               InitialPath(initial, pattern),
-                               VariantToString(key, u"choose file"_s)};
-    DispatchPtr file = DispatchPtr::Adopt(
-        reinterpret_cast<Dispatch*>(SendMainFrameMessage(WM_IDE_CHOOSE_FILE, 0, reinterpret_cast<LParam>(&request))));
+    CChooseFileRequest request { title, filterName, pattern, VariantToBool(open, true),
+        InitialPath(initial, pattern), VariantToString(key, u"choose file"_s) };
+    DispatchPtr file = DispatchPtr::Adopt(reinterpret_cast<Dispatch*>(
+        SendMainFrameMessage(WM_IDE_CHOOSE_FILE, 0, reinterpret_cast<LParam>(&request))));
     return file ? Variant(std::move(file)) : Variant();
 }
 
@@ -119,13 +117,15 @@ Variant CXHost::ChooseDirectory(QString title, Variant initial, Variant key)
 {
     if (IsInterrupted() || !HasMainFrame())
         return {};
-    CChooseDirectoryRequest request{title, VariantToString(initial, QString()), VariantToString(key, QString()), {}};
+    CChooseDirectoryRequest request { title, VariantToString(initial, QString()),
+        VariantToString(key, QString()), {} };
     if (SendMainFrameMessage(WM_IDE_CHOOSE_DIRECTORY, 0, reinterpret_cast<LParam>(&request)) != 1)
         return {};
     return Variant(request.result);
 }
 
-Variant CXHost::ConfirmFile(QString prompt, QString browseTitle, Variant file, Variant pattern, Variant caption)
+Variant CXHost::ConfirmFile(
+    QString prompt, QString browseTitle, Variant file, Variant pattern, Variant caption)
 {
     if (IsInterrupted())
         return {};
@@ -171,7 +171,8 @@ Variant CXHost::EditDirectoryPath(QString caption, QString secondCaption, QStrin
     return accepted ? Variant(edited) : Variant();
 }
 
-Variant CXHost::EditDirectoryFilePath(QString caption, QString, QString text, Variant filterName, Variant pattern)
+Variant CXHost::EditDirectoryFilePath(
+    QString caption, QString, QString text, Variant filterName, Variant pattern)
 {
     if (IsInterrupted())
         return {};
@@ -182,7 +183,8 @@ Variant CXHost::EditDirectoryFilePath(QString caption, QString, QString text, Va
     options.folderButtonText = u"Directory..."_s;
     options.folderTitle = u"Locate your directory"_s;
     options.filesButtonText = u"File..."_s;
-    options.filter = SingleFilter(VariantToString(filterName, QString()), VariantToString(pattern, QString()));
+    options.filter
+        = SingleFilter(VariantToString(filterName, QString()), VariantToString(pattern, QString()));
     options.severalFiles = true;
     QString edited;
     bool accepted = false;

@@ -1,8 +1,6 @@
 // The Host members that hand scripts the program's editors: the active one,
 // one by index, and editors opened or made for a script.
 
-#include "scripting/objects/Host.h"
-
 #include "base/AliasFileCalls.h"
 #include "base/FileNames.h"
 #include "base/IdeMessages.h"
@@ -12,14 +10,14 @@
 #include "base/ScriptArguments.h"
 #include "documents/Document.h"
 #include "platform/PathHelpers.h"
-#include "scripting/host/ScriptCache.h"
+#include "scripthost/ScriptCache.h"
 #include "scripting/objects/Editor.h"
+#include "scripting/objects/Host.h"
 #include "scripting/objects/HostWindowMessages.h"
 #include "scripting/objects/ObjectFactories.h"
 
 #include <QFileInfo>
 #include <QHash>
-
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -69,8 +67,9 @@ QString PathArgument(const Variant& value)
 
 CDocumentView* ViewOfDocument(MessageResult document)
 {
-    return document ? reinterpret_cast<CDocumentView*>(SendMainFrameMessage(WM_IDE_GET_DOCUMENT_VIEW, 0, document))
-                    : nullptr;
+    return document
+        ? reinterpret_cast<CDocumentView*>(SendMainFrameMessage(WM_IDE_GET_DOCUMENT_VIEW, 0, document))
+        : nullptr;
 }
 
 } // namespace
@@ -117,7 +116,8 @@ Variant CXHost::OpenEditor(Variant pathValue, Variant flagValue, Variant)
     const bool show = VariantToBool(flagValue, false);
     Trace(u"openEditor(\""_s + path + u"\")"_s);
     const QFileInfo file(path);
-    const bool found = (file.exists() && !file.isDir()) || (!path.isEmpty() && ResolveApplicationPath(path) != InvalidFileAttributes);
+    const bool found = (file.exists() && !file.isDir())
+        || (!path.isEmpty() && ResolveApplicationPath(path) != InvalidFileAttributes);
     if (!found) {
         Trace(u"Host::openEditor(\""_s + path + u"\") - invalid path"_s);
         return {};
@@ -140,8 +140,8 @@ Variant CXHost::NewEditor(Variant what, Variant flagValue)
         request = dot >= 0 ? text.mid(dot) : QString();
         title = dot >= 0 ? text.left(dot) : text;
     }
-    const MessageResult document
-        = SendMainFrameMessage(WM_IDE_OPEN_DOCUMENT, VariantToBool(flagValue, false) ? 1 : 0, LParam(&request));
+    const MessageResult document = SendMainFrameMessage(
+        WM_IDE_OPEN_DOCUMENT, VariantToBool(flagValue, false) ? 1 : 0, LParam(&request));
     if (document && !title.isEmpty()) {
         RunOnUiThread([&] {
             CDocumentView* view = ViewOfDocument(document);

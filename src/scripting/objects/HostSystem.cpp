@@ -1,7 +1,5 @@
 // The Host's folder searches, paths, programs, help, strings and system description.
 
-#include "scripting/objects/Host.h"
-
 #include "base/FileNames.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
@@ -11,6 +9,7 @@
 #include "platform/TextCodec.h"
 #include "scripting/objects/Association.h"
 #include "scripting/objects/FolderSearch.h"
+#include "scripting/objects/Host.h"
 #include "scripting/objects/List.h"
 #include "scripting/objects/ObjectFactories.h"
 #include "scripting/objects/RequestChannel.h"
@@ -116,8 +115,8 @@ Variant CXHost::FindNextFile(Variant)
 
 Variant CXHost::GetDirectories(QString folder, Variant includeHidden)
 {
-    const DispatchRef<CXList> list
-        = FileList(CollectSubfolders(ExistingForm(WithoutOneTrailingSeparator(folder)), VariantToBool(includeHidden, false)));
+    const DispatchRef<CXList> list = FileList(CollectSubfolders(
+        ExistingForm(WithoutOneTrailingSeparator(folder)), VariantToBool(includeHidden, false)));
     return list ? Variant(DispatchPtr(list)) : Variant();
 }
 
@@ -170,7 +169,7 @@ bool CXHost::ShellExecute(QString operation, QString first, Variant second)
         // Documents, folders and addresses open in the user's chosen program.
         if (!info.exists() && !target.contains(u':'))
             return false;
-        return StartDetached(QStandardPaths::findExecutable(u"xdg-open"_s), {target});
+        return StartDetached(QStandardPaths::findExecutable(u"xdg-open"_s), { target });
     }
     return false;
 }
@@ -227,7 +226,7 @@ Variant CXHost::SearchInString(QString text, QString pattern, Variant start, Var
     const qsizetype matchEnd = from + result.match->End(0);
     // The find-data record of the match comes with the search objects.
     return Variant(DispatchPtr(new CXAssociation(Variant(text.mid(matchStart, matchEnd - matchStart)),
-                                                 Variant(static_cast<std::int32_t>(matchStart)))));
+        Variant(static_cast<std::int32_t>(matchStart)))));
 }
 
 Variant CXHost::EncodeHex(std::int32_t value, std::int32_t size)

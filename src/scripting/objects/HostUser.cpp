@@ -1,17 +1,15 @@
 // The Host's alerts, prompts, sounds, key state and waiting.
 
-#include "scripting/objects/Host.h"
-
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "base/ScriptArguments.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageHub.h"
+#include "scripting/objects/Host.h"
 #include "scripting/objects/SoundPlayer.h"
 
 #include <QApplication>
 #include <QGuiApplication>
-
 #include <ctime>
 
 using namespace Qt::StringLiterals;
@@ -35,13 +33,16 @@ Variant CXHost::Prompt(QString label, Variant defaultText)
 {
     if (IsInterrupted() || !HasMainFrame())
         return {};
-    CPromptRequest request{&label, VariantToString(defaultText, u"<undefined>"_s)};
+    CPromptRequest request { &label, VariantToString(defaultText, u"<undefined>"_s) };
     if (SendMainFrameMessage(WM_IDE_PROMPT, 0, reinterpret_cast<LParam>(&request)) != 1)
         return {};
     return Variant(request.text);
 }
 
-void CXHost::Beep() { CSoundPlayer::Instance().Beep(); }
+void CXHost::Beep()
+{
+    CSoundPlayer::Instance().Beep();
+}
 
 void CXHost::PlaySound(Variant sound, Variant wait, Variant loop)
 {
@@ -107,10 +108,10 @@ void CXHost::Wait(std::int32_t milliseconds, Variant flag)
 
 std::int32_t CXHost::GetTickCount()
 {
-    timespec now{};
+    timespec now {};
     clock_gettime(CLOCK_BOOTTIME, &now);
     // Milliseconds since the system started, wrapping as a 32-bit count does.
-    const auto milliseconds = static_cast<std::uint64_t>(now.tv_sec) * 1000u
-        + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+    const auto milliseconds
+        = static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(milliseconds));
 }

@@ -17,10 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
-
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -96,7 +95,10 @@ bool HandleScriptObjectMessage(QWidget* owner, MessageId id, WParam, LParam lPar
         return true;
     case WM_IDE_PROMPT: {
         auto* request = reinterpret_cast<CPromptRequest*>(lParam);
-        result = request && RunPromptDialog(owner, request->label ? *request->label : QString(), request->text) ? 1 : 0;
+        result
+            = request && RunPromptDialog(owner, request->label ? *request->label : QString(), request->text)
+            ? 1
+            : 0;
         PumpMessages(false);
         return true;
     }
@@ -124,11 +126,12 @@ void InitScriptObjectsUiThread()
     if (UiTargetOwner() || !application)
         return;
     auto* anchor = new QObject(application);
-    UiTargetOwner() = std::make_unique<MessageTarget>(anchor, [](MessageId id, WParam, LParam lParam, RecordPtr) {
-        if (id == RunWorkMessage && lParam)
-            (*reinterpret_cast<const std::function<void()>*>(lParam))();
-        return MessageResult(1);
-    });
+    UiTargetOwner()
+        = std::make_unique<MessageTarget>(anchor, [](MessageId id, WParam, LParam lParam, RecordPtr) {
+              if (id == RunWorkMessage && lParam)
+                  (*reinterpret_cast<const std::function<void()>*>(lParam))();
+              return MessageResult(1);
+          });
     UiTarget().Set(UiTargetOwner()->Handle());
     QObject::connect(anchor, &QObject::destroyed, [] {
         UiTarget().Set(TargetHandle());

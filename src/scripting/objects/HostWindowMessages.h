@@ -4,7 +4,6 @@
 
 #include <QRect>
 #include <QString>
-
 #include <functional>
 
 class QWidget;
@@ -19,7 +18,7 @@ class QWidget;
 // Handles one of the messages above for the main window; false (result
 // untouched) for any other message.
 bool HandleScriptObjectMessage(QWidget* owner, platform::MessageId id, platform::WParam wParam,
-                               platform::LParam lParam, platform::MessageResult& result);
+    platform::LParam lParam, platform::MessageResult& result);
 
 // Creates the target through which other threads reach the user-interface
 // thread; called once there at start-up.
@@ -53,14 +52,14 @@ struct CPathDialogOptions {
     QString caption;
     QString label;
     QString text;
-    QString editName;          // object name of the edit box
-    QString folderButtonText;  // empty: no folder button
+    QString editName; // object name of the edit box
+    QString folderButtonText; // empty: no folder button
     QString folderTitle;
-    QString filesButtonText;   // empty: no files button
+    QString filesButtonText; // empty: no files button
     QString filesTitle;
-    QString filter;            // Qt filter of the files button
+    QString filter; // Qt filter of the files button
     bool severalFiles = false; // the files button chooses several, joined by ';'
-    QString acceptText;        // empty: "OK"
+    QString acceptText; // empty: "OK"
 };
 bool RunPathDialog(QWidget* owner, const CPathDialogOptions& options, QString& text);
 

@@ -7,7 +7,6 @@
 #include "text/LineMarker.h"
 
 #include <QDateTime>
-
 #include <atomic>
 #include <memory>
 
@@ -17,7 +16,7 @@ namespace {
 
 std::atomic<quint32>& KeyCounter()
 {
-    static std::atomic<quint32> counter{0};
+    static std::atomic<quint32> counter { 0 };
     return counter;
 }
 
@@ -26,7 +25,8 @@ CSourceDoc* DocumentOf(const QString& path)
 {
     if (path.isEmpty())
         return nullptr;
-    auto* document = reinterpret_cast<CDocument*>(SendMainFrameMessage(WM_IDE_FIND_DOCUMENT, 0, platform::LParam(&path)));
+    auto* document = reinterpret_cast<CDocument*>(
+        SendMainFrameMessage(WM_IDE_FIND_DOCUMENT, 0, platform::LParam(&path)));
     auto* editors = dynamic_cast<CEditorsDoc*>(document);
     return CEditorsDoc::IsLive(editors) ? dynamic_cast<CSourceDoc*>(editors) : nullptr;
 }

@@ -15,8 +15,8 @@
 using namespace Qt::StringLiterals;
 using namespace platform;
 
-const RuntimeClass CXLines::classCXLines{"CXLines", 0, &AutomationObject::classAutomationObject,
-                                         &CreateRuntimeObject<CXLines>};
+const RuntimeClass CXLines::classCXLines { "CXLines", 0, &AutomationObject::classAutomationObject,
+    &CreateRuntimeObject<CXLines> };
 static const RegisterRuntimeClass registerLines(CXLines::classCXLines);
 
 namespace {
@@ -30,7 +30,10 @@ MessageResult Send(CSourceEdit& view, MessageId id, LParam lParam)
 class CXDemoteUndo final : public COutlineUndo {
 public:
     CXDemoteUndo(int first, int last, bool expand)
-        : COutlineUndo(u"XDemote"_s), m_first(first), m_last(last), m_expand(expand)
+        : COutlineUndo(u"XDemote"_s)
+        , m_first(first)
+        , m_last(last)
+        , m_expand(expand)
     {
     }
     bool Do(CSourceEdit& view) override
@@ -63,7 +66,11 @@ private:
 // the fold exactly as it was, collapsed or not.
 class CXPromoteUndo final : public COutlineUndo {
 public:
-    explicit CXPromoteUndo(int line) : COutlineUndo(u"XPromote"_s), m_line(line) {}
+    explicit CXPromoteUndo(int line)
+        : COutlineUndo(u"XPromote"_s)
+        , m_line(line)
+    {
+    }
     bool Do(CSourceEdit& view) override
     {
         m_shape.reset();
@@ -92,7 +99,9 @@ private:
 class CXFoldUndo final : public COutlineUndo {
 public:
     CXFoldUndo(int line, bool fold)
-        : COutlineUndo(fold ? u"XFold"_s : u"XUnfold"_s), m_line(line), m_fold(fold)
+        : COutlineUndo(fold ? u"XFold"_s : u"XUnfold"_s)
+        , m_line(line)
+        , m_fold(fold)
     {
     }
     bool Do(CSourceEdit& view) override
@@ -119,31 +128,38 @@ std::unique_ptr<CUndoGroup> NewScriptGroup()
 
 } // namespace
 
-CXLines::CXLines() : m_group(NewScriptGroup()) {}
+CXLines::CXLines()
+    : m_group(NewScriptGroup())
+{
+}
 
-CXLines::CXLines(DispatchRef<CXEditor> editor) : m_editor(std::move(editor)), m_group(NewScriptGroup()) {}
+CXLines::CXLines(DispatchRef<CXEditor> editor)
+    : m_editor(std::move(editor))
+    , m_group(NewScriptGroup())
+{
+}
 
 CXLines::~CXLines() = default;
 
 const MemberTable& CXLines::DispatchMembers() const
 {
-    static const MemberTable table{
-        Method<&CXLines::DemoteLines>(u"demoteLines"),                         // 1
-        Method<&CXLines::PromoteAllLines>(u"promoteAllLines"),                 // 2
-        Method<&CXLines::PromoteLines>(u"promoteLines"),                       // 3
-        Method<&CXLines::FoldLine>(u"foldLine"),                               // 4
-        Method<&CXLines::UnfoldLine>(u"unfoldLine"),                           // 5
-        Method<&CXLines::PrepareToUpdate>(u"prepareToUpdate"),                 // 6
-        Method<&CXLines::GetParentLineIndex>(u"getParentLineIndex"),           // 7
-        Method<&CXLines::GetFirstChildLineIndex>(u"getFirstChildLineIndex"),   // 8
+    static const MemberTable table {
+        Method<&CXLines::DemoteLines>(u"demoteLines"), // 1
+        Method<&CXLines::PromoteAllLines>(u"promoteAllLines"), // 2
+        Method<&CXLines::PromoteLines>(u"promoteLines"), // 3
+        Method<&CXLines::FoldLine>(u"foldLine"), // 4
+        Method<&CXLines::UnfoldLine>(u"unfoldLine"), // 5
+        Method<&CXLines::PrepareToUpdate>(u"prepareToUpdate"), // 6
+        Method<&CXLines::GetParentLineIndex>(u"getParentLineIndex"), // 7
+        Method<&CXLines::GetFirstChildLineIndex>(u"getFirstChildLineIndex"), // 8
         Method<&CXLines::GetLastSiblingLineIndex>(u"getLastSiblingLineIndex"), // 9
         Method<&CXLines::GetNextSiblingLineIndex>(u"getNextSiblingLineIndex"), // 10
-        Method<&CXLines::ChildrenVisible>(u"childrenVisible"),                 // 11
-        Method<&CXLines::IsVisible>(u"isVisible"),                             // 12
-        Method<&CXLines::Update>(u"update"),                                   // 13
-        Method<&CXLines::DebugCheck>(u"debugCheck"),                           // 14
-        Method<&CXLines::ReleaseEditor>(u"ReleaseEditor"),                     // 15
-        Method<&CXLines::AnyChildLines>(u"anyChildLines"),                     // 16
+        Method<&CXLines::ChildrenVisible>(u"childrenVisible"), // 11
+        Method<&CXLines::IsVisible>(u"isVisible"), // 12
+        Method<&CXLines::Update>(u"update"), // 13
+        Method<&CXLines::DebugCheck>(u"debugCheck"), // 14
+        Method<&CXLines::ReleaseEditor>(u"ReleaseEditor"), // 15
+        Method<&CXLines::AnyChildLines>(u"anyChildLines"), // 16
     };
     return table;
 }
@@ -154,8 +170,7 @@ DispatchRef<CXEditor> CXLines::Editor() const
     return m_editor;
 }
 
-template <class Record, class... Args>
-void CXLines::Apply(Args... args)
+template <class Record, class... Args> void CXLines::Apply(Args... args)
 {
     const DispatchRef<CXEditor> editor = Editor();
     if (!editor)
@@ -206,7 +221,8 @@ std::int32_t CXLines::Query(std::uint32_t message, std::int32_t line, std::int32
     const DispatchRef<CXEditor> editor = Editor();
     if (!editor)
         return unbound;
-    return editor->OnView(unbound, [&](CSourceEdit& view) { return int(Send(view, MessageId(message), line)); });
+    return editor->OnView(
+        unbound, [&](CSourceEdit& view) { return int(Send(view, MessageId(message), line)); });
 }
 
 std::int32_t CXLines::GetParentLineIndex(std::int32_t line) const

@@ -4,7 +4,6 @@
 #include "platform/automation/DispatchRef.h"
 
 #include <QString>
-
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -37,7 +36,7 @@ public:
     void PromoteLines(platform::Variant line, platform::Variant);
     bool FoldLine(platform::Variant line, platform::Variant);
     bool UnfoldLine(platform::Variant line, platform::Variant);
-    void PrepareToUpdate() {}
+    void PrepareToUpdate() { }
     std::int32_t GetParentLineIndex(std::int32_t line) const;
     std::int32_t GetFirstChildLineIndex(std::int32_t line) const;
     std::int32_t GetLastSiblingLineIndex(std::int32_t line) const;
@@ -52,8 +51,7 @@ public:
 private:
     std::int32_t Query(std::uint32_t message, std::int32_t line, std::int32_t unbound) const;
     // Applies a new record and keeps it in the pending group.
-    template <class Record, class... Args>
-    void Apply(Args... args);
+    template <class Record, class... Args> void Apply(Args... args);
     platform::DispatchRef<CXEditor> Editor() const;
 
     mutable std::mutex m_mutex;

@@ -13,10 +13,10 @@
 using namespace Qt::StringLiterals;
 using namespace platform;
 
-const RuntimeClass CXPosition::classCXPosition{"CXPosition", 1, &AutomationObject::classAutomationObject,
-                                               &CreateRuntimeObject<CXPosition>};
-const RuntimeClass CXList::classCXList{"CXList", 1, &AutomationObject::classAutomationObject,
-                                       &CreateRuntimeObject<CXList>};
+const RuntimeClass CXPosition::classCXPosition { "CXPosition", 1, &AutomationObject::classAutomationObject,
+    &CreateRuntimeObject<CXPosition> };
+const RuntimeClass CXList::classCXList { "CXList", 1, &AutomationObject::classAutomationObject,
+    &CreateRuntimeObject<CXList> };
 static const RegisterRuntimeClass registerPosition(CXPosition::classCXPosition);
 static const RegisterRuntimeClass registerList(CXList::classCXList);
 
@@ -27,12 +27,11 @@ namespace {
 // neither stack depth nor time grows with the square of the length. When a
 // comparison throws, the values keep the order reached so far (each exactly
 // once) and the failure goes on to the caller.
-template <class Compare>
-void StableMergeSort(std::vector<Variant>& values, Compare compare)
+template <class Compare> void StableMergeSort(std::vector<Variant>& values, Compare compare)
 {
     const std::size_t count = values.size();
     std::vector<std::size_t> order(count);
-    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::iota(order.begin(), order.end(), std::size_t { 0 });
     std::vector<std::size_t> merged(count);
     std::exception_ptr failure;
     for (std::size_t width = 1; width < count && !failure; width *= 2) {
@@ -74,7 +73,7 @@ void StableMergeSort(std::vector<Variant>& values, Compare compare)
 
 const MemberTable& CXPosition::DispatchMembers() const
 {
-    static const MemberTable table{
+    static const MemberTable table {
         ReadOnlyProperty<&CXPosition::GetValid>(u"valid"),
         ReadOnlyProperty<&CXPosition::GetType>(u"type"),
         Method<&CXPosition::Clone>(u"clone"),
@@ -89,7 +88,7 @@ DispatchPtr CXPosition::Clone() const
 
 const MemberTable& CXList::DispatchMembers() const
 {
-    static const MemberTable table{
+    static const MemberTable table {
         Property<&CXList::GetName, &CXList::SetName>(u"name"),
         ReadOnlyProperty<&CXList::GetType>(u"type"),
         ReadOnlyProperty<&CXList::GetCount>(u"count"),
@@ -159,7 +158,7 @@ CXList::NodeList::iterator CXList::FindLocked(std::uint64_t id)
 CXList::NodeList::iterator CXList::InsertLocked(NodeList::iterator before, Variant value)
 {
     m_cachedIndex = -1;
-    const auto node = m_nodes.insert(before, Node{NewValueNodeId(), StoredCopy(value)});
+    const auto node = m_nodes.insert(before, Node { NewValueNodeId(), StoredCopy(value) });
     m_byId.emplace(node->id, node);
     return node;
 }
@@ -211,8 +210,7 @@ DispatchPtr CXList::GetTailPosition()
     return NewPosition(m_nodes.empty() ? 0 : m_nodes.back().id);
 }
 
-template <class Act>
-Variant CXList::AtPosition(const Variant& position, const QString& call, Act act)
+template <class Act> Variant CXList::AtPosition(const Variant& position, const QString& call, Act act)
 {
     CXPosition* token = OwnPosition(position, u"1"_s, call);
     if (!token)
@@ -316,7 +314,7 @@ bool CXList::Swap(Variant first, Variant second)
 Variant CXList::RemoveAt(Variant position)
 {
     return AtPosition(position, u"List.remove()"_s,
-                      [this](CXPosition&, NodeList::iterator node) { return EraseLocked(node); });
+        [this](CXPosition&, NodeList::iterator node) { return EraseLocked(node); });
 }
 
 Variant CXList::GetAt(Variant positionOrIndex)
@@ -348,7 +346,10 @@ bool CXList::SortMember(Variant compare)
     return true;
 }
 
-void CXList::Sort() { Sort(nullptr); }
+void CXList::Sort()
+{
+    Sort(nullptr);
+}
 
 void CXList::Sort(Dispatch* compareFunction)
 {
@@ -372,9 +373,11 @@ void CXList::Sort(Dispatch* compareFunction)
     std::exception_ptr failure;
     try {
         if (function)
-            StableMergeSort(values, [&](const Variant& a, const Variant& b) { return CallCompareFunction(*function, a, b); });
+            StableMergeSort(values,
+                [&](const Variant& a, const Variant& b) { return CallCompareFunction(*function, a, b); });
         else
-            StableMergeSort(values, [](const Variant& a, const Variant& b) { return CompareListValues(a, b); });
+            StableMergeSort(
+                values, [](const Variant& a, const Variant& b) { return CompareListValues(a, b); });
     } catch (...) {
         failure = std::current_exception();
     }
@@ -394,7 +397,8 @@ void CXList::Sort(Dispatch* compareFunction)
 
 bool CXList::AppendList(Variant list)
 {
-    auto* other = static_cast<CXList*>(RequireObjectParameter(u"1"_s, list, classCXList, u"List.appendList()"_s));
+    auto* other
+        = static_cast<CXList*>(RequireObjectParameter(u"1"_s, list, classCXList, u"List.appendList()"_s));
     if (other == this)
         return false;
     const std::vector<Variant> values = other->Values();
@@ -448,7 +452,10 @@ DispatchPtr CXList::Filter(QString text, Variant flag1, Variant flag2)
     return result;
 }
 
-void CXList::AddTailString(const QString& text) { AddTailVariant(Variant(text)); }
+void CXList::AddTailString(const QString& text)
+{
+    AddTailVariant(Variant(text));
+}
 
 void CXList::AddHeadString(const QString& text)
 {
@@ -462,7 +469,10 @@ void CXList::AddTailVariant(const Variant& value)
     InsertLocked(m_nodes.end(), value);
 }
 
-void CXList::AddTailObject(DispatchPtr object) { AddTailVariant(Variant(std::move(object))); }
+void CXList::AddTailObject(DispatchPtr object)
+{
+    AddTailVariant(Variant(std::move(object)));
+}
 
 void CXList::AddHeadObject(DispatchPtr object)
 {

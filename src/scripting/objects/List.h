@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <atomic>
 #include <cstdint>
 #include <list>
@@ -22,10 +21,14 @@ public:
     static const platform::RuntimeClass classCXPosition;
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCXPosition; }
     const platform::MemberTable& DispatchMembers() const override;
-    void Serialize(platform::Archive&) override {} // a position writes nothing
+    void Serialize(platform::Archive&) override { } // a position writes nothing
 
     CXPosition() = default;
-    CXPosition(const void* owner, std::uint64_t node) : m_owner(owner), m_node(node) {}
+    CXPosition(const void* owner, std::uint64_t node)
+        : m_owner(owner)
+        , m_node(node)
+    {
+    }
 
     bool GetValid() const { return m_node.load() != 0; }
     platform::DispatchPtr Clone() const;
@@ -36,8 +39,8 @@ public:
     void SetNode(std::uint64_t node) noexcept { m_node.store(node); }
 
 private:
-    const void* m_owner = nullptr;        // compared, never dereferenced
-    std::atomic<std::uint64_t> m_node{0}; // the element's identifier; 0 when not valid
+    const void* m_owner = nullptr; // compared, never dereferenced
+    std::atomic<std::uint64_t> m_node { 0 }; // the element's identifier; 0 when not valid
 };
 
 // The ordered list of values scripts and the program pass around: histories,
@@ -115,7 +118,8 @@ private:
     // stands on an element of this list; an empty value otherwise.
     template <class Act>
     platform::Variant AtPosition(const platform::Variant& position, const QString& call, Act act);
-    CXPosition* OwnPosition(const platform::Variant& position, const QString& parameter, const QString& call) const;
+    CXPosition* OwnPosition(
+        const platform::Variant& position, const QString& parameter, const QString& call) const;
     platform::DispatchPtr NewPosition(std::uint64_t node) const;
     NodeList::iterator InsertLocked(NodeList::iterator before, platform::Variant value);
     platform::Variant EraseLocked(NodeList::iterator node);
@@ -124,11 +128,11 @@ private:
     bool Matches(const QString& text, const platform::Variant& value, bool flag1, bool flag2) const;
 
     mutable std::mutex m_mutex;
-    QString m_name;                                              // guarded by m_mutex
-    NodeList m_nodes;                                            // guarded by m_mutex
+    QString m_name; // guarded by m_mutex
+    NodeList m_nodes; // guarded by m_mutex
     std::unordered_map<std::uint64_t, NodeList::iterator> m_byId; // guarded by m_mutex; one per node
     // The last element reached by index, so that walking a list by index
     // costs one step per element; reset by every insertion and removal.
-    int m_cachedIndex = -1;                                       // guarded by m_mutex
-    NodeList::iterator m_cachedNode;                              // guarded by m_mutex; valid when m_cachedIndex >= 0
+    int m_cachedIndex = -1; // guarded by m_mutex
+    NodeList::iterator m_cachedNode; // guarded by m_mutex; valid when m_cachedIndex >= 0
 };

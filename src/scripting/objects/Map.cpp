@@ -3,7 +3,7 @@
 #include "base/OutputWriter.h"
 #include "base/ScriptArguments.h"
 #include "platform/Archive.h"
-#include "scripting/host/ScriptCache.h"
+#include "scripthost/ScriptCache.h"
 #include "scripting/objects/Association.h"
 #include "scripting/objects/List.h"
 #include "scripting/objects/MapFile.h"
@@ -14,7 +14,8 @@
 using namespace Qt::StringLiterals;
 using namespace platform;
 
-const RuntimeClass CXMap::classCXMap{"CXMap", 1, &AutomationObject::classAutomationObject, &CreateRuntimeObject<CXMap>};
+const RuntimeClass CXMap::classCXMap { "CXMap", 1, &AutomationObject::classAutomationObject,
+    &CreateRuntimeObject<CXMap> };
 static const RegisterRuntimeClass registerMap(CXMap::classCXMap);
 
 namespace {
@@ -49,16 +50,22 @@ DispatchRef<CXMapFile> GetMapFileChainAt(const QString& mapName, QStringList& ke
 
 } // namespace
 
-CXMap::CXMap() : m_borrowed(false), m_table(std::make_shared<CValueTable>()) {}
+CXMap::CXMap()
+    : m_borrowed(false)
+    , m_table(std::make_shared<CValueTable>())
+{
+}
 
-CXMap::CXMap(std::shared_ptr<CValueTable> borrowed) : m_borrowed(true), m_table(std::move(borrowed))
+CXMap::CXMap(std::shared_ptr<CValueTable> borrowed)
+    : m_borrowed(true)
+    , m_table(std::move(borrowed))
 {
     Q_ASSERT(m_table);
 }
 
 const MemberTable& CXMap::DispatchMembers() const
 {
-    static const MemberTable table{
+    static const MemberTable table {
         Property<&CXMap::GetName, &CXMap::SetName>(u"name"),
         ReadOnlyProperty<&CXMap::GetCount>(u"count"),
         ReadOnlyProperty<&CXMap::GetType>(u"type"),
@@ -87,7 +94,10 @@ void CXMap::SetName(QString name)
     m_name = std::move(name);
 }
 
-std::int32_t CXMap::GetCount() const { return m_table->Count(); }
+std::int32_t CXMap::GetCount() const
+{
+    return m_table->Count();
+}
 
 bool CXMap::Add(QString key, Variant value)
 {
@@ -99,11 +109,20 @@ bool CXMap::Add(QString key, Variant value)
     return true;
 }
 
-bool CXMap::Remove(QString key) { return m_table->Remove(key); }
+bool CXMap::Remove(QString key)
+{
+    return m_table->Remove(key);
+}
 
-DispatchPtr CXMap::GetHeadPosition() { return NewMapPosition(this, *m_table); }
+DispatchPtr CXMap::GetHeadPosition()
+{
+    return NewMapPosition(this, *m_table);
+}
 
-Variant CXMap::GetNext(Variant position) { return NextMapEntry(this, *m_table, position, u"Map.getNext"_s); }
+Variant CXMap::GetNext(Variant position)
+{
+    return NextMapEntry(this, *m_table, position, u"Map.getNext"_s);
+}
 
 bool CXMap::RemoveAll()
 {
@@ -127,7 +146,10 @@ Variant CXMap::Lookup(QString key, Variant defaultValue)
     return defaultValue.Resolved().Type() == VT_ERROR ? Variant() : StoredCopy(defaultValue);
 }
 
-Variant CXMap::Resolve(QString key, Variant defaultValue) { return ResolveTableValue(*m_table, key, defaultValue); }
+Variant CXMap::Resolve(QString key, Variant defaultValue)
+{
+    return ResolveTableValue(*m_table, key, defaultValue);
+}
 
 void CXMap::Serialize(Archive& archive)
 {
@@ -183,9 +205,11 @@ DispatchPtr NewMapPosition(const void* owner, const CValueTable& table)
     return DispatchPtr(new CXPosition(owner, table.First()));
 }
 
-Variant NextMapEntry(const void* owner, const CValueTable& table, const Variant& position, const QString& call)
+Variant NextMapEntry(
+    const void* owner, const CValueTable& table, const Variant& position, const QString& call)
 {
-    auto* token = static_cast<CXPosition*>(RequireObjectParameter(u"1"_s, position, CXPosition::classCXPosition, call));
+    auto* token = static_cast<CXPosition*>(
+        RequireObjectParameter(u"1"_s, position, CXPosition::classCXPosition, call));
     if (token->Owner() != owner || token->Node() == 0)
         return {};
     auto entry = table.EntryAndNext(token->Node());

@@ -4,10 +4,9 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <memory>
-#include <optional>
 #include <mutex>
+#include <optional>
 
 class CValueTable;
 class CXMapFile;
@@ -59,7 +58,7 @@ private:
 
 // A value that names a map file with "$$" and, after a ':', a path of keys.
 struct CMapReference {
-    QString mapName;  // without ".map" when the text had none
+    QString mapName; // without ".map" when the text had none
     QStringList keys; // empty when the reference has no key path
     bool hasKeyPath = false;
 };
@@ -68,7 +67,8 @@ std::optional<CMapReference> ParseMapReference(const QString& text);
 
 // A key's value in a table, or the default (empty when missing or left out),
 // following a "$$" reference into the map file it names.
-platform::Variant ResolveTableValue(const CValueTable& table, const QString& key, const platform::Variant& defaultValue);
+platform::Variant ResolveTableValue(
+    const CValueTable& table, const QString& key, const platform::Variant& defaultValue);
 // Walks a chain of map-file references from the map file `mapName`, taking
 // keys from the front of `keys` as the chain goes (see resolve); null when no
 // map file could be had. A chain longer than MaxMapChainDepth ends there, so
@@ -79,8 +79,8 @@ inline constexpr int MaxMapChainDepth = 32;
 // The position a map's getHeadPosition hands out, and the entry a position
 // stands on as a new association (advancing the position).
 platform::DispatchPtr NewMapPosition(const void* owner, const CValueTable& table);
-platform::Variant NextMapEntry(const void* owner, const CValueTable& table, const platform::Variant& position,
-                               const QString& call);
+platform::Variant NextMapEntry(
+    const void* owner, const CValueTable& table, const platform::Variant& position, const QString& call);
 
 // Writes and reads the body both forms share: the name, every entry (key,
 // value) in order and an empty key at the end. Reading puts entries into the

@@ -12,14 +12,13 @@
 #include "platform/MessageHub.h"
 #include "platform/PathHelpers.h"
 #include "platform/SaveWholeFile.h"
-#include "scripting/host/EventScripts.h"
+#include "scripthost/EventScripts.h"
 #include "scripting/objects/Map.h"
 #include "scripting/objects/ScriptValues.h"
 #include "scripting/objects/ValueTable.h"
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <algorithm>
 #include <thread>
 #include <vector>
@@ -27,8 +26,8 @@
 using namespace Qt::StringLiterals;
 using namespace platform;
 
-const RuntimeClass CXMapFile::classCXMapFile{"CXMapFile", 1, &AutomationObject::classAutomationObject,
-                                             &CreateRuntimeObject<CXMapFile>};
+const RuntimeClass CXMapFile::classCXMapFile { "CXMapFile", 1, &AutomationObject::classAutomationObject,
+    &CreateRuntimeObject<CXMapFile> };
 static const RegisterRuntimeClass registerMapFile(CXMapFile::classCXMapFile);
 
 namespace {
@@ -38,7 +37,8 @@ constexpr int LoadRetryMilliseconds = 200;
 
 bool IsFullPath(const QString& name)
 {
-    return name.startsWith(u'/') || PathHelpers::StartsWithDrive(name) || PathHelpers::StartsWithTwoSeparators(name);
+    return name.startsWith(u'/') || PathHelpers::StartsWithDrive(name)
+        || PathHelpers::StartsWithTwoSeparators(name);
 }
 
 void WaitBeforeRetry()
@@ -58,11 +58,14 @@ bool CannotBeOpenedForWriting(const QString& path)
 
 } // namespace
 
-CXMapFile::CXMapFile() : m_table(std::make_shared<CValueTable>()) {}
+CXMapFile::CXMapFile()
+    : m_table(std::make_shared<CValueTable>())
+{
+}
 
 const MemberTable& CXMapFile::DispatchMembers() const
 {
-    static const MemberTable table{
+    static const MemberTable table {
         Property<&CXMapFile::GetName, &CXMapFile::SetName>(u"name"),
         ReadOnlyProperty<&CXMapFile::GetCount>(u"count"),
         ReadOnlyProperty<&CXMapFile::GetType>(u"type"),
@@ -100,9 +103,15 @@ void CXMapFile::SetName(QString name)
     m_modified = true;
 }
 
-std::int32_t CXMapFile::GetCount() const { return m_table->Count(); }
+std::int32_t CXMapFile::GetCount() const
+{
+    return m_table->Count();
+}
 
-QString CXMapFile::GetFileName() const { return Path(); }
+QString CXMapFile::GetFileName() const
+{
+    return Path();
+}
 
 QString CXMapFile::Path() const
 {
@@ -196,9 +205,15 @@ bool CXMapFile::RemoveAll()
     return true;
 }
 
-DispatchPtr CXMapFile::GetHeadPosition() { return NewMapPosition(this, *m_table); }
+DispatchPtr CXMapFile::GetHeadPosition()
+{
+    return NewMapPosition(this, *m_table);
+}
 
-Variant CXMapFile::GetNext(Variant position) { return NextMapEntry(this, *m_table, position, u"MapFile.getNext"_s); }
+Variant CXMapFile::GetNext(Variant position)
+{
+    return NextMapEntry(this, *m_table, position, u"MapFile.getNext"_s);
+}
 
 Variant CXMapFile::Lookup(QString key, Variant defaultValue)
 {
@@ -207,9 +222,15 @@ Variant CXMapFile::Lookup(QString key, Variant defaultValue)
     return defaultValue.Resolved().Type() == VT_ERROR ? Variant() : StoredCopy(defaultValue);
 }
 
-void CXMapFile::ForceUpdate() { Changed(); }
+void CXMapFile::ForceUpdate()
+{
+    Changed();
+}
 
-void ForceMapFileUpdate(CXMapFile& map) { map.ForceUpdate(); }
+void ForceMapFileUpdate(CXMapFile& map)
+{
+    map.ForceUpdate();
+}
 
 Variant CXMapFile::Resolve(QString key, Variant defaultValue)
 {
@@ -279,7 +300,10 @@ bool CXMapFile::LookupBool(const QString& key, bool& value) const
     return true;
 }
 
-void CXMapFile::SetBool(const QString& key, bool value) { Add(key, Variant(value)); }
+void CXMapFile::SetBool(const QString& key, bool value)
+{
+    Add(key, Variant(value));
+}
 
 void CXMapFile::ClearUnchanged()
 {

@@ -4,10 +4,8 @@
 #include "platform/automation/AutomationObject.h"
 
 #include <QByteArray>
-
 #include <QString>
 #include <QStringList>
-
 #include <memory>
 #include <mutex>
 
@@ -102,14 +100,14 @@ private:
 
     const std::shared_ptr<CValueTable> m_table; // never null
     mutable std::mutex m_mutex;
-    bool m_modified = true;     // guarded by m_mutex
-    bool m_locked = false;      // guarded by m_mutex
+    bool m_modified = true; // guarded by m_mutex
+    bool m_locked = false; // guarded by m_mutex
     // Read from an archive as a value: it stands for no file it may write.
-    bool m_detached = false;    // guarded by m_mutex
+    bool m_detached = false; // guarded by m_mutex
     QStringList m_notifyScripts; // guarded by m_mutex
-    QString m_path;             // guarded by m_mutex
-    QString m_name;             // guarded by m_mutex
-    QString m_loadError;        // guarded by m_mutex
+    QString m_path; // guarded by m_mutex
+    QString m_name; // guarded by m_mutex
+    QString m_loadError; // guarded by m_mutex
 };
 
 // Sets `modified` and runs the notify scripts: what the store does right

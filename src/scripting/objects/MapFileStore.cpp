@@ -16,7 +16,7 @@ namespace {
 struct Store {
     std::mutex mutex;
     std::unordered_map<QString, DispatchRef<CXMapFile>> objects; // guarded by mutex; key: MapFileKey
-    std::unordered_map<QString, QString> aliases;               // guarded by mutex; lower-cased full path -> key
+    std::unordered_map<QString, QString> aliases; // guarded by mutex; lower-cased full path -> key
 };
 
 Store& TheStore()
@@ -40,9 +40,10 @@ DispatchRef<CXMapFile> FindLocked(Store& store, const QString& key)
 DispatchRef<CXMapFile> MakeMapFile(const COpenMapFileRequest& request)
 {
     if (CXMapFile::FullPathForName(request.name).isEmpty()) {
-        WriteOutputText(u"Error: The map file \"%1\" cannot be opened: the program has no data folder to keep it in\r\n"_s.arg(
-                            request.name),
-                        OUTPUT_APPEND_TEXT);
+        WriteOutputText(
+            u"Error: The map file \"%1\" cannot be opened: the program has no data folder to keep it in\r\n"_s
+                .arg(request.name),
+            OUTPUT_APPEND_TEXT);
         return nullptr;
     }
     DispatchRef<CXMapFile> map(new CXMapFile);
@@ -58,7 +59,7 @@ DispatchRef<CXMapFile> MakeMapFile(const COpenMapFileRequest& request)
         map->SetModified(false);
         WriteOutputText(u"Error: The map file \"%1\" cannot be read and was left as it is: %2\r\n"_s.arg(
                             CXMapFile::FullPathForName(request.name), damage),
-                        OUTPUT_APPEND_TEXT);
+            OUTPUT_APPEND_TEXT);
         return nullptr;
     }
     if (request.createIfMissing && map->CreateNew(request.name))
@@ -105,7 +106,7 @@ DispatchRef<CXMapFile> GetMapFile(bool create, const QString& name, bool createI
     QString fileName = name;
     if (!name.toLower().contains(u".map"_s))
         fileName += u".map"_s;
-    COpenMapFileRequest request{create, createIfMissing, fileName};
+    COpenMapFileRequest request { create, createIfMissing, fileName };
     DispatchRef<CXMapFile> made;
     if (HasMainFrame())
         made = DispatchRef<CXMapFile>::Adopt(reinterpret_cast<CXMapFile*>(

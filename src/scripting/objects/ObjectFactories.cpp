@@ -6,7 +6,6 @@
 #include "platform/automation/Dispatch.h"
 
 #include <QHash>
-
 #include <mutex>
 
 using namespace Qt::StringLiterals;

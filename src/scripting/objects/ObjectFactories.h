@@ -4,7 +4,6 @@
 #include "platform/automation/Variant.h"
 
 #include <QString>
-
 #include <functional>
 #include <optional>
 

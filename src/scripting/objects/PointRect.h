@@ -4,7 +4,6 @@
 
 #include <QPoint>
 #include <QRect>
-
 #include <atomic>
 #include <cstdint>
 
@@ -15,20 +14,24 @@ public:
     static const platform::RuntimeClass classCXPoint;
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCXPoint; }
     const platform::MemberTable& DispatchMembers() const override;
-    void Serialize(platform::Archive&) override {}
+    void Serialize(platform::Archive&) override { }
 
     CXPoint() = default;
-    CXPoint(std::int32_t x, std::int32_t y) : m_x(x), m_y(y) {}
+    CXPoint(std::int32_t x, std::int32_t y)
+        : m_x(x)
+        , m_y(y)
+    {
+    }
 
     std::int32_t GetX() const noexcept { return m_x.load(std::memory_order_relaxed); }
     void SetX(std::int32_t value) noexcept { m_x.store(value, std::memory_order_relaxed); }
     std::int32_t GetY() const noexcept { return m_y.load(std::memory_order_relaxed); }
     void SetY(std::int32_t value) noexcept { m_y.store(value, std::memory_order_relaxed); }
-    QPoint ToPoint() const noexcept { return {GetX(), GetY()}; }
+    QPoint ToPoint() const noexcept { return { GetX(), GetY() }; }
 
 private:
-    std::atomic<std::int32_t> m_x{0};
-    std::atomic<std::int32_t> m_y{0};
+    std::atomic<std::int32_t> m_x { 0 };
+    std::atomic<std::int32_t> m_y { 0 };
 };
 
 // A rectangle in pixels with Windows' edges: the right and bottom edges lie
@@ -42,7 +45,10 @@ public:
 
     CXRect() = default;
     CXRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom)
-        : m_top(top), m_left(left), m_bottom(bottom), m_right(right)
+        : m_top(top)
+        , m_left(left)
+        , m_bottom(bottom)
+        , m_right(right)
     {
     }
 
@@ -62,10 +68,10 @@ public:
     bool IsPointInRect(platform::Variant point) const;
 
 private:
-    std::atomic<std::int32_t> m_top{0};
-    std::atomic<std::int32_t> m_left{0};
-    std::atomic<std::int32_t> m_bottom{0};
-    std::atomic<std::int32_t> m_right{0};
+    std::atomic<std::int32_t> m_top { 0 };
+    std::atomic<std::int32_t> m_left { 0 };
+    std::atomic<std::int32_t> m_bottom { 0 };
+    std::atomic<std::int32_t> m_right { 0 };
 };
 
 platform::Variant MakePointValue(QPoint point);

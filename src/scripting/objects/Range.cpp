@@ -6,26 +6,29 @@
 using namespace Qt::StringLiterals;
 using namespace platform;
 
-const RuntimeClass CXRange::classCXRange{"CXRange", 1, &AutomationObject::classAutomationObject,
-                                         &CreateRuntimeObject<CXRange>};
+const RuntimeClass CXRange::classCXRange { "CXRange", 1, &AutomationObject::classAutomationObject,
+    &CreateRuntimeObject<CXRange> };
 static const RegisterRuntimeClass registerRange(CXRange::classCXRange);
 
 CXRange::CXRange(std::int32_t startLine, std::int32_t startChar, std::int32_t endLine, std::int32_t endChar)
-    : m_startChar(startChar), m_endChar(endChar), m_startLine(startLine), m_endLine(endLine)
+    : m_startChar(startChar)
+    , m_endChar(endChar)
+    , m_startLine(startLine)
+    , m_endLine(endLine)
 {
 }
 
 const MemberTable& CXRange::DispatchMembers() const
 {
-    static const MemberTable table{
+    static const MemberTable table {
         Property<&CXRange::GetStartCharIndex, &CXRange::SetStartCharIndex>(u"startCharIndex"), // 1
-        Property<&CXRange::GetEndCharIndex, &CXRange::SetEndCharIndex>(u"endCharIndex"),       // 2
+        Property<&CXRange::GetEndCharIndex, &CXRange::SetEndCharIndex>(u"endCharIndex"), // 2
         Property<&CXRange::GetStartLineIndex, &CXRange::SetStartLineIndex>(u"startLineIndex"), // 3
-        Property<&CXRange::GetEndLineIndex, &CXRange::SetEndLineIndex>(u"endLineIndex"),       // 4
-        ReadOnlyProperty<&CXRange::GetType>(u"type"),                                          // 5
-        Method<&CXRange::Compare>(u"compare"),                                                 // 6
-        Method<&CXRange::Empty>(u"empty"),                                                     // 7
-        Method<&CXRange::Clone>(u"clone"),                                                     // 8
+        Property<&CXRange::GetEndLineIndex, &CXRange::SetEndLineIndex>(u"endLineIndex"), // 4
+        ReadOnlyProperty<&CXRange::GetType>(u"type"), // 5
+        Method<&CXRange::Compare>(u"compare"), // 6
+        Method<&CXRange::Empty>(u"empty"), // 7
+        Method<&CXRange::Clone>(u"clone"), // 8
     };
     return table;
 }
@@ -75,7 +78,7 @@ void CXRange::Serialize(Archive& archive)
     const qint32 startChar = archive.ReadLong();
     const qint32 endLine = archive.ReadLong();
     const qint32 endChar = archive.ReadLong();
-    Set({startLine, startChar}, {endLine, endChar});
+    Set({ startLine, startChar }, { endLine, endChar });
 }
 
 Variant MakeRangeValue(CTextPos start, CTextPos end)

@@ -4,7 +4,6 @@
 #include "text/TextPos.h"
 
 #include <QString>
-
 #include <atomic>
 #include <cstdint>
 
@@ -23,15 +22,24 @@ public:
 
     CXRange() = default;
     CXRange(std::int32_t startLine, std::int32_t startChar, std::int32_t endLine, std::int32_t endChar);
-    CXRange(CTextPos start, CTextPos end) : CXRange(start.m_line, start.m_char, end.m_line, end.m_char) {}
+    CXRange(CTextPos start, CTextPos end)
+        : CXRange(start.m_line, start.m_char, end.m_line, end.m_char)
+    {
+    }
 
     // Script members.
     std::int32_t GetStartCharIndex() const noexcept { return m_startChar.load(std::memory_order_relaxed); }
-    void SetStartCharIndex(std::int32_t value) noexcept { m_startChar.store(value, std::memory_order_relaxed); }
+    void SetStartCharIndex(std::int32_t value) noexcept
+    {
+        m_startChar.store(value, std::memory_order_relaxed);
+    }
     std::int32_t GetEndCharIndex() const noexcept { return m_endChar.load(std::memory_order_relaxed); }
     void SetEndCharIndex(std::int32_t value) noexcept { m_endChar.store(value, std::memory_order_relaxed); }
     std::int32_t GetStartLineIndex() const noexcept { return m_startLine.load(std::memory_order_relaxed); }
-    void SetStartLineIndex(std::int32_t value) noexcept { m_startLine.store(value, std::memory_order_relaxed); }
+    void SetStartLineIndex(std::int32_t value) noexcept
+    {
+        m_startLine.store(value, std::memory_order_relaxed);
+    }
     std::int32_t GetEndLineIndex() const noexcept { return m_endLine.load(std::memory_order_relaxed); }
     void SetEndLineIndex(std::int32_t value) noexcept { m_endLine.store(value, std::memory_order_relaxed); }
     // -1 when this range ends before the other starts, 1 when the other ends
@@ -40,15 +48,15 @@ public:
     bool Empty() const noexcept;
     platform::Variant Clone() const;
 
-    CTextPos Start() const noexcept { return {GetStartLineIndex(), GetStartCharIndex()}; }
-    CTextPos End() const noexcept { return {GetEndLineIndex(), GetEndCharIndex()}; }
+    CTextPos Start() const noexcept { return { GetStartLineIndex(), GetStartCharIndex() }; }
+    CTextPos End() const noexcept { return { GetEndLineIndex(), GetEndCharIndex() }; }
     void Set(CTextPos start, CTextPos end) noexcept;
 
 private:
-    std::atomic<std::int32_t> m_startChar{0};
-    std::atomic<std::int32_t> m_endChar{0};
-    std::atomic<std::int32_t> m_startLine{0};
-    std::atomic<std::int32_t> m_endLine{0};
+    std::atomic<std::int32_t> m_startChar { 0 };
+    std::atomic<std::int32_t> m_endChar { 0 };
+    std::atomic<std::int32_t> m_startLine { 0 };
+    std::atomic<std::int32_t> m_endLine { 0 };
 };
 
 // A new Range object as a script value.

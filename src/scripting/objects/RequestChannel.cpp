@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QStandardPaths>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,7 +25,7 @@ QString SafeName(const QString& text)
 // program must not receive (or answer) our requests.
 bool IsOwnSocket(const QString& path)
 {
-    struct stat info{};
+    struct stat info { };
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISSOCK(info.st_mode)
         && info.st_uid == ::getuid();
 }
@@ -41,7 +40,8 @@ QString RequestChannelPath(const QString& service, const QString& topic)
     return folder + u'/' + SafeName(service) + u'.' + SafeName(topic) + u".requests"_s;
 }
 
-bool SendChannelRequest(const QString& service, const QString& topic, const QString& request, int timeoutMilliseconds)
+bool SendChannelRequest(
+    const QString& service, const QString& topic, const QString& request, int timeoutMilliseconds)
 {
     const QString path = RequestChannelPath(service, topic);
     if (!IsOwnSocket(path))

@@ -13,4 +13,5 @@ QString RequestChannelPath(const QString& service, const QString& topic);
 
 // Sends the request; true when a server of the current user took it within
 // the time-out.
-bool SendChannelRequest(const QString& service, const QString& topic, const QString& request, int timeoutMilliseconds);
+bool SendChannelRequest(
+    const QString& service, const QString& topic, const QString& request, int timeoutMilliseconds);

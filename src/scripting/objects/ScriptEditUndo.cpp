@@ -41,8 +41,7 @@ CXRangeUndo::CXRangeUndo(CTextPos start, CTextPos end, QString newText)
 {
 }
 
-template <class Request>
-void CXRangeUndo::Prepare(CSourceEdit& editor, Request& request)
+template <class Request> void CXRangeUndo::Prepare(CSourceEdit& editor, Request& request)
 {
     m_selStart = editor.GetSelStartLinePos();
     m_selEnd = editor.GetSelEndLinePos();
@@ -56,8 +55,7 @@ void CXRangeUndo::Prepare(CSourceEdit& editor, Request& request)
     request.removedShape = m_old.shape.get();
 }
 
-template <class Request>
-void CXRangeUndo::Accept(Request& request, CTextPos newEnd)
+template <class Request> void CXRangeUndo::Accept(Request& request, CTextPos newEnd)
 {
     m_start = CTextPos(request.startLine, request.startChar);
     m_end = CTextPos(request.endLine, request.endChar);

@@ -35,11 +35,9 @@ protected:
     // Keeps the selection and hands the view the range to change (a request
     // of WM_IDE_REPLACE_TEXT or WM_IDE_DELETE_TEXT) with a place for the
     // removed text's fold shape.
-    template <class Request>
-    void Prepare(CSourceEdit& editor, Request& request);
+    template <class Request> void Prepare(CSourceEdit& editor, Request& request);
     // Keeps what the view removed and the range as it clamped it.
-    template <class Request>
-    void Accept(Request& request, CTextPos newEnd);
+    template <class Request> void Accept(Request& request, CTextPos newEnd);
 
 private:
     CTextPos m_start;
@@ -47,8 +45,8 @@ private:
     CTextPos m_newEnd; // end of the inserted text; m_start until Do ran and for a deletion
     QString m_newText;
     CUndoText m_old; // what was replaced
-    CTextPos m_selStart {-1, -1}; // the selection Do found
-    CTextPos m_selEnd {-1, -1};
+    CTextPos m_selStart { -1, -1 }; // the selection Do found
+    CTextPos m_selEnd { -1, -1 };
 };
 
 // A replacement or an insertion (start = end).

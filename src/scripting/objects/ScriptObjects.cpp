@@ -2,8 +2,8 @@
 
 #include "base/ScriptArguments.h"
 #include "editor/EditorScriptLinks.h"
-#include "scripting/host/ScriptSite.h"
-#include "scripting/host/ScriptingStartup.h"
+#include "scripthost/ScriptSite.h"
+#include "scripthost/ScriptingStartup.h"
 #include "scripting/objects/Application.h"
 #include "scripting/objects/Array.h"
 #include "scripting/objects/Association.h"
@@ -27,12 +27,11 @@ using namespace platform;
 
 void RegisterScriptValueClasses()
 {
-    for (const RuntimeClass* valueClass : {&CXList::classCXList, &CXPosition::classCXPosition, &CXMap::classCXMap,
-                                           &CXMapFile::classCXMapFile, &CXAssociation::classCXAssociation,
-                                           &CXArray::classCXArray, &CXHost::classCXHost,
-                                           &CXRange::classCXRange, &CXPoint::classCXPoint,
-                                           &CXBookmark::classCXBookmark, &CXEditor::classCXEditor,
-                                           &CXToken::classCXToken, &CXBreakpoint::classCXBreakpoint})
+    for (const RuntimeClass* valueClass :
+        { &CXList::classCXList, &CXPosition::classCXPosition, &CXMap::classCXMap, &CXMapFile::classCXMapFile,
+            &CXAssociation::classCXAssociation, &CXArray::classCXArray, &CXHost::classCXHost,
+            &CXRange::classCXRange, &CXPoint::classCXPoint, &CXBookmark::classCXBookmark,
+            &CXEditor::classCXEditor, &CXToken::classCXToken, &CXBreakpoint::classCXBreakpoint })
         RegisterStoredValueClass(*valueClass);
 }
 

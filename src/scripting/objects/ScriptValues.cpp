@@ -18,7 +18,7 @@ Variant StoredCopy(const Variant& value)
 
 int CallCompareFunction(Dispatch& function, const Variant& a, const Variant& b)
 {
-    const InvokeOutcome outcome = CallDefaultMember(function, {a, b});
+    const InvokeOutcome outcome = CallDefaultMember(function, { a, b });
     if (!outcome.Succeeded())
         ThrowScriptError(u"Call to sort comparsion function failed"_s);
     if (outcome.value.Resolved().IsEmpty())

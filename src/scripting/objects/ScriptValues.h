@@ -4,9 +4,7 @@
 #include "platform/automation/Variant.h"
 
 #include <QString>
-
 #include <QtGlobal>
-
 #include <optional>
 
 namespace platform {

@@ -14,8 +14,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Runs work on the user-interface thread without waiting for it.
-template <class F>
-void OnUiThread(F work)
+template <class F> void OnUiThread(F work)
 {
     if (platform::MessageHub::Instance().IsUiThread())
         work();
@@ -33,7 +32,7 @@ CSoundPlayer& CSoundPlayer::Instance()
 
 QString CSoundPlayer::PlayerProgram()
 {
-    for (const QString& candidate : {u"paplay"_s, u"pw-play"_s, u"aplay"_s}) {
+    for (const QString& candidate : { u"paplay"_s, u"pw-play"_s, u"aplay"_s }) {
         const QString program = QStandardPaths::findExecutable(candidate);
         if (!program.isEmpty())
             return program;
@@ -56,7 +55,7 @@ void CSoundPlayer::Play(const QString& sound, Mode mode)
     if (mode == Mode::Sync) {
         Stop();
         QProcess process;
-        process.start(program, {sound});
+        process.start(program, { sound });
         if (!process.waitForStarted())
             return;
         const bool uiThread = platform::MessageHub::Instance().IsUiThread();
@@ -83,9 +82,9 @@ void CSoundPlayer::StartOnUiThread(const QString& file, bool loop)
     QProcess* process = m_process.get();
     QObject::connect(process, &QProcess::finished, process, [this, process, file] {
         if (m_looping && m_process.get() == process)
-            process->start(PlayerProgram(), {file});
+            process->start(PlayerProgram(), { file });
     });
-    process->start(PlayerProgram(), {file});
+    process->start(PlayerProgram(), { file });
 }
 
 void CSoundPlayer::StopOnUiThread()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <memory>
 #include <mutex>
 
@@ -31,5 +30,5 @@ private:
     void StopOnUiThread();
 
     std::unique_ptr<QProcess> m_process; // user-interface thread only
-    bool m_looping = false;              // user-interface thread only
+    bool m_looping = false; // user-interface thread only
 };

@@ -6,8 +6,8 @@
 #include "languages/SyntaxColorHook.h"
 #include "languages/TemplateLanguage.h"
 #include "platform/PathHelpers.h"
-#include "scripting/host/EventScripts.h"
-#include "scripting/host/ScriptCache.h"
+#include "scripthost/EventScripts.h"
+#include "scripthost/ScriptCache.h"
 #include "scripting/objects/Array.h"
 #include "scripting/objects/Association.h"
 #include "scripting/objects/CustomMetaTag.h"
@@ -26,7 +26,8 @@ std::optional<CColorAssociation> ColorOf(const Variant& value)
     const auto* association = VariantToObjectOf<CXAssociation>(value, CXAssociation::classCXAssociation);
     if (!association)
         return std::nullopt;
-    return CColorAssociation { VariantToString(association->GetKey()), VariantToInt(association->GetValue(), 0) };
+    return CColorAssociation { VariantToString(association->GetKey()),
+        VariantToInt(association->GetValue(), 0) };
 }
 
 // The editor object of the document's first view, or empty.
@@ -61,14 +62,15 @@ public:
 
     bool IsSymmetric() const override { return m_tag->GetIsSymmetric(); }
     bool HasColorHandler() const override { return bool(m_tag->Start()); }
-    CSyntaxColorAnswer InvokeColorHandler(CScanSite*, int lineNumber, int startChar, QStringView lineText) override
+    CSyntaxColorAnswer InvokeColorHandler(
+        CScanSite*, int lineNumber, int startChar, QStringView lineText) override
     {
         const DispatchPtr handler = m_tag->Start();
         if (!handler || IsScriptingStopped())
             return {};
         const InvokeOutcome outcome = CallDefaultMember(*handler,
-            { Variant(DispatchPtr(m_tag)), EditorArgument(m_document), FindDataArgument(QString(), lineNumber, startChar),
-                Variant(lineText.toString()) });
+            { Variant(DispatchPtr(m_tag)), EditorArgument(m_document),
+                FindDataArgument(QString(), lineNumber, startChar), Variant(lineText.toString()) });
         if (!outcome.Succeeded())
             return {};
         CSyntaxColorAnswer answer = ReadAnswer(outcome.value, m_document);
@@ -100,7 +102,8 @@ CSyntaxColorAnswer ReadAnswer(const Variant& result, CSourceDoc& document)
             // An element that is no association colours nothing.
             answer.colors.push_back(ColorOf(array->GetAt(i)).value_or(CColorAssociation {}));
         }
-    } else if (auto* tag = VariantToObjectOf<CXCustomMetaTag>(result, CXCustomMetaTag::classCXCustomMetaTag)) {
+    } else if (auto* tag
+        = VariantToObjectOf<CXCustomMetaTag>(result, CXCustomMetaTag::classCXCustomMetaTag)) {
         answer.kind = CSyntaxColorAnswer::Kind::MetaTag;
         answer.metaTag = std::make_shared<CScriptMetaTag>(DispatchRef<CXCustomMetaTag>(tag), document);
     }

@@ -7,18 +7,20 @@
 using namespace Qt::StringLiterals;
 using namespace platform;
 
-const RuntimeClass CXToken::classCXToken{"CXToken", 3 | RuntimeClass::VersionableSchema,
-                                         &AutomationObject::classAutomationObject, &CreateRuntimeObject<CXToken>};
+const RuntimeClass CXToken::classCXToken { "CXToken", 3 | RuntimeClass::VersionableSchema,
+    &AutomationObject::classAutomationObject, &CreateRuntimeObject<CXToken> };
 static const RegisterRuntimeClass registerToken(CXToken::classCXToken);
 
 CXToken::CXToken(QString text, std::int32_t lineIndex, std::int32_t charIndex)
-    : m_lineIndex(lineIndex), m_charIndex(charIndex), m_string(std::move(text))
+    : m_lineIndex(lineIndex)
+    , m_charIndex(charIndex)
+    , m_string(std::move(text))
 {
 }
 
 const MemberTable& CXToken::DispatchMembers() const
 {
-    static const MemberTable table{
+    static const MemberTable table {
         Property<&CXToken::GetLineIndex, &CXToken::SetLineIndex>(u"lineIndex"),
         Property<&CXToken::GetCharIndex, &CXToken::SetCharIndex>(u"charIndex"),
         Property<&CXToken::GetString, &CXToken::SetString>(u"string"),
@@ -134,8 +136,8 @@ void CXToken::SetLineSource(QString text)
     m_lineSource = std::move(text);
 }
 
-void CXToken::SetToken(QString text, std::int32_t lineIndex, std::int32_t charIndex, QString tokenType,
-                       QString lineSource)
+void CXToken::SetToken(
+    QString text, std::int32_t lineIndex, std::int32_t charIndex, QString tokenType, QString lineSource)
 {
     std::lock_guard lock(m_mutex);
     m_string = std::move(text);
@@ -160,7 +162,7 @@ void CXToken::AddChild(DispatchPtr child)
     }
     if (!list) {
         list = DispatchRef<CXList>(new CXList());
-        Variant value{DispatchPtr(list)};
+        Variant value { DispatchPtr(list) };
         std::lock_guard lock(m_mutex);
         std::swap(m_childList, value);
     }

@@ -4,7 +4,6 @@
 #include "scripting/objects/ScriptValues.h"
 
 #include <QString>
-
 #include <cstdint>
 #include <mutex>
 
@@ -44,8 +43,8 @@ public:
     void SetLineSource(QString text);
 
     // For the program's parsers.
-    void SetToken(QString text, std::int32_t lineIndex, std::int32_t charIndex, QString tokenType,
-                  QString lineSource);
+    void SetToken(
+        QString text, std::int32_t lineIndex, std::int32_t charIndex, QString tokenType, QString lineSource);
     void SetAttributesInt(std::int32_t value);
     // Appends the child, making the child list on first use.
     void AddChild(platform::DispatchPtr child);
@@ -55,14 +54,14 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    QString m_lineSource;             // guarded by m_mutex; also reached as `info`
-    platform::Variant m_attributes;   // guarded by m_mutex
-    platform::Variant m_childList;    // guarded by m_mutex; a List of tokens when there are children
-    std::int32_t m_lineIndex = 0;     // guarded by m_mutex
-    std::int32_t m_charIndex = 0;     // guarded by m_mutex
-    QString m_string;                 // guarded by m_mutex; also reached as `value`
-    QString m_tokenType;              // guarded by m_mutex
-    std::int32_t m_tokenClass = 0;    // guarded by m_mutex
+    QString m_lineSource; // guarded by m_mutex; also reached as `info`
+    platform::Variant m_attributes; // guarded by m_mutex
+    platform::Variant m_childList; // guarded by m_mutex; a List of tokens when there are children
+    std::int32_t m_lineIndex = 0; // guarded by m_mutex
+    std::int32_t m_charIndex = 0; // guarded by m_mutex
+    QString m_string; // guarded by m_mutex; also reached as `value`
+    QString m_tokenType; // guarded by m_mutex
+    std::int32_t m_tokenClass = 0; // guarded by m_mutex
 };
 
 // A new token with the text at (line, character), as a script value.

@@ -6,7 +6,7 @@ using namespace platform;
 
 std::uint64_t NewValueNodeId() noexcept
 {
-    static std::atomic<std::uint64_t> next{1};
+    static std::atomic<std::uint64_t> next { 1 };
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -34,7 +34,7 @@ std::optional<Variant> CValueTable::Lookup(const QString& key) const
 void CValueTable::AppendLocked(const QString& key, Variant value)
 {
     const EntryId id = NewValueNodeId();
-    m_nodes.push_back(Node{id, Entry{key, std::move(value)}});
+    m_nodes.push_back(Node { id, Entry { key, std::move(value) } });
     const auto node = std::prev(m_nodes.end());
     m_byKey.emplace(key, node);
     m_byId.emplace(id, node);

@@ -3,7 +3,6 @@
 #include "platform/automation/Variant.h"
 
 #include <QString>
-
 #include <cstdint>
 #include <list>
 #include <mutex>
@@ -70,9 +69,9 @@ private:
     void AppendLocked(const QString& key, platform::Variant value);
 
     mutable std::mutex m_mutex;
-    NodeList m_nodes;                                              // guarded by m_mutex
-    std::unordered_map<QString, NodeList::iterator> m_byKey;       // guarded by m_mutex; one per node
-    std::unordered_map<EntryId, NodeList::iterator> m_byId;        // guarded by m_mutex; one per node
+    NodeList m_nodes; // guarded by m_mutex
+    std::unordered_map<QString, NodeList::iterator> m_byKey; // guarded by m_mutex; one per node
+    std::unordered_map<EntryId, NodeList::iterator> m_byId; // guarded by m_mutex; one per node
 };
 
 // Identifiers shared by every collection of the program's script values, so

@@ -1,13 +1,12 @@
-#include "TestHostObject.h"
-
 #include "engines/jscript/JScriptEngine.h"
-#include "platform/automation/SafeArray.h"
 
-#include <gtest/gtest.h>
+#include "TestHostObject.h"
+#include "platform/automation/SafeArray.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 
 using namespace platform;
@@ -21,13 +20,14 @@ struct Started {
     explicit Started(const QString& text, int firstLine = 1)
     {
         engine.SetScriptSite(&site);
-        engine.AddNamedItem(QStringLiteral("Host"), ScriptItemIsVisible | ScriptItemIsSource | ScriptItemGlobalMembers
-                                                        | ScriptItemIsPersistent);
+        engine.AddNamedItem(QStringLiteral("Host"),
+            ScriptItemIsVisible | ScriptItemIsSource | ScriptItemGlobalMembers | ScriptItemIsPersistent);
         parsed = engine.ParseScriptText(text, 0x51, MakeScriptLineNumber(1, firstLine));
         engine.SetScriptState(ScriptState::Connected);
     }
 
-    Variant Call(const QString& name, std::vector<Variant> args = {}, ScriptCallStatus expected = ScriptCallStatus::Ok)
+    Variant Call(
+        const QString& name, std::vector<Variant> args = {}, ScriptCallStatus expected = ScriptCallStatus::Ok)
     {
         Variant result;
         const std::optional<ScriptFunctionId> id = engine.GetFunctionId(name);
@@ -43,7 +43,10 @@ struct Started {
     bool parsed = false;
 };
 
-QString Text(const Variant& value) { return value.ToText().ValueOr(QStringLiteral("<not text>")); }
+QString Text(const Variant& value)
+{
+    return value.ToText().ValueOr(QStringLiteral("<not text>"));
+}
 
 } // namespace
 
@@ -53,8 +56,9 @@ TEST(JScriptEngine, TopLevelCodeWaitsForTheStartThenFunctionsAnswer)
     JScriptEngine engine;
     engine.SetScriptSite(&site);
     engine.AddNamedItem(QStringLiteral("Host"), ScriptItemIsVisible | ScriptItemGlobalMembers);
-    ASSERT_TRUE(engine.ParseScriptText(QStringLiteral("Host.count = 7;\nfunction Twice(x) { return x * 2; }\n"), 1,
-                                       MakeScriptLineNumber(1, 1)));
+    ASSERT_TRUE(
+        engine.ParseScriptText(QStringLiteral("Host.count = 7;\nfunction Twice(x) { return x * 2; }\n"), 1,
+            MakeScriptLineNumber(1, 1)));
     EXPECT_EQ(site.host->GetCount(), 0);
     EXPECT_FALSE(engine.GetFunctionId(QStringLiteral("Twice")).has_value());
 
@@ -66,10 +70,11 @@ TEST(JScriptEngine, TopLevelCodeWaitsForTheStartThenFunctionsAnswer)
     Variant result;
     const auto id = engine.GetFunctionId(QStringLiteral("Twice"));
     ASSERT_TRUE(id.has_value());
-    EXPECT_EQ(engine.CallFunction(*id, {Variant(21)}, &result), ScriptCallStatus::Ok);
+    EXPECT_EQ(engine.CallFunction(*id, { Variant(21) }, &result), ScriptCallStatus::Ok);
     EXPECT_EQ(result.Type(), VT_I4);
     EXPECT_EQ(result.IntValue(), 42);
-    EXPECT_FALSE(engine.GetFunctionId(QStringLiteral("twice")).has_value()) << "JScript names keep their case";
+    EXPECT_FALSE(engine.GetFunctionId(QStringLiteral("twice")).has_value())
+        << "JScript names keep their case";
 
     // Text given after the start runs at once.
     EXPECT_TRUE(engine.ParseScriptText(QStringLiteral("Host.count = 9;"), 0, MakeScriptLineNumber(2, 1)));
@@ -103,9 +108,10 @@ TEST(JScriptEngine, RuntimeErrorsReportLineAndTextAndHostErrorsTheirCode)
 {
     Started s(QStringLiteral("function Bad() {\n  return missing + 1;\n}\n"
                              "function HostFails() {\n  fail('no such file');\n}\n"
-                             "function Caught() {\n  try { Host.fail('x'); } catch (e) { return e.number + '|' + e.description; }\n}\n"
+                             "function Caught() {\n  try { Host.fail('x'); } catch (e) { return e.number + "
+                             "'|' + e.description; }\n}\n"
                              "function Throws() { throw 'plain'; }\n"),
-              10);
+        10);
     s.Call(QStringLiteral("Bad"), {}, ScriptCallStatus::Exception);
     s.Call(QStringLiteral("HostFails"), {}, ScriptCallStatus::Exception);
     s.Call(QStringLiteral("Throws"), {}, ScriptCallStatus::Exception);
@@ -128,7 +134,8 @@ TEST(JScriptEngine, HostMembersByNameWithoutRegardToCaseAndAsGlobals)
 {
     Started s(QStringLiteral("function Run() {\n"
                              "  Host.Count = 3; count = count + 1; Host.NAME = 'n';\n"
-                             "  return [Host.type, Host.ADD(2, 3) + add(0, 0), Host.count, item(4), '' + Host, typeof Host].join(',');\n"
+                             "  return [Host.type, Host.ADD(2, 3) + add(0, 0), Host.count, item(4), '' + "
+                             "Host, typeof Host].join(',');\n"
                              "}\n"
                              "function Unknown() { return Host.nothing; }\n"));
     EXPECT_EQ(Text(s.Call(QStringLiteral("Run"))), QStringLiteral("TestHost,5,4,item4,n,object"));
@@ -137,15 +144,18 @@ TEST(JScriptEngine, HostMembersByNameWithoutRegardToCaseAndAsGlobals)
     s.site.errors.clear();
     s.Call(QStringLiteral("Unknown"), {}, ScriptCallStatus::Exception);
     ASSERT_EQ(s.site.errors.size(), 1u);
-    EXPECT_EQ(s.site.errors.front().description, QStringLiteral("Object doesn't support this property or method"));
+    EXPECT_EQ(
+        s.site.errors.front().description, QStringLiteral("Object doesn't support this property or method"));
 }
 
 TEST(JScriptEngine, NamesTheScriptDeclaresHideGlobalMembers)
 {
     // "type" is read-only on the host, "name" writable; "output" a method.
-    Started s(QStringLiteral("var type = 'mine';\nvar name = 'own';\nfunction output(x) { return 'script ' + x; }\n"
-                             "count = 6;\n"
-                             "function Run() { return [type, name, output(1), Host.type, Host.name, count, add(1, 1)].join(','); }\n"));
+    Started s(
+        QStringLiteral("var type = 'mine';\nvar name = 'own';\nfunction output(x) { return 'script ' + x; }\n"
+                       "count = 6;\n"
+                       "function Run() { return [type, name, output(1), Host.type, Host.name, count, add(1, "
+                       "1)].join(','); }\n"));
     for (const ScriptError& error : s.site.errors)
         ADD_FAILURE() << error.description.toStdString() << " line " << error.line;
     EXPECT_EQ(Text(s.Call(QStringLiteral("Run"))), QStringLiteral("mine,own,script 1,TestHost,,6,2"));
@@ -155,40 +165,51 @@ TEST(JScriptEngine, NamesTheScriptDeclaresHideGlobalMembers)
 
 TEST(JScriptEngine, ValuesCrossTheBoundaryBothWays)
 {
-    Started s(QStringLiteral("function Kind(v) { return kindOf(v); }\n"
-                             "function Back(v) { return v; }\n"
-                             "function TypeOf(v) { return typeof v + (v instanceof Date ? ':date' : ''); }\n"));
-    struct Case { const char* expression; VarType type; };
-    const Case toProgram[] = {{"undefined", VT_EMPTY}, {"null", VT_NULL}, {"true", VT_BOOL}, {"5", VT_I4},
-                              {"2.5", VT_R8}, {"4294967296", VT_R8}, {"'s'", VT_BSTR}, {"new Date(0)", VT_DATE},
-                              {"[1,2]", VT_DISPATCH}, {"function(){}", VT_DISPATCH}, {"Host", VT_DISPATCH}};
+    Started s(
+        QStringLiteral("function Kind(v) { return kindOf(v); }\n"
+                       "function Back(v) { return v; }\n"
+                       "function TypeOf(v) { return typeof v + (v instanceof Date ? ':date' : ''); }\n"));
+    struct Case {
+        const char* expression;
+        VarType type;
+    };
+    const Case toProgram[]
+        = { { "undefined", VT_EMPTY }, { "null", VT_NULL }, { "true", VT_BOOL }, { "5", VT_I4 },
+              { "2.5", VT_R8 }, { "4294967296", VT_R8 }, { "'s'", VT_BSTR }, { "new Date(0)", VT_DATE },
+              { "[1,2]", VT_DISPATCH }, { "function(){}", VT_DISPATCH }, { "Host", VT_DISPATCH } };
     for (const Case& c : toProgram) {
-        ASSERT_TRUE(s.engine.ParseScriptText(QStringLiteral("var probe = kindOf(%1);").arg(QString::fromLatin1(c.expression)),
-                                             0, MakeScriptLineNumber(2, 1)));
-        EXPECT_EQ(Text(s.Call(QStringLiteral("Back"), {Variant(QStringLiteral("x"))})), QStringLiteral("x"));
+        ASSERT_TRUE(s.engine.ParseScriptText(
+            QStringLiteral("var probe = kindOf(%1);").arg(QString::fromLatin1(c.expression)), 0,
+            MakeScriptLineNumber(2, 1)));
+        EXPECT_EQ(
+            Text(s.Call(QStringLiteral("Back"), { Variant(QStringLiteral("x")) })), QStringLiteral("x"));
         Variant probe;
-        s.engine.ParseScriptText(QStringLiteral("function Probe() { return probe; }"), 0, MakeScriptLineNumber(3, 1));
+        s.engine.ParseScriptText(
+            QStringLiteral("function Probe() { return probe; }"), 0, MakeScriptLineNumber(3, 1));
         EXPECT_EQ(Text(s.Call(QStringLiteral("Probe"))), QString::number(c.type)) << c.expression;
     }
 
     const QDateTime when(QDate(2004, 8, 1), QTime(12, 30));
-    struct Back { Variant value; QString typeOf; };
-    const Back toScript[] = {{Variant(), QStringLiteral("undefined")},
-                             {Variant::Null(), QStringLiteral("object")},
-                             {Variant::Missing(), QStringLiteral("undefined")},
-                             {Variant::FromI2(3), QStringLiteral("number")},
-                             {Variant::FromCurrency(125000), QStringLiteral("number")},
-                             {Variant::FromDateTime(when), QStringLiteral("object:date")},
-                             {Variant(QStringLiteral("t")), QStringLiteral("string")},
-                             {Variant(SafeArray::FromVector({Variant(1), Variant(2)})), QStringLiteral("object")}};
+    struct Back {
+        Variant value;
+        QString typeOf;
+    };
+    const Back toScript[] = { { Variant(), QStringLiteral("undefined") },
+        { Variant::Null(), QStringLiteral("object") }, { Variant::Missing(), QStringLiteral("undefined") },
+        { Variant::FromI2(3), QStringLiteral("number") },
+        { Variant::FromCurrency(125000), QStringLiteral("number") },
+        { Variant::FromDateTime(when), QStringLiteral("object:date") },
+        { Variant(QStringLiteral("t")), QStringLiteral("string") },
+        { Variant(SafeArray::FromVector({ Variant(1), Variant(2) })), QStringLiteral("object") } };
     for (const Back& c : toScript)
-        EXPECT_EQ(Text(s.Call(QStringLiteral("TypeOf"), {c.value})), c.typeOf) << c.typeOf.toStdString();
+        EXPECT_EQ(Text(s.Call(QStringLiteral("TypeOf"), { c.value })), c.typeOf) << c.typeOf.toStdString();
 
-    const Variant date = s.Call(QStringLiteral("Back"), {Variant::FromDateTime(when)});
+    const Variant date = s.Call(QStringLiteral("Back"), { Variant::FromDateTime(when) });
     ASSERT_EQ(date.Type(), VT_DATE);
     EXPECT_EQ(DateTimeFromOleDate(date.DoubleValue()), when);
-    EXPECT_DOUBLE_EQ(s.Call(QStringLiteral("Back"), {Variant::FromCurrency(125000)}).ToDouble().value, 12.5);
-    Variant object = s.Call(QStringLiteral("Back"), {Variant(s.site.host)});
+    EXPECT_DOUBLE_EQ(
+        s.Call(QStringLiteral("Back"), { Variant::FromCurrency(125000) }).ToDouble().value, 12.5);
+    Variant object = s.Call(QStringLiteral("Back"), { Variant(s.site.host) });
     EXPECT_EQ(object.DispatchValue(), s.site.host.get()) << "a program object comes back as itself";
 }
 
@@ -204,29 +225,31 @@ TEST(JScriptEngine, ScriptFunctionsAndArraysReachTheProgram)
     s.Call(QStringLiteral("Keep"));
     Variant kept = s.site.host->Kept();
     ASSERT_EQ(kept.Type(), VT_DISPATCH);
-    InvokeOutcome outcome = CallDefaultMember(*kept.DispatchValue(), {Variant(1), Variant(QStringLiteral("b"))});
+    InvokeOutcome outcome
+        = CallDefaultMember(*kept.DispatchValue(), { Variant(1), Variant(QStringLiteral("b")) });
     ASSERT_TRUE(outcome.Succeeded());
     EXPECT_EQ(Text(outcome.value), QStringLiteral("1-b"));
 
     // Another thread must not run the engine; after Close the value answers a failure.
     std::thread other([&] {
-        EXPECT_FALSE(CallDefaultMember(*kept.DispatchValue(), {Variant(1), Variant(2)}).Succeeded());
+        EXPECT_FALSE(CallDefaultMember(*kept.DispatchValue(), { Variant(1), Variant(2) }).Succeeded());
     });
     other.join();
     s.engine.Close();
-    EXPECT_FALSE(CallDefaultMember(*kept.DispatchValue(), {Variant(1), Variant(2)}).Succeeded());
+    EXPECT_FALSE(CallDefaultMember(*kept.DispatchValue(), { Variant(1), Variant(2) }).Succeeded());
 }
 
 TEST(JScriptEngine, ExpandoObjectsAreExtendedAndEnumeratedByScript)
 {
-    Started s(QStringLiteral("function Fill(o) { o.added = o.given + 1; var names = []; for (var k in o) names.push(k);"
-                             " o.method = function (x) { return this.added + x; }; return names.join(','); }\n"));
+    Started s(QStringLiteral(
+        "function Fill(o) { o.added = o.given + 1; var names = []; for (var k in o) names.push(k);"
+        " o.method = function (x) { return this.added + x; }; return names.join(','); }\n"));
     DispatchPtr object = s.engine.NewExpandoObject();
     ASSERT_TRUE(object);
     ASSERT_TRUE(PutProperty(*object, u"given", Variant(4)).Succeeded());
-    EXPECT_EQ(Text(s.Call(QStringLiteral("Fill"), {Variant(object)})), QStringLiteral("given,added"));
+    EXPECT_EQ(Text(s.Call(QStringLiteral("Fill"), { Variant(object) })), QStringLiteral("given,added"));
     EXPECT_EQ(InvokeMember(*object, u"added", DISPATCH_PROPERTYGET).value.ToInt32().value, 5);
-    EXPECT_EQ(InvokeMember(*object, u"method", DISPATCH_METHOD, {Variant(10)}).value.ToInt32().value, 15);
+    EXPECT_EQ(InvokeMember(*object, u"method", DISPATCH_METHOD, { Variant(10) }).value.ToInt32().value, 15);
     EXPECT_TRUE(InvokeMember(*object, u"absent", DISPATCH_PROPERTYGET).value.IsEmpty());
 
     DispatchPtr global = s.engine.GetScriptDispatch();
@@ -248,7 +271,7 @@ TEST(JScriptEngine, EndlessLoopStopsWhenInterruptedFromAnotherThread)
 {
     Started s(QStringLiteral("function Spin() { while (true) { try { while (true) {} } catch (e) {} } }\n"
                              "function Fine() { return 1; }\n"));
-    std::atomic<bool> returned{false};
+    std::atomic<bool> returned { false };
     std::thread stopper([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         while (!returned) {
@@ -267,8 +290,8 @@ TEST(JScriptEngine, StopOfAnIdleScriptDoesNotRefuseTheNextText)
 {
     Started s(QStringLiteral("function Fine() { return 1; }\n"));
     s.engine.Interrupt();
-    EXPECT_TRUE(s.engine.ParseScriptText(QStringLiteral("Host.count = 4;\nfunction Later() { return 2; }\n"), 0,
-                                         MakeScriptLineNumber(2, 1)));
+    EXPECT_TRUE(s.engine.ParseScriptText(
+        QStringLiteral("Host.count = 4;\nfunction Later() { return 2; }\n"), 0, MakeScriptLineNumber(2, 1)));
     EXPECT_EQ(s.site.host->GetCount(), 4);
     EXPECT_EQ(s.Call(QStringLiteral("Later")).ToInt32().value, 2);
     EXPECT_TRUE(s.site.errors.empty()) << "a stop that found nothing running is not an error";
@@ -276,7 +299,8 @@ TEST(JScriptEngine, StopOfAnIdleScriptDoesNotRefuseTheNextText)
 
 TEST(JScriptEngine, InterruptFromInsideAHostCallEndsTheScript)
 {
-    Started s(QStringLiteral("function Run() { Host.count = 1; Host.stop(); Host.count = 2; for (;;) {} }\n"));
+    Started s(
+        QStringLiteral("function Run() { Host.count = 1; Host.stop(); Host.count = 2; for (;;) {} }\n"));
     s.site.host->onStop = [&] {
         EXPECT_EQ(ScriptEngine::RunningOnThisThread(), &s.engine) << "host code can find the calling engine";
         s.engine.Interrupt();
@@ -289,35 +313,40 @@ TEST(JScriptEngine, InterruptFromInsideAHostCallEndsTheScript)
 
 TEST(JScriptEngine, EnumeratorAndVBArrayShims)
 {
-    Started s(QStringLiteral("function Run(a) { var total = 0; for (var e = new Enumerator(a); !e.atEnd(); e.moveNext())"
-                             " total += e.item(); return total + new VBArray(a).ubound(); }\n"));
-    EXPECT_EQ(s.Call(QStringLiteral("Run"), {Variant(SafeArray::FromVector({Variant(1), Variant(2), Variant(3)}))})
+    Started s(QStringLiteral(
+        "function Run(a) { var total = 0; for (var e = new Enumerator(a); !e.atEnd(); e.moveNext())"
+        " total += e.item(); return total + new VBArray(a).ubound(); }\n"));
+    EXPECT_EQ(s.Call(QStringLiteral("Run"),
+                   { Variant(SafeArray::FromVector({ Variant(1), Variant(2), Variant(3) })) })
                   .ToInt32()
                   .value,
-              8);
+        8);
 }
 
 TEST(JScriptEngine, ProgramArraysStayArraysThroughScript)
 {
-    Started s(QStringLiteral("function Back(v) { return v; }\n"
-                             "function IsJsArray(v) { return v instanceof Array; }\n"
-                             "function Shape(v) { var a = new VBArray(v);\n"
-                             "  return [a.dimensions(), a.lbound(), a.ubound(), a.lbound(2), a.ubound(2), a.getItem(2, 6),"
-                             " a.toArray().join('')].join(','); }\n"
-                             "function Outside(v) { try { new VBArray(v).ubound(3); } catch (e) { return e.number & 0xFFFF; } }\n"));
+    Started s(QStringLiteral(
+        "function Back(v) { return v; }\n"
+        "function IsJsArray(v) { return v instanceof Array; }\n"
+        "function Shape(v) { var a = new VBArray(v);\n"
+        "  return [a.dimensions(), a.lbound(), a.ubound(), a.lbound(2), a.ubound(2), a.getItem(2, 6),"
+        " a.toArray().join('')].join(','); }\n"
+        "function Outside(v) { try { new VBArray(v).ubound(3); } catch (e) { return e.number & 0xFFFF; } "
+        "}\n"));
     // A program array handed back keeps its kind, its bounds and its elements.
-    SafeArray grid({ArrayBound{1, 2}, ArrayBound{5, 2}});
-    const char* letters[] = {"a", "b", "c", "d"};
+    SafeArray grid({ ArrayBound { 1, 2 }, ArrayBound { 5, 2 } });
+    const char* letters[] = { "a", "b", "c", "d" };
     for (int i = 0; i < 4; ++i)
         grid.Elements()[static_cast<std::size_t>(i)] = Variant(QString::fromLatin1(letters[i]));
-    const Variant back = s.Call(QStringLiteral("Back"), {Variant(grid)});
+    const Variant back = s.Call(QStringLiteral("Back"), { Variant(grid) });
     ASSERT_TRUE(back.IsArray());
     EXPECT_EQ(back.ArrayValue().Bounds(), grid.Bounds());
     EXPECT_EQ(Text(back.ArrayValue().Elements()[3]), QStringLiteral("d"));
 
-    EXPECT_FALSE(s.Call(QStringLiteral("IsJsArray"), {Variant(grid)}).BoolValue()) << "read through VBArray";
-    EXPECT_EQ(Text(s.Call(QStringLiteral("Shape"), {Variant(grid)})), QStringLiteral("2,1,2,5,6,d,abcd"));
-    EXPECT_EQ(s.Call(QStringLiteral("Outside"), {Variant(grid)}).ToInt32().value, 9);
+    EXPECT_FALSE(s.Call(QStringLiteral("IsJsArray"), { Variant(grid) }).BoolValue())
+        << "read through VBArray";
+    EXPECT_EQ(Text(s.Call(QStringLiteral("Shape"), { Variant(grid) })), QStringLiteral("2,1,2,5,6,d,abcd"));
+    EXPECT_EQ(s.Call(QStringLiteral("Outside"), { Variant(grid) }).ToInt32().value, 9);
     EXPECT_TRUE(s.site.errors.empty());
 }
 
@@ -365,20 +394,24 @@ public:
 
 TEST(JScriptEngine, AFailingReadOfAForeignObjectRunsOnceAndKeepsItsError)
 {
-    Started s(QStringLiteral("function Read(o) { try { return o.value; } catch (e) { return e.number + '|' + e.description; } }\n"));
+    Started s(QStringLiteral("function Read(o) { try { return o.value; } catch (e) { return e.number + '|' + "
+                             "e.description; } }\n"));
     DispatchRef<RefusingObject> object(new RefusingObject);
-    EXPECT_EQ(Text(s.Call(QStringLiteral("Read"), {Variant(DispatchPtr(object.get()))})), QStringLiteral("-2146827288|refused"));
+    EXPECT_EQ(Text(s.Call(QStringLiteral("Read"), { Variant(DispatchPtr(object.get())) })),
+        QStringLiteral("-2146827288|refused"));
     EXPECT_EQ(object->reads, 1);
 }
 
 TEST(JScriptEngine, ErrorTakesJScriptsNumberAndDescription)
 {
-    Started s(QStringLiteral("function Own() { try { throw new Error(42, 'bad input'); }"
-                             " catch (e) { return [e.number, e.description, e.message, e instanceof Error].join('|'); } }\n"
-                             "function Plain() { var e = Error('just text'); return [e.number, e.message, e.description].join('|'); }\n"
-                             "function Uncaught() {\n"
-                             "  throw new Error(7, 'told');\n"
-                             "}\n"));
+    Started s(QStringLiteral(
+        "function Own() { try { throw new Error(42, 'bad input'); }"
+        " catch (e) { return [e.number, e.description, e.message, e instanceof Error].join('|'); } }\n"
+        "function Plain() { var e = Error('just text'); return [e.number, e.message, "
+        "e.description].join('|'); }\n"
+        "function Uncaught() {\n"
+        "  throw new Error(7, 'told');\n"
+        "}\n"));
     EXPECT_EQ(Text(s.Call(QStringLiteral("Own"))), QStringLiteral("42|bad input|bad input|true"));
     EXPECT_EQ(Text(s.Call(QStringLiteral("Plain"))), QStringLiteral("0|just text|just text"));
     s.Call(QStringLiteral("Uncaught"), {}, ScriptCallStatus::Exception);
@@ -392,8 +425,9 @@ TEST(JScriptEngine, ErrorTakesJScriptsNumberAndDescription)
 
 TEST(JScriptEngine, AScriptErrorKeepsItsNumberOnTheWayToTheProgram)
 {
-    Started s(QStringLiteral("function Keep() { keep(function () { throw new Error(0x800A0005 | 0, 'bad call'); }); }\n"
-                             "function KeepPlain() { keep(function () { throw new Error('plain'); }); }\n"));
+    Started s(QStringLiteral(
+        "function Keep() { keep(function () { throw new Error(0x800A0005 | 0, 'bad call'); }); }\n"
+        "function KeepPlain() { keep(function () { throw new Error('plain'); }); }\n"));
     s.Call(QStringLiteral("Keep"));
     InvokeOutcome outcome = CallDefaultMember(*s.site.host->Kept().DispatchValue(), {});
     EXPECT_FALSE(outcome.Succeeded());
@@ -408,21 +442,23 @@ TEST(JScriptEngine, AScriptErrorKeepsItsNumberOnTheWayToTheProgram)
 
 TEST(JScriptEngine, RefusedCallsRaiseJScriptsNumbers)
 {
-    Started s(QStringLiteral("function Try(f) { try { f(); return 'no error'; } catch (e) { return (e.number & 0xFFFF) + '|' + e.description; } }\n"
+    Started s(QStringLiteral("function Try(f) { try { f(); return 'no error'; } catch (e) { return (e.number "
+                             "& 0xFFFF) + '|' + e.description; } }\n"
                              "function Mismatch() { return Try(function () { Host.add('many', 1); }); }\n"
                              "function TooFew() { return Try(function () { Host.add(); }); }\n"));
     EXPECT_EQ(Text(s.Call(QStringLiteral("Mismatch"))), QStringLiteral("13|Type mismatch"));
     EXPECT_EQ(Text(s.Call(QStringLiteral("TooFew"))),
-              QStringLiteral("450|Wrong number of arguments or invalid property assignment"));
+        QStringLiteral("450|Wrong number of arguments or invalid property assignment"));
 }
 
 TEST(JScriptEngine, AFailingMemberReadByTheProgramFailsAndLeavesTheEngineClean)
 {
-    Started s(QStringLiteral("function Arm(o) { Object.defineProperty(o, 'bad', { get: function () { throw new Error('no read'); } });"
+    Started s(QStringLiteral("function Arm(o) { Object.defineProperty(o, 'bad', { get: function () { throw "
+                             "new Error('no read'); } });"
                              " o.method = function () { throw new Error('no call'); }; }\n"
                              "function Fine() { return 1; }\n"));
     DispatchPtr object = s.engine.NewExpandoObject();
-    s.Call(QStringLiteral("Arm"), {Variant(object)});
+    s.Call(QStringLiteral("Arm"), { Variant(object) });
     const InvokeOutcome read = InvokeMember(*object, u"bad", DISPATCH_PROPERTYGET);
     EXPECT_EQ(read.code, DISP_E_EXCEPTION);
     EXPECT_EQ(read.exception.description, QStringLiteral("no read"));
@@ -441,7 +477,8 @@ class ShrinkingObject final : public Dispatch {
 public:
     std::optional<DispId> GetIdOfName(QStringView name) override
     {
-        return hasRun && name.compare(u"run", Qt::CaseInsensitive) == 0 ? std::optional<DispId>(1) : std::nullopt;
+        return hasRun && name.compare(u"run", Qt::CaseInsensitive) == 0 ? std::optional<DispId>(1)
+                                                                        : std::nullopt;
     }
     HResult Invoke(DispId, InvokeFlags flags, DispParams& params, Variant* result, ExcepInfo*) override
     {
@@ -461,14 +498,15 @@ TEST(JScriptEngine, MethodsReadOnceKeepAnsweringAndCountTheirArguments)
     // A method handed out once is the same function on every read, and a
     // call passes exactly the arguments written: none is a missing argument
     // (VT_ERROR), an explicit undefined an empty one.
-    Started s(QStringLiteral("function Run() {\n"
-                             "  var f = Host.kindOf, g = Host.KINDOF;\n"
-                             "  return [f(), f(undefined), f('s'), g(2.5), Host.kindOf === f, Host.add(2, 3)].join(',');\n"
-                             "}\n"
-                             "var held, heldRun;\n"
-                             "function Hold(o) { held = o; heldRun = o.run; return heldRun(1); }\n"
-                             "function ReadAgain() { try { return typeof held.run; } catch (e) { return 'error ' + e.number; } }\n"
-                             "function CallHeld() { try { return heldRun(1); } catch (e) { return 'error ' + e.number; } }\n"));
+    Started s(QStringLiteral(
+        "function Run() {\n"
+        "  var f = Host.kindOf, g = Host.KINDOF;\n"
+        "  return [f(), f(undefined), f('s'), g(2.5), Host.kindOf === f, Host.add(2, 3)].join(',');\n"
+        "}\n"
+        "var held, heldRun;\n"
+        "function Hold(o) { held = o; heldRun = o.run; return heldRun(1); }\n"
+        "function ReadAgain() { try { return typeof held.run; } catch (e) { return 'error ' + e.number; } }\n"
+        "function CallHeld() { try { return heldRun(1); } catch (e) { return 'error ' + e.number; } }\n"));
     EXPECT_EQ(Text(s.Call(QStringLiteral("Run"))), QStringLiteral("10,0,8,5,true,5"));
     for (const ScriptError& error : s.site.errors)
         ADD_FAILURE() << error.description.toStdString();
@@ -478,7 +516,7 @@ TEST(JScriptEngine, MethodsReadOnceKeepAnsweringAndCountTheirArguments)
     // lookup, and so does a call of the method held from before.
     DispatchRef<ShrinkingObject> object(new ShrinkingObject);
     const Variant argument(DispatchPtr(object.get()));
-    EXPECT_EQ(Text(s.Call(QStringLiteral("Hold"), {argument})), QStringLiteral("ran"));
+    EXPECT_EQ(Text(s.Call(QStringLiteral("Hold"), { argument })), QStringLiteral("ran"));
     EXPECT_EQ(Text(s.Call(QStringLiteral("ReadAgain"))), QStringLiteral("function"));
     object->hasRun = false;
     EXPECT_EQ(Text(s.Call(QStringLiteral("ReadAgain"))), QStringLiteral("error -2146827850"));

@@ -1,14 +1,12 @@
 #include "JsHarness.h"
 
 #include "TestHostObject.h"
-
 #include "engines/jscript/JScriptEngine.h"
-
-#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <gtest/gtest.h>
 
 using namespace platform;
 using namespace Qt::StringLiterals;
@@ -50,7 +48,8 @@ QString RunSnippet(const QString& source)
     for (const ScriptError& error : site.errors) {
         const std::int32_t number = error.number;
         const bool jscript = (static_cast<std::uint32_t>(number) & 0xFFFF0000u) == 0x800A0000u;
-        result += (result.isEmpty() ? u""_s : u"|"_s) + u"error "_s + QString::number(jscript ? number & 0xFFFF : number);
+        result += (result.isEmpty() ? u""_s : u"|"_s) + u"error "_s
+            + QString::number(jscript ? number & 0xFFFF : number);
     }
     return result;
 }
@@ -62,7 +61,7 @@ QString RunSnippetInChild(const QString& source)
     environment.insert(QString::fromLatin1(ChildVariable), source);
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(),
-                {u"--gtest_filter=JScriptWatchdogChild.RunsTheSnippetItIsGiven"_s});
+        { u"--gtest_filter=JScriptWatchdogChild.RunsTheSnippetItIsGiven"_s });
     if (!child.waitForFinished(ChildSeconds * 1000)) {
         child.kill();
         child.waitForFinished();
@@ -101,8 +100,8 @@ public:
 const bool childRegistered = [] {
     if (!qEnvironmentVariableIsSet(ChildVariable))
         return false;
-    testing::RegisterTest("JScriptWatchdogChild", "RunsTheSnippetItIsGiven", nullptr, nullptr, __FILE__, __LINE__,
-                          []() -> testing::Test* { return new ChildRun; });
+    testing::RegisterTest("JScriptWatchdogChild", "RunsTheSnippetItIsGiven", nullptr, nullptr, __FILE__,
+        __LINE__, []() -> testing::Test* { return new ChildRun; });
     return true;
 }();
 

@@ -3,14 +3,13 @@
 #include "support/QtPrinters.h"
 
 #include <QString>
-
 #include <initializer_list>
 
 // Runs a snippet in a fresh started JScript engine with "Host" (a CXTestHost)
 // as a global-members item. `print(...)` records its arguments joined by
 // spaces, and `failure(f)` answers "N description name" for the error f
-// raises (N the low 16 bits of its number) or "no error"; the result is the printed lines joined by "|", followed by
-// "error N" (the low 16 bits of the number) for each error the site got.
+// raises (N the low 16 bits of its number) or "no error"; the result is the printed lines joined by "|",
+// followed by "error N" (the low 16 bits of the number) for each error the site got.
 QString RunSnippet(const QString& source);
 
 // Runs the snippet the same way in a child process (this test binary run

@@ -1,9 +1,9 @@
 #include "engines/jscript/LegacySyntax.h"
+
 #include "support/QtPrinters.h"
 
-#include <gtest/gtest.h>
-
 #include <QRegularExpression>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using engines::JsError;
@@ -35,30 +35,30 @@ void ExpectRewrites(std::initializer_list<Case> cases)
 TEST(LegacySyntax, LeadingZeroNumbersAndOctalEscapes)
 {
     ExpectRewrites({
-        {u"x = 010;", u"x =   8;"},
-        {u"x = 080 + 0777;", u"x =  80 +  511;"},
-        {u"x = 09.5, y = 0.5, z = 0x1F, w = 0;", u"x =  9.5, y = 0.5, z = 0x1F, w = 0;"},
-        {u"x = 010.toString();", u"x = (8).toString();"},
-        {u"x = 07.5;", u"x =  7.5;"},
-        {u"s = \"\\052\\101\";", u"s = \"\\x2a\\x41\";"},
-        {u"s = '\\0', t = '\\08', u = '\\8\\9';", u"s = '\\0', t = '\\x008', u =   '89';"},
-        {u"s = '\\400';", u"s = '\\x200';"},
-        {u"s = 'a\\\\052';", nullptr},
-        {u"r = /\\052/;", nullptr},
-        {u"o = {'\\101': 010};", u"o = {'\\x41':   8};"},
+        { u"x = 010;", u"x =   8;" },
+        { u"x = 080 + 0777;", u"x =  80 +  511;" },
+        { u"x = 09.5, y = 0.5, z = 0x1F, w = 0;", u"x =  9.5, y = 0.5, z = 0x1F, w = 0;" },
+        { u"x = 010.toString();", u"x = (8).toString();" },
+        { u"x = 07.5;", u"x =  7.5;" },
+        { u"s = \"\\052\\101\";", u"s = \"\\x2a\\x41\";" },
+        { u"s = '\\0', t = '\\08', u = '\\8\\9';", u"s = '\\0', t = '\\x008', u =   '89';" },
+        { u"s = '\\400';", u"s = '\\x200';" },
+        { u"s = 'a\\\\052';", nullptr },
+        { u"r = /\\052/;", nullptr },
+        { u"o = {'\\101': 010};", u"o = {'\\x41':   8};" },
     });
 }
 
 TEST(LegacySyntax, LetAsANameAndFunctionExpressionStatements)
 {
     ExpectRewrites({
-        {u"var let = 1; let += let;", u"var l\u0435t = 1; l\u0435t += l\u0435t;"},
-        {u"let x = 1; for (let i in o) {}", nullptr},
-        {u"o.let = {let: 1};", nullptr},
-        {u"function (a) { return a; }\nx();", u"(function (a) { return a; })\nx();"},
-        {u"function(){ }();", u"(function(){ })();"},
-        {u"var f = function () {};", nullptr},
-        {u"function named() {}", nullptr},
+        { u"var let = 1; let += let;", u"var l\u0435t = 1; l\u0435t += l\u0435t;" },
+        { u"let x = 1; for (let i in o) {}", nullptr },
+        { u"o.let = {let: 1};", nullptr },
+        { u"function (a) { return a; }\nx();", u"(function (a) { return a; })\nx();" },
+        { u"function(){ }();", u"(function(){ })();" },
+        { u"var f = function () {};", nullptr },
+        { u"function named() {}", nullptr },
     });
 }
 
@@ -66,45 +66,46 @@ TEST(LegacySyntax, UnlabelledBreakInsideALabelLeavesItsLoop)
 {
     ExpectRewrites({
         // A label nothing names goes, so the break leaves the loop.
-        {u"while (true) { some_label: break; }", u"while (true) {             break; }"},
-        {u"do { a: b: { if (x) break; } } while (y);", u"do {       { if (x) break; } } while (y);"},
+        { u"while (true) { some_label: break; }", u"while (true) {             break; }" },
+        { u"do { a: b: { if (x) break; } } while (y);", u"do {       { if (x) break; } } while (y);" },
         // A named label stays; the break names its loop instead.
-        {u"for (;;) { L: { if (a) break L; break; } }",
-         u"__jscriptLoop1: for (;;) { L: { if (a) break L; break __jscriptLoop1; } }"},
-        {u"outer: while (1) { L: { break L; } L2: { break L2; break; } }",
-         u"outer: while (1) { L: { break L; } L2: { break L2; break outer; } }"},
-        {u"switch (x) { case 1: L: { break L; break; } }",
-         u"__jscriptLoop1: switch (x) { case 1: L: { break L; break __jscriptLoop1; } }"},
+        { u"for (;;) { L: { if (a) break L; break; } }",
+            u"__jscriptLoop1: for (;;) { L: { if (a) break L; break __jscriptLoop1; } }" },
+        { u"outer: while (1) { L: { break L; } L2: { break L2; break; } }",
+            u"outer: while (1) { L: { break L; } L2: { break L2; break outer; } }" },
+        { u"switch (x) { case 1: L: { break L; break; } }",
+            u"__jscriptLoop1: switch (x) { case 1: L: { break L; break __jscriptLoop1; } }" },
         // Breaks that need nothing.
-        {u"L: { break L; }", nullptr},
-        {u"L: for (;;) { break; }", nullptr},
-        {u"while (1) { L: for (;;) { break; } }", nullptr},
-        {u"while (1) { L: { function f() { while (1) break; } } }", nullptr},
+        { u"L: { break L; }", nullptr },
+        { u"L: for (;;) { break; }", nullptr },
+        { u"while (1) { L: for (;;) { break; } }", nullptr },
+        { u"while (1) { L: { function f() { while (1) break; } } }", nullptr },
     });
 }
 
 TEST(LegacySyntax, CatchAndEvalGoThroughTheHelpers)
 {
     ExpectRewrites({
-        {u"try { f(); } catch (e) { g(e); }", u"try { f(); } catch (e) {e=__jscriptCaught(e); g(e); }"},
-        {u"try {} catch (let) {}", u"try {} catch (l\u0435t) {l\u0435t=__jscriptCaught(l\u0435t);}"},
-        {u"eval('1'); x.eval('2'); eval();", u"eval(__jscriptSource('1')); x.eval('2'); eval(__jscriptSource());"},
-        {u"function f(a) { return f.arguments.length + g.arguments; }",
-         u"function f(a) { return   arguments.length + g.arguments; }"},
-        {u"function f() { return function () { return f.arguments; }; }", nullptr},
+        { u"try { f(); } catch (e) { g(e); }", u"try { f(); } catch (e) {e=__jscriptCaught(e); g(e); }" },
+        { u"try {} catch (let) {}", u"try {} catch (l\u0435t) {l\u0435t=__jscriptCaught(l\u0435t);}" },
+        { u"eval('1'); x.eval('2'); eval();",
+            u"eval(__jscriptSource('1')); x.eval('2'); eval(__jscriptSource());" },
+        { u"function f(a) { return f.arguments.length + g.arguments; }",
+            u"function f(a) { return   arguments.length + g.arguments; }" },
+        { u"function f() { return function () { return f.arguments; }; }", nullptr },
     });
 }
 
 TEST(LegacySyntax, RegularExpressionsAndDivisionAreToldApart)
 {
     ExpectRewrites({
-        {u"x = a / 010 / b;", u"x = a /   8 / b;"},
-        {u"x = /010/.test(s) ? 010 : 0;", u"x = /010/.test(s) ?   8 : 0;"},
-        {u"if (a) /'/.test(s); y = 010;", u"if (a) /'/.test(s); y =   8;"},
-        {u"x = (a) / 2; y = '\\101';", u"x = (a) / 2; y = '\\x41';"},
-        {u"x = {} / 1; y = 010", u"x = {} / 1; y =   8"},
-        {u"x = y\n/010/g.exec(s)", u"x = y\n/  8/g.exec(s)"}, // a division, as the language reads it
-        {u"return_ = a++ / 2 / 010;", u"return_ = a++ / 2 /   8;"},
+        { u"x = a / 010 / b;", u"x = a /   8 / b;" },
+        { u"x = /010/.test(s) ? 010 : 0;", u"x = /010/.test(s) ?   8 : 0;" },
+        { u"if (a) /'/.test(s); y = 010;", u"if (a) /'/.test(s); y =   8;" },
+        { u"x = (a) / 2; y = '\\101';", u"x = (a) / 2; y = '\\x41';" },
+        { u"x = {} / 1; y = 010", u"x = {} / 1; y =   8" },
+        { u"x = y\n/010/g.exec(s)", u"x = y\n/  8/g.exec(s)" }, // a division, as the language reads it
+        { u"return_ = a++ / 2 / 010;", u"return_ = a++ / 2 /   8;" },
     });
 }
 
@@ -116,14 +117,14 @@ TEST(LegacySyntax, ReportsWhatJScriptRefuses)
         qsizetype offset;
     };
     const Problem problems[] = {
-        {u"x = 1;\nreturn x;", JsError::ReturnOutsideFunction, 7},
-        {u"L: { break; }", JsError::BreakOutsideLoop, 5},
-        {u"if (a) continue;", JsError::ContinueOutsideLoop, 7},
-        {u"while (1) { break nowhere; }", JsError::LabelNotFound, 18},
-        {u"function f() { L: while (1) {} function g() { break L; } }", JsError::LabelNotFound, 52},
-        {u"throw\n1;", JsError::ThrowWithoutExpression, 0},
-        {u"x = 'abc;", JsError::UnterminatedString, 4},
-        {u"x = 1; /* never closed", JsError::UnterminatedComment, 7},
+        { u"x = 1;\nreturn x;", JsError::ReturnOutsideFunction, 7 },
+        { u"L: { break; }", JsError::BreakOutsideLoop, 5 },
+        { u"if (a) continue;", JsError::ContinueOutsideLoop, 7 },
+        { u"while (1) { break nowhere; }", JsError::LabelNotFound, 18 },
+        { u"function f() { L: while (1) {} function g() { break L; } }", JsError::LabelNotFound, 52 },
+        { u"throw\n1;", JsError::ThrowWithoutExpression, 0 },
+        { u"x = 'abc;", JsError::UnterminatedString, 4 },
+        { u"x = 1; /* never closed", JsError::UnterminatedComment, 7 },
     };
     for (const Problem& p : problems) {
         const RewrittenSource result = LegacySyntax::Rewrite(QString::fromUtf16(p.source));
@@ -155,7 +156,7 @@ TEST(LegacySyntax, DeepOrBrokenTextNeverStallsTheScan)
     EXPECT_FALSE(LegacySyntax::Rewrite(deep).text.isEmpty());
     const QString deepBlocks = QString(50000, u'{') + QString(50000, u'}');
     EXPECT_EQ(LegacySyntax::Rewrite(deepBlocks).text, deepBlocks);
-    for (const char16_t* broken : {u"}}}) ) ] ; case : default", u"for (", u"function", u"try catch (", u"x = {a:",
-                                   u"switch (x) { case", u"L: L:", u"`${", u"a ? b : c : d", u"/", u"'\\"})
+    for (const char16_t* broken : { u"}}}) ) ] ; case : default", u"for (", u"function", u"try catch (",
+             u"x = {a:", u"switch (x) { case", u"L: L:", u"`${", u"a ? b : c : d", u"/", u"'\\" })
         LegacySyntax::Rewrite(QString::fromUtf16(broken));
 }

@@ -4,14 +4,13 @@
 
 using namespace platform;
 
-const RuntimeClass CXTestHost::classCXTestHost{"CXTestHost", RuntimeClass::NotSerializable,
-                                               &AutomationObject::classAutomationObject,
-                                               &CreateRuntimeObject<CXTestHost>};
+const RuntimeClass CXTestHost::classCXTestHost { "CXTestHost", RuntimeClass::NotSerializable,
+    &AutomationObject::classAutomationObject, &CreateRuntimeObject<CXTestHost> };
 static const RegisterRuntimeClass registerTestHost(CXTestHost::classCXTestHost);
 
 const MemberTable& CXTestHost::DispatchMembers() const
 {
-    static const MemberTable table{
+    static const MemberTable table {
         ReadOnlyProperty<&CXTestHost::GetType>(u"type"),
         Property<&CXTestHost::GetCount, &CXTestHost::SetCount>(u"count"),
         Property<&CXTestHost::GetName, &CXTestHost::SetName>(u"name").Default(),
@@ -30,13 +29,19 @@ const MemberTable& CXTestHost::DispatchMembers() const
     return table;
 }
 
-void CXTestHost::Fail(QString text) { ThrowScriptError(text); }
+void CXTestHost::Fail(QString text)
+{
+    ThrowScriptError(text);
+}
 
-QString CXTestHost::KindOf(Variant value) { return QString::number(value.Type()); }
+QString CXTestHost::KindOf(Variant value)
+{
+    return QString::number(value.Type());
+}
 
 Variant CXTestHost::CallBack(DispatchPtr function, Variant argument)
 {
-    InvokeOutcome outcome = CallDefaultMember(*function, {argument});
+    InvokeOutcome outcome = CallDefaultMember(*function, { argument });
     if (!outcome.Succeeded())
         ThrowScriptError(QStringLiteral("callback failed: ") + outcome.exception.description);
     return outcome.value;

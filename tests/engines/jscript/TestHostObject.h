@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <vector>
 
@@ -53,7 +52,7 @@ public:
     void OnStateChange(platform::ScriptState state) override { states.push_back(state); }
     void OnScriptError(const platform::ScriptError& error) override { errors.push_back(error); }
 
-    platform::DispatchRef<CXTestHost> host{new CXTestHost};
+    platform::DispatchRef<CXTestHost> host { new CXTestHost };
     std::vector<platform::ScriptError> errors;
     std::vector<platform::ScriptState> states;
 };

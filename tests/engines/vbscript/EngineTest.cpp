@@ -3,18 +3,15 @@
 // program, interrupts from another thread, and closing.
 
 #include "VbsHarness.h"
-
-#include "platform/MessageBox.h"
 #include "engines/vbscript/InputBox.h"
+#include "platform/MessageBox.h"
 #include "platform/automation/SafeArray.h"
-
-#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 
 using namespace platform;
@@ -22,12 +19,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Variant Call(VbsSession& s, const QString& name, std::vector<Variant> args, ScriptCallStatus* status = nullptr)
+Variant Call(
+    VbsSession& s, const QString& name, std::vector<Variant> args, ScriptCallStatus* status = nullptr)
 {
     Variant result;
     const auto id = s.engine->GetFunctionId(name);
     EXPECT_TRUE(id.has_value()) << name.toStdString();
-    const ScriptCallStatus st = id ? s.engine->CallFunction(*id, args, &result) : ScriptCallStatus::UnknownName;
+    const ScriptCallStatus st
+        = id ? s.engine->CallFunction(*id, args, &result) : ScriptCallStatus::UnknownName;
     if (status)
         *status = st;
     return result;
@@ -42,7 +41,7 @@ TEST(VBScriptEngine, TopLevelCodeWaitsForTheStartAndLaterTextRunsAtOnce)
     EXPECT_TRUE(s.Parse(u"Print \"second\""_s));
     EXPECT_TRUE(s.out->lines.isEmpty());
     s.Connect();
-    EXPECT_EQ(s.out->lines, (QStringList{u"first"_s, u"second"_s}));
+    EXPECT_EQ(s.out->lines, (QStringList { u"first"_s, u"second"_s }));
     EXPECT_EQ(s.engine->GetScriptState(), ScriptState::Connected);
     ASSERT_FALSE(s.site.states.empty());
     EXPECT_EQ(s.site.states.back(), ScriptState::Connected);
@@ -55,17 +54,17 @@ TEST(VBScriptEngine, FunctionsAreCalledByNameWithoutRegardToCase)
     VbsSession s;
     s.Parse(u"Function Add(a, b)\n Add = a + b\nEnd Function\nSub Note(x) : Print TypeName(x) : End Sub"_s);
     s.Connect();
-    EXPECT_EQ(Call(s, u"ADD"_s, {Variant(2), Variant(3.5)}).DoubleValue(), 5.5);
-    EXPECT_EQ(Call(s, u"add"_s, {Variant(u"a"_s), Variant(u"b"_s)}).StringValue(), u"ab"_s);
-    Call(s, u"Note"_s, {Variant::FromI2(1)});
+    EXPECT_EQ(Call(s, u"ADD"_s, { Variant(2), Variant(3.5) }).DoubleValue(), 5.5);
+    EXPECT_EQ(Call(s, u"add"_s, { Variant(u"a"_s), Variant(u"b"_s) }).StringValue(), u"ab"_s);
+    Call(s, u"Note"_s, { Variant::FromI2(1) });
     Call(s, u"Note"_s, {});
-    EXPECT_EQ(s.out->lines, (QStringList{u"Integer"_s, u"Error"_s}));
+    EXPECT_EQ(s.out->lines, (QStringList { u"Integer"_s, u"Error"_s }));
     EXPECT_FALSE(s.engine->GetFunctionId(u"Missing"_s).has_value());
     // Later text may redefine a function; its id then calls the new one.
     s.Parse(u"Function Add(a, b) : Add = a - b : End Function"_s);
-    EXPECT_EQ(Call(s, u"Add"_s, {Variant(5), Variant(3)}).IntValue(), 2);
+    EXPECT_EQ(Call(s, u"Add"_s, { Variant(5), Variant(3) }).IntValue(), 2);
     ScriptCallStatus status;
-    Call(s, u"Add"_s, {Variant(1), Variant(2), Variant(3)}, &status);
+    Call(s, u"Add"_s, { Variant(1), Variant(2), Variant(3) }, &status);
     EXPECT_EQ(status, ScriptCallStatus::Exception);
     EXPECT_EQ(s.FirstError(), 450);
 }
@@ -77,7 +76,7 @@ TEST(VBScriptEngine, ArgumentsTheProgramPassesByReferenceComeBackChanged)
     s.Connect();
     Variant text(u"a"_s);
     Variant number(5);
-    Call(s, u"Grow"_s, {Variant::RefTo(&text), Variant::RefTo(&number)});
+    Call(s, u"Grow"_s, { Variant::RefTo(&text), Variant::RefTo(&number) });
     EXPECT_EQ(text.StringValue(), u"a+"_s);
     EXPECT_EQ(number.IntValue(), 5);
 }
@@ -90,10 +89,10 @@ TEST(VBScriptEngine, FunctionObjectsCalledFromAnotherThreadRunOnTheEngineThread)
     s.Connect();
     const Variant ref = Call(s, u"Ref"_s, {});
     ASSERT_NE(ref.DispatchValue(), nullptr);
-    std::atomic<bool> done{false};
+    std::atomic<bool> done { false };
     InvokeOutcome outcome;
     std::thread caller([&] {
-        outcome = CallDefaultMember(*ref.DispatchValue(), {Variant(u"t"_s)});
+        outcome = CallDefaultMember(*ref.DispatchValue(), { Variant(u"t"_s) });
         done = true;
     });
     QElapsedTimer timer;
@@ -114,7 +113,7 @@ TEST(VBScriptEngine, ErrorsInCallbacksAreReportedOnce)
     s.Connect();
     // Called by the program on its own: the engine reports it.
     const Variant ref = Call(s, u"Ref"_s, {});
-    const InvokeOutcome outcome = CallDefaultMember(*ref.DispatchValue(), {Variant(1)});
+    const InvokeOutcome outcome = CallDefaultMember(*ref.DispatchValue(), { Variant(1) });
     EXPECT_EQ(outcome.code, DISP_E_EXCEPTION);
     ASSERT_EQ(s.site.errors.size(), 1u);
     EXPECT_EQ(s.site.errors[0].number & 0xFFFF, 11);
@@ -151,12 +150,15 @@ TEST(VBScriptEngine, ErrorsCarryTheLanguageNumberLineColumnAndSourceLine)
         const char16_t* source;
     };
     const Row rows[] = {
-        {u"x = 1\n  y = 1 / 0\n", 11, 1, 2, u"  y = 1 / 0", u"Microsoft VBScript runtime error"},
-        {u"Sub F\n  Print 1 +\nEnd Sub", 1023, 1, 11, u"  Print 1 +", u"Microsoft VBScript compilation error"},
-        {u"Sub Inner : z = CLng(\"q\") : End Sub\nInner", 13, 0, 12, u"Sub Inner : z = CLng(\"q\") : End Sub",
-         u"Microsoft VBScript runtime error"},
-        {u"x = 2\nIf x = 1 Then\nElseIf x / 0 Then\nEnd If", 11, 2, 7, u"ElseIf x / 0 Then", u"Microsoft VBScript runtime error"},
-        {u"Do\n  n = n + 1\nLoop Until n / 0", 11, 2, 11, u"Loop Until n / 0", u"Microsoft VBScript runtime error"},
+        { u"x = 1\n  y = 1 / 0\n", 11, 1, 2, u"  y = 1 / 0", u"Microsoft VBScript runtime error" },
+        { u"Sub F\n  Print 1 +\nEnd Sub", 1023, 1, 11, u"  Print 1 +",
+            u"Microsoft VBScript compilation error" },
+        { u"Sub Inner : z = CLng(\"q\") : End Sub\nInner", 13, 0, 12,
+            u"Sub Inner : z = CLng(\"q\") : End Sub", u"Microsoft VBScript runtime error" },
+        { u"x = 2\nIf x = 1 Then\nElseIf x / 0 Then\nEnd If", 11, 2, 7, u"ElseIf x / 0 Then",
+            u"Microsoft VBScript runtime error" },
+        { u"Do\n  n = n + 1\nLoop Until n / 0", 11, 2, 11, u"Loop Until n / 0",
+            u"Microsoft VBScript runtime error" },
     };
     for (const Row& row : rows) {
         VbsSession s;
@@ -181,7 +183,7 @@ TEST(VBScriptEngine, ReportsNameWhatFailedWhileErrDescriptionStaysPlain)
     VbsSession s;
     s.Parse(u"On Error Resume Next : Out.NoSuch : Print Err.Description : On Error GoTo 0 : Out.NoSuch"_s);
     s.Connect();
-    EXPECT_EQ(s.out->lines, QStringList{u"Object doesn't support this property or method"_s});
+    EXPECT_EQ(s.out->lines, QStringList { u"Object doesn't support this property or method"_s });
     ASSERT_EQ(s.site.errors.size(), 1u);
     EXPECT_EQ(s.site.errors[0].description, u"Object doesn't support this property or method: 'NoSuch'"_s);
 }
@@ -210,8 +212,8 @@ TEST(VBScriptEngine, ValuesCrossToTheProgramWithTheirKinds)
             u"Out.Value = #1/2/2003# : Print TypeName(Out.Value), ArgType(CCur(1)), ArgType(CByte(1))"_s);
     s.Connect();
     EXPECT_EQ(s.FirstError(), 0);
-    EXPECT_EQ(s.out->lines,
-              (QStringList{u"8"_s, u"2 3 16396 8 11 1"_s, u"1 b"_s, u"n True"_s, u"Date 6 17"_s}));
+    EXPECT_EQ(
+        s.out->lines, (QStringList { u"8"_s, u"2 3 16396 8 11 1"_s, u"1 b"_s, u"n True"_s, u"Date 6 17"_s }));
 }
 
 TEST(VBScriptEngine, ArraysAndFunctionsReturnToTheProgram)
@@ -226,21 +228,22 @@ TEST(VBScriptEngine, ArraysAndFunctionsReturnToTheProgram)
     EXPECT_EQ(items.ArrayValue().ElementCount(), 3u);
     const Variant ref = Call(s, u"Ref"_s, {});
     ASSERT_NE(ref.DispatchValue(), nullptr);
-    const InvokeOutcome outcome = CallDefaultMember(*ref.DispatchValue(), {Variant(7)});
+    const InvokeOutcome outcome = CallDefaultMember(*ref.DispatchValue(), { Variant(7) });
     EXPECT_TRUE(outcome.Succeeded());
     EXPECT_EQ(outcome.value.ToInt32().value, 49);
     s.engine->Close();
     // The function object outlives the engine and refuses calls safely.
-    const InvokeOutcome late = CallDefaultMember(*ref.DispatchValue(), {Variant(7)});
+    const InvokeOutcome late = CallDefaultMember(*ref.DispatchValue(), { Variant(7) });
     EXPECT_FALSE(late.Succeeded());
 }
 
 TEST(VBScriptEngine, InterruptFromAnotherThreadStopsARunawayLoop)
 {
-    const QString loops[] = {u"Sub Spin : Do : Loop : End Sub"_s,
-                             u"Sub Spin : While True : x = x + 1 : Wend : End Sub"_s,
-                             u"Sub Spin : For i = 1 To 2 : i = 1 : Next : End Sub"_s,
-                             u"Sub Spin : Spin2 : End Sub : Sub Spin2 : On Error Resume Next : Do : x = 1 / 0 : Loop : End Sub"_s};
+    const QString loops[] = {
+        u"Sub Spin : Do : Loop : End Sub"_s, u"Sub Spin : While True : x = x + 1 : Wend : End Sub"_s,
+        u"Sub Spin : For i = 1 To 2 : i = 1 : Next : End Sub"_s,
+        u"Sub Spin : Spin2 : End Sub : Sub Spin2 : On Error Resume Next : Do : x = 1 / 0 : Loop : End Sub"_s
+    };
     for (const QString& loop : loops) {
         VbsSession s;
         s.Parse(loop);
@@ -272,7 +275,7 @@ TEST(VBScriptEngine, DeepRecursionStopsWithOutOfStackSpace)
             u"Sub Viaeval(n) : x = Eval(\"Viaeval(n + 1)\") : End Sub\n"
             u"Class K : Function Go(n) : Go = Me.Go(n + 1) : End Function : End Class"_s);
     s.Connect();
-    for (const QString& call : {u"x = Down(1)"_s, u"Viaeval 1"_s, u"Set k = New K : k.Go 1"_s}) {
+    for (const QString& call : { u"x = Down(1)"_s, u"Viaeval 1"_s, u"Set k = New K : k.Go 1"_s }) {
         s.site.errors.clear();
         s.Parse(call);
         EXPECT_EQ(s.FirstError(), 28) << call.toStdString();
@@ -302,7 +305,7 @@ TEST(VBScriptEngine, ClosingDropsObjectsAndRunsTheirTerminators)
     s.Connect();
     EXPECT_TRUE(s.out->lines.isEmpty());
     s.engine->Close();
-    EXPECT_EQ(s.out->lines, QStringList{u"bye"_s});
+    EXPECT_EQ(s.out->lines, QStringList { u"bye"_s });
     EXPECT_EQ(s.engine->GetScriptState(), ScriptState::Closed);
 }
 
@@ -315,8 +318,8 @@ TEST(VBScriptEngine, NamedItemsAreCheckedAndGlobalMembersAreOptional)
     EXPECT_TRUE(s.engine->AddNamedItem(u"Plain"_s, ScriptItemIsVisible));
     s.Parse(u"Plain.Print \"via item\" : Print TypeName(Plain)"_s);
     s.Connect();
-    EXPECT_EQ(s.out->lines, QStringList{u"Object"_s});
-    EXPECT_EQ(static_cast<Recorder*>(s.site.items[u"PLAIN"_s].get())->lines, QStringList{u"via item"_s});
+    EXPECT_EQ(s.out->lines, QStringList { u"Object"_s });
+    EXPECT_EQ(static_cast<Recorder*>(s.site.items[u"PLAIN"_s].get())->lines, QStringList { u"via item"_s });
 }
 
 TEST(VBScriptEngine, MsgBoxAndInputBoxAreAnsweredWithoutDialogs)
@@ -332,7 +335,7 @@ TEST(VBScriptEngine, MsgBoxAndInputBoxAreAnsweredWithoutDialogs)
         });
     EXPECT_EQ(RunSnippet(u"Print MsgBox(\"Save?\", vbYesNo) = vbNo, InputBox(\"Name\", \"T\", \"abc\"), "
                          u"\"[\" & InputBox(\"Cancel me\") & \"]\""_s),
-              u"True abc! []"_s);
+        u"True abc! []"_s);
     engines::SetInputBoxAnswerer(previous);
 }
 
@@ -344,5 +347,6 @@ TEST(VBScriptEngine, MsgBoxShowsItsTitleAndTypeAsGiven)
         return IDOK;
     });
     RunSnippet(u"MsgBox \"plain\" : MsgBox \"titled\", vbOKCancel + vbInformation, \"My Title\""_s);
-    EXPECT_EQ(boxes, (QStringList{ u"plain|0|"_s + platform::MessageBoxCaption(), u"titled|65|My Title"_s }));
+    EXPECT_EQ(
+        boxes, (QStringList { u"plain|0|"_s + platform::MessageBoxCaption(), u"titled|65|My Title"_s }));
 }

@@ -3,14 +3,12 @@
 // and a watchdog interrupts whatever runs too long.
 
 #include "VbsHarness.h"
-
 #include "engines/vbscript/InputBox.h"
 #include "engines/vbscript/Parser.h"
 #include "platform/MessageBox.h"
 #include "support/ScriptWatchdog.h"
 
 #include <gtest/gtest.h>
-
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -19,14 +17,18 @@ namespace {
 
 const char16_t* const Seeds[] = {
     u"Option Explicit\nDim a, b(3)\na = 1 + 2 * 3 ^ 2 \\ 4 Mod 5\nb(1) = a & \"x\"\nPrint a, b(1)",
-    u"Function Fib(n)\n  If n < 2 Then Fib = n Else Fib = Fib(n - 1) + Fib(n - 2)\nEnd Function\nPrint Fib(10)",
-    u"Class C\n  Private m\n  Public Property Get V : V = m : End Property\n  Public Property Let V(x) : m = x : End Property\n"
+    u"Function Fib(n)\n  If n < 2 Then Fib = n Else Fib = Fib(n - 1) + Fib(n - 2)\nEnd Function\nPrint "
+    u"Fib(10)",
+    u"Class C\n  Private m\n  Public Property Get V : V = m : End Property\n  Public Property Let V(x) : m = "
+    u"x : End Property\n"
     u"  Sub Class_Initialize : m = 1 : End Sub\nEnd Class\nSet o = New C : o.V = 5 : Print o.V",
-    u"For i = 1 To 10 Step 2\n  Select Case i\n    Case 1, 3 : Print \"a\"\n    Case Else : Print \"b\"\n  End Select\nNext",
+    u"For i = 1 To 10 Step 2\n  Select Case i\n    Case 1, 3 : Print \"a\"\n    Case Else : Print \"b\"\n  "
+    u"End Select\nNext",
     u"Do While x < 5\n  x = x + 1\n  If x = 3 Then Exit Do\nLoop\nWhile y < 2 : y = y + 1 : Wend",
     u"On Error Resume Next\nErr.Raise 5\nPrint Err.Number : Err.Clear\nx = 1 / 0\nOn Error GoTo 0",
     u"With Out\n  .Print \"w\"\n  .Value = Array(1, 2)\nEnd With\nFor Each v In Out.Value : Print v : Next",
-    u"s = Replace(Mid(\"hello world\", 2, 5), \"l\", \"L\")\nPrint UCase(s), InStr(s, \"L\"), Split(\"a,b\", \",\")(1)",
+    u"s = Replace(Mid(\"hello world\", 2, 5), \"l\", \"L\")\nPrint UCase(s), InStr(s, \"L\"), Split(\"a,b\", "
+    u"\",\")(1)",
     u"Set r = New RegExp\nr.Pattern = \"(\\d+)\"\nr.Global = True\nPrint r.Replace(\"a1b22\", \"<$1>\")",
     u"Execute \"z = 3\"\nPrint Eval(\"z * 2\")\nExecuteGlobal \"Sub G : Print 1 : End Sub\"\nG",
     u"d = #1/2/2003 4:05 PM#\nPrint DateAdd(\"m\", 1, d), FormatDateTime(d, 1), FormatNumber(1234.5, 1)",
@@ -39,11 +41,56 @@ const char16_t* const Seeds[] = {
 // Pieces that mutations insert: keywords that open and close blocks,
 // operators, quotes, continuations, separators.
 const char16_t* const Pieces[] = {
-    u"If ", u" Then ", u"End If", u"End ", u"Sub ", u"Function ", u"Class ", u"Do ", u"Loop ", u"For ",
-    u" To ", u"Next", u"While ", u"Wend", u"Select Case ", u"Case ", u"With ", u".", u"(", u")", u"\"",
-    u"#", u"&H", u"_\n", u":", u"\n", u",", u"=", u"<>", u"Not ", u"New ", u"Set ", u"Me", u"'",
-    u"Rem ", u"[", u"]", u"Exit ", u"Property Get ", u"ReDim Preserve ", u"On Error Resume Next\n",
-    u"Execute \"", u"Eval(\"", u"((((((((((", u"-", u"^", u"1E999", u"&", u"\u00E9", u"\t",
+    u"If ",
+    u" Then ",
+    u"End If",
+    u"End ",
+    u"Sub ",
+    u"Function ",
+    u"Class ",
+    u"Do ",
+    u"Loop ",
+    u"For ",
+    u" To ",
+    u"Next",
+    u"While ",
+    u"Wend",
+    u"Select Case ",
+    u"Case ",
+    u"With ",
+    u".",
+    u"(",
+    u")",
+    u"\"",
+    u"#",
+    u"&H",
+    u"_\n",
+    u":",
+    u"\n",
+    u",",
+    u"=",
+    u"<>",
+    u"Not ",
+    u"New ",
+    u"Set ",
+    u"Me",
+    u"'",
+    u"Rem ",
+    u"[",
+    u"]",
+    u"Exit ",
+    u"Property Get ",
+    u"ReDim Preserve ",
+    u"On Error Resume Next\n",
+    u"Execute \"",
+    u"Eval(\"",
+    u"((((((((((",
+    u"-",
+    u"^",
+    u"1E999",
+    u"&",
+    u"\u00E9",
+    u"\t",
 };
 
 QString Mutate(const QString& seed, std::mt19937& rng)
@@ -97,9 +144,12 @@ TEST(VBScriptFuzz, MutatedTextNeverCrashesTheParser)
 
 TEST(VBScriptFuzz, MutatedScriptsRunOrReportThroughTheEngine)
 {
-    platform::ScopedMessageBoxAnswerer boxes([](const QString&, unsigned, const QString&) { return platform::IDOK; });
+    platform::ScopedMessageBoxAnswerer boxes(
+        [](const QString&, unsigned, const QString&) { return platform::IDOK; });
     const auto previous = engines::SetInputBoxAnswerer(
-        [](const QString&, const QString&, const QString&) -> std::optional<QString> { return std::nullopt; });
+        [](const QString&, const QString&, const QString&) -> std::optional<QString> {
+            return std::nullopt;
+        });
     CScriptWatchdog watchdog(std::chrono::milliseconds(30));
     std::mt19937 rng(777);
     for (int i = 0; i < 600; ++i) {

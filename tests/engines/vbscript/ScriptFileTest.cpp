@@ -2,15 +2,13 @@
 // members as global names, program objects created by class name, collections and host errors.
 
 #include "VbsHarness.h"
-
 #include "base/FolderLayout.h"
 #include "platform/automation/AutomationObject.h"
-#include "scripting/host/ScriptSite.h"
-#include "scripting/host/ScriptingStartup.h"
+#include "scripthost/ScriptSite.h"
+#include "scripthost/ScriptingStartup.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <mutex>
 
 using namespace platform;
@@ -30,7 +28,7 @@ public:
     const RuntimeClass& GetRuntimeClass() const override { return classCXVbsTestHost; }
     const MemberTable& DispatchMembers() const override
     {
-        static const MemberTable table{Method<&CXVbsTestHost::Output>(u"output")};
+        static const MemberTable table { Method<&CXVbsTestHost::Output>(u"output") };
         return table;
     }
     void Output(QString text)
@@ -48,7 +46,7 @@ public:
     const RuntimeClass& GetRuntimeClass() const override { return classCXVbsCounter; }
     const MemberTable& DispatchMembers() const override
     {
-        static const MemberTable table{
+        static const MemberTable table {
             Method<&CXVbsCounter::Add>(u"add"),
             ReadOnlyProperty<&CXVbsCounter::Total>(u"total"),
             Method<&CXVbsCounter::Fail>(u"fail"),
@@ -76,12 +74,10 @@ DispatchPtr CXVbsCounter::NewEnum()
     return DispatchPtr(new VariantListEnum(std::vector<Variant>(m_items.begin(), m_items.end())));
 }
 
-const RuntimeClass CXVbsTestHost::classCXVbsTestHost{"CXVbsTestHost", RuntimeClass::NotSerializable,
-                                                     &AutomationObject::classAutomationObject,
-                                                     &CreateRuntimeObject<CXVbsTestHost>};
-const RuntimeClass CXVbsCounter::classCXVbsCounter{"CXVbsCounter", RuntimeClass::NotSerializable,
-                                                   &AutomationObject::classAutomationObject,
-                                                   &CreateRuntimeObject<CXVbsCounter>};
+const RuntimeClass CXVbsTestHost::classCXVbsTestHost { "CXVbsTestHost", RuntimeClass::NotSerializable,
+    &AutomationObject::classAutomationObject, &CreateRuntimeObject<CXVbsTestHost> };
+const RuntimeClass CXVbsCounter::classCXVbsCounter { "CXVbsCounter", RuntimeClass::NotSerializable,
+    &AutomationObject::classAutomationObject, &CreateRuntimeObject<CXVbsCounter> };
 static const RegisterRuntimeClass registerCounter(CXVbsCounter::classCXVbsCounter);
 
 namespace {
@@ -124,8 +120,8 @@ protected:
             site->Run();
         return site;
     }
-    static ScriptCallStatus Call(CScriptSite& site, const QString& name, std::vector<Variant> args,
-                                 Variant* result = nullptr)
+    static ScriptCallStatus Call(
+        CScriptSite& site, const QString& name, std::vector<Variant> args, Variant* result = nullptr)
     {
         ScriptEngine* engine = site.ConnectedEngine();
         if (!engine)
@@ -144,11 +140,11 @@ TEST_F(VbsScriptFile, DoCommandAndOnEventReachTheScriptWithItsInclude)
     auto site = Load(u"Commands/Command.script"_s);
     ASSERT_NE(site->ConnectedEngine(), nullptr);
     EXPECT_EQ(site->ConnectedEngine()->Language(), u"VBScript"_s);
-    EXPECT_EQ(Call(*site, u"DoCommand"_s, {Variant(3), Variant(u"data"_s)}), ScriptCallStatus::Ok);
+    EXPECT_EQ(Call(*site, u"DoCommand"_s, { Variant(3), Variant(u"data"_s) }), ScriptCallStatus::Ok);
     Variant result;
-    EXPECT_EQ(Call(*site, u"onevent"_s, {Variant(u"Saved"_s), Variant()}, &result), ScriptCallStatus::Ok);
+    EXPECT_EQ(Call(*site, u"onevent"_s, { Variant(u"Saved"_s), Variant() }, &result), ScriptCallStatus::Ok);
     EXPECT_EQ(result.StringValue(), u"SAVED after 2 calls"_s);
-    EXPECT_EQ(Outputs(), (QStringList{u"command 3 data 6 Long(3)"_s, u"event Saved True"_s}));
+    EXPECT_EQ(Outputs(), (QStringList { u"command 3 data 6 Long(3)"_s, u"event Saved True"_s }));
     EXPECT_EQ(site->HostValues().params.value(u"title"_s), u"vb"_s);
     EXPECT_EQ(Call(*site, u"NoSuchFunction"_s, {}), ScriptCallStatus::UnknownName);
 }
@@ -156,9 +152,9 @@ TEST_F(VbsScriptFile, DoCommandAndOnEventReachTheScriptWithItsInclude)
 TEST_F(VbsScriptFile, ProgramObjectsByClassNameWithReferencesCollectionsAndErrors)
 {
     auto site = Load(u"Commands/Objects.script"_s);
-    EXPECT_EQ(Call(*site, u"DoCommand"_s, {Variant(4), Variant()}), ScriptCallStatus::Ok);
-    EXPECT_EQ(Outputs(), (QStringList{u"total 10 items 1,2,3,4,"_s, u"caught 1000 counter failed"_s,
-                                      u"with 110"_s}));
+    EXPECT_EQ(Call(*site, u"DoCommand"_s, { Variant(4), Variant() }), ScriptCallStatus::Ok);
+    EXPECT_EQ(Outputs(),
+        (QStringList { u"total 10 items 1,2,3,4,"_s, u"caught 1000 counter failed"_s, u"with 110"_s }));
     // An uncaught host error fails the call.
-    EXPECT_EQ(Call(*site, u"OnEvent"_s, {Variant(u"x"_s), Variant()}), ScriptCallStatus::Exception);
+    EXPECT_EQ(Call(*site, u"OnEvent"_s, { Variant(u"x"_s), Variant() }), ScriptCallStatus::Exception);
 }

@@ -30,8 +30,13 @@ private:
 std::optional<DispId> Recorder::GetIdOfName(QStringView name)
 {
     static const std::pair<const char16_t*, int> names[] = {
-        {u"Print", Print}, {u"Value", ValueMember}, {u"Fail", Fail}, {u"Twice", Twice},
-        {u"Hold", Hold}, {u"CallHeld", CallHeld}, {u"ArgType", ArgType},
+        { u"Print", Print },
+        { u"Value", ValueMember },
+        { u"Fail", Fail },
+        { u"Twice", Twice },
+        { u"Hold", Hold },
+        { u"CallHeld", CallHeld },
+        { u"ArgType", ArgType },
     };
     for (const auto& [n, id] : names)
         if (name.compare(QStringView(n), Qt::CaseInsensitive) == 0)
@@ -39,7 +44,8 @@ std::optional<DispId> Recorder::GetIdOfName(QStringView name)
     return std::nullopt;
 }
 
-HResult Recorder::Invoke(DispId id, InvokeFlags flags, DispParams& params, Variant* result, ExcepInfo* exception)
+HResult Recorder::Invoke(
+    DispId id, InvokeFlags flags, DispParams& params, Variant* result, ExcepInfo* exception)
 {
     switch (id) {
     case DISPID_NEWENUM:

@@ -5,7 +5,6 @@
 #include "support/QtPrinters.h"
 
 #include <QStringList>
-
 #include <map>
 #include <memory>
 #include <vector>
@@ -19,7 +18,7 @@ class Recorder : public platform::Dispatch {
 public:
     std::optional<platform::DispId> GetIdOfName(QStringView name) override;
     platform::HResult Invoke(platform::DispId id, platform::InvokeFlags flags, platform::DispParams& params,
-                             platform::Variant* result, platform::ExcepInfo* exception) override;
+        platform::Variant* result, platform::ExcepInfo* exception) override;
 
     QStringList lines;
     platform::Variant value;
@@ -61,4 +60,3 @@ QString RunSnippet(const QString& source);
 QString PrintText(const platform::Variant& v);
 
 #include <ostream>
-

@@ -1,10 +1,10 @@
-#include "platform/automation/AutomationObject.h"
 #include "platform/automation/Dispatch.h"
+
+#include "platform/automation/AutomationObject.h"
 #include "platform/automation/MemberTable.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
@@ -70,7 +70,7 @@ private:
 };
 
 const RuntimeClass CXSample::classCXSample { "CXSample", 1, &AutomationObject::classAutomationObject,
-                                             &CreateRuntimeObject<CXSample> };
+    &CreateRuntimeObject<CXSample> };
 const RegisterRuntimeClass registerSample(CXSample::classCXSample);
 
 InvokeOutcome Call(Dispatch& object, QStringView name, std::vector<Variant> arguments)
@@ -95,8 +95,14 @@ public:
 // A script array as an engine hands it over: enumerable.
 class ScriptArray : public ScriptObjectDispatch {
 public:
-    explicit ScriptArray(std::vector<Variant> items) : m_items(std::move(items)) { }
-    DispatchRef<EnumVariant> Enumerate() override { return DispatchRef<EnumVariant>(new VariantListEnum(m_items)); }
+    explicit ScriptArray(std::vector<Variant> items)
+        : m_items(std::move(items))
+    {
+    }
+    DispatchRef<EnumVariant> Enumerate() override
+    {
+        return DispatchRef<EnumVariant>(new VariantListEnum(m_items));
+    }
 
 private:
     std::vector<Variant> m_items;
@@ -115,8 +121,14 @@ TEST(MemberTable, KeepsDocumentedDispidsAndGaps)
 {
     DispatchRef<CXSample> sample(new CXSample);
     const std::vector<std::pair<QString, DispId>> expected = {
-        { u"type"_s, 1 }, { u"NAME"_s, 2 }, { u"Join"_s, 4 }, { u"count"_s, 5 },
-        { u"fail"_s, 10 }, { u"ADD"_s, 11 }, { u"item"_s, 12 }, { u"_NewEnum"_s, DISPID_NEWENUM },
+        { u"type"_s, 1 },
+        { u"NAME"_s, 2 },
+        { u"Join"_s, 4 },
+        { u"count"_s, 5 },
+        { u"fail"_s, 10 },
+        { u"ADD"_s, 11 },
+        { u"item"_s, 12 },
+        { u"_NewEnum"_s, DISPID_NEWENUM },
         { u"clear"_s, 13 },
     };
     for (const auto& [name, id] : expected) {
@@ -144,7 +156,8 @@ TEST(MemberTable, ArgumentsArriveInScriptOrderWithMissingOptionals)
         { { Variant(u"a"_s), Variant(2) }, S_OK, u"a|2|missing|missing"_s },
         { { Variant(u"a"_s), Variant(u" 3 "_s), Variant::Missing() }, S_OK, u"a|3|missing|missing"_s },
         // By-reference arguments are looked through before conversion.
-        { { Variant(number), Variant::RefTo(&byReference), Variant::RefTo(&byReference) }, S_OK, u"7|8|8|missing"_s },
+        { { Variant(number), Variant::RefTo(&byReference), Variant::RefTo(&byReference) }, S_OK,
+            u"7|8|8|missing"_s },
         { { Variant(u"a"_s) }, DISP_E_BADPARAMCOUNT, {} },
         { { Variant(1), Variant(2), Variant(3), Variant(4), Variant(5) }, DISP_E_BADPARAMCOUNT, {} },
         { { Variant(u"a"_s), Variant(u"two"_s) }, DISP_E_TYPEMISMATCH, {} },
@@ -172,7 +185,8 @@ TEST(MemberTable, ArgumentsArriveInScriptOrderWithMissingOptionals)
 TEST(MemberTable, ScriptErrorsBecomeExceptionsWithCode1000)
 {
     DispatchRef<CXSample> sample(new CXSample);
-    const InvokeOutcome outcome = Call(*sample, u"fail", { Variant(u"Invalid parameter 1 in call to fail"_s) });
+    const InvokeOutcome outcome
+        = Call(*sample, u"fail", { Variant(u"Invalid parameter 1 in call to fail"_s) });
     EXPECT_EQ(outcome.code, DISP_E_EXCEPTION);
     EXPECT_EQ(outcome.exception.code, ScriptErrorCode);
     EXPECT_EQ(outcome.exception.description, u"Invalid parameter 1 in call to fail");
@@ -199,13 +213,14 @@ TEST(MemberTable, PropertiesGetPutAndDefaultValue)
     EXPECT_EQ(sample->Invoke(2, DISPATCH_PROPERTYPUT, unnamed, nullptr, nullptr), DISP_E_PARAMNOTFOUND);
     // Methods read without parentheses run, as engines ask with both flags.
     EXPECT_EQ(InvokeMember(*sample, u"count", DISPATCH_METHOD | DISPATCH_PROPERTYGET).value.IntValue(), 0);
-    EXPECT_EQ(InvokeMember(*sample, u"add", DISPATCH_PROPERTYGET, { Variant(2), Variant(3) }).value.IntValue(), 5);
+    EXPECT_EQ(
+        InvokeMember(*sample, u"add", DISPATCH_PROPERTYGET, { Variant(2), Variant(3) }).value.IntValue(), 5);
 
     // Indexed property: the put carries the index, then the value.
     DispParams put = DispParams::ForPut(Variant(u"third"_s), { Variant(3) });
     EXPECT_EQ(sample->Invoke(12, DISPATCH_PROPERTYPUT, put, nullptr, nullptr), S_OK);
     EXPECT_EQ(InvokeMember(*sample, u"item", DISPATCH_PROPERTYGET, { Variant(u"3"_s) }).value.StringValue(),
-              u"third");
+        u"third");
     EXPECT_TRUE(InvokeMember(*sample, u"item", DISPATCH_PROPERTYGET, { Variant(4) }).value.IsEmpty());
 
     // A collection's items through DISPID_NEWENUM.

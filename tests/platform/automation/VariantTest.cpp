@@ -1,13 +1,12 @@
+#include "platform/automation/Variant.h"
+
 #include "platform/automation/Dispatch.h"
 #include "platform/automation/SafeArray.h"
-#include "platform/automation/Variant.h"
 #include "platform/automation/VariantConversion.h"
 
-#include <gtest/gtest.h>
-
 #include <QDateTime>
-
 #include <array>
+#include <gtest/gtest.h>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -19,27 +18,44 @@ namespace {
 QString Describe(const Variant& v)
 {
     switch (v.Type()) {
-    case VT_EMPTY: return u"EMPTY"_s;
-    case VT_NULL: return u"NULL"_s;
-    case VT_BOOL: return v.BoolValue() ? u"BOOL:-1"_s : u"BOOL:0"_s;
-    case VT_I1: return u"I1:"_s + QString::number(v.IntValue());
-    case VT_UI1: return u"UI1:"_s + QString::number(v.IntValue());
-    case VT_I2: return u"I2:"_s + QString::number(v.IntValue());
-    case VT_I4: return u"I4:"_s + QString::number(v.IntValue());
-    case VT_R4: return u"R4:"_s + FormatDouble(v.DoubleValue(), 7);
-    case VT_R8: return u"R8:"_s + FormatDouble(v.DoubleValue());
-    case VT_DATE: return u"DATE:"_s + FormatDouble(v.DoubleValue());
-    case VT_CY: return u"CY:"_s + QString::number(v.CurrencyValue());
-    case VT_BSTR: return u"BSTR:"_s + v.StringValue();
-    case VT_ERROR: return u"ERROR:"_s + QString::number(static_cast<quint32>(v.ErrorValue()), 16);
-    default: return u"kind "_s + QString::number(v.Type(), 16);
+    case VT_EMPTY:
+        return u"EMPTY"_s;
+    case VT_NULL:
+        return u"NULL"_s;
+    case VT_BOOL:
+        return v.BoolValue() ? u"BOOL:-1"_s : u"BOOL:0"_s;
+    case VT_I1:
+        return u"I1:"_s + QString::number(v.IntValue());
+    case VT_UI1:
+        return u"UI1:"_s + QString::number(v.IntValue());
+    case VT_I2:
+        return u"I2:"_s + QString::number(v.IntValue());
+    case VT_I4:
+        return u"I4:"_s + QString::number(v.IntValue());
+    case VT_R4:
+        return u"R4:"_s + FormatDouble(v.DoubleValue(), 7);
+    case VT_R8:
+        return u"R8:"_s + FormatDouble(v.DoubleValue());
+    case VT_DATE:
+        return u"DATE:"_s + FormatDouble(v.DoubleValue());
+    case VT_CY:
+        return u"CY:"_s + QString::number(v.CurrencyValue());
+    case VT_BSTR:
+        return u"BSTR:"_s + v.StringValue();
+    case VT_ERROR:
+        return u"ERROR:"_s + QString::number(static_cast<quint32>(v.ErrorValue()), 16);
+    default:
+        return u"kind "_s + QString::number(v.Type(), 16);
     }
 }
 
 // An object whose default property is a fixed value, or which has none.
 class ValueObject : public ScriptObjectDispatch {
 public:
-    explicit ValueObject(std::optional<Variant> value) : m_value(std::move(value)) { }
+    explicit ValueObject(std::optional<Variant> value)
+        : m_value(std::move(value))
+    {
+    }
     HResult InvokeNamed(DispId id, InvokeFlags flags, DispParams&, Variant* result, ExcepInfo*) override
     {
         if (id != DISPID_VALUE || !(flags & DISPATCH_PROPERTYGET) || !m_value)

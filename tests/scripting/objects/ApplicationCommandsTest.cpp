@@ -5,7 +5,6 @@
 // text is typed in an editor of their kind.
 
 #include "EditorObjectsFixture.h"
-
 #include "base/HelperPreferences.h"
 #include "documents/DocumentSettings.h"
 #include "documents/EditorMultiDocTemplate.h"
@@ -132,9 +131,10 @@ TEST_F(ApplicationCommands, RegisteredAcceleratorsRunTheirScriptsWhenTheKeyIsPre
     const QString mainScript = CommandScript(u"MainKey.script"_s, u"main key"_s);
     const QString kindScript = CommandScript(u"KindKey.script"_s, u"text kind key"_s);
     // The path may leave out ".script".
-    const QString log = RunJs(u"log(Application.registerAccelerator(\"Ctrl+Shift+K\", %1));\n"
-                              u"log(Application.registerAccelerator(\"Ctrl+Shift+K\", %2, \".txt\"));\n"_s
-                                  .arg(Quoted(mainScript.chopped(7)), Quoted(kindScript)));
+    const QString log
+        = RunJs(u"log(Application.registerAccelerator(\"Ctrl+Shift+K\", %1));\n"
+                u"log(Application.registerAccelerator(\"Ctrl+Shift+K\", %2, \".txt\"));\n"_s.arg(
+                    Quoted(mainScript.chopped(7)), Quoted(kindScript)));
     EXPECT_EQ(log, u"true\ntrue\n"_s);
 
     QTest::keyClick(javaView, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
@@ -144,7 +144,8 @@ TEST_F(ApplicationCommands, RegisteredAcceleratorsRunTheirScriptsWhenTheKeyIsPre
     EXPECT_EQ(Text(*textView->Document()), u"text"_s); // the key went no further
 
     // Binding the same script again moves its key; the old key is free.
-    EXPECT_EQ(RunJs(u"log(Application.registerAccelerator(\"Alt+F7\", %1));"_s.arg(Quoted(mainScript))), u"true\n"_s);
+    EXPECT_EQ(RunJs(u"log(Application.registerAccelerator(\"Alt+F7\", %1));"_s.arg(Quoted(mainScript))),
+        u"true\n"_s);
     QTest::keyClick(javaView, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(TakeLog(), QString());
     QTest::keyClick(javaView, Qt::Key_F7, Qt::AltModifier);
@@ -175,8 +176,10 @@ log(Application.registerAccelerator("Ctrl+Alt+J", s, ".nosuchkind"));
 log(Application.registerAccelerator("Ctrl+Alt+J", %4, ".main", true));
 )js"_s.arg(Quoted(script), Quoted(PathOf(u"missing.script"_s)), Quoted(m_dir.path()), Quoted(plain)));
     EXPECT_EQ(log, u"true\nfalse\nfalse\nfalse\nfalse\nfalse\nfalse\nfalse\ntrue\n"_s);
-    EXPECT_TRUE(Output().contains(u"Application.registerAccelerator() does not accept a wildcard filter parameter."_s));
-    EXPECT_TRUE(Output().contains(u"Error: accelerator \"Ctrl+Banana\" is not valid in call to registerAccelerator"_s));
+    EXPECT_TRUE(Output().contains(
+        u"Application.registerAccelerator() does not accept a wildcard filter parameter."_s));
+    EXPECT_TRUE(Output().contains(
+        u"Error: accelerator \"Ctrl+Banana\" is not valid in call to registerAccelerator"_s));
 
     CXCommand* command = m_frame->ScriptCommands().FindCommand(script);
     ASSERT_NE(command, nullptr);
@@ -226,8 +229,9 @@ TEST_F(ApplicationCommands, SmartKeyHandlersRunWhenTheirTextIsTypedInTheirKind)
     const QString handler = PathOf(u"Tools/SmartKeys/OnHash.script"_s);
     testsupport::WriteFile(handler,
         (u"!!script\n"_s
-            + JScript(u"function OnEvent(editor, line, key) { log(\"handler [\" + line + \"] [\" + key + \"] \" + "
-                      u"editor.getDocumentTemplate().getFileType()); return true; }\n"_s)
+            + JScript(
+                u"function OnEvent(editor, line, key) { log(\"handler [\" + line + \"] [\" + key + \"] \" + "
+                u"editor.getDocumentTemplate().getFileType()); return true; }\n"_s)
             + u"!!/script\n"_s)
             .toUtf8());
     {
@@ -275,7 +279,8 @@ log(Application.registerSmartKeyHandler(".txt", "~", %3, "Known", false, "soon")
 )js"_s.arg(Quoted(missing), Quoted(m_dir.path()), Quoted(handler)));
     EXPECT_EQ(log, u"false\nfalse\nfalse\ntrue\n"_s);
     for (const QString& path : { missing, m_dir.path() })
-        EXPECT_TRUE(Output().contains(u"Error: script path \"%1\" is not valid in call to registerOnKeyHandler"_s.arg(path)));
+        EXPECT_TRUE(Output().contains(
+            u"Error: script path \"%1\" is not valid in call to registerOnKeyHandler"_s.arg(path)));
     CMultiDocTemplate* found = m_manager->FindDocTemplate(u".txt"_s);
     auto* text = dynamic_cast<CEditorMultiDocTemplate*>(found);
     ASSERT_NE(text, nullptr);
@@ -300,7 +305,8 @@ TEST_F(ApplicationCommands, SmartKeysCommandRunsThePreferencesScriptWithTheEdito
 
     CSourceEdit* view = ViewOf(OpenFile(u"page.html"_s, "<p>\n"));
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(RunJs(uR"js(Application.sendCommand(getActiveEditor(), 40228);)js"_s), u"smart keys [.html]\n"_s);
+    EXPECT_EQ(
+        RunJs(uR"js(Application.sendCommand(getActiveEditor(), 40228);)js"_s), u"smart keys [.html]\n"_s);
     m_frame->Router().Execute(CSourceEdit::SmartKeysCommand);
     EXPECT_EQ(TakeLog(), u"smart keys [.html]\n"_s);
 
@@ -334,9 +340,11 @@ TEST_F(ApplicationCommands, BackupAllAndAutoSaveReachEveryChangedDocument)
     RunJs(u"Application.backupAll(%1);"_s.arg(Quoted(backup)));
     ASSERT_FALSE(QFileInfo::exists(copy));
     ASSERT_TRUE(QFile::remove(inTheWay));
-    RunJs(u"Application.backupAll(%1); Application.backupAll(%2);"_s.arg(Quoted(backup), Quoted(blocker + u"/sub"_s)));
+    RunJs(u"Application.backupAll(%1); Application.backupAll(%2);"_s.arg(
+        Quoted(backup), Quoted(blocker + u"/sub"_s)));
     EXPECT_EQ(testsupport::ReadFile(copy), "first draft");
-    EXPECT_TRUE(Output().contains(u"Error: to Folder path \"%1/sub\" is not valid in call to backupAll"_s.arg(blocker)));
+    EXPECT_TRUE(Output().contains(
+        u"Error: to Folder path \"%1/sub\" is not valid in call to backupAll"_s.arg(blocker)));
     EXPECT_EQ(testsupport::ReadFile(PathOf(u"notes.txt"_s)), "first");
 
     // Not before start-up is complete.
@@ -383,8 +391,10 @@ TEST_F(ApplicationCommands, AnAsynchronousCommandSendsItsCommandAcrossThreads)
     ASSERT_NE(view, nullptr);
     const QString script = PathOf(u"IndentFromWorker.script"_s);
     testsupport::WriteFile(script,
-        "!!script\nfunction DoCommand(id, data) { Application.sendCommand(getActiveEditor(), 32840); }\n!!/script\n");
-    EXPECT_EQ(RunJs(u"log(Application.registerAccelerator(\"Ctrl+Alt+I\", %1, \".main\", true));"_s.arg(Quoted(script))),
+        "!!script\nfunction DoCommand(id, data) { Application.sendCommand(getActiveEditor(), 32840); "
+        "}\n!!/script\n");
+    EXPECT_EQ(RunJs(u"log(Application.registerAccelerator(\"Ctrl+Alt+I\", %1, \".main\", true));"_s.arg(
+                  Quoted(script))),
         u"true\n"_s);
     CXCommand* command = m_frame->ScriptCommands().FindCommand(script);
     ASSERT_NE(command, nullptr);

@@ -4,7 +4,6 @@
 // by those rules.
 
 #include "EditorObjectsFixture.h"
-
 #include "documents/EditorMultiDocTemplate.h"
 #include "languages/ColorClassTable.h"
 #include "languages/EditorColoring.h"
@@ -52,13 +51,14 @@ TEST(CXApplication, MembersKeepTheirDocumentedNumbers)
         const char16_t* name;
         DispId id;
     };
-    for (const Case c : { Case { u"type", 1 }, Case { u"path", 2 }, Case { u"mode", 18 }, Case { u"name", 19 },
-             Case { u"getDocumentTemplate", 30 }, Case { u"getDocumentTemplateList", 35 },
-             Case { u"createDocumentType", 89 }, Case { u"DEFINEFILEGROUP", 111 }, Case { u"getHotkeyList", 22 },
-             Case { u"registerAccelerator", 37 }, Case { u"getHotkey", 44 }, Case { u"updateAccelerators", 45 },
-             Case { u"registerSmartKeyHandler", 68 }, Case { u"sendCommand", 79 }, Case { u"backupAll", 40 },
-             Case { u"autoSave", 41 }, Case { u"showHelp", 47 }, Case { u"releaseFileLocks", 77 },
-             Case { u"acquireFileLocks", 78 } })
+    for (const Case c :
+        { Case { u"type", 1 }, Case { u"path", 2 }, Case { u"mode", 18 }, Case { u"name", 19 },
+            Case { u"getDocumentTemplate", 30 }, Case { u"getDocumentTemplateList", 35 },
+            Case { u"createDocumentType", 89 }, Case { u"DEFINEFILEGROUP", 111 },
+            Case { u"getHotkeyList", 22 }, Case { u"registerAccelerator", 37 }, Case { u"getHotkey", 44 },
+            Case { u"updateAccelerators", 45 }, Case { u"registerSmartKeyHandler", 68 },
+            Case { u"sendCommand", 79 }, Case { u"backupAll", 40 }, Case { u"autoSave", 41 },
+            Case { u"showHelp", 47 }, Case { u"releaseFileLocks", 77 }, Case { u"acquireFileLocks", 78 } })
         EXPECT_EQ(table.Find(QStringView(c.name))->id, c.id) << QString::fromUtf16(c.name).toStdString();
     DispatchRef<CXDocumentTemplate> rules(new CXDocumentTemplate);
     EXPECT_EQ(rules->DispatchMembers().Entries().size(), 42u);
@@ -80,7 +80,8 @@ TEST_F(ApplicationObject, FindingAKindTakesTheTypeWithOrWithoutItsDotAndWalksEve
     }
     ASSERT_LT(editorKinds.size(), m_manager->Templates().size()); // the project kind is not counted
     for (std::size_t n = 0; n < editorKinds.size(); ++n)
-        EXPECT_EQ(SendMainFrameMessage(WM_IDE_FIND_DOC_TEMPLATE, WParam(n), 0), MessageResult(editorKinds[n]));
+        EXPECT_EQ(
+            SendMainFrameMessage(WM_IDE_FIND_DOC_TEMPLATE, WParam(n), 0), MessageResult(editorKinds[n]));
     EXPECT_EQ(SendMainFrameMessage(WM_IDE_FIND_DOC_TEMPLATE, WParam(editorKinds.size()), 0), 0);
 
     const QString log = RunJs(uR"js(
@@ -91,7 +92,8 @@ log(t.type + " [" + t.getFileType() + "] [" + t.getFileTypeName() + "]");
 log("missing " + typeof Application.getDocumentTemplate("nosuchkind"));
 )js"_s);
     EXPECT_EQ(log,
-        u"count %1\nDocumentTemplate [html] [%2]\nmissing undefined\n"_s.arg(editorKinds.size()).arg(html->KindName()));
+        u"count %1\nDocumentTemplate [html] [%2]\nmissing undefined\n"_s.arg(editorKinds.size())
+            .arg(html->KindName()));
 }
 
 TEST_F(ApplicationObject, CreateDocumentTypeDefinesAKindOnceAndChecksItsFilter)
@@ -107,7 +109,8 @@ log(attempt(function() { return Application.createDocumentType("No filter", "N",
         u".recipe Recipe file\n"
         u"error 1000: A document template for of .recipe type has already been defined.\n"
         u"You must choose another type for this file type when calling Application.createDocumentType().\n"
-        u"error 1000: Invalid filter parameter in call to Application.createDocumentType(). A filter must start "
+        u"error 1000: Invalid filter parameter in call to Application.createDocumentType(). A filter must "
+        u"start "
         u"with a '.'\n"
         u"|\n"_s);
     CEditorMultiDocTemplate* recipes = Find(u"recipe"_s);
@@ -250,8 +253,8 @@ var gone = Application.getDocumentTemplate("nosuch");
 var orphan = Application.createDocumentType("", "", "", "");
 log(orphan.getEOLComment() + "|" + orphan.setEOLComment("#") + "|" + orphan.lockOpenFiles + "|" + orphan.backgroundColorFlag);
 )js"_s);
-    EXPECT_EQ(log,
-        u"({[)}]\n4 8\n-1\n[^]\n[]\n#\nfalse\n$\ntrue\nfalse false\nRules true\n[]\n|false|true|-1\n"_s);
+    EXPECT_EQ(
+        log, u"({[)}]\n4 8\n-1\n[^]\n[]\n#\nfalse\n$\ntrue\nfalse false\nRules true\n[]\n|false|true|-1\n"_s);
     CEditorMultiDocTemplate* rules = Find(u"rule"_s);
     ASSERT_NE(rules, nullptr);
     EXPECT_EQ(rules->TabSettings().tabWidth, 8);
@@ -268,7 +271,8 @@ TEST_F(ApplicationObject, KeywordExpressionsAskTheKindsSyntaxColourScript)
         "    if (word == \"@red\") return newAssociation(\"Note red\", 4);\n"
         "    if (word == \"@pair\") { var a = newArray(2); a.setAt(0, newAssociation(\"Note red\", 2));\n"
         "        a.setAt(1, newAssociation(\"line comment\", 3)); return a; }\n"
-        "    if (word == \"@where\") return newAssociation(\"Note red\", found.startCharIndex == 0 && line.length > 6 ? 6 : 1);\n"
+        "    if (word == \"@where\") return newAssociation(\"Note red\", found.startCharIndex == 0 && "
+        "line.length > 6 ? 6 : 1);\n"
         "    return null;\n"
         "}\n!!/script\n");
     RunJs(uR"js(

@@ -14,7 +14,9 @@ namespace {
 // long as it lives.
 class KindScripts {
 public:
-    KindScripts(CSourceEdit& view, const QString& folder) : m_kind(view.EditorTemplate()), m_folder(folder)
+    KindScripts(CSourceEdit& view, const QString& folder)
+        : m_kind(view.EditorTemplate())
+        , m_folder(folder)
     {
         m_previous = m_kind->EventFolder();
         m_kind->SetEventFolder(folder);
@@ -22,7 +24,8 @@ public:
     ~KindScripts() { m_kind->SetEventFolder(m_previous); }
     void Write(const QString& name, const QString& script) const
     {
-        testsupport::WriteFile(m_folder + u'/' + name, (u"!!script\n"_s + script + u"\n!!/script\n"_s).toUtf8());
+        testsupport::WriteFile(
+            m_folder + u'/' + name, (u"!!script\n"_s + script + u"\n!!/script\n"_s).toUtf8());
     }
 
 private:
@@ -31,7 +34,8 @@ private:
     QString m_previous;
 };
 
-const QString LogHelper = u"function log(s) { setGlobal(\"log\", getGlobal(\"log\", \"\") + s + \"\\n\"); }\n"_s;
+const QString LogHelper
+    = u"function log(s) { setGlobal(\"log\", getGlobal(\"log\", \"\") + s + \"\\n\"); }\n"_s;
 
 bool Enabled(CSourceEdit& view, int id)
 {
@@ -80,7 +84,7 @@ function OnNotify(editor) {
     EXPECT_TRUE(document->GetLine(6)->IsExpanded());
     EXPECT_EQ(document->IsModified(), modified);
     // The five block commands stay disabled and do nothing.
-    for (int id : {40275, 40282, 40279, 40280, 40281})
+    for (int id : { 40275, 40282, 40279, 40280, 40281 })
         EXPECT_FALSE(Enabled(*view, id)) << id;
 }
 
@@ -94,7 +98,8 @@ TEST_F(EditorObjects, DebuggerCommandsRunTheHandlersThePublishedDebuggerNames)
     CSourceEdit& javaView = *ViewOf(java);
     KindScripts textKind(textView, PathOf(u"TextKind"_s));
     KindScripts javaKind(javaView, PathOf(u"JavaKind"_s));
-    const QString breakpoint = LogHelper + u"function DoCommand(id, data) { log(\"kind breakpoint\"); return true; }"_s;
+    const QString breakpoint
+        = LogHelper + u"function DoCommand(id, data) { log(\"kind breakpoint\"); return true; }"_s;
     textKind.Write(u"onSetBreakpoint.script"_s, breakpoint);
     javaKind.Write(u"onSetBreakpoint.script"_s, breakpoint);
 
@@ -103,7 +108,7 @@ TEST_F(EditorObjects, DebuggerCommandsRunTheHandlersThePublishedDebuggerNames)
     ASSERT_TRUE(Enabled(javaView, CSourceEdit::ToggleBreakpointCommand));
     EXPECT_TRUE(javaView.OnCommand(CSourceEdit::ToggleBreakpointCommand));
     EXPECT_EQ(TakeLog(), u"kind breakpoint\n"_s);
-    const int debuggerCommands[] = {40259, 40258, 40257, 40256, 40262, 40263, 40255, 40264};
+    const int debuggerCommands[] = { 40259, 40258, 40257, 40256, 40262, 40263, 40255, 40264 };
     for (int id : debuggerCommands) {
         EXPECT_FALSE(Enabled(javaView, id)) << id;
         javaView.OnCommand(id);
@@ -112,14 +117,15 @@ TEST_F(EditorObjects, DebuggerCommandsRunTheHandlersThePublishedDebuggerNames)
 
     // A debugger script publishes its object; each command runs its handler.
     const QString handler = PathOf(u"handler.script"_s);
-    testsupport::WriteFile(handler, (u"!!script\n"_s + LogHelper
-                                     + u"function DoCommand(id, data) { log(\"handler ran\"); return true; }\n!!/script\n"_s)
-                                        .toUtf8());
+    testsupport::WriteFile(handler,
+        (u"!!script\n"_s + LogHelper
+            + u"function DoCommand(id, data) { log(\"handler ran\"); return true; }\n!!/script\n"_s)
+            .toUtf8());
     const QString publish = PathOf(u"publish.script"_s);
-    testsupport::WriteFile(publish, (u"!!script\nsetGlobal(\"Debugger\", { stepHandler: \""_s + handler
-                                     + u"\", setBreakpointHandler: \""_s + handler
-                                     + u"\", continueHandler: \"\" });\n!!/script\n"_s)
-                                        .toUtf8());
+    testsupport::WriteFile(publish,
+        (u"!!script\nsetGlobal(\"Debugger\", { stepHandler: \""_s + handler
+            + u"\", setBreakpointHandler: \""_s + handler + u"\", continueHandler: \"\" });\n!!/script\n"_s)
+            .toUtf8());
     auto debuggerScript = RunScript(publish);
     for (int id : debuggerCommands)
         EXPECT_TRUE(Enabled(textView, id)) << id;
@@ -148,10 +154,12 @@ function OnNotify(editor) { var s = editor.getSelection(); log("double click " +
     kind.Write(u"onSelectionChange.script"_s, LogHelper + uR"(
 function OnNotify(editor) { var s = editor.getSelection(); log("selection " + s.startLineIndex + ":" + s.startCharIndex + "-" + s.endCharIndex); })"_s);
     const QString hover = PathOf(u"hover.script"_s);
-    testsupport::WriteFile(hover, (u"!!script\n"_s + LogHelper + uR"(
+    testsupport::WriteFile(hover,
+        (u"!!script\n"_s + LogHelper + uR"(
 function OnNotify(editor, range) { log("hover " + range.startLineIndex + ":" + range.startCharIndex + "-" + range.endCharIndex); }
 !!/script
-)"_s).toUtf8());
+)"_s)
+            .toUtf8());
     view->SetMouseMoveScript(hover);
     const auto point = [&](int row, int character) {
         return view->RowCharToPoint(CRowPos(row, character)) + QPoint(0, view->LineHeight() / 2);
@@ -167,7 +175,7 @@ function OnNotify(editor, range) { log("hover " + range.startLineIndex + ":" + r
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, point(1, 0));
     QTest::mouseMove(view->viewport(), point(1, 6));
     QMouseEvent move(QEvent::MouseMove, point(1, 6), view->viewport()->mapToGlobal(point(1, 6)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+        Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view->viewport(), &move);
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, point(1, 6));
     EXPECT_EQ(TakeLog(), u"selection 1:0-6\n"_s);

@@ -4,7 +4,6 @@
 // main window.
 
 #include "EditorObjectsFixture.h"
-
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/FindSettings.h"
 #include "editor/UndoRecord.h"
@@ -48,8 +47,9 @@ protected:
     {
         QDir().mkpath(QFileInfo(path).absolutePath());
         testsupport::WriteFile(path,
-            (u"!!script\nfunction log(s) { setGlobal(\"log\", getGlobal(\"log\", \"\") + s + \"\\n\"); }\n"_s + body
-                + u"\n!!/script\n"_s).toUtf8());
+            (u"!!script\nfunction log(s) { setGlobal(\"log\", getGlobal(\"log\", \"\") + s + \"\\n\"); }\n"_s
+                + body + u"\n!!/script\n"_s)
+                .toUtf8());
         InvalidateCachedScript(path);
     }
     static QString KindScript(CSourceEdit* view, const QString& name)
@@ -72,10 +72,10 @@ TEST_F(EditorEventScripts, ReformatReindentsByTheLanguageAsOneUndoStep)
     };
     const Case cases[] = {
         { "braces", "function f(x) {\nvar y = x;\n        if (y) {\ng();\n  }\n    }\n",
-          u"function f(x) {\n\tvar y = x;\n\tif (y) {\n\t\tg();\n\t}\n}\n" },
+            u"function f(x) {\n\tvar y = x;\n\tif (y) {\n\t\tg();\n\t}\n}\n" },
         { "already indented stays", "if (a) {\n\tb();\n}\n", u"if (a) {\n\tb();\n}\n" },
         { "empty lines and statements without braces", "while (busy)\nwait();\n\ndone();\n",
-          u"while (busy)\n\twait();\n\ndone();\n" },
+            u"while (busy)\n\twait();\n\ndone();\n" },
     };
     int file = 0;
     for (const Case& c : cases) {
@@ -204,7 +204,8 @@ function OnEvent(editor, matched, replacement) {
     view->OnCommand(CSourceEdit::ReplaceAllCommand);
     // The script's answer is the format: $& still stands for the match.
     EXPECT_EQ(Text(), u"AB-ab -keep AB-ab\nAB-ab\n"_s);
-    EXPECT_EQ(TakeLog(), u"replace.txt|ab|-$&\nreplace.txt|keep|-$&\nreplace.txt|ab|-$&\nreplace.txt|ab|-$&\n"_s);
+    EXPECT_EQ(
+        TakeLog(), u"replace.txt|ab|-$&\nreplace.txt|keep|-$&\nreplace.txt|ab|-$&\nreplace.txt|ab|-$&\n"_s);
     view->OnEditUndo();
     EXPECT_EQ(Text(), u"ab keep ab\nab\n"_s);
 

@@ -2,7 +2,6 @@
 // members against real editors, from JScript and VBScript.
 
 #include "EditorObjectsFixture.h"
-
 #include "base/TipWindowStack.h"
 #include "editor/ColorClassInfo.h"
 #include "editor/ParameterTip.h"
@@ -15,9 +14,9 @@
 TEST_F(EditorObjects, HtmlTagsComeBackAsListsOfTokenPairs)
 {
     CSourceDoc* document = OpenFile(u"page.html"_s,
-                                    "<p>x <a href=\"a\\\"b.html\" target=_top\n"
-                                    "   title='t' checked>link</a>\n"
-                                    "plain > text\n");
+        "<p>x <a href=\"a\\\"b.html\" target=_top\n"
+        "   title='t' checked>link</a>\n"
+        "plain > text\n");
     ASSERT_NE(ViewOf(document), nullptr);
     const QString log = Run(u"JScript"_s, JScript(QString::fromUtf16(uR"(
 function show(list) {
@@ -187,7 +186,8 @@ TEST_F(EditorObjects, ExportDataRunsTheExportScriptOverTheColouredLines)
     CSourceDoc* document = OpenFile(u"export.txt"_s, "one\ntwo\n");
     ASSERT_NE(ViewOf(document), nullptr);
     const QString exporter = PathOf(u"export.script"_s);
-    testsupport::WriteFile(exporter, QString::fromUtf16(uR"(!!script language = JScript
+    testsupport::WriteFile(exporter,
+        QString::fromUtf16(uR"(!!script language = JScript
 function add(s) { setGlobal("log", getGlobal("log", "") + s + "\n"); }
 function OnOpenExport(editor) { add("open " + editor.name); return true; }
 function OnExportNewLine(n) { add("line " + n); }
@@ -195,9 +195,10 @@ function OnExport(style, text) { add("[" + text + "] " + style); }
 function OnExportEndLine(n) { add("end " + n); }
 function OnCloseExport(editor) { add("close"); }
 !!/script
-)").toUtf8());
-    const QString log = Run(u"JScript"_s, JScript(u"log(\"result [\" + getActiveEditor().exportData(\""_s
-                                                  + exporter + u"\") + \"]\");"_s));
+)")
+            .toUtf8());
+    const QString log = Run(u"JScript"_s,
+        JScript(u"log(\"result [\" + getActiveEditor().exportData(\""_s + exporter + u"\") + \"]\");"_s));
     EXPECT_EQ(log, uR"(open export.txt
 line 1
 [one] plain text
@@ -217,8 +218,10 @@ TEST(CXToken, ValueAndInfoNameTheTextAndLineSourceAndAnArchiveKeepsEveryField)
     token->SetTokenClass(7);
     token->SetAttributesInt(9);
     token->AddChild(DispatchPtr(new CXToken(u"child"_s, 1, 2)));
-    EXPECT_EQ(InvokeMember(*token, u"value", DISPATCH_PROPERTYGET).value.ToText().ValueOr(QString()), u"word"_s);
-    EXPECT_EQ(InvokeMember(*token, u"info", DISPATCH_PROPERTYGET).value.ToText().ValueOr(QString()), u"the line"_s);
+    EXPECT_EQ(
+        InvokeMember(*token, u"value", DISPATCH_PROPERTYGET).value.ToText().ValueOr(QString()), u"word"_s);
+    EXPECT_EQ(
+        InvokeMember(*token, u"info", DISPATCH_PROPERTYGET).value.ToText().ValueOr(QString()), u"the line"_s);
 
     QByteArray bytes;
     {
@@ -226,7 +229,8 @@ TEST(CXToken, ValueAndInfoNameTheTextAndLineSourceAndAnArchiveKeepsEveryField)
         archive.WriteObject(token.get());
     }
     std::shared_ptr<Object> loaded;
-    ASSERT_TRUE(Archive::Load(bytes, [&](Archive& archive) { loaded = archive.ReadObject(&CXToken::classCXToken); }));
+    ASSERT_TRUE(
+        Archive::Load(bytes, [&](Archive& archive) { loaded = archive.ReadObject(&CXToken::classCXToken); }));
     const DispatchRef<AutomationObject> object = AutomationObject::FromArchiveObject(loaded);
     auto* copy = static_cast<CXToken*>(object.get());
     ASSERT_NE(copy, nullptr);

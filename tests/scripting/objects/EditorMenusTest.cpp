@@ -3,7 +3,6 @@
 // the editor's context menu through its widget.
 
 #include "EditorObjectsFixture.h"
-
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/FindSettings.h"
 #include "editor/EditorContextMenu.h"
@@ -27,7 +26,8 @@
 
 namespace {
 
-const QString LogHelper = u"function log(s) { setGlobal(\"log\", getGlobal(\"log\", \"\") + s + \"\\n\"); }\n"_s;
+const QString LogHelper
+    = u"function log(s) { setGlobal(\"log\", getGlobal(\"log\", \"\") + s + \"\\n\"); }\n"_s;
 
 class EditorMenus : public EditorObjects {
 protected:
@@ -73,24 +73,24 @@ struct MenuRow {
 };
 
 const MenuRow EditorItems[] = {
-    {cmd::PasteIndent, u"&Edit", u"Paste Indent\tShift+Ctrl+V", u"Ctrl+Shift+V"},
-    {cmd::ReplaceNext, u"&Edit", u"Replace next", u""},
-    {cmd::ReplaceAll, u"&Edit", u"Replace all", u""},
-    {cmd::Indent, u"&Edit", u"&Indent\tTab", u""},
-    {cmd::Unindent, u"&Edit", u"U&nindent\tShift+Tab", u""},
-    {cmd::ReformatFile, u"&Edit", u"Reformat (autoindent) file", u""},
-    {cmd::AutoIndent, u"&Edit", u"Auto Indent", u""},
-    {cmd::RefreshFolding, u"&Edit", u"Refres&h Code Folding", u""},
-    {cmd::RemoveFolding, u"&Edit", u"Remo&ve Code Folding", u""},
-    {cmd::ToggleBreakpoint, u"&Debug", u"Set/Clear &breakpoint\tF9", u"F9"},
-    {cmd::DebugContinue, u"&Debug", u"&Continue\tF5", u"F5"},
-    {cmd::DebugStep, u"&Debug", u"&Step\tF10", u"F10"},
-    {cmd::DebugStepInto, u"&Debug", u"Step &into method\tF11", u"F11"},
-    {cmd::DebugStepOut, u"&Debug", u"Step &out of current method\tShift+F11", u"Shift+F11"},
-    {cmd::DebugRunToCaret, u"&Debug", u"&Run to caret\tCtrl+F10", u"Ctrl+F10"},
-    {cmd::DebugStackUp, u"&Debug", u"Move &up stack", u""},
-    {cmd::DebugStackDown, u"&Debug", u"Move &down stack", u""},
-    {cmd::DebugDumpState, u"&Debug", u"Dump s&tate", u""},
+    { cmd::PasteIndent, u"&Edit", u"Paste Indent\tShift+Ctrl+V", u"Ctrl+Shift+V" },
+    { cmd::ReplaceNext, u"&Edit", u"Replace next", u"" },
+    { cmd::ReplaceAll, u"&Edit", u"Replace all", u"" },
+    { cmd::Indent, u"&Edit", u"&Indent\tTab", u"" },
+    { cmd::Unindent, u"&Edit", u"U&nindent\tShift+Tab", u"" },
+    { cmd::ReformatFile, u"&Edit", u"Reformat (autoindent) file", u"" },
+    { cmd::AutoIndent, u"&Edit", u"Auto Indent", u"" },
+    { cmd::RefreshFolding, u"&Edit", u"Refres&h Code Folding", u"" },
+    { cmd::RemoveFolding, u"&Edit", u"Remo&ve Code Folding", u"" },
+    { cmd::ToggleBreakpoint, u"&Debug", u"Set/Clear &breakpoint\tF9", u"F9" },
+    { cmd::DebugContinue, u"&Debug", u"&Continue\tF5", u"F5" },
+    { cmd::DebugStep, u"&Debug", u"&Step\tF10", u"F10" },
+    { cmd::DebugStepInto, u"&Debug", u"Step &into method\tF11", u"F11" },
+    { cmd::DebugStepOut, u"&Debug", u"Step &out of current method\tShift+F11", u"Shift+F11" },
+    { cmd::DebugRunToCaret, u"&Debug", u"&Run to caret\tCtrl+F10", u"Ctrl+F10" },
+    { cmd::DebugStackUp, u"&Debug", u"Move &up stack", u"" },
+    { cmd::DebugStackDown, u"&Debug", u"Move &down stack", u"" },
+    { cmd::DebugDumpState, u"&Debug", u"Dump s&tate", u"" },
 };
 
 } // namespace
@@ -104,7 +104,7 @@ TEST_F(EditorMenus, EveryEditorCommandHasItsMenuItemAndKey)
         EXPECT_EQ(item->text(), QString::fromUtf16(row.text));
         EXPECT_EQ(item->shortcut().toString(QKeySequence::PortableText), QString::fromUtf16(row.key));
         EXPECT_TRUE(TopMenu(QString::fromUtf16(row.menu))->actions().contains(item)
-                    || item->associatedObjects().contains(TopMenu(QString::fromUtf16(row.menu))));
+            || item->associatedObjects().contains(TopMenu(QString::fromUtf16(row.menu))));
         // Without an editor nothing runs them.
         OpenMenu(TopMenu(QString::fromUtf16(row.menu)));
         EXPECT_FALSE(item->isEnabled());
@@ -191,15 +191,17 @@ TEST_F(EditorMenus, DebugMenuKeysRunThePublishedDebuggersHandlers)
 
     const QString step = PathOf(u"step.script"_s);
     const QString into = PathOf(u"into.script"_s);
-    for (const auto& [path, word] : {std::pair(step, u"step"_s), std::pair(into, u"into"_s)}) {
-        testsupport::WriteFile(path, (u"!!script\n"_s + LogHelper + u"function DoCommand(id, data) { log(\""_s + word
-                                      + u"\"); return true; }\n!!/script\n"_s)
-                                         .toUtf8());
+    for (const auto& [path, word] : { std::pair(step, u"step"_s), std::pair(into, u"into"_s) }) {
+        testsupport::WriteFile(path,
+            (u"!!script\n"_s + LogHelper + u"function DoCommand(id, data) { log(\""_s + word
+                + u"\"); return true; }\n!!/script\n"_s)
+                .toUtf8());
     }
     const QString publish = PathOf(u"publish.script"_s);
-    testsupport::WriteFile(publish, (u"!!script\nsetGlobal(\"Debugger\", { stepHandler: \""_s + step
-                                     + u"\", stepinHandler: \""_s + into + u"\" });\n!!/script\n"_s)
-                                        .toUtf8());
+    testsupport::WriteFile(publish,
+        (u"!!script\nsetGlobal(\"Debugger\", { stepHandler: \""_s + step + u"\", stepinHandler: \""_s + into
+            + u"\" });\n!!/script\n"_s)
+            .toUtf8());
     auto debugger = RunScript(publish);
     OpenMenu(TopMenu(u"&Debug"_s));
     EXPECT_TRUE(Item(cmd::DebugStep)->isEnabled());
@@ -221,11 +223,14 @@ namespace {
 class CXTestMenu final : public platform::AutomationObject {
 public:
     static const platform::RuntimeClass classCXTestMenu;
-    explicit CXTestMenu(QMenu* menu = nullptr) : m_menu(menu) {}
+    explicit CXTestMenu(QMenu* menu = nullptr)
+        : m_menu(menu)
+    {
+    }
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCXTestMenu; }
     const platform::MemberTable& DispatchMembers() const override
     {
-        static const platform::MemberTable table {platform::Method<&CXTestMenu::Append>(u"append")};
+        static const platform::MemberTable table { platform::Method<&CXTestMenu::Append>(u"append") };
         return table;
     }
     void Append(int id, QString text)
@@ -240,8 +245,8 @@ private:
     QPointer<QMenu> m_menu;
 };
 
-const platform::RuntimeClass CXTestMenu::classCXTestMenu {"CXTestMenu", platform::RuntimeClass::NotSerializable,
-                                                          &platform::AutomationObject::classAutomationObject, nullptr};
+const platform::RuntimeClass CXTestMenu::classCXTestMenu { "CXTestMenu",
+    platform::RuntimeClass::NotSerializable, &platform::AutomationObject::classAutomationObject, nullptr };
 
 struct ShownItem {
     QString name;
@@ -266,7 +271,7 @@ public:
             for (QAction* action : popup->actions()) {
                 if (action->isSeparator())
                     continue;
-                shown.push_back({action->objectName(), action->text(), action->isEnabled()});
+                shown.push_back({ action->objectName(), action->text(), action->isEnabled() });
                 if (!choose.isEmpty() && (action->objectName() == choose || action->text() == choose))
                     chosen = action;
             }
@@ -297,7 +302,8 @@ protected:
             [frame](QMenu* menu) { frame->Router().UpdateMenu(menu); },
             [frame](int id) { return frame->Router().Execute(id); },
         });
-        SetMenuObjectFactory([](QMenu* menu, const QString&) { return platform::DispatchPtr(new CXTestMenu(menu)); });
+        SetMenuObjectFactory(
+            [](QMenu* menu, const QString&) { return platform::DispatchPtr(new CXTestMenu(menu)); });
     }
     ~EditorContextMenu() override
     {
@@ -322,18 +328,18 @@ TEST_F(EditorContextMenu, ItemsFollowTheEditorsStateAndChoosingOneRunsIt)
         const char16_t* name;
         bool enabled;
     } expected[] = {
-        {u"Command57635", true},  // Cut: a selection
-        {u"Command57634", true},  // Copy
-        {u"Command57637", true},  // Paste: text on the clipboard
-        {u"Command347", true},    // Paste Indent
-        {u"Command57636", true},  // Find
-        {u"Command57641", true},  // Replace
-        {u"Command40161", false}, // Go to Delimiter: not one delimiter selected
-        {u"Command32840", true},  // Indent: the selection starts a line
-        {u"Command32841", true},  // Unindent
-        {u"Command32900", true},  // Reformat
-        {u"Command40265", false}, // Refresh Code Folding: the kind has no folding script
-        {u"Command40267", false}, // Remove Code Folding: no folds
+        { u"Command57635", true }, // Cut: a selection
+        { u"Command57634", true }, // Copy
+        { u"Command57637", true }, // Paste: text on the clipboard
+        { u"Command347", true }, // Paste Indent
+        { u"Command57636", true }, // Find
+        { u"Command57641", true }, // Replace
+        { u"Command40161", false }, // Go to Delimiter: not one delimiter selected
+        { u"Command32840", true }, // Indent: the selection starts a line
+        { u"Command32841", true }, // Unindent
+        { u"Command32900", true }, // Reformat
+        { u"Command40265", false }, // Refresh Code Folding: the kind has no folding script
+        { u"Command40267", false }, // Remove Code Folding: no folds
     };
     for (const auto& row : expected) {
         SCOPED_TRACE(QString::fromUtf16(row.name).toStdString());
@@ -363,9 +369,10 @@ TEST_F(EditorContextMenu, ScriptItemsShowForOneOpeningAndRunTheirCommand)
     // The program's own Edit command, added by the kind's context-menu script.
     const QString script = m_dir.filePath(u"Tools/EventHandlers/Context Menus/txt.script"_s);
     QDir().mkpath(QFileInfo(script).absolutePath());
-    testsupport::WriteFile(script, "!!script\nfunction OnEvent(menu, editor, name) {\n"
-                                   "    menu.append(57642, \"Select everything (\" + name + \")\");\n"
-                                   "    return true;\n}\n!!/script\n");
+    testsupport::WriteFile(script,
+        "!!script\nfunction OnEvent(menu, editor, name) {\n"
+        "    menu.append(57642, \"Select everything (\" + name + \")\");\n"
+        "    return true;\n}\n!!/script\n");
     InvalidateCachedScript(script);
     const int before = int(TemplateContextMenu(view->EditorTemplate(), false)->actions().size());
 
@@ -380,7 +387,8 @@ TEST_F(EditorContextMenu, ScriptItemsShowForOneOpeningAndRunTheirCommand)
         << "the script's items go when the menu closes";
 
     // A script that answers false keeps the menu from showing.
-    testsupport::WriteFile(script, "!!script\nfunction OnEvent(menu, editor, name) { return false; }\n!!/script\n");
+    testsupport::WriteFile(
+        script, "!!script\nfunction OnEvent(menu, editor, name) { return false; }\n!!/script\n");
     InvalidateCachedScript(script);
     menu.Open(*view, QString());
     EXPECT_TRUE(menu.shown.empty());
@@ -395,10 +403,37 @@ namespace {
 QByteArray RandomScript(QRandomGenerator& random, int count)
 {
     static const char* const lines[] = {
-        "function f(a) {", "}", "if (a)", "if (a) {", "} else {", "else", "for (i = 0; i < n; i++)", "while (x) {",
-        "do {", "} while (x);", "switch (k) {", "case 1:", "default:", "x = 1;", "y = f(a,", "b);", "z = [1,",
-        "2];", "s = \"{ not a block\";", "t = '(';", "// a comment {", "/* a comment", "still comment }",
-        "end */ q();", "*/", "", "  ", "return x;", "break;", "g({", "});",
+        "function f(a) {",
+        "}",
+        "if (a)",
+        "if (a) {",
+        "} else {",
+        "else",
+        "for (i = 0; i < n; i++)",
+        "while (x) {",
+        "do {",
+        "} while (x);",
+        "switch (k) {",
+        "case 1:",
+        "default:",
+        "x = 1;",
+        "y = f(a,",
+        "b);",
+        "z = [1,",
+        "2];",
+        "s = \"{ not a block\";",
+        "t = '(';",
+        "// a comment {",
+        "/* a comment",
+        "still comment }",
+        "end */ q();",
+        "*/",
+        "",
+        "  ",
+        "return x;",
+        "break;",
+        "g({",
+        "});",
     };
     QByteArray text;
     for (int i = 0; i < count; ++i) {
@@ -424,7 +459,7 @@ TEST_F(EditorMenus, ReformatGivesEveryLineTheLevelOfIndentingItAlone)
         CSourceDoc* sharedDocument = m_document;
         CSourceEdit* alone = Open(u"alone%1.js"_s.arg(round), source);
         ASSERT_NE(alone, nullptr);
-        for (CSourceEdit* view : {shared, alone}) {
+        for (CSourceEdit* view : { shared, alone }) {
             view->SetIndentWithSpaces(round % 2 == 0);
             view->SetAutoIndentOption(2);
         }

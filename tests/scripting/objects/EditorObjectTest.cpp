@@ -22,10 +22,10 @@ TEST(CXEditor, EveryMemberHasItsRowNumberAsDispid)
         const char16_t* name;
         DispId id;
     };
-    for (const Case c : {Case{u"path", 1}, Case{u"modified", 11}, Case{u"copy", 18}, Case{u"insert", 27},
-                         Case{u"findMatchingDelimeter", 44}, Case{u"ReleaseEditor", 46}, Case{u"release", 64},
-                         Case{u"findMatchingDelimiter", 67}, Case{u"attachStream", 85}, Case{u"insertKeyDown", 86},
-                         Case{u"ENABLEEDIT", 93}})
+    for (const Case c : { Case { u"path", 1 }, Case { u"modified", 11 }, Case { u"copy", 18 },
+             Case { u"insert", 27 }, Case { u"findMatchingDelimeter", 44 }, Case { u"ReleaseEditor", 46 },
+             Case { u"release", 64 }, Case { u"findMatchingDelimiter", 67 }, Case { u"attachStream", 85 },
+             Case { u"insertKeyDown", 86 }, Case { u"ENABLEEDIT", 93 } })
         EXPECT_EQ(table.Find(QStringView(c.name))->id, c.id) << QString::fromUtf16(c.name).toStdString();
 }
 
@@ -244,12 +244,12 @@ TEST_F(EditorObjects, ScriptsOnTwoThreadsQueryOneDocumentThroughTheUserInterface
     ASSERT_NE(view, nullptr);
     DispatchRef<CXEditor> editor = EditorObjectOfView(view);
     ASSERT_TRUE(editor);
-    std::atomic<int> done{0};
-    std::atomic<int> wrong{0};
+    std::atomic<int> done { 0 };
+    std::atomic<int> wrong { 0 };
     auto worker = [&](int line) {
         for (int i = 0; i < 200; ++i) {
             const Variant text = editor->Copy(Variant(line), Variant(), Variant(), Variant());
-            if (text.Type() != VT_BSTR || text.StringValue() != QStringList{u"one"_s, u"two"_s}[line])
+            if (text.Type() != VT_BSTR || text.StringValue() != QStringList { u"one"_s, u"two"_s }[line])
                 ++wrong;
             editor->Select(Variant(line), Variant(i % 3), Variant(), Variant());
         }
@@ -275,20 +275,23 @@ TEST_F(EditorObjects, TheActiveEditorIsOneObjectForItsView)
     ASSERT_EQ(first.value.Type(), VT_DISPATCH);
     EXPECT_EQ(first.value.DispatchValue(), second.value.DispatchValue());
     EXPECT_EQ(first.value.DispatchValue(), EditorObjectOfView(ViewOf(document)).get());
-    const InvokeOutcome byIndex = InvokeMember(*host, u"getEditor", DISPATCH_METHOD, {Variant(0)});
+    const InvokeOutcome byIndex = InvokeMember(*host, u"getEditor", DISPATCH_METHOD, { Variant(0) });
     EXPECT_EQ(byIndex.value.DispatchValue(), first.value.DispatchValue());
     EXPECT_EQ(InvokeMember(*host, u"getEditor", DISPATCH_METHOD).code, DISP_E_EXCEPTION);
     const QString other = PathOf(u"other.txt"_s);
     testsupport::WriteFile(other, "1\n2\n");
-    const InvokeOutcome opened = InvokeMember(*host, u"openEditor", DISPATCH_METHOD, {Variant(other)});
+    const InvokeOutcome opened = InvokeMember(*host, u"openEditor", DISPATCH_METHOD, { Variant(other) });
     ASSERT_EQ(opened.value.Type(), VT_DISPATCH);
-    EXPECT_EQ(InvokeMember(*opened.value.DispatchValue(), u"getLineCount", DISPATCH_METHOD).value.IntValue(), 2);
-    EXPECT_TRUE(InvokeMember(*host, u"openEditor", DISPATCH_METHOD, {Variant(PathOf(u"missing.txt"_s))}).value.IsEmpty());
+    EXPECT_EQ(
+        InvokeMember(*opened.value.DispatchValue(), u"getLineCount", DISPATCH_METHOD).value.IntValue(), 2);
+    EXPECT_TRUE(InvokeMember(*host, u"openEditor", DISPATCH_METHOD, { Variant(PathOf(u"missing.txt"_s)) })
+                    .value.IsEmpty());
 }
 
 TEST_F(EditorObjects, ScriptsSearchWithFindResults)
 {
-    CSourceDoc* document = OpenFile(u"search.js"_s, "var a = {b: {c: 1}};\nfoo = foo + Foo;\n  word1  word2\nend");
+    CSourceDoc* document
+        = OpenFile(u"search.js"_s, "var a = {b: {c: 1}};\nfoo = foo + Foo;\n  word1  word2\nend");
     ASSERT_NE(ViewOf(document), nullptr);
     const QString log = Run(u"JScript"_s, JScript(QString::fromUtf16(uR"js(
 var e = getActiveEditor();
@@ -416,9 +419,9 @@ TEST(ScriptEditUndo, RecordsNameTheirMenuItems)
         QString redo;
         QString repeat;
     };
-    for (const Case& c : {Case{replace, u"&Undo XReplace"_s, u"&Redo XReplace"_s, u"&Repeat"_s},
-                          Case{remove, u"&Undo XDelete"_s, u"&Redo XDelete"_s, u"&Repeat XDelete"_s},
-                          Case{indent, u"&Undo XIndent Line"_s, u"&Redo XIndent Line"_s, u"&Repeat"_s}}) {
+    for (const Case& c : { Case { replace, u"&Undo XReplace"_s, u"&Redo XReplace"_s, u"&Repeat"_s },
+             Case { remove, u"&Undo XDelete"_s, u"&Redo XDelete"_s, u"&Repeat XDelete"_s },
+             Case { indent, u"&Undo XIndent Line"_s, u"&Redo XIndent Line"_s, u"&Repeat"_s } }) {
         EXPECT_EQ(c.record.GetUndoText(), c.undo);
         EXPECT_EQ(c.record.GetRedoText(), c.redo);
         EXPECT_EQ(c.record.GetRepeatText(), c.repeat) << c.undo.toStdString();
@@ -504,7 +507,8 @@ Log e.getLineCount() & " [" & e.copy(0) & "]"
 
 TEST_F(EditorObjects, ScriptsEditTheMatchesOfFindResultsAndListNestedDelimiters)
 {
-    CSourceDoc* document = OpenFile(u"search.js"_s, "var a = f(b, (c));\nfoo = foo + Foo;\n  word1  word2\nend");
+    CSourceDoc* document
+        = OpenFile(u"search.js"_s, "var a = f(b, (c));\nfoo = foo + Foo;\n  word1  word2\nend");
     CSourceEdit* view = ViewOf(document);
     ASSERT_NE(view, nullptr);
     const QString log = RunCommand(u"JScript"_s, JScriptHelpers(), QString::fromUtf16(uR"js(
@@ -608,7 +612,7 @@ TEST_F(EditorObjects, ScriptsOnTwoThreadsEditOneDocumentWithoutLosingAnEdit)
     CSourceEdit* view = ViewOf(document);
     ASSERT_NE(view, nullptr);
     DispatchRef<CXEditor> editor = EditorObjectOfView(view);
-    std::atomic<int> done{0};
+    std::atomic<int> done { 0 };
     auto worker = [&](const QString& letter) {
         for (int i = 0; i < 100; ++i) {
             editor->Insert(Variant(0), Variant(i % 3), Variant(letter));
@@ -698,9 +702,9 @@ TEST_F(EditorObjects, TypingWhileAScriptThreadEditsTheSameLinesLosesNothingAndUn
     ASSERT_TRUE(editor);
     view->setFocus();
     view->SetCaretLine(1, 6, false);
-    std::atomic<bool> stop{false};
-    std::atomic<int> edits{0};
-    std::atomic<bool> finished{false};
+    std::atomic<bool> stop { false };
+    std::atomic<int> edits { 0 };
+    std::atomic<bool> finished { false };
     // The script inserts before the caret on the caret's own line, and on
     // the line above, while the user types.
     std::thread script([&] {
@@ -731,7 +735,7 @@ TEST_F(EditorObjects, TypingWhileAScriptThreadEditsTheSameLinesLosesNothingAndUn
     // Every script edit and every key is there, the typed text in one piece after the caret's start.
     EXPECT_EQ(document->GetLine(0)->Text(), QString(count, u't') + u"first line"_s);
     EXPECT_EQ(document->GetLine(1)->Text().toStdString(),
-              (QString(count, u's') + u"second"_s + typed + u" line"_s).toStdString());
+        (QString(count, u's') + u"second"_s + typed + u" line"_s).toStdString());
     while (view->History().CanUndo())
         view->OnEditUndo();
     EXPECT_EQ(document->Text(), original);

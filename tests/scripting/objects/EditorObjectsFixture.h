@@ -5,10 +5,9 @@
 // reach the editors through the Host, writing what they saw into the
 // global "log".
 
-#include "ObjectsTestSupport.h"
-
 #include "FrameTestSupport.h"
-#include "base/DocumentRequests.h"
+#include "ObjectsTestSupport.h"
+#include "base/DocumentRequestRecords.h"
 #include "base/FolderLayout.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
@@ -20,8 +19,8 @@
 #include "editor/UndoHistory.h"
 #include "mainframe/WindowPlacement.h"
 #include "platform/MessageBox.h"
-#include "scripting/host/ScriptCache.h"
-#include "scripting/host/ScriptingStartup.h"
+#include "scripthost/ScriptCache.h"
+#include "scripthost/ScriptingStartup.h"
 #include "scripting/objects/Block.h"
 #include "scripting/objects/Bookmark.h"
 #include "scripting/objects/Editor.h"
@@ -35,7 +34,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QThread>
-
 #include <gtest/gtest.h>
 
 // The tests that include this are written against these names.
@@ -88,7 +86,8 @@ protected:
     QString Run(const QString& language, const QString& body)
     {
         const QString path = PathOf(u"test%1.script"_s.arg(++m_scripts));
-        testsupport::WriteFile(path, (u"!!script language = "_s + language + u"\n"_s + body + u"\n!!/script\n"_s).toUtf8());
+        testsupport::WriteFile(
+            path, (u"!!script language = "_s + language + u"\n"_s + body + u"\n!!/script\n"_s).toUtf8());
         auto site = RunScript(path);
         return TakeLog();
     }
@@ -108,10 +107,12 @@ protected:
     QString RunCommand(const QString& language, const QString& helpers, const QString& body)
     {
         const QString path = PathOf(u"command%1.script"_s.arg(++m_scripts));
-        const QString function = language == u"VBScript"_s ? u"Sub DoCommand(id, data)\n"_s + body + u"\nEnd Sub\n"_s
-                                                          : u"function DoCommand(id, data) {\n"_s + body + u"\n}\n"_s;
-        testsupport::WriteFile(path, (u"!!script language = "_s + language + u"\n"_s + helpers + function
-                                      + u"!!/script\n"_s).toUtf8());
+        const QString function = language == u"VBScript"_s
+            ? u"Sub DoCommand(id, data)\n"_s + body + u"\nEnd Sub\n"_s
+            : u"function DoCommand(id, data) {\n"_s + body + u"\n}\n"_s;
+        testsupport::WriteFile(path,
+            (u"!!script language = "_s + language + u"\n"_s + helpers + function + u"!!/script\n"_s)
+                .toUtf8());
         EXPECT_TRUE(RunDoCommand(path, 1));
         return TakeLog();
     }

@@ -3,20 +3,19 @@
 // compiled expression's life, the profile fallback, and a real script that
 // reads and changes the settings through the global "FindParameters".
 
-#include "ObjectsTestSupport.h"
+#include "scripting/objects/FindParameters.h"
 
+#include "ObjectsTestSupport.h"
 #include "base/NamedFolders.h"
 #include "base/ScriptArguments.h"
 #include "platform/Archive.h"
-#include "scripting/objects/FindParameters.h"
 #include "scripting/objects/List.h"
-#include "scripting/objects/ScriptObjects.h"
 #include "scripting/objects/ScriptGlobals.h"
+#include "scripting/objects/ScriptObjects.h"
 #include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -52,7 +51,7 @@ QByteArray HandMadeFile(int version, const QString& existingFolder)
     QByteArray bytes;
     Archive archive(ArchiveMode::Store, &bytes);
     archive.WriteLong(version);
-    for (int flag : {1, 0, 1, 1, 0}) // down, whole word, case, expression, sub-folders
+    for (int flag : { 1, 0, 1, 1, 0 }) // down, whole word, case, expression, sub-folders
         archive.WriteLong(flag);
     if (version > 1)
         archive.WriteLong(1); // in project
@@ -62,13 +61,13 @@ QByteArray HandMadeFile(int version, const QString& existingFolder)
     Text(archive, u"a\\tb"_s);
     Text(archive, QString()); // keeps the search path as it was
     Text(archive, u"*.cpp"_s);
-    for (int limit : {6, 7, 8, 9})
+    for (int limit : { 6, 7, 8, 9 })
         archive.WriteLong(limit);
     Text(archive, u"Find"_s);
-    StringList(archive, {u"find me"_s, u"older"_s});
-    StringList(archive, {u""_s});
-    StringList(archive, {u"*.cpp"_s, u"*.h"_s});
-    StringList(archive, {existingFolder, u"/no/such/folder/anywhere"_s, u"@Tools"_s});
+    StringList(archive, { u"find me"_s, u"older"_s });
+    StringList(archive, { u""_s });
+    StringList(archive, { u"*.cpp"_s, u"*.h"_s });
+    StringList(archive, { existingFolder, u"/no/such/folder/anywhere"_s, u"@Tools"_s });
     if (version > 3) {
         archive.WriteLong(1);
         archive.WriteString(u"@Handmade?"_s + existingFolder);
@@ -81,7 +80,7 @@ QByteArray HandMadeFile(int version, const QString& existingFolder)
 TEST_F(FindParameters, HandMadeFilesOfEveryVersionLoad)
 {
     const QString folder = environment.DataFolder();
-    for (int version : {1, 3, 4}) {
+    for (int version : { 1, 3, 4 }) {
         ClearFolderAliases();
         DefineFolderAlias(u"Place"_s, folder, false);
         DispatchRef<CXFindParameters> settings(new CXFindParameters);
@@ -100,17 +99,17 @@ TEST_F(FindParameters, HandMadeFilesOfEveryVersionLoad)
         EXPECT_EQ(settings->GetMaxFindHistoryCount(), 6);
         EXPECT_EQ(settings->GetMaxSearchPathHistoryCount(), 9);
         EXPECT_EQ(settings->Output(), u"Find"_s);
-        EXPECT_EQ(Strings(settings->FindHistory()), (QStringList{u"find me"_s, u"older"_s}));
+        EXPECT_EQ(Strings(settings->FindHistory()), (QStringList { u"find me"_s, u"older"_s }));
         EXPECT_EQ(settings->ReplaceHistory().GetCount(), 1);
         // The missing folder is dropped; older files get the named folders at the head.
         const QStringList places = Strings(settings->SearchPathHistory());
         EXPECT_FALSE(places.contains(u"/no/such/folder/anywhere"_s));
         EXPECT_TRUE(places.contains(u"@Tools"_s));
         if (version > 3) {
-            EXPECT_EQ(places, (QStringList{folder, u"@Tools"_s}));
+            EXPECT_EQ(places, (QStringList { folder, u"@Tools"_s }));
             EXPECT_EQ(ExpandFolderAlias(u"@Handmade"_s, false), folder);
         } else {
-            EXPECT_EQ(places, (QStringList{u"@Place"_s, u"@Tools"_s}));
+            EXPECT_EQ(places, (QStringList { u"@Place"_s, u"@Tools"_s }));
         }
     }
     ClearFolderAliases();
@@ -159,14 +158,14 @@ TEST_F(FindParameters, SavedSettingsReadBackAndWriteTheSameBytes)
     EXPECT_EQ(again->ReplaceValue(), u"x\ny"_s);
     EXPECT_TRUE(again->WholeWord());
     EXPECT_TRUE(again->SmartReplace());
-    EXPECT_EQ(Strings(again->FindHistory()), (QStringList{u"second"_s, u"日本 \"quoted\""_s}));
+    EXPECT_EQ(Strings(again->FindHistory()), (QStringList { u"second"_s, u"日本 \"quoted\""_s }));
     EXPECT_EQ(again->SaveBytes(), first);
 }
 
 TEST_F(FindParameters, DamagedFilesKeepWhatWasReadBeforeTheDamage)
 {
     QByteArray bytes = HandMadeFile(4, environment.DataFolder());
-    for (qsizetype cut : {qsizetype(2), qsizetype(40), bytes.size() - 3}) {
+    for (qsizetype cut : { qsizetype(2), qsizetype(40), bytes.size() - 3 }) {
         DispatchRef<CXFindParameters> settings(new CXFindParameters);
         EXPECT_FALSE(settings->LoadBytes(bytes.left(cut))) << cut;
     }
@@ -194,8 +193,8 @@ TEST_F(FindParameters, HistoriesMoveRepeatsToTheHeadAndStayWithinTheirLimits)
     EXPECT_EQ(settings->FindHistory().GetCount(), 6);
     settings->SetMaxFindHistoryCount(2);
     EXPECT_EQ(settings->GetMaxFindHistoryCount(), 4);
-    EXPECT_EQ(Strings(settings->FindHistory()),
-              (QStringList{u"word2"_s, u"word5"_s, u"word4"_s, u"word3"_s}));
+    EXPECT_EQ(
+        Strings(settings->FindHistory()), (QStringList { u"word2"_s, u"word5"_s, u"word4"_s, u"word3"_s }));
     // An empty find text is not recorded; an empty replacement is.
     settings->AssignFindWhat(QString(), false);
     settings->AssignReplaceWith(QString(), false);
@@ -243,8 +242,9 @@ TEST_F(FindParameters, WithoutAFileTheProfileSectionsAreRead)
     const QString folder = environment.DataFolder();
     ASSERT_TRUE(testsupport::WriteFile(profile,
         (u"[FindParameters]\nDown=0\nCase=0\nFindWhat=from profile\nReplaceWith=r\\tr\nSearchPath="_s + folder
-         + u"\n[FindHistory]\nCount=3\n0=one\n1=\n2=three\n[SearchPathHistory]\nCount=2\n0=/gone/away\n1="_s + folder
-         + u"\n"_s).toUtf8()));
+            + u"\n[FindHistory]\nCount=3\n0=one\n1=\n2=three\n[SearchPathHistory]\nCount=2\n0=/gone/away\n1="_s
+            + folder + u"\n"_s)
+            .toUtf8()));
     DispatchRef<CXFindParameters> settings(new CXFindParameters);
     settings->Load(PathOf(u"missing.bin"_s), profile);
     EXPECT_FALSE(settings->SearchDown());
@@ -253,11 +253,12 @@ TEST_F(FindParameters, WithoutAFileTheProfileSectionsAreRead)
     EXPECT_EQ(settings->FindWhat(), u"from profile"_s);
     EXPECT_EQ(settings->ReplaceValue(), u"r\tr"_s);
     EXPECT_EQ(settings->FileTypes(), u"*.*"_s);
-    EXPECT_EQ(Strings(settings->FindHistory()), (QStringList{u"one"_s, u"three"_s}));
+    EXPECT_EQ(Strings(settings->FindHistory()), (QStringList { u"one"_s, u"three"_s }));
     EXPECT_FALSE(Strings(settings->SearchPathHistory()).contains(u"/gone/away"_s));
 
     // A profile whose find-history limit is 0 never held settings: the fixed defaults.
-    ASSERT_TRUE(testsupport::WriteFile(profile, "[FindParameters]\nDown=0\nmaxFindHistoryCount=0\nWholeWord=1\n"));
+    ASSERT_TRUE(
+        testsupport::WriteFile(profile, "[FindParameters]\nDown=0\nmaxFindHistoryCount=0\nWholeWord=1\n"));
     DispatchRef<CXFindParameters> fresh(new CXFindParameters);
     fresh->Load(PathOf(u"missing.bin"_s), profile);
     EXPECT_TRUE(fresh->SearchDown());
@@ -274,18 +275,18 @@ TEST_F(FindParameters, ScriptsReadAndChangeTheProgramSettings)
     settings->AssignFindWhat(u"x+"_s, false);
     ASSERT_NE(settings->GetCompiledRegex(), nullptr);
     settings->SetFound(true);
-    settings->SetFoundRange({3, 4, 3, 6});
+    settings->SetFoundRange({ 3, 4, 3, 6 });
     auto site = RunScript(ObjectsTestEnvironment::Fixture(u"FindParameters.script"_s));
     const QString log = TakeLog();
     // The find data copies the settings; it tells whether an expression
     // is compiled, which the text assigned by the script drops.
     EXPECT_EQ(log,
-              u"FindParameters 20 false\n"
-              u"FindData x+ true true 3:4-6\n"
-              u"from script|a\tb|4\n"
-              u"recorded from script\n"
-              u"true\n"
-              u"from script false a\tb\n"_s)
+        u"FindParameters 20 false\n"
+        u"FindData x+ true true 3:4-6\n"
+        u"from script|a\tb|4\n"
+        u"recorded from script\n"
+        u"true\n"
+        u"from script false a\tb\n"_s)
         << environment.OutputText().toStdString();
     EXPECT_EQ(settings->FindWhat(), u"from script"_s);
     EXPECT_FALSE(settings->HasCompiledRegex());

@@ -3,7 +3,6 @@
 // programs started for real, folder searches compared with find.
 
 #include "ObjectsTestSupport.h"
-
 #include "base/FileChoosers.h"
 #include "base/IdeMessages.h"
 #include "base/ScriptArguments.h"
@@ -26,9 +25,7 @@
 #include <QLocalSocket>
 #include <QThread>
 #include <QTimer>
-
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -115,9 +112,10 @@ TEST_F(HostSystem, AlertsPromptsAndChoosersAreAnsweredThroughTheirDialogs)
         ChooseInFileDialog(chosen),
     });
     auto site = RunScript(ObjectsTestEnvironment::Fixture(u"Dialogs.script"_s));
-    EXPECT_EQ(environment.MessageBoxes(), (QStringList{u"hello|0"_s, u"sure?|4"_s}));
-    EXPECT_EQ(TakeLog(), u"true\nBob|<undefined>|undefined\nList 3 \none|dir2|%1\n%2\n"_s.arg(
-                             environment.DataFolder(), chosen))
+    EXPECT_EQ(environment.MessageBoxes(), (QStringList { u"hello|0"_s, u"sure?|4"_s }));
+    EXPECT_EQ(TakeLog(),
+        u"true\nBob|<undefined>|undefined\nList 3 \none|dir2|%1\n%2\n"_s.arg(
+            environment.DataFolder(), chosen))
         << environment.OutputText().toStdString();
 }
 
@@ -125,11 +123,11 @@ TEST_F(HostSystem, APromptFromAWorkerThreadIsAnsweredOnTheUserInterfaceThread)
 {
     DispatchRef<CScriptSite> site(new CScriptSite);
     ASSERT_TRUE(site->LoadScriptFile(ObjectsTestEnvironment::Fixture(u"PromptWorker.script"_s)));
-    AnswerDialogs({[](QDialog& dialog) {
+    AnswerDialogs({ [](QDialog& dialog) {
         EXPECT_TRUE(MessageHub::Instance().IsUiThread());
         EXPECT_EQ(dialog.findChild<QLineEdit*>(u"1164"_s)->text(), u"start"_s);
         Type(u"1164"_s, u"from the UI"_s)(dialog);
-    }});
+    } });
     site->RunOnThread(u"Ask"_s, 0, nullptr);
     ASSERT_TRUE(MessageHub::WaitPumping([&] { return site->WorkerFinished().IsSet(); }, WaitTime(20000)));
     EXPECT_EQ(GetScriptGlobal(u"answer"_s).value_or(Variant()).StringValue(), u"from the UI"_s);
@@ -138,14 +136,16 @@ TEST_F(HostSystem, APromptFromAWorkerThreadIsAnsweredOnTheUserInterfaceThread)
 TEST_F(HostSystem, AStoppedScriptShowsNothingMore)
 {
     auto site = RunScript(ObjectsTestEnvironment::Fixture(u"Exit.script"_s));
-    EXPECT_EQ(environment.MessageBoxes(), (QStringList{u"before|0"_s, u"bye|0"_s}));
+    EXPECT_EQ(environment.MessageBoxes(), (QStringList { u"before|0"_s, u"bye|0"_s }));
     EXPECT_TRUE(environment.OutputText().contains(u"Script terminated by user"_s));
     DispatchRef<CXHost> host(static_cast<CXHost*>(site->Host()));
     ASSERT_TRUE(host->IsInterrupted());
     host->Alert(u"still there?"_s);
     EXPECT_EQ(environment.MessageBoxes().size(), 2);
     EXPECT_TRUE(host->Prompt(u"x"_s, Variant::Missing()).IsEmpty());
-    EXPECT_TRUE(host->ChooseFile(u"t"_s, u"f"_s, u"*"_s, Variant::Missing(), Variant::Missing(), Variant::Missing()).IsEmpty());
+    EXPECT_TRUE(
+        host->ChooseFile(u"t"_s, u"f"_s, u"*"_s, Variant::Missing(), Variant::Missing(), Variant::Missing())
+            .IsEmpty());
     EXPECT_FALSE(host->Execute(u"/bin/true"_s, QString()));
     // The Host outlives its site when a script keeps it: it then acts as one
     // made outside a site.
@@ -160,14 +160,15 @@ TEST_F(HostSystem, ExecuteHandsTheCommandLineToTheProgramWithoutAShell)
     const QString writer = ObjectsTestEnvironment::Fixture(u"ArgvWriter.sh"_s);
     const QString out = environment.DataFolder() + u"/argv"_s;
     const QString marker = environment.DataFolder() + u"/ran-a-shell"_s;
-    const QString commandLine = u"ArgvWriter.sh %1 \"a b\" ; $(touch %2) `touch %2` 'q' line1\nline2 \"x;y\""_s.arg(out, marker);
+    const QString commandLine
+        = u"ArgvWriter.sh %1 \"a b\" ; $(touch %2) `touch %2` 'q' line1\nline2 \"x;y\""_s.arg(out, marker);
     ASSERT_TRUE(host->Execute(writer, commandLine));
     QElapsedTimer timer;
     timer.start();
     while (!QFile::exists(out) && timer.elapsed() < 10000)
         QThread::msleep(20);
     EXPECT_EQ(QString::fromUtf8(testsupport::ReadFile(out)),
-              u"a b|\n;|\n$(touch|\n%1)|\n`touch|\n%1`|\n'q'|\nline1|\nline2|\nx;y|\n"_s.arg(marker));
+        u"a b|\n;|\n$(touch|\n%1)|\n`touch|\n%1`|\n'q'|\nline1|\nline2|\nx;y|\n"_s.arg(marker));
     EXPECT_FALSE(QFile::exists(marker));
     EXPECT_FALSE(host->Execute(u"/no/such/program"_s, u"x"_s));
     EXPECT_FALSE(host->Execute(QString(), QString()));
@@ -194,9 +195,9 @@ TEST_F(HostSystem, FolderSearchesFindWhatFindFinds)
     QFile::setPermissions(root + u"/closed"_s, QFile::Permissions());
     const bool closedIsReadable = ::access(QFile::encodeName(root + u"/closed"_s).constData(), R_OK) == 0;
 
-    const QStringList found = CollectDirectoryFiles(root, {u"*.htm"_s, u"*.html"_s}, true);
-    QStringList findArguments{root, u"-path"_s, u"*/.*"_s, u"-prune"_s, u"-o"_s, u"-type"_s, u"f"_s, u"("_s,
-                              u"-iname"_s, u"*.htm"_s, u"-o"_s, u"-iname"_s, u"*.html"_s, u")"_s, u"-print"_s};
+    const QStringList found = CollectDirectoryFiles(root, { u"*.htm"_s, u"*.html"_s }, true);
+    QStringList findArguments { root, u"-path"_s, u"*/.*"_s, u"-prune"_s, u"-o"_s, u"-type"_s, u"f"_s, u"("_s,
+        u"-iname"_s, u"*.htm"_s, u"-o"_s, u"-iname"_s, u"*.html"_s, u")"_s, u"-print"_s };
     const std::optional<QByteArray> oracle = testsupport::RunTool(u"find"_s, findArguments);
     QFile::setPermissions(root + u"/closed"_s, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_TRUE(oracle.has_value());
@@ -211,7 +212,8 @@ TEST_F(HostSystem, FolderSearchesFindWhatFindFinds)
     EXPECT_EQ(found.size(), 66700 + (closedIsReadable ? 1 : 0));
 
     SetIgnoreHiddenFolders(false);
-    EXPECT_TRUE(CollectDirectoryFiles(root, {u"secret.htm"_s}, true).contains(root + u"/.hidden/secret.htm"_s));
+    EXPECT_TRUE(
+        CollectDirectoryFiles(root, { u"secret.htm"_s }, true).contains(root + u"/.hidden/secret.htm"_s));
     EXPECT_TRUE(CollectSubfolders(root, false).contains(root + u"/.hidden"_s));
     SetIgnoreHiddenFolders(true);
     EXPECT_FALSE(CollectSubfolders(root, false).contains(root + u"/.hidden"_s));
@@ -238,9 +240,9 @@ TEST_F(HostSystem, EntriesOfTheRootReadSlashNameAndNoFolderHasNone)
     // "//etc" would read as a network name to every path helper.
     const QStringList folders = CollectSubfolders(u"/"_s, true);
     ASSERT_TRUE(folders.contains(u"/etc"_s)) << folders.join(u' ').toStdString();
-    QStringList paths = folders + CollectDirectoryFiles(u"/"_s, {u"*"_s}, false);
+    QStringList paths = folders + CollectDirectoryFiles(u"/"_s, { u"*"_s }, false);
     DispatchRef<CXHost> host(new CXHost);
-    for (const QString& folder : {u"/"_s, u"\\"_s}) {
+    for (const QString& folder : { u"/"_s, u"\\"_s }) {
         const Variant result = host->GetDirectories(folder, Variant(true));
         auto* list = VariantToInterface<CXList>(result);
         ASSERT_NE(list, nullptr);
@@ -255,7 +257,7 @@ TEST_F(HostSystem, EntriesOfTheRootReadSlashNameAndNoFolderHasNone)
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->GetCount(), 0);
     EXPECT_TRUE(CollectSubfolders(QString(), true).isEmpty());
-    EXPECT_TRUE(CollectDirectoryFiles(QString(), {u"*"_s}, false).isEmpty());
+    EXPECT_TRUE(CollectDirectoryFiles(QString(), { u"*"_s }, false).isEmpty());
 }
 
 TEST_F(HostSystem, RequestsGoToTheProgramsOwnChannelAndFailWithoutAListener)

@@ -5,7 +5,6 @@
 // REC indicator go with it.
 
 #include "EditorObjectsFixture.h"
-
 #include "base/ScriptLiterals.h"
 #include "documents/FindSettings.h"
 #include "scripting/objects/Application.h"
@@ -15,7 +14,6 @@
 
 #include <QLabel>
 #include <QTest>
-
 #include <thread>
 
 namespace {
@@ -101,7 +99,7 @@ log(Application.startMacroRecord());
 log(Application.startMacroRecord());
 log(Application.inMacroRecord() + " " + Application.macroRecordPaused());
 )js"_s),
-              u"true\nfalse\ntrue false\n"_s);
+        u"true\nfalse\ntrue false\n"_s);
     EXPECT_TRUE(RecPaneOn());
 
     Type(view, u"alpha beta \"q\" \\ \u00e9"_s);
@@ -136,7 +134,8 @@ log("[" + pair.value + "] " + Application.inMacroRecord() + " " + typeof Applica
     for (const QString& statement : { u"\tInsert(\"alpha\");\n"_s, u"\tInsert(\"\\\"q\");\n"_s,
              u"\tInsert(\"\\\\\");\n"_s, u"\tInsert(\" \u00e9\");\n"_s })
         EXPECT_TRUE(script.contains(statement)) << statement.toStdString() << " in\n" << script.toStdString();
-    EXPECT_TRUE(script.contains(u"\tKeyPress(0x25,false,false); // Left\n\tKeyPress(0x2e,false,false); // Delete\n"_s))
+    EXPECT_TRUE(script.contains(
+        u"\tKeyPress(0x25,false,false); // Left\n\tKeyPress(0x2e,false,false); // Delete\n"_s))
         << script.toStdString();
     EXPECT_TRUE(script.contains(u"\tFind(\"beta\", "_s)) << script.toStdString();
     EXPECT_TRUE(script.contains(u"\tFindReplace(\"alpha\", "_s)) << script.toStdString();
@@ -170,7 +169,7 @@ Application.insertMacroLibraryCode("function Inner() {}\n");
 var inner = Application.endMacroRecord();
 log(inner.key + "|" + inner.value + "|" + Application.inMacroRecord());
 )js"_s),
-              u"true\n\tInner();\n|function Inner() {}\n|true\n"_s);
+        u"true\n\tInner();\n|function Inner() {}\n|true\n"_s);
     EXPECT_TRUE(RecPaneOn());
 
     // Two pauses need two resumes; while paused nothing is recorded but
@@ -183,19 +182,19 @@ log(Application.inMacroRecord() + " " + Application.macroRecordPaused());
 Application.insertMacroCode("\tLost();\n");
 Application.insertMacroLibraryCode("var kept = 1;\n");
 )js"_s),
-              u"false true\n"_s);
+        u"false true\n"_s);
     Type(view, u"zz"_s);
     EXPECT_EQ(RunJs(uR"js(
 Application.pauseResumeMacroRecord(false);
 log(Application.inMacroRecord() + " " + Application.macroRecordPaused());
 )js"_s),
-              u"true false\n"_s);
+        u"true false\n"_s);
     Type(view, u"b"_s);
     EXPECT_EQ(RunJs(uR"js(
 var pair = Application.endMacroRecord();
 log(pair.key + "|" + pair.value);
 )js"_s),
-              u"\tInsert(\"ab\");\n|var kept = 1;\n\n"_s);
+        u"\tInsert(\"ab\");\n|var kept = 1;\n\n"_s);
     EXPECT_FALSE(RecPaneOn());
     EXPECT_EQ(Text(document), u"azzb"_s);
 }
@@ -261,8 +260,8 @@ TEST(CXApplicationMacros, MembersKeepTheirDocumentedNumbers)
     DispatchRef<CXApplication> application(new CXApplication);
     const MemberTable& table = application->DispatchMembers();
     const char16_t* names[] = { u"insertMacroLibraryCode", u"insertMacroCode", u"pauseResumeMacroRecord",
-        u"startMacroRecord", u"endMacroRecord", u"doNotRecordDoCommand", u"inMacroRecord", u"macroRecordPaused",
-        u"createRecordMacroContext" };
+        u"startMacroRecord", u"endMacroRecord", u"doNotRecordDoCommand", u"inMacroRecord",
+        u"macroRecordPaused", u"createRecordMacroContext" };
     DispId id = 97;
     for (const char16_t* name : names) {
         const auto* member = table.Find(QStringView(name));

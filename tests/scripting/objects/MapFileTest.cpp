@@ -2,8 +2,9 @@
 // byte, damaged ones refused without touching them, and one shared object per
 // file for every thread.
 
-#include "ObjectsTestSupport.h"
+#include "scripting/objects/MapFile.h"
 
+#include "ObjectsTestSupport.h"
 #include "base/FolderLayout.h"
 #include "base/ScriptArguments.h"
 #include "base/Utilities.h"
@@ -12,7 +13,6 @@
 #include "scripting/objects/Association.h"
 #include "scripting/objects/List.h"
 #include "scripting/objects/Map.h"
-#include "scripting/objects/MapFile.h"
 #include "scripting/objects/MapFileStore.h"
 #include "scripting/objects/ScriptGlobals.h"
 #include "scripting/objects/ScriptObjects.h"
@@ -24,9 +24,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -38,15 +36,18 @@ namespace {
 class MapFiles : public ::testing::Test {
 protected:
     QString PathOf(const QString& name) const { return environment.DataFolder() + u'/' + name; }
-    void Write(const QString& name, const QByteArray& bytes) { ASSERT_TRUE(testsupport::WriteFile(PathOf(name), bytes)); }
+    void Write(const QString& name, const QByteArray& bytes)
+    {
+        ASSERT_TRUE(testsupport::WriteFile(PathOf(name), bytes));
+    }
     QByteArray Read(const QString& name) const { return testsupport::ReadFile(PathOf(name)); }
 
     ObjectsTestEnvironment environment;
 };
 
 // Name "N", a = 1 (a 32-bit integer), b = "x" (a text), end mark.
-const QByteArray SmallMap = Bytes({0x01, 0x4E, 0x01, 0x61, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x62, 0x08,
-                                   0x00, 0x02, 0x00, 0x00, 0x00, 0x78, 0x00, 0x00});
+const QByteArray SmallMap = Bytes({ 0x01, 0x4E, 0x01, 0x61, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x62,
+    0x08, 0x00, 0x02, 0x00, 0x00, 0x00, 0x78, 0x00, 0x00 });
 
 } // namespace
 
@@ -126,20 +127,23 @@ TEST_F(MapFiles, ADamagedFileIsRefusedAndLeftAsItIs)
         QByteArray bytes;
     };
     // A list record: class tag, schema 1, "CXList", name "", then the count.
-    const QByteArray listHead = Bytes({0x01, 0x4E, 0x01, 0x6C, 0x09, 0x00, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x01,
-                                       0x00, 0x06, 0x00}) + QByteArray("CXList") + Bytes({0x00});
-    QByteArray foreignClass = Bytes({0x01, 0x4E, 0x01, 0x6F, 0x09, 0x00, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x01,
-                                     0x00, 0x0B, 0x00}) + QByteArray("CScriptSite") + Bytes({0x00});
+    const QByteArray listHead = Bytes({ 0x01, 0x4E, 0x01, 0x6C, 0x09, 0x00, 0x01, 0x00, 0x00, 0x00, 0xFF,
+                                    0xFF, 0x01, 0x00, 0x06, 0x00 })
+        + QByteArray("CXList") + Bytes({ 0x00 });
+    QByteArray foreignClass = Bytes({ 0x01, 0x4E, 0x01, 0x6F, 0x09, 0x00, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF,
+                                  0x01, 0x00, 0x0B, 0x00 })
+        + QByteArray("CScriptSite") + Bytes({ 0x00 });
     QByteArray wrongSchema = listHead;
     wrongSchema[12] = 0x02;
     const Case cases[] = {
-        {"cut inside a value", SmallMap.left(16)},
-        {"cut inside a key", SmallMap.left(11)},
-        {"a count past the data", listHead + Bytes({0xFF, 0xFF, 0xFF, 0x0F, 0x00})},
-        {"a class outside the stored values", foreignClass + Bytes({0x00, 0x00})},
-        {"a class of another schema", wrongSchema + Bytes({0x00, 0x00, 0x00, 0x00, 0x00})},
-        {"an unknown value kind", Bytes({0x01, 0x4E, 0x01, 0x61, 0x63, 0x00, 0x00})},
-        {"a text of odd length", Bytes({0x01, 0x4E, 0x01, 0x61, 0x08, 0x00, 0x03, 0x00, 0x00, 0x00, 0x78, 0x00, 0x79, 0x00})},
+        { "cut inside a value", SmallMap.left(16) },
+        { "cut inside a key", SmallMap.left(11) },
+        { "a count past the data", listHead + Bytes({ 0xFF, 0xFF, 0xFF, 0x0F, 0x00 }) },
+        { "a class outside the stored values", foreignClass + Bytes({ 0x00, 0x00 }) },
+        { "a class of another schema", wrongSchema + Bytes({ 0x00, 0x00, 0x00, 0x00, 0x00 }) },
+        { "an unknown value kind", Bytes({ 0x01, 0x4E, 0x01, 0x61, 0x63, 0x00, 0x00 }) },
+        { "a text of odd length",
+            Bytes({ 0x01, 0x4E, 0x01, 0x61, 0x08, 0x00, 0x03, 0x00, 0x00, 0x00, 0x78, 0x00, 0x79, 0x00 }) },
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -157,7 +161,7 @@ TEST_F(MapFiles, ADamagedFileIsRefusedAndLeftAsItIs)
 
 TEST_F(MapFiles, ANameWithoutItsEndMarkIsWholeAndCreateReplacesTheContent)
 {
-    Write(u"NameOnly.map"_s, Bytes({0x03, 0x61, 0x62, 0x63}));
+    Write(u"NameOnly.map"_s, Bytes({ 0x03, 0x61, 0x62, 0x63 }));
     DispatchRef<CXMapFile> map = GetMapFile(false, u"NameOnly"_s, false);
     ASSERT_TRUE(map);
     EXPECT_EQ(map->GetName(), u"abc"_s);
@@ -168,7 +172,7 @@ TEST_F(MapFiles, ANameWithoutItsEndMarkIsWholeAndCreateReplacesTheContent)
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->GetCount(), 0);
     fresh->Save();
-    EXPECT_EQ(Read(u"Replaced.map"_s), Bytes({0x00, 0x00}));
+    EXPECT_EQ(Read(u"Replaced.map"_s), Bytes({ 0x00, 0x00 }));
 }
 
 TEST_F(MapFiles, OneObjectPerFileByShortNameAndFullPath)
@@ -191,7 +195,7 @@ TEST_F(MapFiles, DeleteEmptiesTheFileInPlaceAndTheSharedObject)
     EXPECT_EQ(TakeLog(), u"true\n"_s);
     const QByteArray bytes = Read(u"Gone.map"_s);
     EXPECT_EQ(bytes.size(), 300);
-    EXPECT_EQ(bytes.left(2), Bytes({0x00, 0x00}));
+    EXPECT_EQ(bytes.left(2), Bytes({ 0x00, 0x00 }));
     EXPECT_EQ(map->GetCount(), 0) << "the shared object does not write the old entries back";
     map.Reset();
     FreeMapFileStore();
@@ -219,7 +223,8 @@ TEST_F(MapFiles, AChangeMadeByANotifyScriptDoesNotRunItAgain)
     // Otherwise a notify script that writes to its own map runs itself
     // without end.
     auto site = RunScript(ObjectsTestEnvironment::Fixture(u"EchoMap.script"_s));
-    EXPECT_EQ(TakeLog(), u"new key: 1 1\nexisting key: 2\nsetValue: 1\n"_s) << environment.OutputText().toStdString();
+    EXPECT_EQ(TakeLog(), u"new key: 1 1\nexisting key: 2\nsetValue: 1\n"_s)
+        << environment.OutputText().toStdString();
     RemoveScriptGlobal(u"notifyRuns"_s);
 }
 
@@ -281,7 +286,7 @@ TEST_F(MapFiles, WithoutADataFolderAShortNameIsRefusedNotWrittenInTheCurrentFold
     EXPECT_TRUE(full);
     full.Reset();
     FreeMapFileStore();
-    EXPECT_EQ(QDir(current.path()).entryList(QDir::Files), QStringList{u"Full.map"_s});
+    EXPECT_EQ(QDir(current.path()).entryList(QDir::Files), QStringList { u"Full.map"_s });
     layout.data = data;
     CFolderLayout::Publish(layout);
     QDir::setCurrent(previousCurrent);
@@ -297,8 +302,8 @@ TEST_F(MapFiles, TwoScriptsOnTwoThreadsShareAMapFileAndAGlobal)
     ASSERT_TRUE(second->LoadScriptFile(script));
     first->RunOnThread(u"Work"_s, 1, nullptr);
     second->RunOnThread(u"Work"_s, 2, nullptr);
-    MessageHub::WaitPumping([&] { return first->WorkerFinished().IsSet() && second->WorkerFinished().IsSet(); },
-                            WaitTime(60000));
+    MessageHub::WaitPumping(
+        [&] { return first->WorkerFinished().IsSet() && second->WorkerFinished().IsSet(); }, WaitTime(60000));
     ASSERT_TRUE(first->WorkerFinished().IsSet() && second->WorkerFinished().IsSet());
     EXPECT_TRUE(environment.OutputText().isEmpty()) << environment.OutputText().toStdString();
     DispatchRef<CXMapFile> shared = GetMapFile(false, u"Shared"_s, false);
@@ -333,9 +338,15 @@ TEST_F(MapFiles, RandomDamageIsEitherReadOrRefusedNeverACrash)
         for (int c = 0; c < changes; ++c) {
             const int at = int(random.bounded(bytes.size()));
             switch (random.bounded(3)) {
-            case 0: bytes[at] = char(random.bounded(256)); break;
-            case 1: bytes.truncate(at); break;
-            default: bytes.insert(at, char(random.bounded(256))); break;
+            case 0:
+                bytes[at] = char(random.bounded(256));
+                break;
+            case 1:
+                bytes.truncate(at);
+                break;
+            default:
+                bytes.insert(at, char(random.bounded(256)));
+                break;
             }
             if (bytes.isEmpty())
                 bytes = seed.left(1);

@@ -7,8 +7,8 @@
 #include "base/OutputWriter.h"
 #include "base/ScriptArguments.h"
 #include "platform/MessageBox.h"
-#include "scripting/host/ScriptCache.h"
-#include "scripting/host/ScriptingStartup.h"
+#include "scripthost/ScriptCache.h"
+#include "scripthost/ScriptingStartup.h"
 #include "scripting/objects/HostWindowMessages.h"
 #include "scripting/objects/ObjectFactories.h"
 #include "scripting/objects/ScriptGlobals.h"
@@ -19,12 +19,12 @@ using namespace Qt::StringLiterals;
 using namespace platform;
 
 // Named as the program's file class, so the Host takes it for a file object.
-const RuntimeClass CXTestFile::classCXTestFile{"CXFile", RuntimeClass::NotSerializable,
-                                               &AutomationObject::classAutomationObject, nullptr};
+const RuntimeClass CXTestFile::classCXTestFile { "CXFile", RuntimeClass::NotSerializable,
+    &AutomationObject::classAutomationObject, nullptr };
 
 const MemberTable& CXTestFile::DispatchMembers() const
 {
-    static const MemberTable table{
+    static const MemberTable table {
         ReadOnlyProperty<&CXTestFile::GetType>(u"type"),
         ReadOnlyProperty<&CXTestFile::GetPath>(u"path"),
     };
@@ -40,19 +40,21 @@ ObjectsTestEnvironment::ObjectsTestEnvironment()
 {
     RegisterScriptEngines();
     RegisterScriptObjects();
-    m_target = std::make_unique<MessageTarget>(&m_window, [this](MessageId id, WParam wParam, LParam lParam, RecordPtr record) {
-        MessageResult result = 0;
-        if (HandleScriptObjectMessage(&m_window, id, wParam, lParam, result))
-            return result;
-        if (id == WM_IDE_CHOOSE_DIRECTORY) // as the main window answers it
-            return MessageResult(lParam && ChooseDirectory(&m_window, *reinterpret_cast<CChooseDirectoryRequest*>(lParam)));
-        std::lock_guard guard(m_lock);
-        if (id == WM_IDE_OUTPUT_TEXT)
-            m_texts.append(reinterpret_cast<const COutputTextRecord*>(lParam)->text);
-        else if (id == WM_IDE_OUTPUT_TEXT_POSTED)
-            m_texts.append(RecordValue<COutputTextRecord>(record)->text);
-        return MessageResult(0);
-    });
+    m_target = std::make_unique<MessageTarget>(
+        &m_window, [this](MessageId id, WParam wParam, LParam lParam, RecordPtr record) {
+            MessageResult result = 0;
+            if (HandleScriptObjectMessage(&m_window, id, wParam, lParam, result))
+                return result;
+            if (id == WM_IDE_CHOOSE_DIRECTORY) // as the main window answers it
+                return MessageResult(lParam
+                    && ChooseDirectory(&m_window, *reinterpret_cast<CChooseDirectoryRequest*>(lParam)));
+            std::lock_guard guard(m_lock);
+            if (id == WM_IDE_OUTPUT_TEXT)
+                m_texts.append(reinterpret_cast<const COutputTextRecord*>(lParam)->text);
+            else if (id == WM_IDE_OUTPUT_TEXT_POSTED)
+                m_texts.append(RecordValue<COutputTextRecord>(record)->text);
+            return MessageResult(0);
+        });
     SetMainFrameTarget(m_target->Handle());
     CFolderLayout layout = CFolderLayout::Current();
     m_previousData = layout.data;

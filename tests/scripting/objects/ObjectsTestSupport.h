@@ -3,7 +3,7 @@
 #include "platform/MessageHub.h"
 #include "platform/automation/AutomationObject.h"
 #include "platform/automation/Variant.h"
-#include "scripting/host/ScriptSite.h"
+#include "scripthost/ScriptSite.h"
 #include "scripting/objects/ScriptValues.h"
 #include "support/QtPrinters.h"
 
@@ -11,7 +11,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
-
 #include <memory>
 #include <mutex>
 
@@ -23,7 +22,10 @@ public:
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCXTestFile; }
     const platform::MemberTable& DispatchMembers() const override;
 
-    explicit CXTestFile(QString path = {}) : m_path(std::move(path)) {}
+    explicit CXTestFile(QString path = {})
+        : m_path(std::move(path))
+    {
+    }
     QString GetPath() const { return m_path; }
     int ListCompare(const platform::AutomationObject& other) const override;
     QString ListMatchText() const override { return m_path; }
@@ -58,9 +60,9 @@ private:
     QString m_previousData;
     QString m_previousTools;
     mutable std::mutex m_lock;
-    QStringList m_texts;       // guarded by m_lock
-    QStringList m_boxes;       // guarded by m_lock
-    int m_answer = 1;          // guarded by m_lock
+    QStringList m_texts; // guarded by m_lock
+    QStringList m_boxes; // guarded by m_lock
+    int m_answer = 1; // guarded by m_lock
 };
 
 // Loads and runs a fixture script through a script site on the calling

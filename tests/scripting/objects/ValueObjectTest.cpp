@@ -2,7 +2,6 @@
 // and the tables under several threads.
 
 #include "ObjectsTestSupport.h"
-
 #include "base/ScriptArguments.h"
 #include "platform/Archive.h"
 #include "scripting/objects/Array.h"
@@ -15,10 +14,8 @@
 #include "scripting/objects/ValueTable.h"
 
 #include <QRandomGenerator>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -62,13 +59,13 @@ QByteArray Stored(Object& object)
     return bytes;
 }
 
-template <class T>
-DispatchRef<T> Loaded(const QByteArray& bytes, QString* error = nullptr)
+template <class T> DispatchRef<T> Loaded(const QByteArray& bytes, QString* error = nullptr)
 {
     DispatchRef<T> loaded;
     const FileResult result = Archive::Load(bytes, [&](Archive& archive) {
         AllowStoredValueClasses(archive);
-        loaded = DispatchRef<T>(static_cast<T*>(AutomationObject::FromArchiveObject(archive.ReadObject()).get()));
+        loaded = DispatchRef<T>(
+            static_cast<T*>(AutomationObject::FromArchiveObject(archive.ReadObject()).get()));
     });
     if (error)
         *error = result.message;
@@ -141,9 +138,8 @@ TEST_F(ValueObjects, AnArraySortPutsTheRightOfTwoEqualValuesFirst)
     DispatchRef<CXArray> numbers(new CXArray);
     for (int i = 0; i < 1000; ++i)
         numbers->Append(Variant((i * 37) % 1000));
-    DispatchRef<CompareFunction> compare(new CompareFunction([](const Variant& a, const Variant& b) {
-        return Variant(a.IntValue() - b.IntValue());
-    }));
+    DispatchRef<CompareFunction> compare(new CompareFunction(
+        [](const Variant& a, const Variant& b) { return Variant(a.IntValue() - b.IntValue()); }));
     numbers->Sort(Variant(DispatchPtr(compare)));
     for (int i = 0; i < 1000; ++i)
         ASSERT_EQ(numbers->GetAt(i).IntValue(), i);

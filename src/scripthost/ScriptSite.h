@@ -3,10 +3,9 @@
 #include "platform/Sync.h"
 #include "platform/automation/AutomationObject.h"
 #include "platform/script/ScriptEngine.h"
-#include "scripting/host/ParseScript.h"
+#include "scripthost/ParseScript.h"
 
 #include <QString>
-
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -125,10 +124,11 @@ private:
     // Engines closed while their own script was running on this thread: they
     // are destroyed once that script has returned (next Run, or the site's end).
     std::vector<std::unique_ptr<platform::ScriptEngine>> m_retiredEngines;
-    std::vector<const CXParseScript*> m_parsedScripts; // parts given to the engine; position + 1 = high line word
-    platform::Event m_connected{platform::EventReset::Manual};
-    platform::Event m_workerFinished{platform::EventReset::Manual};
-    std::atomic<bool> m_interrupted{false};
+    std::vector<const CXParseScript*>
+        m_parsedScripts; // parts given to the engine; position + 1 = high line word
+    platform::Event m_connected { platform::EventReset::Manual };
+    platform::Event m_workerFinished { platform::EventReset::Manual };
+    std::atomic<bool> m_interrupted { false };
     bool m_engineCreationFailed = false;
     QString m_functionName;
     int m_threadArgument = -1;

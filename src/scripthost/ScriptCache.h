@@ -3,7 +3,6 @@
 #include "platform/automation/Variant.h"
 
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,7 +65,8 @@ public:
 void SetDoCommandRecorder(IDoCommandRecorder* recorder);
 // The macro line of one command call: the path relative to the Tools folder
 // when it lies inside it, as JScript string literals.
-QString FormatRecordedDoCommand(const QString& path, int id, const QString& dataText, const QString& toolsFolder);
+QString FormatRecordedDoCommand(
+    const QString& path, int id, const QString& dataText, const QString& toolsFolder);
 
 // The script host can run scripts: an engine is registered and scripting
 // has not stopped.
@@ -82,18 +82,18 @@ bool IsDoNotRecordPath(const QString& path);
 void ClearDoNotRecordPaths();
 
 // True when the script's engine could be had (also when it has no DoCommand).
-bool RunDoCommand(const QString& path, int id, OptionalArg data = nullptr, bool lookUpAgain = false,
-                  bool mayRecord = true);
+bool RunDoCommand(
+    const QString& path, int id, OptionalArg data = nullptr, bool lookUpAgain = false, bool mayRecord = true);
 // Calls DoUpdate(cmdUI) with the caller's command-update object; true when
 // DoUpdate was called (the caller enables the item when the script did not
 // decide).
 bool RunDoUpdate(const QString& path, const platform::Variant& cmdUI);
 bool InvokeOnEvent(const QString& path, platform::Variant* result, OptionalArg arg = nullptr);
 bool InvokeOnEventArgsFor(CScriptCacheEntry* entry, platform::Variant* result, OptionalArg a1 = nullptr,
-                          OptionalArg a2 = nullptr, OptionalArg a3 = nullptr, OptionalArg a4 = nullptr);
+    OptionalArg a2 = nullptr, OptionalArg a3 = nullptr, OptionalArg a4 = nullptr);
 // OnEvent with up to five arguments, its result read as a boolean.
 bool InvokeOnEventArgs5For(CScriptCacheEntry* entry, OptionalArg a1 = nullptr, OptionalArg a2 = nullptr,
-                           OptionalArg a3 = nullptr, OptionalArg a4 = nullptr, OptionalArg a5 = nullptr);
+    OptionalArg a3 = nullptr, OptionalArg a4 = nullptr, OptionalArg a5 = nullptr);
 bool InvokeOnNotify(const QString& path, OptionalArg arg = nullptr);
 bool InvokeOnNotifyText(const QString& path, const QString& text, OptionalArg arg = nullptr);
 // OnNotify(a1, a2) or (a1, a2, a3) when a3 is given; a1 and a2 empty when not given.
@@ -103,8 +103,8 @@ bool InvokeOnNotifyFor(CScriptCacheEntry* entry, OptionalArg a1 = nullptr, Optio
 // OnClick(text, association); the script's result as a boolean, with the
 // association's key and value.
 bool InvokeOnClick(const QString& path, const QString& text, QString& key, int& value);
-bool InvokeScriptFunction(const QString& functionName, const QString& path, platform::Variant* result,
-                          OptionalArg arg = nullptr);
+bool InvokeScriptFunction(
+    const QString& functionName, const QString& path, platform::Variant* result, OptionalArg arg = nullptr);
 // `args` holds `count` arguments in dispatch order: args[0] is the last one.
 bool InvokeScriptFunctionArgs(const QString& path, const QString& functionName, platform::Variant* result,
-                              const platform::Variant* args, int count);
+    const platform::Variant* args, int count);

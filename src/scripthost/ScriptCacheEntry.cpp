@@ -1,8 +1,8 @@
-#include "scripting/host/ScriptCacheEntry.h"
+#include "scripthost/ScriptCacheEntry.h"
 
 #include "base/OutputWriter.h"
-#include "scripting/host/ScriptCache.h"
-#include "scripting/host/ScriptSite.h"
+#include "scripthost/ScriptCache.h"
+#include "scripthost/ScriptSite.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -35,11 +35,16 @@ std::thread::id OwnerThreadFor()
 } // namespace
 
 CScriptCacheEntry::CScriptCacheEntry(const QString& path)
-    : m_ownerThread(OwnerThreadFor()), m_isPage(IsPagePath(path)), m_path(path)
+    : m_ownerThread(OwnerThreadFor())
+    , m_isPage(IsPagePath(path))
+    , m_path(path)
 {
 }
 
-CScriptCacheEntry::~CScriptCacheEntry() { ReleaseScript(); }
+CScriptCacheEntry::~CScriptCacheEntry()
+{
+    ReleaseScript();
+}
 
 bool CScriptCacheEntry::HasSite() const
 {
@@ -70,12 +75,14 @@ CScriptUse CScriptCacheEntry::GetScriptDispatch()
     if (IsTraceScripts())
         ReportFileLineMessage(u" - running script"_s, 0, m_path);
     if (m_path.isEmpty()) {
-        WriteOutputText(u"Warning: script path is empty - no script will be executed\r\n"_s, OUTPUT_APPEND_TEXT);
+        WriteOutputText(
+            u"Warning: script path is empty - no script will be executed\r\n"_s, OUTPUT_APPEND_TEXT);
         return {};
     }
     if (!ResolveScriptFile(m_path)) {
-        WriteOutputText(u"Warning: script path, \"%1\", is invalid - no script will be executed\r\n"_s.arg(m_path),
-                        OUTPUT_APPEND_TEXT);
+        WriteOutputText(
+            u"Warning: script path, \"%1\", is invalid - no script will be executed\r\n"_s.arg(m_path),
+            OUTPUT_APPEND_TEXT);
         return {};
     }
     SingleLock guard(m_lock);

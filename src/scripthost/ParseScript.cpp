@@ -1,4 +1,4 @@
-#include "scripting/host/ParseScript.h"
+#include "scripthost/ParseScript.h"
 
 #include "base/FolderLayout.h"
 #include "base/OutputWriter.h"
@@ -32,13 +32,13 @@ std::vector<SourceLine> SplitLines(const QString& text)
         const QChar c = text.at(i);
         if (c != u'\r' && c != u'\n')
             continue;
-        lines.push_back({text.mid(start, i - start), true});
+        lines.push_back({ text.mid(start, i - start), true });
         if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
             ++i;
         start = i + 1;
     }
     if (start < text.size())
-        lines.push_back({text.mid(start), false});
+        lines.push_back({ text.mid(start), false });
     return lines;
 }
 
@@ -47,7 +47,11 @@ std::vector<SourceLine> SplitLines(const QString& text)
 // stays in the value).
 class TagCursor {
 public:
-    TagCursor(const QString& line, qsizetype position) : m_line(line), m_position(position) {}
+    TagCursor(const QString& line, qsizetype position)
+        : m_line(line)
+        , m_position(position)
+    {
+    }
 
     void SkipSpace()
     {
@@ -116,7 +120,10 @@ QString LanguageNotRecognized(const QString& language)
     return u"Language \""_s + language + u"\" not recognized"_s;
 }
 
-QString NotAScriptFile(const QString& file) { return u"\""_s + file + u"\" is not a valid script file"_s; }
+QString NotAScriptFile(const QString& file)
+{
+    return u"\""_s + file + u"\" is not a valid script file"_s;
+}
 
 } // namespace
 
@@ -124,7 +131,11 @@ QString NotAScriptFile(const QString& file) { return u"\""_s + file + u"\" is no
 class CXParseScript::Reader {
 public:
     Reader(CXParseScript& script, CScriptFileValues& values, QStringList& openFiles)
-        : m_script(script), m_values(values), m_openFiles(openFiles) {}
+        : m_script(script)
+        , m_values(values)
+        , m_openFiles(openFiles)
+    {
+    }
 
     bool Run(const std::vector<SourceLine>& lines)
     {
@@ -233,8 +244,8 @@ private:
             Report(NotAScriptFile(written));
             return;
         }
-        const QString fullPath = platform::PathHelpers::Join(GetToolsFolder(),
-                                                             platform::PathHelpers::NormalizeSeparators(written));
+        const QString fullPath = platform::PathHelpers::Join(
+            GetToolsFolder(), platform::PathHelpers::NormalizeSeparators(written));
         const std::optional<QString> found = platform::PathHelpers::FindProgramFile(fullPath);
         if (!found || QFileInfo(*found).isDir()) {
             Report(NotAScriptFile(fullPath));
@@ -288,7 +299,7 @@ bool CXParseScript::ParseFile(const QString& path, CScriptFileValues& values, QS
 
 bool CXParseScript::IsKnownLanguage(const QString& language)
 {
-    static const QStringList known{u"javascript"_s, u"jscript"_s, u"vbscript"_s, u"python"_s, u"perl"_s};
+    static const QStringList known { u"javascript"_s, u"jscript"_s, u"vbscript"_s, u"python"_s, u"perl"_s };
     return language.isEmpty() || known.contains(language.toLower());
 }
 

@@ -1,8 +1,11 @@
-#include "scripting/host/RunningScriptEntry.h"
+#include "scripthost/RunningScriptEntry.h"
 
-#include "scripting/host/ScriptSite.h"
+#include "scripthost/ScriptSite.h"
 
-CRunningScriptEntry::CRunningScriptEntry(platform::DispatchRef<CScriptSite> site) : m_site(std::move(site)) {}
+CRunningScriptEntry::CRunningScriptEntry(platform::DispatchRef<CScriptSite> site)
+    : m_site(std::move(site))
+{
+}
 
 CRunningScriptEntry::~CRunningScriptEntry()
 {

@@ -1,16 +1,15 @@
-#include "ScriptTestSupport.h"
+#include "scripthost/ScriptingStartup.h"
 
+#include "ScriptTestSupport.h"
 #include "base/FolderLayout.h"
 #include "platform/MessageBox.h"
-#include "scripting/host/EventScripts.h"
-#include "scripting/host/ScriptCache.h"
-#include "scripting/host/ScriptSite.h"
-#include "scripting/host/ScriptingStartup.h"
+#include "scripthost/EventScripts.h"
+#include "scripthost/ScriptCache.h"
+#include "scripthost/ScriptSite.h"
 #include "support/TestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 using namespace platform;
 
@@ -44,7 +43,8 @@ public:
         return table;
     }
     Variant GetDocumentTemplate(QString) { return {}; }
-    Variant CreateDocumentType(QString, QString, QString, QString filter, Variant baseKind, Variant, Variant, Variant)
+    Variant CreateDocumentType(
+        QString, QString, QString, QString filter, Variant baseKind, Variant, Variant, Variant)
     {
         kinds.append(filter + QStringLiteral("=") + baseKind.ToText().value);
         return {};
@@ -71,8 +71,9 @@ TEST_F(ScriptingStartupTest, StartupRunsTheFourScriptsInOrder)
     EXPECT_EQ(environment.SignalWaitEventCount(), 0);
     RunOnStartupScript();
     RunOnRestoreScript();
-    EXPECT_EQ(CXSiteTestHost::Outputs(), (QStringList{QStringLiteral("onInit:"), QStringLiteral("onPreStartup:"),
-                                                      QStringLiteral("onStartup:"), QStringLiteral("onRestore:")}));
+    EXPECT_EQ(CXSiteTestHost::Outputs(),
+        (QStringList { QStringLiteral("onInit:"), QStringLiteral("onPreStartup:"),
+            QStringLiteral("onStartup:"), QStringLiteral("onRestore:") }));
     EXPECT_TRUE(IsStartupComplete());
     EXPECT_FALSE(HasNoStartupScript());
     EXPECT_EQ(environment.SignalWaitEventCount(), 1);
@@ -90,11 +91,13 @@ TEST_F(ScriptingStartupTest, MissingRequiredScriptsAreReportedAndStartupGoesOn)
             RunOnStartupScript();
             RunOnRestoreScript();
             const bool reported = environment.OutputText()
-                == QStringLiteral("Error: You are missing one or more script files. You will need to reinstall %1 to fix this problem\r\n")
+                == QStringLiteral("Error: You are missing one or more script files. You will need to "
+                                  "reinstall %1 to fix this problem\r\n")
                        .arg(MessageBoxCaption());
-            std::exit(reported && IsStartupComplete() && HasNoStartupScript() && environment.SignalWaitEventCount() == 0
-                          ? 0
-                          : 1);
+            std::exit(reported && IsStartupComplete() && HasNoStartupScript()
+                        && environment.SignalWaitEventCount() == 0
+                    ? 0
+                    : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -105,8 +108,9 @@ TEST_F(ScriptingStartupTest, CleanupRunsOnceThenEveryCallAnswersFalse)
         {
             RunOnCleanupAndStopScripting();
             RunOnCleanupAndStopScripting();
-            const bool ranOnce = CXSiteTestHost::Outputs() == QStringList{QStringLiteral("onCleanup")};
-            const QString script = ScriptTestEnvironment::ToolsFolder() + QStringLiteral("/EventHandlers/Startup/onInit.script");
+            const bool ranOnce = CXSiteTestHost::Outputs() == QStringList { QStringLiteral("onCleanup") };
+            const QString script = ScriptTestEnvironment::ToolsFolder()
+                + QStringLiteral("/EventHandlers/Startup/onInit.script");
             const bool silent = !InvokeOnNotifyText(script, QString()) && !RunDoCommand(script, 1)
                 && !GetScriptCacheEntry(script) && CXSiteTestHost::Outputs().size() == 1;
             std::exit(ranOnce && silent && IsScriptingStopped() && ScriptCacheSize() == 0 ? 0 : 1);
@@ -117,8 +121,9 @@ TEST_F(ScriptingStartupTest, CleanupRunsOnceThenEveryCallAnswersFalse)
 TEST_F(ScriptingStartupTest, PreCleanupScriptThatFailsLetsTheUserDecide)
 {
     QTemporaryDir tools;
-    ASSERT_TRUE(testsupport::WriteFile(tools.filePath(QStringLiteral("EventHandlers/Cleanup/onPreCleanup.script")),
-        "!!script\nfunction OnNotify() {}\n!!/script\n"));
+    ASSERT_TRUE(
+        testsupport::WriteFile(tools.filePath(QStringLiteral("EventHandlers/Cleanup/onPreCleanup.script")),
+            "!!script\nfunction OnNotify() {}\n!!/script\n"));
     UseToolsFolder(tools.path());
     QStringList asked;
     int answer = IDNO;
@@ -142,7 +147,7 @@ TEST_F(ScriptingStartupTest, EventRunnersResolveUnderToolsAndRequireAResult)
     EXPECT_TRUE(RunPreOpenFileHook(QStringLiteral("/tmp/secret.txt")));
     EXPECT_FALSE(RunPreOpenFileHook(QStringLiteral("/tmp/plain.txt")));
     FireOnPostSaveFile(true, nullptr);
-    EXPECT_EQ(CXSiteTestHost::Outputs(), QStringList{QStringLiteral("saved true")});
+    EXPECT_EQ(CXSiteTestHost::Outputs(), QStringList { QStringLiteral("saved true") });
     EXPECT_FALSE(RunScriptOnEventBool(QStringLiteral("\\EventHandlers\\File\\onNothing.script")));
     EXPECT_TRUE(boxes.isEmpty()) << "a missing event script is not an error";
 
@@ -155,9 +160,11 @@ TEST_F(ScriptingStartupTest, EventRunnersResolveUnderToolsAndRequireAResult)
     const Variant x(QStringLiteral("x")), y(QStringLiteral("y"));
     EXPECT_TRUE(RunScriptOnEventBool(QStringLiteral("Commands/Events.script"), &x, &y, &y));
     Variant result;
-    EXPECT_TRUE(RunScriptFunction(QStringLiteral("Named"), QStringLiteral("Commands/Events.script"), &result, &x, &y));
+    EXPECT_TRUE(RunScriptFunction(
+        QStringLiteral("Named"), QStringLiteral("Commands/Events.script"), &result, &x, &y));
     EXPECT_EQ(result.ToText().value, QStringLiteral("x+y"));
-    EXPECT_FALSE(RunScriptFunction(QStringLiteral("Failing"), QStringLiteral("Commands/Events.script"), &result));
+    EXPECT_FALSE(
+        RunScriptFunction(QStringLiteral("Failing"), QStringLiteral("Commands/Events.script"), &result));
     EXPECT_EQ(boxes.size(), 1);
 }
 
@@ -168,23 +175,24 @@ TEST_F(ScriptingStartupTest, ShippedStartupScriptsRunWithoutMessages)
     CScriptSite::SetSharedObject(QStringLiteral("Application"), DispatchPtr(application));
     RunOnInitScript();
     RunOnPreStartupScript();
-    for (const char* name : {"onInit", "onPreStartup", "onStartup", "onRestore"}) {
-        const QString path = StartupScriptPath(QStringLiteral("\\EventHandlers\\Startup\\%1.script").arg(QString::fromLatin1(name)));
+    for (const char* name : { "onInit", "onPreStartup", "onStartup", "onRestore" }) {
+        const QString path = StartupScriptPath(
+            QStringLiteral("\\EventHandlers\\Startup\\%1.script").arg(QString::fromLatin1(name)));
         EXPECT_TRUE(InvokeOnNotifyText(path, QString())) << name;
     }
     EXPECT_TRUE(environment.OutputText().isEmpty()) << environment.OutputText().toStdString();
     // onInit ran twice (by the runner, then by name): TeX sources and the
     // server pages get their kinds each time it found none.
-    const QStringList once { QStringLiteral(".tex=tex"), QStringLiteral(".asp=html"), QStringLiteral(".jsp=html"),
-        QStringLiteral(".php=html") };
+    const QStringList once { QStringLiteral(".tex=tex"), QStringLiteral(".asp=html"),
+        QStringLiteral(".jsp=html"), QStringLiteral(".php=html") };
     EXPECT_EQ(application->kinds, once + once);
     CScriptSite::SetSharedObject(QStringLiteral("Application"), nullptr);
 }
 
 TEST(EventScripts, ControlCharacters)
 {
-    for (char16_t c : {u'\0', u'\t', u'\n', u'\x1F', u'\x7F'})
+    for (char16_t c : { u'\0', u'\t', u'\n', u'\x1F', u'\x7F' })
         EXPECT_TRUE(IsControlChar(QChar(c))) << int(c);
-    for (char16_t c : {u' ', u'a', u'~', u'\x80', u'\xA0', u'\x2028'})
+    for (char16_t c : { u' ', u'a', u'~', u'\x80', u'\xA0', u'\x2028' })
         EXPECT_FALSE(IsControlChar(QChar(c))) << int(c);
 }

@@ -1,4 +1,4 @@
-#include "scripting/host/BreakpointTable.h"
+#include "scripthost/BreakpointTable.h"
 
 #include <mutex>
 #include <vector>
@@ -28,7 +28,8 @@ std::vector<std::shared_ptr<IScriptBreakpoint>> AllBreakpoints()
 
 } // namespace
 
-void RegisterBreakpoint(std::shared_ptr<IScriptBreakpoint> breakpoint, const QString& path, const QString& key)
+void RegisterBreakpoint(
+    std::shared_ptr<IScriptBreakpoint> breakpoint, const QString& path, const QString& key)
 {
     std::shared_ptr<IScriptBreakpoint> replaced;
     std::lock_guard guard(TheTable().lock);

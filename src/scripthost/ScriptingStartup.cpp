@@ -1,4 +1,4 @@
-#include "scripting/host/ScriptingStartup.h"
+#include "scripthost/ScriptingStartup.h"
 
 #include "base/FolderLayout.h"
 #include "base/IdeMessages.h"
@@ -9,21 +9,20 @@
 #include "platform/MessageBox.h"
 #include "platform/PathHelpers.h"
 #include "platform/Sync.h"
-#include "scripting/host/BreakpointTable.h"
-#include "scripting/host/ScriptCache.h"
-#include "scripting/host/ScriptSite.h"
+#include "scripthost/BreakpointTable.h"
+#include "scripthost/ScriptCache.h"
+#include "scripthost/ScriptSite.h"
 
 #include <QFileInfo>
-
 #include <atomic>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-std::atomic<bool> g_startupComplete{false};
-std::atomic<bool> g_noStartupScript{false};
-std::atomic<bool> g_cleanupDone{false};
+std::atomic<bool> g_startupComplete { false };
+std::atomic<bool> g_noStartupScript { false };
+std::atomic<bool> g_cleanupDone { false };
 
 platform::Guarded<std::function<void()>>& TablesCleanup()
 {
@@ -52,9 +51,10 @@ std::optional<QString> ExistingScript(const QString& suffix)
 
 void ReportMissingScripts()
 {
-    WriteOutputText(u"Error: You are missing one or more script files. You will need to reinstall %1 to fix this problem\r\n"_s
-                        .arg(platform::MessageBoxCaption()),
-                    OUTPUT_APPEND_STREAM);
+    WriteOutputText(
+        u"Error: You are missing one or more script files. You will need to reinstall %1 to fix this problem\r\n"_s
+            .arg(platform::MessageBoxCaption()),
+        OUTPUT_APPEND_STREAM);
 }
 
 void RunRequiredNotify(const QString& suffix)
@@ -69,8 +69,8 @@ void RunRequiredNotify(const QString& suffix)
 
 QString StartupScriptPath(const QString& suffix)
 {
-    const QString written = platform::PathHelpers::Join(GetToolsFolder(),
-                                                        platform::PathHelpers::NormalizeSeparators(suffix));
+    const QString written
+        = platform::PathHelpers::Join(GetToolsFolder(), platform::PathHelpers::NormalizeSeparators(suffix));
     return platform::PathHelpers::FindProgramFile(written).value_or(written);
 }
 
@@ -88,7 +88,10 @@ void InitScriptGlobals()
     // script objects right after this, since it lives above this layer.
 }
 
-void SetScriptTablesCleanup(std::function<void()> cleanup) { TablesCleanup().Set(std::move(cleanup)); }
+void SetScriptTablesCleanup(std::function<void()> cleanup)
+{
+    TablesCleanup().Set(std::move(cleanup));
+}
 
 void FreeScriptGlobals()
 {
@@ -99,9 +102,15 @@ void FreeScriptGlobals()
     ClearDoNotRecordPaths();
 }
 
-void RunOnInitScript() { RunRequiredNotify(OnInit); }
+void RunOnInitScript()
+{
+    RunRequiredNotify(OnInit);
+}
 
-void RunOnPreStartupScript() { RunRequiredNotify(OnPreStartup); }
+void RunOnPreStartupScript()
+{
+    RunRequiredNotify(OnPreStartup);
+}
 
 void RunOnStartupScript()
 {
@@ -133,7 +142,7 @@ bool RunOnPreCleanupScript()
     // impossible to close: the user decides.
     return platform::DoMessageBox(u"The clean-up script \"%1\" did not run its OnEvent() function.\n"
                                   "Close %2 anyway?"_s.arg(*path, platform::MessageBoxCaption()),
-                                  platform::MB_YESNO)
+               platform::MB_YESNO)
         == platform::IDYES;
 }
 
@@ -164,6 +173,12 @@ void FreeScriptObjects()
     ClearDoNotRecordPaths();
 }
 
-bool IsStartupComplete() { return g_startupComplete; }
+bool IsStartupComplete()
+{
+    return g_startupComplete;
+}
 
-bool HasNoStartupScript() { return g_noStartupScript; }
+bool HasNoStartupScript()
+{
+    return g_noStartupScript;
+}

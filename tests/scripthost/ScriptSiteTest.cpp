@@ -1,24 +1,25 @@
-#include "ScriptTestSupport.h"
+#include "scripthost/ScriptSite.h"
 
+#include "ScriptTestSupport.h"
 #include "base/TrackedJob.h"
 #include "base/Utilities.h"
 #include "platform/MessageHub.h"
-#include "scripting/host/ScriptCache.h"
-#include "scripting/host/ScriptSite.h"
-#include "scripting/host/ScriptingStartup.h"
-
-#include <gtest/gtest.h>
+#include "scripthost/ScriptCache.h"
+#include "scripthost/ScriptingStartup.h"
 
 #include <QElapsedTimer>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 
 using namespace platform;
 
 namespace {
 
-QString Tools(const char* relative) { return ScriptTestEnvironment::ToolsFolder() + u'/' + QString::fromLatin1(relative); }
+QString Tools(const char* relative)
+{
+    return ScriptTestEnvironment::ToolsFolder() + u'/' + QString::fromLatin1(relative);
+}
 
 DispatchRef<CScriptSite> LoadAndRun(const QString& path)
 {
@@ -44,8 +45,8 @@ Variant CallOn(CScriptSite& site, const QString& name, std::vector<Variant> args
 // one that created it, except Interrupt, the one call allowed from anywhere.
 class CThreadCheckEngine final : public ScriptEngine {
 public:
-    static inline std::atomic<int> wrongThreadCalls{0};
-    static inline std::atomic<int> interrupts{0};
+    static inline std::atomic<int> wrongThreadCalls { 0 };
+    static inline std::atomic<int> interrupts { 0 };
 
     QString Language() const override { return Checked(QStringLiteral("ThreadCheck")); }
     void SetScriptSite(ScriptSiteCallbacks* site) override { m_site = Checked(site); }
@@ -68,8 +69,7 @@ public:
     void Close() override { SetScriptState(ScriptState::Closed); }
 
 private:
-    template <class T>
-    T Checked(T value) const
+    template <class T> T Checked(T value) const
     {
         if (std::this_thread::get_id() != m_owner)
             ++wrongThreadCalls;
@@ -85,7 +85,10 @@ private:
 // memory of one that was deleted.
 class CTestJob final : public CTrackedJob {
 public:
-    explicit CTestJob(bool& deleted) : m_deleted(&deleted) {}
+    explicit CTestJob(bool& deleted)
+        : m_deleted(&deleted)
+    {
+    }
     ~CTestJob() override { *m_deleted = true; }
 
 private:
@@ -103,8 +106,8 @@ protected:
 TEST_F(CScriptSiteTest, IncludesAndTheFileRunInOneEngineWithItsHost)
 {
     auto site = LoadAndRun(Tools("Commands/WithIncludes.script"));
-    CallOn(*site, QStringLiteral("DoCommand"), {Variant(3), Variant(QStringLiteral("data"))});
-    EXPECT_EQ(CXSiteTestHost::Outputs(), QStringList{QStringLiteral("command 3 data 6 helper")});
+    CallOn(*site, QStringLiteral("DoCommand"), { Variant(3), Variant(QStringLiteral("data")) });
+    EXPECT_EQ(CXSiteTestHost::Outputs(), QStringList { QStringLiteral("command 3 data 6 helper") });
     EXPECT_EQ(site->HostValues().params.value(QStringLiteral("title")), QStringLiteral("a b"));
     EXPECT_TRUE(environment.OutputText().isEmpty()) << environment.OutputText().toStdString();
 }
@@ -112,9 +115,10 @@ TEST_F(CScriptSiteTest, IncludesAndTheFileRunInOneEngineWithItsHost)
 TEST_F(CScriptSiteTest, ErrorInAnIncludeNamesTheIncludeAndItsLine)
 {
     auto site = LoadAndRun(Tools("Commands/WithIncludes.script"));
-    CallOn(*site, QStringLiteral("OnNotify"), {Variant(QString())});
+    CallOn(*site, QStringLiteral("OnNotify"), { Variant(QString()) });
     EXPECT_EQ(environment.OutputText(),
-              QStringLiteral("File \"%1\" Line 7: Script Error:  'notDefined' is undefined").arg(Tools("Lib/Common.script")));
+        QStringLiteral("File \"%1\" Line 7: Script Error:  'notDefined' is undefined")
+            .arg(Tools("Lib/Common.script")));
 }
 
 TEST_F(CScriptSiteTest, SyntaxErrorShowsTheLineWithTabsExpandedAndAMarker)
@@ -125,9 +129,9 @@ TEST_F(CScriptSiteTest, SyntaxErrorShowsTheLineWithTabsExpandedAndAMarker)
     const QString display = QString(2 * tabSize, u' ') + QStringLiteral("var x = ;");
     const QString marker = QString(2 * tabSize + 8, u'-') + u'v';
     EXPECT_EQ(environment.OutputLines(),
-              (QStringList{QStringLiteral("File \"%1\" Line 4: Script Error: Syntax error\n%2\n%3")
-                               .arg(path, marker, display),
-                           QStringLiteral("File \"%1\" : Syntax Error found above").arg(path)}));
+        (QStringList { QStringLiteral("File \"%1\" Line 4: Script Error: Syntax error\n%2\n%3")
+                           .arg(path, marker, display),
+            QStringLiteral("File \"%1\" : Syntax Error found above").arg(path) }));
     EXPECT_EQ(site->ConnectedEngine() != nullptr, true) << "the engine still starts; the part is left out";
 }
 
@@ -135,17 +139,21 @@ TEST_F(CScriptSiteTest, RuntimeErrorsUseTheirCodeAndTheShortForm)
 {
     auto site = LoadAndRun(Tools("Errors/Throws.script"));
     const QString path = Tools("Errors/Throws.script");
-    CallOn(*site, QStringLiteral("DoCommand"), {Variant(1), Variant()});
-    CallOn(*site, QStringLiteral("DoCommand"), {Variant(2), Variant()});
+    CallOn(*site, QStringLiteral("DoCommand"), { Variant(1), Variant() });
+    CallOn(*site, QStringLiteral("DoCommand"), { Variant(2), Variant() });
     EXPECT_EQ(environment.OutputLines(),
-              (QStringList{QStringLiteral("File \"%1\" Line 4: Script Error:1000  disk full").arg(path),
-                           // A thrown value that is not an error object carries no position.
-                           QStringLiteral("File \"%1\" : Script Error:  Exception thrown and not caught").arg(path)}));
+        (QStringList { QStringLiteral("File \"%1\" Line 4: Script Error:1000  disk full").arg(path),
+            // A thrown value that is not an error object carries no position.
+            QStringLiteral("File \"%1\" : Script Error:  Exception thrown and not caught").arg(path) }));
 }
 
 TEST(CScriptSite, ErrorTextForms)
 {
-    struct Case { ScriptError error; int tabSize; const char* expected; };
+    struct Case {
+        ScriptError error;
+        int tabSize;
+        const char* expected;
+    };
     auto error = [](int code, const char* description, const char* line, int column) {
         ScriptError e;
         e.code = code;
@@ -155,27 +163,33 @@ TEST(CScriptSite, ErrorTextForms)
         return e;
     };
     const Case cases[] = {
-        {error(0, "bad", "\t\tx = ;", 5), 4, "Script Error: bad\n-----------v\n        x = ;"},
-        {error(1000, "bad", "x = ;", 4), 4, "Script Error:1000  bad\n----v\nx = ;"},
-        {error(0, "bad", "x", 0), 4, "Script Error:  bad"},
-        {error(1000, "bad", "", 3), 4, "Script Error:1000  bad"},
-        {error(0, "", "x", 0), 4, "Script Error: \nv\nx"},
-        {error(0, "far", "x", 300), 4, "Script Error: far\n\nx"},
+        { error(0, "bad", "\t\tx = ;", 5), 4, "Script Error: bad\n-----------v\n        x = ;" },
+        { error(1000, "bad", "x = ;", 4), 4, "Script Error:1000  bad\n----v\nx = ;" },
+        { error(0, "bad", "x", 0), 4, "Script Error:  bad" },
+        { error(1000, "bad", "", 3), 4, "Script Error:1000  bad" },
+        { error(0, "", "x", 0), 4, "Script Error: \nv\nx" },
+        { error(0, "far", "x", 300), 4, "Script Error: far\n\nx" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CScriptSite::FormatScriptError(c.error, c.tabSize), QString::fromLatin1(c.expected)) << c.expected;
+        EXPECT_EQ(CScriptSite::FormatScriptError(c.error, c.tabSize), QString::fromLatin1(c.expected))
+            << c.expected;
 }
 
 TEST_F(CScriptSiteTest, EnginesThatDoNotExistGiveTheirTexts)
 {
-    struct Case { const char* file; QString expected; };
+    struct Case {
+        const char* file;
+        QString expected;
+    };
     const Case cases[] = {
-        {"Errors/Perl.script", QStringLiteral("Cannot create a perl script instance\r\n")},
-        {"Errors/Python.script", QStringLiteral("Cannot create a python script instance\r\n")},
-        {"Errors/UnknownLanguage.script",
-         QStringLiteral("File \"%1\" Line 1: Language \"klingon\" not recognized").arg(Tools("Errors/UnknownLanguage.script"))},
-        {"Errors/Unclosed.script",
-         QStringLiteral("File \"%1\" Line 2: Missing '/script' tag.").arg(Tools("Errors/Unclosed.script"))},
+        { "Errors/Perl.script", QStringLiteral("Cannot create a perl script instance\r\n") },
+        { "Errors/Python.script", QStringLiteral("Cannot create a python script instance\r\n") },
+        { "Errors/UnknownLanguage.script",
+            QStringLiteral("File \"%1\" Line 1: Language \"klingon\" not recognized")
+                .arg(Tools("Errors/UnknownLanguage.script")) },
+        { "Errors/Unclosed.script",
+            QStringLiteral("File \"%1\" Line 2: Missing '/script' tag.")
+                .arg(Tools("Errors/Unclosed.script")) },
     };
     for (const Case& c : cases) {
         environment.ClearOutput();
@@ -195,8 +209,8 @@ TEST_F(CScriptSiteTest, WorkerThreadCallsHostObjectsThroughTheHubWhileTheUiThrea
     // The worker's output write is a blocking send to this (UI) thread: the
     // wait must pump for it to finish.
     ASSERT_TRUE(MessageHub::WaitPumping(site->WorkerFinished(), WaitTime(10000)));
-    EXPECT_EQ(CXSiteTestHost::Outputs(), QStringList{QStringLiteral("worker 5 payload")});
-    EXPECT_EQ(environment.OutputLines(), QStringList{QStringLiteral("written from the worker")});
+    EXPECT_EQ(CXSiteTestHost::Outputs(), QStringList { QStringLiteral("worker 5 payload") });
+    EXPECT_EQ(environment.OutputLines(), QStringList { QStringLiteral("written from the worker") });
     EXPECT_EQ(TrackedJobCount(), 0) << "the worker removes its running entry";
 }
 
@@ -205,10 +219,13 @@ TEST_F(CScriptSiteTest, EndlessScriptOnAWorkerStopsWhenTheUserStopsIt)
     DispatchRef<CScriptSite> site(new CScriptSite);
     ASSERT_TRUE(site->LoadScriptFile(Tools("Commands/Endless.script")));
     site->RunOnThread(QStringLiteral("DoCommand"), -1, nullptr);
-    ASSERT_TRUE(MessageHub::WaitPumping([] { return !CXSiteTestHost::Outputs().isEmpty(); }, WaitTime(10000)));
+    ASSERT_TRUE(
+        MessageHub::WaitPumping([] { return !CXSiteTestHost::Outputs().isEmpty(); }, WaitTime(10000)));
     StopLastJob();
-    ASSERT_TRUE(MessageHub::WaitPumping(site->WorkerFinished(), WaitTime(10000))) << "the endless loop did not stop";
-    EXPECT_EQ(environment.OutputText(), QStringLiteral("Script terminated by user\r\n")) << "no error after a stop";
+    ASSERT_TRUE(MessageHub::WaitPumping(site->WorkerFinished(), WaitTime(10000)))
+        << "the endless loop did not stop";
+    EXPECT_EQ(environment.OutputText(), QStringLiteral("Script terminated by user\r\n"))
+        << "no error after a stop";
     EXPECT_EQ(TrackedJobCount(), 0);
 }
 
@@ -217,7 +234,8 @@ TEST_F(CScriptSiteTest, AStoppedScriptsWorkerLeavesTheNextJobAlone)
     DispatchRef<CScriptSite> site(new CScriptSite);
     ASSERT_TRUE(site->LoadScriptFile(Tools("Commands/Endless.script")));
     site->RunOnThread(QStringLiteral("DoCommand"), -1, nullptr);
-    ASSERT_TRUE(MessageHub::WaitPumping([] { return !CXSiteTestHost::Outputs().isEmpty(); }, WaitTime(10000)));
+    ASSERT_TRUE(
+        MessageHub::WaitPumping([] { return !CXSiteTestHost::Outputs().isEmpty(); }, WaitTime(10000)));
     bool otherDeleted = false;
     CTestJob* other = nullptr;
     {
@@ -237,14 +255,14 @@ TEST_F(CScriptSiteTest, AStoppedScriptsWorkerLeavesTheNextJobAlone)
 
 TEST_F(CScriptSiteTest, AStopFromAnotherThreadOnlyInterruptsTheEngine)
 {
-    const QStringList names{QStringLiteral("ThreadCheck")};
+    const QStringList names { QStringLiteral("ThreadCheck") };
     ScriptEngineRegistry::Register(names, [] { return std::make_unique<CThreadCheckEngine>(); });
     CThreadCheckEngine::wrongThreadCalls = 0;
     CThreadCheckEngine::interrupts = 0;
     DispatchRef<CScriptSite> site(new CScriptSite);
     ASSERT_TRUE(site->CreateEngine(names[0], QString()));
     const auto stopFromAWorker = [&] {
-        std::atomic<bool> done{false};
+        std::atomic<bool> done { false };
         std::thread worker([&] {
             site->ForceStopScript();
             done = true;
@@ -280,10 +298,11 @@ TEST_F(CScriptSiteTest, VBScriptFilesRunInTheirOwnEngine)
     auto site = LoadAndRun(path);
     ASSERT_NE(site->ConnectedEngine(), nullptr) << environment.OutputText().toStdString();
     EXPECT_EQ(site->ConnectedEngine()->Language().toLower(), QStringLiteral("vbscript"));
-    CallOn(*site, QStringLiteral("docommand"), {Variant(4), Variant(QStringLiteral("x"))});
-    EXPECT_EQ(CXSiteTestHost::Outputs(), QStringList{QStringLiteral("vb 4 x")});
-    CallOn(*site, QStringLiteral("OnNotify"), {Variant(QString())});
-    EXPECT_TRUE(environment.OutputText().startsWith(QStringLiteral("File \"%1\" Line 6: Script Error:1000  vb failed").arg(path)))
+    CallOn(*site, QStringLiteral("docommand"), { Variant(4), Variant(QStringLiteral("x")) });
+    EXPECT_EQ(CXSiteTestHost::Outputs(), QStringList { QStringLiteral("vb 4 x") });
+    CallOn(*site, QStringLiteral("OnNotify"), { Variant(QString()) });
+    EXPECT_TRUE(environment.OutputText().startsWith(
+        QStringLiteral("File \"%1\" Line 6: Script Error:1000  vb failed").arg(path)))
         << environment.OutputText().toStdString();
 }
 

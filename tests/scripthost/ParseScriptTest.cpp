@@ -1,12 +1,11 @@
+#include "scripthost/ParseScript.h"
+
 #include "ScriptTestSupport.h"
-
-#include "scripting/host/ParseScript.h"
 #include "support/TestSupport.h"
-
-#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -38,13 +37,16 @@ QString Report(const QString& path, int line, const QString& message)
 
 TEST(CXParseScript, LanguageTagsAndTheDefault)
 {
-    struct Case { const char* text; const char* language; };
+    struct Case {
+        const char* text;
+        const char* language;
+    };
     const Case cases[] = {
-        {"!!script\nx();\n!!/script\n", ""},
-        {"!!language = VBScript\n!!script\n!!/script\n", "VBScript"},
-        {"  !!SCRIPT language = vbscript\n!!/Script\n", "vbscript"},
-        {"!!script language=vbscript\n!!/script\n", ""}, // the attribute word is "language=vbscript"
-        {"!!script language = 'JScript'\n!!/script\n", "JScript"},
+        { "!!script\nx();\n!!/script\n", "" },
+        { "!!language = VBScript\n!!script\n!!/script\n", "VBScript" },
+        { "  !!SCRIPT language = vbscript\n!!/Script\n", "vbscript" },
+        { "!!script language=vbscript\n!!/script\n", "" }, // the attribute word is "language=vbscript"
+        { "!!script language = 'JScript'\n!!/script\n", "JScript" },
     };
     for (const Case& c : cases) {
         Parsed p(c.text);
@@ -90,20 +92,25 @@ TEST(CXParseScript, TwoBlocksWhereTheFirstIsEmpty)
 
 TEST(CXParseScript, ErrorsNameTheFileAndLine)
 {
-    struct Case { QByteArray text; int line; const char* message; };
+    struct Case {
+        QByteArray text;
+        int line;
+        const char* message;
+    };
     const Case cases[] = {
-        {"!!script\nf();\n", 2, "Missing '/script' tag."},
-        {"!!data d\ntext\n", 2, "Missing '/data' tag."},
-        {"!!/script\n", 1, "Missing 'script' tag."},
-        {"!!/data\n", 1, "Missing 'data' tag."},
-        {"!!script\n!!script\n", 2, "Illegal 'script' tag."},
-        {"!!data a\n!!script\n", 2, "Illegal 'script' tag."},
-        {"!!script\n!!data a\n", 2, "Illegal 'data' tag."},
-        {"!!data\n!!/data\n", 1, "Data tag requires a name."},
-        {"!!script\nx\n!!/script\n!!script\n!!/script\n", 4, "Only one 'script' tag per script file is allowed."},
-        {"!!language = klingon\n", 1, "Language \"klingon\" not recognized"},
-        {"!!include lib.js\n", 1, "\"lib.js\" is not a valid script file"},
-        {"\n" + QByteArray(4094, 'x') + "\n", 2, "Line too long.  Maximum length is 4095 characters."},
+        { "!!script\nf();\n", 2, "Missing '/script' tag." },
+        { "!!data d\ntext\n", 2, "Missing '/data' tag." },
+        { "!!/script\n", 1, "Missing 'script' tag." },
+        { "!!/data\n", 1, "Missing 'data' tag." },
+        { "!!script\n!!script\n", 2, "Illegal 'script' tag." },
+        { "!!data a\n!!script\n", 2, "Illegal 'script' tag." },
+        { "!!script\n!!data a\n", 2, "Illegal 'data' tag." },
+        { "!!data\n!!/data\n", 1, "Data tag requires a name." },
+        { "!!script\nx\n!!/script\n!!script\n!!/script\n", 4,
+            "Only one 'script' tag per script file is allowed." },
+        { "!!language = klingon\n", 1, "Language \"klingon\" not recognized" },
+        { "!!include lib.js\n", 1, "\"lib.js\" is not a valid script file" },
+        { "\n" + QByteArray(4094, 'x') + "\n", 2, "Line too long.  Maximum length is 4095 characters." },
     };
     for (const Case& c : cases) {
         Parsed p(c.text);
@@ -130,7 +137,8 @@ TEST(CXParseScript, IncludesAreReadFromTheToolsFolderDepthFirst)
     CXParseScript script;
     CScriptFileValues values;
     ScriptTestEnvironment environment;
-    const QString path = ScriptTestEnvironment::ToolsFolder() + QStringLiteral("/Commands/WithIncludes.script");
+    const QString path
+        = ScriptTestEnvironment::ToolsFolder() + QStringLiteral("/Commands/WithIncludes.script");
     ASSERT_TRUE(script.ParseFile(path, values)) << environment.OutputText().toStdString();
     const auto parts = script.PartsInEngineOrder();
     ASSERT_EQ(parts.size(), 3u);
@@ -146,14 +154,17 @@ TEST(CXParseScript, BadIncludesAreReportedAgainstTheIncludingLine)
 {
     ScriptTestEnvironment environment;
     const QString tools = ScriptTestEnvironment::ToolsFolder();
-    struct Case { const char* file; QString expected; };
+    struct Case {
+        const char* file;
+        QString expected;
+    };
     const Case cases[] = {
-        {"Errors/MissingInclude.script",
-         Report(tools + QStringLiteral("/Errors/MissingInclude.script"), 1,
-                QStringLiteral("\"%1/Lib/Missing.script\" is not a valid script file").arg(tools))},
-        {"Errors/CycleA.script",
-         Report(tools + QStringLiteral("/Errors/CycleB.script"), 1,
-                QStringLiteral("\"Errors\\CycleA.script\" includes itself"))},
+        { "Errors/MissingInclude.script",
+            Report(tools + QStringLiteral("/Errors/MissingInclude.script"), 1,
+                QStringLiteral("\"%1/Lib/Missing.script\" is not a valid script file").arg(tools)) },
+        { "Errors/CycleA.script",
+            Report(tools + QStringLiteral("/Errors/CycleB.script"), 1,
+                QStringLiteral("\"Errors\\CycleA.script\" includes itself")) },
     };
     for (const Case& c : cases) {
         environment.ClearOutput();

@@ -1,15 +1,13 @@
-#include "ScriptTestSupport.h"
+#include "scripthost/ScriptCache.h"
 
-#include "scripting/host/ScriptCache.h"
-#include "scripting/host/ScriptCacheEntry.h"
-#include "scripting/host/ScriptingStartup.h"
+#include "ScriptTestSupport.h"
+#include "scripthost/ScriptCacheEntry.h"
+#include "scripthost/ScriptingStartup.h"
 #include "support/TestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <QTemporaryDir>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 
 using namespace platform;
@@ -32,9 +30,10 @@ protected:
     QTemporaryDir folder;
 };
 
-const QByteArray Counting = "!!script\nHost.output('loaded');\nvar calls = 0;\n"
-                            "function DoCommand(id, data) { Host.output('command ' + id + ' ' + (++calls)); }\n"
-                            "function Count() { return ++calls; }\n!!/script\n";
+const QByteArray Counting
+    = "!!script\nHost.output('loaded');\nvar calls = 0;\n"
+      "function DoCommand(id, data) { Host.output('command ' + id + ' ' + (++calls)); }\n"
+      "function Count() { return ++calls; }\n!!/script\n";
 
 } // namespace
 
@@ -46,7 +45,8 @@ TEST_F(CScriptCacheTest, OneEnginePerPathWhateverTheCase)
     EXPECT_EQ(LookupScriptCacheEntry(path), LookupScriptCacheEntry(path.toUpper()));
     EXPECT_EQ(ScriptCacheSize(), 1);
     EXPECT_EQ(CXSiteTestHost::Outputs(),
-              (QStringList{QStringLiteral("loaded"), QStringLiteral("command 1 1"), QStringLiteral("command 2 2")}));
+        (QStringList {
+            QStringLiteral("loaded"), QStringLiteral("command 1 1"), QStringLiteral("command 2 2") }));
 }
 
 TEST_F(CScriptCacheTest, ChangedFileLoadsAgainOnNextUse)
@@ -54,7 +54,7 @@ TEST_F(CScriptCacheTest, ChangedFileLoadsAgainOnNextUse)
     const QString path = Write(QStringLiteral("Changing.script"), Counting);
     RunDoCommand(path, 1);
     Write(QStringLiteral("Changing.script"),
-          "!!script\nfunction DoCommand(id, data) { Host.output('new text ' + id); }\n!!/script\n");
+        "!!script\nfunction DoCommand(id, data) { Host.output('new text ' + id); }\n!!/script\n");
     RunDoCommand(path, 2);
     QStringList told;
     SetScriptChangeListener([&](const QString& changed) { told.append(changed); });
@@ -62,10 +62,12 @@ TEST_F(CScriptCacheTest, ChangedFileLoadsAgainOnNextUse)
     InvalidateCachedScript(folder.filePath(QStringLiteral("NeverCalled.script")));
     InvalidateCachedScript(folder.filePath(QStringLiteral("NotAScript.txt")));
     SetScriptChangeListener(nullptr);
-    EXPECT_EQ(told, QStringList{folder.filePath(QStringLiteral("NeverCalled.script"))}) << "only scripts the cache does not hold";
+    EXPECT_EQ(told, QStringList { folder.filePath(QStringLiteral("NeverCalled.script")) })
+        << "only scripts the cache does not hold";
     RunDoCommand(path, 3);
-    EXPECT_EQ(CXSiteTestHost::Outputs(), (QStringList{QStringLiteral("loaded"), QStringLiteral("command 1 1"),
-                                                      QStringLiteral("command 2 2"), QStringLiteral("new text 3")}));
+    EXPECT_EQ(CXSiteTestHost::Outputs(),
+        (QStringList { QStringLiteral("loaded"), QStringLiteral("command 1 1"), QStringLiteral("command 2 2"),
+            QStringLiteral("new text 3") }));
 }
 
 TEST_F(CScriptCacheTest, CallerOnAnotherThreadGetsACloneAndLeavesTheCachedEngineAlone)
@@ -75,7 +77,7 @@ TEST_F(CScriptCacheTest, CallerOnAnotherThreadGetsACloneAndLeavesTheCachedEngine
     ASSERT_TRUE(InvokeScriptFunction(QStringLiteral("Count"), path, &result));
     EXPECT_EQ(result.ToInt32().value, 1);
     Variant workerResult;
-    std::atomic<bool> workerDone{false};
+    std::atomic<bool> workerDone { false };
     std::thread worker([&] {
         InvokeScriptFunction(QStringLiteral("Count"), path, &workerResult);
         workerDone = true;
@@ -89,7 +91,8 @@ TEST_F(CScriptCacheTest, CallerOnAnotherThreadGetsACloneAndLeavesTheCachedEngine
 
 TEST_F(CScriptCacheTest, MissingFunctionsCallNothing)
 {
-    const QString path = Write(QStringLiteral("Empty.script"), "!!script\nfunction OnNotify() {}\n!!/script\n");
+    const QString path
+        = Write(QStringLiteral("Empty.script"), "!!script\nfunction OnNotify() {}\n!!/script\n");
     SetTraceScripts(true);
     EXPECT_TRUE(RunDoCommand(path, 1)) << "the script was had, though it has no DoCommand";
     SetTraceScripts(false);
@@ -105,19 +108,21 @@ TEST_F(CScriptCacheTest, BadPathsGiveTheirWarnings)
 {
     EXPECT_FALSE(InvokeOnNotify(QStringLiteral("/nowhere/Missing.script")));
     EXPECT_EQ(environment.OutputText(),
-              QStringLiteral("Warning: script path, \"/nowhere/Missing.script\", is invalid - no script will be executed\r\n"));
-    CScriptCacheEntry empty{QString()};
+        QStringLiteral("Warning: script path, \"/nowhere/Missing.script\", is invalid - no script will be "
+                       "executed\r\n"));
+    CScriptCacheEntry empty { QString() };
     environment.ClearOutput();
     EXPECT_FALSE(empty.GetScriptDispatch());
-    EXPECT_EQ(environment.OutputText(), QStringLiteral("Warning: script path is empty - no script will be executed\r\n"));
+    EXPECT_EQ(environment.OutputText(),
+        QStringLiteral("Warning: script path is empty - no script will be executed\r\n"));
 }
 
 TEST_F(CScriptCacheTest, ArgumentListsEndAtTheFirstMissingOne)
 {
     const QString path = Write(QStringLiteral("Args.script"),
-                               "!!script\nfunction OnEvent() { return arguments.length; }\n"
-                               "function OnNotify() { Host.output(arguments.length + ':' + [].slice.call(arguments).join('|')); }\n"
-                               "function Pair(a, b) { return a + '-' + b; }\n!!/script\n");
+        "!!script\nfunction OnEvent() { return arguments.length; }\n"
+        "function OnNotify() { Host.output(arguments.length + ':' + [].slice.call(arguments).join('|')); }\n"
+        "function Pair(a, b) { return a + '-' + b; }\n!!/script\n");
     const Variant a(QStringLiteral("a")), c(QStringLiteral("c"));
     Variant result;
     const auto entry = GetScriptCacheEntry(path);
@@ -125,18 +130,20 @@ TEST_F(CScriptCacheTest, ArgumentListsEndAtTheFirstMissingOne)
     EXPECT_EQ(result.ToInt32().value, 1);
     ASSERT_TRUE(InvokeOnNotifyArgs(path, nullptr, nullptr, &c));
     ASSERT_TRUE(InvokeOnNotifyText(path, QStringLiteral("t"), &a));
-    EXPECT_EQ(CXSiteTestHost::Outputs(), (QStringList{QStringLiteral("3:||c"), QStringLiteral("2:t|a")}));
-    const Variant reversed[2] = {Variant(QStringLiteral("second")), Variant(QStringLiteral("first"))};
+    EXPECT_EQ(CXSiteTestHost::Outputs(), (QStringList { QStringLiteral("3:||c"), QStringLiteral("2:t|a") }));
+    const Variant reversed[2] = { Variant(QStringLiteral("second")), Variant(QStringLiteral("first")) };
     ASSERT_TRUE(InvokeScriptFunctionArgs(path, QStringLiteral("Pair"), &result, reversed, 2));
     EXPECT_EQ(result.ToText().value, QStringLiteral("first-second"));
 }
 
 TEST_F(CScriptCacheTest, ScriptThatThrowsIsReportedAndTheCallFails)
 {
-    const QString path = Write(QStringLiteral("Throws.script"), "!!script\nfunction OnEvent() {\n  throw new Error('broken');\n}\n!!/script\n");
+    const QString path = Write(QStringLiteral("Throws.script"),
+        "!!script\nfunction OnEvent() {\n  throw new Error('broken');\n}\n!!/script\n");
     Variant result;
     EXPECT_FALSE(InvokeOnEvent(path, &result));
-    EXPECT_EQ(environment.OutputText(), QStringLiteral("File \"%1\" Line 3: Script Error:  broken").arg(path));
+    EXPECT_EQ(
+        environment.OutputText(), QStringLiteral("File \"%1\" Line 3: Script Error:  broken").arg(path));
 }
 
 TEST_F(CScriptCacheTest, LoadedEntryForTheMainWindowStaysOutOfTheCache)
@@ -147,28 +154,28 @@ TEST_F(CScriptCacheTest, LoadedEntryForTheMainWindowStaysOutOfTheCache)
     EXPECT_TRUE(entry->HasSite());
     EXPECT_EQ(ScriptCacheSize(), 0);
     EXPECT_EQ(LoadScriptEntry(QString()), nullptr);
-    EXPECT_EQ(CXSiteTestHost::Outputs(), QStringList{QStringLiteral("loaded")});
+    EXPECT_EQ(CXSiteTestHost::Outputs(), QStringList { QStringLiteral("loaded") });
 }
 
 TEST_F(CScriptCacheTest, ScriptThatDropsItsOwnEngineStopsSafelyAndLoadsAgain)
 {
     const QString path = Write(QStringLiteral("Drops.script"),
-                               "!!script\nHost.output('loaded');\n"
-                               "function DoCommand(id) { Host.output('before ' + id); if (id == 1) Host.dropScripts();"
-                               " Host.output('after ' + id); }\n!!/script\n");
+        "!!script\nHost.output('loaded');\n"
+        "function DoCommand(id) { Host.output('before ' + id); if (id == 1) Host.dropScripts();"
+        " Host.output('after ' + id); }\n!!/script\n");
     EXPECT_TRUE(RunDoCommand(path, 1));
     EXPECT_TRUE(RunDoCommand(path, 2));
-    EXPECT_EQ(CXSiteTestHost::Outputs(), (QStringList{QStringLiteral("loaded"), QStringLiteral("before 1"),
-                                                      QStringLiteral("loaded"), QStringLiteral("before 2"),
-                                                      QStringLiteral("after 2")}));
+    EXPECT_EQ(CXSiteTestHost::Outputs(),
+        (QStringList { QStringLiteral("loaded"), QStringLiteral("before 1"), QStringLiteral("loaded"),
+            QStringLiteral("before 2"), QStringLiteral("after 2") }));
     EXPECT_TRUE(environment.OutputText().isEmpty()) << "a stopped script reports nothing";
 }
 
 TEST_F(CScriptCacheTest, ScriptsCanMakeAnOptionalParametersObject)
 {
     const QString path = Write(QStringLiteral("Optional.script"),
-                               "!!script\nfunction OnEvent() { var o = new ActiveXObject('CXOptionalParameters');"
-                               " return typeof o; }\n!!/script\n");
+        "!!script\nfunction OnEvent() { var o = new ActiveXObject('CXOptionalParameters');"
+        " return typeof o; }\n!!/script\n");
     Variant result;
     ASSERT_TRUE(InvokeOnEvent(path, &result));
     EXPECT_EQ(result.ToText().value, QStringLiteral("object"));
@@ -176,17 +183,27 @@ TEST_F(CScriptCacheTest, ScriptsCanMakeAnOptionalParametersObject)
 
 TEST(RecordedDoCommand, LinesAsTheMacroScriptGetsThem)
 {
-    struct Case { const char* path; int id; const char* data; const char* tools; const char* line; };
+    struct Case {
+        const char* path;
+        int id;
+        const char* data;
+        const char* tools;
+        const char* line;
+    };
     const Case cases[] = {
-        {"C:\\Tools\\Commands\\Upper.script", 5, "", "C:\\Tools", "\tRunDoCommand(\"\\\\Commands\\\\Upper.script\", 5);\n"},
-        {"c:\\tools\\Commands\\Upper.script", 0, "", "C:\\Tools", "\tRunDoCommand(\"\\\\Commands\\\\Upper.script\");\n"},
-        {"/opt/Other.script", 2, "text", "/usr/share/Tools", "\tRunDoCommand(\"/opt/Other.script\", 2, \"text\");\n"},
-        {"/t/A.script", 0, "say \"hi\"\n", "/t", "\tRunDoCommand(\"/A.script\", 0, \"say \\\"hi\\\"\\n\");\n"},
+        { "C:\\Tools\\Commands\\Upper.script", 5, "", "C:\\Tools",
+            "\tRunDoCommand(\"\\\\Commands\\\\Upper.script\", 5);\n" },
+        { "c:\\tools\\Commands\\Upper.script", 0, "", "C:\\Tools",
+            "\tRunDoCommand(\"\\\\Commands\\\\Upper.script\");\n" },
+        { "/opt/Other.script", 2, "text", "/usr/share/Tools",
+            "\tRunDoCommand(\"/opt/Other.script\", 2, \"text\");\n" },
+        { "/t/A.script", 0, "say \"hi\"\n", "/t",
+            "\tRunDoCommand(\"/A.script\", 0, \"say \\\"hi\\\"\\n\");\n" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatRecordedDoCommand(QString::fromLatin1(c.path), c.id, QString::fromLatin1(c.data),
-                                          QString::fromLatin1(c.tools)),
-                  QString::fromLatin1(c.line))
+                      QString::fromLatin1(c.tools)),
+            QString::fromLatin1(c.line))
             << c.line;
 }
 
@@ -209,7 +226,8 @@ TEST_F(CScriptCacheTest, CommandCallsAreRecordedIntoAMacroUnlessExcluded)
     RunDoCommand(noCommand, 10);
     SetDoCommandRecorder(nullptr);
     ClearDoNotRecordPaths();
-    EXPECT_EQ(recorder.lines, QStringList{QStringLiteral("\tRunDoCommand(\"%1\", 7, \"d\");\n").arg(recorded)});
+    EXPECT_EQ(
+        recorder.lines, QStringList { QStringLiteral("\tRunDoCommand(\"%1\", 7, \"d\");\n").arg(recorded) });
 }
 
 TEST_F(CScriptCacheTest, TraceNamesOnlyCommandScriptsWithoutDoCommand)
@@ -217,7 +235,7 @@ TEST_F(CScriptCacheTest, TraceNamesOnlyCommandScriptsWithoutDoCommand)
     const QString path = Write(QStringLiteral("TracedWorker.script"), Counting);
     const QString missing = folder.filePath(QStringLiteral("Missing.script"));
     SetTraceScripts(true);
-    std::atomic<bool> done{false};
+    std::atomic<bool> done { false };
     std::thread worker([&] {
         RunDoCommand(path, 1);
         done = true;
@@ -226,11 +244,12 @@ TEST_F(CScriptCacheTest, TraceNamesOnlyCommandScriptsWithoutDoCommand)
     worker.join();
     EXPECT_FALSE(RunDoCommand(missing, 2));
     SetTraceScripts(false);
-    EXPECT_EQ(CXSiteTestHost::Outputs(), (QStringList{QStringLiteral("loaded"), QStringLiteral("command 1 1")}));
+    EXPECT_EQ(
+        CXSiteTestHost::Outputs(), (QStringList { QStringLiteral("loaded"), QStringLiteral("command 1 1") }));
     EXPECT_EQ(environment.OutputText(),
-              QStringLiteral("File \"%1\" :  - running script"
-                             "File \"%2\" :  - running script"
-                             "Warning: script path, \"%2\", is invalid - no script will be executed\r\n"
-                             "Trace: \"%2\" does not have a DoCommand() function\r\n")
-                  .arg(path, missing));
+        QStringLiteral("File \"%1\" :  - running script"
+                       "File \"%2\" :  - running script"
+                       "Warning: script path, \"%2\", is invalid - no script will be executed\r\n"
+                       "Trace: \"%2\" does not have a DoCommand() function\r\n")
+            .arg(path, missing));
 }

@@ -3,13 +3,11 @@
 #include "platform/Sync.h"
 #include "platform/automation/DispatchRef.h"
 #include "platform/script/ScriptEngine.h"
-#include "scripting/host/ScriptSite.h"
+#include "scripthost/ScriptSite.h"
 
 #include <QString>
-
 #include <atomic>
 #include <thread>
-
 
 // The site a call runs in: the entry's cached site, or a temporary one made
 // for this call (a clone on another thread, or a fresh load when the cached
@@ -62,7 +60,7 @@ public:
 
 protected:
     // Called before the entry looks at its script; the base does nothing.
-    virtual void BeforeGetScript() {}
+    virtual void BeforeGetScript() { }
 
 private:
     void ResetIds();
@@ -73,7 +71,7 @@ private:
 
     platform::CriticalSection m_lock;
     const std::thread::id m_ownerThread;
-    std::atomic<bool> m_reloadPending{false};
+    std::atomic<bool> m_reloadPending { false };
     const bool m_isPage;
     const QString m_path;
     platform::DispatchRef<CScriptSite> m_site; // guarded by m_lock

@@ -1,21 +1,20 @@
-#include "scripting/host/ScriptSite.h"
+#include "scripthost/ScriptSite.h"
 
 #include "base/FileNames.h"
 #include "base/OutputWriter.h"
 #include "base/Utilities.h"
 #include "platform/MessageHub.h"
 #include "platform/PathHelpers.h"
-#include "scripting/host/RunningScriptEntry.h"
+#include "scripthost/RunningScriptEntry.h"
 
 #include <QHash>
-
 #include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace platform;
 
-const RuntimeClass CScriptSite::classCScriptSite{"CScriptSite", RuntimeClass::NotSerializable,
-                                                 &AutomationObject::classAutomationObject, nullptr};
+const RuntimeClass CScriptSite::classCScriptSite { "CScriptSite", RuntimeClass::NotSerializable,
+    &AutomationObject::classAutomationObject, nullptr };
 
 namespace {
 
@@ -25,16 +24,21 @@ struct NamedItem {
     const char16_t* name;
     unsigned flags;
 };
-constexpr unsigned SharedItemFlags = ScriptItemIsVisible | ScriptItemIsSource | ScriptItemIsPersistent; // 0x46
+constexpr unsigned SharedItemFlags
+    = ScriptItemIsVisible | ScriptItemIsSource | ScriptItemIsPersistent; // 0x46
 constexpr NamedItem NamedItems[] = {
-    {u"Host", SharedItemFlags | ScriptItemGlobalMembers}, // 0x4E
-    {u"Java", SharedItemFlags},    {u"XML", SharedItemFlags},         {u"File", SharedItemFlags},
-    {u"Browser", SharedItemFlags}, {u"Application", SharedItemFlags}, {u"Dialog", SharedItemFlags},
+    { u"Host", SharedItemFlags | ScriptItemGlobalMembers }, // 0x4E
+    { u"Java", SharedItemFlags },
+    { u"XML", SharedItemFlags },
+    { u"File", SharedItemFlags },
+    { u"Browser", SharedItemFlags },
+    { u"Application", SharedItemFlags },
+    { u"Dialog", SharedItemFlags },
 };
 
 // Slots that engines may ask for by name (upper-cased), besides "HOST".
-const QStringList SharedSlots{u"HelpEngine"_s, u"CSharp"_s, u"XML"_s,         u"Java"_s,
-                              u"File"_s,       u"Browser"_s, u"Application"_s, u"Dialog"_s};
+const QStringList SharedSlots { u"HelpEngine"_s, u"CSharp"_s, u"XML"_s, u"Java"_s, u"File"_s, u"Browser"_s,
+    u"Application"_s, u"Dialog"_s };
 
 struct SharedState {
     std::mutex lock;
@@ -48,7 +52,7 @@ SharedState& Shared()
     return state;
 }
 
-std::atomic<bool> g_pumpWhileWaiting{true};
+std::atomic<bool> g_pumpWhileWaiting { true };
 
 // The engine table: a file's language names the registered engine.
 QString EngineName(const QString& language)
@@ -85,7 +89,7 @@ CScriptSite::~CScriptSite()
 
 const MemberTable& CScriptSite::DispatchMembers() const
 {
-    static const MemberTable table{
+    static const MemberTable table {
         ReadOnlyProperty<&CScriptSite::GetType>(u"type"),
         Method<&CScriptSite::Interrupt>(u"Interrupt"),
     };
@@ -119,7 +123,10 @@ void CScriptSite::ReleaseSharedScriptObjects()
     }
 }
 
-void CScriptSite::SetPumpWhileWaiting(bool pump) { g_pumpWhileWaiting = pump; }
+void CScriptSite::SetPumpWhileWaiting(bool pump)
+{
+    g_pumpWhileWaiting = pump;
+}
 
 bool CScriptSite::LoadScriptFile(const QString& path)
 {
@@ -181,14 +188,16 @@ void CScriptSite::ReportEngineFailure(const QString& language, const QString& pa
         WriteOutputText(u"Cannot create a python script instance\r\n"_s, OUTPUT_APPEND_TEXT);
     } else if (engineName == u"JScript" && ScriptEngineRegistry::IsRegistered(engineName)) {
         if (PathHelpers::FileName(path).compare(u"onStartup.script"_s, Qt::CaseInsensitive) == 0)
-            WriteOutputText(u"The attempt to execute the onStartup script automatically was not successful\r\n"
-                            "Before proceeding, execute the onStartup script manually by double-clicking on the startup script\r\n"
-                            "located in the Tools panel under EventHandlers\\Startup\\\r\n"_s,
-                            OUTPUT_APPEND_TEXT);
+            WriteOutputText(
+                u"The attempt to execute the onStartup script automatically was not successful\r\n"
+                "Before proceeding, execute the onStartup script manually by double-clicking on the startup "
+                "script\r\n"
+                "located in the Tools panel under EventHandlers\\Startup\\\r\n"_s,
+                OUTPUT_APPEND_TEXT);
         else
             WriteOutputText(u"Cannot create a JScript instance. Try again (Error: %1)\r\n"_s.arg(
                                 static_cast<quint32>(E_FAIL), 0, 16),
-                            OUTPUT_APPEND_TEXT);
+                OUTPUT_APPEND_TEXT);
     } else {
         const QString written = language.isEmpty() ? u"JavaScript"_s : language;
         ReportFileLineMessage(u"Language \""_s + written + u" is not available on this machine"_s, 0, path);
@@ -255,8 +264,10 @@ bool CScriptSite::ParseScriptObject(const CXParseScript& part)
         return false;
     m_interrupted = false;
     m_parsedScripts.push_back(&part);
-    const std::uint32_t line = MakeScriptLineNumber(static_cast<int>(m_parsedScripts.size()), part.FirstScriptLine());
-    const bool accepted = m_engine->ParseScriptText(part.ScriptText(), reinterpret_cast<std::uintptr_t>(&part), line);
+    const std::uint32_t line
+        = MakeScriptLineNumber(static_cast<int>(m_parsedScripts.size()), part.FirstScriptLine());
+    const bool accepted
+        = m_engine->ParseScriptText(part.ScriptText(), reinterpret_cast<std::uintptr_t>(&part), line);
     if (!accepted)
         ReportFileLineMessage(u"Syntax Error found above"_s, 0, part.Path());
     return accepted;
@@ -267,7 +278,8 @@ bool CScriptSite::ParseText(const QString& text)
     if (!m_engine)
         return false;
     m_interrupted = false;
-    return m_engine->ParseScriptText(text, 0, MakeScriptLineNumber(static_cast<int>(m_parsedScripts.size()), 1));
+    return m_engine->ParseScriptText(
+        text, 0, MakeScriptLineNumber(static_cast<int>(m_parsedScripts.size()), 1));
 }
 
 void CScriptSite::CloseEngine()
@@ -298,7 +310,10 @@ ScriptEngine* CScriptSite::ConnectedEngine() const
     return m_engine && m_engine->GetScriptState() == ScriptState::Connected ? m_engine.get() : nullptr;
 }
 
-DispatchRef<CScriptSite> CScriptSite::CloneForThread() { return LoadAndRun(m_filePath); }
+DispatchRef<CScriptSite> CScriptSite::CloneForThread()
+{
+    return LoadAndRun(m_filePath);
+}
 
 DispatchRef<CScriptSite> CScriptSite::LoadAndRun(const QString& path)
 {
@@ -323,7 +338,10 @@ HResult CScriptSite::ForceStopScript()
     return S_OK;
 }
 
-bool CScriptSite::Interrupt() { return Succeeded(ForceStopScript()); }
+bool CScriptSite::Interrupt()
+{
+    return Succeeded(ForceStopScript());
+}
 
 void CScriptSite::ForgetRunningEntry(const CRunningScriptEntry* entry) noexcept
 {
@@ -353,7 +371,8 @@ void CScriptSite::ThreadProc(DispatchRef<CScriptSite> site)
             site->WaitForStart();
             if (ScriptEngine* engine = site->ConnectedEngine()) {
                 if (const std::optional<ScriptFunctionId> id = engine->GetFunctionId(site->m_functionName))
-                    engine->CallFunction(*id, {Variant(site->m_threadArgument), site->m_threadVariant}, nullptr);
+                    engine->CallFunction(
+                        *id, { Variant(site->m_threadArgument), site->m_threadVariant }, nullptr);
             }
         }
     } catch (const std::exception& failure) {
@@ -396,7 +415,8 @@ QString CScriptSite::FormatScriptError(const ScriptError& error, int tabSize)
     const qsizetype column = tabs * tabSize - tabs + error.column + 1;
     const QString marker = column > 0 && column < 255 ? QString(column - 1, u'-') + u'v' : QString();
     const bool withSource = (!display.isEmpty() && error.column > 0) || error.description.isEmpty();
-    const QString head = error.code != 0 ? u"Script Error:%1  %2"_s.arg(error.code & 0xFFFF).arg(error.description)
-                                         : (withSource ? u"Script Error: %1"_s : u"Script Error:  %1"_s).arg(error.description);
+    const QString head = error.code != 0
+        ? u"Script Error:%1  %2"_s.arg(error.code & 0xFFFF).arg(error.description)
+        : (withSource ? u"Script Error: %1"_s : u"Script Error:  %1"_s).arg(error.description);
     return withSource ? head + u'\n' + marker + u'\n' + display : head;
 }

@@ -4,9 +4,8 @@
 
 #include <QHash>
 #include <QString>
-
-#include <optional>
 #include <memory>
+#include <optional>
 
 // What the table needs of a breakpoint object (the script breakpoint of the
 // breakpoint script object implements it).
@@ -31,7 +30,8 @@ public:
 using BreakpointMap = QHash<QString, std::shared_ptr<IScriptBreakpoint>>;
 
 // Stores the breakpoint under the key, replacing (and dropping) an earlier one.
-void RegisterBreakpoint(std::shared_ptr<IScriptBreakpoint> breakpoint, const QString& path, const QString& key);
+void RegisterBreakpoint(
+    std::shared_ptr<IScriptBreakpoint> breakpoint, const QString& path, const QString& key);
 // Drops the breakpoint stored under the key, if any (its marker stays).
 void UnregisterBreakpoint(const QString& path, const QString& key);
 // A copy of the path's breakpoints; nothing when the path has none.

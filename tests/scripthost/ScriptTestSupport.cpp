@@ -4,8 +4,8 @@
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "base/OutputWriter.h"
-#include "scripting/host/ScriptCache.h"
-#include "scripting/host/ScriptSite.h"
+#include "scripthost/ScriptCache.h"
+#include "scripthost/ScriptSite.h"
 #include "support/TestSupport.h"
 
 using namespace platform;
@@ -17,13 +17,12 @@ QStringList g_outputs;
 
 } // namespace
 
-const RuntimeClass CXSiteTestHost::classCXSiteTestHost{"CXSiteTestHost", RuntimeClass::NotSerializable,
-                                                       &AutomationObject::classAutomationObject,
-                                                       &CreateRuntimeObject<CXSiteTestHost>};
+const RuntimeClass CXSiteTestHost::classCXSiteTestHost { "CXSiteTestHost", RuntimeClass::NotSerializable,
+    &AutomationObject::classAutomationObject, &CreateRuntimeObject<CXSiteTestHost> };
 
 const MemberTable& CXSiteTestHost::DispatchMembers() const
 {
-    static const MemberTable table{
+    static const MemberTable table {
         Method<&CXSiteTestHost::Output>(u"output"),
         Method<&CXSiteTestHost::Write>(u"write"),
         Method<&CXSiteTestHost::Fail>(u"fail"),
@@ -38,11 +37,20 @@ void CXSiteTestHost::Output(QString text)
     g_outputs.append(std::move(text));
 }
 
-void CXSiteTestHost::Write(QString text) { WriteOutputText(text); }
+void CXSiteTestHost::Write(QString text)
+{
+    WriteOutputText(text);
+}
 
-void CXSiteTestHost::Fail(QString text) { ThrowScriptError(text); }
+void CXSiteTestHost::Fail(QString text)
+{
+    ThrowScriptError(text);
+}
 
-void CXSiteTestHost::DropScripts() { DeleteAllScriptCacheEntries(); }
+void CXSiteTestHost::DropScripts()
+{
+    DeleteAllScriptCacheEntries();
+}
 
 QStringList CXSiteTestHost::Outputs()
 {
@@ -58,16 +66,17 @@ void CXSiteTestHost::ClearOutputs()
 
 ScriptTestEnvironment::ScriptTestEnvironment()
 {
-    m_target = std::make_unique<MessageTarget>(&m_window, [this](MessageId id, WParam, LParam lParam, RecordPtr record) {
-        std::lock_guard guard(m_lock);
-        if (id == WM_IDE_OUTPUT_TEXT)
-            m_texts.append(reinterpret_cast<const COutputTextRecord*>(lParam)->text);
-        else if (id == WM_IDE_OUTPUT_TEXT_POSTED)
-            m_texts.append(RecordValue<COutputTextRecord>(record)->text);
-        else if (id == WM_IDE_SIGNAL_WAIT_EVENT)
-            ++m_signalWaitEvents;
-        return MessageResult(1);
-    });
+    m_target = std::make_unique<MessageTarget>(
+        &m_window, [this](MessageId id, WParam, LParam lParam, RecordPtr record) {
+            std::lock_guard guard(m_lock);
+            if (id == WM_IDE_OUTPUT_TEXT)
+                m_texts.append(reinterpret_cast<const COutputTextRecord*>(lParam)->text);
+            else if (id == WM_IDE_OUTPUT_TEXT_POSTED)
+                m_texts.append(RecordValue<COutputTextRecord>(record)->text);
+            else if (id == WM_IDE_SIGNAL_WAIT_EVENT)
+                ++m_signalWaitEvents;
+            return MessageResult(1);
+        });
     SetMainFrameTarget(m_target->Handle());
     CFolderLayout layout = CFolderLayout::Current();
     m_previousTools = layout.tools;
@@ -87,7 +96,10 @@ ScriptTestEnvironment::~ScriptTestEnvironment()
     CFolderLayout::Publish(layout);
 }
 
-QString ScriptTestEnvironment::ToolsFolder() { return testsupport::FixturePath(QStringLiteral("scripting/Tools")); }
+QString ScriptTestEnvironment::ToolsFolder()
+{
+    return testsupport::FixturePath(QStringLiteral("scripting/Tools"));
+}
 
 QString ScriptTestEnvironment::OutputText() const
 {

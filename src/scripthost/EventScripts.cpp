@@ -1,4 +1,4 @@
-#include "scripting/host/EventScripts.h"
+#include "scripthost/EventScripts.h"
 
 #include "base/FolderLayout.h"
 #include "base/IdeMessages.h"
@@ -6,8 +6,8 @@
 #include "base/ScriptArguments.h"
 #include "platform/MessageBox.h"
 #include "platform/PathHelpers.h"
-#include "scripting/host/ScriptCache.h"
-#include "scripting/host/ScriptCacheEntry.h"
+#include "scripthost/ScriptCache.h"
+#include "scripthost/ScriptCacheEntry.h"
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -23,7 +23,8 @@ const QString OnReadOnlyStatusChanged = u"\\EventHandlers\\File\\onReadOnlyStatu
 const QString OnPreOpenFile = u"\\EventHandlers\\File\\onPreOpenFile.script"_s;
 const QString OnProcessTargetList = u"\\EventHandlers\\Help\\onProcessTargetList.script"_s;
 const QString OnGrantUrlSecurityRequest = u"\\EventHandlers\\Application\\onGrantUrlSecurityRequest.script"_s;
-const QString OnProcessApplicationNotice = u"\\EventHandlers\\Application\\onProcessApplicationNotice.script"_s;
+const QString OnProcessApplicationNotice
+    = u"\\EventHandlers\\Application\\onProcessApplicationNotice.script"_s;
 
 bool IsNoResult(const Variant& result)
 {
@@ -57,7 +58,10 @@ bool AnswerOfExistingScript(const QString& suffix, EventArg a1, EventArg a2, Eve
 
 } // namespace
 
-bool IsControlChar(QChar c) noexcept { return c.unicode() < 0x20 || c.unicode() == 0x7F; }
+bool IsControlChar(QChar c) noexcept
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7F;
+}
 
 QString MissingOnEventResultText(const QString& path)
 {
@@ -108,8 +112,8 @@ bool RunScriptOnEventBool(const QString& path, EventArg a1, EventArg a2, EventAr
     return EventAnswer(resolved, result);
 }
 
-bool RunScriptFunction(const QString& name, const QString& path, Variant* result, EventArg argument,
-                       EventArg secondArgument)
+bool RunScriptFunction(
+    const QString& name, const QString& path, Variant* result, EventArg argument, EventArg secondArgument)
 {
     const QString resolved = ResolveEventScriptPath(path);
     if (resolved.isEmpty())
@@ -119,14 +123,15 @@ bool RunScriptFunction(const QString& name, const QString& path, Variant* result
     bool ran = false;
     if (secondArgument) {
         // Dispatch order: the last argument first.
-        const Variant args[2] = {*secondArgument, argument ? *argument : Variant()};
+        const Variant args[2] = { *secondArgument, argument ? *argument : Variant() };
         ran = InvokeScriptFunctionArgs(resolved, name, answer, args, 2);
     } else {
         ran = InvokeScriptFunction(name, resolved, answer, argument);
     }
     if (ran && answer->Resolved().Type() == VT_ERROR)
-        DoMessageBox(u"Warning: "_s + name + u" function in script \""_s + resolved + u"\" did not return a result."_s,
-                     MB_OK);
+        DoMessageBox(
+            u"Warning: "_s + name + u" function in script \""_s + resolved + u"\" did not return a result."_s,
+            MB_OK);
     return ran;
 }
 
@@ -154,11 +159,20 @@ bool NotifyScriptFileText(const QString& path, const QString& text, EventArg arg
     return !resolved.isEmpty() && InvokeOnNotifyText(resolved, text, argument);
 }
 
-void FireOnWarning(const QString& text) { RunScriptFileWithArg(OnWarning, Variant(text)); }
+void FireOnWarning(const QString& text)
+{
+    RunScriptFileWithArg(OnWarning, Variant(text));
+}
 
-void FireOnOpenFile(const DispatchPtr& file) { RunScriptFileWithArg(OnOpenFile, Variant(file)); }
+void FireOnOpenFile(const DispatchPtr& file)
+{
+    RunScriptFileWithArg(OnOpenFile, Variant(file));
+}
 
-void FireOnCloseFile(const DispatchPtr& file) { RunScriptFileWithArg(OnCloseFile, Variant(file)); }
+void FireOnCloseFile(const DispatchPtr& file)
+{
+    RunScriptFileWithArg(OnCloseFile, Variant(file));
+}
 
 void FireOnSaveFile(bool flag, const DispatchPtr& file)
 {
@@ -208,6 +222,6 @@ bool PostAppEventDispatch(const DispatchPtr& object, const QString& name)
 {
     if (IsMainFrameShuttingDown() || !HasMainFrame())
         return false;
-    return PostMainFrameMessage(WM_IDE_CALL_SCRIPT_FUNCTION, 0, 0,
-                                MakeRecord(CAppEventRecord{name, Variant(object)}));
+    return PostMainFrameMessage(
+        WM_IDE_CALL_SCRIPT_FUNCTION, 0, 0, MakeRecord(CAppEventRecord { name, Variant(object) }));
 }

@@ -1,4 +1,4 @@
-#include "scripting/host/ScriptCache.h"
+#include "scripthost/ScriptCache.h"
 
 #include "base/FolderLayout.h"
 #include "base/OutputWriter.h"
@@ -7,13 +7,12 @@
 #include "base/ScriptLiterals.h"
 #include "platform/PathHelpers.h"
 #include "platform/automation/AutomationObject.h"
-#include "scripting/host/ScriptCacheEntry.h"
-#include "scripting/host/ScriptSite.h"
+#include "scripthost/ScriptCacheEntry.h"
+#include "scripthost/ScriptSite.h"
 
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -21,9 +20,9 @@ using namespace platform;
 
 namespace {
 
-std::atomic<bool> g_scriptingStopped{false};
-std::atomic<bool> g_traceScripts{false};
-std::atomic<int> g_doCommandsInProgress{0};
+std::atomic<bool> g_scriptingStopped { false };
+std::atomic<bool> g_traceScripts { false };
+std::atomic<int> g_doCommandsInProgress { 0 };
 IDoCommandRecorder* g_recorder = nullptr; // user-interface thread only
 std::function<void(const QString&)> g_scriptChangeListener; // user-interface thread only
 
@@ -38,7 +37,7 @@ void RecordDoCommand(const QString& path, int id, OptionalArg data, bool mayReco
 struct Cache {
     std::mutex lock;
     QHash<QString, std::shared_ptr<CScriptCacheEntry>> entries; // key: lower-cased path
-    QSet<QString> doNotRecord;                                  // lower-cased paths
+    QSet<QString> doNotRecord; // lower-cased paths
 };
 
 Cache& TheCache()
@@ -47,7 +46,10 @@ Cache& TheCache()
     return cache;
 }
 
-QString Key(const QString& path) { return path.toLower(); }
+QString Key(const QString& path)
+{
+    return path.toLower();
+}
 
 // The given arguments up to the first one missing.
 std::vector<Variant> ArgumentsUntilMissing(std::initializer_list<OptionalArg> args)
@@ -67,7 +69,7 @@ enum class CallOutcome { NoScript, NoFunction, Failed, Succeeded };
 // remembered identifier for the name, or null to resolve at every call; it is
 // only used with the cached engine, never with a temporary one.
 CallOutcome CallFunction(CScriptCacheEntry& entry, const QString& name, ScriptFunctionId* cachedId,
-                         const std::vector<Variant>& args, Variant* result, bool lookUpAgain = false)
+    const std::vector<Variant>& args, Variant* result, bool lookUpAgain = false)
 {
     const CScriptUse use = entry.GetScriptDispatch();
     if (!use)
@@ -89,8 +91,8 @@ CallOutcome CallFunction(CScriptCacheEntry& entry, const QString& name, ScriptFu
     return status == ScriptCallStatus::Ok ? CallOutcome::Succeeded : CallOutcome::Failed;
 }
 
-CallOutcome CallByPath(const QString& path, const QString& name, ScriptFunctionId CScriptCacheEntry::*cachedId,
-                       const std::vector<Variant>& args, Variant* result)
+CallOutcome CallByPath(const QString& path, const QString& name,
+    ScriptFunctionId CScriptCacheEntry::*cachedId, const std::vector<Variant>& args, Variant* result)
 {
     if (IsScriptingStopped())
         return CallOutcome::NoScript;
@@ -102,11 +104,26 @@ CallOutcome CallByPath(const QString& path, const QString& name, ScriptFunctionI
 
 } // namespace
 
-bool IsScriptingStopped() { return g_scriptingStopped; }
-void SetScriptingStopped() { g_scriptingStopped = true; }
-bool IsTraceScripts() { return g_traceScripts; }
-void SetTraceScripts(bool trace) { g_traceScripts = trace; }
-int DoCommandsInProgress() { return g_doCommandsInProgress; }
+bool IsScriptingStopped()
+{
+    return g_scriptingStopped;
+}
+void SetScriptingStopped()
+{
+    g_scriptingStopped = true;
+}
+bool IsTraceScripts()
+{
+    return g_traceScripts;
+}
+void SetTraceScripts(bool trace)
+{
+    g_traceScripts = trace;
+}
+int DoCommandsInProgress()
+{
+    return g_doCommandsInProgress;
+}
 
 std::optional<QString> ResolveScriptFile(const QString& path)
 {
@@ -194,16 +211,22 @@ void SetScriptChangeListener(std::function<void(const QString& path)> listener)
     g_scriptChangeListener = std::move(listener);
 }
 
-void SetDoCommandRecorder(IDoCommandRecorder* recorder) { g_recorder = recorder; }
+void SetDoCommandRecorder(IDoCommandRecorder* recorder)
+{
+    g_recorder = recorder;
+}
 
-QString FormatRecordedDoCommand(const QString& path, int id, const QString& dataText, const QString& toolsFolder)
+QString FormatRecordedDoCommand(
+    const QString& path, int id, const QString& dataText, const QString& toolsFolder)
 {
     QString pathText = path;
-    if (!toolsFolder.isEmpty() && path.left(toolsFolder.size()).compare(toolsFolder, Qt::CaseInsensitive) == 0)
+    if (!toolsFolder.isEmpty()
+        && path.left(toolsFolder.size()).compare(toolsFolder, Qt::CaseInsensitive) == 0)
         pathText = path.mid(toolsFolder.size());
     pathText = ScriptStringText(pathText);
     if (!dataText.isEmpty())
-        return u"\tRunDoCommand(\"%1\", %2, \"%3\");\n"_s.arg(pathText).arg(id).arg(ScriptStringText(dataText));
+        return u"\tRunDoCommand(\"%1\", %2, \"%3\");\n"_s.arg(pathText).arg(id).arg(
+            ScriptStringText(dataText));
     if (id != 0)
         return u"\tRunDoCommand(\"%1\", %2);\n"_s.arg(pathText).arg(id);
     return u"\tRunDoCommand(\"%1\");\n"_s.arg(pathText);
@@ -252,12 +275,13 @@ bool RunDoCommand(const QString& path, int id, OptionalArg data, bool lookUpAgai
         return false;
     ++g_doCommandsInProgress;
     const CallOutcome outcome = CallFunction(*entry, u"DoCommand"_s, &entry->doCommandId,
-                                             {Variant(id), data ? *data : Variant()}, nullptr, lookUpAgain);
+        { Variant(id), data ? *data : Variant() }, nullptr, lookUpAgain);
     --g_doCommandsInProgress;
     // Judged by this call, not by the entry's identifier: a call served by a
     // temporary site (another thread) leaves that identifier unresolved.
     if ((outcome == CallOutcome::NoScript || outcome == CallOutcome::NoFunction) && g_traceScripts)
-        WriteOutputText(u"Trace: \""_s + path + u"\" does not have a DoCommand() function\r\n"_s, OUTPUT_APPEND_TEXT);
+        WriteOutputText(
+            u"Trace: \""_s + path + u"\" does not have a DoCommand() function\r\n"_s, OUTPUT_APPEND_TEXT);
     if (outcome == CallOutcome::NoScript)
         return false;
     if (outcome != CallOutcome::NoFunction)
@@ -267,32 +291,35 @@ bool RunDoCommand(const QString& path, int id, OptionalArg data, bool lookUpAgai
 
 bool RunDoUpdate(const QString& path, const Variant& cmdUI)
 {
-    return CallByPath(path, u"DoUpdate"_s, &CScriptCacheEntry::doUpdateId, {cmdUI}, nullptr)
+    return CallByPath(path, u"DoUpdate"_s, &CScriptCacheEntry::doUpdateId, { cmdUI }, nullptr)
         >= CallOutcome::Failed;
 }
 
 bool InvokeOnEvent(const QString& path, Variant* result, OptionalArg arg)
 {
-    return CallByPath(path, u"OnEvent"_s, &CScriptCacheEntry::onEventId, ArgumentsUntilMissing({arg}), result)
+    return CallByPath(
+               path, u"OnEvent"_s, &CScriptCacheEntry::onEventId, ArgumentsUntilMissing({ arg }), result)
         == CallOutcome::Succeeded;
 }
 
-bool InvokeOnEventArgsFor(CScriptCacheEntry* entry, Variant* result, OptionalArg a1, OptionalArg a2,
-                          OptionalArg a3, OptionalArg a4)
+bool InvokeOnEventArgsFor(
+    CScriptCacheEntry* entry, Variant* result, OptionalArg a1, OptionalArg a2, OptionalArg a3, OptionalArg a4)
 {
     if (IsScriptingStopped() || !entry)
         return false;
-    return CallFunction(*entry, u"OnEvent"_s, &entry->onEventId, ArgumentsUntilMissing({a1, a2, a3, a4}), result)
+    return CallFunction(
+               *entry, u"OnEvent"_s, &entry->onEventId, ArgumentsUntilMissing({ a1, a2, a3, a4 }), result)
         == CallOutcome::Succeeded;
 }
 
-bool InvokeOnEventArgs5For(CScriptCacheEntry* entry, OptionalArg a1, OptionalArg a2, OptionalArg a3,
-                           OptionalArg a4, OptionalArg a5)
+bool InvokeOnEventArgs5For(
+    CScriptCacheEntry* entry, OptionalArg a1, OptionalArg a2, OptionalArg a3, OptionalArg a4, OptionalArg a5)
 {
     if (IsScriptingStopped() || !entry)
         return false;
     Variant result;
-    if (CallFunction(*entry, u"OnEvent"_s, &entry->onEventId, ArgumentsUntilMissing({a1, a2, a3, a4, a5}), &result)
+    if (CallFunction(
+            *entry, u"OnEvent"_s, &entry->onEventId, ArgumentsUntilMissing({ a1, a2, a3, a4, a5 }), &result)
         != CallOutcome::Succeeded)
         return false;
     return VariantToBool(result, false);
@@ -300,31 +327,34 @@ bool InvokeOnEventArgs5For(CScriptCacheEntry* entry, OptionalArg a1, OptionalArg
 
 bool InvokeOnNotify(const QString& path, OptionalArg arg)
 {
-    return CallByPath(path, u"OnNotify"_s, &CScriptCacheEntry::onNotifyId, ArgumentsUntilMissing({arg}), nullptr)
+    return CallByPath(
+               path, u"OnNotify"_s, &CScriptCacheEntry::onNotifyId, ArgumentsUntilMissing({ arg }), nullptr)
         == CallOutcome::Succeeded;
 }
 
 bool InvokeOnNotifyText(const QString& path, const QString& text, OptionalArg arg)
 {
-    std::vector<Variant> args{Variant(text)};
+    std::vector<Variant> args { Variant(text) };
     if (arg)
         args.push_back(*arg);
-    return CallByPath(path, u"OnNotify"_s, &CScriptCacheEntry::onNotifyId, args, nullptr) == CallOutcome::Succeeded;
+    return CallByPath(path, u"OnNotify"_s, &CScriptCacheEntry::onNotifyId, args, nullptr)
+        == CallOutcome::Succeeded;
 }
 
 bool InvokeOnNotifyArgs(const QString& path, OptionalArg a1, OptionalArg a2, OptionalArg a3)
 {
-    std::vector<Variant> args{a1 ? *a1 : Variant(), a2 ? *a2 : Variant()};
+    std::vector<Variant> args { a1 ? *a1 : Variant(), a2 ? *a2 : Variant() };
     if (a3)
         args.push_back(*a3);
-    return CallByPath(path, u"OnNotify"_s, &CScriptCacheEntry::onNotifyId, args, nullptr) == CallOutcome::Succeeded;
+    return CallByPath(path, u"OnNotify"_s, &CScriptCacheEntry::onNotifyId, args, nullptr)
+        == CallOutcome::Succeeded;
 }
 
 bool InvokeOnNotifyFor(CScriptCacheEntry* entry, OptionalArg a1, OptionalArg a2)
 {
     if (IsScriptingStopped() || !entry)
         return false;
-    return CallFunction(*entry, u"OnNotify"_s, &entry->onNotifyId, ArgumentsUntilMissing({a1, a2}), nullptr)
+    return CallFunction(*entry, u"OnNotify"_s, &entry->onNotifyId, ArgumentsUntilMissing({ a1, a2 }), nullptr)
         >= CallOutcome::Failed;
 }
 
@@ -338,7 +368,7 @@ bool InvokeOnClick(const QString& path, const QString& text, QString& key, int& 
     if (!association)
         return false;
     Variant result;
-    if (CallByPath(path, u"OnClick"_s, nullptr, {Variant(text), Variant(DispatchPtr(association))}, &result)
+    if (CallByPath(path, u"OnClick"_s, nullptr, { Variant(text), Variant(DispatchPtr(association)) }, &result)
         != CallOutcome::Succeeded)
         return false;
     key = VariantToString(InvokeMember(*association, u"key", DISPATCH_PROPERTYGET).value);
@@ -348,11 +378,12 @@ bool InvokeOnClick(const QString& path, const QString& text, QString& key, int& 
 
 bool InvokeScriptFunction(const QString& functionName, const QString& path, Variant* result, OptionalArg arg)
 {
-    return CallByPath(path, functionName, nullptr, ArgumentsUntilMissing({arg}), result) == CallOutcome::Succeeded;
+    return CallByPath(path, functionName, nullptr, ArgumentsUntilMissing({ arg }), result)
+        == CallOutcome::Succeeded;
 }
 
-bool InvokeScriptFunctionArgs(const QString& path, const QString& functionName, Variant* result, const Variant* args,
-                              int count)
+bool InvokeScriptFunctionArgs(
+    const QString& path, const QString& functionName, Variant* result, const Variant* args, int count)
 {
     std::vector<Variant> inOrder;
     for (int i = count - 1; i >= 0; --i)

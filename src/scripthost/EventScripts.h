@@ -20,10 +20,11 @@ QString ResolveEventScriptPath(const QString& path);
 
 bool RunScriptOnEvent(const QString& path, platform::Variant* result, EventArg argument = nullptr);
 bool RunScriptOnEventArgs(const QString& path, platform::Variant* result, EventArg a1 = nullptr,
-                          EventArg a2 = nullptr, EventArg a3 = nullptr);
-bool RunScriptOnEventBool(const QString& path, EventArg a1 = nullptr, EventArg a2 = nullptr, EventArg a3 = nullptr);
+    EventArg a2 = nullptr, EventArg a3 = nullptr);
+bool RunScriptOnEventBool(
+    const QString& path, EventArg a1 = nullptr, EventArg a2 = nullptr, EventArg a3 = nullptr);
 bool RunScriptFunction(const QString& name, const QString& path, platform::Variant* result,
-                       EventArg argument = nullptr, EventArg secondArgument = nullptr);
+    EventArg argument = nullptr, EventArg secondArgument = nullptr);
 bool NotifyScriptFile(const QString& path);
 bool RunScriptFileWithArg(const QString& path, const platform::Variant& argument);
 bool NotifyScriptFileArgs(const QString& path, EventArg a1, EventArg a2, EventArg a3 = nullptr);

@@ -260,19 +260,19 @@ bool ReadClassRecord(Archive& archive, const CColorClassTable& table, CStagedCol
     colorClass->m_scriptable = archive.ReadLong() != 0;
     if (version >= 2)
         colorClass->m_kind = archive.ReadDword();
-    if (version >= 4) {
-        const CLogFont font = ReadLogFont(archive);
-        colorClass->SetLogFont(font);
-        // The two panel kinds use the desktop's own font; it is stored without a face.
-        if (font.faceName.isEmpty() && (colorClass->m_kind == 0x80000 || colorClass->m_kind == 0x100000))
-            colorClass->UseSystemFont();
-    }
+    if (version >= 4)
+        colorClass->SetLogFont(ReadLogFont(archive));
     if (version == 4 && colorClass->m_name.compare(u"background block", Qt::CaseInsensitive) == 0) {
         colorClass->m_name = colorClass->m_text = u"background script block"_s;
         key = colorClass->m_name;
     }
     if (version == 2)
         colorClass->m_kind = TranslateVersion2Kind(colorClass->m_kind, colorClass->m_name);
+    // The two panel kinds use the desktop's own font, stored without a face; an older record
+    // that borrowed a faceless editor font means the same, so it writes back the same way.
+    if (colorClass->LogFont().faceName.isEmpty()
+        && (colorClass->m_kind == 0x80000 || colorClass->m_kind == 0x100000))
+        colorClass->UseSystemFont();
     colorClass->m_pendingColor = colorClass->m_color;
     colorClass->m_pendingScriptable = colorClass->m_scriptable;
     staged.classes.push_back({ std::move(key), std::move(colorClass) });

@@ -146,25 +146,27 @@ const char16_t Prelude[] = uR"JS(
         throw jscript.error(438);
     }
 
-    // The state of each Enumerator and VBArray, out of the scripts' reach;
-    // their methods refuse any other `this` with JScript's error.
-    var enumerators = new WeakMap(), vbArrays = new WeakMap();
-    function enumeratorOf(value) {
-        var state = value !== null && typeof value === 'object' ? enumerators.get(value) : undefined;
+    // The state of each Enumerator and VBArray rides on the object itself
+    // under a key scripts cannot name; their methods refuse any other `this`
+    // with JScript's error. (The engine's weak maps read freed keys after a
+    // collection, so none is used.)
+    var enumeratorKey = Symbol('enumerator'), vbArrayKey = Symbol('vbArray');
+    function hide(object, key, value) {
+        Object.defineProperty(object, key, { value: value });
+    }
+    function stateOf(value, key, number) {
+        var state = value !== null && typeof value === 'object' && Object.prototype.hasOwnProperty.call(value, key)
+            ? value[key] : undefined;
         if (state === undefined)
-            throw jscript.error(5015);
+            throw jscript.error(number);
         return state;
     }
-    function vbArrayOf(value) {
-        var holder = value !== null && typeof value === 'object' ? vbArrays.get(value) : undefined;
-        if (holder === undefined)
-            throw jscript.error(5013);
-        return holder;
-    }
+    function enumeratorOf(value) { return stateOf(value, enumeratorKey, 5015); }
+    function vbArrayOf(value) { return stateOf(value, vbArrayKey, 5013); }
     function Enumerator(collection) {
         if (!(this instanceof Enumerator))
             return new Enumerator(collection);
-        enumerators.set(this, { items: collection === undefined ? [] : itemsOf(collection), index: 0 });
+        hide(this, enumeratorKey, { items: collection === undefined ? [] : itemsOf(collection), index: 0 });
     }
     defineMethods(Enumerator.prototype, {
         atEnd: function () { var state = enumeratorOf(this); return state.index >= state.items.length; },
@@ -182,7 +184,7 @@ const char16_t Prelude[] = uR"JS(
         var holder = arrayHolderOf(safeArray);
         if (holder === undefined)
             throw jscript.error(5013);
-        vbArrays.set(this, holder);
+        hide(this, vbArrayKey, holder);
     }
     defineMethods(VBArray.prototype, {
         toArray: function () { return bridge.arrayItems(vbArrayOf(this)); },
@@ -196,6 +198,11 @@ const char16_t Prelude[] = uR"JS(
         },
         dimensions: function () { return bridge.arrayDimensions(vbArrayOf(this)); },
         getItem: function (index) { return bridge.arrayItem(vbArrayOf(this), Array.prototype.slice.call(arguments)); }
+    });
+    // JScript has no weak collections, and the engine's own read freed keys
+    // after a collection: scripts never see them.
+    ['WeakMap', 'WeakSet', 'WeakRef', 'FinalizationRegistry'].forEach(function (name) {
+        delete globalScope[name];
     });
     define(globalScope, 'Enumerator', Enumerator);
     define(globalScope, 'VBArray', VBArray);

@@ -44,3 +44,34 @@ TEST(JScriptWatchdog, UnlabelledBreakInsideALabelEndsTheLoop)
         },
         RunSnippetInChild);
 }
+
+TEST(JScriptWatchdog, ShortLivedEnumeratorsAndVBArraysSurviveCollections)
+{
+    // Their state once lived in the engine's weak maps, which read freed
+    // keys after a collection and ended the program.
+    ExpectSnippets(
+        {
+            { u"for (var i = 0; i < 10000; i++) new Enumerator().atEnd(); print('ok')", u"ok" },
+            { u"var n = 0; for (var i = 0; i < 10000; i++) { var e = new Enumerator([i]); n += e.item(); "
+              u"CollectGarbage(); } print(n)",
+                u"49995000" },
+            { u"for (var i = 0; i < 10000; i++) try { new VBArray(i); } catch (e) {} print('ok')", u"ok" },
+        },
+        RunSnippetInChild);
+}
+
+TEST(JScriptWatchdog, WeakMapAndWeakSetAreNotOffered)
+{
+    // JScript has neither; the engine's own crashed when used often.
+    ExpectSnippets(
+        {
+            { u"print(typeof WeakMap, typeof WeakSet, typeof this.WeakMap)",
+                u"undefined undefined undefined" },
+            { u"for (var i = 0; i < 10000; i++) new WeakMap().set({}, i);", u"error 5009" },
+            { u"for (var i = 0; i < 10000; i++) new WeakSet().add({});", u"error 5009" },
+            { u"var n = 0; for (var i = 0; i < 10000; i++) try { new WeakMap(); } catch (e) { n++; } "
+              u"print(n)",
+                u"10000" },
+        },
+        RunSnippetInChild);
+}

@@ -16,6 +16,7 @@
 #include "platform/automation/Variant.h"
 #include "scripthost/EventScripts.h"
 #include "scripthost/ScriptCache.h"
+#include "scripting/objects/Preferences.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -84,9 +85,8 @@ void CIdeApp::RegisterAppCommands()
         cmd::Preferences,
         [] {
             platform::Variant result;
-            if (RunScriptOnEvent(PreferencesScript.toString(), &result) && VariantToBool(result, false)) {
-                // The named preferences are read again here once the preference store exists.
-            }
+            if (RunScriptOnEvent(PreferencesScript.toString(), &result) && VariantToBool(result, false))
+                LoadPreferences();
         },
         [](platform::CmdUI& ui) {
             ui.Enable(!ResolveEventScriptPath(PreferencesScript.toString()).isEmpty());

@@ -33,6 +33,7 @@
 #include "scripthost/ScriptingStartup.h"
 #include "scripting/objects/FindParameters.h"
 #include "scripting/objects/FolderSearch.h"
+#include "scripting/objects/Preferences.h"
 #include "scripting/objects/ScriptObjects.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputTabPanel.h"
@@ -190,6 +191,11 @@ void CIdeApp::LoadSettings()
     SetCurrentUserDirectory(m_settings.currentUserDirectoryPath);
     SetGlobalTabSize(m_settings.tabSize);
     SetIgnoreHiddenFolders(m_settings.ignoreHiddenFolders != 0);
+    // The named preferences whose default the profile gives and that no
+    // settings structure holds; the map file overrides them (LoadPreferences).
+    SetPreferenceSetting(u"Smart Keys Active"_s, m_settings.smartKeys != 0);
+    SetPreferenceSetting(u"Print In Black And White"_s, m_settings.printInBlackAndWhite != 0);
+    SetPreferenceSetting(u"Reload last project at startup"_s, m_settings.reloadWorkspace != 0);
     // The marker codes are stored as Windows-1252 bytes.
     const auto marker = [](unsigned char code) {
         return platform::TextCodec::DecodeWindows1252(QByteArray(1, char(code))).at(0);
@@ -298,6 +304,8 @@ bool CIdeApp::InitInstance(const QStringList& arguments)
     // 17-19. The document manager, the document templates and the default file
     //    type ("DefaultTemplate"/"Count"); the keyword classes load with their languages.
     CreateDocumentManager();
+    // The named preferences override the settings the profile gave.
+    LoadPreferences();
     // 20. The main window (a Qt window cannot fail to be made).
     CreateMainFrame();
     // 21. The program's library folder goes first on the search path.
@@ -418,7 +426,7 @@ void CIdeApp::FinishStartup()
                 if (GetNamedPreference(u"Check for file changes when IDE is activated"_s, true))
                     m_docManager->CheckOutsideChanges();
             } else if (state == Qt::ApplicationInactive) {
-                if (GetNamedPreference(u"Save All when IDE looses focus"_s, false))
+                if (GetNamedPreference(u"Save All when IDE loses focus"_s, false))
                     m_docManager->SaveAllDocuments(false, true);
             }
         });

@@ -8,12 +8,12 @@
 struct CEditorSettings {
     bool showLineNumbers = true; // "Preferences"/"ShowLineNumbers", "Show Line Numbers"
     bool coloring = true; // "StyleOn"/"Value": off paints every run in the window colours
-    bool highlightCurrentLine = true; // "Highlight current line"
+    bool highlightCurrentLine = false; // "Highlight current line"
     bool enableDragAndDrop = true; // "Enable Drag and Drop"
     bool includeSelectionsInUndo = false; // "Include selections in undo"
     // "Double-click in left margin sets the caret to the beginning of the line"
     bool marginDoubleClickSetsCaret = false;
-    bool autoUpdateFindWhat = false; // "Auto update Find What"
+    bool autoUpdateFindWhat = true; // "Auto update Find What"
     bool showOverlay = false; // "Show Overlay"
     int overlayCharOffset = 80; // "Workspace"/"OverlayCharOffset"
     // "Workspace"/"AutoExtendedScrollSpeed": milliseconds per auto-scroll step.

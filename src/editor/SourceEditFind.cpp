@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView AutoUpdateFindWhatPreference = u"Auto Update Find What";
+constexpr QStringView AutoUpdateFindWhatPreference = u"Auto update Find What";
 
 // The options of one search, taken from the settings (or the dialog) at its start.
 struct CFindRequest {

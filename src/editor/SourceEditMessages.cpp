@@ -691,5 +691,5 @@ bool CSourceEdit::RunKeyBinding(int virtualKey, bool shift, bool ctrl)
 
 QString CSourceEdit::KeypadEntryPreference()
 {
-    return u"Enter characters by their code with Alt and the numeric keypad"_s;
+    return u"Enter UNICODE text using the number pad"_s;
 }

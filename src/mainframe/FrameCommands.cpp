@@ -8,6 +8,7 @@
 #include "base/TrackedJob.h"
 #include "documents/Document.h"
 #include "documents/DocumentArea.h"
+#include "documents/DocumentSettings.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/HotKeyFile.h"
@@ -40,7 +41,7 @@ namespace {
 constexpr QStringView ShowToolBarsScript = u"\\EventHandlers\\Preferences\\onShowToolBars.script";
 constexpr QStringView SmartKeysScript = u"\\EventHandlers\\Preferences\\onSmartKeys.script";
 constexpr QStringView AssociateFileTypesScript = u"\\EventHandlers\\Preferences\\onAssociateFileTypes.script";
-constexpr QStringView AutoUpdateFindWhat = u"Auto Update Find What";
+constexpr QStringView AutoUpdateFindWhat = u"Auto update Find What";
 constexpr QStringView FailedToLaunchHelp = u"Failed to launch help.";
 constexpr QStringView ScriptCommandHelp = u"Help is not yet implemented for script based commands";
 
@@ -115,7 +116,7 @@ void CMainFrame::RegisterFrameCommands()
     for (const int id : cmd::IdleCommands)
         m_frameCommands.On(id, [] {});
     m_frameCommands.On(
-        cmd::ExpandCollapse, [] {}, [this](platform::CmdUI& ui) { ui.Enable(m_preferences.codeFolding); });
+        cmd::ExpandCollapse, [] {}, [](platform::CmdUI& ui) { ui.Enable(DocumentSettings().codeFolding); });
     const auto hasChild
         = [this](platform::CmdUI& ui) { ui.Enable(m_documentArea->activeSubWindow() != nullptr); };
     m_frameCommands.On(
@@ -226,16 +227,16 @@ void CMainFrame::RegisterSettingsCommands()
         cmd::FindUpdateFindWhat,
         [] {
             SetNamedPreference(
-                AutoUpdateFindWhat.toString(), !GetNamedPreference(AutoUpdateFindWhat.toString(), false));
+                AutoUpdateFindWhat.toString(), !GetNamedPreference(AutoUpdateFindWhat.toString(), true));
         },
         [](platform::CmdUI& ui) {
-            ui.SetCheck(GetNamedPreference(AutoUpdateFindWhat.toString(), false) ? 1 : 0);
+            ui.SetCheck(GetNamedPreference(AutoUpdateFindWhat.toString(), true) ? 1 : 0);
         });
     m_frameCommands.On(cmd::ViewToolbars, [] { RunPreferenceScript(ShowToolBarsScript); });
     m_frameCommands.On(
         cmd::SmartKeys,
         [] { RunScriptFileWithArg(SmartKeysScript.toString(), platform::Variant(QString())); },
-        [this](platform::CmdUI& ui) { ui.Enable(m_preferences.smartKeys); });
+        [](platform::CmdUI& ui) { ui.Enable(GetNamedPreference(u"Smart Keys Active"_s, true)); });
     m_frameCommands.On(cmd::FileAssociations, [] { RunPreferenceScript(AssociateFileTypesScript); });
     m_frameCommands.On(cmd::ConfigurationInfo, [] {
         platform::DoMessageBox(u"Your configuration files for "_s + ProductName.toString()

@@ -2,6 +2,7 @@
 
 #include "base/FileChoosers.h"
 #include "base/FolderLayout.h"
+#include "base/HelperPreferences.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "base/MessagePumps.h"
@@ -596,7 +597,12 @@ void CMainFrame::ToggleFullScreen()
     parts.tabArea = m_tabClient->IsAttached() ? centralWidget() : nullptr;
     parts.workspacePanel = m_workspacePanel;
     parts.menuBar = menuBar();
-    m_fullScreenState->Toggle(parts, CFullScreenState::Preferences());
+    CFullScreenState::Preferences preferences;
+    preferences.showMenuBar = GetNamedPreference(u"Show menu bar in full screen view"_s, true);
+    preferences.showMenuAndToolBars
+        = GetNamedPreference(u"Show menu bar and tool bars in full screen view"_s, false);
+    preferences.showCloseWindow = GetNamedPreference(u"Show 'close' window in full screen view"_s, true);
+    m_fullScreenState->Toggle(parts, preferences);
 }
 
 void CMainFrame::MoveMDITab(int from, int to)

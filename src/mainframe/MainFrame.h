@@ -39,8 +39,6 @@ struct CFramePreferences {
     bool showProjectPanel = true;
     bool mdiTabsAttached = true;
     int mdiTabStyle = 0x0002; // the window tabs' style bits ("MDITabOrientation")
-    bool smartKeys = true;
-    bool codeFolding = true;
     int maxWindowMenuNameLength = 32; // "Workspace", "MaxWindowMenuAbbreviatedNameLength"
 };
 

@@ -143,9 +143,11 @@ TEST_F(EditorTest, TheCaretRowAndControlCharactersShow)
 {
     CSourceDoc* document = OpenText(QByteArray("plain\nx\x01y\x7fz\nlast\n"));
     ASSERT_NE(document, nullptr);
+    EditorSettings().highlightCurrentLine = true; // off by default
     CSourceEdit* view = MakeView(document, QSize(640, 600));
     view->SetCaret(2, 0, false);
     const QImage image = Grab(*view);
+    EditorSettings().highlightCurrentLine = false;
     EXPECT_EQ(
         Pixel(image, Spot(*view, 2, 20 * view->CharWidth())), Color(EditorColor::BackgroundCurrentLine));
     EXPECT_EQ(Pixel(image, Spot(*view, 0, 20 * view->CharWidth())), Color(EditorColor::BackgroundWindow));

@@ -36,7 +36,7 @@ const ItemRow MainItems[] = {
     { cmd::FindRegularExpression, u"&Edit", u"Regular expression", false, 0 },
     { cmd::FindWholeWord, u"&Edit", u"Whole word", false, 0 },
     { cmd::FindSmartReplace, u"&Edit", u"Smart Replace", false, 0 },
-    { cmd::FindUpdateFindWhat, u"&Edit", u"Update Find What", true, 0 },
+    { cmd::FindUpdateFindWhat, u"&Edit", u"Update Find What", true, 1 },
     { cmd::GoToDelimiter, u"&Edit", u"G&o to Delimiter", false, -1 },
     { cmd::SelectToDelimiter, u"&Edit", u"Se&lect to Delimiter", false, -1 },
     { cmd::ViewWorkspacePanel, u"&View", u"&Workspace Panel", true, 1 },
@@ -199,16 +199,16 @@ TEST_F(MenuFixture, ResetRequestsAskOnceAndStay)
 
 TEST_F(MenuFixture, PreferenceSwitchesFollowTheSettings)
 {
-    m_preferences.smartKeys = false;
-    m_preferences.codeFolding = false;
+    SetNamedPreference(u"Smart Keys Active"_s, false);
     OpenTop(u"&View"_s);
     EXPECT_FALSE(Item(cmd::SmartKeys)->isEnabled());
-    SetNamedPreference(u"Auto Update Find What"_s, false);
+    SetNamedPreference(u"Auto update Find What"_s, false);
     Item(cmd::FindUpdateFindWhat)->trigger();
     OpenTop(u"&Edit"_s);
     EXPECT_TRUE(Item(cmd::FindUpdateFindWhat)->isChecked());
-    EXPECT_TRUE(GetNamedPreference(u"Auto Update Find What"_s, false));
-    SetNamedPreference(u"Auto Update Find What"_s, false);
+    EXPECT_TRUE(GetNamedPreference(u"Auto update Find What"_s, false));
+    SetNamedPreference(u"Auto update Find What"_s, true);
+    SetNamedPreference(u"Smart Keys Active"_s, true);
 }
 
 TEST_F(MenuFixture, WindowMenuListsVisibleViewsWithMnemonicsMarksAndNumbers)

@@ -16,6 +16,7 @@
 #include "scripting/objects/MapFileStore.h"
 #include "scripting/objects/ObjectFactories.h"
 #include "scripting/objects/PointRect.h"
+#include "scripting/objects/Preferences.h"
 #include "scripting/objects/Range.h"
 #include "scripting/objects/ScriptGlobals.h"
 #include "scripting/objects/ScriptValues.h"
@@ -133,7 +134,7 @@ const MemberTable& CXHost::DispatchMembers() const
         Method<&CXHost::ChooseDirectory>(u"chooseDirectory"), // 71
         Method<&CXHost::ChooseFiles>(u"chooseFiles"), // 72
         Method<&CXHost::PathExists>(u"pathExists"), // 73
-        Method<&CXHost::PendingVoid0>(u"updatePreferences"), // 74
+        Method<&CXHost::UpdatePreferences>(u"updatePreferences"), // 74
         Method<&CXHost::PendingBool1>(u"openFileIn"), // 75
         Method<&CXHost::Pending4>(u"reorderList"), // 76
         Method<&CXHost::Pending3>(u"chooseNewPackage"), // 77
@@ -416,6 +417,11 @@ Variant CXHost::GetParameter(QString name)
 QString CXHost::GetScriptPath()
 {
     return SiteFilePath();
+}
+
+void CXHost::UpdatePreferences()
+{
+    LoadPreferences();
 }
 
 void CXHost::RepeatCommand(Variant, Variant, Variant, Variant, Variant, Variant)

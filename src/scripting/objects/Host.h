@@ -124,6 +124,9 @@ public:
     QString GetVariableType(platform::Variant);
     QString GetOSVersion();
 
+    // Reads the named preferences again and applies them.
+    void UpdatePreferences();
+
     // The script's own file.
     platform::Variant GetParameter(QString name);
     QString GetScriptPath();

@@ -18,6 +18,7 @@
 #include "scripting/objects/MapFile.h"
 #include "scripting/objects/MapFileStore.h"
 #include "scripting/objects/PointRect.h"
+#include "scripting/objects/Preferences.h"
 #include "scripting/objects/Range.h"
 #include "scripting/objects/ScriptGlobals.h"
 #include "scripting/objects/SyntaxColorScript.h"
@@ -52,6 +53,7 @@ void FreeScriptObjectTables()
 {
     SaveFindParameters();
     FreeScriptEditorCache();
+    FreePreferenceMaps();
     FreeMapFileStore();
     FreeScriptGlobalTable();
 }

@@ -10,6 +10,7 @@ void RegisterScriptObjects();
 // map files, associations, arrays); any thread, any number of times.
 void RegisterScriptValueClasses();
 
-// What the clean-up does: saves the find settings, saves and releases every
-// map file of the store, then frees the script globals.
+// What the clean-up does: saves the find settings, lets go of the preference
+// maps, saves and releases every map file of the store, then frees the script
+// globals.
 void FreeScriptObjectTables();

@@ -14,6 +14,7 @@
 #include "base/ScriptArguments.h"
 #include "documents/BuiltInTemplates.h"
 #include "documents/DocManager.h"
+#include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
 #include "editor/SourceEdit.h"
 #include "editor/UndoHistory.h"
@@ -122,4 +123,28 @@ protected:
     CFolderLayout m_previous;
     std::unique_ptr<CLanternDocManager> m_manager;
     int m_scripts = 0;
+};
+
+// Points a document kind's event scripts at a folder of the test for as
+// long as it lives.
+class KindScripts {
+public:
+    KindScripts(CSourceEdit& view, const QString& folder)
+        : m_kind(view.EditorTemplate())
+        , m_folder(folder)
+    {
+        m_previous = m_kind->EventFolder();
+        m_kind->SetEventFolder(folder);
+    }
+    ~KindScripts() { m_kind->SetEventFolder(m_previous); }
+    void Write(const QString& name, const QString& script) const
+    {
+        testsupport::WriteFile(
+            m_folder + u'/' + name, (u"!!script\n"_s + script + u"\n!!/script\n"_s).toUtf8());
+    }
+
+private:
+    CEditorMultiDocTemplate* m_kind;
+    QString m_folder;
+    QString m_previous;
 };

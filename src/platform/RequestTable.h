@@ -37,20 +37,23 @@ struct Message {
 // A type that reads itself from one message parameter (flags packed into
 // halves of a word, say) declares `static T FromMessageParam(std::intptr_t)`.
 template <class T>
-concept ReadsItself = requires(std::intptr_t value) {
+concept ReadsItself = requires(std::intptr_t value)
+{
     {
         T::FromMessageParam(value)
-    } -> std::same_as<T>;
+        } -> std::same_as<T>;
 };
 
 template <class T>
-concept WritesItself = requires(const T& value) {
+concept WritesItself = requires(const T& value)
+{
     {
         value.ToMessageResult()
-    } -> std::convertible_to<MessageResult>;
+        } -> std::convertible_to<MessageResult>;
 };
 
-template <class P> inline constexpr bool IsText = std::is_same_v<P, QString> || std::is_same_v<P, const QString&>;
+template <class P>
+inline constexpr bool IsText = std::is_same_v<P, QString> || std::is_same_v<P, const QString&>;
 
 inline std::intptr_t PartValue(const Message& message, Arg part)
 {
@@ -113,7 +116,7 @@ template <class P, Arg A> struct Reader {
 
     template <class Held> static decltype(auto) Unwrap(Held& held)
     {
-        if constexpr (std::is_pointer_v<Held> && (std::is_reference_v<P> || IsText<P>) && !std::is_pointer_v<T>)
+        if constexpr (std::is_pointer_v<Held> && (std::is_reference_v<P> || IsText<P>)&&!std::is_pointer_v<T>)
             return static_cast<P>(*held);
         else
             return static_cast<P>(std::move(held));

@@ -19,7 +19,10 @@ struct CPoint {
 struct CHalves {
     bool low = false;
     bool high = false;
-    static CHalves FromMessageParam(std::intptr_t value) { return { (value & 0xFFFF) != 0, (value >> 16) != 0 }; }
+    static CHalves FromMessageParam(std::intptr_t value)
+    {
+        return { (value & 0xFFFF) != 0, (value >> 16) != 0 };
+    }
 };
 
 enum class Mode { First, Second, Third };
@@ -38,7 +41,10 @@ public:
         point.x += twice ? 2 : 1;
         return &point;
     }
-    int Flags(CHalves halves, Mode mode) const { return (halves.low ? 1 : 0) + (halves.high ? 2 : 0) + 10 * int(mode); }
+    int Flags(CHalves halves, Mode mode) const
+    {
+        return (halves.low ? 1 : 0) + (halves.high ? 2 : 0) + 10 * int(mode);
+    }
     int Optional(const CPoint* point) const { return point ? point->x : -1; }
     void Posted(bool flag, const CPoint& point) { log += u"posted:%1,%2"_s.arg(flag).arg(point.x); }
     void Either(const CPoint& point) { log += u"either:%1"_s.arg(point.x); }

@@ -24,6 +24,7 @@ public:
     {
         QDir().mkpath(Program());
         QFile::copy(testsupport::BinaryDir() + u"/tavelin"_s, Program() + u"/tavelin"_s);
+        QFile::copy(testsupport::BinaryDir() + u"/libtavelin.so"_s, Program() + u"/libtavelin.so"_s);
         CopyTree(testsupport::BinaryDir() + u"/Tools"_s, Program() + u"/Tools"_s);
         QDir().mkpath(Root() + u"/run"_s);
         QFile::setPermissions(

@@ -141,6 +141,19 @@ TEST(TavelinProgram, AutoSavedOutputTabsSurviveARestart)
     EXPECT_FALSE(QFileInfo::exists(folder.Data() + u"/Output/Build.output"_s));
 }
 
+// A copied program folder runs the library copied with it, not the one of
+// the build it came from: the loader finds the library beside the program.
+TEST(TavelinProgram, ACopiedProgramFolderLoadsItsOwnLibrary)
+{
+    ProgramFolder folder;
+    QProcess loader;
+    loader.start(u"ldd"_s, { folder.Program() + u"/tavelin"_s });
+    ASSERT_TRUE(loader.waitForFinished(30000));
+    const QByteArray libraries = loader.readAllStandardOutput();
+    const QByteArray expected = "libtavelin.so => " + folder.Program().toUtf8() + "/libtavelin.so";
+    EXPECT_TRUE(libraries.contains(expected)) << libraries.constData();
+}
+
 // The Results tab is saved at exit when its file exists, so it shows what
 // start-up and close wrote to the output panel.
 class ScriptedProgram : public ::testing::Test {

@@ -19,9 +19,9 @@ struct Field {
     bool Found() const { return closingQuote >= 0; }
 };
 
-// Reads a field from `start` up to the first unescaped double quote at or
-// after `firstEnd`; an escaped quote or backslash counts as its character.
-Field ReadField(const QString& text, qsizetype start, qsizetype firstEnd)
+// Reads a field from `start` up to the first unescaped double quote; an
+// escaped quote or backslash counts as its character.
+Field ReadField(const QString& text, qsizetype start)
 {
     Field field;
     QString value;
@@ -31,7 +31,7 @@ Field ReadField(const QString& text, qsizetype start, qsizetype firstEnd)
             value += text[++i];
             continue;
         }
-        if (c == u'"' && i >= firstEnd) {
+        if (c == u'"') {
             field.text = value;
             field.closingQuote = i;
             return field;
@@ -41,42 +41,45 @@ Field ReadField(const QString& text, qsizetype start, qsizetype firstEnd)
     return field;
 }
 
+// The first field may be empty: a quote right after the prefix closes it
+// (a start "-exec" without a script sends an empty one), so the fields after
+// it are read where they are.
 void ParseOpen(const QString& text, CDdeCommand& command)
 {
-    const Field file = ReadField(text, PrefixLength, PrefixLength + 1);
+    const Field file = ReadField(text, PrefixLength);
     if (!file.Found())
         return;
     command.file = file.text;
     const qsizetype afterFile = file.closingQuote + 1;
     if (text.mid(afterFile, 2) != u",\""_s)
         return;
-    const Field row = ReadField(text, afterFile + 2, afterFile + 2);
+    const Field row = ReadField(text, afterFile + 2);
     if (!row.Found())
         return;
     command.row = ParseLeadingInt(row.text);
-    const Field column = ReadField(text, row.closingQuote + 3, row.closingQuote + 3);
+    const Field column = ReadField(text, row.closingQuote + 3);
     if (column.Found())
         command.column = ParseLeadingInt(column.text);
 }
 
 void ParseExec(const QString& text, CDdeCommand& command)
 {
-    const Field script = ReadField(text, PrefixLength, PrefixLength + 1);
+    const Field script = ReadField(text, PrefixLength);
     if (!script.Found())
         return;
     command.file = script.text;
     qsizetype next = script.closingQuote + 3;
-    const Field function = ReadField(text, next, next);
+    const Field function = ReadField(text, next);
     if (function.Found()) {
         command.function = function.text;
         next = function.closingQuote + 3;
     }
-    const Field parameter = ReadField(text, next, next);
+    const Field parameter = ReadField(text, next);
     if (!parameter.Found())
         return;
     command.parameter = parameter.text;
     const qsizetype activateAt = parameter.closingQuote + 3;
-    if (ReadField(text, activateAt, activateAt).Found())
+    if (ReadField(text, activateAt).Found())
         command.activate = ParseLeadingInt(text.mid(activateAt)) != 0;
 }
 

@@ -46,6 +46,10 @@ TEST(DdeCommands, OwnCommandsParseFieldByField)
         { u"[exec(\"run.script\",\"Run\",\"say \\\"hi\\\"\",\"1\")]", Kind::Exec, u"run.script"_s, -1, -1,
             u"Run"_s, u"say \"hi\""_s, true },
         { u"[exec(\"run.script\")]", Kind::Exec, u"run.script"_s, -1, -1, {}, {}, true },
+        // An empty first field ends at its own closing quote.
+        { u"[exec(\"\",\"DoCommand\",\"\",\"1\")]", Kind::Exec, QString(), -1, -1, u"DoCommand"_s, QString(),
+            true },
+        { u"[open(\"\",\"4\",\"2\")]", Kind::Open, QString(), 4, 2, {}, {}, true },
     };
     for (const ParseCase& c : cases) {
         const QString text = QString::fromUtf16(c.text);
@@ -93,6 +97,13 @@ TEST(DdeCommands, ForwardedRequestsCarryTheirFieldsWhateverTheyHold)
     EXPECT_EQ(back->parameter, u"a\",\"b\nc\\"_s);
     EXPECT_EQ(back->function, u"Run"_s);
     EXPECT_TRUE(back->activate);
+    // "-exec" without a script: the running instance reads the fields the start sent.
+    CIdeCommandLineInfo withoutScript;
+    withoutScript.ParseCommandLine({ u"-exec"_s });
+    const std::optional<CDdeCommand> empty = ParseDdeCommand(BuildForwardRequest(withoutScript, QString()));
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_EQ(empty->file, QString());
+    EXPECT_EQ(empty->function, u"DoCommand"_s);
 }
 
 TEST(DdeCommands, ARelativeNameTravelsAsThePathItNamesWhereItWasGiven)

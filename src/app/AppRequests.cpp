@@ -12,6 +12,7 @@
 #include "base/OutputWriter.h"
 #include "base/Product.h"
 #include "base/ScriptArguments.h"
+#include "documents/DocumentTexts.h"
 #include "platform/MessageBox.h"
 #include "platform/automation/Variant.h"
 #include "scripthost/ScriptCache.h"
@@ -143,7 +144,12 @@ void CIdeApp::RunOpenCommand(const CDdeCommand& command)
     if (path.startsWith(u"file:"_s))
         path = path.mid(5);
     QString onDisk;
-    if (path.isEmpty() || !GetOnDiskPathName(path, onDisk) || !QFileInfo(onDisk).isFile()) {
+    const bool found = !path.isEmpty() && GetOnDiskPathName(path, onDisk);
+    if (found && QFileInfo(onDisk).isDir()) {
+        WriteOutputText(u"Warning: "_s + doctext::IsAFolder.toString().arg(onDisk));
+        return;
+    }
+    if (!found || !QFileInfo(onDisk).isFile()) {
         WriteOutputText(u"Warning: The file \"%1\" of an open request does not exist."_s.arg(path));
         return;
     }
@@ -167,7 +173,9 @@ void CIdeApp::RunExecCommand(const CDdeCommand& command)
     }
     const platform::Variant parameter(command.parameter);
     platform::Variant result;
-    InvokeScriptFunction(command.function, *script, &result, &parameter);
+    // Someone named the function: a script without it is said, not passed over.
+    if (CallScriptFunction(command.function, *script, &result, &parameter) == ScriptCallOutcome::NoFunction)
+        WriteOutputText(u"Error: The script \"%1\" has no function \"%2\"."_s.arg(*script, command.function));
 }
 
 bool CIdeApp::RunLogon()

@@ -63,17 +63,15 @@ std::vector<Variant> ArgumentsUntilMissing(std::initializer_list<OptionalArg> ar
     return list;
 }
 
-enum class CallOutcome { NoScript, NoFunction, Failed, Succeeded };
-
 // One call of a script function through an entry. `cachedId` is the entry's
 // remembered identifier for the name, or null to resolve at every call; it is
 // only used with the cached engine, never with a temporary one.
-CallOutcome CallFunction(CScriptCacheEntry& entry, const QString& name, ScriptFunctionId* cachedId,
+ScriptCallOutcome CallFunction(CScriptCacheEntry& entry, const QString& name, ScriptFunctionId* cachedId,
     const std::vector<Variant>& args, Variant* result, bool lookUpAgain = false)
 {
     const CScriptUse use = entry.GetScriptDispatch();
     if (!use)
-        return CallOutcome::NoScript;
+        return ScriptCallOutcome::NoScript;
     std::optional<ScriptFunctionId> id;
     if (cachedId && !use.isTemporary) {
         if (*cachedId == CScriptCacheEntry::Unresolved || lookUpAgain)
@@ -84,21 +82,21 @@ CallOutcome CallFunction(CScriptCacheEntry& entry, const QString& name, ScriptFu
         id = use.engine->GetFunctionId(name);
     }
     if (!id)
-        return CallOutcome::NoFunction;
+        return ScriptCallOutcome::NoFunction;
     EnterScriptCall();
     const ScriptCallStatus status = use.engine->CallFunction(*id, args, result);
     LeaveScriptCall();
-    return status == ScriptCallStatus::Ok ? CallOutcome::Succeeded : CallOutcome::Failed;
+    return status == ScriptCallStatus::Ok ? ScriptCallOutcome::Succeeded : ScriptCallOutcome::Failed;
 }
 
-CallOutcome CallByPath(const QString& path, const QString& name,
+ScriptCallOutcome CallByPath(const QString& path, const QString& name,
     ScriptFunctionId CScriptCacheEntry::*cachedId, const std::vector<Variant>& args, Variant* result)
 {
     if (IsScriptingStopped())
-        return CallOutcome::NoScript;
+        return ScriptCallOutcome::NoScript;
     const std::shared_ptr<CScriptCacheEntry> entry = GetScriptCacheEntry(path);
     if (!entry)
-        return CallOutcome::NoScript;
+        return ScriptCallOutcome::NoScript;
     return CallFunction(*entry, name, cachedId ? &((*entry).*cachedId) : nullptr, args, result);
 }
 
@@ -274,17 +272,18 @@ bool RunDoCommand(const QString& path, int id, OptionalArg data, bool lookUpAgai
     if (!entry)
         return false;
     ++g_doCommandsInProgress;
-    const CallOutcome outcome = CallFunction(*entry, u"DoCommand"_s, &entry->doCommandId,
+    const ScriptCallOutcome outcome = CallFunction(*entry, u"DoCommand"_s, &entry->doCommandId,
         { Variant(id), data ? *data : Variant() }, nullptr, lookUpAgain);
     --g_doCommandsInProgress;
     // Judged by this call, not by the entry's identifier: a call served by a
     // temporary site (another thread) leaves that identifier unresolved.
-    if ((outcome == CallOutcome::NoScript || outcome == CallOutcome::NoFunction) && g_traceScripts)
+    if ((outcome == ScriptCallOutcome::NoScript || outcome == ScriptCallOutcome::NoFunction)
+        && g_traceScripts)
         WriteOutputText(
             u"Trace: \""_s + path + u"\" does not have a DoCommand() function\r\n"_s, OUTPUT_APPEND_TEXT);
-    if (outcome == CallOutcome::NoScript)
+    if (outcome == ScriptCallOutcome::NoScript)
         return false;
-    if (outcome != CallOutcome::NoFunction)
+    if (outcome != ScriptCallOutcome::NoFunction)
         RecordDoCommand(path, id, data, mayRecord);
     return true;
 }
@@ -292,14 +291,14 @@ bool RunDoCommand(const QString& path, int id, OptionalArg data, bool lookUpAgai
 bool RunDoUpdate(const QString& path, const Variant& cmdUI)
 {
     return CallByPath(path, u"DoUpdate"_s, &CScriptCacheEntry::doUpdateId, { cmdUI }, nullptr)
-        >= CallOutcome::Failed;
+        >= ScriptCallOutcome::Failed;
 }
 
 bool InvokeOnEvent(const QString& path, Variant* result, OptionalArg arg)
 {
     return CallByPath(
                path, u"OnEvent"_s, &CScriptCacheEntry::onEventId, ArgumentsUntilMissing({ arg }), result)
-        == CallOutcome::Succeeded;
+        == ScriptCallOutcome::Succeeded;
 }
 
 bool InvokeOnEventArgsFor(
@@ -309,7 +308,7 @@ bool InvokeOnEventArgsFor(
         return false;
     return CallFunction(
                *entry, u"OnEvent"_s, &entry->onEventId, ArgumentsUntilMissing({ a1, a2, a3, a4 }), result)
-        == CallOutcome::Succeeded;
+        == ScriptCallOutcome::Succeeded;
 }
 
 bool InvokeOnEventArgs5For(
@@ -320,7 +319,7 @@ bool InvokeOnEventArgs5For(
     Variant result;
     if (CallFunction(
             *entry, u"OnEvent"_s, &entry->onEventId, ArgumentsUntilMissing({ a1, a2, a3, a4, a5 }), &result)
-        != CallOutcome::Succeeded)
+        != ScriptCallOutcome::Succeeded)
         return false;
     return VariantToBool(result, false);
 }
@@ -329,7 +328,7 @@ bool InvokeOnNotify(const QString& path, OptionalArg arg)
 {
     return CallByPath(
                path, u"OnNotify"_s, &CScriptCacheEntry::onNotifyId, ArgumentsUntilMissing({ arg }), nullptr)
-        == CallOutcome::Succeeded;
+        == ScriptCallOutcome::Succeeded;
 }
 
 bool InvokeOnNotifyText(const QString& path, const QString& text, OptionalArg arg)
@@ -338,7 +337,7 @@ bool InvokeOnNotifyText(const QString& path, const QString& text, OptionalArg ar
     if (arg)
         args.push_back(*arg);
     return CallByPath(path, u"OnNotify"_s, &CScriptCacheEntry::onNotifyId, args, nullptr)
-        == CallOutcome::Succeeded;
+        == ScriptCallOutcome::Succeeded;
 }
 
 bool InvokeOnNotifyArgs(const QString& path, OptionalArg a1, OptionalArg a2, OptionalArg a3)
@@ -347,7 +346,7 @@ bool InvokeOnNotifyArgs(const QString& path, OptionalArg a1, OptionalArg a2, Opt
     if (a3)
         args.push_back(*a3);
     return CallByPath(path, u"OnNotify"_s, &CScriptCacheEntry::onNotifyId, args, nullptr)
-        == CallOutcome::Succeeded;
+        == ScriptCallOutcome::Succeeded;
 }
 
 bool InvokeOnNotifyFor(CScriptCacheEntry* entry, OptionalArg a1, OptionalArg a2)
@@ -355,7 +354,7 @@ bool InvokeOnNotifyFor(CScriptCacheEntry* entry, OptionalArg a1, OptionalArg a2)
     if (IsScriptingStopped() || !entry)
         return false;
     return CallFunction(*entry, u"OnNotify"_s, &entry->onNotifyId, ArgumentsUntilMissing({ a1, a2 }), nullptr)
-        >= CallOutcome::Failed;
+        >= ScriptCallOutcome::Failed;
 }
 
 bool InvokeOnClick(const QString& path, const QString& text, QString& key, int& value)
@@ -369,7 +368,7 @@ bool InvokeOnClick(const QString& path, const QString& text, QString& key, int& 
         return false;
     Variant result;
     if (CallByPath(path, u"OnClick"_s, nullptr, { Variant(text), Variant(DispatchPtr(association)) }, &result)
-        != CallOutcome::Succeeded)
+        != ScriptCallOutcome::Succeeded)
         return false;
     key = VariantToString(InvokeMember(*association, u"key", DISPATCH_PROPERTYGET).value);
     value = VariantToInt(InvokeMember(*association, u"value", DISPATCH_PROPERTYGET).value, 0);
@@ -378,8 +377,13 @@ bool InvokeOnClick(const QString& path, const QString& text, QString& key, int& 
 
 bool InvokeScriptFunction(const QString& functionName, const QString& path, Variant* result, OptionalArg arg)
 {
-    return CallByPath(path, functionName, nullptr, ArgumentsUntilMissing({ arg }), result)
-        == CallOutcome::Succeeded;
+    return CallScriptFunction(functionName, path, result, arg) == ScriptCallOutcome::Succeeded;
+}
+
+ScriptCallOutcome CallScriptFunction(
+    const QString& functionName, const QString& path, Variant* result, OptionalArg arg)
+{
+    return CallByPath(path, functionName, nullptr, ArgumentsUntilMissing({ arg }), result);
 }
 
 bool InvokeScriptFunctionArgs(
@@ -388,5 +392,5 @@ bool InvokeScriptFunctionArgs(
     std::vector<Variant> inOrder;
     for (int i = count - 1; i >= 0; --i)
         inOrder.push_back(args[i]);
-    return CallByPath(path, functionName, nullptr, inOrder, result) == CallOutcome::Succeeded;
+    return CallByPath(path, functionName, nullptr, inOrder, result) == ScriptCallOutcome::Succeeded;
 }

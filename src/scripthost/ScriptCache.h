@@ -105,6 +105,13 @@ bool InvokeOnNotifyFor(CScriptCacheEntry* entry, OptionalArg a1 = nullptr, Optio
 bool InvokeOnClick(const QString& path, const QString& text, QString& key, int& value);
 bool InvokeScriptFunction(
     const QString& functionName, const QString& path, platform::Variant* result, OptionalArg arg = nullptr);
+// How a call of a script function by path ended: no script (it is missing,
+// does not load, or scripting is stopped), no function of that name, a
+// failure the script reported, or success.
+enum class ScriptCallOutcome { NoScript, NoFunction, Failed, Succeeded };
+// InvokeScriptFunction, telling why a call did not succeed.
+ScriptCallOutcome CallScriptFunction(
+    const QString& functionName, const QString& path, platform::Variant* result, OptionalArg arg = nullptr);
 // `args` holds `count` arguments in dispatch order: args[0] is the last one.
 bool InvokeScriptFunctionArgs(const QString& path, const QString& functionName, platform::Variant* result,
     const platform::Variant* args, int count);

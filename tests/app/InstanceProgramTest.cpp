@@ -85,6 +85,21 @@ TEST_F(SecondStart, AnOpenRequestOpensTheFileInTheRunningProgram)
         << results.constData();
 }
 
+TEST_F(SecondStart, ARequestThatCannotBeCarriedOutSaysWhy)
+{
+    StartFirst();
+    QDir().mkpath(folder.Root() + u"/work"_s);
+    EXPECT_EQ(folder.RunAnother({ folder.Root() + u"/work"_s }), 0);
+    EXPECT_EQ(folder.RunAnother({ u"-exec"_s, u"Requests/Report.script"_s, u"-method=Missing"_s }), 0);
+    const QByteArray results = EndFirst();
+    EXPECT_TRUE(results.contains("\"" + folder.Root().toUtf8() + "/work\" is a folder, not a file."))
+        << results.constData();
+    EXPECT_FALSE(results.contains("/work\" of an open request does not exist")) << results.constData();
+    EXPECT_TRUE(results.contains("Error: The script \"" + folder.Tools().toUtf8()
+        + "/Requests/Report.script\" has no function \"Missing\"."))
+        << results.constData();
+}
+
 TEST_F(SecondStart, RequestsThatArriveDuringStartUpWaitAndRunInOrder)
 {
     // The first program pauses in its start-up script (the pause lets it

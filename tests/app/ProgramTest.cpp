@@ -195,6 +195,16 @@ TEST_F(ScriptedProgram, AScriptErrorAtStartUpNamesItsFileAndLine)
     EXPECT_TRUE(Results().contains(expected)) << Results().constData();
 }
 
+TEST_F(ScriptedProgram, AnExecStartNamingAMissingFunctionSaysSo)
+{
+    const QString script = folder.Root() + u"/tool.script"_s;
+    testsupport::WriteFile(script, "!!script\nfunction DoCommand(text) {}\n!!/script\n");
+    ASSERT_EQ(folder.RunToEnd({ u"-exec"_s, script, u"-method=Missing"_s }), 0);
+    EXPECT_TRUE(
+        Results().contains("Error: The script \"" + script.toUtf8() + "\" has no function \"Missing\"."))
+        << Results().constData();
+}
+
 // A restore script (it runs after the command line's files opened) whose
 // error text, kept in the saved output panel, tells the active editor's kind
 // and the colour classes at two columns of its first line.

@@ -30,7 +30,8 @@ void CheckRoundTrip(const CIdeCommandLineInfo& commandLine)
     FuzzCheck(back->kind == CDdeCommand::Kind::Open, "an open request reads as another command");
     const bool withRow = commandLine.m_row >= 0;
     FuzzCheck(back->row == (withRow ? commandLine.m_row : -1), "the row changed on the way");
-    FuzzCheck(back->column == (withRow ? std::max(commandLine.m_column, 0) : -1), "the column changed on the way");
+    FuzzCheck(
+        back->column == (withRow ? std::max(commandLine.m_column, 0) : -1), "the column changed on the way");
 }
 
 } // namespace

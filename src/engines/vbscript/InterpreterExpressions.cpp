@@ -110,7 +110,7 @@ std::optional<Value> FastBinary(BinOp op, const Value& a, const Value& b)
         }
     }
     if (op == BinOp::Concat && a.isString() && b.isString())
-        return Value::String(a.string() + b.string());
+        return Concat(a, b);
     return std::nullopt;
 }
 

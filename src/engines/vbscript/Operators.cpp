@@ -271,7 +271,7 @@ Value Arithmetic(BinOp op, const Value& av, const Value& bv)
     switch (op) {
     case BinOp::Add:
         if (IsText(a) && IsText(b))
-            return Value::String(a.string() + b.string());
+            return Concat(a, b);
         if ((IsText(a) && b.isEmpty()) || (a.isEmpty() && IsText(b)))
             return Value::String(a.isEmpty() ? b.string() : a.string());
         [[fallthrough]];
@@ -296,7 +296,10 @@ Value Concat(const Value& av, const Value& bv)
     const Value b = Resolve(bv);
     if (a.isNull() && b.isNull())
         return Value::Null();
-    return Value::String((a.isNull() ? QString() : ToString(a)) + (b.isNull() ? QString() : ToString(b)));
+    const Text left = a.isString() ? a.text() : a.isNull() ? Text() : Text(ToString(a));
+    const Text right = b.isString() ? b.text() : b.isNull() ? Text() : Text(ToString(b));
+    RequireTextLength(static_cast<std::int64_t>(left.size()) + right.size());
+    return Value::String(Text::Concat(left, right));
 }
 
 Value Negate(const Value& av)

@@ -21,6 +21,12 @@ Value Value::FromArray(Ptr<Array> array)
     return v;
 }
 
+void Value::appendString(const QString& tail)
+{
+    RequireTextLength(static_cast<std::int64_t>(m_text.size()) + tail.size());
+    m_text.Append(QStringView(tail));
+}
+
 bool Value::isNumeric() const noexcept
 {
     switch (m_type) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engines/runtime/Text.h"
+
 #include <QString>
 #include <atomic>
 #include <cstdint>
@@ -171,11 +173,12 @@ public:
         v.m_d = x;
         return v;
     }
-    static Value String(QString s)
+    static Value String(const QString& s) { return String(Text(s)); }
+    static Value String(Text s)
     {
         Value v;
         v.m_type = Type::String;
-        v.m_str = std::move(s);
+        v.m_text = std::move(s);
         return v;
     }
     static Value ErrorCode(std::int32_t scode)
@@ -226,9 +229,11 @@ public:
     std::int64_t currency() const noexcept { return m_i64; }
     double date() const noexcept { return m_d; }
     std::int32_t scode() const noexcept { return m_i32; }
-    const QString& string() const noexcept { return m_str; }
-    // Appends in place to a String value (amortised, when not shared).
-    void appendString(const QString& tail) { m_str.append(tail); }
+    // The text of a String value; text() without making a QString of it.
+    QString string() const { return m_text.ToQString(); }
+    const Text& text() const noexcept { return m_text; }
+    // Appends to a String value, in place when it ends its buffer.
+    void appendString(const QString& tail);
     Object* object() const noexcept;
     Array* array() const noexcept;
     Ptr<Array> arrayPtr() const;
@@ -245,7 +250,7 @@ private:
         double m_d;
         Value* m_ref;
     };
-    QString m_str;
+    Text m_text;
     // The object or array; null for Nothing and for every other subtype.
     Ptr<Counted> m_heap;
 };
@@ -288,12 +293,9 @@ private:
     bool m_fixedSize = false;
 };
 
-// Most characters the text functions (Space, String, Replace, Join and
-// RegExp's Replace) may produce: 2^27, a quarter of a gigabyte. A longer
-// result raises "Out of memory" before it is built, so one statement cannot
-// take the machine's memory, as arrays past Array::MaxElements do.
-inline constexpr std::int64_t MaxTextLength = std::int64_t(1) << 27;
-// Raises "Out of memory" for a text longer than MaxTextLength.
+// Raises "Out of memory" for a text longer than MaxTextLength, the most any
+// string may hold (Space, String, Replace, Join, RegExp's Replace and `&`
+// check before they build), as arrays past Array::MaxElements do.
 void RequireTextLength(std::int64_t length);
 
 // Makes the array held by `slot` exclusively owned by it, so a write does not

@@ -350,3 +350,17 @@ TEST(VBScriptEngine, MsgBoxShowsItsTitleAndTypeAsGiven)
     EXPECT_EQ(
         boxes, (QStringList { u"plain|0|"_s + platform::MessageBoxCaption(), u"titled|65|My Title"_s }));
 }
+
+TEST(VBScriptEngine, StringsBuiltFromManyPiecesKeepEveryPieceInOrder)
+{
+    // Each form appends to the variable's own text: a call on the right, two
+    // pieces at once, and a copy taken half way that must not see later pieces.
+    EXPECT_EQ(RunSnippet(u"Dim s, t, i\n"
+                         u"For i = 0 To 99999\n"
+                         u"  s = s & Chr(65 + i Mod 26) & \"-\"\n"
+                         u"  If i = 49999 Then t = s\n"
+                         u"Next\n"
+                         u"Print Len(s) & \" \" & Len(t) & \" \" & Mid(s, 199997) & \" \" & Right(t, 4)\n"
+                         u"Print Left(s, 6) & \" \" & (InStr(s, \"Z-A-\") = 51)"_s),
+        u"200000 100000 C-D- A-B-|A-B-C- True"_s);
+}

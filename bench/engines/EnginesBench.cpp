@@ -1,0 +1,200 @@
+// What scripts do most, in each script engine and in python3 in the same run:
+// recursive calls (fib(25)), an arithmetic loop of 10^6 steps, a string built
+// from 10^5 pieces, 10^5 numbers sorted with a compare function written in
+// the script, and 10^5 calls into a program object. Each engine benchmark
+// reports its time as a multiple of python3's ("x_python3"); the host calls
+// report microseconds per call ("us_per_call"). VBScript has no sort of its
+// own, so it sorts with a merge sort that calls its compare function, as a
+// VBScript author would.
+
+#include "engines/vbscript/VBScriptEngine.h"
+#include "platform/automation/AutomationObject.h"
+#include "platform/script/ScriptEngine.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <benchmark/benchmark.h>
+#include <map>
+
+using namespace platform;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The program object the host-call benchmark calls: one plain method.
+class CXBenchHost final : public AutomationObject {
+public:
+    static const RuntimeClass classCXBenchHost;
+    const RuntimeClass& GetRuntimeClass() const override { return classCXBenchHost; }
+    const MemberTable& DispatchMembers() const override
+    {
+        static const MemberTable table { Method<&CXBenchHost::Add>(u"add") };
+        return table;
+    }
+    std::int32_t Add(std::int32_t a, std::int32_t b) { return a + b; }
+};
+
+const RuntimeClass CXBenchHost::classCXBenchHost { "CXBenchHost", RuntimeClass::NotSerializable,
+    &AutomationObject::classAutomationObject };
+
+class BenchSite final : public ScriptSiteCallbacks {
+public:
+    Dispatch* GetItemObject(const QString& name) override
+    {
+        return name.compare(u"Host", Qt::CaseInsensitive) == 0 ? m_host.get() : nullptr;
+    }
+    void OnStateChange(ScriptState) override { }
+    void OnScriptError(const ScriptError& error) override
+    {
+        std::fprintf(stderr, "script error: %s (line %u)\n", qPrintable(error.description), error.line);
+    }
+
+private:
+    DispatchRef<CXBenchHost> m_host { new CXBenchHost };
+};
+
+struct Program {
+    int n;
+    const char16_t* jscript;
+    const char16_t* vbscript;
+    const char16_t* python; // defines work(n); nullptr when there is nothing to compare with
+};
+
+const std::map<QString, Program> Programs {
+    { u"fib"_s,
+        { 25, u"function Fib(n) { return n < 2 ? n : Fib(n - 1) + Fib(n - 2); } function Work(n) { return Fib(n); }",
+            u"Function Fib(n)\n  If n < 2 Then\n    Fib = n\n  Else\n    Fib = Fib(n - 1) + Fib(n - 2)\n  End If\n"
+            u"End Function\nFunction Work(n)\n  Work = Fib(n)\nEnd Function",
+            u"def fib(n):\n    return n if n < 2 else fib(n - 1) + fib(n - 2)\ndef work(n):\n    return fib(n)\n" } },
+    { u"arithmetic"_s,
+        { 1000000,
+            u"function Work(n) { var t = 0; for (var i = 1; i <= n; i++) t = (t * 3 + i % 7) % 1000003; return t; }",
+            u"Function Work(n)\n  Dim i, t\n  t = 0\n  For i = 1 To n\n    t = (t * 3 + i Mod 7) Mod 1000003\n  Next\n"
+            u"  Work = t\nEnd Function",
+            u"def work(n):\n    t = 0\n    for i in range(1, n + 1):\n        t = (t * 3 + i % 7) % 1000003\n    return t\n" } },
+    { u"strings"_s,
+        { 100000,
+            u"function Work(n) { var s = ''; for (var i = 0; i < n; i++) s += String.fromCharCode(65 + i % 26); "
+            u"return s.length; }",
+            u"Function Work(n)\n  Dim s, i\n  s = \"\"\n  For i = 0 To n - 1\n    s = s & Chr(65 + i Mod 26)\n  Next\n"
+            u"  Work = Len(s)\nEnd Function",
+            u"def work(n):\n    s = ''\n    for i in range(n):\n        s += chr(65 + i % 26)\n    return len(s)\n" } },
+    { u"sort"_s,
+        { 100000,
+            u"function Work(n) { var a = [], seed = 12345; for (var i = 0; i < n; i++) { seed = (seed * 1103 + 12345) "
+            u"% 65536; a[i] = seed; } a.sort(function (x, y) { return x - y; }); return a[0] + a[n - 1]; }",
+            u"Function Less(x, y)\n  Less = x - y\nEnd Function\n"
+            u"Sub MergeSort(a, t, lo, hi)\n  Dim m, i, j, k\n  If hi - lo < 1 Then Exit Sub\n  m = (lo + hi) \\ 2\n"
+            u"  MergeSort a, t, lo, m\n  MergeSort a, t, m + 1, hi\n  i = lo : j = m + 1 : k = lo\n"
+            u"  Do While i <= m And j <= hi\n    If Less(a(j), a(i)) < 0 Then\n      t(k) = a(j) : j = j + 1\n"
+            u"    Else\n      t(k) = a(i) : i = i + 1\n    End If\n    k = k + 1\n  Loop\n"
+            u"  Do While i <= m\n    t(k) = a(i) : i = i + 1 : k = k + 1\n  Loop\n"
+            u"  Do While j <= hi\n    t(k) = a(j) : j = j + 1 : k = k + 1\n  Loop\n"
+            u"  For k = lo To hi\n    a(k) = t(k)\n  Next\nEnd Sub\n"
+            u"Function Work(n)\n  Dim a(), t(), i, seed\n  ReDim a(n - 1)\n  ReDim t(n - 1)\n  seed = 12345\n"
+            u"  For i = 0 To n - 1\n    seed = (seed * 1103 + 12345) Mod 65536\n    a(i) = seed\n  Next\n"
+            u"  MergeSort a, t, 0, n - 1\n  Work = a(0) + a(n - 1)\nEnd Function",
+            u"import functools\ndef work(n):\n    a = []\n    seed = 12345\n    for i in range(n):\n"
+            u"        seed = (seed * 1103 + 12345) % 65536\n        a.append(seed)\n"
+            u"    a.sort(key=functools.cmp_to_key(lambda x, y: x - y))\n    return a[0] + a[n - 1]\n" } },
+    { u"host_calls"_s,
+        { 100000, u"function Work(n) { var t = 0; for (var i = 0; i < n; i++) t = Host.add(t, 1); return t; }",
+            u"Function Work(n)\n  Dim i, t\n  t = 0\n  For i = 1 To n\n    t = Host.add(t, 1)\n  Next\n"
+            u"  Work = t\nEnd Function",
+            nullptr } },
+};
+
+// Seconds python3 takes for work(n), timed inside python (start-up left out),
+// best of three; 0 when python3 is not installed.
+double PythonSeconds(const Program& program)
+{
+    static std::map<const Program*, double> measured;
+    if (auto it = measured.find(&program); it != measured.end())
+        return it->second;
+    const QString python = QStandardPaths::findExecutable(u"python3"_s);
+    double best = 0;
+    if (!python.isEmpty() && program.python) {
+        const QString source = QString::fromUtf16(program.python)
+            + u"import sys, time\nsys.setrecursionlimit(100000)\nbest = 1e9\nfor _ in range(3):\n"
+              u"    start = time.perf_counter()\n    work(%1)\n    best = min(best, time.perf_counter() - start)\n"
+              u"print(best)\n"_s.arg(program.n);
+        QProcess process;
+        process.start(python, { u"-c"_s, source });
+        process.waitForFinished(-1);
+        best = QString::fromUtf8(process.readAllStandardOutput()).trimmed().toDouble();
+    }
+    measured[&program] = best;
+    return best;
+}
+
+// One engine with "Host" as a named item and the program's text started.
+class EngineRun {
+public:
+    EngineRun(const QString& language, const QString& text)
+        : m_engine(ScriptEngineRegistry::Create(language))
+    {
+        m_engine->SetScriptSite(&m_site);
+        m_engine->AddNamedItem(u"Host"_s, ScriptItemIsVisible);
+        m_engine->ParseScriptText(text, 0, MakeScriptLineNumber(1, 1));
+        m_engine->SetScriptState(ScriptState::Connected);
+        m_work = m_engine->GetFunctionId(u"Work"_s).value_or(-1);
+    }
+    ~EngineRun() { m_engine->Close(); }
+    void Run(int n)
+    {
+        Variant result;
+        m_engine->CallFunction(m_work, { Variant(n) }, &result);
+        benchmark::DoNotOptimize(result);
+    }
+
+private:
+    BenchSite m_site;
+    std::unique_ptr<ScriptEngine> m_engine;
+    ScriptFunctionId m_work = -1;
+};
+
+void RunProgram(benchmark::State& state, const QString& language, const QString& name)
+{
+    const Program& program = Programs.at(name);
+    const bool vbscript = language == u"VBScript"_s;
+    EngineRun run(language, QString::fromUtf16(vbscript ? program.vbscript : program.jscript));
+    QElapsedTimer timer;
+    double best = 1e9;
+    for (auto _ : state) {
+        timer.start();
+        run.Run(program.n);
+        best = std::min(best, timer.nsecsElapsed() / 1e9);
+    }
+    if (name == u"host_calls"_s) {
+        state.counters["us_per_call"] = best * 1e6 / program.n;
+    } else if (const double python = PythonSeconds(program); python > 0) {
+        state.counters["x_python3"] = best / python;
+        state.counters["python3_ms"] = python * 1e3;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    engines::RegisterVBScriptEngine();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+BENCHMARK_CAPTURE(RunProgram, vbscript_fib, u"VBScript"_s, u"fib"_s)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunProgram, vbscript_arithmetic, u"VBScript"_s, u"arithmetic"_s)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunProgram, vbscript_strings, u"VBScript"_s, u"strings"_s)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunProgram, vbscript_sort, u"VBScript"_s, u"sort"_s)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunProgram, vbscript_host_calls, u"VBScript"_s, u"host_calls"_s)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);

@@ -85,6 +85,9 @@ const MemberTable& CXApplication::DispatchMembers() const
         Method<&A::SetEnvironmentVariable>(u"setEnvironmentVariable").Id(92),
         Method<&A::DefineFileGroup>(u"defineFileGroup").Id(111),
         Method<&A::ExpandNamedDirectoryPath>(u"expandNamedDirectoryPath").Id(115),
+        Method<&A::NewInfoPanel>(u"newInfoPanel").Id(84),
+        Method<&A::GetInfoPanel>(u"getInfoPanel").Id(86),
+        Method<&A::GetPropertyTree>(u"getPropertyTree").Id(94),
         // Commands, key bindings and smart keys.
         Method<&A::GetHotkeyList>(u"getHotkeyList").Id(22),
         Method<&A::RegisterAccelerator>(u"registerAccelerator").Id(37),

@@ -71,6 +71,11 @@ public:
     void AutoSave();
     void ReleaseFileLocks();
     void AcquireFileLocks();
+    // Info panels and property trees (carried out by the script-built user
+    // interface, ScriptUiLink.h; empty until it registers).
+    platform::Variant NewInfoPanel(QString name);
+    platform::Variant GetInfoPanel(QString name, platform::Variant create);
+    platform::Variant GetPropertyTree(platform::Variant mapName);
     // The main window's own (".main") commands in the order of its table;
     // the main window sets this while it exists. Called on the user-interface thread.
     using MainCommandList = std::function<std::vector<platform::DispatchRef<CXCommand>>()>;

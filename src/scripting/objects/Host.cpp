@@ -76,7 +76,7 @@ const MemberTable& CXHost::DispatchMembers() const
         Method<&CXHost::NewList>(u"newList"), // 13
         Method<&CXHost::NewRange>(u"newRange"), // 14
         Method<&CXHost::Beep>(u"beep"), // 15
-        Method<&CXHost::Pending5>(u"newProgressBar"), // 16
+        Method<&CXHost::NewProgressBar>(u"newProgressBar"), // 16
         Method<&CXHost::GetRelativePath>(u"getRelativePath"), // 17
         Method<&CXHost::GetReport>(u"getReport"), // 18
         Method<&CXHost::SetGlobal>(u"setGlobal"), // 19
@@ -84,10 +84,10 @@ const MemberTable& CXHost::DispatchMembers() const
         Method<&CXHost::GetGlobal>(u"getGlobal"), // 21
         Method<&CXHost::NewFile>(u"newFile"), // 22
         Method<&CXHost::NewAssociation>(u"newAssociation"), // 23
-        Method<&CXHost::Pending2>(u"getMenu"), // 24
-        Method<&CXHost::Pending4>(u"newMenu"), // 25
+        Method<&CXHost::GetMenu>(u"getMenu"), // 24
+        Method<&CXHost::NewMenu>(u"newMenu"), // 25
         Method<&CXHost::Pending1>(u"newTool"), // 26
-        Method<&CXHost::Pending1>(u"getToolBar"), // 27
+        Method<&CXHost::GetToolBar>(u"getToolBar"), // 27
         Method<&CXHost::WinHelp>(u"winHelp"), // 28
         Method<&CXHost::DeleteMapFile>(u"deleteMapFile"), // 29
         Method<&CXHost::Pending0>(u"getCurrentProject"), // 30
@@ -98,24 +98,24 @@ const MemberTable& CXHost::DispatchMembers() const
         Method<&CXHost::ChooseNewSubpackage>(u"chooseNewSubpackage"), // 35
         Method<&CXHost::IsKeyDown>(u"isKeyDown"), // 36
         Method<&CXHost::RepeatCommand>(u"repeatCommand"), // 37
-        Method<&CXHost::Pending6>(u"chooseFindParameters"), // 38
-        Method<&CXHost::Pending6>(u"chooseReplaceParameters"), // 39
+        Method<&CXHost::ChooseFindParameters>(u"chooseFindParameters"), // 38
+        Method<&CXHost::ChooseReplaceParameters>(u"chooseReplaceParameters"), // 39
         Method<&CXHost::ConfirmFile>(u"confirmFile"), // 40
-        Method<&CXHost::PendingBool7>(u"editProperties"), // 41
+        Method<&CXHost::EditProperties>(u"editProperties"), // 41
         Method<&CXHost::EditDirectoryPath>(u"editDirectoryPath"), // 42
         Method<&CXHost::ReplaceInString>(u"replaceInString"), // 43
         Method<&CXHost::SearchInString>(u"searchInString"), // 44
         Method<&CXHost::GetGlobalMap>(u"getGlobalMap"), // 45
-        Method<&CXHost::Pending8>(u"chooseOptions"), // 46
+        Method<&CXHost::ChooseOptions>(u"chooseOptions"), // 46
         Method<&CXHost::SendDDEMessage>(u"sendDDEMessage"), // 47
         Method<&CXHost::ShellExecute>(u"shellExecute"), // 48
         Method<&CXHost::Execute>(u"execute"), // 49
         Method<&CXHost::EncodeHex>(u"encodeHex"), // 50
         Method<&CXHost::FindNextFile>(u"findNextFile"), // 51
-        Method<&CXHost::Pending1>(u"newToolBarButton"), // 52
+        Method<&CXHost::NewToolBarButton>(u"newToolBarButton"), // 52
         Method<&CXHost::Pending3>(u"showHTMLDialog"), // 53
         Method<&CXHost::Exit>(u"exit"), // 54
-        Method<&CXHost::Pending2>(u"getOutput"), // 55
+        Method<&CXHost::GetOutput>(u"getOutput"), // 55
         Method<&CXHost::ShowWaitCursor>(u"showWaitCursor"), // 56
         Method<&CXHost::HideWaitCursor>(u"hideWaitCursor"), // 57
         Method<&CXHost::GetMapFileValue>(u"getMapFileValue"), // 58
@@ -124,7 +124,7 @@ const MemberTable& CXHost::DispatchMembers() const
         Method<&CXHost::EditDirectoryFilePath>(u"editDirectoryFilePath"), // 61
         Method<&CXHost::Pending0>(u"newProcess"), // 62
         Method<&CXHost::PendingBool1>(u"saveAll"), // 63
-        Method<&CXHost::Pending6>(u"newDynamicMenu"), // 64
+        Method<&CXHost::NewDynamicMenu>(u"newDynamicMenu"), // 64
         Method<&CXHost::PendingBool1>(u"editPackage"), // 65
         Method<&CXHost::PendingBool0>(u"saveProject"), // 66
         Method<&CXHost::Pending0>(u"getActiveDOM"), // 67
@@ -136,13 +136,13 @@ const MemberTable& CXHost::DispatchMembers() const
         Method<&CXHost::PathExists>(u"pathExists"), // 73
         Method<&CXHost::UpdatePreferences>(u"updatePreferences"), // 74
         Method<&CXHost::PendingBool1>(u"openFileIn"), // 75
-        Method<&CXHost::Pending4>(u"reorderList"), // 76
+        Method<&CXHost::ReorderList>(u"reorderList"), // 76
         Method<&CXHost::Pending3>(u"chooseNewPackage"), // 77
         Method<&CXHost::Pending2>(u"getScriptObject"), // 78
-        Method<&CXHost::Pending5>(u"chooseFromList"), // 79
-        Method<&CXHost::Pending6>(u"chooseItem"), // 80
-        Method<&CXHost::Pending2>(u"modifyMenus"), // 81
-        Method<&CXHost::Pending4>(u"newCommand"), // 82
+        Method<&CXHost::ChooseFromList>(u"chooseFromList"), // 79
+        Method<&CXHost::ChooseItem>(u"chooseItem"), // 80
+        Method<&CXHost::ModifyMenus>(u"modifyMenus"), // 81
+        Method<&CXHost::NewCommand>(u"newCommand"), // 82
         Method<&CXHost::GetIndexFile>(u"getIndexFile"), // 83
         Method<&CXHost::FindFirstFile>(u"findFirstFile"), // 84
         Method<&CXHost::NewArray>(u"newArray"), // 85
@@ -172,8 +172,8 @@ const MemberTable& CXHost::DispatchMembers() const
         Method<&CXHost::PendingVoid1>(u"runDialogScript"), // 109
         Method<&CXHost::GetActiveWindow>(u"getActiveWindow"), // 110
         Method<&CXHost::ChooseFile>(u"chooseFile"), // 111
-        Method<&CXHost::Pending10>(u"editList"), // 112
-        Method<&CXHost::Pending3>(u"newToolBar"), // 113
+        Method<&CXHost::EditList>(u"editList"), // 112
+        Method<&CXHost::NewToolBar>(u"newToolBar"), // 113
         Method<&CXHost::PendingVoid7>(u"showPopupList"), // 114
     };
     return table;
@@ -455,20 +455,7 @@ Variant CXHost::Pending4(Variant, Variant, Variant, Variant)
 {
     return {};
 }
-Variant CXHost::Pending5(Variant, Variant, Variant, Variant, Variant)
-{
-    return {};
-}
 Variant CXHost::Pending6(Variant, Variant, Variant, Variant, Variant, Variant)
-{
-    return {};
-}
-Variant CXHost::Pending8(Variant, Variant, Variant, Variant, Variant, Variant, Variant, Variant)
-{
-    return {};
-}
-Variant CXHost::Pending10(
-    Variant, Variant, Variant, Variant, Variant, Variant, Variant, Variant, Variant, Variant)
 {
     return {};
 }
@@ -486,10 +473,6 @@ bool CXHost::PendingBool1(Variant)
     return false;
 }
 bool CXHost::PendingBool2(Variant, Variant)
-{
-    return false;
-}
-bool CXHost::PendingBool7(Variant, Variant, Variant, Variant, Variant, Variant, Variant)
 {
     return false;
 }

@@ -11,10 +11,10 @@
 // Host.alert alike. It gives a script its own parameters and data blocks,
 // message boxes and prompts, the program-wide globals, factories of the value
 // objects, file and folder choosers, map files and system services. Members
-// whose objects belong to parts of the program still to come (editors,
-// documents, projects, menus, toolbars, HTML windows, tools, processes,
-// network connections, ranges, tokens) keep their places in the member table
-// and answer an empty result until those parts exist.
+// whose objects belong to parts of the program still to come (documents,
+// projects, HTML windows, tools, processes, network connections) keep their places in the member table
+// and answer an empty result until those parts exist. The members of the
+// script-built user interface are carried out by that module (ScriptUiLink.h).
 //
 // One Host per script site; the site tells it when it goes, after which the
 // Host acts as one made outside a site. Members run on the thread of the
@@ -133,6 +133,42 @@ public:
     void RepeatCommand(platform::Variant, platform::Variant, platform::Variant, platform::Variant,
         platform::Variant, platform::Variant);
 
+    // The script-built user interface (forwarded through ScriptUiLink.h).
+    platform::Variant NewProgressBar(QString title, platform::Variant message, platform::Variant low,
+        platform::Variant high, platform::Variant step);
+    platform::Variant GetMenu(QString name, QString fileType);
+    platform::Variant NewMenu(QString name, QString fileType, QString after, platform::Variant parent);
+    platform::Variant NewDynamicMenu(QString name, QString after, platform::Variant parent,
+        platform::Variant scriptPath, platform::Variant clearFirst, platform::Variant updateOnce);
+    platform::Variant GetToolBar(QString name);
+    platform::Variant NewToolBar(QString name, platform::Variant kind, platform::Variant editor);
+    platform::Variant NewToolBarButton(QString kind);
+    platform::Variant NewCommand(
+        QString scriptPath, QString description, platform::Variant toolTip, platform::Variant runAsync);
+    platform::Variant GetOutput(platform::Variant name, platform::Variant activate);
+    platform::Variant ChooseFindParameters(QString title, platform::Variant findText,
+        platform::Variant matchCase, platform::Variant wholeWord, platform::Variant regularExpression,
+        platform::Variant direction);
+    platform::Variant ChooseReplaceParameters(QString title, platform::Variant findText,
+        platform::Variant replaceText, platform::Variant matchCase, platform::Variant wholeWord,
+        platform::Variant regularExpression);
+    platform::Variant ChooseFromList(QString label, platform::Variant list, platform::Variant displayFunction,
+        platform::Variant multiple, platform::Variant sorted);
+    platform::Variant ChooseItem(QString caption, QString label, platform::Variant list,
+        platform::Variant initialIndex, platform::Variant displayFunction, platform::Variant sorted);
+    platform::Variant ChooseOptions(QString caption, QString label, platform::Variant items,
+        platform::Variant checks, platform::Variant handlers, platform::Variant multiple,
+        platform::Variant auxLabel, platform::Variant auxHandler);
+    platform::Variant EditList(QString caption, QString label, platform::Variant list,
+        platform::Variant displayFunction, platform::Variant addHandler, platform::Variant helpHandler,
+        platform::Variant sorted, platform::Variant special1Handler, platform::Variant special1Label,
+        platform::Variant special2Handler, platform::Variant special2Label);
+    platform::Variant ReorderList(
+        QString caption, QString label, platform::Variant list, platform::Variant displayFunction);
+    bool EditProperties(QString caption, QString label, QString nameTitle, QString valueTitle,
+        platform::Variant names, platform::Variant values, platform::Variant actions);
+    platform::Variant ModifyMenus(platform::Variant menus, platform::Variant title);
+
     // Members whose objects do not exist yet: their arity is kept so that a
     // script's call is checked as it will be, and they answer empty.
     platform::Variant Pending0();
@@ -140,23 +176,14 @@ public:
     platform::Variant Pending2(platform::Variant, platform::Variant);
     platform::Variant Pending3(platform::Variant, platform::Variant, platform::Variant);
     platform::Variant Pending4(platform::Variant, platform::Variant, platform::Variant, platform::Variant);
-    platform::Variant Pending5(
-        platform::Variant, platform::Variant, platform::Variant, platform::Variant, platform::Variant);
     platform::Variant Pending6(platform::Variant, platform::Variant, platform::Variant, platform::Variant,
         platform::Variant, platform::Variant);
-    platform::Variant Pending8(platform::Variant, platform::Variant, platform::Variant, platform::Variant,
-        platform::Variant, platform::Variant, platform::Variant, platform::Variant);
-    platform::Variant Pending10(platform::Variant, platform::Variant, platform::Variant, platform::Variant,
-        platform::Variant, platform::Variant, platform::Variant, platform::Variant, platform::Variant,
-        platform::Variant);
     platform::Variant Pending13(platform::Variant, platform::Variant, platform::Variant, platform::Variant,
         platform::Variant, platform::Variant, platform::Variant, platform::Variant, platform::Variant,
         platform::Variant, platform::Variant, platform::Variant, platform::Variant);
     bool PendingBool0();
     bool PendingBool1(platform::Variant);
     bool PendingBool2(platform::Variant, platform::Variant);
-    bool PendingBool7(platform::Variant, platform::Variant, platform::Variant, platform::Variant,
-        platform::Variant, platform::Variant, platform::Variant);
     void PendingVoid0();
     void PendingVoid1(platform::Variant);
     void PendingVoid4(platform::Variant, platform::Variant, platform::Variant, platform::Variant);

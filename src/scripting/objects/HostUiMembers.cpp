@@ -52,7 +52,8 @@ Variant CXHost::NewDynamicMenu(
     QString name, QString after, Variant parent, Variant scriptPath, Variant clearFirst, Variant updateOnce)
 {
     IScriptUiMembers* members = Members(*this);
-    return members ? members->NewDynamicMenu(name, after, parent, scriptPath, clearFirst, updateOnce) : Variant();
+    return members ? members->NewDynamicMenu(name, after, parent, scriptPath, clearFirst, updateOnce)
+                   : Variant();
 }
 
 Variant CXHost::GetToolBar(QString name)
@@ -79,8 +80,8 @@ Variant CXHost::NewCommand(QString scriptPath, QString description, Variant tool
 {
     if (ResolveScriptPath(scriptPath) == InvalidFileAttributes)
         return {};
-    return Variant(DispatchPtr(new CXCommand(QString(), scriptPath, description, VariantToString(toolTip),
-        VariantToBool(runAsync, false))));
+    return Variant(DispatchPtr(new CXCommand(
+        QString(), scriptPath, description, VariantToString(toolTip), VariantToBool(runAsync, false))));
 }
 
 Variant CXHost::GetOutput(Variant name, Variant activate)
@@ -89,8 +90,8 @@ Variant CXHost::GetOutput(Variant name, Variant activate)
     return members ? members->GetOutput(name, activate) : Variant();
 }
 
-Variant CXHost::ChooseFindParameters(
-    QString title, Variant findText, Variant matchCase, Variant wholeWord, Variant regularExpression, Variant direction)
+Variant CXHost::ChooseFindParameters(QString title, Variant findText, Variant matchCase, Variant wholeWord,
+    Variant regularExpression, Variant direction)
 {
     IScriptUiMembers* members = Members(*this);
     return members
@@ -98,26 +99,28 @@ Variant CXHost::ChooseFindParameters(
         : Variant();
 }
 
-Variant CXHost::ChooseReplaceParameters(QString title, Variant findText, Variant replaceText, Variant matchCase,
-    Variant wholeWord, Variant regularExpression)
+Variant CXHost::ChooseReplaceParameters(QString title, Variant findText, Variant replaceText,
+    Variant matchCase, Variant wholeWord, Variant regularExpression)
 {
     IScriptUiMembers* members = Members(*this);
     return members ? members->ChooseReplaceParameters(
-                         title, findText, replaceText, matchCase, wholeWord, regularExpression)
+               title, findText, replaceText, matchCase, wholeWord, regularExpression)
                    : Variant();
 }
 
-Variant CXHost::ChooseFromList(QString label, Variant list, Variant displayFunction, Variant multiple, Variant sorted)
+Variant CXHost::ChooseFromList(
+    QString label, Variant list, Variant displayFunction, Variant multiple, Variant sorted)
 {
     IScriptUiMembers* members = Members(*this);
     return members ? members->ChooseFromList(label, list, displayFunction, multiple, sorted) : Variant();
 }
 
-Variant CXHost::ChooseItem(
-    QString caption, QString label, Variant list, Variant initialIndex, Variant displayFunction, Variant sorted)
+Variant CXHost::ChooseItem(QString caption, QString label, Variant list, Variant initialIndex,
+    Variant displayFunction, Variant sorted)
 {
     IScriptUiMembers* members = Members(*this);
-    return members ? members->ChooseItem(caption, label, list, initialIndex, displayFunction, sorted) : Variant();
+    return members ? members->ChooseItem(caption, label, list, initialIndex, displayFunction, sorted)
+                   : Variant();
 }
 
 Variant CXHost::ChooseOptions(QString caption, QString label, Variant items, Variant checks, Variant handlers,
@@ -129,13 +132,13 @@ Variant CXHost::ChooseOptions(QString caption, QString label, Variant items, Var
         : Variant();
 }
 
-Variant CXHost::EditList(QString caption, QString label, Variant list, Variant displayFunction, Variant addHandler,
-    Variant helpHandler, Variant sorted, Variant special1Handler, Variant special1Label, Variant special2Handler,
-    Variant special2Label)
+Variant CXHost::EditList(QString caption, QString label, Variant list, Variant displayFunction,
+    Variant addHandler, Variant helpHandler, Variant sorted, Variant special1Handler, Variant special1Label,
+    Variant special2Handler, Variant special2Label)
 {
     IScriptUiMembers* members = Members(*this);
     return members ? members->EditList(caption, label, list, displayFunction, addHandler, helpHandler, sorted,
-                         special1Handler, special1Label, special2Handler, special2Label)
+               special1Handler, special1Label, special2Handler, special2Label)
                    : Variant();
 }
 
@@ -145,8 +148,8 @@ Variant CXHost::ReorderList(QString caption, QString label, Variant list, Varian
     return members ? members->ReorderList(caption, label, list, displayFunction) : Variant();
 }
 
-bool CXHost::EditProperties(QString caption, QString label, QString nameTitle, QString valueTitle, Variant names,
-    Variant values, Variant actions)
+bool CXHost::EditProperties(QString caption, QString label, QString nameTitle, QString valueTitle,
+    Variant names, Variant values, Variant actions)
 {
     IScriptUiMembers* members = Members(*this);
     return members && members->EditProperties(caption, label, nameTitle, valueTitle, names, values, actions);

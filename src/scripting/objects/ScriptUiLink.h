@@ -23,17 +23,17 @@ public:
 
     // Host members.
     // `owner` is the calling script's site (never null here).
-    virtual platform::Variant NewProgressBar(const platform::DispatchRef<CScriptSite>& owner, const QString& title,
-        const platform::Variant& message,
-        const platform::Variant& low, const platform::Variant& high, const platform::Variant& step)
+    virtual platform::Variant NewProgressBar(const platform::DispatchRef<CScriptSite>& owner,
+        const QString& title, const platform::Variant& message, const platform::Variant& low,
+        const platform::Variant& high, const platform::Variant& step)
         = 0;
     virtual platform::Variant GetMenu(const QString& name, const QString& fileType) = 0;
     virtual platform::Variant NewMenu(
         const QString& name, const QString& fileType, const QString& after, const platform::Variant& parent)
         = 0;
     virtual platform::Variant NewDynamicMenu(const QString& name, const QString& after,
-        const platform::Variant& parent, const platform::Variant& scriptPath, const platform::Variant& clearFirst,
-        const platform::Variant& updateOnce)
+        const platform::Variant& parent, const platform::Variant& scriptPath,
+        const platform::Variant& clearFirst, const platform::Variant& updateOnce)
         = 0;
     virtual platform::Variant GetToolBar(const QString& name) = 0;
     virtual platform::Variant NewToolBar(
@@ -59,13 +59,15 @@ public:
         = 0;
     virtual platform::Variant ChooseOptions(const QString& caption, const QString& label,
         const platform::Variant& items, const platform::Variant& checks, const platform::Variant& handlers,
-        const platform::Variant& multiple, const platform::Variant& auxLabel, const platform::Variant& auxHandler)
+        const platform::Variant& multiple, const platform::Variant& auxLabel,
+        const platform::Variant& auxHandler)
         = 0;
-    virtual platform::Variant EditList(const QString& caption, const QString& label, const platform::Variant& list,
-        const platform::Variant& displayFunction, const platform::Variant& addHandler,
-        const platform::Variant& helpHandler, const platform::Variant& sorted,
-        const platform::Variant& special1Handler, const platform::Variant& special1Label,
-        const platform::Variant& special2Handler, const platform::Variant& special2Label)
+    virtual platform::Variant EditList(const QString& caption, const QString& label,
+        const platform::Variant& list, const platform::Variant& displayFunction,
+        const platform::Variant& addHandler, const platform::Variant& helpHandler,
+        const platform::Variant& sorted, const platform::Variant& special1Handler,
+        const platform::Variant& special1Label, const platform::Variant& special2Handler,
+        const platform::Variant& special2Label)
         = 0;
     virtual platform::Variant ReorderList(const QString& caption, const QString& label,
         const platform::Variant& list, const platform::Variant& displayFunction)

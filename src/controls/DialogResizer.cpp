@@ -65,8 +65,8 @@ void CDialogResizer::Initialize()
         m_gripper = new QSizeGrip(&m_dialog);
         m_gripper->setObjectName(QString::number(GripperId));
         const QSize size = m_gripper->sizeHint();
-        m_gripper->setGeometry(m_last.width() - size.width(), m_last.height() - size.height(), size.width(),
-            size.height());
+        m_gripper->setGeometry(
+            m_last.width() - size.width(), m_last.height() - size.height(), size.width(), size.height());
         m_gripper->raise();
         m_gripper->show();
         AddControl(GripperId, 1, 1, 1, 1);
@@ -131,8 +131,8 @@ void CDialogResizer::Relayout()
             continue;
         anchor.rect = moved;
         if (anchor.window) {
-            anchor.window->setGeometry(int(std::trunc(left)), int(std::trunc(top)), int(std::trunc(right - left)),
-                int(std::trunc(bottom - top)));
+            anchor.window->setGeometry(int(std::trunc(left)), int(std::trunc(top)),
+                int(std::trunc(right - left)), int(std::trunc(bottom - top)));
         }
     }
 }

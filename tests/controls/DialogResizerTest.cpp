@@ -2,8 +2,9 @@
 // by exactly the change of size, never drift, and the placement goes through
 // the settings profile.
 
-#include "base/SettingsProfile.h"
 #include "controls/DialogResizer.h"
+
+#include "base/SettingsProfile.h"
 #include "platform/Profile.h"
 
 #include <QDialog>
@@ -60,7 +61,8 @@ TEST_F(ResizedDialog, ControlsFollowTheirAnchorsByTheChangeOfSize)
 {
     dialog.resize(400, 260);
     EXPECT_EQ(list->geometry(), QRect(10, 10, 300, 210)) << "the list grows by the whole change";
-    EXPECT_EQ(button->geometry(), QRect(320, 10, 70, 25)) << "the button keeps its distance to the right edge";
+    EXPECT_EQ(button->geometry(), QRect(320, 10, 70, 25))
+        << "the button keeps its distance to the right edge";
     EXPECT_EQ(ok->geometry(), QRect(320, 225, 70, 25));
     EXPECT_EQ(centred->geometry(), QRect(170, 170, 60, 20)) << "half the width change";
     EXPECT_EQ(dialog.minimumSize(), QSize(300, 200)) << "the designed size is the smallest";
@@ -106,7 +108,8 @@ TEST_F(ResizedDialog, PlacementIsKeptInTheProfileAndOnlyAWholeRecordIsApplied)
     dialog.move(40, 50);
     dialog.resize(360, 240);
     resizer->SavePlacement(u"Dialog:ChooseListPick"_s);
-    const std::optional<QByteArray> stored = profile.GetBinary(u"Dialog:ChooseListPick"_s, u"WindowPlacement"_s);
+    const std::optional<QByteArray> stored
+        = profile.GetBinary(u"Dialog:ChooseListPick"_s, u"WindowPlacement"_s);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->size(), 44);
     EXPECT_EQ(DecodeWindowPlacement(*stored), dialog.geometry()) << "the client area on the screen";

@@ -267,4 +267,67 @@ QString AcceleratorText(const VirtualKeyPress& press)
     return parts.join(u" + "_s);
 }
 
+bool CheckAcceleratorText(const QString& text, bool allowPlainKeys)
+{
+    bool ctrl = false, alt = false, shift = false, functionKey = false, haveKey = false, valid = true;
+    QStringView rest(text);
+    QString pending; // an unrecognised word, to which the next one is joined
+    while (!rest.trimmed().isEmpty()) {
+        const QStringView word = NextKeyToken(rest);
+        if (word.isEmpty())
+            break;
+        const QString token = pending.isEmpty() ? word.toString() : pending + u' ' + word.toString();
+        const auto is = [&](int code, QStringView name) {
+            return token.compare(VirtualKeyName(code), Qt::CaseInsensitive) == 0
+                || token.compare(name, Qt::CaseInsensitive) == 0;
+        };
+        if (is(VK_CONTROL, u"Ctrl")) {
+            ctrl = true;
+        } else if (is(VK_MENU, u"Alt")) {
+            alt = true;
+        } else if (is(VK_SHIFT, u"Shift")) {
+            shift = true;
+        } else if (const int code = VirtualKeyFromName(token); code != 0) {
+            constexpr int VK_OEM_102 = 0xE2;
+            valid
+                = code != VK_NUMLOCK && code != VK_SCROLL && !(code == VK_OEM_102 && (ctrl || alt || shift));
+            haveKey = true;
+            if (token.size() > 1 && (token[0] == u'F' || token[0] == u'f') && token[1].isDigit()) {
+                functionKey = true;
+                if (token.size() == 2 && token[1] == u'1')
+                    valid = false;
+            }
+        } else {
+            pending = token;
+            continue;
+        }
+        pending.clear();
+    }
+    return !text.isEmpty() && haveKey && valid && (allowPlainKeys || ctrl || alt || functionKey);
+}
+
+QString KeyboardStateText(const std::bitset<256>& held)
+{
+    QStringList parts;
+    const auto take = [&](int code) {
+        if (held.test(size_t(code)))
+            if (const QString name = VirtualKeyName(code); !name.isEmpty())
+                parts << name;
+    };
+    const auto range = [&](int first, int last) {
+        for (int code = first; code <= last; ++code)
+            take(code);
+    };
+    take(VK_MENU);
+    take(VK_CONTROL);
+    take(VK_SHIFT);
+    range('0', '9');
+    range('A', 'Z');
+    range(0x20, 0x2F);
+    range(VK_F1, VK_F24);
+    range(0xBA, 0xC0);
+    range(0xDB, 0xDF);
+    return parts.join(u" + "_s);
+}
+
 } // namespace platform

@@ -2,6 +2,8 @@
 
 #include <QKeySequence>
 #include <QString>
+#include <QStringView>
+#include <bitset>
 #include <optional>
 
 namespace platform {
@@ -64,5 +66,16 @@ int VirtualKeyFromName(const QString& name);
 std::optional<VirtualKeyPress> ParseAcceleratorText(const QString& text);
 // The text of a key press in the same form: "Ctrl + Shift + K".
 QString AcceleratorText(const VirtualKeyPress& press);
+
+// Whether an accelerator text is one a hot key may have: it names a key;
+// F1, Num Lock and Scroll Lock are never taken (nor the extra key of 102-key
+// keyboards with a modifier); and unless plain keys are allowed, it holds
+// Ctrl or Alt or is a function key (F2 to F24, with or without Shift).
+bool CheckAcceleratorText(const QString& text, bool allowPlainKeys);
+// The keys held down (by virtual-key code) as an accelerator text: Alt, Ctrl
+// and Shift first, then digits, letters, the keys from Space to Help, the
+// function keys and the punctuation keys, joined with " + "; keys outside
+// those groups (the numeric block, Tab, Enter, Escape ...) never appear.
+QString KeyboardStateText(const std::bitset<256>& held);
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 class CMultiDocTemplate;
 
@@ -28,6 +29,20 @@ struct COpenAsRequest {
     bool readOnly = false;
 };
 
+// WM_IDE_CLOSE_VIEW's options (wParam: save in the low half, ask in the high
+// half): a modified document is saved first when `save` is on, after the
+// save question when `ask` is on too; a failed save or a "Cancel" keeps it open.
+struct CCloseViewOptions {
+    bool save = false;
+    bool ask = false;
+
+    static CCloseViewOptions FromMessageParam(std::intptr_t value)
+    {
+        return { (value & 0xFFFF) != 0, ((value >> 16) & 0xFFFF) != 0 };
+    }
+    std::intptr_t ToMessageParam() const { return (save ? 1 : 0) | (ask ? 0x10000 : 0); }
+};
+
 // WM_IDE_SHOW_FILE_POSITION (lParam, posted or sent): a file shown at a line
 // (1-based) or, with line -1, a range of lines and columns.
 struct CFilePositionRecord {
@@ -44,4 +59,11 @@ struct CVisibleDocument {
     QString pathName;
     QString alias; // the bracketed name of a document opened under an alias; empty for others
     CMultiDocTemplate* docTemplate = nullptr;
+};
+
+// The record posted with WM_IDE_RUN_EVENT_SCRIPT_POSTED: the main window runs
+// the script at `path` with the argument (a frame's activation script).
+struct CPostedEventScript {
+    QString path;
+    QString argument;
 };

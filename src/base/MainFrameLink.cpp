@@ -1,19 +1,53 @@
 #include "base/MainFrameLink.h"
 
+#include "base/MainFrameRequests.h"
 #include "platform/Sync.h"
 
+#include <QString>
 #include <atomic>
+#include <exception>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
 platform::Guarded<platform::TargetHandle> g_target;
 std::atomic<bool> g_shuttingDown { false };
+CMainFrameRequests* g_requests = nullptr; // UI thread; belongs to g_target
 
 } // namespace
 
-void SetMainFrameTarget(platform::TargetHandle target)
+CMainFrameRegistration::CMainFrameRegistration(QObject* owner, CMainFrameRequests& requests)
+    : m_target(owner,
+        [&requests](platform::MessageId id, platform::WParam wParam, platform::LParam lParam,
+            platform::RecordPtr record) {
+            try {
+                return DispatchMainFrameRequest(requests, id, wParam, lParam, record);
+            } catch (const std::exception& error) {
+                // Said where the user looks; the hub traces it and answers 0.
+                requests.SetStatusText(u"Error: %1"_s.arg(QString::fromLocal8Bit(error.what())));
+                throw;
+            }
+        })
 {
-    g_target.Set(target);
+    g_target.Set(m_target.Handle());
+    g_requests = &requests;
+}
+
+CMainFrameRegistration::~CMainFrameRegistration()
+{
+    if (g_target.Get() != m_target.Handle())
+        return;
+    g_target.Set({});
+    g_requests = nullptr;
+}
+
+CMainFrameRequests& MainFrameRequests()
+{
+    static CMainFrameRequests none;
+    Q_ASSERT(platform::MessageHub::Instance().IsUiThread());
+    // An owner that went before its registration took its target along.
+    return g_requests && HasMainFrame() ? *g_requests : none;
 }
 
 platform::TargetHandle GetMainFrameTarget()

@@ -2,14 +2,35 @@
 
 #include "platform/MessageHub.h"
 
-// The link from any thread to the main window: the main frame registers its
-// message target here once its window exists and clears it when it goes, and
-// everything else reaches it through SendMainFrameMessage and
-// PostMainFrameMessage. Without a main window a send answers 0 and a post
-// frees its record. Thread-safe.
+class CMainFrameRequests;
+class QObject;
 
-// Registers the main frame's target (a null handle unregisters it).
-void SetMainFrameTarget(platform::TargetHandle target);
+// The link from any thread to the main window. The main window registers its
+// requests (CMainFrameRegistration) once it exists; everything else reaches it
+// through SendMainFrameMessage and PostMainFrameMessage from any thread, or
+// MainFrameRequests() (base/MainFrameRequests.h) on the user-interface thread.
+// Without a main window a send answers 0 and a post frees its record.
+// Thread-safe.
+
+// Registers the requests (of the main window, or of a test's stand-in) as the
+// target of the main window's messages and as MainFrameRequests(), until the
+// registration or its owner goes. A later registration replaces an earlier
+// one; the earlier one's end then leaves the later one alone. A request that
+// fails with an exception shows "Error: " and its text as the status text.
+// UI thread.
+class CMainFrameRegistration {
+public:
+    CMainFrameRegistration(QObject* owner, CMainFrameRequests& requests);
+    ~CMainFrameRegistration();
+    CMainFrameRegistration(const CMainFrameRegistration&) = delete;
+    CMainFrameRegistration& operator=(const CMainFrameRegistration&) = delete;
+
+    platform::TargetHandle Handle() const noexcept { return m_target.Handle(); }
+
+private:
+    platform::MessageTarget m_target;
+};
+
 platform::TargetHandle GetMainFrameTarget();
 bool HasMainFrame();
 

@@ -78,9 +78,6 @@ int GetOutputLineCount(COutputEdit* target)
 
 void PumpUiMessages()
 {
-    try {
-        SendMainFrameMessage(WM_IDE_PUMP_MESSAGES);
-    } catch (...) {
-        // Whatever a pumped handler threw stays here: the caller only asked to let the UI breathe.
-    }
+    // Whatever a pumped handler throws stays in the hub, which traces it.
+    SendMainFrameMessage(WM_IDE_PUMP_MESSAGES);
 }

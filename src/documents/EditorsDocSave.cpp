@@ -3,6 +3,7 @@
 #include "base/FolderLayout.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
+#include "base/MainFrameRequests.h"
 #include "documents/DocManager.h"
 #include "documents/DocumentSettings.h"
 #include "documents/DocumentTexts.h"
@@ -146,10 +147,8 @@ void CEditorsDoc::OnFileSaved(const QString& path, bool report)
     if (const auto stamp = ReadFileStamp(path)) {
         m_recordedStamp = *stamp;
         PostMainFrameMessage(WM_IDE_SIGNAL_WAIT_EVENT);
-        if (report) {
-            const QString text = doctext::Saved.toString().arg(path);
-            SendMainFrameMessage(WM_IDE_SET_STATUS_TEXT, 0, reinterpret_cast<platform::LParam>(&text));
-        }
+        if (report)
+            MainFrameRequests().SetStatusText(doctext::Saved.toString().arg(path));
     }
 }
 
@@ -268,9 +267,7 @@ void CEditorsDoc::OnOpenAbove(bool ownKindOnly)
     }
     const QFileInfo file(GetPathName());
     const QString extension = ownKindOnly && !file.suffix().isEmpty() ? u"."_s + file.suffix() : u".*"_s;
-    const QString folder = file.absolutePath();
-    SendMainFrameMessage(WM_IDE_OPEN_FILE_IN, reinterpret_cast<platform::WParam>(&extension),
-        reinterpret_cast<platform::LParam>(&folder));
+    MainFrameRequests().OpenFileIn(extension, file.absolutePath());
 }
 
 // ---- the backup copy ----

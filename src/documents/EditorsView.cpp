@@ -1,7 +1,6 @@
 #include "documents/EditorsView.h"
 
-#include "base/IdeMessages.h"
-#include "base/MainFrameLink.h"
+#include "base/MainFrameRequests.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/EditorsDoc.h"
 #include "documents/ViewSettings.h"
@@ -134,9 +133,8 @@ bool CEditorsView::OnCommand(int id)
     switch (id) {
     case CloseCommand:
     case CloseViewCommand:
-        // Views travel as CDocumentView pointers, like every view request's.
-        SendMainFrameMessage(WM_IDE_CLOSE_VIEW, CloseViewRequest,
-            reinterpret_cast<platform::LParam>(static_cast<CDocumentView*>(this)));
+        // The frame closes after the save question.
+        MainFrameRequests().CloseView({ .save = true, .ask = true }, this);
         return true;
     case MoveTabFirstCommand:
     case MoveTabLastCommand:

@@ -44,8 +44,6 @@ public:
     static constexpr int SortTabsCommand = 40346;
     static constexpr int SynchronizeCommand = 40367;
     static constexpr int ShowWhiteSpaceCommand = 40416;
-    // wParam of WM_IDE_CLOSE_VIEW: close the view's frame after the save question.
-    static constexpr int CloseViewRequest = 65537;
 
     CEditorsView();
     ~CEditorsView() override;

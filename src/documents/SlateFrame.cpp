@@ -1,5 +1,6 @@
 #include "documents/SlateFrame.h"
 
+#include "base/DocumentRequestRecords.h"
 #include "base/FileNames.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"

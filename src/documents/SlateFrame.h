@@ -11,13 +11,6 @@ class CDynamicSplitter;
 class CEditorsView;
 class QTabWidget;
 
-// The record posted with WM_IDE_RUN_EVENT_SCRIPT_POSTED: the main window runs
-// the script at `path` with the argument and owns the record.
-struct CPostedEventScript {
-    QString path;
-    QString argument;
-};
-
 // The child frame of the source editors in the main window's document area.
 // A plain editor gets a dynamic splitter (up to 2 x 2 panes on the one
 // document); a template that lists views gets one tab page per view. The

@@ -1,7 +1,6 @@
 #include "documents/SourceDoc.h"
 
-#include "base/IdeMessages.h"
-#include "base/MainFrameLink.h"
+#include "base/MainFrameRequests.h"
 #include "base/OutputWriter.h"
 #include "documents/DocumentArea.h"
 #include "documents/DocumentSettings.h"
@@ -319,10 +318,8 @@ void CSourceDoc::OnCloseDocument()
         WriteMarksFile(*this);
     }
     CEditorsDoc::OnCloseDocument(); // may delete this document
-    if (!ActiveDocumentFrame()) {
-        const QString empty;
-        SendMainFrameMessage(WM_IDE_SET_STATUS_PANE_2, 0, reinterpret_cast<platform::LParam>(&empty));
-    }
+    if (!ActiveDocumentFrame())
+        MainFrameRequests().SetStatusPane2(QString());
 }
 
 void CSourceDoc::SetLineEndMode(int mode)
@@ -342,7 +339,7 @@ void CSourceDoc::ShowLineEndMode(CSourceDoc& document, bool activeOnly)
     static const QString modes[] = { u"WIN"_s, u"UNIX"_s, u"MAC"_s };
     const int mode = document.m_lineEndMode;
     const QString text = mode >= 0 && mode <= 2 ? modes[mode] : QString();
-    SendMainFrameMessage(WM_IDE_SET_STATUS_PANE_2, 0, reinterpret_cast<platform::LParam>(&text));
+    MainFrameRequests().SetStatusPane2(text);
 }
 
 void CSourceDoc::RunFoldCodeScript(CSourceDoc& document, CDocumentView* view)

@@ -1,5 +1,4 @@
-#include "base/IdeMessages.h"
-#include "base/MainFrameLink.h"
+#include "base/MainFrameRequests.h"
 #include "base/NamedFolders.h"
 #include "base/OutputWriter.h"
 #include "documents/DocumentSettings.h"
@@ -207,8 +206,7 @@ bool CSourceDoc::ReloadFromDisk()
     }
     if (stamp)
         SetRecordedStamp(*stamp);
-    const QString status = doctext::Reloaded.toString().arg(path);
-    SendMainFrameMessage(WM_IDE_SET_STATUS_TEXT, 0, reinterpret_cast<platform::LParam>(&status));
+    MainFrameRequests().SetStatusText(doctext::Reloaded.toString().arg(path));
     InvalidateCachedScript(path);
     SetRereading(false);
     return true;
@@ -293,8 +291,7 @@ void CSourceDoc::OnReadOnly()
     SetEditingAllowed(!readOnly);
     if (const auto stamp = ReadFileStamp(GetPathName()))
         SetRecordedStamp(*stamp);
-    SendMainFrameMessage(
-        WM_IDE_SET_READ_ONLY_VIEWS, readOnly ? 1 : 0, reinterpret_cast<platform::LParam>(this));
+    MainFrameRequests().ShowReadOnly(readOnly, this);
 }
 
 bool CSourceDoc::IsMailAvailable()

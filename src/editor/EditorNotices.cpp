@@ -1,7 +1,6 @@
 #include "editor/EditorNotices.h"
 
-#include "base/IdeMessages.h"
-#include "base/MainFrameLink.h"
+#include "base/MainFrameRequests.h"
 #include "scripthost/EventScripts.h"
 
 #include <QApplication>
@@ -18,7 +17,7 @@ EditorAlertHandler& AlertHandler()
 
 void ShowEditorStatusText(const QString& text)
 {
-    SendMainFrameMessage(WM_IDE_SET_STATUS_TEXT, 0, reinterpret_cast<platform::LParam>(&text));
+    MainFrameRequests().SetStatusText(text);
 }
 
 void RunEditorNotice(const QString& name, const QString& text)

@@ -1,6 +1,5 @@
 #include "base/HelperPreferences.h"
-#include "base/IdeMessages.h"
-#include "base/MainFrameLink.h"
+#include "base/MainFrameRequests.h"
 #include "documents/DocumentArea.h"
 #include "documents/FindSettings.h"
 #include "editor/EditorNotices.h"
@@ -262,8 +261,7 @@ void CSourceEdit::ActivateThenRun(int command)
 {
     CDocumentView* active = ActiveDocumentView();
     if (isVisible() && active && active != this)
-        SendMainFrameMessage(
-            WM_IDE_ACTIVATE_VIEW, 0, reinterpret_cast<platform::LParam>(static_cast<CDocumentView*>(this)));
+        MainFrameRequests().ActivateView(this);
     if (command == ActivateFindNextCommand)
         OnFindNext();
     else if (command == ActivateFindPreviousCommand)

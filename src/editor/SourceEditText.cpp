@@ -1,5 +1,4 @@
-#include "base/IdeMessages.h"
-#include "base/MainFrameLink.h"
+#include "base/MainFrameRequests.h"
 #include "documents/SourceDoc.h"
 #include "editor/SourceEdit.h"
 #include "editor/UndoHistory.h"
@@ -129,8 +128,7 @@ bool CSourceEdit::RefuseEdit()
     if (m_refusalCount == 0) {
         if (!ProcessApplicationNotice(u"ModifyingReadOnlyFile"_s, QString()))
             QApplication::beep();
-        const QString text = EditingDisabledText();
-        SendMainFrameMessage(WM_IDE_SET_STATUS_TEXT, 0, reinterpret_cast<platform::LParam>(&text));
+        MainFrameRequests().SetStatusText(EditingDisabledText());
         ++m_refusalCount;
     } else {
         platform::DoMessageBox(EditingDisabledText());

@@ -1,6 +1,5 @@
 #include "base/HelperPreferences.h"
-#include "base/IdeMessages.h"
-#include "base/MainFrameLink.h"
+#include "base/MainFrameRequests.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
 #include "editor/LineUndo.h"
@@ -81,7 +80,7 @@ void CSourceEdit::ShowKeyNotice(const QString& notice, const QString& message)
 {
     if (!ProcessApplicationNotice(notice, QString()))
         QApplication::beep();
-    SendMainFrameMessage(WM_IDE_SET_STATUS_TEXT, 0, reinterpret_cast<platform::LParam>(&message));
+    MainFrameRequests().SetStatusText(message);
 }
 
 void CSourceEdit::OnChar(QStringView character)

@@ -1,8 +1,8 @@
 // The main window's document and view requests: scripts, worker threads and
 // other windows open, find, activate, save and close documents and views
-// through these messages, so that all of it happens on the user-interface
-// thread. Texts travel as `const QString*`; documents and views as pointers,
-// which are checked against the open documents before they are used.
+// through them, so that all of it happens on the user-interface thread.
+// Documents and views come as pointers, which are checked against the open
+// documents before they are used.
 
 #include "base/DocumentRequestRecords.h"
 #include "base/FileUtilities.h"
@@ -19,7 +19,6 @@
 #include "documents/TemplateKinds.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameProtocol.h"
-#include "mainframe/MessageParams.h"
 #include "mainframe/WindowMenu.h"
 #include "mainframe/WindowPlacement.h"
 #include "platform/MessageHub.h"
@@ -56,10 +55,9 @@ std::vector<CDocument*> AllDocuments()
     return documents;
 }
 
-// A document pointer from a message, when it names an open document.
-CDocument* LiveDocument(platform::LParam value)
+// The document, when it is an open one.
+CDocument* LiveDocument(const CDocument* wanted)
 {
-    auto* wanted = PointerParam<CDocument>(value);
     for (CDocument* document : AllDocuments()) {
         if (document == wanted)
             return document;
@@ -67,10 +65,9 @@ CDocument* LiveDocument(platform::LParam value)
     return nullptr;
 }
 
-// A view pointer from a message, when it is a view of an open document.
-CDocumentView* LiveView(platform::LParam value)
+// The view, when it is a view of an open document.
+CDocumentView* LiveView(const CDocumentView* wanted)
 {
-    auto* wanted = PointerParam<CDocumentView>(value);
     for (CDocument* document : AllDocuments()) {
         for (CDocumentView* view : document->Views()) {
             if (view == wanted)
@@ -78,6 +75,20 @@ CDocumentView* LiveView(platform::LParam value)
         }
     }
     return nullptr;
+}
+
+// The editor document of a view, when the view is one of an open document.
+CEditorsDoc* EditorsDocumentOf(const CDocumentView* view)
+{
+    CDocumentView* live = LiveView(view);
+    return live ? dynamic_cast<CEditorsDoc*>(live->GetDocument()) : nullptr;
+}
+
+// A waiting opener (the command line's, another instance's) learns that a
+// window went once this request is over.
+void SignalWaitEventLater()
+{
+    PostMainFrameMessage(WM_IDE_SIGNAL_WAIT_EVENT);
 }
 
 bool IsVisibleView(CDocumentView* view)
@@ -110,18 +121,17 @@ bool IsFileReadOnly(const QString& path)
 
 // The editor kind of a type ("html" or ".html"), or with no type the n-th
 // editor kind in the manager's order (other templates not counted).
-CEditorMultiDocTemplate* FindEditorTemplate(
-    CLanternDocManager& manager, platform::WParam index, platform::LParam type)
+CEditorMultiDocTemplate* FindEditorTemplate(CLanternDocManager& manager, int index, const QString* type)
 {
     if (type) {
-        QString text = TextParam(type);
+        QString text = *type;
         if (text.isEmpty())
             return nullptr;
         if (!text.startsWith(u'.'))
             text.prepend(u'.');
         return dynamic_cast<CEditorMultiDocTemplate*>(manager.FindDocTemplate(text));
     }
-    platform::WParam n = 0;
+    int n = 0;
     for (CMultiDocTemplate* docTemplate : manager.Templates()) {
         if (auto* editorTemplate = dynamic_cast<CEditorMultiDocTemplate*>(docTemplate);
             editorTemplate && n++ == index)
@@ -132,21 +142,22 @@ CEditorMultiDocTemplate* FindEditorTemplate(
 
 } // namespace
 
-platform::MessageResult CMainFrameProtocol::OpenFile(const COpenOptions& options, const QString& name)
+CDocument* CMainFrameProtocol::OpenFile(const COpenOptions* given, const QString& name)
 {
+    const COpenOptions options = given ? *given : COpenOptions();
     CLanternDocManager* manager = Manager();
     if (!manager)
-        return 0;
+        return nullptr;
     if (name.isEmpty())
-        return ObjectResult(manager->OpenDocumentFileEx(QString(), options.makeVisible, options.activate));
+        return manager->OpenDocumentFileEx(QString(), options.makeVisible, options.activate);
     if (name.startsWith(u'.')) {
         if (name.contains(u".pxv"_s))
-            return 0;
-        return ObjectResult(manager->OpenDocumentOfType(name, options.makeVisible, options.activate));
+            return nullptr;
+        return manager->OpenDocumentOfType(name, options.makeVisible, options.activate);
     }
     // Projects are opened by the workspace.
     if (IsProjectFile(name))
-        return 0;
+        return nullptr;
     if (!QFileInfo::exists(name)) {
         const QString folder = QFileInfo(name).absolutePath();
         if (!QFileInfo(folder).isDir())
@@ -155,19 +166,35 @@ platform::MessageResult CMainFrameProtocol::OpenFile(const COpenOptions& options
         if (!file.open(QIODevice::NewOnly | QIODevice::ReadWrite)) {
             // Said, not hidden behind an untitled document the caller did not ask for.
             WriteOutputText(u"Error: cannot create file \"%1\": %2"_s.arg(name, file.errorString()));
-            return 0;
+            return nullptr;
         }
         file.close();
         CEditorsDoc::PlaceholderPaths().insert(QFileInfo(name).absoluteFilePath(), 0);
     }
-    return ObjectResult(manager->OpenDocumentFileEx(name, options.makeVisible, options.activate));
+    return manager->OpenDocumentFileEx(name, options.makeVisible, options.activate);
 }
 
-platform::MessageResult CMainFrameProtocol::OpenFileAs(const COpenAsRequest& request)
+CDocument* CMainFrameProtocol::OpenDocument(bool show, const QString& name)
+{
+    CLanternDocManager* manager = Manager();
+    if (!manager || IsProjectFile(name))
+        return nullptr;
+    return manager->OpenDocumentFileEx(name, show, show, CLanternDocManager::OpenRoute::OpenDocumentMessage);
+}
+
+CDocument* CMainFrameProtocol::OpenDocumentInWebView(bool show, const QString& name)
+{
+    CLanternDocManager* manager = Manager();
+    if (!manager || IsProjectFile(name))
+        return nullptr;
+    return manager->OpenDocumentFileEx(name, show, show, CLanternDocManager::OpenRoute::WebView);
+}
+
+CDocument* CMainFrameProtocol::OpenFileAs(const COpenAsRequest& request)
 {
     CLanternDocManager* manager = Manager();
     if (!manager)
-        return 0;
+        return nullptr;
     const QString type = request.type.startsWith(u'.') ? request.type : u'.' + request.type;
     CMultiDocTemplate* found = manager->FindDocTemplate(type);
     if (!found)
@@ -175,20 +202,38 @@ platform::MessageResult CMainFrameProtocol::OpenFileAs(const COpenAsRequest& req
     auto* docTemplate = dynamic_cast<CEditorMultiDocTemplate*>(found);
     if (!docTemplate || dynamic_cast<CWebEditMultiDocTemplate*>(docTemplate)
         || dynamic_cast<CWebBrowserMultiDocTemplate*>(docTemplate))
-        return 0;
+        return nullptr;
     CDocument* open = nullptr;
     if (docTemplate->MatchDocType(request.path, open) == Confidence::YesAlreadyOpen && open)
-        return ObjectResult(open);
+        return open;
     CDocument* document = docTemplate->OpenTitledDocument(
         request.path, request.makeVisible, request.activate, type, request.readOnly);
     if (document && request.makeVisible && request.activate) {
         if (CDocumentFrame* frame = document->FirstFrame())
             frame->BringForward(true);
     }
-    return ObjectResult(document);
+    return document;
 }
 
-void CMainFrameProtocol::ShowFilePosition(const CFilePositionRecord& record, bool toEnd)
+bool CMainFrameProtocol::OpenFileIn(const QString& type, const QString& folder)
+{
+    CLanternDocManager* manager = Manager();
+    if (!manager)
+        return false;
+    CMultiDocTemplate* docTemplate
+        = type.isEmpty() || type == u".*"_s ? nullptr : manager->FindDocTemplate(type);
+    QString name;
+    return manager->DoPromptFileNameEx(
+        name, CLanternDocManager::PromptTitle::Open, true, true, docTemplate, folder, type);
+}
+
+CDocument* CMainFrameProtocol::FindDocument(const QString& path)
+{
+    CLanternDocManager* manager = Manager();
+    return manager ? manager->FindDocumentForPath(path) : nullptr;
+}
+
+void CMainFrameProtocol::ShowFilePosition(bool toEnd, const CFilePositionRecord& record)
 {
     if (!QFileInfo(record.path).isFile())
         return;
@@ -205,270 +250,247 @@ void CMainFrameProtocol::ShowFilePosition(const CFilePositionRecord& record, boo
         Position(*opened, record, false);
 }
 
-platform::MessageResult CMainFrameProtocol::CloseView(platform::WParam wParam, CDocumentView* view)
+void CMainFrameProtocol::ActivateView(CDocumentView* view)
 {
-    if (!view || !view->ViewWidget()) {
-        PostMainFrameMessage(WM_IDE_SIGNAL_WAIT_EVENT);
-        return 1;
-    }
-    CDocument* document = view->GetDocument();
+    if (CDocumentView* live = LiveView(view); IsVisibleView(live))
+        ActivateDocumentView(live);
+}
+
+bool CMainFrameProtocol::CloseView(CCloseViewOptions options, CDocumentView* given)
+{
+    CDocumentView* view = given ? LiveView(given) : ActiveDocumentView();
+    CDocument* document = view && view->ViewWidget() ? view->GetDocument() : nullptr;
     if (!document) {
-        PostMainFrameMessage(WM_IDE_SIGNAL_WAIT_EVENT);
-        return 1;
+        SignalWaitEventLater();
+        return true;
     }
     auto* editors = dynamic_cast<CEditorsDoc*>(document);
     if (editors && !editors->CanCloseDocument())
-        return 0;
+        return false;
     // A document shown in several windows loses only this one.
     if (document->Frames().size() > 1) {
         for (CDocumentFrame* frame : document->Frames()) {
             if (frame->ActiveView() == view) {
                 frame->DestroyFrame();
-                return 1;
+                return true;
             }
         }
     }
-    const bool ask = (wParam & 0xFFFF) != 0;
-    const bool saveWithoutAsking = ((wParam >> 16) & 0xFFFF) != 0;
-    if (ask && saveWithoutAsking && document->IsModified()) {
+    if (options.save && options.ask && document->IsModified()) {
         if (!document->SaveModified())
-            return 0;
-    } else if (ask && document->IsModified()) {
+            return false;
+    } else if (options.save && document->IsModified()) {
         // A save that fails keeps the document open: closing it would lose the edits.
         auto* source = dynamic_cast<CSourceDoc*>(document);
         const bool saved
             = source ? source->SaveFile(false, true) : document->DoSave(document->GetPathName(), true);
         if (!saved)
-            return 0;
+            return false;
     }
     auto* source = dynamic_cast<CSourceDoc*>(document);
     if (source && !source->CanCloseDocument())
-        return 1;
+        return true;
     document->OnCloseDocument();
-    PostMainFrameMessage(WM_IDE_SIGNAL_WAIT_EVENT);
-    return 1;
+    SignalWaitEventLater();
+    return true;
 }
 
-platform::MessageResult CMainFrameProtocol::VisibleDocument(
-    platform::WParam buffer, int index, bool withoutAlias)
+CDocumentView* CMainFrameProtocol::ActiveSourceView()
+{
+    CDocumentView* view = ActiveDocumentView();
+    return view && view->IsSourceEditor() ? view : nullptr;
+}
+
+CDocumentView* CMainFrameProtocol::ActiveViewOfType(const QString& pattern)
+{
+    CDocumentView* view = ActiveDocumentView();
+    if (!view || pattern.isEmpty() || !view->GetDocument())
+        return view;
+    return MatchesWildcard(QFileInfo(view->GetDocument()->GetPathName()).suffix(), pattern) ? view : nullptr;
+}
+
+CDocument* CMainFrameProtocol::ActiveDocument()
+{
+    CDocumentView* view = ActiveDocumentView();
+    return view ? view->GetDocument() : CLanternDocManager::ActiveDocument();
+}
+
+QWidget* CMainFrameProtocol::FocusWindow()
+{
+    return QApplication::focusWidget();
+}
+
+CDocumentView* CMainFrameProtocol::EditorByIndex(bool stackingOrder, int index)
+{
+    int n = 0;
+    if (stackingOrder) {
+        // The document windows from the active one on, in their stacking order.
+        QList<QMdiSubWindow*> windows = m_frame.DocumentArea()->subWindowList(QMdiArea::StackingOrder);
+        std::reverse(windows.begin(), windows.end());
+        for (QMdiSubWindow* window : windows) {
+            auto* frame = dynamic_cast<CDocumentFrame*>(window);
+            CDocumentView* view = frame ? frame->ActiveView() : nullptr;
+            if (view && view->IsSourceEditor() && IsVisibleView(view) && n++ == index)
+                return view;
+        }
+        return nullptr;
+    }
+    CDocument* document = NthVisibleEditorDocument(index);
+    return document ? document->FirstView() : nullptr;
+}
+
+CDocument* CMainFrameProtocol::NthVisibleEditorDocument(int index) const
 {
     int n = 0;
     for (CDocument* document : AllDocuments()) {
-        if (!dynamic_cast<CEditorsDoc*>(document) || !IsVisibleView(document->FirstView()))
-            continue;
-        if (n++ != index)
-            continue;
-        if (buffer)
-            *reinterpret_cast<QString*>(buffer) = document->GetPathName();
-        return withoutAlias ? ObjectResult(document->FirstView()) : ObjectResult(document);
+        if (dynamic_cast<CEditorsDoc*>(document) && IsVisibleView(document->FirstView()) && n++ == index)
+            return document;
     }
+    return nullptr;
+}
+
+CDocument* CMainFrameProtocol::VisibleDocument(QString* path, int index)
+{
+    CDocument* document = NthVisibleEditorDocument(index);
+    if (document && path)
+        *path = document->GetPathName();
+    return document;
+}
+
+platform::MessageResult CMainFrameProtocol::VisibleDocumentView(QString* path, int index)
+{
+    if (CDocument* document = VisibleDocument(path, index))
+        return reinterpret_cast<platform::MessageResult>(document->FirstView());
     // The count of documents tells a caller walking the list where to stop.
-    return withoutAlias && index < int(AllDocuments().size()) ? -1 : 0;
+    return index < int(AllDocuments().size()) ? -1 : 0;
 }
 
-platform::MessageResult CMainFrameProtocol::DispatchDocuments(platform::MessageId id, platform::WParam wParam,
-    platform::LParam lParam, platform::RecordPtr& record, bool& handled)
+void CMainFrameProtocol::ListVisibleDocuments(std::vector<CVisibleDocument>* list)
 {
-    handled = true;
-    CLanternDocManager* manager = Manager();
-    switch (id) {
-    case WM_IDE_OPEN_FILE: {
-        const COpenOptions options = wParam ? *reinterpret_cast<const COpenOptions*>(wParam) : COpenOptions();
-        return OpenFile(options, TextParam(lParam));
-    }
-    case WM_IDE_OPEN_DOCUMENT:
-    case WM_IDE_OPEN_DOCUMENT_ALT: {
-        const bool flag = wParam != 0;
-        const auto route = id == WM_IDE_OPEN_DOCUMENT ? CLanternDocManager::OpenRoute::OpenDocumentMessage
-                                                      : CLanternDocManager::OpenRoute::WebView;
-        const QString name = TextParam(lParam);
-        if (!manager || IsProjectFile(name))
-            return 0;
-        return ObjectResult(manager->OpenDocumentFileEx(name, flag, flag, route));
-    }
-    case WM_IDE_OPEN_FILE_AS:
-        return lParam ? OpenFileAs(*PointerParam<const COpenAsRequest>(lParam)) : 0;
-    case WM_IDE_OPEN_FILE_IN: {
-        if (!manager)
-            return 0;
-        QString type = TextParam(platform::LParam(wParam));
-        CMultiDocTemplate* docTemplate
-            = type.isEmpty() || type == u".*"_s ? nullptr : manager->FindDocTemplate(type);
-        QString name;
-        return manager->DoPromptFileNameEx(name, CLanternDocManager::PromptTitle::Open, true, true,
-                   docTemplate, TextParam(lParam), type)
-            ? 1
-            : 0;
-    }
-    case WM_IDE_FIND_DOCUMENT:
-        return manager ? ObjectResult(manager->FindDocumentForPath(TextParam(lParam))) : 0;
-    case WM_IDE_SHOW_FILE_POSITION:
-        if (const CFilePositionRecord* posted = platform::RecordValue<CFilePositionRecord>(record))
-            ShowFilePosition(*posted, wParam != 0);
-        else if (lParam)
-            ShowFilePosition(*PointerParam<const CFilePositionRecord>(lParam), wParam != 0);
-        return 0;
-    case WM_IDE_ACTIVATE_VIEW:
-        if (CDocumentView* view = LiveView(lParam); IsVisibleView(view))
-            ActivateDocumentView(view);
-        return 0;
-    case WM_IDE_CLOSE_VIEW:
-        return CloseView(wParam, lParam ? LiveView(lParam) : ActiveDocumentView());
-    case WM_IDE_GET_ACTIVE_VIEW: {
-        CDocumentView* view = ActiveDocumentView();
-        return view && view->IsSourceEditor() ? ObjectResult(view) : 0;
-    }
-    case WM_IDE_GET_ACTIVE_VIEW_OF_TYPE: {
-        CDocumentView* view = ActiveDocumentView();
-        const QString pattern = TextParam(lParam);
-        if (!view || pattern.isEmpty() || !view->GetDocument())
-            return ObjectResult(view);
-        return MatchesWildcard(QFileInfo(view->GetDocument()->GetPathName()).suffix(), pattern)
-            ? ObjectResult(view)
-            : 0;
-    }
-    case WM_IDE_GET_ACTIVE_DOCUMENT: {
-        CDocumentView* view = ActiveDocumentView();
-        return view ? ObjectResult(view->GetDocument()) : ObjectResult(CLanternDocManager::ActiveDocument());
-    }
-    case WM_IDE_GET_FOCUS_WINDOW:
-        return ObjectResult(QApplication::focusWidget());
-    case WM_IDE_GET_EDITOR_BY_INDEX: {
-        int n = 0;
-        if (wParam) {
-            // The document windows from the active one on, in their stacking order.
-            QList<QMdiSubWindow*> windows = m_frame.DocumentArea()->subWindowList(QMdiArea::StackingOrder);
-            std::reverse(windows.begin(), windows.end());
-            for (QMdiSubWindow* window : windows) {
-                auto* frame = dynamic_cast<CDocumentFrame*>(window);
-                CDocumentView* view = frame ? frame->ActiveView() : nullptr;
-                if (view && view->IsSourceEditor() && IsVisibleView(view) && n++ == int(lParam))
-                    return ObjectResult(view);
-            }
-            return 0;
-        }
-        for (CDocument* document : AllDocuments()) {
-            if (dynamic_cast<CEditorsDoc*>(document) && IsVisibleView(document->FirstView())
-                && n++ == int(lParam))
-                return ObjectResult(document->FirstView());
-        }
-        return 0;
-    }
-    case WM_IDE_GET_VISIBLE_DOCUMENT:
-        return VisibleDocument(wParam, int(lParam), false);
-    case WM_IDE_GET_VISIBLE_DOCUMENT_PATH:
-        return VisibleDocument(wParam, int(lParam), true);
-    case WM_IDE_LIST_VISIBLE_DOCUMENTS:
-        if (auto* list = PointerParam<std::vector<CVisibleDocument>>(lParam)) {
-            for (CDocument* document : AllDocuments()) {
-                CDocumentView* view = document->FirstView();
-                if (view && view->ViewWidget() && view->ViewWidget()->isVisible())
-                    list->push_back({ document->GetPathName(), QString(), document->GetDocTemplate() });
-            }
-        }
-        return 0;
-    case WM_IDE_GET_FIRST_VIEW:
-        if (CDocument* document = LiveDocument(lParam))
-            return ObjectResult(document->FirstView());
-        return 0;
-    case WM_IDE_GET_DOCUMENT_VIEW:
-        if (CDocument* document = LiveDocument(lParam);
-            document && document->FirstView() && document->FirstView()->IsSourceEditor())
-            return ObjectResult(document->FirstView());
-        return 0;
-    case WM_IDE_GET_DOCUMENT_WEB_VIEW:
-        // The web edit views come with the browser views.
-        return 0;
-    case WM_IDE_VIEW_LOADED:
-        // The editor views' after-load work is theirs; they take it here once they exist.
-        return 0;
-    case WM_IDE_SAVE_VIEW_DOCUMENT:
-    case WM_IDE_BACKUP_DOCUMENT:
-    case WM_IDE_RENAME_DOCUMENT: {
-        CDocumentView* view = LiveView(lParam);
-        auto* document = view ? dynamic_cast<CEditorsDoc*>(view->GetDocument()) : nullptr;
-        if (!document)
-            return id == WM_IDE_BACKUP_DOCUMENT ? 1 : 0;
-        if (id == WM_IDE_RENAME_DOCUMENT)
-            return document->DoSave(TextParam(platform::LParam(wParam)), true) ? 1 : 0;
-        if (IsFileReadOnly(document->GetPathName()))
-            return id == WM_IDE_BACKUP_DOCUMENT ? 1 : 0;
-        if (id == WM_IDE_BACKUP_DOCUMENT) {
-            document->BackupTo(TextParam(platform::LParam(wParam)));
-            return 1;
-        }
-        return document->SaveFile(false, true) ? 1 : 0;
-    }
-    case WM_IDE_SAVE_ALL:
-        if (manager)
-            manager->SaveAllDocuments(wParam != 0, lParam != 0);
-        return 1;
-    case WM_IDE_BACKUP_ALL:
-        if (manager)
-            manager->BackupAllSourceDocuments(TextParam(lParam));
-        return 1;
-    case WM_IDE_SAVE_SCRIPT_DOCUMENTS:
-        for (CDocument* document : AllDocuments()) {
-            if (auto* script = dynamic_cast<CScriptDoc*>(document); script && script->IsModified())
-                script->SaveFile(false, true);
-        }
-        return 1;
-    case WM_IDE_SET_READ_ONLY_VIEWS:
-        // The document has set its own flag; its views and the status bar follow.
-        if (auto* document = dynamic_cast<CEditorsDoc*>(LiveDocument(lParam))) {
-            if (CDocumentView* active = ActiveDocumentView(); active && active->GetDocument() == document) {
-                m_frame.SetStatusPaneText(7, u"READ"_s);
-                m_frame.SetStatusPaneEnabled(7, wParam != 0);
-            }
-        }
-        return 0;
-    case WM_IDE_RELEASE_FILE_LOCKS:
-    case WM_IDE_ACQUIRE_FILE_LOCKS:
-        if (!DocumentSettings().lockOpenFiles)
-            return 0;
-        for (CEditorsDoc* document : CEditorsDoc::LiveDocuments()) {
-            if (id == WM_IDE_RELEASE_FILE_LOCKS) {
-                document->UnlockFile();
-                continue;
-            }
-            const auto* docTemplate
-                = dynamic_cast<const CEditorMultiDocTemplate*>(document->GetDocTemplate());
-            if (!docTemplate || docTemplate->lockOpenFiles)
-                document->LockFile();
-        }
-        return 0;
-    case WM_IDE_DEFINE_DOCUMENT_TYPE:
-        // A kind a script defines: the manager makes its template. With
-        // wParam 1 the kind is switched off: only its name is remembered
-        // for its extension.
-        if (manager && lParam) {
-            const auto& definition = *PointerParam<const CDocTypeDefinition>(lParam);
-            if (wParam == 1)
-                manager->NameKindOfExtension(definition.filterExtension, definition.kindName);
-            else
-                manager->DefineDocumentType(definition);
-        }
-        return 0;
-    case WM_IDE_ADD_CUSTOM_FILE_TYPE:
-        // A kind only File New offers, made by its create script.
-        if (manager)
-            manager->AddEditorDocTemplate(TextParam(platform::LParam(wParam)), TextParam(lParam));
-        return 0;
-    case WM_IDE_FIND_DOC_TEMPLATE:
-        return manager ? ObjectResult(FindEditorTemplate(*manager, wParam, lParam)) : 0;
-    case WM_IDE_SET_WINDOW_RECT:
-        SetWindowRect(PointerParam<QWidget>(wParam), lParam ? *PointerParam<const QRect>(lParam) : QRect());
-        return 0;
-    default:
-        handled = false;
-        return 0;
-    }
-}
-
-void CMainFrameProtocol::SetWindowRect(QWidget* child, const QRect& rect)
-{
-    if (!rect.isValid())
+    if (!list)
         return;
+    for (CDocument* document : AllDocuments()) {
+        if (IsVisibleView(document->FirstView()))
+            list->push_back({ document->GetPathName(), QString(), document->GetDocTemplate() });
+    }
+}
+
+CDocumentView* CMainFrameProtocol::FirstView(CDocument* given)
+{
+    CDocument* document = LiveDocument(given);
+    return document ? document->FirstView() : nullptr;
+}
+
+CDocumentView* CMainFrameProtocol::DocumentSourceView(CDocument* given)
+{
+    CDocumentView* view = FirstView(given);
+    return view && view->IsSourceEditor() ? view : nullptr;
+}
+
+bool CMainFrameProtocol::SaveViewDocument(CDocumentView* view)
+{
+    CEditorsDoc* document = EditorsDocumentOf(view);
+    return document && !IsFileReadOnly(document->GetPathName()) && document->SaveFile(false, true);
+}
+
+bool CMainFrameProtocol::BackupViewDocument(const QString& folder, CDocumentView* view)
+{
+    // Nothing to back up counts as done.
+    CEditorsDoc* document = EditorsDocumentOf(view);
+    if (document && !IsFileReadOnly(document->GetPathName()))
+        document->BackupTo(folder);
+    return true;
+}
+
+bool CMainFrameProtocol::RenameViewDocument(const QString& path, CDocumentView* view)
+{
+    CEditorsDoc* document = EditorsDocumentOf(view);
+    return document && document->DoSave(path, true);
+}
+
+bool CMainFrameProtocol::SaveAll(bool autoSave, bool all)
+{
+    if (CLanternDocManager* manager = Manager())
+        manager->SaveAllDocuments(autoSave, all);
+    return true;
+}
+
+bool CMainFrameProtocol::BackupAll(const QString& folder)
+{
+    if (CLanternDocManager* manager = Manager())
+        manager->BackupAllSourceDocuments(folder);
+    return true;
+}
+
+bool CMainFrameProtocol::SaveScriptDocuments()
+{
+    for (CDocument* document : AllDocuments()) {
+        if (auto* script = dynamic_cast<CScriptDoc*>(document); script && script->IsModified())
+            script->SaveFile(false, true);
+    }
+    return true;
+}
+
+void CMainFrameProtocol::ShowReadOnly(bool readOnly, CDocument* given)
+{
+    auto* document = dynamic_cast<CEditorsDoc*>(LiveDocument(given));
+    CDocumentView* active = ActiveDocumentView();
+    if (document && active && active->GetDocument() == document) {
+        m_frame.SetStatusPaneText(7, u"READ"_s);
+        m_frame.SetStatusPaneEnabled(7, readOnly);
+    }
+}
+
+void CMainFrameProtocol::ReleaseFileLocks()
+{
+    if (!DocumentSettings().lockOpenFiles)
+        return;
+    for (CEditorsDoc* document : CEditorsDoc::LiveDocuments())
+        document->UnlockFile();
+}
+
+void CMainFrameProtocol::AcquireFileLocks()
+{
+    if (!DocumentSettings().lockOpenFiles)
+        return;
+    for (CEditorsDoc* document : CEditorsDoc::LiveDocuments()) {
+        const auto* docTemplate = dynamic_cast<const CEditorMultiDocTemplate*>(document->GetDocTemplate());
+        if (!docTemplate || docTemplate->lockOpenFiles)
+            document->LockFile();
+    }
+}
+
+void CMainFrameProtocol::DefineDocumentType(int mode, const CDocTypeDefinition& definition)
+{
+    // A kind a script defines: the manager makes its template. Switched off,
+    // only its name is remembered for its extension.
+    CLanternDocManager* manager = Manager();
+    if (!manager)
+        return;
+    if (mode == 1)
+        manager->NameKindOfExtension(definition.filterExtension, definition.kindName);
+    else
+        manager->DefineDocumentType(definition);
+}
+
+void CMainFrameProtocol::AddCustomFileType(const QString& kindName, const QString& createScript)
+{
+    // A kind only File New offers, made by its create script.
+    if (CLanternDocManager* manager = Manager())
+        manager->AddEditorDocTemplate(kindName, createScript);
+}
+
+CEditorMultiDocTemplate* CMainFrameProtocol::FindDocTemplate(int index, const QString* type)
+{
+    CLanternDocManager* manager = Manager();
+    return manager ? FindEditorTemplate(*manager, index, type) : nullptr;
+}
+
+void CMainFrameProtocol::SetWindowRect(QWidget* child, const QRect* given)
+{
+    if (!given || !given->isValid())
+        return;
+    const QRect& rect = *given;
     if (!child) {
         // The main window: a rectangle that fills the screen's work area
         // maximises it; any other is kept on the screen.

@@ -1,7 +1,6 @@
 #include "mainframe/MDITabStrip.h"
 
-#include "base/IdeMessages.h"
-#include "base/MainFrameLink.h"
+#include "base/MainFrameRequests.h"
 #include "documents/Document.h"
 #include "documents/EditorsView.h"
 #include "documents/SlateFrame.h"
@@ -216,8 +215,7 @@ void CMDITabStrip::ShowTabMenu(int index, QPoint globalPoint)
 
 void CMDITabStrip::SetStatusPath(const QString& path)
 {
-    QString text = path;
-    SendMainFrameMessage(WM_IDE_SET_STATUS_TEXT, 0, reinterpret_cast<platform::LParam>(&text));
+    MainFrameRequests().SetStatusText(path);
 }
 
 void CMDITabStrip::mouseMoveEvent(QMouseEvent* event)

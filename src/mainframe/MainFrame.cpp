@@ -114,7 +114,6 @@ CMainFrame::CMainFrame(
     setAcceptDrops(true);
     m_titleParts[0] = ProductName.toString();
     m_protocol = std::make_unique<CMainFrameProtocol>(*this);
-    SetMainFrameTarget(m_protocol->Handle());
     // A named folder that has gone missing asks the user for a new one here,
     // from whichever thread expands it.
     SetFolderAliasChooser([](const QString& message) {
@@ -173,10 +172,8 @@ CMainFrame::CMainFrame(
 
 CMainFrame::~CMainFrame()
 {
-    if (GetMainFrameTarget() == m_protocol->Handle()) {
-        SetMainFrameTarget({});
+    if (GetMainFrameTarget() == m_protocol->Handle())
         SetFolderAliasChooser({});
-    }
     if (DocumentArea() == m_documentArea) {
         SetDocumentArea(nullptr);
         SetActiveDocumentPathProvider({});

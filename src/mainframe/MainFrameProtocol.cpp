@@ -1,5 +1,6 @@
 #include "mainframe/MainFrameProtocol.h"
 
+#include "base/DocumentRequestRecords.h"
 #include "base/FileChoosers.h"
 #include "base/HelperPreferences.h"
 #include "base/IdeMessages.h"
@@ -11,12 +12,12 @@
 #include "documents/TemplateKinds.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MenuModel.h"
-#include "mainframe/MessageParams.h"
 #include "mainframe/SmartKeyRegistration.h"
 #include "platform/Sync.h"
 #include "scripthost/EventScripts.h"
 #include "scripting/objects/Command.h"
 #include "scripting/objects/HostWindowMessages.h"
+#include "scripting/objects/MapFileStore.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputSink.h"
 #include "tools/OutputTabPanel.h"
@@ -37,11 +38,6 @@ bool IsMainContext(const QString& context)
     return context.compare(u".main"_s, Qt::CaseInsensitive) == 0;
 }
 
-platform::MessageResult CommandResult(CXCommand* command)
-{
-    return reinterpret_cast<platform::MessageResult>(command);
-}
-
 // The document template whose command table a context names ("." and an
 // extension, or a kind's name).
 CEditorMultiDocTemplate* CommandTemplate(const QString& context)
@@ -54,180 +50,18 @@ CEditorMultiDocTemplate* CommandTemplate(const QString& context)
 
 CMainFrameProtocol::CMainFrameProtocol(CMainFrame& frame)
     : m_frame(frame)
-    , m_target(std::make_unique<platform::MessageTarget>(&frame,
-          [this](platform::MessageId id, platform::WParam wParam, platform::LParam lParam,
-              platform::RecordPtr record) { return Dispatch(id, wParam, lParam, std::move(record)); }))
+    , m_registration(&frame, *this)
 {
 }
 
 CMainFrameProtocol::~CMainFrameProtocol() = default;
 
-platform::TargetHandle CMainFrameProtocol::Handle() const
-{
-    return m_target->Handle();
-}
-
-platform::MessageResult CMainFrameProtocol::Dispatch(
-    platform::MessageId id, platform::WParam wParam, platform::LParam lParam, platform::RecordPtr record)
-{
-    try {
-        bool handled = false;
-        platform::MessageResult result = DispatchOutput(id, wParam, lParam, record, handled);
-        if (!handled)
-            result = DispatchFrame(id, wParam, lParam, record, handled);
-        if (!handled)
-            result = DispatchCommands(id, wParam, lParam, handled);
-        if (!handled)
-            result = DispatchDocuments(id, wParam, lParam, record, handled);
-        // Unhandled ids belong to subsystems still to come: documents and
-        // views, templates and projects, script calls and callbacks, script
-        // toolbars and menus, workspace and info panels, window tabs, line
-        // markers and debuggers. They answer 0; a posted record is freed.
-        return handled ? result : 0;
-    } catch (const std::exception& error) {
-        m_frame.SetStatusText(u"Error: %1"_s.arg(QString::fromLocal8Bit(error.what())));
-        return 0;
-    }
-}
-
-platform::MessageResult CMainFrameProtocol::DispatchOutput(platform::MessageId id, platform::WParam wParam,
-    platform::LParam lParam, platform::RecordPtr& record, bool& handled)
-{
-    handled = true;
-    COutputTabPanel* panel = m_frame.OutputPanel();
-    switch (id) {
-    case WM_IDE_OUTPUT_TEXT:
-        if (!m_frame.IsShuttingDown() && lParam)
-            WriteOutput(*PointerParam<const COutputTextRecord>(lParam));
-        return 0;
-    case WM_IDE_OUTPUT_TEXT_POSTED:
-        if (!m_frame.IsShuttingDown())
-            WritePostedOutput(std::move(record));
-        return 0;
-    case WM_IDE_CLEAR_OUTPUT:
-        return ClearOutput(wParam, PointerParam<const COutputTextRecord>(lParam));
-    case WM_IDE_GET_OUTPUT_COUNT:
-        return OutputCount(lParam);
-    case WM_IDE_FIND_OUTPUT_TAB:
-        return lParam ? reinterpret_cast<platform::MessageResult>(panel->FindOrCreateTab(TextParam(lParam)))
-                      : 0;
-    case WM_IDE_ACTIVATE_OUTPUT_WINDOW: {
-        COutputEdit* edit = PointerParam<COutputEdit>(lParam);
-        panel->ActivateOutputWindow(wParam != 0, panel->HasPage(edit) ? edit : nullptr);
-        return 0;
-    }
-    case WM_IDE_ACTIVATE_OUTPUT: {
-        COutputEdit* edit = PointerParam<COutputEdit>(lParam);
-        // A window that is no output text is a view to bring forward.
-        if (edit && !panel->HasPage(edit)) {
-            bool viewHandled = false;
-            return DispatchDocuments(WM_IDE_ACTIVATE_VIEW, 0, lParam, record, viewHandled);
-        }
-        m_frame.ShowOutputPanel(true);
-        panel->ActivateOutputWindow(true, edit ? edit : panel->Sink()->GetEdit());
-        return 1;
-    }
-    case WM_IDE_OUTPUT_GO_TO_ERROR: {
-        COutputEdit* edit = PointerParam<COutputEdit>(lParam);
-        if (edit && !panel->HasPage(edit))
-            return 0;
-        if (edit)
-            panel->ActivateOutputWindow(false, edit);
-        COutputEdit* target = edit ? edit : panel->Sink()->GetEdit();
-        if (!target)
-            return 1;
-        return target->GoToError(wParam != 0) ? 1 : 0;
-    }
-    case WM_IDE_SET_OUTPUT_CLICK_HANDLER:
-        panel->Sink()->SetClickHandler(TextParam(lParam));
-        return 0;
-    case WM_IDE_SHOW_OUTPUT_PANEL:
-        m_frame.ShowOutputPanel(lParam != 0);
-        return panel->isVisible() ? 1 : 0;
-    default:
-        handled = false;
-        return 0;
-    }
-}
-
-platform::MessageResult CMainFrameProtocol::DispatchFrame(platform::MessageId id, platform::WParam wParam,
-    platform::LParam lParam, platform::RecordPtr& record, bool& handled)
-{
-    handled = true;
-    platform::MessageResult scriptResult = 0;
-    if (HandleScriptObjectMessage(&m_frame, id, wParam, lParam, scriptResult))
-        return scriptResult;
-    switch (id) {
-    case WM_IDE_PUMP_MESSAGES:
-        PumpMessages(lParam != 0);
-        return 0;
-    case WM_IDE_WAIT_PUMPING:
-        WaitPumpingMessages(int(std::clamp<platform::LParam>(lParam, 0, std::numeric_limits<int>::max())),
-            wParam != 0 ? UserInput::Drop : UserInput::Keep);
-        return 0;
-    case WM_IDE_CHOOSE_DIRECTORY:
-        return lParam && ChooseDirectory(&m_frame, *PointerParam<CChooseDirectoryRequest>(lParam)) ? 1 : 0;
-    case WM_IDE_SIGNAL_WAIT_EVENT:
-        if (m_frame.IsStartupComplete() && m_frame.OpenWaitEvent())
-            m_frame.OpenWaitEvent()->Set();
-        return 0;
-    case WM_IDE_RELEASE_INSTANCE_MUTEX:
-        m_frame.ReleaseInstanceLock();
-        return 0;
-    case WM_IDE_SET_STATUS_TEXT:
-        m_frame.SetStatusText(TextParam(lParam));
-        return 0;
-    case WM_IDE_POST_STATUS_TEXT:
-        if (const QString* text = platform::RecordValue<QString>(record))
-            m_frame.SetStatusText(*text);
-        return 0;
-    case WM_IDE_SET_STATUS_PANE_2:
-        if (!m_frame.IsShuttingDown())
-            m_frame.SetStatusPaneText(2, TextParam(lParam));
-        return 0;
-    case WM_IDE_SHOW_CARET_POSITION:
-        m_frame.SetStatusPaneText(
-            1, wParam == 0 && lParam == 0 ? QString() : u"Ln %1, Col %2"_s.arg(lParam).arg(wParam));
-        return 0;
-    case WM_IDE_SET_TITLE_TEXT:
-        m_frame.SetStateText(TextParam(lParam), int(wParam));
-        return 0;
-    case WM_IDE_MACRO_RECORD:
-        m_frame.SetMacroRecordPane(lParam != 0);
-        return 0;
-    case WM_IDE_SHOW_WORKSPACE_PANEL:
-        m_frame.ShowWorkspacePanel(lParam != 0);
-        return 1;
-    case WM_IDE_DELETE_FILE_LATER:
-        if (const QString* path = platform::RecordValue<QString>(record))
-            m_frame.DeleteFileLater(*path);
-        return 0;
-    case WM_IDE_RUN_EVENT_SCRIPT_POSTED:
-        // A frame's activation script: posted, so that it runs once the
-        // activation has settled; the script need not exist.
-        if (const auto* posted = platform::RecordValue<CPostedEventScript>(record);
-            posted && !m_frame.IsShuttingDown())
-            NotifyScriptFileText(posted->path, posted->argument);
-        return 0;
-    case WM_IDE_LOAD_PROJECT_POSTED:
-        // The project opens here through the workspace template once projects exist; the path record is
-        // freed.
-        return 0;
-    case WM_IDE_FINAL_SHUTDOWN:
-        m_frame.FinalShutdown();
-        return 0;
-    case WM_IDE_NOOP_1:
-    case WM_IDE_NOOP_2:
-    case MenuBarRestoredMessage:
-        return 0;
-    default:
-        handled = false;
-        return 0;
-    }
-}
+// ---- the output panel ----
 
 void CMainFrameProtocol::WriteOutput(const COutputTextRecord& record)
 {
+    if (m_frame.IsShuttingDown())
+        return;
     COutputTabPanel* panel = m_frame.OutputPanel();
     COutputSink* sink = panel->Sink();
     const bool panelVisible = panel->isVisible();
@@ -264,17 +98,20 @@ void CMainFrameProtocol::EchoHiddenOutput(const QString& text)
         m_frame.SetStatusText(line);
 }
 
-void CMainFrameProtocol::WritePostedOutput(platform::RecordPtr first)
+void CMainFrameProtocol::WriteOutputPiece(const COutputTextRecord& first)
 {
+    if (m_frame.IsShuttingDown())
+        return;
     // Posted pieces of one line arrive as several messages: join queued
     // pieces for the same output text and mode up to and including a lone
     // line break; a piece for another text or with another mode starts a
     // group of its own. A group shows its tab or beeps when any piece asks.
-    std::vector<platform::RecordPtr> records;
-    records.push_back(std::move(first));
+    std::vector<COutputTextRecord> pieces { first };
     for (platform::PostedMessage& message :
-        platform::MessageHub::Instance().TakePosted(Handle(), WM_IDE_OUTPUT_TEXT_POSTED))
-        records.push_back(std::move(message.record));
+        platform::MessageHub::Instance().TakePosted(Handle(), WM_IDE_OUTPUT_TEXT_POSTED)) {
+        if (COutputTextRecord* piece = platform::RecordValue<COutputTextRecord>(message.record))
+            pieces.push_back(std::move(*piece));
+    }
 
     std::optional<COutputTextRecord> group;
     bool beep = false;
@@ -286,132 +123,288 @@ void CMainFrameProtocol::WritePostedOutput(platform::RecordPtr first)
         group.reset();
         beep = false;
     };
-    for (const platform::RecordPtr& record : records) {
-        const COutputTextRecord* piece = platform::RecordValue<COutputTextRecord>(record);
-        if (!piece)
-            continue;
-        if (group && (piece->target != group->target || piece->appendMode != group->appendMode))
+    for (const COutputTextRecord& piece : pieces) {
+        if (group && (piece.target != group->target || piece.appendMode != group->appendMode))
             flush();
         if (!group) {
-            group = *piece;
-            beep = piece->beep;
+            group = piece;
+            beep = piece.beep;
         } else {
-            group->text += piece->text;
-            group->show |= piece->show;
-            beep = beep || piece->beep;
+            group->text += piece.text;
+            group->show |= piece.show;
+            beep = beep || piece.beep;
         }
-        if (piece->text == u"\r\n"_s)
+        if (piece.text == u"\r\n"_s)
             flush();
     }
     flush();
 }
 
-platform::MessageResult CMainFrameProtocol::ClearOutput(
-    platform::WParam wParam, const COutputTextRecord* record)
+void CMainFrameProtocol::ClearOutput(bool activate, const COutputTextRecord* record)
 {
     COutputTabPanel* panel = m_frame.OutputPanel();
     if (record && record->target) {
         if (!panel->HasPage(record->target))
-            return 0;
+            return;
         record->target->ClearOutput();
         record->target->m_clickHandler.clear();
-        if (wParam)
+        if (activate)
             panel->ActivateOutputWindow(false, record->target);
-        return 0;
+        return;
     }
     panel->Sink()->Clear();
-    if (wParam)
+    if (activate)
         panel->ActivateOutputWindow(false, panel->Sink()->GetEdit());
-    return 0;
 }
 
-platform::MessageResult CMainFrameProtocol::OutputCount(platform::LParam lParam) const
+int CMainFrameProtocol::OutputCount(COutputEdit* edit)
 {
     COutputTabPanel* panel = m_frame.OutputPanel();
-    COutputEdit* edit = PointerParam<COutputEdit>(lParam);
     if (edit)
         return panel->HasPage(edit) ? edit->LineCount() : -1;
     return panel->Sink()->GetWriteCount();
 }
 
-// The script command messages: the result of a look-up is the table's
-// CXCommand (the table keeps its reference; a caller that keeps the command
-// adds its own); registering hands the table a reference of its own. Texts
-// travel as `const QString*` in both parameters. Contexts other than ".main"
-// are the command tables of document templates; a name no template answers to
-// finds and registers nothing.
-platform::MessageResult CMainFrameProtocol::DispatchCommands(
-    platform::MessageId id, platform::WParam wParam, platform::LParam lParam, bool& handled)
+COutputEdit* CMainFrameProtocol::FindOutputTab(const QString* name)
 {
-    handled = true;
-    CMainScriptCommands& commands = m_frame.ScriptCommands();
-    // wParam is a text for these messages only.
-    const auto context = [wParam] { return TextParam(platform::LParam(wParam)); };
-    switch (id) {
-    case WM_IDE_GET_COMMAND_ACCELERATOR: {
-        CXCommand* command = commands.FindCommand(context());
-        QString* text = PointerParam<QString>(lParam);
-        if (!command || command->GetAccelerator().isEmpty())
-            return 0;
-        if (text)
-            *text = command->GetAccelerator();
-        return 1;
+    return name ? m_frame.OutputPanel()->FindOrCreateTab(*name) : nullptr;
+}
+
+void CMainFrameProtocol::ActivateOutputWindow(bool focus, COutputEdit* edit)
+{
+    COutputTabPanel* panel = m_frame.OutputPanel();
+    panel->ActivateOutputWindow(focus, panel->HasPage(edit) ? edit : nullptr);
+}
+
+bool CMainFrameProtocol::ActivateOutput(const void* window)
+{
+    COutputTabPanel* panel = m_frame.OutputPanel();
+    auto* edit = static_cast<COutputEdit*>(const_cast<void*>(window));
+    // A window that is no output text is a view to bring forward.
+    if (edit && !panel->HasPage(edit)) {
+        ActivateView(static_cast<CDocumentView*>(const_cast<void*>(window)));
+        return false;
     }
-    case WM_IDE_LOOKUP_COMMAND: {
-        if (IsMainContext(context()))
-            return CommandResult(commands.FindCommand(TextParam(lParam)));
-        CEditorMultiDocTemplate* docTemplate = CommandTemplate(context());
-        return docTemplate
-            ? CommandResult(dynamic_cast<CXCommand*>(docTemplate->FindCommand(TextParam(lParam))))
-            : 0;
+    m_frame.ShowOutputPanel(true);
+    panel->ActivateOutputWindow(true, edit ? edit : panel->Sink()->GetEdit());
+    return true;
+}
+
+bool CMainFrameProtocol::GoToOutputError(bool next, COutputEdit* edit)
+{
+    COutputTabPanel* panel = m_frame.OutputPanel();
+    if (edit && !panel->HasPage(edit))
+        return false;
+    if (edit)
+        panel->ActivateOutputWindow(false, edit);
+    COutputEdit* target = edit ? edit : panel->Sink()->GetEdit();
+    return !target || target->GoToError(next);
+}
+
+void CMainFrameProtocol::SetOutputClickHandler(const QString& script)
+{
+    m_frame.OutputPanel()->Sink()->SetClickHandler(script);
+}
+
+bool CMainFrameProtocol::ShowOutputPanel(bool show)
+{
+    m_frame.ShowOutputPanel(show);
+    return m_frame.OutputPanel()->isVisible();
+}
+
+// ---- status bar, title and panels ----
+
+void CMainFrameProtocol::SetStatusText(const QString& text)
+{
+    m_frame.SetStatusText(text);
+}
+
+void CMainFrameProtocol::SetStatusPane2(const QString& text)
+{
+    if (!m_frame.IsShuttingDown())
+        m_frame.SetStatusPaneText(2, text);
+}
+
+void CMainFrameProtocol::ShowCaretPosition(int column, int line)
+{
+    m_frame.SetStatusPaneText(
+        1, column == 0 && line == 0 ? QString() : u"Ln %1, Col %2"_s.arg(line).arg(column));
+}
+
+void CMainFrameProtocol::SetTitleText(int index, const QString& text)
+{
+    m_frame.SetStateText(text, index);
+}
+
+void CMainFrameProtocol::ShowMacroRecording(bool on)
+{
+    m_frame.SetMacroRecordPane(on);
+}
+
+bool CMainFrameProtocol::ShowWorkspacePanel(bool show)
+{
+    m_frame.ShowWorkspacePanel(show);
+    return true;
+}
+
+void CMainFrameProtocol::UpdateMainToolBar()
+{
+    m_frame.UpdateToolBarStates();
+}
+
+// ---- waiting, start-up and shutdown ----
+
+void CMainFrameProtocol::PumpMessages(bool noIdle)
+{
+    ::PumpMessages(noIdle);
+}
+
+void CMainFrameProtocol::WaitPumping(bool dropInput, platform::LParam milliseconds)
+{
+    WaitPumpingMessages(int(std::clamp<platform::LParam>(milliseconds, 0, std::numeric_limits<int>::max())),
+        dropInput ? UserInput::Drop : UserInput::Keep);
+}
+
+void CMainFrameProtocol::SignalWaitEvent()
+{
+    if (m_frame.IsStartupComplete() && m_frame.OpenWaitEvent())
+        m_frame.OpenWaitEvent()->Set();
+}
+
+void CMainFrameProtocol::ReleaseInstanceLock()
+{
+    m_frame.ReleaseInstanceLock();
+}
+
+void CMainFrameProtocol::DeleteFileLater(const QString& path)
+{
+    m_frame.DeleteFileLater(path);
+}
+
+void CMainFrameProtocol::RunFrameEventScript(const CPostedEventScript& script)
+{
+    // A frame's activation script: posted, so that it runs once the
+    // activation has settled; the script need not exist.
+    if (!m_frame.IsShuttingDown())
+        NotifyScriptFileText(script.path, script.argument);
+}
+
+void CMainFrameProtocol::FinalShutdown()
+{
+    m_frame.FinalShutdown();
+}
+
+// ---- dialogs that scripts ask for ----
+
+bool CMainFrameProtocol::ChooseDirectory(CChooseDirectoryRequest& request)
+{
+    return ::ChooseDirectory(&m_frame, request);
+}
+
+void CMainFrameProtocol::Alert(const QString& text)
+{
+    ShowScriptAlert(text);
+}
+
+bool CMainFrameProtocol::Confirm(const QString& text)
+{
+    return ShowScriptConfirm(text);
+}
+
+bool CMainFrameProtocol::Prompt(CPromptRequest& request)
+{
+    return ShowScriptPrompt(&m_frame, request);
+}
+
+platform::Dispatch* CMainFrameProtocol::ChooseFile(const CChooseFileRequest& request)
+{
+    return ChooseScriptFile(&m_frame, request);
+}
+
+CXMapFile* CMainFrameProtocol::OpenMapFile(const COpenMapFileRequest& request)
+{
+    return OpenMapFileObject(request);
+}
+
+void CMainFrameProtocol::ShowWaitCursor(bool on)
+{
+    ShowScriptWaitCursor(on);
+}
+
+// ---- script commands and menus ----
+// The result of a look-up is the table's CXCommand (the table keeps its
+// reference; a caller that keeps the command adds its own); registering hands
+// the table a reference of its own. Contexts other than ".main" are the
+// command tables of document templates; a name no template answers to finds
+// and registers nothing.
+
+bool CMainFrameProtocol::GetCommandAccelerator(const QString& name, QString* text)
+{
+    CXCommand* command = m_frame.ScriptCommands().FindCommand(name);
+    if (!command || command->GetAccelerator().isEmpty())
+        return false;
+    if (text)
+        *text = command->GetAccelerator();
+    return true;
+}
+
+CXCommand* CMainFrameProtocol::LookupCommand(const QString& context, const QString& path)
+{
+    if (IsMainContext(context))
+        return m_frame.ScriptCommands().FindCommand(path);
+    CEditorMultiDocTemplate* docTemplate = CommandTemplate(context);
+    return docTemplate ? dynamic_cast<CXCommand*>(docTemplate->FindCommand(path)) : nullptr;
+}
+
+CXCommand* CMainFrameProtocol::LookupCommandById(const QString& context, int id)
+{
+    if (IsMainContext(context))
+        return m_frame.ScriptCommands().FindCommandById(id);
+    CEditorMultiDocTemplate* docTemplate = CommandTemplate(context);
+    return docTemplate ? dynamic_cast<CXCommand*>(docTemplate->FindCommandById(id)) : nullptr;
+}
+
+bool CMainFrameProtocol::RegisterCommand(const QString& context, CXCommand* command)
+{
+    if (!command)
+        return false;
+    const platform::DispatchRef<CXCommand> reference(command);
+    if (IsMainContext(context))
+        return m_frame.ScriptCommands().RegisterScriptCommand(reference);
+    CEditorMultiDocTemplate* docTemplate = CommandTemplate(context);
+    return docTemplate && docTemplate->AddCommand(platform::DispatchPtr(reference));
+}
+
+bool CMainFrameProtocol::InvalidateAccelerators(const QString& context)
+{
+    if (IsMainContext(context)) {
+        m_frame.ScriptCommands().InvalidateAccelerators();
+        return true;
     }
-    case WM_IDE_LOOKUP_COMMAND_BY_ID: {
-        if (IsMainContext(context()))
-            return CommandResult(commands.FindCommandById(int(lParam)));
-        CEditorMultiDocTemplate* docTemplate = CommandTemplate(context());
-        return docTemplate
-            ? CommandResult(dynamic_cast<CXCommand*>(docTemplate->FindCommandById(int(lParam))))
-            : 0;
-    }
-    case WM_IDE_REGISTER_COMMAND: {
-        if (!lParam)
-            return 0;
-        const platform::DispatchRef<CXCommand> command(PointerParam<CXCommand>(lParam));
-        if (IsMainContext(context()))
-            return commands.RegisterScriptCommand(command) ? 1 : 0;
-        CEditorMultiDocTemplate* docTemplate = CommandTemplate(context());
-        return docTemplate && docTemplate->AddCommand(platform::DispatchPtr(command)) ? 1 : 0;
-    }
-    case WM_IDE_INVALIDATE_ACCELERATORS: {
-        if (IsMainContext(context())) {
-            commands.InvalidateAccelerators();
-            return 1;
+    // A name no template answers to marks every template.
+    if (CEditorMultiDocTemplate* docTemplate = CommandTemplate(context)) {
+        docTemplate->InvalidateAccelerators();
+    } else if (CLanternDocManager* manager = CLanternDocManager::Instance()) {
+        for (CMultiDocTemplate* each : manager->Templates()) {
+            if (auto* editor = dynamic_cast<CEditorMultiDocTemplate*>(each))
+                editor->InvalidateAccelerators();
         }
-        // A name no template answers to marks every template.
-        if (CEditorMultiDocTemplate* docTemplate = CommandTemplate(context())) {
-            docTemplate->InvalidateAccelerators();
-        } else if (CLanternDocManager* manager = CLanternDocManager::Instance()) {
-            for (CMultiDocTemplate* each : manager->Templates()) {
-                if (auto* editor = dynamic_cast<CEditorMultiDocTemplate*>(each))
-                    editor->InvalidateAccelerators();
-            }
-        }
-        return 1;
     }
-    case WM_IDE_REGISTER_SMART_KEY_HANDLER: {
-        const auto* record = PointerParam<CSmartKeyHandlerRecord>(lParam);
-        return record ? RegisterSmartKeyHandler(*record) : 0;
-    }
-    case WM_COMMAND:
-        // The active view first, then the main window, as for a menu item; a disabled command does not run.
-        return m_frame.Router().Execute(int(wParam)) ? 1 : 0;
-    case WM_IDE_GET_MENU:
-        return lParam && IsMainContext(TextParam(lParam)) ? m_frame.Menus().HandleOf(m_frame.menuBar()) : 0;
-    case WM_IDE_DRAIN_QUEUE:
-        m_frame.UpdateToolBarStates();
-        return 0;
-    default:
-        handled = false;
-        return 0;
-    }
+    return true;
+}
+
+int CMainFrameProtocol::RegisterSmartKeyHandler(const CSmartKeyHandlerRecord& record)
+{
+    return ::RegisterSmartKeyHandler(record);
+}
+
+bool CMainFrameProtocol::RunCommand(int id)
+{
+    // The active view first, then the main window, as for a menu item; a disabled command does not run.
+    return m_frame.Router().Execute(id);
+}
+
+int CMainFrameProtocol::GetMenu(const QString& context)
+{
+    return IsMainContext(context) ? m_frame.Menus().HandleOf(m_frame.menuBar()) : 0;
 }

@@ -1,59 +1,112 @@
 #pragma once
 
-#include "platform/MessageHub.h"
+#include "base/MainFrameLink.h"
+#include "base/MainFrameRequests.h"
 
-#include <memory>
-
-class CDocumentView;
 class CMainFrame;
-class QRect;
-class QWidget;
-struct CFilePositionRecord;
-struct COpenAsRequest;
-struct COpenOptions;
-struct COutputTextRecord;
 
-// The main frame's end of the internal request protocol: registers the frame
-// as a message target and dispatches the WM_IDE_ messages (IdeMessages.h) to
-// the frame and its panels. Texts travel as `const QString*` in lParam when
-// sent; posted messages carry their payload as a hub record (a QString, or a
-// COutputTextRecord for posted output) that is freed on every path, also when
-// the handler ignores it while the frame shuts down. Messages of subsystems
-// that do not exist yet answer 0. Lives and runs on the UI thread.
-class CMainFrameProtocol {
+// The main frame's end of the internal request protocol: it registers the
+// frame as the main window (so that the WM_IDE_ messages of other threads and
+// scripts and the typed calls of the user-interface thread reach it) and
+// carries each request out on the frame and its panels. A failure inside a
+// request shows in the status bar. Lives and runs on the UI thread.
+class CMainFrameProtocol final : public CMainFrameRequests {
 public:
     explicit CMainFrameProtocol(CMainFrame& frame);
-    ~CMainFrameProtocol();
+    ~CMainFrameProtocol() override;
     CMainFrameProtocol(const CMainFrameProtocol&) = delete;
     CMainFrameProtocol& operator=(const CMainFrameProtocol&) = delete;
 
-    platform::TargetHandle Handle() const;
+    platform::TargetHandle Handle() const { return m_registration.Handle(); }
+
+    // ---- the output panel ----
+    void WriteOutput(const COutputTextRecord& record) override;
+    void WriteOutputPiece(const COutputTextRecord& piece) override;
+    void ClearOutput(bool activate, const COutputTextRecord* record) override;
+    int OutputCount(COutputEdit* edit) override;
+    COutputEdit* FindOutputTab(const QString* name) override;
+    void ActivateOutputWindow(bool focus, COutputEdit* edit) override;
+    bool ActivateOutput(const void* window) override;
+    bool GoToOutputError(bool next, COutputEdit* edit) override;
+    void SetOutputClickHandler(const QString& script) override;
+    bool ShowOutputPanel(bool show) override;
+
+    // ---- status bar, title and panels ----
+    void SetStatusText(const QString& text) override;
+    void SetStatusPane2(const QString& text) override;
+    void ShowCaretPosition(int column, int line) override;
+    void SetTitleText(int index, const QString& text) override;
+    void ShowMacroRecording(bool on) override;
+    bool ShowWorkspacePanel(bool show) override;
+    void UpdateMainToolBar() override;
+
+    // ---- waiting, start-up and shutdown ----
+    void PumpMessages(bool noIdle) override;
+    void WaitPumping(bool dropInput, platform::LParam milliseconds) override;
+    void SignalWaitEvent() override;
+    void ReleaseInstanceLock() override;
+    void DeleteFileLater(const QString& path) override;
+    void RunFrameEventScript(const CPostedEventScript& script) override;
+    void FinalShutdown() override;
+
+    // ---- dialogs that scripts ask for ----
+    bool ChooseDirectory(CChooseDirectoryRequest& request) override;
+    void Alert(const QString& text) override;
+    bool Confirm(const QString& text) override;
+    bool Prompt(CPromptRequest& request) override;
+    platform::Dispatch* ChooseFile(const CChooseFileRequest& request) override;
+    CXMapFile* OpenMapFile(const COpenMapFileRequest& request) override;
+    void ShowWaitCursor(bool on) override;
+
+    // ---- script commands and menus ----
+    bool GetCommandAccelerator(const QString& name, QString* text) override;
+    CXCommand* LookupCommand(const QString& context, const QString& path) override;
+    CXCommand* LookupCommandById(const QString& context, int id) override;
+    bool RegisterCommand(const QString& context, CXCommand* command) override;
+    bool InvalidateAccelerators(const QString& context) override;
+    int RegisterSmartKeyHandler(const CSmartKeyHandlerRecord& record) override;
+    bool RunCommand(int id) override;
+    int GetMenu(const QString& context) override;
+
+    // ---- documents and views (DocumentRequests.cpp) ----
+    CDocument* OpenFile(const COpenOptions* options, const QString& name) override;
+    CDocument* OpenDocument(bool show, const QString& name) override;
+    CDocument* OpenDocumentInWebView(bool show, const QString& name) override;
+    CDocument* OpenFileAs(const COpenAsRequest& request) override;
+    bool OpenFileIn(const QString& type, const QString& folder) override;
+    CDocument* FindDocument(const QString& path) override;
+    void ShowFilePosition(bool toEnd, const CFilePositionRecord& record) override;
+    void ActivateView(CDocumentView* view) override;
+    bool CloseView(CCloseViewOptions options, CDocumentView* view) override;
+    CDocumentView* ActiveSourceView() override;
+    CDocumentView* ActiveViewOfType(const QString& pattern) override;
+    CDocument* ActiveDocument() override;
+    QWidget* FocusWindow() override;
+    CDocumentView* EditorByIndex(bool stackingOrder, int index) override;
+    CDocument* VisibleDocument(QString* path, int index) override;
+    platform::MessageResult VisibleDocumentView(QString* path, int index) override;
+    void ListVisibleDocuments(std::vector<CVisibleDocument>* list) override;
+    CDocumentView* FirstView(CDocument* document) override;
+    CDocumentView* DocumentSourceView(CDocument* document) override;
+    bool SaveViewDocument(CDocumentView* view) override;
+    bool BackupViewDocument(const QString& folder, CDocumentView* view) override;
+    bool RenameViewDocument(const QString& path, CDocumentView* view) override;
+    bool SaveAll(bool autoSave, bool all) override;
+    bool BackupAll(const QString& folder) override;
+    bool SaveScriptDocuments() override;
+    void ShowReadOnly(bool readOnly, CDocument* document) override;
+    void ReleaseFileLocks() override;
+    void AcquireFileLocks() override;
+    void DefineDocumentType(int mode, const CDocTypeDefinition& definition) override;
+    void AddCustomFileType(const QString& kindName, const QString& createScript) override;
+    CEditorMultiDocTemplate* FindDocTemplate(int index, const QString* type) override;
+    void SetWindowRect(QWidget* window, const QRect* rect) override;
 
 private:
-    platform::MessageResult Dispatch(
-        platform::MessageId id, platform::WParam wParam, platform::LParam lParam, platform::RecordPtr record);
-    platform::MessageResult DispatchOutput(platform::MessageId id, platform::WParam wParam,
-        platform::LParam lParam, platform::RecordPtr& record, bool& handled);
-    platform::MessageResult DispatchFrame(platform::MessageId id, platform::WParam wParam,
-        platform::LParam lParam, platform::RecordPtr& record, bool& handled);
-    // The document and view requests (DocumentRequests.cpp).
-    platform::MessageResult DispatchDocuments(platform::MessageId id, platform::WParam wParam,
-        platform::LParam lParam, platform::RecordPtr& record, bool& handled);
-    platform::MessageResult OpenFile(const COpenOptions& options, const QString& name);
-    platform::MessageResult OpenFileAs(const COpenAsRequest& request);
-    void ShowFilePosition(const CFilePositionRecord& record, bool toEnd);
-    platform::MessageResult CloseView(platform::WParam wParam, CDocumentView* view);
-    platform::MessageResult VisibleDocument(platform::WParam buffer, int index, bool withoutAlias);
-    void SetWindowRect(QWidget* child, const QRect& rect);
-    platform::MessageResult DispatchCommands(
-        platform::MessageId id, platform::WParam wParam, platform::LParam lParam, bool& handled);
-
-    void WriteOutput(const COutputTextRecord& record);
     void EchoHiddenOutput(const QString& text);
-    void WritePostedOutput(platform::RecordPtr first);
-    platform::MessageResult ClearOutput(platform::WParam wParam, const COutputTextRecord* record);
-    platform::MessageResult OutputCount(platform::LParam lParam) const;
+    // The editor documents whose first view shows, n-th first.
+    CDocument* NthVisibleEditorDocument(int index) const;
 
     CMainFrame& m_frame;
-    std::unique_ptr<platform::MessageTarget> m_target;
+    CMainFrameRegistration m_registration;
 };

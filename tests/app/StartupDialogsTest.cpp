@@ -7,6 +7,7 @@
 #include "platform/MessageHub.h"
 #include "scripthost/ScriptCache.h"
 #include "scripthost/ScriptingStartup.h"
+#include "support/MainFrameStandIn.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -106,17 +107,7 @@ TEST(StartupDialogs, TheLogonPasswordReachesTheScriptAndNoLogOutputOrTrace)
     const CFolderLayout previous = layout;
     layout.data = data.path();
     CFolderLayout::Publish(layout);
-    QObject window;
-    QStringList output;
-    platform::MessageTarget target(&window,
-        [&](platform::MessageId id, platform::WParam, platform::LParam lParam, platform::RecordPtr record) {
-            if (id == WM_IDE_OUTPUT_TEXT)
-                output << reinterpret_cast<const COutputTextRecord*>(lParam)->text;
-            else if (id == WM_IDE_OUTPUT_TEXT_POSTED)
-                output << platform::RecordValue<COutputTextRecord>(record)->text;
-            return platform::MessageResult(0);
-        });
-    SetMainFrameTarget(target.Handle());
+    auto frame = std::make_unique<CMainFrameStandIn>();
     RegisterScriptEngines();
     SetTraceScripts(true);
     const QString script = data.filePath(u"onLogon.script"_s);
@@ -141,10 +132,11 @@ TEST(StartupDialogs, TheLogonPasswordReachesTheScriptAndNoLogOutputOrTrace)
     EXPECT_FALSE(RunLogonScript(script, cancelled));
     platform::MessageHub::PumpPending();
     SetTraceScripts(false);
-    SetMainFrameTarget({});
+    const QString output = frame->OutputTexts().join(u'\n');
+    frame.reset();
     DeleteAllScriptCacheEntries();
-    EXPECT_TRUE(output.join(u'\n').contains(u"running script"_s)) << "the trace was on";
-    EXPECT_FALSE(output.join(u'\n').contains(u"Tr0ub4dor"_s));
+    EXPECT_TRUE(output.contains(u"running script"_s)) << "the trace was on";
+    EXPECT_FALSE(output.contains(u"Tr0ub4dor"_s));
     EXPECT_FALSE(testsupport::ReadFile(data.filePath(u"BrackWater.log"_s)).contains("Tr0ub4dor"));
     CFolderLayout::Publish(previous);
 }

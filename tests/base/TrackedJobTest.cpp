@@ -2,6 +2,7 @@
 
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
+#include "support/MainFrameStandIn.h"
 
 #include <QObject>
 #include <atomic>
@@ -143,16 +144,11 @@ TEST(CTrackedJob, WorkersEndingMidStopDeleteEachJobOnce)
 
 TEST(CTrackedJob, EndingNotifiesTheMainWindowUnlessShuttingDown)
 {
-    QObject window;
-    int refreshes = 0;
-    platform::MessageTarget target(&window,
-        [&](platform::MessageId id, platform::WParam, platform::LParam,
-            platform::RecordPtr) -> platform::MessageResult {
-            if (id == WM_IDE_UPDATE_MAIN_TOOLBAR)
-                ++refreshes;
-            return 0;
-        });
-    SetMainFrameTarget(target.Handle());
+    struct CFrame final : CMainFrameStandIn {
+        void UpdateMainToolBar() override { ++refreshes; }
+        int refreshes = 0;
+    } frame;
+    const int& refreshes = frame.refreshes;
     JobLog log;
     DeleteTrackedJobIfAlive(new CTestJob(log, "A"));
     // Ended on a worker thread: the message is posted, not sent.
@@ -165,5 +161,4 @@ TEST(CTrackedJob, EndingNotifiesTheMainWindowUnlessShuttingDown)
     platform::MessageHub::PumpPending();
     EXPECT_EQ(refreshes, 2);
     SetMainFrameShuttingDown(false);
-    SetMainFrameTarget(platform::TargetHandle());
 }

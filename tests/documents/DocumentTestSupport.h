@@ -2,7 +2,6 @@
 
 #include "base/HelperTestFolders.h"
 #include "base/IdeMessages.h"
-#include "base/MainFrameLink.h"
 #include "base/OutputWriter.h"
 #include "documents/DocManager.h"
 #include "documents/DocumentSettings.h"
@@ -10,6 +9,7 @@
 #include "documents/SideFiles.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageHub.h"
+#include "support/MainFrameStandIn.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -21,67 +21,25 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-// What the documents send to the main window, recorded: output lines, the
+// What the documents ask of the main window, recorded: output lines, the
 // status text, status pane 2 and the files handed over for later deletion.
-class CMainFrameRecorder {
+class CMainFrameRecorder final : public CMainFrameStandIn {
 public:
-    CMainFrameRecorder()
-        : m_target(&m_owner,
-            [this](platform::MessageId id, platform::WParam wParam, platform::LParam lParam,
-                platform::RecordPtr record) { return Handle(id, wParam, lParam, record); })
+    void SetStatusText(const QString& text) override { statusText = text; }
+    void SetStatusPane2(const QString& text) override { pane2 = text; }
+    void ShowCaretPosition(int column, int line) override { caretPosition = QPoint(column, line); }
+    void DeleteFileLater(const QString& path) override { deleteLater << path; }
+    bool OpenFileIn(const QString& type, const QString& folder) override
     {
-        SetMainFrameTarget(m_target.Handle());
+        openFileIn << type << folder;
+        return false;
     }
-    ~CMainFrameRecorder() { SetMainFrameTarget({}); }
-    CMainFrameRecorder(const CMainFrameRecorder&) = delete;
-    CMainFrameRecorder& operator=(const CMainFrameRecorder&) = delete;
 
-    QString Output() const { return output.join(QString()); }
-
-    QStringList output;
     QString statusText;
     QString pane2;
     QStringList deleteLater;
     QStringList openFileIn; // extension, then folder, per request
     QPoint caretPosition; // column and line as the status bar shows them, from 1
-
-private:
-    platform::MessageResult Handle(
-        platform::MessageId id, platform::WParam wParam, platform::LParam lParam, platform::RecordPtr& record)
-    {
-        switch (id) {
-        case WM_IDE_OPEN_FILE_IN:
-            openFileIn << *reinterpret_cast<const QString*>(wParam)
-                       << *reinterpret_cast<const QString*>(lParam);
-            break;
-        case WM_IDE_OUTPUT_TEXT:
-            output << reinterpret_cast<const COutputTextRecord*>(lParam)->text;
-            break;
-        case WM_IDE_OUTPUT_TEXT_POSTED:
-            if (const auto* posted = platform::RecordValue<COutputTextRecord>(record))
-                output << posted->text;
-            break;
-        case WM_IDE_SET_STATUS_TEXT:
-            statusText = *reinterpret_cast<const QString*>(lParam);
-            break;
-        case WM_IDE_SHOW_CARET_POSITION:
-            caretPosition = QPoint(int(wParam), int(lParam));
-            break;
-        case WM_IDE_SET_STATUS_PANE_2:
-            pane2 = *reinterpret_cast<const QString*>(lParam);
-            break;
-        case WM_IDE_DELETE_FILE_LATER:
-            if (const auto* path = platform::RecordValue<QString>(record))
-                deleteLater << *path;
-            break;
-        default:
-            break;
-        }
-        return 0;
-    }
-
-    QObject m_owner;
-    platform::MessageTarget m_target;
 };
 
 // Message boxes answered from a queue (then with a default), every text kept.

@@ -133,7 +133,7 @@ TEST_F(SideFilesTest, ADamagedSideFileIsReportedAndIgnored)
     for (const QByteArray& bytes : damage) {
         testsupport::WriteFile(marks, bytes);
         testsupport::WriteFile(prop, bytes);
-        m_frame.output.clear();
+        m_frame.ForgetOutput();
         CSourceDoc* document = Open(path);
         ASSERT_NE(document, nullptr);
         EXPECT_EQ(document->LineCount(), 3);
@@ -143,7 +143,7 @@ TEST_F(SideFilesTest, ADamagedSideFileIsReportedAndIgnored)
     }
     // A newer version is not damage: it is read as no markers.
     testsupport::WriteFile(marks, testsupport::Bytes({ 2, 0, 0, 0, 1, 'x' }));
-    m_frame.output.clear();
+    m_frame.ForgetOutput();
     CSourceDoc* document = Open(path);
     ASSERT_NE(document, nullptr);
     EXPECT_TRUE(document->PersistentMarkers().empty());

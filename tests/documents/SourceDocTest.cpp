@@ -121,7 +121,7 @@ TEST_F(SourceDocTest, ControlCharactersAreRepairedWithoutLosingTheTextAfterThem)
 
     // With the check on: three 0x01 become the replacement, 0x1A and white space stay.
     DocumentSettings().checkControlChars = true;
-    m_frame.output.clear();
+    m_frame.ForgetOutput();
     CSourceDoc* controls = Open(Write(u"controls.txt"_s,
         "a\x01\x01\x01"
         "b\x1a\tc\x0b\x0c\n"));

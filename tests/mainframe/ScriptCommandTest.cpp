@@ -1,4 +1,5 @@
 #include "FrameTestSupport.h"
+#include "base/DocumentRequestRecords.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "documents/SlateFrame.h"

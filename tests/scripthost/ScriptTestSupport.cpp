@@ -66,18 +66,6 @@ void CXSiteTestHost::ClearOutputs()
 
 ScriptTestEnvironment::ScriptTestEnvironment()
 {
-    m_target = std::make_unique<MessageTarget>(
-        &m_window, [this](MessageId id, WParam, LParam lParam, RecordPtr record) {
-            std::lock_guard guard(m_lock);
-            if (id == WM_IDE_OUTPUT_TEXT)
-                m_texts.append(reinterpret_cast<const COutputTextRecord*>(lParam)->text);
-            else if (id == WM_IDE_OUTPUT_TEXT_POSTED)
-                m_texts.append(RecordValue<COutputTextRecord>(record)->text);
-            else if (id == WM_IDE_SIGNAL_WAIT_EVENT)
-                ++m_signalWaitEvents;
-            return MessageResult(1);
-        });
-    SetMainFrameTarget(m_target->Handle());
     CFolderLayout layout = CFolderLayout::Current();
     m_previousTools = layout.tools;
     layout.tools = ToolsFolder();
@@ -90,7 +78,6 @@ ScriptTestEnvironment::~ScriptTestEnvironment()
 {
     MessageHub::PumpPending();
     CScriptSite::SetHostFactory(nullptr);
-    SetMainFrameTarget(TargetHandle());
     CFolderLayout layout = CFolderLayout::Current();
     layout.tools = m_previousTools;
     CFolderLayout::Publish(layout);
@@ -104,26 +91,22 @@ QString ScriptTestEnvironment::ToolsFolder()
 QString ScriptTestEnvironment::OutputText() const
 {
     MessageHub::PumpPending();
-    std::lock_guard guard(m_lock);
-    return m_texts.join(QString());
+    return m_frame.Output();
 }
 
 QStringList ScriptTestEnvironment::OutputLines() const
 {
     MessageHub::PumpPending();
-    std::lock_guard guard(m_lock);
-    return m_texts;
+    return m_frame.OutputTexts();
 }
 
 void ScriptTestEnvironment::ClearOutput()
 {
-    std::lock_guard guard(m_lock);
-    m_texts.clear();
+    m_frame.ForgetOutput();
 }
 
 int ScriptTestEnvironment::SignalWaitEventCount() const
 {
     MessageHub::PumpPending();
-    std::lock_guard guard(m_lock);
-    return m_signalWaitEvents;
+    return m_frame.signalWaitEvents;
 }

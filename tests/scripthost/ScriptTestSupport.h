@@ -2,6 +2,7 @@
 
 #include "platform/MessageHub.h"
 #include "platform/automation/AutomationObject.h"
+#include "support/MainFrameStandIn.h"
 #include "support/QtPrinters.h"
 
 #include <QObject>
@@ -45,10 +46,11 @@ public:
     static QString ToolsFolder();
 
 private:
-    QObject m_window;
-    std::unique_ptr<platform::MessageTarget> m_target;
-    mutable std::mutex m_lock;
-    QStringList m_texts;
-    int m_signalWaitEvents = 0;
+    class CFrame final : public CMainFrameStandIn {
+    public:
+        void SignalWaitEvent() override { ++signalWaitEvents; }
+        int signalWaitEvents = 0;
+    };
+    CFrame m_frame;
     QString m_previousTools;
 };

@@ -1,7 +1,6 @@
 #include "scripting/objects/HostWindowMessages.h"
 
 #include "base/FileChoosers.h"
-#include "base/IdeMessages.h"
 #include "base/MessagePumps.h"
 #include "platform/MessageBox.h"
 #include "scripting/objects/Host.h"
@@ -43,12 +42,9 @@ std::unique_ptr<MessageTarget>& UiTargetOwner()
     return owner;
 }
 
-QString TextParam(LParam lParam)
-{
-    return lParam ? *reinterpret_cast<const QString*>(lParam) : QString();
-}
+} // namespace
 
-MessageResult ChooseFile(QWidget* owner, const CChooseFileRequest& request)
+Dispatch* ChooseScriptFile(QWidget* owner, const CChooseFileRequest& request)
 {
     QString folder;
     GetDialogInitialFolder(request.initialPath, folder, request.key);
@@ -60,17 +56,15 @@ MessageResult ChooseFile(QWidget* owner, const CChooseFileRequest& request)
     if (const QFileInfo initial(request.initialPath); initial.isFile())
         dialog.selectFile(initial.fileName());
     const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    MessageResult result = 0;
+    Dispatch* result = nullptr;
     if (chosen) {
         const QString path = dialog.selectedFiles().constFirst();
         FireOnDefaultDirectory(path);
-        result = reinterpret_cast<MessageResult>(MakeFileObject(path).Detach());
+        result = MakeFileObject(path).Detach();
     }
     PumpMessages(false);
     return result;
 }
-
-} // namespace
 
 QString SingleFilter(const QString& name, const QString& pattern)
 {
@@ -81,43 +75,32 @@ QString SingleFilter(const QString& name, const QString& pattern)
     return (name.isEmpty() ? pattern : name) + u" ("_s + patterns + u')';
 }
 
-bool HandleScriptObjectMessage(QWidget* owner, MessageId id, WParam, LParam lParam, MessageResult& result)
+void ShowScriptAlert(const QString& text)
 {
-    switch (id) {
-    case WM_IDE_ALERT:
-        DoMessageBox(TextParam(lParam), MB_OK);
-        PumpMessages(false);
-        result = 0;
-        return true;
-    case WM_IDE_CONFIRM:
-        result = DoMessageBox(TextParam(lParam), MB_YESNO) == IDYES ? 1 : 0;
-        PumpMessages(false);
-        return true;
-    case WM_IDE_PROMPT: {
-        auto* request = reinterpret_cast<CPromptRequest*>(lParam);
-        result
-            = request && RunPromptDialog(owner, request->label ? *request->label : QString(), request->text)
-            ? 1
-            : 0;
-        PumpMessages(false);
-        return true;
-    }
-    case WM_IDE_CHOOSE_FILE:
-        result = lParam ? ChooseFile(owner, *reinterpret_cast<const CChooseFileRequest*>(lParam)) : 0;
-        return true;
-    case WM_IDE_OPEN_MAP_FILE:
-        result = lParam ? HandleOpenMapFile(*reinterpret_cast<const COpenMapFileRequest*>(lParam)) : 0;
-        return true;
-    case WM_IDE_WAIT_CURSOR:
-        if (lParam)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else if (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-        result = 0;
-        return true;
-    default:
-        return false;
-    }
+    DoMessageBox(text, MB_OK);
+    PumpMessages(false);
+}
+
+bool ShowScriptConfirm(const QString& text)
+{
+    const bool confirmed = DoMessageBox(text, MB_YESNO) == IDYES;
+    PumpMessages(false);
+    return confirmed;
+}
+
+bool ShowScriptPrompt(QWidget* owner, CPromptRequest& request)
+{
+    const bool confirmed = RunPromptDialog(owner, request.label ? *request.label : QString(), request.text);
+    PumpMessages(false);
+    return confirmed;
+}
+
+void ShowScriptWaitCursor(bool on)
+{
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
 }
 
 void InitScriptObjectsUiThread()

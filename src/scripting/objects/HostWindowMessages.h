@@ -8,17 +8,26 @@
 
 class QWidget;
 
-// The user-interface side of the script objects: the main window's handlers
-// of the requests that Host members send (WM_IDE_ALERT, WM_IDE_CONFIRM,
-// WM_IDE_PROMPT, WM_IDE_CHOOSE_FILE, WM_IDE_OPEN_MAP_FILE, WM_IDE_WAIT_CURSOR),
-// the dialogs they show, and the way members that run a dialog themselves get
-// it onto the user-interface thread. User-interface thread, except
-// RunOnUiThread.
+struct CPromptRequest;
+struct CChooseFileRequest;
+namespace platform {
+class Dispatch;
+}
 
-// Handles one of the messages above for the main window; false (result
-// untouched) for any other message.
-bool HandleScriptObjectMessage(QWidget* owner, platform::MessageId id, platform::WParam wParam,
-    platform::LParam lParam, platform::MessageResult& result);
+// The user-interface side of the script objects: what the main window does
+// for the requests that Host members send (WM_IDE_ALERT, WM_IDE_CONFIRM,
+// WM_IDE_PROMPT, WM_IDE_CHOOSE_FILE, WM_IDE_WAIT_CURSOR), the dialogs they
+// show, and the way members that run a dialog themselves get it onto the
+// user-interface thread. User-interface thread, except RunOnUiThread.
+
+// The message boxes of alert and confirm (true for "Yes").
+void ShowScriptAlert(const QString& text);
+bool ShowScriptConfirm(const QString& text);
+// The Prompt dialog over the owner; true when confirmed, the request's text then being the answer.
+bool ShowScriptPrompt(QWidget* owner, CPromptRequest& request);
+// The file dialog of chooseFile: a new file object with one reference, or null.
+platform::Dispatch* ChooseScriptFile(QWidget* owner, const CChooseFileRequest& request);
+void ShowScriptWaitCursor(bool on);
 
 // Creates the target through which other threads reach the user-interface
 // thread; called once there at start-up.

@@ -78,9 +78,9 @@ QString MapFileKey(const QString& name)
     return key;
 }
 
-MessageResult HandleOpenMapFile(const COpenMapFileRequest& request)
+CXMapFile* OpenMapFileObject(const COpenMapFileRequest& request)
 {
-    return reinterpret_cast<MessageResult>(MakeMapFile(request).Detach());
+    return MakeMapFile(request).Detach();
 }
 
 DispatchRef<CXMapFile> FindStoredMapFile(const QString& name)

@@ -28,14 +28,15 @@ platform::DispatchRef<CXMapFile> GetMapFile(bool create, const QString& name, bo
 // ".map" already; empty for an empty name.
 QString MapFileKey(const QString& name);
 
-// The record of WM_IDE_OPEN_MAP_FILE, sent by address in lParam. The handler
-// answers a new CXMapFile with one reference for the sender, or 0.
+// The record of WM_IDE_OPEN_MAP_FILE, sent by address in lParam. The main
+// window answers OpenMapFileObject: a new CXMapFile with one reference for the
+// sender, or null.
 struct COpenMapFileRequest {
     bool create = false;
     bool createIfMissing = false;
     QString name; // the file name as asked, with ".map"
 };
-platform::MessageResult HandleOpenMapFile(const COpenMapFileRequest& request);
+CXMapFile* OpenMapFileObject(const COpenMapFileRequest& request);
 
 // The object already stored under a name, without making one.
 platform::DispatchRef<CXMapFile> FindStoredMapFile(const QString& name);

@@ -10,6 +10,7 @@
 #include "scripthost/ScriptCache.h"
 #include "scripthost/ScriptingStartup.h"
 #include "scripting/objects/HostWindowMessages.h"
+#include "scripting/objects/MapFileStore.h"
 #include "scripting/objects/ObjectFactories.h"
 #include "scripting/objects/ScriptGlobals.h"
 #include "scripting/objects/ScriptObjects.h"
@@ -40,22 +41,6 @@ ObjectsTestEnvironment::ObjectsTestEnvironment()
 {
     RegisterScriptEngines();
     RegisterScriptObjects();
-    m_target = std::make_unique<MessageTarget>(
-        &m_window, [this](MessageId id, WParam wParam, LParam lParam, RecordPtr record) {
-            MessageResult result = 0;
-            if (HandleScriptObjectMessage(&m_window, id, wParam, lParam, result))
-                return result;
-            if (id == WM_IDE_CHOOSE_DIRECTORY) // as the main window answers it
-                return MessageResult(lParam
-                    && ChooseDirectory(&m_window, *reinterpret_cast<CChooseDirectoryRequest*>(lParam)));
-            std::lock_guard guard(m_lock);
-            if (id == WM_IDE_OUTPUT_TEXT)
-                m_texts.append(reinterpret_cast<const COutputTextRecord*>(lParam)->text);
-            else if (id == WM_IDE_OUTPUT_TEXT_POSTED)
-                m_texts.append(RecordValue<COutputTextRecord>(record)->text);
-            return MessageResult(0);
-        });
-    SetMainFrameTarget(m_target->Handle());
     CFolderLayout layout = CFolderLayout::Current();
     m_previousData = layout.data;
     m_previousTools = layout.tools;
@@ -78,7 +63,6 @@ ObjectsTestEnvironment::~ObjectsTestEnvironment()
     MessageHub::PumpPending();
     SetMessageBoxAnswerer(nullptr);
     SetFileObjectMaker(nullptr);
-    SetMainFrameTarget(TargetHandle());
     CFolderLayout layout = CFolderLayout::Current();
     layout.data = m_previousData;
     layout.tools = m_previousTools;
@@ -88,14 +72,47 @@ ObjectsTestEnvironment::~ObjectsTestEnvironment()
 QString ObjectsTestEnvironment::OutputText() const
 {
     MessageHub::PumpPending();
-    std::lock_guard guard(m_lock);
-    return m_texts.join(QString());
+    return m_frame.Output();
 }
 
 void ObjectsTestEnvironment::ClearOutput()
 {
-    std::lock_guard guard(m_lock);
-    m_texts.clear();
+    m_frame.ForgetOutput();
+}
+
+bool ObjectsTestEnvironment::CFrame::ChooseDirectory(CChooseDirectoryRequest& request)
+{
+    return ::ChooseDirectory(&m_window, request);
+}
+
+void ObjectsTestEnvironment::CFrame::Alert(const QString& text)
+{
+    ShowScriptAlert(text);
+}
+
+bool ObjectsTestEnvironment::CFrame::Confirm(const QString& text)
+{
+    return ShowScriptConfirm(text);
+}
+
+bool ObjectsTestEnvironment::CFrame::Prompt(CPromptRequest& request)
+{
+    return ShowScriptPrompt(&m_window, request);
+}
+
+Dispatch* ObjectsTestEnvironment::CFrame::ChooseFile(const CChooseFileRequest& request)
+{
+    return ChooseScriptFile(&m_window, request);
+}
+
+CXMapFile* ObjectsTestEnvironment::CFrame::OpenMapFile(const COpenMapFileRequest& request)
+{
+    return OpenMapFileObject(request);
+}
+
+void ObjectsTestEnvironment::CFrame::ShowWaitCursor(bool on)
+{
+    ShowScriptWaitCursor(on);
 }
 
 QStringList ObjectsTestEnvironment::MessageBoxes() const

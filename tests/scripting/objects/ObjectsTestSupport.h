@@ -5,6 +5,7 @@
 #include "platform/automation/Variant.h"
 #include "scripthost/ScriptSite.h"
 #include "scripting/objects/ScriptValues.h"
+#include "support/MainFrameStandIn.h"
 #include "support/QtPrinters.h"
 
 #include <QObject>
@@ -54,13 +55,26 @@ public:
     static QString Fixture(const QString& name);
 
 private:
-    QWidget m_window;
-    std::unique_ptr<platform::MessageTarget> m_target;
+    // The main window's answers to the script objects' dialogs, over a window of its own.
+    class CFrame final : public CMainFrameStandIn {
+    public:
+        bool ChooseDirectory(CChooseDirectoryRequest& request) override;
+        void Alert(const QString& text) override;
+        bool Confirm(const QString& text) override;
+        bool Prompt(CPromptRequest& request) override;
+        platform::Dispatch* ChooseFile(const CChooseFileRequest& request) override;
+        CXMapFile* OpenMapFile(const COpenMapFileRequest& request) override;
+        void ShowWaitCursor(bool on) override;
+
+    private:
+        QWidget m_window;
+    };
+
+    CFrame m_frame;
     QTemporaryDir m_data;
     QString m_previousData;
     QString m_previousTools;
     mutable std::mutex m_lock;
-    QStringList m_texts; // guarded by m_lock
     QStringList m_boxes; // guarded by m_lock
     int m_answer = 1; // guarded by m_lock
 };

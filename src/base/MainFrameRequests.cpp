@@ -1,0 +1,111 @@
+#include "base/MainFrameRequests.h"
+
+#include "base/DocumentRequestRecords.h"
+#include "base/IdeMessages.h"
+#include "base/OutputWriter.h"
+#include "platform/RequestTable.h"
+
+using platform::Arg;
+
+namespace {
+
+using Table = platform::RequestTable<CMainFrameRequests>;
+using R = CMainFrameRequests;
+
+// Texts and records travel by address (`const QString*`, `const COpenAsRequest*`
+// ...) when sent, and as the hub's records when posted.
+const Table& Requests()
+{
+    static const Table table {
+        // the output panel
+        Table::On<&R::WriteOutput, Arg::L>(WM_IDE_OUTPUT_TEXT),
+        Table::On<&R::WriteOutputPiece, Arg::Posted>(WM_IDE_OUTPUT_TEXT_POSTED),
+        Table::On<&R::ClearOutput, Arg::W, Arg::L>(WM_IDE_CLEAR_OUTPUT),
+        Table::On<&R::OutputCount, Arg::L>(WM_IDE_GET_OUTPUT_COUNT),
+        Table::On<&R::FindOutputTab, Arg::L>(WM_IDE_FIND_OUTPUT_TAB),
+        Table::On<&R::ActivateOutputWindow, Arg::W, Arg::L>(WM_IDE_ACTIVATE_OUTPUT_WINDOW),
+        Table::On<&R::ActivateOutput, Arg::L>(WM_IDE_ACTIVATE_OUTPUT),
+        Table::On<&R::GoToOutputError, Arg::W, Arg::L>(WM_IDE_OUTPUT_GO_TO_ERROR),
+        Table::On<&R::SetOutputClickHandler, Arg::L>(WM_IDE_SET_OUTPUT_CLICK_HANDLER),
+        Table::On<&R::ShowOutputPanel, Arg::L>(WM_IDE_SHOW_OUTPUT_PANEL),
+        // status bar, title and panels
+        Table::On<&R::SetStatusText, Arg::L>(WM_IDE_SET_STATUS_TEXT),
+        Table::On<&R::SetStatusText, Arg::Posted>(WM_IDE_POST_STATUS_TEXT),
+        Table::On<&R::SetStatusPane2, Arg::L>(WM_IDE_SET_STATUS_PANE_2),
+        Table::On<&R::ShowCaretPosition, Arg::W, Arg::L>(WM_IDE_SHOW_CARET_POSITION),
+        Table::On<&R::SetTitleText, Arg::W, Arg::L>(WM_IDE_SET_TITLE_TEXT),
+        Table::On<&R::ShowMacroRecording, Arg::L>(WM_IDE_MACRO_RECORD),
+        Table::On<&R::ShowWorkspacePanel, Arg::L>(WM_IDE_SHOW_WORKSPACE_PANEL),
+        Table::On<&R::UpdateMainToolBar>(WM_IDE_UPDATE_MAIN_TOOLBAR),
+        // waiting, start-up and shutdown
+        Table::On<&R::PumpMessages, Arg::L>(WM_IDE_PUMP_MESSAGES),
+        Table::On<&R::WaitPumping, Arg::W, Arg::L>(WM_IDE_WAIT_PUMPING),
+        Table::On<&R::SignalWaitEvent>(WM_IDE_SIGNAL_WAIT_EVENT),
+        Table::On<&R::ReleaseInstanceLock>(WM_IDE_RELEASE_INSTANCE_MUTEX),
+        Table::On<&R::DeleteFileLater, Arg::Posted>(WM_IDE_DELETE_FILE_LATER),
+        Table::On<&R::RunFrameEventScript, Arg::Posted>(WM_IDE_RUN_EVENT_SCRIPT_POSTED),
+        Table::On<&R::FinalShutdown>(WM_IDE_FINAL_SHUTDOWN),
+        // dialogs that scripts ask for
+        Table::On<&R::ChooseDirectory, Arg::L>(WM_IDE_CHOOSE_DIRECTORY),
+        Table::On<&R::Alert, Arg::L>(WM_IDE_ALERT),
+        Table::On<&R::Confirm, Arg::L>(WM_IDE_CONFIRM),
+        Table::On<&R::Prompt, Arg::L>(WM_IDE_PROMPT),
+        Table::On<&R::ChooseFile, Arg::L>(WM_IDE_CHOOSE_FILE),
+        Table::On<&R::OpenMapFile, Arg::L>(WM_IDE_OPEN_MAP_FILE),
+        Table::On<&R::ShowWaitCursor, Arg::L>(WM_IDE_WAIT_CURSOR),
+        // script commands and menus (the context is a text in wParam)
+        Table::On<&R::GetCommandAccelerator, Arg::W, Arg::L>(WM_IDE_GET_COMMAND_ACCELERATOR),
+        Table::On<&R::LookupCommand, Arg::W, Arg::L>(WM_IDE_LOOKUP_COMMAND),
+        Table::On<&R::LookupCommandById, Arg::W, Arg::L>(WM_IDE_LOOKUP_COMMAND_BY_ID),
+        Table::On<&R::RegisterCommand, Arg::W, Arg::L>(WM_IDE_REGISTER_COMMAND),
+        Table::On<&R::InvalidateAccelerators, Arg::W>(WM_IDE_INVALIDATE_ACCELERATORS),
+        Table::On<&R::RegisterSmartKeyHandler, Arg::L>(WM_IDE_REGISTER_SMART_KEY_HANDLER),
+        Table::On<&R::RunCommand, Arg::W>(WM_COMMAND),
+        Table::On<&R::GetMenu, Arg::L>(WM_IDE_GET_MENU),
+        // documents and views
+        Table::On<&R::OpenFile, Arg::W, Arg::L>(WM_IDE_OPEN_FILE),
+        Table::On<&R::OpenDocument, Arg::W, Arg::L>(WM_IDE_OPEN_DOCUMENT),
+        Table::On<&R::OpenDocumentInWebView, Arg::W, Arg::L>(WM_IDE_OPEN_DOCUMENT_ALT),
+        Table::On<&R::OpenFileAs, Arg::L>(WM_IDE_OPEN_FILE_AS),
+        Table::On<&R::OpenFileIn, Arg::W, Arg::L>(WM_IDE_OPEN_FILE_IN),
+        Table::On<&R::FindDocument, Arg::L>(WM_IDE_FIND_DOCUMENT),
+        Table::On<&R::ShowFilePosition, Arg::W, Arg::PostedOrL>(WM_IDE_SHOW_FILE_POSITION),
+        Table::On<&R::ActivateView, Arg::L>(WM_IDE_ACTIVATE_VIEW),
+        Table::On<&R::CloseView, Arg::W, Arg::L>(WM_IDE_CLOSE_VIEW),
+        Table::On<&R::ActiveSourceView>(WM_IDE_GET_ACTIVE_VIEW),
+        Table::On<&R::ActiveViewOfType, Arg::L>(WM_IDE_GET_ACTIVE_VIEW_OF_TYPE),
+        Table::On<&R::ActiveDocument>(WM_IDE_GET_ACTIVE_DOCUMENT),
+        Table::On<&R::FocusWindow>(WM_IDE_GET_FOCUS_WINDOW),
+        Table::On<&R::EditorByIndex, Arg::W, Arg::L>(WM_IDE_GET_EDITOR_BY_INDEX),
+        Table::On<&R::VisibleDocument, Arg::W, Arg::L>(WM_IDE_GET_VISIBLE_DOCUMENT),
+        Table::On<&R::VisibleDocumentView, Arg::W, Arg::L>(WM_IDE_GET_VISIBLE_DOCUMENT_PATH),
+        Table::On<&R::ListVisibleDocuments, Arg::L>(WM_IDE_LIST_VISIBLE_DOCUMENTS),
+        Table::On<&R::FirstView, Arg::L>(WM_IDE_GET_FIRST_VIEW),
+        Table::On<&R::DocumentSourceView, Arg::L>(WM_IDE_GET_DOCUMENT_VIEW),
+        Table::On<&R::SaveViewDocument, Arg::L>(WM_IDE_SAVE_VIEW_DOCUMENT),
+        Table::On<&R::BackupViewDocument, Arg::W, Arg::L>(WM_IDE_BACKUP_DOCUMENT),
+        Table::On<&R::RenameViewDocument, Arg::W, Arg::L>(WM_IDE_RENAME_DOCUMENT),
+        Table::On<&R::SaveAll, Arg::W, Arg::L>(WM_IDE_SAVE_ALL),
+        Table::On<&R::BackupAll, Arg::L>(WM_IDE_BACKUP_ALL),
+        Table::On<&R::SaveScriptDocuments>(WM_IDE_SAVE_SCRIPT_DOCUMENTS),
+        Table::On<&R::ShowReadOnly, Arg::W, Arg::L>(WM_IDE_SET_READ_ONLY_VIEWS),
+        Table::On<&R::ReleaseFileLocks>(WM_IDE_RELEASE_FILE_LOCKS),
+        Table::On<&R::AcquireFileLocks>(WM_IDE_ACQUIRE_FILE_LOCKS),
+        Table::On<&R::DefineDocumentType, Arg::W, Arg::L>(WM_IDE_DEFINE_DOCUMENT_TYPE),
+        Table::On<&R::AddCustomFileType, Arg::W, Arg::L>(WM_IDE_ADD_CUSTOM_FILE_TYPE),
+        Table::On<&R::FindDocTemplate, Arg::W, Arg::L>(WM_IDE_FIND_DOC_TEMPLATE),
+        Table::On<&R::SetWindowRect, Arg::W, Arg::L>(WM_IDE_SET_WINDOW_RECT),
+    };
+    return table;
+}
+
+} // namespace
+
+platform::MessageResult DispatchMainFrameRequest(CMainFrameRequests& requests, platform::MessageId id,
+    platform::WParam wParam, platform::LParam lParam, platform::RecordPtr& record)
+{
+    // Ids without a row belong to subsystems still to come (projects, script
+    // toolbars and menus, workspace and info panels, line markers, debuggers)
+    // or are answered by nothing: they answer 0, and a posted record is freed.
+    return Requests().Dispatch(requests, id, wParam, lParam, record).value_or(0);
+}

@@ -40,80 +40,122 @@ public:
     virtual ~CMainFrameRequests() = default;
 
     // ---- the output panel ----
-    virtual void WriteOutput(const COutputTextRecord&) { } // WM_IDE_OUTPUT_TEXT
+    // WM_IDE_OUTPUT_TEXT
+    virtual void WriteOutput(const COutputTextRecord&) { }
     // WM_IDE_OUTPUT_TEXT_POSTED: one posted piece; the main window joins the
     // pieces still queued behind it.
     virtual void WriteOutputPiece(const COutputTextRecord&) { }
-    virtual void ClearOutput(bool /*activate*/, const COutputTextRecord*) { } // WM_IDE_CLEAR_OUTPUT
+    // WM_IDE_CLEAR_OUTPUT
+    virtual void ClearOutput(bool /*activate*/, const COutputTextRecord*) { }
     // WM_IDE_GET_OUTPUT_COUNT: the text's line count (-1 when it is no output
     // text), or with none the default output's write count.
     virtual int OutputCount(COutputEdit*) { return 0; }
-    virtual COutputEdit* FindOutputTab(const QString*) { return nullptr; } // WM_IDE_FIND_OUTPUT_TAB
-    virtual void ActivateOutputWindow(bool /*focus*/, COutputEdit*) { } // WM_IDE_ACTIVATE_OUTPUT_WINDOW
+    // WM_IDE_FIND_OUTPUT_TAB
+    virtual COutputEdit* FindOutputTab(const QString*) { return nullptr; }
+    // WM_IDE_ACTIVATE_OUTPUT_WINDOW
+    virtual void ActivateOutputWindow(bool /*focus*/, COutputEdit*) { }
     // WM_IDE_ACTIVATE_OUTPUT: an output text, or a view to bring forward.
     virtual bool ActivateOutput(const void* /*window*/) { return false; }
-    virtual bool GoToOutputError(bool /*next*/, COutputEdit*) { return false; } // WM_IDE_OUTPUT_GO_TO_ERROR
-    virtual void SetOutputClickHandler(const QString&) { } // WM_IDE_SET_OUTPUT_CLICK_HANDLER
-    virtual bool ShowOutputPanel(bool) { return false; } // WM_IDE_SHOW_OUTPUT_PANEL: visible afterwards
+    // WM_IDE_OUTPUT_GO_TO_ERROR
+    virtual bool GoToOutputError(bool /*next*/, COutputEdit*) { return false; }
+    // WM_IDE_SET_OUTPUT_CLICK_HANDLER
+    virtual void SetOutputClickHandler(const QString&) { }
+    // WM_IDE_SHOW_OUTPUT_PANEL: whether the panel shows afterwards.
+    virtual bool ShowOutputPanel(bool) { return false; }
 
     // ---- status bar, title and panels ----
-    virtual void SetStatusText(const QString&) { } // WM_IDE_SET_STATUS_TEXT, WM_IDE_POST_STATUS_TEXT
-    virtual void SetStatusPane2(const QString&) { } // WM_IDE_SET_STATUS_PANE_2
+    // WM_IDE_SET_STATUS_TEXT, WM_IDE_POST_STATUS_TEXT
+    virtual void SetStatusText(const QString&) { }
+    // WM_IDE_SET_STATUS_PANE_2
+    virtual void SetStatusPane2(const QString&) { }
     // WM_IDE_SHOW_CARET_POSITION: both 0 clears the pane.
     virtual void ShowCaretPosition(int /*column*/, int /*line*/) { }
-    virtual void SetTitleText(int /*index*/, const QString&) { } // WM_IDE_SET_TITLE_TEXT
-    virtual void ShowMacroRecording(bool) { } // WM_IDE_MACRO_RECORD
-    virtual bool ShowWorkspacePanel(bool) { return false; } // WM_IDE_SHOW_WORKSPACE_PANEL
-    virtual void UpdateMainToolBar() { } // WM_IDE_UPDATE_MAIN_TOOLBAR
+    // WM_IDE_SET_TITLE_TEXT
+    virtual void SetTitleText(int /*index*/, const QString&) { }
+    // WM_IDE_MACRO_RECORD
+    virtual void ShowMacroRecording(bool) { }
+    // WM_IDE_SHOW_WORKSPACE_PANEL
+    virtual bool ShowWorkspacePanel(bool) { return false; }
+    // WM_IDE_UPDATE_MAIN_TOOLBAR
+    virtual void UpdateMainToolBar() { }
 
     // ---- waiting, start-up and shutdown ----
-    virtual void PumpMessages(bool /*noIdle*/) { } // WM_IDE_PUMP_MESSAGES
+    // WM_IDE_PUMP_MESSAGES
+    virtual void PumpMessages(bool /*noIdle*/) { }
     // WM_IDE_WAIT_PUMPING: milliseconds are clamped to 0 .. INT_MAX.
     virtual void WaitPumping(bool /*dropInput*/, platform::LParam /*milliseconds*/) { }
-    virtual void SignalWaitEvent() { } // WM_IDE_SIGNAL_WAIT_EVENT
-    virtual void ReleaseInstanceLock() { } // WM_IDE_RELEASE_INSTANCE_MUTEX
-    virtual void DeleteFileLater(const QString&) { } // WM_IDE_DELETE_FILE_LATER
-    virtual void RunFrameEventScript(const CPostedEventScript&) { } // WM_IDE_RUN_EVENT_SCRIPT_POSTED
-    virtual void FinalShutdown() { } // WM_IDE_FINAL_SHUTDOWN
+    // WM_IDE_SIGNAL_WAIT_EVENT
+    virtual void SignalWaitEvent() { }
+    // WM_IDE_RELEASE_INSTANCE_MUTEX
+    virtual void ReleaseInstanceLock() { }
+    // WM_IDE_DELETE_FILE_LATER
+    virtual void DeleteFileLater(const QString&) { }
+    // WM_IDE_RUN_EVENT_SCRIPT_POSTED
+    virtual void RunFrameEventScript(const CPostedEventScript&) { }
+    // WM_IDE_FINAL_SHUTDOWN
+    virtual void FinalShutdown() { }
 
     // ---- dialogs that scripts ask for ----
-    virtual bool ChooseDirectory(CChooseDirectoryRequest&) { return false; } // WM_IDE_CHOOSE_DIRECTORY
-    virtual void Alert(const QString&) { } // WM_IDE_ALERT
-    virtual bool Confirm(const QString&) { return false; } // WM_IDE_CONFIRM
-    virtual bool Prompt(CPromptRequest&) { return false; } // WM_IDE_PROMPT
+    // WM_IDE_CHOOSE_DIRECTORY
+    virtual bool ChooseDirectory(CChooseDirectoryRequest&) { return false; }
+    // WM_IDE_ALERT
+    virtual void Alert(const QString&) { }
+    // WM_IDE_CONFIRM
+    virtual bool Confirm(const QString&) { return false; }
+    // WM_IDE_PROMPT
+    virtual bool Prompt(CPromptRequest&) { return false; }
     // WM_IDE_CHOOSE_FILE, WM_IDE_OPEN_MAP_FILE: a new object with one reference, or null.
     virtual platform::Dispatch* ChooseFile(const CChooseFileRequest&) { return nullptr; }
     virtual CXMapFile* OpenMapFile(const COpenMapFileRequest&) { return nullptr; }
-    virtual void ShowWaitCursor(bool) { } // WM_IDE_WAIT_CURSOR
+    // WM_IDE_WAIT_CURSOR
+    virtual void ShowWaitCursor(bool) { }
 
     // ---- script commands and menus ----
     // Contexts: ".main" for the main window, else a document kind.
-    virtual bool GetCommandAccelerator(const QString& /*name*/, QString*) { return false; } // WM_IDE_GET_COMMAND_ACCELERATOR
-    virtual CXCommand* LookupCommand(const QString& /*context*/, const QString& /*path*/) { return nullptr; } // WM_IDE_LOOKUP_COMMAND
-    virtual CXCommand* LookupCommandById(const QString& /*context*/, int) { return nullptr; } // WM_IDE_LOOKUP_COMMAND_BY_ID
-    virtual bool RegisterCommand(const QString& /*context*/, CXCommand*) { return false; } // WM_IDE_REGISTER_COMMAND
-    virtual bool InvalidateAccelerators(const QString& /*context*/) { return false; } // WM_IDE_INVALIDATE_ACCELERATORS
-    virtual int RegisterSmartKeyHandler(const CSmartKeyHandlerRecord&) { return 0; } // WM_IDE_REGISTER_SMART_KEY_HANDLER
+    // WM_IDE_GET_COMMAND_ACCELERATOR
+    virtual bool GetCommandAccelerator(const QString& /*name*/, QString*) { return false; }
+    // WM_IDE_LOOKUP_COMMAND
+    virtual CXCommand* LookupCommand(const QString& /*context*/, const QString& /*path*/) { return nullptr; }
+    // WM_IDE_LOOKUP_COMMAND_BY_ID
+    virtual CXCommand* LookupCommandById(const QString& /*context*/, int) { return nullptr; }
+    // WM_IDE_REGISTER_COMMAND
+    virtual bool RegisterCommand(const QString& /*context*/, CXCommand*) { return false; }
+    // WM_IDE_INVALIDATE_ACCELERATORS
+    virtual bool InvalidateAccelerators(const QString& /*context*/) { return false; }
+    // WM_IDE_REGISTER_SMART_KEY_HANDLER
+    virtual int RegisterSmartKeyHandler(const CSmartKeyHandlerRecord&) { return 0; }
     // WM_COMMAND: as from the command's menu item; false when nothing ran it.
     virtual bool RunCommand(int /*id*/) { return false; }
-    virtual int GetMenu(const QString& /*context*/) { return 0; } // WM_IDE_GET_MENU
+    // WM_IDE_GET_MENU
+    virtual int GetMenu(const QString& /*context*/) { return 0; }
 
     // ---- documents and views ----
-    virtual CDocument* OpenFile(const COpenOptions*, const QString& /*name*/) { return nullptr; } // WM_IDE_OPEN_FILE
-    virtual CDocument* OpenDocument(bool /*show*/, const QString&) { return nullptr; } // WM_IDE_OPEN_DOCUMENT
-    virtual CDocument* OpenDocumentInWebView(bool /*show*/, const QString&) { return nullptr; } // WM_IDE_OPEN_DOCUMENT_ALT
-    virtual CDocument* OpenFileAs(const COpenAsRequest&) { return nullptr; } // WM_IDE_OPEN_FILE_AS
+    // WM_IDE_OPEN_FILE
+    virtual CDocument* OpenFile(const COpenOptions*, const QString& /*name*/) { return nullptr; }
+    // WM_IDE_OPEN_DOCUMENT
+    virtual CDocument* OpenDocument(bool /*show*/, const QString&) { return nullptr; }
+    // WM_IDE_OPEN_DOCUMENT_ALT
+    virtual CDocument* OpenDocumentInWebView(bool /*show*/, const QString&) { return nullptr; }
+    // WM_IDE_OPEN_FILE_AS
+    virtual CDocument* OpenFileAs(const COpenAsRequest&) { return nullptr; }
     // WM_IDE_OPEN_FILE_IN: the Open dialog for a kind ("." and an extension) in a folder.
     virtual bool OpenFileIn(const QString& /*type*/, const QString& /*folder*/) { return false; }
-    virtual CDocument* FindDocument(const QString& /*path*/) { return nullptr; } // WM_IDE_FIND_DOCUMENT
-    virtual void ShowFilePosition(bool /*toEnd*/, const CFilePositionRecord&) { } // WM_IDE_SHOW_FILE_POSITION
-    virtual void ActivateView(CDocumentView*) { } // WM_IDE_ACTIVATE_VIEW
+    // WM_IDE_FIND_DOCUMENT
+    virtual CDocument* FindDocument(const QString& /*path*/) { return nullptr; }
+    // WM_IDE_SHOW_FILE_POSITION
+    virtual void ShowFilePosition(bool /*toEnd*/, const CFilePositionRecord&) { }
+    // WM_IDE_ACTIVATE_VIEW
+    virtual void ActivateView(CDocumentView*) { }
     // WM_IDE_CLOSE_VIEW (no view: the active one); false when the close was refused.
     virtual bool CloseView(CCloseViewOptions, CDocumentView*) { return false; }
-    virtual CDocumentView* ActiveSourceView() { return nullptr; } // WM_IDE_GET_ACTIVE_VIEW
-    virtual CDocumentView* ActiveViewOfType(const QString& /*pattern*/) { return nullptr; } // WM_IDE_GET_ACTIVE_VIEW_OF_TYPE
-    virtual CDocument* ActiveDocument() { return nullptr; } // WM_IDE_GET_ACTIVE_DOCUMENT
-    virtual QWidget* FocusWindow() { return nullptr; } // WM_IDE_GET_FOCUS_WINDOW
+    // WM_IDE_GET_ACTIVE_VIEW
+    virtual CDocumentView* ActiveSourceView() { return nullptr; }
+    // WM_IDE_GET_ACTIVE_VIEW_OF_TYPE
+    virtual CDocumentView* ActiveViewOfType(const QString& /*pattern*/) { return nullptr; }
+    // WM_IDE_GET_ACTIVE_DOCUMENT
+    virtual CDocument* ActiveDocument() { return nullptr; }
+    // WM_IDE_GET_FOCUS_WINDOW
+    virtual QWidget* FocusWindow() { return nullptr; }
     // WM_IDE_GET_EDITOR_BY_INDEX: the n-th visible source editor, in stacking order or opening order.
     virtual CDocumentView* EditorByIndex(bool /*stackingOrder*/, int) { return nullptr; }
     // WM_IDE_GET_VISIBLE_DOCUMENT: the n-th visible editor document, its path written when asked.
@@ -121,25 +163,40 @@ public:
     // WM_IDE_GET_VISIBLE_DOCUMENT_PATH: as above, answering the document's
     // first view; past the visible ones but inside the open ones, -1.
     virtual platform::MessageResult VisibleDocumentView(QString* /*path*/, int) { return 0; }
-    virtual void ListVisibleDocuments(std::vector<CVisibleDocument>*) { } // WM_IDE_LIST_VISIBLE_DOCUMENTS
-    virtual CDocumentView* FirstView(CDocument*) { return nullptr; } // WM_IDE_GET_FIRST_VIEW
-    virtual CDocumentView* DocumentSourceView(CDocument*) { return nullptr; } // WM_IDE_GET_DOCUMENT_VIEW
-    virtual bool SaveViewDocument(CDocumentView*) { return false; } // WM_IDE_SAVE_VIEW_DOCUMENT
-    virtual bool BackupViewDocument(const QString& /*folder*/, CDocumentView*) { return false; } // WM_IDE_BACKUP_DOCUMENT
-    virtual bool RenameViewDocument(const QString& /*path*/, CDocumentView*) { return false; } // WM_IDE_RENAME_DOCUMENT
-    virtual bool SaveAll(bool /*autoSave*/, bool /*all*/) { return false; } // WM_IDE_SAVE_ALL
-    virtual bool BackupAll(const QString& /*folder*/) { return false; } // WM_IDE_BACKUP_ALL
-    virtual bool SaveScriptDocuments() { return false; } // WM_IDE_SAVE_SCRIPT_DOCUMENTS
+    // WM_IDE_LIST_VISIBLE_DOCUMENTS
+    virtual void ListVisibleDocuments(std::vector<CVisibleDocument>*) { }
+    // WM_IDE_GET_FIRST_VIEW
+    virtual CDocumentView* FirstView(CDocument*) { return nullptr; }
+    // WM_IDE_GET_DOCUMENT_VIEW
+    virtual CDocumentView* DocumentSourceView(CDocument*) { return nullptr; }
+    // WM_IDE_SAVE_VIEW_DOCUMENT
+    virtual bool SaveViewDocument(CDocumentView*) { return false; }
+    // WM_IDE_BACKUP_DOCUMENT
+    virtual bool BackupViewDocument(const QString& /*folder*/, CDocumentView*) { return false; }
+    // WM_IDE_RENAME_DOCUMENT
+    virtual bool RenameViewDocument(const QString& /*path*/, CDocumentView*) { return false; }
+    // WM_IDE_SAVE_ALL
+    virtual bool SaveAll(bool /*autoSave*/, bool /*all*/) { return false; }
+    // WM_IDE_BACKUP_ALL
+    virtual bool BackupAll(const QString& /*folder*/) { return false; }
+    // WM_IDE_SAVE_SCRIPT_DOCUMENTS
+    virtual bool SaveScriptDocuments() { return false; }
     // WM_IDE_SET_READ_ONLY_VIEWS: the document set its own flag; its views and the status bar follow.
     virtual void ShowReadOnly(bool, CDocument*) { }
-    virtual void ReleaseFileLocks() { } // WM_IDE_RELEASE_FILE_LOCKS
-    virtual void AcquireFileLocks() { } // WM_IDE_ACQUIRE_FILE_LOCKS
+    // WM_IDE_RELEASE_FILE_LOCKS
+    virtual void ReleaseFileLocks() { }
+    // WM_IDE_ACQUIRE_FILE_LOCKS
+    virtual void AcquireFileLocks() { }
     // WM_IDE_DEFINE_DOCUMENT_TYPE: mode 1 switches the kind off, so that only
     // its name is remembered for its extension; any other mode defines it.
     virtual void DefineDocumentType(int /*mode*/, const CDocTypeDefinition&) { }
-    virtual void AddCustomFileType(const QString& /*kindName*/, const QString& /*createScript*/) { } // WM_IDE_ADD_CUSTOM_FILE_TYPE
+    // WM_IDE_ADD_CUSTOM_FILE_TYPE
+    virtual void AddCustomFileType(const QString& /*kindName*/, const QString& /*createScript*/) { }
     // WM_IDE_FIND_DOC_TEMPLATE: the editor kind of a type, or with none the n-th editor kind.
-    virtual CEditorMultiDocTemplate* FindDocTemplate(int /*index*/, const QString* /*type*/) { return nullptr; }
+    virtual CEditorMultiDocTemplate* FindDocTemplate(int /*index*/, const QString* /*type*/)
+    {
+        return nullptr;
+    }
     // WM_IDE_SET_WINDOW_RECT: a document window (none: the main window).
     virtual void SetWindowRect(QWidget* /*window*/, const QRect*) { }
 };

@@ -64,31 +64,44 @@ struct Program {
 
 const std::map<QString, Program> Programs {
     { u"fib"_s,
-        { 25, u"function Fib(n) { return n < 2 ? n : Fib(n - 1) + Fib(n - 2); } function Work(n) { return Fib(n); }",
-            u"Function Fib(n)\n  If n < 2 Then\n    Fib = n\n  Else\n    Fib = Fib(n - 1) + Fib(n - 2)\n  End If\n"
+        { 25,
+            u"function Fib(n) { return n < 2 ? n : Fib(n - 1) + Fib(n - 2); } function Work(n) { return "
+            u"Fib(n); }",
+            u"Function Fib(n)\n  If n < 2 Then\n    Fib = n\n  Else\n    Fib = Fib(n - 1) + Fib(n - 2)\n  "
+            u"End If\n"
             u"End Function\nFunction Work(n)\n  Work = Fib(n)\nEnd Function",
-            u"def fib(n):\n    return n if n < 2 else fib(n - 1) + fib(n - 2)\ndef work(n):\n    return fib(n)\n" } },
+            u"def fib(n):\n    return n if n < 2 else fib(n - 1) + fib(n - 2)\ndef work(n):\n    return "
+            u"fib(n)\n" } },
     { u"arithmetic"_s,
         { 1000000,
-            u"function Work(n) { var t = 0; for (var i = 1; i <= n; i++) t = (t * 3 + i % 7) % 1000003; return t; }",
-            u"Function Work(n)\n  Dim i, t\n  t = 0\n  For i = 1 To n\n    t = (t * 3 + i Mod 7) Mod 1000003\n  Next\n"
+            u"function Work(n) { var t = 0; for (var i = 1; i <= n; i++) t = (t * 3 + i % 7) % 1000003; "
+            u"return t; }",
+            u"Function Work(n)\n  Dim i, t\n  t = 0\n  For i = 1 To n\n    t = (t * 3 + i Mod 7) Mod "
+            u"1000003\n  Next\n"
             u"  Work = t\nEnd Function",
-            u"def work(n):\n    t = 0\n    for i in range(1, n + 1):\n        t = (t * 3 + i % 7) % 1000003\n    return t\n" } },
+            u"def work(n):\n    t = 0\n    for i in range(1, n + 1):\n        t = (t * 3 + i % 7) % "
+            u"1000003\n    return t\n" } },
     { u"strings"_s,
         { 100000,
-            u"function Work(n) { var s = ''; for (var i = 0; i < n; i++) s += String.fromCharCode(65 + i % 26); "
+            u"function Work(n) { var s = ''; for (var i = 0; i < n; i++) s += String.fromCharCode(65 + i % "
+            u"26); "
             u"return s.length; }",
-            u"Function Work(n)\n  Dim s, i\n  s = \"\"\n  For i = 0 To n - 1\n    s = s & Chr(65 + i Mod 26)\n  Next\n"
+            u"Function Work(n)\n  Dim s, i\n  s = \"\"\n  For i = 0 To n - 1\n    s = s & Chr(65 + i Mod "
+            u"26)\n  Next\n"
             u"  Work = Len(s)\nEnd Function",
-            u"def work(n):\n    s = ''\n    for i in range(n):\n        s += chr(65 + i % 26)\n    return len(s)\n" } },
+            u"def work(n):\n    s = ''\n    for i in range(n):\n        s += chr(65 + i % 26)\n    return "
+            u"len(s)\n" } },
     { u"sort"_s,
         { 100000,
-            u"function Work(n) { var a = [], seed = 12345; for (var i = 0; i < n; i++) { seed = (seed * 1103 + 12345) "
+            u"function Work(n) { var a = [], seed = 12345; for (var i = 0; i < n; i++) { seed = (seed * 1103 "
+            u"+ 12345) "
             u"% 65536; a[i] = seed; } a.sort(function (x, y) { return x - y; }); return a[0] + a[n - 1]; }",
             u"Function Less(x, y)\n  Less = x - y\nEnd Function\n"
-            u"Sub MergeSort(a, t, lo, hi)\n  Dim m, i, j, k\n  If hi - lo < 1 Then Exit Sub\n  m = (lo + hi) \\ 2\n"
+            u"Sub MergeSort(a, t, lo, hi)\n  Dim m, i, j, k\n  If hi - lo < 1 Then Exit Sub\n  m = (lo + hi) "
+            u"\\ 2\n"
             u"  MergeSort a, t, lo, m\n  MergeSort a, t, m + 1, hi\n  i = lo : j = m + 1 : k = lo\n"
-            u"  Do While i <= m And j <= hi\n    If Less(a(j), a(i)) < 0 Then\n      t(k) = a(j) : j = j + 1\n"
+            u"  Do While i <= m And j <= hi\n    If Less(a(j), a(i)) < 0 Then\n      t(k) = a(j) : j = j + "
+            u"1\n"
             u"    Else\n      t(k) = a(i) : i = i + 1\n    End If\n    k = k + 1\n  Loop\n"
             u"  Do While i <= m\n    t(k) = a(i) : i = i + 1 : k = k + 1\n  Loop\n"
             u"  Do While j <= hi\n    t(k) = a(j) : j = j + 1 : k = k + 1\n  Loop\n"
@@ -100,7 +113,8 @@ const std::map<QString, Program> Programs {
             u"        seed = (seed * 1103 + 12345) % 65536\n        a.append(seed)\n"
             u"    a.sort(key=functools.cmp_to_key(lambda x, y: x - y))\n    return a[0] + a[n - 1]\n" } },
     { u"host_calls"_s,
-        { 100000, u"function Work(n) { var t = 0; for (var i = 0; i < n; i++) t = Host.add(t, 1); return t; }",
+        { 100000,
+            u"function Work(n) { var t = 0; for (var i = 0; i < n; i++) t = Host.add(t, 1); return t; }",
             u"Function Work(n)\n  Dim i, t\n  t = 0\n  For i = 1 To n\n    t = Host.add(t, 1)\n  Next\n"
             u"  Work = t\nEnd Function",
             nullptr } },
@@ -118,7 +132,8 @@ double PythonSeconds(const Program& program)
     if (!python.isEmpty() && program.python) {
         const QString source = QString::fromUtf16(program.python)
             + u"import sys, time\nsys.setrecursionlimit(100000)\nbest = 1e9\nfor _ in range(3):\n"
-              u"    start = time.perf_counter()\n    work(%1)\n    best = min(best, time.perf_counter() - start)\n"
+              u"    start = time.perf_counter()\n    work(%1)\n    best = min(best, time.perf_counter() - "
+              u"start)\n"
               u"print(best)\n"_s.arg(program.n);
         QProcess process;
         process.start(python, { u"-c"_s, source });
@@ -187,14 +202,18 @@ int main(int argc, char** argv)
     return 0;
 }
 
-BENCHMARK_CAPTURE(RunProgram, vbscript_fib, u"VBScript"_s, u"fib"_s)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunProgram, vbscript_fib, u"VBScript"_s, u"fib"_s)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, vbscript_arithmetic, u"VBScript"_s, u"arithmetic"_s)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, vbscript_strings, u"VBScript"_s, u"strings"_s)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(RunProgram, vbscript_sort, u"VBScript"_s, u"sort"_s)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunProgram, vbscript_sort, u"VBScript"_s, u"sort"_s)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, vbscript_host_calls, u"VBScript"_s, u"host_calls"_s)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

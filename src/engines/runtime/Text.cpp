@@ -26,7 +26,8 @@ public:
     // Own storage for `capacity` characters; nothing written yet.
     static TextBuffer* Allocate(qsizetype capacity)
     {
-        void* memory = ::operator new(sizeof(TextBuffer) + static_cast<std::size_t>(capacity) * sizeof(char16_t));
+        void* memory
+            = ::operator new(sizeof(TextBuffer) + static_cast<std::size_t>(capacity) * sizeof(char16_t));
         auto* buffer = new (memory) TextBuffer;
         buffer->m_own = true;
         buffer->m_capacity = capacity;

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "checker/SyntaxCheckOptions.h"
+#include "platform/MessageHub.h"
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+// Stands in as the main window for the checker's tests: it keeps the text
+// the checker writes to the output panel, each piece as the panel would
+// append it (a line-mode piece followed by a line break), with CR LF pairs
+// written as LF, so expected output can be written as plain text.
+class CheckerOutputCapture {
+public:
+    CheckerOutputCapture();
+    ~CheckerOutputCapture();
+    CheckerOutputCapture(const CheckerOutputCapture&) = delete;
+    CheckerOutputCapture& operator=(const CheckerOutputCapture&) = delete;
+
+    QString Text() const { return m_text; }
+    void Clear() { m_text.clear(); }
+
+private:
+    QWidget m_window;
+    std::unique_ptr<platform::MessageTarget> m_target;
+    QString m_text;
+};
+
+// A page's text as a document gives it to the check: lines joined by CR LF.
+QString DocumentText(const QString& text);
+
+// Runs Check Syntax over a page and answers what it wrote.
+QString CheckPage(const QString& text, const QString& path = QStringLiteral("page.html"),
+    const CSyntaxCheckOptions& options = {});
+
+// The options a golden case names in its ".options" file ("Name=0|1" per line).
+CSyntaxCheckOptions ReadOptionsFile(const QString& path);

@@ -35,7 +35,7 @@ CHtmlArrayOM* ArrayMember(CObjectModel& node, QStringView name)
 {
     CObjectModel* member = node.FindMember(name, NameCompare::CaseSensitive);
     return member && member->IsKindOf(CHtmlArrayOM::classCHtmlArrayOM) ? static_cast<CHtmlArrayOM*>(member)
-                                                                        : nullptr;
+                                                                       : nullptr;
 }
 
 // ---- CHtmlOM ----
@@ -135,8 +135,10 @@ CWindowOM::CWindowOM()
     AddNamedMember(*this, u"location"_s, NewNode<CLocationOM>());
     AddBuiltInMethod(u"alert"_s, nullptr, { { u"message", u"CStringOM" } });
     AddBuiltInMethod(u"confirm"_s, &CBooleanOM::classCBooleanOM, { { u"message", u"CStringOM" } });
-    AddBuiltInMethod(u"prompt"_s, String, { { u"message", u"CStringOM" }, { u"defaultReply", u"CStringOM" } });
-    AddBuiltInMethod(u"open"_s, &CWindowOM::classCWindowOM, { { u"URL", u"CStringOM" }, { u"windowName", u"CStringOM" } });
+    AddBuiltInMethod(
+        u"prompt"_s, String, { { u"message", u"CStringOM" }, { u"defaultReply", u"CStringOM" } });
+    AddBuiltInMethod(
+        u"open"_s, &CWindowOM::classCWindowOM, { { u"URL", u"CStringOM" }, { u"windowName", u"CStringOM" } });
     AddBuiltInMethod(u"close"_s);
     AddBuiltInMethod(
         u"setTimeout"_s, Number, { { u"expression", u"CStringOM" }, { u"millisecondsDelay", u"CNumberOM" } });
@@ -250,12 +252,14 @@ CHistoryOM::CHistoryOM()
 
 CLocationOM::CLocationOM()
 {
-    AddStringMembers({ u"href", u"hash", u"host", u"hostname", u"pathname", u"port", u"protocol", u"search" });
+    AddStringMembers(
+        { u"href", u"hash", u"host", u"hostname", u"pathname", u"port", u"protocol", u"search" });
 }
 
 CMathOM::CMathOM()
 {
-    for (const QStringView name : { u"E", u"LN2", u"LN10", u"LOG2E", u"LOG10E", u"PI", u"SQRT1_2", u"SQRT2" }) {
+    for (const QStringView name :
+        { u"E", u"LN2", u"LN10", u"LOG2E", u"LOG10E", u"PI", u"SQRT1_2", u"SQRT2" }) {
         CNumberOM* constant = NewNode<CNumberOM>();
         constant->SetName(name.toString());
         constant->SetKind(0);

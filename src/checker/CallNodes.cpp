@@ -237,7 +237,8 @@ CObjectModel* CCallBaseOM::EvaluateCall(bool& reported, const Texts& texts)
     }
     CObjectModel* result = nullptr;
     bool called = false;
-    for (CWithStmtOM* with = FindContextOf<CWithStmtOM>(); with; with = FindNextContextOf<CWithStmtOM>(with)) {
+    for (CWithStmtOM* with = FindContextOf<CWithStmtOM>(); with;
+         with = FindNextContextOf<CWithStmtOM>(with)) {
         CObjectModel* method = with->FindMethod(m_name, Compare());
         const CMethodOM* callable = As<CMethodOM>(method);
         if (method && !(callable && callable->IsExecuting())) {
@@ -258,7 +259,8 @@ CObjectModel* CCallBaseOM::EvaluateCall(bool& reported, const Texts& texts)
     return Invoke(method, texts);
 }
 
-CCallMethodOM::CCallMethodOM(CObjectModel* object, QStringView name, CArgsOM* arguments, PositionRecord position)
+CCallMethodOM::CCallMethodOM(
+    CObjectModel* object, QStringView name, CArgsOM* arguments, PositionRecord position)
     : CCallBaseOM(object, name, arguments, position)
 {
 }

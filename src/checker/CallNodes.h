@@ -126,7 +126,8 @@ class CCallJSBuiltInMethodOM : public CValueOM {
 
 public:
     CCallJSBuiltInMethodOM() = default;
-    CCallJSBuiltInMethodOM(QStringView name, CObjectModel* first, CObjectModel* second, PositionRecord position);
+    CCallJSBuiltInMethodOM(
+        QStringView name, CObjectModel* first, CObjectModel* second, PositionRecord position);
     void Execute() override;
     CObjectModel* Evaluate(bool& reported) override;
 
@@ -141,9 +142,10 @@ class CCallVBBuiltInMethodOM : public CValueOM {
 
 public:
     CCallVBBuiltInMethodOM() = default;
-    CCallVBBuiltInMethodOM(QStringView name, CObjectModel* first, CObjectModel* second, PositionRecord position);
     CCallVBBuiltInMethodOM(
-        QStringView name, CObjectModel* first, CObjectModel* second, CObjectModel* third, PositionRecord position);
+        QStringView name, CObjectModel* first, CObjectModel* second, PositionRecord position);
+    CCallVBBuiltInMethodOM(QStringView name, CObjectModel* first, CObjectModel* second, CObjectModel* third,
+        PositionRecord position);
     CCallVBBuiltInMethodOM(QStringView name, CObjectModel* first, CObjectModel* second, CObjectModel* third,
         CObjectModel* fourth, PositionRecord position);
     void Execute() override;

@@ -34,7 +34,8 @@ inline constexpr QStringView ValueMissing = u"Equal '=' and/or attribute value m
 inline constexpr QStringView UnmatchedEndTag = u"Unmatched '%1' tag found";
 inline constexpr QStringView UnmatchedStrike = u"Unmatched '</S>' or '</STRIKE>' tag found";
 inline constexpr QStringView LanguageValueNotRecognized = u"Language \"%1\" attribute value not recognized";
-inline constexpr QStringView AnchorNeedsNameOrHref = u"Error: the \"<A\" requires either a NAME or a HREF attribute";
+inline constexpr QStringView AnchorNeedsNameOrHref
+    = u"Error: the \"<A\" requires either a NAME or a HREF attribute";
 inline constexpr QStringView UnknownCheckedValue = u"Warning: unknown value '%1' for 'CHECKED' attribute";
 inline constexpr QStringView ImageOnClick = u"onClick event not supported for 'IMAGE'";
 inline constexpr QStringView UnknownInputType = u"INPUT type value, \"%1\", not recognized";
@@ -59,7 +60,8 @@ inline constexpr QStringView PropertyNotFound = u"Property \"%1\" not found in o
 inline constexpr QStringView CreatingProperty = u"Creating property \"%1";
 inline constexpr QStringView CreatingArrayProperty = u"Creating array property \"%1\"";
 inline constexpr QStringView ElementNotFound = u"Element \"%1\" not found in array";
-inline constexpr QStringView ElementIndexInvalid = u"Element %1 is not a valid index - the current array length is %2";
+inline constexpr QStringView ElementIndexInvalid
+    = u"Element %1 is not a valid index - the current array length is %2";
 inline constexpr QStringView VariableExists = u"Warning: variable \"%1\" already exists";
 inline constexpr QStringView LocalShadowsGlobal
     = u"Warning: creating a local variable \"%1\" with the same name as a global variable";
@@ -78,8 +80,8 @@ inline constexpr QStringView VBNotFound = u"Cannot find \"%1\"";
 // ---- the evaluation budget ----
 inline constexpr QStringView FunctionCalledTooOften
     = u"Warning: function \"%1\" is called more than %2 times; its further calls are not evaluated";
-inline constexpr QStringView EvaluationStopped
-    = u"Warning: evaluation stopped after %1 steps; the rest of the page's scripts and events are not evaluated";
+inline constexpr QStringView EvaluationStopped = u"Warning: evaluation stopped after %1 steps; the rest of "
+                                                 u"the page's scripts and events are not evaluated";
 
 // ---- the script parsers ----
 inline constexpr QStringView SyntaxError = u"Syntax error";
@@ -87,7 +89,8 @@ inline constexpr QStringView TooComplex = u"Expression too complex";
 inline constexpr QStringView ControlCharacterInString = u"Newline or control character found in string\n";
 inline constexpr QStringView TooManyCloseBraces = u"Too many close braces - '}' - found in statement\n";
 inline constexpr QStringView TooManyCloseBrackets = u"Too many close brackets - ']' - found in statement\n";
-inline constexpr QStringView TooManyCloseParentheses = u"Too many close parentheses - ')' - found in statement\n";
+inline constexpr QStringView TooManyCloseParentheses
+    = u"Too many close parentheses - ')' - found in statement\n";
 
 // ---- Run Browser ----
 inline constexpr QStringView TestFileMissing = u"Error: \"%1\" file does not exist\n";

@@ -56,7 +56,8 @@ bool MayCallFunction(int callsSoFar, const CObjectModel& function, const CObject
     if (!budget.callLimitReported) {
         budget.callLimitReported = true;
         ReportNodeError(&call,
-            checktext::FunctionCalledTooOften.toString().arg(function.Name(), QString::number(MaxCallsPerFunction)));
+            checktext::FunctionCalledTooOften.toString().arg(
+                function.Name(), QString::number(MaxCallsPerFunction)));
     }
     return false;
 }

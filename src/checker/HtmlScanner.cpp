@@ -304,7 +304,8 @@ void CHtmlScanner::ReportMissingAttribute(int line, QStringView attribute, QStri
     ReportScanMessage(line, checktext::MissingAttribute.toString().arg(attribute, tag));
 }
 
-void CHtmlScanner::ReportBrowserOnlyAttribute(int line, QStringView browser, QStringView attribute, QStringView tag)
+void CHtmlScanner::ReportBrowserOnlyAttribute(
+    int line, QStringView browser, QStringView attribute, QStringView tag)
 {
     ReportScanMessage(line, checktext::BrowserOnlyAttribute.toString().arg(attribute, tag, browser));
 }

@@ -135,7 +135,8 @@ void HandLinkScript(CHtmlScanner& scanner, const QString& href, CObjectModel* li
     if (colon < 0)
         return;
     const QString script = href.mid(colon + 1);
-    if (href.startsWith(u"javascript", Qt::CaseInsensitive) || href.startsWith(u"jscript", Qt::CaseInsensitive))
+    if (href.startsWith(u"javascript", Qt::CaseInsensitive)
+        || href.startsWith(u"jscript", Qt::CaseInsensitive))
         ParseJavaScriptHandler(scanner, script, link, script, scanner.Line());
     else if (href.startsWith(u"vbscript", Qt::CaseInsensitive))
         ParseVBScriptHandler(scanner, script, link, script, scanner.Line());
@@ -207,7 +208,8 @@ void HandleAppletTag(CHtmlScanner& scanner)
 {
     QString code, width, height, ignored;
     ReadAttributes(scanner, u"Applet", [&](const QString& upper, const QString& written) {
-        if (ReadValue(scanner, upper, written, u"CODE", code) || ReadValue(scanner, upper, written, u"WIDTH", width)
+        if (ReadValue(scanner, upper, written, u"CODE", code)
+            || ReadValue(scanner, upper, written, u"WIDTH", width)
             || ReadValue(scanner, upper, written, u"HEIGHT", height))
             return true;
         for (const QStringView other : { u"CODEBASE", u"ALT", u"NAME", u"ALIGN", u"HSPACE", u"VSPACE" }) {
@@ -235,8 +237,8 @@ void HandleBodyTag(CHtmlScanner& scanner)
     ReadAttributes(scanner, u"BODY", [&](const QString& upper, const QString& written) {
         if (ReadValue(scanner, upper, written, u"LANGUAGE", language))
             return true;
-        for (const QStringView other : { u"TOPMARGIN", u"BGPROPERTIES", u"LEFTMARGIN", u"BACKGROUND", u"BGCOLOR",
-                 u"TEXT", u"LINK", u"ALINK", u"VLINK" }) {
+        for (const QStringView other : { u"TOPMARGIN", u"BGPROPERTIES", u"LEFTMARGIN", u"BACKGROUND",
+                 u"BGCOLOR", u"TEXT", u"LINK", u"ALINK", u"VLINK" }) {
             if (ReadValue(scanner, upper, written, other, ignored))
                 return true;
         }
@@ -250,7 +252,8 @@ void HandleBodyTag(CHtmlScanner& scanner)
 
 namespace {
 
-void OpenForm(CHtmlScanner& scanner, const QString& name, const QString& language, const CEventAttributes& events)
+void OpenForm(
+    CHtmlScanner& scanner, const QString& name, const QString& language, const CEventAttributes& events)
 {
     scanner.MarkTagPosition();
     CHtmlFormOM* form = NewNode<CHtmlFormOM>(scanner.TagPosition());
@@ -321,7 +324,8 @@ void HandleInputTag(CHtmlScanner& scanner)
     QString type, language, name, checked, ignored;
     CEventAttributes events { u"onBlur", u"onChange", u"onFocus", u"onSelect", u"onClick" };
     ReadAttributes(scanner, u"INPUT", [&](const QString& upper, const QString& written) {
-        if (ReadValue(scanner, upper, written, u"TYPE", type) || ReadValue(scanner, upper, written, u"LANGUAGE", language)
+        if (ReadValue(scanner, upper, written, u"TYPE", type)
+            || ReadValue(scanner, upper, written, u"LANGUAGE", language)
             || ReadValue(scanner, upper, written, u"NAME", name))
             return true;
         for (const QStringView other : { u"ALIGN", u"MAXLENGTH", u"SRC", u"VALUE", u"SIZE" }) {
@@ -411,7 +415,8 @@ void HandleOptionTagWithoutAttributes(CHtmlScanner& scanner)
 
 namespace {
 
-void OpenTextArea(CHtmlScanner& scanner, const QString& name, const QString& language, const CEventAttributes& events)
+void OpenTextArea(
+    CHtmlScanner& scanner, const QString& name, const QString& language, const CEventAttributes& events)
 {
     CHtmlTextAreaOM* area = PushNamed(NewNode<CHtmlTextAreaOM>(), name);
     if (CHtmlFormOM* form = FindContextOf<CHtmlFormOM>()) {

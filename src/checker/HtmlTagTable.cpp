@@ -51,7 +51,8 @@ void OpenRow(QStringView key, NodeMaker make, RowKind kind)
 
 void CloseRow(QStringView tag, const platform::RuntimeClass& nodeClass, const QString& message)
 {
-    Table().insert(u"</"_s + tag.toString() + u'>', { RowKind::Close, nullptr, &nodeClass, message, nullptr });
+    Table().insert(
+        u"</"_s + tag.toString() + u'>', { RowKind::Close, nullptr, &nodeClass, message, nullptr });
 }
 
 void CustomRow(QStringView key, void (*handler)(CHtmlScanner&))
@@ -150,9 +151,9 @@ void AddContainerRows()
 
 void AddOtherRows()
 {
-    for (const QStringView key : { u"<!DOCTYPE", u"<BASE", u"<BASEFONT", u"<BGSOUND", u"<DD", u"<DT", u"<EMBED",
-             u"<FRAME", u"<HR", u"<IMG", u"<ISINDEX", u"<LI", u"<LINK", u"<META", u"<NEXTID", u"<P", u"<PARAM",
-             u"<SOUND", u"<SPACER" })
+    for (const QStringView key : { u"<!DOCTYPE", u"<BASE", u"<BASEFONT", u"<BGSOUND", u"<DD", u"<DT",
+             u"<EMBED", u"<FRAME", u"<HR", u"<IMG", u"<ISINDEX", u"<LI", u"<LINK", u"<META", u"<NEXTID",
+             u"<P", u"<PARAM", u"<SOUND", u"<SPACER" })
         PlainRow(key, RowKind::Skip);
     for (const QStringView key : { u"<FRAME>", u"<P>", u"</P>" })
         PlainRow(key, RowKind::Ignore);

@@ -9,14 +9,14 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The named tokens in the order the grammar declares them.
-constexpr const char16_t* TokenNames[] = { u"BREAK", u"CONTINUE", u"ELSE", u"EQ", u"FALSE", u"FOR", u"FUNCTION",
-    u"GE", u"GT", u"IDENTIFIER", u"IF", u"IN", u"LE", u"LT", u"NE", u"NEW", u"NULL", u"NUMBER", u"RETURN",
-    u"STRING", u"THIS", u"TRUE", u"WHILE", u"WITH", u"VAR", u"RESERVED", u"ESCAPE", u"EVAL", u"ISNAN",
-    u"PARSEFLOAT", u"PARSEINT", u"UNESCAPE", u"EOL", u"ENDOFSTATEMENT", u"BEGININGOFFUNCTION", u"UNARYPLUS",
-    u"UNARYMINUS", u"OP_INC", u"OP_DEC", u"OP_SHL", u"OP_SHR", u"OP_SHRR", u"OP_LE", u"OP_LT", u"OP_GE", u"OP_GT",
-    u"OP_EQ", u"OP_NE", u"OP_LAND", u"OP_LOR", u"ASSIGN_ADD", u"ASSIGN_SUBTRACT", u"ASSIGN_MULTIPLY",
-    u"ASSIGN_DIVIDE", u"ASSIGN_MOD", u"ASSIGN_SHL", u"ASSIGN_SHR", u"ASSIGN_SHRR", u"ASSIGN_BITWISE_AND",
-    u"ASSIGN_BITWISE_OR", u"ASSIGN_BITWISE_XOR" };
+constexpr const char16_t* TokenNames[] = { u"BREAK", u"CONTINUE", u"ELSE", u"EQ", u"FALSE", u"FOR",
+    u"FUNCTION", u"GE", u"GT", u"IDENTIFIER", u"IF", u"IN", u"LE", u"LT", u"NE", u"NEW", u"NULL", u"NUMBER",
+    u"RETURN", u"STRING", u"THIS", u"TRUE", u"WHILE", u"WITH", u"VAR", u"RESERVED", u"ESCAPE", u"EVAL",
+    u"ISNAN", u"PARSEFLOAT", u"PARSEINT", u"UNESCAPE", u"EOL", u"ENDOFSTATEMENT", u"BEGININGOFFUNCTION",
+    u"UNARYPLUS", u"UNARYMINUS", u"OP_INC", u"OP_DEC", u"OP_SHL", u"OP_SHR", u"OP_SHRR", u"OP_LE", u"OP_LT",
+    u"OP_GE", u"OP_GT", u"OP_EQ", u"OP_NE", u"OP_LAND", u"OP_LOR", u"ASSIGN_ADD", u"ASSIGN_SUBTRACT",
+    u"ASSIGN_MULTIPLY", u"ASSIGN_DIVIDE", u"ASSIGN_MOD", u"ASSIGN_SHL", u"ASSIGN_SHR", u"ASSIGN_SHRR",
+    u"ASSIGN_BITWISE_AND", u"ASSIGN_BITWISE_OR", u"ASSIGN_BITWISE_XOR" };
 static_assert(std::size(TokenNames) == 61);
 static_assert(JS_ASSIGN_BITWISE_XOR - JS_BREAK + 1 == 61, "the grammar declares the named tokens in one run");
 
@@ -52,11 +52,11 @@ const QHash<QString, int>& KeywordMap()
             { u"parseInt"_s, JS_PARSEINT },
             { u"unescape"_s, JS_UNESCAPE },
         };
-        for (const QStringView reserved : { u"abstract", u"boolean", u"byte", u"case", u"catch", u"char", u"class",
-                 u"const", u"default", u"do", u"double", u"extends", u"final", u"finally", u"float", u"goto",
-                 u"implements", u"import", u"instanceof", u"int", u"interface", u"long", u"native", u"package",
-                 u"private", u"protected", u"public", u"short", u"static", u"super", u"switch", u"synchronized",
-                 u"throw", u"throws", u"transient", u"try", u"void" })
+        for (const QStringView reserved : { u"abstract", u"boolean", u"byte", u"case", u"catch", u"char",
+                 u"class", u"const", u"default", u"do", u"double", u"extends", u"final", u"finally", u"float",
+                 u"goto", u"implements", u"import", u"instanceof", u"int", u"interface", u"long", u"native",
+                 u"package", u"private", u"protected", u"public", u"short", u"static", u"super", u"switch",
+                 u"synchronized", u"throw", u"throws", u"transient", u"try", u"void" })
             words.insert(reserved.toString(), JS_RESERVED);
         return words;
     }();

@@ -26,6 +26,13 @@ QString FoldedKey(QStringView name, NameCompare compare)
     return compare == NameCompare::CaseSensitive ? name.toString() : name.toString().toCaseFolded();
 }
 
+// Enters a position unless the key has an earlier one: the first entry of a name wins.
+void KeepFirst(QHash<QString, std::size_t>& positions, const QString& key, std::size_t position)
+{
+    if (!positions.contains(key))
+        positions.insert(key, position);
+}
+
 } // namespace
 
 bool SameName(QStringView a, QStringView b, NameCompare compare) noexcept
@@ -51,8 +58,8 @@ void CNamedNodeList::Append(CObjectModel* node)
         return;
     for (int compare = 0; compare < 2; ++compare) {
         if (m_index[compare])
-            m_index[compare]->firstPosition.insert(FoldedKey(node->Name(), NameCompare(compare)),
-                m_nodes.size() - 1); // insert keeps an existing first position
+            KeepFirst(m_index[compare]->firstPosition, FoldedKey(node->Name(), NameCompare(compare)),
+                m_nodes.size() - 1);
     }
 }
 
@@ -80,7 +87,7 @@ void CNamedNodeList::BuildIndex(NameCompare compare) const
     index->firstPosition.reserve(qsizetype(m_nodes.size()));
     for (std::size_t position = 0; position < m_nodes.size(); ++position) {
         if (const CObjectModel* node = m_nodes[position])
-            index->firstPosition.insert(FoldedKey(node->Name(), compare), position);
+            KeepFirst(index->firstPosition, FoldedKey(node->Name(), compare), position);
     }
     m_index[int(compare)] = std::move(index);
 }
@@ -128,7 +135,8 @@ void CObjectModel::SetPosition(PositionRecord position) noexcept
 
 NameCompare CObjectModel::Compare() const noexcept
 {
-    return m_language == ScriptLanguage::JavaScript ? NameCompare::CaseSensitive : NameCompare::CaseInsensitive;
+    return m_language == ScriptLanguage::JavaScript ? NameCompare::CaseSensitive
+                                                    : NameCompare::CaseInsensitive;
 }
 
 CObjectModel* CObjectModel::GetMemberKind(QStringView name, int& kind, NameCompare compare)
@@ -171,7 +179,8 @@ namespace {
 
 CHtmlArrayOM* AsArray(CObjectModel* node)
 {
-    return node && node->IsKindOf(CHtmlArrayOM::classCHtmlArrayOM) ? static_cast<CHtmlArrayOM*>(node) : nullptr;
+    return node && node->IsKindOf(CHtmlArrayOM::classCHtmlArrayOM) ? static_cast<CHtmlArrayOM*>(node)
+                                                                   : nullptr;
 }
 
 } // namespace
@@ -205,7 +214,9 @@ CObjectModel* CObjectModel::CreateArrayReference()
     return nullptr;
 }
 
-void CObjectModel::Execute() { }
+void CObjectModel::Execute()
+{
+}
 
 CObjectModel* CObjectModel::GetAssignTarget()
 {
@@ -227,7 +238,9 @@ CObjectModel* CObjectModel::LookupResult()
     return this;
 }
 
-void CObjectModel::CheckEnd() { }
+void CObjectModel::CheckEnd()
+{
+}
 
 void CObjectModel::AppendDumpChildren(std::vector<DumpChild>& children)
 {

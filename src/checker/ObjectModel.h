@@ -58,8 +58,14 @@ private:
 #define OBJECT_MODEL_CLASS(Class)                                                                            \
 public:                                                                                                      \
     static const platform::RuntimeClass class##Class;                                                        \
-    static const platform::RuntimeClass& StaticClass() noexcept { return class##Class; }                    \
-    const platform::RuntimeClass& GetRuntimeClass() const override { return class##Class; }
+    static const platform::RuntimeClass& StaticClass() noexcept                                              \
+    {                                                                                                        \
+        return class##Class;                                                                                 \
+    }                                                                                                        \
+    const platform::RuntimeClass& GetRuntimeClass() const override                                           \
+    {                                                                                                        \
+        return class##Class;                                                                                 \
+    }
 
 // A node class made through its class record is made with its constructor
 // without arguments; a class without one cannot be made that way.
@@ -72,8 +78,9 @@ template <class Node> constexpr auto NodeCreator()
 }
 
 #define OBJECT_MODEL_CLASS_RECORD(Class, Base)                                                               \
-    const platform::RuntimeClass Class::class##Class { #Class, platform::RuntimeClass::NotSerializable,       \
-        &Base::class##Base, NodeCreator<Class>() };
+    const platform::RuntimeClass Class::class##Class {                                                       \
+#Class, platform::RuntimeClass::NotSerializable, &Base::class##Base, NodeCreator < Class>()          \
+    };
 
 // A node of the model that Check Syntax builds of one page and its scripts:
 // the page, the browser objects, HTML elements, variables, statements,

@@ -117,7 +117,8 @@ CObjectModel* EntryOfClassAtOrBelow(const platform::RuntimeClass& nodeClass, int
 // Step 2 of the lookups: the entries from a position down, an entry of the
 // name itself or a member of a scope entry. Only entries that had a name or
 // were scopes can answer.
-CObjectModel* LookupInEntries(int fromPosition, QStringView name, NameCompare entryCompare, NameCompare compare)
+CObjectModel* LookupInEntries(
+    int fromPosition, QStringView name, NameCompare entryCompare, NameCompare compare)
 {
     CContextStack& context = State().context;
     const std::vector<int>& lookedAt = context.LookedAt();

@@ -98,7 +98,8 @@ CDecrementOM::CDecrementOM(PositionRecord position, CObjectModel* operand, bool 
 {
 }
 
-CShiftRightOM::CShiftRightOM(PositionRecord position, CObjectModel* left, CObjectModel* right, bool unsignedShift)
+CShiftRightOM::CShiftRightOM(
+    PositionRecord position, CObjectModel* left, CObjectModel* right, bool unsignedShift)
     : CBinaryOperatorOM(position, left, right, OperatorResult::Number)
     , m_unsigned(unsignedShift)
 {

@@ -42,7 +42,8 @@ class CBinaryOperatorOM : public COperatorOM {
 
 public:
     CBinaryOperatorOM() = default;
-    CBinaryOperatorOM(PositionRecord position, CObjectModel* left, CObjectModel* right, OperatorResult result);
+    CBinaryOperatorOM(
+        PositionRecord position, CObjectModel* left, CObjectModel* right, OperatorResult result);
     CObjectModel* Evaluate(bool& reported) override;
 
 private:
@@ -85,7 +86,7 @@ private:
                                                                                                              \
     public:                                                                                                  \
         Class() = default;                                                                                   \
-        Class(PositionRecord position, CObjectModel* operand)                                               \
+        Class(PositionRecord position, CObjectModel* operand)                                                \
             : CUnaryOperatorOM(position, operand, OperatorResult::result)                                    \
         {                                                                                                    \
         }                                                                                                    \
@@ -99,7 +100,7 @@ CHECKER_UNARY_OPERATORS(CHECKER_DECLARE_UNARY)
                                                                                                              \
     public:                                                                                                  \
         Class() = default;                                                                                   \
-        Class(PositionRecord position, CObjectModel* left, CObjectModel* right)                             \
+        Class(PositionRecord position, CObjectModel* left, CObjectModel* right)                              \
             : CBinaryOperatorOM(position, left, right, OperatorResult::result)                               \
         {                                                                                                    \
         }                                                                                                    \

@@ -70,7 +70,8 @@ void CHtmlPageOM::AddFunction(CObjectModel* function)
 {
     if (CWindowOM* window = FindContextOf<CWindowOM>())
         window->AddMethod(function);
-    WriteCheckText(checktext::FinishedParsingFunction.toString().arg(function ? function->Name() : QString()));
+    WriteCheckText(
+        checktext::FinishedParsingFunction.toString().arg(function ? function->Name() : QString()));
 }
 
 void CHtmlPageOM::AddStatement(CObjectModel* statement)

@@ -36,8 +36,8 @@ template <class Node> Node* As(CObjectModel* node)
 }
 
 // The listing of a variable made in the scope (local or global).
-void ListCreation(const CObjectModel* node, bool global, QStringView local, QStringView globalText,
-    const QString& name)
+void ListCreation(
+    const CObjectModel* node, bool global, QStringView local, QStringView globalText, const QString& name)
 {
     ReportNodeError(node, (global ? globalText : local).toString().arg(name));
 }
@@ -228,7 +228,8 @@ CObjectModel* CGetIndexedObjectOM::Element(bool& reported, bool values)
         if (position < 0 || position >= array->ElementCount()) {
             reported = true;
             ReportNodeError(this,
-                checktext::ElementIndexInvalid.toString().arg(number->Text(), QString::number(array->ElementCount())));
+                checktext::ElementIndexInvalid.toString().arg(
+                    number->Text(), QString::number(array->ElementCount())));
         } else {
             element = array->GetElementAt(int(position));
         }
@@ -307,7 +308,8 @@ void CDefineVarOM::Declare()
     SetName(m_name);
     const bool global = AddToScope(this);
     if (CheckOptions().explicitVariableCreation)
-        ListCreation(this, global, checktext::CreatingLocalVariable, checktext::CreatingGlobalVariable, m_name);
+        ListCreation(
+            this, global, checktext::CreatingLocalVariable, checktext::CreatingGlobalVariable, m_name);
 }
 
 void CDefineVarOM::Execute()

@@ -226,7 +226,7 @@ public:
                                                                                                              \
     public:                                                                                                  \
         Class() = default;                                                                                   \
-        Class(PositionRecord position, CObjectModel* target, CObjectModel* value)                           \
+        Class(PositionRecord position, CObjectModel* target, CObjectModel* value)                            \
             : CCompoundAssignOM(position, target, value)                                                     \
         {                                                                                                    \
         }                                                                                                    \

@@ -242,8 +242,9 @@ std::variant<QString, QString> ReadSourceFile(const CHtmlScanner& scanner, const
     const QByteArray encoded = QFile::encodeName(path);
     const int fd = ::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return std::variant<QString, QString>(std::in_place_index<1>, checktext::CannotOpenSource.toString().arg(source));
-    struct stat status {};
+        return std::variant<QString, QString>(
+            std::in_place_index<1>, checktext::CannotOpenSource.toString().arg(source));
+    struct stat status { };
     QString refusal;
     QByteArray bytes;
     if (::fstat(fd, &status) != 0) {
@@ -266,7 +267,8 @@ std::variant<QString, QString> ReadSourceFile(const CHtmlScanner& scanner, const
 }
 
 // Reads the SRC file and hands its text to `hand`, or reports at the tag's line.
-template <class Hand> void WithSourceFile(CHtmlScanner& scanner, const QString& source, int tagLine, Hand hand)
+template <class Hand>
+void WithSourceFile(CHtmlScanner& scanner, const QString& source, int tagLine, Hand hand)
 {
     std::variant<QString, QString> read = ReadSourceFile(scanner, source);
     if (read.index() == 1) {
@@ -356,7 +358,8 @@ void HandleScriptTag(CHtmlScanner& scanner)
                 if (event.isEmpty())
                     page->RunJavaScript(text, TopContext(), 1);
                 else
-                    page->AddJavaScriptScriptlet(text, NodeFor(forName, NameCompare::CaseSensitive), event, 1);
+                    page->AddJavaScriptScriptlet(
+                        text, NodeFor(forName, NameCompare::CaseSensitive), event, 1);
             });
         } else {
             scanner.SkipSpace();

@@ -108,7 +108,8 @@ int CScriptScanner::Next(ParseValue& value)
         token = ApplyTokenRules(ScanOne());
     }
     token = ApplyYieldRules(token);
-    m_value = { m_tokenStart, int(m_position - m_tokenStart), m_line, int(m_tokenStart - m_lineStart), nullptr };
+    m_value
+        = { m_tokenStart, int(m_position - m_tokenStart), m_line, int(m_tokenStart - m_lineStart), nullptr };
     m_lastToken = token;
     value = m_value;
     return token;
@@ -116,8 +117,8 @@ int CScriptScanner::Next(ParseValue& value)
 
 int CScriptScanner::Peek(bool skipNewlines)
 {
-    const SavedState saved { m_line, m_lastToken, PeekProtectedFlag(), m_braceDepth, m_parenDepth, m_bracketDepth,
-        m_tokenStart, m_position, m_lineStart };
+    const SavedState saved { m_line, m_lastToken, PeekProtectedFlag(), m_braceDepth, m_parenDepth,
+        m_bracketDepth, m_tokenStart, m_position, m_lineStart };
     m_peeking = true;
     int token = EndOfInput;
     for (;;) {

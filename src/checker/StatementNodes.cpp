@@ -75,8 +75,8 @@ void CIfStmtOM::Execute()
     RunPart(m_statement);
 }
 
-CIfElseStmtOM::CIfElseStmtOM(
-    PositionRecord position, CObjectModel* condition, CObjectModel* thenStatement, CObjectModel* elseStatement)
+CIfElseStmtOM::CIfElseStmtOM(PositionRecord position, CObjectModel* condition, CObjectModel* thenStatement,
+    CObjectModel* elseStatement)
     : CObjectModel(position)
     , m_condition(condition)
     , m_then(thenStatement)

@@ -43,8 +43,8 @@ class CIfElseStmtOM : public CObjectModel {
 
 public:
     CIfElseStmtOM() = default;
-    CIfElseStmtOM(
-        PositionRecord position, CObjectModel* condition, CObjectModel* thenStatement, CObjectModel* elseStatement);
+    CIfElseStmtOM(PositionRecord position, CObjectModel* condition, CObjectModel* thenStatement,
+        CObjectModel* elseStatement);
     void Execute() override;
 
 private:
@@ -59,7 +59,8 @@ class CIfElseSequenceOM : public CObjectModel {
 
 public:
     CIfElseSequenceOM() = default;
-    CIfElseSequenceOM(PositionRecord position, CObjectModel* condition, CObjectModel* statements, CObjectModel* rest);
+    CIfElseSequenceOM(
+        PositionRecord position, CObjectModel* condition, CObjectModel* statements, CObjectModel* rest);
     void Execute() override;
 
 private:
@@ -132,7 +133,8 @@ class CForStmtOM : public CIterationOM {
 
 public:
     CForStmtOM() = default;
-    CForStmtOM(PositionRecord position, CObjectModel* initialiser, CObjectModel* condition, CObjectModel* update);
+    CForStmtOM(
+        PositionRecord position, CObjectModel* initialiser, CObjectModel* condition, CObjectModel* update);
     void Execute() override;
 
 private:
@@ -163,7 +165,8 @@ class CForVarInStmtOM : public CIterationOM {
 
 public:
     CForVarInStmtOM() = default;
-    CForVarInStmtOM(QStringView variableName, CObjectModel* collection, CObjectModel* body, PositionRecord position);
+    CForVarInStmtOM(
+        QStringView variableName, CObjectModel* collection, CObjectModel* body, PositionRecord position);
     void Execute() override;
 
 private:
@@ -263,7 +266,8 @@ class CCaseSequenceOM : public CObjectModel {
 
 public:
     CCaseSequenceOM() = default;
-    CCaseSequenceOM(PositionRecord position, CObjectModel* values, CObjectModel* statements, CObjectModel* rest);
+    CCaseSequenceOM(
+        PositionRecord position, CObjectModel* values, CObjectModel* statements, CObjectModel* rest);
     void Execute() override;
 
 private:

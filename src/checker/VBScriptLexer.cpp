@@ -10,20 +10,21 @@ namespace {
 
 // The named tokens in the order the grammar declares them; the first 111
 // are words of the language, the built-in functions among them.
-constexpr const char16_t* TokenNames[] = { u"BYREF", u"BYVAL", u"CALL", u"CASE", u"DIM", u"DO", u"EACH", u"ELSE",
-    u"ELSEIF", u"END", u"ERASE", u"ERR", u"ERROR", u"EXIT", u"EXPLICIT", u"FOR", u"FUNCTION", u"IF", u"IN", u"LOOP",
-    u"NEXT", u"ON", u"OPTION", u"PRESERVE", u"SET", u"RANDOMIZE", u"REDIM", u"REM", u"RESUME", u"SELECT", u"STATIC",
-    u"STEP", u"SUB", u"THEN", u"TO", u"UNTIL", u"WHILE", u"WEND", u"ABS", u"ARRAY", u"ASC", u"ASCB", u"ATN",
-    u"CBOOL", u"CBYTE", u"CDATE", u"CDBL", u"CHR", u"CHRB", u"CINT", u"CLNG", u"COS", u"CSNG", u"CSTR", u"CVERR",
-    u"DATE", u"DATESERIAL", u"DATEVALUE", u"DAY", u"EXP", u"FIX", u"HEX", u"HOUR", u"INPUTBOX", u"INSTR", u"INSTRB",
-    u"INT", u"ISARRAY", u"ISDATE", u"ISEMPTY", u"ISERROR", u"ISNULL", u"ISNUMERIC", u"ISOBJECT", u"LBOUND",
-    u"LCASE", u"LEFT", u"LEFTB", u"LEN", u"LENB", u"LOG", u"LTRIM", u"MID", u"MIDB", u"MINUTE", u"MONTH",
-    u"MSGBOX", u"NOW", u"OCT", u"RIGHT", u"RIGHTB", u"RND", u"RTRIM", u"SECOND", u"SGN", u"SIN", u"SPACE", u"SQR",
-    u"STRCOMP", u"STRING", u"TAN", u"TIME", u"TIMESERIAL", u"TIMEVALUE", u"TRIM", u"UBOUND", u"UCASE", u"VAL",
-    u"VARTYPE", u"WEEKDAY", u"YEAR", u"AND", u"EQV", u"GE", u"GT", u"IMP", u"IS", u"LE", u"LT", u"MOD", u"NE",
-    u"NOT", u"OR", u"XOR", u"IDENTIFIER", u"LITERALNUMBER", u"LITERALOCTNUMBER", u"LITERALHEXNUMBER",
-    u"LITERALSTRING", u"TRUE", u"RESERVED", u"FALSE", u"NULL", u"NOTHING", u"EMPTY", u"EOL", u"STARTOFARGUMENTS",
-    u"STARTOFSTATEMENT", u"BEGININGOFFUNCTION", u"UNARYPLUS", u"UNARYMINUS", u"INTDIV" };
+constexpr const char16_t* TokenNames[] = { u"BYREF", u"BYVAL", u"CALL", u"CASE", u"DIM", u"DO", u"EACH",
+    u"ELSE", u"ELSEIF", u"END", u"ERASE", u"ERR", u"ERROR", u"EXIT", u"EXPLICIT", u"FOR", u"FUNCTION", u"IF",
+    u"IN", u"LOOP", u"NEXT", u"ON", u"OPTION", u"PRESERVE", u"SET", u"RANDOMIZE", u"REDIM", u"REM", u"RESUME",
+    u"SELECT", u"STATIC", u"STEP", u"SUB", u"THEN", u"TO", u"UNTIL", u"WHILE", u"WEND", u"ABS", u"ARRAY",
+    u"ASC", u"ASCB", u"ATN", u"CBOOL", u"CBYTE", u"CDATE", u"CDBL", u"CHR", u"CHRB", u"CINT", u"CLNG", u"COS",
+    u"CSNG", u"CSTR", u"CVERR", u"DATE", u"DATESERIAL", u"DATEVALUE", u"DAY", u"EXP", u"FIX", u"HEX", u"HOUR",
+    u"INPUTBOX", u"INSTR", u"INSTRB", u"INT", u"ISARRAY", u"ISDATE", u"ISEMPTY", u"ISERROR", u"ISNULL",
+    u"ISNUMERIC", u"ISOBJECT", u"LBOUND", u"LCASE", u"LEFT", u"LEFTB", u"LEN", u"LENB", u"LOG", u"LTRIM",
+    u"MID", u"MIDB", u"MINUTE", u"MONTH", u"MSGBOX", u"NOW", u"OCT", u"RIGHT", u"RIGHTB", u"RND", u"RTRIM",
+    u"SECOND", u"SGN", u"SIN", u"SPACE", u"SQR", u"STRCOMP", u"STRING", u"TAN", u"TIME", u"TIMESERIAL",
+    u"TIMEVALUE", u"TRIM", u"UBOUND", u"UCASE", u"VAL", u"VARTYPE", u"WEEKDAY", u"YEAR", u"AND", u"EQV",
+    u"GE", u"GT", u"IMP", u"IS", u"LE", u"LT", u"MOD", u"NE", u"NOT", u"OR", u"XOR", u"IDENTIFIER",
+    u"LITERALNUMBER", u"LITERALOCTNUMBER", u"LITERALHEXNUMBER", u"LITERALSTRING", u"TRUE", u"RESERVED",
+    u"FALSE", u"NULL", u"NOTHING", u"EMPTY", u"EOL", u"STARTOFARGUMENTS", u"STARTOFSTATEMENT",
+    u"BEGININGOFFUNCTION", u"UNARYPLUS", u"UNARYMINUS", u"INTDIV" };
 static_assert(std::size(TokenNames) == 142);
 static_assert(VB_INTDIV - VB_BYREF + 1 == 142, "the grammar declares the named tokens in one run");
 static_assert(VB_YEAR - VB_BYREF == 110 && VB_ABS - VB_BYREF == 38);

@@ -272,8 +272,8 @@ CStaticDateOM::CStaticDateOM()
 {
     SetKind(0);
     AddMethod(NewBuiltInMethod(u"parse"_s, Number, { { u"dateString", u"CStringOM" } }));
-    AddMethod(NewBuiltInMethod(
-        u"UTC"_s, Number, { { u"year", u"CNumberOM" }, { u"month", u"CNumberOM" }, { u"day", u"CNumberOM" } }));
+    AddMethod(NewBuiltInMethod(u"UTC"_s, Number,
+        { { u"year", u"CNumberOM" }, { u"month", u"CNumberOM" }, { u"day", u"CNumberOM" } }));
 }
 
 // ---- the other values ----
@@ -347,5 +347,6 @@ CObjectModel* CMethodNewObjectOM::Evaluate(bool&)
 {
     const CEvaluationStep step(this);
     std::unique_ptr<platform::Object> made = m_resultClass.CreateObject();
-    return made ? AdoptNode(std::unique_ptr<CObjectModel>(static_cast<CObjectModel*>(made.release()))) : nullptr;
+    return made ? AdoptNode(std::unique_ptr<CObjectModel>(static_cast<CObjectModel*>(made.release())))
+                : nullptr;
 }

@@ -3,6 +3,9 @@
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "base/OutputWriter.h"
+#include "checker/EvaluationBudget.h"
+#include "checker/ObjectModelContext.h"
+#include "checker/PageModel.h"
 #include "checker/SyntaxCheck.h"
 #include "support/TestSupport.h"
 
@@ -13,17 +16,18 @@ using namespace platform;
 
 CheckerOutputCapture::CheckerOutputCapture()
 {
-    m_target = std::make_unique<MessageTarget>(&m_window, [this](MessageId id, WParam, LParam lParam, RecordPtr) {
-        if (id == WM_IDE_OUTPUT_TEXT) {
-            const auto* record = reinterpret_cast<const COutputTextRecord*>(lParam);
-            QString text = record->text;
-            if (record->appendMode == OUTPUT_APPEND_LINE)
-                text += u'\n';
-            text.replace(u"\r\n"_s, u"\n"_s);
-            m_text += text;
-        }
-        return MessageResult(0);
-    });
+    m_target
+        = std::make_unique<MessageTarget>(&m_window, [this](MessageId id, WParam, LParam lParam, RecordPtr) {
+              if (id == WM_IDE_OUTPUT_TEXT) {
+                  const auto* record = reinterpret_cast<const COutputTextRecord*>(lParam);
+                  QString text = record->text;
+                  if (record->appendMode == OUTPUT_APPEND_LINE)
+                      text += u'\n';
+                  text.replace(u"\r\n"_s, u"\n"_s);
+                  m_text += text;
+              }
+              return MessageResult(0);
+          });
     SetMainFrameTarget(m_target->Handle());
 }
 
@@ -67,4 +71,20 @@ CSyntaxCheckOptions ReadOptionsFile(const QString& path)
         }
     }
     return options;
+}
+
+PageModelFixture::PageModelFixture(const CSyntaxCheckOptions& options)
+{
+    FreeObjectModel();
+    SetCheckOptions(options);
+    ResetEvaluationBudget();
+    m_page = NewNode<CHtmlPageOM>(u"page.html"_s);
+    SetCurrentPage(m_page);
+    PushContext(m_page);
+    PushContext(TopWindow());
+}
+
+PageModelFixture::~PageModelFixture()
+{
+    FreeObjectModel();
 }

@@ -36,3 +36,23 @@ QString CheckPage(const QString& text, const QString& path = QStringLiteral("pag
 
 // The options a golden case names in its ".options" file ("Name=0|1" per line).
 CSyntaxCheckOptions ReadOptionsFile(const QString& path);
+
+class CHtmlPageOM;
+
+// A page model as a check starts it (the page and its top window on the
+// context stack), freed again at the end; with the output captured.
+class PageModelFixture {
+public:
+    explicit PageModelFixture(const CSyntaxCheckOptions& options = {});
+    ~PageModelFixture();
+    PageModelFixture(const PageModelFixture&) = delete;
+    PageModelFixture& operator=(const PageModelFixture&) = delete;
+
+    CHtmlPageOM& Page() const { return *m_page; }
+    QString Output() const { return m_capture.Text(); }
+    void ClearOutput() { m_capture.Clear(); }
+
+private:
+    CheckerOutputCapture m_capture;
+    CHtmlPageOM* m_page;
+};

@@ -1,6 +1,6 @@
-#include "CheckerTestSupport.h"
 #include "checker/EvaluationBudget.h"
 
+#include "CheckerTestSupport.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -98,7 +98,8 @@ private:
         case 7:
             return u'(' + Expression(depth + 1) + u')';
         case 8:
-            return Expression(depth + 1) + u" ? "_s + Expression(depth + 1) + u" : "_s + Expression(depth + 1);
+            return Expression(depth + 1) + u" ? "_s + Expression(depth + 1) + u" : "_s
+                + Expression(depth + 1);
         case 9:
             return Call(depth);
         case 10:
@@ -144,7 +145,8 @@ private:
         case 1:
             return { Reference(depth) + u" = "_s + Expression(depth) };
         case 2:
-            return { Reference(depth) + OneOf(std::array { u" += "_s, u" -= "_s, u" *= "_s, u" |= "_s, u" >>>= "_s })
+            return { Reference(depth)
+                + OneOf(std::array { u" += "_s, u" -= "_s, u" *= "_s, u" |= "_s, u" >>>= "_s })
                 + Expression(depth) };
         case 3:
             return { Call(depth) };
@@ -152,7 +154,8 @@ private:
             return { OneOf(std::array { u"var "_s + Name(), u"var "_s + Name() + u", "_s + Name(),
                 u"var "_s + Name() + u" = "_s + Expression(depth) }) };
         case 5: {
-            QStringList lines = Headed(u"if ("_s + Expression(depth) + u')', Block(depth, inFunction, inLoop));
+            QStringList lines
+                = Headed(u"if ("_s + Expression(depth) + u')', Block(depth, inFunction, inLoop));
             if (Pick(2) && lines.last().endsWith(u'}')) {
                 const QStringList otherwise = Block(depth, inFunction, inLoop);
                 lines.last() += u" else "_s + otherwise.first();
@@ -163,7 +166,8 @@ private:
         case 6:
             return Headed(u"while ("_s + Expression(depth) + u')', Block(depth, inFunction, true));
         case 7:
-            return Headed(u"for (var i = 0; i < "_s + Expression(depth) + u"; i++)"_s, Block(depth, inFunction, true));
+            return Headed(
+                u"for (var i = 0; i < "_s + Expression(depth) + u"; i++)"_s, Block(depth, inFunction, true));
         case 8:
             return Headed(u"for ("_s + OneOf(std::array { u"var "_s, QString() }) + Name() + u" in "_s
                     + Reference(depth) + u')',
@@ -249,7 +253,8 @@ QString EngineVerdicts(const QStringList& programs)
                            u"  console.log(JSON.parse(d).map(p => { try { new vm.Script(p); return 1 }"
                            u"    catch (e) { return 0 } }).join(''))"
                            u"})"_s;
-    const QByteArray input = QJsonDocument(QJsonArray::fromStringList(programs)).toJson(QJsonDocument::Compact);
+    const QByteArray input
+        = QJsonDocument(QJsonArray::fromStringList(programs)).toJson(QJsonDocument::Compact);
     const std::optional<QByteArray> answer = testsupport::RunTool(u"node"_s, { u"-e"_s, script }, input);
     return answer ? QString::fromUtf8(*answer).trimmed() : QString();
 }

@@ -7,7 +7,6 @@
 #include "checker/ReferenceNodes.h"
 #include "checker/StatementNodes.h"
 #include "checker/ValueNodes.h"
-
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -190,8 +189,9 @@ TEST(CValueOM, HexadecimalAndOctalLiteralsHoldTheirDecimalValue)
         { u"", 16, u"0"_s },
     };
     for (const auto& c : cases) {
-        const CNumberOM* node = c.base == 16 ? static_cast<CNumberOM*>(NewNode<CNumberHexOM>(c.text, PositionRecord {}))
-                                             : NewNode<CNumberOctOM>(c.text, PositionRecord {});
+        const CNumberOM* node = c.base == 16
+            ? static_cast<CNumberOM*>(NewNode<CNumberHexOM>(c.text, PositionRecord {}))
+            : NewNode<CNumberOctOM>(c.text, PositionRecord {});
         EXPECT_EQ(node->Text(), c.expected) << c.text.toString().toStdString();
     }
 }
@@ -229,7 +229,8 @@ TEST(CHtmlOM, BrowserObjectsHaveTheirMembersKindsAndMethods)
     PageModelFixture fixture;
     CObjectModel* math = LookupName(u"Math", NameCompare::CaseSensitive);
     ASSERT_NE(math, nullptr);
-    EXPECT_EQ(math->FindMember(u"PI", NameCompare::CaseSensitive)->Description(), u"built-in constant property"_s);
+    EXPECT_EQ(
+        math->FindMember(u"PI", NameCompare::CaseSensitive)->Description(), u"built-in constant property"_s);
     EXPECT_EQ(math->FindMethod(u"atan2", NameCompare::CaseSensitive), nullptr);
     EXPECT_EQ(math->Methods().size(), 16u);
     int kind = -1;
@@ -242,7 +243,8 @@ TEST(CHtmlOM, BrowserObjectsHaveTheirMembersKindsAndMethods)
     EXPECT_EQ(kind, 0);
 
     // A form is found on the document by its name, a control on its form.
-    CDocumentOM* document = static_cast<CDocumentOM*>(TopWindow()->FindMember(u"document", NameCompare::CaseSensitive));
+    CDocumentOM* document
+        = static_cast<CDocumentOM*>(TopWindow()->FindMember(u"document", NameCompare::CaseSensitive));
     CHtmlFormOM* form = NewNode<CHtmlFormOM>(PositionRecord { 3, 1 });
     form->SetName(u"orders"_s);
     document->AddForm(form);
@@ -256,8 +258,10 @@ TEST(CHtmlOM, BrowserObjectsHaveTheirMembersKindsAndMethods)
     EXPECT_EQ(radio->FindMethod(u"click", NameCompare::CaseSensitive), nullptr);
     EXPECT_NE(NewNode<CHtmlCheckboxOM>()->FindMethod(u"click", NameCompare::CaseSensitive), nullptr);
     CObjectModel* option = NewNode<CSelectOptionOM>();
-    EXPECT_EQ(static_cast<CStringOM*>(option->FindMember(u"text", NameCompare::CaseSensitive))->Text(), QString());
-    EXPECT_FALSE(static_cast<CBooleanOM*>(option->FindMember(u"selected", NameCompare::CaseSensitive))->Value());
+    EXPECT_EQ(
+        static_cast<CStringOM*>(option->FindMember(u"text", NameCompare::CaseSensitive))->Text(), QString());
+    EXPECT_FALSE(
+        static_cast<CBooleanOM*>(option->FindMember(u"selected", NameCompare::CaseSensitive))->Value());
 }
 
 TEST(CHtmlTagOM, AnOpenElementReportsItsDescriptionAtItsStartTag)

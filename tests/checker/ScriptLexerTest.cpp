@@ -55,24 +55,28 @@ TEST(CJavaScriptLexer, TokenRulesSeparateStatementsAsTheGrammarExpects)
             u"IDENTIFIER '=' NUMBER" },
         // Inside a for header semicolons stay; after it they separate again.
         { u"for (i = 0; i < 3; i++) x; y",
-            u"ENDOFSTATEMENT FOR '(' IDENTIFIER '=' NUMBER ';' IDENTIFIER OP_LT NUMBER ';' IDENTIFIER OP_INC ')' "
+            u"ENDOFSTATEMENT FOR '(' IDENTIFIER '=' NUMBER ';' IDENTIFIER OP_LT NUMBER ';' IDENTIFIER OP_INC "
+            u"')' "
             u"ENDOFSTATEMENT IDENTIFIER ENDOFSTATEMENT IDENTIFIER" },
         // Numbers, strings and operators.
         { u"x = 0x1F + 017 + .5 + 1.5e-3 + 10L",
             u"ENDOFSTATEMENT IDENTIFIER '=' NUMBER '+' NUMBER '+' NUMBER '+' NUMBER '+' NUMBER" },
         { u"s = 'it\\'s' + \"a\\\\\"", u"ENDOFSTATEMENT IDENTIFIER '=' STRING '+' STRING" },
-        { u"a === b !== c >>>= d", u"ENDOFSTATEMENT IDENTIFIER OP_EQ '=' IDENTIFIER OP_NE '=' IDENTIFIER ASSIGN_SHRR IDENTIFIER" },
+        { u"a === b !== c >>>= d",
+            u"ENDOFSTATEMENT IDENTIFIER OP_EQ '=' IDENTIFIER OP_NE '=' IDENTIFIER ASSIGN_SHRR IDENTIFIER" },
         // No regular expressions: a slash divides.
         { u"x = a / b / c", u"ENDOFSTATEMENT IDENTIFIER '=' IDENTIFIER '/' IDENTIFIER '/' IDENTIFIER" },
         // Comments; a control character ends the input.
-        { u"a /* one\ntwo */ b // rest\nc", u"ENDOFSTATEMENT IDENTIFIER IDENTIFIER ENDOFSTATEMENT IDENTIFIER" },
+        { u"a /* one\ntwo */ b // rest\nc",
+            u"ENDOFSTATEMENT IDENTIFIER IDENTIFIER ENDOFSTATEMENT IDENTIFIER" },
         { u"a\x1A b", u"ENDOFSTATEMENT IDENTIFIER" },
         // A text opening with a function gets no separator before it.
         { u"function f() {}", u"FUNCTION IDENTIFIER '(' ')' '{' '}'" },
         { u"", u"" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Tokens<CJavaScriptLexer>(QString::fromUtf16(c.text), fixture.Page()), QString::fromUtf16(c.tokens))
+        EXPECT_EQ(Tokens<CJavaScriptLexer>(QString::fromUtf16(c.text), fixture.Page()),
+            QString::fromUtf16(c.tokens))
             << QString::fromUtf16(c.text).toStdString();
 }
 
@@ -118,6 +122,7 @@ TEST(CVBScriptLexer, TokenRulesMakeSeparatorsAndCallParentheses)
         { u"", u"" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Tokens<CVBScriptLexer>(QString::fromUtf16(c.text), fixture.Page()), QString::fromUtf16(c.tokens))
+        EXPECT_EQ(
+            Tokens<CVBScriptLexer>(QString::fromUtf16(c.text), fixture.Page()), QString::fromUtf16(c.tokens))
             << QString::fromUtf16(c.text).toStdString();
 }

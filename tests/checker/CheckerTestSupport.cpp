@@ -1,7 +1,5 @@
 #include "CheckerTestSupport.h"
 
-#include "base/IdeMessages.h"
-#include "base/MainFrameLink.h"
 #include "base/OutputWriter.h"
 #include "checker/EvaluationBudget.h"
 #include "checker/ObjectModelContext.h"
@@ -15,25 +13,17 @@ using namespace Qt::StringLiterals;
 using namespace platform;
 
 CheckerOutputCapture::CheckerOutputCapture()
+    : m_registration(&m_window, *this)
 {
-    m_target
-        = std::make_unique<MessageTarget>(&m_window, [this](MessageId id, WParam, LParam lParam, RecordPtr) {
-              if (id == WM_IDE_OUTPUT_TEXT) {
-                  const auto* record = reinterpret_cast<const COutputTextRecord*>(lParam);
-                  QString text = record->text;
-                  if (record->appendMode == OUTPUT_APPEND_LINE)
-                      text += u'\n';
-                  text.replace(u"\r\n"_s, u"\n"_s);
-                  m_text += text;
-              }
-              return MessageResult(0);
-          });
-    SetMainFrameTarget(m_target->Handle());
 }
 
-CheckerOutputCapture::~CheckerOutputCapture()
+void CheckerOutputCapture::WriteOutput(const COutputTextRecord& record)
 {
-    SetMainFrameTarget({});
+    QString text = record.text;
+    if (record.appendMode == OUTPUT_APPEND_LINE)
+        text += u'\n';
+    text.replace(u"\r\n"_s, u"\n"_s);
+    m_text += text;
 }
 
 QString DocumentText(const QString& text)

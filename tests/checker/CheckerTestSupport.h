@@ -1,7 +1,8 @@
 #pragma once
 
+#include "base/MainFrameLink.h"
+#include "base/MainFrameRequests.h"
 #include "checker/SyntaxCheckOptions.h"
-#include "platform/MessageHub.h"
 
 #include <QString>
 #include <QWidget>
@@ -11,19 +12,20 @@
 // the checker writes to the output panel, each piece as the panel would
 // append it (a line-mode piece followed by a line break), with CR LF pairs
 // written as LF, so expected output can be written as plain text.
-class CheckerOutputCapture {
+class CheckerOutputCapture : public CMainFrameRequests {
 public:
     CheckerOutputCapture();
-    ~CheckerOutputCapture();
     CheckerOutputCapture(const CheckerOutputCapture&) = delete;
     CheckerOutputCapture& operator=(const CheckerOutputCapture&) = delete;
 
     QString Text() const { return m_text; }
     void Clear() { m_text.clear(); }
 
+    void WriteOutput(const COutputTextRecord& record) override;
+
 private:
     QWidget m_window;
-    std::unique_ptr<platform::MessageTarget> m_target;
+    CMainFrameRegistration m_registration;
     QString m_text;
 };
 

@@ -16,9 +16,12 @@
 #include "platform/MessageHub.h"
 #include "scripthost/EventScripts.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeySequence>
 #include <QMdiArea>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -84,11 +87,29 @@ QString ShortenForDisplay(const QString& title, int limit)
     return title.left(limit / 3 * 2) + u".."_s + title.right(limit / 3);
 }
 
+// Qt gives every document window's system menu a Close item on Ctrl+W and
+// Ctrl+F4, valid in the whole main window: with two windows (or the File
+// menu's Close on Ctrl+W) the key is ambiguous and closes nothing. Ctrl+W is
+// the File menu's; Ctrl+F4 closes the window that has the focus.
+void KeepCloseKeyToItsWindow(QMenu* systemMenu)
+{
+    if (!systemMenu)
+        return;
+    const QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
+    for (QAction* action : systemMenu->actions()) {
+        if (!action->shortcuts().isEmpty() && action->shortcuts() == closeKeys) {
+            action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        }
+    }
+}
+
 } // namespace
 
 CSlateFrame::CSlateFrame()
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    KeepCloseKeyToItsWindow(systemMenu());
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusMoved(now); });
 }
 

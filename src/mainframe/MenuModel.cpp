@@ -1,8 +1,12 @@
 #include "mainframe/MenuModel.h"
 
 #include "mainframe/CommandRouter.h"
+#include "platform/CmdUI.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -12,11 +16,42 @@ namespace {
 
 constexpr const char* HandleProperty = "menuHandle";
 
+// Hands each key pressed in the menu bar's window to the model before Qt
+// looks the key up among the shortcuts: an item greyed when its menu was last
+// open would otherwise swallow its key without running.
+class CMenuKeyWatcher final : public QObject {
+public:
+    CMenuKeyWatcher(CMenuModel& model, QMenuBar* menuBar)
+        : m_model(model)
+        , m_menuBar(menuBar)
+    {
+        QApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride || !m_menuBar)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != m_menuBar->window())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        m_model.UpdateItemsOfKey(QKeySequence(key->keyCombination()));
+        return false;
+    }
+
+private:
+    CMenuModel& m_model;
+    QPointer<QMenuBar> m_menuBar;
+};
+
 } // namespace
 
 CMenuModel::CMenuModel(QMenuBar* menuBar, CCommandRouter& router)
     : m_menuBar(menuBar)
     , m_router(router)
+    , m_keyWatcher(std::make_unique<CMenuKeyWatcher>(*this, menuBar))
 {
     m_menuBar->setNativeMenuBar(false);
 }
@@ -143,6 +178,27 @@ QWidget* CMenuModel::MenuOf(Handle handle) const
 {
     const auto it = m_handles.find(handle);
     return it == m_handles.end() ? nullptr : it->second.data();
+}
+
+void CMenuModel::UpdateItemsOfKey(const QKeySequence& key)
+{
+    const std::function<void(QWidget*)> update = [&](QWidget* menu) {
+        const QList<QAction*> actions = menu->actions();
+        for (int index = 0; index < actions.size(); ++index) {
+            QAction* action = actions[index];
+            if (QMenu* popup = action->menu()) {
+                update(popup);
+                continue;
+            }
+            const int id = CCommandRouter::CommandIdOf(action);
+            if (id == 0 || !action->shortcuts().contains(key))
+                continue;
+            platform::CmdUI ui(id, action, qobject_cast<QMenu*>(menu), index);
+            m_router.Update(ui);
+        }
+    };
+    if (m_menuBar)
+        update(m_menuBar);
 }
 
 QAction* CMenuModel::FindItem(int id) const

@@ -5,12 +5,15 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <memory>
 #include <span>
 
 class CCommandRouter;
 class QAction;
+class QKeySequence;
 class QMenu;
 class QMenuBar;
+class QObject;
 class QWidget;
 
 // One row of a menu table: a command item (id > 0), a separator (Separator),
@@ -57,6 +60,12 @@ public:
     Handle HandleOf(QWidget* menu);
     // The menu of a handle; null when it is gone or was never given.
     QWidget* MenuOf(Handle handle) const;
+
+    // Brings the items bound to a key up to date, so that a key always does
+    // what its item would do now, not what the menu showed when it was last
+    // open. Runs for each key pressed in the menu bar's window, before its
+    // shortcuts are looked up.
+    void UpdateItemsOfKey(const QKeySequence& key);
 
     // The first item of the bar or a pop-up whose id is `id`, searching
     // pop-ups depth first; null when none.
@@ -106,4 +115,6 @@ private:
     };
     std::map<QMenu*, Dynamic> m_dynamicMenus;
     std::function<void(QAction*)> m_hovered;
+    // Sees every key before the shortcuts do (UpdateItemsOfKey); goes with the model.
+    std::unique_ptr<QObject> m_keyWatcher;
 };

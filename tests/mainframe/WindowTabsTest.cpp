@@ -1,3 +1,4 @@
+#include "FrameDocumentsFixture.h"
 #include "documents/DocumentArea.h"
 #include "documents/DocumentTestSupport.h"
 #include "documents/EditorsView.h"
@@ -24,30 +25,12 @@ using namespace Qt::StringLiterals;
 // The window tabs follow the document windows: opened, activated, retitled,
 // reordered, hidden and closed.
 
-class WindowTabsTest : public DocumentTest {
+class WindowTabsTest : public FrameDocumentsFixture {
 protected:
     void SetUp() override
     {
-        DocumentTest::SetUp();
-        ViewSettings() = CViewSettings();
-        m_profile = std::make_unique<platform::Profile>(m_dir.filePath(u"Tavelin Prime.ini"_s));
-        m_frame = std::make_unique<CMainFrame>(*m_profile, m_preferences, m_dir.filePath(u"Output"_s));
-        m_frame->resize(1000, 700);
-        m_frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame.get()));
+        FrameDocumentsFixture::SetUp();
         ASSERT_TRUE(m_frame->TabClient().IsAttached());
-    }
-    void TearDown() override
-    {
-        m_frame.reset();
-        Settle();
-        DocumentTest::TearDown();
-    }
-    static void Settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     CMDITabStrip& Strip() const { return *m_frame->TabClient().Strip(); }
     QStringList Titles() const
@@ -57,21 +40,6 @@ protected:
             titles << Strip().tabText(i);
         return titles;
     }
-    CSourceDoc* OpenFile(const QString& name)
-    {
-        CSourceDoc* document = Open(Write(name, "text of " + name.toUtf8() + "\n"));
-        Settle();
-        return document;
-    }
-    QMdiSubWindow* WindowOf(CDocument* document) const
-    {
-        return dynamic_cast<QMdiSubWindow*>(document->FirstFrame());
-    }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<platform::Profile> m_profile;
-    CFramePreferences m_preferences;
-    std::unique_ptr<CMainFrame> m_frame;
 };
 
 TEST_F(WindowTabsTest, TabsFollowOpeningRetitlingAndClosing)

@@ -22,7 +22,8 @@ protected:
         DocumentTest::SetUp();
         ViewSettings() = CViewSettings();
         m_profile = std::make_unique<platform::Profile>(m_dir.filePath(QStringLiteral("Tavelin Prime.ini")));
-        m_frame = std::make_unique<CMainFrame>(*m_profile, m_preferences, m_dir.filePath(QStringLiteral("Output")));
+        m_frame = std::make_unique<CMainFrame>(
+            *m_profile, m_preferences, m_dir.filePath(QStringLiteral("Output")));
         m_frame->resize(1000, 700);
         m_frame->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame.get()));

@@ -1,8 +1,8 @@
 #include "FrameDocumentsFixture.h"
 #include "documents/FindReplaceDialog.h"
 #include "documents/FindSettings.h"
-#include "documents/MultiDocTemplate.h"
 #include "documents/GotoLineDialog.h"
+#include "documents/MultiDocTemplate.h"
 #include "mainframe/CommandRouter.h"
 
 #include <QAction>
@@ -176,7 +176,8 @@ TEST_F(FrameKeys, NoTwoActionsOfTheMainWindowOrOfAnyDocumentKindShareAKey)
         }
     }
     ASSERT_GT(byKey.size(), 10u);
-    const auto within = [](QWidget* inner, QWidget* outer) { return outer == inner || outer->isAncestorOf(inner); };
+    const auto within
+        = [](QWidget* inner, QWidget* outer) { return outer == inner || outer->isAncestorOf(inner); };
     for (const auto& [key, bound] : byKey) {
         QStringList clashes;
         for (size_t i = 0; i < bound.size(); ++i) {

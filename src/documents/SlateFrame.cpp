@@ -542,8 +542,27 @@ void CSlateFrame::DestroyFrame()
     }
     Detach();
     m_view = nullptr;
+    HandActivationOn();
     hide();
     deleteLater();
+}
+
+void CSlateFrame::HandActivationOn()
+{
+    // Left to itself the area activates its first window and shows every one
+    // restored. The window the user had before this one comes forward instead,
+    // maximised as this one is: activating it while this one is still the
+    // active, maximised window carries the state over.
+    QMdiArea* area = mdiArea();
+    if (!area || area->activeSubWindow() != this || IsMainFrameShuttingDown())
+        return;
+    const QList<QMdiSubWindow*> history = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = history.rbegin(); it != history.rend(); ++it) {
+        if (*it != this && (*it)->isVisible()) {
+            area->setActiveSubWindow(*it);
+            return;
+        }
+    }
 }
 
 void CSlateFrame::closeEvent(QCloseEvent* event)

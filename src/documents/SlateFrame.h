@@ -80,6 +80,8 @@ private:
     void PaneRemoved(QWidget* pane, QWidget* heir);
     void AddSplitBoxes(CEditorsView* view);
     void Detach();
+    // Before the active window goes: the one the user had before it comes forward.
+    void HandActivationOn();
     void Activated();
     // Posts an application event ("editor.activated" ...) with the active view's script object.
     void PostEditorEvent(const QString& name);

@@ -15,6 +15,7 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainMenus.h"
 #include "mainframe/MenuModel.h"
+#include "mainframe/TileWindows.h"
 #include "mainframe/WindowMenu.h"
 #include "platform/CmdUI.h"
 #include "platform/MessageBox.h"
@@ -122,9 +123,9 @@ void CMainFrame::RegisterFrameCommands()
     m_frameCommands.On(
         cmd::WindowCascade, [this] { m_documentArea->cascadeSubWindows(); }, hasChild);
     m_frameCommands.On(
-        cmd::WindowTileHorizontal, [this] { m_documentArea->tileSubWindows(); }, hasChild);
+        cmd::WindowTileHorizontal, [this] { TileSubWindows(*m_documentArea, Qt::Horizontal); }, hasChild);
     m_frameCommands.On(
-        cmd::WindowTileVertical, [this] { m_documentArea->tileSubWindows(); }, hasChild);
+        cmd::WindowTileVertical, [this] { TileSubWindows(*m_documentArea, Qt::Vertical); }, hasChild);
     m_frameCommands.On(
         cmd::WindowArrange,
         [this] {

@@ -47,6 +47,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 using namespace Qt::StringLiterals;
@@ -235,6 +236,31 @@ void CMainFrame::CreatePanels()
         { m_workspacePanel }, { projectWidth > 0 && projectHeight > 0 ? projectWidth : 240 }, Qt::Horizontal);
     m_outputPanel->setVisible(m_preferences.showOutputPanel);
     m_workspacePanel->setVisible(m_preferences.showProjectPanel);
+    for (QDockWidget* panel : { static_cast<QDockWidget*>(m_outputPanel), m_workspacePanel }) {
+        connect(panel, &QDockWidget::topLevelChanged, this, [this, panel](bool floating) {
+            // Qt places the floated panel after this signal: look once it is there.
+            if (floating)
+                QTimer::singleShot(0, panel, [this, panel] { KeepWindowTabsUncovered(panel); });
+        });
+    }
+}
+
+void CMainFrame::KeepWindowTabsUncovered(QDockWidget* panel)
+{
+    const QWidget* strip = m_tabClient->IsAttached() ? m_tabClient->Strip() : nullptr;
+    if (!panel->isFloating() || !strip || !strip->isVisible())
+        return;
+    const QRect tabs(strip->mapToGlobal(QPoint(0, 0)), strip->size());
+    QRect frame = panel->frameGeometry();
+    if (!frame.intersects(tabs))
+        return;
+    const int highest = geometry().top();
+    frame.moveBottom(tabs.top() - 1);
+    if (frame.top() < highest)
+        frame.setTop(highest);
+    const QSize border = panel->frameGeometry().size() - panel->size();
+    panel->move(frame.topLeft());
+    panel->resize(frame.width() - border.width(), std::max(frame.height() - border.height(), 1));
 }
 
 void CMainFrame::SetStateText(const QString& text, int index)

@@ -196,6 +196,9 @@ private:
     bool MayInterruptCommandScripts();
     bool MayCloseDocuments();
     void CreatePanels();
+    // A panel floated over the window tabs moves up off them (shrinking when
+    // it must), so that the tabs stay in reach.
+    void KeepWindowTabsUncovered(QDockWidget* panel);
     void SaveWindowState();
     void DrainPostedMessages();
     void UpdateFrameTitle();

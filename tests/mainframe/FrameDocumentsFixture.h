@@ -32,6 +32,8 @@ protected:
     {
         m_frame.reset();
         Settle();
+        // A test that ended the session leaves the next one a live program.
+        SetMainFrameShuttingDown(false);
         DocumentTest::TearDown();
     }
     static void Settle()

@@ -5,11 +5,13 @@
 #include "documents/SlateFrame.h"
 #include "documents/SourceDoc.h"
 #include "documents/ViewSettings.h"
+#include "mainframe/CommandIds.h"
 #include "mainframe/MDITabClient.h"
 #include "mainframe/MDITabStrip.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/WindowPlacement.h"
 #include "platform/Profile.h"
+#include "tools/OutputTabPanel.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -231,4 +233,63 @@ TEST_F(WindowTabsTest, AnEndedSessionKeepsTheWindowAsItWasBeforeFullScreen)
         normal)
         << "the stretched full-screen rectangle is not what the next start gets";
     EXPECT_TRUE(m_preferences.showProjectPanel) << "the panel full screen hid comes back at the next start";
+}
+
+TEST_F(WindowTabsTest, ClosingTheMaximisedWindowMaximisesTheOneActiveBeforeIt)
+{
+    CSourceDoc* first = OpenFile(u"first.txt"_s);
+    CSourceDoc* second = OpenFile(u"second.txt"_s);
+    CSourceDoc* third = OpenFile(u"third.txt"_s);
+    ASSERT_TRUE(first && second && third);
+    WindowOf(third)->showMaximized();
+    // The user went to the second window, then back to the third.
+    m_frame->DocumentArea()->setActiveSubWindow(WindowOf(second));
+    m_frame->DocumentArea()->setActiveSubWindow(WindowOf(third));
+    Settle();
+    ASSERT_TRUE(WindowOf(third)->isMaximized());
+    third->OnCloseDocument();
+    Settle();
+    EXPECT_EQ(m_frame->DocumentArea()->activeSubWindow(), WindowOf(second));
+    EXPECT_TRUE(WindowOf(second)->isMaximized());
+    EXPECT_EQ(Strip().currentIndex(), 1);
+    EXPECT_TRUE(m_frame->windowTitle().contains(u"second.txt"_s)) << m_frame->windowTitle().toStdString();
+}
+
+TEST_F(WindowTabsTest, TilingManyWindowsKeepsThemInsideTheMainWindowAsItIs)
+{
+    for (int i = 0; i < 14; ++i)
+        ASSERT_NE(OpenFile(u"tiled%1.txt"_s.arg(i)), nullptr);
+    const QSize frameSize = m_frame->size();
+    const QRect area = m_frame->DocumentArea()->viewport()->rect();
+    for (const int command : { cmd::WindowTileVertical, cmd::WindowTileHorizontal }) {
+        SCOPED_TRACE(command);
+        m_frame->Router().Execute(command);
+        Settle();
+        EXPECT_EQ(m_frame->size(), frameSize);
+        const QList<QMdiSubWindow*> windows = m_frame->DocumentArea()->subWindowList();
+        for (QMdiSubWindow* window : windows) {
+            EXPECT_FALSE(window->isMaximized());
+            EXPECT_TRUE(area.contains(window->geometry())) << window->windowTitle().toStdString();
+            for (QMdiSubWindow* other : windows)
+                EXPECT_TRUE(other == window || !other->geometry().intersects(window->geometry()));
+        }
+    }
+}
+
+TEST_F(WindowTabsTest, AFloatedPanelLeavesTheWindowTabsUncovered)
+{
+    ASSERT_NE(OpenFile(u"first.txt"_s), nullptr);
+    ASSERT_NE(OpenFile(u"second.txt"_s), nullptr);
+    for (QDockWidget* panel :
+        { static_cast<QDockWidget*>(m_frame->OutputPanel()), m_frame->WorkspacePanel() }) {
+        SCOPED_TRACE(panel->windowTitle().toStdString());
+        panel->show();
+        panel->setFloating(true);
+        Settle();
+        QTest::qWait(50);
+        const QRect strip(Strip().mapToGlobal(QPoint(0, 0)), Strip().size());
+        EXPECT_FALSE(panel->frameGeometry().intersects(strip));
+        panel->setFloating(false);
+        Settle();
+    }
 }

@@ -48,10 +48,6 @@ void CDocumentView::SelectRange(const CTextPos&, const CTextPos&)
 void CDocumentView::ScrollLineIntoView(int)
 {
 }
-void CDocumentView::OtherViewDidUpdate(CDocumentView*, int)
-{
-}
-
 CDocumentFrame::~CDocumentFrame() = default;
 
 CDocument::CDocument() = default;

@@ -51,7 +51,6 @@ public:
     virtual void SelectLineColumns(int oneBasedLine, int fromColumn, int toLine, int toColumn);
     virtual void SelectRange(const CTextPos& from, const CTextPos& to);
     virtual void ScrollLineIntoView(int line);
-    virtual void OtherViewDidUpdate(CDocumentView* sender, int hint);
     // The document is about to let the view go (the view still has it).
     virtual void ViewLeavesDocument() { }
 

@@ -56,6 +56,45 @@ private:
     CSourceDoc& m_document;
 };
 
+// What the line store tells the document while the edit functions change
+// lines (SourceDocEdit.cpp): the edits decide themselves when a line is
+// rescanned and what the clients hear.
+class CSourceDoc::CEditSite final : public CLineEditSite {
+public:
+    explicit CEditSite(CSourceDoc& document)
+        : m_document(document)
+    {
+    }
+    CTabSettings TabSettings() const override
+    {
+        // Edits never convert blanks to tabs; that is for loading a file.
+        CTabSettings settings = m_document.EditTabSettings();
+        settings.openConversion = false;
+        if (m_document.m_keepTabs)
+            settings.tabsAsSpaces = false;
+        return settings;
+    }
+    void RecolorLine(CTextLine&, int) override { }
+    void LineNeedsScan(int) override { }
+    void LineLengthDidChange(int length) override { m_document.UpdateMaxLineLength(length); }
+    void LineNeedsRepaint(CTextLine&) override { }
+    // Tags an edit moved or removed may have coloured later lines.
+    void MarkLinesForRecolor(CTextLine& line, int lastLine) override
+    {
+        m_document.Coloring().MarkLinesForRecolor(line, lastLine);
+    }
+
+private:
+    CSourceDoc& m_document;
+};
+
+CLineEditSite& CSourceDoc::QuietSite()
+{
+    if (!m_editSite)
+        m_editSite = std::make_unique<CEditSite>(*this);
+    return *m_editSite;
+}
+
 namespace {
 
 bool IsBadControl(char16_t c, bool allControls) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/EditorsDoc.h"
+#include "documents/SourceDocClient.h"
 #include "platform/FileResult.h"
 #include "platform/TextCodec.h"
 #include "text/DocumentColoring.h"
@@ -15,6 +16,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class CLineMarker;
@@ -28,8 +31,11 @@ class CTextLine;
 // need: line-end mode, fold shape, line markers and blocks, the pending
 // colour-scan range and the code page. Loading and saving are here
 // (SourceDoc.cpp), markers in SourceDocMarkers.cpp, text access in
-// SourceDocText.cpp, reloading and the file-state commands in
-// SourceDocReload.cpp. UI thread only.
+// SourceDocText.cpp, the edits of the text in SourceDocEdit.cpp, reloading
+// and the file-state commands in SourceDocReload.cpp. The text changes only
+// through the edit functions here (and the undo records that call them);
+// they need no view, and every view follows through CSourceDocClient. UI
+// thread only.
 class CSourceDoc : public CEditorsDoc {
 public:
     static const platform::RuntimeClass classCSourceDoc;
@@ -144,8 +150,84 @@ public:
     void ShowLine(int oneBasedLine, int activation, bool activate);
     void ShowColumns(CTextPos from, CTextPos to, int activation, bool activate);
     void ShowRange(CTextPos from, CTextPos to, int activation, bool activate);
-    void NotifyOtherViews(CDocumentView* sender, int hint);
-    void SyncOtherViewsSelection(CDocumentView* sender, int firstLine, int lastLine);
+
+    // ---- the clients and the one the document edits for ----
+    // While it lives, the document edits for `client` (null: for none): that
+    // client takes the caret hints and the refusal notice and supplies the
+    // tab settings; the one before comes back after.
+    class CEditingFor {
+    public:
+        CEditingFor(CSourceDoc& document, CSourceDocClient* client) noexcept
+            : m_document(document)
+            , m_previous(std::exchange(document.m_editingFor, client))
+        {
+        }
+        ~CEditingFor() { m_document.m_editingFor = m_previous; }
+        CEditingFor(const CEditingFor&) = delete;
+        CEditingFor& operator=(const CEditingFor&) = delete;
+
+    private:
+        CSourceDoc& m_document;
+        CSourceDocClient* m_previous;
+    };
+    CSourceDocClient* EditingFor() const noexcept { return m_editingFor; }
+    // The views that follow the document, in the order they were added.
+    std::vector<CSourceDocClient*> Clients() const;
+    void HintCaret(CTextPos pos);
+    void HintSelection(CTextPos start, CTextPos end);
+
+    // ---- edits of the text (SourceDocEdit.cpp) ----
+    // Every change of the text goes through these. They keep lines, runs,
+    // tags, markers, folds and the pending scan range in step, mark the
+    // document modified and tell the clients, and refuse (changing nothing,
+    // answering the unchanged position or null) when the document may not be
+    // edited. The caret is the client's business: the undo records give hints.
+    //
+    // Inserts text that may hold line breaks (CR LF, LF CR, CR or LF) at the
+    // position (a missing line is the last one, the offset is clamped); the
+    // lines after the first take their fold shape from `shape`, and `folds`
+    // folds restored lines again. Answers the end of the inserted text.
+    // Inserted tabs become blanks when the settings say "tabs as spaces".
+    CTextPos InsertText(QStringView text, CTextPos at, CLineFoldStream* shape = nullptr,
+        const CLinesPromotedList* folds = nullptr, Repaint repaint = Repaint::Yes);
+    CTextPos InsertInLine(CTextPos at, QStringView text, Repaint repaint = Repaint::Yes);
+    // InsertText for text that was in the document before (what an undo puts
+    // back): its tabs stay tabs whatever the settings say.
+    CTextPos InsertRemovedText(QStringView text, CTextPos at, CLineFoldStream* shape = nullptr,
+        const CLinesPromotedList* folds = nullptr, Repaint repaint = Repaint::Yes);
+    // The fold records of lines that went with their children, or null.
+    std::unique_ptr<CLinesPromotedList> DeleteRange(
+        CTextPos from, CTextPos to, Repaint repaint = Repaint::Yes);
+    std::unique_ptr<CLinesPromotedList> DeleteLines(
+        int firstLine, int lastLine, Repaint repaint = Repaint::Yes);
+    // One empty line at the line number (the line there moves down).
+    CTextLine* InsertEmptyLine(
+        int lineNumber, CLineFoldStream* shape = nullptr, Repaint repaint = Repaint::Yes);
+    // A tab character, or blanks to the next indent or tab stop; the number inserted.
+    int InsertTab(CTextPos at, Repaint repaint = Repaint::Yes);
+    // Replaces the line's leading white space by the level (blanks or tabs by
+    // the settings); the old white space, or nothing when the line did not change.
+    std::optional<QString> SetLineIndentLevel(int lineNumber, int level);
+    // Puts the old white space back.
+    void SetLineIndentText(int lineNumber, QStringView indent);
+    int IndentLevelOf(int lineNumber, bool* exact = nullptr) const;
+    // The tab settings of the client edited for (else the first client's, else the colouring's).
+    CTabSettings EditTabSettings() const;
+    // Rescans the line's colours now (what the change reaches below is
+    // marked and reported) or leaves it pending.
+    void LineTextDidChange(CTextLine& line, int offset, Recolor recolor);
+    // Lines first..last are coloured again before they show, and repainted.
+    void RecolorLines(int firstLine, int lastLine);
+    // Tells every client that the text, or only the colours, of lines first..last changed.
+    void ReportChangedLines(int firstLine, int lastLine);
+    void ReportRecoloredLines(int firstLine, int lastLine);
+    // Folds or unfolds the row and tells every client; the row answered by CLineIndex.
+    int CollapseRow(int row);
+    int ExpandRow(int row);
+    // The fold shape changed from the row down (CLineIndex changed directly): tells every client.
+    void ReportReshapedFolds(int row);
+    // Marks the document modified (again, for the backup, when it was).
+    void MarkModified();
 
     // ---- reload and file-state commands (SourceDocReload.cpp) ----
     bool ReloadChangedFile(bool force);
@@ -198,6 +280,18 @@ private:
     int ViewTabWidth() const;
     void RepaintLineInViews(int line);
     void ForgetMarkersOfLine(CTextLine* line);
+    // ---- edits (SourceDocEdit.cpp) ----
+    class CEditSite;
+    CLineEditSite& QuietSite();
+    bool RefuseEdit();
+    void EditLineInsert(CTextLine& line, int offset, QStringView text, Recolor recolor);
+    void EditLineDelete(CTextLine& line, int start, int end, Recolor recolor);
+    CTextPos InsertPieces(QStringView text, CTextPos at, CLineFoldStream* shape);
+    void RestoreFolds(const CLinesPromotedList& folds);
+    // The rows the lines from `firstLine` on take, measured before and after they come or go.
+    CLinesChange LinesChangeAt(int firstLine, int lineCount, int lastRowBefore) const;
+    void ReportInsertedLines(int firstLine, int lineCount, int lastRowBefore);
+    CTextLine* ClampedLine(CTextPos& pos) const;
 
     CLineIndex m_lineIndex;
     // After the index: its tags live on the index's lines and go before them.
@@ -215,4 +309,7 @@ private:
     bool m_markersChanged = false;
     platform::TextFormat m_textFormat;
     std::unique_ptr<LoadSite> m_loadSite;
+    std::unique_ptr<CEditSite> m_editSite;
+    CSourceDocClient* m_editingFor = nullptr;
+    bool m_keepTabs = false; // text being inserted was in the document before: no tab expansion
 };

@@ -360,19 +360,3 @@ void CSourceDoc::ShowRange(CTextPos from, CTextPos to, int, bool activate)
         view->ScrollLineIntoView(from.m_line);
     }
 }
-
-void CSourceDoc::NotifyOtherViews(CDocumentView* sender, int hint)
-{
-    for (CDocumentView* view : Views()) {
-        if (view != sender)
-            view->OtherViewDidUpdate(sender, hint);
-    }
-}
-
-void CSourceDoc::SyncOtherViewsSelection(CDocumentView* sender, int firstLine, int lastLine)
-{
-    for (CDocumentView* view : Views()) {
-        if (view != sender && view->IsSourceEditor())
-            view->LinesNeedRepaint(firstLine, lastLine);
-    }
-}

@@ -298,23 +298,6 @@ CTabSettings CSourceEdit::TabSettings() const
     return settings;
 }
 
-void CSourceEdit::LineNeedsScan(int lineNumber)
-{
-    if (CSourceDoc* document = Document())
-        document->WidenScanRange(lineNumber);
-}
-
-void CSourceEdit::LineLengthDidChange(int length)
-{
-    if (CSourceDoc* document = Document())
-        document->UpdateMaxLineLength(length);
-}
-
-void CSourceEdit::LineNeedsRepaint(CTextLine& line)
-{
-    InvalidateLine(&line, false);
-}
-
 void CSourceEdit::DocumentDidReload()
 {
     ClearUndo();

@@ -3,13 +3,13 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/EditorsView.h"
 #include "documents/FindReplaceDialog.h"
+#include "documents/SourceDocClient.h"
 #include "editor/EditCaret.h"
 #include "editor/EditorPrinter.h"
 #include "editor/RowPos.h"
 #include "editor/TextMetrics.h"
 #include "platform/MessageHub.h"
 #include "text/DelimiterSearch.h"
-#include "text/LineEditSite.h"
 #include "text/SearchMatcher.h"
 #include "text/TextPos.h"
 
@@ -50,8 +50,6 @@ class Archive;
 class MessageTarget;
 }
 
-enum class Repaint { No, Yes };
-
 // The view state a workspace or a script stores for a view: the placement of
 // the view's frame (a WINDOWPLACEMENT's fields), the scroll position and the
 // selection. Stored as 64 bytes in archives and as a 68-byte record (with the
@@ -85,7 +83,7 @@ struct CViewState {
 // selection, words, folding and view state in files of their own. Created
 // by class name through the document templates, owned by its frame; UI
 // thread only.
-class CSourceEdit : public CEditorsView, public CLineEditSite, public CFindReplaceClient {
+class CSourceEdit : public CEditorsView, public CSourceDocClient, public CFindReplaceClient {
     Q_OBJECT
 
 public:
@@ -428,11 +426,10 @@ public:
     QString PrintHeaderText(int page, int pageCount) const;
 
     // ---- folding (SourceEditFolding.cpp) ----
-    int CollapseRow(int row, bool repaint);
-    int ExpandFoldRow(int row, bool repaint);
+    // The document folds or unfolds the row for this view.
+    int CollapseRow(int row);
+    int ExpandFoldRow(int row);
     void ExpandFold(int line) override;
-    // The rows from `row` down changed by a fold: lay out, repaint, tell the other views.
-    void FoldDidChange(int row, bool repaint);
     // A click in the margin on a row; true when it folded, unfolded or opened something.
     virtual bool MarginClick(int row, int x);
 
@@ -442,12 +439,9 @@ public:
     void InvalidateRows(int firstRow, int lastRow);
     void InvalidateLine(const CTextLine* line, bool withMargin);
     // Rescans a line whose colours are out of date; the language editors do it.
-    void RecolorLine(CTextLine& line, int offset) override;
+    virtual void RecolorLine(CTextLine& line, int offset);
     // The region of the last paint, for whoever checks what was redrawn.
     const QRegion& LastPaintRegion() const noexcept { return m_lastPaintRegion; }
-    // The rows another view's change touched are drawn again at once; this
-    // view keeps showing its first line when lines come or go above it.
-    void OtherViewDidUpdate(CDocumentView* sender, int hint) override;
 
     // ---- view state (SourceEditViewState.cpp) ----
     CViewState GetViewState() const;
@@ -457,11 +451,21 @@ public:
     QByteArray GetViewPlacement() const;
     bool SetViewPlacement(QByteArrayView record);
 
-    // ---- CLineEditSite ----
-    CTabSettings TabSettings() const override;
-    void LineNeedsScan(int lineNumber) override;
-    void LineLengthDidChange(int length) override;
-    void LineNeedsRepaint(CTextLine& line) override;
+    // The view's tab and indent settings as the text edits and scanners read them.
+    CTabSettings TabSettings() const;
+
+    // ---- CSourceDocClient (SourceEditDocument.cpp) ----
+    void DocumentDidChangeLines(int firstLine, int lastLine) override;
+    void DocumentDidRecolorLines(int firstLine, int lastLine) override;
+    void DocumentDidInsertLines(const CLinesChange& change) override;
+    void DocumentDidRemoveLines(const CLinesChange& change) override;
+    void DocumentDidCollapseRow(int row, int hiddenRows) override;
+    void DocumentDidExpandRow(int row, int shownRows) override;
+    void DocumentDidReshapeFolds(int row) override;
+    CTabSettings EditTabSettings() const override;
+    void DocumentDidRefuseEdit() override;
+    void DocumentDidHintCaret(CTextPos pos) override;
+    void DocumentDidHintSelection(CTextPos start, CTextPos end) override;
 
     // ---- CDocumentView ----
     bool IsSourceEditor() const override { return true; }
@@ -519,10 +523,6 @@ public:
     // What the user is told when an edit meets a document not enabled for editing.
     static const QString& EditingDisabledText();
     int RefusalCount() const noexcept { return m_refusalCount; }
-    // The document changed at the row: mark it modified, tell the other views.
-    void NotifyEdit(bool markModified, int row);
-    void SyncOtherViews(int firstRow, int lastRow);
-    void MarkLinePending(int lineNumber);
     bool IsLinePending(int lineNumber) const;
     // The selection that was selStart..selEnd (lines) mapped through the
     // replacement of from..oldEnd by text that ends at newEnd; nothing moves
@@ -600,13 +600,8 @@ public:
     bool RunKeyBinding(int virtualKey, bool shift, bool ctrl);
 
     // ---- rescanning (SourceEditRescan.cpp) ----
-    // The line's text changed from the offset (the line store moved its
-    // tags): it is rescanned now (what the change reaches below is marked and
-    // repainted) or left pending.
-    void LineTextDidChange(CTextLine& line, int offset, Recolor recolor);
     void WidenScanRangeAndRepaint(int firstLine, int lastLine);
     void InvalidateRowsOfLines(int firstLine, int lastLine);
-    void InvalidateFromPos(CTextPos pos, int lastRow);
     CSyntaxTag* GetFirstTag() const;
     // Makes the root scanner of a document (null: it is not coloured); the
     // colouring layer registers it.
@@ -748,16 +743,16 @@ private:
     bool RefuseKey();
     void ShowKeyNotice(const QString& notice, const QString& message);
     bool HandleEditChord(int key, Qt::KeyboardModifiers modifiers);
-    // ---- text primitives ----
-    class CQuietEditSite;
-    CLineEditSite& QuietSite();
-    CTextPos InsertPieces(QStringView text, CTextPos at, CLineFoldStream* shape, bool& newVisibleRows);
-    void RestoreFolds(const CLinesPromotedList& folds, Repaint repaint);
-    void RepaintFromPos(CTextPos pos, int rowsAdded);
-    void EditLineInsert(CTextLine& line, int offset, QStringView text, Recolor recolor);
-    void EditLineDelete(CTextLine& line, int start, int end, Recolor recolor);
+    // ---- following the document ----
+    // The document edits for this view now.
+    bool IsEditedFor() const;
+    void InvalidateFromRowDown(int row);
+    // A fold changed the rows from `row` down: lay out and repaint.
+    void FoldDidChange(int row);
+    // Someone else changed the document: redraw, keep the first line.
+    void FollowOtherEdit();
+    void NoticeRefusal();
     // ---- rescanning ----
-    void RepaintRecolored(const CTextLine& line, int lastAffectedLine);
     void ConfigureColoring();
     // ---- messages ----
     platform::MessageResult DispatchTextMessage(
@@ -788,9 +783,7 @@ private:
     std::shared_ptr<CUndoHistory> m_history; // shared with the document's other views; made on first use
     std::unique_ptr<CSelectUndo>
         m_pendingSelect; // collects selection moves while "Include selections in undo" is on
-    std::unique_ptr<CLineEditSite> m_quietSite;
     int m_refusalCount = 0;
-    bool m_keepTabs = false; // text being inserted was in the document before: no tab expansion
     QString m_ctrlChord; // 0x11 and the letters and digits pressed with Ctrl held
     bool m_deferTyping = false;
     int m_completionCount = 0;

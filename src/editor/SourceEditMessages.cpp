@@ -78,6 +78,10 @@ platform::MessageResult CSourceEdit::OnEditorMessage(
     // A failure inside a handler (an allocation, a regular expression) must
     // not reach the event loop or the sender's thread.
     try {
+        // What a message changes, the document changes for this view.
+        std::optional<CSourceDoc::CEditingFor> editing;
+        if (CSourceDoc* document = Document())
+            editing.emplace(*document, this);
         bool handled = false;
         platform::MessageResult result = DispatchTextMessage(id, wParam, lParam, handled);
         if (!handled)

@@ -19,14 +19,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The marker that pins a split view's first line: a kind that the side files
-// do not keep and the margin does not draw.
-constexpr int PinMarkerKind = 10;
-
-} // namespace
-
 struct CSourceEdit::PaintState {
     CRowPaintContext context;
     const CLineMarker* carriedBlock = nullptr;
@@ -280,34 +272,4 @@ void CSourceEdit::InvalidateLine(const CTextLine* line, bool withMargin)
         const int y = m_topMargin + (row - m_firstRow) * m_lineHeight;
         viewport()->update(QRect(2, y, std::max(0, m_marginWidth - 2), m_lineHeight));
     }
-}
-
-void CSourceEdit::OtherViewDidUpdate(CDocumentView*, int)
-{
-    CSourceDoc* document = Document();
-    if (!document)
-        return;
-    const CLineIndex& index = document->LineIndex();
-    // The pinned line moves with the text that other views insert or delete above it.
-    if (!m_splitMarkerName.isEmpty()) {
-        const int line = document->GetMarkerLine(m_splitMarkerName);
-        if (line >= 0) {
-            const int row = index.LineToNearestRow(line);
-            m_firstRow = std::max(0, row);
-        }
-    }
-    if (m_firstRow > index.LastRow()) {
-        if (!m_splitMarkerName.isEmpty())
-            document->RemoveLineMarker(m_splitMarkerName, false);
-        m_splitMarkerName.clear();
-        m_firstRow = std::max(0, index.LastRow());
-    }
-    if (m_splitMarkerName.isEmpty() && index.LastRow() >= 0) {
-        m_splitMarkerName = u"splitview%1"_s.arg(quintptr(this), 0, 16);
-        document->AddLineMarkerRef(m_splitMarkerName, index.RowToLine(m_firstRow), PinMarkerKind);
-    }
-    ValidateSelection();
-    viewport()->update();
-    RecalcLayout();
-    UpdateCaretPos();
 }

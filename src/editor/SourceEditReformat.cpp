@@ -95,7 +95,8 @@ bool CSourceEdit::Reformat(int firstLine, int lastLine)
         }
     }
     if (result) {
-        NotifyEdit(true, m_selStart.m_row);
+        if (CSourceDoc* document = Document())
+            document->MarkModified();
         SyncModifiedFlag();
     }
     NotifyCaretMoved(false);
@@ -142,8 +143,8 @@ bool CSourceEdit::PostReformat()
         platform::Variant answer;
         result = InvokeOnEvent(script, &answer, &editor) && answer.ToBool().ValueOr(false);
     }
-    if (result)
-        NotifyEdit(true, m_selStart.m_row);
+    if (CSourceDoc* document = Document(); result && document)
+        document->MarkModified();
     return result;
 }
 

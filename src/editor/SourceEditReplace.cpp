@@ -161,7 +161,8 @@ bool CSourceEdit::ReplaceMatch(const QString& text, const QString& replacement, 
     if (!PushAndDo(std::move(record)))
         return false;
     const CTextPos newEnd = replace->InsertedEnd();
-    NotifyEdit(true, LineToRow(start.m_line));
+    if (CSourceDoc* document = Document())
+        document->MarkModified();
     SetSelectionLines(newEnd, newEnd);
     NotifyCaretMoved(false);
     if (!IsMacroRecording()) {
@@ -316,7 +317,8 @@ int CSourceEdit::ReplaceAll(
         ShowEditorAlert(u"ReplaceAllCount0"_s, u"No items replaced"_s);
     } else {
         PushUndo(std::move(group));
-        NotifyEdit(true, m_selStart.m_row);
+        if (CSourceDoc* document = Document())
+            document->MarkModified();
         SetSelectionLines(selStart, selStart);
         ShowEditorAlert(u"ReplaceAllCount1"_s, u"%1 replaced"_s.arg(CountText(count)));
         ShowEditorStatusText(inSelection

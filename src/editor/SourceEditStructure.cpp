@@ -144,13 +144,13 @@ platform::MessageResult CSourceEdit::DispatchFoldMessage(
             return number;
         const int row = LineToRow(number);
         if (row >= 0 && !line->IsExpanded())
-            ExpandFoldRow(row, true);
+            ExpandFoldRow(row);
         const int lastChild = line->LastChild()->LineNumber();
         line->FlattenChildren();
         index.RebuildRows();
         RecalcLayout();
         if (row >= 0)
-            FoldDidChange(row, true);
+            document->ReportReshapedFolds(row);
         return lastChild;
     }
     case WM_IDE_FOLD_LINE:
@@ -161,9 +161,9 @@ platform::MessageResult CSourceEdit::DispatchFoldMessage(
         if (!line || row < 0 || !line->HasChildren() || line->IsExpanded() != fold)
             return -1;
         if (fold)
-            CollapseRow(row, true);
+            CollapseRow(row);
         else
-            ExpandFoldRow(row, true);
+            ExpandFoldRow(row);
         InvalidateRowMargin(row);
         return row;
     }
@@ -175,7 +175,7 @@ platform::MessageResult CSourceEdit::DispatchFoldMessage(
         const bool selected = HasSelection();
         index.RemoveFolding();
         RestoreSelectionLines(start, end, selected);
-        FoldDidChange(0, true);
+        document->ReportReshapedFolds(0);
         return reinterpret_cast<platform::MessageResult>(stream.release());
     }
     case WM_IDE_GET_PARENT_LINE: {
@@ -215,7 +215,7 @@ platform::MessageResult CSourceEdit::DispatchFoldMessage(
         shape.CopyFrom(*request->shape);
         index.ApplyFoldStream(first, last, shape);
         RestoreSelectionLines(start, end, selected);
-        FoldDidChange(0, true);
+        document->ReportReshapedFolds(0);
         viewport()->update();
         return 0;
     }
@@ -275,9 +275,9 @@ std::unique_ptr<CLineFoldStream> CSourceEdit::CreateFold(const CLineRangeRequest
     const int row = LineToRow(request.firstLine);
     if (row >= 0) {
         if (!hadChildren && request.flag == 0)
-            CollapseRow(row, true);
+            CollapseRow(row);
         InvalidateRowMargin(row);
-        FoldDidChange(row, true);
+        document->ReportReshapedFolds(row);
     }
     return stream;
 }

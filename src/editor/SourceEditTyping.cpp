@@ -267,18 +267,14 @@ void CSourceEdit::InsertTypedChar(CRowPos pos, QStringView character)
 {
     if (IsOverwriteMode())
         return;
-    CTextLine* line = GetVisibleLine(pos.m_row);
+    const CTextLine* line = GetVisibleLine(pos.m_row);
     if (!line)
         return;
     pos.m_char = std::clamp(pos.m_char, 0, line->Length());
     m_caret.Hide();
-    const int inserted
-        = line->InsertText(character, pos.m_char, m_tabs.tabWidth, QuietSite(), Recolor::Later);
-    LineTextDidChange(*line, pos.m_char, Recolor::Now);
-    InvalidateRows(pos.m_row, pos.m_row);
-    SetCaret(pos.m_row, pos.m_char + inserted, true);
+    const CTextPos end = InsertInLine(CTextPos(line->LineNumber(), pos.m_char), character, Repaint::Yes);
+    SetCaret(pos.m_row, end.m_char, true);
     m_caret.Show();
-    NotifyEdit(true, pos.m_row);
 }
 
 // ---- smart keys ----

@@ -1,5 +1,6 @@
 #include "editor/TypingUndo.h"
 
+#include "documents/SourceDoc.h"
 #include "editor/SourceEdit.h"
 #include "editor/UndoHistory.h"
 #include "text/TextLine.h"
@@ -115,8 +116,8 @@ void CReplaceUndo::Place(CSourceEdit& editor) const
 {
     if (m_caretMode == 1)
         editor.PlaceCaretAfter(m_insertedEnd);
-    else
-        editor.InvalidateRowsOfLines(m_start.m_line, m_insertedEnd.m_line);
+    else if (CSourceDoc* document = editor.Document())
+        document->ReportChangedLines(m_start.m_line, m_insertedEnd.m_line);
 }
 
 bool CReplaceUndo::Do(CSourceEdit& editor)
@@ -140,8 +141,8 @@ void CReplaceUndo::Undo(CSourceEdit& editor)
     m_removed.PutBack(editor, m_start, Repaint::Yes);
     if (m_caretMode == 1)
         SelectOrPlace(editor, m_start, m_end);
-    else
-        editor.InvalidateRowsOfLines(m_start.m_line, m_end.m_line);
+    else if (CSourceDoc* document = editor.Document())
+        document->ReportChangedLines(m_start.m_line, m_end.m_line);
 }
 
 void CReplaceUndo::Redo(CSourceEdit& editor)

@@ -24,9 +24,9 @@ bool SetLineFolded(CSourceEdit& editor, int line, bool folded)
     if (!text || row < 0 || !text->HasChildren() || text->IsExpanded() != folded)
         return false;
     if (folded)
-        editor.CollapseRow(row, true);
+        editor.CollapseRow(row);
     else
-        editor.ExpandFoldRow(row, true);
+        editor.ExpandFoldRow(row);
     return true;
 }
 

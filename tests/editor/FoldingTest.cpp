@@ -89,7 +89,7 @@ TEST_F(FoldingTest, SelectingAHiddenLineUnfoldsItsBlock)
 
 TEST_F(FoldingTest, TextEndingInALineBreakPastedIntoAFoldedParentLeavesItsFoldOnThePartAfterTheBreak)
 {
-    m_view->CollapseRow(7, true);
+    m_view->CollapseRow(7);
     m_view->SetCaretLine(7, 4, false);
     QGuiApplication::clipboard()->setText(QStringLiteral("X\n"));
     m_view->OnEditPaste();
@@ -140,7 +140,7 @@ TEST_F(FoldingTest, LinesPastedAfterTheTextOfAFoldedParentGoIntoItsFoldAndTheCar
         } else {
             QGuiApplication::clipboard()->setText(QStringLiteral(" 7\nline"));
         }
-        m_view->CollapseRow(5, true);
+        m_view->CollapseRow(5);
         m_view->SetCaretLine(5, c.column, false);
         const int rows = m_view->LastRow();
         m_view->OnEditPaste();

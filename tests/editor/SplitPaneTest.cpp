@@ -94,11 +94,14 @@ TEST_F(SplitPaneTest, AnotherPanesChangeAboveKeepsThisPanesFirstLine)
     CSourceEdit* editing = Pane(0, 0);
     CSourceEdit* watching = Pane(1, 0);
     watching->ScrollTo(50, 0);
-    // A change from the first pane: three lines come in at the top.
-    watching->OtherViewDidUpdate(editing, 0);
+    // Changes from the first pane: a line at the end, then three at the top.
+    const auto insertLine = [&](int line) {
+        const CSourceDoc::CEditingFor editingFor(*m_document, editing);
+        m_document->InsertEmptyLine(line);
+    };
+    insertLine(m_document->LineCount());
     for (int i = 0; i < 3; ++i)
-        m_document->InsertLineAt(0, CTextLinePool::Instance().Alloc(nullptr));
-    m_document->NotifyOtherViews(editing, 0);
+        insertLine(0);
     Settle();
     EXPECT_EQ(watching->FirstRow(), 53);
     EXPECT_EQ(watching->GetVisibleLine(watching->FirstRow())->Text(), u"pane line 50"_s);
@@ -106,8 +109,7 @@ TEST_F(SplitPaneTest, AnotherPanesChangeAboveKeepsThisPanesFirstLine)
     EXPECT_TRUE(watching->LastPaintRegion().contains(watching->viewport()->rect().adjusted(0, 0, -1, -1)));
     // Scrolling the pane down itself drops the pin: the next change does not move it.
     watching->ScrollBy(2, 0, true);
-    m_document->InsertLineAt(0, CTextLinePool::Instance().Alloc(nullptr));
-    m_document->NotifyOtherViews(editing, 0);
+    insertLine(0);
     Settle();
     EXPECT_EQ(watching->GetVisibleLine(watching->FirstRow())->Text(), u"pane line 51"_s);
 }

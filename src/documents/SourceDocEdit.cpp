@@ -1,0 +1,473 @@
+#include "documents/DocumentSettings.h"
+#include "documents/SourceDoc.h"
+#include "text/LineFoldStream.h"
+#include "text/LineIndex.h"
+#include "text/LinesPromotedList.h"
+#include "text/TabConversion.h"
+#include "text/TextLine.h"
+#include "text/TextLinePool.h"
+
+using namespace Qt::StringLiterals;
+
+// The edits of the text. Line edits go to the store through a quiet edit
+// site (the store moves the line's tags with its text and marks the lines a
+// moved tag reached), so that this file decides when the line is rescanned
+// (LineTextDidChange) and what the clients hear: a multi-line edit rescans
+// once, at its end.
+//
+// Inserted text is written as it comes, except that with "tabs as spaces"
+// its tabs become blanks (expanded with the indent width). Text that was
+// already in the document (the tail of a split line, a joined line, text an
+// undo puts back) keeps its tabs: an edit never rewrites text the user did
+// not touch, and undoing everything gives the original bytes again.
+
+namespace {
+
+// The next line break at or after `from`: its offset and length (CR LF and
+// LF CR are one break of two); -1 when none.
+std::pair<qsizetype, int> NextBreak(QStringView text, qsizetype from)
+{
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        if (i + 1 < text.size()) {
+            const QChar next = text[i + 1];
+            if ((next == u'\r' || next == u'\n') && next != c)
+                return { i, 2 };
+        }
+        return { i, 1 };
+    }
+    return { -1, 0 };
+}
+
+bool HasBreak(QStringView text)
+{
+    return text.contains(u'\r') || text.contains(u'\n');
+}
+
+} // namespace
+
+// ---- clients ----
+
+std::vector<CSourceDocClient*> CSourceDoc::Clients() const
+{
+    std::vector<CSourceDocClient*> clients;
+    for (CDocumentView* view : Views()) {
+        if (auto* client = dynamic_cast<CSourceDocClient*>(view))
+            clients.push_back(client);
+    }
+    return clients;
+}
+
+void CSourceDoc::HintCaret(CTextPos pos)
+{
+    if (m_editingFor)
+        m_editingFor->DocumentDidHintCaret(pos);
+}
+
+void CSourceDoc::HintSelection(CTextPos start, CTextPos end)
+{
+    if (m_editingFor)
+        m_editingFor->DocumentDidHintSelection(start, end);
+}
+
+CTabSettings CSourceDoc::EditTabSettings() const
+{
+    if (m_editingFor)
+        return m_editingFor->EditTabSettings();
+    for (CDocumentView* view : Views()) {
+        if (const auto* client = dynamic_cast<const CSourceDocClient*>(view))
+            return client->EditTabSettings();
+    }
+    CTabSettings settings = m_coloring->TabSettings();
+    settings.openConversion = DocumentSettings().openConversion;
+    settings.convertEntireLine = DocumentSettings().convertEntireLine;
+    return settings;
+}
+
+void CSourceDoc::ReportChangedLines(int firstLine, int lastLine)
+{
+    for (CSourceDocClient* client : Clients())
+        client->DocumentDidChangeLines(firstLine, lastLine);
+}
+
+void CSourceDoc::ReportRecoloredLines(int firstLine, int lastLine)
+{
+    for (CSourceDocClient* client : Clients())
+        client->DocumentDidRecolorLines(firstLine, lastLine);
+}
+
+CLinesChange CSourceDoc::LinesChangeAt(int firstLine, int lineCount, int lastRowBefore) const
+{
+    return CLinesChange { firstLine, lineCount, std::max(0, m_lineIndex.LineToNearestRow(firstLine)),
+        std::abs(m_lineIndex.LastRow() - lastRowBefore) };
+}
+
+void CSourceDoc::ReportInsertedLines(int firstLine, int lineCount, int lastRowBefore)
+{
+    const CLinesChange change = LinesChangeAt(firstLine, lineCount, lastRowBefore);
+    for (CSourceDocClient* client : Clients())
+        client->DocumentDidInsertLines(change);
+}
+
+void CSourceDoc::MarkModified()
+{
+    if (!ModifiedFlag() || !ChangedSinceBackup())
+        SetModifiedFlag(true);
+}
+
+bool CSourceDoc::RefuseEdit()
+{
+    if (!IsEditingDisabled())
+        return false;
+    if (m_editingFor)
+        m_editingFor->DocumentDidRefuseEdit();
+    return true;
+}
+
+// ---- line edits ----
+
+void CSourceDoc::EditLineInsert(CTextLine& line, int offset, QStringView text, Recolor recolor)
+{
+    if (text.isEmpty())
+        return;
+    line.InsertText(text, offset, EditTabSettings().indentWidth, QuietSite(), Recolor::Later);
+    LineTextDidChange(line, offset, recolor);
+}
+
+void CSourceDoc::EditLineDelete(CTextLine& line, int start, int end, Recolor recolor)
+{
+    start = std::max(start, 0);
+    end = std::min(end, line.Length());
+    if (start >= end)
+        return;
+    line.DeleteRange(start, end, QuietSite(), Recolor::Later);
+    LineTextDidChange(line, start, recolor);
+}
+
+void CSourceDoc::LineTextDidChange(CTextLine& line, int offset, Recolor recolor)
+{
+    // The line store already moved the line's tags with its text.
+    if (recolor == Recolor::Later || line.LineNumber() > m_coloring->ScannedTo() + 1) {
+        m_coloring->WidenScanRange(line.LineNumber());
+        return;
+    }
+    const int reach = m_coloring->RecolorLineReach(line, offset);
+    if (reach > line.LineNumber())
+        ReportRecoloredLines(line.LineNumber() + 1, std::min(reach, m_lineIndex.LastLine()));
+}
+
+void CSourceDoc::RecolorLines(int firstLine, int lastLine)
+{
+    for (int line = firstLine; line <= lastLine && line <= m_coloring->ScannedTo(); ++line)
+        m_coloring->WidenScanRange(line);
+    ReportRecoloredLines(firstLine, lastLine);
+}
+
+CTextLine* CSourceDoc::ClampedLine(CTextPos& pos) const
+{
+    const int lastLine = m_lineIndex.LastLine();
+    if (lastLine < 0)
+        return nullptr;
+    if (pos.m_line < 0)
+        pos = CTextPos(0, 0);
+    if (pos.m_line > lastLine)
+        pos.m_line = lastLine;
+    CTextLine* line = GetLine(pos.m_line);
+    pos.m_char = std::clamp(pos.m_char, 0, line->Length());
+    return line;
+}
+
+// ---- insertion ----
+
+CTextPos CSourceDoc::InsertInLine(CTextPos at, QStringView text, Repaint repaint)
+{
+    if (text.isEmpty() || RefuseEdit())
+        return at;
+    CTextLine* line = ClampedLine(at);
+    if (!line)
+        return at;
+    const int before = line->Length();
+    EditLineInsert(*line, at.m_char, text, repaint == Repaint::Yes ? Recolor::Now : Recolor::Later);
+    const CTextPos end(at.m_line, at.m_char + (line->Length() - before));
+    MarkModified();
+    if (repaint == Repaint::Yes)
+        ReportChangedLines(at.m_line, at.m_line);
+    return end;
+}
+
+CTextPos CSourceDoc::InsertText(
+    QStringView text, CTextPos at, CLineFoldStream* shape, const CLinesPromotedList* folds, Repaint repaint)
+{
+    if (text.isEmpty() || RefuseEdit())
+        return at;
+    if (!ClampedLine(at))
+        return at;
+    if (!HasBreak(text))
+        return InsertInLine(at, text, repaint);
+    MarkModified();
+    const int lastLineBefore = m_lineIndex.LastLine();
+    const int lastRowBefore = m_lineIndex.LastRow();
+    const CTextPos end = InsertPieces(text, at, shape);
+    // Every line from the first to the last inserted one is coloured again.
+    for (int number = at.m_line; number <= end.m_line; ++number)
+        m_coloring->WidenScanRange(number);
+    const int added = m_lineIndex.LastLine() - lastLineBefore;
+    // The new lines begin after the edited line, or at it when the text went
+    // above a fold parent.
+    const bool above = at.m_char == 0 && end.m_line > at.m_line && GetLine(end.m_line)->HasChildren();
+    ReportInsertedLines(above ? at.m_line : at.m_line + 1, added, lastRowBefore);
+    if (repaint == Repaint::Yes) {
+        if (CTextLine* last = GetLine(end.m_line))
+            LineTextDidChange(*last, 0, Recolor::Now);
+        ReportChangedLines(at.m_line, at.m_line);
+    }
+    if (folds)
+        RestoreFolds(*folds);
+    return end;
+}
+
+CTextPos CSourceDoc::InsertPieces(QStringView text, CTextPos at, CLineFoldStream* shape)
+{
+    std::vector<QStringView> pieces;
+    for (qsizetype pos = 0;;) {
+        const auto [breakAt, breakLength] = NextBreak(text, pos);
+        if (breakAt < 0) {
+            pieces.push_back(text.mid(pos));
+            break;
+        }
+        pieces.push_back(text.mid(pos, breakAt - pos));
+        pos = breakAt + breakLength;
+    }
+    CTextLine* line = GetLine(at.m_line);
+    const bool splitExpanded = line->IsExpanded();
+    const int splitDepth = line->GetDepth();
+    const CTabSettings tabs = EditTabSettings();
+    const bool expandTabs = tabs.tabsAsSpaces && !m_keepTabs;
+    auto newLine = [&](QStringView piece) {
+        CTextLine* fresh = CTextLinePool::Instance().Alloc(shape);
+        if (expandTabs && piece.contains(u'\t'))
+            fresh->SetText(
+                QStringView(ExpandTabs(piece, tabs.indentWidth)), tabs.tabWidth, QuietSite(), Recolor::Later);
+        else
+            fresh->SetText(piece, tabs.tabWidth, QuietSite(), Recolor::Later);
+        return fresh;
+    };
+    std::vector<CTextLine*> lines;
+    const int last = int(pieces.size()) - 1;
+    // At the start of a line with fold children the text goes into new lines
+    // above it, so that the folded parent moves down whole with its subtree;
+    // the last piece begins the parent line.
+    if (at.m_char == 0 && line->HasChildren()) {
+        for (int i = 0; i < last; ++i)
+            lines.push_back(newLine(pieces[std::size_t(i)]));
+        const CTextLine* previous = at.m_line > 0 ? GetLine(at.m_line - 1) : nullptr;
+        lines.front()->SetFoldStep(previous ? splitDepth - previous->GetDepth() : 0);
+        InsertLinesAt(at.m_line, lines, std::nullopt);
+        CTextLine* parent = GetLine(at.m_line + last);
+        const int before = parent->Length();
+        EditLineInsert(*parent, 0, pieces.back(), Recolor::Later);
+        return CTextPos(at.m_line + last, parent->Length() - before);
+    }
+    if (shape)
+        shape->Skip();
+    const QString tail = line->Mid(at.m_char);
+    EditLineDelete(*line, at.m_char, line->Length(), Recolor::Later);
+    EditLineInsert(*line, at.m_char, pieces.front(), Recolor::Later);
+    for (int i = 1; i <= last; ++i)
+        lines.push_back(newLine(pieces[std::size_t(i)]));
+    CTextLine* end = lines.back();
+    const int endChar = end->Length();
+    // A text that ends with a break leaves the tail on a line of the split
+    // line's depth and fold state.
+    const bool endsWithBreak = pieces.back().isEmpty();
+    if (endsWithBreak)
+        end->SetExpanded(splitExpanded);
+    if (!tail.isEmpty())
+        end->SetText(QStringView(end->Text() + tail), tabs.tabWidth, QuietSite(), Recolor::Later);
+    InsertLinesAt(at.m_line + 1, lines, endsWithBreak ? std::optional<int>(splitDepth) : std::nullopt);
+    return CTextPos(end->LineNumber(), endChar);
+}
+
+void CSourceDoc::RestoreFolds(const CLinesPromotedList& folds)
+{
+    for (const CPromotedLine& record : folds.Records()) {
+        CTextLine* parent = GetLine(record.m_lineNumber);
+        CTextLine* last = GetLine(record.m_lastChildLineNumber);
+        if (!parent || !last || record.m_lastChildLineNumber <= record.m_lineNumber)
+            continue;
+        m_lineIndex.CollectLines(parent, last);
+        const int row = m_lineIndex.LineToRow(record.m_lineNumber);
+        if (row >= 0 && record.m_expanded == 0)
+            CollapseRow(row);
+        else if (row >= 0)
+            ReportReshapedFolds(row);
+    }
+}
+
+CTextPos CSourceDoc::InsertRemovedText(
+    QStringView text, CTextPos at, CLineFoldStream* shape, const CLinesPromotedList* folds, Repaint repaint)
+{
+    const bool keep = std::exchange(m_keepTabs, true);
+    const CTextPos end = InsertText(text, at, shape, folds, repaint);
+    m_keepTabs = keep;
+    return end;
+}
+
+CTextLine* CSourceDoc::InsertEmptyLine(int lineNumber, CLineFoldStream* shape, Repaint)
+{
+    if (RefuseEdit())
+        return nullptr;
+    const int lastRowBefore = m_lineIndex.LastRow();
+    CTextLine* line = CTextLinePool::Instance().Alloc(shape);
+    InsertLineAt(lineNumber, line);
+    MarkModified();
+    ReportInsertedLines(line->LineNumber(), 1, lastRowBefore);
+    return line;
+}
+
+int CSourceDoc::InsertTab(CTextPos at, Repaint repaint)
+{
+    CTextLine* line = ClampedLine(at);
+    if (!line)
+        return 0;
+    const CTabSettings tabs = EditTabSettings();
+    QString text;
+    const int leading = LeadingWhiteSpaceLength(*line);
+    if (tabs.indentWithSpaces && at.m_char <= leading && !line->Mid(0, at.m_char).contains(u'\t'))
+        text = QString(tabs.indentWidth - at.m_char % tabs.indentWidth, u' ');
+    else if (tabs.tabsAsSpaces)
+        text = QString(tabs.tabWidth - at.m_char % tabs.tabWidth, u' ');
+    else
+        text = u"\t"_s;
+    const CTextPos end = InsertText(text, at, nullptr, nullptr, repaint);
+    return end.m_char - at.m_char;
+}
+
+// ---- deletion ----
+
+std::unique_ptr<CLinesPromotedList> CSourceDoc::DeleteRange(CTextPos from, CTextPos to, Repaint repaint)
+{
+    if (RefuseEdit())
+        return nullptr;
+    CTextLine* first = GetLine(from.m_line);
+    CTextLine* last = GetLine(to.m_line);
+    if (!first || !last || to < from)
+        return nullptr;
+    from.m_char = std::clamp(from.m_char, 0, first->Length());
+    to.m_char = std::clamp(to.m_char, 0, last->Length());
+    if (from == to)
+        return nullptr;
+    MarkModified();
+    const Recolor recolor = repaint == Repaint::Yes ? Recolor::Now : Recolor::Later;
+    std::unique_ptr<CLinesPromotedList> folds;
+    if (from.m_line == to.m_line) {
+        EditLineDelete(*first, from.m_char, to.m_char, recolor);
+    } else if (from.m_char > 0) {
+        const QString joined = last->Mid(to.m_char);
+        EditLineDelete(*first, from.m_char, first->Length(), Recolor::Later);
+        folds = DeleteLines(from.m_line + 1, to.m_line, Repaint::No);
+        const bool keep = std::exchange(m_keepTabs, true);
+        EditLineInsert(*GetLine(from.m_line), from.m_char, joined, Recolor::Later);
+        m_keepTabs = keep;
+        LineTextDidChange(*GetLine(from.m_line), 0, recolor);
+    } else {
+        folds = DeleteLines(from.m_line, to.m_line - 1, Repaint::No);
+        if (CTextLine* now = GetLine(from.m_line))
+            EditLineDelete(*now, 0, to.m_char, recolor);
+    }
+    if (repaint == Repaint::Yes)
+        ReportChangedLines(from.m_line, from.m_line);
+    return folds && !folds->IsEmpty() ? std::move(folds) : nullptr;
+}
+
+std::unique_ptr<CLinesPromotedList> CSourceDoc::DeleteLines(int firstLine, int lastLine, Repaint)
+{
+    if (RefuseEdit())
+        return nullptr;
+    if (!GetLine(firstLine) || !GetLine(lastLine) || lastLine < firstLine)
+        return nullptr;
+    const int lastLineBefore = m_lineIndex.LastLine();
+    const int lastRowBefore = m_lineIndex.LastRow();
+    const int firstRow = std::max(0, m_lineIndex.LineToNearestRow(firstLine));
+    std::unique_ptr<CLinesPromotedList> folds = RemoveLines(firstLine, lastLine);
+    MarkModified();
+    const CLinesChange change { firstLine, lastLineBefore - m_lineIndex.LastLine(), firstRow,
+        lastRowBefore - m_lineIndex.LastRow() };
+    for (CSourceDocClient* client : Clients())
+        client->DocumentDidRemoveLines(change);
+    return folds && !folds->IsEmpty() ? std::move(folds) : nullptr;
+}
+
+// ---- indentation ----
+
+int CSourceDoc::IndentLevelOf(int lineNumber, bool* exact) const
+{
+    const CTextLine* line = GetLine(lineNumber);
+    if (!line)
+        return -1;
+    const CTabSettings tabs = EditTabSettings();
+    bool canonical = true;
+    const int level = IndentColumns(
+        line->Mid(0, LeadingWhiteSpaceLength(*line)), &canonical, tabs.indentWidth, tabs.indentWithSpaces);
+    if (exact)
+        *exact = canonical;
+    return level;
+}
+
+std::optional<QString> CSourceDoc::SetLineIndentLevel(int lineNumber, int level)
+{
+    CTextLine* line = GetLine(lineNumber);
+    if (!line || level < 0 || RefuseEdit())
+        return std::nullopt;
+    QString old;
+    const bool changed = EditTabSettings().indentWithSpaces ? line->SetIndentSpaces(level, QuietSite(), &old)
+                                                            : line->SetIndentTabs(level, QuietSite(), &old);
+    const int newLength = LeadingWhiteSpaceLength(*line);
+    LineTextDidChange(*line, 0, Recolor::Now);
+    if (!changed && old.size() == newLength)
+        return std::nullopt;
+    MarkModified();
+    ReportChangedLines(lineNumber, lineNumber);
+    return old;
+}
+
+void CSourceDoc::SetLineIndentText(int lineNumber, QStringView indent)
+{
+    CTextLine* line = GetLine(lineNumber);
+    if (!line || RefuseEdit())
+        return;
+    line->SetIndentText(indent, QuietSite());
+    LineTextDidChange(*line, 0, Recolor::Now);
+    MarkModified();
+    ReportChangedLines(lineNumber, lineNumber);
+}
+
+// ---- folds ----
+
+int CSourceDoc::CollapseRow(int row)
+{
+    const int lastRowBefore = m_lineIndex.LastRow();
+    const int result = m_lineIndex.CollapseRow(row);
+    const int hidden = lastRowBefore - m_lineIndex.LastRow();
+    for (CSourceDocClient* client : Clients())
+        client->DocumentDidCollapseRow(row, hidden);
+    return result;
+}
+
+int CSourceDoc::ExpandRow(int row)
+{
+    const int lastRowBefore = m_lineIndex.LastRow();
+    const int result = m_lineIndex.ExpandRow(row);
+    const int shown = m_lineIndex.LastRow() - lastRowBefore;
+    for (CSourceDocClient* client : Clients())
+        client->DocumentDidExpandRow(row, shown);
+    return result;
+}
+
+void CSourceDoc::ReportReshapedFolds(int row)
+{
+    for (CSourceDocClient* client : Clients())
+        client->DocumentDidReshapeFolds(row);
+}

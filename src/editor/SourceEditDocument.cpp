@@ -1,0 +1,197 @@
+#include "documents/SourceDoc.h"
+#include "editor/SourceEdit.h"
+#include "text/LineIndex.h"
+#include "text/LineMarker.h"
+#include "text/TextLine.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The marker that pins a split view's first line: a kind that the side files
+// do not keep and the margin does not draw.
+constexpr int PinMarkerKind = 10;
+
+} // namespace
+
+// What the document tells the view (CSourceDocClient). When the document
+// edits for this view, the view repaints exactly the rows that changed and
+// the caret follows the edit's hints; a change made elsewhere (another view,
+// a script, a search over files) redraws the view and keeps its first line
+// in place when lines come or go above it. Fold changes move the selection
+// with its lines in every view.
+
+bool CSourceEdit::IsEditedFor() const
+{
+    const CSourceDoc* document = Document();
+    return document && document->EditingFor() == this;
+}
+
+void CSourceEdit::DocumentDidChangeLines(int firstLine, int lastLine)
+{
+    if (IsEditedFor())
+        InvalidateRowsOfLines(firstLine, lastLine);
+    else
+        FollowOtherEdit();
+}
+
+void CSourceEdit::DocumentDidRecolorLines(int firstLine, int lastLine)
+{
+    const CLineIndex* index = Index();
+    if (!index || firstLine > index->LastLine() || lastLine < firstLine)
+        return;
+    const int first = std::max(index->LineToNearestRow(std::max(firstLine, 0)), m_firstRow);
+    const int last = std::min(
+        index->LineToNearestRow(std::min(lastLine, index->LastLine())), m_firstRow + m_pageRows + 1);
+    if (first > last)
+        return;
+    // While painting, rows below the one being drawn are coloured as the
+    // paint reaches them; only what lies past the painted region needs more.
+    const int bandBottom = m_topMargin + (last - m_firstRow + 1) * m_lineHeight;
+    if (!m_painting || bandBottom > m_paintBottom)
+        InvalidateRows(first, last);
+}
+
+void CSourceEdit::InvalidateFromRowDown(int row)
+{
+    if (row < 0 || !isVisible())
+        return;
+    InvalidateRows(row, m_firstRow + m_pageRows + 1);
+    InvalidateRowMargin(row);
+    viewport()->update(QRect(0, RowOrigin(row).y(), m_marginWidth, viewport()->height()));
+}
+
+void CSourceEdit::DocumentDidInsertLines(const CLinesChange& change)
+{
+    if (!IsEditedFor()) {
+        FollowOtherEdit();
+        return;
+    }
+    RecalcLayout();
+    if (change.rowCount > 0)
+        InvalidateFromRowDown(std::max(0, change.firstRow - 1));
+}
+
+void CSourceEdit::DocumentDidRemoveLines(const CLinesChange& change)
+{
+    if (!IsEditedFor()) {
+        FollowOtherEdit();
+        return;
+    }
+    if (m_firstRow > LastRow())
+        m_firstRow = std::max(0, LastRow());
+    RecalcLayout();
+    InvalidateFromRowDown(change.firstRow);
+}
+
+void CSourceEdit::DocumentDidCollapseRow(int row, int hiddenRows)
+{
+    // Positions on the hidden rows go to the start of the fold; those below move up.
+    auto moved = [&](CRowPos pos) {
+        if (pos.m_row > row + hiddenRows)
+            return CRowPos(pos.m_row - hiddenRows, pos.m_char);
+        if (pos.m_row > row)
+            return CRowPos(row, 0);
+        return pos;
+    };
+    const CRowPos start = moved(m_selStart);
+    const CRowPos end = moved(m_selEnd);
+    if (start < end) {
+        m_selStart = start;
+        m_selEnd = end;
+    } else {
+        m_selStart = m_selEnd = start;
+    }
+    if (m_firstRow > LastRow())
+        m_firstRow = std::max(0, LastRow());
+    if (IsEditedFor())
+        FoldDidChange(row);
+    else
+        FollowOtherEdit();
+}
+
+void CSourceEdit::DocumentDidExpandRow(int row, int shownRows)
+{
+    if (m_selStart.m_row > row) {
+        m_selStart.m_row += shownRows;
+        m_selEnd.m_row += shownRows;
+    } else if (m_selEnd.m_row > row) {
+        m_selEnd.m_row += shownRows;
+    }
+    if (IsEditedFor())
+        FoldDidChange(row);
+    else
+        FollowOtherEdit();
+}
+
+void CSourceEdit::DocumentDidReshapeFolds(int row)
+{
+    if (IsEditedFor())
+        FoldDidChange(row);
+    else
+        FollowOtherEdit();
+}
+
+void CSourceEdit::FoldDidChange(int row)
+{
+    if (!isVisible())
+        return;
+    RecalcLayout();
+    viewport()->update(QRect(2, RowOrigin(row).y(), m_textRect.right(), viewport()->height()));
+    UpdateCaretPos();
+}
+
+void CSourceEdit::FollowOtherEdit()
+{
+    CSourceDoc* document = Document();
+    if (!document)
+        return;
+    const CLineIndex& index = document->LineIndex();
+    // The pinned line moves with the text that others insert or delete above it.
+    if (!m_splitMarkerName.isEmpty()) {
+        const int line = document->GetMarkerLine(m_splitMarkerName);
+        if (line >= 0) {
+            const int row = index.LineToNearestRow(line);
+            m_firstRow = std::max(0, row);
+        }
+    }
+    if (m_firstRow > index.LastRow()) {
+        if (!m_splitMarkerName.isEmpty())
+            document->RemoveLineMarker(m_splitMarkerName, false);
+        m_splitMarkerName.clear();
+        m_firstRow = std::max(0, index.LastRow());
+    }
+    if (m_splitMarkerName.isEmpty() && index.LastRow() >= 0) {
+        m_splitMarkerName = u"splitview%1"_s.arg(quintptr(this), 0, 16);
+        document->AddLineMarkerRef(m_splitMarkerName, index.RowToLine(m_firstRow), PinMarkerKind);
+    }
+    ValidateSelection();
+    viewport()->update();
+    RecalcLayout();
+    UpdateCaretPos();
+}
+
+CTabSettings CSourceEdit::EditTabSettings() const
+{
+    return TabSettings();
+}
+
+void CSourceEdit::DocumentDidRefuseEdit()
+{
+    NoticeRefusal();
+}
+
+void CSourceEdit::DocumentDidHintCaret(CTextPos pos)
+{
+    if (HasSelection())
+        ClearSelection();
+    SetCaretLine(pos.m_line, pos.m_char, true);
+}
+
+void CSourceEdit::DocumentDidHintSelection(CTextPos start, CTextPos end)
+{
+    if (start == end)
+        DocumentDidHintCaret(start);
+    else
+        SetSelectionLines(start, end);
+}

@@ -1,0 +1,89 @@
+#include "EditorTestSupport.h"
+#include "documents/SourceDoc.h"
+#include "text/LineIndex.h"
+#include "text/TextLine.h"
+
+using namespace Qt::StringLiterals;
+
+// The document owns its text: it is edited with no view at all, and the
+// views of it follow whatever edits it, through its client interface.
+
+namespace {
+
+// The whole viewport, as a paint region must cover it when everything was drawn again.
+QRect WholeViewport(const CSourceEdit& view)
+{
+    return view.viewport()->rect().adjusted(0, 0, -1, -1);
+}
+
+} // namespace
+
+TEST_F(EditorTest, ADocumentIsEditedWithNoView)
+{
+    CSourceDoc* document = OpenText("alpha\nbeta\ngamma\n");
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(document->Views().empty());
+    EXPECT_EQ(document->InsertText(u"one\ntwo", CTextPos(1, 2)), CTextPos(2, 3));
+    EXPECT_EQ(DocumentLines(document).toStdString(), "alpha\nbeone\ntwota\ngamma");
+    EXPECT_TRUE(document->IsModified());
+    document->DeleteRange(CTextPos(0, 3), CTextPos(2, 2));
+    EXPECT_EQ(DocumentLines(document).toStdString(), "alpota\ngamma");
+    ASSERT_NE(document->InsertEmptyLine(1), nullptr);
+    document->InsertInLine(CTextPos(1, 0), u"if (x)");
+    EXPECT_TRUE(document->SetLineIndentLevel(2, 2).has_value());
+    EXPECT_EQ(document->IndentLevelOf(2), 2);
+    document->DeleteLines(0, 0);
+    EXPECT_EQ(DocumentLines(document).replace(u'\t', u"<tab>"_s).toStdString(), "if (x)\n<tab><tab>gamma");
+    ExpectIndexConsistent(document);
+}
+
+TEST_F(EditorTest, TwoViewsFollowADocumentEditedWithNoView)
+{
+    CSourceDoc* document = OpenText(NumberedText(100, "line "));
+    ASSERT_NE(document, nullptr);
+    CSourceEdit* top = MakeView(document);
+    CSourceEdit* scrolled = MakeView(document);
+    scrolled->ScrollTo(50, 0);
+    scrolled->SetCaretLine(60, 2, false);
+    Settle();
+    // A change below both first lines: nothing moves, both views hear of it.
+    document->InsertInLine(CTextPos(98, 0), u">>");
+    Settle();
+    for (CSourceEdit* view : { top, scrolled })
+        EXPECT_EQ(view->GetLine(98)->Text(), u">>line 98"_s);
+    EXPECT_EQ(top->FirstRow(), 0);
+    EXPECT_EQ(scrolled->FirstRow(), 50);
+
+    // Two lines come in at the top (the first line is split at its start):
+    // each view keeps showing its first line, laid out for the longer
+    // document and drawn again whole.
+    document->InsertText(u"new one\nnew two\n", CTextPos(0, 0));
+    Settle();
+    for (CSourceEdit* view : { top, scrolled }) {
+        EXPECT_EQ(view->LastRow(), 101);
+        EXPECT_TRUE(view->LastPaintRegion().contains(WholeViewport(*view)));
+    }
+    EXPECT_EQ(top->FirstRow(), 0);
+    EXPECT_EQ(scrolled->FirstRow(), 52);
+    EXPECT_EQ(scrolled->GetVisibleLine(scrolled->FirstRow())->Text(), u"line 50"_s);
+
+    // Lines fold away above the scrolled view's first line: it still shows it.
+    CTextLine* parent = document->GetLine(12);
+    document->LineIndex().CollectLines(parent, document->GetLine(22));
+    document->CollapseRow(12);
+    Settle();
+    for (CSourceEdit* view : { top, scrolled })
+        EXPECT_EQ(view->LastRow(), 91);
+    EXPECT_EQ(scrolled->FirstRow(), 42);
+    EXPECT_EQ(scrolled->GetVisibleLine(scrolled->FirstRow())->Text(), u"line 50"_s);
+
+    // The text the scrolled view's caret stood in goes: the caret stays inside the text.
+    document->DeleteRange(CTextPos(30, 0), CTextPos(101, 0));
+    Settle();
+    for (CSourceEdit* view : { top, scrolled }) {
+        EXPECT_EQ(view->LastLine(), 30);
+        EXPECT_LE(view->SelStart().m_row, view->LastRow());
+        EXPECT_LE(view->SelStart().m_char, view->GetVisibleLine(view->SelStart().m_row)->Length());
+    }
+    ExpectIndexConsistent(document);
+}

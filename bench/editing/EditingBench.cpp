@@ -2,7 +2,7 @@
 // (QPlainTextEdit over QTextDocument) doing the same work in the same run:
 //  - one keystroke (the character inserted, then the repaint the view asked
 //    for) at the end and in the middle of a 100 MB document, target under
-//    1 ms, and an Enter there;
+//    1 ms, and an Enter there; and in the middle of a line of 50 MB;
 //  - undo and redo of a paste of 100,000 lines;
 //  - a paste of 50 MB and one of a million lines, with undo and redo;
 //  - 100,000 undo steps undone and redone one by one;
@@ -191,6 +191,74 @@ BENCHMARK(BM_KeystrokeIn100MB)
     ->Arg(int(Where::Middle))
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
+
+// ---- keystrokes in one line of 50 MB ----
+
+// One line of source-like words (the lines joined by spaces).
+QString LongLineFile()
+{
+    const QString path = u"/tmp/editing-bench-line-50mb.txt"_s;
+    WriteLines(path, 50LL * 1024 * 1024, [words = SourceLikeLines(11, 80)]() mutable {
+        QByteArray text = words();
+        text.back() = ' ';
+        return text;
+    });
+    return path;
+}
+
+// Characters typed into the middle of the line, each with its paint, for up
+// to `budget` seconds or `count` characters: the mean per key in ms.
+double TimeTypingInLine(QWidget* widget, int count, double budget)
+{
+    QElapsedTimer timer;
+    qint64 total = 0;
+    int typed = 0;
+    while (typed < count && double(total) / 1e9 < budget) {
+        timer.start();
+        QTest::keyClick(widget, char('a' + typed % 26));
+        PaintPending();
+        total += timer.nsecsElapsed();
+        ++typed;
+    }
+    return double(total) / 1e6 / std::max(typed, 1);
+}
+
+void BM_KeystrokeIn50MBLine(benchmark::State& state)
+{
+    const QString path = LongLineFile();
+    for (auto _ : state) {
+        double ours = 0, first = 0;
+        {
+            Editor editor = OpenEditor(path);
+            if (!editor.view) {
+                state.SkipWithError("the file did not open");
+                return;
+            }
+            CSourceEdit& view = *editor.view;
+            view.SetCaretLine(0, view.GetLine(0)->Length() / 2, true);
+            PaintPending();
+            first = TimeTypingInLine(&view, 1, 60);
+            ours = TimeTypingInLine(&view, Keystrokes, 10);
+        }
+        malloc_trim(0);
+        // Qt's editor lays a line out whole: its keys are timed with a budget.
+        double qt = 0;
+        if (std::unique_ptr<QPlainTextEdit> edit = OpenPlainTextEdit(ReadAll(path))) {
+            QTextCursor cursor(edit->document());
+            cursor.setPosition(edit->document()->characterCount() / 2);
+            edit->setTextCursor(cursor);
+            PaintPending();
+            qt = TimeTypingInLine(edit.get(), Keystrokes, 10);
+        }
+        malloc_trim(0);
+        state.counters["first_key_ms"] = first;
+        state.counters["keystroke_ms"] = ours;
+        state.counters["x_target_1ms"] = ours / 1.0;
+        state.counters["qt_keystroke_ms"] = qt;
+        state.counters["x_qt"] = qt > 0 ? ours / qt : 0;
+    }
+}
+BENCHMARK(BM_KeystrokeIn50MBLine)->Iterations(1)->Unit(benchmark::kSecond);
 
 // ---- undo and redo of a large paste ----
 

@@ -9,7 +9,10 @@
 //    size;
 //  - walks, lookups and line edits on the loaded 100 MB file, and folding and
 //    unfolding 10^5 lines (wide and deep), against a plain walk over the same
-//    lines in the same run.
+//    lines in the same run;
+//  - keystrokes in the one line of the 50 MB file (typed at the caret,
+//    deleted before it, typed after a jump), against Qt's text document doing
+//    the same edits in the same run, with the memory the line then takes.
 //
 //   textstore_bench [benchmark options]
 
@@ -23,6 +26,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstring>
@@ -329,6 +334,118 @@ void BM_WalksAndEditsMixed(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WalksAndEditsMixed)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- keystrokes in one line of 50 MB ----
+
+struct KeystrokeFigures {
+    double firstMs = 0; // the first key after the load
+    double typeMs = 0; // a character typed at the caret, the mean
+    double typeMaxMs = 0;
+    double backspaceMs = 0; // the character before the caret deleted, the mean
+    double jumpMs = 0; // a character typed after the caret jumped somewhere else, the mean
+};
+
+constexpr int LongLineKeys = 2000;
+constexpr int LongLineJumps = 50;
+// Each kind of key stops after this long, so that a slow store still ends.
+constexpr double LongLineBudgetSeconds = 5;
+
+// Calls `key(i)` for i from 0 up to `count`, or until the budget is spent;
+// the mean and the longest time of a key, in milliseconds.
+std::pair<double, double> TimeKeys(int count, const std::function<void(int)>& key)
+{
+    double total = 0, longest = 0;
+    int done = 0;
+    while (done < count && total < LongLineBudgetSeconds) {
+        const double seconds = SecondsOf([&] { key(done); });
+        total += seconds;
+        longest = std::max(longest, seconds);
+        ++done;
+    }
+    return { total / std::max(done, 1) * 1e3, longest * 1e3 };
+}
+
+// Typing into, deleting from and jumping about the one line of the 50 MB
+// file, through `insert(at)` and `erase(at)`, each key timed on its own.
+// The keys deleted are the ones typed, as far as typing got.
+KeystrokeFigures TimeLongLineKeys(int length, const std::function<void(int)>& insert,
+    const std::function<void(int)>& erase, const std::function<void()>& first)
+{
+    KeystrokeFigures figures;
+    figures.firstMs = SecondsOf(first) * 1e3;
+    const int middle = length / 2;
+    int typed = 0;
+    std::tie(figures.typeMs, figures.typeMaxMs) = TimeKeys(LongLineKeys, [&](int k) {
+        insert(middle + k);
+        typed = k + 1;
+    });
+    figures.backspaceMs = TimeKeys(typed, [&](int k) { erase(middle + typed - k - 1); }).first;
+    std::mt19937 random(42);
+    figures.jumpMs = TimeKeys(LongLineJumps, [&](int) { insert(int(random() % unsigned(length))); }).first;
+    return figures;
+}
+
+// The same keys in Qt's text document (a piece table under QTextCursor), with
+// no view attached.
+KeystrokeFigures TimeQtLongLineKeys(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    QTextDocument document;
+    document.setPlainText(QString::fromLatin1(file.readAll()));
+    QTextCursor cursor(&document);
+    const int length = document.characterCount() - 1;
+    auto at = [&](int position) {
+        cursor.setPosition(position);
+        return &cursor;
+    };
+    return TimeLongLineKeys(
+        length, [&](int position) { at(position)->insertText(u"k"_s); },
+        [&](int position) { at(position)->deleteChar(); }, [&] { at(length / 2)->insertText(u"k"_s); });
+}
+
+void BM_KeystrokesInLongLine(benchmark::State& state)
+{
+    const QString path = SingleLineFile();
+    const qint64 fileBytes = QFileInfo(path).size();
+    WarmPageCache(path);
+    WarmPools();
+    for (auto _ : state) {
+        const qint64 baseline = ResidentBytes();
+        qint64 used = 0;
+        KeystrokeFigures ours;
+        {
+            CLineIndex index;
+            LoadDocument(path, index);
+            CBenchSite site(index);
+            CTextLine* line = index.GetLine(0);
+            ours = TimeLongLineKeys(
+                line->Length(), [&](int at) { line->InsertChar(u'k', at, 4, site, Recolor::Later); },
+                [&](int at) { line->DeleteChar(site, at); },
+                [&] { line->InsertChar(u'k', line->Length() / 2, 4, site, Recolor::Later); });
+            used = ResidentBytes() - baseline;
+            if (auto fault = index.Check())
+                state.SkipWithError(fault->toStdString().c_str());
+        }
+        const KeystrokeFigures qt = TimeQtLongLineKeys(path);
+        auto ratio = [](double ours, double theirs) { return theirs > 0 ? ours / theirs : 0; };
+        state.counters["first_key_ms"] = ours.firstMs;
+        state.counters["key_ms"] = ours.typeMs;
+        state.counters["key_max_ms"] = ours.typeMaxMs;
+        state.counters["key_x_target_1ms"] = ours.typeMs / 1.0;
+        state.counters["backspace_ms"] = ours.backspaceMs;
+        state.counters["jump_key_ms"] = ours.jumpMs;
+        state.counters["qt_first_key_ms"] = qt.firstMs;
+        state.counters["qt_key_ms"] = qt.typeMs;
+        state.counters["qt_backspace_ms"] = qt.backspaceMs;
+        state.counters["qt_jump_key_ms"] = qt.jumpMs;
+        state.counters["key_x_qt"] = ratio(ours.typeMs, qt.typeMs);
+        state.counters["backspace_x_qt"] = ratio(ours.backspaceMs, qt.backspaceMs);
+        state.counters["jump_key_x_qt"] = ratio(ours.jumpMs, qt.jumpMs);
+        state.counters["memory_x_file"] = double(used) / double(fileBytes);
+    }
+}
+BENCHMARK(BM_KeystrokesInLongLine)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- folding ----
 

@@ -8,18 +8,30 @@ CLineText::CLineText(const CTextLine* line)
 {
     if (!line || line->Length() == 0)
         return;
-    m_size = line->Length();
-    if (line->IsLatin1())
-        m_latin1 = line->Latin1View().data();
+    const CStoredText stored = line->Stored();
+    m_size = stored.length;
+    m_gapStart = stored.gapStart;
+    m_gapUnits = stored.gapUnits;
+    if (stored.latin1)
+        m_latin1 = stored.data;
     else
-        m_utf16 = line->Utf16View().utf16();
+        m_utf16 = reinterpret_cast<const char16_t*>(stored.data);
 }
 
 QString CLineText::Mid(int from, int count) const
 {
     from = std::clamp(from, 0, m_size);
     count = std::clamp(count, 0, m_size - from);
-    if (m_latin1)
-        return QLatin1StringView(m_latin1 + from, count).toString();
-    return QStringView(m_utf16 + from, count).toString();
+    QString text(count, Qt::Uninitialized);
+    auto copy = [this](int stored, int units, QChar* out) {
+        if (m_latin1)
+            std::transform(m_latin1 + stored, m_latin1 + stored + units, out,
+                [](char c) { return QChar(char16_t(uchar(c))); });
+        else
+            std::copy(m_utf16 + stored, m_utf16 + stored + units, reinterpret_cast<char16_t*>(out));
+    };
+    const int before = std::clamp(m_gapStart - from, 0, count);
+    copy(from, before, text.data());
+    copy(from + before + m_gapUnits, count - before, text.data() + before);
+    return text;
 }

@@ -6,9 +6,10 @@
 class CTextLine;
 
 // Read access to one line's text where the line store keeps it (one byte per
-// character when every character fits, UTF-16 otherwise), so that painting
-// and hit testing never copy a line. Valid until the line's text changes;
-// passed by value. UI thread, like the line it reads.
+// character when every character fits, UTF-16 otherwise, with the gap of a
+// long edited line left where it is), so that painting and hit testing never
+// copy or move a line. Valid until the line's text changes; passed by value.
+// UI thread, like the line it reads.
 class CLineText {
 public:
     CLineText() = default;
@@ -16,6 +17,7 @@ public:
     explicit CLineText(QStringView text) noexcept
         : m_utf16(text.utf16())
         , m_size(int(text.size()))
+        , m_gapStart(m_size)
     {
     }
 
@@ -25,6 +27,8 @@ public:
     {
         if (offset < 0 || offset >= m_size)
             return 0;
+        if (offset >= m_gapStart)
+            offset += m_gapUnits;
         return m_latin1 ? char16_t(uchar(m_latin1[offset])) : m_utf16[offset];
     }
     bool IsLatin1() const noexcept { return m_latin1 != nullptr; }
@@ -34,4 +38,6 @@ private:
     const char* m_latin1 = nullptr;
     const char16_t* m_utf16 = nullptr;
     int m_size = 0;
+    int m_gapStart = 0; // units from here on lie m_gapUnits further along; m_size without a gap
+    int m_gapUnits = 0;
 };

@@ -71,6 +71,16 @@ std::optional<QString> CLineIndex::CheckRecord(const CTextLine& line, int number
         return Where(number) + u"length %1 kept in the wrong place"_s.arg(line.Length());
     if ((line.m_text == 0) != (line.Length() == 0))
         return Where(number) + u"text reference and length disagree"_s;
+    if (flags & CTextLine::GapFlag) {
+        const CStoredText stored = line.Stored();
+        if (flags & CTextLine::LoadedTextFlag)
+            return Where(number) + u"a gap in loaded text"_s;
+        if (stored.gapStart > stored.length)
+            return Where(number) + u"gap at %1 past the end"_s.arg(stored.gapStart);
+        // Given back with the size the head and the length give, which must be the slot's.
+        if (std::size_t(CTextHeap::SlotUnits(line.SlotBytes())) * CTextHeap::Unit != line.SlotBytes())
+            return Where(number) + u"a gapped slot of %1 bytes, no slot size"_s.arg(line.SlotBytes());
+    }
     const auto inside = [](const std::vector<CStretch>& stretches, quint64 from, quint64 to) {
         return std::any_of(stretches.begin(), stretches.end(),
             [&](const CStretch& s) { return from >= s.first && to <= s.first + s.count; });

@@ -31,14 +31,9 @@ QString TextOf(const CTextLine& line)
         return line.Text();
     QString text = std::move(spare.back());
     spare.pop_back();
-    // Assigning keeps the storage when it is large enough.
-    if (line.IsLatin1()) {
-        text = line.Latin1View();
-    } else {
-        const QStringView units = line.Utf16View();
-        text.resize(units.size());
-        std::copy(units.begin(), units.end(), text.data());
-    }
+    // Resizing keeps the storage when it is large enough.
+    text.resize(line.Length());
+    line.CopyUnits(0, line.Length(), text.data());
     return text;
 }
 

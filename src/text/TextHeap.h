@@ -39,6 +39,13 @@ public:
             CommitStretch(endUnit);
     }
     void EndStretch(TextRef first, quint64 used, quint64 reserved) noexcept;
+    // The text of a loaded line moved out of its stretch: the pages that held
+    // only that text go back to the system now (a long line's would otherwise
+    // be kept twice), the units with the stretch.
+    void ForgetStretchText(TextRef ref, std::size_t bytes) noexcept
+    {
+        m_memory.Discard(std::size_t(ref) * Unit, std::size_t(ref) * Unit + bytes);
+    }
     void ReleaseStretch(TextRef first, quint64 units) noexcept;
     // The units a slot of this many bytes takes, as Alloc hands them out.
     static quint32 SlotUnits(std::size_t bytes) noexcept;

@@ -1,20 +1,72 @@
 #include "text/TextLine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 // Text storage of a line: Latin-1 while every character fits, UTF-16 otherwise,
 // in a heap slot of exactly the text's size (rounded to 2 bytes, at least 4).
 // The text of a line that a document's load filled lies in that load's stretch
 // of the heap; a change moves it to a slot of its own and the old bytes stay
-// with the stretch until the document lets its lines go.
+// with the stretch until the document lets its lines go. A long line that is
+// edited gets a slot with room to spare, headed by a CTextGap: its edits
+// move the gap to where they happen and fill or widen it, and the slot is
+// replaced only when the gap runs out.
+
+namespace {
+
+// The gap a long line gets when its slot is made: a sixteenth of the line,
+// so that the copy a new slot costs is spread over many keys.
+constexpr int MinGapUnits = 512;
+
+template <typename Unit> Unit* UnitsAfterHead(char* slot) noexcept
+{
+    return reinterpret_cast<Unit*>(slot + sizeof(CTextGap));
+}
+
+bool FitsLatin1(QStringView text) noexcept
+{
+    for (const QChar c : text) {
+        if (c.unicode() > 0xFF)
+            return false;
+    }
+    return true;
+}
+
+// Copies `units` stored units from `from` on, all on one side of the gap.
+// Latin-1 is widened when `Out` is char16_t; UTF-16 is never narrowed.
+template <typename Out> void CopyPiece(const CStoredText& stored, int from, int units, Out* out) noexcept
+{
+    if (units <= 0)
+        return;
+    if (stored.latin1) {
+        const char* in = stored.data + from;
+        if constexpr (std::is_same_v<Out, char>)
+            std::memcpy(out, in, std::size_t(units));
+        else
+            std::transform(in, in + units, out, [](char c) { return char16_t(uchar(c)); });
+    } else if constexpr (std::is_same_v<Out, char16_t>) {
+        std::memcpy(out, stored.data + 2 * std::size_t(from), 2 * std::size_t(units));
+    } else {
+        Q_UNREACHABLE();
+    }
+}
+
+// Copies `count` units of the text from `position` on, across the gap.
+template <typename Out> void CopyStored(const CStoredText& stored, int position, int count, Out* out) noexcept
+{
+    const int before = std::clamp(stored.gapStart - position, 0, count);
+    CopyPiece(stored, position, before, out);
+    CopyPiece(stored, position + before + stored.gapUnits, count - before, out + before);
+}
+
+} // namespace
 
 QString CTextLine::Text() const
 {
-    if (IsLatin1())
-        return QString(Latin1View());
-    return Utf16View().toString();
+    return Mid(0);
 }
 
 QString CTextLine::Mid(int position, int count) const
@@ -23,32 +75,83 @@ QString CTextLine::Mid(int position, int count) const
     position = qBound(0, position, length);
     const int available = length - position;
     count = (count < 0 || count > available) ? available : count;
-    if (IsLatin1())
-        return QString(Latin1View().sliced(position, count));
-    return Utf16View().sliced(position, count).toString();
+    QString text(count, Qt::Uninitialized);
+    CopyUnits(position, count, text.data());
+    return text;
+}
+
+void CTextLine::CopyUnits(int position, int count, QChar* out) const noexcept
+{
+    CopyStored(Stored(), position, count, reinterpret_cast<char16_t*>(out));
+}
+
+CStoredText CTextLine::Stored() const noexcept
+{
+    const int length = Length();
+    CStoredText stored { CTextHeap::Instance().Data(m_text), length, length, 0, IsLatin1() };
+    if (m_flags & GapFlag) {
+        const CTextGap gap = GapOf(stored.data);
+        stored.gapStart = int(gap.start);
+        stored.gapUnits = int(gap.units);
+        stored.data += sizeof(CTextGap);
+    }
+    return stored;
+}
+
+void CTextLine::MoveGap(int offset) const noexcept
+{
+    // The gap is no part of the text: moving it changes no unit a reader sees.
+    char* slot = CTextHeap::Instance().Data(m_text);
+    const CTextGap gap = GapOf(slot);
+    const auto to = quint32(offset);
+    if (to == gap.start)
+        return;
+    const std::size_t width = IsLatin1() ? 1 : 2;
+    char* data = slot + sizeof(CTextGap);
+    if (to < gap.start)
+        std::memmove(data + (to + gap.units) * width, data + to * width, (gap.start - to) * width);
+    else
+        std::memmove(
+            data + gap.start * width, data + (gap.start + gap.units) * width, (to - gap.start) * width);
+    SetGap(slot, { to, gap.units });
 }
 
 QLatin1StringView CTextLine::Latin1View() const noexcept
 {
     Q_ASSERT(IsLatin1());
     const int length = Length();
-    return length ? QLatin1StringView(CTextHeap::Instance().Data(m_text), length) : QLatin1StringView();
+    if (!length)
+        return QLatin1StringView();
+    if (m_flags & GapFlag)
+        MoveGap(length);
+    return QLatin1StringView(Stored().data, length);
 }
 
 QStringView CTextLine::Utf16View() const noexcept
 {
     Q_ASSERT(!IsLatin1());
-    const char* data = CTextHeap::Instance().Data(m_text);
-    return QStringView(reinterpret_cast<const char16_t*>(data), Length());
+    if (m_flags & GapFlag)
+        MoveGap(Length());
+    return QStringView(reinterpret_cast<const char16_t*>(Stored().data), Length());
+}
+
+std::size_t CTextLine::SlotBytes() const noexcept
+{
+    if (!(m_flags & GapFlag))
+        return TextBytes();
+    const CTextGap gap = GapOf(CTextHeap::Instance().Data(m_text));
+    return sizeof(CTextGap) + (std::size_t(Length()) + gap.units) * (IsLatin1() ? 1 : 2);
 }
 
 void CTextLine::ReleaseText() noexcept
 {
     if (!(m_flags & LoadedTextFlag))
-        CTextHeap::Instance().Release(m_text, TextBytes());
+        CTextHeap::Instance().Release(m_text, SlotBytes());
+    else if (TextBytes() >= GapLength)
+        CTextHeap::Instance().ForgetStretchText(m_text, TextBytes());
     m_text = 0;
     SetLength(0);
-    m_flags = (m_flags | Latin1Flag) & ~LoadedTextFlag;
+    m_flags = (m_flags | Latin1Flag) & ~(LoadedTextFlag | GapFlag);
 }
 
 void CTextLine::SetLongLength(int length) noexcept
@@ -69,13 +172,7 @@ static void CheckLineLength(qsizetype length)
 void CTextLine::StoreText(QStringView text)
 {
     CheckLineLength(text.size());
-    bool latin1 = true;
-    for (const QChar c : text) {
-        if (c.unicode() > 0xFF) {
-            latin1 = false;
-            break;
-        }
-    }
+    const bool latin1 = FitsLatin1(text);
     CTextHeap& heap = CTextHeap::Instance();
     const std::size_t bytes = std::size_t(text.size()) * (latin1 ? 1 : 2);
     // The new slot is taken before the old one goes, since `text` may view it.
@@ -104,4 +201,78 @@ void CTextLine::StoreText(QLatin1StringView text)
     ReleaseText();
     m_text = slot;
     SetLength(int(text.size()));
+}
+
+void CTextLine::ReplaceUnits(int offset, int removed, QStringView inserted)
+{
+    const int length = Length();
+    Q_ASSERT(offset >= 0 && removed >= 0 && offset + removed <= length);
+    const qsizetype newLength = length - removed + inserted.size();
+    CheckLineLength(newLength);
+    const bool latin1 = IsLatin1() && FitsLatin1(inserted);
+    if (newLength == 0)
+        return ReleaseText();
+    if (!(m_flags & GapFlag)) {
+        if (newLength >= GapLength)
+            return StoreWithGap(offset, removed, inserted, latin1);
+        QString updated = Mid(0, offset);
+        updated += inserted;
+        updated += Mid(offset + removed);
+        return StoreText(updated);
+    }
+    char* slot = CTextHeap::Instance().Data(m_text);
+    const auto* insertedBytes = reinterpret_cast<const char*>(inserted.utf16());
+    const bool viewsItself = insertedBytes >= slot && insertedBytes < slot + SlotBytes();
+    if (latin1 != IsLatin1() || viewsItself
+        || GapOf(slot).units + quint32(removed) < quint32(inserted.size()))
+        return StoreWithGap(offset, removed, inserted, latin1);
+    // The removed units follow the gap once it starts at the offset.
+    MoveGap(offset);
+    char* data = slot + sizeof(CTextGap);
+    if (latin1) {
+        std::transform(
+            inserted.begin(), inserted.end(), data + offset, [](QChar c) { return char(c.unicode()); });
+    } else {
+        std::copy(
+            inserted.utf16(), inserted.utf16() + inserted.size(), reinterpret_cast<char16_t*>(data) + offset);
+    }
+    const CTextGap gap = GapOf(slot);
+    SetGap(slot,
+        { gap.start + quint32(inserted.size()), gap.units + quint32(removed) - quint32(inserted.size()) });
+    SetLength(int(newLength));
+}
+
+void CTextLine::StoreWithGap(int offset, int removed, QStringView inserted, bool latin1)
+{
+    const int length = Length();
+    const int newLength = length - removed + int(inserted.size());
+    const std::size_t width = latin1 ? 1 : 2;
+    const int wanted = std::max(newLength / 16, MinGapUnits);
+    CTextHeap& heap = CTextHeap::Instance();
+    const std::size_t asked = sizeof(CTextGap) + (std::size_t(newLength) + std::size_t(wanted)) * width;
+    // The slot's own rounding goes to the gap too; it is given back with
+    // the size it was taken with, which the head and the length then say.
+    const std::size_t bytes = std::size_t(CTextHeap::SlotUnits(asked)) * CTextHeap::Unit;
+    const TextRef slot = heap.Alloc(bytes);
+    char* data = heap.Data(slot) + sizeof(CTextGap);
+    const auto gapUnits = quint32((bytes - sizeof(CTextGap)) / width - std::size_t(newLength));
+    const CStoredText old = Stored();
+    const int after = offset + int(inserted.size());
+    if (latin1) {
+        CopyStored(old, 0, offset, data);
+        std::transform(
+            inserted.begin(), inserted.end(), data + offset, [](QChar c) { return char(c.unicode()); });
+        CopyStored(old, offset + removed, length - offset - removed, data + after + gapUnits);
+    } else {
+        auto* units = reinterpret_cast<char16_t*>(data);
+        CopyStored(old, 0, offset, units);
+        std::copy(inserted.utf16(), inserted.utf16() + inserted.size(), units + offset);
+        CopyStored(old, offset + removed, length - offset - removed, units + after + gapUnits);
+    }
+    ReleaseText();
+    m_text = slot;
+    SetGap(heap.Data(slot), { quint32(after), gapUnits });
+    SetLength(newLength);
+    SetFlag(Latin1Flag, latin1);
+    SetFlag(GapFlag, true);
 }

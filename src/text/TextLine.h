@@ -5,6 +5,7 @@
 #include "text/TextHeap.h"
 
 #include <QString>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -49,6 +50,40 @@ struct CLineRare {
     qint16 unused;
 };
 
+// The head of the text slot of a line that keeps a gap in its text (a long
+// line once edited): the units before `start` lie at their offsets after the
+// head, the units from `start` on `units` further along, so that typing at
+// one place moves no more than the keys typed. Only the stored form has the
+// gap; every reader sees the units in a row.
+// The head is read and written through GapOf and SetGap, since a slot is
+// aligned to 2 bytes only.
+struct CTextGap {
+    quint32 start;
+    quint32 units;
+};
+inline CTextGap GapOf(const char* slot) noexcept
+{
+    CTextGap gap;
+    std::memcpy(&gap, slot, sizeof(gap));
+    return gap;
+}
+inline void SetGap(char* slot, CTextGap gap) noexcept
+{
+    std::memcpy(slot, &gap, sizeof(gap));
+}
+
+// Where the stored units of a line are: `data` (Latin-1 bytes or UTF-16 units
+// as the line says) holds the units before `gapStart` at their offsets and
+// the units from `gapStart` on `gapUnits` further along. Without a gap,
+// `gapStart` is the length and `gapUnits` 0. Valid until the text changes.
+struct CStoredText {
+    const char* data = nullptr;
+    int length = 0;
+    int gapStart = 0;
+    int gapUnits = 0;
+    bool latin1 = true;
+};
+
 // A run and the offset where it starts in its line.
 struct CRunAt {
     CColorRun* run = nullptr;
@@ -78,7 +113,10 @@ struct CRunAt {
 //    stored; their absence means no runs asked for yet, the short length and 0.
 // Tags, markers, the client value and the script value live in a side table
 // only when a line has them (CTextLineExtras), and the text in CTextHeap, as
-// Latin-1 when every character fits and as UTF-16 otherwise.
+// Latin-1 when every character fits and as UTF-16 otherwise. A line of
+// GapLength units or more that is edited keeps a gap in its slot (CTextGap)
+// where the last edit was, so that a keystroke in a line of any length costs
+// the distance from the last one, not the line's length.
 // Offsets count UTF-16 units.
 class CTextLine {
 public:
@@ -168,11 +206,24 @@ public:
         if (offset < 0 || offset >= Length())
             return 0;
         const char* data = CTextHeap::Instance().Data(m_text);
+        if (m_flags & GapFlag) {
+            const CTextGap gap = GapOf(data);
+            if (quint32(offset) >= gap.start)
+                offset += int(gap.units);
+            data += sizeof(CTextGap);
+        }
         return IsLatin1() ? char16_t(uchar(data[offset])) : reinterpret_cast<const char16_t*>(data)[offset];
     }
     QString Text() const;
     QString Mid(int position, int count = -1) const;
-    // Views of the stored form; valid until the next change of the text.
+    // Writes `count` units from `position` on (both within the line) to `out`.
+    void CopyUnits(int position, int count, QChar* out) const noexcept;
+    // The units where they are stored, gap and all: for readers that take
+    // them in place and visit the line often (painting), without closing
+    // the gap as the views below do.
+    CStoredText Stored() const noexcept;
+    // Views of the units in a row; valid until the next change of the text.
+    // A line with a gap moves it to the end first, which changes no unit.
     QLatin1StringView Latin1View() const noexcept; // when IsLatin1()
     QStringView Utf16View() const noexcept; // when !IsLatin1()
 
@@ -263,6 +314,8 @@ public:
 
     // Lengths from this one up are kept in CLineRare.
     static constexpr int LongLength = 0xFFFF;
+    // A line of this many units or more keeps a gap in its text once edited.
+    static constexpr int GapLength = 4096;
 
 private:
     friend class CTextLinePool;
@@ -271,6 +324,7 @@ private:
     enum Flag : quint16 {
         ExpandedFlag = 1,
         Latin1Flag = 2,
+        GapFlag = 0x100, // the text slot opens with a CTextGap
         ExtrasFlag = 4, // the side table has an entry for this line
         MarkerListFlag = 8, // the marker list exists (it may be empty)
         LinksFlag = 0x10, // the links are stored in CLineLinks
@@ -325,9 +379,17 @@ private:
     CLineRunHeads& MaterialiseRunHeads() noexcept;
     bool HasColorRunList() const noexcept { return (m_flags & RunsFlag) && RunHeads().colorRuns != 0; }
     std::size_t TextBytes() const noexcept { return std::size_t(Length()) * (IsLatin1() ? 1 : 2); }
+    std::size_t SlotBytes() const noexcept;
     void StoreText(QStringView text);
     void StoreText(QLatin1StringView text);
     void ReleaseText() noexcept;
+    // Replaces `removed` units at `offset` with `inserted`: in the gap of a
+    // line that has one or is long enough to get one, else by storing the
+    // whole new text.
+    void ReplaceUnits(int offset, int removed, QStringView inserted);
+    void StoreWithGap(int offset, int removed, QStringView inserted, bool latin1);
+    // Moves the gap of a line that has one so that it starts at `offset`.
+    void MoveGap(int offset) const noexcept;
     void TextChanged(int oldLength, CLineEditSite& editor);
     void DestroyTags() noexcept;
     int InsertUnits(QStringView text, int offset, CLineEditSite& editor, Recolor recolor);

@@ -52,10 +52,7 @@ int CTextLine::InsertChar(QChar character, int offset, int tabWidth, CLineEditSi
 int CTextLine::InsertUnits(QStringView text, int offset, CLineEditSite& editor, Recolor recolor)
 {
     const int inserted = int(text.size());
-    QString updated = Mid(0, offset);
-    updated += text;
-    updated += Mid(offset);
-    StoreText(updated);
+    ReplaceUnits(offset, 0, text);
     editor.LineLengthDidChange(Length());
     if (HasColorRunList())
         FindRunAt(offset).run->m_length += inserted;
@@ -78,7 +75,7 @@ void CTextLine::DeleteChar(CLineEditSite& editor, int offset)
         if (--run->m_length == 0 && run->m_next)
             TakeOverNext(run);
     }
-    StoreText(Mid(0, offset) + Mid(offset + 1));
+    ReplaceUnits(offset, 1, {});
     ShiftMarkers(offset, -1);
     // The tags after the character keep their places in the text until the rescan.
     ShiftTags(editor, offset, -1);
@@ -101,7 +98,7 @@ void CTextLine::DeleteRange(int start, int end, CLineEditSite& editor, Recolor r
         if (first->m_length == 0 && first->m_next)
             TakeOverNext(first);
     }
-    StoreText(Mid(0, start) + Mid(end));
+    ReplaceUnits(start, count, {});
     ShiftBackgroundRuns(start, -count);
     ShiftMarkers(start, -count);
     if (recolor == Recolor::Later)

@@ -7,9 +7,8 @@ bool CTextLine::SetIndent(QStringView indent, CLineEditSite& editor, QString* ol
 {
     const int oldIndent = LeadingWhiteSpaceLength(*this);
     const QString old = Mid(0, oldIndent);
-    const QString updated = indent.toString() + Mid(oldIndent);
     const int delta = int(indent.size()) - oldIndent;
-    StoreText(updated);
+    ReplaceUnits(0, oldIndent, indent);
     AdjustFirstRun(delta);
     editor.LineLengthDidChange(Length());
     editor.LineNeedsRepaint(*this);
@@ -18,9 +17,9 @@ bool CTextLine::SetIndent(QStringView indent, CLineEditSite& editor, QString* ol
     ShiftBackgroundRuns(0, delta);
     if (oldWhiteSpace)
         *oldWhiteSpace = old;
-    if (updated.size() < old.size() || !updated.startsWith(old))
+    if (Length() < old.size() || Mid(0, int(old.size())) != old)
         return true;
-    return old.size() < updated.size() && IsIndentWhiteSpace(updated[old.size()]);
+    return old.size() < Length() && IsIndentWhiteSpace(QChar(CharAt(int(old.size()))));
 }
 
 void CTextLine::SetIndentText(QStringView indent, CLineEditSite& editor)

@@ -411,18 +411,21 @@ TEST(CTextLine, ScriptValueIsCopiedAndCleared)
     EXPECT_EQ(line->ClientData(), 7u);
 }
 
-TEST(CTextLine, LongRandomEditRunKeepsRunsAndMarkersInStep)
+namespace {
+
+// A fixed-seed run of edits of one line starting with `start`, compared after
+// every step with a model: the text, and every marker's name, kind and
+// character index moved by the rules of the line edits.
+void RunRandomLineEdits(const QString& start)
 {
-    // The model: the text, and every marker's name, kind and character index
-    // moved by the rules of the line edits.
     struct ModelMarker {
         QString name;
         int kind;
         int character;
     };
     QRandomGenerator random(4711);
-    CLooseLine line(u"start of the line"_s);
-    QString text = u"start of the line"_s;
+    CLooseLine line(start);
+    QString text = start;
     std::vector<ModelMarker> model;
     CRecordingSite site;
     auto shift = [&](int offset, int delta) {
@@ -445,8 +448,10 @@ TEST(CTextLine, LongRandomEditRunKeepsRunsAndMarkersInStep)
         const int choice = int(random.bounded(10));
         if (choice < 3) {
             const int offset = int(random.bounded(text.size() + 1));
-            const QString inserted
-                = QString(1 + int(random.bounded(3)), QChar(u'a' + int(random.bounded(26))));
+            // Now and then a character beyond Latin-1, which a Latin-1 line must widen for.
+            const QChar character
+                = random.bounded(40) == 0 ? QChar(u'\u20ac') : QChar(u'a' + int(random.bounded(26)));
+            const QString inserted = QString(1 + int(random.bounded(3)), character);
             line->InsertText(inserted, offset, 4, site, Recolor::Later);
             text.insert(offset, inserted);
             shift(offset, int(inserted.size()));
@@ -474,6 +479,15 @@ TEST(CTextLine, LongRandomEditRunKeepsRunsAndMarkersInStep)
                 model.insert(at, { name, kind, character });
         }
         ASSERT_EQ(line->Text(), text) << "step " << step;
+        const int probe = int(random.bounded(text.size() + 1));
+        ASSERT_EQ(line->CharAt(probe), probe < text.size() ? text[probe].unicode() : 0) << "step " << step;
+        ASSERT_EQ(line->Mid(probe, 7), text.mid(probe, 7)) << "step " << step;
+        // The views of the text in a row, which close the gap of a long line.
+        if (random.bounded(50) == 0) {
+            const QString viewed
+                = line->IsLatin1() ? QString(line->Latin1View()) : line->Utf16View().toString();
+            ASSERT_EQ(viewed, text) << "step " << step;
+        }
         int total = 0;
         for (const CColorRun* run = line->ColorRuns(); run; run = run->Next())
             total += run->m_length;
@@ -485,6 +499,75 @@ TEST(CTextLine, LongRandomEditRunKeepsRunsAndMarkersInStep)
             ASSERT_EQ(markers[i]->m_char, model[i].character) << "step " << step;
         }
     }
+}
+} // namespace
+
+TEST(CTextLine, LongRandomEditRunKeepsRunsAndMarkersInStep)
+{
+    // A short line; lines long enough to keep a gap in their text, stored as
+    // Latin-1 and as UTF-16; one that starts just below that length.
+    const QString pattern = u"a long line of words "_s;
+    const QString longLine = pattern.repeated(CTextLine::GapLength / int(pattern.size()) + 2);
+    const QString starts[] = { u"start of the line"_s, longLine, u"\u0411"_s + longLine,
+        longLine.left(CTextLine::GapLength - 3) };
+    for (const QString& start : starts) {
+        SCOPED_TRACE(start.size());
+        RunRandomLineEdits(start);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST(CTextLine, LongLoadedLineTypedIntoPastItsGapStaysWholeAndChecked)
+{
+    // A long line of a load, typed into key by key far past the room its
+    // first slot leaves, deleted from, jumped about and widened to UTF-16;
+    // the index's check (the gap's place and slot size) after every stage.
+    const QByteArray bytes
+        = QByteArray("short line\n") + QByteArray(3 * CTextLine::GapLength, 'x') + "\nlast";
+    CLineIndex index;
+    index.LoadText(bytes, {});
+    CRecordingSite site;
+    CTextLine* line = index.GetLine(1);
+    QString model = QString::fromLatin1(bytes.split('\n')[1]);
+    auto check = [&](const char* stage) {
+        SCOPED_TRACE(stage);
+        const auto fault = index.Check();
+        ASSERT_FALSE(fault.has_value()) << fault->toStdString();
+        ASSERT_EQ(line->Text(), model);
+        ASSERT_EQ(IndexTexts(index), QStringList({ u"short line"_s, model, u"last"_s }));
+    };
+    const int middle = int(model.size()) / 2;
+    for (int k = 0; k < 4 * CTextLine::GapLength; ++k) {
+        const QChar typed(u'a' + k % 26);
+        line->InsertChar(typed, middle + k, 4, site, Recolor::Later);
+        model.insert(middle + k, typed);
+    }
+    check("typed");
+    for (int k = 0; k < CTextLine::GapLength; ++k) {
+        line->DeleteChar(site, middle + 10);
+        model.remove(middle + 10, 1);
+    }
+    check("deleted");
+    for (const double where : { 0.0, 1.0, 0.001, 0.33 }) {
+        const int at = int(where * double(model.size()));
+        line->InsertText(u"jump", at, 4, site, Recolor::Later);
+        model.insert(at, u"jump"_s);
+        line->DeleteRange(at + 2, at + 100, site, Recolor::Later);
+        model.remove(at + 2, 98);
+    }
+    check("jumped");
+    EXPECT_TRUE(line->IsLatin1());
+    line->InsertText(u"\u20ac", 5, 4, site, Recolor::Later);
+    model.insert(5, u'\u20ac');
+    EXPECT_FALSE(line->IsLatin1());
+    line->InsertChar(u'y', int(model.size()) - 5, 4, site, Recolor::Later);
+    model.insert(model.size() - 5, u'y');
+    check("widened");
+    EXPECT_EQ(line->Utf16View(), QStringView(model));
+    line->DeleteRange(0, int(model.size()), site, Recolor::Later);
+    model.clear();
+    check("emptied");
 }
 
 TEST(CTextLinePool, ReleasedRecordsAreReusedFirst)

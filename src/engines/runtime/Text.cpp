@@ -83,6 +83,18 @@ private:
 
 static_assert(alignof(TextBuffer) >= alignof(char16_t));
 
+void Text::AddReference(TextBuffer* buffer) noexcept
+{
+    if (buffer)
+        buffer->AddRef();
+}
+
+void Text::DropReference(TextBuffer* buffer) noexcept
+{
+    if (buffer)
+        buffer->Release();
+}
+
 void RequireTextLength(std::int64_t length)
 {
     if (length > MaxTextLength)
@@ -167,10 +179,15 @@ Text Text::Repeated(QChar c, qsizetype count)
     return Text(QString(count, c));
 }
 
-const char16_t* Text::data() const noexcept
+const char16_t* Text::DataOf(const TextBuffer* buffer) noexcept
 {
     static const char16_t nothing = 0;
-    return m_buffer ? m_buffer->Characters() : &nothing;
+    return buffer ? buffer->Characters() : &nothing;
+}
+
+const char16_t* Text::data() const noexcept
+{
+    return DataOf(m_buffer);
 }
 
 QString Text::ToQString() const

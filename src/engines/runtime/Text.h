@@ -69,6 +69,31 @@ public:
     Text& Append(QStringView tail) { return *this = Concat(*this, tail); }
 
     int Compare(const Text& other) const noexcept;
+
+    // For values that keep a text in a union: the buffer with its reference
+    // handed over, and a Text made from one (taking the reference over).
+    struct Parts {
+        TextBuffer* buffer;
+        qsizetype size;
+    };
+    Parts Detach() && noexcept
+    {
+        Parts parts { m_buffer, m_size };
+        m_buffer = nullptr;
+        m_size = 0;
+        return parts;
+    }
+    static Text Adopt(Parts parts) noexcept
+    {
+        Text t;
+        t.m_buffer = parts.buffer;
+        t.m_size = parts.size;
+        return t;
+    }
+    // A copy of the reference a Parts holds, for copying a value in a union.
+    static void AddReference(TextBuffer* buffer) noexcept;
+    static void DropReference(TextBuffer* buffer) noexcept;
+    static const char16_t* DataOf(const TextBuffer* buffer) noexcept;
     friend bool operator==(const Text& a, const Text& b) noexcept;
     friend bool operator!=(const Text& a, const Text& b) noexcept { return !(a == b); }
     std::size_t Hash() const noexcept;

@@ -1,13 +1,12 @@
 #include "engines/vbscript/Interpreter.h"
 
+#include "engines/runtime/StackGuard.h"
 #include "engines/vbscript/Builtins.h"
 #include "engines/vbscript/ClassInstance.h"
 #include "engines/vbscript/Coerce.h"
 #include "engines/vbscript/ErrObject.h"
 #include "engines/vbscript/FunctionRef.h"
 #include "engines/vbscript/Parser.h"
-
-#include <pthread.h>
 
 using namespace Qt::StringLiterals;
 
@@ -19,24 +18,6 @@ namespace {
 // predictable limit; the stack check below also holds on threads with small
 // stacks and when the program's own calls sit between script calls.
 constexpr int MaxDepth = 2000;
-// Room left on the stack for what a call needs before it checks again.
-constexpr std::uintptr_t StackReserve = 256 * 1024;
-
-// The lowest stack address the calling thread may use with the reserve kept,
-// or 0 when the stack's extent is unknown.
-std::uintptr_t StackLimitOfThisThread()
-{
-    pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) != 0)
-        return 0;
-    void* base = nullptr;
-    std::size_t size = 0;
-    const bool known = pthread_attr_getstack(&attr, &base, &size) == 0;
-    pthread_attr_destroy(&attr);
-    if (!known || size <= 2 * StackReserve)
-        return 0;
-    return reinterpret_cast<std::uintptr_t>(base) + StackReserve;
-}
 
 struct DepthGuard {
     DepthGuard(int& depth, std::uintptr_t stackLimit)

@@ -1,0 +1,380 @@
+#include "engines/jscript/Engine.h"
+
+#include "engines/jscript/Conversions.h"
+#include "engines/jscript/ErrorObject.h"
+#include "engines/jscript/HostObjects.h"
+#include "engines/jscript/Parser.h"
+#include "platform/automation/AutomationObject.h"
+
+using namespace Qt::StringLiterals;
+using namespace platform;
+
+namespace engines::jscript {
+
+namespace {
+
+QString RuntimeSource()
+{
+    return u"JScript runtime error"_s;
+}
+
+QString LineOf(const QString& text, int line)
+{
+    const QStringList lines = text.split(u'\n');
+    if (line < 0 || line >= lines.size())
+        return {};
+    QString s = lines[line];
+    if (s.endsWith(u'\r'))
+        s.chop(1);
+    return s;
+}
+
+} // namespace
+
+Engine::Entry::Entry(Engine& engine)
+    : m_engine(engine)
+    , m_running(&engine)
+{
+    if (m_engine.m_running++ == 0)
+        m_engine.m_realm->ClearInterrupt();
+}
+
+Engine::Entry::~Entry()
+{
+    if (--m_engine.m_running == 0 && m_engine.m_closing)
+        m_engine.FinishClose();
+}
+
+Engine::Engine()
+    : m_realm(std::make_unique<Realm>(this))
+    , m_link(std::make_shared<EngineLink>())
+{
+    m_link->engine = this;
+    m_link->thread = m_thread;
+}
+
+Engine::~Engine()
+{
+    m_site = nullptr; // the site may be going away itself
+    Close();
+}
+
+QString Engine::Language() const
+{
+    return u"JScript"_s;
+}
+
+void Engine::SetScriptSite(ScriptSiteCallbacks* site)
+{
+    m_site = site;
+    if (m_state == ScriptState::Uninitialized)
+        m_state = ScriptState::Initialized;
+}
+
+bool Engine::AddNamedItem(const QString& name, unsigned flags)
+{
+    if (!m_site || name.isEmpty() || m_state == ScriptState::Closed || m_itemNames.contains(name))
+        return false;
+    m_itemNames.push_back(name);
+    Dispatch* object = m_site->GetItemObject(name);
+    if (!object)
+        return true;
+    Realm& realm = *m_realm;
+    const Value item = ToScriptValue(realm, Variant(DispatchPtr(object)));
+    realm.Global()->Define(PropertyKey(name), item, DontEnum);
+    if (flags & ScriptItemGlobalMembers)
+        realm.AddGlobalMembers(item);
+    return true;
+}
+
+template <class F> Engine::Outcome Engine::Guarded(F&& work)
+{
+    Entry entry(*this);
+    try {
+        work();
+        m_link->DropReleased();
+        return Outcome::Ok;
+    } catch (const ScriptException& e) {
+        Report(e);
+    } catch (const InterruptException&) {
+        return Outcome::Interrupted;
+    } catch (const TextTooLong&) {
+        Report(ScriptException(m_realm->NewError(JsError::OutOfMemory), nullptr, 0));
+    } catch (const std::bad_alloc&) {
+        Report(ScriptException(m_realm->NewError(JsError::OutOfMemory), nullptr, 0));
+    }
+    return Outcome::Error;
+}
+
+void Engine::Describe(const Value& value, std::int32_t& number, QString& description, std::uint16_t& code)
+{
+    code = 0;
+    if (!value.IsObject() || value.AsObject()->Class() != ObjectClass::Error) {
+        number = JsErrorNumber(JsError::UncaughtException);
+        description = JsErrorText(JsError::UncaughtException);
+        return;
+    }
+    JsObject* error = value.AsObject();
+    code = static_cast<ErrorObject*>(error)->hostCode;
+    try {
+        number = static_cast<std::int32_t>(ToNumber(*m_realm, error->Get(*m_realm, PropertyKey(u"number"_s))));
+        description = ToQString(*m_realm, error->Get(*m_realm, PropertyKey(u"description"_s)));
+    } catch (const std::exception&) {
+        number = JsErrorNumber(JsError::UncaughtException);
+        description = JsErrorText(JsError::UncaughtException);
+    }
+}
+
+void Engine::Report(const ScriptException& e)
+{
+    if (!m_site)
+        return;
+    ScriptError error;
+    std::uint16_t code = 0;
+    Describe(e.value, error.number, error.description, code);
+    error.code = code;
+    error.source = RuntimeSource();
+    // Run-time errors name their statement's line but no column, so the
+    // site shows them in the short form; a thrown value that is not an
+    // error object carries no position at all.
+    if (e.script) {
+        error.sourceContext = e.script->Cookie();
+        if (e.value.IsObject() && e.value.AsObject()->Class() == ObjectClass::Error) {
+            int line = 0;
+            int column = 0;
+            e.script->Locate(e.position, line, column);
+            error.line = e.script->StartingLine() + static_cast<std::uint32_t>(line);
+            error.lineText = e.script->LineText(line);
+        }
+    }
+    m_site->OnScriptError(error);
+}
+
+void Engine::ReportCompileError(
+    const SyntaxError& e, const QString& text, std::uintptr_t cookie, std::uint32_t startingLine)
+{
+    if (!m_site)
+        return;
+    ScriptError error;
+    error.number = JsErrorNumber(e.error);
+    error.description = JsErrorText(e.error);
+    error.source = u"JScript compilation error"_s;
+    error.sourceContext = cookie;
+    error.line = startingLine + static_cast<std::uint32_t>(e.line);
+    error.column = e.column;
+    error.lineText = LineOf(text, e.line);
+    m_site->OnScriptError(error);
+}
+
+bool Engine::ParseScriptText(const QString& text, std::uintptr_t sourceContext, std::uint32_t startingLine)
+{
+    if (m_state == ScriptState::Closed || m_state == ScriptState::Uninitialized)
+        return false;
+    if (m_running == 0)
+        m_realm->ClearInterrupt();
+    ScriptPtr script;
+    try {
+        script = Parser::Compile(text, CodeKind::Program, sourceContext, std::max<std::uint32_t>(startingLine, 1));
+    } catch (const SyntaxError& e) {
+        ReportCompileError(e, text, sourceContext, startingLine);
+        return false;
+    } catch (const std::exception&) {
+        ReportCompileError(SyntaxError(JsError::CompileOutOfMemory, 0, 0, 0), text, sourceContext, startingLine);
+        return false;
+    }
+    if (m_state == ScriptState::Initialized) {
+        m_pending.push_back(std::move(script));
+        return true;
+    }
+    return Guarded([&] { m_realm->RunProgram(script); }) == Outcome::Ok;
+}
+
+void Engine::RunPending()
+{
+    std::vector<ScriptPtr> pending;
+    pending.swap(m_pending);
+    for (const ScriptPtr& script : pending)
+        if (Guarded([&] { m_realm->RunProgram(script); }) == Outcome::Interrupted)
+            break;
+}
+
+void Engine::SetScriptState(ScriptState state)
+{
+    if (state == ScriptState::Closed) {
+        Close();
+        return;
+    }
+    if (m_state == ScriptState::Closed || m_state == ScriptState::Uninitialized)
+        return;
+    if (state != ScriptState::Started && state != ScriptState::Connected)
+        return;
+    if (m_state == ScriptState::Initialized) {
+        m_state = state;
+        RunPending();
+    }
+    m_state = state;
+    if (m_site)
+        m_site->OnStateChange(state);
+}
+
+ScriptState Engine::GetScriptState() const
+{
+    return m_state;
+}
+
+bool Engine::IsRunningOnCurrentThread() const
+{
+    return m_running > 0 && std::this_thread::get_id() == m_thread;
+}
+
+void Engine::Interrupt()
+{
+    m_realm->RequestInterrupt();
+}
+
+std::optional<ScriptFunctionId> Engine::GetFunctionId(const QString& name)
+{
+    if (m_state == ScriptState::Closed)
+        return std::nullopt;
+    Value value;
+    if (!m_realm->Global()->GetOwn(*m_realm, PropertyKey(name), value) || !value.IsObject()
+        || !value.AsObject()->IsCallable())
+        return std::nullopt;
+    const qsizetype known = m_functionNames.indexOf(name);
+    if (known >= 0)
+        return static_cast<ScriptFunctionId>(known);
+    m_functionNames.push_back(name);
+    return static_cast<ScriptFunctionId>(m_functionNames.size() - 1);
+}
+
+ScriptCallStatus Engine::CallFunction(ScriptFunctionId id, const std::vector<Variant>& args, Variant* result)
+{
+    if (m_state != ScriptState::Connected && m_state != ScriptState::Started)
+        return ScriptCallStatus::NotConnected;
+    if (id < 0 || id >= m_functionNames.size())
+        return ScriptCallStatus::UnknownName;
+    Realm& realm = *m_realm;
+    // Looked up again, so a function later text redefined runs in its newest form.
+    Value function;
+    if (!realm.Global()->GetOwn(realm, PropertyKey(m_functionNames[id]), function) || !function.IsObject()
+        || !function.AsObject()->IsCallable())
+        return ScriptCallStatus::UnknownName;
+    const Outcome outcome = Guarded([&] {
+        std::vector<Value> values;
+        values.reserve(args.size());
+        for (const Variant& v : args)
+            values.push_back(ToScriptValue(realm, v));
+        const Value returned = realm.Call(function, Value::Object(realm.Global()), values);
+        if (result)
+            *result = ToVariant(realm, returned);
+    });
+    switch (outcome) {
+    case Outcome::Ok:
+        return ScriptCallStatus::Ok;
+    case Outcome::Interrupted:
+        return ScriptCallStatus::Interrupted;
+    case Outcome::Error:
+        break;
+    }
+    return ScriptCallStatus::Exception;
+}
+
+void Engine::ToExcepInfo(const Value& value, ExcepInfo* exception)
+{
+    if (!exception)
+        return;
+    std::int32_t number = 0;
+    QString description;
+    std::uint16_t code = 0;
+    Describe(value, number, description, code);
+    exception->code = code;
+    exception->description = description;
+    exception->source = RuntimeSource();
+    exception->scode = code ? S_OK : number ? number : E_FAIL;
+}
+
+HResult Engine::RunForProgram(const std::function<void()>& work, ExcepInfo* exception)
+{
+    const bool outermost = m_running == 0;
+    Entry entry(*this);
+    try {
+        work();
+        return S_OK;
+    } catch (const ScriptException& e) {
+        ToExcepInfo(e.value, exception);
+        if (outermost)
+            Report(e);
+    } catch (const InterruptException&) {
+        if (exception) {
+            exception->description = u"Script interrupted"_s;
+            exception->scode = E_FAIL;
+        }
+    } catch (const std::exception&) {
+        ToExcepInfo(m_realm->NewError(JsError::OutOfMemory), exception);
+    }
+    return DISP_E_EXCEPTION;
+}
+
+// Closing from inside the script (a host call that ends it) stops the
+// script and drops the objects once it has unwound.
+void Engine::Close()
+{
+    if (m_state == ScriptState::Closed)
+        return;
+    m_state = ScriptState::Closed;
+    m_pending.clear();
+    m_functionNames.clear();
+    if (m_running > 0) {
+        m_realm->RequestInterrupt();
+        m_closing = true;
+        return;
+    }
+    FinishClose();
+}
+
+void Engine::FinishClose()
+{
+    m_closing = false;
+    {
+        std::lock_guard lock(m_link->lock);
+        m_link->engine = nullptr;
+        for (JsDispatch* value : m_link->live)
+            value->Detach();
+        m_link->released.clear();
+    }
+    m_realm->Shutdown();
+    if (m_site) {
+        m_site->OnStateChange(ScriptState::Closed);
+        m_site = nullptr;
+    }
+}
+
+DispatchPtr Engine::GetScriptDispatch()
+{
+    if (m_state == ScriptState::Closed)
+        return nullptr;
+    return DispatchPtr(new JsDispatch(*this, Ref<JsObject>(m_realm->Global()), JsDispatch::Names::ExistingOnly));
+}
+
+DispatchPtr Engine::NewExpandoObject()
+{
+    if (m_state == ScriptState::Closed)
+        return nullptr;
+    return DispatchPtr(new JsDispatch(*this, m_realm->NewObject()));
+}
+
+Value Engine::CreateObject(Realm& realm, const QString& className)
+{
+    DispatchRef<AutomationObject> object = AutomationObject::CreateByName(className);
+    if (!object)
+        realm.Throw(JsError::CannotCreateObject);
+    return ToScriptValue(realm, Variant(DispatchPtr(object)));
+}
+
+void RegisterJScriptInterpreter()
+{
+    ScriptEngineRegistry::Register(
+        { u"JScript"_s, u"JavaScript"_s, u"ECMAScript"_s }, [] { return std::make_unique<Engine>(); });
+}
+
+} // namespace engines::jscript

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "engines/jscript/Ast.h"
+#include "engines/jscript/Realm.h"
+#include "engines/jscript/Token.h"
+#include "platform/automation/Dispatch.h"
+#include "platform/script/ScriptEngine.h"
+
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace engines::jscript {
+
+struct EngineLink;
+
+// JScript on our own interpreter, behind the ScriptEngine interface: named
+// items (with global members), text compiled with starting line numbers and
+// its top-level code held until the engine starts, functions called by
+// name, interrupts from any thread, and errors reported with JScript's
+// numbers and texts, line, column and source line. Used on the thread that
+// created it; only Interrupt() may come from elsewhere. Script values handed
+// to the program are JsDispatch objects that answer failures once the engine
+// closed or when called from another thread.
+class Engine final : public platform::ScriptEngine, public RealmHost {
+public:
+    Engine();
+    ~Engine() override;
+
+    QString Language() const override;
+    void SetScriptSite(platform::ScriptSiteCallbacks* site) override;
+    bool AddNamedItem(const QString& name, unsigned flags) override;
+    bool ParseScriptText(
+        const QString& text, std::uintptr_t sourceContext, std::uint32_t startingLine) override;
+    void SetScriptState(platform::ScriptState state) override;
+    platform::ScriptState GetScriptState() const override;
+    bool IsRunningOnCurrentThread() const override;
+    void Interrupt() override;
+    std::optional<platform::ScriptFunctionId> GetFunctionId(const QString& name) override;
+    platform::ScriptCallStatus CallFunction(platform::ScriptFunctionId id,
+        const std::vector<platform::Variant>& args, platform::Variant* result) override;
+    void Close() override;
+    platform::DispatchPtr GetScriptDispatch() override;
+    platform::DispatchPtr NewExpandoObject() override;
+
+    Value CreateObject(Realm& realm, const QString& className) override;
+
+    // Runs script code for the program (a JsDispatch member or call): a
+    // thrown error comes back as DISP_E_EXCEPTION with its number and text,
+    // and is reported to the site too when no script of this engine was
+    // running, since nobody else would see it.
+    platform::HResult RunForProgram(const std::function<void()>& work, platform::ExcepInfo* exception);
+
+    Realm& GetRealm() noexcept { return *m_realm; }
+    const std::shared_ptr<EngineLink>& Link() const noexcept { return m_link; }
+    std::thread::id Thread() const noexcept { return m_thread; }
+
+private:
+    enum class Outcome { Ok, Error, Interrupted };
+
+    // Counts nested entries into script code; the outermost one clears a
+    // stop that has done its work.
+    class Entry {
+    public:
+        explicit Entry(Engine& engine);
+        ~Entry();
+        Entry(const Entry&) = delete;
+        Entry& operator=(const Entry&) = delete;
+
+    private:
+        Engine& m_engine;
+        RunningScope m_running;
+    };
+
+    template <class F> Outcome Guarded(F&& work);
+    void Report(const ScriptException& exception);
+    void ReportCompileError(const SyntaxError& error, const QString& text, std::uintptr_t cookie, std::uint32_t line);
+    // Number, text and program code of an error value.
+    void Describe(const Value& value, std::int32_t& number, QString& description, std::uint16_t& code);
+    void ToExcepInfo(const Value& value, platform::ExcepInfo* exception);
+    void RunPending();
+    void FinishClose();
+
+    std::unique_ptr<Realm> m_realm;
+    std::shared_ptr<EngineLink> m_link;
+    platform::ScriptSiteCallbacks* m_site = nullptr;
+    platform::ScriptState m_state = platform::ScriptState::Uninitialized;
+    QStringList m_itemNames;
+    std::vector<ScriptPtr> m_pending; // parsed before the start
+    QStringList m_functionNames; // index = ScriptFunctionId
+    int m_running = 0;
+    bool m_closing = false; // Close came while script code ran
+    const std::thread::id m_thread = std::this_thread::get_id();
+};
+
+// Registers the engine under "JScript", "JavaScript" and "ECMAScript".
+void RegisterJScriptInterpreter();
+
+} // namespace engines::jscript

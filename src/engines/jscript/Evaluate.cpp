@@ -1,0 +1,628 @@
+#include "engines/jscript/ArrayObject.h"
+#include "engines/jscript/Conversions.h"
+#include "engines/jscript/Functions.h"
+#include "engines/jscript/Interpreter.h"
+#include "engines/jscript/NumberConversion.h"
+#include "engines/jscript/Realm.h"
+#include "engines/jscript/RegExpBuiltins.h"
+
+#include <boost/container/small_vector.hpp>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace engines::jscript {
+
+namespace {
+
+using ArgumentValues = boost::container::small_vector<Value, 6>;
+
+const PropertyKey& LengthKey()
+{
+    static const PropertyKey key(u"length"_s);
+    return key;
+}
+
+const PropertyKey& PrototypeKey()
+{
+    static const PropertyKey key(u"prototype"_s);
+    return key;
+}
+
+double Remainder(double a, double b)
+{
+    // Integers take the quick way unless the result would be -0.
+    if (a >= 0 && b > 0 && a <= 2147483647.0 && b <= 2147483647.0 && a == std::trunc(a) && b == std::trunc(b))
+        return static_cast<double>(static_cast<std::int32_t>(a) % static_cast<std::int32_t>(b));
+    return std::fmod(a, b);
+}
+
+} // namespace
+
+Value Interpreter::Evaluate(const Expr* expression, Frame& frame)
+{
+    switch (expression->kind) {
+    case NodeKind::Number:
+        return Value::Number(static_cast<const NumberNode*>(expression)->value);
+    case NodeKind::String:
+        return Value::String(*static_cast<const StringNode*>(expression)->value);
+    case NodeKind::RegExp:
+        return EvaluateRegExp(*static_cast<const RegExpNode*>(expression));
+    case NodeKind::Identifier:
+        return Read(*static_cast<const IdentifierNode*>(expression), frame);
+    case NodeKind::This:
+        return frame.thisValue;
+    case NodeKind::Null:
+        return Value::Null();
+    case NodeKind::True:
+        return Value::Boolean(true);
+    case NodeKind::False:
+        return Value::Boolean(false);
+    case NodeKind::ArrayLiteral:
+        return EvaluateArray(*static_cast<const ArrayLiteralNode*>(expression), frame);
+    case NodeKind::ObjectLiteral:
+        return EvaluateObject(*static_cast<const ObjectLiteralNode*>(expression), frame);
+    case NodeKind::FunctionExpression:
+        return MakeFunction(*static_cast<const FunctionNode*>(expression)->code, frame);
+    case NodeKind::Member: {
+        const auto& node = *static_cast<const MemberNode*>(expression);
+        return GetMember(Evaluate(node.object, frame), *node.name);
+    }
+    case NodeKind::Index: {
+        const auto& node = *static_cast<const IndexNode*>(expression);
+        const Value base = Evaluate(node.object, frame);
+        const Value index = Evaluate(node.index, frame);
+        if (base.IsObject() && index.IsNumber()) {
+            if (const std::optional<std::uint32_t> i = PropertyKey::IndexOf(index.AsNumber())) {
+                if (base.AsObject()->Class() == ObjectClass::Array) {
+                    Value element;
+                    if (static_cast<ArrayObject*>(base.AsObject())->GetIndex(m_realm, *i, element))
+                        return element;
+                }
+                return base.AsObject()->Get(m_realm, PropertyKey::FromIndex(*i));
+            }
+        }
+        if (base.IsNullish())
+            m_realm.Throw(JsError::ObjectExpected);
+        return GetMember(base, KeyOf(index));
+    }
+    case NodeKind::Call:
+        return EvaluateCall(*static_cast<const CallNode*>(expression), frame);
+    case NodeKind::New:
+        return EvaluateNew(*static_cast<const CallNode*>(expression), frame);
+    case NodeKind::Unary:
+        return EvaluateUnary(*static_cast<const UnaryNode*>(expression), frame);
+    case NodeKind::Update:
+        return EvaluateUpdate(*static_cast<const UnaryNode*>(expression), frame);
+    case NodeKind::Binary:
+        return EvaluateBinary(*static_cast<const BinaryNode*>(expression), frame);
+    case NodeKind::Logical:
+        return EvaluateLogical(*static_cast<const BinaryNode*>(expression), frame);
+    case NodeKind::Conditional: {
+        const auto& node = *static_cast<const ConditionalNode*>(expression);
+        return ToBoolean(Evaluate(node.test, frame)) ? Evaluate(node.then, frame) : Evaluate(node.otherwise, frame);
+    }
+    case NodeKind::Assign:
+        return EvaluateAssign(*static_cast<const AssignNode*>(expression), frame);
+    case NodeKind::Comma: {
+        const auto& node = *static_cast<const BinaryNode*>(expression);
+        Evaluate(node.left, frame);
+        return Evaluate(node.right, frame);
+    }
+    default:
+        return {};
+    }
+}
+
+// ---- Identifiers.
+
+Interpreter::Place Interpreter::Locate(const IdentifierNode& node, Frame& frame)
+{
+    Place place;
+    for (Scope* s = frame.scope.get(); s; s = s->Parent()) {
+        if (s->ScopeKind() == Scope::Kind::With) {
+            JsObject* object = static_cast<WithScope*>(s)->Object();
+            if (object->HasProperty(m_realm, *node.name)) {
+                place.object = object;
+                place.found = true;
+                return place;
+            }
+        } else if (Value* slot = s->Find(m_realm, *node.name)) {
+            place.slot = slot;
+            place.found = true;
+            return place;
+        }
+    }
+    return place;
+}
+
+Value Interpreter::Read(const IdentifierNode& node, Frame& frame)
+{
+    const Binding& b = node.binding;
+    switch (b.kind) {
+    case Binding::Kind::Local:
+        return frame.locals[b.slot];
+    case Binding::Kind::Scoped: {
+        Scope* s = frame.scope.get();
+        for (std::uint16_t i = 0; i < b.hops; ++i)
+            s = s->Parent();
+        return static_cast<FunctionScope*>(s)->Slots()[b.slot];
+    }
+    case Binding::Kind::Dynamic: {
+        const Place place = Locate(node, frame);
+        if (place.slot)
+            return *place.slot;
+        if (place.object)
+            return place.object->Get(m_realm, *node.name);
+        break;
+    }
+    case Binding::Kind::Global:
+        break;
+    }
+    Value value;
+    if (!m_realm.ReadGlobal(*node.name, value))
+        m_realm.Throw(JsError::UndefinedIdentifier, node.name->Name().ToQString());
+    return value;
+}
+
+void Interpreter::Write(const IdentifierNode& node, Frame& frame, Value value)
+{
+    const Binding& b = node.binding;
+    switch (b.kind) {
+    case Binding::Kind::Local:
+        frame.locals[b.slot] = std::move(value);
+        return;
+    case Binding::Kind::Scoped: {
+        Scope* s = frame.scope.get();
+        for (std::uint16_t i = 0; i < b.hops; ++i)
+            s = s->Parent();
+        static_cast<FunctionScope*>(s)->Slots()[b.slot] = std::move(value);
+        return;
+    }
+    case Binding::Kind::Dynamic: {
+        const Place place = Locate(node, frame);
+        if (place.slot) {
+            *place.slot = std::move(value);
+            return;
+        }
+        if (place.object) {
+            place.object->Put(m_realm, *node.name, std::move(value));
+            return;
+        }
+        break;
+    }
+    case Binding::Kind::Global:
+        break;
+    }
+    m_realm.WriteGlobal(*node.name, std::move(value));
+}
+
+// ---- Members.
+
+PropertyKey Interpreter::KeyOf(const Value& index)
+{
+    return ToPropertyKey(m_realm, index);
+}
+
+Value Interpreter::GetMember(const Value& base, const PropertyKey& key)
+{
+    switch (base.kind()) {
+    case Kind::Object:
+        return base.AsObject()->Get(m_realm, key);
+    case Kind::String:
+        // JScript strings have a length but no characters by index.
+        if (!key.IsIndex() && key.Hash() == LengthKey().Hash() && key.View() == LengthKey().View())
+            return Value::Number(static_cast<double>(base.TextSize()));
+        return m_realm.Builtins().stringPrototype->Get(m_realm, key);
+    case Kind::Number:
+        return m_realm.Builtins().numberPrototype->Get(m_realm, key);
+    case Kind::Boolean:
+        return m_realm.Builtins().booleanPrototype->Get(m_realm, key);
+    default:
+        m_realm.Throw(JsError::ObjectExpected);
+    }
+}
+
+void Interpreter::PutMember(const Value& base, const PropertyKey& key, Value value)
+{
+    if (base.IsObject()) {
+        base.AsObject()->Put(m_realm, key, std::move(value));
+        return;
+    }
+    if (base.IsNullish())
+        m_realm.Throw(JsError::ObjectExpected);
+    // A primitive's wrapper would take the value and be dropped at once.
+}
+
+Interpreter::Reference Interpreter::ReferenceOf(const Expr* target, Frame& frame)
+{
+    Reference r;
+    switch (target->kind) {
+    case NodeKind::Identifier:
+        r.identifier = static_cast<const IdentifierNode*>(target);
+        return r;
+    case NodeKind::Member: {
+        const auto& node = *static_cast<const MemberNode*>(target);
+        r.base = Evaluate(node.object, frame);
+        r.key = *node.name;
+        break;
+    }
+    case NodeKind::Index: {
+        const auto& node = *static_cast<const IndexNode*>(target);
+        r.base = Evaluate(node.object, frame);
+        const Value index = Evaluate(node.index, frame);
+        if (r.base.IsNullish())
+            m_realm.Throw(JsError::ObjectExpected);
+        r.key = KeyOf(index);
+        break;
+    }
+    case NodeKind::Call:
+        Evaluate(target, frame);
+        m_realm.Throw(JsError::CannotAssignToResult);
+    case NodeKind::This:
+        m_realm.Throw(JsError::CannotAssignToThis);
+    default:
+        m_realm.Throw(JsError::IllegalAssignment);
+    }
+    if (r.base.IsNullish())
+        m_realm.Throw(JsError::ObjectExpected);
+    return r;
+}
+
+Value Interpreter::ReadReference(const Reference& reference, Frame& frame)
+{
+    if (reference.identifier)
+        return Read(*reference.identifier, frame);
+    return GetMember(reference.base, reference.key);
+}
+
+void Interpreter::WriteReference(const Reference& reference, Frame& frame, Value value)
+{
+    if (reference.identifier)
+        Write(*reference.identifier, frame, std::move(value));
+    else
+        PutMember(reference.base, reference.key, std::move(value));
+}
+
+// ---- Operators.
+
+namespace {
+
+Value Arithmetic(Realm& realm, Op op, const Value& a, const Value& b)
+{
+    if (op == Op::Add)
+        return Add(realm, a, b);
+    switch (op) {
+    case Op::Sub:
+        return Value::Number(ToNumber(realm, a) - ToNumber(realm, b));
+    case Op::Mul:
+        return Value::Number(ToNumber(realm, a) * ToNumber(realm, b));
+    case Op::Div:
+        return Value::Number(ToNumber(realm, a) / ToNumber(realm, b));
+    case Op::Mod:
+        return Value::Number(Remainder(ToNumber(realm, a), ToNumber(realm, b)));
+    case Op::ShiftLeft:
+        return Value::Number(static_cast<std::int32_t>(static_cast<std::uint32_t>(ToInt32(realm, a)) << (ToUint32(realm, b) & 31)));
+    case Op::ShiftRight:
+        return Value::Number(ToInt32(realm, a) >> (ToUint32(realm, b) & 31));
+    case Op::UnsignedShiftRight:
+        return Value::Number(ToUint32(realm, a) >> (ToUint32(realm, b) & 31));
+    case Op::BitAnd:
+        return Value::Number(ToInt32(realm, a) & ToInt32(realm, b));
+    case Op::BitOr:
+        return Value::Number(ToInt32(realm, a) | ToInt32(realm, b));
+    case Op::BitXor:
+        return Value::Number(ToInt32(realm, a) ^ ToInt32(realm, b));
+    default:
+        return {};
+    }
+}
+
+bool InstanceOf(Realm& realm, const Value& value, const Value& constructor)
+{
+    if (!constructor.IsObject() || !constructor.AsObject()->IsCallable())
+        realm.Throw(JsError::FunctionExpected);
+    if (!value.IsObject())
+        return false;
+    const Value prototype = constructor.AsObject()->Get(realm, PrototypeKey());
+    if (!prototype.IsObject())
+        realm.Throw(JsError::InvalidPrototype);
+    for (JsObject* o = value.AsObject()->Prototype(); o; o = o->Prototype())
+        if (o == prototype.AsObject())
+            return true;
+    return false;
+}
+
+} // namespace
+
+Value Interpreter::EvaluateBinary(const BinaryNode& node, Frame& frame)
+{
+    const Value a = Evaluate(node.left, frame);
+    const Value b = Evaluate(node.right, frame);
+    if (a.IsNumber() && b.IsNumber()) {
+        const double x = a.AsNumber();
+        const double y = b.AsNumber();
+        switch (node.op) {
+        case Op::Add:
+            return Value::Number(x + y);
+        case Op::Sub:
+            return Value::Number(x - y);
+        case Op::Mul:
+            return Value::Number(x * y);
+        case Op::Div:
+            return Value::Number(x / y);
+        case Op::Mod:
+            return Value::Number(Remainder(x, y));
+        case Op::Less:
+            return Value::Boolean(x < y);
+        case Op::Greater:
+            return Value::Boolean(x > y);
+        case Op::LessEqual:
+            return Value::Boolean(x <= y);
+        case Op::GreaterEqual:
+            return Value::Boolean(x >= y);
+        case Op::Equal:
+        case Op::StrictEqual:
+            return Value::Boolean(x == y);
+        case Op::NotEqual:
+        case Op::StrictNotEqual:
+            return Value::Boolean(x != y);
+        default:
+            break;
+        }
+    }
+    switch (node.op) {
+    case Op::Less:
+        return Value::Boolean(Compare(m_realm, a, b) == Ordering::Less);
+    case Op::Greater:
+        return Value::Boolean(Compare(m_realm, b, a) == Ordering::Less);
+    case Op::LessEqual:
+        return Value::Boolean(Compare(m_realm, b, a) == Ordering::NotLess);
+    case Op::GreaterEqual:
+        return Value::Boolean(Compare(m_realm, a, b) == Ordering::NotLess);
+    case Op::Equal:
+        return Value::Boolean(LooseEquals(m_realm, a, b));
+    case Op::NotEqual:
+        return Value::Boolean(!LooseEquals(m_realm, a, b));
+    case Op::StrictEqual:
+        return Value::Boolean(StrictEquals(a, b));
+    case Op::StrictNotEqual:
+        return Value::Boolean(!StrictEquals(a, b));
+    case Op::InstanceOf:
+        return Value::Boolean(InstanceOf(m_realm, a, b));
+    case Op::In:
+        if (!b.IsObject())
+            m_realm.Throw(JsError::ObjectExpected);
+        return Value::Boolean(b.AsObject()->HasProperty(m_realm, KeyOf(a)));
+    default:
+        return Arithmetic(m_realm, node.op, a, b);
+    }
+}
+
+Value Interpreter::EvaluateLogical(const BinaryNode& node, Frame& frame)
+{
+    Value left = Evaluate(node.left, frame);
+    if (ToBoolean(left) == (node.op == Op::Or))
+        return left;
+    return Evaluate(node.right, frame);
+}
+
+Value Interpreter::EvaluateUnary(const UnaryNode& node, Frame& frame)
+{
+    switch (node.op) {
+    case Op::Delete:
+        return EvaluateDelete(node.operand, frame);
+    case Op::TypeOf:
+        return EvaluateTypeOf(node.operand, frame);
+    case Op::Void:
+        Evaluate(node.operand, frame);
+        return {};
+    case Op::Plus:
+        return Value::Number(ToNumber(m_realm, Evaluate(node.operand, frame)));
+    case Op::Minus:
+        return Value::Number(-ToNumber(m_realm, Evaluate(node.operand, frame)));
+    case Op::BitNot:
+        return Value::Number(~ToInt32(m_realm, Evaluate(node.operand, frame)));
+    case Op::Not:
+        return Value::Boolean(!ToBoolean(Evaluate(node.operand, frame)));
+    default:
+        return {};
+    }
+}
+
+Value Interpreter::EvaluateDelete(const Expr* operand, Frame& frame)
+{
+    switch (operand->kind) {
+    case NodeKind::Identifier: {
+        const auto& node = *static_cast<const IdentifierNode*>(operand);
+        if (node.binding.kind == Binding::Kind::Local || node.binding.kind == Binding::Kind::Scoped)
+            return Value::Boolean(false);
+        if (node.binding.kind == Binding::Kind::Dynamic) {
+            const Place place = Locate(node, frame);
+            if (place.object)
+                return Value::Boolean(place.object->Delete(m_realm, *node.name));
+            if (place.slot)
+                return Value::Boolean(false);
+        }
+        return Value::Boolean(m_realm.Global()->Delete(m_realm, *node.name));
+    }
+    case NodeKind::Member:
+    case NodeKind::Index: {
+        const Reference r = ReferenceOf(operand, frame);
+        if (!r.base.IsObject())
+            return Value::Boolean(true);
+        return Value::Boolean(r.base.AsObject()->Delete(m_realm, r.key));
+    }
+    default:
+        Evaluate(operand, frame);
+        return Value::Boolean(true);
+    }
+}
+
+Value Interpreter::EvaluateTypeOf(const Expr* operand, Frame& frame)
+{
+    if (operand->kind == NodeKind::Identifier) {
+        const auto& node = *static_cast<const IdentifierNode*>(operand);
+        if (node.binding.kind == Binding::Kind::Global || node.binding.kind == Binding::Kind::Dynamic) {
+            if (node.binding.kind == Binding::Kind::Dynamic && Locate(node, frame).found)
+                return Value::String(TypeOf(Read(node, frame)));
+            Value value;
+            if (!m_realm.ReadGlobal(*node.name, value))
+                return Value::String(u"undefined"_s);
+            return Value::String(TypeOf(value));
+        }
+    }
+    return Value::String(TypeOf(Evaluate(operand, frame)));
+}
+
+Value Interpreter::EvaluateUpdate(const UnaryNode& node, Frame& frame)
+{
+    const double step = node.op == Op::PreIncrement || node.op == Op::PostIncrement ? 1 : -1;
+    const bool prefix = node.op == Op::PreIncrement || node.op == Op::PreDecrement;
+    if (node.operand->kind == NodeKind::Identifier) {
+        const auto& id = *static_cast<const IdentifierNode*>(node.operand);
+        if (id.binding.kind == Binding::Kind::Local) {
+            Value& slot = frame.locals[id.binding.slot];
+            const double old = slot.IsNumber() ? slot.AsNumber() : ToNumber(m_realm, slot);
+            slot = Value::Number(old + step);
+            return Value::Number(prefix ? old + step : old);
+        }
+    }
+    const Reference reference = ReferenceOf(node.operand, frame);
+    const double old = ToNumber(m_realm, ReadReference(reference, frame));
+    WriteReference(reference, frame, Value::Number(old + step));
+    return Value::Number(prefix ? old + step : old);
+}
+
+Value Interpreter::EvaluateAssign(const AssignNode& node, Frame& frame)
+{
+    if (node.op == Op::Assign) {
+        switch (node.target->kind) {
+        case NodeKind::Identifier: {
+            Value value = Evaluate(node.value, frame);
+            Write(*static_cast<const IdentifierNode*>(node.target), frame, value);
+            return value;
+        }
+        case NodeKind::Member: {
+            const auto& target = *static_cast<const MemberNode*>(node.target);
+            const Value base = Evaluate(target.object, frame);
+            Value value = Evaluate(node.value, frame);
+            PutMember(base, *target.name, value);
+            return value;
+        }
+        case NodeKind::Index: {
+            const auto& target = *static_cast<const IndexNode*>(node.target);
+            const Value base = Evaluate(target.object, frame);
+            const Value index = Evaluate(target.index, frame);
+            Value value = Evaluate(node.value, frame);
+            if (base.IsObject() && index.IsNumber() && base.AsObject()->Class() == ObjectClass::Array) {
+                if (const std::optional<std::uint32_t> i = PropertyKey::IndexOf(index.AsNumber())) {
+                    static_cast<ArrayObject*>(base.AsObject())->SetIndex(*i, value);
+                    return value;
+                }
+            }
+            if (base.IsNullish())
+                m_realm.Throw(JsError::ObjectExpected);
+            PutMember(base, KeyOf(index), value);
+            return value;
+        }
+        default:
+            ReferenceOf(node.target, frame); // raises the error for the target
+            return {};
+        }
+    }
+    const Reference reference = ReferenceOf(node.target, frame);
+    const Value old = ReadReference(reference, frame);
+    const Value operand = Evaluate(node.value, frame);
+    Value result = Arithmetic(m_realm, node.op, old, operand);
+    WriteReference(reference, frame, result);
+    return result;
+}
+
+// ---- Calls.
+
+Value Interpreter::EvaluateCall(const CallNode& node, Frame& frame)
+{
+    Value callee;
+    Value thisValue;
+    const Expr* target = node.callee;
+    switch (target->kind) {
+    case NodeKind::Member:
+    case NodeKind::Index: {
+        Reference r = ReferenceOf(target, frame);
+        callee = GetMember(r.base, r.key);
+        if (callee.IsUndefined())
+            m_realm.Throw(JsError::NoSuchMember);
+        thisValue = std::move(r.base);
+        break;
+    }
+    case NodeKind::Identifier: {
+        const auto& id = *static_cast<const IdentifierNode*>(target);
+        if (id.binding.kind == Binding::Kind::Dynamic) {
+            const Place place = Locate(id, frame);
+            if (place.object) {
+                thisValue = Value::Object(place.object);
+                callee = place.object->Get(m_realm, *id.name);
+                break;
+            }
+        }
+        if (id.binding.kind == Binding::Kind::Global || id.binding.kind == Binding::Kind::Dynamic) {
+            if (id.binding.kind == Binding::Kind::Global || !Locate(id, frame).found) {
+                if (!m_realm.ReadGlobal(*id.name, callee))
+                    m_realm.Throw(JsError::ObjectExpected);
+                break;
+            }
+        }
+        callee = Read(id, frame);
+        break;
+    }
+    default:
+        callee = Evaluate(target, frame);
+    }
+    ArgumentValues values;
+    values.reserve(node.arguments.size());
+    for (const Expr* a : node.arguments)
+        values.push_back(Evaluate(a, frame));
+    if (!callee.IsObject() || !callee.AsObject()->IsCallable())
+        m_realm.Throw(JsError::FunctionExpected);
+    return callee.AsObject()->Call(m_realm, thisValue, Args(values.data(), values.size()));
+}
+
+Value Interpreter::EvaluateNew(const CallNode& node, Frame& frame)
+{
+    const Value constructor = Evaluate(node.callee, frame);
+    ArgumentValues values;
+    values.reserve(node.arguments.size());
+    for (const Expr* a : node.arguments)
+        values.push_back(Evaluate(a, frame));
+    if (!constructor.IsObject())
+        m_realm.Throw(JsError::NoSuchAction);
+    return constructor.AsObject()->Construct(m_realm, Args(values.data(), values.size()));
+}
+
+// ---- Literals.
+
+Value Interpreter::EvaluateArray(const ArrayLiteralNode& node, Frame& frame)
+{
+    Ref<ArrayObject> array = m_realm.NewArray();
+    for (std::uint32_t i = 0; i < node.elements.size(); ++i)
+        if (const Expr* element = node.elements[i])
+            array->SetIndex(i, Evaluate(element, frame));
+    array->SetLength(node.elements.size());
+    return Value::Object(array);
+}
+
+Value Interpreter::EvaluateObject(const ObjectLiteralNode& node, Frame& frame)
+{
+    Ref<JsObject> object = m_realm.NewObject();
+    for (std::uint32_t i = 0; i < node.count; ++i)
+        object->Put(m_realm, *node.properties[i].key, Evaluate(node.properties[i].value, frame));
+    return Value::Object(object);
+}
+
+Value Interpreter::EvaluateRegExp(const RegExpNode& node)
+{
+    return NewRegExp(m_realm, *node.pattern, *node.flags);
+}
+
+} // namespace engines::jscript

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "engines/jscript/ErrorObject.h"
+#include "engines/jscript/Functions.h"
+#include "platform/automation/Dispatch.h"
+#include "platform/automation/SafeArray.h"
+
+#include <QHash>
+#include <QStringList>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace engines::jscript {
+
+class JsDispatch;
+class Engine;
+
+// A program object as scripts see it: members by name without regard to
+// case, read and written through its Dispatch; methods handed out as
+// functions (the same function each time the member is read); its default
+// member as its value; callable when it has one. Errors of its members
+// become script errors with JScript's numbers, or the program's code.
+class HostObject final : public JsObject {
+public:
+    HostObject(Heap& heap, JsObject* prototype, platform::DispatchPtr dispatch);
+    ~HostObject() override;
+
+    platform::Dispatch* Dispatch() const noexcept { return m_dispatch.get(); }
+
+    bool GetOwn(Realm& realm, const PropertyKey& key, Value& value, std::uint8_t* flags) override;
+    void PutOwn(Realm& realm, const PropertyKey& key, Value value) override;
+    bool DeleteOwn(Realm& realm, const PropertyKey& key) override;
+    void OwnEnumerableKeys(Realm& realm, std::vector<PropertyKey>& keys) override;
+    Value DefaultValue(Realm& realm, Hint hint) override;
+    Value GetMissing(Realm& realm, const PropertyKey& key) override;
+    bool IsCallable() const noexcept override { return true; }
+    Value Call(Realm& realm, const Value& thisValue, Args args) override;
+    Value Construct(Realm& realm, Args args) override;
+    QString TypeOf() const override;
+
+    // Calls a member by name (DISPATCH_METHOD | PROPERTYGET).
+    Value CallMember(Realm& realm, const QString& name, Args args);
+    // The items of a collection (DISPID_NEWENUM), or none when it has no enumerator.
+    std::optional<std::vector<Value>> Items(Realm& realm);
+
+private:
+    std::optional<platform::DispId> IdOf(const QString& name) const;
+    bool IsMethod(platform::DispId id, const QString& name) const;
+
+    platform::DispatchPtr m_dispatch;
+    // Methods handed out, by lower-case name: the same function each read.
+    QHash<QString, Value> m_methods;
+};
+
+// A program array (VT_ARRAY) carried through script unchanged: only
+// VBArray and Enumerator read it, and it goes back to the program as itself.
+class ArrayHolder final : public JsObject {
+public:
+    ArrayHolder(Heap& heap, JsObject* prototype, platform::SafeArray array);
+    const platform::SafeArray& Array() const noexcept { return m_array; }
+
+private:
+    platform::SafeArray m_array;
+};
+
+// Values crossing between script and program.
+Value ToScriptValue(Realm& realm, const platform::Variant& value);
+platform::Variant ToVariant(Realm& realm, const Value& value);
+// Raises the script error for a failed Invoke of a member named `name`.
+[[noreturn]] void ThrowForResult(
+    Realm& realm, platform::HResult code, const platform::ExcepInfo& exception, const QString& name);
+
+// What an engine shares with the script values it handed to the program, so
+// that a value outliving its engine, or used or released on another thread,
+// never touches a dead or foreign heap. Guarded by `lock`.
+struct EngineLink {
+    std::mutex lock;
+    Engine* engine = nullptr; // null once the engine closed
+    std::thread::id thread;
+    std::unordered_set<JsDispatch*> live;
+    // References released on another thread, dropped on the engine's.
+    std::vector<Ref<JsObject>> released;
+
+    // Drops what other threads released; engine thread only.
+    void DropReleased();
+};
+
+// A script value handed to the program: a function (called through
+// DISPID_VALUE), an array (enumerable; "0" … and "length" as members) or an
+// object whose members the program reads, writes, adds and calls by name
+// (names compare exactly). Calls run on the engine's thread only; anywhere
+// else, or after the engine closed, they fail instead of touching the heap.
+class JsDispatch final : public platform::ScriptObjectDispatch {
+public:
+    enum class Names { Ensure, ExistingOnly };
+
+    JsDispatch(Engine& engine, Ref<JsObject> object, Names names = Names::Ensure);
+
+    // The object when the calling thread may use it for this engine.
+    JsObject* ObjectFor(const Engine& engine) const;
+    // The engine is closing: the reference goes now, on its thread.
+    void Detach();
+
+    platform::HResult Call(std::span<const platform::Variant> argumentsInOrder, platform::Variant* result,
+        platform::ExcepInfo* exception) override;
+    platform::DispatchRef<platform::EnumVariant> Enumerate() override;
+    std::optional<platform::DispId> GetIdOfName(QStringView name) override;
+    QString GetNameOfId(platform::DispId id) override;
+
+protected:
+    ~JsDispatch() override;
+    platform::HResult InvokeNamed(platform::DispId id, platform::InvokeFlags flags, platform::DispParams& params,
+        platform::Variant* result, platform::ExcepInfo* exception) override;
+
+private:
+    Engine* UsableEngine(platform::ExcepInfo* exception) const;
+    static constexpr platform::DispId FirstNameId = 1;
+
+    std::shared_ptr<EngineLink> m_link;
+    Ref<JsObject> m_object;
+    Names m_names;
+    QStringList m_memberNames; // DISPID - FirstNameId
+};
+
+} // namespace engines::jscript

@@ -1,0 +1,509 @@
+#include "engines/jscript/Interpreter.h"
+
+#include "engines/jscript/ArrayObject.h"
+#include "engines/jscript/Conversions.h"
+#include "engines/jscript/Functions.h"
+#include "engines/jscript/Realm.h"
+#include "engines/runtime/StackGuard.h"
+
+#include <QSet>
+#include <new>
+
+using namespace Qt::StringLiterals;
+
+namespace engines::jscript {
+
+namespace {
+
+constexpr std::uint32_t ChunkSize = 4096;
+
+} // namespace
+
+Value* ValueStack::Push(std::uint32_t count)
+{
+    if (count == 0)
+        return nullptr;
+    if (m_current >= 0) {
+        Chunk& chunk = m_chunks[static_cast<std::size_t>(m_current)];
+        if (chunk.size - chunk.used >= count) {
+            Value* base = chunk.values.get() + chunk.used;
+            chunk.used += count;
+            return base;
+        }
+    }
+    // The next chunk, or a new one large enough.
+    ++m_current;
+    if (static_cast<std::size_t>(m_current) == m_chunks.size() || m_chunks[static_cast<std::size_t>(m_current)].size < count) {
+        Chunk chunk;
+        chunk.size = std::max(ChunkSize, count);
+        chunk.values = std::make_unique<Value[]>(chunk.size);
+        if (static_cast<std::size_t>(m_current) == m_chunks.size())
+            m_chunks.push_back(std::move(chunk));
+        else
+            m_chunks[static_cast<std::size_t>(m_current)] = std::move(chunk);
+    }
+    Chunk& chunk = m_chunks[static_cast<std::size_t>(m_current)];
+    chunk.used = count;
+    return chunk.values.get();
+}
+
+void ValueStack::Pop(Value* base, std::uint32_t count) noexcept
+{
+    if (count == 0)
+        return;
+    for (std::uint32_t i = 0; i < count; ++i)
+        base[i] = Value();
+    Chunk& chunk = m_chunks[static_cast<std::size_t>(m_current)];
+    chunk.used -= count;
+    if (chunk.used == 0 && m_current > 0)
+        --m_current;
+}
+
+// Makes a frame the running one for its lifetime; at its end hands the
+// frame's arguments object and eval view their own copies of its values and
+// gives back its stack slots.
+class FrameGuard {
+public:
+    FrameGuard(Interpreter& interpreter, Frame& frame, std::uint32_t stackSlots)
+        : m_interpreter(interpreter)
+        , m_frame(frame)
+        , m_stackSlots(stackSlots)
+    {
+        frame.caller = interpreter.m_top;
+        interpreter.m_top = &frame;
+    }
+    ~FrameGuard()
+    {
+        if (m_frame.argumentsObject)
+            static_cast<ArgumentsObject*>(m_frame.argumentsObject.get())->Detach();
+        if (m_frame.view)
+            m_frame.view->Detach();
+        m_interpreter.m_top = m_frame.caller;
+        if (m_stackSlots)
+            m_interpreter.m_stack.Pop(m_frame.locals, m_stackSlots);
+    }
+    FrameGuard(const FrameGuard&) = delete;
+    FrameGuard& operator=(const FrameGuard&) = delete;
+
+private:
+    Interpreter& m_interpreter;
+    Frame& m_frame;
+    std::uint32_t m_stackSlots;
+};
+
+Interpreter::Interpreter(Realm& realm)
+    : m_realm(realm)
+{
+}
+
+const Script* Interpreter::CurrentScript() const noexcept
+{
+    for (const Frame* f = m_top; f; f = f->caller)
+        if (f->code && !f->code->script->MadeAtRunTime())
+            return f->code->script;
+    return nullptr;
+}
+
+std::int32_t Interpreter::CurrentPosition() const noexcept
+{
+    for (const Frame* f = m_top; f; f = f->caller)
+        if (f->code && !f->code->script->MadeAtRunTime())
+            return f->statement ? f->statement->position : 0;
+    return 0;
+}
+
+Frame* Interpreter::FrameOf(const ScriptFunction& function) const noexcept
+{
+    for (Frame* f = m_top; f; f = f->caller)
+        if (f->function == &function)
+            return f;
+    return nullptr;
+}
+
+Ref<JsObject> Interpreter::ArgumentsOf(Frame& frame)
+{
+    if (!frame.argumentsObject && frame.function)
+        frame.argumentsObject = m_realm.GetHeap().New<ArgumentsObject>(m_realm.Builtins().objectPrototype.get(), frame);
+    return frame.argumentsObject;
+}
+
+Ref<Scope> Interpreter::ScopeForEval(Frame& frame)
+{
+    if (!frame.function || frame.code->needsScope)
+        return frame.scope;
+    if (!frame.view)
+        frame.view = m_realm.GetHeap().New<FrameScope>(frame.code, frame.locals, frame.scope);
+    return Ref<Scope>(frame.view.get());
+}
+
+Scope* Interpreter::VariablesForEval(Frame& frame)
+{
+    Scope* scope = ScopeForEval(frame).get();
+    while (scope && scope->ScopeKind() == Scope::Kind::With)
+        scope = scope->Parent();
+    return scope;
+}
+
+void Interpreter::Declare(Frame& frame, Scope* variables)
+{
+    const FunctionCode& code = *frame.code;
+    JsObject* global = m_realm.Global();
+    for (const PropertyKey* name : code.variableNames) {
+        if (variables) {
+            variables->Declare(m_realm, *name, Value());
+        } else if (!global->HasOwnProperty(m_realm, *name)) {
+            // Program variables may not be deleted; eval's may.
+            global->Define(*name, Value(), code.isEval ? 0 : DontDelete);
+        }
+    }
+    for (const FunctionCode::Declaration& d : code.declarations) {
+        Value function = MakeFunction(*d.code, frame);
+        if (variables && d.target->binding.kind == Binding::Kind::Dynamic) {
+            variables->Declare(m_realm, *d.target->name, std::move(function));
+            continue;
+        }
+        Write(*d.target, frame, std::move(function));
+    }
+}
+
+Value Interpreter::RunCode(
+    const ScriptPtr& script, const FunctionCode& code, Ref<Scope> scope, Value thisValue, Scope* variables)
+{
+    Frame frame;
+    frame.code = &code;
+    frame.thisValue = std::move(thisValue);
+    frame.scope = std::move(scope);
+    FrameGuard guard(*this, frame, 0);
+    (void)script;
+    Declare(frame, variables);
+    ExecuteList(code.body, frame);
+    return std::move(frame.completion);
+}
+
+Value Interpreter::CallFunction(ScriptFunction& function, const Value& thisValue, Args args)
+{
+    m_realm.CheckInterrupt();
+    if (StackNearlyFull())
+        m_realm.Throw(JsError::OutOfStack);
+    m_realm.MaybeCollect();
+    const FunctionCode& code = function.Code();
+    Frame frame;
+    frame.code = &code;
+    frame.function = &function;
+    if (thisValue.IsNullish())
+        frame.thisValue = Value::Object(m_realm.Global());
+    else if (!thisValue.IsObject() && (code.usesThis || code.hasEval))
+        frame.thisValue = Value::Object(ToObject(m_realm, thisValue));
+    else
+        frame.thisValue = thisValue;
+    frame.arguments = args;
+    std::uint32_t stackSlots = 0;
+    if (code.needsScope) {
+        Ref<FunctionScope> scope = m_realm.GetHeap().New<FunctionScope>(&code, Ref<Scope>(function.Closure()));
+        frame.locals = scope->Slots();
+        frame.scope = Ref<Scope>(scope.get());
+    } else {
+        stackSlots = code.slotCount;
+        frame.locals = m_stack.Push(stackSlots);
+        frame.scope = Ref<Scope>(function.Closure());
+    }
+    FrameGuard guard(*this, frame, stackSlots);
+    const std::size_t given = std::min(args.size(), code.params.size());
+    for (std::size_t i = 0; i < given; ++i)
+        frame.locals[code.paramSlots[i]] = args[i];
+    if (code.argumentsSlot >= 0)
+        frame.locals[code.argumentsSlot] = Value::Object(ArgumentsOf(frame));
+    for (const FunctionCode::Declaration& d : code.declarations)
+        Write(*d.target, frame, MakeFunction(*d.code, frame));
+    if (ExecuteList(code.body, frame) == Completion::Return)
+        return std::move(frame.returnValue);
+    return {};
+}
+
+Value Interpreter::MakeFunction(const FunctionCode& code, Frame& frame)
+{
+    return Value::Object(m_realm.GetHeap().New<ScriptFunction>(m_realm.Builtins().functionPrototype.get(),
+        code.script->shared_from_this(), &code, frame.scope));
+}
+
+Completion Interpreter::ExecuteList(const NodeList<Stmt>& statements, Frame& frame)
+{
+    for (const Stmt* s : statements) {
+        const Completion c = Execute(s, frame);
+        if (c != Completion::Normal)
+            return c;
+    }
+    return Completion::Normal;
+}
+
+Completion Interpreter::Execute(const Stmt* statement, Frame& frame)
+{
+    switch (statement->kind) {
+    case NodeKind::Block:
+        return ExecuteList(static_cast<const BlockNode*>(statement)->statements, frame);
+    case NodeKind::Var:
+        frame.statement = statement;
+        return ExecuteVar(*static_cast<const VarNode*>(statement), frame);
+    case NodeKind::ExpressionStatement: {
+        frame.statement = statement;
+        Value value = Evaluate(static_cast<const ExpressionStatementNode*>(statement)->expression, frame);
+        if (frame.code->isProgram)
+            frame.completion = std::move(value);
+        return Completion::Normal;
+    }
+    case NodeKind::If:
+        frame.statement = statement;
+        return ExecuteIf(*static_cast<const IfNode*>(statement), frame);
+    case NodeKind::DoWhile:
+    case NodeKind::While:
+    case NodeKind::For:
+        frame.statement = statement;
+        return ExecuteLoop(*static_cast<const LoopNode*>(statement), frame);
+    case NodeKind::ForIn:
+        frame.statement = statement;
+        return ExecuteForIn(*static_cast<const ForInNode*>(statement), frame);
+    case NodeKind::Continue:
+        frame.label = static_cast<const JumpNode*>(statement)->label;
+        return Completion::Continue;
+    case NodeKind::Break:
+        frame.label = static_cast<const JumpNode*>(statement)->label;
+        return Completion::Break;
+    case NodeKind::Return: {
+        frame.statement = statement;
+        const Expr* value = static_cast<const ReturnNode*>(statement)->value;
+        frame.returnValue = value ? Evaluate(value, frame) : Value();
+        return Completion::Return;
+    }
+    case NodeKind::With:
+        frame.statement = statement;
+        return ExecuteWith(*static_cast<const WithNode*>(statement), frame);
+    case NodeKind::Switch:
+        frame.statement = statement;
+        return ExecuteSwitch(*static_cast<const SwitchNode*>(statement), frame);
+    case NodeKind::Labelled: {
+        const auto& node = *static_cast<const LabelledNode*>(statement);
+        const Completion c = Execute(node.body, frame);
+        if (c == Completion::Break && frame.label == node.label)
+            return Completion::Normal;
+        return c;
+    }
+    case NodeKind::Throw: {
+        frame.statement = statement;
+        Value value = Evaluate(static_cast<const ThrowNode*>(statement)->value, frame);
+        m_realm.ThrowValue(std::move(value));
+    }
+    case NodeKind::Try:
+        return ExecuteTry(*static_cast<const TryNode*>(statement), frame);
+    default: // Empty, FunctionDeclaration, Debugger
+        return Completion::Normal;
+    }
+}
+
+Completion Interpreter::ExecuteVar(const VarNode& node, Frame& frame)
+{
+    for (std::uint32_t i = 0; i < node.count; ++i) {
+        const Declarator& d = node.declarators[i];
+        if (d.init)
+            Write(*d.name, frame, Evaluate(d.init, frame));
+    }
+    return Completion::Normal;
+}
+
+Completion Interpreter::ExecuteIf(const IfNode& node, Frame& frame)
+{
+    if (ToBoolean(Evaluate(node.test, frame)))
+        return Execute(node.then, frame);
+    if (node.otherwise)
+        return Execute(node.otherwise, frame);
+    return Completion::Normal;
+}
+
+bool Interpreter::LoopExit(Completion completion, const LabelSet& labels, Frame& frame, Completion& result)
+{
+    switch (completion) {
+    case Completion::Normal:
+        return false;
+    case Completion::Continue:
+        if (frame.label == 0 || labels.Has(frame.label))
+            return false;
+        result = Completion::Continue;
+        return true;
+    case Completion::Break:
+        result = frame.label == 0 || labels.Has(frame.label) ? Completion::Normal : Completion::Break;
+        return true;
+    case Completion::Return:
+        result = Completion::Return;
+        return true;
+    }
+    return true;
+}
+
+Completion Interpreter::ExecuteLoop(const LoopNode& node, Frame& frame)
+{
+    if (node.kind == NodeKind::For && node.init) {
+        if (node.init->kind == NodeKind::Var)
+            ExecuteVar(*static_cast<const VarNode*>(node.init), frame);
+        else
+            Evaluate(node.init, frame);
+    }
+    Completion result = Completion::Normal;
+    for (;;) {
+        m_realm.CheckInterrupt();
+        if (node.kind != NodeKind::DoWhile && node.test && !ToBoolean(Evaluate(node.test, frame)))
+            return Completion::Normal;
+        if (LoopExit(Execute(node.body, frame), node.labels, frame, result))
+            return result;
+        if (node.kind == NodeKind::For && node.update)
+            Evaluate(node.update, frame);
+        if (node.kind == NodeKind::DoWhile && !ToBoolean(Evaluate(node.test, frame)))
+            return Completion::Normal;
+        m_realm.MaybeCollect();
+    }
+}
+
+Completion Interpreter::ExecuteForIn(const ForInNode& node, Frame& frame)
+{
+    const Value subject = Evaluate(node.object, frame);
+    if (subject.IsNullish())
+        return Completion::Normal;
+    const Ref<JsObject> object = ToObject(m_realm, subject);
+    // The names to visit: own and inherited enumerable ones, each once. An
+    // own name that a prototype has as a hidden property stays hidden too.
+    std::vector<PropertyKey> keys;
+    QSet<QString> seen;
+    for (JsObject* o = object.get(); o; o = o->Prototype()) {
+        std::vector<PropertyKey> own;
+        o->OwnEnumerableKeys(m_realm, own);
+        for (PropertyKey& key : own) {
+            const QString name = key.Name().ToQString();
+            if (seen.contains(name))
+                continue;
+            seen.insert(name);
+            bool hidden = false;
+            Value ignored;
+            std::uint8_t flags = 0;
+            for (JsObject* p = o->Prototype(); p && !hidden; p = p->Prototype())
+                hidden = p->GetOwn(m_realm, key, ignored, &flags) && (flags & DontEnum);
+            if (!hidden)
+                keys.push_back(std::move(key));
+        }
+    }
+    const Node* target = node.target;
+    if (target->kind == NodeKind::Var)
+        target = static_cast<const VarNode*>(target)->declarators[0].name;
+    Completion result = Completion::Normal;
+    for (const PropertyKey& key : keys) {
+        m_realm.CheckInterrupt();
+        if (!object->HasProperty(m_realm, key))
+            continue; // deleted while the loop ran
+        const Reference reference = ReferenceOf(target, frame);
+        WriteReference(reference, frame, Value::String(key.Name()));
+        if (LoopExit(Execute(node.body, frame), node.labels, frame, result))
+            return result;
+    }
+    return Completion::Normal;
+}
+
+Completion Interpreter::ExecuteWith(const WithNode& node, Frame& frame)
+{
+    const Ref<JsObject> object = ToObject(m_realm, Evaluate(node.object, frame));
+    struct Restore {
+        Frame& frame;
+        Ref<Scope> saved;
+        ~Restore() { frame.scope = std::move(saved); }
+    } restore { frame, frame.scope };
+    frame.scope = Ref<Scope>(m_realm.GetHeap().New<WithScope>(object, frame.scope).get());
+    return Execute(node.body, frame);
+}
+
+Completion Interpreter::ExecuteSwitch(const SwitchNode& node, Frame& frame)
+{
+    const Value subject = Evaluate(node.discriminant, frame);
+    std::int64_t start = -1;
+    for (std::uint32_t i = 0; i < node.count && start < 0; ++i)
+        if (node.cases[i].test && StrictEquals(subject, Evaluate(node.cases[i].test, frame)))
+            start = i;
+    for (std::uint32_t i = 0; i < node.count && start < 0; ++i)
+        if (!node.cases[i].test)
+            start = i;
+    if (start < 0)
+        return Completion::Normal;
+    for (auto i = static_cast<std::uint32_t>(start); i < node.count; ++i) {
+        const Completion c = ExecuteList(node.cases[i].body, frame);
+        if (c == Completion::Break && (frame.label == 0 || node.labels.Has(frame.label)))
+            return Completion::Normal;
+        if (c != Completion::Normal)
+            return c;
+    }
+    return Completion::Normal;
+}
+
+namespace {
+
+// The value a catch receives for a failure that is not a thrown value.
+Value CaughtValue(Realm& realm)
+{
+    try {
+        throw;
+    } catch (const ScriptException& e) {
+        return e.value;
+    } catch (const TextTooLong&) {
+        return realm.NewError(JsError::OutOfMemory);
+    } catch (const std::bad_alloc&) {
+        return realm.NewError(JsError::OutOfMemory);
+    }
+}
+
+} // namespace
+
+Completion Interpreter::ExecuteTry(const TryNode& node, Frame& frame)
+{
+    Completion result = Completion::Normal;
+    std::exception_ptr pending;
+    try {
+        try {
+            result = Execute(node.block, frame);
+        } catch (const ScriptException&) {
+            if (!node.handler)
+                throw;
+            Write(*node.catchName, frame, CaughtValue(m_realm));
+            result = Execute(node.handler, frame);
+        } catch (const TextTooLong&) {
+            if (!node.handler)
+                throw;
+            Write(*node.catchName, frame, CaughtValue(m_realm));
+            result = Execute(node.handler, frame);
+        } catch (const std::bad_alloc&) {
+            if (!node.handler)
+                throw;
+            Write(*node.catchName, frame, CaughtValue(m_realm));
+            result = Execute(node.handler, frame);
+        }
+    } catch (const ScriptException&) {
+        if (!node.finalizer)
+            throw;
+        pending = std::current_exception();
+    } catch (const TextTooLong&) {
+        if (!node.finalizer)
+            throw;
+        pending = std::current_exception();
+    } catch (const std::bad_alloc&) {
+        if (!node.finalizer)
+            throw;
+        pending = std::current_exception();
+    }
+    if (!node.finalizer)
+        return result;
+    Value returnValue = frame.returnValue;
+    const std::uint32_t label = frame.label;
+    const Completion finished = Execute(node.finalizer, frame);
+    if (finished != Completion::Normal)
+        return finished;
+    frame.returnValue = std::move(returnValue);
+    frame.label = label;
+    if (pending)
+        std::rethrow_exception(pending);
+    return result;
+}
+
+} // namespace engines::jscript

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "engines/jscript/Ast.h"
+#include "engines/jscript/Scope.h"
+
+#include <memory>
+#include <vector>
+
+namespace engines::jscript {
+
+class FrameScope;
+class ScriptFunction;
+
+// How a statement ended.
+enum class Completion : std::uint8_t { Normal, Break, Continue, Return };
+
+// One running piece of code: a call of a script function, or program or eval
+// code. Lives on the C++ stack of the call that runs it; the interpreter
+// keeps the chain of them for arguments, caller and eval.
+struct Frame {
+    Frame* caller = nullptr;
+    const FunctionCode* code = nullptr;
+    ScriptFunction* function = nullptr; // null for program and eval code
+    Value thisValue;
+    Value* locals = nullptr; // the function's variables, by slot
+    Ref<Scope> scope; // where Scoped and Dynamic names are looked up; null: global
+    Args arguments; // the values the caller passed
+    Ref<JsObject> argumentsObject; // made when first needed
+    Ref<FrameScope> view; // made when eval needs the stack slots by name
+    const Node* statement = nullptr; // the statement running, for error positions
+    Value completion; // program and eval code: the last expression statement's value
+    Value returnValue;
+    std::uint32_t label = 0; // of a Break or Continue completion
+};
+
+// Slots of the running calls whose variables live on the stack, allocated
+// last-in first-out from chunks that never move, so that a frame's slots keep
+// their address while the calls it makes run (arguments objects and eval
+// views point into them).
+class ValueStack {
+public:
+    Value* Push(std::uint32_t count);
+    void Pop(Value* base, std::uint32_t count) noexcept;
+
+private:
+    struct Chunk {
+        std::unique_ptr<Value[]> values;
+        std::uint32_t size = 0;
+        std::uint32_t used = 0;
+    };
+    std::vector<Chunk> m_chunks;
+    int m_current = -1;
+};
+
+// Walks the syntax trees: runs statements, evaluates expressions, calls
+// script functions. One per realm; engine thread only.
+class Interpreter {
+public:
+    explicit Interpreter(Realm& realm);
+
+    // Program code (scope null: the global object) or eval code (its
+    // caller's scope and `this`, declarations going to `variables`, null for
+    // the global object).
+    Value RunCode(const ScriptPtr& script, const FunctionCode& code, Ref<Scope> scope, Value thisValue,
+        Scope* variables);
+    Value CallFunction(ScriptFunction& function, const Value& thisValue, Args args);
+
+    Frame* Top() const noexcept { return m_top; }
+    // The newest running call of a function, or null.
+    Frame* FrameOf(const ScriptFunction& function) const noexcept;
+    // A frame's arguments object, made on first use.
+    Ref<JsObject> ArgumentsOf(Frame& frame);
+    // The scope eval code of a frame runs in, and where its declarations go.
+    Ref<Scope> ScopeForEval(Frame& frame);
+    Scope* VariablesForEval(Frame& frame);
+    // Where the running code stands, for errors the runtime raises.
+    const Script* CurrentScript() const noexcept;
+    std::int32_t CurrentPosition() const noexcept;
+
+private:
+    friend class FrameGuard;
+
+    void Declare(Frame& frame, Scope* variables);
+    void EnterStatement(Frame& frame, const Node* statement);
+
+    Completion Execute(const Stmt* statement, Frame& frame);
+    Completion ExecuteList(const NodeList<Stmt>& statements, Frame& frame);
+    Completion ExecuteVar(const VarNode& node, Frame& frame);
+    Completion ExecuteIf(const IfNode& node, Frame& frame);
+    Completion ExecuteLoop(const LoopNode& node, Frame& frame);
+    Completion ExecuteForIn(const ForInNode& node, Frame& frame);
+    Completion ExecuteWith(const WithNode& node, Frame& frame);
+    Completion ExecuteSwitch(const SwitchNode& node, Frame& frame);
+    Completion ExecuteTry(const TryNode& node, Frame& frame);
+    // Whether a loop's body completion ends the loop; updates `result`.
+    bool LoopExit(Completion completion, const LabelSet& labels, Frame& frame, Completion& result);
+
+    Value Evaluate(const Expr* expression, Frame& frame);
+    Value EvaluateBinary(const BinaryNode& node, Frame& frame);
+    Value EvaluateLogical(const BinaryNode& node, Frame& frame);
+    Value EvaluateUnary(const UnaryNode& node, Frame& frame);
+    Value EvaluateUpdate(const UnaryNode& node, Frame& frame);
+    Value EvaluateAssign(const AssignNode& node, Frame& frame);
+    Value EvaluateCall(const CallNode& node, Frame& frame);
+    Value EvaluateNew(const CallNode& node, Frame& frame);
+    Value EvaluateArray(const ArrayLiteralNode& node, Frame& frame);
+    Value EvaluateObject(const ObjectLiteralNode& node, Frame& frame);
+    Value EvaluateRegExp(const RegExpNode& node);
+    Value EvaluateDelete(const Expr* operand, Frame& frame);
+    Value EvaluateTypeOf(const Expr* operand, Frame& frame);
+    Value MakeFunction(const FunctionCode& code, Frame& frame);
+
+    // Identifiers.
+    struct Place {
+        Value* slot = nullptr; // a variable
+        JsObject* object = nullptr; // a `with` object that has the name
+        bool found = false;
+    };
+    Place Locate(const IdentifierNode& node, Frame& frame);
+    Value Read(const IdentifierNode& node, Frame& frame);
+    void Write(const IdentifierNode& node, Frame& frame, Value value);
+
+    // Members of any value.
+    Value GetMember(const Value& base, const PropertyKey& key);
+    void PutMember(const Value& base, const PropertyKey& key, Value value);
+    PropertyKey KeyOf(const Value& index);
+    // A target (identifier, member, index) read and written back, for
+    // compound assignment and ++/--.
+    struct Reference {
+        const IdentifierNode* identifier = nullptr;
+        Value base;
+        PropertyKey key;
+    };
+    Reference ReferenceOf(const Expr* target, Frame& frame);
+    Value ReadReference(const Reference& reference, Frame& frame);
+    void WriteReference(const Reference& reference, Frame& frame, Value value);
+
+    Realm& m_realm;
+    Frame* m_top = nullptr;
+    ValueStack m_stack;
+};
+
+} // namespace engines::jscript

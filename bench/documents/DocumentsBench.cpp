@@ -2,7 +2,8 @@
 // back (a safe save over the file), each timed against a standard tool in the
 // same run: the open against `vim -u NONE -N -es -c q FILE` (Vim reading the
 // file and quitting), the save against `cp FILE COPY`. The resident memory of
-// the open document is reported as a multiple of the file size.
+// the open document, and the most the open took on the way, are reported as
+// multiples of the file size, beside the most Vim's open took.
 
 #include "BenchTools.h"
 #include "documents/DocumentSettings.h"
@@ -56,16 +57,20 @@ void BM_OpenAndSave100MB(benchmark::State& state)
     const double vim
         = ToolSeconds(u"vim"_s, { u"-u"_s, u"NONE"_s, u"-N"_s, u"-es"_s, u"-c"_s, u"q"_s, TestFilePath() });
     const double cp = ToolSeconds(u"cp"_s, { TestFilePath(), copy });
+    const qint64 vimPeak = ToolPeakResidentBytes(
+        u"vim"_s, { u"-u"_s, u"NONE"_s, u"-N"_s, u"-es"_s, u"-c"_s, u"q"_s, TestFilePath() });
     DocumentSettings().autoSaveFiles = false; // no backup copy: the open reads the file once
     for (auto _ : state) {
         CTextLinePool::Instance();
         CColorRunPool::Instance();
         CTextHeap::Instance();
         const qint64 baseline = ResidentBytes();
+        ResetPeakResident();
         auto document = std::make_unique<CSourceDoc>();
         bool loaded = false;
         const double open = SecondsOf([&] { loaded = document->LoadFile(TestFilePath(), false); });
         const qint64 used = ResidentBytes() - baseline;
+        const qint64 peak = PeakResidentBytes() - baseline;
         if (!loaded) {
             state.SkipWithError("the file did not load");
             break;
@@ -106,6 +111,8 @@ void BM_OpenAndSave100MB(benchmark::State& state)
         state.counters["open_x_vim"] = vim > 0 ? open / vim : 0;
         state.counters["save_x_cp"] = cp > 0 ? save / cp : 0;
         state.counters["memory_x_file"] = double(used) / double(FileBytes);
+        state.counters["peak_memory_x_file"] = double(peak) / double(FileBytes);
+        state.counters["vim_peak_memory_x_file"] = double(vimPeak) / double(FileBytes);
     }
     QFile::remove(copy);
 }

@@ -11,9 +11,16 @@
 namespace benchtools {
 
 qint64 ResidentBytes();
+// The most resident memory the process had since the last ResetPeakResident
+// (the kernel's high-water mark); 0 where the system does not tell.
+qint64 PeakResidentBytes();
+void ResetPeakResident();
 double SecondsOf(const std::function<void()>& work);
 // The best of `runs` runs, the output thrown away; 0 when the tool is not installed.
 double ToolSeconds(const QString& tool, const QStringList& arguments, int runs = 3);
+// The most resident memory one run of the tool took (its output thrown
+// away); 0 when the tool is not installed.
+qint64 ToolPeakResidentBytes(const QString& tool, const QStringList& arguments);
 void WarmPageCache(const QString& path);
 // Writes a file of exactly `bytes` bytes: the lines `nextLine` makes (each
 // ending in '\n'), then `tail`. The line that would run past the size is

@@ -8,6 +8,7 @@
 #include "documents/DocumentTexts.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/FolderTrust.h"
+#include "documents/TextLoader.h"
 #include "documents/WaitCursor.h"
 #include "platform/MessageBox.h"
 #include "scripthost/EventScripts.h"
@@ -267,13 +268,14 @@ bool CEditorsDoc::LoadFile(const QString& path, bool interactive, int, int)
     m_repairOnLoad = interactive;
     bool read = true;
     try {
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            ReportLoadFailure(path, file.errorString());
+        // Read in pieces as the lines are built: the file is never held
+        // whole beside them. An empty file still has its side files
+        // (properties, markers).
+        CFileByteSource bytes(file);
+        read = ReadContents(path, bytes);
+        if (bytes.Error()) {
+            ReportLoadFailure(path, *bytes.Error());
             read = false;
-        } else {
-            // An empty file still has its side files (properties, markers).
-            read = ReadContents(path, bytes);
         }
     } catch (const std::bad_alloc&) {
         ReportLoadFailure(path, u"the file is too large to hold in memory"_s);
@@ -308,7 +310,7 @@ bool CEditorsDoc::LoadFile(const QString& path, bool interactive, int, int)
     return true;
 }
 
-bool CEditorsDoc::ReadContents(const QString&, const QByteArray&)
+bool CEditorsDoc::ReadContents(const QString&, CByteSource&)
 {
     return true;
 }

@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+class CByteSource;
+
 // The base of every document that edits a file in an editor window. It owns
 // everything about the file as a file: opening it with or without write
 // access, the lock that keeps other instances from writing it, saving in
@@ -129,7 +131,7 @@ public:
 protected:
     // Reads the file's bytes (perhaps none) into the document (the archive
     // load). False (with a message already given) when it cannot.
-    virtual bool ReadContents(const QString& path, const QByteArray& bytes);
+    virtual bool ReadContents(const QString& path, CByteSource& bytes);
     bool AutoSaveFlag() const noexcept { return m_autoSaveFlag; }
     bool RepairOnLoad() const noexcept { return m_repairOnLoad; }
     void SetReady(bool ready) noexcept { m_ready = ready; }

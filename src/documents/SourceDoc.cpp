@@ -279,7 +279,7 @@ bool CSourceDoc::LoadFile(const QString& path, bool interactive, int, int reserv
     return loaded;
 }
 
-bool CSourceDoc::ReadContents(const QString& path, const QByteArray& bytes)
+bool CSourceDoc::ReadContents(const QString& path, CByteSource& bytes)
 {
     // Side files are keyed by the full path, which the document takes only after the load.
     const QString fullPath = QFileInfo(path).absoluteFilePath();
@@ -293,7 +293,7 @@ bool CSourceDoc::ReadContents(const QString& path, const QByteArray& bytes)
     return true;
 }
 
-bool CSourceDoc::BuildFromBytes(const QString& path, const QByteArray& bytes, bool repair, bool reread)
+bool CSourceDoc::BuildFromBytes(const QString& path, CByteSource& bytes, bool repair, bool reread)
 {
     const CDocumentSettings& settings = DocumentSettings();
     if (!m_foldStream.IsFlat())

@@ -244,7 +244,7 @@ public:
     static bool IsMailAvailable();
 
 protected:
-    bool ReadContents(const QString& path, const QByteArray& bytes) override;
+    bool ReadContents(const QString& path, CByteSource& bytes) override;
 
 private:
     class LoadSite;
@@ -255,7 +255,7 @@ private:
 
     // Turns decoded bytes into lines (one load, no side files); false with the
     // reason when the text cannot be held.
-    bool BuildFromBytes(const QString& path, const QByteArray& bytes, bool repair, bool reread);
+    bool BuildFromBytes(const QString& path, CByteSource& bytes, bool repair, bool reread);
     // The bytes a save writes: the text with the line breaks of the line-end
     // mode, tabs expanded when asked, in the document's encoding.
     platform::FileResult WriteText(CSafeSaveFile& file, const platform::TextFormat& format) const;

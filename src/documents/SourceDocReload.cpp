@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "scripthost/EventScripts.h"
 #include "scripthost/ScriptCache.h"
+#include "text/ByteSource.h"
 #include "text/FoldTreeWalker.h"
 #include "text/LineMarker.h"
 #include "text/TextLine.h"
@@ -192,7 +193,8 @@ bool CSourceDoc::ReloadFromDisk()
     }
     DeleteContents();
     m_foldStream = shape.HasFolds() ? shape : CLineFoldStream();
-    BuildFromBytes(path, bytes, true, true);
+    CMemoryByteSource source(bytes);
+    BuildFromBytes(path, source, true, true);
     if (m_lineIndex.LastLine() < 0)
         m_lineIndex.AppendLine(CTextLinePool::Instance().Alloc(nullptr));
     for (const CLineMarker& record : markers) {

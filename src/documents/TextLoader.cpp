@@ -3,8 +3,39 @@
 #include "text/LineEditSite.h"
 #include "text/LineIndex.h"
 
+#include <QFile>
+
+CFileByteSource::CFileByteSource(QFile& file)
+    : m_file(file)
+    , m_size(std::max<qint64>(file.size(), 0))
+{
+}
+
+QByteArrayView CFileByteSource::Next()
+{
+    if (m_error || m_read >= m_size)
+        return {};
+    m_piece.resize(std::min(PieceBytes, m_size - m_read));
+    const qint64 got = m_file.read(m_piece.data(), m_piece.size());
+    if (got < 0) {
+        m_error = m_file.errorString();
+        return {};
+    }
+    m_read += got;
+    if (got == 0)
+        m_size = m_read; // the file became shorter while it was read
+    return QByteArrayView(m_piece.constData(), got);
+}
+
+void CFileByteSource::Rewind()
+{
+    m_read = 0;
+    if (!m_error && !m_file.seek(0))
+        m_error = m_file.errorString();
+}
+
 CTextLoadResult LoadFileText(
-    CLineIndex& index, QByteArrayView bytes, CLineFoldStream& stream, CLineEditSite& site, int tabWidth)
+    CLineIndex& index, CByteSource& bytes, CLineFoldStream& stream, CLineEditSite& site, int tabWidth)
 {
     CLineLoadOptions options;
     options.foldStream = &stream;

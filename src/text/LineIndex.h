@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+class CByteSource;
 class CLineEditSite;
 class CSyntaxTag;
 class CLineFoldStream;
@@ -88,6 +89,10 @@ public:
     // The row array is sized to the line count; no Reserve is needed before.
     // Throws std::bad_alloc when the pools are full (the index is then empty).
     CLineLoadResult LoadText(QByteArrayView bytes, const CLineLoadOptions& options);
+    // The same from the pieces of a source, none of them kept past its
+    // lines: only a line that runs over the end of a piece is copied (and a
+    // UTF-16 text, which is decoded whole).
+    CLineLoadResult LoadText(CByteSource& source, const CLineLoadOptions& options);
 
     // ---- the document's root syntax tag ----
     // The index owns the root of the document's tag chain (the tags of the
@@ -163,7 +168,7 @@ private:
     void SetSlot(int row, CTextLine* line) noexcept;
     void ReleaseStretches() noexcept;
     std::optional<CLineLoadResult> LoadBytes(
-        QByteArrayView bytes, platform::TextFormat format, const CLineLoadOptions& options, bool confirmUtf8);
+        CByteSource& source, platform::TextFormat format, const CLineLoadOptions& options, bool confirmUtf8);
     static void ShiftNumbersToEnd(CTextLine* line, int delta) noexcept;
     void EnsureSlots(int lastRowNeeded);
     void MoveRow(int from, int to) noexcept;

@@ -1,3 +1,4 @@
+#include "text/ByteSource.h"
 #include "text/LineFoldStream.h"
 #include "text/LineIndex.h"
 #include "text/TabConversion.h"
@@ -369,11 +370,20 @@ std::optional<bool> SplitLines(const Unit* data, qsizetype size, CLineLoader& lo
     }
 }
 
+// How far SplitBytes got through a buffer.
+struct CByteSplit {
+    qsizetype consumed = 0; // bytes of the lines handed on, with their breaks
+    bool stopped = false; // `addBeyond` stopped the split
+    bool ended = false; // the final buffer ended right after a break
+};
+
 // SplitLines for 8-bit text, 64 bytes at a time: lines of ASCII go to the
 // loader at once, the others to `addBeyond`, which may stop the split by
-// returning false.
+// returning false. Unless the buffer is the final one, the line it ends in
+// and a break on its last byte (which may pair with the next byte) are left
+// for the caller to join with what follows.
 template <typename AddBeyond>
-std::optional<bool> SplitBytes(const char* data, qsizetype size, CLineLoader& loader, AddBeyond addBeyond)
+CByteSplit SplitBytes(const char* data, qsizetype size, bool final, CLineLoader& loader, AddBeyond addBeyond)
 {
     qsizetype start = 0; // of the line being read
     bool pendingHigh = false; // a byte beyond ASCII in the line before this block
@@ -386,6 +396,8 @@ std::optional<bool> SplitBytes(const char* data, qsizetype size, CLineLoader& lo
             const qsizetype at = block + bit;
             if (at < start)
                 continue; // the second half of a CR LF or LF CR
+            if (!final && at + 1 == size)
+                return { start };
             const quint64 lineBits = BitsFrom(start - block) & ~BitsFrom(bit);
             const bool high = pendingHigh || (masks.high & lineBits) != 0;
             pendingHigh = false;
@@ -393,21 +405,76 @@ std::optional<bool> SplitBytes(const char* data, qsizetype size, CLineLoader& lo
             if (!high)
                 loader.AddLatin1(line, at - start, size - start);
             else if (!addBeyond(line, at - start))
-                return std::nullopt;
+                return { start, true };
             const auto [kind, length] = BreakAt(data, at, size);
             loader.AddBreak(kind);
             start = at + length;
         }
         pendingHigh = pendingHigh || (masks.high & BitsFrom(start - block)) != 0;
     }
+    if (!final)
+        return { start };
     if (start == size && size > 0)
-        return true;
+        return { size, false, true };
     const char* line = data + start;
     if (!pendingHigh)
         loader.AddLatin1(line, size - start, size - start);
     else if (!addBeyond(line, size - start))
-        return std::nullopt;
-    return false;
+        return { start, true };
+    return { size };
+}
+
+// The bytes of a piece that finish a line begun in the pieces before: up to
+// its first break and the byte after it, which may pair with the break.
+qsizetype JoinLength(QByteArrayView piece) noexcept
+{
+    for (qsizetype i = 0; i < piece.size(); ++i) {
+        if (piece[i] == '\n' || piece[i] == '\r')
+            return std::min(i + 2, piece.size());
+    }
+    return piece.size();
+}
+
+// SplitBytes over the pieces of a source, after its first `skip` bytes (a
+// byte-order mark). A line that runs over the end of a piece is copied and
+// completed from the pieces after it. Whether the text ended right after a
+// break; nothing when `addBeyond` stopped the split.
+template <typename AddBeyond>
+std::optional<bool> SplitPieces(CByteSource& source, qsizetype skip, CLineLoader& loader, AddBeyond addBeyond)
+{
+    QByteArray carry; // the start of a line whose end is in a later piece
+    bool any = false;
+    for (;;) {
+        QByteArrayView piece = source.Next();
+        const bool end = piece.isEmpty();
+        const qsizetype skipped = std::min(skip, piece.size());
+        piece = piece.sliced(skipped);
+        skip -= skipped;
+        if (piece.isEmpty() && !end)
+            continue;
+        any = any || !end;
+        if (!carry.isEmpty()) {
+            const qsizetype take = JoinLength(piece);
+            carry.append(piece.first(take));
+            piece = piece.sliced(take);
+            const CByteSplit split = SplitBytes(carry.constData(), carry.size(), end, loader, addBeyond);
+            if (split.stopped)
+                return std::nullopt;
+            if (end)
+                return split.ended;
+            carry.remove(0, split.consumed);
+            if (!carry.isEmpty()) {
+                carry.append(piece);
+                continue;
+            }
+        }
+        if (end)
+            return any; // an empty text is one empty line; any other ended with its last break
+        const CByteSplit split = SplitBytes(piece.data(), piece.size(), false, loader, addBeyond);
+        if (split.stopped)
+            return std::nullopt;
+        carry = piece.sliced(split.consumed).toByteArray();
+    }
 }
 
 bool HasWindows1252Specials(const char* data, qsizetype size) noexcept
@@ -422,29 +489,53 @@ bool HasWindows1252Specials(const char* data, qsizetype size) noexcept
 
 constexpr QByteArrayView Utf8Bom("\xEF\xBB\xBF", 3);
 
-// The format as far as the first bytes tell it: a UTF-16 mark (an odd size
-// cannot be UTF-16), else UTF-8 with or without its mark, which the load
-// confirms line by line.
-platform::TextFormat FormatFromTheStart(QByteArrayView bytes)
+// The format as far as the first bytes and the size tell it: a UTF-16 mark
+// (an odd size cannot be UTF-16), else UTF-8 with or without its mark, which
+// the load confirms line by line.
+platform::TextFormat FormatFromTheStart(QByteArrayView head, qint64 size)
 {
-    if (!bytes.startsWith(Utf8Bom) && bytes.size() % 2 == 0) {
-        if (bytes.startsWith("\xFF\xFE"))
+    if (!head.startsWith(Utf8Bom) && size % 2 == 0) {
+        if (head.startsWith("\xFF\xFE"))
             return { TextEncoding::Utf16LE, platform::ByteOrderMark::Present };
-        if (bytes.startsWith("\xFE\xFF"))
+        if (head.startsWith("\xFE\xFF"))
             return { TextEncoding::Utf16BE, platform::ByteOrderMark::Present };
     }
     return { TextEncoding::Utf8,
-        bytes.startsWith(Utf8Bom) ? platform::ByteOrderMark::Present : platform::ByteOrderMark::Absent };
+        head.startsWith(Utf8Bom) ? platform::ByteOrderMark::Present : platform::ByteOrderMark::Absent };
+}
+
+// The first bytes of the source (up to a byte-order mark's length), the source rewound.
+QByteArray HeadOf(CByteSource& source)
+{
+    QByteArray head;
+    while (head.size() < Utf8Bom.size()) {
+        const QByteArrayView piece = source.Next();
+        if (piece.isEmpty())
+            break;
+        head.append(piece.first(std::min(piece.size(), Utf8Bom.size() - head.size())));
+    }
+    source.Rewind();
+    return head;
+}
+
+QByteArray ReadWhole(CByteSource& source)
+{
+    QByteArray bytes;
+    bytes.reserve(source.Size());
+    for (QByteArrayView piece = source.Next(); !piece.isEmpty(); piece = source.Next())
+        bytes.append(piece);
+    return bytes;
 }
 
 } // namespace
 
 std::optional<CLineLoadResult> CLineIndex::LoadBytes(
-    QByteArrayView bytes, platform::TextFormat format, const CLineLoadOptions& options, bool confirmUtf8)
+    CByteSource& source, platform::TextFormat format, const CLineLoadOptions& options, bool confirmUtf8)
 {
+    source.Rewind();
     const TextEncoding encoding = format.encoding;
     if (encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE) {
-        const QString text = platform::TextCodec::Decode(bytes, format);
+        const QString text = platform::TextCodec::Decode(ReadWhole(source), format);
         const auto* data = reinterpret_cast<const char16_t*>(text.utf16());
         const qsizetype size = text.size();
         CLineLoader loader(*this, options, quint64(size) + 1, quint64(size) + 1);
@@ -454,14 +545,15 @@ std::optional<CLineLoadResult> CLineIndex::LoadBytes(
         });
         return loader.Finish(*ended, format);
     }
+    qsizetype skip = 0;
     if (encoding == TextEncoding::Utf8 && format.bom == platform::ByteOrderMark::Present
-        && bytes.startsWith(Utf8Bom))
-        bytes = bytes.sliced(Utf8Bom.size());
-    const qsizetype size = bytes.size();
-    CLineLoader loader(*this, options, quint64(size) + 1, quint64(size) + 1);
+        && HeadOf(source).startsWith(Utf8Bom))
+        skip = Utf8Bom.size();
+    const quint64 size = quint64(std::max<qint64>(source.Size(), 0));
+    CLineLoader loader(*this, options, size + 1, size + 1);
     std::optional<bool> ended;
     if (encoding == TextEncoding::Utf8) {
-        ended = SplitBytes(bytes.data(), size, loader, [&](const char* line, qsizetype length) {
+        ended = SplitPieces(source, skip, loader, [&](const char* line, qsizetype length) {
             // A sequence cannot hold a break, so the text is UTF-8 exactly
             // when each of its lines is.
             if (confirmUtf8 && !platform::TextCodec::IsValidUtf8(QByteArrayView(line, length)))
@@ -471,7 +563,7 @@ std::optional<CLineLoadResult> CLineIndex::LoadBytes(
         });
     } else {
         // Windows-1252 is Latin-1 except for 0x80 to 0x9F.
-        ended = SplitBytes(bytes.data(), size, loader, [&](const char* line, qsizetype length) {
+        ended = SplitPieces(source, skip, loader, [&](const char* line, qsizetype length) {
             if (HasWindows1252Specials(line, length)) {
                 const QString text = platform::TextCodec::DecodeWindows1252(QByteArrayView(line, length));
                 loader.AddUtf16(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
@@ -488,22 +580,28 @@ std::optional<CLineLoadResult> CLineIndex::LoadBytes(
 
 CLineLoadResult CLineIndex::LoadText(QByteArrayView bytes, const CLineLoadOptions& options)
 {
+    CMemoryByteSource source(bytes);
+    return LoadText(source, options);
+}
+
+CLineLoadResult CLineIndex::LoadText(CByteSource& source, const CLineLoadOptions& options)
+{
     FreeAllLines();
     if (options.format)
-        return *LoadBytes(bytes, *options.format, options, false);
-    const platform::TextFormat format = FormatFromTheStart(bytes);
+        return *LoadBytes(source, *options.format, options, false);
+    const platform::TextFormat format = FormatFromTheStart(HeadOf(source), source.Size());
     if (format.encoding != TextEncoding::Utf8)
-        return *LoadBytes(bytes, format, options, false);
+        return *LoadBytes(source, format, options, false);
     // A text that is not UTF-8 after all is read again from the start, with
     // the fold stream and the horizontal extent as they were.
     const int maxLineLength = m_maxLineLength;
     std::optional<CLineFoldStream> stream;
     if (options.foldStream)
         stream = *options.foldStream;
-    if (auto result = LoadBytes(bytes, format, options, true))
+    if (auto result = LoadBytes(source, format, options, true))
         return *result;
     m_maxLineLength = maxLineLength;
     if (stream)
         *options.foldStream = *stream;
-    return *LoadBytes(bytes, { TextEncoding::Windows1252, platform::ByteOrderMark::Absent }, options, false);
+    return *LoadBytes(source, { TextEncoding::Windows1252, platform::ByteOrderMark::Absent }, options, false);
 }

@@ -1,5 +1,6 @@
 #include "documents/DocumentTestSupport.h"
 #include "documents/SourceDoc.h"
+#include "documents/TextLoader.h"
 #include "text/LineFoldStream.h"
 #include "text/LineMarker.h"
 #include "text/TextLine.h"
@@ -158,6 +159,29 @@ TEST_F(SourceDocTextTest, ThePendingScanRangeFollowsInsertsAndScans)
     EXPECT_EQ(document->ScanStart(), 2);
     EXPECT_EQ(document->ScanEnd(), 4);
     EXPECT_EQ(document->ScannedTo(), 7);
+}
+
+TEST_F(SourceDocTextTest, AFileOfManyReadPiecesOpensAsTheWholeTextWould)
+{
+    // The file is read a piece at a time: a CR LF split by a piece's end, a
+    // character of two bytes split by the next one, a line longer than a
+    // piece, and a byte that is not UTF-8 only in the last piece (the text is
+    // then read again as Windows-1252).
+    const qint64 piece = CFileByteSource::PieceBytes;
+    QByteArray utf8 = QByteArray(piece - 1, 'a') + "\r\n";
+    utf8 += QByteArray(piece - utf8.size() - 1, 'b') + "\xc3\xa9\n";
+    utf8 += QByteArray(piece + piece / 2, 'c') + "\nlast";
+    const QByteArray latin = utf8 + "\n\xe9";
+    for (const QByteArray& bytes : { utf8, latin }) {
+        CSourceDoc* document = Open(Write(u"pieces-%1.txt"_s.arg(bytes.size()), bytes));
+        ASSERT_NE(document, nullptr);
+        QString text = platform::TextCodec::Decode(bytes).text;
+        text.replace(u"\r\n"_s, u"\n"_s);
+        const QStringList expected = text.split(u'\n');
+        ASSERT_EQ(document->LineCount(), expected.size());
+        for (int n = 0; n < expected.size(); ++n)
+            EXPECT_EQ(document->GetLine(n)->Text(), expected[n]) << n;
+    }
 }
 
 TEST_F(SourceDocTextTest, TheChecksumOfAnEmptyDocumentIsTheStepOfOneLineFeed)

@@ -1,4 +1,5 @@
 #include "TextStoreTestSupport.h"
+#include "text/ByteSource.h"
 #include "text/LineMarker.h"
 
 #include <QRandomGenerator>
@@ -23,6 +24,40 @@ CLineLoadResult Load(CLineIndex& index, QByteArrayView bytes, TextFormat format 
     EXPECT_FALSE(fault.has_value()) << fault->toStdString();
     return result;
 }
+
+// The bytes in pieces of 1 to `longest` bytes from a fixed seed, the same
+// pieces again after a rewind, so that breaks, pairs of breaks, marks and
+// sequences fall on every side of a piece's end.
+class CPieceSource final : public CByteSource {
+public:
+    CPieceSource(QByteArrayView bytes, int longest, quint32 seed)
+        : m_bytes(bytes)
+        , m_longest(longest)
+        , m_seed(seed)
+        , m_random(seed)
+    {
+    }
+    qint64 Size() const override { return m_bytes.size(); }
+    QByteArrayView Next() override
+    {
+        const qsizetype size = std::min<qsizetype>(1 + m_random.bounded(m_longest), m_bytes.size() - m_at);
+        const QByteArrayView piece = m_bytes.sliced(m_at, size);
+        m_at += size;
+        return piece;
+    }
+    void Rewind() override
+    {
+        m_at = 0;
+        m_random.seed(m_seed);
+    }
+
+private:
+    QByteArrayView m_bytes;
+    int m_longest;
+    quint32 m_seed;
+    QRandomGenerator m_random;
+    qsizetype m_at = 0;
+};
 
 } // namespace
 
@@ -250,18 +285,23 @@ TEST(CLineIndexLoad, WithoutAFormatTheLoadFindsTheOneTheCodecWould)
         CLineFoldStream shape;
         for (int i = 0; i < 4; ++i)
             shape.Append(i == 1 ? 0 : 1, i == 1 ? 0 : (i == 2 ? 1 : 0));
-        CLineFoldStream reader;
-        reader.CopyFrom(shape);
-        CLineIndex index;
-        CLineLoadOptions options;
-        options.foldStream = &reader;
-        const CLineLoadResult result = index.LoadText(bytes, options);
-        const platform::DecodedText decoded = platform::TextCodec::Decode(bytes);
-        EXPECT_EQ(result.format, decoded.format) << bytes.left(40).toStdString();
-        EXPECT_EQ(IndexTexts(index), decoded.text.split(u'\n')) << bytes.left(40).toStdString();
-        // A second reading starts the fold stream again from its beginning.
-        EXPECT_EQ(reader.Pos(), std::min(2 * result.lineCount, 8)) << bytes.left(40).toStdString();
-        EXPECT_FALSE(index.Check().has_value());
+        for (const int longest : { 0, 1, 3 }) {
+            // Whole, or in pieces as a file is read.
+            CLineFoldStream reader;
+            reader.CopyFrom(shape);
+            CLineIndex index;
+            CLineLoadOptions options;
+            options.foldStream = &reader;
+            CPieceSource pieces(bytes, std::max(longest, 1), 99);
+            const CLineLoadResult result
+                = longest ? index.LoadText(pieces, options) : index.LoadText(bytes, options);
+            const platform::DecodedText decoded = platform::TextCodec::Decode(bytes);
+            EXPECT_EQ(result.format, decoded.format) << bytes.left(40).toStdString();
+            EXPECT_EQ(IndexTexts(index), decoded.text.split(u'\n')) << bytes.left(40).toStdString();
+            // A second reading starts the fold stream again from its beginning.
+            EXPECT_EQ(reader.Pos(), std::min(2 * result.lineCount, 8)) << bytes.left(40).toStdString();
+            EXPECT_FALSE(index.Check().has_value());
+        }
     }
 }
 
@@ -300,12 +340,17 @@ TEST(CLineIndexLoad, RandomTextsSplitAsAPlainReadingOfTheDecodedText)
         }
         if (!endsWithBreak || text.isEmpty())
             expected.append(line);
-        CLineIndex index;
-        const CLineLoadResult result = index.LoadText(bytes, {});
-        ASSERT_FALSE(index.Check().has_value()) << round;
-        EXPECT_EQ(result.format, decoded.format) << round;
-        EXPECT_EQ(result.endsWithLineEnd, endsWithBreak && !text.isEmpty()) << round;
-        ASSERT_EQ(IndexTexts(index), expected) << round << " " << bytes.toHex().toStdString();
+        // Whole, and in pieces of up to 1, 2, 5 and 80 bytes.
+        for (const int longest : { 0, 1, 2, 5, 80 }) {
+            CLineIndex index;
+            CPieceSource pieces(bytes, std::max(longest, 1), quint32(round));
+            const CLineLoadResult result = longest ? index.LoadText(pieces, {}) : index.LoadText(bytes, {});
+            ASSERT_FALSE(index.Check().has_value()) << round << " " << longest;
+            EXPECT_EQ(result.format, decoded.format) << round << " " << longest;
+            EXPECT_EQ(result.endsWithLineEnd, endsWithBreak && !text.isEmpty()) << round << " " << longest;
+            ASSERT_EQ(IndexTexts(index), expected)
+                << round << " " << longest << " " << bytes.toHex().toStdString();
+        }
     }
 }
 

@@ -4,7 +4,6 @@
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "base/OutputWriter.h"
-#include "engines/jscript/Engine.h"
 #include "engines/jscript/JScriptEngine.h"
 #include "engines/vbscript/VBScriptEngine.h"
 #include "platform/MessageBox.h"
@@ -77,12 +76,7 @@ QString StartupScriptPath(const QString& suffix)
 
 void RegisterScriptEngines()
 {
-    // Our own JScript interpreter is switched on with
-    // TAVELIN_JSCRIPT_ENGINE=interpreter until it takes the engine's place.
-    if (qEnvironmentVariable("TAVELIN_JSCRIPT_ENGINE") == u"interpreter")
-        engines::jscript::RegisterJScriptInterpreter();
-    else
-        engines::JScriptEngine::Register();
+    engines::JScriptEngine::Register();
     engines::RegisterVBScriptEngine();
 }
 

@@ -3,7 +3,7 @@
 #include "engines/jscript/ArrayObject.h"
 #include "engines/jscript/Conversions.h"
 #include "engines/jscript/DateValue.h"
-#include "engines/jscript/Engine.h"
+#include "engines/jscript/JScriptEngine.h"
 #include "engines/jscript/Realm.h"
 #include "engines/runtime/Calendar.h"
 #include "platform/automation/AutomationObject.h"
@@ -326,7 +326,7 @@ Value ToScriptValue(Realm& realm, const Variant& variant)
         if (!d)
             return Value::Null();
         if (auto* own = dynamic_cast<JsDispatch*>(d))
-            if (JsObject* object = own->ObjectFor(static_cast<Engine&>(*realm.Host())))
+            if (JsObject* object = own->ObjectFor(static_cast<JScriptEngine&>(*realm.Host())))
                 return Value::Object(object);
         return Value::Object(realm.GetHeap().New<HostObject>(realm.Builtins().objectPrototype.get(), DispatchPtr(d)));
     }
@@ -364,7 +364,7 @@ Variant ToVariant(Realm& realm, const Value& value)
             const double days = (t + LocalOffsetAt(t)) / MillisecondsPerDay + OleEpochOffsetDays;
             return Variant::FromDate(LinearDaysToOleDate(days));
         }
-        return Variant(DispatchPtr(new JsDispatch(static_cast<Engine&>(*realm.Host()), Ref<JsObject>(o))));
+        return Variant(DispatchPtr(new JsDispatch(static_cast<JScriptEngine&>(*realm.Host()), Ref<JsObject>(o))));
     }
     default:
         return {};

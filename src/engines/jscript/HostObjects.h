@@ -17,7 +17,13 @@
 namespace engines::jscript {
 
 class JsDispatch;
-class Engine;
+} // namespace engines::jscript
+
+namespace engines {
+class JScriptEngine;
+} // namespace engines
+
+namespace engines::jscript {
 
 // A program object as scripts see it: members by name without regard to
 // case, read and written through its Dispatch; methods handed out as
@@ -79,7 +85,7 @@ platform::Variant ToVariant(Realm& realm, const Value& value);
 // never touches a dead or foreign heap. Guarded by `lock`.
 struct EngineLink {
     std::mutex lock;
-    Engine* engine = nullptr; // null once the engine closed
+    JScriptEngine* engine = nullptr; // null once the engine closed
     std::thread::id thread;
     std::unordered_set<JsDispatch*> live;
     // References released on another thread, dropped on the engine's.
@@ -98,10 +104,10 @@ class JsDispatch final : public platform::ScriptObjectDispatch {
 public:
     enum class Names { Ensure, ExistingOnly };
 
-    JsDispatch(Engine& engine, Ref<JsObject> object, Names names = Names::Ensure);
+    JsDispatch(JScriptEngine& engine, Ref<JsObject> object, Names names = Names::Ensure);
 
     // The object when the calling thread may use it for this engine.
-    JsObject* ObjectFor(const Engine& engine) const;
+    JsObject* ObjectFor(const JScriptEngine& engine) const;
     // The engine is closing: the reference goes now, on its thread.
     void Detach();
 
@@ -117,7 +123,7 @@ protected:
         platform::Variant* result, platform::ExcepInfo* exception) override;
 
 private:
-    Engine* UsableEngine(platform::ExcepInfo* exception) const;
+    JScriptEngine* UsableEngine(platform::ExcepInfo* exception) const;
     static constexpr platform::DispId FirstNameId = 1;
 
     std::shared_ptr<EngineLink> m_link;

@@ -1,48 +1,38 @@
 #pragma once
 
-#include "engines/jscript/LegacySyntax.h"
-#include "platform/automation/Variant.h"
+#include "engines/jscript/Ast.h"
+#include "engines/jscript/Realm.h"
+#include "engines/jscript/Token.h"
+#include "platform/automation/Dispatch.h"
 #include "platform/script/ScriptEngine.h"
 
-#include <QJSValue>
-#include <QString>
 #include <QStringList>
-#include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
 
-class QJSEngine;
-
-namespace platform {
-struct ExcepInfo;
-}
-
 namespace engines {
 
-class HostBridge;
-class JScriptRuntime;
+namespace jscript {
 struct EngineLink;
-struct JsErrorInfo;
+}
 
-// JScript on Qt's JavaScript engine. One QJSEngine per JScriptEngine, created
-// and used on the thread that created this object; only Interrupt() may come
-// from elsewhere. Program objects reach scripts through HostBridge (proxies
-// over platform::Dispatch); script values reach the program as
-// JsObjectDispatch objects that stay valid (but answer failures) after Close.
-// Texts pass the legacy pre-pass before the engine sees them (see
-// LegacySyntax); JScriptRuntime supplies what the engine lacks. Error reports
-// carry JScript's number and text, the line in the numbering given to
-// ParseScriptText, the column where the engine knows it (syntax errors) and
-// the source line text.
-class JScriptEngine final : public platform::ScriptEngine {
+// JScript on our own interpreter, behind the ScriptEngine interface: named
+// items (with global members), text compiled with starting line numbers and
+// its top-level code held until the engine starts, functions called by
+// name, interrupts from any thread, and errors reported with JScript's
+// numbers and texts, line, column and source line. Used on the thread that
+// created it; only Interrupt() may come from elsewhere. Script values handed
+// to the program are JsDispatch objects that answer failures once the engine
+// closed or when called from another thread.
+class JScriptEngine final : public platform::ScriptEngine, public jscript::RealmHost {
 public:
     JScriptEngine();
     ~JScriptEngine() override;
 
     // Registers the engine under "JScript", "JavaScript" and "ECMAScript".
     static void Register();
-    static QStringList LanguageNames();
 
     QString Language() const override;
     void SetScriptSite(platform::ScriptSiteCallbacks* site) override;
@@ -60,35 +50,23 @@ public:
     platform::DispatchPtr GetScriptDispatch() override;
     platform::DispatchPtr NewExpandoObject() override;
 
-    // Calls a script value (a function, or a member function with `self`) for
-    // the program: used by JsObjectDispatch on the engine's thread. A thrown
-    // error comes back as DISP_E_EXCEPTION; it is also reported to the site when
-    // no script code of this engine was running (nobody else would see it).
-    platform::HResult CallValue(const QJSValue& function, const QJSValue& self,
-        const std::vector<platform::Variant>& args, platform::Variant* result,
-        platform::ExcepInfo* exception);
-    // Reads a member of a script object for the program, running its getter
-    // if it has one; a thrown error is handled as for CallValue.
-    platform::HResult ReadValue(
-        const QJSValue& object, const QString& name, QJSValue& value, platform::ExcepInfo* exception);
+    jscript::Value CreateObject(jscript::Realm& realm, const QString& className) override;
 
-    QJSEngine& Js() { return *m_js; }
-    HostBridge& Bridge() { return *m_bridge; }
-    const std::shared_ptr<EngineLink>& Link() const { return m_link; }
+    // Runs script code for the program (a JsDispatch member or call): a
+    // thrown error comes back as DISP_E_EXCEPTION with its number and text,
+    // and is reported to the site too when no script of this engine was
+    // running, since nobody else would see it.
+    platform::HResult RunForProgram(const std::function<void()>& work, platform::ExcepInfo* exception);
+
+    jscript::Realm& GetRealm() noexcept { return *m_realm; }
+    const std::shared_ptr<jscript::EngineLink>& Link() const noexcept { return m_link; }
+    std::thread::id Thread() const noexcept { return m_thread; }
 
 private:
-    struct ParsedText {
-        QString tag; // the engine's file name for the text: "part<n>"
-        std::uintptr_t sourceContext = 0;
-        std::uint32_t startingLine = 1;
-        QString original; // as given
-        RewrittenSource source; // what the engine runs
-        QStringList lines; // of the original
-    };
+    enum class Outcome { Ok, Error, Interrupted };
 
-    // Counts nested entries into script code and clears a finished stop at the
-    // outermost one, so a Stop aimed at a running script never leaks into the
-    // next call.
+    // Counts nested entries into script code; the outermost one clears a
+    // stop that has done its work.
     class Entry {
     public:
         explicit Entry(JScriptEngine& engine);
@@ -101,31 +79,26 @@ private:
         RunningScope m_running;
     };
 
-    // The end of a CallValue or ReadValue that threw or was stopped: fills
-    // `exception` and reports the error when `outermost`.
-    platform::HResult FailedCall(bool outermost, platform::ExcepInfo* exception);
-    bool CheckSyntax(const ParsedText& parsed);
-    bool Run(const ParsedText& parsed);
-    void RunWaitingTexts();
-    bool IsStarted() const;
-    bool IsStopping() const;
-    void ReportError(const QJSValue& error, const QStringList& stackTrace);
-    // `line` counts from the text's first line (0), `column` in its own line.
-    void ReportCompileError(const ParsedText& parsed, const JsErrorInfo& info, int line, int column);
-    const ParsedText* FindText(const QString& fileName) const;
+    template <class F> Outcome Guarded(F&& work);
+    void Report(const jscript::ScriptException& exception);
+    void ReportCompileError(
+        const jscript::SyntaxError& error, const QString& text, std::uintptr_t cookie, std::uint32_t line);
+    // Number, text and program code of an error value.
+    void Describe(const jscript::Value& value, std::int32_t& number, QString& description, std::uint16_t& code);
+    void ToExcepInfo(const jscript::Value& value, platform::ExcepInfo* exception);
+    void RunPending();
+    void FinishClose();
 
-    std::unique_ptr<QJSEngine> m_js;
-    std::unique_ptr<JScriptRuntime> m_runtime;
-    std::unique_ptr<HostBridge> m_bridge;
-    std::shared_ptr<EngineLink> m_link; // shared with every JsObjectDispatch of this engine
+    std::unique_ptr<jscript::Realm> m_realm;
+    std::shared_ptr<jscript::EngineLink> m_link;
     platform::ScriptSiteCallbacks* m_site = nullptr;
-    const std::thread::id m_thread;
-    std::atomic<platform::ScriptState> m_state { platform::ScriptState::Uninitialized };
-    int m_depth = 0; // entries into script code under way (engine thread only)
-    std::vector<std::unique_ptr<ParsedText>> m_texts; // every text given, in order
-    std::size_t m_waiting = 0; // m_texts[m_waiting..] have not run yet
+    platform::ScriptState m_state = platform::ScriptState::Uninitialized;
     QStringList m_itemNames;
+    std::vector<jscript::ScriptPtr> m_pending; // parsed before the start
     QStringList m_functionNames; // index = ScriptFunctionId
+    int m_running = 0;
+    bool m_closing = false; // Close came while script code ran
+    const std::thread::id m_thread = std::this_thread::get_id();
 };
 
 } // namespace engines

@@ -1,6 +1,5 @@
 #include "engines/jscript/JScriptErrors.h"
 
-#include <QRegularExpression>
 #include <optional>
 #include <vector>
 
@@ -125,108 +124,6 @@ const ErrorText* FindText(JsError error)
     return nullptr;
 }
 
-// Qt's engine's run-time messages and the JScript error raised in their
-// place; the first capture, if any, fills the text's %1.
-struct MessageMatch {
-    const char16_t* pattern;
-    JsError error;
-};
-
-constexpr MessageMatch RuntimeMessages[] = {
-    { u"^(.+) is not defined$", JsError::UndefinedIdentifier },
-    { u"^Cannot (?:read|set) property .* of (?:undefined|null)$", JsError::ObjectExpected },
-    { u"^Value is (?:undefined|null) and could not be converted to an object$", JsError::ObjectExpected },
-    // A call of a variable's value; one of a member that is missing or no function.
-    { u"^Property '.*' of object \\[null\\] is not a function$", JsError::FunctionExpected },
-    { u"^Property '.*' of object .* is not a function$", JsError::NoSuchMember },
-    { u"^.* is not a function$", JsError::FunctionExpected },
-    { u"^.* is not a constructor$", JsError::NoSuchAction },
-    { u"^Maximum call stack size exceeded\\.?$", JsError::OutOfStack },
-    { u"^Number\\.prototype\\.toPrecision", JsError::PrecisionOutOfRange },
-    { u"^Number\\.prototype\\.to(?:Fixed|Exponential)", JsError::FractionDigitsOutOfRange },
-    { u"^-?[0-9.e+]+ out of range$", JsError::ArrayLengthInvalid },
-    { u"^Invalid array length$", JsError::ArrayLengthInvalid },
-    { u"is not a valid radix$", JsError::InvalidCall },
-    { u"^malformed URI sequence$", JsError::UriInvalidEncoding },
-    { u"regular expression|RegExp", JsError::RegExpSyntax },
-    { u"^JSON\\.parse", JsError::Syntax },
-    { u"^Type error$", JsError::ObjectExpected },
-    { u"^Invalid Date$", JsError::DateExpected },
-};
-
-constexpr MessageMatch CompileMessages[] = {
-    { u"^Expected token `;'$", JsError::ExpectedSemicolon },
-    { u"^Expected token `\\('$", JsError::ExpectedOpenParen },
-    { u"^Expected token `\\)'$", JsError::ExpectedCloseParen },
-    { u"^Expected token `\\]'$", JsError::ExpectedCloseBracket },
-    { u"^Expected token `\\{'$", JsError::ExpectedOpenBrace },
-    { u"^Expected token `\\}'$", JsError::ExpectedCloseBrace },
-    { u"^Expected token `:'$", JsError::ExpectedColon },
-    { u"^Expected token `='$", JsError::ExpectedEquals },
-    { u"^Expected token `identifier'$", JsError::ExpectedIdentifier },
-    { u"^Expected token `while'$", JsError::ExpectedWhile },
-    { u"^Expected token `catch'$", JsError::ExpectedCatch },
-    { u"^Break outside of loop", JsError::BreakOutsideLoop },
-    { u"^[Cc]ontinue outside of loop", JsError::ContinueOutsideLoop },
-    { u"^Label '.*' has already been declared", JsError::LabelRedefined },
-    { u"^Undefined label", JsError::LabelNotFound },
-    { u"^Return statement", JsError::ReturnOutsideFunction },
-    { u"^Unterminated regular expression", JsError::ExpectedSlash },
-    { u"[Ss]tring literal|[Uu]nclosed string", JsError::UnterminatedString },
-    { u"^Unclosed comment", JsError::UnterminatedComment },
-    { u"^Illegal character|^Unexpected character", JsError::InvalidCharacter },
-    { u"hexadecimal", JsError::ExpectedHexDigit },
-};
-
-using CompiledTable = std::vector<std::pair<QRegularExpression, JsError>>;
-
-template <std::size_t N> CompiledTable Compile(const MessageMatch (&table)[N])
-{
-    CompiledTable compiled;
-    for (const MessageMatch& entry : table)
-        compiled.emplace_back(QRegularExpression(QString::fromUtf16(entry.pattern)), entry.error);
-    return compiled;
-}
-
-// One compiled copy per thread: engines run on several threads.
-const CompiledTable& RuntimeTable()
-{
-    thread_local const CompiledTable table = Compile(RuntimeMessages);
-    return table;
-}
-
-const CompiledTable& CompileTable()
-{
-    thread_local const CompiledTable table = Compile(CompileMessages);
-    return table;
-}
-
-std::optional<JsErrorInfo> Match(const CompiledTable& table, const QString& message)
-{
-    for (const auto& [pattern, error] : table) {
-        const QRegularExpressionMatch match = pattern.match(message);
-        if (match.hasMatch())
-            return MakeJsError(error, match.lastCapturedIndex() >= 1 ? match.captured(1) : QString());
-    }
-    return std::nullopt;
-}
-
-JsErrorKind KindOfName(const QString& name)
-{
-    static const std::pair<const char16_t*, JsErrorKind> kinds[] = {
-        { u"TypeError", JsErrorKind::TypeError },
-        { u"RangeError", JsErrorKind::RangeError },
-        { u"SyntaxError", JsErrorKind::SyntaxError },
-        { u"ReferenceError", JsErrorKind::ReferenceError },
-        { u"URIError", JsErrorKind::URIError },
-        { u"EvalError", JsErrorKind::EvalError },
-    };
-    for (const auto& [text, kind] : kinds)
-        if (name == QStringView(text))
-            return kind;
-    return JsErrorKind::Error;
-}
-
 } // namespace
 
 std::int32_t JsErrorInfo::Number() const
@@ -277,41 +174,6 @@ JsErrorInfo MakeJsError(JsError error, const QString& argument)
     if (text.contains(u"%1"))
         text = text.arg(argument);
     return { error, text, entry->kind };
-}
-
-JsErrorInfo TranslateRuntimeError(const QString& name, const QString& message)
-{
-    const JsErrorKind kind = KindOfName(name);
-    // Compile errors of evaluated text come as SyntaxError too.
-    if (kind == JsErrorKind::SyntaxError && !message.contains(u"regular expression"_s)
-        && !message.contains(u"RegExp"_s) && !message.startsWith(u"JSON"_s))
-        return TranslateCompileError(message);
-    if (std::optional<JsErrorInfo> known = Match(RuntimeTable(), message))
-        return *known;
-    // Unknown messages keep their text, with the number of their kind.
-    switch (kind) {
-    case JsErrorKind::TypeError:
-        return { JsError::ObjectExpected, message, kind };
-    case JsErrorKind::RangeError:
-    case JsErrorKind::EvalError:
-        return { JsError::InvalidCall, message, kind };
-    case JsErrorKind::Error:
-        return { JsError::None, message, kind }; // as `new Error(text)` has
-    case JsErrorKind::ReferenceError:
-        return { JsError::IllegalAssignment, message, kind };
-    case JsErrorKind::URIError:
-        return { JsError::UriInvalidEncoding, message, kind };
-    case JsErrorKind::SyntaxError:
-        break;
-    }
-    return { JsError::Syntax, message, kind };
-}
-
-JsErrorInfo TranslateCompileError(const QString& message)
-{
-    if (std::optional<JsErrorInfo> known = Match(CompileTable(), message))
-        return *known;
-    return MakeJsError(JsError::Syntax);
 }
 
 } // namespace engines

@@ -120,13 +120,6 @@ QString JsErrorText(JsError error);
 std::int32_t JsErrorNumber(JsError error);
 QString JsErrorKindName(JsErrorKind kind);
 
-// An error that Qt's engine raised at run time (its name and message), as
-// JScript raises it in the same place. Messages the table does not know keep
-// their text and get the number JScript gives errors of that kind.
-JsErrorInfo TranslateRuntimeError(const QString& name, const QString& message);
-// A compile error of Qt's engine (from the check before running, or from
-// eval), as JScript's compile error.
-JsErrorInfo TranslateCompileError(const QString& message);
 // The JScript error an error number stands for, with its text.
 JsErrorInfo MakeJsError(JsError error, const QString& argument = {});
 

@@ -1,6 +1,6 @@
 #include "engines/jscript/ArrayObject.h"
 #include "engines/jscript/Conversions.h"
-#include "engines/jscript/Engine.h"
+#include "engines/jscript/JScriptEngine.h"
 #include "engines/jscript/HostObjects.h"
 
 using namespace Qt::StringLiterals;
@@ -17,7 +17,7 @@ void EngineLink::DropReleased()
     }
 }
 
-JsDispatch::JsDispatch(Engine& engine, Ref<JsObject> object, Names names)
+JsDispatch::JsDispatch(JScriptEngine& engine, Ref<JsObject> object, Names names)
     : m_link(engine.Link())
     , m_object(std::move(object))
     , m_names(names)
@@ -35,7 +35,7 @@ JsDispatch::~JsDispatch()
         m_link->released.push_back(std::move(m_object));
 }
 
-JsObject* JsDispatch::ObjectFor(const Engine& engine) const
+JsObject* JsDispatch::ObjectFor(const JScriptEngine& engine) const
 {
     std::lock_guard lock(m_link->lock);
     if (m_link->engine != &engine || std::this_thread::get_id() != m_link->thread)
@@ -48,7 +48,7 @@ void JsDispatch::Detach()
     m_object = nullptr;
 }
 
-Engine* JsDispatch::UsableEngine(ExcepInfo* exception) const
+JScriptEngine* JsDispatch::UsableEngine(ExcepInfo* exception) const
 {
     std::lock_guard lock(m_link->lock);
     QString problem;
@@ -67,7 +67,7 @@ Engine* JsDispatch::UsableEngine(ExcepInfo* exception) const
 
 HResult JsDispatch::Call(std::span<const Variant> argumentsInOrder, Variant* result, ExcepInfo* exception)
 {
-    Engine* engine = UsableEngine(exception);
+    JScriptEngine* engine = UsableEngine(exception);
     if (!engine)
         return DISP_E_EXCEPTION;
     if (!m_object->IsCallable())
@@ -89,7 +89,7 @@ HResult JsDispatch::Call(std::span<const Variant> argumentsInOrder, Variant* res
 
 DispatchRef<EnumVariant> JsDispatch::Enumerate()
 {
-    Engine* engine = UsableEngine(nullptr);
+    JScriptEngine* engine = UsableEngine(nullptr);
     if (!engine || m_object->Class() != ObjectClass::Array)
         return nullptr;
     Realm& realm = engine->GetRealm();
@@ -117,7 +117,7 @@ std::optional<DispId> JsDispatch::GetIdOfName(QStringView name)
     if (known >= 0)
         return static_cast<DispId>(known) + FirstNameId;
     if (m_names == Names::ExistingOnly) {
-        Engine* engine = UsableEngine(nullptr);
+        JScriptEngine* engine = UsableEngine(nullptr);
         if (!engine || !m_object->HasProperty(engine->GetRealm(), PropertyKey(name.toString())))
             return std::nullopt;
     }
@@ -138,7 +138,7 @@ HResult JsDispatch::InvokeNamed(DispId id, InvokeFlags flags, DispParams& params
     const qsizetype index = id - FirstNameId;
     if (index < 0 || index >= m_memberNames.size())
         return DISP_E_MEMBERNOTFOUND;
-    Engine* engine = UsableEngine(exception);
+    JScriptEngine* engine = UsableEngine(exception);
     if (!engine)
         return DISP_E_EXCEPTION;
     Realm& realm = engine->GetRealm();

@@ -126,7 +126,8 @@ Value ToLocaleStringMethod(Realm& realm, const Value& thisValue, Args)
             result.Append(u", ");
         if (GetElement(realm, a.object.get(), i, element) && !element.IsNullish()) {
             const Ref<JsObject> o = ToObject(realm, element);
-            result.Append(ToText(realm, realm.Call(o->Get(realm, PropertyKey(u"toLocaleString"_s)), Value::Object(o), {})));
+            result.Append(ToText(
+                realm, realm.Call(o->Get(realm, PropertyKey(u"toLocaleString"_s)), Value::Object(o), {})));
         }
     }
     return Value::String(result);
@@ -343,7 +344,8 @@ public:
     }
 
 private:
-    void Merge(const std::vector<Item>& from, std::vector<Item>& to, std::size_t lo, std::size_t mid, std::size_t hi)
+    void Merge(
+        const std::vector<Item>& from, std::vector<Item>& to, std::size_t lo, std::size_t mid, std::size_t hi)
     {
         std::size_t i = lo, j = mid, k = lo;
         while (i < mid && j < hi)

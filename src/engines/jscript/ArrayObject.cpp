@@ -88,7 +88,8 @@ void ArrayObject::SetIndex(std::uint32_t index, Value value)
         m_dense[index] = std::move(value);
     } else if (index <= m_dense.size() + DenseGap && m_sparse == 0) {
         if (index >= m_dense.capacity())
-            m_dense.reserve(std::max<std::size_t>(16, std::max<std::size_t>(index + 1, m_dense.capacity() * 2)));
+            m_dense.reserve(
+                std::max<std::size_t>(16, std::max<std::size_t>(index + 1, m_dense.capacity() * 2)));
         m_dense.resize(index + 1, Value::Hole());
         m_dense[index] = std::move(value);
     } else {

@@ -59,8 +59,9 @@ QString Script::LineText(int line) const
         ? m_lineStarts[static_cast<std::size_t>(line) + 1]
         : static_cast<std::int32_t>(m_source.size());
     const QStringView text = m_source.view();
-    while (end > start && (text[end - 1] == u'\n' || text[end - 1] == u'\r' || text[end - 1] == QChar(0x2028)
-               || text[end - 1] == QChar(0x2029)))
+    while (end > start
+        && (text[end - 1] == u'\n' || text[end - 1] == u'\r' || text[end - 1] == QChar(0x2028)
+            || text[end - 1] == QChar(0x2029)))
         --end;
     return text.sliced(start, end - start).toString();
 }

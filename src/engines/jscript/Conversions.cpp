@@ -107,7 +107,8 @@ Ref<JsObject> ToObject(Realm& realm, const Value& value)
     Ref<JsObject> wrapper = realm.GetHeap().New<JsObject>(prototype, objectClass);
     wrapper->SetPrimitive(value);
     if (value.IsString())
-        wrapper->Define(u"length"_s, Value::Number(static_cast<double>(value.TextSize())), DontEnum | DontDelete | ReadOnly);
+        wrapper->Define(u"length"_s, Value::Number(static_cast<double>(value.TextSize())),
+            DontEnum | DontDelete | ReadOnly);
     return wrapper;
 }
 

@@ -24,8 +24,8 @@ const char16_t* const MonthNames[]
     = { u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun", u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec" };
 const char16_t* const LongDayNames[]
     = { u"Sunday", u"Monday", u"Tuesday", u"Wednesday", u"Thursday", u"Friday", u"Saturday" };
-const char16_t* const LongMonthNames[] = { u"January", u"February", u"March", u"April", u"May", u"June", u"July",
-    u"August", u"September", u"October", u"November", u"December" };
+const char16_t* const LongMonthNames[] = { u"January", u"February", u"March", u"April", u"May", u"June",
+    u"July", u"August", u"September", u"October", u"November", u"December" };
 
 // A time value split into its parts (in local time or UTC).
 struct Parts {
@@ -116,7 +116,8 @@ QString LocaleTimeText(double t)
 {
     const Parts p = Split(LocalTime(t));
     const int hour12 = p.hour % 12 == 0 ? 12 : p.hour % 12;
-    return QString::number(hour12) + u':' + Two(p.minute) + u':' + Two(p.second) + (p.hour < 12 ? u" AM"_s : u" PM"_s);
+    return QString::number(hour12) + u':' + Two(p.minute) + u':' + Two(p.second)
+        + (p.hour < 12 ? u" AM"_s : u" PM"_s);
 }
 
 } // namespace
@@ -129,7 +130,8 @@ QString DateToText(double t)
     return DayText(p) + u' ' + TimeText(t) + u' ' + YearText(p.year);
 }
 
-double MakeTimeValue(double year, double month, double day, double hour, double minute, double second, double ms)
+double MakeTimeValue(
+    double year, double month, double day, double hour, double minute, double second, double ms)
 {
     for (double v : { year, month, day, hour, minute, second, ms })
         if (!std::isfinite(v))
@@ -138,10 +140,11 @@ double MakeTimeValue(double year, double month, double day, double hour, double 
     const double m = std::fmod(std::trunc(month), 12) + (std::fmod(std::trunc(month), 12) < 0 ? 12 : 0);
     if (std::fabs(y) > 400000)
         return std::nan("");
-    const double days = static_cast<double>(DaysFromCivil(static_cast<std::int64_t>(y), static_cast<std::int64_t>(m) + 1, 1))
+    const double days = static_cast<double>(
+                            DaysFromCivil(static_cast<std::int64_t>(y), static_cast<std::int64_t>(m) + 1, 1))
         + std::trunc(day) - 1;
-    return days * MsPerDay + std::trunc(hour) * 3600000 + std::trunc(minute) * 60000 + std::trunc(second) * 1000
-        + std::trunc(ms);
+    return days * MsPerDay + std::trunc(hour) * 3600000 + std::trunc(minute) * 60000
+        + std::trunc(second) * 1000 + std::trunc(ms);
 }
 
 namespace {
@@ -155,9 +158,9 @@ std::optional<double> ParseIso(QStringView text)
     const QRegularExpressionMatch m = iso.match(text);
     if (!m.hasMatch() || m.capturedView(8).isEmpty())
         return std::nullopt;
-    double t = MakeTimeValue(m.capturedView(1).toInt(), m.capturedView(2).toInt() - 1, m.capturedView(3).toInt(),
-        m.capturedView(4).toInt(), m.capturedView(5).toInt(), m.capturedView(6).toInt(),
-        m.capturedView(7).toString().leftJustified(3, u'0').toInt());
+    double t = MakeTimeValue(m.capturedView(1).toInt(), m.capturedView(2).toInt() - 1,
+        m.capturedView(3).toInt(), m.capturedView(4).toInt(), m.capturedView(5).toInt(),
+        m.capturedView(6).toInt(), m.capturedView(7).toString().leftJustified(3, u'0').toInt());
     const QStringView zone = m.capturedView(8);
     if (zone != u"Z") {
         const int minutes = zone.sliced(1, 2).toInt() * 60 + zone.sliced(4, 2).toInt();
@@ -244,7 +247,19 @@ Value DateUtc(Realm& realm, const Value&, Args args)
     return Value::Number(TimeClip(TimeFromArguments(realm, args)));
 }
 
-enum class Field : std::uint8_t { Time, Year, Month, Date, Day, Hours, Minutes, Seconds, Milliseconds, Offset, ShortYear };
+enum class Field : std::uint8_t {
+    Time,
+    Year,
+    Month,
+    Date,
+    Day,
+    Hours,
+    Minutes,
+    Seconds,
+    Milliseconds,
+    Offset,
+    ShortYear
+};
 
 template <Field F, bool Utc> Value Getter(Realm& realm, const Value& thisValue, Args)
 {
@@ -295,8 +310,8 @@ template <Field F, bool Utc> Value Setter(Realm& realm, const Value& thisValue, 
     }
     const double base = Utc ? t : LocalTime(t);
     const Parts p = Split(base);
-    double f[7] = { p.year, double(p.month), double(p.day), double(p.hour), double(p.minute), double(p.second),
-        double(p.millisecond) };
+    double f[7] = { p.year, double(p.month), double(p.day), double(p.hour), double(p.minute),
+        double(p.second), double(p.millisecond) };
     int first = 0;
     int count = 1;
     switch (F) {

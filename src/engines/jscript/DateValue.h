@@ -24,6 +24,7 @@ double ParseDate(QStringView text);
 // Date.prototype.toString's text for a time value ("NaN" when invalid).
 QString DateToText(double time);
 // MakeDay and MakeTime of a date given in parts (month from 0), not clipped.
-double MakeTimeValue(double year, double month, double day, double hour, double minute, double second, double ms);
+double MakeTimeValue(
+    double year, double month, double day, double hour, double minute, double second, double ms);
 
 } // namespace engines::jscript

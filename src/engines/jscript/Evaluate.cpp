@@ -100,7 +100,8 @@ Value Interpreter::Evaluate(const Expr* expression, Frame& frame)
         return EvaluateLogical(*static_cast<const BinaryNode*>(expression), frame);
     case NodeKind::Conditional: {
         const auto& node = *static_cast<const ConditionalNode*>(expression);
-        return ToBoolean(Evaluate(node.test, frame)) ? Evaluate(node.then, frame) : Evaluate(node.otherwise, frame);
+        return ToBoolean(Evaluate(node.test, frame)) ? Evaluate(node.then, frame)
+                                                     : Evaluate(node.otherwise, frame);
     }
     case NodeKind::Assign:
         return EvaluateAssign(*static_cast<const AssignNode*>(expression), frame);
@@ -302,7 +303,8 @@ Value Arithmetic(Realm& realm, Op op, const Value& a, const Value& b)
     case Op::Mod:
         return Value::Number(Remainder(ToNumber(realm, a), ToNumber(realm, b)));
     case Op::ShiftLeft:
-        return Value::Number(static_cast<std::int32_t>(static_cast<std::uint32_t>(ToInt32(realm, a)) << (ToUint32(realm, b) & 31)));
+        return Value::Number(static_cast<std::int32_t>(
+            static_cast<std::uint32_t>(ToInt32(realm, a)) << (ToUint32(realm, b) & 31)));
     case Op::ShiftRight:
         return Value::Number(ToInt32(realm, a) >> (ToUint32(realm, b) & 31));
     case Op::UnsignedShiftRight:

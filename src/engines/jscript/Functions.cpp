@@ -167,7 +167,10 @@ bool ScriptFunction::DeleteOwn(Realm& realm, const PropertyKey& key)
 
 QString ScriptFunction::SourceText() const
 {
-    return m_script->Source().view().sliced(m_code->sourceStart, m_code->sourceEnd - m_code->sourceStart).toString();
+    return m_script->Source()
+        .view()
+        .sliced(m_code->sourceStart, m_code->sourceEnd - m_code->sourceStart)
+        .toString();
 }
 
 void ScriptFunction::Trace(GcTracer& tracer)

@@ -27,7 +27,8 @@ class NativeFunction final : public FunctionObject {
 public:
     using Body = Value (*)(Realm& realm, const Value& thisValue, Args args);
 
-    NativeFunction(Heap& heap, JsObject* prototype, QString name, int length, Body call, Body construct = nullptr);
+    NativeFunction(
+        Heap& heap, JsObject* prototype, QString name, int length, Body call, Body construct = nullptr);
 
     Value Call(Realm& realm, const Value& thisValue, Args args) override;
     Value Construct(Realm& realm, Args args) override;
@@ -47,7 +48,8 @@ private:
 // `prototype` object, made when first asked for.
 class ScriptFunction final : public FunctionObject {
 public:
-    ScriptFunction(Heap& heap, JsObject* prototype, ScriptPtr script, const FunctionCode* code, Ref<Scope> closure);
+    ScriptFunction(
+        Heap& heap, JsObject* prototype, ScriptPtr script, const FunctionCode* code, Ref<Scope> closure);
 
     Value Call(Realm& realm, const Value& thisValue, Args args) override;
     Value Construct(Realm& realm, Args args) override;

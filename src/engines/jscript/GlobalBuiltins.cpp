@@ -33,7 +33,8 @@ Value Eval(Realm& realm, const Value&, Args args)
     Interpreter& interpreter = realm.Interp();
     Frame* caller = interpreter.Top();
     if (!caller)
-        return interpreter.RunCode(script, *script->Program(), nullptr, Value::Object(realm.Global()), nullptr);
+        return interpreter.RunCode(
+            script, *script->Program(), nullptr, Value::Object(realm.Global()), nullptr);
     Ref<Scope> scope = interpreter.ScopeForEval(*caller);
     Scope* variables = interpreter.VariablesForEval(*caller);
     return interpreter.RunCode(script, *script->Program(), std::move(scope), caller->thisValue, variables);
@@ -130,7 +131,8 @@ template <bool Component> Value Encode(Realm& realm, const Value&, Args args)
     for (qsizetype i = 0; i < v.size(); ++i) {
         const char16_t c = v[i].unicode();
         if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')
-            || QStringView(UriMarks).contains(QChar(c)) || (!Component && QStringView(UriReserved).contains(QChar(c)))) {
+            || QStringView(UriMarks).contains(QChar(c))
+            || (!Component && QStringView(UriReserved).contains(QChar(c)))) {
             out += QChar(c);
             continue;
         }
@@ -171,7 +173,10 @@ template <bool Component> Value Decode(Realm& realm, const Value&, Args args)
             i += 2;
             continue;
         }
-        const int count = (first & 0xE0) == 0xC0 ? 2 : (first & 0xF0) == 0xE0 ? 3 : (first & 0xF8) == 0xF0 ? 4 : 0;
+        const int count = (first & 0xE0) == 0xC0 ? 2
+            : (first & 0xF0) == 0xE0             ? 3
+            : (first & 0xF8) == 0xF0             ? 4
+                                                 : 0;
         if (count == 0)
             realm.Throw(JsError::UriInvalidEncoding);
         QByteArray bytes(1, static_cast<char>(first));

@@ -67,9 +67,13 @@ GcObject::~GcObject()
         m_heap->Unlink(this);
 }
 
-void GcObject::Trace(GcTracer&) { }
+void GcObject::Trace(GcTracer&)
+{
+}
 
-void GcObject::ClearReferences() { }
+void GcObject::ClearReferences()
+{
+}
 
 void GcObject::Unreferenced() noexcept
 {

@@ -62,8 +62,8 @@ void ThrowForResult(Realm& realm, HResult code, const ExcepInfo& exception, cons
 namespace {
 
 // Invokes, turning a C++ exception a member lets out into DISP_E_EXCEPTION.
-HResult TryInvoke(Dispatch& object, DispId id, InvokeFlags flags, DispParams& params, Variant& result,
-    ExcepInfo& exception)
+HResult TryInvoke(
+    Dispatch& object, DispId id, InvokeFlags flags, DispParams& params, Variant& result, ExcepInfo& exception)
 {
     try {
         return object.Invoke(id, flags, params, &result, &exception);
@@ -75,7 +75,8 @@ HResult TryInvoke(Dispatch& object, DispId id, InvokeFlags flags, DispParams& pa
     return DISP_E_EXCEPTION;
 }
 
-Value Invoke(Realm& realm, Dispatch& object, DispId id, InvokeFlags flags, DispParams params, const QString& name)
+Value Invoke(
+    Realm& realm, Dispatch& object, DispId id, InvokeFlags flags, DispParams params, const QString& name)
 {
     Variant result;
     ExcepInfo exception;
@@ -214,8 +215,8 @@ void HostObject::PutOwn(Realm& realm, const PropertyKey& key, Value value)
     Variant result;
     ExcepInfo exception;
     DispParams params = DispParams::ForPut(converted);
-    HResult code = TryInvoke(*m_dispatch, *id, object ? DISPATCH_PROPERTYPUTREF : DISPATCH_PROPERTYPUT, params,
-        result, exception);
+    HResult code = TryInvoke(
+        *m_dispatch, *id, object ? DISPATCH_PROPERTYPUTREF : DISPATCH_PROPERTYPUT, params, result, exception);
     if (object && code == DISP_E_MEMBERNOTFOUND) {
         params = DispParams::ForPut(converted);
         code = TryInvoke(*m_dispatch, *id, DISPATCH_PROPERTYPUT, params, result, exception);
@@ -235,7 +236,9 @@ bool HostObject::DeleteOwn(Realm&, const PropertyKey&)
     return false;
 }
 
-void HostObject::OwnEnumerableKeys(Realm&, std::vector<PropertyKey>&) { }
+void HostObject::OwnEnumerableKeys(Realm&, std::vector<PropertyKey>&)
+{
+}
 
 Value HostObject::DefaultValue(Realm& realm, Hint)
 {
@@ -252,7 +255,8 @@ Value HostObject::DefaultValue(Realm& realm, Hint)
 
 Value HostObject::Call(Realm& realm, const Value&, Args args)
 {
-    return Invoke(realm, *m_dispatch, DISPID_VALUE, DISPATCH_METHOD | DISPATCH_PROPERTYGET, ParamsOf(realm, args), QString());
+    return Invoke(realm, *m_dispatch, DISPID_VALUE, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+        ParamsOf(realm, args), QString());
 }
 
 Value HostObject::Construct(Realm& realm, Args args)
@@ -270,7 +274,8 @@ Value HostObject::CallMember(Realm& realm, const QString& name, Args args)
     const std::optional<DispId> id = IdOf(name);
     if (!id)
         realm.Throw(JsError::NoSuchMember, name);
-    return Invoke(realm, *m_dispatch, *id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, ParamsOf(realm, args), name);
+    return Invoke(
+        realm, *m_dispatch, *id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, ParamsOf(realm, args), name);
 }
 
 std::optional<std::vector<Value>> HostObject::Items(Realm& realm)
@@ -298,7 +303,8 @@ Value ToScriptValue(Realm& realm, const Variant& variant)
 {
     const Variant& v = variant.Resolved();
     if (v.IsArray())
-        return Value::Object(realm.GetHeap().New<ArrayHolder>(realm.Builtins().objectPrototype.get(), v.ArrayValue()));
+        return Value::Object(
+            realm.GetHeap().New<ArrayHolder>(realm.Builtins().objectPrototype.get(), v.ArrayValue()));
     switch (v.BaseType()) {
     case VT_NULL:
         return Value::Null();
@@ -328,7 +334,8 @@ Value ToScriptValue(Realm& realm, const Variant& variant)
         if (auto* own = dynamic_cast<JsDispatch*>(d))
             if (JsObject* object = own->ObjectFor(static_cast<JScriptEngine&>(*realm.Host())))
                 return Value::Object(object);
-        return Value::Object(realm.GetHeap().New<HostObject>(realm.Builtins().objectPrototype.get(), DispatchPtr(d)));
+        return Value::Object(
+            realm.GetHeap().New<HostObject>(realm.Builtins().objectPrototype.get(), DispatchPtr(d)));
     }
     default: // VT_EMPTY, VT_ERROR (a missing argument) and kinds scripts cannot hold
         return {};
@@ -364,7 +371,8 @@ Variant ToVariant(Realm& realm, const Value& value)
             const double days = (t + LocalOffsetAt(t)) / MillisecondsPerDay + OleEpochOffsetDays;
             return Variant::FromDate(LinearDaysToOleDate(days));
         }
-        return Variant(DispatchPtr(new JsDispatch(static_cast<JScriptEngine&>(*realm.Host()), Ref<JsObject>(o))));
+        return Variant(
+            DispatchPtr(new JsDispatch(static_cast<JScriptEngine&>(*realm.Host()), Ref<JsObject>(o))));
     }
     default:
         return {};

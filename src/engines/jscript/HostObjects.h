@@ -119,8 +119,8 @@ public:
 
 protected:
     ~JsDispatch() override;
-    platform::HResult InvokeNamed(platform::DispId id, platform::InvokeFlags flags, platform::DispParams& params,
-        platform::Variant* result, platform::ExcepInfo* exception) override;
+    platform::HResult InvokeNamed(platform::DispId id, platform::InvokeFlags flags,
+        platform::DispParams& params, platform::Variant* result, platform::ExcepInfo* exception) override;
 
 private:
     JScriptEngine* UsableEngine(platform::ExcepInfo* exception) const;

@@ -33,7 +33,8 @@ Value* ValueStack::Push(std::uint32_t count)
     }
     // The next chunk, or a new one large enough.
     ++m_current;
-    if (static_cast<std::size_t>(m_current) == m_chunks.size() || m_chunks[static_cast<std::size_t>(m_current)].size < count) {
+    if (static_cast<std::size_t>(m_current) == m_chunks.size()
+        || m_chunks[static_cast<std::size_t>(m_current)].size < count) {
         Chunk chunk;
         chunk.size = std::max(ChunkSize, count);
         chunk.values = std::make_unique<Value[]>(chunk.size);
@@ -123,7 +124,8 @@ Frame* Interpreter::FrameOf(const ScriptFunction& function) const noexcept
 Ref<JsObject> Interpreter::ArgumentsOf(Frame& frame)
 {
     if (!frame.argumentsObject && frame.function)
-        frame.argumentsObject = m_realm.GetHeap().New<ArgumentsObject>(m_realm.Builtins().objectPrototype.get(), frame);
+        frame.argumentsObject
+            = m_realm.GetHeap().New<ArgumentsObject>(m_realm.Builtins().objectPrototype.get(), frame);
     return frame.argumentsObject;
 }
 
@@ -199,7 +201,8 @@ Value Interpreter::CallFunction(ScriptFunction& function, const Value& thisValue
     frame.arguments = args;
     std::uint32_t stackSlots = 0;
     if (code.needsScope) {
-        Ref<FunctionScope> scope = m_realm.GetHeap().New<FunctionScope>(&code, Ref<Scope>(function.Closure()));
+        Ref<FunctionScope> scope
+            = m_realm.GetHeap().New<FunctionScope>(&code, Ref<Scope>(function.Closure()));
         frame.locals = scope->Slots();
         frame.scope = Ref<Scope>(scope.get());
     } else {
@@ -222,8 +225,8 @@ Value Interpreter::CallFunction(ScriptFunction& function, const Value& thisValue
 
 Value Interpreter::MakeFunction(const FunctionCode& code, Frame& frame)
 {
-    return Value::Object(m_realm.GetHeap().New<ScriptFunction>(m_realm.Builtins().functionPrototype.get(),
-        code.script->shared_from_this(), &code, frame.scope));
+    return Value::Object(m_realm.GetHeap().New<ScriptFunction>(
+        m_realm.Builtins().functionPrototype.get(), code.script->shared_from_this(), &code, frame.scope));
 }
 
 Completion Interpreter::ExecuteList(const NodeList<Stmt>& statements, Frame& frame)

@@ -108,7 +108,8 @@ template <class F> JScriptEngine::Outcome JScriptEngine::Guarded(F&& work)
     return Outcome::Error;
 }
 
-void JScriptEngine::Describe(const Value& value, std::int32_t& number, QString& description, std::uint16_t& code)
+void JScriptEngine::Describe(
+    const Value& value, std::int32_t& number, QString& description, std::uint16_t& code)
 {
     code = 0;
     if (!value.IsObject() || value.AsObject()->Class() != ObjectClass::Error) {
@@ -119,7 +120,8 @@ void JScriptEngine::Describe(const Value& value, std::int32_t& number, QString& 
     JsObject* error = value.AsObject();
     code = static_cast<ErrorObject*>(error)->hostCode;
     try {
-        number = static_cast<std::int32_t>(ToNumber(*m_realm, error->Get(*m_realm, PropertyKey(u"number"_s))));
+        number
+            = static_cast<std::int32_t>(ToNumber(*m_realm, error->Get(*m_realm, PropertyKey(u"number"_s))));
         description = ToQString(*m_realm, error->Get(*m_realm, PropertyKey(u"description"_s)));
     } catch (const std::exception&) {
         number = JsErrorNumber(JsError::UncaughtException);
@@ -168,7 +170,8 @@ void JScriptEngine::ReportCompileError(
     m_site->OnScriptError(error);
 }
 
-bool JScriptEngine::ParseScriptText(const QString& text, std::uintptr_t sourceContext, std::uint32_t startingLine)
+bool JScriptEngine::ParseScriptText(
+    const QString& text, std::uintptr_t sourceContext, std::uint32_t startingLine)
 {
     if (m_state == ScriptState::Closed || m_state == ScriptState::Uninitialized)
         return false;
@@ -176,12 +179,14 @@ bool JScriptEngine::ParseScriptText(const QString& text, std::uintptr_t sourceCo
         m_realm->ClearInterrupt();
     ScriptPtr script;
     try {
-        script = Parser::Compile(text, CodeKind::Program, sourceContext, std::max<std::uint32_t>(startingLine, 1));
+        script = Parser::Compile(
+            text, CodeKind::Program, sourceContext, std::max<std::uint32_t>(startingLine, 1));
     } catch (const SyntaxError& e) {
         ReportCompileError(e, text, sourceContext, startingLine);
         return false;
     } catch (const std::exception&) {
-        ReportCompileError(SyntaxError(JsError::CompileOutOfMemory, 0, 0, 0), text, sourceContext, startingLine);
+        ReportCompileError(
+            SyntaxError(JsError::CompileOutOfMemory, 0, 0, 0), text, sourceContext, startingLine);
         return false;
     }
     if (m_state == ScriptState::Initialized) {
@@ -249,7 +254,8 @@ std::optional<ScriptFunctionId> JScriptEngine::GetFunctionId(const QString& name
     return static_cast<ScriptFunctionId>(m_functionNames.size() - 1);
 }
 
-ScriptCallStatus JScriptEngine::CallFunction(ScriptFunctionId id, const std::vector<Variant>& args, Variant* result)
+ScriptCallStatus JScriptEngine::CallFunction(
+    ScriptFunctionId id, const std::vector<Variant>& args, Variant* result)
 {
     if (m_state != ScriptState::Connected && m_state != ScriptState::Started)
         return ScriptCallStatus::NotConnected;
@@ -355,7 +361,8 @@ DispatchPtr JScriptEngine::GetScriptDispatch()
 {
     if (m_state == ScriptState::Closed)
         return nullptr;
-    return DispatchPtr(new JsDispatch(*this, Ref<JsObject>(m_realm->Global()), JsDispatch::Names::ExistingOnly));
+    return DispatchPtr(
+        new JsDispatch(*this, Ref<JsObject>(m_realm->Global()), JsDispatch::Names::ExistingOnly));
 }
 
 DispatchPtr JScriptEngine::NewExpandoObject()

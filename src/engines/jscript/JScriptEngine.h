@@ -84,7 +84,8 @@ private:
     void ReportCompileError(
         const jscript::SyntaxError& error, const QString& text, std::uintptr_t cookie, std::uint32_t line);
     // Number, text and program code of an error value.
-    void Describe(const jscript::Value& value, std::int32_t& number, QString& description, std::uint16_t& code);
+    void Describe(
+        const jscript::Value& value, std::int32_t& number, QString& description, std::uint16_t& code);
     void ToExcepInfo(const jscript::Value& value, platform::ExcepInfo* exception);
     void RunPending();
     void FinishClose();

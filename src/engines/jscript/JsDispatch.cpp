@@ -1,7 +1,7 @@
 #include "engines/jscript/ArrayObject.h"
 #include "engines/jscript/Conversions.h"
-#include "engines/jscript/JScriptEngine.h"
 #include "engines/jscript/HostObjects.h"
+#include "engines/jscript/JScriptEngine.h"
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -133,7 +133,8 @@ QString JsDispatch::GetNameOfId(DispId id)
 
 // Members by name: a read of a missing one is empty, a write adds it, a call
 // runs the function it holds with the object as `this`.
-HResult JsDispatch::InvokeNamed(DispId id, InvokeFlags flags, DispParams& params, Variant* result, ExcepInfo* exception)
+HResult JsDispatch::InvokeNamed(
+    DispId id, InvokeFlags flags, DispParams& params, Variant* result, ExcepInfo* exception)
 {
     const qsizetype index = id - FirstNameId;
     if (index < 0 || index >= m_memberNames.size())

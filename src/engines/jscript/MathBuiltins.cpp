@@ -111,7 +111,8 @@ Value Random(Realm&, const Value&, Args)
 
 void InstallMathBuiltins(Realm& realm)
 {
-    Ref<JsObject> math = realm.GetHeap().New<JsObject>(realm.Builtins().objectPrototype.get(), ObjectClass::Math);
+    Ref<JsObject> math
+        = realm.GetHeap().New<JsObject>(realm.Builtins().objectPrototype.get(), ObjectClass::Math);
     realm.Global()->Define(u"Math"_s, Value::Object(math), DontEnum);
     const std::uint8_t fixed = ReadOnly | DontEnum | DontDelete;
     math->Define(u"E"_s, Value::Number(M_E), fixed);

@@ -16,7 +16,8 @@ namespace {
 
 double ThisNumber(Realm& realm, const Value& thisValue)
 {
-    return ThisPrimitive(realm, thisValue, Kind::Number, ObjectClass::Number, JsError::NumberExpected).AsNumber();
+    return ThisPrimitive(realm, thisValue, Kind::Number, ObjectClass::Number, JsError::NumberExpected)
+        .AsNumber();
 }
 
 Value NumberCall(Realm& realm, const Value&, Args args)
@@ -26,7 +27,8 @@ Value NumberCall(Realm& realm, const Value&, Args args)
 
 Value NumberConstruct(Realm& realm, const Value&, Args args)
 {
-    Ref<JsObject> o = realm.GetHeap().New<JsObject>(realm.Builtins().numberPrototype.get(), ObjectClass::Number);
+    Ref<JsObject> o
+        = realm.GetHeap().New<JsObject>(realm.Builtins().numberPrototype.get(), ObjectClass::Number);
     o->SetPrimitive(NumberCall(realm, Value(), args));
     return Value::Object(o);
 }
@@ -99,7 +101,8 @@ Value ToPrecision(Realm& realm, const Value& thisValue, Args args)
 void InstallNumberBuiltins(Realm& realm)
 {
     JsObject* prototype = realm.Builtins().numberPrototype.get();
-    Ref<JsObject> constructor = DefineConstructor(realm, u"Number"_s, 1, &NumberCall, &NumberConstruct, prototype);
+    Ref<JsObject> constructor
+        = DefineConstructor(realm, u"Number"_s, 1, &NumberCall, &NumberConstruct, prototype);
     const std::uint8_t fixed = ReadOnly | DontEnum | DontDelete;
     constructor->Define(u"MAX_VALUE"_s, Value::Number(std::numeric_limits<double>::max()), fixed);
     constructor->Define(u"MIN_VALUE"_s, Value::Number(std::numeric_limits<double>::denorm_min()), fixed);

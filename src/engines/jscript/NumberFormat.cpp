@@ -23,7 +23,8 @@ struct Shortest {
 Shortest ShortestOf(double value)
 {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
+    const auto result
+        = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
     const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
     const std::size_t e = text.find('e');
     Shortest s;
@@ -101,7 +102,7 @@ double ReadDecimal(QStringView text)
     double value = 0;
     const auto result = std::from_chars(latin.data(), latin.data() + latin.size(), value);
     if (result.ec == std::errc::result_out_of_range)
-        value = latin.find_first_of("123456789") == std::string::npos ? 0
+        value = latin.find_first_of("123456789") == std::string::npos                         ? 0
             : (latin.find('e') != std::string::npos && latin.find("e-") != std::string::npos) ? 0
                                                                                               : HUGE_VAL;
     return negative ? -value : value;

@@ -94,7 +94,8 @@ Value DefineProperty(Realm& realm, const Value&, Args args)
     if (getter.IsObject() && getter.AsObject()->IsCallable())
         target.AsObject()->Define(key, getter, flags | Accessor | ReadOnly);
     else
-        target.AsObject()->Define(key, d->Get(realm, PropertyKey(u"value"_s)), flags | flag(u"writable", ReadOnly));
+        target.AsObject()->Define(
+            key, d->Get(realm, PropertyKey(u"value"_s)), flags | flag(u"writable", ReadOnly));
     return target;
 }
 
@@ -116,7 +117,8 @@ Value FunctionConstruct(Realm& realm, const Value&, Args args)
     } catch (const SyntaxError& e) {
         realm.Throw(e.error);
     }
-    return realm.Interp().RunCode(script, *script->Program(), nullptr, Value::Object(realm.Global()), nullptr);
+    return realm.Interp().RunCode(
+        script, *script->Program(), nullptr, Value::Object(realm.Global()), nullptr);
 }
 
 FunctionObject* ThisFunction(Realm& realm, const Value& thisValue)
@@ -149,7 +151,8 @@ std::vector<Value> ListOf(Realm& realm, const Value& list)
     if (list.IsNullish())
         return values;
     if (!list.IsObject()
-        || (list.AsObject()->Class() != ObjectClass::Array && list.AsObject()->Class() != ObjectClass::Arguments))
+        || (list.AsObject()->Class() != ObjectClass::Array
+            && list.AsObject()->Class() != ObjectClass::Arguments))
         realm.Throw(JsError::ArrayOrArgumentsExpected);
     JsObject* o = list.AsObject();
     const std::uint32_t length = ToUint32(realm, o->Get(realm, PropertyKey(u"length"_s)));
@@ -169,7 +172,8 @@ Value FunctionApply(Realm& realm, const Value& thisValue, Args args)
 // A function with `this` and leading arguments fixed.
 class BoundFunction final : public FunctionObject {
 public:
-    BoundFunction(Heap& heap, JsObject* prototype, Ref<JsObject> target, Value thisValue, std::vector<Value> leading)
+    BoundFunction(
+        Heap& heap, JsObject* prototype, Ref<JsObject> target, Value thisValue, std::vector<Value> leading)
         : FunctionObject(heap, prototype)
         , m_target(std::move(target))
         , m_this(std::move(thisValue))
@@ -216,8 +220,8 @@ Value FunctionBind(Realm& realm, const Value& thisValue, Args args)
 {
     FunctionObject* f = ThisFunction(realm, thisValue);
     std::vector<Value> leading(args.size() > 1 ? args.begin() + 1 : args.end(), args.end());
-    return Value::Object(realm.GetHeap().New<BoundFunction>(realm.Builtins().functionPrototype.get(), Ref<JsObject>(f),
-        ThisArgument(realm, Arg(args, 0)), std::move(leading)));
+    return Value::Object(realm.GetHeap().New<BoundFunction>(realm.Builtins().functionPrototype.get(),
+        Ref<JsObject>(f), ThisArgument(realm, Arg(args, 0)), std::move(leading)));
 }
 
 Value ReflectApply(Realm& realm, const Value&, Args args)
@@ -238,14 +242,16 @@ Value BooleanCall(Realm&, const Value&, Args args)
 
 Value BooleanConstruct(Realm& realm, const Value&, Args args)
 {
-    Ref<JsObject> o = realm.GetHeap().New<JsObject>(realm.Builtins().booleanPrototype.get(), ObjectClass::Boolean);
+    Ref<JsObject> o
+        = realm.GetHeap().New<JsObject>(realm.Builtins().booleanPrototype.get(), ObjectClass::Boolean);
     o->SetPrimitive(Value::Boolean(ToBoolean(Arg(args, 0))));
     return Value::Object(o);
 }
 
 Value BooleanToString(Realm& realm, const Value& thisValue, Args)
 {
-    const Value v = ThisPrimitive(realm, thisValue, Kind::Boolean, ObjectClass::Boolean, JsError::BooleanExpected);
+    const Value v
+        = ThisPrimitive(realm, thisValue, Kind::Boolean, ObjectClass::Boolean, JsError::BooleanExpected);
     return Value::String(v.AsBoolean() ? u"true"_s : u"false"_s);
 }
 
@@ -273,8 +279,8 @@ void InstallObjectBuiltins(Realm& realm)
     realm.DefineNative(reflect.get(), u"apply"_s, 3, &ReflectApply);
     realm.Global()->Define(u"Reflect"_s, Value::Object(reflect), DontEnum);
 
-    Ref<JsObject> booleanConstructor
-        = DefineConstructor(realm, u"Boolean"_s, 1, &BooleanCall, &BooleanConstruct, b.booleanPrototype.get());
+    Ref<JsObject> booleanConstructor = DefineConstructor(
+        realm, u"Boolean"_s, 1, &BooleanCall, &BooleanConstruct, b.booleanPrototype.get());
     realm.DefineNative(b.booleanPrototype.get(), u"toString"_s, 0, &BooleanToString);
     realm.DefineNative(b.booleanPrototype.get(), u"valueOf"_s, 0, &BooleanValueOf);
 }

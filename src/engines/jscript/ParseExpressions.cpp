@@ -158,7 +158,8 @@ Expr* Parser::ParseBinary(int precedence, bool noIn)
         const std::optional<BinaryOperator> op = BinaryOf(m_token.kind, noIn);
         if (!op || op->precedence <= precedence)
             break;
-        auto* node = m_script.Arena().New<BinaryNode>(op->logical ? NodeKind::Logical : NodeKind::Binary, left->position);
+        auto* node = m_script.Arena().New<BinaryNode>(
+            op->logical ? NodeKind::Logical : NodeKind::Binary, left->position);
         Advance();
         // A long chain is as deep as its length for the passes that follow.
         Deeper();

@@ -235,7 +235,8 @@ Stmt* Parser::ParseStatement()
 
 Stmt* Parser::ParseExpressionStatement()
 {
-    auto* statement = m_script.Arena().New<ExpressionStatementNode>(NodeKind::ExpressionStatement, m_token.offset);
+    auto* statement
+        = m_script.Arena().New<ExpressionStatementNode>(NodeKind::ExpressionStatement, m_token.offset);
     statement->expression = ParseExpression();
     EndStatement();
     return statement;
@@ -349,8 +350,9 @@ Stmt* Parser::ParseFor(LabelSet labels)
     }
     if (At(Tok::In)) {
         const bool oneVar = init && init->kind == NodeKind::Var && static_cast<VarNode*>(init)->count == 1;
-        const bool target = init && (oneVar || init->kind == NodeKind::Identifier || init->kind == NodeKind::Member
-                                || init->kind == NodeKind::Index || init->kind == NodeKind::Call);
+        const bool target = init
+            && (oneVar || init->kind == NodeKind::Identifier || init->kind == NodeKind::Member
+                || init->kind == NodeKind::Index || init->kind == NodeKind::Call);
         if (!target)
             Fail(JsError::Syntax);
         Advance();
@@ -379,7 +381,8 @@ Stmt* Parser::ParseFor(LabelSet labels)
 Stmt* Parser::ParseJump(bool isBreak)
 {
     const Token keyword = m_token;
-    auto* node = m_script.Arena().New<JumpNode>(isBreak ? NodeKind::Break : NodeKind::Continue, keyword.offset);
+    auto* node
+        = m_script.Arena().New<JumpNode>(isBreak ? NodeKind::Break : NodeKind::Continue, keyword.offset);
     Advance();
     if (At(Tok::Identifier) && !m_token.newlineBefore) {
         const QString name = m_token.text;

@@ -70,7 +70,8 @@ void Realm::MaybeCollect()
 
 Value Realm::RunProgram(const ScriptPtr& script)
 {
-    return m_interpreter->RunCode(script, *script->Program(), nullptr, Value::Object(m_global.get()), nullptr);
+    return m_interpreter->RunCode(
+        script, *script->Program(), nullptr, Value::Object(m_global.get()), nullptr);
 }
 
 Value Realm::Call(const Value& callee, const Value& thisValue, Args args)
@@ -140,7 +141,8 @@ Value Realm::NewError(JsError error, const QString& argument)
 
 Value Realm::NewError(JsErrorKind kind, std::int32_t number, const QString& description)
 {
-    Ref<ErrorObject> error = m_heap.New<ErrorObject>(m_intrinsics.errorPrototypes[static_cast<int>(kind)].get());
+    Ref<ErrorObject> error
+        = m_heap.New<ErrorObject>(m_intrinsics.errorPrototypes[static_cast<int>(kind)].get());
     error->Define(u"number"_s, Value::Number(number), DontEnum);
     error->Define(u"description"_s, Value::String(description), DontEnum);
     error->Define(u"message"_s, Value::String(description), DontEnum);
@@ -170,13 +172,14 @@ Ref<ArrayObject> Realm::NewArray(std::vector<Value> elements)
     return array;
 }
 
-Ref<NativeFunction> Realm::NewNative(const QString& name, int length, Value (*call)(Realm&, const Value&, Args),
-    Value (*construct)(Realm&, const Value&, Args))
+Ref<NativeFunction> Realm::NewNative(const QString& name, int length,
+    Value (*call)(Realm&, const Value&, Args), Value (*construct)(Realm&, const Value&, Args))
 {
     return m_heap.New<NativeFunction>(m_intrinsics.functionPrototype.get(), name, length, call, construct);
 }
 
-void Realm::DefineNative(JsObject* object, const QString& name, int length, Value (*call)(Realm&, const Value&, Args))
+void Realm::DefineNative(
+    JsObject* object, const QString& name, int length, Value (*call)(Realm&, const Value&, Args))
 {
     object->Define(name, Value::Object(NewNative(name, length, call)), DontEnum);
 }

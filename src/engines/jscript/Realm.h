@@ -88,7 +88,8 @@ public:
     Ref<NativeFunction> NewNative(const QString& name, int length, Value (*call)(Realm&, const Value&, Args),
         Value (*construct)(Realm&, const Value&, Args) = nullptr);
     // A built-in method on an object (DontEnum, as built-ins are).
-    void DefineNative(JsObject* object, const QString& name, int length, Value (*call)(Realm&, const Value&, Args));
+    void DefineNative(
+        JsObject* object, const QString& name, int length, Value (*call)(Realm&, const Value&, Args));
 
     void RequestInterrupt() noexcept { m_interrupt.store(true, std::memory_order_relaxed); }
     void ClearInterrupt() noexcept { m_interrupt.store(false, std::memory_order_relaxed); }

@@ -186,7 +186,8 @@ Value CompileMethod(Realm& realm, const Value& thisValue, Args args)
 Value RegExpCall(Realm& realm, const Value&, Args args)
 {
     const Value& pattern = Arg(args, 0);
-    if (pattern.IsObject() && pattern.AsObject()->Class() == ObjectClass::RegExp && Arg(args, 1).IsUndefined())
+    if (pattern.IsObject() && pattern.AsObject()->Class() == ObjectClass::RegExp
+        && Arg(args, 1).IsUndefined())
         return pattern;
     const Value self = NewRegExp(realm, Text(), Text());
     CompileMethod(realm, self, args);
@@ -286,7 +287,8 @@ Value SearchMethod(Realm& realm, const Value& thisValue, Args args)
 
 // The replacement text with $$, $&, $`, $' and $1 … $99 filled in; a group
 // number the expression does not have stays as written.
-void AppendReplacement(Text& out, QStringView replacement, const Text& input, const std::vector<qsizetype>& captures)
+void AppendReplacement(
+    Text& out, QStringView replacement, const Text& input, const std::vector<qsizetype>& captures)
 {
     const std::size_t groups = captures.size() / 2 - 1;
     for (qsizetype i = 0; i < replacement.size(); ++i) {
@@ -368,7 +370,8 @@ Value Replace(Realm& realm, const Value& thisValue, Args args)
     qsizetype copied = 0;
     qsizetype start = 0;
     while (start <= input.size()) {
-        const Found found = re->Global() ? Search(realm, *re, input.view(), start) : ExecAt(realm, *re, input);
+        const Found found
+            = re->Global() ? Search(realm, *re, input.view(), start) : ExecAt(realm, *re, input);
         if (!found.ok)
             break;
         Remember(realm, input, found);
@@ -512,7 +515,8 @@ void InstallRegExpBuiltins(Realm& realm)
             if (!name)
                 continue;
             const QString text = QString::fromUtf16(name);
-            constructor->Define(text, Value::Object(realm.NewNative(text, 0, s.getter)), DontEnum | Accessor | ReadOnly);
+            constructor->Define(
+                text, Value::Object(realm.NewNative(text, 0, s.getter)), DontEnum | Accessor | ReadOnly);
         }
     }
     JsObject* strings = realm.Builtins().stringPrototype.get();

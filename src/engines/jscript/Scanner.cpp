@@ -692,7 +692,6 @@ int Precedence(Tok t)
     }
 }
 
-
 } // namespace
 
 Scanner::CcValue Scanner::ConditionBinary(int precedence)

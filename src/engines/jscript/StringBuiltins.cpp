@@ -95,7 +95,8 @@ Value LastIndexOf(Realm& realm, const Value& thisValue, Args args)
     const double position = ToNumber(realm, Arg(args, 1));
     const qsizetype from = std::isnan(position)
         ? text.size()
-        : static_cast<qsizetype>(std::clamp<double>(std::trunc(position), 0, static_cast<double>(text.size())));
+        : static_cast<qsizetype>(
+            std::clamp<double>(std::trunc(position), 0, static_cast<double>(text.size())));
     if (search.size() > text.size())
         return Value::Number(-1);
     const qsizetype start = std::min(from, text.size() - search.size());
@@ -107,7 +108,8 @@ Value LastIndexOf(Realm& realm, const Value& thisValue, Args args)
 
 Value LocaleCompare(Realm& realm, const Value& thisValue, Args args)
 {
-    const int c = QString::localeAwareCompare(ThisText(realm, thisValue).ToQString(), ToQString(realm, Arg(args, 0)));
+    const int c
+        = QString::localeAwareCompare(ThisText(realm, thisValue).ToQString(), ToQString(realm, Arg(args, 0)));
     return Value::Number(c < 0 ? -1 : c > 0 ? 1 : 0);
 }
 
@@ -158,7 +160,8 @@ Value ToUpper(Realm& realm, const Value& thisValue, Args)
 }
 
 // The HTML methods: the text inside a tag, with an attribute for some.
-template <const char16_t* Tag, const char16_t* Attribute> Value Html(Realm& realm, const Value& thisValue, Args args)
+template <const char16_t* Tag, const char16_t* Attribute>
+Value Html(Realm& realm, const Value& thisValue, Args args)
 {
     const QString tag = QString::fromUtf16(Tag);
     QString open = u'<' + tag;
@@ -189,7 +192,8 @@ constexpr char16_t AttributeHref[] = u"HREF";
 void InstallStringBuiltins(Realm& realm)
 {
     JsObject* prototype = realm.Builtins().stringPrototype.get();
-    Ref<JsObject> constructor = DefineConstructor(realm, u"String"_s, 1, &StringCall, &StringConstruct, prototype);
+    Ref<JsObject> constructor
+        = DefineConstructor(realm, u"String"_s, 1, &StringCall, &StringConstruct, prototype);
     realm.DefineNative(constructor.get(), u"fromCharCode"_s, 1, &FromCharCode);
     struct Method {
         const char16_t* name;

@@ -107,7 +107,10 @@ public:
     QStringView AsView() const noexcept { return QStringView(Text::DataOf(m_text), m_size); }
     qsizetype TextSize() const noexcept { return m_size; }
     // Whether two string values share one buffer and length (then equal).
-    bool SameText(const Value& other) const noexcept { return m_text == other.m_text && m_size == other.m_size; }
+    bool SameText(const Value& other) const noexcept
+    {
+        return m_text == other.m_text && m_size == other.m_size;
+    }
 
 private:
     explicit Value(Kind kind) noexcept

@@ -472,7 +472,8 @@ private:
     }
     static bool IsSingleCharacter(const Node& node) noexcept
     {
-        return node.kind == Node::Kind::Char || node.kind == Node::Kind::Any || node.kind == Node::Kind::Class;
+        return node.kind == Node::Kind::Char || node.kind == Node::Kind::Any
+            || node.kind == Node::Kind::Class;
     }
     void EmitRepeat(const Node& node);
 
@@ -623,8 +624,9 @@ bool RegexClass::Contains(char16_t c, bool ignoreCase) const noexcept
         const bool digit = c >= u'0' && c <= u'9';
         const bool space = c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
         const bool word = RegexIsWordChar(c);
-        found = ((builtins & Digit) && digit) || ((builtins & NotDigit) && !digit) || ((builtins & Space) && space)
-            || ((builtins & NotSpace) && !space) || ((builtins & Word) && word) || ((builtins & NotWord) && !word);
+        found = ((builtins & Digit) && digit) || ((builtins & NotDigit) && !digit)
+            || ((builtins & Space) && space) || ((builtins & NotSpace) && !space)
+            || ((builtins & Word) && word) || ((builtins & NotWord) && !word);
     }
     return found != negated;
 }

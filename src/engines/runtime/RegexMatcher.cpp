@@ -111,7 +111,8 @@ RegexOutcome Matcher::Run(std::int32_t pc, qsizetype sp, std::size_t base, qsize
         switch (in.op) {
         case RegexOp::Char:
             ok = sp < length
-                && (m_program.ignoreCase ? RegexFold(m_text[sp].unicode()) == in.a : m_text[sp].unicode() == in.a);
+                && (m_program.ignoreCase ? RegexFold(m_text[sp].unicode()) == in.a
+                                         : m_text[sp].unicode() == in.a);
             if (ok) {
                 ++sp;
                 ++pc;
@@ -126,7 +127,8 @@ RegexOutcome Matcher::Run(std::int32_t pc, qsizetype sp, std::size_t base, qsize
             break;
         case RegexOp::Class:
             ok = sp < length
-                && m_program.classes[static_cast<std::size_t>(in.a)].Contains(m_text[sp].unicode(), m_program.ignoreCase);
+                && m_program.classes[static_cast<std::size_t>(in.a)].Contains(
+                    m_text[sp].unicode(), m_program.ignoreCase);
             if (ok) {
                 ++sp;
                 ++pc;

@@ -110,9 +110,9 @@ TEST(JScriptParser, TakesJScriptsOwnForms)
              u"for (var i = 0, n = a.length; i < n; i++) {} for (var k in o) {} for (k in o);",
          }) {
         const std::optional<SyntaxError> error = ErrorOf(QString::fromUtf16(source));
-        EXPECT_FALSE(error.has_value()) << qPrintable(QString::fromUtf16(source)) << " refused with "
-                                        << (error ? static_cast<int>(error->error) : 0) << " at column "
-                                        << (error ? error->column : 0);
+        EXPECT_FALSE(error.has_value())
+            << qPrintable(QString::fromUtf16(source)) << " refused with "
+            << (error ? static_cast<int>(error->error) : 0) << " at column " << (error ? error->column : 0);
     }
 }
 
@@ -153,7 +153,9 @@ TEST(JScriptParser, DeepNestingIsRefusedNotOverflowed)
     for (int i = 0; i < 5000; ++i)
         chain += u" + 1"_s;
     EXPECT_FALSE(ErrorOf(chain).has_value());
-    for (const char16_t* broken : { u"}}}) ) ] ; case : default", u"for (", u"function", u"try catch (", u"x = {a:",
-             u"switch (x) { case", u"L: L:", u"`${", u"a ? b : c : d", u"/", u"'\\", u"@", u"/*@cc_on @if (", u"@cc_on @if (1" })
-        EXPECT_TRUE(ErrorOf(QString::fromUtf16(broken)).has_value()) << qPrintable(QString::fromUtf16(broken));
+    for (const char16_t* broken : { u"}}}) ) ] ; case : default", u"for (", u"function", u"try catch (",
+             u"x = {a:", u"switch (x) { case", u"L: L:", u"`${", u"a ? b : c : d", u"/", u"'\\", u"@",
+             u"/*@cc_on @if (", u"@cc_on @if (1" })
+        EXPECT_TRUE(ErrorOf(QString::fromUtf16(broken)).has_value())
+            << qPrintable(QString::fromUtf16(broken));
 }

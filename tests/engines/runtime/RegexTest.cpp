@@ -72,7 +72,8 @@ TEST(Regex, MatchesThePatternLanguage)
         { u"\\s+", u"a \t\v\f b", u" \t\v\f " },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MatchOf(QString::fromUtf16(c.pattern), QString::fromUtf16(c.text)), QString::fromUtf16(c.expected))
+        EXPECT_EQ(MatchOf(QString::fromUtf16(c.pattern), QString::fromUtf16(c.text)),
+            QString::fromUtf16(c.expected))
             << qPrintable(QString::fromUtf16(c.pattern));
     EXPECT_EQ(MatchOf(u"ABC"_s, u"xabc"_s, { true, false }), u"abc"_s);
     EXPECT_EQ(MatchOf(u"[A-Z]+"_s, u"abc"_s, { true, false }), u"abc"_s);
@@ -100,7 +101,8 @@ TEST(Regex, RefusesBrokenPatternsWithTheirReason)
         EXPECT_FALSE(compiled.program) << qPrintable(QString::fromUtf16(pattern));
         EXPECT_EQ(compiled.error, error) << qPrintable(QString::fromUtf16(pattern));
     }
-    EXPECT_FALSE(CompileRegex(QString(10000, u'(') + QString(10000, u')'), {}).program) << "nesting is bounded";
+    EXPECT_FALSE(CompileRegex(QString(10000, u'(') + QString(10000, u')'), {}).program)
+        << "nesting is bounded";
 }
 
 TEST(Regex, LongTextsDoNotReachTheThreadsStack)

@@ -3,6 +3,7 @@
 #include "base/AliasFileCalls.h"
 #include "base/FileNames.h"
 #include "base/FolderLayout.h"
+#include "base/NativePaths.h"
 #include "platform/PathHelpers.h"
 
 #include <QByteArray>
@@ -125,12 +126,26 @@ bool TouchFile(const QString& name)
 {
     if (name.isEmpty())
         return false;
-    const QString path = AliasExpandedPath(name);
-    const QFileInfo info(path);
-    if (!info.isFile() || !info.isWritable())
+    const QByteArray path = NativePath(AliasExpandedPath(name));
+    struct stat status { };
+    if (stat(path.constData(), &status) != 0 || !S_ISREG(status.st_mode)
+        || access(path.constData(), W_OK) != 0)
         return false;
     // Only the modification time changes; the contents are never rewritten,
     // so a crash cannot leave the file altered.
     const timespec times[2] = { { 0, UTIME_OMIT }, { 0, UTIME_NOW } };
-    return utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+    return utimensat(AT_FDCWD, path.constData(), times, 0) == 0;
+}
+
+QString MakeRelativeBackupPath(QString path)
+{
+    path = platform::PathHelpers::NormalizeSeparators(path);
+    while (path.startsWith(u'/'))
+        path.remove(0, 1);
+    if (path.size() > 1 && path[1] == u':')
+        path.remove(1, 1);
+    const qsizetype dot = path.lastIndexOf(u'.');
+    if (dot > path.lastIndexOf(u'/'))
+        path[dot] = u'_';
+    return path + u".bak"_s;
 }

@@ -25,3 +25,9 @@ bool ReadTextLine(QByteArray& buffer, qsizetype size, QIODevice& stream);
 bool ResolveShortcutInPlace(QString& path);
 bool IsSourceNewer(const QString& target, const QFileInfo& source);
 bool TouchFile(const QString& name);
+
+// The relative name of a path's backup copy inside a backup folder: the
+// leading separators and a drive's ':' go, the extension's dot becomes '_'
+// and ".bak" is appended ("/web/index.html" gives "web/index_html.bak",
+// "C:\proj\main.cpp" gives "C/proj/main_cpp.bak").
+QString MakeRelativeBackupPath(QString path);

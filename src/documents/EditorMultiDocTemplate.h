@@ -154,6 +154,8 @@ public:
     void RegisterKeyHandler(
         const QString& keyName, const QString& scriptPath, const QString& keyText, bool enabled, int delay);
     CKeyHandler* FindKeyHandler(const QString& keyName) const;
+    // The key names (event strings) that have a handler, in name order.
+    QStringList KeyHandlerNames() const;
     // The editor object and the text of the line under the caret (taken when
     // the key was pressed, so a delayed handler never reads a line that went).
     bool RunKeyHandler(QChar character, int caretLine, int caretChar, const QString& keyName,

@@ -58,21 +58,6 @@ void DeleteOrHandOver(const QString& path)
         PostMainFrameMessage(WM_IDE_DELETE_FILE_LATER, 0, 0, platform::MakeRecord(path));
 }
 
-// The backup tree's name for a document path: relative, the extension's
-// dot made '_', ".bak" added ("/web/index.html" gives "web/index_html.bak").
-QString RelativeBackupPath(QString name)
-{
-    name = platform::PathHelpers::NormalizeSeparators(name);
-    while (name.startsWith(u'/'))
-        name.remove(0, 1);
-    if (name.size() > 1 && name[1] == u':')
-        name.remove(1, 1);
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot > name.lastIndexOf(u'/'))
-        name[dot] = u'_';
-    return name + u".bak"_s;
-}
-
 } // namespace
 
 QString CEditorsDoc::DefaultSaveName() const
@@ -332,7 +317,7 @@ void CEditorsDoc::BackupTo(const QString& folder)
     // Files inside the backup folder are not copied into it.
     if (name == base || name.startsWith(base + u'/'))
         return;
-    const QString target = base + u'/' + RelativeBackupPath(name);
+    const QString target = base + u'/' + MakeRelativeBackupPath(name);
     // The changes wait for the next backup until a copy holds them.
     if (CreateDirectoryPath(QFileInfo(target).absolutePath()) && WriteCopy(target))
         m_changedSinceBackup = false;

@@ -109,6 +109,14 @@ CKeyHandler* CEditorMultiDocTemplate::FindKeyHandler(const QString& keyName) con
     return it == m_keyHandlersByName.end() ? nullptr : it->second.get();
 }
 
+QStringList CEditorMultiDocTemplate::KeyHandlerNames() const
+{
+    QStringList names;
+    for (const auto& [name, handler] : m_keyHandlersByName)
+        names << name;
+    return names;
+}
+
 bool CEditorMultiDocTemplate::RunKeyHandlerEntry(CKeyHandler* handler, QChar character, int caretLine,
     int caretChar, const QString& keyName, const QString& lineText, const platform::DispatchPtr& editor,
     bool immediateOnly, bool& handled)

@@ -41,6 +41,22 @@ platform::DispatchPtr MakeRangeObject(CTextPos start, CTextPos end)
     return RangeFactory() ? RangeFactory()(start, end) : platform::DispatchPtr();
 }
 
+static TagObjectFactory& TagFactory()
+{
+    static TagObjectFactory factory;
+    return factory;
+}
+
+void SetTagObjectFactory(TagObjectFactory factory)
+{
+    TagFactory() = std::move(factory);
+}
+
+platform::DispatchPtr MakeTagObject(CSyntaxTag* tag)
+{
+    return TagFactory() && tag ? TagFactory()(tag) : platform::DispatchPtr();
+}
+
 void SetKeywordContextRunner(KeywordContextRunner runner)
 {
     KeywordRunner() = std::move(runner);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 
+class CSyntaxTag;
 class QMenu;
 
 // What the editor's commands reach of the script objects, which live above
@@ -37,6 +38,12 @@ bool RunKeywordContext(QStringView word, int colorClass);
 using RangeObjectFactory = std::function<platform::DispatchPtr(CTextPos start, CTextPos end)>;
 void SetRangeObjectFactory(RangeObjectFactory factory);
 platform::DispatchPtr MakeRangeObject(CTextPos start, CTextPos end);
+
+// A script tag object for a tag of a document's tag chain (the script objects
+// register it); null without it or without a tag.
+using TagObjectFactory = std::function<platform::DispatchPtr(CSyntaxTag* tag)>;
+void SetTagObjectFactory(TagObjectFactory factory);
+platform::DispatchPtr MakeTagObject(CSyntaxTag* tag);
 
 // A property of a script object read as text; empty when it has none.
 QString DispatchPropertyText(platform::Dispatch* object, const QString& name);

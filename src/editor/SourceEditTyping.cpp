@@ -2,6 +2,7 @@
 #include "base/MainFrameRequests.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
+#include "editor/EditorScriptLinks.h"
 #include "editor/LineUndo.h"
 #include "editor/MacroRecording.h"
 #include "editor/SourceEdit.h"
@@ -412,11 +413,16 @@ bool CSourceEdit::RunSmartIndentScript(const QString& script, int lineNumber, QC
 {
     if (IsScriptingStopped())
         return false;
-    const CTextLine* line = GetLine(lineNumber);
+    CTextLine* line = GetLine(lineNumber);
+    CSourceDoc* document = Document();
+    CSyntaxTag* tag = line && document
+        ? line->GetScanState(LeadingWhiteSpaceLength(line->Text()), document->Coloring())
+        : nullptr;
     // The arguments in reverse order: the editor, the line's text, whether
-    // the key was a line feed, the line number, the tag (none given).
+    // the key was a line feed, the line number, the tag in effect at the
+    // line's first non-blank character.
     const platform::Variant args[] = {
-        platform::Variant(),
+        platform::Variant(MakeTagObject(tag)),
         platform::Variant(std::int32_t(lineNumber)),
         platform::Variant(typed.unicode() == 10),
         platform::Variant(line ? line->Text() : QString()),

@@ -214,6 +214,8 @@ public:
     void InsertChild(CSyntaxTag* child, CScanContext& context);
 
     CTextPos Position() const { return CTextPos(GetLineNumber(), m_column); }
+    // The line the tag stands on; null for a document's root tag.
+    const CTextLine* Line() const noexcept { return m_line; }
     static bool IsBefore(const CSyntaxTag* a, const CSyntaxTag* b) { return a->Position() < b->Position(); }
     static bool IsAtOrBefore(const CSyntaxTag* a, const CSyntaxTag* b)
     {

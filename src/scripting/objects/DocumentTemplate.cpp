@@ -9,6 +9,9 @@
 #include "languages/ColorClassTable.h"
 #include "languages/ColorRegexRule.h"
 #include "platform/PathHelpers.h"
+#include "scripting/objects/HostWindowMessages.h"
+#include "scripting/objects/List.h"
+#include "scripting/objects/SmartKey.h"
 
 #include <QFileInfo>
 
@@ -432,8 +435,20 @@ bool CXDocumentTemplate::SetMultilineComment(QString open, QString close, Varian
 
 Variant CXDocumentTemplate::GetSmartKeysList()
 {
-    // The smart-key objects come with the smart-key handlers' script side.
-    return {};
+    QStringList events;
+    bool found = false;
+    RunOnUiThread([&] {
+        if (const CEditorMultiDocTemplate* t = Template()) {
+            found = true;
+            events = t->KeyHandlerNames();
+        }
+    });
+    if (!found)
+        return {};
+    DispatchRef<CXList> list(new CXList);
+    for (const QString& event : events)
+        list->AddTailObject(DispatchPtr(new CXSmartKey(m_fileType, event)));
+    return Variant(DispatchPtr(list));
 }
 
 QString CXDocumentTemplate::GetStartDelimiters() const

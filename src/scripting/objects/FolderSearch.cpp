@@ -1,33 +1,18 @@
 #include "scripting/objects/FolderSearch.h"
 
+#include "base/NativePaths.h"
 #include "base/Utilities.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <atomic>
+#include <limits>
 
 namespace {
 
 std::atomic<bool> g_ignoreHiddenFolders { true };
 
-QFileInfoList Entries(const QString& folder)
+bool IsHidden(const CFolderEntry& entry)
 {
-    if (folder.isEmpty())
-        return {}; // QDir would read the current folder, whose entries the paths would not name
-    QDir dir(folder);
-    return dir.entryInfoList(
-        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-}
-
-// The entry's path; the root folder already ends with its separator.
-QString ChildPath(const QString& folder, const QFileInfo& entry)
-{
-    return folder.endsWith(u'/') ? folder + entry.fileName() : folder + u'/' + entry.fileName();
-}
-
-bool IsHidden(const QFileInfo& entry)
-{
-    return entry.fileName().startsWith(u'.');
+    return entry.name.startsWith(u'.');
 }
 
 bool MatchesAny(const QString& name, const QStringList& patterns)
@@ -37,20 +22,6 @@ bool MatchesAny(const QString& name, const QStringList& patterns)
             return true;
     }
     return false;
-}
-
-void Walk(const QString& folder, const QStringList& patterns, bool recurse, QStringList& files)
-{
-    for (const QFileInfo& entry : Entries(folder)) {
-        const QString path = ChildPath(folder, entry);
-        if (entry.isDir()) {
-            if (recurse && !entry.isSymLink() && !(IsHidden(entry) && g_ignoreHiddenFolders))
-                Walk(path, patterns, recurse, files);
-            continue;
-        }
-        if (MatchesAny(entry.fileName(), patterns))
-            files.append(path);
-    }
 }
 
 } // namespace
@@ -68,19 +39,23 @@ bool IsIgnoreHiddenFolders()
 QStringList CollectDirectoryFiles(const QString& folder, const QStringList& patterns, bool recurse)
 {
     QStringList files;
-    Walk(folder, patterns, recurse, files);
+    WalkFolder(folder, recurse ? std::numeric_limits<int>::max() : 1, [&](const CFolderEntry& entry) {
+        if (entry.isFolder)
+            return IsHidden(entry) && g_ignoreHiddenFolders ? FolderVisit::Skip : FolderVisit::Continue;
+        if (MatchesAny(entry.name, patterns))
+            files.append(entry.path);
+        return FolderVisit::Continue;
+    });
     return files;
 }
 
 QStringList CollectSubfolders(const QString& folder, bool includeHidden)
 {
     QStringList folders;
-    for (const QFileInfo& entry : Entries(folder)) {
-        if (!entry.isDir())
-            continue;
-        if (IsHidden(entry) && g_ignoreHiddenFolders && !includeHidden)
-            continue;
-        folders.append(ChildPath(folder, entry));
-    }
+    WalkFolder(folder, 1, [&](const CFolderEntry& entry) {
+        if (entry.isFolder && !(IsHidden(entry) && g_ignoreHiddenFolders && !includeHidden))
+            folders.append(entry.path);
+        return FolderVisit::Continue;
+    });
     return folders;
 }

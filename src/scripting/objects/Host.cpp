@@ -68,7 +68,7 @@ const MemberTable& CXHost::DispatchMembers() const
         Method<&CXHost::Confirm>(u"confirm"), // 5
         Method<&CXHost::GetActiveEditor>(u"getActiveEditor"), // 6
         Method<&CXHost::CreateObject>(u"createObject"), // 7
-        Method<&CXHost::Pending1>(u"getData"), // 8
+        Method<&CXHost::GetData>(u"getData"), // 8
         Method<&CXHost::GetParameter>(u"getParameter"), // 9
         Method<&CXHost::Prompt>(u"prompt"), // 10
         Method<&CXHost::ChooseNewFileName>(u"chooseNewFileName"), // 11
@@ -94,7 +94,7 @@ const MemberTable& CXHost::DispatchMembers() const
         Method<&CXHost::Pending1>(u"openProject"), // 31
         Method<&CXHost::Pending1>(u"newProject"), // 32
         Method<&CXHost::GetOSVersion>(u"getOSVersion"), // 33
-        Method<&CXHost::PendingBool2>(u"run"), // 34
+        Method<&CXHost::Run>(u"run"), // 34
         Method<&CXHost::ChooseNewSubpackage>(u"chooseNewSubpackage"), // 35
         Method<&CXHost::IsKeyDown>(u"isKeyDown"), // 36
         Method<&CXHost::RepeatCommand>(u"repeatCommand"), // 37
@@ -119,26 +119,26 @@ const MemberTable& CXHost::DispatchMembers() const
         Method<&CXHost::ShowWaitCursor>(u"showWaitCursor"), // 56
         Method<&CXHost::HideWaitCursor>(u"hideWaitCursor"), // 57
         Method<&CXHost::GetMapFileValue>(u"getMapFileValue"), // 58
-        Method<&CXHost::Pending0>(u"getBreakpointList"), // 59
+        Method<&CXHost::GetBreakpointList>(u"getBreakpointList"), // 59
         Method<&CXHost::Pending0>(u"newProgramCounter"), // 60
         Method<&CXHost::EditDirectoryFilePath>(u"editDirectoryFilePath"), // 61
         Method<&CXHost::Pending0>(u"newProcess"), // 62
-        Method<&CXHost::PendingBool1>(u"saveAll"), // 63
+        Method<&CXHost::SaveAll>(u"saveAll"), // 63
         Method<&CXHost::NewDynamicMenu>(u"newDynamicMenu"), // 64
         Method<&CXHost::PendingBool1>(u"editPackage"), // 65
         Method<&CXHost::PendingBool0>(u"saveProject"), // 66
         Method<&CXHost::Pending0>(u"getActiveDOM"), // 67
         Method<&CXHost::Pending0>(u"getActiveDHTMLEditor"), // 68
         Method<&CXHost::GetVariableType>(u"getVariableType"), // 69
-        Method<&CXHost::Pending0>(u"newLayoutRect"), // 70
+        Method<&CXHost::NewLayoutRect>(u"newLayoutRect"), // 70
         Method<&CXHost::ChooseDirectory>(u"chooseDirectory"), // 71
         Method<&CXHost::ChooseFiles>(u"chooseFiles"), // 72
         Method<&CXHost::PathExists>(u"pathExists"), // 73
         Method<&CXHost::UpdatePreferences>(u"updatePreferences"), // 74
-        Method<&CXHost::PendingBool1>(u"openFileIn"), // 75
+        Method<&CXHost::OpenFileIn>(u"openFileIn"), // 75
         Method<&CXHost::ReorderList>(u"reorderList"), // 76
         Method<&CXHost::Pending3>(u"chooseNewPackage"), // 77
-        Method<&CXHost::Pending2>(u"getScriptObject"), // 78
+        Method<&CXHost::GetScriptObject>(u"getScriptObject"), // 78
         Method<&CXHost::ChooseFromList>(u"chooseFromList"), // 79
         Method<&CXHost::ChooseItem>(u"chooseItem"), // 80
         Method<&CXHost::ModifyMenus>(u"modifyMenus"), // 81
@@ -156,7 +156,7 @@ const MemberTable& CXHost::DispatchMembers() const
         Method<&CXHost::PlaySound>(u"playSound"), // 93
         Method<&CXHost::Pending2>(u"openBrowser"), // 94
         Method<&CXHost::NewToken>(u"newToken"), // 95
-        Method<&CXHost::Pending1>(u"getDocument"), // 96
+        Method<&CXHost::GetDocument>(u"getDocument"), // 96
         Method<&CXHost::PendingVoid4>(u"showHtmlToolWindow"), // 97
         Method<&CXHost::NewPoint>(u"newPoint"), // 98
         Method<&CXHost::NewRect>(u"newRect"), // 99

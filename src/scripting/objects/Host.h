@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <mutex>
+#include <vector>
 
 // The object every running script sees as `Host`; the site adds it as a
 // named item whose members are global, so a script may call alert or
@@ -60,6 +61,16 @@ public:
     platform::Variant GetEditor(platform::Variant index, platform::Variant windowOrder);
     platform::Variant OpenEditor(platform::Variant path, platform::Variant flag, platform::Variant askOption);
     platform::Variant NewEditor(platform::Variant what, platform::Variant flag);
+    platform::Variant GetData(QString name);
+
+    // Documents, breakpoints and other scripts (HostScripts.cpp).
+    platform::Variant GetDocument(platform::Variant index);
+    bool OpenFileIn(QString path);
+    bool SaveAll(platform::Variant flag);
+    platform::Variant GetBreakpointList();
+    platform::Variant NewLayoutRect();
+    platform::Variant GetScriptObject(QString path, platform::Variant reportErrors);
+    bool Run(platform::Variant path, platform::Variant asynchronous);
 
     // Globals.
     bool SetGlobal(platform::Variant name, platform::Variant value);
@@ -200,6 +211,8 @@ private:
 
     mutable std::mutex m_siteMutex;
     CScriptSite* m_site = nullptr; // guarded by m_siteMutex; not owned: the site owns this Host
+    // Sites made for this Host's thread by getScriptObject, kept as long as the Host.
+    std::vector<platform::DispatchRef<CScriptSite>> m_heldSites; // guarded by m_siteMutex
 };
 
 // A path relative to the folder of another path ("..\" steps, no leading

@@ -72,6 +72,8 @@ CDocumentView* ViewOfDocument(MessageResult document)
         : nullptr;
 }
 
+CDocumentView* OpenDocumentView(const QString& text, bool show);
+
 } // namespace
 
 void FreeScriptEditorCache()
@@ -127,12 +129,12 @@ Variant CXHost::OpenEditor(Variant pathValue, Variant flagValue, Variant)
     return editor ? Variant(DispatchPtr(editor)) : Variant();
 }
 
-Variant CXHost::NewEditor(Variant what, Variant flagValue)
+namespace {
+
+// Opens a new document of a type (".ext"), titled by the name before the
+// extension, or a file named by a path; its first view.
+CDocumentView* OpenDocumentView(const QString& text, bool show)
 {
-    if (IsInterrupted())
-        return {};
-    const QString text = PathArgument(what);
-    Trace(u"newEditor(\""_s + text + u"\")"_s);
     QString request = text;
     QString title;
     if (!text.contains(u'/') && !text.contains(u'\\')) {
@@ -140,8 +142,7 @@ Variant CXHost::NewEditor(Variant what, Variant flagValue)
         request = dot >= 0 ? text.mid(dot) : QString();
         title = dot >= 0 ? text.left(dot) : text;
     }
-    const MessageResult document = SendMainFrameMessage(
-        WM_IDE_OPEN_DOCUMENT, VariantToBool(flagValue, false) ? 1 : 0, LParam(&request));
+    const MessageResult document = SendMainFrameMessage(WM_IDE_OPEN_DOCUMENT, show ? 1 : 0, LParam(&request));
     if (document && !title.isEmpty()) {
         RunOnUiThread([&] {
             CDocumentView* view = ViewOfDocument(document);
@@ -149,7 +150,38 @@ Variant CXHost::NewEditor(Variant what, Variant flagValue)
                 view->GetDocument()->SetTitle(title);
         });
     }
-    const DispatchRef<CXEditor> editor = EditorObjectOfLiveView(ViewOfDocument(document));
+    return ViewOfDocument(document);
+}
+
+} // namespace
+
+Variant CXHost::NewEditor(Variant what, Variant flagValue)
+{
+    if (IsInterrupted())
+        return {};
+    const QString text = PathArgument(what);
+    Trace(u"newEditor(\""_s + text + u"\")"_s);
+    const DispatchRef<CXEditor> editor
+        = EditorObjectOfLiveView(OpenDocumentView(text, VariantToBool(flagValue, false)));
     SendMainFrameMessage(WM_IDE_PUMP_MESSAGES);
     return editor ? Variant(DispatchPtr(editor)) : Variant();
+}
+
+Variant CXHost::GetData(QString name)
+{
+    if (IsInterrupted())
+        return {};
+    const CScriptFileValues values = SiteValues();
+    const auto block = values.data.constFind(name);
+    if (block == values.data.constEnd()) {
+        Trace(u"Host::getData(\""_s + name + u"\") - Invalid data"_s);
+        return {};
+    }
+    const qsizetype dot = FindFileExtension(name);
+    const QString type = dot < 0 ? u".txt"_s : name.mid(dot);
+    const DispatchRef<CXEditor> editor = EditorObjectOfLiveView(OpenDocumentView(type, false));
+    if (!editor)
+        return {};
+    editor->Insert(Variant(0), Variant(0), Variant(*block));
+    return Variant(DispatchPtr(editor));
 }

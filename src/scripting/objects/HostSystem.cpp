@@ -3,17 +3,22 @@
 #include "base/FileNames.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
+#include "base/OutputWriter.h"
 #include "base/PathResolution.h"
 #include "base/ScriptArguments.h"
 #include "platform/PathHelpers.h"
 #include "platform/TextCodec.h"
+#include "scripthost/ScriptCache.h"
 #include "scripting/objects/Association.h"
+#include "scripting/objects/FindData.h"
+#include "scripting/objects/FindFile.h"
 #include "scripting/objects/FolderSearch.h"
 #include "scripting/objects/Host.h"
 #include "scripting/objects/List.h"
 #include "scripting/objects/ObjectFactories.h"
 #include "scripting/objects/RequestChannel.h"
 #include "text/ClassicRegex.h"
+#include "text/RegexSearch.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -98,19 +103,34 @@ bool CXHost::PathExists(QString path)
     return !path.isEmpty() && QFileInfo::exists(ExistingForm(path));
 }
 
-Variant CXHost::FindFirstFile(QString, QString, Variant)
-{
-    // The find-file object comes with the file search objects; until then no
-    // search can be started.
-    return {};
-}
-
-Variant CXHost::FindNextFile(Variant)
+Variant CXHost::FindFirstFile(QString folder, QString pattern, Variant includeFolders)
 {
     if (IsInterrupted())
         return {};
-    // No find-file object can exist yet, so every argument is the wrong kind.
-    ThrowScriptError(u"Invalid parameter 1 in call to Host.findNextFile(). Expected FindFile object."_s);
+    const QString root = ExistingForm(WithoutOneTrailingSeparator(folder));
+    DispatchRef<CXFindFile> search(new CXFindFile);
+    const bool found = search->Start(root, pattern, VariantToBool(includeFolders, false));
+    if (IsTraceScripts())
+        WriteOutputText(u"Trace: findFirstFile(\"%1\", \"%2\") - %3\r\n"_s.arg(
+                            folder, pattern, found ? u"Found: "_s + search->CurrentName() : u"Not found"_s),
+            OUTPUT_APPEND_TEXT);
+    return found ? Variant(DispatchPtr(search)) : Variant();
+}
+
+Variant CXHost::FindNextFile(Variant findObject)
+{
+    if (IsInterrupted())
+        return {};
+    auto* search = static_cast<CXFindFile*>(
+        RequireObjectParameter(u"1"_s, findObject, CXFindFile::classCXFindFile, u"Host.findNextFile()"_s));
+    const bool found = search->Advance();
+    if (IsTraceScripts())
+        WriteOutputText(u"Trace: findNextFile(...) - %1\r\n"_s.arg(
+                            found ? u"Found: "_s + search->CurrentName() : u"Not found"_s),
+            OUTPUT_APPEND_TEXT);
+    if (!found)
+        return Variant::Null();
+    return Variant(DispatchPtr(search));
 }
 
 Variant CXHost::GetDirectories(QString folder, Variant includeHidden)
@@ -224,9 +244,21 @@ Variant CXHost::SearchInString(QString text, QString pattern, Variant start, Var
         return {};
     const qsizetype matchStart = from + result.match->Start(0);
     const qsizetype matchEnd = from + result.match->End(0);
-    // The find-data record of the match comes with the search objects.
-    return Variant(DispatchPtr(new CXAssociation(Variant(text.mid(matchStart, matchEnd - matchStart)),
-        Variant(static_cast<std::int32_t>(matchStart)))));
+    DispatchRef<CXFindData> findData(new CXFindData);
+    findData->key = pattern;
+    findData->found = true;
+    findData->next = CTextPos { 0, int(matchEnd) };
+    findData->searchDown = true;
+    findData->caseSensitive = matchCase;
+    findData->wholeWord = false;
+    findData->foundStart = CTextPos { 0, int(matchStart) };
+    findData->foundEnd = CTextPos { 0, int(matchEnd) };
+    findData->SetCompiledRegex(
+        CreateRegexSearch(pattern, matchCase ? RegexCase::Sensitive : RegexCase::Insensitive, WholeWord::No));
+    DispatchRef<CXAssociation> match(new CXAssociation(Variant(text.mid(matchStart, matchEnd - matchStart)),
+        Variant(static_cast<std::int32_t>(matchStart))));
+    match->SetInfoObject(DispatchPtr(findData));
+    return Variant(DispatchPtr(match));
 }
 
 Variant CXHost::EncodeHex(std::int32_t value, std::int32_t size)

@@ -9,7 +9,10 @@
 #include "scripting/objects/Association.h"
 #include "scripting/objects/Bookmark.h"
 #include "scripting/objects/Breakpoint.h"
+#include "scripting/objects/Document.h"
 #include "scripting/objects/Editor.h"
+#include "scripting/objects/File.h"
+#include "scripting/objects/FileUtilities.h"
 #include "scripting/objects/FindParameters.h"
 #include "scripting/objects/Host.h"
 #include "scripting/objects/HostWindowMessages.h"
@@ -17,33 +20,38 @@
 #include "scripting/objects/Map.h"
 #include "scripting/objects/MapFile.h"
 #include "scripting/objects/MapFileStore.h"
+#include "scripting/objects/ObjectFactories.h"
 #include "scripting/objects/PointRect.h"
 #include "scripting/objects/Preferences.h"
 #include "scripting/objects/Range.h"
 #include "scripting/objects/ScriptGlobals.h"
 #include "scripting/objects/SyntaxColorScript.h"
+#include "scripting/objects/Tag.h"
 #include "scripting/objects/Token.h"
 
 using namespace platform;
 
 void RegisterScriptValueClasses()
 {
-    for (const RuntimeClass* valueClass :
-        { &CXList::classCXList, &CXPosition::classCXPosition, &CXMap::classCXMap, &CXMapFile::classCXMapFile,
-            &CXAssociation::classCXAssociation, &CXArray::classCXArray, &CXHost::classCXHost,
-            &CXRange::classCXRange, &CXPoint::classCXPoint, &CXBookmark::classCXBookmark,
-            &CXEditor::classCXEditor, &CXToken::classCXToken, &CXBreakpoint::classCXBreakpoint })
+    for (const RuntimeClass* valueClass : { &CXList::classCXList, &CXPosition::classCXPosition,
+             &CXMap::classCXMap, &CXMapFile::classCXMapFile, &CXAssociation::classCXAssociation,
+             &CXArray::classCXArray, &CXHost::classCXHost, &CXRange::classCXRange, &CXPoint::classCXPoint,
+             &CXBookmark::classCXBookmark, &CXEditor::classCXEditor, &CXToken::classCXToken,
+             &CXBreakpoint::classCXBreakpoint, &CXFile::classCXFile, &CXDocument::classCXDocument })
         RegisterStoredValueClass(*valueClass);
 }
 
 void RegisterScriptObjects()
 {
     RegisterScriptValueClasses();
+    SetFileObjectMaker([](const QString& path) { return DispatchPtr(new CXFile(path)); });
     CScriptSite::SetHostFactory([](CScriptSite& site) { return DispatchPtr(new CXHost(&site)); });
     CScriptSite::SetSharedObject(QStringLiteral("Application"), DispatchPtr(new CXApplication));
+    CScriptSite::SetSharedObject(QStringLiteral("File"), DispatchPtr(new CXFileUtilities));
     SetScriptTablesCleanup(&FreeScriptObjectTables);
     SetScriptGlobalReader(&GetGlobalDispatch);
     SetRangeObjectFactory([](CTextPos start, CTextPos end) { return DispatchPtr(new CXRange(start, end)); });
+    SetTagObjectFactory([](CSyntaxTag* tag) { return DispatchPtr(new CXTag(tag)); });
     InitScriptObjectsUiThread();
     RegisterEditorObjectFactory();
     RegisterSyntaxColorScripts();

@@ -7,6 +7,7 @@
 #include "base/IdeMessages.h"
 #include "base/ScriptArguments.h"
 #include "platform/MessageBox.h"
+#include "scripting/objects/File.h"
 #include "scripting/objects/FolderSearch.h"
 #include "scripting/objects/Host.h"
 #include "scripting/objects/List.h"
@@ -226,7 +227,7 @@ TEST_F(HostSystem, FolderSearchesFindWhatFindFinds)
     EXPECT_EQ(files->GetCount(), 10 * 333);
     const QStringList paths = files->GetStrings();
     EXPECT_TRUE(paths.isEmpty()) << "file objects have no string form";
-    auto* first = VariantToInterface<CXTestFile>(files->GetHead());
+    auto* first = VariantToInterface<CXFile>(files->GetHead());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetPath(), root + u"/deep/d0/n101.txt"_s) << "sorted by path without regard to case";
     EXPECT_TRUE(host->GetDirectoryFiles(root + u"/none"_s, u"*"_s, true, Variant()).IsEmpty());
@@ -247,7 +248,7 @@ TEST_F(HostSystem, EntriesOfTheRootReadSlashNameAndNoFolderHasNone)
         auto* list = VariantToInterface<CXList>(result);
         ASSERT_NE(list, nullptr);
         for (const Variant& value : list->Values())
-            paths.append(VariantToInterface<CXTestFile>(value)->GetPath());
+            paths.append(VariantToInterface<CXFile>(value)->GetPath());
     }
     for (const QString& path : paths)
         EXPECT_FALSE(path.startsWith(u"//"_s)) << path.toStdString();

@@ -19,24 +19,6 @@
 using namespace Qt::StringLiterals;
 using namespace platform;
 
-// Named as the program's file class, so the Host takes it for a file object.
-const RuntimeClass CXTestFile::classCXTestFile { "CXFile", RuntimeClass::NotSerializable,
-    &AutomationObject::classAutomationObject, nullptr };
-
-const MemberTable& CXTestFile::DispatchMembers() const
-{
-    static const MemberTable table {
-        ReadOnlyProperty<&CXTestFile::GetType>(u"type"),
-        ReadOnlyProperty<&CXTestFile::GetPath>(u"path"),
-    };
-    return table;
-}
-
-int CXTestFile::ListCompare(const AutomationObject& other) const
-{
-    return QString::compare(m_path, static_cast<const CXTestFile&>(other).m_path, Qt::CaseInsensitive);
-}
-
 ObjectsTestEnvironment::ObjectsTestEnvironment()
 {
     RegisterScriptEngines();
@@ -47,7 +29,6 @@ ObjectsTestEnvironment::ObjectsTestEnvironment()
     layout.data = m_data.path();
     layout.tools = testsupport::FixturePath(u"scripting/objects"_s);
     CFolderLayout::Publish(layout);
-    SetFileObjectMaker([](const QString& path) { return DispatchPtr(new CXTestFile(path)); });
     SetMessageBoxAnswerer([this](const QString& text, unsigned type, const QString&) {
         std::lock_guard guard(m_lock);
         m_boxes.append(text + u'|' + QString::number(type & MB_TYPEMASK));
@@ -62,7 +43,6 @@ ObjectsTestEnvironment::~ObjectsTestEnvironment()
     FreeScriptObjectTables();
     MessageHub::PumpPending();
     SetMessageBoxAnswerer(nullptr);
-    SetFileObjectMaker(nullptr);
     CFolderLayout layout = CFolderLayout::Current();
     layout.data = m_previousData;
     layout.tools = m_previousTools;

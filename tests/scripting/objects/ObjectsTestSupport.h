@@ -15,26 +15,6 @@
 #include <memory>
 #include <mutex>
 
-// A file object for the tests: the path and the built-in list order by path,
-// standing in for the program's file object where the Host hands one out.
-class CXTestFile final : public platform::AutomationObject, public IListOrdered {
-public:
-    static const platform::RuntimeClass classCXTestFile;
-    const platform::RuntimeClass& GetRuntimeClass() const override { return classCXTestFile; }
-    const platform::MemberTable& DispatchMembers() const override;
-
-    explicit CXTestFile(QString path = {})
-        : m_path(std::move(path))
-    {
-    }
-    QString GetPath() const { return m_path; }
-    int ListCompare(const platform::AutomationObject& other) const override;
-    QString ListMatchText() const override { return m_path; }
-
-private:
-    QString m_path;
-};
-
 // Stands in as the main window (its handlers of the script objects'
 // requests, the output panel's texts), gives the program a data folder of its
 // own, answers message boxes with a recorded answer, and makes every new site

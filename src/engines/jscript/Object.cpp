@@ -2,6 +2,7 @@
 
 #include "engines/jscript/Conversions.h"
 #include "engines/jscript/Realm.h"
+#include "engines/runtime/StackGuard.h"
 
 using namespace Qt::StringLiterals;
 
@@ -57,6 +58,9 @@ void JsObject::OwnEnumerableKeys(Realm&, std::vector<PropertyKey>& keys)
 // for text; Date objects take text when no hint is given.
 Value JsObject::DefaultValue(Realm& realm, Hint hint)
 {
+    // Conversions may call into each other without end (an array holding itself).
+    if (StackNearlyFull())
+        realm.Throw(JsError::OutOfStack);
     if (hint == Hint::None)
         hint = m_class == ObjectClass::Date ? Hint::String : Hint::Number;
     static const PropertyKey valueOfKey(u"valueOf"_s), toStringKey(u"toString"_s);

@@ -7,6 +7,7 @@
 #include "engines/jscript/Functions.h"
 #include "engines/jscript/Interpreter.h"
 #include "engines/jscript/RegExpState.h"
+#include "engines/runtime/StackGuard.h"
 
 using namespace Qt::StringLiterals;
 
@@ -78,6 +79,8 @@ Value Realm::Call(const Value& callee, const Value& thisValue, Args args)
 {
     if (!callee.IsObject() || !callee.AsObject()->IsCallable())
         Throw(JsError::FunctionExpected);
+    if (StackNearlyFull())
+        Throw(JsError::OutOfStack);
     return callee.AsObject()->Call(*this, thisValue, args);
 }
 

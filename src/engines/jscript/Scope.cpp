@@ -126,10 +126,10 @@ void WithScope::ClearReferences()
     m_object = nullptr;
 }
 
-FrameScope::FrameScope(Heap& heap, const FunctionCode* code, Value* slots, Ref<Scope> parent)
+FrameScope::FrameScope(Heap& heap, const FunctionCode* code, Value* locals, Ref<Scope> parent)
     : Scope(heap, Kind::Frame, std::move(parent))
     , m_code(code)
-    , m_slots(slots)
+    , m_slots(locals)
 {
 }
 

@@ -75,7 +75,7 @@ private:
 // functions eval made there still find their variables.
 class FrameScope final : public Scope {
 public:
-    FrameScope(Heap& heap, const FunctionCode* code, Value* slots, Ref<Scope> parent);
+    FrameScope(Heap& heap, const FunctionCode* code, Value* locals, Ref<Scope> parent);
 
     Value* Find(Realm& realm, const PropertyKey& name) override;
     void Declare(Realm& realm, const PropertyKey& name, Value value) override;

@@ -86,6 +86,10 @@ MessageHub::MessageHub()
 {
     if (QCoreApplication* app = QCoreApplication::instance())
         m_receiver->moveToThread(app->thread());
+    m_workTarget = Register(nullptr, [](MessageId, WParam, LParam lParam, RecordPtr) {
+        (*reinterpret_cast<const std::function<void()>*>(lParam))();
+        return MessageResult(1);
+    });
 }
 
 MessageHub::~MessageHub()
@@ -245,6 +249,15 @@ void MessageHub::Shutdown()
         if (message.send)
             message.send->Complete(0);
     }
+}
+
+bool MessageHub::RunOnUiThread(const std::function<void()>& work)
+{
+    if (IsUiThread()) {
+        work();
+        return true;
+    }
+    return Send(m_workTarget, 0, 0, reinterpret_cast<LParam>(&work)) == 1;
 }
 
 bool MessageHub::IsShuttingDown() const

@@ -133,6 +133,12 @@ public:
     bool IsShuttingDown() const;
     bool IsUiThread() const;
 
+    // Runs the work on the UI thread: at once when called there, else as a
+    // blocking send (so a pumping wait of the UI thread serves it). False
+    // when it cannot run any more (shutting down). Exceptions the work throws
+    // are stopped where the hub calls it.
+    bool RunOnUiThread(const std::function<void()>& work);
+
     // Waits until the event is set (taking it) or the predicate holds. On the
     // UI thread messages and other events are dispatched meanwhile (a nested
     // event loop); on any other thread it simply blocks. False on time-out.
@@ -160,6 +166,7 @@ private:
     static MessageResult CallHandler(const MessageHandler& handler, QueuedMessage& message);
 
     QObject* m_receiver; // lives on the UI thread, owned here
+    TargetHandle m_workTarget; // RunOnUiThread's own target; set once, never unregistered
     mutable std::mutex m_mutex;
     std::unordered_map<quint64, Target> m_targets; // guarded by m_mutex
     std::deque<QueuedMessage> m_queue; // guarded by m_mutex; one wake event posted per entry

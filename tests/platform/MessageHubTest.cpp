@@ -82,6 +82,30 @@ TEST(MessageHub, SendFromAWorkerWaitsForTheUiThread)
     EXPECT_EQ(handlerThread, std::this_thread::get_id());
 }
 
+TEST(MessageHub, WorkRunsOnTheUiThreadAndStopsAtShutdown)
+{
+    MessageHub hub;
+    int ran = 0;
+    EXPECT_TRUE(hub.RunOnUiThread([&] { ++ran; })) << "at once on the UI thread";
+    EXPECT_EQ(ran, 1);
+    Event done(EventReset::Manual);
+    bool workerResult = false;
+    std::thread::id workThread;
+    std::thread worker([&] {
+        workerResult = hub.RunOnUiThread([&] { workThread = std::this_thread::get_id(); });
+        done.Set();
+    });
+    EXPECT_TRUE(MessageHub::WaitPumping(done, std::chrono::seconds(30)));
+    worker.join();
+    EXPECT_TRUE(workerResult);
+    EXPECT_EQ(workThread, std::this_thread::get_id());
+    hub.Shutdown();
+    std::thread late([&] { workerResult = hub.RunOnUiThread([&] { ++ran; }); });
+    late.join();
+    EXPECT_FALSE(workerResult);
+    EXPECT_EQ(ran, 1);
+}
+
 TEST(MessageHub, PostedRecordsGoToTheHandlerInOrder)
 {
     MessageHub hub;

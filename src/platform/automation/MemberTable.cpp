@@ -81,7 +81,12 @@ Variant PlainArgument(const Variant& argument)
 } // namespace
 
 MemberTable::MemberTable(std::initializer_list<MemberEntry> entries)
-    : m_entries(entries)
+    : MemberTable(std::vector<MemberEntry>(entries))
+{
+}
+
+MemberTable::MemberTable(std::vector<MemberEntry> entries)
+    : m_entries(std::move(entries))
 {
     DispId next = 1;
     for (std::size_t row = 0; row < m_entries.size(); ++row) {

@@ -233,6 +233,8 @@ template <auto Get, auto Set> MemberEntry Property(QStringView name)
 class MemberTable {
 public:
     MemberTable(std::initializer_list<MemberEntry> entries);
+    // A derived class's table: its base's rows (which it may change) and its own.
+    explicit MemberTable(std::vector<MemberEntry> entries);
     MemberTable(const MemberTable&) = delete;
     MemberTable& operator=(const MemberTable&) = delete;
 

@@ -3,6 +3,7 @@
 #include "base/DocumentRequestRecords.h"
 #include "base/IdeMessages.h"
 #include "base/OutputWriter.h"
+#include "base/ScriptCallback.h"
 #include "platform/RequestTable.h"
 
 using platform::Arg;
@@ -45,6 +46,7 @@ const Table& Requests()
         Table::On<&R::DeleteFileLater, Arg::Posted>(WM_IDE_DELETE_FILE_LATER),
         Table::On<&R::RunFrameEventScript, Arg::Posted>(WM_IDE_RUN_EVENT_SCRIPT_POSTED),
         Table::On<&R::FinalShutdown>(WM_IDE_FINAL_SHUTDOWN),
+        Table::On<&R::InvokeScriptCallback, Arg::Posted>(WM_IDE_INVOKE_CALLBACK),
         // dialogs that scripts ask for
         Table::On<&R::ChooseDirectory, Arg::L>(WM_IDE_CHOOSE_DIRECTORY),
         Table::On<&R::Alert, Arg::L>(WM_IDE_ALERT),

@@ -20,6 +20,7 @@ struct CDocTypeDefinition;
 struct COpenMapFileRequest;
 struct COutputTextRecord;
 struct CPromptRequest;
+struct CScriptCallbackRecord;
 struct CSmartKeyHandlerRecord;
 namespace platform {
 class Dispatch;
@@ -94,6 +95,8 @@ public:
     virtual void RunFrameEventScript(const CPostedEventScript&) { }
     // WM_IDE_FINAL_SHUTDOWN
     virtual void FinalShutdown() { }
+    // WM_IDE_INVOKE_CALLBACK: a script function posted to run here later.
+    virtual void InvokeScriptCallback(const CScriptCallbackRecord&) { }
 
     // ---- dialogs that scripts ask for ----
     // WM_IDE_CHOOSE_DIRECTORY

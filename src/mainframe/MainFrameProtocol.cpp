@@ -6,6 +6,7 @@
 #include "base/IdeMessages.h"
 #include "base/MessagePumps.h"
 #include "base/OutputWriter.h"
+#include "base/ScriptCallback.h"
 #include "documents/DocManager.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SlateFrame.h"
@@ -292,6 +293,13 @@ void CMainFrameProtocol::RunFrameEventScript(const CPostedEventScript& script)
 void CMainFrameProtocol::FinalShutdown()
 {
     m_frame.FinalShutdown();
+}
+
+void CMainFrameProtocol::InvokeScriptCallback(const CScriptCallbackRecord& record)
+{
+    // While the window closes the record is only let go.
+    if (!m_frame.IsShuttingDown())
+        RunScriptCallback(record);
 }
 
 // ---- dialogs that scripts ask for ----

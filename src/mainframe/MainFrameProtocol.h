@@ -48,6 +48,7 @@ public:
     void DeleteFileLater(const QString& path) override;
     void RunFrameEventScript(const CPostedEventScript& script) override;
     void FinalShutdown() override;
+    void InvokeScriptCallback(const CScriptCallbackRecord& record) override;
 
     // ---- dialogs that scripts ask for ----
     bool ChooseDirectory(CChooseDirectoryRequest& request) override;

@@ -7,6 +7,7 @@
 #include "ControlsTestSupport.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
+#include "base/MainFrameRequests.h"
 #include "base/OutputWriter.h"
 #include "base/ScriptCallback.h"
 #include "controls/TreeItem.h"
@@ -55,26 +56,19 @@ private:
 
 // Stands in as the main window: records the output lines and runs posted
 // script callbacks, as the real one does.
-class FrameDouble {
+class FrameDouble final : public CMainFrameRequests {
 public:
     FrameDouble()
-        : m_target(&m_anchor, [this](MessageId id, WParam, LParam lParam, RecordPtr record) -> MessageResult {
-            if (id == WM_IDE_OUTPUT_TEXT && lParam)
-                outputs << reinterpret_cast<const COutputTextRecord*>(lParam)->text;
-            if (id == WM_IDE_INVOKE_CALLBACK)
-                if (const auto* call = RecordValue<CScriptCallbackRecord>(record))
-                    RunScriptCallback(*call);
-            return 0;
-        })
+        : m_registration(&m_anchor, *this)
     {
-        SetMainFrameTarget(m_target.Handle());
     }
-    ~FrameDouble() { SetMainFrameTarget({}); }
+    void WriteOutput(const COutputTextRecord& record) override { outputs << record.text; }
+    void InvokeScriptCallback(const CScriptCallbackRecord& record) override { RunScriptCallback(record); }
     QStringList outputs;
 
 private:
     QObject m_anchor;
-    MessageTarget m_target;
+    CMainFrameRegistration m_registration;
 };
 
 Variant Call(Dispatch& object, QStringView member, std::vector<Variant> arguments = {})

@@ -179,6 +179,10 @@ CDocument* CMainFrameProtocol::OpenDocument(bool show, const QString& name)
     CLanternDocManager* manager = Manager();
     if (!manager || IsProjectFile(name))
         return nullptr;
+    // A name that starts with "." is a kind: a new document of it.
+    if (name.startsWith(u'.'))
+        return manager->OpenDocumentOfType(
+            name, show, show, CLanternDocManager::OpenRoute::OpenDocumentMessage);
     return manager->OpenDocumentFileEx(name, show, show, CLanternDocManager::OpenRoute::OpenDocumentMessage);
 }
 

@@ -740,3 +740,16 @@ TEST_F(EditorObjects, TypingWhileAScriptThreadEditsTheSameLinesLosesNothingAndUn
         view->OnEditUndo();
     EXPECT_EQ(document->Text(), original);
 }
+
+TEST_F(EditorObjects, NewEditorOpensAnUntitledDocumentOfTheNamedKind)
+{
+    const QString log = Run(u"JScript"_s, JScript(QString::fromUtf16(uR"(
+var e = newEditor(".txt");
+log(e == null ? "no editor" : "editor of " + e.getLineCount() + " line");
+e.insert(0, 0, "typed");
+log(e.copy(0));
+var named = newEditor("Notes.js");
+log(named == null ? "no editor" : named.name);
+)")));
+    EXPECT_EQ(log, u"editor of 1 line\ntyped\nNotes\n"_s);
+}

@@ -7,6 +7,7 @@
 #include "app/IdleDriver.h"
 #include "app/InstanceChannel.h"
 #include "app/NewFileDialog.h"
+#include "app/SessionBackupOffer.h"
 #include "app/StartupDialogs.h"
 #include "app/TerminationSignals.h"
 #include "app/ViewStartup.h"
@@ -440,6 +441,12 @@ void CIdeApp::FinishStartup()
     m_signals = std::make_unique<CTerminationSignals>([this](int) { EndSession(); });
     ConnectDesktopSessionEnd(m_mainFrame.get(), [this] { EndSession(); });
     WriteLogLine(u"Start-up complete"_s);
+    // Copies of changes an earlier session could not ask about are offered
+    // once the program is up, before the user starts on anything else.
+    QTimer::singleShot(0, m_mainFrame.get(), [this] {
+        if (m_mainFrame && !m_mainFrame->IsShuttingDown())
+            OfferSessionBackups(m_mainFrame.get(), [this](const QString& line) { WriteLogLine(line); });
+    });
     // For unattended runs: TAVELIN_QUIT_AFTER_STARTUP=<milliseconds> ends the
     // session that long after start-up, as a termination signal would.
     bool delayGiven = false;

@@ -52,6 +52,12 @@ public:
     virtual bool RunCloseScripts();
     virtual bool CanCloseDocument() const;
     virtual void BackupTo(const QString& folder);
+    // Where BackupTo copies the document in a folder (the path made relative,
+    // "Unsaved Files/<title>" for a document never saved); empty for a file
+    // that lies inside the folder itself.
+    QString BackupTarget(const QString& folder) const;
+    // The name a save offers a document never saved: its title with the kind's extension.
+    QString DefaultSaveName() const;
     virtual bool WriteCopy(const QString& path);
     virtual int GetLineEndMode() const { return 0; }
     virtual void SetLineEndMode(int) { }
@@ -152,7 +158,6 @@ protected:
 private:
     void QueueOutsideChangeCheck();
     QString DisplayName(const QString& path) const;
-    QString DefaultSaveName() const;
 
     std::unique_ptr<CFileLock> m_lockFile; // the open handle while locked; kept closed for LockFile
     bool m_lockHeld = false;

@@ -304,10 +304,8 @@ bool CEditorsDoc::WriteCopy(const QString&)
     return false;
 }
 
-void CEditorsDoc::BackupTo(const QString& folder)
+QString CEditorsDoc::BackupTarget(const QString& folder) const
 {
-    if (!m_changedSinceBackup || IsEditingDisabled() || folder.isEmpty())
-        return;
     QString name = GetPathName();
     if (name.isEmpty()) {
         const QString title = GetTitle().isEmpty() ? doctext::Untitled.toString() : GetTitle();
@@ -316,9 +314,16 @@ void CEditorsDoc::BackupTo(const QString& folder)
     const QString base = QDir::cleanPath(folder);
     // Files inside the backup folder are not copied into it.
     if (name == base || name.startsWith(base + u'/'))
+        return {};
+    return base + u'/' + MakeRelativeBackupPath(name);
+}
+
+void CEditorsDoc::BackupTo(const QString& folder)
+{
+    if (!m_changedSinceBackup || IsEditingDisabled() || folder.isEmpty())
         return;
-    const QString target = base + u'/' + MakeRelativeBackupPath(name);
+    const QString target = BackupTarget(folder);
     // The changes wait for the next backup until a copy holds them.
-    if (CreateDirectoryPath(QFileInfo(target).absolutePath()) && WriteCopy(target))
+    if (!target.isEmpty() && CreateDirectoryPath(QFileInfo(target).absolutePath()) && WriteCopy(target))
         m_changedSinceBackup = false;
 }

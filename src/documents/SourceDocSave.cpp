@@ -4,6 +4,7 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/HeldKeys.h"
 #include "documents/SafeSaveFile.h"
+#include "documents/SessionBackups.h"
 #include "documents/SideFiles.h"
 #include "documents/SourceDoc.h"
 #include "documents/WaitCursor.h"
@@ -375,6 +376,9 @@ bool CSourceDoc::OnSaveDocument(const QString& path)
     }
     if (!AutoSaveFlag() && m_savedUnderOwnName && PlaceholderPaths().contains(path))
         PlaceholderPaths()[path] = 1;
+    // The file now holds what the user chose: older copies of unsaved changes to it go.
+    if (!AutoSaveFlag() && path == GetPathName())
+        CSessionBackups::OfDataFolder().ForgetCopiesOf(path);
     m_textFormat = *format;
     // Side files follow the text; their trouble never fails the save.
     if (CSideFileIndex::Exists() && !GetPathName().isEmpty()) {

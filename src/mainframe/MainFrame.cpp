@@ -13,7 +13,9 @@
 #include "documents/DocManager.h"
 #include "documents/Document.h"
 #include "documents/DocumentArea.h"
+#include "documents/EditorsDoc.h"
 #include "documents/EditorsView.h"
+#include "documents/SessionBackups.h"
 #include "editor/SourceEdit.h"
 #include "mainframe/FullScreen.h"
 #include "mainframe/HotKeyFile.h"
@@ -599,14 +601,14 @@ void CMainFrame::EndSession()
 void CMainFrame::BackUpChangedDocuments()
 {
     // Nobody can be asked about unsaved changes when the session ends: the
-    // changed documents are copied where the user finds them, and the log
-    // says where. The files themselves stay as the user last saved them.
-    CLanternDocManager* manager = CLanternDocManager::Instance();
-    const QString data = GetDataFolder();
-    if (!manager || data.isEmpty() || manager->HasNoModifiedDocuments())
+    // changed documents are copied where the next start offers them back, and
+    // the log says where. The files themselves stay as the user last saved them.
+    if (GetDataFolder().isEmpty())
         return;
-    const QString folder = data + u"/Backup"_s;
-    manager->BackupAllSourceDocuments(folder);
+    const QString folder
+        = CSessionBackups::OfDataFolder().BackUpChangedDocuments(CEditorsDoc::LiveDocuments());
+    if (folder.isEmpty())
+        return;
     WriteLogText(
         u"Warning: The session ended with unsaved changes; the changed documents were backed up in \"%1\"\n"_s
             .arg(folder));

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "documents/SessionBackups.h"
+
+#include <QDialog>
+#include <functional>
+#include <vector>
+
+class QPushButton;
+class QTreeWidget;
+
+// The list of copies of unsaved changes that earlier sessions left (see
+// CSessionBackups), shown at start-up: the user opens a copy (its text goes
+// into an editor and the copy goes), discards it after a confirmation, or
+// keeps it for the next start, which is what closing the dialog does with
+// the ones left. Modal; UI thread only.
+class CSessionBackupsDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    // Puts a copy's text into an editor; false when that failed (the copy stays).
+    using OpenCopy = std::function<bool(const CSessionBackup& backup)>;
+
+    CSessionBackupsDialog(const CSessionBackups& store, std::vector<CSessionBackup> backups, OpenCopy open,
+        QWidget* parent = nullptr);
+
+    // The copies still listed.
+    const std::vector<CSessionBackup>& Listed() const noexcept { return m_backups; }
+
+private:
+    void OpenSelected();
+    void DiscardSelected();
+    // The selected rows, last first, so that removing one keeps the others' numbers.
+    std::vector<int> SelectedRows() const;
+    void RemoveRow(int row);
+    void UpdateButtons();
+
+    const CSessionBackups& m_store;
+    std::vector<CSessionBackup> m_backups; // row i of the list is m_backups[i]
+    OpenCopy m_open;
+    QTreeWidget* m_list = nullptr;
+    QPushButton* m_openButton = nullptr;
+    QPushButton* m_discardButton = nullptr;
+};

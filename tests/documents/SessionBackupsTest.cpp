@@ -1,0 +1,135 @@
+#include "documents/SessionBackups.h"
+
+#include "documents/DocumentTestSupport.h"
+#include "documents/SessionBackupsDialog.h"
+#include "documents/SourceDoc.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class SessionBackupsTest : public DocumentTest {
+protected:
+    QString Root() const { return m_layout.Layout().data + u"/Backup"_s; }
+    CSessionBackups Store() const { return CSessionBackups(Root()); }
+    // The copies waiting, as "name: text" in the order found.
+    QStringList Listed() const
+    {
+        QStringList listed;
+        for (const CSessionBackup& backup : Store().Pending())
+            listed << backup.name + u": "_s + QString::fromUtf8(Read(backup.copy)).trimmed();
+        return listed;
+    }
+    CSourceDoc* Untitled(const QString& text)
+    {
+        auto* document = dynamic_cast<CSourceDoc*>(m_manager->OpenDocumentOfType(u".txt"_s, true, true));
+        if (document)
+            SetLine(*document, 0, text);
+        return document;
+    }
+    std::vector<CEditorsDoc*> All() const { return CEditorsDoc::LiveDocuments(); }
+    static void Click(QWidget& dialog, const QString& button)
+    {
+        if (auto* push = dialog.findChild<QPushButton*>(button))
+            push->click();
+        else
+            ADD_FAILURE() << "no button " << button.toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(SessionBackupsTest, EachSessionKeepsItsOwnCopiesOfTheChangedDocumentsOnly)
+{
+    CSourceDoc* named = Open(Write(u"named.txt"_s, "saved text\n"));
+    ASSERT_NE(Open(Write(u"unchanged.txt"_s, "as on disk\n")), nullptr);
+    CSourceDoc* untitled = Untitled(u"first session"_s);
+    ASSERT_TRUE(named && untitled);
+    SetLine(*named, 0, u"named changes"_s);
+    const QString first = Store().BackUpChangedDocuments(All());
+    ASSERT_FALSE(first.isEmpty());
+    // The next session's document of the same title, with other text.
+    SetLine(*untitled, 0, u"second session"_s);
+    const QString second = Store().BackUpChangedDocuments(All());
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_NE(first, second);
+    const QString title = untitled->DefaultSaveName();
+    EXPECT_EQ(Listed(),
+        QStringList({ PathOf(u"named.txt"_s) + u": named changes"_s, title + u": first session"_s,
+            PathOf(u"named.txt"_s) + u": named changes"_s, title + u": second session"_s }));
+    EXPECT_EQ(Read(PathOf(u"named.txt"_s)), "saved text\n") << "the file itself is left as it was";
+    m_manager->CloseDocuments(true);
+    EXPECT_TRUE(Store().BackUpChangedDocuments(All()).isEmpty()) << "nothing changed: no session folder";
+}
+
+TEST_F(SessionBackupsTest, ASavedFileLosesItsCopiesAndADiscardedCopyTakesItsFolderAlong)
+{
+    CSourceDoc* named = Open(Write(u"kept.txt"_s, "on disk\n"));
+    ASSERT_NE(named, nullptr);
+    SetLine(*named, 0, u"changed"_s);
+    ASSERT_FALSE(Store().BackUpChangedDocuments(All()).isEmpty());
+    // A copy an older program left without an index is offered under its name in the folder.
+    testsupport::WriteFile(Root() + u"/Unsaved Files/Text1_txt.bak"_s, "older copy\n");
+    ASSERT_EQ(Store().Pending().size(), 2u);
+    // An automatic save keeps the copy; a normal save of the file discards it.
+    named->SaveFile(true, false);
+    EXPECT_EQ(Store().Pending().size(), 2u);
+    named->SaveFile(false, true);
+    EXPECT_EQ(Listed(), QStringList({ u"Unsaved Files/Text1_txt.bak: older copy"_s }));
+    ASSERT_TRUE(Store().Discard(Store().Pending().front()));
+    EXPECT_TRUE(Store().Pending().empty());
+    EXPECT_TRUE(QDir(Root()).isEmpty()) << "no empty folder or index is left behind";
+}
+
+TEST_F(SessionBackupsTest, TheDialogOpensDiscardsAndKeepsTheSelectedCopies)
+{
+    for (const char* name : { "a", "b", "c" }) {
+        CSourceDoc* document = Open(Write(QString::fromUtf8(name) + u".txt"_s, "disk\n"));
+        ASSERT_NE(document, nullptr);
+        SetLine(*document, 0, u"changes of "_s + QString::fromUtf8(name));
+    }
+    ASSERT_FALSE(Store().BackUpChangedDocuments(All()).isEmpty());
+    m_manager->CloseDocuments(true);
+    const CSessionBackups store = Store();
+    QStringList opened;
+    bool openWorks = true;
+    CSessionBackupsDialog dialog(store, store.Pending(), [&](const CSessionBackup& backup) {
+        opened << QFileInfo(backup.document).fileName();
+        return openWorks;
+    });
+    auto* list = dialog.findChild<QTreeWidget*>(u"copies"_s);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    const auto selectOnly = [list](int row) {
+        list->clearSelection();
+        list->topLevelItem(row)->setSelected(true);
+    };
+    // A copy whose text could not be put into an editor stays.
+    openWorks = false;
+    selectOnly(0);
+    Click(dialog, u"open"_s);
+    EXPECT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(m_boxes.asked.size(), 1);
+    openWorks = true;
+    Click(dialog, u"open"_s);
+    EXPECT_EQ(opened, QStringList({ u"a.txt"_s, u"a.txt"_s }));
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+    // Discarding asks first; No keeps the copy.
+    selectOnly(0);
+    m_boxes.answers = { platform::IDNO, platform::IDYES };
+    Click(dialog, u"discard"_s);
+    EXPECT_EQ(store.Pending().size(), 2u);
+    Click(dialog, u"discard"_s);
+    EXPECT_EQ(list->topLevelItemCount(), 1);
+    // Keep closes the dialog and leaves the copy for the next start.
+    Click(dialog, u"keep"_s);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    ASSERT_EQ(store.Pending().size(), 1u);
+    EXPECT_EQ(QFileInfo(store.Pending().front().document).fileName(), u"c.txt"_s);
+}

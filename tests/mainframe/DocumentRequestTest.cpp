@@ -12,6 +12,7 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/EditorsDoc.h"
 #include "documents/EditorsView.h"
+#include "documents/SessionBackups.h"
 #include "documents/SourceDoc.h"
 #include "documents/TemplateKinds.h"
 #include "mainframe/WindowMenu.h"
@@ -302,13 +303,11 @@ TEST_F(DocumentRequestFixture, ChangesUnsavedWhenTheSessionEndsAreBackedUpAndThe
     ASSERT_NE(OpenFile(untouched), nullptr);
 
     m_frame->EndSession();
-    const QString backups = m_dir.filePath(u"Data/Backup"_s);
-    EXPECT_EQ(testsupport::ReadFile(
-                  backups + u'/' + QString(name).remove(0, 1).replace(u"notes.txt"_s, u"notes_txt.bak"_s)),
-        "unsaved\n");
-    EXPECT_FALSE(QFileInfo::exists(
-        backups + u'/' + QString(untouched).remove(0, 1).replace(u"other.txt"_s, u"other_txt.bak"_s)))
-        << "only changed documents";
+    const std::vector<CSessionBackup> copies = CSessionBackups(m_dir.filePath(u"Data/Backup"_s)).Pending();
+    ASSERT_EQ(copies.size(), 1u) << "only changed documents";
+    EXPECT_EQ(copies[0].document, name);
+    EXPECT_TRUE(copies[0].copy.endsWith(QString(name).replace(u"notes.txt"_s, u"notes_txt.bak"_s)));
+    EXPECT_EQ(testsupport::ReadFile(copies[0].copy), "unsaved\n");
     EXPECT_EQ(testsupport::ReadFile(name), "saved\n") << "the file stays as the user saved it";
 }
 

@@ -58,8 +58,11 @@ CSessionBackupsDialog::CSessionBackupsDialog(
     auto* buttons = new QDialogButtonBox(this);
     m_openButton = buttons->addButton(u"&Open"_s, QDialogButtonBox::ActionRole);
     m_openButton->setObjectName(u"open"_s);
+    // Enter opens: the safe choice, as nothing is lost by it.
+    m_openButton->setDefault(true);
     m_discardButton = buttons->addButton(u"&Discard..."_s, QDialogButtonBox::DestructiveRole);
     m_discardButton->setObjectName(u"discard"_s);
+    m_discardButton->setAutoDefault(false);
     QPushButton* keep = buttons->addButton(u"&Keep"_s, QDialogButtonBox::RejectRole);
     keep->setObjectName(u"keep"_s);
     layout->addWidget(buttons);

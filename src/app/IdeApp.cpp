@@ -36,6 +36,7 @@
 #include "scripting/objects/FolderSearch.h"
 #include "scripting/objects/Preferences.h"
 #include "scripting/objects/ScriptObjects.h"
+#include "scripting/ui/ScriptUi.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputTabPanel.h"
 
@@ -286,6 +287,7 @@ bool CIdeApp::InitInstance(const QStringList& arguments)
     // 8-10. Window classes and OLE have no counterpart.
     RegisterScriptEngines();
     RegisterScriptObjects();
+    RegisterScriptUi();
     // 11. The settings, then the script globals.
     LoadSettings();
     InitScriptGlobals();

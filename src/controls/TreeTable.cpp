@@ -1,19 +1,20 @@
 #include "controls/TreeTable.h"
 
 #include "base/AliasFileCalls.h"
+#include "base/MainFrameRequests.h"
 #include "base/PathResolution.h"
 #include "base/ScriptArguments.h"
 #include "controls/TreeItem.h"
 #include "controls/TreeNode.h"
 #include "controls/TreeTableModel.h"
 #include "controls/TreeTableView.h"
+#include "editor/EditorScriptLinks.h"
 #include "platform/MessageHub.h"
 #include "scripthost/EventScripts.h"
 
 #include <QFileInfo>
 #include <QMenu>
 #include <QTimer>
-#include <mutex>
 #include <unordered_set>
 
 using namespace Qt::StringLiterals;
@@ -34,9 +35,6 @@ std::unordered_set<const CXTreeTable*>& LiveTables()
     static std::unordered_set<const CXTreeTable*> tables;
     return tables;
 }
-
-std::mutex g_menuMakerLock;
-CXTreeTable::ScriptMenuMaker g_menuMaker; // guarded by g_menuMakerLock
 
 // The root item of a new table or detached tree, with its root node.
 std::pair<std::unique_ptr<CTreeItem>, DispatchRef<CXRootTreeNode>> CreateRootNode()
@@ -85,12 +83,6 @@ void CXTreeTable::OnUiThread(const std::function<void()>& work)
 bool CXTreeTable::IsLiveTable(const CXTreeTable* table)
 {
     return LiveTables().count(table) != 0;
-}
-
-void CXTreeTable::SetScriptMenuMaker(ScriptMenuMaker maker)
-{
-    std::lock_guard lock(g_menuMakerLock);
-    g_menuMaker = std::move(maker);
 }
 
 const MemberTable& CXTreeTable::DispatchMembers() const
@@ -353,20 +345,18 @@ void CXTreeTable::ShowContextMenu(CTreeItem* item, const QPoint& globalPosition)
     if (m_contextMenuScript.isEmpty())
         return;
     QMenu menu(m_view);
-    ScriptMenuMaker maker;
     {
-        std::lock_guard lock(g_menuMakerLock);
-        maker = g_menuMaker;
-    }
-    {
-        const DispatchPtr menuObject = maker ? maker(&menu) : DispatchPtr();
+        const DispatchPtr menuObject = MenuScriptObject(&menu, u".main"_s);
         Variant menuArgument = menuObject ? Variant(menuObject) : Variant();
         CXTreeNode* node = CTreeItem::NodeOf(item);
         Variant nodeArgument = node ? Variant(DispatchPtr(node)) : Variant();
         RunScriptOnEventBool(m_contextMenuScript, &menuArgument, &nodeArgument);
     }
-    // The popup is shown whatever the script did with it.
-    menu.exec(globalPosition);
+    // The popup is shown whatever the script did with it; a chosen item runs
+    // its command of the main window.
+    if (QAction* chosen = menu.exec(globalPosition))
+        if (const int id = chosen->property("commandId").toInt(); id != 0)
+            MainFrameRequests().RunCommand(id);
 }
 
 void CXTreeTable::ItemAboutToDraw(CTreeItem* item)

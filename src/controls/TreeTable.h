@@ -13,7 +13,6 @@ class CTreeTableModel;
 class CTreeTableView;
 class CXRootTreeNode;
 class CXTreeNode;
-class QMenu;
 class QWidget;
 
 // A multi-column tree that scripts fill and drive, and the control the
@@ -69,12 +68,6 @@ public:
     static platform::DispatchRef<CXRootTreeNode> NewDetachedRootNode();
     // Whether a table object still exists (nodes ask before handing one out).
     static bool IsLiveTable(const CXTreeTable* table);
-
-    // How the context menu's script gets its menu object: made by the menu
-    // module above this one for a popup menu (empty name, the ".main"
-    // commands). Without it the script gets no menu object.
-    using ScriptMenuMaker = std::function<platform::DispatchPtr(QMenu* menu)>;
-    static void SetScriptMenuMaker(ScriptMenuMaker maker);
 
 protected:
     void FinalRelease() noexcept override;

@@ -138,5 +138,7 @@ int CCommandRouter::CommandIdOf(const QAction* action)
 void CCommandRouter::Bind(QAction* action, int id)
 {
     action->setProperty(CommandIdProperty, id);
-    QObject::connect(action, &QAction::triggered, action, [this, id] { Execute(id); });
+    // The id is read when the item runs: a script may rebind a button to
+    // another command.
+    QObject::connect(action, &QAction::triggered, action, [this, action] { Execute(CommandIdOf(action)); });
 }

@@ -59,6 +59,7 @@ void CMainFrame::CreateMenus()
 {
     m_menus = std::make_unique<CMenuModel>(menuBar(), m_router);
     m_menus->Build(menuBar(), MainMenuTable());
+    SetScriptMenuHost(m_menus.get());
     // The Window menu is rebuilt and the Help menu reworked whenever a menu
     // of the bar is about to open, as the frame's menu initialisation does.
     for (QAction* top : menuBar()->actions()) {

@@ -183,6 +183,8 @@ CMainFrame::~CMainFrame()
         CEditorsView::SetWindowTabCommands({});
     }
     CXApplication::SetMainCommandList({});
+    if (ScriptMenuHost() == m_menus.get())
+        SetScriptMenuHost(nullptr);
     for (const QString& path : std::as_const(m_deleteAtExit))
         QFile::remove(path);
 }

@@ -2,8 +2,10 @@
 
 #include "mainframe/CommandRouter.h"
 #include "platform/CmdUI.h"
+#include "platform/MenuHandles.h"
 
 #include <QAction>
+#include <QActionEvent>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -14,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr const char* HandleProperty = "menuHandle";
+constexpr const char* BoundProperty = "boundToRouter";
 
 // Hands each key pressed in the menu bar's window to the model before Qt
 // looks the key up among the shortcuts: an item greyed when its menu was last
@@ -48,12 +50,51 @@ private:
 
 } // namespace
 
+// Tells the model of every item added to a menu it watches.
+class CMenuItemWatcher final : public QObject {
+public:
+    explicit CMenuItemWatcher(CMenuModel& model)
+        : m_model(model)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ActionAdded)
+            m_model.ItemAdded(static_cast<QActionEvent*>(event)->action());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    CMenuModel& m_model;
+};
+
 CMenuModel::CMenuModel(QMenuBar* menuBar, CCommandRouter& router)
     : m_menuBar(menuBar)
+    , m_itemWatcher(std::make_unique<CMenuItemWatcher>(*this))
     , m_router(router)
     , m_keyWatcher(std::make_unique<CMenuKeyWatcher>(*this, menuBar))
 {
     m_menuBar->setNativeMenuBar(false);
+    m_menuBar->installEventFilter(m_itemWatcher.get());
+}
+
+void CMenuModel::ItemAdded(QAction* action)
+{
+    if (!action)
+        return;
+    if (QMenu* popup = action->menu()) {
+        WatchPopup(popup);
+        return;
+    }
+    // Items the model made itself are bound already; those a script adds
+    // carry only their command id.
+    const int id = CCommandRouter::CommandIdOf(action);
+    if (id != 0 && !action->property(BoundProperty).toBool()) {
+        action->setProperty(BoundProperty, true);
+        m_router.Bind(action, id);
+    }
 }
 
 CMenuModel::~CMenuModel()
@@ -110,6 +151,7 @@ QAction* CMenuModel::AddItem(QWidget* menu, int id, const QString& text, KeyText
         action->setShortcutContext(Qt::WindowShortcut);
     }
     action->setObjectName(u"Command%1"_s.arg(id));
+    action->setProperty(BoundProperty, true);
     m_router.Bind(action, id);
     menu->addAction(action);
     return action;
@@ -132,6 +174,7 @@ void CMenuModel::WatchPopup(QMenu* menu)
     if (!menu || menu->property("watchedPopup").toBool())
         return;
     menu->setProperty("watchedPopup", true);
+    menu->installEventFilter(m_itemWatcher.get());
     // The items of a pop-up are brought up to date each time it opens, as
     // the frame's pop-up initialisation does.
     QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] { PopupAboutToShow(menu); });
@@ -164,20 +207,12 @@ void CMenuModel::SetDynamicMenu(QMenu* menu, DynamicUpdate update, bool updateIt
 
 CMenuModel::Handle CMenuModel::HandleOf(QWidget* menu)
 {
-    if (!menu)
-        return 0;
-    if (const QVariant handle = menu->property(HandleProperty); handle.isValid())
-        return handle.toInt();
-    const Handle handle = m_nextHandle++;
-    menu->setProperty(HandleProperty, handle);
-    m_handles[handle] = menu;
-    return handle;
+    return platform::MenuHandleOf(menu);
 }
 
 QWidget* CMenuModel::MenuOf(Handle handle) const
 {
-    const auto it = m_handles.find(handle);
-    return it == m_handles.end() ? nullptr : it->second.data();
+    return platform::MenuOfHandle(handle);
 }
 
 void CMenuModel::UpdateItemsOfKey(const QKeySequence& key)
@@ -238,7 +273,7 @@ QWidget* CMenuModel::FindSubmenu(QWidget* menu, const QString& name)
     if (name.compare(u"main"_s, Qt::CaseInsensitive) == 0)
         return menu;
     for (QAction* item : menu->actions()) {
-        if (item->isSeparator() || !item->text().startsWith(name, Qt::CaseInsensitive))
+        if (item->isSeparator() || !item->text().startsWith(name))
             continue;
         if (QMenu* popup = item->menu())
             return popup;
@@ -251,6 +286,11 @@ QWidget* CMenuModel::FindSubmenu(QWidget* menu, const QString& name)
         return popup;
     }
     return nullptr;
+}
+
+void CMenuModel::AdoptScriptPopup(QMenu* menu)
+{
+    m_scriptMenus.push_back({ nullptr, menu });
 }
 
 void CMenuModel::DestroyScriptMenus()

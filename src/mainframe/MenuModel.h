@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scripting/ui/ScriptMenuHost.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -37,12 +39,12 @@ struct CMenuItemSpec {
 // menu is gone finds nothing. Items are actions that carry their command id,
 // so the command router runs and updates them, and each pop-up updates its
 // items as it is about to show. UI thread only.
-class CMenuModel {
+class CMenuModel final : public IScriptMenuHost {
 public:
     using Handle = int;
 
     CMenuModel(QMenuBar* menuBar, CCommandRouter& router);
-    ~CMenuModel();
+    ~CMenuModel() override;
     CMenuModel(const CMenuModel&) = delete;
     CMenuModel& operator=(const CMenuModel&) = delete;
 
@@ -75,22 +77,24 @@ public:
     QMenu* FindTopMenu(std::initializer_list<QStringView> texts) const;
 
     // The submenu of `menu` named `name`: "main" (any case) gives the menu
-    // itself; otherwise the first item whose text begins with the name (any
-    // case) decides: its pop-up, or a new empty pop-up that the item becomes
-    // and that is remembered as made for scripts. Null when no item matches.
-    QWidget* FindSubmenu(QWidget* menu, const QString& name);
+    // itself; otherwise the first item whose text begins with the name
+    // (compared with case) decides: its pop-up, or a new empty pop-up that
+    // the item becomes and that is remembered as made for scripts. Null when
+    // no item matches.
+    QWidget* FindSubmenu(QWidget* menu, const QString& name) override;
+    void AdoptScriptPopup(QMenu* menu) override;
     // Destroys the pop-ups made for scripts (with the script globals).
     void DestroyScriptMenus();
     int ScriptMenuCount() const { return int(m_scriptMenus.size()); }
 
     // A pop-up that a script fills as it opens: `update` runs first, and the
     // items' own updates run afterwards only when `updateItemsOnce` is set.
-    using DynamicUpdate = std::function<void(QMenu* menu)>;
-    void SetDynamicMenu(QMenu* menu, DynamicUpdate update, bool updateItemsOnce);
+    void SetDynamicMenu(QMenu* menu, DynamicUpdate update, bool updateItemsOnce) override;
     // Told which item the pointer or the keyboard highlights (the status prompt).
     void SetHoverHandler(std::function<void(QAction* action)> handler) { m_hovered = std::move(handler); }
-    // Makes a pop-up made elsewhere update its items as it opens.
-    void WatchPopup(QMenu* menu);
+    // Makes a pop-up made elsewhere update its items as it opens, and the
+    // command items added to it later run through the router.
+    void WatchPopup(QMenu* menu) override;
 
     // An item's text is its menu string: the label, then a tab and the key
     // text when it has one. This is the label alone.
@@ -98,11 +102,14 @@ public:
 
 private:
     void PopupAboutToShow(QMenu* menu);
+    // An item added to a watched menu: a command item is bound to the
+    // router, a pop-up item's menu is watched too.
+    void ItemAdded(QAction* action);
+    friend class CMenuItemWatcher;
 
     QPointer<QMenuBar> m_menuBar;
+    std::unique_ptr<QObject> m_itemWatcher; // hears of items added to watched menus
     CCommandRouter& m_router;
-    std::map<Handle, QPointer<QWidget>> m_handles;
-    Handle m_nextHandle = 1;
     struct ScriptMenu {
         QPointer<QAction> item;
         QPointer<QMenu> menu;

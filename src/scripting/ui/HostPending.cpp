@@ -1,0 +1,84 @@
+// FIXME: the members below come with their toolbars, dialogs, panels and
+// output objects; until then they answer empty, as before.
+
+#include "scripting/ui/ScriptUiMembers.h"
+
+using namespace platform;
+
+Variant CScriptUiMembers::NewProgressBar(const DispatchRef<CScriptSite>&, const QString&, const Variant&,
+    const Variant&, const Variant&, const Variant&)
+{
+    return {};
+}
+Variant CScriptUiMembers::GetToolBar(const QString&)
+{
+    return {};
+}
+Variant CScriptUiMembers::NewToolBar(const QString&, const Variant&, const Variant&)
+{
+    return {};
+}
+Variant CScriptUiMembers::NewToolBarButton(const QString&)
+{
+    return {};
+}
+Variant CScriptUiMembers::GetOutput(const Variant&, const Variant&)
+{
+    return {};
+}
+Variant CScriptUiMembers::ChooseFindParameters(
+    const QString&, const Variant&, const Variant&, const Variant&, const Variant&, const Variant&)
+{
+    return {};
+}
+Variant CScriptUiMembers::ChooseReplaceParameters(
+    const QString&, const Variant&, const Variant&, const Variant&, const Variant&, const Variant&)
+{
+    return {};
+}
+Variant CScriptUiMembers::ChooseFromList(
+    const QString&, const Variant&, const Variant&, const Variant&, const Variant&)
+{
+    return {};
+}
+Variant CScriptUiMembers::ChooseItem(
+    const QString&, const QString&, const Variant&, const Variant&, const Variant&, const Variant&)
+{
+    return {};
+}
+Variant CScriptUiMembers::ChooseOptions(const QString&, const QString&, const Variant&, const Variant&,
+    const Variant&, const Variant&, const Variant&, const Variant&)
+{
+    return {};
+}
+Variant CScriptUiMembers::EditList(const QString&, const QString&, const Variant&, const Variant&,
+    const Variant&, const Variant&, const Variant&, const Variant&, const Variant&, const Variant&,
+    const Variant&)
+{
+    return {};
+}
+Variant CScriptUiMembers::ReorderList(const QString&, const QString&, const Variant&, const Variant&)
+{
+    return {};
+}
+bool CScriptUiMembers::EditProperties(const QString&, const QString&, const QString&, const QString&,
+    const Variant&, const Variant&, const Variant&)
+{
+    return false;
+}
+Variant CScriptUiMembers::ModifyMenus(const Variant&, const Variant&)
+{
+    return {};
+}
+Variant CScriptUiMembers::NewInfoPanel(const QString&)
+{
+    return {};
+}
+Variant CScriptUiMembers::GetInfoPanel(const QString&, const Variant&)
+{
+    return {};
+}
+Variant CScriptUiMembers::GetPropertyTree(const Variant&)
+{
+    return {};
+}

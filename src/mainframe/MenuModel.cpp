@@ -273,7 +273,7 @@ QWidget* CMenuModel::FindSubmenu(QWidget* menu, const QString& name)
     if (name.compare(u"main"_s, Qt::CaseInsensitive) == 0)
         return menu;
     for (QAction* item : menu->actions()) {
-        if (item->isSeparator() || !item->text().startsWith(name))
+        if (item->isSeparator() || !item->text().startsWith(name, Qt::CaseInsensitive))
             continue;
         if (QMenu* popup = item->menu())
             return popup;

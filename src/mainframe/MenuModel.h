@@ -77,8 +77,8 @@ public:
     QMenu* FindTopMenu(std::initializer_list<QStringView> texts) const;
 
     // The submenu of `menu` named `name`: "main" (any case) gives the menu
-    // itself; otherwise the first item whose text begins with the name
-    // (compared with case) decides: its pop-up, or a new empty pop-up that
+    // itself; otherwise the first item whose text begins with the name (any
+    // case) decides: its pop-up, or a new empty pop-up that
     // the item becomes and that is remembered as made for scripts. Null when
     // no item matches.
     QWidget* FindSubmenu(QWidget* menu, const QString& name) override;

@@ -23,9 +23,8 @@ public:
     // A pop-up that a script fills as it opens; the items' own updates run
     // afterwards only when `updateItemsOnce` is set.
     virtual void SetDynamicMenu(QMenu* menu, DynamicUpdate update, bool updateItemsOnce) = 0;
-    // The submenu of `menu` whose item label begins with `name` (compared
-    // with case): "main" gives the menu itself; a plain item that matches
-    // becomes an empty pop-up made for scripts. Null when nothing matches.
+    // The submenu of `menu` whose item label begins with `name` (any case): "main" gives the menu itself; a
+    // plain item that matches becomes an empty pop-up made for scripts. Null when nothing matches.
     virtual QWidget* FindSubmenu(QWidget* menu, const QString& name) = 0;
     // A pop-up made by a script (Host.newMenu), destroyed with the others
     // when scripting is cleaned up.

@@ -15,8 +15,8 @@
 #include "BenchTools.h"
 #include "documents/DocumentSettings.h"
 #include "documents/SourceDoc.h"
+#include "documents/UndoHistory.h"
 #include "editor/SourceEdit.h"
-#include "editor/UndoHistory.h"
 
 #include <QApplication>
 #include <QClipboard>

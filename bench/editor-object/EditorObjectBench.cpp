@@ -51,7 +51,7 @@ CEditorUnderTest MakeEditor()
     QString text;
     for (int i = 0; i < 200; ++i)
         text += u"line of text\r\n"_s;
-    editor.view->InsertText(text, CTextPos(0, 0), nullptr, nullptr, Repaint::No);
+    editor.document->InsertText(text, CTextPos(0, 0), nullptr, nullptr, Repaint::No);
     return editor;
 }
 
@@ -72,7 +72,7 @@ void BM_DirectCppEdit(benchmark::State& state)
             for (int i = 0; i < Calls; ++i) {
                 const CTextPos at(i / LineWidth % 200, i % LineWidth);
                 auto record = std::make_unique<CXReplaceUndo>(at, at, u"x"_s);
-                record->Do(view);
+                view.DoRecord(*record);
                 PushScriptUndo(view, std::move(record));
                 view.SetCaretLine(at.m_line, at.m_char + 1, false);
             }

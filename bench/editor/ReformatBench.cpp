@@ -14,8 +14,8 @@
 #include "documents/DocumentSettings.h"
 #include "documents/SideFiles.h"
 #include "documents/SourceDoc.h"
+#include "documents/UndoHistory.h"
 #include "editor/SourceEdit.h"
-#include "editor/UndoHistory.h"
 #include "languages/EditorColoring.h"
 
 #include <QApplication>

@@ -9,6 +9,7 @@
 #include "documents/HeldKeys.h"
 #include "documents/SideFiles.h"
 #include "documents/TextLoader.h"
+#include "documents/UndoHistory.h"
 #include "platform/MessageBox.h"
 #include "scripthost/EventScripts.h"
 #include "scripthost/ScriptCache.h"
@@ -172,6 +173,7 @@ private:
 CSourceDoc::CSourceDoc()
     : m_coloring(std::make_unique<CDocumentColoring>(m_lineIndex))
     , m_loadSite(std::make_unique<LoadSite>(*this))
+    , m_history(std::make_unique<CUndoHistory>())
 {
     // The save question needs to know whether F4 is down when it is asked.
     CHeldKeys::Watch();
@@ -187,6 +189,7 @@ CSourceDoc::CSourceDoc(bool readOnly)
 
 CSourceDoc::~CSourceDoc()
 {
+    m_history.reset();
     m_coloring.reset();
     m_blocks.clear();
     m_markers.clear();

@@ -22,6 +22,7 @@
 
 class CLineMarker;
 class CSafeSaveFile;
+class CUndoHistory;
 class CTextLine;
 
 // The document of every text file that opens in a source editor: the text as
@@ -171,10 +172,25 @@ public:
         CSourceDocClient* m_previous;
     };
     CSourceDocClient* EditingFor() const noexcept { return m_editingFor; }
+    // Sets the client edited for; the one before. CEditingFor is the usual way.
+    CSourceDocClient* ExchangeEditingFor(CSourceDocClient* client) noexcept
+    {
+        return std::exchange(m_editingFor, client);
+    }
     // The views that follow the document, in the order they were added.
     std::vector<CSourceDocClient*> Clients() const;
-    void HintCaret(CTextPos pos);
-    void HintSelection(CTextPos start, CTextPos end);
+    // Caret hints for the client edited for (none: nothing happens).
+    void HintCaret(CTextPos pos, CaretHint hint = CaretHint::Reveal);
+    void HintSelection(CTextPos start, CTextPos end, CaretHint hint = CaretHint::Reveal);
+    // The selection of the client edited for; nothing without one.
+    std::optional<CTextRange> EditSelection() const;
+
+    // ---- undo ----
+    // The document's undo and redo stacks (editor/DocumentUndo.h runs them).
+    CUndoHistory& History() noexcept { return *m_history; }
+    // The modified flag follows the history: modified exactly when the text
+    // is not the text last saved.
+    void SyncModifiedFlag();
 
     // ---- edits of the text (SourceDocEdit.cpp) ----
     // Every change of the text goes through these. They keep lines, runs,
@@ -224,8 +240,20 @@ public:
     // Folds or unfolds the row and tells every client; the row answered by CLineIndex.
     int CollapseRow(int row);
     int ExpandRow(int row);
-    // The fold shape changed from the row down (CLineIndex changed directly): tells every client.
-    void ReportReshapedFolds(int row);
+
+    // ---- the fold shape (SourceDocFolds.cpp) ----
+    // Each keeps the clients' selections on their lines.
+    // Folds lines first + 1..last under line first; the range's former fold
+    // shape, or null when the lines cannot fold so. `collapse` folds it too
+    // when the line had no children before.
+    std::unique_ptr<CLineFoldStream> CreateFold(int firstLine, int lastLine, bool collapse);
+    // The line's children become its siblings; its last child's number (the
+    // line's own when it had none).
+    int RemoveFold(int lineNumber);
+    // Every fold goes; the former shape.
+    std::unique_ptr<CLineFoldStream> RemoveAllFolds();
+    // Lines first..last take the shape (as kept by GetFoldShape).
+    void SetFoldShape(int firstLine, int lastLine, const CLineFoldStream& shape);
     // Marks the document modified (again, for the backup, when it was).
     void MarkModified();
 
@@ -292,6 +320,9 @@ private:
     CLinesChange LinesChangeAt(int firstLine, int lineCount, int lastRowBefore) const;
     void ReportInsertedLines(int firstLine, int lineCount, int lastRowBefore);
     CTextLine* ClampedLine(CTextPos& pos) const;
+    void ReportReshapedFolds(int row);
+    // Tells the clients before and after the change, which answers the first row it reshaped.
+    void ReshapeFolds(const std::function<int()>& change);
 
     CLineIndex m_lineIndex;
     // After the index: its tags live on the index's lines and go before them.
@@ -310,6 +341,7 @@ private:
     platform::TextFormat m_textFormat;
     std::unique_ptr<LoadSite> m_loadSite;
     std::unique_ptr<CEditSite> m_editSite;
+    std::unique_ptr<CUndoHistory> m_history;
     CSourceDocClient* m_editingFor = nullptr;
     bool m_keepTabs = false; // text being inserted was in the document before: no tab expansion
 };

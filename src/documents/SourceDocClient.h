@@ -21,6 +21,23 @@ struct CLinesChange {
     int rowCount = 0;
 };
 
+// A stretch of the text from start to end (start never after end; empty
+// when they are equal), as a view's selection or an edit's range.
+struct CTextRange {
+    CTextPos start;
+    CTextPos end;
+
+    constexpr bool IsEmpty() const noexcept { return start == end; }
+    constexpr bool operator==(const CTextRange&) const = default;
+};
+
+// How a client shows the caret or the selection an edit leaves.
+enum class CaretHint {
+    Reveal, // folds that hide it open, and the view scrolls to it
+    InPlace, // on the rows that show it now; the view does not scroll
+    NearestShown, // the caret at the start; on the nearest shown row, at its end, when its line is hidden
+};
+
 // What a source document tells the views that show it, named for the
 // events. Every client hears every change of the text and of the fold
 // shape after it happened, whoever made it (a view, a script, a search over
@@ -43,8 +60,11 @@ public:
     // or unfolded, showing that many rows below it again.
     virtual void DocumentDidCollapseRow(int row, int hiddenRows) = 0;
     virtual void DocumentDidExpandRow(int row, int shownRows) = 0;
-    // Folds were made, removed or reshaped from the row down in ways no
-    // count of rows tells (a fold's shape set or restored, every fold gone).
+    // Folds will be made, removed or reshaped in ways no count of rows
+    // tells (a fold's shape set or restored, every fold gone): a client
+    // keeps its selection on its lines across the change. Then they were,
+    // from the row down.
+    virtual void DocumentWillReshapeFolds() = 0;
     virtual void DocumentDidReshapeFolds(int row) = 0;
 
     // ---- the client the document edits for ----
@@ -52,8 +72,9 @@ public:
     virtual CTabSettings EditTabSettings() const = 0;
     // The document may not be edited: nothing changed.
     virtual void DocumentDidRefuseEdit() = 0;
-    // Caret hints: where the edit leaves the caret (no selection), or what
-    // it leaves selected; the client shows it.
-    virtual void DocumentDidHintCaret(CTextPos pos) = 0;
-    virtual void DocumentDidHintSelection(CTextPos start, CTextPos end) = 0;
+    // The client's selection (lines), which an edit may replace or repeat at.
+    virtual CTextRange EditSelection() const = 0;
+    // Caret hints: where the edit leaves the caret (an empty selection) or
+    // what it leaves selected; the client shows it as the hint says.
+    virtual void DocumentDidHintSelection(CTextRange selection, CaretHint hint) = 0;
 };

@@ -1,5 +1,6 @@
 #include "documents/DocumentSettings.h"
 #include "documents/SourceDoc.h"
+#include "documents/UndoHistory.h"
 #include "text/LineFoldStream.h"
 #include "text/LineIndex.h"
 #include "text/LinesPromotedList.h"
@@ -60,16 +61,22 @@ std::vector<CSourceDocClient*> CSourceDoc::Clients() const
     return clients;
 }
 
-void CSourceDoc::HintCaret(CTextPos pos)
+void CSourceDoc::HintCaret(CTextPos pos, CaretHint hint)
 {
-    if (m_editingFor)
-        m_editingFor->DocumentDidHintCaret(pos);
+    HintSelection(pos, pos, hint);
 }
 
-void CSourceDoc::HintSelection(CTextPos start, CTextPos end)
+void CSourceDoc::HintSelection(CTextPos start, CTextPos end, CaretHint hint)
 {
     if (m_editingFor)
-        m_editingFor->DocumentDidHintSelection(start, end);
+        m_editingFor->DocumentDidHintSelection(CTextRange { start, end }, hint);
+}
+
+std::optional<CTextRange> CSourceDoc::EditSelection() const
+{
+    if (!m_editingFor)
+        return std::nullopt;
+    return m_editingFor->EditSelection();
 }
 
 CTabSettings CSourceDoc::EditTabSettings() const
@@ -109,6 +116,13 @@ void CSourceDoc::ReportInsertedLines(int firstLine, int lineCount, int lastRowBe
     const CLinesChange change = LinesChangeAt(firstLine, lineCount, lastRowBefore);
     for (CSourceDocClient* client : Clients())
         client->DocumentDidInsertLines(change);
+}
+
+void CSourceDoc::SyncModifiedFlag()
+{
+    const bool modified = !m_history->IsAtSavePoint();
+    if (ModifiedFlag() != modified)
+        SetModifiedFlag(modified);
 }
 
 void CSourceDoc::MarkModified()
@@ -299,10 +313,13 @@ void CSourceDoc::RestoreFolds(const CLinesPromotedList& folds)
             continue;
         m_lineIndex.CollectLines(parent, last);
         const int row = m_lineIndex.LineToRow(record.m_lineNumber);
-        if (row >= 0 && record.m_expanded == 0)
+        if (row >= 0 && record.m_expanded == 0) {
             CollapseRow(row);
-        else if (row >= 0)
-            ReportReshapedFolds(row);
+        } else if (row >= 0) {
+            // An open fold again: no row came or went, the fold box shows.
+            for (CSourceDocClient* client : Clients())
+                client->DocumentDidExpandRow(row, 0);
+        }
     }
 }
 
@@ -464,10 +481,4 @@ int CSourceDoc::ExpandRow(int row)
     for (CSourceDocClient* client : Clients())
         client->DocumentDidExpandRow(row, shown);
     return result;
-}
-
-void CSourceDoc::ReportReshapedFolds(int row)
-{
-    for (CSourceDocClient* client : Clients())
-        client->DocumentDidReshapeFolds(row);
 }

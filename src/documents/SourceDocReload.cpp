@@ -5,6 +5,7 @@
 #include "documents/DocumentTexts.h"
 #include "documents/FileChangedDialog.h"
 #include "documents/SourceDoc.h"
+#include "documents/UndoHistory.h"
 #include "platform/MessageBox.h"
 #include "scripthost/EventScripts.h"
 #include "scripthost/ScriptCache.h"
@@ -78,6 +79,7 @@ bool CSourceDoc::ReloadChangedFile(bool force)
         return false;
     const bool readOnlyNow = ::IsReadOnlyFile(path);
     auto refreshViews = [this] {
+        m_history->Clear();
         for (CDocumentView* view : Views()) {
             if (view->IsSourceEditor())
                 view->DocumentDidReload();

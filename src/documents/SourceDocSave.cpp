@@ -7,6 +7,7 @@
 #include "documents/SessionBackups.h"
 #include "documents/SideFiles.h"
 #include "documents/SourceDoc.h"
+#include "documents/UndoHistory.h"
 #include "documents/WaitCursor.h"
 #include "platform/MessageBox.h"
 #include "scripthost/EventScripts.h"
@@ -399,6 +400,7 @@ bool CSourceDoc::OnSaveDocument(const QString& path)
         CDocument::SetModifiedFlag(false);
         SetModifiedFlag(false);
         SetTitle(BuildTitle());
+        m_history->MarkSaved();
         for (CDocumentView* each : Views())
             each->DocumentDidSave();
     }

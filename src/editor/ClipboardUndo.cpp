@@ -1,7 +1,7 @@
 #include "editor/ClipboardUndo.h"
 
+#include "documents/SourceDoc.h"
 #include "editor/EditClipboard.h"
-#include "editor/SourceEdit.h"
 #include "platform/TextCodec.h"
 #include "text/TabConversion.h"
 #include "text/TextLine.h"
@@ -11,20 +11,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void Clear(CSourceEdit& editor)
-{
-    if (editor.HasSelection())
-        editor.ClearSelection();
-}
-
-void SelectOrPlace(CSourceEdit& editor, CTextPos start, CTextPos end)
-{
-    if (start == end)
-        editor.SetCaretLine(start.m_line, start.m_char, true);
-    else
-        editor.SetSelectionLines(start, end);
-}
 
 // Tabs in front of inserted file lines: the level of the line, within reason.
 constexpr int MaxFileIndentTabs = 256;
@@ -46,9 +32,10 @@ void CPasteUndo::SetPastedText(const CUndoText& pasted)
     m_known = true;
 }
 
-std::unique_ptr<CUndoRecord> CPasteUndo::CreateRepeat(CSourceEdit& editor)
+std::unique_ptr<CUndoRecord> CPasteUndo::CreateRepeat(CSourceDoc& document)
 {
-    auto repeat = std::make_unique<CPasteUndo>(editor.GetSelStartLinePos(), editor.GetSelEndLinePos());
+    auto repeat
+        = std::make_unique<CPasteUndo>(EditSelectionOf(document).start, EditSelectionOf(document).end);
     repeat->SetPastedText(m_pasted);
     return repeat;
 }
@@ -64,19 +51,17 @@ std::optional<CUndoText> CPasteUndo::ReadClipboard()
     return text;
 }
 
-bool CPasteUndo::Reapply(CSourceEdit& editor)
+bool CPasteUndo::Reapply(CSourceDoc& document)
 {
-    CCaretHidden hidden(editor);
-    Clear(editor);
     if (m_start != m_end)
-        m_removed.Take(editor, m_start, m_end, Repaint::Yes);
-    m_insertedEnd = m_pasted.Insert(editor, m_start, Repaint::Yes);
+        m_removed.Take(document, m_start, m_end, Repaint::Yes);
+    m_insertedEnd = m_pasted.Insert(document, m_start, Repaint::Yes);
     m_applied = true;
-    editor.PlaceCaretAfter(m_insertedEnd);
+    document.HintCaret(m_insertedEnd, CaretHint::NearestShown);
     return true;
 }
 
-bool CPasteUndo::Do(CSourceEdit& editor)
+bool CPasteUndo::Do(CSourceDoc& document)
 {
     if (!m_known) {
         std::optional<CUndoText> text = ReadClipboard();
@@ -85,24 +70,22 @@ bool CPasteUndo::Do(CSourceEdit& editor)
         m_pasted = std::move(*text);
         m_known = true;
     }
-    return Reapply(editor);
+    return Reapply(document);
 }
 
-void CPasteUndo::Undo(CSourceEdit& editor)
+void CPasteUndo::Undo(CSourceDoc& document)
 {
     if (!m_applied)
         return;
-    CCaretHidden hidden(editor);
-    Clear(editor);
-    editor.DeleteRange(m_start, m_insertedEnd, Repaint::Yes);
-    m_removed.PutBack(editor, m_start, Repaint::Yes);
-    SelectOrPlace(editor, m_start, m_end);
+    document.DeleteRange(m_start, m_insertedEnd, Repaint::Yes);
+    m_removed.PutBack(document, m_start, Repaint::Yes);
+    document.HintSelection(m_start, m_end);
 }
 
-void CPasteUndo::Redo(CSourceEdit& editor)
+void CPasteUndo::Redo(CSourceDoc& document)
 {
     if (m_applied)
-        Reapply(editor);
+        Reapply(document);
 }
 
 // ---- CHtmlPasteUndo ----
@@ -131,37 +114,31 @@ CCutUndo::CCutUndo(CTextPos start, CTextPos end)
 {
 }
 
-bool CCutUndo::Do(CSourceEdit& editor)
+bool CCutUndo::Do(CSourceDoc& document)
 {
-    m_cut.Read(editor, m_start, m_end);
+    m_cut.Read(document, m_start, m_end);
     if (!WriteClipboardText(m_cut.text, m_cut.shape.get()))
         return false;
-    CCaretHidden hidden(editor);
-    Clear(editor);
-    m_cut.folds = editor.DeleteRange(m_start, m_end, Repaint::Yes);
-    editor.SetCaretLine(m_start.m_line, m_start.m_char, true);
+    m_cut.folds = document.DeleteRange(m_start, m_end, Repaint::Yes);
+    document.HintCaret(m_start);
     m_applied = true;
     return true;
 }
 
-void CCutUndo::Undo(CSourceEdit& editor)
+void CCutUndo::Undo(CSourceDoc& document)
 {
     if (!m_applied)
         return;
-    CCaretHidden hidden(editor);
-    Clear(editor);
-    m_cut.PutBack(editor, m_start, Repaint::Yes);
-    SelectOrPlace(editor, m_start, m_end);
+    m_cut.PutBack(document, m_start, Repaint::Yes);
+    document.HintSelection(m_start, m_end);
 }
 
-void CCutUndo::Redo(CSourceEdit& editor)
+void CCutUndo::Redo(CSourceDoc& document)
 {
     if (!m_applied)
         return;
-    CCaretHidden hidden(editor);
-    Clear(editor);
-    m_cut.folds = editor.DeleteRange(m_start, m_end, Repaint::Yes);
-    editor.SetCaretLine(m_start.m_line, m_start.m_char, true);
+    m_cut.folds = document.DeleteRange(m_start, m_end, Repaint::Yes);
+    document.HintCaret(m_start);
 }
 
 // ---- CMoveUndo ----
@@ -174,12 +151,12 @@ CMoveUndo::CMoveUndo(CTextPos sourceStart, CTextPos sourceEnd, CTextPos destinat
 {
 }
 
-std::unique_ptr<CUndoRecord> CMoveUndo::CreateRepeat(CSourceEdit&)
+std::unique_ptr<CUndoRecord> CMoveUndo::CreateRepeat(CSourceDoc&)
 {
     return std::make_unique<CMoveUndo>(m_sourceStart, m_sourceEnd, m_destination);
 }
 
-bool CMoveUndo::Do(CSourceEdit& editor)
+bool CMoveUndo::Do(CSourceDoc& document)
 {
     if (!(m_sourceStart < m_sourceEnd))
         return false;
@@ -190,9 +167,7 @@ bool CMoveUndo::Do(CSourceEdit& editor)
             m_destination = AdjustPosForRemoval(m_sourceStart, m_sourceEnd, m_destination);
         m_adjusted = true;
     }
-    CCaretHidden hidden(editor);
-    Clear(editor);
-    m_moved.Take(editor, m_sourceStart, m_sourceEnd, Repaint::No);
+    m_moved.Take(document, m_sourceStart, m_sourceEnd, Repaint::No);
     QString text = m_moved.text;
     const bool wholeLines = m_sourceEnd.m_char == 0 && m_destination.m_char == 0;
     if (!wholeLines)
@@ -202,30 +177,28 @@ bool CMoveUndo::Do(CSourceEdit& editor)
         shape = std::make_unique<CLineFoldStream>();
         shape->CopyFrom(*m_moved.shape);
     }
-    m_insertedEnd = editor.InsertRemovedText(text, m_destination, shape.get(), nullptr, Repaint::No);
+    m_insertedEnd = document.InsertRemovedText(text, m_destination, shape.get(), nullptr, Repaint::No);
     const int first = std::min(m_sourceStart.m_line, m_destination.m_line);
     const int last = std::max(m_sourceStart.m_line, m_insertedEnd.m_line);
-    editor.WidenScanRangeAndRepaint(first, last);
-    editor.SetSelectionLines(m_destination, m_insertedEnd);
+    document.RecolorLines(first, last);
+    document.HintSelection(m_destination, m_insertedEnd);
     m_applied = true;
     return true;
 }
 
-void CMoveUndo::Undo(CSourceEdit& editor)
+void CMoveUndo::Undo(CSourceDoc& document)
 {
     if (!m_applied)
         return;
-    CCaretHidden hidden(editor);
-    Clear(editor);
-    editor.DeleteRange(m_destination, m_insertedEnd, Repaint::Yes);
-    m_moved.PutBack(editor, m_sourceStart, Repaint::Yes);
-    editor.SetSelectionLines(m_sourceStart, m_sourceEnd);
+    document.DeleteRange(m_destination, m_insertedEnd, Repaint::Yes);
+    m_moved.PutBack(document, m_sourceStart, Repaint::Yes);
+    document.HintSelection(m_sourceStart, m_sourceEnd);
 }
 
-void CMoveUndo::Redo(CSourceEdit& editor)
+void CMoveUndo::Redo(CSourceDoc& document)
 {
     if (m_applied)
-        Do(editor);
+        Do(document);
 }
 
 // ---- CInsertFileUndo ----
@@ -268,45 +241,40 @@ std::optional<QString> CInsertFileUndo::ReadIndented(
     return result;
 }
 
-bool CInsertFileUndo::CanRepeat(CSourceEdit& editor)
+bool CInsertFileUndo::CanRepeat(CSourceDoc& document)
 {
-    return !editor.HasSelection();
+    return EditSelectionOf(document).IsEmpty();
 }
 
-std::unique_ptr<CUndoRecord> CInsertFileUndo::CreateRepeat(CSourceEdit& editor)
+std::unique_ptr<CUndoRecord> CInsertFileUndo::CreateRepeat(CSourceDoc& document)
 {
-    const CTextPos at = editor.GetSelStartLinePos();
-    return std::make_unique<CInsertFileUndo>(at, m_path, editor.IndentLevelOf(at.m_line));
+    const CTextPos at = EditSelectionOf(document).start;
+    return std::make_unique<CInsertFileUndo>(at, m_path, document.IndentLevelOf(at.m_line));
 }
 
-bool CInsertFileUndo::Do(CSourceEdit& editor)
+bool CInsertFileUndo::Do(CSourceDoc& document)
 {
-    const CTextLine* line = editor.GetLine(m_position.m_line);
+    const CTextLine* line = document.GetLine(m_position.m_line);
     if (!line)
         return false;
     const std::optional<QString> text = ReadIndented(m_path, m_indentLevel, m_position, line->Text());
     if (!text)
         return false;
     m_text = *text;
-    CCaretHidden hidden(editor);
-    m_insertedEnd = editor.InsertText(m_text, m_position, nullptr, nullptr, Repaint::Yes);
-    editor.PlaceCaretAfter(m_insertedEnd);
+    m_insertedEnd = document.InsertText(m_text, m_position, nullptr, nullptr, Repaint::Yes);
+    document.HintCaret(m_insertedEnd, CaretHint::NearestShown);
     return true;
 }
 
-void CInsertFileUndo::Undo(CSourceEdit& editor)
+void CInsertFileUndo::Undo(CSourceDoc& document)
 {
-    CCaretHidden hidden(editor);
-    Clear(editor);
-    editor.DeleteRange(m_position, m_insertedEnd, Repaint::Yes);
-    editor.SetCaretLine(m_position.m_line, m_position.m_char, true);
+    document.DeleteRange(m_position, m_insertedEnd, Repaint::Yes);
+    document.HintCaret(m_position);
 }
 
-void CInsertFileUndo::Redo(CSourceEdit& editor)
+void CInsertFileUndo::Redo(CSourceDoc& document)
 {
     // The text read the first time: the file may have changed since.
-    CCaretHidden hidden(editor);
-    Clear(editor);
-    m_insertedEnd = editor.InsertText(m_text, m_position, nullptr, nullptr, Repaint::Yes);
-    editor.PlaceCaretAfter(m_insertedEnd);
+    m_insertedEnd = document.InsertText(m_text, m_position, nullptr, nullptr, Repaint::Yes);
+    document.HintCaret(m_insertedEnd, CaretHint::NearestShown);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/UndoRecord.h"
+#include "documents/UndoRecord.h"
 #include "editor/UndoText.h"
 
 #include <optional>
@@ -18,17 +18,17 @@ public:
     // A repeat: pastes this text, not the clipboard's.
     void SetPastedText(const CUndoText& pasted);
     // Performs the paste with the text already known.
-    virtual bool Reapply(CSourceEdit& editor);
+    virtual bool Reapply(CSourceDoc& document);
     // Where the pasted text starts, and ends once the record has been done.
     CTextPos Start() const noexcept { return m_start; }
     CTextPos InsertedEnd() const noexcept { return m_insertedEnd; }
 
-    bool CanRepeat(CSourceEdit&) override { return true; }
-    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit& editor) override;
+    bool CanRepeat(CSourceDoc&) override { return true; }
+    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceDoc& document) override;
     QString MenuWord() const override { return QStringLiteral("Paste"); }
-    bool Do(CSourceEdit& editor) override;
-    void Undo(CSourceEdit& editor) override;
-    void Redo(CSourceEdit& editor) override;
+    bool Do(CSourceDoc& document) override;
+    void Undo(CSourceDoc& document) override;
+    void Redo(CSourceDoc& document) override;
 
 protected:
     // The text to paste; nothing when the clipboard cannot be read.
@@ -63,9 +63,9 @@ public:
     CCutUndo(CTextPos start, CTextPos end);
 
     QString MenuWord() const override { return QStringLiteral("Cut"); }
-    bool Do(CSourceEdit& editor) override;
-    void Undo(CSourceEdit& editor) override;
-    void Redo(CSourceEdit& editor) override;
+    bool Do(CSourceDoc& document) override;
+    void Undo(CSourceDoc& document) override;
+    void Redo(CSourceDoc& document) override;
 
 private:
     CTextPos m_start;
@@ -74,17 +74,17 @@ private:
     bool m_applied = false;
 };
 
-// A selection dragged to another place in the same view. Text that is not
+// A selection dragged to another place in the same document. Text that is not
 // whole lines joins the destination's line (its line breaks are left out).
 class CMoveUndo final : public CUndoRecord {
 public:
     CMoveUndo(CTextPos sourceStart, CTextPos sourceEnd, CTextPos destination);
 
-    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit& editor) override;
+    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceDoc& document) override;
     QString MenuWord() const override { return QStringLiteral("Move"); }
-    bool Do(CSourceEdit& editor) override;
-    void Undo(CSourceEdit& editor) override;
-    void Redo(CSourceEdit& editor) override;
+    bool Do(CSourceDoc& document) override;
+    void Undo(CSourceDoc& document) override;
+    void Redo(CSourceDoc& document) override;
 
 private:
     CTextPos m_sourceStart;
@@ -106,12 +106,12 @@ public:
     static std::optional<QString> ReadIndented(
         const QString& path, int level, CTextPos position, QStringView lineText);
 
-    bool CanRepeat(CSourceEdit& editor) override;
-    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit& editor) override;
+    bool CanRepeat(CSourceDoc& document) override;
+    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceDoc& document) override;
     QString MenuWord() const override { return QStringLiteral("Insert File"); }
-    bool Do(CSourceEdit& editor) override;
-    void Undo(CSourceEdit& editor) override;
-    void Redo(CSourceEdit& editor) override;
+    bool Do(CSourceDoc& document) override;
+    void Undo(CSourceDoc& document) override;
+    void Redo(CSourceDoc& document) override;
 
 private:
     CTextPos m_position;

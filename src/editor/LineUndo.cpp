@@ -1,7 +1,7 @@
 #include "editor/LineUndo.h"
 
+#include "documents/SourceDoc.h"
 #include "editor/IndentRules.h"
-#include "editor/SourceEdit.h"
 #include "editor/UndoText.h"
 #include "text/TabConversion.h"
 #include "text/TextLine.h"
@@ -10,60 +10,46 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void Clear(CSourceEdit& editor)
+int LeadingLength(const CSourceDoc& document, int line)
 {
-    if (editor.HasSelection())
-        editor.ClearSelection();
-}
-
-int LeadingLength(const CSourceEdit& editor, int line)
-{
-    const CTextLine* text = editor.GetLine(line);
+    const CTextLine* text = document.GetLine(line);
     return text ? LeadingWhiteSpaceLength(*text) : 0;
 }
 
 } // namespace
 
-void MoveCaretWithIndent(CSourceEdit& editor, int line, int oldLength, int newLength)
+void MoveCaretWithIndent(CSourceDoc& document, int line, int oldLength, int newLength)
 {
-    const int row = editor.LineToRow(line);
-    if (row < 0 || oldLength == newLength)
+    const std::optional<CTextRange> selection = document.EditSelection();
+    if (!selection || document.LineIndex().LineToRow(line) < 0 || oldLength == newLength)
         return;
-    auto moved = [&](CRowPos pos) {
-        if (pos.m_row != row)
+    auto moved = [&](CTextPos pos) {
+        if (pos.m_line != line)
             return pos;
         pos.m_char = pos.m_char >= oldLength ? pos.m_char - oldLength + newLength : newLength;
         return pos;
     };
-    if (!editor.HasSelection()) {
-        const CRowPos caret = moved(editor.SelStart());
-        if (caret != editor.SelStart())
-            editor.SetCaret(caret.m_row, caret.m_char, false);
-        return;
-    }
-    const CRowPos start = moved(editor.SelStart());
-    const CRowPos end = moved(editor.SelEnd());
-    if (start != editor.SelStart() || end != editor.SelEnd())
-        editor.SetSelectionRows(start, end);
+    const CTextRange now { moved(selection->start), moved(selection->end) };
+    if (now != *selection)
+        document.HintSelection(now.start, selection->IsEmpty() ? now.start : now.end, CaretHint::InPlace);
 }
 
-std::optional<QString> SetIndentLevelMovingCaret(CSourceEdit& editor, int line, int level)
+std::optional<QString> SetIndentLevelMovingCaret(CSourceDoc& document, int line, int level)
 {
-    const int oldLength = LeadingLength(editor, line);
-    std::optional<QString> old = editor.SetLineIndentLevel(line, level);
+    const int oldLength = LeadingLength(document, line);
+    std::optional<QString> old = document.SetLineIndentLevel(line, level);
     if (old)
-        MoveCaretWithIndent(editor, line, oldLength, LeadingLength(editor, line));
+        MoveCaretWithIndent(document, line, oldLength, LeadingLength(document, line));
     return old;
 }
 
-void RestoreIndentMovingCaret(CSourceEdit& editor, int line, const QString& indent)
+void RestoreIndentMovingCaret(CSourceDoc& document, int line, const QString& indent)
 {
-    if (!editor.GetLine(line))
+    if (!document.GetLine(line))
         return;
-    CCaretHidden hidden(editor);
-    const int oldLength = LeadingLength(editor, line);
-    editor.SetLineIndentText(line, indent);
-    MoveCaretWithIndent(editor, line, oldLength, LeadingLength(editor, line));
+    const int oldLength = LeadingLength(document, line);
+    document.SetLineIndentText(line, indent);
+    MoveCaretWithIndent(document, line, oldLength, LeadingLength(document, line));
 }
 
 // ---- CInsertTabsUndo ----
@@ -73,33 +59,29 @@ CInsertTabsUndo::CInsertTabsUndo(CTextPos position)
 {
 }
 
-std::unique_ptr<CUndoRecord> CInsertTabsUndo::CreateRepeat(CSourceEdit&)
+std::unique_ptr<CUndoRecord> CInsertTabsUndo::CreateRepeat(CSourceDoc&)
 {
     return std::make_unique<CInsertTabsUndo>(m_position);
 }
 
-bool CInsertTabsUndo::Do(CSourceEdit& editor)
+bool CInsertTabsUndo::Do(CSourceDoc& document)
 {
-    CCaretHidden hidden(editor);
-    m_inserted = editor.InsertTab(m_position, Repaint::Yes);
-    editor.SetCaretLine(m_position.m_line, m_position.m_char + m_inserted, true);
+    m_inserted = document.InsertTab(m_position, Repaint::Yes);
+    document.HintCaret(CTextPos(m_position.m_line, m_position.m_char + m_inserted));
     return m_inserted > 0;
 }
 
-void CInsertTabsUndo::Undo(CSourceEdit& editor)
+void CInsertTabsUndo::Undo(CSourceDoc& document)
 {
-    CCaretHidden hidden(editor);
-    Clear(editor);
-    editor.DeleteRange(m_position, CTextPos(m_position.m_line, m_position.m_char + m_inserted), Repaint::Yes);
-    editor.SetCaretLine(m_position.m_line, m_position.m_char, true);
+    document.DeleteRange(
+        m_position, CTextPos(m_position.m_line, m_position.m_char + m_inserted), Repaint::Yes);
+    document.HintCaret(m_position);
 }
 
-void CInsertTabsUndo::Redo(CSourceEdit& editor)
+void CInsertTabsUndo::Redo(CSourceDoc& document)
 {
-    CCaretHidden hidden(editor);
-    Clear(editor);
-    m_inserted = editor.InsertTab(m_position, Repaint::Yes);
-    editor.SetCaretLine(m_position.m_line, m_position.m_char + m_inserted, true);
+    m_inserted = document.InsertTab(m_position, Repaint::Yes);
+    document.HintCaret(CTextPos(m_position.m_line, m_position.m_char + m_inserted));
 }
 
 // ---- CNewLineUndo ----
@@ -110,102 +92,73 @@ CNewLineUndo::CNewLineUndo(CTextPos position, Form form)
 {
 }
 
-void CNewLineUndo::Split(CSourceEdit& editor)
+void CNewLineUndo::Split(CSourceDoc& document)
 {
-    const CTextLine* line = editor.GetLine(m_position.m_line);
+    const CTextLine* line = document.GetLine(m_position.m_line);
     if (!line)
         return;
     const QString tail = line->Mid(m_position.m_char);
-    editor.InsertEmptyLine(m_position.m_line + 1, nullptr, Repaint::Yes);
+    document.InsertEmptyLine(m_position.m_line + 1, nullptr, Repaint::Yes);
     if (tail.isEmpty())
         return;
-    editor.DeleteRange(
+    document.DeleteRange(
         m_position, CTextPos(m_position.m_line, m_position.m_char + int(tail.size())), Repaint::Yes);
-    editor.InsertRemovedText(tail, CTextPos(m_position.m_line + 1, 0), nullptr, nullptr, Repaint::Yes);
+    document.InsertRemovedText(tail, CTextPos(m_position.m_line + 1, 0), nullptr, nullptr, Repaint::Yes);
 }
 
-void CNewLineUndo::CaretToIndent(CSourceEdit& editor, int lineNumber)
+void CNewLineUndo::CaretToIndent(CSourceDoc& document, int lineNumber)
 {
-    editor.SetCaretLine(lineNumber, LeadingLength(editor, lineNumber), true);
+    document.HintCaret(CTextPos(lineNumber, LeadingLength(document, lineNumber)));
 }
 
-void CNewLineUndo::AutoIndent(CSourceEdit& editor, int lineNumber)
+int CNewLineUndo::NewLine() const noexcept
 {
-    const int mode = editor.AutoIndentOption();
-    if (mode <= 0 || lineNumber < 1) {
-        editor.InvalidateRowsOfLines(lineNumber, lineNumber);
-        return;
-    }
-    if (mode == 1) {
-        bool modelExact = true;
-        const int modelLevel = editor.IndentLevelOf(lineNumber - 1, &modelExact);
-        const int level = editor.IndentLevelOf(lineNumber);
-        if (modelLevel < 0 || (level == modelLevel && modelExact))
-            return;
-        // The indent is a step of its own above the new line's.
-        auto record = std::make_unique<CIndentLineUndo>(lineNumber, modelLevel);
-        if (record->Do(editor)) {
-            editor.PushUndo(std::move(record));
-            editor.InvalidateRowsOfLines(lineNumber, lineNumber);
-        }
-        return;
-    }
-    editor.SmartIndent(lineNumber, 0, QChar(10), false);
+    return m_form == Form::Above ? m_position.m_line : m_position.m_line + 1;
 }
 
-bool CNewLineUndo::Do(CSourceEdit& editor)
+bool CNewLineUndo::Do(CSourceDoc& document)
 {
-    if (!editor.GetLine(m_position.m_line))
+    if (!document.GetLine(m_position.m_line))
         return false;
-    CCaretHidden hidden(editor);
-    Clear(editor);
     const int line = m_position.m_line;
     switch (m_form) {
     case Form::Split:
-        Split(editor);
-        CaretToIndent(editor, line + 1);
-        AutoIndent(editor, line + 1);
+        Split(document);
+        CaretToIndent(document, line + 1);
         break;
     case Form::Above:
-        editor.InsertEmptyLine(line, nullptr, Repaint::Yes);
-        editor.SetCaretLine(line + 1, m_position.m_char, true);
-        AutoIndent(editor, line);
+        document.InsertEmptyLine(line, nullptr, Repaint::Yes);
+        document.HintCaret(CTextPos(line + 1, m_position.m_char));
         break;
     case Form::Folded:
-        Split(editor);
-        editor.SetCaretLine(line + 1, 0, true);
-        AutoIndent(editor, line + 1);
-        CaretToIndent(editor, line + 1);
+        Split(document);
+        document.HintCaret(CTextPos(line + 1, 0));
         break;
     }
     return true;
 }
 
-void CNewLineUndo::Undo(CSourceEdit& editor)
+void CNewLineUndo::Undo(CSourceDoc& document)
 {
-    CCaretHidden hidden(editor);
-    Clear(editor);
-    const int joined = m_form == Form::Above ? m_position.m_line : m_position.m_line + 1;
-    const CTextLine* line = editor.GetLine(joined);
+    const int joined = NewLine();
+    const CTextLine* line = document.GetLine(joined);
     if (!line)
         return;
     const QString text = line->Text();
-    editor.DeleteLines(joined, joined, Repaint::Yes);
-    editor.InsertRemovedText(text, m_position, nullptr, nullptr, Repaint::Yes);
-    editor.SetCaretLine(m_position.m_line, m_position.m_char, true);
+    document.DeleteLines(joined, joined, Repaint::Yes);
+    document.InsertRemovedText(text, m_position, nullptr, nullptr, Repaint::Yes);
+    document.HintCaret(m_position);
 }
 
-void CNewLineUndo::Redo(CSourceEdit& editor)
+void CNewLineUndo::Redo(CSourceDoc& document)
 {
-    CCaretHidden hidden(editor);
-    Clear(editor);
     if (m_form == Form::Above) {
-        editor.InsertEmptyLine(m_position.m_line, nullptr, Repaint::Yes);
-        editor.SetCaretLine(m_position.m_line + 1, m_position.m_char, true);
+        document.InsertEmptyLine(m_position.m_line, nullptr, Repaint::Yes);
+        document.HintCaret(CTextPos(m_position.m_line + 1, m_position.m_char));
         return;
     }
-    Split(editor);
-    CaretToIndent(editor, m_position.m_line + 1);
+    Split(document);
+    CaretToIndent(document, m_position.m_line + 1);
 }
 
 // ---- CTabLinesUndo ----
@@ -217,7 +170,7 @@ CTabLinesUndo::CTabLinesUndo(Direction direction, CTextPos start, CTextPos end)
 {
 }
 
-std::unique_ptr<CUndoRecord> CTabLinesUndo::CreateRepeat(CSourceEdit&)
+std::unique_ptr<CUndoRecord> CTabLinesUndo::CreateRepeat(CSourceDoc&)
 {
     if (m_direction == Direction::Right)
         return std::make_unique<CTabLinesRightUndo>(m_start, m_end);
@@ -233,35 +186,36 @@ int LastShiftedLine(CTextPos start, CTextPos end)
 
 } // namespace
 
-void CTabLinesUndo::Apply(CSourceEdit& editor)
+void CTabLinesUndo::Apply(CSourceDoc& document)
 {
     const int last = LastShiftedLine(m_start, m_end);
+    const CTabSettings tabs = document.EditTabSettings();
     m_removed.clear();
     m_inserted.clear();
     for (int number = m_start.m_line; number <= last; ++number) {
-        const CTextLine* line = editor.GetLine(number);
+        const CTextLine* line = document.GetLine(number);
         if (!line)
             break;
         if (m_direction == Direction::Right) {
-            const QString step = IndentStepText(editor.IndentWidth(), editor.IndentWithSpaces());
-            const CTextPos end = editor.InsertInLine(CTextPos(number, 0), step, Repaint::Yes);
+            const QString step = IndentStepText(tabs.indentWidth, tabs.indentWithSpaces);
+            const CTextPos end = document.InsertInLine(CTextPos(number, 0), step, Repaint::Yes);
             if (m_inserted.isEmpty())
-                m_inserted = editor.GetLineRangeText(CTextPos(number, 0), end);
+                m_inserted = document.GetText(CTextPos(number, 0), end);
             continue;
         }
-        const int count = UnindentStepLength(line->Mid(0, editor.IndentWidth()), editor.IndentWidth());
+        const int count = UnindentStepLength(line->Mid(0, tabs.indentWidth), tabs.indentWidth);
         m_removed << line->Mid(0, count);
         if (count > 0)
-            editor.DeleteRange(CTextPos(number, 0), CTextPos(number, count), Repaint::Yes);
+            document.DeleteRange(CTextPos(number, 0), CTextPos(number, count), Repaint::Yes);
     }
 }
 
-void CTabLinesUndo::SelectLines(CSourceEdit& editor) const
+void CTabLinesUndo::SelectLines(CSourceDoc& document) const
 {
-    const CTextLine* endLine = editor.GetLine(m_end.m_line);
+    const CTextLine* endLine = document.GetLine(m_end.m_line);
     if (!endLine)
         return;
-    editor.SetSelectionLines(
+    document.HintSelection(
         CTextPos(m_start.m_line, 0), CTextPos(m_end.m_line, m_end.m_char == 0 ? 0 : endLine->Length()));
 }
 
@@ -270,36 +224,32 @@ QString CTabLinesUndo::MenuWord() const
     return m_direction == Direction::Right ? u"Tab Lines Right"_s : u"Tab Lines Left"_s;
 }
 
-bool CTabLinesUndo::Do(CSourceEdit& editor)
+bool CTabLinesUndo::Do(CSourceDoc& document)
 {
-    editor.HideSelectionHighlight();
-    Apply(editor);
-    editor.ShowSelectionHighlight();
-    SelectLines(editor);
+    Apply(document);
+    SelectLines(document);
     return true;
 }
 
-void CTabLinesUndo::Undo(CSourceEdit& editor)
+void CTabLinesUndo::Undo(CSourceDoc& document)
 {
-    editor.HideSelectionHighlight();
     const int last = LastShiftedLine(m_start, m_end);
     for (int number = m_start.m_line; number <= last; ++number) {
         if (m_direction == Direction::Right) {
-            editor.DeleteRange(CTextPos(number, 0), CTextPos(number, int(m_inserted.size())), Repaint::Yes);
+            document.DeleteRange(CTextPos(number, 0), CTextPos(number, int(m_inserted.size())), Repaint::Yes);
         } else {
             const int index = number - m_start.m_line;
             if (index < m_removed.size())
-                editor.InsertRemovedText(
+                document.InsertRemovedText(
                     m_removed[index], CTextPos(number, 0), nullptr, nullptr, Repaint::Yes);
         }
     }
-    editor.ShowSelectionHighlight();
-    editor.SetSelectionLines(m_start, m_end);
+    document.HintSelection(m_start, m_end);
 }
 
-void CTabLinesUndo::Redo(CSourceEdit& editor)
+void CTabLinesUndo::Redo(CSourceDoc& document)
 {
-    Do(editor);
+    Do(document);
 }
 
 // ---- CIndentLineUndo ----
@@ -310,39 +260,37 @@ CIndentLineUndo::CIndentLineUndo(int line, int newLevel)
 {
 }
 
-std::unique_ptr<CUndoRecord> CIndentLineUndo::CreateRepeat(CSourceEdit&)
+std::unique_ptr<CUndoRecord> CIndentLineUndo::CreateRepeat(CSourceDoc&)
 {
     return std::make_unique<CIndentLineUndo>(m_line, m_newLevel);
 }
 
-bool CIndentLineUndo::Apply(CSourceEdit& editor)
+bool CIndentLineUndo::Apply(CSourceDoc& document)
 {
-    if (!editor.GetLine(m_line) || m_newLevel < 0)
+    if (!document.GetLine(m_line) || m_newLevel < 0)
         return false;
     bool exact = true;
-    m_oldLevel = editor.IndentLevelOf(m_line, &exact);
+    m_oldLevel = document.IndentLevelOf(m_line, &exact);
     if (m_oldLevel == m_newLevel && exact)
         return false;
-    const std::optional<QString> old = SetIndentLevelMovingCaret(editor, m_line, m_newLevel);
+    const std::optional<QString> old = SetIndentLevelMovingCaret(document, m_line, m_newLevel);
     if (!old)
         return false;
     m_oldIndent = *old;
     return true;
 }
 
-bool CIndentLineUndo::Do(CSourceEdit& editor)
+bool CIndentLineUndo::Do(CSourceDoc& document)
 {
-    CCaretHidden hidden(editor);
-    return Apply(editor);
+    return Apply(document);
 }
 
-void CIndentLineUndo::Undo(CSourceEdit& editor)
+void CIndentLineUndo::Undo(CSourceDoc& document)
 {
-    RestoreIndentMovingCaret(editor, m_line, m_oldIndent);
+    RestoreIndentMovingCaret(document, m_line, m_oldIndent);
 }
 
-void CIndentLineUndo::Redo(CSourceEdit& editor)
+void CIndentLineUndo::Redo(CSourceDoc& document)
 {
-    CCaretHidden hidden(editor);
-    Apply(editor);
+    Apply(document);
 }

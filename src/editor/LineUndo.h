@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/UndoRecord.h"
+#include "documents/UndoRecord.h"
 #include "text/TextPos.h"
 
 #include <QStringList>
@@ -14,12 +14,12 @@ class CInsertTabsUndo final : public CUndoRecord {
 public:
     explicit CInsertTabsUndo(CTextPos position);
 
-    bool CanRepeat(CSourceEdit&) override { return true; }
-    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit& editor) override;
+    bool CanRepeat(CSourceDoc&) override { return true; }
+    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceDoc& document) override;
     QString MenuWord() const override { return QStringLiteral("Insert Tabs"); }
-    bool Do(CSourceEdit& editor) override;
-    void Undo(CSourceEdit& editor) override;
-    void Redo(CSourceEdit& editor) override;
+    bool Do(CSourceDoc& document) override;
+    void Undo(CSourceDoc& document) override;
+    void Redo(CSourceDoc& document) override;
 
 private:
     CTextPos m_position;
@@ -29,23 +29,25 @@ private:
 // Enter. The ordinary form splits the line at the position; the "above"
 // form (Enter at the first non-blank character of a fold parent) opens an
 // empty line above it; the folded form (Enter on a collapsed fold parent
-// with only white space after the caret) places the caret after the new
-// line's indent. The new line is then indented as the auto-indent mode says,
-// as a step of its own above this one.
+// with only white space after the caret) leaves the caret at the start of
+// the new line. The typing code then indents the new line as the
+// auto-indent mode says, as a step of its own above this one.
 class CNewLineUndo : public CUndoRecord {
 public:
     enum class Form { Split, Above, Folded };
     explicit CNewLineUndo(CTextPos position, Form form = Form::Split);
 
+    Form LineForm() const noexcept { return m_form; }
+    // The number of the line Enter makes.
+    int NewLine() const noexcept;
     QString MenuWord() const override { return QStringLiteral("Insert New Line"); }
-    bool Do(CSourceEdit& editor) override;
-    void Undo(CSourceEdit& editor) override;
-    void Redo(CSourceEdit& editor) override;
+    bool Do(CSourceDoc& document) override;
+    void Undo(CSourceDoc& document) override;
+    void Redo(CSourceDoc& document) override;
 
 private:
-    void Split(CSourceEdit& editor);
-    void AutoIndent(CSourceEdit& editor, int lineNumber);
-    void CaretToIndent(CSourceEdit& editor, int lineNumber);
+    void Split(CSourceDoc& document);
+    void CaretToIndent(CSourceDoc& document, int lineNumber);
 
     CTextPos m_position;
     Form m_form;
@@ -75,19 +77,19 @@ class CTabLinesUndo : public CUndoRecord {
 public:
     enum class Direction { Right, Left };
 
-    bool CanRepeat(CSourceEdit&) override { return true; }
-    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit& editor) override;
+    bool CanRepeat(CSourceDoc&) override { return true; }
+    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceDoc& document) override;
     QString MenuWord() const override;
-    bool Do(CSourceEdit& editor) override;
-    void Undo(CSourceEdit& editor) override;
-    void Redo(CSourceEdit& editor) override;
+    bool Do(CSourceDoc& document) override;
+    void Undo(CSourceDoc& document) override;
+    void Redo(CSourceDoc& document) override;
 
 protected:
     CTabLinesUndo(Direction direction, CTextPos start, CTextPos end);
 
 private:
-    void Apply(CSourceEdit& editor);
-    void SelectLines(CSourceEdit& editor) const;
+    void Apply(CSourceDoc& document);
+    void SelectLines(CSourceDoc& document) const;
 
     Direction m_direction;
     CTextPos m_start;
@@ -119,16 +121,16 @@ class CIndentLineUndo final : public CUndoRecord {
 public:
     CIndentLineUndo(int line, int newLevel);
 
-    bool CanRepeat(CSourceEdit&) override { return true; }
-    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit& editor) override;
+    bool CanRepeat(CSourceDoc&) override { return true; }
+    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceDoc& document) override;
     QString MenuWord() const override { return QStringLiteral("Indent Line"); }
     RepeatLabel RepeatLabelKind() const override { return RepeatLabel::Plain; }
-    bool Do(CSourceEdit& editor) override;
-    void Undo(CSourceEdit& editor) override;
-    void Redo(CSourceEdit& editor) override;
+    bool Do(CSourceDoc& document) override;
+    void Undo(CSourceDoc& document) override;
+    void Redo(CSourceDoc& document) override;
 
 private:
-    bool Apply(CSourceEdit& editor);
+    bool Apply(CSourceDoc& document);
 
     int m_line;
     int m_newLevel;
@@ -136,13 +138,14 @@ private:
     QString m_oldIndent;
 };
 
-// Moves the caret, or the selection's ends, on a line whose leading white
-// space changed length from oldLength to newLength: a position behind it
-// keeps its place in the text, one inside it goes to the new indent's end.
-void MoveCaretWithIndent(CSourceEdit& editor, int line, int oldLength, int newLength);
-// Gives the line the indent level in the editor's white space, the caret
+// Moves the caret, or the selection's ends, of the view the document edits
+// for on a line whose leading white space changed length from oldLength to
+// newLength: a position behind it keeps its place in the text, one inside
+// it goes to the new indent's end.
+void MoveCaretWithIndent(CSourceDoc& document, int line, int oldLength, int newLength);
+// Gives the line the indent level in the document's white space, the caret
 // moving with it; the old white space, nothing when the line is gone.
-std::optional<QString> SetIndentLevelMovingCaret(CSourceEdit& editor, int line, int level);
-// Puts the line's old leading white space back, the caret hidden meanwhile
-// and moving with it; nothing when the line is gone.
-void RestoreIndentMovingCaret(CSourceEdit& editor, int line, const QString& indent);
+std::optional<QString> SetIndentLevelMovingCaret(CSourceDoc& document, int line, int level);
+// Puts the line's old leading white space back, the caret moving with it;
+// nothing when the line is gone.
+void RestoreIndentMovingCaret(CSourceDoc& document, int line, const QString& indent);

@@ -1,27 +1,21 @@
 #include "editor/OutlineUndo.h"
 
-#include "base/IdeMessages.h"
-#include "editor/EditorRequests.h"
-#include "editor/SourceEdit.h"
+#include "documents/SourceDoc.h"
 
-void COutlineUndo::RestoreShape(CSourceEdit& view, int first, int last, CLineFoldStream& shape)
+void COutlineUndo::RestoreShape(CSourceDoc& document, int first, int last, CLineFoldStream& shape)
 {
-    CLineRangeRequest request;
-    request.firstLine = first;
-    request.lastLine = last;
-    request.shape = &shape;
-    view.OnEditorMessage(WM_IDE_SET_FOLD_SHAPE, 0, reinterpret_cast<platform::LParam>(&request));
+    document.SetFoldShape(first, last, shape);
 }
 
-bool CXPromoteAllUndo::Do(CSourceEdit& view)
+bool CXPromoteAllUndo::Do(CSourceDoc& document)
 {
-    m_last = view.LastLine();
-    m_shape.reset(reinterpret_cast<CLineFoldStream*>(view.OnEditorMessage(WM_IDE_REMOVE_ALL_FOLDS, 0, 0)));
+    m_last = document.LineIndex().LastLine();
+    m_shape = document.RemoveAllFolds();
     return true;
 }
 
-void CXPromoteAllUndo::Undo(CSourceEdit& view)
+void CXPromoteAllUndo::Undo(CSourceDoc& document)
 {
     if (m_shape)
-        RestoreShape(view, 0, m_last, *m_shape);
+        RestoreShape(document, 0, m_last, *m_shape);
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "editor/UndoRecord.h"
+#include "documents/UndoRecord.h"
 #include "text/LineFoldStream.h"
 
 #include <QString>
 #include <memory>
 
 // Undo records that change the fold structure of the lines through the
-// view's structure messages, never the text: scripts make them (the Lines
+// document's fold functions, never the text: scripts make them (the Lines
 // object) and so does Remove Code Folding. They leave the save point where
 // it is. UI thread only; owned by the undo history or a script's group.
 class COutlineUndo : public CUndoRecord {
@@ -19,11 +19,11 @@ public:
     QString MenuWord() const override { return m_name; }
     RepeatLabel RepeatLabelKind() const override { return RepeatLabel::Plain; }
     bool ChangesText() const override { return false; }
-    void Redo(CSourceEdit& view) override { Do(view); }
+    void Redo(CSourceDoc& document) override { Do(document); }
 
 protected:
     // Sets the fold shape of lines first..last back to a kept one.
-    static void RestoreShape(CSourceEdit& view, int first, int last, CLineFoldStream& shape);
+    static void RestoreShape(CSourceDoc& document, int first, int last, CLineFoldStream& shape);
 
 private:
     QString m_name;
@@ -37,8 +37,8 @@ public:
         : COutlineUndo(QStringLiteral("XPromoteAll"))
     {
     }
-    bool Do(CSourceEdit& view) override;
-    void Undo(CSourceEdit& view) override;
+    bool Do(CSourceDoc& document) override;
+    void Undo(CSourceDoc& document) override;
 
 private:
     int m_last = 0;

@@ -9,10 +9,10 @@
 #include "documents/MultiDocTemplate.h"
 #include "documents/SlateFrame.h"
 #include "documents/SourceDoc.h"
+#include "documents/UndoHistory.h"
 #include "editor/EditScrollBar.h"
 #include "editor/EditorPalette.h"
 #include "editor/EditorSettings.h"
-#include "editor/UndoHistory.h"
 #include "editor/ViewUndo.h"
 #include "platform/MessageBox.h"
 #include "text/LineIndex.h"
@@ -247,8 +247,8 @@ void CSourceEdit::SetForceFocusLook(bool on)
 
 void CSourceEdit::ClearUndo()
 {
-    if (m_history)
-        m_history->Clear();
+    if (CSourceDoc* document = Document())
+        document->History().Clear();
     m_pendingSelect.reset();
     m_selectionHidden = false;
     m_mouseSelecting = false;

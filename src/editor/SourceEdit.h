@@ -461,11 +461,12 @@ public:
     void DocumentDidRemoveLines(const CLinesChange& change) override;
     void DocumentDidCollapseRow(int row, int hiddenRows) override;
     void DocumentDidExpandRow(int row, int shownRows) override;
+    void DocumentWillReshapeFolds() override;
     void DocumentDidReshapeFolds(int row) override;
     CTabSettings EditTabSettings() const override;
     void DocumentDidRefuseEdit() override;
-    void DocumentDidHintCaret(CTextPos pos) override;
-    void DocumentDidHintSelection(CTextPos start, CTextPos end) override;
+    CTextRange EditSelection() const override;
+    void DocumentDidHintSelection(CTextRange selection, CaretHint hint) override;
 
     // ---- CDocumentView ----
     bool IsSourceEditor() const override { return true; }
@@ -474,48 +475,13 @@ public:
     void CaretDidMove() override { NotifyCaretMoved(true); }
     void LinesNeedRepaint(int firstLine, int lastLine) override;
 
-    void DocumentDidSave() override;
-
-    // ---- text primitives (SourceEditText.cpp) ----
-    // Every change of the text goes through these. They keep lines, runs,
-    // tags, markers, folds and the pending scan range in step, repaint what
-    // changed when asked, tell the other views, and refuse (changing
-    // nothing, answering the unchanged position or null) when the document
-    // may not be edited. They do not move the caret or the selection; the
-    // undo records and keys place them afterwards.
-    //
-    // Inserts text that may hold line breaks (CR LF, LF CR, CR or LF) at the
-    // position (a missing line is the last one, the offset is clamped); the
-    // lines after the first take their fold shape from `shape`, and `folds`
-    // folds restored lines again. Answers the end of the inserted text.
-    CTextPos InsertText(QStringView text, CTextPos at, CLineFoldStream* shape,
-        const CLinesPromotedList* folds, Repaint repaint);
-    CTextPos InsertInLine(CTextPos at, QStringView text, Repaint repaint);
-    // InsertText for text that was in the document before (what an undo puts
-    // back): its tabs stay tabs whatever "tabs as spaces" says.
-    CTextPos InsertRemovedText(QStringView text, CTextPos at, CLineFoldStream* shape,
-        const CLinesPromotedList* folds, Repaint repaint);
-    // The fold records of lines that went with their children, or null.
-    std::unique_ptr<CLinesPromotedList> DeleteRange(CTextPos from, CTextPos to, Repaint repaint);
-    std::unique_ptr<CLinesPromotedList> DeleteLines(int firstLine, int lastLine, Repaint repaint);
-    // One empty line at the line number (the line there moves down).
-    CTextLine* InsertEmptyLine(int lineNumber, CLineFoldStream* shape, Repaint repaint);
-    // A tab character, or blanks to the next indent or tab stop; the number inserted.
-    int InsertTab(CTextPos at, Repaint repaint);
+    // ---- tab settings and the view's side of editing (SourceEditText.cpp) ----
     int AutoIndentOption() const noexcept { return m_tabs.autoIndentOption; }
     void SetAutoIndentOption(int option) noexcept { m_tabs.autoIndentOption = option; }
     int IndentWidth() const noexcept { return m_tabs.indentWidth; }
     bool IndentWithSpaces() const noexcept { return m_tabs.spacesForIndent != 0; }
     void SetIndentWithSpaces(bool on) noexcept { m_tabs.spacesForIndent = on ? 1 : 0; }
     bool TabsAsSpaces() const noexcept { return m_tabs.spacesForTab != 0; }
-    // The text from..to with CR LF between lines; the lines' fold shape into the stream.
-    QString GetLineRangeText(CTextPos from, CTextPos to, CLineFoldStream* stream = nullptr) const;
-    // Replaces the line's leading white space by the level (blanks or tabs by
-    // the settings); the old white space, or nothing when the line did not change.
-    std::optional<QString> SetLineIndentLevel(int lineNumber, int level);
-    // Puts the old white space back.
-    void SetLineIndentText(int lineNumber, QStringView indent);
-    int IndentLevelOf(int lineNumber, bool* exact = nullptr) const;
     // The caret at the position, on the nearest shown row when its line is hidden.
     void PlaceCaretAfter(CTextPos end);
     // True (after the refusal message) when the document may not be edited.
@@ -524,18 +490,33 @@ public:
     static const QString& EditingDisabledText();
     int RefusalCount() const noexcept { return m_refusalCount; }
     bool IsLinePending(int lineNumber) const;
-    // The selection that was selStart..selEnd (lines) mapped through the
-    // replacement of from..oldEnd by text that ends at newEnd; nothing moves
-    // when the change starts at or after the selection's end.
-    void AdjustSelectionAfterReplace(
-        CTextPos selStart, CTextPos selEnd, CTextPos from, CTextPos oldEnd, CTextPos newEnd);
 
     // ---- undo, redo and repeat (SourceEditUndo.cpp) ----
+    // While it lives the document edits for this view: the caret is hidden,
+    // the selection is checked against the text before and after, and the
+    // edits' caret hints come here.
+    class CEditScope {
+    public:
+        explicit CEditScope(CSourceEdit& view);
+        ~CEditScope();
+        CEditScope(const CEditScope&) = delete;
+        CEditScope& operator=(const CEditScope&) = delete;
+
+    private:
+        CSourceEdit& m_view;
+        CSourceDoc* m_document;
+        CSourceDocClient* m_previous = nullptr;
+    };
+    // The document's history.
     CUndoHistory& History();
     // The only way onto the undo stack; answers the pushed record (the history owns it).
     CUndoRecord* PushUndo(std::unique_ptr<CUndoRecord> record, bool clearRedo = true);
-    // Pushes the record, then performs it.
+    // Pushes the record, then performs it for this view.
     bool PushAndDo(std::unique_ptr<CUndoRecord> record);
+    // Performs a record for this view without pushing it.
+    bool DoRecord(CUndoRecord& record);
+    // Whether the record on top repeats at this view's caret.
+    bool CanRepeat();
     void OnEditUndo();
     void OnEditRedo();
     void OnEditRepeat();
@@ -622,9 +603,6 @@ public:
     virtual std::optional<CTextPos> FindMatchingDelimiter(QChar character, CTextPos pos) const;
     // The HTML editors make folds for a page's elements (WM_IDE_HTML_OUTLINE).
     virtual bool OutlinesHtml() const { return false; }
-    // Folds lines first + 1..last under line first (WM_IDE_CREATE_FOLD); the
-    // range's former fold shape, or null when the lines cannot fold so.
-    std::unique_ptr<CLineFoldStream> CreateFold(const CLineRangeRequest& request);
     bool ScanDelimiters(CDelimiterScanRequest& request) const;
 
     // ---- commands ----
@@ -738,6 +716,8 @@ private:
     bool RunSmartIndentScript(const QString& script, int lineNumber, QChar typed);
     void TypeTab(bool shift, std::unique_ptr<CUndoRecord> replaceSelection);
     void TypeEnter(std::unique_ptr<CUndoRecord> replaceSelection);
+    // Indents the line Enter made as the auto-indent mode says.
+    void AutoIndentNewLine(int lineNumber);
     void TypeBackspace(std::unique_ptr<CUndoRecord> replaceSelection);
     bool OfferKey(const QString& keyText, QChar character, bool immediateOnly);
     bool RefuseKey();
@@ -763,8 +743,6 @@ private:
         platform::MessageId id, platform::WParam wParam, platform::LParam lParam, bool& handled);
     platform::MessageResult DispatchFoldMessage(
         platform::MessageId id, platform::WParam wParam, platform::LParam lParam, bool& handled);
-    void TraceRefusal(const QString& text) const;
-    void AdjustSelectionAfterIndent(int lineNumber, int change);
     std::optional<CSearchRange> FindPlainText(
         CTextPos from, const QString& key, bool down, bool caseSensitive, bool wholeWord) const;
     bool GetNextWord(QString* word, CNextWordRequest* request) const;
@@ -775,12 +753,10 @@ private:
     bool MatchDelimiter(CMatchDelimiterRequest& request) const;
     void OutlineHtml(int minimumSpan, bool collapse);
     void RestoreSelectionLines(CTextPos start, CTextPos end, bool selected);
-    void SyncModifiedFlag();
     bool OnEditCommand(int id);
     std::optional<CCommandState> UpdateEditCommand(int id);
 
     // ---- editing state ----
-    std::shared_ptr<CUndoHistory> m_history; // shared with the document's other views; made on first use
     std::unique_ptr<CSelectUndo>
         m_pendingSelect; // collects selection moves while "Include selections in undo" is on
     int m_refusalCount = 0;
@@ -880,5 +856,6 @@ private:
     // ---- painting ----
     QRegion m_lastPaintRegion;
     QString m_splitMarkerName; // pins this view's first line while other views change the document
+    CTextRange m_selectionAcrossReshape; // the selection's lines while the document reshapes folds
     QPointer<QLabel> m_overlay;
 };

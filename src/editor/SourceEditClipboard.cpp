@@ -1,9 +1,10 @@
+#include "documents/SourceDoc.h"
+#include "documents/UndoHistory.h"
 #include "editor/ClipboardUndo.h"
 #include "editor/EditClipboard.h"
 #include "editor/MacroRecording.h"
 #include "editor/SourceEdit.h"
 #include "editor/TypingUndo.h"
-#include "editor/UndoHistory.h"
 #include "platform/MessageBox.h"
 #include "text/LineFoldStream.h"
 #include "text/TextLine.h"
@@ -37,7 +38,7 @@ void CSourceEdit::OnEditCopy()
     std::unique_ptr<CLineFoldStream> shape;
     if (from.m_line != to.m_line)
         shape = std::make_unique<CLineFoldStream>();
-    const QString text = GetLineRangeText(from, to, shape.get());
+    const QString text = Document()->GetText(from, to, shape.get());
     if (!WriteClipboardText(text, shape.get()))
         return;
     AppendMacroLine(u"\tEditCopy();\n"_s);
@@ -95,9 +96,9 @@ bool CSourceEdit::InsertFile(const QString& path, CTextPos at)
 {
     if (RefuseEdit() || !GetLine(at.m_line))
         return false;
-    auto record = std::make_unique<CInsertFileUndo>(at, path, IndentLevelOf(at.m_line));
+    auto record = std::make_unique<CInsertFileUndo>(at, path, Document()->IndentLevelOf(at.m_line));
     // A file that cannot be read inserts nothing and leaves no undo step.
-    if (!record->Do(*this)) {
+    if (!DoRecord(*record)) {
         platform::DoMessageBox(u"Cannot open file \"%1\"."_s.arg(path));
         return false;
     }
@@ -190,7 +191,7 @@ std::optional<CCommandState> CSourceEdit::UpdateEditCommand(int id)
     }
     case EditRepeatCommand: {
         CUndoRecord* top = History().UndoTop();
-        state.enabled = top && editable && !recording && top->CanRepeat(*this);
+        state.enabled = top && editable && !recording && CanRepeat();
         state.text = top ? top->GetRepeatText() : u"&Repeat"_s;
         return state;
     }

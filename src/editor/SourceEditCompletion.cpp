@@ -1,7 +1,7 @@
+#include "documents/UndoHistory.h"
 #include "editor/EditorNotices.h"
 #include "editor/SourceEdit.h"
 #include "editor/TypingUndo.h"
-#include "editor/UndoHistory.h"
 #include "text/TextLine.h"
 
 #include <QSet>

@@ -124,8 +124,15 @@ void CSourceEdit::DocumentDidExpandRow(int row, int shownRows)
         FollowOtherEdit();
 }
 
+void CSourceEdit::DocumentWillReshapeFolds()
+{
+    m_selectionAcrossReshape = EditSelection();
+}
+
 void CSourceEdit::DocumentDidReshapeFolds(int row)
 {
+    RestoreSelectionLines(
+        m_selectionAcrossReshape.start, m_selectionAcrossReshape.end, !m_selectionAcrossReshape.IsEmpty());
     if (IsEditedFor())
         FoldDidChange(row);
     else
@@ -181,17 +188,34 @@ void CSourceEdit::DocumentDidRefuseEdit()
     NoticeRefusal();
 }
 
-void CSourceEdit::DocumentDidHintCaret(CTextPos pos)
+CTextRange CSourceEdit::EditSelection() const
 {
-    if (HasSelection())
-        ClearSelection();
-    SetCaretLine(pos.m_line, pos.m_char, true);
+    return CTextRange { GetSelStartLinePos(), GetSelEndLinePos() };
 }
 
-void CSourceEdit::DocumentDidHintSelection(CTextPos start, CTextPos end)
+void CSourceEdit::DocumentDidHintSelection(CTextRange selection, CaretHint hint)
 {
-    if (start == end)
-        DocumentDidHintCaret(start);
-    else
-        SetSelectionLines(start, end);
+    switch (hint) {
+    case CaretHint::Reveal:
+        if (selection.IsEmpty())
+            SetCaretLine(selection.start.m_line, selection.start.m_char, true);
+        else
+            SetSelectionLines(selection.start, selection.end);
+        return;
+    case CaretHint::InPlace: {
+        const int startRow = LineToRow(selection.start.m_line);
+        const int endRow = LineToRow(selection.end.m_line);
+        if (startRow < 0 || endRow < 0)
+            return;
+        if (selection.IsEmpty())
+            SetCaret(startRow, selection.start.m_char, false);
+        else
+            SetSelectionRows(
+                CRowPos(startRow, selection.start.m_char), CRowPos(endRow, selection.end.m_char));
+        return;
+    }
+    case CaretHint::NearestShown:
+        PlaceCaretAfter(selection.start);
+        return;
+    }
 }

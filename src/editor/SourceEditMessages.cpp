@@ -3,11 +3,12 @@
 #include "base/ScriptCalls.h"
 #include "base/ScriptLiterals.h"
 #include "documents/SourceDoc.h"
+#include "documents/UndoHistory.h"
+#include "editor/DocumentEdits.h"
 #include "editor/EditorRequests.h"
 #include "editor/MacroRecording.h"
 #include "editor/ParameterTip.h"
 #include "editor/SourceEdit.h"
-#include "editor/UndoHistory.h"
 #include "platform/Archive.h"
 #include "platform/VirtualKeys.h"
 #include "scripthost/ScriptCache.h"
@@ -61,12 +62,6 @@ platform::TargetHandle CSourceEdit::MessageHandle() const
     return m_messageTarget ? m_messageTarget->Handle() : platform::TargetHandle();
 }
 
-void CSourceEdit::TraceRefusal(const QString& text) const
-{
-    if (IsTraceScripts())
-        WriteOutputText(u"Trace: "_s + text + u"\r\n"_s, OUTPUT_APPEND_TEXT);
-}
-
 platform::MessageResult CSourceEdit::BindColorClass(platform::WParam, platform::LParam)
 {
     return 0;
@@ -79,9 +74,7 @@ platform::MessageResult CSourceEdit::OnEditorMessage(
     // not reach the event loop or the sender's thread.
     try {
         // What a message changes, the document changes for this view.
-        std::optional<CSourceDoc::CEditingFor> editing;
-        if (CSourceDoc* document = Document())
-            editing.emplace(*document, this);
+        const CEditScope scope(*this);
         bool handled = false;
         platform::MessageResult result = DispatchTextMessage(id, wParam, lParam, handled);
         if (!handled)
@@ -156,58 +149,12 @@ platform::MessageResult CSourceEdit::DispatchTextMessage(
     }
     case WM_IDE_REPLACE_TEXT: {
         auto* request = Record<CReplaceTextRequest>(lParam);
-        if (!request || IsEditingDisabledForEdit())
-            return 0;
-        if (!GetLine(request->startLine) || !GetLine(request->endLine)) {
-            TraceRefusal(u"OnReplaceText - invalid line number(s)"_s);
-            return 0;
-        }
-        ClampInto(*this, request->startLine, request->startChar);
-        ClampInto(*this, request->endLine, request->endChar);
-        const CTextPos from(request->startLine, request->startChar);
-        const CTextPos to(request->endLine, request->endChar);
-        const CTextPos selStart = GetSelStartLinePos();
-        const CTextPos selEnd = GetSelEndLinePos();
-        HideEditCaret(false);
-        request->removedText.reset();
-        if (from < to) {
-            request->removedText = GetLineRangeText(from, to, request->removedShape);
-            request->removedFolds = DeleteRange(from, to, Repaint::Yes);
-        }
-        const CTextPos end = from < to || to == from
-            ? InsertText(request->newText, from, nullptr, nullptr, Repaint::Yes)
-            : from;
-        request->insertedEndLine = end.m_line;
-        request->insertedEndChar = end.m_char;
-        AdjustSelectionAfterReplace(selStart, selEnd, from, std::max(from, to), end);
-        ShowEditCaretAgain(true);
-        History().ChangedOutsideRecords(true);
-        return 1;
+        return request && ReplaceText(*document, *request) ? 1 : 0;
     }
-    case WM_IDE_DELETE_TEXT: {
-        auto* request = Record<CDeleteTextRequest>(lParam);
-        if (!request || IsEditingDisabledForEdit())
-            return 0;
-        if (!GetLine(request->startLine) || !GetLine(request->endLine)) {
-            TraceRefusal(u"OnDeleteText - invalid line number(s)"_s);
-            return 0;
-        }
-        ClampInto(*this, request->startLine, request->startChar);
-        ClampInto(*this, request->endLine, request->endChar);
-        const CTextPos from(request->startLine, request->startChar);
-        const CTextPos to(request->endLine, request->endChar);
-        if (from < to) {
-            const CTextPos selStart = GetSelStartLinePos();
-            const CTextPos selEnd = GetSelEndLinePos();
-            HideEditCaret(false);
-            request->removedText = GetLineRangeText(from, to, request->removedShape);
-            request->removedFolds = DeleteRange(from, to, Repaint::Yes);
-            AdjustSelectionAfterReplace(selStart, selEnd, from, to, from);
-            ShowEditCaretAgain(true);
-            History().ChangedOutsideRecords(true);
-        }
+    case WM_IDE_DELETE_TEXT:
+        if (auto* request = Record<CDeleteTextRequest>(lParam))
+            DeleteText(*document, *request);
         return 0;
-    }
     case WM_IDE_GET_LINE_COUNT:
         return LastLine() + 1;
     case WM_IDE_GET_LINE_LENGTH: {
@@ -215,33 +162,16 @@ platform::MessageResult CSourceEdit::DispatchTextMessage(
         return line ? line->Length() : -1;
     }
     case WM_IDE_GET_INDENT_LEVEL:
-        return IndentLevelOf(int(lParam));
+        return Document()->IndentLevelOf(int(lParam));
     case WM_IDE_SET_INDENT_LEVEL: {
         auto* request = Record<CIndentLevelRequest>(lParam);
-        if (!request || IsEditingDisabledForEdit() || !GetLine(request->line) || request->level < 0)
-            return 0;
-        const int oldLength = LeadingWhiteSpaceLength(*GetLine(request->line));
-        const std::optional<QString> old = SetLineIndentLevel(request->line, request->level);
-        if (!old)
-            return 0;
-        request->oldIndent = *old;
-        const int newLength = IndentWithSpaces() ? request->level * IndentWidth() : request->level;
-        AdjustSelectionAfterIndent(request->line, newLength - oldLength);
-        History().ChangedOutsideRecords(true);
-        return 1;
+        return request && SetIndentLevel(*document, *request) ? 1 : 0;
     }
     case WM_IDE_GET_SMART_INDENT_LEVEL:
         return GetLine(int(lParam)) ? GetSmartIndentLevel(int(lParam)) : -1;
     case WM_IDE_INSERT_LINE: {
-        if (IsEditingDisabledForEdit())
-            return -1;
-        const int line = std::clamp(int(wParam), 0, LastLine() + 1);
-        if (!InsertEmptyLine(line, nullptr, Repaint::Yes))
-            return -1;
-        if (const auto* text = Record<const QString>(lParam); text && !text->isEmpty())
-            InsertText(*text, CTextPos(line, 0), nullptr, nullptr, Repaint::Yes);
-        History().ChangedOutsideRecords(true);
-        return line;
+        const auto* text = Record<const QString>(lParam);
+        return InsertLine(*document, int(wParam), text ? *text : QString());
     }
     case WM_IDE_APPEND_TEXT: {
         if (IsEditingDisabledForEdit())
@@ -258,12 +188,7 @@ platform::MessageResult CSourceEdit::DispatchTextMessage(
         const auto* text = Record<const QString>(lParam);
         if (!text || text->isEmpty())
             return 0;
-        const int last = LastLine();
-        const CTextPos at(last, GetLine(last)->Length());
-        const CTextPos selStart = GetSelStartLinePos();
-        const CTextPos selEnd = GetSelEndLinePos();
-        const CTextPos end = InsertText(*text, at, nullptr, nullptr, Repaint::Yes);
-        AdjustSelectionAfterReplace(selStart, selEnd, at, at, end);
+        AppendText(*document, *text);
         History().ChangedOutsideRecords(wParam != 1);
         return 0;
     }
@@ -314,30 +239,6 @@ platform::MessageResult CSourceEdit::DispatchTextMessage(
     default:
         handled = false;
         return 0;
-    }
-}
-
-void CSourceEdit::AdjustSelectionAfterIndent(int lineNumber, int change)
-{
-    const int row = LineToRow(lineNumber);
-    const CTextLine* line = GetLine(lineNumber);
-    if (change == 0 || row < 0 || !line)
-        return;
-    auto moved = [&](CRowPos pos) {
-        if (pos.m_row == row)
-            pos.m_char = std::clamp(pos.m_char + change, 0, line->Length());
-        return pos;
-    };
-    if (!HasSelection()) {
-        if (m_selStart.m_row == row && m_selStart.m_char != 0)
-            SetCaret(row, moved(m_selStart).m_char, false);
-        return;
-    }
-    const CRowPos start = moved(m_selStart);
-    const CRowPos end = moved(m_selEnd);
-    if (start != m_selStart || end != m_selEnd) {
-        SetSelectionRows(start, end);
-        InvalidateRows(row, row);
     }
 }
 

@@ -1,13 +1,13 @@
 #include "base/ScriptCalls.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
+#include "documents/UndoHistory.h"
+#include "documents/UndoRecord.h"
 #include "documents/WaitCursor.h"
 #include "editor/ClipboardUndo.h"
 #include "editor/EditClipboard.h"
 #include "editor/LineUndo.h"
 #include "editor/SourceEdit.h"
-#include "editor/UndoHistory.h"
-#include "editor/UndoRecord.h"
 #include "editor/UndoText.h"
 #include "scripthost/ScriptCache.h"
 #include "text/DelimiterSearch.h"
@@ -74,7 +74,7 @@ bool CSourceEdit::Reformat(int firstLine, int lastLine)
     CScriptCallScope call;
     bool result = false;
     {
-        CCaretHidden hidden(*this);
+        const CEditScope scope(*this);
         CWaitCursor wait(true);
         if (const QString script = kind->EventScript(u"onReformat.script"_s); !script.isEmpty()) {
             const platform::Variant editor(GetEditorDispatch(true));
@@ -94,10 +94,9 @@ bool CSourceEdit::Reformat(int firstLine, int lastLine)
             result = ReformatLines(first, last);
         }
     }
-    if (result) {
-        if (CSourceDoc* document = Document())
-            document->MarkModified();
-        SyncModifiedFlag();
+    if (CSourceDoc* document = Document(); result && document) {
+        document->MarkModified();
+        document->SyncModifiedFlag();
     }
     NotifyCaretMoved(false);
     return result;
@@ -137,7 +136,7 @@ bool CSourceEdit::PostReformat()
         return false;
     bool result = false;
     {
-        CCaretHidden hidden(*this);
+        const CEditScope scope(*this);
         CWaitCursor wait(true);
         const platform::Variant editor(GetEditorDispatch(true));
         platform::Variant answer;
@@ -165,7 +164,7 @@ void CSourceEdit::OnPasteIndent()
         return;
     if (AutoIndentOption() == 2 || AutoIndentOption() == 3) {
         // Only the pasted lines, also when the paste is a single line.
-        CCaretHidden hidden(*this);
+        const CEditScope scope(*this);
         ReformatLines(paste->Start().m_line, paste->InsertedEnd().m_line);
     }
     if (CUndoGroup* group = History().OpenGroup())

@@ -3,11 +3,11 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/FindSettings.h"
 #include "documents/SourceDoc.h"
+#include "documents/UndoRecord.h"
 #include "editor/EditorNotices.h"
 #include "editor/MacroLines.h"
 #include "editor/SourceEdit.h"
 #include "editor/TypingUndo.h"
-#include "editor/UndoRecord.h"
 #include "scripthost/EventScripts.h"
 #include "scripthost/ScriptCache.h"
 #include "text/TextLine.h"
@@ -85,7 +85,7 @@ QString CSourceEdit::SmartReplacement(CTextPos from, CTextPos to, const QString&
     // OnEvent(editor, matched text, replacement); the arguments go last first.
     const platform::Variant args[] = {
         platform::Variant(replacement),
-        platform::Variant(GetLineRangeText(from, to)),
+        platform::Variant(Document()->GetText(from, to)),
         platform::Variant(GetEditorDispatch(true)),
     };
     platform::Variant result;
@@ -210,10 +210,15 @@ void CSourceEdit::ReplaceAllFromDialog(CEditorsFindReplaceDialog& dialog)
 int CSourceEdit::ReplaceAll(
     const QString& text, const QString& replacement, bool matchCase, bool wholeWord, CSearchMatcher* compiled)
 {
+    CSourceDoc* document = Document();
+    if (!document)
+        return 0;
     if (IsActiveView(this))
         SetForceFocusLook(true);
     CommitSelectionUndo();
     auto group = std::make_unique<CUndoGroup>(u"Replace All"_s);
+    // One edit for this view: the caret stays hidden until the end.
+    std::optional<CEditScope> scope(std::in_place, *this);
     int count = 0;
     // Replaces the match and answers where the replacement ends.
     const auto replaceOne = [&](const CSearchRange& range) -> std::optional<CTextPos> {
@@ -222,7 +227,7 @@ int CSourceEdit::ReplaceAll(
         if (!newText)
             return std::nullopt;
         auto record = std::make_unique<CReplaceUndo>(0, range.start, range.end, *newText);
-        record->Do(*this);
+        record->Do(*document);
         const CTextPos end = record->InsertedEnd();
         group->Append(std::move(record));
         ++count;
@@ -231,7 +236,7 @@ int CSourceEdit::ReplaceAll(
     const CTextPos selStart = GetSelStartLinePos(), selEnd = GetSelEndLinePos();
     const bool inSelection = selStart.m_line != selEnd.m_line;
     bool failed = false; // the expression engine gave up on a search
-    const bool wasModified = Document() && Document()->IsModified();
+    const bool wasModified = document->IsModified();
     if (!inSelection) {
         const bool fromTop = selStart == CTextPos(0, 0);
         if (!fromTop)
@@ -303,22 +308,22 @@ int CSourceEdit::ReplaceAll(
             }
         }
     }
+    // The search that gave up has said why; a Replace All that could not
+    // finish takes back what it changed, and the selection stays.
+    if (failed && count > 0) {
+        group->Undo(*document);
+        if (!wasModified)
+            document->SetModifiedFlag(false);
+    }
+    scope.reset();
     if (failed) {
-        // The search that gave up has said why; a Replace All that could not
-        // finish takes back what it changed, and the selection stays.
-        if (count > 0) {
-            group->Undo(*this);
-            if (!wasModified && Document())
-                Document()->SetModifiedFlag(false);
-        }
         SetSelectionLines(selStart, selEnd);
         count = 0;
     } else if (count == 0) {
         ShowEditorAlert(u"ReplaceAllCount0"_s, u"No items replaced"_s);
     } else {
         PushUndo(std::move(group));
-        if (CSourceDoc* document = Document())
-            document->MarkModified();
+        document->MarkModified();
         SetSelectionLines(selStart, selStart);
         ShowEditorAlert(u"ReplaceAllCount1"_s, u"%1 replaced"_s.arg(CountText(count)));
         ShowEditorStatusText(inSelection

@@ -1,6 +1,7 @@
 #include "base/IdeMessages.h"
 #include "documents/SourceDoc.h"
 #include "editor/ColorClassInfo.h"
+#include "editor/DocumentEdits.h"
 #include "editor/EditorRequests.h"
 #include "editor/SourceEdit.h"
 #include "platform/automation/Variant.h"
@@ -135,24 +136,11 @@ platform::MessageResult CSourceEdit::DispatchFoldMessage(
     switch (id) {
     case WM_IDE_CREATE_FOLD:
         if (const auto* request = Record<const CLineRangeRequest>(lParam))
-            return reinterpret_cast<platform::MessageResult>(CreateFold(*request).release());
+            return reinterpret_cast<platform::MessageResult>(
+                document->CreateFold(request->firstLine, request->lastLine, request->flag == 0).release());
         return 0;
-    case WM_IDE_REMOVE_FOLD: {
-        const int number = int(lParam);
-        CTextLine* line = GetLine(number);
-        if (!line || !line->HasChildren())
-            return number;
-        const int row = LineToRow(number);
-        if (row >= 0 && !line->IsExpanded())
-            ExpandFoldRow(row);
-        const int lastChild = line->LastChild()->LineNumber();
-        line->FlattenChildren();
-        index.RebuildRows();
-        RecalcLayout();
-        if (row >= 0)
-            document->ReportReshapedFolds(row);
-        return lastChild;
-    }
+    case WM_IDE_REMOVE_FOLD:
+        return document->RemoveFold(int(lParam));
     case WM_IDE_FOLD_LINE:
     case WM_IDE_UNFOLD_LINE: {
         const bool fold = id == WM_IDE_FOLD_LINE;
@@ -167,17 +155,8 @@ platform::MessageResult CSourceEdit::DispatchFoldMessage(
         InvalidateRowMargin(row);
         return row;
     }
-    case WM_IDE_REMOVE_ALL_FOLDS: {
-        auto stream = std::make_unique<CLineFoldStream>();
-        document->GetFoldShape(0, LastLine(), *stream);
-        const CTextPos start = GetSelStartLinePos();
-        const CTextPos end = GetSelEndLinePos();
-        const bool selected = HasSelection();
-        index.RemoveFolding();
-        RestoreSelectionLines(start, end, selected);
-        document->ReportReshapedFolds(0);
-        return reinterpret_cast<platform::MessageResult>(stream.release());
-    }
+    case WM_IDE_REMOVE_ALL_FOLDS:
+        return reinterpret_cast<platform::MessageResult>(document->RemoveAllFolds().release());
     case WM_IDE_GET_PARENT_LINE: {
         const CTextLine* line = GetLine(int(lParam));
         return line ? NumberOf(line->Parent()) : -1;
@@ -204,19 +183,8 @@ platform::MessageResult CSourceEdit::DispatchFoldMessage(
     }
     case WM_IDE_SET_FOLD_SHAPE: {
         const auto* request = Record<const CLineRangeRequest>(lParam);
-        CTextLine* first = request ? GetLine(request->firstLine) : nullptr;
-        CTextLine* last = request ? GetLine(request->lastLine) : nullptr;
-        if (!first || !last || !request->shape)
-            return 0;
-        const CTextPos start = GetSelStartLinePos();
-        const CTextPos end = GetSelEndLinePos();
-        const bool selected = HasSelection();
-        CLineFoldStream shape;
-        shape.CopyFrom(*request->shape);
-        index.ApplyFoldStream(first, last, shape);
-        RestoreSelectionLines(start, end, selected);
-        document->ReportReshapedFolds(0);
-        viewport()->update();
+        if (request && request->shape)
+            document->SetFoldShape(request->firstLine, request->lastLine, *request->shape);
         return 0;
     }
     default:
@@ -241,45 +209,6 @@ void CSourceEdit::RestoreSelectionLines(CTextPos start, CTextPos end, bool selec
         m_firstRow = std::max(0, LastRow());
     ValidateSelection();
     UpdateCaretPos();
-}
-
-std::unique_ptr<CLineFoldStream> CSourceEdit::CreateFold(const CLineRangeRequest& request)
-{
-    CSourceDoc* document = Document();
-    CTextLine* first = GetLine(request.firstLine);
-    CTextLine* last = GetLine(request.lastLine);
-    if (!document || !first || !last || request.lastLine - request.firstLine < 2)
-        return nullptr;
-    // The line after the first must be its first child or its next sibling.
-    CTextLine* next = first->NextInDocument();
-    if (!next || (next != first->FirstChild() && next != first->NextSibling()))
-        return nullptr;
-    // The lines in between lie under the same parent and show as it does.
-    const CTextLine* parent = next->Parent();
-    const bool parentShown = !parent || parent->AllAncestorsExpanded();
-    for (const CTextLine* line = next; line && line->LineNumber() < request.lastLine;
-         line = line->NextInDocument()) {
-        if (parent && line != parent && !line->IsDescendantOf(parent))
-            return nullptr;
-        if (line->AllAncestorsExpanded() != parentShown)
-            return nullptr;
-    }
-    auto stream = std::make_unique<CLineFoldStream>();
-    document->GetFoldShape(request.firstLine, request.lastLine, *stream);
-    const bool hadChildren = first->HasChildren();
-    const CTextPos start = GetSelStartLinePos();
-    const CTextPos end = GetSelEndLinePos();
-    const bool selected = HasSelection();
-    document->LineIndex().CollectLines(first, last);
-    RestoreSelectionLines(start, end, selected);
-    const int row = LineToRow(request.firstLine);
-    if (row >= 0) {
-        if (!hadChildren && request.flag == 0)
-            CollapseRow(row);
-        InvalidateRowMargin(row);
-        document->ReportReshapedFolds(row);
-    }
-    return stream;
 }
 
 // ---- colour runs and keywords ----
@@ -558,11 +487,6 @@ void CSourceEdit::OutlineHtml(int minimumSpan, bool collapse)
     }
     // Folds are made after the walk: making one changes no tag, but the walk
     // must not meet lines that move under it.
-    for (const auto& [first, last] : spans) {
-        CLineRangeRequest request;
-        request.firstLine = first;
-        request.lastLine = last;
-        request.flag = collapse ? 0 : 1;
-        CreateFold(request);
-    }
+    for (const auto& [first, last] : spans)
+        document->CreateFold(first, last, collapse);
 }

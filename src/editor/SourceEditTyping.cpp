@@ -2,12 +2,12 @@
 #include "base/MainFrameRequests.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
+#include "documents/UndoHistory.h"
 #include "editor/EditorScriptLinks.h"
 #include "editor/LineUndo.h"
 #include "editor/MacroRecording.h"
 #include "editor/SourceEdit.h"
 #include "editor/TypingUndo.h"
-#include "editor/UndoHistory.h"
 #include "platform/MessageBox.h"
 #include "scripthost/EventScripts.h"
 #include "scripthost/ScriptCache.h"
@@ -189,19 +189,50 @@ void CSourceEdit::TypeEnter(std::unique_ptr<CUndoRecord> replaceSelection)
     const CTextLine* line = GetLine(caret.m_line);
     if (!line)
         return;
-    std::unique_ptr<CUndoRecord> record;
+    std::unique_ptr<CNewLineUndo> record;
     if (line->HasChildren() && !line->IsExpanded() && IsBlank(line->Mid(caret.m_char)))
         record = std::make_unique<CFoldedNewLineUndo>(caret);
     else if (line->HasChildren() && IsBlank(line->Mid(0, caret.m_char)) && m_selStart.m_row > 0)
         record = std::make_unique<CNewLineAboveUndo>(caret);
     else
         record = std::make_unique<CNewLineUndo>(caret);
+    const int newLine = record->NewLine();
+    const bool folded = record->LineForm() == CNewLineUndo::Form::Folded;
     if (replaceSelection) {
         static_cast<CReplaceSelectionUndo&>(*replaceSelection).SetInner(std::move(record));
         PushAndDo(std::move(replaceSelection));
     } else {
         PushAndDo(std::move(record));
     }
+    AutoIndentNewLine(newLine);
+    if (folded) {
+        const CTextLine* made = GetLine(newLine);
+        SetCaretLine(newLine, made ? LeadingWhiteSpaceLength(*made) : 0, true);
+    }
+}
+
+void CSourceEdit::AutoIndentNewLine(int lineNumber)
+{
+    const int mode = AutoIndentOption();
+    if (mode <= 0 || lineNumber < 1) {
+        InvalidateRowsOfLines(lineNumber, lineNumber);
+        return;
+    }
+    if (mode == 1) {
+        bool modelExact = true;
+        const int modelLevel = Document()->IndentLevelOf(lineNumber - 1, &modelExact);
+        const int level = Document()->IndentLevelOf(lineNumber);
+        if (modelLevel < 0 || (level == modelLevel && modelExact))
+            return;
+        // The indent is a step of its own above the new line's.
+        auto record = std::make_unique<CIndentLineUndo>(lineNumber, modelLevel);
+        if (DoRecord(*record)) {
+            PushUndo(std::move(record));
+            InvalidateRowsOfLines(lineNumber, lineNumber);
+        }
+        return;
+    }
+    SmartIndent(lineNumber, 0, QChar(10), false);
 }
 
 void CSourceEdit::TypeBackspace(std::unique_ptr<CUndoRecord> replaceSelection)
@@ -251,7 +282,7 @@ void CSourceEdit::RecordTyping(CTextPos pos, QStringView character)
         PushAndDo(std::make_unique<CReplaceUndo>(1, pos, CTextPos(pos.m_line, end), character.toString()));
         return;
     }
-    CTypingUndo* chain = history.TypingChain();
+    auto* chain = static_cast<CTypingUndo*>(history.TypingChain());
     if (chain && !IsWordDelimiter(character.front().unicode()) && chain->Start().m_line == pos.m_line
         && chain->EndColumn() == pos.m_char) {
         chain->Extend(character);
@@ -268,12 +299,14 @@ void CSourceEdit::InsertTypedChar(CRowPos pos, QStringView character)
 {
     if (IsOverwriteMode())
         return;
+    CSourceDoc* document = Document();
     const CTextLine* line = GetVisibleLine(pos.m_row);
-    if (!line)
+    if (!document || !line)
         return;
     pos.m_char = std::clamp(pos.m_char, 0, line->Length());
     m_caret.Hide();
-    const CTextPos end = InsertInLine(CTextPos(line->LineNumber(), pos.m_char), character, Repaint::Yes);
+    const CSourceDoc::CEditingFor editing(*document, this);
+    const CTextPos end = document->InsertInLine(CTextPos(line->LineNumber(), pos.m_char), character);
     SetCaret(pos.m_row, end.m_char, true);
     m_caret.Show();
 }
@@ -366,7 +399,7 @@ int CSourceEdit::GetSmartIndentLevel(int lineNumber)
     // Without an opinion of the language: the level of the nearest line above that has text.
     for (const CTextLine* above = line->PrevInDocument(); above; above = above->PrevInDocument()) {
         if (!IsBlank(above->Text()))
-            return IndentLevelOf(above->LineNumber());
+            return Document()->IndentLevelOf(above->LineNumber());
     }
     return 0;
 }
@@ -395,7 +428,7 @@ void CSourceEdit::SmartIndent(int lineNumber, int, QChar typed, bool afterTypedC
     const int level = GetSmartIndentLevel(lineNumber);
     if (level < 0)
         return;
-    const int current = IndentLevelOf(lineNumber);
+    const int current = Document()->IndentLevelOf(lineNumber);
     if (!typed.isNull()) {
         // The line's first tag may refuse a change a key caused.
         CSyntaxTag* first = line->HasTags() ? line->Tags().front() : nullptr;
@@ -403,7 +436,7 @@ void CSourceEdit::SmartIndent(int lineNumber, int, QChar typed, bool afterTypedC
             return;
     }
     auto record = std::make_unique<CIndentLineUndo>(lineNumber, level);
-    if (record->Do(*this)) {
+    if (DoRecord(*record)) {
         PushUndo(std::move(record));
         InvalidateRowsOfLines(lineNumber, lineNumber);
     }

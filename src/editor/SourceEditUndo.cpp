@@ -1,119 +1,114 @@
 #include "base/ScriptCalls.h"
 #include "documents/SourceDoc.h"
+#include "documents/UndoHistory.h"
+#include "editor/DocumentUndo.h"
 #include "editor/EditorSettings.h"
-#include "editor/MacroRecording.h"
 #include "editor/SourceEdit.h"
-#include "editor/UndoHistory.h"
 #include "editor/ViewUndo.h"
 #include "text/TextLine.h"
 
-// The undo, redo and repeat commands over the document's shared history,
-// the pending selection record, and the modified flag, which follows the
-// history's save point: back at the saved text the document is unmodified
-// again, anywhere else it is modified.
+// The undo, redo and repeat commands over the document's history, made for
+// this view, and the pending selection record.
+
+CSourceEdit::CEditScope::CEditScope(CSourceEdit& view)
+    : m_view(view)
+    , m_document(view.Document())
+{
+    m_view.HideEditCaret(true);
+    if (m_document)
+        m_previous = m_document->ExchangeEditingFor(&m_view);
+}
+
+CSourceEdit::CEditScope::~CEditScope()
+{
+    if (m_document)
+        m_document->ExchangeEditingFor(m_previous);
+    m_view.ShowEditCaretAgain(true);
+}
 
 CUndoHistory& CSourceEdit::History()
 {
-    if (!m_history) {
-        const CSourceDoc* document = Document();
-        for (CSourceEdit* other : AllEditors()) {
-            if (other != this && other->m_history && document && other->Document() == document) {
-                m_history = other->m_history;
-                break;
-            }
-        }
-        if (!m_history)
-            m_history = std::make_shared<CUndoHistory>();
-    }
-    return *m_history;
-}
-
-namespace {
-
-qint64 MacroLengthNow()
-{
-    CMacroRecorderSink* recorder = ActiveMacroRecorder();
-    return recorder ? recorder->FlushAndGetLength() : -1;
-}
-
-} // namespace
-
-void CSourceEdit::SyncModifiedFlag()
-{
+    // A view outside any document has nothing to undo.
+    static CUndoHistory none;
     CSourceDoc* document = Document();
-    if (!document)
-        return;
-    const bool modified = !History().IsAtSavePoint();
-    if (document->ModifiedFlag() != modified)
-        document->SetModifiedFlag(modified);
+    return document ? document->History() : none;
 }
 
 CUndoRecord* CSourceEdit::PushUndo(std::unique_ptr<CUndoRecord> record, bool clearRedo)
 {
-    if (!record)
+    CSourceDoc* document = Document();
+    if (!document)
         return nullptr;
-    CUndoRecord* pushed
-        = History().Push(std::move(record), clearRedo ? ClearRedo::Yes : ClearRedo::No, MacroLengthNow());
-    SyncModifiedFlag();
-    return pushed;
+    return ::PushUndo(*document, std::move(record), clearRedo ? ClearRedo::Yes : ClearRedo::No);
 }
 
 bool CSourceEdit::PushAndDo(std::unique_ptr<CUndoRecord> record)
 {
-    CUndoRecord* pushed = PushUndo(std::move(record));
-    if (!pushed)
+    CSourceDoc* document = Document();
+    if (!document)
         return false;
-    const bool done = pushed->Do(*this);
-    if (!done)
-        History().DidNothing(*pushed);
-    SyncModifiedFlag();
-    return done;
+    const CEditScope scope(*this);
+    return ::PushAndDo(*document, std::move(record));
+}
+
+bool CSourceEdit::DoRecord(CUndoRecord& record)
+{
+    CSourceDoc* document = Document();
+    if (!document)
+        return false;
+    const CEditScope scope(*this);
+    return record.Do(*document);
 }
 
 void CSourceEdit::OnEditUndo()
 {
     CommitSelectionUndo();
-    if (!History().CanUndo() || RefuseEdit())
+    CSourceDoc* document = Document();
+    if (!document || !History().CanUndo() || RefuseEdit())
         return;
-    std::unique_ptr<CUndoRecord> record = History().PopUndo();
-    record->Undo(*this);
-    if (CMacroRecorderSink* recorder = ActiveMacroRecorder(); recorder && record->MacroLength() >= 0)
-        recorder->TruncateScript(record->MacroLength());
-    History().PushRedo(std::move(record));
-    SyncModifiedFlag();
+    {
+        const CEditScope scope(*this);
+        UndoLastStep(*document);
+    }
     NotifyCaretMoved(true);
 }
 
 void CSourceEdit::OnEditRedo()
 {
     CommitSelectionUndo();
-    if (!History().CanRedo() || RefuseEdit())
+    CSourceDoc* document = Document();
+    if (!document || !History().CanRedo() || RefuseEdit())
         return;
-    std::unique_ptr<CUndoRecord> record = History().PopRedo();
-    CUndoRecord* redone = record.get();
-    History().PushRedone(std::move(record), MacroLengthNow());
-    redone->Redo(*this);
-    SyncModifiedFlag();
+    {
+        const CEditScope scope(*this);
+        RedoNextStep(*document);
+    }
     NotifyCaretMoved(true);
 }
 
 void CSourceEdit::OnEditRepeat()
 {
     CommitSelectionUndo();
-    CUndoRecord* top = History().UndoTop();
-    if (!top || RefuseEdit() || !top->CanRepeat(*this))
+    CSourceDoc* document = Document();
+    if (!document || !History().UndoTop() || RefuseEdit())
         return;
-    std::unique_ptr<CUndoRecord> repeat = top->CreateRepeat(*this);
-    if (!repeat)
-        return;
-    // Repeat performs first and pushes after: the new record is made from
-    // the stack as it stands.
-    const bool done = repeat->Do(*this);
-    CUndoRecord* pushed = PushUndo(std::move(repeat));
-    if (!done && pushed)
-        History().DidNothing(*pushed);
-    SyncModifiedFlag();
-    NotifyCaretMoved(true);
+    bool repeated = false;
+    {
+        const CEditScope scope(*this);
+        repeated = RepeatLastStep(*document);
+    }
+    if (repeated)
+        NotifyCaretMoved(true);
+}
+
+bool CSourceEdit::CanRepeat()
+{
+    CSourceDoc* document = Document();
+    CUndoRecord* top = document ? document->History().UndoTop() : nullptr;
+    if (!top)
+        return false;
+    const CSourceDoc::CEditingFor editing(*document, this);
+    return top->CanRepeat(*document);
 }
 
 void CSourceEdit::CommitSelectionUndo()
@@ -130,8 +125,8 @@ void CSourceEdit::CommitSelectionUndo()
 
 void CSourceEdit::CloseUndoGroup()
 {
-    if (ScriptCallsInProgress() <= 0 && m_history)
-        m_history->CloseGroup();
+    if (ScriptCallsInProgress() <= 0)
+        History().CloseGroup();
 }
 
 void CSourceEdit::FoldRowUndoable(int row)
@@ -144,9 +139,4 @@ void CSourceEdit::FoldRowUndoable(int row)
         PushAndDo(std::make_unique<CFoldUndo>(lineNumber));
     else
         PushAndDo(std::make_unique<CUnfoldUndo>(lineNumber));
-}
-
-void CSourceEdit::DocumentDidSave()
-{
-    History().MarkSaved();
 }

@@ -1,27 +1,9 @@
 #include "editor/TypingUndo.h"
 
 #include "documents/SourceDoc.h"
-#include "editor/SourceEdit.h"
-#include "editor/UndoHistory.h"
+#include "documents/UndoHistory.h"
+#include "editor/UndoText.h"
 #include "text/TextLine.h"
-
-namespace {
-
-void SelectOrPlace(CSourceEdit& editor, CTextPos start, CTextPos end)
-{
-    if (start == end)
-        editor.SetCaretLine(start.m_line, start.m_char, true);
-    else
-        editor.SetSelectionLines(start, end);
-}
-
-void Clear(CSourceEdit& editor)
-{
-    if (editor.HasSelection())
-        editor.ClearSelection();
-}
-
-} // namespace
 
 // ---- CTypingUndo ----
 
@@ -32,16 +14,16 @@ CTypingUndo::CTypingUndo(CTextPos start, QString text, bool madeByRepeat)
 {
 }
 
-bool CTypingUndo::CanRepeat(CSourceEdit& editor)
+bool CTypingUndo::CanRepeat(CSourceDoc& document)
 {
-    return !editor.HasSelection();
+    return EditSelectionOf(document).IsEmpty();
 }
 
-std::unique_ptr<CUndoRecord> CTypingUndo::CreateRepeat(CSourceEdit& editor)
+std::unique_ptr<CUndoRecord> CTypingUndo::CreateRepeat(CSourceDoc& document)
 {
     // The run replayed: the typing and one-line deletions right below this
     // record, oldest first, then this record's own text.
-    const auto& records = editor.History().UndoRecords();
+    const auto& records = document.History().UndoRecords();
     int index = int(records.size()) - 1;
     while (index >= 0 && records[std::size_t(index)].get() != this)
         --index;
@@ -67,32 +49,28 @@ std::unique_ptr<CUndoRecord> CTypingUndo::CreateRepeat(CSourceEdit& editor)
     }
     if (collected.isEmpty())
         collected = m_text;
-    return std::make_unique<CTypingUndo>(editor.GetSelStartLinePos(), collected, true);
+    return std::make_unique<CTypingUndo>(EditSelectionOf(document).start, collected, true);
 }
 
-bool CTypingUndo::Do(CSourceEdit& editor)
+bool CTypingUndo::Do(CSourceDoc& document)
 {
-    CCaretHidden hidden(editor);
-    const CTextPos end = editor.InsertText(m_text, m_start, nullptr, nullptr, Repaint::Yes);
+    const CTextPos end = document.InsertText(m_text, m_start, nullptr, nullptr, Repaint::Yes);
     // What the line took (tabs may have become blanks) is what undo removes.
-    m_text = editor.GetLineRangeText(m_start, end);
-    editor.SetCaretLine(end.m_line, end.m_char, true);
+    m_text = document.GetText(m_start, end);
+    document.HintCaret(end);
     return end != m_start;
 }
 
-void CTypingUndo::Undo(CSourceEdit& editor)
+void CTypingUndo::Undo(CSourceDoc& document)
 {
-    CCaretHidden hidden(editor);
-    Clear(editor);
-    editor.DeleteRange(m_start, CTextPos(m_start.m_line, EndColumn()), Repaint::Yes);
-    editor.SetCaretLine(m_start.m_line, m_start.m_char, true);
+    document.DeleteRange(m_start, CTextPos(m_start.m_line, EndColumn()), Repaint::Yes);
+    document.HintCaret(m_start);
 }
 
-void CTypingUndo::Redo(CSourceEdit& editor)
+void CTypingUndo::Redo(CSourceDoc& document)
 {
-    CCaretHidden hidden(editor);
-    const CTextPos end = editor.InsertRemovedText(m_text, m_start, nullptr, nullptr, Repaint::Yes);
-    editor.SetCaretLine(end.m_line, end.m_char, true);
+    const CTextPos end = document.InsertRemovedText(m_text, m_start, nullptr, nullptr, Repaint::Yes);
+    document.HintCaret(end);
 }
 
 // ---- CReplaceUndo ----
@@ -106,54 +84,46 @@ CReplaceUndo::CReplaceUndo(int caretMode, CTextPos start, CTextPos end, QString 
 {
 }
 
-std::unique_ptr<CUndoRecord> CReplaceUndo::CreateRepeat(CSourceEdit& editor)
+std::unique_ptr<CUndoRecord> CReplaceUndo::CreateRepeat(CSourceDoc& document)
 {
     return std::make_unique<CReplaceUndo>(
-        m_caretMode, editor.GetSelStartLinePos(), editor.GetSelEndLinePos(), m_newText);
+        m_caretMode, EditSelectionOf(document).start, EditSelectionOf(document).end, m_newText);
 }
 
-void CReplaceUndo::Place(CSourceEdit& editor) const
+void CReplaceUndo::Place(CSourceDoc& document) const
 {
     if (m_caretMode == 1)
-        editor.PlaceCaretAfter(m_insertedEnd);
-    else if (CSourceDoc* document = editor.Document())
-        document->ReportChangedLines(m_start.m_line, m_insertedEnd.m_line);
+        document.HintCaret(m_insertedEnd, CaretHint::NearestShown);
+    else
+        document.ReportChangedLines(m_start.m_line, m_insertedEnd.m_line);
 }
 
-bool CReplaceUndo::Do(CSourceEdit& editor)
+bool CReplaceUndo::Do(CSourceDoc& document)
 {
-    CCaretHidden hidden(editor);
-    Clear(editor);
     const Repaint repaint = m_caretMode == 1 ? Repaint::Yes : Repaint::No;
     if (m_start < m_end)
-        m_removed.Take(editor, m_start, m_end, repaint);
-    m_insertedEnd = editor.InsertText(m_newText, m_start, nullptr, nullptr, repaint);
-    Place(editor);
+        m_removed.Take(document, m_start, m_end, repaint);
+    m_insertedEnd = document.InsertText(m_newText, m_start, nullptr, nullptr, repaint);
+    Place(document);
     return true;
 }
 
-void CReplaceUndo::Undo(CSourceEdit& editor)
+void CReplaceUndo::Undo(CSourceDoc& document)
 {
-    CCaretHidden hidden(editor);
+    document.DeleteRange(m_start, m_insertedEnd, Repaint::Yes);
+    m_removed.PutBack(document, m_start, Repaint::Yes);
     if (m_caretMode == 1)
-        Clear(editor);
-    editor.DeleteRange(m_start, m_insertedEnd, Repaint::Yes);
-    m_removed.PutBack(editor, m_start, Repaint::Yes);
-    if (m_caretMode == 1)
-        SelectOrPlace(editor, m_start, m_end);
-    else if (CSourceDoc* document = editor.Document())
-        document->ReportChangedLines(m_start.m_line, m_end.m_line);
+        document.HintSelection(m_start, m_end);
+    else
+        document.ReportChangedLines(m_start.m_line, m_end.m_line);
 }
 
-void CReplaceUndo::Redo(CSourceEdit& editor)
+void CReplaceUndo::Redo(CSourceDoc& document)
 {
-    CCaretHidden hidden(editor);
-    if (m_caretMode == 1)
-        Clear(editor);
     if (m_start < m_end)
-        m_removed.Take(editor, m_start, m_end, Repaint::Yes);
-    m_insertedEnd = editor.InsertText(m_newText, m_start, nullptr, nullptr, Repaint::Yes);
-    Place(editor);
+        m_removed.Take(document, m_start, m_end, Repaint::Yes);
+    m_insertedEnd = document.InsertText(m_newText, m_start, nullptr, nullptr, Repaint::Yes);
+    Place(document);
 }
 
 // ---- CReplaceSelectionUndo ----
@@ -165,55 +135,51 @@ CReplaceSelectionUndo::CReplaceSelectionUndo(CTextPos start, CTextPos end, std::
 {
 }
 
-bool CReplaceSelectionUndo::CanRepeat(CSourceEdit& editor)
+bool CReplaceSelectionUndo::CanRepeat(CSourceDoc& document)
 {
-    return m_inner && m_inner->CanRepeat(editor);
+    return m_inner && m_inner->CanRepeat(document);
 }
 
-std::unique_ptr<CUndoRecord> CReplaceSelectionUndo::CreateRepeat(CSourceEdit& editor)
+std::unique_ptr<CUndoRecord> CReplaceSelectionUndo::CreateRepeat(CSourceDoc& document)
 {
     if (!m_inner)
         return nullptr;
-    std::unique_ptr<CUndoRecord> inner = m_inner->CreateRepeat(editor);
+    std::unique_ptr<CUndoRecord> inner = m_inner->CreateRepeat(document);
     if (!inner)
         return nullptr;
-    const CTextPos start = editor.GetSelStartLinePos();
-    const CTextPos end = editor.GetSelEndLinePos();
+    const CTextPos start = EditSelectionOf(document).start;
+    const CTextPos end = EditSelectionOf(document).end;
     return std::make_unique<CReplaceSelectionUndo>(start, end, std::move(inner));
 }
 
-void CReplaceSelectionUndo::RemoveSelection(CSourceEdit& editor)
+void CReplaceSelectionUndo::RemoveSelection(CSourceDoc& document)
 {
-    CCaretHidden hidden(editor);
-    Clear(editor);
-    m_removed.Take(editor, m_start, m_end, Repaint::Yes);
-    editor.SetCaretLine(m_start.m_line, m_start.m_char, true);
+    m_removed.Take(document, m_start, m_end, Repaint::Yes);
+    document.HintCaret(m_start);
 }
 
-bool CReplaceSelectionUndo::Do(CSourceEdit& editor)
+bool CReplaceSelectionUndo::Do(CSourceDoc& document)
 {
-    RemoveSelection(editor);
+    RemoveSelection(document);
     if (m_inner)
-        m_inner->Do(editor);
+        m_inner->Do(document);
     return true;
 }
 
-void CReplaceSelectionUndo::Undo(CSourceEdit& editor)
+void CReplaceSelectionUndo::Undo(CSourceDoc& document)
 {
     if (m_inner)
-        m_inner->Undo(editor);
-    CCaretHidden hidden(editor);
-    Clear(editor);
-    m_removed.PutBack(editor, m_start, Repaint::Yes);
-    SelectOrPlace(editor, m_start, m_end);
+        m_inner->Undo(document);
+    m_removed.PutBack(document, m_start, Repaint::Yes);
+    document.HintSelection(m_start, m_end);
 }
 
-void CReplaceSelectionUndo::Redo(CSourceEdit& editor)
+void CReplaceSelectionUndo::Redo(CSourceDoc& document)
 {
-    RemoveSelection(editor);
+    RemoveSelection(document);
     if (m_inner)
-        m_inner->Redo(editor);
-    Clear(editor);
+        m_inner->Redo(document);
+    document.HintCaret(EditSelectionOf(document).start, CaretHint::InPlace);
 }
 
 // ---- CDeleteUndo ----
@@ -224,29 +190,23 @@ CDeleteUndo::CDeleteUndo(CTextPos start, CTextPos end)
 {
 }
 
-bool CDeleteUndo::Do(CSourceEdit& editor)
+bool CDeleteUndo::Do(CSourceDoc& document)
 {
-    CCaretHidden hidden(editor);
-    Clear(editor);
-    m_removed.Take(editor, m_start, m_end, Repaint::Yes);
-    editor.SetCaretLine(m_start.m_line, m_start.m_char, true);
+    m_removed.Take(document, m_start, m_end, Repaint::Yes);
+    document.HintCaret(m_start);
     return !m_removed.IsEmpty();
 }
 
-void CDeleteUndo::Undo(CSourceEdit& editor)
+void CDeleteUndo::Undo(CSourceDoc& document)
 {
-    CCaretHidden hidden(editor);
-    Clear(editor);
-    const CTextPos end = m_removed.PutBack(editor, m_start, Repaint::Yes);
-    editor.SetCaretLine(end.m_line, end.m_char, true);
+    const CTextPos end = m_removed.PutBack(document, m_start, Repaint::Yes);
+    document.HintCaret(end);
 }
 
-void CDeleteUndo::Redo(CSourceEdit& editor)
+void CDeleteUndo::Redo(CSourceDoc& document)
 {
-    CCaretHidden hidden(editor);
-    Clear(editor);
-    m_removed.Take(editor, m_start, m_end, Repaint::Yes);
-    editor.SetCaretLine(m_start.m_line, m_start.m_char, true);
+    m_removed.Take(document, m_start, m_end, Repaint::Yes);
+    document.HintCaret(m_start);
 }
 
 // ---- CDeleteLineUndo ----
@@ -256,36 +216,31 @@ CDeleteLineUndo::CDeleteLineUndo(int line)
 {
 }
 
-bool CDeleteLineUndo::Do(CSourceEdit& editor)
+bool CDeleteLineUndo::Do(CSourceDoc& document)
 {
-    CCaretHidden hidden(editor);
-    const CTextLine* line = editor.GetLine(m_line);
+    const CTextLine* line = document.GetLine(m_line);
     if (!line)
         return false;
     m_text = line->Text();
     m_expanded = line->IsExpanded() ? 1 : 0;
     m_depth = line->GetDepth();
-    m_folds = editor.DeleteLines(m_line, m_line, Repaint::Yes);
-    editor.SetCaretLine(m_line, 0, true);
+    m_folds = document.DeleteLines(m_line, m_line, Repaint::Yes);
+    document.HintCaret(CTextPos(m_line, 0));
     return true;
 }
 
-void CDeleteLineUndo::Undo(CSourceEdit& editor)
+void CDeleteLineUndo::Undo(CSourceDoc& document)
 {
-    CCaretHidden hidden(editor);
-    Clear(editor);
-    const CTextLine* previous = m_line > 0 ? editor.GetLine(m_line - 1) : nullptr;
+    const CTextLine* previous = m_line > 0 ? document.GetLine(m_line - 1) : nullptr;
     CLineFoldStream shape;
     shape.Append(m_expanded, previous ? m_depth - previous->GetDepth() : 0);
-    editor.InsertEmptyLine(m_line, &shape, Repaint::Yes);
-    editor.InsertRemovedText(m_text, CTextPos(m_line, 0), nullptr, m_folds.get(), Repaint::Yes);
-    editor.SetCaretLine(m_line + 1, 0, true);
+    document.InsertEmptyLine(m_line, &shape, Repaint::Yes);
+    document.InsertRemovedText(m_text, CTextPos(m_line, 0), nullptr, m_folds.get(), Repaint::Yes);
+    document.HintCaret(CTextPos(m_line + 1, 0));
 }
 
-void CDeleteLineUndo::Redo(CSourceEdit& editor)
+void CDeleteLineUndo::Redo(CSourceDoc& document)
 {
-    CCaretHidden hidden(editor);
-    Clear(editor);
-    m_folds = editor.DeleteLines(m_line, m_line, Repaint::Yes);
-    editor.SetCaretLine(m_line, 0, true);
+    m_folds = document.DeleteLines(m_line, m_line, Repaint::Yes);
+    document.HintCaret(CTextPos(m_line, 0));
 }

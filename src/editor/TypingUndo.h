@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/UndoRecord.h"
+#include "documents/UndoRecord.h"
 #include "editor/UndoText.h"
 
 // The records of typing and deleting: typed runs, overwrite and replace,
@@ -20,12 +20,12 @@ public:
     const QString& Text() const noexcept { return m_text; }
     void Extend(QStringView typed) { m_text += typed; }
 
-    bool CanRepeat(CSourceEdit& editor) override;
-    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit& editor) override;
+    bool CanRepeat(CSourceDoc& document) override;
+    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceDoc& document) override;
     QString MenuWord() const override { return QStringLiteral("Typing"); }
-    bool Do(CSourceEdit& editor) override;
-    void Undo(CSourceEdit& editor) override;
-    void Redo(CSourceEdit& editor) override;
+    bool Do(CSourceDoc& document) override;
+    void Undo(CSourceDoc& document) override;
+    void Redo(CSourceDoc& document) override;
     bool IsTyping() const override { return !m_madeByRepeat; }
 
 private:
@@ -43,15 +43,15 @@ public:
     // Where the new text ends once the record has been done.
     CTextPos InsertedEnd() const noexcept { return m_insertedEnd; }
 
-    bool CanRepeat(CSourceEdit&) override { return true; }
-    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit& editor) override;
+    bool CanRepeat(CSourceDoc&) override { return true; }
+    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceDoc& document) override;
     QString MenuWord() const override { return QStringLiteral("Replace"); }
-    bool Do(CSourceEdit& editor) override;
-    void Undo(CSourceEdit& editor) override;
-    void Redo(CSourceEdit& editor) override;
+    bool Do(CSourceDoc& document) override;
+    void Undo(CSourceDoc& document) override;
+    void Redo(CSourceDoc& document) override;
 
 private:
-    void Place(CSourceEdit& editor) const;
+    void Place(CSourceDoc& document) const;
 
     int m_caretMode;
     CTextPos m_start;
@@ -70,17 +70,17 @@ public:
     void SetInner(std::unique_ptr<CUndoRecord> inner) { m_inner = std::move(inner); }
     CUndoRecord* Inner() const noexcept { return m_inner.get(); }
 
-    bool CanRepeat(CSourceEdit& editor) override;
-    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit& editor) override;
+    bool CanRepeat(CSourceDoc& document) override;
+    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceDoc& document) override;
     QString MenuWord() const override { return QStringLiteral("Replace"); }
     RepeatLabel RepeatLabelKind() const override { return RepeatLabel::Plain; }
-    bool Do(CSourceEdit& editor) override;
-    void Undo(CSourceEdit& editor) override;
-    void Redo(CSourceEdit& editor) override;
+    bool Do(CSourceDoc& document) override;
+    void Undo(CSourceDoc& document) override;
+    void Redo(CSourceDoc& document) override;
 
 private:
     // Takes the selection's text and puts the caret at its start.
-    void RemoveSelection(CSourceEdit& editor);
+    void RemoveSelection(CSourceDoc& document);
 
     std::unique_ptr<CUndoRecord> m_inner;
     CTextPos m_start;
@@ -97,9 +97,9 @@ public:
     CTextPos End() const noexcept { return m_end; }
 
     QString MenuWord() const override { return QStringLiteral("Delete"); }
-    bool Do(CSourceEdit& editor) override;
-    void Undo(CSourceEdit& editor) override;
-    void Redo(CSourceEdit& editor) override;
+    bool Do(CSourceDoc& document) override;
+    void Undo(CSourceDoc& document) override;
+    void Redo(CSourceDoc& document) override;
     bool IsCharDelete() const override { return true; }
 
 private:
@@ -116,9 +116,9 @@ public:
     explicit CDeleteLineUndo(int line);
 
     QString MenuWord() const override { return QStringLiteral("Delete"); }
-    bool Do(CSourceEdit& editor) override;
-    void Undo(CSourceEdit& editor) override;
-    void Redo(CSourceEdit& editor) override;
+    bool Do(CSourceDoc& document) override;
+    void Undo(CSourceDoc& document) override;
+    void Redo(CSourceDoc& document) override;
 
 private:
     int m_line;

@@ -1,23 +1,23 @@
 #include "editor/UndoText.h"
 
-#include "editor/SourceEdit.h"
+#include "documents/SourceDoc.h"
 
-void CUndoText::Read(const CSourceEdit& editor, CTextPos from, CTextPos to)
+void CUndoText::Read(const CSourceDoc& document, CTextPos from, CTextPos to)
 {
     folds.reset();
     if (from.m_line != to.m_line) {
         shape = std::make_unique<CLineFoldStream>();
-        text = editor.GetLineRangeText(from, to, shape.get());
+        text = document.GetText(from, to, shape.get());
     } else {
         shape.reset();
-        text = editor.GetLineRangeText(from, to, nullptr);
+        text = document.GetText(from, to, nullptr);
     }
 }
 
-void CUndoText::Take(CSourceEdit& editor, CTextPos from, CTextPos to, Repaint repaint)
+void CUndoText::Take(CSourceDoc& document, CTextPos from, CTextPos to, Repaint repaint)
 {
-    Read(editor, from, to);
-    folds = editor.DeleteRange(from, to, repaint);
+    Read(document, from, to);
+    folds = document.DeleteRange(from, to, repaint);
 }
 
 namespace {
@@ -34,16 +34,16 @@ std::unique_ptr<CLineFoldStream> Rewound(const CLineFoldStream* shape)
 
 } // namespace
 
-CTextPos CUndoText::PutBack(CSourceEdit& editor, CTextPos at, Repaint repaint) const
+CTextPos CUndoText::PutBack(CSourceDoc& document, CTextPos at, Repaint repaint) const
 {
     const std::unique_ptr<CLineFoldStream> stream = Rewound(shape.get());
-    return editor.InsertRemovedText(text, at, stream.get(), folds.get(), repaint);
+    return document.InsertRemovedText(text, at, stream.get(), folds.get(), repaint);
 }
 
-CTextPos CUndoText::Insert(CSourceEdit& editor, CTextPos at, Repaint repaint) const
+CTextPos CUndoText::Insert(CSourceDoc& document, CTextPos at, Repaint repaint) const
 {
     const std::unique_ptr<CLineFoldStream> stream = Rewound(shape.get());
-    return editor.InsertText(text, at, stream.get(), folds.get(), repaint);
+    return document.InsertText(text, at, stream.get(), folds.get(), repaint);
 }
 
 void CUndoText::CopyFrom(const CUndoText& other)
@@ -51,17 +51,6 @@ void CUndoText::CopyFrom(const CUndoText& other)
     text = other.text;
     shape = Rewound(other.shape.get());
     folds.reset();
-}
-
-CCaretHidden::CCaretHidden(CSourceEdit& editor)
-    : m_editor(editor)
-{
-    m_editor.HideEditCaret(true);
-}
-
-CCaretHidden::~CCaretHidden()
-{
-    m_editor.ShowEditCaretAgain(true);
 }
 
 CTextPos AdjustPosForRemoval(CTextPos start, CTextPos end, CTextPos pos)
@@ -75,4 +64,9 @@ CTextPos AdjustPosForRemoval(CTextPos start, CTextPos end, CTextPos pos)
     if (pos.m_line == end.m_line)
         adjusted.m_char -= end.m_char - start.m_char;
     return adjusted;
+}
+
+CTextRange EditSelectionOf(const CSourceDoc& document)
+{
+    return document.EditSelection().value_or(CTextRange {});
 }

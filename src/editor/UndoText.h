@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/SourceDocClient.h"
 #include "text/LineFoldStream.h"
 #include "text/LinesPromotedList.h"
 #include "text/TextPos.h"
@@ -7,7 +8,7 @@
 #include <QString>
 #include <memory>
 
-class CSourceEdit;
+class CSourceDoc;
 enum class Repaint;
 
 // Text an undo record keeps: the characters (CR LF between lines), the fold
@@ -22,14 +23,14 @@ struct CUndoText {
 
     bool IsEmpty() const noexcept { return text.isEmpty(); }
     // Reads from..to with its shape.
-    void Read(const CSourceEdit& editor, CTextPos from, CTextPos to);
+    void Read(const CSourceDoc& document, CTextPos from, CTextPos to);
     // Reads from..to, then deletes it keeping the fold records.
-    void Take(CSourceEdit& editor, CTextPos from, CTextPos to, Repaint repaint);
+    void Take(CSourceDoc& document, CTextPos from, CTextPos to, Repaint repaint);
     // Puts the text back at the position (tabs as they were, folds restored);
     // the end of the inserted text.
-    CTextPos PutBack(CSourceEdit& editor, CTextPos at, Repaint repaint) const;
+    CTextPos PutBack(CSourceDoc& document, CTextPos at, Repaint repaint) const;
     // Inserts it as new text (a paste: tabs follow the settings).
-    CTextPos Insert(CSourceEdit& editor, CTextPos at, Repaint repaint) const;
+    CTextPos Insert(CSourceDoc& document, CTextPos at, Repaint repaint) const;
     void CopyFrom(const CUndoText& other);
 };
 
@@ -38,15 +39,6 @@ struct CUndoText {
 // the removed characters on the end line).
 CTextPos AdjustPosForRemoval(CTextPos start, CTextPos end, CTextPos pos);
 
-// Wraps a record's change as the editor expects: the selection clamped to
-// the text and the caret hidden before, clamped again and shown after.
-class CCaretHidden {
-public:
-    explicit CCaretHidden(CSourceEdit& editor);
-    ~CCaretHidden();
-    CCaretHidden(const CCaretHidden&) = delete;
-    CCaretHidden& operator=(const CCaretHidden&) = delete;
-
-private:
-    CSourceEdit& m_editor;
-};
+// The selection of the view the document edits for; an empty one at the
+// start of the text when it edits for none.
+CTextRange EditSelectionOf(const CSourceDoc& document);

@@ -1,32 +1,19 @@
 #include "editor/ViewUndo.h"
 
-#include "editor/SourceEdit.h"
+#include "documents/SourceDoc.h"
+#include "text/LineIndex.h"
 #include "text/TextLine.h"
 
-namespace {
-
-void Select(CSourceEdit& editor, CTextPos start, CTextPos end)
+bool SetLineFolded(CSourceDoc& document, int line, bool folded)
 {
-    if (editor.HasSelection())
-        editor.ClearSelection();
-    if (start == end)
-        editor.SetCaretLine(start.m_line, start.m_char, true);
-    else
-        editor.SetSelectionLines(start, end);
-}
-
-} // namespace
-
-bool SetLineFolded(CSourceEdit& editor, int line, bool folded)
-{
-    const CTextLine* text = editor.GetLine(line);
-    const int row = editor.LineToRow(line);
+    const CTextLine* text = document.GetLine(line);
+    const int row = text ? document.LineIndex().LineToRow(line) : -1;
     if (!text || row < 0 || !text->HasChildren() || text->IsExpanded() != folded)
         return false;
     if (folded)
-        editor.CollapseRow(row);
+        document.CollapseRow(row);
     else
-        editor.ExpandFoldRow(row);
+        document.ExpandRow(row);
     return true;
 }
 
@@ -46,27 +33,27 @@ void CSelectUndo::SetFinalSelection(CTextPos start, CTextPos end)
     m_newEnd = end;
 }
 
-std::unique_ptr<CUndoRecord> CSelectUndo::CreateRepeat(CSourceEdit&)
+std::unique_ptr<CUndoRecord> CSelectUndo::CreateRepeat(CSourceDoc&)
 {
     auto copy = std::make_unique<CSelectUndo>(m_oldStart, m_oldEnd);
     copy->SetFinalSelection(m_newStart, m_newEnd);
     return copy;
 }
 
-bool CSelectUndo::Do(CSourceEdit& editor)
+bool CSelectUndo::Do(CSourceDoc& document)
 {
-    Select(editor, m_newStart, m_newEnd);
+    document.HintSelection(m_newStart, m_newEnd);
     return true;
 }
 
-void CSelectUndo::Undo(CSourceEdit& editor)
+void CSelectUndo::Undo(CSourceDoc& document)
 {
-    Select(editor, m_oldStart, m_oldEnd);
+    document.HintSelection(m_oldStart, m_oldEnd);
 }
 
-void CSelectUndo::Redo(CSourceEdit& editor)
+void CSelectUndo::Redo(CSourceDoc& document)
 {
-    Select(editor, m_newStart, m_newEnd);
+    document.HintSelection(m_newStart, m_newEnd);
 }
 
 // ---- CFoldUndo ----
@@ -82,18 +69,18 @@ CFoldUndo::CFoldUndo(int line, bool unfold)
 {
 }
 
-bool CFoldUndo::Do(CSourceEdit& editor)
+bool CFoldUndo::Do(CSourceDoc& document)
 {
-    SetLineFolded(editor, m_line, !m_unfold);
+    SetLineFolded(document, m_line, !m_unfold);
     return true;
 }
 
-void CFoldUndo::Undo(CSourceEdit& editor)
+void CFoldUndo::Undo(CSourceDoc& document)
 {
-    SetLineFolded(editor, m_line, m_unfold);
+    SetLineFolded(document, m_line, m_unfold);
 }
 
-void CFoldUndo::Redo(CSourceEdit& editor)
+void CFoldUndo::Redo(CSourceDoc& document)
 {
-    SetLineFolded(editor, m_line, !m_unfold);
+    SetLineFolded(document, m_line, !m_unfold);
 }

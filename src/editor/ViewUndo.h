@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/UndoRecord.h"
+#include "documents/UndoRecord.h"
 #include "text/TextPos.h"
 
 // Records that change what the view shows, not the text: selection moves
@@ -14,11 +14,11 @@ public:
     void SetFinalSelection(CTextPos start, CTextPos end);
     bool ChangesSelection() const noexcept { return m_oldStart != m_newStart || m_oldEnd != m_newEnd; }
 
-    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit&) override;
+    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceDoc&) override;
     QString MenuWord() const override { return QStringLiteral("Select"); }
-    bool Do(CSourceEdit& editor) override;
-    void Undo(CSourceEdit& editor) override;
-    void Redo(CSourceEdit& editor) override;
+    bool Do(CSourceDoc& document) override;
+    void Undo(CSourceDoc& document) override;
+    void Redo(CSourceDoc& document) override;
     bool ChangesText() const override { return false; }
 
 private:
@@ -35,9 +35,9 @@ public:
 
     QString MenuWord() const override { return m_unfold ? QStringLiteral("Unfold") : QStringLiteral("Fold"); }
     RepeatLabel RepeatLabelKind() const override { return RepeatLabel::Plain; }
-    bool Do(CSourceEdit& editor) override;
-    void Undo(CSourceEdit& editor) override;
-    void Redo(CSourceEdit& editor) override;
+    bool Do(CSourceDoc& document) override;
+    void Undo(CSourceDoc& document) override;
+    void Redo(CSourceDoc& document) override;
     bool ChangesText() const override { return false; }
 
 protected:
@@ -56,6 +56,6 @@ public:
     }
 };
 
-// Folds or unfolds the line's row in the view; false when the line has no
+// Folds or unfolds the line's row in the document; false when the line has no
 // shown row with children in the other state.
-bool SetLineFolded(CSourceEdit& editor, int line, bool folded);
+bool SetLineFolded(CSourceDoc& document, int line, bool folded);

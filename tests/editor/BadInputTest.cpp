@@ -1,7 +1,7 @@
 #include "EditorTestSupport.h"
 #include "documents/SourceDoc.h"
+#include "documents/UndoHistory.h"
 #include "editor/EditClipboard.h"
-#include "editor/UndoHistory.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 

@@ -1,5 +1,9 @@
 #include "EditorTestSupport.h"
 #include "documents/SourceDoc.h"
+#include "documents/UndoHistory.h"
+#include "editor/DocumentUndo.h"
+#include "editor/LineUndo.h"
+#include "editor/TypingUndo.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 
@@ -34,6 +38,27 @@ TEST_F(EditorTest, ADocumentIsEditedWithNoView)
     EXPECT_EQ(document->IndentLevelOf(2), 2);
     document->DeleteLines(0, 0);
     EXPECT_EQ(DocumentLines(document).replace(u'\t', u"<tab>"_s).toStdString(), "if (x)\n<tab><tab>gamma");
+    ExpectIndexConsistent(document);
+}
+
+TEST_F(EditorTest, UndoRecordsRunOnADocumentWithNoView)
+{
+    CSourceDoc* document = OpenText("alpha\nbeta\ngamma\n");
+    ASSERT_NE(document, nullptr);
+    const QString loaded = DocumentLines(document);
+    EXPECT_TRUE(PushAndDo(
+        *document, std::make_unique<CReplaceUndo>(1, CTextPos(0, 2), CTextPos(1, 2), u"one\ntwo"_s)));
+    EXPECT_TRUE(PushAndDo(*document, std::make_unique<CNewLineUndo>(CTextPos(2, 0))));
+    EXPECT_TRUE(PushAndDo(*document, std::make_unique<CIndentLineUndo>(3, 1)));
+    const QString edited = DocumentLines(document);
+    EXPECT_EQ(edited.toStdString(), "alone\ntwota\n\n\tgamma");
+    EXPECT_TRUE(document->IsModified());
+    while (UndoLastStep(*document)) { }
+    EXPECT_EQ(DocumentLines(document).toStdString(), loaded.toStdString());
+    EXPECT_FALSE(document->IsModified());
+    while (RedoNextStep(*document)) { }
+    EXPECT_EQ(DocumentLines(document).toStdString(), edited.toStdString());
+    EXPECT_EQ(document->History().UndoCount(), 3);
     ExpectIndexConsistent(document);
 }
 

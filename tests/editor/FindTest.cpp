@@ -7,7 +7,7 @@
 #include "documents/FindReplaceDialog.h"
 #include "documents/FindSettings.h"
 #include "documents/SourceDoc.h"
-#include "editor/UndoHistory.h"
+#include "documents/UndoHistory.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 

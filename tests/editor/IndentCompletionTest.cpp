@@ -1,7 +1,7 @@
 #include "EditorTestSupport.h"
 #include "documents/SourceDoc.h"
-#include "editor/UndoHistory.h"
-#include "editor/UndoRecord.h"
+#include "documents/UndoHistory.h"
+#include "documents/UndoRecord.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 

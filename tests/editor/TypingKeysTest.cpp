@@ -2,7 +2,7 @@
 #include "base/HelperPreferences.h"
 #include "base/IdeMessages.h"
 #include "documents/SourceDoc.h"
-#include "editor/UndoHistory.h"
+#include "documents/UndoHistory.h"
 #include "platform/MessageHub.h"
 #include "text/TextLine.h"
 

@@ -7,8 +7,8 @@
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "base/ScriptArguments.h"
+#include "documents/UndoHistory.h"
 #include "editor/SourceEdit.h"
-#include "editor/UndoHistory.h"
 #include "scripting/objects/Editor.h"
 #include "scripting/objects/EditorViewLink.h"
 #include "scripting/objects/FindData.h"
@@ -41,7 +41,7 @@ std::optional<CXReplaceUndo*> ApplyReplace(
     CSourceEdit& view, CTextPos start, CTextPos end, const QString& text)
 {
     auto record = std::make_unique<CXReplaceUndo>(start, end, text);
-    if (!record->Do(view))
+    if (!view.DoRecord(*record))
         return std::nullopt;
     CXReplaceUndo* applied = record.get();
     PushScriptUndo(view, std::move(record));
@@ -69,7 +69,7 @@ std::optional<CAppliedRange> ReplaceRange(
 bool DeleteRange(CSourceEdit& view, CTextPos start, CTextPos end)
 {
     auto record = std::make_unique<CXDeleteUndo>(start, end);
-    if (!record->Do(view))
+    if (!view.DoRecord(*record))
         return false;
     PushScriptUndo(view, std::move(record));
     return true;
@@ -211,7 +211,7 @@ std::int32_t CXEditor::SetIndentLevel(Variant lineValue, Variant levelValue)
     const int level = RequireIntParameter(u"Editor.setIndentLevel()"_s, u"2"_s, levelValue);
     return OnView(0, [&](CSourceEdit& view) {
         auto record = std::make_unique<CXIndentLineUndo>(line, level);
-        if (!record->Do(view))
+        if (!view.DoRecord(*record))
             return 0;
         PushScriptUndo(view, std::move(record));
         return 1;

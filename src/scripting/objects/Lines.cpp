@@ -3,10 +3,10 @@
 #include "base/IdeMessages.h"
 #include "base/ScriptArguments.h"
 #include "documents/SourceDoc.h"
-#include "editor/EditorRequests.h"
+#include "documents/UndoRecord.h"
 #include "editor/OutlineUndo.h"
 #include "editor/SourceEdit.h"
-#include "editor/UndoRecord.h"
+#include "editor/ViewUndo.h"
 #include "scripting/objects/Editor.h"
 #include "scripting/objects/ScriptEditUndo.h"
 #include "text/LineFoldStream.h"
@@ -21,11 +21,6 @@ static const RegisterRuntimeClass registerLines(CXLines::classCXLines);
 
 namespace {
 
-MessageResult Send(CSourceEdit& view, MessageId id, LParam lParam)
-{
-    return view.OnEditorMessage(id, 0, lParam);
-}
-
 // Makes line `first` the fold parent of the lines after it up to `last`.
 class CXDemoteUndo final : public COutlineUndo {
 public:
@@ -36,22 +31,17 @@ public:
         , m_expand(expand)
     {
     }
-    bool Do(CSourceEdit& view) override
+    bool Do(CSourceDoc& document) override
     {
         if (m_last - m_first <= 1)
             return true;
-        CLineRangeRequest request;
-        request.firstLine = m_first;
-        request.lastLine = m_last;
-        request.flag = m_expand ? 1 : 0;
-        m_shape.reset(reinterpret_cast<CLineFoldStream*>(
-            Send(view, WM_IDE_CREATE_FOLD, reinterpret_cast<LParam>(&request))));
+        m_shape = document.CreateFold(m_first, m_last, !m_expand);
         return true;
     }
-    void Undo(CSourceEdit& view) override
+    void Undo(CSourceDoc& document) override
     {
         if (m_shape)
-            RestoreShape(view, m_first, m_last, *m_shape);
+            RestoreShape(document, m_first, m_last, *m_shape);
     }
 
 private:
@@ -71,22 +61,22 @@ public:
         , m_line(line)
     {
     }
-    bool Do(CSourceEdit& view) override
+    bool Do(CSourceDoc& document) override
     {
         m_shape.reset();
-        const CTextLine* line = view.GetLine(m_line);
-        if (!line || !line->HasChildren() || !view.Document())
+        const CTextLine* line = document.GetLine(m_line);
+        if (!line || !line->HasChildren())
             return true;
         m_last = line->LastDescendant()->LineNumber();
         m_shape = std::make_unique<CLineFoldStream>();
-        view.Document()->GetFoldShape(m_line, m_last, *m_shape);
-        Send(view, WM_IDE_REMOVE_FOLD, m_line);
+        document.GetFoldShape(m_line, m_last, *m_shape);
+        document.RemoveFold(m_line);
         return true;
     }
-    void Undo(CSourceEdit& view) override
+    void Undo(CSourceDoc& document) override
     {
         if (m_shape)
-            RestoreShape(view, m_line, m_last, *m_shape);
+            RestoreShape(document, m_line, m_last, *m_shape);
     }
 
 private:
@@ -104,15 +94,15 @@ public:
         , m_fold(fold)
     {
     }
-    bool Do(CSourceEdit& view) override
+    bool Do(CSourceDoc& document) override
     {
-        m_changed = Send(view, m_fold ? WM_IDE_FOLD_LINE : WM_IDE_UNFOLD_LINE, m_line) != -1;
+        m_changed = SetLineFolded(document, m_line, m_fold);
         return true;
     }
-    void Undo(CSourceEdit& view) override
+    void Undo(CSourceDoc& document) override
     {
         if (m_changed)
-            Send(view, m_fold ? WM_IDE_UNFOLD_LINE : WM_IDE_FOLD_LINE, m_line);
+            SetLineFolded(document, m_line, !m_fold);
     }
 
 private:
@@ -176,7 +166,7 @@ template <class Record, class... Args> void CXLines::Apply(Args... args)
     if (!editor)
         return;
     auto record = std::make_unique<Record>(args...);
-    if (!editor->RunOnView([&](CSourceEdit& view) { record->Do(view); }))
+    if (!editor->RunOnView([&](CSourceEdit& view) { view.DoRecord(*record); }))
         return;
     std::lock_guard lock(m_mutex);
     m_group->Append(std::move(record));
@@ -222,7 +212,7 @@ std::int32_t CXLines::Query(std::uint32_t message, std::int32_t line, std::int32
     if (!editor)
         return unbound;
     return editor->OnView(
-        unbound, [&](CSourceEdit& view) { return int(Send(view, MessageId(message), line)); });
+        unbound, [&](CSourceEdit& view) { return int(view.OnEditorMessage(MessageId(message), 0, line)); });
 }
 
 std::int32_t CXLines::GetParentLineIndex(std::int32_t line) const

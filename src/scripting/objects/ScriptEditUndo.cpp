@@ -1,6 +1,8 @@
 #include "scripting/objects/ScriptEditUndo.h"
 
 #include "base/IdeMessages.h"
+#include "documents/SourceDoc.h"
+#include "editor/DocumentEdits.h"
 #include "editor/EditorRequests.h"
 #include "editor/LineUndo.h"
 #include "editor/SourceEdit.h"
@@ -9,19 +11,11 @@ namespace {
 
 // The selection a record found before its change, placed again after its
 // undo (hidden lines are unfolded to show it).
-void RestoreSelection(CSourceEdit& editor, CTextPos start, CTextPos end)
+void RestoreSelection(CSourceDoc& document, CTextPos start, CTextPos end)
 {
-    if (start.m_line < 0 || !editor.GetLine(start.m_line) || !editor.GetLine(end.m_line))
+    if (start.m_line < 0 || !document.GetLine(start.m_line) || !document.GetLine(end.m_line))
         return;
-    if (start == end)
-        editor.SetCaretLine(start.m_line, start.m_char, true);
-    else
-        editor.SetSelectionLines(start, end);
-}
-
-platform::MessageResult Send(CSourceEdit& editor, platform::MessageId id, void* request)
-{
-    return editor.OnEditorMessage(id, 0, reinterpret_cast<platform::LParam>(request));
+    document.HintSelection(start, end);
 }
 
 } // namespace
@@ -41,10 +35,11 @@ CXRangeUndo::CXRangeUndo(CTextPos start, CTextPos end, QString newText)
 {
 }
 
-template <class Request> void CXRangeUndo::Prepare(CSourceEdit& editor, Request& request)
+template <class Request> void CXRangeUndo::Prepare(CSourceDoc& document, Request& request)
 {
-    m_selStart = editor.GetSelStartLinePos();
-    m_selEnd = editor.GetSelEndLinePos();
+    const CTextRange selection = EditSelectionOf(document);
+    m_selStart = selection.start;
+    m_selEnd = selection.end;
     request.startLine = m_start.m_line;
     request.startChar = m_start.m_char;
     request.endLine = m_end.m_line;
@@ -64,37 +59,34 @@ template <class Request> void CXRangeUndo::Accept(Request& request, CTextPos new
     m_old.folds = std::move(request.removedFolds);
 }
 
-void CXRangeUndo::Undo(CSourceEdit& editor)
+void CXRangeUndo::Undo(CSourceDoc& document)
 {
-    CCaretHidden hidden(editor);
-    editor.ClearSelection();
+    document.HintCaret(EditSelectionOf(document).start, CaretHint::InPlace);
     if (m_start < m_newEnd)
-        editor.DeleteRange(m_start, m_newEnd, Repaint::Yes);
+        document.DeleteRange(m_start, m_newEnd);
     if (!m_old.IsEmpty())
-        m_end = m_old.PutBack(editor, m_start, Repaint::Yes);
-    RestoreSelection(editor, m_selStart, m_selEnd);
+        m_end = m_old.PutBack(document, m_start, Repaint::Yes);
+    RestoreSelection(document, m_selStart, m_selEnd);
 }
 
-void CXRangeUndo::Redo(CSourceEdit& editor)
+void CXRangeUndo::Redo(CSourceDoc& document)
 {
-    const CTextPos selStart = editor.GetSelStartLinePos();
-    const CTextPos selEnd = editor.GetSelEndLinePos();
-    CCaretHidden hidden(editor);
-    editor.ClearSelection();
+    const CTextRange selection = EditSelectionOf(document);
+    document.HintCaret(selection.start, CaretHint::InPlace);
     if (m_start < m_end)
-        m_old.Take(editor, m_start, m_end, Repaint::Yes);
-    m_newEnd = editor.InsertText(m_newText, m_start, nullptr, nullptr, Repaint::Yes);
-    editor.AdjustSelectionAfterReplace(selStart, selEnd, m_start, m_end, m_newEnd);
+        m_old.Take(document, m_start, m_end, Repaint::Yes);
+    m_newEnd = document.InsertText(m_newText, m_start);
+    HintSelectionAfterReplace(document, selection, m_start, m_end, m_newEnd);
 }
 
 // ---- CXReplaceUndo ----
 
-bool CXReplaceUndo::Do(CSourceEdit& editor)
+bool CXReplaceUndo::Do(CSourceDoc& document)
 {
     CReplaceTextRequest request;
-    Prepare(editor, request);
+    Prepare(document, request);
     request.newText = NewText();
-    if (Send(editor, WM_IDE_REPLACE_TEXT, &request) == 0)
+    if (!ReplaceText(document, request))
         return false;
     Accept(request, CTextPos(request.insertedEndLine, request.insertedEndChar));
     return true;
@@ -102,11 +94,11 @@ bool CXReplaceUndo::Do(CSourceEdit& editor)
 
 // ---- CXDeleteUndo ----
 
-bool CXDeleteUndo::Do(CSourceEdit& editor)
+bool CXDeleteUndo::Do(CSourceDoc& document)
 {
     CDeleteTextRequest request;
-    Prepare(editor, request);
-    Send(editor, WM_IDE_DELETE_TEXT, &request);
+    Prepare(document, request);
+    DeleteText(document, request);
     if (!request.removedText || request.removedText->isEmpty())
         return false;
     Accept(request, CTextPos(request.startLine, request.startChar));
@@ -121,26 +113,25 @@ CXIndentLineUndo::CXIndentLineUndo(int line, int level)
 {
 }
 
-bool CXIndentLineUndo::Do(CSourceEdit& editor)
+bool CXIndentLineUndo::Do(CSourceDoc& document)
 {
     CIndentLevelRequest request;
     request.line = m_line;
     request.level = m_level;
-    if (Send(editor, WM_IDE_SET_INDENT_LEVEL, &request) == 0)
+    if (!SetIndentLevel(document, request))
         return false;
     m_oldIndent = request.oldIndent;
     return true;
 }
 
-void CXIndentLineUndo::Undo(CSourceEdit& editor)
+void CXIndentLineUndo::Undo(CSourceDoc& document)
 {
-    RestoreIndentMovingCaret(editor, m_line, m_oldIndent);
+    RestoreIndentMovingCaret(document, m_line, m_oldIndent);
 }
 
-void CXIndentLineUndo::Redo(CSourceEdit& editor)
+void CXIndentLineUndo::Redo(CSourceDoc& document)
 {
-    if (!editor.GetLine(m_line) || m_level < 0)
+    if (!document.GetLine(m_line) || m_level < 0)
         return;
-    CCaretHidden hidden(editor);
-    SetIndentLevelMovingCaret(editor, m_line, m_level);
+    SetIndentLevelMovingCaret(document, m_line, m_level);
 }

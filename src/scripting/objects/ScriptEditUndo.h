@@ -1,18 +1,20 @@
 #pragma once
 
-#include "editor/UndoRecord.h"
+#include "documents/UndoRecord.h"
 #include "editor/UndoText.h"
 #include "text/TextPos.h"
 
 #include <QString>
 
+class CSourceEdit;
+
 // The undo records of the editor object's edits. A script member makes one,
-// runs its Do inside its call on the user-interface thread, where Do changes
-// the text through the view's replace, delete and indent requests exactly as
-// any other sender would, and then hands it to the view's undo history
-// (WM_IDE_PUSH_UNDO). From then on it is an edit like the user's: Undo and
-// Redo run on the user-interface thread and call the editor's text
-// primitives directly, restoring the replaced text with its fold shape and
+// runs its Do inside its call on the user-interface thread for the view,
+// where Do changes the text through the editor's replace, delete and indent
+// requests (editor/DocumentEdits.h) exactly as any other sender would, and
+// then hands it to the document's undo history (WM_IDE_PUSH_UNDO). From then
+// on it is an edit like the user's: Undo and Redo call the document's edit
+// functions directly, restoring the replaced text with its fold shape and
 // the selection the script found. While a script call runs the history
 // collects the records in one group, so that one Undo takes the whole call
 // back. No record can be repeated. User-interface thread only.
@@ -22,8 +24,8 @@
 // found. Undo and Redo treat a deletion as a replacement by nothing.
 class CXRangeUndo : public CUndoRecord {
 public:
-    void Undo(CSourceEdit& editor) override;
-    void Redo(CSourceEdit& editor) override;
+    void Undo(CSourceDoc& document) override;
+    void Redo(CSourceDoc& document) override;
 
     // The range after Do clamped it to the text.
     CTextPos Start() const noexcept { return m_start; }
@@ -32,10 +34,10 @@ public:
 protected:
     CXRangeUndo(CTextPos start, CTextPos end, QString newText);
     const QString& NewText() const noexcept { return m_newText; }
-    // Keeps the selection and hands the view the range to change (a request
-    // of WM_IDE_REPLACE_TEXT or WM_IDE_DELETE_TEXT) with a place for the
+    // Keeps the selection and fills in the range to change (a request of
+    // WM_IDE_REPLACE_TEXT or WM_IDE_DELETE_TEXT) with a place for the
     // removed text's fold shape.
-    template <class Request> void Prepare(CSourceEdit& editor, Request& request);
+    template <class Request> void Prepare(CSourceDoc& document, Request& request);
     // Keeps what the view removed and the range as it clamped it.
     template <class Request> void Accept(Request& request, CTextPos newEnd);
 
@@ -59,8 +61,8 @@ public:
 
     QString MenuWord() const override { return QStringLiteral("XReplace"); }
     RepeatLabel RepeatLabelKind() const override { return RepeatLabel::Plain; }
-    // False when the view refused (read-only, a missing line).
-    bool Do(CSourceEdit& editor) override;
+    // False when the document refused (read-only, a missing line).
+    bool Do(CSourceDoc& document) override;
 };
 
 class CXDeleteUndo final : public CXRangeUndo {
@@ -71,8 +73,8 @@ public:
     }
 
     QString MenuWord() const override { return QStringLiteral("XDelete"); }
-    // False when nothing was deleted (the view refused, or the clamped range is empty).
-    bool Do(CSourceEdit& editor) override;
+    // False when nothing was deleted (the document refused, or the clamped range is empty).
+    bool Do(CSourceDoc& document) override;
 };
 
 class CXIndentLineUndo final : public CUndoRecord {
@@ -81,9 +83,9 @@ public:
 
     QString MenuWord() const override { return QStringLiteral("XIndent Line"); }
     RepeatLabel RepeatLabelKind() const override { return RepeatLabel::Plain; }
-    bool Do(CSourceEdit& editor) override;
-    void Undo(CSourceEdit& editor) override;
-    void Redo(CSourceEdit& editor) override;
+    bool Do(CSourceDoc& document) override;
+    void Undo(CSourceDoc& document) override;
+    void Redo(CSourceDoc& document) override;
 
 private:
     int m_line;
@@ -91,5 +93,5 @@ private:
     QString m_oldIndent;
 };
 
-// Hands a record whose Do ran to the view's undo history. User-interface thread.
+// Hands a record whose Do ran to the view's document's undo history. User-interface thread.
 void PushScriptUndo(CSourceEdit& editor, std::unique_ptr<CUndoRecord> record);

@@ -6,7 +6,7 @@
 #include "EditorObjectsFixture.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/FindSettings.h"
-#include "editor/UndoRecord.h"
+#include "documents/UndoRecord.h"
 #include "text/LineIndex.h"
 
 #include <QClipboard>

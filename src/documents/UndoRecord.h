@@ -4,16 +4,19 @@
 #include <memory>
 #include <vector>
 
-class CSourceEdit;
+class CSourceDoc;
 
-// One undoable change of an editor's document: it performs the change the
+// One undoable change of a source document: it performs the change the
 // first time (Do), undoes and redoes it, names itself for the Edit menu and
 // may build a record that repeats it at the caret. Records live on the undo
-// and redo stacks of a CUndoHistory, which owns them; the editor view passed
-// to each operation is the one the user works in. Positions are document
-// lines and offsets (CTextPos), never rows, so a record stays right while
-// folds change. The script objects derive their own records from this base
-// and push them through WM_IDE_PUSH_UNDO. UI thread only.
+// and redo stacks of the document's CUndoHistory, which owns them. They act
+// on the document alone, through its edit functions; where they leave the
+// caret or the selection they tell the document (its caret hints), which
+// tells the view it edits for, if any, so a record runs the same with a view
+// or without one. Positions are document lines and offsets (CTextPos), never
+// rows, so a record stays right while folds change. The script objects
+// derive their own records from this base and push them through
+// WM_IDE_PUSH_UNDO. UI thread only.
 class CUndoRecord {
 public:
     CUndoRecord() = default;
@@ -22,10 +25,10 @@ public:
     virtual ~CUndoRecord() = default;
 
     // Most records cannot be repeated; those that can say so.
-    virtual bool CanRepeat(CSourceEdit&) { return false; }
-    // A new record that repeats this one at the editor's caret or selection,
-    // not yet applied; null when there is none.
-    virtual std::unique_ptr<CUndoRecord> CreateRepeat(CSourceEdit&) { return nullptr; }
+    virtual bool CanRepeat(CSourceDoc&) { return false; }
+    // A new record that repeats this one at the caret or selection of the
+    // view the document edits for, not yet applied; null when there is none.
+    virtual std::unique_ptr<CUndoRecord> CreateRepeat(CSourceDoc&) { return nullptr; }
     // The word that names the change in the Edit menu: "Typing" gives the
     // items "&Undo Typing", "&Redo Typing" and "&Repeat Typing".
     virtual QString MenuWord() const = 0;
@@ -34,9 +37,9 @@ public:
     QString GetRepeatText() const;
     // Performs the change the first time and keeps what undo needs; false
     // when nothing was done (the text is then unchanged).
-    virtual bool Do(CSourceEdit& editor) = 0;
-    virtual void Undo(CSourceEdit& editor) = 0;
-    virtual void Redo(CSourceEdit& editor) = 0;
+    virtual bool Do(CSourceDoc& document) = 0;
+    virtual void Undo(CSourceDoc& document) = 0;
+    virtual void Redo(CSourceDoc& document) = 0;
     virtual bool IsTyping() const { return false; }
     virtual bool IsCharDelete() const { return false; }
     virtual bool IsGroup() const { return false; }
@@ -81,9 +84,9 @@ public:
 
     QString MenuWord() const override { return m_name; }
     RepeatLabel RepeatLabelKind() const override { return RepeatLabel::Empty; }
-    bool Do(CSourceEdit& editor) override;
-    void Undo(CSourceEdit& editor) override;
-    void Redo(CSourceEdit& editor) override;
+    bool Do(CSourceDoc& document) override;
+    void Undo(CSourceDoc& document) override;
+    void Redo(CSourceDoc& document) override;
     bool IsGroup() const override { return true; }
 
 private:

@@ -1,4 +1,4 @@
-#include "editor/UndoRecord.h"
+#include "documents/UndoRecord.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,21 +31,21 @@ void CUndoGroup::Append(std::unique_ptr<CUndoRecord> record)
         m_records.push_back(std::move(record));
 }
 
-bool CUndoGroup::Do(CSourceEdit& editor)
+bool CUndoGroup::Do(CSourceDoc& document)
 {
     for (const auto& record : m_records)
-        record->Do(editor);
+        record->Do(document);
     return true;
 }
 
-void CUndoGroup::Undo(CSourceEdit& editor)
+void CUndoGroup::Undo(CSourceDoc& document)
 {
     for (auto it = m_records.rbegin(); it != m_records.rend(); ++it)
-        (*it)->Undo(editor);
+        (*it)->Undo(document);
 }
 
-void CUndoGroup::Redo(CSourceEdit& editor)
+void CUndoGroup::Redo(CSourceDoc& document)
 {
     for (const auto& record : m_records)
-        record->Redo(editor);
+        record->Redo(document);
 }

@@ -1,4 +1,4 @@
-#include "editor/UndoHistory.h"
+#include "documents/UndoHistory.h"
 
 #include "base/ScriptCalls.h"
 

@@ -1,27 +1,25 @@
 #pragma once
 
-#include "editor/UndoRecord.h"
+#include "documents/UndoRecord.h"
 
 #include <memory>
 #include <vector>
 
-class CTypingUndo;
-
 enum class ClearRedo { No, Yes };
 
-// The undo and redo stacks of one document, shared by every editor view of
-// it (split panes and New Window views undo each other's edits in order, so
-// no record ever replays at positions another view has moved), with the
-// group that collects the edits of script calls, the typing record that the
-// next typed character may extend, and the save point.
+// The undo and redo stacks of one document, owned by it and so shared by
+// every editor view of it (split panes and New Window views undo each
+// other's edits in order, so no record ever replays at positions another
+// view has moved), with the group that collects the edits of script calls,
+// the typing record that the next typed character may extend, and the save
+// point.
 //
 // The save point is the serial of the record on top of the undo stack when
 // the document was last saved (0: the empty stack). Every record gets a new
 // serial when it is pushed and whenever it changes in place (a typing record
 // that grows, a group that takes another record), so the text is as saved
 // exactly when the top's serial is the save point's and nothing changed
-// outside the records since. Owned by the views through shared pointers; UI
-// thread only.
+// outside the records since. UI thread only.
 class CUndoHistory {
 public:
     CUndoHistory() = default;
@@ -62,8 +60,9 @@ public:
     void CloseGroup() noexcept { m_openGroup = nullptr; }
 
     // ---- the typing record ----
-    CTypingUndo* TypingChain() const noexcept { return m_typingChain; }
-    void SetTypingChain(CTypingUndo* record) noexcept { m_typingChain = record; }
+    // A typing record (IsTyping) on top of the stack, or null.
+    CUndoRecord* TypingChain() const noexcept { return m_typingChain; }
+    void SetTypingChain(CUndoRecord* record) noexcept { m_typingChain = record; }
     void ForgetTypingChain() noexcept { m_typingChain = nullptr; }
     // A record already on the stack changed (the typing record grew).
     void RecordChanged(CUndoRecord& record) noexcept { record.SetSerial(++m_lastSerial); }
@@ -85,7 +84,7 @@ private:
     std::vector<std::unique_ptr<CUndoRecord>> m_undo; // bottom first
     std::vector<std::unique_ptr<CUndoRecord>> m_redo;
     CUndoGroup* m_openGroup = nullptr; // on m_undo while script calls push into it
-    CTypingUndo* m_typingChain = nullptr; // the top of m_undo when set
+    CUndoRecord* m_typingChain = nullptr; // the top of m_undo when set
     quint64 m_lastSerial = 0;
     quint64 m_savePoint = 0;
     bool m_changedOutside = false; // since the save point

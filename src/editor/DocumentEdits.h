@@ -1,0 +1,37 @@
+#pragma once
+
+#include "documents/SourceDocClient.h"
+#include "text/TextPos.h"
+
+#include <QString>
+
+class CSourceDoc;
+struct CDeleteTextRequest;
+struct CIndentLevelRequest;
+struct CReplaceTextRequest;
+
+// The edits that scripts, other windows and worker threads ask of a source
+// document through the editor's requests: replace or delete a range, give a
+// line an indent level, insert a line, append text. Each clamps what it is
+// given to the text, refuses (false, a trace line for scripts) what names no
+// text, keeps the selection of the view the document edits for on its text,
+// and counts as a change made outside the undo records until a record claims
+// it. No undo record is made here: a sender that wants one makes it (the
+// script objects' records call these functions in their Do). UI thread only.
+
+bool ReplaceText(CSourceDoc& document, CReplaceTextRequest& request);
+bool DeleteText(CSourceDoc& document, CDeleteTextRequest& request);
+bool SetIndentLevel(CSourceDoc& document, CIndentLevelRequest& request);
+// An empty line at the number (clamped to 0..line count), with the text on
+// it; the line's number, or -1 when the document may not be edited.
+int InsertLine(CSourceDoc& document, int lineNumber, const QString& text);
+// The text at the document's end.
+void AppendText(CSourceDoc& document, const QString& text);
+
+// The selection `selection` mapped through the replacement of from..oldEnd
+// by text that ends at newEnd, hinted to the view edited for; nothing moves
+// when the change starts at or after the selection's end.
+void HintSelectionAfterReplace(
+    CSourceDoc& document, CTextRange selection, CTextPos from, CTextPos oldEnd, CTextPos newEnd);
+// Writes a line to the output panel when scripts are traced.
+void TraceRefusal(const QString& text);

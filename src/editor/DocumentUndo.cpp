@@ -1,0 +1,80 @@
+#include "editor/DocumentUndo.h"
+
+#include "documents/SourceDoc.h"
+#include "editor/MacroRecording.h"
+
+namespace {
+
+qint64 MacroLengthNow()
+{
+    CMacroRecorderSink* recorder = ActiveMacroRecorder();
+    return recorder ? recorder->FlushAndGetLength() : -1;
+}
+
+} // namespace
+
+CUndoRecord* PushUndo(CSourceDoc& document, std::unique_ptr<CUndoRecord> record, ClearRedo clearRedo)
+{
+    if (!record)
+        return nullptr;
+    CUndoRecord* pushed = document.History().Push(std::move(record), clearRedo, MacroLengthNow());
+    document.SyncModifiedFlag();
+    return pushed;
+}
+
+bool PushAndDo(CSourceDoc& document, std::unique_ptr<CUndoRecord> record)
+{
+    CUndoRecord* pushed = PushUndo(document, std::move(record));
+    if (!pushed)
+        return false;
+    const bool done = pushed->Do(document);
+    if (!done)
+        document.History().DidNothing(*pushed);
+    document.SyncModifiedFlag();
+    return done;
+}
+
+bool UndoLastStep(CSourceDoc& document)
+{
+    CUndoHistory& history = document.History();
+    if (!history.CanUndo())
+        return false;
+    std::unique_ptr<CUndoRecord> record = history.PopUndo();
+    record->Undo(document);
+    if (CMacroRecorderSink* recorder = ActiveMacroRecorder(); recorder && record->MacroLength() >= 0)
+        recorder->TruncateScript(record->MacroLength());
+    history.PushRedo(std::move(record));
+    document.SyncModifiedFlag();
+    return true;
+}
+
+bool RedoNextStep(CSourceDoc& document)
+{
+    CUndoHistory& history = document.History();
+    if (!history.CanRedo())
+        return false;
+    std::unique_ptr<CUndoRecord> record = history.PopRedo();
+    CUndoRecord* redone = record.get();
+    history.PushRedone(std::move(record), MacroLengthNow());
+    redone->Redo(document);
+    document.SyncModifiedFlag();
+    return true;
+}
+
+bool RepeatLastStep(CSourceDoc& document)
+{
+    CUndoRecord* top = document.History().UndoTop();
+    if (!top || !top->CanRepeat(document))
+        return false;
+    std::unique_ptr<CUndoRecord> repeat = top->CreateRepeat(document);
+    if (!repeat)
+        return false;
+    // Repeat performs first and pushes after: the new record is made from
+    // the stack as it stands.
+    const bool done = repeat->Do(document);
+    CUndoRecord* pushed = PushUndo(document, std::move(repeat));
+    if (!done && pushed)
+        document.History().DidNothing(*pushed);
+    document.SyncModifiedFlag();
+    return true;
+}

@@ -124,39 +124,6 @@ Text::Text(QStringView text)
 {
 }
 
-Text::Text(const Text& other) noexcept
-    : Text(other.m_buffer, other.m_size)
-{
-}
-
-Text::Text(Text&& other) noexcept
-    : m_buffer(std::exchange(other.m_buffer, nullptr))
-    , m_size(std::exchange(other.m_size, 0))
-{
-}
-
-Text& Text::operator=(const Text& other) noexcept
-{
-    Text copy(other);
-    std::swap(m_buffer, copy.m_buffer);
-    std::swap(m_size, copy.m_size);
-    return *this;
-}
-
-Text& Text::operator=(Text&& other) noexcept
-{
-    Text taken(std::move(other));
-    std::swap(m_buffer, taken.m_buffer);
-    std::swap(m_size, taken.m_size);
-    return *this;
-}
-
-Text::~Text()
-{
-    if (m_buffer)
-        m_buffer->Release();
-}
-
 Text Text::FromUtf16(const char16_t* characters, qsizetype count)
 {
     if (count <= 0)

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <utility>
 
 namespace engines {
 
@@ -39,11 +40,40 @@ public:
     Text() noexcept = default;
     Text(const QString& text);
     explicit Text(QStringView text);
-    Text(const Text& other) noexcept;
-    Text(Text&& other) noexcept;
-    Text& operator=(const Text& other) noexcept;
-    Text& operator=(Text&& other) noexcept;
-    ~Text();
+    // Copies, moves and the end of a text are inline: every script value
+    // holds a text, mostly the empty one, and interpreters copy values all
+    // the time.
+    Text(const Text& other) noexcept
+        : m_buffer(other.m_buffer)
+        , m_size(other.m_size)
+    {
+        if (m_buffer)
+            AddReference(m_buffer);
+    }
+    Text(Text&& other) noexcept
+        : m_buffer(std::exchange(other.m_buffer, nullptr))
+        , m_size(std::exchange(other.m_size, 0))
+    {
+    }
+    Text& operator=(const Text& other) noexcept
+    {
+        Text copy(other);
+        std::swap(m_buffer, copy.m_buffer);
+        std::swap(m_size, copy.m_size);
+        return *this;
+    }
+    Text& operator=(Text&& other) noexcept
+    {
+        Text taken(std::move(other));
+        std::swap(m_buffer, taken.m_buffer);
+        std::swap(m_size, taken.m_size);
+        return *this;
+    }
+    ~Text()
+    {
+        if (m_buffer)
+            DropReference(m_buffer);
+    }
 
     static Text FromUtf16(const char16_t* characters, qsizetype count);
     static Text FromLatin1(const char* characters);

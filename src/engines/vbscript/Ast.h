@@ -345,6 +345,11 @@ struct Parameter {
     QString name;
     bool byVal = false;
     bool isArray = false; // "a()"
+    // The body may change the parameter: assign it, pass it on by reference,
+    // loop with it, ReDim or Erase it, or run text (Execute, Eval) that
+    // might. Set by name resolution; an array element passed to a parameter
+    // the body never changes needs no copy written back.
+    bool written = true;
 };
 
 // A Sub, Function or Property, global or in a class. Slots: parameters first,

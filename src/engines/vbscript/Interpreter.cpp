@@ -215,8 +215,6 @@ Value Interpreter::Call(const Procedure& proc, ClassInstance* me, std::span<Valu
         Throw(ErrObjectRequired);
     if (args.size() != proc.params.size())
         Throw(ErrWrongArgCount, proc.name);
-    CheckInterrupt();
-    DepthGuard depth(m_depth, m_stackLimit);
     SlotFrame slotFrame(m_slots, proc.slotCount);
     Value* s = slotFrame.Base();
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -225,6 +223,15 @@ Value Interpreter::Call(const Procedure& proc, ClassInstance* me, std::span<Valu
         else
             s[i] = args[i].deref();
     }
+    return RunBody(proc, me, s);
+}
+
+Value Interpreter::RunBody(const Procedure& proc, ClassInstance* me, Value* s)
+{
+    if (m_shutDown)
+        Throw(ErrObjectRequired);
+    CheckInterrupt();
+    DepthGuard depth(m_depth, m_stackLimit);
     for (const ConstantValue& c : proc.constants)
         s[c.slot] = c.value;
     Frame frame;
@@ -236,54 +243,51 @@ Value Interpreter::Call(const Procedure& proc, ClassInstance* me, std::span<Valu
     return proc.resultSlot >= 0 ? std::move(s[proc.resultSlot]) : Value();
 }
 
-// Variables go by reference; array elements go as a copy that is written
-// back after the call, so that a ReDim in the callee cannot leave a reference
-// into freed storage.
+// The arguments are evaluated straight into the callee's parameter slots.
+// Variables go by reference; array elements go as a copy in the slot that is
+// written back after the call, so that a ReDim in the callee cannot leave a
+// reference into freed storage.
 Value Interpreter::CallWithExprs(const Procedure& proc, ClassInstance* me, const ExprList& args, Frame& frame)
 {
     if (args.size() != proc.params.size())
         Throw(ErrWrongArgCount, proc.name);
     struct WriteBack {
         const NameExpr* array;
-        ArgBuffer subscripts;
-        std::size_t temp;
+        boost::container::small_vector<Value, 2> subscripts;
+        std::size_t param;
     };
-    // Element copies; reserved once so that references into it stay valid.
-    std::vector<Value> temps;
-    std::vector<WriteBack> writeBacks;
-    ArgBuffer values;
+    SlotFrame slotFrame(m_slots, proc.slotCount);
+    Value* s = slotFrame.Base();
+    boost::container::small_vector<WriteBack, 2> writeBacks;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const Expr* arg = args[i].get();
         if (!arg) {
-            values.push_back(Value::Missing());
+            s[i] = Value::Missing();
             continue;
         }
         const auto* name = arg->kind == ExprKind::Name ? static_cast<const NameExpr*>(arg) : nullptr;
         if (proc.params[i].byVal || !name) {
-            values.push_back(Eval(*arg, frame));
+            s[i] = Eval(*arg, frame);
             continue;
         }
         if (!name->hasArgs) {
             Value* var = VariableOf(*name, frame, true);
-            values.push_back(var ? Value::RefTo(var) : Eval(*arg, frame));
+            s[i] = var ? Value::RefTo(var) : Eval(*arg, frame);
             continue;
         }
         Value* var = VariableOf(*name, frame, false);
-        if (!var || !var->isArray()) {
-            values.push_back(Eval(*arg, frame));
+        if (!var || !var->isArray() || !proc.params[i].written) {
+            s[i] = Eval(*arg, frame);
             continue;
         }
-        if (temps.capacity() == 0)
-            temps.reserve(args.size());
-        WriteBack back { name, {}, temps.size() };
+        WriteBack back { name, {}, i };
         for (const auto& subscript : name->args)
             back.subscripts.push_back(Value::Long(subscript ? ToLong(Eval(*subscript, frame)) : 0));
         const Array& array = *var->array();
-        temps.push_back(array.Elements()[array.IndexOf(back.subscripts.data(), back.subscripts.size())]);
-        values.push_back(Value::RefTo(&temps.back()));
+        s[i] = array.Elements()[array.IndexOf(back.subscripts.data(), back.subscripts.size())];
         writeBacks.push_back(std::move(back));
     }
-    Value result = Call(proc, me, values);
+    Value result = RunBody(proc, me, s);
     for (WriteBack& back : writeBacks) {
         Value* var = VariableOf(*back.array, frame, true);
         Array* array = var ? UnshareArray(*var) : nullptr;
@@ -297,7 +301,7 @@ Value Interpreter::CallWithExprs(const Procedure& proc, ClassInstance* me, const
         }
         if (inRange)
             array->Elements()[array->IndexOf(back.subscripts.data(), back.subscripts.size())]
-                = std::move(temps[back.temp]);
+                = std::move(s[back.param]);
     }
     return result;
 }

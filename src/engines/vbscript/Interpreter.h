@@ -151,7 +151,28 @@ private:
     void ExecReDim(const ReDimStmt& s, Frame& frame);
     void ExecErase(const EraseStmt& s, Frame& frame);
 
-    Value Eval(const Expr& e, Frame& frame);
+    // Literals and plain local variables, which most operands are, are read
+    // without a call; everything else goes to EvalComplex.
+    Value Eval(const Expr& e, Frame& frame)
+    {
+        if (const Value* v = Direct(e, frame))
+            return *v;
+        return EvalComplex(e, frame);
+    }
+    // The value of a literal or of a local variable where it is stored; null
+    // for any other expression. Reading it runs no script code.
+    static const Value* Direct(const Expr& e, const Frame& frame) noexcept
+    {
+        if (e.kind == ExprKind::Literal)
+            return &static_cast<const LiteralExpr&>(e).value;
+        if (e.kind == ExprKind::Name) {
+            const auto& n = static_cast<const NameExpr&>(e);
+            if (n.binding.kind == Binding::Kind::Local && !n.hasArgs)
+                return &frame.locals[n.binding.slot].deref();
+        }
+        return nullptr;
+    }
+    Value EvalComplex(const Expr& e, Frame& frame);
     Value EvalBinary(const BinaryExpr& e, Frame& frame);
     Value EvalName(const NameExpr& e, Frame& frame, InvokeKind kind);
     Value EvalMember(const MemberExpr& e, Frame& frame, InvokeKind kind);
@@ -172,11 +193,15 @@ private:
     // Arguments for a call: by-reference locals for plain variables when `byRef`.
     void EvalArgs(const ExprList& args, Frame& frame, ArgBuffer& out, bool byRef);
     Value CallWithExprs(const Procedure& proc, ClassInstance* me, const ExprList& args, Frame& frame);
+    // Runs a procedure whose parameter slots `slots` hold their arguments.
+    Value RunBody(const Procedure& proc, ClassInstance* me, Value* slots);
     Value InvokeObject(const Value& target, const QString& name, int& cachedId, const void*& cachedTable,
         InvokeKind kind, std::span<Value> args);
     Value IndexValue(const Value& container, std::span<Value> args, InvokeKind kind);
     void AssignTo(const Expr& target, Value value, bool isSet, Frame& frame);
-    void StoreVariable(Value& slot, Value value, bool isSet);
+    void StoreVariable(Value& slot, Value&& value, bool isSet);
+    // The flat index of array(subscript) for a one-subscript element.
+    static std::size_t ElementIndex(const Array& array, const Value& subscript);
     bool TryAppend(const AssignStmt& s, Frame& frame);
     bool IsPure(const Expr& e) const;
     Value CallNameTarget(const NameExpr& e, Frame& frame, InvokeKind kind);

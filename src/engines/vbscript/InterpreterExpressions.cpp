@@ -116,7 +116,20 @@ std::optional<Value> FastBinary(BinOp op, const Value& a, const Value& b)
 
 } // namespace
 
-Value Interpreter::Eval(const Expr& e, Frame& frame)
+std::size_t Interpreter::ElementIndex(const Array& array, const Value& v)
+{
+    // A whole number subscript of a vector, the common case, without the general conversion.
+    if ((v.type() == Type::Integer || v.type() == Type::Long) && array.Dimensions() == 1) {
+        const Array::Bound& bound = array.Bounds()[0];
+        const std::int64_t k = std::int64_t(SmallInt(v)) - bound.lower;
+        if (k >= 0 && k < bound.length)
+            return std::size_t(k);
+    }
+    const Value index = Value::Long(ToLong(v));
+    return array.IndexOf(&index, 1);
+}
+
+Value Interpreter::EvalComplex(const Expr& e, Frame& frame)
 {
     switch (e.kind) {
     case ExprKind::Literal:
@@ -155,10 +168,24 @@ Value Interpreter::Eval(const Expr& e, Frame& frame)
 
 Value Interpreter::EvalBinary(const BinaryExpr& e, Frame& frame)
 {
-    const Value a = Eval(*e.left, frame);
-    const Value b = Eval(*e.right, frame);
+    // Operands that are literals or locals are read where they are. The
+    // left one is copied first when the right one runs code, which might
+    // change it.
+    Value leftValue, rightValue;
+    const Value* left = Direct(*e.left, frame);
+    if (!left || !Direct(*e.right, frame)) {
+        leftValue = left ? *left : EvalComplex(*e.left, frame);
+        left = &leftValue;
+    }
+    const Value* right = Direct(*e.right, frame);
+    if (!right) {
+        rightValue = EvalComplex(*e.right, frame);
+        right = &rightValue;
+    }
+    const Value& a = *left;
+    const Value& b = *right;
     if (auto fast = FastBinary(e.op, a, b))
-        return *fast;
+        return std::move(*fast);
     LiteralSide side = LiteralSide::None;
     if (IsNumericLiteral(*e.left))
         side = LiteralSide::Left;
@@ -176,7 +203,9 @@ Value Interpreter::EvalBinary(const BinaryExpr& e, Frame& frame)
 bool Interpreter::Condition(const Expr& e, Frame& frame)
 {
     try {
-        const Value v = Eval(e, frame);
+        Value computed;
+        const Value* direct = Direct(e, frame);
+        const Value& v = direct ? *direct : (computed = EvalComplex(e, frame));
         if (v.type() == Type::Boolean)
             return v.boolean();
         if (v.isNull())
@@ -347,10 +376,13 @@ Value Interpreter::EvalName(const NameExpr& e, Frame& frame, InvokeKind kind)
     if (!e.hasArgs)
         return *var;
     if (var->isArray() && e.args.size() == 1 && e.args[0]) {
-        // a(i): the common case without an argument list.
-        const Value index = Value::Long(ToLong(Eval(*e.args[0], frame)));
+        // a(i): the common case without an argument list. The subscript
+        // goes first: it may run code that changes the array.
+        Value computed;
+        const Value* direct = Direct(*e.args[0], frame);
+        const Value& index = direct ? *direct : (computed = EvalComplex(*e.args[0], frame));
         if (const Array* array = var->array())
-            return array->Elements()[array->IndexOf(&index, 1)];
+            return array->Elements()[ElementIndex(*array, index)];
         Throw(ErrTypeMismatch, e.name);
     }
     ArgBuffer args;
@@ -422,7 +454,7 @@ Value Interpreter::EvalIndex(const IndexExpr& e, Frame& frame, InvokeKind kind)
     return IndexValue(target, args, kind);
 }
 
-void Interpreter::StoreVariable(Value& slot, Value value, bool isSet)
+void Interpreter::StoreVariable(Value& slot, Value&& value, bool isSet)
 {
     Value& v = value.deref();
     if (isSet) {
@@ -495,11 +527,13 @@ void Interpreter::AssignTo(const Expr& target, Value value, bool isSet, Frame& f
     if (!isSet && value.deref().isObject())
         value = Resolve(value);
     if (var->isArray() && n.args.size() == 1 && n.args[0]) {
-        const Value index = Value::Long(ToLong(Eval(*n.args[0], frame)));
+        Value computed;
+        const Value* direct = Direct(*n.args[0], frame);
+        const Value& index = direct ? *direct : (computed = EvalComplex(*n.args[0], frame));
         Array* array = UnshareArray(*var);
         if (!array)
             Throw(ErrTypeMismatch, n.name);
-        StoreVariable(array->Elements()[array->IndexOf(&index, 1)], std::move(value), isSet);
+        StoreVariable(array->Elements()[ElementIndex(*array, index)], std::move(value), isSet);
         return;
     }
     ArgBuffer args;

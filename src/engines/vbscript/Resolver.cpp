@@ -19,7 +19,33 @@ public:
             VisitStmt(*stmt);
     }
 
+    // Marks the parameters the body may change; called after VisitBlock.
+    void MarkWrittenParameters()
+    {
+        for (std::size_t i = 0; i < m_proc.params.size(); ++i)
+            m_proc.params[i].written = m_runsText || m_written.contains(static_cast<int>(i));
+    }
+
 private:
+    // A name in a place where it may be changed: its slot is noted when it
+    // is one of the procedure's parameters.
+    void NoteWritten(const Expr* e)
+    {
+        if (!e || e->kind != ExprKind::Name)
+            return;
+        const Binding& b = static_cast<const NameExpr*>(e)->binding;
+        if (b.kind == Binding::Kind::Local && b.slot < static_cast<int>(m_proc.params.size()))
+            m_written.insert(b.slot);
+    }
+
+    // Arguments that are names (variables, array elements) may be passed
+    // by reference.
+    void NoteArguments(const ExprList& list)
+    {
+        for (const auto& arg : list)
+            NoteWritten(arg.get());
+    }
+
     void Bind(NameExpr& name)
     {
         Binding& b = name.binding;
@@ -85,6 +111,10 @@ private:
             auto& n = static_cast<NameExpr&>(e);
             Bind(n);
             VisitList(n.args);
+            NoteArguments(n.args);
+            // Text run here may assign any local.
+            m_runsText
+                = m_runsText || n.lower == u"execute" || n.lower == u"executeglobal" || n.lower == u"eval";
             break;
         }
         case ExprKind::Member: {
@@ -92,12 +122,14 @@ private:
             if (m.object)
                 VisitExpr(*m.object);
             VisitList(m.args);
+            NoteArguments(m.args);
             break;
         }
         case ExprKind::Index: {
             auto& i = static_cast<IndexExpr&>(e);
             VisitExpr(*i.target);
             VisitList(i.args);
+            NoteArguments(i.args);
             break;
         }
         case ExprKind::Paren:
@@ -135,22 +167,26 @@ private:
             auto& a = static_cast<AssignStmt&>(s);
             Visit(a.target);
             Visit(a.value);
+            NoteWritten(a.target.get());
             break;
         }
         case StmtKind::Dim: {
             auto& d = static_cast<DimStmt&>(s);
             VisitExpr(*d.target);
             VisitList(d.bounds);
+            NoteWritten(d.target.get());
             break;
         }
         case StmtKind::ReDim: {
             auto& r = static_cast<ReDimStmt&>(s);
             Visit(r.target);
             VisitList(r.bounds);
+            NoteWritten(r.target.get());
             break;
         }
         case StmtKind::Erase:
             Visit(static_cast<EraseStmt&>(s).target);
+            NoteWritten(static_cast<EraseStmt&>(s).target.get());
             break;
         case StmtKind::If:
             for (auto& branch : static_cast<IfStmt&>(s).branches) {
@@ -170,6 +206,7 @@ private:
         case StmtKind::For: {
             auto& f = static_cast<ForStmt&>(s);
             Visit(f.variable);
+            NoteWritten(f.variable.get());
             Visit(f.from);
             Visit(f.to);
             Visit(f.step);
@@ -179,6 +216,7 @@ private:
         case StmtKind::ForEach: {
             auto& f = static_cast<ForEachStmt&>(s);
             Visit(f.variable);
+            NoteWritten(f.variable.get());
             Visit(f.collection);
             VisitBlock(f.body);
             break;
@@ -205,13 +243,17 @@ private:
     const Procedure* m_outer;
     bool m_topLevel;
     QHash<QString, int> m_implicit;
+    QSet<int> m_written; // parameter slots the body may change
+    bool m_runsText = false;
 };
 
 } // namespace
 
 void ResolveNames(Procedure& proc, const Procedure* outer, TopLevelScope scope)
 {
-    Resolver(proc, outer, scope).VisitBlock(proc.body);
+    Resolver resolver(proc, outer, scope);
+    resolver.VisitBlock(proc.body);
+    resolver.MarkWrittenParameters();
 }
 
 } // namespace engines::vbscript

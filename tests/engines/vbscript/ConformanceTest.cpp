@@ -211,6 +211,17 @@ TEST(VBScriptConformance, ProceduresAndArguments)
         { u"Sub Both(a, b) : Print a & \"/\" & b : End Sub : Both 1, 2 : Call Both(3, 4)", u"1/2|3/4" },
         { u"Sub S(x) : End Sub : S(1, 2)", u"error 1044" },
         { u"Sub Both(a, b) : Print a + b : End Sub : Call Both (1, 2) : Both (3), 4", u"3|7" },
+        // An array element passed to a parameter the callee changes, however it changes it.
+        { u"Sub Run(x) : Execute \"x = 5\" : End Sub : Dim a(0) : Run a(0) : Print a(0)", u"5" },
+        { u"Sub Inner(y) : y = 3 : End Sub : Sub Outer(x) : Inner x : End Sub : Dim a(0) : Outer a(0) : "
+          u"Print a(0)",
+            u"3" },
+        { u"Sub L(x) : For x = 1 To 4 : Next : End Sub : Dim a(0) : L a(0) : Print a(0)", u"5" },
+        // A parameter the callee only reads: the callee's own write to the element stands.
+        { u"Dim g(1) : Sub S(x) : g(0) = 7 : y = x : End Sub : S g(0) : Print g(0)", u"7" },
+        // An operand is read before the operand after it runs code that changes it.
+        { u"Function F(v) : v = 10 : F = 1 : End Function : x = 1 : Print x + F(x), x", u"2 10" },
+        { u"Function F(v) : v = 10 : F = 1 : End Function : x = 1 : Print F(x) + x", u"11" },
     });
 }
 

@@ -5,7 +5,7 @@
 // benchmark reports its time beside the best of five python3 runs of the
 // same work measured in the same run ("x_python", python's own time measured
 // inside it, without its start-up) and as a multiple of the JScript time
-// ("x_jscript").
+// ("x_jscript"). Each figure is the best run of its kind.
 
 #include "engines/vbscript/Interpreter.h"
 
@@ -193,15 +193,15 @@ void RunVb(benchmark::State& state, const Algorithm& a)
 {
     const int n = static_cast<int>(state.range(0));
     VbRunner vb(a);
-    QElapsedTimer total;
-    std::int64_t runs = 0;
-    total.start();
+    // The best run, as python's figure is its best: on a shared machine the
+    // best is what the code costs, the rest is other programs' load.
+    double vbSeconds = 1e9;
     for (auto _ : state) {
+        QElapsedTimer run;
+        run.start();
         benchmark::DoNotOptimize(vb.Run(n));
-        ++runs;
+        vbSeconds = std::min(vbSeconds, run.nsecsElapsed() / 1e9);
     }
-    const double vbSeconds
-        = total.nsecsElapsed() / 1e9 / static_cast<double>(std::max<std::int64_t>(runs, 1));
     const double python = PythonSeconds(a, n);
     state.counters["vb_ms"] = vbSeconds * 1e3;
     state.counters["python_ms"] = python * 1e3;

@@ -209,6 +209,23 @@ Procedure* Interpreter::FindProcedure(const QString& name) const
     return g && g->kind == GlobalEntry::Kind::Procedure ? g->proc : nullptr;
 }
 
+Q_ALWAYS_INLINE Value Interpreter::RunBody(const Procedure& proc, ClassInstance* me, Value* s)
+{
+    if (m_shutDown)
+        Throw(ErrObjectRequired);
+    CheckInterrupt();
+    DepthGuard depth(m_depth, m_stackLimit);
+    for (const ConstantValue& c : proc.constants)
+        s[c.slot] = c.value;
+    Frame frame;
+    frame.locals = s;
+    frame.proc = &proc;
+    frame.me = me;
+    frame.optionExplicit = proc.unit && proc.unit->optionExplicit;
+    ExecBlock(proc.body, frame);
+    return proc.resultSlot >= 0 ? std::move(s[proc.resultSlot]) : Value();
+}
+
 Value Interpreter::Call(const Procedure& proc, ClassInstance* me, std::span<Value> args)
 {
     if (m_shutDown)
@@ -224,23 +241,6 @@ Value Interpreter::Call(const Procedure& proc, ClassInstance* me, std::span<Valu
             s[i] = args[i].deref();
     }
     return RunBody(proc, me, s);
-}
-
-Value Interpreter::RunBody(const Procedure& proc, ClassInstance* me, Value* s)
-{
-    if (m_shutDown)
-        Throw(ErrObjectRequired);
-    CheckInterrupt();
-    DepthGuard depth(m_depth, m_stackLimit);
-    for (const ConstantValue& c : proc.constants)
-        s[c.slot] = c.value;
-    Frame frame;
-    frame.locals = s;
-    frame.proc = &proc;
-    frame.me = me;
-    frame.optionExplicit = proc.unit && proc.unit->optionExplicit;
-    ExecBlock(proc.body, frame);
-    return proc.resultSlot >= 0 ? std::move(s[proc.resultSlot]) : Value();
 }
 
 // The arguments are evaluated straight into the callee's parameter slots.
@@ -267,7 +267,7 @@ Value Interpreter::CallWithExprs(const Procedure& proc, ClassInstance* me, const
         }
         const auto* name = arg->kind == ExprKind::Name ? static_cast<const NameExpr*>(arg) : nullptr;
         if (proc.params[i].byVal || !name) {
-            s[i] = Eval(*arg, frame);
+            EvalInto(s[i], *arg, frame);
             continue;
         }
         if (!name->hasArgs) {

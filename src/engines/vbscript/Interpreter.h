@@ -173,11 +173,34 @@ private:
         return nullptr;
     }
     Value EvalComplex(const Expr& e, Frame& frame);
+    // Eval into an unshared slot (a new parameter): an operator on literals
+    // and locals writes it without a value in between.
+    void EvalInto(Value& slot, const Expr& e, Frame& frame)
+    {
+        if (const Value* v = Direct(e, frame)) {
+            slot = *v;
+            return;
+        }
+        if (e.kind == ExprKind::Binary) {
+            const auto& b = static_cast<const BinaryExpr&>(e);
+            const Value* left = Direct(*b.left, frame);
+            const Value* right = left ? Direct(*b.right, frame) : nullptr;
+            if (right && FastBinary(b.op, *left, *right, slot))
+                return;
+        }
+        slot = EvalComplex(e, frame);
+    }
+    Q_NEVER_INLINE Value EvalOther(const Expr& e, Frame& frame);
     Value EvalBinary(const BinaryExpr& e, Frame& frame);
+    static bool FastBinary(BinOp op, const Value& a, const Value& b, Value& result);
+    // The operator of `e` applied to its operands' values.
+    static Value Combine(const BinaryExpr& e, const Value& a, const Value& b);
     Value EvalName(const NameExpr& e, Frame& frame, InvokeKind kind);
+    Q_NEVER_INLINE Value EvalAnyName(const NameExpr& e, Frame& frame, InvokeKind kind);
     Value EvalMember(const MemberExpr& e, Frame& frame, InvokeKind kind);
     Value EvalIndex(const IndexExpr& e, Frame& frame, InvokeKind kind);
     bool Condition(const Expr& e, Frame& frame);
+    static std::optional<bool> FastCondition(const Expr& e, const Frame& frame);
     // Places an error that has no position yet.
     static void Annotate(ScriptException& e, int line, int column, const Frame& frame);
 
@@ -200,8 +223,23 @@ private:
     Value IndexValue(const Value& container, std::span<Value> args, InvokeKind kind);
     void AssignTo(const Expr& target, Value value, bool isSet, Frame& frame);
     void StoreVariable(Value& slot, Value&& value, bool isSet);
-    // The flat index of array(subscript) for a one-subscript element.
-    static std::size_t ElementIndex(const Array& array, const Value& subscript);
+    // The flat index of array(subscript) for a one-subscript element: a
+    // whole number subscript of a vector, the common case, without the
+    // general conversion.
+    static std::size_t ElementIndex(const Array& array, const Value& subscript)
+    {
+        if ((subscript.type() == Type::Integer || subscript.type() == Type::Long)
+            && array.Dimensions() == 1) {
+            const Array::Bound& bound = array.Bounds()[0];
+            const std::int64_t k
+                = (subscript.type() == Type::Integer ? subscript.integer() : subscript.longValue())
+                - bound.lower;
+            if (k >= 0 && k < bound.length)
+                return std::size_t(k);
+        }
+        return ElementIndexOf(array, subscript);
+    }
+    static std::size_t ElementIndexOf(const Array& array, const Value& subscript);
     bool TryAppend(const AssignStmt& s, Frame& frame);
     bool IsPure(const Expr& e) const;
     Value CallNameTarget(const NameExpr& e, Frame& frame, InvokeKind kind);

@@ -33,6 +33,24 @@ std::int64_t SmallInt(const Value& v)
     return v.type() == Type::Integer ? v.integer() : v.longValue();
 }
 
+template <typename Number> bool CompareOrdered(BinOp op, Number x, Number y)
+{
+    switch (op) {
+    case BinOp::Eq:
+        return x == y;
+    case BinOp::Ne:
+        return x != y;
+    case BinOp::Lt:
+        return x < y;
+    case BinOp::Gt:
+        return x > y;
+    case BinOp::Le:
+        return x <= y;
+    default:
+        return x >= y;
+    }
+}
+
 Value IntResult(std::int64_t r, bool bothInteger)
 {
     if (bothInteger && r >= -32768 && r <= 32767)
@@ -42,94 +60,120 @@ Value IntResult(std::int64_t r, bool bothInteger)
     return Value::Double(static_cast<double>(r));
 }
 
-// The common cases of arithmetic and comparison on Integer, Long and Double,
-// without the general conversion path. Empty when the general path must run.
-std::optional<Value> FastBinary(BinOp op, const Value& a, const Value& b)
+// Comparison of two Integer, Long or Double values without the general
+// conversion path; nothing when the general path must run.
+std::optional<bool> FastCompare(BinOp op, const Value& a, const Value& b)
 {
-    if (IsSmallInt(a) && IsSmallInt(b)) {
-        const std::int64_t x = SmallInt(a), y = SmallInt(b);
-        const bool bothInteger = a.type() == Type::Integer && b.type() == Type::Integer;
-        switch (op) {
-        case BinOp::Add:
-            return IntResult(x + y, bothInteger);
-        case BinOp::Sub:
-            return IntResult(x - y, bothInteger);
-        case BinOp::Mul:
-            return IntResult(x * y, bothInteger);
-        case BinOp::IntDiv: // 0 and Long's lowest \ -1 (an overflow) take the general path
-            return y == 0 || x / y > 2147483647 ? std::nullopt
-                                                : std::optional<Value>(IntResult(x / y, bothInteger));
-        case BinOp::Mod:
-            return y == 0 ? std::nullopt : std::optional<Value>(IntResult(x % y, bothInteger));
-        case BinOp::Eq:
-            return Value::Bool(x == y);
-        case BinOp::Ne:
-            return Value::Bool(x != y);
-        case BinOp::Lt:
-            return Value::Bool(x < y);
-        case BinOp::Gt:
-            return Value::Bool(x > y);
-        case BinOp::Le:
-            return Value::Bool(x <= y);
-        case BinOp::Ge:
-            return Value::Bool(x >= y);
-        default:
-            return std::nullopt;
-        }
-    }
+    if (IsSmallInt(a) && IsSmallInt(b))
+        return CompareOrdered(op, SmallInt(a), SmallInt(b));
     if ((a.type() == Type::Double || IsSmallInt(a)) && (b.type() == Type::Double || IsSmallInt(b))) {
         const double x = a.type() == Type::Double ? a.doubleValue() : static_cast<double>(SmallInt(a));
         const double y = b.type() == Type::Double ? b.doubleValue() : static_cast<double>(SmallInt(b));
-        // An infinite result is an overflow, which the general path reports.
-        auto finite = [](double r) {
-            return std::isfinite(r) ? std::optional<Value>(Value::Double(r)) : std::nullopt;
-        };
-        switch (op) {
-        case BinOp::Add:
-            return finite(x + y);
-        case BinOp::Sub:
-            return finite(x - y);
-        case BinOp::Mul:
-            return finite(x * y);
-        case BinOp::Div:
-            return y == 0 ? std::nullopt : finite(x / y);
-        case BinOp::Eq:
-            return Value::Bool(x == y);
-        case BinOp::Ne:
-            return Value::Bool(x != y);
-        case BinOp::Lt:
-            return Value::Bool(x < y);
-        case BinOp::Gt:
-            return Value::Bool(x > y);
-        case BinOp::Le:
-            return Value::Bool(x <= y);
-        case BinOp::Ge:
-            return Value::Bool(x >= y);
-        default:
-            return std::nullopt;
-        }
+        return CompareOrdered(op, x, y);
     }
-    if (op == BinOp::Concat && a.isString() && b.isString())
-        return Concat(a, b);
     return std::nullopt;
 }
 
 } // namespace
 
-std::size_t Interpreter::ElementIndex(const Array& array, const Value& v)
+// The common cases of arithmetic and comparison on Integer, Long and Double,
+// without the general conversion path, written to `result` (which may be
+// one of the operands). False, with `result` untouched, when the general
+// path must run.
+bool Interpreter::FastBinary(BinOp op, const Value& a, const Value& b, Value& result)
 {
-    // A whole number subscript of a vector, the common case, without the general conversion.
-    if ((v.type() == Type::Integer || v.type() == Type::Long) && array.Dimensions() == 1) {
-        const Array::Bound& bound = array.Bounds()[0];
-        const std::int64_t k = std::int64_t(SmallInt(v)) - bound.lower;
-        if (k >= 0 && k < bound.length)
-            return std::size_t(k);
+    if (op >= BinOp::Eq && op <= BinOp::Ge) {
+        const std::optional<bool> compared = FastCompare(op, a, b);
+        if (compared)
+            result = Value::Bool(*compared);
+        return compared.has_value();
     }
-    const Value index = Value::Long(ToLong(v));
+    if (IsSmallInt(a) && IsSmallInt(b)) {
+        const std::int64_t x = SmallInt(a), y = SmallInt(b);
+        const bool bothInteger = a.type() == Type::Integer && b.type() == Type::Integer;
+        switch (op) {
+        case BinOp::Add:
+            result = IntResult(x + y, bothInteger);
+            return true;
+        case BinOp::Sub:
+            result = IntResult(x - y, bothInteger);
+            return true;
+        case BinOp::Mul:
+            result = IntResult(x * y, bothInteger);
+            return true;
+        case BinOp::IntDiv: // 0 and Long's lowest \ -1 (an overflow) take the general path
+            if (y == 0 || x / y > 2147483647)
+                return false;
+            result = IntResult(x / y, bothInteger);
+            return true;
+        case BinOp::Mod:
+            if (y == 0)
+                return false;
+            result = IntResult(x % y, bothInteger);
+            return true;
+        default:
+            return false;
+        }
+    }
+    if ((a.type() == Type::Double || IsSmallInt(a)) && (b.type() == Type::Double || IsSmallInt(b))) {
+        const double x = a.type() == Type::Double ? a.doubleValue() : static_cast<double>(SmallInt(a));
+        const double y = b.type() == Type::Double ? b.doubleValue() : static_cast<double>(SmallInt(b));
+        double r = 0;
+        switch (op) {
+        case BinOp::Add:
+            r = x + y;
+            break;
+        case BinOp::Sub:
+            r = x - y;
+            break;
+        case BinOp::Mul:
+            r = x * y;
+            break;
+        case BinOp::Div:
+            if (y == 0)
+                return false;
+            r = x / y;
+            break;
+        default:
+            return false;
+        }
+        // An infinite result is an overflow, which the general path reports.
+        if (!std::isfinite(r))
+            return false;
+        result = Value::Double(r);
+        return true;
+    }
+    if (op == BinOp::Concat && a.isString() && b.isString()) {
+        result = Concat(a, b);
+        return true;
+    }
+    if ((op == BinOp::And || op == BinOp::Or || op == BinOp::Xor) && a.type() == Type::Boolean
+        && b.type() == Type::Boolean) {
+        const bool x = a.boolean(), y = b.boolean();
+        result = Value::Bool(op == BinOp::And ? x && y : op == BinOp::Or ? x || y : x != y);
+        return true;
+    }
+    return false;
+}
+
+std::size_t Interpreter::ElementIndexOf(const Array& array, const Value& subscript)
+{
+    const Value index = Value::Long(ToLong(subscript));
     return array.IndexOf(&index, 1);
 }
 
+// Names and operators, the usual expressions, are told apart here; the rest
+// goes to a function of its own, so that this one stays small.
 Value Interpreter::EvalComplex(const Expr& e, Frame& frame)
+{
+    if (e.kind == ExprKind::Name)
+        return EvalName(static_cast<const NameExpr&>(e), frame, InvokeKind::Get);
+    if (e.kind == ExprKind::Binary)
+        return EvalBinary(static_cast<const BinaryExpr&>(e), frame);
+    return EvalOther(e, frame);
+}
+
+Value Interpreter::EvalOther(const Expr& e, Frame& frame)
 {
     switch (e.kind) {
     case ExprKind::Literal:
@@ -168,24 +212,26 @@ Value Interpreter::EvalComplex(const Expr& e, Frame& frame)
 
 Value Interpreter::EvalBinary(const BinaryExpr& e, Frame& frame)
 {
-    // Operands that are literals or locals are read where they are. The
-    // left one is copied first when the right one runs code, which might
-    // change it.
-    Value leftValue, rightValue;
+    // Operands that are literals or locals are read where they are.
     const Value* left = Direct(*e.left, frame);
-    if (!left || !Direct(*e.right, frame)) {
-        leftValue = left ? *left : EvalComplex(*e.left, frame);
-        left = &leftValue;
-    }
-    const Value* right = Direct(*e.right, frame);
-    if (!right) {
-        rightValue = EvalComplex(*e.right, frame);
-        right = &rightValue;
-    }
-    const Value& a = *left;
-    const Value& b = *right;
-    if (auto fast = FastBinary(e.op, a, b))
-        return std::move(*fast);
+    const Value* right = left ? Direct(*e.right, frame) : nullptr;
+    if (right)
+        return Combine(e, *left, *right);
+    // The left one is copied first when the right one runs code, which
+    // might change it.
+    Value leftValue = left ? *left : EvalComplex(*e.left, frame);
+    right = Direct(*e.right, frame);
+    if (right)
+        return Combine(e, leftValue, *right);
+    const Value rightValue = EvalComplex(*e.right, frame);
+    return Combine(e, leftValue, rightValue);
+}
+
+Value Interpreter::Combine(const BinaryExpr& e, const Value& a, const Value& b)
+{
+    Value result;
+    if (FastBinary(e.op, a, b, result))
+        return result;
     LiteralSide side = LiteralSide::None;
     if (IsNumericLiteral(*e.left))
         side = LiteralSide::Left;
@@ -203,6 +249,8 @@ Value Interpreter::EvalBinary(const BinaryExpr& e, Frame& frame)
 bool Interpreter::Condition(const Expr& e, Frame& frame)
 {
     try {
+        if (const std::optional<bool> fast = FastCondition(e, frame))
+            return *fast;
         Value computed;
         const Value* direct = Direct(e, frame);
         const Value& v = direct ? *direct : (computed = EvalComplex(e, frame));
@@ -215,6 +263,38 @@ bool Interpreter::Condition(const Expr& e, Frame& frame)
         Annotate(error, e.line, e.column, frame);
         throw;
     }
+}
+
+// Comparisons of numbers in literals and locals joined by And, Or, Xor and
+// Not, the usual conditions: their truth without making a value. Nothing
+// when the general path must decide (reading these parts runs no code, so
+// it may read them again).
+std::optional<bool> Interpreter::FastCondition(const Expr& e, const Frame& frame)
+{
+    if (e.kind == ExprKind::Unary) {
+        const auto& u = static_cast<const UnaryExpr&>(e);
+        if (u.op != UnOp::Not)
+            return std::nullopt;
+        const std::optional<bool> inner = FastCondition(*u.operand, frame);
+        return inner ? std::optional<bool>(!*inner) : std::nullopt;
+    }
+    if (e.kind == ExprKind::Paren)
+        return FastCondition(*static_cast<const ParenExpr&>(e).inner, frame);
+    if (e.kind != ExprKind::Binary)
+        return std::nullopt;
+    const auto& b = static_cast<const BinaryExpr&>(e);
+    if (b.op >= BinOp::Eq && b.op <= BinOp::Ge) {
+        const Value* left = Direct(*b.left, frame);
+        const Value* right = left ? Direct(*b.right, frame) : nullptr;
+        return right ? FastCompare(b.op, *left, *right) : std::nullopt;
+    }
+    if (b.op != BinOp::And && b.op != BinOp::Or && b.op != BinOp::Xor)
+        return std::nullopt;
+    const std::optional<bool> x = FastCondition(*b.left, frame);
+    const std::optional<bool> y = x ? FastCondition(*b.right, frame) : std::nullopt;
+    if (!y)
+        return std::nullopt;
+    return b.op == BinOp::And ? *x && *y : b.op == BinOp::Or ? *x || *y : *x != *y;
 }
 
 void Interpreter::Annotate(ScriptException& e, int line, int column, const Frame& frame)
@@ -302,13 +382,33 @@ Value* Interpreter::VariableOf(const NameExpr& e, Frame& frame, bool forWrite)
     return nullptr;
 }
 
+// A call of a global procedure, the usual named expression beside locals,
+// goes straight to the call; the rest to EvalAnyName.
 Value Interpreter::EvalName(const NameExpr& e, Frame& frame, InvokeKind kind)
+{
+    const Binding& b = e.binding;
+    if (b.kind == Binding::Kind::Global && b.global->kind == GlobalEntry::Kind::Procedure)
+        return CallWithExprs(*b.global->proc, nullptr, e.args, frame);
+    return EvalAnyName(e, frame, kind);
+}
+
+Value Interpreter::EvalAnyName(const NameExpr& e, Frame& frame, InvokeKind kind)
 {
     const Binding& b = e.binding;
     switch (b.kind) {
     case Binding::Kind::Local:
         if (!e.hasArgs)
             return frame.locals[b.slot].deref();
+        if (frame.locals[b.slot].deref().isArray() && e.args.size() == 1 && e.args[0]) {
+            // a(i) of a local array. The subscript goes first: it may run
+            // code that changes the array.
+            Value computed;
+            const Value* direct = Direct(*e.args[0], frame);
+            const Value& index = direct ? *direct : (computed = EvalComplex(*e.args[0], frame));
+            if (const Array* array = frame.locals[b.slot].deref().array())
+                return array->Elements()[ElementIndex(*array, index)];
+            Throw(ErrTypeMismatch, e.name);
+        }
         break;
     case Binding::Kind::Member:
         if (frame.me) {

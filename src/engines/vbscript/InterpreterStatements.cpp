@@ -6,25 +6,7 @@
 
 namespace engines::vbscript {
 
-Interpreter::Flow Interpreter::ExecBlock(const Block& block, Frame& frame)
-{
-    for (const auto& stmt : block) {
-        try {
-            const Flow flow = ExecStmt(*stmt, frame);
-            if (flow != Flow::Normal)
-                return flow;
-        } catch (ScriptException& e) {
-            if (!frame.resumeNext) {
-                Annotate(e, stmt->line, stmt->column, frame);
-                throw;
-            }
-            m_err->Set(e);
-        }
-    }
-    return Flow::Normal;
-}
-
-Interpreter::Flow Interpreter::ExecStmt(const Stmt& stmt, Frame& frame)
+Q_ALWAYS_INLINE Interpreter::Flow Interpreter::ExecStmt(const Stmt& stmt, Frame& frame)
 {
     switch (stmt.kind) {
     case StmtKind::Call:
@@ -71,6 +53,24 @@ Interpreter::Flow Interpreter::ExecStmt(const Stmt& stmt, Frame& frame)
     return Flow::Normal;
 }
 
+Interpreter::Flow Interpreter::ExecBlock(const Block& block, Frame& frame)
+{
+    for (const auto& stmt : block) {
+        try {
+            const Flow flow = ExecStmt(*stmt, frame);
+            if (flow != Flow::Normal)
+                return flow;
+        } catch (ScriptException& e) {
+            if (!frame.resumeNext) {
+                Annotate(e, stmt->line, stmt->column, frame);
+                throw;
+            }
+            m_err->Set(e);
+        }
+    }
+    return Flow::Normal;
+}
+
 void Interpreter::ExecCall(const Expr& call, Frame& frame)
 {
     switch (call.kind) {
@@ -91,6 +91,42 @@ void Interpreter::ExecCall(const Expr& call, Frame& frame)
 
 void Interpreter::ExecAssign(const AssignStmt& s, Frame& frame)
 {
+    // A Let of a declared local, the usual assignment, goes straight to its slot.
+    if (!s.isSet && !s.isConst && s.target->kind == ExprKind::Name) {
+        const auto& target = static_cast<const NameExpr&>(*s.target);
+        const bool append = s.value->kind == ExprKind::Binary
+            && static_cast<const BinaryExpr&>(*s.value).op == BinOp::Concat;
+        if (target.binding.kind == Binding::Kind::Local && !target.hasArgs && !append) {
+            // i = i + 1 and the like: the operator writes the slot itself.
+            if (s.value->kind == ExprKind::Binary) {
+                const auto& binary = static_cast<const BinaryExpr&>(*s.value);
+                const Value* left = Direct(*binary.left, frame);
+                const Value* right = left ? Direct(*binary.right, frame) : nullptr;
+                if (right && FastBinary(binary.op, *left, *right, frame.locals[target.binding.slot].deref()))
+                    return;
+            }
+            Value value = Eval(*s.value, frame);
+            Value& slot = frame.locals[target.binding.slot].deref();
+            slot = value.isObject() ? Resolve(value) : std::move(value);
+            return;
+        }
+        // An element of a local array: a(i) = x.
+        if (target.binding.kind == Binding::Kind::Local && target.args.size() == 1 && target.args[0]) {
+            Value value = Eval(*s.value, frame);
+            if (!frame.locals[target.binding.slot].deref().isArray())
+                return AssignTo(*s.target, std::move(value), false, frame);
+            if (value.isObject())
+                value = Resolve(value);
+            Value computed;
+            const Value* direct = Direct(*target.args[0], frame);
+            const Value& index = direct ? *direct : (computed = EvalComplex(*target.args[0], frame));
+            Array* array = UnshareArray(frame.locals[target.binding.slot].deref());
+            if (!array)
+                Throw(ErrTypeMismatch, target.name);
+            array->Elements()[ElementIndex(*array, index)] = std::move(value);
+            return;
+        }
+    }
     if (TryAppend(s, frame))
         return;
     Value value = Eval(*s.value, frame);

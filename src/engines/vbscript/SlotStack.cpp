@@ -8,16 +8,8 @@ namespace {
 constexpr int ChunkSize = 4096;
 }
 
-Value* SlotStack::Push(int count)
+Value* SlotStack::PushOnNewChunk(int count)
 {
-    if (m_current >= 0) {
-        Chunk& chunk = m_chunks[static_cast<std::size_t>(m_current)];
-        if (chunk.size - chunk.used >= count) {
-            Value* base = chunk.values.get() + chunk.used;
-            chunk.used += count;
-            return base;
-        }
-    }
     ++m_current;
     if (m_current == static_cast<int>(m_chunks.size())
         || m_chunks[static_cast<std::size_t>(m_current)].size < count) {
@@ -32,16 +24,6 @@ Value* SlotStack::Push(int count)
     Chunk& chunk = m_chunks[static_cast<std::size_t>(m_current)];
     chunk.used = count;
     return chunk.values.get();
-}
-
-void SlotStack::Pop(Value* base, int count) noexcept
-{
-    for (int i = 0; i < count; ++i)
-        base[i] = Value();
-    Chunk& chunk = m_chunks[static_cast<std::size_t>(m_current)];
-    chunk.used -= count;
-    if (chunk.used == 0 && m_current > 0)
-        --m_current;
 }
 
 } // namespace engines::vbscript

@@ -18,11 +18,34 @@ public:
     SlotStack& operator=(const SlotStack&) = delete;
 
     // `count` Empty values, contiguous.
-    Value* Push(int count);
+    Value* Push(int count)
+    {
+        if (m_current >= 0) {
+            Chunk& chunk = m_chunks[static_cast<std::size_t>(m_current)];
+            if (chunk.size - chunk.used >= count) {
+                Value* base = chunk.values.get() + chunk.used;
+                chunk.used += count;
+                return base;
+            }
+        }
+        return PushOnNewChunk(count);
+    }
     // Releases the most recent Push of `count` values, clearing them.
-    void Pop(Value* base, int count) noexcept;
+    void Pop(Value* base, int count) noexcept
+    {
+        for (int i = 0; i < count; ++i) {
+            std::destroy_at(base + i);
+            std::construct_at(base + i);
+        }
+        Chunk& chunk = m_chunks[static_cast<std::size_t>(m_current)];
+        chunk.used -= count;
+        if (chunk.used == 0 && m_current > 0)
+            --m_current;
+    }
 
 private:
+    Value* PushOnNewChunk(int count);
+
     struct Chunk {
         std::unique_ptr<Value[]> values;
         int size = 0;

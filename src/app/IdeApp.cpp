@@ -32,6 +32,7 @@
 #include "platform/TextCodec.h"
 #include "scripthost/ScriptCache.h"
 #include "scripthost/ScriptingStartup.h"
+#include "scripting/objects/Application.h"
 #include "scripting/objects/FindParameters.h"
 #include "scripting/objects/FolderSearch.h"
 #include "scripting/objects/Preferences.h"
@@ -211,6 +212,33 @@ void CIdeApp::LoadSettings()
     ApplyViewSettings(m_settings, m_profile);
 }
 
+void CIdeApp::RegisterApplicationServices()
+{
+    CApplicationServices services;
+    services.readProfile = [this](const QString& section, const QString& entry, const QString& defaultValue) {
+        return m_profile.GetString(section, entry, defaultValue);
+    };
+    services.writeProfile = [this](const QString& section, const QString& entry, const QString& value) {
+        m_profile.WriteString(section, entry, value);
+    };
+    services.runCount = [this] { return m_settings.runCount; };
+    services.logon = [this](CApplicationServices::Logon& logon) {
+        CLogonDialog dialog(m_mainFrame.get());
+        dialog.m_caption = logon.caption;
+        dialog.m_userIdLabel = logon.userLabel;
+        dialog.m_passwordLabel = logon.passwordLabel;
+        dialog.m_knownUserIds = logon.users;
+        dialog.m_userId = logon.user;
+        dialog.m_password = logon.password;
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        logon.user = dialog.m_userId;
+        logon.password = std::exchange(dialog.m_password, QString());
+        return true;
+    };
+    CXApplication::SetServices(std::move(services));
+}
+
 void CIdeApp::CreateDocumentManager()
 {
     ApplyDocumentSettings(m_settings, m_profile);
@@ -288,6 +316,7 @@ bool CIdeApp::InitInstance(const QStringList& arguments)
     RegisterScriptEngines();
     RegisterScriptObjects();
     RegisterScriptUi();
+    RegisterApplicationServices();
     // 11. The settings, then the script globals.
     LoadSettings();
     InitScriptGlobals();
@@ -328,6 +357,9 @@ bool CIdeApp::InitInstance(const QStringList& arguments)
         || m_cmdInfo.m_nShellCommand == CIdeCommandLineInfo::FileOpen)
         m_nCmdShow = SW_SHOWNORMAL;
     m_mainFrame->LoadBarState();
+    // An init script may have asked for a maximised start (Application.setStartupOptions).
+    if (CXApplication::StartupOptions().startMaximized)
+        m_nCmdShow = SW_SHOWMAXIMIZED;
     m_mainFrame->ActivateFrame(unsigned(m_nCmdShow == SW_HIDE ? SW_SHOWNORMAL : m_nCmdShow));
     // 28.
     PostMainFrameMessage(WM_IDE_RELEASE_INSTANCE_MUTEX);

@@ -32,6 +32,7 @@ class CIdeApp {
 public:
     static constexpr int SW_HIDE = 0;
     static constexpr int SW_SHOWNORMAL = 1;
+    static constexpr int SW_SHOWMAXIMIZED = 3;
     static constexpr int SW_MINIMIZE = 6;
 
     CIdeApp();
@@ -103,6 +104,9 @@ private:
     bool ForwardToRunningInstance();
     void StartInstanceServer(const QString& channel);
     bool RunLogon();
+    // What the Application object of scripts reads of the program: the
+    // settings profile, the run count and the logon dialog.
+    void RegisterApplicationServices();
     void ShowSplashWindow();
     void ReplayQueuedRequests();
     void ShowMainWindowForRequest();

@@ -4,6 +4,7 @@
 #include "base/IdeMessages.h"
 #include "base/OutputWriter.h"
 #include "base/ScriptCallback.h"
+#include "base/ScriptCallRecords.h"
 #include "platform/RequestTable.h"
 
 using platform::Arg;
@@ -97,6 +98,13 @@ const Table& Requests()
         Table::On<&R::AddCustomFileType, Arg::W, Arg::L>(WM_IDE_ADD_CUSTOM_FILE_TYPE),
         Table::On<&R::FindDocTemplate, Arg::W, Arg::L>(WM_IDE_FIND_DOC_TEMPLATE),
         Table::On<&R::SetWindowRect, Arg::W, Arg::L>(WM_IDE_SET_WINDOW_RECT),
+        // script calls
+        Table::On<&R::NotifyAppEvent, Arg::Posted>(WM_IDE_POST_APP_EVENT),
+        Table::On<&R::RunScriptFunction, Arg::PostedOrL>(WM_IDE_RUN_SCRIPT_FUNCTION),
+        Table::On<&R::SendKey, Arg::L>(WM_IDE_SEND_KEY),
+        // window tabs
+        Table::On<&R::WindowAtMdiTab, Arg::L>(WM_IDE_GET_WINDOW_AT_MDI_TAB),
+        Table::On<&R::MoveWindowToMdiTab, Arg::W, Arg::L>(WM_IDE_MOVE_WINDOW_TO_MDI_TAB),
     };
     return table;
 }

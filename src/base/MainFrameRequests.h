@@ -14,6 +14,7 @@ class CXCommand;
 class CXMapFile;
 class QRect;
 class QWidget;
+struct CAppEventRecord;
 struct CChooseDirectoryRequest;
 struct CChooseFileRequest;
 struct CDocTypeDefinition;
@@ -21,6 +22,7 @@ struct COpenMapFileRequest;
 struct COutputTextRecord;
 struct CPromptRequest;
 struct CScriptCallbackRecord;
+struct CScriptFunctionCall;
 struct CSmartKeyHandlerRecord;
 namespace platform {
 class Dispatch;
@@ -202,6 +204,24 @@ public:
     }
     // WM_IDE_SET_WINDOW_RECT: a document window (none: the main window).
     virtual void SetWindowRect(QWidget* /*window*/, const QRect*) { }
+
+    // ---- script calls ----
+    // WM_IDE_POST_APP_EVENT: the scripts registered for the event get OnNotify.
+    virtual void NotifyAppEvent(const CAppEventRecord&) { }
+    // WM_IDE_RUN_SCRIPT_FUNCTION: sent, whether the call succeeded; posted, whether it started.
+    virtual bool RunScriptFunction(CScriptFunctionCall&) { return false; }
+    // WM_IDE_SEND_KEY: a key press and release of a virtual key to the focus window.
+    virtual void SendKey(int /*virtualKey*/) { }
+
+    // ---- window tabs and the frame's own windows ----
+    // WM_IDE_GET_WINDOW_AT_MDI_TAB: a new window object with one reference, or null.
+    virtual platform::Dispatch* WindowAtMdiTab(int /*index*/) { return nullptr; }
+    // WM_IDE_MOVE_WINDOW_TO_MDI_TAB: the window of a window object.
+    virtual void MoveWindowToMdiTab(platform::Dispatch* /*window*/, int /*index*/) { }
+    // The main window's own parts, for scripts that measure, move or show them
+    // (no message: user-interface thread only).
+    enum class FramePart { Main, OutputPanel, WorkspacePanel, MenuBar };
+    virtual QWidget* FramePartWidget(FramePart) { return nullptr; }
 };
 
 // The main window's requests, or the answers of none while no main window

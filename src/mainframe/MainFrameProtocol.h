@@ -103,6 +103,14 @@ public:
     CEditorMultiDocTemplate* FindDocTemplate(int index, const QString* type) override;
     void SetWindowRect(QWidget* window, const QRect* rect) override;
 
+    // ---- script calls, window tabs and the frame's parts (ScriptRequests.cpp) ----
+    void NotifyAppEvent(const CAppEventRecord& record) override;
+    bool RunScriptFunction(CScriptFunctionCall& call) override;
+    void SendKey(int virtualKey) override;
+    platform::Dispatch* WindowAtMdiTab(int index) override;
+    void MoveWindowToMdiTab(platform::Dispatch* window, int index) override;
+    QWidget* FramePartWidget(FramePart part) override;
+
 private:
     void EchoHiddenOutput(const QString& text);
     // The editor documents whose first view shows, n-th first.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/ScriptCallRecords.h"
 #include "platform/automation/Variant.h"
 
 #include <QString>
@@ -47,10 +48,6 @@ bool ProcessApplicationNotice(const QString& name, const QString& text, const QS
 // The record posted with WM_IDE_CALL_SCRIPT_FUNCTION: the main window's
 // handler calls OnNotify(name, argument) of every script registered for the
 // name and owns the record.
-struct CAppEventRecord {
-    QString name;
-    platform::Variant argument;
-};
 // Posts a named application event ("editor.saved", …) with an object argument;
 // dropped (and freed) without a main window or while it closes.
 bool PostAppEventDispatch(const platform::DispatchPtr& object, const QString& name);

@@ -154,8 +154,8 @@ void RunOnCleanupAndStopScripting()
     if (const std::optional<QString> path = ExistingScript(OnCleanup))
         InvokeOnNotifyText(*path, QString());
     SetScriptingStopped();
-    // The Application object's event and notification tables
-    // (FreeScriptEventTables) are freed here once that object exists.
+    // The script objects' clean-up frees the Application object's event and
+    // notification tables and ends the scheduled calls.
     FreeScriptObjects();
 }
 

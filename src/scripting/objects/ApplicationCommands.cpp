@@ -225,3 +225,49 @@ void CXApplication::AcquireFileLocks()
 {
     SendMainFrameMessage(WM_IDE_ACQUIRE_FILE_LOCKS);
 }
+
+Variant CXApplication::OpenUrl(QString url)
+{
+    // The page and the whole address go to the program's browser view, which
+    // comes with the browser views; until then no view takes them.
+    Variant opened(false);
+    if (!IEInstalled())
+        return opened;
+    QString page = url;
+    QString full = url;
+    if (!url.startsWith(u"ms-its:"_s)) {
+        page = url.section(u'#', 0, 0);
+        if (url.endsWith(u'#') && url.indexOf(u'#') == url.size() - 1)
+            full.chop(1);
+    } else {
+        page = url.mid(url.startsWith(u"ms-its:file:\\\\\\"_s) ? 15 : 7);
+        if (const qsizetype pair = page.indexOf(u"::"_s); pair >= 0)
+            page.truncate(pair);
+    }
+    if (SendMainFrameMessage(WM_IDE_OPEN_URL, WParam(&page), LParam(&full)) != 0)
+        opened = Variant(true);
+    return opened;
+}
+
+Variant CXApplication::GetLumenItemList(QString, Variant, Variant)
+{
+    return {}; // the document index's info tab comes with the help index
+}
+
+Variant CXApplication::ShowLogonDialog(
+    QString caption, QString userLabel, QString passwordLabel, Variant users, Variant password)
+{
+    CApplicationServices::Logon logon { caption, userLabel, passwordLabel, {}, {},
+        VariantToString(password) };
+    if (const auto* list = VariantToObjectOf<CXList>(users, CXList::classCXList))
+        logon.users = list->GetStrings();
+    else
+        logon.user = VariantToString(users);
+    const CApplicationServices services = Services();
+    bool accepted = false;
+    if (services.logon)
+        RunOnUiThread([&] { accepted = services.logon(logon); });
+    if (!accepted)
+        return {};
+    return Variant(DispatchPtr(new CXAssociation(Variant(logon.user), Variant(logon.password))));
+}

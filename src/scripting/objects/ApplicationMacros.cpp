@@ -117,3 +117,45 @@ Variant CXApplication::CreateRecordMacroContext(QString)
     RunOnUiThread([] { CMacroRecorder::Push(); });
     return {};
 }
+
+// The generator members wait for the CAL template compiler, and the debugger
+// members for the debuggers: until then they answer empty.
+
+Variant CXApplication::NewCLDebugger(QString, QString, QString, Variant, Variant)
+{
+    return {};
+}
+
+Variant CXApplication::NewScriptDebugger(QString)
+{
+    return {}; // makes no object
+}
+
+Variant CXApplication::CompileGenerator(QString, Variant, Variant)
+{
+    return {}; // does nothing
+}
+
+Variant CXApplication::PreviewGenerator(Variant, Variant, Variant, Variant)
+{
+    return {};
+}
+
+Variant CXApplication::ParseGenerator(QString, Variant)
+{
+    return {};
+}
+
+Variant CXApplication::NewGeneratorContext()
+{
+    return {};
+}
+
+void CXApplication::ShowGeneratedPage(Variant, Variant, Variant)
+{
+}
+
+Variant CXApplication::NewCALContext(Variant)
+{
+    return {};
+}

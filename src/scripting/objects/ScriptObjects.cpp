@@ -5,6 +5,7 @@
 #include "scripthost/ScriptSite.h"
 #include "scripthost/ScriptingStartup.h"
 #include "scripting/objects/Application.h"
+#include "scripting/objects/ApplicationEvents.h"
 #include "scripting/objects/Array.h"
 #include "scripting/objects/Association.h"
 #include "scripting/objects/Bookmark.h"
@@ -44,6 +45,7 @@ void RegisterScriptValueClasses()
 void RegisterScriptObjects()
 {
     RegisterScriptValueClasses();
+    EnableScheduledCalls();
     SetFileObjectMaker([](const QString& path) { return DispatchPtr(new CXFile(path)); });
     CScriptSite::SetHostFactory([](CScriptSite& site) { return DispatchPtr(new CXHost(&site)); });
     CScriptSite::SetSharedObject(QStringLiteral("Application"), DispatchPtr(new CXApplication));
@@ -60,6 +62,7 @@ void RegisterScriptObjects()
 void FreeScriptObjectTables()
 {
     SaveFindParameters();
+    FreeScriptEventTables();
     FreeScriptEditorCache();
     FreePreferenceMaps();
     FreeMapFileStore();

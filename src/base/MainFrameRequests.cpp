@@ -3,8 +3,8 @@
 #include "base/DocumentRequestRecords.h"
 #include "base/IdeMessages.h"
 #include "base/OutputWriter.h"
-#include "base/ScriptCallback.h"
 #include "base/ScriptCallRecords.h"
+#include "base/ScriptCallback.h"
 #include "platform/RequestTable.h"
 
 using platform::Arg;

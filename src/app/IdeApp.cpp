@@ -1,5 +1,6 @@
 #include "app/IdeApp.h"
 
+#include "app/CheckerLinks.h"
 #include "app/DdeCommands.h"
 #include "app/DocumentStartup.h"
 #include "app/EditorLinks.h"
@@ -279,6 +280,7 @@ void CIdeApp::CreateMainFrame()
     });
     RegisterAppCommands();
     RegisterEditorLinks(*m_mainFrame, m_appCommands);
+    RegisterCheckerLinks(m_settings);
     m_mainFrame->ApplyOutputFont(FontFromLogFont(ColorClassTable().m_outputFont.logFont));
     m_startupMessages << m_mainFrame->OutputPanel()->TakeLoadMessages();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/CommandState.h"
 #include "documents/Document.h"
 #include "documents/FileLock.h"
 #include "documents/FileState.h"
@@ -98,6 +99,10 @@ public:
     // its own kind when `ownKindOnly` (Ctrl held); a linked document forwards it.
     void OnOpenAbove(bool ownKindOnly); // 40289
     bool IsOpenAboveEnabled() const;
+
+    // ---- commands a document kind adds, offered after its view's own ----
+    virtual bool OnCommand(int) { return false; }
+    virtual std::optional<CCommandState> UpdateCommand(int) { return std::nullopt; }
 
     // ---- named properties (WM_IDE_SET/GET/REMOVE_PROPERTY) ----
     using PropertyMap = std::map<QString, platform::Variant>;

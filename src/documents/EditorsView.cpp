@@ -152,8 +152,10 @@ bool CEditorsView::OnCommand(int id)
     case SynchronizeCommand:
         // The class tab of the workspace shows the file once the workspace exists.
         return true;
-    default:
-        return false;
+    default: {
+        CEditorsDoc* document = GetEditorsDocument();
+        return document && document->OnCommand(id);
+    }
     }
 }
 
@@ -172,8 +174,10 @@ std::optional<CCommandState> CEditorsView::UpdateCommand(int id)
     case MoveTabPreviousCommand:
     case SortTabsCommand:
         return CCommandState {};
-    default:
-        return std::nullopt;
+    default: {
+        CEditorsDoc* document = GetEditorsDocument();
+        return document ? document->UpdateCommand(id) : std::nullopt;
+    }
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/CommandState.h"
 #include "documents/Document.h"
 #include "platform/RuntimeClass.h"
 #include "platform/automation/DispatchRef.h"
@@ -11,14 +12,6 @@
 
 class CEditorMultiDocTemplate;
 class CEditorsDoc;
-
-// What a command's menu item or button shows: enabled and checked.
-struct CCommandState {
-    bool enabled = true;
-    bool checked = false;
-    // A new item text (its accelerator part is kept); nothing keeps the text.
-    std::optional<QString> text {};
-};
 
 // The base of every editor view: the source editor, the language editors over
 // it, the plain editor and the mini editors. It is a scroll area whose
@@ -79,10 +72,11 @@ public:
     virtual void BecomeFirstPane(const CEditorsView* removed) { Q_UNUSED(removed); }
 
     // ---- commands ----
-    // Runs a command; false when the view does not handle it (the caller
-    // then offers it to the frame and the application).
+    // Runs a command; false when neither the view nor its document handles
+    // it (the caller then offers it to the frame and the application).
     virtual bool OnCommand(int id);
-    // The state of a command's item; nothing when the view does not know it.
+    // The state of a command's item; nothing when neither the view nor its
+    // document knows it.
     virtual std::optional<CCommandState> UpdateCommand(int id);
 
     // Makes the script editor object of a view (the script objects register

@@ -103,6 +103,10 @@ inline constexpr int CloseProject = 40069;
 inline constexpr int ManagePlaces = 40415;
 
 // Tools
+inline constexpr int CheckSyntax = 40132;
+inline constexpr int CompileSyntaxCheck = 32910;
+inline constexpr int ConfigureSyntaxCheck = 40070;
+inline constexpr int RunBrowser = 40091;
 inline constexpr int Stop = 40166;
 inline constexpr int ClearOutput = 40221;
 inline constexpr int SpellingOptions = 40356;

@@ -60,6 +60,9 @@ void CMainFrame::CreateMenus()
     m_menus = std::make_unique<CMenuModel>(menuBar(), m_router);
     m_menus->Build(menuBar(), MainMenuTable());
     SetScriptMenuHost(m_menus.get());
+    // Actions of the window itself: their keys work, nothing shows them.
+    for (const CMenuItemSpec& key : MainWindowKeys())
+        m_menus->AddItem(this, key.id, QString::fromUtf16(key.text));
     // The Window menu is rebuilt and the Help menu reworked whenever a menu
     // of the bar is about to open, as the frame's menu initialisation does.
     for (QAction* top : menuBar()->actions()) {

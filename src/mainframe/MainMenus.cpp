@@ -130,6 +130,10 @@ constexpr CMenuItemSpec Table[] = {
     { cmd::ClearOutput, u"Clear output" },
     { Sep },
     { cmd::OpenWebBrowser, u"Open Web Browser..." },
+    { Sep },
+    { cmd::CheckSyntax, u"Check Syntax" },
+    { cmd::RunBrowser, u"Run Browser..." },
+    { cmd::ConfigureSyntaxCheck, u"Configure..." },
     { Popup, u"S&pelling" },
     { cmd::SpellingOptions, u"&Options..." },
     { End },
@@ -163,4 +167,12 @@ constexpr CMenuItemSpec Table[] = {
 std::span<const CMenuItemSpec> MainMenuTable()
 {
     return Table;
+}
+
+std::span<const CMenuItemSpec> MainWindowKeys()
+{
+    static constexpr CMenuItemSpec keys[] = {
+        { cmd::CompileSyntaxCheck, u"Compile - Syntax Check\tF6" },
+    };
+    return keys;
 }

@@ -33,7 +33,7 @@ TEST_F(DocManagerTest, FilesOpenThroughTheTemplateOfTheirKind)
         { u"notes.txt", u"Text file", "CSourceDoc" },
         { u"LOUD.TXT", u"Text file", "CSourceDoc" },
         { u"Main.java", u"Java file", "CSourceDoc" },
-        { u"page.html", u"HTML file", "CSourceDoc" },
+        { u"page.html", u"HTML file", "CHtmlDoc" },
         // ".htm" is only a weak match of the HTML kind: the first kind with no opinion wins.
         { u"page.htm", u"Text file", "CSourceDoc" },
         { u"world.wrl", u"VRML file", "CSourceDoc" },

@@ -230,6 +230,25 @@ void PushScriptNode(CHtmlScanner& scanner)
     PushContext(NewNode<CHtmlScriptOM>(scanner.TagPosition()));
 }
 
+// The scripts' lexers end lines at CR LF, as a document's text gives them; a
+// file written with LF or CR line ends reads the same way.
+QString WithCrLfLineEnds(const QString& text)
+{
+    QString normalised;
+    normalised.reserve(text.size() + text.size() / 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r' || c == u'\n') {
+            normalised.append(u"\r\n");
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+            continue;
+        }
+        normalised.append(c);
+    }
+    return normalised;
+}
+
 // The text of a SRC file, or why it cannot be read. Only a regular file is
 // read (never a device, a pipe or an address), and only up to the size cap.
 std::variant<QString, QString> ReadSourceFile(const CHtmlScanner& scanner, const QString& source)
@@ -263,7 +282,8 @@ std::variant<QString, QString> ReadSourceFile(const CHtmlScanner& scanner, const
     ::close(fd);
     if (!refusal.isEmpty())
         return std::variant<QString, QString>(std::in_place_index<1>, refusal);
-    return std::variant<QString, QString>(std::in_place_index<0>, platform::TextCodec::Decode(bytes).text);
+    return std::variant<QString, QString>(
+        std::in_place_index<0>, WithCrLfLineEnds(platform::TextCodec::Decode(bytes).text));
 }
 
 // Reads the SRC file and hands its text to `hand`, or reports at the tag's line.

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -22,8 +23,12 @@ void LoadHotKeys(const QString& path, CMainScriptCommands& commands)
     if (!file.open(QIODevice::ReadOnly))
         return;
     const QByteArray bytes = file.readAll();
-    // Damage ends the reading quietly; what was registered before it stays.
-    platform::Archive::Load(bytes, [&commands](platform::Archive& archive) {
+    // One hot key per script, as the file is written: of two records for one
+    // script the later wins. Registering both would leave the earlier key
+    // running here while the next start no longer knows it.
+    std::vector<platform::DispatchRef<CXCommand>> loaded;
+    // Damage ends the reading quietly; what was read before it stays.
+    platform::Archive::Load(bytes, [&loaded](platform::Archive& archive) {
         if (archive.ReadInt() != HotKeyFileVersion)
             return;
         for (;;) {
@@ -40,9 +45,12 @@ void LoadHotKeys(const QString& path, CMainScriptCommands& commands)
                 new CXCommand(scriptPath + u":hotkey"_s, scriptPath, {}, {}, runAsync));
             command->SetStoredAccelerator(accelerator, modifiers, keyCode);
             command->SetHotKey(true);
-            commands.RegisterScriptCommand(command);
+            std::erase_if(loaded, [&](const auto& earlier) { return earlier->Name() == command->Name(); });
+            loaded.push_back(command);
         }
     });
+    for (const platform::DispatchRef<CXCommand>& command : loaded)
+        commands.RegisterScriptCommand(command);
 }
 
 platform::FileResult SaveHotKeys(const QString& path, const CMainScriptCommands& commands)

@@ -306,6 +306,23 @@ TEST_F(ScriptCommandFixture, HotKeysLoadFromTheFileAndSaveBackTheSameBytes)
     EXPECT_EQ(testsupport::ReadFile(file), stored.bytes);
 }
 
+TEST_F(ScriptCommandFixture, TwoRecordsOfOneScriptLeaveTheLastKeyOnlyAsTheNextStartWill)
+{
+    const QString script = WriteScript(u"Twice.script"_s, "!!script\nfunction DoCommand() {}\n!!/script\n");
+    const QString file = m_dir.filePath(u"Hotkeys.bin"_s);
+    HotKeyFileBytes twice;
+    twice.Record(script.toUtf8(), "Ctrl + K", 2, 'K', 0).Record(script.toUtf8(), "Ctrl + J", 2, 'J', 0).End();
+    HotKeyFileBytes last;
+    last.Record(script.toUtf8(), "Ctrl + J", 2, 'J', 0).End();
+    testsupport::WriteFile(file, twice.bytes);
+    CMainScriptCommands commands;
+    LoadHotKeys(file, commands);
+    EXPECT_EQ(commands.TranslateKey({ 'K', platform::HotKeyControl }), 0) << "no key the file will not keep";
+    EXPECT_NE(commands.TranslateKey({ 'J', platform::HotKeyControl }), 0);
+    ASSERT_TRUE(SaveHotKeys(file, commands));
+    EXPECT_EQ(testsupport::ReadFile(file), last.bytes);
+}
+
 TEST_F(ScriptCommandFixture, DamagedHotKeyFilesLoadWhatComesBeforeTheDamage)
 {
     const QString script = WriteScript(u"One.script"_s, "!!script\nfunction DoCommand() {}\n!!/script\n");

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using platform::PathHelpers;
@@ -20,18 +21,34 @@ QString FileStem(const QString& extension)
     return u"tavelin-"_s + extension.toLower();
 }
 
+// Neither XML 1.0 nor a desktop entry can hold control characters other
+// than tab and the line breaks: they show as blanks.
+QString WithoutControls(QString text)
+{
+    for (QChar& c : text) {
+        if (c.category() == QChar::Other_Control && c != u'\t' && c != u'\n' && c != u'\r')
+            c = u' ';
+    }
+    return text;
+}
+
 QString XmlEscaped(const QString& text)
 {
-    return text.toHtmlEscaped();
+    return WithoutControls(text).toHtmlEscaped();
 }
 
 // A value of a desktop entry: backslash escapes for the characters the
-// format gives a meaning to.
+// format gives a meaning to, and "\s" for leading blanks, which readers
+// would otherwise take away.
 QString DesktopValue(const QString& text)
 {
     QString escaped;
-    for (QChar c : text) {
-        if (c == u'\\')
+    bool leading = true;
+    for (QChar c : WithoutControls(text)) {
+        leading = leading && c == u' ';
+        if (leading)
+            escaped += u"\\s"_s;
+        else if (c == u'\\')
             escaped += u"\\\\"_s;
         else if (c == u'\n')
             escaped += u"\\n"_s;
@@ -53,6 +70,9 @@ QString ExecArgument(const QString& path)
     for (QChar c : path) {
         if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
             quoted += u'\\';
+        // "%" starts a field code; "%%" stands for the sign itself.
+        if (c == u'%')
+            quoted += u'%';
         quoted += c;
     }
     quoted += u'"';
@@ -76,8 +96,12 @@ QString ProgramMimeType(const QString& extension)
 
 FileTypeRegistration RegisterFileType(const CFileTypeRequest& request, const QString& dataHome)
 {
-    static const QRegularExpression plainExtension(u"^[A-Za-z0-9][A-Za-z0-9._+-]*$"_s);
-    if (!plainExtension.match(request.extension).hasMatch() || dataHome.isEmpty())
+    // "\\z", not "$": an extension with a final line break is no plain one.
+    static const QRegularExpression plainExtension(u"^[A-Za-z0-9][A-Za-z0-9._+-]*\\z"_s);
+    // A program path with a control character cannot be written down faithfully.
+    const bool controlInProgram = std::any_of(request.executable.begin(), request.executable.end(),
+        [](QChar c) { return c.category() == QChar::Other_Control; });
+    if (!plainExtension.match(request.extension).hasMatch() || dataHome.isEmpty() || controlInProgram)
         return FileTypeRegistration::Refused;
     const QString mimeFile
         = PathHelpers::Join(dataHome, u"mime/packages/"_s + FileStem(request.extension) + u".xml"_s);

@@ -214,6 +214,57 @@ TEST(DesktopFileTypes, RegistersOnlyWhereNoOtherProgramHandlesTheExtension)
         FileTypeRegistration::Refused);
 }
 
+// What the desktop's own tools make of a registration: the MIME database
+// builder takes the package, the desktop entry validator takes the entry,
+// and the names read back as they were given (control characters as blanks).
+TEST(DesktopFileTypes, WhatIsWrittenIsWhatTheDesktopReadsBack)
+{
+    struct Case {
+        const char* what;
+        CFileTypeRequest request;
+        QString name; // as a reader of the entry sees it
+    };
+    const Case cases[] = {
+        { "a control character in the name",
+            { u"zqx"_s, u"Template\u0001file"_s, u"/usr/bin/tavelin"_s, u"x"_s }, u"Template file"_s },
+        { "leading blanks in the name and icon",
+            { u"zqy"_s, u"  Template file"_s, u"/usr/bin/tavelin"_s, u" x"_s }, u"  Template file"_s },
+        { "a percent sign in the program's path",
+            { u"zqz"_s, u"Template file"_s, u"/opt/100%/bin/tavelin"_s, u"x"_s }, u"Template file"_s },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir home;
+        ASSERT_EQ(RegisterFileType(c.request, home.path()), FileTypeRegistration::Written);
+        const QString entry = home.filePath(u"applications/tavelin-"_s + c.request.extension + u".desktop"_s);
+        EXPECT_TRUE(testsupport::RunTool(u"desktop-file-validate"_s, { entry }).has_value())
+            << testsupport::ReadFile(entry).constData();
+        ASSERT_TRUE(
+            testsupport::RunTool(u"update-mime-database"_s, { home.filePath(u"mime"_s) }).has_value());
+        EXPECT_TRUE(testsupport::ReadFile(home.filePath(u"mime/types"_s))
+                        .contains(ProgramMimeType(c.request.extension).toUtf8()))
+            << "the package was refused";
+        // The entry's Name and Icon values as a reader takes them: blanks
+        // around the "=" go, then the format's escapes are undone.
+        QString name;
+        QString icon;
+        for (const QString& line : QString::fromUtf8(testsupport::ReadFile(entry)).split(u'\n')) {
+            QString value = line.section(u'=', 1).trimmed().replace(u"\\s"_s, u" "_s);
+            if (line.startsWith(u"Name="_s))
+                name = value;
+            else if (line.startsWith(u"Icon="_s))
+                icon = value;
+        }
+        EXPECT_EQ(name, c.name);
+        EXPECT_EQ(icon, c.request.iconName);
+    }
+    // An extension with a final line break names no file type.
+    QTemporaryDir home;
+    EXPECT_EQ(RegisterFileType({ u"html-template\n"_s, u"n"_s, u"/bin/x"_s, u"x"_s }, home.path()),
+        FileTypeRegistration::Refused);
+    EXPECT_TRUE(QDir(home.path()).isEmpty());
+}
+
 TEST(TemplateLanguage, TheTemplatesRulesConfigureTheGenericScanner)
 {
     ColorClassTable().DefineBuiltInClasses();

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <limits>
+#include <set>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +22,20 @@ constexpr int FirstNamedBarId = 59425;
 constexpr QStringView NextIdKey = u"NextChildWindowID";
 // Positions are kept this far inside the screen's right and bottom edges.
 constexpr int ClipMargin = 32;
+
+// Stored coordinates and sizes beyond any screen are damage: kept within
+// reach, so that no sum of them overflows.
+constexpr int MaxCoordinate = 1 << 20;
+
+int Coordinate(int value)
+{
+    return std::clamp(value, -MaxCoordinate, MaxCoordinate);
+}
+
+int Extent(int value)
+{
+    return std::clamp(value, 0, MaxCoordinate);
+}
 
 QPoint Clip(QPoint point, QSize screen)
 {
@@ -35,19 +50,34 @@ QPoint Scale(QPoint point, const CDockState& state)
 {
     if (!state.Scaling() || point == QPoint(-1, -1))
         return point;
-    return { int(qint64(point.x()) * state.currentScreen.width() / state.storedScreen.width()),
-        int(qint64(point.y()) * state.currentScreen.height() / state.storedScreen.height()) };
+    const auto scaled = [](int value, int now, int stored) {
+        return int(std::clamp<qint64>(qint64(value) * now / stored, -MaxCoordinate, MaxCoordinate));
+    };
+    return { scaled(point.x(), state.currentScreen.width(), state.storedScreen.width()),
+        scaled(point.y(), state.currentScreen.height(), state.storedScreen.height()) };
 }
 
-// One past the largest bar id the map holds.
-int NextUnusedBarId(const CXMapFile& map)
+// The ids the map's names hold.
+std::set<int> UsedBarIds(const CXMapFile& map)
 {
-    qint64 next = FirstNamedBarId;
+    std::set<int> used;
     for (const CValueTable::Entry& entry : map.Table().Snapshot()) {
         if (entry.key != NextIdKey)
-            next = std::max(next, qint64(VariantToInt(entry.value, 0)) + 1);
+            used.insert(VariantToInt(entry.value, 0));
     }
-    return int(std::min<qint64>(next, std::numeric_limits<int>::max()));
+    return used;
+}
+
+// A bar id no name holds: the wanted one when it is free, else one past the
+// largest held, else (the largest id is taken) the first gap.
+int FreeBarId(int wanted, const std::set<int>& used)
+{
+    wanted = std::max(wanted, FirstNamedBarId);
+    if (!used.empty() && *used.rbegin() >= wanted)
+        wanted = *used.rbegin() == std::numeric_limits<int>::max() ? FirstNamedBarId : *used.rbegin() + 1;
+    while (used.contains(wanted))
+        ++wanted;
+    return wanted;
 }
 
 QString BarSection(const QString& name, int n)
@@ -65,21 +95,25 @@ CBarRecord LoadBarInfo(const CBarStateStore& store, const QString& section)
     record.horizontal = store.ReadInt(section, u"Horz"_s, 1) != 0;
     record.floating = store.ReadInt(section, u"Floating"_s, 0) != 0;
     if (record.floating) {
-        record.floatWidth = store.ReadInt(section, u"MRUFloatWidth"_s, 0);
-        record.floatHeight = store.ReadInt(section, u"MRUFloatHeight"_s, 0);
+        record.floatWidth = Extent(store.ReadInt(section, u"MRUFloatWidth"_s, 0));
+        record.floatHeight = Extent(store.ReadInt(section, u"MRUFloatHeight"_s, 0));
     }
-    record.position = { store.ReadInt(section, u"XPos"_s, -1), store.ReadInt(section, u"YPos"_s, -1) };
+    record.position = { Coordinate(store.ReadInt(section, u"XPos"_s, -1)),
+        Coordinate(store.ReadInt(section, u"YPos"_s, -1)) };
     record.mruWidth = store.ReadInt(section, u"MRUWidth"_s, CBarRecord::DefaultWidth);
     record.docking = store.ReadInt(section, u"Docking"_s, 0) != 0;
     if (record.docking) {
         record.mruDockId = store.ReadInt(section, u"MRUDockID"_s, 0);
-        record.mruDockRect = QRect(QPoint(store.ReadInt(section, u"MRUDockLeftPos"_s, 0),
-                                       store.ReadInt(section, u"MRUDockTopPos"_s, 0)),
-            QPoint(store.ReadInt(section, u"MRUDockRightPos"_s, 0),
-                store.ReadInt(section, u"MRUDockBottomPos"_s, 0)));
+        const QPoint topLeft(Coordinate(store.ReadInt(section, u"MRUDockLeftPos"_s, 0)),
+            Coordinate(store.ReadInt(section, u"MRUDockTopPos"_s, 0)));
+        // An inverted rectangle is an empty one at its corner.
+        const QPoint bottomRight(
+            std::max(Coordinate(store.ReadInt(section, u"MRUDockRightPos"_s, 0)), topLeft.x() - 1),
+            std::max(Coordinate(store.ReadInt(section, u"MRUDockBottomPos"_s, 0)), topLeft.y() - 1));
+        record.mruDockRect = QRect(topLeft, bottomRight);
         record.mruFloatStyle = store.ReadInt(section, u"MRUFloatStyle"_s, 0);
-        record.mruFloatPosition
-            = { store.ReadInt(section, u"MRUFloatXPos"_s, 0), store.ReadInt(section, u"MRUFloatYPos"_s, 0) };
+        record.mruFloatPosition = { Coordinate(store.ReadInt(section, u"MRUFloatXPos"_s, 0)),
+            Coordinate(store.ReadInt(section, u"MRUFloatYPos"_s, 0)) };
     }
     const int count = store.ReadInt(section, u"Bars"_s, 0);
     // A count that no file could hold is damage: the record keeps no list.
@@ -140,14 +174,16 @@ int GetControlBarId(const QString& name, std::map<QString, int>& sessionIds)
             return id;
         // A value that is no bar id is damage: the name takes a new id.
     }
-    int id = FirstNamedBarId;
+    int wanted = FirstNamedBarId;
     if (map->LookupValue(NextIdKey.toString(), value))
-        id = std::max(VariantToInt(value, 0), FirstNamedBarId);
-    // A next id that was lost or written over must not hand out an id that a
-    // bar already holds: two bars with one id would take each other's places.
-    id = std::max(id, NextUnusedBarId(*map));
+        wanted = VariantToInt(value, 0);
+    // A next id that was lost, written over or ran to the end of the numbers
+    // must not hand out an id that a bar already holds: two bars with one id
+    // would take each other's places.
+    const int id = FreeBarId(wanted, UsedBarIds(*map));
     map->SetValue(name, platform::Variant(qint32(id)));
-    map->SetValue(NextIdKey.toString(), platform::Variant(qint32(id + 1)));
+    map->SetValue(NextIdKey.toString(),
+        platform::Variant(qint32(id == std::numeric_limits<int>::max() ? FirstNamedBarId : id + 1)));
     return id;
 }
 

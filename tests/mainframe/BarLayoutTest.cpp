@@ -100,6 +100,42 @@ TEST(BarLayout, ADamagedIdMapStillGivesEveryBarAnIdOfItsOwn)
     EXPECT_EQ(GetControlBarId(u"Info"_s, session), GetControlBarId(u"Info"_s, session)) << "and stay stable";
 }
 
+TEST(BarLayout, ValuesAtTheEdgesOfTheNumbersGiveDistinctIdsAndPlacesOnTheScreen)
+{
+    QTemporaryDir data;
+    DataFolderScope scope(data.path());
+    const platform::DispatchRef<CXMapFile> map = GetMapFile(false, u"RestoreState.map"_s, true);
+    ASSERT_TRUE(map);
+    map->SetValue(u"NextChildWindowID"_s, platform::Variant(qint32(2147483647)));
+    std::map<QString, int> session;
+    const std::set<int> ids { GetControlBarId(u"a"_s, session), GetControlBarId(u"b"_s, session),
+        GetControlBarId(u"c"_s, session) };
+    EXPECT_EQ(ids.size(), 3u) << "no two bars share an id";
+    EXPECT_GE(*ids.begin(), 59425);
+
+    testsupport::WriteFile(data.filePath(u"Tavelin Prime ToolBarStates.ini"_s),
+        "[P-Summary]\nBars=3\nScreenCX=1\nScreenCY=-2147483648\n"
+        "[P-Bar0]\nBarName=x\nScaleBar=1\nDocking=1\nMRUDockLeftPos=-2147483648\nMRUDockRightPos=100\n"
+        "[P-Bar1]\nBarName=Workspace Panel\nScaleBar=1\nDocking=1\nMRUDockLeftPos=-2147483648\n"
+        "MRUDockRightPos=2147483647\n"
+        "[P-Bar2]\nBarName=y\nScaleBar=1\nFloating=1\nXPos=2147483647\nYPos=-2147483648\n"
+        "MRUFloatWidth=2147483647\nMRUFloatHeight=-2147483648\n");
+    CBarStateStore store;
+    ASSERT_TRUE(store.Open(u"Tavelin Prime ToolBarStates"_s));
+    const CDockState state = LoadDockState(store, u"P"_s, QSize(1000, 800));
+    ASSERT_EQ(state.bars.size(), 3u);
+    const QRect screen(-1, -1, 1002, 802);
+    for (const CBarRecord& record : state.bars) {
+        SCOPED_TRACE(record.name.toStdString());
+        EXPECT_TRUE(screen.contains(record.position));
+        EXPECT_TRUE(screen.contains(record.mruDockRect.topLeft()));
+        EXPECT_GE(record.mruDockRect.width(), 0);
+        EXPECT_GE(record.floatWidth, 0);
+        EXPECT_GE(record.floatHeight, 0);
+    }
+    EXPECT_GE(state.bars[1].mruDockRect.width(), 50);
+}
+
 TEST(BarLayout, RecordsReadTheirDefaultsScaleToTheScreenAndStayOnIt)
 {
     QTemporaryDir data;

@@ -96,7 +96,12 @@ void CGenericLanguageTag::ComputeQuickAdvance()
 
 void CGenericLanguageTag::Scan(CScanContext& context, bool)
 {
-    context.SkipControlAndBlanks();
+    // Blanks and control characters are skipped where a line starts. A scan
+    // that resumes inside a line (after an edit) continues where the rules
+    // had left it: skipping there would take their colour from the blanks a
+    // rule or a comment coloured.
+    if (context.m_pos == 0)
+        context.SkipControlAndBlanks();
     while (!context.AtEnd()) {
         const char16_t c = context.Current().unicode();
         if (c < 128 && m_quickAdvance[c]) {

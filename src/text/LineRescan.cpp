@@ -55,6 +55,37 @@ int ReachOfRegionAt(CSyntaxTag* inEffect, int lastLine)
     return -1;
 }
 
+// The line of the first close of the type after the tag, as the line
+// states count a region's end; the last line when there is none.
+int NextCloseLine(const CSyntaxTag* after, int type, int lastLine)
+{
+    for (const CSyntaxTag* tag = after->m_next; tag; tag = tag->m_next) {
+        if (tag->m_type == type && !tag->m_isOpen)
+            return tag->GetLineNumber();
+    }
+    return lastLine;
+}
+
+// Whether a tag of the line closes regions of the type.
+bool HasCloseOf(CTextLine& line, int type)
+{
+    if (!line.HasTags())
+        return false;
+    return std::any_of(line.Tags().begin(), line.Tags().end(),
+        [type](const CSyntaxTag* tag) { return !tag->m_isOpen && tag->m_type == type; });
+}
+
+// The region the line starts in, opened on an earlier line and running over
+// lines; its end may move with this line's text when a close of its kind is
+// taken away here or added. Null for none.
+CSyntaxTag* RegionAcross(CSyntaxTag* inEffect, int lineNumber)
+{
+    CSyntaxTag* region = ParentBefore(inEffect, CTextPos(lineNumber, 0));
+    return region && region->m_isOpen && region->m_isMultiLine && region->Position() < CTextPos(lineNumber, 0)
+        ? region
+        : nullptr;
+}
+
 // The same for regions of that kind that open on the line: a changed line
 // may hold another count of open and close texts after their openers.
 int ReachOfRegionsOpenedOn(CTextLine& line, int lastLine)
@@ -117,6 +148,8 @@ int RescanLine(CTextLine& line, int column, CScanSite& site)
     int regionReach = laterLinesScanned
         ? std::max(ReachOfRegionAt(atColumn, lastLine), ReachOfRegionsOpenedOn(line, lastLine))
         : -1;
+    CSyntaxTag* across = laterLinesScanned ? RegionAcross(tag, lineNumber) : nullptr;
+    const bool closedHereBefore = across && HasCloseOf(line, across->m_type);
     if (!tag->IsOutsideOpening(&line, column) || site.ForcesFullRescan()) {
         if (tag->RescanFromPrevious() && tag->m_prev) {
             tag = tag->m_prev;
@@ -152,8 +185,15 @@ int RescanLine(CTextLine& line, int column, CScanSite& site)
     }
 
     state.CollectAfter(line, 0, lastLine);
-    if (laterLinesScanned)
+    if (laterLinesScanned) {
         regionReach = std::max(regionReach, ReachOfRegionsOpenedOn(line, lastLine));
+        // A region that closed here and now runs on reaches its new end; one
+        // that now closes here left the lines up to its old end.
+        if (across && (closedHereBefore || HasCloseOf(line, across->m_type)))
+            regionReach = std::max(regionReach, NextCloseLine(across, across->m_type, lastLine));
+        if (across && !closedHereBefore && HasCloseOf(line, across->m_type) && line.HasTags())
+            regionReach = std::max(regionReach, NextCloseLine(line.Tags().back(), across->m_type, lastLine));
+    }
     const int last = std::max(state.GetLastAffectedLine(-1), regionReach);
     if (last > lineNumber)
         site.MarkLinesForRecolor(line, last);

@@ -109,3 +109,31 @@ TEST_F(IncrementalColoringTest, TexDocuments)
     const QDir folder(testsupport::FixturePath(u"languages/golden/tex"_s));
     RunFile(ReadLines(folder.filePath(u"article.tex"_s)), root, snippets, 31, 300);
 }
+
+TEST_F(IncrementalColoringTest, TypingAfterColouredBlanksAndControlsKeepsTheirColour)
+{
+    CGenericLanguageConfig onBlanks;
+    onBlanks.rules = { std::shared_ptr<const CColorRegexRule>(
+        AddSyntaxColorExpression(u"blanks"_s, u" +", 0x808000, false, QString(), ColorClassTable())) };
+    CGenericLanguageConfig tabComment;
+    tabComment.lineComment = u"\t"_s;
+    CGenericLanguageConfig controlComment;
+    controlComment.lineComment = u"\u0004"_s;
+    const struct {
+        const char* what;
+        CGenericLanguageConfig config;
+        QString line;
+    } cases[] = {
+        { "a rule on blanks", onBlanks, u"a  "_s },
+        { "a tab starting a line comment", tabComment, u"a\t"_s },
+        { "a control character starting a line comment", controlComment, u"a\u0004"_s },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CGenericLanguageConfig config = c.config;
+        CIncrementalRun run(
+            { c.line }, [config] { return std::make_unique<CGenericLanguageTag>(config); }, 1, { u"x"_s });
+        run.TypeAt(0, int(c.line.size()), u"x"_s);
+        run.Check(0);
+    }
+}

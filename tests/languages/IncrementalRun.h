@@ -63,14 +63,42 @@ public:
     void Step(int step)
     {
         Edit();
-        m_history << m_lastEdit;
         const auto fault = m_document.Index().Check();
         ASSERT_FALSE(fault.has_value()) << fault->toStdString() << " after " << m_lastEdit.toStdString();
-        m_document.Coloring().ScanAll();
-        Compare(step);
+        Check(step);
     }
 
     QString Description() const { return m_lastEdit; }
+
+    // The edits a random step makes, at a given place; each is rescanned the
+    // way the editor does. Check(step) then compares with a full scan.
+    void TypeAt(int number, int offset, const QString& text)
+    {
+        m_lastEdit = u"type '%1' at %2:%3"_s.arg(text).arg(number).arg(offset);
+        m_document.Line(number)->InsertText(text, offset, 4, m_document.Coloring(), Recolor::Now);
+    }
+    void InsertLineAt(int number, const QString& text)
+    {
+        m_lastEdit = u"insert line %1 '%2'"_s.arg(number).arg(text);
+        m_document.Index().InsertLineAt(number, NewLine(text));
+        m_document.Coloring().LineInserted(number);
+    }
+    void SplitAt(int number, int offset)
+    {
+        CTextLine* line = m_document.Line(number);
+        const QString tail = line->Mid(offset);
+        m_lastEdit = u"split %1:%2"_s.arg(number).arg(offset);
+        if (!tail.isEmpty())
+            line->DeleteRange(offset, line->Length(), m_document.Coloring(), Recolor::Now);
+        m_document.Index().InsertLineAt(number + 1, NewLine(tail));
+        m_document.Coloring().LineInserted(number + 1);
+    }
+    void Check(int step)
+    {
+        m_history << m_lastEdit;
+        m_document.Coloring().ScanAll();
+        Compare(step);
+    }
 
 private:
     int Bounded(int limit) { return limit > 0 ? int(m_random.bounded(limit)) : 0; }
@@ -97,11 +125,8 @@ private:
     void Type()
     {
         const int number = Bounded(LineCount());
-        CTextLine* line = m_document.Line(number);
-        const int offset = Bounded(line->Length() + 1);
-        const QString text = Snippet();
-        m_lastEdit = u"type '%1' at %2:%3"_s.arg(text).arg(number).arg(offset);
-        line->InsertText(text, offset, 4, m_document.Coloring(), Recolor::Now);
+        const int offset = Bounded(m_document.Line(number)->Length() + 1);
+        TypeAt(number, offset, Snippet());
     }
 
     void Delete()
@@ -119,10 +144,7 @@ private:
     void InsertLine()
     {
         const int number = Bounded(LineCount() + 1);
-        const QString text = Snippet() + Snippet();
-        m_lastEdit = u"insert line %1 '%2'"_s.arg(number).arg(text);
-        m_document.Index().InsertLineAt(number, NewLine(text));
-        m_document.Coloring().LineInserted(number);
+        InsertLineAt(number, Snippet() + Snippet());
     }
 
     void RemoveLines()
@@ -139,15 +161,7 @@ private:
     void SplitLine()
     {
         const int number = Bounded(LineCount());
-        CTextLine* line = m_document.Line(number);
-        const int offset = Bounded(line->Length() + 1);
-        const QString tail = line->Mid(offset);
-        m_lastEdit = u"split %1:%2"_s.arg(number).arg(offset);
-        if (!tail.isEmpty()) {
-            line->DeleteRange(offset, line->Length(), m_document.Coloring(), Recolor::Now);
-        }
-        m_document.Index().InsertLineAt(number + 1, NewLine(tail));
-        m_document.Coloring().LineInserted(number + 1);
+        SplitAt(number, Bounded(m_document.Line(number)->Length() + 1));
     }
 
     void JoinLines()

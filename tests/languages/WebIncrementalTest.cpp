@@ -87,6 +87,31 @@ TEST_F(WebIncrementalTest, TemplatePagesWithDirectivesAndReferences)
     RunFile(Fixture(u"template.vm"_s), PageRoot(xml), TemplateSnippets, 322, 200, webtest::HtmlColoring(xml));
 }
 
+// End tags left open above template directive lines: each edit colours as a
+// scan from the top does.
+TEST_F(WebIncrementalTest, EndTagsOpenedAboveDirectiveLines)
+{
+    webtest::CPageOptions velocity;
+    velocity.directiveChars = u"#$"_s;
+    webtest::CPageOptions xml = velocity;
+    xml.tagFlags = 1;
+    {
+        SCOPED_TRACE("an xml end tag after a directive line, then one before it");
+        CIncrementalRun run({ u"#end"_s }, PageRoot(xml), 1, { u"x"_s }, webtest::HtmlColoring(xml));
+        run.InsertLineAt(1, u"</"_s);
+        run.Check(0);
+        run.InsertLineAt(0, u"</"_s);
+        run.Check(1);
+    }
+    {
+        SCOPED_TRACE("an end tag above two directive lines");
+        CIncrementalRun run(
+            { u"#end"_s, u"#d"_s }, PageRoot(velocity), 1, { u"x"_s }, webtest::HtmlColoring(velocity));
+        run.InsertLineAt(0, u"</"_s);
+        run.Check(0);
+    }
+}
+
 TEST_F(WebIncrementalTest, ScriptsInTheirOwnFiles)
 {
     RunFile(

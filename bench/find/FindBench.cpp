@@ -16,6 +16,7 @@
 #include "documents/FindSettings.h"
 #include "documents/SourceDoc.h"
 #include "editor/SourceEdit.h"
+#include "editor/TextReplace.h"
 #include "text/RegexSearch.h"
 
 #include <QApplication>
@@ -137,8 +138,10 @@ void ReplaceAllCommonWord(benchmark::State& state, bool expression)
     double replaced = 0, undone = 0;
     for (auto _ : state) {
         view.SetSelectionLines(CTextPos(0, 0), CTextPos(0, 0));
-        replaced = SecondsOf(
-            [&] { count = view.ReplaceAll(CommonWord, replacement, true, false, compiled.get()); });
+        replaced = SecondsOf([&] {
+            count = view.ReplaceAll(
+                { { CommonWord, CSearchOptions { .matchCase = true }, compiled.get() }, replacement });
+        });
         undone = SecondsOf([&] { view.OnEditUndo(); });
     }
     state.counters["replaced"] = count;

@@ -8,6 +8,7 @@
 #include "editor/EditorPrinter.h"
 #include "editor/RowPos.h"
 #include "editor/TextMetrics.h"
+#include "editor/TextSearch.h"
 #include "platform/MessageHub.h"
 #include "text/DelimiterSearch.h"
 #include "text/SearchMatcher.h"
@@ -36,6 +37,8 @@ struct CTrimRequest;
 class CLineMarker;
 class CLinesPromotedList;
 class CSelectUndo;
+class CTextReplace;
+struct CReplaceQuery;
 class CSourceDoc;
 class CSyntaxTag;
 class CTextLine;
@@ -243,31 +246,11 @@ public:
     bool IsWholeWordMatch(int matchStart, int lineLength, QStringView lineText, int matchEnd) const;
     virtual bool IsBracketChar(char16_t c) const;
 
-    // ---- search primitives (SourceEditSearch.cpp) ----
-    // The searches of find, replace, word completion and scripts. A plain
-    // text never spans lines; with a compiled expression the expression
-    // searches. Lines count every document line, rows only the shown ones.
-    // Failed: the expression gave up (the output panel says why).
-    CSearchResult FindForwardInLines(
-        const QString& text, bool matchCase, bool wholeWord, CSearchMatcher* compiled, CTextPos from) const;
-    CSearchResult FindBackwardInLines(
-        const QString& text, bool matchCase, bool wholeWord, CSearchMatcher* compiled, CTextPos from) const;
-    CSearchResult FindForwardInRows(
-        const QString& text, bool matchCase, bool wholeWord, CSearchMatcher* compiled, CTextPos from) const;
-    CSearchResult FindBackwardInRows(
-        const QString& text, bool matchCase, bool wholeWord, CSearchMatcher* compiled, CTextPos from) const;
-    // Forward from `from` to the end, then once more from the start: a match
-    // after the wrap must end at or before `stop`. `wrapped` tells the caller
-    // which part the search is in and is set when it wraps.
-    CSearchResult FindForwardUpTo(const QString& text, bool matchCase, bool wholeWord,
-        CSearchMatcher* compiled, CTextPos from, CTextPos stop, bool& wrapped) const;
-    CSearchResult FindForwardUpToInRows(const QString& text, bool matchCase, bool wholeWord,
-        CSearchMatcher* compiled, CTextPos from, CTextPos stop, bool& wrapped) const;
-
-    // The replacement for the last match the expression found at `at`, built
-    // from the format ($1, $&, ...); nothing when there is no such match.
-    std::optional<QString> FormatMatchReplacement(
-        CSearchMatcher& compiled, CTextPos at, const QString& format) const;
+    // ---- searching the document ----
+    // The searches of the document's text with this view's word rules.
+    CTextSearch Search() const;
+    // Replacing in the document for this view, with the smart replacement of its kind.
+    CTextReplace Replacer(const CReplaceQuery& query);
 
     // ---- find and replace commands (SourceEditFind.cpp, SourceEditReplace.cpp) ----
     static constexpr int FindCommand = 57636;
@@ -294,18 +277,12 @@ public:
     void OnReplaceAll();
     // Replaces the selection (a match) and selects the next match; false when
     // nothing was replaced.
-    bool ReplaceMatch(const QString& text, const QString& replacement, bool searchForward, bool matchCase,
-        bool wholeWord, CSearchMatcher* compiled);
+    bool ReplaceMatch(const CReplaceQuery& query, SearchDirection next);
     // Every match in the scope the selection gives, as one undo step; the count.
-    int ReplaceAll(const QString& text, const QString& replacement, bool matchCase, bool wholeWord,
-        CSearchMatcher* compiled);
-    // The text a match at `start` is replaced with: the replacement itself,
-    // or formatted from the expression's match.
-    std::optional<QString> ReplacementFor(
-        const QString& replacement, CSearchMatcher* compiled, CTextPos start) const;
+    int ReplaceAll(const CReplaceQuery& query);
     // With Smart Replace on, the replacement the kind's (else the program's)
-    // onReplace script gives for the text from..to; else the replacement.
-    QString SmartReplacement(CTextPos from, CTextPos to, const QString& replacement);
+    // onReplace script gives for the match; else the replacement.
+    QString SmartReplacement(CTextRange match, const QString& replacement);
     void NotifyNotFound(const QString& item);
     void AutoUpdateFindWhat(const QString& word);
     bool IsFindFromSelection() const noexcept { return m_findFromSelection; }

@@ -61,8 +61,10 @@ void CSourceEdit::CompleteWord()
     const QString word = GetWordBeforeCaret(anchor);
     if (word.isEmpty())
         return;
+    const CSearchQuery query { word, CSearchOptions { .matchCase = true } };
+    const CTextSearch search = Search();
     for (;;) {
-        const CSearchResult found = FindForwardInRows(word, true, false, nullptr, m_completionSearchPos);
+        const CSearchResult found = search.Forward(query, m_completionSearchPos, SearchUnits::Rows);
         if (!found)
             break;
         const CTextPos start = found.range.start;

@@ -6,6 +6,7 @@
 #include "editor/EditorSettings.h"
 #include "editor/MacroLines.h"
 #include "editor/SourceEdit.h"
+#include "editor/TextReplace.h"
 #include "text/TextLine.h"
 
 #include <QGuiApplication>
@@ -24,26 +25,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr QStringView AutoUpdateFindWhatPreference = u"Auto update Find What";
-
-// The options of one search, taken from the settings (or the dialog) at its start.
-struct CFindRequest {
-    QString text;
-    bool matchCase = false;
-    bool wholeWord = false;
-    std::shared_ptr<CRegexSearch> compiled; // held for the whole command
-    bool badExpression = false; // the expression option is on but the text does not compile
-};
-
-CFindRequest RequestFrom(CFindSettings& settings)
-{
-    CFindRequest request;
-    request.text = settings.FindWhat();
-    request.matchCase = settings.CaseSensitive();
-    request.wholeWord = settings.WholeWord();
-    request.compiled = settings.GetCompiledRegex();
-    request.badExpression = settings.RegularExpression() && !request.compiled;
-    return request;
-}
 
 bool IsActiveView(const CSourceEdit* view)
 {
@@ -142,9 +123,10 @@ void CSourceEdit::OnFindReplaceMessage(CEditorsFindReplaceDialog& dialog)
 void CSourceEdit::FindFromDialog(CEditorsFindReplaceDialog& dialog)
 {
     CFindSettings& settings = *CFindSettings::Instance();
-    CFindRequest request = RequestFrom(settings);
+    const CSettingsQuery request = QueryFromSettings(settings);
     if (request.badExpression)
         return;
+    const CSearchQuery& query = request.query.search;
     const bool down = dialog.SearchDown() || !dialog.FindOnly();
     const CRowPos oldStart = m_selStart, oldEnd = m_selEnd;
     const bool oldEndMoving = m_endIsMoving;
@@ -155,25 +137,24 @@ void CSourceEdit::FindFromDialog(CEditorsFindReplaceDialog& dialog)
         ShowSelection(false);
     }
     m_findFromSelection = false;
+    const CTextSearch search = Search();
     CSearchResult found;
     if (down) {
-        found = FindForwardInLines(
-            request.text, request.matchCase, request.wholeWord, request.compiled.get(), GetSelEndLinePos());
+        found = search.Forward(query, GetSelEndLinePos());
         if (found.status == SearchStatus::NotFound) {
             RunEditorNotice(u"PassedEndOfFile"_s);
             ShowEditorStatusText(u"Passed end of file"_s);
-            found = FindForwardInLines(
-                request.text, request.matchCase, request.wholeWord, request.compiled.get(), CTextPos(0, 0));
+            found = search.Forward(query, CTextPos(0, 0));
         }
     } else {
-        found = FindBackwardInLines(dialog.GetFindString(), dialog.MatchCase(), dialog.MatchWholeWord(),
-            request.compiled.get(), GetSelStartLinePos());
+        const CSearchQuery asked { dialog.GetFindString(),
+            CSearchOptions { dialog.MatchCase(), dialog.MatchWholeWord() }, query.compiled };
+        found = search.Backward(asked, GetSelStartLinePos());
         if (found.status == SearchStatus::NotFound) {
             RunEditorNotice(u"PassedBeginningOfFile"_s);
             ShowEditorStatusText(u"Passed beginning of file"_s);
             const CTextLine* last = GetLine(LastLine());
-            found = FindBackwardInLines(request.text, request.matchCase, request.wholeWord,
-                request.compiled.get(), CTextPos(LastLine(), last ? last->Length() : 0));
+            found = search.Backward(query, CTextPos(LastLine(), last ? last->Length() : 0));
         }
     }
     if (found.status == SearchStatus::Failed) {
@@ -183,12 +164,12 @@ void CSourceEdit::FindFromDialog(CEditorsFindReplaceDialog& dialog)
         return;
     }
     if (!found) {
-        NotifyNotFound(request.text);
+        NotifyNotFound(query.text);
         return;
     }
     SelectFoundRange(found.range);
-    AppendMacroScript(
-        FindMacroLine(request.text, down, request.matchCase, request.wholeWord, request.compiled != nullptr));
+    AppendMacroScript(FindMacroLine(
+        query.text, down, query.options.matchCase, query.options.wholeWord, query.compiled != nullptr));
 }
 
 void CSourceEdit::SelectFoundRange(const CSearchRange& range)
@@ -224,34 +205,32 @@ void CSourceEdit::FindNextOrPrevious(bool forward)
         settings->SetFindWhat(SelectedText());
     if (IsActiveView(this))
         SetForceFocusLook(true);
-    const CFindRequest request = RequestFrom(*settings);
+    const CSettingsQuery request = QueryFromSettings(*settings);
     if (request.badExpression) {
         if (!forward)
             settings->UpdateHistory(false);
         SetForceFocusLook(false);
         return;
     }
-    const auto search = [&](CTextPos from) {
-        return forward ? FindForwardInLines(
-                   request.text, request.matchCase, request.wholeWord, request.compiled.get(), from)
-                       : FindBackwardInLines(
-                           request.text, request.matchCase, request.wholeWord, request.compiled.get(), from);
-    };
-    CSearchResult found = search(forward ? GetSelEndLinePos() : GetSelStartLinePos());
+    const CSearchQuery& query = request.query.search;
+    const CTextSearch search = Search();
+    const auto find
+        = [&](CTextPos from) { return forward ? search.Forward(query, from) : search.Backward(query, from); };
+    CSearchResult found = find(forward ? GetSelEndLinePos() : GetSelStartLinePos());
     if (found.status == SearchStatus::NotFound) {
         RunEditorNotice(forward ? u"PassedEndOfFile"_s : u"PassedBeginningOfFile"_s);
         ShowEditorStatusText(forward ? u"Passed end of file"_s : u"Passed beginning of file"_s);
         const CTextLine* last = GetLine(LastLine());
-        found = search(forward ? CTextPos(0, 0) : CTextPos(LastLine(), last ? last->Length() : 0));
+        found = find(forward ? CTextPos(0, 0) : CTextPos(LastLine(), last ? last->Length() : 0));
         if (found.status == SearchStatus::NotFound) {
-            NotifyNotFound(request.text);
+            NotifyNotFound(query.text);
             settings->UpdateHistory(false);
         }
     }
     if (found) {
         SelectFoundRange(found.range);
-        AppendMacroScript(FindMacroLine(
-            request.text, forward, request.matchCase, request.wholeWord, request.compiled != nullptr));
+        AppendMacroScript(FindMacroLine(query.text, forward, query.options.matchCase, query.options.wholeWord,
+            query.compiled != nullptr));
         settings->UpdateHistory(true);
     }
     SetForceFocusLook(false);

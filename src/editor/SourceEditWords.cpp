@@ -1,4 +1,5 @@
 #include "editor/SourceEdit.h"
+#include "text/LineIndex.h"
 #include "text/TextLine.h"
 
 // Word characters are Unicode letters and digits, '_' and '$'; everything
@@ -16,11 +17,7 @@ bool IsBlank(char16_t c) noexcept
 
 bool CSourceEdit::IsWordDelimiter(char16_t c) const
 {
-    if (c == u'_' || c == u'$')
-        return false;
-    if (QChar::isSurrogate(c))
-        return false; // judged with its partner by IsDelimiterInLine
-    return !QChar::isLetterOrNumber(c) && !CTextMetrics::IsCombiningMark(c);
+    return CTextSearch::IsStandardWordDelimiter(QChar(c));
 }
 
 bool CSourceEdit::IsDelimiterAt(const CTextLine*, int, char16_t c) const
@@ -112,4 +109,12 @@ bool CSourceEdit::IsWholeWordMatch(int matchStart, int lineLength, QStringView l
 bool CSourceEdit::IsBracketChar(char16_t c) const
 {
     return c != 0 && (m_openDelimiters.contains(QChar(c)) || m_closeDelimiters.contains(QChar(c)));
+}
+
+CTextSearch CSourceEdit::Search() const
+{
+    // A view outside any document searches an empty text.
+    static const CLineIndex none;
+    const CLineIndex* index = Index();
+    return CTextSearch(index ? *index : none, [this](QChar c) { return IsWordDelimiter(c.unicode()); });
 }

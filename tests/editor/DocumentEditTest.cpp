@@ -3,6 +3,7 @@
 #include "documents/UndoHistory.h"
 #include "editor/DocumentUndo.h"
 #include "editor/LineUndo.h"
+#include "editor/TextReplace.h"
 #include "editor/TypingUndo.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
@@ -60,6 +61,25 @@ TEST_F(EditorTest, UndoRecordsRunOnADocumentWithNoView)
     EXPECT_EQ(DocumentLines(document).toStdString(), edited.toStdString());
     EXPECT_EQ(document->History().UndoCount(), 3);
     ExpectIndexConsistent(document);
+}
+
+TEST_F(EditorTest, ReplaceAllRunsOnADocumentWithNoView)
+{
+    CSourceDoc* document = OpenText("cat dog\ncat\nconcat cat\n");
+    ASSERT_NE(document, nullptr);
+    const QString loaded = DocumentLines(document);
+    const CReplaceQuery query { { u"cat"_s, CSearchOptions { .matchCase = true, .wholeWord = true } },
+        u"bird"_s };
+    CTextReplace replace(*document, CTextSearch(document->LineIndex()), query);
+    const CTextReplace::CResult result = replace.ReplaceAll({});
+    EXPECT_EQ(result.count, 3);
+    EXPECT_FALSE(result.failed);
+    EXPECT_EQ(DocumentLines(document).toStdString(), "bird dog\nbird\nconcat bird");
+    // One undo step takes the whole Replace All back.
+    EXPECT_EQ(document->History().UndoCount(), 1);
+    EXPECT_TRUE(UndoLastStep(*document));
+    EXPECT_EQ(DocumentLines(document).toStdString(), loaded.toStdString());
+    EXPECT_FALSE(document->IsModified());
 }
 
 TEST_F(EditorTest, TwoViewsFollowADocumentEditedWithNoView)

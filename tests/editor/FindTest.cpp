@@ -8,6 +8,7 @@
 #include "documents/FindSettings.h"
 #include "documents/SourceDoc.h"
 #include "documents/UndoHistory.h"
+#include "editor/TextReplace.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 
@@ -46,7 +47,8 @@ protected:
         QStringList found;
         CTextPos from(0, 0);
         for (;;) {
-            const CSearchResult result = view.FindForwardInLines(text, matchCase, wholeWord, compiled, from);
+            const CSearchResult result
+                = view.Search().Forward({ text, CSearchOptions { matchCase, wholeWord }, compiled }, from);
             if (!result)
                 break;
             found << u"%1:%2:%3"_s.arg(result.range.start.m_line + 1)
@@ -65,7 +67,8 @@ protected:
         const int last = view.LastLine();
         CTextPos from(last, view.GetLine(last)->Length());
         for (;;) {
-            const CSearchResult result = view.FindBackwardInLines(text, matchCase, wholeWord, compiled, from);
+            const CSearchResult result
+                = view.Search().Backward({ text, CSearchOptions { matchCase, wholeWord }, compiled }, from);
             if (!result)
                 break;
             found.prepend(u"%1:%2:%3"_s.arg(result.range.start.m_line + 1)
@@ -222,13 +225,14 @@ TEST_F(FindTest, ReplacementFormatsAreThoseOfPerl)
             kept = to;
         };
         for (;;) {
-            const CSearchResult found
-                = m_view->FindForwardInLines(QString(), true, false, compiled.get(), from);
+            const CSearchResult found = m_view->Search().Forward(
+                { QString(), CSearchOptions { .matchCase = true }, compiled.get() }, from);
             if (!found)
                 break;
             copyUpTo(found.range.start);
-            result
-                += m_view->FormatMatchReplacement(*compiled, found.range.start, format).value_or(QString());
+            result += m_view->Search()
+                          .FormatReplacement(*compiled, found.range.start, format)
+                          .value_or(QString());
             kept = from = found.range.end;
         }
         copyUpTo(CTextPos(m_view->LastLine(), m_view->GetLine(m_view->LastLine())->Length()));
@@ -425,7 +429,7 @@ TEST_F(FindTest, ReplaceAllScopesFollowTheSelection)
     m_settings.SetFindWhat(u"x"_s);
     m_settings.SetReplaceWith(u"xx"_s);
     m_view->SetSelectionLines(CTextPos(0, 1), CTextPos(0, 1));
-    EXPECT_EQ(m_view->ReplaceAll(u"x"_s, u"xx"_s, true, false, nullptr), 2);
+    EXPECT_EQ(m_view->ReplaceAll({ { u"x"_s, CSearchOptions { .matchCase = true } }, u"xx"_s }), 2);
     EXPECT_EQ(DocumentText(*m_view), u"xx xx"_s);
 }
 
@@ -505,7 +509,7 @@ TEST_F(FindTest, FindsReachIntoFoldedLinesAndShowTheMatch)
     const QString before = DocumentText(*m_view);
     m_settings.SetRegularExpression(false);
     m_view->SetSelectionLines(CTextPos(0, 0), CTextPos(0, 0));
-    EXPECT_EQ(m_view->ReplaceAll(u"target"_s, u"goal"_s, true, false, nullptr), 2);
+    EXPECT_EQ(m_view->ReplaceAll({ { u"target"_s, CSearchOptions { .matchCase = true } }, u"goal"_s }), 2);
     EXPECT_EQ(m_document->GetLine(4)->Text(), u"    deep goal"_s);
     EXPECT_EQ(m_document->GetLine(7)->Text(), u"after goal"_s);
     EXPECT_FALSE(m_document->GetLine(1)->IsExpanded());
@@ -534,8 +538,10 @@ TEST_F(FindTest, AReplaceAllTheEngineGivesUpOnChangesNothing)
     EXPECT_FALSE(m_document->IsModified());
     // Over several lines, searching backward, the same.
     m_view->SetSelectionLines(CTextPos(0, 0), CTextPos(2, 2));
-    EXPECT_EQ(
-        m_view->ReplaceAll(u"(a|aa)+[bc]"_s, u"X"_s, true, false, m_settings.GetCompiledRegex().get()), 0);
+    EXPECT_EQ(m_view->ReplaceAll({ { u"(a|aa)+[bc]"_s, CSearchOptions { .matchCase = true },
+                                       m_settings.GetCompiledRegex().get() },
+                  u"X"_s }),
+        0);
     EXPECT_EQ(DocumentText(*m_view), before);
     EXPECT_EQ(m_view->History().UndoCount(), 0);
 }

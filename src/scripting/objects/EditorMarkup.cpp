@@ -151,7 +151,8 @@ Variant CXEditor::GetHtmlTag(Variant lineValue, Variant characterValue) const
         if (!line)
             return false;
         const CTextPos from(start.m_line, std::clamp(start.m_char, 0, line->Length()));
-        const CSearchResult close = view.FindForwardInLines(u">"_s, true, false, nullptr, from);
+        const CSearchResult close
+            = view.Search().Forward({ u">"_s, CSearchOptions { .matchCase = true } }, from);
         if (!close)
             return false;
         CTextPos end = close.range.end;

@@ -1,7 +1,7 @@
 // The editor object's search members: find with a find result that later
 // calls continue from, the next word, matching and nested delimiters. The searches
-// run in the view, on the user-interface thread, with the editor's own
-// search primitives; the find result keeps the options, the compiled
+// run in the view, on the user-interface thread, with the document's
+// searches (CTextSearch) and the view's word rules; the find result keeps the options, the compiled
 // expression and where the next search starts.
 
 #include "base/IdeMessages.h"
@@ -25,10 +25,10 @@ CSearchResult FindIn(const CSourceEdit& view, const CXFindData& findData)
 {
     if (!view.GetLine(findData.next.m_line))
         return {};
-    return findData.searchDown ? view.FindForwardInLines(findData.key, findData.caseSensitive,
-               findData.wholeWord, findData.CompiledRegex(), findData.next)
-                               : view.FindBackwardInLines(findData.key, findData.caseSensitive,
-                                   findData.wholeWord, findData.CompiledRegex(), findData.next);
+    const CSearchQuery query { findData.key, CSearchOptions { findData.caseSensitive, findData.wholeWord },
+        findData.CompiledRegex() };
+    const CTextSearch search = view.Search();
+    return findData.searchDown ? search.Forward(query, findData.next) : search.Backward(query, findData.next);
 }
 
 // Runs the find result's search from its next position in the view and keeps
@@ -48,9 +48,9 @@ bool Search(const CSourceEdit& view, CXFindData& findData)
     findData.foundEnd = result.range.end;
     findData.replaceValue.clear();
     if (CRegexSearch* compiled = findData.CompiledRegex(); compiled && !findData.replaceWith.isEmpty())
-        findData.replaceValue
-            = view.FormatMatchReplacement(*compiled, result.range.start, findData.replaceWith)
-                  .value_or(QString());
+        findData.replaceValue = view.Search()
+                                    .FormatReplacement(*compiled, result.range.start, findData.replaceWith)
+                                    .value_or(QString());
     findData.next = findData.searchDown ? findData.foundEnd : findData.foundStart;
     if (findData.foundStart == findData.foundEnd) {
         CTextPos stepped = findData.next;

@@ -1,37 +1,13 @@
-#include "editor/SourceEdit.h"
+#include "editor/TextSearch.h"
+
+#include "editor/TextMetrics.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 
 #include <array>
 #include <string_view>
 
-// The search primitives of find, replace, word completion and the script
-// interface. A plain text is looked for line by line, never across a line
-// break: each line is searched in its stored form (Latin-1 bytes or UTF-16)
-// with the standard library's substring search, folded to lower case first
-// when case does not matter; lower-casing maps one unit to one unit, so
-// offsets in the folded text are offsets in the line. A compiled expression
-// does its own walking (CSearchMatcher). Searches by rows see only the lines
-// shown; searches by lines see every line, folded or not.
-
 namespace {
-
-// The editor as the regular-expression searches see it.
-class CViewSearchSite final : public CSearchSite {
-public:
-    explicit CViewSearchSite(const CSourceEdit& view)
-        : m_view(view)
-    {
-    }
-    const CLineIndex& SearchLineIndex() const override { return *m_view.Index(); }
-    bool IsWordDelimiter(QChar character) const override
-    {
-        return m_view.IsWordDelimiter(character.unicode());
-    }
-
-private:
-    const CSourceEdit& m_view;
-};
 
 const std::array<char, 256>& Latin1Lower()
 {
@@ -76,13 +52,13 @@ void FoldLatin1(std::string_view text, std::string& out)
 // stored in.
 class CPlainPattern {
 public:
-    CPlainPattern(const CSourceEdit& view, const QString& text, bool matchCase, bool wholeWord)
-        : m_view(view)
-        , m_matchCase(matchCase)
-        , m_wholeWord(wholeWord)
+    CPlainPattern(const CTextSearch& search, const QString& text, CSearchOptions options)
+        : m_search(search)
+        , m_matchCase(options.matchCase)
+        , m_wholeWord(options.wholeWord)
     {
         std::u16string utf16(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
-        if (!matchCase)
+        if (!m_matchCase)
             FoldUtf16(std::u16string(utf16), utf16);
         m_utf16 = std::move(utf16);
         m_latin1Possible = true;
@@ -136,8 +112,8 @@ private:
         if (!m_wholeWord)
             return true;
         const int end = at + Length();
-        return (at == 0 || m_view.IsDelimiterInLine(line, at - 1))
-            && (end >= line->Length() || m_view.IsDelimiterInLine(line, end));
+        return (at == 0 || m_search.IsDelimiterInLine(line, at - 1))
+            && (end >= line->Length() || m_search.IsDelimiterInLine(line, end));
     }
 
     // Forward: the first occurrence at or after `position`; backward: the
@@ -170,7 +146,7 @@ private:
         return found == std::string_view::npos ? -1 : int(found);
     }
 
-    const CSourceEdit& m_view;
+    const CTextSearch& m_search;
     bool m_matchCase;
     bool m_wholeWord;
     std::u16string m_utf16; // folded when case does not matter
@@ -208,14 +184,13 @@ private:
     SearchUnits m_units;
 };
 
-CSearchResult PlainForward(const CSourceEdit& view, SearchUnits units, const QString& text, bool matchCase,
-    bool wholeWord, CTextPos from, std::optional<CTextPos> stop)
+CSearchResult PlainForward(const CTextSearch& search, SearchUnits units, const CSearchQuery& query,
+    CTextPos from, std::optional<CTextPos> stop)
 {
-    const CLineIndex* index = view.Index();
-    if (!index || text.isEmpty())
+    if (query.text.isEmpty())
         return {};
-    CPlainPattern pattern(view, text, matchCase, wholeWord);
-    const CLineWalk walk(*index, units);
+    CPlainPattern pattern(search, query.text, query.options);
+    const CLineWalk walk(search.SearchLineIndex(), units);
     const int length = pattern.Length();
     int number = std::max(from.m_line, 0);
     int start = from.m_line < 0 ? 0 : from.m_char;
@@ -232,14 +207,13 @@ CSearchResult PlainForward(const CSourceEdit& view, SearchUnits units, const QSt
     return {};
 }
 
-CSearchResult PlainBackward(const CSourceEdit& view, SearchUnits units, const QString& text, bool matchCase,
-    bool wholeWord, CTextPos from)
+CSearchResult PlainBackward(
+    const CTextSearch& search, SearchUnits units, const CSearchQuery& query, CTextPos from)
 {
-    const CLineIndex* index = view.Index();
-    if (!index || text.isEmpty())
+    if (query.text.isEmpty())
         return {};
-    CPlainPattern pattern(view, text, matchCase, wholeWord);
-    const CLineWalk walk(*index, units);
+    CPlainPattern pattern(search, query.text, query.options);
+    const CLineWalk walk(search.SearchLineIndex(), units);
     const int length = pattern.Length();
     int number = std::min(from.m_line, walk.Last());
     const CTextLine* line = number >= 0 ? walk.At(number) : nullptr;
@@ -270,49 +244,55 @@ CSearchResult Checked(CSearchResult result)
 
 } // namespace
 
-CSearchResult CSourceEdit::FindForwardInLines(
-    const QString& text, bool matchCase, bool wholeWord, CSearchMatcher* compiled, CTextPos from) const
+bool CTextSearch::IsStandardWordDelimiter(QChar character)
 {
-    if (compiled)
-        return Index() ? Checked(compiled->FindNextInLinesToEnd(CViewSearchSite(*this), from))
-                       : CSearchResult {};
-    return PlainForward(*this, SearchUnits::Lines, text, matchCase, wholeWord, from, std::nullopt);
+    const char16_t c = character.unicode();
+    if (c == u'_' || c == u'$')
+        return false;
+    if (QChar::isSurrogate(c))
+        return false; // judged with its partner by IsDelimiterInLine
+    return !QChar::isLetterOrNumber(c) && !CTextMetrics::IsCombiningMark(c);
 }
 
-CSearchResult CSourceEdit::FindBackwardInLines(
-    const QString& text, bool matchCase, bool wholeWord, CSearchMatcher* compiled, CTextPos from) const
+CTextSearch::CTextSearch(const CLineIndex& lines, WordDelimiterTest isDelimiter)
+    : m_lines(lines)
+    , m_isDelimiter(std::move(isDelimiter))
 {
-    if (compiled)
-        return Index() ? Checked(compiled->FindPreviousInLines(CViewSearchSite(*this), from))
-                       : CSearchResult {};
-    return PlainBackward(*this, SearchUnits::Lines, text, matchCase, wholeWord, from);
 }
 
-CSearchResult CSourceEdit::FindForwardInRows(
-    const QString& text, bool matchCase, bool wholeWord, CSearchMatcher* compiled, CTextPos from) const
+bool CTextSearch::IsDelimiterInLine(const CTextLine* line, int index) const
 {
-    if (compiled)
-        return Index() ? Checked(compiled->FindNextInRowsToEnd(CViewSearchSite(*this), from))
-                       : CSearchResult {};
-    return PlainForward(*this, SearchUnits::Rows, text, matchCase, wholeWord, from, std::nullopt);
+    if (!line)
+        return true;
+    const char16_t c = line->CharAt(index);
+    if (QChar::isHighSurrogate(c) && QChar::isLowSurrogate(line->CharAt(index + 1)))
+        return !QChar::isLetterOrNumber(QChar::surrogateToUcs4(c, line->CharAt(index + 1)));
+    if (QChar::isLowSurrogate(c) && QChar::isHighSurrogate(line->CharAt(index - 1)))
+        return !QChar::isLetterOrNumber(QChar::surrogateToUcs4(line->CharAt(index - 1), c));
+    return m_isDelimiter(QChar(c));
 }
 
-CSearchResult CSourceEdit::FindBackwardInRows(
-    const QString& text, bool matchCase, bool wholeWord, CSearchMatcher* compiled, CTextPos from) const
+CSearchResult CTextSearch::Forward(const CSearchQuery& query, CTextPos from, SearchUnits units) const
 {
-    if (compiled)
-        return Index() ? Checked(compiled->FindPreviousInRows(CViewSearchSite(*this), from))
-                       : CSearchResult {};
-    return PlainBackward(*this, SearchUnits::Rows, text, matchCase, wholeWord, from);
+    if (!query.compiled)
+        return PlainForward(*this, units, query, from, std::nullopt);
+    return Checked(units == SearchUnits::Lines ? query.compiled->FindNextInLinesToEnd(*this, from)
+                                               : query.compiled->FindNextInRowsToEnd(*this, from));
 }
 
-namespace {
+CSearchResult CTextSearch::Backward(const CSearchQuery& query, CTextPos from, SearchUnits units) const
+{
+    if (!query.compiled)
+        return PlainBackward(*this, units, query, from);
+    return Checked(units == SearchUnits::Lines ? query.compiled->FindPreviousInLines(*this, from)
+                                               : query.compiled->FindPreviousInRows(*this, from));
+}
 
-template <class ToEnd, class UpTo>
-CSearchResult ForwardUpTo(CTextPos from, CTextPos stop, bool& wrapped, ToEnd toEnd, UpTo upTo)
+CSearchResult CTextSearch::ForwardUpTo(
+    const CSearchQuery& query, CTextPos from, CTextPos stop, bool& wrapped, SearchUnits units) const
 {
     if (!wrapped) {
-        CSearchResult result = toEnd(from);
+        CSearchResult result = Forward(query, from, units);
         if (result.status != SearchStatus::NotFound)
             return result;
         wrapped = true;
@@ -320,46 +300,19 @@ CSearchResult ForwardUpTo(CTextPos from, CTextPos stop, bool& wrapped, ToEnd toE
     }
     if (stop < from)
         return {};
-    CSearchResult result = upTo(from, stop);
+    CSearchResult result;
+    if (!query.compiled)
+        result = PlainForward(*this, units, query, from, stop);
+    else
+        result = Checked(units == SearchUnits::Lines ? query.compiled->FindNextInLines(*this, from, stop)
+                                                     : query.compiled->FindNextInRows(*this, from, stop));
     if (result && stop < result.range.end)
         return {};
     return result;
 }
 
-} // namespace
-
-CSearchResult CSourceEdit::FindForwardUpTo(const QString& text, bool matchCase, bool wholeWord,
-    CSearchMatcher* compiled, CTextPos from, CTextPos stop, bool& wrapped) const
-{
-    return ForwardUpTo(
-        from, stop, wrapped,
-        [&](CTextPos at) { return FindForwardInLines(text, matchCase, wholeWord, compiled, at); },
-        [&](CTextPos at, CTextPos end) {
-            if (compiled)
-                return Index() ? Checked(compiled->FindNextInLines(CViewSearchSite(*this), at, end))
-                               : CSearchResult {};
-            return PlainForward(*this, SearchUnits::Lines, text, matchCase, wholeWord, at, end);
-        });
-}
-
-CSearchResult CSourceEdit::FindForwardUpToInRows(const QString& text, bool matchCase, bool wholeWord,
-    CSearchMatcher* compiled, CTextPos from, CTextPos stop, bool& wrapped) const
-{
-    return ForwardUpTo(
-        from, stop, wrapped,
-        [&](CTextPos at) { return FindForwardInRows(text, matchCase, wholeWord, compiled, at); },
-        [&](CTextPos at, CTextPos end) {
-            if (compiled)
-                return Index() ? Checked(compiled->FindNextInRows(CViewSearchSite(*this), at, end))
-                               : CSearchResult {};
-            return PlainForward(*this, SearchUnits::Rows, text, matchCase, wholeWord, at, end);
-        });
-}
-
-std::optional<QString> CSourceEdit::FormatMatchReplacement(
+std::optional<QString> CTextSearch::FormatReplacement(
     CSearchMatcher& compiled, CTextPos at, const QString& format) const
 {
-    if (!Index())
-        return std::nullopt;
-    return compiled.FormatReplacementInLines(CViewSearchSite(*this), at, format);
+    return compiled.FormatReplacementInLines(*this, at, format);
 }

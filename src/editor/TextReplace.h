@@ -1,0 +1,71 @@
+#pragma once
+
+#include "documents/SourceDocClient.h"
+#include "editor/TextSearch.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CFindSettings;
+class CSourceDoc;
+class CUndoGroup;
+
+// What Replace Next and Replace All look for and put in place of a match.
+struct CReplaceQuery {
+    CSearchQuery search;
+    QString replacement; // escapes expanded; a format ($1, $&, ...) for an expression
+};
+
+// A find or replace command's query as the program's find settings hold it
+// when the command starts; the compiled expression is held for the whole
+// command. `badExpression`: the expression option is on but the text does
+// not compile (the output panel said why).
+struct CSettingsQuery {
+    CReplaceQuery query;
+    std::shared_ptr<CSearchMatcher> compiled;
+    bool badExpression = false;
+};
+CSettingsQuery QueryFromSettings(CFindSettings& settings);
+
+// Replacing matches in one document, with or without a view: the text a
+// match is replaced with (the replacement itself, a smart replacement the
+// caller's script gives, or the expression's format filled in from the
+// match), and Replace All as one undo step named "Replace All", made of one
+// "Replace" record per match. The text between matches is never touched.
+// Caret hints go to the view the document edits for. UI thread only.
+class CTextReplace {
+public:
+    // With Smart Replace on, the replacement a script gives for a match; the caller's.
+    using SmartReplacement = std::function<QString(CTextRange match, const QString& replacement)>;
+
+    struct CResult {
+        int count = 0; // matches replaced (0 after a failure: they were taken back)
+        bool failed = false; // the expression engine gave up on a search
+    };
+
+    CTextReplace(CSourceDoc& document, CTextSearch search, CReplaceQuery query, SmartReplacement smart = {});
+
+    // The text the match is replaced with; nothing when the expression has
+    // no such match to format.
+    std::optional<QString> ReplacementFor(CTextRange match) const;
+    // Replaces every match as one undo step: with a selection over several
+    // lines, the matches inside it, from its end backward; otherwise from
+    // the selection's start to the end of the text, then (unless that start
+    // is the text's start) from the top back up to it. When a search fails
+    // part way, what was replaced is taken back and the modified flag is as
+    // it was.
+    CResult ReplaceAll(CTextRange selection);
+
+private:
+    // Replaces the match; the end of the replacement, nothing when it could not be formatted.
+    std::optional<CTextPos> ReplaceOne(CTextRange match, CUndoGroup& group);
+    bool ReplaceForward(CTextPos start, CUndoGroup& group, int& count);
+    bool ReplaceInSelection(CTextRange selection, CUndoGroup& group, int& count);
+
+    CSourceDoc& m_document;
+    CTextSearch m_search;
+    CReplaceQuery m_query;
+    SmartReplacement m_smart;
+};

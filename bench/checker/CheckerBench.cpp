@@ -16,7 +16,6 @@
 #include "base/OutputWriter.h"
 #include "checker/SyntaxCheck.h"
 
-#include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QObject>
@@ -203,12 +202,3 @@ void BM_CheckSyntaxOfRealPages(benchmark::State& state)
 BENCHMARK(BM_CheckSyntaxOfRealPages)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

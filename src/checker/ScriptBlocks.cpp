@@ -8,13 +8,10 @@
 #include "checker/HtmlScanner.h"
 #include "checker/ObjectModelContext.h"
 #include "checker/PageModel.h"
+#include "platform/RegularFileRead.h"
 #include "platform/TextCodec.h"
 
-#include <QFile>
-#include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <variant>
 
 using namespace Qt::StringLiterals;
@@ -258,32 +255,22 @@ std::variant<QString, QString> ReadSourceFile(const CHtmlScanner& scanner, const
     QString path;
     if (!ResolvePathOrUrl(source, path, folder))
         path = source;
-    const QByteArray encoded = QFile::encodeName(path);
-    const int fd = ::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    const platform::FileReadResult read = platform::ReadRegularFile(path, MaxScriptSourceSize);
+    switch (read.refusal) {
+    case platform::FileReadRefusal::None:
+        break;
+    case platform::FileReadRefusal::NotARegularFile:
+        return std::variant<QString, QString>(
+            std::in_place_index<1>, checktext::SourceNotAFile.toString().arg(source));
+    case platform::FileReadRefusal::TooLarge:
+        return std::variant<QString, QString>(std::in_place_index<1>,
+            checktext::SourceTooLarge.toString().arg(source, QString::number(MaxScriptSourceSize)));
+    case platform::FileReadRefusal::CannotOpen:
         return std::variant<QString, QString>(
             std::in_place_index<1>, checktext::CannotOpenSource.toString().arg(source));
-    struct stat status { };
-    QString refusal;
-    QByteArray bytes;
-    if (::fstat(fd, &status) != 0) {
-        refusal = checktext::CannotOpenSource.toString().arg(source);
-    } else if (!S_ISREG(status.st_mode)) {
-        refusal = checktext::SourceNotAFile.toString().arg(source);
-    } else if (status.st_size > MaxScriptSourceSize) {
-        refusal = checktext::SourceTooLarge.toString().arg(source, QString::number(MaxScriptSourceSize));
-    } else {
-        QFile file;
-        if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-            bytes = file.read(MaxScriptSourceSize + 1);
-        if (bytes.size() > MaxScriptSourceSize)
-            refusal = checktext::SourceTooLarge.toString().arg(source, QString::number(MaxScriptSourceSize));
     }
-    ::close(fd);
-    if (!refusal.isEmpty())
-        return std::variant<QString, QString>(std::in_place_index<1>, refusal);
     return std::variant<QString, QString>(
-        std::in_place_index<0>, WithCrLfLineEnds(platform::TextCodec::Decode(bytes).text));
+        std::in_place_index<0>, WithCrLfLineEnds(platform::TextCodec::Decode(read.bytes).text));
 }
 
 // Reads the SRC file and hands its text to `hand`, or reports at the tag's line.

@@ -5,6 +5,7 @@
 #include "base/OutputWriter.h"
 #include "base/ScriptCallRecords.h"
 #include "base/ScriptCallback.h"
+#include "base/ToolBarRecords.h"
 #include "platform/RequestTable.h"
 
 using platform::Arg;
@@ -39,6 +40,11 @@ const Table& Requests()
         Table::On<&R::ShowMacroRecording, Arg::L>(WM_IDE_MACRO_RECORD),
         Table::On<&R::ShowWorkspacePanel, Arg::L>(WM_IDE_SHOW_WORKSPACE_PANEL),
         Table::On<&R::UpdateMainToolBar>(WM_IDE_UPDATE_MAIN_TOOLBAR),
+        // toolbars that scripts make
+        Table::On<&R::CreateToolBar, Arg::L>(WM_IDE_CREATE_TOOLBAR),
+        Table::On<&R::DestroyToolBar, Arg::L>(WM_IDE_DESTROY_TOOLBAR),
+        Table::On<&R::ShowControlBar, Arg::L>(WM_IDE_SHOW_CONTROL_BAR),
+        Table::On<&R::HideControlBar, Arg::L>(WM_IDE_HIDE_CONTROL_BAR),
         // waiting, start-up and shutdown
         Table::On<&R::PumpMessages, Arg::L>(WM_IDE_PUMP_MESSAGES),
         Table::On<&R::WaitPumping, Arg::W, Arg::L>(WM_IDE_WAIT_PUMPING),

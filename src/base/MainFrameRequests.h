@@ -24,6 +24,8 @@ struct CPromptRequest;
 struct CScriptCallbackRecord;
 struct CScriptFunctionCall;
 struct CSmartKeyHandlerRecord;
+struct CToolBarRequest;
+class QToolBar;
 namespace platform {
 class Dispatch;
 }
@@ -81,6 +83,19 @@ public:
     virtual bool ShowWorkspacePanel(bool) { return false; }
     // WM_IDE_UPDATE_MAIN_TOOLBAR
     virtual void UpdateMainToolBar() { }
+
+    // ---- toolbars that scripts make ----
+    // WM_IDE_CREATE_TOOLBAR: a new bar, hidden until shown; null when none could be made.
+    virtual QToolBar* CreateToolBar(const CToolBarRequest&) { return nullptr; }
+    // WM_IDE_DESTROY_TOOLBAR
+    virtual void DestroyToolBar(QToolBar*) { }
+    // WM_IDE_SHOW_CONTROL_BAR, WM_IDE_HIDE_CONTROL_BAR: whether the bar
+    // shows afterwards; false for a bar that showed (or was hidden) already.
+    virtual bool ShowControlBar(QWidget*) { return false; }
+    virtual bool HideControlBar(QWidget*) { return false; }
+    // The main window's main toolbar, which a new toolbar object drives
+    // (answers no message).
+    virtual QToolBar* MainToolBar() { return nullptr; }
 
     // ---- waiting, start-up and shutdown ----
     // WM_IDE_PUMP_MESSAGES

@@ -6,6 +6,12 @@
 #include <QMenu>
 #include <algorithm>
 
+namespace {
+
+constexpr const char* BoundProperty = "boundToRouter";
+
+} // namespace
+
 CCommandTarget::~CCommandTarget() = default;
 
 void CCommandMap::On(int id, Run run, Update update)
@@ -135,9 +141,15 @@ int CCommandRouter::CommandIdOf(const QAction* action)
     return action ? action->property(CommandIdProperty).toInt() : 0;
 }
 
+bool CCommandRouter::IsBound(const QAction* action)
+{
+    return action && action->property(BoundProperty).toBool();
+}
+
 void CCommandRouter::Bind(QAction* action, int id)
 {
     action->setProperty(CommandIdProperty, id);
+    action->setProperty(BoundProperty, true);
     // The id is read when the item runs: a script may rebind a button to
     // another command.
     QObject::connect(action, &QAction::triggered, action, [this, action] { Execute(CommandIdOf(action)); });

@@ -84,8 +84,11 @@ public:
 
     // The id an action carries, 0 for none.
     static int CommandIdOf(const QAction* action);
-    // Marks an action with its id and makes it run through this router.
+    // Marks an action with its id and makes it run through this router (the
+    // id is read when it runs, so a script may rebind it).
     void Bind(QAction* action, int id);
+    // Whether an action was bound (items scripts add carry only their id).
+    static bool IsBound(const QAction* action);
 
 private:
     std::vector<CCommandTarget*> m_targets;

@@ -68,8 +68,11 @@ QSize ScreenSize(const QWidget& window)
 std::vector<QWidget*> CMainFrame::ControlBars() const
 {
     std::vector<QWidget*> bars;
-    for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
-        bars.push_back(bar);
+    // The bars docked in the window and those floating in windows of their own.
+    for (QToolBar* bar : findChildren<QToolBar*>()) {
+        if (bar->parentWidget() == this || FloatingFrameOf(bar))
+            bars.push_back(bar);
+    }
     for (QDockWidget* bar : findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
         bars.push_back(bar);
     bars.push_back(statusBar());
@@ -101,6 +104,15 @@ CBarRecord CMainFrame::RecordOfBar(QWidget* bar) const
     record.docking = true;
     bool floating = false;
     Qt::DockWidgetArea area = Qt::NoDockWidgetArea;
+    if (QWidget* frame = FloatingFrameOf(bar)) {
+        record.visible = !frame->isHidden();
+        record.floating = true;
+        record.position = frame->pos();
+        record.floatWidth = frame->width();
+        record.floatHeight = frame->height();
+        record.mruFloatPosition = frame->pos();
+        return record;
+    }
     if (auto* toolBar = qobject_cast<QToolBar*>(bar)) {
         floating = toolBar->isFloating();
         record.horizontal = toolBar->orientation() == Qt::Horizontal;
@@ -162,6 +174,18 @@ void CMainFrame::LoadBarState()
     }
     m_preferences.showOutputPanel = !m_outputPanel->isHidden();
     m_preferences.showProjectPanel = !m_workspacePanel->isHidden();
+}
+
+void CMainFrame::PlaceBarFromRecord(QToolBar* bar)
+{
+    const int id = bar->property(ControlBarIdProperty).toInt();
+    for (const CBarRecord& record : m_dockState.bars) {
+        if (record.barId != id || record.floating)
+            continue;
+        if (const Qt::DockWidgetArea area = AreaOfDockBar(record.mruDockId); area != Qt::NoDockWidgetArea)
+            addToolBar(Qt::ToolBarArea(int(area)), bar);
+        return;
+    }
 }
 
 void CMainFrame::SaveBarState()

@@ -24,6 +24,7 @@
 #include "mainframe/MainFrameProtocol.h"
 #include "mainframe/MainMenus.h"
 #include "mainframe/MenuModel.h"
+#include "mainframe/ScriptToolBars.h"
 #include "mainframe/ViewCommands.h"
 #include "mainframe/WindowPlacement.h"
 #include "platform/MessageBox.h"
@@ -154,13 +155,15 @@ CMainFrame::CMainFrame(
                 ToggleFullScreen();
         },
         [this] { m_fullScreenState->Leave(); } });
-    // The active view is asked first for every command.
+    // A focused toolbar text control is asked first for every command, then the active view.
+    ConnectScriptToolBars();
     m_viewCommands = std::make_unique<CActiveViewCommands>(*this);
     m_router.AddTarget(m_viewCommands.get());
     CreateMenus();
     CreateStatusBar();
     setDockNestingEnabled(true);
     CreateMainToolBar();
+    ConnectToolBar(m_mainToolBar);
     // The window tabs attach to the document area here when "MDITabsAttached" is on, once they exist.
     m_outputPanel = new COutputTabPanel(outputFolder, this);
     CreatePanels();

@@ -16,6 +16,8 @@
 #include <optional>
 
 class COutputTabPanel;
+class CFocusedControlCommands;
+struct CToolBarRequest;
 class CMainFrameProtocol;
 class CMenuModel;
 class CMDITabClient;
@@ -149,6 +151,16 @@ public:
     // The address of the product's online page; empty: none.
     static QString OnlinePageAddress();
 
+    // ---- toolbars that scripts make (ScriptToolBars.cpp) ----
+    // A new bar, hidden until shown: docked at the top (beside the bar of
+    // the neighbour id when there is one, and where the bar of that name was
+    // last time), or floating in a small window of its own that cannot dock.
+    QToolBar* CreateScriptToolBar(const CToolBarRequest& request);
+    void DestroyScriptToolBar(QToolBar* bar);
+    // Whether the bar shows afterwards; false when it showed (or was hidden) already.
+    bool ShowControlBar(QWidget* bar);
+    bool HideControlBar(QWidget* bar);
+
     // "Reset &All Data" and "Reset &Panels": once asked for, they stay set for the run.
     bool IsResetAllDataRequested() const noexcept { return m_resetAllData; }
     bool IsResetPanelsRequested() const noexcept { return m_resetPanels; }
@@ -211,6 +223,18 @@ private:
     std::vector<QWidget*> ControlBars() const;
     void FitWorkspacePanel();
     CBarRecord RecordOfBar(QWidget* bar) const;
+    // The edit commands of a focused toolbar text control, and pinned buttons.
+    void ConnectScriptToolBars();
+    // Buttons scripts place on the bar run when clicked.
+    void ConnectToolBar(QToolBar* bar);
+    // A bar made after start-up goes where the bar of its id was last time.
+    void PlaceBarFromRecord(QToolBar* bar);
+    // Runs a toolbar button a script placed: its command, or for a drop-down
+    // button the menu its script fills.
+    void ToolBarButtonTriggered(QToolBar* bar, QAction* action);
+    void ShowDropDownMenu(QToolBar* bar, QAction* action);
+    // The floating window of a bar that floats in one of its own, else null.
+    static QWidget* FloatingFrameOf(const QWidget* bar);
 
     platform::Profile& m_profile;
     CFramePreferences& m_preferences;
@@ -220,7 +244,9 @@ private:
     QMdiArea* m_documentArea = nullptr;
     CMDITabClient* m_tabClient = nullptr; // a child of this window
     std::unique_ptr<CFullScreenState> m_fullScreenState;
-    std::unique_ptr<CActiveViewCommands> m_viewCommands; // the active view's commands, asked first
+    std::unique_ptr<CFocusedControlCommands>
+        m_focusedCommands; // a focused toolbar text control's, asked first
+    std::unique_ptr<CActiveViewCommands> m_viewCommands; // the active view's commands, asked next
     QToolBar* m_mainToolBar = nullptr;
     std::array<QLabel*, StatusPaneCount> m_panes {};
     std::array<QString, 4> m_titleParts;

@@ -295,6 +295,31 @@ void CMainFrameProtocol::FinalShutdown()
     m_frame.FinalShutdown();
 }
 
+QToolBar* CMainFrameProtocol::CreateToolBar(const CToolBarRequest& request)
+{
+    return m_frame.CreateScriptToolBar(request);
+}
+
+void CMainFrameProtocol::DestroyToolBar(QToolBar* bar)
+{
+    m_frame.DestroyScriptToolBar(bar);
+}
+
+bool CMainFrameProtocol::ShowControlBar(QWidget* bar)
+{
+    return m_frame.ShowControlBar(bar);
+}
+
+bool CMainFrameProtocol::HideControlBar(QWidget* bar)
+{
+    return m_frame.HideControlBar(bar);
+}
+
+QToolBar* CMainFrameProtocol::MainToolBar()
+{
+    return m_frame.MainToolBar();
+}
+
 void CMainFrameProtocol::InvokeScriptCallback(const CScriptCallbackRecord& record)
 {
     // While the window closes the record is only let go.

@@ -40,6 +40,13 @@ public:
     bool ShowWorkspacePanel(bool show) override;
     void UpdateMainToolBar() override;
 
+    // ---- toolbars that scripts make ----
+    QToolBar* CreateToolBar(const CToolBarRequest& request) override;
+    void DestroyToolBar(QToolBar* bar) override;
+    bool ShowControlBar(QWidget* bar) override;
+    bool HideControlBar(QWidget* bar) override;
+    QToolBar* MainToolBar() override;
+
     // ---- waiting, start-up and shutdown ----
     void PumpMessages(bool noIdle) override;
     void WaitPumping(bool dropInput, platform::LParam milliseconds) override;

@@ -16,8 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr const char* BoundProperty = "boundToRouter";
-
 // Hands each key pressed in the menu bar's window to the model before Qt
 // looks the key up among the shortcuts: an item greyed when its menu was last
 // open would otherwise swallow its key without running.
@@ -91,10 +89,8 @@ void CMenuModel::ItemAdded(QAction* action)
     // Items the model made itself are bound already; those a script adds
     // carry only their command id.
     const int id = CCommandRouter::CommandIdOf(action);
-    if (id != 0 && !action->property(BoundProperty).toBool()) {
-        action->setProperty(BoundProperty, true);
+    if (id != 0 && !CCommandRouter::IsBound(action))
         m_router.Bind(action, id);
-    }
 }
 
 CMenuModel::~CMenuModel()
@@ -151,7 +147,6 @@ QAction* CMenuModel::AddItem(QWidget* menu, int id, const QString& text, KeyText
         action->setShortcutContext(Qt::WindowShortcut);
     }
     action->setObjectName(u"Command%1"_s.arg(id));
-    action->setProperty(BoundProperty, true);
     m_router.Bind(action, id);
     menu->addAction(action);
     return action;

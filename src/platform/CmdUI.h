@@ -33,9 +33,13 @@ public:
     void SetText(const QString& text);
 
     // Set by Enable, SetCheck and SetText; a handler may also mark the state
-    // decided while leaving it as it is.
+    // decided while leaving it as it is (enabled or not as it was).
     bool IsDecided() const noexcept { return m_decided; }
-    void SetDecided() noexcept { m_decided = true; }
+    void SetDecided() noexcept
+    {
+        m_decided = true;
+        m_enableSet = true;
+    }
     bool EnableWasSet() const noexcept { return m_enableSet; }
     // The state the item has now (also for an update without an action).
     bool IsEnabled() const noexcept { return m_enabled; }

@@ -6,12 +6,12 @@
 #include "base/ScriptArguments.h"
 #include "editor/EditorContextMenu.h"
 #include "platform/MenuHandles.h"
-#include "platform/MessageHub.h"
 #include "scripting/objects/List.h"
 #include "scripting/ui/DynamicMenu.h"
 #include "scripting/ui/Menu.h"
 #include "scripting/ui/ScriptMenuHost.h"
 #include "scripting/ui/ScriptUiMembers.h"
+#include "scripting/ui/UiThread.h"
 
 #include <QAction>
 #include <QMenu>
@@ -64,11 +64,6 @@ QMenu* NewPopup(QWidget* menu, QAction* after, const QString& name)
         host->WatchPopup(popup);
     }
     return popup;
-}
-
-void OnUi(const std::function<void()>& work)
-{
-    MessageHub::Instance().RunOnUiThread(work);
 }
 
 } // namespace

@@ -10,18 +10,6 @@ Variant CScriptUiMembers::NewProgressBar(const DispatchRef<CScriptSite>&, const 
 {
     return {};
 }
-Variant CScriptUiMembers::GetToolBar(const QString&)
-{
-    return {};
-}
-Variant CScriptUiMembers::NewToolBar(const QString&, const Variant&, const Variant&)
-{
-    return {};
-}
-Variant CScriptUiMembers::NewToolBarButton(const QString&)
-{
-    return {};
-}
 Variant CScriptUiMembers::GetOutput(const Variant&, const Variant&)
 {
     return {};

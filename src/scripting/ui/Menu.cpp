@@ -3,9 +3,9 @@
 #include "base/PathResolution.h"
 #include "base/ScriptArguments.h"
 #include "platform/MenuHandles.h"
-#include "platform/MessageHub.h"
 #include "scripting/objects/Command.h"
 #include "scripting/ui/ScriptMenuHost.h"
+#include "scripting/ui/UiThread.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,11 +24,6 @@ namespace {
 
 // The property the program's menu items carry their command id in.
 constexpr const char* CommandIdProperty = "commandId";
-
-void OnUi(const std::function<void()>& work)
-{
-    MessageHub::Instance().RunOnUiThread(work);
-}
 
 int CommandIdOf(const QAction* action)
 {

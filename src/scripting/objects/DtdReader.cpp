@@ -465,6 +465,27 @@ CDoctype ParseDoctype(QStringView declaration)
     return doctype;
 }
 
+bool IsDoctypeComplete(QStringView declaration)
+{
+    int depth = 0;
+    QChar quote;
+    for (const QChar c : declaration) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u'[') {
+            ++depth;
+        } else if (c == u']') {
+            depth = std::max(depth - 1, 0);
+        } else if (c == u'>' && depth == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QString RemoteDtdFileName(const QString& dataFolder, const QString& address)
 {
     QString name = address;

@@ -70,6 +70,9 @@ struct CDoctype {
 };
 // Reads a DOCTYPE declaration ("<!DOCTYPE root SYSTEM "x.dtd" [ ... ]>").
 CDoctype ParseDoctype(QStringView declaration);
+// Whether the text holds the declaration's closing ">" (after its literals
+// and its internal subset).
+bool IsDoctypeComplete(QStringView declaration);
 
 // The file a remote DTD is kept in: the data folder and the address with
 // every character that a file name must not hold (separators, ':', control

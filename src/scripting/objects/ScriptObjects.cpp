@@ -11,12 +11,14 @@
 #include "scripting/objects/Bookmark.h"
 #include "scripting/objects/Breakpoint.h"
 #include "scripting/objects/Document.h"
+#include "scripting/objects/DtdReader.h"
 #include "scripting/objects/Editor.h"
 #include "scripting/objects/File.h"
 #include "scripting/objects/FileUtilities.h"
 #include "scripting/objects/FindParameters.h"
 #include "scripting/objects/Host.h"
 #include "scripting/objects/HostWindowMessages.h"
+#include "scripting/objects/HtmlUtilities.h"
 #include "scripting/objects/List.h"
 #include "scripting/objects/Map.h"
 #include "scripting/objects/MapFile.h"
@@ -50,6 +52,7 @@ void RegisterScriptObjects()
     CScriptSite::SetHostFactory([](CScriptSite& site) { return DispatchPtr(new CXHost(&site)); });
     CScriptSite::SetSharedObject(QStringLiteral("Application"), DispatchPtr(new CXApplication));
     CScriptSite::SetSharedObject(QStringLiteral("File"), DispatchPtr(new CXFileUtilities));
+    CScriptSite::SetSharedObject(QStringLiteral("XML"), DispatchPtr(new CXHtmlUtilities));
     SetScriptTablesCleanup(&FreeScriptObjectTables);
     SetScriptGlobalReader(&GetGlobalDispatch);
     SetRangeObjectFactory([](CTextPos start, CTextPos end) { return DispatchPtr(new CXRange(start, end)); });
@@ -67,4 +70,5 @@ void FreeScriptObjectTables()
     FreePreferenceMaps();
     FreeMapFileStore();
     FreeScriptGlobalTable();
+    FreeDtdCache();
 }

@@ -132,18 +132,21 @@ TEST_F(DtdReader, ADoctypeNamesItsSystemLiteralAndInternalSubset)
         QString declaration;
         QString system;
         QString subset;
+        bool complete;
     } cases[] = {
         { u"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"xhtml1-strict.dtd\">"_s,
-            u"xhtml1-strict.dtd"_s, {} },
+            u"xhtml1-strict.dtd"_s, {}, true },
         { u"<!doctype note system 'note.dtd' [<!ELEMENT note (to)>]>"_s, u"note.dtd"_s,
-            u"<!ELEMENT note (to)>"_s },
-        { u"<!DOCTYPE html>"_s, {}, {} },
-        { u"<!DOCTYPE x [<!ELEMENT x EMPTY>"_s, {}, u"<!ELEMENT x EMPTY>"_s },
+            u"<!ELEMENT note (to)>"_s, true },
+        { u"<!DOCTYPE html>"_s, {}, {}, true },
+        { u"<!DOCTYPE x [<!ELEMENT x EMPTY>"_s, {}, u"<!ELEMENT x EMPTY>"_s, false },
+        { u"<!DOCTYPE x SYSTEM \"a>b.dtd"_s, u"a>b.dtd"_s, {}, false },
     };
     for (const auto& each : cases) {
         const CDoctype doctype = ParseDoctype(each.declaration);
         EXPECT_EQ(doctype.systemLiteral, each.system) << each.declaration.toStdString();
         EXPECT_EQ(doctype.internalSubset, each.subset) << each.declaration.toStdString();
+        EXPECT_EQ(IsDoctypeComplete(each.declaration), each.complete) << each.declaration.toStdString();
     }
 }
 

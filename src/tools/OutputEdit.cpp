@@ -7,6 +7,7 @@
 #include "base/OutputWriter.h"
 #include "platform/MessageHub.h"
 #include "platform/SaveWholeFile.h"
+#include "scripthost/ScriptCache.h"
 
 #include <QDir>
 #include <QFile>
@@ -287,18 +288,32 @@ bool COutputEdit::ShowReferenceAt(int line)
     const QTextBlock block = m_view->document()->findBlockByNumber(line);
     if (!block.isValid())
         return false;
+    // A click handler script that answers for the line decides alone.
+    QString handlerFile;
+    int handlerLine = 0;
+    if (InvokeOnClick(m_clickHandler, block.text(), handlerFile, handlerLine)) {
+        if (handlerLine < 0 || !QFileInfo(handlerFile).isFile())
+            return false;
+        ShowFilePosition(block, handlerFile, handlerLine);
+        return true;
+    }
     const std::optional<FileLineReference> reference = ParseFileLine(block.text());
     if (!reference)
         return false;
+    // Reports name files in their @name form.
+    ShowFilePosition(block, ExpandLeadingFolderAlias(reference->path), reference->line);
+    return true;
+}
+
+void COutputEdit::ShowFilePosition(const QTextBlock& block, const QString& path, int line)
+{
     QTextCursor cursor(block);
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     m_view->setTextCursor(cursor);
     CFilePositionRecord record;
-    // Reports name files in their @name form.
-    record.path = ExpandLeadingFolderAlias(reference->path);
-    record.line = reference->line;
+    record.path = path;
+    record.line = line;
     PostMainFrameMessage(WM_IDE_SHOW_FILE_POSITION, 0, 0, platform::MakeRecord(std::move(record)));
-    return true;
 }
 
 bool COutputEdit::GoToError(bool next)

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QPlainTextEdit;
+class QTextBlock;
 
 // One output text: a tab page of the output panel bound to one ".output" file.
 // Text arrives at the end through AppendText with one of the append modes and
@@ -72,6 +73,8 @@ public:
     // selects it and shows the file at that line; false when there is none.
     bool GoToError(bool next);
     // Shows the file that a line names (0-based line of this text); false when it names none.
+    // The click handler script (m_clickHandler) is asked first: when its
+    // OnClick answers true, the file and line it filled in decide alone.
     bool ShowReferenceAt(int line);
 
     bool m_mirror = false;
@@ -89,6 +92,8 @@ public:
 private:
     QString NormalizeLineBreaks(const QString& text);
     void InsertAtEnd(const QString& text);
+    // Marks a line and shows the file at a 1-based line.
+    void ShowFilePosition(const QTextBlock& block, const QString& path, int line);
     bool LastLineIsEmpty() const;
     void ContextMenu(const QPoint& position);
     bool eventFilter(QObject* watched, QEvent* event) override;

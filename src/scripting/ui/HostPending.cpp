@@ -10,10 +10,6 @@ Variant CScriptUiMembers::NewProgressBar(const DispatchRef<CScriptSite>&, const 
 {
     return {};
 }
-Variant CScriptUiMembers::GetOutput(const Variant&, const Variant&)
-{
-    return {};
-}
 Variant CScriptUiMembers::ChooseFindParameters(
     const QString&, const Variant&, const Variant&, const Variant&, const Variant&, const Variant&)
 {

@@ -7,15 +7,16 @@
 // own, so it sorts with a merge sort that calls its compare function, as a
 // VBScript author would.
 
+#include "engines/jscript/JScriptEngine.h"
 #include "engines/vbscript/VBScriptEngine.h"
 #include "platform/automation/AutomationObject.h"
 #include "platform/script/ScriptEngine.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <map>
 
 using namespace platform;
@@ -120,8 +121,9 @@ const std::map<QString, Program> Programs {
             nullptr } },
 };
 
-// Seconds python3 takes for work(n), timed inside python (start-up left out),
-// best of three; 0 when python3 is not installed.
+// CPU seconds python3 takes for work(n), timed inside python (start-up left
+// out), best of five; 0 when python3 is not installed. CPU time rather than
+// the clock, so that other work on a shared machine weighs less.
 double PythonSeconds(const Program& program)
 {
     static std::map<const Program*, double> measured;
@@ -142,6 +144,13 @@ double PythonSeconds(const Program& program)
     }
     measured[&program] = best;
     return best;
+}
+
+double ThreadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 // One engine with "Host" as a named item and the program's text started.
@@ -175,12 +184,11 @@ void RunProgram(benchmark::State& state, const QString& language, const QString&
     const Program& program = Programs.at(name);
     const bool vbscript = language == u"VBScript"_s;
     EngineRun run(language, QString::fromUtf16(vbscript ? program.vbscript : program.jscript));
-    QElapsedTimer timer;
     double best = 1e9;
     for (auto _ : state) {
-        timer.start();
+        const double start = ThreadSeconds();
         run.Run(program.n);
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
+        best = std::min(best, ThreadSeconds() - start);
     }
     if (name == u"host_calls"_s) {
         state.counters["us_per_call"] = best * 1e6 / program.n;
@@ -196,24 +204,40 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     engines::RegisterVBScriptEngine();
+    engines::JScriptEngine::Register();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }
 
+BENCHMARK_CAPTURE(RunProgram, jscript_fib, u"JScript"_s, u"fib"_s)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunProgram, jscript_arithmetic, u"JScript"_s, u"arithmetic"_s)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunProgram, jscript_strings, u"JScript"_s, u"strings"_s)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunProgram, jscript_sort, u"JScript"_s, u"sort"_s)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunProgram, jscript_host_calls, u"JScript"_s, u"host_calls"_s)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, vbscript_fib, u"VBScript"_s, u"fib"_s)
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, vbscript_arithmetic, u"VBScript"_s, u"arithmetic"_s)
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, vbscript_strings, u"VBScript"_s, u"strings"_s)
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, vbscript_sort, u"VBScript"_s, u"sort"_s)
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, vbscript_host_calls, u"VBScript"_s, u"host_calls"_s)
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);

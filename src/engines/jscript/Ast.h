@@ -153,6 +153,10 @@ struct IdentifierNode : Node {
     Binding binding;
     // `eval` by this name: a call of it runs text in the caller's scope.
     bool isEval = false;
+    // A global name's entry in the global object, found once: valid while
+    // the object's properties keep the version they had then.
+    mutable std::uint32_t cachedVersion = 0;
+    mutable std::uint32_t cachedIndex = 0;
 };
 struct ArrayLiteralNode : Node {
     NodeList<Expr> elements; // null items are holes

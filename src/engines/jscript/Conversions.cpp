@@ -225,7 +225,7 @@ Value Add(Realm& realm, const Value& a, const Value& b)
     if (a.IsNumber() && b.IsNumber())
         return Value::Number(a.AsNumber() + b.AsNumber());
     if (a.IsString() && b.IsString())
-        return Value::String(Text::Concat(a.AsText(), b.AsText()));
+        return Value::String(Text::Concat(a.Borrow(), b.AsView()));
     const Value pa = ToPrimitive(realm, a);
     const Value pb = ToPrimitive(realm, b);
     if (pa.IsString() || pb.IsString())

@@ -137,6 +137,21 @@ Interpreter::Place Interpreter::Locate(const IdentifierNode& node, Frame& frame)
     return place;
 }
 
+PropertyMap::Entry* Interpreter::GlobalEntry(const IdentifierNode& node)
+{
+    PropertyMap& map = m_realm.Global()->Properties();
+    if (node.cachedVersion == map.Version()) {
+        PropertyMap::Entry& entry = map.At(node.cachedIndex);
+        return entry.live ? &entry : nullptr;
+    }
+    PropertyMap::Entry* entry = map.Find(node.name->View(), node.name->Hash());
+    if (entry) {
+        node.cachedVersion = map.Version();
+        node.cachedIndex = map.IndexOf(*entry);
+    }
+    return entry;
+}
+
 Value Interpreter::Read(const IdentifierNode& node, Frame& frame)
 {
     const Binding& b = node.binding;
@@ -158,6 +173,8 @@ Value Interpreter::Read(const IdentifierNode& node, Frame& frame)
         break;
     }
     case Binding::Kind::Global:
+        if (const PropertyMap::Entry* entry = GlobalEntry(node); entry && !(entry->flags & Accessor))
+            return entry->value;
         break;
     }
     Value value;
@@ -193,6 +210,10 @@ void Interpreter::Write(const IdentifierNode& node, Frame& frame, Value value)
         break;
     }
     case Binding::Kind::Global:
+        if (PropertyMap::Entry* entry = GlobalEntry(node); entry && !(entry->flags & (Accessor | ReadOnly))) {
+            entry->value = std::move(value);
+            return;
+        }
         break;
     }
     m_realm.WriteGlobal(*node.name, std::move(value));
@@ -533,6 +554,17 @@ Value Interpreter::EvaluateAssign(const AssignNode& node, Frame& frame)
             return {};
         }
     }
+    if (node.target->kind == NodeKind::Identifier) {
+        const auto& id = *static_cast<const IdentifierNode*>(node.target);
+        if (id.binding.kind == Binding::Kind::Local) {
+            // The old value is read before the right side runs, as always.
+            const Value old = frame.locals[id.binding.slot];
+            const Value operand = Evaluate(node.value, frame);
+            Value& slot = frame.locals[id.binding.slot];
+            slot = Arithmetic(m_realm, node.op, old, operand);
+            return slot;
+        }
+    }
     const Reference reference = ReferenceOf(node.target, frame);
     const Value old = ReadReference(reference, frame);
     const Value operand = Evaluate(node.value, frame);
@@ -570,7 +602,11 @@ Value Interpreter::EvaluateCall(const CallNode& node, Frame& frame)
         }
         if (id.binding.kind == Binding::Kind::Global || id.binding.kind == Binding::Kind::Dynamic) {
             if (id.binding.kind == Binding::Kind::Global || !Locate(id, frame).found) {
-                if (!m_realm.ReadGlobal(*id.name, callee))
+                const PropertyMap::Entry* entry
+                    = id.binding.kind == Binding::Kind::Global ? GlobalEntry(id) : nullptr;
+                if (entry && !(entry->flags & Accessor))
+                    callee = entry->value;
+                else if (!m_realm.ReadGlobal(*id.name, callee))
                     m_realm.Throw(JsError::ObjectExpected);
                 break;
             }

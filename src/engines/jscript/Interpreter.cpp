@@ -94,6 +94,7 @@ private:
 
 Interpreter::Interpreter(Realm& realm)
     : m_realm(realm)
+    , m_stackLimit(StackLimitOfThisThread())
 {
 }
 
@@ -185,7 +186,8 @@ Value Interpreter::RunCode(
 Value Interpreter::CallFunction(ScriptFunction& function, const Value& thisValue, Args args)
 {
     m_realm.CheckInterrupt();
-    if (StackNearlyFull())
+    const char probe = 0;
+    if (reinterpret_cast<std::uintptr_t>(&probe) < m_stackLimit)
         m_realm.Throw(JsError::OutOfStack);
     m_realm.MaybeCollect();
     const FunctionCode& code = function.Code();

@@ -117,6 +117,8 @@ private:
         bool found = false;
     };
     Place Locate(const IdentifierNode& node, Frame& frame);
+    // The global object's own entry for a global name, or null.
+    PropertyMap::Entry* GlobalEntry(const IdentifierNode& node);
     Value Read(const IdentifierNode& node, Frame& frame);
     void Write(const IdentifierNode& node, Frame& frame, Value value);
 
@@ -136,6 +138,8 @@ private:
     void WriteReference(const Reference& reference, Frame& frame, Value value);
 
     Realm& m_realm;
+    // Lowest stack address calls may reach (the interpreter runs on one thread).
+    const std::uintptr_t m_stackLimit;
     Frame* m_top = nullptr;
     ValueStack m_stack;
 };

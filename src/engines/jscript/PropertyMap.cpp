@@ -25,6 +25,7 @@ PropertyMap::Entry& PropertyMap::Add(Text name, std::uint32_t hash, Value value,
 {
     if (m_entries.size() > 2 * m_live + 16)
         Compact();
+    ++m_version;
     m_entries.push_back({ std::move(name), hash, flags, true, std::move(value) });
     ++m_live;
     if (m_entries.size() >= HashFrom) {
@@ -49,11 +50,13 @@ bool PropertyMap::Remove(QStringView name, std::uint32_t hash)
     e->live = false;
     e->value = Value();
     --m_live;
+    ++m_version;
     return true;
 }
 
 void PropertyMap::Clear()
 {
+    ++m_version;
     m_entries.clear();
     m_index.clear();
     m_live = 0;

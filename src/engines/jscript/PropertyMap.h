@@ -41,6 +41,14 @@ public:
     bool Remove(QStringView name, std::uint32_t hash);
     void Clear();
     std::size_t Size() const noexcept { return m_live; }
+    // Changes whenever an entry may have moved or gone, so a position found
+    // once can be used again while it stays the same.
+    std::uint32_t Version() const noexcept { return m_version; }
+    std::uint32_t IndexOf(const Entry& entry) const noexcept
+    {
+        return static_cast<std::uint32_t>(&entry - m_entries.data());
+    }
+    Entry& At(std::uint32_t index) noexcept { return m_entries[index]; }
 
     // Live entries in insertion order.
     template <class F> void ForEach(F&& visit) const
@@ -66,6 +74,7 @@ private:
     // and at most half full; empty while the map is small.
     std::vector<std::uint32_t> m_index;
     std::size_t m_live = 0;
+    std::uint32_t m_version = 1;
 };
 
 } // namespace engines::jscript

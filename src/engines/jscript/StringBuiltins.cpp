@@ -42,6 +42,8 @@ Value StringConstruct(Realm& realm, const Value&, Args args)
 
 Value FromCharCode(Realm& realm, const Value&, Args args)
 {
+    if (args.size() == 1)
+        return Value::String(Text::OfCharacter(static_cast<char16_t>(ToUint32(realm, args[0]) & 0xFFFF)));
     QString text;
     text.reserve(static_cast<qsizetype>(args.size()));
     for (const Value& v : args)

@@ -105,6 +105,8 @@ public:
         return Text::Adopt({ m_text, static_cast<qsizetype>(m_size) });
     }
     QStringView AsView() const noexcept { return QStringView(Text::DataOf(m_text), m_size); }
+    // The string's buffer without a reference of its own, for Text::Concat.
+    Text::Parts Borrow() const noexcept { return { m_text, static_cast<qsizetype>(m_size) }; }
     qsizetype TextSize() const noexcept { return m_size; }
     // Whether two string values share one buffer and length (then equal).
     bool SameText(const Value& other) const noexcept

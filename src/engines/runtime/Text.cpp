@@ -4,109 +4,59 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace engines {
 
-// The characters behind one or more Texts. Either a QString's data taken as
-// it is (never written: m_capacity == m_used), or storage of its own with
-// spare room at the end, written only past m_used. Characters below m_used
-// never change, which is what lets every Text read its prefix without a
-// lock and lets m_copy, once made, stay right for the prefix it covers.
-class TextBuffer {
-public:
-    static TextBuffer* Wrap(const QString& text)
-    {
-        auto* buffer = new (::operator new(sizeof(TextBuffer))) TextBuffer;
-        buffer->m_copy = text;
-        buffer->m_characters = reinterpret_cast<const char16_t*>(buffer->m_copy.constData());
-        buffer->m_used = buffer->m_capacity = text.size();
-        return buffer;
-    }
-
-    // Own storage for `capacity` characters; nothing written yet.
-    static TextBuffer* Allocate(qsizetype capacity)
-    {
-        void* memory
-            = ::operator new(sizeof(TextBuffer) + static_cast<std::size_t>(capacity) * sizeof(char16_t));
-        auto* buffer = new (memory) TextBuffer;
-        buffer->m_own = true;
-        buffer->m_capacity = capacity;
-        buffer->m_characters = buffer->Storage();
-        return buffer;
-    }
-
-    void AddRef() noexcept { m_references.fetch_add(1, std::memory_order_relaxed); }
-    void Release() noexcept
-    {
-        if (m_references.fetch_sub(1, std::memory_order_acq_rel) != 1)
-            return;
-        this->~TextBuffer();
-        ::operator delete(static_cast<void*>(this));
-    }
-
-    const char16_t* Characters() const noexcept { return m_characters; }
-    qsizetype Used() const noexcept { return m_used; }
-    qsizetype Room() const noexcept { return m_capacity - m_used; }
-
-    void Write(QStringView tail) noexcept
-    {
-        Q_ASSERT(m_own && tail.size() <= Room());
-        std::copy_n(tail.utf16(), tail.size(), Storage() + m_used);
-        m_used += tail.size();
-    }
-
-    QString Prefix(qsizetype size)
-    {
-        if (m_copy.size() == size)
-            return m_copy;
-        if (size == m_used) {
-            m_copy = QString(reinterpret_cast<const QChar*>(m_characters), size);
-            return m_copy;
-        }
-        return QString(reinterpret_cast<const QChar*>(m_characters), size);
-    }
-
-private:
-    TextBuffer() = default;
-    ~TextBuffer() = default;
-    char16_t* Storage() noexcept { return reinterpret_cast<char16_t*>(this + 1); }
-
-    std::atomic<int> m_references { 0 };
-    bool m_own = false;
-    qsizetype m_used = 0;
-    qsizetype m_capacity = 0;
-    const char16_t* m_characters = nullptr;
-    // A QString of the first m_copy.size() characters: the storage itself for
-    // a wrapped QString, else a copy made when the whole text was asked for.
-    QString m_copy;
-};
-
 static_assert(alignof(TextBuffer) >= alignof(char16_t));
 
-void Text::AddReference(TextBuffer* buffer) noexcept
+TextBuffer* TextBuffer::Wrap(const QString& text)
 {
-    if (buffer)
-        buffer->AddRef();
+    auto* buffer = new (::operator new(sizeof(TextBuffer))) TextBuffer;
+    buffer->m_copy = text;
+    buffer->m_characters = reinterpret_cast<const char16_t*>(buffer->m_copy.constData());
+    buffer->m_used = buffer->m_capacity = text.size();
+    return buffer;
 }
 
-void Text::DropReference(TextBuffer* buffer) noexcept
+TextBuffer* TextBuffer::Allocate(qsizetype capacity)
 {
-    if (buffer)
-        buffer->Release();
+    void* memory = ::operator new(sizeof(TextBuffer) + static_cast<std::size_t>(capacity) * sizeof(char16_t));
+    auto* buffer = new (memory) TextBuffer;
+    buffer->m_own = true;
+    buffer->m_capacity = capacity;
+    buffer->m_characters = buffer->Storage();
+    return buffer;
+}
+
+void TextBuffer::Destroy() noexcept
+{
+    this->~TextBuffer();
+    ::operator delete(static_cast<void*>(this));
+}
+
+void TextBuffer::Write(QStringView tail) noexcept
+{
+    Q_ASSERT(m_own && tail.size() <= Room());
+    std::copy_n(tail.utf16(), tail.size(), Storage() + m_used);
+    m_used += tail.size();
+}
+
+QString TextBuffer::Prefix(qsizetype size)
+{
+    if (m_copy.size() == size)
+        return m_copy;
+    if (size == m_used) {
+        m_copy = QString(reinterpret_cast<const QChar*>(m_characters), size);
+        return m_copy;
+    }
+    return QString(reinterpret_cast<const QChar*>(m_characters), size);
 }
 
 void RequireTextLength(std::int64_t length)
 {
     if (length > MaxTextLength)
         throw TextTooLong();
-}
-
-Text::Text(TextBuffer* buffer, qsizetype size) noexcept
-    : m_buffer(buffer)
-    , m_size(size)
-{
-    if (m_buffer)
-        m_buffer->AddRef();
 }
 
 Text::Text(const QString& text)
@@ -146,16 +96,7 @@ Text Text::Repeated(QChar c, qsizetype count)
     return Text(QString(count, c));
 }
 
-const char16_t* Text::DataOf(const TextBuffer* buffer) noexcept
-{
-    static const char16_t nothing = 0;
-    return buffer ? buffer->Characters() : &nothing;
-}
-
-const char16_t* Text::data() const noexcept
-{
-    return DataOf(m_buffer);
-}
+const char16_t Text::Nothing = 0;
 
 QString Text::ToQString() const
 {
@@ -174,16 +115,18 @@ Text Text::Mid(qsizetype position, qsizetype count) const
     return FromUtf16(data() + position, count);
 }
 
-Text Text::Concat(const Text& a, QStringView b)
+Text Text::Concat(Parts a, QStringView b)
 {
-    if (b.isEmpty())
-        return a;
-    if (a.isEmpty())
+    if (b.isEmpty()) {
+        AddReference(a.buffer);
+        return Adopt(a);
+    }
+    if (a.size == 0)
         return Text(b);
-    const qsizetype total = a.m_size + b.size();
+    const qsizetype total = a.size + b.size();
     RequireTextLength(total);
-    TextBuffer* buffer = a.m_buffer;
-    if (buffer->Used() == a.m_size && buffer->Room() >= b.size()) {
+    TextBuffer* buffer = a.buffer;
+    if (buffer->Used() == a.size && buffer->Room() >= b.size()) {
         buffer->Write(b);
         return Text(buffer, total);
     }
@@ -191,9 +134,25 @@ Text Text::Concat(const Text& a, QStringView b)
     // logarithmic number of times.
     const qsizetype capacity = std::min<qsizetype>(std::max<qsizetype>(total * 2, 16), MaxTextLength);
     TextBuffer* grown = TextBuffer::Allocate(capacity);
-    grown->Write(a.view());
+    grown->Write(QStringView(DataOf(a.buffer), a.size));
     grown->Write(b);
     return Text(grown, total);
+}
+
+Text Text::Concat(const Text& a, QStringView b)
+{
+    return Concat(Parts { a.m_buffer, a.m_size }, b);
+}
+
+Text Text::OfCharacter(char16_t c)
+{
+    static const std::vector<Text> shared = [] {
+        std::vector<Text> texts;
+        for (char16_t i = 0; i < 256; ++i)
+            texts.push_back(FromUtf16(&i, 1));
+        return texts;
+    }();
+    return c < 256 ? shared[c] : FromUtf16(&c, 1);
 }
 
 Text Text::Concat(const Text& a, const Text& b)

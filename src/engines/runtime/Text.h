@@ -24,7 +24,46 @@ public:
 // Raises TextTooLong for a length past MaxTextLength.
 void RequireTextLength(std::int64_t length);
 
-class TextBuffer;
+// The characters behind one or more Texts. Either a QString's data taken as
+// it is (never written: m_capacity == m_used), or storage of its own with
+// spare room at the end, written only past m_used. Characters below m_used
+// never change, which is what lets every Text read its prefix without a
+// lock and lets m_copy, once made, stay right for the prefix it covers.
+// Only Text uses it.
+class TextBuffer {
+public:
+    static TextBuffer* Wrap(const QString& text);
+    // Own storage for `capacity` characters; nothing written yet.
+    static TextBuffer* Allocate(qsizetype capacity);
+
+    void AddRef() noexcept { m_references.fetch_add(1, std::memory_order_relaxed); }
+    void Release() noexcept
+    {
+        if (m_references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            Destroy();
+    }
+
+    const char16_t* Characters() const noexcept { return m_characters; }
+    qsizetype Used() const noexcept { return m_used; }
+    qsizetype Room() const noexcept { return m_capacity - m_used; }
+    void Write(QStringView tail) noexcept;
+    QString Prefix(qsizetype size);
+
+private:
+    TextBuffer() = default;
+    ~TextBuffer() = default;
+    void Destroy() noexcept;
+    char16_t* Storage() noexcept { return reinterpret_cast<char16_t*>(this + 1); }
+
+    std::atomic<int> m_references { 0 };
+    bool m_own = false;
+    qsizetype m_used = 0;
+    qsizetype m_capacity = 0;
+    const char16_t* m_characters = nullptr;
+    // A QString of the first m_copy.size() characters: the storage itself for
+    // a wrapped QString, else a copy made when the whole text was asked for.
+    QString m_copy;
+};
 
 // An immutable script string: the first `size()` characters of a shared
 // buffer. Appending to a text that ends where its buffer's written part ends
@@ -82,7 +121,7 @@ public:
     qsizetype size() const noexcept { return m_size; }
     bool isEmpty() const noexcept { return m_size == 0; }
     // The characters, contiguous and not terminated; valid while this text lives.
-    const char16_t* data() const noexcept;
+    const char16_t* data() const noexcept { return DataOf(m_buffer); }
     char16_t at(qsizetype i) const noexcept { return data()[i]; }
     QStringView view() const noexcept { return QStringView(data(), m_size); }
     // The text as a QString. The first request for a buffer's whole written
@@ -121,15 +160,37 @@ public:
         return t;
     }
     // A copy of the reference a Parts holds, for copying a value in a union.
-    static void AddReference(TextBuffer* buffer) noexcept;
-    static void DropReference(TextBuffer* buffer) noexcept;
-    static const char16_t* DataOf(const TextBuffer* buffer) noexcept;
+    static void AddReference(TextBuffer* buffer) noexcept
+    {
+        if (buffer)
+            buffer->AddRef();
+    }
+    static void DropReference(TextBuffer* buffer) noexcept
+    {
+        if (buffer)
+            buffer->Release();
+    }
+    static const char16_t* DataOf(const TextBuffer* buffer) noexcept
+    {
+        return buffer ? buffer->Characters() : &Nothing;
+    }
+    // a + b where `a` is borrowed (the caller keeps it alive meanwhile).
+    static Text Concat(Parts a, QStringView b);
+    // A text of one character, shared for the first 256.
+    static Text OfCharacter(char16_t c);
     friend bool operator==(const Text& a, const Text& b) noexcept;
     friend bool operator!=(const Text& a, const Text& b) noexcept { return !(a == b); }
     std::size_t Hash() const noexcept;
 
 private:
-    Text(TextBuffer* buffer, qsizetype size) noexcept;
+    Text(TextBuffer* buffer, qsizetype size) noexcept
+        : m_buffer(buffer)
+        , m_size(size)
+    {
+        if (m_buffer)
+            m_buffer->AddRef();
+    }
+    static const char16_t Nothing;
 
     TextBuffer* m_buffer = nullptr; // null for the empty text
     qsizetype m_size = 0;

@@ -3,14 +3,20 @@
 
 #include "base/IdeMessages.h"
 #include "base/ScriptArguments.h"
+#include "documents/SourceDoc.h"
 #include "editor/SourceEdit.h"
 #include "scripting/objects/Association.h"
 #include "scripting/objects/Editor.h"
 #include "scripting/objects/EditorViewLink.h"
 #include "scripting/objects/Lines.h"
 #include "scripting/objects/List.h"
+#include "scripting/objects/MarkupTagText.h"
+#include "scripting/objects/Range.h"
 #include "scripting/objects/Token.h"
+#include "scripting/objects/XmlDom.h"
+#include "text/DocumentColoring.h"
 #include "text/SearchMatcher.h"
+#include "text/SyntaxTag.h"
 #include "text/TextLine.h"
 
 #include <algorithm>
@@ -136,6 +142,94 @@ DispatchRef<CXList> ParseTag(const QString& text, CTextPos at)
     return list;
 }
 
+// ---- element ranges ----
+
+bool IsElementStructureTag(const CSyntaxTag& tag)
+{
+    return tag.m_isOpen && (tag.m_type & (HTMLTAG | HTMLENDTAG | MULTILINECOMMENTTAG))
+        && tag.GetTextPtr().startsWith(u'<');
+}
+
+// The start tag (or comment) whose sibling positions from the top of the
+// document down are `path`: each depth counts its start tags, end tags and
+// comments; an end tag closes the depth it is counted in.
+CSyntaxTag* FindElementTag(CSyntaxTag* root, const std::vector<int>& path)
+{
+    std::vector<int> counters(1, 0);
+    std::size_t depth = 0;
+    for (CSyntaxTag* tag = root ? root->m_next : nullptr; tag; tag = tag->m_next) {
+        if (!IsElementStructureTag(*tag))
+            continue;
+        ++counters[depth];
+        const int step = tag->GetNestingStep();
+        if (step < 0) {
+            counters[depth] = 0;
+            if (depth > 0)
+                --depth;
+            continue;
+        }
+        if (depth + 1 == path.size() && std::equal(path.begin(), path.end(), counters.begin()))
+            return tag;
+        if (step > 0) {
+            ++depth;
+            if (counters.size() <= depth)
+                counters.resize(depth + 256, 0);
+            counters[depth] = 0;
+        }
+    }
+    return nullptr;
+}
+
+// The end tag that closes the start tag's element: the first one of its name
+// that no later start tag of that name has claimed.
+CSyntaxTag* FindEndTag(CSyntaxTag& start)
+{
+    const QString name = MarkupTagText(start);
+    if (name.isEmpty())
+        return nullptr;
+    const Qt::CaseSensitivity matchCase = start.IsXml() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    int open = 0;
+    for (CSyntaxTag* tag = start.m_next; tag; tag = tag->m_next) {
+        if (!tag->m_isOpen || !(tag->m_type & (HTMLTAG | HTMLENDTAG)))
+            continue;
+        const QString text = MarkupTagText(*tag);
+        const bool isEnd = tag->m_type & HTMLENDTAG;
+        if (QStringView(text).sliced(isEnd ? 1 : 0).compare(name, matchCase) != 0)
+            continue;
+        if (!isEnd && tag->GetNestingStep() > 0)
+            ++open;
+        else if (isEnd && open-- == 0)
+            return tag;
+    }
+    return nullptr;
+}
+
+// Mode 0: the start tag's own text; 1: the element's content; 2: the whole
+// element. A closed tag ("/>") and a comment answer their own text for each.
+Variant ElementRange(CSyntaxTag& start, int mode)
+{
+    // A tag's close stands just past its ">" (or "/>", "-->").
+    const CSyntaxTag* close = start.FindPartner();
+    if (!close || mode < 0 || mode > 2)
+        return {};
+    const CTextPos begin = start.Position();
+    const CTextPos afterClose = close->Position();
+    const bool isStartTag = start.m_type & HTMLTAG;
+    const bool selfClosed = isStartTag && close->Line() && close->m_column >= 2
+        && close->Line()->Text().mid(close->m_column - 2, 2) == u"/>";
+    if (mode == 0 || selfClosed || (!isStartTag && mode == 2))
+        return MakeRangeValue(begin, afterClose);
+    if (!isStartTag)
+        return {};
+    CSyntaxTag* end = FindEndTag(start);
+    if (!end)
+        return {};
+    if (mode == 1)
+        return MakeRangeValue(afterClose, end->Position());
+    const CSyntaxTag* endClose = end->FindPartner();
+    return endClose ? MakeRangeValue(begin, endClose->Position()) : Variant();
+}
+
 } // namespace
 
 Variant CXEditor::GetHtmlTag(Variant lineValue, Variant characterValue) const
@@ -163,10 +257,21 @@ Variant CXEditor::GetHtmlTag(Variant lineValue, Variant characterValue) const
     return Variant(DispatchPtr(ParseTag(text, start)));
 }
 
-Variant CXEditor::GetXMLNodeRange(Variant, Variant)
+Variant CXEditor::GetXMLNodeRange(Variant nodeValue, Variant modeValue)
 {
-    // Needs an XML document object model that scripts build; none exists yet.
-    return {};
+    const auto* node = VariantToObjectOf<CXXmlNode>(nodeValue, CXXmlNode::classCXXmlNode);
+    if (!node)
+        return {};
+    const std::vector<int> path = node->SiblingPath();
+    const int mode = VariantToInt(modeValue, 0);
+    return OnView(Variant(), [&](CSourceEdit& view) {
+        CSourceDoc* document = view.Document();
+        if (!document || path.empty())
+            return Variant();
+        document->Coloring().ScanPendingUpTo(view.LastLine());
+        CSyntaxTag* start = FindElementTag(view.GetFirstTag(), path);
+        return start ? ElementRange(*start, mode) : Variant();
+    });
 }
 
 void CXEditor::Outline(std::int32_t minimumSpan, bool collapse, Variant)

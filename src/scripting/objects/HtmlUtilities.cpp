@@ -9,6 +9,7 @@
 #include "scripting/objects/DtdReader.h"
 #include "scripting/objects/Editor.h"
 #include "scripting/objects/List.h"
+#include "scripting/objects/MarkupTagText.h"
 #include "scripting/objects/Range.h"
 #include "scripting/objects/Token.h"
 #include "text/ClassicRegex.h"
@@ -37,42 +38,6 @@ void ScanUpTo(CSourceEdit& view, int line)
         document->Coloring().ScanPendingUpTo(line);
 }
 
-QString RunOf(QStringView text, qsizetype from, bool (*accepts)(QChar))
-{
-    qsizetype end = from;
-    while (end < text.size() && accepts(text[end]))
-        ++end;
-    return text.sliced(from, end - from).toString();
-}
-
-bool IsNameChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'-' || c == u'_' || c == u':' || c == u'.';
-}
-
-// What a tag is called in the answers: "%" and its directive characters for
-// a server block, "?" and a name, "!" and its letters ("!DOCTYPE", "!--"),
-// "/" and a name for an end tag, else the element's name; empty for a tag
-// whose line text is no markup at all.
-QString TagText(const CSyntaxTag& tag)
-{
-    if (!tag.Line())
-        return {};
-    const QString text = tag.GetTextPtr();
-    if (!text.startsWith(u'<') || text.size() < 2)
-        return {};
-    const QChar first = text[1];
-    if (first == u'%')
-        return u'%' + RunOf(text, 2, [](QChar c) { return c == u'=' || c == u'?' || c == u'@'; });
-    if (first == u'?')
-        return u'?' + RunOf(text, 2, &IsNameChar);
-    if (first == u'!')
-        return u'!' + RunOf(text, 2, [](QChar c) { return c.isLetter() || c == u'!' || c == u'-'; });
-    if (first == u'/')
-        return u'/' + RunOf(text, 2, &IsNameChar);
-    return RunOf(text, 1, &IsNameChar);
-}
-
 bool IsStartTag(const CSyntaxTag& tag)
 {
     return tag.m_isOpen && tag.IsMarkupTag();
@@ -89,7 +54,7 @@ bool Counts(const CSyntaxTag& tag, const CSourceEdit& view)
 {
     if (tag.GetNestingStep() != 0)
         return true;
-    QString name = TagText(tag).toUpper();
+    QString name = MarkupTagText(tag).toUpper();
     if (name.startsWith(u'/'))
         name.remove(0, 1);
     return !view.IsExcludedOpenTag(QString(u'<' + name))
@@ -220,7 +185,8 @@ Variant CXHtmlUtilities::GetTagContainer(Variant editorValue, Variant rangeValue
         const CTextPos start = container->Position();
         const CTextPos end = partner ? partner->Position() : start;
         DispatchRef<CXAssociation> answer(new CXAssociation());
-        answer->SetKeyAndValueText(!partner || at <= end ? u"attributes"_s : u"tags"_s, TagText(*container));
+        answer->SetKeyAndValueText(
+            !partner || at <= end ? u"attributes"_s : u"tags"_s, MarkupTagText(*container));
         answer->SetInfoObject(DispatchPtr(new CXRange(start, end)));
         return Variant(DispatchPtr(answer));
     });
@@ -253,7 +219,7 @@ Variant CXHtmlUtilities::GetTags(Variant editorValue, Variant filterValue)
         DispatchRef<CXList> tags(new CXList());
         const CSyntaxTag* added = nullptr;
         for (CSyntaxTag* tag = root ? root->m_next : nullptr; tag; tag = tag->m_next) {
-            const QString text = TagText(*tag);
+            const QString text = MarkupTagText(*tag);
             if (text.isEmpty() || (added && CSyntaxTag::SamePosition(tag, added)))
                 continue;
             if (pattern && !RegexMatchAt(*pattern, RegexLowerCase(text)))

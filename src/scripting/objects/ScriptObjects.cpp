@@ -31,6 +31,7 @@
 #include "scripting/objects/SyntaxColorScript.h"
 #include "scripting/objects/Tag.h"
 #include "scripting/objects/Token.h"
+#include "scripting/objects/XmlDom.h"
 
 using namespace platform;
 
@@ -53,6 +54,7 @@ void RegisterScriptObjects()
     CScriptSite::SetSharedObject(QStringLiteral("Application"), DispatchPtr(new CXApplication));
     CScriptSite::SetSharedObject(QStringLiteral("File"), DispatchPtr(new CXFileUtilities));
     CScriptSite::SetSharedObject(QStringLiteral("XML"), DispatchPtr(new CXHtmlUtilities));
+    RegisterXmlDocumentClasses();
     SetScriptTablesCleanup(&FreeScriptObjectTables);
     SetScriptGlobalReader(&GetGlobalDispatch);
     SetRangeObjectFactory([](CTextPos start, CTextPos end) { return DispatchPtr(new CXRange(start, end)); });

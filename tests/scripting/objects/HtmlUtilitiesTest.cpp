@@ -119,3 +119,44 @@ none
 none
 )"_s);
 }
+
+TEST_F(EditorObjects, AnXmlNodesRangeIsFoundByItsSiblingPositions)
+{
+    CSourceDoc* document = OpenFile(u"list.html"_s,
+        "<!-- list -->\n"
+        "<list>\n"
+        "  <item id=\"1\">one</item>\n"
+        "  <item id=\"2\"/>\n"
+        "  <item><item>x</item></item>\n"
+        "</list>\n");
+    ASSERT_NE(ViewOf(document), nullptr);
+    const QString log = Run(u"JScript"_s, JScript(uR"(
+function range(r) {
+    if (r === undefined) return "none";
+    return r.startLineIndex + "," + r.startCharIndex + "-" + r.endLineIndex + "," + r.endCharIndex;
+}
+function ranges(e, node) {
+    return node.nodeName + " " + range(e.getXMLNodeRange(node)) + " " + range(e.getXMLNodeRange(node, 1)) + " "
+        + range(e.getXMLNodeRange(node, 2)) + " " + range(e.getXMLNodeRange(node, 3));
+}
+var e = getActiveEditor();
+var dom = createObject("Microsoft.XMLDOM");
+log(dom.load(e.path) + " " + dom.parseError.errorCode + " " + dom.childNodes.length);
+var list = dom.documentElement;
+log(ranges(e, dom.firstChild));
+log(ranges(e, list));
+var items = list.getElementsByTagName("item");
+for (var i = 0; i < items.length; ++i)
+    log(ranges(e, items.item(i)));
+log(range(e.getXMLNodeRange(dom)) + " " + range(e.getXMLNodeRange("list")));
+)"_s));
+    EXPECT_EQ(log, uR"(true 0 2
+#comment 0,0-0,13 none 0,0-0,13 none
+list 1,0-1,6 1,6-5,0 1,0-5,7 none
+item 2,2-2,15 2,15-2,18 2,2-2,25 none
+item 3,2-3,16 3,2-3,16 3,2-3,16 none
+item 4,2-4,8 4,8-4,22 4,2-4,29 none
+item 4,8-4,14 4,14-4,15 4,8-4,22 none
+none none
+)"_s);
+}

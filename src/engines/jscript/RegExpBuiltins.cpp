@@ -13,6 +13,7 @@
 #include "engines/jscript/Realm.h"
 #include "engines/jscript/RegExpState.h"
 #include "engines/jscript/StringMethods.h"
+#include "engines/runtime/RegexReplacement.h"
 
 #include <cmath>
 
@@ -285,53 +286,6 @@ Value SearchMethod(Realm& realm, const Value& thisValue, Args args)
     return Value::Number(static_cast<double>(found.captures[0]));
 }
 
-// The replacement text with $$, $&, $`, $' and $1 … $99 filled in; a group
-// number the expression does not have stays as written.
-void AppendReplacement(
-    Text& out, QStringView replacement, const Text& input, const std::vector<qsizetype>& captures)
-{
-    const std::size_t groups = captures.size() / 2 - 1;
-    for (qsizetype i = 0; i < replacement.size(); ++i) {
-        const QChar c = replacement[i];
-        if (c != u'$' || i + 1 >= replacement.size()) {
-            out.Append(QStringView(&c, 1));
-            continue;
-        }
-        const QChar next = replacement[i + 1];
-        if (next == u'$') {
-            out.Append(u"$");
-            ++i;
-        } else if (next == u'&') {
-            out.Append(Group(input, captures, 0));
-            ++i;
-        } else if (next == u'`') {
-            out.Append(input.Mid(0, captures[0]));
-            ++i;
-        } else if (next == u'\'') {
-            out.Append(input.Mid(captures[1]));
-            ++i;
-        } else if (next.isDigit()) {
-            std::size_t n = next.unicode() - u'0';
-            qsizetype used = 1;
-            if (i + 2 < replacement.size() && replacement[i + 2].isDigit()) {
-                const std::size_t two = n * 10 + (replacement[i + 2].unicode() - u'0');
-                if (two >= 1 && two <= groups) {
-                    n = two;
-                    used = 2;
-                }
-            }
-            if (n >= 1 && n <= groups) {
-                out.Append(Group(input, captures, n));
-                i += used;
-            } else {
-                out.Append(QStringView(&c, 1));
-            }
-        } else {
-            out.Append(QStringView(&c, 1));
-        }
-    }
-}
-
 Value Replace(Realm& realm, const Value& thisValue, Args args)
 {
     const Text input = ThisText(realm, thisValue);
@@ -341,7 +295,7 @@ Value Replace(Realm& realm, const Value& thisValue, Args args)
     const Text replacementText = function ? Text() : ToText(realm, replacement);
     auto substitute = [&](Text& out, const Found& found) {
         if (!function) {
-            AppendReplacement(out, replacementText.view(), input, found.captures);
+            AppendRegexReplacement(out, replacementText.view(), input.view(), found.captures);
             return;
         }
         std::vector<Value> callArgs;

@@ -3,85 +3,27 @@
 #include "engines/vbscript/Coerce.h"
 #include "engines/vbscript/Errors.h"
 
-#include <QHash>
-
 using namespace Qt::StringLiterals;
 
 namespace engines::vbscript {
-
-namespace {
-
-enum Member { IdNumber = 1, IdDescription, IdSource, IdHelpFile, IdHelpContext, IdRaise, IdClear };
-
-} // namespace
 
 QString ErrObject::TypeName() const
 {
     return u"ErrObject"_s;
 }
 
-int ErrObject::MemberId(const QString& name) const
+const BuiltinMemberTable& ErrObject::Members()
 {
-    static const QHash<QString, int> ids = {
-        { u"number"_s, IdNumber },
-        { u"description"_s, IdDescription },
-        { u"source"_s, IdSource },
-        { u"helpfile"_s, IdHelpFile },
-        { u"helpcontext"_s, IdHelpContext },
-        { u"raise"_s, IdRaise },
-        { u"clear"_s, IdClear },
+    static const BuiltinMemberTable table {
+        Property<&ErrObject::Number, &ErrObject::SetNumber>(u"Number").Default(),
+        Property<&ErrObject::Description, &ErrObject::SetDescription>(u"Description"),
+        Property<&ErrObject::Source, &ErrObject::SetSource>(u"Source"),
+        Property<&ErrObject::HelpFile, &ErrObject::SetHelpFile>(u"HelpFile"),
+        Property<&ErrObject::HelpContext, &ErrObject::SetHelpContext>(u"HelpContext"),
+        Method<&ErrObject::Raise>(u"Raise"),
+        Method<&ErrObject::Clear>(u"Clear"),
     };
-    return ids.value(name.toLower(), UnknownMemberId);
-}
-
-void ErrObject::Invoke(int memberId, InvokeKind kind, std::span<Value> args, Value& result)
-{
-    if (memberId == DefaultMemberId)
-        memberId = IdNumber;
-    const bool put = kind == InvokeKind::Let;
-    if (kind == InvokeKind::Set)
-        Throw(ErrNoSuchMember);
-    switch (memberId) {
-    case IdNumber:
-        if (put)
-            m_number = ToLong(args.back());
-        else
-            result = Value::Long(m_number);
-        return;
-    case IdDescription:
-        if (put)
-            m_description = ToString(args.back());
-        else
-            result = Value::String(m_description);
-        return;
-    case IdSource:
-        if (put)
-            m_source = ToString(args.back());
-        else
-            result = Value::String(m_source);
-        return;
-    case IdHelpFile:
-        if (put)
-            m_helpFile = ToString(args.back());
-        else
-            result = Value::String(m_helpFile);
-        return;
-    case IdHelpContext:
-        if (put)
-            m_helpContext = ToLong(args.back());
-        else
-            result = Value::Long(m_helpContext);
-        return;
-    case IdRaise:
-        if (args.empty() || args.size() > 5 || put)
-            Throw(ErrWrongArgCount, u"Raise"_s);
-        Raise(args);
-    case IdClear:
-        Clear();
-        return;
-    default:
-        Throw(ErrNoSuchMember);
-    }
+    return table;
 }
 
 // Raise number[, source[, description[, helpfile[, helpcontext]]]]. The
@@ -93,6 +35,8 @@ void ErrObject::Invoke(int memberId, InvokeKind kind, std::span<Value> args, Val
 // text and help unless Clear ran between.
 void ErrObject::Raise(std::span<Value> args)
 {
+    if (args.empty() || args.size() > 5)
+        Throw(ErrWrongArgCount, u"Raise"_s);
     const int given = ToLong(args[0]);
     const int number = LanguageErrorOf(given).value_or(given);
     if (number == 0 || number > 0xFFFF)

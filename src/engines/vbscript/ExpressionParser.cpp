@@ -108,14 +108,6 @@ struct ExpressionParser::DepthGuard {
     ExpressionParser& parser;
 };
 
-template <class T> std::unique_ptr<T> ExpressionParser::NodeAt(const Token& t) const
-{
-    auto node = std::make_unique<T>();
-    node->line = t.line;
-    node->column = t.column;
-    return node;
-}
-
 void ExpressionParser::Deepen()
 {
     if (++m_depth > MaxNesting)

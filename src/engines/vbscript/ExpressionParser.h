@@ -47,7 +47,6 @@ private:
     ExprPtr ParseName();
     void Deepen();
     ExprPtr ParseWithMember(const Token& dot);
-    template <class T> std::unique_ptr<T> NodeAt(const Token& t) const;
 
     struct DepthGuard;
     TokenStream& m_tokens;

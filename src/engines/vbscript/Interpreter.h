@@ -97,12 +97,15 @@ public:
     // by-reference locals where the caller passes Type::Ref values).
     Value Call(const Procedure& proc, ClassInstance* me, std::span<Value> args);
 
-    void RequestInterrupt() noexcept { m_interrupt.store(true, std::memory_order_relaxed); }
-    void ClearInterrupt() noexcept { m_interrupt.store(false, std::memory_order_relaxed); }
-    bool IsInterrupted() const noexcept { return m_interrupt.load(std::memory_order_relaxed); }
+    void RequestInterrupt() noexcept { m_interrupt->store(true, std::memory_order_relaxed); }
+    void ClearInterrupt() noexcept { m_interrupt->store(false, std::memory_order_relaxed); }
+    bool IsInterrupted() const noexcept { return m_interrupt->load(std::memory_order_relaxed); }
+    // The flag RequestInterrupt sets, for work that must stop with the
+    // script (a regular expression's search); it lives as long as its holders.
+    std::shared_ptr<const std::atomic<bool>> InterruptFlag() const { return m_interrupt; }
     void CheckInterrupt() const
     {
-        if (m_interrupt.load(std::memory_order_relaxed))
+        if (m_interrupt->load(std::memory_order_relaxed))
             throw InterruptException();
     }
     // Drops every global (running Class_Terminate of objects that go), then
@@ -255,7 +258,7 @@ private:
     Ptr<ErrObject> m_err;
     SlotStack m_slots;
     RandomState m_random;
-    std::atomic<bool> m_interrupt { false };
+    const std::shared_ptr<std::atomic<bool>> m_interrupt = std::make_shared<std::atomic<bool>>(false);
     int m_depth = 0;
     bool m_shutDown = false;
     const std::thread::id m_owner = std::this_thread::get_id();

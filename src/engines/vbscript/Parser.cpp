@@ -100,14 +100,6 @@ std::unique_ptr<SourceUnit> Parser::ParseExpression(
     return unit;
 }
 
-template <class T> std::unique_ptr<T> Parser::StmtAt(const Token& t) const
-{
-    auto node = std::make_unique<T>();
-    node->line = t.line;
-    node->column = t.column;
-    return node;
-}
-
 void Parser::EndStatement()
 {
     if (!m_tokens.AtStatementEnd())
@@ -368,7 +360,7 @@ void Parser::ParseSimple(Block& block, const Token& start, bool isSet, bool isCa
     }
     if (!isCall && m_tokens.Is(Tok::Eq)) {
         m_tokens.Take();
-        auto stmt = StmtAt<AssignStmt>(start);
+        auto stmt = NodeAt<AssignStmt>(start);
         stmt->target = std::move(target);
         stmt->isSet = isSet;
         stmt->value = m_expr.Parse();
@@ -406,7 +398,7 @@ void Parser::ParseSimple(Block& block, const Token& start, bool isSet, bool isCa
         *list = m_expr.ParseArgumentsToEnd();
         *has = !list->empty();
     }
-    auto stmt = StmtAt<CallStmt>(start);
+    auto stmt = NodeAt<CallStmt>(start);
     stmt->call = std::move(target);
     block.push_back(std::move(stmt));
 }
@@ -418,7 +410,7 @@ void Parser::ParseDeclaration(Block& block)
         if (!IsNameToken(t))
             m_tokens.Fail(ErrExpectedIdentifier);
         m_tokens.Take();
-        auto stmt = StmtAt<DimStmt>(t);
+        auto stmt = NodeAt<DimStmt>(t);
         stmt->target = std::make_unique<NameExpr>();
         stmt->target->name = t.text;
         stmt->target->lower = t.text.toLower();
@@ -447,7 +439,7 @@ void Parser::ParseConst(Block& block)
             m_tokens.Fail(ErrExpectedIdentifier);
         m_tokens.Take();
         m_tokens.Expect(Tok::Eq, ErrExpectedEquals);
-        auto stmt = StmtAt<AssignStmt>(t);
+        auto stmt = NodeAt<AssignStmt>(t);
         auto name = std::make_unique<NameExpr>();
         name->name = t.text;
         name->lower = t.text.toLower();
@@ -475,7 +467,7 @@ void Parser::ParseReDim(Block& block)
         // a global of that name when there is one.
         if (m_proc != &m_unit.topLevel)
             m_proc->reDimNames.insert(t.text.toLower());
-        auto stmt = StmtAt<ReDimStmt>(t);
+        auto stmt = NodeAt<ReDimStmt>(t);
         auto name = std::make_unique<NameExpr>();
         name->name = t.text;
         name->lower = t.text.toLower();
@@ -496,7 +488,7 @@ void Parser::ParseErase(Block& block)
 {
     do {
         const Token t = m_tokens.Peek();
-        auto stmt = StmtAt<EraseStmt>(t);
+        auto stmt = NodeAt<EraseStmt>(t);
         stmt->target = m_expr.ParseStatementTarget();
         block.push_back(std::move(stmt));
     } while (m_tokens.Accept(Tok::Comma));
@@ -518,7 +510,7 @@ void Parser::ParseLineRest(Block& block)
 
 void Parser::ParseIf(Block& block, const Token& start)
 {
-    auto stmt = StmtAt<IfStmt>(start);
+    auto stmt = NodeAt<IfStmt>(start);
     IfStmt::Branch first;
     first.condition = m_expr.Parse();
     m_tokens.ExpectKeyword(Kw::Then, ErrExpectedThen);
@@ -569,7 +561,7 @@ void Parser::ParseIf(Block& block, const Token& start)
 void Parser::ParseSelect(Block& block, const Token& start)
 {
     m_tokens.ExpectKeyword(Kw::Case, ErrExpectedCase);
-    auto stmt = StmtAt<SelectStmt>(start);
+    auto stmt = NodeAt<SelectStmt>(start);
     stmt->subject = m_expr.Parse();
     EndStatement();
     while (m_tokens.Is(Tok::Newline))
@@ -598,7 +590,7 @@ void Parser::ParseSelect(Block& block, const Token& start)
 void Parser::ParseFor(Block& block, const Token& start)
 {
     if (m_tokens.AcceptKeyword(Kw::Each)) {
-        auto stmt = StmtAt<ForEachStmt>(start);
+        auto stmt = NodeAt<ForEachStmt>(start);
         stmt->variable = m_expr.ParseStatementTarget();
         m_tokens.ExpectKeyword(Kw::In, ErrExpectedIn);
         stmt->collection = m_expr.Parse();
@@ -606,7 +598,7 @@ void Parser::ParseFor(Block& block, const Token& start)
         block.push_back(std::move(stmt));
         return;
     }
-    auto stmt = StmtAt<ForStmt>(start);
+    auto stmt = NodeAt<ForStmt>(start);
     const Token var = m_tokens.Peek();
     if (!IsNameToken(var))
         m_tokens.Fail(ErrExpectedIdentifier);
@@ -637,7 +629,7 @@ void Parser::ParseForBody(Block& body)
 
 void Parser::ParseDo(Block& block, const Token& start)
 {
-    auto stmt = StmtAt<DoStmt>(start);
+    auto stmt = NodeAt<DoStmt>(start);
     if (m_tokens.IsKeyword(Kw::While) || m_tokens.IsKeyword(Kw::Until)) {
         stmt->until = m_tokens.Take().keyword == Kw::Until;
         stmt->condition = m_expr.Parse();
@@ -659,7 +651,7 @@ void Parser::ParseDo(Block& block, const Token& start)
 
 void Parser::ParseWhile(Block& block, const Token& start)
 {
-    auto stmt = StmtAt<DoStmt>(start);
+    auto stmt = NodeAt<DoStmt>(start);
     stmt->isWhileWend = true;
     stmt->condition = m_expr.Parse();
     EndStatement();
@@ -670,7 +662,7 @@ void Parser::ParseWhile(Block& block, const Token& start)
 
 void Parser::ParseWith(Block& block, const Token& start)
 {
-    auto stmt = StmtAt<WithStmt>(start);
+    auto stmt = NodeAt<WithStmt>(start);
     stmt->object = m_expr.Parse();
     EndStatement();
     stmt->slot = HiddenSlot();
@@ -683,7 +675,7 @@ void Parser::ParseWith(Block& block, const Token& start)
 
 void Parser::ParseExit(Block& block, const Token& start)
 {
-    auto stmt = StmtAt<ExitStmt>(start);
+    auto stmt = NodeAt<ExitStmt>(start);
     const Token what = m_tokens.Take();
     const bool inProc = m_proc != &m_unit.topLevel;
     bool valid = false;
@@ -719,7 +711,7 @@ void Parser::ParseExit(Block& block, const Token& start)
 void Parser::ParseOnError(Block& block, const Token& start)
 {
     m_tokens.ExpectKeyword(Kw::Error, ErrSyntax);
-    auto stmt = StmtAt<OnErrorStmt>(start);
+    auto stmt = NodeAt<OnErrorStmt>(start);
     if (m_tokens.AcceptKeyword(Kw::Resume)) {
         m_tokens.ExpectKeyword(Kw::Next, ErrSyntax);
         stmt->resumeNext = true;

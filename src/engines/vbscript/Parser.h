@@ -58,8 +58,6 @@ private:
     int HiddenSlot();
     void ResolveProcedure(Procedure& proc);
 
-    template <class T> std::unique_ptr<T> StmtAt(const Token& t) const;
-
     SourceUnit& m_unit;
     TokenStream m_tokens;
     ExpressionParser m_expr;

@@ -1,30 +1,14 @@
 #include "engines/vbscript/RegExpObject.h"
 
+#include "engines/runtime/RegexReplacement.h"
 #include "engines/vbscript/Coerce.h"
 #include "engines/vbscript/Errors.h"
-
-#include <QHash>
 
 using namespace Qt::StringLiterals;
 
 namespace engines::vbscript {
 
 namespace {
-
-enum RegExpMember { Pattern = 1, IgnoreCase, Global, MultiLine, Test, Execute, ReplaceMember };
-enum ListMember { Count = 1, Item };
-enum MatchMember { MatchValue = 1, FirstIndex, Length, SubMatches };
-
-int Lookup(const QHash<QString, int>& ids, const QString& name)
-{
-    return ids.value(name.toLower(), UnknownMemberId);
-}
-
-void RequireArgs(std::span<Value> args, std::size_t count)
-{
-    if (args.size() != count)
-        Throw(ErrWrongArgCount);
-}
 
 // The replacement reaches the object as a plain conversion of the value to
 // text, which writes a Boolean as its number: True replaces with "-1".
@@ -36,62 +20,17 @@ QString ReplacementText(const Value& v)
     return ToString(value);
 }
 
+// Where the next search starts: past an empty match by one.
+qsizetype NextStart(const std::vector<qsizetype>& captures)
+{
+    return captures[1] == captures[0] ? captures[1] + 1 : captures[1];
+}
+
 } // namespace
 
-QString TranslatePattern(const QString& pattern, bool multiLine)
+RegExpObject::RegExpObject(std::shared_ptr<const std::atomic<bool>> stop)
+    : m_stop(std::move(stop))
 {
-    QString out;
-    out.reserve(pattern.size() + 8);
-    bool inClass = false;
-    for (qsizetype i = 0; i < pattern.size(); ++i) {
-        const QChar c = pattern[i];
-        if (c == u'\\' && i + 1 < pattern.size()) {
-            if (pattern[i + 1] == u'u') {
-                // \uXXXX names a character by its code; the regex library
-                // spells it \x{XXXX} and rejects \u, which alone means "u".
-                bool hex = i + 5 < pattern.size();
-                for (qsizetype k = i + 2; hex && k < i + 6; ++k) {
-                    const char16_t h = pattern[k].unicode();
-                    hex = (h >= u'0' && h <= u'9') || (h >= u'a' && h <= u'f') || (h >= u'A' && h <= u'F');
-                }
-                out += hex ? u"\\x{"_s + pattern.mid(i + 2, 4) + u'}' : u"u"_s;
-                i += hex ? 5 : 1;
-                continue;
-            }
-            out += c;
-            out += pattern[++i];
-            continue;
-        }
-        if (inClass) {
-            if (c == u']')
-                inClass = false;
-            out += c;
-            continue;
-        }
-        if (c == u'[') {
-            // "[^]" is JScript's any-character class.
-            if (pattern.mid(i, 3) == u"[^]"_s) {
-                out += u"[\\s\\S]"_s;
-                i += 2;
-                continue;
-            }
-            inClass = true;
-            out += c;
-            continue;
-        }
-        // Line starts and ends: the whole text only, or with MultiLine also
-        // around every carriage return as well as every line feed.
-        if (c == u'$') {
-            out += multiLine ? u"(?:$|(?=\\r))"_s : u"\\z"_s;
-            continue;
-        }
-        if (c == u'^' && multiLine) {
-            out += u"(?:^|(?<=\\r))"_s;
-            continue;
-        }
-        out += c;
-    }
-    return out;
 }
 
 QString RegExpObject::TypeName() const
@@ -99,151 +38,121 @@ QString RegExpObject::TypeName() const
     return u"IRegExp2"_s;
 }
 
-int RegExpObject::MemberId(const QString& name) const
+const BuiltinMemberTable& RegExpObject::Members()
 {
-    static const QHash<QString, int> ids = {
-        { u"pattern"_s, Pattern },
-        { u"ignorecase"_s, IgnoreCase },
-        { u"global"_s, Global },
-        { u"multiline"_s, MultiLine },
-        { u"test"_s, Test },
-        { u"execute"_s, Execute },
-        { u"replace"_s, ReplaceMember },
+    static const BuiltinMemberTable table {
+        Property<&RegExpObject::Pattern, &RegExpObject::SetPattern>(u"Pattern").Default(),
+        Property<&RegExpObject::IgnoreCase, &RegExpObject::SetIgnoreCase>(u"IgnoreCase"),
+        Property<&RegExpObject::Global, &RegExpObject::SetGlobal>(u"Global"),
+        Property<&RegExpObject::MultiLine, &RegExpObject::SetMultiLine>(u"MultiLine"),
+        Method<&RegExpObject::Test>(u"Test"),
+        Method<&RegExpObject::Execute>(u"Execute"),
+        Method<&RegExpObject::Replace>(u"Replace"),
     };
-    return Lookup(ids, name);
+    return table;
 }
 
-const QRegularExpression& RegExpObject::Compiled()
+void RegExpObject::SetPattern(const QString& pattern)
 {
-    if (m_dirty) {
-        QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption;
-        if (m_ignoreCase)
-            options |= QRegularExpression::CaseInsensitiveOption;
-        if (m_multiLine)
-            options |= QRegularExpression::MultilineOption;
-        m_compiled = QRegularExpression(TranslatePattern(m_pattern, m_multiLine), options);
-        m_dirty = false;
-    }
-    if (!m_compiled.isValid())
-        Throw(ErrRegExpSyntax);
-    return m_compiled;
+    m_pattern = pattern;
+    m_program.reset();
 }
 
-void RegExpObject::Invoke(int memberId, InvokeKind kind, std::span<Value> args, Value& result)
+void RegExpObject::SetIgnoreCase(bool on)
 {
-    const bool put = kind == InvokeKind::Let;
-    auto flag = [&](bool& field) {
-        if (put) {
-            field = ToBool(args.back());
-            m_dirty = true;
-        } else {
-            result = Value::Bool(field);
-        }
-    };
-    switch (memberId) {
-    case DefaultMemberId:
-    case Pattern:
-        if (put) {
-            m_pattern = ToString(args.back());
-            m_dirty = true;
-        } else {
-            result = Value::String(m_pattern);
-        }
-        return;
-    case IgnoreCase:
-        flag(m_ignoreCase);
-        return;
-    case Global:
-        flag(m_global);
-        return;
-    case MultiLine:
-        flag(m_multiLine);
-        return;
-    case Test:
-        RequireArgs(args, 1);
-        result = Value::Bool(Compiled().match(ToString(args[0])).hasMatch());
-        return;
-    case Execute: {
-        RequireArgs(args, 1);
-        const QString text = ToString(args[0]);
-        std::vector<Value> matches;
-        auto it = Compiled().globalMatch(text);
-        while (it.hasNext()) {
-            matches.push_back(Value::FromObject(new MatchObject(it.next())));
-            if (!m_global)
-                break;
-        }
-        result = Value::FromObject(new ListObject(u"IMatchCollection2"_s, std::move(matches)));
-        return;
-    }
-    case ReplaceMember:
-        RequireArgs(args, 2);
-        result = Value::String(Replace(ToString(args[0]), ReplacementText(args[1])));
-        return;
-    default:
-        Throw(ErrNoSuchMember);
-    }
+    m_options.ignoreCase = on;
+    m_program.reset();
 }
 
-// $& the match, $1…$99 groups, $` and $' the text before and after, $$ a dollar.
-// Every piece is measured before it is added, so a result past the cap for
-// text functions is refused while it is no longer than the cap.
-QString RegExpObject::Replace(const QString& text, const QString& replacement)
+void RegExpObject::SetMultiLine(bool on)
 {
-    QString out;
-    auto append = [&out](QStringView piece) {
-        RequireTextLength(static_cast<std::int64_t>(out.size()) + piece.size());
-        out += piece;
-    };
-    const QStringView whole(text);
-    qsizetype last = 0;
-    auto it = Compiled().globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        append(whole.mid(last, m.capturedStart() - last));
-        for (qsizetype i = 0; i < replacement.size(); ++i) {
-            const QStringView c = QStringView(replacement).mid(i, 1);
-            if (c[0] != u'$' || i + 1 >= replacement.size()) {
-                append(c);
-                continue;
-            }
-            const QChar n = replacement[i + 1];
-            if (n == u'$') {
-                append(c);
-                ++i;
-            } else if (n == u'&') {
-                append(m.capturedView(0));
-                ++i;
-            } else if (n == u'`') {
-                append(whole.left(m.capturedStart()));
-                ++i;
-            } else if (n == u'\'') {
-                append(whole.mid(m.capturedEnd()));
-                ++i;
-            } else if (n.isDigit()) {
-                int group = n.digitValue();
-                qsizetype used = 1;
-                if (i + 2 < replacement.size() && replacement[i + 2].isDigit()
-                    && group * 10 + replacement[i + 2].digitValue() <= m.lastCapturedIndex()) {
-                    group = group * 10 + replacement[i + 2].digitValue();
-                    used = 2;
-                }
-                if (group == 0 || group > Compiled().captureCount()) {
-                    append(c);
-                    continue;
-                }
-                append(m.capturedView(group));
-                i += used;
-            } else {
-                append(c);
-            }
-        }
-        last = m.capturedEnd();
+    m_options.multiline = on;
+    m_program.reset();
+}
+
+const RegexProgram& RegExpObject::Program()
+{
+    if (!m_program) {
+        RegexCompiled compiled = CompileRegex(m_pattern, m_options);
+        if (!compiled.program)
+            Throw(ErrRegExpSyntax);
+        m_program = std::move(compiled.program);
+    }
+    return *m_program;
+}
+
+bool RegExpObject::Search(QStringView text, qsizetype start, std::vector<qsizetype>& captures)
+{
+    RegexLimits limits;
+    limits.stop = m_stop.get();
+    switch (RegexSearch(Program(), text, start, captures, limits)) {
+    case RegexOutcome::Match:
+        return true;
+    case RegexOutcome::NoMatch:
+        return false;
+    case RegexOutcome::Stopped:
+        throw InterruptException();
+    case RegexOutcome::TooLong:
+        Throw(ErrOutOfStack);
+    case RegexOutcome::TooLarge:
+        Throw(ErrOutOfMemory);
+    }
+    return false;
+}
+
+template <class Each> void RegExpObject::ForEachMatch(QStringView text, Each each)
+{
+    std::vector<qsizetype> captures;
+    for (qsizetype start = 0; start <= text.size() && Search(text, start, captures);
+         start = NextStart(captures)) {
+        each(captures);
         if (!m_global)
             break;
     }
-    append(whole.mid(last));
-    return out;
+}
+
+bool RegExpObject::Test(const QString& text)
+{
+    std::vector<qsizetype> captures;
+    return Search(text, 0, captures);
+}
+
+Value RegExpObject::Execute(const QString& text)
+{
+    std::vector<Value> matches;
+    ForEachMatch(text, [&](const std::vector<qsizetype>& captures) {
+        std::vector<Value> groups;
+        for (std::size_t i = 2; i + 1 < captures.size(); i += 2) {
+            if (captures[i] < 0)
+                groups.emplace_back();
+            else
+                groups.push_back(Value::String(text.sliced(captures[i], captures[i + 1] - captures[i])));
+        }
+        matches.push_back(
+            Value::FromObject(new MatchObject(text.sliced(captures[0], captures[1] - captures[0]),
+                static_cast<std::int32_t>(captures[0]), std::move(groups))));
+    });
+    return Value::FromObject(new ListObject(u"IMatchCollection2"_s, std::move(matches)));
+}
+
+// A result past the cap for texts is refused as "Out of memory" while it is
+// built, not after.
+Value RegExpObject::Replace(const QString& text, const Value& replacement)
+{
+    const QString with = ReplacementText(replacement);
+    try {
+        Text out;
+        qsizetype copied = 0;
+        ForEachMatch(text, [&](const std::vector<qsizetype>& captures) {
+            out.Append(QStringView(text).sliced(copied, captures[0] - copied));
+            AppendRegexReplacement(out, with, text, captures);
+            copied = captures[1];
+        });
+        out.Append(QStringView(text).sliced(copied));
+        return Value::String(std::move(out));
+    } catch (const TextTooLong&) {
+        Throw(ErrOutOfMemory);
+    }
 }
 
 ListObject::ListObject(QString typeName, std::vector<Value> items)
@@ -252,27 +161,20 @@ ListObject::ListObject(QString typeName, std::vector<Value> items)
 {
 }
 
-int ListObject::MemberId(const QString& name) const
+const BuiltinMemberTable& ListObject::Members()
 {
-    static const QHash<QString, int> ids = { { u"count"_s, Count }, { u"item"_s, Item } };
-    return Lookup(ids, name);
+    static const BuiltinMemberTable table {
+        Method<&ListObject::Count>(u"Count"),
+        Method<&ListObject::Item>(u"Item").Default(),
+    };
+    return table;
 }
 
-void ListObject::Invoke(int memberId, InvokeKind kind, std::span<Value> args, Value& result)
+Value ListObject::Item(std::int32_t index) const
 {
-    if (kind == InvokeKind::Let || kind == InvokeKind::Set)
-        Throw(ErrNoSuchMember);
-    if (memberId == Count) {
-        result = Value::Long(static_cast<std::int32_t>(m_items.size()));
-        return;
-    }
-    if (memberId != Item && memberId != DefaultMemberId)
-        Throw(ErrNoSuchMember);
-    RequireArgs(args, 1);
-    const int index = ToLong(args[0]);
-    if (index < 0 || index >= static_cast<int>(m_items.size()))
+    if (index < 0 || index >= Count())
         Throw(ErrInvalidCall);
-    result = m_items[static_cast<std::size_t>(index)];
+    return m_items[static_cast<std::size_t>(index)];
 }
 
 bool ListObject::Enumerate(std::vector<Value>& items)
@@ -281,14 +183,11 @@ bool ListObject::Enumerate(std::vector<Value>& items)
     return true;
 }
 
-MatchObject::MatchObject(const QRegularExpressionMatch& match)
-    : m_value(match.captured(0))
-    , m_firstIndex(static_cast<int>(match.capturedStart()))
+MatchObject::MatchObject(QString value, std::int32_t firstIndex, std::vector<Value> subMatches)
+    : m_value(std::move(value))
+    , m_firstIndex(firstIndex)
+    , m_subMatches(std::move(subMatches))
 {
-    for (int i = 1; i <= match.lastCapturedIndex(); ++i)
-        m_subMatches.push_back(match.hasCaptured(i) ? Value::String(match.captured(i)) : Value());
-    for (int i = match.lastCapturedIndex() + 1; i <= match.regularExpression().captureCount(); ++i)
-        m_subMatches.emplace_back();
 }
 
 QString MatchObject::TypeName() const
@@ -296,43 +195,25 @@ QString MatchObject::TypeName() const
     return u"IMatch2"_s;
 }
 
-int MatchObject::MemberId(const QString& name) const
+const BuiltinMemberTable& MatchObject::Members()
 {
-    static const QHash<QString, int> ids = {
-        { u"value"_s, MatchValue },
-        { u"firstindex"_s, FirstIndex },
-        { u"length"_s, Length },
-        { u"submatches"_s, SubMatches },
+    static const BuiltinMemberTable table {
+        Method<&MatchObject::MatchValue>(u"Value").Default(),
+        Method<&MatchObject::FirstIndex>(u"FirstIndex"),
+        Method<&MatchObject::Length>(u"Length"),
+        Method<&MatchObject::SubMatches>(u"SubMatches"),
     };
-    return Lookup(ids, name);
+    return table;
 }
 
-void MatchObject::Invoke(int memberId, InvokeKind kind, std::span<Value> args, Value& result)
+Value MatchObject::SubMatches(std::span<Value> args)
 {
-    if (kind == InvokeKind::Let || kind == InvokeKind::Set)
-        Throw(ErrNoSuchMember);
-    switch (memberId) {
-    case DefaultMemberId:
-    case MatchValue:
-        result = Value::String(m_value);
-        return;
-    case FirstIndex:
-        result = Value::Long(m_firstIndex);
-        return;
-    case Length:
-        result = Value::Long(static_cast<std::int32_t>(m_value.size()));
-        return;
-    case SubMatches: {
-        Value list = Value::FromObject(new ListObject(u"ISubMatches"_s, m_subMatches));
-        if (args.empty())
-            result = list;
-        else
-            list.object()->Invoke(DefaultMemberId, InvokeKind::Get, args, result);
-        return;
-    }
-    default:
-        Throw(ErrNoSuchMember);
-    }
+    Value list = Value::FromObject(new ListObject(u"ISubMatches"_s, m_subMatches));
+    if (args.empty())
+        return list;
+    Value item;
+    list.object()->Invoke(DefaultMemberId, InvokeKind::Get, args, item);
+    return item;
 }
 
 } // namespace engines::vbscript

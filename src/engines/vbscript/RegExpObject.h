@@ -1,65 +1,86 @@
 #pragma once
 
-#include "engines/vbscript/Object.h"
+#include "engines/runtime/Regex.h"
+#include "engines/vbscript/BuiltinMembers.h"
 
-#include <QRegularExpression>
+#include <atomic>
+#include <memory>
 #include <vector>
 
 namespace engines::vbscript {
 
 // The RegExp object (New RegExp, CreateObject("VBScript.RegExp")): Pattern,
-// IgnoreCase, Global, MultiLine, Test, Execute and Replace, over
-// QRegularExpression with the pattern's JScript-style syntax translated.
-// Used on its interpreter's thread.
-class RegExpObject : public Object {
+// IgnoreCase, Global, MultiLine, Test, Execute and Replace, over the
+// regular expressions both script engines share. A match stops when its
+// interpreter is interrupted. Used on its interpreter's thread.
+class RegExpObject : public BuiltinObject<RegExpObject> {
 public:
+    // `stop` is the interpreter's interrupt flag, kept alive by the object.
+    explicit RegExpObject(std::shared_ptr<const std::atomic<bool>> stop);
     QString TypeName() const override;
-    int MemberId(const QString& name) const override;
-    void Invoke(int memberId, InvokeKind kind, std::span<Value> args, Value& result) override;
+    static const BuiltinMemberTable& Members();
 
 private:
-    const QRegularExpression& Compiled();
-    QString Replace(const QString& text, const QString& replacement);
+    QString Pattern() const { return m_pattern; }
+    void SetPattern(const QString& pattern);
+    bool IgnoreCase() const { return m_options.ignoreCase; }
+    void SetIgnoreCase(bool on);
+    bool Global() const { return m_global; }
+    void SetGlobal(bool on) { m_global = on; }
+    bool MultiLine() const { return m_options.multiline; }
+    void SetMultiLine(bool on);
+    bool Test(const QString& text);
+    Value Execute(const QString& text);
+    Value Replace(const QString& text, const Value& replacement);
 
+    const RegexProgram& Program();
+    // The first match at or after `start` into `captures`; false when none.
+    bool Search(QStringView text, qsizetype start, std::vector<qsizetype>& captures);
+    // Every match, or the first one only unless Global is set.
+    template <class Each> void ForEachMatch(QStringView text, Each each);
+
+    std::shared_ptr<const std::atomic<bool>> m_stop;
     QString m_pattern;
-    bool m_ignoreCase = false;
+    RegexOptions m_options;
     bool m_global = false;
-    bool m_multiLine = false;
-    QRegularExpression m_compiled;
-    bool m_dirty = true;
+    std::shared_ptr<const RegexProgram> m_program; // null until compiled after a change
 };
 
 // A read-only list with Count and Item (the default member), enumerable with
 // For Each: the Matches and SubMatches collections.
-class ListObject : public Object {
+class ListObject : public BuiltinObject<ListObject> {
 public:
     ListObject(QString typeName, std::vector<Value> items);
     QString TypeName() const override { return m_typeName; }
-    int MemberId(const QString& name) const override;
-    void Invoke(int memberId, InvokeKind kind, std::span<Value> args, Value& result) override;
+    static const BuiltinMemberTable& Members();
     bool Enumerate(std::vector<Value>& items) override;
 
 private:
+    std::int32_t Count() const { return static_cast<std::int32_t>(m_items.size()); }
+    Value Item(std::int32_t index) const;
+
     QString m_typeName;
     std::vector<Value> m_items;
 };
 
-// One Match: Value (default), FirstIndex, Length, SubMatches.
-class MatchObject : public Object {
+// One Match: Value (default), FirstIndex, Length, SubMatches (Empty for a
+// group that took no part).
+class MatchObject : public BuiltinObject<MatchObject> {
 public:
-    explicit MatchObject(const QRegularExpressionMatch& match);
+    MatchObject(QString value, std::int32_t firstIndex, std::vector<Value> subMatches);
     QString TypeName() const override;
-    int MemberId(const QString& name) const override;
-    void Invoke(int memberId, InvokeKind kind, std::span<Value> args, Value& result) override;
+    static const BuiltinMemberTable& Members();
 
 private:
+    QString MatchValue() const { return m_value; }
+    std::int32_t FirstIndex() const { return m_firstIndex; }
+    std::int32_t Length() const { return static_cast<std::int32_t>(m_value.size()); }
+    // The SubMatches collection, or with an index one of its items.
+    Value SubMatches(std::span<Value> args);
+
     QString m_value;
-    int m_firstIndex = 0;
+    std::int32_t m_firstIndex = 0;
     std::vector<Value> m_subMatches;
 };
-
-// The pattern in QRegularExpression's syntax: `$` outside a class means the
-// very end unless the expression is multi-line.
-QString TranslatePattern(const QString& pattern, bool multiLine);
 
 } // namespace engines::vbscript

@@ -101,7 +101,7 @@ Value CreateObject(Interpreter& interp, Frame&, Args a)
 {
     const QString name = ToString(a[0]);
     if (name.compare(u"VBScript.RegExp"_s, Qt::CaseInsensitive) == 0)
-        return Value::FromObject(new RegExpObject());
+        return Value::FromObject(new RegExpObject(interp.InterruptFlag()));
     if (!interp.Host())
         Throw(ErrCannotCreate, name);
     return interp.Host()->CreateObject(name);
@@ -116,9 +116,9 @@ Value GetObject(Interpreter& interp, Frame& frame, Args a)
     Throw(ErrCannotCreate);
 }
 
-Value NewRegExp(Interpreter&, Frame&, Args)
+Value NewRegExp(Interpreter& interp, Frame&, Args)
 {
-    return Value::FromObject(new RegExpObject());
+    return Value::FromObject(new RegExpObject(interp.InterruptFlag()));
 }
 
 Value ScriptEngine(Interpreter&, Frame&, Args)

@@ -2,6 +2,7 @@
 
 #include "engines/vbscript/Lexer.h"
 
+#include <memory>
 #include <optional>
 
 namespace engines::vbscript {
@@ -34,6 +35,15 @@ inline bool IsNameToken(const Token& t) noexcept
     default:
         return false;
     }
+}
+
+// A new syntax node placed where token `t` stands.
+template <class T> std::unique_ptr<T> NodeAt(const Token& t)
+{
+    auto node = std::make_unique<T>();
+    node->line = t.line;
+    node->column = t.column;
+    return node;
 }
 
 // Tokens with one token of look-ahead, shared by the statement and expression

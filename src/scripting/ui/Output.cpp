@@ -4,9 +4,9 @@
 #include "base/MainFrameLink.h"
 #include "base/MainFrameRequests.h"
 #include "base/OutputWriter.h"
-#include "platform/PathHelpers.h"
 #include "base/PathResolution.h"
 #include "base/ScriptArguments.h"
+#include "platform/PathHelpers.h"
 #include "scripthost/ScriptCache.h"
 #include "scripting/ui/UiThread.h"
 #include "tools/OutputEdit.h"
@@ -99,7 +99,8 @@ void CXOutput::OpenOutputTab(bool flag, QString name)
         if (m_editor)
             m_binding = Binding::View;
     } else if (!opened && IsTraceScripts()) {
-        WriteOutputText(u"Trace: Host::openEditor(\""_s + name + u"\") - invalid path\r\n"_s, OUTPUT_APPEND_TEXT);
+        WriteOutputText(
+            u"Trace: Host::openEditor(\""_s + name + u"\") - invalid path\r\n"_s, OUTPUT_APPEND_TEXT);
     }
 }
 

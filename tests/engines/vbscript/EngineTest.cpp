@@ -239,11 +239,13 @@ TEST(VBScriptEngine, ArraysAndFunctionsReturnToTheProgram)
 
 TEST(VBScriptEngine, InterruptFromAnotherThreadStopsARunawayLoop)
 {
-    const QString loops[] = {
-        u"Sub Spin : Do : Loop : End Sub"_s, u"Sub Spin : While True : x = x + 1 : Wend : End Sub"_s,
+    const QString loops[] = { u"Sub Spin : Do : Loop : End Sub"_s,
+        u"Sub Spin : While True : x = x + 1 : Wend : End Sub"_s,
         u"Sub Spin : For i = 1 To 2 : i = 1 : Next : End Sub"_s,
-        u"Sub Spin : Spin2 : End Sub : Sub Spin2 : On Error Resume Next : Do : x = 1 / 0 : Loop : End Sub"_s
-    };
+        u"Sub Spin : Spin2 : End Sub : Sub Spin2 : On Error Resume Next : Do : x = 1 / 0 : Loop : End Sub"_s,
+        // A regular expression that backtracks for ever, under On Error Resume Next.
+        u"Sub Spin : On Error Resume Next : Set r = New RegExp : r.Pattern = \"(a+)+b\"\n"
+        u"  x = r.Test(String(46, \"a\")) : End Sub"_s };
     for (const QString& loop : loops) {
         VbsSession s;
         s.Parse(loop);

@@ -79,7 +79,8 @@ TEST_F(ScriptOutput, AScriptWritesToATabOfItsOwnWhoseLinesLeadToTheirFiles)
     EXPECT_EQ(lines[5], u"File \"%1\" : whole"_s.arg(m_target));
     EXPECT_EQ(lines[6], u"jump here"_s);
     EXPECT_EQ(lines[7], QString());
-    EXPECT_EQ(build->m_clickHandler, Fixture(u"Click.script"_s)) << "the handler is found in the tools folder";
+    EXPECT_EQ(build->m_clickHandler, Fixture(u"Click.script"_s))
+        << "the handler is found in the tools folder";
     EXPECT_TRUE(IsOpen(editorFile)) << "a path opens the file";
     EXPECT_TRUE(m_frame->OutputPanel()->Sink()->GetEdit()->Text().contains(u"from the editor's object"_s))
         << "an editor's object writes to the current output";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/automation/Variant.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -66,4 +68,12 @@ struct CVisibleDocument {
 struct CPostedEventScript {
     QString path;
     QString argument;
+};
+
+// WM_IDE_SET_PROPERTY, WM_IDE_GET_PROPERTY, WM_IDE_REMOVE_PROPERTY (lParam): a
+// named value of a document; the value to set, or where the value read or
+// removed is put.
+struct CPropertyRequest {
+    QString name;
+    platform::Variant value;
 };

@@ -14,6 +14,7 @@ class CXCommand;
 class CXMapFile;
 class QRect;
 class QWidget;
+class CLineMarker;
 struct CAppEventRecord;
 struct CChooseDirectoryRequest;
 struct CChooseFileRequest;
@@ -227,6 +228,32 @@ public:
     virtual bool RunScriptFunction(CScriptFunctionCall&) { return false; }
     // WM_IDE_SEND_KEY: a key press and release of a virtual key to the focus window.
     virtual void SendKey(int /*virtualKey*/) { }
+
+    // ---- line markers, bookmarks, blocks and document properties ----
+    // A file that is not open keeps its bookmarks, blocks and breakpoints in its side file.
+    // WM_IDE_ADD_LINE_MARKER
+    virtual bool AddLineMarker(const QString& /*path*/, const CLineMarker&) { return false; }
+    // WM_IDE_REMOVE_LINE_MARKER
+    virtual void RemoveLineMarker(const QString& /*path*/, const QString& /*name*/) { }
+    // WM_IDE_QUERY_LINE_MARKER: the marker's line and state filled in from its name.
+    virtual bool QueryLineMarker(const QString& /*path*/, CLineMarker&) { return false; }
+    // WM_IDE_GO_TO_LINE_MARKER: the file opened and the marker's line selected.
+    virtual bool GoToLineMarker(const QString& /*path*/, const QString& /*name*/) { return false; }
+    // WM_IDE_SHOW_PROGRAM_COUNTER: the file opened and the marker's line scrolled into view.
+    virtual bool ShowProgramCounter(const QString& /*path*/, const QString& /*name*/) { return false; }
+    // WM_IDE_GET_BOOKMARK_COUNT, WM_IDE_GET_BLOCK_COUNT
+    virtual int BookmarkCount(CDocument*) { return 0; }
+    virtual int BlockCount(CDocument*) { return 0; }
+    // WM_IDE_GET_BOOKMARK_LIST, WM_IDE_GET_BLOCK_LIST: a new list with one reference.
+    virtual platform::Dispatch* BookmarkList(CDocument*) { return nullptr; }
+    virtual platform::Dispatch* BlockList(CDocument*) { return nullptr; }
+    // WM_IDE_REMOVE_ALL_BLOCKS
+    virtual void RemoveAllBlocks(CDocument*) { }
+    // WM_IDE_SET_PROPERTY, WM_IDE_GET_PROPERTY, WM_IDE_REMOVE_PROPERTY: the
+    // named value of a document (or of an editor's document).
+    virtual bool SetDocumentProperty(void* /*owner*/, CPropertyRequest&) { return false; }
+    virtual bool GetDocumentProperty(void* /*owner*/, CPropertyRequest&) { return false; }
+    virtual bool RemoveDocumentProperty(void* /*owner*/, CPropertyRequest&) { return false; }
 
     // ---- window tabs and the frame's own windows ----
     // WM_IDE_GET_WINDOW_AT_MDI_TAB: a new window object with one reference, or null.

@@ -335,15 +335,17 @@ CMarkerMap ReadMarksMap(const QString& path)
     return markers;
 }
 
-void WriteMarksMap(const QString& path, const CMarkerMap& markers)
+bool WriteMarksMap(const QString& path, const CMarkerMap& markers)
 {
     const std::optional<QString> name = CSideFileIndex::GetSideFileName(path, true, u".marks"_s);
-    if (!name || (markers.empty() && !QFileInfo::exists(*name)))
-        return;
+    if (!name)
+        return false;
+    if (markers.empty() && !QFileInfo::exists(*name))
+        return true;
     std::vector<const CLineMarker*> list;
     for (const auto& [markerName, marker] : markers)
         list.push_back(marker.get());
-    WriteWhole(*name, MarkerFileBytes(list));
+    return WriteWhole(*name, MarkerFileBytes(list));
 }
 
 bool AddSideFileLineMarker(std::unique_ptr<CLineMarker> marker, const QString& path)
@@ -353,8 +355,7 @@ bool AddSideFileLineMarker(std::unique_ptr<CLineMarker> marker, const QString& p
     CMarkerMap markers = ReadMarksMap(path);
     const QString name = marker->m_name;
     markers[name] = std::move(marker);
-    WriteMarksMap(path, markers);
-    return true;
+    return WriteMarksMap(path, markers);
 }
 
 bool RemoveSideFileLineMarker(const QString& name, const QString& path)
@@ -362,8 +363,7 @@ bool RemoveSideFileLineMarker(const QString& name, const QString& path)
     CMarkerMap markers = ReadMarksMap(path);
     if (markers.erase(name) == 0)
         return false;
-    WriteMarksMap(path, markers);
-    return true;
+    return WriteMarksMap(path, markers);
 }
 
 bool GetSideFileLineMarker(CLineMarker& record, const QString& path, const QString& name)

@@ -55,7 +55,8 @@ void WritePropFile(CEditorsDoc& document);
 // The markers of a file that is not open, by name.
 using CMarkerMap = std::map<QString, std::unique_ptr<CLineMarker>>;
 CMarkerMap ReadMarksMap(const QString& path);
-void WriteMarksMap(const QString& path, const CMarkerMap& markers);
+// False when the side file could not be written (no side-file index, a full disk).
+bool WriteMarksMap(const QString& path, const CMarkerMap& markers);
 // The readers of the formats themselves, on a file's bytes: what they could
 // read before any damage is kept, and the damage is the failure's message.
 platform::FileResult ReadAuxInfoBytes(const QByteArray& bytes, QHash<QString, QString>& entries);

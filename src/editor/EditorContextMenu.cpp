@@ -58,6 +58,34 @@ constexpr CMenuRow HtmlMenuExtra[] = {
     { PopupEnd, nullptr },
 };
 
+// The script editor menu (202).
+constexpr CMenuRow ScriptMenu[] = {
+    { 40289, u"Open Above..." },
+    { 57602, u"&Close" },
+    { Separator, nullptr },
+    { 57603, u"&Save" },
+    { 57604, u"Save &As..." },
+    { 57611, u"Save &Copy As..." },
+    { 32922, u"Save All" },
+    { 32919, u"Cl&ose All" },
+    { Separator, nullptr },
+    { 57635, u"Cut" },
+    { 57634, u"Copy" },
+    { 57637, u"Paste" },
+    { Separator, nullptr },
+    { 346, u"Read Only" },
+    { 40339, u"E&dit File" },
+    { 40340, u"&Lock File" },
+    { Separator, nullptr },
+    { 338, u"Auto Indent" },
+    { 40341, u"&Auto Reload" },
+    { Separator, nullptr },
+    { 40161, u"Go to Delimiter" },
+    { 40160, u"Select to Delimiter" },
+    { Separator, nullptr },
+    { 40184, u"Run Script" },
+};
+
 // The output editor menu (310).
 constexpr CMenuRow OutputMenu[] = {
     { 57634, u"&Copy\tCtrl+C" },
@@ -149,9 +177,12 @@ QMenu* TemplateContextMenu(CEditorMultiDocTemplate* kind, bool outputEditor)
     menu = std::make_unique<QMenu>();
     const bool html = kind->FilterExtension().compare(u".html"_s, Qt::CaseInsensitive) == 0
         || kind->FilterExtension().compare(u".htm"_s, Qt::CaseInsensitive) == 0;
-    menu->setObjectName(outputEditor ? u"310"_s : html ? u"315"_s : u"189"_s);
+    const bool script = kind->FilterExtension().compare(u".script"_s, Qt::CaseInsensitive) == 0;
+    menu->setObjectName(outputEditor ? u"310"_s : html ? u"315"_s : script ? u"202"_s : u"189"_s);
     if (outputEditor) {
         AddRows(menu.get(), OutputMenu);
+    } else if (script) {
+        AddRows(menu.get(), ScriptMenu);
     } else {
         AddRows(menu.get(), EditorMenu);
         if (html)

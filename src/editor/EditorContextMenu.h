@@ -11,7 +11,7 @@ class QAction;
 class QMenu;
 
 // The editors' context menus: one per document kind, built once from the
-// kind's menu table (189 for most kinds, 310 for output editors, 315 for
+// kind's menu table (189 for most kinds, 202 for script files, 310 for output editors, 315 for
 // HTML editors) after the "onLoadContextMenu.script" hooks (the Tools
 // folder's, then the kind's) had their turn, and the context-menu scripts
 // that add items each time the menu opens. The main window registers how a

@@ -1,6 +1,7 @@
 #include "languages/EditorLanguages.h"
 
 #include "base/FolderLayout.h"
+#include "languages/ScriptFileTag.h"
 #include "languages/TexTag.h"
 #include "languages/WebEditors.h"
 #include "platform/PathHelpers.h"
@@ -17,10 +18,10 @@ std::unique_ptr<CSyntaxTag> MakeTexRoot()
     return std::make_unique<CTexTag>();
 }
 
-const std::array<CEditorLanguage, 7>& Languages()
+const std::array<CEditorLanguage, 8>& Languages()
 {
-    static const std::array<CEditorLanguage, 7> languages = [] {
-        std::array<CEditorLanguage, 7> table {};
+    static const std::array<CEditorLanguage, 8> languages = [] {
+        std::array<CEditorLanguage, 8> table {};
         // Plain text: no comment, bracket or quote syntax and no colouring.
         CEditorLanguage& text = table[0];
         text.editorClass = "CTextEdit";
@@ -70,6 +71,13 @@ const std::array<CEditorLanguage, 7>& Languages()
         vrml.closeDelimiters = u"}]"_s;
         vrml.createRootTag = &MakeVrmlEditorRoot;
         vrml.contextHelpScript = u"Help/vrmlContextHelp.script"_s;
+        // The program's own script files: JavaScript inside their script regions.
+        CEditorLanguage& script = table[7];
+        script.editorClass = "CScriptEdit";
+        script.openDelimiters = u"{(["_s;
+        script.closeDelimiters = u"})]"_s;
+        script.createRootTag = &MakeScriptFileRoot;
+        script.contextHelpScript = u"Help/scriptContextHelp.script"_s;
         return table;
     }();
     return languages;

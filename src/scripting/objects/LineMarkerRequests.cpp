@@ -1,8 +1,11 @@
 #include "scripting/objects/LineMarkerRequests.h"
 
+#include "base/DocumentRequestRecords.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
+#include "documents/SideFiles.h"
 #include "documents/SourceDoc.h"
+#include "scripting/objects/File.h"
 #include "scripting/objects/HostWindowMessages.h"
 #include "text/LineMarker.h"
 
@@ -61,6 +64,8 @@ bool QueryLineMarker(const QString& path, CLineMarker& marker)
     RunOnUiThread([&] {
         if (CSourceDoc* document = FindOpenSourceDocument(path))
             found = document->GetLineMarker(marker, marker.m_name);
+        else if (!path.isEmpty())
+            found = GetSideFileLineMarker(marker, path, marker.m_name);
     });
     return found;
 }
@@ -69,10 +74,11 @@ bool AddLineMarker(const QString& path, const CLineMarker& marker)
 {
     bool added = false;
     RunOnUiThread([&] {
-        if (CSourceDoc* document = FindOpenSourceDocument(path)) {
-            auto copy = std::make_unique<CLineMarker>(marker);
+        auto copy = std::make_unique<CLineMarker>(marker);
+        if (CSourceDoc* document = FindOpenSourceDocument(path))
             added = document->AddLineMarker(copy);
-        }
+        else if (!path.isEmpty())
+            added = AddSideFileLineMarker(std::move(copy), path); // kept in the file's side file
     });
     return added;
 }
@@ -82,11 +88,18 @@ void RemoveLineMarker(const QString& path, const QString& name)
     RunOnUiThread([&] {
         if (CSourceDoc* document = FindOpenSourceDocument(path))
             document->RemoveLineMarker(name, true);
+        else if (!path.isEmpty())
+            RemoveSideFileLineMarker(name, path);
     });
 }
 
 bool GoToLineMarker(const QString& path, const QString& name)
 {
+    // The file is opened (or brought forward) to show the marker's line.
+    if (!path.isEmpty() && !IsOpenAsDocument(path)) {
+        COpenOptions options;
+        SendMainFrameMessage(WM_IDE_OPEN_FILE, platform::WParam(&options), platform::LParam(&path));
+    }
     bool moved = false;
     RunOnUiThread([&] {
         CSourceDoc* document = FindOpenSourceDocument(path);

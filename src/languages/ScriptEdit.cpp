@@ -1,0 +1,55 @@
+#include "languages/ScriptEdit.h"
+
+#include "documents/SourceDoc.h"
+#include "languages/ScriptFileTag.h"
+#include "scripthost/ScriptCache.h"
+
+#include <QKeyEvent>
+
+const platform::RuntimeClass CScriptEdit::classCScriptEdit { "CScriptEdit",
+    platform::RuntimeClass::NotSerializable, &CSourceEdit::classCSourceEdit,
+    platform::CreateRuntimeObject<CScriptEdit> };
+static const platform::RegisterRuntimeClass registerScriptEdit(CScriptEdit::classCScriptEdit);
+
+void CScriptEdit::ConfigureFromTemplate()
+{
+    if (IsConfigured() || !EditorTemplate())
+        return;
+    // The root belongs to the document and outlives the view.
+    CSourceDoc* document = Document();
+    if (document && !document->Coloring().FirstTag())
+        document->Coloring().SetRootTag(MakeScriptFileRoot());
+    SetConfigured();
+}
+
+bool CScriptEdit::OnCommand(int id)
+{
+    if (id != RunScriptCommand)
+        return CJScriptEdit::OnCommand(id);
+    CSourceDoc* document = Document();
+    if (!document || !IsScriptHostAvailable())
+        return true;
+    // The script runs as it stands on the disk, so a changed one is saved first.
+    if (document->IsModified() && !document->SaveFile(false, true))
+        return true;
+    RunDoCommand(document->GetPathName(), 0);
+    return true;
+}
+
+std::optional<CCommandState> CScriptEdit::UpdateCommand(int id)
+{
+    if (id == RunScriptCommand)
+        return CCommandState { IsScriptHostAvailable() && Document()
+            && !Document()->GetPathName().isEmpty() };
+    return CJScriptEdit::UpdateCommand(id);
+}
+
+void CScriptEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        OnCommand(HelpCommand);
+        event->accept();
+        return;
+    }
+    CJScriptEdit::keyPressEvent(event);
+}

@@ -1,0 +1,160 @@
+// The main frame's requests for line markers, bookmarks, blocks and the
+// named values of documents. A marker request names its file by path: the
+// open document of the file keeps its markers on their lines, a file that
+// is not open keeps them in its side file.
+
+#include "documents/EditorsDoc.h"
+#include "documents/SourceDoc.h"
+#include "editor/SourceEdit.h"
+#include "mainframe/MainFrameProtocol.h"
+#include "scripting/objects/Block.h"
+#include "scripting/objects/Bookmark.h"
+#include "scripting/objects/LineMarkerRequests.h"
+#include "scripting/objects/List.h"
+#include "text/LineMarker.h"
+#include "text/TextLine.h"
+
+namespace {
+
+// A live source document among the open ones, or null.
+CSourceDoc* LiveSourceDocument(CDocument* document)
+{
+    auto* editors = dynamic_cast<CEditorsDoc*>(document);
+    return CEditorsDoc::IsLive(editors) ? dynamic_cast<CSourceDoc*>(editors) : nullptr;
+}
+
+// The document a property request names: a document, or the document of an
+// editor view, named by its view or by its window.
+CEditorsDoc* PropertyOwner(void* owner)
+{
+    for (CEditorsDoc* document : CEditorsDoc::LiveDocuments()) {
+        if (!document)
+            continue;
+        if (document == owner)
+            return document;
+        for (CDocumentView* view : document->Views()) {
+            if (view == owner || (view && view->ViewWidget() == owner))
+                return document;
+        }
+    }
+    return nullptr;
+}
+
+platform::Dispatch* NewList(platform::DispatchRef<CXList> list)
+{
+    platform::Dispatch* result = list.get();
+    result->AddRef(); // the caller's reference
+    return result;
+}
+
+} // namespace
+
+bool CMainFrameProtocol::AddLineMarker(const QString& path, const CLineMarker& marker)
+{
+    return ::AddLineMarker(path, marker);
+}
+
+void CMainFrameProtocol::RemoveLineMarker(const QString& path, const QString& name)
+{
+    ::RemoveLineMarker(path, name);
+}
+
+bool CMainFrameProtocol::QueryLineMarker(const QString& path, CLineMarker& marker)
+{
+    return ::QueryLineMarker(path, marker);
+}
+
+bool CMainFrameProtocol::GoToLineMarker(const QString& path, const QString& name)
+{
+    return ::GoToLineMarker(path, name);
+}
+
+bool CMainFrameProtocol::ShowProgramCounter(const QString& path, const QString& name)
+{
+    if (!FindOpenSourceDocument(path)) {
+        COpenOptions options;
+        OpenFile(&options, path);
+    }
+    CSourceDoc* document = FindOpenSourceDocument(path);
+    const int line = document ? document->GetMarkerLine(name) : -1;
+    auto* view = document ? dynamic_cast<CSourceEdit*>(document->FirstView()) : nullptr;
+    if (line < 0 || !view)
+        return false;
+    view->ScrollLineIntoViewIfShown(line);
+    return true;
+}
+
+int CMainFrameProtocol::BookmarkCount(CDocument* document)
+{
+    const CSourceDoc* source = LiveSourceDocument(document);
+    return source ? source->GetLineMarkerCount() : 0;
+}
+
+int CMainFrameProtocol::BlockCount(CDocument* document)
+{
+    const CSourceDoc* source = LiveSourceDocument(document);
+    return source ? int(source->Blocks().size()) : 0;
+}
+
+platform::Dispatch* CMainFrameProtocol::BookmarkList(CDocument* document)
+{
+    platform::DispatchRef<CXList> list(new CXList);
+    if (const CSourceDoc* source = LiveSourceDocument(document)) {
+        for (const auto& [name, line] : source->PersistentMarkers()) {
+            for (const CLineMarker* marker : line->Markers()) {
+                if (marker->m_kind < 0 && marker->m_name.compare(name, Qt::CaseInsensitive) == 0)
+                    list->AddTailObject(platform::DispatchPtr(
+                        new CXBookmark(source->GetPathName(), marker->m_name, marker->m_secondText, false)));
+            }
+        }
+    }
+    return NewList(std::move(list));
+}
+
+platform::Dispatch* CMainFrameProtocol::BlockList(CDocument* document)
+{
+    platform::DispatchRef<CXList> list(new CXList);
+    if (const CSourceDoc* source = LiveSourceDocument(document)) {
+        for (const CLineMarker* start : source->Blocks())
+            list->AddTailObject(platform::DispatchPtr(
+                new CXBlock(source->GetPathName(), start->m_name, start->m_secondText, false)));
+    }
+    return NewList(std::move(list));
+}
+
+void CMainFrameProtocol::RemoveAllBlocks(CDocument* document)
+{
+    if (CSourceDoc* source = LiveSourceDocument(document))
+        source->RemoveAllBlockMarkers();
+}
+
+bool CMainFrameProtocol::SetDocumentProperty(void* owner, CPropertyRequest& request)
+{
+    CEditorsDoc* document = PropertyOwner(owner);
+    if (!document)
+        return false;
+    document->SetProperty(request.name, request.value);
+    return true;
+}
+
+bool CMainFrameProtocol::GetDocumentProperty(void* owner, CPropertyRequest& request)
+{
+    CEditorsDoc* document = request.name.isEmpty() ? nullptr : PropertyOwner(owner);
+    const std::optional<platform::Variant> value
+        = document ? document->GetProperty(request.name) : std::nullopt;
+    if (!value)
+        return false;
+    request.value = *value;
+    return true;
+}
+
+bool CMainFrameProtocol::RemoveDocumentProperty(void* owner, CPropertyRequest& request)
+{
+    CEditorsDoc* document = PropertyOwner(owner);
+    const std::optional<platform::Variant> value
+        = document ? document->RemoveProperty(request.name) : std::nullopt;
+    if (!value)
+        return false;
+    request.value = *value;
+    return true;
+}

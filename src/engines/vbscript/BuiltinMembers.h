@@ -37,10 +37,22 @@ template <> struct Argument<bool> {
     static bool From(const Value& v) { return ToBool(v); }
 };
 
-inline Value ToValue(Value v) { return v; }
-inline Value ToValue(const QString& s) { return Value::String(s); }
-inline Value ToValue(std::int32_t n) { return Value::Long(n); }
-inline Value ToValue(bool b) { return Value::Bool(b); }
+inline Value ToValue(Value v)
+{
+    return v;
+}
+inline Value ToValue(const QString& s)
+{
+    return Value::String(s);
+}
+inline Value ToValue(std::int32_t n)
+{
+    return Value::Long(n);
+}
+inline Value ToValue(bool b)
+{
+    return Value::Bool(b);
+}
 
 template <class F> struct Function;
 template <class R, class C, class... A> struct Function<R (C::*)(A...)> {

@@ -221,9 +221,12 @@ public:
         int lineNumber, CLineFoldStream* shape = nullptr, Repaint repaint = Repaint::Yes);
     // A tab character, or blanks to the next indent or tab stop; the number inserted.
     int InsertTab(CTextPos at, Repaint repaint = Repaint::Yes);
-    // Replaces the line's leading white space by the level (blanks or tabs by
-    // the settings); the old white space, or nothing when the line did not change.
+    // Replaces the line's leading white space by the level (blanks or tabs as
+    // IndentsWithSpaces says); the old white space, or nothing when the line did not change.
     std::optional<QString> SetLineIndentLevel(int lineNumber, int level);
+    // Whether a line's indentation is made of blanks: as the nearest indented
+    // line above when that is all blanks or all tabs, else as the settings say.
+    bool IndentsWithSpaces(int lineNumber) const;
     // Puts the old white space back.
     void SetLineIndentText(int lineNumber, QStringView indent);
     int IndentLevelOf(int lineNumber, bool* exact = nullptr) const;

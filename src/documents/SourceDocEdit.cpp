@@ -8,6 +8,8 @@
 #include "text/TextLine.h"
 #include "text/TextLinePool.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 // The edits of the text. Line edits go to the store through a quiet edit
@@ -433,14 +435,36 @@ int CSourceDoc::IndentLevelOf(int lineNumber, bool* exact) const
     return level;
 }
 
+bool CSourceDoc::IndentsWithSpaces(int lineNumber) const
+{
+    // A file indented with blanks stays so (and one indented with tabs stays
+    // with tabs), whatever the kind's setting: Python and many other files
+    // break on mixed indentation. The nearest indented line above decides.
+    constexpr int linesLookedAt = 200;
+    for (int above = lineNumber - 1; above >= 0 && above >= lineNumber - linesLookedAt; --above) {
+        const CTextLine* line = GetLine(above);
+        if (!line)
+            break;
+        const QString indent = line->Mid(0, LeadingWhiteSpaceLength(*line));
+        if (indent.isEmpty())
+            continue;
+        const bool blanks = std::all_of(indent.begin(), indent.end(), [](QChar c) { return c == u' '; });
+        const bool tabs = std::all_of(indent.begin(), indent.end(), [](QChar c) { return c == u'\t'; });
+        if (blanks || tabs)
+            return blanks;
+        break;
+    }
+    return EditTabSettings().indentWithSpaces;
+}
+
 std::optional<QString> CSourceDoc::SetLineIndentLevel(int lineNumber, int level)
 {
     CTextLine* line = GetLine(lineNumber);
     if (!line || level < 0 || RefuseEdit())
         return std::nullopt;
     QString old;
-    const bool changed = EditTabSettings().indentWithSpaces ? line->SetIndentSpaces(level, QuietSite(), &old)
-                                                            : line->SetIndentTabs(level, QuietSite(), &old);
+    const bool changed = IndentsWithSpaces(lineNumber) ? line->SetIndentSpaces(level, QuietSite(), &old)
+                                                       : line->SetIndentTabs(level, QuietSite(), &old);
     const int newLength = LeadingWhiteSpaceLength(*line);
     LineTextDidChange(*line, 0, Recolor::Now);
     if (!changed && old.size() == newLength)

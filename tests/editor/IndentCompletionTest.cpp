@@ -152,6 +152,42 @@ TEST_F(IndentCompletionTest, PasteIndentPastesAsOneUndoStepFromTheKeys)
     EXPECT_FALSE(view->UpdateCommand(CSourceEdit::PasteIndentCommand)->enabled);
 }
 
+TEST_F(IndentCompletionTest, ANewLinesIndentIsMadeOfTheCharactersTheLinesAboveUse)
+{
+    struct Case {
+        const char* name;
+        const char* before;
+        bool spacesSetting; // indent with spaces
+        const char16_t* after;
+    };
+    const Case cases[] = {
+        { "spaces above, tabs set", "def f(x):\n    if x:\n        return 1", false,
+            u"def f(x):\n    if x:\n        return 1\n        pass\n        done" },
+        { "tabs above, spaces set", "f() {\n\tif (x) {\n\t\treturn 1;", true,
+            u"f() {\n\tif (x) {\n\t\treturn 1;\n\t\tpass\n\t\tdone" },
+        { "an unindented line above looks further up", "if x:\n    y = 1\nz", false,
+            u"if x:\n    y = 1\nz\npass\ndone" },
+        { "blanks and tabs mixed above follow the setting", "a\n \tb", false,
+            u"a\n \tb\n\t\tpass\n\t\tdone" },
+        { "nothing indented above follows the setting", "a\nb", true, u"a\nb\npass\ndone" },
+    };
+    for (const int mode : { 1, 2 }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", auto-indent mode " + std::to_string(mode));
+            CSourceEdit* view = ViewOn(c.before);
+            ASSERT_NE(view, nullptr);
+            view->SetAutoIndentOption(mode);
+            view->SetIndentWithSpaces(c.spacesSetting);
+            QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(view, Qt::Key_Return);
+            QTest::keyClicks(view, u"pass"_s);
+            QTest::keyClick(view, Qt::Key_Return);
+            QTest::keyClicks(view, u"done"_s);
+            EXPECT_EQ(DocumentLines(m_document).toStdString(), QString::fromUtf16(c.after).toStdString());
+        }
+    }
+}
+
 TEST_F(IndentCompletionTest, AutoIndentSwitchesOffAndBackToTheKindsMode)
 {
     CSourceEdit* view = ViewOn("x\n");

@@ -228,7 +228,8 @@ TEST_F(WebEditViewsTest, EnterInAServerBlockIndentsByItsLanguage)
         view->SetCaret(2, document->GetLine(2)->Text().size(), false);
         QTest::keyClick(view, Qt::Key_Return);
         ASSERT_EQ(document->LineCount(), 5);
-        EXPECT_EQ(document->GetLine(3)->Text(), u"\t\t"_s); // level 2, in tabs of two columns
+        // Level 2 of two columns, in blanks as the line above is indented.
+        EXPECT_EQ(document->GetLine(3)->Text(), u"    "_s);
     }
 }
 

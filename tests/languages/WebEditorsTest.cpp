@@ -114,3 +114,15 @@ TEST_F(WebEditorsTest, ScriptEditorsColourTheirFiles)
         QStringList({ u"«vrml nodes|Shape» { «line comment|# done»"_s,
             u"url «quoted string|\"javascript»: «javascript keywords|var» a = 1;«quoted string|\"» }"_s }));
 }
+
+TEST_F(WebEditorsTest, AnEndTagWhoseCloseIsOnTheNextLineColoursAsItsName)
+{
+    // The layout of generated pages: "</TITLE" on one line, ">" on the next.
+    const auto html = Kind(u".html"_s);
+    EXPECT_EQ(
+        Colored({ u"<title>Notes</title"_s, u"><p>x</p   >"_s, u"</P"_s, u"  >"_s, u"</nosuch"_s, u">"_s },
+            MakeHtmlEditorRoot(html.get())),
+        QStringList({ u"«html elements|<title»«html elements|>»Notes«html elements|</title»"_s,
+            u"«html elements|>»«html elements|<p»«html elements|>»x«html elements|</p   >»"_s,
+            u"«html elements|</P»"_s, u"  «html elements|>»"_s, u"«error|</nosuch»"_s, u"«error|>»"_s }));
+}

@@ -112,6 +112,19 @@ TEST_F(WebIncrementalTest, EndTagsOpenedAboveDirectiveLines)
     }
 }
 
+// An end tag whose ">" is on a later line colours that ">" as its name:
+// renaming the tag recolours the ">" too.
+TEST_F(WebIncrementalTest, EndTagsClosedOnALaterLine)
+{
+    const webtest::CPageOptions options;
+    CIncrementalRun run({ u"<title>x</title"_s, u""_s, u"  >"_s }, PageRoot(options), 1, { u"x"_s },
+        webtest::HtmlColoring(options));
+    run.TypeAt(0, 15, u"x"_s);
+    run.Check(0);
+    run.TypeAt(0, 10, u" "_s);
+    run.Check(1);
+}
+
 TEST_F(WebIncrementalTest, ScriptsInTheirOwnFiles)
 {
     RunFile(

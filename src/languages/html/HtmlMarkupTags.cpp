@@ -354,13 +354,21 @@ void CHtmlEndTag::Scan(CScanContext& context, bool atOwnStart)
     if (atOwnStart) {
         const int nameEnd = close < 0 ? end : end + 1;
         const QStringView name = QStringView(context.m_text).sliced(start, nameEnd - start);
+        // The name as the keyword data holds it: blanks before the ">" and a
+        // line break between the name and its ">" (as generated pages lay
+        // out "</TITLE" and ">") do not change which tag it is.
+        const QString closed
+            = QStringView(context.m_text).sliced(start, end - start).trimmed().toString() + u'>';
         const bool excluded
-            = !(m_tagFlags & XmlRules) && LanguageSiteOf(context.m_editor).IsExcludedCloseTag(name);
+            = !(m_tagFlags & XmlRules) && LanguageSiteOf(context.m_editor).IsExcludedCloseTag(closed);
         SetNestingStep(excluded ? 0 : -1);
-        context.SetColorRun(start, nameEnd - start, NameClass(name, NamePrefix(name)));
+        m_nameClassId = NameClass(closed, NamePrefix(name));
+        context.SetColorRun(start, nameEnd - start, m_nameClassId);
     }
     context.m_pos = end;
     if (close >= 0) {
+        if (!atOwnStart)
+            context.SetColorRun(end, 1, m_nameClassId);
         context.m_pos = end + 1;
         CreateCloseTag(context, false);
     }

@@ -93,10 +93,14 @@ public:
     int GetNestingStep() const override { return m_nestingStep; }
     bool IsMarkupEndTag() const override { return true; }
     bool IsXml() const override { return m_tagFlags & 1; }
+    // A ">" on a later line takes the name's colour, so an edit of the name
+    // reaches the line of the ">".
+    bool EndDependsOnText() const override { return true; }
 
     const CKeywordMap* m_nameMap;
     int m_nestingStep = -1; // 0 for an excluded end tag
     quint32 m_tagFlags;
+    ColorClassId m_nameClassId = 0; // the name's colour, also of a ">" on a later line
     CDepthCache m_depth;
 
 protected:

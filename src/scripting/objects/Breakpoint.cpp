@@ -6,7 +6,7 @@
 #include "base/ScriptArguments.h"
 #include "platform/Archive.h"
 #include "scripthost/BreakpointTable.h"
-#include "scripting/objects/Editor.h"
+#include "scripting/objects/File.h"
 #include "scripting/objects/LineMarkerRequests.h"
 #include "scripting/objects/ScriptValues.h"
 #include "text/LineMarker.h"
@@ -145,16 +145,7 @@ Variant CXBreakpoint::GetEditor() const
     const QString path = GetPath();
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return {};
-    COpenOptions options;
-    options.makeVisible = true;
-    options.activate = true;
-    const MessageResult document = SendMainFrameMessage(WM_IDE_OPEN_FILE, WParam(&options), LParam(&path));
-    if (!document)
-        return {};
-    auto* view
-        = reinterpret_cast<CDocumentView*>(SendMainFrameMessage(WM_IDE_GET_DOCUMENT_VIEW, 0, document));
-    const DispatchRef<CXEditor> editor = EditorObjectOfLiveView(view);
-    return editor ? Variant(DispatchPtr(editor)) : Variant();
+    return OpenFileInEditor(path, COpenOptions());
 }
 
 Variant CXBreakpoint::GetLineIndex() const

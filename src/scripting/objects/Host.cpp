@@ -120,7 +120,7 @@ const MemberTable& CXHost::DispatchMembers() const
         Method<&CXHost::HideWaitCursor>(u"hideWaitCursor"), // 57
         Method<&CXHost::GetMapFileValue>(u"getMapFileValue"), // 58
         Method<&CXHost::GetBreakpointList>(u"getBreakpointList"), // 59
-        Method<&CXHost::Pending0>(u"newProgramCounter"), // 60
+        Method<&CXHost::NewProgramCounter>(u"newProgramCounter"), // 60
         Method<&CXHost::EditDirectoryFilePath>(u"editDirectoryFilePath"), // 61
         Method<&CXHost::Pending0>(u"newProcess"), // 62
         Method<&CXHost::SaveAll>(u"saveAll"), // 63

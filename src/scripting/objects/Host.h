@@ -69,6 +69,7 @@ public:
     bool SaveAll(platform::Variant flag);
     platform::Variant GetBreakpointList();
     platform::Variant NewLayoutRect();
+    platform::Variant NewProgramCounter();
     platform::Variant GetScriptObject(QString path, platform::Variant reportErrors);
     bool Run(platform::Variant path, platform::Variant asynchronous);
 

@@ -18,6 +18,7 @@
 #include "scripting/objects/Host.h"
 #include "scripting/objects/Layout.h"
 #include "scripting/objects/List.h"
+#include "scripting/objects/ProgramCounter.h"
 
 #include <mutex>
 
@@ -92,6 +93,11 @@ Variant CXHost::GetBreakpointList()
 Variant CXHost::NewLayoutRect()
 {
     return Variant(DispatchPtr(new CXLayoutRect));
+}
+
+Variant CXHost::NewProgramCounter()
+{
+    return Variant(DispatchPtr(new CXProgramCounter));
 }
 
 Variant CXHost::GetScriptObject(QString path, Variant reportErrors)

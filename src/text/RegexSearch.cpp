@@ -46,7 +46,7 @@ QString FromUtf32(const std::basic_string<UChar32>& text)
 // is refused with the library's own reason. The copy is converted as the
 // library would convert UTF-16 (a misplaced surrogate throws), and handed over
 // as const pointers, the one form the library parses in place.
-boost::u32regex CompileExpression(const QString& pattern, boost::regex_constants::syntax_option_type syntax)
+boost::u32regex CompileWithPadding(const QString& pattern, boost::regex_constants::syntax_option_type syntax)
 {
     constexpr std::size_t Padding = 4;
     const auto* units = reinterpret_cast<const UChar*>(pattern.utf16());
@@ -60,6 +60,15 @@ boost::u32regex CompileExpression(const QString& pattern, boost::regex_constants
 }
 
 } // namespace
+
+boost::u32regex CompileSearchExpression(const QString& pattern, RegexCase matchCase)
+{
+    // As in Perl, "." stops at a line break unless the pattern asks for (?s).
+    const boost::regex_constants::syntax_option_type perl
+        = boost::regex_constants::perl | boost::regex_constants::no_mod_s;
+    return CompileWithPadding(
+        pattern, matchCase == RegexCase::Insensitive ? perl | boost::regex_constants::icase : perl);
+}
 
 struct CRegexSearch::Engine {
     // What the last search of one kind saw around its matches, so that the
@@ -95,12 +104,7 @@ std::unique_ptr<CRegexSearch> CreateRegexSearch(
 {
     boost::u32regex expression;
     try {
-        // As in Perl, "." stops at a line break unless the pattern asks for (?s).
-        const boost::regex_constants::syntax_option_type perl
-            = boost::regex_constants::perl | boost::regex_constants::no_mod_s;
-        const boost::regex_constants::syntax_option_type syntax
-            = matchCase == RegexCase::Insensitive ? perl | boost::regex_constants::icase : perl;
-        expression = CompileExpression(pattern, syntax);
+        expression = CompileSearchExpression(pattern, matchCase);
     } catch (const std::exception& error) {
         ReportSearchExpressionError(QString::fromLocal8Bit(error.what()), pattern);
         return nullptr;

@@ -43,28 +43,34 @@ void CopyGroups(const boost::match_results<Iterator>& results, CSearchGroups& gr
 
 } // namespace
 
-CStoreMatcher::CStoreMatcher(boost::u32regex expression, const QString& pattern, RegexCase matchCase)
-    : m_expression(std::move(expression))
-    , m_filter(CSearchLiteralFilter::ForPattern(pattern, matchCase))
+std::optional<boost::regex> CompileAsciiSearchExpression(const QString& pattern, RegexCase matchCase)
 {
-    if (!m_filter.IsSingleLine()
-        || !IsAscii(reinterpret_cast<const char16_t*>(pattern.utf16()), pattern.size()))
-        return;
+    if (!IsAscii(reinterpret_cast<const char16_t*>(pattern.utf16()), pattern.size()))
+        return std::nullopt;
     try {
         // The classic locale, so that case and classes are ASCII's whatever
         // locale the process runs in. The byte array's terminating NUL is the
         // character past the end that the library's parser may look at (see
-        // CompileExpression in RegexSearch.cpp).
+        // CompileSearchExpression in RegexSearch.cpp).
         const QByteArray ascii = pattern.toLatin1();
-        m_asciiExpression.emplace();
-        m_asciiExpression->imbue(std::locale::classic());
-        m_asciiExpression->assign(ascii.constData(), ascii.constData() + ascii.size(),
+        boost::regex expression;
+        expression.imbue(std::locale::classic());
+        expression.assign(ascii.constData(), ascii.constData() + ascii.size(),
             matchCase == RegexCase::Insensitive
                 ? boost::regex::perl | boost::regex::no_mod_s | boost::regex::icase
                 : boost::regex::perl | boost::regex::no_mod_s);
+        return expression;
     } catch (const std::exception&) {
-        m_asciiExpression.reset(); // the Unicode expression serves every line
+        return std::nullopt; // the Unicode expression serves every line
     }
+}
+
+CStoreMatcher::CStoreMatcher(boost::u32regex expression, const QString& pattern, RegexCase matchCase)
+    : m_expression(std::move(expression))
+    , m_filter(CSearchLiteralFilter::ForPattern(pattern, matchCase))
+{
+    if (m_filter.IsSingleLine())
+        m_asciiExpression = CompileAsciiSearchExpression(pattern, matchCase);
 }
 
 bool CStoreMatcher::Search(CSearchText& text, const CTextBufferIterator& first,

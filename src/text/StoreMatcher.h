@@ -9,6 +9,17 @@
 #include <optional>
 #include <vector>
 
+// The editor's expression for a pattern: Perl syntax where "." stops at a
+// line break unless the pattern asks for (?s), Unicode case folding when the
+// case does not matter. Throws what the regex library throws for a pattern
+// it refuses. Every search that takes a user's expression compiles it here,
+// so that the editor's Find and Find in Files agree on what a pattern means.
+boost::u32regex CompileSearchExpression(const QString& pattern, RegexCase matchCase);
+// The same pattern as a narrow expression over ASCII text, for patterns all
+// of ASCII that keep their matches within a line (see CStoreMatcher); none
+// for other patterns or when the narrow engine refuses it.
+std::optional<boost::regex> CompileAsciiSearchExpression(const QString& pattern, RegexCase matchCase);
+
 // The whole match (element 0) and the groups of one match, as positions.
 using CSearchGroups = std::vector<std::optional<CSearchRange>>;
 

@@ -1,0 +1,281 @@
+#include "tools/FileTextMatcher.h"
+
+#include "platform/TextCodec.h"
+#include "text/StoreMatcher.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+
+namespace {
+
+namespace flags = boost::regex_constants;
+
+// Lines are handed to the byte search in pieces of about this size, each
+// ending at a line end (or holding one whole longer line).
+constexpr std::size_t ChunkBytes = 1 << 20;
+// The stop flag is looked at after this many lines searched one by one.
+constexpr int StopCheckLines = 1024;
+
+bool IsAsciiText(std::string_view bytes) noexcept
+{
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < bytes.size(); ++i) {
+        if (uchar(bytes[i]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+bool IsAsciiText(const QString& text) noexcept
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+const std::array<char, 256>& AsciiLower()
+{
+    static const std::array<char, 256> table = [] {
+        std::array<char, 256> lower {};
+        for (int c = 0; c < 256; ++c)
+            lower[std::size_t(c)] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        return lower;
+    }();
+    return table;
+}
+
+std::string_view WithoutLineBreak(std::string_view line) noexcept
+{
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
+}
+
+std::size_t FindBytes(std::string_view haystack, std::size_t from, std::string_view needle) noexcept
+{
+    if (from > haystack.size())
+        return std::string_view::npos;
+    const void* found = ::memmem(haystack.data() + from, haystack.size() - from, needle.data(), needle.size());
+    return found ? std::size_t(static_cast<const char*>(found) - haystack.data()) : std::string_view::npos;
+}
+
+// The code point that ends just before `index`, or that starts at it.
+char32_t CodePointBefore(const QString& text, qsizetype index)
+{
+    const QChar last = text[index - 1];
+    if (last.isLowSurrogate() && index >= 2 && text[index - 2].isHighSurrogate())
+        return QChar::surrogateToUcs4(text[index - 2], last);
+    return last.unicode();
+}
+
+char32_t CodePointAt(const QString& text, qsizetype index)
+{
+    const QChar first = text[index];
+    if (first.isHighSurrogate() && index + 1 < text.size() && text[index + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(first, text[index + 1]);
+    return first.unicode();
+}
+
+// Text decoded with CR LF as LF, as the search sees it across lines.
+QString DecodeWithLfBreaks(std::string_view bytes)
+{
+    QString text = platform::TextCodec::DecodeAnsi(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+} // namespace
+
+CFileTextMatcher::CFileTextMatcher(const CFindInFilesOptions& options)
+    : m_options(options)
+{
+}
+
+std::variant<CFileTextMatcher, QString> CFileTextMatcher::Create(const CFindInFilesOptions& options)
+{
+    CFileTextMatcher matcher(options);
+    const RegexCase matchCase = options.matchCase ? RegexCase::Sensitive : RegexCase::Insensitive;
+    QString literal = options.findText;
+    if (options.regularExpression) {
+        try {
+            matcher.m_expression = CompileSearchExpression(options.findText, matchCase);
+        } catch (const std::exception& error) {
+            return QString::fromLocal8Bit(error.what());
+        }
+        const CSearchLiteralFilter filter = CSearchLiteralFilter::ForPattern(options.findText, matchCase);
+        matcher.m_singleLine = filter.IsSingleLine();
+        literal = filter.Literal();
+        if (matcher.m_singleLine)
+            matcher.m_asciiExpression = CompileAsciiSearchExpression(options.findText, matchCase);
+    }
+    // Only ASCII has one byte form whatever a file's encoding.
+    if (!literal.isEmpty() && IsAsciiText(literal)) {
+        const QByteArray bytes = options.matchCase ? literal.toLatin1() : literal.toLatin1().toLower();
+        matcher.m_prefilter.assign(bytes.constData(), std::size_t(bytes.size()));
+        matcher.m_foldPrefilter = !options.matchCase;
+    }
+    return matcher;
+}
+
+bool CFileTextMatcher::IsBinary(std::string_view bytes) noexcept
+{
+    return std::memchr(bytes.data(), 0, bytes.size()) != nullptr;
+}
+
+// Without case, the long s and the Kelvin sign match ASCII letters; a file
+// that holds either in UTF-8 is searched line by line instead.
+bool CFileTextMatcher::PrefilterUsable(std::string_view bytes) const noexcept
+{
+    if (m_prefilter.empty())
+        return false;
+    return !m_foldPrefilter
+        || (FindBytes(bytes, 0, "\xC5\xBF") == std::string_view::npos
+            && FindBytes(bytes, 0, "\xE2\x84\xAA") == std::string_view::npos);
+}
+
+CFileSearchResult CFileTextMatcher::Search(std::string_view bytes, const std::atomic<bool>& stop) const
+{
+    CFileSearchResult result;
+    try {
+        if (m_singleLine)
+            SearchLines(bytes, stop, result);
+        else
+            SearchWhole(bytes, stop, result);
+    } catch (const std::bad_alloc&) {
+        result.error = QStringLiteral("out of memory");
+    } catch (const std::exception& error) {
+        result.error = QString::fromLocal8Bit(error.what());
+    }
+    return result;
+}
+
+void CFileTextMatcher::SearchLines(
+    std::string_view bytes, const std::atomic<bool>& stop, CFileSearchResult& result) const
+{
+    int lineNumber = 1;
+    const auto report = [&](std::string_view line) {
+        if (std::optional<CFileHit> hit = MatchLine(WithoutLineBreak(line))) {
+            hit->line = hit->endLine = lineNumber;
+            result.hits.push_back(std::move(*hit));
+        }
+    };
+    if (!PrefilterUsable(bytes)) {
+        for (std::size_t start = 0; start < bytes.size(); ++lineNumber) {
+            if (lineNumber % StopCheckLines == 0 && stop.load(std::memory_order_relaxed))
+                return;
+            const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+            report(bytes.substr(start, end - start));
+            start = end + 1;
+        }
+        return;
+    }
+    // Only lines that hold the literal are looked at; the lines between are
+    // only counted.
+    std::string folded;
+    const std::array<char, 256>& lower = AsciiLower();
+    std::size_t counted = 0; // line breaks before this offset are in lineNumber
+    for (std::size_t chunkStart = 0; chunkStart < bytes.size();) {
+        if (stop.load(std::memory_order_relaxed))
+            return;
+        std::size_t chunkEnd = std::min(chunkStart + ChunkBytes, bytes.size());
+        if (chunkEnd < bytes.size())
+            chunkEnd = std::min(bytes.find('\n', chunkEnd - 1) + 1, bytes.size());
+        std::string_view chunk = bytes.substr(chunkStart, chunkEnd - chunkStart);
+        std::string_view haystack = chunk;
+        if (m_foldPrefilter) {
+            folded.resize(chunk.size());
+            std::transform(chunk.begin(), chunk.end(), folded.begin(), [&](char c) { return lower[uchar(c)]; });
+            haystack = folded;
+        }
+        for (std::size_t at = FindBytes(haystack, 0, m_prefilter); at != std::string_view::npos;) {
+            const std::size_t before = chunk.rfind('\n', at);
+            const std::size_t lineStart = before == std::string_view::npos ? 0 : before + 1;
+            const std::size_t lineEnd = std::min(chunk.find('\n', at), chunk.size());
+            lineNumber += int(std::count(bytes.begin() + qsizetype(counted),
+                bytes.begin() + qsizetype(chunkStart + lineStart), '\n'));
+            counted = chunkStart + lineStart;
+            report(chunk.substr(lineStart, lineEnd - lineStart));
+            at = FindBytes(haystack, lineEnd + 1, m_prefilter);
+        }
+        chunkStart = chunkEnd;
+    }
+}
+
+// Patterns that may match across lines see the whole text at once.
+void CFileTextMatcher::SearchWhole(
+    std::string_view bytes, const std::atomic<bool>& stop, CFileSearchResult& result) const
+{
+    const QString text = DecodeWithLfBreaks(bytes);
+    std::vector<qsizetype> lineStarts { 0 };
+    for (qsizetype i = text.indexOf(QLatin1Char('\n')); i >= 0; i = text.indexOf(QLatin1Char('\n'), i + 1))
+        lineStarts.push_back(i + 1);
+    const auto lineOf = [&](qsizetype offset) {
+        return qsizetype(std::upper_bound(lineStarts.begin(), lineStarts.end(), offset) - lineStarts.begin()) - 1;
+    };
+    const auto* begin = reinterpret_cast<const UChar*>(text.utf16());
+    const UChar* const end = begin + text.size();
+    boost::match_results<const UChar*> match;
+    auto matchFlags = flags::match_not_null;
+    qsizetype lastLine = -1;
+    for (const UChar* from = begin; from < end && !stop.load(std::memory_order_relaxed);) {
+        if (!boost::u32regex_search(from, end, match, *m_expression, matchFlags, begin))
+            return;
+        const qsizetype start = match[0].first - begin;
+        const qsizetype stopAt = match[0].second - begin;
+        const qsizetype line = lineOf(start);
+        if (line != lastLine) {
+            lastLine = line;
+            const qsizetype endLine = lineOf(stopAt);
+            const qsizetype lineEnd = line + 1 < qsizetype(lineStarts.size()) ? lineStarts[line + 1] - 1 : text.size();
+            result.hits.push_back(CFileHit { int(line + 1), int(start - lineStarts[line]), int(endLine + 1),
+                int(stopAt - lineStarts[endLine]), text.mid(lineStarts[line], lineEnd - lineStarts[line]) });
+        }
+        from = match[0].second;
+        matchFlags |= flags::match_prev_avail;
+    }
+}
+
+std::optional<CFileHit> CFileTextMatcher::MatchLine(std::string_view line) const
+{
+    if (m_asciiExpression && IsAsciiText(line)) {
+        boost::match_results<const char*> match;
+        if (!boost::regex_search(
+                line.data(), line.data() + line.size(), match, *m_asciiExpression, flags::match_not_null))
+            return std::nullopt;
+        return CFileHit { 0, int(match[0].first - line.data()), 0, int(match[0].second - line.data()),
+            QString::fromLatin1(line.data(), qsizetype(line.size())) };
+    }
+    const QString text = platform::TextCodec::DecodeAnsi(QByteArrayView(line.data(), qsizetype(line.size())));
+    return m_expression ? MatchExpression(text) : MatchPlain(text);
+}
+
+// The first occurrence that, with whole word on, touches no letter or digit.
+std::optional<CFileHit> CFileTextMatcher::MatchPlain(const QString& text) const
+{
+    const QString& find = m_options.findText;
+    const Qt::CaseSensitivity cs = m_options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (qsizetype at = text.indexOf(find, 0, cs); at >= 0 && !find.isEmpty(); at = text.indexOf(find, at + 1, cs)) {
+        const qsizetype end = at + find.size();
+        if (m_options.wholeWord
+            && ((at > 0 && QChar::isLetterOrNumber(CodePointBefore(text, at)))
+                || (end < text.size() && QChar::isLetterOrNumber(CodePointAt(text, end)))))
+            continue;
+        return CFileHit { 0, int(at), 0, int(end), text };
+    }
+    return std::nullopt;
+}
+
+std::optional<CFileHit> CFileTextMatcher::MatchExpression(const QString& text) const
+{
+    const auto* begin = reinterpret_cast<const UChar*>(text.utf16());
+    boost::match_results<const UChar*> match;
+    if (!boost::u32regex_search(begin, begin + text.size(), match, *m_expression, flags::match_not_null))
+        return std::nullopt;
+    return CFileHit { 0, int(match[0].first - begin), 0, int(match[0].second - begin), text };
+}

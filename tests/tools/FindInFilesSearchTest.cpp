@@ -1,0 +1,197 @@
+#include "tools/FindInFilesSearch.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <set>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+CFileTextMatcher MakeMatcher(const CFindInFilesOptions& options)
+{
+    auto made = CFileTextMatcher::Create(options);
+    EXPECT_TRUE(std::holds_alternative<CFileTextMatcher>(made)) << std::get<QString>(made).toStdString();
+    return std::get<CFileTextMatcher>(std::move(made));
+}
+
+std::vector<CFileHit> Hits(const CFindInFilesOptions& options, std::string_view bytes)
+{
+    const std::atomic<bool> stop { false };
+    return MakeMatcher(options).Search(bytes, stop).hits;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(path.left(path.lastIndexOf(u'/')));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// "path\nline" of every hit, as a set, for comparison with grep.
+std::set<QString> SearchTree(const CFindInFilesOptions& options, const QString& folder)
+{
+    std::atomic<bool> stop { false };
+    const CFileTextMatcher matcher = MakeMatcher(options);
+    CFindInFilesSearch search(matcher, stop);
+    std::set<QString> found;
+    search.Run(CollectSearchFiles({ folder, { u"*"_s }, true, false, {} }, stop),
+        [&](const QString& path, const std::vector<CFileHit>& hits) {
+            for (const CFileHit& hit : hits)
+                found.insert(path + u'\n' + QString::number(hit.line));
+        });
+    return found;
+}
+
+// grep -RnI with the arguments, in the C locale, as "path\nline" strings.
+std::set<QString> Grep(const QStringList& arguments, const QString& folder)
+{
+    QProcess grep;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"LC_ALL"_s, u"C"_s);
+    grep.setProcessEnvironment(environment);
+    grep.start(u"grep"_s, QStringList { u"-RnIZ"_s } + arguments + QStringList { u"--"_s, folder });
+    EXPECT_TRUE(grep.waitForFinished(120000));
+    std::set<QString> found;
+    for (const QByteArray& line : grep.readAllStandardOutput().split('\n')) {
+        const qsizetype nul = line.indexOf('\0');
+        if (nul < 0)
+            continue;
+        const qsizetype colon = line.indexOf(':', nul);
+        found.insert(QFile::decodeName(line.left(nul)) + u'\n' + QString::fromLatin1(line.mid(nul + 1, colon - nul - 1)));
+    }
+    return found;
+}
+
+} // namespace
+
+TEST(CFileTextMatcher, HitsOfOneFile)
+{
+    struct Case {
+        const char* name;
+        CFindInFilesOptions options;
+        std::string bytes;
+        std::vector<CFileHit> expected;
+    };
+    const Case cases[] = {
+        { "plain, one hit per line", { u"ab"_s, true, false, false }, "ab ab\nxx\nzab",
+            { { 1, 0, 1, 2, u"ab ab"_s }, { 3, 1, 3, 3, u"zab"_s } } },
+        { "case matters", { u"Ab"_s, true, false, false }, "ab\nAb\n", { { 2, 0, 2, 2, u"Ab"_s } } },
+        { "case folded", { u"aB"_s, false, false, false }, "xAB\n", { { 1, 1, 1, 3, u"xAB"_s } } },
+        { "the Kelvin sign folds onto k", { u"k"_s, false, false, false }, "\xE2\x84\xAA\n",
+            { { 1, 0, 1, 1, u"\u212A"_s } } },
+        { "whole word passes over a longer word", { u"aa"_s, true, true, false }, "aaa aa\n",
+            { { 1, 4, 1, 6, u"aaa aa"_s } } },
+        { "an underscore is no letter", { u"foo"_s, true, true, false }, "foo_bar\n", { { 1, 0, 1, 3, u"foo_bar"_s } } },
+        { "CR LF ends lines", { u"b"_s, true, false, false }, "a\r\nb\r\n", { { 2, 0, 2, 1, u"b"_s } } },
+        { "a last line without a break", { u"end"_s, true, false, false }, "x\nthe end",
+            { { 2, 4, 2, 7, u"the end"_s } } },
+        { "nothing in an empty file", { u"a"_s, true, false, false }, "", {} },
+        { "Windows-1252 lines", { u"caf\u00e9"_s, true, false, false }, "un caf\xE9\n",
+            { { 1, 3, 1, 7, u"un caf\u00e9"_s } } },
+        { "UTF-8 lines", { u"\u00e9t\u00e9"_s, false, false, false }, "l'\xC3\x89T\xC3\x89\n",
+            { { 1, 2, 1, 5, u"l'\u00c9T\u00c9"_s } } },
+        { "expression: first match of a line", { u"[0-9]+"_s, true, false, true }, "a 12 345\nnone\n",
+            { { 1, 2, 1, 4, u"a 12 345"_s } } },
+        { "expression without case", { u"x+y"_s, false, false, true }, "aXXY\n", { { 1, 1, 1, 4, u"aXXY"_s } } },
+        { "expression: whole word has no effect", { u"ab"_s, true, true, true }, "xaby\n",
+            { { 1, 1, 1, 3, u"xaby"_s } } },
+        { "expression: anchors at line ends of CR LF", { u"^b$"_s, true, false, true }, "a\r\nb\r\n",
+            { { 2, 0, 2, 1, u"b"_s } } },
+        { "expression: Unicode classes", { u"\\p{Lu}\\p{Ll}+ \\d+"_s, true, false, true },
+            "x \xC3\x89t\xC3\xA9 42\n", { { 1, 2, 1, 8, u"x \u00c9t\u00e9 42"_s } } },
+        { "expression across lines", { u"a\\nb"_s, true, false, true }, "xa\r\nby\nz\n",
+            { { 1, 1, 2, 1, u"xa"_s } } },
+        { "expression: empty matches are no hits", { u"q*"_s, true, false, true }, "a\nq\n",
+            { { 2, 0, 2, 1, u"q"_s } } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Hits(c.options, c.bytes), c.expected) << c.name;
+}
+
+TEST(CFileTextMatcher, RefusedExpressionAndBinaryFiles)
+{
+    EXPECT_TRUE(std::holds_alternative<QString>(CFileTextMatcher::Create({ u"a("_s, true, false, true })));
+    EXPECT_TRUE(CFileTextMatcher::IsBinary(std::string_view("ab\0c", 4)));
+    EXPECT_FALSE(CFileTextMatcher::IsBinary("abc\r\n"));
+}
+
+TEST(CFileTextMatcher, CatastrophicExpressionGivesUp)
+{
+    const std::atomic<bool> stop { false };
+    const CFileTextMatcher matcher = MakeMatcher({ u"(x+x+)+[yz]"_s, true, false, true });
+    const CFileSearchResult result = matcher.Search("start\n" + std::string(5000, 'x') + "\n", stop);
+    EXPECT_TRUE(result.hits.empty());
+    EXPECT_FALSE(result.error.isEmpty());
+}
+
+TEST(CFindInFilesSearch, WalkSurvivesLinkLoopsAndKeepsItsOrder)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    WriteFile(root + u"/b/two.txt"_s, "needle\n");
+    WriteFile(root + u"/a/one.txt"_s, "x\nneedle\n");
+    WriteFile(root + u"/a/skip.bin"_s, QByteArray("needle\0", 7));
+    WriteFile(root + u"/c.txt"_s, "needle");
+    WriteFile(root + u"/.hidden/h.txt"_s, "needle");
+    ASSERT_TRUE(QFile::link(root, root + u"/a/loop"_s));
+    ASSERT_TRUE(QFile::link(root + u"/b/two.txt"_s, root + u"/d.txt"_s));
+    std::atomic<bool> stop { false };
+    const std::vector<QString> files = CollectSearchFiles({ root, { u"*.txt"_s, u"*.TXT"_s, u"*.bin"_s }, true, true, {} }, stop);
+    const std::vector<QString> expected { root + u"/a/one.txt"_s, root + u"/a/skip.bin"_s, root + u"/b/two.txt"_s,
+        root + u"/c.txt"_s, root + u"/d.txt"_s };
+    EXPECT_EQ(files, expected);
+
+    const CFileTextMatcher matcher = MakeMatcher({ u"needle"_s, true, false, false });
+    CFindInFilesSearch search(matcher, stop);
+    for (int threads : { 1, 4 }) {
+        QStringList seen;
+        const CFindInFilesSummary summary = search.Run(files, [&](const QString& path, const std::vector<CFileHit>& hits) {
+            for (const CFileHit& hit : hits)
+                seen << path.mid(root.size()) + u':' + QString::number(hit.line);
+        }, threads);
+        EXPECT_EQ(seen, (QStringList { u"/a/one.txt:2"_s, u"/b/two.txt:1"_s, u"/c.txt:1"_s, u"/d.txt:1"_s }));
+        EXPECT_EQ(summary.hitCount, 4);
+    }
+    stop = true;
+    int calls = 0;
+    search.Run(files, [&](const QString&, const std::vector<CFileHit>&) { ++calls; });
+    EXPECT_EQ(calls, 0);
+}
+
+// The hit lines of real headers agree with grep's, plain, without case and
+// as an expression.
+TEST(CFindInFilesSearch, AgreesWithGrepOnSystemHeaders)
+{
+    const QString folder = u"/usr/include/linux"_s;
+    ASSERT_TRUE(QDir(folder).exists());
+    struct Case {
+        CFindInFilesOptions options;
+        QStringList grepArguments;
+    };
+    const Case cases[] = {
+        { { u"struct"_s, true, false, false }, { u"-F"_s, u"struct"_s } },
+        { { u"Define"_s, false, false, false }, { u"-F"_s, u"-i"_s, u"Define"_s } },
+        { { u"#define\\s+[A-Z_]+\\s+0x[0-9a-f]+"_s, true, false, true },
+            { u"-P"_s, u"#define\\s+[A-Z_]+\\s+0x[0-9a-f]+"_s } },
+        { { u"^[ \\t]*(unsigned|signed)[ \\t]+(int|char)\\b"_s, true, false, true },
+            { u"-P"_s, u"^[ \\t]*(unsigned|signed)[ \\t]+(int|char)\\b"_s } },
+        { { u"ioctl"_s, false, false, true }, { u"-P"_s, u"-i"_s, u"ioctl"_s } },
+    };
+    for (const Case& c : cases) {
+        const std::set<QString> ours = SearchTree(c.options, folder);
+        EXPECT_FALSE(ours.empty()) << c.options.findText.toStdString();
+        const std::set<QString> theirs = Grep(c.grepArguments, folder);
+        QStringList onlyOurs;
+        QStringList onlyTheirs;
+        std::set_difference(ours.begin(), ours.end(), theirs.begin(), theirs.end(), std::back_inserter(onlyOurs));
+        std::set_difference(theirs.begin(), theirs.end(), ours.begin(), ours.end(), std::back_inserter(onlyTheirs));
+        EXPECT_EQ(onlyOurs.join(u' '), QString()) << c.options.findText.toStdString();
+        EXPECT_EQ(onlyTheirs.join(u' '), QString()) << c.options.findText.toStdString();
+    }
+}

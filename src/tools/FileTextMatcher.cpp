@@ -61,7 +61,8 @@ std::size_t FindBytes(std::string_view haystack, std::size_t from, std::string_v
 {
     if (from > haystack.size())
         return std::string_view::npos;
-    const void* found = ::memmem(haystack.data() + from, haystack.size() - from, needle.data(), needle.size());
+    const void* found
+        = ::memmem(haystack.data() + from, haystack.size() - from, needle.data(), needle.size());
     return found ? std::size_t(static_cast<const char*>(found) - haystack.data()) : std::string_view::npos;
 }
 
@@ -190,15 +191,16 @@ void CFileTextMatcher::SearchLines(
         std::string_view haystack = chunk;
         if (m_foldPrefilter) {
             folded.resize(chunk.size());
-            std::transform(chunk.begin(), chunk.end(), folded.begin(), [&](char c) { return lower[uchar(c)]; });
+            std::transform(
+                chunk.begin(), chunk.end(), folded.begin(), [&](char c) { return lower[uchar(c)]; });
             haystack = folded;
         }
         for (std::size_t at = FindBytes(haystack, 0, m_prefilter); at != std::string_view::npos;) {
             const std::size_t before = chunk.rfind('\n', at);
             const std::size_t lineStart = before == std::string_view::npos ? 0 : before + 1;
             const std::size_t lineEnd = std::min(chunk.find('\n', at), chunk.size());
-            lineNumber += int(std::count(bytes.begin() + qsizetype(counted),
-                bytes.begin() + qsizetype(chunkStart + lineStart), '\n'));
+            lineNumber += int(std::count(
+                bytes.begin() + qsizetype(counted), bytes.begin() + qsizetype(chunkStart + lineStart), '\n'));
             counted = chunkStart + lineStart;
             report(chunk.substr(lineStart, lineEnd - lineStart));
             at = FindBytes(haystack, lineEnd + 1, m_prefilter);
@@ -216,7 +218,8 @@ void CFileTextMatcher::SearchWhole(
     for (qsizetype i = text.indexOf(QLatin1Char('\n')); i >= 0; i = text.indexOf(QLatin1Char('\n'), i + 1))
         lineStarts.push_back(i + 1);
     const auto lineOf = [&](qsizetype offset) {
-        return qsizetype(std::upper_bound(lineStarts.begin(), lineStarts.end(), offset) - lineStarts.begin()) - 1;
+        return qsizetype(std::upper_bound(lineStarts.begin(), lineStarts.end(), offset) - lineStarts.begin())
+            - 1;
     };
     const auto* begin = reinterpret_cast<const UChar*>(text.utf16());
     const UChar* const end = begin + text.size();
@@ -232,7 +235,8 @@ void CFileTextMatcher::SearchWhole(
         if (line != lastLine) {
             lastLine = line;
             const qsizetype endLine = lineOf(stopAt);
-            const qsizetype lineEnd = line + 1 < qsizetype(lineStarts.size()) ? lineStarts[line + 1] - 1 : text.size();
+            const qsizetype lineEnd
+                = line + 1 < qsizetype(lineStarts.size()) ? lineStarts[line + 1] - 1 : text.size();
             result.hits.push_back(CFileHit { int(line + 1), int(start - lineStarts[line]), int(endLine + 1),
                 int(stopAt - lineStarts[endLine]), text.mid(lineStarts[line], lineEnd - lineStarts[line]) });
         }
@@ -260,7 +264,8 @@ std::optional<CFileHit> CFileTextMatcher::MatchPlain(const QString& text) const
 {
     const QString& find = m_options.findText;
     const Qt::CaseSensitivity cs = m_options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    for (qsizetype at = text.indexOf(find, 0, cs); at >= 0 && !find.isEmpty(); at = text.indexOf(find, at + 1, cs)) {
+    for (qsizetype at = text.indexOf(find, 0, cs); at >= 0 && !find.isEmpty();
+         at = text.indexOf(find, at + 1, cs)) {
         const qsizetype end = at + find.size();
         if (m_options.wholeWord
             && ((at > 0 && QChar::isLetterOrNumber(CodePointBefore(text, at)))

@@ -42,8 +42,8 @@ struct CFileSearchResult {
 // literal analysis as the editor's Find). Each line is decoded as the editor
 // would load it (UTF-8 when valid, else Windows-1252); lines end at LF, and
 // a CR before the LF belongs to the line break, so a CR LF file gives the
-// same hits as its LF twin (a lone CR stays in its line, as in grep). Lines are found by a byte search for what every hit must contain
-// (the plain text, or the literal of the expression) before any decoding or
+// same hits as its LF twin (a lone CR stays in its line, as in grep). Lines are found by a byte search for
+// what every hit must contain (the plain text, or the literal of the expression) before any decoding or
 // expression runs; text and expressions of plain ASCII never decode a line
 // that does not match. Immutable once made: any number of threads may search
 // with one matcher at once.

@@ -30,7 +30,7 @@ public:
         const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return;
-        struct stat info {};
+        struct stat info { };
         if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
             Load(fd, info.st_size);
         ::close(fd);
@@ -93,7 +93,7 @@ public:
 
     void Walk(const QByteArray& folder)
     {
-        struct stat info {};
+        struct stat info { };
         if (::stat(folder.constData(), &info) != 0 || !S_ISDIR(info.st_mode)
             || !m_entered.insert({ info.st_dev, info.st_ino }).second)
             return;
@@ -103,7 +103,7 @@ public:
             const QByteArray path = folder.endsWith('/') ? folder + entry.name : folder + '/' + entry.name;
             bool isFolder = entry.type == DT_DIR;
             if (entry.type == DT_LNK || entry.type == DT_UNKNOWN) {
-                struct stat target {};
+                struct stat target { };
                 isFolder = ::stat(path.constData(), &target) == 0 && S_ISDIR(target.st_mode);
             }
             if (isFolder) {
@@ -186,7 +186,8 @@ CFileSearchResult CFindInFilesSearch::SearchFile(const QString& path) const
 // Workers take the next file from a shared counter and leave its result in
 // its slot; the calling thread hands the pending to the sink in list order as
 // they fill, so the order never depends on the threads.
-CFindInFilesSummary CFindInFilesSearch::Run(const std::vector<QString>& files, const HitSink& sink, int threads)
+CFindInFilesSummary CFindInFilesSearch::Run(
+    const std::vector<QString>& files, const HitSink& sink, int threads)
 {
     std::vector<std::optional<CFileSearchResult>> pending(files.size());
     std::mutex mutex;
@@ -194,7 +195,8 @@ CFindInFilesSummary CFindInFilesSearch::Run(const std::vector<QString>& files, c
     std::atomic<std::size_t> next { 0 };
     const auto work = [&] {
         for (std::size_t i = next++; i < files.size(); i = next++) {
-            CFileSearchResult result = m_stop.load(std::memory_order_relaxed) ? CFileSearchResult {} : SearchFile(files[i]);
+            CFileSearchResult result
+                = m_stop.load(std::memory_order_relaxed) ? CFileSearchResult {} : SearchFile(files[i]);
             const std::lock_guard lock(mutex);
             pending[i] = std::move(result);
             filled.notify_one();

@@ -49,7 +49,8 @@ public:
 
     // The threads a search uses: the cores, at most eight.
     static int DefaultThreadCount();
-    CFindInFilesSummary Run(const std::vector<QString>& files, const HitSink& sink, int threads = DefaultThreadCount());
+    CFindInFilesSummary Run(
+        const std::vector<QString>& files, const HitSink& sink, int threads = DefaultThreadCount());
     // One file searched on the calling thread.
     CFileSearchResult SearchFile(const QString& path) const;
 

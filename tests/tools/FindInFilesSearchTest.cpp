@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <set>
 
 using namespace Qt::StringLiterals;
@@ -63,7 +63,8 @@ std::set<QString> Grep(const QStringList& arguments, const QString& folder)
         if (nul < 0)
             continue;
         const qsizetype colon = line.indexOf(':', nul);
-        found.insert(QFile::decodeName(line.left(nul)) + u'\n' + QString::fromLatin1(line.mid(nul + 1, colon - nul - 1)));
+        found.insert(QFile::decodeName(line.left(nul)) + u'\n'
+            + QString::fromLatin1(line.mid(nul + 1, colon - nul - 1)));
     }
     return found;
 }
@@ -87,7 +88,8 @@ TEST(CFileTextMatcher, HitsOfOneFile)
             { { 1, 0, 1, 1, u"\u212A"_s } } },
         { "whole word passes over a longer word", { u"aa"_s, true, true, false }, "aaa aa\n",
             { { 1, 4, 1, 6, u"aaa aa"_s } } },
-        { "an underscore is no letter", { u"foo"_s, true, true, false }, "foo_bar\n", { { 1, 0, 1, 3, u"foo_bar"_s } } },
+        { "an underscore is no letter", { u"foo"_s, true, true, false }, "foo_bar\n",
+            { { 1, 0, 1, 3, u"foo_bar"_s } } },
         { "CR LF ends lines", { u"b"_s, true, false, false }, "a\r\nb\r\n", { { 2, 0, 2, 1, u"b"_s } } },
         { "a last line without a break", { u"end"_s, true, false, false }, "x\nthe end",
             { { 2, 4, 2, 7, u"the end"_s } } },
@@ -98,7 +100,8 @@ TEST(CFileTextMatcher, HitsOfOneFile)
             { { 1, 2, 1, 5, u"l'\u00c9T\u00c9"_s } } },
         { "expression: first match of a line", { u"[0-9]+"_s, true, false, true }, "a 12 345\nnone\n",
             { { 1, 2, 1, 4, u"a 12 345"_s } } },
-        { "expression without case", { u"x+y"_s, false, false, true }, "aXXY\n", { { 1, 1, 1, 4, u"aXXY"_s } } },
+        { "expression without case", { u"x+y"_s, false, false, true }, "aXXY\n",
+            { { 1, 1, 1, 4, u"aXXY"_s } } },
         { "expression: whole word has no effect", { u"ab"_s, true, true, true }, "xaby\n",
             { { 1, 1, 1, 3, u"xaby"_s } } },
         { "expression: anchors at line ends of CR LF", { u"^b$"_s, true, false, true }, "a\r\nb\r\n",
@@ -142,19 +145,23 @@ TEST(CFindInFilesSearch, WalkSurvivesLinkLoopsAndKeepsItsOrder)
     ASSERT_TRUE(QFile::link(root, root + u"/a/loop"_s));
     ASSERT_TRUE(QFile::link(root + u"/b/two.txt"_s, root + u"/d.txt"_s));
     std::atomic<bool> stop { false };
-    const std::vector<QString> files = CollectSearchFiles({ root, { u"*.txt"_s, u"*.TXT"_s, u"*.bin"_s }, true, true, {} }, stop);
-    const std::vector<QString> expected { root + u"/a/one.txt"_s, root + u"/a/skip.bin"_s, root + u"/b/two.txt"_s,
-        root + u"/c.txt"_s, root + u"/d.txt"_s };
+    const std::vector<QString> files
+        = CollectSearchFiles({ root, { u"*.txt"_s, u"*.TXT"_s, u"*.bin"_s }, true, true, {} }, stop);
+    const std::vector<QString> expected { root + u"/a/one.txt"_s, root + u"/a/skip.bin"_s,
+        root + u"/b/two.txt"_s, root + u"/c.txt"_s, root + u"/d.txt"_s };
     EXPECT_EQ(files, expected);
 
     const CFileTextMatcher matcher = MakeMatcher({ u"needle"_s, true, false, false });
     CFindInFilesSearch search(matcher, stop);
     for (int threads : { 1, 4 }) {
         QStringList seen;
-        const CFindInFilesSummary summary = search.Run(files, [&](const QString& path, const std::vector<CFileHit>& hits) {
-            for (const CFileHit& hit : hits)
-                seen << path.mid(root.size()) + u':' + QString::number(hit.line);
-        }, threads);
+        const CFindInFilesSummary summary = search.Run(
+            files,
+            [&](const QString& path, const std::vector<CFileHit>& hits) {
+                for (const CFileHit& hit : hits)
+                    seen << path.mid(root.size()) + u':' + QString::number(hit.line);
+            },
+            threads);
         EXPECT_EQ(seen, (QStringList { u"/a/one.txt:2"_s, u"/b/two.txt:1"_s, u"/c.txt:1"_s, u"/d.txt:1"_s }));
         EXPECT_EQ(summary.hitCount, 4);
     }
@@ -189,8 +196,10 @@ TEST(CFindInFilesSearch, AgreesWithGrepOnSystemHeaders)
         const std::set<QString> theirs = Grep(c.grepArguments, folder);
         QStringList onlyOurs;
         QStringList onlyTheirs;
-        std::set_difference(ours.begin(), ours.end(), theirs.begin(), theirs.end(), std::back_inserter(onlyOurs));
-        std::set_difference(theirs.begin(), theirs.end(), ours.begin(), ours.end(), std::back_inserter(onlyTheirs));
+        std::set_difference(
+            ours.begin(), ours.end(), theirs.begin(), theirs.end(), std::back_inserter(onlyOurs));
+        std::set_difference(
+            theirs.begin(), theirs.end(), ours.begin(), ours.end(), std::back_inserter(onlyTheirs));
         EXPECT_EQ(onlyOurs.join(u' '), QString()) << c.options.findText.toStdString();
         EXPECT_EQ(onlyTheirs.join(u' '), QString()) << c.options.findText.toStdString();
     }

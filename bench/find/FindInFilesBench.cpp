@@ -47,11 +47,13 @@ void FindInTree(benchmark::State& state, const CFindInFilesOptions& options)
         mode << u"-i"_s;
     // Both tools skip binary files as the search does; ripgrep would also skip
     // hidden and ignored files, which the search reads.
-    const double rg = ToolSeconds(u"rg"_s, QStringList { u"-c"_s, u"--no-ignore"_s, u"--hidden"_s, u"-j"_s,
-        QString::number(CFindInFilesSearch::DefaultThreadCount()) } + mode + QStringList { u"-e"_s, options.findText, Tree() });
+    const double rg = ToolSeconds(u"rg"_s,
+        QStringList { u"-c"_s, u"--no-ignore"_s, u"--hidden"_s, u"-j"_s,
+            QString::number(CFindInFilesSearch::DefaultThreadCount()) }
+            + mode + QStringList { u"-e"_s, options.findText, Tree() });
     const QStringList grepMode = options.regularExpression ? QStringList { u"-P"_s } : mode;
-    const double grep
-        = ToolSeconds(u"grep"_s, QStringList { u"-rcI"_s } + grepMode + QStringList { u"-e"_s, options.findText, Tree() });
+    const double grep = ToolSeconds(
+        u"grep"_s, QStringList { u"-rcI"_s } + grepMode + QStringList { u"-e"_s, options.findText, Tree() });
     qint64 hits = 0;
     double best = 1e9;
     SearchTree(options); // the page cache holds the tree

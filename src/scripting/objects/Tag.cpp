@@ -42,7 +42,7 @@ CSyntaxTag* EnclosingTag(CSyntaxTag& tag)
         const std::vector<CSyntaxTag*>& tags = line->Tags();
         for (auto at = tags.rbegin(); at != tags.rend(); ++at) {
             CSyntaxTag* other = *at;
-            if (!CSyntaxTag::IsBefore(other, &tag) || !other->IsMarkupTag())
+            if (!CSyntaxTag::IsBefore(other, &tag) || !(other->IsMarkupTag() || other->IsMarkupEndTag()))
                 continue;
             if (other->IsMarkupEndTag())
                 --balance;

@@ -138,3 +138,24 @@ log("gone " + tag.getTagName() + " " + tag.range + " " + tag.getParent());
     EXPECT_EQ(log, u"Tag <tr <table 1,0 1\noutermost undefined\ngone undefined undefined undefined\n"_s);
     RemoveScriptGlobal(u"tag"_s);
 }
+
+TEST_F(EditorObjects, TagParentSkipsElementsClosedBeforeTheTag)
+{
+    ColorClassTable().DefineBuiltInClasses();
+    RegisterEditorColoring();
+    CSourceDoc* document
+        = OpenFile(u"rows.html"_s, "<table>\n<tr><td>x</td></tr>\n<tr><td>y</td></tr>\n</table>\n");
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    view->resize(400, 300);
+    view->grab();
+    CTextLine* secondRow = document->GetLine(2);
+    ASSERT_TRUE(secondRow && secondRow->HasTags());
+    SetScriptGlobal(u"tag"_s, Variant(MakeTagObject(secondRow->Tags().front())));
+    const QString log = Run(u"JScript"_s, JScript(uR"(
+var tag = getGlobal("tag");
+log(tag.getTagName() + " in " + tag.getParent().getTagName());
+)"_s));
+    EXPECT_EQ(log, u"<tr in <table\n"_s);
+    RemoveScriptGlobal(u"tag"_s);
+}

@@ -29,9 +29,11 @@ bool CScriptEdit::OnCommand(int id)
     CSourceDoc* document = Document();
     if (!document || !IsScriptHostAvailable())
         return true;
-    // The script runs as it stands on the disk, so a changed one is saved first.
+    // The script runs as it stands on the disk, so a changed one is saved
+    // first, and one changed by another program loads again.
     if (document->IsModified() && !document->SaveFile(false, true))
         return true;
+    InvalidateCachedScript(document->GetPathName());
     RunDoCommand(document->GetPathName(), 0);
     return true;
 }

@@ -49,6 +49,11 @@ TEST_F(EditorObjects, ScriptFilesColourTheirScriptRegionsAndRunFromTheirEditor)
     EXPECT_FALSE(document->IsModified());
     EXPECT_TRUE(testsupport::ReadFile(PathOf(u"command.script"_s)).contains("// added"));
     EXPECT_EQ(TakeLog(), u"ran\n"_s);
+    // Changed by another program, it runs as the disk now holds it.
+    testsupport::WriteFile(PathOf(u"command.script"_s),
+        "!!script\nfunction DoCommand() { setGlobal(\"log\", \"changed\"); }\n!!/script\n");
+    EXPECT_TRUE(view->OnCommand(CScriptEdit::RunScriptCommand));
+    EXPECT_EQ(TakeLog(), u"changed"_s);
 
     // The help command runs the script context-help script of the Tools folder.
     testsupport::WriteFile(PathOf(u"Tools/Help/scriptContextHelp.script"_s),

@@ -65,11 +65,14 @@ private:
         : m_tag(tag)
     {
     }
-    virtual ~CSyntaxTagRef() = default;
+    // Not virtual: every tag that joins a chain gets a handle, so the
+    // handle is two words and no more.
+    ~CSyntaxTagRef() = default;
 
     CSyntaxTag* m_tag; // null once the tag died
     int m_count = 1;
 };
+static_assert(sizeof(CSyntaxTagRef) == 16, "a handle is two words; growing it is a decision");
 
 // One reference held by an owner (a line, the editor, a list): released when
 // the holder goes or takes another tag.
@@ -249,7 +252,8 @@ public:
     static bool GetWordBefore(int column, CScanSite* editor, CTextLine* line, QStringView delimiters,
         QString& out, CTextPos* start);
 
-    int m_state = -1; // kept by subclasses
+    // In this order the fields leave no padding: a large page holds a
+    // million and a half tags, and every word of one costs 12 MB there.
     CSyntaxTagRef* m_parentRef = nullptr; // cached GetParent answer
     CSyntaxTagRef* m_selfRef = nullptr; // the handle that points here; made on demand
     quint32 m_type;
@@ -258,6 +262,7 @@ public:
     qint16 m_textLength; // length of the tag's own opening text; -1 unknown, 0 none
     CTextLine* m_line; // null for a document's root tag
     int m_column;
+    int m_state = -1; // kept by subclasses
     CSyntaxTag* m_next = nullptr;
     CSyntaxTag* m_prev = nullptr;
 

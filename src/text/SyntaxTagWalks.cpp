@@ -127,7 +127,7 @@ int CSyntaxTag::GetIndent(CScanSite* editor, const CTextPos*, CTextLine* line, b
 CSyntaxTag* CSyntaxTag::FindTagBefore(int column, CTextLine* line, CSyntaxTag* fallback)
 {
     if (line->HasTags()) {
-        const std::vector<CSyntaxTag*>& tags = line->Tags();
+        const CLineTags& tags = line->Tags();
         for (auto it = tags.rbegin(); it != tags.rend(); ++it) {
             if ((*it)->m_column < column)
                 return *it;

@@ -5,6 +5,7 @@
 #include "text/TextHeap.h"
 
 #include <QString>
+#include <boost/container/small_vector.hpp>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -19,6 +20,8 @@ class Variant;
 }
 
 using LineRef = quint32; // index into the line pool; 0 is "no line"
+// The syntax tags that start on a line, in column order.
+using CLineTags = boost::container::small_vector<CSyntaxTag*, 4>;
 
 // What a line keeps beside its record, in arrays indexed like the records, and
 // only when it has it: a plain line of a flat document touches none of them.
@@ -244,7 +247,7 @@ public:
 
     // ---- tags, markers, client value (TextLineMarkers.cpp) ----
     bool HasTags() const noexcept;
-    std::vector<CSyntaxTag*>& Tags();
+    CLineTags& Tags();
     void TakeTags(std::vector<CSyntaxTag*>& into);
 
     // ---- syntax tags (TextLineTags.cpp) ----

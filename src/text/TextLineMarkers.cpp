@@ -13,7 +13,7 @@ bool CTextLine::HasTags() const noexcept
     return extras && !extras->tags.empty();
 }
 
-std::vector<CSyntaxTag*>& CTextLine::Tags()
+CLineTags& CTextLine::Tags()
 {
     return CTextLinePool::Instance().ExtrasFor(this).tags;
 }

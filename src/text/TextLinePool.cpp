@@ -32,6 +32,7 @@ CTextLinePool::CTextLinePool()
     , m_side(MaxLines * sizeof(CLineSide))
     , m_rare(MaxLines * sizeof(CLineRare), CReservedMemory::Pages::Large)
     , m_space(1, MaxLines)
+    , m_extrasOf(MaxLines * sizeof(quint32))
 {
     CTextLine::s_poolBase = reinterpret_cast<CTextLine*>(m_records.Base());
     CTextLine::s_sideDistance = reinterpret_cast<std::uintptr_t>(m_side.Base())
@@ -53,6 +54,7 @@ void CTextLinePool::CommitRecords(quint64 end)
     m_records.CommitUpTo(target * sizeof(CTextLine));
     m_side.CommitUpTo(target * sizeof(CLineSide));
     m_rare.CommitUpTo(target * sizeof(CLineRare));
+    m_extrasOf.CommitUpTo(target * sizeof(quint32));
     m_usable = target;
 }
 
@@ -136,18 +138,26 @@ CTextLineExtras* CTextLinePool::Extras(const CTextLine* line) const noexcept
 {
     if (!(line->m_flags & CTextLine::ExtrasFlag))
         return nullptr;
-    const auto found = m_extras.find(line->Ref());
-    return found == m_extras.end() ? nullptr : found->second.get();
+    const quint32 entry = reinterpret_cast<const quint32*>(m_extrasOf.Base())[line->Ref()];
+    return &m_extrasChunks[entry / ExtrasChunk][entry % ExtrasChunk];
 }
 
 CTextLineExtras& CTextLinePool::ExtrasFor(CTextLine* line)
 {
     if (CTextLineExtras* extras = Extras(line))
         return *extras;
-    auto& slot = m_extras[line->Ref()];
-    slot = std::make_unique<CTextLineExtras>();
+    quint32 entry;
+    if (!m_freeExtras.empty()) {
+        entry = m_freeExtras.back();
+        m_freeExtras.pop_back();
+    } else {
+        if (m_extrasUsed == m_extrasChunks.size() * ExtrasChunk)
+            m_extrasChunks.push_back(std::make_unique<CTextLineExtras[]>(ExtrasChunk));
+        entry = m_extrasUsed++;
+    }
+    reinterpret_cast<quint32*>(m_extrasOf.Base())[line->Ref()] = entry;
     line->SetFlag(CTextLine::ExtrasFlag, true);
-    return *slot;
+    return m_extrasChunks[entry / ExtrasChunk][entry % ExtrasChunk];
 }
 
 void CTextLinePool::DropExtrasIfEmpty(CTextLine* line) noexcept
@@ -159,10 +169,13 @@ void CTextLinePool::DropExtrasIfEmpty(CTextLine* line) noexcept
 
 void CTextLinePool::DropExtras(CTextLine* line) noexcept
 {
-    if (line->m_flags & CTextLine::ExtrasFlag) {
-        m_extras.erase(line->Ref());
-        line->SetFlag(CTextLine::ExtrasFlag, false);
-    }
+    CTextLineExtras* extras = Extras(line);
+    if (!extras)
+        return;
+    // The entry is left empty (its storage given back) for the next line.
+    *extras = CTextLineExtras();
+    m_freeExtras.push_back(reinterpret_cast<const quint32*>(m_extrasOf.Base())[line->Ref()]);
+    line->SetFlag(CTextLine::ExtrasFlag, false);
 }
 
 void CTextLine::Init(CLineFoldStream* stream)

@@ -5,7 +5,6 @@
 #include "text/TextLine.h"
 
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class CLineFoldStream;
@@ -14,9 +13,10 @@ class CSyntaxTag;
 
 // What only some lines have: the syntax tags that start on the line, the
 // attached markers (owned) and the client value. Kept beside the pool so that
-// the common line without them pays nothing.
+// the common line without them pays nothing. A coloured page has a few tags
+// on nearly every line: they fit in the entry itself.
 struct CTextLineExtras {
-    std::vector<CSyntaxTag*> tags;
+    CLineTags tags;
     std::vector<std::unique_ptr<CLineMarker>> markers; // sorted by character index
     quint32 clientData = 0;
     std::unique_ptr<platform::Variant> metadata;
@@ -66,6 +66,8 @@ public:
 
     // Records made usable at a time.
     static constexpr quint32 BlockRecords = 10000;
+    // Extras entries made at a time.
+    static constexpr quint32 ExtrasChunk = 4096;
 
 private:
     CTextLinePool();
@@ -78,5 +80,11 @@ private:
     LineRef m_freeHead = 0; // single records, linked through their line number field
     CPoolSpace m_space; // record 0 stands for "none"
     quint64 m_usable = 1; // records [0, m_usable) and their side entries may be written
-    std::unordered_map<LineRef, std::unique_ptr<CTextLineExtras>> m_extras;
+    // The extras of a line with ExtrasFlag: m_extrasOf holds, at the line's
+    // record index, the number of its entry in the chunks (written only for
+    // such lines); entries given back are reused first.
+    CReservedMemory m_extrasOf;
+    std::vector<std::unique_ptr<CTextLineExtras[]>> m_extrasChunks;
+    std::vector<quint32> m_freeExtras;
+    quint32 m_extrasUsed = 0;
 };

@@ -33,7 +33,7 @@ CSyntaxTag* OwnTagAt(CTextLine& line, int column)
 {
     if (!line.HasTags())
         return nullptr;
-    const std::vector<CSyntaxTag*>& tags = line.Tags();
+    const CLineTags& tags = line.Tags();
     for (auto it = tags.rbegin(); it != tags.rend(); ++it) {
         if ((*it)->m_column <= column)
             return *it;
@@ -69,7 +69,7 @@ void CTextLine::ForgetTag(CSyntaxTag* tag) noexcept
 {
     if (!HasTags())
         return;
-    std::vector<CSyntaxTag*>& tags = Tags();
+    CLineTags& tags = Tags();
     // Rescans delete tags from the end, so the search starts there.
     const auto found = std::find(tags.rbegin(), tags.rend(), tag);
     if (found != tags.rend())
@@ -149,7 +149,7 @@ void CTextLine::RemoveTagsFrom(int column)
 {
     if (!HasTags())
         return;
-    std::vector<CSyntaxTag*>& tags = Tags();
+    CLineTags& tags = Tags();
     const auto stays = [column](const CSyntaxTag* tag) {
         if (column == 0)
             return false;
@@ -167,7 +167,7 @@ void CTextLine::RemoveTagsAfter(CSyntaxTag* tag)
 {
     if (!HasTags())
         return;
-    std::vector<CSyntaxTag*>& tags = Tags();
+    CLineTags& tags = Tags();
     const auto found = std::find(tags.begin(), tags.end(), tag);
     if (found == tags.end())
         return;
@@ -185,7 +185,7 @@ void CTextLine::ShiftTags(CLineEditSite& editor, int offset, int delta)
     const int lastLine = std::numeric_limits<int>::max();
     CLineTagState state;
     state.CollectBefore(*this, 0, lastLine);
-    std::vector<CSyntaxTag*>& tags = Tags();
+    CLineTags& tags = Tags();
     std::vector<CSyntaxTag*> removed;
     for (auto it = tags.begin(); it != tags.end();) {
         CSyntaxTag* tag = *it;

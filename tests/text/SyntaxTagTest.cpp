@@ -67,7 +67,7 @@ TEST_F(SyntaxTagTest, ChainKeepsDocumentOrderAndSamePositionGoesLast)
     for (CSyntaxTag* tag = Root(); tag->m_next; tag = tag->m_next)
         EXPECT_EQ(tag->m_next->m_prev, tag);
     EXPECT_EQ(m_coloring->LastInsertRef().Tag(), sameAgain);
-    EXPECT_EQ(Line(1)->Tags(), (std::vector<CSyntaxTag*> { early, first, same, sameAgain }));
+    EXPECT_EQ(Line(1)->Tags(), (CLineTags { early, first, same, sameAgain }));
 }
 
 TEST_F(SyntaxTagTest, DestroyedTagLeavesChainLineAndHandles)
@@ -84,7 +84,7 @@ TEST_F(SyntaxTagTest, DestroyedTagLeavesChainLineAndHandles)
     counted->Release();
     EXPECT_EQ(a->m_next, c);
     EXPECT_EQ(c->m_prev, a);
-    EXPECT_EQ(Line(1)->Tags(), std::vector<CSyntaxTag*> { a });
+    EXPECT_EQ(Line(1)->Tags(), CLineTags { a });
 }
 
 TEST_F(SyntaxTagTest, OpenTagAtAPositionIsInEffectThereAndACloseTagHasEnded)
@@ -309,7 +309,7 @@ TEST_F(SyntaxTagTest, RemovingTagsFromAColumnKeepsCloseTagsAtIt)
     EXPECT_EQ(Line(1)->Tags().size(), 3u);
     EXPECT_EQ(Line(1)->Tags().back(), closeAt);
     Line(1)->RemoveTagsAfter(before);
-    EXPECT_EQ(Line(1)->Tags(), std::vector<CSyntaxTag*> { before });
+    EXPECT_EQ(Line(1)->Tags(), CLineTags { before });
     EXPECT_EQ(before->m_next, nullptr);
     Line(1)->RemoveTagsFrom(0);
     EXPECT_FALSE(Line(1)->HasTags());
@@ -326,7 +326,7 @@ TEST_F(SyntaxTagTest, TagsMoveWithEditsAndTagsInDeletedTextGo)
     EXPECT_EQ(inside->m_column, 11);
     EXPECT_EQ(after->m_column, 15);
     Line(1)->ShiftTags(*m_coloring, 6, -6);
-    EXPECT_EQ(Line(1)->Tags(), (std::vector<CSyntaxTag*> { at, after }));
+    EXPECT_EQ(Line(1)->Tags(), (CLineTags { at, after }));
     EXPECT_EQ(after->m_column, 9);
 }
 

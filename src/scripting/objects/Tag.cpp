@@ -39,7 +39,7 @@ CSyntaxTag* EnclosingTag(CSyntaxTag& tag)
     for (auto* line = const_cast<CTextLine*>(tag.Line()); line; line = line->PrevInDocument()) {
         if (!line->HasTags())
             continue;
-        const std::vector<CSyntaxTag*>& tags = line->Tags();
+        const CLineTags& tags = line->Tags();
         for (auto at = tags.rbegin(); at != tags.rend(); ++at) {
             CSyntaxTag* other = *at;
             if (!CSyntaxTag::IsBefore(other, &tag) || !(other->IsMarkupTag() || other->IsMarkupEndTag()))

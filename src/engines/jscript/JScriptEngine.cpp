@@ -4,7 +4,7 @@
 #include "engines/jscript/ErrorObject.h"
 #include "engines/jscript/HostObjects.h"
 #include "engines/jscript/Parser.h"
-#include "platform/automation/AutomationObject.h"
+#include "platform/automation/AutomationClasses.h"
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -374,10 +374,10 @@ DispatchPtr JScriptEngine::NewExpandoObject()
 
 Value JScriptEngine::CreateObject(Realm& realm, const QString& className)
 {
-    DispatchRef<AutomationObject> object = AutomationObject::CreateByName(className);
+    const DispatchPtr object = CreateAutomationObject(className);
     if (!object)
         realm.Throw(JsError::CannotCreateObject);
-    return ToScriptValue(realm, Variant(DispatchPtr(object)));
+    return ToScriptValue(realm, Variant(object));
 }
 
 void JScriptEngine::Register()

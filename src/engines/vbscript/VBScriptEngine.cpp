@@ -5,7 +5,7 @@
 #include "engines/vbscript/Interpreter.h"
 #include "engines/vbscript/Parser.h"
 #include "platform/MessageBox.h"
-#include "platform/automation/AutomationObject.h"
+#include "platform/automation/AutomationClasses.h"
 
 using namespace Qt::StringLiterals;
 
@@ -42,11 +42,10 @@ public:
 
     Value CreateObject(const QString& className) override
     {
-        platform::DispatchRef<platform::AutomationObject> object
-            = platform::AutomationObject::CreateByName(className);
+        const platform::DispatchPtr object = platform::CreateAutomationObject(className);
         if (!object)
             Throw(ErrCannotCreate, className);
-        return FromVariant(platform::Variant(platform::DispatchPtr(object)));
+        return FromVariant(platform::Variant(object));
     }
 
 private:

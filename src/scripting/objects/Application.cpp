@@ -11,10 +11,10 @@
 #include "platform/MessageBox.h"
 #include "platform/PathHelpers.h"
 #include "platform/Sync.h"
+#include "platform/automation/AutomationClasses.h"
 #include "scripthost/ScriptCache.h"
 #include "scripting/objects/HostWindowMessages.h"
 #include "scripting/objects/List.h"
-#include "scripting/objects/ObjectFactories.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -6,6 +6,7 @@
 #include "base/Product.h"
 #include "base/ScriptArguments.h"
 #include "platform/PathHelpers.h"
+#include "platform/automation/AutomationClasses.h"
 #include "scripthost/ScriptCache.h"
 #include "scripting/objects/Array.h"
 #include "scripting/objects/Association.h"

@@ -5,9 +5,6 @@
 #include "platform/automation/AutomationObject.h"
 #include "platform/automation/Dispatch.h"
 
-#include <QHash>
-#include <mutex>
-
 using namespace Qt::StringLiterals;
 using namespace platform;
 
@@ -17,17 +14,6 @@ Guarded<FileObjectMaker>& FileMaker()
 {
     static Guarded<FileObjectMaker> maker;
     return maker;
-}
-
-struct ClassTable {
-    std::mutex mutex;
-    QHash<QString, AutomationClassMaker> makers; // guarded by mutex; key: the name in lower case
-};
-
-ClassTable& Classes()
-{
-    static ClassTable classes;
-    return classes;
 }
 
 bool IsFileClass(const RuntimeClass* runtimeClass)
@@ -64,26 +50,4 @@ std::optional<QString> FileObjectPath(const Variant& value)
     if (!path.Succeeded())
         return std::nullopt;
     return path.value.ToText().ValueOr(QString());
-}
-
-void RegisterAutomationClass(const QString& name, AutomationClassMaker maker)
-{
-    std::lock_guard lock(Classes().mutex);
-    Classes().makers.insert(name.toLower(), std::move(maker));
-}
-
-void UnregisterAutomationClass(const QString& name)
-{
-    std::lock_guard lock(Classes().mutex);
-    Classes().makers.remove(name.toLower());
-}
-
-DispatchPtr CreateAutomationObject(const QString& name)
-{
-    AutomationClassMaker maker;
-    {
-        std::lock_guard lock(Classes().mutex);
-        maker = Classes().makers.value(name.toLower());
-    }
-    return maker ? maker() : nullptr;
 }

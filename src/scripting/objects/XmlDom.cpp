@@ -3,7 +3,7 @@
 #include "base/ScriptArguments.h"
 #include "platform/RegularFileRead.h"
 #include "platform/TextCodec.h"
-#include "scripting/objects/ObjectFactories.h"
+#include "platform/automation/AutomationClasses.h"
 
 #include <QXmlStreamReader>
 

@@ -160,3 +160,19 @@ item 4,8-4,14 4,14-4,15 4,8-4,22 none
 none none
 )"_s);
 }
+
+// Every way a script makes an object by name reaches the same classes.
+TEST_F(EditorObjects, ActiveXObjectAndCreateObjectMakeTheClassesHostCreateObjectKnows)
+{
+    const QString js = Run(u"JScript"_s, JScript(uR"(
+var dom = new ActiveXObject("Microsoft.XMLDOM");
+log(dom.loadXML("<a><b/></a>") + " " + dom.documentElement.firstChild.nodeName);
+log(attempt(function () { return new ActiveXObject("No.Such.Class"); }));
+)"_s));
+    EXPECT_EQ(js, u"true b\nerror 429: Automation server can't create object\n"_s);
+    const QString vb = Run(u"VBScript"_s, VBScript(uR"(
+Set dom = CreateObject("msxml2.domdocument")
+log dom.loadXML("<a><c/></a>") & " " & dom.documentElement.firstChild.nodeName
+)"_s));
+    EXPECT_EQ(vb, u"True c\n"_s);
+}

@@ -2,10 +2,12 @@
 // recursive calls (fib(25)), an arithmetic loop of 10^6 steps, a string built
 // from 10^5 pieces, 10^5 numbers sorted with a compare function written in
 // the script, and 10^5 calls into a program object. Each engine benchmark
-// reports its time as a multiple of python3's ("x_python3"); the host calls
-// report microseconds per call ("us_per_call"). VBScript has no sort of its
-// own, so it sorts with a merge sort that calls its compare function, as a
-// VBScript author would.
+// reports its best time of ten as a multiple of python3's best of ten
+// ("x_python3"); the host calls report microseconds per call
+// ("us_per_call"). VBScript has no sort of its own, so in "sort" it sorts
+// with a merge sort that calls its compare function, as a VBScript author
+// would, against python3's built-in sort; "merge_sort" runs that same merge
+// sort in all three languages, like for like.
 
 #include "engines/jscript/JScriptEngine.h"
 #include "engines/vbscript/VBScriptEngine.h"
@@ -113,6 +115,34 @@ const std::map<QString, Program> Programs {
             u"import functools\ndef work(n):\n    a = []\n    seed = 12345\n    for i in range(n):\n"
             u"        seed = (seed * 1103 + 12345) % 65536\n        a.append(seed)\n"
             u"    a.sort(key=functools.cmp_to_key(lambda x, y: x - y))\n    return a[0] + a[n - 1]\n" } },
+    { u"merge_sort"_s,
+        { 100000,
+            u"function Less(x, y) { return x - y; }\n"
+            u"function MergeSort(a, t, lo, hi) {\n  if (hi - lo < 1) return;\n  var m = Math.floor((lo + hi) "
+            u"/ 2);\n"
+            u"  MergeSort(a, t, lo, m); MergeSort(a, t, m + 1, hi);\n  var i = lo, j = m + 1, k = lo;\n"
+            u"  while (i <= m && j <= hi) { if (Less(a[j], a[i]) < 0) t[k++] = a[j++]; else t[k++] = a[i++]; "
+            u"}\n"
+            u"  while (i <= m) t[k++] = a[i++];\n  while (j <= hi) t[k++] = a[j++];\n"
+            u"  for (k = lo; k <= hi; k++) a[k] = t[k];\n}\n"
+            u"function Work(n) { var a = [], t = [], seed = 12345; for (var i = 0; i < n; i++) { seed = "
+            u"(seed * "
+            u"1103 + 12345) % 65536; a[i] = seed; t[i] = 0; } MergeSort(a, t, 0, n - 1); return a[0] + a[n - "
+            u"1]; "
+            u"}",
+            nullptr, // the "sort" program's VBScript, which is this merge sort
+            u"def less(x, y):\n    return x - y\n"
+            u"def merge_sort(a, t, lo, hi):\n    if hi - lo < 1:\n        return\n    m = (lo + hi) // 2\n"
+            u"    merge_sort(a, t, lo, m)\n    merge_sort(a, t, m + 1, hi)\n    i, j, k = lo, m + 1, lo\n"
+            u"    while i <= m and j <= hi:\n        if less(a[j], a[i]) < 0:\n            t[k] = a[j]; j += "
+            u"1\n"
+            u"        else:\n            t[k] = a[i]; i += 1\n        k += 1\n"
+            u"    while i <= m:\n        t[k] = a[i]; i += 1; k += 1\n"
+            u"    while j <= hi:\n        t[k] = a[j]; j += 1; k += 1\n"
+            u"    for k in range(lo, hi + 1):\n        a[k] = t[k]\n"
+            u"def work(n):\n    a = []\n    seed = 12345\n    for i in range(n):\n"
+            u"        seed = (seed * 1103 + 12345) % 65536\n        a.append(seed)\n"
+            u"    t = [0] * n\n    merge_sort(a, t, 0, n - 1)\n    return a[0] + a[n - 1]\n" } },
     { u"host_calls"_s,
         { 100000,
             u"function Work(n) { var t = 0; for (var i = 0; i < n; i++) t = Host.add(t, 1); return t; }",
@@ -133,7 +163,7 @@ double PythonSeconds(const Program& program)
     double best = 0;
     if (!python.isEmpty() && program.python) {
         const QString source = QString::fromUtf16(program.python)
-            + u"import sys, time\nsys.setrecursionlimit(100000)\nbest = 1e9\nfor _ in range(3):\n"
+            + u"import sys, time\nsys.setrecursionlimit(100000)\nbest = 1e9\nfor _ in range(10):\n"
               u"    start = time.perf_counter()\n    work(%1)\n    best = min(best, time.perf_counter() - "
               u"start)\n"
               u"print(best)\n"_s.arg(program.n);
@@ -183,7 +213,8 @@ void RunProgram(benchmark::State& state, const QString& language, const QString&
 {
     const Program& program = Programs.at(name);
     const bool vbscript = language == u"VBScript"_s;
-    EngineRun run(language, QString::fromUtf16(vbscript ? program.vbscript : program.jscript));
+    const char16_t* text = vbscript ? program.vbscript : program.jscript;
+    EngineRun run(language, QString::fromUtf16(text ? text : Programs.at(u"sort"_s).vbscript));
     double best = 1e9;
     for (auto _ : state) {
         const double start = ThreadSeconds();
@@ -212,32 +243,38 @@ int main(int argc, char** argv)
 }
 
 BENCHMARK_CAPTURE(RunProgram, jscript_fib, u"JScript"_s, u"fib"_s)
-    ->Iterations(5)
+    ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, jscript_arithmetic, u"JScript"_s, u"arithmetic"_s)
-    ->Iterations(5)
+    ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, jscript_strings, u"JScript"_s, u"strings"_s)
-    ->Iterations(5)
+    ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, jscript_sort, u"JScript"_s, u"sort"_s)
-    ->Iterations(5)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunProgram, jscript_merge_sort, u"JScript"_s, u"merge_sort"_s)
+    ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, jscript_host_calls, u"JScript"_s, u"host_calls"_s)
-    ->Iterations(5)
+    ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, vbscript_fib, u"VBScript"_s, u"fib"_s)
-    ->Iterations(5)
+    ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, vbscript_arithmetic, u"VBScript"_s, u"arithmetic"_s)
-    ->Iterations(5)
+    ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, vbscript_strings, u"VBScript"_s, u"strings"_s)
-    ->Iterations(5)
+    ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, vbscript_sort, u"VBScript"_s, u"sort"_s)
-    ->Iterations(5)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunProgram, vbscript_merge_sort, u"VBScript"_s, u"merge_sort"_s)
+    ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, vbscript_host_calls, u"VBScript"_s, u"host_calls"_s)
-    ->Iterations(5)
+    ->Iterations(10)
     ->Unit(benchmark::kMillisecond);

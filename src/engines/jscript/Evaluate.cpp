@@ -517,12 +517,16 @@ Value Interpreter::EvaluateUpdate(const UnaryNode& node, Frame& frame)
     return Value::Number(prefix ? old + step : old);
 }
 
-Value Interpreter::EvaluateAssign(const AssignNode& node, Frame& frame)
+Value Interpreter::EvaluateAssign(const AssignNode& node, Frame& frame, bool discard)
 {
     if (node.op == Op::Assign) {
         switch (node.target->kind) {
         case NodeKind::Identifier: {
             Value value = Evaluate(node.value, frame);
+            if (discard) {
+                Write(*static_cast<const IdentifierNode*>(node.target), frame, std::move(value));
+                return {};
+            }
             Write(*static_cast<const IdentifierNode*>(node.target), frame, value);
             return value;
         }
@@ -561,8 +565,14 @@ Value Interpreter::EvaluateAssign(const AssignNode& node, Frame& frame)
             const Value old = frame.locals[id.binding.slot];
             const Value operand = Evaluate(node.value, frame);
             Value& slot = frame.locals[id.binding.slot];
+            // s += t, with s still holding what it held (the copy above
+            // keeps its text alive, so the same buffer means the same
+            // text): t goes into the spare room of s's buffer.
+            if (node.op == Op::Add && operand.IsString() && old.IsString() && slot.IsString()
+                && slot.SameText(old) && slot.AppendInPlace(operand.AsView()))
+                return discard ? Value() : slot;
             slot = Arithmetic(m_realm, node.op, old, operand);
-            return slot;
+            return discard ? Value() : slot;
         }
     }
     const Reference reference = ReferenceOf(node.target, frame);
@@ -581,7 +591,17 @@ Value Interpreter::EvaluateCall(const CallNode& node, Frame& frame)
     Value thisValue;
     const Expr* target = node.callee;
     switch (target->kind) {
-    case NodeKind::Member:
+    case NodeKind::Member: {
+        // o.f(…), the usual call: the name is read where the tree keeps it.
+        const auto& member = *static_cast<const MemberNode*>(target);
+        thisValue = Evaluate(member.object, frame);
+        if (thisValue.IsNullish())
+            m_realm.Throw(JsError::ObjectExpected);
+        callee = GetMember(thisValue, *member.name);
+        if (callee.IsUndefined())
+            m_realm.Throw(JsError::NoSuchMember);
+        break;
+    }
     case NodeKind::Index: {
         Reference r = ReferenceOf(target, frame);
         callee = GetMember(r.base, r.key);

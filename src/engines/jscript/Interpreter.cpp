@@ -251,7 +251,13 @@ Completion Interpreter::Execute(const Stmt* statement, Frame& frame)
         return ExecuteVar(*static_cast<const VarNode*>(statement), frame);
     case NodeKind::ExpressionStatement: {
         frame.statement = statement;
-        Value value = Evaluate(static_cast<const ExpressionStatementNode*>(statement)->expression, frame);
+        const Expr* expression = static_cast<const ExpressionStatementNode*>(statement)->expression;
+        // An assignment in a function, the usual statement, gives no value to keep.
+        if (expression->kind == NodeKind::Assign && !frame.code->isProgram) {
+            EvaluateAssign(*static_cast<const AssignNode*>(expression), frame, true);
+            return Completion::Normal;
+        }
+        Value value = Evaluate(expression, frame);
         if (frame.code->isProgram)
             frame.completion = std::move(value);
         return Completion::Normal;

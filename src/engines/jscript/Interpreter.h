@@ -100,7 +100,8 @@ private:
     Value EvaluateLogical(const BinaryNode& node, Frame& frame);
     Value EvaluateUnary(const UnaryNode& node, Frame& frame);
     Value EvaluateUpdate(const UnaryNode& node, Frame& frame);
-    Value EvaluateAssign(const AssignNode& node, Frame& frame);
+    // With `discard` the assignment's value is not wanted (undefined is returned).
+    Value EvaluateAssign(const AssignNode& node, Frame& frame, bool discard = false);
     Value EvaluateCall(const CallNode& node, Frame& frame);
     Value EvaluateNew(const CallNode& node, Frame& frame);
     Value EvaluateArray(const ArrayLiteralNode& node, Frame& frame);

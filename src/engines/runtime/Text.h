@@ -135,7 +135,14 @@ public:
     static Text Concat(const Text& a, const Text& b);
     static Text Concat(const Text& a, QStringView b);
     Text& Append(const Text& tail) { return *this = Concat(*this, tail); }
-    Text& Append(QStringView tail) { return *this = Concat(*this, tail); }
+    Text& Append(QStringView tail)
+    {
+        if (WriteAtEnd(Parts { m_buffer, m_size }, tail))
+            m_size += tail.size();
+        else
+            *this = Concat(*this, tail);
+        return *this;
+    }
 
     int Compare(const Text& other) const noexcept;
 
@@ -176,6 +183,16 @@ public:
     }
     // a + b where `a` is borrowed (the caller keeps it alive meanwhile).
     static Text Concat(Parts a, QStringView b);
+    // Writes `tail` into the spare room of the buffer of a text that ends
+    // where its buffer was last written, without a new reference; the text
+    // then owns `tail` more characters. False, with nothing written, when
+    // that is not so (the caller concatenates instead).
+    static bool WriteAtEnd(Parts text, QStringView tail) noexcept
+    {
+        return text.buffer && !tail.isEmpty() && text.buffer->Used() == text.size
+            && text.buffer->Room() >= tail.size() && text.size + tail.size() <= MaxTextLength
+            && (text.buffer->Write(tail), true);
+    }
     // A text of one character, shared for the first 256.
     static Text OfCharacter(char16_t c);
     friend bool operator==(const Text& a, const Text& b) noexcept;

@@ -718,7 +718,9 @@ bool Interpreter::TryAppend(const AssignStmt& s, Frame& frame)
     const Value tail = Eval(*concat.right, frame);
     if (tail.isObject() || tail.isArray())
         Throw(ErrTypeMismatch);
-    if (!tail.isNull())
+    if (tail.isString())
+        var->appendString(tail.text().view());
+    else if (!tail.isNull())
         var->appendString(ToString(tail));
     return true;
 }

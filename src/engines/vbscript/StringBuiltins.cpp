@@ -346,8 +346,12 @@ Value Chr(Interpreter&, Frame&, Args a)
     const int code = ToLong(a[0]);
     if (code < 0 || code > 255)
         Throw(ErrInvalidCall);
-    const char byte = static_cast<char>(code);
-    return Value::String(platform::TextCodec::DecodeWindows1252(QByteArrayView(&byte, 1)));
+    // Only 128-159 differ between the Windows code page and Latin-1.
+    if (code >= 128 && code < 160) {
+        const char byte = static_cast<char>(code);
+        return Value::String(platform::TextCodec::DecodeWindows1252(QByteArrayView(&byte, 1)));
+    }
+    return Value::String(Text::OfCharacter(static_cast<char16_t>(code)));
 }
 
 Value ChrW(Interpreter&, Frame&, Args a)
@@ -355,7 +359,7 @@ Value ChrW(Interpreter&, Frame&, Args a)
     const int code = ToLong(a[0]);
     if (code < -32768 || code > 65535)
         Throw(ErrInvalidCall);
-    return Value::String(QString(QChar(static_cast<char16_t>(code & 0xFFFF))));
+    return Value::String(Text::OfCharacter(static_cast<char16_t>(code & 0xFFFF)));
 }
 
 Value StrReverse(Interpreter&, Frame&, Args a)

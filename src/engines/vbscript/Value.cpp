@@ -21,10 +21,10 @@ Value Value::FromArray(Ptr<Array> array)
     return v;
 }
 
-void Value::appendString(const QString& tail)
+void Value::appendString(QStringView tail)
 {
     RequireTextLength(static_cast<std::int64_t>(m_text.size()) + tail.size());
-    m_text.Append(QStringView(tail));
+    m_text.Append(tail);
 }
 
 bool Value::isNumeric() const noexcept

@@ -233,7 +233,7 @@ public:
     QString string() const { return m_text.ToQString(); }
     const Text& text() const noexcept { return m_text; }
     // Appends to a String value, in place when it ends its buffer.
-    void appendString(const QString& tail);
+    void appendString(QStringView tail);
     Object* object() const noexcept;
     Array* array() const noexcept;
     Ptr<Array> arrayPtr() const;

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -76,33 +77,33 @@ bool Walk(const QByteArray& folder, const QString& folderText, int depth,
     if (!dir)
         return true;
     struct Raw {
-        QByteArray name;
+        std::string name; // short names stay inside the string, with no allocation
         unsigned char type;
     };
     std::vector<Raw> raw;
     while (const dirent* entry = readdir(dir.get())) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
-        raw.push_back({ QByteArray(entry->d_name), entry->d_type });
+        raw.push_back({ std::string(entry->d_name), entry->d_type });
     }
     std::sort(raw.begin(), raw.end(), [](const Raw& a, const Raw& b) { return a.name < b.name; });
     const int fd = dirfd(dir.get());
     const QString prefix = folderText.endsWith(u'/') ? folderText : folderText + u'/';
     for (const Raw& item : raw) {
         CFolderEntry entry;
-        entry.name = PathText(item.name);
+        entry.name = PathText(item.name.data(), qsizetype(item.name.size()));
         entry.path = prefix + entry.name;
         unsigned char type = item.type;
         if (type == DT_UNKNOWN) {
             struct stat status { };
-            if (fstatat(fd, item.name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+            if (fstatat(fd, item.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
                 type = S_ISLNK(status.st_mode) ? DT_LNK : S_ISDIR(status.st_mode) ? DT_DIR : DT_REG;
         }
         entry.isLink = type == DT_LNK;
         entry.isFolder = type == DT_DIR;
         if (entry.isLink) {
             struct stat target { };
-            entry.isFolder = fstatat(fd, item.name.constData(), &target, 0) == 0 && S_ISDIR(target.st_mode);
+            entry.isFolder = fstatat(fd, item.name.c_str(), &target, 0) == 0 && S_ISDIR(target.st_mode);
         }
         const FolderVisit answer = visit(entry);
         if (answer == FolderVisit::Stop)
@@ -111,7 +112,7 @@ bool Walk(const QByteArray& folder, const QString& folderText, int depth,
             QByteArray child = folder;
             if (!child.endsWith('/'))
                 child.append('/');
-            child.append(item.name);
+            child.append(item.name.data(), qsizetype(item.name.size()));
             if (!Walk(child, entry.path, depth - 1, visit))
                 return false;
         }
@@ -146,6 +147,9 @@ QByteArray NativePath(QStringView path)
 QString PathText(const char* bytes, qsizetype size)
 {
     const auto* at = reinterpret_cast<const unsigned char*>(bytes);
+    // Plain ASCII names (nearly all) need no look at sequences.
+    if (std::all_of(at, at + size, [](unsigned char byte) { return byte < 0x80; }))
+        return QString::fromLatin1(bytes, size);
     QString text;
     text.reserve(size);
     for (qsizetype i = 0; i < size;) {

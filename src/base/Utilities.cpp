@@ -7,6 +7,7 @@
 #include "platform/automation/Dispatch.h"
 
 #include <QFile>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -109,27 +110,29 @@ void SplitStringToPtrList(QStringView text, QChar separator, QList<QStringView>&
     list.append(text.split(separator, Qt::KeepEmptyParts));
 }
 
-bool MatchWildcard(QStringView text, QStringView pattern, CaseSensitivity caseSensitivity)
+namespace {
+
+// Greedy matching that remembers the last star: on a mismatch the star takes
+// one more character and the rest is tried again. `Chars` is a sequence of
+// whole characters (UTF-16 units when no surrogate pair is involved).
+template <class Chars>
+bool MatchWildcardChars(const Chars& chars, const Chars& wild, CaseSensitivity caseSensitivity)
 {
-    // Characters, not UTF-16 units: '?' takes a whole surrogate pair.
-    const QList<uint> chars = text.toUcs4();
-    const QList<uint> wild = pattern.toUcs4();
     const auto same = [caseSensitivity](uint a, uint b) {
-        return caseSensitivity == CaseSensitivity::Sensitive
-            ? a == b
-            : QChar::toCaseFolded(a) == QChar::toCaseFolded(b);
+        return a == b
+            || (caseSensitivity == CaseSensitivity::Insensitive
+                && QChar::toCaseFolded(a) == QChar::toCaseFolded(b));
     };
-    // Greedy matching that remembers the last star: on a mismatch the star
-    // takes one more character and the rest is tried again.
     qsizetype t = 0;
     qsizetype p = 0;
     qsizetype starPattern = -1;
     qsizetype starText = 0;
-    while (t < chars.size()) {
-        if (p < wild.size() && wild[p] == U'*') {
+    while (t < qsizetype(chars.size())) {
+        if (p < qsizetype(wild.size()) && uint(wild[p]) == U'*') {
             starPattern = p++;
             starText = t;
-        } else if (p < wild.size() && (wild[p] == U'?' || same(wild[p], chars[t]))) {
+        } else if (p < qsizetype(wild.size())
+            && (uint(wild[p]) == U'?' || same(uint(wild[p]), uint(chars[t])))) {
             ++p;
             ++t;
         } else if (starPattern >= 0) {
@@ -139,9 +142,31 @@ bool MatchWildcard(QStringView text, QStringView pattern, CaseSensitivity caseSe
             return false;
         }
     }
-    while (p < wild.size() && wild[p] == U'*')
+    while (p < qsizetype(wild.size()) && uint(wild[p]) == U'*')
         ++p;
-    return p == wild.size();
+    return p == qsizetype(wild.size());
+}
+
+bool HasSurrogate(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
+}
+
+} // namespace
+
+bool MatchWildcard(QStringView text, QStringView pattern, CaseSensitivity caseSensitivity)
+{
+    // Characters, not UTF-16 units: '?' takes a whole surrogate pair. Names
+    // without one (nearly all) are matched where they stand.
+    if (!HasSurrogate(text) && !HasSurrogate(pattern)) {
+        struct Units {
+            QStringView view;
+            qsizetype size() const { return view.size(); }
+            char16_t operator[](qsizetype i) const { return view[i].unicode(); }
+        };
+        return MatchWildcardChars(Units { text }, Units { pattern }, caseSensitivity);
+    }
+    return MatchWildcardChars(text.toUcs4(), pattern.toUcs4(), caseSensitivity);
 }
 
 bool MatchesWildcard(QStringView name, QStringView pattern)

@@ -98,6 +98,7 @@ void CMainFrame::RegisterFrameCommands()
     RegisterSettingsCommands();
     RegisterHelpCommands();
     RegisterDocumentCommands();
+    RegisterFindInFilesCommand();
     m_frameCommands.OnRange(
         cmd::FirstMainScriptCommand, cmd::LastMainScriptCommand,
         [this](int id) { RunScriptCommand(id, 0, nullptr); },

@@ -220,6 +220,8 @@ private:
     void RegisterHelpCommands();
     void RegisterDocumentCommands();
     void RegisterSettingsCommands();
+    void RegisterFindInFilesCommand();
+    void OnFindInFiles();
     std::vector<QWidget*> ControlBars() const;
     void FitWorkspacePanel();
     CBarRecord RecordOfBar(QWidget* bar) const;

@@ -4,7 +4,6 @@
 #include "text/StoreMatcher.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <new>
 
@@ -39,15 +38,17 @@ bool IsAsciiText(const QString& text) noexcept
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
-const std::array<char, 256>& AsciiLower()
+// Lower-cases ASCII letters; written without a table or branch so that the
+// compiler turns the loop into vector code.
+void FoldAscii(std::string_view bytes, std::string& out)
 {
-    static const std::array<char, 256> table = [] {
-        std::array<char, 256> lower {};
-        for (int c = 0; c < 256; ++c)
-            lower[std::size_t(c)] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-        return lower;
-    }();
-    return table;
+    out.resize(bytes.size());
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    auto* folded = reinterpret_cast<unsigned char*>(out.data());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned char c = in[i];
+        folded[i] = c | (static_cast<unsigned char>(c - 'A') < 26 ? 0x20 : 0);
+    }
 }
 
 std::string_view WithoutLineBreak(std::string_view line) noexcept
@@ -179,7 +180,6 @@ void CFileTextMatcher::SearchLines(
     // Only lines that hold the literal are looked at; the lines between are
     // only counted.
     std::string folded;
-    const std::array<char, 256>& lower = AsciiLower();
     std::size_t counted = 0; // line breaks before this offset are in lineNumber
     for (std::size_t chunkStart = 0; chunkStart < bytes.size();) {
         if (stop.load(std::memory_order_relaxed))
@@ -190,9 +190,7 @@ void CFileTextMatcher::SearchLines(
         std::string_view chunk = bytes.substr(chunkStart, chunkEnd - chunkStart);
         std::string_view haystack = chunk;
         if (m_foldPrefilter) {
-            folded.resize(chunk.size());
-            std::transform(
-                chunk.begin(), chunk.end(), folded.begin(), [&](char c) { return lower[uchar(c)]; });
+            FoldAscii(chunk, folded);
             haystack = folded;
         }
         for (std::size_t at = FindBytes(haystack, 0, m_prefilter); at != std::string_view::npos;) {
@@ -248,7 +246,8 @@ void CFileTextMatcher::SearchWhole(
 std::optional<CFileHit> CFileTextMatcher::MatchLine(std::string_view line) const
 {
     if (m_asciiExpression && IsAsciiText(line)) {
-        boost::match_results<const char*> match;
+        // Kept per thread: a search runs on many lines and must not allocate for each.
+        thread_local boost::match_results<const char*> match;
         if (!boost::regex_search(
                 line.data(), line.data() + line.size(), match, *m_asciiExpression, flags::match_not_null))
             return std::nullopt;
@@ -279,7 +278,7 @@ std::optional<CFileHit> CFileTextMatcher::MatchPlain(const QString& text) const
 std::optional<CFileHit> CFileTextMatcher::MatchExpression(const QString& text) const
 {
     const auto* begin = reinterpret_cast<const UChar*>(text.utf16());
-    boost::match_results<const UChar*> match;
+    thread_local boost::match_results<const UChar*> match;
     if (!boost::u32regex_search(begin, begin + text.size(), match, *m_expression, flags::match_not_null))
         return std::nullopt;
     return CFileHit { 0, int(match[0].first - begin), 0, int(match[0].second - begin), text };

@@ -1,0 +1,120 @@
+// The Find in Files command: the dialog over the program's find settings,
+// then a search of the chosen place on a worker thread into a find tab.
+
+#include "base/FileNames.h"
+#include "base/NamedFolders.h"
+#include "base/OutputWriter.h"
+#include "documents/DocManager.h"
+#include "mainframe/CommandIds.h"
+#include "mainframe/MainFrame.h"
+#include "platform/CmdUI.h"
+#include "scripting/objects/FindParameters.h"
+#include "scripting/objects/FolderSearch.h"
+#include "scripting/objects/List.h"
+#include "tools/FindInFilesDialog.h"
+#include "tools/FindInFilesJob.h"
+#include "tools/OutputTabPanel.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString FirstFindTab = u"Find In Files 1"_s;
+const QString SecondFindTab = u"Find In Files 2"_s;
+
+// The tab the dialog proposes: an active find tab, else the stored choice.
+bool ProposesFirstTab(const COutputTabPanel* panel, const CFindSettings& settings)
+{
+    const QString active = panel ? panel->GetActiveTabTitle() : QString();
+    if (active.compare(FirstFindTab, Qt::CaseInsensitive) == 0)
+        return true;
+    if (active.compare(SecondFindTab, Qt::CaseInsensitive) == 0)
+        return false;
+    return settings.Output().compare(SecondFindTab, Qt::CaseInsensitive) != 0;
+}
+
+CFindInFilesValues ValuesFromSettings(const CFindSettings& settings, const COutputTabPanel* panel)
+{
+    CFindInFilesValues values;
+    values.findText = settings.FindWhat();
+    values.fileTypes = settings.FileTypes();
+    values.place = settings.SearchPath();
+    values.matchCase = settings.CaseSensitive();
+    values.wholeWord = settings.WholeWord();
+    values.lookInSubfolders = settings.SearchSubFolders();
+    values.regularExpression = settings.RegularExpression();
+    values.searchInProject = settings.SearchInProject();
+    values.firstOutputTab = ProposesFirstTab(panel, settings);
+    if (const auto* parameters = dynamic_cast<const CXFindParameters*>(&settings)) {
+        values.findHistory = parameters->FindHistory().GetStrings();
+        values.fileTypeHistory = parameters->FileTypeHistory().GetStrings();
+        values.searchPathHistory = parameters->SearchPathHistory().GetStrings();
+    }
+    return values;
+}
+
+void StoreInSettings(CFindInFilesValues values, CFindSettings& settings)
+{
+    RemoveTrailingSlash(values.place);
+    settings.SetSearchPath(values.place);
+    settings.SetFindWhat(values.findText);
+    settings.SetFileTypes(values.fileTypes);
+    settings.SetSearchInProject(values.searchInProject);
+    settings.SetSearchSubFolders(values.lookInSubfolders);
+    settings.SetWholeWord(values.wholeWord);
+    settings.SetCaseSensitive(values.matchCase);
+    settings.SetRegularExpression(values.regularExpression);
+    settings.UpdateHistory(false);
+    settings.SetOutput(values.firstOutputTab ? FirstFindTab : SecondFindTab);
+}
+
+CFindInFilesPlace PlaceOf(const CFindInFilesValues& values)
+{
+    CFindInFilesPlace place;
+    place.folder = values.place;
+    RemoveTrailingSlash(place.folder);
+    if (place.folder.startsWith(u'@'))
+        place.folder = ExpandFolderAlias(place.folder, false);
+    for (const QString& mask : values.fileTypes.split(u';', Qt::SkipEmptyParts))
+        place.masks << mask.trimmed();
+    place.lookInSubfolders = values.lookInSubfolders;
+    place.ignoreHiddenFolders = IsIgnoreHiddenFolders();
+    return place;
+}
+
+} // namespace
+
+void CMainFrame::OnFindInFiles()
+{
+    CFindSettings* settings = CFindSettings::Instance();
+    if (!settings)
+        return;
+    CFindInFilesDialog dialog(ValuesFromSettings(*settings, m_outputPanel), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const CFindInFilesValues values = dialog.Values();
+    // The search reads files from disk: what the editors hold goes there first.
+    if (CLanternDocManager* manager = CLanternDocManager::Instance())
+        manager->SaveAllDocuments(false, true);
+    if (values.findText.isEmpty() || values.fileTypes.isEmpty() || values.place.isEmpty())
+        return;
+    StoreInSettings(values, *settings);
+    CFindInFilesRequest request;
+    request.options = { values.findText, values.matchCase, values.wholeWord && !values.regularExpression,
+        values.regularExpression };
+    request.place = PlaceOf(values);
+    if (m_outputPanel) {
+        request.outputTarget
+            = m_outputPanel->FindOrCreateTab(values.firstOutputTab ? FirstFindTab : SecondFindTab);
+        m_outputPanel->ActivateOutputWindow(false, request.outputTarget);
+        ClearOutputText(request.outputTarget);
+    }
+    StartFindInFiles(request);
+}
+
+void CMainFrame::RegisterFindInFilesCommand()
+{
+    m_frameCommands.On(
+        cmd::FindInFiles, [this] { OnFindInFiles(); },
+        [](platform::CmdUI& ui) { ui.Enable(!IsFindInFilesRunning()); });
+}

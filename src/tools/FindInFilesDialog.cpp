@@ -1,0 +1,149 @@
+#include "tools/FindInFilesDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QComboBox* HistoryCombo(const QString& name, const QStringList& entries, const QString& text)
+{
+    auto* combo = new QComboBox;
+    combo->setObjectName(name);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setMinimumContentsLength(40);
+    for (const QString& entry : entries) {
+        if (!entry.isEmpty())
+            combo->addItem(entry);
+    }
+    // An empty value shows the most recent entry.
+    combo->setEditText(text.isEmpty() && combo->count() > 0 ? combo->itemText(0) : text);
+    return combo;
+}
+
+QCheckBox* CheckBox(const QString& name, const QString& text, bool checked)
+{
+    auto* box = new QCheckBox(text);
+    box->setObjectName(name);
+    box->setChecked(checked);
+    return box;
+}
+
+} // namespace
+
+CFindInFilesDialog::CFindInFilesDialog(const CFindInFilesValues& values, QWidget* parent)
+    : QDialog(parent)
+    , m_values(values)
+{
+    setWindowTitle(u"Find In Files"_s);
+    m_findText = HistoryCombo(u"1080"_s, values.findHistory, values.findText);
+    m_fileTypes = HistoryCombo(u"1081"_s, values.fileTypeHistory, values.fileTypes);
+    m_place = HistoryCombo(u"1089"_s, OfferedPlaces(values.searchPathHistory), values.place);
+    auto* browse = new QPushButton(u"..."_s);
+    browse->setObjectName(u"1082"_s);
+    auto* placeRow = new QHBoxLayout;
+    placeRow->addWidget(m_place, 1);
+    placeRow->addWidget(browse);
+    auto* form = new QFormLayout;
+    form->addRow(u"Find what:"_s, m_findText);
+    form->addRow(u"In files of type:"_s, m_fileTypes);
+    form->addRow(u"In place:"_s, placeRow);
+
+    m_matchCase = CheckBox(u"1085"_s, u"Match case"_s, values.matchCase);
+    m_wholeWord = CheckBox(u"1086"_s, u"Whole word"_s, values.wholeWord);
+    m_searchInProject = CheckBox(u"1364"_s, u"Search in project"_s, values.searchInProject);
+    m_searchInProject->setEnabled(values.projectOpen);
+    m_lookInSubfolders = CheckBox(u"1087"_s, u"Look in subfolders"_s, values.lookInSubfolders);
+    m_regularExpression = CheckBox(u"1088"_s, u"Regular expression"_s, values.regularExpression);
+    auto* options = new QGroupBox(u"Search Options"_s);
+    auto* optionsLayout = new QVBoxLayout(options);
+    for (QCheckBox* box :
+        { m_matchCase, m_wholeWord, m_searchInProject, m_lookInSubfolders, m_regularExpression })
+        optionsLayout->addWidget(box);
+
+    m_firstTab = new QRadioButton(u"Find In Files 1"_s);
+    m_firstTab->setObjectName(u"1328"_s);
+    m_secondTab = new QRadioButton(u"Find In Files 2"_s);
+    m_secondTab->setObjectName(u"1329"_s);
+    (values.firstOutputTab ? m_firstTab : m_secondTab)->setChecked(true);
+    auto* tabs = new QGroupBox(u"Output Tab"_s);
+    auto* tabsLayout = new QVBoxLayout(tabs);
+    tabsLayout->addWidget(m_firstTab);
+    tabsLayout->addWidget(m_secondTab);
+    tabsLayout->addStretch();
+
+    auto* buttons = new QDialogButtonBox;
+    m_find = buttons->addButton(u"Find"_s, QDialogButtonBox::AcceptRole);
+    m_find->setObjectName(u"1"_s);
+    m_find->setDefault(true);
+    buttons->addButton(QDialogButtonBox::Cancel)->setObjectName(u"2"_s);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(options, 1);
+    row->addWidget(tabs);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(row);
+    layout->addWidget(buttons);
+
+    for (QComboBox* combo : { m_findText, m_fileTypes, m_place })
+        connect(combo, &QComboBox::editTextChanged, this, &CFindInFilesDialog::UpdateFindButton);
+    connect(browse, &QPushButton::clicked, this, &CFindInFilesDialog::BrowsePlace);
+    UpdateFindButton();
+    m_findText->setFocus();
+    m_findText->lineEdit()->selectAll();
+}
+
+QStringList CFindInFilesDialog::OfferedPlaces(const QStringList& history)
+{
+    QStringList offered;
+    for (const QString& entry : history) {
+        if (entry.startsWith(u'@') || entry.startsWith(u'$')
+            || (!entry.isEmpty() && QFileInfo::exists(entry)))
+            offered << entry;
+    }
+    return offered;
+}
+
+void CFindInFilesDialog::UpdateFindButton()
+{
+    m_find->setEnabled(!m_findText->currentText().isEmpty() && !m_fileTypes->currentText().isEmpty()
+        && !m_place->currentText().isEmpty());
+}
+
+void CFindInFilesDialog::BrowsePlace()
+{
+    const QString folder = QFileDialog::getExistingDirectory(this, u"In place:"_s, m_place->currentText());
+    if (!folder.isEmpty())
+        m_place->setEditText(folder);
+    UpdateFindButton();
+}
+
+CFindInFilesValues CFindInFilesDialog::Values() const
+{
+    CFindInFilesValues values = m_values;
+    values.findText = m_findText->currentText();
+    values.fileTypes = m_fileTypes->currentText();
+    values.place = m_place->currentText();
+    values.matchCase = m_matchCase->isChecked();
+    values.wholeWord = m_wholeWord->isChecked();
+    values.searchInProject = m_searchInProject->isChecked();
+    values.lookInSubfolders = m_lookInSubfolders->isChecked();
+    values.regularExpression = m_regularExpression->isChecked();
+    values.firstOutputTab = m_firstTab->isChecked();
+    return values;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+class QRadioButton;
+
+// What the Find In Files dialog shows and gives back.
+struct CFindInFilesValues {
+    QString findText;
+    QString fileTypes; // masks separated by ';'
+    QString place;
+    bool matchCase = false;
+    bool wholeWord = false;
+    bool lookInSubfolders = false;
+    bool regularExpression = false;
+    bool searchInProject = false;
+    bool projectOpen = false; // enables "Search in project"
+    bool firstOutputTab = true; // "Find In Files 1", else "Find In Files 2"
+    QStringList findHistory; // most recent first
+    QStringList fileTypeHistory;
+    QStringList searchPathHistory;
+};
+
+// The modal Find In Files dialog: the find text, file types and place in
+// combo boxes with their histories, the search options and the choice of the
+// find output tab. "Find" is enabled only while the three boxes hold text.
+// The place history offers only named folders ('@'), document sets ('$')
+// and paths that exist. Made on the stack for one call; UI thread only.
+class CFindInFilesDialog final : public QDialog {
+    Q_OBJECT
+public:
+    explicit CFindInFilesDialog(const CFindInFilesValues& values, QWidget* parent = nullptr);
+
+    // The values as the user left them (the histories unchanged).
+    CFindInFilesValues Values() const;
+    // The place history entries the dialog offers.
+    static QStringList OfferedPlaces(const QStringList& history);
+
+private:
+    void UpdateFindButton();
+    void BrowsePlace();
+
+    CFindInFilesValues m_values;
+    QComboBox* m_findText;
+    QComboBox* m_fileTypes;
+    QComboBox* m_place;
+    QCheckBox* m_matchCase;
+    QCheckBox* m_wholeWord;
+    QCheckBox* m_searchInProject;
+    QCheckBox* m_lookInSubfolders;
+    QCheckBox* m_regularExpression;
+    QRadioButton* m_firstTab;
+    QRadioButton* m_secondTab;
+    QPushButton* m_find;
+};

@@ -1,0 +1,119 @@
+#include "tools/FindInFilesJob.h"
+
+#include "base/OutputWriter.h"
+#include "base/TrackedJob.h"
+#include "scripthost/EventScripts.h"
+#include "text/SearchMessages.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <memory>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The live-job record of the running search. Its stop flag is shared with
+// the worker, which outlives the record when Stop deletes it.
+class CFindInFilesJob final : public CTrackedJob {
+public:
+    explicit CFindInFilesJob(std::shared_ptr<std::atomic<bool>> stop)
+        : m_stop(std::move(stop))
+    {
+    }
+    void Stop() override;
+
+private:
+    std::shared_ptr<std::atomic<bool>> m_stop;
+};
+
+// The running search's job, null when none runs or it was stopped; guarded
+// by TrackedJobLock().
+CFindInFilesJob* g_findInFilesJob = nullptr;
+// Workers not yet ended, stopped or not; for WaitForFindInFiles.
+std::atomic<int> g_workers { 0 };
+
+void CFindInFilesJob::Stop()
+{
+    m_stop->store(true);
+    if (g_findInFilesJob == this)
+        g_findInFilesJob = nullptr;
+}
+
+QString HitLine(const QString& path, const CFileHit& hit, bool expression)
+{
+    if (!expression)
+        return FormatFileLineMessage(hit.lineText, hit.line, path);
+    const QString position
+        = u"%1:%2:%3:%4"_s.arg(hit.line).arg(hit.column).arg(hit.endLine).arg(hit.endColumn);
+    return FormatFileLineMessageText(hit.lineText, position, path);
+}
+
+void RunSearch(CFindInFilesRequest request, CFindInFilesJob* job, std::shared_ptr<std::atomic<bool>> stop)
+{
+    COutputEdit* target = request.outputTarget;
+    WriteOutputText(u"Searching for '%1'..."_s.arg(request.options.findText), OUTPUT_APPEND_LINE, target);
+    auto made = CFileTextMatcher::Create(request.options);
+    if (const QString* error = std::get_if<QString>(&made)) {
+        ReportSearchExpressionError(*error, request.options.findText);
+        request.options.regularExpression = false;
+        made = CFileTextMatcher::Create(request.options);
+    }
+    const CFileTextMatcher& matcher = std::get<CFileTextMatcher>(made);
+    const std::vector<QString> files = CollectSearchFiles(request.place, *stop);
+    CFindInFilesSearch search(matcher, *stop);
+    const bool expression = request.options.regularExpression;
+    // One message per file keeps the user-interface thread's share small.
+    const CFindInFilesSummary summary
+        = search.Run(files, [&](const QString& path, const std::vector<CFileHit>& hits) {
+              QStringList lines;
+              for (const CFileHit& hit : hits)
+                  lines << HitLine(path, hit, expression);
+              WriteOutputText(lines.join(u'\n'), OUTPUT_APPEND_LINE, target);
+          });
+    if (!summary.error.isEmpty())
+        ReportSearchFailure(summary.error);
+    {
+        const std::lock_guard lock(TrackedJobLock());
+        if (g_findInFilesJob == job) {
+            g_findInFilesJob = nullptr;
+            DeleteTrackedJobIfAlive(job);
+        }
+    }
+    const QString found = u"Found %1 occurrence(s)"_s.arg(summary.hitCount);
+    WriteOutputText(found, OUTPUT_APPEND_LINE, target);
+    if (!ProcessApplicationNotice(u"CompletedFindInFile"_s, found))
+        PostOutputText(QString(), OUTPUT_APPEND_TEXT, target, 0, true);
+}
+
+} // namespace
+
+bool StartFindInFiles(const CFindInFilesRequest& request)
+{
+    const std::lock_guard lock(TrackedJobLock());
+    if (g_findInFilesJob)
+        return false;
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    g_findInFilesJob = new CFindInFilesJob(stop);
+    ++g_workers;
+    std::thread([request, job = g_findInFilesJob, stop] {
+        RunSearch(request, job, stop);
+        --g_workers;
+    }).detach();
+    return true;
+}
+
+bool IsFindInFilesRunning()
+{
+    const std::lock_guard lock(TrackedJobLock());
+    return g_findInFilesJob != nullptr;
+}
+
+void WaitForFindInFiles()
+{
+    while (g_workers.load() > 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+}

@@ -1,0 +1,105 @@
+#include "FrameTestSupport.h"
+#include "base/TrackedJob.h"
+#include "platform/MessageHub.h"
+#include "tools/FindInFilesDialog.h"
+#include "tools/FindInFilesJob.h"
+#include "tools/OutputEdit.h"
+#include "tools/OutputTabPanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(path.left(path.lastIndexOf(u'/')));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+CFindInFilesRequest RequestFor(
+    const QString& text, bool expression, const QString& folder, COutputEdit* target)
+{
+    CFindInFilesRequest request;
+    request.options = { text, true, false, expression };
+    request.place = { folder, { u"*.txt"_s }, true, false, {} };
+    request.outputTarget = target;
+    return request;
+}
+
+} // namespace
+
+using FindInFilesFixture = MainFrameFixture;
+
+TEST_F(FindInFilesFixture, HitLinesLandInTheFindTabAndLeadToTheirFiles)
+{
+    const QString root = m_dir.filePath(u"tree"_s);
+    WriteFile(root + u"/b.txt"_s, "one\r\nfind me\r\n");
+    WriteFile(root + u"/a/c.txt"_s, "find me too");
+    WriteFile(root + u"/a/d.bin"_s, "find me");
+    COutputEdit* tab = m_frame->OutputPanel()->FindOrCreateTab(u"Find In Files 1"_s);
+    ASSERT_TRUE(StartFindInFiles(RequestFor(u"find"_s, false, root, tab)));
+    WaitForFindInFiles();
+    EXPECT_EQ(tab->Text().toStdString(),
+        u"Searching for 'find'...\nFile \"%1/a/c.txt\" Line 1: find me too\nFile \"%1/b.txt\" Line 2: find "
+        u"me\n"
+        u"Found 2 occurrence(s)\n"_s.arg(root)
+            .toStdString());
+    const std::optional<COutputEdit::FileLineReference> reference
+        = COutputEdit::ParseFileLine(tab->Text().split(u'\n')[2]);
+    ASSERT_TRUE(reference);
+    EXPECT_EQ(reference->path, root + u"/b.txt"_s);
+    EXPECT_EQ(reference->line, 2);
+
+    tab->ClearOutput();
+    ASSERT_TRUE(StartFindInFiles(RequestFor(u"m[e]"_s, true, root, tab)));
+    WaitForFindInFiles();
+    EXPECT_EQ(tab->Text().toStdString(),
+        u"Searching for 'm[e]'...\nFile \"%1/a/c.txt\" Line 1:5:1:7 : find me too\n"
+        u"File \"%1/b.txt\" Line 2:5:2:7 : find me\nFound 2 occurrence(s)\n"_s.arg(root)
+            .toStdString());
+    EXPECT_EQ(COutputEdit::ParseFileLine(tab->Text().split(u'\n')[2])->line, 2);
+}
+
+TEST_F(FindInFilesFixture, StopEndsTheSearchAtOnceAndTheSummaryFollows)
+{
+    const QString root = m_dir.filePath(u"many"_s);
+    for (int i = 0; i < 300; ++i)
+        WriteFile(root + u"/f%1.txt"_s.arg(i, 3, 10, QLatin1Char('0')), QByteArray(20000, 'a') + "\nhit\n");
+    COutputEdit* tab = m_frame->OutputPanel()->FindOrCreateTab(u"Find In Files 2"_s);
+    ASSERT_TRUE(StartFindInFiles(RequestFor(u"(a|aa)+b"_s, true, root, tab)));
+    EXPECT_TRUE(IsFindInFilesRunning());
+    EXPECT_FALSE(StartFindInFiles(RequestFor(u"x"_s, false, root, tab))) << "one search at a time";
+    StopLastJob();
+    EXPECT_FALSE(IsFindInFilesRunning());
+    WaitForFindInFiles();
+    EXPECT_TRUE(tab->Text().endsWith(u" occurrence(s)\n"_s)) << tab->Text().right(200).toStdString();
+}
+
+TEST(CFindInFilesDialog, FindNeedsTextTypesAndPlace)
+{
+    CFindInFilesValues values;
+    values.fileTypes = u"*.h"_s;
+    values.searchPathHistory = { u"@Home"_s, u"$Set"_s, u"/no/such/folder"_s, QDir::tempPath() };
+    CFindInFilesDialog dialog(values);
+    auto* find = dialog.findChild<QPushButton*>(u"1"_s);
+    auto* findText = dialog.findChild<QComboBox*>(u"1080"_s);
+    auto* place = dialog.findChild<QComboBox*>(u"1089"_s);
+    ASSERT_TRUE(find && findText && place);
+    EXPECT_EQ(place->count(), 3) << "a folder that does not exist is not offered";
+    EXPECT_EQ(place->currentText(), u"@Home"_s);
+    EXPECT_FALSE(find->isEnabled());
+    findText->setEditText(u"needle"_s);
+    EXPECT_TRUE(find->isEnabled());
+    place->setEditText(QString());
+    EXPECT_FALSE(find->isEnabled());
+    EXPECT_FALSE(dialog.findChild<QCheckBox*>(u"1364"_s)->isEnabled()) << "no project is open";
+    EXPECT_EQ(dialog.Values().findText, u"needle"_s);
+}

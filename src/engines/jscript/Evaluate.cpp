@@ -39,7 +39,7 @@ double Remainder(double a, double b)
 
 } // namespace
 
-Value Interpreter::Evaluate(const Expr* expression, Frame& frame)
+Value Interpreter::EvaluateNode(const Expr* expression, Frame& frame)
 {
     switch (expression->kind) {
     case NodeKind::Number:

@@ -19,18 +19,8 @@ constexpr std::uint32_t ChunkSize = 4096;
 
 } // namespace
 
-Value* ValueStack::Push(std::uint32_t count)
+Value* ValueStack::PushChunk(std::uint32_t count)
 {
-    if (count == 0)
-        return nullptr;
-    if (m_current >= 0) {
-        Chunk& chunk = m_chunks[static_cast<std::size_t>(m_current)];
-        if (chunk.size - chunk.used >= count) {
-            Value* base = chunk.values.get() + chunk.used;
-            chunk.used += count;
-            return base;
-        }
-    }
     // The next chunk, or a new one large enough.
     ++m_current;
     if (static_cast<std::size_t>(m_current) == m_chunks.size()
@@ -46,18 +36,6 @@ Value* ValueStack::Push(std::uint32_t count)
     Chunk& chunk = m_chunks[static_cast<std::size_t>(m_current)];
     chunk.used = count;
     return chunk.values.get();
-}
-
-void ValueStack::Pop(Value* base, std::uint32_t count) noexcept
-{
-    if (count == 0)
-        return;
-    for (std::uint32_t i = 0; i < count; ++i)
-        base[i] = Value();
-    Chunk& chunk = m_chunks[static_cast<std::size_t>(m_current)];
-    chunk.used -= count;
-    if (chunk.used == 0 && m_current > 0)
-        --m_current;
 }
 
 // Makes a frame the running one for its lifetime; at its end hands the

@@ -39,10 +39,37 @@ struct Frame {
 // views point into them).
 class ValueStack {
 public:
-    Value* Push(std::uint32_t count);
-    void Pop(Value* base, std::uint32_t count) noexcept;
+    // Inline where the current chunk has room, as it has for all but the
+    // first call that reaches a new depth.
+    Value* Push(std::uint32_t count)
+    {
+        if (count == 0)
+            return nullptr;
+        if (m_current >= 0) {
+            Chunk& chunk = m_chunks[static_cast<std::size_t>(m_current)];
+            if (chunk.size - chunk.used >= count) {
+                Value* base = chunk.values.get() + chunk.used;
+                chunk.used += count;
+                return base;
+            }
+        }
+        return PushChunk(count);
+    }
+    void Pop(Value* base, std::uint32_t count) noexcept
+    {
+        if (count == 0)
+            return;
+        for (std::uint32_t i = 0; i < count; ++i)
+            base[i] = Value();
+        Chunk& chunk = m_chunks[static_cast<std::size_t>(m_current)];
+        chunk.used -= count;
+        if (chunk.used == 0 && m_current > 0)
+            --m_current;
+    }
 
 private:
+    Value* PushChunk(std::uint32_t count);
+
     struct Chunk {
         std::unique_ptr<Value[]> values;
         std::uint32_t size = 0;
@@ -95,7 +122,20 @@ private:
     // Whether a loop's body completion ends the loop; updates `result`.
     bool LoopExit(Completion completion, const LabelSet& labels, Frame& frame, Completion& result);
 
-    Value Evaluate(const Expr* expression, Frame& frame);
+    // Numbers and the function's own variables, which most operands are,
+    // are read inline; everything else goes to EvaluateNode.
+    Value Evaluate(const Expr* expression, Frame& frame)
+    {
+        if (expression->kind == NodeKind::Number)
+            return Value::Number(static_cast<const NumberNode*>(expression)->value);
+        if (expression->kind == NodeKind::Identifier) {
+            const Binding& b = static_cast<const IdentifierNode*>(expression)->binding;
+            if (b.kind == Binding::Kind::Local)
+                return frame.locals[b.slot];
+        }
+        return EvaluateNode(expression, frame);
+    }
+    Value EvaluateNode(const Expr* expression, Frame& frame);
     Value EvaluateBinary(const BinaryNode& node, Frame& frame);
     Value EvaluateLogical(const BinaryNode& node, Frame& frame);
     Value EvaluateUnary(const UnaryNode& node, Frame& frame);

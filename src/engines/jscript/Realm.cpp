@@ -63,12 +63,6 @@ void Realm::Shutdown()
     m_heap.ClearAll();
 }
 
-void Realm::MaybeCollect()
-{
-    if (m_heap.WantsCollection())
-        m_heap.Collect();
-}
-
 Value Realm::RunProgram(const ScriptPtr& script)
 {
     return m_interpreter->RunCode(

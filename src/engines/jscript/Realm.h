@@ -102,7 +102,11 @@ public:
     const std::atomic<bool>& InterruptFlag() const noexcept { return m_interrupt; }
 
     // Frees what only cycles keep, when enough was made since the last time.
-    void MaybeCollect();
+    void MaybeCollect()
+    {
+        if (m_heap.WantsCollection())
+            m_heap.Collect();
+    }
     // Drops every object: the end of the engine.
     void Shutdown();
 

@@ -131,6 +131,13 @@ TEST(JScriptClassicMode, ArraysAndStrings)
         { u"print('Hello'.charAt(1), 'Hello'.charCodeAt(9), 'aXbXc'.lastIndexOf('X'), "
           u"String.fromCharCode(72, 105))",
             u"e NaN 3 Hi" },
+        // += on a local grows the text in place; copies taken before keep what they had.
+        { u"(function () { var s = 'ab', t = s; s += 'c'; t += 'd'; s += 'e'; var u = s; s += 'f'; "
+          u"print(s, t, u); })()",
+            u"abcef abd abce" },
+        { u"(function () { var s = 'ab'; s += (s = 'xy', 'z'); var t = 'q'; t += (t += 'r'); print(s, t); "
+          u"})()",
+            u"abz qqr" },
     });
 }
 

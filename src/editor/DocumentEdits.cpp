@@ -4,28 +4,28 @@
 #include "base/ScriptCalls.h"
 #include "documents/SourceDoc.h"
 #include "documents/UndoHistory.h"
-#include "editor/EditorRequests.h"
+#include "editor/EditorRequestRecords.h"
 #include "scripthost/ScriptCache.h"
 #include "text/TabConversion.h"
 #include "text/TextLine.h"
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-void ClampInto(const CSourceDoc& document, int line, int& character)
+void ClampIntoLine(const CSourceDoc& document, int line, int& character)
 {
     const CTextLine* text = document.GetLine(line);
     character = std::clamp(character, 0, text ? text->Length() : 0);
 }
+
+namespace {
 
 // The range of a request, clamped to its lines; nothing when a line is missing.
 template <class Request> std::optional<CTextRange> ClampedRange(const CSourceDoc& document, Request& request)
 {
     if (!document.GetLine(request.startLine) || !document.GetLine(request.endLine))
         return std::nullopt;
-    ClampInto(document, request.startLine, request.startChar);
-    ClampInto(document, request.endLine, request.endChar);
+    ClampIntoLine(document, request.startLine, request.startChar);
+    ClampIntoLine(document, request.endLine, request.endChar);
     return CTextRange { CTextPos(request.startLine, request.startChar),
         CTextPos(request.endLine, request.endChar) };
 }

@@ -33,5 +33,7 @@ void AppendText(CSourceDoc& document, const QString& text);
 // when the change starts at or after the selection's end.
 void HintSelectionAfterReplace(
     CSourceDoc& document, CTextRange selection, CTextPos from, CTextPos oldEnd, CTextPos newEnd);
+// The character clamped to the line's length (to 0 for a missing line).
+void ClampIntoLine(const CSourceDoc& document, int line, int& character);
 // Writes a line to the output panel when scripts are traced.
 void TraceRefusal(const QString& text);

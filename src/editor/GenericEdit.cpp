@@ -41,13 +41,11 @@ void CGenericEdit::SetKeywordBinder(KeywordBinder binder)
     Binder() = std::move(binder);
 }
 
-platform::MessageResult CGenericEdit::BindColorClass(platform::WParam wParam, platform::LParam lParam)
+void CGenericEdit::BindKeyword(const QString& word, const QString& className)
 {
-    const auto* word = reinterpret_cast<const QString*>(wParam);
-    const auto* className = reinterpret_cast<const QString*>(lParam);
-    if (!word || word->isEmpty() || !EditorTemplate() || !Binder())
-        return 0;
-    Binder()(*this, *word, className ? *className : QString());
+    if (word.isEmpty() || !EditorTemplate() || !Binder())
+        return;
+    Binder()(*this, word, className);
     // The kind's documents share its keywords: each of them colours again.
     for (CDocument* each : EditorTemplate()->DocumentList()) {
         auto* document = dynamic_cast<CSourceDoc*>(each);
@@ -58,7 +56,6 @@ platform::MessageResult CGenericEdit::BindColorClass(platform::WParam wParam, pl
                 editor->WidenScanRangeAndRepaint(0, document->LineCount() - 1);
         }
     }
-    return 0;
 }
 
 CGenericEdit::CRules CGenericEdit::RulesOf(const CEditorMultiDocTemplate& editorTemplate)

@@ -59,7 +59,7 @@ public:
     std::optional<CCommandState> UpdateCommand(int id) override;
     // WM_IDE_ADD_KEYWORD (the word, the class name): every view of the kind
     // shares the map; this view's document colours again.
-    platform::MessageResult BindColorClass(platform::WParam wParam, platform::LParam lParam) override;
+    void BindKeyword(const QString& word, const QString& className) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

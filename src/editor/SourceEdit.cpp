@@ -12,6 +12,7 @@
 #include "documents/UndoHistory.h"
 #include "editor/EditScrollBar.h"
 #include "editor/EditorPalette.h"
+#include "editor/EditorRequests.h"
 #include "editor/EditorSettings.h"
 #include "editor/ViewUndo.h"
 #include "platform/MessageBox.h"
@@ -67,7 +68,7 @@ CSourceEdit::CSourceEdit()
     UpdateFont();
     m_messageTarget = std::make_unique<platform::MessageTarget>(this,
         [this](platform::MessageId id, platform::WParam wParam, platform::LParam lParam,
-            platform::RecordPtr) { return OnEditorMessage(id, wParam, lParam); });
+            platform::RecordPtr record) { return OnEditorMessage(id, wParam, lParam, std::move(record)); });
     RegisterEditorWindow(m_messageTarget->Handle());
 }
 
@@ -437,4 +438,27 @@ void CSourceEdit::changeEvent(QEvent* event)
         // The plain text colour follows the desktop's window text colour.
         viewport()->update();
     }
+}
+
+platform::TargetHandle CSourceEdit::MessageHandle() const
+{
+    return m_messageTarget ? m_messageTarget->Handle() : platform::TargetHandle();
+}
+
+platform::MessageResult CSourceEdit::OnEditorMessage(
+    platform::MessageId id, platform::WParam wParam, platform::LParam lParam, platform::RecordPtr record)
+{
+    // A failure inside a request (an allocation, a regular expression) must
+    // not reach the event loop or the sender's thread: it is traced and
+    // the request answers 0.
+    try {
+        return DispatchEditorRequest(*this, id, wParam, lParam, record);
+    } catch (const std::exception& error) {
+        qWarning("Editor request %u failed: %s", id, error.what());
+    }
+    return 0;
+}
+
+void CSourceEdit::BindKeyword(const QString&, const QString&)
+{
 }

@@ -4,6 +4,7 @@
 #include "documents/EditorsView.h"
 #include "documents/FindReplaceDialog.h"
 #include "documents/SourceDocClient.h"
+#include "editor/DelimiterScan.h"
 #include "editor/EditCaret.h"
 #include "editor/EditorPrinter.h"
 #include "editor/RowPos.h"
@@ -26,14 +27,7 @@
 
 class CLineFoldStream;
 class CLineIndex;
-struct CDelimiterScanRequest;
-struct CKeywordListRequest;
-struct CLineRangeRequest;
-struct CMatchDelimiterRequest;
-struct CNextWordRequest;
 struct CSearchRange;
-struct CStepRequest;
-struct CTrimRequest;
 class CLineMarker;
 class CLinesPromotedList;
 class CSelectUndo;
@@ -566,21 +560,17 @@ public:
     using RootTagFactory = std::function<std::unique_ptr<CSyntaxTag>(CSourceEdit& view)>;
     static void SetRootTagFactory(RootTagFactory factory);
 
-    // ---- the editor messages (SourceEditMessages.cpp, SourceEditStructure.cpp) ----
-    // Other windows and script threads reach the view through its message target.
+    // ---- requests (EditorRequests.h) ----
+    // Other windows and script threads reach the view through its message
+    // target; OnEditorMessage answers a numbered request here.
     platform::TargetHandle MessageHandle() const;
-    platform::MessageResult OnEditorMessage(
-        platform::MessageId id, platform::WParam wParam, platform::LParam lParam);
-    // The language editors bind a keyword or colour class (WM_IDE_ADD_KEYWORD).
-    virtual platform::MessageResult BindColorClass(platform::WParam wParam, platform::LParam lParam);
-    // The partner of a delimiter character at the position: for an opening
-    // one the position just after its partner, for a closing one the
-    // partner's own position; the bracket matching of the editor commands
-    // may answer better.
-    virtual std::optional<CTextPos> FindMatchingDelimiter(QChar character, CTextPos pos) const;
-    // The HTML editors make folds for a page's elements (WM_IDE_HTML_OUTLINE).
+    platform::MessageResult OnEditorMessage(platform::MessageId id, platform::WParam wParam,
+        platform::LParam lParam, platform::RecordPtr record = nullptr);
+    // The language editors bind a keyword to a colour class.
+    virtual void BindKeyword(const QString& word, const QString& className);
+    // The HTML editors make folds for a page's elements.
     virtual bool OutlinesHtml() const { return false; }
-    bool ScanDelimiters(CDelimiterScanRequest& request) const;
+    CDelimiterPairs DelimiterPairs() const { return { m_openDelimiters, m_closeDelimiters }; }
 
     // ---- commands ----
     bool OnCommand(int id) override;
@@ -708,28 +698,10 @@ private:
     void FoldDidChange(int row);
     // Someone else changed the document: redraw, keep the first line.
     void FollowOtherEdit();
+    void RestoreSelectionLines(CTextPos start, CTextPos end, bool selected);
     void NoticeRefusal();
     // ---- rescanning ----
     void ConfigureColoring();
-    // ---- messages ----
-    platform::MessageResult DispatchTextMessage(
-        platform::MessageId id, platform::WParam wParam, platform::LParam lParam, bool& handled);
-    platform::MessageResult DispatchViewMessage(
-        platform::MessageId id, platform::WParam wParam, platform::LParam lParam, bool& handled);
-    platform::MessageResult DispatchStructureMessage(
-        platform::MessageId id, platform::WParam wParam, platform::LParam lParam, bool& handled);
-    platform::MessageResult DispatchFoldMessage(
-        platform::MessageId id, platform::WParam wParam, platform::LParam lParam, bool& handled);
-    std::optional<CSearchRange> FindPlainText(
-        CTextPos from, const QString& key, bool down, bool caseSensitive, bool wholeWord) const;
-    bool GetNextWord(QString* word, CNextWordRequest* request) const;
-    void StepPosition(CStepRequest& request) const;
-    void TrimRange(CTrimRequest& request) const;
-    void ListKeywords(CKeywordListRequest& request);
-    void ExportThroughScript(const QString& scriptPath);
-    bool MatchDelimiter(CMatchDelimiterRequest& request) const;
-    void OutlineHtml(int minimumSpan, bool collapse);
-    void RestoreSelectionLines(CTextPos start, CTextPos end, bool selected);
     bool OnEditCommand(int id);
     std::optional<CCommandState> UpdateEditCommand(int id);
 

@@ -219,3 +219,21 @@ void CSourceEdit::DocumentDidHintSelection(CTextRange selection, CaretHint hint)
         return;
     }
 }
+
+void CSourceEdit::RestoreSelectionLines(CTextPos start, CTextPos end, bool selected)
+{
+    const CLineIndex* index = Index();
+    auto row = [index](CTextPos pos) {
+        const int shown = index->LineToRow(pos.m_line);
+        return shown >= 0 ? CRowPos(shown, pos.m_char)
+                          : CRowPos(std::max(0, index->LineToNearestRow(pos.m_line)), 0);
+    };
+    m_selStart = row(start);
+    m_selEnd = selected ? row(end) : m_selStart;
+    if (m_selEnd < m_selStart)
+        m_selEnd = m_selStart;
+    if (m_firstRow > LastRow())
+        m_firstRow = std::max(0, LastRow());
+    ValidateSelection();
+    UpdateCaretPos();
+}

@@ -622,3 +622,18 @@ void CSourceEdit::FinishKeypadEntry()
     const char byte = char(value & 0xFF);
     OnChar(platform::TextCodec::DecodeWindows1252(QByteArrayView(&byte, 1)));
 }
+
+bool CSourceEdit::RunKeyBinding(int virtualKey, bool shift, bool ctrl)
+{
+    const std::optional<QKeyCombination> key = platform::QtKeyFromVirtualKey(virtualKey, 0);
+    if (!key)
+        return false;
+    if (EndAutoScroll())
+        return true;
+    return HandleEditKey(key->key(), shift, ctrl);
+}
+
+QString CSourceEdit::KeypadEntryPreference()
+{
+    return u"Enter UNICODE text using the number pad"_s;
+}

@@ -55,20 +55,17 @@ public:
 
 // ---- CLanguageEdit ----
 
-platform::MessageResult CLanguageEdit::BindColorClass(platform::WParam wParam, platform::LParam lParam)
+void CLanguageEdit::BindKeyword(const QString& word, const QString& className)
 {
-    const auto* word = reinterpret_cast<const QString*>(wParam);
-    const auto* className = reinterpret_cast<const QString*>(lParam);
-    if (!word || word->isEmpty())
-        return 0;
-    CColorClass* colorClass = className ? ColorClassTable().FindColorClass(*className) : nullptr;
+    if (word.isEmpty())
+        return;
+    CColorClass* colorClass = ColorClassTable().FindColorClass(className);
     if (!colorClass)
         colorClass = ColorClassTable().BuiltIn().quotedString;
-    BoundKeywords().Insert(*word, colorClass);
+    BoundKeywords().Insert(word, colorClass);
     // Lines are coloured again as they are shown.
     if (CSourceDoc* document = Document())
         WidenScanRangeAndRepaint(0, document->LineCount() - 1);
-    return 0;
 }
 
 // ---- CHtmlEdit ----

@@ -23,7 +23,7 @@ public:
     // name) joins the language's keyword map in the class of that name, or in
     // "quoted string" when there is none; every editor of the language shares
     // the map, and this view's document colours again.
-    platform::MessageResult BindColorClass(platform::WParam wParam, platform::LParam lParam) override;
+    void BindKeyword(const QString& word, const QString& className) override;
 
 protected:
     // The keyword map the language's words are bound into.

@@ -2,7 +2,7 @@
 #include "base/IdeMessages.h"
 #include "documents/SourceDoc.h"
 #include "documents/UndoHistory.h"
-#include "editor/EditorRequests.h"
+#include "editor/EditorRequestRecords.h"
 #include "platform/MessageHub.h"
 #include "text/LineFoldStream.h"
 #include "text/LineIndex.h"

@@ -8,6 +8,7 @@
 #include "base/MainFrameLink.h"
 #include "base/ScriptArguments.h"
 #include "documents/UndoHistory.h"
+#include "editor/EditorRequests.h"
 #include "editor/SourceEdit.h"
 #include "scripting/objects/Editor.h"
 #include "scripting/objects/EditorViewLink.h"
@@ -225,7 +226,8 @@ void CXEditor::Update(Variant groupName, Variant catchUp)
     const QString name = VariantToText(QString(), groupName);
     if (!name.isEmpty())
         RunOnView([&](CSourceEdit& view) {
-            view.OnEditorMessage(WM_IDE_PUSH_UNDO, reinterpret_cast<WParam>(&name), 0);
+            if (view.Document())
+                CEditorRequests(view).PushUndo(name, nullptr);
         });
     if (VariantToBool(catchUp, true))
         SendMainFrameMessage(WM_IDE_PUMP_MESSAGES);

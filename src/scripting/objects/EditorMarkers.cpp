@@ -6,6 +6,7 @@
 #include "base/MainFrameLink.h"
 #include "base/ScriptArguments.h"
 #include "documents/SourceDoc.h"
+#include "editor/EditorRequests.h"
 #include "editor/SourceEdit.h"
 #include "scripthost/BreakpointTable.h"
 #include "scripting/objects/Block.h"
@@ -252,9 +253,7 @@ Variant CXEditor::NewCustomMetaTag(Variant start, Variant end, QString name)
 void CXEditor::AddKeyword(QString keyword, Variant className)
 {
     const QString name = VariantToString(className);
-    RunOnView([&](CSourceEdit& view) {
-        view.OnEditorMessage(WM_IDE_ADD_KEYWORD, WParam(&keyword), LParam(&name));
-    });
+    RunOnView([&](CSourceEdit& view) { CEditorRequests(view).BindKeyword(keyword, name); });
 }
 
 void CXEditor::SetSyntaxColorFlag(std::int32_t firstLine, std::int32_t lastLine, bool)

@@ -4,6 +4,7 @@
 #include "base/IdeMessages.h"
 #include "base/ScriptArguments.h"
 #include "documents/SourceDoc.h"
+#include "editor/EditorRequests.h"
 #include "editor/SourceEdit.h"
 #include "scripting/objects/Association.h"
 #include "scripting/objects/Editor.h"
@@ -278,7 +279,8 @@ void CXEditor::Outline(std::int32_t minimumSpan, bool collapse, Variant)
 {
     // Only an HTML editor answers the outline request.
     RunOnView([&](CSourceEdit& view) {
-        view.OnEditorMessage(WM_IDE_HTML_OUTLINE, WParam(minimumSpan), collapse ? 1 : 0);
+        if (view.Document())
+            CEditorRequests(view).OutlineHtml(minimumSpan, collapse);
     });
 }
 

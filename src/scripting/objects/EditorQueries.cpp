@@ -4,6 +4,7 @@
 
 #include "base/IdeMessages.h"
 #include "base/ScriptArguments.h"
+#include "editor/EditorRequestRecords.h"
 #include "editor/EditorRequests.h"
 #include "editor/SourceEdit.h"
 #include "scripting/objects/Editor.h"
@@ -102,7 +103,8 @@ Variant CXEditor::GetKeywordList(Variant map) const
     for (const CValueTable::Entry& entry : words->Table().Snapshot())
         request.words.append(entry.key);
     if (!RunOnView([&](CSourceEdit& view) {
-            view.OnEditorMessage(WM_IDE_GET_KEYWORD_LIST, 0, reinterpret_cast<LParam>(&request));
+            if (view.Document())
+                CEditorRequests(view).ListKeywords(request);
         }))
         return {};
     DispatchRef<CXList> list(new CXList());
@@ -117,7 +119,7 @@ Variant CXEditor::GetKeywordList(Variant map) const
 std::int32_t CXEditor::GetSmartIndentLevel(std::int32_t line) const
 {
     return OnView(-1, [line](CSourceEdit& view) {
-        return int(view.OnEditorMessage(WM_IDE_GET_SMART_INDENT_LEVEL, 0, line));
+        return view.Document() ? CEditorRequests(view).SmartIndentLevel(line) : 0;
     });
 }
 

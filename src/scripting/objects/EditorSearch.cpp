@@ -6,6 +6,7 @@
 
 #include "base/IdeMessages.h"
 #include "base/ScriptArguments.h"
+#include "editor/EditorRequestRecords.h"
 #include "editor/EditorRequests.h"
 #include "editor/SourceEdit.h"
 #include "scripting/objects/Editor.h"
@@ -213,9 +214,8 @@ Variant CXEditor::FindNextDelimiters(
     request.startChar = character;
     request.open = std::move(first);
     request.close = std::move(second);
-    const bool found = OnView(false, [&](CSourceEdit& view) {
-        return view.OnEditorMessage(WM_IDE_FIND_NEXT_DELIMITERS, 0, reinterpret_cast<LParam>(&request)) != 0;
-    });
+    const bool found = OnView(false,
+        [&](CSourceEdit& view) { return view.Document() && CEditorRequests(view).ScanDelimiters(request); });
     if (!found)
         return {};
     // Pairs the scan closed become ranges; an opener or closer left alone

@@ -1,6 +1,5 @@
 #include "scripting/objects/EditorViewLink.h"
 
-#include "base/IdeMessages.h"
 #include "documents/SourceDoc.h"
 #include "editor/EditorRequests.h"
 #include "editor/SourceEdit.h"
@@ -14,26 +13,16 @@ namespace EditorViewLink {
 
 namespace {
 
-// The view's own handler answers every request, whichever thread sent it;
-// here the sender is already on the user-interface thread. The handlers
-// only read for the query requests, which is why a const view may ask.
-template <class Record>
-platform::MessageResult Send(
-    const CSourceEdit& view, platform::MessageId id, platform::WParam wParam, Record* record)
+// The view's typed requests; the query requests only read, which is why a
+// const view may ask.
+CEditorRequests Requests(const CSourceEdit& view)
 {
-    return const_cast<CSourceEdit&>(view).OnEditorMessage(
-        id, wParam, reinterpret_cast<platform::LParam>(record));
+    return CEditorRequests(const_cast<CSourceEdit&>(view));
 }
 
-platform::MessageResult Send(
-    const CSourceEdit& view, platform::MessageId id, platform::WParam wParam, platform::LParam lParam)
-{
-    return const_cast<CSourceEdit&>(view).OnEditorMessage(id, wParam, lParam);
-}
-
-// Whether the view has a document to answer from (the handlers answer
-// nothing without one).
-bool Request(const CSourceEdit& view)
+// Whether the view has a document to answer from (the requests on the text
+// answer nothing without one).
+bool HasDocument(const CSourceEdit& view)
 {
     return view.Document() != nullptr;
 }
@@ -48,7 +37,7 @@ int GetText(CSourceEdit& view, CTextPos& start, CTextPos& end, QString& text)
     request.endLine = end.m_line;
     request.endChar = end.m_char;
     request.text = text;
-    const int answer = int(Send(view, WM_IDE_GET_TEXT, 0, &request));
+    const int answer = HasDocument(view) && Requests(view).GetText(request) ? 1 : 0;
     if (answer) {
         start = { request.startLine, request.startChar };
         end = { request.endLine, request.endChar };
@@ -59,68 +48,67 @@ int GetText(CSourceEdit& view, CTextPos& start, CTextPos& end, QString& text)
 
 int GetLineCount(const CSourceEdit& view)
 {
-    return int(Send(view, WM_IDE_GET_LINE_COUNT, 0, 0));
+    return HasDocument(view) ? Requests(view).LineCount() : 0;
 }
 
 int GetLineLength(const CSourceEdit& view, int line)
 {
-    return Request(view) ? int(Send(view, WM_IDE_GET_LINE_LENGTH, 0, line)) : -1;
+    return HasDocument(view) ? Requests(view).LineLength(line) : -1;
 }
 
 int GetIndentLevel(const CSourceEdit& view, int line)
 {
-    return Request(view) ? int(Send(view, WM_IDE_GET_INDENT_LEVEL, 0, line)) : -1;
+    return HasDocument(view) ? Requests(view).IndentLevel(line) : -1;
 }
 
 void GetSelection(const CSourceEdit& view, CTextPos& start, CTextPos& end)
 {
-    Send(view, WM_IDE_GET_SELECTION, reinterpret_cast<platform::WParam>(&start), &end);
+    Requests(view).GetSelection(start, end);
 }
 
 int SetSelection(CSourceEdit& view, CTextPos start, CTextPos end)
 {
-    return int(Send(view, WM_IDE_SET_SELECTION, reinterpret_cast<platform::WParam>(&start), &end));
+    return Requests(view).SetSelection(start, end) ? 1 : 0;
 }
 
 int ShowSelection(CSourceEdit& view, bool show)
 {
-    return int(Send(view, WM_IDE_SHOW_SELECTION, 0, show ? 1 : 0));
+    return Requests(view).ShowSelection(show) ? 1 : 0;
 }
 
 void ScrollTo(CSourceEdit& view, int firstColumn, int line)
 {
-    Send(view, WM_IDE_SCROLL_TO, platform::WParam(firstColumn), line);
+    Requests(view).ScrollTo(firstColumn, line);
 }
 
 int GetScrollPosition(const CSourceEdit& view, bool line)
 {
-    return std::max(0, int(Send(view, WM_IDE_GET_SCROLL_POSITION, 0, line ? 1 : 0)));
+    return std::max(0, Requests(view).ScrollPosition(line));
 }
 
 bool IsLineShown(const CSourceEdit& view, int line)
 {
-    return Send(view, WM_IDE_IS_LINE_SHOWN, 0, line) != 0;
+    return Requests(view).IsLineShown(line);
 }
 
 CTextPos PointToPosition(const CSourceEdit& view, QPoint point)
 {
     CTextPos position(-1, -1);
-    Send(view, WM_IDE_POINT_TO_POSITION, reinterpret_cast<platform::WParam>(&point), &position);
+    Requests(view).PointToPosition(point, position);
     return position;
 }
 
 std::optional<QString> GetLineClientData(const CSourceEdit& view, int line)
 {
     QString text;
-    if (!Send(view, WM_IDE_GET_LINE_CLIENT_DATA, platform::WParam(line), &text))
+    if (!HasDocument(view) || !Requests(view).LineClientData(line, text))
         return std::nullopt;
     return text;
 }
 
 std::optional<platform::Variant> GetLineMetadata(const CSourceEdit& view, int line)
 {
-    const auto* value
-        = reinterpret_cast<const platform::Variant*>(Send(view, WM_IDE_GET_LINE_METADATA, 0, line));
+    const platform::Variant* value = HasDocument(view) ? Requests(view).LineMetadata(line) : nullptr;
     if (!value)
         return std::nullopt;
     return *value;
@@ -132,7 +120,8 @@ void SetLineMetadata(CSourceEdit& view, int firstLine, int lastLine, const platf
     request.firstLine = firstLine;
     request.lastLine = lastLine;
     request.metadata = value;
-    Send(view, WM_IDE_SET_LINE_METADATA, 0, &request);
+    if (HasDocument(view))
+        Requests(view).SetLineMetadata(request);
 }
 
 void TrimRange(const CSourceEdit& view, CTextPos& start, CTextPos& end, const QString& set)
@@ -143,7 +132,7 @@ void TrimRange(const CSourceEdit& view, CTextPos& start, CTextPos& end, const QS
     request.endLine = end.m_line;
     request.endChar = end.m_char;
     request.charSet = set;
-    Send(view, WM_IDE_TRIM_RANGE, 0, &request);
+    Requests(view).TrimRange(request);
     start = { request.startLine, request.startChar };
     end = { request.endLine, request.endChar };
 }
@@ -156,7 +145,7 @@ void StepPosition(const CSourceEdit& view, bool forward, CTextPos& position)
     request.character = position.m_char;
     if (view.LastLine() < 0)
         return;
-    Send(view, WM_IDE_STEP_POSITION, 0, &request);
+    Requests(view).StepPosition(request);
     position = { request.line, request.character };
 }
 
@@ -165,7 +154,7 @@ std::optional<CColorStyle> GetColorStyle(CSourceEdit& view, int line, int charac
     CColorStyleRequest request;
     request.line = line;
     request.character = character;
-    if (!Send(view, WM_IDE_GET_COLOR_STYLE, 0, &request))
+    if (!HasDocument(view) || !Requests(view).ColorStyle(request))
         return std::nullopt;
     return CColorStyle { request.className, request.runStart, request.runEnd };
 }
@@ -173,13 +162,14 @@ std::optional<CColorStyle> GetColorStyle(CSourceEdit& view, int line, int charac
 QString GetPath(const CSourceEdit& view)
 {
     QString path;
-    Send(view, WM_IDE_GET_PATH, 0, &path);
+    if (HasDocument(view))
+        Requests(view).Path(path);
     return path;
 }
 
 bool IsModified(const CSourceEdit& view)
 {
-    return Send(view, WM_IDE_IS_MODIFIED, 0, 0) != 0;
+    return HasDocument(view) && Requests(view).IsModified();
 }
 
 void SetModified(CSourceEdit& view, bool modified)
@@ -190,7 +180,7 @@ void SetModified(CSourceEdit& view, bool modified)
 
 void SetTabWidths(CSourceEdit& view, int indentWidth, int tabWidth)
 {
-    Send(view, WM_IDE_SET_TAB_WIDTHS, platform::WParam(indentWidth), tabWidth);
+    Requests(view).SetTabWidths(indentWidth, tabWidth);
 }
 
 int TabWidth(const CSourceEdit& view)
@@ -205,27 +195,28 @@ int IndentWidth(const CSourceEdit& view)
 
 bool CheckOutsideChange(CSourceEdit& view, bool force)
 {
-    return Send(view, WM_IDE_CHECK_OUTSIDE_CHANGE, 0, force ? 1 : 0) != 0;
+    return HasDocument(view) && Requests(view).CheckOutsideChange(force);
 }
 
 bool LockFile(CSourceEdit& view)
 {
-    return Send(view, WM_IDE_LOCK_FILE, 0, 0) != 0;
+    return HasDocument(view) && Requests(view).LockFile();
 }
 
 bool UnlockFile(CSourceEdit& view)
 {
-    return Send(view, WM_IDE_UNLOCK_FILE, 0, 0) != 0;
+    return HasDocument(view) && Requests(view).UnlockFile();
 }
 
 void SetDocumentPath(CSourceEdit& view, const QString& path)
 {
-    Send(view, WM_IDE_SET_DOCUMENT_PATH, 0, &path);
+    if (HasDocument(view))
+        Requests(view).SetDocumentPath(&path);
 }
 
 void SetReformatOnLoad(CSourceEdit& view)
 {
-    Send(view, WM_IDE_SET_REFORMAT_ON_LOAD, 0, 0);
+    Requests(view).SetReformatOnLoad();
 }
 
 } // namespace EditorViewLink

@@ -15,8 +15,10 @@ class Variant;
 // request of the editor's message interface (named after it), with the same
 // arguments, clamping and answers. They run on the user-interface thread,
 // where the script objects bring every call (a blocking send from a script's
-// thread). Each hands its request to the view's own message handler, so
-// one place answers a request whoever sends it; only the few reads that the
+// thread). Each calls the view's typed request (CEditorRequests), which the
+// numbered message reaches too, so one place answers a request whoever
+// sends it; a view without a document answers the requests on the text as
+// the message would (nothing, or -1 where noted). Only the few reads that the
 // script objects make directly of the view's state (tab and indent widths,
 // the modified flag) read it here. User-interface thread only.
 namespace EditorViewLink {

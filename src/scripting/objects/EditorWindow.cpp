@@ -11,6 +11,7 @@
 #include "base/ScriptArguments.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
+#include "editor/EditorRequests.h"
 #include "editor/SourceEdit.h"
 #include "platform/PathHelpers.h"
 #include "scripting/objects/DocumentTemplate.h"
@@ -285,7 +286,7 @@ bool CXEditor::Reload(bool force)
 
 void CXEditor::Print()
 {
-    RunOnView([](CSourceEdit& view) { view.OnEditorMessage(WM_IDE_PRINT, 0, 0); });
+    RunOnView([](CSourceEdit& view) { CEditorRequests(view).Print(); });
 }
 
 void CXEditor::BackupTo(QString folder)
@@ -348,18 +349,15 @@ QString CXEditor::ExportData(QString scriptPath)
     // stays empty, which is what scripts have always received.
     QString exported;
     RunOnView([&](CSourceEdit& view) {
-        view.OnEditorMessage(
-            WM_IDE_EXPORT, reinterpret_cast<WParam>(&exported), reinterpret_cast<LParam>(&scriptPath));
+        if (view.Document())
+            CEditorRequests(view).Export(&scriptPath);
     });
     return exported;
 }
 
 void CXEditor::ShowAutocompletePopup(QString prefix, QString parameters)
 {
-    RunOnView([&](CSourceEdit& view) {
-        view.OnEditorMessage(WM_IDE_SHOW_AUTOCOMPLETE, reinterpret_cast<WParam>(&prefix),
-            reinterpret_cast<LParam>(&parameters));
-    });
+    RunOnView([&](CSourceEdit& view) { CEditorRequests(view).ShowAutocomplete(prefix, parameters); });
 }
 
 void CXEditor::SetWindowRect(Variant rectValue)
@@ -432,10 +430,7 @@ Variant CXEditor::GetDocumentTemplate() const
 
 bool CXEditor::InsertKeyDown(std::int32_t key, bool shift, bool ctrl)
 {
-    return RunOnView([&](CSourceEdit& view) {
-        view.OnEditorMessage(
-            WM_IDE_RUN_KEY_BINDING, WParam(key), LParam((shift ? 1 : 0) | (ctrl ? 1 << 16 : 0)));
-    });
+    return RunOnView([&](CSourceEdit& view) { CEditorRequests(view).RunKeyBinding(key, { shift, ctrl }); });
 }
 
 Variant CXEditor::EnableEdit(Variant enable)

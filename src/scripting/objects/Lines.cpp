@@ -4,6 +4,7 @@
 #include "base/ScriptArguments.h"
 #include "documents/SourceDoc.h"
 #include "documents/UndoRecord.h"
+#include "editor/EditorRequests.h"
 #include "editor/OutlineUndo.h"
 #include "editor/SourceEdit.h"
 #include "editor/ViewUndo.h"
@@ -206,53 +207,62 @@ bool CXLines::UnfoldLine(Variant line, Variant)
     return false;
 }
 
-std::int32_t CXLines::Query(std::uint32_t message, std::int32_t line, std::int32_t unbound) const
+std::int32_t CXLines::Query(const std::function<int(CEditorRequests&)>& request, std::int32_t unbound) const
 {
     const DispatchRef<CXEditor> editor = Editor();
     if (!editor)
         return unbound;
-    return editor->OnView(
-        unbound, [&](CSourceEdit& view) { return int(view.OnEditorMessage(MessageId(message), 0, line)); });
+    return editor->OnView(unbound, [&](CSourceEdit& view) {
+        if (!view.Document())
+            return 0;
+        CEditorRequests requests(view);
+        return request(requests);
+    });
 }
 
 std::int32_t CXLines::GetParentLineIndex(std::int32_t line) const
 {
-    return Query(WM_IDE_GET_PARENT_LINE, line, -1);
+    return Query([line](CEditorRequests& r) { return r.ParentLine(line); }, -1);
 }
 
 std::int32_t CXLines::GetFirstChildLineIndex(std::int32_t line) const
 {
-    return Query(WM_IDE_GET_FIRST_CHILD_LINE, line, -1);
+    return Query([line](CEditorRequests& r) { return r.FirstChildLine(line); }, -1);
 }
 
 std::int32_t CXLines::GetLastSiblingLineIndex(std::int32_t line) const
 {
-    return Query(WM_IDE_GET_PREVIOUS_SIBLING_LINE, line, -1);
+    return Query([line](CEditorRequests& r) { return r.PreviousSiblingLine(line); }, -1);
 }
 
 std::int32_t CXLines::GetNextSiblingLineIndex(std::int32_t line) const
 {
-    return Query(WM_IDE_GET_NEXT_SIBLING_LINE, line, -1);
+    return Query([line](CEditorRequests& r) { return r.NextSiblingLine(line); }, -1);
 }
 
 bool CXLines::ChildrenVisible(std::int32_t line) const
 {
-    return Query(WM_IDE_ARE_CHILDREN_VISIBLE, line, 0) != 0;
+    return Query([line](CEditorRequests& r) { return r.AreChildrenVisible(line) ? 1 : 0; }, 0) != 0;
 }
 
 bool CXLines::IsVisible(std::int32_t line) const
 {
-    return Query(WM_IDE_IS_LINE_VISIBLE, line, 0) != 0;
+    return Query([line](CEditorRequests& r) { return r.IsLineVisible(line) ? 1 : 0; }, 0) != 0;
 }
 
 bool CXLines::AnyChildLines() const
 {
-    return Query(WM_IDE_HAS_FOLDS, 0, 0) != 0;
+    return Query([](CEditorRequests& r) { return r.HasFolds() ? 1 : 0; }, 0) != 0;
 }
 
 void CXLines::DebugCheck()
 {
-    Query(WM_IDE_CHECK_LINE_INDEX, 0, 0);
+    Query(
+        [](CEditorRequests& r) {
+            r.CheckLineIndex();
+            return 0;
+        },
+        0);
 }
 
 void CXLines::Update(Variant groupName)

@@ -5,8 +5,11 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+
+class CEditorRequests;
 
 class CUndoGroup;
 class CXEditor;
@@ -49,7 +52,9 @@ public:
     bool AnyChildLines() const;
 
 private:
-    std::int32_t Query(std::uint32_t message, std::int32_t line, std::int32_t unbound) const;
+    // The answer of one of the editor's requests on the fold tree; `unbound`
+    // without an editor, 0 without a document.
+    std::int32_t Query(const std::function<int(CEditorRequests&)>& request, std::int32_t unbound) const;
     // Applies a new record and keeps it in the pending group.
     template <class Record, class... Args> void Apply(Args... args);
     platform::DispatchRef<CXEditor> Editor() const;

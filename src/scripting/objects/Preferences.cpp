@@ -8,6 +8,7 @@
 #include "documents/SourceDoc.h"
 #include "documents/ViewSettings.h"
 #include "documents/WaitCursor.h"
+#include "editor/EditorRequests.h"
 #include "editor/EditorSettings.h"
 #include "editor/SourceEdit.h"
 #include "platform/MessageHub.h"
@@ -327,8 +328,8 @@ void ApplyFolding(bool on)
             continue;
         }
         // The editor hands back the shape it had; nobody keeps it.
-        std::unique_ptr<CLineFoldStream>(reinterpret_cast<CLineFoldStream*>(
-            MessageHub::Instance().Send(editor->MessageHandle(), WM_IDE_REMOVE_ALL_FOLDS)));
+        if (editor->Document())
+            CEditorRequests(*editor).RemoveAllFolds();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "base/IdeMessages.h"
 #include "documents/SourceDoc.h"
 #include "editor/DocumentEdits.h"
+#include "editor/EditorRequestRecords.h"
 #include "editor/EditorRequests.h"
 #include "editor/LineUndo.h"
 #include "editor/SourceEdit.h"
@@ -22,7 +23,8 @@ void RestoreSelection(CSourceDoc& document, CTextPos start, CTextPos end)
 
 void PushScriptUndo(CSourceEdit& editor, std::unique_ptr<CUndoRecord> record)
 {
-    editor.OnEditorMessage(WM_IDE_PUSH_UNDO, 0, reinterpret_cast<platform::LParam>(record.release()));
+    if (editor.Document())
+        CEditorRequests(editor).PushUndo(QString(), record.release());
 }
 
 // ---- CXRangeUndo ----

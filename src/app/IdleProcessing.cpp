@@ -30,9 +30,10 @@ bool CIdeApp::OnIdle(int count)
         return false;
     bool more = false;
     if (count == 0) {
-        // The bars' buttons follow the program's state, as the framework's idle
-        // processing updates them.
+        // The bars' buttons and the READ pane follow the program's state, as the
+        // framework's idle processing updates them.
         m_mainFrame->UpdateToolBarStates();
+        m_mainFrame->UpdateReadOnlyPane();
         const int interval = std::max(m_settings.readOnlyUpdateInterval, 0);
         // The templates check their documents for outside changes and read-only
         // state; not under a modal dialog, so that a question about a changed

@@ -261,6 +261,14 @@ public:
     void MarkModified();
 
     // ---- reload and file-state commands (SourceDocReload.cpp) ----
+    static constexpr int ReadOnlyCommand = 346;
+    static constexpr int EditFileCommand = 40339;
+    static constexpr int LockFileCommand = 40340;
+    static constexpr int AutoReloadCommand = 40341;
+    static constexpr int SendMailCommand = 57612;
+    // The file-state commands, as the views pass them on.
+    bool OnCommand(int id) override;
+    std::optional<CCommandState> UpdateCommand(int id) override;
     bool ReloadChangedFile(bool force);
     bool ReloadFromDisk();
     void SetCodePage(int codePage);

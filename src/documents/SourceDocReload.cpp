@@ -227,6 +227,48 @@ void CSourceDoc::SetCodePage(int codePage)
 
 // ---- file-state commands ----
 
+bool CSourceDoc::OnCommand(int id)
+{
+    switch (id) {
+    case EditFileCommand:
+        OnEditFile();
+        return true;
+    case LockFileCommand:
+        OnLockFile();
+        return true;
+    case AutoReloadCommand:
+        OnAutoReload();
+        return true;
+    case ReadOnlyCommand:
+        OnReadOnly();
+        return true;
+    case SendMailCommand:
+        OnSendMail();
+        return true;
+    default:
+        return CEditorsDoc::OnCommand(id);
+    }
+}
+
+std::optional<CCommandState> CSourceDoc::UpdateCommand(int id)
+{
+    switch (id) {
+    case EditFileCommand:
+        return CCommandState { true, IsEditingAllowed() };
+    case LockFileCommand:
+        // Without a path there is no file to lock.
+        return CCommandState { IsLockCommandEnabled().value_or(false), HasOpenLock() };
+    case AutoReloadCommand:
+        return CCommandState { true, m_autoReload };
+    case ReadOnlyCommand:
+        return CCommandState { true, IsReadOnlyFile() };
+    case SendMailCommand:
+        return CCommandState { IsMailAvailable(), false };
+    default:
+        return CEditorsDoc::UpdateCommand(id);
+    }
+}
+
 void CSourceDoc::OnEditFile()
 {
     SetEditingAllowed(!IsEditingAllowed());

@@ -47,6 +47,9 @@ constexpr CMenuRow EditorMenu[] = {
     { 40267, u"Remo&ve Code Folding" },
     { Separator, nullptr },
     { 57607, u"&Print...\tCtrl+P" },
+    // The refusal to edit a file sends the user here to switch editing on.
+    { Separator, nullptr },
+    { 40339, u"E&dit File" },
 };
 
 // The HTML editor menu (315): the editor menu and the HTML paste commands.

@@ -312,6 +312,12 @@ void CMainFrame::SetStatusPaneEnabled(int pane, bool enabled)
         m_panes[pane]->setEnabled(enabled);
 }
 
+void CMainFrame::UpdateReadOnlyPane()
+{
+    const auto* view = dynamic_cast<const CEditorsView*>(ActiveDocumentView());
+    m_panes[7]->setEnabled(view && view->IsEditingDisabledForUpdate());
+}
+
 void CMainFrame::SetMacroRecordPane(bool on)
 {
     m_panes[8]->setEnabled(on);

@@ -123,6 +123,8 @@ public:
     int RunScriptCommand(int id, int code, platform::CmdUI* ui);
     // Brings toolbar buttons up to date, as the idle pass does.
     void UpdateToolBarStates();
+    // The READ pane is enabled while the active editor's document may not be edited.
+    void UpdateReadOnlyPane();
     // Rebuilds the Window menu and reworks the Help menu, as a menu's
     // initialisation does (also when the Window menu is about to open).
     void OnInitMenu();

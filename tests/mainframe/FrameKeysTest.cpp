@@ -3,9 +3,12 @@
 #include "documents/FindSettings.h"
 #include "documents/GotoLineDialog.h"
 #include "documents/MultiDocTemplate.h"
+#include "editor/EditorContextMenu.h"
+#include "editor/SourceEdit.h"
 #include "mainframe/CommandRouter.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -190,4 +193,36 @@ TEST_F(FrameKeys, NoTwoActionsOfTheMainWindowOrOfAnyDocumentKindShareAKey)
         clashes.removeDuplicates();
         EXPECT_TRUE(clashes.isEmpty()) << key.toStdString() << ": " << clashes.join(u"; "_s).toStdString();
     }
+}
+
+TEST_F(FrameKeys, AFileWithANulByteCanBeEnabledForEditingFromTheEditorsContextMenu)
+{
+    // Such a file opens with editing switched off; the refusal message sends
+    // the user to the context menu's Edit File, and the READ pane shows it.
+    CSourceDoc* document = Open(Write(u"nul.txt"_s, QByteArray("a\0b\n", 4)));
+    Settle();
+    ASSERT_NE(document, nullptr);
+    ASSERT_FALSE(document->IsEditingAllowed());
+    m_frame->UpdateReadOnlyPane();
+    auto* pane = m_frame->findChild<QLabel*>(u"StatusPane7"_s);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->text(), u"READ"_s);
+    EXPECT_TRUE(pane->isEnabled());
+
+    auto* view = dynamic_cast<CSourceEdit*>(document->Views().front());
+    ASSERT_NE(view, nullptr);
+    Press(Qt::Key_X);
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_TRUE(CSourceEdit::EditingDisabledText().contains(u"'Edit File' command in the\ncontext menu"_s));
+    QMenu* menu = TemplateContextMenu(view->EditorTemplate(), false);
+    ASSERT_NE(menu, nullptr);
+    QAction* editFile = menu->findChild<QAction*>(u"Command40339"_s);
+    ASSERT_NE(editFile, nullptr);
+    EXPECT_EQ(editFile->text(), u"E&dit File"_s);
+    EXPECT_TRUE(m_frame->Router().Execute(40339));
+    EXPECT_TRUE(document->IsEditingAllowed());
+    m_frame->UpdateReadOnlyPane();
+    EXPECT_FALSE(pane->isEnabled());
+    Press(Qt::Key_X);
+    EXPECT_TRUE(document->IsModified());
 }

@@ -33,6 +33,8 @@ bool CScriptEdit::OnCommand(int id)
     // first, and one changed by another program loads again.
     if (document->IsModified() && !document->SaveFile(false, true))
         return true;
+    if (document->GetPathName().isEmpty())
+        return true; // a new script that was never saved has no file to run
     InvalidateCachedScript(document->GetPathName());
     RunDoCommand(document->GetPathName(), 0);
     return true;
@@ -41,8 +43,7 @@ bool CScriptEdit::OnCommand(int id)
 std::optional<CCommandState> CScriptEdit::UpdateCommand(int id)
 {
     if (id == RunScriptCommand)
-        return CCommandState { IsScriptHostAvailable() && Document()
-            && !Document()->GetPathName().isEmpty() };
+        return CCommandState { IsScriptHostAvailable() };
     return CJScriptEdit::UpdateCommand(id);
 }
 

@@ -49,6 +49,16 @@ TEST_F(EditorObjects, ScriptFilesColourTheirScriptRegionsAndRunFromTheirEditor)
     EXPECT_FALSE(document->IsModified());
     EXPECT_TRUE(testsupport::ReadFile(PathOf(u"command.script"_s)).contains("// added"));
     EXPECT_EQ(TakeLog(), u"ran\n"_s);
+    // A new script that was never saved offers Run Script and runs nothing.
+    Run(u"JScript"_s, JScript(u"newEditor(\".script\", true);"_s));
+    auto* untitled = dynamic_cast<CScriptEdit*>(
+        reinterpret_cast<CDocumentView*>(SendMainFrameMessage(WM_IDE_GET_ACTIVE_VIEW)));
+    ASSERT_NE(untitled, nullptr);
+    ASSERT_NE(untitled, view);
+    EXPECT_TRUE(untitled->UpdateCommand(CScriptEdit::RunScriptCommand)->enabled);
+    EXPECT_TRUE(untitled->OnCommand(CScriptEdit::RunScriptCommand));
+    EXPECT_EQ(TakeLog(), QString());
+
     // Changed by another program, it runs as the disk now holds it.
     testsupport::WriteFile(PathOf(u"command.script"_s),
         "!!script\nfunction DoCommand() { setGlobal(\"log\", \"changed\"); }\n!!/script\n");

@@ -8,6 +8,7 @@
 //    walk back to the start of the file.
 
 #include "BenchTools.h"
+#include "app/ProgramLinks.h"
 #include "base/FolderLayout.h"
 #include "documents/BuiltInTemplates.h"
 #include "documents/DocManager.h"
@@ -44,7 +45,7 @@ struct Kinds {
         CFolderLayout::Publish(layout);
         DocumentSettings().autoSaveFiles = false;
         CSideFileIndex::Load(layout.data);
-        RegisterEditorColoring();
+        WireProgramLinks();
         manager = std::make_unique<CLanternDocManager>();
         CreateBuiltInTemplates(*manager);
     }

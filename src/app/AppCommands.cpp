@@ -8,6 +8,7 @@
 #include "base/HelperPreferences.h"
 #include "base/ScriptArguments.h"
 #include "documents/DocManager.h"
+#include "editor/EditorPrinter.h"
 #include "editor/SourceEdit.h"
 #include "languages/ColorClassTable.h"
 #include "mainframe/CommandIds.h"
@@ -20,6 +21,7 @@
 
 #include <QAction>
 #include <QMdiArea>
+#include <QPageSetupDialog>
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +37,10 @@ void CIdeApp::RegisterAppCommands()
     m_appCommands.On(AboutCommand, [this] {
         CAboutDialog about(m_mainFrame.get());
         about.exec();
+    });
+    m_appCommands.On(cmd::FilePrintSetup, [this] {
+        QPageSetupDialog dialog(&ProgramPrinter(), m_mainFrame.get());
+        dialog.exec();
     });
     // The document commands wait for the start-up scripts; New also for the splash window.
     const auto afterStartup = [this](platform::CmdUI& ui) { ui.Enable(m_startupComplete); };

@@ -3,11 +3,11 @@
 #include "app/CheckerLinks.h"
 #include "app/DdeCommands.h"
 #include "app/DocumentStartup.h"
-#include "app/EditorLinks.h"
 #include "app/FolderSetup.h"
 #include "app/IdleDriver.h"
 #include "app/InstanceChannel.h"
 #include "app/NewFileDialog.h"
+#include "app/ProgramLinks.h"
 #include "app/SessionBackupOffer.h"
 #include "app/StartupDialogs.h"
 #include "app/TerminationSignals.h"
@@ -278,8 +278,8 @@ void CIdeApp::CreateMainFrame()
         if (m_startLock)
             m_startLock->Release();
     });
+    WireMainFrameLinks(*m_mainFrame);
     RegisterAppCommands();
-    RegisterEditorLinks(*m_mainFrame, m_appCommands);
     RegisterCheckerLinks(m_settings);
     m_mainFrame->ApplyOutputFont(FontFromLogFont(ColorClassTable().m_outputFont.logFont));
     m_startupMessages << m_mainFrame->OutputPanel()->TakeLoadMessages();
@@ -295,6 +295,8 @@ void CIdeApp::ReportToOutput(const QStringList& messages)
 
 bool CIdeApp::InitInstance(const QStringList& arguments)
 {
+    // 0. Every layer's links to the ones above it.
+    WireProgramLinks();
     // 1. Folders, the master file and the settings-profile path.
     if (!SetUpFolders()) {
         m_startupExitCode = 1;
@@ -445,7 +447,7 @@ void CIdeApp::FinishStartup()
     m_mainFrame->SetStartupComplete(true);
     // The idle pass: the templates' open-file checks, the end of the splash,
     // the tip of the day; the message pumps run it too.
-    SetIdleHandler([this](int count) { return OnIdle(count); });
+    WireIdleWork([this](int count) { return OnIdle(count); });
     m_idle = new CIdleDriver([this](int count) { return OnIdle(count); }, m_mainFrame.get());
     m_idle->SetInputWatcher([this] {
         // A key or mouse press ends the splash window at once.
@@ -528,7 +530,7 @@ int CIdeApp::ExitInstance(int exitCode)
         for (const QString& error : m_mainFrame->ShutdownErrors())
             WriteLogLine(error);
     }
-    SetIdleHandler({});
+    WireIdleWork({});
     m_instanceServer.reset();
     // The editor frames' show state is saved here with the settings once frames keep one.
     // A second start that handed its request to a running instance writes nothing.

@@ -3,8 +3,6 @@
 #include "app/IdeSettings.h"
 #include "documents/ViewSettings.h"
 #include "editor/EditorSettings.h"
-#include "languages/ColorClassPalette.h"
-#include "languages/EditorColoring.h"
 #include "platform/Profile.h"
 
 namespace {
@@ -19,10 +17,6 @@ constexpr int MultiLineBit = 0x0200;
 
 void ApplyViewSettings(const CIdeSettings& settings, const platform::Profile& profile)
 {
-    // The editors paint in the colour classes' colours and the editor font.
-    SetEditorPalette(std::make_unique<CColorClassPalette>());
-    // Documents are coloured by their language's scanners.
-    RegisterEditorColoring();
     CEditorSettings& editor = EditorSettings();
     editor.showLineNumbers = settings.showLineNumbers != 0;
     editor.coloring = settings.styleOn != 0;

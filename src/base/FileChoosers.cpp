@@ -1,6 +1,7 @@
 #include "base/FileChoosers.h"
 
 #include "base/AliasFileCalls.h"
+#include "base/BaseLinks.h"
 #include "base/FileNames.h"
 #include "base/FolderLayout.h"
 #include "base/HelperPreferences.h"
@@ -16,18 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-platform::Guarded<CDefaultDirectoryScript>& Script()
-{
-    static platform::Guarded<CDefaultDirectoryScript> script;
-    return script;
-}
-
-platform::Guarded<ActiveDocumentPathProvider>& ActiveDocumentPath()
-{
-    static platform::Guarded<ActiveDocumentPathProvider> provider;
-    return provider;
-}
 
 // The script to run, when it exists.
 std::optional<QString> RunnableScript()
@@ -55,16 +44,6 @@ QString ToQtFilter(const QString& filter)
 
 } // namespace
 
-void SetDefaultDirectoryScript(CDefaultDirectoryScript script)
-{
-    Script().Set(std::move(script));
-}
-
-void SetActiveDocumentPathProvider(ActiveDocumentPathProvider provider)
-{
-    ActiveDocumentPath().Set(std::move(provider));
-}
-
 QString DefaultDirectoryScriptPath()
 {
     return GetToolsFolder() + u"/EventHandlers/Directory/onDefaultDirectory.script"_s;
@@ -72,9 +51,9 @@ QString DefaultDirectoryScriptPath()
 
 bool GetScriptDefaultFolder(QString& result, const QString& key, const QString& path)
 {
-    const CDefaultDirectoryScript hooks = Script().Get();
-    if (const auto script = RunnableScript(); script && hooks.onEvent) {
-        if (const std::optional<QString> answer = hooks.onEvent(*script, key, path))
+    const auto onEvent = BaseLinks().defaultFolderEvent;
+    if (const auto script = RunnableScript(); script && onEvent) {
+        if (const std::optional<QString> answer = onEvent(*script, key, path))
             result = ExpandLeadingFolderAlias(*answer);
     }
     GetFolderPath(result, result);
@@ -83,14 +62,14 @@ bool GetScriptDefaultFolder(QString& result, const QString& key, const QString& 
 
 void FireOnDefaultDirectory(const QString& path)
 {
-    const CDefaultDirectoryScript hooks = Script().Get();
+    const auto onNotify = BaseLinks().defaultFolderNotify;
     const auto script = RunnableScript();
-    if (!script || !hooks.onNotify)
+    if (!script || !onNotify)
         return;
     QString folder = path;
     if (FindFileExtension(folder) < 0)
         RemoveTrailingSlash(folder);
-    hooks.onNotify(*script, folder);
+    onNotify(*script, folder);
 }
 
 void GetDialogInitialFolder(const QString& path, QString& result, const QString& key)
@@ -108,7 +87,7 @@ void GetDialogInitialFolder(const QString& path, QString& result, const QString&
     if (!userFolder.isEmpty())
         result = ExpandLeadingFolderAlias(userFolder);
     if (IsUseActiveEditorFolderEnabled()) {
-        const ActiveDocumentPathProvider provider = ActiveDocumentPath().Get();
+        const auto provider = BaseLinks().activeDocumentPath;
         const QString full = AliasGetFullPathName(provider ? provider() : QString());
         if (!full.isEmpty() && QFileInfo(full).isFile())
             result = platform::PathHelpers::Directory(full);

@@ -11,21 +11,8 @@ class QWidget;
 // preference), a one-file open dialog and a folder chooser. User-interface
 // thread.
 
-// Calls into the event script Tools/EventHandlers/Directory/onDefaultDirectory.script;
-// the script host registers them and answers nothing once scripting has
-// stopped at shut-down. onEvent answers the folder text, nothing when the
-// call failed.
-struct CDefaultDirectoryScript {
-    std::function<std::optional<QString>(const QString& script, const QString& key, const QString& path)>
-        onEvent;
-    std::function<void(const QString& script, const QString& path)> onNotify;
-};
-void SetDefaultDirectoryScript(CDefaultDirectoryScript script);
-
-// The path of the active document, empty when there is none; the main window registers it.
-using ActiveDocumentPathProvider = std::function<QString()>;
-void SetActiveDocumentPathProvider(ActiveDocumentPathProvider provider);
-
+// The event script Tools/EventHandlers/Directory/onDefaultDirectory.script
+// and the active document's path come through the base links (BaseLinks.h).
 QString DefaultDirectoryScriptPath();
 bool GetScriptDefaultFolder(QString& result, const QString& key, const QString& path);
 void FireOnDefaultDirectory(const QString& path);

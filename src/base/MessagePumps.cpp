@@ -1,5 +1,6 @@
 #include "base/MessagePumps.h"
 
+#include "base/BaseLinks.h"
 #include "base/HelperPreferences.h"
 #include "platform/MessageHub.h"
 #include "platform/Sync.h"
@@ -12,12 +13,6 @@
 
 namespace {
 
-platform::Guarded<IdleHandler>& Idle()
-{
-    static platform::Guarded<IdleHandler> handler;
-    return handler;
-}
-
 // Touched on the user-interface thread only.
 bool s_mdiRedrawLocked = false;
 
@@ -25,7 +20,8 @@ void RunIdleWork()
 {
     if (!IsApplicationStartupComplete())
         return;
-    const IdleHandler handler = Idle().Get();
+    // The application's idle work (the base links): called with 0, 1, 2, ... until it answers false.
+    const std::function<bool(int)> handler = BaseLinks().idle;
     if (!handler)
         return;
     for (int count = 0; handler(count); ++count) { }
@@ -70,11 +66,6 @@ platform::WaitTime ToWaitTime(int milliseconds)
 }
 
 } // namespace
-
-void SetIdleHandler(IdleHandler handler)
-{
-    Idle().Set(std::move(handler));
-}
 
 void PumpMessages(bool noIdle)
 {

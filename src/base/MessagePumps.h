@@ -16,10 +16,6 @@ class Event;
 // is served meanwhile. The pumps are re-entrant: handlers run inside them and
 // may pump again. User-interface thread, except where a function says so.
 
-// The application's idle work: called with 0, 1, 2, ... until it answers false.
-using IdleHandler = std::function<bool(int count)>;
-void SetIdleHandler(IdleHandler handler);
-
 // Dispatches every pending event, then idle work (unless noIdle, and only once
 // start-up is complete).
 void PumpMessages(bool noIdle);

@@ -1,5 +1,6 @@
 #include "base/NamedFolders.h"
 
+#include "base/BaseLinks.h"
 #include "base/FolderLayout.h"
 #include "base/HelperPreferences.h"
 #include "base/PathResolution.h"
@@ -32,7 +33,6 @@ struct FolderAliasRegistry {
         = std::make_shared<FolderAliasList>(); // longest folder first
     QStringList remembered;
     QHash<QString, QString> displayCache; // path -> display form
-    platform::Guarded<FolderAliasChooser> chooser; // called outside the registry's lock
 };
 
 FolderAliasRegistry& Registry()
@@ -86,11 +86,13 @@ void ReplaceAlias(const QString& name, const QString& folder)
 // main window is there to ask. A chosen folder is defined at once.
 QString ChooseAliasFolder(const QString& name)
 {
-    const FolderAliasChooser chooser = Registry().chooser.Get();
-    if (!chooser)
+    const auto chooser = BaseLinks().chooseAliasFolder;
+    const std::optional<QString> chosen = chooser
+        ? chooser(u"The named link "_s + name + u" is not valid. Please choose a new directory."_s)
+        : std::nullopt;
+    if (!chosen)
         return {};
-    const QString folder
-        = chooser(u"The named link "_s + name + u" is not valid. Please choose a new directory."_s).trimmed();
+    const QString folder = chosen->trimmed();
     ReplaceAlias(name.trimmed(), folder);
     return folder;
 }
@@ -110,11 +112,6 @@ QString ApplyRelativePrefix(const QString& prefix, const QString& folder)
 }
 
 } // namespace
-
-void SetFolderAliasChooser(FolderAliasChooser chooser)
-{
-    Registry().chooser.Set(std::move(chooser));
-}
 
 void DefineFolderAlias(const QString& name, const QString& folder, bool remember)
 {

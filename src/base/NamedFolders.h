@@ -11,11 +11,6 @@
 // made on the user-interface thread; expansion and display run on any thread:
 // the list is guarded by a mutex and readers work on a snapshot.
 
-// Asks the user for the folder of an undefined or missing name; the main
-// window registers it. The answer is the chosen folder, or empty on cancel.
-using FolderAliasChooser = std::function<QString(const QString& message)>;
-void SetFolderAliasChooser(FolderAliasChooser chooser);
-
 void DefineFolderAlias(const QString& name, const QString& folder, bool remember);
 // Appends every defined name, with its '@', in list order.
 void ListFolderAliases(QStringList& list);

@@ -1,5 +1,6 @@
 #include "base/Utilities.h"
 
+#include "base/BaseLinks.h"
 #include "base/FileNames.h"
 #include "base/FolderLayout.h"
 #include "base/HelperPreferences.h"
@@ -16,12 +17,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 std::atomic<bool> g_shutdownError { false };
-
-platform::Guarded<TemplateTabSizeLookup>& Lookup()
-{
-    static platform::Guarded<TemplateTabSizeLookup> lookup;
-    return lookup;
-}
 
 bool IsAsciiSpace(QChar c)
 {
@@ -61,18 +56,13 @@ bool IsShutdownErrorFlagged()
     return g_shutdownError;
 }
 
-void SetTemplateTabSizeLookup(TemplateTabSizeLookup lookup)
-{
-    Lookup().Set(std::move(lookup));
-}
-
 int GetTabSizeForFile(const QString& fileName)
 {
     if (fileName.isEmpty())
         return GetGlobalTabSize();
     const qsizetype dot = FindFileExtension(fileName);
     const QString extension = dot < 0 ? u"."_s : fileName.mid(dot);
-    const TemplateTabSizeLookup lookup = Lookup().Get();
+    const auto lookup = BaseLinks().templateTabSize;
     const std::optional<int> tabSize = lookup ? lookup(extension) : std::nullopt;
     return tabSize && *tabSize > 0 ? *tabSize : GetGlobalTabSize();
 }

@@ -28,11 +28,8 @@ void WriteLogText(const QString& text);
 void SetShutdownErrorFlag(bool set);
 bool IsShutdownErrorFlagged();
 
-// The tab size of the document template that owns an extension (with its
-// dot, "." for none); nothing when no template owns it. The document
-// manager registers it.
-using TemplateTabSizeLookup = std::function<std::optional<int>(const QString& extension)>;
-void SetTemplateTabSizeLookup(TemplateTabSizeLookup lookup);
+// The tab size of the document kind that owns the file's extension (the base
+// links), else the global tab size.
 int GetTabSizeForFile(const QString& fileName);
 
 bool IsBlankText(QStringView text);

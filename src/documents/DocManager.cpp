@@ -81,22 +81,20 @@ CLanternDocManager::CLanternDocManager()
     : m_newFileChooser(ChooseKind)
 {
     g_instance = this;
-    // A saved or changed script that the script cache does not hold may be a
-    // smart-key handler of a template: it loads again at its next key.
-    SetScriptChangeListener([this](const QString& path) {
-        for (const auto& docTemplate : m_templates) {
-            if (auto* editorTemplate = dynamic_cast<CEditorMultiDocTemplate*>(docTemplate.get()))
-                editorTemplate->MarkScriptChanged(path);
-        }
-    });
+}
+
+void CLanternDocManager::ScriptChanged(const QString& path)
+{
+    for (const auto& docTemplate : m_templates) {
+        if (auto* editorTemplate = dynamic_cast<CEditorMultiDocTemplate*>(docTemplate.get()))
+            editorTemplate->MarkScriptChanged(path);
+    }
 }
 
 CLanternDocManager::~CLanternDocManager()
 {
-    if (g_instance == this) {
+    if (g_instance == this)
         g_instance = nullptr;
-        SetScriptChangeListener({});
-    }
     m_sortedTemplates.clear();
     m_customKinds.clear();
     // Newest first, as they were added.

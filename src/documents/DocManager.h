@@ -115,6 +115,9 @@ public:
     // The program became active again: every document shown in a window
     // looks at its file ("Check for file changes when IDE is activated").
     void CheckOutsideChanges();
+    // A saved or changed script that the script cache does not hold may be a
+    // smart-key handler of a kind: it loads again at its next key.
+    void ScriptChanged(const QString& path);
     // The document of the active frame; null without one.
     static CDocument* ActiveDocument();
 

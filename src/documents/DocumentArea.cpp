@@ -1,29 +1,15 @@
 #include "documents/DocumentArea.h"
 
 #include "documents/Document.h"
+#include "documents/DocumentLinks.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPointer>
-
-namespace {
-
-QPointer<QMdiArea>& Area()
-{
-    static QPointer<QMdiArea> area;
-    return area;
-}
-
-} // namespace
-
-void SetDocumentArea(QMdiArea* area)
-{
-    Area() = area;
-}
 
 QMdiArea* DocumentArea()
 {
-    return Area().data();
+    const auto& documentArea = DocumentLinks().documentArea;
+    return documentArea ? documentArea() : nullptr;
 }
 
 CDocumentFrame* ActiveDocumentFrame()

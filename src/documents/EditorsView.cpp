@@ -1,6 +1,7 @@
 #include "documents/EditorsView.h"
 
 #include "base/MainFrameRequests.h"
+#include "documents/DocumentLinks.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/EditorsDoc.h"
 #include "documents/ViewSettings.h"
@@ -15,22 +16,6 @@ const platform::RuntimeClass CEditorsView::classCEditorsView { "CEditorsView",
 const platform::RuntimeClass CEmptyView::classCEmptyView { "CEmptyView",
     platform::RuntimeClass::NotSerializable, nullptr, platform::CreateRuntimeObject<CEmptyView> };
 static const platform::RegisterRuntimeClass registerEmptyView(CEmptyView::classCEmptyView);
-
-namespace {
-
-CEditorsView::EditorObjectFactory& Factory()
-{
-    static CEditorsView::EditorObjectFactory factory;
-    return factory;
-}
-
-CEditorsView::CWindowTabCommands& TabCommands()
-{
-    static CEditorsView::CWindowTabCommands commands;
-    return commands;
-}
-
-} // namespace
 
 CEditorsView::CEditorsView()
 {
@@ -76,20 +61,11 @@ void CEditorsView::ReleaseScriptObjects()
             *object, u"ReleaseEditor", platform::DISPATCH_METHOD, { platform::Variant(path) });
 }
 
-void CEditorsView::SetEditorObjectFactory(EditorObjectFactory factory)
-{
-    Factory() = std::move(factory);
-}
-
-void CEditorsView::SetWindowTabCommands(CWindowTabCommands commands)
-{
-    TabCommands() = std::move(commands);
-}
-
 platform::DispatchPtr CEditorsView::GetEditorDispatch(bool create)
 {
-    if (!m_editorDispatch && create && Factory())
-        m_editorDispatch = Factory()(*this);
+    const auto& makeEditorObject = DocumentLinks().makeEditorObject;
+    if (!m_editorDispatch && create && makeEditorObject)
+        m_editorDispatch = makeEditorObject(*this);
     return m_editorDispatch;
 }
 
@@ -143,8 +119,8 @@ bool CEditorsView::OnCommand(int id)
         MoveTab(id);
         return true;
     case SortTabsCommand:
-        if (TabCommands().sortTabs)
-            TabCommands().sortTabs();
+        if (DocumentLinks().sortTabs)
+            DocumentLinks().sortTabs();
         return true;
     case ShowWhiteSpaceCommand:
         SetShowWhiteSpace(!m_showWhiteSpace);
@@ -183,7 +159,7 @@ std::optional<CCommandState> CEditorsView::UpdateCommand(int id)
 
 void CEditorsView::MoveTab(int id)
 {
-    const CWindowTabCommands& tabs = TabCommands();
+    const CDocumentLinks& tabs = DocumentLinks();
     if (!tabs.currentTab || !tabs.moveTab)
         return;
     const int current = tabs.currentTab();

@@ -79,18 +79,6 @@ public:
     // document knows it.
     virtual std::optional<CCommandState> UpdateCommand(int id);
 
-    // Makes the script editor object of a view (the script objects register
-    // it); without it views have no script object.
-    using EditorObjectFactory = std::function<platform::DispatchPtr(CEditorsView&)>;
-    static void SetEditorObjectFactory(EditorObjectFactory factory);
-    // Where window-tab commands go: the main window's tab strip registers it.
-    struct CWindowTabCommands {
-        std::function<int()> currentTab; // -1 when none
-        std::function<void(int from, int to)> moveTab;
-        std::function<void()> sortTabs;
-    };
-    static void SetWindowTabCommands(CWindowTabCommands commands);
-
     // ---- script objects attached to the view ----
     // The editor and lines objects that stand for this view, in attach order,
     // without duplicates. Not owned: an object detaches itself before it

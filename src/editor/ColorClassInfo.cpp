@@ -1,26 +1,13 @@
 #include "editor/ColorClassInfo.h"
 
+#include "editor/EditorLinks.h"
+
 using namespace Qt::StringLiterals;
-
-namespace {
-
-CColorClassInfo& Info()
-{
-    static CColorClassInfo info;
-    return info;
-}
-
-} // namespace
-
-void SetColorClassInfo(CColorClassInfo info)
-{
-    Info() = std::move(info);
-}
 
 QString ColorClassName(ColorClassId colorClass)
 {
-    if (Info().name)
-        return Info().name(colorClass);
+    if (const auto& name = EditorLinks().colorClassName)
+        return name(colorClass);
     if (colorClass == PlainTextClass)
         return u"plain text"_s;
     if (colorClass == BackgroundWindowClass)
@@ -30,5 +17,6 @@ QString ColorClassName(ColorClassId colorClass)
 
 bool IsKeywordColorClass(ColorClassId colorClass)
 {
-    return Info().isKeywordClass && Info().isKeywordClass(colorClass);
+    const auto& isKeywordClass = EditorLinks().isKeywordClass;
+    return isKeywordClass && isKeywordClass(colorClass);
 }

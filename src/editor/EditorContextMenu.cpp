@@ -138,12 +138,6 @@ void RunLoadHooks(QMenu* menu, const CEditorMultiDocTemplate& kind)
         RunScriptFileWithArg(own, argument);
 }
 
-CContextMenuRouter& Router()
-{
-    static CContextMenuRouter router;
-    return router;
-}
-
 void Collect(const QMenu* menu, QList<const QAction*>& into)
 {
     for (const QAction* action : menu->actions()) {
@@ -216,16 +210,6 @@ void RemoveContextMenuItems(QMenu* menu, const CContextMenuSnapshot& before)
 {
     if (menu)
         RemoveAdded(menu, before.actions);
-}
-
-void SetContextMenuRouter(CContextMenuRouter router)
-{
-    Router() = std::move(router);
-}
-
-const CContextMenuRouter& ContextMenuRouter()
-{
-    return Router();
 }
 
 int ContextMenuCommandId(const QAction* action)

@@ -14,9 +14,9 @@ class QMenu;
 // kind's menu table (189 for most kinds, 202 for script files, 310 for output editors, 315 for
 // HTML editors) after the "onLoadContextMenu.script" hooks (the Tools
 // folder's, then the kind's) had their turn, and the context-menu scripts
-// that add items each time the menu opens. The main window registers how a
-// menu's items run and update as its commands; without it the menu's owner
-// view answers them. UI thread.
+// that add items each time the menu opens. The main window updates and runs
+// a menu's items as its commands (the editor's links); without it the menu's
+// owner view answers them. UI thread.
 
 // The kind's context menu, kept for the program's life; null without a kind.
 QMenu* TemplateContextMenu(CEditorMultiDocTemplate* kind, bool outputEditor);
@@ -34,14 +34,6 @@ bool RunContextMenuScript(
 // Takes out exactly what the context-menu script added, at any depth; items
 // the kind's load scripts put there stay for the next time.
 void RemoveContextMenuItems(QMenu* menu, const CContextMenuSnapshot& before);
-
-// How a context menu's items update and run as commands of the main window.
-struct CContextMenuRouter {
-    std::function<void(QMenu* menu)> update;
-    std::function<bool(int id)> execute;
-};
-void SetContextMenuRouter(CContextMenuRouter router);
-const CContextMenuRouter& ContextMenuRouter();
 
 // The command id an item of these menus carries; 0 for none.
 int ContextMenuCommandId(const QAction* action);

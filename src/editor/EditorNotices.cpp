@@ -1,19 +1,10 @@
 #include "editor/EditorNotices.h"
 
 #include "base/MainFrameRequests.h"
+#include "editor/EditorLinks.h"
 #include "scripthost/EventScripts.h"
 
 #include <QApplication>
-
-namespace {
-
-EditorAlertHandler& AlertHandler()
-{
-    static EditorAlertHandler handler;
-    return handler;
-}
-
-} // namespace
 
 void ShowEditorStatusText(const QString& text)
 {
@@ -26,13 +17,8 @@ void RunEditorNotice(const QString& name, const QString& text)
         QApplication::beep();
 }
 
-void SetEditorAlertHandler(EditorAlertHandler handler)
-{
-    AlertHandler() = std::move(handler);
-}
-
 void ShowEditorAlert(const QString& name, const QString& text, bool force)
 {
-    if (const EditorAlertHandler& handler = AlertHandler())
-        handler(name, text, force);
+    if (const auto& showAlert = EditorLinks().showAlert)
+        showAlert(name, text, force);
 }

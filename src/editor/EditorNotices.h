@@ -8,7 +8,7 @@
 // "Notice" alerts that the user may switch off, and the refusal of an edit
 // on a document that may not change. The alert dialog belongs to the tools
 // and registers itself; until it does, alerts are shown nowhere but the
-// status bar text that every caller writes too. UI thread.
+// status bar text that every caller writes too (the editor's links). UI thread.
 
 // The main window's status bar text.
 void ShowEditorStatusText(const QString& text);
@@ -18,6 +18,4 @@ void RunEditorNotice(const QString& name, const QString& text = QString());
 
 // An alert by name ("NotifyNotFound", "ReplaceAllCount0", "ReplaceAllCount1");
 // `force` shows it although the user switched it off.
-using EditorAlertHandler = std::function<void(const QString& name, const QString& text, bool force)>;
-void SetEditorAlertHandler(EditorAlertHandler handler);
 void ShowEditorAlert(const QString& name, const QString& text, bool force = false);

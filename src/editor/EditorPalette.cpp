@@ -1,5 +1,7 @@
 #include "editor/EditorPalette.h"
 
+#include "editor/EditorLinks.h"
+
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPalette>
@@ -49,23 +51,9 @@ QFont CEditorPalette::EditorFont() const
     return font;
 }
 
-namespace {
-
-std::unique_ptr<CEditorPalette>& Registered()
-{
-    static std::unique_ptr<CEditorPalette> palette;
-    return palette;
-}
-
-} // namespace
-
 const CEditorPalette& EditorPalette()
 {
     static const CEditorPalette defaults;
-    return Registered() ? *Registered() : defaults;
-}
-
-void SetEditorPalette(std::unique_ptr<CEditorPalette> palette)
-{
-    Registered() = std::move(palette);
+    const std::shared_ptr<const CEditorPalette>& palette = EditorLinks().palette;
+    return palette ? *palette : defaults;
 }

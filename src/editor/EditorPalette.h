@@ -23,8 +23,8 @@ enum class EditorColor {
 // Where the editor view takes its colours and font from: the colour of each
 // named use, the colour of a run's colour class (text runs) and the fill of a
 // background run's class, and the editor font. The program starts with a
-// small default palette; the colour classes register their own when they load
-// (SetEditorPalette), so painting has one place to ask. UI thread only.
+// small default palette; the colour classes give their own through the
+// editor's links, so painting has one place to ask. UI thread only.
 class CEditorPalette {
 public:
     virtual ~CEditorPalette() = default;
@@ -37,8 +37,6 @@ public:
     virtual QFont PrinterFont() const { return EditorFont(); }
 };
 
-// The palette in use (the default until one is registered).
+// The palette in use: the editor's links' (views pick a new one up on their
+// next paint and font update), else the default.
 const CEditorPalette& EditorPalette();
-// Registers a palette (null goes back to the default); views pick it up on
-// their next paint and font update.
-void SetEditorPalette(std::unique_ptr<CEditorPalette> palette);

@@ -1,90 +1,37 @@
 #include "editor/EditorScriptLinks.h"
 
 #include "base/ScriptArguments.h"
+#include "editor/EditorLinks.h"
 #include "platform/automation/Dispatch.h"
-
-namespace {
-
-ScriptGlobalReader& GlobalReader()
-{
-    static ScriptGlobalReader reader;
-    return reader;
-}
-
-MenuObjectFactory& MenuFactory()
-{
-    static MenuObjectFactory factory;
-    return factory;
-}
-
-KeywordContextRunner& KeywordRunner()
-{
-    static KeywordContextRunner runner;
-    return runner;
-}
-
-RangeObjectFactory& RangeFactory()
-{
-    static RangeObjectFactory factory;
-    return factory;
-}
-
-} // namespace
-
-void SetRangeObjectFactory(RangeObjectFactory factory)
-{
-    RangeFactory() = std::move(factory);
-}
 
 platform::DispatchPtr MakeRangeObject(CTextPos start, CTextPos end)
 {
-    return RangeFactory() ? RangeFactory()(start, end) : platform::DispatchPtr();
-}
-
-static TagObjectFactory& TagFactory()
-{
-    static TagObjectFactory factory;
-    return factory;
-}
-
-void SetTagObjectFactory(TagObjectFactory factory)
-{
-    TagFactory() = std::move(factory);
+    const auto& makeRangeObject = EditorLinks().makeRangeObject;
+    return makeRangeObject ? makeRangeObject(start, end) : platform::DispatchPtr();
 }
 
 platform::DispatchPtr MakeTagObject(CSyntaxTag* tag)
 {
-    return TagFactory() && tag ? TagFactory()(tag) : platform::DispatchPtr();
-}
-
-void SetKeywordContextRunner(KeywordContextRunner runner)
-{
-    KeywordRunner() = std::move(runner);
+    const auto& makeTagObject = EditorLinks().makeTagObject;
+    return makeTagObject && tag ? makeTagObject(tag) : platform::DispatchPtr();
 }
 
 bool RunKeywordContext(QStringView word, int colorClass)
 {
-    return KeywordRunner() && KeywordRunner()(word, colorClass);
-}
-
-void SetScriptGlobalReader(ScriptGlobalReader reader)
-{
-    GlobalReader() = std::move(reader);
+    const auto& runKeywordContext = EditorLinks().runKeywordContext;
+    return runKeywordContext && runKeywordContext(word, colorClass);
 }
 
 platform::DispatchPtr ScriptGlobalObject(const QString& name)
 {
-    return GlobalReader() ? GlobalReader()(name) : platform::DispatchPtr();
-}
-
-void SetMenuObjectFactory(MenuObjectFactory factory)
-{
-    MenuFactory() = std::move(factory);
+    const auto& scriptGlobal = EditorLinks().scriptGlobal;
+    return scriptGlobal ? scriptGlobal(name) : platform::DispatchPtr();
 }
 
 platform::DispatchPtr MenuScriptObject(QMenu* menu, const QString& commandTable)
 {
-    return MenuFactory() ? MenuFactory()(menu, commandTable) : platform::DispatchPtr();
+    const auto& makeMenuObject = EditorLinks().makeMenuObject;
+    return makeMenuObject ? makeMenuObject(menu, commandTable) : platform::DispatchPtr();
 }
 
 QString DispatchPropertyText(platform::Dispatch* object, const QString& name)

@@ -3,6 +3,7 @@
 #include "base/FolderLayout.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
+#include "editor/EditorLinks.h"
 #include "scripthost/EventScripts.h"
 #include "scripthost/ScriptCache.h"
 
@@ -15,37 +16,12 @@ const platform::RuntimeClass CGenericEdit::classCGenericEdit { "CGenericEdit",
     platform::CreateRuntimeObject<CGenericEdit> };
 static const platform::RegisterRuntimeClass registerGenericEdit(CGenericEdit::classCGenericEdit);
 
-namespace {
-
-CGenericEdit::ScannerBuilder& Builder()
-{
-    static CGenericEdit::ScannerBuilder builder;
-    return builder;
-}
-
-CGenericEdit::KeywordBinder& Binder()
-{
-    static CGenericEdit::KeywordBinder binder;
-    return binder;
-}
-
-} // namespace
-
-void CGenericEdit::SetScannerBuilder(ScannerBuilder builder)
-{
-    Builder() = std::move(builder);
-}
-
-void CGenericEdit::SetKeywordBinder(KeywordBinder binder)
-{
-    Binder() = std::move(binder);
-}
-
 void CGenericEdit::BindKeyword(const QString& word, const QString& className)
 {
-    if (word.isEmpty() || !EditorTemplate() || !Binder())
+    const auto& bindKeyword = EditorLinks().bindKeyword;
+    if (word.isEmpty() || !EditorTemplate() || !bindKeyword)
         return;
-    Binder()(*this, word, className);
+    bindKeyword(*this, word, className);
     // The kind's documents share its keywords: each of them colours again.
     for (CDocument* each : EditorTemplate()->DocumentList()) {
         auto* document = dynamic_cast<CSourceDoc*>(each);
@@ -110,8 +86,10 @@ void CGenericEdit::ConfigureFromTemplate()
     m_lineComment = rules.lineComment;
     m_openDelimiters = rules.openDelimiters;
     m_closeDelimiters = rules.closeDelimiters;
-    if (Builder())
-        Builder()(*this, rules);
+    // The colouring layer builds the document's generic scanner from the
+    // rules; without it the kind's text shows uncoloured.
+    if (const auto& buildGenericScanner = EditorLinks().buildGenericScanner)
+        buildGenericScanner(*this);
     SetConfigured();
 }
 

@@ -36,17 +36,8 @@ public:
         bool secondExpressionAnchored = false;
         bool spellCheckAll = false;
     };
-    // Builds the document's generic scanner from the rules; the colouring
-    // layer registers it. Without it the kind's text shows uncoloured.
-    using ScannerBuilder = std::function<void(CGenericEdit& view, const CRules& rules)>;
-    static void SetScannerBuilder(ScannerBuilder builder);
     // The rules a document template gives its kind.
     static CRules RulesOf(const CEditorMultiDocTemplate& editorTemplate);
-    // Enters a word a script sends into the keyword map of the view's kind,
-    // in the colour class of that name; the colouring layer registers it.
-    using KeywordBinder
-        = std::function<void(CGenericEdit& view, const QString& word, const QString& className)>;
-    static void SetKeywordBinder(KeywordBinder binder);
 
     CGenericEdit();
 

@@ -1,25 +1,13 @@
 #include "editor/MacroRecording.h"
 
+#include "editor/EditorLinks.h"
+
 using namespace Qt::StringLiterals;
-
-namespace {
-
-CMacroRecorderSink*& Recorder()
-{
-    static CMacroRecorderSink* recorder = nullptr;
-    return recorder;
-}
-
-} // namespace
-
-void SetMacroRecorder(CMacroRecorderSink* recorder)
-{
-    Recorder() = recorder;
-}
 
 CMacroRecorderSink* ActiveMacroRecorder()
 {
-    CMacroRecorderSink* recorder = Recorder();
+    const auto& macroRecorder = EditorLinks().macroRecorder;
+    CMacroRecorderSink* recorder = macroRecorder ? macroRecorder() : nullptr;
     return recorder && recorder->IsRecording() ? recorder : nullptr;
 }
 

@@ -6,7 +6,7 @@
 // The keystroke macro recorder as the editor sees it: the editor writes one
 // script line per command or key it runs, hands typed characters over, and
 // cuts the script back when a recorded edit is undone. The recorder itself
-// belongs to the tools (it registers here while it exists); without one
+// belongs to the tools (the editor's links find it while it exists); without one
 // nothing is recorded. UI thread only.
 class CMacroRecorderSink {
 public:
@@ -24,7 +24,6 @@ public:
     virtual void TruncateScript(qint64 mark) = 0;
 };
 
-void SetMacroRecorder(CMacroRecorderSink* recorder);
 // The recorder while one is recording; null otherwise.
 CMacroRecorderSink* ActiveMacroRecorder();
 void AppendMacroLine(const QString& line);

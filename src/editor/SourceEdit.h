@@ -544,8 +544,6 @@ public:
     // Overwrite mode is one switch for all editors.
     static bool IsOverwriteMode() noexcept;
     static void SetOverwriteMode(bool on);
-    // Told when overwrite mode changes (the main window's status pane).
-    static void SetOverwriteListener(std::function<void(bool)> listener);
     // The named preference that turns on entering characters with Alt and the numeric keypad.
     static QString KeypadEntryPreference();
     // Runs the key as if pressed (WM_IDE_RUN_KEY_BINDING); false when nothing handled it.
@@ -555,10 +553,6 @@ public:
     void WidenScanRangeAndRepaint(int firstLine, int lastLine);
     void InvalidateRowsOfLines(int firstLine, int lastLine);
     CSyntaxTag* GetFirstTag() const;
-    // Makes the root scanner of a document (null: it is not coloured); the
-    // colouring layer registers it.
-    using RootTagFactory = std::function<std::unique_ptr<CSyntaxTag>(CSourceEdit& view)>;
-    static void SetRootTagFactory(RootTagFactory factory);
 
     // ---- requests (EditorRequests.h) ----
     // Other windows and script threads reach the view through its message

@@ -1,5 +1,6 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "editor/EditorContextMenu.h"
+#include "editor/EditorLinks.h"
 #include "editor/EditorScriptLinks.h"
 #include "editor/MacroLines.h"
 #include "editor/SourceEdit.h"
@@ -69,14 +70,14 @@ void CSourceEdit::OnContextMenu(std::optional<QPoint> screenPoint)
 void CSourceEdit::ShowContextMenu(QMenu& menu, QPoint screen)
 {
     // The main window updates and runs the items as its commands; without it this view does.
-    const CContextMenuRouter& router = ContextMenuRouter();
+    const CEditorLinks& router = EditorLinks();
     const auto update = [this, &router](QMenu* each, auto& self) -> void {
-        if (router.update)
-            router.update(each);
+        if (router.updateContextMenu)
+            router.updateContextMenu(each);
         for (QAction* action : each->actions()) {
             if (QMenu* sub = action->menu()) {
                 self(sub, self);
-            } else if (const int id = ContextMenuCommandId(action); id && !router.update) {
+            } else if (const int id = ContextMenuCommandId(action); id && !router.updateContextMenu) {
                 const std::optional<CCommandState> state = UpdateCommand(id);
                 action->setEnabled(state && state->enabled);
             }
@@ -88,8 +89,8 @@ void CSourceEdit::ShowContextMenu(QMenu& menu, QPoint screen)
     const int id = ContextMenuCommandId(chosen);
     if (!id || !self)
         return;
-    if (router.execute)
-        router.execute(id);
+    if (router.runContextMenuCommand)
+        router.runContextMenuCommand(id);
     else
         OnCommand(id);
 }

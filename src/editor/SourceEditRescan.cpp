@@ -1,4 +1,5 @@
 #include "documents/SourceDoc.h"
+#include "editor/EditorLinks.h"
 #include "editor/SourceEdit.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
@@ -11,21 +12,6 @@
 // scanned part are not scanned for an edit: they are pending anyway and
 // scanned in order when shown.
 
-namespace {
-
-CSourceEdit::RootTagFactory& Factory()
-{
-    static CSourceEdit::RootTagFactory factory;
-    return factory;
-}
-
-} // namespace
-
-void CSourceEdit::SetRootTagFactory(RootTagFactory factory)
-{
-    Factory() = std::move(factory);
-}
-
 void CSourceEdit::ConfigureColoring()
 {
     CSourceDoc* document = Document();
@@ -34,9 +20,11 @@ void CSourceEdit::ConfigureColoring()
     CDocumentColoring& coloring = document->Coloring();
     coloring.SetTabSettings(TabSettings());
     coloring.SetEscapeChar(m_escapeChar);
-    if (coloring.FirstTag() || !Factory())
+    // The colouring layer makes the root scanner (null: the document is not coloured).
+    const auto& makeRootTag = EditorLinks().makeRootTag;
+    if (coloring.FirstTag() || !makeRootTag)
         return;
-    if (std::unique_ptr<CSyntaxTag> root = Factory()(*this)) {
+    if (std::unique_ptr<CSyntaxTag> root = makeRootTag(*this)) {
         coloring.SetRootTag(std::move(root));
         viewport()->update();
     }

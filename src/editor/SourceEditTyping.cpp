@@ -3,6 +3,7 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
 #include "documents/UndoHistory.h"
+#include "editor/EditorLinks.h"
 #include "editor/EditorScriptLinks.h"
 #include "editor/LineUndo.h"
 #include "editor/MacroRecording.h"
@@ -34,12 +35,6 @@ bool& OverwriteMode()
     return on;
 }
 
-std::function<void(bool)>& OverwriteListener()
-{
-    static std::function<void(bool)> listener;
-    return listener;
-}
-
 bool IsBlank(QStringView text)
 {
     return LeadingWhiteSpaceLength(text) == text.size();
@@ -55,13 +50,8 @@ bool CSourceEdit::IsOverwriteMode() noexcept
 void CSourceEdit::SetOverwriteMode(bool on)
 {
     OverwriteMode() = on;
-    if (OverwriteListener())
-        OverwriteListener()(on);
-}
-
-void CSourceEdit::SetOverwriteListener(std::function<void(bool)> listener)
-{
-    OverwriteListener() = std::move(listener);
+    if (const auto& overwriteModeChanged = EditorLinks().overwriteModeChanged)
+        overwriteModeChanged(on);
 }
 
 bool CSourceEdit::RefuseKey()

@@ -2,7 +2,6 @@
 
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
-#include "editor/ColorClassInfo.h"
 #include "editor/GenericEdit.h"
 #include "languages/ColorClassTable.h"
 #include "languages/EditorLanguages.h"
@@ -33,18 +32,15 @@ std::unique_ptr<CSyntaxTag> MakeDocumentRootTag(CSourceEdit& view)
     return std::make_unique<CGenericLanguageTag>(config);
 }
 
-void RegisterEditorColoring()
+QString ColorClassNameById(ColorClassId id)
 {
-    CSourceEdit::SetRootTagFactory(&MakeDocumentRootTag);
-    CColorClassInfo info;
-    info.name = [](ColorClassId id) {
-        const CColorClass* colorClass = ColorClassTable().ById(id);
-        return colorClass ? colorClass->m_name : QString();
-    };
+    const CColorClass* colorClass = ColorClassTable().ById(id);
+    return colorClass ? colorClass->m_name : QString();
+}
+
+bool IsKeywordFileClass(ColorClassId id)
+{
     // The kinds 1 to 32 of the keyword files.
-    info.isKeywordClass = [](ColorClassId id) {
-        const CColorClass* colorClass = ColorClassTable().ById(id);
-        return colorClass && (colorClass->m_kind & 0x3F) != 0;
-    };
-    SetColorClassInfo(std::move(info));
+    const CColorClass* colorClass = ColorClassTable().ById(id);
+    return colorClass && (colorClass->m_kind & 0x3F) != 0;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "text/ColorRun.h"
+
+#include <QString>
 #include <memory>
 
 class CSourceEdit;
@@ -9,7 +12,8 @@ class CSyntaxTag;
 // by its editor's language (the template's view class in the language
 // table), else the generic scanner configured from the document template
 // with the kind's keyword map; and the colour classes' names and keyword
-// kinds for the editor's messages. Registered with the editor at start-up.
-// UI thread only.
-void RegisterEditorColoring();
+// kinds for the editor's messages. The editor reaches them through its
+// links. UI thread only.
 std::unique_ptr<CSyntaxTag> MakeDocumentRootTag(CSourceEdit& view);
+QString ColorClassNameById(ColorClassId id);
+bool IsKeywordFileClass(ColorClassId id);

@@ -5,6 +5,7 @@
 #include "languages/ColorClassTable.h"
 #include "languages/KeywordFiles.h"
 #include "languages/KeywordMap.h"
+#include "languages/LanguageLinks.h"
 #include "text/ClassicRegex.h"
 #include "text/LineIndex.h"
 
@@ -19,31 +20,15 @@ std::shared_ptr<const CRegexProgram> Compile(const QString& expression)
     return std::shared_ptr<const CRegexProgram>(RegexCompile(expression, RegexCase::Sensitive).program);
 }
 
-const bool scannerBuilderRegistered = [] {
-    CGenericEdit::SetScannerBuilder(&BuildGenericScanner);
-    CGenericEdit::SetKeywordBinder(&BindGenericKeyword);
-    return true;
-}();
-
-SyntaxColorHookMaker& HookMaker()
-{
-    static SyntaxColorHookMaker maker;
-    return maker;
-}
-
 } // namespace
-
-void SetSyntaxColorHookMaker(SyntaxColorHookMaker maker)
-{
-    HookMaker() = std::move(maker);
-}
 
 std::shared_ptr<CSyntaxColorHook> MakeSyntaxColorHook(
     const CEditorMultiDocTemplate* kind, CSourceDoc* document)
 {
-    if (!kind || !document || !HookMaker())
+    const auto& makeHook = LanguageLinks().makeSyntaxColorHook;
+    if (!kind || !document || !makeHook)
         return nullptr;
-    return HookMaker()(*kind, *document);
+    return makeHook(*kind, *document);
 }
 
 CGenericLanguageConfig MakeGenericLanguageConfig(const CGenericEdit::CRules& rules,

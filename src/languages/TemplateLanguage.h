@@ -19,12 +19,9 @@ CGenericLanguageConfig MakeGenericLanguageConfig(const CGenericEdit::CRules& rul
     std::vector<std::shared_ptr<const CColorRegexRule>> colorRules, std::shared_ptr<CSyntaxColorHook> hook);
 
 // The "onSyntaxColor.script" of a document's kind, which keyword expressions
-// ask how to colour what they matched. The script objects register the
-// maker; without it (or without a kind) expressions colour through the
-// keyword map alone.
-using SyntaxColorHookMaker = std::function<std::shared_ptr<CSyntaxColorHook>(
-    const CEditorMultiDocTemplate& kind, CSourceDoc& document)>;
-void SetSyntaxColorHookMaker(SyntaxColorHookMaker maker);
+// ask how to colour what they matched (made through the languages' links);
+// without a maker (or without a kind) expressions colour through the keyword
+// map alone.
 std::shared_ptr<CSyntaxColorHook> MakeSyntaxColorHook(
     const CEditorMultiDocTemplate* kind, CSourceDoc* document);
 
@@ -42,7 +39,7 @@ void BindKindKeyword(const QString& kindName, const QString& word, const QString
 // made again when the word is the kind's first.
 void BindGenericKeyword(CGenericEdit& view, const QString& word, const QString& className);
 
-// What the generic editor calls when it configures a document that has no
-// root tag yet: the document's generic scanner becomes its root. Registered
-// with the generic editor when the program loads.
+// What the generic editor calls (through the editor's links) when it
+// configures a document that has no root tag yet: the document's generic
+// scanner becomes its root.
 void BuildGenericScanner(CGenericEdit& view, const CGenericEdit::CRules& rules);

@@ -10,6 +10,7 @@
 #include "documents/DocumentArea.h"
 #include "documents/DocumentSettings.h"
 #include "documents/EditorMultiDocTemplate.h"
+#include "documents/FindSettings.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/HotKeyFile.h"
 #include "mainframe/MainFrame.h"
@@ -209,26 +210,29 @@ void CMainFrame::RegisterPanelCommands()
 
 void CMainFrame::RegisterSettingsCommands()
 {
-    using Flag = CFindSettingsLink::Flag;
-    const auto findFlag = [this](int id, Flag flag, bool discards) {
+    // The options of the program's find settings (without them the commands
+    // are disabled); the settings drop their compiled expression themselves
+    // when an option it was compiled with changes.
+    using Getter = bool (CFindSettings::*)() const;
+    using Setter = void (CFindSettings::*)(bool);
+    const auto findFlag = [this](int id, Getter get, Setter set) {
         m_frameCommands.On(
             id,
-            [this, flag, discards] {
-                if (!m_findSettings)
-                    return;
-                m_findSettings->SetFlag(flag, !m_findSettings->GetFlag(flag));
-                if (discards)
-                    m_findSettings->DiscardCompiledExpression();
+            [get, set] {
+                if (CFindSettings* settings = CFindSettings::Instance())
+                    (settings->*set)(!(settings->*get)());
             },
-            [this, flag](platform::CmdUI& ui) {
-                ui.Enable(m_findSettings != nullptr);
-                ui.SetCheck(m_findSettings && m_findSettings->GetFlag(flag) ? 1 : 0);
+            [get](platform::CmdUI& ui) {
+                const CFindSettings* settings = CFindSettings::Instance();
+                ui.Enable(settings != nullptr);
+                ui.SetCheck(settings && (settings->*get)() ? 1 : 0);
             });
     };
-    findFlag(cmd::FindCaseSensitive, Flag::CaseSensitive, true);
-    findFlag(cmd::FindRegularExpression, Flag::RegularExpression, true);
-    findFlag(cmd::FindWholeWord, Flag::WholeWord, false);
-    findFlag(cmd::FindSmartReplace, Flag::SmartReplace, false);
+    findFlag(cmd::FindCaseSensitive, &CFindSettings::CaseSensitive, &CFindSettings::SetCaseSensitive);
+    findFlag(
+        cmd::FindRegularExpression, &CFindSettings::RegularExpression, &CFindSettings::SetRegularExpression);
+    findFlag(cmd::FindWholeWord, &CFindSettings::WholeWord, &CFindSettings::SetWholeWord);
+    findFlag(cmd::FindSmartReplace, &CFindSettings::SmartReplace, &CFindSettings::SetSmartReplace);
     m_frameCommands.On(
         cmd::FindUpdateFindWhat,
         [] {

@@ -118,36 +118,13 @@ CMainFrame::CMainFrame(
     setAcceptDrops(true);
     m_titleParts[0] = ProductName.toString();
     m_protocol = std::make_unique<CMainFrameProtocol>(*this);
-    // A named folder that has gone missing asks the user for a new one here,
-    // from whichever thread expands it.
-    SetFolderAliasChooser([](const QString& message) {
-        CChooseDirectoryRequest request;
-        request.title = message;
-        const auto answer
-            = SendMainFrameMessage(WM_IDE_CHOOSE_DIRECTORY, 0, reinterpret_cast<platform::LParam>(&request));
-        return answer != 0 ? request.result : QString();
-    });
-    // The file dialogs may start in the active document's folder. The document
-    // area: editor and browser windows open here.
-    SetActiveDocumentPathProvider([] {
-        CDocument* document = CLanternDocManager::ActiveDocument();
-        return document ? document->GetPathName() : QString();
-    });
+    // The document area: editor and browser windows open here.
     m_documentArea = new QMdiArea(this);
     m_documentArea->setObjectName(u"MDIClient"_s);
     setCentralWidget(m_documentArea);
-    SetDocumentArea(m_documentArea);
     m_tabClient = new CMDITabClient(*this, *m_documentArea);
     if (m_preferences.mdiTabsAttached)
         m_tabClient->Attach(m_preferences.mdiTabStyle);
-    CEditorsView::SetWindowTabCommands({ [this] {
-                                            CMDITabStrip* strip = m_tabClient->Strip();
-                                            if (!strip)
-                                                return -1;
-                                            return strip->MenuTabIndex() >= 0 ? strip->MenuTabIndex()
-                                                                              : strip->currentIndex();
-                                        },
-        [this](int from, int to) { MoveMDITab(from, to); }, [this] { m_tabClient->SortTabs(); } });
     m_fullScreenState = std::make_unique<CFullScreenState>(m_profile);
     SetFullScreenLink({ [this] { return m_fullScreenState->IsOn(); },
         [this] {
@@ -171,21 +148,12 @@ CMainFrame::CMainFrame(
     // Script hot keys reach every window of the program before its own keys do.
     qApp->installEventFilter(new CHotKeyFilter(
         m_scriptCommands, [this](int id) { m_router.Execute(id); }, this));
-    CXApplication::SetMainCommandList([this] { return m_scriptCommands.CommandsById(); });
     // The .NET type information for C# completion is created here once it exists.
     UpdateFrameTitle();
 }
 
 CMainFrame::~CMainFrame()
 {
-    if (GetMainFrameTarget() == m_protocol->Handle())
-        SetFolderAliasChooser({});
-    if (DocumentArea() == m_documentArea) {
-        SetDocumentArea(nullptr);
-        SetActiveDocumentPathProvider({});
-        CEditorsView::SetWindowTabCommands({});
-    }
-    CXApplication::SetMainCommandList({});
     if (ScriptMenuHost() == m_menus.get())
         SetScriptMenuHost(nullptr);
     for (const QString& path : std::as_const(m_deleteAtExit))
@@ -214,12 +182,8 @@ void CMainFrame::CreateStatusBar()
     for (int i = 3; i <= 7; ++i)
         m_panes[i]->setEnabled(false);
     SetMacroRecordPane(false);
-    // The overwrite pane shows the editors' overwrite mode.
+    // The overwrite pane shows the editors' overwrite mode (the editor's links tell it of changes).
     m_panes[6]->setEnabled(CSourceEdit::IsOverwriteMode());
-    CSourceEdit::SetOverwriteListener([frame = QPointer<CMainFrame>(this)](bool on) {
-        if (frame)
-            frame->SetStatusPaneEnabled(6, on);
-    });
 }
 
 void CMainFrame::CreatePanels()
@@ -639,6 +603,14 @@ void CMainFrame::ToggleFullScreen()
         = GetNamedPreference(u"Show menu bar and tool bars in full screen view"_s, false);
     preferences.showCloseWindow = GetNamedPreference(u"Show 'close' window in full screen view"_s, true);
     m_fullScreenState->Toggle(parts, preferences);
+}
+
+int CMainFrame::CommandTabIndex() const
+{
+    const CMDITabStrip* strip = m_tabClient->Strip();
+    if (!strip)
+        return -1;
+    return strip->MenuTabIndex() >= 0 ? strip->MenuTabIndex() : strip->currentIndex();
 }
 
 void CMainFrame::MoveMDITab(int from, int to)

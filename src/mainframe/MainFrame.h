@@ -52,18 +52,6 @@ struct CFullScreenLink {
     std::function<void()> leave;
 };
 
-// The program's find settings as the frame's find-option commands see them;
-// the find subsystem registers them. Without them the commands are disabled.
-class CFindSettingsLink {
-public:
-    enum class Flag { CaseSensitive, RegularExpression, WholeWord, SmartReplace };
-    virtual ~CFindSettingsLink() = default;
-    virtual bool GetFlag(Flag flag) const = 0;
-    virtual void SetFlag(Flag flag, bool on) = 0;
-    // The cached compiled expression no longer matches the flags.
-    virtual void DiscardCompiledExpression() = 0;
-};
-
 // The program's one main window: status bar, main toolbar, the output panel
 // and the workspace panel as docks, the window title made of four parts, the
 // saved window placement, and the close sequence. It is the hub of the
@@ -112,6 +100,9 @@ public:
     bool IsFullScreen() const;
     // Moves a window tab; -1 or a target past the last tab means the last place.
     void MoveMDITab(int from, int to);
+    // The window tab a tab command acts on: the one whose menu is open, else
+    // the current one; -1 when there is none.
+    int CommandTabIndex() const;
 
     // ---- commands and menus ----
     CCommandRouter& Router() noexcept { return m_router; }
@@ -132,7 +123,6 @@ public:
     void LoadHotKeys();
     void SaveHotKeys();
     void SetFullScreenLink(CFullScreenLink link) { m_fullScreen = std::move(link); }
-    void SetFindSettingsLink(CFindSettingsLink* link) { m_findSettings = link; }
     // The browser-view template's state for the Help and Window menus: the
     // browser views register it.
     void SetHelpViewLink(std::function<bool()> templateExists, std::function<bool()> hasDocument);
@@ -267,7 +257,6 @@ private:
     CMainScriptCommands m_scriptCommands;
     std::unique_ptr<CMenuModel> m_menus;
     CFullScreenLink m_fullScreen;
-    CFindSettingsLink* m_findSettings = nullptr;
     std::function<void()> m_releaseInstanceLock;
     std::function<bool()> m_helpTemplateExists;
     std::function<bool()> m_helpTemplateHasDocument;

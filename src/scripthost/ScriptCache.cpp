@@ -8,6 +8,7 @@
 #include "platform/PathHelpers.h"
 #include "platform/automation/AutomationObject.h"
 #include "scripthost/ScriptCacheEntry.h"
+#include "scripthost/ScriptHostLinks.h"
 #include "scripthost/ScriptSite.h"
 
 #include <QFileInfo>
@@ -23,15 +24,14 @@ namespace {
 std::atomic<bool> g_scriptingStopped { false };
 std::atomic<bool> g_traceScripts { false };
 std::atomic<int> g_doCommandsInProgress { 0 };
-IDoCommandRecorder* g_recorder = nullptr; // user-interface thread only
-std::function<void(const QString&)> g_scriptChangeListener; // user-interface thread only
-
 void RecordDoCommand(const QString& path, int id, OptionalArg data, bool mayRecord)
 {
-    if (!g_recorder || !mayRecord || !g_recorder->IsRecordingScripts() || IsDoNotRecordPath(path))
+    const auto activeRecorder = ScriptHostLinks().activeRecorder;
+    IDoCommandRecorder* recorder = activeRecorder ? activeRecorder() : nullptr;
+    if (!recorder || !mayRecord || !recorder->IsRecordingScripts() || IsDoNotRecordPath(path))
         return;
     const QString dataText = data ? VariantToString(*data, QString()) : QString();
-    g_recorder->AppendScript(FormatRecordedDoCommand(path, id, dataText, GetToolsFolder()));
+    recorder->AppendScript(FormatRecordedDoCommand(path, id, dataText, GetToolsFolder()));
 }
 
 struct Cache {
@@ -200,18 +200,8 @@ void InvalidateCachedScript(const QString& path)
         return;
     }
     // A local path has no other (network) form here to look up.
-    if (g_scriptChangeListener)
-        g_scriptChangeListener(path);
-}
-
-void SetScriptChangeListener(std::function<void(const QString& path)> listener)
-{
-    g_scriptChangeListener = std::move(listener);
-}
-
-void SetDoCommandRecorder(IDoCommandRecorder* recorder)
-{
-    g_recorder = recorder;
+    if (const auto scriptChanged = ScriptHostLinks().scriptChanged)
+        scriptChanged(path);
 }
 
 QString FormatRecordedDoCommand(

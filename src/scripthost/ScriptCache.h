@@ -48,9 +48,6 @@ int ScriptCacheSize();
 // A `.script` file was saved or changed: its cached script loads again on
 // next use.
 void InvalidateCachedScript(const QString& path);
-// Told about a changed script that the cache does not hold, so that owners of
-// entries of their own (the document templates) can mark them for reloading.
-void SetScriptChangeListener(std::function<void(const QString& path)> listener);
 
 // The keystroke macro recorder as RunDoCommand sees it: command-script calls
 // made while a macro is being recorded become lines of the macro's script.
@@ -61,8 +58,7 @@ public:
     virtual bool IsRecordingScripts() const = 0;
     virtual void AppendScript(const QString& line) = 0;
 };
-// The recorder registers itself (null when it goes). User-interface thread.
-void SetDoCommandRecorder(IDoCommandRecorder* recorder);
+// The active one comes from the script host's links (ScriptHostLinks.h).
 // The macro line of one command call: the path relative to the Tools folder
 // when it lies inside it, as JScript string literals.
 QString FormatRecordedDoCommand(

@@ -6,6 +6,7 @@
 #include "platform/MessageHub.h"
 #include "platform/PathHelpers.h"
 #include "scripthost/RunningScriptEntry.h"
+#include "scripthost/ScriptHostLinks.h"
 
 #include <QHash>
 #include <thread>
@@ -42,7 +43,6 @@ const QStringList SharedSlots { u"HelpEngine"_s, u"CSharp"_s, u"XML"_s, u"Java"_
 
 struct SharedState {
     std::mutex lock;
-    CScriptSite::HostFactory hostFactory;
     QHash<QString, DispatchPtr> objects; // key: upper-cased slot
 };
 
@@ -69,13 +69,8 @@ QString EngineName(const QString& language)
 
 CScriptSite::CScriptSite()
 {
-    HostFactory factory;
-    {
-        std::lock_guard guard(Shared().lock);
-        factory = Shared().hostFactory;
-    }
-    if (factory)
-        m_host = factory(*this);
+    if (const auto makeHost = ScriptHostLinks().makeHost)
+        m_host = makeHost(*this);
 }
 
 CScriptSite::~CScriptSite()
@@ -94,12 +89,6 @@ const MemberTable& CScriptSite::DispatchMembers() const
         Method<&CScriptSite::Interrupt>(u"Interrupt"),
     };
     return table;
-}
-
-void CScriptSite::SetHostFactory(HostFactory factory)
-{
-    std::lock_guard guard(Shared().lock);
-    Shared().hostFactory = std::move(factory);
 }
 
 void CScriptSite::SetSharedObject(const QString& slot, DispatchPtr object)

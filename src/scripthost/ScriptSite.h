@@ -42,10 +42,8 @@ public:
 
     CScriptSite();
 
-    // Makes the Host object of each new site; set by the Host's module.
-    using HostFactory = std::function<platform::DispatchPtr(CScriptSite& site)>;
-    static void SetHostFactory(HostFactory factory);
-    // The program-wide objects every script gets (by slot name: "Application",
+    // Each new site gets its Host object from the script host's links
+    // (ScriptHostLinks.h). The program-wide objects every script gets (by slot name: "Application",
     // "File", "XML", "Java", "Browser", "Dialog", "HelpEngine", "CSharp"),
     // published by their modules; they live until ReleaseSharedScriptObjects.
     static void SetSharedObject(const QString& slot, platform::DispatchPtr object);

@@ -11,6 +11,7 @@
 #include "platform/Sync.h"
 #include "scripthost/BreakpointTable.h"
 #include "scripthost/ScriptCache.h"
+#include "scripthost/ScriptHostLinks.h"
 #include "scripthost/ScriptSite.h"
 
 #include <QFileInfo>
@@ -24,15 +25,10 @@ std::atomic<bool> g_startupComplete { false };
 std::atomic<bool> g_noStartupScript { false };
 std::atomic<bool> g_cleanupDone { false };
 
-platform::Guarded<std::function<void()>>& TablesCleanup()
-{
-    static platform::Guarded<std::function<void()>> cleanup;
-    return cleanup;
-}
-
+// The script objects' program-wide tables (map files, globals): both frees save and free them.
 void RunTablesCleanup()
 {
-    if (const std::function<void()> cleanup = TablesCleanup().Get())
+    if (const std::function<void()> cleanup = ScriptHostLinks().freeScriptTables)
         cleanup();
 }
 
@@ -86,11 +82,6 @@ void InitScriptGlobals()
     // The find settings object (published as the script global
     // "FindParameters" and loaded from its saved state) is made by the
     // script objects right after this, since it lives above this layer.
-}
-
-void SetScriptTablesCleanup(std::function<void()> cleanup)
-{
-    TablesCleanup().Set(std::move(cleanup));
 }
 
 void FreeScriptGlobals()

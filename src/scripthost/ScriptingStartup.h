@@ -22,9 +22,6 @@
 void RegisterScriptEngines();
 
 void InitScriptGlobals();
-// The module of the script objects registers how its program-wide tables (the
-// map-file store, the script globals) are saved and freed; both frees run it.
-void SetScriptTablesCleanup(std::function<void()> cleanup);
 void FreeScriptGlobals();
 
 void RunOnInitScript();

@@ -34,7 +34,6 @@ CMacroRecorder& CMacroRecorder::Push()
 {
     CMacroRecorder* previous = Active();
     Stack().push_back(std::unique_ptr<CMacroRecorder>(new CMacroRecorder(previous)));
-    RegisterTop();
     return *Stack().back();
 }
 
@@ -49,17 +48,14 @@ CMacroRecorder::Result CMacroRecorder::EndActive()
         return {};
     std::unique_ptr<CMacroRecorder> recorder = std::move(Stack().back());
     Stack().pop_back();
-    RegisterTop();
     recorder->FlushTypedText();
     return { recorder->m_script, recorder->m_libraryCode };
 }
 
 void CMacroRecorder::DeleteAll()
 {
-    while (!Stack().empty()) {
+    while (!Stack().empty())
         Stack().pop_back();
-        RegisterTop();
-    }
 }
 
 CMacroRecorder::CMacroRecorder(CMacroRecorder* previous)
@@ -69,13 +65,6 @@ CMacroRecorder::CMacroRecorder(CMacroRecorder* previous)
 }
 
 CMacroRecorder::~CMacroRecorder() = default;
-
-void CMacroRecorder::RegisterTop()
-{
-    CMacroRecorder* top = Active();
-    SetMacroRecorder(top);
-    SetDoCommandRecorder(top);
-}
 
 bool CMacroRecorder::Resume() noexcept
 {

@@ -9,9 +9,9 @@
 // One keystroke-macro recording: the statements the editor, the find
 // commands and the command scripts append while it runs, and the typed text
 // that waits to become Insert statements. Recordings form a stack: the top
-// one is active and registered with the editor and the script cache; one
-// that is not the bottom is a nested recording context. The stack owns its
-// recordings. UI thread only.
+// one is active, and the editor and the script cache find it through their
+// links; one that is not the bottom is a nested recording context. The stack
+// owns its recordings. UI thread only.
 class CMacroRecorder final : public CMacroRecorderSink, public IDoCommandRecorder {
 public:
     struct Result {
@@ -66,7 +66,6 @@ private:
     // this recording's serial number above it: marks of different
     // recordings never meet.
     qint64 Mark() const;
-    static void RegisterTop();
 
     // Typed characters as they were typed (a line break as '\n'); they are
     // escaped when written out, so a Backspace drops a whole character.

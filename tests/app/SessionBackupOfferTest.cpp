@@ -9,19 +9,7 @@ using namespace Qt::StringLiterals;
 
 // A copy opened from the list of backed-up documents: its text in an editor,
 // marked as changed, with the file's own text one Undo away.
-class SessionBackupOffer : public FrameDocumentsFixture {
-protected:
-    void SetUp() override
-    {
-        FrameDocumentsFixture::SetUp();
-        RegisterEditorObjectFactory();
-    }
-    void TearDown() override
-    {
-        FrameDocumentsFixture::TearDown();
-        CEditorsView::SetEditorObjectFactory({});
-    }
-};
+using SessionBackupOffer = FrameDocumentsFixture;
 
 TEST_F(SessionBackupOffer, ACopyOpensInItsOwnFileOrInANewDocumentOfItsKind)
 {

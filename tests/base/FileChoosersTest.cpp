@@ -1,6 +1,7 @@
 #include "base/FileChoosers.h"
 
 #include "HelperTestFolders.h"
+#include "base/BaseLinks.h"
 #include "base/HelperPreferences.h"
 #include "base/NamedFolders.h"
 #include "support/QtPrinters.h"
@@ -25,8 +26,7 @@ protected:
     }
     void TearDown() override
     {
-        SetDefaultDirectoryScript({});
-        SetActiveDocumentPathProvider(nullptr);
+        SetBaseLinks({});
         SetUseActiveEditorFolder(false);
         SetCurrentUserDirectory(QString());
         ClearFolderAliases();
@@ -61,14 +61,15 @@ TEST_F(FileChoosers, InitialFolderFromTheEventScriptFolderOrActiveEditor)
     const QString documents = m_folders.Layout().documents;
     const QString library = m_folders.Layout().library;
     QString seenKey;
-    SetDefaultDirectoryScript(
-        { [&](const QString&, const QString& key, const QString& path) -> std::optional<QString> {
-             seenKey = key;
-             if (key == u"none"_s)
-                 return std::nullopt;
-             return path.isEmpty() ? u"@Docs"_s : path;
-         },
-            nullptr });
+    CBaseLinks links;
+    links.defaultFolderEvent
+        = [&](const QString&, const QString& key, const QString& path) -> std::optional<QString> {
+        seenKey = key;
+        if (key == u"none"_s)
+            return std::nullopt;
+        return path.isEmpty() ? u"@Docs"_s : path;
+    };
+    SetBaseLinks(links);
     DefineFolderAlias(u"Docs"_s, documents, false);
 
     QString folder;
@@ -90,7 +91,8 @@ TEST_F(FileChoosers, InitialFolderFromTheEventScriptFolderOrActiveEditor)
     const QString active = m_folders.Layout().tools + u"/Active.js"_s;
     testsupport::WriteFile(active, {});
     SetUseActiveEditorFolder(true);
-    SetActiveDocumentPathProvider([&] { return active; });
+    links.activeDocumentPath = [&] { return active; };
+    SetBaseLinks(links);
     GetDialogInitialFolder(library + u"/file.txt"_s, folder, QString());
     EXPECT_EQ(folder, m_folders.Layout().tools);
 }
@@ -98,10 +100,12 @@ TEST_F(FileChoosers, InitialFolderFromTheEventScriptFolderOrActiveEditor)
 TEST_F(FileChoosers, DefaultDirectoryNotificationDropsOneTrailingSeparator)
 {
     QStringList notified;
-    SetDefaultDirectoryScript({ nullptr, [&](const QString& script, const QString& path) {
-                                   EXPECT_EQ(script, DefaultDirectoryScriptPath());
-                                   notified.append(path);
-                               } });
+    CBaseLinks links;
+    links.defaultFolderNotify = [&](const QString& script, const QString& path) {
+        EXPECT_EQ(script, DefaultDirectoryScriptPath());
+        notified.append(path);
+    };
+    SetBaseLinks(links);
     FireOnDefaultDirectory(u"/srv/www/"_s);
     FireOnDefaultDirectory(u"/srv/www/index.html"_s);
     FireOnDefaultDirectory(QString());

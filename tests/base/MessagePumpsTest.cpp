@@ -1,5 +1,6 @@
 #include "base/MessagePumps.h"
 
+#include "base/BaseLinks.h"
 #include "base/HelperPreferences.h"
 #include "base/IdeMessages.h"
 #include "base/ScriptCalls.h"
@@ -83,10 +84,12 @@ TEST(MessagePumps, HandleListIsWaitedForInGroups)
 TEST(MessagePumps, IdleWorkRunsOnlyAfterStartUp)
 {
     std::vector<int> counts;
-    SetIdleHandler([&](int count) {
+    CBaseLinks links;
+    links.idle = [&](int count) {
         counts.push_back(count);
         return count < 2;
-    });
+    };
+    SetBaseLinks(links);
     SetStartupComplete(false);
     PumpMessages(false);
     EXPECT_TRUE(counts.empty());
@@ -104,7 +107,7 @@ TEST(MessagePumps, IdleWorkRunsOnlyAfterStartUp)
     EXPECT_GE(clock.elapsed(), 140);
     EXPECT_TRUE(posted);
     EXPECT_GT(counts.size(), 3u);
-    SetIdleHandler(nullptr);
+    SetBaseLinks({});
     SetStartupComplete(false);
 }
 

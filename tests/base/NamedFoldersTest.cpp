@@ -2,6 +2,7 @@
 
 #include "HelperTestFolders.h"
 #include "base/AliasFileCalls.h"
+#include "base/BaseLinks.h"
 #include "base/HelperPreferences.h"
 #include "support/QtPrinters.h"
 
@@ -27,7 +28,7 @@ protected:
     void TearDown() override
     {
         ClearFolderAliases();
-        SetFolderAliasChooser(nullptr);
+        SetBaseLinks({});
     }
 
     CTestFolderLayout m_folders;
@@ -113,10 +114,12 @@ TEST_F(CNamedFolders, PromptAsksForUndefinedOrMissingFolders)
 {
     QStringList messages;
     QString answer = m_folders.Layout().library;
-    SetFolderAliasChooser([&](const QString& message) {
+    CBaseLinks links;
+    links.chooseAliasFolder = [&](const QString& message) -> std::optional<QString> {
         messages.append(message);
         return answer;
-    });
+    };
+    SetBaseLinks(links);
     EXPECT_EQ(ExpandFolderAlias(u"@Lib\\a.h"_s, true), m_folders.Layout().library + u"/a.h"_s);
     EXPECT_EQ(messages.value(0), u"The named link @Lib is not valid. Please choose a new directory."_s);
     EXPECT_EQ(

@@ -1,6 +1,7 @@
 #include "base/Utilities.h"
 
 #include "HelperTestFolders.h"
+#include "base/BaseLinks.h"
 #include "base/HelperPreferences.h"
 #include "base/ParameterMacros.h"
 #include "platform/MessageBox.h"
@@ -149,19 +150,21 @@ TEST(Utilities, TabSizeFollowsTheTemplateOfTheExtension)
     SetGlobalTabSize(4);
     EXPECT_EQ(GetTabSizeForFile(QString()), 4);
     EXPECT_EQ(GetTabSizeForFile(u"x.java"_s), 4);
-    SetTemplateTabSizeLookup([](const QString& extension) -> std::optional<int> {
+    CBaseLinks links;
+    links.templateTabSize = [](const QString& extension) -> std::optional<int> {
         if (extension == u".java"_s)
             return 2;
         if (extension == u"."_s)
             return 8;
         return std::nullopt;
-    });
+    };
+    SetBaseLinks(links);
     EXPECT_EQ(GetTabSizeForFile(u"/src/A.java"_s), 2);
     EXPECT_EQ(GetTabSizeForFile(u"Makefile"_s), 8);
     EXPECT_EQ(GetTabSizeForFile(u"x.txt"_s), 4);
     SetGlobalTabSize(0); // refused
     EXPECT_EQ(GetTabSizeForFile(u"x.txt"_s), 4);
-    SetTemplateTabSizeLookup(nullptr);
+    SetBaseLinks({});
 }
 
 TEST(Utilities, LogAndSystemErrorTexts)

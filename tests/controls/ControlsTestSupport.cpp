@@ -4,6 +4,7 @@
 #include "platform/automation/AutomationObject.h"
 #include "platform/automation/MemberTable.h"
 #include "scripthost/ScriptCache.h"
+#include "scripthost/ScriptHostLinks.h"
 #include "scripthost/ScriptSite.h"
 #include "scripthost/ScriptingStartup.h"
 #include "support/TestSupport.h"
@@ -45,14 +46,15 @@ ControlsScriptScope::ControlsScriptScope()
     m_previousTools = layout.tools;
     layout.tools = m_tools.path();
     CFolderLayout::Publish(layout);
-    CScriptSite::SetHostFactory([](CScriptSite&) { return platform::DispatchPtr(new CXControlsTestHost); });
+    SetScriptHostLinks(
+        { .makeHost = [](CScriptSite&) { return platform::DispatchPtr(new CXControlsTestHost); } });
     TakeOutputs();
 }
 
 ControlsScriptScope::~ControlsScriptScope()
 {
     DeleteAllScriptCacheEntries();
-    CScriptSite::SetHostFactory({});
+    SetScriptHostLinks({});
     CFolderLayout layout = CFolderLayout::Current();
     layout.tools = m_previousTools;
     CFolderLayout::Publish(layout);

@@ -4,6 +4,7 @@
 #include "documents/ScriptDoc.h"
 #include "documents/SourceDoc.h"
 #include "scripthost/ScriptCache.h"
+#include "scripthost/ScriptHostLinks.h"
 #include "text/TextLine.h"
 
 #include <QDir>
@@ -19,7 +20,7 @@ protected:
     void TearDown() override
     {
         CFolderTrust::ForgetAll();
-        SetScriptChangeListener({});
+        SetScriptHostLinks({});
         DocumentTest::TearDown();
     }
 };
@@ -151,7 +152,9 @@ TEST_F(DocumentStateTest, FolderScriptsRunOnlyFromTrustedFolders)
 TEST_F(DocumentStateTest, SavingAScriptDocumentDropsItsCachedScript)
 {
     QStringList changed;
-    SetScriptChangeListener([&changed](const QString& path) { changed << path; });
+    CScriptHostLinks links;
+    links.scriptChanged = [&changed](const QString& path) { changed << path; };
+    SetScriptHostLinks(links);
     auto* script
         = dynamic_cast<CScriptDoc*>(m_manager->OpenDocumentFileEx(Write(u"cmd.script"_s, "x\n"), true, true));
     ASSERT_NE(script, nullptr);

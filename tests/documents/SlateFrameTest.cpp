@@ -1,6 +1,7 @@
 #include "documents/SlateFrame.h"
 
 #include "documents/DocumentArea.h"
+#include "documents/DocumentLinks.h"
 #include "documents/DocumentTestSupport.h"
 #include "documents/SourceDoc.h"
 
@@ -22,11 +23,13 @@ protected:
         m_window.setCentralWidget(m_area);
         m_window.resize(800, 600);
         m_window.show();
-        SetDocumentArea(m_area);
+        CDocumentLinks links;
+        links.documentArea = [area = m_area] { return area; };
+        SetDocumentLinks(links);
     }
     void TearDown() override
     {
-        SetDocumentArea(nullptr);
+        SetDocumentLinks({});
         DocumentTest::TearDown();
     }
     static void Settle() { QApplication::processEvents(); }

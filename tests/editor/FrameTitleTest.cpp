@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 #include "documents/DocumentArea.h"
+#include "documents/DocumentLinks.h"
 #include "documents/GotoLineDialog.h"
 #include "documents/SlateFrame.h"
 #include "documents/SourceDoc.h"
@@ -28,7 +29,9 @@ protected:
         m_window.resize(900, 700);
         m_window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
-        SetDocumentArea(m_area);
+        CDocumentLinks links;
+        links.documentArea = [area = m_area] { return area; };
+        SetDocumentLinks(links);
     }
     void TearDown() override
     {
@@ -37,7 +40,7 @@ protected:
             document->OnCloseDocument();
         }
         Settle();
-        SetDocumentArea(nullptr);
+        SetDocumentLinks({});
         EditorTest::TearDown();
     }
     static CSlateFrame* FrameOf(CDocument* document, std::size_t index = 0)

@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 #include "documents/DocumentArea.h"
+#include "documents/DocumentLinks.h"
 #include "documents/DynamicSplitter.h"
 #include "documents/SlateFrame.h"
 #include "documents/SourceDoc.h"
@@ -25,7 +26,9 @@ protected:
         m_window.resize(900, 700);
         m_window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
-        SetDocumentArea(m_area);
+        CDocumentLinks links;
+        links.documentArea = [area = m_area] { return area; };
+        SetDocumentLinks(links);
         m_document = OpenText(NumberedText(300, "pane line "));
         ASSERT_NE(m_document, nullptr);
         m_frame = dynamic_cast<CSlateFrame*>(m_document->FirstFrame());
@@ -37,7 +40,7 @@ protected:
     {
         m_document->OnCloseDocument();
         Settle();
-        SetDocumentArea(nullptr);
+        SetDocumentLinks({});
         EditorTest::TearDown();
     }
     CSourceEdit* Pane(int row, int column) const

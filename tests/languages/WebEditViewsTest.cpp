@@ -2,6 +2,7 @@
 
 #include "DocumentTestSupport.h"
 #include "WebTestSupport.h"
+#include "app/ProgramLinks.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
 #include "documents/TemplateKinds.h"
@@ -29,6 +30,12 @@ namespace {
 
 class WebEditViewsTest : public DocumentTest {
 protected:
+    // The languages colour the views as the program wires them.
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        WireProgramLinks();
+    }
     void TearDown() override
     {
         m_views.clear();

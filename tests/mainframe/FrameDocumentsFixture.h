@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ProgramLinks.h"
 #include "documents/DocumentTestSupport.h"
 #include "documents/SourceDoc.h"
 #include "documents/ViewSettings.h"
@@ -12,7 +13,8 @@
 #include <QTest>
 #include <memory>
 
-// A shown main window with the document manager and its built-in templates:
+// A shown main window with the document manager, its built-in templates and
+// the program's links:
 // real files open into real document windows, and keys and clicks reach them
 // as the user's would.
 class FrameDocumentsFixture : public DocumentTest {
@@ -24,6 +26,8 @@ protected:
         m_profile = std::make_unique<platform::Profile>(m_dir.filePath(QStringLiteral("Tavelin Prime.ini")));
         m_frame = std::make_unique<CMainFrame>(
             *m_profile, m_preferences, m_dir.filePath(QStringLiteral("Output")));
+        WireProgramLinks();
+        WireMainFrameLinks(*m_frame);
         m_frame->resize(1000, 700);
         m_frame->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame.get()));

@@ -1,11 +1,13 @@
 #include "FrameTestSupport.h"
 
+#include "app/ProgramLinks.h"
 #include "base/FolderLayout.h"
 #include "mainframe/CommandRouter.h"
 #include "mainframe/MenuModel.h"
 #include "platform/automation/AutomationObject.h"
 #include "platform/automation/MemberTable.h"
 #include "scripthost/ScriptCache.h"
+#include "scripthost/ScriptHostLinks.h"
 #include "scripthost/ScriptSite.h"
 #include "scripthost/ScriptingStartup.h"
 
@@ -46,6 +48,8 @@ MainFrameFixture::MainFrameFixture()
     : m_profile(m_dir.filePath(u"Tavelin Prime.ini"_s))
     , m_frame(std::make_unique<CMainFrame>(m_profile, m_preferences, m_dir.filePath(u"Output"_s)))
 {
+    WireProgramLinks();
+    WireMainFrameLinks(*m_frame);
     SetMainFrameShuttingDown(false);
 }
 
@@ -82,7 +86,8 @@ ScriptHostScope::ScriptHostScope(const QString& tools)
     m_previousTools = layout.tools;
     layout.tools = tools;
     CFolderLayout::Publish(layout);
-    CScriptSite::SetHostFactory([](CScriptSite&) { return platform::DispatchPtr(new CXFrameTestHost); });
+    SetScriptHostLinks(
+        { .makeHost = [](CScriptSite&) { return platform::DispatchPtr(new CXFrameTestHost); } });
     std::lock_guard lock(g_lock);
     g_outputs.clear();
 }
@@ -90,7 +95,7 @@ ScriptHostScope::ScriptHostScope(const QString& tools)
 ScriptHostScope::~ScriptHostScope()
 {
     DeleteAllScriptCacheEntries();
-    CScriptSite::SetHostFactory({});
+    SetScriptHostLinks({});
     CFolderLayout layout = CFolderLayout::Current();
     layout.tools = m_previousTools;
     CFolderLayout::Publish(layout);

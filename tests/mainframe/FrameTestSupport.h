@@ -13,7 +13,7 @@ class QAction;
 class QMenu;
 
 // A real main window over a scratch profile and output folder, registered as
-// the program's main window for the test's duration.
+// the program's main window for the test's duration, with the program's links.
 class MainFrameFixture : public ::testing::Test {
 protected:
     MainFrameFixture();

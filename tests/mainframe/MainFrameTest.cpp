@@ -1,5 +1,6 @@
 #include "mainframe/MainFrame.h"
 
+#include "app/ProgramLinks.h"
 #include "base/HelperPreferences.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
@@ -43,6 +44,8 @@ protected:
         : m_profile(m_dir.filePath(u"Tavelin Prime.ini"_s))
         , m_frame(std::make_unique<CMainFrame>(m_profile, m_preferences, m_dir.filePath(u"Output"_s)))
     {
+        WireProgramLinks();
+        WireMainFrameLinks(*m_frame);
         SetMainFrameShuttingDown(false);
     }
     ~FrameFixture() override
@@ -374,7 +377,7 @@ TEST_F(FrameFixture, AMissingNamedFolderIsChosenThroughTheFrameFromAnyThread)
 TEST_F(FrameFixture, PumpRequestsRunTheIdlePassOnlyAfterStartUpAndWhenAllowed)
 {
     int passes = 0;
-    SetIdleHandler([&](int count) {
+    WireIdleWork([&](int count) {
         ++passes;
         return count < 2;
     });
@@ -388,7 +391,7 @@ TEST_F(FrameFixture, PumpRequestsRunTheIdlePassOnlyAfterStartUpAndWhenAllowed)
     EXPECT_EQ(passes, 3);
     SendMainFrameMessage(WM_IDE_WAIT_PUMPING, 0, 0);
     EXPECT_EQ(passes, 6);
-    SetIdleHandler({});
+    WireIdleWork({});
     SetStartupComplete(false);
 }
 

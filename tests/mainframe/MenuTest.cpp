@@ -1,5 +1,6 @@
 #include "FrameTestSupport.h"
 #include "base/HelperPreferences.h"
+#include "documents/FindSettings.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/CommandRouter.h"
 #include "mainframe/MenuModel.h"
@@ -67,16 +68,6 @@ const ItemRow MainItems[] = {
     { cmd::TipOfTheDay, u"&Help", u"&Tip of the Day...", false, -1 },
     { cmd::Support, u"&Help", u"&Support...", true, -1 },
     { cmd::AppAbout, u"&Help", u"&About..", false, -1 }, // the application's command
-};
-
-// Find settings that count how often the compiled expression was dropped.
-class TestFindSettings final : public CFindSettingsLink {
-public:
-    bool GetFlag(Flag flag) const override { return flags[int(flag)]; }
-    void SetFlag(Flag flag, bool on) override { flags[int(flag)] = on; }
-    void DiscardCompiledExpression() override { ++discarded; }
-    bool flags[4] {};
-    int discarded = 0;
 };
 
 // Opens every pop-up of a menu, its submenus too, as a user browsing it would.
@@ -161,17 +152,24 @@ TEST_F(MenuFixture, FullScreenAndFindOptionsWorkOnceTheirOwnersRegister)
     Item(cmd::ViewFullScreen)->trigger();
     EXPECT_FALSE(fullScreen);
 
-    TestFindSettings find;
-    m_frame->SetFindSettingsLink(&find);
-    Item(cmd::FindCaseSensitive)->trigger();
-    Item(cmd::FindWholeWord)->trigger();
+    OpenTop(u"&Edit"_s);
+    EXPECT_FALSE(Item(cmd::FindCaseSensitive)->isEnabled()) << "no find settings yet";
+    CFindSettings find;
+    CFindSettings::SetInstance(&find);
+    find.AssignFindWhat(u"a+"_s, false);
+    OpenTop(u"&Edit"_s);
     Item(cmd::FindRegularExpression)->trigger();
+    ASSERT_NE(find.GetCompiledRegex(), nullptr);
+    Item(cmd::FindCaseSensitive)->trigger();
+    EXPECT_FALSE(find.HasCompiledRegex()) << "an option the expression was compiled with changed";
+    Item(cmd::FindWholeWord)->trigger();
     OpenTop(u"&Edit"_s);
     EXPECT_TRUE(Item(cmd::FindCaseSensitive)->isChecked());
     EXPECT_TRUE(Item(cmd::FindWholeWord)->isChecked());
+    EXPECT_TRUE(Item(cmd::FindRegularExpression)->isChecked());
     EXPECT_FALSE(Item(cmd::FindSmartReplace)->isChecked());
-    EXPECT_EQ(find.discarded, 2) << "whole word keeps the compiled expression";
-    m_frame->SetFindSettingsLink(nullptr);
+    EXPECT_TRUE(find.CaseSensitive() && find.WholeWord() && find.RegularExpression());
+    CFindSettings::SetInstance(nullptr);
 }
 
 TEST_F(MenuFixture, ResetRequestsAskOnceAndStay)

@@ -2,6 +2,7 @@
 
 #include "ScriptTestSupport.h"
 #include "scripthost/ScriptCacheEntry.h"
+#include "scripthost/ScriptHostLinks.h"
 #include "scripthost/ScriptingStartup.h"
 #include "support/TestSupport.h"
 
@@ -57,11 +58,14 @@ TEST_F(CScriptCacheTest, ChangedFileLoadsAgainOnNextUse)
         "!!script\nfunction DoCommand(id, data) { Host.output('new text ' + id); }\n!!/script\n");
     RunDoCommand(path, 2);
     QStringList told;
-    SetScriptChangeListener([&](const QString& changed) { told.append(changed); });
+    const CScriptHostLinks programLinks = ScriptHostLinks();
+    CScriptHostLinks links = programLinks;
+    links.scriptChanged = [&](const QString& changed) { told.append(changed); };
+    SetScriptHostLinks(links);
     InvalidateCachedScript(path);
     InvalidateCachedScript(folder.filePath(QStringLiteral("NeverCalled.script")));
     InvalidateCachedScript(folder.filePath(QStringLiteral("NotAScript.txt")));
-    SetScriptChangeListener(nullptr);
+    SetScriptHostLinks(programLinks);
     EXPECT_EQ(told, QStringList { folder.filePath(QStringLiteral("NeverCalled.script")) })
         << "only scripts the cache does not hold";
     RunDoCommand(path, 3);
@@ -214,7 +218,10 @@ TEST_F(CScriptCacheTest, CommandCallsAreRecordedIntoAMacroUnlessExcluded)
         void AppendScript(const QString& line) override { lines.append(line); }
         QStringList lines;
     } recorder;
-    SetDoCommandRecorder(&recorder);
+    const CScriptHostLinks programLinks = ScriptHostLinks();
+    CScriptHostLinks links = programLinks;
+    links.activeRecorder = [&recorder]() -> IDoCommandRecorder* { return &recorder; };
+    SetScriptHostLinks(links);
     const QString recorded = Write(QStringLiteral("Recorded.script"), Counting);
     const QString excluded = Write(QStringLiteral("Excluded.script"), Counting);
     const QString noCommand = Write(QStringLiteral("NoCommand.script"), "!!script\n!!/script\n");
@@ -224,7 +231,7 @@ TEST_F(CScriptCacheTest, CommandCallsAreRecordedIntoAMacroUnlessExcluded)
     RunDoCommand(recorded, 8, nullptr, false, false);
     RunDoCommand(excluded, 9);
     RunDoCommand(noCommand, 10);
-    SetDoCommandRecorder(nullptr);
+    SetScriptHostLinks(programLinks);
     ClearDoNotRecordPaths();
     EXPECT_EQ(
         recorder.lines, QStringList { QStringLiteral("\tRunDoCommand(\"%1\", 7, \"d\");\n").arg(recorded) });

@@ -5,6 +5,7 @@
 #include "base/MainFrameLink.h"
 #include "base/OutputWriter.h"
 #include "scripthost/ScriptCache.h"
+#include "scripthost/ScriptHostLinks.h"
 #include "scripthost/ScriptSite.h"
 #include "support/TestSupport.h"
 
@@ -70,14 +71,16 @@ ScriptTestEnvironment::ScriptTestEnvironment()
     m_previousTools = layout.tools;
     layout.tools = ToolsFolder();
     CFolderLayout::Publish(layout);
-    CScriptSite::SetHostFactory([](CScriptSite&) { return DispatchPtr(new CXSiteTestHost); });
+    CScriptHostLinks links;
+    links.makeHost = [](CScriptSite&) { return DispatchPtr(new CXSiteTestHost); };
+    SetScriptHostLinks(links);
     CXSiteTestHost::ClearOutputs();
 }
 
 ScriptTestEnvironment::~ScriptTestEnvironment()
 {
     MessageHub::PumpPending();
-    CScriptSite::SetHostFactory(nullptr);
+    SetScriptHostLinks({});
     CFolderLayout layout = CFolderLayout::Current();
     layout.tools = m_previousTools;
     CFolderLayout::Publish(layout);

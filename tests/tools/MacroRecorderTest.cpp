@@ -7,7 +7,9 @@
 #include "EditorTestSupport.h"
 #include "base/ScriptLiterals.h"
 #include "documents/SourceDoc.h"
+#include "editor/EditorLinks.h"
 #include "scripthost/ScriptCache.h"
+#include "scripthost/ScriptHostLinks.h"
 #include "scripthost/ScriptingStartup.h"
 
 #include <QFile>
@@ -18,11 +20,25 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The editor and the script cache find the active recording through their
+// links, as the program wires them.
 class MacroRecorderTest : public EditorTest {
 protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        CEditorLinks editor = m_editorLinks;
+        editor.macroRecorder = []() -> CMacroRecorderSink* { return CMacroRecorder::Active(); };
+        SetEditorLinks(editor);
+        CScriptHostLinks scriptHost = m_scriptHostLinks;
+        scriptHost.activeRecorder = []() -> IDoCommandRecorder* { return CMacroRecorder::Active(); };
+        SetScriptHostLinks(scriptHost);
+    }
     void TearDown() override
     {
         CMacroRecorder::DeleteAll();
+        SetEditorLinks(m_editorLinks);
+        SetScriptHostLinks(m_scriptHostLinks);
         EditorTest::TearDown();
     }
 
@@ -33,6 +49,9 @@ protected:
     }
 
     static QString EndRecording() { return CMacroRecorder::EndActive().script; }
+
+    const CEditorLinks m_editorLinks = EditorLinks();
+    const CScriptHostLinks m_scriptHostLinks = ScriptHostLinks();
 };
 
 } // namespace

@@ -174,10 +174,6 @@ public:
     void AcquireFileLocks();
     platform::Variant ShowLogonDialog(QString caption, QString userLabel, QString passwordLabel,
         platform::Variant users, platform::Variant password);
-    // The main window's own (".main") commands in the order of its table;
-    // the main window sets this while it exists. Called on the user-interface thread.
-    using MainCommandList = std::function<std::vector<platform::DispatchRef<CXCommand>>()>;
-    static void SetMainCommandList(MainCommandList list);
 
     // ---- events, notifications and scheduled calls (ApplicationEvents.cpp) ----
     void SetEvent(QString name, platform::Variant value);

@@ -23,6 +23,7 @@
 #include "scripting/objects/Editor.h"
 #include "scripting/objects/HostWindowMessages.h"
 #include "scripting/objects/List.h"
+#include "scripting/objects/ObjectLinks.h"
 
 #include <mutex>
 
@@ -32,18 +33,6 @@ using namespace platform;
 namespace {
 
 constexpr QStringView MainContext = u".main";
-
-std::mutex& CommandListLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-CXApplication::MainCommandList& CommandListProvider()
-{
-    static CXApplication::MainCommandList provider; // guarded by CommandListLock()
-    return provider;
-}
 
 void WriteError(const QString& text)
 {
@@ -58,12 +47,6 @@ QString AcceleratorPart(const QString& text)
 }
 
 } // namespace
-
-void CXApplication::SetMainCommandList(MainCommandList list)
-{
-    std::lock_guard lock(CommandListLock());
-    CommandListProvider() = std::move(list);
-}
 
 void CXApplication::SendCommand(Variant target, std::int32_t commandId, Variant post)
 {
@@ -150,9 +133,8 @@ Variant CXApplication::GetHotkeyList()
 {
     std::vector<DispatchRef<CXCommand>> commands;
     RunOnUiThread([&commands] {
-        std::lock_guard lock(CommandListLock());
-        if (CommandListProvider())
-            commands = CommandListProvider()();
+        if (const auto& mainCommands = ObjectLinks().mainCommands)
+            commands = mainCommands();
     });
     DispatchRef<CXList> list(new CXList);
     for (const DispatchRef<CXCommand>& command : commands) {

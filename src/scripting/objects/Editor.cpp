@@ -318,12 +318,10 @@ DispatchRef<CXEditor> EditorObjectOfLiveView(CDocumentView* view)
     return result;
 }
 
-void RegisterEditorObjectFactory()
+DispatchPtr MakeEditorObject(CEditorsView& view)
 {
-    CEditorsView::SetEditorObjectFactory([](CEditorsView& view) {
-        DispatchRef<CXEditor> editor(new CXEditor);
-        if (view.IsSourceEditor())
-            editor->AttachView(&view);
-        return DispatchPtr(editor);
-    });
+    DispatchRef<CXEditor> editor(new CXEditor);
+    if (view.IsSourceEditor())
+        editor->AttachView(&view);
+    return DispatchPtr(editor);
 }

@@ -213,5 +213,6 @@ platform::DispatchRef<CXEditor> EditorObjectOfView(CDocumentView* view);
 // The same from any thread, for a view pointer a request answered: null when
 // the view is no longer a live source editor.
 platform::DispatchRef<CXEditor> EditorObjectOfLiveView(CDocumentView* view);
-// Registers the view's factory of editor objects; once at start-up.
-void RegisterEditorObjectFactory();
+// The script editor object of a view (the documents' links make it); it is
+// bound to the view when the view is a source editor.
+platform::DispatchPtr MakeEditorObject(CEditorsView& view);

@@ -1,9 +1,7 @@
 #include "scripting/objects/ScriptObjects.h"
 
 #include "base/ScriptArguments.h"
-#include "editor/EditorScriptLinks.h"
 #include "scripthost/ScriptSite.h"
-#include "scripthost/ScriptingStartup.h"
 #include "scripting/objects/Application.h"
 #include "scripting/objects/ApplicationEvents.h"
 #include "scripting/objects/Array.h"
@@ -28,8 +26,6 @@
 #include "scripting/objects/Preferences.h"
 #include "scripting/objects/Range.h"
 #include "scripting/objects/ScriptGlobals.h"
-#include "scripting/objects/SyntaxColorScript.h"
-#include "scripting/objects/Tag.h"
 #include "scripting/objects/Token.h"
 #include "scripting/objects/XmlDom.h"
 
@@ -50,18 +46,11 @@ void RegisterScriptObjects()
     RegisterScriptValueClasses();
     EnableScheduledCalls();
     SetFileObjectMaker([](const QString& path) { return DispatchPtr(new CXFile(path)); });
-    CScriptSite::SetHostFactory([](CScriptSite& site) { return DispatchPtr(new CXHost(&site)); });
     CScriptSite::SetSharedObject(QStringLiteral("Application"), DispatchPtr(new CXApplication));
     CScriptSite::SetSharedObject(QStringLiteral("File"), DispatchPtr(new CXFileUtilities));
     CScriptSite::SetSharedObject(QStringLiteral("XML"), DispatchPtr(new CXHtmlUtilities));
     RegisterXmlDocumentClasses();
-    SetScriptTablesCleanup(&FreeScriptObjectTables);
-    SetScriptGlobalReader(&GetGlobalDispatch);
-    SetRangeObjectFactory([](CTextPos start, CTextPos end) { return DispatchPtr(new CXRange(start, end)); });
-    SetTagObjectFactory([](CSyntaxTag* tag) { return DispatchPtr(new CXTag(tag)); });
     InitScriptObjectsUiThread();
-    RegisterEditorObjectFactory();
-    RegisterSyntaxColorScripts();
 }
 
 void FreeScriptObjectTables()

@@ -1,10 +1,11 @@
 #pragma once
 
-// Start-up of the script objects module: every script site gets its Host,
-// the value classes may be read back from stored values, the user-interface
-// thread can be reached by dialogs that scripts on other threads open, and
-// the clean-up of scripting saves the map files and frees the globals.
-// Called once on the user-interface thread, after the engines are registered.
+// Start-up of the script objects module: the value classes may be read back
+// from stored values, scripts find the Application object, and the
+// user-interface thread can be reached by dialogs that scripts on other
+// threads open. (Each site's Host and the clean-up of scripting reach this
+// module through the script host's links.) Called once on the user-interface
+// thread, after the engines are registered.
 void RegisterScriptObjects();
 // Only the part that lets stored values hold the value classes (lists, maps,
 // map files, associations, arrays); any thread, any number of times.

@@ -145,9 +145,8 @@ private:
 
 } // namespace
 
-void RegisterSyntaxColorScripts()
+std::shared_ptr<CSyntaxColorHook> MakeScriptSyntaxColorHook(
+    const CEditorMultiDocTemplate& kind, CSourceDoc& document)
 {
-    SetSyntaxColorHookMaker([](const CEditorMultiDocTemplate& kind, CSourceDoc& document) {
-        return std::make_shared<CScriptSyntaxColorHook>(kind.EventFolder(), document);
-    });
+    return std::make_shared<CScriptSyntaxColorHook>(kind.EventFolder(), document);
 }

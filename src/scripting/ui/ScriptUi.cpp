@@ -1,10 +1,7 @@
 #include "scripting/ui/ScriptUi.h"
 
 #include "controls/TreeNode.h"
-#include "editor/EditorScriptLinks.h"
-#include "scripthost/ScriptingStartup.h"
 #include "scripting/objects/Map.h"
-#include "scripting/objects/ScriptObjects.h"
 #include "scripting/objects/ValueTable.h"
 #include "scripting/ui/DynamicMenu.h"
 #include "scripting/ui/Menu.h"
@@ -42,14 +39,12 @@ void RegisterScriptUi()
 {
     static CScriptUiMembers members;
     SetScriptUiMembers(&members);
-    SetMenuObjectFactory([](QMenu* menu, const QString& commandTable) {
-        return DispatchPtr(new CXMenu(QString(), commandTable, menu));
-    });
     SetNodePropertyTableMaker([] { return std::make_unique<CNodeValueTable>(); });
-    SetScriptTablesCleanup([] {
-        FreeScriptUiTables();
-        FreeScriptObjectTables();
-    });
+}
+
+DispatchPtr MakeMenuObject(QMenu* menu, const QString& commandTable)
+{
+    return DispatchPtr(new CXMenu(QString(), commandTable, menu));
 }
 
 void FreeScriptUiTables()

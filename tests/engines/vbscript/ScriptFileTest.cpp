@@ -4,6 +4,7 @@
 #include "VbsHarness.h"
 #include "base/FolderLayout.h"
 #include "platform/automation/AutomationObject.h"
+#include "scripthost/ScriptHostLinks.h"
 #include "scripthost/ScriptSite.h"
 #include "scripthost/ScriptingStartup.h"
 #include "support/TestSupport.h"
@@ -87,7 +88,9 @@ protected:
     static void SetUpTestSuite()
     {
         RegisterScriptEngines();
-        CScriptSite::SetHostFactory([](CScriptSite&) { return DispatchPtr(new CXVbsTestHost()); });
+        CScriptHostLinks links;
+        links.makeHost = [](CScriptSite&) { return DispatchPtr(new CXVbsTestHost()); };
+        SetScriptHostLinks(links);
     }
     // Includes are found in the Tools folder: the fixtures' one here.
     void SetUp() override

@@ -6,7 +6,6 @@
 #include "EditorObjectsFixture.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "languages/ColorClassTable.h"
-#include "languages/EditorColoring.h"
 #include "languages/TexEdit.h"
 #include "languages/TextEdit.h"
 #include "scripting/objects/Application.h"
@@ -21,16 +20,9 @@
 
 namespace {
 
-// The editor objects' main window, with the colour classes and the editors'
-// colouring as the program sets them up.
+// The editor objects' main window.
 class ApplicationObject : public EditorObjects {
 protected:
-    ApplicationObject()
-    {
-        ColorClassTable().DefineBuiltInClasses();
-        RegisterEditorColoring();
-    }
-
     // Runs JScript with log() and attempt() (the error number and text a call raised).
     QString RunJs(const QString& body) { return Run(u"JScript"_s, JScript(body)); }
     static CEditorMultiDocTemplate* Find(const QString& type)

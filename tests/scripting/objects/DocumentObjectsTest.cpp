@@ -6,7 +6,6 @@
 #include "EditorObjectsFixture.h"
 #include "editor/EditorScriptLinks.h"
 #include "languages/ColorClassTable.h"
-#include "languages/EditorColoring.h"
 #include "platform/Archive.h"
 #include "scripting/objects/Document.h"
 #include "scripting/objects/MapFile.h"
@@ -117,8 +116,7 @@ log(key.active + " " + key.title);
 
 TEST_F(EditorObjects, TagObjectsNameTheirTagAndItsParentUntilTheTagGoes)
 {
-    ColorClassTable().DefineBuiltInClasses();
-    RegisterEditorColoring();
+    // The fixture colours documents as the program does.
     CSourceDoc* document = OpenFile(u"page.html"_s, "<table>\n<tr><td>x</td></tr>\n</table>\n");
     CSourceEdit* view = ViewOf(document);
     ASSERT_NE(view, nullptr);

@@ -4,6 +4,7 @@
 #include "EditorObjectsFixture.h"
 #include "base/TipWindowStack.h"
 #include "editor/ColorClassInfo.h"
+#include "editor/EditorLinks.h"
 #include "editor/ParameterTip.h"
 #include "platform/Archive.h"
 #include "scripting/objects/List.h"
@@ -77,9 +78,10 @@ TEST_F(EditorObjects, KeywordListsHoldTokensOfTheKeywordColouredWordsAsked)
 {
     // Every colour run counts as keyword-coloured here, so each plain line
     // is one word to look up.
-    CColorClassInfo info;
-    info.isKeywordClass = [](ColorClassId) { return true; };
-    SetColorClassInfo(std::move(info));
+    const CEditorLinks programLinks = EditorLinks();
+    CEditorLinks links = programLinks;
+    links.isKeywordClass = [](ColorClassId) { return true; };
+    SetEditorLinks(links);
     CSourceDoc* document = OpenFile(u"words.txt"_s, "alpha\nbeta gamma\nalpha\nAlpha\n");
     ASSERT_NE(ViewOf(document), nullptr);
     const QString log = Run(u"JScript"_s, JScript(QString::fromUtf16(uR"(
@@ -103,7 +105,7 @@ Set m = newMap()
 m.add "Alpha", True
 Log getActiveEditor().getKeywordList(m).item(0).lineIndex
 )")));
-    SetColorClassInfo({});
+    SetEditorLinks(programLinks);
     EXPECT_EQ(log, uR"(2
 alpha 0,0 [alpha] [] Token
 alpha 2,0 [alpha] [] Token

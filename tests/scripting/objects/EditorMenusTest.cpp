@@ -6,6 +6,7 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/FindSettings.h"
 #include "editor/EditorContextMenu.h"
+#include "editor/EditorLinks.h"
 #include "editor/EditorScriptLinks.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/CommandRouter.h"
@@ -294,21 +295,20 @@ public:
 
 class EditorContextMenu : public EditorMenus {
 protected:
+    // The program's wiring (the fixture's) runs the menu's items as the main
+    // window's commands; the menu's script object is the test's.
     EditorContextMenu()
     {
-        // As the program wires it: the menu's items update and run as the main window's commands.
-        CMainFrame* frame = m_frame.get();
-        SetContextMenuRouter({
-            [frame](QMenu* menu) { frame->Router().UpdateMenu(menu); },
-            [frame](int id) { return frame->Router().Execute(id); },
-        });
-        SetMenuObjectFactory(
-            [](QMenu* menu, const QString&) { return platform::DispatchPtr(new CXTestMenu(menu)); });
+        CEditorLinks links = EditorLinks();
+        links.makeMenuObject
+            = [](QMenu* menu, const QString&) { return platform::DispatchPtr(new CXTestMenu(menu)); };
+        SetEditorLinks(links);
     }
     ~EditorContextMenu() override
     {
-        SetMenuObjectFactory({});
-        SetContextMenuRouter({});
+        CEditorLinks links = EditorLinks();
+        links.makeMenuObject = {};
+        SetEditorLinks(links);
     }
 };
 

@@ -1,9 +1,9 @@
 #pragma once
 
 // The fixture of the editor-object tests: a main window with the document
-// manager opens real files, and real .script files in JScript and VBScript
-// reach the editors through the Host, writing what they saw into the
-// global "log".
+// manager and the program's links opens real files, and real .script files
+// in JScript and VBScript reach the editors through the Host, writing what
+// they saw into the global "log".
 
 #include "FrameTestSupport.h"
 #include "ObjectsTestSupport.h"
@@ -18,6 +18,7 @@
 #include "documents/SourceDoc.h"
 #include "documents/UndoHistory.h"
 #include "editor/SourceEdit.h"
+#include "languages/ColorClassTable.h"
 #include "mainframe/WindowPlacement.h"
 #include "platform/MessageBox.h"
 #include "scripthost/ScriptCache.h"
@@ -53,6 +54,8 @@ protected:
         CFolderLayout::Publish(layout);
         RegisterScriptEngines();
         RegisterScriptObjects();
+        // The documents are coloured in the colour classes the program starts with.
+        ColorClassTable().DefineBuiltInClasses();
         m_manager = std::make_unique<CLanternDocManager>();
         CreateBuiltInTemplates(*m_manager);
         m_frame->ActivateFrame(CWindowPlacement::SW_SHOWNORMAL);

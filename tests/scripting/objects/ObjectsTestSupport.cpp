@@ -1,5 +1,6 @@
 #include "ObjectsTestSupport.h"
 
+#include "app/ProgramLinks.h"
 #include "base/FileChoosers.h"
 #include "base/FolderLayout.h"
 #include "base/IdeMessages.h"
@@ -23,6 +24,7 @@ ObjectsTestEnvironment::ObjectsTestEnvironment()
 {
     RegisterScriptEngines();
     RegisterScriptObjects();
+    WireProgramLinks();
     CFolderLayout layout = CFolderLayout::Current();
     m_previousData = layout.data;
     m_previousTools = layout.tools;

@@ -1,5 +1,6 @@
 #include "ScriptUiTestSupport.h"
 
+#include "app/ProgramLinks.h"
 #include "base/FolderLayout.h"
 #include "base/MainFrameLink.h"
 #include "base/ScriptArguments.h"
@@ -45,6 +46,8 @@ ScriptUiFixture::ScriptUiFixture()
     });
     SetMainFrameShuttingDown(false);
     m_frame = std::make_unique<CMainFrame>(m_profile, m_preferences, m_dir.filePath(u"Output"_s));
+    WireProgramLinks();
+    WireMainFrameLinks(*m_frame);
     m_frame->resize(900, 600);
     m_frame->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(m_frame.get()));

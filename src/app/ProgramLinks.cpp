@@ -1,0 +1,152 @@
+#include "app/ProgramLinks.h"
+
+#include "base/BaseLinks.h"
+#include "base/FileChoosers.h"
+#include "base/IdeMessages.h"
+#include "base/MainFrameLink.h"
+#include "documents/DocManager.h"
+#include "documents/DocumentLinks.h"
+#include "editor/EditorLinks.h"
+#include "languages/ColorClassPalette.h"
+#include "languages/ColorClassTable.h"
+#include "languages/EditorColoring.h"
+#include "languages/KeywordFiles.h"
+#include "languages/LanguageLinks.h"
+#include "languages/TemplateLanguage.h"
+#include "mainframe/MDITabClient.h"
+#include "mainframe/MainFrame.h"
+#include "scripthost/ScriptHostLinks.h"
+#include "scripting/objects/Command.h"
+#include "scripting/objects/Editor.h"
+#include "scripting/objects/Host.h"
+#include "scripting/objects/ObjectLinks.h"
+#include "scripting/objects/Range.h"
+#include "scripting/objects/ScriptGlobals.h"
+#include "scripting/objects/ScriptObjects.h"
+#include "scripting/objects/SyntaxColorScript.h"
+#include "scripting/objects/Tag.h"
+#include "scripting/ui/ScriptUi.h"
+#include "tools/MacroRecorder.h"
+
+#include <QPointer>
+
+namespace {
+
+// Asks for a missing named folder in the main window, from whichever thread
+// expands the name; nothing when there is no main window to ask.
+std::optional<QString> ChooseAliasFolder(const QString& message)
+{
+    if (!HasMainFrame())
+        return std::nullopt;
+    CChooseDirectoryRequest request;
+    request.title = message;
+    const auto answer
+        = SendMainFrameMessage(WM_IDE_CHOOSE_DIRECTORY, 0, reinterpret_cast<platform::LParam>(&request));
+    return answer != 0 ? request.result : QString();
+}
+
+QString ActiveDocumentPath()
+{
+    const CDocument* document = CLanternDocManager::ActiveDocument();
+    return document ? document->GetPathName() : QString();
+}
+
+bool RunKeywordContext(QStringView word, int colorClass)
+{
+    const CColorClass* found = ColorClassTable().ById(ColorClassId(colorClass));
+    return found && RunKeywordContextScript(word, *found);
+}
+
+} // namespace
+
+void WireProgramLinks()
+{
+    CBaseLinks base = BaseLinks();
+    base.chooseAliasFolder = &ChooseAliasFolder;
+    base.activeDocumentPath = &ActiveDocumentPath;
+    // Not wired yet: the document kinds' tab sizes (templateTabSize) and the
+    // default-folder event script (defaultFolderEvent, defaultFolderNotify).
+    SetBaseLinks(std::move(base));
+
+    CScriptHostLinks scriptHost;
+    scriptHost.makeHost = [](CScriptSite& site) { return platform::DispatchPtr(new CXHost(&site)); };
+    scriptHost.freeScriptTables = [] {
+        FreeScriptUiTables();
+        FreeScriptObjectTables();
+    };
+    scriptHost.scriptChanged = [](const QString& path) {
+        if (CLanternDocManager* manager = CLanternDocManager::Instance())
+            manager->ScriptChanged(path);
+    };
+    scriptHost.activeRecorder = []() -> IDoCommandRecorder* { return CMacroRecorder::Active(); };
+    SetScriptHostLinks(std::move(scriptHost));
+
+    CDocumentLinks documents = DocumentLinks();
+    documents.makeEditorObject = &MakeEditorObject;
+    SetDocumentLinks(std::move(documents));
+
+    CEditorLinks editor = EditorLinks();
+    editor.makeRootTag = &MakeDocumentRootTag;
+    editor.buildGenericScanner = [](CGenericEdit& view) { BuildGenericScanner(view, view.Rules()); };
+    editor.bindKeyword = &BindGenericKeyword;
+    editor.colorClassName = &ColorClassNameById;
+    editor.isKeywordClass = &IsKeywordFileClass;
+    editor.palette = std::make_shared<CColorClassPalette>();
+    editor.scriptGlobal = &GetGlobalDispatch;
+    editor.makeMenuObject = &MakeMenuObject;
+    editor.makeRangeObject
+        = [](CTextPos start, CTextPos end) { return platform::DispatchPtr(new CXRange(start, end)); };
+    editor.makeTagObject = [](CSyntaxTag* tag) { return platform::DispatchPtr(new CXTag(tag)); };
+    editor.runKeywordContext = &RunKeywordContext;
+    editor.macroRecorder = []() -> CMacroRecorderSink* { return CMacroRecorder::Active(); };
+    // Not wired yet: the named alerts (showAlert), whose dialog is still to come.
+    SetEditorLinks(std::move(editor));
+
+    CLanguageLinks languages;
+    languages.makeSyntaxColorHook = &MakeScriptSyntaxColorHook;
+    SetLanguageLinks(std::move(languages));
+}
+
+void WireMainFrameLinks(CMainFrame& frame)
+{
+    const QPointer<CMainFrame> window(&frame);
+
+    CDocumentLinks documents = DocumentLinks();
+    documents.documentArea = [window]() -> QMdiArea* { return window ? window->DocumentArea() : nullptr; };
+    documents.currentTab = [window] { return window ? window->CommandTabIndex() : -1; };
+    documents.moveTab = [window](int from, int to) {
+        if (window)
+            window->MoveMDITab(from, to);
+    };
+    documents.sortTabs = [window] {
+        if (window)
+            window->TabClient().SortTabs();
+    };
+    SetDocumentLinks(std::move(documents));
+
+    CEditorLinks editor = EditorLinks();
+    editor.updateContextMenu = [window](QMenu* menu) {
+        if (window)
+            window->Router().UpdateMenu(menu);
+    };
+    editor.runContextMenuCommand = [window](int id) { return window && window->Router().Execute(id); };
+    editor.overwriteModeChanged = [window](bool on) {
+        if (window)
+            window->SetStatusPaneEnabled(6, on);
+    };
+    SetEditorLinks(std::move(editor));
+
+    CObjectLinks objects;
+    objects.mainCommands = [window] {
+        return window ? window->ScriptCommands().CommandsById()
+                      : std::vector<platform::DispatchRef<CXCommand>>();
+    };
+    SetObjectLinks(std::move(objects));
+}
+
+void WireIdleWork(std::function<bool(int count)> idle)
+{
+    CBaseLinks base = BaseLinks();
+    base.idle = std::move(idle);
+    SetBaseLinks(std::move(base));
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/automation/DispatchRef.h"
+
+#include <functional>
+
+class CEditorsView;
+class QMdiArea;
+
+// What the documents and their views reach of the layers above them: the
+// main window's document area and window tabs, and the script objects that
+// stand for views. The program's wiring (app/ProgramLinks.cpp) sets them at
+// start-up, and tests set theirs through the same call. A link left empty
+// answers as if the part above were missing: no area (documents open without
+// frames), no window-tab commands, no script object. UI thread only.
+struct CDocumentLinks {
+    // The main window's area for document frames; null while there is none.
+    std::function<QMdiArea*()> documentArea;
+    // The window tabs: the tab a command acts on (-1 when none), moving a tab
+    // (-1 or past the last: to the end), sorting them.
+    std::function<int()> currentTab;
+    std::function<void(int from, int to)> moveTab;
+    std::function<void()> sortTabs;
+    // The script editor object of a view.
+    std::function<platform::DispatchPtr(CEditorsView& view)> makeEditorObject;
+};
+
+void SetDocumentLinks(CDocumentLinks links);
+const CDocumentLinks& DocumentLinks();

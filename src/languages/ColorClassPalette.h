@@ -6,7 +6,7 @@
 // built-in classes for the named uses, each run's class for its text or
 // fill, the selection colours and the editor font kept beside the classes.
 // "Style on" off is the editor's business (it asks for plain colours then).
-// Registered once at start-up (SetEditorPalette); reads the table at every
+// The editor's palette from start-up (the editor's links); reads the table at every
 // paint, so changed colours show at the next paint. UI thread only.
 class CColorClassPalette : public CEditorPalette {
 public:

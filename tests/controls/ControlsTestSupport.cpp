@@ -46,15 +46,16 @@ ControlsScriptScope::ControlsScriptScope()
     m_previousTools = layout.tools;
     layout.tools = m_tools.path();
     CFolderLayout::Publish(layout);
-    SetScriptHostLinks(
-        { .makeHost = [](CScriptSite&) { return platform::DispatchPtr(new CXControlsTestHost); } });
+    CScriptHostLinks links = m_previousLinks;
+    links.makeHost = [](CScriptSite&) { return platform::DispatchPtr(new CXControlsTestHost); };
+    SetScriptHostLinks(links);
     TakeOutputs();
 }
 
 ControlsScriptScope::~ControlsScriptScope()
 {
     DeleteAllScriptCacheEntries();
-    SetScriptHostLinks({});
+    SetScriptHostLinks(m_previousLinks);
     CFolderLayout layout = CFolderLayout::Current();
     layout.tools = m_previousTools;
     CFolderLayout::Publish(layout);

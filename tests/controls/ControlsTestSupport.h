@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scripthost/ScriptHostLinks.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -19,4 +21,5 @@ public:
 private:
     QTemporaryDir m_tools;
     QString m_previousTools;
+    const CScriptHostLinks m_previousLinks = ScriptHostLinks();
 };

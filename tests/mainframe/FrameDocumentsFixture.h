@@ -14,9 +14,8 @@
 #include <memory>
 
 // A shown main window with the document manager, its built-in templates and
-// the program's links:
-// real files open into real document windows, and keys and clicks reach them
-// as the user's would.
+// the program's links: real files open into real document windows, and keys
+// and clicks reach them as the user's would.
 class FrameDocumentsFixture : public DocumentTest {
 protected:
     void SetUp() override

@@ -86,8 +86,9 @@ ScriptHostScope::ScriptHostScope(const QString& tools)
     m_previousTools = layout.tools;
     layout.tools = tools;
     CFolderLayout::Publish(layout);
-    SetScriptHostLinks(
-        { .makeHost = [](CScriptSite&) { return platform::DispatchPtr(new CXFrameTestHost); } });
+    CScriptHostLinks links = m_previousLinks;
+    links.makeHost = [](CScriptSite&) { return platform::DispatchPtr(new CXFrameTestHost); };
+    SetScriptHostLinks(links);
     std::lock_guard lock(g_lock);
     g_outputs.clear();
 }
@@ -95,7 +96,7 @@ ScriptHostScope::ScriptHostScope(const QString& tools)
 ScriptHostScope::~ScriptHostScope()
 {
     DeleteAllScriptCacheEntries();
-    SetScriptHostLinks({});
+    SetScriptHostLinks(m_previousLinks);
     CFolderLayout layout = CFolderLayout::Current();
     layout.tools = m_previousTools;
     CFolderLayout::Publish(layout);

@@ -3,6 +3,7 @@
 #include "base/MainFrameLink.h"
 #include "mainframe/MainFrame.h"
 #include "platform/Profile.h"
+#include "scripthost/ScriptHostLinks.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -42,4 +43,5 @@ public:
 
 private:
     QString m_previousTools;
+    const CScriptHostLinks m_previousLinks = ScriptHostLinks();
 };

@@ -6,7 +6,6 @@
 #include "EditorObjectsFixture.h"
 #include "editor/EditorContextMenu.h"
 #include "languages/ColorClassTable.h"
-#include "languages/EditorColoring.h"
 #include "languages/ScriptEdit.h"
 #include "text/ColorRun.h"
 
@@ -25,8 +24,6 @@ ColorClassId ClassAt(CSourceDoc& document, int line, int column)
 
 TEST_F(EditorObjects, ScriptFilesColourTheirScriptRegionsAndRunFromTheirEditor)
 {
-    ColorClassTable().DefineBuiltInClasses();
-    RegisterEditorColoring();
     const QString text = u"!!script\n"
                          "function DoCommand() { log(\"ran\"); }\n"
                          "function log(s) { setGlobal(\"log\", getGlobal(\"log\", \"\") + s + \"\\n\"); }\n"
@@ -79,8 +76,6 @@ TEST_F(EditorObjects, ScriptFilesColourTheirScriptRegionsAndRunFromTheirEditor)
 
 TEST_F(EditorObjects, ALowerCaseMarkerOpensAScriptRegionToo)
 {
-    ColorClassTable().DefineBuiltInClasses();
-    RegisterEditorColoring();
     CSourceDoc* document
         = OpenFile(u"lower.script"_s, "!!script language = VBScript\n!!/Script\n!!SCRIPT\nx = \"s\"\n");
     ASSERT_NE(ViewOf(document), nullptr);

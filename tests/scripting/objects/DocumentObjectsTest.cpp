@@ -139,8 +139,6 @@ log("gone " + tag.getTagName() + " " + tag.range + " " + tag.getParent());
 
 TEST_F(EditorObjects, TagParentSkipsElementsClosedBeforeTheTag)
 {
-    ColorClassTable().DefineBuiltInClasses();
-    RegisterEditorColoring();
     CSourceDoc* document
         = OpenFile(u"rows.html"_s, "<table>\n<tr><td>x</td></tr>\n<tr><td>y</td></tr>\n</table>\n");
     CSourceEdit* view = ViewOf(document);

@@ -327,6 +327,12 @@ HResult CScriptSite::ForceStopScript()
     return S_OK;
 }
 
+CTrackedJob* CScriptSite::RunningJob() const
+{
+    std::lock_guard guard(TrackedJobLock());
+    return m_runningEntry;
+}
+
 bool CScriptSite::Interrupt()
 {
     return Succeeded(ForceStopScript());

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CRunningScriptEntry;
+class CTrackedJob;
 
 // What a site tells its Host object (implemented by the Host's module): the
 // site is going, so the Host must not reach it any more.
@@ -71,6 +72,9 @@ public:
     void RunOnThread(const QString& functionName, int argument, const platform::Variant* variant);
     // Stops a started script; writes "Script terminated by user".
     platform::HResult ForceStopScript();
+    // The live-job entry while the site runs on a worker thread of its own
+    // (RunOnThread), else null.
+    CTrackedJob* RunningJob() const;
 
     // The engine when it has reached the connected state (functions callable).
     platform::ScriptEngine* ConnectedEngine() const;

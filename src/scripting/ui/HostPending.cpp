@@ -5,11 +5,6 @@
 
 using namespace platform;
 
-Variant CScriptUiMembers::NewProgressBar(const DispatchRef<CScriptSite>&, const QString&, const Variant&,
-    const Variant&, const Variant&, const Variant&)
-{
-    return {};
-}
 Variant CScriptUiMembers::ChooseFindParameters(
     const QString&, const Variant&, const Variant&, const Variant&, const Variant&, const Variant&)
 {

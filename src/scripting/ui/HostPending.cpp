@@ -15,16 +15,6 @@ Variant CScriptUiMembers::ChooseReplaceParameters(
 {
     return {};
 }
-Variant CScriptUiMembers::ChooseFromList(
-    const QString&, const Variant&, const Variant&, const Variant&, const Variant&)
-{
-    return {};
-}
-Variant CScriptUiMembers::ChooseItem(
-    const QString&, const QString&, const Variant&, const Variant&, const Variant&, const Variant&)
-{
-    return {};
-}
 Variant CScriptUiMembers::ChooseOptions(const QString&, const QString&, const Variant&, const Variant&,
     const Variant&, const Variant&, const Variant&, const Variant&)
 {

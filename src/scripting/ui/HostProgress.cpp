@@ -11,7 +11,7 @@ Variant CScriptUiMembers::NewProgressBar(const DispatchRef<CScriptSite>& owner, 
     const Variant& message, const Variant& low, const Variant& high, const Variant& step)
 {
     const DispatchRef<CXProgressBar> bar(new CXProgressBar);
-    bar->Open(owner->RunningJob(), VariantToText(QString(), message), title, VariantToInt(low, 0), VariantToInt(high, 100),
-        VariantToInt(step, 10));
+    bar->Open(owner->RunningJob(), VariantToText(QString(), message), title, VariantToInt(low, 0),
+        VariantToInt(high, 100), VariantToInt(step, 10));
     return Variant(DispatchPtr(bar));
 }

@@ -27,8 +27,8 @@ public:
 
     // Makes the hidden window with its caption, text, range and step (a
     // range only when low < high, a step only when above 0).
-    void Open(CTrackedJob* ownerJob, const QString& message, const QString& title, int low,
-        int high, int step);
+    void Open(
+        CTrackedJob* ownerJob, const QString& message, const QString& title, int low, int high, int step);
 
     // Script members.
     void Show();

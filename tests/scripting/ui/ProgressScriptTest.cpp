@@ -66,7 +66,8 @@ TEST_F(ScriptProgress, JScriptStepsAndMovesAHiddenBarThatGoesWithItsObject)
     EXPECT_EQ(dialog->High(), 100) << "setRange(5, 5) changed nothing";
     EXPECT_EQ(dialog->Position(), 35);
     EXPECT_EQ(dialog->Step(), 5);
-    EXPECT_FALSE(dialog->findChild<QPushButton*>()->isEnabled()) << "a script that is no job cannot be cancelled";
+    EXPECT_FALSE(dialog->findChild<QPushButton*>()->isEnabled())
+        << "a script that is no job cannot be cancelled";
     site.Reset();
     SetScriptGlobal(u"bar"_s, Variant());
     MessageHub::PumpPending();

@@ -37,7 +37,8 @@ CChooseListDialog::CChooseListDialog(QWidget* owner, Mode mode, const QString& c
     setObjectName(u"ChooseList"_s);
     setWindowTitle(caption.isEmpty() ? u"Choose List"_s : caption);
     m_list->setObjectName(u"ChooseListRows"_s);
-    m_list->setSelectionMode(Several() ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    m_list->setSelectionMode(
+        Several() ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     if (mode == Mode::SeveralSorted || mode == Mode::OneSorted || mode == Mode::Simple) {
         std::stable_sort(rows.begin(), rows.end(),

@@ -1,15 +1,16 @@
 // The Host's list choosers: chooseFromList and chooseItem show a script
 // list's items (as their display function or their own text gives them) in
-// the Choose List dialog and hand back copies of the chosen items.
+// the Choose List dialog and hand back copies of the chosen items;
+// chooseOptions shows them as check boxes and hands back their states.
 
 #include "base/OutputWriter.h"
 #include "base/ScriptArguments.h"
 #include "controls/ChooseListDialog.h"
 #include "scripting/objects/List.h"
+#include "scripting/ui/ChooseOptionsDialog.h"
 #include "scripting/ui/ScriptChoosers.h"
 #include "scripting/ui/ScriptUiMembers.h"
 #include "scripting/ui/UiThread.h"
-
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -41,8 +42,8 @@ std::vector<Variant> Choose(Mode mode, const QString& caption, const QString& pr
 
 } // namespace
 
-Variant CScriptUiMembers::ChooseFromList(const QString& label, const Variant& list, const Variant& displayFunction,
-    const Variant& multiple, const Variant& sorted)
+Variant CScriptUiMembers::ChooseFromList(const QString& label, const Variant& list,
+    const Variant& displayFunction, const Variant& multiple, const Variant& sorted)
 {
     auto* items = static_cast<CXList*>(
         RequireObjectParameter(u"2"_s, list, CXList::classCXList, u"Host.chooseFromList()"_s));
@@ -74,4 +75,34 @@ Variant CScriptUiMembers::ChooseItem(const QString& caption, const QString& labe
     const std::vector<Variant> chosen
         = Choose(mode, caption, label, *items, displayFunction, VariantToInt(initialIndex, -1));
     return chosen.empty() ? Variant() : chosen.front();
+}
+
+Variant CScriptUiMembers::ChooseOptions(const QString& caption, const QString& label, const Variant& items,
+    const Variant& checks, const Variant& handlers, const Variant& multiple, const Variant& auxLabel,
+    const Variant& auxHandler)
+{
+    CChooseOptionsDialog::Setup setup;
+    setup.items = static_cast<CXList*>(
+        RequireObjectParameter(u"3"_s, items, CXList::classCXList, u"chooseOptions()"_s));
+    setup.caption = caption;
+    setup.prompt = label;
+    setup.checks = VariantToObjectOf<CXList>(checks, CXList::classCXList);
+    setup.handlers = VariantToObjectOf<CXList>(handlers, CXList::classCXList);
+    setup.several = VariantToBool(multiple, true);
+    setup.auxLabel = VariantToText(QString(), auxLabel);
+    setup.auxHandler = FunctionArgument(auxHandler);
+    std::vector<bool> checked;
+    bool confirmed = false;
+    OnUi([&] {
+        CChooseOptionsDialog dialog(ScriptDialogOwner(), setup);
+        confirmed = dialog.exec() == QDialog::Accepted;
+        checked = dialog.Checks();
+    });
+    PumpUiMessages();
+    if (!confirmed)
+        return {};
+    const DispatchRef<CXList> result(new CXList);
+    for (bool on : checked)
+        result->AddTailVariant(Variant(on));
+    return Variant(DispatchPtr(result));
 }

@@ -15,11 +15,6 @@ Variant CScriptUiMembers::ChooseReplaceParameters(
 {
     return {};
 }
-Variant CScriptUiMembers::ChooseOptions(const QString&, const QString&, const Variant&, const Variant&,
-    const Variant&, const Variant&, const Variant&, const Variant&)
-{
-    return {};
-}
 Variant CScriptUiMembers::EditList(const QString&, const QString&, const Variant&, const Variant&,
     const Variant&, const Variant&, const Variant&, const Variant&, const Variant&, const Variant&,
     const Variant&)

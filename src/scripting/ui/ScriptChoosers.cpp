@@ -42,5 +42,6 @@ QWidget* ScriptDialogOwner()
 {
     if (QWidget* active = QApplication::activeWindow())
         return active;
-    return HasMainFrame() ? MainFrameRequests().FramePartWidget(CMainFrameRequests::FramePart::Main) : nullptr;
+    return HasMainFrame() ? MainFrameRequests().FramePartWidget(CMainFrameRequests::FramePart::Main)
+                          : nullptr;
 }

@@ -8,6 +8,7 @@ CLineText::CLineText(const CTextLine* line)
 {
     if (!line || line->Length() == 0)
         return;
+    m_line = line;
     const CStoredText stored = line->Stored();
     m_size = stored.length;
     m_gapStart = stored.gapStart;

@@ -33,8 +33,11 @@ public:
     }
     bool IsLatin1() const noexcept { return m_latin1 != nullptr; }
     QString Mid(int from, int count) const;
+    // The line read, null for a view of a string.
+    const CTextLine* Line() const noexcept { return m_line; }
 
 private:
+    const CTextLine* m_line = nullptr;
     const char* m_latin1 = nullptr;
     const char16_t* m_utf16 = nullptr;
     int m_size = 0;

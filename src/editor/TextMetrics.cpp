@@ -1,6 +1,7 @@
 #include "editor/TextMetrics.h"
 
 #include "base/HelperPreferences.h"
+#include "editor/LineCheckpoints.h"
 
 #include <QColor>
 #include <QHash>
@@ -14,6 +15,8 @@ struct CTextMetrics::Cache {
     std::vector<qint16> advance = std::vector<qint16>(0x10000, -1);
     std::vector<quint8> inFont = std::vector<quint8>(0x10000, 0);
     QHash<char32_t, int> pairs;
+    // Pixels along long lines, one kind of distance per tab width.
+    CLineCheckpoints checkpoints;
 };
 
 namespace {
@@ -165,10 +168,20 @@ int WalkCells(
 
 } // namespace
 
+CLineCheckpoints::Walk CTextMetrics::PixelWalk(const CLineText& text, int tabPixels) const
+{
+    return [this, &text, tabPixels](int from, int to, int x) {
+        return WalkCells(*this, text, from, to, x, tabPixels, [](int, int, int, int) { return true; });
+    };
+}
+
 int CTextMetrics::XOfOffset(const CLineText& text, int offset, int tabPixels) const
 {
     offset = std::clamp(offset, 0, text.Size());
-    return WalkCells(*this, text, 0, offset, 0, tabPixels, [](int, int, int, int) { return true; });
+    const CLineCheckpoints::Mark mark
+        = m_cache->checkpoints.AtOrBefore(text, offset, tabPixels, PixelWalk(text, tabPixels));
+    return WalkCells(
+        *this, text, mark.offset, offset, mark.distance, tabPixels, [](int, int, int, int) { return true; });
 }
 
 int CTextMetrics::XAfter(const CLineText& text, int from, int to, int x, int tabPixels) const
@@ -183,13 +196,17 @@ int CTextMetrics::OffsetAtX(const CLineText& text, int h, int tabPixels) const
     if (h <= 0)
         return 0;
     int answer = text.Size();
-    WalkCells(*this, text, 0, text.Size(), 0, tabPixels, [&](int offset, int length, int x, int width) {
-        if (h >= x + width)
-            return true;
-        // The nearer edge; a tie goes to the later one.
-        answer = h - x < x + width - h ? offset : offset + length;
-        return false;
-    });
+    // The cells before the mark all end at or before h.
+    const CLineCheckpoints::Mark mark
+        = m_cache->checkpoints.AtOrBeforeDistance(text, h, tabPixels, PixelWalk(text, tabPixels));
+    WalkCells(*this, text, mark.offset, text.Size(), mark.distance, tabPixels,
+        [&](int offset, int length, int x, int width) {
+            if (h >= x + width)
+                return true;
+            // The nearer edge; a tie goes to the later one.
+            answer = h - x < x + width - h ? offset : offset + length;
+            return false;
+        });
     return answer;
 }
 
@@ -213,8 +230,20 @@ int CTextMetrics::DrawText(
     };
     // Tab stops count from column 0, so the walk runs in column-0 coordinates.
     const int shift = span.columnZeroX;
-    const int end = WalkCells(*this, text, span.from, span.to, span.x - shift, span.tabPixels,
-        [&](int offset, int length, int x, int width) {
+    // Far along a long line the walk starts at the last mark left of the
+    // clip: the cells before it would only be skipped.
+    int from = span.from;
+    int fromX = span.x - shift;
+    if (span.clipLeft - shift > fromX) {
+        const CLineCheckpoints::Mark mark = m_cache->checkpoints.AtOrBeforeDistance(
+            text, span.clipLeft - shift, span.tabPixels, PixelWalk(text, span.tabPixels));
+        if (mark.offset > from && mark.offset < span.to) {
+            from = mark.offset;
+            fromX = mark.distance;
+        }
+    }
+    const int end = WalkCells(
+        *this, text, from, span.to, fromX, span.tabPixels, [&](int offset, int length, int x, int width) {
             x += shift;
             if (x >= span.clipRight) {
                 return false;
@@ -249,11 +278,12 @@ int CTextMetrics::DrawText(
     return end + shift;
 }
 
-int CharToColumn(const CLineText& text, int count, int tabWidth) noexcept
+namespace {
+
+// The display column after text[from, to) when text[from] is at `column`.
+int ColumnsAfter(const CLineText& text, int from, int to, int column, int tabWidth) noexcept
 {
-    count = std::clamp(count, 0, text.Size());
-    int column = 0;
-    for (int i = 0; i < count; ++i) {
+    for (int i = from; i < to; ++i) {
         const char16_t c = text.At(i);
         if (c == u'\t')
             column = tabWidth > 0 ? (column / tabWidth + 1) * tabWidth : column + 1;
@@ -263,10 +293,35 @@ int CharToColumn(const CLineText& text, int count, int tabWidth) noexcept
     return column;
 }
 
-int ColumnToChar(const CLineText& text, int column, int tabWidth) noexcept
+CLineCheckpoints& ColumnCheckpoints()
 {
-    int running = 0;
-    for (int i = 0; i < text.Size(); ++i) {
+    static CLineCheckpoints checkpoints;
+    return checkpoints;
+}
+
+CLineCheckpoints::Walk ColumnWalk(const CLineText& text, int tabWidth)
+{
+    return [&text, tabWidth](
+               int from, int to, int column) { return ColumnsAfter(text, from, to, column, tabWidth); };
+}
+
+} // namespace
+
+int CharToColumn(const CLineText& text, int count, int tabWidth)
+{
+    count = std::clamp(count, 0, text.Size());
+    const CLineCheckpoints::Mark mark
+        = ColumnCheckpoints().AtOrBefore(text, count, tabWidth, ColumnWalk(text, tabWidth));
+    return ColumnsAfter(text, mark.offset, count, mark.distance, tabWidth);
+}
+
+int ColumnToChar(const CLineText& text, int column, int tabWidth)
+{
+    // Columns rise with every unit counted, so no offset before the mark reaches the column.
+    const CLineCheckpoints::Mark mark
+        = ColumnCheckpoints().AtOrBeforeDistance(text, column, tabWidth, ColumnWalk(text, tabWidth));
+    int running = mark.distance;
+    for (int i = mark.offset; i < text.Size(); ++i) {
         const char16_t c = text.At(i);
         if (QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(text.At(i - 1)))
             continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/LineCheckpoints.h"
 #include "editor/LineText.h"
 
 #include <QFont>
@@ -73,6 +74,9 @@ public:
     struct Cache;
 
 private:
+    // Walks cells as XAfter does, for the checkpoints of long lines.
+    CLineCheckpoints::Walk PixelWalk(const CLineText& text, int tabPixels) const;
+
     QFont m_font;
     QFontMetrics m_metrics;
     int m_height = 0;
@@ -83,6 +87,6 @@ private:
 
 // Display columns: a tab advances to the next multiple of the tab width, a
 // surrogate pair counts one column, every other unit one.
-int CharToColumn(const CLineText& text, int count, int tabWidth) noexcept;
+int CharToColumn(const CLineText& text, int count, int tabWidth);
 // The first offset at or past the column, or the text's length.
-int ColumnToChar(const CLineText& text, int column, int tabWidth) noexcept;
+int ColumnToChar(const CLineText& text, int column, int tabWidth);

@@ -243,6 +243,8 @@ private:
         line.m_text = 0;
         line.m_flags = CTextLine::LoadedRecordFlag | CTextLine::ExpandedFlag | CTextLine::Latin1Flag;
         line.SetLength(int(length));
+        if (length >= CTextLine::GapLength)
+            CTextLine::LongTextStored();
         if (length > m_index.m_maxLineLength)
             m_index.m_maxLineLength = int(length) + 100;
         if (m_stream) {

@@ -23,7 +23,7 @@ constexpr int MinGapUnits = 512;
 
 template <typename Unit> Unit* UnitsAfterHead(char* slot) noexcept
 {
-    return reinterpret_cast<Unit*>(slot + sizeof(CTextGap));
+    return reinterpret_cast<Unit*>(slot + GapHeadBytes);
 }
 
 bool FitsLatin1(QStringView text) noexcept
@@ -93,7 +93,7 @@ CStoredText CTextLine::Stored() const noexcept
         const CTextGap gap = GapOf(stored.data);
         stored.gapStart = int(gap.start);
         stored.gapUnits = int(gap.units);
-        stored.data += sizeof(CTextGap);
+        stored.data += GapHeadBytes;
     }
     return stored;
 }
@@ -107,7 +107,7 @@ void CTextLine::MoveGap(int offset) const noexcept
     if (to == gap.start)
         return;
     const std::size_t width = IsLatin1() ? 1 : 2;
-    char* data = slot + sizeof(CTextGap);
+    char* data = slot + GapHeadBytes;
     if (to < gap.start)
         std::memmove(data + (to + gap.units) * width, data + to * width, (gap.start - to) * width);
     else
@@ -140,7 +140,7 @@ std::size_t CTextLine::SlotBytes() const noexcept
     if (!(m_flags & GapFlag))
         return TextBytes();
     const CTextGap gap = GapOf(CTextHeap::Instance().Data(m_text));
-    return sizeof(CTextGap) + (std::size_t(Length()) + gap.units) * (IsLatin1() ? 1 : 2);
+    return GapHeadBytes + (std::size_t(Length()) + gap.units) * (IsLatin1() ? 1 : 2);
 }
 
 void CTextLine::ReleaseText() noexcept
@@ -188,6 +188,8 @@ void CTextLine::StoreText(QStringView text)
     m_text = slot;
     SetLength(int(text.size()));
     SetFlag(Latin1Flag, latin1);
+    if (text.size() >= GapLength)
+        LongTextStored();
 }
 
 void CTextLine::StoreText(QLatin1StringView text)
@@ -201,6 +203,8 @@ void CTextLine::StoreText(QLatin1StringView text)
     ReleaseText();
     m_text = slot;
     SetLength(int(text.size()));
+    if (text.size() >= GapLength)
+        LongTextStored();
 }
 
 void CTextLine::ReplaceUnits(int offset, int removed, QStringView inserted)
@@ -228,7 +232,7 @@ void CTextLine::ReplaceUnits(int offset, int removed, QStringView inserted)
         return StoreWithGap(offset, removed, inserted, latin1);
     // The removed units follow the gap once it starts at the offset.
     MoveGap(offset);
-    char* data = slot + sizeof(CTextGap);
+    char* data = slot + GapHeadBytes;
     if (latin1) {
         std::transform(
             inserted.begin(), inserted.end(), data + offset, [](QChar c) { return char(c.unicode()); });
@@ -240,6 +244,7 @@ void CTextLine::ReplaceUnits(int offset, int removed, QStringView inserted)
     SetGap(slot,
         { gap.start + quint32(inserted.size()), gap.units + quint32(removed) - quint32(inserted.size()) });
     SetLength(int(newLength));
+    LogChange(offset);
 }
 
 void CTextLine::StoreWithGap(int offset, int removed, QStringView inserted, bool latin1)
@@ -249,14 +254,19 @@ void CTextLine::StoreWithGap(int offset, int removed, QStringView inserted, bool
     const std::size_t width = latin1 ? 1 : 2;
     const int wanted = std::max(newLength / 16, MinGapUnits);
     CTextHeap& heap = CTextHeap::Instance();
-    const std::size_t asked = sizeof(CTextGap) + (std::size_t(newLength) + std::size_t(wanted)) * width;
+    const std::size_t asked = GapHeadBytes + (std::size_t(newLength) + std::size_t(wanted)) * width;
     // The slot's own rounding goes to the gap too; it is given back with
     // the size it was taken with, which the head and the length then say.
     const std::size_t bytes = std::size_t(CTextHeap::SlotUnits(asked)) * CTextHeap::Unit;
     const TextRef slot = heap.Alloc(bytes);
-    char* data = heap.Data(slot) + sizeof(CTextGap);
-    const auto gapUnits = quint32((bytes - sizeof(CTextGap)) / width - std::size_t(newLength));
+    char* data = heap.Data(slot) + GapHeadBytes;
+    const auto gapUnits = quint32((bytes - GapHeadBytes) / width - std::size_t(newLength));
     const CStoredText old = Stored();
+    CTextEditLog log {};
+    if (m_flags & GapFlag)
+        std::memcpy(&log, heap.Data(m_text) + sizeof(CTextGap), sizeof(log));
+    else
+        log.before = TextStamp();
     const int after = offset + int(inserted.size());
     if (latin1) {
         CopyStored(old, 0, offset, data);
@@ -272,7 +282,53 @@ void CTextLine::StoreWithGap(int offset, int removed, QStringView inserted, bool
     ReleaseText();
     m_text = slot;
     SetGap(heap.Data(slot), { quint32(after), gapUnits });
+    std::memcpy(heap.Data(slot) + sizeof(CTextGap), &log, sizeof(log));
     SetLength(newLength);
     SetFlag(Latin1Flag, latin1);
     SetFlag(GapFlag, true);
+    LogChange(offset);
+}
+
+void CTextLine::LogChange(int offset) noexcept
+{
+    char* head = CTextHeap::Instance().Data(m_text) + sizeof(CTextGap);
+    CTextEditLog log;
+    std::memcpy(&log, head, sizeof(log));
+    constexpr int last = CTextEditLog::Kept - 1;
+    if (log.stamps[last])
+        log.before = log.stamps[last];
+    std::copy_backward(log.stamps, log.stamps + last, log.stamps + last + 1);
+    std::copy_backward(log.offsets, log.offsets + last, log.offsets + last + 1);
+    log.stamps[0] = ++s_textClock;
+    log.offsets[0] = offset;
+    std::memcpy(head, &log, sizeof(log));
+}
+
+quint64 CTextLine::TextStamp() const noexcept
+{
+    if (m_flags & GapFlag) {
+        quint64 stamp;
+        std::memcpy(&stamp, CTextHeap::Instance().Data(m_text) + sizeof(CTextGap), sizeof(stamp));
+        return stamp;
+    }
+    return Length() >= GapLength ? s_plainStamp : 0;
+}
+
+int CTextLine::UnchangedBefore(quint64 stamp) const noexcept
+{
+    if (!stamp)
+        return 0;
+    if (!(m_flags & GapFlag))
+        return stamp == TextStamp() ? Length() : 0;
+    CTextEditLog log;
+    std::memcpy(&log, CTextHeap::Instance().Data(m_text) + sizeof(CTextGap), sizeof(log));
+    int unchanged = Length();
+    for (int i = 0; i < CTextEditLog::Kept && log.stamps[i]; ++i) {
+        if (log.stamps[i] == stamp)
+            return unchanged;
+        if (log.stamps[i] < stamp)
+            return 0;
+        unchanged = std::min(unchanged, int(log.offsets[i]));
+    }
+    return log.before == stamp ? unchanged : 0;
 }

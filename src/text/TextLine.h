@@ -64,6 +64,19 @@ struct CTextGap {
     quint32 start;
     quint32 units;
 };
+// After the gap, the head keeps the last changes of the text, so that a
+// reader that measured a long line learns which part of what it measured
+// still stands: the stamp each change gave the text, newest first (0 for
+// none), the first offset it touched, and the stamp the text had before the
+// oldest change kept.
+struct CTextEditLog {
+    static constexpr int Kept = 4;
+    quint64 stamps[Kept];
+    qint32 offsets[Kept];
+    quint64 before;
+};
+// Where the units of a slot with a gap start.
+inline constexpr std::size_t GapHeadBytes = sizeof(CTextGap) + sizeof(CTextEditLog);
 inline CTextGap GapOf(const char* slot) noexcept
 {
     CTextGap gap;
@@ -213,7 +226,7 @@ public:
             const CTextGap gap = GapOf(data);
             if (quint32(offset) >= gap.start)
                 offset += int(gap.units);
-            data += sizeof(CTextGap);
+            data += GapHeadBytes;
         }
         return IsLatin1() ? char16_t(uchar(data[offset])) : reinterpret_cast<const char16_t*>(data)[offset];
     }
@@ -229,6 +242,13 @@ public:
     // A line with a gap moves it to the end first, which changes no unit.
     QLatin1StringView Latin1View() const noexcept; // when IsLatin1()
     QStringView Utf16View() const noexcept; // when !IsLatin1()
+    // For readers that keep what they measured along a long line: a number
+    // that every change of the text of a line of GapLength units or more
+    // changes, never the same for two texts; 0 for a shorter line.
+    quint64 TextStamp() const noexcept;
+    // The offset before which the text is still what it was when it had
+    // `stamp`: the length when nothing changed, 0 when that is not known.
+    int UnchangedBefore(quint64 stamp) const noexcept;
 
     // ---- colour runs (TextLineRuns.cpp) ----
     CColorRun* ColorRuns(); // head of the text runs
@@ -393,6 +413,10 @@ private:
     void StoreWithGap(int offset, int removed, QStringView inserted, bool latin1);
     // Moves the gap of a line that has one so that it starts at `offset`.
     void MoveGap(int offset) const noexcept;
+    // Gives a new stamp to the text of a line with a gap, changed from `offset` on.
+    void LogChange(int offset) noexcept;
+    // A long line without a gap was given its text (loaded or stored whole).
+    static void LongTextStored() noexcept { s_plainStamp = ++s_textClock; }
     void TextChanged(int oldLength, CLineEditSite& editor);
     void DestroyTags() noexcept;
     int InsertUnits(QStringView text, int offset, CLineEditSite& editor, Recolor recolor);
@@ -406,6 +430,10 @@ private:
     static inline CTextLine* s_poolBase = nullptr;
     static inline std::uintptr_t s_sideDistance = 0; // the side array's address minus twice the pool's
     static inline std::uintptr_t s_rareDistance = 0; // the rare array's address minus the pool's
+    // Text stamps: the last one given, and the one every long line without
+    // a gap shares (any such line's text changing changes it for all).
+    static inline quint64 s_textClock = 0;
+    static inline quint64 s_plainStamp = 0;
 
     qint32 m_lineNumber; // position in document order; -1 before placement; in a pooled record, the free-list
                          // link

@@ -428,6 +428,9 @@ void RunRandomLineEdits(const QString& start)
     QString text = start;
     std::vector<ModelMarker> model;
     CRecordingSite site;
+    // What a reader measured earlier: the stamp and the text it had then.
+    quint64 seenStamp = line->TextStamp();
+    QString seenText = text;
     auto shift = [&](int offset, int delta) {
         std::vector<ModelMarker> kept;
         for (ModelMarker marker : model) {
@@ -479,6 +482,20 @@ void RunRandomLineEdits(const QString& start)
                 model.insert(at, { name, kind, character });
         }
         ASSERT_EQ(line->Text(), text) << "step " << step;
+        // A stamp tells a long line's changes apart, and what stands before
+        // the offset it reports is what the reader saw.
+        if (const quint64 stamp = line->TextStamp()) {
+            const int unchanged = line->UnchangedBefore(seenStamp);
+            ASSERT_LE(unchanged, std::min(text.size(), seenText.size())) << "step " << step;
+            ASSERT_EQ(QStringView(text).left(unchanged), QStringView(seenText).left(unchanged))
+                << "step " << step;
+            if (stamp == seenStamp)
+                ASSERT_EQ(text, seenText) << "step " << step;
+            if (random.bounded(8) == 0) {
+                seenStamp = stamp;
+                seenText = text;
+            }
+        }
         const int probe = int(random.bounded(text.size() + 1));
         ASSERT_EQ(line->CharAt(probe), probe < text.size() ? text[probe].unicode() : 0) << "step " << step;
         ASSERT_EQ(line->Mid(probe, 7), text.mid(probe, 7)) << "step " << step;
@@ -544,6 +561,15 @@ TEST(CTextLine, LongLoadedLineTypedIntoPastItsGapStaysWholeAndChecked)
         model.insert(middle + k, typed);
     }
     check("typed");
+    {
+        // A reader that measured the line learns that only what follows a key changed.
+        const quint64 stamp = line->TextStamp();
+        line->InsertChar(u'k', middle, 4, site, Recolor::Later);
+        model.insert(middle, u'k');
+        EXPECT_NE(line->TextStamp(), stamp);
+        EXPECT_EQ(line->UnchangedBefore(stamp), middle);
+        EXPECT_EQ(line->UnchangedBefore(line->TextStamp()), model.size());
+    }
     for (int k = 0; k < CTextLine::GapLength; ++k) {
         line->DeleteChar(site, middle + 10);
         model.remove(middle + 10, 1);

@@ -2,10 +2,10 @@
 
 #include "languages/ColorClass.h"
 #include "languages/KeywordMap.h"
+#include "languages/MarkupScanning.h"
 #include "languages/ScannerTags.h"
 #include "languages/WebKeywords.h"
 #include "languages/html/HtmlMarkupTags.h"
-#include "languages/html/MarkupCommon.h"
 #include "languages/script/JavaScriptIndent.h"
 #include "text/LineIndex.h"
 #include "text/ScanContext.h"
@@ -21,31 +21,8 @@ const RuntimeClass CHtmlJavaScriptTag::classCHtmlJavaScriptTag { "CHtmlJavaScrip
     RuntimeClass::NotSerializable, &CJavaScriptTagNode::classCJavaScriptTagNode, nullptr };
 const RuntimeClass CJspJavaTag::classCJspJavaTag { "CJspJavaTag", RuntimeClass::NotSerializable,
     &CHtmlJavaScriptTag::classCHtmlJavaScriptTag, nullptr };
-
-bool MatchPageCommentStart(QStringView text, QString& commentText, bool templateComment)
-{
-    commentText.clear();
-    for (const char16_t* opener : { u"<!--", u"<#--", u"<![CDATA[" }) {
-        const QStringView open(opener);
-        if ((templateComment || open != u"<#--") && text.startsWith(open)) {
-            commentText = open.toString();
-            return true;
-        }
-    }
-    return false;
-}
-
-bool MatchPageCommentCloser(QStringView text, QString& commentText)
-{
-    commentText.clear();
-    for (const char16_t* closer : { u"-->", u"]]>" }) {
-        if (text.startsWith(QStringView(closer))) {
-            commentText = QString::fromUtf16(closer);
-            return true;
-        }
-    }
-    return false;
-}
+const RuntimeClass CHtmlVBScriptCodeTag::classCHtmlVBScriptCodeTag { "CHtmlVBScriptCodeTag",
+    RuntimeClass::NotSerializable, &CVBScriptCodeTag::classCVBScriptCodeTag, nullptr };
 
 CSyntaxTag* CloseWithRegionEnd(CSyntaxTag* region, CScanContext& context, const QString& endText)
 {
@@ -190,4 +167,23 @@ CSyntaxTag* CJspJavaTag::CopyText(
             out += u"\r\n"_s;
     }
     return answer;
+}
+
+// ---- CHtmlVBScriptCodeTag ----
+
+bool CHtmlVBScriptCodeTag::MatchLineCommentStart(QStringView text, QString& commentText, bool)
+{
+    commentText.clear();
+    for (const char16_t* opener : { u"<!--", u"-->" }) {
+        if (text.startsWith(QStringView(opener))) {
+            commentText = QString::fromUtf16(opener);
+            return true;
+        }
+    }
+    return false;
+}
+
+CSyntaxTag* CHtmlVBScriptCodeTag::CreateCloseTag(CScanContext& context, bool)
+{
+    return CloseWithRegionEnd(this, context, m_endText);
 }

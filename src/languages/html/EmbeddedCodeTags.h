@@ -1,6 +1,7 @@
 #pragma once
 
 #include "languages/script/JavaScriptTag.h"
+#include "languages/script/VBScriptTag.h"
 
 class CKeywordMap;
 
@@ -65,11 +66,19 @@ public:
         CScanSite* editor, QString& out, quint32 flags, const CTextPos* from, const CTextPos* to) override;
 };
 
+// VBScript inside a page: only the apostrophe, "<!--" and "-->" start comments.
+class CHtmlVBScriptCodeTag : public CVBScriptCodeTag {
+public:
+    static const platform::RuntimeClass classCHtmlVBScriptCodeTag;
+    const platform::RuntimeClass& GetRuntimeClass() const override { return classCHtmlVBScriptCodeTag; }
+
+    using CVBScriptCodeTag::CVBScriptCodeTag;
+
+    bool MatchLineCommentStart(QStringView text, QString& commentText, bool atWordStart) override;
+    CSyntaxTag* CreateCloseTag(CScanContext& context, bool atInnerClose) override;
+};
+
 // The close of a page code region: the base close tag at the scan position,
 // then a region end there that steps over and colours the end text. Answers
 // the base close.
 CSyntaxTag* CloseWithRegionEnd(CSyntaxTag* region, CScanContext& context, const QString& endText);
-
-// "<!--" / "<![CDATA[" and "-->" / "]]>" at the start of a text.
-bool MatchPageCommentStart(QStringView text, QString& commentText, bool templateComment);
-bool MatchPageCommentCloser(QStringView text, QString& commentText);

@@ -2,8 +2,8 @@
 
 #include "languages/ColorClass.h"
 #include "languages/LanguageSite.h"
+#include "languages/MarkupScanning.h"
 #include "languages/ScannerTags.h"
-#include "languages/html/MarkupCommon.h"
 #include "languages/script/JavaScriptTag.h"
 #include "text/ScanContext.h"
 #include "text/ScanSite.h"

@@ -2,9 +2,8 @@
 
 #include "languages/ColorClass.h"
 #include "languages/KeywordMap.h"
+#include "languages/MarkupScanning.h"
 #include "languages/ScannerTags.h"
-#include "languages/html/EmbeddedCodeTags.h"
-#include "languages/html/MarkupCommon.h"
 #include "languages/script/JavaScriptIndent.h"
 #include "languages/script/JavaScriptTag.h"
 #include "languages/script/VBScriptIndent.h"
@@ -18,8 +17,6 @@ using platform::RuntimeClass;
 
 const RuntimeClass CVBScriptCodeTag::classCVBScriptCodeTag { "CVBScriptCodeTag",
     RuntimeClass::NotSerializable, &CSyntaxTag::classCSyntaxTag, nullptr };
-const RuntimeClass CHtmlVBScriptCodeTag::classCHtmlVBScriptCodeTag { "CHtmlVBScriptCodeTag",
-    RuntimeClass::NotSerializable, &CVBScriptCodeTag::classCVBScriptCodeTag, nullptr };
 
 CVBScriptCodeTag::CVBScriptCodeTag(
     CTextLine* line, int column, qint16 textLength, const CKeywordMap* keywordMap, QString endText)
@@ -93,21 +90,4 @@ int CVBScriptCodeTag::GetIndent(CScanSite* editor, const CTextPos*, CTextLine* l
         return ComputeVBScriptIndent(line, this, editor);
     const int width = editor ? editor->TabSettings().indentWidth : 4;
     return m_line ? IndentColumns(m_line->Text(), nullptr, width, false) : 0;
-}
-
-bool CHtmlVBScriptCodeTag::MatchLineCommentStart(QStringView text, QString& commentText, bool)
-{
-    commentText.clear();
-    for (const char16_t* opener : { u"<!--", u"-->" }) {
-        if (text.startsWith(QStringView(opener))) {
-            commentText = QString::fromUtf16(opener);
-            return true;
-        }
-    }
-    return false;
-}
-
-CSyntaxTag* CHtmlVBScriptCodeTag::CreateCloseTag(CScanContext& context, bool)
-{
-    return CloseWithRegionEnd(this, context, m_endText);
 }

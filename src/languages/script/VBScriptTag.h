@@ -6,8 +6,8 @@
 
 class CKeywordMap;
 
-// VBScript code: the root tag of a VBScript document, and (as
-// CHtmlVBScriptCodeTag) the code of VBScript blocks in pages. Its scan
+// VBScript code: the root tag of a VBScript document, and the base of the
+// code of VBScript blocks in pages. Its scan
 // colours keywords (looked up in lower case), strings that end with their
 // line, and comments; it indents through the VBScript line classifier.
 // Lives in the tag chain; UI thread only.
@@ -38,16 +38,4 @@ public:
 
     QString m_endText; // empty for a document's root
     const CKeywordMap* m_keywordMap;
-};
-
-// VBScript inside a page: only the apostrophe, "<!--" and "-->" start comments.
-class CHtmlVBScriptCodeTag : public CVBScriptCodeTag {
-public:
-    static const platform::RuntimeClass classCHtmlVBScriptCodeTag;
-    const platform::RuntimeClass& GetRuntimeClass() const override { return classCHtmlVBScriptCodeTag; }
-
-    using CVBScriptCodeTag::CVBScriptCodeTag;
-
-    bool MatchLineCommentStart(QStringView text, QString& commentText, bool atWordStart) override;
-    CSyntaxTag* CreateCloseTag(CScanContext& context, bool atInnerClose) override;
 };

@@ -3,7 +3,7 @@
 #include "languages/ColorClass.h"
 #include "languages/KeywordMap.h"
 #include "languages/LanguageSite.h"
-#include "languages/html/MarkupCommon.h"
+#include "languages/MarkupScanning.h"
 #include "languages/script/JavaScriptTag.h"
 #include "text/LineIndex.h"
 #include "text/ScanContext.h"

@@ -10,7 +10,7 @@ class CKeywordMap;
 class CScanContext;
 class CSyntaxTag;
 
-// Small pieces the page scanners share: the colour classes they paint with,
+// Small pieces the page and script scanners share: the colour classes they paint with,
 // name look-ups in a keyword map without building strings, and the tag-flag
 // bits of markup tags. UI thread only.
 
@@ -60,3 +60,9 @@ quint64 MarkupEpoch() noexcept;
 void MarkupChanged() noexcept;
 
 } // namespace markup
+
+// The comment marks of page text that script regions read as one-line
+// comments: "<!--", "<![CDATA[" (and "<#--" for templates) at the start
+// of a text, and "-->" / "]]>".
+bool MatchPageCommentStart(QStringView text, QString& commentText, bool templateComment);
+bool MatchPageCommentCloser(QStringView text, QString& commentText);

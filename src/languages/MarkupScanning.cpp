@@ -1,4 +1,4 @@
-#include "languages/html/MarkupCommon.h"
+#include "languages/MarkupScanning.h"
 
 #include "languages/ColorClassTable.h"
 #include "languages/KeywordMap.h"
@@ -147,3 +147,28 @@ void MarkupChanged() noexcept
 }
 
 } // namespace markup
+
+bool MatchPageCommentStart(QStringView text, QString& commentText, bool templateComment)
+{
+    commentText.clear();
+    for (const char16_t* opener : { u"<!--", u"<#--", u"<![CDATA[" }) {
+        const QStringView open(opener);
+        if ((templateComment || open != u"<#--") && text.startsWith(open)) {
+            commentText = open.toString();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MatchPageCommentCloser(QStringView text, QString& commentText)
+{
+    commentText.clear();
+    for (const char16_t* closer : { u"-->", u"]]>" }) {
+        if (text.startsWith(QStringView(closer))) {
+            commentText = QString::fromUtf16(closer);
+            return true;
+        }
+    }
+    return false;
+}

@@ -46,7 +46,8 @@ TEST_F(ScriptChooseOptions, OneAtATimeHandlersRenameTheirRowsAndCheckAllIgnoresT
         [](QDialog& dialog) {
             EXPECT_EQ(dialog.windowTitle(), u"Options"_s);
             EXPECT_EQ(Options(dialog)->item(2)->text(), u"gamma"_s);
-            EXPECT_EQ(States(dialog), (std::vector<bool> { true, false, false })) << "a check that is no boolean";
+            EXPECT_EQ(States(dialog), (std::vector<bool> { true, false, false }))
+                << "a check that is no boolean";
             QPushButton* aux = dialog.findChild<QPushButton*>(u"Aux"_s);
             EXPECT_TRUE(aux->isVisible());
             EXPECT_EQ(aux->text(), u"More"_s);
@@ -57,7 +58,8 @@ TEST_F(ScriptChooseOptions, OneAtATimeHandlersRenameTheirRowsAndCheckAllIgnoresT
             EXPECT_EQ(Options(dialog)->item(0)->text(), u"alpha!"_s) << "row 0's handler renamed it";
             EXPECT_EQ(States(dialog), (std::vector<bool> { false, false, false }));
             Toggle(dialog, 1);
-            QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            QTest::mouseClick(
+                dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
         },
         [](QDialog& dialog) {
             EXPECT_EQ(dialog.windowTitle(), u"Choose Options"_s);

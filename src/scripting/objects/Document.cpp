@@ -25,8 +25,7 @@ static const RegisterRuntimeClass registerDocument(CXDocument::classCXDocument);
 
 namespace {
 
-constexpr qint32 PlacementLength = 44;
-constexpr int PlacementWords = 10;
+constexpr qint32 PlacementLength = CViewState::PlacementLength;
 
 qint32 Word(const QByteArray& record, int index)
 {
@@ -45,12 +44,9 @@ CEditorWindowState::CEditorWindowState()
 
 bool CEditorWindowState::IsValidWindowPlacement() const
 {
-    if (record.size() != RecordBytes || Word(record, 0) != PlacementLength)
-        return false;
-    qint64 sum = 0;
-    for (int i = 1; i <= PlacementWords; ++i)
-        sum += Word(record, i);
-    return sum != 0;
+    // The editor's own reading of the record decides, so that a state is
+    // valid exactly when an editor would apply it.
+    return record.size() == RecordBytes && CViewState::FromRecord(record).has_value();
 }
 
 void CEditorWindowState::Serialize(Archive& archive)

@@ -20,7 +20,7 @@ struct CEditorWindowState {
     static constexpr int ArchiveValues = 16;
 
     CEditorWindowState();
-    // Valid when the length word is 44 and the ten placement words do not add up to 0.
+    // Valid when the length word is 44 and the ten placement words are not all 0.
     bool IsValidWindowPlacement() const;
     // The sixteen values after the length word; reading sets the length to 44.
     void Serialize(platform::Archive& archive);

@@ -247,7 +247,11 @@ FileResult MovePath(const QString& source, const QString& target)
         return Failed(u"Cannot move onto"_s, target, EEXIST);
     if (error != EXDEV)
         return Failed(u"Cannot move"_s, source, error);
-    // Another file system: the source goes only once its copy is whole.
+    // Another file system: the source goes only once its copy is whole. The
+    // kernel tells of the other file system before of a target that exists,
+    // and a failed copy is removed, so a target that exists is refused first.
+    if (PathEntryExists(target))
+        return Failed(u"Cannot move onto"_s, target, EEXIST);
     if (FileResult copied = CopyTree(from, source, to, target, ExistingTarget::Refuse, false); !copied) {
         if (PathEntryExists(target))
             DeleteTree(to, target);

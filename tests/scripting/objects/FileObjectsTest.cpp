@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -244,4 +245,37 @@ print('made')
     for (const char16_t* refused : { u"/h1", u"/h2", u"/h3", u"/h4" })
         EXPECT_FALSE(QFileInfo::exists(root + QString::fromUtf16(refused)));
     EXPECT_EQ(testsupport::ReadFile(root + u"/h5"_s), "fine");
+}
+
+TEST_F(FileObjects, AMoveOntoAnExistingTargetOnAnotherFileSystemLeavesBothAsTheyWere)
+{
+    // The shared-memory file system is another one than the temporary tree's.
+    QTemporaryDir other(u"/dev/shm/tavelin-move-XXXXXX"_s);
+    ASSERT_TRUE(other.isValid());
+    struct stat here {
+    }, there {};
+    ASSERT_EQ(stat(QFile::encodeName(m_dir.path()).constData(), &here), 0);
+    ASSERT_EQ(stat(QFile::encodeName(other.path()).constData(), &there), 0);
+    ASSERT_NE(here.st_dev, there.st_dev) << "the test needs two file systems";
+
+    const QString root = Root();
+    ASSERT_TRUE(testsupport::WriteFile(root + u"/source.txt"_s, "source\n"));
+    ASSERT_TRUE(testsupport::WriteFile(root + u"/folder/inner.txt"_s, "inner\n"));
+    ASSERT_TRUE(testsupport::WriteFile(other.filePath(u"target.txt"_s), "keep me\n"));
+    ASSERT_TRUE(testsupport::WriteFile(other.filePath(u"folder/kept.txt"_s), "kept\n"));
+
+    const struct {
+        QString source;
+        QString target;
+        QByteArray targetFile;
+        QByteArray kept;
+    } cases[] = {
+        { root + u"/source.txt"_s, other.filePath(u"target.txt"_s), "target.txt", "keep me\n" },
+        { root + u"/folder"_s, other.filePath(u"folder"_s), "folder/kept.txt", "kept\n" },
+    };
+    for (const auto& move : cases) {
+        EXPECT_FALSE(MovePath(move.source, move.target)) << move.target.toStdString();
+        EXPECT_EQ(testsupport::ReadFile(other.filePath(QString::fromUtf8(move.targetFile))), move.kept);
+        EXPECT_TRUE(PathEntryExists(move.source));
+    }
 }

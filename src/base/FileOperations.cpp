@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
@@ -215,6 +216,23 @@ QList<QByteArray> HiddenNames(const QByteArray& path)
     return names;
 }
 
+// True when `target` would lie inside the folder `source` (through links
+// too): copying a folder there would copy its own copy without end.
+bool IsInsideFolder(const QByteArray& source, const QByteArray& target)
+{
+    char* folder = realpath(source.constData(), nullptr);
+    char* parent = realpath(ParentOf(target).constData(), nullptr);
+    bool inside = false;
+    if (folder && parent) {
+        const QByteArray from(folder);
+        const QByteArray into(parent);
+        inside = into == from || into.startsWith(from.endsWith('/') ? from : from + '/');
+    }
+    free(folder);
+    free(parent);
+    return inside;
+}
+
 } // namespace
 
 FileResult CopyPath(const QString& source, const QString& target, ExistingTarget existing)
@@ -223,6 +241,8 @@ FileResult CopyPath(const QString& source, const QString& target, ExistingTarget
     const QByteArray to = NativePath(target);
     if (existing == ExistingTarget::Refuse && PathEntryExists(target))
         return Failed(u"Cannot copy onto"_s, target, EEXIST);
+    if (IsFolderPath(source) && IsInsideFolder(from, to))
+        return Failed(u"Cannot copy a folder into itself"_s, target, EINVAL);
     return CopyTree(from, source, to, target, existing, true);
 }
 

@@ -279,3 +279,16 @@ TEST_F(FileObjects, AMoveOntoAnExistingTargetOnAnotherFileSystemLeavesBothAsThey
         EXPECT_TRUE(PathEntryExists(move.source));
     }
 }
+
+TEST_F(FileObjects, AFolderIsNeverCopiedIntoItself)
+{
+    const QString root = Root();
+    ASSERT_TRUE(testsupport::WriteFile(root + u"/dir/sub/f.txt"_s, "f\n"));
+    ASSERT_TRUE(CreateSymbolicLink(root + u"/alias"_s, root + u"/dir"_s));
+    for (const QString& target :
+        { root + u"/dir/copy"_s, root + u"/dir/sub/copy"_s, root + u"/alias/copy"_s }) {
+        EXPECT_FALSE(CopyPath(root + u"/dir"_s, target, ExistingTarget::Refuse)) << target.toStdString();
+        EXPECT_FALSE(PathEntryExists(target)) << target.toStdString();
+    }
+    EXPECT_EQ(Tool(u"find"_s, { root + u"/dir"_s }).count(u'\n'), 2);
+}

@@ -5,7 +5,6 @@
 
 #include "EditorObjectsFixture.h"
 #include "editor/EditorScriptLinks.h"
-#include "languages/ColorClassTable.h"
 #include "platform/Archive.h"
 #include "scripting/objects/Document.h"
 #include "scripting/objects/MapFile.h"

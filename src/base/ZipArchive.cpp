@@ -2,6 +2,7 @@
 
 #include "base/NativePaths.h"
 
+#include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -25,6 +26,20 @@ bool IsContainedName(const QByteArray& name)
             return false;
     }
     return true;
+}
+
+// A new file beside the target to unpack into, under a random name and made
+// new (O_EXCL also refuses a link), so nothing planted there is written
+// through. -1 with errno set when no such file could be made.
+int CreateUnpackFile(const QByteArray& target, QByteArray& name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = target + ".tavelin-unzip-" + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+        const int fd = open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 FileResult Refused(const QString& entry, const QString& why)
@@ -96,8 +111,8 @@ FileResult CZipArchive::ExtractEntry(const QString& entryName, const QString& de
         return Refused(entryName, u"it cannot be read"_s);
 
     const QByteArray target = NativePath(destination);
-    const QByteArray temporary = target + ".tavelin-unzip-" + QByteArray::number(getpid());
-    const int out = open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    QByteArray temporary;
+    const int out = CreateUnpackFile(target, temporary);
     FileResult result;
     if (out < 0) {
         result = FileResult::Failure(

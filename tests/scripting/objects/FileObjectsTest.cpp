@@ -247,6 +247,30 @@ print('made')
     EXPECT_EQ(testsupport::ReadFile(root + u"/h5"_s), "fine");
 }
 
+// The file an entry is unpacked into first is made new, so a link planted
+// under a name someone could guess is never written through.
+TEST_F(FileObjects, ExtractingAnEntryNeverWritesThroughALinkPlantedBesideTheTarget)
+{
+    const QString root = Root();
+    ASSERT_TRUE(testsupport::WriteFile(root + u"/src/entry.txt"_s, "from the archive\n"));
+    ASSERT_EQ(Tool(u"sh"_s,
+                  { u"-c"_s, u"cd \"$1/src\" && zip -q ../a.zip entry.txt && echo made"_s, u"sh"_s, root }),
+        u"made"_s);
+    ASSERT_TRUE(testsupport::WriteFile(root + u"/victim.txt"_s, "keep me\n"));
+    const QString target = root + u"/out.txt"_s;
+    const QString planted = target + u".tavelin-unzip-"_s + QString::number(getpid());
+    ASSERT_EQ(symlink(QFile::encodeName(root + u"/victim.txt"_s).constData(),
+                  QFile::encodeName(planted).constData()),
+        0);
+
+    std::unique_ptr<CZipArchive> archive = CZipArchive::Open(root + u"/a.zip"_s);
+    ASSERT_TRUE(archive);
+    EXPECT_TRUE(archive->ExtractEntry(u"entry.txt"_s, target));
+    EXPECT_EQ(testsupport::ReadFile(root + u"/victim.txt"_s), "keep me\n");
+    EXPECT_FALSE(QFileInfo(target).isSymLink());
+    EXPECT_EQ(testsupport::ReadFile(target), "from the archive\n");
+}
+
 TEST_F(FileObjects, AMoveOntoAnExistingTargetOnAnotherFileSystemLeavesBothAsTheyWere)
 {
     // The shared-memory file system is another one than the temporary tree's.

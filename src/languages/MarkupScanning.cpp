@@ -2,6 +2,7 @@
 
 #include "languages/ColorClassTable.h"
 #include "languages/KeywordMap.h"
+#include "languages/ScannerTags.h"
 #include "text/ScanContext.h"
 #include "text/SyntaxTag.h"
 
@@ -144,6 +145,22 @@ quint64 MarkupEpoch() noexcept
 void MarkupChanged() noexcept
 {
     ++g_epoch;
+}
+
+bool ScanCloserOrBlockComment(
+    CSyntaxTag* region, CScanContext& context, const QString& closer, const QString& regionEnd)
+{
+    const int pos = context.m_pos;
+    if (!closer.isEmpty()) {
+        context.SetColorRun(pos, int(closer.size()), LineCommentClass());
+        context.m_pos += int(closer.size());
+        return true;
+    }
+    if (context.At(pos) != u'/' || context.At(pos + 1) != u'*')
+        return false;
+    InsertAndScan(
+        region, new CBlockCommentTag(pos, context.m_line, 2, u"/*"_s, u"*/"_s, regionEnd, false), context);
+    return true;
 }
 
 } // namespace markup

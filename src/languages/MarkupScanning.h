@@ -49,6 +49,13 @@ bool IsIdentifierChar(QChar c) noexcept;
 // The first non-blank column of a text (its length when blank).
 int FirstNonBlank(QStringView text) noexcept;
 
+// The comment forms that C-like code in pages shares: a comment closer of
+// the page (`closer`, not empty), coloured as a line comment and stepped over,
+// else "/*", a block comment to "*/" inside `region` that also ends at the
+// region's end text. False, and nothing scanned, when the text is neither.
+bool ScanCloserOrBlockComment(
+    CSyntaxTag* region, CScanContext& context, const QString& closer, const QString& regionEnd);
+
 // Creates `child` as the innermost region of `parent` at the scan position
 // (linked into the chain with the parent known) and scans it from its start.
 void InsertAndScan(CSyntaxTag* parent, CSyntaxTag* child, CScanContext& context);

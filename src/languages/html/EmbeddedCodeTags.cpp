@@ -69,12 +69,9 @@ void CPhpCodeTag::Scan(CScanContext& context, bool)
             markup::InsertAndScan(this,
                 new CEolCommentTag(pos, context.m_line, qint16(commentText.size()), commentText, false),
                 context);
-        } else if (MatchCommentCloser(context.Rest(), commentText) && !commentText.isEmpty()) {
-            context.SetColorRun(pos, int(commentText.size()), markup::LineCommentClass());
-            context.m_pos += int(commentText.size());
-        } else if (c == u'/' && context.At(pos + 1) == u'*') {
-            markup::InsertAndScan(this,
-                new CBlockCommentTag(pos, context.m_line, 2, u"/*"_s, u"*/"_s, m_endText, false), context);
+        } else if (markup::ScanCloserOrBlockComment(this, context,
+                       MatchCommentCloser(context.Rest(), commentText) ? commentText : QString(),
+                       m_endText)) {
         } else {
             context.m_pos = context.NextCharacter(pos);
         }

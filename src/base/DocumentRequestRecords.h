@@ -54,6 +54,9 @@ struct CFilePositionRecord {
     int startColumn = 0;
     int endLine = 0;
     int endColumn = 0;
+    // With line -1: the range counts lines from 0 and characters, not lines
+    // from 1 and display columns.
+    bool inCharacters = false;
 };
 
 // One element of WM_IDE_LIST_VISIBLE_DOCUMENTS's list.

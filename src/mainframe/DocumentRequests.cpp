@@ -106,6 +106,9 @@ void Position(CSourceDoc& document, const CFilePositionRecord& record, bool toEn
 {
     if (toEnd)
         document.ShowLine(-1, 0, true);
+    else if (record.line == -1 && record.inCharacters)
+        document.ShowRange(
+            { record.startLine, record.startColumn }, { record.endLine, record.endColumn }, 0, true);
     else if (record.line == -1)
         document.ShowColumns(
             { record.startLine, record.startColumn }, { record.endLine, record.endColumn }, 0, true);

@@ -3,12 +3,16 @@
 #include "base/DocumentRequestRecords.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
+#include "base/MainFrameRequests.h"
 #include "base/NamedFolders.h"
 #include "base/OutputWriter.h"
 #include "platform/MessageHub.h"
 #include "platform/SaveWholeFile.h"
+#include "scripthost/EventScripts.h"
 #include "scripthost/ScriptCache.h"
+#include "tools/ErrorLine.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -297,33 +301,61 @@ bool COutputEdit::ShowReferenceAt(int line)
         ShowFilePosition(block, handlerFile, handlerLine);
         return true;
     }
-    const std::optional<FileLineReference> reference = ParseFileLine(block.text());
-    if (!reference)
+    const std::optional<CErrorLineTarget> target = ParseErrorLine(block.text());
+    if (!target)
         return false;
-    // Reports name files in their @name form.
-    ShowFilePosition(block, ExpandLeadingFolderAlias(reference->path), reference->line);
+    ShowFilePosition(block, *target);
     return true;
 }
 
 void COutputEdit::ShowFilePosition(const QTextBlock& block, const QString& path, int line)
 {
+    CErrorLineTarget target;
+    target.path = path;
+    target.line = line;
+    ShowFilePosition(block, target);
+}
+
+void COutputEdit::ShowFilePosition(const QTextBlock& block, const CErrorLineTarget& target)
+{
     QTextCursor cursor(block);
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     m_view->setTextCursor(cursor);
     CFilePositionRecord record;
-    record.path = path;
-    record.line = line;
+    record.path = target.path;
+    record.line = target.line;
+    if (target.show != CErrorLineTarget::Show::Line) {
+        record.line = -1;
+        record.startLine = target.from.m_line;
+        record.startColumn = target.from.m_char;
+        record.endLine = target.to.m_line;
+        record.endColumn = target.to.m_char;
+        record.inCharacters = target.show == CErrorLineTarget::Show::Range;
+    }
     PostMainFrameMessage(WM_IDE_SHOW_FILE_POSITION, 0, 0, platform::MakeRecord(std::move(record)));
 }
 
+// The selection is the cursor: a followed line stays selected, so the next
+// step starts beyond it. Past the last (or first) error line the caret goes
+// to the first (or last) line, so the step after that wraps round.
 bool COutputEdit::GoToError(bool next)
 {
     const int count = m_view->document()->blockCount();
-    const int current = m_view->textCursor().blockNumber();
-    for (int line = current + (next ? 1 : -1); line >= 0 && line < count; line += next ? 1 : -1) {
+    const QTextCursor cursor = m_view->textCursor();
+    const int step = next ? 1 : -1;
+    int line = m_view->document()->findBlock(cursor.selectionStart()).blockNumber();
+    if (cursor.hasSelection())
+        line += step;
+    for (; line >= 0 && line < count; line += step) {
         if (ShowReferenceAt(line))
             return true;
     }
+    if (!ProcessApplicationNotice(next ? u"GoToNextError"_s : u"GoToPrevError"_s, QString()))
+        QApplication::beep();
+    MainFrameRequests().SetStatusText(
+        next ? u"Continuing with first error"_s : u"Continuing with last error"_s);
+    QTextCursor restart(m_view->document()->findBlockByNumber(next ? 0 : count - 1));
+    m_view->setTextCursor(restart);
     return false;
 }
 

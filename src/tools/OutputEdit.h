@@ -7,6 +7,7 @@
 #include <optional>
 
 class QPlainTextEdit;
+struct CErrorLineTarget;
 class QTextBlock;
 
 // One output text: a tab page of the output panel bound to one ".output" file.
@@ -94,6 +95,7 @@ private:
     void InsertAtEnd(const QString& text);
     // Marks a line and shows the file at a 1-based line.
     void ShowFilePosition(const QTextBlock& block, const QString& path, int line);
+    void ShowFilePosition(const QTextBlock& block, const CErrorLineTarget& target);
     bool LastLineIsEmpty() const;
     void ContextMenu(const QPoint& position);
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -229,4 +230,30 @@ TEST(COutputEdit, TextTheFilesEncodingWouldReadBackDifferentlyIsSavedAsUtf8)
     reread.BindFile(path);
     reread.LoadFile();
     EXPECT_EQ(reread.Text(), u"caf\u00c3\u00a9\n"_s);
+}
+
+// The selection is the cursor of next and previous error; past the last
+// error line the caret goes back to the top, so the next step wraps round.
+TEST(COutputEdit, NextAndPreviousErrorWrapRound)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"a.c"_s);
+    QFile created(file);
+    ASSERT_TRUE(created.open(QIODevice::WriteOnly));
+    COutputEdit edit;
+    edit.AppendText(u"make: start\n%1:3:1: error: one\n\n%1:8:2: error: two\ndone"_s.arg(file), -1);
+    const auto selectedLine = [&] { return edit.View()->textCursor().block().blockNumber(); };
+    edit.View()->moveCursor(QTextCursor::Start);
+    EXPECT_TRUE(edit.GoToError(true));
+    EXPECT_EQ(selectedLine(), 1);
+    EXPECT_TRUE(edit.GoToError(true));
+    EXPECT_EQ(selectedLine(), 3);
+    EXPECT_FALSE(edit.GoToError(true));
+    EXPECT_EQ(edit.View()->textCursor().position(), 0);
+    EXPECT_TRUE(edit.GoToError(true));
+    EXPECT_EQ(selectedLine(), 1);
+    EXPECT_FALSE(edit.GoToError(false));
+    EXPECT_EQ(selectedLine(), 4);
+    EXPECT_TRUE(edit.GoToError(false));
+    EXPECT_EQ(selectedLine(), 3);
 }

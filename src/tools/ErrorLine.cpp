@@ -1,0 +1,189 @@
+#include "tools/ErrorLine.h"
+
+#include "base/NamedFolders.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Names longer than this are no file names in the Java and colon forms.
+constexpr qsizetype MaxNameLength = 260;
+// The own form looks for its quotes and numbers only this far into the line.
+constexpr qsizetype OwnFormReach = 520;
+
+// Up to four numbers "a:b:c:d" read at `at` as the C library's "%d" reads
+// them (blanks, a sign, digits); reading stops at the first that fails.
+struct CNumbers {
+    std::array<int, 4> value { -1, -1, -1, -1 };
+    int count = 0;
+};
+
+CNumbers ReadNumbers(QStringView text, qsizetype at)
+{
+    CNumbers numbers;
+    for (; numbers.count < 4; ++numbers.count) {
+        if (numbers.count > 0) {
+            if (at >= text.size() || text[at] != u':')
+                break;
+            ++at;
+        }
+        while (at < text.size() && text[at].isSpace())
+            ++at;
+        const qsizetype start = at;
+        if (at < text.size() && (text[at] == u'-' || text[at] == u'+'))
+            ++at;
+        const qsizetype digits = at;
+        qint64 value = 0;
+        while (at < text.size() && text[at] >= u'0' && text[at] <= u'9' && value < 1000000000)
+            value = value * 10 + (text[at++].unicode() - u'0');
+        if (at == digits)
+            break;
+        numbers.value[std::size_t(numbers.count)] = int(text[start] == u'-' ? -value : value);
+    }
+    return numbers;
+}
+
+std::optional<CErrorLineTarget> LineTarget(const QString& path, int line)
+{
+    CErrorLineTarget target;
+    target.path = path;
+    target.line = line;
+    return target;
+}
+
+std::optional<CErrorLineTarget> OwnForm(const QString& text)
+{
+    const qsizetype open = text.indexOf(u'"');
+    if (open < 0 || open > OwnFormReach)
+        return std::nullopt;
+    const qsizetype close = text.indexOf(u'"', open + 1);
+    if (close < 0 || close > OwnFormReach)
+        return std::nullopt;
+    QString path = text.mid(open + 1, close - open - 1);
+    if (path.startsWith(u'@'))
+        path = ExpandLeadingFolderAlias(path);
+    qsizetype at = close + 1;
+    while (at < text.size() && at <= OwnFormReach && !text[at].isDigit())
+        ++at;
+    const CNumbers numbers = ReadNumbers(text, at);
+    const auto [a, b, c, d] = numbers.value;
+    if (a < 0)
+        return std::nullopt;
+    if (b >= 1 && c >= 1 && d >= 0)
+        return CErrorLineTarget { path, CErrorLineTarget::Show::Range, a, { a - 1, b }, { c - 1, d } };
+    return LineTarget(path, a);
+}
+
+// One number: that line (at least `minimumLine`); four: a range of columns
+// whose end column is included; two or three: no target.
+std::optional<CErrorLineTarget> ColonNumbers(const QString& path, const CNumbers& numbers, int minimumLine)
+{
+    const auto [a, b, c, d] = numbers.value;
+    if (numbers.count == 1)
+        return a >= minimumLine ? LineTarget(path, a) : std::nullopt;
+    if (numbers.count == 4)
+        return CErrorLineTarget { path, CErrorLineTarget::Show::Columns, a, { a, b }, { c, d + 1 } };
+    return std::nullopt;
+}
+
+std::optional<CErrorLineTarget> JavaColonForm(const QString& text, qsizetype at)
+{
+    QString path = text.left(at + 5);
+    if (path.size() >= MaxNameLength || !ResolveErrorFile(path))
+        return std::nullopt;
+    const qsizetype numberAt = at + 6;
+    if (numberAt >= text.size() || !text[numberAt].isDigit())
+        return std::nullopt;
+    return ColonNumbers(path, ReadNumbers(text, numberAt), 1);
+}
+
+std::optional<CErrorLineTarget> JavaParenthesisForm(const QString& text, qsizetype at)
+{
+    const qsizetype numberAt = at + 6;
+    if (numberAt >= text.size() || !text[numberAt].isDigit())
+        return std::nullopt;
+    QString path = text.left(at + 5);
+    if (path.size() >= MaxNameLength || !ResolveErrorFile(path))
+        return std::nullopt;
+    return LineTarget(path, ReadNumbers(text, numberAt).value[0]);
+}
+
+// gcc and clang: "<file>:<line>:<column>: " with the file first on the line.
+std::optional<CErrorLineTarget> CompilerForm(const QString& text)
+{
+    static const QRegularExpression form(u"^\\s*([^:]+):(\\d+):(\\d+):"_s);
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    QString path = match.captured(1);
+    if (path.size() >= MaxNameLength || !ResolveErrorFile(path))
+        return std::nullopt;
+    return LineTarget(path, match.captured(2).toInt());
+}
+
+std::optional<CErrorLineTarget> GenericForm(const QString& text)
+{
+    const qsizetype dot = text.indexOf(u'.');
+    if (dot < 0)
+        return std::nullopt;
+    const qsizetype parenthesis = text.indexOf(u'(', dot);
+    const qsizetype colon = text.indexOf(u':', dot);
+    const qsizetype comma = text.indexOf(u',', dot);
+    qsizetype nameStart = 0;
+    while (nameStart < text.size()
+        && (text[nameStart].isSpace() || text[nameStart].category() == QChar::Other_Control))
+        ++nameStart;
+    if (parenthesis >= 0 && (colon < 0 || parenthesis < colon || (comma >= 0 && parenthesis < comma))) {
+        QString path = text.mid(nameStart, parenthesis - nameStart);
+        if (path.isEmpty() || !ResolveErrorFile(path) || text.mid(parenthesis + 1).isEmpty())
+            return std::nullopt;
+        const CNumbers numbers = ReadNumbers(text, parenthesis + 1);
+        const qsizetype close = text.indexOf(u')', parenthesis);
+        if (numbers.count != 1 || close < 0 || numbers.value[0] < 0)
+            return std::nullopt;
+        return LineTarget(path, numbers.value[0]);
+    }
+    if (colon < 0)
+        return std::nullopt;
+    QString path = text.mid(nameStart, colon - nameStart);
+    if (path.size() >= MaxNameLength || !ResolveErrorFile(path))
+        return std::nullopt;
+    return ColonNumbers(path, ReadNumbers(text, colon + 1), 0);
+}
+
+} // namespace
+
+bool ResolveErrorFile(QString& name)
+{
+    if (!name.isEmpty() && QFileInfo::exists(name))
+        return true;
+    QStringView rest = QStringView(name).trimmed();
+    if (rest.startsWith(u'[')) {
+        const qsizetype close = rest.indexOf(u']');
+        if (close >= 0 && close + 1 < rest.size()) {
+            const QStringView after = rest.mid(close + 1).trimmed();
+            if (!after.isEmpty())
+                name = after.toString();
+        }
+    } else if (!rest.isEmpty()) {
+        name = rest.toString();
+    }
+    return !name.isEmpty() && QFileInfo::exists(name);
+}
+
+std::optional<CErrorLineTarget> ParseErrorLine(const QString& text)
+{
+    if (text.startsWith(u"File"))
+        return OwnForm(text);
+    if (const qsizetype at = text.indexOf(u".java:"); at >= 0)
+        return JavaColonForm(text, at);
+    if (const qsizetype at = text.indexOf(u".java("); at >= 0)
+        return JavaParenthesisForm(text, at);
+    if (std::optional<CErrorLineTarget> compiler = CompilerForm(text))
+        return compiler;
+    return GenericForm(text);
+}

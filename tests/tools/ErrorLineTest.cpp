@@ -1,0 +1,102 @@
+#include "tools/ErrorLine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// What a compiler writes to its error stream for a file in `folder`.
+QStringList CompilerLines(const QString& program, const QStringList& arguments, const QString& folder)
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(120000)) << program.toStdString();
+    EXPECT_NE(process.exitCode(), 0);
+    return QString::fromUtf8(process.readAll()).split(u'\n');
+}
+
+// The lines of the output that lead somewhere.
+std::vector<CErrorLineTarget> Targets(const QStringList& lines)
+{
+    std::vector<CErrorLineTarget> targets;
+    for (const QString& line : lines) {
+        if (std::optional<CErrorLineTarget> target = ParseErrorLine(line))
+            targets.push_back(*target);
+    }
+    return targets;
+}
+
+} // namespace
+
+TEST(ParseErrorLine, FormsOfTheProgramAndOfTools)
+{
+    QTemporaryDir dir;
+    const QString java = dir.filePath(u"A.java"_s);
+    const QString c = dir.filePath(u"x.c"_s);
+    WriteFile(java, "class A {}\n");
+    WriteFile(c, "int x;\n");
+    using Show = CErrorLineTarget::Show;
+    struct Case {
+        QString line;
+        std::optional<CErrorLineTarget> expected;
+    };
+    const Case cases[] = {
+        { u"File \"/a.js\" Line 7: missing ;"_s, CErrorLineTarget { u"/a.js"_s, Show::Line, 7, {}, {} } },
+        { u"File \"/a.js\" Line 12:5:12:9 : text"_s,
+            CErrorLineTarget { u"/a.js"_s, Show::Range, 12, { 11, 5 }, { 11, 9 } } },
+        { u"File \"/a.js\" Line 7-9 : text"_s, CErrorLineTarget { u"/a.js"_s, Show::Line, 7, {}, {} } },
+        { u"File missing quotes"_s, std::nullopt },
+        { u"    [javac] "_s + java + u":15: error"_s, CErrorLineTarget { java, Show::Line, 15, {}, {} } },
+        { java + u":3:5:3:9"_s, CErrorLineTarget { java, Show::Columns, 3, { 3, 5 }, { 3, 10 } } },
+        { java + u":3:5"_s, std::nullopt },
+        { java + u":0"_s, std::nullopt },
+        { java + u"(12)"_s, CErrorLineTarget { java, Show::Line, 12, {}, {} } },
+        { java + u"(x)"_s, std::nullopt },
+        { c + u"(0) : warning"_s, CErrorLineTarget { c, Show::Line, 0, {}, {} } },
+        { c + u":0: warning"_s, CErrorLineTarget { c, Show::Line, 0, {}, {} } },
+        { c + u":4:7: warning: f (a, b)"_s, CErrorLineTarget { c, Show::Line, 4, {}, {} } },
+        { u"no dot at all"_s, std::nullopt },
+        { u"Step 1. Done"_s, std::nullopt },
+        { u"/no/such/file.c:3:1: error: x"_s, std::nullopt },
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(ParseErrorLine(test.line), test.expected) << test.line.toStdString();
+}
+
+TEST(ParseErrorLine, RealGccAndJavacOutput)
+{
+    QTemporaryDir dir;
+    WriteFile(dir.filePath(u"broken.c"_s), "int main(void)\n{\n    int x = ;\n    return y;\n}\n");
+    // The compilers name the files as they were given: here with their folders.
+    std::vector<CErrorLineTarget> targets = Targets(CompilerLines(
+        u"gcc"_s, { u"-c"_s, dir.filePath(u"broken.c"_s), u"-o"_s, u"/dev/null"_s }, dir.path()));
+    ASSERT_GE(targets.size(), 2U);
+    EXPECT_EQ(targets[0].path, dir.filePath(u"broken.c"_s));
+    std::vector<int> lines;
+    for (const CErrorLineTarget& target : targets)
+        lines.push_back(target.line);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), 3), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), 4), lines.end());
+
+    WriteFile(
+        dir.filePath(u"Broken.java"_s), "class Broken {\n    void f() {\n        int x = y;\n    }\n}\n");
+    targets = Targets(
+        CompilerLines(u"javac"_s, { u"-d"_s, dir.path(), dir.filePath(u"Broken.java"_s) }, dir.path()));
+    ASSERT_FALSE(targets.empty());
+    EXPECT_EQ(targets[0].path, dir.filePath(u"Broken.java"_s));
+    EXPECT_EQ(targets[0].line, 3);
+}

@@ -13,31 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace engines::jscript {
 
-namespace {
-
-constexpr std::uint32_t ChunkSize = 4096;
-
-} // namespace
-
-Value* ValueStack::PushChunk(std::uint32_t count)
-{
-    // The next chunk, or a new one large enough.
-    ++m_current;
-    if (static_cast<std::size_t>(m_current) == m_chunks.size()
-        || m_chunks[static_cast<std::size_t>(m_current)].size < count) {
-        Chunk chunk;
-        chunk.size = std::max(ChunkSize, count);
-        chunk.values = std::make_unique<Value[]>(chunk.size);
-        if (static_cast<std::size_t>(m_current) == m_chunks.size())
-            m_chunks.push_back(std::move(chunk));
-        else
-            m_chunks[static_cast<std::size_t>(m_current)] = std::move(chunk);
-    }
-    Chunk& chunk = m_chunks[static_cast<std::size_t>(m_current)];
-    chunk.used = count;
-    return chunk.values.get();
-}
-
 // Makes a frame the running one for its lifetime; at its end hands the
 // frame's arguments object and eval view their own copies of its values and
 // gives back its stack slots.

@@ -2,6 +2,7 @@
 
 #include "engines/jscript/Ast.h"
 #include "engines/jscript/Scope.h"
+#include "engines/runtime/SlotStack.h"
 
 #include <memory>
 #include <vector>
@@ -31,52 +32,6 @@ struct Frame {
     Value completion; // program and eval code: the last expression statement's value
     Value returnValue;
     std::uint32_t label = 0; // of a Break or Continue completion
-};
-
-// Slots of the running calls whose variables live on the stack, allocated
-// last-in first-out from chunks that never move, so that a frame's slots keep
-// their address while the calls it makes run (arguments objects and eval
-// views point into them).
-class ValueStack {
-public:
-    // Inline where the current chunk has room, as it has for all but the
-    // first call that reaches a new depth.
-    Value* Push(std::uint32_t count)
-    {
-        if (count == 0)
-            return nullptr;
-        if (m_current >= 0) {
-            Chunk& chunk = m_chunks[static_cast<std::size_t>(m_current)];
-            if (chunk.size - chunk.used >= count) {
-                Value* base = chunk.values.get() + chunk.used;
-                chunk.used += count;
-                return base;
-            }
-        }
-        return PushChunk(count);
-    }
-    void Pop(Value* base, std::uint32_t count) noexcept
-    {
-        if (count == 0)
-            return;
-        for (std::uint32_t i = 0; i < count; ++i)
-            base[i] = Value();
-        Chunk& chunk = m_chunks[static_cast<std::size_t>(m_current)];
-        chunk.used -= count;
-        if (chunk.used == 0 && m_current > 0)
-            --m_current;
-    }
-
-private:
-    Value* PushChunk(std::uint32_t count);
-
-    struct Chunk {
-        std::unique_ptr<Value[]> values;
-        std::uint32_t size = 0;
-        std::uint32_t used = 0;
-    };
-    std::vector<Chunk> m_chunks;
-    int m_current = -1;
 };
 
 // Walks the syntax trees: runs statements, evaluates expressions, calls
@@ -182,7 +137,7 @@ private:
     // Lowest stack address calls may reach (the interpreter runs on one thread).
     const std::uintptr_t m_stackLimit;
     Frame* m_top = nullptr;
-    ValueStack m_stack;
+    SlotStack<Value> m_stack; // variables of the calls that keep them on the stack
 };
 
 } // namespace engines::jscript

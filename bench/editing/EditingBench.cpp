@@ -157,7 +157,7 @@ void BM_KeystrokeIn100MB(benchmark::State& state)
         const int line = where == Where::End ? view.LastLine() : view.LastLine() / 2;
         const int column
             = where == Where::End ? view.GetLine(line)->Length() : view.GetLine(line)->Length() / 2;
-        view.SetCaretLine(line, column, true);
+        view.SetCaretLine(line, column, CaretScroll::IntoView);
         PaintPending();
         const KeystrokeTimes ours = TimeKeystrokes(&view, Keystrokes);
         editor = {};
@@ -235,7 +235,7 @@ void BM_KeystrokeIn50MBLine(benchmark::State& state)
                 return;
             }
             CSourceEdit& view = *editor.view;
-            view.SetCaretLine(0, view.GetLine(0)->Length() / 2, true);
+            view.SetCaretLine(0, view.GetLine(0)->Length() / 2, CaretScroll::IntoView);
             PaintPending();
             first = TimeTypingInLine(&view, 1, 60);
             ours = TimeTypingInLine(&view, Keystrokes, 10);
@@ -285,7 +285,7 @@ PasteTimes TimeEditorPaste(const QString& path, int rounds, int pastedLines)
     if (!editor.view)
         return times;
     CSourceEdit& view = *editor.view;
-    view.SetCaretLine(view.LastLine() / 2, 0, true);
+    view.SetCaretLine(view.LastLine() / 2, 0, CaretScroll::IntoView);
     const int linesBefore = view.LastLine();
     times.paste = SecondsOf([&] {
         view.OnEditPaste();
@@ -403,7 +403,7 @@ void BM_HundredThousandUndoSteps(benchmark::State& state)
             }
             CSourceEdit& view = *editor.view;
             for (int i = 0; i < Steps; ++i) {
-                view.SetCaretLine(view.LastLine(), 0, false);
+                view.SetCaretLine(view.LastLine(), 0, CaretScroll::Keep);
                 QTest::keyClick(&view, Qt::Key_Return);
             }
             PaintPending();
@@ -503,7 +503,7 @@ void BM_UndoMemoryOfTyping(benchmark::State& state)
                 return;
             }
             CSourceEdit& view = *editor.view;
-            view.SetCaretLine(view.LastLine(), 0, true);
+            view.SetCaretLine(view.LastLine(), 0, CaretScroll::IntoView);
             ours = MemoryOfTyping(&view, [&] {
                 undoSteps = view.History().UndoCount();
                 view.ClearUndo();

@@ -74,7 +74,7 @@ void BM_DirectCppEdit(benchmark::State& state)
                 auto record = std::make_unique<CXReplaceUndo>(at, at, u"x"_s);
                 view.DoRecord(*record);
                 PushScriptUndo(view, std::move(record));
-                view.SetCaretLine(at.m_line, at.m_char + 1, false);
+                view.SetCaretLine(at.m_line, at.m_char + 1, CaretScroll::Keep);
             }
         });
         g_directSecondsPerCall = seconds / Calls;

@@ -114,7 +114,7 @@ void BM_PageDownMillionLines(benchmark::State& state)
     QKeyEvent pageDown(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
     for (auto _ : state) {
         if (view->SelStart().m_row >= view->LastRow())
-            view->SetCaret(0, 0, true);
+            view->SetCaret(0, 0, CaretScroll::IntoView);
         QApplication::sendEvent(view.get(), &pageDown);
         view->viewport()->repaint();
         ++pages;

@@ -122,7 +122,7 @@ bool CEditorRequests::SetSelection(const CTextPos& startIn, const CTextPos& endI
     if (start == m_view.GetSelStartLinePos() && end == m_view.GetSelEndLinePos())
         return true;
     if (start == end)
-        m_view.SetCaretLine(start.m_line, start.m_char, true);
+        m_view.SetCaretLine(start.m_line, start.m_char, CaretScroll::IntoView);
     else
         m_view.SetSelectionLines(start, end);
     return true;

@@ -69,6 +69,10 @@ struct CViewState {
     static std::optional<CViewState> FromRecord(QByteArrayView record);
 };
 
+// Where a view stands after its caret moved: where it was, or scrolled so
+// that the caret shows.
+enum class CaretScroll { Keep, IntoView };
+
 // The source editor view: one window onto a CSourceDoc, painting the rows of
 // the document's fold index straight from the line store (text, colour runs,
 // markers; nothing is copied), with the caret, the selection, the mouse,
@@ -180,8 +184,8 @@ public:
     void UpdateCaretPos();
     void HideEditCaret(bool validate);
     void ShowEditCaretAgain(bool validate);
-    void SetCaret(int row, int character, bool scroll);
-    void SetCaretLine(int line, int character, bool scroll);
+    void SetCaret(int row, int character, CaretScroll scroll);
+    void SetCaretLine(int line, int character, CaretScroll scroll);
     virtual void NotifyCaretMoved(bool force);
     const CEditCaret& Caret() const noexcept { return m_caret; }
     // Whether the caret's bar is drawn now: shown, nothing selected, not auto-scrolling.

@@ -122,7 +122,7 @@ void CSourceEdit::ShowEditCaretAgain(bool validate)
     m_caret.Show();
 }
 
-void CSourceEdit::SetCaret(int row, int character, bool scroll)
+void CSourceEdit::SetCaret(int row, int character, CaretScroll scroll)
 {
     const int lastRow = LastRow();
     row = std::clamp(row, 0, std::max(0, lastRow));
@@ -139,7 +139,7 @@ void CSourceEdit::SetCaret(int row, int character, bool scroll)
     m_selStart = m_selEnd = CRowPos(row, character);
     if (m_caret.Exists() && isVisible()) {
         m_caret.Hide();
-        if (scroll)
+        if (scroll == CaretScroll::IntoView)
             EnsurePosVisible(m_selStart);
         m_caret.SetPos(RowCharToPoint(m_selStart));
         NotifyCaretMoved(true);
@@ -147,7 +147,7 @@ void CSourceEdit::SetCaret(int row, int character, bool scroll)
     }
 }
 
-void CSourceEdit::SetCaretLine(int line, int character, bool scroll)
+void CSourceEdit::SetCaretLine(int line, int character, CaretScroll scroll)
 {
     if (!GetLine(line)) {
         ClearSelection();

@@ -198,7 +198,7 @@ void CSourceEdit::DocumentDidHintSelection(CTextRange selection, CaretHint hint)
     switch (hint) {
     case CaretHint::Reveal:
         if (selection.IsEmpty())
-            SetCaretLine(selection.start.m_line, selection.start.m_char, true);
+            SetCaretLine(selection.start.m_line, selection.start.m_char, CaretScroll::IntoView);
         else
             SetSelectionLines(selection.start, selection.end);
         return;
@@ -208,7 +208,7 @@ void CSourceEdit::DocumentDidHintSelection(CTextRange selection, CaretHint hint)
         if (startRow < 0 || endRow < 0)
             return;
         if (selection.IsEmpty())
-            SetCaret(startRow, selection.start.m_char, false);
+            SetCaret(startRow, selection.start.m_char, CaretScroll::Keep);
         else
             SetSelectionRows(
                 CRowPos(startRow, selection.start.m_char), CRowPos(endRow, selection.end.m_char));

@@ -3,6 +3,7 @@
 #include "editor/EditorSettings.h"
 #include "editor/MacroRecording.h"
 #include "editor/SourceEdit.h"
+#include "editor/TypedChars.h"
 #include "editor/TypingUndo.h"
 #include "editor/ViewUndo.h"
 #include "platform/TextCodec.h"
@@ -40,14 +41,14 @@ void CSourceEdit::keyPressEvent(QKeyEvent* event)
     if (HandleEditChord(key, modifiers) || (!alt && HandleEditKey(key, shift, ctrl))) {
         // Escape is also a typed character (word completion).
         if (key == Qt::Key_Escape && !ctrl)
-            OnChar(QString(QChar(27)));
+            OnChar(TypedChar::Text(TypedChar::Escape));
         event->accept();
         return;
     }
     if (ctrl && !alt && !event->isAutoRepeat()
         && ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))) {
         if (m_ctrlChord.isEmpty())
-            m_ctrlChord = QString(QChar(0x11));
+            m_ctrlChord = TypedChar::Text(TypedChar::CtrlMark);
         m_ctrlChord += QChar(key);
     }
     if (ctrl || alt) {
@@ -57,14 +58,14 @@ void CSourceEdit::keyPressEvent(QKeyEvent* event)
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        OnChar(QString(QChar(13)));
+        OnChar(TypedChar::Text(TypedChar::Return));
         break;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-        OnChar(QString(QChar(9)));
+        OnChar(TypedChar::Text(TypedChar::Tab));
         break;
     case Qt::Key_Backspace:
-        OnChar(QString(QChar(8)));
+        OnChar(TypedChar::Text(TypedChar::Backspace));
         break;
     default: {
         const QString text = event->text();
@@ -289,61 +290,63 @@ bool CSourceEdit::HandlePlainKey(int key)
         ScrollBy(rows, 0, true);
         const int row = start.m_row + rows;
         if (row < 0)
-            SetCaret(0, 0, false);
+            SetCaret(0, 0, CaretScroll::Keep);
         else if (row > lastRow)
-            SetCaret(lastRow, 0, false);
+            SetCaret(lastRow, 0, CaretScroll::Keep);
         else
-            SetCaret(row, CharNearColumn(row, column), false);
+            SetCaret(row, CharNearColumn(row, column), CaretScroll::Keep);
         return true;
     }
     case Qt::Key_End: {
         collapse();
         const CTextLine* line = GetVisibleLine(end.m_row);
-        SetCaret(end.m_row, line ? line->Length() : 0, true);
+        SetCaret(end.m_row, line ? line->Length() : 0, CaretScroll::IntoView);
         return true;
     }
     case Qt::Key_Home: {
         collapse();
         const int firstNonBlank = FirstNonBlank(start.m_row);
         SetCaret(start.m_row,
-            m_tabs.autoIndentOption != 0 && start.m_char > firstNonBlank ? firstNonBlank : 0, true);
+            m_tabs.autoIndentOption != 0 && start.m_char > firstNonBlank ? firstNonBlank : 0,
+            CaretScroll::IntoView);
         return true;
     }
     case Qt::Key_Left:
         if (HasSelection()) {
             collapse();
-            SetCaret(start.m_row, start.m_char, true);
+            SetCaret(start.m_row, start.m_char, CaretScroll::IntoView);
         } else if (start.m_char > 0) {
-            SetCaret(start.m_row, CTextMetrics::CellStart(RowText(start.m_row), start.m_char - 1), true);
+            SetCaret(start.m_row, CTextMetrics::CellStart(RowText(start.m_row), start.m_char - 1),
+                CaretScroll::IntoView);
         } else if (start.m_row > 0) {
             const CTextLine* previous = GetVisibleLine(start.m_row - 1);
-            SetCaret(start.m_row - 1, previous ? previous->Length() : 0, true);
+            SetCaret(start.m_row - 1, previous ? previous->Length() : 0, CaretScroll::IntoView);
         }
         return true;
     case Qt::Key_Right:
         if (HasSelection()) {
             collapse();
-            SetCaret(end.m_row, end.m_char, true);
+            SetCaret(end.m_row, end.m_char, CaretScroll::IntoView);
         } else if (const CTextLine* line = GetVisibleLine(start.m_row)) {
             if (start.m_char < line->Length())
                 SetCaret(start.m_row, start.m_char + CTextMetrics::CellLength(CLineText(line), start.m_char),
-                    true);
+                    CaretScroll::IntoView);
             else if (start.m_row < lastRow)
-                SetCaret(start.m_row + 1, 0, true);
+                SetCaret(start.m_row + 1, 0, CaretScroll::IntoView);
         }
         return true;
     case Qt::Key_Up: {
         const int column = WantedColumn();
         collapse();
         if (start.m_row > 0)
-            SetCaret(start.m_row - 1, CharNearColumn(start.m_row - 1, column), true);
+            SetCaret(start.m_row - 1, CharNearColumn(start.m_row - 1, column), CaretScroll::IntoView);
         return true;
     }
     case Qt::Key_Down: {
         const int column = WantedColumn();
         collapse();
         if (end.m_row < lastRow)
-            SetCaret(end.m_row + 1, CharNearColumn(end.m_row + 1, column), true);
+            SetCaret(end.m_row + 1, CharNearColumn(end.m_row + 1, column), CaretScroll::IntoView);
         return true;
     }
     default:
@@ -440,24 +443,24 @@ bool CSourceEdit::HandleCtrlKey(int key)
         const int columns = m_textRect.width() / std::max(1, m_charWidth) - 1;
         ScrollBy(lastRow - (m_pageRows - 1) - m_firstRow,
             CharToColumn(last, last->Length()) - columns - m_firstColumn, true);
-        SetCaret(lastRow, last->Length(), true);
+        SetCaret(lastRow, last->Length(), CaretScroll::IntoView);
         return true;
     }
     case Qt::Key_Home:
         collapse();
         ScrollTo(0, 0);
-        SetCaret(0, 0, true);
+        SetCaret(0, 0, CaretScroll::IntoView);
         return true;
     case Qt::Key_Left: {
         collapse();
         const CRowPos to = PrevWordPos(m_selStart);
-        SetCaret(to.m_row, to.m_char, true);
+        SetCaret(to.m_row, to.m_char, CaretScroll::IntoView);
         return true;
     }
     case Qt::Key_Right: {
         collapse();
         const CRowPos to = NextWordPos(m_selStart, true);
-        SetCaret(to.m_row, to.m_char, true);
+        SetCaret(to.m_row, to.m_char, CaretScroll::IntoView);
         return true;
     }
     case Qt::Key_Up:

@@ -276,7 +276,7 @@ void CSourceEdit::mouseReleaseEvent(QMouseEvent* event)
         const CRowPos pressed = *m_dragPressPos;
         m_dragPressPos.reset();
         ClearSelection();
-        SetCaret(pressed.m_row, pressed.m_char, true);
+        SetCaret(pressed.m_row, pressed.m_char, CaretScroll::IntoView);
         NotifyCaretMoved(true);
         return;
     }
@@ -285,7 +285,7 @@ void CSourceEdit::mouseReleaseEvent(QMouseEvent* event)
         m_wordSelecting = false;
         m_dragScrollTimer.stop();
         if (!HasSelection())
-            SetCaret(m_selStart.m_row, m_selStart.m_char, true);
+            SetCaret(m_selStart.m_row, m_selStart.m_char, CaretScroll::IntoView);
         else
             SelectionDidEnd(&CSourceEdit::RunSelectionChangeScript);
     } else if (point.x() > m_marginWidth) {
@@ -317,7 +317,7 @@ void CSourceEdit::mouseDoubleClickEvent(QMouseEvent* event)
                     && m_selEnd == CRowPos(hit.m_row, GetVisibleLine(hit.m_row)->Length())));
         if (EditorSettings().marginDoubleClickSetsCaret && wholeRow) {
             ClearSelection();
-            SetCaret(hit.m_row, 0, true);
+            SetCaret(hit.m_row, 0, CaretScroll::IntoView);
         } else if (GetVisibleLine(hit.m_row)) {
             SelectWholeRow(hit.m_row);
             m_lineSelectAnchor = hit.m_row;
@@ -358,7 +358,7 @@ void CSourceEdit::mouseDoubleClickEvent(QMouseEvent* event)
         SelectionDidEnd(&CSourceEdit::RunDoubleClickScript);
     } else {
         ClearSelection();
-        SetCaret(p.m_row, p.m_char, true);
+        SetCaret(p.m_row, p.m_char, CaretScroll::IntoView);
     }
     BecomeCurrentEditor();
 }

@@ -86,7 +86,7 @@ void CSourceEdit::ScrollRowsKeepCaret(int rows)
         row = m_firstRow;
     if (row != m_selStart.m_row && !HasSelection()) {
         const CTextLine* line = GetVisibleLine(row);
-        SetCaret(row, std::min(m_selStart.m_char, line ? line->Length() : 0), false);
+        SetCaret(row, std::min(m_selStart.m_char, line ? line->Length() : 0), CaretScroll::Keep);
     }
     m_caret.SetPos(RowCharToPoint(m_selStart));
     m_caret.Show();

@@ -141,7 +141,7 @@ void CSourceEdit::SetSelectionRows(CRowPos from, CRowPos to)
     if (!(from < to)) {
         if (HasSelection())
             ClearSelection();
-        SetCaret(from.m_row, from.m_char, true);
+        SetCaret(from.m_row, from.m_char, CaretScroll::IntoView);
         return;
     }
     InvalidateRange(m_selStart, m_selEnd);
@@ -198,7 +198,7 @@ void CSourceEdit::SelectLine(int oneBasedLine)
     ScrollLineIntoView(line);
     SetSelectionRows(from, to);
     if (!(from < to))
-        SetCaret(row, 0, false);
+        SetCaret(row, 0, CaretScroll::Keep);
     NotifyCaretMoved(true);
 }
 

@@ -70,5 +70,5 @@ void CSourceEdit::PlaceCaretAfter(CTextPos end)
     }
     if (HasSelection())
         ClearSelection();
-    SetCaret(row, character, true);
+    SetCaret(row, character, CaretScroll::IntoView);
 }

@@ -8,6 +8,7 @@
 #include "editor/LineUndo.h"
 #include "editor/MacroRecording.h"
 #include "editor/SourceEdit.h"
+#include "editor/TypedChars.h"
 #include "editor/TypingUndo.h"
 #include "platform/MessageBox.h"
 #include "scripthost/EventScripts.h"
@@ -111,7 +112,7 @@ void CSourceEdit::TypeCharacter(QStringView character)
     }
     const CTextPos start = GetSelStartLinePos();
     const CTextPos end = GetSelEndLinePos();
-    if (code == u'\t' && m_selStart.m_row != m_selEnd.m_row) {
+    if (code == TypedChar::Tab && m_selStart.m_row != m_selEnd.m_row) {
         History().ForgetTypingChain();
         if (shift)
             PushAndDo(std::make_unique<CTabLinesLeftUndo>(start, end));
@@ -120,7 +121,7 @@ void CSourceEdit::TypeCharacter(QStringView character)
         NotifyCaretMoved(true);
         return;
     }
-    if (code.unicode() == 27) {
+    if (code == TypedChar::Escape) {
         if (!HasSelection()) {
             History().ForgetTypingChain();
             CompleteWord();
@@ -132,14 +133,14 @@ void CSourceEdit::TypeCharacter(QStringView character)
     if (HasSelection())
         replaceSelection = std::make_unique<CReplaceSelectionUndo>(start, end);
     switch (code.unicode()) {
-    case 9:
+    case TypedChar::Tab:
         TypeTab(shift, std::move(replaceSelection));
         break;
-    case 10:
-    case 13:
+    case TypedChar::LineFeed:
+    case TypedChar::Return:
         TypeEnter(std::move(replaceSelection));
         break;
-    case 8:
+    case TypedChar::Backspace:
         TypeBackspace(std::move(replaceSelection));
         break;
     default:
@@ -197,7 +198,7 @@ void CSourceEdit::TypeEnter(std::unique_ptr<CUndoRecord> replaceSelection)
     AutoIndentNewLine(newLine);
     if (folded) {
         const CTextLine* made = GetLine(newLine);
-        SetCaretLine(newLine, made ? LeadingWhiteSpaceLength(*made) : 0, true);
+        SetCaretLine(newLine, made ? LeadingWhiteSpaceLength(*made) : 0, CaretScroll::IntoView);
     }
 }
 
@@ -222,7 +223,7 @@ void CSourceEdit::AutoIndentNewLine(int lineNumber)
         }
         return;
     }
-    SmartIndent(lineNumber, 0, QChar(10), false);
+    SmartIndent(lineNumber, 0, QChar(TypedChar::LineFeed), false);
 }
 
 void CSourceEdit::TypeBackspace(std::unique_ptr<CUndoRecord> replaceSelection)
@@ -297,7 +298,7 @@ void CSourceEdit::InsertTypedChar(CRowPos pos, QStringView character)
     m_caret.Hide();
     const CSourceDoc::CEditingFor editing(*document, this);
     const CTextPos end = document->InsertInLine(CTextPos(line->LineNumber(), pos.m_char), character);
-    SetCaret(pos.m_row, end.m_char, true);
+    SetCaret(pos.m_row, end.m_char, CaretScroll::IntoView);
     m_caret.Show();
 }
 
@@ -326,9 +327,9 @@ bool CSourceEdit::HandleSmartKey(QChar character, bool shift, bool ctrl)
     if (shift || ctrl) {
         QString keyText;
         if (shift)
-            keyText += QChar(0x10);
+            keyText += TypedChar::ShiftMark;
         if (ctrl)
-            keyText += QChar(0x11);
+            keyText += TypedChar::CtrlMark;
         keyText += character;
         if (OfferKey(keyText, character, true))
             return true;
@@ -412,7 +413,7 @@ void CSourceEdit::SmartIndent(int lineNumber, int, QChar typed, bool afterTypedC
         return;
     // A typed blank or tab never re-indents; other keys only where the language says so.
     if (afterTypedChar
-        && (typed == u' ' || typed == u'\t' || !tag
+        && (typed == u' ' || typed == TypedChar::Tab || !tag
             || !tag->ShouldReindent(text, LeadingWhiteSpaceLength(text), typed)))
         return;
     const int level = GetSmartIndentLevel(lineNumber);
@@ -447,7 +448,7 @@ bool CSourceEdit::RunSmartIndentScript(const QString& script, int lineNumber, QC
     const platform::Variant args[] = {
         platform::Variant(MakeTagObject(tag)),
         platform::Variant(std::int32_t(lineNumber)),
-        platform::Variant(typed.unicode() == 10),
+        platform::Variant(typed == TypedChar::LineFeed),
         platform::Variant(line ? line->Text() : QString()),
         platform::Variant(GetEditorDispatch(true)),
     };

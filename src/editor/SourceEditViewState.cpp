@@ -137,7 +137,7 @@ void CSourceEdit::SetViewState(const CViewState& given, bool maximizeFrame)
         const CRowPos end(state.selEnd.m_row, std::clamp(state.selEnd.m_char, 0, endLine->Length()));
         if (start == end) {
             ClearSelection();
-            SetCaret(start.m_row, start.m_char, false);
+            SetCaret(start.m_row, start.m_char, CaretScroll::Keep);
         } else {
             InvalidateRange(m_selStart, m_selEnd);
             m_selStart = std::min(start, end);

@@ -95,7 +95,7 @@ TEST_F(BadInputTest, AHugePasteLandsWholeAndUndoesAndRedoesExactly)
                 pasted += u'\n';
         }
         SetClipboard(pasted);
-        view->SetCaretLine(0, 3, false);
+        view->SetCaretLine(0, 3, CaretScroll::Keep);
         view->OnEditPaste();
         const QString expected = u"bef"_s + pasted + u"ore\nafter"_s;
         EXPECT_EQ(m_document->LineIndex().LastLine(), c.lines);
@@ -151,7 +151,7 @@ TEST_F(BadInputTest, HtmlFromAnotherProgramWithOffsetsPastItsEndPastesWhatIsTher
         auto* mime = new QMimeData;
         mime->setData(u"text/html"_s, data);
         QGuiApplication::clipboard()->setMimeData(mime);
-        view->SetCaretLine(0, 1, false);
+        view->SetCaretLine(0, 1, CaretScroll::Keep);
         view->OnEditHtmlPaste(c.fragmentOnly);
         const QString text = DocumentLines(m_document);
         ASSERT_TRUE(text.startsWith(u'[') && text.endsWith(u']')) << text.toStdString();
@@ -188,7 +188,7 @@ TEST_F(BadInputTest, AFoldShapeThatDoesNotFitThePastedLinesIsLeftOut)
         ASSERT_NE(view, nullptr);
         const QString original = DocumentLines(m_document);
         SetClipboard(u"p0\n  p1\n  p2\np3"_s, c.blob);
-        view->SetCaretLine(2, 4, false);
+        view->SetCaretLine(2, 4, CaretScroll::Keep);
         view->OnEditPaste();
         EXPECT_EQ(DocumentLines(m_document), u"top\n    one\n    p0\n  p1\n  p2\np3two\nbottom"_s);
         ExpectIndexConsistent(m_document);
@@ -217,7 +217,7 @@ TEST_F(BadInputTest, TypingInALineOfAMillionCharacters)
     for (const int at : { 500'000, 1'000'000, 0 }) {
         SCOPED_TRACE(at);
         const int column = at + (at > 0 ? int(model.size()) - 1'000'000 : 0);
-        view->SetCaretLine(1, column, true);
+        view->SetCaretLine(1, column, CaretScroll::IntoView);
         QTest::keyClicks(view, u"xy z"_s);
         model.insert(column, u"xy z"_s);
         QTest::keyClick(view, Qt::Key_Backspace);
@@ -245,7 +245,7 @@ TEST_F(BadInputTest, TensOfThousandsOfUndoStepsUndoAndRedoInOrder)
     // Every Enter is a step of its own. At the end of the text, where a new
     // line costs the line index least: the steps are what is tested here.
     for (int i = 0; i < Steps; ++i) {
-        view->SetCaretLine(i, i == 0 ? 5 : 0, false);
+        view->SetCaretLine(i, i == 0 ? 5 : 0, CaretScroll::Keep);
         QTest::keyClick(view, Qt::Key_Return);
     }
     ASSERT_EQ(view->History().UndoCount(), Steps);

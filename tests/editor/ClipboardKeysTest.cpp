@@ -27,7 +27,7 @@ TEST_F(ClipboardKeysTest, CopiedLinesPasteIntoAnotherDocumentAndPlainTextPeersSe
     source->SelectRange(CTextPos(0, 1), CTextPos(2, 2));
     source->OnEditCopy();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"ne\ntwo\nth"_s) << "other programs get line feeds";
-    target->SetCaretLine(0, 1, false);
+    target->SetCaretLine(0, 1, CaretScroll::Keep);
     target->OnEditPaste();
     EXPECT_EQ(DocumentLines(to), u"[ne\ntwo\nth]"_s);
     EXPECT_EQ(target->GetSelStartLinePos(), CTextPos(2, 2));
@@ -37,7 +37,7 @@ TEST_F(ClipboardKeysTest, CopiedLinesPasteIntoAnotherDocumentAndPlainTextPeersSe
 
     // Text another program put there, with Windows line ends.
     QGuiApplication::clipboard()->setText(u"a\r\nb"_s);
-    target->SetCaretLine(0, 1, false);
+    target->SetCaretLine(0, 1, CaretScroll::Keep);
     target->OnEditPaste();
     EXPECT_EQ(DocumentLines(to), u"[a\nb]"_s);
     ExpectIndexConsistent(to);
@@ -142,7 +142,7 @@ TEST_F(ClipboardKeysTest, HtmlPasteTakesOnlyOffsetsThatLieInsideTheData)
     EXPECT_EQ(DocumentLines(document), u"<b>x&nbsp;y</b> this"_s);
     view->OnCommand(57643); // Undo
     EXPECT_EQ(DocumentLines(document), u"keep this"_s);
-    view->SetCaret(0, 9, false);
+    view->SetCaret(0, 9, CaretScroll::Keep);
     view->OnCommand(CSourceEdit::PasteHtmlDocumentCommand);
     EXPECT_EQ(DocumentLines(document), u"keep this"_s + whole);
     QGuiApplication::clipboard()->clear();
@@ -177,7 +177,7 @@ TEST_F(ClipboardKeysTest, EditKeysChangeTheTextAsATableSays)
         ASSERT_NE(document, nullptr);
         CSourceEdit* view = MakeView(document);
         view->SetAutoIndentOption(0);
-        view->SetCaretLine(c.line, c.column, false);
+        view->SetCaretLine(c.line, c.column, CaretScroll::Keep);
         QTest::keyClick(view, c.key, c.modifiers);
         EXPECT_EQ(DocumentLines(document).toStdString(), QString::fromUtf16(c.after).toStdString());
         EXPECT_EQ(view->GetSelStartLinePos(), CTextPos(c.afterLine, c.afterColumn));

@@ -89,7 +89,7 @@ TEST_F(EditorTest, TwoViewsFollowADocumentEditedWithNoView)
     CSourceEdit* top = MakeView(document);
     CSourceEdit* scrolled = MakeView(document);
     scrolled->ScrollTo(50, 0);
-    scrolled->SetCaretLine(60, 2, false);
+    scrolled->SetCaretLine(60, 2, CaretScroll::Keep);
     Settle();
     // A change below both first lines: nothing moves, both views hear of it.
     document->InsertInLine(CTextPos(98, 0), u">>");

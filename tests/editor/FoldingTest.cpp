@@ -61,7 +61,7 @@ TEST_F(FoldingTest, TheFoldBoxFoldsAndUnfoldsAndTheIndexStaysConsistent)
 
 TEST_F(FoldingTest, TheSelectionStaysOnItsLinesAcrossAFold)
 {
-    m_view->SetCaret(20, 3, false);
+    m_view->SetCaret(20, 3, CaretScroll::Keep);
     ClickFoldBox(5);
     EXPECT_EQ(m_view->SelStart(), CRowPos(13, 3));
     EXPECT_EQ(m_view->RowToLine(m_view->SelStart().m_row), 20);
@@ -90,7 +90,7 @@ TEST_F(FoldingTest, SelectingAHiddenLineUnfoldsItsBlock)
 TEST_F(FoldingTest, TextEndingInALineBreakPastedIntoAFoldedParentLeavesItsFoldOnThePartAfterTheBreak)
 {
     m_view->CollapseRow(7);
-    m_view->SetCaretLine(7, 4, false);
+    m_view->SetCaretLine(7, 4, CaretScroll::Keep);
     QGuiApplication::clipboard()->setText(QStringLiteral("X\n"));
     m_view->OnEditPaste();
     EXPECT_EQ(m_document->GetLine(7)->Text(), QStringLiteral("lineX"));
@@ -141,7 +141,7 @@ TEST_F(FoldingTest, LinesPastedAfterTheTextOfAFoldedParentGoIntoItsFoldAndTheCar
             QGuiApplication::clipboard()->setText(QStringLiteral(" 7\nline"));
         }
         m_view->CollapseRow(5);
-        m_view->SetCaretLine(5, c.column, false);
+        m_view->SetCaretLine(5, c.column, CaretScroll::Keep);
         const int rows = m_view->LastRow();
         m_view->OnEditPaste();
         const CTextLine* parent = m_document->GetLine(5);

@@ -101,7 +101,7 @@ TEST_F(IndentCompletionTest, IndentCommandsNeedALineStartSelectionAndAnEditableD
 {
     CSourceEdit* view = ViewOn("abc\ndef");
     ASSERT_NE(view, nullptr);
-    view->SetCaretLine(0, 0, false);
+    view->SetCaretLine(0, 0, CaretScroll::Keep);
     EXPECT_FALSE(view->UpdateCommand(CSourceEdit::IndentCommand)->enabled) << "nothing selected";
     view->SelectRange(CTextPos(0, 1), CTextPos(1, 2));
     EXPECT_FALSE(view->UpdateCommand(CSourceEdit::UnindentCommand)->enabled) << "not at a line start";
@@ -139,7 +139,7 @@ TEST_F(IndentCompletionTest, PasteIndentPastesAsOneUndoStepFromTheKeys)
     view->SetAutoIndentOption(2);
     QGuiApplication::clipboard()->setText(u"one\ntwo\n"_s);
     EXPECT_TRUE(view->UpdateCommand(CSourceEdit::PasteIndentCommand)->enabled);
-    view->SetCaretLine(1, 0, false);
+    view->SetCaretLine(1, 0, CaretScroll::Keep);
     QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(DocumentLines(m_document), u"{\none\ntwo\n}"_s);
     ASSERT_TRUE(view->History().CanUndo());
@@ -205,7 +205,7 @@ TEST_F(IndentCompletionTest, EscapeCyclesThroughTheWordsOfTheDocumentInOrder)
 {
     CSourceEdit* view = ViewOn("x apriz print\nprivate print prize\npri");
     ASSERT_NE(view, nullptr);
-    view->SetCaretLine(2, 3, false);
+    view->SetCaretLine(2, 3, CaretScroll::Keep);
     const auto escape = [&] { QTest::keyClick(view, Qt::Key_Escape); };
     escape();
     EXPECT_EQ(m_document->GetLine(2)->Text(), u"print"_s) << "apriz is no word that starts with pri";
@@ -233,7 +233,7 @@ TEST_F(IndentCompletionTest, CompletionTakesDollarsLiterallyAndChangesNothingWit
 {
     CSourceEdit* view = ViewOn("a$b1 $bc $bd\n$b");
     ASSERT_NE(view, nullptr);
-    view->SetCaretLine(1, 2, false);
+    view->SetCaretLine(1, 2, CaretScroll::Keep);
     QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_EQ(m_document->GetLine(1)->Text(), u"$bc"_s) << "a$b1 has $b inside a word";
     QTest::keyClick(view, Qt::Key_Escape);
@@ -241,12 +241,12 @@ TEST_F(IndentCompletionTest, CompletionTakesDollarsLiterallyAndChangesNothingWit
 
     CSourceEdit* other = ViewOn("alpha beta\nzz");
     ASSERT_NE(other, nullptr);
-    other->SetCaretLine(1, 2, false);
+    other->SetCaretLine(1, 2, CaretScroll::Keep);
     QTest::keyClick(other, Qt::Key_Escape);
     EXPECT_EQ(DocumentLines(m_document), u"alpha beta\nzz"_s);
     EXPECT_FALSE(m_document->IsModified());
     // After a blank there is no word to complete; with a selection Escape does nothing.
-    other->SetCaretLine(0, 6, false);
+    other->SetCaretLine(0, 6, CaretScroll::Keep);
     QTest::keyClick(other, Qt::Key_Escape);
     other->SelectRange(CTextPos(0, 0), CTextPos(0, 2));
     QTest::keyClick(other, Qt::Key_Escape);
@@ -259,7 +259,7 @@ TEST_F(IndentCompletionTest, CompletionFindsWordsOnAMillionCharacterLine)
     text += " wordy\nwo";
     CSourceEdit* view = ViewOn(text);
     ASSERT_NE(view, nullptr);
-    view->SetCaretLine(1, 2, false);
+    view->SetCaretLine(1, 2, CaretScroll::Keep);
     QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_EQ(m_document->GetLine(1)->Text(), u"wordy"_s);
 }

@@ -22,7 +22,7 @@ TEST_F(EditorTest, ShiftDownTwiceThenShiftUpThriceTurnsTheSelectionOverItsAnchor
     CSourceDoc* document = OpenText("alpha\nbravo\ncharlie\ndelta\necho\n");
     ASSERT_NE(document, nullptr);
     CSourceEdit* view = MakeView(document);
-    view->SetCaret(2, 3, false);
+    view->SetCaret(2, 3, CaretScroll::Keep);
     Press(*view, Qt::Key_Down, Qt::ShiftModifier, 2);
     EXPECT_EQ(view->SelStart(), CRowPos(2, 3));
     EXPECT_EQ(view->SelEnd(), CRowPos(4, 3));
@@ -42,7 +42,7 @@ TEST_F(EditorTest, UpAndDownKeepTheColumnThroughShortLinesAndOtherKeysForgetIt)
     ASSERT_NE(document, nullptr);
     CSourceEdit* view = MakeView(document);
     view->SetTabWidths(4, 4);
-    view->SetCaret(0, 9, false);
+    view->SetCaret(0, 9, CaretScroll::Keep);
     Press(*view, Qt::Key_Down);
     EXPECT_EQ(view->SelStart(), CRowPos(1, 2));
     Press(*view, Qt::Key_Down);
@@ -80,7 +80,7 @@ TEST_F(EditorTest, ArrowsStepOverSurrogatePairsAndCombiningMarks)
     EXPECT_EQ(view->SelStart(), CRowPos(0, 1));
     EXPECT_EQ(view->SelEnd(), CRowPos(0, 3));
     // A caret asked for inside the pair stands before it.
-    view->SetCaret(0, 2, false);
+    view->SetCaret(0, 2, CaretScroll::Keep);
     EXPECT_EQ(view->SelStart(), CRowPos(0, 1));
 }
 
@@ -92,7 +92,7 @@ TEST_F(EditorTest, HomeEndAndTheDocumentKeys)
     CSourceDoc* document = OpenText(text);
     ASSERT_NE(document, nullptr);
     CSourceEdit* view = MakeView(document);
-    view->SetCaret(3, 10, false);
+    view->SetCaret(3, 10, CaretScroll::Keep);
     Press(*view, Qt::Key_Home);
     EXPECT_EQ(view->SelStart(), CRowPos(3, 4));
     Press(*view, Qt::Key_Home);

@@ -145,7 +145,7 @@ TEST_F(EditorTest, TheCaretRowAndControlCharactersShow)
     ASSERT_NE(document, nullptr);
     EditorSettings().highlightCurrentLine = true; // off by default
     CSourceEdit* view = MakeView(document, QSize(640, 600));
-    view->SetCaret(2, 0, false);
+    view->SetCaret(2, 0, CaretScroll::Keep);
     const QImage image = Grab(*view);
     EditorSettings().highlightCurrentLine = false;
     EXPECT_EQ(

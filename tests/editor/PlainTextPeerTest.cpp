@@ -164,7 +164,7 @@ TEST_F(PlainTextPeerSide, CopiedTextReachesXclipAndXclipTextPastesUnchanged)
         CSourceEdit* target = MakeView(to);
         QProcess xclip;
         ASSERT_TRUE(XclipIn(xclip, c.offered, u"UTF8_STRING"_s)) << c.offered.toStdString();
-        target->SetCaretLine(0, 1, false);
+        target->SetCaretLine(0, 1, CaretScroll::Keep);
         target->OnEditPaste();
         EXPECT_EQ(DocumentLines(to), c.lines) << c.offered.toStdString();
         ExpectIndexConsistent(to);

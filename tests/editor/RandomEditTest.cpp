@@ -127,7 +127,7 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
     const auto moveCaret = [&] {
         model.line = pick(0, int(model.lines.size()) - 1);
         model.column = pick(0, int(model.lines[model.line].size()));
-        view->SetCaretLine(model.line, model.column, false);
+        view->SetCaretLine(model.line, model.column, CaretScroll::Keep);
     };
     // A range of up to three lines, which folds may partly hide.
     const auto pickRange = [&] {
@@ -175,7 +175,7 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
         model.line = caret.m_line;
         model.column = caret.m_char;
         // What an undo puts back comes selected; the run goes on from its start.
-        view->SetCaretLine(caret.m_line, caret.m_char, false);
+        view->SetCaretLine(caret.m_line, caret.m_char, CaretScroll::Keep);
     };
 
     for (int step = 0, steps = StepCount(); step < steps; ++step) {

@@ -194,7 +194,7 @@ TEST_F(EditorTest, TheVerticalBarRepaintsOnlyWhenItsThumbMoves)
         CSourceDoc* document = OpenText(Lines(c.lines), QStringLiteral("long%1.txt").arg(c.lines));
         ASSERT_NE(document, nullptr);
         CSourceEdit* view = MakeView(document);
-        view->SetCaretLine(view->LastLine(), 1, true);
+        view->SetCaretLine(view->LastLine(), 1, CaretScroll::IntoView);
         Settle();
         CPaintCounter bar(view->verticalScrollBar());
         CPaintCounter other(view->horizontalScrollBar());
@@ -208,7 +208,7 @@ TEST_F(EditorTest, TheVerticalBarRepaintsOnlyWhenItsThumbMoves)
         EXPECT_EQ(other.count, 0);
         // Back at the top the thumb has moved in either.
         bar.count = 0;
-        view->SetCaretLine(0, 0, true);
+        view->SetCaretLine(0, 0, CaretScroll::IntoView);
         Settle();
         EXPECT_EQ(view->verticalScrollBar()->value(), 0);
         EXPECT_GT(bar.count, 0);

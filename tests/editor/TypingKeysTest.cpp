@@ -75,7 +75,7 @@ TEST_F(TypingKeysTest, ComposedTextFromAnInputMethodIsTypedLikeKeys)
 {
     CSourceEdit* view = Edit("abc def\n");
     ASSERT_NE(view, nullptr);
-    view->SetCaretLine(0, 3, false);
+    view->SetCaretLine(0, 3, CaretScroll::Keep);
     Commit(*view, u"é漢\U0001F600"_s);
     EXPECT_EQ(Line(0), u"abcé漢\U0001F600 def"_s);
     EXPECT_EQ(view->GetSelStartLinePos(), CTextPos(0, 7));
@@ -86,7 +86,7 @@ TEST_F(TypingKeysTest, ComposedTextFromAnInputMethodIsTypedLikeKeys)
     EXPECT_FALSE(m_document->IsModified());
     // In overwrite mode composed text replaces what it types over.
     CSourceEdit::SetOverwriteMode(true);
-    view->SetCaretLine(0, 0, false);
+    view->SetCaretLine(0, 0, CaretScroll::Keep);
     Commit(*view, u"XY"_s);
     EXPECT_EQ(Line(0), u"XYc def"_s);
 }
@@ -95,7 +95,7 @@ TEST_F(TypingKeysTest, InsertTogglesOverwriteWhichReplacesCharactersAndAppendsAt
 {
     CSourceEdit* view = Edit("xyz\nnext\n");
     ASSERT_NE(view, nullptr);
-    view->SetCaretLine(0, 1, false);
+    view->SetCaretLine(0, 1, CaretScroll::Keep);
     QTest::keyClick(view, Qt::Key_Insert);
     ASSERT_TRUE(CSourceEdit::IsOverwriteMode());
     QTest::keyClicks(view, u"ab"_s);
@@ -137,7 +137,7 @@ TEST_F(TypingKeysTest, AltAndTheNumericKeypadTypeACharacterByItsCode)
         SCOPED_TRACE(c.name);
         CSourceEdit* view = Edit("[]\n", QString::fromLatin1(c.name).replace(u' ', u'_') + u".txt"_s);
         ASSERT_NE(view, nullptr);
-        view->SetCaretLine(0, 1, false);
+        view->SetCaretLine(0, 1, CaretScroll::Keep);
         AltKeypad(*view, c.keys);
         EXPECT_EQ(Line(0), u'[' + QString::fromUtf16(c.typed) + u']');
     }
@@ -145,7 +145,7 @@ TEST_F(TypingKeysTest, AltAndTheNumericKeypadTypeACharacterByItsCode)
     SetNamedPreference(CSourceEdit::KeypadEntryPreference(), false);
     CSourceEdit* view = Edit("[]\n", u"off.txt"_s);
     ASSERT_NE(view, nullptr);
-    view->SetCaretLine(0, 1, false);
+    view->SetCaretLine(0, 1, CaretScroll::Keep);
     AltKeypad(*view, { Qt::Key_6, Qt::Key_5 });
     EXPECT_EQ(Line(0), u"[]"_s);
 }
@@ -200,7 +200,7 @@ TEST_F(TypingKeysTest, CtrlAndCtrlShiftKeysFollowTheirTables)
         CSourceEdit* view
             = Edit("one two\nthree four", QString::fromLatin1(c.name).replace(u' ', u'_') + u".txt"_s);
         ASSERT_NE(view, nullptr);
-        view->SetCaretLine(c.line, c.column, false);
+        view->SetCaretLine(c.line, c.column, CaretScroll::Keep);
         QTest::keyClick(view, c.key, c.modifiers);
         EXPECT_EQ((Line(0) + u'\n' + Line(1)).toStdString(), QString::fromUtf16(c.after).toStdString());
         EXPECT_EQ(view->GetSelStartLinePos(), CTextPos(c.startLine, c.startColumn));

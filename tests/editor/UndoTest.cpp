@@ -66,7 +66,7 @@ TEST_F(UndoTest, TypingMergesAWordWithTheDelimiterBeforeIt)
 TEST_F(UndoTest, TypingAfterTheCaretMovedStartsANewStep)
 {
     CSourceEdit* view = Edit("xx\nyy\n");
-    view->SetCaret(0, 2, false);
+    view->SetCaret(0, 2, CaretScroll::Keep);
     Type(*view, u"ab"_s);
     Press(*view, Qt::Key_Down);
     Type(*view, u"c"_s);
@@ -82,7 +82,7 @@ TEST_F(UndoTest, RepeatReplaysTheTypedRunWithItsBackspacesAtTheCaret)
     Press(*view, Qt::Key_Backspace);
     Type(*view, u"c"_s);
     EXPECT_EQ(DocumentLines(m_document), u"ac\n"_s);
-    view->SetCaret(1, 0, false);
+    view->SetCaret(1, 0, CaretScroll::Keep);
     view->OnEditRepeat();
     EXPECT_EQ(DocumentLines(m_document), u"ac\nac"_s);
     // A repeat of the repeat types the same run again.
@@ -97,7 +97,7 @@ TEST_F(UndoTest, TheModifiedFlagFollowsTheSavePoint)
 {
     CSourceEdit* view = Edit("one\n");
     EXPECT_FALSE(m_document->IsModified());
-    view->SetCaret(0, 3, false);
+    view->SetCaret(0, 3, CaretScroll::Keep);
     Type(*view, u" two"_s);
     EXPECT_TRUE(m_document->IsModified());
     view->OnEditUndo();
@@ -122,14 +122,14 @@ TEST_F(UndoTest, TheModifiedFlagFollowsTheSavePoint)
 TEST_F(UndoTest, AScriptCallGroupsItsEditsAndClearsTheRedoStack)
 {
     CSourceEdit* view = Edit("abc\n");
-    view->SetCaret(0, 3, false);
+    view->SetCaret(0, 3, CaretScroll::Keep);
     Type(*view, u"d"_s);
     view->OnEditUndo();
     ASSERT_TRUE(view->History().CanRedo());
     EnterScriptCall();
-    view->SetCaret(0, 0, false);
+    view->SetCaret(0, 0, CaretScroll::Keep);
     Type(*view, u"x"_s);
-    view->SetCaret(0, 4, false);
+    view->SetCaret(0, 4, CaretScroll::Keep);
     Type(*view, u"y"_s);
     LeaveScriptCall();
     EXPECT_EQ(DocumentLines(m_document), u"xabcy"_s);
@@ -148,7 +148,7 @@ TEST_F(UndoTest, EnterWithSimpleAutoIndentIsTwoSteps)
     CSourceEdit* view = MakeView(m_document);
     view->SetTabWidths(4, 4);
     view->SetAutoIndentOption(1);
-    view->SetCaret(0, 10, false);
+    view->SetCaret(0, 10, CaretScroll::Keep);
     Press(*view, Qt::Key_Return);
     EXPECT_EQ(DocumentLines(m_document), u"\tif (x) {y\n\t}"_s);
     EXPECT_EQ(view->SelStart(), CRowPos(1, 1));
@@ -161,7 +161,7 @@ TEST_F(UndoTest, EnterWithSimpleAutoIndentIsTwoSteps)
 TEST_F(UndoTest, BackspaceOnAnIndentedBlankLineAboveRemovesItWholeAndUndoGivesItBack)
 {
     CSourceEdit* view = Edit("a\n  \t\nb\n");
-    view->SetCaret(2, 0, false);
+    view->SetCaret(2, 0, CaretScroll::Keep);
     Press(*view, Qt::Key_Backspace);
     EXPECT_EQ(DocumentLines(m_document), u"a\nb"_s);
     EXPECT_EQ(view->SelStart(), CRowPos(1, 0));
@@ -172,7 +172,7 @@ TEST_F(UndoTest, BackspaceOnAnIndentedBlankLineAboveRemovesItWholeAndUndoGivesIt
 TEST_F(UndoTest, DeleteAfterTypingUndoesAsItsOwnStep)
 {
     CSourceEdit* view = Edit("second\n");
-    view->SetCaret(0, 1, false);
+    view->SetCaret(0, 1, CaretScroll::Keep);
     Type(*view, u"z"_s);
     Press(*view, Qt::Key_Delete);
     EXPECT_EQ(DocumentLines(m_document), u"szcond"_s);
@@ -185,9 +185,9 @@ TEST_F(UndoTest, DeleteAfterTypingUndoesAsItsOwnStep)
 TEST_F(UndoTest, TypingAfterDeleteUndoesBackToTheDelete)
 {
     CSourceEdit* view = Edit("second\n");
-    view->SetCaret(0, 1, false);
+    view->SetCaret(0, 1, CaretScroll::Keep);
     Press(*view, Qt::Key_Delete);
-    view->SetCaretLine(0, 1, false);
+    view->SetCaretLine(0, 1, CaretScroll::Keep);
     Type(*view, u"z"_s);
     EXPECT_EQ(DocumentLines(m_document), u"szcond"_s);
     const int count = view->History().UndoCount();

@@ -57,7 +57,7 @@ TEST_F(ViewStateTest, TheArchiveFormRoundTripsScrollAndSelection)
 
 TEST_F(ViewStateTest, TheMemoryRecordIsCheckedBeforeItIsTaken)
 {
-    m_view->SetCaret(12, 4, false);
+    m_view->SetCaret(12, 4, CaretScroll::Keep);
     QByteArray record = m_view->GetViewPlacement();
     ASSERT_EQ(record.size(), 68);
     EXPECT_EQ(WordAt(record, 0), 44);
@@ -67,7 +67,7 @@ TEST_F(ViewStateTest, TheMemoryRecordIsCheckedBeforeItIsTaken)
     EXPECT_FALSE(other->HasSelection());
 
     // A wrong length word or an all-zero placement leaves the view as it was.
-    other->SetCaret(3, 1, false);
+    other->SetCaret(3, 1, CaretScroll::Keep);
     QByteArray wrongLength = record;
     qToLittleEndian<qint32>(40, wrongLength.data());
     EXPECT_FALSE(other->SetViewPlacement(wrongLength));

@@ -232,7 +232,7 @@ TEST_F(WebEditViewsTest, EnterInAServerBlockIndentsByItsLanguage)
         ASSERT_NE(view, nullptr);
         view->SetTabWidths(2, 2);
         document->Coloring().ScanAll(); // as the first painting does
-        view->SetCaret(2, document->GetLine(2)->Text().size(), false);
+        view->SetCaret(2, document->GetLine(2)->Text().size(), CaretScroll::Keep);
         QTest::keyClick(view, Qt::Key_Return);
         ASSERT_EQ(document->LineCount(), 5);
         // Level 2 of two columns, in blanks as the line above is indented.

@@ -326,7 +326,7 @@ TEST_F(ApplicationCommands, BackupAllAndAutoSaveReachEveryChangedDocument)
     CSourceDoc* document = OpenFile(u"notes.txt"_s, "first");
     CSourceEdit* view = ViewOf(document);
     ASSERT_NE(view, nullptr);
-    view->SetCaret(0, 5, false);
+    view->SetCaret(0, 5, CaretScroll::Keep);
     QTest::keyClicks(view, u" draft"_s);
     ASSERT_TRUE(document->IsModified());
     const QString backup = PathOf(u"backups/today"_s);

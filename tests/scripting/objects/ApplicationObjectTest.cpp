@@ -148,7 +148,7 @@ var e = getActiveEditor();
 log(e.getSyntaxColorStyle(0, 9) + "|" + e.getSyntaxColorStyle(0, 14));
 )js"_s);
     EXPECT_EQ(log, u"plain text|plain text\n"_s);
-    view->SetCaret(0, 2, false);
+    view->SetCaret(0, 2, CaretScroll::Keep);
     view->OnCommand(40161); // Go to Delimiter
     EXPECT_EQ(view->GetSelStartLinePos().m_char, 2);
 }

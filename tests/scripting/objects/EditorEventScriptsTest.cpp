@@ -119,7 +119,7 @@ TEST_F(EditorEventScripts, PasteIndentReindentsOnlyThePastedLines)
     view->SetIndentWithSpaces(false);
     view->SetAutoIndentOption(2);
     QGuiApplication::clipboard()->setText(u"a();\n  b();\n"_s);
-    view->SetCaretLine(1, 0, false);
+    view->SetCaretLine(1, 0, CaretScroll::Keep);
     QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Text(), u"function g() {\n\ta();\n\tb();\n}\nfunction h() {\n}\n"_s);
     EXPECT_EQ(view->History().UndoTop()->GetUndoText(), u"&Undo Paste Indent"_s);
@@ -128,7 +128,7 @@ TEST_F(EditorEventScripts, PasteIndentReindentsOnlyThePastedLines)
 
     // A single line is re-indented alone, not the whole file.
     QGuiApplication::clipboard()->setText(u"c();"_s);
-    view->SetCaretLine(1, 0, false);
+    view->SetCaretLine(1, 0, CaretScroll::Keep);
     view->OnCommand(CSourceEdit::PasteIndentCommand);
     EXPECT_EQ(Text(), u"function g() {\n\tc();}\nfunction h() {\n}\n"_s);
 }
@@ -176,7 +176,7 @@ function OnEvent(editor, text, newLine, line, tag) {
 })"_s);
     view->SetIndentWithSpaces(false);
     view->SetAutoIndentOption(2);
-    view->SetCaretLine(1, 4, false);
+    view->SetCaretLine(1, 4, CaretScroll::Keep);
     QTest::keyClick(view, Qt::Key_Return);
     EXPECT_EQ(TakeLog(), u"2 [] true\n"_s);
     EXPECT_EQ(m_document->GetLine(2)->Text(), u"\t\t\t"_s);
@@ -200,7 +200,7 @@ function OnEvent(editor, matched, replacement) {
     settings.SetFindWhat(u"ab|keep"_s);
     settings.SetReplaceWith(u"-$&"_s);
     settings.SetSmartReplace(true);
-    view->SetCaretLine(0, 0, false);
+    view->SetCaretLine(0, 0, CaretScroll::Keep);
     view->OnCommand(CSourceEdit::ReplaceAllCommand);
     // The script's answer is the format: $& still stands for the match.
     EXPECT_EQ(Text(), u"AB-ab -keep AB-ab\nAB-ab\n"_s);

@@ -254,7 +254,7 @@ TEST_F(EditorObjects, AParameterTipFollowsTheArgumentsTypedAndNests)
     CSourceEdit* view = ViewOf(document);
     ASSERT_NE(view, nullptr);
     view->setFocus();
-    view->SetCaretLine(0, 2, true);
+    view->SetCaretLine(0, 2, CaretScroll::IntoView);
     auto tips = [&] { return view->findChildren<QWidget*>(u"ParameterTip"_s); };
     Run(u"JScript"_s, JScript(u"getActiveEditor().showAutocompletePopup(\"f\", \"a, b\");"_s));
     ASSERT_EQ(tips().size(), 1);

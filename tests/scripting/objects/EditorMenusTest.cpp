@@ -120,7 +120,7 @@ TEST_F(EditorMenus, EditMenuItemsRunInTheActiveEditorAndFollowItsState)
     QAction* indent = Item(cmd::Indent);
     QAction* unindent = Item(cmd::Unindent);
 
-    view->SetCaretLine(0, 2, false);
+    view->SetCaretLine(0, 2, CaretScroll::Keep);
     OpenMenu(TopMenu(u"&Edit"_s));
     EXPECT_FALSE(indent->isEnabled()) << "no selection from a line start";
 
@@ -170,13 +170,13 @@ TEST_F(EditorMenus, ReformatAndPasteIndentFromTheMenuAndKeys)
 
     // Shift+Ctrl+V reaches the window's Paste Indent item, which pastes once.
     QGuiApplication::clipboard()->setText(u"y();\n"_s);
-    view->SetCaretLine(2, 0, false);
+    view->SetCaretLine(2, 0, CaretScroll::Keep);
     QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Text(), u"function f() {\n\tx();\n\ty();\n}\n"_s);
     EXPECT_EQ(view->History().UndoTop()->GetUndoText(), u"&Undo Paste Indent"_s);
 
     // Tab stays the editor's: with no selection it types a tab.
-    view->SetCaretLine(3, 1, false);
+    view->SetCaretLine(3, 1, CaretScroll::Keep);
     QTest::keyClick(view, Qt::Key_Tab);
     EXPECT_EQ(Text(), u"function f() {\n\tx();\n\ty();\n}\t\n"_s);
 }

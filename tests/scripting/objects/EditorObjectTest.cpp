@@ -701,7 +701,7 @@ TEST_F(EditorObjects, TypingWhileAScriptThreadEditsTheSameLinesLosesNothingAndUn
     DispatchRef<CXEditor> editor = EditorObjectOfView(view);
     ASSERT_TRUE(editor);
     view->setFocus();
-    view->SetCaretLine(1, 6, false);
+    view->SetCaretLine(1, 6, CaretScroll::Keep);
     std::atomic<bool> stop { false };
     std::atomic<int> edits { 0 };
     std::atomic<bool> finished { false };

@@ -1,6 +1,5 @@
 #include "app/IdeApp.h"
 
-#include "app/CheckerLinks.h"
 #include "app/DdeCommands.h"
 #include "app/DocumentStartup.h"
 #include "app/FolderSetup.h"
@@ -280,7 +279,7 @@ void CIdeApp::CreateMainFrame()
     });
     WireMainFrameLinks(*m_mainFrame);
     RegisterAppCommands();
-    RegisterCheckerLinks(m_settings);
+    WireSettingsLinks(m_settings);
     m_mainFrame->ApplyOutputFont(FontFromLogFont(ColorClassTable().m_outputFont.logFont));
     m_startupMessages << m_mainFrame->OutputPanel()->TakeLoadMessages();
 }

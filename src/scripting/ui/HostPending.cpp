@@ -1,5 +1,7 @@
-// FIXME: the members below come with their toolbars, dialogs, panels and
-// output objects; until then they answer empty, as before.
+// Members whose dialogs and panels are not built yet (the list manager, the
+// property list and tree, info panels, menu editing, the find and replace
+// parameter dialogs); they answer empty, as a script's call on a missing
+// object does.
 
 #include "scripting/ui/ScriptUiMembers.h"
 

@@ -192,6 +192,22 @@ void CXToolBarButton::DestroyWindow()
     delete m_window.data();
 }
 
+int CXToolBarButton::PlaceControl(CXToolBar& toolbar, int position, int width, int& controlId,
+    const std::function<QWidget*(QToolBar& bar)>& make)
+{
+    QToolBar* bar = toolbar.Bar();
+    if (!bar)
+        return 0;
+    DestroyWindow();
+    position = PlaceAt(*bar, position, false);
+    controlId = toolbar.TakeControlId();
+    QWidget* window = make(*bar);
+    window->setObjectName(QString::number(controlId));
+    MakeSeparatorAt(*bar, position, window, width, controlId);
+    m_window = window;
+    return controlId;
+}
+
 // ---- icon and icon radio buttons ----
 
 const MemberTable& CXToolBarIconButton::DispatchMembers() const
@@ -397,17 +413,8 @@ QWidget* CXToolBarTextButton::MakeWindow(QWidget* parent) const
 
 int CXToolBarTextButton::Place(CXToolBar& toolbar, int position)
 {
-    QToolBar* bar = toolbar.Bar();
-    if (!bar)
-        return 0;
-    DestroyWindow();
-    position = PlaceAt(*bar, position, false);
-    m_controlId = toolbar.TakeControlId();
-    QWidget* window = MakeWindow(bar);
-    window->setObjectName(QString::number(m_controlId));
-    MakeSeparatorAt(*bar, position, window, m_width, m_controlId);
-    m_window = window;
-    return m_controlId;
+    return PlaceControl(
+        toolbar, position, m_width, m_controlId, [this](QToolBar& bar) { return MakeWindow(&bar); });
 }
 
 CXToolBarLabelButton::CXToolBarLabelButton(bool separator)

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class CXToolBar;
@@ -33,6 +34,12 @@ protected:
     void FinalRelease() noexcept override;
     // Destroys the window a former placing made.
     void DestroyWindow();
+    // Puts the control window `make` builds on the bar in place of the one a
+    // former placing made: in a separator `width` wide at the position (-1:
+    // at the end), named by the bar's next control id, which goes to
+    // `controlId` and is answered; 0 when the bar is gone.
+    int PlaceControl(CXToolBar& toolbar, int position, int width, int& controlId,
+        const std::function<QWidget*(QToolBar& bar)>& make);
     // The window on the bar; set by the kinds that make one.
     QPointer<QWidget> m_window;
 };

@@ -299,24 +299,14 @@ void CXToolBarEditButton::TextChanged()
 
 int CXToolBarEditButton::Place(CXToolBar& toolbar, int position)
 {
-    QToolBar* bar = toolbar.Bar();
-    if (!bar)
-        return 0;
-    DestroyWindow();
-    if (position < 0 || position >= bar->actions().size())
-        position = AppendToolBarItem(*bar, false);
-    m_controlId = toolbar.TakeControlId();
-    auto* edit = new CToolBarEdit(*this, bar);
-    edit->setObjectName(QString::number(m_controlId));
-    edit->setFont(ControlsFont());
-    {
+    return PlaceControl(toolbar, position, m_width, m_controlId, [this](QToolBar& bar) {
+        auto* edit = new CToolBarEdit(*this, &bar);
+        edit->setFont(ControlsFont());
         // The first text is the object's own, not a change by the user.
         const QSignalBlocker blocker(edit);
         edit->setText(m_text);
-    }
-    MakeSeparatorAt(*bar, position, edit, m_width, m_controlId);
-    m_window = edit;
-    return m_controlId;
+        return edit;
+    });
 }
 
 // ---- the combo box ----
@@ -594,21 +584,14 @@ void CXToolBarComboBoxButton::RunChangeHandlers()
 
 int CXToolBarComboBoxButton::Place(CXToolBar& toolbar, int position)
 {
-    QToolBar* bar = toolbar.Bar();
-    if (!bar)
-        return 0;
-    DestroyWindow();
-    if (position < 0 || position >= bar->actions().size())
-        position = AppendToolBarItem(*bar, false);
-    m_controlId = toolbar.TakeControlId();
-    auto* combo = new CToolBarCombo(*this, bar);
-    combo->setObjectName(QString::number(m_controlId));
-    combo->Edit()->SetScriptFile(m_scriptHandler);
-    combo->Edit()->SetReturnHandler(m_onReturnHandler);
-    if (m_dropDownHeight > 0)
-        combo->setMaxVisibleItems(std::max(1, m_dropDownHeight / std::max(1, combo->fontMetrics().height())));
-    combo->setEditText(m_text);
-    MakeSeparatorAt(*bar, position, combo, m_width, m_controlId);
-    m_window = combo;
-    return m_controlId;
+    return PlaceControl(toolbar, position, m_width, m_controlId, [this](QToolBar& bar) {
+        auto* combo = new CToolBarCombo(*this, &bar);
+        combo->Edit()->SetScriptFile(m_scriptHandler);
+        combo->Edit()->SetReturnHandler(m_onReturnHandler);
+        if (m_dropDownHeight > 0)
+            combo->setMaxVisibleItems(
+                std::max(1, m_dropDownHeight / std::max(1, combo->fontMetrics().height())));
+        combo->setEditText(m_text);
+        return combo;
+    });
 }

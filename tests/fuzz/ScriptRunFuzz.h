@@ -24,8 +24,8 @@ public:
             return 1;
         return std::nullopt;
     }
-    platform::HResult Invoke(platform::DispId id, platform::InvokeFlags, platform::DispParams&, platform::Variant*,
-        platform::ExcepInfo*) override
+    platform::HResult Invoke(platform::DispId id, platform::InvokeFlags, platform::DispParams&,
+        platform::Variant*, platform::ExcepInfo*) override
     {
         return id == 1 ? platform::S_OK : platform::DISP_E_MEMBERNOTFOUND;
     }

@@ -43,11 +43,16 @@ void InitialiseCurl()
 
 } // namespace
 
+bool IsHttpAddress(const QString& address)
+{
+    return address.startsWith(u"http://"_s, Qt::CaseInsensitive)
+        || address.startsWith(u"https://"_s, Qt::CaseInsensitive);
+}
+
 FileResult DownloadToFile(
     const QString& url, const QString& path, qint64 maxBytes, std::chrono::seconds timeout)
 {
-    if (!url.startsWith(u"http://"_s, Qt::CaseInsensitive)
-        && !url.startsWith(u"https://"_s, Qt::CaseInsensitive))
+    if (!IsHttpAddress(url))
         return FileResult::Failure(u"Only http and https addresses are fetched: %1"_s.arg(url));
     InitialiseCurl();
     QSaveFile file(path);

@@ -7,6 +7,9 @@
 
 namespace platform {
 
+// Whether an address names the http or https scheme, in any case.
+bool IsHttpAddress(const QString& address);
+
 // Fetches an http or https address into a file with one GET (no cache,
 // no extra headers, at most a few redirects, each to http or https). The
 // body goes to a file beside the target first and replaces the target only

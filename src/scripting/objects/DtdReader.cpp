@@ -343,7 +343,7 @@ std::optional<QString> ReadDtdFile(const QString& path)
 // The path of the file a system literal names, fetching a remote one once.
 QString DtdFilePath(const QString& literal, const QString& documentFolder)
 {
-    if (literal.startsWith(u"http"_s)) {
+    if (IsHttpAddress(literal)) {
         // Without a data folder there is no place of our own to keep a copy.
         const QString dataFolder = GetDataFolder();
         if (dataFolder.isEmpty())

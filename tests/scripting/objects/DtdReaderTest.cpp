@@ -213,6 +213,27 @@ TEST_F(DtdReader, AFileNamedByAScriptIsReadOnceAndCached)
     EXPECT_EQ(Texts(FindInDtdFile(u"element:x"_s, path)), QStringList { u"<z"_s });
 }
 
+TEST_F(DtdReader, OnlyAnHttpSchemeInAnyCaseMeansRemote)
+{
+    QTemporaryDir served;
+    ASSERT_TRUE(testsupport::WriteFile(served.filePath(u"x.dtd"_s), "<!ELEMENT x (y)>"));
+    ASSERT_TRUE(testsupport::WriteFile(folder.filePath(u"httpd.dtd"_s), "<!ELEMENT x (z)>"));
+    testsupport::CHttpPeer peer(served.path());
+    ASSERT_TRUE(peer.IsRunning()) << "python3 -m http.server did not start";
+    const QString upperCase = u"HTTP"_s + peer.Url(u"x.dtd"_s).mid(4);
+    const struct {
+        QString literal;
+        QStringList texts;
+    } cases[] = { { upperCase, { u"<y"_s } }, { u"httpd.dtd"_s, { u"<z"_s } } };
+    for (const auto& [literal, texts] : cases) {
+        CDtdMap subset;
+        const std::shared_ptr<const CDtdMap> map = LoadDocumentDtd(
+            ParseDoctype(u"<!DOCTYPE x SYSTEM \"%1\">"_s.arg(literal)), folder.path(), subset);
+        ASSERT_TRUE(map) << literal.toStdString();
+        EXPECT_EQ(map->Texts(u"element:x"_s), texts) << literal.toStdString();
+    }
+}
+
 TEST_F(DtdReader, ARemoteDtdIsFetchedOnceIntoTheDataFolder)
 {
     QTemporaryDir served;

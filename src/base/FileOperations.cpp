@@ -100,6 +100,7 @@ bool CopyBytes(int from, int to)
 FileResult CopyFileData(int from, const struct stat& status, const QByteArray& target,
     const QString& targetText, ExistingTarget existing)
 {
+    QByteArray replaced = target;
     QByteArray writeTo = target;
     if (existing == ExistingTarget::Replace && access(target.constData(), F_OK) == 0) {
         struct stat old { };
@@ -107,7 +108,12 @@ FileResult CopyFileData(int from, const struct stat& status, const QByteArray& t
             return Failed(u"Cannot replace the folder"_s, targetText, EISDIR);
         if (stat(target.constData(), &old) == 0 && (old.st_mode & S_IWUSR) == 0)
             return Failed(u"Cannot replace the read-only file"_s, targetText, EACCES);
-        writeTo = target + ".tavelin-copy-" + QByteArray::number(getpid());
+        // A link keeps pointing where it did: the file it names gets the copy.
+        if (char* real = realpath(target.constData(), nullptr)) {
+            replaced = real;
+            free(real);
+        }
+        writeTo = replaced + ".tavelin-copy-" + QByteArray::number(getpid());
     }
     Descriptor out(open(writeTo.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (out.Get() < 0)
@@ -120,7 +126,7 @@ FileResult CopyFileData(int from, const struct stat& status, const QByteArray& t
         unlink(writeTo.constData());
         return Failed(u"Cannot write"_s, targetText, written ? errno : error);
     }
-    if (writeTo != target && rename(writeTo.constData(), target.constData()) != 0) {
+    if (writeTo != target && rename(writeTo.constData(), replaced.constData()) != 0) {
         const int renameError = errno;
         unlink(writeTo.constData());
         return Failed(u"Cannot replace"_s, targetText, renameError);

@@ -316,3 +316,16 @@ TEST_F(FileObjects, AFolderIsNeverCopiedIntoItself)
     }
     EXPECT_EQ(Tool(u"find"_s, { root + u"/dir"_s }).count(u'\n'), 2);
 }
+
+TEST_F(FileObjects, ReplacingThroughALinkWritesTheFileItNamesAndKeepsTheLink)
+{
+    const QString root = Root();
+    ASSERT_TRUE(testsupport::WriteFile(root + u"/new.txt"_s, "new\n"));
+    ASSERT_TRUE(testsupport::WriteFile(root + u"/real/old.txt"_s, "old\n"));
+    ASSERT_TRUE(CreateSymbolicLink(root + u"/link.txt"_s, root + u"/real/old.txt"_s));
+
+    ASSERT_TRUE(CopyPath(root + u"/new.txt"_s, root + u"/link.txt"_s, ExistingTarget::Replace));
+    EXPECT_EQ(Tool(u"readlink"_s, { root + u"/link.txt"_s }), root + u"/real/old.txt"_s);
+    EXPECT_EQ(testsupport::ReadFile(root + u"/real/old.txt"_s), "new\n");
+    EXPECT_EQ(Tool(u"ls"_s, { root + u"/real"_s }), u"old.txt"_s) << "no copy is left beside it";
+}

@@ -8,6 +8,7 @@
 #include "mainframe/CommandIds.h"
 #include "mainframe/MainFrame.h"
 #include "platform/CmdUI.h"
+#include "scripthost/EventScripts.h"
 #include "scripting/objects/FindParameters.h"
 #include "scripting/objects/FolderSearch.h"
 #include "scripting/objects/List.h"
@@ -15,12 +16,15 @@
 #include "tools/FindInFilesJob.h"
 #include "tools/OutputTabPanel.h"
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString FirstFindTab = u"Find In Files 1"_s;
 const QString SecondFindTab = u"Find In Files 2"_s;
+const QString DocumentSetScript = u"\\Toolbars\\DocumentSet\\utilities.script"_s;
 
 // The tab the dialog proposes: an active find tab, else the stored choice.
 bool ProposesFirstTab(const COutputTabPanel* panel, const CFindSettings& settings)
@@ -68,13 +72,37 @@ void StoreInSettings(CFindInFilesValues values, CFindSettings& settings)
     settings.SetOutput(values.firstOutputTab ? FirstFindTab : SecondFindTab);
 }
 
-CFindInFilesPlace PlaceOf(const CFindInFilesValues& values)
+// The files of a document set as the document-set script lists them, in its
+// order; none when the script is missing, fails or does not answer a list.
+std::optional<QStringList> DocumentSetFiles(const QString& name)
+{
+    const platform::Variant argument(name);
+    platform::Variant result;
+    if (!RunScriptFunction(u"GetDocumentSetPathList"_s, DocumentSetScript, &result, &argument))
+        return std::nullopt;
+    const platform::Converted<platform::DispatchPtr> object = result.Resolved().ToDispatch();
+    const auto* list = object ? dynamic_cast<const CXList*>(object.value.get()) : nullptr;
+    if (!list)
+        return std::nullopt;
+    return list->GetStrings();
+}
+
+// Where the search looks; none for a document set nobody knows (its name is
+// not a folder to walk).
+std::optional<CFindInFilesPlace> PlaceOf(const CFindInFilesValues& values)
 {
     CFindInFilesPlace place;
     place.folder = values.place;
     RemoveTrailingSlash(place.folder);
     if (place.folder.startsWith(u'@'))
         place.folder = ExpandFolderAlias(place.folder, false);
+    if (place.folder.startsWith(u'$')) {
+        std::optional<QStringList> files = DocumentSetFiles(place.folder.mid(1));
+        if (!files)
+            return std::nullopt;
+        place.fileList = std::move(*files);
+        place.listOnly = true;
+    }
     for (const QString& mask : values.fileTypes.split(u';', Qt::SkipEmptyParts))
         place.masks << mask.trimmed();
     place.lookInSubfolders = values.lookInSubfolders;
@@ -102,13 +130,19 @@ void CMainFrame::OnFindInFiles()
     CFindInFilesRequest request;
     request.options = { values.findText, values.matchCase, values.wholeWord && !values.regularExpression,
         values.regularExpression };
-    request.place = PlaceOf(values);
+    const std::optional<CFindInFilesPlace> place = PlaceOf(values);
     if (m_outputPanel) {
         request.outputTarget
             = m_outputPanel->FindOrCreateTab(values.firstOutputTab ? FirstFindTab : SecondFindTab);
         m_outputPanel->ActivateOutputWindow(false, request.outputTarget);
         ClearOutputText(request.outputTarget);
     }
+    if (!place) {
+        WriteOutputText(u"Document set \"%1\" not found"_s.arg(values.place.mid(1)), OUTPUT_APPEND_LINE,
+            request.outputTarget);
+        return;
+    }
+    request.place = *place;
     StartFindInFiles(request);
 }
 

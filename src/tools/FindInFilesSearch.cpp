@@ -151,7 +151,7 @@ std::vector<QString> CollectSearchFiles(const CFindInFilesPlace& place, const st
 {
     std::vector<QString> files;
     CTreeWalk walk(place, stop, files);
-    if (place.fileList.isEmpty()) {
+    if (place.fileList.isEmpty() && !place.listOnly) {
         walk.Walk(QFile::encodeName(place.folder));
         return files;
     }

@@ -16,6 +16,7 @@ struct CFindInFilesPlace {
     bool lookInSubfolders = true;
     bool ignoreHiddenFolders = false; // folders whose names start with '.'
     QStringList fileList; // when not empty, these files in this order instead of the walk
+    bool listOnly = false; // the file list even when it is empty (a document set), never the walk
 };
 
 // The files of a place in the order their hits are listed: each folder's

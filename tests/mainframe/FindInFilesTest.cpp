@@ -1,16 +1,21 @@
 #include "FrameTestSupport.h"
 #include "base/TrackedJob.h"
+#include "documents/FindSettings.h"
+#include "mainframe/CommandIds.h"
+#include "mainframe/MenuModel.h"
 #include "platform/MessageHub.h"
 #include "tools/FindInFilesDialog.h"
 #include "tools/FindInFilesJob.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputTabPanel.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -102,4 +107,61 @@ TEST(CFindInFilesDialog, FindNeedsTextTypesAndPlace)
     EXPECT_FALSE(find->isEnabled());
     EXPECT_FALSE(dialog.findChild<QCheckBox*>(u"1364"_s)->isEnabled()) << "no project is open";
     EXPECT_EQ(dialog.Values().findText, u"needle"_s);
+}
+
+namespace {
+
+// Runs the Find in Files command with the stored settings, pressing Find in
+// its dialog, and waits for the search.
+void RunFindInFilesCommand(CMainFrame& frame)
+{
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<CFindInFilesDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        dialog->findChild<QPushButton*>(u"1"_s)->click();
+    });
+    frame.Menus().FindItem(cmd::FindInFiles)->trigger();
+    WaitForFindInFiles();
+}
+
+} // namespace
+
+TEST_F(FindInFilesFixture, DocumentSetPlaceSearchesTheFilesItsScriptLists)
+{
+    const QString tools = m_dir.filePath(u"Tools"_s);
+    const QString root = m_dir.filePath(u"set"_s);
+    WriteFile(root + u"/a.txt"_s, "a needle\n");
+    WriteFile(root + u"/b.txt"_s, "no\nneedle b\n");
+    WriteFile(root + u"/c.txt"_s, "needle, not in the set\n");
+    WriteFile(tools + u"/Toolbars/DocumentSet/utilities.script"_s,
+        u"!!script\nfunction GetDocumentSetPathList(name) {\n"
+        u"  if (name != 'Web') return 0;\n"
+        u"  var list = Host.newList();\n"
+        u"  list.addTail('%1/b.txt'); list.addTail(''); list.addTail('%1/a.txt');\n"
+        u"  return list;\n}\n!!/script\n"_s.arg(root)
+            .toUtf8());
+    ScriptHostScope host(tools);
+    CFindSettings settings;
+    CFindSettings::SetInstance(&settings);
+    settings.SetFindWhat(u"needle"_s);
+    settings.SetFileTypes(u"*.txt"_s);
+    settings.SetSearchPath(u"$Web"_s);
+    COutputEdit* tab = m_frame->OutputPanel()->FindOrCreateTab(u"Find In Files 1"_s);
+    m_frame->OutputPanel()->ActivateOutputWindow(false, tab);
+
+    RunFindInFilesCommand(*m_frame);
+    EXPECT_EQ(tab->Text().toStdString(),
+        u"Searching for 'needle'...\nFile \"%1/b.txt\" Line 2: needle b\nFile \"%1/a.txt\" Line 1: a needle\n"
+        u"Found 2 occurrence(s)\n"_s.arg(root)
+            .toStdString())
+        << "the set's files in the set's order";
+
+    // A set the script does not know searches nothing, least of all a folder of that name.
+    settings.SetSearchPath(u"$Gone"_s);
+    QDir().mkpath(u"$Gone"_s);
+    WriteFile(u"$Gone/d.txt"_s, "needle\n");
+    RunFindInFilesCommand(*m_frame);
+    QDir(u"$Gone"_s).removeRecursively();
+    EXPECT_EQ(tab->Text().toStdString(), "Document set \"Gone\" not found\n");
+    CFindSettings::SetInstance(nullptr);
 }

@@ -10,6 +10,7 @@
 #include "scripthost/ScriptHostLinks.h"
 #include "scripthost/ScriptSite.h"
 #include "scripthost/ScriptingStartup.h"
+#include "scripting/objects/List.h"
 
 #include <QAction>
 #include <QMenu>
@@ -29,9 +30,11 @@ public:
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCXFrameTestHost; }
     const platform::MemberTable& DispatchMembers() const override
     {
-        static const platform::MemberTable table { platform::Method<&CXFrameTestHost::Output>(u"output") };
+        static const platform::MemberTable table { platform::Method<&CXFrameTestHost::Output>(u"output"),
+            platform::Method<&CXFrameTestHost::NewList>(u"newList") };
         return table;
     }
+    platform::Variant NewList() { return platform::Variant(platform::DispatchPtr(new CXList)); }
     void Output(QString text)
     {
         std::lock_guard lock(g_lock);

@@ -33,7 +33,8 @@ protected:
     std::unique_ptr<CMainFrame> m_frame;
 };
 
-// The Host object that test scripts get: `output(text)` records the text.
+// The Host object that test scripts get: `output(text)` records the text,
+// `newList()` makes a list.
 // Installed for the fixture's lifetime, with the Tools folder set to `tools`.
 class ScriptHostScope {
 public:

@@ -1,5 +1,6 @@
 #include "base/ScriptLiterals.h"
 #include "editor/DocumentEdits.h"
+#include "editor/EditorCommandIds.h"
 #include "editor/EditorRequests.h"
 #include "editor/MacroRecording.h"
 #include "editor/ParameterTip.h"
@@ -161,7 +162,7 @@ bool CEditorRequests::Find(CFindRequest& request)
 
 void CEditorRequests::FindNext()
 {
-    m_view.OnCommand(CSourceEdit::FindNextCommand);
+    m_view.OnCommand(editorcmd::FindNext);
 }
 
 void CEditorRequests::SaveViewState(platform::Archive& archive)
@@ -227,7 +228,7 @@ bool CEditorRequests::NextWord(QString* word, CNextWordRequest& request)
 
 void CEditorRequests::Print()
 {
-    m_view.OnCommand(CSourceEdit::PrintCommand);
+    m_view.OnCommand(editorcmd::Print);
 }
 
 bool CEditorRequests::RunCommand(int command)

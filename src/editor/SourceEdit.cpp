@@ -11,6 +11,7 @@
 #include "documents/SourceDoc.h"
 #include "documents/UndoHistory.h"
 #include "editor/EditScrollBar.h"
+#include "editor/EditorCommandIds.h"
 #include "editor/EditorPalette.h"
 #include "editor/EditorRequests.h"
 #include "editor/EditorSettings.h"
@@ -330,10 +331,10 @@ void CSourceEdit::LinesNeedRepaint(int firstLine, int lastLine)
 bool CSourceEdit::OnCommand(int id)
 {
     switch (id) {
-    case GotoLineCommand:
+    case editorcmd::GotoLine:
         OnGotoLine();
         return true;
-    case NewWindowCommand:
+    case editorcmd::NewWindow:
         OnNewWindow();
         return true;
     default:
@@ -343,7 +344,7 @@ bool CSourceEdit::OnCommand(int id)
 
 std::optional<CCommandState> CSourceEdit::UpdateCommand(int id)
 {
-    if (id == GotoLineCommand || id == NewWindowCommand)
+    if (id == editorcmd::GotoLine || id == editorcmd::NewWindow)
         return CCommandState {};
     if (std::optional<CCommandState> state = UpdateEditorCommand(id))
         return state;

@@ -6,7 +6,6 @@
 #include "documents/SourceDocClient.h"
 #include "editor/DelimiterScan.h"
 #include "editor/EditCaret.h"
-#include "editor/EditorPrinter.h"
 #include "editor/RowPos.h"
 #include "editor/TextMetrics.h"
 #include "editor/TextSearch.h"
@@ -26,6 +25,7 @@
 #include <vector>
 
 class CLineFoldStream;
+struct CViewState;
 class CLineIndex;
 struct CSearchRange;
 class CLineMarker;
@@ -40,34 +40,11 @@ class CUndoHistory;
 class CUndoRecord;
 class QLabel;
 class QMenu;
-class QPrinter;
 class QMimeData;
 namespace platform {
 class Archive;
 class MessageTarget;
 }
-
-// The view state a workspace or a script stores for a view: the placement of
-// the view's frame (a WINDOWPLACEMENT's fields), the scroll position and the
-// selection. Stored as 64 bytes in archives and as a 68-byte record (with the
-// placement's length word) in memory.
-struct CViewState {
-    static constexpr int PlacementLength = 44;
-    static constexpr quint32 RestoreToMaximized = 2; // WPF_RESTORETOMAXIMIZED
-    static constexpr quint32 ShowNormal = 1, ShowMinimized = 2, ShowMaximized = 3;
-
-    quint32 flags = 0;
-    quint32 showCmd = ShowNormal;
-    qint32 minX = -1, minY = -1, maxX = -1, maxY = -1;
-    qint32 left = 0, top = 0, right = 0, bottom = 0;
-    qint32 firstRow = 0, firstColumn = 0;
-    CRowPos selStart, selEnd;
-
-    QByteArray ToRecord() const; // the 68-byte form
-    // Nothing for a record whose length word is not 44, whose ten placement
-    // words are all 0, or that is shorter than 68 bytes.
-    static std::optional<CViewState> FromRecord(QByteArrayView record);
-};
 
 // Where a view stands after its caret moved: where it was, or scrolled so
 // that the caret shows.
@@ -90,10 +67,6 @@ class CSourceEdit : public CEditorsView, public CSourceDocClient, public CFindRe
 public:
     static const platform::RuntimeClass classCSourceEdit;
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCSourceEdit; }
-
-    // Commands of the view itself.
-    static constexpr int GotoLineCommand = 40068;
-    static constexpr int NewWindowCommand = 40316;
 
     // The margin: the fold column and the pictures take this much before the
     // line numbers; folds toggle from clicks at x up to FoldColumnRight.
@@ -251,15 +224,6 @@ public:
     CTextReplace Replacer(const CReplaceQuery& query);
 
     // ---- find and replace commands (SourceEditFind.cpp, SourceEditReplace.cpp) ----
-    static constexpr int FindCommand = 57636;
-    static constexpr int ReplaceCommand = 57641;
-    static constexpr int FindNextCommand = 40066;
-    static constexpr int FindPreviousCommand = 40067;
-    static constexpr int ReplaceNextCommand = 40215;
-    static constexpr int ReplaceAllCommand = 40216;
-    static constexpr int ActivateFindNextCommand = 40380;
-    static constexpr int ActivateFindPreviousCommand = 40381;
-    static constexpr int ActivateReplaceNextCommand = 40382;
     // Where the last find through the dialog, or the last Replace All, started.
     struct CFoundAt {
         CRowPos row;
@@ -287,8 +251,6 @@ public:
     const CFoundAt& FoundAt() const noexcept { return m_foundAt; }
 
     // ---- delimiters and brackets (SourceEditDelimiters.cpp) ----
-    static constexpr int GoToDelimiterCommand = 40161;
-    static constexpr int SelectToDelimiterCommand = 40160;
     virtual void BindColorClass() { }
     // Forward from just after `from`: the close text that balances one open
     // text, skipping strings and comments; `out` is just after it.
@@ -337,11 +299,6 @@ public:
     virtual int GetBraceIndentLevel(int lineNumber, int character, const CTextLine* line) const;
 
     // ---- indentation commands (SourceEditReformat.cpp) ----
-    static constexpr int IndentCommand = 32840;
-    static constexpr int UnindentCommand = 32841;
-    static constexpr int ReformatFileCommand = 32900;
-    static constexpr int AutoIndentCommand = 338;
-    static constexpr int PasteIndentCommand = 347;
     // The selection starts a line and is not empty, and the text may be edited.
     bool CanShiftLines() const;
     // Indent or Unindent: the lines of the selection, its last row included
@@ -360,14 +317,9 @@ public:
     void OnAutoIndent();
     // Smart Keys...: the smart-key preferences script, told which kind the
     // editor is (its extension). Enabled while "Smart Keys Active" is on.
-    static constexpr int SmartKeysCommand = 40228;
     void OnSmartKeys();
 
     // ---- folding and debugger commands (SourceEditFoldCommands.cpp) ----
-    static constexpr int RefreshFoldingCommand = 40265;
-    static constexpr int RemoveFoldingCommand = 40267;
-    static constexpr int ToggleBreakpointCommand = 40254;
-    static constexpr int FirstBlockCommand = 40275; // Copy, Select, Unmark, Next and Previous Block
     bool CanRefreshFolding() const;
     void OnRefreshFolding();
     bool CanRemoveFolding() const;
@@ -389,16 +341,6 @@ public:
     void RunSelectionChangeScript();
     void RunMouseMoveScript();
     void SetMouseMoveScript(const QString& path) { m_mouseMoveScript = path; }
-
-    // ---- printing (SourceEditPrint.cpp) ----
-    static constexpr int PrintCommand = 57607;
-    void OnFilePrint();
-    // Prints the document, or the selected rows, on a printer made by the
-    // caller (a PDF file in tests); pages from..to, 0 for the last.
-    bool PrintTo(QPrinter& printer, bool selection, int fromPage = 1, int toPage = 0);
-    CPrintOptions PrintOptions(bool selection) const;
-    // The kind's header script's text, or "<title> - page n of m, <date>".
-    QString PrintHeaderText(int page, int pageCount) const;
 
     // ---- folding (SourceEditFolding.cpp) ----
     // The document folds or unfolds the row for this view.
@@ -508,9 +450,6 @@ public:
     void OnEditPaste();
     void OnEditSelectAll();
     // The HTML paste commands: the whole HTML text or, with `fragmentOnly`, its fragment.
-    static constexpr int PasteHtmlCommand = 40405;
-    static constexpr int PasteHtmlDocumentCommand = 40411;
-    static constexpr int PasteHtmlFragmentCommand = 40410;
     void OnEditHtmlPaste(bool fragmentOnly);
     static bool ClipboardHasHtml();
     // Whether the clipboard's text holds at least two line feeds.

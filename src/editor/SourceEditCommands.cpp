@@ -2,6 +2,8 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/FindSettings.h"
 #include "editor/EditClipboard.h"
+#include "editor/EditorCommandIds.h"
+#include "editor/EditorPrintCommand.h"
 #include "editor/SourceEdit.h"
 #include "scripthost/EventScripts.h"
 
@@ -36,68 +38,68 @@ void CSourceEdit::OnSmartKeys()
 bool CSourceEdit::OnEditorCommand(int id)
 {
     switch (id) {
-    case FindCommand:
+    case editorcmd::Find:
         OpenFindDialog(true);
         return true;
-    case ReplaceCommand:
+    case editorcmd::Replace:
         OpenFindDialog(false);
         return true;
-    case FindNextCommand:
+    case editorcmd::FindNext:
         OnFindNext();
         return true;
-    case ReplaceNextCommand:
+    case editorcmd::ReplaceNext:
         OnReplaceNext();
         return true;
-    case ReplaceAllCommand:
+    case editorcmd::ReplaceAll:
         OnReplaceAll();
         return true;
-    case FindPreviousCommand:
+    case editorcmd::FindPrevious:
         OnFindPrevious();
         return true;
-    case ActivateFindNextCommand:
-    case ActivateFindPreviousCommand:
-    case ActivateReplaceNextCommand:
+    case editorcmd::ActivateFindNext:
+    case editorcmd::ActivateFindPrevious:
+    case editorcmd::ActivateReplaceNext:
         ActivateThenRun(id);
         return true;
-    case GoToDelimiterCommand:
+    case editorcmd::GoToDelimiter:
         OnGoToDelimiter();
         return true;
-    case SelectToDelimiterCommand:
+    case editorcmd::SelectToDelimiter:
         OnSelectToDelimiter();
         return true;
-    case RefreshFoldingCommand:
+    case editorcmd::RefreshFolding:
         OnRefreshFolding();
         return true;
-    case RemoveFoldingCommand:
+    case editorcmd::RemoveFolding:
         OnRemoveFolding();
         return true;
-    case PasteHtmlCommand:
-    case PasteHtmlDocumentCommand:
+    case editorcmd::PasteHtml:
+    case editorcmd::PasteHtmlDocument:
         OnEditHtmlPaste(false);
         return true;
-    case PasteHtmlFragmentCommand:
+    case editorcmd::PasteHtmlFragment:
         OnEditHtmlPaste(true);
         return true;
-    case ToggleBreakpointCommand:
+    case editorcmd::ToggleBreakpoint:
         OnToggleBreakpoint();
         return true;
-    case PrintCommand:
-        OnFilePrint();
+    case editorcmd::Print:
+        CEditorPrintCommand(*this).Run();
         return true;
-    case IndentCommand:
-    case UnindentCommand:
-        OnShiftLines(id == IndentCommand);
+    case editorcmd::Indent:
+    case editorcmd::Unindent:
+        OnShiftLines(id == editorcmd::Indent);
         return true;
-    case ReformatFileCommand:
+    case editorcmd::ReformatFile:
         Reformat(-1, -1);
         return true;
-    case PasteIndentCommand:
+    case editorcmd::PasteIndent:
         OnPasteIndent();
         return true;
-    case AutoIndentCommand:
+    case editorcmd::AutoIndent:
         OnAutoIndent();
         return true;
-    case SmartKeysCommand:
+    case editorcmd::SmartKeys:
         OnSmartKeys();
         return true;
     default:
@@ -113,47 +115,47 @@ bool CSourceEdit::OnEditorCommand(int id)
 std::optional<CCommandState> CSourceEdit::UpdateEditorCommand(int id)
 {
     switch (id) {
-    case FindCommand:
+    case editorcmd::Find:
         return Enabled(true);
-    case ReplaceCommand:
+    case editorcmd::Replace:
         return Enabled(!IsEditingDisabledForUpdate());
-    case ReplaceNextCommand:
-    case ReplaceAllCommand:
-    case ActivateReplaceNextCommand:
+    case editorcmd::ReplaceNext:
+    case editorcmd::ReplaceAll:
+    case editorcmd::ActivateReplaceNext:
         return Enabled(CanReplace());
-    case FindNextCommand:
-    case FindPreviousCommand:
-    case ActivateFindNextCommand:
-    case ActivateFindPreviousCommand: {
+    case editorcmd::FindNext:
+    case editorcmd::FindPrevious:
+    case editorcmd::ActivateFindNext:
+    case editorcmd::ActivateFindPrevious: {
         const CFindSettings* settings = CFindSettings::Instance();
         return Enabled(settings
             && (!settings->FindWhat().isEmpty() || (HasSelection() && m_selStart.m_row == m_selEnd.m_row)));
     }
-    case GoToDelimiterCommand:
-    case SelectToDelimiterCommand:
+    case editorcmd::GoToDelimiter:
+    case editorcmd::SelectToDelimiter:
         return Enabled(CanGoToDelimiter());
-    case RefreshFoldingCommand:
+    case editorcmd::RefreshFolding:
         return Enabled(CanRefreshFolding());
-    case RemoveFoldingCommand:
+    case editorcmd::RemoveFolding:
         return Enabled(CanRemoveFolding());
-    case PasteHtmlCommand:
-    case PasteHtmlDocumentCommand:
-    case PasteHtmlFragmentCommand:
+    case editorcmd::PasteHtml:
+    case editorcmd::PasteHtmlDocument:
+    case editorcmd::PasteHtmlFragment:
         return Enabled(ClipboardHasHtml());
-    case ToggleBreakpointCommand:
+    case editorcmd::ToggleBreakpoint:
         return Enabled(CanToggleBreakpoint());
-    case PrintCommand:
+    case editorcmd::Print:
         return Enabled(IsApplicationStartupComplete());
-    case IndentCommand:
-    case UnindentCommand:
+    case editorcmd::Indent:
+    case editorcmd::Unindent:
         return Enabled(CanShiftLines());
-    case ReformatFileCommand:
+    case editorcmd::ReformatFile:
         return Enabled(!IsEditingDisabledForUpdate());
-    case PasteIndentCommand:
+    case editorcmd::PasteIndent:
         return Enabled(ClipboardHasText());
-    case SmartKeysCommand:
+    case editorcmd::SmartKeys:
         return Enabled(GetNamedPreference(u"Smart Keys Active"_s, true));
-    case AutoIndentCommand: {
+    case editorcmd::AutoIndent: {
         CCommandState state;
         state.checked = AutoIndentOption() != 0;
         return state;

@@ -2,6 +2,7 @@
 #include "base/MainFrameRequests.h"
 #include "documents/DocumentArea.h"
 #include "documents/FindSettings.h"
+#include "editor/EditorCommandIds.h"
 #include "editor/EditorNotices.h"
 #include "editor/EditorSettings.h"
 #include "editor/MacroLines.h"
@@ -241,11 +242,11 @@ void CSourceEdit::ActivateThenRun(int command)
     CDocumentView* active = ActiveDocumentView();
     if (isVisible() && active && active != this)
         MainFrameRequests().ActivateView(this);
-    if (command == ActivateFindNextCommand)
+    if (command == editorcmd::ActivateFindNext)
         OnFindNext();
-    else if (command == ActivateFindPreviousCommand)
+    else if (command == editorcmd::ActivateFindPrevious)
         OnFindPrevious();
-    else if (command == ActivateReplaceNextCommand)
+    else if (command == editorcmd::ActivateReplaceNext)
         OnReplaceNext();
 }
 

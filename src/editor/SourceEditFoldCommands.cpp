@@ -1,5 +1,6 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
+#include "editor/EditorCommandIds.h"
 #include "editor/EditorScriptLinks.h"
 #include "editor/OutlineUndo.h"
 #include "editor/SourceEdit.h"
@@ -52,7 +53,7 @@ QString KindScript(const CSourceEdit& view, const QString& name)
 
 bool CSourceEdit::IsDebuggerCommand(int id)
 {
-    return id != ToggleBreakpointCommand && HandlerOf(id) != nullptr;
+    return id != editorcmd::ToggleBreakpoint && HandlerOf(id) != nullptr;
 }
 
 bool CSourceEdit::HasDebugger()
@@ -82,7 +83,7 @@ bool CSourceEdit::CanToggleBreakpoint() const
 
 void CSourceEdit::OnToggleBreakpoint()
 {
-    if (OnDebuggerCommand(ToggleBreakpointCommand))
+    if (OnDebuggerCommand(editorcmd::ToggleBreakpoint))
         return;
     const QString script = KindScript(*this, u"onSetBreakpoint.script"_s);
     if (!script.isEmpty())

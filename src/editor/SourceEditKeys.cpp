@@ -1,5 +1,6 @@
 #include "base/HelperPreferences.h"
 #include "documents/UndoHistory.h"
+#include "editor/EditorCommandIds.h"
 #include "editor/EditorSettings.h"
 #include "editor/MacroRecording.h"
 #include "editor/SourceEdit.h"
@@ -163,7 +164,7 @@ bool CSourceEdit::HandleEditChord(int key, Qt::KeyboardModifiers modifiers)
             break;
         }
     } else if (mods == (Qt::ShiftModifier | Qt::ControlModifier) && key == Qt::Key_V) {
-        command = PasteIndentCommand;
+        command = editorcmd::PasteIndent;
     } else if (mods == Qt::ShiftModifier) {
         if (key == Qt::Key_Delete)
             command = 57635;

@@ -2,6 +2,7 @@
 #include "documents/SlateFrame.h"
 #include "documents/ViewSettings.h"
 #include "editor/SourceEdit.h"
+#include "editor/ViewState.h"
 #include "platform/Archive.h"
 #include "text/TextLine.h"
 

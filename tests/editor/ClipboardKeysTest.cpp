@@ -2,6 +2,7 @@
 #include "documents/SourceDoc.h"
 #include "documents/UndoHistory.h"
 #include "editor/EditClipboard.h"
+#include "editor/EditorCommandIds.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 
@@ -134,19 +135,19 @@ TEST_F(ClipboardKeysTest, HtmlPasteTakesOnlyOffsetsThatLieInsideTheData)
     };
     offer(HtmlFormat(page, header, size + 1, size + 2, size + 3));
     view->SetSelectionRows(CRowPos(0, 0), CRowPos(0, 4));
-    ASSERT_TRUE(view->UpdateCommand(CSourceEdit::PasteHtmlFragmentCommand)->enabled);
-    view->OnCommand(CSourceEdit::PasteHtmlFragmentCommand);
+    ASSERT_TRUE(view->UpdateCommand(editorcmd::PasteHtmlFragment)->enabled);
+    view->OnCommand(editorcmd::PasteHtmlFragment);
     EXPECT_EQ(DocumentLines(document), u"keep this"_s);
     offer(HtmlFormat(page, header, size, fragment, fragmentEnd));
-    view->OnCommand(CSourceEdit::PasteHtmlFragmentCommand);
+    view->OnCommand(editorcmd::PasteHtmlFragment);
     EXPECT_EQ(DocumentLines(document), u"<b>x&nbsp;y</b> this"_s);
     view->OnCommand(57643); // Undo
     EXPECT_EQ(DocumentLines(document), u"keep this"_s);
     view->SetCaret(0, 9, CaretScroll::Keep);
-    view->OnCommand(CSourceEdit::PasteHtmlDocumentCommand);
+    view->OnCommand(editorcmd::PasteHtmlDocument);
     EXPECT_EQ(DocumentLines(document), u"keep this"_s + whole);
     QGuiApplication::clipboard()->clear();
-    EXPECT_FALSE(view->UpdateCommand(CSourceEdit::PasteHtmlCommand)->enabled);
+    EXPECT_FALSE(view->UpdateCommand(editorcmd::PasteHtml)->enabled);
 }
 
 TEST_F(ClipboardKeysTest, EditKeysChangeTheTextAsATableSays)

@@ -3,6 +3,7 @@
 // braces inside strings, escaped quotes and comments of either kind.
 
 #include "EditorTestSupport.h"
+#include "editor/EditorCommandIds.h"
 #include "text/TextPos.h"
 
 using namespace Qt::StringLiterals;
@@ -56,10 +57,10 @@ TEST_F(DelimiterTest, GoToDelimiterSkipsStringsAndComments)
         };
         selectOne();
         ASSERT_TRUE(view->CanGoToDelimiter()) << c.text;
-        EXPECT_TRUE(view->OnCommand(CSourceEdit::GoToDelimiterCommand));
+        EXPECT_TRUE(view->OnCommand(editorcmd::GoToDelimiter));
         EXPECT_EQ(SelectionOf(*view), c.goTo) << c.text;
         selectOne();
-        EXPECT_TRUE(view->OnCommand(CSourceEdit::SelectToDelimiterCommand));
+        EXPECT_TRUE(view->OnCommand(editorcmd::SelectToDelimiter));
         EXPECT_EQ(SelectionOf(*view), c.selectTo) << c.text;
     }
 }

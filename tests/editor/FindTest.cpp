@@ -8,6 +8,7 @@
 #include "documents/FindSettings.h"
 #include "documents/SourceDoc.h"
 #include "documents/UndoHistory.h"
+#include "editor/EditorCommandIds.h"
 #include "editor/TextReplace.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
@@ -273,10 +274,10 @@ TEST_F(FindTest, FindNextAndPreviousWrapOnceAndSayWhenNothingIsFound)
         const char* selection;
     };
     const Step steps[] = {
-        { CSourceEdit::FindNextCommand, "1:5-1:10" }, // the next one down
-        { CSourceEdit::FindNextCommand, "0:0-0:5" }, // past the end: wraps to the first
-        { CSourceEdit::FindPreviousCommand, "1:5-1:10" }, // past the start: wraps to the last
-        { CSourceEdit::FindPreviousCommand, "0:0-0:5" },
+        { editorcmd::FindNext, "1:5-1:10" }, // the next one down
+        { editorcmd::FindNext, "0:0-0:5" }, // past the end: wraps to the first
+        { editorcmd::FindPrevious, "1:5-1:10" }, // past the start: wraps to the last
+        { editorcmd::FindPrevious, "0:0-0:5" },
     };
     for (const Step& step : steps) {
         EXPECT_TRUE(m_view->OnCommand(step.command));
@@ -284,7 +285,7 @@ TEST_F(FindTest, FindNextAndPreviousWrapOnceAndSayWhenNothingIsFound)
     }
     // Nothing to find anywhere: the selection stays.
     m_settings.SetFindWhat(u"delta"_s);
-    EXPECT_TRUE(m_view->OnCommand(CSourceEdit::FindNextCommand));
+    EXPECT_TRUE(m_view->OnCommand(editorcmd::FindNext));
     EXPECT_EQ(SelectionOf(*m_view), "0:0-0:5");
 }
 
@@ -296,7 +297,7 @@ TEST_F(FindTest, AnExpressionTheEngineGivesUpOnLeavesTheSelection)
     m_view->SetSelectionLines(CTextPos(0, 1), CTextPos(0, 1));
     m_settings.SetRegularExpression(true);
     m_settings.SetFindWhat(u"(a|aa)+[bc]"_s);
-    EXPECT_TRUE(m_view->OnCommand(CSourceEdit::FindNextCommand));
+    EXPECT_TRUE(m_view->OnCommand(editorcmd::FindNext));
     EXPECT_EQ(SelectionOf(*m_view), "0:1-0:1");
 }
 
@@ -306,7 +307,7 @@ TEST_F(FindTest, TheFindDialogFindsAsTheUserAsksAndCloses)
     m_view = MakeView(m_document);
     // A one-line selection becomes the find text.
     m_view->SetSelectionLines(CTextPos(0, 4), CTextPos(0, 7));
-    ASSERT_TRUE(m_view->OnCommand(CSourceEdit::FindCommand));
+    ASSERT_TRUE(m_view->OnCommand(editorcmd::Find));
     CEditorsFindReplaceDialog* dialog = m_settings.Dialog();
     ASSERT_NE(dialog, nullptr);
     auto* findEdit = dialog->findChild<QLineEdit*>(u"1152"_s);
@@ -326,7 +327,7 @@ TEST_F(FindTest, TheFindDialogFindsAsTheUserAsksAndCloses)
     EXPECT_EQ(m_settings.Dialog(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(closed.isNull());
-    ASSERT_TRUE(m_view->OnCommand(CSourceEdit::FindCommand));
+    ASSERT_TRUE(m_view->OnCommand(editorcmd::Find));
     dialog = m_settings.Dialog();
     ASSERT_NE(dialog, nullptr);
     QTest::keyClick(dialog, Qt::Key_Escape);
@@ -382,7 +383,7 @@ TEST_F(FindTest, ReplaceAllIsPerlsSubstitutionAndOneUndoStep)
         m_settings.SetFindWhat(c.pattern);
         m_settings.SetReplaceWith(c.replaceWith);
         m_view->SetSelectionLines(CTextPos(0, 0), CTextPos(0, 0));
-        EXPECT_TRUE(m_view->OnCommand(CSourceEdit::ReplaceAllCommand));
+        EXPECT_TRUE(m_view->OnCommand(editorcmd::ReplaceAll));
         const std::optional<QByteArray> expected
             = testsupport::RunTool(u"perl"_s, { u"-CSD"_s, u"-pe"_s, c.perl, copy });
         ASSERT_TRUE(expected.has_value());
@@ -420,7 +421,7 @@ TEST_F(FindTest, ReplaceAllScopesFollowTheSelection)
         m_settings.SetFindWhat(u"a"_s);
         m_settings.SetReplaceWith(u"b"_s);
         m_view->SetSelectionLines(c.selStart, c.selEnd);
-        EXPECT_TRUE(m_view->OnCommand(CSourceEdit::ReplaceAllCommand));
+        EXPECT_TRUE(m_view->OnCommand(editorcmd::ReplaceAll));
         EXPECT_EQ(DocumentText(*m_view).toStdString(), std::string(c.result)) << (&c - cases);
     }
     // A replacement that holds the find text is not found again.
@@ -440,13 +441,13 @@ TEST_F(FindTest, ReplaceNextSelectsThenReplaces)
     m_settings.SetFindWhat(u"one"_s);
     m_settings.SetReplaceWith(u"1"_s);
     m_view->SetSelectionLines(CTextPos(0, 0), CTextPos(0, 0));
-    EXPECT_TRUE(m_view->OnCommand(CSourceEdit::ReplaceNextCommand));
+    EXPECT_TRUE(m_view->OnCommand(editorcmd::ReplaceNext));
     EXPECT_EQ(SelectionOf(*m_view), "0:0-0:3");
     EXPECT_EQ(DocumentText(*m_view), u"one two one"_s);
-    EXPECT_TRUE(m_view->OnCommand(CSourceEdit::ReplaceNextCommand));
+    EXPECT_TRUE(m_view->OnCommand(editorcmd::ReplaceNext));
     EXPECT_EQ(DocumentText(*m_view), u"1 two one"_s);
     EXPECT_EQ(SelectionOf(*m_view), "0:6-0:9"); // the next match
-    EXPECT_TRUE(m_view->OnCommand(CSourceEdit::ReplaceNextCommand));
+    EXPECT_TRUE(m_view->OnCommand(editorcmd::ReplaceNext));
     EXPECT_EQ(DocumentText(*m_view), u"1 two 1"_s);
     m_view->OnEditUndo();
     EXPECT_EQ(DocumentText(*m_view), u"1 two one"_s);
@@ -473,7 +474,7 @@ TEST_F(FindTest, FindsReachIntoFoldedLinesAndShowTheMatch)
     m_view->SetSelectionLines(CTextPos(0, 0), CTextPos(0, 0));
 
     // Down into both folds: both open, the match is selected by its lines.
-    EXPECT_TRUE(m_view->OnCommand(CSourceEdit::FindNextCommand));
+    EXPECT_TRUE(m_view->OnCommand(editorcmd::FindNext));
     EXPECT_EQ(SelectionOf(*m_view), "4:9-4:15");
     EXPECT_TRUE(m_document->GetLine(1)->IsExpanded());
     EXPECT_TRUE(m_document->GetLine(3)->IsExpanded());
@@ -484,10 +485,10 @@ TEST_F(FindTest, FindsReachIntoFoldedLinesAndShowTheMatch)
     m_view->CollapseRow(3);
     m_view->CollapseRow(1);
     m_view->SetSelectionLines(CTextPos(8, 0), CTextPos(8, 0));
-    EXPECT_TRUE(m_view->OnCommand(CSourceEdit::FindPreviousCommand));
+    EXPECT_TRUE(m_view->OnCommand(editorcmd::FindPrevious));
     EXPECT_EQ(SelectionOf(*m_view), "7:6-7:12"); // the visible one first
     EXPECT_FALSE(m_document->GetLine(1)->IsExpanded());
-    EXPECT_TRUE(m_view->OnCommand(CSourceEdit::FindPreviousCommand));
+    EXPECT_TRUE(m_view->OnCommand(editorcmd::FindPrevious));
     EXPECT_EQ(SelectionOf(*m_view), "4:9-4:15");
     EXPECT_TRUE(m_document->GetLine(3)->IsExpanded());
 
@@ -497,7 +498,7 @@ TEST_F(FindTest, FindsReachIntoFoldedLinesAndShowTheMatch)
     m_settings.SetRegularExpression(true);
     m_settings.SetFindWhat(u"\\{\\n +hid"_s);
     m_view->SetSelectionLines(CTextPos(0, 0), CTextPos(0, 0));
-    EXPECT_TRUE(m_view->OnCommand(CSourceEdit::FindNextCommand));
+    EXPECT_TRUE(m_view->OnCommand(editorcmd::FindNext));
     EXPECT_EQ(SelectionOf(*m_view), "1:6-2:5");
     EXPECT_TRUE(m_document->GetLine(1)->IsExpanded());
     ExpectIndexConsistent(m_document);
@@ -531,7 +532,7 @@ TEST_F(FindTest, AReplaceAllTheEngineGivesUpOnChangesNothing)
     m_settings.SetRegularExpression(true);
     m_settings.SetFindWhat(u"(a|aa)+[bc]"_s);
     m_settings.SetReplaceWith(u"X"_s);
-    EXPECT_TRUE(m_view->OnCommand(CSourceEdit::ReplaceAllCommand));
+    EXPECT_TRUE(m_view->OnCommand(editorcmd::ReplaceAll));
     EXPECT_EQ(DocumentText(*m_view), before);
     EXPECT_EQ(SelectionOf(*m_view), "0:1-0:1");
     EXPECT_EQ(m_view->History().UndoCount(), 0);

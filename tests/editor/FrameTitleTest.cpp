@@ -5,6 +5,7 @@
 #include "documents/SlateFrame.h"
 #include "documents/SourceDoc.h"
 #include "documents/ViewSettings.h"
+#include "editor/EditorCommandIds.h"
 #include "platform/MessageBox.h"
 
 #include <QLineEdit>
@@ -62,7 +63,7 @@ TEST_F(FrameTitleTest, ASecondWindowIsNumberedAndTheModifiedMarkShowsOnce)
     EXPECT_EQ(first->TabTitle(), u"notes.txt"_s);
     auto* view = dynamic_cast<CSourceEdit*>(first->ActiveView());
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(view->OnCommand(CSourceEdit::NewWindowCommand));
+    ASSERT_TRUE(view->OnCommand(editorcmd::NewWindow));
     Settle();
     ASSERT_EQ(document->Frames().size(), 2u);
     CSlateFrame* second = FrameOf(document, 1);
@@ -147,7 +148,7 @@ TEST_F(EditorTest, GoToLineSelectsTheLineTheDialogNames)
             dialog->SetLineText(QString::fromUtf16(c.text));
             dialog->accept();
         });
-        ASSERT_TRUE(view->OnCommand(CSourceEdit::GotoLineCommand));
+        ASSERT_TRUE(view->OnCommand(editorcmd::GotoLine));
         EXPECT_EQ(view->SelStart(), CRowPos(c.row, 0)) << QString::fromUtf16(c.text).toStdString();
         EXPECT_EQ(view->SelEnd(), c.row < 99 ? CRowPos(c.row + 1, 0) : CRowPos(99, 7))
             << QString::fromUtf16(c.text).toStdString();

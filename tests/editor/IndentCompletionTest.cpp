@@ -2,6 +2,7 @@
 #include "documents/SourceDoc.h"
 #include "documents/UndoHistory.h"
 #include "documents/UndoRecord.h"
+#include "editor/EditorCommandIds.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 
@@ -70,12 +71,12 @@ TEST_F(IndentCompletionTest, IndentAndUnindentShiftTheLinesATableSays)
         view->SelectRange(c.from, c.to);
         switch (c.action) {
         case IndentCmd:
-            ASSERT_TRUE(view->UpdateCommand(CSourceEdit::IndentCommand)->enabled);
-            EXPECT_TRUE(view->OnCommand(CSourceEdit::IndentCommand));
+            ASSERT_TRUE(view->UpdateCommand(editorcmd::Indent)->enabled);
+            EXPECT_TRUE(view->OnCommand(editorcmd::Indent));
             break;
         case UnindentCmd:
-            ASSERT_TRUE(view->UpdateCommand(CSourceEdit::UnindentCommand)->enabled);
-            EXPECT_TRUE(view->OnCommand(CSourceEdit::UnindentCommand));
+            ASSERT_TRUE(view->UpdateCommand(editorcmd::Unindent)->enabled);
+            EXPECT_TRUE(view->OnCommand(editorcmd::Unindent));
             break;
         case TabKey:
             QTest::keyClick(view, Qt::Key_Tab);
@@ -102,16 +103,16 @@ TEST_F(IndentCompletionTest, IndentCommandsNeedALineStartSelectionAndAnEditableD
     CSourceEdit* view = ViewOn("abc\ndef");
     ASSERT_NE(view, nullptr);
     view->SetCaretLine(0, 0, CaretScroll::Keep);
-    EXPECT_FALSE(view->UpdateCommand(CSourceEdit::IndentCommand)->enabled) << "nothing selected";
+    EXPECT_FALSE(view->UpdateCommand(editorcmd::Indent)->enabled) << "nothing selected";
     view->SelectRange(CTextPos(0, 1), CTextPos(1, 2));
-    EXPECT_FALSE(view->UpdateCommand(CSourceEdit::UnindentCommand)->enabled) << "not at a line start";
-    view->OnCommand(CSourceEdit::IndentCommand);
+    EXPECT_FALSE(view->UpdateCommand(editorcmd::Unindent)->enabled) << "not at a line start";
+    view->OnCommand(editorcmd::Indent);
     EXPECT_EQ(DocumentLines(m_document), u"abc\ndef"_s);
     view->SelectRange(CTextPos(0, 0), CTextPos(1, 2));
-    EXPECT_TRUE(view->UpdateCommand(CSourceEdit::IndentCommand)->enabled);
+    EXPECT_TRUE(view->UpdateCommand(editorcmd::Indent)->enabled);
     m_document->SetEditingAllowed(false);
-    EXPECT_FALSE(view->UpdateCommand(CSourceEdit::IndentCommand)->enabled);
-    EXPECT_FALSE(view->UpdateCommand(CSourceEdit::ReformatFileCommand)->enabled);
+    EXPECT_FALSE(view->UpdateCommand(editorcmd::Indent)->enabled);
+    EXPECT_FALSE(view->UpdateCommand(editorcmd::ReformatFile)->enabled);
     EXPECT_FALSE(view->Reformat(-1, -1));
     EXPECT_EQ(DocumentLines(m_document), u"abc\ndef"_s);
 }
@@ -123,10 +124,10 @@ TEST_F(IndentCompletionTest, IndentOfALongLineAndOfManyLines)
     CSourceEdit* view = ViewOn(longLine + "\n" + NumberedText(100'000, "line "));
     ASSERT_NE(view, nullptr);
     view->SelectRange(CTextPos(0, 0), CTextPos(100'000, 10));
-    view->OnCommand(CSourceEdit::IndentCommand);
+    view->OnCommand(editorcmd::Indent);
     EXPECT_EQ(m_document->GetLine(0)->Length(), 1'000'001);
     EXPECT_EQ(m_document->GetLine(100'000)->Text(), u"\tline 99999"_s);
-    view->OnCommand(CSourceEdit::UnindentCommand);
+    view->OnCommand(editorcmd::Unindent);
     EXPECT_EQ(m_document->GetLine(0)->Length(), 1'000'000);
     EXPECT_EQ(m_document->GetLine(100'000)->Text(), u"line 99999"_s);
     ExpectIndexConsistent(m_document);
@@ -138,7 +139,7 @@ TEST_F(IndentCompletionTest, PasteIndentPastesAsOneUndoStepFromTheKeys)
     ASSERT_NE(view, nullptr);
     view->SetAutoIndentOption(2);
     QGuiApplication::clipboard()->setText(u"one\ntwo\n"_s);
-    EXPECT_TRUE(view->UpdateCommand(CSourceEdit::PasteIndentCommand)->enabled);
+    EXPECT_TRUE(view->UpdateCommand(editorcmd::PasteIndent)->enabled);
     view->SetCaretLine(1, 0, CaretScroll::Keep);
     QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(DocumentLines(m_document), u"{\none\ntwo\n}"_s);
@@ -149,7 +150,7 @@ TEST_F(IndentCompletionTest, PasteIndentPastesAsOneUndoStepFromTheKeys)
     EXPECT_FALSE(m_document->IsModified());
 
     QGuiApplication::clipboard()->clear();
-    EXPECT_FALSE(view->UpdateCommand(CSourceEdit::PasteIndentCommand)->enabled);
+    EXPECT_FALSE(view->UpdateCommand(editorcmd::PasteIndent)->enabled);
 }
 
 TEST_F(IndentCompletionTest, ANewLinesIndentIsMadeOfTheCharactersTheLinesAboveUse)
@@ -193,11 +194,11 @@ TEST_F(IndentCompletionTest, AutoIndentSwitchesOffAndBackToTheKindsMode)
     CSourceEdit* view = ViewOn("x\n");
     ASSERT_NE(view, nullptr);
     view->SetAutoIndentOption(3);
-    EXPECT_TRUE(view->UpdateCommand(CSourceEdit::AutoIndentCommand)->checked);
-    view->OnCommand(CSourceEdit::AutoIndentCommand);
+    EXPECT_TRUE(view->UpdateCommand(editorcmd::AutoIndent)->checked);
+    view->OnCommand(editorcmd::AutoIndent);
     EXPECT_EQ(view->AutoIndentOption(), 0);
-    EXPECT_FALSE(view->UpdateCommand(CSourceEdit::AutoIndentCommand)->checked);
-    view->OnCommand(CSourceEdit::AutoIndentCommand);
+    EXPECT_FALSE(view->UpdateCommand(editorcmd::AutoIndent)->checked);
+    view->OnCommand(editorcmd::AutoIndent);
     EXPECT_EQ(view->AutoIndentOption(), view->EditorTemplate()->TabSettings().autoIndentOption);
 }
 

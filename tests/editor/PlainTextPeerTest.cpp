@@ -5,6 +5,7 @@
 
 #include "EditorTestSupport.h"
 #include "documents/SourceDoc.h"
+#include "editor/EditorCommandIds.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -178,9 +179,8 @@ TEST_F(PlainTextPeerSide, CopiedTextReachesXclipAndXclipTextPastesUnchanged)
     CSourceEdit* view = MakeView(page);
     QProcess xclip;
     ASSERT_TRUE(XclipIn(xclip, "<p>caf\xc3\xa9\xc2\xa0<b>\xe2\x82\xac</b></p>", u"text/html"_s));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return view->UpdateCommand(CSourceEdit::PasteHtmlCommand)->enabled; }, WaitMs));
-    view->OnCommand(CSourceEdit::PasteHtmlDocumentCommand);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->UpdateCommand(editorcmd::PasteHtml)->enabled; }, WaitMs));
+    view->OnCommand(editorcmd::PasteHtmlDocument);
     EXPECT_EQ(DocumentLines(page), u"<p>caf\u00e9&nbsp;<b>\u20ac</b></p>"_s);
     Stop(xclip);
 }

@@ -5,6 +5,8 @@
 
 #include "EditorTestSupport.h"
 #include "documents/SourceDoc.h"
+#include "editor/EditorCommandIds.h"
+#include "editor/EditorPrintCommand.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -28,7 +30,7 @@ protected:
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
         printer.setPageSize(QPageSize(QPageSize::A4));
-        EXPECT_TRUE(view.PrintTo(printer, selection));
+        EXPECT_TRUE(CEditorPrintCommand(view).PrintTo(printer, selection));
         const std::optional<QByteArray> info = testsupport::RunTool(u"pdfinfo"_s, { path });
         EXPECT_TRUE(info.has_value());
         const QRegularExpressionMatch pages
@@ -139,7 +141,7 @@ TEST_F(PrintTest, ThePrintJobIsNamedByTheFileNameAlone)
         jobName = dialog->printer()->docName();
         dialog->reject();
     });
-    EXPECT_TRUE(view->OnCommand(CSourceEdit::PrintCommand));
+    EXPECT_TRUE(view->OnCommand(editorcmd::Print));
     EXPECT_TRUE(asked);
     EXPECT_EQ(jobName.toStdString(), "report.txt");
 }

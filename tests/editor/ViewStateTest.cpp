@@ -1,3 +1,5 @@
+#include "editor/ViewState.h"
+
 #include "EditorTestSupport.h"
 #include "documents/SourceDoc.h"
 #include "platform/Archive.h"

@@ -8,6 +8,7 @@
 #include "documents/Document.h"
 #include "documents/ViewSettings.h"
 #include "editor/SourceEdit.h"
+#include "editor/ViewState.h"
 #include "platform/Archive.h"
 #include "scripting/objects/Editor.h"
 #include "scripting/objects/File.h"

@@ -10,6 +10,7 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/FileLock.h"
 #include "documents/SourceDoc.h"
+#include "editor/EditorCommandIds.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/ScriptCommands.h"
 #include "scripting/objects/Application.h"
@@ -300,19 +301,19 @@ TEST_F(ApplicationCommands, SmartKeysCommandRunsThePreferencesScriptWithTheEdito
         (u"!!script\n"_s + JScript(u"function OnNotify(kind) { log(\"smart keys [\" + kind + \"]\"); }\n"_s)
             + u"!!/script\n"_s)
             .toUtf8());
-    m_frame->Router().Execute(CSourceEdit::SmartKeysCommand);
+    m_frame->Router().Execute(editorcmd::SmartKeys);
     EXPECT_EQ(TakeLog(), u"smart keys []\n"_s);
 
     CSourceEdit* view = ViewOf(OpenFile(u"page.html"_s, "<p>\n"));
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(
         RunJs(uR"js(Application.sendCommand(getActiveEditor(), 40228);)js"_s), u"smart keys [.html]\n"_s);
-    m_frame->Router().Execute(CSourceEdit::SmartKeysCommand);
+    m_frame->Router().Execute(editorcmd::SmartKeys);
     EXPECT_EQ(TakeLog(), u"smart keys [.html]\n"_s);
 
     SetNamedPreference(u"Smart Keys Active"_s, false);
     EXPECT_EQ(RunJs(uR"js(Application.sendCommand(getActiveEditor(), 40228);)js"_s), QString());
-    m_frame->Router().Execute(CSourceEdit::SmartKeysCommand);
+    m_frame->Router().Execute(editorcmd::SmartKeys);
     EXPECT_EQ(TakeLog(), QString());
     SetNamedPreference(u"Smart Keys Active"_s, true);
 }

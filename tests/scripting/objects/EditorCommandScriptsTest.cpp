@@ -5,6 +5,7 @@
 
 #include "EditorObjectsFixture.h"
 #include "documents/EditorMultiDocTemplate.h"
+#include "editor/EditorCommandIds.h"
 
 #include <QTest>
 
@@ -27,8 +28,8 @@ TEST_F(EditorObjects, FoldingCommandsRunTheKindsScriptAndRemoveEveryFoldAsOneSte
     CSourceEdit* view = ViewOf(document);
     ASSERT_NE(view, nullptr);
     KindScripts kind(*view, PathOf(u"TextKind"_s));
-    EXPECT_FALSE(Enabled(*view, CSourceEdit::RefreshFoldingCommand));
-    EXPECT_FALSE(Enabled(*view, CSourceEdit::RemoveFoldingCommand)); // nothing folded yet
+    EXPECT_FALSE(Enabled(*view, editorcmd::RefreshFolding));
+    EXPECT_FALSE(Enabled(*view, editorcmd::RemoveFolding)); // nothing folded yet
     kind.Write(u"onFoldCode.script"_s, LogHelper + uR"(
 function OnNotify(editor) {
     var lines = editor.getLines();
@@ -37,8 +38,8 @@ function OnNotify(editor) {
     lines.update("Fold Code");
     log("folded " + editor.getLineCount());
 })"_s);
-    ASSERT_TRUE(Enabled(*view, CSourceEdit::RefreshFoldingCommand));
-    EXPECT_TRUE(view->OnCommand(CSourceEdit::RefreshFoldingCommand));
+    ASSERT_TRUE(Enabled(*view, editorcmd::RefreshFolding));
+    EXPECT_TRUE(view->OnCommand(editorcmd::RefreshFolding));
     EXPECT_EQ(TakeLog(), u"folded 9\n"_s);
     const bool modified = document->IsModified();
     ASSERT_TRUE(document->HasFolds());
@@ -47,12 +48,12 @@ function OnNotify(editor) {
 
     // Remove Code Folding flattens every fold; one Undo brings them back
     // as they were, one collapsed and one open.
-    ASSERT_TRUE(Enabled(*view, CSourceEdit::RemoveFoldingCommand));
-    EXPECT_TRUE(view->OnCommand(CSourceEdit::RemoveFoldingCommand));
+    ASSERT_TRUE(Enabled(*view, editorcmd::RemoveFolding));
+    EXPECT_TRUE(view->OnCommand(editorcmd::RemoveFolding));
     EXPECT_FALSE(document->HasFolds());
     EXPECT_EQ(view->LastRow(), 8);
     EXPECT_EQ(document->IsModified(), modified); // the text is as it was
-    EXPECT_FALSE(Enabled(*view, CSourceEdit::RemoveFoldingCommand));
+    EXPECT_FALSE(Enabled(*view, editorcmd::RemoveFolding));
     view->OnEditUndo();
     ASSERT_TRUE(document->HasFolds());
     EXPECT_EQ(document->GetLine(3)->Parent(), document->GetLine(1));
@@ -80,9 +81,9 @@ TEST_F(EditorObjects, DebuggerCommandsRunTheHandlersThePublishedDebuggerNames)
     javaKind.Write(u"onSetBreakpoint.script"_s, breakpoint);
 
     // Without a debugger: breakpoints only in Java, through the kind's script.
-    EXPECT_FALSE(Enabled(textView, CSourceEdit::ToggleBreakpointCommand));
-    ASSERT_TRUE(Enabled(javaView, CSourceEdit::ToggleBreakpointCommand));
-    EXPECT_TRUE(javaView.OnCommand(CSourceEdit::ToggleBreakpointCommand));
+    EXPECT_FALSE(Enabled(textView, editorcmd::ToggleBreakpoint));
+    ASSERT_TRUE(Enabled(javaView, editorcmd::ToggleBreakpoint));
+    EXPECT_TRUE(javaView.OnCommand(editorcmd::ToggleBreakpoint));
     EXPECT_EQ(TakeLog(), u"kind breakpoint\n"_s);
     const int debuggerCommands[] = { 40259, 40258, 40257, 40256, 40262, 40263, 40255, 40264 };
     for (int id : debuggerCommands) {
@@ -110,7 +111,7 @@ TEST_F(EditorObjects, DebuggerCommandsRunTheHandlersThePublishedDebuggerNames)
     EXPECT_TRUE(textView.OnCommand(40264)); // Continue: no handler, nothing runs
     EXPECT_EQ(TakeLog(), QString());
     // The debugger's breakpoint handler comes before the kind's script.
-    EXPECT_TRUE(javaView.OnCommand(CSourceEdit::ToggleBreakpointCommand));
+    EXPECT_TRUE(javaView.OnCommand(editorcmd::ToggleBreakpoint));
     EXPECT_EQ(TakeLog(), u"handler ran\n"_s);
 
     const QString withdraw = PathOf(u"withdraw.script"_s);

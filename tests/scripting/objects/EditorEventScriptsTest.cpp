@@ -7,6 +7,7 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/FindSettings.h"
 #include "documents/UndoRecord.h"
+#include "editor/EditorCommandIds.h"
 #include "text/LineIndex.h"
 
 #include <QClipboard>
@@ -84,7 +85,7 @@ TEST_F(EditorEventScripts, ReformatReindentsByTheLanguageAsOneUndoStep)
         ASSERT_NE(view, nullptr);
         view->SetIndentWithSpaces(false);
         view->SetTabWidths(4, 4);
-        const bool changed = view->OnCommand(CSourceEdit::ReformatFileCommand);
+        const bool changed = view->OnCommand(editorcmd::ReformatFile);
         EXPECT_TRUE(changed);
         EXPECT_EQ(Text().toStdString(), QString::fromUtf16(c.after).toStdString());
         if (Text() != QString::fromLatin1(c.before)) {
@@ -129,7 +130,7 @@ TEST_F(EditorEventScripts, PasteIndentReindentsOnlyThePastedLines)
     // A single line is re-indented alone, not the whole file.
     QGuiApplication::clipboard()->setText(u"c();"_s);
     view->SetCaretLine(1, 0, CaretScroll::Keep);
-    view->OnCommand(CSourceEdit::PasteIndentCommand);
+    view->OnCommand(editorcmd::PasteIndent);
     EXPECT_EQ(Text(), u"function g() {\n\tc();}\nfunction h() {\n}\n"_s);
 }
 
@@ -201,7 +202,7 @@ function OnEvent(editor, matched, replacement) {
     settings.SetReplaceWith(u"-$&"_s);
     settings.SetSmartReplace(true);
     view->SetCaretLine(0, 0, CaretScroll::Keep);
-    view->OnCommand(CSourceEdit::ReplaceAllCommand);
+    view->OnCommand(editorcmd::ReplaceAll);
     // The script's answer is the format: $& still stands for the match.
     EXPECT_EQ(Text(), u"AB-ab -keep AB-ab\nAB-ab\n"_s);
     EXPECT_EQ(
@@ -218,11 +219,11 @@ function OnEvent(editor, matched, replacement) { log("kind " + matched); return 
     settings.SetFindWhat(u"ab"_s);
     settings.SetReplaceWith(u"z"_s);
     js->SelectRange(CTextPos(0, 0), CTextPos(0, 2));
-    js->OnCommand(CSourceEdit::ReplaceNextCommand);
+    js->OnCommand(editorcmd::ReplaceNext);
     EXPECT_EQ(Text(), u"K ab\n"_s);
     EXPECT_EQ(TakeLog(), u"kind ab\n"_s);
     settings.SetSmartReplace(false);
-    js->OnCommand(CSourceEdit::ReplaceAllCommand);
+    js->OnCommand(editorcmd::ReplaceAll);
     EXPECT_EQ(Text(), u"K z\n"_s);
     EXPECT_EQ(TakeLog(), QString());
 }

@@ -1,3 +1,5 @@
+#include "editor/EditorPrintCommand.h"
+
 #include "base/HelperPreferences.h"
 #include "base/ScriptArguments.h"
 #include "documents/EditorMultiDocTemplate.h"
@@ -18,30 +20,26 @@
 
 using namespace Qt::StringLiterals;
 
-// The Print command: the print dialog (with the Selection choice when text
-// is selected), then the rows laid out by CSourcePrinter with the kind's
-// header script or the default header of title, page numbers and date.
-
 namespace {
 
 constexpr QStringView BlackAndWhitePreference = u"Print In Black And White";
 
 } // namespace
 
-QString CSourceEdit::PrintHeaderText(int page, int pageCount) const
+QString CEditorPrintCommand::HeaderText(int page, int pageCount) const
 {
-    const CEditorMultiDocTemplate* kind = EditorTemplate();
+    const CEditorMultiDocTemplate* kind = m_view.EditorTemplate();
     const QString script = kind ? kind->EventScript(u"onGetPrintHeader.script"_s) : QString();
     if (!script.isEmpty() && IsScriptHostAvailable()) {
-        const platform::Variant editor(const_cast<CSourceEdit*>(this)->GetEditorDispatch(true));
+        const platform::Variant editor(m_view.GetEditorDispatch(true));
         const platform::Variant pageArgument(page), countArgument(pageCount);
         platform::Variant result;
         if (RunScriptOnEventArgs(script, &result, &editor, &pageArgument, &countArgument) && !result.IsEmpty()
             && !result.IsNull())
             return VariantToString(result);
     }
-    const CSourceDoc* document = Document();
-    const QString title = document ? document->GetTitle() : windowTitle();
+    const CSourceDoc* document = m_view.Document();
+    const QString title = document ? document->GetTitle() : m_view.windowTitle();
     QDateTime when = QDateTime::currentDateTime();
     const QString path = document ? document->GetPathName() : QString();
     if (!title.contains(u'*') && !path.isEmpty() && QFileInfo::exists(path))
@@ -50,49 +48,52 @@ QString CSourceEdit::PrintHeaderText(int page, int pageCount) const
         QLocale().toString(when, QLocale::LongFormat));
 }
 
-CPrintOptions CSourceEdit::PrintOptions(bool selection) const
+CPrintOptions CEditorPrintCommand::Options(bool selection) const
 {
     CPrintOptions options;
-    if (selection && HasSelection()) {
-        options.firstRow = m_selStart.m_row;
+    if (selection && m_view.HasSelection()) {
+        options.firstRow = m_view.SelStart().m_row;
         // A selection that ends at a row's start leaves that row out.
-        options.lastRow = m_selEnd.m_char > 0 ? m_selEnd.m_row : m_selEnd.m_row - 1;
+        options.lastRow = m_view.SelEnd().m_char > 0 ? m_view.SelEnd().m_row : m_view.SelEnd().m_row - 1;
     }
     options.lineNumbers = EditorSettings().showLineNumbers;
     options.blackAndWhite = GetNamedPreference(BlackAndWhitePreference.toString(), false);
     options.font = EditorPalette().PrinterFont();
-    options.tabWidth = TabWidth();
-    options.header = [this](int page, int pageCount) { return PrintHeaderText(page, pageCount); };
+    options.tabWidth = m_view.TabWidth();
+    // The options may outlive this command object; the view they print does not.
+    options.header = [&view = m_view](int page, int pageCount) {
+        return CEditorPrintCommand(view).HeaderText(page, pageCount);
+    };
     return options;
 }
 
-bool CSourceEdit::PrintTo(QPrinter& printer, bool selection, int fromPage, int toPage)
+bool CEditorPrintCommand::PrintTo(QPrinter& printer, bool selection, int fromPage, int toPage)
 {
-    CPrintOptions options = PrintOptions(selection);
+    CPrintOptions options = Options(selection);
     if (!options.blackAndWhite && printer.colorMode() != QPrinter::Color)
         options.blackAndWhite = true;
-    CSourcePrinter job(*this, printer, std::move(options));
+    CSourcePrinter job(m_view, printer, std::move(options));
     return job.Print(fromPage, toPage);
 }
 
-void CSourceEdit::OnFilePrint()
+void CEditorPrintCommand::Run()
 {
     QPrinter& printer = ProgramPrinter();
     // The job is named by the file's own name: the title may be a path with a
     // modified mark, which the print dialog would make into a PDF file name.
-    const CSourceDoc* document = Document();
+    const CSourceDoc* document = m_view.Document();
     QString jobName = document ? document->GetTitle() : QString();
     if (document && !document->GetPathName().isEmpty())
         jobName = QFileInfo(document->GetPathName()).fileName();
     if (jobName.isEmpty())
-        jobName = windowTitle();
+        jobName = m_view.windowTitle();
     if (jobName.endsWith(u'*'))
         jobName.chop(1);
     printer.setDocName(jobName);
-    QPrintDialog dialog(&printer, this);
-    if (HasSelection()) {
+    QPrintDialog dialog(&printer, &m_view);
+    if (m_view.HasSelection()) {
         dialog.setOption(QAbstractPrintDialog::PrintSelection, true);
-        if (m_selEnd.m_row > m_selStart.m_row + 1)
+        if (m_view.SelEnd().m_row > m_view.SelStart().m_row + 1)
             printer.setPrintRange(QPrinter::Selection);
     }
     if (dialog.exec() != QDialog::Accepted)

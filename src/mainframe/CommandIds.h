@@ -29,6 +29,7 @@ inline constexpr int EditRepeat = 57640;
 inline constexpr int EditClear = 57632;
 inline constexpr int EditSelectAll = 57642;
 inline constexpr int FindInFiles = 40062;
+inline constexpr int ReplaceInFiles = 40063;
 inline constexpr int FindNext = 40066;
 inline constexpr int GotoLine = 40068;
 inline constexpr int FindPrevious = 40067;

@@ -1,5 +1,7 @@
 // The Find in Files command: the dialog over the program's find settings,
-// then a search of the chosen place on a worker thread into a find tab.
+// then a search of the chosen place on a worker thread into a find tab. The
+// Replace in Files command: its dialog over the same settings, then the
+// replace in the chosen place, reported in the chosen find tab.
 
 #include "base/FileNames.h"
 #include "base/NamedFolders.h"
@@ -15,7 +17,9 @@
 #include "tools/FindInFilesDialog.h"
 #include "tools/FindInFilesJob.h"
 #include "tools/OutputTabPanel.h"
+#include "tools/ReplaceInFiles.h"
 
+#include <QApplication>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -49,19 +53,26 @@ CFindInFilesValues ValuesFromSettings(const CFindSettings& settings, const COutp
     values.regularExpression = settings.RegularExpression();
     values.searchInProject = settings.SearchInProject();
     values.firstOutputTab = ProposesFirstTab(panel, settings);
+    values.replaceText = settings.ReplaceWith();
+    values.smartReplace = settings.SmartReplace();
     if (const auto* parameters = dynamic_cast<const CXFindParameters*>(&settings)) {
         values.findHistory = parameters->FindHistory().GetStrings();
+        values.replaceHistory = parameters->ReplaceHistory().GetStrings();
         values.fileTypeHistory = parameters->FileTypeHistory().GetStrings();
         values.searchPathHistory = parameters->SearchPathHistory().GetStrings();
     }
     return values;
 }
 
-void StoreInSettings(CFindInFilesValues values, CFindSettings& settings)
+void StoreInSettings(CFindInFilesValues values, CFindSettings& settings, bool replace)
 {
     RemoveTrailingSlash(values.place);
     settings.SetSearchPath(values.place);
     settings.SetFindWhat(values.findText);
+    if (replace) {
+        settings.SetReplaceWith(values.replaceText);
+        settings.SetSmartReplace(values.smartReplace);
+    }
     settings.SetFileTypes(values.fileTypes);
     settings.SetSearchInProject(values.searchInProject);
     settings.SetSearchSubFolders(values.lookInSubfolders);
@@ -69,7 +80,8 @@ void StoreInSettings(CFindInFilesValues values, CFindSettings& settings)
     settings.SetCaseSensitive(values.matchCase);
     settings.SetRegularExpression(values.regularExpression);
     settings.UpdateHistory(false);
-    settings.SetOutput(values.firstOutputTab ? FirstFindTab : SecondFindTab);
+    if (!replace)
+        settings.SetOutput(values.firstOutputTab ? FirstFindTab : SecondFindTab);
 }
 
 // The files of a document set as the document-set script lists them, in its
@@ -88,8 +100,8 @@ std::optional<QStringList> DocumentSetFiles(const QString& name)
 }
 
 // Where the search looks; none for a document set nobody knows (its name is
-// not a folder to walk).
-std::optional<CFindInFilesPlace> PlaceOf(const CFindInFilesValues& values)
+// not a folder to walk), which the target is told.
+std::optional<CFindInFilesPlace> PlaceOf(const CFindInFilesValues& values, COutputEdit* target)
 {
     CFindInFilesPlace place;
     place.folder = values.place;
@@ -98,8 +110,11 @@ std::optional<CFindInFilesPlace> PlaceOf(const CFindInFilesValues& values)
         place.folder = ExpandFolderAlias(place.folder, false);
     if (place.folder.startsWith(u'$')) {
         std::optional<QStringList> files = DocumentSetFiles(place.folder.mid(1));
-        if (!files)
+        if (!files) {
+            WriteOutputText(
+                u"Document set \"%1\" not found"_s.arg(place.folder.mid(1)), OUTPUT_APPEND_LINE, target);
             return std::nullopt;
+        }
         place.fileList = std::move(*files);
         place.listOnly = true;
     }
@@ -126,24 +141,52 @@ void CMainFrame::OnFindInFiles()
         manager->SaveAllDocuments(false, true);
     if (values.findText.isEmpty() || values.fileTypes.isEmpty() || values.place.isEmpty())
         return;
-    StoreInSettings(values, *settings);
+    StoreInSettings(values, *settings, false);
     CFindInFilesRequest request;
     request.options = { values.findText, values.matchCase, values.wholeWord && !values.regularExpression,
         values.regularExpression };
-    const std::optional<CFindInFilesPlace> place = PlaceOf(values);
-    if (m_outputPanel) {
-        request.outputTarget
-            = m_outputPanel->FindOrCreateTab(values.firstOutputTab ? FirstFindTab : SecondFindTab);
-        m_outputPanel->ActivateOutputWindow(false, request.outputTarget);
-        ClearOutputText(request.outputTarget);
-    }
-    if (!place) {
-        WriteOutputText(u"Document set \"%1\" not found"_s.arg(values.place.mid(1)), OUTPUT_APPEND_LINE,
-            request.outputTarget);
+    request.outputTarget = ClearedFindTab(values.firstOutputTab);
+    const std::optional<CFindInFilesPlace> place = PlaceOf(values, request.outputTarget);
+    if (!place)
         return;
-    }
     request.place = *place;
     StartFindInFiles(request);
+}
+
+void CMainFrame::OnReplaceInFiles()
+{
+    CFindSettings* settings = CFindSettings::Instance();
+    if (!settings)
+        return;
+    CReplaceInFilesDialog dialog(ValuesFromSettings(*settings, m_outputPanel), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const CFindInFilesValues values = dialog.Values();
+    if (values.findText.isEmpty() || values.fileTypes.isEmpty() || values.place.isEmpty())
+        return;
+    StoreInSettings(values, *settings, true);
+    CReplaceInFilesRequest request;
+    request.query.options = { values.findText, values.matchCase,
+        values.wholeWord && !values.regularExpression, values.regularExpression };
+    request.query.replacement = settings->ReplaceValue();
+    request.outputTarget = ClearedFindTab(ProposesFirstTab(m_outputPanel, *settings));
+    const std::optional<CFindInFilesPlace> place = PlaceOf(values, request.outputTarget);
+    if (!place)
+        return;
+    request.place = *place;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ReplaceInFiles(request);
+    QApplication::restoreOverrideCursor();
+}
+
+COutputEdit* CMainFrame::ClearedFindTab(bool first)
+{
+    if (!m_outputPanel)
+        return nullptr;
+    COutputEdit* tab = m_outputPanel->FindOrCreateTab(first ? FirstFindTab : SecondFindTab);
+    m_outputPanel->ActivateOutputWindow(false, tab);
+    ClearOutputText(tab);
+    return tab;
 }
 
 void CMainFrame::RegisterFindInFilesCommand()
@@ -151,4 +194,5 @@ void CMainFrame::RegisterFindInFilesCommand()
     m_frameCommands.On(
         cmd::FindInFiles, [this] { OnFindInFiles(); },
         [](platform::CmdUI& ui) { ui.Enable(!IsFindInFilesRunning()); });
+    m_frameCommands.On(cmd::ReplaceInFiles, [this] { OnReplaceInFiles(); });
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class COutputEdit;
 class COutputTabPanel;
 class CFocusedControlCommands;
 struct CToolBarRequest;
@@ -214,6 +215,9 @@ private:
     void RegisterSettingsCommands();
     void RegisterFindInFilesCommand();
     void OnFindInFiles();
+    void OnReplaceInFiles();
+    // The find tab, brought forward and emptied; null without an output panel.
+    COutputEdit* ClearedFindTab(bool first);
     std::vector<QWidget*> ControlBars() const;
     void FitWorkspacePanel();
     CBarRecord RecordOfBar(QWidget* bar) const;

@@ -48,6 +48,7 @@ constexpr CMenuItemSpec Table[] = {
     { cmd::GoToDelimiter, u"G&o to Delimiter" },
     { cmd::SelectToDelimiter, u"Se&lect to Delimiter" },
     { cmd::FindInFiles, u"Find in F&iles..." },
+    { cmd::ReplaceInFiles, u"Replace in Fi&les..." },
     { Popup, u"Find &Options" },
     { cmd::FindCaseSensitive, u"Case sensitive" },
     { cmd::FindRegularExpression, u"Regular expression" },

@@ -44,11 +44,25 @@ QCheckBox* CheckBox(const QString& name, const QString& text, bool checked)
 } // namespace
 
 CFindInFilesDialog::CFindInFilesDialog(const CFindInFilesValues& values, QWidget* parent)
+    : CFindInFilesDialog(values, Kind::Find, parent)
+{
+}
+
+CReplaceInFilesDialog::CReplaceInFilesDialog(const CFindInFilesValues& values, QWidget* parent)
+    : CFindInFilesDialog(values, Kind::Replace, parent)
+{
+}
+
+CFindInFilesDialog::CFindInFilesDialog(const CFindInFilesValues& values, Kind kind, QWidget* parent)
     : QDialog(parent)
     , m_values(values)
 {
-    setWindowTitle(u"Find In Files"_s);
-    m_findText = HistoryCombo(u"1080"_s, values.findHistory, values.findText);
+    const bool replace = kind == Kind::Replace;
+    setWindowTitle(
+        replace ? (values.caption.isEmpty() ? u"Replace In Files"_s : values.caption) : u"Find In Files"_s);
+    m_findText = HistoryCombo(replace ? u"1152"_s : u"1080"_s, values.findHistory, values.findText);
+    if (replace)
+        m_replaceText = HistoryCombo(u"1153"_s, values.replaceHistory, values.replaceText);
     m_fileTypes = HistoryCombo(u"1081"_s, values.fileTypeHistory, values.fileTypes);
     m_place = HistoryCombo(u"1089"_s, OfferedPlaces(values.searchPathHistory), values.place);
     auto* browse = new QPushButton(u"..."_s);
@@ -58,6 +72,8 @@ CFindInFilesDialog::CFindInFilesDialog(const CFindInFilesValues& values, QWidget
     placeRow->addWidget(browse);
     auto* form = new QFormLayout;
     form->addRow(u"Find what:"_s, m_findText);
+    if (m_replaceText)
+        form->addRow(u"Replace with:"_s, m_replaceText);
     form->addRow(u"In files of type:"_s, m_fileTypes);
     form->addRow(u"In place:"_s, placeRow);
 
@@ -67,34 +83,39 @@ CFindInFilesDialog::CFindInFilesDialog(const CFindInFilesValues& values, QWidget
     m_searchInProject->setEnabled(values.projectOpen);
     m_lookInSubfolders = CheckBox(u"1087"_s, u"Look in subfolders"_s, values.lookInSubfolders);
     m_regularExpression = CheckBox(u"1088"_s, u"Regular expression"_s, values.regularExpression);
+    // Only a replace has a use for it.
+    m_smartReplace = CheckBox(u"1428"_s, u"Smart replace"_s, replace && values.smartReplace);
+    m_smartReplace->setEnabled(replace);
     auto* options = new QGroupBox(u"Search Options"_s);
     auto* optionsLayout = new QVBoxLayout(options);
-    for (QCheckBox* box :
-        { m_matchCase, m_wholeWord, m_searchInProject, m_lookInSubfolders, m_regularExpression })
+    for (QCheckBox* box : { m_matchCase, m_wholeWord, m_searchInProject, m_lookInSubfolders,
+             m_regularExpression, m_smartReplace })
         optionsLayout->addWidget(box);
+    auto* row = new QHBoxLayout;
+    row->addWidget(options, 1);
 
-    m_firstTab = new QRadioButton(u"Find In Files 1"_s);
-    m_firstTab->setObjectName(u"1328"_s);
-    m_secondTab = new QRadioButton(u"Find In Files 2"_s);
-    m_secondTab->setObjectName(u"1329"_s);
-    (values.firstOutputTab ? m_firstTab : m_secondTab)->setChecked(true);
-    auto* tabs = new QGroupBox(u"Output Tab"_s);
-    auto* tabsLayout = new QVBoxLayout(tabs);
-    tabsLayout->addWidget(m_firstTab);
-    tabsLayout->addWidget(m_secondTab);
-    tabsLayout->addStretch();
+    if (!replace) {
+        m_firstTab = new QRadioButton(u"Find In Files 1"_s);
+        m_firstTab->setObjectName(u"1328"_s);
+        m_secondTab = new QRadioButton(u"Find In Files 2"_s);
+        m_secondTab->setObjectName(u"1329"_s);
+        (values.firstOutputTab ? m_firstTab : m_secondTab)->setChecked(true);
+        auto* tabs = new QGroupBox(u"Output Tab"_s);
+        auto* tabsLayout = new QVBoxLayout(tabs);
+        tabsLayout->addWidget(m_firstTab);
+        tabsLayout->addWidget(m_secondTab);
+        tabsLayout->addStretch();
+        row->addWidget(tabs);
+    }
 
     auto* buttons = new QDialogButtonBox;
-    m_find = buttons->addButton(u"Find"_s, QDialogButtonBox::AcceptRole);
+    m_find = buttons->addButton(replace ? u"Replace"_s : u"Find"_s, QDialogButtonBox::AcceptRole);
     m_find->setObjectName(u"1"_s);
     m_find->setDefault(true);
     buttons->addButton(QDialogButtonBox::Cancel)->setObjectName(u"2"_s);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    auto* row = new QHBoxLayout;
-    row->addWidget(options, 1);
-    row->addWidget(tabs);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(row);
@@ -137,6 +158,8 @@ CFindInFilesValues CFindInFilesDialog::Values() const
 {
     CFindInFilesValues values = m_values;
     values.findText = m_findText->currentText();
+    if (m_replaceText)
+        values.replaceText = m_replaceText->currentText();
     values.fileTypes = m_fileTypes->currentText();
     values.place = m_place->currentText();
     values.matchCase = m_matchCase->isChecked();
@@ -144,6 +167,8 @@ CFindInFilesValues CFindInFilesDialog::Values() const
     values.searchInProject = m_searchInProject->isChecked();
     values.lookInSubfolders = m_lookInSubfolders->isChecked();
     values.regularExpression = m_regularExpression->isChecked();
-    values.firstOutputTab = m_firstTab->isChecked();
+    values.smartReplace = m_smartReplace->isChecked();
+    if (m_firstTab)
+        values.firstOutputTab = m_firstTab->isChecked();
     return values;
 }

@@ -8,9 +8,11 @@ class QComboBox;
 class QPushButton;
 class QRadioButton;
 
-// What the Find In Files dialog shows and gives back.
+// What the Find In Files and Replace In Files dialogs show and give back.
 struct CFindInFilesValues {
+    QString caption; // Replace In Files: the window's title when not empty
     QString findText;
+    QString replaceText; // Replace In Files; may be empty
     QString fileTypes; // masks separated by ';'
     QString place;
     bool matchCase = false;
@@ -18,9 +20,11 @@ struct CFindInFilesValues {
     bool lookInSubfolders = false;
     bool regularExpression = false;
     bool searchInProject = false;
+    bool smartReplace = false; // Replace In Files
     bool projectOpen = false; // enables "Search in project"
     bool firstOutputTab = true; // "Find In Files 1", else "Find In Files 2"
     QStringList findHistory; // most recent first
+    QStringList replaceHistory;
     QStringList fileTypeHistory;
     QStringList searchPathHistory;
 };
@@ -30,7 +34,7 @@ struct CFindInFilesValues {
 // find output tab. "Find" is enabled only while the three boxes hold text.
 // The place history offers only named folders ('@'), document sets ('$')
 // and paths that exist. Made on the stack for one call; UI thread only.
-class CFindInFilesDialog final : public QDialog {
+class CFindInFilesDialog : public QDialog {
     Q_OBJECT
 public:
     explicit CFindInFilesDialog(const CFindInFilesValues& values, QWidget* parent = nullptr);
@@ -40,12 +44,17 @@ public:
     // The place history entries the dialog offers.
     static QStringList OfferedPlaces(const QStringList& history);
 
+protected:
+    enum class Kind { Find, Replace };
+    CFindInFilesDialog(const CFindInFilesValues& values, Kind kind, QWidget* parent);
+
 private:
     void UpdateFindButton();
     void BrowsePlace();
 
     CFindInFilesValues m_values;
     QComboBox* m_findText;
+    QComboBox* m_replaceText = nullptr;
     QComboBox* m_fileTypes;
     QComboBox* m_place;
     QCheckBox* m_matchCase;
@@ -53,7 +62,17 @@ private:
     QCheckBox* m_searchInProject;
     QCheckBox* m_lookInSubfolders;
     QCheckBox* m_regularExpression;
-    QRadioButton* m_firstTab;
-    QRadioButton* m_secondTab;
+    QCheckBox* m_smartReplace;
+    QRadioButton* m_firstTab = nullptr;
+    QRadioButton* m_secondTab = nullptr;
     QPushButton* m_find;
+};
+
+// The modal Replace In Files dialog: the same boxes with the replacement
+// text (which may be empty) and Smart replace, without the output tab
+// choice; its default button is "Replace".
+class CReplaceInFilesDialog final : public CFindInFilesDialog {
+    Q_OBJECT
+public:
+    explicit CReplaceInFilesDialog(const CFindInFilesValues& values, QWidget* parent = nullptr);
 };

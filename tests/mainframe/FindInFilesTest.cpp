@@ -4,6 +4,7 @@
 #include "mainframe/CommandIds.h"
 #include "mainframe/MenuModel.h"
 #include "platform/MessageHub.h"
+#include "support/TestSupport.h"
 #include "tools/FindInFilesDialog.h"
 #include "tools/FindInFilesJob.h"
 #include "tools/OutputEdit.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -163,5 +165,44 @@ TEST_F(FindInFilesFixture, DocumentSetPlaceSearchesTheFilesItsScriptLists)
     RunFindInFilesCommand(*m_frame);
     QDir(u"$Gone"_s).removeRecursively();
     EXPECT_EQ(tab->Text().toStdString(), "Document set \"Gone\" not found\n");
+    CFindSettings::SetInstance(nullptr);
+}
+
+TEST_F(FindInFilesFixture, ReplaceInFilesCommandReplacesWhatItsDialogSays)
+{
+    const QString root = m_dir.filePath(u"replace"_s);
+    WriteFile(root + u"/a.txt"_s, "colour and colours\n");
+    WriteFile(root + u"/sub/b.txt"_s, "no match\n");
+    CFindSettings settings;
+    CFindSettings::SetInstance(&settings);
+    settings.SetFindWhat(u"old"_s);
+    settings.SetFileTypes(u"*.txt"_s);
+    settings.SetSearchPath(root);
+    COutputEdit* tab = m_frame->OutputPanel()->FindOrCreateTab(u"Find In Files 2"_s);
+    m_frame->OutputPanel()->ActivateOutputWindow(false, tab);
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<CReplaceInFilesDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->windowTitle(), u"Replace In Files"_s);
+        EXPECT_EQ(dialog->findChild<QRadioButton*>(u"1328"_s), nullptr) << "no output tab choice";
+        EXPECT_TRUE(dialog->findChild<QCheckBox*>(u"1428"_s)->isEnabled());
+        auto* replace = dialog->findChild<QPushButton*>(u"1"_s);
+        EXPECT_EQ(replace->text(), u"Replace"_s);
+        dialog->findChild<QComboBox*>(u"1152"_s)->setEditText(u"colou?r(s?)"_s);
+        dialog->findChild<QComboBox*>(u"1153"_s)->setEditText(u"hue$1"_s);
+        dialog->findChild<QCheckBox*>(u"1088"_s)->setChecked(true);
+        EXPECT_TRUE(replace->isEnabled()) << "the replacement may be empty";
+        replace->click();
+    });
+    m_frame->Menus().FindItem(cmd::ReplaceInFiles)->trigger();
+    EXPECT_EQ(testsupport::ReadFile(root + u"/a.txt"_s), "hue and hues\n");
+    EXPECT_EQ(settings.FindWhat(), u"colou?r(s?)"_s);
+    EXPECT_EQ(settings.ReplaceWith(), u"hue$1"_s);
+    EXPECT_TRUE(settings.RegularExpression());
+    EXPECT_EQ(tab->Text().toStdString(),
+        u"Replacing 'colou?r(s?)' with 'hue$1'...\nFile \"%1/a.txt\" : 2 replacement(s)\n"
+        u"Replaced 2 occurrence(s) in 1 file(s)\n"_s.arg(root)
+            .toStdString())
+        << "the active find tab reports";
     CFindSettings::SetInstance(nullptr);
 }

@@ -251,6 +251,13 @@ public:
     // The word (or quoted text, quotes included) before `column`; `start` gets its position.
     static bool GetWordBefore(int column, CScanSite* editor, CTextLine* line, QStringView delimiters,
         QString& out, CTextPos* start);
+    // The same word found in one line's text, blanks before `column` skipped:
+    // its first column and its length (0 when only blanks precede the column).
+    struct CWordSpan {
+        int start = 0;
+        int length = 0;
+    };
+    static CWordSpan WordBeforeIn(QStringView text, int column, QChar escape, QStringView delimiters);
 
     // In this order the fields leave no padding: a large page holds a
     // million and a half tags, and every word of one costs 12 MB there.
@@ -271,6 +278,10 @@ protected:
     void ShareParentWith(CSyntaxTag* close);
     // A close tag of this tag's type at a line and column, inserted in the chain.
     CSyntaxTag* MakeCloseTag(CScanContext& context, CTextLine* line, int column, bool multiLine);
+    // CopyText's work for a piece from this tag to `end`: appends it clipped to
+    // [from, to) and answers `next`, or null when `to` cut the piece.
+    CSyntaxTag* CopyTextUpTo(CScanSite& editor, CTextPos end, CSyntaxTag* next, QString& out,
+        const CTextPos* from, const CTextPos* to);
 };
 
 // The close tag that ends a string region.

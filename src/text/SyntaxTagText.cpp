@@ -62,18 +62,22 @@ CSyntaxTag* CSyntaxTag::CopyText(
 {
     if (!m_next || !editor)
         return nullptr;
+    return CopyTextUpTo(*editor, m_next->Position(), m_next, out, from, to);
+}
+
+CSyntaxTag* CSyntaxTag::CopyTextUpTo(
+    CScanSite& editor, CTextPos end, CSyntaxTag* next, QString& out, const CTextPos* from, const CTextPos* to)
+{
     CTextPos start = Position();
-    CTextPos end = m_next->Position();
-    CSyntaxTag* answer = m_next;
     if (from && start < *from)
         start = *from;
     if (to && *to < end) {
         end = *to;
-        answer = nullptr;
+        next = nullptr;
     }
     if (start < end)
-        AppendText(editor->Lines(), start, end, out);
-    return answer;
+        AppendText(editor.Lines(), start, end, out);
+    return next;
 }
 
 bool CSyntaxTag::MatchesText(QStringView text) const
@@ -146,11 +150,23 @@ bool CSyntaxTag::GetWordBefore(
         text = line->Text();
         at = int(text.size()) - 1;
     }
+    const CWordSpan word = WordBeforeIn(text, at + 1, editor ? editor->EscapeChar() : QChar(), delimiters);
+    if (word.length == 0)
+        return false;
+    out = text.mid(word.start, word.length);
+    if (start)
+        *start = CTextPos(line->LineNumber(), word.start);
+    return true;
+}
+
+CSyntaxTag::CWordSpan CSyntaxTag::WordBeforeIn(
+    QStringView text, int column, QChar escape, QStringView delimiters)
+{
+    int at = qMin(column, int(text.size())) - 1;
     while (at >= 0 && IsBlankOrControl(text[at]))
         --at;
     if (at < 0)
-        return false;
-    const QChar escape = editor ? editor->EscapeChar() : QChar();
+        return {};
     int first = at;
     if (IsQuote(text[at])) {
         const QChar quote = text[at];
@@ -163,8 +179,5 @@ bool CSyntaxTag::GetWordBefore(
         while (first > 0 && !delimiters.contains(text[first - 1]))
             --first;
     }
-    out = text.mid(first, at - first + 1);
-    if (start)
-        *start = CTextPos(line->LineNumber(), first);
-    return !out.isEmpty();
+    return { first, at - first + 1 };
 }

@@ -141,29 +141,10 @@ CSyntaxTag* CJspJavaTag::CopyText(
 {
     if (!(flags & JAVATAG) || !editor)
         return CSyntaxTag::CopyText(editor, out, flags, from, to);
+    // The whole block up to its partner, or to the document end without one.
     CSyntaxTag* partner = FindPartner();
-    CTextPos start = Position();
-    CTextPos end = partner ? partner->Position() : CTextPos(editor->Lines().LastLine(), 0x7FFFFFFF);
-    CSyntaxTag* answer = partner;
-    if (from && start < *from)
-        start = *from;
-    if (to && *to < end) {
-        end = *to;
-        answer = nullptr;
-    }
-    CLineIndex& lines = editor->Lines();
-    for (int number = qMax(start.m_line, 0); start < end && number <= end.m_line; ++number) {
-        const CTextLine* line = lines.GetLine(number);
-        if (!line)
-            break;
-        const int first = number == start.m_line ? start.m_char : 0;
-        const int last = number == end.m_line ? qMin(end.m_char, line->Length()) : line->Length();
-        if (last > first)
-            out += line->Mid(first, last - first);
-        if (number != end.m_line)
-            out += u"\r\n"_s;
-    }
-    return answer;
+    const CTextPos end = partner ? partner->Position() : CTextPos(editor->Lines().LastLine(), 0x7FFFFFFF);
+    return CopyTextUpTo(*editor, end, partner, out, from, to);
 }
 
 // ---- CHtmlVBScriptCodeTag ----

@@ -54,35 +54,6 @@ bool IsQuote(QChar c) noexcept
     return c == u'"' || c == u'\'';
 }
 
-// The word or quoted text before the column on the scanned line, as
-// CSyntaxTag::GetWordBefore finds it, without copying the line.
-bool WordBeforeOnLine(
-    const CScanContext& context, int column, QStringView delimiters, QStringView& word, int& start)
-{
-    const QString& text = context.m_text;
-    int at = qMin(column, int(text.size())) - 1;
-    while (at >= 0 && (IsBlankOrControl(text[at]) || text[at] == u'\u00a0'))
-        --at;
-    if (at < 0)
-        return false;
-    int first = at;
-    if (IsQuote(text[at])) {
-        const QChar quote = text[at];
-        const QChar escape = context.m_editor ? context.m_editor->EscapeChar() : QChar();
-        first = at - 1;
-        while (first >= 0
-            && !(text[first] == quote && (escape.isNull() || first == 0 || text[first - 1] != escape)))
-            --first;
-        first = qMax(first, 0);
-    } else {
-        while (first > 0 && !delimiters.contains(text[first - 1]))
-            --first;
-    }
-    word = QStringView(text).sliced(first, at - first + 1);
-    start = first;
-    return true;
-}
-
 // Whether the "<" at the scan position starts a "<%" or "<?" block the map enables.
 bool OpensServerBlock(const CScanContext& context, const CKeywordMap* nameMap)
 {
@@ -262,12 +233,12 @@ void CHtmlTag::ScanEquals(CScanContext& context)
 {
     const int pos = context.m_pos;
     QString name;
-    QStringView before;
-    int nameStart = 0;
-    if (pos > 0 && WordBeforeOnLine(context, pos, u" \t<", before, nameStart)) {
-        name = Folded(before, m_tagFlags & KeepCase);
+    const QChar escape = context.m_editor ? context.m_editor->EscapeChar() : QChar();
+    const CWordSpan before = pos > 0 ? WordBeforeIn(context.m_text, pos, escape, u" \t<") : CWordSpan();
+    if (before.length > 0) {
+        name = Folded(QStringView(context.m_text).sliced(before.start, before.length), m_tagFlags & KeepCase);
         if (CColorClass* colorClass = m_nameMap ? m_nameMap->Find(name) : nullptr)
-            context.SetColorRun(nameStart, int(before.size()), colorClass->Id());
+            context.SetColorRun(before.start, before.length, colorClass->Id());
     } else if (pos == 0) {
         CSyntaxTag::GetWordBefore(pos, context.m_editor, context.m_line, u" \t<", name, nullptr);
         name = Folded(name, m_tagFlags & KeepCase);

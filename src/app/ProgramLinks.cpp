@@ -53,7 +53,7 @@ QString ActiveDocumentPath()
     return document ? document->GetPathName() : QString();
 }
 
-bool RunKeywordContext(QStringView word, int colorClass)
+bool RunColorClassKeywordContext(QStringView word, int colorClass)
 {
     const CColorClass* found = ColorClassTable().ById(ColorClassId(colorClass));
     return found && RunKeywordContextScript(word, *found);
@@ -99,7 +99,7 @@ void WireProgramLinks()
     editor.makeRangeObject
         = [](CTextPos start, CTextPos end) { return platform::DispatchPtr(new CXRange(start, end)); };
     editor.makeTagObject = [](CSyntaxTag* tag) { return platform::DispatchPtr(new CXTag(tag)); };
-    editor.runKeywordContext = &RunKeywordContext;
+    editor.runKeywordContext = &RunColorClassKeywordContext;
     editor.macroRecorder = []() -> CMacroRecorderSink* { return CMacroRecorder::Active(); };
     // Not wired yet: the named alerts (showAlert), whose dialog is still to come.
     SetEditorLinks(std::move(editor));

@@ -8,7 +8,7 @@
 #include "controls/TreeNode.h"
 #include "controls/TreeTableModel.h"
 #include "controls/TreeTableView.h"
-#include "editor/EditorScriptLinks.h"
+#include "editor/EditorLinks.h"
 #include "platform/MessageHub.h"
 #include "scripthost/EventScripts.h"
 

@@ -2,7 +2,7 @@
 
 #include "base/FolderLayout.h"
 #include "documents/EditorMultiDocTemplate.h"
-#include "editor/EditorScriptLinks.h"
+#include "editor/EditorLinks.h"
 #include "platform/PathHelpers.h"
 #include "scripthost/EventScripts.h"
 

@@ -66,3 +66,20 @@ struct CEditorLinks {
 
 void SetEditorLinks(CEditorLinks links);
 const CEditorLinks& EditorLinks();
+
+// ---- the script-object links as calls that answer without them ----
+// The object a script global holds (the debugger object a debugger script
+// publishes under "Debugger"); null when none.
+platform::DispatchPtr ScriptGlobalObject(const QString& name);
+// A menu's script object with the given command table (".main" or a kind's
+// filter extension) that context-menu scripts add their items through, or null.
+platform::DispatchPtr MenuScriptObject(QMenu* menu, const QString& commandTable);
+// The keyword-context script of a word in a colour class: true when a
+// script ran and took the click.
+bool RunKeywordContext(QStringView word, int colorClass);
+// A script range object from one position to another; null without the
+// script objects.
+platform::DispatchPtr MakeRangeObject(CTextPos start, CTextPos end);
+// A script tag object for a tag of a document's tag chain; null without the
+// script objects or without a tag.
+platform::DispatchPtr MakeTagObject(CSyntaxTag* tag);

@@ -1,7 +1,6 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "editor/EditorContextMenu.h"
 #include "editor/EditorLinks.h"
-#include "editor/EditorScriptLinks.h"
 #include "editor/MacroLines.h"
 #include "editor/SourceEdit.h"
 #include "platform/MessageBox.h"

@@ -1,9 +1,11 @@
+#include "base/ScriptArguments.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
 #include "editor/EditorCommandIds.h"
-#include "editor/EditorScriptLinks.h"
+#include "editor/EditorLinks.h"
 #include "editor/OutlineUndo.h"
 #include "editor/SourceEdit.h"
+#include "platform/automation/Dispatch.h"
 #include "scripthost/EventScripts.h"
 #include "scripthost/ScriptCache.h"
 
@@ -67,7 +69,11 @@ bool CSourceEdit::OnDebuggerCommand(int id)
     if (!handler)
         return false;
     const platform::DispatchPtr debugger = ScriptGlobalObject(u"Debugger"_s);
-    const QString path = DispatchPropertyText(debugger.get(), QString::fromUtf16(handler));
+    if (!debugger)
+        return false;
+    const platform::InvokeOutcome handlerPath
+        = platform::InvokeMember(*debugger, QStringView(handler), platform::DISPATCH_PROPERTYGET);
+    const QString path = handlerPath.code == platform::S_OK ? VariantToString(handlerPath.value) : QString();
     if (path.isEmpty())
         return false;
     RunDoCommand(path, 0, nullptr, false, false);

@@ -4,7 +4,6 @@
 #include "documents/SourceDoc.h"
 #include "documents/UndoHistory.h"
 #include "editor/EditorLinks.h"
-#include "editor/EditorScriptLinks.h"
 #include "editor/LineUndo.h"
 #include "editor/MacroRecording.h"
 #include "editor/SourceEdit.h"

@@ -4,7 +4,7 @@
 // neither moved, renamed nor deleted; the window state travels in archives.
 
 #include "EditorObjectsFixture.h"
-#include "editor/EditorScriptLinks.h"
+#include "editor/EditorLinks.h"
 #include "platform/Archive.h"
 #include "scripting/objects/Document.h"
 #include "scripting/objects/MapFile.h"

@@ -7,7 +7,6 @@
 #include "documents/FindSettings.h"
 #include "editor/EditorContextMenu.h"
 #include "editor/EditorLinks.h"
-#include "editor/EditorScriptLinks.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/CommandRouter.h"
 #include "mainframe/MenuModel.h"

@@ -15,6 +15,7 @@
 #include "languages/KeywordFiles.h"
 #include "languages/LanguageLinks.h"
 #include "languages/TemplateLanguage.h"
+#include "languages/html/HtmlPageTag.h"
 #include "mainframe/MDITabClient.h"
 #include "mainframe/MainFrame.h"
 #include "scripthost/ScriptHostLinks.h"
@@ -106,6 +107,7 @@ void WireProgramLinks()
 
     CLanguageLinks languages;
     languages.makeSyntaxColorHook = &MakeScriptSyntaxColorHook;
+    languages.makeServerBlock = &MakeScriptServerBlock;
     SetLanguageLinks(std::move(languages));
 }
 

@@ -15,6 +15,7 @@ TAVELIN_FUZZ_TARGET(html_page)
     if (fields.size() < 3)
         return;
     ColorClassTable().DefineBuiltInClasses();
+    webtest::WireServerBlocks();
     webtest::CPageOptions options;
     options.tagFlags = fields[0].contains(u'x') ? 1 : 0;
     options.singleQuotes = fields[0].contains(u'q');

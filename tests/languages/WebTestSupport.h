@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ColoringTestSupport.h"
+#include "languages/LanguageLinks.h"
 #include "languages/LanguageSite.h"
 #include "languages/WebKeywords.h"
 #include "languages/html/HtmlPageTag.h"
@@ -19,9 +20,20 @@ inline QString ToolsFolder()
     return testsupport::SourceDir() + u"/data/Tools"_qs;
 }
 
-// The shipped keyword maps and excluded tags, once per test program.
+// The script scanners open "<%" blocks through the languages' links, as the
+// program's wiring sets them.
+inline void WireServerBlocks()
+{
+    CLanguageLinks links = LanguageLinks();
+    links.makeServerBlock = &MakeScriptServerBlock;
+    SetLanguageLinks(std::move(links));
+}
+
+// The shipped keyword maps and excluded tags, and the links of the
+// scanners, once per test program.
 inline void LoadShippedKeywords()
 {
+    WireServerBlocks();
     ColorClassTable().DefineBuiltInClasses();
     LoadHtmlKeywords(ColorClassTable(), ToolsFolder());
     LoadVrmlKeywords(ColorClassTable(), ToolsFolder());

@@ -177,10 +177,8 @@ bool CHtmlTag::OpenServerBlockAt(
     const QChar next = context.At(context.m_pos + 1);
     CSyntaxTag* block = nullptr;
     if (next == u'%' && MapHas(nameMap, u"<%")) {
-        if (ServerLanguagesAt(context).editor == 3)
-            block = new CJspScriptTag(context.m_line, context.m_pos, &JavaKeywordMap());
-        else
-            block = new CAspScriptTag(context.m_line, context.m_pos, nameMap, serverLanguage);
+        // The page language of the tag, the editor's language at the place.
+        block = MakeServerBlock(context, { serverLanguage, ServerLanguagesAt(context).editor }, nameMap);
     } else if (next == u'?' && MapHas(nameMap, u"<?")) {
         block = new CPhpScriptTag(context.m_line, context.m_pos, nameMap);
     }

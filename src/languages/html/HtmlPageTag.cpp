@@ -159,6 +159,23 @@ CServerLanguages ServerLanguagesAt(CScanContext& context)
     return { 1, site.ServerScriptLanguage() };
 }
 
+CSyntaxTag* MakeServerBlock(CScanContext& context, CServerLanguages languages, const CKeywordMap* nameMap)
+{
+    if (languages.editor == 3)
+        return new CJspScriptTag(context.m_line, context.m_pos, &JavaKeywordMap());
+    return new CAspScriptTag(context.m_line, context.m_pos, nameMap, languages.page);
+}
+
+CSyntaxTag* MakeScriptServerBlock(CScanContext& context, const CKeywordMap* keywordMap)
+{
+    const CSyntaxTag* first = context.m_editor ? context.m_editor->FirstTag() : nullptr;
+    const bool inPage = first && first->m_type == HTMLPAGETAG;
+    const CServerLanguages languages = inPage
+        ? ServerLanguagesAt(context)
+        : CServerLanguages { 1, LanguageSiteOf(context.m_editor).ServerScriptLanguage() };
+    return MakeServerBlock(context, languages, keywordMap);
+}
+
 bool ForwardAttribute(CSyntaxTag* from, CScanContext& context, int at, QStringView name, QStringView value)
 {
     CSyntaxTag* parent = from->GetParent(true);
@@ -332,10 +349,7 @@ void ScanMarkupOpen(CHtmlPageTag* page, CScanContext& context)
     } else if (At(context, u"<% @", Case::Exact)) {
         made = new CServerDirectiveTag(line, pos, 4, u"<% @"_s);
     } else if (next == u'%' && MapHas(map, u"<%")) {
-        if (languages.editor == 3)
-            made = new CJspScriptTag(line, pos, &JavaKeywordMap());
-        else
-            made = new CAspScriptTag(line, pos, map, languages.page);
+        made = MakeServerBlock(context, languages, map);
     } else if (At(context, u"<?IMPORT", Case::Any)) {
         made = markupTag(1, 0);
     } else if (next == u'?' && MapHas(map, u"<?")) {

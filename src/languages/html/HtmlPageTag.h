@@ -75,6 +75,17 @@ struct CServerLanguages {
 };
 CServerLanguages ServerLanguagesAt(CScanContext& context);
 
+// The scanner of the "<%" block at the scan position: a JSP block where the
+// languages make "<%" open Java, else an ASP block in the page's language
+// whose words come from `nameMap`.
+CSyntaxTag* MakeServerBlock(CScanContext& context, CServerLanguages languages, const CKeywordMap* nameMap);
+
+// The "<%" block that a script scanner meets in its code: inside a page the
+// page's server languages at the place decide, in a plain script file or a
+// VRML script node the editor's setting. The script scanners, which stand
+// below the page scanners, reach it through the languages' links.
+CSyntaxTag* MakeScriptServerBlock(CScanContext& context, const CKeywordMap* keywordMap);
+
 // Hands a "name=value" pair of `from` (a start tag, a comment or a
 // directive of the page) to the tag that encloses it; a language attribute
 // that reaches the page is recorded at column `at` of the scanned line.

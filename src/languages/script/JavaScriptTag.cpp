@@ -2,12 +2,11 @@
 
 #include "languages/ColorClass.h"
 #include "languages/KeywordMap.h"
+#include "languages/LanguageLinks.h"
 #include "languages/LanguageSite.h"
 #include "languages/MarkupScanning.h"
 #include "languages/ScannerTags.h"
 #include "languages/WebKeywords.h"
-#include "languages/html/HtmlPageTag.h"
-#include "languages/html/HtmlRegionTags.h"
 #include "languages/script/JavaScriptIndent.h"
 #include "text/ScanContext.h"
 #include "text/ScanSite.h"
@@ -114,8 +113,7 @@ void CJavaScriptTagNode::Scan(CScanContext& context, bool)
         } else if (markup::ScanCloserOrBlockComment(this, context,
                        MatchCommentCloser(context.Rest(), commentText) ? commentText : QString(),
                        m_endText)) {
-        } else if (c == u'<' && context.At(pos + 1) == u'%') {
-            OpenServerBlock(context);
+        } else if (c == u'<' && context.At(pos + 1) == u'%' && OpenServerBlock(context)) {
         } else if (c == u'/' && pos > 0 && SlashOpensRegex(context)) {
             markup::InsertAndScan(
                 this, new CStringTag(context.m_line, pos, 1, u'/', false, nullptr, u'\\'), context);
@@ -128,19 +126,14 @@ void CJavaScriptTagNode::Scan(CScanContext& context, bool)
         context.ColorRegionBetweenTags(this, close, ScriptBackgroundClass(context.m_editor));
 }
 
-void CJavaScriptTagNode::OpenServerBlock(CScanContext& context)
+bool CJavaScriptTagNode::OpenServerBlock(CScanContext& context)
 {
-    CSyntaxTag* first = context.m_editor ? context.m_editor->FirstTag() : nullptr;
-    const bool inPage = first && first->m_type == HTMLPAGETAG;
-    const CServerLanguages languages = inPage
-        ? ServerLanguagesAt(context)
-        : CServerLanguages { 1, LanguageSiteOf(context.m_editor).ServerScriptLanguage() };
-    CSyntaxTag* block;
-    if (languages.editor == 3)
-        block = new CJspScriptTag(context.m_line, context.m_pos, &JavaKeywordMap());
-    else
-        block = new CAspScriptTag(context.m_line, context.m_pos, m_keywordMap, languages.page);
+    const auto& makeServerBlock = LanguageLinks().makeServerBlock;
+    CSyntaxTag* block = makeServerBlock ? makeServerBlock(context, m_keywordMap) : nullptr;
+    if (!block)
+        return false;
     markup::InsertAndScan(this, block, context);
+    return true;
 }
 
 int CJavaScriptTagNode::RegionKey() const

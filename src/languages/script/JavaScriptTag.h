@@ -51,8 +51,9 @@ public:
     bool m_colorRegion; // the region gets the page's script background
 
 protected:
-    // "<%" in the code: an ASP or JSP block of the page's server language.
-    void OpenServerBlock(CScanContext& context);
+    // "<%" in the code: an ASP or JSP block of the page's server language,
+    // made by the page scanners; false when the links give none.
+    bool OpenServerBlock(CScanContext& context);
 };
 
 // Whether a line's text, from its first non-blank character, starts with a

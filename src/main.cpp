@@ -4,6 +4,9 @@
 
 int main(int argc, char** argv)
 {
+    // The browser views' engine shares its rendering contexts with the
+    // application's, which must be asked for before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     CIdeApp ideApp;
     if (!ideApp.InitInstance(QApplication::arguments().mid(1)))

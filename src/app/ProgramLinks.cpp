@@ -5,6 +5,7 @@
 #include "base/FileChoosers.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
+#include "browser/ExternalDispatch.h"
 #include "checker/HtmlDocSettings.h"
 #include "documents/DocManager.h"
 #include "documents/DocumentLinks.h"
@@ -82,6 +83,7 @@ void WireProgramLinks()
             manager->ScriptChanged(path);
     };
     scriptHost.activeRecorder = []() -> IDoCommandRecorder* { return CMacroRecorder::Active(); };
+    scriptHost.releaseBrowserObjects = &ReleaseSharedExternalObjects;
     SetScriptHostLinks(std::move(scriptHost));
 
     CDocumentLinks documents = DocumentLinks();

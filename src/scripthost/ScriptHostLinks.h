@@ -26,6 +26,9 @@ struct CScriptHostLinks {
     // The macro recorder while one is active, which writes down the command
     // scripts run meanwhile; null otherwise. UI thread.
     std::function<IDoCommandRecorder*()> activeRecorder;
+    // Releases the external objects that the browser views' pages share, once
+    // scripting has stopped, so that no page is handed one afterwards. UI thread.
+    std::function<void()> releaseBrowserObjects;
 };
 
 void SetScriptHostLinks(CScriptHostLinks links);

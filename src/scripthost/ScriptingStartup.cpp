@@ -154,7 +154,8 @@ void FreeScriptObjects()
 {
     // In order, as each table comes to exist: the DTD cache (FreeDtdCache).
     CScriptSite::ReleaseSharedScriptObjects();
-    // The browser views' window-external objects are released here.
+    if (const std::function<void()> release = ScriptHostLinks().releaseBrowserObjects)
+        release();
     DeleteAllScriptCacheEntries();
     // The table clean-up saves the find settings; the preference map files
     // and the dynamic menus follow here once they exist.

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "browser/BrowserVariant.h"
+#include "platform/automation/DispatchRef.h"
+
+#include <QUrl>
+#include <QVariant>
+#include <QWebEnginePage>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CExternalBridge;
+
+// The page of one hosted browser, answering the engine's questions for the
+// program: which navigations may happen (the navigation gate), whether a page
+// may open windows (never), and which document gets `window.external`. Only
+// the main frame of a trusted page (BrowserTrust.h) gets it: that document
+// alone is given a fresh key when it is created, and every call must carry
+// the key, come from the page's own origin and arrive while the page still
+// shows a trusted address. Only a trusted page may read local files. Calls are synchronous: the page waits in
+// its prompt hook while the program answers on the UI thread.
+//
+// The program calls into the page with RunScriptAndWait, which waits in a
+// nested event loop. It never waits on a page that is itself waiting for the
+// program (that would hold both until the time-out) and never stacks a wait
+// on a page whose earlier call has not come back. UI thread only.
+class CBrowserControlSite : public QWebEnginePage {
+    Q_OBJECT
+
+public:
+    // Makes the external object for a page that asks for one the first
+    // time; the viewer's sites make their own, the other variants share one.
+    using ExternalMaker = std::function<platform::DispatchPtr()>;
+
+    CBrowserControlSite(BrowserVariant variant, QObject* parent = nullptr);
+    ~CBrowserControlSite() override;
+
+    BrowserVariant Variant() const noexcept { return m_variant; }
+    void SetExternalMaker(ExternalMaker maker);
+    // True while the page is blocked in a call to the program.
+    bool IsInsideExternalCall() const noexcept { return m_callDepth > 0; }
+
+    enum class PageCallFailure { PageBusy, TimedOut, PageGone };
+    struct PageCallResult {
+        QVariant value;
+        std::optional<PageCallFailure> failure;
+        bool Succeeded() const noexcept { return !failure; }
+    };
+    // Runs script in the page's main world and waits for its value, pumping
+    // events. Beware: the site may be gone when this returns PageGone.
+    PageCallResult RunScriptAndWait(const QString& code, std::chrono::milliseconds timeout);
+
+signals:
+    // A navigation the gate refused, for views that tell the user.
+    void NavigationRefused(const QUrl& address);
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    QWebEnginePage* createWindow(WebWindowType type) override;
+    bool javaScriptPrompt(const QUrl& securityOrigin, const QString& message, const QString& defaultValue,
+        QString* result) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+        const QString& source) override;
+
+private:
+    bool MayNavigate(const QUrl& url, NavigationType type) const;
+    bool MayShowInFrame(const QUrl& url) const;
+    void PrepareDocument(const QUrl& address);
+    std::optional<QString> AnswerExternalCall(const QUrl& securityOrigin, const QString& call);
+    bool IsCallerTrusted(const QUrl& securityOrigin) const;
+
+    BrowserVariant m_variant;
+    ExternalMaker m_makeExternal;
+    platform::DispatchPtr m_external; // made on the first trusted call, kept across documents
+    std::unique_ptr<CExternalBridge> m_bridge; // the current document's; none until it calls
+    QString m_key; // the trusted document's key; empty when the document has none
+    QUrl m_trustedAddress; // the address (without fragment) the key was given for
+    int m_callDepth = 0;
+    int m_waitsOutstanding = 0; // page calls that timed out and have not come back
+};

@@ -1,0 +1,54 @@
+#include "browser/BrowserTrust.h"
+
+#include "base/FolderLayout.h"
+#include "documents/FolderTrust.h"
+#include "scripthost/EventScripts.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The program folder holds the program's own pages (its Documents and Tools
+// folders among them) wherever it is installed.
+bool IsInsideProgramFolder(const QString& folder)
+{
+    const QString program = QFileInfo(GetProgramFolder()).canonicalFilePath();
+    return !program.isEmpty() && (folder == program || folder.startsWith(program + u'/'));
+}
+
+bool IsTrustedLocalFile(const QUrl& address)
+{
+    const QString path = address.toLocalFile();
+    if (path.isEmpty() || !address.host().isEmpty())
+        return false;
+    const QFileInfo file(QDir::cleanPath(path));
+    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    if (folder.isEmpty())
+        return false;
+    return IsInsideProgramFolder(folder) || CFolderTrust::MayRunScriptsFrom(folder, CFolderTrust::Ask::No);
+}
+
+} // namespace
+
+bool IsTrustedPageAddress(const QUrl& address, BrowserVariant variant)
+{
+    if (!address.isValid())
+        return false;
+    if (address.scheme() == u"file"_s && IsTrustedLocalFile(address))
+        return true;
+    if (variant == BrowserVariant::Viewer)
+        return false;
+    const QString scheme = address.scheme();
+    if (scheme != u"http"_s && scheme != u"https"_s && scheme != u"file"_s)
+        return false;
+    return GrantUrlSecurityRequest(address.toString());
+}
+
+bool IsWebOrFileUrl(const QString& text)
+{
+    return text.startsWith(u"http://"_s, Qt::CaseInsensitive)
+        || text.startsWith(u"file://"_s, Qt::CaseInsensitive);
+}

@@ -1,0 +1,67 @@
+#include "BrowserTestSupport.h"
+
+#include "support/TestSupport.h"
+
+#include <QDeadlineTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+void BrowserTest::SetUpTestSuite()
+{
+    // The engine's sandbox refuses to start for root (CI runs as root); for
+    // anyone else it stays on.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+QString BrowserTest::ProgramPage(const QString& name, const QByteArray& html) const
+{
+    const QString path = m_layout.Layout().documents + u'/' + name;
+    testsupport::WriteFile(path, html);
+    return path;
+}
+
+QString BrowserTest::ElsewherePage(const QString& name, const QByteArray& html) const
+{
+    const QString path = Elsewhere() + u'/' + name;
+    testsupport::WriteFile(path, html);
+    return path;
+}
+
+std::unique_ptr<CBrowserView> BrowserTest::MakeView(BrowserVariant variant)
+{
+    auto view = std::make_unique<CBrowserView>(variant);
+    view->resize(640, 480);
+    view->show();
+    return view;
+}
+
+bool BrowserTest::Load(CBrowserView& view, const QUrl& address)
+{
+    QSignalSpy finished(view.page(), &QWebEnginePage::loadFinished);
+    view.load(address);
+    if (!finished.wait(20000))
+        return false;
+    return finished.first().first().toBool();
+}
+
+QVariant BrowserTest::Evaluate(CBrowserView& view, const QString& code)
+{
+    const CBrowserControlSite::PageCallResult result = view.Site()->RunScriptAndWait(code, 10s);
+    return result.Succeeded() ? result.value : QVariant();
+}
+
+bool BrowserTest::WaitFor(CBrowserView& view, const QString& condition, int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired()) {
+        if (Evaluate(view, condition).toBool())
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
+}

@@ -1,0 +1,420 @@
+#include "tools/ProcessSession.h"
+
+#include "base/OutputWriter.h"
+#include "base/TrackedJob.h"
+#include "tools/ProcessRunner.h"
+#include "tools/Utf8StreamDecoder.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <poll.h>
+#include <pthread.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// An interactive child's prompt without a line break shows after this much silence.
+constexpr int PromptFlushMilliseconds = 200;
+// How long the writer waits for the reader to finish once the child ended.
+constexpr auto ReaderGrace = 5000ms;
+// How long a debugger has to leave after Stop sent it "exit".
+constexpr auto ExitGrace = 2000ms;
+constexpr qsizetype ReadSize = 65536;
+
+// Line breaks arrive as CR, LF, CR LF or LF CR, possibly split between two
+// pieces; each becomes one "\r\n".
+class LineBreaks {
+public:
+    // True when the character was the second half of a break and is dropped.
+    bool SwallowPartner(QChar c)
+    {
+        const bool partner = (m_last == u'\r' && c == u'\n') || (m_last == u'\n' && c == u'\r');
+        m_last = QChar();
+        return partner;
+    }
+    static bool IsBreak(QChar c) { return c == u'\r' || c == u'\n'; }
+    void Noted(QChar c) { m_last = c; }
+
+private:
+    QChar m_last;
+};
+
+// Reads a piece of the child's output; nothing at its end.
+std::optional<QString> ReadPiece(int fd, CUtf8StreamDecoder& decoder)
+{
+    static thread_local std::vector<char> buffer(ReadSize);
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer.data(), buffer.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return std::nullopt;
+        return decoder.Decode(QByteArrayView(buffer.data(), count));
+    }
+}
+
+} // namespace
+
+// The job through which the Stop command ends a session.
+class CSessionProcessJob final : public CTrackedJob {
+public:
+    explicit CSessionProcessJob(std::shared_ptr<CProcessSession> session)
+        : m_session(std::move(session))
+    {
+    }
+    void Stop() override { m_session->Stop(); }
+
+private:
+    std::shared_ptr<CProcessSession> m_session;
+};
+
+CProcessSession::CProcessSession(Kind kind, COutputEdit* edit, int echoKind)
+    : m_kind(kind)
+    , m_edit(edit)
+    , m_echoAll(kind == Kind::Interactive || echoKind == EchoAll)
+    , m_writeUnconsumed(kind == Kind::Debug && echoKind == WriteUnconsumed)
+{
+}
+
+CProcessSession::~CProcessSession()
+{
+    if (m_input >= 0)
+        ::close(m_input);
+    if (m_output >= 0)
+        ::close(m_output);
+}
+
+std::shared_ptr<CProcessSession> CProcessSession::StartInteractiveSession(
+    COutputEdit* edit, const QString& applicationPath, const QString& commandLine, bool makeJob)
+{
+    std::optional<CLaunchedProcess> process
+        = LaunchProcess(applicationPath, commandLine, ChildInput::Pipe, edit);
+    if (!process)
+        return nullptr;
+    std::shared_ptr<CProcessSession> session(new CProcessSession(Kind::Interactive, edit, EchoAll));
+    session->Begin(process->output, process->input, process->child, makeJob);
+    return session;
+}
+
+std::shared_ptr<CProcessSession> CProcessSession::StartDebugSession(
+    COutputEdit* edit, const QString& applicationPath, const QString& commandLine, int kind)
+{
+    std::optional<CLaunchedProcess> process
+        = LaunchProcess(applicationPath, commandLine, ChildInput::Pipe, edit);
+    if (!process)
+        return nullptr;
+    std::shared_ptr<CProcessSession> session(new CProcessSession(Kind::Debug, edit, kind));
+    session->Begin(process->output, process->input, process->child, true);
+    return session;
+}
+
+void CProcessSession::Begin(int output, int input, std::shared_ptr<CChildProcess> child, bool makeJob)
+{
+    m_output = output;
+    m_input = input;
+    m_child = std::move(child);
+    m_running = true;
+    if (makeJob) {
+        std::lock_guard lock(TrackedJobLock());
+        m_processJob = new CSessionProcessJob(shared_from_this());
+    }
+    std::thread([self = shared_from_this()] { self->WriterLoop(); }).detach();
+}
+
+void CProcessSession::QueueCommand(CQueuedCommand command)
+{
+    std::lock_guard lock(m_lock);
+    m_commands.push_back(std::move(command));
+    m_woken = true;
+    m_wake.notify_all();
+}
+
+bool CProcessSession::IsRunning() const
+{
+    std::lock_guard lock(m_lock);
+    return m_running;
+}
+
+bool CProcessSession::WaitEnded(int milliseconds) const
+{
+    std::unique_lock lock(m_lock);
+    return m_wake.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return m_ended; });
+}
+
+int CProcessSession::ProcessId() const
+{
+    return m_child->Pid();
+}
+
+void CProcessSession::Stop()
+{
+    if (m_kind == Kind::Interactive) {
+        {
+            std::lock_guard lock(m_lock);
+            m_commands.clear();
+        }
+        Terminate();
+        return;
+    }
+    std::lock_guard lock(m_lock);
+    m_commands.clear();
+    m_commands.push_back(CQueuedCommand { u"exit\n"_s, false, {} });
+    m_woken = true;
+    m_wake.notify_all();
+}
+
+void CProcessSession::Terminate()
+{
+    m_child->Kill();
+}
+
+bool CProcessSession::IsPromptLine(const QString& line)
+{
+    if (line.endsWith(u"> "_s))
+        return true;
+    if (!line.endsWith(u"] "_s))
+        return false;
+    const qsizetype bracket = line.lastIndexOf(u'[');
+    return bracket > 0 && !line.at(bracket - 1).isSpace();
+}
+
+void CProcessSession::Write(const QString& text, int mode) const
+{
+    WriteOutputText(text, mode, m_edit);
+}
+
+bool CProcessSession::WriteToChild(const QString& text)
+{
+    int fd = -1;
+    {
+        std::lock_guard lock(m_lock);
+        fd = m_input;
+    }
+    if (fd < 0)
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        written += count;
+    }
+    return true;
+}
+
+void CProcessSession::CloseInput()
+{
+    std::lock_guard lock(m_lock);
+    if (m_input >= 0)
+        ::close(m_input);
+    m_input = -1;
+}
+
+void CProcessSession::WriterLoop()
+{
+    // A child that closed its input must not end the program: writing then
+    // fails with EPIPE instead.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+    std::thread([self = shared_from_this()] {
+        if (self->m_kind == Kind::Interactive)
+            self->ReadInteractive();
+        else
+            self->ReadDebugLines();
+    }).detach();
+
+    std::optional<std::chrono::steady_clock::time_point> killAt;
+    std::unique_lock lock(m_lock);
+    for (;;) {
+        m_wake.wait_for(lock, 200ms, [this] { return m_woken || !m_running; });
+        if (!m_running)
+            break;
+        if (killAt && std::chrono::steady_clock::now() >= *killAt) {
+            killAt.reset();
+            Terminate();
+        }
+        if (!m_woken)
+            continue;
+        m_woken = false;
+        if (m_commands.empty())
+            continue;
+        m_current = std::make_unique<CQueuedCommand>(std::move(m_commands.front()));
+        m_commands.pop_front();
+        if (!m_commands.empty())
+            m_woken = true;
+        const QString text = m_current->text;
+        const bool echo = m_current->echo || (m_kind == Kind::Debug && m_echoAll);
+        const bool exitCommand = m_kind == Kind::Debug && text == u"exit\n"_s && !m_current->callback;
+        lock.unlock();
+        if (!text.isEmpty()) {
+            if (echo)
+                Write(text, OUTPUT_APPEND_FRESH_LINE);
+            else
+                Write(u"\r\n"_s, OUTPUT_APPEND_STREAM);
+        }
+        bool written = true;
+        if (m_kind == Kind::Interactive && text.startsWith(QChar(26)))
+            CloseInput();
+        else if (!text.isEmpty())
+            written = WriteToChild(text);
+        if (exitCommand)
+            killAt = std::chrono::steady_clock::now() + ExitGrace;
+        lock.lock();
+        if (!written)
+            m_running = false;
+    }
+    lock.unlock();
+
+    CloseInput();
+    lock.lock();
+    m_wake.wait_for(lock, ReaderGrace, [this] { return m_readerEnded; });
+    lock.unlock();
+    // The job stays until the child is gone, so that Stop can end a child
+    // that keeps running after its output ended.
+    m_child->Wait();
+    {
+        std::lock_guard jobLock(TrackedJobLock());
+        if (m_processJob)
+            DeleteTrackedJobIfAlive(m_processJob);
+        m_processJob = nullptr;
+    }
+    if (m_kind == Kind::Interactive)
+        Write(u"Interactive Session Ended\r\n"_s, OUTPUT_APPEND_STREAM);
+    else
+        Write(u"Debug Session Ended\r\n"_s, OUTPUT_APPEND_FRESH_LINE);
+    lock.lock();
+    m_current.reset();
+    m_commands.clear();
+    m_ended = true;
+    m_wake.notify_all();
+}
+
+void CProcessSession::EndReading()
+{
+    std::lock_guard lock(m_lock);
+    m_running = false;
+    m_readerEnded = true;
+    m_wake.notify_all();
+}
+
+void CProcessSession::ReadInteractive()
+{
+    CUtf8StreamDecoder decoder;
+    LineBreaks breaks;
+    QString buffer;
+    const auto flush = [&] {
+        if (!buffer.isEmpty())
+            Write(buffer, OUTPUT_APPEND_STREAM);
+        buffer.clear();
+    };
+    for (;;) {
+        pollfd waiting { m_output, POLLIN, 0 };
+        const int ready = ::poll(&waiting, 1, PromptFlushMilliseconds);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0) {
+            flush();
+            continue;
+        }
+        const std::optional<QString> piece = ReadPiece(m_output, decoder);
+        if (!piece)
+            break;
+        for (const QChar c : *piece) {
+            if (breaks.SwallowPartner(c))
+                continue;
+            if (LineBreaks::IsBreak(c)) {
+                buffer += u"\r\n"_s;
+                breaks.Noted(c);
+            } else if (c == QChar(8)) {
+                buffer.chop(1);
+            } else {
+                buffer += c;
+            }
+        }
+        // Whole lines go at once; a partial line waits for more or for silence.
+        const qsizetype end = buffer.lastIndexOf(u"\r\n"_s);
+        if (end >= 0) {
+            Write(buffer.left(end + 2), OUTPUT_APPEND_STREAM);
+            buffer.remove(0, end + 2);
+        }
+    }
+    buffer += decoder.Finish();
+    if (!buffer.isEmpty())
+        buffer += u"\r\n"_s;
+    flush();
+    EndReading();
+}
+
+void CProcessSession::ReadDebugLines()
+{
+    CUtf8StreamDecoder decoder;
+    LineBreaks breaks;
+    QString line;
+    while (const std::optional<QString> piece = ReadPiece(m_output, decoder)) {
+        for (const QChar c : *piece) {
+            if (breaks.SwallowPartner(c))
+                continue;
+            if (LineBreaks::IsBreak(c)) {
+                HandleDebugLine(line + u"\r\n"_s, false);
+                line.clear();
+                breaks.Noted(c);
+            } else if (c == QChar(8)) {
+                line.chop(1);
+            } else {
+                line += c;
+                if (IsPromptLine(line)) {
+                    HandleDebugLine(line, true);
+                    line.clear();
+                }
+            }
+        }
+    }
+    // The last line often holds the error that ended the child: it is kept.
+    line += decoder.Finish();
+    if (!line.isEmpty())
+        HandleDebugLine(line + u"\r\n"_s, false);
+    EndReading();
+}
+
+void CProcessSession::HandleDebugLine(const QString& line, bool prompt)
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (m_current)
+            m_answering = std::move(m_current);
+    }
+    if (m_echoAll)
+        Write(line, OUTPUT_APPEND_STREAM);
+    const bool echoAnswer = m_answering && m_answering->echo && !m_echoAll;
+    bool consumed = false;
+    if (prompt) {
+        consumed = true;
+        if (m_answering) {
+            // What stands before the prompt on its line belongs to the answer.
+            const QString before = line.left(line.lastIndexOf(u"\r\n"_s) + 2);
+            if (echoAnswer && !before.isEmpty())
+                Write(before, OUTPUT_APPEND_STREAM);
+            if (m_answering->callback)
+                m_answering->callback(m_answer + before);
+            m_answering.reset();
+        }
+        m_answer.clear();
+    } else if (m_answering) {
+        consumed = true;
+        m_answer += line;
+        if (echoAnswer)
+            Write(line, OUTPUT_APPEND_STREAM);
+    }
+    if (!consumed && m_writeUnconsumed && !m_echoAll)
+        Write(line, OUTPUT_APPEND_STREAM);
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QString>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class CChildProcess;
+class CTrackedJob;
+class COutputEdit;
+
+// One command for a session's child, written to its standard input exactly
+// as it stands (its line break included). A text that begins with Ctrl+Z
+// closes an interactive child's input instead. The callback gets the
+// child's answer, the lines up to the next prompt of a debug session; it
+// runs on the session's reader thread.
+struct CQueuedCommand {
+    QString text;
+    bool echo = false;
+    std::function<void(const QString& answer)> callback;
+};
+
+// A child process kept running and talked to over its standard input and
+// output: commands are queued and written one after the other by a writer
+// thread, and a reader thread routes the child's output to an output tab.
+//  - Interactive sessions (a shell, python3 -i) show everything the child
+//    writes; a prompt without a line break shows after 200 ms of silence.
+//  - Debug sessions read whole lines; a line that ends like a debugger's
+//    prompt ("> ", or "thread[1] ") is complete without a line break, and the
+//    lines up to it answer the current command.
+// The child leads a process group of its own; its process job makes the
+// Stop command end that group (for a debug session Stop first asks the
+// debugger to "exit"). The threads and jobs hold the session; it ends when
+// the child's output ends, writing its end text. Any thread.
+class CProcessSession : public std::enable_shared_from_this<CProcessSession> {
+public:
+    enum class Kind { Debug, Interactive };
+    // Debug kinds: every output line written (1), or the lines that nothing
+    // else took (2); other values write only the echoed answers.
+    static constexpr int EchoAll = 1;
+    static constexpr int WriteUnconsumed = 2;
+
+    // Null when the child could not be started (the runner wrote why).
+    static std::shared_ptr<CProcessSession> StartInteractiveSession(
+        COutputEdit* edit, const QString& applicationPath, const QString& commandLine, bool makeJob);
+    static std::shared_ptr<CProcessSession> StartDebugSession(
+        COutputEdit* edit, const QString& applicationPath, const QString& commandLine, int kind);
+
+    ~CProcessSession();
+    CProcessSession(const CProcessSession&) = delete;
+    CProcessSession& operator=(const CProcessSession&) = delete;
+
+    void QueueCommand(CQueuedCommand command);
+    bool IsRunning() const;
+    // True once the session wrote its end text (within the time-out).
+    bool WaitEnded(int milliseconds) const;
+    // Discards waiting commands; interactive sessions end the child at once,
+    // debug sessions queue "exit\n" for it.
+    void Stop();
+    // The child's process id (also its process group).
+    int ProcessId() const;
+
+    // True for a debugger's prompt: the line ends with "> ", or with "] " where
+    // its last '[' follows a character that is not white space.
+    static bool IsPromptLine(const QString& line);
+
+private:
+    friend class CSessionProcessJob;
+    CProcessSession(Kind kind, COutputEdit* edit, int echoKind);
+    void Begin(int output, int input, std::shared_ptr<CChildProcess> child, bool makeJob);
+    void WriterLoop();
+    void ReadInteractive();
+    void ReadDebugLines();
+    void HandleDebugLine(const QString& line, bool prompt);
+    void Write(const QString& text, int mode) const;
+    bool WriteToChild(const QString& text);
+    void CloseInput();
+    void EndReading();
+    // Kills the child's process group.
+    void Terminate();
+
+    const Kind m_kind;
+    COutputEdit* const m_edit;
+    const bool m_echoAll;
+    const bool m_writeUnconsumed;
+    std::shared_ptr<CChildProcess> m_child;
+    int m_output = -1; // read by the reader thread, closed at the end
+    CTrackedJob* m_processJob = nullptr; // tracked: deleted under the job list's lock
+
+    mutable std::mutex m_lock;
+    mutable std::condition_variable m_wake;
+    std::deque<CQueuedCommand> m_commands; // guarded by m_lock
+    std::unique_ptr<CQueuedCommand> m_current; // guarded by m_lock
+    int m_input = -1; // guarded by m_lock: -1 once closed
+    bool m_woken = false; // guarded by m_lock: commands wait or the session must look again
+    bool m_running = false; // guarded by m_lock
+    bool m_readerEnded = false; // guarded by m_lock
+    bool m_ended = false; // guarded by m_lock
+
+    // Reader thread only.
+    std::unique_ptr<CQueuedCommand> m_answering;
+    QString m_answer;
+};

@@ -1,0 +1,176 @@
+#include "tools/ProcessSession.h"
+
+#include "base/TrackedJob.h"
+#include "support/MainFrameStandIn.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 30000)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+bool PumpUntilEnded(const std::shared_ptr<CProcessSession>& session)
+{
+    return PumpUntil([&] { return session->WaitEnded(0); });
+}
+
+// Answers that the reader thread hands to command callbacks.
+class CAnswers {
+public:
+    std::function<void(const QString&)> Callback()
+    {
+        return [this](const QString& answer) {
+            std::lock_guard lock(m_lock);
+            m_answers << answer;
+        };
+    }
+    QStringList Taken() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_answers;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    QStringList m_answers;
+};
+
+} // namespace
+
+TEST(CProcessSession, PromptLines)
+{
+    const std::pair<QString, bool> cases[] = {
+        { u"> "_s, true },
+        { u"main[1] "_s, true },
+        { u"Thread-0[12] "_s, true },
+        { u"  [1] "_s, false }, // a stack line of the debugger, not a prompt
+        { u"[1] "_s, false },
+        { u"x] "_s, false },
+        { u"main[1]"_s, false },
+        { u">"_s, false },
+    };
+    for (const auto& [line, prompt] : cases)
+        EXPECT_EQ(CProcessSession::IsPromptLine(line), prompt) << line.toStdString();
+}
+
+TEST(CProcessSession, InteractiveShellShowsItsPromptAndRunsQueuedCommands)
+{
+    CMainFrameStandIn frame;
+    const auto session
+        = CProcessSession::StartInteractiveSession(nullptr, {}, u"env \"PS1=$ \" sh -i"_s, true);
+    ASSERT_TRUE(session);
+    // The prompt comes without a line break and still shows.
+    ASSERT_TRUE(PumpUntil([&] { return frame.Output().endsWith(u"$ "_s); })) << frame.Output().toStdString();
+    session->QueueCommand({ u"echo hello; echo again\n"_s, true, {} });
+    ASSERT_TRUE(PumpUntil([&] { return frame.Output().contains(u"hello\r\nagain\r\n$ "_s); }))
+        << frame.Output().toStdString();
+    EXPECT_TRUE(frame.Output().contains(u"echo hello; echo again\n"_s));
+    session->QueueCommand({ u"exit\n"_s, false, {} });
+    ASSERT_TRUE(PumpUntilEnded(session));
+    EXPECT_TRUE(frame.Output().endsWith(u"Interactive Session Ended\r\n"_s)) << frame.Output().toStdString();
+    EXPECT_FALSE(session->IsRunning());
+}
+
+TEST(CProcessSession, PythonSessionEndsWhenCtrlZClosesItsInput)
+{
+    CMainFrameStandIn frame;
+    const auto session = CProcessSession::StartInteractiveSession(nullptr, {}, u"python3 -i -q"_s, true);
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(PumpUntil([&] { return frame.Output().endsWith(u">>> "_s); }))
+        << frame.Output().toStdString();
+    session->QueueCommand({ u"print(6 * 7)\n"_s, false, {} });
+    ASSERT_TRUE(PumpUntil([&] { return frame.Output().contains(u"42\r\n>>> "_s); }))
+        << frame.Output().toStdString();
+    session->QueueCommand({ QString(QChar(26)), false, {} });
+    ASSERT_TRUE(PumpUntilEnded(session)) << frame.Output().toStdString();
+    EXPECT_TRUE(frame.Output().endsWith(u"Interactive Session Ended\r\n"_s));
+}
+
+TEST(CProcessSession, LineBreaksBackspacesAndTheLastLineWithoutABreak)
+{
+    CMainFrameStandIn frame;
+    const auto interactive
+        = CProcessSession::StartInteractiveSession(nullptr, {}, u"printf \"a\\rb\\n\\rc\\bd\""_s, false);
+    ASSERT_TRUE(interactive);
+    ASSERT_TRUE(PumpUntilEnded(interactive));
+    EXPECT_EQ(frame.Output(), u"a\r\nb\r\nd\r\nInteractive Session Ended\r\n"_s);
+
+    frame.ForgetOutput();
+    const auto debug = CProcessSession::StartDebugSession(
+        nullptr, {}, u"printf \"one\\r\\ntwo> three\""_s, CProcessSession::WriteUnconsumed);
+    ASSERT_TRUE(debug);
+    ASSERT_TRUE(PumpUntilEnded(debug));
+    // The prompt is consumed; the unfinished last line is kept.
+    EXPECT_EQ(frame.Output(), u"one\r\nthree\r\nDebug Session Ended\r\n"_s);
+}
+
+TEST(CProcessSession, StopEndsASessionThatNeverPrompts)
+{
+    CMainFrameStandIn frame;
+    const int jobsBefore = TrackedJobCount();
+    const auto session
+        = CProcessSession::StartInteractiveSession(nullptr, {}, u"sh -c \"sleep 60; sleep 60\""_s, true);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(TrackedJobCount(), jobsBefore + 1);
+    session->QueueCommand({ u"ignored\n"_s, false, {} });
+    StopLastJob();
+    ASSERT_TRUE(PumpUntilEnded(session));
+    EXPECT_TRUE(frame.Output().endsWith(u"Interactive Session Ended\r\n"_s));
+    EXPECT_EQ(TrackedJobCount(), jobsBefore);
+}
+
+TEST(CProcessSession, DebuggerPromptsAnswerCommands)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(testsupport::WriteFile(folder.filePath(u"Hello.java"_s),
+        "public class Hello {\n"
+        "    public static void main(String[] args) {\n"
+        "        int x = 6 * 7;\n"
+        "        System.out.println(x);\n"
+        "    }\n"
+        "}\n"));
+    ASSERT_TRUE(testsupport::RunTool(
+        u"javac"_s, { u"-g"_s, u"-d"_s, folder.path(), folder.filePath(u"Hello.java"_s) }));
+
+    CMainFrameStandIn frame;
+    CAnswers answers;
+    const auto session = CProcessSession::StartDebugSession(
+        nullptr, {}, u"jdb -classpath \"%1\" Hello"_s.arg(folder.path()), CProcessSession::EchoAll);
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(PumpUntil([&] { return frame.Output().endsWith(u"> "_s); })) << frame.Output().toStdString();
+    // Commands are written as they are queued; the next one waits for the
+    // answer here because a newer command takes the place of an unanswered one.
+    session->QueueCommand({ u"stop in Hello.main\n"_s, false, answers.Callback() });
+    ASSERT_TRUE(PumpUntil([&] { return answers.Taken().size() == 1; })) << frame.Output().toStdString();
+    session->QueueCommand({ u"run\n"_s, false, {} });
+    ASSERT_TRUE(PumpUntil([&] { return frame.Output().endsWith(u"main[1] "_s); }))
+        << frame.Output().toStdString();
+    EXPECT_TRUE(answers.Taken().first().contains(u"Hello.main"_s)) << answers.Taken().first().toStdString();
+
+    session->QueueCommand({ u"where\n"_s, false, answers.Callback() });
+    ASSERT_TRUE(PumpUntil([&] { return answers.Taken().size() == 2; })) << frame.Output().toStdString();
+    EXPECT_TRUE(answers.Taken().last().contains(u"[1] Hello.main (Hello.java:3)"_s))
+        << answers.Taken().last().toStdString();
+
+    // Stop asks the debugger to leave.
+    session->Stop();
+    ASSERT_TRUE(PumpUntilEnded(session));
+    EXPECT_TRUE(frame.Output().endsWith(u"Debug Session Ended\r\n"_s)) << frame.Output().toStdString();
+}

@@ -45,6 +45,10 @@ const Table& Requests()
         Table::On<&R::DestroyToolBar, Arg::L>(WM_IDE_DESTROY_TOOLBAR),
         Table::On<&R::ShowControlBar, Arg::L>(WM_IDE_SHOW_CONTROL_BAR),
         Table::On<&R::HideControlBar, Arg::L>(WM_IDE_HIDE_CONTROL_BAR),
+        // info panels that scripts make
+        Table::On<&R::NewInfoPanel, Arg::W>(WM_IDE_NEW_INFO_PANEL),
+        Table::On<&R::FindInfoPanel, Arg::W>(WM_IDE_GET_INFO_PANEL),
+        Table::On<&R::ShowInfoPanelBar, Arg::L>(WM_IDE_SHOW_INFO_PANEL_BAR),
         // waiting, start-up and shutdown
         Table::On<&R::PumpMessages, Arg::L>(WM_IDE_PUMP_MESSAGES),
         Table::On<&R::WaitPumping, Arg::W, Arg::L>(WM_IDE_WAIT_PUMPING),

@@ -27,6 +27,7 @@ struct CScriptFunctionCall;
 struct CSmartKeyHandlerRecord;
 struct CToolBarRequest;
 class QToolBar;
+class CInfoPanelBar;
 namespace platform {
 class Dispatch;
 }
@@ -97,6 +98,15 @@ public:
     // The main window's main toolbar, which a new toolbar object drives
     // (answers no message).
     virtual QToolBar* MainToolBar() { return nullptr; }
+
+    // ---- info panels that scripts make ----
+    // WM_IDE_NEW_INFO_PANEL: the panel of that name (any case); a new one is
+    // docked where the saved layout had it. Null when none could be made.
+    virtual CInfoPanelBar* NewInfoPanel(const QString&) { return nullptr; }
+    // WM_IDE_GET_INFO_PANEL: an existing panel only.
+    virtual CInfoPanelBar* FindInfoPanel(const QString&) { return nullptr; }
+    // WM_IDE_SHOW_INFO_PANEL_BAR: a panel that shows already is left alone.
+    virtual void ShowInfoPanelBar(CInfoPanelBar*) { }
 
     // ---- waiting, start-up and shutdown ----
     // WM_IDE_PUMP_MESSAGES

@@ -532,6 +532,7 @@ void CMainFrame::FinalShutdown()
     SaveHotKeys();
     for (const QString& message : m_outputPanel->SaveAllPages())
         RecordShutdownError(message);
+    CloseInfoPanels();
     // No output document is left open in an editor window, so none is to reopen at the next start.
     for (int i = 0; i < m_outputPanel->PageCount(); ++i) {
         const QString path = m_outputPanel->Page(i)->FilePath();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/InfoPanelBar.h"
 #include "mainframe/BarLayout.h"
 #include "mainframe/CommandRouter.h"
 #include "mainframe/ScriptCommands.h"
@@ -14,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class COutputEdit;
 class COutputTabPanel;
@@ -154,6 +156,15 @@ public:
     bool ShowControlBar(QWidget* bar);
     bool HideControlBar(QWidget* bar);
 
+    // ---- info panels that scripts make (InfoPanels.cpp) ----
+    // The panel of that name (any case); a new one docks where the saved
+    // layout had it, else at the bottom.
+    CInfoPanelBar* NewInfoPanel(const QString& name);
+    CInfoPanelBar* FindInfoPanel(const QString& name) const;
+    void ShowInfoPanelBar(CInfoPanelBar* panel);
+    // At the final shut-down: every panel closes its tabs and goes.
+    void CloseInfoPanels();
+
     // "Reset &All Data" and "Reset &Panels": once asked for, they stay set for the run.
     bool IsResetAllDataRequested() const noexcept { return m_resetAllData; }
     bool IsResetPanelsRequested() const noexcept { return m_resetPanels; }
@@ -246,6 +257,7 @@ private:
         m_focusedCommands; // a focused toolbar text control's, asked first
     std::unique_ptr<CActiveViewCommands> m_viewCommands; // the active view's commands, asked next
     QToolBar* m_mainToolBar = nullptr;
+    std::vector<QPointer<CInfoPanelBar>> m_infoPanels; // in creation order; children of this window
     std::array<QLabel*, StatusPaneCount> m_panes {};
     std::array<QString, 4> m_titleParts;
     QStringList m_deleteAtExit;

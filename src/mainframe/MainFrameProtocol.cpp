@@ -310,6 +310,21 @@ bool CMainFrameProtocol::ShowControlBar(QWidget* bar)
     return m_frame.ShowControlBar(bar);
 }
 
+CInfoPanelBar* CMainFrameProtocol::NewInfoPanel(const QString& name)
+{
+    return m_frame.NewInfoPanel(name);
+}
+
+CInfoPanelBar* CMainFrameProtocol::FindInfoPanel(const QString& name)
+{
+    return m_frame.FindInfoPanel(name);
+}
+
+void CMainFrameProtocol::ShowInfoPanelBar(CInfoPanelBar* panel)
+{
+    m_frame.ShowInfoPanelBar(panel);
+}
+
 bool CMainFrameProtocol::HideControlBar(QWidget* bar)
 {
     return m_frame.HideControlBar(bar);

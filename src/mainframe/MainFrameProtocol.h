@@ -44,6 +44,9 @@ public:
     QToolBar* CreateToolBar(const CToolBarRequest& request) override;
     void DestroyToolBar(QToolBar* bar) override;
     bool ShowControlBar(QWidget* bar) override;
+    CInfoPanelBar* NewInfoPanel(const QString& name) override;
+    CInfoPanelBar* FindInfoPanel(const QString& name) override;
+    void ShowInfoPanelBar(CInfoPanelBar* panel) override;
     bool HideControlBar(QWidget* bar) override;
     QToolBar* MainToolBar() override;
 

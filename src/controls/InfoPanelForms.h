@@ -6,9 +6,9 @@
 #include <QPointer>
 #include <QString>
 #include <QStringView>
+#include <QWidget>
 
 class CXTreeTable;
-class QWidget;
 
 // A page of an info panel that scripts fill: a script object over a window
 // that one table fills (a list table in a list form, a tree table in a tree

@@ -87,7 +87,7 @@ const MemberTable& CXHost::DispatchMembers() const
         Method<&CXHost::NewAssociation>(u"newAssociation"), // 23
         Method<&CXHost::GetMenu>(u"getMenu"), // 24
         Method<&CXHost::NewMenu>(u"newMenu"), // 25
-        Method<&CXHost::Pending1>(u"newTool"), // 26
+        Method<&CXHost::NewTool>(u"newTool"), // 26
         Method<&CXHost::GetToolBar>(u"getToolBar"), // 27
         Method<&CXHost::WinHelp>(u"winHelp"), // 28
         Method<&CXHost::DeleteMapFile>(u"deleteMapFile"), // 29
@@ -123,7 +123,7 @@ const MemberTable& CXHost::DispatchMembers() const
         Method<&CXHost::GetBreakpointList>(u"getBreakpointList"), // 59
         Method<&CXHost::NewProgramCounter>(u"newProgramCounter"), // 60
         Method<&CXHost::EditDirectoryFilePath>(u"editDirectoryFilePath"), // 61
-        Method<&CXHost::Pending0>(u"newProcess"), // 62
+        Method<&CXHost::NewProcess>(u"newProcess"), // 62
         Method<&CXHost::SaveAll>(u"saveAll"), // 63
         Method<&CXHost::NewDynamicMenu>(u"newDynamicMenu"), // 64
         Method<&CXHost::PendingBool1>(u"editPackage"), // 65

@@ -158,6 +158,8 @@ public:
     platform::Variant NewCommand(
         QString scriptPath, QString description, platform::Variant toolTip, platform::Variant runAsync);
     platform::Variant GetOutput(platform::Variant name, platform::Variant activate);
+    platform::Variant NewTool(platform::Variant output);
+    platform::Variant NewProcess();
     platform::Variant ChooseFindParameters(QString title, platform::Variant findText,
         platform::Variant matchCase, platform::Variant wholeWord, platform::Variant regularExpression,
         platform::Variant direction);

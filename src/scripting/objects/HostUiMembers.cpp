@@ -90,6 +90,18 @@ Variant CXHost::GetOutput(Variant name, Variant activate)
     return members ? members->GetOutput(name, activate) : Variant();
 }
 
+Variant CXHost::NewTool(Variant output)
+{
+    IScriptUiMembers* members = Members(*this);
+    return members ? members->NewTool(output) : Variant();
+}
+
+Variant CXHost::NewProcess()
+{
+    IScriptUiMembers* members = Members(*this);
+    return members ? members->NewProcess() : Variant();
+}
+
 Variant CXHost::ChooseFindParameters(QString title, Variant findText, Variant matchCase, Variant wholeWord,
     Variant regularExpression, Variant direction)
 {

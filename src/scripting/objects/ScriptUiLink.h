@@ -41,6 +41,8 @@ public:
         = 0;
     virtual platform::Variant NewToolBarButton(const QString& kind) = 0;
     virtual platform::Variant GetOutput(const platform::Variant& name, const platform::Variant& activate) = 0;
+    virtual platform::Variant NewTool(const platform::Variant& output) = 0;
+    virtual platform::Variant NewProcess() = 0;
     virtual platform::Variant ChooseFindParameters(const QString& title, const platform::Variant& findText,
         const platform::Variant& matchCase, const platform::Variant& wholeWord,
         const platform::Variant& regularExpression, const platform::Variant& direction)

@@ -1,8 +1,11 @@
-// The Host's output member: an output object bound to a tab or an editor.
+// The Host's output members: an output object bound to a tab or an editor,
+// and the runners of tools and processes that write to such a tab.
 
 #include "base/ScriptArguments.h"
 #include "scripting/ui/Output.h"
+#include "scripting/ui/Process.h"
 #include "scripting/ui/ScriptUiMembers.h"
+#include "scripting/ui/Tool.h"
 
 using namespace platform;
 
@@ -11,4 +14,17 @@ Variant CScriptUiMembers::GetOutput(const Variant& name, const Variant& flag)
     const DispatchRef<CXOutput> output(new CXOutput);
     output->OpenOutputTab(VariantToBool(flag, true), VariantToText(QString(), name));
     return Variant(DispatchPtr(output));
+}
+
+Variant CScriptUiMembers::NewTool(const Variant& output)
+{
+    const DispatchRef<CXTool> tool(new CXTool);
+    if (VariantToObject(output, CXOutput::classCXOutput))
+        tool->SetOutput(output);
+    return Variant(DispatchPtr(tool));
+}
+
+Variant CScriptUiMembers::NewProcess()
+{
+    return Variant(DispatchPtr(DispatchRef<CXProcess>(new CXProcess)));
 }

@@ -49,10 +49,11 @@ public:
     // Every "\r\n" stays, every other '\r' and '\n' becomes "\r\n".
     static QString NormalizeLineEnds(const QString& text);
 
-private:
-    enum class Binding { None, Tab, View };
     // The bound tab while it lives (user-interface thread).
     COutputEdit* Tab() const;
+
+private:
+    enum class Binding { None, Tab, View };
     void WriteText(const QString& text);
 
     Binding m_binding = Binding::None;

@@ -24,6 +24,8 @@ public:
         const QString& name, const platform::Variant& kind, const platform::Variant& editor) override;
     platform::Variant NewToolBarButton(const QString& kind) override;
     platform::Variant GetOutput(const platform::Variant& name, const platform::Variant& activate) override;
+    platform::Variant NewTool(const platform::Variant& output) override;
+    platform::Variant NewProcess() override;
     platform::Variant ChooseFindParameters(const QString& title, const platform::Variant& findText,
         const platform::Variant& matchCase, const platform::Variant& wholeWord,
         const platform::Variant& regularExpression, const platform::Variant& direction) override;

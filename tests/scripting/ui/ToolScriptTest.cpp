@@ -1,0 +1,99 @@
+// Tools and processes run by real .script files: a real compiler's errors
+// lead to the file, exit codes come back, sessions take their lines.
+
+#include "ScriptUiTestSupport.h"
+#include "base/IdeMessages.h"
+#include "base/MainFrameLink.h"
+#include "base/TrackedJob.h"
+#include "documents/BuiltInTemplates.h"
+#include "documents/DocManager.h"
+#include "platform/MessageHub.h"
+#include "scripting/objects/ScriptGlobals.h"
+#include "support/TestSupport.h"
+#include "tools/OutputEdit.h"
+#include "tools/OutputTabPanel.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QPlainTextEdit>
+
+using namespace Qt::StringLiterals;
+using platform::Variant;
+
+namespace {
+
+class ScriptTool : public ScriptUiFixture {
+protected:
+    ScriptTool() { CreateBuiltInTemplates(*m_manager); }
+    ~ScriptTool() override { m_manager->CloseDocuments(true); }
+    bool IsOpen(const QString& path) const
+    {
+        platform::MessageHub::PumpPending();
+        return SendMainFrameMessage(WM_IDE_FIND_DOCUMENT, 0, platform::LParam(&path)) != 0;
+    }
+    static bool PumpUntil(const std::function<bool()>& condition)
+    {
+        const QDeadlineTimer deadline(30000);
+        while (!condition()) {
+            if (deadline.hasExpired())
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return true;
+    }
+    COutputEdit* Tab(const QString& name) const { return m_frame->OutputPanel()->FindOrCreateTab(name); }
+
+    std::unique_ptr<CLanternDocManager> m_manager = std::make_unique<CLanternDocManager>();
+};
+
+} // namespace
+
+TEST_F(ScriptTool, BuildsWithARealCompilerAndWalksItsErrors)
+{
+    const QString source = m_dir.filePath(u"broken file.c"_s);
+    testsupport::WriteFile(source, "int main(void)\n{\n    return undeclared;\n}\n");
+    SetScriptGlobal(u"source"_s, Variant(source));
+    SetScriptGlobal(u"object"_s, Variant(m_dir.filePath(u"broken.o"_s)));
+    const QString capture = m_dir.filePath(u"capture.txt"_s);
+    SetScriptGlobal(u"capture"_s, Variant(capture));
+    auto site = Run(u"Tool.script"_s);
+    EXPECT_EQ(TakeLog(),
+        u"Tool false false\n"
+        "0\n"
+        "1 0 0\n"
+        "1\n"
+        "true passed on\n"
+        "true true\n"
+        "true\n"
+        "1\n"_s)
+        << MessageBoxes().join(u"|"_s).toStdString();
+    EXPECT_EQ(testsupport::ReadFile(capture), "captured");
+
+    COutputEdit* build = Tab(u"Build"_s);
+    ASSERT_NE(build, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return build->Text().contains(u"in the background\n"_s); }))
+        << build->Text().toStdString();
+    EXPECT_TRUE(PumpUntil([] { return GetScriptGlobal(u"finished"_s).has_value(); }));
+    EXPECT_TRUE(build->Text().contains(u"broken file.c:3:12: error: "_s)) << build->Text().toStdString();
+    EXPECT_TRUE(build->Text().contains(u"Cannot run \"no-such-program-here\""_s));
+    EXPECT_TRUE(build->Text().contains(u"\nagain\n"_s)) << "the child inherits the environment";
+
+    // Next error goes from the top to gcc's line and opens the file there.
+    build->View()->moveCursor(QTextCursor::Start);
+    EXPECT_TRUE(build->GoToError(true));
+    EXPECT_TRUE(IsOpen(source));
+    EXPECT_TRUE(build->View()->textCursor().selectedText().contains(u":3:12: error:"_s));
+}
+
+TEST_F(ScriptTool, AProcessRunsAnInteractiveSessionInATab)
+{
+    auto site = Run(u"Process.script"_s);
+    EXPECT_EQ(TakeLog(), u"Process 1\n0\n"_s) << MessageBoxes().join(u"|"_s).toStdString();
+    COutputEdit* session = Tab(u"Session"_s);
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return session->Text().contains(u"Interactive Session Ended"_s); }))
+        << session->Text().toStdString();
+    EXPECT_TRUE(session->Text().contains(u"from-the-session\n"_s));
+    EXPECT_FALSE(session->Text().contains(u"ignored"_s));
+    EXPECT_TRUE(Tab(u"Results"_s)->Text().contains(u"Cannot execute the command \"/no/such/program\""_s));
+}

@@ -16,6 +16,7 @@
 #include "documents/DocumentSettings.h"
 #include "documents/SourceDoc.h"
 #include "documents/UndoHistory.h"
+#include "editor/EditorClipboardCommands.h"
 #include "editor/SourceEdit.h"
 
 #include <QApplication>
@@ -288,7 +289,7 @@ PasteTimes TimeEditorPaste(const QString& path, int rounds, int pastedLines)
     view.SetCaretLine(view.LastLine() / 2, 0, CaretScroll::IntoView);
     const int linesBefore = view.LastLine();
     times.paste = SecondsOf([&] {
-        view.OnEditPaste();
+        CEditorClipboardCommands(view).Paste();
         PaintPending();
     });
     times.landed = view.LastLine() >= linesBefore + pastedLines - 1;

@@ -16,6 +16,7 @@
 #include "documents/SideFiles.h"
 #include "documents/SourceDoc.h"
 #include "documents/UndoHistory.h"
+#include "editor/EditorIndentCommands.h"
 #include "editor/SourceEdit.h"
 #include "languages/EditorColoring.h"
 
@@ -95,7 +96,7 @@ void Reformat(benchmark::State& state, bool inBlock)
     view->SetIndentWithSpaces(false);
     view->SetAutoIndentOption(2);
     for (auto _ : state) {
-        const double seconds = SecondsOf([&] { view->Reformat(-1, -1); });
+        const double seconds = SecondsOf([&] { CEditorIndentCommands(*view).Reformat(-1, -1); });
         state.counters["us_per_line"] = seconds * 1e6 / lines;
         state.counters["changed"] = document->GetLine(1)->Text().startsWith(u'\t') ? 1 : 0;
         state.PauseTiming();

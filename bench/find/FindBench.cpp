@@ -15,6 +15,7 @@
 #include "documents/DocumentSettings.h"
 #include "documents/FindSettings.h"
 #include "documents/SourceDoc.h"
+#include "editor/EditorFindCommands.h"
 #include "editor/SourceEdit.h"
 #include "editor/TextReplace.h"
 #include "text/RegexSearch.h"
@@ -98,7 +99,7 @@ void FindNextToTheEnd(benchmark::State& state, bool expression)
     double best = 1e9;
     for (auto _ : state) {
         view.SetSelectionLines(CTextPos(0, 0), CTextPos(0, 0));
-        const double seconds = SecondsOf([&] { view.OnFindNext(); });
+        const double seconds = SecondsOf([&] { CEditorFindCommands(view).FindNext(); });
         best = std::min(best, seconds);
     }
     const CTextPos found = view.GetSelStartLinePos();
@@ -139,7 +140,7 @@ void ReplaceAllCommonWord(benchmark::State& state, bool expression)
     for (auto _ : state) {
         view.SetSelectionLines(CTextPos(0, 0), CTextPos(0, 0));
         replaced = SecondsOf([&] {
-            count = view.ReplaceAll(
+            count = CEditorFindCommands(view).ReplaceAll(
                 { { CommonWord, CSearchOptions { .matchCase = true }, compiled.get() }, replacement });
         });
         undone = SecondsOf([&] { view.OnEditUndo(); });

@@ -12,6 +12,8 @@
 #include "documents/UndoHistory.h"
 #include "editor/EditScrollBar.h"
 #include "editor/EditorCommandIds.h"
+#include "editor/EditorCommands.h"
+#include "editor/EditorFindCommands.h"
 #include "editor/EditorPalette.h"
 #include "editor/EditorRequests.h"
 #include "editor/EditorSettings.h"
@@ -51,6 +53,7 @@ std::vector<CSourceEdit*>& Editors()
 
 CSourceEdit::CSourceEdit()
     : m_caret(viewport())
+    , m_findState(std::make_unique<CFindState>())
 {
     m_tabs = GlobalTabSettings();
     m_tabs.tabWidth = std::max(1, m_tabs.tabWidth);
@@ -338,7 +341,7 @@ bool CSourceEdit::OnCommand(int id)
         OnNewWindow();
         return true;
     default:
-        return OnEditorCommand(id) || OnEditCommand(id) || CEditorsView::OnCommand(id);
+        return CEditorCommands(*this).Run(id) || CEditorsView::OnCommand(id);
     }
 }
 
@@ -346,9 +349,7 @@ std::optional<CCommandState> CSourceEdit::UpdateCommand(int id)
 {
     if (id == editorcmd::GotoLine || id == editorcmd::NewWindow)
         return CCommandState {};
-    if (std::optional<CCommandState> state = UpdateEditorCommand(id))
-        return state;
-    if (std::optional<CCommandState> state = UpdateEditCommand(id))
+    if (std::optional<CCommandState> state = CEditorCommands(*this).Update(id))
         return state;
     return CEditorsView::UpdateCommand(id);
 }
@@ -462,4 +463,26 @@ platform::MessageResult CSourceEdit::OnEditorMessage(
 
 void CSourceEdit::BindKeyword(const QString&, const QString&)
 {
+}
+
+void CSourceEdit::OnAutoIndent()
+{
+    if (m_tabs.autoIndentOption != 0) {
+        m_tabs.autoIndentOption = 0;
+        return;
+    }
+    // Back to every tab and indent setting of the kind, its indent mode among them.
+    if (CEditorMultiDocTemplate* kind = EditorTemplate()) {
+        const int tabWidth = m_tabs.tabWidth;
+        m_tabs = kind->TabSettings();
+        m_tabs.tabWidth = std::max(1, m_tabs.tabWidth);
+        m_tabs.indentWidth = std::max(1, m_tabs.indentWidth);
+        if (m_tabs.tabWidth != tabWidth)
+            SetTabWidths(m_tabs.tabWidth, m_tabs.indentWidth);
+    }
+}
+
+void CSourceEdit::OnFindReplaceMessage(CEditorsFindReplaceDialog& dialog)
+{
+    CEditorFindCommands(*this).OnDialogRequest(dialog);
 }

@@ -26,13 +26,11 @@
 
 class CLineFoldStream;
 struct CViewState;
+struct CFindState;
 class CLineIndex;
-struct CSearchRange;
 class CLineMarker;
 class CLinesPromotedList;
 class CSelectUndo;
-class CTextReplace;
-struct CReplaceQuery;
 class CSourceDoc;
 class CSyntaxTag;
 class CTextLine;
@@ -180,6 +178,7 @@ public:
     CRowPos SelEnd() const noexcept { return m_selEnd; }
     bool HasSelection() const noexcept { return m_selStart != m_selEnd; }
     bool IsEndMoving() const noexcept { return m_endIsMoving; }
+    void SetEndMoving(bool on) noexcept { m_endIsMoving = on; }
     int LineSelectAnchor() const noexcept { return m_lineSelectAnchor; }
     bool ValidateSelection();
     CTextLine* ClampRowPos(CRowPos& pos) const;
@@ -220,35 +219,10 @@ public:
     // ---- searching the document ----
     // The searches of the document's text with this view's word rules.
     CTextSearch Search() const;
-    // Replacing in the document for this view, with the smart replacement of its kind.
-    CTextReplace Replacer(const CReplaceQuery& query);
 
-    // ---- find and replace commands (SourceEditFind.cpp, SourceEditReplace.cpp) ----
-    // Where the last find through the dialog, or the last Replace All, started.
-    struct CFoundAt {
-        CRowPos row;
-        CTextPos line;
-    };
-    void OpenFindDialog(bool findOnly);
+    // ---- find and replace (EditorFindCommands.h) ----
     void OnFindReplaceMessage(CEditorsFindReplaceDialog& dialog) override;
-    void OnFindNext();
-    void OnFindPrevious();
-    // ---- replace (SourceEditReplace.cpp) ----
-    bool CanReplace() const;
-    void OnReplaceNext();
-    void OnReplaceAll();
-    // Replaces the selection (a match) and selects the next match; false when
-    // nothing was replaced.
-    bool ReplaceMatch(const CReplaceQuery& query, SearchDirection next);
-    // Every match in the scope the selection gives, as one undo step; the count.
-    int ReplaceAll(const CReplaceQuery& query);
-    // With Smart Replace on, the replacement the kind's (else the program's)
-    // onReplace script gives for the match; else the replacement.
-    QString SmartReplacement(CTextRange match, const QString& replacement);
-    void NotifyNotFound(const QString& item);
-    void AutoUpdateFindWhat(const QString& word);
-    bool IsFindFromSelection() const noexcept { return m_findFromSelection; }
-    const CFoundAt& FoundAt() const noexcept { return m_foundAt; }
+    CFindState& FindState() noexcept { return *m_findState; }
 
     // ---- delimiters and brackets (SourceEditDelimiters.cpp) ----
     virtual void BindColorClass() { }
@@ -298,41 +272,8 @@ public:
     // The level the view's own delimiter sets give a line.
     virtual int GetBraceIndentLevel(int lineNumber, int character, const CTextLine* line) const;
 
-    // ---- indentation commands (SourceEditReformat.cpp) ----
-    // The selection starts a line and is not empty, and the text may be edited.
-    bool CanShiftLines() const;
-    // Indent or Unindent: the lines of the selection, its last row included
-    // when the selection ends at the start of a row.
-    void OnShiftLines(bool right);
-    // Re-indents lines through the kind's reformat script, else line by line
-    // by the language: the selected lines, else first..last when first <
-    // last, else the whole document. One undo step named "Reformat"; false
-    // when nothing changed or the text may not be edited.
-    virtual bool Reformat(int firstLine, int lastLine);
-    // The kind's post-reformat script; its answer.
-    virtual bool PostReformat();
-    // Paste, then (in the smart modes) re-indent the pasted lines: one undo step.
-    void OnPasteIndent();
     // Automatic indentation off, or back to the kind's own mode.
     void OnAutoIndent();
-    // Smart Keys...: the smart-key preferences script, told which kind the
-    // editor is (its extension). Enabled while "Smart Keys Active" is on.
-    void OnSmartKeys();
-
-    // ---- folding and debugger commands (SourceEditFoldCommands.cpp) ----
-    bool CanRefreshFolding() const;
-    void OnRefreshFolding();
-    bool CanRemoveFolding() const;
-    // Removes every fold as one undo step.
-    void OnRemoveFolding();
-    bool CanToggleBreakpoint() const;
-    void OnToggleBreakpoint();
-    static bool IsDebuggerCommand(int id);
-    // A debugger script has published its object.
-    static bool HasDebugger();
-    // Runs the handler script a debugger object published for the command;
-    // false when there is none.
-    bool OnDebuggerCommand(int id);
 
     // ---- context menu and mouse scripts (SourceEditContextMenu.cpp) ----
     // A keyboard request has no point: the menu opens at the selection end.
@@ -443,22 +384,6 @@ public:
     // Folding and unfolding from the margin, as undo steps.
     void FoldRowUndoable(int row);
 
-    // ---- clipboard and edit commands (SourceEditClipboard.cpp) ----
-    void OnEditClear();
-    void OnEditCopy();
-    void OnEditCut();
-    void OnEditPaste();
-    void OnEditSelectAll();
-    // The HTML paste commands: the whole HTML text or, with `fragmentOnly`, its fragment.
-    void OnEditHtmlPaste(bool fragmentOnly);
-    static bool ClipboardHasHtml();
-    // Whether the clipboard's text holds at least two line feeds.
-    static bool ClipboardHasLines();
-    // Inserts a file's text at the position, indented like its line.
-    bool InsertFile(const QString& path, CTextPos at);
-    // Moves the text from..to to `destination` (a drag inside this view).
-    bool MoveText(CTextPos from, CTextPos to, CTextPos destination);
-
     // ---- drag and drop (SourceEditDrop.cpp) ----
     // Where a drop would insert while text is dragged over the view.
     std::optional<CRowPos> DropCaret() const noexcept { return m_dropCaret; }
@@ -512,10 +437,6 @@ public:
     // ---- commands ----
     bool OnCommand(int id) override;
     std::optional<CCommandState> UpdateCommand(int id) override;
-    // The commands of find, delimiters, indentation, folding, the debuggers
-    // and printing (SourceEditCommands.cpp).
-    bool OnEditorCommand(int id);
-    std::optional<CCommandState> UpdateEditorCommand(int id);
     void OnGotoLine();
     void OnNewWindow();
 
@@ -592,12 +513,6 @@ private:
     // ---- delimiters ----
     struct CDelimiterRules;
     void ShowContextMenu(QMenu& menu, QPoint screen);
-    // ---- find and replace ----
-    void FindFromDialog(CEditorsFindReplaceDialog& dialog);
-    void FindNextOrPrevious(bool forward);
-    void SelectFoundRange(const CSearchRange& range);
-    void ActivateThenRun(int command);
-    void ReplaceAllFromDialog(CEditorsFindReplaceDialog& dialog);
     // ---- keys ----
     int WantedColumn();
     int CharNearColumn(int row, int column) const;
@@ -614,7 +529,6 @@ private:
     void FinishKeypadEntry();
     void OfferCtrlChord();
     // ---- typing ----
-    bool ReformatLines(int firstLine, int lastLine);
     // Puts the text in place of anchor..selection end (a completion step).
     void ReplaceCompletion(CTextPos anchor, const QString& text);
     bool RunSmartIndentScript(const QString& script, int lineNumber, QChar typed);
@@ -639,8 +553,6 @@ private:
     void NoticeRefusal();
     // ---- rescanning ----
     void ConfigureColoring();
-    bool OnEditCommand(int id);
-    std::optional<CCommandState> UpdateEditCommand(int id);
 
     // ---- editing state ----
     std::unique_ptr<CSelectUndo>
@@ -735,8 +647,7 @@ private:
     QPoint m_dragPressPoint;
 
     // ---- find, completion and scripts ----
-    bool m_findFromSelection = false; // the selection is the match the last find made
-    CFoundAt m_foundAt;
+    std::unique_ptr<CFindState> m_findState;
     QString m_mouseMoveScript;
 
     // ---- painting ----

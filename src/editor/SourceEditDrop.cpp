@@ -1,4 +1,5 @@
 #include "editor/EditClipboard.h"
+#include "editor/EditorClipboardCommands.h"
 #include "editor/SourceEdit.h"
 #include "editor/TypingUndo.h"
 
@@ -52,7 +53,7 @@ void CSourceEdit::FinishDrag(Qt::DropAction action)
         return;
     const CTextPos start = GetSelStartLinePos(), end = GetSelEndLinePos();
     if (onSelf) {
-        MoveText(start, end, m_dragFrom);
+        CEditorClipboardCommands(*this).MoveText(start, end, m_dragFrom);
         NotifyCaretMoved(true);
         return;
     }

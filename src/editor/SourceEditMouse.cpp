@@ -1,4 +1,5 @@
 #include "documents/SourceDoc.h"
+#include "editor/EditorFindCommands.h"
 #include "editor/EditorSettings.h"
 #include "editor/SourceEdit.h"
 #include "text/TextLine.h"
@@ -369,7 +370,8 @@ void CSourceEdit::SelectionDidEnd(void (CSourceEdit::*script)())
         const CTextLine* line = GetVisibleLine(m_selStart.m_row);
         const int from = std::min(m_selStart.m_char, m_selEnd.m_char);
         if (line)
-            AutoUpdateFindWhat(line->Mid(from, std::abs(m_selEnd.m_char - m_selStart.m_char)));
+            CEditorFindCommands(*this).AutoUpdateFindWhat(
+                line->Mid(from, std::abs(m_selEnd.m_char - m_selStart.m_char)));
     }
     (this->*script)();
 }

@@ -2,6 +2,7 @@
 #include "documents/SourceDoc.h"
 #include "documents/UndoHistory.h"
 #include "editor/EditClipboard.h"
+#include "editor/EditorClipboardCommands.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 
@@ -96,7 +97,7 @@ TEST_F(BadInputTest, AHugePasteLandsWholeAndUndoesAndRedoesExactly)
         }
         SetClipboard(pasted);
         view->SetCaretLine(0, 3, CaretScroll::Keep);
-        view->OnEditPaste();
+        CEditorClipboardCommands(*view).Paste();
         const QString expected = u"bef"_s + pasted + u"ore\nafter"_s;
         EXPECT_EQ(m_document->LineIndex().LastLine(), c.lines);
         EXPECT_TRUE(DocumentLines(m_document) == expected) << "the pasted text differs";
@@ -152,7 +153,7 @@ TEST_F(BadInputTest, HtmlFromAnotherProgramWithOffsetsPastItsEndPastesWhatIsTher
         mime->setData(u"text/html"_s, data);
         QGuiApplication::clipboard()->setMimeData(mime);
         view->SetCaretLine(0, 1, CaretScroll::Keep);
-        view->OnEditHtmlPaste(c.fragmentOnly);
+        CEditorClipboardCommands(*view).PasteHtml(c.fragmentOnly);
         const QString text = DocumentLines(m_document);
         ASSERT_TRUE(text.startsWith(u'[') && text.endsWith(u']')) << text.toStdString();
         const QString pasted = text.mid(1, text.size() - 2);
@@ -189,7 +190,7 @@ TEST_F(BadInputTest, AFoldShapeThatDoesNotFitThePastedLinesIsLeftOut)
         const QString original = DocumentLines(m_document);
         SetClipboard(u"p0\n  p1\n  p2\np3"_s, c.blob);
         view->SetCaretLine(2, 4, CaretScroll::Keep);
-        view->OnEditPaste();
+        CEditorClipboardCommands(*view).Paste();
         EXPECT_EQ(DocumentLines(m_document), u"top\n    one\n    p0\n  p1\n  p2\np3two\nbottom"_s);
         ExpectIndexConsistent(m_document);
         // Every pasted line is shown: no fold from the blob hides one.

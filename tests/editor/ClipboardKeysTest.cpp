@@ -2,7 +2,9 @@
 #include "documents/SourceDoc.h"
 #include "documents/UndoHistory.h"
 #include "editor/EditClipboard.h"
+#include "editor/EditorClipboardCommands.h"
 #include "editor/EditorCommandIds.h"
+#include "editor/EditorIndentCommands.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 
@@ -10,6 +12,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTest>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -26,10 +29,10 @@ TEST_F(ClipboardKeysTest, CopiedLinesPasteIntoAnotherDocumentAndPlainTextPeersSe
     CSourceEdit* source = MakeView(from);
     CSourceEdit* target = MakeView(to);
     source->SelectRange(CTextPos(0, 1), CTextPos(2, 2));
-    source->OnEditCopy();
+    CEditorClipboardCommands(*source).Copy();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"ne\ntwo\nth"_s) << "other programs get line feeds";
     target->SetCaretLine(0, 1, CaretScroll::Keep);
-    target->OnEditPaste();
+    CEditorClipboardCommands(*target).Paste();
     EXPECT_EQ(DocumentLines(to), u"[ne\ntwo\nth]"_s);
     EXPECT_EQ(target->GetSelStartLinePos(), CTextPos(2, 2));
     ExpectIndexConsistent(to);
@@ -39,7 +42,7 @@ TEST_F(ClipboardKeysTest, CopiedLinesPasteIntoAnotherDocumentAndPlainTextPeersSe
     // Text another program put there, with Windows line ends.
     QGuiApplication::clipboard()->setText(u"a\r\nb"_s);
     target->SetCaretLine(0, 1, CaretScroll::Keep);
-    target->OnEditPaste();
+    CEditorClipboardCommands(*target).Paste();
     EXPECT_EQ(DocumentLines(to), u"[a\nb]"_s);
     ExpectIndexConsistent(to);
 }
@@ -57,7 +60,7 @@ TEST_F(ClipboardKeysTest, ForeignClipboardDataIsCheckedBeforeUse)
     mime->setText(u"p\nq"_s);
     mime->setData(LineStateMimeType, QByteArray("\xFF\xFF\xFF\xFF\x7F", 5));
     QGuiApplication::clipboard()->setMimeData(mime);
-    view->OnEditPaste();
+    CEditorClipboardCommands(*view).Paste();
     EXPECT_EQ(DocumentLines(document), u"p\nq"_s);
     ExpectIndexConsistent(document);
 }
@@ -69,8 +72,10 @@ TEST_F(ClipboardKeysTest, PasteWithNothingOnTheClipboardLeavesNoUndoStep)
     CSourceEdit* view = MakeView(document);
     QGuiApplication::clipboard()->clear();
     view->SelectRange(CTextPos(0, 1), CTextPos(0, 3));
-    for (const auto paste : { &CSourceEdit::OnEditPaste, &CSourceEdit::OnPasteIndent }) {
-        (view->*paste)();
+    const std::function<void()> pastes[] = { [&] { CEditorClipboardCommands(*view).Paste(); },
+        [&] { CEditorIndentCommands(*view).PasteIndent(); } };
+    for (const auto& paste : pastes) {
+        paste();
         EXPECT_EQ(DocumentLines(document), u"keep"_s) << "the selection stays";
         EXPECT_FALSE(view->History().CanUndo()) << "nothing to undo after pasting nothing";
         EXPECT_FALSE(document->IsModified());

@@ -9,6 +9,7 @@
 #include "documents/SourceDoc.h"
 #include "documents/UndoHistory.h"
 #include "editor/EditorCommandIds.h"
+#include "editor/EditorFindCommands.h"
 #include "editor/TextReplace.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
@@ -430,7 +431,9 @@ TEST_F(FindTest, ReplaceAllScopesFollowTheSelection)
     m_settings.SetFindWhat(u"x"_s);
     m_settings.SetReplaceWith(u"xx"_s);
     m_view->SetSelectionLines(CTextPos(0, 1), CTextPos(0, 1));
-    EXPECT_EQ(m_view->ReplaceAll({ { u"x"_s, CSearchOptions { .matchCase = true } }, u"xx"_s }), 2);
+    EXPECT_EQ(CEditorFindCommands(*m_view).ReplaceAll(
+                  { { u"x"_s, CSearchOptions { .matchCase = true } }, u"xx"_s }),
+        2);
     EXPECT_EQ(DocumentText(*m_view), u"xx xx"_s);
 }
 
@@ -510,7 +513,9 @@ TEST_F(FindTest, FindsReachIntoFoldedLinesAndShowTheMatch)
     const QString before = DocumentText(*m_view);
     m_settings.SetRegularExpression(false);
     m_view->SetSelectionLines(CTextPos(0, 0), CTextPos(0, 0));
-    EXPECT_EQ(m_view->ReplaceAll({ { u"target"_s, CSearchOptions { .matchCase = true } }, u"goal"_s }), 2);
+    EXPECT_EQ(CEditorFindCommands(*m_view).ReplaceAll(
+                  { { u"target"_s, CSearchOptions { .matchCase = true } }, u"goal"_s }),
+        2);
     EXPECT_EQ(m_document->GetLine(4)->Text(), u"    deep goal"_s);
     EXPECT_EQ(m_document->GetLine(7)->Text(), u"after goal"_s);
     EXPECT_FALSE(m_document->GetLine(1)->IsExpanded());
@@ -539,9 +544,10 @@ TEST_F(FindTest, AReplaceAllTheEngineGivesUpOnChangesNothing)
     EXPECT_FALSE(m_document->IsModified());
     // Over several lines, searching backward, the same.
     m_view->SetSelectionLines(CTextPos(0, 0), CTextPos(2, 2));
-    EXPECT_EQ(m_view->ReplaceAll({ { u"(a|aa)+[bc]"_s, CSearchOptions { .matchCase = true },
-                                       m_settings.GetCompiledRegex().get() },
-                  u"X"_s }),
+    EXPECT_EQ(
+        CEditorFindCommands(*m_view).ReplaceAll(
+            { { u"(a|aa)+[bc]"_s, CSearchOptions { .matchCase = true }, m_settings.GetCompiledRegex().get() },
+                u"X"_s }),
         0);
     EXPECT_EQ(DocumentText(*m_view), before);
     EXPECT_EQ(m_view->History().UndoCount(), 0);

@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 #include "documents/SourceDoc.h"
+#include "editor/EditorClipboardCommands.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 
@@ -92,7 +93,7 @@ TEST_F(FoldingTest, TextEndingInALineBreakPastedIntoAFoldedParentLeavesItsFoldOn
     m_view->CollapseRow(7);
     m_view->SetCaretLine(7, 4, CaretScroll::Keep);
     QGuiApplication::clipboard()->setText(QStringLiteral("X\n"));
-    m_view->OnEditPaste();
+    CEditorClipboardCommands(*m_view).Paste();
     EXPECT_EQ(m_document->GetLine(7)->Text(), QStringLiteral("lineX"));
     EXPECT_EQ(m_document->GetLine(8)->Text(), QStringLiteral(" 7"));
     EXPECT_FALSE(m_document->GetLine(7)->HasChildren());
@@ -136,14 +137,14 @@ TEST_F(FoldingTest, LinesPastedAfterTheTextOfAFoldedParentGoIntoItsFoldAndTheCar
         if (c.copiedWithShape) {
             // Line 8 is a child of line 7: the copy carries that nesting.
             m_view->SelectRange(CTextPos(7, 4), CTextPos(8, 4));
-            m_view->OnEditCopy();
+            CEditorClipboardCommands(*m_view).Copy();
         } else {
             QGuiApplication::clipboard()->setText(QStringLiteral(" 7\nline"));
         }
         m_view->CollapseRow(5);
         m_view->SetCaretLine(5, c.column, CaretScroll::Keep);
         const int rows = m_view->LastRow();
-        m_view->OnEditPaste();
+        CEditorClipboardCommands(*m_view).Paste();
         const CTextLine* parent = m_document->GetLine(5);
         EXPECT_EQ(parent->Text(), QString::fromUtf16(c.parent));
         EXPECT_EQ(m_document->GetLine(6)->Text(), QString::fromUtf16(c.firstChild));

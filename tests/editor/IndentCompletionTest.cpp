@@ -3,6 +3,7 @@
 #include "documents/UndoHistory.h"
 #include "documents/UndoRecord.h"
 #include "editor/EditorCommandIds.h"
+#include "editor/EditorIndentCommands.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 
@@ -113,7 +114,7 @@ TEST_F(IndentCompletionTest, IndentCommandsNeedALineStartSelectionAndAnEditableD
     m_document->SetEditingAllowed(false);
     EXPECT_FALSE(view->UpdateCommand(editorcmd::Indent)->enabled);
     EXPECT_FALSE(view->UpdateCommand(editorcmd::ReformatFile)->enabled);
-    EXPECT_FALSE(view->Reformat(-1, -1));
+    EXPECT_FALSE(CEditorIndentCommands(*view).Reformat(-1, -1));
     EXPECT_EQ(DocumentLines(m_document), u"abc\ndef"_s);
 }
 

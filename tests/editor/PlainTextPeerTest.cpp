@@ -5,6 +5,7 @@
 
 #include "EditorTestSupport.h"
 #include "documents/SourceDoc.h"
+#include "editor/EditorClipboardCommands.h"
 #include "editor/EditorCommandIds.h"
 
 #include <QCoreApplication>
@@ -141,7 +142,7 @@ TEST_F(PlainTextPeerSide, CopiedTextReachesXclipAndXclipTextPastesUnchanged)
     ASSERT_NE(from, nullptr);
     CSourceEdit* source = MakeView(from);
     source->SelectRange(CTextPos(0, 1), CTextPos(2, 8));
-    source->OnEditCopy();
+    CEditorClipboardCommands(*source).Copy();
     const QStringList out { u"-o"_s, u"-selection"_s, u"clipboard"_s };
     EXPECT_EQ(XclipOut(out), QByteArray("ne\ntw\xc3\xa9 \xe2\x82\xac\nthree \xf0\x9f\x98\x80"));
     const QByteArray targets = XclipOut(out + QStringList { u"-t"_s, u"TARGETS"_s });
@@ -166,7 +167,7 @@ TEST_F(PlainTextPeerSide, CopiedTextReachesXclipAndXclipTextPastesUnchanged)
         QProcess xclip;
         ASSERT_TRUE(XclipIn(xclip, c.offered, u"UTF8_STRING"_s)) << c.offered.toStdString();
         target->SetCaretLine(0, 1, CaretScroll::Keep);
-        target->OnEditPaste();
+        CEditorClipboardCommands(*target).Paste();
         EXPECT_EQ(DocumentLines(to), c.lines) << c.offered.toStdString();
         ExpectIndexConsistent(to);
         Stop(xclip);

@@ -2,6 +2,7 @@
 #include "base/IdeMessages.h"
 #include "documents/SourceDoc.h"
 #include "documents/UndoHistory.h"
+#include "editor/EditorClipboardCommands.h"
 #include "editor/EditorRequestRecords.h"
 #include "platform/MessageHub.h"
 #include "text/LineFoldStream.h"
@@ -256,7 +257,7 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
             const auto [fromLine, fromColumn, toLine, toColumn] = pickRange();
             view->SelectRange(CTextPos(fromLine, fromColumn), CTextPos(toLine, toColumn));
             const QString cut = model.Range(fromLine, fromColumn, toLine, toColumn);
-            view->OnEditCut();
+            CEditorClipboardCommands(*view).Cut();
             if (!cut.isEmpty()) {
                 model.Remove(fromLine, fromColumn, toLine, toColumn);
                 clipboard = cut;
@@ -264,7 +265,7 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
             edited();
             EXPECT_EQ(DocumentText(document), model.Text());
             moveCaret();
-            view->OnEditPaste();
+            CEditorClipboardCommands(*view).Paste();
             if (!clipboard.isEmpty())
                 model.Insert(clipboard);
             // The lines after a folded parent's text are its hidden

@@ -6,6 +6,7 @@
 
 #include "base/IdeMessages.h"
 #include "base/ScriptArguments.h"
+#include "editor/EditorFindCommands.h"
 #include "editor/EditorRequestRecords.h"
 #include "editor/EditorRequests.h"
 #include "editor/SourceEdit.h"
@@ -106,7 +107,7 @@ bool CXEditor::FindNext(Variant findResult)
     auto* findData = VariantToObjectOf<CXFindData>(findResult, CXFindData::classCXFindData);
     if (!findData) {
         // Without a find result this is the editor's own Find Next command.
-        RunOnView([](CSourceEdit& view) { view.OnFindNext(); });
+        RunOnView([](CSourceEdit& view) { CEditorFindCommands(view).FindNext(); });
         return false;
     }
     return OnView(false, [&](CSourceEdit& view) { return Search(view, *findData) && findData->found; });

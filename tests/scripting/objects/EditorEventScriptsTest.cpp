@@ -8,6 +8,7 @@
 #include "documents/FindSettings.h"
 #include "documents/UndoRecord.h"
 #include "editor/EditorCommandIds.h"
+#include "editor/EditorIndentCommands.h"
 #include "text/LineIndex.h"
 
 #include <QClipboard>
@@ -109,7 +110,7 @@ TEST_F(EditorEventScripts, ReformatOfASelectionAndWithSpaces)
     view->SetTabWidths(4, 2);
     // The selection ends at the start of line 3: lines 1 and 2 only.
     view->SelectRange(CTextPos(1, 0), CTextPos(3, 0));
-    EXPECT_TRUE(view->Reformat(-1, -1));
+    EXPECT_TRUE(CEditorIndentCommands(*view).Reformat(-1, -1));
     EXPECT_EQ(Text(), u"{\n  x();\n  y();\nz();\n}\n"_s);
 }
 
@@ -147,7 +148,7 @@ function OnEvent(editor) {
 })"_s);
     WriteScript(KindScript(view, u"onPostReformat.script"_s), uR"(
 function OnEvent(editor) { log("post"); return false; })"_s);
-    EXPECT_TRUE(view->Reformat(-1, -1));
+    EXPECT_TRUE(CEditorIndentCommands(*view).Reformat(-1, -1));
     EXPECT_EQ(TakeLog(), u"reformat scripted.js 2\n"_s) << "the script did the work; no post script";
     EXPECT_EQ(Text(), u"// b\n// a\n"_s);
     view->OnEditUndo();
@@ -161,7 +162,7 @@ TEST_F(EditorEventScripts, ThePostReformatScriptFollowsTheLanguagesReformat)
     WriteScript(KindScript(view, u"onPostReformat.script"_s), uR"(
 function OnEvent(editor) { log("post " + editor.copy(1)); return false; })"_s);
     view->SetIndentWithSpaces(false);
-    EXPECT_TRUE(view->Reformat(-1, -1));
+    EXPECT_TRUE(CEditorIndentCommands(*view).Reformat(-1, -1));
     EXPECT_EQ(TakeLog(), u"post \tx();\n"_s);
 }
 

@@ -6,6 +6,7 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/FindSettings.h"
 #include "editor/EditorContextMenu.h"
+#include "editor/EditorIndentCommands.h"
 #include "editor/EditorLinks.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/CommandRouter.h"
@@ -462,7 +463,7 @@ TEST_F(EditorMenus, ReformatGivesEveryLineTheLevelOfIndentingItAlone)
             view->SetIndentWithSpaces(round % 2 == 0);
             view->SetAutoIndentOption(2);
         }
-        shared->Reformat(-1, -1);
+        CEditorIndentCommands(*shared).Reformat(-1, -1);
         for (int line = 0; line <= m_document->LineIndex().LastLine(); ++line) {
             m_document->Coloring().ScanPendingUpTo(line);
             alone->SmartIndent(line, 0, QChar(), false);

@@ -7,6 +7,7 @@
 #include "EditorObjectsFixture.h"
 #include "base/ScriptLiterals.h"
 #include "documents/FindSettings.h"
+#include "editor/EditorFindCommands.h"
 #include "scripting/objects/Application.h"
 #include "scripting/objects/Association.h"
 #include "text/LineIndex.h"
@@ -110,12 +111,12 @@ log(Application.inMacroRecord() + " " + Application.macroRecordPaused());
     Key(view, Qt::Key_Backspace); // the line break is written out: replayed as keys
     Key(view, Qt::Key_Home, Qt::ControlModifier);
     m_findSettings.SetFindWhat(u"beta"_s);
-    view->OnFindNext();
+    CEditorFindCommands(*view).FindNext();
     Type(view, u"B"_s); // over the found word
     Key(view, Qt::Key_Home, Qt::ControlModifier);
     m_findSettings.SetFindWhat(u"alpha"_s);
     m_findSettings.SetReplaceWith(u"omega \"x\""_s);
-    view->OnReplaceNext();
+    CEditorFindCommands(*view).ReplaceNext();
     Key(view, Qt::Key_End, Qt::ControlModifier);
     Type(view, u"!"_s);
     const QString expected = u"omega \"x\" B \"q\" \\ \u00e9\ngamm!"_s;

@@ -1,3 +1,5 @@
+#include "editor/EditorClipboardCommands.h"
+
 #include "documents/SourceDoc.h"
 #include "documents/UndoHistory.h"
 #include "editor/ClipboardUndo.h"
@@ -15,103 +17,89 @@
 
 using namespace Qt::StringLiterals;
 
-// The Edit menu's commands on the view: Delete, Copy, Cut, Paste, Select
-// All, Undo, Redo and Repeat, their menu states and texts, and the other
-// clipboard and file insertions. Each change is a record pushed and then
-// performed; each command adds its line to a recorded macro.
-
-void CSourceEdit::OnEditClear()
+void CEditorClipboardCommands::Clear()
 {
-    if (!HasSelection() || RefuseEdit())
+    if (!m_view.HasSelection() || m_view.RefuseEdit())
         return;
-    CommitSelectionUndo();
-    PushAndDo(std::make_unique<CReplaceSelectionUndo>(GetSelStartLinePos(), GetSelEndLinePos()));
+    m_view.CommitSelectionUndo();
+    m_view.PushAndDo(
+        std::make_unique<CReplaceSelectionUndo>(m_view.GetSelStartLinePos(), m_view.GetSelEndLinePos()));
     AppendMacroLine(u"\tEditClear();\n"_s);
 }
 
-void CSourceEdit::OnEditCopy()
+void CEditorClipboardCommands::Copy()
 {
-    if (!HasSelection())
+    if (!m_view.HasSelection())
         return;
-    const CTextPos from = GetSelStartLinePos();
-    const CTextPos to = GetSelEndLinePos();
+    const CTextPos from = m_view.GetSelStartLinePos();
+    const CTextPos to = m_view.GetSelEndLinePos();
     std::unique_ptr<CLineFoldStream> shape;
     if (from.m_line != to.m_line)
         shape = std::make_unique<CLineFoldStream>();
-    const QString text = Document()->GetText(from, to, shape.get());
+    const QString text = m_view.Document()->GetText(from, to, shape.get());
     if (!WriteClipboardText(text, shape.get()))
         return;
     AppendMacroLine(u"\tEditCopy();\n"_s);
 }
 
-void CSourceEdit::OnEditCut()
+void CEditorClipboardCommands::Cut()
 {
-    if (!HasSelection() || RefuseEdit())
+    if (!m_view.HasSelection() || m_view.RefuseEdit())
         return;
-    CommitSelectionUndo();
-    PushAndDo(std::make_unique<CCutUndo>(GetSelStartLinePos(), GetSelEndLinePos()));
+    m_view.CommitSelectionUndo();
+    m_view.PushAndDo(std::make_unique<CCutUndo>(m_view.GetSelStartLinePos(), m_view.GetSelEndLinePos()));
     AppendMacroLine(u"\tEditCut();\n"_s);
 }
 
-void CSourceEdit::OnEditPaste()
+void CEditorClipboardCommands::Paste()
 {
     // With nothing to paste there is nothing to record.
-    if (RefuseEdit() || !ClipboardHasText())
+    if (m_view.RefuseEdit() || !ClipboardHasText())
         return;
-    CommitSelectionUndo();
-    PushAndDo(std::make_unique<CPasteUndo>(GetSelStartLinePos(), GetSelEndLinePos()));
+    m_view.CommitSelectionUndo();
+    m_view.PushAndDo(std::make_unique<CPasteUndo>(m_view.GetSelStartLinePos(), m_view.GetSelEndLinePos()));
     AppendMacroLine(u"\tEditPaste();\n"_s);
 }
 
-void CSourceEdit::OnEditHtmlPaste(bool fragmentOnly)
+void CEditorClipboardCommands::PasteHtml(bool fragmentOnly)
 {
-    if (RefuseEdit())
+    if (m_view.RefuseEdit())
         return;
-    CommitSelectionUndo();
-    PushAndDo(std::make_unique<CHtmlPasteUndo>(GetSelStartLinePos(), GetSelEndLinePos(), fragmentOnly));
+    m_view.CommitSelectionUndo();
+    m_view.PushAndDo(std::make_unique<CHtmlPasteUndo>(
+        m_view.GetSelStartLinePos(), m_view.GetSelEndLinePos(), fragmentOnly));
 }
 
-bool CSourceEdit::ClipboardHasHtml()
+void CEditorClipboardCommands::SelectAll()
 {
-    return ClipboardOffersHtml();
-}
-
-void CSourceEdit::OnEditSelectAll()
-{
-    const int lastRow = LastRow();
+    const int lastRow = m_view.LastRow();
     if (lastRow < 0)
         return;
-    SetSelectionRows(CRowPos(0, 0), CRowPos(lastRow, GetVisibleLine(lastRow)->Length()));
-    NotifyCaretMoved(true);
+    m_view.SetSelectionRows(CRowPos(0, 0), CRowPos(lastRow, m_view.GetVisibleLine(lastRow)->Length()));
+    m_view.NotifyCaretMoved(true);
     AppendMacroLine(u"\tEditSelectAll();\n"_s);
 }
 
-bool CSourceEdit::ClipboardHasLines()
+bool CEditorClipboardCommands::InsertFile(const QString& path, CTextPos at)
 {
-    const std::optional<CClipboardText> clipboard = ReadClipboardText();
-    return clipboard && clipboard->text.count(u'\n') >= 2;
-}
-
-bool CSourceEdit::InsertFile(const QString& path, CTextPos at)
-{
-    if (RefuseEdit() || !GetLine(at.m_line))
+    if (m_view.RefuseEdit() || !m_view.GetLine(at.m_line))
         return false;
-    auto record = std::make_unique<CInsertFileUndo>(at, path, Document()->IndentLevelOf(at.m_line));
+    auto record = std::make_unique<CInsertFileUndo>(at, path, m_view.Document()->IndentLevelOf(at.m_line));
     // A file that cannot be read inserts nothing and leaves no undo step.
-    if (!DoRecord(*record)) {
+    if (!m_view.DoRecord(*record)) {
         platform::DoMessageBox(u"Cannot open file \"%1\"."_s.arg(path));
         return false;
     }
-    PushUndo(std::move(record));
+    m_view.PushUndo(std::move(record));
     return true;
 }
 
-bool CSourceEdit::MoveText(CTextPos from, CTextPos to, CTextPos destination)
+bool CEditorClipboardCommands::MoveText(CTextPos from, CTextPos to, CTextPos destination)
 {
-    if (RefuseEdit())
+    if (m_view.RefuseEdit())
         return false;
-    CommitSelectionUndo();
-    return PushAndDo(std::make_unique<CMoveUndo>(from, to, destination));
+    m_view.CommitSelectionUndo();
+    return m_view.PushAndDo(std::make_unique<CMoveUndo>(from, to, destination));
 }
 
 // ---- commands ----
@@ -129,48 +117,48 @@ constexpr int EditRedoCommand = 57644;
 
 } // namespace
 
-bool CSourceEdit::OnEditCommand(int id)
+bool CEditorClipboardCommands::Run(int id)
 {
     switch (id) {
     case EditClearCommand:
-        OnEditClear();
+        Clear();
         return true;
     case EditCopyCommand:
-        OnEditCopy();
+        Copy();
         return true;
     case EditCutCommand:
-        OnEditCut();
+        Cut();
         return true;
     case EditPasteCommand:
-        OnEditPaste();
+        Paste();
         return true;
     case EditRepeatCommand:
-        OnEditRepeat();
+        m_view.OnEditRepeat();
         return true;
     case EditSelectAllCommand:
-        OnEditSelectAll();
+        SelectAll();
         return true;
     case EditUndoCommand:
-        OnEditUndo();
+        m_view.OnEditUndo();
         return true;
     case EditRedoCommand:
-        OnEditRedo();
+        m_view.OnEditRedo();
         return true;
     default:
         return false;
     }
 }
 
-std::optional<CCommandState> CSourceEdit::UpdateEditCommand(int id)
+std::optional<CCommandState> CEditorClipboardCommands::Update(int id)
 {
     CCommandState state;
-    const bool editable = !IsEditingDisabledForUpdate();
+    const bool editable = !m_view.IsEditingDisabledForUpdate();
     const bool recording = ActiveMacroRecorder() != nullptr;
     switch (id) {
     case EditClearCommand:
     case EditCopyCommand:
     case EditCutCommand:
-        state.enabled = HasSelection();
+        state.enabled = m_view.HasSelection();
         return state;
     case EditPasteCommand:
         state.enabled = ClipboardHasText();
@@ -178,20 +166,20 @@ std::optional<CCommandState> CSourceEdit::UpdateEditCommand(int id)
     case EditSelectAllCommand:
         return state;
     case EditUndoCommand: {
-        const CUndoRecord* top = History().UndoTop();
+        const CUndoRecord* top = m_view.History().UndoTop();
         state.enabled = top && editable;
         state.text = top ? top->GetUndoText() : u"&Undo"_s;
         return state;
     }
     case EditRedoCommand: {
-        const CUndoRecord* top = History().RedoTop();
+        const CUndoRecord* top = m_view.History().RedoTop();
         state.enabled = top && editable && !recording;
         state.text = top ? top->GetRedoText() : u"&Redo"_s;
         return state;
     }
     case EditRepeatCommand: {
-        CUndoRecord* top = History().UndoTop();
-        state.enabled = top && editable && !recording && CanRepeat();
+        CUndoRecord* top = m_view.History().UndoTop();
+        state.enabled = top && editable && !recording && m_view.CanRepeat();
         state.text = top ? top->GetRepeatText() : u"&Repeat"_s;
         return state;
     }

@@ -1,3 +1,5 @@
+#include "editor/EditorFindCommands.h"
+
 #include "base/HelperPreferences.h"
 #include "base/MainFrameRequests.h"
 #include "documents/DocumentArea.h"
@@ -25,7 +27,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView AutoUpdateFindWhatPreference = u"Auto update Find What";
+constexpr QStringView AutoUpdateFindWhatPreference = u"Auto m_view.update Find What";
 
 bool IsActiveView(const CSourceEdit* view)
 {
@@ -36,26 +38,26 @@ bool IsActiveView(const CSourceEdit* view)
 
 // ---- the dialog ----
 
-void CSourceEdit::OpenFindDialog(bool findOnly)
+void CEditorFindCommands::OpenDialog(bool findOnly)
 {
     CFindSettings* settings = CFindSettings::Instance();
     if (!settings)
         return;
     const FindDialogKind wanted = findOnly ? FindDialogKind::Find : FindDialogKind::Replace;
     if (CEditorsFindReplaceDialog* open = settings->Dialog()) {
-        open->SetOwner(this);
+        open->SetOwner(&m_view);
         if (settings->DialogKind() == wanted) {
             open->Activate();
             return;
         }
         open->close();
     }
-    m_findFromSelection = false;
-    if (HasSelection()) {
-        const QString selected = SelectedText();
+    m_view.FindState().fromSelection = false;
+    if (m_view.HasSelection()) {
+        const QString selected = m_view.SelectedText();
         if (!selected.contains(u'\r') && !selected.contains(u'\n')) {
             settings->SetFindWhat(selected);
-            m_findFromSelection = true;
+            m_view.FindState().fromSelection = true;
         }
     }
     int flags = 0;
@@ -66,7 +68,7 @@ void CSourceEdit::OpenFindDialog(bool findOnly)
     if (settings->CaseSensitive())
         flags |= CEditorsFindReplaceDialog::MatchCaseFlag;
     auto* dialog = new CEditorsFindReplaceDialog(*settings);
-    if (!dialog->Create(findOnly, settings->FindWhat(), settings->ReplaceWith(), flags, this)) {
+    if (!dialog->Create(findOnly, settings->FindWhat(), settings->ReplaceWith(), flags, &m_view)) {
         delete dialog;
         return;
     }
@@ -76,13 +78,13 @@ void CSourceEdit::OpenFindDialog(bool findOnly)
     settings->UpdateHistory(false);
 }
 
-void CSourceEdit::OnFindReplaceMessage(CEditorsFindReplaceDialog& dialog)
+void CEditorFindCommands::OnDialogRequest(CEditorsFindReplaceDialog& dialog)
 {
     CFindSettings* settings = CFindSettings::Instance();
     if (!settings)
         return;
     // The dialog always works on the active editor.
-    if (CDocumentView* active = ActiveDocumentView(); active && active != this) {
+    if (CDocumentView* active = ActiveDocumentView(); active && active != &m_view) {
         if (auto* client = dynamic_cast<CFindReplaceClient*>(active->ViewWidget())) {
             dialog.SetOwner(active->ViewWidget());
             client->OnFindReplaceMessage(dialog);
@@ -96,7 +98,7 @@ void CSourceEdit::OnFindReplaceMessage(CEditorsFindReplaceDialog& dialog)
     }
     if (dialog.GetFindString() != settings->FindWhat()) {
         AutoUpdateFindWhat(dialog.GetFindString());
-        m_findFromSelection = false;
+        m_view.FindState().fromSelection = false;
     }
     settings->AssignFindWhat(dialog.GetFindString(), false);
     if (!dialog.FindOnly())
@@ -108,20 +110,20 @@ void CSourceEdit::OnFindReplaceMessage(CEditorsFindReplaceDialog& dialog)
     if (!dialog.FindOnly())
         settings->SetSmartReplace(dialog.SmartReplaceChecked());
     settings->UpdateHistory(false);
-    if (IsActiveView(this))
-        SetForceFocusLook(true);
+    if (IsActiveView(&m_view))
+        m_view.SetForceFocusLook(true);
 
     if (dialog.FindNext())
         FindFromDialog(dialog);
     else if (dialog.ReplaceCurrent())
-        OnReplaceNext();
+        ReplaceNext();
     else if (dialog.ReplaceAll())
         ReplaceAllFromDialog(dialog);
-    m_foundAt = CFoundAt { m_selStart, GetSelStartLinePos() };
-    SetForceFocusLook(false);
+    m_view.FindState().foundAt = CFoundAt { m_view.SelStart(), m_view.GetSelStartLinePos() };
+    m_view.SetForceFocusLook(false);
 }
 
-void CSourceEdit::FindFromDialog(CEditorsFindReplaceDialog& dialog)
+void CEditorFindCommands::FindFromDialog(CEditorsFindReplaceDialog& dialog)
 {
     CFindSettings& settings = *CFindSettings::Instance();
     const CSettingsQuery request = QueryFromSettings(settings);
@@ -129,19 +131,19 @@ void CSourceEdit::FindFromDialog(CEditorsFindReplaceDialog& dialog)
         return;
     const CSearchQuery& query = request.query.search;
     const bool down = dialog.SearchDown() || !dialog.FindOnly();
-    const CRowPos oldStart = m_selStart, oldEnd = m_selEnd;
-    const bool oldEndMoving = m_endIsMoving;
-    if (HasSelection()) {
-        HideSelection(false);
-        const CRowPos at = down ? m_selEnd : m_selStart;
-        SetSelectionRows(at, at);
-        ShowSelection(false);
+    const CRowPos oldStart = m_view.SelStart(), oldEnd = m_view.SelEnd();
+    const bool oldEndMoving = m_view.IsEndMoving();
+    if (m_view.HasSelection()) {
+        m_view.HideSelection(false);
+        const CRowPos at = down ? m_view.SelEnd() : m_view.SelStart();
+        m_view.SetSelectionRows(at, at);
+        m_view.ShowSelection(false);
     }
-    m_findFromSelection = false;
-    const CTextSearch search = Search();
+    m_view.FindState().fromSelection = false;
+    const CTextSearch search = m_view.Search();
     CSearchResult found;
     if (down) {
-        found = search.Forward(query, GetSelEndLinePos());
+        found = search.Forward(query, m_view.GetSelEndLinePos());
         if (found.status == SearchStatus::NotFound) {
             RunEditorNotice(u"PassedEndOfFile"_s);
             ShowEditorStatusText(u"Passed end of file"_s);
@@ -150,18 +152,18 @@ void CSourceEdit::FindFromDialog(CEditorsFindReplaceDialog& dialog)
     } else {
         const CSearchQuery asked { dialog.GetFindString(),
             CSearchOptions { dialog.MatchCase(), dialog.MatchWholeWord() }, query.compiled };
-        found = search.Backward(asked, GetSelStartLinePos());
+        found = search.Backward(asked, m_view.GetSelStartLinePos());
         if (found.status == SearchStatus::NotFound) {
             RunEditorNotice(u"PassedBeginningOfFile"_s);
             ShowEditorStatusText(u"Passed beginning of file"_s);
-            const CTextLine* last = GetLine(LastLine());
-            found = search.Backward(query, CTextPos(LastLine(), last ? last->Length() : 0));
+            const CTextLine* last = m_view.GetLine(m_view.LastLine());
+            found = search.Backward(query, CTextPos(m_view.LastLine(), last ? last->Length() : 0));
         }
     }
     if (found.status == SearchStatus::Failed) {
         // The engine gave up: everything stays where it was.
-        SetSelectionRows(oldStart, oldEnd);
-        m_endIsMoving = oldEndMoving;
+        m_view.SetSelectionRows(oldStart, oldEnd);
+        m_view.SetEndMoving(oldEndMoving);
         return;
     }
     if (!found) {
@@ -173,27 +175,27 @@ void CSourceEdit::FindFromDialog(CEditorsFindReplaceDialog& dialog)
         query.text, down, query.options.matchCase, query.options.wholeWord, query.compiled != nullptr));
 }
 
-void CSourceEdit::SelectFoundRange(const CSearchRange& range)
+void CEditorFindCommands::SelectFoundRange(const CSearchRange& range)
 {
-    EnsureLineVisible(range.start);
-    SetSelectionLines(range.start, range.end);
-    NotifyCaretMoved(true);
-    m_findFromSelection = true;
+    m_view.EnsureLineVisible(range.start);
+    m_view.SetSelectionLines(range.start, range.end);
+    m_view.NotifyCaretMoved(true);
+    m_view.FindState().fromSelection = true;
 }
 
 // ---- Find Next and Find Previous ----
 
-void CSourceEdit::OnFindNext()
+void CEditorFindCommands::FindNext()
 {
     FindNextOrPrevious(true);
 }
 
-void CSourceEdit::OnFindPrevious()
+void CEditorFindCommands::FindPrevious()
 {
     FindNextOrPrevious(false);
 }
 
-void CSourceEdit::FindNextOrPrevious(bool forward)
+void CEditorFindCommands::FindNextOrPrevious(bool forward)
 {
     CFindSettings* settings = CFindSettings::Instance();
     if (!settings)
@@ -202,27 +204,28 @@ void CSourceEdit::FindNextOrPrevious(bool forward)
         dialog->SaveFindSettings();
     // With no find text the command is offered for a one-row selection: that
     // selection is what the user wants found.
-    if (settings->FindWhat().isEmpty() && HasSelection() && m_selStart.m_row == m_selEnd.m_row)
-        settings->SetFindWhat(SelectedText());
-    if (IsActiveView(this))
-        SetForceFocusLook(true);
+    if (settings->FindWhat().isEmpty() && m_view.HasSelection()
+        && m_view.SelStart().m_row == m_view.SelEnd().m_row)
+        settings->SetFindWhat(m_view.SelectedText());
+    if (IsActiveView(&m_view))
+        m_view.SetForceFocusLook(true);
     const CSettingsQuery request = QueryFromSettings(*settings);
     if (request.badExpression) {
         if (!forward)
             settings->UpdateHistory(false);
-        SetForceFocusLook(false);
+        m_view.SetForceFocusLook(false);
         return;
     }
     const CSearchQuery& query = request.query.search;
-    const CTextSearch search = Search();
+    const CTextSearch search = m_view.Search();
     const auto find
         = [&](CTextPos from) { return forward ? search.Forward(query, from) : search.Backward(query, from); };
-    CSearchResult found = find(forward ? GetSelEndLinePos() : GetSelStartLinePos());
+    CSearchResult found = find(forward ? m_view.GetSelEndLinePos() : m_view.GetSelStartLinePos());
     if (found.status == SearchStatus::NotFound) {
         RunEditorNotice(forward ? u"PassedEndOfFile"_s : u"PassedBeginningOfFile"_s);
         ShowEditorStatusText(forward ? u"Passed end of file"_s : u"Passed beginning of file"_s);
-        const CTextLine* last = GetLine(LastLine());
-        found = find(forward ? CTextPos(0, 0) : CTextPos(LastLine(), last ? last->Length() : 0));
+        const CTextLine* last = m_view.GetLine(m_view.LastLine());
+        found = find(forward ? CTextPos(0, 0) : CTextPos(m_view.LastLine(), last ? last->Length() : 0));
         if (found.status == SearchStatus::NotFound) {
             NotifyNotFound(query.text);
             settings->UpdateHistory(false);
@@ -234,45 +237,45 @@ void CSourceEdit::FindNextOrPrevious(bool forward)
             query.compiled != nullptr));
         settings->UpdateHistory(true);
     }
-    SetForceFocusLook(false);
+    m_view.SetForceFocusLook(false);
 }
 
-void CSourceEdit::ActivateThenRun(int command)
+void CEditorFindCommands::ActivateThenRun(int command)
 {
     CDocumentView* active = ActiveDocumentView();
-    if (isVisible() && active && active != this)
-        MainFrameRequests().ActivateView(this);
+    if (m_view.isVisible() && active && active != &m_view)
+        MainFrameRequests().ActivateView(&m_view);
     if (command == editorcmd::ActivateFindNext)
-        OnFindNext();
+        FindNext();
     else if (command == editorcmd::ActivateFindPrevious)
-        OnFindPrevious();
+        FindPrevious();
     else if (command == editorcmd::ActivateReplaceNext)
-        OnReplaceNext();
+        ReplaceNext();
 }
 
 // ---- notices ----
 
-void CSourceEdit::NotifyNotFound(const QString& item)
+void CEditorFindCommands::NotifyNotFound(const QString& item)
 {
     const QString text = u"Item %1 not found"_s.arg(item);
     ShowEditorAlert(u"NotifyNotFound"_s, text, QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
     ShowEditorStatusText(text);
     RunEditorNotice(u"NoMatchFound"_s);
-    if (HasSelection() && !HideSelection(false)) {
-        QPointer<CSourceEdit> self(this);
-        QTimer::singleShot(150, this, [self] {
+    if (m_view.HasSelection() && !m_view.HideSelection(false)) {
+        QPointer<CSourceEdit> self(&m_view);
+        QTimer::singleShot(150, &m_view, [self] {
             if (self)
                 self->ShowSelection(false);
         });
     }
 }
 
-void CSourceEdit::AutoUpdateFindWhat(const QString& word)
+void CEditorFindCommands::AutoUpdateFindWhat(const QString& word)
 {
     CFindSettings* settings = CFindSettings::Instance();
     if (!settings
         || !GetNamedPreference(AutoUpdateFindWhatPreference.toString(), EditorSettings().autoUpdateFindWhat))
         return;
-    m_foundAt = CFoundAt { m_selStart, GetSelStartLinePos() };
+    m_view.FindState().foundAt = CFoundAt { m_view.SelStart(), m_view.GetSelStartLinePos() };
     settings->SetFindWhat(word);
 }

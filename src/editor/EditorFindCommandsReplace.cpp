@@ -3,6 +3,7 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/FindSettings.h"
 #include "documents/SourceDoc.h"
+#include "editor/EditorFindCommands.h"
 #include "editor/EditorNotices.h"
 #include "editor/MacroLines.h"
 #include "editor/SourceEdit.h"
@@ -35,18 +36,18 @@ QString CountText(int count)
 
 } // namespace
 
-bool CSourceEdit::CanReplace() const
+bool CEditorFindCommands::CanReplace() const
 {
     const CFindSettings* settings = CFindSettings::Instance();
-    return settings && !settings->FindWhat().isEmpty() && !IsEditingDisabledForUpdate();
+    return settings && !settings->FindWhat().isEmpty() && !m_view.IsEditingDisabledForUpdate();
 }
 
-QString CSourceEdit::SmartReplacement(CTextRange match, const QString& replacement)
+QString CEditorFindCommands::SmartReplacement(CTextRange match, const QString& replacement)
 {
     const CFindSettings* settings = CFindSettings::Instance();
     if (!settings || !settings->SmartReplace())
         return replacement;
-    const CEditorMultiDocTemplate* kind = EditorTemplate();
+    const CEditorMultiDocTemplate* kind = m_view.EditorTemplate();
     QString script = kind ? kind->EventScript(u"onReplace.script"_s) : QString();
     if (script.isEmpty())
         script = ResolveEventScriptPath(u"\\EventHandlers\\File\\onReplace.script"_s);
@@ -55,8 +56,8 @@ QString CSourceEdit::SmartReplacement(CTextRange match, const QString& replaceme
     // OnEvent(editor, matched text, replacement); the arguments go last first.
     const platform::Variant args[] = {
         platform::Variant(replacement),
-        platform::Variant(Document()->GetText(match.start, match.end)),
-        platform::Variant(GetEditorDispatch(true)),
+        platform::Variant(m_view.Document()->GetText(match.start, match.end)),
+        platform::Variant(m_view.GetEditorDispatch(true)),
     };
     platform::Variant result;
     if (!InvokeScriptFunctionArgs(script, u"OnEvent"_s, &result, args, int(std::size(args)))
@@ -66,46 +67,48 @@ QString CSourceEdit::SmartReplacement(CTextRange match, const QString& replaceme
     return text ? text.value : replacement;
 }
 
-CTextReplace CSourceEdit::Replacer(const CReplaceQuery& query)
+CTextReplace CEditorFindCommands::Replacer(const CReplaceQuery& query)
 {
-    return CTextReplace(*Document(), Search(), query, [this](CTextRange match, const QString& replacement) {
-        return SmartReplacement(match, replacement);
-    });
+    // The replacer may outlive this command object; the view it replaces for does not.
+    return CTextReplace(*m_view.Document(), m_view.Search(), query,
+        [&view = m_view](CTextRange match, const QString& replacement) {
+            return CEditorFindCommands(view).SmartReplacement(match, replacement);
+        });
 }
 
 // ---- Replace Next ----
 
-void CSourceEdit::OnReplaceNext()
+void CEditorFindCommands::ReplaceNext()
 {
     CFindSettings* settings = CFindSettings::Instance();
-    if (!settings || !Document() || RefuseEdit())
+    if (!settings || !m_view.Document() || m_view.RefuseEdit())
         return;
     if (CEditorsFindReplaceDialog* dialog = settings->Dialog())
         dialog->SaveFindSettings();
     if (settings->FindWhat().isEmpty())
         return;
-    if (IsActiveView(this))
-        SetForceFocusLook(true);
+    if (IsActiveView(&m_view))
+        m_view.SetForceFocusLook(true);
     const CSettingsQuery request = QueryFromSettings(*settings);
     if (request.badExpression) {
-        SetForceFocusLook(false);
+        m_view.SetForceFocusLook(false);
         return;
     }
     const CSearchQuery& query = request.query.search;
-    const CTextPos oldStart = GetSelStartLinePos(), oldEnd = GetSelEndLinePos();
+    const CTextPos oldStart = m_view.GetSelStartLinePos(), oldEnd = m_view.GetSelEndLinePos();
     const bool recording = IsMacroRecording();
-    CSearchResult found = Search().Forward(query, recording ? oldEnd : oldStart);
+    CSearchResult found = m_view.Search().Forward(query, recording ? oldEnd : oldStart);
     if (found.status == SearchStatus::NotFound && !recording) {
         RunEditorNotice(u"PassedEndOfFile"_s);
         ShowEditorStatusText(u"Passed end of file"_s);
-        found = Search().Forward(query, CTextPos(0, 0));
+        found = m_view.Search().Forward(query, CTextPos(0, 0));
     }
     if (found.status == SearchStatus::NotFound)
         NotifyNotFound(query.text);
     if (found) {
-        EnsureLineVisible(found.range.start);
-        SetSelectionLines(found.range.start, found.range.end);
-        NotifyCaretMoved(true);
+        m_view.EnsureLineVisible(found.range.start);
+        m_view.SetSelectionLines(found.range.start, found.range.end);
+        m_view.NotifyCaretMoved(true);
         // The first Replace Next selects a match; the next one replaces it.
         if (recording || (found.range.start == oldStart && found.range.end == oldEnd)) {
             ReplaceMatch(request.query, SearchDirection::Forward);
@@ -114,52 +117,53 @@ void CSourceEdit::OnReplaceNext()
                     FindReplaceMacroLine(query.text, query.options.matchCase, query.options.wholeWord,
                         query.compiled != nullptr, settings->SmartReplace(), settings->ReplaceWith()));
         } else {
-            m_findFromSelection = true;
+            m_view.FindState().fromSelection = true;
         }
     }
     settings->UpdateHistory(false);
-    SetForceFocusLook(false);
+    m_view.SetForceFocusLook(false);
 }
 
-bool CSourceEdit::ReplaceMatch(const CReplaceQuery& query, SearchDirection next)
+bool CEditorFindCommands::ReplaceMatch(const CReplaceQuery& query, SearchDirection next)
 {
-    CSourceDoc* document = Document();
+    CSourceDoc* document = m_view.Document();
     if (!document)
         return false;
-    const CTextPos start = GetSelStartLinePos(), end = GetSelEndLinePos();
+    const CTextPos start = m_view.GetSelStartLinePos(), end = m_view.GetSelEndLinePos();
     const std::optional<QString> newText = Replacer(query).ReplacementFor({ start, end });
     if (!newText)
         return false;
-    CommitSelectionUndo();
+    m_view.CommitSelectionUndo();
     auto record = std::make_unique<CReplaceUndo>(0, start, end, *newText);
     CReplaceUndo* replace = record.get();
-    if (!PushAndDo(std::move(record)))
+    if (!m_view.PushAndDo(std::move(record)))
         return false;
     const CTextPos newEnd = replace->InsertedEnd();
     document->MarkModified();
-    SetSelectionLines(newEnd, newEnd);
-    NotifyCaretMoved(false);
+    m_view.SetSelectionLines(newEnd, newEnd);
+    m_view.NotifyCaretMoved(false);
     if (!IsMacroRecording()) {
-        m_findFromSelection = false;
-        const CSearchResult found = next == SearchDirection::Forward ? Search().Forward(query.search, newEnd)
-                                                                     : Search().Backward(query.search, start);
+        m_view.FindState().fromSelection = false;
+        const CSearchResult found = next == SearchDirection::Forward
+            ? m_view.Search().Forward(query.search, newEnd)
+            : m_view.Search().Backward(query.search, start);
         if (found) {
-            EnsureLineVisible(found.range.start);
-            SetSelectionLines(found.range.start, found.range.end);
-            NotifyCaretMoved(true);
-            m_findFromSelection = true;
+            m_view.EnsureLineVisible(found.range.start);
+            m_view.SetSelectionLines(found.range.start, found.range.end);
+            m_view.NotifyCaretMoved(true);
+            m_view.FindState().fromSelection = true;
         }
     }
-    SetForceFocusLook(false);
+    m_view.SetForceFocusLook(false);
     return true;
 }
 
 // ---- Replace All ----
 
-void CSourceEdit::OnReplaceAll()
+void CEditorFindCommands::ReplaceAllAgain()
 {
     CFindSettings* settings = CFindSettings::Instance();
-    if (!settings || !Document() || RefuseEdit())
+    if (!settings || !m_view.Document() || m_view.RefuseEdit())
         return;
     if (CEditorsFindReplaceDialog* dialog = settings->Dialog())
         dialog->SaveFindSettings();
@@ -167,52 +171,52 @@ void CSourceEdit::OnReplaceAll()
     if (request.query.search.text.isEmpty() || request.badExpression)
         return;
     // Nothing anywhere: nothing at all happens.
-    if (!Search().Forward(request.query.search, CTextPos(0, 0)))
+    if (!m_view.Search().Forward(request.query.search, CTextPos(0, 0)))
         return;
     ReplaceAll(request.query);
 }
 
-void CSourceEdit::ReplaceAllFromDialog(CEditorsFindReplaceDialog& dialog)
+void CEditorFindCommands::ReplaceAllFromDialog(CEditorsFindReplaceDialog& dialog)
 {
     Q_UNUSED(dialog);
-    OnReplaceAll();
+    ReplaceAllAgain();
 }
 
-int CSourceEdit::ReplaceAll(const CReplaceQuery& query)
+int CEditorFindCommands::ReplaceAll(const CReplaceQuery& query)
 {
-    if (!Document())
+    if (!m_view.Document())
         return 0;
-    if (IsActiveView(this))
-        SetForceFocusLook(true);
-    CommitSelectionUndo();
-    const CTextPos selStart = GetSelStartLinePos(), selEnd = GetSelEndLinePos();
+    if (IsActiveView(&m_view))
+        m_view.SetForceFocusLook(true);
+    m_view.CommitSelectionUndo();
+    const CTextPos selStart = m_view.GetSelStartLinePos(), selEnd = m_view.GetSelEndLinePos();
     const bool inSelection = selStart.m_line != selEnd.m_line;
     if (inSelection)
-        m_foundAt = CFoundAt { m_selEnd, selEnd };
+        m_view.FindState().foundAt = CFoundAt { m_view.SelEnd(), selEnd };
     else if (selStart != CTextPos(0, 0))
-        m_foundAt = CFoundAt { m_selStart, selStart };
+        m_view.FindState().foundAt = CFoundAt { m_view.SelStart(), selStart };
     CTextReplace::CResult result;
     {
         // One edit for this view: the caret stays hidden until the end.
-        const CEditScope scope(*this);
+        const CSourceEdit::CEditScope scope(m_view);
         result = Replacer(query).ReplaceAll({ selStart, selEnd });
     }
     if (result.failed) {
         // The search that gave up has said why; the selection stays.
-        SetSelectionLines(selStart, selEnd);
+        m_view.SetSelectionLines(selStart, selEnd);
     } else if (result.count == 0) {
         ShowEditorAlert(u"ReplaceAllCount0"_s, u"No items replaced"_s);
     } else {
-        SetSelectionLines(selStart, selStart);
+        m_view.SetSelectionLines(selStart, selStart);
         ShowEditorAlert(u"ReplaceAllCount1"_s, u"%1 replaced"_s.arg(CountText(result.count)));
         ShowEditorStatusText(inSelection
                 ? u"Replace all in selection completed - %1 replaced"_s.arg(CountText(result.count))
                 : u"Replace all completed - %1 replaced"_s.arg(CountText(result.count)));
-        viewport()->update();
+        m_view.viewport()->update();
     }
-    m_findFromSelection = false;
+    m_view.FindState().fromSelection = false;
     RunEditorNotice(u"ReplaceAllCompleted"_s);
-    NotifyCaretMoved(false);
-    SetForceFocusLook(false);
+    m_view.NotifyCaretMoved(false);
+    m_view.SetForceFocusLook(false);
     return result.count;
 }

@@ -1,3 +1,5 @@
+#include "editor/EditorFoldCommands.h"
+
 #include "base/ScriptArguments.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
@@ -10,12 +12,6 @@
 #include "scripthost/ScriptCache.h"
 
 using namespace Qt::StringLiterals;
-
-// Commands whose work scripts do: rebuilding the code folding (the kind's
-// "onFoldCode.script"), setting breakpoints (the kind's "onSetBreakpoint.script"
-// or the debugger's handler) and the debugger's stepping commands, each run
-// by the handler script that the debugger object published under the script
-// global "Debugger" names.
 
 namespace {
 
@@ -53,17 +49,17 @@ QString KindScript(const CSourceEdit& view, const QString& name)
 
 } // namespace
 
-bool CSourceEdit::IsDebuggerCommand(int id)
+bool CEditorFoldCommands::IsDebuggerCommand(int id)
 {
     return id != editorcmd::ToggleBreakpoint && HandlerOf(id) != nullptr;
 }
 
-bool CSourceEdit::HasDebugger()
+bool CEditorFoldCommands::HasDebugger()
 {
     return ScriptGlobalObject(u"Debugger"_s) != nullptr;
 }
 
-bool CSourceEdit::OnDebuggerCommand(int id)
+bool CEditorFoldCommands::RunDebuggerCommand(int id)
 {
     const char16_t* handler = HandlerOf(id);
     if (!handler)
@@ -80,45 +76,45 @@ bool CSourceEdit::OnDebuggerCommand(int id)
     return true;
 }
 
-bool CSourceEdit::CanToggleBreakpoint() const
+bool CEditorFoldCommands::CanToggleBreakpoint() const
 {
-    const CEditorMultiDocTemplate* kind = EditorTemplate();
+    const CEditorMultiDocTemplate* kind = m_view.EditorTemplate();
     return kind && kind->FilterExtension().compare(u".java"_s, Qt::CaseInsensitive) == 0
-        && !KindScript(*this, u"onSetBreakpoint.script"_s).isEmpty();
+        && !KindScript(m_view, u"onSetBreakpoint.script"_s).isEmpty();
 }
 
-void CSourceEdit::OnToggleBreakpoint()
+void CEditorFoldCommands::ToggleBreakpoint()
 {
-    if (OnDebuggerCommand(editorcmd::ToggleBreakpoint))
+    if (RunDebuggerCommand(editorcmd::ToggleBreakpoint))
         return;
-    const QString script = KindScript(*this, u"onSetBreakpoint.script"_s);
+    const QString script = KindScript(m_view, u"onSetBreakpoint.script"_s);
     if (!script.isEmpty())
         RunDoCommand(script, 0, nullptr, false, false);
 }
 
-bool CSourceEdit::CanRefreshFolding() const
+bool CEditorFoldCommands::CanRefreshFolding() const
 {
-    return !KindScript(*this, u"onFoldCode.script"_s).isEmpty();
+    return !KindScript(m_view, u"onFoldCode.script"_s).isEmpty();
 }
 
-void CSourceEdit::OnRefreshFolding()
+void CEditorFoldCommands::RefreshFolding()
 {
-    const QString script = KindScript(*this, u"onFoldCode.script"_s);
+    const QString script = KindScript(m_view, u"onFoldCode.script"_s);
     if (script.isEmpty())
         return;
-    RunScriptFileWithArg(script, platform::Variant(GetEditorDispatch(true)));
+    RunScriptFileWithArg(script, platform::Variant(m_view.GetEditorDispatch(true)));
 }
 
-bool CSourceEdit::CanRemoveFolding() const
+bool CEditorFoldCommands::CanRemoveFolding() const
 {
-    const CSourceDoc* document = Document();
-    return document && EditorTemplate() && document->HasFolds();
+    const CSourceDoc* document = m_view.Document();
+    return document && m_view.EditorTemplate() && document->HasFolds();
 }
 
-void CSourceEdit::OnRemoveFolding()
+void CEditorFoldCommands::RemoveFolding()
 {
     if (!CanRemoveFolding())
         return;
-    CommitSelectionUndo();
-    PushAndDo(std::make_unique<CXPromoteAllUndo>());
+    m_view.CommitSelectionUndo();
+    m_view.PushAndDo(std::make_unique<CXPromoteAllUndo>());
 }

@@ -1,16 +1,19 @@
+#include "editor/EditorCommands.h"
+
 #include "base/HelperPreferences.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/FindSettings.h"
 #include "editor/EditClipboard.h"
+#include "editor/EditorClipboardCommands.h"
 #include "editor/EditorCommandIds.h"
+#include "editor/EditorFindCommands.h"
+#include "editor/EditorFoldCommands.h"
+#include "editor/EditorIndentCommands.h"
 #include "editor/EditorPrintCommand.h"
 #include "editor/SourceEdit.h"
 #include "scripthost/EventScripts.h"
 
 using namespace Qt::StringLiterals;
-
-// The editor's own commands beyond caret and view: find, delimiters,
-// indentation, folding, the debuggers and printing, with the rules that enable them.
 
 namespace {
 
@@ -28,144 +31,140 @@ CCommandState Enabled(bool on)
 
 } // namespace
 
-void CSourceEdit::OnSmartKeys()
-{
-    const CEditorMultiDocTemplate* kind = EditorTemplate();
-    NotifyScriptFileText(
-        u"\\EventHandlers\\Preferences\\onSmartKeys.script"_s, kind ? kind->FilterExtension() : QString());
-}
-
-bool CSourceEdit::OnEditorCommand(int id)
+bool CEditorCommands::Run(int id)
 {
     switch (id) {
     case editorcmd::Find:
-        OpenFindDialog(true);
+        CEditorFindCommands(m_view).OpenDialog(true);
         return true;
     case editorcmd::Replace:
-        OpenFindDialog(false);
+        CEditorFindCommands(m_view).OpenDialog(false);
         return true;
     case editorcmd::FindNext:
-        OnFindNext();
+        CEditorFindCommands(m_view).FindNext();
         return true;
     case editorcmd::ReplaceNext:
-        OnReplaceNext();
+        CEditorFindCommands(m_view).ReplaceNext();
         return true;
     case editorcmd::ReplaceAll:
-        OnReplaceAll();
+        CEditorFindCommands(m_view).ReplaceAllAgain();
         return true;
     case editorcmd::FindPrevious:
-        OnFindPrevious();
+        CEditorFindCommands(m_view).FindPrevious();
         return true;
     case editorcmd::ActivateFindNext:
     case editorcmd::ActivateFindPrevious:
     case editorcmd::ActivateReplaceNext:
-        ActivateThenRun(id);
+        CEditorFindCommands(m_view).ActivateThenRun(id);
         return true;
     case editorcmd::GoToDelimiter:
-        OnGoToDelimiter();
+        m_view.OnGoToDelimiter();
         return true;
     case editorcmd::SelectToDelimiter:
-        OnSelectToDelimiter();
+        m_view.OnSelectToDelimiter();
         return true;
     case editorcmd::RefreshFolding:
-        OnRefreshFolding();
+        CEditorFoldCommands(m_view).RefreshFolding();
         return true;
     case editorcmd::RemoveFolding:
-        OnRemoveFolding();
+        CEditorFoldCommands(m_view).RemoveFolding();
         return true;
     case editorcmd::PasteHtml:
     case editorcmd::PasteHtmlDocument:
-        OnEditHtmlPaste(false);
+        CEditorClipboardCommands(m_view).PasteHtml(false);
         return true;
     case editorcmd::PasteHtmlFragment:
-        OnEditHtmlPaste(true);
+        CEditorClipboardCommands(m_view).PasteHtml(true);
         return true;
     case editorcmd::ToggleBreakpoint:
-        OnToggleBreakpoint();
+        CEditorFoldCommands(m_view).ToggleBreakpoint();
         return true;
     case editorcmd::Print:
-        CEditorPrintCommand(*this).Run();
+        CEditorPrintCommand(m_view).Run();
         return true;
     case editorcmd::Indent:
     case editorcmd::Unindent:
-        OnShiftLines(id == editorcmd::Indent);
+        CEditorIndentCommands(m_view).ShiftLines(id == editorcmd::Indent);
         return true;
     case editorcmd::ReformatFile:
-        Reformat(-1, -1);
+        CEditorIndentCommands(m_view).Reformat(-1, -1);
         return true;
     case editorcmd::PasteIndent:
-        OnPasteIndent();
+        CEditorIndentCommands(m_view).PasteIndent();
         return true;
     case editorcmd::AutoIndent:
-        OnAutoIndent();
+        m_view.OnAutoIndent();
         return true;
     case editorcmd::SmartKeys:
-        OnSmartKeys();
+        CEditorIndentCommands(m_view).OpenSmartKeys();
         return true;
     default:
         break;
     }
-    if (IsDebuggerCommand(id)) {
-        OnDebuggerCommand(id);
+    if (CEditorFoldCommands::IsDebuggerCommand(id)) {
+        CEditorFoldCommands::RunDebuggerCommand(id);
         return true;
     }
-    return IsBlockCommand(id); // bound in the menus, never doing anything
+    if (IsBlockCommand(id))
+        return true; // bound in the menus, never doing anything
+    return CEditorClipboardCommands(m_view).Run(id);
 }
 
-std::optional<CCommandState> CSourceEdit::UpdateEditorCommand(int id)
+std::optional<CCommandState> CEditorCommands::Update(int id)
 {
     switch (id) {
     case editorcmd::Find:
         return Enabled(true);
     case editorcmd::Replace:
-        return Enabled(!IsEditingDisabledForUpdate());
+        return Enabled(!m_view.IsEditingDisabledForUpdate());
     case editorcmd::ReplaceNext:
     case editorcmd::ReplaceAll:
     case editorcmd::ActivateReplaceNext:
-        return Enabled(CanReplace());
+        return Enabled(CEditorFindCommands(m_view).CanReplace());
     case editorcmd::FindNext:
     case editorcmd::FindPrevious:
     case editorcmd::ActivateFindNext:
     case editorcmd::ActivateFindPrevious: {
         const CFindSettings* settings = CFindSettings::Instance();
         return Enabled(settings
-            && (!settings->FindWhat().isEmpty() || (HasSelection() && m_selStart.m_row == m_selEnd.m_row)));
+            && (!settings->FindWhat().isEmpty()
+                || (m_view.HasSelection() && m_view.SelStart().m_row == m_view.SelEnd().m_row)));
     }
     case editorcmd::GoToDelimiter:
     case editorcmd::SelectToDelimiter:
-        return Enabled(CanGoToDelimiter());
+        return Enabled(m_view.CanGoToDelimiter());
     case editorcmd::RefreshFolding:
-        return Enabled(CanRefreshFolding());
+        return Enabled(CEditorFoldCommands(m_view).CanRefreshFolding());
     case editorcmd::RemoveFolding:
-        return Enabled(CanRemoveFolding());
+        return Enabled(CEditorFoldCommands(m_view).CanRemoveFolding());
     case editorcmd::PasteHtml:
     case editorcmd::PasteHtmlDocument:
     case editorcmd::PasteHtmlFragment:
-        return Enabled(ClipboardHasHtml());
+        return Enabled(ClipboardOffersHtml());
     case editorcmd::ToggleBreakpoint:
-        return Enabled(CanToggleBreakpoint());
+        return Enabled(CEditorFoldCommands(m_view).CanToggleBreakpoint());
     case editorcmd::Print:
         return Enabled(IsApplicationStartupComplete());
     case editorcmd::Indent:
     case editorcmd::Unindent:
-        return Enabled(CanShiftLines());
+        return Enabled(CEditorIndentCommands(m_view).CanShiftLines());
     case editorcmd::ReformatFile:
-        return Enabled(!IsEditingDisabledForUpdate());
+        return Enabled(!m_view.IsEditingDisabledForUpdate());
     case editorcmd::PasteIndent:
         return Enabled(ClipboardHasText());
     case editorcmd::SmartKeys:
         return Enabled(GetNamedPreference(u"Smart Keys Active"_s, true));
     case editorcmd::AutoIndent: {
         CCommandState state;
-        state.checked = AutoIndentOption() != 0;
+        state.checked = m_view.AutoIndentOption() != 0;
         return state;
     }
     default:
         break;
     }
-    if (IsDebuggerCommand(id))
-        return Enabled(HasDebugger());
+    if (CEditorFoldCommands::IsDebuggerCommand(id))
+        return Enabled(CEditorFoldCommands::HasDebugger());
     if (IsBlockCommand(id))
         return Enabled(false);
-    return std::nullopt;
+    return CEditorClipboardCommands(m_view).Update(id);
 }

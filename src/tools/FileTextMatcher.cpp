@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <re2/re2.h>
 
 namespace {
 
@@ -92,6 +93,21 @@ QString DecodeWithLfBreaks(std::string_view bytes)
     return text;
 }
 
+// The automaton for a pattern of ASCII whose matches keep within a line:
+// over ASCII text the two engines agree on which lines hold a match, with
+// '^' and '$' at the line ends (the multi-line mode). RE2 refuses what it
+// cannot run in linear time (back-references, possessive repeats, ...).
+std::shared_ptr<const re2::RE2> MakeLineFinder(const QString& pattern, bool matchCase)
+{
+    re2::RE2::Options options;
+    options.set_encoding(re2::RE2::Options::EncodingLatin1);
+    options.set_case_sensitive(matchCase);
+    options.set_log_errors(false);
+    options.set_max_mem(64 << 20);
+    auto finder = std::make_shared<const re2::RE2>("(?m)" + pattern.toStdString(), options);
+    return finder->ok() ? finder : nullptr;
+}
+
 } // namespace
 
 CFileTextMatcher::CFileTextMatcher(const CFindInFilesOptions& options)
@@ -115,6 +131,10 @@ std::variant<CFileTextMatcher, QString> CFileTextMatcher::Create(const CFindInFi
         literal = filter.Literal();
         if (matcher.m_singleLine)
             matcher.m_asciiExpression = CompileAsciiSearchExpression(options.findText, matchCase);
+        if (matcher.m_asciiExpression) {
+            matcher.m_lineFinder = MakeLineFinder(options.findText, options.matchCase);
+            matcher.m_anchored = options.findText.contains(u'^') || options.findText.contains(u'$');
+        }
     }
     // Only ASCII has one byte form whatever a file's encoding.
     if (!literal.isEmpty() && IsAsciiText(literal)) {
@@ -167,7 +187,8 @@ void CFileTextMatcher::SearchLines(
             result.hits.push_back(std::move(*hit));
         }
     };
-    if (!PrefilterUsable(bytes)) {
+    const bool prefilter = PrefilterUsable(bytes);
+    if (!prefilter && !m_asciiExpression) {
         for (std::size_t start = 0; start < bytes.size(); ++lineNumber) {
             if (lineNumber % StopCheckLines == 0 && stop.load(std::memory_order_relaxed))
                 return;
@@ -177,8 +198,11 @@ void CFileTextMatcher::SearchLines(
         }
         return;
     }
-    // Only lines that hold the literal are looked at; the lines between are
-    // only counted.
+    // Only lines that hold a candidate are looked at, found by a search of a
+    // whole chunk; the lines between are only counted. The candidate is the
+    // literal, or else (for a pattern of ASCII that keeps within a line, in a
+    // chunk of ASCII) a match of the narrow expression, which a line can
+    // only hold where the chunk does.
     std::string folded;
     std::size_t counted = 0; // line breaks before this offset are in lineNumber
     for (std::size_t chunkStart = 0; chunkStart < bytes.size();) {
@@ -189,19 +213,44 @@ void CFileTextMatcher::SearchLines(
             chunkEnd = std::min(bytes.find('\n', chunkEnd - 1) + 1, bytes.size());
         std::string_view chunk = bytes.substr(chunkStart, chunkEnd - chunkStart);
         std::string_view haystack = chunk;
-        if (m_foldPrefilter) {
+        if (m_foldPrefilter && prefilter) {
             FoldAscii(chunk, folded);
             haystack = folded;
         }
-        for (std::size_t at = FindBytes(haystack, 0, m_prefilter); at != std::string_view::npos;) {
-            const std::size_t before = chunk.rfind('\n', at);
+        const bool asciiChunk = !prefilter && IsAsciiText(chunk);
+        // A CR before a line break is no line end to the automaton.
+        const bool finder
+            = asciiChunk && m_lineFinder && !(m_anchored && std::memchr(chunk.data(), '\r', chunk.size()));
+        const auto candidate = [&](std::size_t from) -> std::size_t {
+            if (prefilter)
+                return FindBytes(haystack, from, m_prefilter);
+            if (!asciiChunk)
+                return from < chunk.size() ? from : std::string_view::npos; // every line
+            if (finder) {
+                re2::StringPiece found;
+                if (from >= chunk.size()
+                    || !m_lineFinder->Match(re2::StringPiece(chunk.data(), chunk.size()), from, chunk.size(),
+                        re2::RE2::UNANCHORED, &found, 1))
+                    return std::string_view::npos;
+                return std::size_t(found.data() - chunk.data());
+            }
+            thread_local boost::match_results<const char*> match;
+            if (from >= chunk.size()
+                || !boost::regex_search(chunk.data() + from, chunk.data() + chunk.size(), match,
+                    *m_asciiExpression,
+                    flags::match_not_null | (from > 0 ? flags::match_prev_avail : flags::match_default)))
+                return std::string_view::npos;
+            return std::size_t(match[0].first - chunk.data());
+        };
+        for (std::size_t at = candidate(0); at != std::string_view::npos;) {
+            const std::size_t before = at == 0 ? std::string_view::npos : chunk.rfind('\n', at - 1);
             const std::size_t lineStart = before == std::string_view::npos ? 0 : before + 1;
             const std::size_t lineEnd = std::min(chunk.find('\n', at), chunk.size());
             lineNumber += int(std::count(
                 bytes.begin() + qsizetype(counted), bytes.begin() + qsizetype(chunkStart + lineStart), '\n'));
             counted = chunkStart + lineStart;
             report(chunk.substr(lineStart, lineEnd - lineStart));
-            at = FindBytes(haystack, lineEnd + 1, m_prefilter);
+            at = candidate(lineEnd + 1);
         }
         chunkStart = chunkEnd;
     }

@@ -5,10 +5,15 @@
 #include <QString>
 #include <atomic>
 #include <boost/regex/icu.hpp>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+namespace re2 {
+class RE2;
+}
 
 // What Find in Files looks for.
 struct CFindInFilesOptions {
@@ -78,5 +83,11 @@ private:
     bool m_foldPrefilter = false;
     std::optional<boost::u32regex> m_expression; // regular-expression mode only
     std::optional<boost::regex> m_asciiExpression; // for ASCII lines of a single-line pattern
+    // The same single-line pattern as an automaton that finds, in a chunk of
+    // ASCII, the next place a line can match far faster than the expression
+    // can (none when it does not take the pattern); each line it points at is
+    // then matched by the expression itself.
+    std::shared_ptr<const re2::RE2> m_lineFinder;
+    bool m_anchored = false; // the pattern holds '^' or '$', which a CR beside a line end affects
     bool m_singleLine = true; // every match lies within one line
 };

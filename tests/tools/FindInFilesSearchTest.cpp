@@ -112,6 +112,12 @@ TEST(CFileTextMatcher, HitsOfOneFile)
             { { 1, 1, 2, 1, u"xa"_s } } },
         { "expression: empty matches are no hits", { u"q*"_s, true, false, true }, "a\nq\n",
             { { 2, 0, 2, 1, u"q"_s } } },
+        { "expression without a literal", { u"[A-Z][0-9]"_s, true, false, true }, "ab\nxA1y\nB\n",
+            { { 2, 1, 2, 3, u"xA1y"_s } } },
+        { "expression without a literal: anchors at line ends of CR LF", { u"^[a-z]$"_s, true, false, true },
+            "ab\r\nb\r\n", { { 2, 0, 2, 1, u"b"_s } } },
+        { "expression without a literal: empty matches are no hits", { u"[q]*"_s, false, false, true },
+            "a\nQ\n", { { 2, 0, 2, 1, u"Q"_s } } },
     };
     for (const Case& c : cases)
         EXPECT_EQ(Hits(c.options, c.bytes), c.expected) << c.name;
@@ -124,13 +130,19 @@ TEST(CFileTextMatcher, RefusedExpressionAndBinaryFiles)
     EXPECT_FALSE(CFileTextMatcher::IsBinary("abc\r\n"));
 }
 
+// Lines the expression engine must try (here not ASCII) make it give up with a
+// reason; in ASCII text the automaton in front of it rules the lines out at once.
 TEST(CFileTextMatcher, CatastrophicExpressionGivesUp)
 {
     const std::atomic<bool> stop { false };
     const CFileTextMatcher matcher = MakeMatcher({ u"(x+x+)+[yz]"_s, true, false, true });
-    const CFileSearchResult result = matcher.Search("start\n" + std::string(5000, 'x') + "\n", stop);
+    const CFileSearchResult result = matcher.Search("start\n" + std::string(5000, 'x') + "\xc3\xa9\n", stop);
     EXPECT_TRUE(result.hits.empty());
     EXPECT_FALSE(result.error.isEmpty());
+    const CFileSearchResult ascii = matcher.Search("start\n" + std::string(5000, 'x') + "\nxxy\n", stop);
+    EXPECT_TRUE(ascii.error.isEmpty()) << ascii.error.toStdString();
+    ASSERT_EQ(ascii.hits.size(), 1U);
+    EXPECT_EQ(ascii.hits[0].line, 3);
 }
 
 TEST(CFindInFilesSearch, WalkSurvivesLinkLoopsAndKeepsItsOrder)
@@ -189,6 +201,9 @@ TEST(CFindInFilesSearch, AgreesWithGrepOnSystemHeaders)
         { { u"^[ \\t]*(unsigned|signed)[ \\t]+(int|char)\\b"_s, true, false, true },
             { u"-P"_s, u"^[ \\t]*(unsigned|signed)[ \\t]+(int|char)\\b"_s } },
         { { u"ioctl"_s, false, false, true }, { u"-P"_s, u"-i"_s, u"ioctl"_s } },
+        { { u"[A-Z]{3}[0-9]{2}"_s, true, false, true }, { u"-P"_s, u"[A-Z]{3}[0-9]{2}"_s } },
+        { { u"\\b[a-z]{2}[0-9]{2}\\b"_s, false, false, true },
+            { u"-P"_s, u"-i"_s, u"\\b[a-z]{2}[0-9]{2}\\b"_s } },
     };
     for (const Case& c : cases) {
         const std::set<QString> ours = SearchTree(c.options, folder);

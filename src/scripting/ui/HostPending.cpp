@@ -1,5 +1,5 @@
 // Members whose dialogs and panels are not built yet (the list manager, the
-// property list and tree, menu editing, the find and replace
+// property list, the property tree dialog, menu editing, the find and replace
 // parameter dialogs); they answer empty, as a script's call on a missing
 // object does.
 
@@ -33,10 +33,6 @@ bool CScriptUiMembers::EditProperties(const QString&, const QString&, const QStr
     return false;
 }
 Variant CScriptUiMembers::ModifyMenus(const Variant&, const Variant&)
-{
-    return {};
-}
-Variant CScriptUiMembers::GetPropertyTree(const Variant&)
 {
     return {};
 }

@@ -1,10 +1,12 @@
 #include "scripting/ui/ScriptUi.h"
 
+#include "base/ScriptArguments.h"
 #include "controls/TreeNode.h"
 #include "scripting/objects/Map.h"
 #include "scripting/objects/ValueTable.h"
 #include "scripting/ui/DynamicMenu.h"
 #include "scripting/ui/Menu.h"
+#include "scripting/ui/PropertyTree.h"
 #include "scripting/ui/ScriptUiMembers.h"
 
 #include <QMenu>
@@ -40,6 +42,8 @@ void RegisterScriptUi()
     static CScriptUiMembers members;
     SetScriptUiMembers(&members);
     SetNodePropertyTableMaker([] { return std::make_unique<CNodeValueTable>(); });
+    // Map files keep the items of the property trees stored in them.
+    RegisterStoredValueClass(CXPropertyTreeItem::classCXPropertyTreeItem);
 }
 
 DispatchPtr MakeMenuObject(QMenu* menu, const QString& commandTable)

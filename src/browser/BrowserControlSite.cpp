@@ -4,6 +4,7 @@
 #include "browser/BrowserProfiles.h"
 #include "browser/BrowserTrust.h"
 #include "browser/ExternalBridge.h"
+#include "browser/PageMemory.h"
 
 #include <QEventLoop>
 #include <QPointer>
@@ -58,10 +59,15 @@ void CBrowserControlSite::SetExternalMaker(ExternalMaker maker)
 bool CBrowserControlSite::MayNavigate(const QUrl& url, NavigationType type) const
 {
     const QString scheme = url.scheme();
-    const bool shown
-        = scheme == u"http"_s || scheme == u"https"_s || scheme == u"file"_s || url == QUrl(u"about:blank"_s);
+    const bool shown = scheme == u"http"_s || scheme == u"https"_s || scheme == u"file"_s
+        || CPageMemory::IsPageAddress(url) || url == QUrl(u"about:blank"_s);
     if (!shown)
         return false;
+    // A page shown from memory is reached by the program, or by a link of
+    // another such page of the same view.
+    if (CPageMemory::IsPageAddress(url))
+        return type == NavigationTypeTyped || type == NavigationTypeReload
+            || (CPageMemory::IsPageAddress(this->url()) && this->url().host() == url.host());
     if (type == NavigationTypeTyped || !IsLocalScheme(url))
         return true;
     return IsLocalScheme(this->url()) || this->url().isEmpty() || this->url() == QUrl(u"about:blank"_s);

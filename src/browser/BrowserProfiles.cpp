@@ -1,5 +1,7 @@
 #include "browser/BrowserProfiles.h"
 
+#include "browser/PageMemory.h"
+
 #include <QCoreApplication>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -10,6 +12,7 @@ namespace {
 QWebEngineProfile* MakeProfile(BrowserVariant variant)
 {
     auto* profile = new QWebEngineProfile(QCoreApplication::instance());
+    profile->installUrlSchemeHandler(CPageMemory::Scheme.toLatin1(), &CPageMemory::Instance());
     profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     if (variant == BrowserVariant::Viewer)
         profile->setHttpCacheType(QWebEngineProfile::NoCache);

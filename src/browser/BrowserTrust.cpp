@@ -1,6 +1,7 @@
 #include "browser/BrowserTrust.h"
 
 #include "base/FolderLayout.h"
+#include "browser/PageMemory.h"
 #include "documents/FolderTrust.h"
 #include "scripthost/EventScripts.h"
 
@@ -19,10 +20,9 @@ bool IsInsideProgramFolder(const QString& folder)
     return !program.isEmpty() && (folder == program || folder.startsWith(program + u'/'));
 }
 
-bool IsTrustedLocalFile(const QUrl& address)
+bool IsTrustedLocalPath(const QString& path)
 {
-    const QString path = address.toLocalFile();
-    if (path.isEmpty() || !address.host().isEmpty())
+    if (path.isEmpty())
         return false;
     const QFileInfo file(QDir::cleanPath(path));
     const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
@@ -37,8 +37,12 @@ bool IsTrustedPageAddress(const QUrl& address, BrowserVariant variant)
 {
     if (!address.isValid())
         return false;
-    if (address.scheme() == u"file"_s && IsTrustedLocalFile(address))
+    // A page shown from memory stands for the local path in its address.
+    if (address.scheme() == u"file"_s && address.host().isEmpty()
+        && IsTrustedLocalPath(address.toLocalFile()))
         return true;
+    if (CPageMemory::IsPageAddress(address))
+        return IsTrustedLocalPath(CPageMemory::LocalPathOf(address));
     if (variant == BrowserVariant::Viewer)
         return false;
     const QString scheme = address.scheme();

@@ -11,6 +11,7 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/EditorsDoc.h"
 #include "documents/EditorsView.h"
+#include "documents/PreviewSourceView.h"
 #include "documents/SourceDoc.h"
 #include "documents/ViewSettings.h"
 #include "platform/MessageHub.h"
@@ -228,8 +229,13 @@ bool CSlateFrame::BuildViewTabs(CDocument& document, const CFrameCreateContext& 
         // a class that is not there adds no page.
         if (kind == u"htmleditor")
             addPage(document, u"CXHtmlEditor"_s, title, false);
-        else if (kind == u"iebrowser")
-            addPage(document, u"CLumenView"_s, title, false);
+        else if (kind == u"iebrowser" && addPage(document, u"CLumenView"_s, title, false)) {
+            QWidget* page = m_viewTabs->widget(m_viewTabs->count() - 1);
+            if (auto* preview = dynamic_cast<IPreviewSourceView*>(page))
+                preview->SetPreviewSource(title, setting, &document, definition.texts[4]);
+            if (CDocumentView* view = ViewOf(page))
+                view->OnInitialUpdate();
+        }
     }
     m_viewTabs->setCurrentIndex(0);
     connect(m_viewTabs, &QTabWidget::currentChanged, this, [this](int index) {

@@ -1,0 +1,182 @@
+#include "browser/LumenView.h"
+
+#include "base/FolderLayout.h"
+#include "browser/BrowserControlSite.h"
+#include "browser/BrowserView.h"
+#include "browser/PageMemory.h"
+#include "documents/SourceDoc.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWebEngineScript>
+
+using namespace Qt::StringLiterals;
+
+const platform::RuntimeClass CLumenView::classCLumenView { "CLumenView",
+    platform::RuntimeClass::NotSerializable, nullptr, platform::CreateRuntimeObject<CLumenView> };
+static const platform::RegisterRuntimeClass registerLumenView(CLumenView::classCLumenView);
+
+namespace {
+
+// Edits that come in a burst (typing, a script's changes) make one render.
+constexpr int RenderDelayMs = 30;
+
+} // namespace
+
+CLumenView::CLumenView()
+    : m_browser(new CBrowserView(BrowserVariant::Viewer, this,
+        [this]() -> const platform::Variant* { return m_parameters ? &*m_parameters : nullptr; }))
+    , m_pageNumber(CPageMemory::Instance().NewPageNumber())
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_browser);
+    setFocusProxy(m_browser);
+    m_renderTimer.setSingleShot(true);
+    m_renderTimer.setInterval(RenderDelayMs);
+    connect(&m_renderTimer, &QTimer::timeout, this, &CLumenView::RenderPreview);
+    connect(m_browser, &QWidget::customContextMenuRequested, this, &CLumenView::ShowContextMenu);
+    connect(m_browser->page(), &QWebEnginePage::loadFinished, this, &CLumenView::PageLoaded);
+}
+
+CLumenView::~CLumenView()
+{
+    CPageMemory::Instance().Forget(m_pageNumber);
+}
+
+void CLumenView::SetPreviewSource(
+    const QString& viewName, const QString& scriptPath, CDocument* document, const QString& initialAddress)
+{
+    m_viewName = viewName;
+    m_scriptPath = scriptPath;
+    m_previewed = document;
+    m_initialAddress = document ? initialAddress : QString();
+}
+
+void CLumenView::OnInitialUpdate()
+{
+    if (!m_initialAddress.isEmpty())
+        NavigateTo(m_initialAddress, m_initialAddress);
+    else
+        ScheduleRender();
+}
+
+void CLumenView::ViewLeavesDocument()
+{
+    m_renderTimer.stop();
+    m_previewed = nullptr;
+}
+
+void CLumenView::NavigateTo(const QString&, const QString& full)
+{
+    m_restoreScroll = false;
+    m_browser->load(QUrl::fromUserInput(full));
+}
+
+CSourceDoc* CLumenView::PreviewedDocument() const
+{
+    return dynamic_cast<CSourceDoc*>(m_previewed);
+}
+
+QString CLumenView::PreviewPath() const
+{
+    const QString path = m_previewed ? m_previewed->GetPathName() : QString();
+    return path.isEmpty() ? GetTempFolder() + u"/phantom.html"_s : path;
+}
+
+void CLumenView::ScheduleRender()
+{
+    if (PreviewedDocument() && m_initialAddress.isEmpty() && isVisible())
+        m_renderTimer.start();
+}
+
+void CLumenView::RenderPreview()
+{
+    m_renderTimer.stop();
+    CSourceDoc* document = PreviewedDocument();
+    if (!document || !m_initialAddress.isEmpty())
+        return;
+    const quint32 crc = document->ComputeTextCrc();
+    if (m_textCrc == crc)
+        return;
+    m_textCrc = crc;
+    const QString text = document->Text();
+    if (!CPageMemory::IsPageAddress(m_browser->url())) {
+        ShowRenderedText(text);
+        return;
+    }
+    // The scroll position is read from the page before its text is replaced;
+    // the page answers in its own time and the render follows then.
+    QPointer<CLumenView> self(this);
+    m_browser->page()->runJavaScript(u"[window.scrollX, window.scrollY]"_s,
+        QWebEngineScript::ApplicationWorld, [self, text](const QVariant& position) {
+            if (!self)
+                return;
+            const QVariantList xy = position.toList();
+            self->m_scroll = xy.size() == 2 ? QPointF(xy[0].toDouble(), xy[1].toDouble()) : QPointF();
+            self->ShowRenderedText(text);
+        });
+}
+
+void CLumenView::ShowRenderedText(const QString& text)
+{
+    m_restoreScroll = true;
+    m_browser->load(CPageMemory::Instance().Keep(m_pageNumber, PreviewPath(), text));
+}
+
+void CLumenView::PageLoaded(bool)
+{
+
+    if (!m_restoreScroll)
+        return;
+    m_restoreScroll = false;
+    if (!m_scroll.isNull()) {
+        m_browser->page()->runJavaScript(u"window.scrollTo(%1, %2)"_s.arg(m_scroll.x()).arg(m_scroll.y()),
+            QWebEngineScript::ApplicationWorld);
+    }
+    emit PreviewRendered();
+}
+
+void CLumenView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    ScheduleRender();
+}
+
+void CLumenView::DocumentDidChangeLines(int, int)
+{
+    ScheduleRender();
+}
+
+void CLumenView::DocumentDidInsertLines(const CLinesChange&)
+{
+    ScheduleRender();
+}
+
+void CLumenView::DocumentDidRemoveLines(const CLinesChange&)
+{
+    ScheduleRender();
+}
+
+void CLumenView::DocumentDidReload()
+{
+    ScheduleRender();
+}
+
+void CLumenView::ShowContextMenu(const QPoint& position)
+{
+    QMenu menu(this);
+    QAction* copy
+        = menu.addAction(u"&Copy"_s, this, [this] { m_browser->triggerPageAction(QWebEnginePage::Copy); });
+    copy->setEnabled(m_browser->hasSelection());
+    menu.addSeparator();
+    menu.addAction(u"&Refresh"_s, this, [this] {
+        ForgetRenderedText();
+        if (PreviewedDocument() && m_initialAddress.isEmpty())
+            RenderPreview();
+        else
+            m_browser->reload();
+    });
+    menu.exec(m_browser->mapToGlobal(position));
+}

@@ -1,0 +1,180 @@
+#include "browser/LumenView.h"
+
+#include "BrowserTestSupport.h"
+#include "documents/DocManager.h"
+#include "documents/DocumentLinks.h"
+#include "documents/DocumentTestSupport.h"
+#include "documents/EditorMultiDocTemplate.h"
+#include "documents/SourceDoc.h"
+#include "support/HttpPeer.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// HTML documents whose editor frame has a browser page beside the source, in
+// a main window's document area, as a user has them.
+class LumenViewTest : public DocumentTest {
+protected:
+    static void SetUpTestSuite() { BrowserTest::SetUpTestSuite(); }
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        m_window.setCentralWidget(m_area);
+        m_window.resize(900, 700);
+        m_window.show();
+        CDocumentLinks links;
+        links.documentArea = [area = m_area] { return area; };
+        SetDocumentLinks(links);
+        auto* html = dynamic_cast<CEditorMultiDocTemplate*>(m_manager->FindDocTemplate(u".html"_s));
+        ASSERT_NE(html, nullptr);
+        ASSERT_TRUE(html->AddTabView({ u"Preview"_s, u"iebrowser"_s, QString(), QString(), QString() }));
+    }
+    void TearDown() override
+    {
+        SetDocumentLinks({});
+        DocumentTest::TearDown();
+    }
+
+    // Opens the file and shows its preview page; null when there is none.
+    CLumenView* OpenPreview(const QString& path)
+    {
+        m_document = Open(path);
+        if (!m_document)
+            return nullptr;
+        CLumenView* preview = nullptr;
+        for (CDocumentView* view : m_document->Views()) {
+            if (auto* lumen = dynamic_cast<CLumenView*>(view))
+                preview = lumen;
+        }
+        if (!preview)
+            return nullptr;
+        QSignalSpy rendered(preview, &CLumenView::PreviewRendered);
+        auto* tabs = qobject_cast<QTabWidget*>(preview->parentWidget()->parentWidget());
+        if (!tabs)
+            return nullptr;
+        tabs->setCurrentWidget(preview);
+        return rendered.wait(20000) ? preview : nullptr;
+    }
+    static QString PageText(CLumenView& preview)
+    {
+        return BrowserTest::Evaluate(preview.Browser(), u"document.body.innerText"_s).toString();
+    }
+
+    QMainWindow m_window;
+    QMdiArea* m_area = new QMdiArea;
+    CSourceDoc* m_document = nullptr;
+};
+
+TEST_F(LumenViewTest, ThePreviewFollowsTheSourceAsItChanges)
+{
+    const QString path
+        = Write(u"page.html"_s, "<html><body><p id='p'>first text</p>\n<img src='dot.svg'></body></html>\n");
+    Write(u"dot.svg"_s, "<svg xmlns='http://www.w3.org/2000/svg' width='7' height='5'></svg>");
+    CLumenView* preview = OpenPreview(path);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(PageText(*preview), u"first text"_s);
+    // Relative images resolve beside the file.
+    EXPECT_TRUE(BrowserTest::WaitFor(preview->Browser(), u"document.images[0].naturalWidth == 7"_s));
+
+    QSignalSpy rendered(preview, &CLumenView::PreviewRendered);
+    m_document->InsertText(u"<b>added</b> "_s, CTextPos { 0, 22 });
+    ASSERT_TRUE(rendered.wait(10000));
+    EXPECT_EQ(PageText(*preview), u"added first text"_s);
+    EXPECT_TRUE(m_document->IsModified()) << "nothing was saved for the preview";
+
+    // Half-typed markup is shown as the engine reads it.
+    m_document->InsertText(u"<table><tr><td"_s, CTextPos { 0, 22 });
+    ASSERT_TRUE(rendered.wait(10000));
+    EXPECT_TRUE(PageText(*preview).contains(u"first text"_s));
+}
+
+TEST_F(LumenViewTest, AnUnchangedTextRendersOnlyOnce)
+{
+    CLumenView* preview = OpenPreview(Write(u"same.html"_s, "<p>same</p>\n"));
+    ASSERT_NE(preview, nullptr);
+    QSignalSpy rendered(preview, &CLumenView::PreviewRendered);
+    preview->RenderPreview();
+    // An edit and its undo leave the text as it was.
+    const CTextPos end = m_document->InsertText(u"x"_s, CTextPos { 0, 0 });
+    m_document->DeleteRange(CTextPos { 0, 0 }, end);
+    QTest::qWait(500);
+    EXPECT_EQ(rendered.count(), 0);
+    preview->ForgetRenderedText();
+    preview->RenderPreview();
+    EXPECT_TRUE(rendered.wait(10000));
+}
+
+TEST_F(LumenViewTest, TheScrollPositionOutlivesARender)
+{
+    QByteArray tall = "<html><body>";
+    for (int i = 0; i < 400; ++i)
+        tall += "<p>line " + QByteArray::number(i) + "</p>\n";
+    tall += "</body></html>\n";
+    CLumenView* preview = OpenPreview(Write(u"tall.html"_s, tall));
+    ASSERT_NE(preview, nullptr);
+    BrowserTest::Evaluate(preview->Browser(), u"window.scrollTo(0, 1500)"_s);
+    QSignalSpy rendered(preview, &CLumenView::PreviewRendered);
+    m_document->InsertText(u"<h1>top</h1>"_s, CTextPos { 0, 12 });
+    ASSERT_TRUE(rendered.wait(10000));
+    EXPECT_TRUE(BrowserTest::WaitFor(preview->Browser(), u"window.scrollY == 1500"_s, 3000));
+}
+
+TEST_F(LumenViewTest, ALargeOrWindows1252PageShowsWhole)
+{
+    // Beyond the engine's 2 MB limit for pages given as text.
+    QByteArray large = "<html><body><pre>";
+    const QByteArray row(99, 'a');
+    for (int i = 0; i < 30000; ++i)
+        large += row + '\n';
+    large += "</pre><p id='end'>the end</p></body></html>\n";
+    CLumenView* preview = OpenPreview(Write(u"large.html"_s, large));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(BrowserTest::Evaluate(preview->Browser(), u"document.getElementById('end').textContent"_s),
+        u"the end"_s);
+
+    // Windows-1252 bytes without a charset: the text as the editor reads it.
+    CLumenView* legacy = OpenPreview(Write(u"legacy.html"_s, "<p>caf\xe9 \x80 5</p>\n"));
+    ASSERT_NE(legacy, nullptr);
+    EXPECT_EQ(PageText(*legacy), u"caf\u00e9 \u20ac 5"_s);
+}
+
+TEST_F(LumenViewTest, OnlyAPreviewOfTheProgramsOwnFoldersReachesTheProgram)
+{
+    const QByteArray probe = "<script>var kind = typeof window.external.Host;</script>\n";
+    CLumenView* foreign = OpenPreview(Write(u"foreign.html"_s, probe));
+    ASSERT_NE(foreign, nullptr);
+    EXPECT_EQ(BrowserTest::Evaluate(foreign->Browser(), u"kind"_s), u"undefined"_s);
+    const QString own = m_layout.Layout().documents + u"/own.html"_s;
+    testsupport::WriteFile(own, probe);
+    CLumenView* trusted = OpenPreview(own);
+    ASSERT_NE(trusted, nullptr);
+    EXPECT_EQ(BrowserTest::Evaluate(trusted->Browser(), u"kind"_s), u"object"_s);
+}
+
+TEST_F(LumenViewTest, OtherPagesCannotReachAPreviewOrTheFilesBesideIt)
+{
+    Write(u"dot.svg"_s, "<svg xmlns='http://www.w3.org/2000/svg' width='7' height='5'></svg>");
+    CLumenView* preview = OpenPreview(Write(u"shown.html"_s, "<img src='dot.svg'>\n"));
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(BrowserTest::WaitFor(preview->Browser(), u"document.images[0].naturalWidth == 7"_s));
+    const QUrl image = preview->Browser().url().resolved(QUrl(u"dot.svg"_s));
+    const QString remoteFolder = m_layout.Root() + u"/remote"_s;
+    testsupport::WriteFile(remoteFolder + u"/steal.html"_s, "<img src='" + image.toEncoded() + "'>");
+    testsupport::CHttpPeer peer(remoteFolder);
+    ASSERT_TRUE(peer.IsRunning());
+    CBrowserView other(BrowserVariant::Viewer);
+    other.resize(400, 300);
+    other.show();
+    ASSERT_TRUE(BrowserTest::Load(other, QUrl(peer.Url(u"steal.html"_s))));
+    ASSERT_TRUE(BrowserTest::WaitFor(other, u"document.images[0].complete"_s));
+    EXPECT_EQ(BrowserTest::Evaluate(other, u"document.images[0].naturalWidth"_s), 0);
+    // Nor does the remote page lead to the preview.
+    BrowserTest::Evaluate(other, u"location.href = '%1'"_s.arg(preview->Browser().url().toString()));
+    QTest::qWait(300);
+    EXPECT_EQ(other.url(), QUrl(peer.Url(u"steal.html"_s)));
+}

@@ -6,22 +6,24 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Reads a pattern once: whether its matches stay inside one line (it gives
-// up at anything that could match a line break), and the longest literal run
-// at the top level that every match contains (none with alternation at the
-// top level).
+// Reads a pattern once: whether its matches stay inside one line (anything
+// that could match a line break says no), the longest literal run at the top
+// level that every match contains, and all such runs (none with alternation
+// at the top level). It gives up at what it cannot read with certainty
+// (flags, look-arounds, most escapes): no literal and not single-line.
 class LiteralScan {
 public:
     explicit LiteralScan(const QString& pattern)
         : m_pattern(pattern)
     {
-        while (m_pos < m_pattern.size() && m_usable)
+        while (m_pos < m_pattern.size() && m_readable)
             Step();
         EndRun();
     }
 
-    bool SingleLine() const { return m_usable; }
-    QString Literal() const { return m_usable && !m_alternation ? m_best : QString(); }
+    bool SingleLine() const { return m_singleLine && m_readable; }
+    QString Literal() const { return SingleLine() && !m_alternation ? m_best : QString(); }
+    QStringList RequiredLiterals() const { return m_readable && !m_alternation ? m_runs : QStringList(); }
     // Whether the literal is where every match starts.
     bool Leading() const { return !Literal().isEmpty() && m_bestStart == 0; }
 
@@ -33,6 +35,8 @@ private:
             m_best = m_run;
             m_bestStart = m_runStart;
         }
+        if (!m_run.isEmpty())
+            m_runs << m_run;
         m_run.clear();
         m_lastIsLiteral = false;
     }
@@ -53,13 +57,15 @@ private:
     const QString& m_pattern;
     qsizetype m_pos = 0;
     int m_depth = 0; // group nesting; literals inside groups are not used
-    bool m_usable = true;
+    bool m_readable = true; // false: gave up reading the pattern
+    bool m_singleLine = true;
     bool m_alternation = false; // "|" at the top level: no literal is certain
     bool m_lastIsLiteral = false;
     QString m_run;
     qsizetype m_runStart = 0; // where the current run starts in the pattern
     QString m_best;
     qsizetype m_bestStart = -1;
+    QStringList m_runs; // every run at the top level, in pattern order
 };
 
 void LiteralScan::Step()
@@ -74,7 +80,7 @@ void LiteralScan::Step()
         break;
     case u'(':
         if (At(m_pos) == u'?' || At(m_pos) == u'*')
-            m_usable = false; // flags, look-arounds and verbs that can end the whole search
+            m_readable = false; // flags, look-arounds and verbs that can end the whole search
         EndRun();
         ++m_depth;
         break;
@@ -100,7 +106,8 @@ void LiteralScan::Step()
     case u'.':
     case u'\n':
     case u'\r':
-        m_usable = false;
+        m_singleLine = false;
+        EndRun();
         break;
     default:
         Literal(c, m_pos - 1);
@@ -111,34 +118,38 @@ void LiteralScan::Escape()
 {
     const QChar c = At(m_pos++);
     if (c.isNull()) {
-        m_usable = false;
+        m_readable = false;
     } else if (c == u'd' || c == u'w' || c == u'b' || c == u'<' || c == u'>') {
         EndRun(); // classes and word boundaries that never touch a line break
-    } else if (c == u'`' || c == u'\'' || c == u'B') {
-        // The start or end of the whole text, not of a line; and "\B", which
+    } else if (c == u'`' || c == u'\'' || c == u'B' || QStringView(u"sSDWhHvVRn").contains(c)) {
+        // The start or end of the whole text, not of a line; "\B", which
         // the engine never accepts at the end of what it searches, though
-        // it accepts it before a line break.
-        m_usable = false;
+        // it accepts it before a line break; classes that hold line breaks.
+        m_singleLine = false;
+        EndRun();
     } else if (!c.isLetterOrNumber() && !c.isSpace() && c.unicode() < 128) {
         Literal(c, m_pos - 2);
     } else {
-        m_usable = false; // \s, \n, \x.., \Q, back-references ...
+        m_readable = false; // \x.., \Q, back-references ...
     }
 }
 
 void LiteralScan::Class()
 {
     if (At(m_pos) == u'^') {
-        m_usable = false; // a negated class matches line breaks
-        return;
+        m_singleLine = false; // a negated class matches line breaks
+        ++m_pos;
     }
     if (At(m_pos) == u']')
         ++m_pos;
     while (m_pos < m_pattern.size() && m_pattern[m_pos] != u']') {
-        // Escapes and named classes may include line breaks, and so may a
-        // range from a control character.
-        if (m_pattern[m_pos] == u'\\' || m_pattern[m_pos] == u'[' || m_pattern[m_pos] < u' ')
-            m_usable = false;
+        // Escapes and named classes may include line breaks (and may hold
+        // the ']' that seems to end the class), and so may a range from a
+        // control character.
+        if (m_pattern[m_pos] == u'\\' || m_pattern[m_pos] == u'[')
+            m_readable = false;
+        if (m_pattern[m_pos] < u' ')
+            m_singleLine = false;
         ++m_pos;
     }
     ++m_pos;
@@ -154,7 +165,7 @@ void LiteralScan::Quantifier(QChar c)
         while (m_pos < m_pattern.size() && countCharacter(m_pattern[m_pos]))
             ++m_pos;
         if (At(m_pos) != u'}') {
-            m_usable = false;
+            m_readable = false;
             return;
         }
         ++m_pos;
@@ -183,6 +194,7 @@ CSearchLiteralFilter CSearchLiteralFilter::ForPattern(const QString& pattern, Re
     const LiteralScan scan(pattern);
     filter.m_singleLine = scan.SingleLine();
     filter.m_literal = scan.Literal();
+    filter.m_required = scan.RequiredLiterals();
     filter.m_leading = scan.Leading();
     filter.m_foldCase = matchCase == RegexCase::Insensitive;
     bool latin1 = true;

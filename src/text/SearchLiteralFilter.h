@@ -4,6 +4,7 @@
 #include "text/SearchText.h"
 
 #include <QString>
+#include <QStringList>
 
 // What a pattern tells about its matches before any text is read: whether
 // every match lies within one line, so that a search may go line by line,
@@ -20,8 +21,12 @@ public:
 
     // Every match lies within one line.
     bool IsSingleLine() const noexcept { return m_singleLine; }
-    // The literal every match contains; empty when there is none to rely on.
+    // The literal every match contains; empty when there is none to rely on
+    // or the pattern is not single-line.
     const QString& Literal() const noexcept { return m_literal; }
+    // Every literal run each match contains, also for patterns that may span
+    // lines, in pattern order (case as written); empty when none is certain.
+    const QStringList& RequiredLiterals() const noexcept { return m_required; }
     // Every match starts with the literal.
     bool IsLeading() const noexcept { return m_leading; }
     // Whether lines like the iterator's may be skipped when they lack the
@@ -33,6 +38,7 @@ public:
 private:
     bool m_singleLine = false;
     QString m_literal; // empty unless m_singleLine
+    QStringList m_required;
     QByteArray m_latin1; // the literal as Latin-1, empty when it has other characters
     bool m_leading = false; // every match starts with the literal
     bool m_foldCase = false; // the expression ignores case; the literal is ASCII

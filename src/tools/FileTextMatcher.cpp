@@ -129,6 +129,14 @@ std::variant<CFileTextMatcher, QString> CFileTextMatcher::Create(const CFindInFi
         const CSearchLiteralFilter filter = CSearchLiteralFilter::ForPattern(options.findText, matchCase);
         matcher.m_singleLine = filter.IsSingleLine();
         literal = filter.Literal();
+        if (!matcher.m_singleLine) {
+            for (const QString& required : filter.RequiredLiterals()) {
+                if (IsAsciiText(required))
+                    matcher.m_fileLiterals.push_back(
+                        (options.matchCase ? required.toLatin1() : required.toLatin1().toLower())
+                            .toStdString());
+            }
+        }
         if (matcher.m_singleLine)
             matcher.m_asciiExpression = CompileAsciiSearchExpression(options.findText, matchCase);
         if (matcher.m_asciiExpression) {
@@ -156,9 +164,30 @@ bool CFileTextMatcher::PrefilterUsable(std::string_view bytes) const noexcept
 {
     if (m_prefilter.empty())
         return false;
-    return !m_foldPrefilter
-        || (FindBytes(bytes, 0, "\xC5\xBF") == std::string_view::npos
-            && FindBytes(bytes, 0, "\xE2\x84\xAA") == std::string_view::npos);
+    return m_options.matchCase || !HoldsAsciiFoldingLetters(bytes);
+}
+
+bool CFileTextMatcher::HoldsAsciiFoldingLetters(std::string_view bytes) noexcept
+{
+    return FindBytes(bytes, 0, "\xC5\xBF") != std::string_view::npos
+        || FindBytes(bytes, 0, "\xE2\x84\xAA") != std::string_view::npos;
+}
+
+// Whether the bytes hold every literal that each match of a pattern
+// spanning lines contains; a file without one of them holds no match.
+bool CFileTextMatcher::MayHoldMatch(std::string_view bytes) const
+{
+    if (m_fileLiterals.empty())
+        return true;
+    std::string folded;
+    if (!m_options.matchCase) {
+        if (HoldsAsciiFoldingLetters(bytes))
+            return true;
+        FoldAscii(bytes, folded);
+        bytes = folded;
+    }
+    return std::all_of(m_fileLiterals.begin(), m_fileLiterals.end(),
+        [&](const std::string& literal) { return FindBytes(bytes, 0, literal) != std::string_view::npos; });
 }
 
 CFileSearchResult CFileTextMatcher::Search(std::string_view bytes, const std::atomic<bool>& stop) const
@@ -167,7 +196,7 @@ CFileSearchResult CFileTextMatcher::Search(std::string_view bytes, const std::at
     try {
         if (m_singleLine)
             SearchLines(bytes, stop, result);
-        else
+        else if (MayHoldMatch(bytes))
             SearchWhole(bytes, stop, result);
     } catch (const std::bad_alloc&) {
         result.error = QStringLiteral("out of memory");

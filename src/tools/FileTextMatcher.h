@@ -75,12 +75,17 @@ private:
     std::optional<CFileHit> MatchPlain(const QString& text) const;
     std::optional<CFileHit> MatchExpression(const QString& text) const;
     bool PrefilterUsable(std::string_view bytes) const noexcept;
+    static bool HoldsAsciiFoldingLetters(std::string_view bytes) noexcept;
+    bool MayHoldMatch(std::string_view bytes) const;
 
     CFindInFilesOptions m_options;
     // The bytes every matching line holds (lower case when m_foldPrefilter);
     // empty when lines cannot be ruled out by bytes alone.
     std::string m_prefilter;
     bool m_foldPrefilter = false;
+    // Patterns that may span lines: the ASCII literals every match contains
+    // (lower case without case); a file must hold them all to be searched.
+    std::vector<std::string> m_fileLiterals;
     std::optional<boost::u32regex> m_expression; // regular-expression mode only
     std::optional<boost::regex> m_asciiExpression; // for ASCII lines of a single-line pattern
     // The same single-line pattern as an automaton that finds, in a chunk of

@@ -129,6 +129,25 @@ TEST(CSearchLiteralFilter, KeepsOnlyLiteralsEveryMatchContains)
         EXPECT_EQ(filter.IsSingleLine(), row.singleLine) << row.pattern.toStdString();
         EXPECT_EQ(filter.Literal(), row.literal) << row.pattern.toStdString();
     }
+    // What every match holds, also where matches may span lines.
+    const struct {
+        QString pattern;
+        QStringList required;
+    } requiredRows[] = {
+        { u"#define\\s+[A-Z_]+_MAX\\b"_s, { u"#define"_s, u"_MAX"_s } },
+        { u"foo[0-9]+bar"_s, { u"foo"_s, u"bar"_s } },
+        { u"a.b(cd)?e*f"_s, { u"a"_s, u"b"_s, u"f"_s } },
+        { u"x[^]y]z\\nw"_s, { u"x"_s, u"z"_s, u"w"_s } },
+        { u"ab|cd"_s, {} }, // alternation at the top level
+        { u"(?s)ab"_s, {} }, // flags: nothing is read
+        { u"a[\\]]b"_s, {} }, // an escape in a class: nothing is read
+        { u"a\\x41b"_s, {} },
+    };
+    for (const auto& row : requiredRows) {
+        EXPECT_EQ(CSearchLiteralFilter::ForPattern(row.pattern, RegexCase::Sensitive).RequiredLiterals(),
+            row.required)
+            << row.pattern.toStdString();
+    }
     // Ignoring case, only ASCII literals are kept.
     EXPECT_EQ(CSearchLiteralFilter::ForPattern(u"Foo[0-9]"_s, RegexCase::Insensitive).Literal(), u"Foo"_s);
     EXPECT_EQ(CSearchLiteralFilter::ForPattern(u"caf\u00E9"_s, RegexCase::Insensitive).Literal(), QString());

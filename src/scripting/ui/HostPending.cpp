@@ -1,5 +1,5 @@
 // Members whose dialogs and panels are not built yet (the list manager, the
-// property list, the property tree dialog, menu editing, the find and replace
+// property tree dialog, menu editing, the find and replace
 // parameter dialogs); they answer empty, as a script's call on a missing
 // object does.
 
@@ -26,11 +26,6 @@ Variant CScriptUiMembers::EditList(const QString&, const QString&, const Variant
 Variant CScriptUiMembers::ReorderList(const QString&, const QString&, const Variant&, const Variant&)
 {
     return {};
-}
-bool CScriptUiMembers::EditProperties(const QString&, const QString&, const QString&, const QString&,
-    const Variant&, const Variant&, const Variant&)
-{
-    return false;
 }
 Variant CScriptUiMembers::ModifyMenus(const Variant&, const Variant&)
 {

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class CDialogResizer;
+class CPropertyDropList;
+class CPropertyEdit;
+class CPropertyListCtrl;
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+// "Property List": rows of a name and a value the user edits in place. A
+// click on a row's value edits it (the row edited before keeps its text);
+// a row can offer its choices through a drop button, or a "..." button whose
+// action proposes a new text. The values come back after OK; Cancel changes
+// nothing. Dialogs built on it (named folders, search places) add buttons
+// and hear when the edited row changes. The placement is kept under
+// "Dialog:PropertyList" and the caption. User-interface thread.
+class CPropertyListDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    struct Choice {
+        QString text; // shown in the drop list
+        QString value; // put into the edit when picked
+    };
+    // What the "..." button's action answers: a new text, nothing (the
+    // value stays), or an error that ends the dialog.
+    struct ActionResult {
+        std::optional<QString> text;
+        QString error;
+    };
+    struct Row {
+        QString name;
+        QString value;
+        // The choices a drop button offers (asked each time it drops); none: no drop button.
+        std::function<std::vector<Choice>()> choices;
+        // The "..." button's action, given the edit's text and the row's name; none: no button.
+        std::function<ActionResult(const QString& text, const QString& name)> action;
+    };
+
+    CPropertyListDialog(QWidget* owner, const QString& caption, const QString& label,
+        const QString& nameTitle, const QString& valueTitle, std::vector<Row> rows);
+    ~CPropertyListDialog() override;
+
+    // The value texts by row (final after OK).
+    const std::vector<QString>& Values() const noexcept { return m_values; }
+    // The error an action ended the dialog with; empty when none did.
+    const QString& Error() const noexcept { return m_error; }
+    int EditRow() const noexcept { return m_editRow; }
+    CPropertyListCtrl* List() const noexcept { return m_list; }
+    CPropertyEdit* Editor() const noexcept { return m_edit; }
+
+    void accept() override;
+
+protected:
+    // After an edit starts and after it ends.
+    virtual void OnEditRowChanged() { }
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Hover(QPoint point);
+    void StartEdit(int row, QPoint point);
+    void EndEdit();
+    void PlaceEditor();
+    void RunAction();
+    void DropChoices();
+    void Picked();
+    void FitColumns();
+
+    QString m_caption;
+    std::vector<Row> m_rows;
+    std::vector<QString> m_values; // one per row
+    QString m_error;
+    int m_editRow = -1;
+    QLabel* m_label;
+    CPropertyListCtrl* m_list;
+    CPropertyEdit* m_edit;
+    QToolButton* m_actionButton; // "..."
+    QToolButton* m_dropButton;
+    CPropertyDropList* m_dropList;
+    CDialogResizer* m_resizer;
+};

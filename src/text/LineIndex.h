@@ -173,6 +173,11 @@ private:
     void EnsureSlots(int lastRowNeeded);
     void MoveRow(int from, int to) noexcept;
     void InsertRows(int row, int count);
+    // Room for `count` new shown lines at `row`, just linked in before
+    // `next` and already counted in m_lastLine: the lines from `next` on
+    // move on by `count` in numbers and rows.
+    void OpenRowsFor(int row, int count, CTextLine* next);
+    void OpenRowsWhileNothingHidden(int row, int count);
     void RemoveRows(int row, int count);
     int FindRow(int lineNumber, bool* found) const;
     void PlaceLinkedLine(CTextLine* line);

@@ -4,6 +4,7 @@
 #include "text/LineIndex.h"
 #include "text/TextLinePool.h"
 
+#include <algorithm>
 #include <cstring>
 
 // Linking lines into the fold tree and keeping rows and numbers in step.
@@ -141,6 +142,33 @@ void CLineIndex::InsertRows(int row, int count)
     m_lastRow += count;
 }
 
+void CLineIndex::OpenRowsFor(int row, int count, CTextLine* next)
+{
+    if (m_lastRow == m_lastLine - count) {
+        OpenRowsWhileNothingHidden(row, count);
+        return;
+    }
+    ShiftNumbersToEnd(next, count);
+    InsertRows(row, count);
+}
+
+void CLineIndex::OpenRowsWhileNothingHidden(int row, int count)
+{
+    // Row and number are one and the same for every line and no row gap is
+    // stored, so the lines from `row` on are the rest of the document in
+    // order: one pass over their slots renumbers them (their gaps stay 0)
+    // and the slots move as one block. Half the memory traffic of walking
+    // the tree and moving slot by slot, which is what an Enter in the middle
+    // of a large document costs.
+    EnsureSlots(m_lastRow + count);
+    LineRef* const refs = m_rows.data();
+    for (int moved = row; moved <= m_lastRow; ++moved)
+        CTextLine::FromRef(refs[moved])->m_lineNumber += count;
+    std::memmove(refs + row + count, refs + row, sizeof(LineRef) * std::size_t(m_lastRow - row + 1));
+    std::fill(refs + row, refs + row + count, LineRef(0));
+    m_lastRow += count;
+}
+
 void CLineIndex::RemoveRows(int row, int count)
 {
     for (int moved = row + count; moved <= m_lastRow; ++moved)
@@ -183,9 +211,8 @@ void CLineIndex::PlaceLinkedLine(CTextLine* line)
             next->AddToLineNumbersToEnd(1);
         return;
     }
-    ShiftNumbersToEnd(next, 1);
     const int row = previous ? VisibleRowOf(previous) + 1 : 0;
-    InsertRows(row, 1);
+    OpenRowsFor(row, 1, next);
     SetSlot(row, line);
 }
 
@@ -246,8 +273,7 @@ bool CLineIndex::PlaceLinkedRun(const std::vector<CTextLine*>& lines)
     CTextLine* previous = lines.front()->PrevInDocument();
     const int number = previous ? previous->LineNumber() + 1 : 0;
     const int row = previous ? VisibleRowOf(previous) + 1 : 0;
-    ShiftNumbersToEnd(lines.back()->NextInDocument(), count);
-    InsertRows(row, count);
+    OpenRowsFor(row, count, lines.back()->NextInDocument());
     for (int i = 0; i < count; ++i) {
         lines[std::size_t(i)]->SetPlace(number + i, row + i);
         m_rows[std::size_t(row + i)] = lines[std::size_t(i)]->Ref();

@@ -8,6 +8,8 @@
 
 #include <QMenu>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QVBoxLayout>
 #include <QWebEngineScript>
 
@@ -38,6 +40,7 @@ CLumenView::CLumenView()
     connect(&m_renderTimer, &QTimer::timeout, this, &CLumenView::RenderPreview);
     connect(m_browser, &QWidget::customContextMenuRequested, this, &CLumenView::ShowContextMenu);
     connect(m_browser->page(), &QWebEnginePage::loadFinished, this, &CLumenView::PageLoaded);
+    connect(m_browser->page(), &QWebEnginePage::pdfPrintingFinished, this, &CLumenView::PdfPrinted);
 }
 
 CLumenView::~CLumenView()
@@ -164,6 +167,24 @@ void CLumenView::DocumentDidReload()
     ScheduleRender();
 }
 
+void CLumenView::PrintToPdf(const QString& path)
+{
+    m_browser->page()->printToPdf(path);
+}
+
+void CLumenView::Print()
+{
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialog(printer.get(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The engine prints in its own time; the printer lives until it is done.
+    auto finished = std::make_shared<QMetaObject::Connection>();
+    *finished = connect(m_browser, &QWebEngineView::printFinished, this,
+        [printer, finished](bool) { QObject::disconnect(*finished); });
+    m_browser->print(printer.get());
+}
+
 void CLumenView::ShowContextMenu(const QPoint& position)
 {
     QMenu menu(this);
@@ -178,5 +199,7 @@ void CLumenView::ShowContextMenu(const QPoint& position)
         else
             m_browser->reload();
     });
+    menu.addSeparator();
+    menu.addAction(u"&Print...\tCtrl+P"_s, this, &CLumenView::Print);
     menu.exec(m_browser->mapToGlobal(position));
 }

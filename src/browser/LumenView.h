@@ -51,6 +51,10 @@ public:
     void RenderPreview();
     // Forgets the text last rendered, so that the next render happens whatever the text.
     void ForgetRenderedText() noexcept { m_textCrc.reset(); }
+    // Prints the page as shown into a PDF file; PdfPrinted tells when it is written.
+    void PrintToPdf(const QString& path);
+    // Asks for a printer and prints the page on it.
+    void Print();
 
     // The values a script opened the page with, handed to the page as
     // `window.external.parameters`.
@@ -74,6 +78,7 @@ public:
 signals:
     // A preview render has been shown (after its page finished loading).
     void PreviewRendered();
+    void PdfPrinted(const QString& path, bool written);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -7,6 +7,7 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
 #include "support/HttpPeer.h"
+#include "support/TestSupport.h"
 
 #include <QMainWindow>
 #include <QMdiArea>
@@ -177,4 +178,21 @@ TEST_F(LumenViewTest, OtherPagesCannotReachAPreviewOrTheFilesBesideIt)
     BrowserTest::Evaluate(other, u"location.href = '%1'"_s.arg(preview->Browser().url().toString()));
     QTest::qWait(300);
     EXPECT_EQ(other.url(), QUrl(peer.Url(u"steal.html"_s)));
+}
+
+TEST_F(LumenViewTest, APrintedPreviewHoldsThePagesText)
+{
+    CLumenView* preview = OpenPreview(
+        Write(u"printed.html"_s, "<h1>Quarterly figures</h1><p>caf\xc3\xa9 revenue rose</p>\n"));
+    ASSERT_NE(preview, nullptr);
+    const QString pdf = m_layout.Root() + u"/printed.pdf"_s;
+    QSignalSpy printed(preview, &CLumenView::PdfPrinted);
+    preview->PrintToPdf(pdf);
+    ASSERT_TRUE(printed.wait(20000));
+    EXPECT_TRUE(printed.first().at(1).toBool());
+    const std::optional<QByteArray> text = testsupport::RunTool(u"pdftotext"_s, { pdf, u"-"_s });
+    ASSERT_TRUE(text.has_value()) << "pdftotext (poppler-utils) runs";
+    const QString words = QString::fromUtf8(*text);
+    EXPECT_TRUE(words.contains(u"Quarterly figures"_s)) << words.toStdString();
+    EXPECT_TRUE(words.contains(u"caf\u00e9 revenue rose"_s)) << words.toStdString();
 }

@@ -144,6 +144,10 @@ std::variant<CFileTextMatcher, QString> CFileTextMatcher::Create(const CFindInFi
             matcher.m_anchored = options.findText.contains(u'^') || options.findText.contains(u'$');
         }
     }
+    // Plain text without case: the automaton finds it without folding the chunks.
+    if (!options.regularExpression && !options.matchCase && IsAsciiText(options.findText))
+        matcher.m_lineFinder = MakeLineFinder(
+            QString::fromStdString(re2::RE2::QuoteMeta(options.findText.toStdString())), false);
     // Only ASCII has one byte form whatever a file's encoding.
     if (!literal.isEmpty() && IsAsciiText(literal)) {
         const QByteArray bytes = options.matchCase ? literal.toLatin1() : literal.toLatin1().toLower();
@@ -241,17 +245,19 @@ void CFileTextMatcher::SearchLines(
         if (chunkEnd < bytes.size())
             chunkEnd = std::min(bytes.find('\n', chunkEnd - 1) + 1, bytes.size());
         std::string_view chunk = bytes.substr(chunkStart, chunkEnd - chunkStart);
-        std::string_view haystack = chunk;
-        if (m_foldPrefilter && prefilter) {
-            FoldAscii(chunk, folded);
-            haystack = folded;
-        }
-        const bool asciiChunk = !prefilter && IsAsciiText(chunk);
+        // The automaton serves chunks of ASCII where no literal is known or
+        // the literal would have to be folded first.
+        const bool asciiChunk = (!prefilter || m_foldPrefilter) && IsAsciiText(chunk);
         // A CR before a line break is no line end to the automaton.
         const bool finder
             = asciiChunk && m_lineFinder && !(m_anchored && std::memchr(chunk.data(), '\r', chunk.size()));
+        std::string_view haystack = chunk;
+        if (m_foldPrefilter && prefilter && !finder) {
+            FoldAscii(chunk, folded);
+            haystack = folded;
+        }
         const auto candidate = [&](std::size_t from) -> std::size_t {
-            if (prefilter)
+            if (prefilter && !finder)
                 return FindBytes(haystack, from, m_prefilter);
             if (!asciiChunk)
                 return from < chunk.size() ? from : std::string_view::npos; // every line

@@ -34,8 +34,10 @@ qint64 SearchTree(const CFindInFilesOptions& options)
     const CFileTextMatcher& matcher = std::get<CFileTextMatcher>(made);
     std::atomic<bool> stop { false };
     CFindInFilesSearch search(matcher, stop);
-    const std::vector<QString> files = CollectSearchFiles({ Tree(), { u"*"_s }, true, false, {} }, stop);
-    return search.Run(files, [](const QString&, const std::vector<CFileHit>&) {}).hitCount;
+    return search
+        .Run(CFindInFilesPlace { Tree(), { u"*"_s }, true, false, {} },
+            [](const QString&, const std::vector<CFileHit>&) {})
+        .hitCount;
 }
 
 void FindInTree(benchmark::State& state, const CFindInFilesOptions& options)

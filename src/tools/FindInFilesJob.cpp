@@ -61,12 +61,11 @@ void RunSearch(CFindInFilesRequest request, CFindInFilesJob* job, std::shared_pt
         made = CFileTextMatcher::Create(request.options);
     }
     const CFileTextMatcher& matcher = std::get<CFileTextMatcher>(made);
-    const std::vector<QString> files = CollectSearchFiles(request.place, *stop);
     CFindInFilesSearch search(matcher, *stop);
     const bool expression = request.options.regularExpression;
     // One message per file keeps the user-interface thread's share small.
     const CFindInFilesSummary summary
-        = search.Run(files, [&](const QString& path, const std::vector<CFileHit>& hits) {
+        = search.Run(request.place, [&](const QString& path, const std::vector<CFileHit>& hits) {
               QStringList lines;
               for (const CFileHit& hit : hits)
                   lines << HitLine(path, hit, expression);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
@@ -76,6 +77,8 @@ private:
     bool m_mapped = false;
 };
 
+using FileSink = std::function<void(QString)>;
+
 struct CFolderEntry {
     QByteArray name;
     unsigned char type = DT_UNKNOWN;
@@ -84,7 +87,7 @@ struct CFolderEntry {
 // The walk of one search: the folders entered so far by device and inode.
 class CTreeWalk {
 public:
-    CTreeWalk(const CFindInFilesPlace& place, const std::atomic<bool>& stop, std::vector<QString>& files)
+    CTreeWalk(const CFindInFilesPlace& place, const std::atomic<bool>& stop, const FileSink& files)
         : m_place(place)
         , m_stop(stop)
         , m_files(files)
@@ -110,7 +113,7 @@ public:
                 if (m_place.lookInSubfolders && !(m_place.ignoreHiddenFolders && entry.name.startsWith('.')))
                     Walk(path);
             } else if (NameMatches(QFile::decodeName(entry.name))) {
-                m_files.push_back(QFile::decodeName(path));
+                m_files(QFile::decodeName(path));
             }
         }
     }
@@ -141,26 +144,35 @@ private:
 
     const CFindInFilesPlace& m_place;
     const std::atomic<bool>& m_stop;
-    std::vector<QString>& m_files;
+    const FileSink& m_files;
     std::set<std::pair<dev_t, ino_t>> m_entered;
 };
+
+} // namespace
+
+namespace {
+
+void WalkSearchFiles(const CFindInFilesPlace& place, const std::atomic<bool>& stop, const FileSink& files)
+{
+    CTreeWalk walk(place, stop, files);
+    if (place.fileList.isEmpty() && !place.listOnly) {
+        walk.Walk(QFile::encodeName(place.folder));
+        return;
+    }
+    std::set<QString> seen;
+    for (const QString& path : place.fileList) {
+        const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+        if (walk.NameMatches(name) && seen.insert(path).second)
+            files(path);
+    }
+}
 
 } // namespace
 
 std::vector<QString> CollectSearchFiles(const CFindInFilesPlace& place, const std::atomic<bool>& stop)
 {
     std::vector<QString> files;
-    CTreeWalk walk(place, stop, files);
-    if (place.fileList.isEmpty() && !place.listOnly) {
-        walk.Walk(QFile::encodeName(place.folder));
-        return files;
-    }
-    std::set<QString> seen;
-    for (const QString& path : place.fileList) {
-        const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-        if (walk.NameMatches(name) && seen.insert(path).second)
-            files.push_back(path);
-    }
+    WalkSearchFiles(place, stop, [&](QString path) { files.push_back(std::move(path)); });
     return files;
 }
 
@@ -183,21 +195,61 @@ CFileSearchResult CFindInFilesSearch::SearchFile(const QString& path) const
     return m_matcher.Search(bytes.View(), m_stop);
 }
 
-// Workers take the next file from a shared counter and leave its result in
-// its slot; the calling thread hands the pending to the sink in list order as
-// they fill, so the order never depends on the threads.
 CFindInFilesSummary CFindInFilesSearch::Run(
     const std::vector<QString>& files, const HitSink& sink, int threads)
 {
-    std::vector<std::optional<CFileSearchResult>> pending(files.size());
+    return Run(
+        [&](const FileSink& add) {
+            for (const QString& path : files)
+                add(path);
+        },
+        sink, threads);
+}
+
+CFindInFilesSummary CFindInFilesSearch::Run(const CFindInFilesPlace& place, const HitSink& sink, int threads)
+{
+    return Run([&](const FileSink& add) { WalkSearchFiles(place, m_stop, add); }, sink, threads);
+}
+
+// A thread of its own lists the files while the workers search them: each
+// worker takes the next file listed and leaves its result in the file's
+// slot; the calling thread hands the results to the sink in list order as
+// they fill, so the order never depends on the threads. Deques keep the
+// listed files and slots in place as the lists grow.
+CFindInFilesSummary CFindInFilesSearch::Run(
+    const std::function<void(const FileSink&)>& listFiles, const HitSink& sink, int threads)
+{
+    std::deque<QString> files;
+    std::deque<std::optional<CFileSearchResult>> pending;
+    bool listed = false;
+    std::size_t next = 0;
     std::mutex mutex;
-    std::condition_variable filled;
-    std::atomic<std::size_t> next { 0 };
-    const auto work = [&] {
-        for (std::size_t i = next++; i < files.size(); i = next++) {
-            CFileSearchResult result
-                = m_stop.load(std::memory_order_relaxed) ? CFileSearchResult {} : SearchFile(files[i]);
+    std::condition_variable more; // a file was listed, or the list is complete
+    std::condition_variable filled; // a result came, or the list is complete
+    std::jthread lister([&] {
+        listFiles([&](QString path) {
             const std::lock_guard lock(mutex);
+            files.push_back(std::move(path));
+            pending.emplace_back();
+            more.notify_one();
+        });
+        const std::lock_guard lock(mutex);
+        listed = true;
+        more.notify_all();
+        filled.notify_one();
+    });
+    const auto work = [&] {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            more.wait(lock, [&] { return next < files.size() || listed; });
+            if (next >= files.size())
+                return;
+            const std::size_t i = next++;
+            const QString& path = files[i];
+            lock.unlock();
+            CFileSearchResult result
+                = m_stop.load(std::memory_order_relaxed) ? CFileSearchResult {} : SearchFile(path);
+            lock.lock();
             pending[i] = std::move(result);
             filled.notify_one();
         }
@@ -206,18 +258,24 @@ CFindInFilesSummary CFindInFilesSearch::Run(
     for (int i = 0; i < std::max(threads, 1); ++i)
         workers.emplace_back(work);
     CFindInFilesSummary summary;
-    for (std::size_t i = 0; i < files.size(); ++i) {
+    for (std::size_t i = 0;; ++i) {
         CFileSearchResult result;
+        QString path;
         {
             std::unique_lock lock(mutex);
-            filled.wait(lock, [&] { return pending[i].has_value(); });
+            filled.wait(lock, [&] {
+                return (i < pending.size() && pending[i].has_value()) || (listed && i >= files.size());
+            });
+            if (i >= files.size())
+                break;
             result = std::move(*pending[i]);
             pending[i].reset();
+            path = files[i];
         }
         ++summary.filesSearched;
         if (!result.hits.empty() && !m_stop.load(std::memory_order_relaxed)) {
             summary.hitCount += qint64(result.hits.size());
-            sink(files[i], result.hits);
+            sink(path, result.hits);
         }
         if (!result.error.isEmpty() && summary.error.isEmpty()) {
             summary.error = result.error;

@@ -52,10 +52,18 @@ public:
     static int DefaultThreadCount();
     CFindInFilesSummary Run(
         const std::vector<QString>& files, const HitSink& sink, int threads = DefaultThreadCount());
+    // The files of the place, in CollectSearchFiles's order, searched while
+    // the walk goes on.
+    CFindInFilesSummary Run(
+        const CFindInFilesPlace& place, const HitSink& sink, int threads = DefaultThreadCount());
     // One file searched on the calling thread.
     CFileSearchResult SearchFile(const QString& path) const;
 
 private:
+    using FileSink = std::function<void(QString)>;
+    CFindInFilesSummary Run(
+        const std::function<void(const FileSink&)>& listFiles, const HitSink& sink, int threads);
+
     const CFileTextMatcher& m_matcher;
     std::atomic<bool>& m_stop; // also set here when a file's search gives up
 };

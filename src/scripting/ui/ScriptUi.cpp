@@ -2,8 +2,10 @@
 
 #include "base/ScriptArguments.h"
 #include "controls/TreeNode.h"
+#include "scripthost/ScriptSite.h"
 #include "scripting/objects/Map.h"
 #include "scripting/objects/ValueTable.h"
+#include "scripting/ui/DialogObject.h"
 #include "scripting/ui/DynamicMenu.h"
 #include "scripting/ui/Menu.h"
 #include "scripting/ui/PropertyTree.h"
@@ -44,6 +46,7 @@ void RegisterScriptUi()
     SetNodePropertyTableMaker([] { return std::make_unique<CNodeValueTable>(); });
     // Map files keep the items of the property trees stored in them.
     RegisterStoredValueClass(CXPropertyTreeItem::classCXPropertyTreeItem);
+    CScriptSite::SetSharedObject(QStringLiteral("Dialog"), DispatchPtr(new CXDialog));
 }
 
 DispatchPtr MakeMenuObject(QMenu* menu, const QString& commandTable)

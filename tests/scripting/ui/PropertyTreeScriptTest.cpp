@@ -1,12 +1,16 @@
 // Property trees built by scripts, kept in map files and read back.
 
 #include "ScriptUiTestSupport.h"
+#include "base/ScriptArguments.h"
 #include "scripting/objects/MapFile.h"
 #include "scripting/objects/MapFileStore.h"
+#include "scripting/objects/ScriptGlobals.h"
 #include "scripting/ui/PropertyTree.h"
+#include "scripting/ui/PropertyTreeDialog.h"
 #include "scripting/ui/ScriptUiMembers.h"
 
 #include <QFileInfo>
+#include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
 using platform::DispatchRef;
@@ -96,4 +100,70 @@ TEST(PropertyTreeChains, AChainThatLoopsBackEndsInsteadOfRunningForever)
     tree.Remove(u"c"_s);
     tree.RemoveAll();
     EXPECT_FALSE(tree.Item(u"a"_s));
+}
+
+namespace {
+
+QTreeWidgetItem* Row(QTreeWidget& tree, const QString& label)
+{
+    const QList<QTreeWidgetItem*> found = tree.findItems(label, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.front();
+}
+
+} // namespace
+
+TEST_F(ScriptPropertyTree, TheUserTicksOptionsAndEachViewKeepsItsOwnExpansion)
+{
+    AnswerDialogs({
+        [](QDialog& dialog) {
+            auto& properties = dynamic_cast<CPropertyTreeDialog&>(dialog);
+            QTreeWidget& tree = *properties.Tree();
+            EXPECT_EQ(dialog.windowTitle(), u"Options"_s);
+            EXPECT_EQ(properties.LevelBit(), 1u);
+            ASSERT_EQ(tree.topLevelItemCount(), 1);
+            EXPECT_EQ(tree.topLevelItem(0)->text(0), u"Options"_s);
+            EXPECT_EQ(tree.topLevelItem(0)->toolTip(0), u"Pick what you like"_s);
+            EXPECT_EQ(tree.topLevelItem(0)->childCount(), 2);
+            EXPECT_EQ(Row(tree, u"Editor"_s)->toolTip(0), u"How the editor behaves"_s);
+            EXPECT_TRUE(Row(tree, u"Editor"_s)->isExpanded());
+            EXPECT_FALSE(Row(tree, u"Indent with"_s)->flags() & Qt::ItemIsUserCheckable)
+                << "a group is a plain row";
+            EXPECT_EQ(Row(tree, u"Wrap lines"_s)->checkState(0), Qt::Checked);
+            Row(tree, u"Wrap lines"_s)->setCheckState(0, Qt::Unchecked);
+            Row(tree, u"Tabs"_s)->setCheckState(0, Qt::Checked);
+            EXPECT_EQ(Row(tree, u"Spaces"_s)->checkState(0), Qt::Unchecked) << "one radio button at a time";
+            Row(tree, u"Other"_s)->setExpanded(false);
+            dialog.accept();
+        },
+        [](QDialog& dialog) {
+            auto& properties = dynamic_cast<CPropertyTreeDialog&>(dialog);
+            EXPECT_EQ(properties.LevelBit(), 4u);
+            QTreeWidget& tree = *properties.Tree();
+            EXPECT_EQ(tree.topLevelItem(0)->childCount(), 1) << "only the subtree of the start item";
+            EXPECT_EQ(Row(tree, u"Editor"_s), nullptr);
+            Row(tree, u"Indent with"_s)->setExpanded(false);
+            dialog.accept();
+        },
+        [](QDialog& dialog) {
+            Row(*dynamic_cast<CPropertyTreeDialog&>(dialog).Tree(), u"Beep"_s)->setCheckState(0, Qt::Checked);
+            dialog.reject();
+        },
+    });
+    auto site = Run(u"PropertyTreeDialog.script"_s);
+    EXPECT_EQ(PendingAnswers(), 0);
+    EXPECT_EQ(TakeLog(),
+        u"Wrap lines=false\nSpaces=false\nTabs=true\nBeep=false\ntrue\n"
+        "true false\n"
+        "Spaces=true\nTabs=false\ntrue\n"
+        "false\n"
+        "Invalid parameter 3 in call to showPropertyTreeDialog. Expected PropertyTree object.\n"
+        "The parent keypath \"x\" for the child keypath \"x/y\" does not exist. The parent keypath must be "
+        "defined before you can insert a child item into the PropertyTree.\n"_s);
+    auto* tree = VariantToObjectOf<CXPropertyTree>(
+        GetScriptGlobal(u"tree"_s).value_or(platform::Variant()), CXPropertyTree::classCXPropertyTree);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->Item(u"other"_s)->ExpansionBits(), 0xFFFFFFFEu);
+    EXPECT_EQ(tree->Item(u"editor/indent"_s)->ExpansionBits(), 0xFFFFFFFBu)
+        << "the subtree's view has a bit of its own";
+    EXPECT_EQ(tree->Item(u"editor"_s)->ExpansionBits(), 0xFFFFFFFFu);
 }

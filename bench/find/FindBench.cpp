@@ -5,8 +5,10 @@
 //    whole document is searched, set against `grep -c` of the same text,
 //    plain and as a regular expression (`grep -cE`);
 //  - Replace All of a common word (about a million matches) as one undo
-//    step, set against `sed 's/word/other/g'` writing to /dev/null, and the
-//    one Undo that takes it all back.
+//    step, set against `sed -i 's/word/other/g'` rewriting a copy of the
+//    file, and the one Undo that takes it all back; the process's memory
+//    before, after and at its peak during the Replace All, each over the
+//    file's size.
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 //
 //   find_bench [benchmark options]
@@ -130,19 +132,33 @@ void ReplaceAllCommonWord(benchmark::State& state, bool expression)
     }
     CSourceEdit& view = *Shared().view;
     const QString replacement = u"amount"_s;
+    // sed rewrites a copy in place; each run replaces in the copy the
+    // previous run left, which holds no more matches: every run but the
+    // first reads and writes the whole file all the same.
+    const QString copy = FilePath + u".sed"_s;
+    QFile::remove(copy);
+    QFile::copy(FilePath, copy);
+    WarmPageCache(copy);
     const double sed = ToolSeconds(u"sed"_s,
-        { expression ? u"-E"_s : u"-e"_s, u"s/"_s + CommonWord + u'/' + replacement + u"/g"_s, FilePath });
+        { u"-i"_s, expression ? u"-E"_s : u"-e"_s, u"s/"_s + CommonWord + u'/' + replacement + u"/g"_s,
+            copy });
+    QFile::remove(copy);
     std::shared_ptr<CRegexSearch> compiled;
     if (expression)
         compiled = CreateRegexSearch(CommonWord, RegexCase::Sensitive, WholeWord::No);
     int count = 0;
     double replaced = 0, undone = 0;
+    qint64 before = 0, after = 0, peak = 0;
     for (auto _ : state) {
         view.SetSelectionLines(CTextPos(0, 0), CTextPos(0, 0));
+        before = ResidentBytes();
+        ResetPeakResident();
         replaced = SecondsOf([&] {
             count = CEditorFindCommands(view).ReplaceAll(
                 { { CommonWord, CSearchOptions { .matchCase = true }, compiled.get() }, replacement });
         });
+        peak = PeakResidentBytes();
+        after = ResidentBytes();
         undone = SecondsOf([&] { view.OnEditUndo(); });
     }
     state.counters["replaced"] = count;
@@ -151,7 +167,9 @@ void ReplaceAllCommonWord(benchmark::State& state, bool expression)
     state.counters["sed_s"] = sed;
     state.counters["replace_all_x_sed"] = sed > 0 ? replaced / sed : 0;
     state.counters["undo_x_sed"] = sed > 0 ? undone / sed : 0;
-    state.counters["process_memory_x_file"] = double(ResidentBytes()) / double(FileBytes);
+    state.counters["memory_before_x_file"] = double(before) / double(FileBytes);
+    state.counters["memory_after_x_file"] = double(after) / double(FileBytes);
+    state.counters["memory_peak_x_file"] = double(peak) / double(FileBytes);
 }
 
 void BM_ReplaceAllCommonWord100MB(benchmark::State& state)

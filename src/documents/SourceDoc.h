@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,7 @@ class CLineMarker;
 class CSafeSaveFile;
 class CUndoHistory;
 class CTextLine;
+struct CLineReplacement;
 
 // The document of every text file that opens in a source editor: the text as
 // lines in a CLineIndex, turned from the file's bytes on load (encoding and
@@ -211,6 +213,14 @@ public:
     // back): its tabs stay tabs whatever the settings say.
     CTextPos InsertRemovedText(QStringView text, CTextPos at, CLineFoldStream* shape = nullptr,
         const CLinesPromotedList* folds = nullptr, Repaint repaint = Repaint::Yes);
+    // Replaces ranges of one line at once (ascending, apart, offsets as the
+    // line is now), rebuilding it once: a Replace All's edits. Tabs in the
+    // texts become blanks as InsertText's do, and the texts are changed to
+    // what the line took; false when the document may not be edited.
+    bool ReplaceInLine(int lineNumber, std::span<CLineReplacement> ranges, Repaint repaint = Repaint::Yes);
+    // ReplaceInLine for texts that were in the line before: tabs stay tabs.
+    bool ReplaceRemovedInLine(
+        int lineNumber, std::span<CLineReplacement> ranges, Repaint repaint = Repaint::Yes);
     // The fold records of lines that went with their children, or null.
     std::unique_ptr<CLinesPromotedList> DeleteRange(
         CTextPos from, CTextPos to, Repaint repaint = Repaint::Yes);

@@ -364,6 +364,41 @@ int CSourceDoc::InsertTab(CTextPos at, Repaint repaint)
     return end.m_char - at.m_char;
 }
 
+// ---- replacement inside a line ----
+
+bool CSourceDoc::ReplaceInLine(int lineNumber, std::span<CLineReplacement> ranges, Repaint repaint)
+{
+    if (ranges.empty() || RefuseEdit())
+        return false;
+    CTextLine* line = GetLine(lineNumber);
+    if (!line)
+        return false;
+    const CTabSettings tabs = EditTabSettings();
+    if (tabs.tabsAsSpaces && !m_keepTabs) {
+        // Each text's tabs become blanks from where it stands in the new line.
+        int shift = 0;
+        for (CLineReplacement& range : ranges) {
+            if (range.text.contains(u'\t'))
+                range.text = ExpandTabs(range.text, tabs.indentWidth, range.start + shift);
+            shift += int(range.text.size()) - (range.end - range.start);
+        }
+    }
+    line->ReplaceRanges(ranges, QuietSite(), Recolor::Later);
+    MarkModified();
+    LineTextDidChange(*line, ranges.front().start, repaint == Repaint::Yes ? Recolor::Now : Recolor::Later);
+    if (repaint == Repaint::Yes)
+        ReportChangedLines(lineNumber, lineNumber);
+    return true;
+}
+
+bool CSourceDoc::ReplaceRemovedInLine(int lineNumber, std::span<CLineReplacement> ranges, Repaint repaint)
+{
+    const bool keep = std::exchange(m_keepTabs, true);
+    const bool replaced = ReplaceInLine(lineNumber, ranges, repaint);
+    m_keepTabs = keep;
+    return replaced;
+}
+
 // ---- deletion ----
 
 std::unique_ptr<CLinesPromotedList> CSourceDoc::DeleteRange(CTextPos from, CTextPos to, Repaint repaint)

@@ -4,6 +4,7 @@
 #include "documents/SourceDoc.h"
 #include "documents/UndoRecord.h"
 #include "editor/DocumentUndo.h"
+#include "editor/ReplaceBatchUndo.h"
 #include "editor/TypingUndo.h"
 #include "text/TextLine.h"
 
@@ -39,19 +40,26 @@ std::optional<QString> CTextReplace::ReplacementFor(CTextRange match) const
     return m_search.FormatReplacement(*m_query.search.compiled, match.start, replacement);
 }
 
-std::optional<CTextPos> CTextReplace::ReplaceOne(CTextRange match, CUndoGroup& group)
+namespace {
+
+bool HasLineBreak(const QString& text)
 {
-    const std::optional<QString> newText = ReplacementFor(match);
-    if (!newText)
-        return std::nullopt;
-    auto record = std::make_unique<CReplaceUndo>(0, match.start, match.end, *newText);
+    return text.contains(u'\n') || text.contains(u'\r');
+}
+
+} // namespace
+
+CTextPos CTextReplace::ReplaceOne(CTextRange match, const QString& newText, CUndoGroup& group)
+{
+    auto record = std::make_unique<CReplaceUndo>(0, match.start, match.end, newText);
     record->Do(m_document);
     const CTextPos end = record->InsertedEnd();
     group.Append(std::move(record));
     return end;
 }
 
-bool CTextReplace::ReplaceForward(CTextPos start, CUndoGroup& group, int& count)
+bool CTextReplace::ReplaceForward(
+    CTextPos start, CUndoGroup& group, CPendingLineReplacements& held, int& count)
 {
     const bool fromTop = start == CTextPos(0, 0);
     // Forward to the end, then (unless starting at the top) from the top
@@ -59,70 +67,134 @@ bool CTextReplace::ReplaceForward(CTextPos start, CUndoGroup& group, int& count)
     CTextPos from = start;
     CTextPos stop = start;
     bool wrapped = fromTop;
+    // Held replacements are made when the search leaves their line; those
+    // held after the wrap lie before the stop, which then moves with them.
+    auto makeHeld = [&](bool beforeStop) -> std::optional<int> {
+        const int line = held.Line();
+        const std::optional<int> moved = held.Apply();
+        if (moved && beforeStop && line == stop.m_line)
+            stop.m_char += *moved;
+        return moved;
+    };
     for (;;) {
+        const bool wrappedBefore = wrapped;
         const CSearchResult found = fromTop ? m_search.Forward(m_query.search, from)
                                             : m_search.ForwardUpTo(m_query.search, from, stop, wrapped);
         if (found.status == SearchStatus::Failed)
             return false;
-        if (!found)
+        const bool heldBeforeStop = !fromTop && wrappedBefore;
+        // The first pass's replacements are made before the wrap's begin.
+        if (wrapped != wrappedBefore && !makeHeld(false))
             return true;
-        const std::optional<CTextPos> end = ReplaceOne({ found.range.start, found.range.end }, group);
-        if (!end)
+        if (!found) {
+            makeHeld(heldBeforeStop);
             return true;
-        ++count;
-        // After the wrap the replacements lie before the stop, which moves with the text.
-        if (!fromTop && wrapped) {
-            if (found.range.end.m_line == stop.m_line)
-                stop = CTextPos(end->m_line, end->m_char + (stop.m_char - found.range.end.m_char));
-            else
-                stop.m_line += end->m_line - found.range.end.m_line;
         }
-        from = *end;
+        const CTextRange match { found.range.start, found.range.end };
+        std::optional<QString> newText = ReplacementFor(match);
+        if (!newText) {
+            makeHeld(heldBeforeStop);
+            return true;
+        }
+        CTextPos end = match.end;
+        if (match.start.m_line == match.end.m_line && !HasLineBreak(*newText)) {
+            if (held.Line() != match.start.m_line && !makeHeld(heldBeforeStop))
+                return true;
+            held.Add(match, std::move(*newText));
+        } else {
+            // The held replacements go first; on the match's line they move it.
+            const int heldLine = held.Line();
+            const std::optional<int> moved = makeHeld(heldBeforeStop);
+            if (!moved)
+                return true;
+            CTextRange shifted = match;
+            if (heldLine == match.start.m_line) {
+                shifted.start.m_char += *moved;
+                if (match.end.m_line == heldLine)
+                    shifted.end.m_char += *moved;
+            }
+            held.CloseBatch();
+            end = ReplaceOne(shifted, *newText, group);
+            ++count;
+            // After the wrap the replacements lie before the stop, which moves with the text.
+            if (!fromTop && wrapped) {
+                if (shifted.end.m_line == stop.m_line)
+                    stop = CTextPos(end.m_line, end.m_char + (stop.m_char - shifted.end.m_char));
+                else
+                    stop.m_line += end.m_line - shifted.end.m_line;
+            }
+        }
+        from = end;
         // An empty match moves on by one character so that the loop ends.
-        if (found.range.start == found.range.end) {
+        if (match.start == match.end) {
             const CTextLine* line = m_document.GetLine(from.m_line);
             if (line && from.m_char < line->Length())
                 ++from.m_char;
             else if (from.m_line < m_document.LineIndex().LastLine())
                 from = CTextPos(from.m_line + 1, 0);
-            else
+            else {
+                makeHeld(heldBeforeStop);
                 return true;
+            }
         }
     }
 }
 
-bool CTextReplace::ReplaceInSelection(CTextRange selection, CUndoGroup& group, int& count)
+bool CTextReplace::ReplaceInSelection(
+    CTextRange selection, CUndoGroup& group, CPendingLineReplacements& held, int& count)
 {
+    // From the end backward: what is replaced lies after every later
+    // match, so the held replacements never move one.
     CTextPos from = selection.end;
     auto lineEnd = [&](int line) { return CTextPos(line, m_document.GetLine(line)->Length()); };
     for (;;) {
         const CSearchResult found = m_search.Backward(m_query.search, from);
         if (found.status == SearchStatus::Failed)
             return false;
-        if (!found || found.range.start < selection.start)
+        if (!found || found.range.start < selection.start) {
+            held.Apply();
             return true;
+        }
         if (from < found.range.end) {
             // Reaches past the point searched from: try one character further left.
             if (from.m_char > 1)
                 --from.m_char;
             else if (from.m_line > 0)
                 from = lineEnd(from.m_line - 1);
-            else
+            else {
+                held.Apply();
                 return true;
+            }
             continue;
         }
-        if (!ReplaceOne({ found.range.start, found.range.end }, group))
+        const CTextRange match { found.range.start, found.range.end };
+        std::optional<QString> newText = ReplacementFor(match);
+        if (!newText) {
+            held.Apply();
             return true;
-        ++count;
-        if (found.range.start == found.range.end) {
-            if (found.range.start.m_char > 0)
-                from = CTextPos(found.range.start.m_line, found.range.start.m_char - 1);
-            else if (found.range.start.m_line > selection.start.m_line)
-                from = lineEnd(found.range.start.m_line - 1);
-            else
+        }
+        if (match.start.m_line == match.end.m_line && !HasLineBreak(*newText)) {
+            if (held.Line() != match.start.m_line && !held.Apply())
                 return true;
+            held.Add(match, std::move(*newText));
         } else {
-            from = found.range.start;
+            if (!held.Apply())
+                return true;
+            held.CloseBatch();
+            ReplaceOne(match, *newText, group);
+            ++count;
+        }
+        if (match.start == match.end) {
+            if (match.start.m_char > 0)
+                from = CTextPos(match.start.m_line, match.start.m_char - 1);
+            else if (match.start.m_line > selection.start.m_line)
+                from = lineEnd(match.start.m_line - 1);
+            else {
+                held.Apply();
+                return true;
+            }
+        } else {
+            from = match.start;
         }
     }
 }
@@ -131,10 +203,12 @@ CTextReplace::CResult CTextReplace::ReplaceAll(CTextRange selection)
 {
     auto group = std::make_unique<CUndoGroup>(u"Replace All"_s);
     const bool wasModified = m_document.IsModified();
+    CPendingLineReplacements held(m_document, *group);
     CResult result;
     const bool finished = selection.start.m_line != selection.end.m_line
-        ? ReplaceInSelection(selection, *group, result.count)
-        : ReplaceForward(selection.start, *group, result.count);
+        ? ReplaceInSelection(selection, *group, held, result.count)
+        : ReplaceForward(selection.start, *group, held, result.count);
+    result.count += held.Count();
     if (!finished) {
         // A Replace All that could not finish takes back what it changed.
         if (result.count > 0) {
@@ -145,6 +219,7 @@ CTextReplace::CResult CTextReplace::ReplaceAll(CTextRange selection)
         return CResult { 0, true };
     }
     if (result.count > 0) {
+        held.ReportChangedLines();
         PushUndo(m_document, std::move(group));
         m_document.MarkModified();
     }

@@ -9,6 +9,7 @@
 #include <optional>
 
 class CFindSettings;
+class CPendingLineReplacements;
 class CSourceDoc;
 class CUndoGroup;
 
@@ -32,9 +33,12 @@ CSettingsQuery QueryFromSettings(CFindSettings& settings);
 // Replacing matches in one document, with or without a view: the text a
 // match is replaced with (the replacement itself, a smart replacement the
 // caller's script gives, or the expression's format filled in from the
-// match), and Replace All as one undo step named "Replace All", made of one
-// "Replace" record per match. The text between matches is never touched.
-// Caret hints go to the view the document edits for. UI thread only.
+// match), and Replace All as one undo step named "Replace All". Replace All
+// searches each line as it was and rebuilds it once with all its matches
+// replaced, kept in one compact record for the whole batch; a match that
+// spans lines, or a replacement that holds a line break, is made at once
+// as a "Replace" record of its own. The text between matches is never
+// touched. Caret hints go to the view the document edits for. UI thread only.
 class CTextReplace {
 public:
     // With Smart Replace on, the replacement a script gives for a match; the caller's.
@@ -59,10 +63,13 @@ public:
     CResult ReplaceAll(CTextRange selection);
 
 private:
-    // Replaces the match; the end of the replacement, nothing when it could not be formatted.
-    std::optional<CTextPos> ReplaceOne(CTextRange match, CUndoGroup& group);
-    bool ReplaceForward(CTextPos start, CUndoGroup& group, int& count);
-    bool ReplaceInSelection(CTextRange selection, CUndoGroup& group, int& count);
+    // Replaces the match by the text at once; the end of the replacement.
+    CTextPos ReplaceOne(CTextRange match, const QString& newText, CUndoGroup& group);
+    // Both answer false when the expression gave up on a search; `count`
+    // counts the matches replaced at once, the held ones count themselves.
+    bool ReplaceForward(CTextPos start, CUndoGroup& group, CPendingLineReplacements& held, int& count);
+    bool ReplaceInSelection(
+        CTextRange selection, CUndoGroup& group, CPendingLineReplacements& held, int& count);
 
     CSourceDoc& m_document;
     CTextSearch m_search;

@@ -261,6 +261,10 @@ std::optional<QString> CRegexSearch::FormatReplacement(
     const CSearchGroups& groups = m_engine->GroupsFor(units);
     if (!m_found || groups.empty() || !groups[0] || format.isEmpty())
         return std::nullopt;
+    // Only '$' and '\\' are special in a format: without them it is the
+    // text itself, and the match need not be found again.
+    if (!format.contains(u'$') && !format.contains(u'\\'))
+        return format;
     const CSearchRange match = *groups[0];
     CSearchText text(site.SearchLineIndex(), units, std::chrono::milliseconds::max());
     const Engine::Bounds& bounds = m_engine->BoundsFor(units);

@@ -1,5 +1,6 @@
 #include "text/TextLine.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -219,10 +220,12 @@ void CTextLine::ReplaceUnits(int offset, int removed, QStringView inserted)
     if (!(m_flags & GapFlag)) {
         if (newLength >= GapLength)
             return StoreWithGap(offset, removed, inserted, latin1);
-        QString updated = Mid(0, offset);
-        updated += inserted;
-        updated += Mid(offset + removed);
-        return StoreText(updated);
+        // A short line's new text is made on the stack and stored whole.
+        QVarLengthArray<QChar, 512> updated(newLength);
+        CopyUnits(0, offset, updated.data());
+        std::copy(inserted.begin(), inserted.end(), updated.data() + offset);
+        CopyUnits(offset + removed, length - offset - removed, updated.data() + offset + inserted.size());
+        return StoreText(QStringView(updated.data(), newLength));
     }
     char* slot = CTextHeap::Instance().Data(m_text);
     const auto* insertedBytes = reinterpret_cast<const char*>(inserted.utf16());

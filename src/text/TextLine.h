@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 class CLineFoldStream;
@@ -20,6 +21,13 @@ class Variant;
 }
 
 using LineRef = quint32; // index into the line pool; 0 is "no line"
+
+// Units start..end of a line become the text.
+struct CLineReplacement {
+    int start = 0;
+    int end = 0;
+    QString text;
+};
 // The syntax tags that start on a line, in column order.
 using CLineTags = boost::container::small_vector<CSyntaxTag*, 4>;
 
@@ -318,6 +326,10 @@ public:
     int InsertChar(QChar character, int offset, int tabWidth, CLineEditSite& editor, Recolor recolor);
     void DeleteChar(CLineEditSite& editor, int offset);
     void DeleteRange(int start, int end, CLineEditSite& editor, Recolor recolor);
+    // Replaces several ranges at once (in ascending order, apart, offsets as
+    // the line is now; tabs as given): the text is rebuilt once, and runs,
+    // markers and tags move as for a deletion and an insertion at each range.
+    void ReplaceRanges(std::span<const CLineReplacement> ranges, CLineEditSite& editor, Recolor recolor);
     void SetText(QStringView text, int tabWidth, CLineEditSite& editor, Recolor recolor);
     void SetText(QLatin1StringView text, int tabWidth, CLineEditSite& editor, Recolor recolor);
     void SetIndentText(QStringView indent, CLineEditSite& editor);
@@ -420,6 +432,11 @@ private:
     void TextChanged(int oldLength, CLineEditSite& editor);
     void DestroyTags() noexcept;
     int InsertUnits(QStringView text, int offset, CLineEditSite& editor, Recolor recolor);
+    // Runs, background runs, markers and tags follow `count` units removed
+    // at `start`, or inserted at it; they go by offsets alone, so the text
+    // may change before or after.
+    void MoveExtrasForRemoval(int start, int count, CLineEditSite& editor);
+    void MoveExtrasForInsertion(int offset, int count, CLineEditSite& editor);
     void AdjustFirstRun(int delta);
     CRunAt FindRun(int offset, bool endInclusive);
     void MergeFollowingInto(CColorRun* run, CColorRun* last);

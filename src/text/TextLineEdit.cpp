@@ -1,6 +1,8 @@
 #include "text/TabConversion.h"
 #include "text/TextLine.h"
 
+#include <QVarLengthArray>
+
 // Edits of one line that keep everything indexed by offset in step: text runs,
 // background runs, markers and syntax tags. After a change the line is
 // rescanned at once (Recolor::Now) or added to the document's pending scan range.
@@ -49,18 +51,39 @@ int CTextLine::InsertChar(QChar character, int offset, int tabWidth, CLineEditSi
     return InsertUnits(QStringView(&character, 1), qBound(0, offset, Length()), editor, recolor);
 }
 
+void CTextLine::MoveExtrasForInsertion(int offset, int count, CLineEditSite& editor)
+{
+    if (HasColorRunList())
+        FindRunAt(offset).run->m_length += count;
+    ShiftMarkers(offset, count);
+    ShiftTags(editor, offset, count);
+    ShiftBackgroundRuns(offset, count);
+}
+
+void CTextLine::MoveExtrasForRemoval(int start, int count, CLineEditSite& editor)
+{
+    if (HasColorRunList()) {
+        CColorRun* first = FindRunAt(start).run;
+        CColorRun* second = FindRunAt(start + count).run;
+        if (first != second)
+            MergeFollowingInto(first, second);
+        first->m_length -= count;
+        if (first->m_length == 0 && first->m_next)
+            TakeOverNext(first);
+    }
+    ShiftBackgroundRuns(start, -count);
+    ShiftMarkers(start, -count);
+    ShiftTags(editor, start, -count);
+}
+
 int CTextLine::InsertUnits(QStringView text, int offset, CLineEditSite& editor, Recolor recolor)
 {
     const int inserted = int(text.size());
     ReplaceUnits(offset, 0, text);
     editor.LineLengthDidChange(Length());
-    if (HasColorRunList())
-        FindRunAt(offset).run->m_length += inserted;
-    ShiftMarkers(offset, inserted);
     if (recolor == Recolor::Later)
         editor.LineNeedsScan(m_lineNumber);
-    ShiftTags(editor, offset, inserted);
-    ShiftBackgroundRuns(offset, inserted);
+    MoveExtrasForInsertion(offset, inserted, editor);
     if (recolor == Recolor::Now)
         editor.RecolorLine(*this, offset);
     return inserted;
@@ -89,23 +112,56 @@ void CTextLine::DeleteRange(int start, int end, CLineEditSite& editor, Recolor r
     if (start >= end)
         return;
     const int count = end - start;
-    if (HasColorRunList()) {
-        CColorRun* first = FindRunAt(start).run;
-        CColorRun* second = FindRunAt(end).run;
-        if (first != second)
-            MergeFollowingInto(first, second);
-        first->m_length -= count;
-        if (first->m_length == 0 && first->m_next)
-            TakeOverNext(first);
-    }
-    ReplaceUnits(start, count, {});
-    ShiftBackgroundRuns(start, -count);
-    ShiftMarkers(start, -count);
     if (recolor == Recolor::Later)
         editor.LineNeedsScan(m_lineNumber);
-    ShiftTags(editor, start, -count);
+    MoveExtrasForRemoval(start, count, editor);
+    ReplaceUnits(start, count, {});
     if (recolor == Recolor::Now)
         editor.RecolorLine(*this, start);
+}
+
+void CTextLine::ReplaceRanges(
+    std::span<const CLineReplacement> ranges, CLineEditSite& editor, Recolor recolor)
+{
+    if (ranges.empty())
+        return;
+    const int first = ranges.front().start;
+    const int last = ranges.back().end;
+    Q_ASSERT(first >= 0 && last <= Length());
+    qsizetype middleLength = last - first;
+    for (const CLineReplacement& range : ranges)
+        middleLength += range.text.size() - (range.end - range.start);
+    // Writes the new text from the first range's start to the last one's end.
+    auto writeMiddle = [&](QChar* out) {
+        int kept = first;
+        for (const CLineReplacement& range : ranges) {
+            Q_ASSERT(kept <= range.start && range.start <= range.end);
+            CopyUnits(kept, range.start - kept, out);
+            out += range.start - kept;
+            out = std::copy(range.text.cbegin(), range.text.cend(), out);
+            kept = range.end;
+        }
+    };
+    // From the last range back, so that each range's offsets still hold.
+    for (auto range = ranges.rbegin(); range != ranges.rend(); ++range) {
+        MoveExtrasForRemoval(range->start, range->end - range->start, editor);
+        MoveExtrasForInsertion(range->start, int(range->text.size()), editor);
+    }
+    const qsizetype newLength = Length() - (last - first) + middleLength;
+    if (!(m_flags & GapFlag) && newLength < GapLength) {
+        // A short line is made whole on the stack and stored at once.
+        QVarLengthArray<QChar, 512> updated(newLength);
+        CopyUnits(0, first, updated.data());
+        writeMiddle(updated.data() + first);
+        CopyUnits(last, Length() - last, updated.data() + first + middleLength);
+        StoreText(QStringView(updated.data(), newLength));
+    } else {
+        QString middle(middleLength, Qt::Uninitialized);
+        writeMiddle(middle.data());
+        ReplaceUnits(first, last - first, middle);
+    }
+    editor.LineLengthDidChange(Length());
+    AfterChange(*this, first, editor, recolor);
 }
 
 void CTextLine::SetText(QStringView text, int tabWidth, CLineEditSite& editor, Recolor recolor)

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "documents/SourceDocClient.h"
+#include "documents/UndoRecord.h"
+#include "text/TextLine.h"
+#include "text/TextPos.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+class CUndoGroup;
+
+// Replacements inside lines made by one Replace All, kept as one undo
+// record: for each, its line, where its new text stands once the line was
+// changed, and the numbers of the texts it took out and put in. The texts
+// lie in one buffer, each kept once when it equals the one kept before it
+// on its side, so that a million replacements of one word cost sixteen
+// bytes each. Lines never split or join here, and undo and redo rebuild
+// each line once, whatever number of replacements it holds. The caller
+// makes the changes through ReplaceInLine; Do only says whether there were
+// any. UI thread only; owned by the Replace All group.
+class CReplaceBatchUndo final : public CUndoRecord {
+public:
+    // Replaces the ranges of the line (ascending, apart, offsets as the line
+    // is now; the texts become what the line took) and keeps what undo
+    // needs; false when the document may not be edited (nothing changed).
+    bool ReplaceInLine(CSourceDoc& document, int lineNumber, std::vector<CLineReplacement>& ranges);
+    // The lines the record changed; first > last when none.
+    int FirstLine() const noexcept { return m_firstLine; }
+    int LastLine() const noexcept { return m_lastLine; }
+
+    QString MenuWord() const override { return QStringLiteral("Replace"); }
+    bool Do(CSourceDoc&) override { return !m_entries.empty(); }
+    void Undo(CSourceDoc& document) override;
+    void Redo(CSourceDoc& document) override;
+
+private:
+    struct CEntry {
+        int line;
+        int start; // of the new text, in the line as its replacements left it
+        quint32 removed; // numbers in m_texts
+        quint32 inserted;
+    };
+    struct CKeptText {
+        qsizetype at; // in m_units
+        qsizetype length;
+    };
+    enum class Direction { Back, Again };
+
+    // The number of the text just appended to m_units, or of the last text
+    // kept on its side when that is the same (the units are then dropped).
+    quint32 KeepAppended(qsizetype at, std::optional<quint32>& lastOnSide);
+    // A view of a kept text that a CLineReplacement can hold without a copy.
+    QString TextOf(quint32 number) const;
+    // Puts back (or replaces again) the entries first..last - 1, all of one line.
+    void ReplayLine(CSourceDoc& document, std::size_t first, std::size_t last, Direction direction) const;
+
+    // Whether the entry at the index begins a rebuild of its line.
+    bool StartsRebuild(std::size_t index) const;
+
+    std::vector<CEntry> m_entries;
+    // Where a line's rebuild follows a rebuild of the same line (a Replace
+    // All that wrapped around to the line it started in): rare, so kept apart.
+    std::vector<std::size_t> m_sameLineRebuilds;
+    std::vector<CKeptText> m_texts;
+    QString m_units;
+    std::optional<quint32> m_lastRemoved;
+    std::optional<quint32> m_lastInserted;
+    int m_firstLine = 0;
+    int m_lastLine = -1;
+};
+
+// The replacements a Replace All found in the line it searches, held until
+// the search leaves that line and then made in one rebuild of the line, so
+// that the search goes on over the line as it was. They go into batch
+// records appended to the group; a record of another kind appended in
+// between (CloseBatch) makes the next ones start a new batch, so the group
+// undoes everything in the reverse order it was done. UI thread only.
+class CPendingLineReplacements {
+public:
+    CPendingLineReplacements(CSourceDoc& document, CUndoGroup& group);
+
+    // The line the held replacements are in; -1 when none are held.
+    int Line() const noexcept { return m_line; }
+    // Holds the replacement of a match inside one line: the line held, or
+    // any once none are held (Apply makes those of another line first).
+    void Add(CTextRange match, QString text);
+    // Makes the held replacements: how far they moved the end of their line
+    // (0 when none were held); nothing when the document refused them.
+    std::optional<int> Apply();
+    void CloseBatch() noexcept { m_batch = nullptr; }
+    // Replacements made so far.
+    int Count() const noexcept { return m_count; }
+    // Tells the document's clients which lines the batches changed.
+    void ReportChangedLines() const;
+
+private:
+    CSourceDoc& m_document;
+    CUndoGroup& m_group;
+    CReplaceBatchUndo* m_batch = nullptr; // owned by the group
+    std::vector<CLineReplacement> m_held;
+    int m_line = -1;
+    int m_count = 0;
+    int m_firstChanged = 0;
+    int m_lastChanged = -1;
+};

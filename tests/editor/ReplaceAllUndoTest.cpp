@@ -1,0 +1,100 @@
+// Replace All as one undo step over files with CR LF line ends: the saved
+// bytes after the Replace All, after its Undo (the file as it was, byte for
+// byte) and after Redo, for many matches in a line, matches at line ends,
+// replacements that grow, shrink, add line breaks or take them away, a
+// Replace All that wraps around to the line it started in, and one inside
+// a selection over several lines.
+
+#include "EditorTestSupport.h"
+#include "documents/SourceDoc.h"
+#include "documents/UndoHistory.h"
+#include "editor/EditorFindCommands.h"
+#include "editor/TextReplace.h"
+#include "text/LineIndex.h"
+#include "text/RegexSearch.h"
+#include "text/TextLine.h"
+
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ReplaceAllUndoTest : public EditorTest {
+protected:
+    QByteArray Saved()
+    {
+        EXPECT_TRUE(m_document->OnSaveDocument(m_document->GetPathName()));
+        QFile file(m_document->GetPathName());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
+
+    // Replaces every match with the view's selection as given, then checks
+    // the saved bytes after the Replace All, its Undo and its Redo.
+    void Check(const QByteArray& original, const QString& find, bool expression, const QString& replacement,
+        CTextRange selection, const QByteArray& expected, const char* name)
+    {
+        SCOPED_TRACE(name);
+        m_document = OpenText(original, QString::fromLatin1(name) + u".txt"_s);
+        ASSERT_NE(m_document, nullptr);
+        m_view = MakeView(m_document);
+        std::shared_ptr<CRegexSearch> compiled;
+        if (expression)
+            compiled = CreateRegexSearch(find, RegexCase::Sensitive, WholeWord::No);
+        m_view->SetSelectionLines(selection.start, selection.end);
+        const int count = CEditorFindCommands(*m_view).ReplaceAll(
+            { { find, CSearchOptions { .matchCase = true }, compiled.get() }, replacement });
+        EXPECT_GT(count, 0);
+        EXPECT_EQ(m_view->History().UndoCount(), 1);
+        EXPECT_EQ(Saved().toStdString(), expected.toStdString());
+        ExpectIndexConsistent(m_document);
+        m_view->OnEditUndo();
+        EXPECT_EQ(Saved().toStdString(), original.toStdString());
+        ExpectIndexConsistent(m_document);
+        m_view->OnEditRedo();
+        EXPECT_EQ(Saved().toStdString(), expected.toStdString());
+        m_view->OnEditUndo();
+        EXPECT_EQ(Saved().toStdString(), original.toStdString());
+    }
+
+    CSourceDoc* m_document = nullptr;
+    CSourceEdit* m_view = nullptr;
+};
+
+const QByteArray Lines = "ab ab\tab\r\n\r\nabab\r\nx ab\r\n";
+
+} // namespace
+
+TEST_F(ReplaceAllUndoTest, UndoAndRedoGiveTheBytesBack)
+{
+    const CTextRange top { CTextPos(0, 0), CTextPos(0, 0) };
+    // Many in a line, side by side and at line ends, growing and shrinking.
+    Check(Lines, u"ab"_s, false, u"xyz"_s, top, "xyz xyz\txyz\r\n\r\nxyzxyz\r\nx xyz\r\n", "grow");
+    Check(Lines, u"ab"_s, false, u""_s, top, " \t\r\n\r\n\r\nx \r\n", "remove");
+    Check(Lines, u"b$"_s, true, u"B"_s, top, "ab ab\taB\r\n\r\nabaB\r\nx aB\r\n", "line ends");
+    // Replacements that hold a line break split the lines.
+    Check(Lines, u"ab"_s, false, u"1\r\n2"_s, top,
+        "1\r\n2 1\r\n2\t1\r\n2\r\n\r\n1\r\n21\r\n2\r\nx 1\r\n2\r\n", "breaks added");
+    // Matches inside lines and matches that take the line break away, in
+    // one Replace All: the lines' own replacements are made before a join
+    // moves them.
+    Check(Lines, u"b\\n|a"_s, true, u"__"_s, top, "__b __b\t____\r\n__b____x __b\r\n", "breaks taken");
+}
+
+TEST_F(ReplaceAllUndoTest, AWrapToTheFirstLineAndASelectionKeepOneUndoStep)
+{
+    // From the caret to the end, then from the top up to the caret: the
+    // match across the caret stays.
+    Check("ab ab ab", u"ab"_s, false, u"xyz"_s, { CTextPos(0, 4), CTextPos(0, 4) }, "xyz ab xyz",
+        "wrap in line");
+    Check("ab ab ab", u"ab"_s, false, u"xyz"_s, { CTextPos(0, 5), CTextPos(0, 5) }, "xyz xyz xyz",
+        "wrap after");
+    Check(Lines, u"ab"_s, false, u"x"_s, { CTextPos(2, 2), CTextPos(2, 2) }, "x x\tx\r\n\r\nxx\r\nx x\r\n",
+        "wrap over lines");
+    // Over several lines: only inside the selection, searched from its end.
+    Check("ab ab\r\nab ab ab\r\nab ab\r\n", u"ab"_s, false, u"xyz"_s, { CTextPos(0, 3), CTextPos(2, 2) },
+        "ab xyz\r\nxyz xyz xyz\r\nxyz ab\r\n", "selection");
+    Check("ab ab\r\nab ab ab\r\nab ab\r\n", u"b\\n|a"_s, true, u"_"_s, { CTextPos(0, 3), CTextPos(2, 5) },
+        "ab ___b _b ___b _b\r\n", "selection with joins");
+}

@@ -1,0 +1,120 @@
+// A command that prints a million lines, run by the process runner with its
+// output streamed into an output tab, against the same command piped
+// through `cat` into a file in the same run. A second figure streams into a
+// main window that only counts the text, which tells the runner's own cost
+// from the output tab's. Runs on the offscreen platform unless
+// QT_QPA_PLATFORM says otherwise.
+//
+//   output_bench [benchmark options]
+
+#include "BenchTools.h"
+#include "base/MainFrameLink.h"
+#include "base/MainFrameRequests.h"
+#include "base/OutputWriter.h"
+#include "tools/OutputEdit.h"
+#include "tools/ProcessRunner.h"
+
+#include <QApplication>
+#include <QDir>
+#include <benchmark/benchmark.h>
+#include <future>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using namespace benchtools;
+
+const QString Command = u"seq 1 1000000"_s;
+
+// The main window's part in the output's way: each piece of text goes into
+// one output tab (or is only counted).
+class COutputFrame : public CMainFrameRequests {
+public:
+    explicit COutputFrame(COutputEdit* edit)
+        : m_edit(edit)
+        , m_registration(&m_owner, *this)
+    {
+    }
+    void WriteOutput(const COutputTextRecord& record) override
+    {
+        characters += record.text.size();
+        if (m_edit)
+            m_edit->AppendText(record.text, record.appendMode);
+    }
+    qsizetype characters = 0;
+
+private:
+    COutputEdit* m_edit;
+    QObject m_owner;
+    CMainFrameRegistration m_registration;
+};
+
+// Runs the command on a thread of its own while this thread serves the output.
+void RunServingOutput()
+{
+    CRunProcessRequest request;
+    request.commandLine = Command;
+    auto run = std::async(std::launch::async, [request] { return RunProcess(request); });
+    while (run.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    run.get();
+}
+
+double CatSeconds()
+{
+    const QString target = QDir::temp().filePath(u"output-bench-cat.txt"_s);
+    return ToolSeconds(u"sh"_s, { u"-c"_s, u"%1 | cat > '%2'"_s.arg(Command, target) });
+}
+
+void Report(benchmark::State& state, double best, double cat, qsizetype characters)
+{
+    state.counters["characters"] = double(characters);
+    state.counters["run_s"] = best;
+    state.counters["cat_s"] = cat;
+    state.counters["run_x_cat"] = cat > 0 ? best / cat : 0;
+}
+
+void BM_MillionLinesIntoAnOutputTab(benchmark::State& state)
+{
+    const double cat = CatSeconds();
+    double best = 1e9;
+    qsizetype characters = 0;
+    for (auto _ : state) {
+        COutputEdit edit;
+        edit.resize(800, 400);
+        edit.show();
+        COutputFrame frame(&edit);
+        best = std::min(best, SecondsOf([&] { RunServingOutput(); }));
+        characters = frame.characters;
+    }
+    Report(state, best, cat, characters);
+}
+BENCHMARK(BM_MillionLinesIntoAnOutputTab)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_MillionLinesThroughTheRunnerOnly(benchmark::State& state)
+{
+    const double cat = CatSeconds();
+    double best = 1e9;
+    qsizetype characters = 0;
+    for (auto _ : state) {
+        COutputFrame frame(nullptr);
+        best = std::min(best, SecondsOf([&] { RunServingOutput(); }));
+        characters = frame.characters;
+    }
+    Report(state, best, cat, characters);
+}
+BENCHMARK(BM_MillionLinesThroughTheRunnerOnly)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

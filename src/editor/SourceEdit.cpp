@@ -256,9 +256,9 @@ void CSourceEdit::ClearUndo()
         document->History().Clear();
     m_pendingSelect.reset();
     m_selectionHidden = false;
-    m_mouseSelecting = false;
-    m_wordSelecting = false;
-    m_dragScrollTimer.stop();
+    m_mouse.selecting = false;
+    m_mouse.wordSelecting = false;
+    m_mouse.dragScrollTimer.stop();
     const int lastRow = LastRow();
     if (m_selStart.m_row > lastRow) {
         m_selStart = m_selEnd = CRowPos(std::max(0, lastRow), 0);
@@ -271,9 +271,9 @@ void CSourceEdit::ClearUndo()
     m_currentLineRow = 0;
     m_endIsMoving = true;
     m_marginShown = true;
-    m_hoverPos = CRowPos(-1, -1);
-    m_clickedLine = -1;
-    m_dragPressPos.reset();
+    m_mouse.hoverPos = CRowPos(-1, -1);
+    m_mouse.clickedLine = -1;
+    m_mouse.dragPressPos.reset();
     EndAutoScroll();
     RecalcLayout();
     if (m_selStart.m_row < m_firstRow || m_selStart.m_row > m_firstRow + m_pageRows) {

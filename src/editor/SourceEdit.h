@@ -6,6 +6,7 @@
 #include "documents/SourceDocClient.h"
 #include "editor/DelimiterScan.h"
 #include "editor/EditCaret.h"
+#include "editor/MouseTrack.h"
 #include "editor/RowPos.h"
 #include "editor/TextMetrics.h"
 #include "editor/TextSearch.h"
@@ -14,7 +15,6 @@
 #include "text/SearchMatcher.h"
 #include "text/TextPos.h"
 
-#include <QBasicTimer>
 #include <QPointer>
 #include <QRect>
 #include <QRegion>
@@ -160,7 +160,10 @@ public:
     virtual void NotifyCaretMoved(bool force);
     const CEditCaret& Caret() const noexcept { return m_caret; }
     // Whether the caret's bar is drawn now: shown, nothing selected, not auto-scrolling.
-    bool IsCaretDrawn() const noexcept { return m_caret.IsDrawn() && !HasSelection() && !m_autoScrolling; }
+    bool IsCaretDrawn() const noexcept
+    {
+        return m_caret.IsDrawn() && !HasSelection() && !m_mouse.autoScrolling;
+    }
 
     // ---- scrolling (SourceEditScroll.cpp) ----
     void ScrollBy(int rows, int columns, bool update);
@@ -170,7 +173,7 @@ public:
     virtual void EnsurePointVisible(CRowPos pos);
     virtual void EnsureLineVisible(CTextPos pos);
     virtual void ScrollLineIntoViewIfShown(int line);
-    bool IsAutoScrolling() const noexcept { return m_autoScrolling; }
+    bool IsAutoScrolling() const noexcept { return m_mouse.autoScrolling; }
     bool EndAutoScroll();
 
     // ---- selection (SourceEditSelection.cpp) ----
@@ -386,7 +389,7 @@ public:
 
     // ---- drag and drop (SourceEditDrop.cpp) ----
     // Where a drop would insert while text is dragged over the view.
-    std::optional<CRowPos> DropCaret() const noexcept { return m_dropCaret; }
+    std::optional<CRowPos> DropCaret() const noexcept { return m_mouse.dropCaret; }
     // A drag of the selection, pressed at `pressed`, begins and ends as the
     // drag loop answers: a move onto this view moves the text as one step,
     // a move elsewhere deletes it, a copy changes nothing here.
@@ -626,25 +629,7 @@ protected:
     void SetConfigured() noexcept { m_configured = true; }
 
 private:
-    // ---- mouse state ----
-    bool m_mouseSelecting = false;
-    bool m_wordSelecting = false;
-    int m_clickedLine = -1; // line of the last margin click
-    CRowPos m_hoverPos { -1, -1 };
-    bool m_mouseInText = false;
-    int m_marginSelectedRow = -1; // the whole row that was selected when the button went down
-    QPoint m_dragOutsidePoint; // last point of a drag selection outside the text area
-    QBasicTimer m_dragScrollTimer; // steps the view while a drag selection is outside it
-    bool m_autoScrolling = false;
-    QPoint m_autoScrollAnchor { -1, -1 };
-    QBasicTimer m_autoScrollTimer;
-    QPointer<QLabel> m_autoScrollMark;
-    std::optional<CRowPos> m_dragPressPos; // a press inside the selection that may start a drag
-    bool m_dragging = false; // this view's selection is being dragged out
-    bool m_dropOnSelf = false; // that drag was dropped as a move onto this view, at m_dragFrom
-    CTextPos m_dragFrom; // where such a move puts the text
-    std::optional<CRowPos> m_dropCaret; // where a drop would insert, while the drop caret is drawn
-    QPoint m_dragPressPoint;
+    CMouseTrack m_mouse;
 
     // ---- find, completion and scripts ----
     std::unique_ptr<CFindState> m_findState;

@@ -175,7 +175,7 @@ void CSourceEdit::focusInEvent(QFocusEvent* event)
     CEditorsView::focusInEvent(event);
     if (CSourceDoc* document = Document())
         CSourceDoc::ShowLineEndMode(*document, true);
-    m_mouseSelecting = false;
+    m_mouse.selecting = false;
     CreateCaretAtSelection();
     NotifyCaretMoved(true);
     BecomeCurrentEditor();

@@ -118,13 +118,13 @@ void CSourceEdit::RunSelectionChangeScript()
 
 void CSourceEdit::RunMouseMoveScript()
 {
-    if (IsMacroRecording() || m_mouseMoveScript.isEmpty() || m_hoverPos.m_row < 0)
+    if (IsMacroRecording() || m_mouseMoveScript.isEmpty() || m_mouse.hoverPos.m_row < 0)
         return;
-    const int line = RowToLine(m_hoverPos.m_row);
+    const int line = RowToLine(m_mouse.hoverPos.m_row);
     if (line < 0)
         return;
     const platform::Variant editor(GetEditorDispatch(true));
     const platform::Variant range(
-        MakeRangeObject(CTextPos(line, m_hoverPos.m_char), CTextPos(line, m_hoverPos.m_char)));
+        MakeRangeObject(CTextPos(line, m_mouse.hoverPos.m_char), CTextPos(line, m_mouse.hoverPos.m_char)));
     InvokeOnNotifyArgs(m_mouseMoveScript, &editor, &range);
 }

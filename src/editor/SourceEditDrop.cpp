@@ -38,22 +38,22 @@ void CSourceEdit::StartDrag(CRowPos pressed)
 
 void CSourceEdit::BeginDrag(CRowPos pressed)
 {
-    m_mouseSelecting = false;
-    m_dragging = true;
-    m_dropOnSelf = false;
-    m_dragFrom = CTextPos(RowToLine(pressed.m_row), pressed.m_char);
+    m_mouse.selecting = false;
+    m_mouse.dragging = true;
+    m_mouse.dropOnSelf = false;
+    m_mouse.dragFrom = CTextPos(RowToLine(pressed.m_row), pressed.m_char);
 }
 
 void CSourceEdit::FinishDrag(Qt::DropAction action)
 {
-    const bool onSelf = m_dropOnSelf;
-    m_dragging = false;
-    m_dropOnSelf = false;
+    const bool onSelf = m_mouse.dropOnSelf;
+    m_mouse.dragging = false;
+    m_mouse.dropOnSelf = false;
     if (action != Qt::MoveAction || !HasSelection())
         return;
     const CTextPos start = GetSelStartLinePos(), end = GetSelEndLinePos();
     if (onSelf) {
-        CEditorClipboardCommands(*this).MoveText(start, end, m_dragFrom);
+        CEditorClipboardCommands(*this).MoveText(start, end, m_mouse.dragFrom);
         NotifyCaretMoved(true);
         return;
     }
@@ -83,20 +83,20 @@ Qt::DropAction CSourceEdit::DropActionFor(const QDropEvent& event) const
 bool CSourceEdit::IsInsideOwnDrag(CRowPos pos) const
 {
     const CRowPos start = std::min(m_selStart, m_selEnd), end = std::max(m_selStart, m_selEnd);
-    return m_dragging && start <= pos && pos < end;
+    return m_mouse.dragging && start <= pos && pos < end;
 }
 
 QRect CSourceEdit::DropCaretRect() const
 {
-    return m_dropCaret ? QRect(RowCharToPoint(*m_dropCaret), QSize(2, LineHeight())) : QRect();
+    return m_mouse.dropCaret ? QRect(RowCharToPoint(*m_mouse.dropCaret), QSize(2, LineHeight())) : QRect();
 }
 
 void CSourceEdit::SetDropCaret(std::optional<CRowPos> pos)
 {
-    if (pos == m_dropCaret)
+    if (pos == m_mouse.dropCaret)
         return;
     viewport()->update(DropCaretRect());
-    m_dropCaret = pos;
+    m_mouse.dropCaret = pos;
     viewport()->update(DropCaretRect());
 }
 
@@ -146,10 +146,10 @@ void CSourceEdit::dropEvent(QDropEvent* event)
     const CTextPos at(RowToLine(pos.m_row), pos.m_char);
     event->setDropAction(action);
     event->accept();
-    if (m_dragging && action == Qt::MoveAction) {
+    if (m_mouse.dragging && action == Qt::MoveAction) {
         // The drag source moves the text once its drag loop has ended.
-        m_dropOnSelf = true;
-        m_dragFrom = at;
+        m_mouse.dropOnSelf = true;
+        m_mouse.dragFrom = at;
         return;
     }
     QString text = event->mimeData()->text();

@@ -81,29 +81,29 @@ void CSourceEdit::mousePressEvent(QMouseEvent* event)
     // A press inside the selection may start dragging it out.
     if (EditorSettings().enableDragAndDrop && !inMargin && HasSelection() && m_selStart <= hit
         && hit <= m_selEnd && !(event->modifiers() & Qt::ShiftModifier)) {
-        m_dragPressPos = hit;
-        m_dragPressPoint = point;
+        m_mouse.dragPressPos = hit;
+        m_mouse.dragPressPoint = point;
         BecomeCurrentEditor();
         return;
     }
     m_wantedColumn = -1;
     if (inMargin && point.x() >= 2 && point.x() <= m_marginWidth) {
         const int row = hit.m_row;
-        m_clickedLine = RowToLine(row);
+        m_mouse.clickedLine = RowToLine(row);
         if (GetVisibleLine(row) && MarginClick(row, point.x())) {
             InvalidateRowMargin(row);
             return;
         }
     }
     // The whole row selected before this press: a second margin click on it may put the caret there.
-    m_marginSelectedRow = -1;
+    m_mouse.marginSelectedRow = -1;
     if (HasSelection()) {
         if (EditorSettings().marginDoubleClickSetsCaret && m_selStart.m_char == 0 && m_selEnd.m_char == 0
             && m_selEnd.m_row == m_selStart.m_row + 1)
-            m_marginSelectedRow = m_selStart.m_row;
+            m_mouse.marginSelectedRow = m_selStart.m_row;
         InvalidateRange(m_selStart, m_selEnd);
     }
-    m_mouseSelecting = true;
+    m_mouse.selecting = true;
     m_lineSelectAnchor = -1;
     m_endIsMoving = true;
     if (event->modifiers() & Qt::ShiftModifier) {
@@ -124,7 +124,7 @@ void CSourceEdit::mousePressEvent(QMouseEvent* event)
         UpdateCurrentLineRow();
     } else if (GetVisibleLine(hit.m_row)) {
         const int row = hit.m_row;
-        if (row == m_marginSelectedRow) {
+        if (row == m_mouse.marginSelectedRow) {
             m_selStart = m_selEnd = CRowPos(row, 0);
             m_endIsMoving = true;
             UpdateCurrentLineRow();
@@ -144,17 +144,17 @@ void CSourceEdit::mousePressEvent(QMouseEvent* event)
 void CSourceEdit::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
-    if (m_dragPressPos && (event->buttons() & Qt::LeftButton)) {
-        if ((point - m_dragPressPoint).manhattanLength() >= QApplication::startDragDistance()) {
-            const CRowPos pressed = *m_dragPressPos;
-            m_dragPressPos.reset();
+    if (m_mouse.dragPressPos && (event->buttons() & Qt::LeftButton)) {
+        if ((point - m_mouse.dragPressPoint).manhattanLength() >= QApplication::startDragDistance()) {
+            const CRowPos pressed = *m_mouse.dragPressPos;
+            m_mouse.dragPressPos.reset();
             StartDrag(pressed);
         }
         return;
     }
-    if (m_mouseSelecting && (event->buttons() & Qt::LeftButton)) {
+    if (m_mouse.selecting && (event->buttons() & Qt::LeftButton)) {
         if (m_textRect.contains(point)) {
-            m_dragScrollTimer.stop();
+            m_mouse.dragScrollTimer.stop();
             ExtendSelectionToPoint(point);
         } else {
             TrackSelectionOutside(point);
@@ -162,24 +162,24 @@ void CSourceEdit::mouseMoveEvent(QMouseEvent* event)
     } else if (m_textRect.contains(point)) {
         // The hovered position is what the mouse-move script receives.
         const CRowPos hover = PointToRowChar(point);
-        if (hover != m_hoverPos) {
-            m_hoverPos = hover;
+        if (hover != m_mouse.hoverPos) {
+            m_mouse.hoverPos = hover;
             RunMouseMoveScript();
         }
     }
-    m_mouseInText = m_textRect.contains(point);
+    m_mouse.inText = m_textRect.contains(point);
     UpdateMouseCursor(point);
 }
 
 void CSourceEdit::leaveEvent(QEvent* event)
 {
-    m_mouseInText = false;
+    m_mouse.inText = false;
     CEditorsView::leaveEvent(event);
 }
 
 void CSourceEdit::UpdateMouseCursor(QPoint point)
 {
-    if (m_autoScrolling)
+    if (m_mouse.autoScrolling)
         return;
     if (point.x() <= m_marginWidth && m_marginShown) {
         viewport()->setCursor(MarginCursor());
@@ -199,7 +199,7 @@ void CSourceEdit::ExtendSelectionToPoint(QPoint point)
 {
     const CRowPos p = PointToRowChar(point);
     CRowPos target = p;
-    if (m_wordSelecting) {
+    if (m_mouse.wordSelecting) {
         const CRowPos e = NextWordPos(p, false);
         const CRowPos s = PrevWordPos(CRowPos(p.m_row, std::min(p.m_char + 1, std::max(p.m_char, e.m_char))));
         if (m_endIsMoving)
@@ -217,13 +217,13 @@ void CSourceEdit::ExtendSelectionToPoint(QPoint point)
 
 void CSourceEdit::TrackSelectionOutside(QPoint point)
 {
-    m_dragOutsidePoint = point;
-    if (!m_mouseSelecting || !(QApplication::mouseButtons() & Qt::LeftButton)) {
-        m_dragScrollTimer.stop();
+    m_mouse.dragOutsidePoint = point;
+    if (!m_mouse.selecting || !(QApplication::mouseButtons() & Qt::LeftButton)) {
+        m_mouse.dragScrollTimer.stop();
         return;
     }
-    if (!m_dragScrollTimer.isActive())
-        m_dragScrollTimer.start(AutoScrollInterval(), this);
+    if (!m_mouse.dragScrollTimer.isActive())
+        m_mouse.dragScrollTimer.start(AutoScrollInterval(), this);
     int rows = 0;
     if (point.y() > m_textRect.bottom())
         rows = (point.y() - m_textRect.bottom()) / (3 * m_lineHeight) + 1;
@@ -259,8 +259,8 @@ void CSourceEdit::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
     if (event->button() == Qt::MiddleButton) {
-        if (m_autoScrolling) {
-            const QPoint distance = point - m_autoScrollAnchor;
+        if (m_mouse.autoScrolling) {
+            const QPoint distance = point - m_mouse.autoScrollAnchor;
             // A press-and-drag ends on release; a click keeps the mode until the next click.
             if (std::abs(distance.x()) > 5 || std::abs(distance.y()) > 5)
                 EndAutoScroll();
@@ -272,19 +272,19 @@ void CSourceEdit::mouseReleaseEvent(QMouseEvent* event)
         CEditorsView::mouseReleaseEvent(event);
         return;
     }
-    if (m_dragPressPos) {
+    if (m_mouse.dragPressPos) {
         // A press inside the selection that did not become a drag is a plain click.
-        const CRowPos pressed = *m_dragPressPos;
-        m_dragPressPos.reset();
+        const CRowPos pressed = *m_mouse.dragPressPos;
+        m_mouse.dragPressPos.reset();
         ClearSelection();
         SetCaret(pressed.m_row, pressed.m_char, CaretScroll::IntoView);
         NotifyCaretMoved(true);
         return;
     }
-    if (m_mouseSelecting) {
-        m_mouseSelecting = false;
-        m_wordSelecting = false;
-        m_dragScrollTimer.stop();
+    if (m_mouse.selecting) {
+        m_mouse.selecting = false;
+        m_mouse.wordSelecting = false;
+        m_mouse.dragScrollTimer.stop();
         if (!HasSelection())
             SetCaret(m_selStart.m_row, m_selStart.m_char, CaretScroll::IntoView);
         else
@@ -301,12 +301,12 @@ void CSourceEdit::mouseDoubleClickEvent(QMouseEvent* event)
         CEditorsView::mouseDoubleClickEvent(event);
         return;
     }
-    m_dragPressPos.reset();
+    m_mouse.dragPressPos.reset();
     const QPoint point = event->position().toPoint();
     if (point.x() < m_textRect.left()) {
         const CRowPos hit = PointToRowChar(point);
         if (point.x() >= 2 && point.x() <= m_marginWidth) {
-            m_clickedLine = RowToLine(hit.m_row);
+            m_mouse.clickedLine = RowToLine(hit.m_row);
             if (GetVisibleLine(hit.m_row) && MarginClick(hit.m_row, point.x())) {
                 InvalidateRowMargin(hit.m_row);
                 return;
@@ -351,8 +351,8 @@ void CSourceEdit::mouseDoubleClickEvent(QMouseEvent* event)
         viewport()->update(m_caret.Rect());
         UpdateCurrentLineRow();
         if (event->buttons() & Qt::LeftButton) {
-            m_mouseSelecting = true;
-            m_wordSelecting = true;
+            m_mouse.selecting = true;
+            m_mouse.wordSelecting = true;
         }
         // The double click itself holds the button: the word it selected is
         // announced now, a selection dragged on from it again on release.

@@ -59,7 +59,7 @@ void CSourceEdit::paintEvent(QPaintEvent* event)
         painter.setClipRect(m_textRect);
         painter.fillRect(m_caret.Rect(), palette.Color(EditorColor::PlainText));
     }
-    if (m_dropCaret) {
+    if (m_mouse.dropCaret) {
         painter.setClipRect(m_textRect);
         painter.fillRect(DropCaretRect(), palette.Color(EditorColor::PlainText));
     }

@@ -198,9 +198,9 @@ void CSourceEdit::wheelEvent(QWheelEvent* event)
 void CSourceEdit::StartAutoScroll(QPoint point)
 {
     EndAutoScroll();
-    m_autoScrollAnchor = point;
-    m_autoScrolling = true;
-    m_autoScrollTimer.start(AutoScrollInterval(), this);
+    m_mouse.autoScrollAnchor = point;
+    m_mouse.autoScrolling = true;
+    m_mouse.autoScrollTimer.start(AutoScrollInterval(), this);
     m_caret.Hide();
     QPixmap mark(AutoScrollMarkSize, AutoScrollMarkSize);
     mark.fill(Qt::transparent);
@@ -217,21 +217,21 @@ void CSourceEdit::StartAutoScroll(QPoint point)
             QPointF(c - 4, AutoScrollMarkSize - 10), QPointF(c + 4, AutoScrollMarkSize - 10) }));
         painter.drawEllipse(QPointF(c, c), 2, 2);
     }
-    m_autoScrollMark = new QLabel(viewport());
-    m_autoScrollMark->setPixmap(mark);
-    m_autoScrollMark->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_autoScrollMark->setGeometry(point.x() - AutoScrollMarkSize / 2, point.y() - AutoScrollMarkSize / 2,
-        AutoScrollMarkSize, AutoScrollMarkSize);
-    m_autoScrollMark->show();
+    m_mouse.autoScrollMark = new QLabel(viewport());
+    m_mouse.autoScrollMark->setPixmap(mark);
+    m_mouse.autoScrollMark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_mouse.autoScrollMark->setGeometry(point.x() - AutoScrollMarkSize / 2,
+        point.y() - AutoScrollMarkSize / 2, AutoScrollMarkSize, AutoScrollMarkSize);
+    m_mouse.autoScrollMark->show();
     viewport()->setCursor(Qt::SizeAllCursor);
     grabMouse();
 }
 
 void CSourceEdit::AutoScrollStep()
 {
-    if (!m_autoScrolling)
+    if (!m_mouse.autoScrolling)
         return;
-    const QPoint delta = viewport()->mapFromGlobal(QCursor::pos()) - m_autoScrollAnchor;
+    const QPoint delta = viewport()->mapFromGlobal(QCursor::pos()) - m_mouse.autoScrollAnchor;
     const bool vertical = std::abs(delta.y()) >= std::abs(delta.x());
     const int distance = vertical ? std::abs(delta.y()) : std::abs(delta.x());
     const bool backwards = vertical ? delta.y() <= 0 : delta.x() <= 0;
@@ -259,12 +259,12 @@ void CSourceEdit::AutoScrollStep()
 
 bool CSourceEdit::EndAutoScroll()
 {
-    if (!m_autoScrolling)
+    if (!m_mouse.autoScrolling)
         return false;
-    delete m_autoScrollMark.data();
-    m_autoScrolling = false;
+    delete m_mouse.autoScrollMark.data();
+    m_mouse.autoScrolling = false;
     releaseMouse();
-    m_autoScrollTimer.stop();
+    m_mouse.autoScrollTimer.stop();
     viewport()->setCursor(Qt::IBeamCursor);
     if (m_caret.Exists()) {
         m_caret.SetPos(RowCharToPoint(m_selStart));
@@ -275,10 +275,10 @@ bool CSourceEdit::EndAutoScroll()
 
 void CSourceEdit::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() == m_autoScrollTimer.timerId())
+    if (event->timerId() == m_mouse.autoScrollTimer.timerId())
         AutoScrollStep();
-    else if (event->timerId() == m_dragScrollTimer.timerId())
-        TrackSelectionOutside(m_dragOutsidePoint);
+    else if (event->timerId() == m_mouse.dragScrollTimer.timerId())
+        TrackSelectionOutside(m_mouse.dragOutsidePoint);
     else
         CEditorsView::timerEvent(event);
 }

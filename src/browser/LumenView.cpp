@@ -74,6 +74,7 @@ void CLumenView::ViewLeavesDocument()
 void CLumenView::NavigateTo(const QString&, const QString& full)
 {
     m_restoreScroll = false;
+    m_requested = full;
     m_browser->load(QUrl::fromUserInput(full));
 }
 
@@ -104,6 +105,7 @@ void CLumenView::RenderPreview()
     if (m_textCrc == crc)
         return;
     m_textCrc = crc;
+    m_history.Clear();
     const QString text = document->Text();
     if (!CPageMemory::IsPageAddress(m_browser->url())) {
         ShowRenderedText(text);
@@ -130,7 +132,10 @@ void CLumenView::ShowRenderedText(const QString& text)
 
 void CLumenView::PageLoaded(bool)
 {
-
+    const QString shown = m_browser->url().toString();
+    if (!shown.isEmpty())
+        m_history.Completed(m_requested.isEmpty() ? shown : m_requested);
+    m_requested.clear();
     if (!m_restoreScroll)
         return;
     m_restoreScroll = false;
@@ -167,6 +172,32 @@ void CLumenView::DocumentDidReload()
     ScheduleRender();
 }
 
+void CLumenView::GoBack()
+{
+    if (const std::optional<QString> entry = m_history.Back())
+        ShowHistoryEntry(*entry, true);
+}
+
+void CLumenView::GoForward()
+{
+    if (const std::optional<QString> entry = m_history.Forward())
+        ShowHistoryEntry(*entry, false);
+}
+
+// A rendered preview is rendered again rather than loaded: going back to it
+// renders even an unchanged text, going forward only a changed one.
+void CLumenView::ShowHistoryEntry(const QString& entry, bool renderAgain)
+{
+    if (CPageMemory::IsPageAddress(QUrl(entry)) && PreviewedDocument()) {
+        if (renderAgain)
+            ForgetRenderedText();
+        m_history.Completed(entry);
+        RenderPreview();
+        return;
+    }
+    NavigateTo(entry, entry);
+}
+
 void CLumenView::PrintToPdf(const QString& path)
 {
     m_browser->page()->printToPdf(path);
@@ -192,6 +223,8 @@ void CLumenView::ShowContextMenu(const QPoint& position)
         = menu.addAction(u"&Copy"_s, this, [this] { m_browser->triggerPageAction(QWebEnginePage::Copy); });
     copy->setEnabled(m_browser->hasSelection());
     menu.addSeparator();
+    menu.addAction(u"&Back"_s, this, &CLumenView::GoBack)->setEnabled(m_history.Back().has_value());
+    menu.addAction(u"&Forward"_s, this, &CLumenView::GoForward)->setEnabled(m_history.Forward().has_value());
     menu.addAction(u"&Refresh"_s, this, [this] {
         ForgetRenderedText();
         if (PreviewedDocument() && m_initialAddress.isEmpty())
@@ -200,6 +233,6 @@ void CLumenView::ShowContextMenu(const QPoint& position)
             m_browser->reload();
     });
     menu.addSeparator();
-    menu.addAction(u"&Print...\tCtrl+P"_s, this, &CLumenView::Print);
+    menu.addAction(u"&Print..."_s, this, &CLumenView::Print);
     menu.exec(m_browser->mapToGlobal(position));
 }

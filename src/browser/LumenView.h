@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/ExternalDispatch.h"
+#include "browser/ViewerHistory.h"
 #include "documents/Document.h"
 #include "documents/PreviewSourceView.h"
 #include "documents/SourceDocClient.h"
@@ -51,6 +52,10 @@ public:
     void RenderPreview();
     // Forgets the text last rendered, so that the next render happens whatever the text.
     void ForgetRenderedText() noexcept { m_textCrc.reset(); }
+    // The view's own history: the entry before or after the one shown.
+    const CViewerHistory& History() const noexcept { return m_history; }
+    void GoBack();
+    void GoForward();
     // Prints the page as shown into a PDF file; PdfPrinted tells when it is written.
     void PrintToPdf(const QString& path);
     // Asks for a printer and prints the page on it.
@@ -90,6 +95,7 @@ private:
     void ShowRenderedText(const QString& text);
     void PageLoaded(bool ok);
     void ShowContextMenu(const QPoint& position);
+    void ShowHistoryEntry(const QString& entry, bool renderAgain);
 
     CBrowserView* m_browser; // a child of this widget
     int m_pageNumber; // this view's pages in CPageMemory
@@ -102,4 +108,6 @@ private:
     bool m_restoreScroll = false; // the page loading is a render that keeps the scroll position
     QPointF m_scroll; // the page's scroll position before the last render
     std::optional<platform::Variant> m_parameters;
+    CViewerHistory m_history;
+    QString m_requested; // the address last asked for, until its page completes
 };

@@ -196,3 +196,20 @@ TEST_F(LumenViewTest, APrintedPreviewHoldsThePagesText)
     EXPECT_TRUE(words.contains(u"Quarterly figures"_s)) << words.toStdString();
     EXPECT_TRUE(words.contains(u"caf\u00e9 revenue rose"_s)) << words.toStdString();
 }
+
+TEST_F(LumenViewTest, BackFromALinkedPageRendersThePreviewAgain)
+{
+    Write(u"other.html"_s, "<p>the other page</p>\n");
+    CLumenView* preview = OpenPreview(Write(u"linking.html"_s, "<a id='go' href='other.html'>go</a>\n"));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_FALSE(preview->History().Back());
+    QSignalSpy loaded(preview->Browser().page(), &QWebEnginePage::loadFinished);
+    BrowserTest::Evaluate(preview->Browser(), u"document.getElementById('go').click()"_s);
+    ASSERT_TRUE(loaded.wait(10000));
+    EXPECT_EQ(PageText(*preview), u"the other page"_s);
+    ASSERT_TRUE(preview->History().Back());
+    QSignalSpy rendered(preview, &CLumenView::PreviewRendered);
+    preview->GoBack();
+    ASSERT_TRUE(rendered.wait(10000));
+    EXPECT_EQ(PageText(*preview), u"go"_s);
+}

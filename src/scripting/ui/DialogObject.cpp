@@ -2,6 +2,8 @@
 
 #include "base/OutputWriter.h"
 #include "base/ScriptArguments.h"
+#include "controls/DualListDialog.h"
+#include "scripting/objects/List.h"
 #include "scripting/ui/PropertyTree.h"
 #include "scripting/ui/PropertyTreeDialog.h"
 #include "scripting/ui/ScriptChoosers.h"
@@ -25,10 +27,68 @@ const MemberTable& CXDialog::DispatchMembers() const
     return table;
 }
 
-// The Move Items dialog is not built yet: it answers FALSE, as Cancel does.
-bool CXDialog::ShowMoveListItemsDialog(QString, QString, QString, QString, Variant, Variant, Variant)
+namespace {
+
+// A value's text in the Move Items lists: the display function's answer or
+// the value's own text; "No Value" for an empty value, a failed call or a
+// text that cannot be made.
+QString MoveItemText(const Variant& value, Dispatch* displayFunction)
 {
-    return false;
+    Variant shown = value;
+    if (displayFunction) {
+        const InvokeOutcome outcome = CallDefaultMember(*displayFunction, { value });
+        if (!outcome.Succeeded())
+            return u"No Value"_s;
+        shown = outcome.value;
+    }
+    if (shown.Resolved().Type() == VT_EMPTY || shown.IsMissing())
+        return u"No Value"_s;
+    const Converted<QString> text = shown.ToText();
+    return text ? text.value : u"No Value"_s;
+}
+
+} // namespace
+
+bool CXDialog::ShowMoveListItemsDialog(QString caption, QString text, QString availableLabel,
+    QString chosenLabel, Variant available, Variant chosen, Variant displayFunction)
+{
+    const QString call = u"showMoveListItemsDialog()"_s;
+    auto* availableList
+        = static_cast<CXList*>(RequireObjectParameter(u"5"_s, available, CXList::classCXList, call));
+    auto* chosenList
+        = static_cast<CXList*>(RequireObjectParameter(u"6"_s, chosen, CXList::classCXList, call));
+    // Every value gets an id: its place among the available values, then the chosen ones.
+    std::vector<Variant> values = availableList->Values();
+    const std::size_t availableCount = values.size();
+    for (Variant& value : chosenList->Values())
+        values.push_back(std::move(value));
+    Dispatch* display = FunctionArgument(displayFunction);
+    std::vector<CDualListDialog::Item> availableItems;
+    std::vector<CDualListDialog::Item> chosenItems;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        (i < availableCount ? availableItems : chosenItems)
+            .push_back({ CDualListHelper::Id(i), MoveItemText(values[i], display) });
+    }
+    bool accepted = false;
+    std::vector<CDualListHelper::Id> availableIds;
+    std::vector<CDualListHelper::Id> chosenIds;
+    OnUi([&] {
+        CDualListDialog dialog(
+            ScriptDialogOwner(), { caption, text, availableLabel, chosenLabel }, availableItems, chosenItems);
+        accepted = dialog.exec() == QDialog::Accepted;
+        availableIds = dialog.AvailableIds();
+        chosenIds = dialog.ChosenIds();
+    });
+    PumpUiMessages();
+    if (!accepted)
+        return false;
+    availableList->RemoveAll();
+    chosenList->RemoveAll();
+    for (CDualListHelper::Id id : availableIds)
+        availableList->AddTailVariant(values[id]);
+    for (CDualListHelper::Id id : chosenIds)
+        chosenList->AddTailVariant(values[id]);
+    return true;
 }
 
 bool CXDialog::ShowPropertyTreeDialog(

@@ -161,25 +161,29 @@ TEST(CFindInFilesSearch, WalkSurvivesLinkLoopsAndKeepsItsOrder)
     ASSERT_TRUE(QFile::link(root, root + u"/a/loop"_s));
     ASSERT_TRUE(QFile::link(root + u"/b/two.txt"_s, root + u"/d.txt"_s));
     std::atomic<bool> stop { false };
-    const std::vector<QString> files
-        = CollectSearchFiles({ root, { u"*.txt"_s, u"*.TXT"_s, u"*.bin"_s }, true, true, {} }, stop);
+    const CFindInFilesPlace place { root, { u"*.txt"_s, u"*.TXT"_s, u"*.bin"_s }, true, true, {} };
+    const std::vector<QString> files = CollectSearchFiles(place, stop);
     const std::vector<QString> expected { root + u"/a/one.txt"_s, root + u"/a/skip.bin"_s,
         root + u"/b/two.txt"_s, root + u"/c.txt"_s, root + u"/d.txt"_s };
     EXPECT_EQ(files, expected);
 
     const CFileTextMatcher matcher = MakeMatcher({ u"needle"_s, true, false, false });
     CFindInFilesSearch search(matcher, stop);
-    for (int threads : { 1, 4 }) {
-        QStringList seen;
-        const CFindInFilesSummary summary = search.Run(
-            files,
-            [&](const QString& path, const std::vector<CFileHit>& hits) {
+    // The same order from a list and from a walk searched as it goes, with any number of threads.
+    for (const bool walking : { false, true }) {
+        for (const int threads : { 1, 4 }) {
+            QStringList seen;
+            const auto sink = [&](const QString& path, const std::vector<CFileHit>& hits) {
                 for (const CFileHit& hit : hits)
                     seen << path.mid(root.size()) + u':' + QString::number(hit.line);
-            },
-            threads);
-        EXPECT_EQ(seen, (QStringList { u"/a/one.txt:2"_s, u"/b/two.txt:1"_s, u"/c.txt:1"_s, u"/d.txt:1"_s }));
-        EXPECT_EQ(summary.hitCount, 4);
+            };
+            const CFindInFilesSummary summary
+                = walking ? search.Run(place, sink, threads) : search.Run(files, sink, threads);
+            EXPECT_EQ(
+                seen, (QStringList { u"/a/one.txt:2"_s, u"/b/two.txt:1"_s, u"/c.txt:1"_s, u"/d.txt:1"_s }))
+                << walking << threads;
+            EXPECT_EQ(summary.hitCount, 4);
+        }
     }
     stop = true;
     int calls = 0;

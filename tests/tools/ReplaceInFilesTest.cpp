@@ -76,6 +76,8 @@ TEST(ReplaceInFiles, LeavesATreeAsSedLeavesItsCopy)
         ASSERT_TRUE(RunTool(u"cp"_s, { u"-a"_s, u"/usr/include/linux"_s, ours }));
         testsupport::WriteFile(ours + u"/zz-crlf.txt"_s, "struct a_b(\r\n__u8 define x\r\n\r\nDEFINE struct");
         testsupport::WriteFile(ours + u"/zz-1252.txt"_s, "caf\xe9 struct\nna\xefve __u16 define\n");
+        testsupport::WriteFile(
+            ours + u"/zz-breaks.txt"_s, "struct __u8\n\ra_b(struct\r\rdefine\r\n\n\rx_y( __u32 struct\r");
         ASSERT_TRUE(RunTool(u"cp"_s, { u"-a"_s, ours, theirs }));
 
         const CReplaceInFilesSummary summary = ReplaceInFiles(Request(test.options, test.replacement, ours));

@@ -114,12 +114,6 @@ private:
     posix_spawnattr_t m_attributes;
 };
 
-void AcquireFileLocksLater()
-{
-    if (!IsMainFrameShuttingDown())
-        PostMainFrameMessage(WM_IDE_ACQUIRE_FILE_LOCKS);
-}
-
 // Reads the pipe until it ends, handing each piece to the sink.
 template <class Sink> void ReadPipe(int output, Sink&& sink)
 {
@@ -153,6 +147,12 @@ int FollowChild(CLaunchedProcess process, const CRunProcessRequest& request)
 }
 
 } // namespace
+
+void AcquireFileLocksLater()
+{
+    if (!IsMainFrameShuttingDown())
+        PostMainFrameMessage(WM_IDE_ACQUIRE_FILE_LOCKS);
+}
 
 void CChildProcess::Kill()
 {
@@ -198,13 +198,11 @@ std::optional<int> CChildProcess::Poll()
     return Reap(status);
 }
 
-std::optional<CLaunchedProcess> LaunchProcess(const QString& applicationPath, const QString& commandLine,
+namespace {
+
+std::optional<CLaunchedProcess> Launch(const QString& applicationPath, const QString& commandLine,
     ChildInput input, COutputEdit* edit, bool* pipeFailed)
 {
-    if (pipeFailed)
-        *pipeFailed = false;
-    if (HasMainFrame())
-        SendMainFrameMessage(WM_IDE_RELEASE_FILE_LOCKS);
     QString program = applicationPath;
     if (!applicationPath.isEmpty()) {
         const std::optional<QString> existing = ExistingApplication(applicationPath, edit);
@@ -252,10 +250,25 @@ std::optional<CLaunchedProcess> LaunchProcess(const QString& applicationPath, co
             edit, u"Cannot run \"%1\": %2\r\n"_s.arg(program, QString::fromLocal8Bit(std::strerror(error))));
         CloseIfOpen(outputEnds[0]);
         CloseIfOpen(inputEnds[1]);
-        AcquireFileLocksLater();
         return std::nullopt;
     }
     return CLaunchedProcess { std::make_shared<CChildProcess>(pid), outputEnds[0], inputEnds[1] };
+}
+
+} // namespace
+
+std::optional<CLaunchedProcess> LaunchProcess(const QString& applicationPath, const QString& commandLine,
+    ChildInput input, COutputEdit* edit, bool* pipeFailed)
+{
+    if (pipeFailed)
+        *pipeFailed = false;
+    if (HasMainFrame())
+        SendMainFrameMessage(WM_IDE_RELEASE_FILE_LOCKS);
+    std::optional<CLaunchedProcess> process = Launch(applicationPath, commandLine, input, edit, pipeFailed);
+    // Nothing started: the documents take their locks back at once.
+    if (!process)
+        AcquireFileLocksLater();
+    return process;
 }
 
 CProcessJob::CProcessJob(std::shared_ptr<CChildProcess> child, COutputEdit* edit)

@@ -107,3 +107,7 @@ int RunProcess(const CRunProcessRequest& request);
 void StreamPipeToOutput(COutputEdit* edit, int output);
 // The same loop writing the bytes unchanged to a file.
 void CapturePipeToFile(int output, QIODevice& file);
+// Lets the open documents take back the file locks that LaunchProcess
+// released, once a child's output has ended (posted; not while the program
+// shuts down).
+void AcquireFileLocksLater();

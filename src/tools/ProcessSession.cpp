@@ -292,6 +292,7 @@ void CProcessSession::WriterLoop()
         Write(u"Interactive Session Ended\r\n"_s, OUTPUT_APPEND_STREAM);
     else
         Write(u"Debug Session Ended\r\n"_s, OUTPUT_APPEND_FRESH_LINE);
+    AcquireFileLocksLater();
     lock.lock();
     m_current.reset();
     m_commands.clear();

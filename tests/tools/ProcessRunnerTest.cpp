@@ -166,6 +166,31 @@ TEST(RunProcess, ProgramsThatCannotStart)
     EXPECT_EQ(frame.Output(), u"quoted\n"_s);
 }
 
+TEST(RunProcess, FileLocksComeBackWhateverTheOutcome)
+{
+    // The documents let go of their files for the child and take them back
+    // once it is done, also when nothing could be started.
+    class CLockCountingFrame : public CMainFrameStandIn {
+    public:
+        void ReleaseFileLocks() override { ++released; }
+        void AcquireFileLocks() override { ++acquired; }
+        int released = 0;
+        int acquired = 0;
+    } frame;
+    CRunProcessRequest badPath = Command(u"x"_s);
+    badPath.applicationPath = u"/no/such/program"_s;
+    CRunProcessRequest async = Command(u"true"_s);
+    async.asynchronous = true;
+    for (const CRunProcessRequest& request :
+        { Command(u"true"_s), Command(u"no-such-program-here"_s), badPath, async }) {
+        SCOPED_TRACE(request.commandLine.toStdString());
+        const int before = frame.released;
+        RunPumping(request);
+        EXPECT_EQ(frame.released, before + 1);
+        EXPECT_TRUE(PumpUntil([&] { return frame.acquired == frame.released; }));
+    }
+}
+
 TEST(RunProcess, CapturesIntoAFileByteForByte)
 {
     QTemporaryDir folder;

@@ -261,6 +261,10 @@ public:
     virtual void RemoveAllBlocks(CDocument*) { }
     // WM_IDE_SET_PROPERTY, WM_IDE_GET_PROPERTY, WM_IDE_REMOVE_PROPERTY: the
     // named value of a document (or of an editor's document).
+    // WM_IDE_OPEN_PROJECT, WM_IDE_NEW_PROJECT: opens or creates the project at the path.
+    virtual void OpenProject(const QString*) { }
+    // WM_IDE_SAVE_PROJECT: saves the open project when it is modified.
+    virtual void SaveProject() { }
     virtual bool SetDocumentProperty(void* /*owner*/, CPropertyRequest&) { return false; }
     virtual bool GetDocumentProperty(void* /*owner*/, CPropertyRequest&) { return false; }
     virtual bool RemoveDocumentProperty(void* /*owner*/, CPropertyRequest&) { return false; }

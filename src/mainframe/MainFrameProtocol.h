@@ -127,6 +127,8 @@ public:
     platform::Dispatch* BookmarkList(CDocument* document) override;
     platform::Dispatch* BlockList(CDocument* document) override;
     void RemoveAllBlocks(CDocument* document) override;
+    void OpenProject(const QString* path) override;
+    void SaveProject() override;
     bool SetDocumentProperty(void* owner, CPropertyRequest& request) override;
     bool GetDocumentProperty(void* owner, CPropertyRequest& request) override;
     bool RemoveDocumentProperty(void* owner, CPropertyRequest& request) override;

@@ -13,6 +13,8 @@
 #include "scripting/objects/List.h"
 #include "text/LineMarker.h"
 #include "text/TextLine.h"
+#include "workspace/project/ProjectHolder.h"
+#include "workspace/project/WorkspaceDoc.h"
 
 namespace {
 
@@ -128,8 +130,21 @@ void CMainFrameProtocol::RemoveAllBlocks(CDocument* document)
         source->RemoveAllBlockMarkers();
 }
 
+void CMainFrameProtocol::OpenProject(const QString* path)
+{
+    if (path)
+        CProjectHolder::Instance().OpenDocumentFile(*path);
+}
+
+void CMainFrameProtocol::SaveProject()
+{
+    CProjectHolder::Instance().SaveProject();
+}
+
 bool CMainFrameProtocol::SetDocumentProperty(void* owner, CPropertyRequest& request)
 {
+    if (owner && owner == g_currentProject)
+        return g_currentProject->SetProperty(request.name, request.value);
     CEditorsDoc* document = PropertyOwner(owner);
     if (!document)
         return false;
@@ -139,6 +154,8 @@ bool CMainFrameProtocol::SetDocumentProperty(void* owner, CPropertyRequest& requ
 
 bool CMainFrameProtocol::GetDocumentProperty(void* owner, CPropertyRequest& request)
 {
+    if (owner && owner == g_currentProject)
+        return !request.name.isEmpty() && g_currentProject->GetProperty(request.name, request.value);
     CEditorsDoc* document = request.name.isEmpty() ? nullptr : PropertyOwner(owner);
     const std::optional<platform::Variant> value
         = document ? document->GetProperty(request.name) : std::nullopt;
@@ -150,6 +167,8 @@ bool CMainFrameProtocol::GetDocumentProperty(void* owner, CPropertyRequest& requ
 
 bool CMainFrameProtocol::RemoveDocumentProperty(void* owner, CPropertyRequest& request)
 {
+    if (owner && owner == g_currentProject)
+        return g_currentProject->ClearProperty(request.name, request.value);
     CEditorsDoc* document = PropertyOwner(owner);
     const std::optional<platform::Variant> value
         = document ? document->RemoveProperty(request.name) : std::nullopt;

@@ -418,6 +418,20 @@ const Archive::LoadEntry* Archive::ReadClassOrReference(quint32& objectIndex)
     return &m_loaded[classIndex];
 }
 
+const RuntimeClass& Archive::ReadClassTag(const RuntimeClass* expected)
+{
+    if (m_loaded.empty())
+        m_loaded.push_back({}); // index 0 is the null tag
+    quint32 objectIndex = 0;
+    const LoadEntry* classEntry = ReadClassOrReference(objectIndex);
+    if (!classEntry)
+        Fail(BadIndexText());
+    const RuntimeClass& runtimeClass = *classEntry->loadedClass->runtimeClass;
+    if (expected && !runtimeClass.IsDerivedFrom(*expected))
+        Fail(WrongKindText());
+    return runtimeClass;
+}
+
 std::shared_ptr<Object> Archive::ReadObject(const RuntimeClass* expected)
 {
     if (m_loaded.empty())

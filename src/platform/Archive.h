@@ -77,6 +77,9 @@ public:
     void WriteString(QStringView text);
     // Null writes the null tag; an object written before becomes a reference.
     void WriteObject(const Object* object);
+    // A class tag alone, with no object after it: formats that write a class
+    // tag and then the fields themselves (the table numbers the class only).
+    void WriteClassTag(const RuntimeClass& runtimeClass) { WriteClass(runtimeClass); }
     // Whether the object is being written right now (its Serialize is on the
     // stack): a reference to it from its own contents could not be read back.
     bool IsStoringObject(const Object* object) const;
@@ -100,6 +103,11 @@ public:
     {
         return std::static_pointer_cast<T>(ReadObject(&expected));
     }
+
+    // Reads a class tag written by WriteClassTag: a new class record or a
+    // class read before. An object reference, or a class outside `expected`
+    // or the allowed classes, is damage.
+    const RuntimeClass& ReadClassTag(const RuntimeClass* expected = nullptr);
 
     // While an object is being read: the schema stored in the file for its
     // class (differs from the class's own only for versionable classes).

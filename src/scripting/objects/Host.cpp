@@ -91,9 +91,9 @@ const MemberTable& CXHost::DispatchMembers() const
         Method<&CXHost::GetToolBar>(u"getToolBar"), // 27
         Method<&CXHost::WinHelp>(u"winHelp"), // 28
         Method<&CXHost::DeleteMapFile>(u"deleteMapFile"), // 29
-        Method<&CXHost::Pending0>(u"getCurrentProject"), // 30
-        Method<&CXHost::Pending1>(u"openProject"), // 31
-        Method<&CXHost::Pending1>(u"newProject"), // 32
+        Method<&CXHost::GetCurrentProject>(u"getCurrentProject"), // 30
+        Method<&CXHost::OpenProject>(u"openProject"), // 31
+        Method<&CXHost::NewProject>(u"newProject"), // 32
         Method<&CXHost::GetOSVersion>(u"getOSVersion"), // 33
         Method<&CXHost::Run>(u"run"), // 34
         Method<&CXHost::ChooseNewSubpackage>(u"chooseNewSubpackage"), // 35
@@ -127,7 +127,7 @@ const MemberTable& CXHost::DispatchMembers() const
         Method<&CXHost::SaveAll>(u"saveAll"), // 63
         Method<&CXHost::NewDynamicMenu>(u"newDynamicMenu"), // 64
         Method<&CXHost::PendingBool1>(u"editPackage"), // 65
-        Method<&CXHost::PendingBool0>(u"saveProject"), // 66
+        Method<&CXHost::SaveProject>(u"saveProject"), // 66
         Method<&CXHost::Pending0>(u"getActiveDOM"), // 67
         Method<&CXHost::Pending0>(u"getActiveDHTMLEditor"), // 68
         Method<&CXHost::GetVariableType>(u"getVariableType"), // 69
@@ -165,7 +165,7 @@ const MemberTable& CXHost::DispatchMembers() const
         Method<&CXHost::GetScriptPath>(u"getScriptPath"), // 101
         Method<&CXHost::OpenEditor>(u"openEditor"), // 102
         Method<&CXHost::NewEditor>(u"newEditor"), // 103
-        Method<&CXHost::Pending6>(u"newPackage"), // 104
+        Method<&CXHost::NewPackage>(u"newPackage"), // 104
         Method<&CXHost::Pending13>(u"chooseApplication"), // 105
         Method<&CXHost::NewInternetConnection>(u"newInternetConnection"), // 106
         Method<&CXHost::GetDirectories>(u"getDirectories"), // 107

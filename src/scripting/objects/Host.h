@@ -67,6 +67,13 @@ public:
     platform::Variant GetDocument(platform::Variant index);
     bool OpenFileIn(QString path);
     bool SaveAll(platform::Variant flag);
+    platform::Variant GetCurrentProject();
+    platform::Variant OpenProject(QString path);
+    platform::Variant NewProject(QString path);
+    bool SaveProject();
+    platform::Variant NewPackage(platform::Variant type, platform::Variant source,
+        platform::Variant destination, platform::Variant name, platform::Variant packageText,
+        platform::Variant fileTypes);
     platform::Variant GetBreakpointList();
     platform::Variant NewLayoutRect();
     platform::Variant NewProgramCounter();

@@ -24,6 +24,7 @@
 #include "scripting/objects/ObjectFactories.h"
 #include "scripting/objects/PointRect.h"
 #include "scripting/objects/Preferences.h"
+#include "scripting/objects/Project.h"
 #include "scripting/objects/Range.h"
 #include "scripting/objects/ScriptGlobals.h"
 #include "scripting/objects/Token.h"
@@ -46,6 +47,7 @@ void RegisterScriptObjects()
     RegisterScriptValueClasses();
     EnableScheduledCalls();
     SetFileObjectMaker([](const QString& path) { return DispatchPtr(new CXFile(path)); });
+    LinkProjectScriptObjects();
     CScriptSite::SetSharedObject(QStringLiteral("Application"), DispatchPtr(new CXApplication));
     CScriptSite::SetSharedObject(QStringLiteral("File"), DispatchPtr(new CXFileUtilities));
     CScriptSite::SetSharedObject(QStringLiteral("XML"), DispatchPtr(new CXHtmlUtilities));

@@ -16,6 +16,8 @@
 #include "scripting/objects/ScriptGlobals.h"
 #include "scripting/objects/ScriptObjects.h"
 #include "support/TestSupport.h"
+#include "workspace/project/ProjectHolder.h"
+#include "workspace/project/WorkspaceDoc.h"
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -95,6 +97,32 @@ CXMapFile* ObjectsTestEnvironment::CFrame::OpenMapFile(const COpenMapFileRequest
 void ObjectsTestEnvironment::CFrame::ShowWaitCursor(bool on)
 {
     ShowScriptWaitCursor(on);
+}
+
+// The project requests as the main window answers them.
+void ObjectsTestEnvironment::CFrame::OpenProject(const QString* path)
+{
+    CProjectHolder::Instance().OpenDocumentFile(*path);
+}
+
+void ObjectsTestEnvironment::CFrame::SaveProject()
+{
+    CProjectHolder::Instance().SaveProject();
+}
+
+bool ObjectsTestEnvironment::CFrame::SetDocumentProperty(void* owner, CPropertyRequest& request)
+{
+    return owner == g_currentProject && g_currentProject->SetProperty(request.name, request.value);
+}
+
+bool ObjectsTestEnvironment::CFrame::GetDocumentProperty(void* owner, CPropertyRequest& request)
+{
+    return owner == g_currentProject && g_currentProject->GetProperty(request.name, request.value);
+}
+
+bool ObjectsTestEnvironment::CFrame::RemoveDocumentProperty(void* owner, CPropertyRequest& request)
+{
+    return owner == g_currentProject && g_currentProject->ClearProperty(request.name, request.value);
 }
 
 QStringList ObjectsTestEnvironment::MessageBoxes() const

@@ -45,6 +45,11 @@ private:
         platform::Dispatch* ChooseFile(const CChooseFileRequest& request) override;
         CXMapFile* OpenMapFile(const COpenMapFileRequest& request) override;
         void ShowWaitCursor(bool on) override;
+        void OpenProject(const QString* path) override;
+        void SaveProject() override;
+        bool SetDocumentProperty(void* owner, CPropertyRequest& request) override;
+        bool GetDocumentProperty(void* owner, CPropertyRequest& request) override;
+        bool RemoveDocumentProperty(void* owner, CPropertyRequest& request) override;
 
     private:
         QWidget m_window;

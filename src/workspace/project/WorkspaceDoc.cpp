@@ -1,0 +1,442 @@
+#include "workspace/project/WorkspaceDoc.h"
+
+#include "base/FileNames.h"
+#include "base/FileUtilities.h"
+#include "base/FolderLayout.h"
+#include "base/ScriptArguments.h"
+#include "documents/FileState.h"
+#include "platform/Archive.h"
+#include "platform/MessageBox.h"
+#include "platform/PathHelpers.h"
+#include "platform/SaveWholeFile.h"
+#include "scripthost/EventScripts.h"
+#include "workspace/project/Package.h"
+#include "workspace/project/WorkspaceLinks.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+using namespace platform;
+
+CWorkspaceDoc* g_currentProject = nullptr;
+
+namespace {
+
+IProjectListener* g_projectListener = nullptr;
+QString g_lastProjectPath;
+
+const QString OnSaveProject = u"\\EventHandlers\\Project\\onSaveProject.script"_s;
+const QString OnCloseProject = u"\\EventHandlers\\Project\\onCloseProject.script"_s;
+const QString OnProjectClosed = u"\\EventHandlers\\Project\\onProjectClosed.script"_s;
+const QString OnNewProject = u"\\EventHandlers\\Project\\onNewProject.script"_s;
+const QString OnSaveWindows = u"\\EventHandlers\\Project\\onSaveWindows.script"_s;
+const QString OnLoadWindows = u"\\EventHandlers\\Project\\onLoadWindows.script"_s;
+
+QString NewerProjectText()
+{
+    return u"This project file was created by a newer version of this program. "
+           "It cannot be opened by this version."_s;
+}
+
+void PostProjectChanged()
+{
+    PostAppEventDispatch(DispatchPtr(), u"project.changed"_s);
+}
+
+// A source-control name from the project file names a folder under the
+// Tools folder's "Source Control"; anything that could lead elsewhere counts
+// as none.
+bool IsPlainFolderName(const QString& name)
+{
+    return !name.isEmpty() && name != u"."_s && name != u".."_s && !name.contains(u'/')
+        && !name.contains(u'\\') && !name.contains(u':');
+}
+
+} // namespace
+
+void SetProjectListener(IProjectListener* listener)
+{
+    g_projectListener = listener;
+}
+
+IProjectListener* ProjectListener()
+{
+    return g_projectListener;
+}
+
+bool ProjectAcceptsChanges()
+{
+    return g_currentProject && !g_currentProject->IsReadOnlyFile();
+}
+
+bool IsProjectFileReadOnly(const QString& path)
+{
+    return QFileInfo::exists(path) && IsReadOnlyFile(path);
+}
+
+QString LastProjectPath()
+{
+    return g_lastProjectPath;
+}
+
+void SetLastProjectPath(const QString& path)
+{
+    g_lastProjectPath = path;
+}
+
+CWorkspaceDoc::CWorkspaceDoc()
+{
+    g_currentProject = this;
+}
+
+CWorkspaceDoc::~CWorkspaceDoc()
+{
+    m_properties.Clear();
+    m_packages.clear();
+    if (g_currentProject == this)
+        g_currentProject = nullptr;
+    PostProjectChanged();
+}
+
+void CWorkspaceDoc::SetPathName(const QString& path)
+{
+    QString full;
+    m_pathName = GetFullLongPathName(full, path) ? full : path;
+    QString base;
+    QString extension;
+    SplitFileName(m_pathName, base, extension);
+    SetTitle(base);
+    g_lastProjectPath = m_pathName;
+}
+
+void CWorkspaceDoc::SetTitle(const QString& title)
+{
+    m_title = title;
+}
+
+bool CWorkspaceDoc::IsReadOnlyFile() const
+{
+    return !m_pathName.isEmpty() && IsProjectFileReadOnly(m_pathName);
+}
+
+bool CWorkspaceDoc::AddPackage(CXPackage* package)
+{
+    if (!package || IsReadOnlyFile() || HasPackage(package))
+        return false;
+    m_packages.emplace_back(package);
+    m_modified = true;
+    if (g_projectListener)
+        g_projectListener->OnPackageAdded(*package);
+    return true;
+}
+
+bool CWorkspaceDoc::RemovePackage(CXPackage* package)
+{
+    if (IsReadOnlyFile())
+        return false;
+    const auto it = std::find_if(
+        m_packages.begin(), m_packages.end(), [package](const auto& held) { return held.get() == package; });
+    if (it == m_packages.end())
+        return false;
+    // Kept alive until the listener has let it go.
+    const DispatchRef<CXPackage> removed = *it;
+    m_packages.erase(it);
+    m_modified = true;
+    if (g_projectListener)
+        g_projectListener->OnPackageRemoved(*package);
+    return true;
+}
+
+bool CWorkspaceDoc::HasPackage(const CXPackage* package) const
+{
+    return std::any_of(
+        m_packages.begin(), m_packages.end(), [package](const auto& held) { return held.get() == package; });
+}
+
+void CWorkspaceDoc::RemoveAllPackages()
+{
+    std::vector<DispatchRef<CXPackage>> removed;
+    removed.swap(m_packages);
+    if (g_projectListener)
+        for (const auto& package : removed)
+            g_projectListener->OnPackageRemoved(*package);
+}
+
+void CWorkspaceDoc::NotifyPackageChanged(CXPackage& package)
+{
+    if (!g_projectListener)
+        return;
+    g_projectListener->OnPackageRemoved(package);
+    g_projectListener->OnPackageAdded(package);
+}
+
+bool CWorkspaceDoc::SetProperty(const QString& name, const Variant& value)
+{
+    if (IsReadOnlyFile() || name.isEmpty())
+        return false;
+    m_properties.Set(name, value);
+    m_modified = true;
+    return true;
+}
+
+bool CWorkspaceDoc::GetProperty(const QString& name, Variant& value) const
+{
+    const Variant* stored = m_properties.Find(name);
+    if (!stored || stored->IsEmpty() || stored->BaseType() == VT_ERROR)
+        return false;
+    value = *stored;
+    return true;
+}
+
+bool CWorkspaceDoc::ClearProperty(const QString& name, Variant& value)
+{
+    if (IsReadOnlyFile())
+        return false;
+    std::optional<Variant> removed = m_properties.Remove(name);
+    if (!removed)
+        return false;
+    value = std::move(*removed);
+    return true;
+}
+
+void CWorkspaceDoc::SetSourceControl(const QString& name)
+{
+    if (name == m_sourceControl)
+        return;
+    m_sourceControl = name;
+    PostProjectChanged();
+}
+
+bool CWorkspaceDoc::IsFileInSourceControl(const QString& path) const
+{
+    if (!IsPlainFolderName(m_sourceControl))
+        return true;
+    const QString script = PathHelpers::Join(
+        GetToolsFolder(), u"Source Control/"_s + m_sourceControl + u"/inDatabase.script"_s);
+    Variant answer;
+    const Variant argument(path);
+    if (!RunScriptOnEvent(script, &answer, &argument))
+        return true;
+    return answer.ToBool().ValueOr(false);
+}
+
+void CWorkspaceDoc::Serialize(Archive& archive)
+{
+    if (archive.IsLoading())
+        LoadProject(archive);
+    else
+        StoreProject(archive);
+}
+
+QByteArray CWorkspaceDoc::StoredBytes()
+{
+    QByteArray bytes;
+    Archive archive(ArchiveMode::Store, &bytes);
+    Serialize(archive);
+    return bytes;
+}
+
+void CWorkspaceDoc::LoadProject(Archive& archive)
+{
+    const qint32 version = archive.ReadLong();
+    if (version > FileVersion || version < 0)
+        archive.Fail(NewerProjectText());
+    if (version >= 1)
+        LoadPackages(archive, version);
+    if (version >= 2)
+        LoadEditors(archive, version);
+    if (version >= 6)
+        m_properties.Load(archive);
+    if (version >= 7)
+        m_sourceControl = archive.ReadString();
+}
+
+void CWorkspaceDoc::LoadPackages(Archive& archive, qint32 version)
+{
+    // Each entry holds at least its record's version.
+    const qint32 count = archive.ReadLong();
+    if (count < 0 || count > archive.BytesLeft() / 4)
+        archive.Fail(u"The project file is damaged: it lists %1 packages."_s.arg(count));
+    for (qint32 i = 0; i < count; ++i) {
+        if (version >= 5)
+            archive.ReadClassTag(&CXPackage::classCXPackage);
+        else if (version == 4)
+            archive.ReadClassTag(&CPackage::classCPackage);
+        DispatchRef<CXPackage> package(new CXPackage);
+        package->SetProjectPath(m_pathName);
+        package->Serialize(archive);
+        package->CheckPaths();
+        m_packages.push_back(std::move(package));
+    }
+}
+
+void CWorkspaceDoc::LoadEditors(Archive& archive, qint32 version)
+{
+    m_maximized = version >= 4 && archive.ReadLong() != 0;
+    m_scriptRestoresWindows = RunScriptOnEventBool(OnLoadWindows);
+    m_editorPaths.clear();
+    m_editorStates.clear();
+    for (;;) {
+        const QString path = archive.ReadString();
+        if (path.isEmpty())
+            break;
+        const QByteArray state = archive.ReadRaw(WindowStateSize);
+        if (m_scriptRestoresWindows || !QFileInfo::exists(path))
+            continue;
+        m_editorPaths.push_back(path);
+        m_editorStates.append(state);
+    }
+}
+
+// Editors open only once the whole file has read well, so a damaged file
+// leaves no windows behind.
+void CWorkspaceDoc::RestoreEditors()
+{
+    const auto& restore = WorkspaceLinks().restoreEditor;
+    for (std::size_t i = 0; restore && i < m_editorPaths.size(); ++i)
+        restore({ m_editorPaths[i], m_editorStates.mid(qsizetype(i) * WindowStateSize, WindowStateSize) },
+            m_maximized);
+    m_editorPaths.clear();
+    m_editorStates.clear();
+}
+
+void CWorkspaceDoc::StoreProject(Archive& archive)
+{
+    archive.WriteLong(FileVersion);
+    archive.WriteLong(qint32(m_packages.size()));
+    for (const auto& package : m_packages) {
+        package->SetProjectPath(m_pathName);
+        archive.WriteClassTag(CXPackage::classCXPackage);
+        package->Serialize(archive);
+    }
+    StoreEditors(archive);
+    m_properties.Store(archive);
+    archive.WriteString(m_sourceControl);
+    m_modified = false;
+}
+
+void CWorkspaceDoc::StoreEditors(Archive& archive)
+{
+    const auto& openEditors = WorkspaceLinks().openEditors;
+    bool maximized = true;
+    std::vector<CProjectEditorState> editors;
+    if (!RunScriptOnEventBool(OnSaveWindows) && openEditors)
+        editors = openEditors(maximized);
+    archive.WriteLong(maximized ? 1 : 0);
+    for (const CProjectEditorState& editor : editors) {
+        if (editor.path.isEmpty() || editor.windowState.size() != WindowStateSize)
+            continue;
+        archive.WriteString(editor.path);
+        archive.WriteRaw(editor.windowState);
+    }
+    archive.WriteString(QString());
+}
+
+FileResult CWorkspaceDoc::LoadFromBytes(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return FileResult::Success();
+    const FileResult result = Archive::Load(bytes, [this](Archive& archive) {
+        AllowStoredValueClasses(archive,
+            { &CXPackage::classCXPackage, &CPackage::classCPackage,
+                &CJavaApplicationPackage::classCJavaApplicationPackage,
+                &CJavaAppletPackage::classCJavaAppletPackage });
+        LoadProject(archive);
+    });
+    if (!result) {
+        m_packages.clear();
+        m_properties.Clear();
+        m_sourceControl.clear();
+        m_editorPaths.clear();
+        m_editorStates.clear();
+    }
+    return result;
+}
+
+FileResult CWorkspaceDoc::OnOpenDocument(const QString& path)
+{
+    SetPathName(path);
+    QFile file(m_pathName);
+    if (!file.open(QIODevice::ReadOnly))
+        return FileResult::Failure(
+            u"The project \"%1\" could not be opened: %2"_s.arg(path, file.errorString()));
+    const FileResult result = LoadFromBytes(file.readAll());
+    if (!result)
+        return result;
+    m_modified = false;
+    RestoreEditors();
+    PostProjectChanged();
+    if (g_projectListener)
+        g_projectListener->OnProjectOpened(*this);
+    g_lastProjectPath = m_pathName;
+    return FileResult::Success();
+}
+
+FileResult CWorkspaceDoc::OnSaveDocument(const QString& path)
+{
+    if (IsProjectFileReadOnly(path))
+        return FileResult::Failure(u"The project file is read-only."_s);
+    NotifyScriptFile(OnSaveProject);
+    const bool wasModified = m_modified;
+    const QByteArray bytes = StoredBytes();
+    FileResult result = SaveWholeFile(path, bytes);
+    if (!result) {
+        m_modified = wasModified;
+        result.message = u"The project could not be saved to \"%1\": %2"_s.arg(path, result.message);
+    }
+    return result;
+}
+
+FileResult CWorkspaceDoc::SaveModified()
+{
+    if (IsReadOnlyFile() || !m_modified)
+        return FileResult::Success();
+    return OnSaveDocument(m_pathName);
+}
+
+FileResult CWorkspaceDoc::CreateProjectFile(const QString& path)
+{
+    const QString folder = PathHelpers::Directory(path);
+    if (PathHelpers::FindLastSeparator(path) < 0)
+        return FileResult::Failure(u"The project path \"%1\" names no folder."_s.arg(path));
+    if (!QFileInfo(folder).isDir() && !CreateDirectoryPath(folder))
+        return FileResult::Failure(u"The folder \"%1\" could not be created."_s.arg(folder));
+    SetPathName(path);
+    SetTitle(PathHelpers::FileName(m_pathName));
+    QFile file(m_pathName);
+    if (!file.exists() && !file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return FileResult::Failure(
+            u"The project file \"%1\" could not be created: %2"_s.arg(m_pathName, file.errorString()));
+    file.close();
+    m_modified = true;
+    NotifyScriptFile(OnNewProject);
+    g_lastProjectPath = m_pathName;
+    return FileResult::Success();
+}
+
+bool CWorkspaceDoc::OnCloseDocument()
+{
+    return Close(true);
+}
+
+bool CWorkspaceDoc::CloseProject()
+{
+    return Close(false);
+}
+
+bool CWorkspaceDoc::Close(bool saveProject)
+{
+    const auto& saveEditors = WorkspaceLinks().saveModifiedEditors;
+    if (saveEditors && !saveEditors())
+        return false;
+    if (saveProject && !IsReadOnlyFile())
+        if (const FileResult saved = OnSaveDocument(m_pathName); !saved)
+            DoMessageBox(saved.message, MB_OK | MB_ICONEXCLAMATION);
+    if (g_projectListener) {
+        NotifyScriptFile(OnCloseProject);
+        g_projectListener->OnProjectClosing(*this);
+    }
+    return true;
+}

@@ -1,0 +1,21 @@
+#include "workspace/project/WorkspaceLinks.h"
+
+namespace {
+
+CWorkspaceLinks& Links()
+{
+    static CWorkspaceLinks links;
+    return links;
+}
+
+} // namespace
+
+void SetWorkspaceLinks(CWorkspaceLinks links)
+{
+    Links() = std::move(links);
+}
+
+const CWorkspaceLinks& WorkspaceLinks()
+{
+    return Links();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/automation/DispatchRef.h"
+#include "platform/automation/Variant.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// What projects and packages reach of the layers above them: the script
+// objects they hand out (lists, files), the open editors whose windows a
+// project remembers, and the Java knowledge of another module. The program's
+// wiring sets them at start-up; tests set their own through the same call.
+// Every link may be left empty: lists and files then come back empty, no
+// editor is remembered or reopened, and Java names are taken as written.
+// Set on the user-interface thread before any project opens.
+
+// One open editor as the project file keeps it: the document's path and the
+// 64 bytes of its window state.
+struct CProjectEditorState {
+    QString path;
+    QByteArray windowState;
+};
+
+struct CWorkspaceLinks {
+    // A script List holding the values in order.
+    std::function<platform::DispatchPtr(const std::vector<platform::Variant>&)> makeList;
+    // A script Map holding copies of the entries.
+    std::function<platform::DispatchPtr(const std::vector<std::pair<QString, platform::Variant>>&)> makeMap;
+    // A script File object for the path.
+    std::function<platform::DispatchPtr(const QString&)> makeFile;
+    // The path of a script File object; none for any other value.
+    std::function<std::optional<QString>(const platform::Variant&)> filePathOf;
+    // The open source editors in the program's order, and whether the active
+    // one's window is maximized (or it has no frame).
+    std::function<std::vector<CProjectEditorState>(bool& maximized)> openEditors;
+    // Opens the file in an editor and applies the window state; false when
+    // it could not be opened as a source editor.
+    std::function<bool(const CProjectEditorState&, bool maximized)> restoreEditor;
+    // The dotted name of the package statement at the top of a Java source, or none.
+    std::function<std::optional<QString>(const QString& path)> javaPackageName;
+    // The default Java package of a source folder.
+    std::function<QString(const QString& folder)> defaultJavaPackage;
+    // Asks every modified editor document to save; false when one refused.
+    std::function<bool()> saveModifiedEditors;
+    // The preference that turns the whole project side on.
+    std::function<bool()> projectSupport;
+    // Whether folder scans skip hidden folders.
+    std::function<bool()> ignoreHiddenFolders;
+};
+
+void SetWorkspaceLinks(CWorkspaceLinks links);
+const CWorkspaceLinks& WorkspaceLinks();

@@ -1,0 +1,156 @@
+// Build packages on real folders: which files they take, show and build,
+// where the results go, and how their changes answer to the open project.
+
+#include "workspace/project/Package.h"
+
+#include "support/TestSupport.h"
+#include "workspace/project/WorkspaceDoc.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using testsupport::WriteFile;
+
+namespace {
+
+class Package : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        for (const QString& file : { u"src/a.htm"_s, u"src/b.htm"_s, u"src/notes.txt"_s, u"src/a.txtx"_s,
+                 u"src/sub/c.htm"_s, u"src/sub/deep/d.htm"_s, u"src/.hidden/e.htm"_s, u"src/.f.htm"_s })
+            WriteFile(Path(file), "x");
+        m_project = std::make_unique<CWorkspaceDoc>();
+        m_project->SetPathName(Path(u"demo.pxv"_s));
+    }
+
+    QString Path(const QString& relative) const { return m_folder.filePath(relative); }
+
+    platform::DispatchRef<CXPackage> MakeHtmlPackage(const QString& fileTypes = u".htm.html"_s)
+    {
+        platform::DispatchRef<CXPackage> package(
+            new CXPackage({ u"HTML"_s, fileTypes, Path(u"src"_s), Path(u"out"_s), u"site"_s, u".txt"_s }));
+        m_project->AddPackage(package.get());
+        m_project->SetModifiedFlag(false);
+        return package;
+    }
+
+    // The files `find` lists below the folder with this name pattern, outside hidden folders.
+    QStringList Find(const QString& pattern) const
+    {
+        const std::optional<QByteArray> out = testsupport::RunTool(u"find"_s,
+            { Path(u"src"_s), u"-name"_s, u".*"_s, u"-prune"_s, u"-o"_s, u"-type"_s, u"f"_s, u"-name"_s,
+                pattern, u"-print"_s });
+        EXPECT_TRUE(out.has_value());
+        QStringList files = QString::fromUtf8(out.value_or(QByteArray())).split(u'\n', Qt::SkipEmptyParts);
+        files.sort();
+        return files;
+    }
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<CWorkspaceDoc> m_project;
+};
+
+TEST_F(Package, FileListMatchesFindAndSkipsHiddenAndExcluded)
+{
+    const auto package = MakeHtmlPackage();
+    QStringList files = package->FileList(false);
+    files.sort();
+    EXPECT_EQ(files, Find(u"*.htm"_s));
+
+    package->ExcludeFileFromView(Path(u"src/sub"_s));
+    EXPECT_TRUE(m_project->IsModified());
+    files = package->FileList(false);
+    files.sort();
+    EXPECT_EQ(files, (QStringList { Path(u"src/a.htm"_s), Path(u"src/b.htm"_s) }));
+    EXPECT_TRUE(package->IsInExcludedFolder(Path(u"src/sub/deep/d.htm"_s)));
+}
+
+TEST_F(Package, LinkToAnAncestorIsWalkedOnce)
+{
+    ASSERT_TRUE(QFile::link(Path(u"src"_s), Path(u"src/sub/loop"_s)));
+    const auto package = MakeHtmlPackage();
+    QStringList files = package->FileList(false);
+    files.sort();
+    EXPECT_EQ(files, Find(u"*.htm"_s));
+}
+
+TEST_F(Package, DestinationsFollowTheFileTypes)
+{
+    const auto package = MakeHtmlPackage();
+    EXPECT_EQ(package->GetDestinationFileType(), u".html"_s);
+    EXPECT_EQ(package->GetSourceFileType(), u".htm"_s);
+    EXPECT_EQ(package->DestinationFileOf(Path(u"src/sub/c.htm"_s)), Path(u"out/sub/c.html"_s));
+    EXPECT_EQ(package->DestinationFolderOf(Path(u"src/sub/c.htm"_s)), Path(u"out/sub"_s));
+    EXPECT_TRUE(package->DestinationFileOf(Path(u"elsewhere/c.htm"_s)).isEmpty());
+
+    QStringList outOfDate = package->BuildFileList(true);
+    EXPECT_EQ(outOfDate.size(), 4);
+    WriteFile(Path(u"out/a.html"_s), "built");
+    QFile built(Path(u"out/a.html"_s));
+    ASSERT_TRUE(built.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(
+        built.setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime));
+    built.close();
+    outOfDate = package->BuildFileList(true);
+    EXPECT_FALSE(outOfDate.contains(Path(u"src/a.htm"_s)));
+    EXPECT_EQ(outOfDate.size(), 3);
+}
+
+TEST_F(Package, ExtraViewTypesShowWholeExtensionsOnly)
+{
+    const auto package = MakeHtmlPackage();
+    EXPECT_TRUE(package->IsShownFile(Path(u"src/a.htm"_s)));
+    EXPECT_TRUE(package->IsShownFile(Path(u"src/notes.txt"_s)));
+    EXPECT_FALSE(package->IsShownFile(Path(u"src/a.txtx"_s)));
+    EXPECT_FALSE(package->IsShownFile(Path(u"src/.f.htm"_s)));
+    EXPECT_EQ(package->ScanSourceFolder(Path(u"src"_s)), QStringList { Path(u"src/notes.txt"_s) });
+}
+
+TEST_F(Package, AutoIncludeOffFreezesTheFilesAndOnEmptiesTheSet)
+{
+    const auto package = MakeHtmlPackage();
+    package->SetAutoInclude(false);
+    EXPECT_TRUE(m_project->IsModified());
+    EXPECT_FALSE(package->GetAutoInclude());
+    EXPECT_EQ(package->IncludedFiles().Paths().size(), 4);
+    WriteFile(Path(u"src/new.htm"_s), "x");
+    EXPECT_FALSE(package->ContainsFile(Path(u"src/new.htm"_s)));
+    package->SetAutoInclude(true);
+    EXPECT_TRUE(package->IncludedFiles().IsEmpty());
+    EXPECT_TRUE(package->ContainsFile(Path(u"src/new.htm"_s)));
+}
+
+TEST_F(Package, ChangesAnswerToTheOpenProject)
+{
+    const auto package = MakeHtmlPackage();
+    package->SetTitle(QString());
+    EXPECT_FALSE(m_project->IsModified()) << "the same title changes nothing";
+    package->SetTitle(u"Site"_s);
+    EXPECT_TRUE(m_project->IsModified());
+    EXPECT_TRUE(package->SetProperty(u"k"_s, platform::Variant(1)));
+    EXPECT_EQ(package->RemoveProperty(u"k"_s).ToText().ValueOr({}), u"1"_s);
+    EXPECT_TRUE(package->RemoveProperty(u"k"_s).IsEmpty());
+
+    m_project.reset();
+    EXPECT_FALSE(package->SetProperty(u"k"_s, platform::Variant(2)));
+    EXPECT_FALSE(package->IncludeFile(platform::Variant(Path(u"src/a.htm"_s))));
+}
+
+TEST_F(Package, JavaNameSetsTheClassPathRoot)
+{
+    const platform::DispatchRef<CXPackage> package(new CXPackage({ u"Java"_s, u".java.class"_s,
+        Path(u"java/org/demo/"_s), Path(u"java/org/demo"_s), u"org.demo"_s, {} }));
+    EXPECT_EQ(package->GetSourcePath(), Path(u"java/org/demo"_s));
+    EXPECT_EQ(package->GetClassPathRoot(), Path(u"java"_s));
+    EXPECT_FALSE(package->GetDestinationDiffers());
+    EXPECT_EQ(package->GetDestinationPath(), Path(u"java"_s));
+    EXPECT_EQ(package->GetDisplayName(), u"org.demo"_s);
+}
+
+} // namespace

@@ -178,6 +178,10 @@ private:
     // move on by `count` in numbers and rows.
     void OpenRowsFor(int row, int count, CTextLine* next);
     void OpenRowsWhileNothingHidden(int row, int count);
+    // Closes the rows of `count` removed shown lines at `row`, before `next`,
+    // not yet taken off m_lastLine: the lines from `next` on move back by
+    // `count` in numbers and rows.
+    void CloseRowsFor(int row, int count, CTextLine* next);
     void RemoveRows(int row, int count);
     int FindRow(int lineNumber, bool* found) const;
     void PlaceLinkedLine(CTextLine* line);

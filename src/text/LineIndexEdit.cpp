@@ -169,6 +169,23 @@ void CLineIndex::OpenRowsWhileNothingHidden(int row, int count)
     m_lastRow += count;
 }
 
+void CLineIndex::CloseRowsFor(int row, int count, CTextLine* next)
+{
+    if (m_lastRow != m_lastLine) {
+        ShiftNumbersToEnd(next, -count);
+        RemoveRows(row, count);
+        return;
+    }
+    // Nothing hidden: as in OpenRowsWhileNothingHidden, one pass over the
+    // slots after the removed rows and one move of the block.
+    LineRef* const refs = m_rows.data();
+    for (int moved = row + count; moved <= m_lastRow; ++moved)
+        CTextLine::FromRef(refs[moved])->m_lineNumber -= count;
+    std::memmove(refs + row, refs + row + count, sizeof(LineRef) * std::size_t(m_lastRow - row - count + 1));
+    std::fill(refs + m_lastRow - count + 1, refs + m_lastRow + 1, LineRef(0));
+    m_lastRow -= count;
+}
+
 void CLineIndex::RemoveRows(int row, int count)
 {
     for (int moved = row + count; moved <= m_lastRow; ++moved)

@@ -109,8 +109,7 @@ std::unique_ptr<CLinesPromotedList> CLineIndex::PromoteRange(int first, int last
         pool.Release(line);
     if (allShownFlat) {
         const int count = int(doomed.size());
-        ShiftNumbersToEnd(after, -count);
-        RemoveRows(firstRow, count);
+        CloseRowsFor(firstRow, count, after);
         m_lastLine -= count;
     } else {
         // Rows are rebuilt from the tree: cheaper to get right than patching

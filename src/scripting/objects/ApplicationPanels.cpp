@@ -22,6 +22,7 @@
 #include "scripting/objects/PointRect.h"
 #include "scripting/objects/ScriptGlobals.h"
 #include "scripting/objects/Window.h"
+#include "workspace/panel/BuilderSignals.h"
 
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -37,19 +38,6 @@ using namespace platform;
 namespace {
 
 using Part = CMainFrameRequests::FramePart;
-
-// The lock of the workspace panel's background updates: a flag, not a count.
-struct PanelLock {
-    std::mutex mutex;
-    std::condition_variable released;
-    bool locked = false; // guarded by mutex
-};
-
-PanelLock& WorkspaceLock()
-{
-    static PanelLock lock;
-    return lock;
-}
 
 QWidget* FramePart(Part part)
 {
@@ -190,22 +178,15 @@ Variant CXApplication::GetWorkspaceTab(Variant name)
     return {};
 }
 
+// The lock is the workspace builders' pause gate: a flag, not a count.
 void CXApplication::LockWorkspacePanelUpdate(bool lock)
 {
-    PanelLock& panel = WorkspaceLock();
-    {
-        std::lock_guard guard(panel.mutex);
-        panel.locked = lock;
-    }
-    if (!lock)
-        panel.released.notify_all();
+    SetBuildersPaused(lock);
 }
 
 void WaitWhileWorkspacePanelLocked()
 {
-    PanelLock& panel = WorkspaceLock();
-    std::unique_lock guard(panel.mutex);
-    panel.released.wait(guard, [&] { return !panel.locked; });
+    WaitWhileBuildersPaused(nullptr);
 }
 
 // ---- windows ----

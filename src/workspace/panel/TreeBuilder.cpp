@@ -1,0 +1,223 @@
+#include "workspace/panel/TreeBuilder.h"
+
+#include "base/FileNames.h"
+#include "platform/MessageHub.h"
+#include "platform/PathHelpers.h"
+
+using namespace Qt::StringLiterals;
+using namespace platform;
+
+CTreeBuilder::CTreeBuilder(ITreeTarget& tree)
+    : m_tree(tree)
+    , m_signals(std::make_shared<CBuilderSignals>())
+{
+}
+
+CTreeBuilder::~CTreeBuilder()
+{
+    Stop();
+    Join();
+}
+
+void CTreeBuilder::Start(TreeItemHandle rootItem, const QString& rootPath, const QString& fileFilter)
+{
+    Q_ASSERT(!m_thread.joinable());
+    m_rootItem = rootItem;
+    m_watchedRoot = PathHelpers::NormalizeSeparators(rootPath);
+    m_fileFilter = fileFilter;
+    m_pathMap[m_watchedRoot] = { rootItem, nullptr };
+    m_thread = std::thread([this] { ThreadMain(); });
+}
+
+void CTreeBuilder::Stop()
+{
+    m_signals->RequestStop();
+}
+
+void CTreeBuilder::Join()
+{
+    if (!m_thread.joinable())
+        return;
+    // Tree calls the thread sent before it saw the stop are served meanwhile.
+    MessageHub::WaitPumping([this] { return m_finished.load(); });
+    m_thread.join();
+}
+
+void CTreeBuilder::ThreadMain()
+{
+    try {
+        if (m_signals->WaitForVisibleOrStop())
+            Run();
+    } catch (const std::exception&) {
+        // A failed listing ends this builder, never the program.
+    }
+    m_finished = true;
+}
+
+void CTreeBuilder::QueueFolder(TreeItemHandle item)
+{
+    {
+        std::lock_guard lock(m_queueMutex);
+        m_pendingFolders.push_back(item);
+    }
+    m_signals->SignalWork();
+}
+
+bool CTreeBuilder::RequestSelect(const QString& path)
+{
+    {
+        std::lock_guard lock(m_queueMutex);
+        if (m_selectPath)
+            return false;
+        m_selectPath = path;
+    }
+    m_signals->SignalWork();
+    return true;
+}
+
+CBuilderSignals::Wake CTreeBuilder::WaitForWork()
+{
+    const int interval = m_interval;
+    return m_signals->WaitForWork(
+        interval > 0 ? std::optional(std::chrono::milliseconds(interval)) : std::nullopt);
+}
+
+TreeItemHandle CTreeBuilder::TakeQueuedFolder()
+{
+    std::lock_guard lock(m_queueMutex);
+    if (m_pendingFolders.empty())
+        return NoTreeItem;
+    const TreeItemHandle item = m_pendingFolders.front();
+    m_pendingFolders.pop_front();
+    return item;
+}
+
+void CTreeBuilder::ClearWorkWhenIdle()
+{
+    std::lock_guard lock(m_queueMutex);
+    if (m_pendingFolders.empty() && !m_selectPath)
+        m_signals->ClearWork();
+}
+
+std::optional<QString> CTreeBuilder::TakeSelectRequest()
+{
+    std::lock_guard lock(m_queueMutex);
+    return std::exchange(m_selectPath, std::nullopt);
+}
+
+bool CTreeBuilder::RunOnTree(const std::function<void(ITreeTarget&)>& call)
+{
+    if (!KeepRunning())
+        return false;
+    bool ran = false;
+    MessageHub::Instance().RunOnUiThread([&] {
+        // The stop may have come while this call waited for its turn.
+        if (!KeepRunning())
+            return;
+        call(m_tree);
+        ran = true;
+    });
+    return ran;
+}
+
+TreeItemHandle CTreeBuilder::InsertSorted(TreeItemHandle parent, std::shared_ptr<CTreeItemRecord> record)
+{
+    const QString path = record->path;
+    const TreeItemHandle item = OnTree<TreeItemHandle>([&](ITreeTarget& tree) {
+        const TreeItemHandle after = SortedPosition(tree, parent, record->label, record->sortGroup);
+        const TreeItemHandle inserted = tree.InsertItem(parent, after, record->label, record);
+        if (inserted != NoTreeItem && parent != NoTreeItem)
+            tree.SetHasChildren(parent, true);
+        return inserted;
+    });
+    if (item != NoTreeItem)
+        RegisterPath(path, item, std::move(record));
+    return item;
+}
+
+void CTreeBuilder::Prune(TreeItemHandle item)
+{
+    std::vector<QString> forgotten;
+    const std::uint64_t pass = m_pass;
+    RunOnTree([&](ITreeTarget& tree) {
+        std::function<void(TreeItemHandle)> collect = [&](TreeItemHandle below) {
+            for (const TreeItemHandle child : tree.Children(below)) {
+                collect(child);
+                if (const auto record = tree.Record(child))
+                    forgotten.push_back(record->path);
+            }
+        };
+        std::function<void(TreeItemHandle)> prune = [&](TreeItemHandle parent) {
+            for (const TreeItemHandle child : tree.Children(parent)) {
+                const auto record = tree.Record(child);
+                if (record && record->pass < pass) {
+                    collect(child);
+                    forgotten.push_back(record->path);
+                    tree.DeleteItem(child);
+                    continue;
+                }
+                prune(child);
+            }
+            if (parent != NoTreeItem && tree.Children(parent).empty()) {
+                const auto record = tree.Record(parent);
+                if (!record || !record->lazy)
+                    tree.SetHasChildren(parent, false);
+            }
+        };
+        prune(item);
+    });
+    for (const QString& path : forgotten)
+        ForgetPath(path);
+}
+
+void CTreeBuilder::RegisterPath(
+    const QString& path, TreeItemHandle item, std::shared_ptr<CTreeItemRecord> record)
+{
+    if (KeepRunning())
+        m_pathMap[path] = { item, std::move(record) };
+}
+
+TreeItemHandle CTreeBuilder::LookupItemByPath(const QString& path) const
+{
+    const auto it = m_pathMap.find(path);
+    return it == m_pathMap.end() ? NoTreeItem : it->second.item;
+}
+
+std::shared_ptr<CTreeItemRecord> CTreeBuilder::LookupRecord(const QString& path) const
+{
+    const auto it = m_pathMap.find(path);
+    return it == m_pathMap.end() ? nullptr : it->second.record;
+}
+
+void CTreeBuilder::ForgetPath(const QString& path)
+{
+    m_pathMap.erase(path);
+}
+
+bool CTreeBuilder::AcceptFileByFilter(const QString& path, const QString& filter)
+{
+    const QString name = PathHelpers::FileName(path);
+    const qsizetype dot = FindFileExtension(name);
+    if (dot < 0)
+        return filter.isEmpty();
+    const QString extension = name.mid(dot);
+    if (extension.contains(u"-template"_s))
+        return true;
+    return filter == u".*."_s || filter.contains(extension.toLower() + u'.');
+}
+
+TreeItemHandle CTreeBuilder::SortedPosition(
+    const ITreeTarget& tree, TreeItemHandle parent, const QString& label, int group)
+{
+    const QString key = QString::number(group) + label;
+    TreeItemHandle previous = InsertFirst;
+    for (const TreeItemHandle child : tree.Children(parent)) {
+        if (const auto record = tree.Record(child)) {
+            const QString childKey = QString::number(record->sortGroup) + tree.Label(child);
+            if (childKey.compare(key, Qt::CaseInsensitive) > 0)
+                return previous;
+        }
+        previous = child;
+    }
+    return InsertLast;
+}

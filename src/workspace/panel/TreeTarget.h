@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CTreeBuilder;
+
+// What a tree item stands for: the record a tree item carries as its data.
+// Shared between the tree and the builder's map of paths, so it lives as
+// long as either holds it. Written by the builder's thread while it lists
+// and read by the user-interface thread only inside the builder's tree calls
+// (which run there while the builder waits), so the fields need no lock.
+struct CTreeItemRecord {
+    virtual ~CTreeItemRecord() = default;
+
+    QString label; // the label at creation
+    QString path; // the file, folder or remote path the item stands for
+    QString altPath; // a second key in the builder's map (a link's target), or empty
+    std::uint64_t pass = 0; // the last listing pass that saw the item
+    int sortGroup = 0; // smaller groups sort first
+    bool lazy = false; // has a children button but was never listed
+    bool isFolder = false;
+};
+
+// A tree item as builders name it: opaque, 0 for none.
+using TreeItemHandle = std::uintptr_t;
+inline constexpr TreeItemHandle NoTreeItem = 0;
+// Insertion places besides "after this sibling".
+inline constexpr TreeItemHandle InsertFirst = ~TreeItemHandle(0) - 1;
+inline constexpr TreeItemHandle InsertLast = ~TreeItemHandle(0);
+
+// The tree a builder fills: a view's tree control, or a plain model in
+// tests. Called only on the user-interface thread (builders reach it through
+// CTreeBuilder's tree calls). It must outlive every builder that fills it.
+class ITreeTarget {
+public:
+    virtual ~ITreeTarget() = default;
+    virtual TreeItemHandle InsertItem(TreeItemHandle parent, TreeItemHandle after, const QString& label,
+        std::shared_ptr<CTreeItemRecord> record)
+        = 0;
+    // Deletes the item and everything below it.
+    virtual void DeleteItem(TreeItemHandle item) = 0;
+    virtual std::vector<TreeItemHandle> Children(TreeItemHandle parent) const = 0;
+    virtual std::shared_ptr<CTreeItemRecord> Record(TreeItemHandle item) const = 0;
+    virtual QString Label(TreeItemHandle item) const = 0;
+    virtual void SetLabel(TreeItemHandle item, const QString& label) = 0;
+    // Shows or hides the button that says the item has (or may have) children.
+    virtual void SetHasChildren(TreeItemHandle item, bool hasChildren) = 0;
+    virtual void Expand(TreeItemHandle item) = 0;
+    virtual void Select(TreeItemHandle item) = 0;
+};

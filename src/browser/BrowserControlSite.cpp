@@ -175,10 +175,11 @@ std::optional<QString> CBrowserControlSite::AnswerExternalCall(
     if (!m_external)
         return std::nullopt;
     if (!m_bridge)
-        m_bridge = std::make_unique<CExternalBridge>(m_external);
+        m_bridge = std::make_shared<CExternalBridge>(m_external);
+    const std::shared_ptr<CExternalBridge> bridge = m_bridge;
     ++m_callDepth;
     QPointer<CBrowserControlSite> self(this);
-    const QString answer = m_bridge->Answer(call.mid(end + 1));
+    const QString answer = bridge->Answer(call.mid(end + 1));
     if (self)
         --m_callDepth;
     return answer;

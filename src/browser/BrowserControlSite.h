@@ -74,7 +74,9 @@ private:
     BrowserVariant m_variant;
     ExternalMaker m_makeExternal;
     platform::DispatchPtr m_external; // made on the first trusted call, kept across documents
-    std::unique_ptr<CExternalBridge> m_bridge; // the current document's; none until it calls
+    // The current document's; none until it calls. Shared, so that a call in
+    // progress keeps its bridge when the page moves on or goes meanwhile.
+    std::shared_ptr<CExternalBridge> m_bridge;
     QString m_key; // the trusted document's key; empty when the document has none
     QUrl m_trustedAddress; // the address (without fragment) the key was given for
     int m_callDepth = 0;

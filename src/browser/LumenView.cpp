@@ -2,6 +2,7 @@
 
 #include "base/FolderLayout.h"
 #include "browser/BrowserControlSite.h"
+#include "browser/BrowserTrust.h"
 #include "browser/BrowserView.h"
 #include "browser/PageMemory.h"
 #include "documents/SourceDoc.h"
@@ -127,7 +128,10 @@ void CLumenView::RenderPreview()
 void CLumenView::ShowRenderedText(const QString& text)
 {
     m_restoreScroll = true;
-    m_browser->load(CPageMemory::Instance().Keep(m_pageNumber, PreviewPath(), text));
+    const QString path = PreviewPath();
+    const bool trusted = IsTrustedPageAddress(QUrl::fromLocalFile(path), BrowserVariant::Viewer);
+    m_browser->load(CPageMemory::Instance().Keep(m_pageNumber, path, text,
+        trusted ? CPageMemory::Reach::ReadFiles : CPageMemory::Reach::ShowFilesOnly));
 }
 
 void CLumenView::PageLoaded(bool)

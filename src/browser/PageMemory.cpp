@@ -7,6 +7,7 @@
 #include <QMimeDatabase>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
+#include <cctype>
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +20,24 @@ bool IsInsideFolder(const QString& path, const QString& folder)
 {
     const QString base = QDir::cleanPath(folder);
     return path.startsWith(base == u"/"_s ? base : base + u'/');
+}
+
+const QByteArray ShowOnlyPolicy
+    = "<meta http-equiv=\"Content-Security-Policy\" content=\"connect-src 'none'; "
+      "frame-src 'none'; child-src 'none'; object-src 'none'; worker-src 'none'\">";
+
+// Where the policy goes: at the start, where it lands in the page's head
+// whatever the text holds, but behind a leading doctype, which would no
+// longer count after it (the page would render in quirks mode).
+qsizetype PolicyOffset(const QByteArray& bytes)
+{
+    qsizetype at = 0;
+    while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at])))
+        ++at;
+    if (bytes.mid(at, 9).compare("<!doctype", Qt::CaseInsensitive) != 0)
+        return 0;
+    const qsizetype end = bytes.indexOf('>', at);
+    return end < 0 ? 0 : end + 1;
 }
 
 // The engine takes schemes only before it starts, which the first engine
@@ -54,9 +73,12 @@ int CPageMemory::NewPageNumber()
     return m_nextNumber++;
 }
 
-QUrl CPageMemory::Keep(int number, const QString& path, const QString& text)
+QUrl CPageMemory::Keep(int number, const QString& path, const QString& text, Reach reach)
 {
-    m_pages.insert(number, { QDir::cleanPath(path), text.toUtf8() });
+    QByteArray bytes = text.toUtf8();
+    if (reach == Reach::ShowFilesOnly)
+        bytes.insert(PolicyOffset(bytes), ShowOnlyPolicy);
+    m_pages.insert(number, { QDir::cleanPath(path), bytes });
     QUrl address;
     address.setScheme(Scheme.toString());
     address.setHost(HostPrefix + QString::number(number));

@@ -26,9 +26,13 @@ public:
 
     // A new number for a viewer's pages.
     int NewPageNumber();
-    // Keeps the text (sent as UTF-8) for the number and gives its address;
-    // an empty path stands for an unsaved document in the given folder.
-    QUrl Keep(int number, const QString& path, const QString& text);
+    // What the page's own scripts may read of the files beside it: a page
+    // from an untrusted place shows them (images, style sheets, scripts) but
+    // may not read them (no requests, frames or plug-ins of its own), so its
+    // scripts cannot take the files the page stands among.
+    enum class Reach { ReadFiles, ShowFilesOnly };
+    // Keeps the text (sent as UTF-8) for the number and gives its address.
+    QUrl Keep(int number, const QString& path, const QString& text, Reach reach);
     void Forget(int number);
     static bool IsPageAddress(const QUrl& address) { return address.scheme() == Scheme; }
     // The local path an address of the scheme stands for; empty for other addresses.

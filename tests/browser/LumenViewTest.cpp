@@ -213,3 +213,26 @@ TEST_F(LumenViewTest, BackFromALinkedPageRendersThePreviewAgain)
     ASSERT_TRUE(rendered.wait(10000));
     EXPECT_EQ(PageText(*preview), u"go"_s);
 }
+
+TEST_F(LumenViewTest, APreviewFromElsewhereShowsTheFilesBesideItButCannotReadThem)
+{
+    const QByteArray page
+        = "<img src='dot.svg'><script>function readDot() { try { var x = new XMLHttpRequest();"
+          " x.open('GET', 'dot.svg', false); x.send(); return x.status; } catch (e) { return 'refused'; } }"
+          "</script>\n";
+    const QByteArray dot = "<svg xmlns='http://www.w3.org/2000/svg' width='7' height='5'></svg>";
+    Write(u"dot.svg"_s, dot);
+    CLumenView* foreign = OpenPreview(Write(u"reading.html"_s, "\n<!DOCTYPE html>\n" + page));
+    ASSERT_NE(foreign, nullptr);
+    EXPECT_EQ(BrowserTest::Evaluate(foreign->Browser(), u"document.compatMode"_s), u"CSS1Compat"_s)
+        << "the page keeps its doctype";
+    EXPECT_TRUE(BrowserTest::WaitFor(foreign->Browser(), u"document.images[0].naturalWidth == 7"_s));
+    EXPECT_EQ(BrowserTest::Evaluate(foreign->Browser(), u"readDot()"_s), u"refused"_s);
+
+    const QString folder = m_layout.Layout().documents;
+    testsupport::WriteFile(folder + u"/dot.svg"_s, dot);
+    testsupport::WriteFile(folder + u"/reading.html"_s, page);
+    CLumenView* own = OpenPreview(folder + u"/reading.html"_s);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(BrowserTest::Evaluate(own->Browser(), u"readDot()"_s), 200);
+}

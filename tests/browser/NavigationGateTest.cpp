@@ -29,12 +29,11 @@ TEST_F(NavigationGateTest, APageCannotLeadToLocalFilesOrTheProgramsOwnAddresses)
     ASSERT_TRUE(Load(*view,
         QUrl::fromLocalFile(ElsewherePage(u"local.html"_s,
             "<a id='next' href='next.html'>next</a><a id='code' href='code://x?y'>code</a>"))));
-    QSignalSpy finished(view->page(), &QWebEnginePage::loadFinished);
     Evaluate(*view, u"document.getElementById('code').click()"_s);
     QTest::qWait(300);
     EXPECT_TRUE(view->url().path().endsWith(u"local.html"_s));
     Evaluate(*view, u"document.getElementById('next').click()"_s);
-    ASSERT_TRUE(finished.wait(20000));
+    ASSERT_TRUE(WaitFor(*view, u"document.body.innerText == 'next'"_s));
     EXPECT_EQ(view->url(), QUrl::fromLocalFile(next));
 }
 

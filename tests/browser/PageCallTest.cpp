@@ -95,14 +95,15 @@ TEST_F(PageCallTest, LeavingATrustedPageTakesTheKeyAlong)
     auto view = MakeView();
     ASSERT_TRUE(Load(*view, QUrl::fromLocalFile(trusted)));
     EXPECT_EQ(Evaluate(*view, u"typeof window.external.Host"_s), u"object"_s);
-    QSignalSpy finished(view->page(), &QWebEnginePage::loadFinished);
     Evaluate(*view, u"document.getElementById('away').click()"_s);
-    ASSERT_TRUE(finished.wait(20000));
+    // The program opens the linked local page itself; the refused link may
+    // report a load of its own first.
+    ASSERT_TRUE(WaitFor(*view, u"typeof report == 'object'"_s));
     EXPECT_TRUE(view->url().path().endsWith(u"Elsewhere/probe.html"_s));
     EXPECT_EQ(Evaluate(*view, u"report.host"_s), u"undefined"_s);
     EXPECT_EQ(Evaluate(*view, u"report.forged"_s), QVariant());
     view->back();
-    ASSERT_TRUE(finished.wait(20000));
+    ASSERT_TRUE(WaitFor(*view, u"document.getElementById('away') != null"_s));
     EXPECT_EQ(Evaluate(*view, u"typeof window.external.Host"_s), u"object"_s);
 }
 

@@ -75,7 +75,6 @@ CPropertyListDialog::CPropertyListDialog(QWidget* owner, const QString& caption,
     resize(420, 320);
     m_resizer->Initialize();
     m_resizer->LoadPlacement(PlacementSection(m_caption));
-    FitColumns();
 }
 
 CPropertyListDialog::~CPropertyListDialog() = default;
@@ -99,6 +98,16 @@ void CPropertyListDialog::resizeEvent(QResizeEvent* event)
     QDialog::resizeEvent(event);
     if (width() > 0 && height() > 0)
         m_list->header()->resizeSection(1, std::max(m_list->viewport()->width() - m_list->columnWidth(0), 0));
+}
+
+void CPropertyListDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The list has its real width only now.
+    if (!m_columnsFitted) {
+        m_columnsFitted = true;
+        FitColumns();
+    }
 }
 
 void CPropertyListDialog::Hover(QPoint point)

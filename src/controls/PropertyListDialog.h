@@ -62,6 +62,7 @@ protected:
     // After an edit starts and after it ends.
     virtual void OnEditRowChanged() { }
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Hover(QPoint point);
@@ -78,6 +79,7 @@ private:
     std::vector<QString> m_values; // one per row
     QString m_error;
     int m_editRow = -1;
+    bool m_columnsFitted = false; // once the list has its shown width
     QLabel* m_label;
     CPropertyListCtrl* m_list;
     CPropertyEdit* m_edit;

@@ -55,6 +55,9 @@ TEST_F(ScriptProperties, TheUserEditsValuesInPlaceWithChoicesAndActions)
             ASSERT_EQ(list->topLevelItemCount(), 4);
             EXPECT_EQ(list->topLevelItem(3)->text(1), u"12"_s);
             EXPECT_EQ(list->headerItem()->text(0), u"Name"_s);
+            // The columns share the width the list has once shown: a third for the names.
+            EXPECT_GE(list->columnWidth(0), list->viewport()->width() / 3 - 1);
+            EXPECT_GE(list->columnWidth(0) + list->columnWidth(1), list->viewport()->width() - 1);
 
             Type(ClickValue(dialog, 0), u"About"_s);
             EXPECT_EQ(PropertyDialog(dialog).EditRow(), 0);

@@ -98,3 +98,9 @@ TEST_F(ScriptProgress, CancelStopsTheVbScriptWorkingOnAWorkerThread)
     EXPECT_EQ(Dialog(), nullptr) << "the window went with the script's bar";
     EXPECT_TRUE(m_frame->OutputPanel()->Sink()->GetEdit()->Text().contains(u"Script terminated by user"_s));
 }
+
+TEST_F(ScriptProgress, APopupListMadeByItsClassNameAnswersItsOneMember)
+{
+    auto site = Run(u"PopupList.script"_s);
+    EXPECT_EQ(TakeLog(), u"object true"_s) << MessageBoxes().join(u"|"_s).toStdString();
+}

@@ -13,6 +13,7 @@
 #include "platform/PathHelpers.h"
 
 #include <QFileInfo>
+#include <QMenu>
 #include <QMimeDatabase>
 
 using namespace Qt::StringLiterals;

@@ -18,6 +18,7 @@
 class CColorRegexRule;
 class CDocument;
 class CDocumentFrame;
+class QMenu;
 namespace platform {
 class Profile;
 }
@@ -136,6 +137,8 @@ public:
     bool AcceleratorsStale() const noexcept { return m_acceleratorsStale; }
     // A command's key changed: the table is built again before its next use.
     void InvalidateAccelerators() noexcept { m_acceleratorsStale = true; }
+    // The kind's context menu: made by the editor on first use, gone with the kind.
+    std::unique_ptr<QMenu>& ContextMenu() noexcept { return m_contextMenu; }
     int NextCommandId() const;
     // Runs (code 0) or updates (code -1) a template command; see the .cpp.
     bool OnTemplateMenuCommand(int code, int id, const platform::Variant* cmdUI = nullptr);
@@ -247,4 +250,5 @@ private:
     bool m_tabSettingsChanged = false;
     std::map<QString, std::shared_ptr<CKeyHandler>> m_keyHandlersByName;
     std::map<QString, std::shared_ptr<CKeyHandler>> m_keyHandlersByPath; // lower-cased path
+    std::unique_ptr<QMenu> m_contextMenu;
 };

@@ -6,6 +6,7 @@
 #include "platform/Profile.h"
 #include "scripthost/ScriptCache.h"
 
+#include <QMenu>
 #include <QTimer>
 #include <deque>
 

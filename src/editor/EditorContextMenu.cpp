@@ -8,7 +8,6 @@
 
 #include <QAction>
 #include <QMenu>
-#include <map>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -118,12 +117,6 @@ template <std::size_t N> void AddRows(QMenu* menu, const CMenuRow (&rows)[N])
     }
 }
 
-std::map<const CEditorMultiDocTemplate*, std::unique_ptr<QMenu>>& Menus()
-{
-    static std::map<const CEditorMultiDocTemplate*, std::unique_ptr<QMenu>> menus;
-    return menus;
-}
-
 void RunLoadHooks(QMenu* menu, const CEditorMultiDocTemplate& kind)
 {
     const platform::DispatchPtr object = MenuScriptObject(menu, kind.FilterExtension());
@@ -168,7 +161,7 @@ QMenu* TemplateContextMenu(CEditorMultiDocTemplate* kind, bool outputEditor)
 {
     if (!kind)
         return nullptr;
-    std::unique_ptr<QMenu>& menu = Menus()[kind];
+    std::unique_ptr<QMenu>& menu = kind->ContextMenu();
     if (menu)
         return menu.get();
     menu = std::make_unique<QMenu>();

@@ -84,7 +84,7 @@ void Reformat(benchmark::State& state, bool inBlock)
         return;
     }
     file.close();
-    auto* document = dynamic_cast<CSourceDoc*>(kinds.manager->OpenDocumentFileEx(path, true, true));
+    auto* document = dynamic_cast<CSourceDoc*>(kinds.manager->OpenDocumentFileEx(path));
     if (!document) {
         state.SkipWithError("the file did not open");
         return;

@@ -262,7 +262,7 @@ bool CIdeApp::OpenFileAt(const QString& path, int row, int column)
 {
     if (!m_docManager)
         return false;
-    CDocument* document = m_docManager->OpenDocumentFileEx(path, true, true);
+    CDocument* document = m_docManager->OpenDocumentFileEx(path);
     auto* source = dynamic_cast<CSourceDoc*>(document);
     if (source && row >= 0)
         source->ShowColumns({ row + 1, std::max(column, 0) }, { row + 1, std::max(column, 0) }, 0, true);

@@ -45,10 +45,10 @@ bool OpenSessionBackup(const CSessionBackup& backup)
     const bool ownFile = !backup.document.isEmpty() && QFileInfo(backup.document).isFile();
     CDocument* document = nullptr;
     if (ownFile) {
-        document = manager->OpenDocumentFileEx(backup.document, true, true);
+        document = manager->OpenDocumentFileEx(backup.document);
     } else {
         const QString suffix = QFileInfo(backup.name).suffix();
-        document = manager->OpenDocumentOfType(suffix.isEmpty() ? u".txt"_s : u'.' + suffix, true, true);
+        document = manager->OpenDocumentOfType(suffix.isEmpty() ? u".txt"_s : u'.' + suffix);
     }
     const platform::DispatchRef<CXEditor> editor
         = EditorObjectOfLiveView(document ? document->FirstView() : nullptr);

@@ -275,8 +275,7 @@ void CLanternDocManager::BringForward(CDocument* document, bool activate, bool a
         frame->BringForward(activate);
 }
 
-CDocument* CLanternDocManager::OpenDocumentFileEx(
-    const QString& path, bool makeVisible, bool activate, OpenRoute route)
+CDocument* CLanternDocManager::OpenDocumentFileEx(const QString& path, CShowOptions show, OpenRoute route)
 {
     const QString normal = route == OpenRoute::WebView && path.startsWith(u"http://"_s, Qt::CaseInsensitive)
         ? path
@@ -291,15 +290,15 @@ CDocument* CLanternDocManager::OpenDocumentFileEx(
     CDocument* open = route == OpenRoute::WebView ? nullptr : FindEditorDocumentOfFile(normal);
     CMultiDocTemplate* best = open ? nullptr : ChooseTemplate(normal, extension, route, confidence, open);
     if (open) {
-        if (makeVisible)
-            BringForward(open, activate, route != OpenRoute::Ordinary);
+        if (show.makeVisible)
+            BringForward(open, show.activate, route != OpenRoute::Ordinary);
         return open;
     }
     if (!best) {
         platform::DoMessageBox(doctext::FailedToOpenDocument.toString());
         return nullptr;
     }
-    if (makeVisible && confidence == int(Confidence::YesAttemptForeign)) {
+    if (show.makeVisible && confidence == int(Confidence::YesAttemptForeign)) {
         const QString kind = m_kindNames.value(extension);
         if (!kind.isEmpty() && !IsKindEnabled(kind)) {
             const QString question = doctext::KindDisabled.toString().arg(kind, ProductName.toString());
@@ -316,13 +315,13 @@ CDocument* CLanternDocManager::OpenDocumentFileEx(
     }
     if (RunPreOpenFileHook(path.startsWith(u'"') ? path.mid(1) : path))
         return nullptr;
-    if (makeVisible && !normal.isEmpty()) {
+    if (show.makeVisible && !normal.isEmpty()) {
         if (!QFileInfo(normal).fileName().contains(u".pxv"_s))
             g_lastOpenFolder = QFileInfo(normal).absolutePath();
         FireOnDefaultDirectory(normal);
     }
     if (auto* editorTemplate = dynamic_cast<CEditorMultiDocTemplate*>(best))
-        return editorTemplate->OpenDocumentFileEx(normal, makeVisible, activate);
+        return editorTemplate->OpenDocumentFileEx(normal, show);
     return best->OpenDocumentFile(normal, true);
 }
 
@@ -350,12 +349,12 @@ CDocument* CLanternDocManager::FindEditorDocumentOfFile(const QString& path) con
 }
 
 CDocument* CLanternDocManager::OpenDocumentOfType(
-    const QString& typeOrPath, bool makeVisible, bool activate, OpenRoute route)
+    const QString& typeOrPath, CShowOptions show, OpenRoute route)
 {
     auto openWith = [&](CMultiDocTemplate* docTemplate) -> CDocument* {
         if (auto* editorTemplate = dynamic_cast<CEditorMultiDocTemplate*>(docTemplate))
-            return editorTemplate->OpenDocumentFileEx(typeOrPath, makeVisible, activate);
-        return docTemplate->OpenDocumentFile(typeOrPath, makeVisible);
+            return editorTemplate->OpenDocumentFileEx(typeOrPath, show);
+        return docTemplate->OpenDocumentFile(typeOrPath, show.makeVisible);
     };
     if (route != OpenRoute::WebView) {
         if (CMultiDocTemplate* docTemplate = m_extensionMap.value(typeOrPath)) {
@@ -382,8 +381,8 @@ CDocument* CLanternDocManager::OpenFileAs(const QString& path, const QString& ty
     }
     auto* docTemplate = dynamic_cast<CEditorMultiDocTemplate*>(FindDocTemplate(type));
     if (!docTemplate || IsWebTemplate(docTemplate))
-        return OpenDocumentFileEx(path, true, true);
-    return docTemplate->OpenTitledDocument(NormalizePath(path), true, true, type, readOnly);
+        return OpenDocumentFileEx(path);
+    return docTemplate->OpenTitledDocument(NormalizePath(path), {}, type, readOnly);
 }
 
 CDocument* CLanternDocManager::FindOpenDocument(const QString& path) const
@@ -513,7 +512,7 @@ void CLanternDocManager::OnFileNew()
     if (editorTemplate && !Is<CWebBrowserMultiDocTemplate>(editorTemplate)) {
         if (RunCreateScripts(editorTemplate, choice.entry))
             return;
-        editorTemplate->OpenDocumentFileEx(QString(), true, true);
+        editorTemplate->OpenDocumentFileEx(QString(), {});
         return;
     }
     choice.docTemplate->OpenDocumentFile(QString(), true);

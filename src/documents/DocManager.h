@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/ShowOptions.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -87,9 +89,9 @@ public:
     // ---- opening ----
     static QString NormalizePath(const QString& path);
     CDocument* OpenDocumentFileEx(
-        const QString& path, bool makeVisible, bool activate, OpenRoute route = OpenRoute::Ordinary);
+        const QString& path, CShowOptions show = {}, OpenRoute route = OpenRoute::Ordinary);
     CDocument* OpenDocumentOfType(
-        const QString& typeOrPath, bool makeVisible, bool activate, OpenRoute route = OpenRoute::Ordinary);
+        const QString& typeOrPath, CShowOptions show = {}, OpenRoute route = OpenRoute::Ordinary);
     // Opens as a document of the extension's kind ("." + extension), with
     // editing off when asked (the read-only open request).
     CDocument* OpenFileAs(const QString& path, const QString& type, bool readOnly);

@@ -251,7 +251,7 @@ bool CLanternDocManager::DoPromptFileNameEx(QString& fileName, PromptTitle title
             const qsizetype dot = FindFileExtension(path);
             OpenFileAs(path, dot >= 0 ? path.mid(dot) : u"."_s, true);
         } else {
-            OpenDocumentFileEx(path, true, true);
+            OpenDocumentFileEx(path);
         }
         fileName = path;
     }

@@ -187,25 +187,25 @@ Confidence CEditorMultiDocTemplate::MatchDocType(const QString& path, CDocument*
 
 CDocument* CEditorMultiDocTemplate::OpenDocumentFile(const QString& path, bool makeVisible)
 {
-    return OpenDocumentFileEx(path, makeVisible, makeVisible);
+    return OpenDocumentFileEx(path, { makeVisible, makeVisible });
 }
 
-CDocument* CEditorMultiDocTemplate::OpenDocumentFileEx(const QString& path, bool makeVisible, bool activate)
+CDocument* CEditorMultiDocTemplate::OpenDocumentFileEx(const QString& path, CShowOptions show)
 {
-    return OpenDocumentWith(path, makeVisible, activate, QString(), std::nullopt, true);
+    return OpenDocumentWith(path, show, QString(), std::nullopt, true);
 }
 
 CDocument* CEditorMultiDocTemplate::OpenTitledDocument(
-    const QString& path, bool makeVisible, bool activate, const QString& typeText, bool readOnly)
+    const QString& path, CShowOptions show, const QString& typeText, bool readOnly)
 {
-    return OpenDocumentWith(path, makeVisible, activate, typeText, readOnly, false);
+    return OpenDocumentWith(path, show, typeText, readOnly, false);
 }
 
-CDocument* CEditorMultiDocTemplate::OpenDocumentWith(const QString& path, bool makeVisible, bool activate,
-    const QString& typeText, std::optional<bool> readOnly, bool)
+CDocument* CEditorMultiDocTemplate::OpenDocumentWith(
+    const QString& path, CShowOptions show, const QString& typeText, std::optional<bool> readOnly, bool)
 {
     CDocumentFrame* frame = nullptr;
-    CDocument* document = CreateDocumentWithFrame(path, makeVisible, frame, [&](CDocument& made) {
+    CDocument* document = CreateDocumentWithFrame(path, show.makeVisible, frame, [&](CDocument& made) {
         auto* editorDocument = dynamic_cast<CEditorsDoc*>(&made);
         if (editorDocument && readOnly) {
             editorDocument->SetTypeTag(u"[%1]"_s.arg(typeText.mid(1)));
@@ -223,14 +223,14 @@ CDocument* CEditorMultiDocTemplate::OpenDocumentWith(const QString& path, bool m
     bool loaded = false;
     if (path.isEmpty() || path.startsWith(u'.')) {
         SetDefaultTitle(document);
-        if (!makeVisible)
+        if (!show.makeVisible)
             document->SetEmbedded(true);
         loaded = sourceDocument && path.startsWith(u'.') ? sourceDocument->InitNewDocument()
                                                          : document->OnNewDocument();
     } else {
-        loaded = sourceDocument ? sourceDocument->LoadFile(path, true, 1, 0) : true;
+        loaded = sourceDocument ? sourceDocument->LoadFile(path, true) : true;
         if (loaded)
-            document->SetPathName(path, makeVisible);
+            document->SetPathName(path, show.makeVisible);
     }
     if (!loaded) {
         document->OnCloseDocument();
@@ -239,20 +239,20 @@ CDocument* CEditorMultiDocTemplate::OpenDocumentWith(const QString& path, bool m
     // A read-only request outlives the load, which set editing from the file.
     if (editorDocument && readOnly && *readOnly)
         editorDocument->SetEditingAllowed(false);
-    if (makeVisible)
+    if (show.makeVisible)
         PostMainFrameMessage(WM_IDE_SIGNAL_WAIT_EVENT);
-    InitialUpdateFrameEx(frame, document, makeVisible, activate);
+    InitialUpdateFrameEx(frame, document, show);
     return document;
 }
 
 void CEditorMultiDocTemplate::InitialUpdateFrameEx(
-    CDocumentFrame* frame, CDocument* document, bool makeVisible, bool activate)
+    CDocumentFrame* frame, CDocument* document, CShowOptions show)
 {
     if (!frame)
         return;
     InitialUpdateFrame(frame, document, false);
-    if (makeVisible)
-        frame->BringForward(activate);
+    if (show.makeVisible)
+        frame->BringForward(show.activate);
 }
 
 bool CEditorMultiDocTemplate::CanCloseAllDocuments()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/MultiDocTemplate.h"
+#include "documents/ShowOptions.h"
 #include "documents/TemplateCommand.h"
 #include "platform/Sync.h"
 #include "platform/automation/DispatchRef.h"
@@ -112,11 +113,10 @@ public:
 
     // ---- opening ----
     CDocument* OpenDocumentFile(const QString& path, bool makeVisible) override;
-    virtual CDocument* OpenDocumentFileEx(const QString& path, bool makeVisible, bool activate);
+    virtual CDocument* OpenDocumentFileEx(const QString& path, CShowOptions show);
     virtual CDocument* OpenTitledDocument(
-        const QString& path, bool makeVisible, bool activate, const QString& typeText, bool readOnly);
-    virtual void InitialUpdateFrameEx(
-        CDocumentFrame* frame, CDocument* document, bool makeVisible, bool activate);
+        const QString& path, CShowOptions show, const QString& typeText, bool readOnly);
+    virtual void InitialUpdateFrameEx(CDocumentFrame* frame, CDocument* document, CShowOptions show);
     virtual void AttachCompanionTemplate(CEditorMultiDocTemplate*) { }
     bool CanCloseAllDocuments() override;
     virtual QIcon GetDocumentIcon();
@@ -220,7 +220,7 @@ public:
 protected:
     void SetCreateScript(const QString& path) { m_createScript = path; }
     static QString EventFolderFor(const QString& folderName);
-    CDocument* OpenDocumentWith(const QString& path, bool makeVisible, bool activate, const QString& typeText,
+    CDocument* OpenDocumentWith(const QString& path, CShowOptions show, const QString& typeText,
         std::optional<bool> readOnly, bool recordMacro);
 
 private:

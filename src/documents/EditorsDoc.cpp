@@ -224,7 +224,7 @@ void CEditorsDoc::ReportLoadFailure(const QString& path, const QString& reason)
 
 bool CEditorsDoc::OnOpenDocument(const QString& path)
 {
-    return LoadFile(path, true, 0, 0);
+    return LoadFile(path, true);
 }
 
 bool CEditorsDoc::OnNewDocument()
@@ -232,7 +232,7 @@ bool CEditorsDoc::OnNewDocument()
     return CDocument::OnNewDocument();
 }
 
-bool CEditorsDoc::LoadFile(const QString& path, bool interactive, int, int)
+bool CEditorsDoc::LoadFile(const QString& path, bool interactive)
 {
     if (::IsExistingFolder(path)) {
         platform::DoMessageBox(doctext::IsAFolder.toString().arg(path));

@@ -49,7 +49,7 @@ public:
     // False when the save did not happen (refused, failed, cancelled).
     virtual bool SaveFile(bool autoSave, bool report);
     virtual void OnFileSaved(const QString& path, bool report);
-    virtual bool LoadFile(const QString& path, bool interactive, int option = 0, int reserved = 0);
+    virtual bool LoadFile(const QString& path, bool interactive);
     virtual bool RunCloseScripts();
     virtual bool CanCloseDocument() const;
     virtual void BackupTo(const QString& folder);

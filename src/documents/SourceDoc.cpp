@@ -254,12 +254,12 @@ bool CSourceDoc::InitNewDocument()
 
 bool CSourceDoc::OnOpenDocument(const QString& path)
 {
-    return LoadFile(path, true, 1, 0);
+    return LoadFile(path, true);
 }
 
-bool CSourceDoc::LoadFile(const QString& path, bool interactive, int, int reserved)
+bool CSourceDoc::LoadFile(const QString& path, bool interactive)
 {
-    const bool loaded = CEditorsDoc::LoadFile(path, interactive, 0, reserved);
+    const bool loaded = CEditorsDoc::LoadFile(path, interactive);
     if (loaded && m_lineIndex.LastLine() < 0) {
         // An empty file: one empty line, written back as 0 bytes.
         m_textFormat = {};

@@ -112,7 +112,7 @@ bool CEditorMultiDocTemplate::OnTemplateMenuCommand(int code, int id, const plat
     if (path.endsWith(u".dscript"_s, Qt::CaseInsensitive))
         return false;
     if (CLanternDocManager* manager = CLanternDocManager::Instance())
-        manager->OpenDocumentFileEx(path, true, true);
+        manager->OpenDocumentFileEx(path);
     return false;
 }
 

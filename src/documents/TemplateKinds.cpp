@@ -67,8 +67,7 @@ CWebBrowserMultiDocTemplate::CWebBrowserMultiDocTemplate(int resourceId, const Q
     SetFallbackDocumentClass(QString());
 }
 
-CDocument* CWebBrowserMultiDocTemplate::OpenDocumentFileEx(
-    const QString& path, bool makeVisible, bool activate)
+CDocument* CWebBrowserMultiDocTemplate::OpenDocumentFileEx(const QString& path, CShowOptions show)
 {
     if (path.isNull())
         return nullptr;
@@ -76,12 +75,12 @@ CDocument* CWebBrowserMultiDocTemplate::OpenDocumentFileEx(
         = path.startsWith(u"http://"_s, Qt::CaseInsensitive) ? path : CLanternDocManager::NormalizePath(path);
     CDocument* open = nullptr;
     if (MatchDocType(wanted, open) == Confidence::YesAlreadyOpen && open) {
-        if (makeVisible && open->FirstFrame())
-            open->FirstFrame()->BringForward(activate);
+        if (show.makeVisible && open->FirstFrame())
+            open->FirstFrame()->BringForward(show.activate);
         return open;
     }
     CDocumentFrame* frame = nullptr;
-    CDocument* document = CreateDocumentWithFrame(wanted, makeVisible, frame);
+    CDocument* document = CreateDocumentWithFrame(wanted, show.makeVisible, frame);
     if (!document)
         return nullptr;
     if (!wanted.isEmpty()) {
@@ -89,9 +88,9 @@ CDocument* CWebBrowserMultiDocTemplate::OpenDocumentFileEx(
             document->OnCloseDocument();
             return nullptr;
         }
-        document->SetPathName(wanted, makeVisible);
+        document->SetPathName(wanted, show.makeVisible);
     }
-    InitialUpdateFrameEx(frame, document, makeVisible, activate);
+    InitialUpdateFrameEx(frame, document, show);
     return document;
 }
 
@@ -200,7 +199,7 @@ QStringList CShellFileMultiDocTemplate::CommandLineFor(const QString& command, c
     return words;
 }
 
-CDocument* CShellFileMultiDocTemplate::OpenDocumentFileEx(const QString& path, bool, bool)
+CDocument* CShellFileMultiDocTemplate::OpenDocumentFileEx(const QString& path, CShowOptions)
 {
     if (path.isEmpty())
         return nullptr;

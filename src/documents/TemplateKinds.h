@@ -30,7 +30,7 @@ class CWebBrowserMultiDocTemplate : public CEditorMultiDocTemplate {
 public:
     CWebBrowserMultiDocTemplate(int resourceId, const QString& documentClass, const QString& frameClass,
         const QString& viewClass, const QString& extension, bool offerInFileNew);
-    CDocument* OpenDocumentFileEx(const QString& path, bool makeVisible, bool activate) override;
+    CDocument* OpenDocumentFileEx(const QString& path, CShowOptions show) override;
 };
 
 // Kinds whose editor is a web page (the template keeps the page).
@@ -58,7 +58,7 @@ public:
         const QString& viewClass, const QString& kindName, const QString& filterName,
         const QString& filterExtension, bool offerInFileNew, const QString& command);
     // Starts the program for the file; always null.
-    CDocument* OpenDocumentFileEx(const QString& path, bool makeVisible, bool activate) override;
+    CDocument* OpenDocumentFileEx(const QString& path, CShowOptions show) override;
 
     // The program and its arguments for a file: the command split into words
     // the way a shell would split it, without running one, each "%1" replaced

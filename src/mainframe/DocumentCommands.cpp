@@ -156,7 +156,7 @@ void CMainFrame::dropEvent(QDropEvent* event)
         return;
     for (const QUrl& url : event->mimeData()->urls()) {
         if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())
-            manager->OpenDocumentFileEx(url.toLocalFile(), true, true);
+            manager->OpenDocumentFileEx(url.toLocalFile());
     }
     event->acceptProposedAction();
 }

@@ -148,15 +148,16 @@ CEditorMultiDocTemplate* FindEditorTemplate(CLanternDocManager& manager, int ind
 CDocument* CMainFrameProtocol::OpenFile(const COpenOptions* given, const QString& name)
 {
     const COpenOptions options = given ? *given : COpenOptions();
+    const CShowOptions show { options.makeVisible, options.activate };
     CLanternDocManager* manager = Manager();
     if (!manager)
         return nullptr;
     if (name.isEmpty())
-        return manager->OpenDocumentFileEx(QString(), options.makeVisible, options.activate);
+        return manager->OpenDocumentFileEx(QString(), show);
     if (name.startsWith(u'.')) {
         if (name.contains(u".pxv"_s))
             return nullptr;
-        return manager->OpenDocumentOfType(name, options.makeVisible, options.activate);
+        return manager->OpenDocumentOfType(name, show);
     }
     // Projects are opened by the workspace.
     if (IsProjectFile(name))
@@ -174,7 +175,7 @@ CDocument* CMainFrameProtocol::OpenFile(const COpenOptions* given, const QString
         file.close();
         CEditorsDoc::PlaceholderPaths().insert(QFileInfo(name).absoluteFilePath(), 0);
     }
-    return manager->OpenDocumentFileEx(name, options.makeVisible, options.activate);
+    return manager->OpenDocumentFileEx(name, show);
 }
 
 CDocument* CMainFrameProtocol::OpenDocument(bool show, const QString& name)
@@ -185,8 +186,9 @@ CDocument* CMainFrameProtocol::OpenDocument(bool show, const QString& name)
     // A name that starts with "." is a kind: a new document of it.
     if (name.startsWith(u'.'))
         return manager->OpenDocumentOfType(
-            name, show, show, CLanternDocManager::OpenRoute::OpenDocumentMessage);
-    return manager->OpenDocumentFileEx(name, show, show, CLanternDocManager::OpenRoute::OpenDocumentMessage);
+            name, { show, show }, CLanternDocManager::OpenRoute::OpenDocumentMessage);
+    return manager->OpenDocumentFileEx(
+        name, { show, show }, CLanternDocManager::OpenRoute::OpenDocumentMessage);
 }
 
 CDocument* CMainFrameProtocol::OpenDocumentInWebView(bool show, const QString& name)
@@ -194,7 +196,7 @@ CDocument* CMainFrameProtocol::OpenDocumentInWebView(bool show, const QString& n
     CLanternDocManager* manager = Manager();
     if (!manager || IsProjectFile(name))
         return nullptr;
-    return manager->OpenDocumentFileEx(name, show, show, CLanternDocManager::OpenRoute::WebView);
+    return manager->OpenDocumentFileEx(name, { show, show }, CLanternDocManager::OpenRoute::WebView);
 }
 
 CDocument* CMainFrameProtocol::OpenFileAs(const COpenAsRequest& request)
@@ -214,7 +216,7 @@ CDocument* CMainFrameProtocol::OpenFileAs(const COpenAsRequest& request)
     if (docTemplate->MatchDocType(request.path, open) == Confidence::YesAlreadyOpen && open)
         return open;
     CDocument* document = docTemplate->OpenTitledDocument(
-        request.path, request.makeVisible, request.activate, type, request.readOnly);
+        request.path, { request.makeVisible, request.activate }, type, request.readOnly);
     if (document && request.makeVisible && request.activate) {
         if (CDocumentFrame* frame = document->FirstFrame())
             frame->BringForward(true);
@@ -253,7 +255,7 @@ void CMainFrameProtocol::ShowFilePosition(bool toEnd, const CFilePositionRecord&
         Position(*source, record, toEnd);
         return;
     }
-    if (auto* opened = dynamic_cast<CSourceDoc*>(manager->OpenDocumentFileEx(record.path, true, true)))
+    if (auto* opened = dynamic_cast<CSourceDoc*>(manager->OpenDocumentFileEx(record.path)))
         Position(*opened, record, false);
 }
 

@@ -16,7 +16,7 @@ TEST_F(SessionBackupOffer, ACopyOpensInItsOwnFileOrInANewDocumentOfItsKind)
     CSourceDoc* named = OpenFile(u"story.js"_s);
     ASSERT_NE(named, nullptr);
     SetLine(*named, 0, u"var changed = 1;"_s);
-    auto* untitled = dynamic_cast<CSourceDoc*>(m_manager->OpenDocumentOfType(u".js"_s, true, true));
+    auto* untitled = dynamic_cast<CSourceDoc*>(m_manager->OpenDocumentOfType(u".js"_s));
     ASSERT_NE(untitled, nullptr);
     SetLine(*untitled, 0, u"never saved"_s);
     const CSessionBackups store = CSessionBackups::OfDataFolder();

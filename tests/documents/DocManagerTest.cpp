@@ -46,7 +46,7 @@ TEST_F(DocManagerTest, FilesOpenThroughTheTemplateOfTheirKind)
     };
     for (const auto& c : cases) {
         const QString name = QString::fromUtf16(c.name);
-        CDocument* document = m_manager->OpenDocumentFileEx(Write(name, "x\n"), true, true);
+        CDocument* document = m_manager->OpenDocumentFileEx(Write(name, "x\n"));
         ASSERT_NE(document, nullptr) << name.toStdString();
         EXPECT_EQ(KindOf(document), QString::fromUtf16(c.kind)) << name.toStdString();
         EXPECT_STREQ(document->GetRuntimeClass().className, c.documentClass) << name.toStdString();
@@ -61,15 +61,15 @@ TEST_F(DocManagerTest, TwoNamesOfOneFileAreOneDocument)
     const QString soft = PathOf(u"soft.txt"_s);
     ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(hard).constData()), 0);
     ASSERT_TRUE(QFile::link(path, soft));
-    CDocument* first = m_manager->OpenDocumentFileEx(path, true, true);
+    CDocument* first = m_manager->OpenDocumentFileEx(path);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(m_manager->OpenDocumentFileEx(hard, true, true), first);
-    EXPECT_EQ(m_manager->OpenDocumentFileEx(soft, true, true), first);
-    EXPECT_EQ(m_manager->OpenDocumentFileEx(PathOf(u"./sub/../real.txt"_s), true, true), first);
+    EXPECT_EQ(m_manager->OpenDocumentFileEx(hard), first);
+    EXPECT_EQ(m_manager->OpenDocumentFileEx(soft), first);
+    EXPECT_EQ(m_manager->OpenDocumentFileEx(PathOf(u"./sub/../real.txt"_s)), first);
     EXPECT_EQ(m_manager->FindOpenDocument(u"\""_s + hard + u"\""_s), first);
     // Names that differ only in letter case are different files here.
     const QString upper = Write(u"REAL.txt"_s, "y\n");
-    CDocument* other = m_manager->OpenDocumentFileEx(upper, true, true);
+    CDocument* other = m_manager->OpenDocumentFileEx(upper);
     ASSERT_NE(other, nullptr);
     EXPECT_NE(other, first);
 }
@@ -80,14 +80,14 @@ TEST_F(DocManagerTest, AFileOpenInOneKindIsNotOpenedAgainInAnother)
     const QString path = Write(u"notes.txt"_s, "x\n");
     const QString page = PathOf(u"notes.html"_s);
     ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(page).constData()), 0);
-    CDocument* first = m_manager->OpenDocumentFileEx(path, true, true);
+    CDocument* first = m_manager->OpenDocumentFileEx(path);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(m_manager->OpenDocumentFileEx(page, true, true), first);
+    EXPECT_EQ(m_manager->OpenDocumentFileEx(page), first);
     // A file opened as another type is found when it is opened by its name.
     const QString script = Write(u"tool.js"_s, "go();\n");
     CDocument* asText = m_manager->OpenFileAs(script, u".txt"_s, false);
     ASSERT_NE(asText, nullptr);
-    EXPECT_EQ(m_manager->OpenDocumentFileEx(script, true, true), asText);
+    EXPECT_EQ(m_manager->OpenDocumentFileEx(script), asText);
     EXPECT_EQ(CEditorsDoc::LiveDocuments().size(), 2u);
 }
 
@@ -116,7 +116,7 @@ TEST_F(DocManagerTest, BadPathsGiveAClearMessageAndNoDocument)
         if (c.opens)
             testsupport::WriteFile(c.path, c.bytes);
         m_boxes.asked.clear();
-        CDocument* document = m_manager->OpenDocumentFileEx(c.path, true, true);
+        CDocument* document = m_manager->OpenDocumentFileEx(c.path);
         if (c.opens) {
             ASSERT_NE(document, nullptr) << c.path.toStdString();
             auto* source = dynamic_cast<CSourceDoc*>(document);
@@ -141,7 +141,7 @@ TEST_F(DocManagerTest, ABinaryFileOpensWithEditingOffAndLosesNothing)
     for (int i = 0; i < 4096; ++i)
         bytes += char(i * 7 % 256);
     const QString path = Write(u"blob.bin"_s, bytes);
-    auto* document = dynamic_cast<CSourceDoc*>(m_manager->OpenDocumentFileEx(path, true, true));
+    auto* document = dynamic_cast<CSourceDoc*>(m_manager->OpenDocumentFileEx(path));
     ASSERT_NE(document, nullptr);
     EXPECT_TRUE(document->IsEditingDisabled());
     EXPECT_TRUE(document->SaveFile(false, true));
@@ -152,10 +152,10 @@ TEST_F(DocManagerTest, ForeignKindsAskWhenThePreferenceSaysSo)
 {
     DocumentSettings().askForeignTypes = true;
     m_boxes.answers = { platform::IDNO };
-    EXPECT_EQ(m_manager->OpenDocumentFileEx(Write(u"x.zzz"_s, "x"), true, true), nullptr);
+    EXPECT_EQ(m_manager->OpenDocumentFileEx(Write(u"x.zzz"_s, "x")), nullptr);
     EXPECT_TRUE(m_boxes.asked.last().startsWith(u"Open file \""_s));
     m_boxes.asked.clear();
-    EXPECT_NE(m_manager->OpenDocumentFileEx(Write(u"keywords.data"_s, "x"), true, true), nullptr);
+    EXPECT_NE(m_manager->OpenDocumentFileEx(Write(u"keywords.data"_s, "x")), nullptr);
     EXPECT_TRUE(m_boxes.asked.isEmpty());
 }
 
@@ -243,7 +243,7 @@ TEST_F(DocManagerTest, CloseAllAsksAndKeepsWhatCouldNotBeSaved)
     auto* saved = Open(Write(u"one.txt"_s, "1\n"));
     auto* untitled = dynamic_cast<CSourceDoc*>(
         dynamic_cast<CEditorMultiDocTemplate*>(m_manager->FindDocTemplate(u".txt"_s))
-            ->OpenDocumentFileEx({}, true, true));
+            ->OpenDocumentFileEx({}, {}));
     ASSERT_NE(saved, nullptr);
     ASSERT_NE(untitled, nullptr);
     saved->SetModifiedFlag(true);

@@ -155,8 +155,7 @@ TEST_F(DocumentStateTest, SavingAScriptDocumentDropsItsCachedScript)
     CScriptHostLinks links;
     links.scriptChanged = [&changed](const QString& path) { changed << path; };
     SetScriptHostLinks(links);
-    auto* script
-        = dynamic_cast<CScriptDoc*>(m_manager->OpenDocumentFileEx(Write(u"cmd.script"_s, "x\n"), true, true));
+    auto* script = dynamic_cast<CScriptDoc*>(m_manager->OpenDocumentFileEx(Write(u"cmd.script"_s, "x\n")));
     ASSERT_NE(script, nullptr);
     script->SetModifiedFlag(true);
     ASSERT_TRUE(script->SaveFile(false, false));

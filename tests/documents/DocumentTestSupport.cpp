@@ -31,7 +31,7 @@ QString DocumentTest::Write(const QString& name, const QByteArray& bytes)
 
 CSourceDoc* DocumentTest::Open(const QString& path)
 {
-    return dynamic_cast<CSourceDoc*>(m_manager->OpenDocumentFileEx(path, true, true));
+    return dynamic_cast<CSourceDoc*>(m_manager->OpenDocumentFileEx(path));
 }
 
 namespace {

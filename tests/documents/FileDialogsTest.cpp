@@ -82,7 +82,7 @@ TEST_F(FileDialogsTest, OpenReadOnlyOpensEveryChosenFileForReading)
 TEST_F(FileDialogsTest, TheLineEndChoiceTakesEffectOnlyWhenTheSaveIsAccepted)
 {
     auto* text = dynamic_cast<CEditorMultiDocTemplate*>(m_manager->FindDocTemplate(u".txt"_s));
-    auto* document = dynamic_cast<CSourceDoc*>(text->OpenDocumentFileEx(QString(), true, true));
+    auto* document = dynamic_cast<CSourceDoc*>(text->OpenDocumentFileEx(QString(), {}));
     ASSERT_NE(document, nullptr);
     ASSERT_EQ(document->GetLineEndMode(), 1);
     QStringList filters;

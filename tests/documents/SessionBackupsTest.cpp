@@ -28,7 +28,7 @@ protected:
     }
     CSourceDoc* Untitled(const QString& text)
     {
-        auto* document = dynamic_cast<CSourceDoc*>(m_manager->OpenDocumentOfType(u".txt"_s, true, true));
+        auto* document = dynamic_cast<CSourceDoc*>(m_manager->OpenDocumentOfType(u".txt"_s));
         if (document)
             SetLine(*document, 0, text);
         return document;

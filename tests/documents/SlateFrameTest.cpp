@@ -50,7 +50,7 @@ TEST_F(SlateFrameTest, ADocumentWindowShowsTheTitleWithItsModifiedMark)
     document->SetModifiedFlag(true);
     EXPECT_EQ(window->windowTitle(), u"shown*"_s);
     // Opening the file again brings the same window forward.
-    EXPECT_EQ(m_manager->OpenDocumentFileEx(document->GetPathName(), true, true), document);
+    EXPECT_EQ(m_manager->OpenDocumentFileEx(document->GetPathName()), document);
     EXPECT_EQ(m_area->subWindowList().size(), 1);
 }
 

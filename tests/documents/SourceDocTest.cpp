@@ -462,7 +462,7 @@ TEST_F(SourceDocTest, SaveAsAndAFirstSaveLeaveNothingUnsaved)
     EXPECT_TRUE(document->IsModified());
 
     auto* text = dynamic_cast<CEditorMultiDocTemplate*>(m_manager->FindDocTemplate(u".txt"_s));
-    auto* untitled = dynamic_cast<CSourceDoc*>(text->OpenDocumentFileEx(QString(), true, true));
+    auto* untitled = dynamic_cast<CSourceDoc*>(text->OpenDocumentFileEx(QString(), {}));
     ASSERT_NE(untitled, nullptr);
     SetLine(*untitled, 0, u"new"_s);
     chooseName(u"named.txt"_s);

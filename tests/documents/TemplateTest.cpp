@@ -83,7 +83,7 @@ TEST_F(TemplateTest, KindsAnswerWithMfcConfidences)
     }
     // A bare extension is never an open document, even when one of that name is open.
     const QString dotted = Write(u".txt"_s, "hidden\n");
-    ASSERT_NE(m_manager->OpenDocumentFileEx(dotted, true, true), nullptr);
+    ASSERT_NE(m_manager->OpenDocumentFileEx(dotted), nullptr);
     CDocument* open = nullptr;
     text->MatchDocType(u".txt"_s, open);
     EXPECT_EQ(open, nullptr);
@@ -169,7 +169,7 @@ TEST_F(TemplateTest, AShellKindPassesThePathAsOneArgumentWithoutAShell)
     });
     CShellFileMultiDocTemplate shell(213, u"CLumenDoc"_s, u"CLayoutFrame"_s, u"CLumenView"_s, u"Drawing"_s,
         u"Drawings"_s, u".drw"_s, false, u"draw --open %1"_s);
-    EXPECT_EQ(shell.OpenDocumentFileEx(u"/tmp/it's here.drw"_s, true, true), nullptr);
+    EXPECT_EQ(shell.OpenDocumentFileEx(u"/tmp/it's here.drw"_s, {}), nullptr);
     EXPECT_EQ(program, u"draw"_s);
     EXPECT_EQ(arguments, (QStringList { u"--open"_s, u"/tmp/it's here.drw"_s }));
     CShellFileMultiDocTemplate::SetStarter({});
@@ -280,7 +280,7 @@ TEST_F(TemplateTest, ADefinedKindOpensItsFilesAndIsOfferedForNewFiles)
     ASSERT_NE(ledger, nullptr);
     EXPECT_EQ(m_manager->FindDocTemplate(u".ledger"_s), ledger);
     const QString path = Write(u"june.ledger"_s, "rent 100\n");
-    CDocument* document = m_manager->OpenDocumentFileEx(path, true, true);
+    CDocument* document = m_manager->OpenDocumentFileEx(path);
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->GetDocTemplate(), ledger);
     EXPECT_TRUE(ledger->offerInFileNew);

@@ -1,7 +1,6 @@
 #include "documents/SlateFrame.h"
 
 #include "base/DocumentRequestRecords.h"
-#include "base/FileNames.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "base/MessagePumps.h"
@@ -11,6 +10,7 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/EditorsDoc.h"
 #include "documents/EditorsView.h"
+#include "documents/FrameTitles.h"
 #include "documents/PreviewSourceView.h"
 #include "documents/SourceDoc.h"
 #include "documents/ViewSettings.h"
@@ -59,33 +59,6 @@ std::pair<CDocumentView*, QWidget*> CreateView(const QString& viewClass, bool fa
 CDocumentView* ViewOf(QWidget* widget)
 {
     return dynamic_cast<CDocumentView*>(widget);
-}
-
-// The document whose name and state a frame shows: the linked document that
-// is still open stands for a document that shows it.
-CEditorsDoc* TitleDocument(CDocument* document)
-{
-    auto* editorDocument = dynamic_cast<CEditorsDoc*>(document);
-    if (!editorDocument)
-        return nullptr;
-    if (CEditorsDoc* linked = editorDocument->GetLinkedDocument())
-        return linked;
-    return editorDocument;
-}
-
-QString WithoutModifiedMark(QString title)
-{
-    while (title.endsWith(u'*'))
-        title.chop(1);
-    return title;
-}
-
-// A title longer than the limit keeps its first two thirds and its last third.
-QString ShortenForDisplay(const QString& title, int limit)
-{
-    if (limit <= 8 || title.size() <= limit)
-        return title;
-    return title.left(limit / 3 * 2) + u".."_s + title.right(limit / 3);
 }
 
 // Qt gives every document window's system menu a Close item on Ctrl+W and
@@ -346,42 +319,18 @@ bool CSlateFrame::IsAnyModified() const
 
 QString CSlateFrame::BuildShortTitle() const
 {
-    CEditorsDoc* document = TitleDocument(m_document);
-    if (!document)
-        return m_document ? WithoutModifiedMark(m_document->GetTitle()) : windowTitle();
-    QString base;
-    QString extension;
-    if (!document->GetPathName().isEmpty())
-        SplitFileName(document->GetPathName(), base, extension);
-    else
-        base = WithoutModifiedMark(document->GetTitle());
-    QString title = base + document->TitleSuffix();
-    if (ViewSettings().includeFileTypesInShortTitles && !extension.isEmpty())
-        title += u'.' + extension;
-    if (const int number = FrameNumber(); number > 1)
-        title += u"(%1)"_s.arg(number);
-    if (!title.contains(u'*') && IsAnyModified())
-        title += u'*';
-    return ShortenForDisplay(title, ViewSettings().tabAbbreviationLength);
+    if (const CEditorsDoc* document = TitleDocument(m_document))
+        return ShortFrameTitle(*document, FrameNumber(), IsAnyModified());
+    return m_document ? WithoutModifiedMark(m_document->GetTitle()) : windowTitle();
 }
 
 void CSlateFrame::UpdateFrameTitle()
 {
     if (m_updateSuppressed)
         return;
-    CEditorsDoc* document = TitleDocument(m_document);
     const QString shortTitle = BuildShortTitle();
-    if (document) {
-        QString caption;
-        if (isMinimized()) {
-            caption = shortTitle;
-        } else {
-            caption = WithoutModifiedMark(document->GetTitle()) + document->TitleSuffix();
-            if (const int number = FrameNumber(); number > 1)
-                caption += u"(%1)"_s.arg(number);
-            if (document->IsModified())
-                caption += u'*';
-        }
+    if (const CEditorsDoc* document = TitleDocument(m_document)) {
+        const QString caption = isMinimized() ? shortTitle : FrameCaption(*document, FrameNumber());
         if (windowTitle() != caption)
             setWindowTitle(caption);
     }

@@ -14,7 +14,7 @@
 #include "tools/OutputEdit.h"
 #include "tools/ProcessRunner.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <benchmark/benchmark.h>
 #include <future>
@@ -107,14 +107,3 @@ void BM_MillionLinesThroughTheRunnerOnly(benchmark::State& state)
 BENCHMARK(BM_MillionLinesThroughTheRunnerOnly)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

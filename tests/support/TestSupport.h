@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 
@@ -37,5 +38,9 @@ QByteArray RandomBytes(QRandomGenerator& random, qsizetype size);
 // started, does not finish in time or exits with an error.
 std::optional<QByteArray> RunTool(
     const QString& program, const QStringList& arguments, const QByteArray& input = {});
+
+// Serves this thread's events until the condition holds; false when time ran
+// out first.
+bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 30000);
 
 } // namespace testsupport

@@ -17,20 +17,9 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
+using testsupport::PumpUntil;
 
 namespace {
-
-// Serves the user-interface thread until the condition holds or time runs out.
-bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 20000)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 // Runs a request on a thread of its own while this thread serves the output.
 int RunPumping(const CRunProcessRequest& request)

@@ -12,19 +12,9 @@
 #include <mutex>
 
 using namespace Qt::StringLiterals;
+using testsupport::PumpUntil;
 
 namespace {
-
-bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 30000)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 bool PumpUntilEnded(const std::shared_ptr<CProcessSession>& session)
 {

@@ -19,6 +19,7 @@
 
 using namespace Qt::StringLiterals;
 using platform::Variant;
+using testsupport::PumpUntil;
 
 namespace {
 
@@ -30,16 +31,6 @@ protected:
     {
         platform::MessageHub::PumpPending();
         return SendMainFrameMessage(WM_IDE_FIND_DOCUMENT, 0, platform::LParam(&path)) != 0;
-    }
-    static bool PumpUntil(const std::function<bool()>& condition)
-    {
-        const QDeadlineTimer deadline(30000);
-        while (!condition()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return true;
     }
     COutputEdit* Tab(const QString& name) const { return m_frame->OutputPanel()->FindOrCreateTab(name); }
 

@@ -12,7 +12,6 @@
 #include "BenchTools.h"
 #include "tools/FindInFilesSearch.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <benchmark/benchmark.h>
 
@@ -102,12 +101,3 @@ void BM_ExpressionWithoutLiteral(benchmark::State& state)
 BENCHMARK(BM_ExpressionWithoutLiteral)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -162,13 +162,14 @@ bool CFileTextMatcher::IsBinary(std::string_view bytes) noexcept
     return std::memchr(bytes.data(), 0, bytes.size()) != nullptr;
 }
 
-// Without case, the long s and the Kelvin sign match ASCII letters; a file
-// that holds either in UTF-8 is searched line by line instead.
-bool CFileTextMatcher::PrefilterUsable(std::string_view bytes) const noexcept
+// Without case, the long s and the Kelvin sign match ASCII letters; a chunk
+// that holds either in UTF-8 is searched line by line instead. A chunk of
+// ASCII holds neither, which spares most files the scan.
+bool CFileTextMatcher::PrefilterUsable(std::string_view chunk, bool asciiChunk) const noexcept
 {
     if (m_prefilter.empty())
         return false;
-    return m_options.matchCase || !HoldsAsciiFoldingLetters(bytes);
+    return m_options.matchCase || asciiChunk || !HoldsAsciiFoldingLetters(chunk);
 }
 
 bool CFileTextMatcher::HoldsAsciiFoldingLetters(std::string_view bytes) noexcept
@@ -220,8 +221,7 @@ void CFileTextMatcher::SearchLines(
             result.hits.push_back(std::move(*hit));
         }
     };
-    const bool prefilter = PrefilterUsable(bytes);
-    if (!prefilter && !m_asciiExpression) {
+    if (m_prefilter.empty() && !m_asciiExpression) {
         for (std::size_t start = 0; start < bytes.size(); ++lineNumber) {
             if (lineNumber % StopCheckLines == 0 && stop.load(std::memory_order_relaxed))
                 return;
@@ -245,9 +245,10 @@ void CFileTextMatcher::SearchLines(
         if (chunkEnd < bytes.size())
             chunkEnd = std::min(bytes.find('\n', chunkEnd - 1) + 1, bytes.size());
         std::string_view chunk = bytes.substr(chunkStart, chunkEnd - chunkStart);
-        // The automaton serves chunks of ASCII where no literal is known or
-        // the literal would have to be folded first.
-        const bool asciiChunk = (!prefilter || m_foldPrefilter) && IsAsciiText(chunk);
+        // A literal with case is found by bytes whatever the chunk holds; in
+        // every other case whether the chunk is ASCII decides the search.
+        const bool asciiChunk = !(m_options.matchCase && !m_prefilter.empty()) && IsAsciiText(chunk);
+        const bool prefilter = PrefilterUsable(chunk, asciiChunk);
         // A CR before a line break is no line end to the automaton.
         const bool finder
             = asciiChunk && m_lineFinder && !(m_anchored && std::memchr(chunk.data(), '\r', chunk.size()));

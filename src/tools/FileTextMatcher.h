@@ -74,7 +74,7 @@ private:
     std::optional<CFileHit> MatchLine(std::string_view line) const;
     std::optional<CFileHit> MatchPlain(const QString& text) const;
     std::optional<CFileHit> MatchExpression(const QString& text) const;
-    bool PrefilterUsable(std::string_view bytes) const noexcept;
+    bool PrefilterUsable(std::string_view chunk, bool asciiChunk) const noexcept;
     static bool HoldsAsciiFoldingLetters(std::string_view bytes) noexcept;
     bool MayHoldMatch(std::string_view bytes) const;
 

@@ -69,6 +69,14 @@ std::set<QString> Grep(const QStringList& arguments, const QString& folder)
     return found;
 }
 
+std::string Repeated(std::string_view piece, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
 } // namespace
 
 TEST(CFileTextMatcher, HitsOfOneFile)
@@ -86,6 +94,9 @@ TEST(CFileTextMatcher, HitsOfOneFile)
         { "case folded", { u"aB"_s, false, false, false }, "xAB\n", { { 1, 1, 1, 3, u"xAB"_s } } },
         { "the Kelvin sign folds onto k", { u"k"_s, false, false, false }, "\xE2\x84\xAA\n",
             { { 1, 0, 1, 1, u"\u212A"_s } } },
+        { "the Kelvin sign past the first piece of a long file", { u"k"_s, false, false, false },
+            "K\n" + Repeated("-\n", 700'000) + "\xE2\x84\xAA\n",
+            { { 1, 0, 1, 1, u"K"_s }, { 700'002, 0, 700'002, 1, u"\u212A"_s } } },
         { "whole word passes over a longer word", { u"aa"_s, true, true, false }, "aaa aa\n",
             { { 1, 4, 1, 6, u"aaa aa"_s } } },
         { "an underscore is no letter", { u"foo"_s, true, true, false }, "foo_bar\n",

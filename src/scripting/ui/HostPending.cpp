@@ -1,7 +1,6 @@
-// Members whose dialogs and panels are not built yet (the list manager, the
-// property tree dialog, menu editing, the find and replace
-// parameter dialogs); they answer empty, as a script's call on a missing
-// object does.
+// Members whose dialogs are not built yet (menu editing, the find and
+// replace parameter dialogs); they answer empty, as a script's call on a
+// missing object does.
 
 #include "scripting/ui/ScriptUiMembers.h"
 
@@ -14,16 +13,6 @@ Variant CScriptUiMembers::ChooseFindParameters(
 }
 Variant CScriptUiMembers::ChooseReplaceParameters(
     const QString&, const Variant&, const Variant&, const Variant&, const Variant&, const Variant&)
-{
-    return {};
-}
-Variant CScriptUiMembers::EditList(const QString&, const QString&, const Variant&, const Variant&,
-    const Variant&, const Variant&, const Variant&, const Variant&, const Variant&, const Variant&,
-    const Variant&)
-{
-    return {};
-}
-Variant CScriptUiMembers::ReorderList(const QString&, const QString&, const Variant&, const Variant&)
 {
     return {};
 }

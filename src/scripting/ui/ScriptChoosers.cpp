@@ -17,19 +17,20 @@ Dispatch* FunctionArgument(const Variant& value)
         : nullptr;
 }
 
+QString ScriptRowText(const Variant& value, Dispatch* displayFunction)
+{
+    if (!displayFunction)
+        return VariantToText(QString(), value);
+    const InvokeOutcome outcome = CallDefaultMember(*displayFunction, { value });
+    return outcome.Succeeded() ? VariantToText(QString(), outcome.value) : QString();
+}
+
 ScriptRows ListRows(const CXList& list, const Variant& displayFunction)
 {
     Dispatch* display = FunctionArgument(displayFunction);
     ScriptRows rows;
     for (const Variant& value : list.Values()) {
-        QString text;
-        if (display) {
-            const InvokeOutcome outcome = CallDefaultMember(*display, { value });
-            if (outcome.Succeeded())
-                text = VariantToText(QString(), outcome.value);
-        } else {
-            text = VariantToText(QString(), value);
-        }
+        const QString text = ScriptRowText(value, display);
         if (text.isEmpty())
             continue;
         rows.texts.push_back(text);

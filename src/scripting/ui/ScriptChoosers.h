@@ -7,14 +7,20 @@
 
 class CXList;
 class QWidget;
+namespace platform {
+class Dispatch;
+}
 
 // What the script dialogs share: the rows a script list gives and the
 // window they show over.
 
-// The values of a list that have a text, with their texts: a display
-// function's result for the value (called as the function object's default
-// member; a failed call gives no text), else the value's own text. Values
-// whose text is empty give no row. Called on the script's thread.
+// The row text of a value: the display function's answer for it (called as
+// the function object's default member; a failed call gives no text), else
+// the value's own text.
+QString ScriptRowText(const platform::Variant& value, platform::Dispatch* displayFunction);
+
+// The values of a list that have a row text, with their texts. Values whose
+// text is empty give no row.
 struct ScriptRows {
     std::vector<QString> texts;
     std::vector<platform::Variant> values;

@@ -1,5 +1,7 @@
 #include "text/SearchLiteralFilter.h"
 
+#include "text/CaselessByteSearch.h"
+
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -229,8 +231,8 @@ namespace {
 
 // The first place at or after `from` where the needle starts; with
 // `foldCase` the needle is lower case and ASCII letters compare without case.
-// Lines are short: memchr for the first byte and a compare beat a general
-// substring search, whose set-up dominates on a few bytes.
+// Lines are short: with case, memchr for the first byte and a compare beat a
+// general substring search, whose set-up dominates on a few bytes.
 qsizetype FindBytes(
     const char* data, qsizetype length, qsizetype from, const QByteArray& needle, bool foldCase)
 {
@@ -250,28 +252,9 @@ qsizetype FindBytes(
         }
         return -1;
     }
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; };
-    const char first = needle[0];
-    const char firstUpper = first >= 'a' && first <= 'z' ? char(first - ('a' - 'A')) : first;
-    for (qsizetype at = from; at + size <= length;) {
-        // The nearer of the first character's two cases.
-        const size_t span = size_t(length - size - at + 1);
-        const void* lowerAt = std::memchr(data + at, first, span);
-        const void* upperAt = firstUpper == first ? nullptr : std::memchr(data + at, firstUpper, span);
-        if (!lowerAt && !upperAt)
-            return -1;
-        const char* found = static_cast<const char*>(!lowerAt ? upperAt
-                : !upperAt                                    ? lowerAt
-                                                              : std::min(lowerAt, upperAt));
-        at = found - data;
-        qsizetype i = 1;
-        while (i < size && lower(data[at + i]) == needle[i])
-            ++i;
-        if (i == size)
-            return at;
-        ++at;
-    }
-    return -1;
+    const std::size_t found = FindBytesFoldingCase(std::string_view(data, std::size_t(length)),
+        std::size_t(from), std::string_view(needle.constData(), std::size_t(needle.size())));
+    return found == std::string_view::npos ? -1 : qsizetype(found);
 }
 
 // The same without case on UTF-16 units, for an ASCII needle in lower case.

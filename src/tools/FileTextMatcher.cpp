@@ -1,6 +1,7 @@
 #include "tools/FileTextMatcher.h"
 
 #include "platform/TextCodec.h"
+#include "text/CaselessByteSearch.h"
 #include "text/StoreMatcher.h"
 
 #include <algorithm>
@@ -37,19 +38,6 @@ bool IsAsciiText(std::string_view bytes) noexcept
 bool IsAsciiText(const QString& text) noexcept
 {
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-}
-
-// Lower-cases ASCII letters; written without a table or branch so that the
-// compiler turns the loop into vector code.
-void FoldAscii(std::string_view bytes, std::string& out)
-{
-    out.resize(bytes.size());
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    auto* folded = reinterpret_cast<unsigned char*>(out.data());
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const unsigned char c = in[i];
-        folded[i] = c | (static_cast<unsigned char>(c - 'A') < 26 ? 0x20 : 0);
-    }
 }
 
 std::string_view WithoutLineBreak(std::string_view line) noexcept
@@ -144,15 +132,10 @@ std::variant<CFileTextMatcher, QString> CFileTextMatcher::Create(const CFindInFi
             matcher.m_anchored = options.findText.contains(u'^') || options.findText.contains(u'$');
         }
     }
-    // Plain text without case: the automaton finds it without folding the chunks.
-    if (!options.regularExpression && !options.matchCase && IsAsciiText(options.findText))
-        matcher.m_lineFinder = MakeLineFinder(
-            QString::fromStdString(re2::RE2::QuoteMeta(options.findText.toStdString())), false);
     // Only ASCII has one byte form whatever a file's encoding.
     if (!literal.isEmpty() && IsAsciiText(literal)) {
         const QByteArray bytes = options.matchCase ? literal.toLatin1() : literal.toLatin1().toLower();
         matcher.m_prefilter.assign(bytes.constData(), std::size_t(bytes.size()));
-        matcher.m_foldPrefilter = !options.matchCase;
     }
     return matcher;
 }
@@ -178,21 +161,23 @@ bool CFileTextMatcher::HoldsAsciiFoldingLetters(std::string_view bytes) noexcept
         || FindBytes(bytes, 0, "\xE2\x84\xAA") != std::string_view::npos;
 }
 
+// Where a literal of the pattern (in lower case without case) next occurs.
+std::size_t CFileTextMatcher::FindLiteral(
+    std::string_view bytes, std::size_t from, std::string_view literal) const noexcept
+{
+    return m_options.matchCase ? FindBytes(bytes, from, literal) : FindBytesFoldingCase(bytes, from, literal);
+}
+
 // Whether the bytes hold every literal that each match of a pattern
 // spanning lines contains; a file without one of them holds no match.
 bool CFileTextMatcher::MayHoldMatch(std::string_view bytes) const
 {
     if (m_fileLiterals.empty())
         return true;
-    std::string folded;
-    if (!m_options.matchCase) {
-        if (HoldsAsciiFoldingLetters(bytes))
-            return true;
-        FoldAscii(bytes, folded);
-        bytes = folded;
-    }
+    if (!m_options.matchCase && HoldsAsciiFoldingLetters(bytes))
+        return true;
     return std::all_of(m_fileLiterals.begin(), m_fileLiterals.end(),
-        [&](const std::string& literal) { return FindBytes(bytes, 0, literal) != std::string_view::npos; });
+        [&](const std::string& literal) { return FindLiteral(bytes, 0, literal) != std::string_view::npos; });
 }
 
 CFileSearchResult CFileTextMatcher::Search(std::string_view bytes, const std::atomic<bool>& stop) const
@@ -236,7 +221,6 @@ void CFileTextMatcher::SearchLines(
     // literal, or else (for a pattern of ASCII that keeps within a line, in a
     // chunk of ASCII) a match of the narrow expression, which a line can
     // only hold where the chunk does.
-    std::string folded;
     std::size_t counted = 0; // line breaks before this offset are in lineNumber
     for (std::size_t chunkStart = 0; chunkStart < bytes.size();) {
         if (stop.load(std::memory_order_relaxed))
@@ -252,14 +236,9 @@ void CFileTextMatcher::SearchLines(
         // A CR before a line break is no line end to the automaton.
         const bool finder
             = asciiChunk && m_lineFinder && !(m_anchored && std::memchr(chunk.data(), '\r', chunk.size()));
-        std::string_view haystack = chunk;
-        if (m_foldPrefilter && prefilter && !finder) {
-            FoldAscii(chunk, folded);
-            haystack = folded;
-        }
         const auto candidate = [&](std::size_t from) -> std::size_t {
             if (prefilter && !finder)
-                return FindBytes(haystack, from, m_prefilter);
+                return FindLiteral(chunk, from, m_prefilter);
             if (!asciiChunk)
                 return from < chunk.size() ? from : std::string_view::npos; // every line
             if (finder) {

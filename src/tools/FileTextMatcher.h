@@ -77,12 +77,13 @@ private:
     bool PrefilterUsable(std::string_view chunk, bool asciiChunk) const noexcept;
     static bool HoldsAsciiFoldingLetters(std::string_view bytes) noexcept;
     bool MayHoldMatch(std::string_view bytes) const;
+    std::size_t FindLiteral(
+        std::string_view bytes, std::size_t from, std::string_view literal) const noexcept;
 
     CFindInFilesOptions m_options;
-    // The bytes every matching line holds (lower case when m_foldPrefilter);
-    // empty when lines cannot be ruled out by bytes alone.
+    // The bytes every matching line holds (lower case without case); empty
+    // when lines cannot be ruled out by bytes alone.
     std::string m_prefilter;
-    bool m_foldPrefilter = false;
     // Patterns that may span lines: the ASCII literals every match contains
     // (lower case without case); a file must hold them all to be searched.
     std::vector<std::string> m_fileLiterals;

@@ -18,6 +18,8 @@
 
 namespace {
 
+// Files the walk lists before the workers are told of them.
+constexpr std::size_t ListBatch = 64;
 // Files up to this size are read into memory; larger ones are mapped.
 constexpr off_t MapThreshold = 4 << 20;
 
@@ -223,20 +225,32 @@ CFindInFilesSummary CFindInFilesSearch::Run(
     std::deque<std::optional<CFileSearchResult>> pending;
     bool listed = false;
     std::size_t next = 0;
+    std::size_t awaited = 0; // the slot the calling thread waits for
     std::mutex mutex;
     std::condition_variable more; // a file was listed, or the list is complete
     std::condition_variable filled; // a result came, or the list is complete
     std::jthread lister([&] {
-        listFiles([&](QString path) {
+        // Files are handed over in batches: one hand-over (and wake-up) per
+        // file costs more than searching a small file for a rare text.
+        std::vector<QString> batch;
+        const auto handOver = [&](bool last) {
             const std::lock_guard lock(mutex);
-            files.push_back(std::move(path));
-            pending.emplace_back();
-            more.notify_one();
+            for (QString& path : batch) {
+                files.push_back(std::move(path));
+                pending.emplace_back();
+            }
+            batch.clear();
+            listed = last;
+            more.notify_all();
+            if (last)
+                filled.notify_one();
+        };
+        listFiles([&](QString path) {
+            batch.push_back(std::move(path));
+            if (batch.size() == ListBatch)
+                handOver(false);
         });
-        const std::lock_guard lock(mutex);
-        listed = true;
-        more.notify_all();
-        filled.notify_one();
+        handOver(true);
     });
     const auto work = [&] {
         std::unique_lock lock(mutex);
@@ -251,7 +265,10 @@ CFindInFilesSummary CFindInFilesSearch::Run(
                 = m_stop.load(std::memory_order_relaxed) ? CFileSearchResult {} : SearchFile(path);
             lock.lock();
             pending[i] = std::move(result);
-            filled.notify_one();
+            // Results ahead of the awaited one need not wake the calling
+            // thread: it takes them when it gets there.
+            if (i == awaited)
+                filled.notify_one();
         }
     };
     std::vector<std::jthread> workers;
@@ -263,6 +280,7 @@ CFindInFilesSummary CFindInFilesSearch::Run(
         QString path;
         {
             std::unique_lock lock(mutex);
+            awaited = i;
             filled.wait(lock, [&] {
                 return (i < pending.size() && pending[i].has_value()) || (listed && i >= files.size());
             });

@@ -4,10 +4,14 @@
 #include "browser/BrowserControlSite.h"
 #include "browser/BrowserTrust.h"
 #include "browser/BrowserView.h"
+#include "browser/PageFind.h"
 #include "browser/PageMemory.h"
+#include "documents/DocumentArea.h"
+#include "documents/FindSettings.h"
 #include "documents/SourceDoc.h"
 
 #include <QMenu>
+#include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -207,17 +211,179 @@ void CLumenView::PrintToPdf(const QString& path)
     m_browser->page()->printToPdf(path);
 }
 
+QPrinter& CLumenView::Printer()
+{
+    if (!m_printer)
+        m_printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
+}
+
 void CLumenView::Print()
 {
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    QPrintDialog dialog(printer.get(), this);
+    QPrintDialog dialog(&Printer(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     // The engine prints in its own time; the printer lives until it is done.
     auto finished = std::make_shared<QMetaObject::Connection>();
     *finished = connect(m_browser, &QWebEngineView::printFinished, this,
-        [printer, finished](bool) { QObject::disconnect(*finished); });
-    m_browser->print(printer.get());
+        [printer = m_printer, finished](bool) { QObject::disconnect(*finished); });
+    m_browser->print(m_printer.get());
+}
+
+void CLumenView::PageSetup()
+{
+    QPageSetupDialog dialog(&Printer(), this);
+    dialog.exec();
+}
+
+void CLumenView::Refresh()
+{
+    ForgetRenderedText();
+    if (PreviewedDocument() && m_initialAddress.isEmpty())
+        RenderPreview();
+    else
+        m_browser->reload();
+}
+
+// ---- find in the page ----
+
+void CLumenView::OpenFindDialog()
+{
+    CFindSettings* settings = CFindSettings::Instance();
+    if (!settings)
+        return;
+    pagefind::ForgetMatch(*m_browser->page());
+    if (CEditorsFindReplaceDialog* open = settings->Dialog()) {
+        open->SetOwner(this);
+        if (settings->DialogKind() == FindDialogKind::Find) {
+            open->Activate();
+            return;
+        }
+        open->close();
+    }
+    int flags = 0;
+    if (settings->SearchDown())
+        flags |= CEditorsFindReplaceDialog::Down;
+    if (settings->WholeWord())
+        flags |= CEditorsFindReplaceDialog::WholeWordFlag;
+    if (settings->CaseSensitive())
+        flags |= CEditorsFindReplaceDialog::MatchCaseFlag;
+    auto* dialog = new CEditorsFindReplaceDialog(*settings);
+    if (!dialog->Create(true, settings->FindWhat(), settings->ReplaceWith(), flags, this)) {
+        delete dialog;
+        settings->SetDialog(nullptr);
+        return;
+    }
+    dialog->Activate();
+    settings->SetDialog(dialog);
+    settings->SetDialogKind(FindDialogKind::Find);
+    settings->UpdateHistory(false);
+}
+
+void CLumenView::OnFindReplaceMessage(CEditorsFindReplaceDialog& dialog)
+{
+    CFindSettings* settings = CFindSettings::Instance();
+    if (!settings)
+        return;
+    if (dialog.IsTerminating()) {
+        if (settings->Dialog() == &dialog)
+            settings->SetDialog(nullptr);
+        return;
+    }
+    // The dialog works on the active view, whichever it was opened for.
+    if (CDocumentView* active = ActiveDocumentView(); active && active != this) {
+        if (auto* client = dynamic_cast<CFindReplaceClient*>(active->ViewWidget())) {
+            dialog.SetOwner(active->ViewWidget());
+            client->OnFindReplaceMessage(dialog);
+            return;
+        }
+    }
+    if (dialog.FindNext())
+        Search(dialog.GetFindString(), dialog.SearchDown(), dialog.MatchCase(), dialog.MatchWholeWord());
+}
+
+void CLumenView::FindInPage(bool forward)
+{
+    if (const CFindSettings* settings = CFindSettings::Instance())
+        Search(settings->FindWhat(), forward, settings->CaseSensitive(), settings->WholeWord());
+}
+
+void CLumenView::Search(const QString& text, bool forward, bool matchCase, bool wholeWord)
+{
+    if (text.isEmpty())
+        return;
+    QPointer<CLumenView> self(this);
+    pagefind::Find(*m_browser->page(), { text, forward, matchCase, wholeWord }, [self](bool found) {
+        if (self)
+            emit self->FindFinished(found);
+    });
+}
+
+// ---- commands ----
+
+bool CLumenView::OnCommand(int id)
+{
+    switch (id) {
+    case CopyCommand:
+        m_browser->triggerPageAction(QWebEnginePage::Copy);
+        return true;
+    case SelectAllCommand:
+        m_browser->triggerPageAction(QWebEnginePage::SelectAll);
+        return true;
+    case PrintCommand:
+        Print();
+        return true;
+    case PageSetupCommand:
+        PageSetup();
+        return true;
+    case RefreshCommand:
+        Refresh();
+        return true;
+    case BackCommand:
+    case PreviousPageCommand:
+        GoBack();
+        return true;
+    case ForwardCommand:
+    case NextPageCommand:
+        GoForward();
+        return true;
+    case FindCommand:
+        OpenFindDialog();
+        return true;
+    case FindNextCommand:
+    case FindPreviousCommand:
+        FindInPage(id == FindNextCommand);
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<CCommandState> CLumenView::UpdateCommand(int id)
+{
+    switch (id) {
+    case CopyCommand:
+        return CCommandState { m_browser->hasSelection() };
+    case SelectAllCommand:
+    case PrintCommand:
+    case PageSetupCommand:
+    case RefreshCommand:
+    case FindCommand:
+        return CCommandState {};
+    case BackCommand:
+    case PreviousPageCommand:
+        return CCommandState { m_history.Back().has_value() };
+    case ForwardCommand:
+    case NextPageCommand:
+        return CCommandState { m_history.Forward().has_value() };
+    case FindNextCommand:
+    case FindPreviousCommand: {
+        const CFindSettings* settings = CFindSettings::Instance();
+        return CCommandState { settings && !settings->FindWhat().isEmpty() };
+    }
+    default:
+        return std::nullopt;
+    }
 }
 
 void CLumenView::ShowContextMenu(const QPoint& position)
@@ -229,13 +395,7 @@ void CLumenView::ShowContextMenu(const QPoint& position)
     menu.addSeparator();
     menu.addAction(u"&Back"_s, this, &CLumenView::GoBack)->setEnabled(m_history.Back().has_value());
     menu.addAction(u"&Forward"_s, this, &CLumenView::GoForward)->setEnabled(m_history.Forward().has_value());
-    menu.addAction(u"&Refresh"_s, this, [this] {
-        ForgetRenderedText();
-        if (PreviewedDocument() && m_initialAddress.isEmpty())
-            RenderPreview();
-        else
-            m_browser->reload();
-    });
+    menu.addAction(u"&Refresh"_s, this, &CLumenView::Refresh);
     menu.addSeparator();
     menu.addAction(u"&Print..."_s, this, &CLumenView::Print);
     menu.exec(m_browser->mapToGlobal(position));

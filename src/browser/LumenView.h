@@ -3,18 +3,22 @@
 #include "browser/ExternalDispatch.h"
 #include "browser/ViewerHistory.h"
 #include "documents/Document.h"
+#include "documents/FindReplaceDialog.h"
 #include "documents/PreviewSourceView.h"
 #include "documents/SourceDocClient.h"
+#include "documents/ViewCommandTarget.h"
 #include "platform/RuntimeClass.h"
 #include "platform/automation/Variant.h"
 
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class CBrowserView;
 class CSourceDoc;
+class QPrinter;
 
 // The program's HTML viewer: help and index pages, pages scripts open, and
 // the live preview of a source document in the browser page of its editor
@@ -24,15 +28,33 @@ class CSourceDoc;
 // folder as "phantom.html"); it follows every edit while it is shown, renders
 // again only when the text changed, and keeps the page's scroll position.
 // A trusted page reaches `window.external`, whose "parameters" are this
-// view's parameters. UI thread only.
+// view's parameters. Its commands (copy, history, printing, find in the
+// page with the editors' find dialog and find settings) come from the main
+// window and from its own context menu. UI thread only.
 class CLumenView : public QWidget,
                    public CDocumentView,
                    public CSourceDocClient,
                    public IPreviewSourceView,
+                   public CViewCommandTarget,
+                   public CFindReplaceClient,
                    public platform::Object {
     Q_OBJECT
 
 public:
+    // Command ids the view answers.
+    static constexpr int PageSetupCommand = 57606;
+    static constexpr int PrintCommand = 57607;
+    static constexpr int CopyCommand = 57634;
+    static constexpr int FindCommand = 57636;
+    static constexpr int SelectAllCommand = 57642;
+    static constexpr int FindNextCommand = 40066;
+    static constexpr int FindPreviousCommand = 40067;
+    static constexpr int BackCommand = 40308;
+    static constexpr int ForwardCommand = 40309;
+    static constexpr int PreviousPageCommand = 40311;
+    static constexpr int NextPageCommand = 40312;
+    static constexpr int RefreshCommand = 40364;
+
     static const platform::RuntimeClass classCLumenView;
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCLumenView; }
 
@@ -60,6 +82,21 @@ public:
     void PrintToPdf(const QString& path);
     // Asks for a printer and prints the page on it.
     void Print();
+    // Sets the paper and margins the next Print uses.
+    void PageSetup();
+    void Refresh();
+
+    // ---- find in the page ----
+    // Opens the find dialog for this view (or brings the open one here).
+    void OpenFindDialog();
+    // Searches the page with the program's find settings: down from the
+    // last match, or up from it; FindFinished tells the outcome.
+    void FindInPage(bool forward);
+
+    // ---- commands ----
+    bool OnCommand(int id) override;
+    std::optional<CCommandState> UpdateCommand(int id) override;
+    void OnFindReplaceMessage(CEditorsFindReplaceDialog& dialog) override;
 
     // The values a script opened the page with, handed to the page as
     // `window.external.parameters`.
@@ -84,6 +121,7 @@ signals:
     // A preview render has been shown (after its page finished loading).
     void PreviewRendered();
     void PdfPrinted(const QString& path, bool written);
+    void FindFinished(bool found);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -96,6 +134,8 @@ private:
     void PageLoaded(bool ok);
     void ShowContextMenu(const QPoint& position);
     void ShowHistoryEntry(const QString& entry, bool renderAgain);
+    void Search(const QString& text, bool forward, bool matchCase, bool wholeWord);
+    QPrinter& Printer();
 
     CBrowserView* m_browser; // a child of this widget
     int m_pageNumber; // this view's pages in CPageMemory
@@ -110,4 +150,5 @@ private:
     std::optional<platform::Variant> m_parameters;
     CViewerHistory m_history;
     QString m_requested; // the address last asked for, until its page completes
+    std::shared_ptr<QPrinter> m_printer; // made on first use; Page Setup's choices stay with it
 };

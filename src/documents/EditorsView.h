@@ -2,6 +2,7 @@
 
 #include "documents/CommandState.h"
 #include "documents/Document.h"
+#include "documents/ViewCommandTarget.h"
 #include "platform/RuntimeClass.h"
 #include "platform/automation/DispatchRef.h"
 
@@ -20,7 +21,10 @@ class CEditorsDoc;
 // whether the text may change, the drop-target switch, the show-white-space
 // switch, template script commands, and the window-tab commands. Created by
 // class name through the document templates; owned by its frame. UI thread.
-class CEditorsView : public QAbstractScrollArea, public CDocumentView, public platform::Object {
+class CEditorsView : public QAbstractScrollArea,
+                     public CDocumentView,
+                     public CViewCommandTarget,
+                     public platform::Object {
     Q_OBJECT
 
 public:
@@ -72,12 +76,8 @@ public:
     virtual void BecomeFirstPane(const CEditorsView* removed) { Q_UNUSED(removed); }
 
     // ---- commands ----
-    // Runs a command; false when neither the view nor its document handles
-    // it (the caller then offers it to the frame and the application).
-    virtual bool OnCommand(int id);
-    // The state of a command's item; nothing when neither the view nor its
-    // document knows it.
-    virtual std::optional<CCommandState> UpdateCommand(int id);
+    bool OnCommand(int id) override;
+    std::optional<CCommandState> UpdateCommand(int id) override;
 
     // ---- script objects attached to the view ----
     // The editor and lines objects that stand for this view, in attach order,

@@ -1,7 +1,8 @@
 #include "mainframe/ViewCommands.h"
 
+#include "documents/Document.h"
 #include "documents/DocumentArea.h"
-#include "documents/EditorsView.h"
+#include "documents/ViewCommandTarget.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/MDITabClient.h"
 #include "mainframe/MainFrame.h"
@@ -11,9 +12,9 @@
 
 namespace {
 
-CEditorsView* ActiveEditorView()
+CViewCommandTarget* ActiveViewTarget()
 {
-    return dynamic_cast<CEditorsView*>(ActiveDocumentView());
+    return dynamic_cast<CViewCommandTarget*>(ActiveDocumentView());
 }
 
 bool IsTabStyleCommand(int id)
@@ -33,7 +34,7 @@ bool CActiveViewCommands::OnCommand(int id)
 {
     if (IsTabStyleCommand(id))
         return RunTabStyleCommand(id);
-    CEditorsView* view = ActiveEditorView();
+    CViewCommandTarget* view = ActiveViewTarget();
     return view && view->OnCommand(id);
 }
 
@@ -41,7 +42,7 @@ bool CActiveViewCommands::OnUpdateCommand(platform::CmdUI& ui)
 {
     if (IsTabStyleCommand(ui.Id()))
         return UpdateTabStyleCommand(ui);
-    CEditorsView* view = ActiveEditorView();
+    CViewCommandTarget* view = ActiveViewTarget();
     if (!view)
         return false;
     const std::optional<CCommandState> state = view->UpdateCommand(ui.Id());
@@ -62,7 +63,7 @@ bool CActiveViewCommands::HasCommandHandler(int id) const
 {
     if (IsTabStyleCommand(id))
         return true;
-    CEditorsView* view = ActiveEditorView();
+    CViewCommandTarget* view = ActiveViewTarget();
     return view && view->UpdateCommand(id).has_value();
 }
 

@@ -5,15 +5,19 @@
 #include "documents/DocumentLinks.h"
 #include "documents/DocumentTestSupport.h"
 #include "documents/EditorMultiDocTemplate.h"
+#include "documents/FindSettings.h"
 #include "documents/SourceDoc.h"
 #include "support/HttpPeer.h"
 #include "support/TestSupport.h"
 
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -235,4 +239,110 @@ TEST_F(LumenViewTest, APreviewFromElsewhereShowsTheFilesBesideItButCannotReadThe
     CLumenView* own = OpenPreview(folder + u"/reading.html"_s);
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(BrowserTest::Evaluate(own->Browser(), u"readDot()"_s), 200);
+}
+
+// Find in the page: the program's find settings, the find dialog and the view's commands.
+class LumenFindTest : public LumenViewTest {
+protected:
+    void SetUp() override
+    {
+        LumenViewTest::SetUp();
+        CFindSettings::SetInstance(&m_settings);
+    }
+    void TearDown() override
+    {
+        delete m_settings.Dialog();
+        CFindSettings::SetInstance(nullptr);
+        LumenViewTest::TearDown();
+    }
+    // Where the page's selection starts in the body's text and what it holds.
+    static QString Selection(CLumenView& preview)
+    {
+        return BrowserTest::Evaluate(preview.Browser(),
+            u"(function () { const s = getSelection(); if (!s.rangeCount) return 'none';"
+            " const r = s.getRangeAt(0); const p = document.createRange(); p.setStart(document.body, 0);"
+            " p.setEnd(r.startContainer, r.startOffset); return p.toString().length + ':' + s; })()"_s)
+            .toString();
+    }
+    static bool Found(CLumenView& preview, const std::function<void()>& search)
+    {
+        QSignalSpy finished(&preview, &CLumenView::FindFinished);
+        search();
+        return finished.wait(10000) && finished.first().at(0).toBool();
+    }
+
+    CFindSettings m_settings;
+};
+
+TEST_F(LumenFindTest, FindNextAndPreviousWalkThePageWithTheFindSettings)
+{
+    // Body text: "Alpha beta alphabet. Beta alpha." with one word in bold.
+    CLumenView* preview = OpenPreview(Write(u"find.html"_s,
+        "<body>Alpha beta <b>alpha</b>bet. Beta alpha.<p style='height:3000px'></p></body>\n"));
+    ASSERT_NE(preview, nullptr);
+    struct Step {
+        const char16_t* text;
+        bool matchCase;
+        bool wholeWord;
+        int command;
+        const char16_t* expected; // offset:text, or "" when nothing is found
+    };
+    const Step steps[] = {
+        { u"alpha", false, false, CLumenView::FindNextCommand, u"0:Alpha" },
+        { u"alpha", false, false, CLumenView::FindNextCommand, u"11:alpha" },
+        { u"alpha", false, true, CLumenView::FindNextCommand, u"26:alpha" },
+        { u"alpha", false, true, CLumenView::FindNextCommand, u"" }, // no wrapping
+        { u"alpha", false, true, CLumenView::FindPreviousCommand, u"0:Alpha" },
+        { u"Beta", true, false, CLumenView::FindNextCommand, u"21:Beta" },
+        { u"Beta", true, false, CLumenView::FindPreviousCommand, u"" },
+        { u"absent", false, false, CLumenView::FindNextCommand, u"" },
+    };
+    QString selection = u"none"_s;
+    for (const Step& step : steps) {
+        const QString text = QString::fromUtf16(step.text);
+        m_settings.AssignFindWhat(text, false);
+        m_settings.SetCaseSensitive(step.matchCase);
+        m_settings.SetWholeWord(step.wholeWord);
+        ASSERT_TRUE(preview->UpdateCommand(step.command)->enabled);
+        const QString expected = QString::fromUtf16(step.expected);
+        EXPECT_EQ(Found(*preview, [&] { preview->OnCommand(step.command); }), !expected.isEmpty())
+            << text.toStdString();
+        // Nothing found leaves the selection as it was.
+        if (!expected.isEmpty())
+            selection = expected;
+        EXPECT_EQ(Selection(*preview), selection) << text.toStdString();
+    }
+    EXPECT_TRUE(preview->UpdateCommand(CLumenView::CopyCommand)->enabled);
+    m_settings.AssignFindWhat(QString(), false);
+    EXPECT_FALSE(preview->UpdateCommand(CLumenView::FindNextCommand)->enabled);
+}
+
+TEST_F(LumenFindTest, TheFindDialogSearchesThePageFromTheTop)
+{
+    CLumenView* preview = OpenPreview(Write(u"dialog.html"_s, "<p>one two</p><p>two three</p>\n"));
+    ASSERT_NE(preview, nullptr);
+    m_settings.SetSearchDown(true);
+    ASSERT_TRUE(Found(*preview, [&] {
+        m_settings.AssignFindWhat(u"two"_s, false);
+        preview->OnCommand(CLumenView::FindNextCommand);
+    }));
+    ASSERT_TRUE(Found(*preview, [&] { preview->OnCommand(CLumenView::FindNextCommand); }));
+    EXPECT_EQ(Selection(*preview), u"7:two"_s); // the paragraphs meet in the text: "one twotwo three"
+
+    // Opening the dialog forgets the last match: its first Find Next starts at the top.
+    ASSERT_TRUE(preview->OnCommand(CLumenView::FindCommand));
+    CEditorsFindReplaceDialog* dialog = m_settings.Dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->FindOnly());
+    auto* findText = dialog->findChild<QLineEdit*>(u"1152"_s);
+    ASSERT_NE(findText, nullptr);
+    EXPECT_EQ(findText->text(), u"two"_s);
+    auto* findNext = dialog->findChild<QPushButton*>(u"1"_s);
+    ASSERT_NE(findNext, nullptr);
+    ASSERT_TRUE(Found(*preview, [&] { findNext->click(); }));
+    EXPECT_EQ(Selection(*preview), u"4:two"_s);
+
+    // A second Find brings the same dialog back.
+    preview->OnCommand(CLumenView::FindCommand);
+    EXPECT_EQ(m_settings.Dialog(), dialog);
 }

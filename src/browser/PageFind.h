@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWebEnginePage;
+
+// What a search of a page looks for.
+struct CPageFindQuery {
+    QString text;
+    bool forward = true;
+    bool matchCase = false;
+    bool wholeWord = false;
+};
+
+// Find Next and Find Previous in a page, as a viewer does them: the search
+// starts after (or, going back, before) the page's last match, or at the top
+// (the bottom) of the page when there is none; it does not wrap. A match is
+// selected, scrolled to the top of the view and kept as the page's last
+// match; without one the selection stays. The engine's own find has no whole
+// word mode, so the search runs in the page, in the program's script world,
+// where the last match lives with the document and goes with it. The answer
+// comes later, on the UI thread; none when the page went first.
+namespace pagefind {
+
+void Find(QWebEnginePage& page, const CPageFindQuery& query, std::function<void(bool found)> done);
+// The next search starts at the top (or the bottom) of the page again.
+void ForgetMatch(QWebEnginePage& page);
+
+} // namespace pagefind

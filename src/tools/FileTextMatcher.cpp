@@ -125,9 +125,8 @@ std::variant<CFileTextMatcher, QString> CFileTextMatcher::Create(const CFindInFi
                             .toStdString());
             }
         }
-        if (matcher.m_singleLine)
-            matcher.m_asciiExpression = CompileAsciiSearchExpression(options.findText, matchCase);
-        if (matcher.m_asciiExpression) {
+        matcher.m_asciiExpression = CompileAsciiSearchExpression(options.findText, matchCase);
+        if (matcher.m_asciiExpression && matcher.m_singleLine) {
             matcher.m_lineFinder = MakeLineFinder(options.findText, options.matchCase);
             matcher.m_anchored = options.findText.contains(u'^') || options.findText.contains(u'$');
         }
@@ -271,40 +270,77 @@ void CFileTextMatcher::SearchLines(
     }
 }
 
-// Patterns that may match across lines see the whole text at once.
-void CFileTextMatcher::SearchWhole(
-    std::string_view bytes, const std::atomic<bool>& stop, CFileSearchResult& result) const
+namespace {
+
+// Every line that holds the start of a match of the whole text, which may
+// span lines (at most one hit per line). `search` finds the next match from a
+// place and says whether there is one; `lineText` makes a hit's line text.
+template <typename Char, typename Search, typename LineText>
+void CollectHitsOfWholeText(const Char* begin, const Char* end, const Search& search,
+    const LineText& lineText, const std::atomic<bool>& stop, std::vector<CFileHit>& hits)
 {
-    const QString text = DecodeWithLfBreaks(bytes);
-    std::vector<qsizetype> lineStarts { 0 };
-    for (qsizetype i = text.indexOf(QLatin1Char('\n')); i >= 0; i = text.indexOf(QLatin1Char('\n'), i + 1))
-        lineStarts.push_back(i + 1);
-    const auto lineOf = [&](qsizetype offset) {
-        return qsizetype(std::upper_bound(lineStarts.begin(), lineStarts.end(), offset) - lineStarts.begin())
+    std::vector<std::ptrdiff_t> lineStarts { 0 };
+    for (const Char* at = std::find(begin, end, Char('\n')); at != end;
+         at = std::find(at + 1, end, Char('\n')))
+        lineStarts.push_back(at - begin + 1);
+    const auto lineOf = [&](std::ptrdiff_t offset) {
+        return std::ptrdiff_t(
+                   std::upper_bound(lineStarts.begin(), lineStarts.end(), offset) - lineStarts.begin())
             - 1;
     };
-    const auto* begin = reinterpret_cast<const UChar*>(text.utf16());
-    const UChar* const end = begin + text.size();
-    boost::match_results<const UChar*> match;
+    boost::match_results<const Char*> match;
     auto matchFlags = flags::match_not_null;
-    qsizetype lastLine = -1;
-    for (const UChar* from = begin; from < end && !stop.load(std::memory_order_relaxed);) {
-        if (!boost::u32regex_search(from, end, match, *m_expression, matchFlags, begin))
+    std::ptrdiff_t lastLine = -1;
+    for (const Char* from = begin; from < end && !stop.load(std::memory_order_relaxed);) {
+        if (!search(from, end, match, matchFlags))
             return;
-        const qsizetype start = match[0].first - begin;
-        const qsizetype stopAt = match[0].second - begin;
-        const qsizetype line = lineOf(start);
+        const std::ptrdiff_t start = match[0].first - begin;
+        const std::ptrdiff_t stopAt = match[0].second - begin;
+        const std::ptrdiff_t line = lineOf(start);
         if (line != lastLine) {
             lastLine = line;
-            const qsizetype endLine = lineOf(stopAt);
-            const qsizetype lineEnd
-                = line + 1 < qsizetype(lineStarts.size()) ? lineStarts[line + 1] - 1 : text.size();
-            result.hits.push_back(CFileHit { int(line + 1), int(start - lineStarts[line]), int(endLine + 1),
-                int(stopAt - lineStarts[endLine]), text.mid(lineStarts[line], lineEnd - lineStarts[line]) });
+            const std::ptrdiff_t endLine = lineOf(stopAt);
+            const std::ptrdiff_t lineEnd
+                = line + 1 < std::ptrdiff_t(lineStarts.size()) ? lineStarts[line + 1] - 1 : end - begin;
+            hits.push_back(CFileHit { int(line + 1), int(start - lineStarts[line]), int(endLine + 1),
+                int(stopAt - lineStarts[endLine]), lineText(begin + lineStarts[line], begin + lineEnd) });
         }
         from = match[0].second;
         matchFlags |= flags::match_prev_avail;
     }
+}
+
+} // namespace
+
+// Patterns that may match across lines see the whole text at once: a text
+// of ASCII without CR as its bytes, with the narrow expression (the two
+// expressions agree on ASCII), any other decoded with CR LF as LF.
+void CFileTextMatcher::SearchWhole(
+    std::string_view bytes, const std::atomic<bool>& stop, CFileSearchResult& result) const
+{
+    if (m_asciiExpression && IsAsciiText(bytes) && !std::memchr(bytes.data(), '\r', bytes.size())) {
+        CollectHitsOfWholeText(
+            bytes.data(), bytes.data() + bytes.size(),
+            [&](const char* from, const char* end, boost::match_results<const char*>& match,
+                flags::match_flag_type matchFlags) {
+                return boost::regex_search(from, end, match, *m_asciiExpression, matchFlags, bytes.data());
+            },
+            [](const char* from, const char* to) { return QString::fromLatin1(from, to - from); }, stop,
+            result.hits);
+        return;
+    }
+    const QString text = DecodeWithLfBreaks(bytes);
+    const auto* begin = reinterpret_cast<const UChar*>(text.utf16());
+    CollectHitsOfWholeText(
+        begin, begin + text.size(),
+        [&](const UChar* from, const UChar* end, boost::match_results<const UChar*>& match,
+            flags::match_flag_type matchFlags) {
+            return boost::u32regex_search(from, end, match, *m_expression, matchFlags, begin);
+        },
+        [](const UChar* from, const UChar* to) {
+            return QString(reinterpret_cast<const QChar*>(from), to - from);
+        },
+        stop, result.hits);
 }
 
 std::optional<CFileHit> CFileTextMatcher::MatchLine(std::string_view line) const

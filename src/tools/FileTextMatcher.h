@@ -88,7 +88,7 @@ private:
     // (lower case without case); a file must hold them all to be searched.
     std::vector<std::string> m_fileLiterals;
     std::optional<boost::u32regex> m_expression; // regular-expression mode only
-    std::optional<boost::regex> m_asciiExpression; // for ASCII lines of a single-line pattern
+    std::optional<boost::regex> m_asciiExpression; // for ASCII lines and texts
     // The same single-line pattern as an automaton that finds, in a chunk of
     // ASCII, the next place a line can match far faster than the expression
     // can (none when it does not take the pattern); each line it points at is

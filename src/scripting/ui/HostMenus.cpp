@@ -1,14 +1,18 @@
 // The Host's menu members: menu objects for the main window's menus and a
-// kind's context menu, new pop-ups, and dynamic pop-ups filled by a script.
+// kind's context menu, new pop-ups, dynamic pop-ups filled by a script, and
+// the Edit Menus dialog over a script's menu tree.
 
 #include "base/MainFrameRequests.h"
+#include "base/OutputWriter.h"
 #include "base/PathResolution.h"
 #include "base/ScriptArguments.h"
 #include "editor/EditorContextMenu.h"
 #include "platform/MenuHandles.h"
 #include "scripting/objects/List.h"
 #include "scripting/ui/DynamicMenu.h"
+#include "scripting/ui/EditMenusDialog.h"
 #include "scripting/ui/Menu.h"
+#include "scripting/ui/ScriptChoosers.h"
 #include "scripting/ui/ScriptMenuHost.h"
 #include "scripting/ui/ScriptUiMembers.h"
 #include "scripting/ui/UiThread.h"
@@ -164,4 +168,19 @@ Variant CScriptUiMembers::NewDynamicMenu(const QString& name, const QString& aft
         return {};
     OnUi([&] { dynamicMenu->InitAccelerators(); });
     return Variant(DispatchPtr(dynamicMenu));
+}
+
+Variant CScriptUiMembers::ModifyMenus(const Variant& menus, const Variant& title)
+{
+    const auto* tree = static_cast<CXList*>(
+        RequireObjectParameter(u"1"_s, menus, CXList::classCXList, u"modifyMenus()"_s));
+    const QString rootName = VariantToText(u"Favorites"_s, title);
+    DispatchRef<CXList> edited;
+    OnUi([&] {
+        CEditMenusDialog dialog(ScriptDialogOwner(), rootName, *tree);
+        if (dialog.exec() == QDialog::Accepted)
+            edited = dialog.Result();
+    });
+    PumpUiMessages();
+    return edited ? Variant(DispatchPtr(edited)) : Variant();
 }

@@ -1,6 +1,5 @@
-// Members whose dialogs are not built yet (menu editing, the find and
-// replace parameter dialogs); they answer empty, as a script's call on a
-// missing object does.
+// Members whose dialogs are not built yet (the find and replace parameter
+// dialogs); they answer empty, as a script's call on a missing object does.
 
 #include "scripting/ui/ScriptUiMembers.h"
 
@@ -13,10 +12,6 @@ Variant CScriptUiMembers::ChooseFindParameters(
 }
 Variant CScriptUiMembers::ChooseReplaceParameters(
     const QString&, const Variant&, const Variant&, const Variant&, const Variant&, const Variant&)
-{
-    return {};
-}
-Variant CScriptUiMembers::ModifyMenus(const Variant&, const Variant&)
 {
     return {};
 }

@@ -116,6 +116,23 @@ int PendingAnswers()
     return g_answers ? int(g_answers->size()) : 0;
 }
 
+bool AnswerNestedDialog(const DialogAnswer& answer, const std::function<void()>& opening)
+{
+    QWidget* const outer = QApplication::activeModalWidget();
+    bool answered = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (answered || !dialog || dialog == outer || !dialog->isVisible())
+            return;
+        answered = true;
+        answer(*dialog);
+    });
+    timer.start(5);
+    opening();
+    return answered;
+}
+
 void DoubleClick(QWidget* widget, const QPoint& point)
 {
     QTest::mouseClick(widget, Qt::LeftButton, {}, point);

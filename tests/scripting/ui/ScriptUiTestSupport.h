@@ -47,5 +47,9 @@ void AnswerDialogs(std::vector<DialogAnswer> answers);
 // The answers not given yet (0 when every dialog came).
 int PendingAnswers();
 
+// Does what opens a dialog over the one being answered (a click on its
+// button, say) and answers that dialog; true when it came.
+bool AnswerNestedDialog(const DialogAnswer& answer, const std::function<void()>& opening);
+
 // A user's double click on a point of a widget: a click, then the double click.
 void DoubleClick(QWidget* widget, const QPoint& point);

@@ -1,0 +1,95 @@
+// The Find and Replace dialogs as scripts of both engines show them,
+// answered through their widgets.
+
+#include "ScriptUiTestSupport.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ScriptFindParameters : public ScriptUiFixture { };
+
+template <class Widget> Widget* Control(QDialog& dialog, const QString& id)
+{
+    return dialog.findChild<Widget*>(id);
+}
+
+QLineEdit* Field(QDialog& dialog, const QString& id)
+{
+    return Control<QLineEdit>(dialog, id);
+}
+
+void Check(QDialog& dialog, const QString& id)
+{
+    Control<QAbstractButton>(dialog, id)->click();
+}
+
+void Ok(QDialog& dialog)
+{
+    QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+}
+
+} // namespace
+
+TEST_F(ScriptFindParameters, FindAndReplaceAnswerFindDataAndRefuseBadExpressions)
+{
+    AnswerDialogs({
+        [](QDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), u"Look"_s);
+            EXPECT_EQ(Field(dialog, u"1152"_s)->selectedText(), u"abc"_s) << "the find text starts selected";
+            EXPECT_FALSE(Control<QCheckBox>(dialog, u"1041"_s)->isChecked());
+            EXPECT_TRUE(Control<QCheckBox>(dialog, u"1040"_s)->isChecked());
+            EXPECT_FALSE(Control<QGroupBox>(dialog, u"1072"_s)->isEnabled()) << "direction -1";
+            EXPECT_FALSE(Control<QPushButton>(dialog, u"1236"_s)->isVisible()) << "no Do button";
+            Ok(dialog);
+        },
+        [](QDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), u"Find"_s);
+            EXPECT_TRUE(Control<QRadioButton>(dialog, u"1057"_s)->isChecked()) << "down by default";
+            EXPECT_TRUE(Control<QCheckBox>(dialog, u"1041"_s)->isChecked()) << "case by default";
+            QTest::keyClicks(Field(dialog, u"1152"_s), u"y+"_s);
+            Check(dialog, u"1056"_s);
+            Check(dialog, u"1088"_s);
+            Ok(dialog);
+        },
+        [](QDialog& dialog) {
+            Check(dialog, u"1088"_s);
+            Field(dialog, u"1152"_s)->setText(u"a(b"_s);
+            Ok(dialog);
+        },
+        [](QDialog& dialog) { dialog.reject(); },
+        [](QDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), u"Swap"_s);
+            EXPECT_EQ(Field(dialog, u"1153"_s)->text(), u"two"_s);
+            EXPECT_FALSE(Control<QPushButton>(dialog, u"1235"_s)->isVisible()) << "no Do All button";
+            Field(dialog, u"1153"_s)->setText(u"t\\{41}"_s);
+            Check(dialog, u"1085"_s);
+            Ok(dialog);
+        },
+        [](QDialog& dialog) { Ok(dialog); },
+    });
+    auto site = Run(u"FindParameters.script"_s);
+    EXPECT_EQ(PendingAnswers(), 0);
+    EXPECT_EQ(TakeLog().toStdString(),
+        "abc|true false true false\n"
+        "y+|false true false true\n"
+        "Invalid regular expression in chooseFindParameters()\n"
+        "empty\n"
+        "one|true false false false|tA\n"
+        "Invalid regular expression in chooseReplaceParameters()\n");
+}
+
+TEST_F(ScriptFindParameters, VbScriptGetsTheDefaults)
+{
+    AnswerDialogs({ [](QDialog& dialog) { Ok(dialog); } });
+    auto site = Run(u"FindParametersVb.script"_s);
+    EXPECT_EQ(TakeLog(), u"word True True"_s);
+}

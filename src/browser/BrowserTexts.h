@@ -12,5 +12,9 @@ inline constexpr QStringView UnknownName = u"Object doesn't support this propert
 inline constexpr QStringView CallFailed = u"The call of '%1' failed (0x%2).";
 inline constexpr QStringView UnsupportedValue = u"This kind of value cannot be passed to the program.";
 inline constexpr QStringView NotAvailable = u"window.external is not available to this page.";
+inline constexpr QStringView AnchorNotFound = u"The element \"%1\" was not found in this page.";
+inline constexpr QStringView SetUrlPrompt
+    = u"Enter a new initial url or enter an empty url to use the computed url.";
+inline constexpr QStringView NoHelpFunction = u"The function OnHelp does not exist in\n%1\n";
 
 } // namespace browsertext

@@ -2,14 +2,21 @@
 
 #include "base/FolderLayout.h"
 #include "browser/BrowserControlSite.h"
+#include "browser/BrowserTexts.h"
 #include "browser/BrowserTrust.h"
 #include "browser/BrowserView.h"
 #include "browser/PageFind.h"
 #include "browser/PageMemory.h"
 #include "documents/DocumentArea.h"
+#include "documents/EditorsDoc.h"
 #include "documents/FindSettings.h"
 #include "documents/SourceDoc.h"
+#include "platform/MessageBox.h"
+#include "scripthost/EventScripts.h"
 
+#include <QInputDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMenu>
 #include <QPageSetupDialog>
 #include <QPointer>
@@ -29,6 +36,27 @@ namespace {
 // Edits that come in a burst (typing, a script's changes) make one render.
 constexpr int RenderDelayMs = 30;
 
+constexpr QStringView CodeScheme = u"code://";
+
+// Scrolls to the anchor (or, failing one, the element) of that name; answers whether there was one.
+constexpr QStringView AnchorSource = uR"JS(
+(function (name) {
+  let target = Array.from(document.getElementsByTagName('a')).find((a) => a.name === name || a.id === name);
+  if (!target)
+    target = document.getElementById(name);
+  if (!target)
+    return false;
+  window.scrollTo(0, target.getBoundingClientRect().top + window.scrollY);
+  return true;
+})
+)JS";
+
+QString WithoutFragment(const QString& address)
+{
+    const qsizetype hash = address.lastIndexOf(u'#');
+    return hash < 0 ? address : address.left(hash);
+}
+
 } // namespace
 
 CLumenView::CLumenView()
@@ -42,7 +70,7 @@ CLumenView::CLumenView()
     setFocusProxy(m_browser);
     m_renderTimer.setSingleShot(true);
     m_renderTimer.setInterval(RenderDelayMs);
-    connect(&m_renderTimer, &QTimer::timeout, this, &CLumenView::RenderPreview);
+    connect(&m_renderTimer, &QTimer::timeout, this, &CLumenView::UpdatePreview);
     connect(m_browser, &QWidget::customContextMenuRequested, this, &CLumenView::ShowContextMenu);
     connect(m_browser->page(), &QWebEnginePage::loadFinished, this, &CLumenView::PageLoaded);
     connect(m_browser->page(), &QWebEnginePage::pdfPrintingFinished, this, &CLumenView::PdfPrinted);
@@ -62,12 +90,26 @@ void CLumenView::SetPreviewSource(
     m_initialAddress = document ? initialAddress : QString();
 }
 
+QString CLumenView::ViewProperty() const
+{
+    return u"View:"_s + m_viewName;
+}
+
 void CLumenView::OnInitialUpdate()
 {
-    if (!m_initialAddress.isEmpty())
-        NavigateTo(m_initialAddress, m_initialAddress);
-    else
+    if (m_initialAddress.isEmpty()) {
         ScheduleRender();
+        return;
+    }
+    // The address Set URL chose last time stands in for the tab's own.
+    if (const auto* document = dynamic_cast<const CEditorsDoc*>(m_previewed)) {
+        if (const std::optional<platform::Variant> chosen = document->GetProperty(ViewProperty());
+            chosen && !chosen->IsMissing()) {
+            if (const platform::Converted<QString> text = chosen->ToText())
+                m_initialAddress = text.value;
+        }
+    }
+    ShowAddress(m_initialAddress);
 }
 
 void CLumenView::ViewLeavesDocument()
@@ -76,11 +118,53 @@ void CLumenView::ViewLeavesDocument()
     m_previewed = nullptr;
 }
 
-void CLumenView::NavigateTo(const QString&, const QString& full)
+void CLumenView::NavigateTo(const QString& base, const QString& full)
 {
     m_restoreScroll = false;
     m_requested = full;
+    if (full.contains(u'#') && !m_currentPage.isEmpty()
+        && QUrl::fromUserInput(base)
+                .adjusted(QUrl::RemoveFragment)
+                .toString()
+                .compare(m_currentPage, Qt::CaseInsensitive)
+            == 0) {
+        Completed(full);
+        return;
+    }
     m_browser->load(QUrl::fromUserInput(full));
+}
+
+void CLumenView::ShowAddress(const QString& address)
+{
+    if (address.isEmpty())
+        return;
+    if (!address.startsWith(CodeScheme)) {
+        m_restoreScroll = false;
+        m_browser->load(QUrl::fromUserInput(address));
+        return;
+    }
+    const qsizetype question = address.indexOf(u'?');
+    if (question >= 0)
+        ShowText(
+            address.mid(CodeScheme.size(), question - CodeScheme.size()), address.mid(question + 1), false);
+}
+
+void CLumenView::ScrollToAnchor(const QString& name)
+{
+    const QString call = AnchorSource.toString() + u"("_s
+        + QString::fromUtf8(QJsonDocument(QJsonArray { name }).toJson(QJsonDocument::Compact))
+              .mid(1)
+              .chopped(1)
+        + u')';
+    QPointer<CLumenView> self(this);
+    m_browser->page()->runJavaScript(
+        call, QWebEngineScript::ApplicationWorld, [self, name](const QVariant& found) {
+            if (!self)
+                return;
+            if (!found.toBool())
+                platform::DoMessageBox(browsertext::AnchorNotFound.toString().arg(name));
+            emit self->AnchorShown(name, found.toBool());
+        });
 }
 
 CSourceDoc* CLumenView::PreviewedDocument() const
@@ -100,11 +184,45 @@ void CLumenView::ScheduleRender()
         m_renderTimer.start();
 }
 
+platform::DispatchPtr CLumenView::PreviewEditorObject() const
+{
+    if (m_previewed) {
+        for (CDocumentView* view : m_previewed->Views()) {
+            if (view->IsSourceEditor())
+                return view->GetEditorDispatch(true);
+        }
+    }
+    return {};
+}
+
+void CLumenView::UpdatePreview()
+{
+    m_renderTimer.stop();
+    if (!PreviewedDocument() || IsWebOrFileUrl(m_initialAddress))
+        return;
+    if (m_scriptPath.contains(u".script"_s)) {
+        if (const platform::DispatchPtr editor = PreviewEditorObject()) {
+            const platform::Variant editorArgument(editor);
+            const platform::Variant nameArgument(m_viewName);
+            platform::Variant result;
+            if (RunScriptFunction(u"OnGetURL"_s, m_scriptPath, &result, &editorArgument, &nameArgument)) {
+                const QString address = result.ToText().ValueOr({});
+                if (!address.isEmpty() && !(address.startsWith(CodeScheme) && !address.contains(u'?'))) {
+                    m_history.Clear();
+                    ShowAddress(address);
+                    return;
+                }
+            }
+        }
+    }
+    RenderPreview();
+}
+
 void CLumenView::RenderPreview()
 {
     m_renderTimer.stop();
     CSourceDoc* document = PreviewedDocument();
-    if (!document || !m_initialAddress.isEmpty())
+    if (!document || IsWebOrFileUrl(m_initialAddress))
         return;
     const quint32 crc = document->ComputeTextCrc();
     if (m_textCrc == crc)
@@ -113,7 +231,7 @@ void CLumenView::RenderPreview()
     m_history.Clear();
     const QString text = document->Text();
     if (!CPageMemory::IsPageAddress(m_browser->url())) {
-        ShowRenderedText(text);
+        ShowText(PreviewPath(), text, true);
         return;
     }
     // The scroll position is read from the page before its text is replaced;
@@ -125,14 +243,13 @@ void CLumenView::RenderPreview()
                 return;
             const QVariantList xy = position.toList();
             self->m_scroll = xy.size() == 2 ? QPointF(xy[0].toDouble(), xy[1].toDouble()) : QPointF();
-            self->ShowRenderedText(text);
+            self->ShowText(self->PreviewPath(), text, true);
         });
 }
 
-void CLumenView::ShowRenderedText(const QString& text)
+void CLumenView::ShowText(const QString& path, const QString& text, bool keepScroll)
 {
-    m_restoreScroll = true;
-    const QString path = PreviewPath();
+    m_restoreScroll = keepScroll;
     const bool trusted = IsTrustedPageAddress(QUrl::fromLocalFile(path), BrowserVariant::Viewer);
     m_browser->load(CPageMemory::Instance().Keep(m_pageNumber, path, text,
         trusted ? CPageMemory::Reach::ReadFiles : CPageMemory::Reach::ShowFilesOnly));
@@ -140,10 +257,9 @@ void CLumenView::ShowRenderedText(const QString& text)
 
 void CLumenView::PageLoaded(bool)
 {
-    const QString shown = m_browser->url().toString();
-    if (!shown.isEmpty())
-        m_history.Completed(m_requested.isEmpty() ? shown : m_requested);
-    m_requested.clear();
+    const QUrl shown = m_browser->url();
+    m_currentPage = shown.adjusted(QUrl::RemoveFragment).toString();
+    Completed(shown.toString());
     if (!m_restoreScroll)
         return;
     m_restoreScroll = false;
@@ -152,6 +268,15 @@ void CLumenView::PageLoaded(bool)
             QWebEngineScript::ApplicationWorld);
     }
     emit PreviewRendered();
+}
+
+void CLumenView::Completed(const QString& address)
+{
+    if (!address.isEmpty())
+        m_history.Completed(m_requested.isEmpty() ? address : m_requested);
+    if (const qsizetype hash = m_requested.lastIndexOf(u'#'); hash >= 0)
+        ScrollToAnchor(m_requested.mid(hash + 1));
+    m_requested.clear();
 }
 
 void CLumenView::showEvent(QShowEvent* event)
@@ -203,7 +328,7 @@ void CLumenView::ShowHistoryEntry(const QString& entry, bool renderAgain)
         RenderPreview();
         return;
     }
-    NavigateTo(entry, entry);
+    NavigateTo(WithoutFragment(entry), entry);
 }
 
 void CLumenView::PrintToPdf(const QString& path)
@@ -240,9 +365,34 @@ void CLumenView::Refresh()
 {
     ForgetRenderedText();
     if (PreviewedDocument() && m_initialAddress.isEmpty())
-        RenderPreview();
+        UpdatePreview();
     else
         m_browser->reload();
+}
+
+void CLumenView::SetUrl()
+{
+    bool confirmed = false;
+    const QString answer = QInputDialog::getText(this, platform::MessageBoxCaption(),
+        browsertext::SetUrlPrompt.toString(), QLineEdit::Normal, m_initialAddress, &confirmed);
+    if (!confirmed)
+        return;
+    m_initialAddress = answer;
+    if (auto* document = dynamic_cast<CEditorsDoc*>(m_previewed))
+        document->SetProperty(ViewProperty(), platform::Variant(answer));
+    if (answer.isEmpty()) {
+        ForgetRenderedText();
+        UpdatePreview();
+    } else {
+        ShowAddress(answer);
+    }
+}
+
+void CLumenView::ShowHelp()
+{
+    platform::Variant result;
+    if (!RunScriptFunction(u"OnHelp"_s, m_scriptPath, &result))
+        platform::DoMessageBox(browsertext::NoHelpFunction.toString().arg(m_scriptPath));
 }
 
 // ---- find in the page ----
@@ -350,6 +500,13 @@ bool CLumenView::OnCommand(int id)
     case FindCommand:
         OpenFindDialog();
         return true;
+    case SetUrlCommand:
+        SetUrl();
+        return true;
+    case HelpCommand:
+    case HelpIndexCommand:
+        ShowHelp();
+        return true;
     case FindNextCommand:
     case FindPreviousCommand:
         FindInPage(id == FindNextCommand);
@@ -376,6 +533,12 @@ std::optional<CCommandState> CLumenView::UpdateCommand(int id)
     case ForwardCommand:
     case NextPageCommand:
         return CCommandState { m_history.Forward().has_value() };
+    case SetUrlCommand:
+        return CCommandState { m_scriptPath.contains(u".script"_s) || m_scriptPath.contains(u".dscript"_s) };
+    case HelpCommand:
+        return CCommandState { !m_scriptPath.isEmpty() };
+    case HelpIndexCommand:
+        return CCommandState {};
     case FindNextCommand:
     case FindPreviousCommand: {
         const CFindSettings* settings = CFindSettings::Instance();
@@ -388,15 +551,26 @@ std::optional<CCommandState> CLumenView::UpdateCommand(int id)
 
 void CLumenView::ShowContextMenu(const QPoint& position)
 {
+    struct Item {
+        int id; // 0 for a separator
+        QStringView text;
+    };
+    static constexpr Item Items[]
+        = { { CopyCommand, u"&Copy" }, { 0, {} }, { BackCommand, u"&Back" }, { ForwardCommand, u"&Forward" },
+              { RefreshCommand, u"&Refresh" }, { 0, {} }, { SetUrlCommand, u"&Set URL..." },
+              { HelpCommand, u"Help..." }, { 0, {} }, { PrintCommand, u"&Print..." } };
     QMenu menu(this);
-    QAction* copy
-        = menu.addAction(u"&Copy"_s, this, [this] { m_browser->triggerPageAction(QWebEnginePage::Copy); });
-    copy->setEnabled(m_browser->hasSelection());
-    menu.addSeparator();
-    menu.addAction(u"&Back"_s, this, &CLumenView::GoBack)->setEnabled(m_history.Back().has_value());
-    menu.addAction(u"&Forward"_s, this, &CLumenView::GoForward)->setEnabled(m_history.Forward().has_value());
-    menu.addAction(u"&Refresh"_s, this, &CLumenView::Refresh);
-    menu.addSeparator();
-    menu.addAction(u"&Print..."_s, this, &CLumenView::Print);
-    menu.exec(m_browser->mapToGlobal(position));
+    for (const Item& item : Items) {
+        if (item.id == 0) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(item.text.toString());
+        action->setData(item.id);
+        action->setEnabled(UpdateCommand(item.id).value_or(CCommandState {}).enabled);
+    }
+    QPointer<CLumenView> self(this);
+    QAction* chosen = menu.exec(m_browser->mapToGlobal(position));
+    if (chosen && self)
+        OnCommand(chosen->data().toInt());
 }

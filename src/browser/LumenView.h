@@ -54,6 +54,9 @@ public:
     static constexpr int PreviousPageCommand = 40311;
     static constexpr int NextPageCommand = 40312;
     static constexpr int RefreshCommand = 40364;
+    static constexpr int SetUrlCommand = 40401;
+    static constexpr int HelpCommand = 57670;
+    static constexpr int HelpIndexCommand = 57669;
 
     static const platform::RuntimeClass classCLumenView;
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCLumenView; }
@@ -69,7 +72,17 @@ public:
     void OnInitialUpdate() override;
     void ViewLeavesDocument() override;
     // Shows an address: the page at `full` (which may carry a fragment).
+    // When `base` is the page shown, a fragment is a jump within it, without loading.
     void NavigateTo(const QString& base, const QString& full);
+    // Shows a page address, or "code://<path>?<html>": the HTML as though it
+    // were the file at <path>, so that what it links to resolves beside it.
+    void ShowAddress(const QString& address);
+    // Scrolls the page to the anchor of that name; says so when there is none.
+    // AnchorShown tells the outcome.
+    void ScrollToAnchor(const QString& name);
+    // Computes the preview again: the address the preview script's OnGetURL
+    // gives for the document's editor, else the document's text.
+    void UpdatePreview();
     // Renders the previewed document's text when it changed since the last render.
     void RenderPreview();
     // Forgets the text last rendered, so that the next render happens whatever the text.
@@ -85,6 +98,11 @@ public:
     // Sets the paper and margins the next Print uses.
     void PageSetup();
     void Refresh();
+    // Asks for the preview's initial address (empty: the computed page) and
+    // keeps it as the previewed document's "View:" property.
+    void SetUrl();
+    // The preview script's OnHelp.
+    void ShowHelp();
 
     // ---- find in the page ----
     // Opens the find dialog for this view (or brings the open one here).
@@ -122,6 +140,7 @@ signals:
     void PreviewRendered();
     void PdfPrinted(const QString& path, bool written);
     void FindFinished(bool found);
+    void AnchorShown(const QString& name, bool found);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -130,8 +149,13 @@ private:
     CSourceDoc* PreviewedDocument() const;
     QString PreviewPath() const;
     void ScheduleRender();
-    void ShowRenderedText(const QString& text);
     void PageLoaded(bool ok);
+    // A document completed (or a jump within it): history, then the requested anchor.
+    void Completed(const QString& address);
+    void ShowText(const QString& path, const QString& text, bool keepScroll);
+    platform::DispatchPtr PreviewEditorObject() const;
+    // The name of the previewed document's property that keeps the initial address.
+    QString ViewProperty() const;
     void ShowContextMenu(const QPoint& position);
     void ShowHistoryEntry(const QString& entry, bool renderAgain);
     void Search(const QString& text, bool forward, bool matchCase, bool wholeWord);
@@ -150,5 +174,6 @@ private:
     std::optional<platform::Variant> m_parameters;
     CViewerHistory m_history;
     QString m_requested; // the address last asked for, until its page completes
+    QString m_currentPage; // the last page completed, without its fragment
     std::shared_ptr<QPrinter> m_printer; // made on first use; Page Setup's choices stay with it
 };

@@ -7,9 +7,13 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/FindSettings.h"
 #include "documents/SourceDoc.h"
+#include "platform/MessageBox.h"
 #include "support/HttpPeer.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
+#include <QFileInfo>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -17,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -345,4 +350,103 @@ TEST_F(LumenFindTest, TheFindDialogSearchesThePageFromTheTop)
     // A second Find brings the same dialog back.
     preview->OnCommand(CLumenView::FindCommand);
     EXPECT_EQ(m_settings.Dialog(), dialog);
+}
+
+namespace {
+
+// Answers the next input dialog with the text, as a user would.
+void AnswerPrompt(const QString& answer)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+        if (auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+            dialog->setTextValue(answer);
+            dialog->accept();
+            poll->deleteLater();
+        }
+    });
+    poll->start();
+}
+
+} // namespace
+
+TEST_F(LumenViewTest, AFragmentJumpsToItsAnchorAndAnUnknownOneIsReported)
+{
+    const QByteArray page = "<html><body><a name='top'>top</a><p style='height:3000px'>tall</p>"
+                            "<a name='far'>far</a><p style='height:3000px'></p></body></html>\n";
+    const QString address = QUrl::fromLocalFile(Write(u"anchors.html"_s, page)).toString();
+    CLumenView viewer;
+    viewer.resize(600, 400);
+    viewer.show();
+    QStringList messages;
+    platform::ScopedMessageBoxAnswerer answerer([&messages](const QString& text, unsigned, const QString&) {
+        messages << text;
+        return platform::IDOK;
+    });
+    QSignalSpy anchors(&viewer, &CLumenView::AnchorShown);
+    viewer.NavigateTo(address, address + u"#far"_s);
+    ASSERT_TRUE(anchors.wait(20000));
+    EXPECT_TRUE(anchors.takeFirst().at(1).toBool());
+    EXPECT_TRUE(BrowserTest::WaitFor(viewer.Browser(), u"window.scrollY > 2000"_s));
+
+    // Within the page shown, a fragment is a jump: nothing loads.
+    QSignalSpy loads(viewer.Browser().page(), &QWebEnginePage::loadStarted);
+    viewer.NavigateTo(address, address + u"#top"_s);
+    ASSERT_TRUE(anchors.wait(10000));
+    EXPECT_TRUE(BrowserTest::WaitFor(viewer.Browser(), u"window.scrollY < 100"_s));
+    viewer.NavigateTo(address, address + u"#nowhere"_s);
+    ASSERT_TRUE(anchors.wait(10000));
+    EXPECT_FALSE(anchors.last().at(1).toBool());
+    EXPECT_EQ(loads.count(), 0);
+    EXPECT_EQ(messages, QStringList { u"The element \"nowhere\" was not found in this page."_s });
+    EXPECT_EQ(viewer.History().Back(), address + u"#top"_s);
+}
+
+TEST_F(LumenViewTest, ACodeAddressShowsItsHtmlAsThoughItStoodAtItsPath)
+{
+    const QString dot
+        = Write(u"dot.svg"_s, "<svg xmlns='http://www.w3.org/2000/svg' width='7' height='5'></svg>");
+    const QString folder = QFileInfo(dot).absolutePath();
+    CLumenView viewer;
+    viewer.resize(600, 400);
+    viewer.show();
+    QSignalSpy loaded(viewer.Browser().page(), &QWebEnginePage::loadFinished);
+    viewer.ShowAddress(u"code://"_s + folder + u"/made.html?<p>made here</p><img src='dot.svg'>"_s);
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_EQ(BrowserTest::Evaluate(viewer.Browser(), u"document.body.innerText"_s), u"made here"_s);
+    EXPECT_TRUE(BrowserTest::WaitFor(viewer.Browser(), u"document.images[0].naturalWidth == 7"_s));
+    // Without a '?' there is no page to show.
+    viewer.ShowAddress(u"code://"_s + folder + u"/made.html"_s);
+    EXPECT_FALSE(loaded.wait(300));
+}
+
+TEST_F(LumenViewTest, SetUrlShowsTheAddressGivenAndKeepsItWithTheDocument)
+{
+    auto* html = dynamic_cast<CEditorMultiDocTemplate*>(m_manager->FindDocTemplate(u".html"_s));
+    ASSERT_TRUE(
+        html->AddTabView({ u"Scripted"_s, u"iebrowser"_s, u"preview.script"_s, QString(), QString() }));
+    const QString chosen
+        = QUrl::fromLocalFile(Write(u"chosen.html"_s, "<p>the chosen page</p>\n")).toString();
+    // The preview script does not exist: the preview shows the text.
+    CLumenView* preview = OpenPreview(Write(u"source.html"_s, "<p>the source</p>\n"));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(PageText(*preview), u"the source"_s);
+    ASSERT_TRUE(preview->UpdateCommand(CLumenView::SetUrlCommand)->enabled);
+
+    QSignalSpy loaded(preview->Browser().page(), &QWebEnginePage::loadFinished);
+    AnswerPrompt(chosen);
+    ASSERT_TRUE(preview->OnCommand(CLumenView::SetUrlCommand));
+    ASSERT_TRUE(loaded.wait(10000));
+    EXPECT_EQ(PageText(*preview), u"the chosen page"_s);
+    const std::optional<platform::Variant> kept = m_document->GetProperty(u"View:Scripted"_s);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->ToText().value, chosen);
+
+    // An empty address goes back to the computed page, even with the text unchanged.
+    QSignalSpy rendered(preview, &CLumenView::PreviewRendered);
+    AnswerPrompt(QString());
+    preview->OnCommand(CLumenView::SetUrlCommand);
+    ASSERT_TRUE(rendered.wait(10000));
+    EXPECT_EQ(PageText(*preview), u"the source"_s);
 }

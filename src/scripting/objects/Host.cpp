@@ -161,7 +161,7 @@ const MemberTable& CXHost::DispatchMembers() const
         Method<&CXHost::PendingVoid4>(u"showHtmlToolWindow"), // 97
         Method<&CXHost::NewPoint>(u"newPoint"), // 98
         Method<&CXHost::NewRect>(u"newRect"), // 99
-        Method<&CXHost::PendingString3>(u"HttpPost"), // 100
+        Method<&CXHost::HttpPost>(u"HttpPost"), // 100
         Method<&CXHost::GetScriptPath>(u"getScriptPath"), // 101
         Method<&CXHost::OpenEditor>(u"openEditor"), // 102
         Method<&CXHost::NewEditor>(u"newEditor"), // 103
@@ -317,14 +317,6 @@ Variant CXHost::NewFile(Variant pathOrFile)
     }
     const DispatchPtr file = MakeFileObject(path);
     return file ? Variant(file) : Variant();
-}
-
-Variant CXHost::NewInternetConnection(QString kind, QString)
-{
-    // FTP, POP3 and SMTP objects come with the network objects; every other
-    // kind has always answered empty.
-    Q_UNUSED(kind);
-    return {};
 }
 
 Variant CXHost::CreateObject(QString className)
@@ -488,8 +480,4 @@ void CXHost::PendingVoid4(Variant, Variant, Variant, Variant)
 }
 void CXHost::PendingVoid7(Variant, Variant, Variant, Variant, Variant, Variant, Variant)
 {
-}
-QString CXHost::PendingString3(Variant, Variant, Variant)
-{
-    return QString();
 }

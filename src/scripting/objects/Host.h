@@ -99,6 +99,7 @@ public:
         platform::Variant left, platform::Variant top, platform::Variant right, platform::Variant bottom);
     platform::Variant NewFile(platform::Variant pathOrFile);
     platform::Variant NewInternetConnection(QString kind, QString handlerScript);
+    QString HttpPost(QString headers, QString url, QString data);
     platform::Variant CreateObject(QString className);
     platform::Variant GetReport(platform::Variant);
 
@@ -210,7 +211,6 @@ public:
     void PendingVoid4(platform::Variant, platform::Variant, platform::Variant, platform::Variant);
     void PendingVoid7(platform::Variant, platform::Variant, platform::Variant, platform::Variant,
         platform::Variant, platform::Variant, platform::Variant);
-    QString PendingString3(platform::Variant, platform::Variant, platform::Variant);
 
     // The site's stop flag (convention of every window member).
     bool IsInterrupted() const;

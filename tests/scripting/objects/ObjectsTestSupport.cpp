@@ -7,6 +7,7 @@
 #include "base/MainFrameLink.h"
 #include "base/OutputWriter.h"
 #include "base/ScriptArguments.h"
+#include "base/ScriptCallRecords.h"
 #include "platform/MessageBox.h"
 #include "scripthost/ScriptCache.h"
 #include "scripthost/ScriptingStartup.h"
@@ -123,6 +124,29 @@ bool ObjectsTestEnvironment::CFrame::GetDocumentProperty(void* owner, CPropertyR
 bool ObjectsTestEnvironment::CFrame::RemoveDocumentProperty(void* owner, CPropertyRequest& request)
 {
     return owner == g_currentProject && g_currentProject->ClearProperty(request.name, request.value);
+}
+
+bool ObjectsTestEnvironment::CFrame::RunScriptFunction(CScriptFunctionCall& call)
+{
+    if (!call.posted)
+        return false;
+    QStringList arguments;
+    for (const Variant& argument : call.arguments)
+        arguments.append(argument.ToText().ValueOr(QString()));
+    std::lock_guard guard(m_callsLock);
+    m_postedCalls.append(call.function + u"("_s + arguments.join(u","_s) + u")"_s);
+    return true;
+}
+
+QStringList ObjectsTestEnvironment::CFrame::PostedCalls() const
+{
+    std::lock_guard guard(m_callsLock);
+    return m_postedCalls;
+}
+
+QStringList ObjectsTestEnvironment::PostedScriptCalls() const
+{
+    return m_frame.PostedCalls();
 }
 
 QStringList ObjectsTestEnvironment::MessageBoxes() const

@@ -33,6 +33,9 @@ public:
     void SetMessageBoxAnswer(int button);
 
     static QString Fixture(const QString& name);
+    // The script functions posted to the main window so far, each as
+    // "<function>(<argument>)"; nothing of them runs.
+    QStringList PostedScriptCalls() const;
 
 private:
     // The main window's answers to the script objects' dialogs, over a window of its own.
@@ -50,9 +53,13 @@ private:
         bool SetDocumentProperty(void* owner, CPropertyRequest& request) override;
         bool GetDocumentProperty(void* owner, CPropertyRequest& request) override;
         bool RemoveDocumentProperty(void* owner, CPropertyRequest& request) override;
+        bool RunScriptFunction(CScriptFunctionCall& call) override;
+        QStringList PostedCalls() const;
 
     private:
         QWidget m_window;
+        mutable std::mutex m_callsLock;
+        QStringList m_postedCalls; // guarded by m_callsLock
     };
 
     CFrame m_frame;

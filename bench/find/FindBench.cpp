@@ -2,8 +2,9 @@
 // ratio to a standard tool doing the same work on the same file in the same
 // run:
 //  - Find Next (F3) from the top to the one match in the last line: the
-//    whole document is searched, set against `grep -c` of the same text,
-//    plain and as a regular expression (`grep -cE`);
+//    whole document is searched, set against `rg -c` and `grep -c` of the
+//    same text, plain with and without case, as an expression and as an
+//    expression with a Unicode class (`-P`);
 //  - Replace All of a common word (about a million matches) as one undo
 //    step, set against `sed -i 's/word/other/g'` rewriting a copy of the
 //    file, and the one Undo that takes it all back; the process's memory
@@ -84,20 +85,31 @@ bool Open()
     return QTest::qWaitForWindowExposed(session.view.get());
 }
 
-void FindNextToTheEnd(benchmark::State& state, bool expression)
+struct FindCase {
+    QString pattern;
+    bool expression = false;
+    bool matchCase = true;
+};
+
+void FindNextToTheEnd(benchmark::State& state, const FindCase& find)
 {
     if (!Open()) {
         state.SkipWithError("the file did not load");
         return;
     }
     CSourceEdit& view = *Shared().view;
-    const QString pattern = expression ? u"needle_[a-z_]+_end"_s : LastLineText;
     CFindSettings& settings = Settings();
-    settings.SetRegularExpression(expression);
-    settings.SetCaseSensitive(true);
+    settings.SetRegularExpression(find.expression);
+    settings.SetCaseSensitive(find.matchCase);
     settings.SetWholeWord(false);
-    settings.SetFindWhat(pattern);
-    const double grep = ToolSeconds(u"grep"_s, { expression ? u"-cE"_s : u"-c"_s, pattern, FilePath });
+    settings.SetFindWhat(find.pattern);
+    QStringList mode { find.expression ? u"-P"_s : u"-F"_s };
+    if (!find.matchCase)
+        mode << u"-i"_s;
+    const double grep
+        = ToolSeconds(u"grep"_s, QStringList { u"-c"_s } + mode + QStringList { find.pattern, FilePath });
+    const double rg
+        = ToolSeconds(u"rg"_s, QStringList { u"-c"_s } + mode + QStringList { find.pattern, FilePath });
     double best = 1e9;
     for (auto _ : state) {
         view.SetSelectionLines(CTextPos(0, 0), CTextPos(0, 0));
@@ -109,20 +121,34 @@ void FindNextToTheEnd(benchmark::State& state, bool expression)
     state.counters["lines"] = view.LastLine() + 1;
     state.counters["find_next_s"] = best;
     state.counters["grep_s"] = grep;
+    state.counters["rg_s"] = rg;
     state.counters["find_next_x_grep"] = grep > 0 ? best / grep : 0;
+    state.counters["find_next_x_rg"] = rg > 0 ? best / rg : 0;
 }
 
 void BM_FindNextThrough100MB(benchmark::State& state)
 {
-    FindNextToTheEnd(state, false);
+    FindNextToTheEnd(state, { LastLineText });
 }
 BENCHMARK(BM_FindNextThrough100MB)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+void BM_FindNextWithoutCaseThrough100MB(benchmark::State& state)
+{
+    FindNextToTheEnd(state, { LastLineText.toUpper(), false, false });
+}
+BENCHMARK(BM_FindNextWithoutCaseThrough100MB)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 void BM_FindNextExpressionThrough100MB(benchmark::State& state)
 {
-    FindNextToTheEnd(state, true);
+    FindNextToTheEnd(state, { u"needle_[a-z_]+_end"_s, true });
 }
 BENCHMARK(BM_FindNextExpressionThrough100MB)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_FindNextUnicodeClassThrough100MB(benchmark::State& state)
+{
+    FindNextToTheEnd(state, { u"\\p{Ll}+_at_the_\\p{Ll}+"_s, true });
+}
+BENCHMARK(BM_FindNextUnicodeClassThrough100MB)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void ReplaceAllCommonWord(benchmark::State& state, bool expression)
 {

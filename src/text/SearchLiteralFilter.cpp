@@ -53,6 +53,7 @@ private:
     }
     void Step();
     void Escape();
+    void UnicodeProperty(bool negated);
     void Class();
     void Quantifier(QChar c);
 
@@ -129,11 +130,39 @@ void LiteralScan::Escape()
         // it accepts it before a line break; classes that hold line breaks.
         m_singleLine = false;
         EndRun();
+    } else if (c == u'p' || c == u'P') {
+        UnicodeProperty(c == u'P');
     } else if (!c.isLetterOrNumber() && !c.isSpace() && c.unicode() < 128) {
         Literal(c, m_pos - 2);
     } else {
         m_readable = false; // \x.., \Q, back-references ...
     }
+}
+
+// "\p{Lu}", "\p{L*}": a general category of letters, marks, numbers,
+// punctuation or symbols never holds a line break. Other categories and
+// properties may ("\p{Cc}"), and so does a negated one; a one-letter name
+// is one of the engine's own classes ("\p{S}" is a space, "\pV" a
+// vertical space).
+void LiteralScan::UnicodeProperty(bool negated)
+{
+    QString name;
+    if (At(m_pos) == u'{') {
+        const qsizetype close = m_pattern.indexOf(u'}', m_pos);
+        if (close < 0) {
+            m_readable = false;
+            return;
+        }
+        name = m_pattern.mid(m_pos + 1, close - m_pos - 1);
+        m_pos = close + 1;
+    } else if (!At(m_pos).isNull()) {
+        name = At(m_pos++);
+    }
+    const bool category = name.size() == 2 && (name[1].isLower() || name[1] == u'*')
+        && QStringView(u"LMNPS").contains(name[0]);
+    if (negated || !category)
+        m_singleLine = false;
+    EndRun();
 }
 
 void LiteralScan::Class()

@@ -101,28 +101,22 @@ TEST(CSearchLiteralFilter, KeepsOnlyLiteralsEveryMatchContains)
         bool singleLine;
         QString literal;
     } rows[] = {
-        { u"foo[0-9]+bar"_s, true, u"foo"_s },
-        { u"id_[0-9]{3}"_s, true, u"id_"_s },
-        { u"abcd?"_s, true, u"abc"_s },
-        { u"ab+c"_s, true, u"ab"_s },
-        { u"x(abcdef)?y"_s, true, u"x"_s },
-        { u"\\bword\\b"_s, true, u"word"_s },
-        { u"a\\.b"_s, true, u"a.b"_s },
+        { u"foo[0-9]+bar"_s, true, u"foo"_s }, { u"id_[0-9]{3}"_s, true, u"id_"_s },
+        { u"abcd?"_s, true, u"abc"_s }, { u"ab+c"_s, true, u"ab"_s }, { u"x(abcdef)?y"_s, true, u"x"_s },
+        { u"\\bword\\b"_s, true, u"word"_s }, { u"a\\.b"_s, true, u"a.b"_s },
         { u"ab|cd"_s, true, QString() }, // alternation at the top level
-        { u"[0-9]+"_s, true, QString() },
-        { u"a.b"_s, false, QString() }, // "." may match a line break
-        { u"ab\\sc"_s, false, QString() },
-        { u"x[^y]z"_s, false, QString() },
-        { u"(?i)abc"_s, false, QString() },
-        { u"a\\nb"_s, false, QString() },
+        { u"[0-9]+"_s, true, QString() }, { u"a.b"_s, false, QString() }, // "." may match a line break
+        { u"ab\\sc"_s, false, QString() }, { u"x[^y]z"_s, false, QString() },
+        { u"(?i)abc"_s, false, QString() }, { u"a\\nb"_s, false, QString() },
         { u"\\<cat\\>"_s, true, u"cat"_s }, // word start and end, not literals
         { u"\\`ab"_s, false, QString() }, // the start and end of the whole text
-        { u"ab\\'"_s, false, QString() },
-        { u"x{a.b}"_s, false, QString() }, // a literal brace, then "."
-        { u"ab{2,3}c"_s, true, u"a"_s },
-        { u"a(*COMMIT)b"_s, false, QString() },
-        { u"ab\\B"_s, false, QString() },
-        { u"a[\n]b"_s, false, QString() },
+        { u"ab\\'"_s, false, QString() }, { u"x{a.b}"_s, false, QString() }, // a literal brace, then "."
+        { u"ab{2,3}c"_s, true, u"a"_s }, { u"a(*COMMIT)b"_s, false, QString() },
+        { u"ab\\B"_s, false, QString() }, { u"a[\n]b"_s, false, QString() },
+        { u"\\p{Ll}+_at_\\p{L*}"_s, true, u"_at_"_s }, // letter categories never hold a line break
+        { u"ab\\p{Cc}"_s, false, QString() }, // control characters do
+        { u"ab\\P{Lu}"_s, false, QString() }, // and so does "not an upper-case letter"
+        { u"ab\\p{S}"_s, false, QString() }, // the engine's own space class
     };
     for (const auto& row : rows) {
         const auto filter = CSearchLiteralFilter::ForPattern(row.pattern, RegexCase::Sensitive);

@@ -6,6 +6,8 @@
 
 #include <QVBoxLayout>
 #include <QWidget>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -21,14 +23,17 @@ static const RegisterRuntimeClass registerTreeForm(CXTreeForm::classCXTreeForm);
 
 namespace {
 
-// The styles of the forms' tables: a list shows its rows without lines; a
-// tree has buttons and lines; both a header, full-row selection, several
-// selected rows, and no sorting.
-constexpr int ListTreeStyles = 0x28;
-constexpr int TreeTreeStyles = 0x2F;
+// Every form's table has a header, full-row selection, several selected
+// rows, and no sorting.
 constexpr int FormExtendedStyles = 0xA200000;
 
 constexpr const char* FormProperty = "panelForm";
+
+std::vector<std::pair<QString, CXPanelForm::Maker>>& RegisteredKinds()
+{
+    static std::vector<std::pair<QString, CXPanelForm::Maker>> kinds;
+    return kinds;
+}
 
 } // namespace
 
@@ -56,7 +61,16 @@ DispatchRef<CXPanelForm> CXPanelForm::New(QStringView kind)
         return DispatchRef<CXPanelForm>(new CXListForm);
     if (kind == u"TreeForm")
         return DispatchRef<CXPanelForm>(new CXTreeForm);
+    for (const auto& [name, make] : RegisteredKinds()) {
+        if (kind == name)
+            return make();
+    }
     return {};
+}
+
+void CXPanelForm::RegisterKind(const QString& kind, Maker make)
+{
+    RegisteredKinds().emplace_back(kind, make);
 }
 
 CXPanelForm* CXPanelForm::OfWindow(const QWidget* window)
@@ -73,14 +87,19 @@ QWidget* CXPanelForm::CreateWindow(QWidget* parent, int controlId)
     window->hide();
     window->setProperty(FormProperty, QVariant::fromValue<void*>(this));
     window->setWindowTitle(m_tabName);
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
     CTreeTableView* view = m_table->CreateView(window);
     view->setObjectName(u"List1"_s);
-    layout->addWidget(view);
+    LayOut(*window, *view);
     m_table->SetStyles(m_treeStyles, FormExtendedStyles);
     m_window = window;
     return window;
+}
+
+void CXPanelForm::LayOut(QWidget& window, QWidget& tableView)
+{
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(&tableView);
 }
 
 Variant CXPanelForm::TableValue() const
@@ -89,7 +108,7 @@ Variant CXPanelForm::TableValue() const
 }
 
 CXListForm::CXListForm()
-    : CXPanelForm(DispatchRef<CXTreeTable>(new CXListTable), ListTreeStyles)
+    : CXPanelForm(DispatchRef<CXTreeTable>(new CXListTable), ListStyles)
 {
 }
 
@@ -103,7 +122,7 @@ const MemberTable& CXListForm::DispatchMembers() const
 }
 
 CXTreeForm::CXTreeForm()
-    : CXPanelForm(DispatchRef<CXTreeTable>(new CXTreeTable), TreeTreeStyles)
+    : CXPanelForm(DispatchRef<CXTreeTable>(new CXTreeTable), TreeStyles)
 {
 }
 

@@ -23,8 +23,18 @@ public:
     static const platform::RuntimeClass classCXPanelForm;
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCXPanelForm; }
 
-    // A form of the kind ("ListForm" or "TreeForm", exactly); null for another kind.
+    // The tree styles of a list form's table (rows without lines) and of a
+    // tree form's (buttons and lines).
+    static constexpr int ListStyles = 0x28;
+    static constexpr int TreeStyles = 0x2F;
+
+    // A form of the kind ("ListForm", "TreeForm" or a kind registered,
+    // exactly); null for another kind.
     static platform::DispatchRef<CXPanelForm> New(QStringView kind);
+    // Makes New answer a form of a kind a higher layer builds (set once, at
+    // start-up).
+    using Maker = platform::DispatchRef<CXPanelForm> (*)();
+    static void RegisterKind(const QString& kind, Maker make);
     // The form whose window this is, or null.
     static CXPanelForm* OfWindow(const QWidget* window);
 
@@ -41,6 +51,9 @@ protected:
     ~CXPanelForm() override;
     void FinalRelease() noexcept override;
     platform::Variant TableValue() const;
+    // Lays out the new window around the table's view; the view fills it
+    // unless a form with more controls says otherwise.
+    virtual void LayOut(QWidget& window, QWidget& tableView);
 
 private:
     platform::DispatchRef<CXTreeTable> m_table; // never null

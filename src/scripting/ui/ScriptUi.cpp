@@ -5,6 +5,7 @@
 #include "scripthost/ScriptSite.h"
 #include "scripting/objects/Map.h"
 #include "scripting/objects/ValueTable.h"
+#include "scripting/ui/ComboForms.h"
 #include "scripting/ui/DialogObject.h"
 #include "scripting/ui/DynamicMenu.h"
 #include "scripting/ui/Menu.h"
@@ -47,6 +48,7 @@ void RegisterScriptUi()
     // Map files keep the items of the property trees stored in them.
     RegisterStoredValueClass(CXPropertyTreeItem::classCXPropertyTreeItem);
     CScriptSite::SetSharedObject(QStringLiteral("Dialog"), DispatchPtr(new CXDialog));
+    RegisterComboForms();
 }
 
 DispatchPtr MakeMenuObject(QMenu* menu, const QString& commandTable)

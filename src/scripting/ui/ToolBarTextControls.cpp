@@ -582,16 +582,29 @@ void CXToolBarComboBoxButton::RunChangeHandlers()
     CallHandler(m_onItemChangeHandler, m_scriptHandler, &index);
 }
 
+QComboBox* CXToolBarComboBoxButton::MakeWindow(QWidget* parent)
+{
+    auto* combo = new CToolBarCombo(*this, parent);
+    combo->Edit()->SetScriptFile(m_scriptHandler);
+    combo->Edit()->SetReturnHandler(m_onReturnHandler);
+    if (m_dropDownHeight > 0)
+        combo->setMaxVisibleItems(std::max(1, m_dropDownHeight / std::max(1, combo->fontMetrics().height())));
+    combo->setEditText(m_text);
+    return combo;
+}
+
 int CXToolBarComboBoxButton::Place(CXToolBar& toolbar, int position)
 {
-    return PlaceControl(toolbar, position, m_width, m_controlId, [this](QToolBar& bar) {
-        auto* combo = new CToolBarCombo(*this, &bar);
-        combo->Edit()->SetScriptFile(m_scriptHandler);
-        combo->Edit()->SetReturnHandler(m_onReturnHandler);
-        if (m_dropDownHeight > 0)
-            combo->setMaxVisibleItems(
-                std::max(1, m_dropDownHeight / std::max(1, combo->fontMetrics().height())));
-        combo->setEditText(m_text);
-        return combo;
-    });
+    return PlaceControl(
+        toolbar, position, m_width, m_controlId, [this](QToolBar& bar) { return MakeWindow(&bar); });
+}
+
+QWidget* CXToolBarComboBoxButton::CreateFormWindow(QWidget* parent, int controlId)
+{
+    DestroyWindow();
+    m_controlId = controlId;
+    QComboBox* combo = MakeWindow(parent);
+    combo->setObjectName(QString::number(controlId));
+    m_window = combo;
+    return combo;
 }

@@ -31,6 +31,9 @@ public:
     void SetText(QString text);
 
     int Place(CXToolBar& toolbar, int position) override;
+    // Makes the window as a control of a form instead of a bar's
+    // (user-interface thread).
+    QWidget* CreateFormWindow(QWidget* parent, int controlId);
 
     // The window's handlers (user-interface thread).
     void TextChanged();
@@ -83,6 +86,9 @@ public:
     void Insert(QString text);
 
     int Place(CXToolBar& toolbar, int position) override;
+    // Makes the window as a control of a form instead of a bar's
+    // (user-interface thread).
+    QWidget* CreateFormWindow(QWidget* parent, int controlId);
 
     // The window's handlers (user-interface thread).
     void DroppingDown();
@@ -91,6 +97,7 @@ public:
 
 private:
     QComboBox* Combo() const;
+    QComboBox* MakeWindow(QWidget* parent);
     // Writes the message of a member that needs the window; true when there is none.
     bool NotPlaced(const QString& what) const;
 

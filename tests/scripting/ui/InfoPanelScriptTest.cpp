@@ -13,7 +13,9 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -129,4 +131,33 @@ TEST_F(ScriptInfoPanel, ActivatingAnotherTabLeavesTheFocusWhereItWas)
     ASSERT_NE(first->Window(), nullptr);
     panel->DeleteTab(*first);
     EXPECT_NE(first->Window(), nullptr);
+}
+
+TEST_F(ScriptInfoPanel, ComboFormsShowTheirLabelComboBoxAndTable)
+{
+    auto site = Run(u"ComboForms.script"_s);
+    EXPECT_EQ(TakeLog().toStdString(),
+        "ComboListForm ToolBarComboBoxButton ListTable ComboTreeForm TreeTable true\n")
+        << m_frame->OutputPanel()->Sink()->GetEdit()->Text().toStdString();
+    CInfoPanelBar* panel = Panel(u"Context Panel"_s);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(TabTitles(*panel), (QStringList { u"Files"_s, u"Calls"_s }));
+    QWidget* files = panel->Tab(0, QString())->Window();
+    auto* label = files->findChild<QLabel*>(u"1302"_s);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), u"Project files:"_s) << "an empty label text changes nothing";
+    EXPECT_EQ(label->width(), label->fontMetrics().horizontalAdvance(label->text()) + 5);
+    auto* combo = files->findChild<QComboBox*>(u"1416"_s);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(Texts(*panel->Tab(0, QString())->Table().View()->model(), {}, 0),
+        (QStringList { u"a.txt"_s, u"b.txt"_s }));
+
+    // The combo box fills from its script as it drops down; a choice reaches
+    // the script.
+    combo->showPopup();
+    combo->hidePopup();
+    EXPECT_EQ(combo->count(), 4);
+    combo->setCurrentIndex(2);
+    emit combo->activated(2);
+    EXPECT_EQ(TakeLog(), u"dropdown\nitem 2\n"_s);
 }

@@ -6,6 +6,7 @@
 #include "editor/EditClipboard.h"
 #include "editor/EditorClipboardCommands.h"
 #include "editor/EditorCommandIds.h"
+#include "editor/EditorDelimiterCommands.h"
 #include "editor/EditorFindCommands.h"
 #include "editor/EditorFoldCommands.h"
 #include "editor/EditorIndentCommands.h"
@@ -58,10 +59,10 @@ bool CEditorCommands::Run(int id)
         CEditorFindCommands(m_view).ActivateThenRun(id);
         return true;
     case editorcmd::GoToDelimiter:
-        m_view.OnGoToDelimiter();
+        CEditorDelimiterCommands(m_view).GoToDelimiter();
         return true;
     case editorcmd::SelectToDelimiter:
-        m_view.OnSelectToDelimiter();
+        CEditorDelimiterCommands(m_view).SelectToDelimiter();
         return true;
     case editorcmd::RefreshFolding:
         CEditorFoldCommands(m_view).RefreshFolding();
@@ -132,7 +133,7 @@ std::optional<CCommandState> CEditorCommands::Update(int id)
     }
     case editorcmd::GoToDelimiter:
     case editorcmd::SelectToDelimiter:
-        return Enabled(m_view.CanGoToDelimiter());
+        return Enabled(CEditorDelimiterCommands(m_view).CanGoToDelimiter());
     case editorcmd::RefreshFolding:
         return Enabled(CEditorFoldCommands(m_view).CanRefreshFolding());
     case editorcmd::RemoveFolding:

@@ -100,14 +100,14 @@ void CEditorRequests::SetColorFlag(const CLineRangeRequest& request)
 
 bool CEditorRequests::ScanDelimiters(CDelimiterScanRequest& request)
 {
-    return ::ScanDelimiters(Document().LineIndex(), m_view.LexicalRules(), request);
+    return ::ScanDelimiters(Document().LineIndex(), m_view.CodeRules().lexical, request);
 }
 
 bool CEditorRequests::MatchDelimiter(CMatchDelimiterRequest& request)
 {
     const CLineIndex& lines = Document().LineIndex();
-    const CLexicalRules rules = m_view.LexicalRules();
-    const CDelimiterPairs pairs = m_view.DelimiterPairs();
+    const CLexicalRules rules = m_view.CodeRules().lexical;
+    const CDelimiterPairs pairs = m_view.CodeRules().delimiters;
     const CTextLine* line = m_view.GetLine(request.line);
     if (line && request.character >= 0 && request.character < line->Length()) {
         if (!request.delimiter.isEmpty())

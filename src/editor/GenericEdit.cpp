@@ -76,28 +76,20 @@ void CGenericEdit::ConfigureFromTemplate()
         return;
     m_rules = RulesOf(*editorTemplate);
     const CRules& rules = m_rules;
-    m_nestingIndent = rules.lispIndent;
-    m_doubleQuoteStrings = rules.doubleQuoteStrings;
-    m_singleQuoteStrings = rules.singleQuoteStrings;
+    m_code.nestingIndent = rules.lispIndent;
+    m_code.lexical.doubleQuoteStrings = rules.doubleQuoteStrings;
+    m_code.lexical.singleQuoteStrings = rules.singleQuoteStrings;
     if (!rules.escapeChar.isNull())
-        m_escapeChar = rules.escapeChar;
-    m_blockCommentOpen = rules.blockCommentOpen;
-    m_blockCommentClose = rules.blockCommentClose;
-    m_lineComment = rules.lineComment;
-    m_openDelimiters = rules.openDelimiters;
-    m_closeDelimiters = rules.closeDelimiters;
+        m_code.lexical.escapeChar = rules.escapeChar;
+    m_code.lexical.blockCommentOpen = rules.blockCommentOpen;
+    m_code.lexical.blockCommentClose = rules.blockCommentClose;
+    m_code.lexical.lineComment = rules.lineComment;
+    m_code.delimiters = { rules.openDelimiters, rules.closeDelimiters };
     // The colouring layer builds the document's generic scanner from the
     // rules; without it the kind's text shows uncoloured.
     if (const auto& buildGenericScanner = EditorLinks().buildGenericScanner)
         buildGenericScanner(*this);
     SetConfigured();
-}
-
-bool CGenericEdit::IsDelimiterChar(char16_t c) const
-{
-    if (c == 0)
-        return false;
-    return c == u':' || m_openDelimiters.contains(QChar(c)) || m_closeDelimiters.contains(QChar(c));
 }
 
 bool CGenericEdit::OnCommand(int id)

@@ -44,8 +44,6 @@ public:
     void OnInitialUpdate() override;
     void ConfigureFromTemplate() override;
     const CRules& Rules() const noexcept { return m_rules; }
-    // ':' and the characters of the delimiter texts.
-    bool IsDelimiterChar(char16_t c) const;
     bool OnCommand(int id) override;
     std::optional<CCommandState> UpdateCommand(int id) override;
     // WM_IDE_ADD_KEYWORD (the word, the class name): every view of the kind

@@ -10,6 +10,7 @@
 #include "documents/SlateFrame.h"
 #include "documents/SourceDoc.h"
 #include "documents/UndoHistory.h"
+#include "editor/BracketSearch.h"
 #include "editor/EditScrollBar.h"
 #include "editor/EditorCommandIds.h"
 #include "editor/EditorCommands.h"
@@ -193,13 +194,18 @@ void CSourceEdit::ConfigureFromTemplate()
         return;
     CEditorMultiDocTemplate* editorTemplate = EditorTemplate();
     if (editorTemplate) {
-        m_singleQuoteStrings = editorTemplate->colorSingleQuotes;
-        m_doubleQuoteStrings = editorTemplate->colorDoubleQuotes;
+        m_code.lexical.singleQuoteStrings = editorTemplate->colorSingleQuotes;
+        m_code.lexical.doubleQuoteStrings = editorTemplate->colorDoubleQuotes;
         if (!editorTemplate->stringEscape.isNull())
-            m_escapeChar = editorTemplate->stringEscape;
+            m_code.lexical.escapeChar = editorTemplate->stringEscape;
     }
     // The document's first syntax tag is made by the colouring layer when it configures the language.
     m_configured = true;
+}
+
+std::unique_ptr<CBracketSearch> CSourceEdit::BracketSearch() const
+{
+    return std::make_unique<CBracketSearch>(Index(), m_code);
 }
 
 void CSourceEdit::OnInitialUpdate()

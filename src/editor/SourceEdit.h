@@ -4,7 +4,7 @@
 #include "documents/EditorsView.h"
 #include "documents/FindReplaceDialog.h"
 #include "documents/SourceDocClient.h"
-#include "editor/DelimiterScan.h"
+#include "editor/CodeRules.h"
 #include "editor/EditCaret.h"
 #include "editor/MouseTrack.h"
 #include "editor/RowPos.h"
@@ -24,6 +24,7 @@
 #include <optional>
 #include <vector>
 
+class CBracketSearch;
 class CLineFoldStream;
 struct CViewState;
 struct CFindState;
@@ -227,49 +228,10 @@ public:
     void OnFindReplaceMessage(CEditorsFindReplaceDialog& dialog) override;
     CFindState& FindState() noexcept { return *m_findState; }
 
-    // ---- delimiters and brackets (SourceEditDelimiters.cpp) ----
-    virtual void BindColorClass() { }
-    // Forward from just after `from`: the close text that balances one open
-    // text, skipping strings and comments; `out` is just after it.
-    virtual bool FindCloseDelimiterForward(
-        const QString& open, const QString& close, CTextPos from, CTextPos& out, int count) const;
-    // The same, counted only inside plain-text colour runs where they exist.
-    virtual bool FindCloseTextForward(
-        const QString& open, const QString& close, CTextPos from, CTextPos& out, int count) const;
-    // Backward from just before `from`: the opener (any of `openSet`) that the
-    // closers (any of `closeSet`) met on the way leave unbalanced.
-    virtual bool FindOpenDelimiterBackward(
-        const QString& openSet, const QString& closeSet, CTextPos& out, CTextPos from, int count) const;
-    virtual bool FindOpenDelimiter(
-        const QString& openSet, const QString& closeSet, CTextPos& out, CTextPos from, int count) const;
-    // Backward match of multi-character texts, without skipping anything.
-    virtual bool FindOpenTextBackward(
-        const QString& open, const QString& close, CTextPos& out, CTextPos from, int count) const;
-    virtual bool FindOpenForClose(QChar close, CTextPos from, CTextPos& out) const;
-    // The row forms reveal a match inside a folded block.
-    virtual bool FindOpenForCloseRows(QChar close, CRowPos from, CRowPos& out);
-    virtual bool FindMatchForOpen(QChar character, CTextPos from, CTextPos& out, int count) const;
-    // For an opener: `out` just after its closer; for a closer: `from` moves
-    // to its opener and `out` stays.
-    virtual bool FindMatchingDelimiter(QChar character, CTextPos& from, CTextPos& out, int flag) const;
-    virtual bool FindMatchingDelimiterRows(QChar character, CRowPos& from, CRowPos& out, int flag);
-    // `base` plus the openers less the closers on lines first to end - 1.
-    virtual int NestingLevel(
-        const QString& openSet, const QString& closeSet, int first, int end, int base) const;
-    // The end of the identifier or call at a position.
-    virtual bool OperandEnd(CTextPos pos, CTextPos& out, const QString& extraWordChars) const;
-    virtual bool IsDelimiterChar(QChar c) const { return IsBracketChar(c.unicode()); }
-    virtual bool IsExcludedOpenTag(QStringView) const { return false; }
-    virtual bool IsExcludedCloseTag(QStringView) const { return false; }
-    bool FindUnmatchedOpener(const QString& closeSet, CTextPos from, CTextPos& out) const;
-    // What the delimiter searches skip in this view's language.
-    CLexicalRules LexicalRules() const;
-    // The run of word characters that ends at the position; empty when none.
-    QString GetWordBeforeCaret(CTextPos caret) const;
-    // Exactly one character is selected within a row and it is a delimiter.
-    bool CanGoToDelimiter() const;
-    void OnGoToDelimiter();
-    void OnSelectToDelimiter();
+    // ---- brackets (BracketSearch.h, EditorDelimiterCommands.h) ----
+    // The bracket searches of the view's language over its document.
+    virtual std::unique_ptr<CBracketSearch> BracketSearch() const;
+    const CCodeRules& CodeRules() const noexcept { return m_code; }
 
     // ---- indentation rules (SourceEditIndent.cpp) ----
     // The level the view's own delimiter sets give a line.
@@ -435,7 +397,6 @@ public:
     virtual void BindKeyword(const QString& word, const QString& className);
     // The HTML editors make folds for a page's elements.
     virtual bool OutlinesHtml() const { return false; }
-    CDelimiterPairs DelimiterPairs() const { return { m_openDelimiters, m_closeDelimiters }; }
 
     // ---- commands ----
     bool OnCommand(int id) override;
@@ -513,8 +474,6 @@ private:
     void UpdateMouseCursor(QPoint point);
     void BecomeCurrentEditor();
     void SelectWholeRow(int row);
-    // ---- delimiters ----
-    struct CDelimiterRules;
     void ShowContextMenu(QMenu& menu, QPoint screen);
     // ---- keys ----
     int WantedColumn();
@@ -616,15 +575,7 @@ private:
     bool m_configured = false;
 
 protected:
-    QString m_blockCommentOpen = QStringLiteral("/*");
-    QString m_blockCommentClose = QStringLiteral("*/");
-    QString m_lineComment = QStringLiteral("//");
-    QString m_openDelimiters = QStringLiteral("{");
-    QString m_closeDelimiters = QStringLiteral("}");
-    bool m_nestingIndent = false;
-    bool m_singleQuoteStrings = true;
-    bool m_doubleQuoteStrings = true;
-    QChar m_escapeChar = QChar(u'\\');
+    CCodeRules m_code;
     bool IsConfigured() const noexcept { return m_configured; }
     void SetConfigured() noexcept { m_configured = true; }
 

@@ -23,6 +23,19 @@ QSet<QString>& OfferedWords()
     return words;
 }
 
+// The run of word characters that ends at the position; empty when none.
+QString WordBefore(const CSourceEdit& view, CTextPos caret)
+{
+    const CTextLine* line = view.GetLine(caret.m_line);
+    if (!line)
+        return {};
+    const int end = std::min(caret.m_char, line->Length());
+    int start = end;
+    while (start > 0 && !view.IsDelimiterInLine(line, start - 1))
+        --start;
+    return line->Mid(start, end - start);
+}
+
 // The characters that may not stand before a word for it to be one.
 bool IsCompletionWordChar(QChar c)
 {
@@ -58,7 +71,7 @@ void CSourceEdit::CompleteWord()
         OfferedWords().clear();
     }
     const CTextPos anchor(RowToLine(m_completionAnchor.m_row), m_completionAnchor.m_char);
-    const QString word = GetWordBeforeCaret(anchor);
+    const QString word = WordBefore(*this, anchor);
     if (word.isEmpty())
         return;
     const CSearchQuery query { word, CSearchOptions { .matchCase = true } };

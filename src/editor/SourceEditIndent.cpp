@@ -1,3 +1,4 @@
+#include "editor/BracketSearch.h"
 #include "editor/SourceEdit.h"
 #include "text/TabConversion.h"
 #include "text/TextLine.h"
@@ -32,33 +33,35 @@ int CSourceEdit::GetBraceIndentLevel(int lineNumber, int character, const CTextL
         return 0;
     int level = 0;
     const CTextLine* opener = nullptr; // the line of the unmatched opener
-    if (!m_closeDelimiters.isEmpty()) {
+    if (!m_code.delimiters.close.isEmpty()) {
+        const std::unique_ptr<CBracketSearch> search = BracketSearch();
         CTextPos found;
-        if (FindUnmatchedOpener(m_closeDelimiters, CTextPos(lineNumber, 0), found)) {
+        if (search->FindUnmatchedOpener(m_code.delimiters.close, CTextPos(lineNumber, 0), found)) {
             opener = GetLine(found.m_line);
             level = levelOf(opener);
-            if (m_nestingIndent) {
-                level = NestingLevel(m_openDelimiters, m_closeDelimiters, found.m_line, lineNumber, level);
+            if (m_code.nestingIndent) {
+                level = search->NestingLevel(
+                    m_code.delimiters.open, m_code.delimiters.close, found.m_line, lineNumber, level);
             } else {
                 const bool closesHere = std::max(0, character - 1) < line->Length()
-                    && FirstNonBlankChar(line) == m_closeDelimiters[0];
+                    && FirstNonBlankChar(line) == m_code.delimiters.close[0];
                 if (!closesHere)
                     ++level;
             }
-        } else if (!m_nestingIndent) {
+        } else if (!m_code.nestingIndent) {
             level = levelOf(line->PrevInDocument());
         } else {
-            level = lineNumber > 0
-                ? NestingLevel(m_openDelimiters, m_closeDelimiters, lineNumber - 1, lineNumber, -1)
-                : -1;
+            level = lineNumber > 0 ? search->NestingLevel(
+                        m_code.delimiters.open, m_code.delimiters.close, lineNumber - 1, lineNumber, -1)
+                                   : -1;
         }
         level = std::max(level, 0);
     }
-    if (!m_nestingIndent) {
+    if (!m_code.nestingIndent) {
         const CTextLine* reference = opener ? opener : line;
         const QChar first = FirstNonBlankChar(line);
         bool openRuleApplied = false;
-        if (m_tabs.indentOpenBrace && m_openDelimiters.contains(u'{')
+        if (m_tabs.indentOpenBrace && m_code.delimiters.open.contains(u'{')
             && FirstNonBlankChar(reference) == u'{') {
             if (first != u'{')
                 --level;
@@ -66,7 +69,7 @@ int CSourceEdit::GetBraceIndentLevel(int lineNumber, int character, const CTextL
                 level = 1;
             openRuleApplied = true;
         }
-        if (m_tabs.indentCloseBrace && m_closeDelimiters.contains(u'}')) {
+        if (m_tabs.indentCloseBrace && m_code.delimiters.close.contains(u'}')) {
             if (first == u'}')
                 ++level;
             else if (!openRuleApplied)

@@ -19,7 +19,7 @@ void CSourceEdit::ConfigureColoring()
         return;
     CDocumentColoring& coloring = document->Coloring();
     coloring.SetTabSettings(TabSettings());
-    coloring.SetEscapeChar(m_escapeChar);
+    coloring.SetEscapeChar(m_code.lexical.escapeChar);
     // The colouring layer makes the root scanner (null: the document is not coloured).
     const auto& makeRootTag = EditorLinks().makeRootTag;
     if (coloring.FirstTag() || !makeRootTag)

@@ -108,7 +108,8 @@ bool CSourceEdit::IsWholeWordMatch(int matchStart, int lineLength, QStringView l
 
 bool CSourceEdit::IsBracketChar(char16_t c) const
 {
-    return c != 0 && (m_openDelimiters.contains(QChar(c)) || m_closeDelimiters.contains(QChar(c)));
+    return c != 0
+        && (m_code.delimiters.open.contains(QChar(c)) || m_code.delimiters.close.contains(QChar(c)));
 }
 
 CTextSearch CSourceEdit::Search() const

@@ -9,8 +9,7 @@ static const platform::RegisterRuntimeClass registerTexEdit(CTexEdit::classCTexE
 
 CTexEdit::CTexEdit()
 {
-    m_openDelimiters.clear();
-    m_closeDelimiters.clear();
+    m_code.delimiters = {};
 }
 
 void CTexEdit::ConfigureFromTemplate()

@@ -8,13 +8,12 @@ static const platform::RegisterRuntimeClass registerTextEdit(CTextEdit::classCTe
 
 CTextEdit::CTextEdit()
 {
-    m_blockCommentOpen.clear();
-    m_blockCommentClose.clear();
-    m_lineComment.clear();
-    m_openDelimiters.clear();
-    m_closeDelimiters.clear();
-    m_singleQuoteStrings = false;
-    m_doubleQuoteStrings = false;
+    m_code.lexical.blockCommentOpen.clear();
+    m_code.lexical.blockCommentClose.clear();
+    m_code.lexical.lineComment.clear();
+    m_code.delimiters = {};
+    m_code.lexical.singleQuoteStrings = false;
+    m_code.lexical.doubleQuoteStrings = false;
 }
 
 void CTextEdit::RecolorLine(CTextLine& line, int)

@@ -3,6 +3,7 @@
 #include "base/IdeMessages.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
+#include "editor/BracketSearch.h"
 #include "languages/ColorClassTable.h"
 #include "languages/KeywordMap.h"
 #include "languages/LanguageSite.h"
@@ -51,6 +52,73 @@ public:
     explicit CHtmlSearchSite(quint32 tagFlags) { UseHtmlRules(tagFlags); }
 };
 
+// An HTML editor matches delimiter texts with the tags that nest nothing
+// left out, the same way forwards and backwards.
+class CHtmlBracketSearch : public CBracketSearch {
+public:
+    CHtmlBracketSearch(CLineIndex* lines, const CCodeRules& rules, quint32 tagFlags)
+        : CBracketSearch(lines, rules)
+        , m_tagFlags(tagFlags)
+    {
+    }
+
+    bool FindCloseForward(
+        const QString& open, const QString& close, CTextPos from, CTextPos& out, int count) const override
+    {
+        return Lines()
+            && CHtmlSearchSite(m_tagFlags).FindCloseDelimiterForward(*Lines(), open, close, from, out, count);
+    }
+
+    bool FindOpenBackward(const QString& openSet, const QString& closeSet, CTextPos from, CTextPos& out,
+        int count) const override
+    {
+        if (!Lines())
+            return false;
+        CTextPos found(-1, -1);
+        if (!CHtmlSearchSite(m_tagFlags)
+                 .FindOpenDelimiter(*Lines(), openSet, closeSet, found, from, count, false))
+            return false;
+        out = found;
+        return true;
+    }
+
+    bool IsExcludedOpenTag(QStringView text) const override
+    {
+        return IsExcludedOpenTagText(text, m_tagFlags);
+    }
+    bool IsExcludedCloseTag(QStringView text) const override
+    {
+        return IsExcludedCloseTagText(text, m_tagFlags);
+    }
+
+private:
+    quint32 m_tagFlags;
+};
+
+// A VRML editor finds openers among "{[" whatever the sets asked for,
+// skipping its line comments and strings.
+class CVrmlBracketSearch : public CBracketSearch {
+public:
+    using CBracketSearch::CBracketSearch;
+
+    bool FindOpenBackward(
+        const QString&, const QString&, CTextPos from, CTextPos& out, int count) const override
+    {
+        if (!Lines())
+            return false;
+        CLanguageSite site;
+        site.UseVrmlRules();
+        CLexicalRules rules;
+        rules.lineComment = Rules().lexical.lineComment;
+        site.SetLexicalRules(rules);
+        CTextPos found(-1, -1);
+        if (!site.FindOpenDelimiter(*Lines(), u"{[", u"}]", found, from, count, true))
+            return false;
+        out = found;
+        return true;
+    }
+};
+
 } // namespace
 
 // ---- CLanguageEdit ----
@@ -75,9 +143,8 @@ static const platform::RegisterRuntimeClass registerHtmlEdit(CHtmlEdit::classCHt
 
 CHtmlEdit::CHtmlEdit()
 {
-    m_openDelimiters = u"<{"_s;
-    m_closeDelimiters = u">}"_s;
-    m_escapeChar = QChar();
+    m_code.delimiters = { u"<{"_s, u">}"_s };
+    m_code.lexical.escapeChar = QChar();
 }
 
 CKeywordMap& CHtmlEdit::BoundKeywords() const
@@ -92,12 +159,11 @@ void CHtmlEdit::ConfigureFromTemplate()
     CEditorMultiDocTemplate* editorTemplate = EditorTemplate();
     if (!editorTemplate)
         return;
-    m_openDelimiters = editorTemplate->blockStart;
-    m_closeDelimiters = editorTemplate->blockEnd;
+    m_code.delimiters = { editorTemplate->blockStart, editorTemplate->blockEnd };
     m_tagFlags = editorTemplate->xmlRules ? 1 : 0;
-    m_escapeChar = editorTemplate->stringEscape;
-    m_singleQuoteStrings = editorTemplate->colorSingleQuotes;
-    m_doubleQuoteStrings = editorTemplate->colorDoubleQuotes;
+    m_code.lexical.escapeChar = editorTemplate->stringEscape;
+    m_code.lexical.singleQuoteStrings = editorTemplate->colorSingleQuotes;
+    m_code.lexical.doubleQuoteStrings = editorTemplate->colorDoubleQuotes;
     GiveRoot(*this, &MakeHtmlEditorRoot);
     ListenForTabWidths();
     SetConfigured();
@@ -127,41 +193,9 @@ void CHtmlEdit::OnInitialUpdate()
     CSourceEdit::OnInitialUpdate();
 }
 
-bool CHtmlEdit::IsExcludedOpenTag(QStringView text) const
+std::unique_ptr<CBracketSearch> CHtmlEdit::BracketSearch() const
 {
-    return IsExcludedOpenTagText(text, m_tagFlags);
-}
-
-bool CHtmlEdit::IsExcludedCloseTag(QStringView text) const
-{
-    return IsExcludedCloseTagText(text, m_tagFlags);
-}
-
-bool CHtmlEdit::FindCloseDelimiterForward(
-    const QString& open, const QString& close, CTextPos from, CTextPos& out, int count) const
-{
-    CLineIndex* lines = Index();
-    return lines
-        && CHtmlSearchSite(m_tagFlags).FindCloseDelimiterForward(*lines, open, close, from, out, count);
-}
-
-bool CHtmlEdit::FindOpenDelimiterBackward(
-    const QString& openSet, const QString& closeSet, CTextPos& out, CTextPos from, int count) const
-{
-    return FindOpenDelimiter(openSet, closeSet, out, from, count);
-}
-
-bool CHtmlEdit::FindOpenDelimiter(
-    const QString& openSet, const QString& closeSet, CTextPos& out, CTextPos from, int count) const
-{
-    CLineIndex* lines = Index();
-    if (!lines)
-        return false;
-    CTextPos found(-1, -1);
-    if (!CHtmlSearchSite(m_tagFlags).FindOpenDelimiter(*lines, openSet, closeSet, found, from, count, false))
-        return false;
-    out = found;
-    return true;
+    return std::make_unique<CHtmlBracketSearch>(Index(), m_code, m_tagFlags);
 }
 
 int CHtmlEdit::NextWordStart(CTextPos& position, const CSpellingOptions& options)
@@ -181,8 +215,7 @@ static const platform::RegisterRuntimeClass registerJScriptEdit(CJScriptEdit::cl
 
 CJScriptEdit::CJScriptEdit()
 {
-    m_openDelimiters = u"{(["_s;
-    m_closeDelimiters = u"})]"_s;
+    m_code.delimiters = { u"{(["_s, u"})]"_s };
 }
 
 CKeywordMap& CJScriptEdit::BoundKeywords() const
@@ -212,8 +245,7 @@ static const platform::RegisterRuntimeClass registerVBScriptEdit(CVBScriptEdit::
 CVBScriptEdit::CVBScriptEdit()
 {
     // Bracket matching does nothing in VBScript files.
-    m_openDelimiters.clear();
-    m_closeDelimiters.clear();
+    m_code.delimiters = {};
 }
 
 CKeywordMap& CVBScriptEdit::BoundKeywords() const
@@ -242,11 +274,10 @@ static const platform::RegisterRuntimeClass registerVrmlEdit(CVrmlEdit::classCVr
 
 CVrmlEdit::CVrmlEdit()
 {
-    m_blockCommentOpen.clear();
-    m_blockCommentClose.clear();
-    m_lineComment = u"#"_s;
-    m_openDelimiters = u"{["_s;
-    m_closeDelimiters = u"}]"_s;
+    m_code.lexical.blockCommentOpen.clear();
+    m_code.lexical.blockCommentClose.clear();
+    m_code.lexical.lineComment = u"#"_s;
+    m_code.delimiters = { u"{["_s, u"}]"_s };
 }
 
 CKeywordMap& CVrmlEdit::BoundKeywords() const
@@ -268,20 +299,7 @@ void CVrmlEdit::OnInitialUpdate()
     CSourceEdit::OnInitialUpdate();
 }
 
-bool CVrmlEdit::FindOpenDelimiter(
-    const QString&, const QString&, CTextPos& out, CTextPos from, int count) const
+std::unique_ptr<CBracketSearch> CVrmlEdit::BracketSearch() const
 {
-    CLineIndex* lines = Index();
-    if (!lines)
-        return false;
-    CLanguageSite site;
-    site.UseVrmlRules();
-    CLexicalRules rules;
-    rules.lineComment = m_lineComment;
-    site.SetLexicalRules(rules);
-    CTextPos found(-1, -1);
-    if (!site.FindOpenDelimiter(*lines, u"{[", u"}]", found, from, count, true))
-        return false;
-    out = found;
-    return true;
+    return std::make_unique<CVrmlBracketSearch>(Index(), m_code);
 }

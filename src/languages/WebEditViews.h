@@ -42,14 +42,7 @@ public:
 
     void ConfigureFromTemplate() override;
     void OnInitialUpdate() override;
-    bool IsExcludedOpenTag(QStringView text) const override;
-    bool IsExcludedCloseTag(QStringView text) const override;
-    bool FindCloseDelimiterForward(
-        const QString& open, const QString& close, CTextPos from, CTextPos& out, int count) const override;
-    bool FindOpenDelimiterBackward(const QString& openSet, const QString& closeSet, CTextPos& out,
-        CTextPos from, int count) const override;
-    bool FindOpenDelimiter(const QString& openSet, const QString& closeSet, CTextPos& out, CTextPos from,
-        int count) const override;
+    std::unique_ptr<CBracketSearch> BracketSearch() const override;
 
     // The next word for the spelling checker (see NextHtmlSpellWord), its
     // length with the position moved to its start; 0 at the document end.
@@ -101,6 +94,5 @@ public:
     CVrmlEdit();
     void ConfigureFromTemplate() override;
     void OnInitialUpdate() override;
-    bool FindOpenDelimiter(const QString& openSet, const QString& closeSet, CTextPos& out, CTextPos from,
-        int count) const override;
+    std::unique_ptr<CBracketSearch> BracketSearch() const override;
 };

@@ -4,6 +4,7 @@
 
 #include "EditorTestSupport.h"
 #include "editor/EditorCommandIds.h"
+#include "editor/EditorDelimiterCommands.h"
 #include "text/TextPos.h"
 
 using namespace Qt::StringLiterals;
@@ -56,7 +57,7 @@ TEST_F(DelimiterTest, GoToDelimiterSkipsStringsAndComments)
             view->SetSelectionLines(c.selected, CTextPos(c.selected.m_line, c.selected.m_char + 1));
         };
         selectOne();
-        ASSERT_TRUE(view->CanGoToDelimiter()) << c.text;
+        ASSERT_TRUE(CEditorDelimiterCommands(*view).CanGoToDelimiter()) << c.text;
         EXPECT_TRUE(view->OnCommand(editorcmd::GoToDelimiter));
         EXPECT_EQ(SelectionOf(*view), c.goTo) << c.text;
         selectOne();
@@ -69,9 +70,9 @@ TEST_F(DelimiterTest, GoToDelimiterWantsOneDelimiterSelected)
 {
     CSourceEdit* view = MakeView(OpenText("{ ab }\n"));
     view->SetSelectionLines(CTextPos(0, 2), CTextPos(0, 3)); // a letter
-    EXPECT_FALSE(view->CanGoToDelimiter());
+    EXPECT_FALSE(CEditorDelimiterCommands(*view).CanGoToDelimiter());
     view->SetSelectionLines(CTextPos(0, 0), CTextPos(0, 2)); // two characters
-    EXPECT_FALSE(view->CanGoToDelimiter());
+    EXPECT_FALSE(CEditorDelimiterCommands(*view).CanGoToDelimiter());
     view->SetSelectionLines(CTextPos(0, 5), CTextPos(0, 6));
-    EXPECT_TRUE(view->CanGoToDelimiter());
+    EXPECT_TRUE(CEditorDelimiterCommands(*view).CanGoToDelimiter());
 }

@@ -6,6 +6,7 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
 #include "documents/TemplateKinds.h"
+#include "editor/BracketSearch.h"
 #include "languages/html/HtmlPageTag.h"
 #include "languages/script/JavaScriptTag.h"
 #include "languages/script/VBScriptTag.h"
@@ -124,16 +125,17 @@ TEST_F(WebEditViewsTest, TheHtmlEditorMatchesTagsAndTheVrmlEditorBrackets)
     auto* html = dynamic_cast<CHtmlEdit*>(MakeView(page));
     ASSERT_NE(html, nullptr);
     CTextPos out(-1, -1);
-    ASSERT_TRUE(html->FindCloseDelimiterForward(u"<"_s, u">"_s, CTextPos(0, 0), out, 1));
+    const std::unique_ptr<CBracketSearch> tags = html->BracketSearch();
+    ASSERT_TRUE(tags->FindCloseForward(u"<"_s, u">"_s, CTextPos(0, 0), out, 1));
     EXPECT_EQ(out, CTextPos(1, 13));
-    ASSERT_TRUE(html->FindOpenDelimiter(u"<"_s, u">"_s, out, CTextPos(1, 12), 1));
+    ASSERT_TRUE(tags->FindOpenBackward(u"<"_s, u">"_s, CTextPos(1, 12), out, 1));
     EXPECT_EQ(out, CTextPos(0, 0));
-    EXPECT_FALSE(html->IsExcludedCloseTag(u"</div>"));
+    EXPECT_FALSE(tags->IsExcludedCloseTag(u"</div>"));
 
     CSourceDoc* world = Open(Write(u"box.wrl"_s, "Group { info \"}\" # }\n  children [ ]\n}\n"));
     auto* vrml = dynamic_cast<CVrmlEdit*>(MakeView(world));
     ASSERT_NE(vrml, nullptr);
-    ASSERT_TRUE(vrml->FindOpenDelimiter(u"{"_s, u"}"_s, out, CTextPos(2, 0), 1));
+    ASSERT_TRUE(vrml->BracketSearch()->FindOpenBackward(u"{"_s, u"}"_s, CTextPos(2, 0), out, 1));
     EXPECT_EQ(out, CTextPos(0, 6));
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/IdeMessages.h"
 #include "base/ScriptArguments.h"
+#include "editor/BracketSearch.h"
 #include "editor/EditorFindCommands.h"
 #include "editor/EditorRequestRecords.h"
 #include "editor/EditorRequests.h"
@@ -196,7 +197,7 @@ Variant CXEditor::FindMatchingDelimiter(Variant rangeOrText)
         }
         const CTextPos before = from;
         CTextPos out = from;
-        if (!view.FindMatchingDelimiter(character, from, out, 0))
+        if (!view.BracketSearch()->FindMatchingDelimiter(character, from, out))
             return found;
         // An opener's partner ends at `out`; a closer's opener is where `from` moved.
         found = from != before ? from : CTextPos(out.m_line, std::max(0, out.m_char - 1));

@@ -2,6 +2,7 @@
 
 #include "base/ScriptArguments.h"
 #include "documents/SourceDoc.h"
+#include "editor/BracketSearch.h"
 #include "editor/SourceEdit.h"
 #include "languages/LanguageSite.h"
 #include "platform/PathHelpers.h"
@@ -57,8 +58,9 @@ bool Counts(const CSyntaxTag& tag, const CSourceEdit& view)
     QString name = MarkupTagText(tag).toUpper();
     if (name.startsWith(u'/'))
         name.remove(0, 1);
-    return !view.IsExcludedOpenTag(QString(u'<' + name))
-        && !view.IsExcludedCloseTag(QString(u'<' + name + u'>'));
+    const std::unique_ptr<CBracketSearch> search = view.BracketSearch();
+    return !search->IsExcludedOpenTag(QString(u'<' + name))
+        && !search->IsExcludedCloseTag(QString(u'<' + name + u'>'));
 }
 
 // Whether an end tag's own text ("</name ... >") holds the position.

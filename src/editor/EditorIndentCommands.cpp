@@ -8,6 +8,7 @@
 #include "documents/WaitCursor.h"
 #include "editor/ClipboardUndo.h"
 #include "editor/EditClipboard.h"
+#include "editor/EditorTyping.h"
 #include "editor/LineUndo.h"
 #include "editor/SourceEdit.h"
 #include "editor/UndoText.h"
@@ -124,7 +125,7 @@ bool CEditorIndentCommands::ReformatLines(int firstLine, int lastLine)
             break;
         // What the lines above became decides this one's level.
         document->Coloring().ScanPendingUpTo(number);
-        m_view.SmartIndent(number, 0, QChar(), false);
+        CEditorTyping(m_view).SmartIndent(number, QChar(), false);
     }
     PostReformat();
     CUndoGroup* group = m_view.History().OpenGroup();

@@ -4,6 +4,7 @@
 #include "documents/SourceDoc.h"
 #include "documents/UndoHistory.h"
 #include "editor/DocumentEdits.h"
+#include "editor/EditorTyping.h"
 #include "platform/RequestTable.h"
 #include "text/LineIndex.h"
 #include "text/SyntaxTag.h"
@@ -193,7 +194,7 @@ bool CEditorRequests::SetIndentLevel(CIndentLevelRequest& request)
 
 int CEditorRequests::SmartIndentLevel(int line)
 {
-    return m_view.GetLine(line) ? m_view.GetSmartIndentLevel(line) : -1;
+    return m_view.GetLine(line) ? CEditorTyping(m_view).SmartIndentLevel(line) : -1;
 }
 
 int CEditorRequests::InsertLine(int line, const QString& text)
@@ -249,7 +250,7 @@ void CEditorRequests::CloseUndoGroup()
 
 void CEditorRequests::DeferTyping(bool on)
 {
-    m_view.SetDeferTyping(on);
+    m_view.TypingState().deferTyping = on;
 }
 
 bool CEditorRequests::IsModified()

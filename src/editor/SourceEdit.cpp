@@ -18,6 +18,7 @@
 #include "editor/EditorPalette.h"
 #include "editor/EditorRequests.h"
 #include "editor/EditorSettings.h"
+#include "editor/EditorTyping.h"
 #include "editor/ViewUndo.h"
 #include "platform/MessageBox.h"
 #include "text/LineIndex.h"
@@ -55,6 +56,7 @@ std::vector<CSourceEdit*>& Editors()
 CSourceEdit::CSourceEdit()
     : m_caret(viewport())
     , m_findState(std::make_unique<CFindState>())
+    , m_typing(std::make_unique<CTypingState>())
 {
     m_tabs = GlobalTabSettings();
     m_tabs.tabWidth = std::max(1, m_tabs.tabWidth);

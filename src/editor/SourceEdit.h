@@ -28,6 +28,7 @@ class CBracketSearch;
 class CLineFoldStream;
 struct CViewState;
 struct CFindState;
+struct CTypingState;
 class CLineIndex;
 class CLineMarker;
 class CLinesPromotedList;
@@ -309,6 +310,8 @@ public:
     void PlaceCaretAfter(CTextPos end);
     // True (after the refusal message) when the document may not be edited.
     bool RefuseEdit();
+    // The same for a key: the message comes in a box, the notice only once.
+    bool RefuseKey();
     // What the user is told when an edit meets a document not enabled for editing.
     static const QString& EditingDisabledText();
     int RefusalCount() const noexcept { return m_refusalCount; }
@@ -358,25 +361,10 @@ public:
     void BeginDrag(CRowPos pressed);
     void FinishDrag(Qt::DropAction action);
 
-    // ---- typing (SourceEditTyping.cpp) ----
-    // What a typed character does (the WM_CHAR handler): one code point, a
-    // surrogate pair together, or a control code (8, 9, 13, 27 ...).
-    void OnChar(QStringView character);
-    void TypeCharacter(QStringView character);
-    void RecordTyping(CTextPos pos, QStringView character);
+    // ---- typing (EditorTyping.h) ----
+    CTypingState& TypingState() noexcept { return *m_typing; }
+    // Puts a typed character in the line at the position, the caret after it.
     void InsertTypedChar(CRowPos pos, QStringView character);
-    // Escape without a selection: completes the word before the caret with
-    // the next word of the document that starts with it (SourceEditCompletion.cpp).
-    virtual void CompleteWord();
-    // True when a smart-key script of the template consumed the key.
-    virtual bool HandleSmartKey(QChar character, bool shift, bool ctrl);
-    // Re-indents the line after a new line (typed 10) or a typed character.
-    virtual void SmartIndent(int lineNumber, int character, QChar typed, bool afterTypedChar);
-    virtual int GetSmartIndentLevel(int lineNumber);
-    void SetDeferTyping(bool on) noexcept { m_deferTyping = on; }
-    // Overwrite mode is one switch for all editors.
-    static bool IsOverwriteMode() noexcept;
-    static void SetOverwriteMode(bool on);
     // The named preference that turns on entering characters with Alt and the numeric keypad.
     static QString KeypadEntryPreference();
     // Runs the key as if pressed (WM_IDE_RUN_KEY_BINDING); false when nothing handled it.
@@ -489,18 +477,6 @@ private:
     void OpenContextMenuAtCaret();
     bool HandleKeypadEntry(QKeyEvent* event);
     void FinishKeypadEntry();
-    void OfferCtrlChord();
-    // ---- typing ----
-    // Puts the text in place of anchor..selection end (a completion step).
-    void ReplaceCompletion(CTextPos anchor, const QString& text);
-    bool RunSmartIndentScript(const QString& script, int lineNumber, QChar typed);
-    void TypeTab(bool shift, std::unique_ptr<CUndoRecord> replaceSelection);
-    void TypeEnter(std::unique_ptr<CUndoRecord> replaceSelection);
-    // Indents the line Enter made as the auto-indent mode says.
-    void AutoIndentNewLine(int lineNumber);
-    void TypeBackspace(std::unique_ptr<CUndoRecord> replaceSelection);
-    bool OfferKey(const QString& keyText, QChar character, bool immediateOnly);
-    bool RefuseKey();
     void ShowKeyNotice(const QString& notice, const QString& message);
     bool HandleEditChord(int key, Qt::KeyboardModifiers modifiers);
     // ---- following the document ----
@@ -520,11 +496,7 @@ private:
     std::unique_ptr<CSelectUndo>
         m_pendingSelect; // collects selection moves while "Include selections in undo" is on
     int m_refusalCount = 0;
-    QString m_ctrlChord; // 0x11 and the letters and digits pressed with Ctrl held
-    bool m_deferTyping = false;
-    int m_completionCount = 0;
-    CRowPos m_completionAnchor; // where the current completion cycle started
-    CTextPos m_completionSearchPos; // where its next search continues
+    std::unique_ptr<CTypingState> m_typing;
     bool m_painting = false;
     int m_paintBottom = 0; // bottom of the region being painted while painting
     // Alt and the numeric keypad: the digits entered while Alt is held.

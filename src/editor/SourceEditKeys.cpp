@@ -1,7 +1,9 @@
 #include "base/HelperPreferences.h"
+#include "base/MainFrameRequests.h"
 #include "documents/UndoHistory.h"
 #include "editor/EditorCommandIds.h"
 #include "editor/EditorSettings.h"
+#include "editor/EditorTyping.h"
 #include "editor/MacroRecording.h"
 #include "editor/SourceEdit.h"
 #include "editor/TypedChars.h"
@@ -9,9 +11,11 @@
 #include "editor/ViewUndo.h"
 #include "platform/TextCodec.h"
 #include "platform/VirtualKeys.h"
+#include "scripthost/EventScripts.h"
 #include "text/TabConversion.h"
 #include "text/TextLine.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QInputMethodEvent>
@@ -42,15 +46,15 @@ void CSourceEdit::keyPressEvent(QKeyEvent* event)
     if (HandleEditChord(key, modifiers) || (!alt && HandleEditKey(key, shift, ctrl))) {
         // Escape is also a typed character (word completion).
         if (key == Qt::Key_Escape && !ctrl)
-            OnChar(TypedChar::Text(TypedChar::Escape));
+            CEditorTyping(*this).OnChar(TypedChar::Text(TypedChar::Escape));
         event->accept();
         return;
     }
     if (ctrl && !alt && !event->isAutoRepeat()
         && ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))) {
-        if (m_ctrlChord.isEmpty())
-            m_ctrlChord = TypedChar::Text(TypedChar::CtrlMark);
-        m_ctrlChord += QChar(key);
+        if (m_typing->ctrlChord.isEmpty())
+            m_typing->ctrlChord = TypedChar::Text(TypedChar::CtrlMark);
+        m_typing->ctrlChord += QChar(key);
     }
     if (ctrl || alt) {
         CEditorsView::keyPressEvent(event);
@@ -59,14 +63,14 @@ void CSourceEdit::keyPressEvent(QKeyEvent* event)
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        OnChar(TypedChar::Text(TypedChar::Return));
+        CEditorTyping(*this).OnChar(TypedChar::Text(TypedChar::Return));
         break;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-        OnChar(TypedChar::Text(TypedChar::Tab));
+        CEditorTyping(*this).OnChar(TypedChar::Text(TypedChar::Tab));
         break;
     case Qt::Key_Backspace:
-        OnChar(TypedChar::Text(TypedChar::Backspace));
+        CEditorTyping(*this).OnChar(TypedChar::Text(TypedChar::Backspace));
         break;
     default: {
         const QString text = event->text();
@@ -77,7 +81,7 @@ void CSourceEdit::keyPressEvent(QKeyEvent* event)
         // One call per character; a surrogate pair is one character.
         for (qsizetype i = 0; i < text.size();) {
             const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-            OnChar(QStringView(text).mid(i, length));
+            CEditorTyping(*this).OnChar(QStringView(text).mid(i, length));
             i += length;
         }
         break;
@@ -94,7 +98,7 @@ void CSourceEdit::keyReleaseEvent(QKeyEvent* event)
         return;
     }
     if (event->key() == Qt::Key_Control && !event->isAutoRepeat())
-        OfferCtrlChord();
+        CEditorTyping(*this).OfferCtrlChord();
     CEditorsView::keyReleaseEvent(event);
 }
 
@@ -104,7 +108,7 @@ void CSourceEdit::inputMethodEvent(QInputMethodEvent* event)
     const QString text = event->commitString();
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        OnChar(QStringView(text).mid(i, length));
+        CEditorTyping(*this).OnChar(QStringView(text).mid(i, length));
         i += length;
     }
     event->accept();
@@ -128,6 +132,13 @@ QVariant CSourceEdit::inputMethodQuery(Qt::InputMethodQuery query) const
     default:
         return CEditorsView::inputMethodQuery(query);
     }
+}
+
+void CSourceEdit::ShowKeyNotice(const QString& notice, const QString& message)
+{
+    if (!ProcessApplicationNotice(notice, QString()))
+        QApplication::beep();
+    MainFrameRequests().SetStatusText(message);
 }
 
 bool CSourceEdit::HandleEditChord(int key, Qt::KeyboardModifiers modifiers)
@@ -194,10 +205,10 @@ bool CSourceEdit::HandleEditKey(int key, bool shift, bool ctrl)
         m_wantedColumn = -1;
     bool handled;
     if (ctrl) {
-        m_completionCount = 0;
+        m_typing->completionCount = 0;
         handled = shift ? HandleCtrlShiftKey(key) : HandleCtrlKey(key);
     } else if (shift) {
-        m_completionCount = 0;
+        m_typing->completionCount = 0;
         handled = HandleShiftKey(key);
     } else {
         handled = HandlePlainKey(key);
@@ -205,7 +216,7 @@ bool CSourceEdit::HandleEditKey(int key, bool shift, bool ctrl)
     if (handled) {
         // Escape goes on to the word completion, whose cycle it continues.
         if (key != Qt::Key_Escape)
-            m_completionCount = 0;
+            m_typing->completionCount = 0;
         AfterEditKey(key, shift, ctrl);
     }
     return handled;
@@ -537,7 +548,7 @@ bool CSourceEdit::HandleInsertKey()
     if (IsEditingDisabledForEdit()) {
         ShowKeyNotice(u"ModifyingReadOnlyFile"_s, EditingDisabledText());
     } else if (GetNamedPreference(u"Enable over write mode using the insert key"_s, true)) {
-        SetOverwriteMode(!IsOverwriteMode());
+        CEditorTyping::SetOverwriteMode(!CEditorTyping::IsOverwriteMode());
     } else {
         ShowKeyNotice(
             u"InsertKeyDisabled"_s, u"Insert key is disabled. Use the preferences dialog to enable it."_s);
@@ -624,7 +635,7 @@ void CSourceEdit::FinishKeypadEntry()
         value = value * unsigned(entry.base) + unsigned(entry.digits[std::size_t(i)]);
     // The character of the low eight bits, as Windows-1252 reads them.
     const char byte = char(value & 0xFF);
-    OnChar(platform::TextCodec::DecodeWindows1252(QByteArrayView(&byte, 1)));
+    CEditorTyping(*this).OnChar(platform::TextCodec::DecodeWindows1252(QByteArrayView(&byte, 1)));
 }
 
 bool CSourceEdit::RunKeyBinding(int virtualKey, bool shift, bool ctrl)

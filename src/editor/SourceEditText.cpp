@@ -1,5 +1,6 @@
 #include "base/MainFrameRequests.h"
 #include "documents/SourceDoc.h"
+#include "editor/EditorTyping.h"
 #include "editor/SourceEdit.h"
 #include "platform/MessageBox.h"
 #include "scripthost/EventScripts.h"
@@ -24,6 +25,35 @@ const QString& CSourceEdit::EditingDisabledText()
                                 u"To enable editing choose the 'Edit File' command in the\n"
                                 u"context menu."_s;
     return text;
+}
+
+bool CSourceEdit::RefuseKey()
+{
+    if (!IsEditingDisabledForEdit())
+        return false;
+    if (m_refusalCount == 0) {
+        if (!ProcessApplicationNotice(u"ModifyingReadOnlyFile"_s, QString()))
+            QApplication::beep();
+        ++m_refusalCount;
+    }
+    platform::DoMessageBox(EditingDisabledText());
+    return true;
+}
+
+void CSourceEdit::InsertTypedChar(CRowPos pos, QStringView character)
+{
+    if (CEditorTyping::IsOverwriteMode())
+        return;
+    CSourceDoc* document = Document();
+    const CTextLine* line = GetVisibleLine(pos.m_row);
+    if (!document || !line)
+        return;
+    pos.m_char = std::clamp(pos.m_char, 0, line->Length());
+    m_caret.Hide();
+    const CSourceDoc::CEditingFor editing(*document, this);
+    const CTextPos end = document->InsertInLine(CTextPos(line->LineNumber(), pos.m_char), character);
+    SetCaret(pos.m_row, end.m_char, CaretScroll::IntoView);
+    m_caret.Show();
 }
 
 bool CSourceEdit::RefuseEdit()

@@ -16,6 +16,7 @@
 #include "documents/EditorsDoc.h"
 #include "documents/EditorsView.h"
 #include "documents/SessionBackups.h"
+#include "editor/EditorTyping.h"
 #include "editor/SourceEdit.h"
 #include "mainframe/FullScreen.h"
 #include "mainframe/HotKeyFile.h"
@@ -183,7 +184,7 @@ void CMainFrame::CreateStatusBar()
         m_panes[i]->setEnabled(false);
     SetMacroRecordPane(false);
     // The overwrite pane shows the editors' overwrite mode (the editor's links tell it of changes).
-    m_panes[6]->setEnabled(CSourceEdit::IsOverwriteMode());
+    m_panes[6]->setEnabled(CEditorTyping::IsOverwriteMode());
 }
 
 void CMainFrame::CreatePanels()

@@ -3,6 +3,7 @@
 #include "base/IdeMessages.h"
 #include "documents/SourceDoc.h"
 #include "documents/UndoHistory.h"
+#include "editor/EditorTyping.h"
 #include "platform/MessageHub.h"
 #include "text/TextLine.h"
 
@@ -25,7 +26,7 @@ class TypingKeysTest : public EditorTest {
 protected:
     void TearDown() override
     {
-        CSourceEdit::SetOverwriteMode(false);
+        CEditorTyping::SetOverwriteMode(false);
         SetNamedPreference(OverwritePreference, true);
         SetNamedPreference(CSourceEdit::KeypadEntryPreference(), false);
         EditorTest::TearDown();
@@ -85,7 +86,7 @@ TEST_F(TypingKeysTest, ComposedTextFromAnInputMethodIsTypedLikeKeys)
     EXPECT_EQ(Line(0), u"abc def"_s);
     EXPECT_FALSE(m_document->IsModified());
     // In overwrite mode composed text replaces what it types over.
-    CSourceEdit::SetOverwriteMode(true);
+    CEditorTyping::SetOverwriteMode(true);
     view->SetCaretLine(0, 0, CaretScroll::Keep);
     Commit(*view, u"XY"_s);
     EXPECT_EQ(Line(0), u"XYc def"_s);
@@ -97,7 +98,7 @@ TEST_F(TypingKeysTest, InsertTogglesOverwriteWhichReplacesCharactersAndAppendsAt
     ASSERT_NE(view, nullptr);
     view->SetCaretLine(0, 1, CaretScroll::Keep);
     QTest::keyClick(view, Qt::Key_Insert);
-    ASSERT_TRUE(CSourceEdit::IsOverwriteMode());
+    ASSERT_TRUE(CEditorTyping::IsOverwriteMode());
     QTest::keyClicks(view, u"ab"_s);
     EXPECT_EQ(Line(0), u"xab"_s);
     QTest::keyClicks(view, u"Q"_s);
@@ -109,11 +110,11 @@ TEST_F(TypingKeysTest, InsertTogglesOverwriteWhichReplacesCharactersAndAppendsAt
     view->OnEditUndo();
     EXPECT_EQ(Line(0), u"xyz"_s);
     QTest::keyClick(view, Qt::Key_Insert);
-    EXPECT_FALSE(CSourceEdit::IsOverwriteMode());
+    EXPECT_FALSE(CEditorTyping::IsOverwriteMode());
     // With the preference off the Insert key only says so in the status bar.
     SetNamedPreference(OverwritePreference, false);
     QTest::keyClick(view, Qt::Key_Insert);
-    EXPECT_FALSE(CSourceEdit::IsOverwriteMode());
+    EXPECT_FALSE(CEditorTyping::IsOverwriteMode());
     QCoreApplication::processEvents();
     EXPECT_EQ(m_frame.statusText, u"Insert key is disabled. Use the preferences dialog to enable it."_s);
 }

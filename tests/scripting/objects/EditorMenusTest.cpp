@@ -8,6 +8,7 @@
 #include "editor/EditorContextMenu.h"
 #include "editor/EditorIndentCommands.h"
 #include "editor/EditorLinks.h"
+#include "editor/EditorTyping.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/CommandRouter.h"
 #include "mainframe/MenuModel.h"
@@ -466,7 +467,7 @@ TEST_F(EditorMenus, ReformatGivesEveryLineTheLevelOfIndentingItAlone)
         CEditorIndentCommands(*shared).Reformat(-1, -1);
         for (int line = 0; line <= m_document->LineIndex().LastLine(); ++line) {
             m_document->Coloring().ScanPendingUpTo(line);
-            alone->SmartIndent(line, 0, QChar(), false);
+            CEditorTyping(*alone).SmartIndent(line, QChar(), false);
         }
         const QString aloneText = Text();
         m_document = sharedDocument;

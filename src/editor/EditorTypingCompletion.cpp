@@ -1,5 +1,6 @@
 #include "documents/UndoHistory.h"
 #include "editor/EditorNotices.h"
+#include "editor/EditorTyping.h"
 #include "editor/SourceEdit.h"
 #include "editor/TypingUndo.h"
 #include "text/TextLine.h"
@@ -51,39 +52,39 @@ bool IsCandidateChar(QChar c)
 
 } // namespace
 
-void CSourceEdit::ReplaceCompletion(CTextPos anchor, const QString& text)
+void CEditorTyping::ReplaceCompletion(CTextPos anchor, const QString& text)
 {
-    const CTextPos oldEnd = GetSelEndLinePos();
-    CommitSelectionUndo();
-    PushAndDo(std::make_unique<CReplaceUndo>(1, anchor, oldEnd, text));
+    const CTextPos oldEnd = m_view.GetSelEndLinePos();
+    m_view.CommitSelectionUndo();
+    m_view.PushAndDo(std::make_unique<CReplaceUndo>(1, anchor, oldEnd, text));
     // Later words of the anchor's line moved with the change.
-    if (m_completionSearchPos.m_line == anchor.m_line && oldEnd.m_line == anchor.m_line
-        && m_completionSearchPos.m_char >= oldEnd.m_char)
-        m_completionSearchPos.m_char += int(text.size()) - (oldEnd.m_char - anchor.m_char);
-    NotifyCaretMoved(true);
+    if (m_state.completionSearchPos.m_line == anchor.m_line && oldEnd.m_line == anchor.m_line
+        && m_state.completionSearchPos.m_char >= oldEnd.m_char)
+        m_state.completionSearchPos.m_char += int(text.size()) - (oldEnd.m_char - anchor.m_char);
+    m_view.NotifyCaretMoved(true);
 }
 
-void CSourceEdit::CompleteWord()
+void CEditorTyping::CompleteWord()
 {
-    if (m_completionCount == 0) {
-        m_completionAnchor = m_selStart;
-        m_completionSearchPos = CTextPos(0, 0);
+    if (m_state.completionCount == 0) {
+        m_state.completionAnchor = m_view.SelStart();
+        m_state.completionSearchPos = CTextPos(0, 0);
         OfferedWords().clear();
     }
-    const CTextPos anchor(RowToLine(m_completionAnchor.m_row), m_completionAnchor.m_char);
-    const QString word = WordBefore(*this, anchor);
+    const CTextPos anchor(m_view.RowToLine(m_state.completionAnchor.m_row), m_state.completionAnchor.m_char);
+    const QString word = WordBefore(m_view, anchor);
     if (word.isEmpty())
         return;
     const CSearchQuery query { word, CSearchOptions { .matchCase = true } };
-    const CTextSearch search = Search();
+    const CTextSearch search = m_view.Search();
     for (;;) {
-        const CSearchResult found = search.Forward(query, m_completionSearchPos, SearchUnits::Rows);
+        const CSearchResult found = search.Forward(query, m_state.completionSearchPos, SearchUnits::Rows);
         if (!found)
             break;
         const CTextPos start = found.range.start;
         const CTextPos end = found.range.end;
-        m_completionSearchPos = end;
-        const CTextLine* line = GetLine(end.m_line);
+        m_state.completionSearchPos = end;
+        const CTextLine* line = m_view.GetLine(end.m_line);
         if (!line || (start.m_char > 0 && IsCompletionWordChar(QChar(line->CharAt(start.m_char - 1)))))
             continue;
         int stop = end.m_char;
@@ -93,15 +94,15 @@ void CSourceEdit::CompleteWord()
         if (candidate.isEmpty() || OfferedWords().contains(candidate))
             continue;
         OfferedWords().insert(candidate);
-        ++m_completionCount;
+        ++m_state.completionCount;
         ReplaceCompletion(anchor, candidate);
         return;
     }
     // Nothing more: what was inserted goes, and the next Escape starts over.
-    if (anchor < GetSelEndLinePos())
+    if (anchor < m_view.GetSelEndLinePos())
         ReplaceCompletion(anchor, QString());
-    m_completionSearchPos = CTextPos(0, 0);
-    ShowEditorStatusText(
-        m_completionCount == 0 ? u"No auto completion match found"_s : u"No more auto completion matches"_s);
-    m_completionCount = 0;
+    m_state.completionSearchPos = CTextPos(0, 0);
+    ShowEditorStatusText(m_state.completionCount == 0 ? u"No auto completion match found"_s
+                                                      : u"No more auto completion matches"_s);
+    m_state.completionCount = 0;
 }

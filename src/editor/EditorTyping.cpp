@@ -1,3 +1,5 @@
+#include "editor/EditorTyping.h"
+
 #include "base/HelperPreferences.h"
 #include "base/MainFrameRequests.h"
 #include "documents/EditorMultiDocTemplate.h"
@@ -21,11 +23,7 @@
 
 using namespace Qt::StringLiterals;
 
-// What a typed character does: smart keys first, then Tab, Enter, Backspace
-// and Escape, then plain characters, which go straight into the line and
-// into a mergeable typing record (a word and the delimiter before it are
-// one undo step). Every other change a key makes is a record pushed and
-// performed. Characters from an input method arrive here like typed ones.
+// Characters from an input method arrive here like typed ones.
 
 namespace {
 
@@ -42,49 +40,35 @@ bool IsBlank(QStringView text)
 
 } // namespace
 
-bool CSourceEdit::IsOverwriteMode() noexcept
+CEditorTyping::CEditorTyping(CSourceEdit& view) noexcept
+    : m_view(view)
+    , m_state(view.TypingState())
+{
+}
+
+bool CEditorTyping::IsOverwriteMode() noexcept
 {
     return OverwriteMode();
 }
 
-void CSourceEdit::SetOverwriteMode(bool on)
+void CEditorTyping::SetOverwriteMode(bool on)
 {
     OverwriteMode() = on;
     if (const auto& overwriteModeChanged = EditorLinks().overwriteModeChanged)
         overwriteModeChanged(on);
 }
 
-bool CSourceEdit::RefuseKey()
+void CEditorTyping::OnChar(QStringView character)
 {
-    if (!IsEditingDisabledForEdit())
-        return false;
-    if (m_refusalCount == 0) {
-        if (!ProcessApplicationNotice(u"ModifyingReadOnlyFile"_s, QString()))
-            QApplication::beep();
-        ++m_refusalCount;
-    }
-    platform::DoMessageBox(EditingDisabledText());
-    return true;
-}
-
-void CSourceEdit::ShowKeyNotice(const QString& notice, const QString& message)
-{
-    if (!ProcessApplicationNotice(notice, QString()))
-        QApplication::beep();
-    MainFrameRequests().SetStatusText(message);
-}
-
-void CSourceEdit::OnChar(QStringView character)
-{
-    if (character.isEmpty() || !Document())
+    if (character.isEmpty() || !m_view.Document())
         return;
-    if (RefuseKey())
+    if (m_view.RefuseKey())
         return;
-    if (m_deferTyping) {
+    if (m_state.deferTyping) {
         // An event script holds typing back: the character comes again, in order.
-        QTimer::singleShot(0, this, [this, typed = character.toString()] {
-            m_deferTyping = false;
-            OnChar(typed);
+        QTimer::singleShot(0, &m_view, [view = &m_view, typed = character.toString()] {
+            view->TypingState().deferTyping = false;
+            CEditorTyping(*view).OnChar(typed);
         });
         return;
     }
@@ -96,44 +80,44 @@ void CSourceEdit::OnChar(QStringView character)
         recorder->RecordTypedChar(character);
 }
 
-void CSourceEdit::TypeCharacter(QStringView character)
+void CEditorTyping::TypeCharacter(QStringView character)
 {
     const QChar code = character.front();
-    CommitSelectionUndo();
-    ValidateSelection();
+    m_view.CommitSelectionUndo();
+    m_view.ValidateSelection();
     const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
     const bool shift = modifiers & Qt::ShiftModifier;
     const bool ctrl = modifiers & Qt::ControlModifier;
-    if (!HasSelection() && GetNamedPreference(u"Smart Keys Active"_s, true)
+    if (!m_view.HasSelection() && GetNamedPreference(u"Smart Keys Active"_s, true)
         && HandleSmartKey(code, shift, ctrl)) {
-        History().ForgetTypingChain();
+        m_view.History().ForgetTypingChain();
         return;
     }
-    const CTextPos start = GetSelStartLinePos();
-    const CTextPos end = GetSelEndLinePos();
-    if (code == TypedChar::Tab && m_selStart.m_row != m_selEnd.m_row) {
-        History().ForgetTypingChain();
+    const CTextPos start = m_view.GetSelStartLinePos();
+    const CTextPos end = m_view.GetSelEndLinePos();
+    if (code == TypedChar::Tab && m_view.SelStart().m_row != m_view.SelEnd().m_row) {
+        m_view.History().ForgetTypingChain();
         if (shift)
-            PushAndDo(std::make_unique<CTabLinesLeftUndo>(start, end));
+            m_view.PushAndDo(std::make_unique<CTabLinesLeftUndo>(start, end));
         else
-            PushAndDo(std::make_unique<CTabLinesRightUndo>(start, end));
-        NotifyCaretMoved(true);
+            m_view.PushAndDo(std::make_unique<CTabLinesRightUndo>(start, end));
+        m_view.NotifyCaretMoved(true);
         return;
     }
     if (code == TypedChar::Escape) {
-        if (!HasSelection()) {
-            History().ForgetTypingChain();
+        if (!m_view.HasSelection()) {
+            m_view.History().ForgetTypingChain();
             CompleteWord();
         }
         return;
     }
-    m_completionCount = 0;
+    m_state.completionCount = 0;
     std::unique_ptr<CUndoRecord> replaceSelection;
-    if (HasSelection())
+    if (m_view.HasSelection())
         replaceSelection = std::make_unique<CReplaceSelectionUndo>(start, end);
     switch (code.unicode()) {
     case TypedChar::Tab:
-        TypeTab(shift, std::move(replaceSelection));
+        TypeTab(std::move(replaceSelection));
         break;
     case TypedChar::LineFeed:
     case TypedChar::Return:
@@ -147,42 +131,42 @@ void CSourceEdit::TypeCharacter(QStringView character)
             && GetNamedPreference(u"Check for non-printing control characters"_s, true))
             return;
         if (replaceSelection)
-            PushAndDo(std::move(replaceSelection));
-        RecordTyping(GetSelStartLinePos(), character);
+            m_view.PushAndDo(std::move(replaceSelection));
+        RecordTyping(m_view.GetSelStartLinePos(), character);
         if (!IsOverwriteMode())
-            InsertTypedChar(m_selStart, character);
-        if (AutoIndentOption() >= 2) {
-            const CTextPos caret = GetSelStartLinePos();
-            SmartIndent(caret.m_line, std::max(0, caret.m_char - 1), code, true);
+            m_view.InsertTypedChar(m_view.SelStart(), character);
+        if (m_view.AutoIndentOption() >= 2) {
+            const CTextPos caret = m_view.GetSelStartLinePos();
+            SmartIndent(caret.m_line, code, true);
         }
         break;
     }
-    NotifyCaretMoved(true);
+    m_view.NotifyCaretMoved(true);
 }
 
-void CSourceEdit::TypeTab(bool, std::unique_ptr<CUndoRecord> replaceSelection)
+void CEditorTyping::TypeTab(std::unique_ptr<CUndoRecord> replaceSelection)
 {
-    History().ForgetTypingChain();
-    auto tabs = std::make_unique<CInsertTabsUndo>(GetSelStartLinePos());
+    m_view.History().ForgetTypingChain();
+    auto tabs = std::make_unique<CInsertTabsUndo>(m_view.GetSelStartLinePos());
     if (replaceSelection) {
         static_cast<CReplaceSelectionUndo&>(*replaceSelection).SetInner(std::move(tabs));
-        PushAndDo(std::move(replaceSelection));
+        m_view.PushAndDo(std::move(replaceSelection));
     } else {
-        PushAndDo(std::move(tabs));
+        m_view.PushAndDo(std::move(tabs));
     }
 }
 
-void CSourceEdit::TypeEnter(std::unique_ptr<CUndoRecord> replaceSelection)
+void CEditorTyping::TypeEnter(std::unique_ptr<CUndoRecord> replaceSelection)
 {
-    History().ForgetTypingChain();
-    const CTextPos caret = GetSelStartLinePos();
-    const CTextLine* line = GetLine(caret.m_line);
+    m_view.History().ForgetTypingChain();
+    const CTextPos caret = m_view.GetSelStartLinePos();
+    const CTextLine* line = m_view.GetLine(caret.m_line);
     if (!line)
         return;
     std::unique_ptr<CNewLineUndo> record;
     if (line->HasChildren() && !line->IsExpanded() && IsBlank(line->Mid(caret.m_char)))
         record = std::make_unique<CFoldedNewLineUndo>(caret);
-    else if (line->HasChildren() && IsBlank(line->Mid(0, caret.m_char)) && m_selStart.m_row > 0)
+    else if (line->HasChildren() && IsBlank(line->Mid(0, caret.m_char)) && m_view.SelStart().m_row > 0)
         record = std::make_unique<CNewLineAboveUndo>(caret);
     else
         record = std::make_unique<CNewLineUndo>(caret);
@@ -190,50 +174,50 @@ void CSourceEdit::TypeEnter(std::unique_ptr<CUndoRecord> replaceSelection)
     const bool folded = record->LineForm() == CNewLineUndo::Form::Folded;
     if (replaceSelection) {
         static_cast<CReplaceSelectionUndo&>(*replaceSelection).SetInner(std::move(record));
-        PushAndDo(std::move(replaceSelection));
+        m_view.PushAndDo(std::move(replaceSelection));
     } else {
-        PushAndDo(std::move(record));
+        m_view.PushAndDo(std::move(record));
     }
     AutoIndentNewLine(newLine);
     if (folded) {
-        const CTextLine* made = GetLine(newLine);
-        SetCaretLine(newLine, made ? LeadingWhiteSpaceLength(*made) : 0, CaretScroll::IntoView);
+        const CTextLine* made = m_view.GetLine(newLine);
+        m_view.SetCaretLine(newLine, made ? LeadingWhiteSpaceLength(*made) : 0, CaretScroll::IntoView);
     }
 }
 
-void CSourceEdit::AutoIndentNewLine(int lineNumber)
+void CEditorTyping::AutoIndentNewLine(int lineNumber)
 {
-    const int mode = AutoIndentOption();
+    const int mode = m_view.AutoIndentOption();
     if (mode <= 0 || lineNumber < 1) {
-        InvalidateRowsOfLines(lineNumber, lineNumber);
+        m_view.InvalidateRowsOfLines(lineNumber, lineNumber);
         return;
     }
     if (mode == 1) {
         bool modelExact = true;
-        const int modelLevel = Document()->IndentLevelOf(lineNumber - 1, &modelExact);
-        const int level = Document()->IndentLevelOf(lineNumber);
+        const int modelLevel = m_view.Document()->IndentLevelOf(lineNumber - 1, &modelExact);
+        const int level = m_view.Document()->IndentLevelOf(lineNumber);
         if (modelLevel < 0 || (level == modelLevel && modelExact))
             return;
         // The indent is a step of its own above the new line's.
         auto record = std::make_unique<CIndentLineUndo>(lineNumber, modelLevel);
-        if (DoRecord(*record)) {
-            PushUndo(std::move(record));
-            InvalidateRowsOfLines(lineNumber, lineNumber);
+        if (m_view.DoRecord(*record)) {
+            m_view.PushUndo(std::move(record));
+            m_view.InvalidateRowsOfLines(lineNumber, lineNumber);
         }
         return;
     }
-    SmartIndent(lineNumber, 0, QChar(TypedChar::LineFeed), false);
+    SmartIndent(lineNumber, QChar(TypedChar::LineFeed), false);
 }
 
-void CSourceEdit::TypeBackspace(std::unique_ptr<CUndoRecord> replaceSelection)
+void CEditorTyping::TypeBackspace(std::unique_ptr<CUndoRecord> replaceSelection)
 {
-    History().ForgetTypingChain();
+    m_view.History().ForgetTypingChain();
     if (replaceSelection) {
-        PushAndDo(std::move(replaceSelection));
+        m_view.PushAndDo(std::move(replaceSelection));
         return;
     }
-    const CTextPos caret = GetSelStartLinePos();
-    const CTextLine* line = GetLine(caret.m_line);
+    const CTextPos caret = m_view.GetSelStartLinePos();
+    const CTextLine* line = m_view.GetLine(caret.m_line);
     if (!line)
         return;
     if (caret.m_char > 0) {
@@ -242,26 +226,27 @@ void CSourceEdit::TypeBackspace(std::unique_ptr<CUndoRecord> replaceSelection)
         if (from > 0 && QChar::isLowSurrogate(line->CharAt(from))
             && QChar::isHighSurrogate(line->CharAt(from - 1)))
             --from;
-        PushAndDo(std::make_unique<CDeleteUndo>(CTextPos(caret.m_line, from), caret));
+        m_view.PushAndDo(std::make_unique<CDeleteUndo>(CTextPos(caret.m_line, from), caret));
         return;
     }
-    if (m_selStart.m_row == 0)
+    if (m_view.SelStart().m_row == 0)
         return;
     const CTextLine* previous = line->PrevInDocument();
     if (!previous)
         return;
     if (IsBlank(previous->Text()))
-        PushAndDo(std::make_unique<CDeleteLineUndo>(previous->LineNumber()));
+        m_view.PushAndDo(std::make_unique<CDeleteLineUndo>(previous->LineNumber()));
     else
-        PushAndDo(std::make_unique<CDeleteUndo>(CTextPos(previous->LineNumber(), previous->Length()), caret));
+        m_view.PushAndDo(
+            std::make_unique<CDeleteUndo>(CTextPos(previous->LineNumber(), previous->Length()), caret));
 }
 
-void CSourceEdit::RecordTyping(CTextPos pos, QStringView character)
+void CEditorTyping::RecordTyping(CTextPos pos, QStringView character)
 {
-    CUndoHistory& history = History();
+    CUndoHistory& history = m_view.History();
     if (IsOverwriteMode()) {
         history.ForgetTypingChain();
-        const CTextLine* line = GetLine(pos.m_line);
+        const CTextLine* line = m_view.GetLine(pos.m_line);
         int end = pos.m_char;
         if (line && end < line->Length()) {
             ++end;
@@ -269,11 +254,12 @@ void CSourceEdit::RecordTyping(CTextPos pos, QStringView character)
                 && QChar::isLowSurrogate(line->CharAt(end)))
                 ++end;
         }
-        PushAndDo(std::make_unique<CReplaceUndo>(1, pos, CTextPos(pos.m_line, end), character.toString()));
+        m_view.PushAndDo(
+            std::make_unique<CReplaceUndo>(1, pos, CTextPos(pos.m_line, end), character.toString()));
         return;
     }
     auto* chain = static_cast<CTypingUndo*>(history.TypingChain());
-    if (chain && !IsWordDelimiter(character.front().unicode()) && chain->Start().m_line == pos.m_line
+    if (chain && !m_view.IsWordDelimiter(character.front().unicode()) && chain->Start().m_line == pos.m_line
         && chain->EndColumn() == pos.m_char) {
         chain->Extend(character);
         history.RecordChanged(*chain);
@@ -281,46 +267,30 @@ void CSourceEdit::RecordTyping(CTextPos pos, QStringView character)
     }
     auto record = std::make_unique<CTypingUndo>(pos, character.toString());
     CTypingUndo* typing = record.get();
-    PushUndo(std::move(record));
+    m_view.PushUndo(std::move(record));
     history.SetTypingChain(typing);
-}
-
-void CSourceEdit::InsertTypedChar(CRowPos pos, QStringView character)
-{
-    if (IsOverwriteMode())
-        return;
-    CSourceDoc* document = Document();
-    const CTextLine* line = GetVisibleLine(pos.m_row);
-    if (!document || !line)
-        return;
-    pos.m_char = std::clamp(pos.m_char, 0, line->Length());
-    m_caret.Hide();
-    const CSourceDoc::CEditingFor editing(*document, this);
-    const CTextPos end = document->InsertInLine(CTextPos(line->LineNumber(), pos.m_char), character);
-    SetCaret(pos.m_row, end.m_char, CaretScroll::IntoView);
-    m_caret.Show();
 }
 
 // ---- smart keys ----
 
-bool CSourceEdit::OfferKey(const QString& keyText, QChar character, bool immediateOnly)
+bool CEditorTyping::OfferKey(const QString& keyText, QChar character, bool immediateOnly)
 {
-    CEditorMultiDocTemplate* editorTemplate = EditorTemplate();
+    CEditorMultiDocTemplate* editorTemplate = m_view.EditorTemplate();
     if (!editorTemplate)
         return false;
     // A longer key text runs only its own handler; the character alone is
     // offered as a step of its own.
     if (keyText.size() > 1 && !editorTemplate->FindKeyHandler(keyText))
         return false;
-    const CTextPos caret = GetSelStartLinePos();
-    const CTextLine* line = GetLine(caret.m_line);
+    const CTextPos caret = m_view.GetSelStartLinePos();
+    const CTextLine* line = m_view.GetLine(caret.m_line);
     return editorTemplate->RunKeyHandler(character, caret.m_line, caret.m_char, keyText,
-        line ? line->Text() : QString(), GetEditorDispatch(true), immediateOnly);
+        line ? line->Text() : QString(), m_view.GetEditorDispatch(true), immediateOnly);
 }
 
-bool CSourceEdit::HandleSmartKey(QChar character, bool shift, bool ctrl)
+bool CEditorTyping::HandleSmartKey(QChar character, bool shift, bool ctrl)
 {
-    if (!EditorTemplate())
+    if (!m_view.EditorTemplate())
         return false;
     CEditorMultiDocTemplate::CancelDelayedKeyHandler();
     if (shift || ctrl) {
@@ -335,8 +305,8 @@ bool CSourceEdit::HandleSmartKey(QChar character, bool shift, bool ctrl)
     }
     if (!character.isSpace())
         return OfferKey(QString(character), character, false);
-    const CTextPos caret = GetSelStartLinePos();
-    const CTextLine* line = GetLine(caret.m_line);
+    const CTextPos caret = m_view.GetSelStartLinePos();
+    const CTextLine* line = m_view.GetLine(caret.m_line);
     if (!line || caret.m_char == 0)
         return false;
     const QString before = line->Mid(0, caret.m_char);
@@ -359,25 +329,25 @@ bool CSourceEdit::HandleSmartKey(QChar character, bool shift, bool ctrl)
     return false;
 }
 
-void CSourceEdit::OfferCtrlChord()
+void CEditorTyping::OfferCtrlChord()
 {
-    const QString chord = std::exchange(m_ctrlChord, QString());
-    CEditorMultiDocTemplate* editorTemplate = EditorTemplate();
+    const QString chord = std::exchange(m_state.ctrlChord, QString());
+    CEditorMultiDocTemplate* editorTemplate = m_view.EditorTemplate();
     if (chord.size() < 2 || !editorTemplate || !GetNamedPreference(u"Smart Keys Active"_s, true)
         || !editorTemplate->FindKeyHandler(chord))
         return;
-    const CTextPos caret = GetSelStartLinePos();
-    const CTextLine* line = GetLine(caret.m_line);
+    const CTextPos caret = m_view.GetSelStartLinePos();
+    const CTextLine* line = m_view.GetLine(caret.m_line);
     editorTemplate->RunKeyHandler(QChar(0xFFFF), caret.m_line, caret.m_char, chord,
-        line ? line->Text() : QString(), GetEditorDispatch(true), true);
+        line ? line->Text() : QString(), m_view.GetEditorDispatch(true), true);
 }
 
 // ---- smart indentation ----
 
-int CSourceEdit::GetSmartIndentLevel(int lineNumber)
+int CEditorTyping::SmartIndentLevel(int lineNumber) const
 {
-    CTextLine* line = GetLine(lineNumber);
-    CSourceDoc* document = Document();
+    CTextLine* line = m_view.GetLine(lineNumber);
+    CSourceDoc* document = m_view.Document();
     if (!line || !document)
         return -1;
     if (CSyntaxTag* tag = line->GetStateAtStart(document->Coloring())) {
@@ -389,16 +359,16 @@ int CSourceEdit::GetSmartIndentLevel(int lineNumber)
     // Without an opinion of the language: the level of the nearest line above that has text.
     for (const CTextLine* above = line->PrevInDocument(); above; above = above->PrevInDocument()) {
         if (!IsBlank(above->Text()))
-            return Document()->IndentLevelOf(above->LineNumber());
+            return m_view.Document()->IndentLevelOf(above->LineNumber());
     }
     return 0;
 }
 
-void CSourceEdit::SmartIndent(int lineNumber, int, QChar typed, bool afterTypedChar)
+void CEditorTyping::SmartIndent(int lineNumber, QChar typed, bool afterTypedChar)
 {
-    CTextLine* line = GetLine(lineNumber);
-    CSourceDoc* document = Document();
-    CEditorMultiDocTemplate* kind = EditorTemplate();
+    CTextLine* line = m_view.GetLine(lineNumber);
+    CSourceDoc* document = m_view.Document();
+    CEditorMultiDocTemplate* kind = m_view.EditorTemplate();
     if (!line || !document || !kind)
         return;
     const QString text = line->Text();
@@ -415,10 +385,10 @@ void CSourceEdit::SmartIndent(int lineNumber, int, QChar typed, bool afterTypedC
         && (typed == u' ' || typed == TypedChar::Tab || !tag
             || !tag->ShouldReindent(text, LeadingWhiteSpaceLength(text), typed)))
         return;
-    const int level = GetSmartIndentLevel(lineNumber);
+    const int level = SmartIndentLevel(lineNumber);
     if (level < 0)
         return;
-    const int current = Document()->IndentLevelOf(lineNumber);
+    const int current = m_view.Document()->IndentLevelOf(lineNumber);
     if (!typed.isNull()) {
         // The line's first tag may refuse a change a key caused.
         CSyntaxTag* first = line->HasTags() ? line->Tags().front() : nullptr;
@@ -426,18 +396,18 @@ void CSourceEdit::SmartIndent(int lineNumber, int, QChar typed, bool afterTypedC
             return;
     }
     auto record = std::make_unique<CIndentLineUndo>(lineNumber, level);
-    if (DoRecord(*record)) {
-        PushUndo(std::move(record));
-        InvalidateRowsOfLines(lineNumber, lineNumber);
+    if (m_view.DoRecord(*record)) {
+        m_view.PushUndo(std::move(record));
+        m_view.InvalidateRowsOfLines(lineNumber, lineNumber);
     }
 }
 
-bool CSourceEdit::RunSmartIndentScript(const QString& script, int lineNumber, QChar typed)
+bool CEditorTyping::RunSmartIndentScript(const QString& script, int lineNumber, QChar typed)
 {
     if (IsScriptingStopped())
         return false;
-    CTextLine* line = GetLine(lineNumber);
-    CSourceDoc* document = Document();
+    CTextLine* line = m_view.GetLine(lineNumber);
+    CSourceDoc* document = m_view.Document();
     CSyntaxTag* tag = line && document
         ? line->GetScanState(LeadingWhiteSpaceLength(line->Text()), document->Coloring())
         : nullptr;
@@ -449,7 +419,7 @@ bool CSourceEdit::RunSmartIndentScript(const QString& script, int lineNumber, QC
         platform::Variant(std::int32_t(lineNumber)),
         platform::Variant(typed == TypedChar::LineFeed),
         platform::Variant(line ? line->Text() : QString()),
-        platform::Variant(GetEditorDispatch(true)),
+        platform::Variant(m_view.GetEditorDispatch(true)),
     };
     platform::Variant result;
     return InvokeScriptFunctionArgs(script, u"OnEvent"_s, &result, args, int(std::size(args)));

@@ -1,6 +1,7 @@
 #include "app/IdeSettings.h"
 
 #include "platform/Profile.h"
+#include "tools/FtpSites.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -295,8 +296,9 @@ void CIdeSettings::Load(const platform::Profile& profile, bool useMozillaFromMas
         std::setlocale(LC_ALL, locale.toLocal8Bit().constData());
     if (!reloadWorkspacePath.isEmpty() && !QFileInfo(reloadWorkspacePath).isFile())
         reloadWorkspacePath.clear();
-    // The FTP site list (LoadFtpSites), the colour classes (LoadColorClasses) and
-    // the named preferences (LoadPreferences, which override these values) load here.
+    LoadFtpSites();
+    // The colour classes (LoadColorClasses) and the named preferences
+    // (LoadPreferences, which override these values) load here.
 }
 
 void CIdeSettings::Save(platform::Profile& profile, const QString& workingDirectory) const
@@ -305,8 +307,9 @@ void CIdeSettings::Save(platform::Profile& profile, const QString& workingDirect
         return;
     // The tab and indent defaults (SaveTabOptions) are written first once the
     // settings dialogs exist; the document manager's default file type
-    // ("DefaultTemplate"/"Count", before the browser) once it exists; the FTP
-    // site list (SaveFtpSites) and the colour classes (SaveColorClasses) last.
+    // ("DefaultTemplate"/"Count", before the browser) once it exists; the
+    // colour classes (SaveColorClasses) after the FTP site list.
     for (const Setting* setting : WrittenSettings())
         std::visit(Writer(*this, profile, *setting, workingDirectory), setting->member);
+    SaveFtpSites();
 }

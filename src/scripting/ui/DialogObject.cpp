@@ -8,6 +8,7 @@
 #include "scripting/ui/PropertyTreeDialog.h"
 #include "scripting/ui/ScriptChoosers.h"
 #include "scripting/ui/UiThread.h"
+#include "tools/FtpSitesDialog.h"
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -117,4 +118,30 @@ bool CXDialog::ShowPropertyTreeDialog(
     });
     PumpUiMessages();
     return accepted;
+}
+
+namespace {
+
+Variant ShowFtpSitesDialog(CFTPSitesDialog::Mode mode, const QString& preselect)
+{
+    QString chosen;
+    bool accepted = false;
+    OnUi([&] {
+        CFTPSitesDialog dialog(ScriptDialogOwner(), mode, preselect);
+        accepted = dialog.exec() == QDialog::Accepted;
+        chosen = dialog.ChosenName();
+    });
+    return accepted ? Variant(chosen) : Variant();
+}
+
+} // namespace
+
+Variant CXDialog::ShowManageFtpSites(Variant siteName)
+{
+    return ShowFtpSitesDialog(CFTPSitesDialog::Mode::Ok, VariantToString(siteName));
+}
+
+Variant CXDialog::OpenFtpSite()
+{
+    return ShowFtpSitesDialog(CFTPSitesDialog::Mode::Open, QString());
 }

@@ -18,7 +18,7 @@ public:
         platform::Variant available, platform::Variant chosen, platform::Variant displayFunction);
     bool ShowPropertyTreeDialog(QString caption, QString text, platform::Variant tree,
         platform::Variant keypath, platform::Variant callback);
-    // The FTP site dialogs belong to the FTP client; until it exists they answer empty.
-    platform::Variant ShowManageFtpSites(platform::Variant) { return {}; }
-    platform::Variant OpenFtpSite() { return {}; }
+    // The FTP Sites dialog: the chosen site's name after OK or Open, empty after Cancel.
+    platform::Variant ShowManageFtpSites(platform::Variant siteName);
+    platform::Variant OpenFtpSite();
 };

@@ -80,7 +80,8 @@ CFTPSitesDialog::CFTPSitesDialog(QWidget* parent, Mode mode, const QString& pres
 
     auto* fields = new QFormLayout;
     fields->addRow(u"Name:"_s, m_name);
-    fields->addRow(u"FTP Server: (e.g. ftp.example.org or 192.168.0.10)"_s, m_host);
+    fields->addRow(new QLabel(u"FTP Server: (e.g. ftp.example.org or 192.168.0.10)"_s, this));
+    fields->addRow(m_host);
     fields->addRow(u"Port:"_s, m_port);
     fields->addRow(u"Initial FTP Directory:"_s, m_initialDirectory);
     fields->addRow(new QLabel(u"Logon User Name: (leave blank for anonymous)"_s, this));

@@ -1,5 +1,7 @@
 #include "scripting/ui/DialogObject.h"
 
+#include "base/MainFrameLink.h"
+#include "base/MainFrameRequests.h"
 #include "base/OutputWriter.h"
 #include "base/ScriptArguments.h"
 #include "controls/DualListDialog.h"
@@ -9,6 +11,7 @@
 #include "scripting/ui/ScriptChoosers.h"
 #include "scripting/ui/UiThread.h"
 #include "tools/FtpSitesDialog.h"
+#include "tools/OutputEdit.h"
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -127,6 +130,15 @@ Variant ShowFtpSitesDialog(CFTPSitesDialog::Mode mode, const QString& preselect)
     QString chosen;
     bool accepted = false;
     OnUi([&] {
+        // The connection test writes to the "FTP" tab: it comes forward first.
+        if (HasMainFrame()) {
+            QString tabName = u"FTP"_s;
+            if (COutputEdit* tab = MainFrameRequests().FindOutputTab(&tabName)) {
+                tab->m_autoActivate = true;
+                tab->m_autoShow = true;
+                MainFrameRequests().ActivateOutputWindow(false, tab);
+            }
+        }
         CFTPSitesDialog dialog(ScriptDialogOwner(), mode, preselect);
         accepted = dialog.exec() == QDialog::Accepted;
         chosen = dialog.ChosenName();

@@ -1,0 +1,77 @@
+#include "browser/LumenViewFrameWindow.h"
+
+#include "base/MainFrameRequests.h"
+#include "browser/BrowserView.h"
+#include "browser/LumenView.h"
+#include "scripthost/EventScripts.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QWidget* MainWindow()
+{
+    return MainFrameRequests().FramePartWidget(CMainFrameRequests::FramePart::Main);
+}
+
+} // namespace
+
+CLumenViewFrameWindow::CLumenViewFrameWindow(const QString& title, const QRect& rectangle, bool viewerVisible)
+    : QWidget(MainWindow(),
+        Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+            | Qt::WindowCloseButtonHint)
+    , m_viewer(new CLumenView)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(title);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_viewer);
+    m_viewer->setVisible(viewerVisible);
+    setGeometry(rectangle);
+}
+
+CLumenViewFrameWindow* CLumenViewFrameWindow::CreatePopup(
+    const QRect& rectangle, const QString& notifyScript, const QString& title, const QString& address)
+{
+    auto* frame = new CLumenViewFrameWindow(title, rectangle, true);
+    frame->m_notifyScript = notifyScript;
+    frame->show();
+    frame->m_viewer->NavigateTo(address, address);
+    return frame;
+}
+
+CLumenViewFrameWindow* CLumenViewFrameWindow::CreateScriptDialog(const QString& address)
+{
+    auto* frame = new CLumenViewFrameWindow(ScriptDialogTitle.toString(), QRect(0, 100, 0, 0), false);
+    frame->show();
+    frame->m_viewer->NavigateTo(address, address);
+    return frame;
+}
+
+void CLumenViewFrameWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_viewer) {
+        event->ignore();
+        return;
+    }
+    m_viewer->Browser().stop();
+    m_viewer->Browser().hide();
+    if (QWidget* main = MainWindow())
+        main->activateWindow();
+    if (!m_notifyScript.isEmpty()) {
+        // The call waits until the window is gone.
+        connect(this, &QObject::destroyed, QCoreApplication::instance(), [script = m_notifyScript] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [script] { RunScriptFunction(u"OnNotify"_s, script, nullptr); },
+                Qt::QueuedConnection);
+        });
+        m_notifyScript.clear();
+    }
+    m_viewer.clear();
+    event->accept();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+class CLumenView;
+
+// A window of its own that a script opens to show a page: an HTML pop-up
+// with a title and a place on the screen, or the bare "Script Dialog" whose
+// page runs out of sight. It holds exactly one viewer, filling it, and is
+// owned by the main window. Closing it stops and hides the page first, so
+// that the page runs nothing more; a pop-up opened with a notify script then
+// has that script's OnNotify run once, after the window has gone. The window
+// deletes itself when closed. UI thread only.
+class CLumenViewFrameWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr QStringView ScriptDialogTitle = u"Script Dialog";
+
+    // A shown pop-up over the screen rectangle, showing the address.
+    static CLumenViewFrameWindow* CreatePopup(
+        const QRect& rectangle, const QString& notifyScript, const QString& title, const QString& address);
+    // A frame without width, its viewer hidden, that loads the address.
+    static CLumenViewFrameWindow* CreateScriptDialog(const QString& address);
+
+    // Null once the window is closing.
+    CLumenView* Viewer() const { return m_viewer.data(); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    CLumenViewFrameWindow(const QString& title, const QRect& rectangle, bool viewerVisible);
+
+    QPointer<CLumenView> m_viewer;
+    QString m_notifyScript;
+};

@@ -12,6 +12,7 @@
 #include "documents/FindSettings.h"
 #include "documents/SourceDoc.h"
 #include "platform/MessageBox.h"
+#include "platform/automation/Dispatch.h"
 #include "scripthost/EventScripts.h"
 
 #include <QInputDialog>
@@ -79,6 +80,22 @@ CLumenView::CLumenView()
 CLumenView::~CLumenView()
 {
     CPageMemory::Instance().Forget(m_pageNumber);
+    // Taken first: an object may detach itself while it is told.
+    const std::vector<platform::Dispatch*> attached = std::exchange(m_scriptObjects, {});
+    for (platform::Dispatch* object : attached)
+        platform::InvokeMember(
+            *object, u"ReleaseEditor", platform::DISPATCH_METHOD, { platform::Variant(QString()) });
+}
+
+void CLumenView::AttachScriptObject(platform::Dispatch* object)
+{
+    if (object && std::find(m_scriptObjects.begin(), m_scriptObjects.end(), object) == m_scriptObjects.end())
+        m_scriptObjects.push_back(object);
+}
+
+void CLumenView::DetachScriptObject(platform::Dispatch* object)
+{
+    std::erase(m_scriptObjects, object);
 }
 
 void CLumenView::SetPreviewSource(

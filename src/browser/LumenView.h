@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CBrowserView;
 class CSourceDoc;
@@ -116,6 +117,13 @@ public:
     std::optional<CCommandState> UpdateCommand(int id) override;
     void OnFindReplaceMessage(CEditorsFindReplaceDialog& dialog) override;
 
+    // ---- script objects bound to the view ----
+    // Not owned: an object detaches itself before it goes, and when the view
+    // goes it calls "ReleaseEditor" with an empty text on every object still
+    // attached, so that none keeps a pointer to it.
+    void AttachScriptObject(platform::Dispatch* object);
+    void DetachScriptObject(platform::Dispatch* object);
+
     // The values a script opened the page with, handed to the page as
     // `window.external.parameters`.
     void SetParameters(const platform::Variant& parameters) { m_parameters = parameters; }
@@ -175,5 +183,6 @@ private:
     CViewerHistory m_history;
     QString m_requested; // the address last asked for, until its page completes
     QString m_currentPage; // the last page completed, without its fragment
+    std::vector<platform::Dispatch*> m_scriptObjects; // attached, not owned
     std::shared_ptr<QPrinter> m_printer; // made on first use; Page Setup's choices stay with it
 };

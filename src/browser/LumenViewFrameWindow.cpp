@@ -72,6 +72,6 @@ void CLumenViewFrameWindow::closeEvent(QCloseEvent* event)
         });
         m_notifyScript.clear();
     }
-    m_viewer.clear();
+    m_viewer = nullptr;
     event->accept();
 }

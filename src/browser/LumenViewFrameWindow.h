@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -27,7 +26,7 @@ public:
     static CLumenViewFrameWindow* CreateScriptDialog(const QString& address);
 
     // Null once the window is closing.
-    CLumenView* Viewer() const { return m_viewer.data(); }
+    CLumenView* Viewer() const { return m_viewer; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -35,6 +34,6 @@ protected:
 private:
     CLumenViewFrameWindow(const QString& title, const QRect& rectangle, bool viewerVisible);
 
-    QPointer<CLumenView> m_viewer;
+    CLumenView* m_viewer; // a child of the window; null once it is closing
     QString m_notifyScript;
 };

@@ -152,8 +152,8 @@ const MemberTable& CXHost::DispatchMembers() const
         Method<&CXHost::GetTickCount>(u"getTickCount"), // 88
         Method<&CXHost::GetEditor>(u"getEditor"), // 89
         Method<&CXHost::GetDirectoryFiles>(u"getDirectoryFiles"), // 90
-        Method<&CXHost::Pending4>(u"showHtmlPopup"), // 91
-        Method<&CXHost::Pending3>(u"showHtmlWindow"), // 92
+        Method<&CXHost::ShowHtmlPopup>(u"showHtmlPopup"), // 91
+        Method<&CXHost::ShowHtmlWindow>(u"showHtmlWindow"), // 92
         Method<&CXHost::PlaySound>(u"playSound"), // 93
         Method<&CXHost::Pending2>(u"openBrowser"), // 94
         Method<&CXHost::NewToken>(u"newToken"), // 95
@@ -441,10 +441,6 @@ Variant CXHost::Pending2(Variant, Variant)
     return {};
 }
 Variant CXHost::Pending3(Variant, Variant, Variant)
-{
-    return {};
-}
-Variant CXHost::Pending4(Variant, Variant, Variant, Variant)
 {
     return {};
 }

@@ -191,13 +191,17 @@ public:
         platform::Variant names, platform::Variant values, platform::Variant actions);
     platform::Variant ModifyMenus(platform::Variant menus, platform::Variant title);
 
+    // ---- pages in windows of their own (HostHtmlWindows.cpp) ----
+    platform::Variant ShowHtmlPopup(
+        QString url, QString caption, platform::Variant rectangle, platform::Variant scriptPath);
+    platform::Variant ShowHtmlWindow(QString url, QString caption, platform::Variant rectangle);
+
     // Members whose objects do not exist yet: their arity is kept so that a
     // script's call is checked as it will be, and they answer empty.
     platform::Variant Pending0();
     platform::Variant Pending1(platform::Variant);
     platform::Variant Pending2(platform::Variant, platform::Variant);
     platform::Variant Pending3(platform::Variant, platform::Variant, platform::Variant);
-    platform::Variant Pending4(platform::Variant, platform::Variant, platform::Variant, platform::Variant);
     platform::Variant Pending6(platform::Variant, platform::Variant, platform::Variant, platform::Variant,
         platform::Variant, platform::Variant);
     platform::Variant Pending13(platform::Variant, platform::Variant, platform::Variant, platform::Variant,

@@ -275,7 +275,9 @@ Value Interpreter::CallWithExprs(const Procedure& proc, ClassInstance* me, const
             s[i] = var ? Value::RefTo(var) : Eval(*arg, frame);
             continue;
         }
-        Value* var = VariableOf(*name, frame, false);
+        // An element of a local array the callee never writes is its value.
+        const bool readOnlyLocal = !proc.params[i].written && name->binding.kind == Binding::Kind::Local;
+        Value* var = readOnlyLocal ? nullptr : VariableOf(*name, frame, false);
         if (!var || !var->isArray() || !proc.params[i].written) {
             s[i] = Eval(*arg, frame);
             continue;

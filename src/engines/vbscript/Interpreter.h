@@ -162,18 +162,49 @@ private:
             return *v;
         return EvalComplex(e, frame);
     }
-    // The value of a literal or of a local variable where it is stored; null
-    // for any other expression. Reading it runs no script code.
+    // The value of a literal, of a local variable or of an element a(i) of a
+    // local array with a literal or local whole-number subscript in range,
+    // where it is stored; null for any other expression (and for a subscript
+    // out of range, whose error the general path raises). Reading it runs no
+    // script code.
     static const Value* Direct(const Expr& e, const Frame& frame) noexcept
     {
         if (e.kind == ExprKind::Literal)
             return &static_cast<const LiteralExpr&>(e).value;
-        if (e.kind == ExprKind::Name) {
-            const auto& n = static_cast<const NameExpr&>(e);
-            if (n.binding.kind == Binding::Kind::Local && !n.hasArgs)
-                return &frame.locals[n.binding.slot].deref();
+        if (e.kind != ExprKind::Name)
+            return nullptr;
+        const auto& n = static_cast<const NameExpr&>(e);
+        if (n.binding.kind != Binding::Kind::Local)
+            return nullptr;
+        const Value& variable = frame.locals[n.binding.slot].deref();
+        if (!n.hasArgs)
+            return &variable;
+        return variable.isArray() && n.args.size() == 1
+            ? DirectElement(*variable.array(), n.args[0].get(), frame)
+            : nullptr;
+    }
+    static const Value* DirectElement(const Array& array, const Expr* subscript, const Frame& frame) noexcept
+    {
+        const Value* index = nullptr;
+        if (subscript && subscript->kind == ExprKind::Literal)
+            index = &static_cast<const LiteralExpr*>(subscript)->value;
+        else if (subscript && subscript->kind == ExprKind::Name) {
+            const auto* n = static_cast<const NameExpr*>(subscript);
+            if (n->binding.kind == Binding::Kind::Local && !n->hasArgs)
+                index = &frame.locals[n->binding.slot].deref();
         }
-        return nullptr;
+        if (!index || array.Dimensions() != 1)
+            return nullptr;
+        const Array::Bound& bound = array.Bounds()[0];
+        std::int64_t k = 0;
+        if (index->type() == Type::Long)
+            k = index->longValue();
+        else if (index->type() == Type::Integer)
+            k = index->integer();
+        else
+            return nullptr;
+        k -= bound.lower;
+        return k >= 0 && k < bound.length ? &array.Elements()[std::size_t(k)] : nullptr;
     }
     Value EvalComplex(const Expr& e, Frame& frame);
     // Eval into an unshared slot (a new parameter): an operator on literals

@@ -719,7 +719,7 @@ bool Interpreter::TryAppend(const AssignStmt& s, Frame& frame)
     if (tail.isObject() || tail.isArray())
         Throw(ErrTypeMismatch);
     if (tail.isString())
-        var->appendString(tail.text().view());
+        var->appendString(tail.textView());
     else if (!tail.isNull())
         var->appendString(ToString(tail));
     return true;

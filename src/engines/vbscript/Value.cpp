@@ -9,7 +9,9 @@ Value Value::FromObject(Object* obj)
 {
     Value v;
     v.m_type = Type::Object;
-    v.m_heap = Ptr<Counted>(obj);
+    v.m_heap = obj;
+    if (obj)
+        obj->AddRef();
     return v;
 }
 
@@ -17,14 +19,20 @@ Value Value::FromArray(Ptr<Array> array)
 {
     Value v;
     v.m_type = Type::Array;
-    v.m_heap = Ptr<Counted>(array.get());
+    v.m_heap = array.get();
+    if (v.m_heap)
+        v.m_heap->AddRef();
     return v;
 }
 
 void Value::appendString(QStringView tail)
 {
-    RequireTextLength(static_cast<std::int64_t>(m_text.size()) + tail.size());
-    m_text.Append(tail);
+    RequireTextLength(static_cast<std::int64_t>(textView().size()) + tail.size());
+    const Text::Parts parts { m_type == Type::String ? m_buffer : nullptr, textView().size() };
+    if (Text::WriteAtEnd(parts, tail))
+        m_size += static_cast<std::uint32_t>(tail.size());
+    else
+        *this = String(Text::Concat(parts, tail));
 }
 
 bool Value::isNumeric() const noexcept
@@ -47,12 +55,12 @@ bool Value::isNumeric() const noexcept
 
 Object* Value::object() const noexcept
 {
-    return m_type == Type::Object ? static_cast<Object*>(m_heap.get()) : nullptr;
+    return m_type == Type::Object ? static_cast<Object*>(m_heap) : nullptr;
 }
 
 Array* Value::array() const noexcept
 {
-    return m_type == Type::Array ? static_cast<Array*>(m_heap.get()) : nullptr;
+    return m_type == Type::Array ? static_cast<Array*>(m_heap) : nullptr;
 }
 
 Ptr<Array> Value::arrayPtr() const

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -101,7 +102,10 @@ enum class Type : std::uint16_t {
     Ref = 0x7FFF,
 };
 
-// One VBScript value (a Variant with its subtype). Arrays have value semantics:
+// One VBScript value (a Variant with its subtype), 16 bytes: a string keeps
+// its buffer and length, an object or array its counted pointer, in the same
+// place as the numbers, so that copying a number copies 16 bytes and copying
+// a string or an object adds one reference. Arrays have value semantics:
 // copies share the storage until one of them is written (see Array::Unshare).
 class Value {
 public:
@@ -109,85 +113,61 @@ public:
         : m_i64(0)
     {
     }
+    Value(const Value& other) noexcept
+        : m_type(other.m_type)
+        , m_size(other.m_size)
+        , m_i64(other.m_i64)
+    {
+        AddReference();
+    }
+    Value(Value&& other) noexcept
+        : m_type(other.m_type)
+        , m_size(other.m_size)
+        , m_i64(other.m_i64)
+    {
+        other.m_type = Type::Empty;
+    }
+    Value& operator=(const Value& other) noexcept
+    {
+        Value copy(other);
+        Swap(copy);
+        return *this;
+    }
+    Value& operator=(Value&& other) noexcept
+    {
+        Value taken(std::move(other));
+        Swap(taken);
+        return *this;
+    }
+    ~Value() { DropReference(); }
+
     static Value Null()
     {
         Value v;
         v.m_type = Type::Null;
         return v;
     }
-    static Value Bool(bool b)
-    {
-        Value v;
-        v.m_type = Type::Boolean;
-        v.m_b = b;
-        return v;
-    }
-    static Value Byte(std::uint8_t x)
-    {
-        Value v;
-        v.m_type = Type::Byte;
-        v.m_byte = x;
-        return v;
-    }
-    static Value Integer(std::int16_t x)
-    {
-        Value v;
-        v.m_type = Type::Integer;
-        v.m_i16 = x;
-        return v;
-    }
-    static Value Long(std::int32_t x)
-    {
-        Value v;
-        v.m_type = Type::Long;
-        v.m_i32 = x;
-        return v;
-    }
-    static Value Single(float x)
-    {
-        Value v;
-        v.m_type = Type::Single;
-        v.m_f = x;
-        return v;
-    }
-    static Value Double(double x)
-    {
-        Value v;
-        v.m_type = Type::Double;
-        v.m_d = x;
-        return v;
-    }
+    static Value Bool(bool b) { return Make(Type::Boolean, b ? 1 : 0); }
+    static Value Byte(std::uint8_t x) { return Make(Type::Byte, x); }
+    static Value Integer(std::int16_t x) { return Make(Type::Integer, x); }
+    static Value Long(std::int32_t x) { return Make(Type::Long, x); }
+    static Value Single(float x) { return Make(Type::Single, std::bit_cast<std::uint32_t>(x)); }
+    static Value Double(double x) { return Make(Type::Double, std::bit_cast<std::int64_t>(x)); }
     // Currency in units of 1/10000.
-    static Value Currency(std::int64_t scaled)
-    {
-        Value v;
-        v.m_type = Type::Currency;
-        v.m_i64 = scaled;
-        return v;
-    }
+    static Value Currency(std::int64_t scaled) { return Make(Type::Currency, scaled); }
     // OLE date: days since 30 Dec 1899, the fraction is the time of day.
-    static Value Date(double x)
-    {
-        Value v;
-        v.m_type = Type::Date;
-        v.m_d = x;
-        return v;
-    }
+    static Value Date(double x) { return Make(Type::Date, std::bit_cast<std::int64_t>(x)); }
     static Value String(const QString& s) { return String(Text(s)); }
-    static Value String(Text s)
+    static Value String(Text s) noexcept
     {
         Value v;
         v.m_type = Type::String;
-        v.m_text = std::move(s);
+        const Text::Parts parts = std::move(s).Detach();
+        v.m_buffer = parts.buffer;
+        v.m_size = static_cast<std::uint32_t>(parts.size);
         return v;
     }
-    static Value ErrorCode(std::int32_t scode)
-    {
-        Value v;
-        v.m_type = Type::Error;
-        v.m_i32 = scode;
-        return v;
-    }
+    static Value ErrorCode(std::int32_t scode) { return Make(Type::Error, scode); }
     // An omitted optional argument (VT_ERROR with DISP_E_PARAMNOTFOUND).
     static Value Missing() { return ErrorCode(static_cast<std::int32_t>(0x80020004u)); }
     // A null `obj` is Nothing.
@@ -229,9 +209,19 @@ public:
     std::int64_t currency() const noexcept { return m_i64; }
     double date() const noexcept { return m_d; }
     std::int32_t scode() const noexcept { return m_i32; }
-    // The text of a String value; text() without making a QString of it.
-    QString string() const { return m_text.ToQString(); }
-    const Text& text() const noexcept { return m_text; }
+    // The text of a String value (empty for any other).
+    QString string() const { return text().ToQString(); }
+    Text text() const noexcept
+    {
+        if (m_type != Type::String)
+            return {};
+        Text::AddReference(m_buffer);
+        return Text::Adopt({ m_buffer, static_cast<qsizetype>(m_size) });
+    }
+    QStringView textView() const noexcept
+    {
+        return m_type == Type::String ? QStringView(Text::DataOf(m_buffer), m_size) : QStringView();
+    }
     // Appends to a String value, in place when it ends its buffer.
     void appendString(QStringView tail);
     Object* object() const noexcept;
@@ -239,7 +229,40 @@ public:
     Ptr<Array> arrayPtr() const;
 
 private:
+    // A value of a scalar subtype from its bits, written as the whole
+    // eight bytes (bool, integers sign-extended, floats as their bits): a
+    // narrower store followed by the eight-byte copy every move makes
+    // stalls the processor's store forwarding.
+    static Value Make(Type type, std::int64_t bits) noexcept
+    {
+        Value v;
+        v.m_type = type;
+        v.m_i64 = bits;
+        return v;
+    }
+    void Swap(Value& other) noexcept
+    {
+        std::swap(m_type, other.m_type);
+        std::swap(m_size, other.m_size);
+        std::swap(m_i64, other.m_i64);
+    }
+    void AddReference() const noexcept
+    {
+        if (m_type == Type::String)
+            Text::AddReference(m_buffer);
+        else if ((m_type == Type::Object || m_type == Type::Array) && m_heap)
+            m_heap->AddRef();
+    }
+    void DropReference() noexcept
+    {
+        if (m_type == Type::String)
+            Text::DropReference(m_buffer);
+        else if ((m_type == Type::Object || m_type == Type::Array) && m_heap)
+            m_heap->Release();
+    }
+
     Type m_type = Type::Empty;
+    std::uint32_t m_size = 0; // characters of a String
     union {
         bool m_b;
         std::uint8_t m_byte;
@@ -249,11 +272,12 @@ private:
         float m_f;
         double m_d;
         Value* m_ref;
+        TextBuffer* m_buffer; // a String's; null for the empty string
+        Counted* m_heap; // the object or array; null for Nothing
     };
-    Text m_text;
-    // The object or array; null for Nothing and for every other subtype.
-    Ptr<Counted> m_heap;
 };
+
+static_assert(sizeof(Value) == 16);
 
 // A VBScript array: any number of dimensions, each with a lower bound (0 for
 // the language's own arrays) and a length. Elements are stored with the first

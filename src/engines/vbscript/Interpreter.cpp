@@ -251,14 +251,9 @@ Value Interpreter::CallWithExprs(const Procedure& proc, ClassInstance* me, const
 {
     if (args.size() != proc.params.size())
         Throw(ErrWrongArgCount, proc.name);
-    struct WriteBack {
-        const NameExpr* array;
-        boost::container::small_vector<Value, 2> subscripts;
-        std::size_t param;
-    };
     SlotFrame slotFrame(m_slots, proc.slotCount);
     Value* s = slotFrame.Base();
-    boost::container::small_vector<WriteBack, 2> writeBacks;
+    std::vector<ElementArgument> writeBacks;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const Expr* arg = args[i].get();
         if (!arg) {
@@ -282,15 +277,27 @@ Value Interpreter::CallWithExprs(const Procedure& proc, ClassInstance* me, const
             s[i] = Eval(*arg, frame);
             continue;
         }
-        WriteBack back { name, {}, i };
-        for (const auto& subscript : name->args)
-            back.subscripts.push_back(Value::Long(subscript ? ToLong(Eval(*subscript, frame)) : 0));
-        const Array& array = *var->array();
-        s[i] = array.Elements()[array.IndexOf(back.subscripts.data(), back.subscripts.size())];
-        writeBacks.push_back(std::move(back));
+        writeBacks.push_back(PassElement(*name, *var->array(), i, s[i], frame));
     }
     Value result = RunBody(proc, me, s);
-    for (WriteBack& back : writeBacks) {
+    if (!writeBacks.empty())
+        WriteBack(writeBacks, s, frame);
+    return result;
+}
+
+Interpreter::ElementArgument Interpreter::PassElement(
+    const NameExpr& element, const Array& array, std::size_t param, Value& slot, Frame& frame)
+{
+    ElementArgument passed { &element, {}, param };
+    for (const auto& subscript : element.args)
+        passed.subscripts.push_back(Value::Long(subscript ? ToLong(Eval(*subscript, frame)) : 0));
+    slot = array.Elements()[array.IndexOf(passed.subscripts.data(), passed.subscripts.size())];
+    return passed;
+}
+
+void Interpreter::WriteBack(std::span<ElementArgument> passed, Value* parameters, Frame& frame)
+{
+    for (ElementArgument& back : passed) {
         Value* var = VariableOf(*back.array, frame, true);
         Array* array = var ? UnshareArray(*var) : nullptr;
         if (!array || array->Dimensions() != static_cast<int>(back.subscripts.size()))
@@ -303,9 +310,8 @@ Value Interpreter::CallWithExprs(const Procedure& proc, ClassInstance* me, const
         }
         if (inRange)
             array->Elements()[array->IndexOf(back.subscripts.data(), back.subscripts.size())]
-                = std::move(s[back.param]);
+                = std::move(parameters[back.param]);
     }
-    return result;
 }
 
 void Interpreter::EvalArgs(const ExprList& args, Frame& frame, ArgBuffer& out, bool byRef)

@@ -150,6 +150,41 @@ private:
     Flow ExecWith(const WithStmt& s, Frame& frame);
     void ExecCall(const Expr& call, Frame& frame);
     void ExecAssign(const AssignStmt& s, Frame& frame);
+    // The usual assignments, a Let of a local or of an element of an
+    // unshared local array from a literal, a local, an element or an
+    // operator on them, done in place; false, with nothing done, for
+    // everything else.
+    bool AssignDirect(const AssignStmt& s, Frame& frame)
+    {
+        if (s.isSet || s.isConst || s.target->kind != ExprKind::Name)
+            return false;
+        const auto& target = static_cast<const NameExpr&>(*s.target);
+        if (target.binding.kind != Binding::Kind::Local)
+            return false;
+        Value* slot = &frame.locals[target.binding.slot].deref();
+        if (target.hasArgs) {
+            const Array* array = slot->array();
+            if (!array || array->RefCount() > 1 || target.args.size() != 1)
+                return false;
+            slot = const_cast<Value*>(DirectElement(*array, target.args[0].get(), frame));
+            if (!slot)
+                return false;
+        }
+        if (const Value* value = Direct(*s.value, frame)) {
+            if (value->isObject())
+                return false;
+            *slot = *value;
+            return true;
+        }
+        if (s.value->kind != ExprKind::Binary)
+            return false;
+        const auto& binary = static_cast<const BinaryExpr&>(*s.value);
+        if (binary.op == BinOp::Concat)
+            return false;
+        const Value* left = Direct(*binary.left, frame);
+        const Value* right = left ? Direct(*binary.right, frame) : nullptr;
+        return right && FastBinary(binary.op, *left, *right, *slot);
+    }
     void ExecDim(const DimStmt& s, Frame& frame);
     void ExecReDim(const ReDimStmt& s, Frame& frame);
     void ExecErase(const EraseStmt& s, Frame& frame);
@@ -250,6 +285,16 @@ private:
     // Arguments for a call: by-reference locals for plain variables when `byRef`.
     void EvalArgs(const ExprList& args, Frame& frame, ArgBuffer& out, bool byRef);
     Value CallWithExprs(const Procedure& proc, ClassInstance* me, const ExprList& args, Frame& frame);
+    // An array element passed to a parameter the callee may write: where it
+    // goes back to after the call.
+    struct ElementArgument {
+        const NameExpr* array;
+        std::vector<Value> subscripts;
+        std::size_t param;
+    };
+    ElementArgument PassElement(
+        const NameExpr& element, const Array& array, std::size_t param, Value& slot, Frame& frame);
+    void WriteBack(std::span<ElementArgument> passed, Value* parameters, Frame& frame);
     // Runs a procedure whose parameter slots `slots` hold their arguments.
     Value RunBody(const Procedure& proc, ClassInstance* me, Value* slots);
     Value InvokeObject(const Value& target, const QString& name, int& cachedId, const void*& cachedTable,

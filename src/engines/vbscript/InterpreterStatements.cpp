@@ -13,7 +13,8 @@ Q_ALWAYS_INLINE Interpreter::Flow Interpreter::ExecStmt(const Stmt& stmt, Frame&
         ExecCall(*static_cast<const CallStmt&>(stmt).call, frame);
         return Flow::Normal;
     case StmtKind::Assign:
-        ExecAssign(static_cast<const AssignStmt&>(stmt), frame);
+        if (!AssignDirect(static_cast<const AssignStmt&>(stmt), frame))
+            ExecAssign(static_cast<const AssignStmt&>(stmt), frame);
         return Flow::Normal;
     case StmtKind::Dim:
         ExecDim(static_cast<const DimStmt&>(stmt), frame);

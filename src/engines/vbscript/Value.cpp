@@ -58,11 +58,6 @@ Object* Value::object() const noexcept
     return m_type == Type::Object ? static_cast<Object*>(m_heap) : nullptr;
 }
 
-Array* Value::array() const noexcept
-{
-    return m_type == Type::Array ? static_cast<Array*>(m_heap) : nullptr;
-}
-
 Ptr<Array> Value::arrayPtr() const
 {
     return Ptr<Array>(array());

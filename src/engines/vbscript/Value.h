@@ -225,7 +225,7 @@ public:
     // Appends to a String value, in place when it ends its buffer.
     void appendString(QStringView tail);
     Object* object() const noexcept;
-    Array* array() const noexcept;
+    inline Array* array() const noexcept;
     Ptr<Array> arrayPtr() const;
 
 private:
@@ -316,6 +316,11 @@ private:
     std::vector<Value> m_elements;
     bool m_fixedSize = false;
 };
+
+Array* Value::array() const noexcept
+{
+    return m_type == Type::Array ? static_cast<Array*>(m_heap) : nullptr;
+}
 
 // Raises "Out of memory" for a text longer than MaxTextLength, the most any
 // string may hold (Space, String, Replace, Join, RegExp's Replace and `&`

@@ -360,6 +360,9 @@ struct FunctionCode {
     bool hasEval = false; // calls something named eval
     bool hasWith = false;
     bool usesThis = false;
+    // Parameter i is in slot i (no name given twice), so a call may
+    // evaluate its arguments straight into the slots.
+    bool paramsInOrder = true;
     std::uint32_t labelCount = 0;
 };
 

@@ -100,8 +100,7 @@ Value Interpreter::EvaluateNode(const Expr* expression, Frame& frame)
         return EvaluateLogical(*static_cast<const BinaryNode*>(expression), frame);
     case NodeKind::Conditional: {
         const auto& node = *static_cast<const ConditionalNode*>(expression);
-        return ToBoolean(Evaluate(node.test, frame)) ? Evaluate(node.then, frame)
-                                                     : Evaluate(node.otherwise, frame);
+        return Test(node.test, frame) ? Evaluate(node.then, frame) : Evaluate(node.otherwise, frame);
     }
     case NodeKind::Assign:
         return EvaluateAssign(*static_cast<const AssignNode*>(expression), frame);
@@ -356,6 +355,30 @@ bool InstanceOf(Realm& realm, const Value& value, const Value& constructor)
     return false;
 }
 
+// A comparison of two numbers, without the general path; nothing for
+// any other operator.
+std::optional<bool> CompareNumbers(Op op, double x, double y)
+{
+    switch (op) {
+    case Op::Less:
+        return x < y;
+    case Op::Greater:
+        return x > y;
+    case Op::LessEqual:
+        return x <= y;
+    case Op::GreaterEqual:
+        return x >= y;
+    case Op::Equal:
+    case Op::StrictEqual:
+        return x == y;
+    case Op::NotEqual:
+    case Op::StrictNotEqual:
+        return x != y;
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 Value Interpreter::EvaluateBinary(const BinaryNode& node, Frame& frame)
@@ -376,25 +399,18 @@ Value Interpreter::EvaluateBinary(const BinaryNode& node, Frame& frame)
             return Value::Number(x / y);
         case Op::Mod:
             return Value::Number(Remainder(x, y));
-        case Op::Less:
-            return Value::Boolean(x < y);
-        case Op::Greater:
-            return Value::Boolean(x > y);
-        case Op::LessEqual:
-            return Value::Boolean(x <= y);
-        case Op::GreaterEqual:
-            return Value::Boolean(x >= y);
-        case Op::Equal:
-        case Op::StrictEqual:
-            return Value::Boolean(x == y);
-        case Op::NotEqual:
-        case Op::StrictNotEqual:
-            return Value::Boolean(x != y);
         default:
+            if (const std::optional<bool> compared = CompareNumbers(node.op, x, y))
+                return Value::Boolean(*compared);
             break;
         }
     }
-    switch (node.op) {
+    return Combine(node.op, a, b);
+}
+
+Value Interpreter::Combine(Op op, const Value& a, const Value& b)
+{
+    switch (op) {
     case Op::Less:
         return Value::Boolean(Compare(m_realm, a, b) == Ordering::Less);
     case Op::Greater:
@@ -418,8 +434,22 @@ Value Interpreter::EvaluateBinary(const BinaryNode& node, Frame& frame)
             m_realm.Throw(JsError::ObjectExpected);
         return Value::Boolean(b.AsObject()->HasProperty(m_realm, KeyOf(a)));
     default:
-        return Arithmetic(m_realm, node.op, a, b);
+        return Arithmetic(m_realm, op, a, b);
     }
+}
+
+bool Interpreter::Test(const Expr* condition, Frame& frame)
+{
+    if (condition->kind == NodeKind::Binary) {
+        const auto& node = *static_cast<const BinaryNode*>(condition);
+        const Value a = Evaluate(node.left, frame);
+        const Value b = Evaluate(node.right, frame);
+        if (a.IsNumber() && b.IsNumber())
+            if (const std::optional<bool> compared = CompareNumbers(node.op, a.AsNumber(), b.AsNumber()))
+                return *compared;
+        return ToBoolean(Combine(node.op, a, b));
+    }
+    return ToBoolean(Evaluate(condition, frame));
 }
 
 Value Interpreter::EvaluateLogical(const BinaryNode& node, Frame& frame)
@@ -636,6 +666,12 @@ Value Interpreter::EvaluateCall(const CallNode& node, Frame& frame)
     }
     default:
         callee = Evaluate(target, frame);
+    }
+    // A script function, the usual callee, gets its arguments in its slots.
+    if (callee.IsObject() && callee.AsObject()->Class() == ObjectClass::Function) {
+        ScriptFunction* function = static_cast<FunctionObject*>(callee.AsObject())->AsScript();
+        if (function && TakesArgumentsInSlots(function->Code(), node.arguments.size()))
+            return CallWithArguments(*function, thisValue, node.arguments, frame);
     }
     ArgumentValues values;
     values.reserve(node.arguments.size());

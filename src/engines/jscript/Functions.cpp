@@ -96,6 +96,7 @@ ScriptFunction::ScriptFunction(
     , m_code(code)
     , m_closure(std::move(closure))
 {
+    m_asScript = this;
 }
 
 Value ScriptFunction::Call(Realm& realm, const Value& thisValue, Args args)

@@ -6,6 +6,7 @@
 namespace engines::jscript {
 
 class Scope;
+class ScriptFunction;
 struct Frame;
 
 // Base of callable objects: script functions and built-ins.
@@ -19,6 +20,11 @@ public:
     // for a built-in ("\nfunction name() {\n    [native code]\n}\n").
     virtual QString SourceText() const = 0;
     virtual int Length() const = 0;
+    // The function as script code, or null for a built-in.
+    ScriptFunction* AsScript() noexcept { return m_asScript; }
+
+protected:
+    ScriptFunction* m_asScript = nullptr;
 };
 
 // A built-in function. `call` runs for a call, `construct` (when there is

@@ -14,14 +14,12 @@ using namespace Qt::StringLiterals;
 namespace engines::jscript {
 
 // Makes a frame the running one for its lifetime; at its end hands the
-// frame's arguments object and eval view their own copies of its values and
-// gives back its stack slots.
+// frame's arguments object and eval view their own copies of its values.
 class FrameGuard {
 public:
-    FrameGuard(Interpreter& interpreter, Frame& frame, std::uint32_t stackSlots)
+    FrameGuard(Interpreter& interpreter, Frame& frame)
         : m_interpreter(interpreter)
         , m_frame(frame)
-        , m_stackSlots(stackSlots)
     {
         frame.caller = interpreter.m_top;
         interpreter.m_top = &frame;
@@ -33,8 +31,6 @@ public:
         if (m_frame.view)
             m_frame.view->Detach();
         m_interpreter.m_top = m_frame.caller;
-        if (m_stackSlots)
-            m_interpreter.m_stack.Pop(m_frame.locals, m_stackSlots);
     }
     FrameGuard(const FrameGuard&) = delete;
     FrameGuard& operator=(const FrameGuard&) = delete;
@@ -42,7 +38,6 @@ public:
 private:
     Interpreter& m_interpreter;
     Frame& m_frame;
-    std::uint32_t m_stackSlots;
 };
 
 Interpreter::Interpreter(Realm& realm)
@@ -129,7 +124,7 @@ Value Interpreter::RunCode(
     frame.code = &code;
     frame.thisValue = std::move(thisValue);
     frame.scope = std::move(scope);
-    FrameGuard guard(*this, frame, 0);
+    FrameGuard guard(*this, frame);
     (void)script;
     Declare(frame, variables);
     ExecuteList(code.body, frame);
@@ -137,6 +132,46 @@ Value Interpreter::RunCode(
 }
 
 Value Interpreter::CallFunction(ScriptFunction& function, const Value& thisValue, Args args)
+{
+    const FunctionCode& code = function.Code();
+    // Every parameter is written, so that of a name given twice the last
+    // one counts, undefined when the caller passed nothing for it.
+    const auto passArguments = [&](Value* locals) {
+        for (std::size_t i = 0; i < code.params.size(); ++i)
+            locals[code.paramSlots[i]] = i < args.size() ? args[i] : Value();
+    };
+    if (code.needsScope) {
+        Ref<FunctionScope> scope
+            = m_realm.GetHeap().New<FunctionScope>(&code, Ref<Scope>(function.Closure()));
+        passArguments(scope->Slots());
+        return RunFunction(function, thisValue, args, scope->Slots(), Ref<Scope>(scope.get()));
+    }
+    SlotFrame<Value> stackSlots(m_stack, code.slotCount);
+    passArguments(stackSlots.Base());
+    return RunFunction(function, thisValue, args, stackSlots.Base(), Ref<Scope>(function.Closure()));
+}
+
+bool Interpreter::TakesArgumentsInSlots(const FunctionCode& code, std::size_t count) noexcept
+{
+    return !code.needsScope && code.paramsInOrder && count <= code.params.size();
+}
+
+Value Interpreter::CallWithArguments(
+    ScriptFunction& function, const Value& thisValue, const NodeList<Expr>& arguments, Frame& caller)
+{
+    const FunctionCode& code = function.Code();
+    SlotFrame<Value> stackSlots(m_stack, code.slotCount);
+    Value* locals = stackSlots.Base();
+    const std::size_t count = arguments.size();
+    for (std::size_t i = 0; i < count; ++i)
+        locals[i] = Evaluate(arguments[i], caller);
+    // No argument goes past the parameters, so the arguments object reads
+    // every value from the slots and only the count from here.
+    return RunFunction(function, thisValue, Args(locals, count), locals, Ref<Scope>(function.Closure()));
+}
+
+Value Interpreter::RunFunction(
+    ScriptFunction& function, const Value& thisValue, Args args, Value* locals, Ref<Scope> scope)
 {
     m_realm.CheckInterrupt();
     const char probe = 0;
@@ -154,21 +189,9 @@ Value Interpreter::CallFunction(ScriptFunction& function, const Value& thisValue
     else
         frame.thisValue = thisValue;
     frame.arguments = args;
-    std::uint32_t stackSlots = 0;
-    if (code.needsScope) {
-        Ref<FunctionScope> scope
-            = m_realm.GetHeap().New<FunctionScope>(&code, Ref<Scope>(function.Closure()));
-        frame.locals = scope->Slots();
-        frame.scope = Ref<Scope>(scope.get());
-    } else {
-        stackSlots = code.slotCount;
-        frame.locals = m_stack.Push(stackSlots);
-        frame.scope = Ref<Scope>(function.Closure());
-    }
-    FrameGuard guard(*this, frame, stackSlots);
-    const std::size_t given = std::min(args.size(), code.params.size());
-    for (std::size_t i = 0; i < given; ++i)
-        frame.locals[code.paramSlots[i]] = args[i];
+    frame.locals = locals;
+    frame.scope = std::move(scope);
+    FrameGuard guard(*this, frame);
     if (code.argumentsSlot >= 0)
         frame.locals[code.argumentsSlot] = Value::Object(ArgumentsOf(frame));
     for (const FunctionCode::Declaration& d : code.declarations)
@@ -275,7 +298,7 @@ Completion Interpreter::ExecuteVar(const VarNode& node, Frame& frame)
 
 Completion Interpreter::ExecuteIf(const IfNode& node, Frame& frame)
 {
-    if (ToBoolean(Evaluate(node.test, frame)))
+    if (Test(node.test, frame))
         return Execute(node.then, frame);
     if (node.otherwise)
         return Execute(node.otherwise, frame);
@@ -313,13 +336,13 @@ Completion Interpreter::ExecuteLoop(const LoopNode& node, Frame& frame)
     Completion result = Completion::Normal;
     for (;;) {
         m_realm.CheckInterrupt();
-        if (node.kind != NodeKind::DoWhile && node.test && !ToBoolean(Evaluate(node.test, frame)))
+        if (node.kind != NodeKind::DoWhile && node.test && !Test(node.test, frame))
             return Completion::Normal;
         if (LoopExit(Execute(node.body, frame), node.labels, frame, result))
             return result;
         if (node.kind == NodeKind::For && node.update)
             Evaluate(node.update, frame);
-        if (node.kind == NodeKind::DoWhile && !ToBoolean(Evaluate(node.test, frame)))
+        if (node.kind == NodeKind::DoWhile && !Test(node.test, frame))
             return Completion::Normal;
         m_realm.MaybeCollect();
     }

@@ -46,6 +46,11 @@ public:
     Value RunCode(const ScriptPtr& script, const FunctionCode& code, Ref<Scope> scope, Value thisValue,
         Scope* variables);
     Value CallFunction(ScriptFunction& function, const Value& thisValue, Args args);
+    // Whether a call with `count` arguments may evaluate them straight into
+    // the new frame's slots (CallWithArguments).
+    static bool TakesArgumentsInSlots(const FunctionCode& code, std::size_t count) noexcept;
+    Value CallWithArguments(
+        ScriptFunction& function, const Value& thisValue, const NodeList<Expr>& arguments, Frame& caller);
 
     Frame* Top() const noexcept { return m_top; }
     // The newest running call of a function, or null.
@@ -63,6 +68,9 @@ private:
     friend class FrameGuard;
 
     void Declare(Frame& frame, Scope* variables);
+    // Runs a call whose arguments are in its slots.
+    Value RunFunction(
+        ScriptFunction& function, const Value& thisValue, Args args, Value* locals, Ref<Scope> scope);
     void EnterStatement(Frame& frame, const Node* statement);
 
     Completion Execute(const Stmt* statement, Frame& frame);
@@ -92,6 +100,11 @@ private:
     }
     Value EvaluateNode(const Expr* expression, Frame& frame);
     Value EvaluateBinary(const BinaryNode& node, Frame& frame);
+    // A binary operator applied to its operands' values.
+    Value Combine(Op op, const Value& a, const Value& b);
+    // The truth of a condition: a comparison of two numbers, the usual one,
+    // without making a value for it.
+    bool Test(const Expr* condition, Frame& frame);
     Value EvaluateLogical(const BinaryNode& node, Frame& frame);
     Value EvaluateUnary(const UnaryNode& node, Frame& frame);
     Value EvaluateUpdate(const UnaryNode& node, Frame& frame);

@@ -462,6 +462,8 @@ FunctionCode* Parser::ParseFunction(bool requireName)
         }
     }
     Consume(Tok::RightParen, JsError::ExpectedCloseParen);
+    for (std::uint32_t i = 0; i < code->paramSlots.size(); ++i)
+        code->paramsInOrder = code->paramsInOrder && code->paramSlots[i] == i;
     Expect(Tok::LeftBrace, JsError::ExpectedOpenBrace);
     m_function = &state;
     Advance();

@@ -34,8 +34,10 @@ public:
     static Value Hole() noexcept { return Value(Kind::Hole); }
     static Value Boolean(bool b) noexcept
     {
+        // All eight bytes: a one-byte store read back by the eight-byte copy
+        // every move makes would stall the processor's store forwarding.
         Value v(Kind::Boolean);
-        v.m_boolean = b;
+        v.m_bits = b ? 1 : 0;
         return v;
     }
     static Value Number(double d) noexcept
@@ -154,6 +156,7 @@ private:
     std::uint32_t m_size = 0; // characters of a string
     union {
         bool m_boolean;
+        std::uint64_t m_bits;
         double m_number;
         GcObject* m_object;
         TextBuffer* m_text;

@@ -81,4 +81,25 @@ private:
     int m_current = -1;
 };
 
+// Pushes `count` slots for the lifetime of a scope and gives them back at
+// its end, also when an error leaves the scope.
+template <class T> class SlotFrame {
+public:
+    SlotFrame(SlotStack<T>& stack, std::uint32_t count)
+        : m_stack(stack)
+        , m_count(count)
+        , m_base(stack.Push(count))
+    {
+    }
+    ~SlotFrame() { m_stack.Pop(m_base, m_count); }
+    SlotFrame(const SlotFrame&) = delete;
+    SlotFrame& operator=(const SlotFrame&) = delete;
+    T* Base() const noexcept { return m_base; }
+
+private:
+    SlotStack<T>& m_stack;
+    std::uint32_t m_count;
+    T* m_base;
+};
+
 } // namespace engines

@@ -195,7 +195,7 @@ void Interpreter::Run(SourceUnit& unit)
 {
     if (m_shutDown)
         return;
-    SlotFrame slotFrame(m_slots, unit.topLevel.slotCount);
+    SlotFrame slotFrame(m_slots, static_cast<std::uint32_t>(unit.topLevel.slotCount));
     Frame frame;
     frame.locals = slotFrame.Base();
     frame.proc = &unit.topLevel;
@@ -232,7 +232,7 @@ Value Interpreter::Call(const Procedure& proc, ClassInstance* me, std::span<Valu
         Throw(ErrObjectRequired);
     if (args.size() != proc.params.size())
         Throw(ErrWrongArgCount, proc.name);
-    SlotFrame slotFrame(m_slots, proc.slotCount);
+    SlotFrame slotFrame(m_slots, static_cast<std::uint32_t>(proc.slotCount));
     Value* s = slotFrame.Base();
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (!proc.params[i].byVal && args[i].is(Type::Ref))
@@ -251,7 +251,7 @@ Value Interpreter::CallWithExprs(const Procedure& proc, ClassInstance* me, const
 {
     if (args.size() != proc.params.size())
         Throw(ErrWrongArgCount, proc.name);
-    SlotFrame slotFrame(m_slots, proc.slotCount);
+    SlotFrame slotFrame(m_slots, static_cast<std::uint32_t>(proc.slotCount));
     Value* s = slotFrame.Base();
     std::vector<ElementArgument> writeBacks;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -377,7 +377,7 @@ void Interpreter::ExecuteText(const QString& text, Frame& frame, bool global)
     if (!u.procedures.empty() || !u.classes.empty())
         m_units.push_back(std::move(unit));
     DepthGuard depth(m_depth, m_stackLimit);
-    SlotFrame slotFrame(m_slots, u.topLevel.slotCount);
+    SlotFrame slotFrame(m_slots, static_cast<std::uint32_t>(u.topLevel.slotCount));
     Frame inner;
     inner.locals = slotFrame.Base();
     inner.proc = &u.topLevel;
@@ -410,7 +410,7 @@ Value Interpreter::EvalText(const QString& text, Frame& frame)
         throw error;
     }
     DepthGuard depth(m_depth, m_stackLimit);
-    SlotFrame slotFrame(m_slots, unit->topLevel.slotCount);
+    SlotFrame slotFrame(m_slots, static_cast<std::uint32_t>(unit->topLevel.slotCount));
     Frame inner;
     inner.locals = slotFrame.Base();
     inner.proc = &unit->topLevel;

@@ -61,6 +61,21 @@ TEST(JScriptClassicMode, FunctionsArgumentsAndEval)
             u"1 5" },
         { u"function f() { return arguments.length + ':' + arguments.callee.length; } print(f(1, 2, 3))",
             u"3:0" },
+        // Fewer arguments than parameters, more, a name given twice, calls
+        // inside the arguments (also of the function itself), and an error
+        // while they are evaluated: the slots of every call stay its own.
+        { u"function f(a, b) { arguments[1] = 9; return [arguments.length, typeof b, arguments[0]]; } "
+          u"print(f(1))",
+            u"1,undefined,1" },
+        { u"function f(a) { return [a, arguments.length, arguments[2]]; } print(f(1, 2, 3))", u"1,3,3" },
+        { u"function f(a, a) { return a + ':' + arguments.length; } print(f(1, 2), f(1))",
+            u"2:2 undefined:1" },
+        { u"function f(a, b) { return b ? a + '(' + b + ')' : a; } print(f(f('x', f('y')), f('z', 'w')))",
+            u"x(y)(z(w))" },
+        { u"function f(a, b) { var c = 3; return a + b + c; } function bad() { throw 4; } var r = []; "
+          u"for (var i = 0; i < 3; i++) { try { f(1, bad()); } catch (e) { r.push(e); } r.push(f(i, 1)); } "
+          u"print(r)",
+            u"4,4,4,5,4,6" },
         // eval reached through any name runs in its caller's scope.
         { u"var e = eval; var v = 'global'; function h() { var v = 'local'; return e('v'); } print(h())",
             u"local" },

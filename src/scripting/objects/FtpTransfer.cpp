@@ -8,6 +8,7 @@
 #include "tools/FtpMessages.h"
 
 #include <QFileInfo>
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -28,6 +29,7 @@ void PostHandlerCall(const QString& script, const QString& function, const QStri
 struct TransferState {
     CFtpTransferTask task;
     FtpConnection connection;
+    std::atomic<bool> stopped = false; // a stop may come before the connection exists
 };
 
 // The job the user stops: it only aborts the connection, which the
@@ -41,6 +43,7 @@ public:
     }
     void Stop() override
     {
+        m_state->stopped = true;
         m_state->connection.Abort();
         PostOutputText(u"FTP transfer terminated\r\n"_s, OUTPUT_APPEND_FRESH_LINE, nullptr, 1);
     }
@@ -69,6 +72,8 @@ void RunTransfer(TransferState& state)
         PostHandlerCall(task.handlerScript, u"OnError"_s, FtpConnectFailureText(connection) + u"\n"_s);
         return;
     }
+    if (state.stopped)
+        connection.Abort();
     if (!task.remoteFolder.isEmpty())
         connection.SetCurrentDirectory(task.remoteFolder);
     qint64 expected = 0;
@@ -82,6 +87,8 @@ void RunTransfer(TransferState& state)
     }
     int reportsSent = 0;
     const auto progress = [&](qint64 bytes) {
+        if (state.stopped)
+            connection.Abort();
         if (const std::optional<QString> report = FtpProgressReport(bytes, expected, reportsSent))
             PostHandlerCall(task.handlerScript, u"OnProgress"_s, *report);
     };

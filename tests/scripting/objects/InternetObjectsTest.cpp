@@ -2,6 +2,8 @@
 // VBScript against real servers the tests start on the loopback.
 
 #include "ObjectsTestSupport.h"
+#include "base/TrackedJob.h"
+#include "scripting/objects/Ftp.h"
 #include "scripting/objects/FtpTransfer.h"
 #include "scripting/objects/MailText.h"
 #include "scripting/objects/ScriptGlobals.h"
@@ -86,6 +88,28 @@ TEST_F(InternetObjects, FtpFromVBScriptLogsOnAnonymouslyAndMayOnlyRead)
     EXPECT_EQ(testsupport::ReadFile(m_local.filePath(u"vb.txt"_s)), "abc");
 }
 
+TEST_F(InternetObjects, AStoppedTransferEndsWithItsLineAndAnError)
+{
+    testsupport::CScriptedPeer peer(u"ftp_peer.py"_s, { m_server.path(), u"tester"_s, u"pw"_s, u"100000"_s });
+    TAVELIN_REQUIRE_PEER(peer);
+    ASSERT_TRUE(testsupport::WriteFile(m_server.filePath(u"slow.bin"_s), QByteArray(1000000, 's')));
+    const DispatchRef<CXftp> ftp(new CXftp(u"/handlers/Transfers.script"_s));
+    ASSERT_TRUE(ftp->Open(
+        u"127.0.0.1"_s, Variant(u"tester"_s), Variant(u"pw"_s), Variant(std::int32_t(peer.Port())), {}, {}));
+    const QString local = m_local.filePath(u"slow.bin"_s);
+    EXPECT_FALSE(ftp->GetFile(u"slow.bin"_s, local, Variant(false), Variant(true), Variant(true)));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !m_environment.PostedScriptCalls().isEmpty(); }, 20000));
+    StopLastJob();
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return m_environment.PostedScriptCalls().last().startsWith(u"OnError("_s); }, 20000));
+    EXPECT_TRUE(m_environment.PostedScriptCalls().last().startsWith(
+        u"OnError(slow.bin NOT downloaded - error 12017"_s))
+        << m_environment.PostedScriptCalls().last().toStdString();
+    EXPECT_TRUE(testsupport::PumpUntil(
+        [&] { return m_environment.OutputText().contains(u"FTP transfer terminated"_s); }, 5000));
+    EXPECT_FALSE(QFile::exists(local));
+}
+
 TEST(FtpProgress, ReportsComeAtMostOncePerChunkForEachFurtherPerCent)
 {
     int sent = 0;
@@ -165,7 +189,8 @@ TEST_F(InternetObjects, MailIsSentOverSmtpFetchedOverPop3AndPostedOverHttp)
     EXPECT_TRUE(QFile::exists(maildir + u"/2-noend.eml"_s));
 
     EXPECT_EQ(RunFixture(u"MailVb.script"_s),
-        u"connect True\nheader X-A: 1 body from VBScript\r\n\nsend True quit True\n"_s);
+        u"connect True\nheader X-A: 1 body from VBScript\r\n\nsend True quit True\n"
+        "pop True 1 True []\npost POST vb -\nhttp 5 []\n"_s);
 }
 
 TEST(MailText, HeadersAndBodiesAreFoundAsTheMessageLaysThemOut)

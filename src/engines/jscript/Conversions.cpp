@@ -1,5 +1,6 @@
 #include "engines/jscript/Conversions.h"
 
+#include "engines/jscript/HostObjects.h"
 #include "engines/jscript/NumberConversion.h"
 #include "engines/jscript/NumberFormat.h"
 #include "engines/jscript/Realm.h"
@@ -153,7 +154,7 @@ bool StrictEquals(const Value& a, const Value& b)
     case Kind::Boolean:
         return a.AsBoolean() == b.AsBoolean();
     case Kind::Object:
-        return a.AsObject() == b.AsObject();
+        return a.AsObject() == b.AsObject() || IsSameProgramObject(a.AsObject(), b.AsObject());
     default:
         return false;
     }

@@ -299,6 +299,13 @@ ArrayHolder::ArrayHolder(Heap& heap, JsObject* prototype, SafeArray array)
 
 // ---- Conversions.
 
+bool IsSameProgramObject(const JsObject* a, const JsObject* b) noexcept
+{
+    const auto* first = dynamic_cast<const HostObject*>(a);
+    const auto* second = dynamic_cast<const HostObject*>(b);
+    return first && second && first->Dispatch() == second->Dispatch();
+}
+
 Value ToScriptValue(Realm& realm, const Variant& variant)
 {
     const Variant& v = variant.Resolved();

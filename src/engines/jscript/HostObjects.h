@@ -73,6 +73,11 @@ private:
     platform::SafeArray m_array;
 };
 
+// Whether two script objects stand for the same program object: each time a
+// program object crosses into script it gets a wrapper of its own, and two
+// wrappers of one object are the same object to `==` and `===`.
+bool IsSameProgramObject(const JsObject* a, const JsObject* b) noexcept;
+
 // Values crossing between script and program.
 Value ToScriptValue(Realm& realm, const platform::Variant& value);
 platform::Variant ToVariant(Realm& realm, const Value& value);

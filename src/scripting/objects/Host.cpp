@@ -11,6 +11,7 @@
 #include "scripting/objects/Array.h"
 #include "scripting/objects/Association.h"
 #include "scripting/objects/HostWindowMessages.h"
+#include "scripting/objects/IndexFile.h"
 #include "scripting/objects/List.h"
 #include "scripting/objects/Map.h"
 #include "scripting/objects/MapFile.h"
@@ -382,12 +383,14 @@ bool CXHost::DeleteMapFile(QString name)
     return true;
 }
 
-Variant CXHost::GetIndexFile(QString name, Variant)
+Variant CXHost::GetIndexFile(QString name, Variant create)
 {
     if (IsInterrupted() || name.isEmpty())
         return {};
-    RequireExtension(name, u".index"_s, u"getIndexFile()"_s, u"an .index file"_s);
-    return {}; // index files come with the script value store
+    const DispatchRef<CXIndexFile> file
+        = ::GetIndexFile(RequireExtension(name, u".index"_s, u"getIndexFile()"_s, u"an .index file"_s),
+            VariantToBool(create, true));
+    return file ? Variant(DispatchPtr(file)) : Variant();
 }
 
 // The script's own file.

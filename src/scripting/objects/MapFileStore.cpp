@@ -3,6 +3,7 @@
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "base/OutputWriter.h"
+#include "scripting/objects/IndexFile.h"
 #include "scripting/objects/MapFile.h"
 
 #include <mutex>
@@ -17,6 +18,7 @@ struct Store {
     std::mutex mutex;
     std::unordered_map<QString, DispatchRef<CXMapFile>> objects; // guarded by mutex; key: MapFileKey
     std::unordered_map<QString, QString> aliases; // guarded by mutex; lower-cased full path -> key
+    std::unordered_map<QString, DispatchRef<CXIndexFile>> indexFiles; // guarded by mutex; the name as asked
 };
 
 Store& TheStore()
@@ -138,13 +140,31 @@ void SaveAllMapFiles()
         map->Save();
 }
 
+DispatchRef<CXIndexFile> GetIndexFile(const QString& name, bool create)
+{
+    Store& store = TheStore();
+    {
+        std::lock_guard lock(store.mutex);
+        if (const auto found = store.indexFiles.find(name); found != store.indexFiles.end())
+            return found->second;
+    }
+    DispatchRef<CXIndexFile> made(new CXIndexFile);
+    if (!made->OpenExisting(name) && !(create && made->CreateNew(name)))
+        return nullptr;
+    std::lock_guard lock(store.mutex);
+    return store.indexFiles.try_emplace(name, made)
+        .first->second; // a file stored first by another thread wins
+}
+
 void FreeMapFileStore()
 {
     std::unordered_map<QString, DispatchRef<CXMapFile>> objects;
+    std::unordered_map<QString, DispatchRef<CXIndexFile>> indexFiles;
     {
         Store& store = TheStore();
         std::lock_guard lock(store.mutex);
         objects.swap(store.objects);
+        indexFiles.swap(store.indexFiles);
         store.aliases.clear();
     }
     // Released here, outside the lock: the last release saves the file.

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class CXIndexFile;
 class CXMapFile;
 
 // The store of shared map files: every caller that asks for the same file
@@ -42,6 +43,11 @@ CXMapFile* OpenMapFileObject(const COpenMapFileRequest& request);
 platform::DispatchRef<CXMapFile> FindStoredMapFile(const QString& name);
 // Saves every modified map file of the store.
 void SaveAllMapFiles();
-// Empties the store: each map file is released, and saved when modified and
-// no script holds it any more.
+// Empties the store: each map and index file is released, and saved when
+// modified and no script holds it any more.
 void FreeMapFileStore();
+
+// The shared index file of a name as asked (case kept, ".index" included):
+// the object already stored under it, else one bound to the existing file or,
+// with `create`, to a new empty one; null when neither can be had.
+platform::DispatchRef<CXIndexFile> GetIndexFile(const QString& name, bool create);

@@ -1,0 +1,23 @@
+// `.index` property files: the bytes are a whole file. Every property is
+// turned into script values; what loads is made into bytes again, and
+// loading those and making them again must give the same bytes.
+
+#include "FuzzTarget.h"
+#include "scripting/objects/IndexFile.h"
+#include "scripting/objects/ScriptObjects.h"
+
+TAVELIN_FUZZ_TARGET(index_file)
+{
+    RegisterScriptValueClasses();
+    const QString fileName = QStringLiteral("/fuzz/f.index");
+    platform::DispatchRef<CXIndexFile> file(new CXIndexFile);
+    file->LoadBytes(fileName, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const platform::Variant position = file->GetHeadPosition();
+    while (!file->ReadNextProperty(position).IsEmpty()) { }
+    const std::optional<QByteArray> made = file->MakeBytes();
+    if (!made)
+        return;
+    platform::DispatchRef<CXIndexFile> again(new CXIndexFile);
+    again->LoadBytes(fileName, *made);
+    FuzzCheck(again->MakeBytes() == made, "making a loaded index file again changes the bytes");
+}

@@ -34,12 +34,17 @@ bool IsFullPath(const QString& path)
         || PathHelpers::StartsWithTwoSeparators(path);
 }
 
+// A relative name in the documents folder; empty without one, so that a
+// short name never lands in whatever the current folder happens to be.
 QString InDocumentsFolder(const QString& path)
 {
+    const QString documents = GetDocumentsFolder();
+    if (documents.isEmpty())
+        return QString();
     QString relative = path;
     while (!relative.isEmpty() && PathHelpers::IsSeparator(relative.front()))
         relative.remove(0, 1);
-    return PathHelpers::Join(GetDocumentsFolder(), PathHelpers::NormalizeSeparators(relative));
+    return PathHelpers::Join(documents, PathHelpers::NormalizeSeparators(relative));
 }
 
 } // namespace
@@ -193,6 +198,8 @@ bool CXIndexFile::OpenExisting(const QString& path)
         found = local;
     if (!QFileInfo::exists(found))
         found = InDocumentsFolder(found);
+    if (found.isEmpty())
+        return false;
     QFile file(found);
     if (!QFileInfo(found).isFile() || !file.open(QIODevice::ReadOnly))
         return false;
@@ -242,6 +249,8 @@ void CXIndexFile::ReadDirectory()
 bool CXIndexFile::CreateNew(const QString& path)
 {
     const QString full = IsFullPath(path) ? path : InDocumentsFolder(path);
+    if (full.isEmpty())
+        return false;
     if (!IsFullPath(path))
         CreateDirectoryPath(PathHelpers::Directory(full));
     {

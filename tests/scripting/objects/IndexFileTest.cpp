@@ -220,6 +220,21 @@ TEST_F(IndexFiles, ANewFileHoldsItsPathAndNoProperties)
     EXPECT_EQ(reader.Position(), reader.Size());
 }
 
+TEST_F(IndexFiles, WithoutADocumentsFolderAShortNameIsRefusedNotMadeInTheCurrentFolder)
+{
+    QTemporaryDir current;
+    const QString previousCurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(current.path()));
+    CFolderLayout layout = CFolderLayout::Current();
+    layout.documents.clear();
+    CFolderLayout::Publish(layout);
+    DispatchRef<CXIndexFile> file(new CXIndexFile);
+    EXPECT_FALSE(file->CreateNew(u"stray.index"_s));
+    EXPECT_FALSE(file->OpenExisting(u"other.index"_s));
+    EXPECT_FALSE(QFileInfo::exists(current.filePath(u"stray.index"_s)));
+    QDir::setCurrent(previousCurrent);
+}
+
 TEST_F(IndexFiles, ASaveOnAFullDiskSaysSoAndLeavesTheFileWhole)
 {
     testsupport::SmallDisk disk;

@@ -6,6 +6,7 @@
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "browser/ExternalDispatch.h"
+#include "browser/WebEditFrameWnd.h"
 #include "checker/HtmlDocSettings.h"
 #include "documents/DocManager.h"
 #include "documents/DocumentLinks.h"
@@ -88,6 +89,7 @@ void WireProgramLinks()
 
     CDocumentLinks documents = DocumentLinks();
     documents.makeEditorObject = &MakeEditorObject;
+    documents.openScriptDialog = [](const QString& path) { CWebEditFrameWnd::CreateForFile(path); };
     SetDocumentLinks(std::move(documents));
 
     CEditorLinks editor = EditorLinks();

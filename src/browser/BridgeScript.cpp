@@ -9,17 +9,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// %1 the marker, %2 the key, %3 the message for a refused call (all JSON
+// %1 the marker, %2 the key, %3 the message for a refused call, %4 the
+// name of the hook through which the program calls the page (all JSON
 // strings). Objects the program hands out become proxies: reading a member
 // gets its value, or a function when the member is a method; writing one
 // puts the value. The same program object is always the same proxy while
 // the page holds it; a proxy the page lets go of is dropped on the program
-// side too.
+// side too. A page function handed to the program stays in the page under a
+// number ({p: number}) until the program lets go of it. The program calls
+// the page through a hook that answers only calls carrying the key: a page
+// function by name or by number, its arguments and result crossing as above.
 constexpr QStringView Source = uR"JS((function () {
   'use strict';
   const marker = %1, key = %2, refused = %3;
   const ask = window.prompt, apply = Reflect.apply, stringify = JSON.stringify, parse = JSON.parse;
   const proxies = new Map(), handles = new WeakMap(), methods = new Map();
+  const functions = new Map(), functionIds = new WeakMap();
+  let nextFunction = 1;
   const registry = new FinalizationRegistry(function (handle) {
     proxies.delete(handle);
     send({ o: 'drop', h: handle });
@@ -40,6 +46,15 @@ constexpr QStringView Source = uR"JS((function () {
     if (value === undefined) return { e: 1 };
     if (value instanceof Date) return { d: value.getTime() };
     if (Array.isArray(value)) return value.map(toProgram);
+    if (typeof value === 'function' && !handles.has(value)) {
+      let id = functionIds.get(value);
+      if (id === undefined) {
+        id = nextFunction++;
+        functionIds.set(value, id);
+        functions.set(id, value);
+      }
+      return { p: id };
+    }
     if (value !== null && (typeof value === 'object' || typeof value === 'function')) {
       const handle = handles.get(value);
       return handle === undefined ? { f: 1 } : { h: handle };
@@ -50,6 +65,7 @@ constexpr QStringView Source = uR"JS((function () {
     if (Array.isArray(value)) return value.map(toPage);
     if (value !== null && typeof value === 'object') {
       if ('h' in value) return objectFor(value.h);
+      if ('p' in value) return functions.get(value.p);
       if ('d' in value) return new Date(value.d);
       if ('e' in value) return undefined;
     }
@@ -92,7 +108,27 @@ constexpr QStringView Source = uR"JS((function () {
     if (handle !== 0) registry.register(proxy, handle);
     return proxy;
   }
+  function fromProgram(givenKey, text) {
+    if (givenKey !== key) return null;
+    const request = parse(text);
+    if (request.o === 'forget') {
+      const forgotten = functions.get(request.p);
+      functions.delete(request.p);
+      if (forgotten) functionIds.delete(forgotten);
+      return '{}';
+    }
+    const target = 'p' in request ? functions.get(request.p) : window[request.n];
+    if (request.o === 'has') return stringify({ v: typeof target === 'function' });
+    if (typeof target !== 'function') return stringify({ n: 1 });
+    try {
+      return stringify({ v: toProgram(apply(target, window, request.a.map(toPage))) });
+    } catch (e) {
+      const number = e && typeof e.number === 'number' ? e.number : 0;
+      return stringify({ x: { n: number, d: String(e && e.message !== undefined ? e.message : e) } });
+    }
+  }
   Object.defineProperty(window, 'external', { value: objectFor(0), writable: false, configurable: false });
+  Object.defineProperty(window, %4, { value: fromProgram, writable: false, configurable: false });
 })();
 )JS";
 
@@ -112,6 +148,12 @@ QString BridgeCallMarker()
 
 QString BridgeScriptSource(const QString& key)
 {
-    return Source.toString().arg(
-        JsonText(BridgeCallMarker()), JsonText(key), JsonText(browsertext::NotAvailable.toString()));
+    return Source.toString().arg(JsonText(BridgeCallMarker()), JsonText(key),
+        JsonText(browsertext::NotAvailable.toString()), JsonText(BridgeHookName().toString()));
+}
+
+QString BridgeHookCall(const QString& key, const QString& request)
+{
+    return u"window[%1](%2, %3)"_s.arg(
+        JsonText(BridgeHookName().toString()), JsonText(key), JsonText(request));
 }

@@ -2,11 +2,15 @@
 
 #include "browser/BridgeScript.h"
 #include "browser/BrowserProfiles.h"
+#include "browser/BrowserTexts.h"
 #include "browser/BrowserTrust.h"
 #include "browser/ExternalBridge.h"
+#include "browser/PageFunction.h"
 #include "browser/PageMemory.h"
 
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -170,13 +174,9 @@ std::optional<QString> CBrowserControlSite::AnswerExternalCall(
     const qsizetype end = call.indexOf(u'\u0001');
     if (end <= 0 || call.left(end) != m_key || !IsCallerTrusted(securityOrigin))
         return std::nullopt;
-    if (!m_external)
-        m_external = m_makeExternal ? m_makeExternal() : platform::DispatchPtr();
-    if (!m_external)
+    const std::shared_ptr<CExternalBridge> bridge = Bridge();
+    if (!bridge)
         return std::nullopt;
-    if (!m_bridge)
-        m_bridge = std::make_shared<CExternalBridge>(m_external);
-    const std::shared_ptr<CExternalBridge> bridge = m_bridge;
     ++m_callDepth;
     QPointer<CBrowserControlSite> self(this);
     const QString answer = bridge->Answer(call.mid(end + 1));
@@ -222,4 +222,87 @@ CBrowserControlSite::PageCallResult CBrowserControlSite::RunScriptAndWait(
         return { {}, PageCallFailure::TimedOut };
     }
     return { wait->value, std::nullopt };
+}
+
+std::shared_ptr<CExternalBridge> CBrowserControlSite::Bridge()
+{
+    if (m_key.isEmpty() || WithoutFragment(url()) != m_trustedAddress)
+        return nullptr;
+    if (!m_external)
+        m_external = m_makeExternal ? m_makeExternal() : platform::DispatchPtr();
+    if (!m_external)
+        return nullptr;
+    if (!m_bridge) {
+        QPointer<CBrowserControlSite> self(this);
+        m_bridge
+            = std::make_shared<CExternalBridge>(m_external, [self](const CExternalBridge& bridge, int id) {
+                  return platform::DispatchPtr(new CPageFunction(self, bridge.Serial(), id));
+              });
+    }
+    return m_bridge;
+}
+
+CBrowserControlSite::PageFunctionResult CBrowserControlSite::CallPageFunction(
+    const QString& name, std::vector<platform::Variant> arguments)
+{
+    return CallIntoPage(QJsonObject { { u"n"_s, name } }, std::move(arguments));
+}
+
+CBrowserControlSite::PageFunctionResult CBrowserControlSite::CallPageFunction(
+    std::uint64_t document, int id, std::vector<platform::Variant> arguments)
+{
+    if (!m_bridge || m_bridge->Serial() != document)
+        return {};
+    return CallIntoPage(QJsonObject { { u"p"_s, id } }, std::move(arguments));
+}
+
+bool CBrowserControlSite::HasPageFunction(const QString& name)
+{
+    const PageFunctionResult answer
+        = CallIntoPage(QJsonObject { { u"o"_s, u"has"_s }, { u"n"_s, name } }, {});
+    return answer.outcome == PageFunctionResult::Outcome::Returned
+        && answer.value.Resolved().BaseType() == platform::VT_BOOL && answer.value.Resolved().BoolValue();
+}
+
+void CBrowserControlSite::ForgetPageFunction(std::uint64_t document, int id)
+{
+    if (!m_bridge || m_bridge->Serial() != document)
+        return;
+    const QJsonObject request { { u"o"_s, u"forget"_s }, { u"p"_s, id } };
+    runJavaScript(
+        BridgeHookCall(m_key, QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact))),
+        QWebEngineScript::MainWorld);
+}
+
+CBrowserControlSite::PageFunctionResult CBrowserControlSite::CallIntoPage(
+    QJsonObject request, std::vector<platform::Variant> arguments)
+{
+    using Outcome = PageFunctionResult::Outcome;
+    const std::shared_ptr<CExternalBridge> bridge = Bridge();
+    if (!bridge)
+        return {};
+    QJsonArray values;
+    for (const platform::Variant& argument : arguments)
+        values.append(bridge->ToPage(argument));
+    request.insert(u"a"_s, values);
+    const QString key = m_key;
+    const PageCallResult called = RunScriptAndWait(
+        BridgeHookCall(key, QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact))),
+        PageFunctionTimeout);
+    if (!called.Succeeded()) {
+        const bool busy = called.failure == PageCallFailure::PageBusy;
+        return { Outcome::Failed, {},
+            (busy ? browsertext::PageBusy : browsertext::PageNotAnswering).toString() };
+    }
+    const QJsonDocument answer = QJsonDocument::fromJson(called.value.toString().toUtf8());
+    const QJsonObject reply = answer.object();
+    if (!answer.isObject() || reply.contains(u"n"_s))
+        return {};
+    if (reply.contains(u"x"_s))
+        return { Outcome::Failed, {}, reply.value(u"x"_s).toObject().value(u"d"_s).toString() };
+    PageFunctionResult result { Outcome::Returned, {}, {} };
+    QString reason;
+    if (!bridge->FromPage(reply.value(u"v"_s), result.value, reason))
+        result.value = platform::Variant();
+    return result;
 }

@@ -2,7 +2,9 @@
 
 #include "browser/BrowserVariant.h"
 #include "platform/automation/DispatchRef.h"
+#include "platform/automation/Variant.h"
 
+#include <QJsonObject>
 #include <QUrl>
 #include <QVariant>
 #include <QWebEnginePage>
@@ -10,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CExternalBridge;
 
@@ -52,6 +55,29 @@ public:
     // events. Beware: the site may be gone when this returns PageGone.
     PageCallResult RunScriptAndWait(const QString& code, std::chrono::milliseconds timeout);
 
+    // ---- the page's functions (trusted pages only) ----
+    struct PageFunctionResult {
+        enum class Outcome { Returned, Absent, Failed };
+        Outcome outcome = Outcome::Absent;
+        platform::Variant value; // what the function returned
+        QString error; // why the call failed
+    };
+    // Calls the page's global function of that name with the arguments, in
+    // their declared order, and waits for its result. A page without the
+    // function, an untrusted page and a page that moved on all answer Absent;
+    // a page that throws, is busy or does not answer in time answers Failed.
+    // Beware: the site may be gone when this returns.
+    PageFunctionResult CallPageFunction(const QString& name, std::vector<platform::Variant> arguments);
+    // The same for a function the page handed over, while its document is shown.
+    PageFunctionResult CallPageFunction(
+        std::uint64_t document, int id, std::vector<platform::Variant> arguments);
+    // Whether the trusted page has a global function of that name.
+    bool HasPageFunction(const QString& name);
+    // The program no longer holds that page function.
+    void ForgetPageFunction(std::uint64_t document, int id);
+    // How long the program waits for a page function.
+    static constexpr std::chrono::milliseconds PageFunctionTimeout { 20000 };
+
 signals:
     // A navigation the gate refused, for views that tell the user.
     void NavigationRefused(const QUrl& address);
@@ -69,6 +95,9 @@ private:
     bool MayShowInFrame(const QUrl& url) const;
     void PrepareDocument(const QUrl& address);
     std::optional<QString> AnswerExternalCall(const QUrl& securityOrigin, const QString& call);
+    // The current trusted document's bridge, made when it is first needed; null for other pages.
+    std::shared_ptr<CExternalBridge> Bridge();
+    PageFunctionResult CallIntoPage(QJsonObject request, std::vector<platform::Variant> arguments);
     bool IsCallerTrusted(const QUrl& securityOrigin) const;
 
     BrowserVariant m_variant;

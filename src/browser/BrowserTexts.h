@@ -15,6 +15,18 @@ inline constexpr QStringView NotAvailable = u"window.external is not available t
 inline constexpr QStringView AnchorNotFound = u"The element \"%1\" was not found in this page.";
 inline constexpr QStringView SetUrlPrompt
     = u"Enter a new initial url or enter an empty url to use the computed url.";
+inline constexpr QStringView PageBusy = u"The page is busy and cannot be called now.";
+inline constexpr QStringView PageNotAnswering = u"The page did not answer in time.";
+inline constexpr QStringView SaveFunctionGaveNothing
+    = u"Error: the File_Save(path, autoSave) function in custom editor \"%1\" did not return a result. "
+      u"File_Save() must return true if it saved the file and false otherwise";
+inline constexpr QStringView SourceChangedMeanwhile
+    = u"The source of this page changed after the visual page was loaded. Store the visual edits anyway?";
+inline constexpr QStringView NoBodyToStore
+    = u"The visual edits cannot be stored: the source has no <body> tag to store them into.";
+inline constexpr QStringView ServerBlockInEdit
+    = u"The visual edits cannot be stored: they reach a server block of the source, whose code the visual "
+      u"page shows only as text.";
 inline constexpr QStringView NoHelpFunction = u"The function OnHelp does not exist in\n%1\n";
 
 } // namespace browsertext

@@ -1,6 +1,7 @@
 #include "browser/ExternalBridge.h"
 
 #include "browser/BrowserTexts.h"
+#include "browser/PageFunction.h"
 #include "platform/automation/AutomationObject.h"
 #include "platform/automation/SafeArray.h"
 
@@ -53,8 +54,11 @@ QString ExternalBridgeError(const QString& text)
     return Text(Error(platform::E_FAIL, text));
 }
 
-CExternalBridge::CExternalBridge(DispatchPtr external)
+CExternalBridge::CExternalBridge(DispatchPtr external, PageFunctionMaker makePageFunction)
+    : m_makePageFunction(std::move(makePageFunction))
 {
+    static std::uint64_t lastSerial = 0;
+    m_serial = ++lastSerial;
     m_objects.insert(0, external);
     if (external)
         m_handles.insert(external.get(), 0);
@@ -203,6 +207,9 @@ QJsonValue CExternalBridge::ToPage(const Variant& value)
         Dispatch* object = v.DispatchValue();
         if (!object)
             return QJsonValue::Null;
+        if (const auto* function = dynamic_cast<const CPageFunction*>(object);
+            function && function->Serial() == m_serial)
+            return QJsonObject { { u"p"_s, function->Id() } };
         int handle = m_handles.value(object, -1);
         if (handle < 0) {
             handle = m_nextHandle++;
@@ -260,6 +267,10 @@ bool CExternalBridge::FromPage(const QJsonValue& value, Variant& out, QString& r
                 return false;
             }
             out = Variant(DispatchPtr(target));
+            return true;
+        }
+        if (object.contains(u"p"_s) && m_makePageFunction) {
+            out = Variant(m_makePageFunction(*this, object.value(u"p"_s).toInt()));
             return true;
         }
         break;

@@ -21,6 +21,8 @@ struct CDocumentLinks {
     std::function<int()> currentTab;
     std::function<void(int from, int to)> moveTab;
     std::function<void()> sortTabs;
+    // Opens a dialog script (a ".dscript" page) in a script dialog window.
+    std::function<void(const QString& path)> openScriptDialog;
     // The script editor object of a view.
     std::function<platform::DispatchPtr(CEditorsView& view)> makeEditorObject;
 };

@@ -81,6 +81,12 @@ void KeepCloseKeyToItsWindow(QMenu* systemMenu)
 } // namespace
 
 CSlateFrame::CSlateFrame()
+    : CSlateFrame(true)
+{
+}
+
+CSlateFrame::CSlateFrame(bool sourceEditorStandsIn)
+    : m_sourceEditorStandsIn(sourceEditorStandsIn)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     KeepCloseKeyToItsWindow(systemMenu());
@@ -106,7 +112,7 @@ bool CSlateFrame::LoadFrame(CDocument& document, const CFrameCreateContext& cont
             return false;
         setWidget(m_viewTabs);
     } else {
-        auto [view, widget] = CreateView(context.viewClass);
+        auto [view, widget] = CreateView(context.viewClass, m_sourceEditorStandsIn);
         m_view = view;
         if (view)
             document.AddView(view);

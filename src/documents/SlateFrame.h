@@ -69,6 +69,9 @@ signals:
     void ShortTitleChanged(const QString& title);
 
 protected:
+    // A frame for views of other kinds leaves a view of an unknown class
+    // empty instead of putting a source editor in its place.
+    explicit CSlateFrame(bool sourceEditorStandsIn);
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -97,4 +100,5 @@ private:
     QRect m_normalGeometry;
     bool m_updateSuppressed = false;
     bool m_closing = false; // a close is being asked; a second one waits for it
+    bool m_sourceEditorStandsIn = true;
 };

@@ -1,4 +1,5 @@
 #include "documents/DocManager.h"
+#include "documents/DocumentLinks.h"
 #include "documents/DocumentTexts.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "platform/MessageBox.h"
@@ -108,9 +109,12 @@ bool CEditorMultiDocTemplate::OnTemplateMenuCommand(int code, int id, const plat
     }
     if (path.endsWith(u".script"_s, Qt::CaseInsensitive))
         return RunDoCommand(path, id, &data);
-    // A ".dscript" opens in a script dialog frame, which the browser views bring.
-    if (path.endsWith(u".dscript"_s, Qt::CaseInsensitive))
-        return false;
+    if (path.endsWith(u".dscript"_s, Qt::CaseInsensitive)) {
+        if (!DocumentLinks().openScriptDialog)
+            return false;
+        DocumentLinks().openScriptDialog(path);
+        return true;
+    }
     if (CLanternDocManager* manager = CLanternDocManager::Instance())
         manager->OpenDocumentFileEx(path);
     return false;

@@ -1,6 +1,7 @@
 #include "mainframe/ScriptCommands.h"
 
 #include "base/FileNames.h"
+#include "browser/WebEditFrameWnd.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/EditorsView.h"
 #include "platform/CmdUI.h"
@@ -175,8 +176,10 @@ int CMainScriptCommands::RunCommand(CXCommand& command, int id)
         const QString extension = dot < 0 ? QString() : path.mid(dot);
         if (extension == u".script"_s)
             return RunDoCommand(path, id, &data, false, true) ? 1 : 0;
-        // A ".dscript" opens in a script dialog frame, which comes with the
-        // browser views; until then the routing goes on.
+        if (extension == u".dscript"_s) {
+            CWebEditFrameWnd::CreateForFile(path);
+            return 1;
+        }
         return 0;
     }
     if (!QFileInfo(path).isFile())

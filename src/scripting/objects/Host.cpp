@@ -171,7 +171,7 @@ const MemberTable& CXHost::DispatchMembers() const
         Method<&CXHost::NewInternetConnection>(u"newInternetConnection"), // 106
         Method<&CXHost::GetDirectories>(u"getDirectories"), // 107
         Method<&CXHost::Wait>(u"wait"), // 108
-        Method<&CXHost::PendingVoid1>(u"runDialogScript"), // 109
+        Method<&CXHost::RunDialogScript>(u"runDialogScript"), // 109
         Method<&CXHost::GetActiveWindow>(u"getActiveWindow"), // 110
         Method<&CXHost::ChooseFile>(u"chooseFile"), // 111
         Method<&CXHost::EditList>(u"editList"), // 112
@@ -469,9 +469,6 @@ bool CXHost::PendingBool2(Variant, Variant)
     return false;
 }
 void CXHost::PendingVoid0()
-{
-}
-void CXHost::PendingVoid1(Variant)
 {
 }
 void CXHost::PendingVoid4(Variant, Variant, Variant, Variant)

@@ -195,6 +195,7 @@ public:
     platform::Variant ShowHtmlPopup(
         QString url, QString caption, platform::Variant rectangle, platform::Variant scriptPath);
     platform::Variant ShowHtmlWindow(QString url, QString caption, platform::Variant rectangle);
+    void RunDialogScript(QString path);
 
     // Members whose objects do not exist yet: their arity is kept so that a
     // script's call is checked as it will be, and they answer empty.
@@ -211,7 +212,6 @@ public:
     bool PendingBool1(platform::Variant);
     bool PendingBool2(platform::Variant, platform::Variant);
     void PendingVoid0();
-    void PendingVoid1(platform::Variant);
     void PendingVoid4(platform::Variant, platform::Variant, platform::Variant, platform::Variant);
     void PendingVoid7(platform::Variant, platform::Variant, platform::Variant, platform::Variant,
         platform::Variant, platform::Variant, platform::Variant);

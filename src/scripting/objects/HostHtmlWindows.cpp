@@ -3,6 +3,7 @@
 
 #include "base/ScriptArguments.h"
 #include "browser/LumenViewFrameWindow.h"
+#include "browser/WebEditFrameWnd.h"
 #include "scripting/objects/Host.h"
 #include "scripting/objects/HostWindowMessages.h"
 #include "scripting/objects/PointRect.h"
@@ -52,4 +53,9 @@ Variant CXHost::ShowHtmlWindow(QString url, QString caption, Variant rectangle)
             [&] { return CLumenViewFrameWindow::CreatePopup(placed, QString(), caption, url); });
     }
     return OpenPageWindow([&] { return CLumenViewFrameWindow::CreateScriptDialog(url); });
+}
+
+void CXHost::RunDialogScript(QString path)
+{
+    RunOnUiThread([&] { CWebEditFrameWnd::CreateForFile(path); });
 }

@@ -1,0 +1,184 @@
+#include "browser/VisualSourceSync.h"
+
+#include "browser/HtmlBlocks.h"
+
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct CBlockRun {
+    QStringView text;
+    std::vector<CHtmlBlock> blocks;
+
+    QStringView At(std::size_t index) const { return text.mid(blocks[index].start, blocks[index].length); }
+    std::size_t Size() const noexcept { return blocks.size(); }
+};
+
+CBlockRun Blocks(QStringView text)
+{
+    return { text, SplitHtmlBlocks(text) };
+}
+
+// The name of a tag block with its '/' for an end tag, in lower case.
+QString TagName(QStringView block)
+{
+    qsizetype at = 1;
+    QString name;
+    if (at < block.size() && block[at] == u'/')
+        name += block[at++];
+    while (at < block.size() && !block[at].isSpace() && block[at] != u'>' && block[at] != u'/')
+        name += block[at++].toLower();
+    return name;
+}
+
+// Text as the page shows it: references decoded and white space collapsed,
+// so that the source's spelling and the engine's compare equal.
+QString ShownText(QStringView text)
+{
+    QString decoded = text.toString();
+    decoded.replace(u"&nbsp;"_s, QString(QChar(0xA0)))
+        .replace(u"&#160;"_s, QString(QChar(0xA0)))
+        .replace(u"&lt;"_s, u"<"_s)
+        .replace(u"&gt;"_s, u">"_s)
+        .replace(u"&quot;"_s, u"\""_s)
+        .replace(u"&amp;"_s, u"&"_s);
+    return decoded.simplified();
+}
+
+// What a block is, for matching the source against the engine's baseline.
+QString KindOf(QStringView block)
+{
+    if (!block.startsWith(u'<'))
+        return u"text:"_s + ShownText(block);
+    if (block.startsWith(u"<!--"))
+        return block.toString();
+    if (IsVerbatimHtmlBlock(block))
+        return u"verbatim:"_s + TagName(block);
+    return u"tag:"_s + TagName(block);
+}
+
+bool IsServerBlock(QStringView block)
+{
+    return block.startsWith(u"<%") || block.startsWith(u"<?")
+        || block.startsWith(u"<jsp", Qt::CaseInsensitive)
+        || block.startsWith(u"<server", Qt::CaseInsensitive);
+}
+
+// The tag's name in the case asked for; only ASCII letters change.
+QString CasedTag(QStringView block, TagCase tagCase)
+{
+    QString out = block.toString();
+    qsizetype at = 1;
+    while (at < out.size() && out[at].isPunct())
+        ++at;
+    if (at < out.size() && out[at].isSpace())
+        return out;
+    for (; at < out.size() && !out[at].isSpace() && out[at] != u'>'; ++at) {
+        const char16_t c = out[at].unicode();
+        if (c < 0x80)
+            out[at] = tagCase == TagCase::Upper ? QChar(c).toUpper() : QChar(c).toLower();
+    }
+    return out;
+}
+
+// The engine's text for a run of blocks, as it goes into the source.
+QString Reflowed(const CBlockRun& run, std::size_t first, std::size_t end, TagCase tagCase)
+{
+    QString out;
+    int written = 0; // characters other than white space since the last line break
+    for (std::size_t i = first; i < end; ++i) {
+        const QStringView block = run.At(i);
+        if (IsVerbatimHtmlBlock(block)) {
+            out += block;
+            const qsizetype lastBreak = block.lastIndexOf(u'\n');
+            written = lastBreak < 0 ? written + int(block.size()) : int(block.size() - lastBreak - 1);
+            continue;
+        }
+        const QString text = block.startsWith(u'<') ? CasedTag(block, tagCase) : block.toString();
+        for (const QChar c : text) {
+            out += c;
+            if (c == u'\n') {
+                written = 0;
+            } else if (!c.isSpace()) {
+                ++written;
+            } else if (written > StoreLineWidth) {
+                out += u'\n';
+                written = 0;
+            }
+        }
+    }
+    return out;
+}
+
+CBodyStore Refused(CBodyStore::Outcome why)
+{
+    CBodyStore store;
+    store.outcome = why;
+    return store;
+}
+
+} // namespace
+
+std::optional<CBodyRange> FindHtmlBody(QStringView text)
+{
+    const std::vector<CHtmlBlock> blocks = SplitHtmlBlocks(text);
+    std::optional<CBodyRange> body;
+    for (const CHtmlBlock& block : blocks) {
+        const QStringView shown = text.mid(block.start, block.length);
+        if (!body) {
+            if (shown.startsWith(u"<body", Qt::CaseInsensitive))
+                body = CBodyRange { block.End(), text.size() };
+        } else if (shown.startsWith(u"</body", Qt::CaseInsensitive)) {
+            body->innerEnd = block.start;
+        }
+    }
+    return body;
+}
+
+CBodyStore ComputeBodyStore(
+    QStringView source, QStringView baselineBody, QStringView currentBody, TagCase tagCase)
+{
+    if (baselineBody == currentBody)
+        return {};
+    const std::optional<CBodyRange> body = FindHtmlBody(source);
+    if (!body)
+        return Refused(CBodyStore::Outcome::NoBody);
+    const CBlockRun sourceRun = Blocks(source.mid(body->innerStart, body->innerEnd - body->innerStart));
+    const CBlockRun baseline = Blocks(baselineBody);
+    const CBlockRun current = Blocks(currentBody);
+
+    // The blocks the user did not touch, at the start and at the end.
+    const std::size_t shorter = std::min(baseline.Size(), current.Size());
+    std::size_t same = 0;
+    while (same < shorter && baseline.At(same) == current.At(same))
+        ++same;
+    std::size_t sameAtEnd = 0;
+    while (sameAtEnd < shorter - same
+        && baseline.At(baseline.Size() - 1 - sameAtEnd) == current.At(current.Size() - 1 - sameAtEnd))
+        ++sameAtEnd;
+
+    // How far the source runs in step with the baseline from either end.
+    std::size_t kept = 0;
+    while (kept < same && kept < sourceRun.Size() && KindOf(sourceRun.At(kept)) == KindOf(baseline.At(kept)))
+        ++kept;
+    std::size_t keptAtEnd = 0;
+    while (keptAtEnd < sameAtEnd && kept + keptAtEnd < sourceRun.Size()
+        && KindOf(sourceRun.At(sourceRun.Size() - 1 - keptAtEnd))
+            == KindOf(baseline.At(baseline.Size() - 1 - keptAtEnd)))
+        ++keptAtEnd;
+
+    const std::size_t sourceEnd = sourceRun.Size() - keptAtEnd;
+    for (std::size_t i = kept; i < sourceEnd; ++i) {
+        if (IsServerBlock(sourceRun.At(i)))
+            return Refused(CBodyStore::Outcome::ServerBlock);
+    }
+    CBodyStore store;
+    store.outcome = CBodyStore::Outcome::Replace;
+    store.from
+        = body->innerStart + (kept < sourceRun.Size() ? sourceRun.blocks[kept].start : sourceRun.text.size());
+    store.to = sourceEnd > kept ? body->innerStart + sourceRun.blocks[sourceEnd - 1].End() : store.from;
+    store.text = Reflowed(current, kept, current.Size() - keptAtEnd, tagCase);
+    return store;
+}

@@ -1,0 +1,210 @@
+#include "browser/WebDoc.h"
+
+#include "base/MainFrameRequests.h"
+#include "base/NamedFolders.h"
+#include "browser/BrowserView.h"
+#include "browser/WebEdit.h"
+#include "documents/DocumentSettings.h"
+#include "documents/EditorsDoc.h"
+#include "documents/FileChangedDialog.h"
+#include "documents/FileState.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+const platform::RuntimeClass CWebDoc::classCWebDoc { "CWebDoc", platform::RuntimeClass::NotSerializable,
+    &CDocument::classCDocument, platform::CreateRuntimeObject<CWebDoc> };
+static const platform::RegisterRuntimeClass registerWebDoc(CWebDoc::classCWebDoc);
+
+namespace {
+
+// The shortest form of the message's path the dialog shows.
+constexpr int ChangedMessagePathLength = 72;
+
+} // namespace
+
+CWebDoc::~CWebDoc()
+{
+    CEditorsDoc::AutoSavedPaths().remove(GetPathName());
+}
+
+CWebEdit* CWebDoc::FirstWebEdit() const
+{
+    return dynamic_cast<CWebEdit*>(FirstView());
+}
+
+void CWebDoc::SetPathName(const QString& path, bool addToRecent)
+{
+    CDocument::SetPathName(path, addToRecent);
+    UpdateTitle();
+    RecordFileTime(path, false);
+    m_readOnly = IsReadOnlyOnDisk();
+}
+
+void CWebDoc::SetModifiedFlag(bool modified)
+{
+    if (IsReadOnlyOnDisk())
+        return;
+    CDocument::SetModifiedFlag(modified);
+    UpdateTitle();
+    if (!m_autoSaved && !modified)
+        CEditorsDoc::AutoSavedPaths().remove(GetPathName());
+}
+
+void CWebDoc::UpdateTitle()
+{
+    QString title;
+    if (GetPathName().isEmpty()) {
+        title = GetTitle();
+        if (IsModified() && !title.contains(u'*'))
+            title += u'*';
+    } else {
+        const int length = DocumentSettings().maxCaptionAbbreviatedNameLength;
+        title = GetPathName();
+        if (length < 9)
+            title = QFileInfo(title).completeBaseName();
+        else
+            AbbreviatePath(title, length, true);
+        if (IsModified())
+            title += u'*';
+    }
+    if (title != GetTitle())
+        SetTitle(title);
+}
+
+bool CWebDoc::Save(bool automatic, bool showStatus)
+{
+    if (IsReadOnlyOnDisk())
+        return true;
+    const QString path = GetPathName();
+    if (automatic) {
+        if (!QFileInfo::exists(path))
+            return true;
+        CEditorsDoc::AutoSavedPaths().insert(path);
+    } else {
+        CEditorsDoc::AutoSavedPaths().remove(path);
+    }
+    m_autoSaving = automatic;
+    bool saved = false;
+    if (!path.isEmpty()) {
+        if (IsModified()) {
+            m_autoSaved = automatic;
+            saved = DoFileSave();
+        }
+    } else {
+        m_autoSaved = automatic;
+        saved = DoSave(QString(), true);
+    }
+    m_autoSaving = false;
+    if (saved && !GetPathName().isEmpty())
+        RecordFileTime(GetPathName(), showStatus && !automatic);
+    return saved;
+}
+
+bool CWebDoc::OnSaveDocument(const QString& path)
+{
+    CWebEdit* view = FirstWebEdit();
+    if (!view || path.isEmpty())
+        return false;
+    if (!view->SavePage(m_autoSaving, path))
+        return false;
+    if (path == GetPathName()) {
+        if (!m_autoSaving)
+            m_autoSaved = false;
+        m_savedOnce = true;
+        SetModifiedFlag(false);
+        RecordFileTime(path, false);
+    }
+    return true;
+}
+
+void CWebDoc::RecordFileTime(const QString& path, bool showStatus)
+{
+    if (path.isEmpty() || path != GetPathName() || !QFileInfo::exists(path))
+        return;
+    m_fileTime = QFileInfo(path).lastModified();
+    if (showStatus)
+        MainFrameRequests().SetStatusText(path + u" saved"_s);
+}
+
+bool CWebDoc::IsReadOnlyOnDisk() const
+{
+    return !GetPathName().isEmpty() && ::IsReadOnlyFile(GetPathName());
+}
+
+void CWebDoc::Reload(CWebEdit& view)
+{
+    view.ReloadPage(GetPathName());
+    view.ClearUndo();
+    m_autoSaved = false;
+    SetModifiedFlag(false);
+}
+
+bool CWebDoc::CheckOutsideChange(bool reloadNow)
+{
+    const QString path = GetPathName();
+    CWebEdit* view = FirstWebEdit();
+    if (path.isEmpty() || !view || !QFileInfo::exists(path))
+        return false;
+    if (reloadNow) {
+        m_readOnly = IsReadOnlyOnDisk();
+        Reload(*view);
+        return true;
+    }
+    const bool readOnly = IsReadOnlyOnDisk();
+    if (readOnly != m_readOnly) {
+        RecordFileTime(path, false);
+        m_readOnly = readOnly;
+        if (view->NotifyReadOnlyChange(readOnly)) {
+            view->ClearUndo();
+            CDocument::SetModifiedFlag(false);
+            m_autoSaved = false;
+            UpdateTitle();
+        }
+        return false;
+    }
+    const QDateTime written = QFileInfo(path).lastModified();
+    if (!m_fileTime.isValid() || written <= m_fileTime || CEditorsDoc::AutoSavedPaths().contains(path))
+        return false;
+    m_fileTime = written;
+    if (DocumentSettings().reloadAutomatically) {
+        Reload(*view);
+        return false;
+    }
+    QString shown = path;
+    AbbreviatePath(shown, ChangedMessagePathLength, true);
+    const int choice = CFileChangedDialog::Ask(u"File "_s + shown + u" has been modified."_s);
+    if (choice == CFileChangedDialog::Reload)
+        Reload(*view);
+    else if (choice == CFileChangedDialog::SetModified)
+        SetModifiedFlag(true);
+    return false;
+}
+
+void CWebDoc::ClosePageOnce()
+{
+    CWebEdit* view = FirstWebEdit();
+    if (!view || m_pageClosed)
+        return;
+    m_pageClosed = true;
+    view->ClosePage();
+    // The page may have closed the view meanwhile.
+    if ((view = FirstWebEdit())) {
+        view->Browser().stop();
+        view->Browser().hide();
+    }
+}
+
+bool CWebDoc::PrepareToClose()
+{
+    ClosePageOnce();
+    return true;
+}
+
+void CWebDoc::OnCloseDocument()
+{
+    ClosePageOnce();
+    CEditorsDoc::AutoSavedPaths().remove(GetPathName());
+    CDocument::OnCloseDocument();
+}

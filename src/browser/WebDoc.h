@@ -1,0 +1,60 @@
+#pragma once
+
+#include "documents/Document.h"
+
+#include <QDateTime>
+#include <QString>
+
+class CWebEdit;
+
+// The document of a file that a web page edits (a script-defined kind whose
+// editor is a page): it keeps the file's identity on disk (path, title,
+// modified mark, time stamp, read-only state) but not its content. Saving
+// and reloading go through the page (CWebEdit::SavePage, ReloadPage); a
+// change made outside the program is offered to the page as a reload, and a
+// change of the read-only state is the page's to accept. An automatic save
+// leaves the document marked modified until a manual one. UI thread only.
+class CWebDoc : public CDocument {
+public:
+    static const platform::RuntimeClass classCWebDoc;
+    const platform::RuntimeClass& GetRuntimeClass() const override { return classCWebDoc; }
+
+    CWebDoc() = default;
+    ~CWebDoc() override;
+
+    void SetPathName(const QString& path, bool addToRecent) override;
+    bool IsModified() const override { return ModifiedFlag() || m_autoSaved; }
+    void SetModifiedFlag(bool modified) override;
+    bool OnOpenDocument(const QString&) override { return true; }
+    bool OnSaveDocument(const QString& path) override;
+    void OnCloseDocument() override;
+
+    // Saves through the page; true when saved or when there was nothing the
+    // program may write (a read-only file, an automatic save of a file that
+    // does not exist).
+    bool Save(bool automatic, bool showStatus);
+    // Looks at the file on disk: a new read-only state goes to the page, a
+    // newer file is reloaded (at once with `reloadNow`, else as the
+    // preferences say or the user chooses). True when the page reloaded it.
+    bool CheckOutsideChange(bool reloadNow);
+    // Closes the page before the program closes its windows; always true.
+    bool PrepareToClose();
+    void RecordFileTime(const QString& path, bool showStatus);
+    bool IsReadOnlyOnDisk() const;
+    bool IsReadOnly() const noexcept { return m_readOnly; }
+    // Saved under its own path at least once since it was opened.
+    bool IsSavedOnce() const noexcept { return m_savedOnce; }
+
+private:
+    CWebEdit* FirstWebEdit() const;
+    void ClosePageOnce();
+    void UpdateTitle();
+    void Reload(CWebEdit& view);
+
+    bool m_pageClosed = false;
+    bool m_autoSaving = false;
+    bool m_autoSaved = false; // the last save was automatic; counts as modified
+    bool m_readOnly = false; // the file's read-only state as last recorded
+    bool m_savedOnce = false;
+    QDateTime m_fileTime; // the file's last write as last recorded; invalid when none
+};

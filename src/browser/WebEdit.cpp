@@ -1,0 +1,376 @@
+#include "browser/WebEdit.h"
+
+#include "base/PathResolution.h"
+#include "browser/BrowserControlSite.h"
+#include "browser/BrowserTexts.h"
+#include "browser/BrowserView.h"
+#include "browser/WebDoc.h"
+#include "documents/TemplateKinds.h"
+#include "platform/MessageBox.h"
+#include "platform/automation/Dispatch.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using Outcome = CBrowserControlSite::PageFunctionResult::Outcome;
+
+const platform::RuntimeClass CWebEdit::classCWebEdit { "CWebEdit", platform::RuntimeClass::NotSerializable,
+    nullptr, platform::CreateRuntimeObject<CWebEdit> };
+static const platform::RegisterRuntimeClass registerWebEdit(CWebEdit::classCWebEdit);
+
+namespace {
+
+int NextSequenceNumber()
+{
+    static int last = 0;
+    return ++last;
+}
+
+QUrl PageUrl(const QString& address)
+{
+    if (address.contains(u"://"_s))
+        return QUrl(address);
+    return QUrl::fromLocalFile(QFileInfo(address).absoluteFilePath());
+}
+
+bool IsBoolean(const platform::Variant& value, bool wanted)
+{
+    const platform::Variant& v = value.Resolved();
+    return v.BaseType() == platform::VT_BOOL && v.BoolValue() == wanted;
+}
+
+} // namespace
+
+CWebEdit::CWebEdit()
+    : m_browser(new CBrowserView(BrowserVariant::WebEdit, this))
+    , m_undo(std::make_shared<CWebEditUndoList>())
+    , m_sequenceNumber(NextSequenceNumber())
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_browser);
+    setFocusProxy(m_browser);
+    connect(m_browser->page(), &QWebEnginePage::loadFinished, this, &CWebEdit::PageLoaded);
+    // The file may have changed outside while the view was in the background.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now && isAncestorOf(now) && !(old && isAncestorOf(old)))
+            if (CWebDoc* document = WebDocument())
+                document->CheckOutsideChange(false);
+    });
+}
+
+CWebEdit::~CWebEdit()
+{
+    m_undo->Clear();
+    const QString path = GetDocument() ? GetDocument()->GetPathName() : QString();
+    // Taken first: an object may detach itself while it is told.
+    const std::vector<platform::Dispatch*> attached = std::exchange(m_scriptObjects, {});
+    for (platform::Dispatch* object : attached)
+        platform::InvokeMember(
+            *object, u"ReleaseEditor", platform::DISPATCH_METHOD, { platform::Variant(path) });
+}
+
+CWebDoc* CWebEdit::WebDocument() const
+{
+    return dynamic_cast<CWebDoc*>(GetDocument());
+}
+
+void CWebEdit::OnInitialUpdate()
+{
+    const auto* kind = GetDocument()
+        ? dynamic_cast<const CWebEditMultiDocTemplate*>(GetDocument()->GetDocTemplate())
+        : nullptr;
+    if (kind && m_editorPagePath.isEmpty())
+        NavigateFile(kind->Page());
+}
+
+void CWebEdit::NavigateFile(const QString& path)
+{
+    QString resolved = path;
+    if (!resolved.contains(u"://"_s) && !QFileInfo(resolved).isFile())
+        ResolveScriptPath(resolved);
+    m_editorPagePath = resolved;
+    m_editorFolder = resolved.contains(u"://"_s) ? QString() : QFileInfo(resolved).absolutePath();
+    m_pageAddress = resolved;
+    m_browser->load(PageUrl(resolved));
+}
+
+void CWebEdit::OpenPage(const QString& address, bool activate, bool showWhenLoaded)
+{
+    m_pageAddress = address;
+    m_showWhenLoaded = showWhenLoaded;
+    m_browser->load(PageUrl(address));
+    if (activate)
+        Activate();
+}
+
+// A page starts once, when its top document first completes; later loads in
+// the same view are not started again.
+void CWebEdit::PageLoaded(bool)
+{
+    if (m_topLoaded)
+        return;
+    m_topLoaded = true;
+    if (!m_editorPagePath.isEmpty())
+        QTimer::singleShot(0, this, &CWebEdit::InitializePage);
+}
+
+void CWebEdit::InitializePage()
+{
+    QPointer<CWebEdit> self(this);
+    CBrowserControlSite* site = m_browser->Site();
+    if (site->HasPageFunction(u"Application_Init"_s)) {
+        platform::DispatchPtr host;
+        if (const platform::RuntimeClass* kind
+            = platform::RuntimeClassRegistry::Instance().Find(u"CXWebEdit"_s)) {
+            std::unique_ptr<platform::Object> made = kind->CreateObject();
+            if (auto* binding = dynamic_cast<CWebEditHostBinding*>(made.get())) {
+                host = platform::DispatchPtr(dynamic_cast<platform::Dispatch*>(made.release()));
+                binding->AttachView(this);
+            }
+        }
+        const auto started = site->CallPageFunction(u"Application_Init"_s, { platform::Variant(host) });
+        if (!self)
+            return;
+        if (started.outcome == Outcome::Returned && IsBoolean(started.value, false)) {
+            // The page refused to start: the view closes without saving.
+            if (CDocument* document = GetDocument())
+                document->SetModifiedFlag(false);
+            QTimer::singleShot(0, this, [this] {
+                if (CDocument* document = GetDocument())
+                    document->OnCloseDocument();
+                else
+                    window()->close();
+            });
+            return;
+        }
+    }
+    if (!self)
+        return;
+    if (CWebDoc* document = WebDocument(); document && !document->GetPathName().isEmpty())
+        document->RecordFileTime(document->GetPathName(), false);
+    m_initialized = true;
+    if (m_showWhenLoaded)
+        show();
+    Activate();
+    emit PageInitialized();
+}
+
+void CWebEdit::Activate()
+{
+    if (CDocument* document = GetDocument()) {
+        if (CDocumentFrame* frame = document->FirstFrame())
+            frame->BringForward(true);
+    } else {
+        QWidget* top = window();
+        if (top->isMinimized())
+            top->showNormal();
+        top->show();
+        top->raise();
+        top->activateWindow();
+    }
+    m_browser->setFocus();
+}
+
+bool CWebEdit::HasPageFunction(const QString& name)
+{
+    const auto cached = m_functions.find(name);
+    if (cached != m_functions.end())
+        return cached->second;
+    const bool present = m_browser->Site()->HasPageFunction(name);
+    m_functions[name] = present;
+    return present;
+}
+
+// ---- the page-function protocol ----
+
+bool CWebEdit::SavePage(bool autoSave, const QString& path)
+{
+    if (!HasPageFunction(u"File_Save"_s))
+        return false;
+    const auto saved = m_browser->Site()->CallPageFunction(
+        u"File_Save"_s, { platform::Variant(path), platform::Variant(autoSave) });
+    const platform::Variant& value = saved.value.Resolved();
+    if (saved.outcome != Outcome::Returned || value.IsEmpty() || value.BaseType() == platform::VT_ERROR) {
+        platform::DoMessageBox(browsertext::SaveFunctionGaveNothing.toString().arg(m_editorPagePath));
+        return false;
+    }
+    return value.ToBool().ValueOr(false);
+}
+
+void CWebEdit::ClosePage()
+{
+    m_browser->Site()->CallPageFunction(u"File_Close"_s, {});
+}
+
+void CWebEdit::ReloadPage(const QString& path)
+{
+    m_browser->Site()->CallPageFunction(u"File_Reload"_s, { platform::Variant(path) });
+}
+
+bool CWebEdit::NotifyReadOnlyChange(bool readOnly)
+{
+    const auto answer = m_browser->Site()->CallPageFunction(
+        u"Event_OnReadOnlyChange"_s, { platform::Variant(std::int32_t(readOnly ? 1 : 0)) });
+    if (answer.outcome != Outcome::Returned)
+        return false;
+    return answer.value.Resolved().ToBool().ValueOr(false);
+}
+
+// ---- undo list ----
+
+void CWebEdit::PushUndo(std::unique_ptr<CWebEditUndoRecord> record)
+{
+    m_undo->Push(std::move(record));
+    if (CWebDoc* document = WebDocument())
+        document->SetModifiedFlag(true);
+}
+
+void CWebEdit::ClearUndo()
+{
+    m_undo->Clear();
+}
+
+void CWebEdit::Undo()
+{
+    QPointer<CWebEdit> self(this);
+    const std::shared_ptr<CWebEditUndoList> list = m_undo;
+    if (!list->Undo() || !self)
+        return;
+    // Undoing every step of a document never saved since it opened brings it back as it was.
+    if (CWebDoc* document = WebDocument())
+        document->SetModifiedFlag(list->CanUndo() || document->IsSavedOnce());
+}
+
+void CWebEdit::Redo()
+{
+    QPointer<CWebEdit> self(this);
+    const std::shared_ptr<CWebEditUndoList> list = m_undo;
+    if (list->Redo() && self)
+        if (CWebDoc* document = WebDocument())
+            document->SetModifiedFlag(true);
+}
+
+void CWebEdit::Repeat()
+{
+    QPointer<CWebEdit> self(this);
+    const std::shared_ptr<CWebEditUndoList> list = m_undo;
+    if (list->Repeat() && self)
+        if (CWebDoc* document = WebDocument())
+            document->SetModifiedFlag(true);
+}
+
+// ---- commands ----
+
+// The page's own function for an edit command, else the browser's command.
+void CWebEdit::RunEditCommand(const QString& function, int webAction)
+{
+    if (HasPageFunction(function)) {
+        m_browser->Site()->CallPageFunction(function, {});
+        return;
+    }
+    if (webAction >= 0)
+        m_browser->page()->triggerAction(static_cast<QWebEnginePage::WebAction>(webAction));
+    else
+        m_browser->page()->runJavaScript(u"document.execCommand('delete')"_s);
+}
+
+bool CWebEdit::OnCommand(int id)
+{
+    switch (id) {
+    case CopyCommand:
+        RunEditCommand(u"Edit_Copy"_s, QWebEnginePage::Copy);
+        return true;
+    case CutCommand:
+        RunEditCommand(u"Edit_Cut"_s, QWebEnginePage::Cut);
+        return true;
+    case PasteCommand:
+        RunEditCommand(u"Edit_Paste"_s, QWebEnginePage::Paste);
+        return true;
+    case ClearCommand:
+        RunEditCommand(u"Edit_Clear"_s, -1);
+        return true;
+    case SelectAllCommand:
+        RunEditCommand(u"Edit_SelectAll"_s, QWebEnginePage::SelectAll);
+        return true;
+    case FindCommand:
+        if (HasPageFunction(u"Edit_Find"_s))
+            m_browser->Site()->CallPageFunction(u"Edit_Find"_s, {});
+        return true;
+    case ReplaceCommand:
+        m_browser->Site()->CallPageFunction(u"Edit_Replace"_s, {});
+        return true;
+    case UndoCommand:
+        Undo();
+        return true;
+    case RedoCommand:
+        Redo();
+        return true;
+    case RepeatCommand:
+        Repeat();
+        return true;
+    case SaveCommand:
+        if (CWebDoc* document = WebDocument())
+            document->Save(false, true);
+        return true;
+    case BackCommand:
+    case ForwardCommand:
+    case PreviousPageCommand:
+    case NextPageCommand:
+    case RefreshCommand:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<CCommandState> CWebEdit::UpdateCommand(int id)
+{
+    switch (id) {
+    case CopyCommand:
+    case CutCommand:
+    case ClearCommand:
+        return CCommandState { m_browser->page()->hasSelection() };
+    case PasteCommand: {
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        return CCommandState { data && data->hasText() };
+    }
+    case FindCommand:
+    case ReplaceCommand:
+    case BackCommand:
+    case ForwardCommand:
+    case PreviousPageCommand:
+    case NextPageCommand:
+    case RefreshCommand:
+        return CCommandState { true };
+    case UndoCommand:
+        return CCommandState { m_undo->CanUndo(), false, m_undo->UndoText() };
+    case RedoCommand:
+        return CCommandState { m_undo->CanRedo() || m_undo->CanRepeat(), false, m_undo->RedoText() };
+    case RepeatCommand:
+        return CCommandState { m_undo->CanRepeat(), false, m_undo->RepeatText() };
+    case SaveCommand: {
+        const CWebDoc* document = WebDocument();
+        return CCommandState { document && document->IsModified() };
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+void CWebEdit::AttachScriptObject(platform::Dispatch* object)
+{
+    if (std::find(m_scriptObjects.begin(), m_scriptObjects.end(), object) == m_scriptObjects.end())
+        m_scriptObjects.push_back(object);
+}
+
+void CWebEdit::DetachScriptObject(platform::Dispatch* object)
+{
+    std::erase(m_scriptObjects, object);
+}

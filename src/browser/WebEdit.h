@@ -1,0 +1,132 @@
+#pragma once
+
+#include "browser/WebEditUndoRecord.h"
+#include "documents/Document.h"
+#include "documents/ViewCommandTarget.h"
+#include "platform/RuntimeClass.h"
+#include "platform/automation/DispatchRef.h"
+
+#include <QString>
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <vector>
+
+class CBrowserView;
+class CWebDoc;
+class CWebEdit;
+
+// The script object a web edit view hands its page when the page starts
+// ("Application_Init"): made by class name ("CXWebEdit") and bound to the
+// view through this, since the script objects live above the views.
+class CWebEditHostBinding {
+public:
+    virtual ~CWebEditHostBinding() = default;
+    virtual void AttachView(CWebEdit* view) = 0;
+};
+
+// A view whose editor is a web page: the page of a script-defined file kind
+// edits its file, a script dialog's page runs as a dialog. The program's
+// editing, saving and closing become calls of the page's functions (the
+// page-function protocol: "File_Save", "Edit_Copy", ...); where the page has
+// no clipboard function the browser's own command runs. The page records its
+// steps in the view's undo list through the host object, and the program's
+// Undo, Redo and Repeat call back into it. Only a trusted page (the program's
+// own folders, or one the user trusts) is called: any other page shows, but
+// the view treats it as a page without functions. UI thread only.
+class CWebEdit : public QWidget, public CDocumentView, public CViewCommandTarget, public platform::Object {
+    Q_OBJECT
+
+public:
+    static constexpr int UndoCommand = 57643;
+    static constexpr int RedoCommand = 57644;
+    static constexpr int RepeatCommand = 57640;
+    static constexpr int SaveCommand = 57603;
+    static constexpr int ClearCommand = 57632;
+    static constexpr int CopyCommand = 57634;
+    static constexpr int CutCommand = 57635;
+    static constexpr int FindCommand = 57636;
+    static constexpr int PasteCommand = 57637;
+    static constexpr int ReplaceCommand = 57641;
+    static constexpr int SelectAllCommand = 57642;
+    static constexpr int BackCommand = 40308;
+    static constexpr int ForwardCommand = 40309;
+    static constexpr int PreviousPageCommand = 40311;
+    static constexpr int NextPageCommand = 40312;
+    static constexpr int RefreshCommand = 40364;
+
+    static const platform::RuntimeClass classCWebEdit;
+    const platform::RuntimeClass& GetRuntimeClass() const override { return classCWebEdit; }
+
+    CWebEdit();
+    ~CWebEdit() override;
+
+    QWidget* ViewWidget() override { return this; }
+    CBrowserView& Browser() const noexcept { return *m_browser; }
+    void OnInitialUpdate() override;
+
+    // Shows an editor page (a file, a path the script folders resolve, or an address).
+    void NavigateFile(const QString& path);
+    // Shows an address; with `showWhenLoaded` the view shows itself once the page has started.
+    void OpenPage(const QString& address, bool activate, bool showWhenLoaded);
+    const QString& EditorPagePath() const noexcept { return m_editorPagePath; }
+    const QString& EditorFolder() const noexcept { return m_editorFolder; }
+    int SequenceNumber() const noexcept { return m_sequenceNumber; }
+    bool IsDialogMode() const noexcept { return m_dialogMode; }
+    void SetDialogMode(bool dialog) noexcept { m_dialogMode = dialog; }
+    // The view shows itself once the page has started.
+    void SetShowWhenLoaded(bool show) noexcept { m_showWhenLoaded = show; }
+    // Whether the page has started (its "Application_Init" ran); PageInitialized tells when.
+    bool IsPageInitialized() const noexcept { return m_initialized; }
+    // Brings the view (its frame or window) forward and gives the page the focus.
+    void Activate();
+    CWebDoc* WebDocument() const;
+
+    // ---- the page-function protocol, for the document ----
+    bool SavePage(bool autoSave, const QString& path);
+    void ClosePage();
+    void ReloadPage(const QString& path);
+    bool NotifyReadOnlyChange(bool readOnly);
+
+    // ---- the page's undo list ----
+    void PushUndo(std::unique_ptr<CWebEditUndoRecord> record);
+    void ClearUndo();
+    const CWebEditUndoList& UndoList() const noexcept { return *m_undo; }
+
+    // ---- commands ----
+    bool OnCommand(int id) override;
+    std::optional<CCommandState> UpdateCommand(int id) override;
+
+    // ---- script objects bound to the view ----
+    // Not owned: each detaches itself before it goes; those still attached
+    // when the view goes are told ("ReleaseEditor" with the document's path).
+    void AttachScriptObject(platform::Dispatch* object);
+    void DetachScriptObject(platform::Dispatch* object);
+
+signals:
+    void PageInitialized();
+
+private:
+    void PageLoaded(bool ok);
+    void InitializePage();
+    // Calls a page function; absent answers are remembered for the
+    // functions the protocol looks up once.
+    bool HasPageFunction(const QString& name);
+    void RunEditCommand(const QString& function, int webAction);
+    void Undo();
+    void Redo();
+    void Repeat();
+
+    CBrowserView* m_browser; // a child of this widget
+    QString m_pageAddress;
+    QString m_editorPagePath;
+    QString m_editorFolder;
+    std::map<QString, bool> m_functions; // the protocol's functions looked up once: present or not
+    std::shared_ptr<CWebEditUndoList> m_undo; // shared, so that a step running in the page keeps it
+    std::vector<platform::Dispatch*> m_scriptObjects; // attached, not owned
+    int m_sequenceNumber;
+    bool m_showWhenLoaded = false;
+    bool m_topLoaded = false;
+    bool m_initialized = false;
+    bool m_dialogMode = false;
+};

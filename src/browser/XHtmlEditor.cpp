@@ -1,0 +1,176 @@
+#include "browser/XHtmlEditor.h"
+
+#include "base/FolderLayout.h"
+#include "browser/BrowserControlSite.h"
+#include "browser/BrowserTexts.h"
+#include "browser/BrowserTrust.h"
+#include "browser/BrowserView.h"
+#include "browser/PageMemory.h"
+#include "browser/VisualSourceSync.h"
+#include "documents/SourceDoc.h"
+#include "documents/UndoRecord.h"
+#include "editor/DocumentUndo.h"
+#include "editor/TypingUndo.h"
+#include "platform/MessageBox.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+const platform::RuntimeClass CXHtmlEditor::classCXHtmlEditor { "CXHtmlEditor",
+    platform::RuntimeClass::NotSerializable, nullptr, platform::CreateRuntimeObject<CXHtmlEditor> };
+static const platform::RegisterRuntimeClass registerXHtmlEditor(CXHtmlEditor::classCXHtmlEditor);
+
+namespace {
+
+// The source's text with "\n" between lines, and where each line starts in it.
+struct CSourceText {
+    QString text;
+    std::vector<qsizetype> lineStarts;
+
+    CTextPos PositionOf(qsizetype offset) const
+    {
+        const auto after = std::upper_bound(lineStarts.begin(), lineStarts.end(), offset);
+        const auto line = int(after - lineStarts.begin()) - 1;
+        return CTextPos(line, int(offset - lineStarts[std::size_t(line)]));
+    }
+};
+
+CSourceText TextOf(const CSourceDoc& document)
+{
+    CSourceText source;
+    for (int line = 0; line < document.LineCount(); ++line) {
+        if (line > 0)
+            source.text += u'\n';
+        source.lineStarts.push_back(source.text.size());
+        if (const CTextLine* text = document.GetLine(line))
+            source.text += text->Text();
+    }
+    return source;
+}
+
+constexpr auto EngineTimeout = 10s;
+
+} // namespace
+
+CXHtmlEditor::CXHtmlEditor()
+    : m_browser(new CBrowserView(BrowserVariant::VisualEditor, this))
+    , m_pageNumber(CPageMemory::Instance().NewPageNumber())
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_browser);
+    setFocusProxy(m_browser);
+    connect(m_browser->page(), &QWebEnginePage::loadFinished, this, &CXHtmlEditor::Loaded);
+}
+
+CXHtmlEditor::~CXHtmlEditor()
+{
+    CPageMemory::Instance().Forget(m_pageNumber);
+}
+
+CSourceDoc* CXHtmlEditor::SourceDocument() const
+{
+    return dynamic_cast<CSourceDoc*>(GetDocument());
+}
+
+bool CXHtmlEditor::IsEditable() const
+{
+    const CSourceDoc* document = SourceDocument();
+    return document && !document->IsEditingDisabled();
+}
+
+void CXHtmlEditor::ViewLeavesDocument()
+{
+    StoreToSource();
+}
+
+void CXHtmlEditor::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    LoadFromSource();
+}
+
+void CXHtmlEditor::hideEvent(QHideEvent* event)
+{
+    StoreToSource();
+    QWidget::hideEvent(event);
+}
+
+void CXHtmlEditor::LoadFromSource()
+{
+    CSourceDoc* document = SourceDocument();
+    if (!document || m_loading)
+        return;
+    const quint32 crc = document->ComputeTextCrc();
+    if (m_sourceCrc == crc && m_baseline)
+        return;
+    m_sourceCrc = crc;
+    m_baseline.reset();
+    m_loading = true;
+    QString path = document->GetPathName();
+    if (path.isEmpty())
+        path = GetTempFolder() + u"/phantom.html"_s;
+    const bool trusted = IsTrustedPageAddress(QUrl::fromLocalFile(path), BrowserVariant::VisualEditor);
+    m_browser->load(CPageMemory::Instance().Keep(m_pageNumber, path, TextOf(*document).text,
+        trusted ? CPageMemory::Reach::ReadFiles : CPageMemory::Reach::ShowFilesOnly));
+}
+
+void CXHtmlEditor::Loaded(bool)
+{
+    if (!m_loading)
+        return;
+    m_loading = false;
+    // Design mode only while the document may be edited: a read-only
+    // document's page stays as the browser shows any page.
+    const QString mode = IsEditable() ? u"on"_s : u"off"_s;
+    m_browser->Site()->RunScriptAndWait(u"document.designMode = '%1'"_s.arg(mode), EngineTimeout);
+    m_baseline = EngineBody();
+    emit PageLoaded();
+}
+
+std::optional<QString> CXHtmlEditor::EngineBody()
+{
+    const CBrowserControlSite::PageCallResult body = m_browser->Site()->RunScriptAndWait(
+        u"document.body ? document.body.innerHTML : null"_s, EngineTimeout);
+    if (!body.Succeeded() || body.value.isNull())
+        return std::nullopt;
+    return body.value.toString();
+}
+
+bool CXHtmlEditor::StoreToSource()
+{
+    CSourceDoc* document = SourceDocument();
+    if (!document || !m_baseline || m_loading || !IsEditable())
+        return false;
+    QPointer<CXHtmlEditor> self(this);
+    const std::optional<QString> current = EngineBody();
+    if (!self || !current || *current == *m_baseline)
+        return false;
+    if (document->ComputeTextCrc() != m_sourceCrc
+        && platform::DoMessageBox(browsertext::SourceChangedMeanwhile.toString(), platform::MB_YESNO)
+            != platform::IDYES)
+        return false;
+    const CSourceText source = TextOf(*document);
+    const CBodyStore store = ComputeBodyStore(source.text, *m_baseline, *current, TagCase::Upper);
+    if (store.outcome == CBodyStore::Outcome::NoBody || store.outcome == CBodyStore::Outcome::ServerBlock) {
+        platform::DoMessageBox((store.outcome == CBodyStore::Outcome::NoBody ? browsertext::NoBodyToStore
+                                                                             : browsertext::ServerBlockInEdit)
+                                   .toString());
+        return false;
+    }
+    if (store.outcome == CBodyStore::Outcome::Replace) {
+        auto group = std::make_unique<CUndoGroup>(u"Visual Edit"_s);
+        auto replace = std::make_unique<CReplaceUndo>(
+            0, source.PositionOf(store.from), source.PositionOf(store.to), store.text);
+        if (!replace->Do(*document))
+            return false;
+        group->Append(std::move(replace));
+        PushUndo(*document, std::move(group));
+    }
+    m_baseline = current;
+    m_sourceCrc = document->ComputeTextCrc();
+    return true;
+}

@@ -1,0 +1,225 @@
+#include "browser/WebEdit.h"
+
+#include "BrowserTestSupport.h"
+#include "browser/WebDoc.h"
+#include "browser/WebEditFrameWnd.h"
+#include "documents/DocManager.h"
+#include "documents/DocumentLinks.h"
+#include "documents/DocumentTestSupport.h"
+#include "documents/TemplateKinds.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// An editor page that logs what the program asks of it. `type(text)`
+// records an undoable step through the host object it was started with.
+constexpr char EditorPage[] = R"(<html><body><p>editor</p><script>
+window.log = [];
+var host = null;
+function Application_Init(h) { host = h; log.push('init ' + h.type + ' ' + h.signature); return true; }
+function Edit_Copy() { log.push('copy'); }
+function File_Save(path, autoSave) {
+  log.push('save ' + autoSave);
+  window.external.File.deleteFile(path);
+  return window.external.File.copy(window.source, path);
+}
+function File_Close() { log.push('close'); }
+function File_Reload(path) { log.push('reload'); }
+function type(text) {
+  host.pushUndoCommand('Type', text, function (t) { log.push('do ' + t); }, function (t) { log.push('undo ' + t); });
+}
+</script></body></html>)";
+
+} // namespace
+
+// Pages that edit files and run dialogs, in a main window's document area.
+class WebEditTest : public DocumentTest {
+protected:
+    static void SetUpTestSuite() { BrowserTest::SetUpTestSuite(); }
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        m_window.setCentralWidget(m_area);
+        m_window.resize(900, 700);
+        m_window.show();
+        CDocumentLinks links;
+        links.documentArea = [area = m_area] { return area; };
+        SetDocumentLinks(links);
+    }
+    void TearDown() override
+    {
+        SetDocumentLinks({});
+        DocumentTest::TearDown();
+    }
+
+    QString ProgramPage(const QString& name, const QByteArray& html) const
+    {
+        const QString path = m_layout.Layout().documents + u'/' + name;
+        testsupport::WriteFile(path, html);
+        return path;
+    }
+    static QVariant Evaluate(CWebEdit& view, const QString& code)
+    {
+        return BrowserTest::Evaluate(view.Browser(), code);
+    }
+    static QString Log(CWebEdit& view) { return Evaluate(view, u"log.join(',')"_s).toString(); }
+    static bool WaitStarted(CWebEdit& view)
+    {
+        if (view.IsPageInitialized())
+            return true;
+        QSignalSpy started(&view, &CWebEdit::PageInitialized);
+        return started.wait(20000);
+    }
+    // A file of a kind whose editor is the page, opened as a user opens it.
+    CWebDoc* OpenWithEditorPage(const QString& page, const QString& file)
+    {
+        CDocTypeDefinition definition;
+        definition.kindName = u"Notes"_s;
+        definition.filterName = u"Notes"_s;
+        definition.filterExtension = u".note"_s;
+        definition.baseKind = page;
+        CEditorMultiDocTemplate* kind = m_manager->DefineDocumentType(definition);
+        return kind ? dynamic_cast<CWebDoc*>(kind->OpenDocumentFileEx(file, CShowOptions {})) : nullptr;
+    }
+
+    QMainWindow m_window;
+    QMdiArea* m_area = new QMdiArea;
+};
+
+TEST_F(WebEditTest, ThePageEditsItsFileAndSavesItThroughItsFunctions)
+{
+    const QString source = Write(u"saved-bytes.txt"_s, "bytes the page wrote\r\n\x01\n");
+    const QString file = Write(u"todo.note"_s, "old");
+    CWebDoc* document = OpenWithEditorPage(ProgramPage(u"notes.html"_s, EditorPage), file);
+    ASSERT_NE(document, nullptr);
+    auto* view = dynamic_cast<CWebEdit*>(document->FirstView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitStarted(*view));
+    EXPECT_EQ(Log(*view), u"init WebEdit %1"_s.arg(view->SequenceNumber()));
+    Evaluate(*view, u"window.source = %1"_s.arg(u"'"_s + source + u"'"_s));
+
+    // A step the page records makes the document modified and can be undone.
+    Evaluate(*view, u"type('x')"_s);
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_TRUE(document->GetTitle().endsWith(u'*'));
+    EXPECT_EQ(view->UpdateCommand(CWebEdit::UndoCommand)->text, u"&Undo Type"_s);
+    ASSERT_TRUE(view->OnCommand(CWebEdit::UndoCommand));
+    EXPECT_EQ(Log(*view).section(u',', 1), u"undo x"_s);
+    EXPECT_FALSE(document->IsModified()) << "every step undone in a document never saved";
+    ASSERT_TRUE(view->OnCommand(CWebEdit::RedoCommand));
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_EQ(Log(*view).section(u',', 2), u"do x"_s);
+
+    // Save runs the page's File_Save, which writes the file.
+    ASSERT_TRUE(view->OnCommand(CWebEdit::SaveCommand));
+    EXPECT_EQ(Log(*view).section(u',', 3), u"save false"_s);
+    EXPECT_EQ(testsupport::ReadFile(file), QByteArray("bytes the page wrote\r\n\x01\n"));
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_TRUE(document->IsSavedOnce());
+    // After a save, undoing every step leaves the document modified.
+    ASSERT_TRUE(view->OnCommand(CWebEdit::UndoCommand));
+    EXPECT_TRUE(document->IsModified());
+
+    // Copy goes to the page's own function.
+    ASSERT_TRUE(view->OnCommand(CWebEdit::CopyCommand));
+    EXPECT_TRUE(Log(*view).endsWith(u",copy"_s));
+}
+
+TEST_F(WebEditTest, AFileChangedOutsideIsReloadedByThePage)
+{
+    const QString file = Write(u"changed.note"_s, "first");
+    CWebDoc* document = OpenWithEditorPage(ProgramPage(u"notes.html"_s, EditorPage), file);
+    ASSERT_NE(document, nullptr);
+    auto* view = dynamic_cast<CWebEdit*>(document->FirstView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitStarted(*view));
+    Evaluate(*view, u"type('x')"_s);
+    QFile::remove(file);
+    testsupport::WriteFile(file, "second");
+    QFile touched(file);
+    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+    touched.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
+    touched.close();
+    CFileChangedDialog::SetAnswerer([](const QString&) { return int(CFileChangedDialog::Reload); });
+    document->CheckOutsideChange(false);
+    CFileChangedDialog::SetAnswerer({});
+    EXPECT_TRUE(Log(*view).endsWith(u",reload"_s)) << Log(*view).toStdString();
+    EXPECT_FALSE(view->UndoList().CanUndo()) << "a reload empties the undo list";
+    EXPECT_FALSE(document->IsModified());
+}
+
+TEST_F(WebEditTest, AFileSaveThatAnswersNothingFailsTheSaveWithAMessage)
+{
+    const QByteArray page = "<script>function File_Save(path, autoSave) { }\n"
+                            "function Application_Init(h) { h.modified = true; }</script>";
+    const QString file = Write(u"kept.note"_s, "kept");
+    CWebDoc* document = OpenWithEditorPage(ProgramPage(u"mute.html"_s, page), file);
+    ASSERT_NE(document, nullptr);
+    auto* view = dynamic_cast<CWebEdit*>(document->FirstView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitStarted(*view));
+    EXPECT_TRUE(document->IsModified()) << "the page set the modified flag through its host object";
+    m_boxes.asked.clear();
+    EXPECT_FALSE(document->Save(false, true));
+    ASSERT_EQ(m_boxes.asked.size(), 1);
+    EXPECT_TRUE(m_boxes.asked.front().contains(u"did not return a result"_s));
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_EQ(testsupport::ReadFile(file), QByteArray("kept"));
+}
+
+TEST_F(WebEditTest, APageFromElsewhereIsShownButNeverCalled)
+{
+    const QString elsewhere = Write(u"foreign-notes.html"_s, EditorPage);
+    const QString file = Write(u"foreign.note"_s, "foreign");
+    CWebDoc* document = OpenWithEditorPage(elsewhere, file);
+    ASSERT_NE(document, nullptr);
+    auto* view = dynamic_cast<CWebEdit*>(document->FirstView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitStarted(*view));
+    EXPECT_EQ(Log(*view), QString()) << "Application_Init was not called";
+    EXPECT_EQ(Evaluate(*view, u"typeof window.external.File"_s), u"undefined"_s);
+    document->SetModifiedFlag(true);
+    EXPECT_FALSE(document->Save(false, false));
+    EXPECT_EQ(testsupport::ReadFile(file), QByteArray("foreign"));
+}
+
+TEST_F(WebEditTest, AScriptDialogShowsItselfOnceStartedAndClosesItsPage)
+{
+    const QString evidence = m_layout.Layout().documents + u"/closed.txt"_s;
+    const QString dialog = ProgramPage(u"ask.dscript"_s,
+        "<html><body><p>dialog</p><script>\n"
+        "function Application_Init(h) { h.windowRect = window.external.Host.newRect(10, 20, 330, 260);"
+        " window.started = h.processDialogMessages; }\n"
+        "function File_Close() { window.external.File.copy(location.pathname, '"
+            + evidence.toUtf8() + "'); }\n</script></body></html>");
+    QPointer<CWebEditFrameWnd> frame = CWebEditFrameWnd::CreateForFile(dialog);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->View(), nullptr);
+    EXPECT_FALSE(frame->isVisible()) << "hidden until the page has started";
+    ASSERT_TRUE(WaitStarted(*frame->View()));
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->windowTitle(), u"Script Dialog"_s);
+    EXPECT_EQ(Evaluate(*frame->View(), u"window.started"_s), true) << "a dialog page runs in dialog mode";
+    EXPECT_EQ(frame->geometry().size(), QSize(320, 240));
+    frame->close();
+    EXPECT_TRUE(QFileInfo::exists(evidence)) << "File_Close ran before the window went";
+    QTRY_VERIFY_WITH_TIMEOUT(frame.isNull(), 5000);
+}
+
+TEST_F(WebEditTest, APageThatRefusesToStartClosesItsWindow)
+{
+    const QString dialog
+        = ProgramPage(u"refuse.html"_s, "<script>function Application_Init(h) { return false; }</script>");
+    QPointer<CWebEditFrameWnd> frame = CWebEditFrameWnd::CreateForFile(dialog);
+    ASSERT_NE(frame, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(frame.isNull(), 20000);
+}

@@ -3,14 +3,18 @@
 #include "base/PathResolution.h"
 #include "browser/BrowserControlSite.h"
 #include "browser/BrowserTexts.h"
+#include "browser/BrowserTrust.h"
 #include "browser/BrowserView.h"
+#include "browser/PageMemory.h"
 #include "browser/WebDoc.h"
 #include "documents/TemplateKinds.h"
 #include "platform/MessageBox.h"
+#include "platform/TextCodec.h"
 #include "platform/automation/Dispatch.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPointer>
@@ -32,11 +36,10 @@ int NextSequenceNumber()
     return ++last;
 }
 
-QUrl PageUrl(const QString& address)
+bool IsHtmlFileName(const QString& path)
 {
-    if (address.contains(u"://"_s))
-        return QUrl(address);
-    return QUrl::fromLocalFile(QFileInfo(address).absoluteFilePath());
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == u"htm"_s || suffix == u"html"_s || suffix == u"xhtml"_s;
 }
 
 bool IsBoolean(const platform::Variant& value, bool wanted)
@@ -51,6 +54,7 @@ CWebEdit::CWebEdit()
     : m_browser(new CBrowserView(BrowserVariant::WebEdit, this))
     , m_undo(std::make_shared<CWebEditUndoList>())
     , m_sequenceNumber(NextSequenceNumber())
+    , m_pageNumber(CPageMemory::Instance().NewPageNumber())
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -67,6 +71,7 @@ CWebEdit::CWebEdit()
 
 CWebEdit::~CWebEdit()
 {
+    CPageMemory::Instance().Forget(m_pageNumber);
     m_undo->Clear();
     const QString path = GetDocument() ? GetDocument()->GetPathName() : QString();
     // Taken first: an object may detach itself while it is told.
@@ -99,6 +104,22 @@ void CWebEdit::NavigateFile(const QString& path)
     m_editorFolder = resolved.contains(u"://"_s) ? QString() : QFileInfo(resolved).absolutePath();
     m_pageAddress = resolved;
     m_browser->load(PageUrl(resolved));
+}
+
+// A page file that is not named as HTML (a ".dscript" dialog) would show as
+// plain text: it is served from memory as HTML, standing at its own path.
+QUrl CWebEdit::PageUrl(const QString& address)
+{
+    if (address.contains(u"://"_s))
+        return QUrl(address);
+    const QString path = QFileInfo(address).absoluteFilePath();
+    QFile file(path);
+    if (IsHtmlFileName(path) || !file.open(QIODevice::ReadOnly))
+        return QUrl::fromLocalFile(path);
+    const QString text = platform::TextCodec::Decode(file.readAll()).text;
+    const bool trusted = IsTrustedPageAddress(QUrl::fromLocalFile(path), BrowserVariant::WebEdit);
+    return CPageMemory::Instance().Keep(m_pageNumber, path, text,
+        trusted ? CPageMemory::Reach::ReadFiles : CPageMemory::Reach::ShowFilesOnly);
 }
 
 void CWebEdit::OpenPage(const QString& address, bool activate, bool showWhenLoaded)

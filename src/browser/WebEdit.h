@@ -7,6 +7,7 @@
 #include "platform/automation/DispatchRef.h"
 
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 #include <map>
 #include <memory>
@@ -107,6 +108,7 @@ signals:
     void PageInitialized();
 
 private:
+    QUrl PageUrl(const QString& address);
     void PageLoaded(bool ok);
     void InitializePage();
     // Calls a page function; absent answers are remembered for the
@@ -125,6 +127,7 @@ private:
     std::shared_ptr<CWebEditUndoList> m_undo; // shared, so that a step running in the page keeps it
     std::vector<platform::Dispatch*> m_scriptObjects; // attached, not owned
     int m_sequenceNumber;
+    int m_pageNumber; // the view's page in CPageMemory
     bool m_showWhenLoaded = false;
     bool m_topLoaded = false;
     bool m_initialized = false;

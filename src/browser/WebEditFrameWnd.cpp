@@ -34,6 +34,11 @@ CWebEditFrameWnd::CWebEditFrameWnd()
     setGeometry(0, 100, 0, 0);
 }
 
+CWebEdit* CWebEditFrameWnd::View() const
+{
+    return m_view;
+}
+
 CWebEditFrameWnd* CWebEditFrameWnd::CreateForFile(const QString& page)
 {
     QString resolved = page;

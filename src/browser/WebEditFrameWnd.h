@@ -25,7 +25,7 @@ public:
     static CWebEditFrameWnd* CreateForUrl(const QString& address);
 
     // Null once the window is closing.
-    CWebEdit* View() const { return m_view; }
+    CWebEdit* View() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

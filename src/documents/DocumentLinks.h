@@ -2,6 +2,7 @@
 
 #include "platform/automation/DispatchRef.h"
 
+#include <QString>
 #include <functional>
 
 class CEditorsView;

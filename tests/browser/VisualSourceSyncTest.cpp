@@ -1,5 +1,6 @@
 #include "browser/VisualSourceSync.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;

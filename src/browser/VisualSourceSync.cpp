@@ -59,6 +59,11 @@ QString KindOf(QStringView block)
     return u"tag:"_s + TagName(block);
 }
 
+bool SameKind(QStringView a, QStringView b)
+{
+    return a == b || KindOf(a) == KindOf(b);
+}
+
 bool IsServerBlock(QStringView block)
 {
     return block.startsWith(u"<%") || block.startsWith(u"<?")
@@ -161,12 +166,12 @@ CBodyStore ComputeBodyStore(
 
     // How far the source runs in step with the baseline from either end.
     std::size_t kept = 0;
-    while (kept < same && kept < sourceRun.Size() && KindOf(sourceRun.At(kept)) == KindOf(baseline.At(kept)))
+    while (kept < same && kept < sourceRun.Size() && SameKind(sourceRun.At(kept), baseline.At(kept)))
         ++kept;
     std::size_t keptAtEnd = 0;
     while (keptAtEnd < sameAtEnd && kept + keptAtEnd < sourceRun.Size()
-        && KindOf(sourceRun.At(sourceRun.Size() - 1 - keptAtEnd))
-            == KindOf(baseline.At(baseline.Size() - 1 - keptAtEnd)))
+        && SameKind(
+            sourceRun.At(sourceRun.Size() - 1 - keptAtEnd), baseline.At(baseline.Size() - 1 - keptAtEnd)))
         ++keptAtEnd;
 
     const std::size_t sourceEnd = sourceRun.Size() - keptAtEnd;

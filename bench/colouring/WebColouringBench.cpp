@@ -1,7 +1,8 @@
 // Speed of colouring a 10 MB HTML page with embedded scripts, styles and
 // server blocks from its first line (lines per second), beside the generic
 // language scanner colouring a C-like file of the same number of lines, and
-// `grep -c -E` finding the tags and keywords in the page, all in the same run.
+// `grep -c -E` finding the tags and keywords in the page, all in the same run,
+// with the memory the page's colouring took per line.
 // Also the spelling checker's word walk over a page of plain text without a
 // single tag (10^5 lines), against `wc -w` on the same text: the walk asks
 // for the tag in effect at every word, which must not cost a walk back over
@@ -113,14 +114,21 @@ double GrepSeconds(const QString& path)
     return best;
 }
 
-double ColourSeconds(
+struct CColourFigures {
+    double seconds = 0;
+    qint64 residentGrowth = 0; // what the colouring's tags and runs took from the system
+};
+
+CColourFigures Colour(
     CLineIndex& index, std::unique_ptr<CDocumentColoring> coloring, std::unique_ptr<CSyntaxTag> root)
 {
     coloring->SetRootTag(std::move(root));
+    const qint64 before = benchtools::ResidentBytes();
     const double seconds = SecondsOf([&] { coloring->ScanAll(); });
+    const qint64 growth = benchtools::ResidentBytes() - before;
     coloring.reset();
     index.FreeAllLines();
-    return seconds;
+    return { seconds, growth };
 }
 
 void BM_ColourTenMegabytePage(benchmark::State& state)
@@ -129,14 +137,21 @@ void BM_ColourTenMegabytePage(benchmark::State& state)
     LoadHtmlKeywords(ColorClassTable(), QCoreApplication::applicationDirPath() + u"/Tools"_s);
     const int lines = LinesForBytes(state.range(0) * 1024 * 1024);
     const double grep = GrepSeconds(PageFile(lines));
-    for (auto _ : state) {
+    // The page is coloured twice: first into memory the process never
+    // touched (as when a large page opens), then again into the tag and run
+    // pools the first colouring left free, which shows the scan's own work.
+    const auto colourPage = [&] {
         CLineIndex page;
         Fill(page, lines, Page, PageLines);
         auto site = std::make_unique<CLanguageColoring>(page);
         site->UseHtmlRules(0);
         site->SetServerScriptLanguage(1);
-        const double html = ColourSeconds(page, std::move(site),
+        return Colour(page, std::move(site),
             std::make_unique<CHtmlPageTag>(&HtmlKeywordMap(), false, false, 0, QString(), 1));
+    };
+    for (auto _ : state) {
+        const CColourFigures html = colourPage();
+        const CColourFigures again = colourPage();
 
         CLineIndex source;
         Fill(source, lines, Source, SourceLines);
@@ -146,14 +161,18 @@ void BM_ColourTenMegabytePage(benchmark::State& state)
         config.lineComment = u"//"_s;
         config.colorSingleQuotes = config.colorDoubleQuotes = true;
         config.keywords = std::make_shared<CKeywordMap>();
-        const double generic = ColourSeconds(source, std::make_unique<CDocumentColoring>(source),
-            std::make_unique<CGenericLanguageTag>(config));
+        const double generic = Colour(source, std::make_unique<CDocumentColoring>(source),
+            std::make_unique<CGenericLanguageTag>(config))
+                                   .seconds;
 
         state.counters["lines"] = lines;
-        state.counters["html_lines_per_s"] = lines / html;
+        state.counters["html_lines_per_s"] = lines / html.seconds;
+        state.counters["html_again_lines_per_s"] = lines / again.seconds;
         state.counters["generic_lines_per_s"] = lines / generic;
-        state.counters["html_x_generic"] = html / generic;
-        state.counters["html_x_grep"] = html / grep;
+        state.counters["html_x_generic"] = html.seconds / generic;
+        state.counters["html_again_x_generic"] = again.seconds / generic;
+        state.counters["html_x_grep"] = html.seconds / grep;
+        state.counters["html_bytes_per_line"] = double(html.residentGrowth) / lines;
     }
 }
 BENCHMARK(BM_ColourTenMegabytePage)

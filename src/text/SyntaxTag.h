@@ -39,8 +39,11 @@ constexpr quint32 CUSTOMSCRIPT = 0x80000000u;
 
 // A counted handle on a tag. The tag owns one reference and clears the
 // pointer when it dies, so every other holder sees the tag as gone instead of
-// holding a dangling pointer. Release deletes the handle at zero. Plain
-// counter: UI thread only.
+// holding a dangling pointer. Release deletes the handle at zero, and also
+// when only the live tag's own reference is left: a handle exists while
+// someone else holds it, so the tags a scan marks as its last insertion one
+// after another share one block instead of keeping a handle each (a large
+// page has more than a million such tags). Plain counter: UI thread only.
 class CSyntaxTagRef {
 public:
     CSyntaxTag* Tag() const noexcept { return m_tag; }
@@ -49,11 +52,7 @@ public:
         ++m_count;
         return this;
     }
-    void Release() noexcept
-    {
-        if (--m_count == 0)
-            delete this;
-    }
+    void Release() noexcept;
     int Count() const noexcept { return m_count; }
 
     static void* operator new(std::size_t size) { return TagMemory::Allocate(size); }
@@ -283,6 +282,17 @@ protected:
     CSyntaxTag* CopyTextUpTo(CScanSite& editor, CTextPos end, CSyntaxTag* next, QString& out,
         const CTextPos* from, const CTextPos* to);
 };
+
+inline void CSyntaxTagRef::Release() noexcept
+{
+    --m_count;
+    if (m_count == 1 && m_tag) {
+        m_tag->m_selfRef = nullptr;
+        delete this;
+    } else if (m_count == 0) {
+        delete this;
+    }
+}
 
 // The close tag that ends a string region.
 class CSyntaxEndTag : public CSyntaxTag {

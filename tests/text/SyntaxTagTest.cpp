@@ -87,6 +87,28 @@ TEST_F(SyntaxTagTest, DestroyedTagLeavesChainLineAndHandles)
     EXPECT_EQ(Line(1)->Tags(), CLineTags { a });
 }
 
+TEST_F(SyntaxTagTest, HandleGoesWhenOnlyTheTagHoldsItAndComesBackWhenAsked)
+{
+    CSyntaxTag* a = Add(1, 1, STRINGTAG);
+    CSyntaxTag* b = Add(1, 5, STRINGTAG, false);
+    // The scan's last insertion moved on from a: nobody else held its handle.
+    EXPECT_EQ(a->m_selfRef, nullptr);
+    ASSERT_NE(b->m_selfRef, nullptr);
+    {
+        CTagHandle first(a);
+        CTagHandle second(first);
+        EXPECT_EQ(first.Tag(), a);
+        EXPECT_EQ(a->m_selfRef->Count(), 3);
+        first.Clear();
+        EXPECT_EQ(second.Tag(), a);
+    }
+    EXPECT_EQ(a->m_selfRef, nullptr);
+    CTagHandle again(a);
+    EXPECT_EQ(again.Tag(), a);
+    delete a;
+    EXPECT_EQ(again.Tag(), nullptr);
+}
+
 TEST_F(SyntaxTagTest, OpenTagAtAPositionIsInEffectThereAndACloseTagHasEnded)
 {
     CSyntaxTag* comment = Add(1, 4, MULTILINECOMMENTTAG, true, 2);

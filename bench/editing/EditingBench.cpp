@@ -17,6 +17,7 @@
 #include "documents/SourceDoc.h"
 #include "documents/UndoHistory.h"
 #include "editor/EditorClipboardCommands.h"
+#include "editor/EditorUndoCommands.h"
 #include "editor/SourceEdit.h"
 
 #include <QApplication>
@@ -295,11 +296,11 @@ PasteTimes TimeEditorPaste(const QString& path, int rounds, int pastedLines)
     times.landed = view.LastLine() >= linesBefore + pastedLines - 1;
     for (int i = 0; i < rounds; ++i) {
         times.undo += SecondsOf([&] {
-            view.OnEditUndo();
+            CEditorUndoCommands(view).Undo();
             PaintPending();
         }) / rounds;
         times.redo += SecondsOf([&] {
-            view.OnEditRedo();
+            CEditorUndoCommands(view).Redo();
             PaintPending();
         }) / rounds;
     }
@@ -409,13 +410,13 @@ void BM_HundredThousandUndoSteps(benchmark::State& state)
             }
             PaintPending();
             undo = SecondsOf([&] {
-                while (view.History().CanUndo())
-                    view.OnEditUndo();
+                while (view.Document()->History().CanUndo())
+                    CEditorUndoCommands(view).Undo();
                 PaintPending();
             });
             redo = SecondsOf([&] {
-                while (view.History().CanRedo())
-                    view.OnEditRedo();
+                while (view.Document()->History().CanRedo())
+                    CEditorUndoCommands(view).Redo();
                 PaintPending();
             });
         }
@@ -506,7 +507,7 @@ void BM_UndoMemoryOfTyping(benchmark::State& state)
             CSourceEdit& view = *editor.view;
             view.SetCaretLine(view.LastLine(), 0, CaretScroll::IntoView);
             ours = MemoryOfTyping(&view, [&] {
-                undoSteps = view.History().UndoCount();
+                undoSteps = view.Document()->History().UndoCount();
                 view.ClearUndo();
             });
         }

@@ -10,6 +10,7 @@
 
 #include "BenchTools.h"
 #include "documents/SourceDoc.h"
+#include "editor/EditScope.h"
 #include "editor/SourceEdit.h"
 #include "platform/MessageHub.h"
 #include "scripthost/ScriptSite.h"
@@ -72,7 +73,7 @@ void BM_DirectCppEdit(benchmark::State& state)
             for (int i = 0; i < Calls; ++i) {
                 const CTextPos at(i / LineWidth % 200, i % LineWidth);
                 auto record = std::make_unique<CXReplaceUndo>(at, at, u"x"_s);
-                view.DoRecord(*record);
+                DoRecord(view, *record);
                 PushScriptUndo(view, std::move(record));
                 view.SetCaretLine(at.m_line, at.m_char + 1, CaretScroll::Keep);
             }

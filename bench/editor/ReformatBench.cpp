@@ -17,6 +17,7 @@
 #include "documents/SourceDoc.h"
 #include "documents/UndoHistory.h"
 #include "editor/EditorIndentCommands.h"
+#include "editor/EditorUndoCommands.h"
 #include "editor/SourceEdit.h"
 #include "languages/EditorColoring.h"
 
@@ -100,7 +101,7 @@ void Reformat(benchmark::State& state, bool inBlock)
         state.counters["us_per_line"] = seconds * 1e6 / lines;
         state.counters["changed"] = document->GetLine(1)->Text().startsWith(u'\t') ? 1 : 0;
         state.PauseTiming();
-        view->OnEditUndo();
+        CEditorUndoCommands(*view).Undo();
         state.ResumeTiming();
     }
     document->RemoveView(view.get());

@@ -19,6 +19,7 @@
 #include "documents/FindSettings.h"
 #include "documents/SourceDoc.h"
 #include "editor/EditorFindCommands.h"
+#include "editor/EditorUndoCommands.h"
 #include "editor/SourceEdit.h"
 #include "editor/TextReplace.h"
 #include "text/RegexSearch.h"
@@ -185,7 +186,7 @@ void ReplaceAllCommonWord(benchmark::State& state, bool expression)
         });
         peak = PeakResidentBytes();
         after = ResidentBytes();
-        undone = SecondsOf([&] { view.OnEditUndo(); });
+        undone = SecondsOf([&] { CEditorUndoCommands(view).Undo(); });
     }
     state.counters["replaced"] = count;
     state.counters["replace_all_s"] = replaced;

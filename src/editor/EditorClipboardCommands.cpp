@@ -4,6 +4,7 @@
 #include "documents/UndoHistory.h"
 #include "editor/ClipboardUndo.h"
 #include "editor/EditClipboard.h"
+#include "editor/EditScope.h"
 #include "editor/MacroRecording.h"
 #include "editor/SourceEdit.h"
 #include "editor/TypingUndo.h"
@@ -22,7 +23,7 @@ void CEditorClipboardCommands::Clear()
     if (!m_view.HasSelection() || m_view.RefuseEdit())
         return;
     m_view.CommitSelectionUndo();
-    m_view.PushAndDo(
+    PushAndDo(m_view,
         std::make_unique<CReplaceSelectionUndo>(m_view.GetSelStartLinePos(), m_view.GetSelEndLinePos()));
     AppendMacroLine(u"\tEditClear();\n"_s);
 }
@@ -47,7 +48,7 @@ void CEditorClipboardCommands::Cut()
     if (!m_view.HasSelection() || m_view.RefuseEdit())
         return;
     m_view.CommitSelectionUndo();
-    m_view.PushAndDo(std::make_unique<CCutUndo>(m_view.GetSelStartLinePos(), m_view.GetSelEndLinePos()));
+    PushAndDo(m_view, std::make_unique<CCutUndo>(m_view.GetSelStartLinePos(), m_view.GetSelEndLinePos()));
     AppendMacroLine(u"\tEditCut();\n"_s);
 }
 
@@ -57,7 +58,7 @@ void CEditorClipboardCommands::Paste()
     if (m_view.RefuseEdit() || !ClipboardHasText())
         return;
     m_view.CommitSelectionUndo();
-    m_view.PushAndDo(std::make_unique<CPasteUndo>(m_view.GetSelStartLinePos(), m_view.GetSelEndLinePos()));
+    PushAndDo(m_view, std::make_unique<CPasteUndo>(m_view.GetSelStartLinePos(), m_view.GetSelEndLinePos()));
     AppendMacroLine(u"\tEditPaste();\n"_s);
 }
 
@@ -66,8 +67,9 @@ void CEditorClipboardCommands::PasteHtml(bool fragmentOnly)
     if (m_view.RefuseEdit())
         return;
     m_view.CommitSelectionUndo();
-    m_view.PushAndDo(std::make_unique<CHtmlPasteUndo>(
-        m_view.GetSelStartLinePos(), m_view.GetSelEndLinePos(), fragmentOnly));
+    PushAndDo(m_view,
+        std::make_unique<CHtmlPasteUndo>(
+            m_view.GetSelStartLinePos(), m_view.GetSelEndLinePos(), fragmentOnly));
 }
 
 void CEditorClipboardCommands::SelectAll()
@@ -86,11 +88,11 @@ bool CEditorClipboardCommands::InsertFile(const QString& path, CTextPos at)
         return false;
     auto record = std::make_unique<CInsertFileUndo>(at, path, m_view.Document()->IndentLevelOf(at.m_line));
     // A file that cannot be read inserts nothing and leaves no undo step.
-    if (!m_view.DoRecord(*record)) {
+    if (!DoRecord(m_view, *record)) {
         platform::DoMessageBox(u"Cannot open file \"%1\"."_s.arg(path));
         return false;
     }
-    m_view.PushUndo(std::move(record));
+    PushUndo(m_view, std::move(record));
     return true;
 }
 
@@ -99,7 +101,7 @@ bool CEditorClipboardCommands::MoveText(CTextPos from, CTextPos to, CTextPos des
     if (m_view.RefuseEdit())
         return false;
     m_view.CommitSelectionUndo();
-    return m_view.PushAndDo(std::make_unique<CMoveUndo>(from, to, destination));
+    return PushAndDo(m_view, std::make_unique<CMoveUndo>(from, to, destination));
 }
 
 // ---- commands ----
@@ -110,10 +112,7 @@ constexpr int EditClearCommand = 57632;
 constexpr int EditCopyCommand = 57634;
 constexpr int EditCutCommand = 57635;
 constexpr int EditPasteCommand = 57637;
-constexpr int EditRepeatCommand = 57640;
 constexpr int EditSelectAllCommand = 57642;
-constexpr int EditUndoCommand = 57643;
-constexpr int EditRedoCommand = 57644;
 
 } // namespace
 
@@ -132,17 +131,8 @@ bool CEditorClipboardCommands::Run(int id)
     case EditPasteCommand:
         Paste();
         return true;
-    case EditRepeatCommand:
-        m_view.OnEditRepeat();
-        return true;
     case EditSelectAllCommand:
         SelectAll();
-        return true;
-    case EditUndoCommand:
-        m_view.OnEditUndo();
-        return true;
-    case EditRedoCommand:
-        m_view.OnEditRedo();
         return true;
     default:
         return false;
@@ -152,8 +142,6 @@ bool CEditorClipboardCommands::Run(int id)
 std::optional<CCommandState> CEditorClipboardCommands::Update(int id)
 {
     CCommandState state;
-    const bool editable = !m_view.IsEditingDisabledForUpdate();
-    const bool recording = ActiveMacroRecorder() != nullptr;
     switch (id) {
     case EditClearCommand:
     case EditCopyCommand:
@@ -165,24 +153,6 @@ std::optional<CCommandState> CEditorClipboardCommands::Update(int id)
         return state;
     case EditSelectAllCommand:
         return state;
-    case EditUndoCommand: {
-        const CUndoRecord* top = m_view.History().UndoTop();
-        state.enabled = top && editable;
-        state.text = top ? top->GetUndoText() : u"&Undo"_s;
-        return state;
-    }
-    case EditRedoCommand: {
-        const CUndoRecord* top = m_view.History().RedoTop();
-        state.enabled = top && editable && !recording;
-        state.text = top ? top->GetRedoText() : u"&Redo"_s;
-        return state;
-    }
-    case EditRepeatCommand: {
-        CUndoRecord* top = m_view.History().UndoTop();
-        state.enabled = top && editable && !recording && m_view.CanRepeat();
-        state.text = top ? top->GetRepeatText() : u"&Repeat"_s;
-        return state;
-    }
     default:
         return std::nullopt;
     }

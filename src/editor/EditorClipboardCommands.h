@@ -8,9 +8,9 @@
 
 class CSourceEdit;
 
-// The Edit menu's commands on a source editor: Delete, Copy, Cut, Paste,
-// Select All (and Undo, Redo and Repeat, which the view's history does),
-// their menu states and texts, and the other clipboard and file insertions.
+// The Edit menu's commands on a source editor: Delete, Copy, Cut, Paste and
+// Select All (Undo, Redo and Repeat are CEditorUndoCommands), their menu
+// states, and the other clipboard and file insertions.
 // Each change is a record pushed and then performed; each command adds its
 // line to a recorded macro. Made for one command over a view; UI thread only.
 class CEditorClipboardCommands {

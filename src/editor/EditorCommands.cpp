@@ -11,6 +11,7 @@
 #include "editor/EditorFoldCommands.h"
 #include "editor/EditorIndentCommands.h"
 #include "editor/EditorPrintCommand.h"
+#include "editor/EditorUndoCommands.h"
 #include "editor/SourceEdit.h"
 #include "scripthost/EventScripts.h"
 
@@ -108,7 +109,7 @@ bool CEditorCommands::Run(int id)
     }
     if (IsBlockCommand(id))
         return true; // bound in the menus, never doing anything
-    return CEditorClipboardCommands(m_view).Run(id);
+    return CEditorClipboardCommands(m_view).Run(id) || CEditorUndoCommands(m_view).Run(id);
 }
 
 std::optional<CCommandState> CEditorCommands::Update(int id)
@@ -167,5 +168,7 @@ std::optional<CCommandState> CEditorCommands::Update(int id)
         return Enabled(CEditorFoldCommands::HasDebugger());
     if (IsBlockCommand(id))
         return Enabled(false);
-    return CEditorClipboardCommands(m_view).Update(id);
+    if (std::optional<CCommandState> state = CEditorClipboardCommands(m_view).Update(id))
+        return state;
+    return CEditorUndoCommands(m_view).Update(id);
 }

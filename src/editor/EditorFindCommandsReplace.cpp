@@ -3,6 +3,7 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/FindSettings.h"
 #include "documents/SourceDoc.h"
+#include "editor/EditScope.h"
 #include "editor/EditorFindCommands.h"
 #include "editor/EditorNotices.h"
 #include "editor/MacroLines.h"
@@ -136,7 +137,7 @@ bool CEditorFindCommands::ReplaceMatch(const CReplaceQuery& query, SearchDirecti
     m_view.CommitSelectionUndo();
     auto record = std::make_unique<CReplaceUndo>(0, start, end, *newText);
     CReplaceUndo* replace = record.get();
-    if (!m_view.PushAndDo(std::move(record)))
+    if (!PushAndDo(m_view, std::move(record)))
         return false;
     const CTextPos newEnd = replace->InsertedEnd();
     document->MarkModified();
@@ -198,7 +199,7 @@ int CEditorFindCommands::ReplaceAll(const CReplaceQuery& query)
     CTextReplace::CResult result;
     {
         // One edit for this view: the caret stays hidden until the end.
-        const CSourceEdit::CEditScope scope(m_view);
+        const CEditScope scope(m_view);
         result = Replacer(query).ReplaceAll({ selStart, selEnd });
     }
     if (result.failed) {

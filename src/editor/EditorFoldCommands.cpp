@@ -3,6 +3,7 @@
 #include "base/ScriptArguments.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
+#include "editor/EditScope.h"
 #include "editor/EditorCommandIds.h"
 #include "editor/EditorLinks.h"
 #include "editor/OutlineUndo.h"
@@ -116,5 +117,5 @@ void CEditorFoldCommands::RemoveFolding()
     if (!CanRemoveFolding())
         return;
     m_view.CommitSelectionUndo();
-    m_view.PushAndDo(std::make_unique<CXPromoteAllUndo>());
+    PushAndDo(m_view, std::make_unique<CXPromoteAllUndo>());
 }

@@ -8,6 +8,7 @@
 #include "documents/WaitCursor.h"
 #include "editor/ClipboardUndo.h"
 #include "editor/EditClipboard.h"
+#include "editor/EditScope.h"
 #include "editor/EditorTyping.h"
 #include "editor/LineUndo.h"
 #include "editor/SourceEdit.h"
@@ -62,9 +63,9 @@ void CEditorIndentCommands::ShiftLines(bool right)
     const CTextPos start = m_view.GetSelStartLinePos();
     const CTextPos end = m_view.GetSelEndLinePos();
     if (right)
-        m_view.PushAndDo(std::make_unique<CTabLinesRightUndo>(start, end));
+        PushAndDo(m_view, std::make_unique<CTabLinesRightUndo>(start, end));
     else
-        m_view.PushAndDo(std::make_unique<CTabLinesLeftUndo>(start, end));
+        PushAndDo(m_view, std::make_unique<CTabLinesLeftUndo>(start, end));
     m_view.NotifyCaretMoved(true);
 }
 
@@ -79,7 +80,7 @@ bool CEditorIndentCommands::Reformat(int firstLine, int lastLine)
     CScriptCallScope call;
     bool result = false;
     {
-        const CSourceEdit::CEditScope scope(m_view);
+        const CEditScope scope(m_view);
         CWaitCursor wait(true);
         if (const QString script = kind->EventScript(u"onReformat.script"_s); !script.isEmpty()) {
             const platform::Variant editor(m_view.GetEditorDispatch(true));
@@ -128,7 +129,7 @@ bool CEditorIndentCommands::ReformatLines(int firstLine, int lastLine)
         CEditorTyping(m_view).SmartIndent(number, QChar(), false);
     }
     PostReformat();
-    CUndoGroup* group = m_view.History().OpenGroup();
+    CUndoGroup* group = HistoryOf(m_view).OpenGroup();
     if (group)
         group->SetName(u"Reformat"_s);
     return group && !group->Records().empty();
@@ -142,7 +143,7 @@ bool CEditorIndentCommands::PostReformat()
         return false;
     bool result = false;
     {
-        const CSourceEdit::CEditScope scope(m_view);
+        const CEditScope scope(m_view);
         CWaitCursor wait(true);
         const platform::Variant editor(m_view.GetEditorDispatch(true));
         platform::Variant answer;
@@ -166,14 +167,14 @@ void CEditorIndentCommands::PasteIndent()
     auto record = std::make_unique<CPasteUndo>(m_view.GetSelStartLinePos(), m_view.GetSelEndLinePos());
     CScriptCallScope call;
     CPasteUndo* paste = record.get();
-    if (!m_view.PushAndDo(std::move(record)))
+    if (!PushAndDo(m_view, std::move(record)))
         return;
     if (m_view.AutoIndentOption() == 2 || m_view.AutoIndentOption() == 3) {
         // Only the pasted lines, also when the paste is a single line.
-        const CSourceEdit::CEditScope scope(m_view);
+        const CEditScope scope(m_view);
         ReformatLines(paste->Start().m_line, paste->InsertedEnd().m_line);
     }
-    if (CUndoGroup* group = m_view.History().OpenGroup())
+    if (CUndoGroup* group = HistoryOf(m_view).OpenGroup())
         group->SetName(u"Paste Indent"_s);
     m_view.NotifyCaretMoved(true);
 }

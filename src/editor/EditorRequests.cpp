@@ -5,6 +5,7 @@
 #include "documents/UndoHistory.h"
 #include "editor/DocumentEdits.h"
 #include "editor/EditorTyping.h"
+#include "editor/EditorUndoCommands.h"
 #include "platform/RequestTable.h"
 #include "text/LineIndex.h"
 #include "text/SyntaxTag.h"
@@ -107,15 +108,23 @@ const Table& ViewRequests()
 } // namespace
 
 platform::MessageResult DispatchEditorRequest(CSourceEdit& view, platform::MessageId id,
-    platform::WParam wParam, platform::LParam lParam, platform::RecordPtr& record)
+    platform::WParam wParam, platform::LParam lParam, platform::RecordPtr record)
 {
-    CEditorRequests requests(view);
-    if (const std::optional<platform::MessageResult> answer
-        = ViewRequests().Dispatch(requests, id, wParam, lParam, record))
-        return *answer;
-    if (!view.Document())
-        return 0;
-    return DocumentRequests().Dispatch(requests, id, wParam, lParam, record).value_or(0);
+    // A failure inside a request (an allocation, a regular expression) must
+    // not reach the event loop or the sender's thread: it is traced and
+    // the request answers 0.
+    try {
+        CEditorRequests requests(view);
+        if (const std::optional<platform::MessageResult> answer
+            = ViewRequests().Dispatch(requests, id, wParam, lParam, record))
+            return *answer;
+        if (!view.Document())
+            return 0;
+        return DocumentRequests().Dispatch(requests, id, wParam, lParam, record).value_or(0);
+    } catch (const std::exception& error) {
+        qWarning("Editor request %u failed: %s", id, error.what());
+    }
+    return 0;
 }
 
 CEditorRequests::CEditorRequests(CSourceEdit& view)
@@ -211,7 +220,7 @@ void CEditorRequests::AppendText(AppendMode mode, const QString& text)
         // The text is gone: no record can be undone any more.
         document.ResetContents();
         m_view.ClearUndo();
-        m_view.History().ChangedOutsideRecords(false);
+        HistoryOf(m_view).ChangedOutsideRecords(false);
     } else if (mode == AppendMode::SaveFirst) {
         m_view.viewport()->repaint();
         document.DoFileSave();
@@ -219,7 +228,7 @@ void CEditorRequests::AppendText(AppendMode mode, const QString& text)
     if (text.isEmpty())
         return;
     ::AppendText(document, text);
-    m_view.History().ChangedOutsideRecords(mode != AppendMode::ReplaceAll);
+    HistoryOf(m_view).ChangedOutsideRecords(mode != AppendMode::ReplaceAll);
 }
 
 bool CEditorRequests::LineClientData(int line, QString& out)
@@ -234,10 +243,10 @@ bool CEditorRequests::LineClientData(int line, QString& out)
 
 bool CEditorRequests::PushUndo(const QString& name, CUndoRecord* record)
 {
-    CUndoHistory& history = m_view.History();
+    CUndoHistory& history = HistoryOf(m_view);
     history.ClaimOutsideChanges();
     if (record)
-        m_view.PushUndo(std::unique_ptr<CUndoRecord>(record));
+        ::PushUndo(m_view, std::unique_ptr<CUndoRecord>(record));
     if (!name.isEmpty() && history.OpenGroup())
         history.OpenGroup()->SetName(name);
     return true;
@@ -245,7 +254,7 @@ bool CEditorRequests::PushUndo(const QString& name, CUndoRecord* record)
 
 void CEditorRequests::CloseUndoGroup()
 {
-    m_view.CloseUndoGroup();
+    CEditorUndoCommands(m_view).CloseGroup();
 }
 
 void CEditorRequests::DeferTyping(bool on)

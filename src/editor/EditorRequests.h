@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/EditScope.h"
 #include "editor/EditorRequestRecords.h"
 #include "editor/SourceEdit.h"
 #include "platform/MessageHub.h"
@@ -40,7 +41,7 @@ struct CKeyBindingModifiers {
 // user-interface thread calls them directly, and the numbered messages
 // (WM_IDE_GET_TEXT and the rest, sent to CSourceEdit::MessageHandle()) reach
 // the same functions through DispatchEditorRequest. While the object lives
-// the document edits for its view (CSourceEdit::CEditScope). No request
+// the document edits for its view (CEditScope). No request
 // records undo: a sender that wants its change undoable makes a record,
 // changes the text through these requests inside its Do, and pushes it with
 // PushUndo. Changes made here count as made outside the undo records until
@@ -161,10 +162,11 @@ private:
     int FoldOrUnfold(int line, bool fold);
 
     CSourceEdit& m_view;
-    CSourceEdit::CEditScope m_scope;
+    CEditScope m_scope;
 };
 
 // The numbered entry point of the editor's requests; 0 for an id no request
-// answers, or for a request on the text when the view has no document.
+// answers, for a request on the text when the view has no document, and for
+// a request that failed (the failure is traced).
 platform::MessageResult DispatchEditorRequest(CSourceEdit& view, platform::MessageId id,
-    platform::WParam wParam, platform::LParam lParam, platform::RecordPtr& record);
+    platform::WParam wParam, platform::LParam lParam, platform::RecordPtr record = nullptr);

@@ -39,7 +39,7 @@ void CEditorRequests::ListKeywords(CKeywordListRequest& request)
     if (words.isEmpty() || m_view.LastLine() < 0)
         return;
     for (CTextLine* line = m_view.GetLine(0); line; line = line->NextInDocument()) {
-        if (m_view.IsLinePending(line->LineNumber()))
+        if (Document().IsLinePending(line->LineNumber()))
             m_view.RecolorLine(*line, 0);
         QString text;
         int offset = 0;
@@ -61,7 +61,7 @@ bool CEditorRequests::ColorStyle(CColorStyleRequest& request)
     CTextLine* line = m_view.GetLine(request.line);
     if (!line || request.character < 0 || request.character >= line->Length())
         return false;
-    if (m_view.IsLinePending(request.line))
+    if (Document().IsLinePending(request.line))
         m_view.RecolorLine(*line, 0);
     // Text that no run covers is plain text, as far as the line goes.
     const CRunAt at = line->FindRunContaining(request.character);
@@ -161,7 +161,7 @@ void CEditorRequests::Export(const QString* scriptPath)
         const platform::Variant lineNumber(std::int32_t(++number));
         platform::Variant ignored;
         InvokeScriptFunction(u"OnExportNewLine"_s, *scriptPath, &ignored, &lineNumber);
-        if (m_view.IsLinePending(line->LineNumber()))
+        if (Document().IsLinePending(line->LineNumber()))
             m_view.RecolorLine(*line, 0);
         const QString text = line->Text();
         int offset = 0;

@@ -5,6 +5,7 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
 #include "documents/UndoHistory.h"
+#include "editor/EditScope.h"
 #include "editor/EditorLinks.h"
 #include "editor/LineUndo.h"
 #include "editor/MacroRecording.h"
@@ -90,23 +91,23 @@ void CEditorTyping::TypeCharacter(QStringView character)
     const bool ctrl = modifiers & Qt::ControlModifier;
     if (!m_view.HasSelection() && GetNamedPreference(u"Smart Keys Active"_s, true)
         && HandleSmartKey(code, shift, ctrl)) {
-        m_view.History().ForgetTypingChain();
+        HistoryOf(m_view).ForgetTypingChain();
         return;
     }
     const CTextPos start = m_view.GetSelStartLinePos();
     const CTextPos end = m_view.GetSelEndLinePos();
     if (code == TypedChar::Tab && m_view.SelStart().m_row != m_view.SelEnd().m_row) {
-        m_view.History().ForgetTypingChain();
+        HistoryOf(m_view).ForgetTypingChain();
         if (shift)
-            m_view.PushAndDo(std::make_unique<CTabLinesLeftUndo>(start, end));
+            PushAndDo(m_view, std::make_unique<CTabLinesLeftUndo>(start, end));
         else
-            m_view.PushAndDo(std::make_unique<CTabLinesRightUndo>(start, end));
+            PushAndDo(m_view, std::make_unique<CTabLinesRightUndo>(start, end));
         m_view.NotifyCaretMoved(true);
         return;
     }
     if (code == TypedChar::Escape) {
         if (!m_view.HasSelection()) {
-            m_view.History().ForgetTypingChain();
+            HistoryOf(m_view).ForgetTypingChain();
             CompleteWord();
         }
         return;
@@ -131,10 +132,10 @@ void CEditorTyping::TypeCharacter(QStringView character)
             && GetNamedPreference(u"Check for non-printing control characters"_s, true))
             return;
         if (replaceSelection)
-            m_view.PushAndDo(std::move(replaceSelection));
+            PushAndDo(m_view, std::move(replaceSelection));
         RecordTyping(m_view.GetSelStartLinePos(), character);
         if (!IsOverwriteMode())
-            m_view.InsertTypedChar(m_view.SelStart(), character);
+            InsertCharacter(m_view.SelStart(), character);
         if (m_view.AutoIndentOption() >= 2) {
             const CTextPos caret = m_view.GetSelStartLinePos();
             SmartIndent(caret.m_line, code, true);
@@ -146,19 +147,19 @@ void CEditorTyping::TypeCharacter(QStringView character)
 
 void CEditorTyping::TypeTab(std::unique_ptr<CUndoRecord> replaceSelection)
 {
-    m_view.History().ForgetTypingChain();
+    HistoryOf(m_view).ForgetTypingChain();
     auto tabs = std::make_unique<CInsertTabsUndo>(m_view.GetSelStartLinePos());
     if (replaceSelection) {
         static_cast<CReplaceSelectionUndo&>(*replaceSelection).SetInner(std::move(tabs));
-        m_view.PushAndDo(std::move(replaceSelection));
+        PushAndDo(m_view, std::move(replaceSelection));
     } else {
-        m_view.PushAndDo(std::move(tabs));
+        PushAndDo(m_view, std::move(tabs));
     }
 }
 
 void CEditorTyping::TypeEnter(std::unique_ptr<CUndoRecord> replaceSelection)
 {
-    m_view.History().ForgetTypingChain();
+    HistoryOf(m_view).ForgetTypingChain();
     const CTextPos caret = m_view.GetSelStartLinePos();
     const CTextLine* line = m_view.GetLine(caret.m_line);
     if (!line)
@@ -174,9 +175,9 @@ void CEditorTyping::TypeEnter(std::unique_ptr<CUndoRecord> replaceSelection)
     const bool folded = record->LineForm() == CNewLineUndo::Form::Folded;
     if (replaceSelection) {
         static_cast<CReplaceSelectionUndo&>(*replaceSelection).SetInner(std::move(record));
-        m_view.PushAndDo(std::move(replaceSelection));
+        PushAndDo(m_view, std::move(replaceSelection));
     } else {
-        m_view.PushAndDo(std::move(record));
+        PushAndDo(m_view, std::move(record));
     }
     AutoIndentNewLine(newLine);
     if (folded) {
@@ -200,8 +201,8 @@ void CEditorTyping::AutoIndentNewLine(int lineNumber)
             return;
         // The indent is a step of its own above the new line's.
         auto record = std::make_unique<CIndentLineUndo>(lineNumber, modelLevel);
-        if (m_view.DoRecord(*record)) {
-            m_view.PushUndo(std::move(record));
+        if (DoRecord(m_view, *record)) {
+            PushUndo(m_view, std::move(record));
             m_view.InvalidateRowsOfLines(lineNumber, lineNumber);
         }
         return;
@@ -211,9 +212,9 @@ void CEditorTyping::AutoIndentNewLine(int lineNumber)
 
 void CEditorTyping::TypeBackspace(std::unique_ptr<CUndoRecord> replaceSelection)
 {
-    m_view.History().ForgetTypingChain();
+    HistoryOf(m_view).ForgetTypingChain();
     if (replaceSelection) {
-        m_view.PushAndDo(std::move(replaceSelection));
+        PushAndDo(m_view, std::move(replaceSelection));
         return;
     }
     const CTextPos caret = m_view.GetSelStartLinePos();
@@ -226,7 +227,7 @@ void CEditorTyping::TypeBackspace(std::unique_ptr<CUndoRecord> replaceSelection)
         if (from > 0 && QChar::isLowSurrogate(line->CharAt(from))
             && QChar::isHighSurrogate(line->CharAt(from - 1)))
             --from;
-        m_view.PushAndDo(std::make_unique<CDeleteUndo>(CTextPos(caret.m_line, from), caret));
+        PushAndDo(m_view, std::make_unique<CDeleteUndo>(CTextPos(caret.m_line, from), caret));
         return;
     }
     if (m_view.SelStart().m_row == 0)
@@ -235,15 +236,15 @@ void CEditorTyping::TypeBackspace(std::unique_ptr<CUndoRecord> replaceSelection)
     if (!previous)
         return;
     if (IsBlank(previous->Text()))
-        m_view.PushAndDo(std::make_unique<CDeleteLineUndo>(previous->LineNumber()));
+        PushAndDo(m_view, std::make_unique<CDeleteLineUndo>(previous->LineNumber()));
     else
-        m_view.PushAndDo(
+        PushAndDo(m_view,
             std::make_unique<CDeleteUndo>(CTextPos(previous->LineNumber(), previous->Length()), caret));
 }
 
 void CEditorTyping::RecordTyping(CTextPos pos, QStringView character)
 {
-    CUndoHistory& history = m_view.History();
+    CUndoHistory& history = HistoryOf(m_view);
     if (IsOverwriteMode()) {
         history.ForgetTypingChain();
         const CTextLine* line = m_view.GetLine(pos.m_line);
@@ -254,8 +255,8 @@ void CEditorTyping::RecordTyping(CTextPos pos, QStringView character)
                 && QChar::isLowSurrogate(line->CharAt(end)))
                 ++end;
         }
-        m_view.PushAndDo(
-            std::make_unique<CReplaceUndo>(1, pos, CTextPos(pos.m_line, end), character.toString()));
+        PushAndDo(
+            m_view, std::make_unique<CReplaceUndo>(1, pos, CTextPos(pos.m_line, end), character.toString()));
         return;
     }
     auto* chain = static_cast<CTypingUndo*>(history.TypingChain());
@@ -267,8 +268,22 @@ void CEditorTyping::RecordTyping(CTextPos pos, QStringView character)
     }
     auto record = std::make_unique<CTypingUndo>(pos, character.toString());
     CTypingUndo* typing = record.get();
-    m_view.PushUndo(std::move(record));
+    PushUndo(m_view, std::move(record));
     history.SetTypingChain(typing);
+}
+
+void CEditorTyping::InsertCharacter(CRowPos pos, QStringView character)
+{
+    CSourceDoc* document = m_view.Document();
+    const CTextLine* line = m_view.GetVisibleLine(pos.m_row);
+    if (!document || !line)
+        return;
+    pos.m_char = std::clamp(pos.m_char, 0, line->Length());
+    m_view.HideEditCaret(false);
+    const CSourceDoc::CEditingFor editing(*document, &m_view);
+    const CTextPos end = document->InsertInLine(CTextPos(line->LineNumber(), pos.m_char), character);
+    m_view.SetCaret(pos.m_row, end.m_char, CaretScroll::IntoView);
+    m_view.ShowEditCaretAgain(false);
 }
 
 // ---- smart keys ----
@@ -396,8 +411,8 @@ void CEditorTyping::SmartIndent(int lineNumber, QChar typed, bool afterTypedChar
             return;
     }
     auto record = std::make_unique<CIndentLineUndo>(lineNumber, level);
-    if (m_view.DoRecord(*record)) {
-        m_view.PushUndo(std::move(record));
+    if (DoRecord(m_view, *record)) {
+        PushUndo(m_view, std::move(record));
         m_view.InvalidateRowsOfLines(lineNumber, lineNumber);
     }
 }

@@ -60,6 +60,8 @@ private:
     bool HandleSmartKey(QChar character, bool shift, bool ctrl);
     bool OfferKey(const QString& keyText, QChar character, bool immediateOnly);
     void RecordTyping(CTextPos pos, QStringView character);
+    // Puts a typed character in the line at the position, the caret after it.
+    void InsertCharacter(CRowPos pos, QStringView character);
     void TypeTab(std::unique_ptr<CUndoRecord> replaceSelection);
     void TypeEnter(std::unique_ptr<CUndoRecord> replaceSelection);
     // Indents the line Enter made as the auto-indent mode says.

@@ -1,7 +1,9 @@
 #include "documents/UndoHistory.h"
+#include "editor/EditScope.h"
 #include "editor/EditorNotices.h"
 #include "editor/EditorTyping.h"
 #include "editor/SourceEdit.h"
+#include "editor/TextSearch.h"
 #include "editor/TypingUndo.h"
 #include "text/TextLine.h"
 
@@ -56,7 +58,7 @@ void CEditorTyping::ReplaceCompletion(CTextPos anchor, const QString& text)
 {
     const CTextPos oldEnd = m_view.GetSelEndLinePos();
     m_view.CommitSelectionUndo();
-    m_view.PushAndDo(std::make_unique<CReplaceUndo>(1, anchor, oldEnd, text));
+    PushAndDo(m_view, std::make_unique<CReplaceUndo>(1, anchor, oldEnd, text));
     // Later words of the anchor's line moved with the change.
     if (m_state.completionSearchPos.m_line == anchor.m_line && oldEnd.m_line == anchor.m_line
         && m_state.completionSearchPos.m_char >= oldEnd.m_char)

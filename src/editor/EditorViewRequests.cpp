@@ -1,6 +1,7 @@
 #include "base/ScriptLiterals.h"
 #include "editor/DocumentEdits.h"
 #include "editor/EditorCommandIds.h"
+#include "editor/EditorKeys.h"
 #include "editor/EditorRequests.h"
 #include "editor/MacroRecording.h"
 #include "editor/ParameterTip.h"
@@ -330,7 +331,7 @@ void CEditorRequests::BindKeyword(const QString& word, const QString& className)
 
 void CEditorRequests::RunKeyBinding(int virtualKey, CKeyBindingModifiers modifiers)
 {
-    m_view.RunKeyBinding(virtualKey, modifiers.shift, modifiers.ctrl);
+    CEditorKeys(m_view).RunKeyBinding(virtualKey, modifiers.shift, modifiers.ctrl);
 }
 
 void CEditorRequests::TrimRange(CTrimRequest& request)

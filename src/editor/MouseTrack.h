@@ -6,6 +6,7 @@
 #include <QBasicTimer>
 #include <QPoint>
 #include <QPointer>
+#include <QString>
 #include <optional>
 
 class QLabel;
@@ -33,4 +34,5 @@ struct CMouseTrack {
     CTextPos dragFrom; // where such a move puts the text
     std::optional<CRowPos> dropCaret; // where a drop would insert, while the drop caret is drawn
     QPoint dragPressPoint;
+    QString moveScript; // run with the hovered position as the mouse moves over the text
 };

@@ -15,10 +15,12 @@
 #include "editor/EditorCommandIds.h"
 #include "editor/EditorCommands.h"
 #include "editor/EditorFindCommands.h"
+#include "editor/EditorKeys.h"
 #include "editor/EditorPalette.h"
 #include "editor/EditorRequests.h"
 #include "editor/EditorSettings.h"
 #include "editor/EditorTyping.h"
+#include "editor/TextMetrics.h"
 #include "editor/ViewUndo.h"
 #include "platform/MessageBox.h"
 #include "text/LineIndex.h"
@@ -57,6 +59,7 @@ CSourceEdit::CSourceEdit()
     : m_caret(viewport())
     , m_findState(std::make_unique<CFindState>())
     , m_typing(std::make_unique<CTypingState>())
+    , m_keys(std::make_unique<CKeyState>())
 {
     m_tabs = GlobalTabSettings();
     m_tabs.tabWidth = std::max(1, m_tabs.tabWidth);
@@ -75,7 +78,9 @@ CSourceEdit::CSourceEdit()
     UpdateFont();
     m_messageTarget = std::make_unique<platform::MessageTarget>(this,
         [this](platform::MessageId id, platform::WParam wParam, platform::LParam lParam,
-            platform::RecordPtr record) { return OnEditorMessage(id, wParam, lParam, std::move(record)); });
+            platform::RecordPtr record) {
+            return DispatchEditorRequest(*this, id, wParam, lParam, std::move(record));
+        });
     RegisterEditorWindow(m_messageTarget->Handle());
 }
 
@@ -227,7 +232,7 @@ void CSourceEdit::CopyLanguageSettings()
     m_tabs = editorTemplate->TabSettings();
     m_tabs.tabWidth = std::max(1, m_tabs.tabWidth);
     m_tabs.indentWidth = std::max(1, m_tabs.indentWidth);
-    m_tabPixels = m_charWidth * m_tabs.tabWidth;
+    m_geometry.tabPixels = m_geometry.charWidth * m_tabs.tabWidth;
 }
 
 void CSourceEdit::CopySettingsFrom(const CSourceEdit& other)
@@ -239,10 +244,10 @@ void CSourceEdit::CopySettingsFrom(const CSourceEdit& other)
 void CSourceEdit::UpdateFont()
 {
     m_metrics = std::make_unique<CTextMetrics>(EditorPalette().EditorFont());
-    m_lineHeight = m_metrics->Height() + m_lineSpacing;
-    m_charWidth = m_metrics->CharWidth();
-    m_textOriginX = m_marginWidth - m_charWidth * m_firstColumn;
-    m_tabPixels = m_charWidth * m_tabs.tabWidth;
+    m_geometry.lineHeight = m_metrics->Height() + m_geometry.lineSpacing;
+    m_geometry.charWidth = m_metrics->CharWidth();
+    m_geometry.textOriginX = m_geometry.marginWidth - m_geometry.charWidth * m_geometry.firstColumn;
+    m_geometry.tabPixels = m_geometry.charWidth * m_tabs.tabWidth;
     RecalcLayout();
     viewport()->update();
     if (hasFocus() || m_forceFocusLook) {
@@ -262,7 +267,7 @@ void CSourceEdit::ClearUndo()
 {
     if (CSourceDoc* document = Document())
         document->History().Clear();
-    m_pendingSelect.reset();
+    m_keys->pendingSelect.reset();
     m_selectionHidden = false;
     m_mouse.selecting = false;
     m_mouse.wordSelecting = false;
@@ -278,14 +283,15 @@ void CSourceEdit::ClearUndo()
     }
     m_currentLineRow = 0;
     m_endIsMoving = true;
-    m_marginShown = true;
+    m_geometry.marginShown = true;
     m_mouse.hoverPos = CRowPos(-1, -1);
     m_mouse.clickedLine = -1;
     m_mouse.dragPressPos.reset();
     EndAutoScroll();
     RecalcLayout();
-    if (m_selStart.m_row < m_firstRow || m_selStart.m_row > m_firstRow + m_pageRows) {
-        if (m_selStart.m_row < m_pageRows)
+    if (m_selStart.m_row < m_geometry.firstRow
+        || m_selStart.m_row > m_geometry.firstRow + m_geometry.pageRows) {
+        if (m_selStart.m_row < m_geometry.pageRows)
             ScrollTo(0, 0);
         else
             EnsurePosVisible(m_selStart);
@@ -329,7 +335,7 @@ void CSourceEdit::LinesNeedRepaint(int firstLine, int lastLine)
         return;
     if (lastLine < firstLine)
         std::swap(firstLine, lastLine);
-    if (lastLine - firstLine > m_pageRows + 1) {
+    if (lastLine - firstLine > m_geometry.pageRows + 1) {
         viewport()->update();
         return;
     }
@@ -453,20 +459,6 @@ void CSourceEdit::changeEvent(QEvent* event)
 platform::TargetHandle CSourceEdit::MessageHandle() const
 {
     return m_messageTarget ? m_messageTarget->Handle() : platform::TargetHandle();
-}
-
-platform::MessageResult CSourceEdit::OnEditorMessage(
-    platform::MessageId id, platform::WParam wParam, platform::LParam lParam, platform::RecordPtr record)
-{
-    // A failure inside a request (an allocation, a regular expression) must
-    // not reach the event loop or the sender's thread: it is traced and
-    // the request answers 0.
-    try {
-        return DispatchEditorRequest(*this, id, wParam, lParam, record);
-    } catch (const std::exception& error) {
-        qWarning("Editor request %u failed: %s", id, error.what());
-    }
-    return 0;
 }
 
 void CSourceEdit::BindKeyword(const QString&, const QString&)

@@ -6,41 +6,32 @@
 #include "documents/SourceDocClient.h"
 #include "editor/CodeRules.h"
 #include "editor/EditCaret.h"
+#include "editor/LineText.h"
 #include "editor/MouseTrack.h"
 #include "editor/RowPos.h"
-#include "editor/TextMetrics.h"
-#include "editor/TextSearch.h"
+#include "editor/ViewGeometry.h"
 #include "platform/MessageHub.h"
-#include "text/DelimiterSearch.h"
-#include "text/SearchMatcher.h"
 #include "text/TextPos.h"
 
 #include <QPointer>
 #include <QRect>
 #include <QRegion>
-#include <array>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class CBracketSearch;
-class CLineFoldStream;
 struct CViewState;
 struct CFindState;
 struct CTypingState;
+struct CKeyState;
 class CLineIndex;
-class CLineMarker;
-class CLinesPromotedList;
-class CSelectUndo;
 class CSourceDoc;
 class CSyntaxTag;
 class CTextLine;
-class CUndoHistory;
-class CUndoRecord;
+class CTextMetrics;
+class CTextSearch;
 class QLabel;
-class QMenu;
-class QMimeData;
 namespace platform {
 class Archive;
 class MessageTarget;
@@ -56,23 +47,19 @@ enum class CaretScroll { Keep, IntoView };
 // scrolling, the margin with line numbers, fold boxes and marker pictures,
 // and the view state. Every language editor derives from it. Selection, caret
 // and scroll position are rows (CRowPos); the document's lines are reached
-// through its CLineIndex. The work is split by job: life and settings here
-// (SourceEdit.cpp), layout, painting, caret, scrolling, mouse, keys,
-// selection, words, folding and view state in files of their own. Created
-// by class name through the document templates, owned by its frame; UI
-// thread only.
+// through its CLineIndex. The view changes no text itself: edits are the
+// document's, run for the view in a CEditScope (EditScope.h). What is not a
+// widget's job has a class of its own over the view: keys (CEditorKeys),
+// typing (CEditorTyping), undo (CEditorUndoCommands), drag and drop
+// (CEditorDragDrop), the mouse's scripts and context menu
+// (CEditorMouseScripts), the commands and the requests. Created by class
+// name through the document templates, owned by its frame; UI thread only.
 class CSourceEdit : public CEditorsView, public CSourceDocClient, public CFindReplaceClient {
     Q_OBJECT
 
 public:
     static const platform::RuntimeClass classCSourceEdit;
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCSourceEdit; }
-
-    // The margin: the fold column and the pictures take this much before the
-    // line numbers; folds toggle from clicks at x up to FoldColumnRight.
-    static constexpr int MarginGlyphWidth = 22;
-    static constexpr int FoldColumnRight = 13;
-    static constexpr int TopMargin = 2;
 
     CSourceEdit();
     ~CSourceEdit() override;
@@ -98,7 +85,7 @@ public:
     int LastLine() const;
     int WidestLine() const;
     // The columns the view may scroll to: the widest line, or farther where a position needed it.
-    int ScrollableColumns() const { return std::max(WidestLine(), m_columnReach); }
+    int ScrollableColumns() const { return std::max(WidestLine(), m_geometry.columnReach); }
     CLineText RowText(int row) const;
 
     // ---- life, settings and layout (SourceEdit.cpp, SourceEditLayout.cpp) ----
@@ -118,25 +105,25 @@ public:
     virtual void PositionOverlay();
     virtual bool WantsOverlay() const { return true; }
     void SetMarginShown(bool shown);
-    bool IsMarginShown() const noexcept { return m_marginShown; }
+    bool IsMarginShown() const noexcept { return m_geometry.marginShown; }
     virtual bool IsOutputView() const { return false; }
     // The text was read again: undo forgotten, selection and scroll kept inside it.
     void ClearUndo();
     void SetForceFocusLook(bool on);
 
     // ---- geometry ----
-    int LineHeight() const noexcept { return m_lineHeight; }
-    int CharWidth() const noexcept { return m_charWidth; }
-    int MarginWidth() const noexcept { return m_marginWidth; }
-    int PageRows() const noexcept { return m_pageRows; }
-    int FirstRow() const noexcept { return m_firstRow; }
-    int FirstColumn() const noexcept { return m_firstColumn; }
-    int LineNumberCells() const noexcept { return m_lineNumberCells; }
-    QRect TextRect() const noexcept { return m_textRect; }
+    int LineHeight() const noexcept { return m_geometry.lineHeight; }
+    int CharWidth() const noexcept { return m_geometry.charWidth; }
+    int MarginWidth() const noexcept { return m_geometry.marginWidth; }
+    int PageRows() const noexcept { return m_geometry.pageRows; }
+    int FirstRow() const noexcept { return m_geometry.firstRow; }
+    int FirstColumn() const noexcept { return m_geometry.firstColumn; }
+    int LineNumberCells() const noexcept { return m_geometry.lineNumberCells; }
+    QRect TextRect() const noexcept { return m_geometry.textRect; }
     int TabWidth() const override { return m_tabs.tabWidth; }
     // Tab and indent widths in columns (the language's or a script's).
     void SetTabWidths(int tabWidth, int indentWidth);
-    int TabPixels() const noexcept { return m_tabPixels; }
+    int TabPixels() const noexcept { return m_geometry.tabPixels; }
     const CTextMetrics& Metrics() const { return *m_metrics; }
 
     // ---- positions and pixels (SourceEditCaret.cpp) ----
@@ -207,7 +194,10 @@ public:
     void ShowSelection(bool validate);
     bool IsSelectionHidden() const noexcept { return m_selectionHidden; }
     void PaintRange(CRowPos from, CRowPos to);
-    bool IsRowOnScreen(int row) const noexcept { return m_firstRow <= row && row <= m_firstRow + m_pageRows; }
+    bool IsRowOnScreen(int row) const noexcept
+    {
+        return m_geometry.firstRow <= row && row <= m_geometry.firstRow + m_geometry.pageRows;
+    }
     QPoint GetCaretScreenPos() const;
     // The selected text (line breaks as "\n").
     QString SelectedText() const;
@@ -241,13 +231,8 @@ public:
     // Automatic indentation off, or back to the kind's own mode.
     void OnAutoIndent();
 
-    // ---- context menu and mouse scripts (SourceEditContextMenu.cpp) ----
-    // A keyboard request has no point: the menu opens at the selection end.
-    void OnContextMenu(std::optional<QPoint> screenPoint);
-    void RunDoubleClickScript();
-    void RunSelectionChangeScript();
-    void RunMouseMoveScript();
-    void SetMouseMoveScript(const QString& path) { m_mouseMoveScript = path; }
+    // The script run as the mouse moves over the text (EditorMouseScripts.h).
+    void SetMouseMoveScript(const QString& path) { m_mouse.moveScript = path; }
 
     // ---- folding (SourceEditFolding.cpp) ----
     // The document folds or unfolds the row for this view.
@@ -315,60 +300,20 @@ public:
     // What the user is told when an edit meets a document not enabled for editing.
     static const QString& EditingDisabledText();
     int RefusalCount() const noexcept { return m_refusalCount; }
-    bool IsLinePending(int lineNumber) const;
 
-    // ---- undo, redo and repeat (SourceEditUndo.cpp) ----
-    // While it lives the document edits for this view: the caret is hidden,
-    // the selection is checked against the text before and after, and the
-    // edits' caret hints come here.
-    class CEditScope {
-    public:
-        explicit CEditScope(CSourceEdit& view);
-        ~CEditScope();
-        CEditScope(const CEditScope&) = delete;
-        CEditScope& operator=(const CEditScope&) = delete;
-
-    private:
-        CSourceEdit& m_view;
-        CSourceDoc* m_document;
-        CSourceDocClient* m_previous = nullptr;
-    };
-    // The document's history.
-    CUndoHistory& History();
-    // The only way onto the undo stack; answers the pushed record (the history owns it).
-    CUndoRecord* PushUndo(std::unique_ptr<CUndoRecord> record, bool clearRedo = true);
-    // Pushes the record, then performs it for this view.
-    bool PushAndDo(std::unique_ptr<CUndoRecord> record);
-    // Performs a record for this view without pushing it.
-    bool DoRecord(CUndoRecord& record);
-    // Whether the record on top repeats at this view's caret.
-    bool CanRepeat();
-    void OnEditUndo();
-    void OnEditRedo();
-    void OnEditRepeat();
+    // Records the selection moves collected while "Include selections in undo"
+    // is on as one undo step (SourceEditSelection.cpp).
     void CommitSelectionUndo();
-    // Forgets the group of the script calls when none is in progress.
-    void CloseUndoGroup();
-    // Folding and unfolding from the margin, as undo steps.
-    void FoldRowUndoable(int row);
 
-    // ---- drag and drop (SourceEditDrop.cpp) ----
+    // ---- drag and drop (EditorDragDrop.h) ----
     // Where a drop would insert while text is dragged over the view.
     std::optional<CRowPos> DropCaret() const noexcept { return m_mouse.dropCaret; }
-    // A drag of the selection, pressed at `pressed`, begins and ends as the
-    // drag loop answers: a move onto this view moves the text as one step,
-    // a move elsewhere deletes it, a copy changes nothing here.
-    void BeginDrag(CRowPos pressed);
-    void FinishDrag(Qt::DropAction action);
+    CMouseTrack& MouseTrack() noexcept { return m_mouse; }
 
     // ---- typing (EditorTyping.h) ----
     CTypingState& TypingState() noexcept { return *m_typing; }
-    // Puts a typed character in the line at the position, the caret after it.
-    void InsertTypedChar(CRowPos pos, QStringView character);
-    // The named preference that turns on entering characters with Alt and the numeric keypad.
-    static QString KeypadEntryPreference();
-    // Runs the key as if pressed (WM_IDE_RUN_KEY_BINDING); false when nothing handled it.
-    bool RunKeyBinding(int virtualKey, bool shift, bool ctrl);
+    // ---- keys (EditorKeys.h) ----
+    CKeyState& KeyState() noexcept { return *m_keys; }
 
     // ---- rescanning (SourceEditRescan.cpp) ----
     void WidenScanRangeAndRepaint(int firstLine, int lastLine);
@@ -376,11 +321,8 @@ public:
     CSyntaxTag* GetFirstTag() const;
 
     // ---- requests (EditorRequests.h) ----
-    // Other windows and script threads reach the view through its message
-    // target; OnEditorMessage answers a numbered request here.
+    // Other windows and script threads reach the view through its message target.
     platform::TargetHandle MessageHandle() const;
-    platform::MessageResult OnEditorMessage(platform::MessageId id, platform::WParam wParam,
-        platform::LParam lParam, platform::RecordPtr record = nullptr);
     // The language editors bind a keyword to a colour class.
     virtual void BindKeyword(const QString& word, const QString& className);
     // The HTML editors make folds for a page's elements.
@@ -419,15 +361,6 @@ protected:
     void changeEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
-    // ---- keys (SourceEditKeys.cpp): moving the caret and the selection ----
-    // True when the key was handled; editing keys come from the language
-    // editors and the typing layer over this one.
-    virtual bool HandleEditKey(int key, bool shift, bool ctrl);
-    bool HandlePlainKey(int key);
-    bool HandleShiftKey(int key);
-    bool HandleCtrlKey(int key);
-    bool HandleCtrlShiftKey(int key);
-
 private:
     struct PaintState;
     // ---- painting passes ----
@@ -448,37 +381,16 @@ private:
     // ---- mouse ----
     void ExtendSelectionToPoint(QPoint point);
     void TrackSelectionOutside(QPoint point);
-    void StartDrag(CRowPos pressed);
-    // A selection made by the mouse is complete: a one-row selection becomes
-    // the find text, then the kind's script runs.
-    void SelectionDidEnd(void (CSourceEdit::*script)());
-    // ---- drop target (SourceEditDrop.cpp) ----
-    Qt::DropAction DropActionFor(const QDropEvent& event) const;
-    bool IsInsideOwnDrag(CRowPos pos) const;
-    void SetDropCaret(std::optional<CRowPos> pos);
-    QRect DropCaretRect() const;
+    // A selection made by the mouse is complete: a one-row selection becomes the find text.
+    void SelectionDidEnd();
     void StartAutoScroll(QPoint point);
     void AutoScrollStep();
     void UpdateMouseCursor(QPoint point);
     void BecomeCurrentEditor();
     void SelectWholeRow(int row);
-    void ShowContextMenu(QMenu& menu, QPoint screen);
     // ---- keys ----
-    int WantedColumn();
-    int CharNearColumn(int row, int column) const;
-    void MoveMovingEnd(CRowPos pos);
-    int FirstNonBlank(int row) const;
-    // What every handled key does after its table: the macro line, the find
-    // text, the caret notice.
-    void AfterEditKey(int key, bool shift, bool ctrl);
-    bool HandleDeleteKey();
-    bool HandleInsertKey();
-    bool DeleteToWordBoundary(bool forward);
-    void OpenContextMenuAtCaret();
-    bool HandleKeypadEntry(QKeyEvent* event);
-    void FinishKeypadEntry();
-    void ShowKeyNotice(const QString& notice, const QString& message);
-    bool HandleEditChord(int key, Qt::KeyboardModifiers modifiers);
+    // A key pressed with Alt for a character entered with the numeric keypad; true when taken.
+    bool OfferKeypadKey(const QKeyEvent& event);
     // ---- following the document ----
     // The document edits for this view now.
     bool IsEditedFor() const;
@@ -493,20 +405,11 @@ private:
     void ConfigureColoring();
 
     // ---- editing state ----
-    std::unique_ptr<CSelectUndo>
-        m_pendingSelect; // collects selection moves while "Include selections in undo" is on
     int m_refusalCount = 0;
     std::unique_ptr<CTypingState> m_typing;
+    std::unique_ptr<CKeyState> m_keys;
     bool m_painting = false;
     int m_paintBottom = 0; // bottom of the region being painted while painting
-    // Alt and the numeric keypad: the digits entered while Alt is held.
-    struct CKeypadEntry {
-        bool active = false;
-        int base = 10;
-        int count = 0;
-        std::array<quint8, 10> digits {};
-    };
-    CKeypadEntry m_keypad;
     std::unique_ptr<platform::MessageTarget> m_messageTarget;
 
     // ---- selection and caret (rows) ----
@@ -519,28 +422,10 @@ private:
     bool m_caretShown = false;
     bool m_forceFocusLook = false;
     bool m_selectionHidden = false;
-    int m_wantedColumn = -1; // display column kept across vertical moves
 
     // ---- scroll position and geometry ----
-    int m_firstRow = 0;
-    int m_firstColumn = 0;
-    int m_pageRows = 0; // whole rows that fit in the text area
-    int m_marginWidth = MarginGlyphWidth;
-    bool m_marginShown = true;
-    int m_lineNumberCells = 3; // digits of the line count plus the colon, at least 3
-    int m_topMargin = TopMargin;
-    int m_lineHeight = 16;
-    int m_charWidth = 8;
-    int m_lineSpacing = 0;
-    QRect m_textRect; // left at the margin's width, top at m_topMargin
-    int m_textOriginX = MarginGlyphWidth; // x of column 0
-    int m_tabPixels = 32;
+    CViewGeometry m_geometry;
     std::unique_ptr<CTextMetrics> m_metrics;
-    bool m_syncingBars = false; // the scroll bars are being set from the view
-    int m_wheelRemainder = 0; // wheel steps too small for a row, kept for the next ones
-    // Columns a position was brought into view at beyond the widest line's
-    // character count (tabs and wide characters take more than one column).
-    int m_columnReach = 0;
 
     // ---- language and tab settings ----
     CTemplateTabSettings m_tabs; // the nine "TabInfo" values, the tab width at least 1
@@ -554,9 +439,8 @@ protected:
 private:
     CMouseTrack m_mouse;
 
-    // ---- find, completion and scripts ----
+    // ---- find ----
     std::unique_ptr<CFindState> m_findState;
-    QString m_mouseMoveScript;
 
     // ---- painting ----
     QRegion m_lastPaintRegion;

@@ -3,6 +3,7 @@
 #include "documents/SourceDoc.h"
 #include "editor/EditorSettings.h"
 #include "editor/SourceEdit.h"
+#include "editor/TextMetrics.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 
@@ -14,8 +15,8 @@
 
 QPoint CSourceEdit::RowOrigin(int row) const
 {
-    return QPoint(
-        m_marginWidth - m_firstColumn * m_charWidth, m_topMargin + (row - m_firstRow) * m_lineHeight);
+    return QPoint(m_geometry.marginWidth - m_geometry.firstColumn * m_geometry.charWidth,
+        m_geometry.topMargin + (row - m_geometry.firstRow) * m_geometry.lineHeight);
 }
 
 QPoint CSourceEdit::RowCharToPoint(CRowPos& pos) const
@@ -31,9 +32,9 @@ QPoint CSourceEdit::RowCharToPoint(CRowPos& pos) const
     if (pos.m_char > line->Length())
         pos.m_char = line->Length();
     const CLineText text(line);
-    const int width = m_metrics->XOfOffset(text, std::max(0, pos.m_char), m_tabPixels);
-    return QPoint(m_marginWidth + width - m_firstColumn * m_charWidth,
-        m_topMargin + (pos.m_row - m_firstRow) * m_lineHeight);
+    const int width = m_metrics->XOfOffset(text, std::max(0, pos.m_char), m_geometry.tabPixels);
+    return QPoint(m_geometry.marginWidth + width - m_geometry.firstColumn * m_geometry.charWidth,
+        m_geometry.topMargin + (pos.m_row - m_geometry.firstRow) * m_geometry.lineHeight);
 }
 
 QPoint CSourceEdit::RowCharToPoint(const CRowPos& pos) const
@@ -45,7 +46,8 @@ QPoint CSourceEdit::RowCharToPoint(const CRowPos& pos) const
 CRowPos CSourceEdit::PointToRowChar(QPoint point) const
 {
     const int lastRow = LastRow();
-    const int row = m_firstRow + (point.y() - m_topMargin) / std::max(1, m_lineHeight);
+    const int row
+        = m_geometry.firstRow + (point.y() - m_geometry.topMargin) / std::max(1, m_geometry.lineHeight);
     if (row < 0)
         return CRowPos(0, 0);
     if (row > lastRow) {
@@ -55,8 +57,8 @@ CRowPos CSourceEdit::PointToRowChar(QPoint point) const
         return CRowPos(lastRow, line ? line->Length() : 0);
     }
     const CLineText text = RowText(row);
-    const int h = point.x() + m_firstColumn * m_charWidth - m_marginWidth;
-    return CRowPos(row, m_metrics->OffsetAtX(text, h, m_tabPixels));
+    const int h = point.x() + m_geometry.firstColumn * m_geometry.charWidth - m_geometry.marginWidth;
+    return CRowPos(row, m_metrics->OffsetAtX(text, h, m_geometry.tabPixels));
 }
 
 int CSourceEdit::CharToColumn(const CTextLine* line, int count) const
@@ -74,7 +76,7 @@ int CSourceEdit::ColumnToChar(const CTextLine* line, int column) const
 void CSourceEdit::CreateCaretAtSelection()
 {
     // The caret is shown from the start; painting leaves it out while text is selected.
-    m_caret.Create(m_lineHeight);
+    m_caret.Create(m_geometry.lineHeight);
     m_caretShown = true;
     m_caret.SetPos(RowCharToPoint(m_selStart));
     m_caret.Show();

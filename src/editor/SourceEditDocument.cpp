@@ -40,14 +40,14 @@ void CSourceEdit::DocumentDidRecolorLines(int firstLine, int lastLine)
     const CLineIndex* index = Index();
     if (!index || firstLine > index->LastLine() || lastLine < firstLine)
         return;
-    const int first = std::max(index->LineToNearestRow(std::max(firstLine, 0)), m_firstRow);
-    const int last = std::min(
-        index->LineToNearestRow(std::min(lastLine, index->LastLine())), m_firstRow + m_pageRows + 1);
+    const int first = std::max(index->LineToNearestRow(std::max(firstLine, 0)), m_geometry.firstRow);
+    const int last = std::min(index->LineToNearestRow(std::min(lastLine, index->LastLine())),
+        m_geometry.firstRow + m_geometry.pageRows + 1);
     if (first > last)
         return;
     // While painting, rows below the one being drawn are coloured as the
     // paint reaches them; only what lies past the painted region needs more.
-    const int bandBottom = m_topMargin + (last - m_firstRow + 1) * m_lineHeight;
+    const int bandBottom = m_geometry.topMargin + (last - m_geometry.firstRow + 1) * m_geometry.lineHeight;
     if (!m_painting || bandBottom > m_paintBottom)
         InvalidateRows(first, last);
 }
@@ -56,9 +56,9 @@ void CSourceEdit::InvalidateFromRowDown(int row)
 {
     if (row < 0 || !isVisible())
         return;
-    InvalidateRows(row, m_firstRow + m_pageRows + 1);
+    InvalidateRows(row, m_geometry.firstRow + m_geometry.pageRows + 1);
     InvalidateRowMargin(row);
-    viewport()->update(QRect(0, RowOrigin(row).y(), m_marginWidth, viewport()->height()));
+    viewport()->update(QRect(0, RowOrigin(row).y(), m_geometry.marginWidth, viewport()->height()));
 }
 
 void CSourceEdit::DocumentDidInsertLines(const CLinesChange& change)
@@ -78,8 +78,8 @@ void CSourceEdit::DocumentDidRemoveLines(const CLinesChange& change)
         FollowOtherEdit();
         return;
     }
-    if (m_firstRow > LastRow())
-        m_firstRow = std::max(0, LastRow());
+    if (m_geometry.firstRow > LastRow())
+        m_geometry.firstRow = std::max(0, LastRow());
     RecalcLayout();
     InvalidateFromRowDown(change.firstRow);
 }
@@ -102,8 +102,8 @@ void CSourceEdit::DocumentDidCollapseRow(int row, int hiddenRows)
     } else {
         m_selStart = m_selEnd = start;
     }
-    if (m_firstRow > LastRow())
-        m_firstRow = std::max(0, LastRow());
+    if (m_geometry.firstRow > LastRow())
+        m_geometry.firstRow = std::max(0, LastRow());
     if (IsEditedFor())
         FoldDidChange(row);
     else
@@ -144,7 +144,7 @@ void CSourceEdit::FoldDidChange(int row)
     if (!isVisible())
         return;
     RecalcLayout();
-    viewport()->update(QRect(2, RowOrigin(row).y(), m_textRect.right(), viewport()->height()));
+    viewport()->update(QRect(2, RowOrigin(row).y(), m_geometry.textRect.right(), viewport()->height()));
     UpdateCaretPos();
 }
 
@@ -159,18 +159,18 @@ void CSourceEdit::FollowOtherEdit()
         const int line = document->GetMarkerLine(m_splitMarkerName);
         if (line >= 0) {
             const int row = index.LineToNearestRow(line);
-            m_firstRow = std::max(0, row);
+            m_geometry.firstRow = std::max(0, row);
         }
     }
-    if (m_firstRow > index.LastRow()) {
+    if (m_geometry.firstRow > index.LastRow()) {
         if (!m_splitMarkerName.isEmpty())
             document->RemoveLineMarker(m_splitMarkerName, false);
         m_splitMarkerName.clear();
-        m_firstRow = std::max(0, index.LastRow());
+        m_geometry.firstRow = std::max(0, index.LastRow());
     }
     if (m_splitMarkerName.isEmpty() && index.LastRow() >= 0) {
         m_splitMarkerName = u"splitview%1"_s.arg(quintptr(this), 0, 16);
-        document->AddLineMarkerRef(m_splitMarkerName, index.RowToLine(m_firstRow), PinMarkerKind);
+        document->AddLineMarkerRef(m_splitMarkerName, index.RowToLine(m_geometry.firstRow), PinMarkerKind);
     }
     ValidateSelection();
     viewport()->update();
@@ -232,8 +232,8 @@ void CSourceEdit::RestoreSelectionLines(CTextPos start, CTextPos end, bool selec
     m_selEnd = selected ? row(end) : m_selStart;
     if (m_selEnd < m_selStart)
         m_selEnd = m_selStart;
-    if (m_firstRow > LastRow())
-        m_firstRow = std::max(0, LastRow());
+    if (m_geometry.firstRow > LastRow())
+        m_geometry.firstRow = std::max(0, LastRow());
     ValidateSelection();
     UpdateCaretPos();
 }

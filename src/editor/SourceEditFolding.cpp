@@ -1,5 +1,6 @@
 #include "documents/DocumentSettings.h"
 #include "documents/SourceDoc.h"
+#include "editor/EditorUndoCommands.h"
 #include "editor/SourceEdit.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
@@ -40,11 +41,11 @@ bool CSourceEdit::MarginClick(int row, int x)
     CTextLine* line = GetVisibleLine(row);
     if (!line)
         return false;
-    if (x <= FoldColumnRight) {
+    if (x <= CViewGeometry::FoldColumnRight) {
         if (!line->HasChildren() || !DocumentSettings().codeFolding)
             return false;
         // Folding from the margin is an undo step (it leaves the text as it is).
-        FoldRowUndoable(row);
+        CEditorUndoCommands(*this).FoldRow(row);
         return true;
     }
     // A breakpoint marker opens its dialog once the debuggers exist.

@@ -37,24 +37,24 @@ bool CSourceEdit::UpdateLineNumberMargin()
         return false;
     if (EditorSettings().showLineNumbers) {
         const int cells = std::max(3, DecimalDigits(lastLine + 1) + 1);
-        if (cells != m_lineNumberCells) {
-            m_lineNumberCells = cells;
+        if (cells != m_geometry.lineNumberCells) {
+            m_geometry.lineNumberCells = cells;
             viewport()->update();
         }
     }
-    const int width = !m_marginShown
-        ? 0
-        : MarginGlyphWidth + (EditorSettings().showLineNumbers ? m_lineNumberCells * m_charWidth : 0);
-    m_topMargin = TopMargin;
-    const bool changed = width != m_marginWidth;
+    const int width = !m_geometry.marginShown ? 0
+                                              : CViewGeometry::MarginGlyphWidth
+            + (EditorSettings().showLineNumbers ? m_geometry.lineNumberCells * m_geometry.charWidth : 0);
+    m_geometry.topMargin = CViewGeometry::TopMargin;
+    const bool changed = width != m_geometry.marginWidth;
     if (changed) {
-        m_marginWidth = width;
+        m_geometry.marginWidth = width;
         viewport()->update();
     }
-    m_textOriginX = m_marginWidth - m_firstColumn * m_charWidth;
-    m_tabPixels = m_charWidth * m_tabs.tabWidth;
-    m_textRect.setLeft(m_marginWidth);
-    m_textRect.setTop(m_topMargin);
+    m_geometry.textOriginX = m_geometry.marginWidth - m_geometry.firstColumn * m_geometry.charWidth;
+    m_geometry.tabPixels = m_geometry.charWidth * m_tabs.tabWidth;
+    m_geometry.textRect.setLeft(m_geometry.marginWidth);
+    m_geometry.textRect.setTop(m_geometry.topMargin);
     if (changed && m_caret.Exists())
         UpdateCaretPos();
     return changed;
@@ -65,42 +65,44 @@ void CSourceEdit::RecalcLayout()
     if (UpdateLineNumberMargin())
         PositionOverlay();
     const QSize client = viewport()->size();
-    m_textRect = QRect(QPoint(m_marginWidth, m_topMargin), QPoint(client.width() - 1, client.height() - 1));
-    m_pageRows = std::max(0, (client.height() - m_topMargin) / std::max(1, m_lineHeight));
+    m_geometry.textRect = QRect(QPoint(m_geometry.marginWidth, m_geometry.topMargin),
+        QPoint(client.width() - 1, client.height() - 1));
+    m_geometry.pageRows
+        = std::max(0, (client.height() - m_geometry.topMargin) / std::max(1, m_geometry.lineHeight));
     UpdateScrollBars();
 }
 
 void CSourceEdit::UpdateScrollBars()
 {
     const QSize client = viewport()->size();
-    const int fullRows = (client.height() - m_topMargin) / std::max(1, m_lineHeight);
-    const int fullColumns = (client.width() - m_marginWidth) / std::max(1, m_charWidth);
-    m_syncingBars = true;
+    const int fullRows = (client.height() - m_geometry.topMargin) / std::max(1, m_geometry.lineHeight);
+    const int fullColumns = (client.width() - m_geometry.marginWidth) / std::max(1, m_geometry.charWidth);
+    m_geometry.syncingBars = true;
     QScrollBar* vertical = verticalScrollBar();
-    vertical->setRange(0, std::max({ 0, LastRow() + 6 - fullRows, m_firstRow }));
+    vertical->setRange(0, std::max({ 0, LastRow() + 6 - fullRows, m_geometry.firstRow }));
     vertical->setPageStep(std::max(1, fullRows - 1));
     vertical->setSingleStep(1);
-    vertical->setValue(m_firstRow);
+    vertical->setValue(m_geometry.firstRow);
     QScrollBar* horizontal = horizontalScrollBar();
-    horizontal->setRange(0, std::max({ 0, ScrollableColumns() - fullColumns + 1, m_firstColumn }));
+    horizontal->setRange(0, std::max({ 0, ScrollableColumns() - fullColumns + 1, m_geometry.firstColumn }));
     horizontal->setPageStep(std::max(1, fullColumns - 1));
     horizontal->setSingleStep(1);
-    horizontal->setValue(m_firstColumn);
-    m_syncingBars = false;
+    horizontal->setValue(m_geometry.firstColumn);
+    m_geometry.syncingBars = false;
 }
 
 void CSourceEdit::SyncScrollBars()
 {
-    m_syncingBars = true;
+    m_geometry.syncingBars = true;
     QScrollBar* vertical = verticalScrollBar();
-    if (m_firstRow > vertical->maximum())
-        vertical->setMaximum(m_firstRow);
-    vertical->setValue(m_firstRow);
+    if (m_geometry.firstRow > vertical->maximum())
+        vertical->setMaximum(m_geometry.firstRow);
+    vertical->setValue(m_geometry.firstRow);
     QScrollBar* horizontal = horizontalScrollBar();
-    if (m_firstColumn > horizontal->maximum())
-        horizontal->setMaximum(m_firstColumn);
-    horizontal->setValue(m_firstColumn);
-    m_syncingBars = false;
+    if (m_geometry.firstColumn > horizontal->maximum())
+        horizontal->setMaximum(m_geometry.firstColumn);
+    horizontal->setValue(m_geometry.firstColumn);
+    m_geometry.syncingBars = false;
 }
 
 void CSourceEdit::RelayoutView()
@@ -113,9 +115,9 @@ void CSourceEdit::RelayoutView()
 
 void CSourceEdit::SetMarginShown(bool shown)
 {
-    if (m_marginShown == shown)
+    if (m_geometry.marginShown == shown)
         return;
-    m_marginShown = shown;
+    m_geometry.marginShown = shown;
     RecalcLayout();
     UpdateCaretPos();
     viewport()->update();
@@ -133,13 +135,13 @@ void CSourceEdit::PositionOverlay()
         delete m_overlay.data();
         return;
     }
-    int x = (EditorSettings().overlayCharOffset - m_firstColumn) * m_charWidth;
+    int x = (EditorSettings().overlayCharOffset - m_geometry.firstColumn) * m_geometry.charWidth;
     if (x < 0) {
         if (m_overlay)
             m_overlay->hide();
         return;
     }
-    x += m_marginWidth;
+    x += m_geometry.marginWidth;
     if (!m_overlay) {
         // The picture that marks the column; any picture of the same role does.
         QPixmap picture;
@@ -148,7 +150,7 @@ void CSourceEdit::PositionOverlay()
                 break;
         }
         if (picture.isNull()) {
-            picture = QPixmap(1, m_lineHeight * 2);
+            picture = QPixmap(1, m_geometry.lineHeight * 2);
             picture.fill(QColor(0xC0, 0xC0, 0xC0));
         }
         m_overlay = new QLabel(viewport());
@@ -176,19 +178,20 @@ void CSourceEdit::StartAsPane(const CEditorsView& referenceView, bool secondRow,
     // The reference pane has its split size already: the new pane starts
     // after the rows (columns) that stay visible in it.
     const QSize referenceClient = scrollReference->viewport()->size();
-    int firstRow = scrollReference->m_firstRow;
-    int firstColumn = scrollReference->m_firstColumn;
+    int firstRow = scrollReference->m_geometry.firstRow;
+    int firstColumn = scrollReference->m_geometry.firstColumn;
     if (secondRow)
-        firstRow += std::max(0, referenceClient.height() - scrollReference->m_topMargin)
-            / std::max(1, m_lineHeight);
+        firstRow += std::max(0, referenceClient.height() - scrollReference->m_geometry.topMargin)
+            / std::max(1, m_geometry.lineHeight);
     if (secondColumn) {
-        const int g = (referenceClient.width() - scrollReference->m_marginWidth) / std::max(1, m_charWidth);
+        const int g = (referenceClient.width() - scrollReference->m_geometry.marginWidth)
+            / std::max(1, m_geometry.charWidth);
         if (g >= 2)
             firstColumn += g - 1;
     }
-    m_firstRow = std::clamp(firstRow, 0, std::max(0, LastRow()));
-    m_firstColumn = std::clamp(firstColumn, 0, std::max(0, ScrollableColumns()));
-    m_textOriginX = m_marginWidth - m_firstColumn * m_charWidth;
+    m_geometry.firstRow = std::clamp(firstRow, 0, std::max(0, LastRow()));
+    m_geometry.firstColumn = std::clamp(firstColumn, 0, std::max(0, ScrollableColumns()));
+    m_geometry.textOriginX = m_geometry.marginWidth - m_geometry.firstColumn * m_geometry.charWidth;
     m_selStart = m_selEnd = reference.m_selStart;
     RecalcLayout();
     viewport()->update();
@@ -198,9 +201,9 @@ void CSourceEdit::BecomeFirstPane(const CEditorsView* removedView)
 {
     SetMarginShown(true);
     if (const auto* removed = dynamic_cast<const CSourceEdit*>(removedView)) {
-        m_firstRow = std::clamp(removed->m_firstRow, 0, std::max(0, LastRow()));
-        m_firstColumn = removed->m_firstColumn;
-        m_textOriginX = m_marginWidth - m_firstColumn * m_charWidth;
+        m_geometry.firstRow = std::clamp(removed->m_geometry.firstRow, 0, std::max(0, LastRow()));
+        m_geometry.firstColumn = removed->m_geometry.firstColumn;
+        m_geometry.textOriginX = m_geometry.marginWidth - m_geometry.firstColumn * m_geometry.charWidth;
     }
     RecalcLayout();
     UpdateCaretPos();
@@ -211,7 +214,7 @@ void CSourceEdit::SetTabWidths(int tabWidth, int indentWidth)
 {
     m_tabs.tabWidth = std::max(1, tabWidth);
     m_tabs.indentWidth = std::max(1, indentWidth);
-    m_tabPixels = m_charWidth * m_tabs.tabWidth;
+    m_geometry.tabPixels = m_geometry.charWidth * m_tabs.tabWidth;
     UpdateCaretPos();
     viewport()->update();
 }

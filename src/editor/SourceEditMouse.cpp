@@ -1,7 +1,11 @@
 #include "documents/SourceDoc.h"
+#include "editor/EditorDragDrop.h"
 #include "editor/EditorFindCommands.h"
+#include "editor/EditorKeys.h"
+#include "editor/EditorMouseScripts.h"
 #include "editor/EditorSettings.h"
 #include "editor/SourceEdit.h"
+#include "editor/TextMetrics.h"
 #include "text/TextLine.h"
 
 #include <QApplication>
@@ -76,7 +80,7 @@ void CSourceEdit::mousePressEvent(QMouseEvent* event)
     }
     if (EndAutoScroll())
         return; // the click only ends the auto-scroll
-    const bool inMargin = point.x() < m_textRect.left();
+    const bool inMargin = point.x() < m_geometry.textRect.left();
     const CRowPos hit = PointToRowChar(point);
     // A press inside the selection may start dragging it out.
     if (EditorSettings().enableDragAndDrop && !inMargin && HasSelection() && m_selStart <= hit
@@ -86,8 +90,8 @@ void CSourceEdit::mousePressEvent(QMouseEvent* event)
         BecomeCurrentEditor();
         return;
     }
-    m_wantedColumn = -1;
-    if (inMargin && point.x() >= 2 && point.x() <= m_marginWidth) {
+    m_keys->wantedColumn = -1;
+    if (inMargin && point.x() >= 2 && point.x() <= m_geometry.marginWidth) {
         const int row = hit.m_row;
         m_mouse.clickedLine = RowToLine(row);
         if (GetVisibleLine(row) && MarginClick(row, point.x())) {
@@ -148,26 +152,26 @@ void CSourceEdit::mouseMoveEvent(QMouseEvent* event)
         if ((point - m_mouse.dragPressPoint).manhattanLength() >= QApplication::startDragDistance()) {
             const CRowPos pressed = *m_mouse.dragPressPos;
             m_mouse.dragPressPos.reset();
-            StartDrag(pressed);
+            CEditorDragDrop(*this).Start(pressed);
         }
         return;
     }
     if (m_mouse.selecting && (event->buttons() & Qt::LeftButton)) {
-        if (m_textRect.contains(point)) {
+        if (m_geometry.textRect.contains(point)) {
             m_mouse.dragScrollTimer.stop();
             ExtendSelectionToPoint(point);
         } else {
             TrackSelectionOutside(point);
         }
-    } else if (m_textRect.contains(point)) {
+    } else if (m_geometry.textRect.contains(point)) {
         // The hovered position is what the mouse-move script receives.
         const CRowPos hover = PointToRowChar(point);
         if (hover != m_mouse.hoverPos) {
             m_mouse.hoverPos = hover;
-            RunMouseMoveScript();
+            CEditorMouseScripts(*this).RunMouseMoveScript();
         }
     }
-    m_mouse.inText = m_textRect.contains(point);
+    m_mouse.inText = m_geometry.textRect.contains(point);
     UpdateMouseCursor(point);
 }
 
@@ -181,13 +185,13 @@ void CSourceEdit::UpdateMouseCursor(QPoint point)
 {
     if (m_mouse.autoScrolling)
         return;
-    if (point.x() <= m_marginWidth && m_marginShown) {
+    if (point.x() <= m_geometry.marginWidth && m_geometry.marginShown) {
         viewport()->setCursor(MarginCursor());
         return;
     }
     if (EditorSettings().enableDragAndDrop && HasSelection()) {
         const CRowPos hit = PointToRowChar(point);
-        if (m_selStart <= hit && hit <= m_selEnd && m_textRect.contains(point)) {
+        if (m_selStart <= hit && hit <= m_selEnd && m_geometry.textRect.contains(point)) {
             viewport()->setCursor(Qt::ArrowCursor);
             return;
         }
@@ -225,34 +229,35 @@ void CSourceEdit::TrackSelectionOutside(QPoint point)
     if (!m_mouse.dragScrollTimer.isActive())
         m_mouse.dragScrollTimer.start(AutoScrollInterval(), this);
     int rows = 0;
-    if (point.y() > m_textRect.bottom())
-        rows = (point.y() - m_textRect.bottom()) / (3 * m_lineHeight) + 1;
-    else if (point.y() < m_textRect.top())
-        rows = -((m_textRect.top() - point.y()) / (3 * m_lineHeight)) - 1;
+    if (point.y() > m_geometry.textRect.bottom())
+        rows = (point.y() - m_geometry.textRect.bottom()) / (3 * m_geometry.lineHeight) + 1;
+    else if (point.y() < m_geometry.textRect.top())
+        rows = -((m_geometry.textRect.top() - point.y()) / (3 * m_geometry.lineHeight)) - 1;
     int columns = 0;
-    if (point.x() > m_textRect.right())
-        columns = (point.x() - m_textRect.right()) / (4 * m_charWidth) + 1;
-    else if (point.x() < m_textRect.left())
-        columns = -((m_textRect.left() - point.x()) / (4 * m_charWidth)) - 1;
+    if (point.x() > m_geometry.textRect.right())
+        columns = (point.x() - m_geometry.textRect.right()) / (4 * m_geometry.charWidth) + 1;
+    else if (point.x() < m_geometry.textRect.left())
+        columns = -((m_geometry.textRect.left() - point.x()) / (4 * m_geometry.charWidth)) - 1;
     if (columns > 0) {
         // The row under the mouse may be wider in columns than in characters (tabs).
-        const CRowPos under = PointToRowChar(QPoint(m_textRect.left(), point.y()));
-        m_columnReach = std::max(m_columnReach,
-            m_metrics->Width(RowText(under.m_row), m_tabPixels) / std::max(1, m_charWidth) + 16);
+        const CRowPos under = PointToRowChar(QPoint(m_geometry.textRect.left(), point.y()));
+        m_geometry.columnReach = std::max(m_geometry.columnReach,
+            m_metrics->Width(RowText(under.m_row), m_geometry.tabPixels) / std::max(1, m_geometry.charWidth)
+                + 16);
     }
-    if (m_firstColumn + columns < 0 || m_firstColumn + columns > ScrollableColumns())
+    if (m_geometry.firstColumn + columns < 0 || m_geometry.firstColumn + columns > ScrollableColumns())
         columns = 0;
-    if (m_firstRow + rows > LastRow())
+    if (m_geometry.firstRow + rows > LastRow())
         rows = 0;
-    if (rows != 0 && m_firstRow + rows >= 0)
+    if (rows != 0 && m_geometry.firstRow + rows >= 0)
         ScrollBy(rows, columns, true);
     else if (columns != 0)
         ScrollBy(0, columns, true);
     // The moving end follows the mouse as far as the text area reaches.
-    const QPoint inside(std::clamp(point.x(), m_textRect.left() - 1, m_textRect.right()),
-        std::clamp(point.y(), m_textRect.top(), m_textRect.bottom()));
+    const QPoint inside(std::clamp(point.x(), m_geometry.textRect.left() - 1, m_geometry.textRect.right()),
+        std::clamp(point.y(), m_geometry.textRect.top(), m_geometry.textRect.bottom()));
     ExtendSelectionToPoint(
-        point.x() < m_textRect.left() ? QPoint(m_textRect.left() - 1, inside.y()) : inside);
+        point.x() < m_geometry.textRect.left() ? QPoint(m_geometry.textRect.left() - 1, inside.y()) : inside);
 }
 
 void CSourceEdit::mouseReleaseEvent(QMouseEvent* event)
@@ -285,11 +290,13 @@ void CSourceEdit::mouseReleaseEvent(QMouseEvent* event)
         m_mouse.selecting = false;
         m_mouse.wordSelecting = false;
         m_mouse.dragScrollTimer.stop();
-        if (!HasSelection())
+        if (!HasSelection()) {
             SetCaret(m_selStart.m_row, m_selStart.m_char, CaretScroll::IntoView);
-        else
-            SelectionDidEnd(&CSourceEdit::RunSelectionChangeScript);
-    } else if (point.x() > m_marginWidth) {
+        } else {
+            SelectionDidEnd();
+            CEditorMouseScripts(*this).RunSelectionChangeScript();
+        }
+    } else if (point.x() > m_geometry.marginWidth) {
         SetSelectionRows(m_selStart, m_selEnd);
     }
     NotifyCaretMoved(true);
@@ -303,9 +310,9 @@ void CSourceEdit::mouseDoubleClickEvent(QMouseEvent* event)
     }
     m_mouse.dragPressPos.reset();
     const QPoint point = event->position().toPoint();
-    if (point.x() < m_textRect.left()) {
+    if (point.x() < m_geometry.textRect.left()) {
         const CRowPos hit = PointToRowChar(point);
-        if (point.x() >= 2 && point.x() <= m_marginWidth) {
+        if (point.x() >= 2 && point.x() <= m_geometry.marginWidth) {
             m_mouse.clickedLine = RowToLine(hit.m_row);
             if (GetVisibleLine(hit.m_row) && MarginClick(hit.m_row, point.x())) {
                 InvalidateRowMargin(hit.m_row);
@@ -327,7 +334,7 @@ void CSourceEdit::mouseDoubleClickEvent(QMouseEvent* event)
         BecomeCurrentEditor();
         return;
     }
-    m_wantedColumn = -1;
+    m_keys->wantedColumn = -1;
     // The press before the double click put the caret at the hit position already.
     const CRowPos p = PointToRowChar(point);
     NotifyCaretMoved(true);
@@ -356,7 +363,8 @@ void CSourceEdit::mouseDoubleClickEvent(QMouseEvent* event)
         }
         // The double click itself holds the button: the word it selected is
         // announced now, a selection dragged on from it again on release.
-        SelectionDidEnd(&CSourceEdit::RunDoubleClickScript);
+        SelectionDidEnd();
+        CEditorMouseScripts(*this).RunDoubleClickScript();
     } else {
         ClearSelection();
         SetCaret(p.m_row, p.m_char, CaretScroll::IntoView);
@@ -364,7 +372,7 @@ void CSourceEdit::mouseDoubleClickEvent(QMouseEvent* event)
     BecomeCurrentEditor();
 }
 
-void CSourceEdit::SelectionDidEnd(void (CSourceEdit::*script)())
+void CSourceEdit::SelectionDidEnd()
 {
     if (HasSelection() && m_selStart.m_row == m_selEnd.m_row) {
         const CTextLine* line = GetVisibleLine(m_selStart.m_row);
@@ -373,5 +381,4 @@ void CSourceEdit::SelectionDidEnd(void (CSourceEdit::*script)())
             CEditorFindCommands(*this).AutoUpdateFindWhat(
                 line->Mid(from, std::abs(m_selEnd.m_char - m_selStart.m_char)));
     }
-    (this->*script)();
 }

@@ -1,6 +1,7 @@
 #include "base/HelperPreferences.h"
 #include "documents/DocumentSettings.h"
 #include "documents/SourceDoc.h"
+#include "editor/EditorDragDrop.h"
 #include "editor/EditorSettings.h"
 #include "editor/LinePainter.h"
 #include "editor/SourceEdit.h"
@@ -33,8 +34,9 @@ bool CSourceEdit::HasFocusLook() const
 
 QRect CSourceEdit::RowRect(int row) const
 {
-    const int y = m_topMargin + (row - m_firstRow) * m_lineHeight;
-    return QRect(m_textRect.left(), y, std::max(0, m_textRect.width()), m_lineHeight);
+    const int y = m_geometry.topMargin + (row - m_geometry.firstRow) * m_geometry.lineHeight;
+    return QRect(
+        m_geometry.textRect.left(), y, std::max(0, m_geometry.textRect.width()), m_geometry.lineHeight);
 }
 
 void CSourceEdit::paintEvent(QPaintEvent* event)
@@ -52,40 +54,41 @@ void CSourceEdit::paintEvent(QPaintEvent* event)
     painter.fillRect(update, palette.Color(EditorColor::BackgroundWindow));
     if (!Index())
         return;
-    if (update.left() < m_textRect.left())
+    if (update.left() < m_geometry.textRect.left())
         PaintMargin(painter, update);
     PaintTextRows(painter, event->region());
     if (IsCaretDrawn()) {
-        painter.setClipRect(m_textRect);
+        painter.setClipRect(m_geometry.textRect);
         painter.fillRect(m_caret.Rect(), palette.Color(EditorColor::PlainText));
     }
     if (m_mouse.dropCaret) {
-        painter.setClipRect(m_textRect);
-        painter.fillRect(DropCaretRect(), palette.Color(EditorColor::PlainText));
+        painter.setClipRect(m_geometry.textRect);
+        painter.fillRect(CEditorDragDrop(*this).DropCaretRect(), palette.Color(EditorColor::PlainText));
     }
 }
 
 void CSourceEdit::PaintMargin(QPainter& painter, const QRect& update)
 {
-    if (!m_marginShown)
+    if (!m_geometry.marginShown)
         return;
     const CEditorPalette& palette = EditorPalette();
     painter.save();
     painter.setClipRect(update);
-    painter.fillRect(QRect(0, 0, m_textRect.left(), m_textRect.bottom() + 1),
+    painter.fillRect(QRect(0, 0, m_geometry.textRect.left(), m_geometry.textRect.bottom() + 1),
         palette.Color(EditorColor::BackgroundMargin));
-    const int lastRow = std::min(m_firstRow + m_pageRows, LastRow());
+    const int lastRow = std::min(m_geometry.firstRow + m_geometry.pageRows, LastRow());
     if (EditorSettings().showLineNumbers)
-        PaintLineNumbers(painter, m_firstRow + m_pageRows);
+        PaintLineNumbers(painter, m_geometry.firstRow + m_geometry.pageRows);
     const bool folding = DocumentSettings().codeFolding;
-    const int glyphOffset = m_lineHeight < 10 ? 0 : (m_lineHeight - CLinePainter::GlyphSize) / 2 + 1;
-    for (int row = m_firstRow; row <= lastRow; ++row) {
-        const int top = m_topMargin + (row - m_firstRow) * m_lineHeight;
-        if (top > update.bottom() || top + m_lineHeight <= update.top())
+    const int glyphOffset
+        = m_geometry.lineHeight < 10 ? 0 : (m_geometry.lineHeight - CLinePainter::GlyphSize) / 2 + 1;
+    for (int row = m_geometry.firstRow; row <= lastRow; ++row) {
+        const int top = m_geometry.topMargin + (row - m_geometry.firstRow) * m_geometry.lineHeight;
+        if (top > update.bottom() || top + m_geometry.lineHeight <= update.top())
             continue;
         if (const CTextLine* line = GetVisibleLine(row))
             CLinePainter::DrawMarkerGlyphs(
-                painter, *line, 2, top + glyphOffset, m_lineHeight, palette, folding);
+                painter, *line, 2, top + glyphOffset, m_geometry.lineHeight, palette, folding);
     }
     painter.restore();
 }
@@ -93,14 +96,15 @@ void CSourceEdit::PaintMargin(QPainter& painter, const QRect& update)
 void CSourceEdit::PaintLineNumbers(QPainter& painter, int lastRow)
 {
     painter.setPen(EditorPalette().Color(EditorColor::LineNumbers));
-    const int right = m_marginWidth - m_charWidth;
-    for (int row = m_firstRow; row <= lastRow; ++row) {
+    const int right = m_geometry.marginWidth - m_geometry.charWidth;
+    for (int row = m_geometry.firstRow; row <= lastRow; ++row) {
         const int line = RowToLine(row);
         if (line < 0)
             continue;
         const QString text = QString::number(line + 1) + u':';
-        const int y = m_topMargin + (row - m_firstRow) * m_lineHeight;
-        painter.drawText(QPoint(right - int(text.size()) * m_charWidth, y + m_metrics->Ascent()), text);
+        const int y = m_geometry.topMargin + (row - m_geometry.firstRow) * m_geometry.lineHeight;
+        painter.drawText(
+            QPoint(right - int(text.size()) * m_geometry.charWidth, y + m_metrics->Ascent()), text);
     }
     painter.setPen(EditorPalette().Color(EditorColor::PlainText));
 }
@@ -113,31 +117,31 @@ void CSourceEdit::PaintTextRows(QPainter& painter, const QRegion& update)
     context.painter = &painter;
     context.metrics = m_metrics.get();
     context.palette = &EditorPalette();
-    context.columnZeroX = m_textOriginX;
-    context.tabPixels = m_tabPixels;
+    context.columnZeroX = m_geometry.textOriginX;
+    context.tabPixels = m_geometry.tabPixels;
     context.indentWidth = m_tabs.indentWidth;
     context.tabsAsSpaces = (m_tabs.spacesForTab != 0);
-    context.lineHeight = m_lineHeight;
+    context.lineHeight = m_geometry.lineHeight;
     context.showWhiteSpace = IsShowWhiteSpace();
     context.coloring = EditorSettings().coloring;
     context.highlightCaretLine = EditorSettings().highlightCurrentLine && !IsOutputView();
     context.endOfLineSymbol = GetWhiteSpaceMarkers().endOfLine;
-    const QRect area = update.boundingRect().intersected(m_textRect);
+    const QRect area = update.boundingRect().intersected(m_geometry.textRect);
     if (area.isEmpty())
         return;
     painter.save();
-    painter.setClipRegion(update.intersected(m_textRect));
+    painter.setClipRegion(update.intersected(m_geometry.textRect));
     state.selectionShown = HasSelection() && !m_selectionHidden;
     state.selectedLook = HasFocusLook();
-    const int lastRow = std::min(m_firstRow + m_pageRows, LastRow());
-    if (document && m_firstRow <= lastRow)
-        state.carriedBlock = document->FindBlockMarkerAt(RowToLine(m_firstRow), 0);
-    for (int row = m_firstRow; row <= lastRow; ++row) {
+    const int lastRow = std::min(m_geometry.firstRow + m_geometry.pageRows, LastRow());
+    if (document && m_geometry.firstRow <= lastRow)
+        state.carriedBlock = document->FindBlockMarkerAt(RowToLine(m_geometry.firstRow), 0);
+    for (int row = m_geometry.firstRow; row <= lastRow; ++row) {
         CTextLine* line = GetVisibleLine(row);
         if (!line)
             continue;
-        const int y = m_topMargin + (row - m_firstRow) * m_lineHeight;
-        if (y > area.bottom() || y + m_lineHeight <= area.top()) {
+        const int y = m_geometry.topMargin + (row - m_geometry.firstRow) * m_geometry.lineHeight;
+        if (y > area.bottom() || y + m_geometry.lineHeight <= area.top()) {
             // Not drawn, but a block that starts or ends here colours the rows below.
             if (line->HasMarkerList()) {
                 for (const CLineMarker* marker : line->Markers()) {
@@ -151,24 +155,26 @@ void CSourceEdit::PaintTextRows(QPainter& painter, const QRegion& update)
         }
         if (document && document->IsLinePending(line->LineNumber()))
             RecolorLine(*line, 0);
-        context.clip = area.intersected(QRect(m_textRect.left(), y, m_textRect.width(), m_lineHeight));
+        context.clip = area.intersected(
+            QRect(m_geometry.textRect.left(), y, m_geometry.textRect.width(), m_geometry.lineHeight));
         PaintRow(painter, row, y, *line, state);
     }
     if (state.selectionShown && !state.selectedLook)
-        DrawSelectionOutline(painter, m_firstRow > 0 ? m_firstRow - 1 : m_firstRow, lastRow);
+        DrawSelectionOutline(
+            painter, m_geometry.firstRow > 0 ? m_geometry.firstRow - 1 : m_geometry.firstRow, lastRow);
     painter.restore();
 }
 
 void CSourceEdit::PaintRow(QPainter& painter, int row, int y, CTextLine& line, PaintState& state)
 {
     const CRowPaintContext& context = state.context;
-    const QRect band(
-        m_textRect.left(), y, m_textRect.width(), std::min(m_lineHeight, m_textRect.bottom() + 1 - y));
+    const QRect band(m_geometry.textRect.left(), y, m_geometry.textRect.width(),
+        std::min(m_geometry.lineHeight, m_geometry.textRect.bottom() + 1 - y));
     CLinePainter::PaintBackground(context, band, line, row == m_selStart.m_row, state.carriedBlock);
     const int length = line.Length();
     const bool inSelection
         = state.selectionShown && state.selectedLook && row >= m_selStart.m_row && row <= m_selEnd.m_row;
-    int x = m_textOriginX;
+    int x = m_geometry.textOriginX;
     if (!inSelection) {
         x = CLinePainter::DrawText(context, line, y);
     } else {
@@ -177,14 +183,14 @@ void CSourceEdit::PaintRow(QPainter& painter, int row, int y, CTextLine& line, P
         const bool last = row == m_selEnd.m_row;
         const int from = first ? std::min(m_selStart.m_char, length) : 0;
         const int to = last ? std::min(m_selEnd.m_char, length) : length;
-        const int fromX = m_textOriginX + m_metrics->XOfOffset(text, from, m_tabPixels);
-        CLinePainter::DrawRange(context, line, 0, from, m_textOriginX, y);
+        const int fromX = m_geometry.textOriginX + m_metrics->XOfOffset(text, from, m_geometry.tabPixels);
+        CLinePainter::DrawRange(context, line, 0, from, m_geometry.textOriginX, y);
         x = CLinePainter::DrawSelected(context, line, from, to, fromX, y, !last);
         x = CLinePainter::DrawRange(context, line, to, length, x - (!last ? m_metrics->Advance(u' ') : 0), y);
     }
     if (context.showWhiteSpace)
         CLinePainter::DrawEndOfLine(
-            context, m_textOriginX + m_metrics->Width(CLineText(&line), m_tabPixels), y);
+            context, m_geometry.textOriginX + m_metrics->Width(CLineText(&line), m_geometry.tabPixels), y);
     painter.setPen(EditorPalette().Color(EditorColor::PlainText));
 }
 
@@ -199,7 +205,7 @@ void CSourceEdit::DrawSelectionOutline(QPainter& painter, int firstRow, int last
         const QPoint to = RowCharToPoint(m_selEnd);
         // A stroked rectangle covers one pixel more than its size each way;
         // the outline must stay on the row's own pixels.
-        painter.drawRect(QRect(from.x(), from.y(), to.x() - from.x() - 1, m_lineHeight - 1));
+        painter.drawRect(QRect(from.x(), from.y(), to.x() - from.x() - 1, m_geometry.lineHeight - 1));
         return;
     }
     // One box per row joined into one outline: the left edges, the top of the
@@ -215,11 +221,12 @@ void CSourceEdit::DrawSelectionOutline(QPainter& painter, int firstRow, int last
     int previousRight = 0;
     for (int row = from; row <= to; ++row) {
         const CLineText text = RowText(row);
-        const int top = m_topMargin + (row - m_firstRow) * m_lineHeight;
-        const int bottom = top + m_lineHeight - 1;
-        const int left = row == m_selStart.m_row ? RowCharToPoint(m_selStart).x() : m_textOriginX;
-        const int right = row == m_selEnd.m_row ? RowCharToPoint(m_selEnd).x()
-                                                : m_textOriginX + m_metrics->Width(text, m_tabPixels) + blank;
+        const int top = m_geometry.topMargin + (row - m_geometry.firstRow) * m_geometry.lineHeight;
+        const int bottom = top + m_geometry.lineHeight - 1;
+        const int left = row == m_selStart.m_row ? RowCharToPoint(m_selStart).x() : m_geometry.textOriginX;
+        const int right = row == m_selEnd.m_row
+            ? RowCharToPoint(m_selEnd).x()
+            : m_geometry.textOriginX + m_metrics->Width(text, m_geometry.tabPixels) + blank;
         painter.drawLine(left, top, left, bottom);
         painter.drawLine(right, top, right, bottom);
         if (row == m_selStart.m_row) {
@@ -240,8 +247,8 @@ void CSourceEdit::DrawSelectionOutline(QPainter& painter, int firstRow, int last
 
 void CSourceEdit::InvalidateRowMargin(int row)
 {
-    const int y = m_topMargin + (row - m_firstRow) * m_lineHeight;
-    viewport()->update(QRect(0, y, m_marginWidth, m_lineHeight));
+    const int y = m_geometry.topMargin + (row - m_geometry.firstRow) * m_geometry.lineHeight;
+    viewport()->update(QRect(0, y, m_geometry.marginWidth, m_geometry.lineHeight));
 }
 
 void CSourceEdit::InvalidateRows(int firstRow, int lastRow)
@@ -250,13 +257,13 @@ void CSourceEdit::InvalidateRows(int firstRow, int lastRow)
         lastRow = firstRow;
     if (lastRow < firstRow)
         std::swap(firstRow, lastRow);
-    firstRow = std::max(firstRow, m_firstRow);
-    lastRow = std::min(lastRow, m_firstRow + m_pageRows + 1);
+    firstRow = std::max(firstRow, m_geometry.firstRow);
+    lastRow = std::min(lastRow, m_geometry.firstRow + m_geometry.pageRows + 1);
     if (firstRow > lastRow)
         return;
-    const int top = m_topMargin + (firstRow - m_firstRow) * m_lineHeight;
-    viewport()->update(
-        QRect(m_textRect.left(), top, m_textRect.width(), (lastRow - firstRow + 1) * m_lineHeight));
+    const int top = m_geometry.topMargin + (firstRow - m_geometry.firstRow) * m_geometry.lineHeight;
+    viewport()->update(QRect(m_geometry.textRect.left(), top, m_geometry.textRect.width(),
+        (lastRow - firstRow + 1) * m_geometry.lineHeight));
 }
 
 void CSourceEdit::InvalidateLine(const CTextLine* line, bool withMargin)
@@ -269,7 +276,7 @@ void CSourceEdit::InvalidateLine(const CTextLine* line, bool withMargin)
         return;
     InvalidateRows(row, row);
     if (withMargin) {
-        const int y = m_topMargin + (row - m_firstRow) * m_lineHeight;
-        viewport()->update(QRect(2, y, std::max(0, m_marginWidth - 2), m_lineHeight));
+        const int y = m_geometry.topMargin + (row - m_geometry.firstRow) * m_geometry.lineHeight;
+        viewport()->update(QRect(2, y, std::max(0, m_geometry.marginWidth - 2), m_geometry.lineHeight));
     }
 }

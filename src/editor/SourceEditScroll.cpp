@@ -41,21 +41,23 @@ void CSourceEdit::ScrollBy(int rows, int columns, bool)
         m_splitMarkerName.clear();
     }
     const int lastRow = std::max(0, LastRow());
-    rows = std::clamp(m_firstRow + rows, 0, lastRow) - m_firstRow;
-    columns = std::clamp(m_firstColumn + columns, 0, std::max(0, ScrollableColumns())) - m_firstColumn;
+    rows = std::clamp(m_geometry.firstRow + rows, 0, lastRow) - m_geometry.firstRow;
+    columns = std::clamp(m_geometry.firstColumn + columns, 0, std::max(0, ScrollableColumns()))
+        - m_geometry.firstColumn;
     if (rows == 0 && columns == 0)
         return;
     if (rows != 0)
-        m_firstRow += rows;
+        m_geometry.firstRow += rows;
     if (columns != 0) {
-        m_firstColumn += columns;
-        m_textOriginX = m_marginWidth - m_firstColumn * m_charWidth;
-        ScrollPixels(-columns * m_charWidth, 0, m_textRect);
+        m_geometry.firstColumn += columns;
+        m_geometry.textOriginX = m_geometry.marginWidth - m_geometry.firstColumn * m_geometry.charWidth;
+        ScrollPixels(-columns * m_geometry.charWidth, 0, m_geometry.textRect);
     }
     if (rows != 0) {
-        const QRect area(QPoint(0, m_textRect.top()), QPoint(m_textRect.right(), m_textRect.bottom()));
-        if (std::abs(rows) < m_pageRows)
-            ScrollPixels(0, -rows * m_lineHeight, area);
+        const QRect area(QPoint(0, m_geometry.textRect.top()),
+            QPoint(m_geometry.textRect.right(), m_geometry.textRect.bottom()));
+        if (std::abs(rows) < m_geometry.pageRows)
+            ScrollPixels(0, -rows * m_geometry.lineHeight, area);
         else
             viewport()->update();
     }
@@ -71,19 +73,19 @@ void CSourceEdit::ScrollBy(int rows, int columns, bool)
 
 void CSourceEdit::ScrollTo(int firstRow, int firstColumn)
 {
-    ScrollBy(firstRow - m_firstRow, firstColumn - m_firstColumn, true);
+    ScrollBy(firstRow - m_geometry.firstRow, firstColumn - m_geometry.firstColumn, true);
 }
 
 void CSourceEdit::ScrollRowsKeepCaret(int rows)
 {
     m_caret.Hide();
     ScrollBy(rows, 0, true);
-    const int lastWhole = m_firstRow + m_pageRows - 1;
+    const int lastWhole = m_geometry.firstRow + m_geometry.pageRows - 1;
     int row = m_selStart.m_row;
     if (row >= lastWhole)
         row = lastWhole;
-    else if (row <= m_firstRow)
-        row = m_firstRow;
+    else if (row <= m_geometry.firstRow)
+        row = m_geometry.firstRow;
     if (row != m_selStart.m_row && !HasSelection()) {
         const CTextLine* line = GetVisibleLine(row);
         SetCaret(row, std::min(m_selStart.m_char, line ? line->Length() : 0), CaretScroll::Keep);
@@ -94,10 +96,10 @@ void CSourceEdit::ScrollRowsKeepCaret(int rows)
 
 void CSourceEdit::scrollContentsBy(int, int)
 {
-    if (m_syncingBars)
+    if (m_geometry.syncingBars)
         return;
-    const int rows = verticalScrollBar()->value() - m_firstRow;
-    const int columns = horizontalScrollBar()->value() - m_firstColumn;
+    const int rows = verticalScrollBar()->value() - m_geometry.firstRow;
+    const int columns = horizontalScrollBar()->value() - m_geometry.firstColumn;
     if (rows != 0 && !m_splitMarkerName.isEmpty()) {
         if (CSourceDoc* document = Document())
             document->RemoveLineMarker(m_splitMarkerName, false);
@@ -113,20 +115,21 @@ void CSourceEdit::EnsurePosVisible(CRowPos pos)
 {
     if (!isVisible())
         return;
-    if (pos.m_row >= m_firstRow + m_pageRows - 1)
-        ScrollBy(pos.m_row - (m_firstRow + std::max(0, m_pageRows - 2)), 0, true);
-    else if (pos.m_row <= m_firstRow)
-        ScrollBy(std::max(0, pos.m_row - 1) - m_firstRow, 0, true);
+    if (pos.m_row >= m_geometry.firstRow + m_geometry.pageRows - 1)
+        ScrollBy(pos.m_row - (m_geometry.firstRow + std::max(0, m_geometry.pageRows - 2)), 0, true);
+    else if (pos.m_row <= m_geometry.firstRow)
+        ScrollBy(std::max(0, pos.m_row - 1) - m_geometry.firstRow, 0, true);
     const QPoint point = RowCharToPoint(pos);
-    m_columnReach = std::max(m_columnReach, (point.x() - m_textOriginX) / std::max(1, m_charWidth) + 16);
-    if (point.x() < m_textRect.left()) {
+    m_geometry.columnReach = std::max(m_geometry.columnReach,
+        (point.x() - m_geometry.textOriginX) / std::max(1, m_geometry.charWidth) + 16);
+    if (point.x() < m_geometry.textRect.left()) {
         // A position within the first screen width brings column 0 back.
-        if (point.x() - m_textOriginX < m_textRect.width() - 15)
-            ScrollBy(0, -m_firstColumn, true);
+        if (point.x() - m_geometry.textOriginX < m_geometry.textRect.width() - 15)
+            ScrollBy(0, -m_geometry.firstColumn, true);
         else
-            ScrollBy(0, -((m_textRect.left() - point.x()) / m_charWidth + 15), true);
-    } else if (point.x() > m_textRect.right()) {
-        ScrollBy(0, (point.x() - m_textRect.right()) / m_charWidth + 15, true);
+            ScrollBy(0, -((m_geometry.textRect.left() - point.x()) / m_geometry.charWidth + 15), true);
+    } else if (point.x() > m_geometry.textRect.right()) {
+        ScrollBy(0, (point.x() - m_geometry.textRect.right()) / m_geometry.charWidth + 15, true);
     }
 }
 
@@ -135,18 +138,20 @@ void CSourceEdit::EnsurePointVisible(CRowPos pos)
     if (!isVisible())
         return;
     const QPoint point = RowCharToPoint(pos);
-    const QRect inner = m_textRect.adjusted(0, 0, -m_charWidth, -m_lineHeight);
+    const QRect inner = m_geometry.textRect.adjusted(0, 0, -m_geometry.charWidth, -m_geometry.lineHeight);
     if (inner.contains(point))
         return;
-    ScrollBy(pos.m_row - m_firstRow - 5, 0, true);
-    m_columnReach = std::max(m_columnReach, (point.x() - m_textOriginX) / std::max(1, m_charWidth) + 16);
-    if (point.x() < m_textRect.left()) {
-        if (point.x() - (m_marginWidth - m_firstColumn * m_charWidth) < m_textRect.width() - 15)
-            ScrollBy(0, -m_firstColumn, true);
+    ScrollBy(pos.m_row - m_geometry.firstRow - 5, 0, true);
+    m_geometry.columnReach = std::max(m_geometry.columnReach,
+        (point.x() - m_geometry.textOriginX) / std::max(1, m_geometry.charWidth) + 16);
+    if (point.x() < m_geometry.textRect.left()) {
+        if (point.x() - (m_geometry.marginWidth - m_geometry.firstColumn * m_geometry.charWidth)
+            < m_geometry.textRect.width() - 15)
+            ScrollBy(0, -m_geometry.firstColumn, true);
         else
-            ScrollBy(0, -((m_textRect.left() - point.x()) / m_charWidth + 15), true);
+            ScrollBy(0, -((m_geometry.textRect.left() - point.x()) / m_geometry.charWidth + 15), true);
     } else {
-        ScrollBy(0, (point.x() - m_textRect.right()) / m_charWidth + 15, true);
+        ScrollBy(0, (point.x() - m_geometry.textRect.right()) / m_geometry.charWidth + 15, true);
     }
 }
 
@@ -179,16 +184,16 @@ void CSourceEdit::wheelEvent(QWheelEvent* event)
     if (lines == 0)
         return;
     // Small steps (touchpads) add up until they make a row.
-    const int delta = event->angleDelta().y() + m_wheelRemainder;
+    const int delta = event->angleDelta().y() + m_geometry.wheelRemainder;
     int rows;
     if (lines < 0) {
-        rows = delta == 0 ? 0 : (delta > 0 ? -m_pageRows : m_pageRows);
-        m_wheelRemainder = 0;
+        rows = delta == 0 ? 0 : (delta > 0 ? -m_geometry.pageRows : m_geometry.pageRows);
+        m_geometry.wheelRemainder = 0;
     } else {
         rows = int(-qint64(delta) * lines / WheelNotch);
-        m_wheelRemainder = delta + int(qint64(rows) * WheelNotch / lines);
+        m_geometry.wheelRemainder = delta + int(qint64(rows) * WheelNotch / lines);
     }
-    rows = std::clamp(rows, -m_pageRows, m_pageRows);
+    rows = std::clamp(rows, -m_geometry.pageRows, m_geometry.pageRows);
     if (rows != 0)
         ScrollBy(rows, 0, true);
 }
@@ -248,7 +253,8 @@ void CSourceEdit::AutoScrollStep()
             return;
     }
     // The farther the cursor is from the anchor, the faster the view goes.
-    const int step = vertical ? distance / std::max(1, m_lineHeight) : distance / std::max(1, m_charWidth);
+    const int step = vertical ? distance / std::max(1, m_geometry.lineHeight)
+                              : distance / std::max(1, m_geometry.charWidth);
     if (step == 0)
         return;
     if (vertical)

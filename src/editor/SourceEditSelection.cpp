@@ -1,6 +1,10 @@
 #include "documents/SourceDoc.h"
+#include "editor/EditScope.h"
+#include "editor/EditorKeys.h"
 #include "editor/EditorSettings.h"
 #include "editor/SourceEdit.h"
+#include "editor/TextMetrics.h"
+#include "editor/ViewUndo.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 
@@ -34,17 +38,17 @@ void CSourceEdit::InvalidateRange(CRowPos from, CRowPos to)
         return;
     }
     const int blank = m_metrics->Advance(u' ');
-    for (int row = std::max(from.m_row, m_firstRow); row <= to.m_row && row <= m_firstRow + m_pageRows + 1;
-         ++row) {
-        const int top = m_topMargin + (row - m_firstRow) * m_lineHeight;
-        int left = m_textRect.left();
-        int right = m_textRect.right() + 1;
+    for (int row = std::max(from.m_row, m_geometry.firstRow);
+         row <= to.m_row && row <= m_geometry.firstRow + m_geometry.pageRows + 1; ++row) {
+        const int top = m_geometry.topMargin + (row - m_geometry.firstRow) * m_geometry.lineHeight;
+        int left = m_geometry.textRect.left();
+        int right = m_geometry.textRect.right() + 1;
         if (row == from.m_row)
             left = std::max(left, RowCharToPoint(from).x());
         if (row == to.m_row)
             right = std::min(right, RowCharToPoint(to).x() + blank + 1);
         if (left < right)
-            viewport()->update(QRect(left, top, right - left, m_lineHeight));
+            viewport()->update(QRect(left, top, right - left, m_geometry.lineHeight));
     }
 }
 
@@ -180,8 +184,8 @@ void CSourceEdit::ScrollLineIntoView(int line)
     if (row < 0)
         return;
     // Near an edge or outside: the row becomes the sixth from the top, column 0 shown.
-    if (row < m_firstRow + 2 || row > m_firstRow + m_pageRows - 3)
-        ScrollBy(row - m_firstRow - 5, -m_firstColumn, true);
+    if (row < m_geometry.firstRow + 2 || row > m_geometry.firstRow + m_geometry.pageRows - 3)
+        ScrollBy(row - m_geometry.firstRow - 5, -m_geometry.firstColumn, true);
 }
 
 void CSourceEdit::SelectLine(int oneBasedLine)
@@ -379,4 +383,16 @@ QString CSourceEdit::SelectedText() const
         return {};
     return document->GetTextDirect(
         CTextPos(m_selStart.m_row, m_selStart.m_char), CTextPos(m_selEnd.m_row, m_selEnd.m_char));
+}
+
+void CSourceEdit::CommitSelectionUndo()
+{
+    if (!m_keys->pendingSelect)
+        return;
+    std::unique_ptr<CSelectUndo> record = std::move(m_keys->pendingSelect);
+    if (!EditorSettings().includeSelectionsInUndo)
+        return;
+    record->SetFinalSelection(GetSelStartLinePos(), GetSelEndLinePos());
+    if (record->ChangesSelection())
+        PushUndo(*this, std::move(record));
 }

@@ -40,22 +40,6 @@ bool CSourceEdit::RefuseKey()
     return true;
 }
 
-void CSourceEdit::InsertTypedChar(CRowPos pos, QStringView character)
-{
-    if (CEditorTyping::IsOverwriteMode())
-        return;
-    CSourceDoc* document = Document();
-    const CTextLine* line = GetVisibleLine(pos.m_row);
-    if (!document || !line)
-        return;
-    pos.m_char = std::clamp(pos.m_char, 0, line->Length());
-    m_caret.Hide();
-    const CSourceDoc::CEditingFor editing(*document, this);
-    const CTextPos end = document->InsertInLine(CTextPos(line->LineNumber(), pos.m_char), character);
-    SetCaret(pos.m_row, end.m_char, CaretScroll::IntoView);
-    m_caret.Show();
-}
-
 bool CSourceEdit::RefuseEdit()
 {
     if (!IsEditingDisabledForEdit())
@@ -74,12 +58,6 @@ void CSourceEdit::NoticeRefusal()
     } else {
         platform::DoMessageBox(EditingDisabledText());
     }
-}
-
-bool CSourceEdit::IsLinePending(int lineNumber) const
-{
-    const CSourceDoc* document = Document();
-    return document && document->IsLinePending(lineNumber);
 }
 
 // ---- the caret and the screen after an edit ----

@@ -100,9 +100,9 @@ CViewState CSourceEdit::GetViewState() const
         state.showCmd = CViewState::ShowMaximized;
     }
     // A scroll position past the text starts at the top; the selection is kept inside the text.
-    const bool firstRowExists = GetVisibleLine(m_firstRow) != nullptr;
-    state.firstRow = firstRowExists ? m_firstRow : 0;
-    state.firstColumn = firstRowExists ? m_firstColumn : 0;
+    const bool firstRowExists = GetVisibleLine(m_geometry.firstRow) != nullptr;
+    state.firstRow = firstRowExists ? m_geometry.firstRow : 0;
+    state.firstColumn = firstRowExists ? m_geometry.firstColumn : 0;
     state.selStart = m_selStart;
     state.selEnd = m_selEnd;
     ClampRowPos(state.selStart);
@@ -129,8 +129,8 @@ void CSourceEdit::SetViewState(const CViewState& given, bool maximizeFrame)
         else if (state.showCmd == CViewState::ShowMinimized)
             frame->showMinimized();
     }
-    m_firstRow = std::max(0, state.firstRow);
-    m_firstColumn = std::max(0, state.firstColumn);
+    m_geometry.firstRow = std::max(0, state.firstRow);
+    m_geometry.firstColumn = std::max(0, state.firstColumn);
     const CTextLine* startLine = GetVisibleLine(state.selStart.m_row);
     const CTextLine* endLine = GetVisibleLine(state.selEnd.m_row);
     if (startLine && endLine) {
@@ -146,12 +146,12 @@ void CSourceEdit::SetViewState(const CViewState& given, bool maximizeFrame)
             m_endIsMoving = true;
         }
     }
-    if (!GetVisibleLine(m_firstRow)) {
-        m_firstRow = 0;
-        m_firstColumn = 0;
+    if (!GetVisibleLine(m_geometry.firstRow)) {
+        m_geometry.firstRow = 0;
+        m_geometry.firstColumn = 0;
     }
-    m_firstColumn = std::min(m_firstColumn, std::max(0, WidestLine()));
-    m_textOriginX = m_marginWidth - m_firstColumn * m_charWidth;
+    m_geometry.firstColumn = std::min(m_geometry.firstColumn, std::max(0, WidestLine()));
+    m_geometry.textOriginX = m_geometry.marginWidth - m_geometry.firstColumn * m_geometry.charWidth;
     ValidateSelection();
     viewport()->update();
     RecalcLayout();

@@ -1,4 +1,6 @@
 #include "editor/SourceEdit.h"
+#include "editor/TextMetrics.h"
+#include "editor/TextSearch.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 

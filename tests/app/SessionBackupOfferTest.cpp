@@ -2,6 +2,7 @@
 
 #include "FrameDocumentsFixture.h"
 #include "documents/SessionBackups.h"
+#include "editor/EditorUndoCommands.h"
 #include "editor/SourceEdit.h"
 #include "scripting/objects/Editor.h"
 
@@ -34,7 +35,7 @@ TEST_F(SessionBackupOffer, ACopyOpensInItsOwnFileOrInANewDocumentOfItsKind)
     EXPECT_EQ(reopened->Text(), u"var changed = 1;\n"_s);
     auto* view = dynamic_cast<CSourceEdit*>(reopened->FirstView());
     ASSERT_NE(view, nullptr);
-    view->OnEditUndo();
+    CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(reopened->Text(), u"text of story.js\n"_s);
     int untitledDocuments = 0;
     for (CEditorsDoc* document : CEditorsDoc::LiveDocuments()) {

@@ -3,6 +3,7 @@
 #include "documents/UndoHistory.h"
 #include "editor/EditClipboard.h"
 #include "editor/EditorClipboardCommands.h"
+#include "editor/EditorUndoCommands.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 
@@ -60,8 +61,8 @@ protected:
     // Undo to the start; the text must be the original again.
     void ExpectUndoAllGives(CSourceEdit& view, const QString& original)
     {
-        while (view.History().CanUndo())
-            view.OnEditUndo();
+        while (view.Document()->History().CanUndo())
+            CEditorUndoCommands(view).Undo();
         EXPECT_TRUE(DocumentLines(m_document) == original) << "undo did not give the original back";
         ExpectIndexConsistent(m_document);
     }
@@ -104,9 +105,9 @@ TEST_F(BadInputTest, AHugePasteLandsWholeAndUndoesAndRedoesExactly)
         const int lastPasted = c.lines - 1;
         EXPECT_EQ(view->GetSelStartLinePos(), CTextPos(lastPasted, (lastPasted == 0 ? 3 : 0) + c.lineLength));
         ExpectIndexConsistent(m_document);
-        view->OnEditUndo();
+        CEditorUndoCommands(*view).Undo();
         EXPECT_TRUE(DocumentLines(m_document) == original);
-        view->OnEditRedo();
+        CEditorUndoCommands(*view).Redo();
         EXPECT_TRUE(DocumentLines(m_document) == expected) << "redo differs from the paste";
         ExpectIndexConsistent(m_document);
         ExpectUndoAllGives(*view, original);
@@ -195,9 +196,9 @@ TEST_F(BadInputTest, AFoldShapeThatDoesNotFitThePastedLinesIsLeftOut)
         ExpectIndexConsistent(m_document);
         // Every pasted line is shown: no fold from the blob hides one.
         EXPECT_EQ(view->LastRow(), m_document->LineIndex().LastLine());
-        view->OnEditUndo();
+        CEditorUndoCommands(*view).Undo();
         EXPECT_EQ(DocumentLines(m_document), original);
-        view->OnEditRedo();
+        CEditorUndoCommands(*view).Redo();
         ExpectIndexConsistent(m_document);
         ExpectUndoAllGives(*view, original);
         m_windows.clear();
@@ -249,16 +250,16 @@ TEST_F(BadInputTest, TensOfThousandsOfUndoStepsUndoAndRedoInOrder)
         view->SetCaretLine(i, i == 0 ? 5 : 0, CaretScroll::Keep);
         QTest::keyClick(view, Qt::Key_Return);
     }
-    ASSERT_EQ(view->History().UndoCount(), Steps);
+    ASSERT_EQ(view->Document()->History().UndoCount(), Steps);
     EXPECT_EQ(m_document->LineIndex().LastLine(), Steps);
     for (int i = 0; i < Steps / 2; ++i)
-        view->OnEditUndo();
+        CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(m_document->LineIndex().LastLine(), Steps / 2);
-    EXPECT_EQ(view->History().RedoCount(), Steps / 2);
+    EXPECT_EQ(view->Document()->History().RedoCount(), Steps / 2);
     EXPECT_TRUE(m_document->IsModified());
     ExpectIndexConsistent(m_document);
-    while (view->History().CanRedo())
-        view->OnEditRedo();
+    while (view->Document()->History().CanRedo())
+        CEditorUndoCommands(*view).Redo();
     EXPECT_EQ(m_document->LineIndex().LastLine(), Steps);
     ExpectUndoAllGives(*view, original);
     EXPECT_FALSE(m_document->IsModified()) << "undo back to the opened text clears the modified flag";

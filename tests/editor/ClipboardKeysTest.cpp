@@ -5,6 +5,7 @@
 #include "editor/EditorClipboardCommands.h"
 #include "editor/EditorCommandIds.h"
 #include "editor/EditorIndentCommands.h"
+#include "editor/EditorUndoCommands.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 
@@ -36,7 +37,7 @@ TEST_F(ClipboardKeysTest, CopiedLinesPasteIntoAnotherDocumentAndPlainTextPeersSe
     EXPECT_EQ(DocumentLines(to), u"[ne\ntwo\nth]"_s);
     EXPECT_EQ(target->GetSelStartLinePos(), CTextPos(2, 2));
     ExpectIndexConsistent(to);
-    target->OnEditUndo();
+    CEditorUndoCommands(*target).Undo();
     EXPECT_EQ(DocumentLines(to), u"[]"_s);
 
     // Text another program put there, with Windows line ends.
@@ -77,7 +78,7 @@ TEST_F(ClipboardKeysTest, PasteWithNothingOnTheClipboardLeavesNoUndoStep)
     for (const auto& paste : pastes) {
         paste();
         EXPECT_EQ(DocumentLines(document), u"keep"_s) << "the selection stays";
-        EXPECT_FALSE(view->History().CanUndo()) << "nothing to undo after pasting nothing";
+        EXPECT_FALSE(view->Document()->History().CanUndo()) << "nothing to undo after pasting nothing";
         EXPECT_FALSE(document->IsModified());
     }
 }

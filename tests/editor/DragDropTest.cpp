@@ -6,6 +6,8 @@
 #include "EditorTestSupport.h"
 #include "documents/SourceDoc.h"
 #include "editor/EditClipboard.h"
+#include "editor/EditorDragDrop.h"
+#include "editor/EditorUndoCommands.h"
 #include "text/TextLine.h"
 
 #include <QApplication>
@@ -83,7 +85,7 @@ TEST_F(DragDropTest, TextFromAnotherProgramGoesInAtTheDropCaretAndOneUndoTakesIt
     EXPECT_EQ(Drop(data, 1, XOf(1, 7) + 1, {}, Qt::CopyAction), Qt::CopyAction);
     EXPECT_EQ(DocumentLines(m_view->Document()), u"alpha beta gamma\nsecond new\ntext line\nthird"_s);
     EXPECT_EQ(SelectionOf(*m_view), "1:7-2:5");
-    m_view->OnEditUndo();
+    CEditorUndoCommands(*m_view).Undo();
     EXPECT_EQ(DocumentLines(m_view->Document()), u"alpha beta gamma\nsecond line\nthird"_s);
     ExpectIndexConsistent(m_document);
 
@@ -104,7 +106,7 @@ TEST_F(DragDropTest, TheSelectionDraggedWithinTheViewMovesOrCopiesAsOneStep)
     beta.setText(u"beta "_s);
     const auto dragSelection = [&] {
         m_view->SetSelectionLines(CTextPos(0, 6), CTextPos(0, 11)); // "beta "
-        m_view->BeginDrag(CRowPos(0, 7));
+        CEditorDragDrop(*m_view).Begin(CRowPos(0, 7));
     };
 
     // Dropped onto itself: refused, nothing changes, no caret is shown there.
@@ -112,7 +114,7 @@ TEST_F(DragDropTest, TheSelectionDraggedWithinTheViewMovesOrCopiesAsOneStep)
     EXPECT_EQ(DragTo(beta, 0, XOf(0, 8)), Qt::MoveAction);
     EXPECT_FALSE(m_view->DropCaret().has_value());
     EXPECT_EQ(Drop(beta, 0, XOf(0, 8)), Qt::IgnoreAction);
-    m_view->FinishDrag(Qt::IgnoreAction);
+    CEditorDragDrop(*m_view).Finish(Qt::IgnoreAction);
     EXPECT_EQ(DocumentLines(m_view->Document()), u"alpha beta gamma\nsecond line\nthird"_s);
 
     // Moved to the start of the third line: one step, undone in one; the
@@ -120,29 +122,29 @@ TEST_F(DragDropTest, TheSelectionDraggedWithinTheViewMovesOrCopiesAsOneStep)
     CMainFrameRecorder frame;
     dragSelection();
     EXPECT_EQ(Drop(beta, 2, XOf(2, 0)), Qt::MoveAction);
-    m_view->FinishDrag(Qt::MoveAction);
+    CEditorDragDrop(*m_view).Finish(Qt::MoveAction);
     EXPECT_EQ(DocumentLines(m_view->Document()), u"alpha gamma\nsecond line\nbeta third"_s);
     EXPECT_EQ(SelectionOf(*m_view), "2:0-2:5");
     Settle();
     EXPECT_EQ(frame.caretPosition, QPoint(1, 3));
-    m_view->OnEditUndo();
+    CEditorUndoCommands(*m_view).Undo();
     EXPECT_EQ(DocumentLines(m_view->Document()), u"alpha beta gamma\nsecond line\nthird"_s);
 
     // With Ctrl held a copy goes in and is selected; the original stays.
     dragSelection();
     EXPECT_EQ(Drop(beta, 1, XOf(1, 0), Qt::ControlModifier), Qt::CopyAction);
-    m_view->FinishDrag(Qt::CopyAction);
+    CEditorDragDrop(*m_view).Finish(Qt::CopyAction);
     EXPECT_EQ(DocumentLines(m_view->Document()), u"alpha beta gamma\nbeta second line\nthird"_s);
     EXPECT_EQ(SelectionOf(*m_view), "1:0-1:5");
     Settle();
     EXPECT_EQ(frame.caretPosition, QPoint(1, 2));
-    m_view->OnEditUndo();
+    CEditorUndoCommands(*m_view).Undo();
 
     // Moved into another window: the text goes from here.
     dragSelection();
-    m_view->FinishDrag(Qt::MoveAction);
+    CEditorDragDrop(*m_view).Finish(Qt::MoveAction);
     EXPECT_EQ(DocumentLines(m_view->Document()), u"alpha gamma\nsecond line\nthird"_s);
-    m_view->OnEditUndo();
+    CEditorUndoCommands(*m_view).Undo();
     EXPECT_EQ(DocumentLines(m_view->Document()), u"alpha beta gamma\nsecond line\nthird"_s);
     ExpectIndexConsistent(m_document);
 }
@@ -156,8 +158,8 @@ TEST_F(DragDropTest, ADocumentThatMayNotChangeTakesNoDrop)
     EXPECT_FALSE(m_view->DropCaret().has_value());
     // Its own selection dragged into another window stays where it is.
     m_view->SetSelectionLines(CTextPos(0, 0), CTextPos(0, 5));
-    m_view->BeginDrag(CRowPos(0, 1));
-    m_view->FinishDrag(Qt::MoveAction);
+    CEditorDragDrop(*m_view).Begin(CRowPos(0, 1));
+    CEditorDragDrop(*m_view).Finish(Qt::MoveAction);
     EXPECT_EQ(DocumentLines(m_view->Document()), u"alpha beta gamma\nsecond line\nthird"_s);
     m_document->SetEditingAllowed(true);
 }
@@ -192,7 +194,7 @@ TEST_F(DragDropTest, FiftyMegabytesDroppedLandWholeAndOneUndoTakesThemOut)
     EXPECT_EQ(SelectionOf(*m_view), u"1:7-%1:4"_s.arg(1 + lines).toStdString());
     ExpectIndexConsistent(m_document);
 
-    m_view->OnEditUndo();
+    CEditorUndoCommands(*m_view).Undo();
     EXPECT_EQ(DocumentLines(m_document), before);
     ExpectIndexConsistent(m_document);
 }

@@ -2,6 +2,7 @@
 
 #include "documents/SourceDoc.h"
 #include "editor/EditorSettings.h"
+#include "editor/TextMetrics.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 

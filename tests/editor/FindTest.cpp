@@ -10,6 +10,7 @@
 #include "documents/UndoHistory.h"
 #include "editor/EditorCommandIds.h"
 #include "editor/EditorFindCommands.h"
+#include "editor/EditorUndoCommands.h"
 #include "editor/TextReplace.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
@@ -393,9 +394,9 @@ TEST_F(FindTest, ReplaceAllIsPerlsSubstitutionAndOneUndoStep)
             wanted.chop(1);
         EXPECT_EQ(DocumentText(*m_view).toStdString(), wanted.toStdString()) << c.pattern.toStdString();
         EXPECT_NE(DocumentText(*m_view), before);
-        m_view->OnEditUndo();
+        CEditorUndoCommands(*m_view).Undo();
         EXPECT_EQ(DocumentText(*m_view), before) << c.pattern.toStdString();
-        m_view->OnEditRedo();
+        CEditorUndoCommands(*m_view).Redo();
         EXPECT_EQ(DocumentText(*m_view).toStdString(), wanted.toStdString()) << c.pattern.toStdString();
         QFile::remove(copy);
     }
@@ -452,7 +453,7 @@ TEST_F(FindTest, ReplaceNextSelectsThenReplaces)
     EXPECT_EQ(SelectionOf(*m_view), "0:6-0:9"); // the next match
     EXPECT_TRUE(m_view->OnCommand(editorcmd::ReplaceNext));
     EXPECT_EQ(DocumentText(*m_view), u"1 two 1"_s);
-    m_view->OnEditUndo();
+    CEditorUndoCommands(*m_view).Undo();
     EXPECT_EQ(DocumentText(*m_view), u"1 two one"_s);
 }
 
@@ -520,7 +521,7 @@ TEST_F(FindTest, FindsReachIntoFoldedLinesAndShowTheMatch)
     EXPECT_EQ(m_document->GetLine(7)->Text(), u"after goal"_s);
     EXPECT_FALSE(m_document->GetLine(1)->IsExpanded());
     EXPECT_EQ(m_view->LastRow(), 3);
-    m_view->OnEditUndo();
+    CEditorUndoCommands(*m_view).Undo();
     EXPECT_EQ(DocumentText(*m_view), before);
     ExpectIndexConsistent(m_document);
 }
@@ -540,7 +541,7 @@ TEST_F(FindTest, AReplaceAllTheEngineGivesUpOnChangesNothing)
     EXPECT_TRUE(m_view->OnCommand(editorcmd::ReplaceAll));
     EXPECT_EQ(DocumentText(*m_view), before);
     EXPECT_EQ(SelectionOf(*m_view), "0:1-0:1");
-    EXPECT_EQ(m_view->History().UndoCount(), 0);
+    EXPECT_EQ(m_view->Document()->History().UndoCount(), 0);
     EXPECT_FALSE(m_document->IsModified());
     // Over several lines, searching backward, the same.
     m_view->SetSelectionLines(CTextPos(0, 0), CTextPos(2, 2));
@@ -550,5 +551,5 @@ TEST_F(FindTest, AReplaceAllTheEngineGivesUpOnChangesNothing)
                 u"X"_s }),
         0);
     EXPECT_EQ(DocumentText(*m_view), before);
-    EXPECT_EQ(m_view->History().UndoCount(), 0);
+    EXPECT_EQ(m_view->Document()->History().UndoCount(), 0);
 }

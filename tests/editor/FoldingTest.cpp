@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 #include "documents/SourceDoc.h"
 #include "editor/EditorClipboardCommands.h"
+#include "editor/EditorUndoCommands.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 
@@ -105,7 +106,7 @@ TEST_F(FoldingTest, TextEndingInALineBreakPastedIntoAFoldedParentLeavesItsFoldOn
     EXPECT_EQ(m_view->GetSelStartLinePos(), CTextPos(8, 0));
     EXPECT_EQ(m_view->LineToRow(8), 8);
     ExpectIndexConsistent(m_document);
-    m_view->OnEditUndo();
+    CEditorUndoCommands(*m_view).Undo();
     EXPECT_EQ(m_document->GetLine(7)->Text(), QStringLiteral("line 7"));
     EXPECT_EQ(m_document->GetLine(8)->Text(), QStringLiteral("line 8"));
     ExpectIndexConsistent(m_document);
@@ -155,14 +156,14 @@ TEST_F(FoldingTest, LinesPastedAfterTheTextOfAFoldedParentGoIntoItsFoldAndTheCar
         EXPECT_FALSE(m_view->HasSelection());
         ExpectIndexConsistent(m_document);
 
-        m_view->OnEditUndo();
+        CEditorUndoCommands(*m_view).Undo();
         EXPECT_EQ(parent->Text(), QStringLiteral("line 5"));
         EXPECT_EQ(m_document->GetLine(6)->Text(), QStringLiteral("line 6"));
         EXPECT_FALSE(parent->IsExpanded());
         EXPECT_EQ(m_view->GetSelStartLinePos(), CTextPos(5, c.column));
         ExpectIndexConsistent(m_document);
 
-        m_view->OnEditRedo();
+        CEditorUndoCommands(*m_view).Redo();
         EXPECT_EQ(parent->Text(), QString::fromUtf16(c.parent));
         EXPECT_EQ(m_view->GetSelStartLinePos(), CTextPos(5, parent->Length()));
         ExpectIndexConsistent(m_document);

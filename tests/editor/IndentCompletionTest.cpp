@@ -4,6 +4,7 @@
 #include "documents/UndoRecord.h"
 #include "editor/EditorCommandIds.h"
 #include "editor/EditorIndentCommands.h"
+#include "editor/EditorUndoCommands.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 
@@ -92,7 +93,7 @@ TEST_F(IndentCompletionTest, IndentAndUnindentShiftTheLinesATableSays)
         EXPECT_TRUE(m_document->IsModified());
         ExpectIndexConsistent(m_document);
         // One Undo takes the whole shift back.
-        view->OnEditUndo();
+        CEditorUndoCommands(*view).Undo();
         EXPECT_EQ(
             DocumentLines(m_document).toStdString(), QString(QString::fromLatin1(c.before)).toStdString());
         EXPECT_FALSE(m_document->IsModified());
@@ -144,9 +145,9 @@ TEST_F(IndentCompletionTest, PasteIndentPastesAsOneUndoStepFromTheKeys)
     view->SetCaretLine(1, 0, CaretScroll::Keep);
     QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(DocumentLines(m_document), u"{\none\ntwo\n}"_s);
-    ASSERT_TRUE(view->History().CanUndo());
-    EXPECT_EQ(view->History().UndoTop()->GetUndoText(), u"&Undo Paste Indent"_s);
-    view->OnEditUndo();
+    ASSERT_TRUE(view->Document()->History().CanUndo());
+    EXPECT_EQ(view->Document()->History().UndoTop()->GetUndoText(), u"&Undo Paste Indent"_s);
+    CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(DocumentLines(m_document), u"{\n}"_s);
     EXPECT_FALSE(m_document->IsModified());
 
@@ -227,7 +228,7 @@ TEST_F(IndentCompletionTest, EscapeCyclesThroughTheWordsOfTheDocumentInOrder)
     QTest::keyClicks(view, u"pri"_s);
     escape();
     EXPECT_EQ(m_document->GetLine(2)->Text(), u"print print"_s);
-    view->OnEditUndo();
+    CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(m_document->GetLine(2)->Text(), u"print pri"_s) << "a completion is an undo step of its own";
 }
 

@@ -173,7 +173,7 @@ TEST_F(EditorTest, LineNumbersCountOnBelowTheLastLine)
     const QColor margin = Color(EditorColor::BackgroundMargin);
     auto inkedInNumbers = [&](int row) {
         const int top = view->RowOrigin(row).y();
-        for (int x = CSourceEdit::MarginGlyphWidth; x < view->MarginWidth() - view->CharWidth(); ++x) {
+        for (int x = CViewGeometry::MarginGlyphWidth; x < view->MarginWidth() - view->CharWidth(); ++x) {
             for (int y = top; y < top + view->LineHeight(); ++y) {
                 if (image.pixelColor(x, y) != margin)
                     return true;

@@ -4,6 +4,7 @@
 #include "documents/UndoHistory.h"
 #include "editor/EditorClipboardCommands.h"
 #include "editor/EditorRequestRecords.h"
+#include "editor/EditorUndoCommands.h"
 #include "platform/MessageHub.h"
 #include "text/LineFoldStream.h"
 #include "text/LineIndex.h"
@@ -145,11 +146,11 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
     int foldsToggled = 0;
     // Typing may first grow the step on top, then push new ones.
     const auto edited = [&](bool typed = false) {
-        const std::size_t count = std::size_t(view->History().UndoCount());
+        const std::size_t count = std::size_t(view->Document()->History().UndoCount());
         if (typed && count > countBefore && countBefore > 0)
             states[countBefore] = QString();
         // A step that pushed nothing leaves the redo stack (and its texts) alone.
-        if (!view->History().CanRedo())
+        if (!view->Document()->History().CanRedo())
             states.resize(count + 1);
         for (std::size_t i = countBefore + 1; i < count; ++i)
             states[i] = QString();
@@ -157,7 +158,7 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
         countBefore = count;
     };
     const auto expectState = [&] {
-        const QString& state = states[std::size_t(view->History().UndoCount())];
+        const QString& state = states[std::size_t(view->Document()->History().UndoCount())];
         if (!state.isNull()) {
             EXPECT_EQ(DocumentText(document).toStdString(), state.toStdString());
         }
@@ -182,7 +183,7 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
     for (int step = 0, steps = StepCount(); step < steps; ++step) {
         const int action = pick(0, 14);
         SCOPED_TRACE(testing::Message() << "step " << step << " action " << action);
-        countBefore = std::size_t(view->History().UndoCount());
+        countBefore = std::size_t(view->Document()->History().UndoCount());
         switch (action) {
         case 0:
         case 1: {
@@ -282,18 +283,18 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
         }
         case 6:
         case 7: {
-            const int count = view->History().UndoCount();
-            view->OnEditUndo();
-            ASSERT_LE(view->History().UndoCount(), count);
+            const int count = view->Document()->History().UndoCount();
+            CEditorUndoCommands(*view).Undo();
+            ASSERT_LE(view->Document()->History().UndoCount(), count);
             follow();
             expectState();
             break;
         }
         case 8: {
-            const int count = view->History().UndoCount();
-            view->OnEditRedo();
-            ASSERT_GE(view->History().UndoCount(), count);
-            ASSERT_LT(std::size_t(view->History().UndoCount()), states.size());
+            const int count = view->Document()->History().UndoCount();
+            CEditorUndoCommands(*view).Redo();
+            ASSERT_GE(view->Document()->History().UndoCount(), count);
+            ASSERT_LT(std::size_t(view->Document()->History().UndoCount()), states.size());
             expectState();
             follow();
             break;
@@ -302,7 +303,7 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
             // Repeat types the last run again at the caret; what it types
             // is its own business, the store and the undo are checked.
             moveCaret();
-            view->OnEditRepeat();
+            CEditorUndoCommands(*view).Repeat();
             follow();
             edited();
             break;
@@ -334,7 +335,7 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
                     parents.push_back(row);
             if (parents.empty())
                 break;
-            view->FoldRowUndoable(parents[std::size_t(pick(0, int(parents.size()) - 1))]);
+            CEditorUndoCommands(*view).FoldRow(parents[std::size_t(pick(0, int(parents.size()) - 1))]);
             ++foldsToggled;
             followCaret();
             edited();
@@ -416,8 +417,8 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
 
     EXPECT_GT(foldsMade, 0);
     EXPECT_GT(foldsToggled, 0);
-    while (view->History().CanUndo())
-        view->OnEditUndo();
+    while (view->Document()->History().CanUndo())
+        CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(DocumentText(document), loaded);
     EXPECT_FALSE(document->IsModified()) << "undoing everything is the loaded text";
     ASSERT_TRUE(document->OnSaveDocument(document->GetPathName()));

@@ -9,6 +9,7 @@
 #include "documents/SourceDoc.h"
 #include "documents/UndoHistory.h"
 #include "editor/EditorFindCommands.h"
+#include "editor/EditorUndoCommands.h"
 #include "editor/TextReplace.h"
 #include "text/LineIndex.h"
 #include "text/RegexSearch.h"
@@ -46,15 +47,15 @@ protected:
         const int count = CEditorFindCommands(*m_view).ReplaceAll(
             { { find, CSearchOptions { .matchCase = true }, compiled.get() }, replacement });
         EXPECT_GT(count, 0);
-        EXPECT_EQ(m_view->History().UndoCount(), 1);
+        EXPECT_EQ(m_view->Document()->History().UndoCount(), 1);
         EXPECT_EQ(Saved().toStdString(), expected.toStdString());
         ExpectIndexConsistent(m_document);
-        m_view->OnEditUndo();
+        CEditorUndoCommands(*m_view).Undo();
         EXPECT_EQ(Saved().toStdString(), original.toStdString());
         ExpectIndexConsistent(m_document);
-        m_view->OnEditRedo();
+        CEditorUndoCommands(*m_view).Redo();
         EXPECT_EQ(Saved().toStdString(), expected.toStdString());
-        m_view->OnEditUndo();
+        CEditorUndoCommands(*m_view).Undo();
         EXPECT_EQ(Saved().toStdString(), original.toStdString());
     }
 

@@ -43,7 +43,7 @@ TEST_F(EditorTest, TheLineNumberColumnGrowsWithTheDigitsOfTheLineCount)
         ASSERT_NE(document, nullptr);
         CSourceEdit* view = MakeView(document);
         EXPECT_EQ(view->LineNumberCells(), c.cells) << c.lines;
-        EXPECT_EQ(view->MarginWidth(), CSourceEdit::MarginGlyphWidth + c.cells * view->CharWidth())
+        EXPECT_EQ(view->MarginWidth(), CViewGeometry::MarginGlyphWidth + c.cells * view->CharWidth())
             << c.lines;
         EXPECT_EQ(view->TextRect().left(), view->MarginWidth());
     }
@@ -51,7 +51,7 @@ TEST_F(EditorTest, TheLineNumberColumnGrowsWithTheDigitsOfTheLineCount)
     CSourceEdit* view = MakeView(document);
     EditorSettings().showLineNumbers = false;
     view->RecalcLayout();
-    EXPECT_EQ(view->MarginWidth(), CSourceEdit::MarginGlyphWidth);
+    EXPECT_EQ(view->MarginWidth(), CViewGeometry::MarginGlyphWidth);
     view->SetMarginShown(false);
     EXPECT_EQ(view->MarginWidth(), 0);
 }

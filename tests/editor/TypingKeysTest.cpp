@@ -4,6 +4,8 @@
 #include "documents/SourceDoc.h"
 #include "documents/UndoHistory.h"
 #include "editor/EditorTyping.h"
+#include "editor/EditorUndoCommands.h"
+#include "editor/KeypadEntry.h"
 #include "platform/MessageHub.h"
 #include "text/TextLine.h"
 
@@ -28,7 +30,7 @@ protected:
     {
         CEditorTyping::SetOverwriteMode(false);
         SetNamedPreference(OverwritePreference, true);
-        SetNamedPreference(CSourceEdit::KeypadEntryPreference(), false);
+        SetNamedPreference(CKeypadEntry::Preference(), false);
         EditorTest::TearDown();
     }
 
@@ -81,8 +83,8 @@ TEST_F(TypingKeysTest, ComposedTextFromAnInputMethodIsTypedLikeKeys)
     EXPECT_EQ(Line(0), u"abcé漢\U0001F600 def"_s);
     EXPECT_EQ(view->GetSelStartLinePos(), CTextPos(0, 7));
     EXPECT_TRUE(m_document->IsModified());
-    while (view->History().CanUndo())
-        view->OnEditUndo();
+    while (view->Document()->History().CanUndo())
+        CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(Line(0), u"abc def"_s);
     EXPECT_FALSE(m_document->IsModified());
     // In overwrite mode composed text replaces what it types over.
@@ -104,10 +106,10 @@ TEST_F(TypingKeysTest, InsertTogglesOverwriteWhichReplacesCharactersAndAppendsAt
     QTest::keyClicks(view, u"Q"_s);
     EXPECT_EQ(Line(0), u"xabQ"_s) << "at the line end the character is appended";
     EXPECT_EQ(Line(1), u"next"_s);
-    view->OnEditUndo();
+    CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(Line(0), u"xab"_s) << "each replaced character is a step of its own";
-    view->OnEditUndo();
-    view->OnEditUndo();
+    CEditorUndoCommands(*view).Undo();
+    CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(Line(0), u"xyz"_s);
     QTest::keyClick(view, Qt::Key_Insert);
     EXPECT_FALSE(CEditorTyping::IsOverwriteMode());
@@ -133,7 +135,7 @@ TEST_F(TypingKeysTest, AltAndTheNumericKeypadTypeACharacterByItsCode)
         { "the low eight bits of 300", { Qt::Key_3, Qt::Key_0, Qt::Key_0 }, u"," },
         { "Windows-1252 above 127", { Qt::Key_1, Qt::Key_2, Qt::Key_8 }, u"\u20AC" },
     };
-    SetNamedPreference(CSourceEdit::KeypadEntryPreference(), true);
+    SetNamedPreference(CKeypadEntry::Preference(), true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CSourceEdit* view = Edit("[]\n", QString::fromLatin1(c.name).replace(u' ', u'_') + u".txt"_s);
@@ -143,7 +145,7 @@ TEST_F(TypingKeysTest, AltAndTheNumericKeypadTypeACharacterByItsCode)
         EXPECT_EQ(Line(0), u'[' + QString::fromUtf16(c.typed) + u']');
     }
     // With the preference off the keys type nothing.
-    SetNamedPreference(CSourceEdit::KeypadEntryPreference(), false);
+    SetNamedPreference(CKeypadEntry::Preference(), false);
     CSourceEdit* view = Edit("[]\n", u"off.txt"_s);
     ASSERT_NE(view, nullptr);
     view->SetCaretLine(0, 1, CaretScroll::Keep);

@@ -3,6 +3,7 @@
 #include "documents/SourceDoc.h"
 #include "documents/UndoHistory.h"
 #include "editor/ClipboardUndo.h"
+#include "editor/EditorUndoCommands.h"
 #include "editor/LineUndo.h"
 #include "editor/OutlineUndo.h"
 #include "editor/TypingUndo.h"
@@ -51,13 +52,13 @@ TEST_F(UndoTest, TypingMergesAWordWithTheDelimiterBeforeIt)
     CSourceEdit* view = Edit("\n");
     Type(*view, u"ab cd"_s);
     EXPECT_EQ(DocumentLines(m_document), u"ab cd"_s);
-    EXPECT_EQ(view->History().UndoCount(), 2);
-    view->OnEditUndo();
+    EXPECT_EQ(view->Document()->History().UndoCount(), 2);
+    CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(DocumentLines(m_document), u"ab"_s);
-    view->OnEditUndo();
+    CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(DocumentLines(m_document), QString());
-    view->OnEditRedo();
-    view->OnEditRedo();
+    CEditorUndoCommands(*view).Redo();
+    CEditorUndoCommands(*view).Redo();
     EXPECT_EQ(DocumentLines(m_document), u"ab cd"_s);
     EXPECT_EQ(view->SelStart(), CRowPos(0, 5));
     ExpectIndexConsistent(m_document);
@@ -71,7 +72,7 @@ TEST_F(UndoTest, TypingAfterTheCaretMovedStartsANewStep)
     Press(*view, Qt::Key_Down);
     Type(*view, u"c"_s);
     EXPECT_EQ(DocumentLines(m_document), u"xxab\nyyc"_s);
-    view->OnEditUndo();
+    CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(DocumentLines(m_document), u"xxab\nyy"_s);
 }
 
@@ -83,13 +84,13 @@ TEST_F(UndoTest, RepeatReplaysTheTypedRunWithItsBackspacesAtTheCaret)
     Type(*view, u"c"_s);
     EXPECT_EQ(DocumentLines(m_document), u"ac\n"_s);
     view->SetCaret(1, 0, CaretScroll::Keep);
-    view->OnEditRepeat();
+    CEditorUndoCommands(*view).Repeat();
     EXPECT_EQ(DocumentLines(m_document), u"ac\nac"_s);
     // A repeat of the repeat types the same run again.
-    view->OnEditRepeat();
+    CEditorUndoCommands(*view).Repeat();
     EXPECT_EQ(DocumentLines(m_document), u"ac\nacac"_s);
-    view->OnEditUndo();
-    view->OnEditUndo();
+    CEditorUndoCommands(*view).Undo();
+    CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(DocumentLines(m_document), u"ac\n"_s);
 }
 
@@ -100,19 +101,19 @@ TEST_F(UndoTest, TheModifiedFlagFollowsTheSavePoint)
     view->SetCaret(0, 3, CaretScroll::Keep);
     Type(*view, u" two"_s);
     EXPECT_TRUE(m_document->IsModified());
-    view->OnEditUndo();
-    view->OnEditUndo();
+    CEditorUndoCommands(*view).Undo();
+    CEditorUndoCommands(*view).Undo();
     EXPECT_FALSE(m_document->IsModified()) << "back at the text as loaded";
-    view->OnEditRedo();
+    CEditorUndoCommands(*view).Redo();
     EXPECT_TRUE(m_document->IsModified());
     ASSERT_TRUE(m_document->OnSaveDocument(m_document->GetPathName()));
     EXPECT_FALSE(m_document->IsModified());
-    view->OnEditUndo();
+    CEditorUndoCommands(*view).Undo();
     EXPECT_TRUE(m_document->IsModified()) << "undo past the save point";
-    view->OnEditRedo();
+    CEditorUndoCommands(*view).Redo();
     EXPECT_FALSE(m_document->IsModified()) << "redo back to the saved text";
     Type(*view, u"x"_s);
-    view->OnEditUndo();
+    CEditorUndoCommands(*view).Undo();
     EXPECT_FALSE(m_document->IsModified());
     // Typing into the saved word changes the state the save point names.
     Type(*view, u"!"_s);
@@ -124,8 +125,8 @@ TEST_F(UndoTest, AScriptCallGroupsItsEditsAndClearsTheRedoStack)
     CSourceEdit* view = Edit("abc\n");
     view->SetCaret(0, 3, CaretScroll::Keep);
     Type(*view, u"d"_s);
-    view->OnEditUndo();
-    ASSERT_TRUE(view->History().CanRedo());
+    CEditorUndoCommands(*view).Undo();
+    ASSERT_TRUE(view->Document()->History().CanRedo());
     EnterScriptCall();
     view->SetCaret(0, 0, CaretScroll::Keep);
     Type(*view, u"x"_s);
@@ -133,10 +134,10 @@ TEST_F(UndoTest, AScriptCallGroupsItsEditsAndClearsTheRedoStack)
     Type(*view, u"y"_s);
     LeaveScriptCall();
     EXPECT_EQ(DocumentLines(m_document), u"xabcy"_s);
-    EXPECT_FALSE(view->History().CanRedo()) << "redo would replay at positions the script moved";
-    view->OnEditRedo();
+    EXPECT_FALSE(view->Document()->History().CanRedo()) << "redo would replay at positions the script moved";
+    CEditorUndoCommands(*view).Redo();
     EXPECT_EQ(DocumentLines(m_document), u"xabcy"_s);
-    view->OnEditUndo();
+    CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(DocumentLines(m_document), u"abc"_s) << "the script's edits undo as one step";
     ExpectIndexConsistent(m_document);
 }
@@ -152,9 +153,9 @@ TEST_F(UndoTest, EnterWithSimpleAutoIndentIsTwoSteps)
     Press(*view, Qt::Key_Return);
     EXPECT_EQ(DocumentLines(m_document), u"\tif (x) {y\n\t}"_s);
     EXPECT_EQ(view->SelStart(), CRowPos(1, 1));
-    view->OnEditUndo();
+    CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(DocumentLines(m_document), u"\tif (x) {y\n}"_s) << "the indent first";
-    view->OnEditUndo();
+    CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(DocumentLines(m_document), u"\tif (x) {y}"_s);
 }
 
@@ -165,7 +166,7 @@ TEST_F(UndoTest, BackspaceOnAnIndentedBlankLineAboveRemovesItWholeAndUndoGivesIt
     Press(*view, Qt::Key_Backspace);
     EXPECT_EQ(DocumentLines(m_document), u"a\nb"_s);
     EXPECT_EQ(view->SelStart(), CRowPos(1, 0));
-    view->OnEditUndo();
+    CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(DocumentLines(m_document), u"a\n  \t\nb"_s);
 }
 
@@ -176,9 +177,9 @@ TEST_F(UndoTest, DeleteAfterTypingUndoesAsItsOwnStep)
     Type(*view, u"z"_s);
     Press(*view, Qt::Key_Delete);
     EXPECT_EQ(DocumentLines(m_document), u"szcond"_s);
-    view->OnEditUndo();
+    CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(DocumentLines(m_document).toStdString(), "szecond");
-    view->OnEditUndo();
+    CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(DocumentLines(m_document).toStdString(), "second");
 }
 
@@ -190,9 +191,9 @@ TEST_F(UndoTest, TypingAfterDeleteUndoesBackToTheDelete)
     view->SetCaretLine(0, 1, CaretScroll::Keep);
     Type(*view, u"z"_s);
     EXPECT_EQ(DocumentLines(m_document), u"szcond"_s);
-    const int count = view->History().UndoCount();
-    view->OnEditUndo();
-    EXPECT_EQ(view->History().UndoCount(), count - 1);
+    const int count = view->Document()->History().UndoCount();
+    CEditorUndoCommands(*view).Undo();
+    EXPECT_EQ(view->Document()->History().UndoCount(), count - 1);
     EXPECT_EQ(DocumentLines(m_document).toStdString(), count == 2 ? "scond" : "second");
 }
 

@@ -7,6 +7,7 @@
 #include "documents/SourceDoc.h"
 #include "documents/TemplateKinds.h"
 #include "editor/BracketSearch.h"
+#include "editor/EditorRequests.h"
 #include "languages/html/HtmlPageTag.h"
 #include "languages/script/JavaScriptTag.h"
 #include "languages/script/VBScriptTag.h"
@@ -356,8 +357,8 @@ TEST_F(WebEditViewsTest, AWordBoundInAScriptDefinedKindColoursInItsClass)
     EXPECT_EQ(RenderColorRuns(*document->GetLine(0)), u"credit 10 debit 4"_s);
     const QString credit = u"credit"_s, debit = u"debit"_s;
     const QString comment = u"comment"_s, unknown = u"no such class"_s;
-    view->OnEditorMessage(WM_IDE_ADD_KEYWORD, platform::WParam(&credit), platform::LParam(&comment));
-    view->OnEditorMessage(WM_IDE_ADD_KEYWORD, platform::WParam(&debit), platform::LParam(&unknown));
+    DispatchEditorRequest(*view, WM_IDE_ADD_KEYWORD, platform::WParam(&credit), platform::LParam(&comment));
+    DispatchEditorRequest(*view, WM_IDE_ADD_KEYWORD, platform::WParam(&debit), platform::LParam(&unknown));
     document->Coloring().ScanAll();
     EXPECT_EQ(RenderColorRuns(*document->GetLine(0)),
         u"\u00abcomment|credit\u00bb 10 \u00abquoted string|debit\u00bb 4"_s);
@@ -422,9 +423,12 @@ TEST_F(WebEditViewsTest, AWordBoundIntoAKindColoursInEveryOpenDocumentOfIt)
     first->Coloring().ScanAll();
     second->Coloring().ScanAll();
     const QString credit = u"credit"_s, comment = u"comment"_s, nothing;
-    emptyView->OnEditorMessage(WM_IDE_ADD_KEYWORD, platform::WParam(&nothing), platform::LParam(&comment));
-    emptyView->OnEditorMessage(WM_IDE_ADD_KEYWORD, platform::WParam(nullptr), platform::LParam(nullptr));
-    firstView->OnEditorMessage(WM_IDE_ADD_KEYWORD, platform::WParam(&credit), platform::LParam(&comment));
+    DispatchEditorRequest(
+        *emptyView, WM_IDE_ADD_KEYWORD, platform::WParam(&nothing), platform::LParam(&comment));
+    DispatchEditorRequest(
+        *emptyView, WM_IDE_ADD_KEYWORD, platform::WParam(nullptr), platform::LParam(nullptr));
+    DispatchEditorRequest(
+        *firstView, WM_IDE_ADD_KEYWORD, platform::WParam(&credit), platform::LParam(&comment));
     for (CSourceDoc* document : { first, second }) {
         document->Coloring().ScanAll();
         EXPECT_TRUE(RenderColorRuns(*document->GetLine(0)).startsWith(u"\u00abcomment|credit\u00bb"_s))

@@ -8,6 +8,7 @@
 #include "base/ScriptLiterals.h"
 #include "documents/SourceDoc.h"
 #include "editor/EditorLinks.h"
+#include "editor/EditorUndoCommands.h"
 #include "scripthost/ScriptCache.h"
 #include "scripthost/ScriptHostLinks.h"
 #include "scripthost/ScriptingStartup.h"
@@ -94,7 +95,7 @@ TEST_F(MacroRecorderTest, UndoCutsWhatTheUndoneEditRecorded)
     ASSERT_NE(view, nullptr);
     CMacroRecorder& recorder = CMacroRecorder::Push();
     QTest::keyClicks(view, u"ab cd"_s);
-    view->OnEditUndo();
+    CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(view->Document()->GetLine(0)->Text(), u"ab"_s);
     recorder.FlushTypedText();
     EXPECT_EQ(recorder.Script(), u"\tInsert(\"ab\");\n"_s);
@@ -104,9 +105,9 @@ TEST_F(MacroRecorderTest, UndoCutsWhatTheUndoneEditRecorded)
     EXPECT_EQ(recorder.Script(),
         u"\tInsert(\"ab\");\n\tKeyPress(0x25,false,false); // Left\n"
         u"\tKeyPress(0x2e,false,false); // Delete\n"_s);
-    view->OnEditUndo();
+    CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(recorder.Script(), u"\tInsert(\"ab\");\n"_s);
-    view->OnEditUndo();
+    CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(recorder.Script(), QString());
     EXPECT_EQ(view->Document()->GetLine(0)->Text(), QString());
 }

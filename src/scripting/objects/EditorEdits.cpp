@@ -8,6 +8,7 @@
 #include "base/MainFrameLink.h"
 #include "base/ScriptArguments.h"
 #include "documents/UndoHistory.h"
+#include "editor/EditScope.h"
 #include "editor/EditorRequests.h"
 #include "editor/SourceEdit.h"
 #include "scripting/objects/Editor.h"
@@ -42,7 +43,7 @@ std::optional<CXReplaceUndo*> ApplyReplace(
     CSourceEdit& view, CTextPos start, CTextPos end, const QString& text)
 {
     auto record = std::make_unique<CXReplaceUndo>(start, end, text);
-    if (!view.DoRecord(*record))
+    if (!DoRecord(view, *record))
         return std::nullopt;
     CXReplaceUndo* applied = record.get();
     PushScriptUndo(view, std::move(record));
@@ -70,7 +71,7 @@ std::optional<CAppliedRange> ReplaceRange(
 bool DeleteRange(CSourceEdit& view, CTextPos start, CTextPos end)
 {
     auto record = std::make_unique<CXDeleteUndo>(start, end);
-    if (!view.DoRecord(*record))
+    if (!DoRecord(view, *record))
         return false;
     PushScriptUndo(view, std::move(record));
     return true;
@@ -212,7 +213,7 @@ std::int32_t CXEditor::SetIndentLevel(Variant lineValue, Variant levelValue)
     const int level = RequireIntParameter(u"Editor.setIndentLevel()"_s, u"2"_s, levelValue);
     return OnView(0, [&](CSourceEdit& view) {
         auto record = std::make_unique<CXIndentLineUndo>(line, level);
-        if (!view.DoRecord(*record))
+        if (!DoRecord(view, *record))
             return 0;
         PushScriptUndo(view, std::move(record));
         return 1;
@@ -236,7 +237,7 @@ void CXEditor::Update(Variant groupName, Variant catchUp)
 QString CXEditor::GetLastCommandName() const
 {
     return OnView(QString(), [](CSourceEdit& view) {
-        const CUndoRecord* top = view.History().UndoTop();
+        const CUndoRecord* top = HistoryOf(view).UndoTop();
         return top ? top->MenuWord() : QString();
     });
 }

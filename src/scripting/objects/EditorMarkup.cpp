@@ -6,6 +6,7 @@
 #include "documents/SourceDoc.h"
 #include "editor/EditorRequests.h"
 #include "editor/SourceEdit.h"
+#include "editor/TextSearch.h"
 #include "scripting/objects/Association.h"
 #include "scripting/objects/Editor.h"
 #include "scripting/objects/EditorViewLink.h"

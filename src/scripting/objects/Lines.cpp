@@ -4,6 +4,7 @@
 #include "base/ScriptArguments.h"
 #include "documents/SourceDoc.h"
 #include "documents/UndoRecord.h"
+#include "editor/EditScope.h"
 #include "editor/EditorRequests.h"
 #include "editor/OutlineUndo.h"
 #include "editor/SourceEdit.h"
@@ -167,7 +168,7 @@ template <class Record, class... Args> void CXLines::Apply(Args... args)
     if (!editor)
         return;
     auto record = std::make_unique<Record>(args...);
-    if (!editor->RunOnView([&](CSourceEdit& view) { view.DoRecord(*record); }))
+    if (!editor->RunOnView([&](CSourceEdit& view) { DoRecord(view, *record); }))
         return;
     std::lock_guard lock(m_mutex);
     m_group->Append(std::move(record));

@@ -6,6 +6,7 @@
 #include "EditorObjectsFixture.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "editor/EditorCommandIds.h"
+#include "editor/EditorUndoCommands.h"
 
 #include <QTest>
 
@@ -54,7 +55,7 @@ function OnNotify(editor) {
     EXPECT_EQ(view->LastRow(), 8);
     EXPECT_EQ(document->IsModified(), modified); // the text is as it was
     EXPECT_FALSE(Enabled(*view, editorcmd::RemoveFolding));
-    view->OnEditUndo();
+    CEditorUndoCommands(*view).Undo();
     ASSERT_TRUE(document->HasFolds());
     EXPECT_EQ(document->GetLine(3)->Parent(), document->GetLine(1));
     EXPECT_FALSE(document->GetLine(1)->IsExpanded());

@@ -9,6 +9,7 @@
 #include "documents/UndoRecord.h"
 #include "editor/EditorCommandIds.h"
 #include "editor/EditorIndentCommands.h"
+#include "editor/EditorUndoCommands.h"
 #include "text/LineIndex.h"
 
 #include <QClipboard>
@@ -91,13 +92,14 @@ TEST_F(EditorEventScripts, ReformatReindentsByTheLanguageAsOneUndoStep)
         EXPECT_EQ(Text().toStdString(), QString::fromUtf16(c.after).toStdString());
         if (Text() != QString::fromLatin1(c.before)) {
             EXPECT_TRUE(m_document->IsModified());
-            ASSERT_TRUE(view->History().CanUndo());
-            EXPECT_EQ(view->History().UndoTop()->GetUndoText(), u"&Undo Reformat"_s);
-            view->OnEditUndo();
+            ASSERT_TRUE(view->Document()->History().CanUndo());
+            EXPECT_EQ(view->Document()->History().UndoTop()->GetUndoText(), u"&Undo Reformat"_s);
+            CEditorUndoCommands(*view).Undo();
             EXPECT_EQ(Text().toStdString(), QString::fromLatin1(c.before).toStdString());
             EXPECT_FALSE(m_document->IsModified());
         } else {
-            EXPECT_FALSE(view->History().CanUndo()) << "a reformat that changes nothing leaves no step";
+            EXPECT_FALSE(view->Document()->History().CanUndo())
+                << "a reformat that changes nothing leaves no step";
         }
     }
 }
@@ -124,8 +126,8 @@ TEST_F(EditorEventScripts, PasteIndentReindentsOnlyThePastedLines)
     view->SetCaretLine(1, 0, CaretScroll::Keep);
     QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Text(), u"function g() {\n\ta();\n\tb();\n}\nfunction h() {\n}\n"_s);
-    EXPECT_EQ(view->History().UndoTop()->GetUndoText(), u"&Undo Paste Indent"_s);
-    view->OnEditUndo();
+    EXPECT_EQ(view->Document()->History().UndoTop()->GetUndoText(), u"&Undo Paste Indent"_s);
+    CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(Text(), u"function g() {\n}\nfunction h() {\n}\n"_s);
 
     // A single line is re-indented alone, not the whole file.
@@ -151,7 +153,7 @@ function OnEvent(editor) { log("post"); return false; })"_s);
     EXPECT_TRUE(CEditorIndentCommands(*view).Reformat(-1, -1));
     EXPECT_EQ(TakeLog(), u"reformat scripted.js 2\n"_s) << "the script did the work; no post script";
     EXPECT_EQ(Text(), u"// b\n// a\n"_s);
-    view->OnEditUndo();
+    CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(Text(), u"b\na\n"_s);
 }
 
@@ -208,7 +210,7 @@ function OnEvent(editor, matched, replacement) {
     EXPECT_EQ(Text(), u"AB-ab -keep AB-ab\nAB-ab\n"_s);
     EXPECT_EQ(
         TakeLog(), u"replace.txt|ab|-$&\nreplace.txt|keep|-$&\nreplace.txt|ab|-$&\nreplace.txt|ab|-$&\n"_s);
-    view->OnEditUndo();
+    CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(Text(), u"ab keep ab\nab\n"_s);
 
     // The kind's own script comes first; without Smart Replace no script runs.

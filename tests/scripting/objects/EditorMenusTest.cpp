@@ -8,7 +8,9 @@
 #include "editor/EditorContextMenu.h"
 #include "editor/EditorIndentCommands.h"
 #include "editor/EditorLinks.h"
+#include "editor/EditorMouseScripts.h"
 #include "editor/EditorTyping.h"
+#include "editor/EditorUndoCommands.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/CommandRouter.h"
 #include "mainframe/MenuModel.h"
@@ -142,7 +144,7 @@ TEST_F(EditorMenus, EditMenuItemsRunInTheActiveEditorAndFollowItsState)
     ASSERT_TRUE(Item(cmd::ReplaceAll)->isEnabled());
     Item(cmd::ReplaceAll)->trigger();
     EXPECT_EQ(Text(), u"AlphA\nbetA\ngAmmA\n"_s);
-    view->OnEditUndo();
+    CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(Text(), u"alpha\nbeta\ngamma\n"_s);
 
     // Editing switched off: the editing commands grey out, finding stays.
@@ -167,14 +169,14 @@ TEST_F(EditorMenus, ReformatAndPasteIndentFromTheMenuAndKeys)
     ASSERT_TRUE(Item(cmd::ReformatFile)->isEnabled());
     Item(cmd::ReformatFile)->trigger();
     EXPECT_EQ(Text(), u"function f() {\n\tx();\n}\n"_s);
-    EXPECT_EQ(view->History().UndoTop()->GetUndoText(), u"&Undo Reformat"_s);
+    EXPECT_EQ(view->Document()->History().UndoTop()->GetUndoText(), u"&Undo Reformat"_s);
 
     // Shift+Ctrl+V reaches the window's Paste Indent item, which pastes once.
     QGuiApplication::clipboard()->setText(u"y();\n"_s);
     view->SetCaretLine(2, 0, CaretScroll::Keep);
     QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Text(), u"function f() {\n\tx();\n\ty();\n}\n"_s);
-    EXPECT_EQ(view->History().UndoTop()->GetUndoText(), u"&Undo Paste Indent"_s);
+    EXPECT_EQ(view->Document()->History().UndoTop()->GetUndoText(), u"&Undo Paste Indent"_s);
 
     // Tab stays the editor's: with no selection it types a tab.
     view->SetCaretLine(3, 1, CaretScroll::Keep);
@@ -282,7 +284,7 @@ public:
             if (popup->isVisible()) // nothing chosen, or a disabled item that keeps the menu open
                 QTest::keyClick(popup, Qt::Key_Escape);
         });
-        view.OnContextMenu(std::nullopt);
+        CEditorMouseScripts(view).OpenContextMenu(std::nullopt);
     }
     std::optional<ShownItem> Find(const QString& nameOrText) const
     {

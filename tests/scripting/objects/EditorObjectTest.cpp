@@ -4,6 +4,7 @@
 // writing what they saw into the global "log".
 
 #include "EditorObjectsFixture.h"
+#include "editor/EditorUndoCommands.h"
 #include "languages/ColorClass.h"
 #include "languages/ColorClassTable.h"
 #include "scripting/objects/ScriptEditUndo.h"
@@ -394,17 +395,17 @@ named Script edits
 )"_s);
     EXPECT_EQ(document->Text(), u"top\nalpha!\n\t\tBETA\n\tx\nylta\nomega\nend\nZ"_s);
     const QString edited = document->Text();
-    ASSERT_EQ(view->History().UndoCount(), 1);
-    EXPECT_EQ(view->History().UndoTop()->GetUndoText(), u"&Undo Script edits"_s);
-    view->OnEditUndo();
+    ASSERT_EQ(view->Document()->History().UndoCount(), 1);
+    EXPECT_EQ(view->Document()->History().UndoTop()->GetUndoText(), u"&Undo Script edits"_s);
+    CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(document->Text(), before);
     EXPECT_FALSE(document->IsModified());
     // The selection the command found comes back with the text.
     EXPECT_EQ(view->GetSelStartLinePos(), CTextPos(1, 0));
     EXPECT_EQ(view->GetSelEndLinePos(), CTextPos(1, 4));
-    view->OnEditRedo();
+    CEditorUndoCommands(*view).Redo();
     EXPECT_EQ(document->Text(), edited);
-    view->OnEditUndo();
+    CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(document->Text(), before);
 }
 
@@ -450,18 +451,18 @@ True [o] XDelete
 1-4 [o3.5]
 False 3
 )"_s);
-    EXPECT_EQ(view->History().UndoTop()->GetUndoText(), u"&Undo XReplace"_s);
-    view->OnEditUndo(); // the empty append
-    view->OnEditUndo(); // the insert
+    EXPECT_EQ(view->Document()->History().UndoTop()->GetUndoText(), u"&Undo XReplace"_s);
+    CEditorUndoCommands(*view).Undo(); // the empty append
+    CEditorUndoCommands(*view).Undo(); // the insert
     EXPECT_EQ(document->Text(), u"o\n22\n\tthree\n"_s);
-    view->OnEditUndo();
+    CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(document->Text(), u"one\n22\n\tthree\n"_s);
-    EXPECT_EQ(view->History().UndoTop()->GetUndoText(), u"&Undo XIndent Line"_s);
-    view->OnEditUndo();
-    view->OnEditUndo();
+    EXPECT_EQ(view->Document()->History().UndoTop()->GetUndoText(), u"&Undo XIndent Line"_s);
+    CEditorUndoCommands(*view).Undo();
+    CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(document->Text(), u"one\ntwo\nthree\n"_s);
-    EXPECT_FALSE(view->History().CanUndo());
-    EXPECT_EQ(view->History().RedoTop()->GetRedoText(), u"&Redo XReplace"_s);
+    EXPECT_FALSE(view->Document()->History().CanUndo());
+    EXPECT_EQ(view->Document()->History().RedoTop()->GetRedoText(), u"&Redo XReplace"_s);
 }
 
 TEST_F(EditorObjects, AReadOnlyEditorRefusesScriptEditsAndKeepsNoRecord)
@@ -479,7 +480,7 @@ e.removeAll();
 )")));
     EXPECT_EQ(log, u"undefined undefined 0 true insert 2-2 []\n"_s);
     EXPECT_EQ(document->Text(), u"keep\n"_s);
-    EXPECT_FALSE(view->History().CanUndo());
+    EXPECT_FALSE(view->Document()->History().CanUndo());
 }
 
 TEST_F(EditorObjects, RemoveAllAndAHundredThousandLineReplaceUndoExactly)
@@ -501,7 +502,7 @@ Log e.getLineCount() & " [" & e.copy(0) & "]"
 )"_s);
     EXPECT_EQ(log, u"99999,4 100000\n1 []\n"_s);
     EXPECT_EQ(document->LineCount(), 1);
-    view->OnEditUndo();
+    CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(document->Text(), before);
 }
 
@@ -530,7 +531,7 @@ removed true [  1-w  ] next 7
 not found false undefined false
 delimiters 0,9-0,17 0,13-0,16
 )"_s);
-    view->OnEditUndo();
+    CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(document->Text(), u"var a = f(b, (c));\nfoo = foo + Foo;\n  word1  word2\nend"_s);
 }
 
@@ -576,15 +577,15 @@ error 1000: Invalid parameter 1 in call to Lines.foldLine
         return text && text->Parent() ? text->Parent()->LineNumber() : -1;
     };
     EXPECT_EQ(parentOf(7), -1);
-    view->OnEditUndo(); // the flattening: both folds come back, as they were
+    CEditorUndoCommands(*view).Undo(); // the flattening: both folds come back, as they were
     EXPECT_EQ(parentOf(7), 5);
     EXPECT_EQ(parentOf(2), 1);
     EXPECT_FALSE(document->GetLine(1)->IsExpanded());
     EXPECT_FALSE(document->GetLine(5)->IsExpanded());
-    view->OnEditUndo(); // the outline
+    CEditorUndoCommands(*view).Undo(); // the outline
     EXPECT_FALSE(document->HasFolds());
     EXPECT_FALSE(document->IsModified());
-    EXPECT_FALSE(view->History().CanUndo());
+    EXPECT_FALSE(view->Document()->History().CanUndo());
 }
 
 TEST_F(EditorObjects, KeysRunThroughTheEditorsKeyHandling)
@@ -629,9 +630,9 @@ TEST_F(EditorObjects, ScriptsOnTwoThreadsEditOneDocumentWithoutLosingAnEdit)
     const QString text = document->Text();
     EXPECT_EQ(text.count(u'a'), 200);
     EXPECT_EQ(text.count(u'b'), 200);
-    EXPECT_EQ(view->History().UndoCount(), 400);
-    while (view->History().CanUndo())
-        view->OnEditUndo();
+    EXPECT_EQ(view->Document()->History().UndoCount(), 400);
+    while (view->Document()->History().CanUndo())
+        CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(document->Text(), u"\n"_s);
 }
 
@@ -736,8 +737,8 @@ TEST_F(EditorObjects, TypingWhileAScriptThreadEditsTheSameLinesLosesNothingAndUn
     EXPECT_EQ(document->GetLine(0)->Text(), QString(count, u't') + u"first line"_s);
     EXPECT_EQ(document->GetLine(1)->Text().toStdString(),
         (QString(count, u's') + u"second"_s + typed + u" line"_s).toStdString());
-    while (view->History().CanUndo())
-        view->OnEditUndo();
+    while (view->Document()->History().CanUndo())
+        CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(document->Text(), original);
 }
 

@@ -8,6 +8,7 @@
 #include "base/ScriptLiterals.h"
 #include "documents/FindSettings.h"
 #include "editor/EditorFindCommands.h"
+#include "editor/EditorUndoCommands.h"
 #include "scripting/objects/Application.h"
 #include "scripting/objects/Association.h"
 #include "text/LineIndex.h"
@@ -213,7 +214,7 @@ TEST_F(MacroRecording, AnUndoCutsOnlyTheRecordingThatMeasuredItsEdit)
     Key(view, Qt::Key_Return);
     RunJs(u"Application.createRecordMacroContext(\"inner\");"_s);
     Type(view, u"x"_s);
-    view->OnEditUndo();
+    CEditorUndoCommands(*view).Undo();
     Type(view, u"y"_s);
     EXPECT_EQ(Text(document), u"abc\ny"_s);
     EXPECT_EQ(RunJs(u"log(Application.endMacroRecord().key);"_s),
@@ -222,7 +223,7 @@ TEST_F(MacroRecording, AnUndoCutsOnlyTheRecordingThatMeasuredItsEdit)
     RunJs(u"Application.startMacroRecord();"_s);
     Key(view, Qt::Key_End);
     Key(view, Qt::Key_Home);
-    view->OnEditUndo(); // the "y" of the first recording
+    CEditorUndoCommands(*view).Undo(); // the "y" of the first recording
     Key(view, Qt::Key_End);
     EXPECT_EQ(Text(document), u"abc\n"_s);
     const QString end = u"\tKeyPress(0x23,false,false); // End\n"_s;

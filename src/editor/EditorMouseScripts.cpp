@@ -1,0 +1,121 @@
+#include "editor/EditorMouseScripts.h"
+
+#include "documents/EditorMultiDocTemplate.h"
+#include "editor/EditorContextMenu.h"
+#include "editor/EditorLinks.h"
+#include "editor/MacroLines.h"
+#include "editor/MouseTrack.h"
+#include "editor/SourceEdit.h"
+#include "platform/MessageBox.h"
+#include "scripthost/ScriptCache.h"
+#include "text/ColorRun.h"
+#include "text/TextLine.h"
+
+#include <QMenu>
+
+using namespace Qt::StringLiterals;
+
+void CEditorMouseScripts::OpenContextMenu(std::optional<QPoint> screenPoint)
+{
+    CRowPos position;
+    QPoint client;
+    if (!screenPoint) {
+        position = m_view.SelEnd();
+        client = m_view.RowCharToPoint(position);
+    } else {
+        client = m_view.viewport()->mapFromGlobal(*screenPoint);
+        position = m_view.PointToRowChar(client);
+    }
+    if (CTextLine* line = m_view.GetVisibleLine(position.m_row)) {
+        const CRunAt run = line->FindRunAt(position.m_char);
+        const CRowPos next = m_view.NextWordPos(position, false);
+        CRowPos start = m_view.PrevWordPos(position);
+        if (start.m_row < next.m_row)
+            start = CRowPos(next.m_row, 0);
+        const QString word = next.m_row == start.m_row && next.m_char > start.m_char
+            ? m_view.GetVisibleLine(start.m_row)->Mid(start.m_char, next.m_char - start.m_char)
+            : QString();
+        if (!word.trimmed().isEmpty() && run.run && run.run->m_class != 0
+            && RunKeywordContext(word, run.run->m_class))
+            return;
+    }
+    CEditorMultiDocTemplate* kind = m_view.EditorTemplate();
+    if (!kind)
+        return;
+    QMenu* menu = TemplateContextMenu(kind, m_view.IsOutputView());
+    if (!menu) {
+        platform::DoMessageBox(u"Popup not defined"_s, platform::MB_OK);
+        return;
+    }
+    const QPoint screen = m_view.viewport()->mapToGlobal(client);
+    CContextMenuSnapshot before;
+    const platform::Variant editor(m_view.GetEditorDispatch(true));
+    if (RunContextMenuScript(before, kind->FilterExtension().mid(1), editor, menu)) {
+        ShowContextMenu(*menu, screen);
+        RemoveContextMenuItems(menu, before);
+    }
+}
+
+void CEditorMouseScripts::ShowContextMenu(QMenu& menu, QPoint screen)
+{
+    // The main window updates and runs the items as its commands; without it this view does.
+    const CEditorLinks& router = EditorLinks();
+    const auto update = [this, &router](QMenu* each, auto& self) -> void {
+        if (router.updateContextMenu)
+            router.updateContextMenu(each);
+        for (QAction* action : each->actions()) {
+            if (QMenu* sub = action->menu()) {
+                self(sub, self);
+            } else if (const int id = ContextMenuCommandId(action); id && !router.updateContextMenu) {
+                const std::optional<CCommandState> state = m_view.UpdateCommand(id);
+                action->setEnabled(state && state->enabled);
+            }
+        }
+    };
+    update(&menu, update);
+    QPointer<CSourceEdit> view(&m_view);
+    QAction* chosen = menu.exec(screen);
+    const int id = ContextMenuCommandId(chosen);
+    if (!id || !view)
+        return;
+    if (router.runContextMenuCommand)
+        router.runContextMenuCommand(id);
+    else
+        m_view.OnCommand(id);
+}
+
+// ---- mouse scripts ----
+
+void CEditorMouseScripts::RunEventScript(const QString& name)
+{
+    const CEditorMultiDocTemplate* kind = m_view.EditorTemplate();
+    const QString script = kind ? kind->EventScript(name) : QString();
+    if (script.isEmpty())
+        return;
+    const platform::Variant editor(m_view.GetEditorDispatch(true));
+    InvokeOnNotify(script, &editor);
+}
+
+void CEditorMouseScripts::RunDoubleClickScript()
+{
+    RunEventScript(u"onDoubleClick.script"_s);
+}
+
+void CEditorMouseScripts::RunSelectionChangeScript()
+{
+    RunEventScript(u"onSelectionChange.script"_s);
+}
+
+void CEditorMouseScripts::RunMouseMoveScript()
+{
+    const CMouseTrack& mouse = m_view.MouseTrack();
+    if (IsMacroRecording() || mouse.moveScript.isEmpty() || mouse.hoverPos.m_row < 0)
+        return;
+    const int line = m_view.RowToLine(mouse.hoverPos.m_row);
+    if (line < 0)
+        return;
+    const platform::Variant editor(m_view.GetEditorDispatch(true));
+    const platform::Variant range(
+        MakeRangeObject(CTextPos(line, mouse.hoverPos.m_char), CTextPos(line, mouse.hoverPos.m_char)));
+    InvokeOnNotifyArgs(mouse.moveScript, &editor, &range);
+}

@@ -1,0 +1,137 @@
+#include "editor/EditorUndoCommands.h"
+
+#include "base/ScriptCalls.h"
+#include "documents/SourceDoc.h"
+#include "documents/UndoHistory.h"
+#include "editor/DocumentUndo.h"
+#include "editor/EditScope.h"
+#include "editor/MacroRecording.h"
+#include "editor/SourceEdit.h"
+#include "editor/ViewUndo.h"
+#include "text/TextLine.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int EditRepeatCommand = 57640;
+constexpr int EditUndoCommand = 57643;
+constexpr int EditRedoCommand = 57644;
+
+} // namespace
+
+bool CEditorUndoCommands::Run(int id)
+{
+    switch (id) {
+    case EditUndoCommand:
+        Undo();
+        return true;
+    case EditRedoCommand:
+        Redo();
+        return true;
+    case EditRepeatCommand:
+        Repeat();
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<CCommandState> CEditorUndoCommands::Update(int id)
+{
+    CCommandState state;
+    const bool editable = !m_view.IsEditingDisabledForUpdate();
+    const bool recording = ActiveMacroRecorder() != nullptr;
+    CUndoHistory& history = HistoryOf(m_view);
+    switch (id) {
+    case EditUndoCommand: {
+        const CUndoRecord* top = history.UndoTop();
+        state.enabled = top && editable;
+        state.text = top ? top->GetUndoText() : u"&Undo"_s;
+        return state;
+    }
+    case EditRedoCommand: {
+        const CUndoRecord* top = history.RedoTop();
+        state.enabled = top && editable && !recording;
+        state.text = top ? top->GetRedoText() : u"&Redo"_s;
+        return state;
+    }
+    case EditRepeatCommand: {
+        const CUndoRecord* top = history.UndoTop();
+        state.enabled = top && editable && !recording && CanRepeat();
+        state.text = top ? top->GetRepeatText() : u"&Repeat"_s;
+        return state;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+void CEditorUndoCommands::Undo()
+{
+    m_view.CommitSelectionUndo();
+    CSourceDoc* document = m_view.Document();
+    if (!document || !document->History().CanUndo() || m_view.RefuseEdit())
+        return;
+    {
+        const CEditScope scope(m_view);
+        UndoLastStep(*document);
+    }
+    m_view.NotifyCaretMoved(true);
+}
+
+void CEditorUndoCommands::Redo()
+{
+    m_view.CommitSelectionUndo();
+    CSourceDoc* document = m_view.Document();
+    if (!document || !document->History().CanRedo() || m_view.RefuseEdit())
+        return;
+    {
+        const CEditScope scope(m_view);
+        RedoNextStep(*document);
+    }
+    m_view.NotifyCaretMoved(true);
+}
+
+void CEditorUndoCommands::Repeat()
+{
+    m_view.CommitSelectionUndo();
+    CSourceDoc* document = m_view.Document();
+    if (!document || !document->History().UndoTop() || m_view.RefuseEdit())
+        return;
+    bool repeated = false;
+    {
+        const CEditScope scope(m_view);
+        repeated = RepeatLastStep(*document);
+    }
+    if (repeated)
+        m_view.NotifyCaretMoved(true);
+}
+
+bool CEditorUndoCommands::CanRepeat()
+{
+    CSourceDoc* document = m_view.Document();
+    CUndoRecord* top = document ? document->History().UndoTop() : nullptr;
+    if (!top)
+        return false;
+    const CSourceDoc::CEditingFor editing(*document, &m_view);
+    return top->CanRepeat(*document);
+}
+
+void CEditorUndoCommands::CloseGroup()
+{
+    if (ScriptCallsInProgress() <= 0)
+        HistoryOf(m_view).CloseGroup();
+}
+
+void CEditorUndoCommands::FoldRow(int row)
+{
+    const CTextLine* line = m_view.GetVisibleLine(row);
+    if (!line || !line->HasChildren())
+        return;
+    const int lineNumber = line->LineNumber();
+    if (line->IsExpanded())
+        PushAndDo(m_view, std::make_unique<CFoldUndo>(lineNumber));
+    else
+        PushAndDo(m_view, std::make_unique<CUnfoldUndo>(lineNumber));
+}

@@ -1,6 +1,7 @@
 #include "engines/runtime/RegexProgram.h"
 #include "engines/runtime/StackGuard.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace engines {
@@ -476,6 +477,8 @@ private:
             || node.kind == Node::Kind::Class;
     }
     void EmitRepeat(const Node& node);
+    // Whether every match of the node takes at least one character.
+    static bool AlwaysConsumes(const Node& node) noexcept;
 
     QStringView m_pattern;
     RegexProgram& m_program;
@@ -575,7 +578,7 @@ void Compiler::EmitRepeat(const Node& node)
     const std::int32_t counter = m_program.registers;
     m_program.registers += 2;
     const auto index = static_cast<std::int32_t>(m_program.repeats.size());
-    m_program.repeats.push_back({ node.min, node.max, node.greedy, 0, 0 });
+    m_program.repeats.push_back({ node.min, node.max, node.greedy, 0, 0, AlwaysConsumes(body) });
     Add(RegexOp::RepeatStart, counter);
     const std::int32_t check = Add(RegexOp::RepeatCheck, counter, index);
     const std::int32_t bodyStart = Here();
@@ -584,6 +587,28 @@ void Compiler::EmitRepeat(const Node& node)
     RegexRepeat& r = m_program.repeats[static_cast<std::size_t>(index)];
     r.body = bodyStart;
     r.exit = Here();
+}
+
+bool Compiler::AlwaysConsumes(const Node& node) noexcept
+{
+    switch (node.kind) {
+    case Node::Kind::Char:
+    case Node::Kind::Any:
+    case Node::Kind::Class:
+        return true;
+    case Node::Kind::Group:
+        return AlwaysConsumes(*node.children[0]);
+    case Node::Kind::Sequence:
+        return std::any_of(node.children.begin(), node.children.end(),
+            [](const NodePtr& child) { return AlwaysConsumes(*child); });
+    case Node::Kind::Alternation:
+        return std::all_of(node.children.begin(), node.children.end(),
+            [](const NodePtr& child) { return AlwaysConsumes(*child); });
+    case Node::Kind::Repeat:
+        return node.min > 0 && AlwaysConsumes(*node.children[0]);
+    default: // empty, anchors, look-aheads and back references may take nothing
+        return false;
+    }
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 #include "engines/runtime/RegexProgram.h"
 #include "engines/runtime/StackGuard.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <new>
 #include <optional>
+#include <type_traits>
 
 namespace engines {
 
@@ -19,6 +23,46 @@ struct Entry {
 
 // Past this many entries the match gives up rather than take the memory.
 constexpr std::size_t MaxEntries = std::size_t(1) << 24;
+
+// The backtracking stack. A long text puts millions of entries on it; grown
+// with realloc, a large block moves by remapping its pages instead of copying
+// them, which a vector cannot do.
+class EntryStack {
+public:
+    static_assert(std::is_trivially_copyable_v<Entry>);
+    EntryStack() = default;
+    EntryStack(const EntryStack&) = delete;
+    EntryStack& operator=(const EntryStack&) = delete;
+    ~EntryStack() { std::free(m_entries); }
+
+    std::size_t size() const noexcept { return m_size; }
+    void clear() noexcept { m_size = 0; }
+    void resize(std::size_t smaller) noexcept { m_size = smaller; }
+    Entry& operator[](std::size_t i) noexcept { return m_entries[i]; }
+    Entry& back() noexcept { return m_entries[m_size - 1]; }
+    void pop_back() noexcept { --m_size; }
+    void push_back(const Entry& entry)
+    {
+        if (m_size == m_capacity)
+            Grow();
+        m_entries[m_size++] = entry;
+    }
+
+private:
+    void Grow()
+    {
+        const std::size_t capacity = m_capacity ? m_capacity * 2 : 256;
+        void* grown = std::realloc(m_entries, capacity * sizeof(Entry));
+        if (!grown)
+            throw std::bad_alloc();
+        m_entries = static_cast<Entry*>(grown);
+        m_capacity = capacity;
+    }
+
+    Entry* m_entries = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
 constexpr std::uint32_t CheckEvery = 1u << 12;
 
 class Matcher {
@@ -63,6 +107,20 @@ private:
         m_registers[static_cast<std::size_t>(reg)] = value;
     }
 
+    // Counts one more round of a repetition in its first register and keeps
+    // where it starts in the second. Past its minimum and past the first
+    // round, an unbounded repetition's count decides nothing, and where a
+    // round starts only matters to a body that may match nothing; what is
+    // not needed is not kept, so a long run puts fewer entries on the stack.
+    void StartRound(const RegexRepeat& r, std::int32_t reg, qsizetype sp)
+    {
+        const qsizetype count = m_registers[static_cast<std::size_t>(reg)];
+        if (r.max >= 0 || count < std::max<qsizetype>(r.min, 1))
+            Set(reg, count + 1);
+        if (!r.consumes)
+            Set(reg + 1, sp);
+    }
+
     bool WordAt(qsizetype i) const noexcept
     {
         return i >= 0 && i < m_text.size() && RegexIsWordChar(m_text[i].unicode());
@@ -93,7 +151,7 @@ private:
     const RegexLimits& m_limits;
     std::chrono::steady_clock::time_point m_started;
     std::vector<qsizetype> m_registers;
-    std::vector<Entry> m_stack;
+    EntryStack m_stack;
     std::uint32_t m_steps = 0;
 };
 
@@ -233,8 +291,7 @@ RegexOutcome Matcher::Run(std::int32_t pc, qsizetype sp, std::size_t base, qsize
                 }
                 m_stack.push_back({ Entry::Branch, r.exit, sp });
             }
-            Set(in.a, count + 1);
-            Set(in.a + 1, sp);
+            StartRound(r, in.a, sp);
             pc = r.body;
             break;
         }
@@ -260,8 +317,7 @@ RegexOutcome Matcher::Run(std::int32_t pc, qsizetype sp, std::size_t base, qsize
                 const RegexRepeat& r = m_program.repeats[static_cast<std::size_t>(index)];
                 const std::int32_t check = r.body - 1;
                 const std::int32_t reg = code[static_cast<std::size_t>(check)].a;
-                Set(reg, m_registers[static_cast<std::size_t>(reg)] + 1);
-                Set(reg + 1, sp);
+                StartRound(r, reg, sp);
                 pc = r.body;
             }
             break;

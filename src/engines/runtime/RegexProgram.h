@@ -47,13 +47,16 @@ struct RegexInstruction {
 };
 
 // Bounds of a counted repetition: {min, max} (max -1: no bound), greedy or
-// not, and where its body starts and where the loop leaves.
+// not, where its body starts and where the loop leaves, and whether every
+// round of the body takes at least one character (then no round can match
+// nothing, and where the last round began need not be kept).
 struct RegexRepeat {
     std::int32_t min = 0;
     std::int32_t max = -1;
     bool greedy = true;
     std::int32_t body = 0;
     std::int32_t exit = 0;
+    bool consumes = false;
 };
 
 class RegexProgram {

@@ -60,6 +60,14 @@ TEST(Regex, MatchesThePatternLanguage)
         { u"a(?=b)", u"acab", u"a" },
         { u"a(?!b)", u"abac", u"a" },
         { u"(?:ab)+", u"ababa", u"abab" },
+        // Rounds that may match nothing stop once nothing more is taken;
+        // rounds that always take a character backtrack one round at a time.
+        { u"(a|)*b", u"aab", u"aab|" },
+        { u"(?:a?)*?b", u"aab", u"aab" },
+        { u"(?:ab|a)*?abc", u"ababc", u"ababc" },
+        { u"(a{2,})+a", u"aaaaa", u"aaaaa|aaaa" },
+        { u"(?:a|c){2,}b", u"acab", u"acab" },
+        { u"(?:[ab]c)+c", u"acbcc", u"acbcc" },
         { u"[a-c]+", u"xxcabd", u"cab" },
         { u"[^a-c]+", u"abxyc", u"xy" },
         { u"[\\d.]+", u"v1.25!", u"1.25" },

@@ -16,7 +16,7 @@ void* AstArena::Allocate(std::size_t size, std::size_t align)
     std::size_t padding = (align - reinterpret_cast<std::uintptr_t>(m_next) % align) % align;
     if (!m_next || padding + size > m_left) {
         const std::size_t block = std::max(BlockSize, size + align);
-        m_blocks.push_back(std::make_unique<char[]>(block));
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(block));
         m_next = m_blocks.back().get();
         m_left = block;
         padding = (align - reinterpret_cast<std::uintptr_t>(m_next) % align) % align;

@@ -519,9 +519,13 @@ Token Scanner::ScanString(int start)
 const Punctuator* Scanner::MatchPunctuator() const
 {
     const QStringView rest = m_source.sliced(m_pos);
-    for (const Punctuator& p : Punctuators)
-        if (rest.startsWith(QStringView(p.text)))
+    if (rest.isEmpty())
+        return nullptr;
+    for (const Punctuator& p : Punctuators) {
+        // The first character tells most apart without measuring the text.
+        if (rest.front() == QChar(p.text[0]) && rest.startsWith(QStringView(p.text)))
             return &p;
+    }
     return nullptr;
 }
 

@@ -13,10 +13,6 @@ namespace engines::jscript {
 
 namespace {
 
-// Work in proportion to a length past this raises "Out of memory" rather
-// than running for hours over a sparse array of billions of elements.
-constexpr std::uint32_t MaxWorkLength = 1u << 27;
-
 const PropertyKey& LengthKey()
 {
     static const PropertyKey key(u"length"_s);
@@ -37,10 +33,11 @@ ArrayLike ThisArray(Realm& realm, const Value& thisValue)
     return a;
 }
 
-void RequireWork(Realm& realm, std::uint64_t length)
+// `this` as an Array, whose stored elements the fast paths may move; null
+// for any other object.
+ArrayObject* AsArray(const ArrayLike& a)
 {
-    if (length > MaxWorkLength)
-        realm.Throw(JsError::OutOfMemory);
+    return a.object->Class() == ObjectClass::Array ? static_cast<ArrayObject*>(a.object.get()) : nullptr;
 }
 
 bool GetElement(Realm& realm, JsObject* o, std::uint32_t i, Value& value)
@@ -219,6 +216,9 @@ Value Shift(Realm& realm, const Value& thisValue, Args)
         return {};
     }
     RequireWork(realm, a.length);
+    std::vector<Value> removed;
+    if (ArrayObject* array = AsArray(a); array && array->SplicePacked(0, 1, {}, removed))
+        return removed.front();
     JsObject* o = a.object.get();
     Value first = o->Get(realm, PropertyKey::FromIndex(0));
     Value element;
@@ -238,6 +238,9 @@ Value Unshift(Realm& realm, const Value& thisValue, Args args)
 {
     const ArrayLike a = ThisArray(realm, thisValue);
     RequireWork(realm, std::uint64_t(a.length) + args.size());
+    std::vector<Value> removed;
+    if (ArrayObject* array = AsArray(a); array && array->SplicePacked(0, 0, args, removed))
+        return {};
     JsObject* o = a.object.get();
     const auto count = static_cast<std::uint32_t>(args.size());
     Value element;
@@ -281,6 +284,11 @@ Value Splice(Realm& realm, const Value& thisValue, Args args)
         : static_cast<std::uint32_t>(std::clamp<double>(ToInteger(realm, args[1]), 0, a.length - start));
     const auto insert = static_cast<std::uint32_t>(args.size() > 2 ? args.size() - 2 : 0);
     RequireWork(realm, std::uint64_t(a.length) + insert);
+    if (ArrayObject* array = AsArray(a)) {
+        std::vector<Value> taken;
+        if (array->SplicePacked(start, remove, args.subspan(std::min<std::size_t>(args.size(), 2)), taken))
+            return Value::Object(realm.NewArray(std::move(taken)));
+    }
     Ref<ArrayObject> removed = realm.NewArray();
     Value element;
     for (std::uint32_t i = 0; i < remove; ++i)
@@ -399,6 +407,12 @@ Value Sort(Realm& realm, const Value& thisValue, Args args)
 }
 
 } // namespace
+
+void RequireWork(Realm& realm, std::uint64_t length)
+{
+    if (length > MaxWorkLength)
+        realm.Throw(JsError::OutOfMemory);
+}
 
 void InstallArrayBuiltins(Realm& realm)
 {

@@ -105,6 +105,24 @@ void ArrayObject::SetIndex(std::uint32_t index, Value value)
         m_length = index + 1;
 }
 
+bool ArrayObject::SplicePacked(
+    std::uint32_t start, std::uint32_t remove, Args insert, std::vector<Value>& removed)
+{
+    if (m_sparse != 0 || m_dense.size() != m_length || start > m_length || remove > m_length - start
+        || std::any_of(m_dense.begin(), m_dense.end(), [](const Value& v) { return v.IsHole(); }))
+        return false;
+    const auto first = m_dense.begin() + start;
+    removed.assign(std::make_move_iterator(first), std::make_move_iterator(first + remove));
+    const std::size_t common = std::min<std::size_t>(remove, insert.size());
+    std::copy_n(insert.begin(), common, first);
+    if (remove > common)
+        m_dense.erase(first + common, first + remove);
+    else
+        m_dense.insert(first + common, insert.begin() + common, insert.end());
+    m_length = static_cast<std::uint32_t>(m_dense.size());
+    return true;
+}
+
 bool ArrayObject::GetOwn(Realm& realm, const PropertyKey& key, Value& value, std::uint8_t* flags)
 {
     if (key.IsIndex()) {

@@ -26,6 +26,12 @@ public:
     bool GetIndex(Realm& realm, std::uint32_t index, Value& value);
     void SetIndex(std::uint32_t index, Value value);
     void Push(Value value) { SetIndex(m_length, std::move(value)); }
+    // Takes `remove` elements from `start` into `removed` and puts `insert` in
+    // their place, straight in the stored elements, when every index below
+    // the length holds an element (no hole, none kept by name): then moving
+    // them needs no property lookups and gives what the generic steps give.
+    // False, with nothing changed, otherwise.
+    bool SplicePacked(std::uint32_t start, std::uint32_t remove, Args insert, std::vector<Value>& removed);
 
     bool GetOwn(Realm& realm, const PropertyKey& key, Value& value, std::uint8_t* flags) override;
     void PutOwn(Realm& realm, const PropertyKey& key, Value value) override;

@@ -31,5 +31,10 @@ Ref<JsObject> DefineConstructor(Realm& realm, const QString& name, int length, N
 JsObject* ThisOf(Realm& realm, const Value& thisValue, ObjectClass objectClass, JsError error);
 // The primitive a Boolean, Number or String wrapper (or the value itself) holds.
 Value ThisPrimitive(Realm& realm, const Value& thisValue, Kind kind, ObjectClass objectClass, JsError error);
+// Work in proportion to a length past MaxWorkLength (an array method's
+// elements, apply's arguments) raises "Out of memory" rather than running for
+// hours over a sparse array of billions of elements or taking the memory.
+inline constexpr std::uint32_t MaxWorkLength = 1u << 27;
+void RequireWork(Realm& realm, std::uint64_t length);
 
 } // namespace engines::jscript

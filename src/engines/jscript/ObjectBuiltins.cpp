@@ -156,9 +156,13 @@ std::vector<Value> ListOf(Realm& realm, const Value& list)
         realm.Throw(JsError::ArrayOrArgumentsExpected);
     JsObject* o = list.AsObject();
     const std::uint32_t length = ToUint32(realm, o->Get(realm, PropertyKey(u"length"_s)));
+    RequireWork(realm, length);
     values.reserve(std::min<std::uint32_t>(length, 65536));
-    for (std::uint32_t i = 0; i < length; ++i)
+    for (std::uint32_t i = 0; i < length; ++i) {
         values.push_back(o->Get(realm, PropertyKey::FromIndex(i)));
+        if ((i & 0xFFF) == 0xFFF)
+            realm.CheckInterrupt();
+    }
     return values;
 }
 

@@ -33,6 +33,9 @@ TEST(JScriptBadInput, RunawayScriptsEndInScriptErrors)
               u"failure(function () { a.reverse(); }), a.length)",
                 u"7 Out of memory Error 7 Out of memory Error 2147483648" },
             { u"var a = [1]; a[4294967294] = 2; print(a.length, a[4294967294])", u"4294967295 2" },
+            { u"var a = []; a.length = 4294967295; print(failure(function () { Math.max.apply(null, a); }), "
+              u"failure(function () { String.fromCharCode.apply(null, { length: 4294967295 }); }))",
+                u"7 Out of memory Error 5028 Array or arguments object expected TypeError" },
             { u"var a = []; a[0] = a; print(failure(function () { a.join(); }))",
                 u"28 Out of stack space Error" },
             { u"eval(new Array(2000001).join('x = 1;\\n')); print(x)", u"1" },

@@ -126,6 +126,16 @@ TEST(JScriptClassicMode, ArraysAndStrings)
     ExpectSnippets({
         { u"var a = [1, 2, 3]; print(a.unshift(0), a)", u"undefined 0,1,2,3" },
         { u"var a = [1, 2, 3]; print(a.splice(1), a.length, a.splice(1, 1), a)", u" 3 2 1,3" },
+        // Arrays whose elements are all there, with holes, with elements
+        // from the prototype, and other objects: the same results.
+        { u"var r = []; var a = [1, 2, 3, 4]; r.push(a.shift(), a.splice(1, 1, 7, 8, 9), a.unshift(0, 5), "
+          u"a); "
+          u"var h = [1, , 3]; r.push(h.shift(), 0 in h, h.length); Array.prototype[1] = 'p'; var g = [1, , "
+          u"3]; "
+          u"r.push(g.splice(0, 2), g.hasOwnProperty(1)); delete Array.prototype[1]; "
+          u"var o = { 0: 'a', 1: 'b', length: 2 }; r.push([].shift.call(o), o[0], o.length); print(r.join(' "
+          u"'))",
+            u"1 3  0,5,2,7,8,9,4 1 false 2 1, false a b 1" },
         { u"print([3, 20, 100].sort(), [3, 20, 100].sort(function (x, y) { return x - y; }))",
             u"100,20,3 3,20,100" },
         { u"print([5, 1, 4].sort(function () { return Math.random() - 0.5; }).length)", u"3" },

@@ -1,5 +1,8 @@
 #include "tools/FtpMessages.h"
 
+#include "base/IdeMessages.h"
+#include "base/MainFrameLink.h"
+#include "base/OutputWriter.h"
 #include "platform/inet/FtpConnection.h"
 
 using namespace Qt::StringLiterals;
@@ -23,4 +26,16 @@ QString FtpConnectFailureText(const FtpConnection& connection)
         return u"Cannot establish a connection - error %1 - %2"_s.arg(connection.LastReply().code)
             .arg(connection.LastReply().text);
     return u"Cannot establish a connection - error %1 - %2"_s.arg(error.code).arg(error.text);
+}
+
+COutputEdit* FindFtpOutputTab()
+{
+    QString tabName = u"FTP"_s;
+    return reinterpret_cast<COutputEdit*>(
+        SendMainFrameMessage(WM_IDE_FIND_OUTPUT_TAB, 0, platform::LParam(&tabName)));
+}
+
+void PostFtpOutputText(const QString& text, int appendMode)
+{
+    PostOutputText(text, appendMode, FindFtpOutputTab(), 1);
 }

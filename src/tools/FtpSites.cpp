@@ -1,14 +1,11 @@
 #include "tools/FtpSites.h"
 
 #include "base/FolderLayout.h"
-#include "base/IdeMessages.h"
-#include "base/MainFrameLink.h"
 #include "base/OutputWriter.h"
 #include "platform/Archive.h"
 #include "platform/TextCodec.h"
 #include "platform/inet/FtpConnection.h"
 #include "tools/FtpMessages.h"
-#include "tools/OutputEdit.h"
 
 #include <QDir>
 #include <QFile>
@@ -185,26 +182,31 @@ void SaveFtpSites()
         CFtpSiteList::Instance().Save(SitesPath());
 }
 
-std::unique_ptr<FtpConnection> OpenFtpSiteConnection(
-    const QString& siteName, QString& initialFolder, QString& errorText)
+CFtpSiteLogOn LogOnToFtpSite(FtpConnection& connection, const QString& siteName)
 {
     const std::optional<CFtpSite> site = CFtpSiteList::Instance().Find(siteName);
-    if (!site) {
-        errorText = u"Site not defined"_s;
-        return nullptr;
-    }
-    initialFolder = site->initialDirectory;
+    if (!site)
+        return { false, {}, u"Site not defined"_s };
     FtpLogin login;
     login.host = site->host;
     login.port = site->port;
     login.user = site->userName;
     login.password = site->password;
     login.passive = site->passive != 0;
+    if (!connection.Open(login))
+        return { false, site->initialDirectory, FtpConnectFailureText(connection) };
+    return { true, site->initialDirectory, {} };
+}
+
+std::unique_ptr<FtpConnection> OpenFtpSiteConnection(
+    const QString& siteName, QString& initialFolder, QString& errorText)
+{
     auto connection = std::make_unique<FtpConnection>();
-    if (!connection->Open(login)) {
-        errorText = FtpConnectFailureText(*connection);
+    const CFtpSiteLogOn logOn = LogOnToFtpSite(*connection, siteName);
+    initialFolder = logOn.initialFolder;
+    errorText = logOn.errorText;
+    if (!logOn.ok)
         return nullptr;
-    }
     return connection;
 }
 
@@ -235,9 +237,7 @@ void RunFtpConnectionTest(const QString& siteName, const std::function<void(cons
 void StartFtpConnectionTest(const QString& siteName)
 {
     std::thread([siteName] {
-        QString tabName = u"FTP"_s;
-        auto* tab = reinterpret_cast<COutputEdit*>(
-            SendMainFrameMessage(WM_IDE_FIND_OUTPUT_TAB, 0, LParam(&tabName)));
+        COutputEdit* tab = FindFtpOutputTab();
         RunFtpConnectionTest(
             siteName, [tab](const QString& text) { PostOutputText(text, OUTPUT_APPEND_TEXT, tab, 1); });
     }).detach();

@@ -68,8 +68,17 @@ private:
 void LoadFtpSites();
 void SaveFtpSites();
 
-// Logs on to a site of the list: the connection, or nothing and the text of
-// what went wrong; the site's initial directory through `initialFolder`.
+// Logs a connection on to a site of the list (looked up now, so the latest
+// edit counts): ok with the site's initial directory, or the text of what
+// went wrong. The connection may be one that was open before (a reconnection).
+struct CFtpSiteLogOn {
+    bool ok = false;
+    QString initialFolder;
+    QString errorText;
+};
+CFtpSiteLogOn LogOnToFtpSite(platform::inet::FtpConnection& connection, const QString& siteName);
+
+// As LogOnToFtpSite with a connection of its own: the connection, or nothing.
 std::unique_ptr<platform::inet::FtpConnection> OpenFtpSiteConnection(
     const QString& siteName, QString& initialFolder, QString& errorText);
 

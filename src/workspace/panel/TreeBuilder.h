@@ -42,7 +42,7 @@ public:
 
     // User-interface thread: registers the root and starts the thread.
     void Start(TreeItemHandle rootItem, const QString& rootPath, const QString& fileFilter = QString());
-    void Stop();
+    virtual void Stop();
     void Join();
     bool IsRunning() const noexcept { return m_thread.joinable() && !m_finished.load(); }
 

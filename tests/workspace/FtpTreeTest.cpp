@@ -1,0 +1,252 @@
+// The FTP tab against a real FTP server on the loopback: the tree fills
+// lazily, follows the server's changes, comes back after the server dropped
+// the connection, and downloads files for the event script or an editor.
+
+#include "base/FolderLayout.h"
+#include "base/ScriptCallRecords.h"
+#include "support/MainFrameStandIn.h"
+#include "support/ScriptedPeer.h"
+#include "support/TestSupport.h"
+#include "tools/FtpSites.h"
+#include "workspace/ftp/FtpDownload.h"
+#include "workspace/ftp/FtpTreeBuilder.h"
+#include "workspace/ftp/FtpTreeView.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using testsupport::PumpUntil;
+using testsupport::WriteFile;
+
+namespace {
+
+// The main window as the tab reaches it: it keeps the script calls and the
+// documents asked for.
+class CFtpFrame final : public CMainFrameStandIn {
+public:
+    bool RunScriptFunction(CScriptFunctionCall& call) override
+    {
+        calls.append(call.function + u' ' + call.path + u' ' + call.arguments.at(0).StringValue());
+        return true;
+    }
+    CDocument* OpenDocument(bool, const QString& path) override
+    {
+        documents.append(path);
+        return nullptr;
+    }
+    QStringList calls;
+    QStringList documents;
+};
+
+class FtpTree : public ::testing::Test {
+protected:
+    FtpTree()
+        : m_peer(u"ftp_peer.py"_s, { m_server.path(), u"tester"_s, u"pass word"_s })
+        , m_previous(CFolderLayout::Current())
+    {
+        CFolderLayout layout = m_previous;
+        layout.data = m_data.filePath(u"data"_s);
+        layout.tools = m_data.filePath(u"tools"_s);
+        CFolderLayout::Publish(layout);
+        CFtpSiteList::Instance().Replace({});
+        CFtpSite site;
+        site.name = u"Local/"_s;
+        site.host = u"127.0.0.1"_s;
+        site.port = m_peer.Port();
+        site.userName = u"tester"_s;
+        site.password = u"pass word"_s;
+        site.initialDirectory = u"pub"_s;
+        site.passive = 1;
+        CFtpSiteList::Instance().Store(site);
+    }
+    ~FtpTree() override
+    {
+        CFtpSiteList::Instance().Replace({});
+        CFolderLayout::Publish(m_previous);
+    }
+
+    QString Server(const QString& name) const { return m_server.filePath(name); }
+
+    // The labels under an item, in the tree's order.
+    static QStringList Labels(const QTreeWidgetItem* item)
+    {
+        QStringList labels;
+        for (int i = 0; i < item->childCount(); ++i)
+            labels.append(item->child(i)->text(0));
+        return labels;
+    }
+    static QTreeWidgetItem* Child(const QTreeWidgetItem* item, const QString& label)
+    {
+        for (int i = 0; i < item->childCount(); ++i)
+            if (item->child(i)->text(0) == label)
+                return item->child(i);
+        return nullptr;
+    }
+
+    QTemporaryDir m_server;
+    QTemporaryDir m_data;
+    testsupport::CScriptedPeer m_peer;
+    CFolderLayout m_previous;
+    CFtpFrame m_frame;
+};
+
+TEST_F(FtpTree, FoldersFillWhenExpandedFollowTheServerAndSurviveADrop)
+{
+    TAVELIN_REQUIRE_PEER(m_peer);
+    ASSERT_TRUE(WriteFile(Server(u"pub/a.txt"_s), "alpha"));
+    ASSERT_TRUE(WriteFile(Server(u"pub/B.txt"_s), "bravo"));
+    ASSERT_TRUE(WriteFile(Server(u"pub/docs/inner.txt"_s), "inner"));
+    ASSERT_TRUE(QDir(Server(u"pub"_s)).mkdir(u"zeta"_s));
+    ASSERT_TRUE(QFile::link(Server(u"pub/docs"_s), Server(u"pub/link"_s)));
+    ASSERT_TRUE(QFile::link(Server(u"pub/a.txt"_s), Server(u"pub/filelink"_s)));
+    // A link out of the served folder can be neither entered nor listed.
+    ASSERT_TRUE(QFile::link(u"/etc"_s, Server(u"pub/outside"_s)));
+
+    CFtpTreeView view;
+    EXPECT_EQ(view.Load(u"FTP Test"_s, u"Local/"_s, u"/pub"_s, 200), 1);
+    EXPECT_EQ(view.Load(u"FTP Test"_s, u"Local/"_s, u"/pub"_s, 200), 0);
+    view.show();
+    QTreeWidgetItem* root = view.topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->text(0), u"Local/pub"_s);
+    const QStringList listed { u"a.txt"_s, u"B.txt"_s, u"filelink"_s, u"docs"_s, u"link"_s, u"zeta"_s };
+    ASSERT_TRUE(PumpUntil([&] { return Labels(root) == listed; })) << Labels(root).join(u',').toStdString();
+
+    // Files before folders; a link that can be entered is a linked folder; nothing is listed before it is
+    // opened.
+    QTreeWidgetItem* docs = Child(root, u"docs"_s);
+    EXPECT_EQ(docs->data(0, CFtpTreeView::ImageRole).toInt(), CFtpTreeView::FolderImage);
+    EXPECT_EQ(
+        Child(root, u"link"_s)->data(0, CFtpTreeView::ImageRole).toInt(), CFtpTreeView::LinkedFolderImage);
+    EXPECT_EQ(Child(root, u"filelink"_s)->data(0, CFtpTreeView::ImageRole).toInt(), CFtpTreeView::FileImage);
+    EXPECT_EQ(docs->childCount(), 0);
+    EXPECT_EQ(docs->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    EXPECT_EQ(view.ItemRecord(docs)->path, u"/pub/docs"_s);
+    EXPECT_TRUE(view.StatusText(Child(root, u"a.txt"_s)).startsWith(u"File size: 5 - last write: "_s));
+    EXPECT_EQ(view.StatusText(docs), QString());
+
+    docs->setExpanded(true);
+    EXPECT_EQ(docs->text(0), u"docs [Processing...]"_s);
+    ASSERT_TRUE(PumpUntil([&] { return docs->text(0) == u"docs"_s; }));
+    EXPECT_EQ(Labels(docs), QStringList { u"inner.txt"_s });
+    QTreeWidgetItem* zeta = Child(root, u"zeta"_s);
+    zeta->setExpanded(true);
+    ASSERT_TRUE(PumpUntil([&] { return zeta->text(0) == u"zeta"_s; }));
+    EXPECT_EQ(zeta->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
+
+    // Each pass lists the root and the opened folders again and prunes what went.
+    ASSERT_TRUE(QFile::remove(Server(u"pub/B.txt"_s)));
+    ASSERT_TRUE(WriteFile(Server(u"pub/new.txt"_s), "new"));
+    ASSERT_TRUE(WriteFile(Server(u"pub/docs/second.txt"_s), "second"));
+    ASSERT_TRUE(PumpUntil([&] {
+        return Labels(root).contains(u"new.txt"_s) && !Labels(root).contains(u"B.txt"_s)
+            && Labels(docs).contains(u"second.txt"_s);
+    })) << Labels(root).join(u',').toStdString();
+
+    // The server drops the control connection: the tab logs on again silently.
+    ASSERT_TRUE(WriteFile(m_server.path() + u".drop"_s, ""));
+    ASSERT_TRUE(PumpUntil([&] { return !QFile::exists(m_server.path() + u".drop"_s); }));
+    ASSERT_TRUE(WriteFile(Server(u"pub/after-drop.txt"_s), "x"));
+    ASSERT_TRUE(PumpUntil([&] { return Labels(root).contains(u"after-drop.txt"_s); }));
+    EXPECT_EQ(m_frame.Output(), QString());
+    EXPECT_TRUE(view.Builder()->IsRunning());
+}
+
+TEST_F(FtpTree, OpenDownloadsForTheEventScriptAndADoubleClickOpensTheCopy)
+{
+    TAVELIN_REQUIRE_PEER(m_peer);
+    QByteArray content(300000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < content.size(); ++i)
+        content[i] = char(i * 31);
+    ASSERT_TRUE(WriteFile(Server(u"pub/page.html"_s), content));
+    ASSERT_TRUE(WriteFile(Server(u"pub/empty.txt"_s), ""));
+    ASSERT_TRUE(WriteFile(Server(u"pub/folder/x.txt"_s), "x"));
+    const QString script = m_data.filePath(u"tools/EventHandlers/Ftp/OnDownloadComplete.script"_s);
+    ASSERT_TRUE(WriteFile(script, "!!script\nfunction OnNotify(path) {}\n!!/script\n"));
+
+    CFtpTreeView view;
+    view.Load(u"FTP Test"_s, u"Local/"_s, u"/pub"_s, -1);
+    view.resize(400, 300);
+    view.show();
+    QTreeWidgetItem* root = view.topLevelItem(0);
+    ASSERT_TRUE(PumpUntil([&] { return root->childCount() == 3; }));
+
+    const QString local = m_data.filePath(u"data/FtpTemp/page.html"_s);
+    view.OpenItem(Child(root, u"page.html"_s));
+    ASSERT_TRUE(PumpUntil([&] { return !m_frame.calls.isEmpty(); }));
+    EXPECT_EQ(m_frame.calls.takeFirst(), u"OnNotify "_s + script + u' ' + local);
+    EXPECT_EQ(testsupport::ReadFile(local), content);
+
+    // A second download replaces the copy; an empty file arrives empty.
+    ASSERT_TRUE(WriteFile(Server(u"pub/page.html"_s), "changed"));
+    view.OpenItem(Child(root, u"page.html"_s));
+    view.OpenItem(Child(root, u"empty.txt"_s));
+    ASSERT_TRUE(PumpUntil([&] { return m_frame.calls.size() == 2; }));
+    EXPECT_EQ(testsupport::ReadFile(local), "changed");
+    EXPECT_EQ(QFileInfo(m_data.filePath(u"data/FtpTemp/empty.txt"_s)).size(), 0);
+
+    // A double-click on a file opens the downloaded copy.
+    QTreeWidgetItem* page = Child(root, u"page.html"_s);
+    const QPoint where = view.visualItemRect(page).center();
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, where);
+    ASSERT_TRUE(PumpUntil([&] { return !m_frame.documents.isEmpty(); }));
+    EXPECT_EQ(m_frame.documents.first(), local);
+
+    // A folder cannot be downloaded; the failure is written to the FTP tab.
+    view.OpenItem(Child(root, u"folder"_s));
+    ASSERT_TRUE(PumpUntil([&] { return m_frame.Output().contains(u"Download of /pub/folder failed"_s); }));
+    EXPECT_EQ(m_frame.calls.size(), 2);
+}
+
+TEST_F(FtpTree, AnUnknownSiteOrARefusedLogOnLeavesThePlaceholder)
+{
+    TAVELIN_REQUIRE_PEER(m_peer);
+    CFtpSite wrong = CFtpSiteList::Instance().Find(u"Local/"_s).value();
+    wrong.name = u"Wrong"_s;
+    wrong.password = u"not-the-password"_s;
+    CFtpSiteList::Instance().Store(wrong);
+
+    for (const QString& site : { u"Nowhere"_s, u"Wrong"_s }) {
+        SCOPED_TRACE(site.toStdString());
+        m_frame.ForgetOutput();
+        CFtpTreeView view;
+        view.Load(u"FTP Test"_s, site, u"/"_s, 0);
+        view.show();
+        ASSERT_TRUE(
+            PumpUntil([&] { return view.topLevelItem(0) && !view.ItemRecord(view.topLevelItem(0)); }));
+        EXPECT_EQ(view.topLevelItem(0)->text(0), u"FTP site not found"_s);
+        EXPECT_EQ(view.topLevelItemCount(), 1);
+        ASSERT_TRUE(PumpUntil([&] { return !m_frame.Output().isEmpty(); }));
+        EXPECT_FALSE(m_frame.Output().contains(u"not-the-password"_s));
+        EXPECT_TRUE(m_frame.Output().contains(site == u"Nowhere"_s ? u"Site not defined"_s : u"tester"_s))
+            << m_frame.Output().toStdString();
+    }
+}
+
+TEST(FtpTreeNames, RootLabelsLocalCopiesAndImageKinds)
+{
+    EXPECT_EQ(CFtpTreeBuilder::RootLabel(u"MySite/"_s, u"/pub"_s), u"MySite/pub"_s);
+    EXPECT_EQ(CFtpTreeBuilder::RootLabel(u"MySite"_s, QString()), u"MySite/"_s);
+    EXPECT_EQ(CFtpTreeBuilder::JoinRemote(u"/"_s, u"a"_s), u"/a"_s);
+    EXPECT_EQ(CFtpTreeBuilder::JoinRemote(u"/pub"_s, u"a"_s), u"/pub/a"_s);
+
+    const CFolderLayout previous = CFolderLayout::Current();
+    CFolderLayout layout = previous;
+    layout.data = u"/data"_s;
+    CFolderLayout::Publish(layout);
+    EXPECT_EQ(FtpTempPath(u"/index.html"_s), u"/data/FtpTemp/index.html"_s);
+    for (const QString& remote : { u"/up/.."_s, u"/folder/"_s, u"/a/b\\c"_s, u"/x/line\nbreak"_s })
+        EXPECT_FALSE(FtpTempPath(remote).has_value()) << remote.toStdString();
+    CFolderLayout::Publish(previous);
+
+    EXPECT_TRUE(CFtpTreeView::IsImageFile(u"photo.JPG"_s));
+    EXPECT_TRUE(CFtpTreeView::IsImageFile(u"a.ps"_s));
+    EXPECT_FALSE(CFtpTreeView::IsImageFile(u"main.c"_s)); // a part of ".cgm", but not an image kind
+    EXPECT_FALSE(CFtpTreeView::IsImageFile(u"README"_s));
+}
+
+} // namespace

@@ -24,6 +24,8 @@
 #include "documents/DocManager.h"
 #include "documents/SideFiles.h"
 #include "documents/SourceDoc.h"
+#include "help/HelpEngine.h"
+#include "help/HelpIndexLoader.h"
 #include "languages/ColorClassTable.h"
 #include "languages/SyntaxColorsFile.h"
 #include "platform/MessageBox.h"
@@ -80,6 +82,7 @@ CIdeApp::~CIdeApp()
 {
     m_instanceServer.reset();
     m_mainFrame.reset();
+    m_helpIndex.reset();
     if (g_app == this)
         g_app = nullptr;
 }
@@ -318,6 +321,7 @@ bool CIdeApp::InitInstance(const QStringList& arguments)
     // 8-10. Window classes and OLE have no counterpart.
     RegisterScriptEngines();
     RegisterScriptObjects();
+    RegisterHelpObjects();
     RegisterScriptUi();
     RegisterApplicationServices();
     // 11. The settings, then the script globals.
@@ -354,7 +358,11 @@ bool CIdeApp::InitInstance(const QStringList& arguments)
         WriteOutputText(u"The LUMEN document-search engine is disabled."_s, OUTPUT_APPEND_TEXT, nullptr, 1);
     // 25.
     RunOnInitScript();
-    // 26. The workspace panel's standard tabs are created here.
+    // 26. The workspace panel's standard tabs are created here; the help index loads meanwhile.
+    if (IsDocumentIndexEnabled()) {
+        m_helpIndex = std::make_unique<CHelpIndexLoader>();
+        m_helpIndex->Start(m_settings.workerThreadPriority);
+    }
     // 27. The show state (maximised when the main window's setting says so) and the bar layout.
     if (m_cmdInfo.m_nShellCommand == CIdeCommandLineInfo::FileNew
         || m_cmdInfo.m_nShellCommand == CIdeCommandLineInfo::FileOpen)

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class CHelpIndexLoader;
 class CLanternDocManager;
 class CIdleDriver;
 class CInstanceLock;
@@ -121,6 +122,7 @@ private:
     CIdeCommandLineInfo m_cmdInfo;
     std::unique_ptr<CLanternDocManager> m_docManager;
     std::unique_ptr<CMainFrame> m_mainFrame;
+    std::unique_ptr<CHelpIndexLoader> m_helpIndex;
     std::unique_ptr<CTerminationSignals> m_signals;
     platform::Event m_openWaitEvent { platform::EventReset::Auto };
     platform::Event m_scheduledEventsStop { platform::EventReset::Manual };

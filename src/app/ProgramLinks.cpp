@@ -11,6 +11,7 @@
 #include "documents/DocManager.h"
 #include "documents/DocumentLinks.h"
 #include "editor/EditorLinks.h"
+#include "help/HelpIndexLoader.h"
 #include "languages/ColorClassPalette.h"
 #include "languages/ColorClassTable.h"
 #include "languages/EditorColoring.h"
@@ -149,6 +150,7 @@ void WireMainFrameLinks(CMainFrame& frame)
         return window ? window->ScriptCommands().CommandsById()
                       : std::vector<platform::DispatchRef<CXCommand>>();
     };
+    objects.showInHelpIndex = ShowInHelpIndex;
     SetObjectLinks(std::move(objects));
 }
 

@@ -18,6 +18,7 @@
 #include "documents/SessionBackups.h"
 #include "editor/EditorTyping.h"
 #include "editor/SourceEdit.h"
+#include "help/HelpIndexLoader.h"
 #include "mainframe/FullScreen.h"
 #include "mainframe/HotKeyFile.h"
 #include "mainframe/MDITabClient.h"
@@ -439,7 +440,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     // Before this the close asks about a macro being recorded, leaves
     // full-screen mode and asks about a help index being built, each with its subsystem.
     if (!RunOnPreCleanupScript() || !MayStopRunningJobs() || !MayInterruptCommandScripts()
-        || !MayCloseDocuments())
+        || !MayInterruptHelpIndexBuild() || !MayCloseDocuments())
         return;
     m_fullScreenState->Leave();
     m_shuttingDown = true;
@@ -476,6 +477,17 @@ bool CMainFrame::MayStopRunningJobs()
     while (TrackedJobCount() > 0)
         StopLastJob();
     return true;
+}
+
+bool CMainFrame::MayInterruptHelpIndexBuild()
+{
+    if (!IsHelpIndexBuildRunning())
+        return true;
+    const QString question = ProductName.toString()
+        + u" is busy. If you exit now you will \ninterrupt current processing and will likely cause a "
+          u"crash.\nDo "
+          u"you want to exit now?"_s;
+    return platform::DoMessageBox(question, platform::MB_YESNO) != platform::IDNO;
 }
 
 bool CMainFrame::MayCloseDocuments()

@@ -210,6 +210,7 @@ private:
     // The close's questions: each false refuses the close.
     bool MayStopRunningJobs();
     bool MayInterruptCommandScripts();
+    bool MayInterruptHelpIndexBuild();
     bool MayCloseDocuments();
     void CreatePanels();
     // A panel floated over the window tabs moves up off them (shrinking when

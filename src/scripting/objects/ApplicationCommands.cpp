@@ -176,9 +176,8 @@ bool CXApplication::ShowHelp(QString topic, Variant keyword, Variant extra)
                             topic, VariantToString(keyword), VariantToString(extra)),
             OUTPUT_APPEND_TEXT);
     }
-    // The help topics show in the document index's info tab, which this
-    // program does not have: there is nothing to show them in.
-    return false;
+    const auto& show = ObjectLinks().showInHelpIndex;
+    return show && show(topic, VariantToString(keyword), QString()) != 0;
 }
 
 void CXApplication::BackupAll(QString folder)

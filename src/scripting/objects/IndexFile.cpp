@@ -188,6 +188,8 @@ CIndexNode* CXIndexFile::GetProperty(const QString& name) const
 
 CIndexNode* CXIndexFile::ResolveNode(CIndexNode* node) const
 {
+    // Loading a reference changes it: readers on two threads take turns.
+    std::lock_guard lock(m_mutex);
     return node ? node->Resolve(this) : nullptr;
 }
 

@@ -149,6 +149,8 @@ public:
     IndexKind GetKind() const noexcept override { return IndexKind::Pair; }
     bool LoadAll(const CIndexSource& source, int depth) override;
     platform::Variant ToVariant(const CIndexSource* source, int depth) override;
+    CIndexNode* First() const noexcept { return m_key.get(); }
+    CIndexNode* Second() const noexcept { return m_value.get(); }
 
 private:
     void WriteBody(CIndexWriter& writer) override;

@@ -2,6 +2,7 @@
 
 #include "platform/automation/DispatchRef.h"
 
+#include <QString>
 #include <functional>
 #include <vector>
 
@@ -13,6 +14,9 @@ class CXCommand;
 // theirs through the same call; without them the list is empty. UI thread only.
 struct CObjectLinks {
     std::function<std::vector<platform::DispatchRef<CXCommand>>()> mainCommands;
+    // Shows a keyword (with a second and third text) from the help index:
+    // 1 when it had targets; unset until the program has a help index.
+    std::function<int(const QString&, const QString&, const QString&)> showInHelpIndex;
 };
 
 void SetObjectLinks(CObjectLinks links);

@@ -1,0 +1,191 @@
+#include "help/HelpIndexBuild.h"
+
+#include "base/OutputWriter.h"
+#include "scripting/objects/IndexFile.h"
+#include "scripting/objects/MapFile.h"
+#include "scripting/objects/MapFileStore.h"
+#include "scripting/objects/ValueTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <QtEndian>
+#include <algorithm>
+#include <queue>
+
+using namespace Qt::StringLiterals;
+using platform::DispatchRef;
+
+namespace {
+
+// Entry words hold the file number in one byte and the keyword's place in three.
+constexpr std::int32_t MaxIndexFiles = 255;
+constexpr std::int32_t MaxKeywordsPerFile = 1 << 24;
+
+const QString ActiveIndexesMap = u"ActiveHelpIndexes.map"_s;
+
+// Steps through the documents folder's index files: new names become active,
+// names whose files are gone are dropped. Gives the paths of the active ones.
+QStringList ActiveIndexFiles(const QString& folder)
+{
+    const DispatchRef<CXMapFile> active = GetMapFile(false, ActiveIndexesMap, true);
+    QSet<QString> gone;
+    if (active) {
+        for (const CValueTable::Entry& entry : active->Table().Snapshot())
+            gone.insert(entry.key);
+    }
+    QStringList paths;
+    const QStringList names = QDir(folder).entryList({ u"*.index"_s }, QDir::Files, QDir::Name);
+    for (const QString& name : names) {
+        // Other-language copies of a collection never take part.
+        if (name.startsWith(u'.') || name.contains(u"_sp"_s) || name.contains(u"_jp"_s))
+            continue;
+        bool isActive = true;
+        if (active && !active->LookupBool(name, isActive)) {
+            isActive = true;
+            active->SetBool(name, true);
+        }
+        if (isActive)
+            paths.append(QDir(folder).filePath(name));
+        gone.remove(name);
+    }
+    if (active && !gone.isEmpty()) {
+        for (const QString& name : std::as_const(gone))
+            active->Table().Remove(name);
+        active->SetModified(true);
+        active->FireNotify();
+    }
+    return paths;
+}
+
+// The index files that open and have a title, in title order.
+std::vector<DispatchRef<CXIndexFile>> OpenIndexFiles(const QStringList& paths)
+{
+    std::vector<DispatchRef<CXIndexFile>> files;
+    for (const QString& path : paths) {
+        DispatchRef<CXIndexFile> file(new CXIndexFile);
+        const CIndexNode* title = file->OpenExisting(path) ? file->GetProperty(u"Title"_s) : nullptr;
+        if (!title || title->GetKind() != IndexKind::String || files.size() >= std::size_t(MaxIndexFiles)) {
+            PostOutputText(u"Index file: "_s + path + u" not valid.\r\n"_s, OUTPUT_APPEND_TEXT);
+            continue;
+        }
+        file->title = static_cast<const CIndexStringNode*>(title)->Text();
+        const CIndexNode* address = file->GetProperty(u"URL"_s);
+        file->address = address && address->GetKind() == IndexKind::String
+            ? static_cast<const CIndexStringNode*>(address)->Text()
+            : u"undefined"_s;
+        files.push_back(std::move(file));
+    }
+    std::stable_sort(files.begin(), files.end(),
+        [](const auto& a, const auto& b) { return CompareKeywords(a->title, b->title) < 0; });
+    return files;
+}
+
+// The stored words when they fit: the right length, the header and the end.
+std::optional<std::vector<std::uint32_t>> ReadMasterIndex(const QString& path, std::int64_t entryCount)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != (entryCount + 2) * 4)
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != file.size())
+        return std::nullopt;
+    std::vector<std::uint32_t> words(std::size_t(entryCount + 2));
+    for (std::size_t i = 0; i < words.size(); ++i)
+        words[i] = qFromLittleEndian<std::uint32_t>(bytes.constData() + i * 4);
+    if (words.front() != CHelpIndex::HeaderWord || words.back() != CHelpIndex::EndWord)
+        return std::nullopt;
+    return words;
+}
+
+// A k-way merge of the files' sorted keywords. A file stops giving entries at
+// its first keyword that is not a string; the words then end early.
+std::vector<std::uint32_t> MergeKeywords(CHelpIndex::MergeEntries& entries)
+{
+    const auto later = [](const CIndexMergeEntry* a, const CIndexMergeEntry* b) {
+        const int order = CompareKeywords(a->Keyword(), b->Keyword());
+        return order != 0 ? order > 0 : a->FileNumber() > b->FileNumber();
+    };
+    std::priority_queue<CIndexMergeEntry*, std::vector<CIndexMergeEntry*>, decltype(later)> queue(later);
+    std::size_t total = 0;
+    for (const auto& entry : entries) {
+        total += std::size_t(entry->KeywordCount());
+        if (entry->Start())
+            queue.push(entry.get());
+    }
+    std::vector<std::uint32_t> words;
+    words.reserve(total + 2);
+    words.push_back(CHelpIndex::HeaderWord);
+    while (!queue.empty()) {
+        CIndexMergeEntry* smallest = queue.top();
+        queue.pop();
+        words.push_back(CHelpIndex::MakeWord(smallest->FileNumber(), smallest->Position()));
+        if (smallest->Position() + 1 < MaxKeywordsPerFile && smallest->Advance())
+            queue.push(smallest);
+    }
+    words.push_back(CHelpIndex::EndWord);
+    return words;
+}
+
+void WriteMasterIndex(const QString& path, const std::vector<std::uint32_t>& words)
+{
+    QByteArray bytes(qsizetype(words.size() * 4), Qt::Uninitialized);
+    for (std::size_t i = 0; i < words.size(); ++i)
+        qToLittleEndian(words[i], bytes.data() + i * 4);
+    QSaveFile file(path);
+    // The index serves this run even when it cannot be kept for the next.
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+        file.commit();
+}
+
+} // namespace
+
+CHelpIndex BuildHelpIndex(const CHelpIndexPlaces& places)
+{
+    const QFileInfo stored(places.masterIndexFile);
+    bool rebuild = !stored.exists();
+    CHelpIndex::MergeEntries entries;
+    std::int64_t entryCount = 0;
+    for (DispatchRef<CXIndexFile>& file : OpenIndexFiles(ActiveIndexFiles(places.documentsFolder))) {
+        // Each file's own time: a change that keeps a file's keyword count
+        // must still rebuild.
+        if (QFileInfo(file->GetFileName()).lastModified() > stored.lastModified())
+            rebuild = true;
+        auto entry = std::make_shared<CIndexMergeEntry>(std::move(file), std::int32_t(entries.size() + 1));
+        entry->Start();
+        entryCount += entry->KeywordCount();
+        entries.push_back(std::move(entry));
+    }
+    if (!rebuild) {
+        if (auto words = ReadMasterIndex(places.masterIndexFile, entryCount))
+            return CHelpIndex(std::move(*words), std::move(entries));
+    }
+    std::vector<std::uint32_t> words = MergeKeywords(entries);
+    WriteMasterIndex(places.masterIndexFile, words);
+    return CHelpIndex(std::move(words), std::move(entries));
+}
+
+void UpdateHelpPaths(const CHelpIndex& index)
+{
+    const DispatchRef<CXMapFile> paths = GetMapFile(false, u"HelpPaths.map"_s, false);
+    if (!paths || !GetMapFile(false, ActiveIndexesMap, false))
+        return;
+    QSet<QString> unknown;
+    for (const CValueTable::Entry& entry : paths->Table().Snapshot())
+        unknown.insert(entry.key);
+    bool changed = false;
+    for (std::int32_t fileNumber = 1; fileNumber <= index.FileCount(); ++fileNumber) {
+        const CXIndexFile& file = index.Entry(fileNumber).File();
+        unknown.remove(file.title);
+        if (!paths->Table().Contains(file.title))
+            changed |= !paths->Table().Add(file.title, platform::Variant(file.address));
+    }
+    for (const QString& title : std::as_const(unknown))
+        changed |= paths->Table().Remove(title);
+    if (changed) {
+        paths->SetModified(true);
+        paths->FireNotify();
+    }
+}

@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPixmap>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -136,7 +137,7 @@ void BM_KeystrokeInTheKeywordList(benchmark::State& state)
         const QString& prefix = folders.prefixes[next++ % folders.prefixes.size()];
         const double seconds = SecondsOf([&] {
             list.ScrollToText(prefix);
-            list.viewport()->repaint();
+            list.viewport()->grab();
         });
         total += seconds;
         worst = std::max(worst, seconds);

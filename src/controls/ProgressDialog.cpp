@@ -41,8 +41,8 @@ CProgressDialog::~CProgressDialog() = default;
 
 void CProgressDialog::SetRange(int low, int high)
 {
-    m_low = low & 0xFFFF;
-    m_high = high & 0xFFFF;
+    m_low = low;
+    m_high = high;
     m_position = std::clamp(m_position, std::min(m_low, m_high), std::max(m_low, m_high));
     m_bar->setRange(std::min(m_low, m_high), std::max(m_low, m_high));
     m_bar->setValue(m_position);

@@ -9,16 +9,15 @@ class QPushButton;
 
 // "Progress": the small modeless window through which a running script
 // shows how far it got: a line of text, a bar and Cancel. The bar keeps the
-// position rules of the classic progress control: bounds are 16-bit, a set
-// or moved position stays within the range, a step past the end wraps
-// around. Cancel (or Esc) hides the window and stops the bound script;
-// closing the window only hides it. User-interface thread only.
+// position rules of the classic progress control: a set or moved position
+// stays within the range, a step past the end wraps around. Bounds are
+// whole 32-bit numbers, so a count of 100,000 files shows as it is. Cancel (or Esc) hides the window and
+// stops the bound script; closing the window only hides it. User-interface thread only.
 class CProgressDialog final : public QDialog {
 public:
     explicit CProgressDialog(QWidget* owner);
     ~CProgressDialog() override;
 
-    // Bounds are cut to their low 16 bits.
     void SetRange(int low, int high);
     // Each returns the position (or step) before the call.
     int SetStep(int step);

@@ -7,6 +7,7 @@
 #include "documents/TemplateKinds.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/WindowListDialog.h"
 #include "platform/CmdUI.h"
 #include "scripthost/EventScripts.h"
 
@@ -16,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QWidget>
 
@@ -43,6 +45,35 @@ CDocumentFrame* FrameOfView(CDocument* document, CDocumentView* view)
             return frame;
     }
     return document->FirstFrame();
+}
+
+// The document window that holds a view.
+QMdiSubWindow* WindowOfView(CDocumentView* view)
+{
+    QWidget* widget = view->ViewWidget();
+    while (widget && !qobject_cast<QMdiSubWindow*>(widget))
+        widget = widget->parentWidget();
+    return qobject_cast<QMdiSubWindow*>(widget);
+}
+
+// A document with unsaved changes and a path of its own is saved without
+// asking; one never saved is left to the window's own question on closing.
+bool SaveIfModified(CDocument* document)
+{
+    auto* editorDocument = dynamic_cast<CEditorsDoc*>(document);
+    if (!editorDocument || editorDocument->GetPathName().isEmpty() || !editorDocument->IsModified())
+        return true;
+    return editorDocument->SaveFile(false, true);
+}
+
+// A document window hides at once when it closes and goes later; one that
+// stays (its document refused) is still shown.
+bool CloseWindow(QWidget* window)
+{
+    const QPointer<QWidget> closing(window);
+    if (closing)
+        closing->close();
+    return !closing || closing->isHidden();
 }
 
 } // namespace
@@ -83,7 +114,10 @@ std::vector<CWindowListEntry> DocumentWindowList()
                     continue;
                 entry.viewNumber = ++number;
                 entry.active = view == activeView;
+                entry.key = view;
                 entry.activate = [view] { ActivateDocumentView(view); };
+                entry.save = [document] { return SaveIfModified(document); };
+                entry.close = [view] { return CloseWindow(WindowOfView(view)); };
                 entries.push_back(entry);
             }
             // A window whose view kind does not exist yet still lists its frame.
@@ -93,7 +127,10 @@ std::vector<CWindowListEntry> DocumentWindowList()
                         continue;
                     entry.viewNumber = ++number;
                     entry.active = frame == activeFrame;
+                    entry.key = frame;
                     entry.activate = [frame] { frame->BringForward(true); };
+                    entry.save = [document] { return SaveIfModified(document); };
+                    entry.close = [frame] { return CloseWindow(dynamic_cast<QWidget*>(frame)); };
                     entries.push_back(entry);
                 }
             }
@@ -105,6 +142,10 @@ std::vector<CWindowListEntry> DocumentWindowList()
 void CMainFrame::RegisterDocumentCommands()
 {
     SetWindowListSource(&DocumentWindowList);
+    m_frameCommands.On(cmd::Windows, [this] {
+        CWindowListDialog dialog(this, &CurrentWindowList);
+        dialog.exec();
+    });
     m_frameCommands.On(
         cmd::FileClose,
         [this] {

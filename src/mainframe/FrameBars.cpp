@@ -5,11 +5,14 @@
 
 #include "base/Product.h"
 #include "mainframe/BarLayout.h"
+#include "mainframe/CommandIds.h"
 #include "mainframe/MainFrame.h"
 #include "tools/OutputTabPanel.h"
 
+#include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
@@ -64,6 +67,22 @@ QSize ScreenSize(const QWidget& window)
 }
 
 } // namespace
+
+// A right click on a toolbar or on the menu bar asks for the toolbar
+// preferences, as View > Toolbars... does; the panels keep Qt's menu of bars.
+void CMainFrame::contextMenuEvent(QContextMenuEvent* event)
+{
+    for (QWidget* child = childAt(event->pos()); child && child != this; child = child->parentWidget()) {
+        if (qobject_cast<QToolBar*>(child) || qobject_cast<QMenuBar*>(child)) {
+            m_router.Execute(cmd::ViewToolbars);
+            event->accept();
+            return;
+        }
+        if (qobject_cast<QDockWidget*>(child))
+            break;
+    }
+    QMainWindow::contextMenuEvent(event);
+}
 
 std::vector<QWidget*> CMainFrame::ControlBars() const
 {

@@ -19,7 +19,14 @@ struct CWindowListEntry {
     bool modified = false;
     int viewNumber = 1; // counts the listed views of one document from 1
     bool active = false; // the active child window's active view
+    const void* key = nullptr; // the view (or frame) the entry stands for
     std::function<void()> activate; // brings the view forward
+    // Saves a modified document that has a path; false when a save was due
+    // and did not happen.
+    std::function<bool()> save;
+    // Closes the view's window as the user's Close would (a document never
+    // saved may ask); false when the window stays.
+    std::function<bool()> close;
 };
 
 class CDocumentView;

@@ -176,7 +176,7 @@ const MemberTable& CXHost::DispatchMembers() const
         Method<&CXHost::ChooseFile>(u"chooseFile"), // 111
         Method<&CXHost::EditList>(u"editList"), // 112
         Method<&CXHost::NewToolBar>(u"newToolBar"), // 113
-        Method<&CXHost::PendingVoid7>(u"showPopupList"), // 114
+        Method<&CXHost::ShowPopupList>(u"showPopupList"), // 114
     };
     return table;
 }
@@ -472,8 +472,5 @@ void CXHost::PendingVoid0()
 {
 }
 void CXHost::PendingVoid4(Variant, Variant, Variant, Variant)
-{
-}
-void CXHost::PendingVoid7(Variant, Variant, Variant, Variant, Variant, Variant, Variant)
 {
 }

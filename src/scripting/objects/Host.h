@@ -190,6 +190,9 @@ public:
     bool EditProperties(QString caption, QString label, QString nameTitle, QString valueTitle,
         platform::Variant names, platform::Variant values, platform::Variant actions);
     platform::Variant ModifyMenus(platform::Variant menus, platform::Variant title);
+    void ShowPopupList(platform::Variant editor, platform::Variant position, platform::Variant size,
+        platform::Variant list, platform::Variant scriptPath, platform::Variant name,
+        platform::Variant images);
 
     // ---- pages in windows of their own (HostHtmlWindows.cpp) ----
     platform::Variant ShowHtmlPopup(
@@ -213,8 +216,6 @@ public:
     bool PendingBool2(platform::Variant, platform::Variant);
     void PendingVoid0();
     void PendingVoid4(platform::Variant, platform::Variant, platform::Variant, platform::Variant);
-    void PendingVoid7(platform::Variant, platform::Variant, platform::Variant, platform::Variant,
-        platform::Variant, platform::Variant, platform::Variant);
 
     // The site's stop flag (convention of every window member).
     bool IsInterrupted() const;

@@ -190,3 +190,10 @@ Variant CXApplication::GetPropertyTree(Variant mapName)
     IScriptUiMembers* members = ScriptUiMembers();
     return members ? members->GetPropertyTree(mapName) : Variant();
 }
+
+void CXHost::ShowPopupList(Variant editor, Variant position, Variant size, Variant list, Variant scriptPath,
+    Variant name, Variant images)
+{
+    if (IScriptUiMembers* members = Members(*this, false))
+        members->ShowPopupList(editor, position, size, list, scriptPath, name, images);
+}

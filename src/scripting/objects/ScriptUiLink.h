@@ -79,6 +79,10 @@ public:
         const platform::Variant& actions)
         = 0;
     virtual platform::Variant ModifyMenus(const platform::Variant& menus, const platform::Variant& title) = 0;
+    virtual void ShowPopupList(const platform::Variant& editor, const platform::Variant& position,
+        const platform::Variant& size, const platform::Variant& list, const platform::Variant& scriptPath,
+        const platform::Variant& name, const platform::Variant& images)
+        = 0;
 
     // Application members.
     virtual platform::Variant NewInfoPanel(const QString& name) = 0;

@@ -53,6 +53,9 @@ public:
         const QString& valueTitle, const platform::Variant& names, const platform::Variant& values,
         const platform::Variant& actions) override;
     platform::Variant ModifyMenus(const platform::Variant& menus, const platform::Variant& title) override;
+    void ShowPopupList(const platform::Variant& editor, const platform::Variant& position,
+        const platform::Variant& size, const platform::Variant& list, const platform::Variant& scriptPath,
+        const platform::Variant& name, const platform::Variant& images) override;
     platform::Variant NewInfoPanel(const QString& name) override;
     platform::Variant GetInfoPanel(const QString& name, const platform::Variant& create) override;
     platform::Variant GetPropertyTree(const platform::Variant& mapName) override;

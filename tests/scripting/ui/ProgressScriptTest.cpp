@@ -36,10 +36,11 @@ TEST(ProgressDialog, PositionsStayInTheRangeAndStepsPastTheEndWrap)
     dialog.SetPosition(95);
     EXPECT_EQ(dialog.StepIt(), 95);
     EXPECT_EQ(dialog.Position(), 5) << "a step past the end starts over";
-    dialog.SetRange(0x10005, 0x20010);
-    EXPECT_EQ(dialog.Low(), 5);
-    EXPECT_EQ(dialog.High(), 16) << "bounds keep their low 16 bits";
-    EXPECT_EQ(dialog.Position(), 5);
+    dialog.SetRange(-5, 200000);
+    EXPECT_EQ(dialog.Low(), -5);
+    EXPECT_EQ(dialog.High(), 200000) << "bounds are kept whole";
+    EXPECT_EQ(dialog.SetPosition(150000), 5);
+    EXPECT_EQ(dialog.Position(), 150000);
     // Closing only hides; Cancel without a script only hides.
     dialog.show();
     EXPECT_FALSE(dialog.close());
@@ -87,7 +88,7 @@ TEST_F(ScriptProgress, CancelStopsTheVbScriptWorkingOnAWorkerThread)
     EXPECT_EQ(dialog->windowTitle(), u"Working"_s);
     EXPECT_EQ(dialog->findChild<QLabel*>(u"ProgressText"_s)->text(), u"Starting"_s);
     EXPECT_EQ(dialog->Position(), 100);
-    EXPECT_EQ(dialog->High(), 70000 & 0xFFFF);
+    EXPECT_EQ(dialog->High(), 70000) << "bounds past 16 bits are kept whole";
     QPushButton* cancel = dialog->findChild<QPushButton*>();
     ASSERT_TRUE(cancel->isEnabled());
     QTest::mouseClick(cancel, Qt::LeftButton);

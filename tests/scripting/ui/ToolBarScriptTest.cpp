@@ -17,10 +17,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -237,3 +239,20 @@ TEST_F(ScriptToolBars, VbScriptMakesAFloatingBarThatKeepsItsObjectAsAGlobal)
     Click(bar, hello);
     EXPECT_EQ(TakeLog(), u"DoCommand %1 vb\n"_s.arg(id));
 }
+
+namespace {
+
+TEST_F(ScriptToolBars, ARightClickOnABarOrTheMenuBarAsksForTheToolbarPreferences)
+{
+    Run(u"ToolBars.script"_s);
+    TakeLog();
+    for (QWidget* target : std::initializer_list<QWidget*> { Bar(u"Script Bar"_s), m_frame->menuBar() }) {
+        ASSERT_NE(target, nullptr);
+        const QPoint point(target->width() - 3, target->height() / 2);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, point, target->mapToGlobal(point));
+        QApplication::sendEvent(target, &event);
+        EXPECT_EQ(TakeLog(), u"toolbar preferences\n"_s) << target->objectName().toStdString();
+    }
+}
+
+} // namespace

@@ -42,6 +42,8 @@
 #include "scripting/ui/ScriptUi.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputTabPanel.h"
+#include "workspace/panel/WorkspaceBar.h"
+#include "workspace/project/WorkspaceDoc.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -202,6 +204,7 @@ void CIdeApp::LoadSettings()
     SetPreferenceSetting(u"Smart Keys Active"_s, m_settings.smartKeys != 0);
     SetPreferenceSetting(u"Print In Black And White"_s, m_settings.printInBlackAndWhite != 0);
     SetPreferenceSetting(u"Reload last project at startup"_s, m_settings.reloadWorkspace != 0);
+    SetLastProjectPath(m_settings.reloadWorkspacePath);
     // The marker codes are stored as Windows-1252 bytes.
     const auto marker = [](unsigned char code) {
         return platform::TextCodec::DecodeWindows1252(QByteArray(1, char(code))).at(0);
@@ -358,7 +361,8 @@ bool CIdeApp::InitInstance(const QStringList& arguments)
         WriteOutputText(u"The LUMEN document-search engine is disabled."_s, OUTPUT_APPEND_TEXT, nullptr, 1);
     // 25.
     RunOnInitScript();
-    // 26. The workspace panel's standard tabs are created here; the help index loads meanwhile.
+    // 26. The workspace panel's standard tabs; the help index loads meanwhile.
+    CreateStandardWorkspaceTabs();
     if (IsDocumentIndexEnabled()) {
         m_helpIndex = std::make_unique<CHelpIndexLoader>();
         m_helpIndex->Start(m_settings.workerThreadPriority);
@@ -441,10 +445,34 @@ void CIdeApp::RunExecCommand()
     RunExecCommand(command);
 }
 
+void CIdeApp::CreateStandardWorkspaceTabs()
+{
+    CStandardTabOptions options;
+    options.showDocuments = m_settings.showLocalDocsTab != 0;
+    options.showLibrary = m_settings.showLocalLibraryTab != 0;
+    options.showTools = m_settings.showLocalToolsTab != 0;
+    options.showProjects
+        = m_settings.showLocalWorkspaceTab != 0 && GetNamedPreference(u"Install MyProjects tab"_s, true);
+    options.showLayout = m_settings.showLocalLayoutTab != 0;
+    options.projectSupport = GetNamedPreference(u"Install project support"_s, true);
+    options.helpIndex = IsDocumentIndexEnabled();
+    options.documentsFolder = GetDocumentsFolder();
+    options.libraryFolder = GetLibraryFolder();
+    options.toolsFolder = GetToolsFolder();
+    options.myProjectsFolder = GetMyProjectsFolder();
+    if (CWorkspaceBar* bar = m_mainFrame->WorkspaceBar())
+        bar->CreateStandardTabs(options);
+}
+
 void CIdeApp::FinishStartup()
 {
     ReplayQueuedRequests();
-    // 40. The last project reopens (ReloadWorkspace) here once projects exist.
+    // 40.
+    if (m_pendingProjectPath.isEmpty() && !g_currentProject
+        && m_cmdInfo.m_nShellCommand != CIdeCommandLineInfo::FileOpen
+        && GetNamedPreference(u"Install project support"_s, true)
+        && GetNamedPreference(u"Reload last project at startup"_s, false))
+        m_pendingProjectPath = LastProjectPath();
     // 41. Output windows left open at the last exit reopen here.
     RunOnRestoreScript();
     PostMainFrameMessage(WM_IDE_SIGNAL_WAIT_EVENT);
@@ -518,6 +546,7 @@ void CIdeApp::SaveSettings()
     m_settings.mdiTabPlacement = TabPlacementOf(m_framePreferences.mdiTabStyle);
     StoreViewSettings(m_profile);
     m_settings.currentUserDirectoryPath = GetCurrentUserDirectory();
+    m_settings.reloadWorkspacePath = LastProjectPath();
     m_settings.fileNewIndex = CNewFileDialog::RememberedRow();
     StoreDocumentSettings(m_settings);
     m_settings.Save(m_profile, GetMyProjectsFolder());

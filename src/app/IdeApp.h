@@ -98,6 +98,7 @@ private:
     void ReportToOutput(const QStringList& messages);
     bool ProcessShellCommand();
     void RunExecCommand();
+    void CreateStandardWorkspaceTabs();
     void FinishStartup();
     void SaveSettings();
     void ShowFatal(const QString& text);
@@ -115,6 +116,7 @@ private:
     void RunExecCommand(const CDdeCommand& command);
     void RegisterAppCommands();
     void RegisterFontCommands();
+    void RegisterProjectCommands();
     void ShowStartupTip();
     platform::Profile m_profile;
     CIdeSettings m_settings;

@@ -21,6 +21,7 @@
 #include "languages/html/HtmlPageTag.h"
 #include "mainframe/MDITabClient.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/MainFrameProtocol.h"
 #include "scripthost/ScriptHostLinks.h"
 #include "scripting/objects/Command.h"
 #include "scripting/objects/Editor.h"
@@ -152,6 +153,8 @@ void WireMainFrameLinks(CMainFrame& frame)
     };
     objects.showInHelpIndex = ShowInHelpIndex;
     SetObjectLinks(std::move(objects));
+
+    LinkProjectEditors(frame);
 }
 
 void WireSettingsLinks(CIdeSettings& settings)

@@ -3,6 +3,7 @@
 #include "base/DocumentRequestRecords.h"
 #include "base/IdeMessages.h"
 #include "base/OutputWriter.h"
+#include "base/PanelRequestRecords.h"
 #include "base/ScriptCallRecords.h"
 #include "base/ScriptCallback.h"
 #include "base/ToolBarRecords.h"
@@ -40,6 +41,18 @@ const Table& Requests()
         Table::On<&R::ShowMacroRecording, Arg::L>(WM_IDE_MACRO_RECORD),
         Table::On<&R::ShowWorkspacePanel, Arg::L>(WM_IDE_SHOW_WORKSPACE_PANEL),
         Table::On<&R::UpdateMainToolBar>(WM_IDE_UPDATE_MAIN_TOOLBAR),
+        // the workspace panel's tabs
+        Table::On<&R::SelectWorkspaceTab, Arg::W, Arg::L>(WM_IDE_SELECT_WORKSPACE_TAB),
+        Table::On<&R::AddWorkspaceTab, Arg::L>(WM_IDE_ADD_WORKSPACE_TAB),
+        Table::On<&R::RefreshWorkspaceTab, Arg::W, Arg::L>(WM_IDE_REFRESH_WORKSPACE_TAB),
+        Table::On<&R::GetWorkspaceTab, Arg::L>(WM_IDE_GET_WORKSPACE_TAB),
+        Table::On<&R::SelectWorkspaceTabItem, Arg::W, Arg::L>(WM_IDE_WORKSPACE_TAB_SELECT_ITEM),
+        Table::On<&R::OpenWorkspaceTabItem, Arg::W, Arg::L>(WM_IDE_WORKSPACE_TAB_OPEN_ITEM),
+        Table::On<&R::CloseWorkspaceTabItem, Arg::W, Arg::L>(WM_IDE_WORKSPACE_TAB_CLOSE_ITEM),
+        Table::On<&R::CloseWorkspaceTab, Arg::W, Arg::L>(WM_IDE_CLOSE_WORKSPACE_TAB),
+        Table::On<&R::WorkspaceTabVisible, Arg::W, Arg::L>(WM_IDE_WORKSPACE_TAB_VISIBLE),
+        Table::On<&R::AddWorkspaceWatchedPath, Arg::W, Arg::L>(WM_IDE_WORKSPACE_TAB_ADD_WATCHED_PATH),
+        Table::On<&R::RemoveWorkspaceWatchedPath, Arg::W, Arg::L>(WM_IDE_WORKSPACE_TAB_REMOVE_WATCHED_PATH),
         // toolbars that scripts make
         Table::On<&R::CreateToolBar, Arg::L>(WM_IDE_CREATE_TOOLBAR),
         Table::On<&R::DestroyToolBar, Arg::L>(WM_IDE_DESTROY_TOOLBAR),
@@ -124,6 +137,7 @@ const Table& Requests()
         Table::On<&R::BlockList, Arg::L>(WM_IDE_GET_BLOCK_LIST),
         Table::On<&R::RemoveAllBlocks, Arg::L>(WM_IDE_REMOVE_ALL_BLOCKS),
         Table::On<&R::OpenProject, Arg::L>(WM_IDE_OPEN_PROJECT),
+        Table::On<&R::LoadPostedProject, Arg::Posted>(WM_IDE_LOAD_PROJECT_POSTED),
         Table::On<&R::OpenProject, Arg::L>(WM_IDE_NEW_PROJECT),
         Table::On<&R::SaveProject>(WM_IDE_SAVE_PROJECT),
         Table::On<&R::SetDocumentProperty, Arg::W, Arg::L>(WM_IDE_SET_PROPERTY),

@@ -26,6 +26,7 @@ struct CScriptCallbackRecord;
 struct CScriptFunctionCall;
 struct CSmartKeyHandlerRecord;
 struct CToolBarRequest;
+struct CWorkspaceTabDefinition;
 class QToolBar;
 class CInfoPanelBar;
 namespace platform {
@@ -85,6 +86,33 @@ public:
     virtual bool ShowWorkspacePanel(bool) { return false; }
     // WM_IDE_UPDATE_MAIN_TOOLBAR
     virtual void UpdateMainToolBar() { }
+
+    // ---- the workspace panel's tabs ----
+    // A tab is named by text in wParam, else by its position in lParam;
+    // paths are a tab's name and item labels joined by '/'.
+    // WM_IDE_SELECT_WORKSPACE_TAB: true when shown by name or position (a
+    // name that names no tree tab is taken as a path, and answers false).
+    virtual bool SelectWorkspaceTab(const QString* /*name*/, int /*index*/) { return false; }
+    // WM_IDE_ADD_WORKSPACE_TAB: whether the tab was made; the front tab stays.
+    virtual bool AddWorkspaceTab(const CWorkspaceTabDefinition&) { return false; }
+    // WM_IDE_REFRESH_WORKSPACE_TAB
+    virtual bool RefreshWorkspaceTab(const QString* /*name*/, int /*index*/) { return false; }
+    // WM_IDE_GET_WORKSPACE_TAB: with a path, 1 when a tab serves it, else 0;
+    // without, the front tab's position; -1 without a panel.
+    virtual int GetWorkspaceTab(const QString* /*path*/) { return -1; }
+    // WM_IDE_WORKSPACE_TAB_SELECT_ITEM, _OPEN_ITEM, _CLOSE_ITEM (wParam the
+    // tab path, lParam the item path): 1 when the item was found.
+    virtual int SelectWorkspaceTabItem(const QString* /*tab*/, const QString* /*item*/) { return 0; }
+    virtual int OpenWorkspaceTabItem(const QString* /*tab*/, const QString* /*item*/) { return 0; }
+    virtual int CloseWorkspaceTabItem(const QString* /*tab*/, const QString* /*item*/) { return 0; }
+    // WM_IDE_CLOSE_WORKSPACE_TAB: 0 when closed by name, else 1.
+    virtual int CloseWorkspaceTab(const QString* /*name*/, int /*index*/) { return 0; }
+    // WM_IDE_WORKSPACE_TAB_VISIBLE: lParam -1 reads the flag; 1 shows, any
+    // other value hides (answer -1); -1 for a name that names no tab.
+    virtual int WorkspaceTabVisible(const QString* /*name*/, int /*show*/) { return -1; }
+    // WM_IDE_WORKSPACE_TAB_ADD_WATCHED_PATH, _REMOVE_WATCHED_PATH
+    virtual void AddWorkspaceWatchedPath(const QString* /*tab*/, const QString* /*folder*/) { }
+    virtual void RemoveWorkspaceWatchedPath(const QString* /*tab*/, const QString* /*folder*/) { }
 
     // ---- toolbars that scripts make ----
     // WM_IDE_CREATE_TOOLBAR: a new bar, hidden until shown; null when none could be made.
@@ -265,6 +293,8 @@ public:
     virtual void OpenProject(const QString*) { }
     // WM_IDE_SAVE_PROJECT: saves the open project when it is modified.
     virtual void SaveProject() { }
+    // WM_IDE_LOAD_PROJECT_POSTED: the project reopened at start-up.
+    virtual void LoadPostedProject(const QString&) { }
     virtual bool SetDocumentProperty(void* /*owner*/, CPropertyRequest&) { return false; }
     virtual bool GetDocumentProperty(void* /*owner*/, CPropertyRequest&) { return false; }
     virtual bool RemoveDocumentProperty(void* /*owner*/, CPropertyRequest&) { return false; }

@@ -18,6 +18,8 @@
 #include "tools/FindInFilesJob.h"
 #include "tools/OutputTabPanel.h"
 #include "tools/ReplaceInFiles.h"
+#include "workspace/project/Package.h"
+#include "workspace/project/WorkspaceDoc.h"
 
 #include <QApplication>
 #include <optional>
@@ -52,6 +54,7 @@ CFindInFilesValues ValuesFromSettings(const CFindSettings& settings, const COutp
     values.lookInSubfolders = settings.SearchSubFolders();
     values.regularExpression = settings.RegularExpression();
     values.searchInProject = settings.SearchInProject();
+    values.projectOpen = g_currentProject != nullptr;
     values.firstOutputTab = ProposesFirstTab(panel, settings);
     values.replaceText = settings.ReplaceWith();
     values.smartReplace = settings.SmartReplace();
@@ -99,6 +102,16 @@ std::optional<QStringList> DocumentSetFiles(const QString& name)
     return list->GetStrings();
 }
 
+// The files of every package of the project, in package order: the files it
+// lists, then those its folder scan takes (the search reads each file once).
+QStringList ProjectSearchFiles(const CWorkspaceDoc& project)
+{
+    QStringList files;
+    for (const auto& package : project.Packages())
+        files << package->CollectFileList() << package->ScanSourceFolder(package->GetSourcePath());
+    return files;
+}
+
 // Where the search looks; none for a document set nobody knows (its name is
 // not a folder to walk), which the target is told.
 std::optional<CFindInFilesPlace> PlaceOf(const CFindInFilesValues& values, COutputEdit* target)
@@ -122,6 +135,9 @@ std::optional<CFindInFilesPlace> PlaceOf(const CFindInFilesValues& values, COutp
         place.masks << mask.trimmed();
     place.lookInSubfolders = values.lookInSubfolders;
     place.ignoreHiddenFolders = IsIgnoreHiddenFolders();
+    // An empty project list still walks the place.
+    if (values.searchInProject && g_currentProject)
+        place.fileList = ProjectSearchFiles(*g_currentProject);
     return place;
 }
 

@@ -39,6 +39,8 @@
 #include "tools/MacroRecorder.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputTabPanel.h"
+#include "workspace/panel/WorkspaceBar.h"
+#include "workspace/project/ProjectHolder.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -195,8 +197,8 @@ void CMainFrame::CreatePanels()
     m_workspacePanel = new QDockWidget(u"Workspace Panel"_s, this);
     m_workspacePanel->setObjectName(u"Workspace Panel"_s);
     m_workspacePanel->setProperty(ControlBarIdProperty, GetControlBarId(u"Workspace Panel"_s));
-    // The workspace tabs (packages, files, classes, tools, help index) fill this panel once they exist.
-    m_workspacePanel->setWidget(new QWidget(m_workspacePanel));
+    m_workspaceBar = new CWorkspaceBar(m_workspacePanel);
+    m_workspacePanel->setWidget(m_workspaceBar);
     addDockWidget(Qt::LeftDockWidgetArea, m_workspacePanel);
     const int outputWidth = m_profile.GetInt(SettingsSection, u"OutputWindowWidth", 0);
     const int outputHeight = m_profile.GetInt(SettingsSection, u"OutputWindowHeight", 0);
@@ -445,6 +447,8 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     m_fullScreenState->Leave();
     m_shuttingDown = true;
     SetMainFrameShuttingDown(true);
+    // The project is saved with the editors it remembers while they are still open.
+    CProjectHolder::Instance().SaveAndCloseProject();
     // The script timers are cancelled here once they exist. Documents close
     // now, while their windows and the side-file index still stand.
     if (CLanternDocManager* manager = CLanternDocManager::Instance())
@@ -560,8 +564,7 @@ void CMainFrame::FinalShutdown()
             u"file to the Brackwater support team."_s,
             platform::MB_OK);
     }
-    // The info panels and the open documents are saved and closed here, and
-    // the workspace tree builders stopped, once they exist.
+    m_workspaceBar->SaveStateAndStopBuilders();
     platform::MessageHub::PumpPending();
     hide();
 }
@@ -577,6 +580,7 @@ void CMainFrame::EndSession()
     // before full screen stretched the window.
     m_fullScreenState->Leave();
     BackUpChangedDocuments();
+    CProjectHolder::Instance().SaveAndCloseProject();
     // The script timers are cancelled and the document templates' settings
     // saved here once they exist.
     SaveAtClose();

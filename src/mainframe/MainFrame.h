@@ -31,6 +31,7 @@ class QLabel;
 class QToolBar;
 class QAction;
 class QMdiArea;
+class CWorkspaceBar;
 
 namespace platform {
 class Profile;
@@ -90,6 +91,7 @@ public:
 
     COutputTabPanel* OutputPanel() const noexcept { return m_outputPanel; }
     QDockWidget* WorkspacePanel() const noexcept { return m_workspacePanel; }
+    CWorkspaceBar* WorkspaceBar() const noexcept { return m_workspaceBar; }
     QToolBar* MainToolBar() const noexcept { return m_mainToolBar; }
     QMdiArea* DocumentArea() const noexcept { return m_documentArea; }
     void ShowOutputPanel(bool show);
@@ -252,6 +254,7 @@ private:
     std::unique_ptr<CMainFrameProtocol> m_protocol;
     COutputTabPanel* m_outputPanel = nullptr;
     QDockWidget* m_workspacePanel = nullptr;
+    CWorkspaceBar* m_workspaceBar = nullptr; // the workspace panel's widget
     QMdiArea* m_documentArea = nullptr;
     CMDITabClient* m_tabClient = nullptr; // a child of this window
     std::unique_ptr<CFullScreenState> m_fullScreenState;

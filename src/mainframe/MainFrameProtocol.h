@@ -38,6 +38,20 @@ public:
     void SetTitleText(int index, const QString& text) override;
     void ShowMacroRecording(bool on) override;
     bool ShowWorkspacePanel(bool show) override;
+
+    // ---- the workspace panel's tabs (WorkspaceRequests.cpp) ----
+    bool SelectWorkspaceTab(const QString* name, int index) override;
+    bool AddWorkspaceTab(const CWorkspaceTabDefinition& definition) override;
+    bool RefreshWorkspaceTab(const QString* name, int index) override;
+    int GetWorkspaceTab(const QString* path) override;
+    int SelectWorkspaceTabItem(const QString* tab, const QString* item) override;
+    int OpenWorkspaceTabItem(const QString* tab, const QString* item) override;
+    int CloseWorkspaceTabItem(const QString* tab, const QString* item) override;
+    int CloseWorkspaceTab(const QString* name, int index) override;
+    int WorkspaceTabVisible(const QString* name, int show) override;
+    void AddWorkspaceWatchedPath(const QString* tab, const QString* folder) override;
+    void RemoveWorkspaceWatchedPath(const QString* tab, const QString* folder) override;
+    void LoadPostedProject(const QString& path) override;
     void UpdateMainToolBar() override;
 
     // ---- toolbars that scripts make ----
@@ -144,3 +158,7 @@ private:
     CMainFrame& m_frame;
     CMainFrameRegistration m_registration;
 };
+
+// Lets the open project list the editors it remembers (each source editor's
+// path and window state) and reopen them; set once the main window exists.
+void LinkProjectEditors(CMainFrame& frame);

@@ -22,6 +22,7 @@
 #include "scripting/objects/PointRect.h"
 #include "scripting/objects/ScriptGlobals.h"
 #include "scripting/objects/Window.h"
+#include "scripting/objects/WorkspaceTab.h"
 #include "workspace/panel/BuilderSignals.h"
 
 #include <QGuiApplication>
@@ -172,10 +173,11 @@ void CXApplication::UpdateWorkspaceTab(Variant tab)
 
 Variant CXApplication::GetWorkspaceTab(Variant name)
 {
-    // The workspace-tab objects come with the workspace panel's tabs.
     const QString text = VariantToString(name);
-    SendMainFrameMessage(WM_IDE_GET_WORKSPACE_TAB, 0, LParam(&text));
-    return {};
+    if (!HasMainFrame() || SendMainFrameMessage(WM_IDE_GET_WORKSPACE_TAB, 0, LParam(&text)) != 1)
+        return {};
+    DispatchRef<CXWorkspaceTab> tab(new CXWorkspaceTab(text));
+    return Variant(DispatchPtr(tab));
 }
 
 // The lock is the workspace builders' pause gate: a flag, not a count.

@@ -127,7 +127,7 @@ const MemberTable& CXHost::DispatchMembers() const
         Method<&CXHost::NewProcess>(u"newProcess"), // 62
         Method<&CXHost::SaveAll>(u"saveAll"), // 63
         Method<&CXHost::NewDynamicMenu>(u"newDynamicMenu"), // 64
-        Method<&CXHost::PendingBool1>(u"editPackage"), // 65
+        Method<&CXHost::EditPackage>(u"editPackage"), // 65
         Method<&CXHost::SaveProject>(u"saveProject"), // 66
         Method<&CXHost::Pending0>(u"getActiveDOM"), // 67
         Method<&CXHost::Pending0>(u"getActiveDHTMLEditor"), // 68
@@ -139,7 +139,7 @@ const MemberTable& CXHost::DispatchMembers() const
         Method<&CXHost::UpdatePreferences>(u"updatePreferences"), // 74
         Method<&CXHost::OpenFileIn>(u"openFileIn"), // 75
         Method<&CXHost::ReorderList>(u"reorderList"), // 76
-        Method<&CXHost::Pending3>(u"chooseNewPackage"), // 77
+        Method<&CXHost::ChooseNewPackage>(u"chooseNewPackage"), // 77
         Method<&CXHost::GetScriptObject>(u"getScriptObject"), // 78
         Method<&CXHost::ChooseFromList>(u"chooseFromList"), // 79
         Method<&CXHost::ChooseItem>(u"chooseItem"), // 80
@@ -457,10 +457,6 @@ Variant CXHost::Pending13(Variant, Variant, Variant, Variant, Variant, Variant, 
     return {};
 }
 bool CXHost::PendingBool0()
-{
-    return false;
-}
-bool CXHost::PendingBool1(Variant)
 {
     return false;
 }

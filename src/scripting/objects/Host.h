@@ -71,6 +71,9 @@ public:
     platform::Variant OpenProject(QString path);
     platform::Variant NewProject(QString path);
     bool SaveProject();
+    platform::Variant ChooseNewPackage(
+        platform::Variant title, platform::Variant folder, platform::Variant name);
+    bool EditPackage(platform::Variant package);
     platform::Variant NewPackage(platform::Variant type, platform::Variant source,
         platform::Variant destination, platform::Variant name, platform::Variant packageText,
         platform::Variant fileTypes);
@@ -212,7 +215,6 @@ public:
         platform::Variant, platform::Variant, platform::Variant, platform::Variant, platform::Variant,
         platform::Variant, platform::Variant, platform::Variant, platform::Variant);
     bool PendingBool0();
-    bool PendingBool1(platform::Variant);
     bool PendingBool2(platform::Variant, platform::Variant);
     void PendingVoid0();
     void PendingVoid4(platform::Variant, platform::Variant, platform::Variant, platform::Variant);

@@ -1,18 +1,24 @@
 // The Host members that open, make and save the workspace project and hand
 // scripts its Project object.
 
+#include "base/FileChoosers.h"
 #include "base/FileUtilities.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
+#include "base/MessagePumps.h"
 #include "base/ScriptArguments.h"
 #include "platform/PathHelpers.h"
 #include "scripting/objects/Application.h"
 #include "scripting/objects/Host.h"
+#include "scripting/objects/HostWindowMessages.h"
+#include "scripting/objects/ObjectFactories.h"
 #include "scripting/objects/Project.h"
+#include "workspace/project/BuildPackageDialog.h"
 #include "workspace/project/Package.h"
 #include "workspace/project/ProjectHolder.h"
 #include "workspace/project/WorkspaceDoc.h"
 
+#include <QApplication>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -96,4 +102,60 @@ Variant CXHost::NewPackage(
     DispatchRef<CXPackage> package(new CXPackage({ typeName, VariantToString(packageText), sourcePath,
         destinationPath, packageName, VariantToString(fileTypes) }));
     return Variant(DispatchPtr(package));
+}
+
+namespace {
+
+std::vector<CPackageTypeChoice> PackageTypeChoices()
+{
+    std::vector<CPackageTypeChoice> choices;
+    for (const CPackageTypeDefinition& type : PackageTypes())
+        choices.push_back(
+            { type.name, type.text2, type.text3, type.text4, type.text6, type.text7, type.advanceHandler });
+    return choices;
+}
+
+} // namespace
+
+Variant CXHost::ChooseNewPackage(Variant title, Variant folder, Variant name)
+{
+    if (IsInterrupted())
+        return {};
+    CBuildPackageValues values;
+    values.caption = VariantToString(title);
+    const QString initial = FileObjectPath(folder).value_or(VariantToString(folder));
+    const QString key = VariantToString(name, u"new package"_s);
+    DispatchRef<CXPackage> made;
+    RunOnUiThread([&] {
+        GetDialogInitialFolder(initial, values.sourcePath, key);
+        CCreateBuildPackageDialog dialog(values, PackageTypeChoices(), QApplication::activeWindow());
+        const bool accepted = dialog.exec() == QDialog::Accepted;
+        made = DispatchRef<CXPackage>(dialog.Package());
+        // A package that "Advanced..." made goes again when the dialog is cancelled.
+        if (!accepted && made) {
+            if (g_currentProject)
+                g_currentProject->RemovePackage(made.get());
+            made = {};
+        }
+        PumpMessages(false);
+    });
+    return made ? Variant(DispatchPtr(made)) : Variant();
+}
+
+bool CXHost::EditPackage(Variant package)
+{
+    auto* edited = static_cast<CXPackage*>(
+        RequireObjectParameter(u"1"_s, package, CXPackage::classCXPackage, u"editPackage"_s));
+    if (IsInterrupted())
+        return false;
+    bool accepted = false;
+    RunOnUiThread([&] {
+        CBuildPackageValues values;
+        values.caption = u"Edit Build Package"_s;
+        CCreateBuildPackageDialog dialog(values, PackageTypeChoices(), QApplication::activeWindow());
+        dialog.EditPackage(*edited, true);
+        accepted = dialog.exec() == QDialog::Accepted;
+        PumpMessages(false);
+    });
+    return accepted;
 }

@@ -73,19 +73,19 @@ void CFolderTreeBuilder::ListFolder(TreeItemHandle item, const QString& folder)
             return;
         const QString path = folder + u'/' + entry.fileName();
         const bool isFolder = entry.isDir();
-        if (!isFolder && !AcceptFile(path))
+        if (isFolder ? !AcceptFolder(path) : !AcceptFile(path))
             continue;
         if (const auto known = LookupRecord(path)) {
             known->pass = Pass();
             continue;
         }
         auto record = std::make_shared<CTreeItemRecord>();
-        record->label = entry.fileName();
+        record->label = isFolder ? entry.fileName() : FileLabel(path);
         record->path = path;
         record->pass = Pass();
         record->isFolder = isFolder;
         record->lazy = isFolder;
-        record->sortGroup = isFolder ? 0 : 1;
+        record->sortGroup = SortGroup(isFolder);
         const TreeItemHandle inserted = InsertSorted(item, record);
         if (isFolder && inserted != NoTreeItem)
             RunOnTree([inserted](ITreeTarget& tree) { tree.SetHasChildren(inserted, true); });
@@ -112,4 +112,9 @@ void CFolderTreeBuilder::ServeSelect(const QString& path)
     }
     if (const TreeItemHandle item = LookupItemByPath(target); item != NoTreeItem)
         RunOnTree([item](ITreeTarget& tree) { tree.Select(item); });
+}
+
+QString CFolderTreeBuilder::FileLabel(const QString& path) const
+{
+    return PathHelpers::FileName(path);
 }

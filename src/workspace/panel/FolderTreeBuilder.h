@@ -19,6 +19,10 @@ protected:
     // Lists one folder under its item, stamping what it sees with the pass.
     virtual void ListFolder(TreeItemHandle item, const QString& folder);
     virtual bool AcceptFile(const QString& path) const { return AcceptFileByFilter(path, FileFilter()); }
+    virtual bool AcceptFolder(const QString&) const { return true; }
+    // A file item's label, and the sort groups of folders and files.
+    virtual QString FileLabel(const QString& path) const;
+    virtual int SortGroup(bool isFolder) const { return isFolder ? 0 : 1; }
 
 private:
     void ListAgain();

@@ -105,7 +105,7 @@ std::optional<QString> CTreeBuilder::TakeSelectRequest()
     return std::exchange(m_selectPath, std::nullopt);
 }
 
-bool CTreeBuilder::RunOnTree(const std::function<void(ITreeTarget&)>& call)
+bool CTreeBuilder::RunOnTree(const std::function<void(ITreeTarget&)>& call) const
 {
     if (!KeepRunning())
         return false;

@@ -84,13 +84,13 @@ protected:
     // Runs `call` on the user-interface thread against the tree and waits
     // for it; nothing runs (and the result is the default) once a stop was
     // asked for.
-    template <class Result> Result OnTree(const std::function<Result(ITreeTarget&)>& call)
+    template <class Result> Result OnTree(const std::function<Result(ITreeTarget&)>& call) const
     {
         Result result {};
         RunOnTree([&](ITreeTarget& tree) { result = call(tree); });
         return result;
     }
-    bool RunOnTree(const std::function<void(ITreeTarget&)>& call);
+    bool RunOnTree(const std::function<void(ITreeTarget&)>& call) const;
 
     // Inserts a child in its sorted place and registers its path; none after a stop.
     TreeItemHandle InsertSorted(TreeItemHandle parent, std::shared_ptr<CTreeItemRecord> record);

@@ -1,5 +1,6 @@
 #include "workspace/project/ProjectHolder.h"
 
+#include "base/MainFrameRequests.h"
 #include "platform/MessageBox.h"
 #include "scripthost/EventScripts.h"
 #include "workspace/project/WorkspaceDoc.h"
@@ -77,5 +78,6 @@ bool CProjectHolder::SaveAndCloseProject()
 void CProjectHolder::DestroyDocument()
 {
     m_document.reset();
+    MainFrameRequests().SetTitleText(2, QString());
     NotifyScriptFile(OnProjectClosed);
 }

@@ -3,6 +3,8 @@
 #include "base/FileNames.h"
 #include "base/FileUtilities.h"
 #include "base/FolderLayout.h"
+#include "base/MainFrameLink.h"
+#include "base/MainFrameRequests.h"
 #include "base/ScriptArguments.h"
 #include "documents/FileState.h"
 #include "platform/Archive.h"
@@ -114,6 +116,7 @@ void CWorkspaceDoc::SetPathName(const QString& path)
 void CWorkspaceDoc::SetTitle(const QString& title)
 {
     m_title = title;
+    MainFrameRequests().SetTitleText(2, u" - "_s + title);
 }
 
 bool CWorkspaceDoc::IsReadOnlyFile() const
@@ -428,8 +431,9 @@ bool CWorkspaceDoc::CloseProject()
 
 bool CWorkspaceDoc::Close(bool saveProject)
 {
+    // While the program shuts down the editors were asked already.
     const auto& saveEditors = WorkspaceLinks().saveModifiedEditors;
-    if (saveEditors && !saveEditors())
+    if (saveEditors && !IsMainFrameShuttingDown() && !saveEditors())
         return false;
     if (saveProject && !IsReadOnlyFile())
         if (const FileResult saved = OnSaveDocument(m_pathName); !saved)

@@ -1,0 +1,81 @@
+// The Project menu: New, Open, Save and Close Project. Projects open through
+// the one project holder, which saves and closes the open project first.
+
+#include "app/IdeApp.h"
+#include "base/FileChoosers.h"
+#include "base/HelperPreferences.h"
+#include "mainframe/CommandIds.h"
+#include "platform/CmdUI.h"
+#include "platform/MessageBox.h"
+#include "scripthost/EventScripts.h"
+#include "workspace/project/NewProjectDialog.h"
+#include "workspace/project/ProjectHolder.h"
+#include "workspace/project/WorkspaceDoc.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Says why not when project support is off.
+bool ProjectSupportInstalled()
+{
+    if (GetNamedPreference(u"Install project support"_s, true))
+        return true;
+    platform::DoMessageBox(u"This command requires that project support be installed.\nTo install project "
+                           u"support go to the Preference dialog under the View menu,\nturn on \"install "
+                           u"project support\" and then restart the IDE."_s,
+        platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    return false;
+}
+
+void NewProject(QWidget* owner)
+{
+    if (!ProjectSupportInstalled())
+        return;
+    CNewProjectDialog dialog(owner);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString path = dialog.ProjectPath();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return;
+    if (!QFileInfo::exists(path)) {
+        QFile file(path);
+        file.open(QIODevice::NewOnly | QIODevice::WriteOnly);
+    }
+    if (CWorkspaceDoc* project = CProjectHolder::Instance().OpenDocumentFile(path)) {
+        project->SetModifiedFlag(true);
+        NotifyScriptFile(u"\\EventHandlers\\Project\\onNewProject.script"_s);
+    }
+}
+
+void OpenProject()
+{
+    if (!ProjectSupportInstalled())
+        return;
+    QString path;
+    if (PromptForFiles(
+            u"Open Project"_s, u"Project files (*.pxv)|*.pxv||"_s, path, u".pxv"_s, u"open project"_s))
+        CProjectHolder::Instance().OpenDocumentFile(path);
+}
+
+} // namespace
+
+void CIdeApp::RegisterProjectCommands()
+{
+    const auto projectOpen = [](platform::CmdUI& ui) { ui.Enable(g_currentProject != nullptr); };
+    m_appCommands.On(cmd::NewProject, [this] { NewProject(m_mainFrame.get()); });
+    m_appCommands.On(cmd::OpenProject, [] { OpenProject(); });
+    m_appCommands.On(
+        cmd::SaveProject, [] { CProjectHolder::Instance().SaveProject(); }, projectOpen);
+    m_appCommands.On(
+        cmd::CloseProject,
+        [] {
+            if (CProjectHolder::Instance().SaveAndCloseProject())
+                SetLastProjectPath(QString());
+        },
+        projectOpen);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "workspace/panel/TreeBuilder.h"
+
+#include <QStringList>
+#include <functional>
+
+// Fills one root of a Files tab with every file below its folder in one flat
+// list sorted by label (files of subfolders are siblings of the folder's own
+// files), and lists it again whenever the folder tree changes. The walk runs
+// on the builder's thread; which files show is decided by `accept`, run on
+// the user-interface thread (a package's own test may only run there), one
+// call per batch. Builder thread.
+class CFilesTreeBuilder final : public CTreeBuilder {
+public:
+    // Keeps the files `accept` answers true for (a mask parallel to the list).
+    using FileTest = std::function<std::vector<bool>(const QStringList&)>;
+
+    CFilesTreeBuilder(ITreeTarget& tree, FileTest accept, bool walkSubfolders, bool trailingPath);
+
+    // "Main.java - /p/src/": the name, and with `trailingPath` its folder.
+    static QString FileItemLabel(const QString& path, bool trailingPath);
+
+protected:
+    void Run() override;
+
+private:
+    void ListAll();
+    void Walk(const QString& folder, QStringList& files) const;
+    void InsertBatch(const std::vector<std::shared_ptr<CTreeItemRecord>>& records);
+
+    FileTest m_accept;
+    bool m_walkSubfolders;
+    bool m_trailingPath;
+};

@@ -1,0 +1,184 @@
+#include "workspace/panel/FolderTreeView.h"
+
+#include "base/FileNames.h"
+#include "base/FolderLayout.h"
+#include "base/MainFrameRequests.h"
+#include "documents/EditorMultiDocTemplate.h"
+#include "platform/PathHelpers.h"
+#include "scripthost/ScriptCache.h"
+#include "workspace/panel/FolderTreeBuilder.h"
+
+#include <QFileInfo>
+#include <QStyle>
+
+using namespace Qt::StringLiterals;
+using namespace platform;
+
+namespace {
+
+// The extensions the editor kinds open, each followed by '.' (".cpp.h."),
+// read once on the user-interface thread for a builder to use on its own.
+QString TemplateExtensions()
+{
+    QString extensions;
+    for (int i = 0;; ++i) {
+        const CEditorMultiDocTemplate* docTemplate = MainFrameRequests().FindDocTemplate(i, nullptr);
+        if (!docTemplate)
+            break;
+        for (const QString& extension :
+            docTemplate->filterExtension.toLower().split(u';', Qt::SkipEmptyParts))
+            extensions += extension.trimmed().remove(u'*') + u'.';
+    }
+    return extensions;
+}
+
+// A folder tab's builder: files sort before folders, take the tab's labels,
+// and show when the tab's extensions or an editor kind take them.
+class CFolderTabBuilder final : public CFolderTreeBuilder {
+public:
+    CFolderTabBuilder(ITreeTarget& tree, QString templateExtensions)
+        : CFolderTreeBuilder(tree)
+        , m_templateExtensions(std::move(templateExtensions))
+    {
+    }
+
+protected:
+    bool AcceptFile(const QString& path) const override
+    {
+        if (AcceptFileByFilter(path, FileFilter()))
+            return true;
+        const QString name = PathHelpers::FileName(path);
+        const qsizetype dot = FindFileExtension(name);
+        if (dot < 0 || name.size() - dot > 63)
+            return false;
+        return m_templateExtensions.contains(name.mid(dot).toLower() + u'.');
+    }
+    QString FileLabel(const QString& path) const override
+    {
+        QString label;
+        CFolderTreeView::FileLabel(path, label);
+        return label;
+    }
+    int SortGroup(bool isFolder) const override { return isFolder ? 1 : 0; }
+
+private:
+    QString m_templateExtensions;
+};
+
+bool IsExistingFolder(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+} // namespace
+
+int CFolderTreeView::FileLabel(const QString& path, QString& label)
+{
+    struct Kind {
+        QStringView extensions; // each followed by '.'
+        int image;
+        bool keepExtension;
+    };
+    static constexpr Kind Kinds[] = {
+        { u".script.", 3, false },
+        { u".dscript.", 19, false },
+        { u".txt.insert.", 2, false },
+        { u".info.data.", 4, false },
+        { u".htm.html.", 5, false },
+        { u".url.", 6, false },
+        { u".bmp.gif.", 7, true },
+        { u".pdoc.", 8, false },
+    };
+    label = PathHelpers::FileName(path);
+    const qsizetype dot = FindFileExtension(label);
+    if (dot < 0)
+        return 4;
+    const QString extension = label.mid(dot).toLower() + u'.';
+    for (const Kind& kind : Kinds) {
+        if (kind.extensions.contains(extension)) {
+            if (!kind.keepExtension)
+                label.truncate(dot);
+            return kind.image;
+        }
+    }
+    return 4;
+}
+
+bool CFolderTreeView::Load(const QString& name, const QString& text, const QString& folder, int interval)
+{
+    if (!MarkLoaded(name, text) || !IsExistingFolder(folder))
+        return false;
+    AddFolder(name, folder, FolderExtensions.toString() + text + u'.', interval);
+    return true;
+}
+
+bool CFolderTreeView::LoadTools()
+{
+    const QString folder = GetToolsFolder();
+    if (!MarkLoaded(u"Tools"_s, QString()) || !IsExistingFolder(folder))
+        return false;
+    AddFolder(u"Tools"_s, folder, ToolsExtensions.toString(), 0);
+    return true;
+}
+
+void CFolderTreeView::AddFolderRoot(const QString& path)
+{
+    if (!IsExistingFolder(path))
+        return;
+    QString label;
+    if (!GetFileBaseName(path, label) || label.isEmpty())
+        label = u"Untitled"_s;
+    AddFolder(label, path, TabText(), 0);
+}
+
+void CFolderTreeView::AddFolder(
+    const QString& label, const QString& folder, const QString& filter, int interval)
+{
+    auto builder = std::make_unique<CFolderTabBuilder>(*this, TemplateExtensions());
+    builder->SetInterval(interval);
+    AddRoot(std::move(builder), FolderRecord(label, folder), nullptr, true, filter);
+}
+
+void CFolderTreeView::ShowPlaceholder()
+{
+    SetPlaceholder(TabName() == u"Tools"_s ? u"Tools folder not found"_s : u"Folder not found"_s);
+}
+
+QIcon CFolderTreeView::ItemIcon(const CTreeItemRecord& record) const
+{
+    if (record.isFolder)
+        return style()->standardIcon(QStyle::SP_DirIcon);
+    QString label;
+    switch (FileLabel(record.path, label)) {
+    case 3:
+    case 19:
+        return QIcon::fromTheme(u"text-x-script"_s, style()->standardIcon(QStyle::SP_FileIcon));
+    case 5:
+    case 6:
+        return QIcon::fromTheme(u"text-html"_s, style()->standardIcon(QStyle::SP_FileIcon));
+    case 7:
+        return QIcon::fromTheme(u"image-x-generic"_s, style()->standardIcon(QStyle::SP_FileIcon));
+    default:
+        return style()->standardIcon(QStyle::SP_FileIcon);
+    }
+}
+
+// Scripts run as commands; every other file opens unless an open-content
+// script takes it first.
+void CFolderTreeView::OpenItem(QTreeWidgetItem* item)
+{
+    const auto record = CurrentRecord();
+    if (!item || item != currentItem() || !record || record->isFolder) {
+        CProjectView::OpenItem(item);
+        return;
+    }
+    const QString& path = record->path;
+    const QString name = PathHelpers::FileName(path);
+    const qsizetype dot = FindFileExtension(name);
+    if (dot < 0 || !QFileInfo::exists(path) || OpenContent(path, 0))
+        return;
+    if (name.mid(dot).compare(u".script"_s, Qt::CaseInsensitive) == 0)
+        RunDoCommand(path, 0);
+    else
+        OpenDocumentFile(path);
+}

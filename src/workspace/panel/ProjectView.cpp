@@ -1,0 +1,476 @@
+#include "workspace/panel/ProjectView.h"
+
+#include "base/FileNames.h"
+#include "base/FolderLayout.h"
+#include "base/MainFrameRequests.h"
+#include "documents/EditorMultiDocTemplate.h"
+#include "platform/PathHelpers.h"
+#include "scripthost/EventScripts.h"
+#include "workspace/project/Package.h"
+#include "workspace/project/WorkspaceDoc.h"
+
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QStyle>
+
+using namespace Qt::StringLiterals;
+using namespace platform;
+
+namespace {
+
+// A tree item and the record it stands for; the record goes with the item.
+class CRecordItem final : public QTreeWidgetItem {
+public:
+    explicit CRecordItem(std::shared_ptr<CTreeItemRecord> record)
+        : m_record(std::move(record))
+    {
+    }
+    const std::shared_ptr<CTreeItemRecord>& Record() const noexcept { return m_record; }
+
+private:
+    std::shared_ptr<CTreeItemRecord> m_record;
+};
+
+TreeItemHandle HandleOf(QTreeWidgetItem* item)
+{
+    return reinterpret_cast<TreeItemHandle>(item);
+}
+
+std::shared_ptr<CTreeItemRecord> RecordOfItem(const QTreeWidgetItem* item)
+{
+    const auto* recordItem = dynamic_cast<const CRecordItem*>(item);
+    return recordItem ? recordItem->Record() : nullptr;
+}
+
+} // namespace
+
+CProjectView::CProjectView(QString tabName, QWidget* parent)
+    : QTreeWidget(parent)
+    , m_tabName(std::move(tabName))
+{
+    setObjectName(m_tabName);
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setUniformRowHeights(true);
+    setExpandsOnDoubleClick(false);
+    connect(this, &QTreeWidget::itemExpanded, this, &CProjectView::OnItemExpanded);
+    connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { OpenItem(item); });
+}
+
+CProjectView::~CProjectView()
+{
+    StopWork();
+}
+
+// ---- roots and builders ----
+
+TreeItemHandle CProjectView::AddRoot(std::unique_ptr<CTreeBuilder> builder,
+    std::shared_ptr<CTreeItemRecord> record, CXPackage* package, bool expanded, const QString& fileFilter)
+{
+    RemovePlaceholder();
+    record->sortGroup = 1;
+    const QString rootPath = record->path;
+    const QString label = record->label;
+    const TreeItemHandle after = CTreeBuilder::SortedPosition(*this, NoTreeItem, label, 1);
+    const TreeItemHandle root = InsertItem(NoTreeItem, after, label, std::move(record));
+    QTreeWidgetItem* item = ItemOf(root);
+    item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    item->setExpanded(expanded);
+    builder->Start(root, rootPath, fileFilter);
+    if (m_shown)
+        builder->SignalVisible();
+    m_roots.push_back({ std::move(builder), root, package });
+    return root;
+}
+
+void CProjectView::RemoveRootAt(std::size_t index)
+{
+    Root root = std::move(m_roots[index]);
+    m_roots.erase(m_roots.begin() + qsizetype(index));
+    root.builder->Stop();
+    root.builder->Join();
+    root.builder.reset();
+    DeleteItem(root.item);
+    if (topLevelItemCount() == 0)
+        ShowPlaceholder();
+}
+
+bool CProjectView::HasPackage(const CXPackage& package) const
+{
+    return std::any_of(m_roots.begin(), m_roots.end(),
+        [&](const Root& root) { return root.package && root.package->IsEqualTo(package); });
+}
+
+void CProjectView::StopWork()
+{
+    for (Root& root : m_roots)
+        root.builder->Stop();
+    for (Root& root : m_roots)
+        root.builder->Join();
+    m_roots.clear();
+}
+
+void CProjectView::Refresh()
+{
+    for (Root& root : m_roots)
+        root.builder->Refresh();
+}
+
+void CProjectView::RemoveFolderRoot(const QString& path)
+{
+    const QString folder = PathHelpers::NormalizeSeparators(path);
+    for (std::size_t i = 0; i < m_roots.size(); ++i) {
+        if (m_roots[i].builder->WatchedRoot().compare(folder, Qt::CaseInsensitive) == 0) {
+            RemoveRootAt(i);
+            return;
+        }
+    }
+}
+
+bool CProjectView::Load(const QString&, const QString&, const QString&, int)
+{
+    return false;
+}
+
+bool CProjectView::MarkLoaded(const QString& name, const QString& text)
+{
+    if (m_loaded)
+        return false;
+    m_loaded = true;
+    m_tabName = name;
+    m_tabText = text;
+    setObjectName(name);
+    return true;
+}
+
+std::shared_ptr<CTreeItemRecord> CProjectView::FolderRecord(const QString& label, const QString& path)
+{
+    auto record = std::make_shared<CTreeItemRecord>();
+    record->label = label;
+    record->path = PathHelpers::NormalizeSeparators(path);
+    record->isFolder = true;
+    record->sortGroup = 1;
+    return record;
+}
+
+// ---- the project ----
+
+void CProjectView::OnProjectOpened(CWorkspaceDoc& project)
+{
+    for (const auto& package : project.Packages())
+        AddPackageRoot(*package);
+}
+
+void CProjectView::OnProjectClosing(CWorkspaceDoc& project)
+{
+    for (const auto& package : project.Packages())
+        OnPackageRemoved(*package);
+}
+
+void CProjectView::OnPackageAdded(CXPackage& package)
+{
+    AddPackageRoot(package);
+}
+
+void CProjectView::OnPackageRemoved(CXPackage& package)
+{
+    for (std::size_t i = 0; i < m_roots.size(); ++i) {
+        if (m_roots[i].package == &package) {
+            RemoveRootAt(i);
+            return;
+        }
+    }
+}
+
+void CProjectView::SetActivePackage(CXPackage* package)
+{
+    for (const Root& root : m_roots) {
+        if (QTreeWidgetItem* item = ItemOf(root.item)) {
+            QFont font = item->font(0);
+            font.setBold(package && root.package == package);
+            item->setFont(0, font);
+        }
+    }
+}
+
+// ---- the placeholder ----
+
+void CProjectView::SetPlaceholder(const QString& text)
+{
+    if (m_placeholderShown || topLevelItemCount() > 0)
+        return;
+    addTopLevelItem(new QTreeWidgetItem(QStringList { text }));
+    m_placeholderShown = true;
+}
+
+void CProjectView::RemovePlaceholder()
+{
+    if (!m_placeholderShown)
+        return;
+    m_placeholderShown = false;
+    delete takeTopLevelItem(0);
+}
+
+// ---- opening ----
+
+void CProjectView::OpenItem(QTreeWidgetItem* item)
+{
+    if (item)
+        item->setExpanded(!item->isExpanded());
+}
+
+bool CProjectView::OpenContent(const QString& path, int mode)
+{
+    const QString name = PathHelpers::FileName(path);
+    const qsizetype dot = FindFileExtension(name);
+    QString script;
+    const QString type = dot >= 0 ? name.mid(dot) : QString();
+    if (CEditorMultiDocTemplate* docTemplate
+        = type.isEmpty() ? nullptr : MainFrameRequests().FindDocTemplate(0, &type))
+        script = docTemplate->EventScript(u"onOpenContent.script"_s);
+    else
+        script = GetToolsFolder() + u"/EventHandlers/"_s + (dot >= 0 ? type.mid(1) : name)
+            + u" File/onOpenContent.script"_s;
+    const Variant pathArgument(path);
+    const Variant modeArgument(std::int32_t { mode });
+    if (!script.isEmpty() && QFileInfo::exists(script)
+        && RunScriptOnEventBool(script, &pathArgument, &modeArgument))
+        return true;
+    return RunScriptOnEventBool(
+        u"\\EventHandlers\\File\\onOpenContent.script"_s, &pathArgument, &modeArgument);
+}
+
+void CProjectView::OpenDocumentFile(const QString& path)
+{
+    MainFrameRequests().OpenFile(nullptr, path);
+}
+
+std::shared_ptr<CTreeItemRecord> CProjectView::CurrentRecord() const
+{
+    return RecordOfItem(currentItem());
+}
+
+QIcon CProjectView::ItemIcon(const CTreeItemRecord& record) const
+{
+    return style()->standardIcon(record.isFolder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+}
+
+// ---- events ----
+
+void CProjectView::showEvent(QShowEvent* event)
+{
+    QTreeWidget::showEvent(event);
+    m_shown = true;
+    for (Root& root : m_roots)
+        root.builder->SignalVisible();
+    if (topLevelItemCount() == 0)
+        ShowPlaceholder();
+}
+
+void CProjectView::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem()) {
+        OpenItem(currentItem());
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+void CProjectView::mousePressEvent(QMouseEvent* event)
+{
+    QTreeWidget::mousePressEvent(event);
+    // Alt and a click: a double-click at that point.
+    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::AltModifier))
+        if (QTreeWidgetItem* item = itemAt(event->position().toPoint()))
+            OpenItem(item);
+}
+
+// The first expansion of a folder never listed asks its builder to list it.
+void CProjectView::OnItemExpanded(QTreeWidgetItem* item)
+{
+    const auto record = RecordOfItem(item);
+    if (!record || !record->lazy)
+        return;
+    record->lazy = false;
+    for (const Root& root : m_roots) {
+        QTreeWidgetItem* top = item;
+        while (top->parent())
+            top = top->parent();
+        if (HandleOf(top) != root.item)
+            continue;
+        if (const QString label = item->text(0); label.size() < 130)
+            item->setText(0, label + BusySuffix.toString());
+        root.builder->QueueFolder(HandleOf(item));
+        return;
+    }
+}
+
+// ---- items by path ----
+
+QTreeWidgetItem* CProjectView::FindChildByLabel(const QString& label, QTreeWidgetItem* parent)
+{
+    if (!parent->isExpanded())
+        parent->setExpanded(true);
+    for (int i = 0; i < parent->childCount(); ++i)
+        if (parent->child(i)->text(0).compare(label, Qt::CaseInsensitive) == 0)
+            return parent->child(i);
+    return nullptr;
+}
+
+// Only the first top-level item of the first label is walked.
+QTreeWidgetItem* CProjectView::WalkLabels(const QString& path)
+{
+    const QStringList parts = path.split(u'/');
+    QTreeWidgetItem* item = nullptr;
+    for (int i = 0; i < topLevelItemCount() && !item; ++i)
+        if (topLevelItem(i)->text(0).compare(parts.first(), Qt::CaseInsensitive) == 0)
+            item = topLevelItem(i);
+    for (qsizetype i = 1; i < parts.size() && item; ++i)
+        item = FindChildByLabel(parts[i], item);
+    return item;
+}
+
+int CProjectView::SelectItemByPath(const QString& path)
+{
+    if (QTreeWidgetItem* item = WalkLabels(path)) {
+        scrollToItem(item);
+        setCurrentItem(item);
+        return 1;
+    }
+    const QString target = PathHelpers::NormalizeSeparators(path);
+    for (Root& root : m_roots) {
+        const QString& watched = root.builder->WatchedRoot();
+        if (!watched.isEmpty() && target.startsWith(watched, Qt::CaseInsensitive) && ItemOf(root.item)) {
+            root.builder->RequestSelect(target);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CProjectView::OpenItemByPath(const QString& path)
+{
+    QTreeWidgetItem* item = WalkLabels(path);
+    if (!item)
+        return 0;
+    scrollToItem(item);
+    return 1;
+}
+
+int CProjectView::CloseItemByPath(const QString& path)
+{
+    QTreeWidgetItem* item = WalkLabels(path);
+    if (!item)
+        return 0;
+    item->setExpanded(false);
+    return 1;
+}
+
+// ---- the tree target ----
+
+QTreeWidgetItem* CProjectView::ItemOf(TreeItemHandle handle) const
+{
+    return m_liveItems.contains(handle) ? reinterpret_cast<QTreeWidgetItem*>(handle) : nullptr;
+}
+
+TreeItemHandle CProjectView::InsertItem(TreeItemHandle parent, TreeItemHandle after, const QString& label,
+    std::shared_ptr<CTreeItemRecord> record)
+{
+    QTreeWidgetItem* parentItem = ItemOf(parent);
+    if (parent != NoTreeItem && !parentItem)
+        return NoTreeItem;
+    auto* item = new CRecordItem(record);
+    item->setText(0, label);
+    if (record)
+        item->setIcon(0, ItemIcon(*record));
+    const int count = parentItem ? parentItem->childCount() : topLevelItemCount();
+    int index = count;
+    if (after == InsertFirst) {
+        index = 0;
+    } else if (QTreeWidgetItem* afterItem = ItemOf(after); afterItem && afterItem->parent() == parentItem) {
+        // Builders mostly append: the last sibling is found without a search.
+        const QTreeWidgetItem* last = count == 0 ? nullptr
+            : parentItem                         ? parentItem->child(count - 1)
+                                                 : topLevelItem(count - 1);
+        if (afterItem != last)
+            index = (parentItem ? parentItem->indexOfChild(afterItem) : indexOfTopLevelItem(afterItem)) + 1;
+    }
+    if (parentItem)
+        parentItem->insertChild(index, item);
+    else
+        insertTopLevelItem(index, item);
+    m_liveItems.insert(HandleOf(item));
+    return HandleOf(item);
+}
+
+void CProjectView::Forget(QTreeWidgetItem* item)
+{
+    m_liveItems.remove(HandleOf(item));
+    for (int i = 0; i < item->childCount(); ++i)
+        Forget(item->child(i));
+}
+
+void CProjectView::DeleteItem(TreeItemHandle handle)
+{
+    QTreeWidgetItem* item = ItemOf(handle);
+    if (!item)
+        return;
+    Forget(item);
+    delete item;
+}
+
+std::vector<TreeItemHandle> CProjectView::Children(TreeItemHandle parent) const
+{
+    std::vector<TreeItemHandle> children;
+    if (parent == NoTreeItem) {
+        for (int i = 0; i < topLevelItemCount(); ++i)
+            children.push_back(HandleOf(topLevelItem(i)));
+    } else if (QTreeWidgetItem* item = ItemOf(parent)) {
+        children.reserve(std::size_t(item->childCount()));
+        for (int i = 0; i < item->childCount(); ++i)
+            children.push_back(HandleOf(item->child(i)));
+    }
+    return children;
+}
+
+std::shared_ptr<CTreeItemRecord> CProjectView::Record(TreeItemHandle item) const
+{
+    return RecordOfItem(ItemOf(item));
+}
+
+QString CProjectView::Label(TreeItemHandle item) const
+{
+    const QTreeWidgetItem* treeItem = ItemOf(item);
+    return treeItem ? treeItem->text(0) : QString();
+}
+
+void CProjectView::SetLabel(TreeItemHandle item, const QString& label)
+{
+    if (QTreeWidgetItem* treeItem = ItemOf(item))
+        treeItem->setText(0, label);
+}
+
+void CProjectView::SetHasChildren(TreeItemHandle item, bool hasChildren)
+{
+    if (QTreeWidgetItem* treeItem = ItemOf(item))
+        treeItem->setChildIndicatorPolicy(
+            hasChildren ? QTreeWidgetItem::ShowIndicator : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+}
+
+void CProjectView::Expand(TreeItemHandle item)
+{
+    QTreeWidgetItem* treeItem = ItemOf(item);
+    if (!treeItem)
+        return;
+    if (const QString label = treeItem->text(0); label.endsWith(BusySuffix))
+        treeItem->setText(0, label.chopped(BusySuffix.size()));
+    treeItem->setExpanded(true);
+}
+
+void CProjectView::Select(TreeItemHandle item)
+{
+    if (QTreeWidgetItem* treeItem = ItemOf(item)) {
+        scrollToItem(treeItem);
+        setCurrentItem(treeItem);
+    }
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "workspace/panel/TreeBuilder.h"
+#include "workspace/panel/TreeTarget.h"
+#include "workspace/panel/WorkspaceTab.h"
+
+#include <QSet>
+#include <QTreeWidget>
+#include <memory>
+#include <vector>
+
+class CXPackage;
+
+// The tree of every tree tab of the workspace panel (Files, Package, Class,
+// Open Windows, the folder tabs): one or more roots, each filled and kept
+// current by its own background builder, which edits the tree only through
+// the tree calls below (run here while the builder waits). The view owns its
+// builders: removing a root stops its builder, waits for it (serving its
+// calls meanwhile) and only then deletes the root's items, so no builder ever
+// names a deleted item. Handles a builder holds for items that went meanwhile
+// are recognised and ignored. Subclasses make the roots and decide what a
+// double-click opens. User-interface thread.
+class CProjectView : public QTreeWidget, public IWorkspaceTab, public ITreeTarget {
+    Q_OBJECT
+
+public:
+    static constexpr QStringView BusySuffix = u" [Parsing...]";
+
+    explicit CProjectView(QString tabName, QWidget* parent = nullptr);
+    ~CProjectView() override;
+
+    // ---- IWorkspaceTab ----
+    QWidget* Widget() override { return this; }
+    QString TabName() const override { return m_tabName; }
+    bool IsTreeTab() const override { return true; }
+    void OnProjectOpened(CWorkspaceDoc& project) override;
+    void OnProjectClosing(CWorkspaceDoc& project) override;
+    void OnPackageAdded(CXPackage& package) override;
+    void OnPackageRemoved(CXPackage& package) override;
+    void SetActivePackage(CXPackage* package) override;
+    void Refresh() override;
+    void StopWork() override;
+    int SelectItemByPath(const QString& path) override;
+    int OpenItemByPath(const QString& path) override;
+    int CloseItemByPath(const QString& path) override;
+    void RemoveFolderRoot(const QString& path) override;
+
+    // A tab of a kind that scripts add: its one named root. False when the
+    // view was loaded already or the folder does not exist.
+    virtual bool Load(const QString& name, const QString& text, const QString& rootPath, int option);
+    // Asks the file kind's and then the general "onOpenContent.script" to open
+    // the item; true when one of them did.
+    static bool OpenContent(const QString& path, int mode);
+
+    // ---- ITreeTarget ----
+    TreeItemHandle InsertItem(TreeItemHandle parent, TreeItemHandle after, const QString& label,
+        std::shared_ptr<CTreeItemRecord> record) override;
+    void DeleteItem(TreeItemHandle item) override;
+    std::vector<TreeItemHandle> Children(TreeItemHandle parent) const override;
+    std::shared_ptr<CTreeItemRecord> Record(TreeItemHandle item) const override;
+    QString Label(TreeItemHandle item) const override;
+    void SetLabel(TreeItemHandle item, const QString& label) override;
+    void SetHasChildren(TreeItemHandle item, bool hasChildren) override;
+    // Also ends the item's busy state (its label loses the busy suffix).
+    void Expand(TreeItemHandle item) override;
+    void Select(TreeItemHandle item) override;
+
+    const QString& TabText() const noexcept { return m_tabText; }
+    int RootCount() const noexcept { return int(m_roots.size()); }
+    bool PlaceholderShown() const noexcept { return m_placeholderShown; }
+    // The record of the current item, or null.
+    std::shared_ptr<CTreeItemRecord> CurrentRecord() const;
+
+protected:
+    // The project's packages: a root each in the trees that show them.
+    virtual void AddPackageRoot(CXPackage&) { }
+    virtual void ShowPlaceholder() { }
+    // The user opened an item (double-click, Enter); the default expands or
+    // collapses it.
+    virtual void OpenItem(QTreeWidgetItem* item);
+    // The picture of a new item.
+    virtual QIcon ItemIcon(const CTreeItemRecord& record) const;
+
+    // Inserts a top-level root in its sorted place (group 1), starts its
+    // builder and keeps both; `package` is the package the root shows, if any.
+    TreeItemHandle AddRoot(std::unique_ptr<CTreeBuilder> builder, std::shared_ptr<CTreeItemRecord> record,
+        CXPackage* package, bool expanded, const QString& fileFilter);
+    bool HasPackage(const CXPackage& package) const;
+    void SetPlaceholder(const QString& text);
+    void RemovePlaceholder();
+    bool MarkLoaded(const QString& name, const QString& text);
+    static std::shared_ptr<CTreeItemRecord> FolderRecord(const QString& label, const QString& path);
+    // Opens the file as a document in an editor.
+    static void OpenDocumentFile(const QString& path);
+
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    struct Root {
+        std::unique_ptr<CTreeBuilder> builder;
+        TreeItemHandle item = NoTreeItem;
+        CXPackage* package = nullptr; // compared only, never dereferenced after removal
+    };
+    QTreeWidgetItem* ItemOf(TreeItemHandle handle) const;
+    void Forget(QTreeWidgetItem* item);
+    void RemoveRootAt(std::size_t index);
+    void OnItemExpanded(QTreeWidgetItem* item);
+    QTreeWidgetItem* WalkLabels(const QString& path);
+    QTreeWidgetItem* FindChildByLabel(const QString& label, QTreeWidgetItem* parent);
+
+    QString m_tabName;
+    QString m_tabText;
+    std::vector<Root> m_roots;
+    QSet<TreeItemHandle> m_liveItems; // every item the tree holds now
+    bool m_placeholderShown = false;
+    bool m_loaded = false;
+    bool m_shown = false;
+};

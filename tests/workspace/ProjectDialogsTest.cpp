@@ -1,0 +1,133 @@
+// The New Project and Create Build Package dialogs driven through their
+// controls: what enables OK, what the build types fill in, and the package
+// a Create makes in the open project.
+
+#include "support/MainFrameStandIn.h"
+#include "support/TestSupport.h"
+#include "workspace/project/BuildPackageDialog.h"
+#include "workspace/project/NewProjectDialog.h"
+#include "workspace/project/Package.h"
+#include "workspace/project/WorkspaceDoc.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <class Widget> Widget* Control(const QWidget& dialog, const QString& id)
+{
+    auto* widget = dialog.findChild<Widget*>(id);
+    EXPECT_NE(widget, nullptr) << id.toStdString();
+    return widget;
+}
+
+void ChooseType(const QWidget& dialog, const QString& type)
+{
+    auto* types = Control<QListWidget>(dialog, u"1023"_s);
+    const QList<QListWidgetItem*> found = types->findItems(type, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    types->setCurrentItem(found.first());
+}
+
+class ProjectDialogs : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_folder.isValid()); }
+    QString Path(const QString& relative) const { return m_folder.filePath(relative); }
+
+    QTemporaryDir m_folder;
+    CMainFrameStandIn m_frame;
+};
+
+TEST_F(ProjectDialogs, NewProjectNeedsANameAndAnExistingFolder)
+{
+    CNewProjectDialog dialog;
+    auto* name = Control<QLineEdit>(dialog, u"1071"_s);
+    auto* location = Control<QLineEdit>(dialog, u"1069"_s);
+    QPushButton* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    location->setText(Path(QString()));
+    EXPECT_FALSE(ok->isEnabled());
+    name->setText(u"demo"_s);
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_EQ(QDir::cleanPath(dialog.ProjectPath()), QDir::cleanPath(Path(u"demo.pxv"_s)));
+    name->setText(u"../elsewhere"_s);
+    EXPECT_FALSE(ok->isEnabled());
+    name->setText(u"demo"_s);
+    location->setText(Path(u"missing"_s));
+    EXPECT_FALSE(ok->isEnabled());
+}
+
+TEST_F(ProjectDialogs, BuildTypesFillTheFileTypesAndCustomComesBack)
+{
+    CCreateBuildPackageDialog dialog(
+        {}, { { u"Site"_s, u".php"_s, u".html"_s, u".css"_s, Path(u"web"_s), Path(u"out"_s), QString() } });
+    auto* sourceType = Control<QLineEdit>(dialog, u"1290"_s);
+    auto* destinationType = Control<QLineEdit>(dialog, u"1291"_s);
+    ChooseType(dialog, u"Custom"_s);
+    EXPECT_FALSE(sourceType->isReadOnly());
+    sourceType->setText(u".in"_s);
+    destinationType->setText(u".out"_s);
+    ChooseType(dialog, u"Java"_s);
+    EXPECT_EQ(sourceType->text(), u".java"_s);
+    EXPECT_EQ(destinationType->text(), u".class"_s);
+    EXPECT_TRUE(sourceType->isReadOnly());
+    EXPECT_EQ(Control<QLineEdit>(dialog, u"1344"_s)->text(), u".properties"_s);
+    ChooseType(dialog, u"Custom"_s);
+    EXPECT_EQ(sourceType->text(), u".in"_s);
+    EXPECT_EQ(destinationType->text(), u".out"_s);
+    // An added type brings its own folders.
+    ChooseType(dialog, u"Site"_s);
+    EXPECT_EQ(Control<QLineEdit>(dialog, u"1107"_s)->text(), Path(u"web"_s));
+    EXPECT_EQ(sourceType->text(), u".php"_s);
+    // Without auto include, subdirectories are off and cannot be chosen.
+    Control<QCheckBox>(dialog, u"1224"_s)->setChecked(false);
+    EXPECT_FALSE(Control<QCheckBox>(dialog, u"1300"_s)->isEnabled());
+    EXPECT_FALSE(Control<QCheckBox>(dialog, u"1300"_s)->isChecked());
+}
+
+TEST_F(ProjectDialogs, CreateMakesTheFoldersAndAddsThePackage)
+{
+    CWorkspaceDoc project;
+    project.SetPathName(Path(u"demo.pxv"_s));
+    CBuildPackageValues values;
+    values.sourcePath = Path(u"site/src"_s);
+    QDir().mkpath(values.sourcePath);
+    CCreateBuildPackageDialog dialog(values, {});
+    ChooseType(dialog, u"HTM"_s);
+    Control<QLineEdit>(dialog, u"1282"_s)->setText(u"My Site"_s);
+    // The destination still reads "$(Source Path)": it becomes the source path.
+    Control<QLineEdit>(dialog, u"1344"_s)->setText(u".*"_s);
+    Control<QPushButton>(dialog, u"1"_s)->click();
+    ASSERT_NE(dialog.Package(), nullptr);
+    ASSERT_EQ(project.Packages().size(), 1u);
+    CXPackage& package = *project.Packages().front();
+    EXPECT_EQ(&package, dialog.Package());
+    EXPECT_EQ(package.GetSourcePath(), Path(u"site/src"_s));
+    EXPECT_EQ(package.GetDestinationPath(), Path(u"site/src"_s));
+    EXPECT_EQ(package.GetFileTypes(), u".htm.htm"_s);
+    EXPECT_EQ(package.GetTitle(), u"My Site"_s);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+
+    // Editing keeps the package's properties and shows "Update".
+    package.SetProperty(u"kept"_s, platform::Variant(u"yes"_s));
+    CCreateBuildPackageDialog edit({}, {});
+    edit.EditPackage(package, true);
+    EXPECT_EQ(Control<QPushButton>(edit, u"1"_s)->text(), u"Update"_s);
+    EXPECT_FALSE(Control<QLineEdit>(edit, u"1107"_s)->isEnabled());
+    EXPECT_EQ(Control<QLineEdit>(edit, u"1290"_s)->text(), u".htm"_s);
+    Control<QLineEdit>(edit, u"1282"_s)->setText(u"Renamed"_s);
+    Control<QPushButton>(edit, u"1"_s)->click();
+    ASSERT_EQ(project.Packages().size(), 1u);
+    EXPECT_EQ(project.Packages().front()->GetTitle(), u"Renamed"_s);
+    EXPECT_EQ(
+        project.Packages().front()->GetProperty(u"kept"_s, platform::Variant()).StringValue(), u"yes"_s);
+}
+
+} // namespace

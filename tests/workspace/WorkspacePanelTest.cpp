@@ -1,0 +1,350 @@
+// The workspace panel driven through its widgets: the standard tabs, their
+// buttons and menu, which tabs show across a restart, the folder, files and
+// package trees over real folders changed while their builders run, items by
+// path, and what a double-click opens.
+
+#include "base/PanelRequestRecords.h"
+#include "base/SettingsProfile.h"
+#include "platform/Profile.h"
+#include "support/MainFrameStandIn.h"
+#include "support/TestSupport.h"
+#include "workspace/panel/FilesTreeBuilder.h"
+#include "workspace/panel/FilesTreeView.h"
+#include "workspace/panel/FolderTreeView.h"
+#include "workspace/panel/PackageTreeView.h"
+#include "workspace/panel/WorkspaceBar.h"
+#include "workspace/project/Package.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using testsupport::PumpUntil;
+using testsupport::WriteFile;
+
+namespace {
+
+// Remembers the files the panel asked the main window to open.
+class OpenRecorder final : public CMainFrameStandIn {
+public:
+    CDocument* OpenFile(const COpenOptions*, const QString& name) override
+    {
+        opened.push_back(name);
+        return nullptr;
+    }
+    QStringList opened;
+};
+
+// The labels below an item (or the top-level items), in tree order.
+QStringList Labels(const QTreeWidget& tree, const QTreeWidgetItem* parent = nullptr)
+{
+    QStringList labels;
+    const int count = parent ? parent->childCount() : tree.topLevelItemCount();
+    for (int i = 0; i < count; ++i)
+        labels << (parent ? parent->child(i) : tree.topLevelItem(i))->text(0);
+    return labels;
+}
+
+QTreeWidgetItem* Child(const QTreeWidgetItem* parent, const QString& label)
+{
+    for (int i = 0; i < parent->childCount(); ++i)
+        if (parent->child(i)->text(0) == label)
+            return parent->child(i);
+    return nullptr;
+}
+
+class WorkspacePanel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        m_profile.SetPath(Path(u"settings.ini"_s));
+        SetSettingsProfile(&m_profile);
+    }
+    void TearDown() override { SetSettingsProfile(nullptr); }
+
+    QString Path(const QString& relative) const { return m_folder.filePath(relative); }
+
+    CStandardTabOptions Options() const
+    {
+        CStandardTabOptions options;
+        options.documentsFolder = Path(u"docs"_s);
+        options.libraryFolder = Path(u"library"_s);
+        options.toolsFolder = Path(u"tools"_s);
+        options.myProjectsFolder = Path(u"projects"_s);
+        return options;
+    }
+
+    std::unique_ptr<CWorkspaceBar> MakeBar()
+    {
+        auto bar = std::make_unique<CWorkspaceBar>();
+        bar->resize(300, 500);
+        return bar;
+    }
+
+    QTemporaryDir m_folder;
+    platform::Profile m_profile;
+    OpenRecorder m_frame;
+};
+
+TEST_F(WorkspacePanel, StandardTabsInOrderAndVisibilitySurvivesARestart)
+{
+    QDir().mkpath(Path(u"projects"_s));
+    {
+        auto bar = MakeBar();
+        bar->CreateStandardTabs(Options());
+        QStringList labels;
+        for (int i = 0; i < bar->TabCount(); ++i)
+            labels << bar->TabLabel(i);
+        // Without a help index the Documents tree stands first; no Layout tab.
+        EXPECT_EQ(labels,
+            QStringList({ u"Documents"_s, u"Library"_s, u"Tools"_s, u"Open Windows"_s, u"Projects"_s,
+                u"Class"_s, u"Package"_s, u"Files"_s }));
+        EXPECT_EQ(bar->CurrentTab(), 0);
+        EXPECT_EQ(bar->FindTabIndexByName(u"windows"_s), 3);
+        EXPECT_EQ(bar->FindTabIndexByName(u"Open Windows"_s), -1);
+        ASSERT_EQ(bar->TabMenu()->actions().size(), 8);
+        // Hiding the front tab moves the front to the next visible tab.
+        bar->TabMenu()->actions().at(0)->trigger();
+        EXPECT_FALSE(bar->IsTabVisible(0));
+        EXPECT_EQ(bar->CurrentTab(), 1);
+        EXPECT_FALSE(bar->TabMenu()->actions().at(0)->isChecked());
+        bar->SetTabVisible(7, false);
+        bar->SaveStateAndStopBuilders();
+    }
+    EXPECT_EQ(m_profile.GetInt(u"WorkspaceTabsVisible", u"Documents", -1), 0);
+    EXPECT_EQ(m_profile.GetInt(u"WorkspaceTabsVisible", u"Files", -1), 0);
+    EXPECT_EQ(m_profile.GetInt(u"WorkspaceTabsVisible", u"Class", -1), 1);
+    auto bar = MakeBar();
+    bar->CreateStandardTabs(Options());
+    EXPECT_FALSE(bar->IsTabVisible(0));
+    EXPECT_FALSE(bar->IsTabVisible(7));
+    EXPECT_TRUE(bar->IsTabVisible(1));
+    EXPECT_EQ(bar->CurrentTab(), 1);
+}
+
+TEST_F(WorkspacePanel, OldPositionalVisibilityIsReadOnceAndRemoved)
+{
+    m_profile.WriteInt(u"WorkspaceTabsVisible", u"0", 1);
+    m_profile.WriteInt(u"WorkspaceTabsVisible", u"1", 0);
+    auto bar = MakeBar();
+    EXPECT_FALSE(m_profile.HasSection(u"WorkspaceTabsVisible"));
+    bar->CreateStandardTabs(Options());
+    EXPECT_TRUE(bar->IsTabVisible(0));
+    EXPECT_FALSE(bar->IsTabVisible(1));
+    bar->SaveStateAndStopBuilders();
+    EXPECT_EQ(m_profile.GetInt(u"WorkspaceTabsVisible", u"Library", -1), 0);
+}
+
+TEST_F(WorkspacePanel, ToolsTreeShowsItsFilesFirstAndFollowsTheDisk)
+{
+    for (const QString& file : { u"tools/b.script"_s, u"tools/c.insert"_s, u"tools/e.gif"_s,
+             u"tools/README"_s, u"tools/a.unknownkind"_s, u"tools/Sub/x.script"_s })
+        WriteFile(Path(file), "x");
+    CFolderTreeView view(u"Tools"_s);
+    view.resize(200, 300);
+    view.show();
+    ASSERT_TRUE(view.Load(u"Tools"_s, QString(), Path(u"tools"_s), 0));
+    ASSERT_EQ(view.topLevelItemCount(), 1);
+    QTreeWidgetItem* root = view.topLevelItem(0);
+    ASSERT_TRUE(PumpUntil([&] { return root->childCount() == 4; }));
+    // Files before folders; scripts and snippets without their extension, pictures with it.
+    EXPECT_EQ(Labels(view, root), QStringList({ u"b"_s, u"c"_s, u"e.gif"_s, u"Sub"_s }));
+    QTreeWidgetItem* sub = Child(root, u"Sub"_s);
+    ASSERT_NE(sub, nullptr);
+    sub->setExpanded(true);
+    ASSERT_TRUE(PumpUntil([&] { return sub->childCount() == 1; }));
+    EXPECT_EQ(sub->text(0), u"Sub"_s); // the busy suffix is gone once listed
+    WriteFile(Path(u"tools/d.url"_s), "x");
+    QFile::remove(Path(u"tools/c.insert"_s));
+    ASSERT_TRUE(PumpUntil([&] {
+        return Labels(view, root) == QStringList({ u"b"_s, u"d"_s, u"e.gif"_s, u"Sub"_s });
+    }));
+    // A second load is refused.
+    EXPECT_FALSE(view.Load(u"Tools"_s, QString(), Path(u"tools"_s), 0));
+    // Label paths: the walk finds listed items, any case.
+    EXPECT_EQ(view.SelectItemByPath(u"tools/sub/x"_s), 1);
+    ASSERT_NE(view.currentItem(), nullptr);
+    EXPECT_EQ(view.currentItem()->text(0), u"x"_s);
+    EXPECT_EQ(view.CloseItemByPath(u"Tools/Sub"_s), 1);
+    EXPECT_FALSE(sub->isExpanded());
+    EXPECT_EQ(view.SelectItemByPath(u"Elsewhere/x"_s), 0);
+}
+
+TEST_F(WorkspacePanel, MissingFolderShowsThePlaceholder)
+{
+    CFolderTreeView view(u"Tools"_s);
+    EXPECT_FALSE(view.Load(u"Tools"_s, QString(), Path(u"nothing here"_s), 0));
+    view.show();
+    ASSERT_EQ(view.topLevelItemCount(), 1);
+    EXPECT_EQ(view.topLevelItem(0)->text(0), u"Tools folder not found"_s);
+}
+
+class FilesTab : public WorkspacePanel {
+protected:
+    void SetUp() override
+    {
+        WorkspacePanel::SetUp();
+        for (const QString& file : { u"src/a.htm"_s, u"src/Main.htm"_s, u"src/notes.txt"_s, u"src/x.bin"_s,
+                 u"src/sub/c.htm"_s, u"src/sub/deep/d.htm"_s, u"src/.hidden/e.htm"_s })
+            WriteFile(Path(file), "x");
+        m_project = std::make_unique<CWorkspaceDoc>();
+        m_project->SetPathName(Path(u"demo.pxv"_s));
+        m_package = platform::DispatchRef<CXPackage>(new CXPackage(
+            { u"HTML"_s, u".htm.html"_s, Path(u"src"_s), Path(u"out"_s), u"site"_s, QString() }));
+        m_project->AddPackage(m_package.get());
+    }
+    void TearDown() override
+    {
+        m_project.reset();
+        WorkspacePanel::TearDown();
+    }
+
+    // What `find` lists of the package's sources, outside hidden folders, as the tab labels them.
+    QStringList FindLabels() const
+    {
+        const std::optional<QByteArray> out = testsupport::RunTool(u"find"_s,
+            { Path(u"src"_s), u"-name"_s, u".*"_s, u"-prune"_s, u"-o"_s, u"-type"_s, u"f"_s, u"-name"_s,
+                u"*.htm"_s, u"-print"_s });
+        EXPECT_TRUE(out.has_value());
+        QStringList labels;
+        for (const QString& path :
+            QString::fromUtf8(out.value_or(QByteArray())).split(u'\n', Qt::SkipEmptyParts))
+            labels << CFilesTreeBuilder::FileItemLabel(path, true);
+        std::sort(labels.begin(), labels.end(),
+            [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        return labels;
+    }
+
+    std::unique_ptr<CWorkspaceDoc> m_project;
+    platform::DispatchRef<CXPackage> m_package;
+};
+
+TEST_F(FilesTab, ListsEveryPackageFileFlatAndFollowsChanges)
+{
+    CFilesTreeView view(u"Files"_s);
+    view.show();
+    ASSERT_EQ(Labels(view), QStringList({ u"File view - no packages loaded"_s }));
+    view.OnProjectOpened(*m_project);
+    ASSERT_EQ(view.topLevelItemCount(), 1);
+    QTreeWidgetItem* root = view.topLevelItem(0);
+    EXPECT_EQ(root->text(0), m_package->GetDisplayName());
+    ASSERT_TRUE(PumpUntil([&] { return root->childCount() == 4; }));
+    EXPECT_EQ(Labels(view, root), FindLabels());
+    EXPECT_EQ(Labels(view, root).first(), u"a.htm - "_s + Path(u"src/"_s));
+    // A second package root for an equal package is refused.
+    view.OnPackageAdded(*m_package);
+    EXPECT_EQ(view.topLevelItemCount(), 1);
+    // Changes on disk arrive while the builder runs.
+    WriteFile(Path(u"src/sub/new.htm"_s), "x");
+    QFile::remove(Path(u"src/a.htm"_s));
+    QDir(Path(u"src/sub/deep"_s)).removeRecursively();
+    ASSERT_TRUE(PumpUntil([&] { return Labels(view, root) == FindLabels(); }));
+    // The project closing takes its roots away; the placeholder returns.
+    view.OnProjectClosing(*m_project);
+    EXPECT_EQ(Labels(view), QStringList({ u"File view - no packages loaded"_s }));
+}
+
+TEST_F(FilesTab, DoubleClickOpensTheFileAndRootsOnlyExpand)
+{
+    CFilesTreeView view(u"Files"_s);
+    view.show();
+    view.OnProjectOpened(*m_project);
+    QTreeWidgetItem* root = view.topLevelItem(0);
+    ASSERT_TRUE(PumpUntil([&] { return root->childCount() == 4; }));
+    view.setCurrentItem(root);
+    emit view.itemActivated(root, 0);
+    EXPECT_TRUE(m_frame.opened.isEmpty());
+    EXPECT_FALSE(root->isExpanded());
+    QTreeWidgetItem* file = root->child(0);
+    view.setCurrentItem(file);
+    emit view.itemActivated(file, 0);
+    EXPECT_EQ(m_frame.opened, QStringList({ Path(u"src/a.htm"_s) }));
+}
+
+TEST_F(FilesTab, PackageTreeListsFoldersLazilyAndDeleteExcludes)
+{
+    CPackageTreeView view(u"Package"_s);
+    view.show();
+    view.OnProjectOpened(*m_project);
+    ASSERT_EQ(view.topLevelItemCount(), 1);
+    QTreeWidgetItem* root = view.topLevelItem(0);
+    ASSERT_TRUE(PumpUntil([&] { return root->childCount() == 3; }));
+    EXPECT_EQ(Labels(view, root), QStringList({ u"a.htm"_s, u"Main.htm"_s, u"sub"_s }));
+    view.setCurrentItem(root->child(0));
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(&view, &del);
+    EXPECT_TRUE(m_package->ExcludedFiles().Contains(Path(u"src/a.htm"_s)));
+    ASSERT_TRUE(PumpUntil([&] { return Labels(view, root) == QStringList({ u"Main.htm"_s, u"sub"_s }); }));
+    // Removing the package stops its builder and takes its root.
+    m_project->RemovePackage(m_package.get());
+    view.OnPackageRemoved(*m_package);
+    EXPECT_EQ(Labels(view), QStringList({ u"Package view - no packages loaded"_s }));
+}
+
+TEST_F(WorkspacePanel, ScriptTabsByKindAndTheTwentyTabLimit)
+{
+    QDir().mkpath(Path(u"extra"_s));
+    auto bar = MakeBar();
+    bar->CreateStandardTabs(Options());
+    const int standard = bar->TabCount();
+    bar->SelectTab(2);
+    CWorkspaceTabDefinition definition { u"Extra"_s, QString(), Path(u"extra"_s), QString(), 0, 2 };
+    ASSERT_TRUE(bar->AddTab(definition));
+    EXPECT_EQ(bar->TabCount(), standard + 1);
+    EXPECT_EQ(bar->CurrentTab(), 2); // the front tab stays in front
+    EXPECT_EQ(bar->FindTabIndexByName(u"extra"_s), standard);
+    EXPECT_NE(bar->FindTabTreeByPath(u"Extra/whatever"_s), nullptr);
+    definition.kind = 7;
+    EXPECT_FALSE(bar->AddTab(definition));
+    definition.kind = 0;
+    while (bar->TabCount() < CWorkspaceBar::MaxTabs)
+        ASSERT_TRUE(bar->AddTab(definition));
+    EXPECT_FALSE(bar->AddTab(definition));
+    bar->CloseTab(standard);
+    EXPECT_EQ(bar->TabCount(), CWorkspaceBar::MaxTabs - 1);
+    EXPECT_EQ(bar->TabMenu()->actions().size(), CWorkspaceBar::MaxTabs - 1);
+}
+
+// The way other parts add tabs: a registered kind and the Info tab.
+class StubTab final : public IWorkspaceTab {
+public:
+    QWidget* Widget() override { return &m_widget; }
+    void SelectPane(const QString& name) override { pane = name; }
+    QString pane;
+
+private:
+    QWidget m_widget;
+};
+
+TEST_F(WorkspacePanel, RegisteredTabsTakeTheirPlaces)
+{
+    StubTab* info = nullptr;
+    RegisterInfoTab([&info] {
+        auto tab = std::make_unique<StubTab>();
+        info = tab.get();
+        return tab;
+    });
+    RegisterWorkspaceTabKind(4, [](const CWorkspaceTabDefinition&) { return std::make_unique<StubTab>(); });
+    auto bar = MakeBar();
+    bar->CreateStandardTabs(Options());
+    EXPECT_EQ(bar->TabLabel(0), u"Info"_s);
+    bar->SelectTab(1);
+    bar->ActivateTabByPath(u"Info/Index"_s);
+    EXPECT_EQ(bar->CurrentTab(), 0);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->pane, u"Index"_s);
+    EXPECT_EQ(bar->FindTabTreeByPath(u"Info/Contents"_s), info);
+    EXPECT_TRUE(bar->AddTab(CWorkspaceTabDefinition { u"FTP"_s, u"site"_s, QString(), QString(), 0, 4 }));
+    RegisterInfoTab({});
+    RegisterWorkspaceTabKind(4, {});
+}
+
+} // namespace

@@ -19,6 +19,7 @@
 #include "base/NamedFolders.h"
 #include "base/OutputWriter.h"
 #include "base/Product.h"
+#include "base/SettingsProfile.h"
 #include "base/Utilities.h"
 #include "documents/BuiltInTemplates.h"
 #include "documents/DocManager.h"
@@ -195,6 +196,7 @@ void CIdeApp::LoadSettings()
         return;
     }
     m_settings.Load(m_profile, m_useMozillaBrowser);
+    SetSettingsProfile(&m_profile);
     COutputEdit::SetAlwaysAutoScroll(m_settings.alwaysAutoScrollOutput != 0);
     SetCurrentUserDirectory(m_settings.currentUserDirectoryPath);
     SetGlobalTabSize(m_settings.tabSize);
@@ -574,6 +576,7 @@ int CIdeApp::ExitInstance(int exitCode)
         SaveSettings();
         CSideFileIndex::Save();
     }
+    SetSettingsProfile(nullptr);
     platform::MessageHub::Instance().Shutdown();
     const bool resetAllData = m_mainFrame && m_mainFrame->IsResetAllDataRequested();
     const bool resetPanels = m_mainFrame && m_mainFrame->IsResetPanelsRequested();

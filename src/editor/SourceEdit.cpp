@@ -116,7 +116,15 @@ void CSourceEdit::UpdateAllFonts()
 
 void CSourceEdit::BecomeCurrentEditor()
 {
-    Current() = this;
+    if (std::find(Editors().begin(), Editors().end(), this) != Editors().end())
+        Current() = this;
+}
+
+void CSourceEdit::LeaveEditorList()
+{
+    std::erase(Editors(), this);
+    if (Current() == this)
+        Current() = nullptr;
 }
 
 CSourceDoc* CSourceEdit::Document() const
@@ -241,9 +249,14 @@ void CSourceEdit::CopySettingsFrom(const CSourceEdit& other)
     m_configured = other.m_configured;
 }
 
+QFont CSourceEdit::ViewFont() const
+{
+    return EditorPalette().EditorFont();
+}
+
 void CSourceEdit::UpdateFont()
 {
-    m_metrics = std::make_unique<CTextMetrics>(EditorPalette().EditorFont());
+    m_metrics = std::make_unique<CTextMetrics>(ViewFont());
     m_geometry.lineHeight = m_metrics->Height() + m_geometry.lineSpacing;
     m_geometry.charWidth = m_metrics->CharWidth();
     m_geometry.textOriginX = m_geometry.marginWidth - m_geometry.charWidth * m_geometry.firstColumn;

@@ -107,6 +107,8 @@ public:
     void SetMarginShown(bool shown);
     bool IsMarginShown() const noexcept { return m_geometry.marginShown; }
     virtual bool IsOutputView() const { return false; }
+    // The font the view measures and paints with: the editor font.
+    virtual QFont ViewFont() const;
     // The text was read again: undo forgotten, selection and scroll kept inside it.
     void ClearUndo();
     void SetForceFocusLook(bool on);
@@ -435,6 +437,9 @@ protected:
     CCodeRules m_code;
     bool IsConfigured() const noexcept { return m_configured; }
     void SetConfigured() noexcept { m_configured = true; }
+    // A view embedded in a panel is no editor window: scripts' editor lists
+    // and the current editor leave it out.
+    void LeaveEditorList();
 
 private:
     CMouseTrack m_mouse;

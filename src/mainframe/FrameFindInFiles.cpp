@@ -7,13 +7,14 @@
 #include "base/NamedFolders.h"
 #include "base/OutputWriter.h"
 #include "documents/DocManager.h"
+#include "documents/FindSettings.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/MainFrame.h"
 #include "platform/CmdUI.h"
 #include "scripthost/EventScripts.h"
-#include "scripting/objects/FindParameters.h"
 #include "scripting/objects/FolderSearch.h"
 #include "scripting/objects/List.h"
+#include "scripting/ui/FindInFilesSettings.h"
 #include "tools/FindInFilesDialog.h"
 #include "tools/FindInFilesJob.h"
 #include "tools/OutputTabPanel.h"
@@ -41,50 +42,6 @@ bool ProposesFirstTab(const COutputTabPanel* panel, const CFindSettings& setting
     if (active.compare(SecondFindTab, Qt::CaseInsensitive) == 0)
         return false;
     return settings.Output().compare(SecondFindTab, Qt::CaseInsensitive) != 0;
-}
-
-CFindInFilesValues ValuesFromSettings(const CFindSettings& settings, const COutputTabPanel* panel)
-{
-    CFindInFilesValues values;
-    values.findText = settings.FindWhat();
-    values.fileTypes = settings.FileTypes();
-    values.place = settings.SearchPath();
-    values.matchCase = settings.CaseSensitive();
-    values.wholeWord = settings.WholeWord();
-    values.lookInSubfolders = settings.SearchSubFolders();
-    values.regularExpression = settings.RegularExpression();
-    values.searchInProject = settings.SearchInProject();
-    values.projectOpen = g_currentProject != nullptr;
-    values.firstOutputTab = ProposesFirstTab(panel, settings);
-    values.replaceText = settings.ReplaceWith();
-    values.smartReplace = settings.SmartReplace();
-    if (const auto* parameters = dynamic_cast<const CXFindParameters*>(&settings)) {
-        values.findHistory = parameters->FindHistory().GetStrings();
-        values.replaceHistory = parameters->ReplaceHistory().GetStrings();
-        values.fileTypeHistory = parameters->FileTypeHistory().GetStrings();
-        values.searchPathHistory = parameters->SearchPathHistory().GetStrings();
-    }
-    return values;
-}
-
-void StoreInSettings(CFindInFilesValues values, CFindSettings& settings, bool replace)
-{
-    RemoveTrailingSlash(values.place);
-    settings.SetSearchPath(values.place);
-    settings.SetFindWhat(values.findText);
-    if (replace) {
-        settings.SetReplaceWith(values.replaceText);
-        settings.SetSmartReplace(values.smartReplace);
-    }
-    settings.SetFileTypes(values.fileTypes);
-    settings.SetSearchInProject(values.searchInProject);
-    settings.SetSearchSubFolders(values.lookInSubfolders);
-    settings.SetWholeWord(values.wholeWord);
-    settings.SetCaseSensitive(values.matchCase);
-    settings.SetRegularExpression(values.regularExpression);
-    settings.UpdateHistory(false);
-    if (!replace)
-        settings.SetOutput(values.firstOutputTab ? FirstFindTab : SecondFindTab);
 }
 
 // The files of a document set as the document-set script lists them, in its
@@ -148,7 +105,8 @@ void CMainFrame::OnFindInFiles()
     CFindSettings* settings = CFindSettings::Instance();
     if (!settings)
         return;
-    CFindInFilesDialog dialog(ValuesFromSettings(*settings, m_outputPanel), this);
+    CFindInFilesDialog dialog(
+        FindInFilesValuesFromSettings(*settings, ProposesFirstTab(m_outputPanel, *settings)), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const CFindInFilesValues values = dialog.Values();
@@ -157,7 +115,7 @@ void CMainFrame::OnFindInFiles()
         manager->SaveAllDocuments(false, true);
     if (values.findText.isEmpty() || values.fileTypes.isEmpty() || values.place.isEmpty())
         return;
-    StoreInSettings(values, *settings, false);
+    StoreFindInFilesValues(values, *settings, false);
     CFindInFilesRequest request;
     request.options = { values.findText, values.matchCase, values.wholeWord && !values.regularExpression,
         values.regularExpression };
@@ -174,13 +132,14 @@ void CMainFrame::OnReplaceInFiles()
     CFindSettings* settings = CFindSettings::Instance();
     if (!settings)
         return;
-    CReplaceInFilesDialog dialog(ValuesFromSettings(*settings, m_outputPanel), this);
+    CReplaceInFilesDialog dialog(
+        FindInFilesValuesFromSettings(*settings, ProposesFirstTab(m_outputPanel, *settings)), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const CFindInFilesValues values = dialog.Values();
     if (values.findText.isEmpty() || values.fileTypes.isEmpty() || values.place.isEmpty())
         return;
-    StoreInSettings(values, *settings, true);
+    StoreFindInFilesValues(values, *settings, true);
     CReplaceInFilesRequest request;
     request.query.options = { values.findText, values.matchCase,
         values.wholeWord && !values.regularExpression, values.regularExpression };
@@ -190,9 +149,7 @@ void CMainFrame::OnReplaceInFiles()
     if (!place)
         return;
     request.place = *place;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    ReplaceInFiles(request);
-    QApplication::restoreOverrideCursor();
+    StartReplaceInFiles(request);
 }
 
 COutputEdit* CMainFrame::ClearedFindTab(bool first)
@@ -210,5 +167,7 @@ void CMainFrame::RegisterFindInFilesCommand()
     m_frameCommands.On(
         cmd::FindInFiles, [this] { OnFindInFiles(); },
         [](platform::CmdUI& ui) { ui.Enable(!IsFindInFilesRunning()); });
-    m_frameCommands.On(cmd::ReplaceInFiles, [this] { OnReplaceInFiles(); });
+    m_frameCommands.On(
+        cmd::ReplaceInFiles, [this] { OnReplaceInFiles(); },
+        [](platform::CmdUI& ui) { ui.Enable(!IsFindInFilesRunning()); });
 }

@@ -294,7 +294,7 @@ void CMainFrame::SetMacroRecordPane(bool on)
 void CMainFrame::ApplyOutputFont(const QFont& font)
 {
     for (int i = 0; i < m_outputPanel->PageCount(); ++i)
-        m_outputPanel->Page(i)->View()->setFont(font);
+        m_outputPanel->Page(i)->SetOutputFont(font);
 }
 
 void CMainFrame::ShowOutputPanel(bool show)

@@ -4,9 +4,11 @@
 #include "base/TrackedJob.h"
 #include "scripthost/EventScripts.h"
 #include "text/SearchMessages.h"
+#include "tools/ReplaceInFiles.h"
 
 #include <QCoreApplication>
 #include <QThread>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -50,7 +52,33 @@ QString HitLine(const QString& path, const CFileHit& hit, bool expression)
     return FormatFileLineMessageText(hit.lineText, position, path);
 }
 
-void RunSearch(CFindInFilesRequest request, CFindInFilesJob* job, std::shared_ptr<std::atomic<bool>> stop)
+// The job is done: Stop no longer reaches it and the command is enabled again.
+void EndJob(CFindInFilesJob* job)
+{
+    const std::lock_guard lock(TrackedJobLock());
+    if (g_findInFilesJob == job) {
+        g_findInFilesJob = nullptr;
+        DeleteTrackedJobIfAlive(job);
+    }
+}
+
+// Runs the work on a worker thread as the one find-in-files job; false when one runs.
+bool StartJob(std::function<void(CFindInFilesJob* job, std::atomic<bool>& stop)> work)
+{
+    const std::lock_guard lock(TrackedJobLock());
+    if (g_findInFilesJob)
+        return false;
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    g_findInFilesJob = new CFindInFilesJob(stop);
+    ++g_workers;
+    std::thread([work = std::move(work), job = g_findInFilesJob, stop] {
+        work(job, *stop);
+        --g_workers;
+    }).detach();
+    return true;
+}
+
+void RunSearch(CFindInFilesRequest request, CFindInFilesJob* job, std::atomic<bool>& stop)
 {
     COutputEdit* target = request.outputTarget;
     WriteOutputText(u"Searching for '%1'..."_s.arg(request.options.findText), OUTPUT_APPEND_LINE, target);
@@ -61,7 +89,7 @@ void RunSearch(CFindInFilesRequest request, CFindInFilesJob* job, std::shared_pt
         made = CFileTextMatcher::Create(request.options);
     }
     const CFileTextMatcher& matcher = std::get<CFileTextMatcher>(made);
-    CFindInFilesSearch search(matcher, *stop);
+    CFindInFilesSearch search(matcher, stop);
     const bool expression = request.options.regularExpression;
     // One message per file keeps the user-interface thread's share small.
     const CFindInFilesSummary summary
@@ -73,13 +101,7 @@ void RunSearch(CFindInFilesRequest request, CFindInFilesJob* job, std::shared_pt
           });
     if (!summary.error.isEmpty())
         ReportSearchFailure(summary.error);
-    {
-        const std::lock_guard lock(TrackedJobLock());
-        if (g_findInFilesJob == job) {
-            g_findInFilesJob = nullptr;
-            DeleteTrackedJobIfAlive(job);
-        }
-    }
+    EndJob(job);
     const QString found = u"Found %1 occurrence(s)"_s.arg(summary.hitCount);
     WriteOutputText(found, OUTPUT_APPEND_LINE, target);
     if (!ProcessApplicationNotice(u"CompletedFindInFile"_s, found))
@@ -90,17 +112,16 @@ void RunSearch(CFindInFilesRequest request, CFindInFilesJob* job, std::shared_pt
 
 bool StartFindInFiles(const CFindInFilesRequest& request)
 {
-    const std::lock_guard lock(TrackedJobLock());
-    if (g_findInFilesJob)
-        return false;
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-    g_findInFilesJob = new CFindInFilesJob(stop);
-    ++g_workers;
-    std::thread([request, job = g_findInFilesJob, stop] {
-        RunSearch(request, job, stop);
-        --g_workers;
-    }).detach();
-    return true;
+    return StartJob(
+        [request](CFindInFilesJob* job, std::atomic<bool>& stop) { RunSearch(request, job, stop); });
+}
+
+bool StartReplaceInFiles(const CReplaceInFilesRequest& request)
+{
+    return StartJob([request](CFindInFilesJob* job, std::atomic<bool>& stop) {
+        ReplaceInFiles(request, stop);
+        EndJob(job);
+    });
 }
 
 bool IsFindInFilesRunning()

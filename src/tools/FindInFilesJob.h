@@ -3,6 +3,7 @@
 #include "tools/FindInFilesSearch.h"
 
 class COutputEdit;
+struct CReplaceInFilesRequest;
 
 // The order a Find in Files command hands to its worker thread.
 struct CFindInFilesRequest {
@@ -23,7 +24,10 @@ struct CFindInFilesRequest {
 // summary then counts the hits written so far.
 // Start and ask on the user-interface thread.
 bool StartFindInFiles(const CFindInFilesRequest& request);
-// Whether a search is running and not stopped (the command is disabled then).
+// Runs a Replace in Files (ReplaceInFiles.h) as that job on a worker thread
+// instead; false while a search or replace runs.
+bool StartReplaceInFiles(const CReplaceInFilesRequest& request);
+// Whether a search or replace is running and not stopped (the command is disabled then).
 bool IsFindInFilesRunning();
-// Waits, pumping events, until no search runs; for shut-down and tests.
+// Waits, pumping events, until no search or replace runs; for shut-down and tests.
 void WaitForFindInFiles();

@@ -4,26 +4,20 @@
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "base/MainFrameRequests.h"
-#include "base/NamedFolders.h"
 #include "base/OutputWriter.h"
 #include "platform/MessageHub.h"
-#include "platform/SaveWholeFile.h"
 #include "scripthost/EventScripts.h"
 #include "scripthost/ScriptCache.h"
+#include "text/TextLine.h"
 #include "tools/ErrorLine.h"
+#include "tools/OutputDoc.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
+#include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocumentFragment>
-#include <QVBoxLayout>
 #include <atomic>
 
 using namespace Qt::StringLiterals;
@@ -35,26 +29,33 @@ std::atomic<bool> g_alwaysAutoScroll { false };
 // Diagnostics longer than this are cut rather than lost.
 constexpr qsizetype MaxFileLineText = 999;
 
+constexpr int CopyCommand = 57634;
+constexpr int SelectAllCommand = 57642;
+
+bool IsKnownMode(int mode)
+{
+    return mode == COutputEdit::OUTPUT_APPEND_INSERT || mode == COutputEdit::OUTPUT_APPEND_LINE_ALIAS
+        || mode == COutputEdit::OUTPUT_APPEND_TEXT || mode == COutputEdit::OUTPUT_APPEND_LINE
+        || mode == COutputEdit::OUTPUT_APPEND_FRESH_LINE || mode == COutputEdit::OUTPUT_APPEND_STREAM;
+}
+
 } // namespace
 
 COutputEdit::COutputEdit(QWidget* parent)
-    : QWidget(parent)
-    , m_view(new QPlainTextEdit(this))
+    : m_document(std::make_unique<COutputDoc>())
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
-    m_view->setReadOnly(true);
-    m_view->setUndoRedoEnabled(false);
-    m_view->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_view, &QWidget::customContextMenuRequested, this, &COutputEdit::ContextMenu);
-    // A double click on a report of a file and line opens the file there.
-    m_view->viewport()->installEventFilter(this);
+    setParent(parent);
+    LeaveEditorList();
+    m_document->AddView(this);
+    SetMarginShown(false);
+    OnInitialUpdate();
 }
 
-COutputEdit::~COutputEdit() = default;
+COutputEdit::~COutputEdit()
+{
+    // The view leaves its document before the document goes.
+    m_document->RemoveView(this);
+}
 
 void COutputEdit::SetAlwaysAutoScroll(bool on)
 {
@@ -66,75 +67,35 @@ bool COutputEdit::AlwaysAutoScroll()
     return g_alwaysAutoScroll.load();
 }
 
-QString COutputEdit::NormalizeLineBreaks(const QString& text)
+bool COutputEdit::AppendText(const QString& text, int mode, bool moveCaret)
 {
-    QString result;
-    result.reserve(text.size());
-    qsizetype i = 0;
-    if (m_endedWithCr && text.startsWith(u'\n'))
-        i = 1;
-    for (; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            // CR LF and LF CR are one break, as a lone CR or LF is.
-            const QChar partner = c == u'\r' ? u'\n' : u'\r';
-            if (i + 1 < text.size() && text[i + 1] == partner)
-                ++i;
-            result += u'\n';
-        } else {
-            result += c;
-        }
-    }
-    if (!text.isEmpty())
-        m_endedWithCr = text.endsWith(u'\r');
-    return result;
-}
-
-bool COutputEdit::LastLineIsEmpty() const
-{
-    return m_view->document()->lastBlock().length() <= 1;
-}
-
-void COutputEdit::InsertAtEnd(const QString& text)
-{
-    if (text.isEmpty())
-        return;
-    QTextCursor cursor(m_view->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text);
-}
-
-bool COutputEdit::AppendText(const QString& text, int mode)
-{
-    const bool known = mode == OUTPUT_APPEND_INSERT || mode == OUTPUT_APPEND_LINE_ALIAS
-        || mode == OUTPUT_APPEND_TEXT || mode == OUTPUT_APPEND_LINE || mode == OUTPUT_APPEND_FRESH_LINE
-        || mode == OUTPUT_APPEND_STREAM;
-    if (!known)
+    if (!IsKnownMode(mode))
         return false;
-    QScrollBar* bar = m_view->verticalScrollBar();
-    const int position = bar->value();
-    const bool atBottom = IsScrolledToBottom();
-
-    if (mode == OUTPUT_APPEND_FRESH_LINE && !LastLineIsEmpty())
-        InsertAtEnd(u"\n"_s);
-    InsertAtEnd(NormalizeLineBreaks(text));
-    if (mode == OUTPUT_APPEND_INSERT || mode == OUTPUT_APPEND_LINE || mode == OUTPUT_APPEND_LINE_ALIAS) {
-        InsertAtEnd(u"\n"_s);
-        m_endedWithCr = false;
+    const int firstRow = FirstRow();
+    const int pageRows = PageRows();
+    const bool atBottom = LastRow() - firstRow < pageRows + 1;
+    const bool bringIntoView = mode == OUTPUT_APPEND_FRESH_LINE || mode == OUTPUT_APPEND_STREAM;
+    CTextPos end;
+    {
+        // The view follows its own appends (no other view's pinned line moves it).
+        CSourceDoc::CEditingFor editing(*m_document, this);
+        if (mode == OUTPUT_APPEND_FRESH_LINE && m_document->End().m_char > 0)
+            m_document->AppendAtEnd(u"\r\n");
+        end = m_document->AppendAtEnd(text);
+        if (mode == OUTPUT_APPEND_INSERT || mode == OUTPUT_APPEND_LINE || mode == OUTPUT_APPEND_LINE_ALIAS)
+            end = m_document->AppendAtEnd(u"\r\n");
     }
     if (mode == OUTPUT_APPEND_INSERT)
         ++m_insertCount;
     else
         ++m_writeCount;
-
-    const bool bringIntoView = mode == OUTPUT_APPEND_FRESH_LINE || mode == OUTPUT_APPEND_STREAM;
-    if (bringIntoView)
-        m_view->moveCursor(QTextCursor::End);
-    if (atBottom || bringIntoView || AlwaysAutoScroll())
-        bar->setValue(bar->maximum());
-    else
-        bar->setValue(position);
-    m_view->document()->setModified(false);
+    if (bringIntoView && (moveCaret || hasFocus()))
+        SetCaretLine(end.m_line, end.m_char, CaretScroll::Keep);
+    const int below = end.m_line - pageRows - firstRow + 1;
+    if (below > 0 && (atBottom || bringIntoView || AlwaysAutoScroll())) {
+        ScrollBy(below, 0, true);
+        UpdateCaretPos();
+    }
     return true;
 }
 
@@ -146,119 +107,162 @@ bool COutputEdit::AppendFileLine(const QString& path, int line, const QString& t
 
 void COutputEdit::ClearOutput()
 {
-    m_view->document()->clear();
-    m_view->moveCursor(QTextCursor::Start);
-    m_view->document()->setModified(false);
+    ClearSelection();
+    {
+        CSourceDoc::CEditingFor editing(*m_document, this);
+        m_document->ClearText();
+    }
+    SetCaretLine(0, 0, CaretScroll::Keep);
+    ScrollTo(0, 0);
     m_writeCount = 0;
     m_insertCount = 0;
-    m_endedWithCr = false;
 }
 
 int COutputEdit::LineCount() const
 {
-    return m_view->document()->blockCount();
+    return m_document->LineCount();
 }
 
 QString COutputEdit::Text() const
 {
-    return m_view->document()->toPlainText();
+    return m_document->PlainText();
 }
 
 QString COutputEdit::SelectedText() const
 {
-    return m_view->textCursor().selection().toPlainText();
+    QString text = m_document->GetText(GetSelStartLinePos(), GetSelEndLinePos());
+    return text.replace(u"\r\n"_s, u"\n"_s);
 }
 
 bool COutputEdit::IsScrolledToBottom() const
 {
-    const QScrollBar* bar = m_view->verticalScrollBar();
-    return bar->value() >= bar->maximum() - 1;
+    return LastRow() - FirstRow() < PageRows() + 1;
 }
 
 void COutputEdit::TakeFocus()
 {
-    m_view->setFocus();
+    setFocus();
 }
 
 void COutputEdit::BindFile(const QString& path)
 {
-    m_path = path;
+    m_document->BindFile(path);
+}
+
+const QString& COutputEdit::FilePath() const noexcept
+{
+    return m_document->FilePath();
 }
 
 QString COutputEdit::Title() const
 {
-    return m_path.isEmpty() ? QString() : QFileInfo(m_path).completeBaseName();
+    return FilePath().isEmpty() ? QString() : QFileInfo(FilePath()).completeBaseName();
 }
 
 QString COutputEdit::LoadFile()
 {
-    if (m_path.isEmpty() || !QFileInfo::exists(m_path))
-        return {};
-    QFile file(m_path);
-    m_loadFailed = !file.open(QIODevice::ReadOnly);
-    if (m_loadFailed)
-        return u"Warning: The output file \"%1\" could not be read: %2"_s.arg(m_path, file.errorString());
-    const platform::DecodedText decoded = platform::TextCodec::Decode(file.readAll());
-    m_fileFormat = decoded.format;
-    const platform::LineEndInfo lineEnds = platform::TextCodec::DetectLineEnds(decoded.text);
-    if (lineEnds.first != platform::LineEnd::None)
-        m_fileLineEnd = platform::TextCodec::LineEndText(lineEnds.first).toString();
-    m_endedWithCr = false;
-    m_view->document()->setPlainText(NormalizeLineBreaks(decoded.text));
-    m_view->moveCursor(QTextCursor::End);
-    m_view->document()->setModified(false);
-    return {};
-}
-
-bool COutputEdit::IsAutoSaved() const
-{
-    return !m_path.isEmpty() && QFileInfo(m_path).isFile();
+    QString message;
+    {
+        CSourceDoc::CEditingFor editing(*m_document, this);
+        message = m_document->LoadFile();
+    }
+    const CTextPos end = m_document->End();
+    SetCaretLine(end.m_line, end.m_char, CaretScroll::IntoView);
+    return message;
 }
 
 QString COutputEdit::SaveIfAutoSaved() const
 {
-    if (!IsAutoSaved() || m_loadFailed)
-        return {};
-    QString text = Text();
-    text.replace(u'\n', m_fileLineEnd);
-    // Text the file's encoding cannot hold, or whose bytes would read back as
-    // other text, moves the file to an encoding that holds it.
-    const platform::EncodedText encoded = platform::TextCodec::EncodeFileFaithfully(text, m_fileFormat);
-    // Written beside the file and renamed over it, so a failure never leaves
-    // a half-written output file behind.
-    if (const platform::FileResult saved = platform::SaveWholeFile(m_path, encoded.bytes); !saved)
-        return u"Warning: The output file \"%1\" could not be saved: %2"_s.arg(m_path, saved.message);
-    return {};
+    return m_document->SaveIfAutoSaved();
+}
+
+bool COutputEdit::IsAutoSaved() const
+{
+    return m_document->IsAutoSaved();
 }
 
 bool COutputEdit::SetAutoSaved(bool on)
 {
-    if (m_path.isEmpty())
-        return false;
-    if (!on)
-        return !QFileInfo::exists(m_path) || QFile::remove(m_path);
-    if (IsAutoSaved())
-        return true;
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QFile file(m_path);
-    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    return m_document->SetAutoSaved(on);
 }
 
-void COutputEdit::ContextMenu(const QPoint& position)
+void COutputEdit::SetOutputFont(const QFont& font)
+{
+    m_outputFont = font;
+    m_hasOutputFont = true;
+    UpdateFont();
+}
+
+QFont COutputEdit::ViewFont() const
+{
+    return m_hasOutputFont ? m_outputFont : CSourceEdit::ViewFont();
+}
+
+void COutputEdit::SetTypedLineHandler(TypedLineHandler handler)
+{
+    m_typedLineHandler = std::move(handler);
+}
+
+QString COutputEdit::LineText(int line) const
+{
+    const CTextLine* textLine = m_document->GetLine(line);
+    return textLine ? textLine->Text() : QString();
+}
+
+int COutputEdit::SelectionLine() const
+{
+    return GetSelStartLinePos().m_line;
+}
+
+// What the user typed after the output on the last line goes to the
+// handler; the session's writer then ends the line.
+bool COutputEdit::HandTypedLine()
+{
+    if (!m_typedLineHandler || HasSelection())
+        return false;
+    const int last = m_document->LineCount() - 1;
+    if (SelectionLine() != last)
+        return false;
+    const CTextLine* line = m_document->GetLine(last);
+    const int outputLength = std::min(int(line->ClientData()), line->Length());
+    if (!m_typedLineHandler(line->Mid(outputLength) + u'\n'))
+        return false;
+    const CTextPos end = m_document->End();
+    SetCaretLine(end.m_line, end.m_char, CaretScroll::IntoView);
+    return true;
+}
+
+void COutputEdit::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && event->modifiers() == Qt::NoModifier && HandTypedLine()) {
+        event->accept();
+        return;
+    }
+    CSourceEdit::keyPressEvent(event);
+}
+
+void COutputEdit::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
-    QAction* copy = menu.addAction(tr("Copy"), m_view, &QPlainTextEdit::copy);
-    copy->setEnabled(m_view->textCursor().hasSelection());
-    menu.addAction(tr("Select All"), m_view, &QPlainTextEdit::selectAll);
+    QAction* copy = menu.addAction(tr("Copy"), this, [this] { OnCommand(CopyCommand); });
+    copy->setEnabled(HasSelection());
+    menu.addAction(tr("Select All"), this, [this] { OnCommand(SelectAllCommand); });
     menu.addAction(tr("Clear"), this, &COutputEdit::ClearOutput);
-    if (!m_path.isEmpty()) {
+    QAction* mirror = menu.addAction(tr("Mirror"));
+    mirror->setStatusTip(tr("Copy output sent to this window to the output panel"));
+    mirror->setCheckable(true);
+    mirror->setChecked(m_mirror);
+    connect(mirror, &QAction::triggered, this, [this](bool on) { m_mirror = on; });
+    if (!FilePath().isEmpty()) {
         QAction* autoSave = menu.addAction(tr("Auto Save"));
         autoSave->setStatusTip(tr("Save contents when quitting"));
         autoSave->setCheckable(true);
         autoSave->setChecked(IsAutoSaved());
         connect(autoSave, &QAction::triggered, this, [this](bool on) { SetAutoSaved(on); });
     }
-    menu.exec(m_view->mapToGlobal(position));
+    menu.exec(event->globalPos());
+    event->accept();
 }
 
 std::optional<COutputEdit::FileLineReference> COutputEdit::ParseFileLine(const QString& text)
@@ -289,38 +293,31 @@ std::optional<COutputEdit::FileLineReference> COutputEdit::ParseFileLine(const Q
 
 bool COutputEdit::ShowReferenceAt(int line)
 {
-    const QTextBlock block = m_view->document()->findBlockByNumber(line);
-    if (!block.isValid())
+    if (line < 0 || line >= m_document->LineCount())
         return false;
+    const QString text = LineText(line);
     // A click handler script that answers for the line decides alone.
     QString handlerFile;
     int handlerLine = 0;
-    if (InvokeOnClick(m_clickHandler, block.text(), handlerFile, handlerLine)) {
+    if (InvokeOnClick(m_clickHandler, text, handlerFile, handlerLine)) {
         if (handlerLine < 0 || !QFileInfo(handlerFile).isFile())
             return false;
-        ShowFilePosition(block, handlerFile, handlerLine);
+        CErrorLineTarget target;
+        target.path = handlerFile;
+        target.line = handlerLine;
+        ShowFilePosition(line, target);
         return true;
     }
-    const std::optional<CErrorLineTarget> target = ParseErrorLine(block.text());
+    const std::optional<CErrorLineTarget> target = ParseErrorLine(text);
     if (!target)
         return false;
-    ShowFilePosition(block, *target);
+    ShowFilePosition(line, *target);
     return true;
 }
 
-void COutputEdit::ShowFilePosition(const QTextBlock& block, const QString& path, int line)
+void COutputEdit::ShowFilePosition(int line, const CErrorLineTarget& target)
 {
-    CErrorLineTarget target;
-    target.path = path;
-    target.line = line;
-    ShowFilePosition(block, target);
-}
-
-void COutputEdit::ShowFilePosition(const QTextBlock& block, const CErrorLineTarget& target)
-{
-    QTextCursor cursor(block);
-    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    m_view->setTextCursor(cursor);
+    SelectLine(line + 1);
     CFilePositionRecord record;
     record.path = target.path;
     record.line = target.line;
@@ -340,11 +337,10 @@ void COutputEdit::ShowFilePosition(const QTextBlock& block, const CErrorLineTarg
 // to the first (or last) line, so the step after that wraps round.
 bool COutputEdit::GoToError(bool next)
 {
-    const int count = m_view->document()->blockCount();
-    const QTextCursor cursor = m_view->textCursor();
+    const int count = m_document->LineCount();
     const int step = next ? 1 : -1;
-    int line = m_view->document()->findBlock(cursor.selectionStart()).blockNumber();
-    if (cursor.hasSelection())
+    int line = SelectionLine();
+    if (HasSelection())
         line += step;
     for (; line >= 0 && line < count; line += step) {
         if (ShowReferenceAt(line))
@@ -354,17 +350,18 @@ bool COutputEdit::GoToError(bool next)
         QApplication::beep();
     MainFrameRequests().SetStatusText(
         next ? u"Continuing with first error"_s : u"Continuing with last error"_s);
-    QTextCursor restart(m_view->document()->findBlockByNumber(next ? 0 : count - 1));
-    m_view->setTextCursor(restart);
+    SetCaretLine(next ? 0 : count - 1, 0, CaretScroll::IntoView);
     return false;
 }
 
-bool COutputEdit::eventFilter(QObject* watched, QEvent* event)
+void COutputEdit::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-        if (ShowReferenceAt(m_view->cursorForPosition(at).blockNumber()))
-            return true;
+    if (event->button() != Qt::LeftButton) {
+        CSourceEdit::mouseDoubleClickEvent(event);
+        return;
     }
-    return QWidget::eventFilter(watched, event);
+    const int line = RowToLine(PointToRowChar(event->position().toPoint()).m_row);
+    if (!ShowReferenceAt(line))
+        SelectLine(line + 1);
+    event->accept();
 }

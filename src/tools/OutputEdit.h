@@ -1,22 +1,26 @@
 #pragma once
 
-#include "platform/TextCodec.h"
+#include "editor/SourceEdit.h"
 
+#include <QFont>
 #include <QString>
-#include <QWidget>
+#include <functional>
+#include <memory>
 #include <optional>
 
-class QPlainTextEdit;
+class COutputDoc;
 struct CErrorLineTarget;
-class QTextBlock;
 
-// One output text: a tab page of the output panel bound to one ".output" file.
-// Text arrives at the end through AppendText with one of the append modes and
-// never counts as an unsaved change; the file's existence is the "Auto Save"
-// setting, so the text is written back at shut-down only when the file exists.
-// Until the source editor view hosts output text, the text shows in a plain
-// read-only text view; callers use only this class's operations. UI thread only.
-class COutputEdit : public QWidget {
+// The view of one output text, a tab page of the output panel: a source
+// editor view without the line-number margin over its own output document
+// (COutputDoc), in the output font. Text arrives at the end through
+// AppendText with one of the append modes and scrolls into view only when
+// the view was at the bottom, the mode asks for it or the "Always Auto
+// Scroll Output" preference is on. The user may read, select, copy and type
+// as in any editor; a double click on an error line (or next and previous
+// error) shows the file it names. Panel views stay out of the editor lists
+// that scripts walk. UI thread only.
+class COutputEdit : public CSourceEdit {
     Q_OBJECT
 
 public:
@@ -33,8 +37,12 @@ public:
     explicit COutputEdit(QWidget* parent = nullptr);
     ~COutputEdit() override;
 
+    COutputDoc& OutputDocument() const noexcept { return *m_document; }
+
     // Appends with a mode; false (and nothing written) for an unknown mode.
-    bool AppendText(const QString& text, int mode);
+    // Modes -3 and -4 put the caret after the text when the view has the
+    // focus, or always with moveCaret (the default output does so).
+    bool AppendText(const QString& text, int mode, bool moveCaret = false);
     // "File \"<path>\" Line <n>: <text>" with the display form of the path.
     bool AppendFileLine(const QString& path, int line, const QString& text, int mode);
     // Empties the text without an undo record and resets both counts.
@@ -43,24 +51,25 @@ public:
     int GetWriteCount() const noexcept { return m_writeCount; }
     int GetInsertCount() const noexcept { return m_insertCount; }
     int LineCount() const;
+    // The text with LF between lines.
     QString Text() const;
     QString SelectedText() const;
     bool IsScrolledToBottom() const;
     void TakeFocus();
 
-    // The ".output" file this text belongs to (empty: none) and its title.
+    // The ".output" file of the text (see COutputDoc).
     void BindFile(const QString& path);
-    const QString& FilePath() const noexcept { return m_path; }
+    const QString& FilePath() const noexcept;
     QString Title() const;
-    // Replaces the text with the file's; a missing file leaves the text empty.
-    // Gives a message when the file exists but cannot be read.
     QString LoadFile();
-    // Writes the text when the file exists (the "Auto Save" setting); a
-    // message when writing failed, the old file then stays as it was.
     QString SaveIfAutoSaved() const;
     bool IsAutoSaved() const;
-    // Creates the empty file (its folder too) or deletes it; false on failure.
     bool SetAutoSaved(bool on);
+
+    // The output font; a default font keeps the editor's.
+    void SetOutputFont(const QFont& font);
+    QFont ViewFont() const override;
+    bool IsOutputView() const override { return true; }
 
     // A line as the file-line reports write it ("File \"<path>\" Line <n>: ...",
     // "File \"<path>\" Line <n>-<m> : ..." or "File \"<path>\" : ..."): the
@@ -77,6 +86,14 @@ public:
     // The click handler script (m_clickHandler) is asked first: when its
     // OnClick answers true, the file and line it filled in decide alone.
     bool ShowReferenceAt(int line);
+    // The line the selection starts on (0-based).
+    int SelectionLine() const;
+
+    // Enter on the last line hands what was typed after the output to the
+    // handler (an interactive session reading from this tab); it answers
+    // true when it took the line. Null: Enter breaks the line as usual.
+    using TypedLineHandler = std::function<bool(const QString& line)>;
+    void SetTypedLineHandler(TypedLineHandler handler);
 
     bool m_mirror = false;
     bool m_autoActivate = false;
@@ -88,27 +105,21 @@ public:
     static void SetAlwaysAutoScroll(bool on);
     static bool AlwaysAutoScroll();
 
-    QPlainTextEdit* View() const noexcept { return m_view; }
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    QString NormalizeLineBreaks(const QString& text);
-    void InsertAtEnd(const QString& text);
     // Marks a line and shows the file at a 1-based line.
-    void ShowFilePosition(const QTextBlock& block, const QString& path, int line);
-    void ShowFilePosition(const QTextBlock& block, const CErrorLineTarget& target);
-    bool LastLineIsEmpty() const;
-    void ContextMenu(const QPoint& position);
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void ShowFilePosition(int line, const CErrorLineTarget& target);
+    QString LineText(int line) const;
+    bool HandTypedLine();
 
-    QPlainTextEdit* m_view;
-    QString m_path;
-    platform::TextFormat m_fileFormat;
-    QString m_fileLineEnd = QStringLiteral("\n");
+    std::unique_ptr<COutputDoc> m_document;
+    QFont m_outputFont;
+    bool m_hasOutputFont = false;
+    TypedLineHandler m_typedLineHandler;
     int m_writeCount = 0;
     int m_insertCount = 0;
-    // A chunk that ended in CR: a LF at the start of the next chunk completes
-    // that line break instead of starting another line.
-    bool m_endedWithCr = false;
-    // The file could not be read: it is never overwritten with what the tab shows.
-    bool m_loadFailed = false;
 };

@@ -12,7 +12,7 @@ COutputSink::COutputSink(COutputEdit* edit)
 
 bool COutputSink::Write(const QString& text, int mode)
 {
-    if (!m_edit || !m_edit->AppendText(text, mode))
+    if (!m_edit || !m_edit->AppendText(text, mode, true))
         return false;
     if (mode == COutputEdit::OUTPUT_APPEND_INSERT)
         ++m_insertCount;

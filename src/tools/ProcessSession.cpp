@@ -2,6 +2,7 @@
 
 #include "base/OutputWriter.h"
 #include "base/TrackedJob.h"
+#include "tools/OutputEdit.h"
 #include "tools/ProcessRunner.h"
 #include "tools/Utf8StreamDecoder.h"
 
@@ -98,7 +99,25 @@ std::shared_ptr<CProcessSession> CProcessSession::StartInteractiveSession(
         return nullptr;
     std::shared_ptr<CProcessSession> session(new CProcessSession(Kind::Interactive, edit, EchoAll));
     session->Begin(process->output, process->input, process->child, makeJob);
+    if (edit)
+        TakeTypedLines(*edit, session);
     return session;
+}
+
+// What the user types after the output of the session's tab and ends with
+// Enter goes to the child as a command; the writer ends the line in the tab.
+// The tab is set on its own thread; a later session in the same tab takes over.
+void CProcessSession::TakeTypedLines(COutputEdit& edit, const std::shared_ptr<CProcessSession>& session)
+{
+    QMetaObject::invokeMethod(&edit, [&edit, weak = std::weak_ptr(session)] {
+        edit.SetTypedLineHandler([weak](const QString& line) {
+            const std::shared_ptr<CProcessSession> live = weak.lock();
+            if (!live || !live->IsRunning())
+                return false;
+            live->QueueCommand({ line, false, {} });
+            return true;
+        });
+    });
 }
 
 std::shared_ptr<CProcessSession> CProcessSession::StartDebugSession(

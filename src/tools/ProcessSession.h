@@ -70,6 +70,7 @@ public:
 private:
     friend class CSessionProcessJob;
     CProcessSession(Kind kind, COutputEdit* edit, int echoKind);
+    static void TakeTypedLines(COutputEdit& edit, const std::shared_ptr<CProcessSession>& session);
     void Begin(int output, int input, std::shared_ptr<CChildProcess> child, bool makeJob);
     void WriterLoop();
     void ReadInteractive();

@@ -6,11 +6,13 @@
 #include "documents/SafeSaveFile.h"
 #include "documents/SourceDoc.h"
 #include "editor/TextReplace.h"
+#include "platform/MessageHub.h"
 #include "platform/TextCodec.h"
 #include "text/LineIndex.h"
 #include "text/RegexSearch.h"
 
 #include <QFile>
+#include <functional>
 #include <set>
 #include <sys/stat.h>
 #include <vector>
@@ -200,23 +202,32 @@ CFileReplaced CFilesReplace::ReplaceInFile(const QString& path)
     return ReplaceInClosedFile(path);
 }
 
-CReplaceInFilesSummary ReplaceInFiles(const CReplaceInFilesRequest& request)
+CReplaceInFilesSummary ReplaceInFiles(const CReplaceInFilesRequest& request, const std::atomic<bool>& stop)
 {
     COutputEdit* target = request.outputTarget;
     const CFilesReplaceQuery& query = request.query;
     WriteOutputText(u"Replacing '%1' with '%2'..."_s.arg(query.options.findText, query.replacement),
         OUTPUT_APPEND_LINE, target);
     CReplaceInFilesSummary summary;
-    if (std::unique_ptr<CFilesReplace> replace = CFilesReplace::Create(query)) {
-        const std::atomic<bool> stop { false };
+    // The line store the editor's search runs over belongs to the
+    // user-interface thread: each file is replaced there, one at a time, so
+    // the user goes on working between two files while the walk runs here.
+    const auto onUi
+        = [](const std::function<void()>& work) { platform::MessageHub::Instance().RunOnUiThread(work); };
+    std::unique_ptr<CFilesReplace> replace;
+    onUi([&] { replace = CFilesReplace::Create(query); });
+    if (replace) {
         std::set<std::pair<dev_t, ino_t>> done;
         for (const QString& path : CollectSearchFiles(request.place, stop)) {
+            if (stop.load())
+                break;
             // A file reached again through a link was replaced in already.
             struct stat info { };
             if (::stat(QFile::encodeName(path).constData(), &info) == 0
                 && !done.insert({ info.st_dev, info.st_ino }).second)
                 continue;
-            const CFileReplaced outcome = replace->ReplaceInFile(path);
+            CFileReplaced outcome;
+            onUi([&] { outcome = replace->ReplaceInFile(path); });
             if (!outcome.error.isEmpty()) {
                 ++summary.filesRefused;
                 WriteOutputText(FormatFileLineMessage(u"Not changed: "_s + outcome.error, 0, path),

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -82,5 +83,7 @@ struct CReplaceInFilesSummary {
 // them, writing "Replacing '<text>' with '<replacement>'...", a line per
 // changed file ("File \"%s\" : <n> replacement(s)") or file left as it was
 // ("File \"%s\" : Not changed: <reason>"), and "Replaced <n> occurrence(s)
-// in <m> file(s)" to the target. UI thread.
-CReplaceInFilesSummary ReplaceInFiles(const CReplaceInFilesRequest& request);
+// in <m> file(s)" to the target; `stop` ends it between two files. The walk
+// runs on the calling thread, each file's replacement on the user-interface
+// thread (a worker waits for it). Any thread.
+CReplaceInFilesSummary ReplaceInFiles(const CReplaceInFilesRequest& request, const std::atomic<bool>& stop);

@@ -33,10 +33,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTest>
-#include <QTextBlock>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -209,16 +207,15 @@ TEST_F(DocumentRequestFixture, ErrorLinesOfTheOutputOpenTheirFiles)
     EXPECT_EQ(COutputEdit::ParseFileLine(u"File \"/a b/c.js\" : x"_s)->path, u"/a b/c.js"_s);
     EXPECT_FALSE(COutputEdit::ParseFileLine(u"just text"_s).has_value());
     // Next error from the start, as the command does.
-    results->View()->moveCursor(QTextCursor::Start);
+    results->SetCaretLine(0, 0, CaretScroll::Keep);
     EXPECT_EQ(SendMainFrameMessage(WM_IDE_OUTPUT_GO_TO_ERROR, 1, 0), 1);
     platform::MessageHub::PumpPending();
     const QString firstPath = first;
     EXPECT_NE(SendMainFrameMessage(WM_IDE_FIND_DOCUMENT, 0, platform::LParam(&firstPath)), 0);
-    EXPECT_EQ(results->View()->textCursor().blockNumber(), 1);
+    EXPECT_EQ(results->SelectionLine(), 1);
     // A double click on the other report opens its file.
-    const QTextBlock block = results->View()->document()->findBlockByNumber(3);
-    const QRect line = results->View()->cursorRect(QTextCursor(block));
-    QTest::mouseDClick(results->View()->viewport(), Qt::LeftButton, {}, line.center());
+    const QPoint line = results->RowOrigin(3) + QPoint(results->CharWidth(), results->LineHeight() / 2);
+    QTest::mouseDClick(results->viewport(), Qt::LeftButton, {}, line);
     platform::MessageHub::PumpPending();
     const QString secondPath = second;
     EXPECT_NE(SendMainFrameMessage(WM_IDE_FIND_DOCUMENT, 0, platform::LParam(&secondPath)), 0);

@@ -195,6 +195,7 @@ TEST_F(FindInFilesFixture, ReplaceInFilesCommandReplacesWhatItsDialogSays)
         replace->click();
     });
     m_frame->Menus().FindItem(cmd::ReplaceInFiles)->trigger();
+    WaitForFindInFiles();
     EXPECT_EQ(testsupport::ReadFile(root + u"/a.txt"_s), "hue and hues\n");
     EXPECT_EQ(settings.FindWhat(), u"colou?r(s?)"_s);
     EXPECT_EQ(settings.ReplaceWith(), u"hue$1"_s);

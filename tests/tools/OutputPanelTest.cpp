@@ -7,10 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
-#include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QTemporaryDir>
-#include <QTextBlock>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -73,17 +70,16 @@ TEST(COutputEdit, OnlyFreshLineAndStreamBringAScrolledUpViewDown)
     window.show();
     for (int i = 0; i < 200; ++i)
         edit->AppendText(u"line %1"_s.arg(i), -2);
-    QScrollBar* bar = edit->View()->verticalScrollBar();
-    ASSERT_GT(bar->maximum(), 0);
+    ASSERT_GT(edit->FirstRow(), 0);
     EXPECT_TRUE(edit->IsScrolledToBottom());
-    bar->setValue(0);
+    edit->ScrollTo(0, 0);
     for (const int mode : { 0, 1, -1, -2 }) {
         edit->AppendText(u"quiet"_s, mode);
-        EXPECT_EQ(bar->value(), 0) << mode;
+        EXPECT_EQ(edit->FirstRow(), 0) << mode;
     }
     edit->AppendText(u"loud"_s, -3);
     EXPECT_TRUE(edit->IsScrolledToBottom());
-    bar->setValue(0);
+    edit->ScrollTo(0, 0);
     COutputEdit::SetAlwaysAutoScroll(true);
     edit->AppendText(u"always"_s, -2);
     EXPECT_TRUE(edit->IsScrolledToBottom());
@@ -242,14 +238,15 @@ TEST(COutputEdit, NextAndPreviousErrorWrapRound)
     ASSERT_TRUE(created.open(QIODevice::WriteOnly));
     COutputEdit edit;
     edit.AppendText(u"make: start\n%1:3:1: error: one\n\n%1:8:2: error: two\ndone"_s.arg(file), -1);
-    const auto selectedLine = [&] { return edit.View()->textCursor().block().blockNumber(); };
-    edit.View()->moveCursor(QTextCursor::Start);
+    const auto selectedLine = [&] { return edit.SelectionLine(); };
+    edit.SetCaretLine(0, 0, CaretScroll::Keep);
     EXPECT_TRUE(edit.GoToError(true));
     EXPECT_EQ(selectedLine(), 1);
     EXPECT_TRUE(edit.GoToError(true));
     EXPECT_EQ(selectedLine(), 3);
     EXPECT_FALSE(edit.GoToError(true));
-    EXPECT_EQ(edit.View()->textCursor().position(), 0);
+    EXPECT_EQ(edit.SelectionLine(), 0);
+    EXPECT_FALSE(edit.HasSelection());
     EXPECT_TRUE(edit.GoToError(true));
     EXPECT_EQ(selectedLine(), 1);
     EXPECT_FALSE(edit.GoToError(false));

@@ -1,12 +1,15 @@
 #include "tools/ProcessSession.h"
 
+#include "base/OutputWriter.h"
 #include "base/TrackedJob.h"
 #include "support/MainFrameStandIn.h"
 #include "support/TestSupport.h"
+#include "tools/OutputEdit.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -91,6 +94,51 @@ TEST(CProcessSession, PythonSessionEndsWhenCtrlZClosesItsInput)
     session->QueueCommand({ QString(QChar(26)), false, {} });
     ASSERT_TRUE(PumpUntilEnded(session)) << frame.Output().toStdString();
     EXPECT_TRUE(frame.Output().endsWith(u"Interactive Session Ended\r\n"_s));
+}
+
+namespace {
+
+// The main window writing a session's output into its tab.
+class CTabFrame : public CMainFrameStandIn {
+public:
+    explicit CTabFrame(COutputEdit& edit)
+        : m_edit(edit)
+    {
+    }
+    void WriteOutput(const COutputTextRecord& record) override
+    {
+        if (record.target == &m_edit)
+            m_edit.AppendText(record.text, record.appendMode);
+        CMainFrameStandIn::WriteOutput(record);
+    }
+
+private:
+    COutputEdit& m_edit;
+};
+
+} // namespace
+
+// What the user types after the prompt in the session's tab goes to the
+// child when Enter ends the line; Enter elsewhere is an ordinary line break.
+TEST(CProcessSession, ALineTypedInTheTabGoesToTheSession)
+{
+    COutputEdit edit;
+    edit.resize(600, 300);
+    edit.show();
+    CTabFrame frame(edit);
+    const auto session = CProcessSession::StartInteractiveSession(&edit, {}, u"python3 -i -q"_s, true);
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(PumpUntil([&] { return edit.Text().endsWith(u">>> "_s); })) << edit.Text().toStdString();
+    edit.SetCaretLine(edit.LineCount() - 1, 4, CaretScroll::IntoView);
+    QTest::keyClicks(&edit, u"print(6 * 7)"_s);
+    QTest::keyClick(&edit, Qt::Key_Return);
+    ASSERT_TRUE(PumpUntil([&] { return edit.Text().endsWith(u">>> print(6 * 7)\n42\n>>> "_s); }))
+        << edit.Text().toStdString();
+    session->QueueCommand({ QString(QChar(26)), false, {} });
+    ASSERT_TRUE(PumpUntilEnded(session));
+    edit.SetCaretLine(0, 0, CaretScroll::IntoView);
+    QTest::keyClick(&edit, Qt::Key_Return);
+    EXPECT_TRUE(edit.Text().startsWith(u"\n>>> print"_s)) << "no session: Enter breaks the line";
 }
 
 TEST(CProcessSession, LineBreaksBackspacesAndTheLastLineWithoutABreak)

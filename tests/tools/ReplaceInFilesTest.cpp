@@ -7,6 +7,7 @@
 #include "editor/DocumentUndo.h"
 #include "support/SmallDisk.h"
 #include "support/TestSupport.h"
+#include "tools/FindInFilesJob.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using testsupport::ReadFile;
+
+const std::atomic<bool> NoStop { false };
 
 bool RunTool(const QString& program, const QStringList& arguments)
 {
@@ -80,7 +83,8 @@ TEST(ReplaceInFiles, LeavesATreeAsSedLeavesItsCopy)
             ours + u"/zz-breaks.txt"_s, "struct __u8\n\ra_b(struct\r\rdefine\r\n\n\rx_y( __u32 struct\r");
         ASSERT_TRUE(RunTool(u"cp"_s, { u"-a"_s, ours, theirs }));
 
-        const CReplaceInFilesSummary summary = ReplaceInFiles(Request(test.options, test.replacement, ours));
+        const CReplaceInFilesSummary summary
+            = ReplaceInFiles(Request(test.options, test.replacement, ours), NoStop);
         EXPECT_GT(summary.replaced, 100);
         EXPECT_EQ(summary.filesRefused, 0);
         ASSERT_TRUE(RunTool(u"find"_s,
@@ -121,8 +125,8 @@ TEST(ReplaceInFiles, KeepsModeOwnerAndLinksAndRefusesWhatItCannotChangeWhole)
     EXPECT_EQ(ReadFile(changing), "the cat, changed elsewhere\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System).size(), 4) << "no copy is left behind";
 
-    const CReplaceInFilesSummary summary
-        = ReplaceInFiles(Request({ u"cat"_s, true, false, false }, u"dog"_s, dir.path(), { u"*.txt"_s }));
+    const CReplaceInFilesSummary summary = ReplaceInFiles(
+        Request({ u"cat"_s, true, false, false }, u"dog"_s, dir.path(), { u"*.txt"_s }), NoStop);
     EXPECT_EQ(summary.replaced, 2);
     EXPECT_EQ(summary.filesChanged, 2);
     EXPECT_EQ(summary.filesRefused, 1);
@@ -154,7 +158,8 @@ TEST(ReplaceInFiles, AFullDiskLeavesTheFileWhole)
 
 using ReplaceInFilesDocuments = EditorTest;
 
-// An open document changes in the editor, as one step the user can undo; its
+// The replace runs on a worker thread: an open document changes in the
+// editor on the user-interface thread, as one step the user can undo; its
 // file on disk waits for the user's save. Closed files beside it change on disk.
 TEST_F(ReplaceInFilesDocuments, OpenDocumentsChangeThroughOneUndoStep)
 {
@@ -162,9 +167,12 @@ TEST_F(ReplaceInFilesDocuments, OpenDocumentsChangeThroughOneUndoStep)
     ASSERT_NE(document, nullptr);
     Write(u"work/closed.txt"_s, "a cat\r\n");
     const int undoBefore = document->History().UndoCount();
-    const CReplaceInFilesSummary summary = ReplaceInFiles(
-        Request({ u"cat"_s, true, true, false }, u"bird"_s, PathOf(u"work"_s), { u"*.txt"_s }));
-    EXPECT_EQ(summary.replaced, 4);
+    ASSERT_TRUE(StartReplaceInFiles(
+        Request({ u"cat"_s, true, true, false }, u"bird"_s, PathOf(u"work"_s), { u"*.txt"_s })));
+    EXPECT_TRUE(IsFindInFilesRunning());
+    EXPECT_FALSE(StartReplaceInFiles(Request({ u"x"_s, true, true, false }, u"y"_s, PathOf(u"work"_s))))
+        << "one search or replace at a time";
+    WaitForFindInFiles();
     EXPECT_EQ(DocumentLines(document).toStdString(), "bird dog\nbird\nconcat bird");
     EXPECT_EQ(Read(PathOf(u"work/open.txt"_s)), "cat dog\ncat\nconcat cat\n");
     EXPECT_TRUE(document->IsModified());

@@ -149,7 +149,7 @@ const MemberTable& CXHost::DispatchMembers() const
         Method<&CXHost::FindFirstFile>(u"findFirstFile"), // 84
         Method<&CXHost::NewArray>(u"newArray"), // 85
         Method<&CXHost::GetMapFile>(u"getMapFile"), // 86
-        Method<&CXHost::Pending1>(u"chooseReplaceInFilesParameters"), // 87
+        Method<&CXHost::ChooseReplaceInFilesParameters>(u"chooseReplaceInFilesParameters"), // 87
         Method<&CXHost::GetTickCount>(u"getTickCount"), // 88
         Method<&CXHost::GetEditor>(u"getEditor"), // 89
         Method<&CXHost::GetDirectoryFiles>(u"getDirectoryFiles"), // 90
@@ -167,7 +167,7 @@ const MemberTable& CXHost::DispatchMembers() const
         Method<&CXHost::OpenEditor>(u"openEditor"), // 102
         Method<&CXHost::NewEditor>(u"newEditor"), // 103
         Method<&CXHost::NewPackage>(u"newPackage"), // 104
-        Method<&CXHost::Pending13>(u"chooseApplication"), // 105
+        Method<&CXHost::ChooseApplication>(u"chooseApplication"), // 105
         Method<&CXHost::NewInternetConnection>(u"newInternetConnection"), // 106
         Method<&CXHost::GetDirectories>(u"getDirectories"), // 107
         Method<&CXHost::Wait>(u"wait"), // 108
@@ -435,10 +435,6 @@ Variant CXHost::Pending0()
 {
     return {};
 }
-Variant CXHost::Pending1(Variant)
-{
-    return {};
-}
 Variant CXHost::Pending2(Variant, Variant)
 {
     return {};
@@ -448,11 +444,6 @@ Variant CXHost::Pending3(Variant, Variant, Variant)
     return {};
 }
 Variant CXHost::Pending6(Variant, Variant, Variant, Variant, Variant, Variant)
-{
-    return {};
-}
-Variant CXHost::Pending13(Variant, Variant, Variant, Variant, Variant, Variant, Variant, Variant, Variant,
-    Variant, Variant, Variant, Variant)
 {
     return {};
 }

@@ -177,6 +177,12 @@ public:
     platform::Variant ChooseReplaceParameters(QString title, platform::Variant findText,
         platform::Variant replaceText, platform::Variant matchCase, platform::Variant wholeWord,
         platform::Variant regularExpression);
+    platform::Variant ChooseReplaceInFilesParameters(QString title);
+    platform::Variant ChooseApplication(QString label, QString chooserTitle, platform::Variant application,
+        platform::Variant filter, platform::Variant parametersLabel, platform::Variant parameters,
+        platform::Variant caption, platform::Variant helpText, platform::Variant helpObject,
+        platform::Variant initialPath, platform::Variant applications, platform::Variant directoryText,
+        platform::Variant directoryObject);
     platform::Variant ChooseFromList(QString label, platform::Variant list, platform::Variant displayFunction,
         platform::Variant multiple, platform::Variant sorted);
     platform::Variant ChooseItem(QString caption, QString label, platform::Variant list,
@@ -206,14 +212,10 @@ public:
     // Members whose objects do not exist yet: their arity is kept so that a
     // script's call is checked as it will be, and they answer empty.
     platform::Variant Pending0();
-    platform::Variant Pending1(platform::Variant);
     platform::Variant Pending2(platform::Variant, platform::Variant);
     platform::Variant Pending3(platform::Variant, platform::Variant, platform::Variant);
     platform::Variant Pending6(platform::Variant, platform::Variant, platform::Variant, platform::Variant,
         platform::Variant, platform::Variant);
-    platform::Variant Pending13(platform::Variant, platform::Variant, platform::Variant, platform::Variant,
-        platform::Variant, platform::Variant, platform::Variant, platform::Variant, platform::Variant,
-        platform::Variant, platform::Variant, platform::Variant, platform::Variant);
     bool PendingBool0();
     bool PendingBool2(platform::Variant, platform::Variant);
     void PendingVoid0();

@@ -120,6 +120,23 @@ Variant CXHost::ChooseReplaceParameters(QString title, Variant findText, Variant
                    : Variant();
 }
 
+Variant CXHost::ChooseReplaceInFilesParameters(QString title)
+{
+    IScriptUiMembers* members = Members(*this);
+    return members ? members->ChooseReplaceInFilesParameters(title) : Variant();
+}
+
+Variant CXHost::ChooseApplication(QString label, QString chooserTitle, Variant application, Variant filter,
+    Variant parametersLabel, Variant parameters, Variant caption, Variant helpText, Variant helpObject,
+    Variant initialPath, Variant applications, Variant directoryText, Variant directoryObject)
+{
+    IScriptUiMembers* members = Members(*this);
+    return members
+        ? members->ChooseApplication(label, chooserTitle, application, filter, parametersLabel, parameters,
+            caption, helpText, helpObject, initialPath, applications, directoryText, directoryObject)
+        : Variant();
+}
+
 Variant CXHost::ChooseFromList(
     QString label, Variant list, Variant displayFunction, Variant multiple, Variant sorted)
 {

@@ -51,6 +51,16 @@ public:
         const platform::Variant& replaceText, const platform::Variant& matchCase,
         const platform::Variant& wholeWord, const platform::Variant& regularExpression)
         = 0;
+    // Shows Replace In Files; true after "Replace", with the find settings updated.
+    virtual platform::Variant ChooseReplaceInFilesParameters(const QString& title) = 0;
+    virtual platform::Variant ChooseApplication(const QString& label, const QString& chooserTitle,
+        const platform::Variant& application, const platform::Variant& filter,
+        const platform::Variant& parametersLabel, const platform::Variant& parameters,
+        const platform::Variant& caption, const platform::Variant& helpText,
+        const platform::Variant& helpObject, const platform::Variant& initialPath,
+        const platform::Variant& applications, const platform::Variant& directoryText,
+        const platform::Variant& directoryObject)
+        = 0;
     virtual platform::Variant ChooseFromList(const QString& label, const platform::Variant& list,
         const platform::Variant& displayFunction, const platform::Variant& multiple,
         const platform::Variant& sorted)

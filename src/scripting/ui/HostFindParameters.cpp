@@ -2,12 +2,15 @@
 // chooseReplaceParameters show the Find and Replace dialogs filled from
 // their arguments and answer a new find-data object with what the user
 // entered; a regular expression is compiled at once, so a script learns
-// of a bad one from the call.
+// of a bad one from the call. chooseReplaceInFilesParameters shows Replace
+// In Files over the program's find settings.
 
 #include "base/OutputWriter.h"
 #include "base/ScriptArguments.h"
 #include "controls/FindParameterDialogs.h"
+#include "documents/FindSettings.h"
 #include "scripting/objects/FindData.h"
+#include "scripting/ui/FindInFilesSettings.h"
 #include "scripting/ui/ScriptChoosers.h"
 #include "scripting/ui/ScriptUiMembers.h"
 #include "scripting/ui/UiThread.h"
@@ -87,4 +90,26 @@ Variant CScriptUiMembers::ChooseReplaceParameters(const QString& title, const Va
         return {};
     return NewFindData(answer->findText, answer->replacement, true, answer->matchCase, answer->wholeWord,
         answer->regularExpression, u"chooseReplaceParameters"_s);
+}
+
+// Replace In Files over the program's find settings: "Replace" stores what
+// the user chose there (the histories too) and answers true; nothing is
+// replaced here, the script goes on with the settings.
+Variant CScriptUiMembers::ChooseReplaceInFilesParameters(const QString& title)
+{
+    bool chosen = false;
+    OnUi([&] {
+        CFindSettings* settings = CFindSettings::Instance();
+        if (!settings)
+            return;
+        CFindInFilesValues values = FindInFilesValuesFromSettings(*settings, true);
+        values.caption = title;
+        CReplaceInFilesDialog dialog(values, ScriptDialogOwner());
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        StoreFindInFilesValues(dialog.Values(), *settings, true);
+        chosen = true;
+    });
+    PumpUiMessages();
+    return chosen ? Variant(true) : Variant();
 }

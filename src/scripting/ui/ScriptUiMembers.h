@@ -32,6 +32,14 @@ public:
     platform::Variant ChooseReplaceParameters(const QString& title, const platform::Variant& findText,
         const platform::Variant& replaceText, const platform::Variant& matchCase,
         const platform::Variant& wholeWord, const platform::Variant& regularExpression) override;
+    platform::Variant ChooseReplaceInFilesParameters(const QString& title) override;
+    platform::Variant ChooseApplication(const QString& label, const QString& chooserTitle,
+        const platform::Variant& application, const platform::Variant& filter,
+        const platform::Variant& parametersLabel, const platform::Variant& parameters,
+        const platform::Variant& caption, const platform::Variant& helpText,
+        const platform::Variant& helpObject, const platform::Variant& initialPath,
+        const platform::Variant& applications, const platform::Variant& directoryText,
+        const platform::Variant& directoryObject) override;
     platform::Variant ChooseFromList(const QString& label, const platform::Variant& list,
         const platform::Variant& displayFunction, const platform::Variant& multiple,
         const platform::Variant& sorted) override;

@@ -14,9 +14,6 @@
 #include "tools/OutputSink.h"
 #include "tools/OutputTabPanel.h"
 
-#include <QPlainTextEdit>
-#include <QTextBlock>
-
 using namespace Qt::StringLiterals;
 using platform::Variant;
 
@@ -39,8 +36,7 @@ protected:
     }
     static QPoint PointOfLine(const COutputEdit& edit, int line)
     {
-        QTextCursor cursor(edit.View()->document()->findBlockByNumber(line));
-        return edit.View()->cursorRect(cursor).center();
+        return edit.RowOrigin(line) + QPoint(edit.CharWidth(), edit.LineHeight() / 2);
     }
 
     QString m_target;
@@ -87,11 +83,11 @@ TEST_F(ScriptOutput, AScriptWritesToATabOfItsOwnWhoseLinesLeadToTheirFiles)
 
     // Double-clicking the line the click handler knows opens its file; a
     // line nobody knows opens nothing.
-    DoubleClick(build->View()->viewport(), PointOfLine(*build, 1));
+    DoubleClick(build->viewport(), PointOfLine(*build, 1));
     EXPECT_FALSE(IsOpen(m_target));
-    DoubleClick(build->View()->viewport(), PointOfLine(*build, 6));
+    DoubleClick(build->viewport(), PointOfLine(*build, 6));
     EXPECT_TRUE(IsOpen(m_target));
-    EXPECT_EQ(build->View()->textCursor().selectedText(), u"jump here"_s) << "the followed line stays marked";
+    EXPECT_EQ(build->SelectedText(), u"jump here\n"_s) << "the followed line stays marked";
 }
 
 TEST_F(ScriptOutput, VbScriptFollowsAnErrorOfTheResultsTabAndClearsIt)

@@ -15,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QPlainTextEdit>
 
 using namespace Qt::StringLiterals;
 using platform::Variant;
@@ -70,10 +69,10 @@ TEST_F(ScriptTool, BuildsWithARealCompilerAndWalksItsErrors)
     EXPECT_TRUE(build->Text().contains(u"\nagain\n"_s)) << "the child inherits the environment";
 
     // Next error goes from the top to gcc's line and opens the file there.
-    build->View()->moveCursor(QTextCursor::Start);
+    build->SetCaretLine(0, 0, CaretScroll::Keep);
     EXPECT_TRUE(build->GoToError(true));
     EXPECT_TRUE(IsOpen(source));
-    EXPECT_TRUE(build->View()->textCursor().selectedText().contains(u":3:12: error:"_s));
+    EXPECT_TRUE(build->SelectedText().contains(u":3:12: error:"_s));
 }
 
 TEST_F(ScriptTool, AProcessRunsAnInteractiveSessionInATab)

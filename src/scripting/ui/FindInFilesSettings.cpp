@@ -1,0 +1,53 @@
+#include "scripting/ui/FindInFilesSettings.h"
+
+#include "base/FileNames.h"
+#include "documents/FindSettings.h"
+#include "scripting/objects/FindParameters.h"
+#include "scripting/objects/List.h"
+#include "workspace/project/WorkspaceDoc.h"
+
+using namespace Qt::StringLiterals;
+
+CFindInFilesValues FindInFilesValuesFromSettings(const CFindSettings& settings, bool firstOutputTab)
+{
+    CFindInFilesValues values;
+    values.findText = settings.FindWhat();
+    values.fileTypes = settings.FileTypes();
+    values.place = settings.SearchPath();
+    values.matchCase = settings.CaseSensitive();
+    values.wholeWord = settings.WholeWord();
+    values.lookInSubfolders = settings.SearchSubFolders();
+    values.regularExpression = settings.RegularExpression();
+    values.searchInProject = settings.SearchInProject();
+    values.projectOpen = g_currentProject != nullptr;
+    values.firstOutputTab = firstOutputTab;
+    values.replaceText = settings.ReplaceWith();
+    values.smartReplace = settings.SmartReplace();
+    if (const auto* parameters = dynamic_cast<const CXFindParameters*>(&settings)) {
+        values.findHistory = parameters->FindHistory().GetStrings();
+        values.replaceHistory = parameters->ReplaceHistory().GetStrings();
+        values.fileTypeHistory = parameters->FileTypeHistory().GetStrings();
+        values.searchPathHistory = parameters->SearchPathHistory().GetStrings();
+    }
+    return values;
+}
+
+void StoreFindInFilesValues(CFindInFilesValues values, CFindSettings& settings, bool replace)
+{
+    RemoveTrailingSlash(values.place);
+    settings.SetSearchPath(values.place);
+    settings.SetFindWhat(values.findText);
+    if (replace) {
+        settings.SetReplaceWith(values.replaceText);
+        settings.SetSmartReplace(values.smartReplace);
+    }
+    settings.SetFileTypes(values.fileTypes);
+    settings.SetSearchInProject(values.searchInProject);
+    settings.SetSearchSubFolders(values.lookInSubfolders);
+    settings.SetWholeWord(values.wholeWord);
+    settings.SetCaseSensitive(values.matchCase);
+    settings.SetRegularExpression(values.regularExpression);
+    settings.UpdateHistory(false);
+    if (!replace)
+        settings.SetOutput(values.firstOutputTab ? u"Find In Files 1"_s : u"Find In Files 2"_s);
+}

@@ -1,0 +1,128 @@
+#include "tools/OutputDoc.h"
+
+#include "documents/UndoHistory.h"
+#include "platform/SaveWholeFile.h"
+#include "text/TextLine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+COutputDoc::COutputDoc()
+{
+    InitNewDocument();
+    SetTitle(u"Output Panel"_s);
+}
+
+void COutputDoc::SetModifiedFlag(bool modified)
+{
+    CDocument::SetModifiedFlag(modified);
+}
+
+void COutputDoc::BindFile(const QString& path)
+{
+    m_path = path;
+    if (!path.isEmpty())
+        SetTitle(QFileInfo(path).completeBaseName());
+}
+
+QString COutputDoc::LoadFile()
+{
+    if (m_path.isEmpty() || !QFileInfo::exists(m_path))
+        return {};
+    QFile file(m_path);
+    m_loadFailed = !file.open(QIODevice::ReadOnly);
+    if (m_loadFailed)
+        return u"Warning: The output file \"%1\" could not be read: %2"_s.arg(m_path, file.errorString());
+    const platform::DecodedText decoded = platform::TextCodec::Decode(file.readAll());
+    m_fileFormat = decoded.format;
+    const platform::LineEndInfo lineEnds = platform::TextCodec::DetectLineEnds(decoded.text);
+    if (lineEnds.first != platform::LineEnd::None)
+        m_fileLineEnd = platform::TextCodec::LineEndText(lineEnds.first).toString();
+    ClearText();
+    AppendAtEnd(decoded.text);
+    m_endedWithCr = false;
+    return {};
+}
+
+bool COutputDoc::IsAutoSaved() const
+{
+    return !m_path.isEmpty() && QFileInfo(m_path).isFile();
+}
+
+QString COutputDoc::SaveIfAutoSaved() const
+{
+    if (!IsAutoSaved() || m_loadFailed)
+        return {};
+    QString text = PlainText();
+    text.replace(u'\n', m_fileLineEnd);
+    // Text the file's encoding cannot hold, or whose bytes would read back as
+    // other text, moves the file to an encoding that holds it.
+    const platform::EncodedText encoded = platform::TextCodec::EncodeFileFaithfully(text, m_fileFormat);
+    // Written beside the file and renamed over it, so a failure never leaves
+    // a half-written output file behind.
+    if (const platform::FileResult saved = platform::SaveWholeFile(m_path, encoded.bytes); !saved)
+        return u"Warning: The output file \"%1\" could not be saved: %2"_s.arg(m_path, saved.message);
+    return {};
+}
+
+bool COutputDoc::SetAutoSaved(bool on)
+{
+    if (m_path.isEmpty())
+        return false;
+    if (!on)
+        return !QFileInfo::exists(m_path) || QFile::remove(m_path);
+    if (IsAutoSaved())
+        return true;
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QFile file(m_path);
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+}
+
+QString COutputDoc::PlainText() const
+{
+    QString text;
+    const int last = LineCount() - 1;
+    for (int i = 0; i <= last; ++i) {
+        text += GetLine(i)->Text();
+        if (i < last)
+            text += u'\n';
+    }
+    return text;
+}
+
+CTextPos COutputDoc::End() const
+{
+    const int last = LineCount() - 1;
+    return { last, GetLine(last)->Length() };
+}
+
+CTextPos COutputDoc::AppendAtEnd(QStringView text)
+{
+    if (m_endedWithCr && text.startsWith(u'\n'))
+        text = text.mid(1);
+    if (text.isEmpty())
+        return End();
+    m_endedWithCr = text.endsWith(u'\r');
+    const CTextPos start = End();
+    // Output keeps its tabs whatever the tab settings say.
+    const CTextPos end = InsertRemovedText(text, start);
+    for (int line = start.m_line; line <= end.m_line; ++line) {
+        CTextLine* textLine = GetLine(line);
+        textLine->SetClientData(quint32(textLine->Length()));
+    }
+    SetModifiedFlag(false);
+    return end;
+}
+
+void COutputDoc::ClearText()
+{
+    const CTextPos end = End();
+    if (end.m_line > 0 || end.m_char > 0)
+        DeleteRange({ 0, 0 }, end);
+    History().Clear();
+    m_endedWithCr = false;
+    SetModifiedFlag(false);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "documents/SourceDoc.h"
+#include "platform/TextCodec.h"
+
+#include <QString>
+
+// The document of one output text: the lines of a tab of the output panel,
+// bound to one ".output" file. Output lands at the end through AppendAtEnd
+// and never counts as an unsaved change; the modified flag is a plain flag
+// and closing never asks. The file's existence is the "Auto Save" setting:
+// the text is loaded from it when the tab is made and written back at
+// shut-down only when the file exists. The file keeps its encoding and line
+// breaks unless its encoding cannot hold the text. UI thread only.
+class COutputDoc : public CSourceDoc {
+public:
+    COutputDoc();
+
+    void SetModifiedFlag(bool modified) override;
+    bool SaveModified() override { return true; }
+
+    // The ".output" file this text belongs to (empty: none) and its title.
+    void BindFile(const QString& path);
+    const QString& FilePath() const noexcept { return m_path; }
+    // Replaces the text with the file's; a missing file leaves the text empty.
+    // Gives a message when the file exists but cannot be read.
+    QString LoadFile();
+    // Writes the text when the file exists; a message when writing failed,
+    // the old file then stays as it was.
+    QString SaveIfAutoSaved() const;
+    bool IsAutoSaved() const;
+    // Creates the empty file (its folder too) or deletes it; false on failure.
+    bool SetAutoSaved(bool on);
+
+    // The whole text with LF between lines.
+    QString PlainText() const;
+    // The position after the last character.
+    CTextPos End() const;
+    // Inserts at the end, CR, LF, CR LF and LF CR breaking lines; each touched
+    // line's data offset becomes its length, so what is typed after it can be
+    // told from the output. A LF that completes a CR the text before ended
+    // with adds no line. Answers the new end.
+    CTextPos AppendAtEnd(QStringView text);
+    // Deletes the whole text without an undo record; the undo history goes too.
+    void ClearText();
+
+private:
+    QString m_path;
+    platform::TextFormat m_fileFormat;
+    QString m_fileLineEnd = QStringLiteral("\n");
+    // The last text appended ended in CR: a LF at the start of the next one
+    // completes that line break instead of starting another line.
+    bool m_endedWithCr = false;
+    // The file could not be read: it is never overwritten with what the tab shows.
+    bool m_loadFailed = false;
+};

@@ -74,6 +74,8 @@ qsizetype FindHtmlBlockEnd(QStringView text, qsizetype at)
 std::vector<CHtmlBlock> SplitHtmlBlocks(QStringView text)
 {
     std::vector<CHtmlBlock> blocks;
+    // About one block in twenty characters in common pages.
+    blocks.reserve(std::size_t(text.size() / 20));
     qsizetype runStart = 0;
     qsizetype at = 0;
     while (at < text.size()) {

@@ -126,20 +126,41 @@ CBodyStore Refused(CBodyStore::Outcome why)
 
 } // namespace
 
-std::optional<CBodyRange> FindHtmlBody(QStringView text)
+namespace {
+
+// The blocks of the body of the text (between its first "<body" block and
+// the last "</body" block after it, or the end), or nothing without a body.
+std::optional<CBlockRun> BodyBlocks(QStringView text, CBodyRange& range)
 {
-    const std::vector<CHtmlBlock> blocks = SplitHtmlBlocks(text);
-    std::optional<CBodyRange> body;
-    for (const CHtmlBlock& block : blocks) {
-        const QStringView shown = text.mid(block.start, block.length);
-        if (!body) {
+    std::vector<CHtmlBlock> blocks = SplitHtmlBlocks(text);
+    std::size_t first = blocks.size();
+    std::size_t end = blocks.size();
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const QStringView shown = text.mid(blocks[i].start, blocks[i].length);
+        if (first == blocks.size()) {
             if (shown.startsWith(u"<body", Qt::CaseInsensitive))
-                body = CBodyRange { block.End(), text.size() };
+                first = i;
         } else if (shown.startsWith(u"</body", Qt::CaseInsensitive)) {
-            body->innerEnd = block.start;
+            end = i;
         }
     }
-    return body;
+    if (first == blocks.size())
+        return std::nullopt;
+    range.innerStart = blocks[first].End();
+    range.innerEnd = end < blocks.size() ? blocks[end].start : text.size();
+    blocks.erase(blocks.begin() + std::ptrdiff_t(end), blocks.end());
+    blocks.erase(blocks.begin(), blocks.begin() + std::ptrdiff_t(first) + 1);
+    return CBlockRun { text, std::move(blocks) };
+}
+
+} // namespace
+
+std::optional<CBodyRange> FindHtmlBody(QStringView text)
+{
+    CBodyRange range;
+    if (!BodyBlocks(text, range))
+        return std::nullopt;
+    return range;
 }
 
 CBodyStore ComputeBodyStore(
@@ -147,10 +168,11 @@ CBodyStore ComputeBodyStore(
 {
     if (baselineBody == currentBody)
         return {};
-    const std::optional<CBodyRange> body = FindHtmlBody(source);
-    if (!body)
+    CBodyRange body;
+    const std::optional<CBlockRun> sourceBody = BodyBlocks(source, body);
+    if (!sourceBody)
         return Refused(CBodyStore::Outcome::NoBody);
-    const CBlockRun sourceRun = Blocks(source.mid(body->innerStart, body->innerEnd - body->innerStart));
+    const CBlockRun& sourceRun = *sourceBody;
     const CBlockRun baseline = Blocks(baselineBody);
     const CBlockRun current = Blocks(currentBody);
 
@@ -181,9 +203,8 @@ CBodyStore ComputeBodyStore(
     }
     CBodyStore store;
     store.outcome = CBodyStore::Outcome::Replace;
-    store.from
-        = body->innerStart + (kept < sourceRun.Size() ? sourceRun.blocks[kept].start : sourceRun.text.size());
-    store.to = sourceEnd > kept ? body->innerStart + sourceRun.blocks[sourceEnd - 1].End() : store.from;
+    store.from = kept < sourceRun.Size() ? sourceRun.blocks[kept].start : body.innerEnd;
+    store.to = sourceEnd > kept ? sourceRun.blocks[sourceEnd - 1].End() : store.from;
     store.text = Reflowed(current, kept, current.Size() - keptAtEnd, tagCase);
     return store;
 }

@@ -6,6 +6,9 @@
 // offscreen platform unless QT_QPA_PLATFORM says otherwise.
 //
 //   scriptui_bench [benchmark options]
+//
+// Script errors land in the main window's output panel, which a run prints
+// to standard error at its end.
 
 #include "BenchTools.h"
 #include "app/ProgramLinks.h"
@@ -22,6 +25,9 @@
 #include "scripting/objects/ScriptGlobals.h"
 #include "scripting/objects/ScriptObjects.h"
 #include "scripting/ui/ScriptUi.h"
+#include "tools/OutputEdit.h"
+#include "tools/OutputSink.h"
+#include "tools/OutputTabPanel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -76,7 +83,7 @@ var bar = newToolBar("Bench Bar", "docked");
 for (var i = 0; i < 100; i++)
     bar.appendButton("B" + i, "Commands/Idle", "Button " + i, "tip", false, i % 2 ? "on" : "off");
 bar.show();
-var menu = newMenu("Bench", "", "Help");
+var menu = newMenu("Bench", "main", "", getMenu("main", "main"));
 for (var i = 0; i < 100; i++)
     menu.appendItem("Item " + i, "Commands/Idle", "", false, i % 2 ? "on" : "off");
 setGlobal("benchMenu", menu);
@@ -137,6 +144,24 @@ public:
         return site;
     }
     CMainFrame& Frame() { return *m_frame; }
+    QString OutputText() const
+    {
+        platform::MessageHub::PumpPending();
+        return m_frame->OutputPanel()->Sink()->GetEdit()->Text();
+    }
+    ~CBenchProgram()
+    {
+        bound.Reset();
+        DeleteAllScriptCacheEntries();
+        FreeScriptUiTables();
+        FreeScriptObjectTables();
+        m_frame.reset();
+        platform::MessageHub::PumpPending();
+        platform::SetMessageBoxAnswerer(nullptr);
+        SetSettingsProfile(nullptr);
+    }
+    // What the bound commands' scripts hold until the program goes.
+    platform::DispatchRef<CScriptSite> bound;
 
 private:
     QTemporaryDir m_dir;
@@ -145,10 +170,12 @@ private:
     std::unique_ptr<CMainFrame> m_frame;
 };
 
+// Made by main once the application exists, gone before it goes.
+CBenchProgram* g_program = nullptr;
+
 CBenchProgram& Program()
 {
-    static CBenchProgram program;
-    return program;
+    return *g_program;
 }
 
 double QtTreeSeconds()
@@ -210,7 +237,8 @@ BENCHMARK(BM_TreeTableOf100kRowsFromVBScript)->Iterations(3)->Unit(benchmark::kM
 void BM_IdleUpdateOf200ScriptCommands(benchmark::State& state)
 {
     CBenchProgram& program = Program();
-    static const platform::DispatchRef<CScriptSite> site = program.Run(u"Bind.script"_s, BindCommands);
+    if (!program.bound)
+        program.bound = program.Run(u"Bind.script"_s, BindCommands);
     QMenu* menu = nullptr;
     for (QMenu* candidate : program.Frame().findChildren<QMenu*>()) {
         if (candidate->title() == u"Bench"_s)
@@ -231,3 +259,21 @@ void BM_IdleUpdateOf200ScriptCommands(benchmark::State& state)
 BENCHMARK(BM_IdleUpdateOf200ScriptCommands)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    {
+        CBenchProgram program;
+        g_program = &program;
+        benchmark::RunSpecifiedBenchmarks();
+        if (const QString output = program.OutputText(); !output.isEmpty())
+            fprintf(stderr, "%s\n", qPrintable(output));
+        g_program = nullptr;
+    }
+    benchmark::Shutdown();
+    return 0;
+}

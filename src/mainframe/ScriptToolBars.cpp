@@ -98,6 +98,10 @@ QToolBar* CMainFrame::CreateScriptToolBar(const CToolBarRequest& request)
         return bar;
     }
     QToolBar* neighbour = qobject_cast<QToolBar*>(FindControlBarById(request.neighbourBarId));
+    // A bar docked beside no other starts a row of its own, so that its
+    // buttons and boxes are not pushed behind the row's overflow button.
+    if (!neighbour)
+        addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(neighbour ? toolBarArea(neighbour) : Qt::TopToolBarArea, bar);
     PlaceBarFromRecord(bar);
     bar->hide();

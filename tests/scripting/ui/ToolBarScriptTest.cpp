@@ -98,6 +98,7 @@ TEST_F(ScriptToolBars, AScriptBuildsABarWhoseButtonsBoxesAndMenusRunItsScripts)
     QToolBar* bar = Bar(u"Script Bar"_s);
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(m_frame->toolBarBreak(bar)) << "a bar docked beside no other starts a row of its own";
     QAction* icon = FindToolBarButton(bar, iconId);
     ASSERT_NE(icon, nullptr);
     EXPECT_FALSE(icon->icon().isNull()) << "the picture shows on the button";

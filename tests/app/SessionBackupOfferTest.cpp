@@ -5,6 +5,7 @@
 #include "editor/EditorUndoCommands.h"
 #include "editor/SourceEdit.h"
 #include "scripting/objects/Editor.h"
+#include "tools/OutputDoc.h"
 
 using namespace Qt::StringLiterals;
 
@@ -39,8 +40,9 @@ TEST_F(SessionBackupOffer, ACopyOpensInItsOwnFileOrInANewDocumentOfItsKind)
     EXPECT_EQ(reopened->Text(), u"text of story.js\n"_s);
     int untitledDocuments = 0;
     for (CEditorsDoc* document : CEditorsDoc::LiveDocuments()) {
+        // The output panel's tabs are untitled documents too, but never backed up.
         auto* source = dynamic_cast<CSourceDoc*>(document);
-        if (source && source->GetPathName().isEmpty()) {
+        if (source && !dynamic_cast<COutputDoc*>(document) && source->GetPathName().isEmpty()) {
             ++untitledDocuments;
             EXPECT_EQ(source->Text().trimmed(), u"never saved"_s);
             EXPECT_TRUE(source->IsModified());

@@ -27,6 +27,7 @@
 #include "documents/SourceDoc.h"
 #include "help/HelpEngine.h"
 #include "help/HelpIndexLoader.h"
+#include "help/InfoTab.h"
 #include "languages/ColorClassTable.h"
 #include "languages/SyntaxColorsFile.h"
 #include "platform/MessageBox.h"
@@ -44,6 +45,7 @@
 #include "tools/OutputEdit.h"
 #include "tools/OutputTabPanel.h"
 #include "workspace/panel/WorkspaceBar.h"
+#include "workspace/panel/WorkspaceTab.h"
 #include "workspace/project/WorkspaceDoc.h"
 
 #include <QApplication>
@@ -363,12 +365,14 @@ bool CIdeApp::InitInstance(const QStringList& arguments)
         WriteOutputText(u"The LUMEN document-search engine is disabled."_s, OUTPUT_APPEND_TEXT, nullptr, 1);
     // 25.
     RunOnInitScript();
-    // 26. The workspace panel's standard tabs; the help index loads meanwhile.
-    CreateStandardWorkspaceTabs();
+    // 26. The workspace panel's standard tabs, the help index's Info tab first; the index loads meanwhile.
     if (IsDocumentIndexEnabled()) {
         m_helpIndex = std::make_unique<CHelpIndexLoader>();
+        RegisterInfoTab(
+            [this] { return std::unique_ptr<IWorkspaceTab>(new CInfoTab(*m_helpIndex, &m_profile)); });
         m_helpIndex->Start(m_settings.workerThreadPriority);
     }
+    CreateStandardWorkspaceTabs();
     // 27. The show state (maximised when the main window's setting says so) and the bar layout.
     if (m_cmdInfo.m_nShellCommand == CIdeCommandLineInfo::FileNew
         || m_cmdInfo.m_nShellCommand == CIdeCommandLineInfo::FileOpen)

@@ -1,5 +1,6 @@
 #include "help/InfoTab.h"
 
+#include "base/FolderLayout.h"
 #include "help/ContentsPane.h"
 #include "help/FavoritesPane.h"
 #include "help/HelpIndexLoader.h"
@@ -10,6 +11,7 @@
 #include "platform/Profile.h"
 #include "scripting/objects/IndexFile.h"
 #include "scripting/objects/List.h"
+#include "workspace/panel/FolderTreeView.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -33,6 +35,7 @@ CInfoTab::CInfoTab(CHelpIndexLoader& loader, platform::Profile* profile, QWidget
     , m_profile(profile)
     , m_subsets(new QComboBox(this))
     , m_panes(new QTabWidget(this))
+    , m_documentsPane(new CFolderTreeView(u"Documents"_s, m_panes))
     , m_contentsPane(new CInfoTabContentsPane(m_panes))
     , m_indexPane(new CInfoTabIndexView(m_panes))
     , m_searchPane(new CInfoTabSearchPane(m_panes))
@@ -48,6 +51,11 @@ CInfoTab::CInfoTab(CHelpIndexLoader& loader, platform::Profile* profile, QWidget
     layout->addWidget(m_panes, 1);
     m_subsets->addItem(u"[Entire Collection]"_s);
     m_panes->setFocusPolicy(Qt::NoFocus);
+    // The panes scroll: the tab must not make the docked panel (and with it the
+    // main window) taller than the user left it.
+    m_panes->setMinimumSize(1, 1);
+    m_documentsPane->Load(u"Documents"_s, u".pdoc"_s, GetDocumentsFolder(), 0);
+    m_panes->addTab(m_documentsPane, u"Documents"_s);
     m_panes->addTab(m_contentsPane, u"Contents"_s);
     m_panes->addTab(m_indexPane, u"Index"_s);
     m_panes->addTab(m_searchPane, u"Search"_s);
@@ -102,6 +110,11 @@ void CInfoTab::ShowEntry(std::uint32_t word)
     CollectEntryTargets(word, m_loader.Index(), *targets);
     if (targets->GetCount() > 0)
         AddToTargetHistory(RunTargetListScript(std::move(targets), keyword));
+}
+
+void CInfoTab::StopWork()
+{
+    m_documentsPane->StopWork();
 }
 
 bool CInfoTab::SelectPaneByName(const QString& name)

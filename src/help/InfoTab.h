@@ -1,9 +1,12 @@
 #pragma once
 
+#include "workspace/panel/WorkspaceTab.h"
+
 #include <QWidget>
 #include <cstdint>
 
 class CHelpIndexLoader;
+class CFolderTreeView;
 class CInfoTabContentsPane;
 class CInfoTabFavoritesPane;
 class CInfoTabIndexView;
@@ -15,15 +18,21 @@ class Profile;
 }
 
 // The "Info" tab of the workspace panel: the subset box of the help index
-// over the Contents, Index, Search and Favorites panes. It fills them once the loader's
+// over the Documents, Contents, Index, Search and Favorites panes. It fills them once the loader's
 // index has loaded and hands them the view again when the subset changes.
-class CInfoTab final : public QWidget {
+class CInfoTab final : public QWidget, public IWorkspaceTab {
     Q_OBJECT
 
 public:
     // The profile (may be null) keeps the active subset between runs.
     CInfoTab(CHelpIndexLoader& loader, platform::Profile* profile, QWidget* parent = nullptr);
     ~CInfoTab() override;
+
+    // The workspace panel's tab: this widget, its panes by name, the Documents
+    // pane's folder builders stopped at shut-down.
+    QWidget* Widget() override { return this; }
+    void SelectPane(const QString& name) override { SelectPaneByName(name); }
+    void StopWork() override;
 
     // Shows the pane of a name ("Contents", "Index", "Search", "Favorites"; case aside);
     // false for other names.
@@ -47,6 +56,7 @@ private:
     platform::Profile* m_profile;
     QComboBox* m_subsets;
     QTabWidget* m_panes;
+    CFolderTreeView* m_documentsPane;
     CInfoTabContentsPane* m_contentsPane;
     CInfoTabIndexView* m_indexPane;
     CInfoTabSearchPane* m_searchPane;

@@ -50,6 +50,11 @@ bool CEditorsDoc::IsLive(const CEditorsDoc* document)
     return document && std::find(list.begin(), list.end(), document) != list.end();
 }
 
+void CEditorsDoc::LeaveLiveDocuments()
+{
+    std::erase(LiveList(), this);
+}
+
 QSet<QString>& CEditorsDoc::AutoSavedPaths()
 {
     static QSet<QString> paths;

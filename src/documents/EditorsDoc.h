@@ -39,6 +39,9 @@ public:
     // exactly while it is listed.
     static const std::vector<CEditorsDoc*>& LiveDocuments();
     static bool IsLive(const CEditorsDoc* document);
+    // A document inside a panel (an output tab's) is none of the user's
+    // documents: the lists of live documents leave it out.
+    void LeaveLiveDocuments();
     // Paths written by an automatic save while their document stays modified.
     static QSet<QString>& AutoSavedPaths();
     // Files the program created empty for a new document: 0 until something

@@ -12,6 +12,7 @@ using namespace Qt::StringLiterals;
 
 COutputDoc::COutputDoc()
 {
+    LeaveLiveDocuments();
     InitNewDocument();
     SetTitle(u"Output Panel"_s);
 }

@@ -190,6 +190,11 @@ void CWebEdit::Activate()
             frame->BringForward(true);
     } else {
         QWidget* top = window();
+        // A dialog window that waited off the screen for its page comes on.
+        if (top->testAttribute(Qt::WA_DontShowOnScreen)) {
+            top->hide();
+            top->setAttribute(Qt::WA_DontShowOnScreen, false);
+        }
         if (top->isMinimized())
             top->showNormal();
         top->show();

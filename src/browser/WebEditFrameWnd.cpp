@@ -47,7 +47,11 @@ CWebEditFrameWnd* CWebEditFrameWnd::CreateForFile(const QString& page)
     auto* frame = new CWebEditFrameWnd;
     frame->m_view->SetDialogMode(true);
     frame->m_view->SetShowWhenLoaded(true);
-    frame->m_view->hide();
+    // The window stays off the screen until the page has started, but it is
+    // shown to the browser engine: a page in a widget never shown loads only
+    // after the engine's background timeouts, tens of seconds later.
+    frame->setAttribute(Qt::WA_DontShowOnScreen);
+    frame->show();
     frame->m_view->NavigateFile(resolved);
     return frame;
 }

@@ -204,7 +204,7 @@ TEST_F(WebEditTest, AScriptDialogShowsItselfOnceStartedAndClosesItsPage)
     QPointer<CWebEditFrameWnd> frame = CWebEditFrameWnd::CreateForFile(dialog);
     ASSERT_NE(frame, nullptr);
     ASSERT_NE(frame->View(), nullptr);
-    EXPECT_FALSE(frame->isVisible()) << "hidden until the page has started";
+    EXPECT_TRUE(frame->testAttribute(Qt::WA_DontShowOnScreen)) << "hidden until the page has started";
     ASSERT_TRUE(WaitStarted(*frame->View()));
     EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(frame->windowTitle(), u"Script Dialog"_s);

@@ -5,7 +5,9 @@
 #include "browser/BrowserTexts.h"
 #include "browser/BrowserTrust.h"
 #include "browser/BrowserView.h"
+#include "browser/MiniEditors.h"
 #include "browser/PageMemory.h"
+#include "browser/PopupFrameWnd.h"
 #include "browser/WebDoc.h"
 #include "documents/TemplateKinds.h"
 #include "platform/MessageBox.h"
@@ -71,6 +73,9 @@ CWebEdit::CWebEdit()
 
 CWebEdit::~CWebEdit()
 {
+    // Popup editors give their text back while the view is whole.
+    for (const QPointer<CPopupFrameWnd>& frame : std::exchange(m_popupFrames, {}))
+        delete frame.data();
     CPageMemory::Instance().Forget(m_pageNumber);
     m_undo->Clear();
     const QString path = GetDocument() ? GetDocument()->GetPathName() : QString();
@@ -218,6 +223,9 @@ bool CWebEdit::HasPageFunction(const QString& name)
 
 bool CWebEdit::SavePage(bool autoSave, const QString& path)
 {
+    for (const QPointer<CPopupFrameWnd>& frame : std::vector(m_popupFrames))
+        if (frame)
+            frame->Editor().StoreText();
     if (!HasPageFunction(u"File_Save"_s))
         return false;
     const auto saved = m_browser->Site()->CallPageFunction(
@@ -232,12 +240,17 @@ bool CWebEdit::SavePage(bool autoSave, const QString& path)
 
 void CWebEdit::ClosePage()
 {
+    ShowPopupEditors(false);
+    ClosePopupEditors();
     m_browser->Site()->CallPageFunction(u"File_Close"_s, {});
 }
 
 void CWebEdit::ReloadPage(const QString& path)
 {
     m_browser->Site()->CallPageFunction(u"File_Reload"_s, { platform::Variant(path) });
+    for (const QPointer<CPopupFrameWnd>& frame : std::vector(m_popupFrames))
+        if (frame)
+            frame->Editor().LoadText();
 }
 
 bool CWebEdit::NotifyReadOnlyChange(bool readOnly)

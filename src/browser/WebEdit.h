@@ -6,6 +6,8 @@
 #include "platform/RuntimeClass.h"
 #include "platform/automation/DispatchRef.h"
 
+#include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -14,6 +16,8 @@
 #include <vector>
 
 class CBrowserView;
+class CPopupFrameWnd;
+class CSourceEdit;
 class CWebDoc;
 class CWebEdit;
 
@@ -94,6 +98,20 @@ public:
     void ClearUndo();
     const CWebEditUndoList& UndoList() const noexcept { return *m_undo; }
 
+    // ---- popup editors over the page ----
+    // Opens a mini editor for a piece of the page's content: an editor of the
+    // document kind of `fileType` (".txt" when empty) in a framed window at a
+    // rectangle of the view, filled by the `load` callback; `store` takes a
+    // modified text back. Null when the kind does not exist.
+    CSourceEdit* OpenPopupEditor(const QString& fileType, const QString& title, bool readOnly,
+        const QRect& rectangle, platform::Variant load, platform::Variant store, platform::Variant data);
+    void ShowPopupEditors(bool show);
+    // Closes every popup editor (each gives its text back first).
+    void ClosePopupEditors();
+    // A popup editor's text changed: the page's document is modified.
+    void PopupTextModified();
+    std::vector<CPopupFrameWnd*> PopupFrames() const;
+
     // ---- commands ----
     bool OnCommand(int id) override;
     std::optional<CCommandState> UpdateCommand(int id) override;
@@ -126,6 +144,7 @@ private:
     std::map<QString, bool> m_functions; // the protocol's functions looked up once: present or not
     std::shared_ptr<CWebEditUndoList> m_undo; // shared, so that a step running in the page keeps it
     std::vector<platform::Dispatch*> m_scriptObjects; // attached, not owned
+    std::vector<QPointer<CPopupFrameWnd>> m_popupFrames; // child windows, in opening order
     int m_sequenceNumber;
     int m_pageNumber; // the view's page in CPageMemory
     bool m_showWhenLoaded = false;

@@ -1,12 +1,16 @@
 #include "browser/WebEdit.h"
 
 #include "BrowserTestSupport.h"
+#include "browser/MiniEditors.h"
+#include "browser/PopupFrameWnd.h"
+#include "browser/PopupTextDocument.h"
 #include "browser/WebDoc.h"
 #include "browser/WebEditFrameWnd.h"
 #include "documents/DocManager.h"
 #include "documents/DocumentLinks.h"
 #include "documents/DocumentTestSupport.h"
 #include "documents/TemplateKinds.h"
+#include "scripting/objects/Editor.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -34,6 +38,12 @@ function File_Save(path, autoSave) {
 }
 function File_Close() { log.push('close'); }
 function File_Reload(path) { log.push('reload'); }
+function openEditor(kind, load, store) {
+  var place = window.external.Host.newRect(10, 10, 310, 210);
+  return host.openPopupTextEditor(load, 'Piece', false, kind, place, store, 'var a = 1;') != null;
+}
+function loadPiece(e, d) { e.append(d); log.push('load'); }
+function storePiece(e, d) { log.push('store ' + e.copy(0, 0, 0, e.getLineLength(0))); }
 function type(text) {
   host.pushUndoCommand('Type', text, function (t) { log.push('do ' + t); }, function (t) { log.push('undo ' + t); });
 }
@@ -53,6 +63,7 @@ protected:
         m_window.show();
         CDocumentLinks links;
         links.documentArea = [area = m_area] { return area; };
+        links.makeEditorObject = &MakeEditorObject;
         SetDocumentLinks(links);
     }
     void TearDown() override
@@ -222,4 +233,96 @@ TEST_F(WebEditTest, APageThatRefusesToStartClosesItsWindow)
     QPointer<CWebEditFrameWnd> frame = CWebEditFrameWnd::CreateForFile(dialog);
     ASSERT_NE(frame, nullptr);
     QTRY_VERIFY_WITH_TIMEOUT(frame.isNull(), 20000);
+}
+
+TEST_F(WebEditTest, APopupEditorTakesItsTextFromThePageAndGivesItBackOnSave)
+{
+    const QString source = Write(u"piece-bytes.txt"_s, "saved");
+    const QString file = Write(u"piece.note"_s, "old");
+    CWebDoc* document = OpenWithEditorPage(ProgramPage(u"notes.html"_s, EditorPage), file);
+    ASSERT_NE(document, nullptr);
+    auto* view = dynamic_cast<CWebEdit*>(document->FirstView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitStarted(*view));
+    Evaluate(*view, u"window.source = '%1'; log = []"_s.arg(source));
+
+    EXPECT_EQ(Evaluate(*view, u"openEditor('.js', loadPiece, storePiece)"_s), true);
+    ASSERT_EQ(view->PopupFrames().size(), 1u);
+    QPointer<CPopupFrameWnd> frame = view->PopupFrames().front();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->windowTitle(), u"Piece"_s);
+    EXPECT_EQ(frame->Editor().Editor().GetRuntimeClass().Name(), QStringLiteral("CMiniJavascriptEdit"));
+    EXPECT_FALSE(std::ranges::count(CSourceEdit::AllEditors(), &frame->Editor().Editor()))
+        << "a popup editor is none of the program's editors";
+    QTRY_COMPARE_WITH_TIMEOUT(Log(*view), u"load"_s, 10000);
+    EXPECT_EQ(frame->Document().Text(), u"var a = 1;"_s);
+    EXPECT_FALSE(frame->Document().IsModified()) << "what the page loads is no change";
+    EXPECT_FALSE(document->IsModified());
+
+    // A change in the editor is a change of the page's document, and a save
+    // gives the text back to the page before the page saves.
+    SetSourceLine(frame->Document(), 0, u"var a = 2;"_s);
+    EXPECT_TRUE(document->IsModified());
+    ASSERT_TRUE(view->OnCommand(CWebEdit::SaveCommand));
+    EXPECT_EQ(Log(*view), u"load,store var a = 2;,save false"_s);
+    EXPECT_FALSE(frame->Document().IsModified());
+
+    // Closing an editor that was not changed since gives nothing back.
+    frame->close();
+    QTRY_VERIFY_WITH_TIMEOUT(frame.isNull(), 5000);
+    EXPECT_EQ(Log(*view), u"load,store var a = 2;,save false"_s);
+    EXPECT_TRUE(view->PopupFrames().empty());
+}
+
+TEST_F(WebEditTest, APopupEditorWithoutCallbacksOpensEmptyAndWritesNothingBack)
+{
+    const QString file = Write(u"plain.note"_s, "old");
+    CWebDoc* document = OpenWithEditorPage(ProgramPage(u"notes.html"_s, EditorPage), file);
+    ASSERT_NE(document, nullptr);
+    auto* view = dynamic_cast<CWebEdit*>(document->FirstView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitStarted(*view));
+    Evaluate(*view, u"log = []"_s);
+    EXPECT_EQ(Evaluate(*view, u"openEditor('.txt', null, 'no function')"_s), true);
+    ASSERT_EQ(view->PopupFrames().size(), 1u);
+    QPointer<CPopupFrameWnd> frame = view->PopupFrames().front();
+    EXPECT_EQ(frame->Editor().Editor().GetRuntimeClass().Name(), QStringLiteral("CMiniGenericEdit"));
+    QTest::qWait(50);
+    EXPECT_EQ(frame->Document().Text(), QString());
+    SetSourceLine(frame->Document(), 0, u"typed"_s);
+    frame->close();
+    QTRY_VERIFY_WITH_TIMEOUT(frame.isNull(), 5000);
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_EQ(Log(*view), QString());
+
+    // A place that is not a rectangle object is refused.
+    EXPECT_EQ(Evaluate(*view,
+                  u"try { host.openPopupTextEditor(null, 'x', false, '.txt', 5); 'opened' }"
+                  " catch (e) { 'refused' }"_s),
+        u"refused"_s);
+    EXPECT_TRUE(view->PopupFrames().empty());
+}
+
+TEST_F(WebEditTest, PopupEditorsCloseWithTheirPageAndGiveTheirTextBackFirst)
+{
+    const QString file = Write(u"closing.note"_s, "old");
+    CWebDoc* document = OpenWithEditorPage(ProgramPage(u"notes.html"_s, EditorPage), file);
+    ASSERT_NE(document, nullptr);
+    auto* view = dynamic_cast<CWebEdit*>(document->FirstView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitStarted(*view));
+    Evaluate(*view, u"log = []"_s);
+    EXPECT_EQ(Evaluate(*view, u"openEditor('.html', loadPiece, storePiece)"_s), true);
+    ASSERT_EQ(view->PopupFrames().size(), 1u);
+    QPointer<CPopupFrameWnd> frame = view->PopupFrames().front();
+    EXPECT_EQ(frame->Editor().Editor().GetRuntimeClass().Name(), QStringLiteral("CMiniHtmlEdit"));
+    QTRY_COMPARE_WITH_TIMEOUT(Log(*view), u"load"_s, 10000);
+    view->ShowPopupEditors(false);
+    EXPECT_FALSE(frame->isVisible());
+    view->ShowPopupEditors(true);
+    EXPECT_TRUE(frame->isVisible());
+    SetSourceLine(frame->Document(), 0, u"<p>"_s);
+    document->PrepareToClose();
+    EXPECT_EQ(Log(*view), u"load,store <p>,close"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(frame.isNull(), 5000);
 }

@@ -5,6 +5,7 @@
 #include "browser/WebDoc.h"
 #include "browser/WebEditUndoRecord.h"
 #include "documents/MultiDocTemplate.h"
+#include "editor/SourceEdit.h"
 #include "scripting/objects/HostWindowMessages.h"
 #include "scripting/objects/PointRect.h"
 
@@ -296,11 +297,37 @@ void CXWebEdit::PushUndoCommand(
     });
 }
 
-Variant CXWebEdit::OpenPopupTextEditor(Variant, QString, bool, Variant, Variant rectangle, Variant, Variant)
+Variant CXWebEdit::OpenPopupTextEditor(Variant load, QString title, bool readOnly, Variant fileType,
+    Variant rectangle, Variant store, Variant data)
 {
-    // Popup editors belong to a web edit view; a page window has none.
-    RequireObjectParameter(u"5"_s, rectangle, CXRect::classCXRect, u"openPopupEditor"_s);
-    return {};
+    const auto* given = static_cast<const CXRect*>(
+        RequireObjectParameter(u"5"_s, rectangle, CXRect::classCXRect, u"openPopupEditor"_s));
+    const QRect placed(given->GetLeft(), given->GetTop(), given->Width(), given->Height());
+    const QString type = fileType.IsMissing() ? u".txt"_s : VariantToText(u".txt"_s, fileType);
+    Variant editor;
+    RunOnUiThread([&] {
+        if (const QPointer<CWebEdit> view = View())
+            if (CSourceEdit* opened = view->OpenPopupEditor(
+                    type, title, readOnly, placed, std::move(load), std::move(store), std::move(data)))
+                editor = Variant(opened->GetEditorDispatch(true));
+    });
+    return editor;
+}
+
+void CXWebEdit::ShowPopupTextEditors(bool show)
+{
+    RunOnUiThread([&] {
+        if (const QPointer<CWebEdit> view = View())
+            view->ShowPopupEditors(show);
+    });
+}
+
+void CXWebEdit::ClosePopupTextEditors()
+{
+    RunOnUiThread([&] {
+        if (const QPointer<CWebEdit> view = View())
+            view->ClosePopupEditors();
+    });
 }
 
 void CXWebEdit::Close(Variant post)

@@ -58,8 +58,8 @@ public:
     platform::Variant OpenPopupTextEditor(platform::Variant owner, QString title, bool flag,
         platform::Variant fileType, platform::Variant rectangle, platform::Variant value6,
         platform::Variant value7);
-    void ShowPopupTextEditors(bool) { }
-    void ClosePopupTextEditors() { }
+    void ShowPopupTextEditors(bool show);
+    void ClosePopupTextEditors();
     void Close(platform::Variant post);
     void OpenUrl(QString url);
     std::int32_t ReleaseEditor(QString text);

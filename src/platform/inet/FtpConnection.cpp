@@ -112,6 +112,30 @@ void FtpConnection::FailFromLink(const TcpLink& link)
     Fail(link.Error().code, link.Error().text);
 }
 
+// A control connection the server closed is a dropped session: it is closed
+// here too, so the caller knows to log on again.
+void FtpConnection::FailFromControl()
+{
+    FailFromLink(m_control);
+    if (m_error.code == ErrorConnectionAborted) {
+        m_error.code = ErrorFtpDropped;
+        m_control.Close();
+    }
+}
+
+// The data connection failed in the middle of a transfer: its error stands,
+// and unless the user cancelled, the server's closing reply is read so that
+// the next command's reply is not taken for this one's.
+void FtpConnection::FailDataTransfer()
+{
+    FailFromLink(m_data);
+    const InetError failure = m_error;
+    m_data.Close();
+    if (failure.code != ErrorOperationCancelled)
+        ReadReply();
+    m_error = failure;
+}
+
 bool FtpConnection::Open(const FtpLogin& login)
 {
     m_data.Close();
@@ -137,29 +161,23 @@ bool FtpConnection::Open(const FtpLogin& login)
     std::optional<FtpReply> greeting = ReadReply();
     while (greeting && greeting->code / 100 == 1)
         greeting = ReadReply();
-    if (!greeting || greeting->code / 100 != 2) {
-        if (greeting)
-            Fail(ErrorCannotConnect, greeting->text);
-        m_control.Close();
+    if (!LogOnStep(greeting, 2, ErrorCannotConnect))
         return false;
-    }
     const std::optional<FtpReply> user = Exchange(u"USER "_s + m_login.user);
     if (user && user->code / 100 == 2)
         return true;
-    if (!user || user->code / 100 != 3) {
-        if (user)
-            Fail(ErrorIncorrectUserName, user->text);
-        m_control.Close();
-        return false;
-    }
-    const std::optional<FtpReply> password = Exchange(u"PASS "_s + m_login.password);
-    if (!password || password->code / 100 != 2) {
-        if (password)
-            Fail(ErrorIncorrectPassword, password->text);
-        m_control.Close();
-        return false;
-    }
-    return true;
+    return LogOnStep(user, 3, ErrorIncorrectUserName)
+        && LogOnStep(Exchange(u"PASS "_s + m_login.password), 2, ErrorIncorrectPassword);
+}
+
+bool FtpConnection::LogOnStep(const std::optional<FtpReply>& reply, int wantedClass, int errorCode)
+{
+    if (reply && reply->code / 100 == wantedClass)
+        return true;
+    if (reply)
+        Fail(errorCode, reply->text);
+    m_control.Close();
+    return false;
 }
 
 void FtpConnection::Close()
@@ -187,11 +205,7 @@ std::optional<FtpReply> FtpConnection::ReadReply()
     for (int count = 0; count < MaxReplyLines; ++count) {
         const std::optional<QByteArray> line = m_control.ReadLine(MaxReplyLine);
         if (!line) {
-            FailFromLink(m_control);
-            if (m_error.code == ErrorConnectionAborted) {
-                m_error.code = ErrorFtpDropped;
-                m_control.Close();
-            }
+            FailFromControl();
             return std::nullopt;
         }
         const QString text = QString::fromUtf8(*line);
@@ -233,11 +247,7 @@ std::optional<FtpReply> FtpConnection::Exchange(const QString& command)
         return std::nullopt;
     }
     if (!m_control.WriteAll(command.toUtf8() + "\r\n")) {
-        FailFromLink(m_control);
-        if (m_error.code == ErrorConnectionAborted) {
-            m_error.code = ErrorFtpDropped;
-            m_control.Close();
-        }
+        FailFromControl();
         return std::nullopt;
     }
     return ReadReply();
@@ -442,10 +452,7 @@ std::optional<std::vector<FtpEntry>> FtpConnection::List(const QString& folder)
     for (;;) {
         const qint64 got = m_data.ReadSome(chunk.data(), chunk.size());
         if (got < 0) {
-            FailFromLink(m_data);
-            m_data.Close();
-            if (m_error.code != ErrorOperationCancelled)
-                ReadReply();
+            FailDataTransfer();
             return std::nullopt;
         }
         if (got == 0)
@@ -480,12 +487,7 @@ bool FtpConnection::Download(const QString& remote, const QString& localPath, Ft
     for (;;) {
         const qint64 got = m_data.ReadSome(chunk.data(), chunk.size());
         if (got < 0) {
-            FailFromLink(m_data);
-            const InetError failure = m_error;
-            m_data.Close();
-            if (failure.code != ErrorOperationCancelled)
-                ReadReply();
-            m_error = failure;
+            FailDataTransfer();
             return false;
         }
         if (got == 0)
@@ -532,12 +534,7 @@ bool FtpConnection::Upload(
             break;
         const QByteArray wire = type == FtpTransferType::Binary ? chunk : AsciiEncode(chunk, previous);
         if (!m_data.WriteAll(wire)) {
-            FailFromLink(m_data);
-            const InetError failure = m_error;
-            m_data.Close();
-            if (failure.code != ErrorOperationCancelled)
-                ReadReply();
-            m_error = failure;
+            FailDataTransfer();
             return false;
         }
         total += chunk.size();

@@ -83,6 +83,11 @@ private:
     bool FinishTransfer();
     void Fail(int code, const QString& text);
     void FailFromLink(const TcpLink& link);
+    void FailFromControl();
+    void FailDataTransfer();
+    // A log-on step: true when the reply is of the wanted class; else the
+    // connection closes with the reply's text as the error.
+    bool LogOnStep(const std::optional<FtpReply>& reply, int wantedClass, int errorCode);
 
     FtpLogin m_login;
     TcpLink m_control;

@@ -3,7 +3,10 @@
 // the connection, and downloads files for the event script or an editor.
 
 #include "base/FolderLayout.h"
+#include "base/PanelRequestRecords.h"
 #include "base/ScriptCallRecords.h"
+#include "base/SettingsProfile.h"
+#include "platform/Profile.h"
 #include "support/MainFrameStandIn.h"
 #include "support/ScriptedPeer.h"
 #include "support/TestSupport.h"
@@ -11,6 +14,8 @@
 #include "workspace/ftp/FtpDownload.h"
 #include "workspace/ftp/FtpTreeBuilder.h"
 #include "workspace/ftp/FtpTreeView.h"
+#include "workspace/panel/FileLabelAndImage.h"
+#include "workspace/panel/WorkspaceBar.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,33 +111,54 @@ TEST_F(FtpTree, FoldersFillWhenExpandedFollowTheServerAndSurviveADrop)
     // A link out of the served folder can be neither entered nor listed.
     ASSERT_TRUE(QFile::link(u"/etc"_s, Server(u"pub/outside"_s)));
 
-    CFtpTreeView view;
-    EXPECT_EQ(view.Load(u"FTP Test"_s, u"Local/"_s, u"/pub"_s, 200), 1);
-    EXPECT_EQ(view.Load(u"FTP Test"_s, u"Local/"_s, u"/pub"_s, 200), 0);
-    view.show();
-    QTreeWidgetItem* root = view.topLevelItem(0);
+    // A script's tab of kind 4 with interval 0: the workspace's "UpdateInterval" paces the passes.
+    platform::Profile profile(m_data.filePath(u"settings.ini"_s));
+    profile.WriteInt(u"Workspace", u"UpdateInterval", 200);
+    SetSettingsProfile(&profile);
+    CWorkspaceBar bar;
+    bar.resize(300, 500);
+    ASSERT_TRUE(
+        bar.AddTab(CWorkspaceTabDefinition { u"FTP Test"_s, u"Local/"_s, u"/pub"_s, QString(), 0, 4 }));
+    const int index = bar.FindTabIndexByName(u"FTP Test"_s);
+    ASSERT_GE(index, 0);
+    auto* view = dynamic_cast<CFtpTreeView*>(bar.Tab(index)->Widget());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->SiteName(), u"Local/"_s);
+    EXPECT_FALSE(view->Load(u"FTP Test"_s, u"Local/"_s, u"/pub"_s, 0));
+    bar.show();
+    bar.SelectTab(index);
+    QTreeWidgetItem* root = view->topLevelItem(0);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->text(0), u"Local/pub"_s);
-    const QStringList listed { u"a.txt"_s, u"B.txt"_s, u"filelink"_s, u"docs"_s, u"link"_s, u"zeta"_s };
+    // Files before folders, known kinds without their extension.
+    const QStringList listed { u"a"_s, u"B"_s, u"filelink"_s, u"docs"_s, u"link"_s, u"zeta"_s };
     ASSERT_TRUE(PumpUntil([&] { return Labels(root) == listed; })) << Labels(root).join(u',').toStdString();
 
-    // Files before folders; a link that can be entered is a linked folder; nothing is listed before it is
-    // opened.
+    // A link that can be entered is a linked folder; nothing is listed before it is opened.
+    auto image
+        = [](const QTreeWidgetItem* item) { return CFtpTreeView::ItemImage(*CProjectView::RecordOf(item)); };
     QTreeWidgetItem* docs = Child(root, u"docs"_s);
-    EXPECT_EQ(docs->data(0, CFtpTreeView::ImageRole).toInt(), CFtpTreeView::FolderImage);
-    EXPECT_EQ(
-        Child(root, u"link"_s)->data(0, CFtpTreeView::ImageRole).toInt(), CFtpTreeView::LinkedFolderImage);
-    EXPECT_EQ(Child(root, u"filelink"_s)->data(0, CFtpTreeView::ImageRole).toInt(), CFtpTreeView::FileImage);
+    EXPECT_EQ(image(docs), FolderImage);
+    EXPECT_EQ(image(Child(root, u"link"_s)), LinkedFolderImage);
+    EXPECT_EQ(image(Child(root, u"filelink"_s)), PlainFileImage);
+    EXPECT_EQ(image(Child(root, u"a"_s)), TextFileImage);
     EXPECT_EQ(docs->childCount(), 0);
     EXPECT_EQ(docs->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
-    EXPECT_EQ(view.ItemRecord(docs)->path, u"/pub/docs"_s);
-    EXPECT_TRUE(view.StatusText(Child(root, u"a.txt"_s)).startsWith(u"File size: 5 - last write: "_s));
-    EXPECT_EQ(view.StatusText(docs), QString());
+    EXPECT_EQ(CProjectView::RecordOf(docs)->path, u"/pub/docs"_s);
+    EXPECT_TRUE(view->StatusText(Child(root, u"a"_s)).startsWith(u"File size: 5 - last write: "_s));
+    EXPECT_EQ(view->StatusText(docs), QString());
+
+    // Opening a linked folder (Enter, as a double-click) neither enters nor downloads it.
+    QTreeWidgetItem* link = Child(root, u"link"_s);
+    view->setCurrentItem(link);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_FALSE(link->isExpanded());
+    EXPECT_EQ(link->text(0), u"link"_s);
 
     docs->setExpanded(true);
     EXPECT_EQ(docs->text(0), u"docs [Processing...]"_s);
     ASSERT_TRUE(PumpUntil([&] { return docs->text(0) == u"docs"_s; }));
-    EXPECT_EQ(Labels(docs), QStringList { u"inner.txt"_s });
+    EXPECT_EQ(Labels(docs), QStringList { u"inner"_s });
     QTreeWidgetItem* zeta = Child(root, u"zeta"_s);
     zeta->setExpanded(true);
     ASSERT_TRUE(PumpUntil([&] { return zeta->text(0) == u"zeta"_s; }));
@@ -143,17 +169,18 @@ TEST_F(FtpTree, FoldersFillWhenExpandedFollowTheServerAndSurviveADrop)
     ASSERT_TRUE(WriteFile(Server(u"pub/new.txt"_s), "new"));
     ASSERT_TRUE(WriteFile(Server(u"pub/docs/second.txt"_s), "second"));
     ASSERT_TRUE(PumpUntil([&] {
-        return Labels(root).contains(u"new.txt"_s) && !Labels(root).contains(u"B.txt"_s)
-            && Labels(docs).contains(u"second.txt"_s);
+        return Labels(root).contains(u"new"_s) && !Labels(root).contains(u"B"_s)
+            && Labels(docs).contains(u"second"_s);
     })) << Labels(root).join(u',').toStdString();
 
     // The server drops the control connection: the tab logs on again silently.
     ASSERT_TRUE(WriteFile(m_server.path() + u".drop"_s, ""));
     ASSERT_TRUE(PumpUntil([&] { return !QFile::exists(m_server.path() + u".drop"_s); }));
     ASSERT_TRUE(WriteFile(Server(u"pub/after-drop.txt"_s), "x"));
-    ASSERT_TRUE(PumpUntil([&] { return Labels(root).contains(u"after-drop.txt"_s); }));
+    ASSERT_TRUE(PumpUntil([&] { return Labels(root).contains(u"after-drop"_s); }));
     EXPECT_EQ(m_frame.Output(), QString());
-    EXPECT_TRUE(view.Builder()->IsRunning());
+    bar.CloseTab(index);
+    SetSettingsProfile(nullptr);
 }
 
 TEST_F(FtpTree, OpenDownloadsForTheEventScriptAndADoubleClickOpensTheCopy)
@@ -169,35 +196,36 @@ TEST_F(FtpTree, OpenDownloadsForTheEventScriptAndADoubleClickOpensTheCopy)
     ASSERT_TRUE(WriteFile(script, "!!script\nfunction OnNotify(path) {}\n!!/script\n"));
 
     CFtpTreeView view;
-    view.Load(u"FTP Test"_s, u"Local/"_s, u"/pub"_s, -1);
+    ASSERT_TRUE(view.Load(u"FTP Test"_s, u"Local/"_s, u"/pub"_s, -1));
     view.resize(400, 300);
     view.show();
     QTreeWidgetItem* root = view.topLevelItem(0);
     ASSERT_TRUE(PumpUntil([&] { return root->childCount() == 3; }));
 
     const QString local = m_data.filePath(u"data/FtpTemp/page.html"_s);
-    view.OpenItem(Child(root, u"page.html"_s));
+    view.DownloadItem(Child(root, u"page"_s));
     ASSERT_TRUE(PumpUntil([&] { return !m_frame.calls.isEmpty(); }));
     EXPECT_EQ(m_frame.calls.takeFirst(), u"OnNotify "_s + script + u' ' + local);
     EXPECT_EQ(testsupport::ReadFile(local), content);
 
     // A second download replaces the copy; an empty file arrives empty.
     ASSERT_TRUE(WriteFile(Server(u"pub/page.html"_s), "changed"));
-    view.OpenItem(Child(root, u"page.html"_s));
-    view.OpenItem(Child(root, u"empty.txt"_s));
+    view.DownloadItem(Child(root, u"page"_s));
+    view.DownloadItem(Child(root, u"empty"_s));
     ASSERT_TRUE(PumpUntil([&] { return m_frame.calls.size() == 2; }));
     EXPECT_EQ(testsupport::ReadFile(local), "changed");
     EXPECT_EQ(QFileInfo(m_data.filePath(u"data/FtpTemp/empty.txt"_s)).size(), 0);
 
-    // A double-click on a file opens the downloaded copy.
-    QTreeWidgetItem* page = Child(root, u"page.html"_s);
+    // A double-click on a file (the click that comes first, then the second) opens the downloaded copy.
+    QTreeWidgetItem* page = Child(root, u"page"_s);
     const QPoint where = view.visualItemRect(page).center();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, where);
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, where);
     ASSERT_TRUE(PumpUntil([&] { return !m_frame.documents.isEmpty(); }));
     EXPECT_EQ(m_frame.documents.first(), local);
 
     // A folder cannot be downloaded; the failure is written to the FTP tab.
-    view.OpenItem(Child(root, u"folder"_s));
+    view.DownloadItem(Child(root, u"folder"_s));
     ASSERT_TRUE(PumpUntil([&] { return m_frame.Output().contains(u"Download of /pub/folder failed"_s); }));
     EXPECT_EQ(m_frame.calls.size(), 2);
 }
@@ -216,8 +244,7 @@ TEST_F(FtpTree, AnUnknownSiteOrARefusedLogOnLeavesThePlaceholder)
         CFtpTreeView view;
         view.Load(u"FTP Test"_s, site, u"/"_s, 0);
         view.show();
-        ASSERT_TRUE(
-            PumpUntil([&] { return view.topLevelItem(0) && !view.ItemRecord(view.topLevelItem(0)); }));
+        ASSERT_TRUE(PumpUntil([&] { return view.PlaceholderShown(); }));
         EXPECT_EQ(view.topLevelItem(0)->text(0), u"FTP site not found"_s);
         EXPECT_EQ(view.topLevelItemCount(), 1);
         ASSERT_TRUE(PumpUntil([&] { return !m_frame.Output().isEmpty(); }));
@@ -227,7 +254,7 @@ TEST_F(FtpTree, AnUnknownSiteOrARefusedLogOnLeavesThePlaceholder)
     }
 }
 
-TEST(FtpTreeNames, RootLabelsLocalCopiesAndImageKinds)
+TEST(FtpTreeNames, RootLabelsLocalCopiesFileLabelsAndImageKinds)
 {
     EXPECT_EQ(CFtpTreeBuilder::RootLabel(u"MySite/"_s, u"/pub"_s), u"MySite/pub"_s);
     EXPECT_EQ(CFtpTreeBuilder::RootLabel(u"MySite"_s, QString()), u"MySite/"_s);
@@ -242,6 +269,34 @@ TEST(FtpTreeNames, RootLabelsLocalCopiesAndImageKinds)
     for (const QString& remote : { u"/up/.."_s, u"/folder/"_s, u"/a/b\\c"_s, u"/x/line\nbreak"_s })
         EXPECT_FALSE(FtpTempPath(remote).has_value()) << remote.toStdString();
     CFolderLayout::Publish(previous);
+
+    // Labels and pictures of file items.
+    struct LabelCase {
+        QString path;
+        int image;
+        QString label;
+    };
+    const LabelCase cases[] = {
+        { u"/www/build.pl"_s, ScriptFileImage, u"build"_s },
+        { u"/www/logo.gif"_s, PlainFileImage, u"logo.gif"_s }, // not one of the picture kinds
+        { u"/www/logo.png"_s, PictureFileImage, u"logo.png"_s },
+        { u"C:\\www\\page.html"_s, PageFileImage, u"page"_s },
+        { u"old.htm"_s, PageFileImage, u"old"_s },
+        { u"notes.TXT"_s, TextFileImage, u"notes"_s }, // single extensions in any case
+        { u"x.JS"_s, PlainFileImage, u"x.JS"_s }, // the kind lists compare letter case
+        { u"main.c"_s, PlainFileImage, u"main.c"_s }, // a part of ".cgi" is no script
+        { u"main.h"_s, PlainFileImage, u"main.h"_s }, // nor a part of ".html" a page
+        { u"run.dscript"_s, DebugScriptImage, u"run"_s },
+        { u"site.url"_s, LinkFileImage, u"site"_s },
+        { u"a.info"_s, PlainFileImage, u"a"_s },
+        { u"p.pdoc"_s, ProjectDocumentImage, u"p"_s },
+        { u"README"_s, PlainFileImage, u"README"_s },
+    };
+    for (const LabelCase& c : cases) {
+        QString label;
+        EXPECT_EQ(FileLabelAndImage(c.path, label), c.image) << c.path.toStdString();
+        EXPECT_EQ(label, c.label) << c.path.toStdString();
+    }
 
     EXPECT_TRUE(CFtpTreeView::IsImageFile(u"photo.JPG"_s));
     EXPECT_TRUE(CFtpTreeView::IsImageFile(u"a.ps"_s));

@@ -3,6 +3,7 @@
 #include "base/OutputWriter.h"
 #include "tools/FtpMessages.h"
 #include "tools/FtpSites.h"
+#include "workspace/panel/FileLabelAndImage.h"
 
 using namespace Qt::StringLiterals;
 using namespace platform::inet;
@@ -218,7 +219,7 @@ void CFtpTreeBuilder::AddFile(TreeItemHandle parent, const QString& path, const 
         return;
     }
     auto record = std::make_shared<CFtpItemRecord>();
-    record->label = entry.name;
+    FileLabelAndImage(entry.name, record->label);
     record->path = path;
     record->pass = Pass();
     record->sortGroup = 0;
@@ -227,13 +228,11 @@ void CFtpTreeBuilder::AddFile(TreeItemHandle parent, const QString& path, const 
     InsertSorted(parent, std::move(record));
 }
 
-// A queued folder has been listed: its label loses the busy mark, it opens,
+// A queued folder has been listed: it opens (its label loses the busy mark),
 // and without children it loses its button.
 void CFtpTreeBuilder::EndBusy(TreeItemHandle item)
 {
     RunOnTree([item](ITreeTarget& tree) {
-        if (const auto record = tree.Record(item))
-            tree.SetLabel(item, record->label);
         tree.Expand(item);
         if (tree.Children(item).empty())
             tree.SetHasChildren(item, false);

@@ -1,81 +1,59 @@
 #pragma once
 
-#include "workspace/panel/TreeTarget.h"
+#include "workspace/panel/ProjectView.h"
 
-#include <QString>
-#include <QTreeWidget>
-#include <memory>
-#include <unordered_map>
-
-class CFtpTreeBuilder;
 struct CFtpItemRecord;
 
-// The tree of one FTP tab of the workspace panel: one root for a site of the
-// FTP site list, filled by a CFtpTreeBuilder. Expanding a folder never
-// listed asks the builder for it (the label carries " [Processing...]"
-// meanwhile). The context menu's "Open" downloads the clicked file into the
-// data folder's FtpTemp folder for the download event script; a double-click
-// on a file shows an image through the image event script or opens the
-// downloaded copy as a document; selecting a file puts its size and time
-// into the status bar (and its tool tip). When the site cannot be reached
-// the tree is left with the placeholder "FTP site not found". User-interface
-// thread; the builder reaches the tree only through its tree calls.
-class CFtpTreeView final : public QTreeWidget, public ITreeTarget {
+// The tree of one FTP tab of the workspace panel (tab kind 4): one root for
+// a site of the FTP site list, filled by a CFtpTreeBuilder. Expanding a
+// folder never listed asks the builder for it (the label carries
+// " [Processing...]" meanwhile). The context menu's "Open" downloads the
+// clicked file into the data folder's FtpTemp folder for the download event
+// script; a double-click on a file shows an image through the image event
+// script or opens the downloaded copy as a document; selecting a file puts
+// its size and time into the status bar (and its tool tip). When the site
+// cannot be reached the tree is left with the placeholder "FTP site not
+// found". User-interface thread; the builder reaches the tree only through
+// its tree calls.
+class CFtpTreeView final : public CProjectView {
+    Q_OBJECT
+
 public:
-    // The pictures of the tab's items, as the tab's image strip numbers them.
-    enum Image { FolderImage = 0, FileImage = 2, LinkedFolderImage = 9 };
-    static constexpr int ImageRole = Qt::UserRole + 1;
+    static constexpr QStringView ProcessingSuffix = u" [Processing...]";
 
-    explicit CFtpTreeView(QWidget* parent = nullptr);
-    ~CFtpTreeView() override;
+    explicit CFtpTreeView(QString tabName = QString(), QWidget* parent = nullptr);
 
-    // Builds the tab once (1; 0 when it was loaded before): the root for the
-    // site and remote path, and the builder, which starts its work when the
-    // tab is first shown. A positive interval is the keep-alive and refresh
-    // period in milliseconds; none otherwise.
-    int Load(const QString& tabName, const QString& siteName, const QString& remotePath, int interval);
-    const QString& TabName() const noexcept { return m_tabName; }
-    const QString& SiteName() const noexcept { return m_siteName; }
-    CFtpTreeBuilder* Builder() const noexcept { return m_builder.get(); }
+    // Builds the tab once (false when it was loaded before): the root for the
+    // site (the tab's text) and the remote path, and the builder, which starts
+    // its work when the tab is first shown. The interval is the keep-alive and
+    // refresh period: milliseconds when positive; 0 takes the workspace's
+    // "UpdateInterval"; none when that or the interval is negative or 0.
+    bool Load(
+        const QString& tabName, const QString& siteName, const QString& remotePath, int interval) override;
+    const QString& SiteName() const noexcept { return TabText(); }
 
-    // The record of an item, null for none (the placeholder).
-    const CFtpItemRecord* ItemRecord(const QTreeWidgetItem* item) const;
-    // "Open": the clicked file into FtpTemp for the download event script.
-    void OpenItem(const QTreeWidgetItem* item);
+    // "Open": the item's file into FtpTemp for the download event script.
+    void DownloadItem(const QTreeWidgetItem* item);
     // The status text of a file item; empty for folders.
     QString StatusText(const QTreeWidgetItem* item) const;
-    // Whether a file name's extension is one of the image kinds.
+    // Whether a file name's extension is one of the picture kinds, in any letter case.
     static bool IsImageFile(const QString& name);
+    // The picture of an item (a TreeImage).
+    static int ItemImage(const CTreeItemRecord& record);
 
-    // ITreeTarget.
-    TreeItemHandle InsertItem(TreeItemHandle parent, TreeItemHandle after, const QString& label,
-        std::shared_ptr<CTreeItemRecord> record) override;
+    // The FTP tab has no folder roots.
+    void RemoveFolderRoot(const QString&) override { }
+    // A builder that cannot reach its site deletes its root: the placeholder follows.
     void DeleteItem(TreeItemHandle item) override;
-    std::vector<TreeItemHandle> Children(TreeItemHandle parent) const override;
-    std::shared_ptr<CTreeItemRecord> Record(TreeItemHandle item) const override;
-    QString Label(TreeItemHandle item) const override;
-    void SetLabel(TreeItemHandle item, const QString& label) override;
-    void SetHasChildren(TreeItemHandle item, bool hasChildren) override;
-    void Expand(TreeItemHandle item) override;
-    void Select(TreeItemHandle item) override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void ShowPlaceholder() override;
+    void OpenItem(QTreeWidgetItem* item) override;
+    QIcon ItemIcon(const CTreeItemRecord& record) const override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
 private:
-    void OnExpanded(QTreeWidgetItem* item);
     void OnCurrentChanged(QTreeWidgetItem* item);
-    void ActivateFile(const QTreeWidgetItem* item);
-    void ShowPlaceholder();
-    QTreeWidgetItem* ItemOf(TreeItemHandle handle) const;
-
-    QString m_tabName;
-    QString m_siteName; // the tab's text
-    bool m_loaded = false;
-    std::unordered_map<const QTreeWidgetItem*, std::shared_ptr<CTreeItemRecord>> m_records;
-    // Joined and deleted before the tree's items go (see the destructor).
-    std::unique_ptr<CFtpTreeBuilder> m_builder;
+    static const CFtpItemRecord* FtpRecord(const QTreeWidgetItem* item);
 };

@@ -36,12 +36,6 @@ TreeItemHandle HandleOf(QTreeWidgetItem* item)
     return reinterpret_cast<TreeItemHandle>(item);
 }
 
-std::shared_ptr<CTreeItemRecord> RecordOfItem(const QTreeWidgetItem* item)
-{
-    const auto* recordItem = dynamic_cast<const CRecordItem*>(item);
-    return recordItem ? recordItem->Record() : nullptr;
-}
-
 } // namespace
 
 CProjectView::CProjectView(QString tabName, QWidget* parent)
@@ -245,9 +239,15 @@ void CProjectView::OpenDocumentFile(const QString& path)
     MainFrameRequests().OpenFile(nullptr, path);
 }
 
+std::shared_ptr<CTreeItemRecord> CProjectView::RecordOf(const QTreeWidgetItem* item)
+{
+    const auto* recordItem = dynamic_cast<const CRecordItem*>(item);
+    return recordItem ? recordItem->Record() : nullptr;
+}
+
 std::shared_ptr<CTreeItemRecord> CProjectView::CurrentRecord() const
 {
-    return RecordOfItem(currentItem());
+    return RecordOf(currentItem());
 }
 
 QIcon CProjectView::ItemIcon(const CTreeItemRecord& record) const
@@ -288,7 +288,7 @@ void CProjectView::mousePressEvent(QMouseEvent* event)
 // The first expansion of a folder never listed asks its builder to list it.
 void CProjectView::OnItemExpanded(QTreeWidgetItem* item)
 {
-    const auto record = RecordOfItem(item);
+    const auto record = RecordOf(item);
     if (!record || !record->lazy)
         return;
     record->lazy = false;
@@ -299,7 +299,7 @@ void CProjectView::OnItemExpanded(QTreeWidgetItem* item)
         if (HandleOf(top) != root.item)
             continue;
         if (const QString label = item->text(0); label.size() < 130)
-            item->setText(0, label + BusySuffix.toString());
+            item->setText(0, label + m_busySuffix);
         root.builder->QueueFolder(HandleOf(item));
         return;
     }
@@ -435,7 +435,7 @@ std::vector<TreeItemHandle> CProjectView::Children(TreeItemHandle parent) const
 
 std::shared_ptr<CTreeItemRecord> CProjectView::Record(TreeItemHandle item) const
 {
-    return RecordOfItem(ItemOf(item));
+    return RecordOf(ItemOf(item));
 }
 
 QString CProjectView::Label(TreeItemHandle item) const
@@ -462,8 +462,8 @@ void CProjectView::Expand(TreeItemHandle item)
     QTreeWidgetItem* treeItem = ItemOf(item);
     if (!treeItem)
         return;
-    if (const QString label = treeItem->text(0); label.endsWith(BusySuffix))
-        treeItem->setText(0, label.chopped(BusySuffix.size()));
+    if (const QString label = treeItem->text(0); label.endsWith(m_busySuffix))
+        treeItem->setText(0, label.chopped(m_busySuffix.size()));
     treeItem->setExpanded(true);
 }
 

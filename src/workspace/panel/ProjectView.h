@@ -70,6 +70,8 @@ public:
     bool PlaceholderShown() const noexcept { return m_placeholderShown; }
     // The record of the current item, or null.
     std::shared_ptr<CTreeItemRecord> CurrentRecord() const;
+    // The record of an item of the tree, or null (the placeholder).
+    static std::shared_ptr<CTreeItemRecord> RecordOf(const QTreeWidgetItem* item);
 
 protected:
     // The project's packages: a root each in the trees that show them.
@@ -89,6 +91,8 @@ protected:
     void SetPlaceholder(const QString& text);
     void RemovePlaceholder();
     bool MarkLoaded(const QString& name, const QString& text);
+    // What a folder's label carries while its builder lists it (BusySuffix unless set).
+    void SetBusySuffix(QString suffix) { m_busySuffix = std::move(suffix); }
     static std::shared_ptr<CTreeItemRecord> FolderRecord(const QString& label, const QString& path);
     // Opens the file as a document in an editor.
     static void OpenDocumentFile(const QString& path);
@@ -112,6 +116,7 @@ private:
 
     QString m_tabName;
     QString m_tabText;
+    QString m_busySuffix = BusySuffix.toString();
     std::vector<Root> m_roots;
     QSet<TreeItemHandle> m_liveItems; // every item the tree holds now
     bool m_placeholderShown = false;

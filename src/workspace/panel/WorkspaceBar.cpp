@@ -3,6 +3,7 @@
 #include "base/PanelRequestRecords.h"
 #include "base/SettingsProfile.h"
 #include "platform/Profile.h"
+#include "workspace/ftp/FtpTreeView.h"
 #include "workspace/panel/ClassTreeView.h"
 #include "workspace/panel/FilesTreeView.h"
 #include "workspace/panel/FolderTreeView.h"
@@ -55,6 +56,9 @@ std::unique_ptr<IWorkspaceTab> MakeTabOfKind(const CWorkspaceTabDefinition& defi
         break;
     case 3:
         view = std::make_unique<CPackageTreeView>(definition.name);
+        break;
+    case 4:
+        view = std::make_unique<CFtpTreeView>(definition.name);
         break;
     default:
         return nullptr;

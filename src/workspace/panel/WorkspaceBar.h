@@ -57,7 +57,8 @@ public:
     // dropped) when 20 tabs exist.
     bool AddTab(std::unique_ptr<IWorkspaceTab> tab, const QString& label, const QIcon& picture);
     // A tab that a script asks for by kind: 0 folder, 1 class, 2 files, 3
-    // package, other kinds as registered (RegisterWorkspaceTabKind). Whether
+    // package, 4 FTP site, other kinds as registered (RegisterWorkspaceTabKind,
+    // which goes first). Whether
     // the tab was made and loaded; the tab in front stays in front.
     bool AddTab(const CWorkspaceTabDefinition& definition);
     void CloseTab(int index);

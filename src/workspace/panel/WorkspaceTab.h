@@ -17,15 +17,15 @@ struct CWorkspaceTabDefinition;
 // work. Every operation but the widget has a harmless default, so a tab that
 // shows no project and has no builders implements only Widget().
 //
-// Adding a kind of tab from another part of the workspace (the help index's
-// Info tab, the FTP tab):
+// Adding a kind of tab from another part of the program (the help index's
+// Info tab):
 //   1. Implement this interface, usually on the tab's own widget class
 //      (`class CInfoTab : public QWidget, public IWorkspaceTab`); Widget()
 //      answers that widget. The panel parents it and deletes it with the tab.
 //   2. Register a factory at start-up, before the panel makes its standard
 //      tabs (the wiring in app/ is the place):
-//        - a tab that scripts add by kind number (addWorkspaceTab; the FTP tree
-//          is kind 4): RegisterWorkspaceTabKind(4, factory). The factory gets
+//        - a tab that scripts add by kind number (addWorkspaceTab; kinds 0 to 4
+//          are the panel's own trees): RegisterWorkspaceTabKind(kind, factory). The factory gets
 //          the script's definition (name, text, path, number) and answers the
 //          loaded tab, or null when it could not load (the panel then adds
 //          nothing and answers 0).

@@ -6,6 +6,7 @@
 #include "browser/BrowserTrust.h"
 #include "browser/BrowserView.h"
 #include "browser/PageFind.h"
+#include "browser/PageFindDialog.h"
 #include "browser/PageMemory.h"
 #include "documents/DocumentArea.h"
 #include "documents/EditorsDoc.h"
@@ -416,35 +417,8 @@ void CLumenView::ShowHelp()
 
 void CLumenView::OpenFindDialog()
 {
-    CFindSettings* settings = CFindSettings::Instance();
-    if (!settings)
-        return;
     pagefind::ForgetMatch(*m_browser->page());
-    if (CEditorsFindReplaceDialog* open = settings->Dialog()) {
-        open->SetOwner(this);
-        if (settings->DialogKind() == FindDialogKind::Find) {
-            open->Activate();
-            return;
-        }
-        open->close();
-    }
-    int flags = 0;
-    if (settings->SearchDown())
-        flags |= CEditorsFindReplaceDialog::Down;
-    if (settings->WholeWord())
-        flags |= CEditorsFindReplaceDialog::WholeWordFlag;
-    if (settings->CaseSensitive())
-        flags |= CEditorsFindReplaceDialog::MatchCaseFlag;
-    auto* dialog = new CEditorsFindReplaceDialog(*settings);
-    if (!dialog->Create(true, settings->FindWhat(), settings->ReplaceWith(), flags, this)) {
-        delete dialog;
-        settings->SetDialog(nullptr);
-        return;
-    }
-    dialog->Activate();
-    settings->SetDialog(dialog);
-    settings->SetDialogKind(FindDialogKind::Find);
-    settings->UpdateHistory(false);
+    OpenPageFindDialog(this, FindDialogKind::Find, QString());
 }
 
 void CLumenView::OnFindReplaceMessage(CEditorsFindReplaceDialog& dialog)

@@ -72,6 +72,11 @@ void Find(QWebEnginePage& page, const CPageFindQuery& query, std::function<void(
         [done = std::move(done)](const QVariant& found) { done(found.toBool()); });
 }
 
+QStringView FindFunction()
+{
+    return FindSource;
+}
+
 void ForgetMatch(QWebEnginePage& page)
 {
     page.runJavaScript(u"window.tavelinLastMatch = null"_s, QWebEngineScript::ApplicationWorld);

@@ -26,5 +26,9 @@ namespace pagefind {
 void Find(QWebEnginePage& page, const CPageFindQuery& query, std::function<void(bool found)> done);
 // The next search starts at the top (or the bottom) of the page again.
 void ForgetMatch(QWebEnginePage& page);
+// The search as a script function of (text, forward, matchCase, wholeWord)
+// answering whether it found and selected a match, for scripts that act on
+// the match; they run in the program's script world.
+QStringView FindFunction();
 
 } // namespace pagefind

@@ -2,6 +2,7 @@
 
 #include "browser/HtmlBlocks.h"
 
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -117,6 +118,55 @@ QString Reflowed(const CBlockRun& run, std::size_t first, std::size_t end, TagCa
     return out;
 }
 
+// The changed run: where it starts (the same index in all three lists) and
+// where it ends in the source, the baseline and the engine's body now.
+struct CRunSpan {
+    std::size_t first;
+    std::size_t sourceEnd;
+    std::size_t baselineEnd;
+    std::size_t currentEnd;
+};
+
+// When the run has as many blocks in all three and the source's match the
+// baseline's one by one, several edits apart from each other change only
+// their own blocks: an untouched block keeps the source's bytes, and only
+// the edited ones take the engine's text. Nothing when the run does not
+// line up so.
+struct CAlignedText {
+    enum class Outcome { NotAligned, ServerBlock, Text } outcome;
+    QString text;
+};
+CAlignedText BlockByBlock(const CBlockRun& source, const CBlockRun& baseline, const CBlockRun& current,
+    const CRunSpan& span, TagCase tagCase)
+{
+    const std::size_t count = span.sourceEnd - span.first;
+    if (span.sourceEnd < span.first || span.baselineEnd < span.first || span.currentEnd < span.first
+        || span.baselineEnd - span.first != count || span.currentEnd - span.first != count)
+        return { CAlignedText::Outcome::NotAligned, {} };
+    for (std::size_t i = span.first; i < span.sourceEnd; ++i) {
+        if (!SameKind(source.At(i), baseline.At(i)))
+            return { CAlignedText::Outcome::NotAligned, {} };
+    }
+    QString out;
+    std::size_t i = span.first;
+    while (i < span.sourceEnd) {
+        if (baseline.At(i) == current.At(i)) {
+            out += source.At(i);
+            ++i;
+            continue;
+        }
+        std::size_t changedEnd = i;
+        while (changedEnd < span.sourceEnd && baseline.At(changedEnd) != current.At(changedEnd)) {
+            if (IsServerBlock(source.At(changedEnd)))
+                return { CAlignedText::Outcome::ServerBlock, {} };
+            ++changedEnd;
+        }
+        out += Reflowed(current, i, changedEnd, tagCase);
+        i = changedEnd;
+    }
+    return { CAlignedText::Outcome::Text, out };
+}
+
 CBodyStore Refused(CBodyStore::Outcome why)
 {
     CBodyStore store;
@@ -197,14 +247,21 @@ CBodyStore ComputeBodyStore(
         ++keptAtEnd;
 
     const std::size_t sourceEnd = sourceRun.Size() - keptAtEnd;
-    for (std::size_t i = kept; i < sourceEnd; ++i) {
-        if (IsServerBlock(sourceRun.At(i)))
-            return Refused(CBodyStore::Outcome::ServerBlock);
+    const CRunSpan middle { kept, sourceEnd, baseline.Size() - keptAtEnd, current.Size() - keptAtEnd };
+    CAlignedText aligned = BlockByBlock(sourceRun, baseline, current, middle, tagCase);
+    if (aligned.outcome == CAlignedText::Outcome::ServerBlock)
+        return Refused(CBodyStore::Outcome::ServerBlock);
+    if (aligned.outcome == CAlignedText::Outcome::NotAligned) {
+        for (std::size_t i = kept; i < sourceEnd; ++i) {
+            if (IsServerBlock(sourceRun.At(i)))
+                return Refused(CBodyStore::Outcome::ServerBlock);
+        }
+        aligned.text = Reflowed(current, kept, middle.currentEnd, tagCase);
     }
     CBodyStore store;
     store.outcome = CBodyStore::Outcome::Replace;
     store.from = kept < sourceRun.Size() ? sourceRun.blocks[kept].start : body.innerEnd;
     store.to = sourceEnd > kept ? sourceRun.blocks[sourceEnd - 1].End() : store.from;
-    store.text = Reflowed(current, kept, current.Size() - keptAtEnd, tagCase);
+    store.text = std::move(aligned.text);
     return store;
 }

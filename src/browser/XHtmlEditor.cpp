@@ -6,7 +6,9 @@
 #include "browser/BrowserTrust.h"
 #include "browser/BrowserView.h"
 #include "browser/PageMemory.h"
+#include "browser/VisualPageScript.h"
 #include "browser/VisualSourceSync.h"
+#include "browser/XHtmlUndoRecord.h"
 #include "documents/SourceDoc.h"
 #include "documents/UndoRecord.h"
 #include "editor/DocumentUndo.h"
@@ -15,6 +17,7 @@
 
 #include <QPointer>
 #include <QVBoxLayout>
+#include <QWebEngineSettings>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -63,7 +66,10 @@ CXHtmlEditor::CXHtmlEditor()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_browser);
     setFocusProxy(m_browser);
+    // Cut and Copy run as the page's editing commands, which reach the clipboard only with this.
+    m_browser->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
     connect(m_browser->page(), &QWebEnginePage::loadFinished, this, &CXHtmlEditor::Loaded);
+    connect(m_browser, &QWidget::customContextMenuRequested, this, &CXHtmlEditor::ShowContextMenu);
 }
 
 CXHtmlEditor::~CXHtmlEditor()
@@ -126,7 +132,14 @@ void CXHtmlEditor::Loaded(bool)
     // Design mode only while the document may be edited: a read-only
     // document's page stays as the browser shows any page.
     const QString mode = IsEditable() ? u"on"_s : u"off"_s;
-    m_browser->Site()->RunScriptAndWait(u"document.designMode = '%1'"_s.arg(mode), EngineTimeout);
+    QPointer<CXHtmlEditor> self(this);
+    m_browser->Site()->RunScriptAndWait(
+        u"document.designMode = '%1'; "_s.arg(mode) + visualscript::InstallEditCounter(), EngineTimeout);
+    if (!self)
+        return;
+    m_undo.clear();
+    m_editState = {};
+    ++m_editStateGeneration;
     m_baseline = EngineBody();
     emit PageLoaded();
 }

@@ -1,15 +1,19 @@
 #pragma once
 
 #include "documents/Document.h"
+#include "documents/FindReplaceDialog.h"
+#include "documents/ViewCommandTarget.h"
 #include "platform/RuntimeClass.h"
 
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class CBrowserView;
 class CSourceDoc;
+class CXHtmlUndoRecord;
 
 // The visual tab of an HTML document: the page as the browser renders it,
 // editable in place (the engine's design mode) while the document may be
@@ -19,11 +23,41 @@ class CSourceDoc;
 // what the user changed back into the source as one undoable step, "Visual
 // Edit", replacing only the blocks that changed (VisualSourceSync.h), so
 // that every byte outside them stays as it was. A store asks first when the
-// source was changed meanwhile in the source tab. UI thread only.
-class CXHtmlEditor : public QWidget, public CDocumentView, public platform::Object {
+// source was changed meanwhile in the source tab.
+//
+// Editing in the tab is the engine's, with the engine's undo; the view's
+// own Delete and Cut are engine edits too, named on the Undo command while
+// they are the latest step (XHtmlUndoRecord.h). Find and Replace search the
+// page's text with the program's shared find dialog and settings. UI thread
+// only.
+class CXHtmlEditor : public QWidget,
+                     public CDocumentView,
+                     public CViewCommandTarget,
+                     public CFindReplaceClient,
+                     public platform::Object {
     Q_OBJECT
 
 public:
+    static constexpr int OpenAboveCommand = 40289;
+    static constexpr int CloseCommand = 57602;
+    static constexpr int SaveCommand = 57603;
+    static constexpr int SaveAsCommand = 57604;
+    static constexpr int SaveCopyAsCommand = 57611;
+    static constexpr int SaveAllCommand = 32922;
+    static constexpr int CloseAllCommand = 32919;
+    static constexpr int ClearCommand = 57632;
+    static constexpr int CopyCommand = 57634;
+    static constexpr int CutCommand = 57635;
+    static constexpr int FindCommand = 57636;
+    static constexpr int PasteCommand = 57637;
+    static constexpr int ReplaceCommand = 57641;
+    static constexpr int SelectAllCommand = 57642;
+    static constexpr int UndoCommand = 57643;
+    static constexpr int RedoCommand = 57644;
+    static constexpr int FindNextCommand = 40066;
+    static constexpr int FindPreviousCommand = 40067;
+    static constexpr int ReplaceNextCommand = 40215;
+
     static const platform::RuntimeClass classCXHtmlEditor;
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCXHtmlEditor; }
 
@@ -44,8 +78,19 @@ public:
     // Whether the page may be edited: the document exists and allows editing.
     bool IsEditable() const;
 
+    // ---- commands ----
+    bool OnCommand(int id) override;
+    std::optional<CCommandState> UpdateCommand(int id) override;
+    void OnFindReplaceMessage(CEditorsFindReplaceDialog& dialog) override;
+    // The view's own steps, newest last.
+    const std::vector<std::unique_ptr<CXHtmlUndoRecord>>& UndoRecords() const noexcept { return m_undo; }
+
 signals:
     void PageLoaded();
+    // A search of the page ended (Find Next, Find Previous, Replace Next's search).
+    void FindFinished(bool found);
+    // Replace All ended, having replaced that many matches.
+    void ReplaceAllFinished(int count);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -56,9 +101,38 @@ private:
     void Loaded(bool ok);
     std::optional<QString> EngineBody();
 
+    // ---- commands (XHtmlEditorCommands.cpp) ----
+    void ShowContextMenu(const QPoint& position);
+    void RunRecorded(std::unique_ptr<CXHtmlUndoRecord> record);
+    void Undo();
+    void Redo();
+    void RefuseReadOnly();
+    // Asks the page for its edit state; the answer comes later.
+    void RefreshEditState();
+    void SetEditCount(int count);
+    void DropStaleRecords();
+
+    // ---- find and replace (XHtmlEditorFind.cpp) ----
+    void OpenFindDialog(FindDialogKind kind);
+    void Search(bool forward);
+    void ReplaceNext();
+    void ReplaceAll();
+
     CBrowserView* m_browser; // a child of this widget
     int m_pageNumber; // this view's page in CPageMemory
     std::optional<quint32> m_sourceCrc; // of the source as last loaded or stored
     std::optional<QString> m_baseline; // the engine's body right after the last load or store
     bool m_loading = false;
+    std::vector<std::unique_ptr<CXHtmlUndoRecord>> m_undo; // the view's own steps, newest last
+    // The page's edit state as last heard: the count of its steps and
+    // whether the engine can undo and redo. An answer asked for before the
+    // state was last set here is stale and dropped.
+    struct EditState {
+        int count = 0;
+        bool canUndo = false;
+        bool canRedo = false;
+    } m_editState;
+    int m_editStateGeneration = 0;
+    bool m_editStateAsked = false;
+    int m_refusals = 0; // refused edits of a document that may not be edited
 };

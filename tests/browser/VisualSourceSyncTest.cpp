@@ -134,3 +134,16 @@ TEST(FindHtmlBody, TheBodyIsFoundOutsideScriptsAndComments)
     EXPECT_EQ(text.mid(body->innerStart, body->innerEnd - body->innerStart), u"in"_s);
     EXPECT_FALSE(FindHtmlBody(u"<p>none</p>"_s));
 }
+
+TEST(ComputeBodyStore, EditsApartFromEachOtherKeepTheSourceBytesBetweenThem)
+{
+    const QString source = QString::fromUtf16(Page);
+    QString current = QString::fromUtf16(Baseline);
+    current.replace(u"First   paragraph"_s, u"First   section"_s).replace(u"Third."_s, u"Third, edited."_s);
+    const CBodyStore store = ComputeBodyStore(source, Baseline, current, TagCase::Upper);
+    ASSERT_EQ(store.outcome, CBodyStore::Outcome::Replace);
+    EXPECT_EQ(Applied(source, store),
+        QString(source)
+            .replace(u"First   paragraph"_s, u"First   section"_s)
+            .replace(u"Third."_s, u"Third, edited."_s));
+}

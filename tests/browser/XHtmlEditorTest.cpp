@@ -1,18 +1,25 @@
 #include "browser/XHtmlEditor.h"
 
 #include "BrowserTestSupport.h"
+#include "browser/XHtmlUndoRecord.h"
 #include "documents/DocManager.h"
 #include "documents/DocumentLinks.h"
 #include "documents/DocumentTestSupport.h"
 #include "documents/EditorMultiDocTemplate.h"
+#include "documents/FindReplaceDialog.h"
 #include "documents/SourceDoc.h"
 #include "documents/UndoHistory.h"
 #include "editor/DocumentUndo.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -23,7 +30,7 @@ constexpr char Page[] = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n"
                         "<script>\n// no semicolons\nvar a = 1\n</script>\n"
                         "<style>p > b { color: red }</style></head>\n"
                         "<BODY bgcolor=white>\n"
-                        "<P class=intro>First   paragraph,&nbsp;spelled\n the source's way.</P>\n"
+                        "<P id=first class=intro>First   paragraph,&nbsp;spelled\n the source's way.</P>\n"
                         "<!-- a comment > with a bracket -->\n"
                         "<p id=second>Second paragraph.</p>\n"
                         "<pre>  kept   as is</pre>\n"
@@ -76,6 +83,20 @@ protected:
     }
     void ShowSource() { m_tabs->setCurrentIndex(0); }
     QVariant Evaluate(const QString& code) { return BrowserTest::Evaluate(m_visual->Browser(), code); }
+    bool WaitFor(const QString& condition)
+    {
+        return BrowserTest::WaitFor(m_visual->Browser(), condition, 10000);
+    }
+    // Waits until the Undo command's text is that (the page's state comes later).
+    bool WaitForUndoText(const QString& text)
+    {
+        for (int round = 0; round < 100; ++round) {
+            if (m_visual->UpdateCommand(CXHtmlEditor::UndoCommand)->text == text)
+                return true;
+            QTest::qWait(20);
+        }
+        return false;
+    }
 
     QMainWindow m_window;
     QMdiArea* m_area = new QMdiArea;
@@ -134,4 +155,133 @@ TEST_F(XHtmlEditorTest, AStoreAsksWhenTheSourceChangedMeanwhile)
     EXPECT_FALSE(m_visual->StoreToSource());
     EXPECT_EQ(m_boxes.asked.size(), 1);
     EXPECT_EQ(m_document->Text(), typed);
+}
+
+namespace {
+
+// Selects the text of the element with that id in the page.
+QString SelectTextOf(const char16_t* id)
+{
+    return u"(function () { const e = document.getElementById('%1'); const r = document.createRange();"
+           " r.selectNodeContents(e); const s = getSelection(); s.removeAllRanges(); s.addRange(r);"
+           " return s.toString(); })()"_s.arg(QStringView(id));
+}
+
+constexpr char16_t Caret[] = u"getSelection().collapse(document.getElementById('second').firstChild, 2)";
+
+} // namespace
+
+TEST_F(XHtmlEditorTest, DeleteAndCutAreStepsTheUndoCommandNamesAndTakesBack)
+{
+    ASSERT_NE(OpenVisual(Write(u"page.html"_s, Page)), nullptr);
+    const QString paragraph = u"document.getElementById('second').textContent"_s;
+    ASSERT_EQ(Evaluate(SelectTextOf(u"second")), u"Second paragraph."_s);
+    ASSERT_TRUE(m_visual->UpdateCommand(CXHtmlEditor::ClearCommand)->enabled);
+    EXPECT_TRUE(m_visual->OnCommand(CXHtmlEditor::ClearCommand));
+    EXPECT_EQ(Evaluate(paragraph), QString());
+    ASSERT_EQ(m_visual->UndoRecords().size(), 1u);
+    EXPECT_EQ(m_visual->UpdateCommand(CXHtmlEditor::UndoCommand)->text, u"&Undo Delete"_s);
+
+    // A Cut right after is a second step of the view's; both come back in turn.
+    ASSERT_EQ(Evaluate(SelectTextOf(u"first")).toString().left(5), u"First"_s);
+    m_visual->OnCommand(CXHtmlEditor::CutCommand);
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(u"First"_s));
+    ASSERT_EQ(m_visual->UndoRecords().size(), 2u);
+    EXPECT_EQ(m_visual->UpdateCommand(CXHtmlEditor::UndoCommand)->text, u"&Undo Cut"_s);
+    m_visual->OnCommand(CXHtmlEditor::UndoCommand);
+    EXPECT_TRUE(
+        Evaluate(u"document.getElementById('first').textContent"_s).toString().startsWith(u"First"_s));
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(u"First"_s)) << "the cut content stays";
+    EXPECT_EQ(m_visual->UpdateCommand(CXHtmlEditor::UndoCommand)->text, u"&Undo Delete"_s);
+    m_visual->OnCommand(CXHtmlEditor::UndoCommand);
+    EXPECT_EQ(Evaluate(paragraph), u"Second paragraph."_s);
+    EXPECT_EQ(Evaluate(u"getSelection().toString()"_s), u"Second paragraph."_s)
+        << "the restored text is selected";
+    EXPECT_TRUE(m_visual->UndoRecords().empty());
+}
+
+TEST_F(XHtmlEditorTest, TypingAfterADeleteMakesTheUndoCommandTheEnginesAgain)
+{
+    ASSERT_NE(OpenVisual(Write(u"page.html"_s, Page)), nullptr);
+    Evaluate(SelectTextOf(u"second"));
+    m_visual->OnCommand(CXHtmlEditor::ClearCommand);
+    Evaluate(SelectTextOf(u"first"));
+    Evaluate(u"document.execCommand('bold')"_s);
+    EXPECT_TRUE(WaitForUndoText(u"&Undo"_s));
+    EXPECT_TRUE(m_visual->UndoRecords().empty());
+    m_visual->OnCommand(CXHtmlEditor::UndoCommand);
+    EXPECT_EQ(Evaluate(u"document.getElementById('first').innerHTML.includes('<b>')"_s), false);
+    EXPECT_EQ(Evaluate(u"document.getElementById('second').textContent"_s), QString())
+        << "the engine's undo took back the latest step only";
+}
+
+TEST_F(XHtmlEditorTest, CutWithNothingSelectedLeavesTheClipboardAsItWas)
+{
+    ASSERT_NE(OpenVisual(Write(u"page.html"_s, Page)), nullptr);
+    QApplication::clipboard()->setText(u"kept"_s);
+    Evaluate(QString::fromUtf16(Caret));
+    EXPECT_FALSE(m_visual->UpdateCommand(CXHtmlEditor::CutCommand)->enabled);
+    m_visual->OnCommand(CXHtmlEditor::CutCommand);
+    m_visual->OnCommand(CXHtmlEditor::ClearCommand);
+    EXPECT_EQ(QApplication::clipboard()->text(), u"kept"_s);
+    EXPECT_TRUE(m_visual->UndoRecords().empty());
+    EXPECT_EQ(Evaluate(u"document.getElementById('second').textContent"_s), u"Second paragraph."_s);
+}
+
+TEST_F(XHtmlEditorTest, DeleteInAReadOnlyDocumentChangesNothing)
+{
+    ASSERT_NE(OpenVisual(Write(u"locked.html"_s, Page), false), nullptr);
+    Evaluate(SelectTextOf(u"second"));
+    EXPECT_FALSE(m_visual->UpdateCommand(CXHtmlEditor::ClearCommand)->enabled);
+    EXPECT_FALSE(m_visual->UpdateCommand(CXHtmlEditor::PasteCommand)->enabled);
+    EXPECT_FALSE(m_visual->UpdateCommand(CXHtmlEditor::ReplaceCommand)->enabled);
+    m_visual->OnCommand(CXHtmlEditor::ClearCommand);
+    EXPECT_EQ(Evaluate(u"document.getElementById('second').textContent"_s), u"Second paragraph."_s);
+    EXPECT_TRUE(m_visual->UndoRecords().empty());
+}
+
+TEST_F(XHtmlEditorTest, FindAndReplaceWorkOnThePageText)
+{
+    CFindSettings settings;
+    CFindSettings::SetInstance(&settings);
+    ASSERT_NE(OpenVisual(Write(u"page.html"_s, Page)), nullptr);
+    const auto found = [this](const std::function<void()>& search) {
+        QSignalSpy finished(m_visual, &CXHtmlEditor::FindFinished);
+        search();
+        return finished.wait(10000) && finished.first().at(0).toBool();
+    };
+    settings.SetFindWhat(u"paragraph"_s);
+    settings.SetReplaceWith(u"part"_s);
+    EXPECT_TRUE(found([this] { m_visual->OnCommand(CXHtmlEditor::FindNextCommand); }));
+    EXPECT_EQ(Evaluate(u"getSelection().toString()"_s), u"paragraph"_s);
+
+    // Replace Next with a selection that is not a match finds first.
+    Evaluate(SelectTextOf(u"second"));
+    EXPECT_TRUE(found([this] { m_visual->OnCommand(CXHtmlEditor::ReplaceNextCommand); }));
+    EXPECT_EQ(Evaluate(u"document.getElementById('second').textContent"_s), u"Second paragraph."_s);
+    EXPECT_EQ(Evaluate(u"getSelection().toString()"_s), u"paragraph"_s);
+    m_visual->OnCommand(CXHtmlEditor::ReplaceNextCommand);
+    EXPECT_TRUE(WaitFor(u"document.getElementById('second').textContent === 'Second part.'"_s));
+
+    // Replace All from the dialog, from the top, letter case aside; the page lands in the source.
+    Evaluate(QString::fromUtf16(Caret));
+    m_visual->OnCommand(CXHtmlEditor::ReplaceCommand);
+    CEditorsFindReplaceDialog* dialog = settings.Dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->FindOnly());
+    dialog->findChild<QLineEdit*>(u"1152"_s)->setText(u"PARAGRAPH"_s);
+    dialog->findChild<QLineEdit*>(u"1153"_s)->setText(u"section"_s);
+    QSignalSpy all(m_visual, &CXHtmlEditor::ReplaceAllFinished);
+    dialog->findChild<QPushButton*>(u"1025"_s)->click();
+    ASSERT_TRUE(all.wait(10000));
+    EXPECT_EQ(all.first().at(0).toInt(), 1);
+    delete dialog;
+    CFindSettings::SetInstance(nullptr);
+    const QString before = m_document->Text();
+    ShowSource();
+    EXPECT_EQ(m_document->Text().toStdString(),
+        QString(before)
+            .replace(u"First   paragraph"_s, u"First   section"_s)
+            .replace(u"Second paragraph."_s, u"Second part."_s)
+            .toStdString());
 }

@@ -1,0 +1,241 @@
+#include "base/MainFrameRequests.h"
+#include "browser/BrowserControlSite.h"
+#include "browser/BrowserView.h"
+#include "browser/VisualPageScript.h"
+#include "browser/XHtmlEditor.h"
+#include "browser/XHtmlUndoRecord.h"
+#include "documents/SourceDoc.h"
+#include "editor/SourceEdit.h"
+#include "scripthost/EventScripts.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QJsonArray>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
+#include <QWebEngineScript>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+// The view's commands: the clipboard, Delete, Undo and Redo, Select All,
+// find and replace, and the context menu.
+
+namespace {
+
+constexpr auto CommandTimeout = 10s;
+
+bool ClipboardHasPageData()
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    return data && (data->hasText() || data->hasHtml());
+}
+
+} // namespace
+
+bool CXHtmlEditor::OnCommand(int id)
+{
+    switch (id) {
+    case CopyCommand:
+        m_browser->triggerPageAction(QWebEnginePage::Copy);
+        return true;
+    case SelectAllCommand:
+        m_browser->triggerPageAction(QWebEnginePage::SelectAll);
+        return true;
+    case CutCommand:
+    case ClearCommand:
+        if (!IsEditable())
+            RefuseReadOnly();
+        else if (id == CutCommand)
+            RunRecorded(std::make_unique<CXHtmlCutUndo>());
+        else
+            RunRecorded(std::make_unique<CXHtmlDeleteUndo>());
+        return true;
+    case PasteCommand:
+        if (IsEditable())
+            m_browser->triggerPageAction(QWebEnginePage::Paste);
+        return true;
+    case UndoCommand:
+        Undo();
+        return true;
+    case RedoCommand:
+        Redo();
+        return true;
+    case FindCommand:
+        OpenFindDialog(FindDialogKind::Find);
+        return true;
+    case ReplaceCommand:
+        if (IsEditable())
+            OpenFindDialog(FindDialogKind::Replace);
+        return true;
+    case FindNextCommand:
+    case FindPreviousCommand:
+        Search(id == FindNextCommand);
+        return true;
+    case ReplaceNextCommand:
+        ReplaceNext();
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<CCommandState> CXHtmlEditor::UpdateCommand(int id)
+{
+    const bool writable = IsEditable();
+    const bool selected = m_browser->page()->hasSelection();
+    switch (id) {
+    case CopyCommand:
+        return CCommandState { selected };
+    case CutCommand:
+    case ClearCommand:
+        return CCommandState { writable && selected };
+    case PasteCommand:
+        return CCommandState { writable && ClipboardHasPageData() };
+    case SelectAllCommand:
+    case FindCommand:
+        return CCommandState { true };
+    case ReplaceCommand:
+        return CCommandState { writable };
+    case FindNextCommand:
+    case FindPreviousCommand:
+    case ReplaceNextCommand: {
+        const CFindSettings* settings = CFindSettings::Instance();
+        const bool canFind = settings && !settings->FindWhat().isEmpty();
+        return CCommandState { canFind && (id != ReplaceNextCommand || writable) };
+    }
+    case UndoCommand:
+        RefreshEditState();
+        DropStaleRecords();
+        if (!m_undo.empty())
+            return CCommandState { writable, false, m_undo.back()->GetUndoText() };
+        return CCommandState { writable && m_editState.canUndo, false, u"&Undo"_s };
+    case RedoCommand:
+        RefreshEditState();
+        return CCommandState { writable && m_editState.canRedo, false, u"&Redo"_s };
+    default:
+        return std::nullopt;
+    }
+}
+
+void CXHtmlEditor::ShowContextMenu(const QPoint& position)
+{
+    struct Item {
+        int id; // 0 for a separator
+        QStringView text;
+    };
+    static constexpr Item Items[] = { { OpenAboveCommand, u"Open Above..." }, { CloseCommand, u"&Close" },
+        { 0, {} }, { SaveCommand, u"&Save" }, { SaveAsCommand, u"Save &As..." },
+        { SaveCopyAsCommand, u"Save &Copy As..." }, { SaveAllCommand, u"Sa&ve All" },
+        { CloseAllCommand, u"Cl&ose All" }, { 0, {} }, { CutCommand, u"Cu&t" }, { CopyCommand, u"&Copy" },
+        { PasteCommand, u"&Paste" } };
+    QMenu menu(this);
+    for (const Item& item : Items) {
+        if (item.id == 0) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(item.text.toString());
+        action->setData(item.id);
+        action->setEnabled(UpdateCommand(item.id).value_or(CCommandState {}).enabled);
+    }
+    QPointer<CXHtmlEditor> self(this);
+    QAction* chosen = menu.exec(m_browser->mapToGlobal(position));
+    if (!chosen || !self)
+        return;
+    // The view's own commands run here; the others (saving, closing, the
+    // document's) go the way of the main window's menu.
+    const int id = chosen->data().toInt();
+    if (!OnCommand(id))
+        MainFrameRequests().RunCommand(id);
+}
+
+void CXHtmlEditor::RunRecorded(std::unique_ptr<CXHtmlUndoRecord> record)
+{
+    QPointer<CXHtmlEditor> self(this);
+    ++m_editStateGeneration; // an answer on its way tells of the page before this step
+    if (!record->Do(*m_browser->Site()) || !self)
+        return;
+    // The steps before stay the view's only while this one follows them at once.
+    if (!m_undo.empty() && m_undo.back()->EditCount() + 1 != record->EditCount())
+        m_undo.clear();
+    m_undo.push_back(std::move(record));
+    SetEditCount(m_undo.back()->EditCount());
+}
+
+void CXHtmlEditor::Undo()
+{
+    if (!IsEditable())
+        return;
+    QPointer<CXHtmlEditor> self(this);
+    if (!m_undo.empty()) {
+        std::unique_ptr<CXHtmlUndoRecord> record = std::move(m_undo.back());
+        m_undo.pop_back();
+        ++m_editStateGeneration;
+        if (record->Undo(*m_browser->Site())) {
+            if (self) {
+                SetEditCount(record->EditCount() - 1);
+                RefreshEditState();
+            }
+            return;
+        }
+        // The page made other steps since: the engine's undo takes back its latest.
+        if (!self)
+            return;
+        m_undo.clear();
+    }
+    m_browser->Site()->RunScriptAndWait(visualscript::RunCommand(u"undo"_s), CommandTimeout);
+    if (self)
+        RefreshEditState();
+}
+
+void CXHtmlEditor::Redo()
+{
+    if (!IsEditable())
+        return;
+    QPointer<CXHtmlEditor> self(this);
+    m_browser->Site()->RunScriptAndWait(visualscript::RunCommand(u"redo"_s), CommandTimeout);
+    if (self)
+        RefreshEditState();
+}
+
+void CXHtmlEditor::RefuseReadOnly()
+{
+    if (m_refusals++ == 0 && !ProcessApplicationNotice(u"ModifyingReadOnlyFile"_s, QString()))
+        QApplication::beep();
+    MainFrameRequests().SetStatusText(CSourceEdit::EditingDisabledText());
+}
+
+void CXHtmlEditor::RefreshEditState()
+{
+    if (m_editStateAsked || m_loading || !m_baseline)
+        return;
+    m_editStateAsked = true;
+    QPointer<CXHtmlEditor> self(this);
+    const int generation = m_editStateGeneration;
+    m_browser->page()->runJavaScript(
+        visualscript::EditState(), QWebEngineScript::MainWorld, [self, generation](const QVariant& answer) {
+            if (!self)
+                return;
+            self->m_editStateAsked = false;
+            const QVariantList state = answer.toList();
+            if (generation != self->m_editStateGeneration || state.size() != 3)
+                return;
+            self->m_editState = { state[0].toInt(), state[1].toBool(), state[2].toBool() };
+            self->DropStaleRecords();
+        });
+}
+
+void CXHtmlEditor::SetEditCount(int count)
+{
+    ++m_editStateGeneration;
+    m_editState.count = count;
+    m_editState.canUndo = true;
+}
+
+void CXHtmlEditor::DropStaleRecords()
+{
+    if (!m_undo.empty() && !m_undo.back()->IsLatest(m_editState.count))
+        m_undo.clear();
+}

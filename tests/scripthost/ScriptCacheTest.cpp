@@ -146,8 +146,9 @@ TEST_F(CScriptCacheTest, ScriptThatThrowsIsReportedAndTheCallFails)
         "!!script\nfunction OnEvent() {\n  throw new Error('broken');\n}\n!!/script\n");
     Variant result;
     EXPECT_FALSE(InvokeOnEvent(path, &result));
-    EXPECT_EQ(
-        environment.OutputText(), QStringLiteral("File \"%1\" Line 3: Script Error:  broken").arg(path));
+    EXPECT_EQ(environment.OutputText(),
+        QStringLiteral("File \"%1\" Line 3: Script Error: broken\n--v\n  throw new Error('broken');")
+            .arg(path));
 }
 
 TEST_F(CScriptCacheTest, LoadedEntryForTheMainWindowStaysOutOfTheCache)

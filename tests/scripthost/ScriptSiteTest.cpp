@@ -117,7 +117,8 @@ TEST_F(CScriptSiteTest, ErrorInAnIncludeNamesTheIncludeAndItsLine)
     auto site = LoadAndRun(Tools("Commands/WithIncludes.script"));
     CallOn(*site, QStringLiteral("OnNotify"), { Variant(QString()) });
     EXPECT_EQ(environment.OutputText(),
-        QStringLiteral("File \"%1\" Line 7: Script Error:  'notDefined' is undefined")
+        QStringLiteral("File \"%1\" Line 7: Script Error: 'notDefined' is undefined\n-----------v\n"
+                       "    return notDefined + 1;")
             .arg(Tools("Lib/Common.script")));
 }
 
@@ -135,14 +136,17 @@ TEST_F(CScriptSiteTest, SyntaxErrorShowsTheLineWithTabsExpandedAndAMarker)
     EXPECT_EQ(site->ConnectedEngine() != nullptr, true) << "the engine still starts; the part is left out";
 }
 
-TEST_F(CScriptSiteTest, RuntimeErrorsUseTheirCodeAndTheShortForm)
+TEST_F(CScriptSiteTest, RuntimeErrorsUseTheirCodeAndMarkTheCallThatFailed)
 {
     auto site = LoadAndRun(Tools("Errors/Throws.script"));
     const QString path = Tools("Errors/Throws.script");
+    const int tabSize = GetTabSizeForFile(path);
     CallOn(*site, QStringLiteral("DoCommand"), { Variant(1), Variant() });
     CallOn(*site, QStringLiteral("DoCommand"), { Variant(2), Variant() });
     EXPECT_EQ(environment.OutputLines(),
-        (QStringList { QStringLiteral("File \"%1\" Line 4: Script Error:1000  disk full").arg(path),
+        (QStringList { QStringLiteral("File \"%1\" Line 4: Script Error:1000  disk full\n%2v\n%3")
+                           .arg(path, QString(2 * tabSize, u'-'),
+                               QString(2 * tabSize, u' ') + QStringLiteral("Host.fail(\"disk full\");")),
             // A thrown value that is not an error object carries no position.
             QStringLiteral("File \"%1\" : Script Error:  Exception thrown and not caught").arg(path) }));
 }

@@ -66,7 +66,10 @@ Value Interpreter::EvaluateNode(const Expr* expression, Frame& frame)
         return MakeFunction(*static_cast<const FunctionNode*>(expression)->code, frame);
     case NodeKind::Member: {
         const auto& node = *static_cast<const MemberNode*>(expression);
-        return GetMember(Evaluate(node.object, frame), *node.name);
+        const Value base = Evaluate(node.object, frame);
+        if (base.IsNullish())
+            RaiseAt(frame, node, JsError::ObjectExpected);
+        return GetMember(base, *node.name);
     }
     case NodeKind::Index: {
         const auto& node = *static_cast<const IndexNode*>(expression);
@@ -83,7 +86,7 @@ Value Interpreter::EvaluateNode(const Expr* expression, Frame& frame)
             }
         }
         if (base.IsNullish())
-            m_realm.Throw(JsError::ObjectExpected);
+            RaiseAt(frame, node, JsError::ObjectExpected);
         return GetMember(base, KeyOf(index));
     }
     case NodeKind::Call:
@@ -178,7 +181,7 @@ Value Interpreter::Read(const IdentifierNode& node, Frame& frame)
     }
     Value value;
     if (!m_realm.ReadGlobal(*node.name, value))
-        m_realm.Throw(JsError::UndefinedIdentifier, node.name->Name().ToQString());
+        RaiseAt(frame, node, JsError::UndefinedIdentifier, node.name->Name().ToQString());
     return value;
 }
 
@@ -273,20 +276,20 @@ Interpreter::Reference Interpreter::ReferenceOf(const Expr* target, Frame& frame
         r.base = Evaluate(node.object, frame);
         const Value index = Evaluate(node.index, frame);
         if (r.base.IsNullish())
-            m_realm.Throw(JsError::ObjectExpected);
+            RaiseAt(frame, node, JsError::ObjectExpected);
         r.key = KeyOf(index);
         break;
     }
     case NodeKind::Call:
         Evaluate(target, frame);
-        m_realm.Throw(JsError::CannotAssignToResult);
+        RaiseAt(frame, *target, JsError::CannotAssignToResult);
     case NodeKind::This:
-        m_realm.Throw(JsError::CannotAssignToThis);
+        RaiseAt(frame, *target, JsError::CannotAssignToThis);
     default:
-        m_realm.Throw(JsError::IllegalAssignment);
+        RaiseAt(frame, *target, JsError::IllegalAssignment);
     }
     if (r.base.IsNullish())
-        m_realm.Throw(JsError::ObjectExpected);
+        RaiseAt(frame, *target, JsError::ObjectExpected);
     return r;
 }
 
@@ -564,6 +567,8 @@ Value Interpreter::EvaluateAssign(const AssignNode& node, Frame& frame, bool dis
             const auto& target = *static_cast<const MemberNode*>(node.target);
             const Value base = Evaluate(target.object, frame);
             Value value = Evaluate(node.value, frame);
+            if (base.IsNullish())
+                RaiseAt(frame, target, JsError::ObjectExpected);
             PutMember(base, *target.name, value);
             return value;
         }
@@ -579,7 +584,7 @@ Value Interpreter::EvaluateAssign(const AssignNode& node, Frame& frame, bool dis
                 }
             }
             if (base.IsNullish())
-                m_realm.Throw(JsError::ObjectExpected);
+                RaiseAt(frame, target, JsError::ObjectExpected);
             PutMember(base, KeyOf(index), value);
             return value;
         }
@@ -615,7 +620,24 @@ Value Interpreter::EvaluateAssign(const AssignNode& node, Frame& frame, bool dis
 
 // ---- Calls.
 
+void Interpreter::RaiseAt(Frame& frame, const Node& node, JsError error, const QString& argument)
+{
+    frame.at = &node;
+    m_realm.Throw(error, argument);
+}
+
+// The position goes back to the enclosing expression only when the call
+// returns: an error leaves it at the call.
 Value Interpreter::EvaluateCall(const CallNode& node, Frame& frame)
+{
+    const Node* enclosing = frame.at;
+    frame.at = &node;
+    Value result = Call(node, frame);
+    frame.at = enclosing;
+    return result;
+}
+
+Value Interpreter::Call(const CallNode& node, Frame& frame)
 {
     Value callee;
     Value thisValue;
@@ -690,8 +712,12 @@ Value Interpreter::EvaluateNew(const CallNode& node, Frame& frame)
     for (const Expr* a : node.arguments)
         values.push_back(Evaluate(a, frame));
     if (!constructor.IsObject())
-        m_realm.Throw(JsError::NoSuchAction);
-    return constructor.AsObject()->Construct(m_realm, Args(values.data(), values.size()));
+        RaiseAt(frame, node, JsError::NoSuchAction);
+    const Node* enclosing = frame.at;
+    frame.at = &node;
+    Value object = constructor.AsObject()->Construct(m_realm, Args(values.data(), values.size()));
+    frame.at = enclosing;
+    return object;
 }
 
 // ---- Literals.

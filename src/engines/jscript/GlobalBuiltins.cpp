@@ -64,24 +64,60 @@ Value IsFinite(Realm& realm, const Value&, Args args)
     return Value::Boolean(std::isfinite(ToNumber(realm, Arg(args, 0))));
 }
 
-QString Hex(unsigned value, int digits)
+// Appends `value` as `digits` upper-case hexadecimal digits.
+void AppendHex(QString& out, unsigned value, int digits)
 {
-    return QString::number(value, 16).toUpper().rightJustified(digits, u'0');
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+        out += QChar(u"0123456789ABCDEF"[(value >> shift) & 0xF]);
+}
+
+// Called for each character of the loops below: every 4096 characters a
+// stop ends the loop, which may run over a text of 2^27 characters.
+void CheckStop(Realm& realm, qsizetype i)
+{
+    if ((i & 0xFFF) == 0)
+        realm.CheckInterrupt();
+}
+
+// The text escape and the encode functions make of `text`, which may be up
+// to six times as long: its length is found first, so a result past the
+// longest string raises "Out of memory" before any of it is made.
+// `escaped(c)` is the length of what character c becomes.
+template <class Escaped> QString Reserved(QStringView text, Escaped escaped)
+{
+    std::int64_t length = 0;
+    for (const QChar c : text)
+        length += escaped(c.unicode());
+    RequireTextLength(length);
+    QString out;
+    out.reserve(static_cast<qsizetype>(length));
+    return out;
+}
+
+bool KeptByEscape(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')
+        || QStringView(u"@*_+-./").contains(QChar(c));
 }
 
 Value Escape(Realm& realm, const Value&, Args args)
 {
     const Text text = ToText(realm, Arg(args, 0));
-    QString out;
-    for (QChar c : text.view()) {
+    const QStringView v = text.view();
+    QString out = Reserved(v, [](char16_t c) { return KeptByEscape(c) ? 1 : c < 256 ? 3 : 6; });
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        CheckStop(realm, i);
+        const QChar c = v[i];
         const char16_t u = c.unicode();
-        if ((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9')
-            || QStringView(u"@*_+-./").contains(c))
+        if (KeptByEscape(u)) {
             out += c;
-        else if (u < 256)
-            out += u'%' + Hex(u, 2);
-        else
-            out += u"%u"_s + Hex(u, 4);
+        } else if (u < 256) {
+            out += u'%';
+            AppendHex(out, u, 2);
+        } else {
+            out += u"%u"_s;
+            AppendHex(out, u, 4);
+        }
     }
     return Value::String(out);
 }
@@ -100,7 +136,9 @@ Value Unescape(Realm& realm, const Value&, Args args)
     const Text text = ToText(realm, Arg(args, 0));
     const QStringView v = text.view();
     QString out;
+    out.reserve(v.size());
     for (qsizetype i = 0; i < v.size(); ++i) {
+        CheckStop(realm, i);
         if (v[i] == u'%') {
             int code = -1;
             if (i + 1 < v.size() && v[i + 1] == u'u' && (code = HexDigits(v, i + 2, 4)) >= 0) {
@@ -123,16 +161,25 @@ Value Unescape(Realm& realm, const Value&, Args args)
 constexpr char16_t UriMarks[] = u"-_.!~*'()";
 constexpr char16_t UriReserved[] = u";/?:@&=+$,#";
 
+template <bool Component> bool KeptByEncode(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')
+        || QStringView(UriMarks).contains(QChar(c))
+        || (!Component && QStringView(UriReserved).contains(QChar(c)));
+}
+
 template <bool Component> Value Encode(Realm& realm, const Value&, Args args)
 {
     const Text text = ToText(realm, Arg(args, 0));
     const QStringView v = text.view();
-    QString out;
+    // "%XX" a UTF-8 byte; a surrogate is half of a four-byte character.
+    QString out = Reserved(v, [](char16_t c) {
+        return KeptByEncode<Component>(c) ? 1 : c < 0x80 ? 3 : c < 0x800 || QChar::isSurrogate(c) ? 6 : 9;
+    });
     for (qsizetype i = 0; i < v.size(); ++i) {
+        CheckStop(realm, i);
         const char16_t c = v[i].unicode();
-        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')
-            || QStringView(UriMarks).contains(QChar(c))
-            || (!Component && QStringView(UriReserved).contains(QChar(c)))) {
+        if (KeptByEncode<Component>(c)) {
             out += QChar(c);
             continue;
         }
@@ -144,9 +191,15 @@ template <bool Component> Value Encode(Realm& realm, const Value&, Args args)
                 realm.Throw(JsError::UriInvalidCharacter);
             code = QChar::surrogateToUcs4(c, v[++i].unicode());
         }
-        const QByteArray utf8 = QString::fromUcs4(&code, 1).toUtf8();
-        for (char b : utf8)
-            out += u'%' + Hex(static_cast<unsigned char>(b), 2);
+        // UTF-8: the lead byte, then six bits a byte.
+        const int tail = code < 0x80 ? 0 : code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
+        const unsigned lead = tail == 0 ? 0 : (0xFF00u >> (tail + 1)) & 0xFF;
+        out += u'%';
+        AppendHex(out, lead | (code >> (6 * tail)), 2);
+        for (int k = tail - 1; k >= 0; --k) {
+            out += u'%';
+            AppendHex(out, 0x80 | ((code >> (6 * k)) & 0x3F), 2);
+        }
     }
     return Value::String(out);
 }
@@ -156,7 +209,9 @@ template <bool Component> Value Decode(Realm& realm, const Value&, Args args)
     const Text text = ToText(realm, Arg(args, 0));
     const QStringView v = text.view();
     QString out;
+    out.reserve(v.size());
     for (qsizetype i = 0; i < v.size(); ++i) {
+        CheckStop(realm, i);
         if (v[i] != u'%') {
             out += v[i];
             continue;

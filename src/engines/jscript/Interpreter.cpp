@@ -58,7 +58,7 @@ std::int32_t Interpreter::CurrentPosition() const noexcept
 {
     for (const Frame* f = m_top; f; f = f->caller)
         if (f->code && !f->code->script->MadeAtRunTime())
-            return f->statement ? f->statement->position : 0;
+            return f->at ? f->at->position : 0;
     return 0;
 }
 
@@ -223,10 +223,10 @@ Completion Interpreter::Execute(const Stmt* statement, Frame& frame)
     case NodeKind::Block:
         return ExecuteList(static_cast<const BlockNode*>(statement)->statements, frame);
     case NodeKind::Var:
-        frame.statement = statement;
+        frame.at = statement;
         return ExecuteVar(*static_cast<const VarNode*>(statement), frame);
     case NodeKind::ExpressionStatement: {
-        frame.statement = statement;
+        frame.at = statement;
         const Expr* expression = static_cast<const ExpressionStatementNode*>(statement)->expression;
         // An assignment in a function, the usual statement, gives no value to keep.
         if (expression->kind == NodeKind::Assign && !frame.code->isProgram) {
@@ -239,15 +239,15 @@ Completion Interpreter::Execute(const Stmt* statement, Frame& frame)
         return Completion::Normal;
     }
     case NodeKind::If:
-        frame.statement = statement;
+        frame.at = statement;
         return ExecuteIf(*static_cast<const IfNode*>(statement), frame);
     case NodeKind::DoWhile:
     case NodeKind::While:
     case NodeKind::For:
-        frame.statement = statement;
+        frame.at = statement;
         return ExecuteLoop(*static_cast<const LoopNode*>(statement), frame);
     case NodeKind::ForIn:
-        frame.statement = statement;
+        frame.at = statement;
         return ExecuteForIn(*static_cast<const ForInNode*>(statement), frame);
     case NodeKind::Continue:
         frame.label = static_cast<const JumpNode*>(statement)->label;
@@ -256,16 +256,16 @@ Completion Interpreter::Execute(const Stmt* statement, Frame& frame)
         frame.label = static_cast<const JumpNode*>(statement)->label;
         return Completion::Break;
     case NodeKind::Return: {
-        frame.statement = statement;
+        frame.at = statement;
         const Expr* value = static_cast<const ReturnNode*>(statement)->value;
         frame.returnValue = value ? Evaluate(value, frame) : Value();
         return Completion::Return;
     }
     case NodeKind::With:
-        frame.statement = statement;
+        frame.at = statement;
         return ExecuteWith(*static_cast<const WithNode*>(statement), frame);
     case NodeKind::Switch:
-        frame.statement = statement;
+        frame.at = statement;
         return ExecuteSwitch(*static_cast<const SwitchNode*>(statement), frame);
     case NodeKind::Labelled: {
         const auto& node = *static_cast<const LabelledNode*>(statement);
@@ -275,7 +275,7 @@ Completion Interpreter::Execute(const Stmt* statement, Frame& frame)
         return c;
     }
     case NodeKind::Throw: {
-        frame.statement = statement;
+        frame.at = statement;
         Value value = Evaluate(static_cast<const ThrowNode*>(statement)->value, frame);
         m_realm.ThrowValue(std::move(value));
     }
@@ -340,6 +340,7 @@ Completion Interpreter::ExecuteLoop(const LoopNode& node, Frame& frame)
             return Completion::Normal;
         if (LoopExit(Execute(node.body, frame), node.labels, frame, result))
             return result;
+        frame.at = &node; // the update and the test belong to the loop, not its body
         if (node.kind == NodeKind::For && node.update)
             Evaluate(node.update, frame);
         if (node.kind == NodeKind::DoWhile && !Test(node.test, frame))
@@ -383,6 +384,7 @@ Completion Interpreter::ExecuteForIn(const ForInNode& node, Frame& frame)
         m_realm.CheckInterrupt();
         if (!object->HasProperty(m_realm, key))
             continue; // deleted while the loop ran
+        frame.at = &node;
         const Reference reference = ReferenceOf(target, frame);
         WriteReference(reference, frame, Value::String(key.Name()));
         if (LoopExit(Execute(node.body, frame), node.labels, frame, result))

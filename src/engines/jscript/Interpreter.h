@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engines/jscript/Ast.h"
+#include "engines/jscript/JScriptErrors.h"
 #include "engines/jscript/Scope.h"
 #include "engines/runtime/SlotStack.h"
 
@@ -28,7 +29,9 @@ struct Frame {
     Args arguments; // the values the caller passed
     Ref<JsObject> argumentsObject; // made when first needed
     Ref<FrameScope> view; // made when eval needs the stack slots by name
-    const Node* statement = nullptr; // the statement running, for error positions
+    // Where an error raised now is reported: the running statement, or the
+    // call or other expression within it that is being evaluated.
+    const Node* at = nullptr;
     Value completion; // program and eval code: the last expression statement's value
     Value returnValue;
     std::uint32_t label = 0; // of a Break or Continue completion
@@ -71,7 +74,8 @@ private:
     // Runs a call whose arguments are in its slots.
     Value RunFunction(
         ScriptFunction& function, const Value& thisValue, Args args, Value* locals, Ref<Scope> scope);
-    void EnterStatement(Frame& frame, const Node* statement);
+    // Raises a run-time error reported at `node`.
+    [[noreturn]] void RaiseAt(Frame& frame, const Node& node, JsError error, const QString& argument = {});
 
     Completion Execute(const Stmt* statement, Frame& frame);
     Completion ExecuteList(const NodeList<Stmt>& statements, Frame& frame);
@@ -110,7 +114,9 @@ private:
     Value EvaluateUpdate(const UnaryNode& node, Frame& frame);
     // With `discard` the assignment's value is not wanted (undefined is returned).
     Value EvaluateAssign(const AssignNode& node, Frame& frame, bool discard = false);
+    // A call or `new` is where errors raised by its callee are reported.
     Value EvaluateCall(const CallNode& node, Frame& frame);
+    Value Call(const CallNode& node, Frame& frame);
     Value EvaluateNew(const CallNode& node, Frame& frame);
     Value EvaluateArray(const ArrayLiteralNode& node, Frame& frame);
     Value EvaluateObject(const ObjectLiteralNode& node, Frame& frame);

@@ -15,29 +15,58 @@ namespace engines::jscript {
 
 namespace {
 
-// An Enumerator: the items of a collection taken when it was made, and where
-// it stands among them.
+// An Enumerator: the items of a collection, and where it stands among them.
+// A script array is read in place, as far as its length when the Enumerator
+// was made, so making one costs the same however long the array is; any
+// other collection's items are taken when it is made.
 class EnumeratorObject final : public JsObject {
 public:
     EnumeratorObject(Heap& heap, JsObject* prototype, std::vector<Value> items)
         : JsObject(heap, prototype, ObjectClass::Enumerator)
-        , items(std::move(items))
+        , m_items(std::move(items))
+        , m_count(m_items.size())
+    {
+    }
+    EnumeratorObject(Heap& heap, JsObject* prototype, Ref<ArrayObject> array)
+        : JsObject(heap, prototype, ObjectClass::Enumerator)
+        , m_array(std::move(array))
+        , m_count(m_array->Length())
     {
     }
     void Trace(GcTracer& tracer) override
     {
         JsObject::Trace(tracer);
-        for (const Value& v : items)
+        for (const Value& v : m_items)
             TraceValue(tracer, v);
+        if (m_array)
+            tracer.Visit(m_array.get());
     }
     void ClearReferences() override
     {
         JsObject::ClearReferences();
-        items.clear();
+        m_items.clear();
+        m_array = nullptr;
+        m_count = 0;
     }
 
-    std::vector<Value> items;
+    bool AtEnd() const noexcept { return index >= m_count; }
+    Value Item(Realm& realm) const
+    {
+        if (AtEnd())
+            return {};
+        if (!m_array)
+            return m_items[index];
+        Value item;
+        m_array->GetIndex(realm, static_cast<std::uint32_t>(index), item);
+        return item;
+    }
+
     std::size_t index = 0;
+
+private:
+    std::vector<Value> m_items;
+    Ref<ArrayObject> m_array;
+    std::size_t m_count;
 };
 
 // A VBArray: the program's array it reads.
@@ -70,12 +99,6 @@ std::vector<Value> ItemsOf(Realm& realm, const Value& collection)
                 return std::move(*items);
         } else if (o->Class() == ObjectClass::VBArray) {
             return ArrayItems(realm, static_cast<ArrayHolder*>(o)->Array());
-        } else if (o->Class() == ObjectClass::Array) {
-            auto* array = static_cast<ArrayObject*>(o);
-            std::vector<Value> items(array->Length());
-            for (std::uint32_t i = 0; i < array->Length(); ++i)
-                array->GetIndex(realm, i, items[i]);
-            return items;
         }
     }
     realm.Throw(JsError::NoSuchMember);
@@ -83,8 +106,12 @@ std::vector<Value> ItemsOf(Realm& realm, const Value& collection)
 
 Value EnumeratorConstruct(Realm& realm, const Value&, Args args)
 {
-    return Value::Object(realm.GetHeap().New<EnumeratorObject>(
-        realm.Builtins().enumeratorPrototype.get(), ItemsOf(realm, Arg(args, 0))));
+    const Value& collection = Arg(args, 0);
+    JsObject* prototype = realm.Builtins().enumeratorPrototype.get();
+    if (collection.IsObject() && collection.AsObject()->Class() == ObjectClass::Array)
+        return Value::Object(realm.GetHeap().New<EnumeratorObject>(
+            prototype, Ref<ArrayObject>(static_cast<ArrayObject*>(collection.AsObject()))));
+    return Value::Object(realm.GetHeap().New<EnumeratorObject>(prototype, ItemsOf(realm, collection)));
 }
 
 EnumeratorObject* ThisEnumerator(Realm& realm, const Value& thisValue)
@@ -96,14 +123,12 @@ EnumeratorObject* ThisEnumerator(Realm& realm, const Value& thisValue)
 
 Value AtEnd(Realm& realm, const Value& thisValue, Args)
 {
-    EnumeratorObject* e = ThisEnumerator(realm, thisValue);
-    return Value::Boolean(e->index >= e->items.size());
+    return Value::Boolean(ThisEnumerator(realm, thisValue)->AtEnd());
 }
 
 Value Item(Realm& realm, const Value& thisValue, Args)
 {
-    EnumeratorObject* e = ThisEnumerator(realm, thisValue);
-    return e->index < e->items.size() ? e->items[e->index] : Value();
+    return ThisEnumerator(realm, thisValue)->Item(realm);
 }
 
 Value MoveFirst(Realm& realm, const Value& thisValue, Args)
@@ -115,7 +140,7 @@ Value MoveFirst(Realm& realm, const Value& thisValue, Args)
 Value MoveNext(Realm& realm, const Value& thisValue, Args)
 {
     EnumeratorObject* e = ThisEnumerator(realm, thisValue);
-    if (e->index < e->items.size())
+    if (!e->AtEnd())
         ++e->index;
     return {};
 }

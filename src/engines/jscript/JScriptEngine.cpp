@@ -138,9 +138,9 @@ void JScriptEngine::Report(const ScriptException& e)
     Describe(e.value, error.number, error.description, code);
     error.code = code;
     error.source = RuntimeSource();
-    // Run-time errors name their statement's line but no column, so the
-    // site shows them in the short form; a thrown value that is not an
-    // error object carries no position at all.
+    // Run-time errors name the line and column of the call or other
+    // expression that raised them (else of their statement); a thrown value
+    // that is not an error object carries no position at all.
     if (e.script) {
         error.sourceContext = e.script->Cookie();
         if (e.value.IsObject() && e.value.AsObject()->Class() == ObjectClass::Error) {
@@ -148,6 +148,7 @@ void JScriptEngine::Report(const ScriptException& e)
             int column = 0;
             e.script->Locate(e.position, line, column);
             error.line = e.script->StartingLine() + static_cast<std::uint32_t>(line);
+            error.column = column;
             error.lineText = e.script->LineText(line);
         }
     }

@@ -38,6 +38,8 @@ JsError ErrorOf(RegexSyntax syntax)
         return JsError::ExpectedRegExpBracket;
     case RegexSyntax::InvalidRange:
         return JsError::InvalidRange;
+    case RegexSyntax::OutOfStack:
+        return JsError::OutOfStack;
     default:
         return JsError::RegExpSyntax;
     }

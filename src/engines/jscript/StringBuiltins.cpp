@@ -165,11 +165,32 @@ Value ToUpper(Realm& realm, const Value& thisValue, Args)
 template <const char16_t* Tag, const char16_t* Attribute>
 Value Html(Realm& realm, const Value& thisValue, Args args)
 {
-    const QString tag = QString::fromUtf16(Tag);
-    QString open = u'<' + tag;
-    if (Attribute[0])
-        open += u' ' + QString::fromUtf16(Attribute) + u"=\""_s + ToQString(realm, Arg(args, 0)) + u'"';
-    return Value::String(open + u'>' + ThisText(realm, thisValue).ToQString() + u"</"_s + tag + u'>');
+    const QStringView tag(Tag);
+    const QStringView name(Attribute);
+    const Text value = name.isEmpty() ? Text() : ToText(realm, Arg(args, 0));
+    const Text text = ThisText(realm, thisValue);
+    // The whole length first: a result past the longest string raises "Out
+    // of memory" before any of it is built.
+    const qsizetype length
+        = 2 * tag.size() + 5 + text.size() + (name.isEmpty() ? 0 : name.size() + value.size() + 4);
+    RequireTextLength(length);
+    QString out;
+    out.reserve(length);
+    out += u'<';
+    out += tag;
+    if (!name.isEmpty()) {
+        out += u' ';
+        out += name;
+        out += u"=\""_s;
+        out += value.view();
+        out += u'"';
+    }
+    out += u'>';
+    out += text.view();
+    out += u"</"_s;
+    out += tag;
+    out += u'>';
+    return Value::String(out);
 }
 
 constexpr char16_t NoAttribute[] = u"";

@@ -19,6 +19,9 @@ enum class RegexSyntax : std::uint8_t {
     ExpectedBracket, // ']'
     ExpectedParen, // ')'
     InvalidRange,
+    // Not the pattern's fault: the thread's stack was nearly full when it was
+    // compiled; the engines raise "Out of stack space" (28).
+    OutOfStack,
 };
 
 struct RegexOptions {

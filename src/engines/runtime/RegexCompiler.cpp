@@ -111,7 +111,9 @@ private:
 
     NodePtr ParseDisjunction()
     {
-        if (++m_depth > MaxNesting || StackNearlyFull())
+        if (StackNearlyFull())
+            throw Refused { RegexSyntax::OutOfStack };
+        if (++m_depth > MaxNesting)
             throw Refused { RegexSyntax::Invalid };
         NodePtr first = ParseAlternative();
         if (Peek() != u'|') {

@@ -2,9 +2,9 @@
 
 #include <QHashFunctions>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
-#include <vector>
 
 namespace engines {
 
@@ -27,6 +27,21 @@ TextBuffer* TextBuffer::Allocate(qsizetype capacity)
     buffer->m_capacity = capacity;
     buffer->m_characters = buffer->Storage();
     return buffer;
+}
+
+TextBuffer* TextBuffer::OfCharacter(char16_t c)
+{
+    // Wrapped, so the whole text is already a QString: a permanent buffer
+    // is shared by every thread and must never be written after this.
+    static const std::array<TextBuffer*, 256> permanent = [] {
+        std::array<TextBuffer*, 256> buffers {};
+        for (std::size_t i = 0; i < buffers.size(); ++i) {
+            buffers[i] = Wrap(QString(QChar(static_cast<char16_t>(i))));
+            buffers[i]->m_permanent = true;
+        }
+        return buffers;
+    }();
+    return c < permanent.size() ? permanent[c] : nullptr;
 }
 
 void TextBuffer::Destroy() noexcept
@@ -146,13 +161,9 @@ Text Text::Concat(const Text& a, QStringView b)
 
 Text Text::OfCharacter(char16_t c)
 {
-    static const std::vector<Text> shared = [] {
-        std::vector<Text> texts;
-        for (char16_t i = 0; i < 256; ++i)
-            texts.push_back(FromUtf16(&i, 1));
-        return texts;
-    }();
-    return c < 256 ? shared[c] : FromUtf16(&c, 1);
+    if (TextBuffer* shared = TextBuffer::OfCharacter(c))
+        return Text(shared, 1);
+    return FromUtf16(&c, 1);
 }
 
 Text Text::Concat(const Text& a, const Text& b)

@@ -35,11 +35,21 @@ public:
     static TextBuffer* Wrap(const QString& text);
     // Own storage for `capacity` characters; nothing written yet.
     static TextBuffer* Allocate(qsizetype capacity);
+    // The buffer of a one-character text, shared for the first 256 characters.
+    static TextBuffer* OfCharacter(char16_t c);
 
-    void AddRef() noexcept { m_references.fetch_add(1, std::memory_order_relaxed); }
+    // A permanent buffer (a shared one-character text) is never counted: it
+    // outlives every text, and strings built a character at a time would
+    // otherwise pay two atomic operations, on a line every thread shares,
+    // for each piece.
+    void AddRef() noexcept
+    {
+        if (!m_permanent)
+            m_references.fetch_add(1, std::memory_order_relaxed);
+    }
     void Release() noexcept
     {
-        if (m_references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (!m_permanent && m_references.fetch_sub(1, std::memory_order_acq_rel) == 1)
             Destroy();
     }
 
@@ -57,6 +67,7 @@ private:
 
     std::atomic<int> m_references { 0 };
     bool m_own = false;
+    bool m_permanent = false;
     qsizetype m_used = 0;
     qsizetype m_capacity = 0;
     const char16_t* m_characters = nullptr;

@@ -75,7 +75,7 @@ const RegexProgram& RegExpObject::Program()
     if (!m_program) {
         RegexCompiled compiled = CompileRegex(m_pattern, m_options);
         if (!compiled.program)
-            Throw(ErrRegExpSyntax);
+            Throw(compiled.error == RegexSyntax::OutOfStack ? ErrOutOfStack : ErrRegExpSyntax);
         m_program = std::move(compiled.program);
     }
     return *m_program;

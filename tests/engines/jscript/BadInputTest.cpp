@@ -48,6 +48,32 @@ TEST(JScriptBadInput, RunawayScriptsEndInScriptErrors)
         RunSnippetInChild);
 }
 
+TEST(JScriptBadInput, LongWorkInsideOneCallEndsInScriptErrors)
+{
+    ExpectSnippets(
+        {
+            // A pattern compiled where the stack is nearly full: out of stack
+            // space, not a syntax error in the pattern.
+            { u"var deep = new Array(301).join('(') + 'a' + new Array(301).join(')');\n"
+              u"function viaNew() { new RegExp(deep); return viaNew(); }\n"
+              u"eval('function viaLiteral() { /' + deep + '/; return viaLiteral(); }');\n"
+              u"print(failure(viaNew), failure(viaLiteral))",
+                u"28 Out of stack space Error 28 Out of stack space Error" },
+            // Texts that would grow past the longest string stop before they
+            // take the memory.
+            { u"var s = '\\u20ac'; while (s.length < 33554432) s += s;\n"
+              u"print(failure(function () { encodeURIComponent(s); }), failure(function () { escape(s); }), "
+              u"failure(function () { s.anchor(s + s + s); }))",
+                u"7 Out of memory Error 7 Out of memory Error 7 Out of memory Error" },
+            // An Enumerator per element of a growing array.
+            { u"var a = [], n = 0; for (var i = 0; i < 100000; i++) { a.push(i); var e = new Enumerator(a); "
+              u"e.moveNext(); n += e.atEnd() ? 0 : e.item(); } e = new Enumerator([1, , 3]); e.moveNext(); "
+              u"print(n, e.item(), e.atEnd())",
+                u"99999 undefined false" },
+        },
+        RunSnippetInChild);
+}
+
 namespace {
 
 // A started engine with "Host" (a CXTestHost) as a global-members item.
@@ -88,6 +114,25 @@ TEST(JScriptBadInput, ARegularExpressionThatBacktracksForEverStopsOnRequest)
     Variant result;
     EXPECT_EQ(s.Call(u"Fine"_s, &result), ScriptCallStatus::Ok);
     EXPECT_TRUE(result.BoolValue());
+}
+
+TEST(JScriptBadInput, AStopEndsALongEncodingInsideItsCall)
+{
+    Session s(u"var s = ' '; while (s.length < 8388608) s += s;\n"
+              u"function Encode(f) { return this[f](s).length; }\n"_s);
+    for (const QString& function : { u"encodeURIComponent"_s, u"escape"_s }) {
+        std::atomic<bool> done { false };
+        std::thread stopper([&] {
+            while (!done) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                s.engine.Interrupt();
+            }
+        });
+        EXPECT_EQ(s.Call(u"Encode"_s, nullptr, { Variant(function) }), ScriptCallStatus::Interrupted)
+            << function.toStdString();
+        done = true;
+        stopper.join();
+    }
 }
 
 TEST(JScriptBadInput, AScriptThatClosesItsOwnEngineFromACallbackEndsCleanly)

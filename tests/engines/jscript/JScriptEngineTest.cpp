@@ -130,6 +130,45 @@ TEST(JScriptEngine, RuntimeErrorsReportLineAndTextAndHostErrorsTheirCode)
     EXPECT_EQ(Text(s.Call(QStringLiteral("Caught"))), QStringLiteral("-2146827288|x"));
 }
 
+TEST(JScriptEngine, RuntimeErrorsNameTheColumnOfTheExpressionThatFailed)
+{
+    // Each function fails once; line and column (0-based) of what failed.
+    struct Case {
+        const char* function;
+        int line;
+        int column;
+    };
+    const Case cases[] = {
+        { "Undefined", 2, 27 }, // the identifier, not its statement
+        { "NoMember", 3, 22 }, // the call, from its start
+        { "Builtin", 4, 25 }, // raised inside a built-in: its call
+        { "AfterACall", 5, 42 }, // a call that returned does not keep the position
+        { "NullBase", 6, 40 }, // the member whose base is null
+        { "LoopUpdate", 7, 47 }, // the loop's update, not its body's line
+        { "Constructor", 9, 29 }, // raised by a constructor: its `new`
+        { "ThrowStatement", 10, 28 }, // a thrown error: its statement
+        { "InEval", 11, 20 }, // eval's code: the eval call
+    };
+    Started s(QStringLiteral("var o = {};\n"
+                             "function Undefined() { o = missing; }\n"
+                             "function NoMember() { o.f(); }\n"
+                             "function Builtin() { o = Math.max.apply(null, 5); }\n"
+                             "function AfterACall() { o = Math.abs(1) + missing; }\n"
+                             "function NullBase() { var n = null; o = n.x; }\n"
+                             "function LoopUpdate() { for (var i = 0; i < 2; bad())\n    o = 1; }\n"
+                             "function Constructor() { o = new Array(-1); }\n"
+                             "function ThrowStatement() { throw new Error('x'); }\n"
+                             "function InEval() { eval('o = missing;'); }\n"),
+        1);
+    for (const Case& c : cases) {
+        s.site.errors.clear();
+        s.Call(QString::fromLatin1(c.function), {}, ScriptCallStatus::Exception);
+        ASSERT_EQ(s.site.errors.size(), 1u) << c.function;
+        EXPECT_EQ(s.site.errors.front().line, MakeScriptLineNumber(1, c.line)) << c.function;
+        EXPECT_EQ(s.site.errors.front().column, c.column) << c.function;
+    }
+}
+
 TEST(JScriptEngine, HostMembersByNameWithoutRegardToCaseAndAsGlobals)
 {
     Started s(QStringLiteral("function Run() {\n"

@@ -17,7 +17,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <benchmark/benchmark.h>
-#include <memory>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace platform::inet;
@@ -31,7 +31,23 @@ const QString Local = u"/tmp/internet-bench/local"_s;
 constexpr qint64 BigBytes = 100LL * 1024 * 1024;
 constexpr int ManyFiles = 10000;
 
-// The server for the whole run: started on first use, ended at exit.
+// The served files, made once per machine and kept.
+bool MakeFiles()
+{
+    QDir().mkpath(Local);
+    QDir().mkpath(Root + u"/many"_s);
+    WriteLines(Root + u"/big.bin"_s, BigBytes, SourceLikeLines(11, 70));
+    if (QDir(Root + u"/many"_s).count() < ManyFiles + 2) {
+        for (int i = 0; i < ManyFiles; ++i) {
+            QFile file(Root + u"/many/entry%1.txt"_s.arg(i, 5, 10, QChar(u'0')));
+            if (!file.open(QIODevice::WriteOnly))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The server for the whole run: started on first use (after its files), ended at exit.
 class Server {
 public:
     static Server& Instance()
@@ -48,6 +64,10 @@ public:
 private:
     Server()
     {
+        if (!MakeFiles()) {
+            qWarning("the served files could not be made under %s", qPrintable(Root));
+            return;
+        }
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         const QString python = QFile::exists(u"/usr/bin/python3"_s) ? u"/usr/bin/python3"_s : u"python3"_s;
         m_process.start(python,
@@ -77,97 +97,86 @@ private:
     quint16 m_port = 0;
 };
 
-bool Prepare()
+FtpLogin BenchLogin()
 {
-    QDir().mkpath(Local);
-    QDir().mkpath(Root + u"/many"_s);
-    WriteLines(Root + u"/big.bin"_s, BigBytes, SourceLikeLines(11, 70));
-    if (QDir(Root + u"/many"_s).count() < ManyFiles + 2) {
-        for (int i = 0; i < ManyFiles; ++i) {
-            QFile file(Root + u"/many/entry%1.txt"_s.arg(i, 5, 10, QChar(u'0')));
-            if (!file.open(QIODevice::WriteOnly))
-                return false;
-        }
-    }
-    return Server::Instance().Port() != 0;
-}
-
-std::unique_ptr<FtpConnection> Connected()
-{
-    auto connection = std::make_unique<FtpConnection>();
     FtpLogin login;
     login.host = u"127.0.0.1"_s;
     login.port = Server::Instance().Port();
     login.user = u"bench"_s;
     login.password = u"bench"_s;
-    if (!Prepare() || !connection->Open(login))
-        connection.reset();
-    return connection;
+    return login;
 }
 
-void Report(benchmark::State& state, double ours, double curl)
+// Each run is one whole session, as each curl run is: log-on, the work, QUIT.
+// The best of `runs` runs, for curl and for us alike; false when a run failed.
+bool Measure(benchmark::State& state, const std::function<bool(FtpConnection&)>& work,
+    const QStringList& curlArguments, int runs)
 {
-    state.counters["ours_s"] = ours;
+    if (Server::Instance().Port() == 0) {
+        state.SkipWithError("the FTP server did not start");
+        return false;
+    }
+    const double curl = ToolSeconds(u"curl"_s, curlArguments, runs);
+    double best = 1e9;
+    bool ok = true;
+    for (auto _ : state) {
+        best = std::min(best, SecondsOf([&] {
+            FtpConnection connection;
+            ok = ok && connection.Open(BenchLogin()) && work(connection);
+            connection.Close();
+        }));
+    }
+    if (!ok) {
+        state.SkipWithError("a transfer failed");
+        return false;
+    }
+    state.counters["ours_s"] = best;
     state.counters["curl_s"] = curl;
-    state.counters["ours_x_curl"] = curl > 0 ? ours / curl : 0;
+    state.counters["ours_x_curl"] = curl > 0 ? best / curl : 0;
+    return true;
 }
 
 void BM_Download100MB(benchmark::State& state)
 {
-    const std::unique_ptr<FtpConnection> connection = Connected();
-    if (!connection) {
-        state.SkipWithError("the FTP server did not start");
-        return;
-    }
-    const double curl = ToolSeconds(
-        u"curl"_s, { u"-s"_s, u"-o"_s, Local + u"/curl.bin"_s, Server::Instance().Url(u"big.bin"_s) });
-    double best = 1e9;
-    for (auto _ : state) {
-        best = std::min(best, SecondsOf([&] {
-            connection->Download(
-                u"big.bin"_s, Local + u"/ours.bin"_s, FtpTransferType::Binary, ExistingFile::Replace);
-        }));
-    }
-    Report(state, best, curl);
+    const QString local = Local + u"/ours.bin"_s;
+    const bool measured = Measure(
+        state,
+        [&](FtpConnection& connection) {
+            return connection.Download(u"big.bin"_s, local, FtpTransferType::Binary, ExistingFile::Replace);
+        },
+        { u"-s"_s, u"-o"_s, Local + u"/curl.bin"_s, Server::Instance().Url(u"big.bin"_s) }, 3);
+    if (measured && QFileInfo(local).size() != BigBytes)
+        state.SkipWithError("the downloaded copy has the wrong size");
 }
 BENCHMARK(BM_Download100MB)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_Upload100MB(benchmark::State& state)
 {
-    const std::unique_ptr<FtpConnection> connection = Connected();
-    if (!connection) {
-        state.SkipWithError("the FTP server did not start");
-        return;
-    }
     const QString source = Root + u"/big.bin"_s;
     WarmPageCache(source);
-    const double curl
-        = ToolSeconds(u"curl"_s, { u"-s"_s, u"-T"_s, source, Server::Instance().Url(u"up-curl.bin"_s) });
-    double best = 1e9;
-    for (auto _ : state)
-        best = std::min(
-            best, SecondsOf([&] { connection->Upload(source, u"up-ours.bin"_s, FtpTransferType::Binary); }));
-    Report(state, best, curl);
+    const bool measured = Measure(
+        state,
+        [&](FtpConnection& connection) {
+            return connection.Upload(source, u"up-ours.bin"_s, FtpTransferType::Binary);
+        },
+        { u"-s"_s, u"-T"_s, source, Server::Instance().Url(u"up-curl.bin"_s) }, 3);
+    if (measured && QFileInfo(Root + u"/up-ours.bin"_s).size() != BigBytes)
+        state.SkipWithError("the uploaded copy has the wrong size");
 }
 BENCHMARK(BM_Upload100MB)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_List10kEntries(benchmark::State& state)
 {
-    const std::unique_ptr<FtpConnection> connection = Connected();
-    if (!connection) {
-        state.SkipWithError("the FTP server did not start");
-        return;
-    }
-    const double curl = ToolSeconds(u"curl"_s, { u"-s"_s, Server::Instance().Url(u"many/"_s) }, 5);
-    double best = 1e9;
     std::size_t entries = 0;
-    for (auto _ : state) {
-        best = std::min(best, SecondsOf([&] {
-            entries = connection->List(u"many"_s).value_or(std::vector<FtpEntry>()).size();
-        }));
-    }
+    Measure(
+        state,
+        [&](FtpConnection& connection) {
+            const auto listed = connection.List(u"many"_s);
+            entries = listed ? listed->size() : 0;
+            return listed.has_value();
+        },
+        { u"-s"_s, Server::Instance().Url(u"many/"_s) }, 5);
     state.counters["entries"] = double(entries);
-    Report(state, best, curl);
 }
 BENCHMARK(BM_List10kEntries)->Iterations(5)->Unit(benchmark::kMillisecond);
 

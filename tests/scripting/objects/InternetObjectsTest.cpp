@@ -193,6 +193,27 @@ TEST_F(InternetObjects, MailIsSentOverSmtpFetchedOverPop3AndPostedOverHttp)
         "pop True 1 True []\npost POST vb -\nhttp 5 []\n"_s);
 }
 
+TEST_F(InternetObjects, MailIsFetchedFromDovecot)
+{
+    // Dovecot reads the mail as another user: its folder is one of its own, open to that user.
+    QTemporaryDir dovecot;
+    const QString messages = dovecot.filePath(u"messages"_s);
+    ASSERT_TRUE(QDir().mkpath(messages));
+    ASSERT_TRUE(testsupport::WriteFile(
+        messages + u"/1.eml"_s, "Subject: First\r\n\r\nline one\r\n.starts with a dot\r\n..two dots\r\n"));
+    ASSERT_TRUE(testsupport::WriteFile(messages + u"/2.eml"_s, "Subject: Second\r\n\r\nbody\r\n"));
+    testsupport::CScriptedPeer pop3(u"dovecot_peer.py"_s, { dovecot.path(), u"reader"_s, u"letmein"_s });
+    TAVELIN_REQUIRE_PEER(pop3);
+    SetScriptGlobal(u"pop3"_s, Variant(pop3.HostAndPort()));
+    EXPECT_EQ(RunFixture(u"Pop3.script"_s),
+        u"connect true count 2\n"
+        "first [Subject: First] [line one\r\n.starts with a dot\r\n..two dots\r\n] quit true\n"
+        "again true count 1\n"
+        "second [Subject: Second] quit true\n"
+        "empty true count 0 next true quit true\n"
+        "bad false [Bad Password Name]\n"_s);
+}
+
 TEST(MailText, HeadersAndBodiesAreFoundAsTheMessageLaysThemOut)
 {
     const QString simple = u"Subject: Hi\r\n\r\nbody\r\n"_s;

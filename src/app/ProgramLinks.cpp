@@ -1,6 +1,7 @@
 #include "app/ProgramLinks.h"
 
 #include "app/IdeSettings.h"
+#include "app/WebPanelTab.h"
 #include "base/BaseLinks.h"
 #include "base/FileChoosers.h"
 #include "base/IdeMessages.h"
@@ -115,6 +116,8 @@ void WireProgramLinks()
     languages.makeSyntaxColorHook = &MakeScriptSyntaxColorHook;
     languages.makeServerBlock = &MakeScriptServerBlock;
     SetLanguageLinks(std::move(languages));
+
+    RegisterWebPanelTabs();
 }
 
 void WireMainFrameLinks(CMainFrame& frame)

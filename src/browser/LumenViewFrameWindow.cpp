@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -20,9 +21,10 @@ QWidget* MainWindow()
 
 } // namespace
 
-CLumenViewFrameWindow::CLumenViewFrameWindow(const QString& title, const QRect& rectangle, bool viewerVisible)
+CLumenViewFrameWindow::CLumenViewFrameWindow(
+    const QString& title, const QRect& rectangle, bool viewerVisible, Qt::WindowFlags kind)
     : QWidget(MainWindow(),
-        Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+        kind | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
             | Qt::WindowCloseButtonHint)
     , m_viewer(new CLumenView)
 {
@@ -53,11 +55,28 @@ CLumenViewFrameWindow* CLumenViewFrameWindow::CreateScriptDialog(const QString& 
     return frame;
 }
 
+CLumenViewFrameWindow* CLumenViewFrameWindow::CreateToolWindow(
+    const QRect& rectangle, const QString& address, const QString& title, const QString& closeScript)
+{
+    auto* frame = new CLumenViewFrameWindow(title, rectangle, true, Qt::Tool);
+    frame->m_closeScript = closeScript;
+    frame->show();
+    frame->m_viewer->NavigateTo(address.section(u'#', 0, 0), address);
+    return frame;
+}
+
 void CLumenViewFrameWindow::closeEvent(QCloseEvent* event)
 {
     if (!m_viewer) {
         event->ignore();
         return;
+    }
+    if (const QString script = std::exchange(m_closeScript, {}); !script.isEmpty()) {
+        QPointer<CLumenViewFrameWindow> self(this);
+        const platform::Variant nothing;
+        RunScriptFunction(u"OnNotify"_s, script, nullptr, &nothing);
+        if (!self || !m_viewer)
+            return;
     }
     m_viewer->Browser().stop();
     m_viewer->Browser().hide();

@@ -93,3 +93,25 @@ TEST_F(ScriptPageWindowsTest, AWindowWithoutCaptionIsAHiddenScriptDialog)
         { Variant(next), Variant(u"No place"_s), Variant(QString()) })
                      .Succeeded());
 }
+
+TEST_F(ScriptPageWindowsTest, AToolWindowShowsItsPageWhereAsked)
+{
+    const QString address
+        = QUrl::fromLocalFile(ProgramPage(u"tool.html"_s, "<p id='part'>a tool</p>")).toString() + u"#part"_s;
+    ASSERT_TRUE(InvokeMember(*m_host, u"showHtmlToolWindow", DISPATCH_METHOD,
+        { Variant(address), Variant(u"Tool"_s), Rect(30, 40, 330, 240) })
+                    .Succeeded());
+    QPointer<CLumenViewFrameWindow> frame = FrameTitled(u"Tool"_s);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->windowFlags().testFlag(Qt::Tool));
+    EXPECT_FALSE(frame->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(frame->geometry(), QRect(30, 40, 300, 200));
+    EXPECT_TRUE(BrowserTest::WaitFor(frame->Viewer()->Browser(), u"document.body.innerText == 'a tool'"_s));
+    frame->close();
+    QTRY_VERIFY_WITH_TIMEOUT(frame.isNull(), 5000);
+
+    EXPECT_FALSE(InvokeMember(*m_host, u"showHtmlToolWindow", DISPATCH_METHOD,
+        { Variant(address), Variant(u"No place"_s), Variant(3) })
+                     .Succeeded())
+        << "a rectangle is required";
+}

@@ -6,6 +6,7 @@
 #include "browser/PopupTextDocument.h"
 #include "browser/WebDoc.h"
 #include "browser/WebEditFrameWnd.h"
+#include "browser/WebPanel.h"
 #include "documents/DocManager.h"
 #include "documents/DocumentLinks.h"
 #include "documents/DocumentTestSupport.h"
@@ -325,4 +326,26 @@ TEST_F(WebEditTest, PopupEditorsCloseWithTheirPageAndGiveTheirTextBackFirst)
     document->PrepareToClose();
     EXPECT_EQ(Log(*view), u"load,store <p>,close"_s);
     QTRY_VERIFY_WITH_TIMEOUT(frame.isNull(), 5000);
+}
+
+TEST_F(WebEditTest, AWebPanelRunsItsPageOverADocumentWithoutAFile)
+{
+    auto panel = std::make_unique<CWebPanel>(ProgramPage(u"panel.html"_s, EditorPage));
+    panel->resize(300, 400);
+    panel->show();
+    ASSERT_TRUE(WaitStarted(*panel));
+    EXPECT_EQ(Log(*panel), u"init WebEdit %1"_s.arg(panel->SequenceNumber()));
+    auto* document = dynamic_cast<CWebPanelDoc*>(panel->GetDocument());
+    ASSERT_NE(document, nullptr);
+    EXPECT_TRUE(document->GetPathName().isEmpty());
+    EXPECT_EQ(document->GetDocTemplate(), nullptr) << "in no template's list of documents";
+    // A step the page records marks the panel's document, and undoes through the page.
+    Evaluate(*panel, u"type('p')"_s);
+    EXPECT_TRUE(document->IsModified());
+    ASSERT_TRUE(panel->OnCommand(CWebEdit::UndoCommand));
+    EXPECT_TRUE(Log(*panel).endsWith(u",undo p"_s));
+    CBrowserView* browser = &panel->Browser();
+    QSignalSpy gone(browser, &QObject::destroyed);
+    panel.reset();
+    EXPECT_EQ(gone.count(), 1);
 }

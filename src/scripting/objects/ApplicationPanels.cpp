@@ -11,6 +11,7 @@
 #include "base/OutputWriter.h"
 #include "base/PanelRequestRecords.h"
 #include "base/ScriptArguments.h"
+#include "controls/ShapedTipWindow.h"
 #include "documents/Document.h"
 #include "editor/SourceEdit.h"
 #include "languages/ColorClassTable.h"
@@ -28,7 +29,6 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
-#include <QToolTip>
 #include <QWidget>
 #include <condition_variable>
 #include <mutex>
@@ -252,11 +252,7 @@ Variant CXApplication::ShowNoteWindow(QString text, Variant pointValue, Variant,
     if (!point)
         return {};
     const QPoint at(point->GetX(), point->GetY());
-    // A tool tip closes itself on a click, as the note window does.
-    RunOnUiThread([&] {
-        if (QWidget* main = FramePart(Part::Main))
-            QToolTip::showText(at, text, main);
-    });
+    RunOnUiThread([&] { CShapedTipWindow::Create(FramePart(Part::Main), text, at); });
     return {};
 }
 

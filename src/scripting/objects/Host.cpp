@@ -159,7 +159,7 @@ const MemberTable& CXHost::DispatchMembers() const
         Method<&CXHost::Pending2>(u"openBrowser"), // 94
         Method<&CXHost::NewToken>(u"newToken"), // 95
         Method<&CXHost::GetDocument>(u"getDocument"), // 96
-        Method<&CXHost::PendingVoid4>(u"showHtmlToolWindow"), // 97
+        Method<&CXHost::ShowHtmlToolWindow>(u"showHtmlToolWindow"), // 97
         Method<&CXHost::NewPoint>(u"newPoint"), // 98
         Method<&CXHost::NewRect>(u"newRect"), // 99
         Method<&CXHost::HttpPost>(u"HttpPost"), // 100
@@ -456,8 +456,5 @@ bool CXHost::PendingBool2(Variant, Variant)
     return false;
 }
 void CXHost::PendingVoid0()
-{
-}
-void CXHost::PendingVoid4(Variant, Variant, Variant, Variant)
 {
 }

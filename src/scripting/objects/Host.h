@@ -207,6 +207,8 @@ public:
     platform::Variant ShowHtmlPopup(
         QString url, QString caption, platform::Variant rectangle, platform::Variant scriptPath);
     platform::Variant ShowHtmlWindow(QString url, QString caption, platform::Variant rectangle);
+    void ShowHtmlToolWindow(
+        QString url, QString caption, platform::Variant rectangle, platform::Variant closeScript);
     void RunDialogScript(QString path);
 
     // Members whose objects do not exist yet: their arity is kept so that a
@@ -219,7 +221,6 @@ public:
     bool PendingBool0();
     bool PendingBool2(platform::Variant, platform::Variant);
     void PendingVoid0();
-    void PendingVoid4(platform::Variant, platform::Variant, platform::Variant, platform::Variant);
 
     // The site's stop flag (convention of every window member).
     bool IsInterrupted() const;

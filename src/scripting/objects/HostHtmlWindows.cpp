@@ -55,6 +55,15 @@ Variant CXHost::ShowHtmlWindow(QString url, QString caption, Variant rectangle)
     return OpenPageWindow([&] { return CLumenViewFrameWindow::CreateScriptDialog(url); });
 }
 
+void CXHost::ShowHtmlToolWindow(QString url, QString caption, Variant rectangle, Variant closeScript)
+{
+    const auto* given = static_cast<const CXRect*>(
+        RequireObjectParameter(u"3"_s, rectangle, CXRect::classCXRect, u"showHtmlToolWindow"_s));
+    const QRect placed = ScreenRect(*given);
+    const QString script = VariantToString(closeScript);
+    RunOnUiThread([&] { CLumenViewFrameWindow::CreateToolWindow(placed, url, caption, script); });
+}
+
 void CXHost::RunDialogScript(QString path)
 {
     RunOnUiThread([&] { CWebEditFrameWnd::CreateForFile(path); });

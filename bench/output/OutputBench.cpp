@@ -11,7 +11,7 @@
 #include "base/MainFrameLink.h"
 #include "base/MainFrameRequests.h"
 #include "base/OutputWriter.h"
-#include "tools/OutputEdit.h"
+#include "tools/OutputEditPanel.h"
 #include "tools/ProcessRunner.h"
 
 #include <QCoreApplication>
@@ -81,7 +81,7 @@ void BM_MillionLinesIntoAnOutputTab(benchmark::State& state)
     double best = 1e9;
     qsizetype characters = 0;
     for (auto _ : state) {
-        COutputEdit edit;
+        COutputEditPanel edit;
         edit.resize(800, 400);
         edit.show();
         COutputFrame frame(&edit);

@@ -479,7 +479,8 @@ void CIdeApp::FinishStartup()
         && GetNamedPreference(u"Install project support"_s, true)
         && GetNamedPreference(u"Reload last project at startup"_s, false))
         m_pendingProjectPath = LastProjectPath();
-    // 41. Output windows left open at the last exit reopen here.
+    // 41.
+    m_mainFrame->OutputPanel()->ReopenEditorWindows(m_profile);
     RunOnRestoreScript();
     PostMainFrameMessage(WM_IDE_SIGNAL_WAIT_EVENT);
     // 42.

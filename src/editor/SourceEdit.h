@@ -106,6 +106,8 @@ public:
     virtual bool WantsOverlay() const { return true; }
     void SetMarginShown(bool shown);
     bool IsMarginShown() const noexcept { return m_geometry.marginShown; }
+    // The width of the blank band left of the text while the margin is off.
+    virtual int BlankMarginWidth() const { return 0; }
     virtual bool IsOutputView() const { return false; }
     // The font the view measures and paints with: the editor font.
     virtual QFont ViewFont() const;

@@ -42,7 +42,7 @@ bool CSourceEdit::UpdateLineNumberMargin()
             viewport()->update();
         }
     }
-    const int width = !m_geometry.marginShown ? 0
+    const int width = !m_geometry.marginShown ? BlankMarginWidth()
                                               : CViewGeometry::MarginGlyphWidth
             + (EditorSettings().showLineNumbers ? m_geometry.lineNumberCells * m_geometry.charWidth : 0);
     m_geometry.topMargin = CViewGeometry::TopMargin;

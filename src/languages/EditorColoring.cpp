@@ -9,6 +9,9 @@
 
 std::unique_ptr<CSyntaxTag> MakeDocumentRootTag(CSourceEdit& view)
 {
+    // Output grows line by line and is read, not edited: it is never scanned.
+    if (view.IsOutputView())
+        return nullptr;
     CEditorMultiDocTemplate* editorTemplate = view.EditorTemplate();
     // The kind's editor class: a language editor that is not built yet
     // stands in as the source editor, but the kind keeps its language.

@@ -23,6 +23,8 @@
 #include "platform/automation/Variant.h"
 #include "scripthost/EventScripts.h"
 #include "scripting/objects/Command.h"
+#include "tools/OutputCopyList.h"
+#include "tools/OutputEdit.h"
 #include "tools/OutputTabPanel.h"
 
 #include <QApplication>
@@ -116,8 +118,10 @@ void CMainFrame::RegisterFrameCommands()
     m_frameCommands.On(
         cmd::Stop, [] { StopLastJob(); }, [](platform::CmdUI& ui) { ui.Enable(TrackedJobCount() > 0); });
     m_frameCommands.On(cmd::ClearOutput, [this] {
-        // Output windows that copy all output are emptied here too once output
-        // documents open in editor windows.
+        // Output windows that copy all output are emptied too, undoably: their text is a document.
+        const std::vector<COutputEdit*> copies = OutputCopyList();
+        for (COutputEdit* copy : copies)
+            copy->ClearOutputUndoable();
         m_outputPanel->ClearActiveTab();
     });
     for (const int id : cmd::IdleCommands)

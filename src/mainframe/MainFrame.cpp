@@ -37,7 +37,7 @@
 #include "scripting/objects/Application.h"
 #include "scripting/objects/Command.h"
 #include "tools/MacroRecorder.h"
-#include "tools/OutputEdit.h"
+#include "tools/OutputEditPanel.h"
 #include "tools/OutputTabPanel.h"
 #include "workspace/panel/WorkspaceBar.h"
 #include "workspace/project/ProjectHolder.h"
@@ -550,12 +550,8 @@ void CMainFrame::FinalShutdown()
     for (const QString& message : m_outputPanel->SaveAllPages())
         RecordShutdownError(message);
     CloseInfoPanels();
-    // No output document is left open in an editor window, so none is to reopen at the next start.
-    for (int i = 0; i < m_outputPanel->PageCount(); ++i) {
-        const QString path = m_outputPanel->Page(i)->FilePath();
-        if (!path.isEmpty())
-            m_profile.DeleteKey(u"Output", QFileInfo(path).fileName());
-    }
+    // Output texts left open in editor windows open in them again at the next start.
+    m_outputPanel->RecordEditorWindows(m_profile);
     // Failures elsewhere (a map file the scripting clean-up could not write
     // back) are in the log already and only raise the flag.
     if ((!m_shutdownErrors.isEmpty() || IsShutdownErrorFlagged()) && !m_endingSession) {

@@ -19,6 +19,7 @@
 #include "scripting/objects/Command.h"
 #include "scripting/objects/HostWindowMessages.h"
 #include "scripting/objects/MapFileStore.h"
+#include "tools/OutputCopyList.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputSink.h"
 #include "tools/OutputTabPanel.h"
@@ -80,9 +81,11 @@ void CMainFrameProtocol::WriteOutput(const COutputTextRecord& record)
             EchoHiddenOutput(record.text);
         return;
     }
-    // Output windows that asked for a copy of all output get theirs here once
-    // output documents open in editor windows.
-    if ((record.show || sink->GetAutoActivate()) && (sink->GetAutoShow() || panelVisible))
+    // Output windows that asked for a copy of all output get theirs first.
+    const std::vector<COutputEdit*> copies = OutputCopyList();
+    for (COutputEdit* copy : copies)
+        copy->AppendText(record.text, record.appendMode);
+    if (copies.empty() && (record.show || sink->GetAutoActivate()) && (sink->GetAutoShow() || panelVisible))
         panel->ActivateOutputWindow(false, sink->GetEdit());
     sink->Write(record.text, record.appendMode);
     if (sink->GetEdit() && !panel->IsActiveTabWindow(sink->GetEdit()))

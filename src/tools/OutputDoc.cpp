@@ -3,6 +3,7 @@
 #include "documents/UndoHistory.h"
 #include "platform/SaveWholeFile.h"
 #include "text/TextLine.h"
+#include "tools/OutputCopyList.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,16 +11,36 @@
 
 using namespace Qt::StringLiterals;
 
-COutputDoc::COutputDoc()
+const platform::RuntimeClass COutputDoc::classCOutputDoc { "COutputDoc",
+    platform::RuntimeClass::NotSerializable, &CSourceDoc::classCSourceDoc,
+    platform::CreateRuntimeObject<COutputDoc> };
+static const platform::RegisterRuntimeClass registerOutputDoc(COutputDoc::classCOutputDoc);
+
+void COutputDoc::SetModifiedFlag(bool modified)
+{
+    CDocument::SetModifiedFlag(modified);
+}
+
+bool COutputDoc::SaveModified()
+{
+    // A window collecting all output is saved as it stands, without a question.
+    if (IsModified() && OutputCopyListShows(this))
+        return DoFileSave();
+    return CSourceDoc::SaveModified();
+}
+
+COutputPanelDoc::COutputPanelDoc()
 {
     LeaveLiveDocuments();
     InitNewDocument();
     SetTitle(u"Output Panel"_s);
 }
 
-void COutputDoc::SetModifiedFlag(bool modified)
+void COutputPanelDoc::OnCloseDocument()
 {
-    CDocument::SetModifiedFlag(modified);
+    const std::vector<CDocumentFrame*> frames = Frames();
+    for (CDocumentFrame* frame : frames)
+        frame->DestroyFrame();
 }
 
 void COutputDoc::BindFile(const QString& path)
@@ -116,6 +137,11 @@ CTextPos COutputDoc::AppendAtEnd(QStringView text)
     }
     SetModifiedFlag(false);
     return end;
+}
+
+bool COutputDoc::IsEmpty() const
+{
+    return LineCount() == 1 && GetLine(0)->Length() == 0;
 }
 
 void COutputDoc::ClearText()

@@ -5,23 +5,26 @@
 
 #include <QString>
 
-// The document of one output text: the lines of a tab of the output panel,
-// bound to one ".output" file. Output lands at the end through AppendAtEnd
-// and never counts as an unsaved change; the modified flag is a plain flag
-// and closing never asks. The file's existence is the "Auto Save" setting:
-// the text is loaded from it when the tab is made and written back at
-// shut-down only when the file exists. The file keeps its encoding and line
-// breaks unless its encoding cannot hold the text. UI thread only.
+// The document of one output text, created by class through the output
+// template when a ".output" file is opened in an editor window. Output lands
+// at the end through AppendAtEnd and never counts as an unsaved change; the
+// modified flag is a plain flag. A changed document that receives a copy of
+// all output (an edit of it in the output copy list) is saved without asking.
+// The file's existence is the "Auto Save" setting. UI thread only.
 class COutputDoc : public CSourceDoc {
 public:
-    COutputDoc();
+    static const platform::RuntimeClass classCOutputDoc;
+    const platform::RuntimeClass& GetRuntimeClass() const override { return classCOutputDoc; }
+
+    COutputDoc() = default;
 
     void SetModifiedFlag(bool modified) override;
-    bool SaveModified() override { return true; }
+    bool SaveModified() override;
 
     // The ".output" file this text belongs to (empty: none) and its title.
     void BindFile(const QString& path);
-    const QString& FilePath() const noexcept { return m_path; }
+    // The bound file, else the file the document was opened from.
+    const QString& FilePath() const noexcept { return m_path.isEmpty() ? GetPathName() : m_path; }
     // Replaces the text with the file's; a missing file leaves the text empty.
     // Gives a message when the file exists but cannot be read.
     QString LoadFile();
@@ -43,6 +46,8 @@ public:
     CTextPos AppendAtEnd(QStringView text);
     // Deletes the whole text without an undo record; the undo history goes too.
     void ClearText();
+    // True when the text is a single empty line.
+    bool IsEmpty() const;
 
 private:
     QString m_path;
@@ -53,4 +58,18 @@ private:
     bool m_endedWithCr = false;
     // The file could not be read: it is never overwritten with what the tab shows.
     bool m_loadFailed = false;
+};
+
+// The document of a tab of the output panel: none of the user's documents
+// (out of the lists of live documents), created empty, never asks to be
+// saved. Editor windows opened on it (New Window) show the tab's own text;
+// closing them leaves the text to the tab. Its text is written back to the
+// bound file at shut-down only when the file exists.
+class COutputPanelDoc : public COutputDoc {
+public:
+    COutputPanelDoc();
+
+    bool SaveModified() override { return true; }
+    // Closes the editor windows on the text; the tab keeps it.
+    void OnCloseDocument() override;
 };

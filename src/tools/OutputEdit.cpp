@@ -1,16 +1,23 @@
 #include "tools/OutputEdit.h"
 
 #include "base/DocumentRequestRecords.h"
+#include "base/FolderLayout.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "base/MainFrameRequests.h"
 #include "base/OutputWriter.h"
+#include "documents/EditorMultiDocTemplate.h"
+#include "editor/EditScope.h"
+#include "editor/TypingUndo.h"
 #include "platform/MessageHub.h"
+#include "platform/PathHelpers.h"
 #include "scripthost/EventScripts.h"
 #include "scripthost/ScriptCache.h"
 #include "text/TextLine.h"
 #include "tools/ErrorLine.h"
+#include "tools/OutputCopyList.h"
 #include "tools/OutputDoc.h"
+#include "tools/OutputSink.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -41,20 +48,21 @@ bool IsKnownMode(int mode)
 
 } // namespace
 
-COutputEdit::COutputEdit(QWidget* parent)
-    : m_document(std::make_unique<COutputDoc>())
-{
-    setParent(parent);
-    LeaveEditorList();
-    m_document->AddView(this);
-    SetMarginShown(false);
-    OnInitialUpdate();
-}
+const platform::RuntimeClass COutputEdit::classCOutputEdit { "COutputEdit",
+    platform::RuntimeClass::NotSerializable, &CSourceEdit::classCSourceEdit,
+    platform::CreateRuntimeObject<COutputEdit> };
+static const platform::RegisterRuntimeClass registerOutputEdit(COutputEdit::classCOutputEdit);
+
+COutputEdit::COutputEdit() = default;
 
 COutputEdit::~COutputEdit()
 {
-    // The view leaves its document before the document goes.
-    m_document->RemoveView(this);
+    LeaveOutputCopyList(this);
+}
+
+COutputDoc* COutputEdit::OutputDocument() const
+{
+    return dynamic_cast<COutputDoc*>(GetDocument());
 }
 
 void COutputEdit::SetAlwaysAutoScroll(bool on)
@@ -69,7 +77,8 @@ bool COutputEdit::AlwaysAutoScroll()
 
 bool COutputEdit::AppendText(const QString& text, int mode, bool moveCaret)
 {
-    if (!IsKnownMode(mode))
+    COutputDoc* document = OutputDocument();
+    if (!IsKnownMode(mode) || !document)
         return false;
     const int firstRow = FirstRow();
     const int pageRows = PageRows();
@@ -78,12 +87,12 @@ bool COutputEdit::AppendText(const QString& text, int mode, bool moveCaret)
     CTextPos end;
     {
         // The view follows its own appends (no other view's pinned line moves it).
-        CSourceDoc::CEditingFor editing(*m_document, this);
-        if (mode == OUTPUT_APPEND_FRESH_LINE && m_document->End().m_char > 0)
-            m_document->AppendAtEnd(u"\r\n");
-        end = m_document->AppendAtEnd(text);
+        CSourceDoc::CEditingFor editing(*document, this);
+        if (mode == OUTPUT_APPEND_FRESH_LINE && document->End().m_char > 0)
+            document->AppendAtEnd(u"\r\n");
+        end = document->AppendAtEnd(text);
         if (mode == OUTPUT_APPEND_INSERT || mode == OUTPUT_APPEND_LINE || mode == OUTPUT_APPEND_LINE_ALIAS)
-            end = m_document->AppendAtEnd(u"\r\n");
+            end = document->AppendAtEnd(u"\r\n");
     }
     if (mode == OUTPUT_APPEND_INSERT)
         ++m_insertCount;
@@ -107,10 +116,13 @@ bool COutputEdit::AppendFileLine(const QString& path, int line, const QString& t
 
 void COutputEdit::ClearOutput()
 {
+    COutputDoc* document = OutputDocument();
+    if (!document)
+        return;
     ClearSelection();
     {
-        CSourceDoc::CEditingFor editing(*m_document, this);
-        m_document->ClearText();
+        CSourceDoc::CEditingFor editing(*document, this);
+        document->ClearText();
     }
     SetCaretLine(0, 0, CaretScroll::Keep);
     ScrollTo(0, 0);
@@ -118,19 +130,38 @@ void COutputEdit::ClearOutput()
     m_insertCount = 0;
 }
 
+void COutputEdit::ClearOutputUndoable()
+{
+    COutputDoc* document = OutputDocument();
+    if (!document)
+        return;
+    if (!document->IsEmpty() && !RefuseEdit()) {
+        CommitSelectionUndo();
+        PushAndDo(*this, std::make_unique<CReplaceSelectionUndo>(CTextPos { 0, 0 }, document->End()));
+        document->SetModifiedFlag(false);
+    }
+    m_writeCount = 0;
+    m_insertCount = 0;
+}
+
 int COutputEdit::LineCount() const
 {
-    return m_document->LineCount();
+    const COutputDoc* document = OutputDocument();
+    return document ? document->LineCount() : 0;
 }
 
 QString COutputEdit::Text() const
 {
-    return m_document->PlainText();
+    const COutputDoc* document = OutputDocument();
+    return document ? document->PlainText() : QString();
 }
 
 QString COutputEdit::SelectedText() const
 {
-    QString text = m_document->GetText(GetSelStartLinePos(), GetSelEndLinePos());
+    const COutputDoc* document = OutputDocument();
+    if (!document)
+        return {};
+    QString text = document->GetText(GetSelStartLinePos(), GetSelEndLinePos());
     return text.replace(u"\r\n"_s, u"\n"_s);
 }
 
@@ -144,14 +175,10 @@ void COutputEdit::TakeFocus()
     setFocus();
 }
 
-void COutputEdit::BindFile(const QString& path)
+QString COutputEdit::FilePath() const
 {
-    m_document->BindFile(path);
-}
-
-const QString& COutputEdit::FilePath() const noexcept
-{
-    return m_document->FilePath();
+    const COutputDoc* document = OutputDocument();
+    return document ? document->FilePath() : QString();
 }
 
 QString COutputEdit::Title() const
@@ -159,43 +186,16 @@ QString COutputEdit::Title() const
     return FilePath().isEmpty() ? QString() : QFileInfo(FilePath()).completeBaseName();
 }
 
-QString COutputEdit::LoadFile()
-{
-    QString message;
-    {
-        CSourceDoc::CEditingFor editing(*m_document, this);
-        message = m_document->LoadFile();
-    }
-    const CTextPos end = m_document->End();
-    SetCaretLine(end.m_line, end.m_char, CaretScroll::IntoView);
-    return message;
-}
-
-QString COutputEdit::SaveIfAutoSaved() const
-{
-    return m_document->SaveIfAutoSaved();
-}
-
 bool COutputEdit::IsAutoSaved() const
 {
-    return m_document->IsAutoSaved();
+    const COutputDoc* document = OutputDocument();
+    return document && document->IsAutoSaved();
 }
 
 bool COutputEdit::SetAutoSaved(bool on)
 {
-    return m_document->SetAutoSaved(on);
-}
-
-void COutputEdit::SetOutputFont(const QFont& font)
-{
-    m_outputFont = font;
-    m_hasOutputFont = true;
-    UpdateFont();
-}
-
-QFont COutputEdit::ViewFont() const
-{
-    return m_hasOutputFont ? m_outputFont : CSourceEdit::ViewFont();
+    COutputDoc* document = OutputDocument();
+    return document && document->SetAutoSaved(on);
 }
 
 void COutputEdit::SetTypedLineHandler(TypedLineHandler handler)
@@ -205,7 +205,8 @@ void COutputEdit::SetTypedLineHandler(TypedLineHandler handler)
 
 QString COutputEdit::LineText(int line) const
 {
-    const CTextLine* textLine = m_document->GetLine(line);
+    const COutputDoc* document = OutputDocument();
+    const CTextLine* textLine = document ? document->GetLine(line) : nullptr;
     return textLine ? textLine->Text() : QString();
 }
 
@@ -218,28 +219,163 @@ int COutputEdit::SelectionLine() const
 // handler; the session's writer then ends the line.
 bool COutputEdit::HandTypedLine()
 {
-    if (!m_typedLineHandler || HasSelection())
+    COutputDoc* document = OutputDocument();
+    if (!m_typedLineHandler || HasSelection() || !document)
         return false;
-    const int last = m_document->LineCount() - 1;
+    const int last = document->LineCount() - 1;
     if (SelectionLine() != last)
         return false;
-    const CTextLine* line = m_document->GetLine(last);
+    const CTextLine* line = document->GetLine(last);
     const int outputLength = std::min(int(line->ClientData()), line->Length());
     if (!m_typedLineHandler(line->Mid(outputLength) + u'\n'))
         return false;
-    const CTextPos end = m_document->End();
+    const CTextPos end = document->End();
     SetCaretLine(end.m_line, end.m_char, CaretScroll::IntoView);
     return true;
+}
+
+bool COutputEdit::HandEnter()
+{
+    // The event script of output texts may take the line (a script that runs
+    // what the user typed); it gets this edit's script object.
+    if (CEditorMultiDocTemplate* kind = EditorTemplate()) {
+        if (const QString script = kind->EventScript(u"onProcessLine.script"_s); !script.isEmpty()) {
+            const platform::Variant editor(GetEditorDispatch(true));
+            platform::Variant answer;
+            if (InvokeOnEvent(script, &answer, &editor) && answer.ToBool().ValueOr(false))
+                return true;
+        }
+    }
+    return HandTypedLine();
+}
+
+namespace {
+
+std::optional<QString> ContextHelpScript()
+{
+    const QString tools = GetToolsFolder();
+    if (tools.isEmpty())
+        return std::nullopt;
+    return platform::PathHelpers::FindProgramFile(tools + u"/Help/OutputContextHelp.script"_s);
+}
+
+} // namespace
+
+bool COutputEdit::RunContextHelp()
+{
+    const std::optional<QString> script = ContextHelpScript();
+    if (!script)
+        return false;
+    RunDoCommand(*script, 0);
+    return true;
+}
+
+bool COutputEdit::event(QEvent* event)
+{
+    // F1 on a selection is this text's help, before any help key of the menus.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier && HasSelection()
+            && ContextHelpScript()) {
+            event->accept();
+            return true;
+        }
+    }
+    return CSourceEdit::event(event);
 }
 
 void COutputEdit::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && event->modifiers() == Qt::NoModifier && HandTypedLine()) {
+    if (enter && event->modifiers() == Qt::NoModifier && HandEnter()) {
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && HasSelection()
+        && RunContextHelp()) {
         event->accept();
         return;
     }
     CSourceEdit::keyPressEvent(event);
+}
+
+void COutputEdit::CopyToPanel()
+{
+    COutputDoc* document = OutputDocument();
+    COutputSink* sink = COutputSink::Default();
+    if (!document || !sink)
+        return;
+    const bool whole = !HasSelection();
+    const CTextPos from = whole ? CTextPos { 0, 0 } : GetSelStartLinePos();
+    const CTextPos to = whole ? document->End() : GetSelEndLinePos();
+    QString text = document->GetText(from, to);
+    text.replace(u"\r\n"_s, u"\n"_s).replace(u'\n', u"\r\n"_s);
+    sink->Clear();
+    sink->Write(text, OUTPUT_APPEND_TEXT);
+}
+
+bool COutputEdit::OnCommand(int id)
+{
+    switch (id) {
+    case CopyToPanelCommand:
+        CopyToPanel();
+        return true;
+    case DefaultCommand:
+        ToggleOutputCopy(this);
+        return true;
+    case MirrorCommand:
+        m_mirror = !m_mirror;
+        return true;
+    case AutoSaveCommand:
+        SetAutoSaved(!IsAutoSaved());
+        return true;
+    case ContextHelpCommand:
+        if (RunContextHelp())
+            return true;
+        break;
+    default:
+        break;
+    }
+    return CSourceEdit::OnCommand(id);
+}
+
+std::optional<CCommandState> COutputEdit::UpdateCommand(int id)
+{
+    switch (id) {
+    case CopyToPanelCommand:
+        return CCommandState { COutputSink::Default() != nullptr };
+    case DefaultCommand:
+        return CCommandState { true, IsInOutputCopyList(this) };
+    case MirrorCommand:
+        return CCommandState { true, m_mirror };
+    case AutoSaveCommand:
+        return CCommandState { !FilePath().isEmpty(), IsAutoSaved() };
+    case ContextHelpCommand:
+        if (ContextHelpScript())
+            return CCommandState {};
+        break;
+    default:
+        break;
+    }
+    return CSourceEdit::UpdateCommand(id);
+}
+
+void COutputEdit::AddCommandAction(QMenu& menu, const QString& text, int id, bool toggle)
+{
+    const CCommandState state = UpdateCommand(id).value_or(CCommandState { false });
+    QAction* action = menu.addAction(text, this, [this, id] { OnCommand(id); });
+    action->setEnabled(state.enabled);
+    action->setCheckable(toggle);
+    action->setChecked(state.checked);
+}
+
+void COutputEdit::AddOutputCommands(QMenu& menu)
+{
+    QMenu* output = menu.addMenu(tr("Output"));
+    AddCommandAction(*output, tr("Copy"), CopyToPanelCommand);
+    AddCommandAction(*output, tr("Default"), DefaultCommand, true);
+    AddCommandAction(*output, tr("Mirror"), MirrorCommand, true);
+    AddCommandAction(*output, tr("Auto Save"), AutoSaveCommand, true);
 }
 
 void COutputEdit::contextMenuEvent(QContextMenuEvent* event)
@@ -248,19 +384,8 @@ void COutputEdit::contextMenuEvent(QContextMenuEvent* event)
     QAction* copy = menu.addAction(tr("Copy"), this, [this] { OnCommand(CopyCommand); });
     copy->setEnabled(HasSelection());
     menu.addAction(tr("Select All"), this, [this] { OnCommand(SelectAllCommand); });
-    menu.addAction(tr("Clear"), this, &COutputEdit::ClearOutput);
-    QAction* mirror = menu.addAction(tr("Mirror"));
-    mirror->setStatusTip(tr("Copy output sent to this window to the output panel"));
-    mirror->setCheckable(true);
-    mirror->setChecked(m_mirror);
-    connect(mirror, &QAction::triggered, this, [this](bool on) { m_mirror = on; });
-    if (!FilePath().isEmpty()) {
-        QAction* autoSave = menu.addAction(tr("Auto Save"));
-        autoSave->setStatusTip(tr("Save contents when quitting"));
-        autoSave->setCheckable(true);
-        autoSave->setChecked(IsAutoSaved());
-        connect(autoSave, &QAction::triggered, this, [this](bool on) { SetAutoSaved(on); });
-    }
+    menu.addAction(tr("Clear"), this, &COutputEdit::ClearByUser);
+    AddOutputCommands(menu);
     menu.exec(event->globalPos());
     event->accept();
 }
@@ -293,7 +418,7 @@ std::optional<COutputEdit::FileLineReference> COutputEdit::ParseFileLine(const Q
 
 bool COutputEdit::ShowReferenceAt(int line)
 {
-    if (line < 0 || line >= m_document->LineCount())
+    if (line < 0 || line >= LineCount())
         return false;
     const QString text = LineText(line);
     // A click handler script that answers for the line decides alone.
@@ -337,7 +462,7 @@ void COutputEdit::ShowFilePosition(int line, const CErrorLineTarget& target)
 // to the first (or last) line, so the step after that wraps round.
 bool COutputEdit::GoToError(bool next)
 {
-    const int count = m_document->LineCount();
+    const int count = LineCount();
     const int step = next ? 1 : -1;
     int line = SelectionLine();
     if (HasSelection())

@@ -2,24 +2,26 @@
 
 #include "editor/SourceEdit.h"
 
-#include <QFont>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class COutputDoc;
+class QMenu;
 struct CErrorLineTarget;
 
-// The view of one output text, a tab page of the output panel: a source
-// editor view without the line-number margin over its own output document
-// (COutputDoc), in the output font. Text arrives at the end through
-// AppendText with one of the append modes and scrolls into view only when
-// the view was at the bottom, the mode asks for it or the "Always Auto
-// Scroll Output" preference is on. The user may read, select, copy and type
-// as in any editor; a double click on an error line (or next and previous
-// error) shows the file it names. Panel views stay out of the editor lists
-// that scripts walk. UI thread only.
+// The view of an output text (COutputDoc): a source editor view whose text
+// grows at the end through AppendText with one of the append modes and
+// scrolls into view only when the view was at the bottom, the mode asks for
+// it or the "Always Auto Scroll Output" preference is on. The user may read,
+// select, copy and type as in any editor; a double click on an error line
+// (or next and previous error) shows the file it names. Created by class
+// through the output template when an output text opens in an editor window;
+// there its commands copy the text to the "Results" tab ("Copy"), collect all
+// output sent without a target ("Default", the output copy list) or pass what
+// it receives on to the "Results" tab ("Mirror"). The tabs of the output panel
+// are COutputEditPanel. UI thread only.
 class COutputEdit : public CSourceEdit {
     Q_OBJECT
 
@@ -34,10 +36,14 @@ public:
         OUTPUT_APPEND_STREAM = -4,
     };
 
-    explicit COutputEdit(QWidget* parent = nullptr);
+    static const platform::RuntimeClass classCOutputEdit;
+    const platform::RuntimeClass& GetRuntimeClass() const override { return classCOutputEdit; }
+
+    COutputEdit();
     ~COutputEdit() override;
 
-    COutputDoc& OutputDocument() const noexcept { return *m_document; }
+    // The output document shown; null once it went.
+    COutputDoc* OutputDocument() const;
 
     // Appends with a mode; false (and nothing written) for an unknown mode.
     // Modes -3 and -4 put the caret after the text when the view has the
@@ -47,6 +53,9 @@ public:
     bool AppendFileLine(const QString& path, int line, const QString& text, int mode);
     // Empties the text without an undo record and resets both counts.
     void ClearOutput();
+    // Empties the text as one undoable deletion (the Clear output command on
+    // the windows of the output copy list) and resets both counts.
+    void ClearOutputUndoable();
 
     int GetWriteCount() const noexcept { return m_writeCount; }
     int GetInsertCount() const noexcept { return m_insertCount; }
@@ -58,18 +67,14 @@ public:
     void TakeFocus();
 
     // The ".output" file of the text (see COutputDoc).
-    void BindFile(const QString& path);
-    const QString& FilePath() const noexcept;
+    QString FilePath() const;
     QString Title() const;
-    QString LoadFile();
-    QString SaveIfAutoSaved() const;
     bool IsAutoSaved() const;
     bool SetAutoSaved(bool on);
 
-    // The output font; a default font keeps the editor's.
-    void SetOutputFont(const QFont& font);
-    QFont ViewFont() const override;
     bool IsOutputView() const override { return true; }
+    bool OnCommand(int id) override;
+    std::optional<CCommandState> UpdateCommand(int id) override;
 
     // A line as the file-line reports write it ("File \"<path>\" Line <n>: ...",
     // "File \"<path>\" Line <n>-<m> : ..." or "File \"<path>\" : ..."): the
@@ -105,20 +110,39 @@ public:
     static void SetAlwaysAutoScroll(bool on);
     static bool AlwaysAutoScroll();
 
+    // The commands of an output window (their ids are fixed: menus, tool
+    // bars and scripts name them).
+    static constexpr int DefaultCommand = 40242;
+    static constexpr int CopyToPanelCommand = 40243;
+    static constexpr int MirrorCommand = 40244;
+    static constexpr int AutoSaveCommand = 40358;
+    static constexpr int ContextHelpCommand = 40180;
+
 protected:
+    bool event(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // The commands of the output submenu of the context menu.
+    virtual void AddOutputCommands(QMenu& menu);
+    // The context menu's Clear: an editor window's text is the user's and
+    // comes back with Undo.
+    virtual void ClearByUser() { ClearOutputUndoable(); }
+    void AddCommandAction(QMenu& menu, const QString& text, int id, bool toggle = false);
 
 private:
     // Marks a line and shows the file at a 1-based line.
     void ShowFilePosition(int line, const CErrorLineTarget& target);
     QString LineText(int line) const;
+    // Enter: the output template's onProcessLine.script, then the session
+    // reading from this text; true when one of them took the key.
+    bool HandEnter();
     bool HandTypedLine();
+    // The selection, or the whole text, replaces the "Results" tab's text.
+    void CopyToPanel();
+    // Runs the Tools folder's help script for the selection; false without one.
+    bool RunContextHelp();
 
-    std::unique_ptr<COutputDoc> m_document;
-    QFont m_outputFont;
-    bool m_hasOutputFont = false;
     TypedLineHandler m_typedLineHandler;
     int m_writeCount = 0;
     int m_insertCount = 0;

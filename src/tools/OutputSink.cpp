@@ -5,9 +5,27 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+COutputSink* g_defaultSink = nullptr;
+
+} // namespace
+
 COutputSink::COutputSink(COutputEdit* edit)
     : m_edit(edit)
 {
+    g_defaultSink = this;
+}
+
+COutputSink::~COutputSink()
+{
+    if (g_defaultSink == this)
+        g_defaultSink = nullptr;
+}
+
+COutputSink* COutputSink::Default()
+{
+    return g_defaultSink;
 }
 
 bool COutputSink::Write(const QString& text, int mode)

@@ -12,6 +12,12 @@ class COutputEdit;
 class COutputSink {
 public:
     explicit COutputSink(COutputEdit* edit);
+    ~COutputSink();
+    COutputSink(const COutputSink&) = delete;
+    COutputSink& operator=(const COutputSink&) = delete;
+
+    // The sink of the output panel (the newest one made); null without a panel.
+    static COutputSink* Default();
 
     // Appends with an append mode; false for an unknown mode or a gone edit.
     bool Write(const QString& text, int mode);

@@ -1,9 +1,12 @@
 #include "tools/OutputTabPanel.h"
 
-#include "tools/OutputEdit.h"
+#include "platform/Profile.h"
+#include "tools/OutputDoc.h"
+#include "tools/OutputEditPanel.h"
 #include "tools/OutputSink.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTabWidget>
 #include <utility>
 
@@ -12,6 +15,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr auto ActiveTabName = u"$Active";
+constexpr auto OutputSection = u"Output";
 
 // A tab name becomes part of a file name: one that could leave the Output
 // folder (a separator, "." or "..") gets a tab without a file.
@@ -58,18 +62,48 @@ QString COutputTabPanel::TabFilePath(const QString& name) const
     return m_outputFolder + u'/' + name + u".output"_s;
 }
 
-COutputEdit* COutputTabPanel::CreatePage(const QString& path, const QString& title)
+COutputEditPanel* COutputTabPanel::CreatePage(const QString& path, const QString& title)
 {
-    auto* edit = new COutputEdit(m_tabs);
+    auto* edit = new COutputEditPanel(m_tabs);
     edit->setObjectName(u"OutputTab%1"_s.arg(m_tabs->count() + 1));
     edit->BindFile(path);
     const QString message = edit->LoadFile();
     if (!message.isEmpty())
         m_loadMessages << message;
-    // An output document left open in an editor window at the last shut-down
-    // ("Output" section of the profile) reopens here once editor windows exist.
     m_tabs->addTab(edit, title);
+    ReopenEditorWindow(edit);
     return edit;
+}
+
+void COutputTabPanel::ReopenEditorWindows(const platform::Profile& profile)
+{
+    m_reopenProfile = &profile;
+    for (int i = 0; i < m_tabs->count(); ++i)
+        ReopenEditorWindow(Page(i));
+}
+
+void COutputTabPanel::ReopenEditorWindow(COutputEditPanel* page) const
+{
+    const QString path = page->FilePath();
+    if (!m_reopenProfile || path.isEmpty() || page->HasEditorWindows())
+        return;
+    if (!m_reopenProfile->GetString(OutputSection, QFileInfo(path).fileName()).isEmpty())
+        page->OpenEditorWindow();
+}
+
+void COutputTabPanel::RecordEditorWindows(platform::Profile& profile) const
+{
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        const COutputEditPanel* page = Page(i);
+        const QString path = page->FilePath();
+        if (path.isEmpty())
+            continue;
+        const QString key = QFileInfo(path).fileName();
+        if (page->HasEditorWindows())
+            profile.WriteString(OutputSection, key, path);
+        else
+            profile.DeleteKey(OutputSection, key);
+    }
 }
 
 COutputEdit* COutputTabPanel::FindOrCreateTab(const QString& name)
@@ -123,7 +157,7 @@ QString COutputTabPanel::GetActiveTabTitle() const
 void COutputTabPanel::ClearActiveTab()
 {
     COutputEdit* edit = GetActiveTabWindow();
-    if (edit && !(edit->LineCount() == 1 && edit->Text().isEmpty()))
+    if (edit && edit->OutputDocument() && !edit->OutputDocument()->IsEmpty())
         edit->ClearOutput();
 }
 
@@ -132,9 +166,9 @@ int COutputTabPanel::PageCount() const
     return m_tabs->count();
 }
 
-COutputEdit* COutputTabPanel::Page(int index) const
+COutputEditPanel* COutputTabPanel::Page(int index) const
 {
-    return qobject_cast<COutputEdit*>(m_tabs->widget(index));
+    return qobject_cast<COutputEditPanel*>(m_tabs->widget(index));
 }
 
 int COutputTabPanel::ControlId(const COutputEdit* edit) const

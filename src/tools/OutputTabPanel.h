@@ -7,8 +7,13 @@
 #include <memory>
 
 class COutputEdit;
+class COutputEditPanel;
 class COutputSink;
 class QTabWidget;
+
+namespace platform {
+class Profile;
+}
 
 // The output panel: the docking bar at the bottom of the main window with the
 // five fixed tabs ("Results", "Build", "Debug", "Find In Files 1", "Find In
@@ -37,7 +42,7 @@ public:
     void ClearActiveTab();
 
     int PageCount() const;
-    COutputEdit* Page(int index) const;
+    COutputEditPanel* Page(int index) const;
     int ControlId(const COutputEdit* edit) const;
     // True while edit is one of the panel's pages (it may come from a message).
     bool HasPage(const COutputEdit* edit) const;
@@ -50,12 +55,22 @@ public:
     // Messages of tabs whose files could not be read at creation.
     QStringList TakeLoadMessages();
 
+    // The output texts left open in editor windows at the last shut-down
+    // (the "Output" section of the profile, key = the file name, value = its
+    // path) open in editor windows again; tabs made later do so at once.
+    void ReopenEditorWindows(const platform::Profile& profile);
+    // Records which tabs' texts are open in editor windows, for the next start.
+    void RecordEditorWindows(platform::Profile& profile) const;
+
 private:
-    COutputEdit* CreatePage(const QString& path, const QString& title);
+    COutputEditPanel* CreatePage(const QString& path, const QString& title);
     QString TabFilePath(const QString& name) const;
+    void ReopenEditorWindow(COutputEditPanel* page) const;
 
     QString m_outputFolder;
     QTabWidget* m_tabs;
     std::unique_ptr<COutputSink> m_sink;
     QStringList m_loadMessages;
+    // Set once editor windows may open (the end of start-up).
+    const platform::Profile* m_reopenProfile = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "support/SmallDisk.h"
 #include "support/TestSupport.h"
-#include "tools/OutputEdit.h"
+#include "tools/OutputEditPanel.h"
 #include "tools/OutputSink.h"
 #include "tools/OutputTabPanel.h"
 
@@ -37,7 +37,7 @@ TEST(COutputEdit, AppendModes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(u"%1 %2"_s.arg(c.mode).arg(c.pieces.join(u'|')).toStdString());
-        COutputEdit edit;
+        COutputEditPanel edit;
         if (!c.start.isEmpty())
             edit.AppendText(c.start, -1);
         const int before = edit.GetWriteCount();
@@ -51,7 +51,7 @@ TEST(COutputEdit, AppendModes)
 
 TEST(COutputEdit, ClearingResetsTextAndCounts)
 {
-    COutputEdit edit;
+    COutputEditPanel edit;
     edit.AppendText(u"one"_s, -2);
     edit.AppendText(u"two"_s, 0);
     edit.ClearOutput();
@@ -64,7 +64,7 @@ TEST(COutputEdit, ClearingResetsTextAndCounts)
 TEST(COutputEdit, OnlyFreshLineAndStreamBringAScrolledUpViewDown)
 {
     QMainWindow window;
-    auto* edit = new COutputEdit(&window);
+    auto* edit = new COutputEditPanel(&window);
     window.setCentralWidget(edit);
     window.resize(300, 120);
     window.show();
@@ -88,7 +88,7 @@ TEST(COutputEdit, OnlyFreshLineAndStreamBringAScrolledUpViewDown)
 
 TEST(COutputEdit, LongDiagnosticsAreCutNotDropped)
 {
-    COutputEdit edit;
+    COutputEditPanel edit;
     EXPECT_TRUE(edit.AppendFileLine(u"/a/b.js"_s, 3, QString(1500, u'x'), -2));
     EXPECT_TRUE(edit.Text().startsWith(u"File \"/a/b.js\" Line 3: xxx"_s));
     EXPECT_EQ(edit.Text().size(), QString(u"File \"/a/b.js\" Line 3: "_s).size() + 999 + 1);
@@ -200,7 +200,7 @@ TEST(COutputEdit, ASaveOnAFullDiskSaysSoAndKeepsTheOldFile)
         GTEST_SKIP() << disk.SkipReason().toStdString();
     const QString path = disk.FilePath(u"Build.output"_s);
     testsupport::WriteFile(path, "old run\n");
-    COutputEdit edit;
+    COutputEditPanel edit;
     edit.BindFile(path);
     edit.LoadFile();
     edit.AppendText(u"new run"_s, -2);
@@ -215,14 +215,14 @@ TEST(COutputEdit, TextTheFilesEncodingWouldReadBackDifferentlyIsSavedAsUtf8)
     QTemporaryDir dir;
     const QString path = dir.filePath(u"Results.output"_s);
     testsupport::WriteFile(path, "caf\xe9\n");
-    COutputEdit edit;
+    COutputEditPanel edit;
     edit.BindFile(path);
     edit.LoadFile();
     edit.ClearOutput();
     // In Windows-1252 these two characters are the bytes of UTF-8's e acute.
     edit.AppendText(u"caf\u00c3\u00a9"_s, -2);
     EXPECT_TRUE(edit.SaveIfAutoSaved().isEmpty());
-    COutputEdit reread;
+    COutputEditPanel reread;
     reread.BindFile(path);
     reread.LoadFile();
     EXPECT_EQ(reread.Text(), u"caf\u00c3\u00a9\n"_s);
@@ -236,7 +236,7 @@ TEST(COutputEdit, NextAndPreviousErrorWrapRound)
     const QString file = dir.filePath(u"a.c"_s);
     QFile created(file);
     ASSERT_TRUE(created.open(QIODevice::WriteOnly));
-    COutputEdit edit;
+    COutputEditPanel edit;
     edit.AppendText(u"make: start\n%1:3:1: error: one\n\n%1:8:2: error: two\ndone"_s.arg(file), -1);
     const auto selectedLine = [&] { return edit.SelectionLine(); };
     edit.SetCaretLine(0, 0, CaretScroll::Keep);

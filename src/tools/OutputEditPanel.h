@@ -1,0 +1,54 @@
+#pragma once
+
+#include "tools/OutputEdit.h"
+
+#include <QFont>
+#include <QString>
+#include <memory>
+
+class COutputPanelDoc;
+
+// The view of one tab of the output panel over its own output document,
+// bound to the tab's ".output" file: no line-number margin (a blank band of
+// 10 pixels instead), the output font, out of the editor lists that scripts
+// walk. "New Window" opens an ordinary editor window on the tab's text; the
+// commands of ordinary output windows (Copy, Default, Mirror) and Close,
+// Save and Save As are off here. UI thread only.
+class COutputEditPanel : public COutputEdit {
+    Q_OBJECT
+
+public:
+    explicit COutputEditPanel(QWidget* parent = nullptr);
+    ~COutputEditPanel() override;
+
+    // The ".output" file of the tab (see COutputDoc).
+    void BindFile(const QString& path);
+    QString LoadFile();
+    QString SaveIfAutoSaved() const;
+
+    // The output font; a default font keeps the editor's.
+    void SetOutputFont(const QFont& font);
+    QFont ViewFont() const override;
+
+    // True while an ordinary editor window shows the tab's text.
+    bool HasEditorWindows() const;
+    // Opens an ordinary editor window on the tab's text; false without the
+    // output template or a document area.
+    bool OpenEditorWindow();
+
+    bool OnCommand(int id) override;
+    std::optional<CCommandState> UpdateCommand(int id) override;
+
+    static constexpr int LeftMargin = 10;
+
+protected:
+    int BlankMarginWidth() const override { return LeftMargin; }
+    void AddOutputCommands(QMenu& menu) override;
+    // The tab's text is output, cleared as the Clear output command does.
+    void ClearByUser() override;
+
+private:
+    std::unique_ptr<COutputPanelDoc> m_document;
+    QFont m_outputFont;
+    bool m_hasOutputFont = false;
+};

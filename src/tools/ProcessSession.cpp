@@ -1,7 +1,11 @@
 #include "tools/ProcessSession.h"
 
 #include "base/OutputWriter.h"
+#include "base/ScriptArguments.h"
 #include "base/TrackedJob.h"
+#include "platform/MessageHub.h"
+#include "platform/automation/Variant.h"
+#include "scripthost/ScriptCache.h"
 #include "tools/OutputEdit.h"
 #include "tools/ProcessRunner.h"
 #include "tools/Utf8StreamDecoder.h"
@@ -26,6 +30,12 @@ constexpr auto ReaderGrace = 5000ms;
 // How long a debugger has to leave after Stop sent it "exit".
 constexpr auto ExitGrace = 2000ms;
 constexpr qsizetype ReadSize = 65536;
+// A queued session gives up an unanswered command after this much silence
+// while others wait; after the first time, sooner.
+constexpr auto FirstGiveUp = 4000ms;
+constexpr auto LaterGiveUp = 1000ms;
+// How often a queued session's writer looks again while a command waits.
+constexpr auto WaitingLook = 100ms;
 
 // Line breaks arrive as CR, LF, CR LF or LF CR, possibly split between two
 // pieces; each becomes one "\r\n".
@@ -74,9 +84,10 @@ private:
     std::shared_ptr<CProcessSession> m_session;
 };
 
-CProcessSession::CProcessSession(Kind kind, COutputEdit* edit, int echoKind)
+CProcessSession::CProcessSession(Kind kind, COutputEdit* edit, int echoKind, CQueuedSessionHandlers handlers)
     : m_kind(kind)
     , m_edit(edit)
+    , m_handlers(std::move(handlers))
     , m_echoAll(kind == Kind::Interactive || echoKind == EchoAll)
     , m_writeUnconsumed(kind == Kind::Debug && echoKind == WriteUnconsumed)
 {
@@ -132,6 +143,32 @@ std::shared_ptr<CProcessSession> CProcessSession::StartDebugSession(
     return session;
 }
 
+std::shared_ptr<CProcessSession> CProcessSession::StartQueuedCommandSession(COutputEdit* edit,
+    const QString& applicationPath, const QString& commandLine, int kind, CQueuedSessionHandlers handlers)
+{
+    std::optional<CLaunchedProcess> process
+        = LaunchProcess(applicationPath, commandLine, ChildInput::Pipe, edit);
+    if (!process)
+        return nullptr;
+    std::shared_ptr<CProcessSession> session(
+        new CProcessSession(Kind::Queued, edit, kind, std::move(handlers)));
+    session->Begin(process->output, process->input, process->child, true);
+    return session;
+}
+
+SessionLineTest CProcessSession::ScriptLineTest(const QString& scriptPath)
+{
+    return [scriptPath](const QString& line) {
+        bool answer = false;
+        platform::MessageHub::Instance().RunOnUiThread([&] {
+            const platform::Variant text(line);
+            platform::Variant result;
+            answer = InvokeOnEvent(scriptPath, &result, &text) && VariantToBool(result, false);
+        });
+        return answer;
+    };
+}
+
 void CProcessSession::Begin(int output, int input, std::shared_ptr<CChildProcess> child, bool makeJob)
 {
     m_output = output;
@@ -172,6 +209,22 @@ int CProcessSession::ProcessId() const
 
 void CProcessSession::Stop()
 {
+    if (m_kind == Kind::Queued) {
+        {
+            std::lock_guard lock(m_lock);
+            m_commands.clear();
+        }
+        if (m_handlers.exitCommand.isEmpty()) {
+            Terminate();
+        } else {
+            WriteToChild(m_handlers.exitCommand);
+            CloseInput();
+        }
+        std::lock_guard lock(m_lock);
+        m_running = false;
+        m_wake.notify_all();
+        return;
+    }
     if (m_kind == Kind::Interactive) {
         {
             std::lock_guard lock(m_lock);
@@ -248,9 +301,16 @@ void CProcessSession::WriterLoop()
     std::thread([self = shared_from_this()] {
         if (self->m_kind == Kind::Interactive)
             self->ReadInteractive();
+        else if (self->m_kind == Kind::Queued)
+            self->ReadQueuedLines();
         else
             self->ReadDebugLines();
     }).detach();
+    if (m_kind == Kind::Queued) {
+        QueuedWriterLoop();
+        FinishWriting();
+        return;
+    }
 
     std::optional<std::chrono::steady_clock::time_point> killAt;
     std::unique_lock lock(m_lock);
@@ -293,10 +353,16 @@ void CProcessSession::WriterLoop()
             m_running = false;
     }
     lock.unlock();
+    FinishWriting();
+}
 
+void CProcessSession::FinishWriting()
+{
     CloseInput();
-    lock.lock();
-    m_wake.wait_for(lock, ReaderGrace, [this] { return m_readerEnded; });
+    std::unique_lock lock(m_lock);
+    // A child that did not end with its input (or after its exit command) is ended.
+    if (!m_wake.wait_for(lock, ReaderGrace, [this] { return m_readerEnded; }) && m_kind == Kind::Queued)
+        Terminate();
     lock.unlock();
     // The job stays until the child is gone, so that Stop can end a child
     // that keeps running after its output ended.
@@ -317,6 +383,54 @@ void CProcessSession::WriterLoop()
     m_commands.clear();
     m_ended = true;
     m_wake.notify_all();
+}
+
+// One command at a time: the next is written once the current one was
+// answered, or given up after a silence while others wait.
+void CProcessSession::QueuedWriterLoop()
+{
+    auto giveUpAfter = std::chrono::duration_cast<std::chrono::steady_clock::duration>(FirstGiveUp);
+    std::unique_lock lock(m_lock);
+    m_lineStart = std::chrono::steady_clock::now();
+    for (;;) {
+        const bool waiting = m_current && !m_commands.empty();
+        m_wake.wait_for(lock, waiting ? WaitingLook : 200ms, [this] { return m_woken || !m_running; });
+        if (!m_running)
+            break;
+        const bool woken = std::exchange(m_woken, false);
+        if (m_current && !m_commands.empty()
+            && std::chrono::steady_clock::now() - m_lineStart > giveUpAfter) {
+            m_current.reset();
+            giveUpAfter = LaterGiveUp;
+        }
+        if (m_current) {
+            if (woken && !m_commands.empty() && m_echoAll) {
+                const QString note = u"Command \"%1\" queued. Waiting for \"%2\" to finish.\r\n"_s.arg(
+                    m_commands.front().text, m_current->text);
+                lock.unlock();
+                Write(note, OUTPUT_APPEND_STREAM);
+                lock.lock();
+            }
+            continue;
+        }
+        if (m_commands.empty())
+            continue;
+        m_current = std::make_unique<CQueuedCommand>(std::move(m_commands.front()));
+        m_commands.pop_front();
+        // The silence that gives a command up counts from its writing too:
+        // otherwise the one after a given-up command would go at once.
+        m_lineStart = std::chrono::steady_clock::now();
+        const QString text = m_current->text;
+        lock.unlock();
+        if (m_echoAll && !text.isEmpty())
+            Write(text, OUTPUT_APPEND_STREAM);
+        const bool written = text.isEmpty() || WriteToChild(text);
+        lock.lock();
+        if (!written)
+            m_running = false;
+        if (!m_commands.empty())
+            m_woken = true;
+    }
 }
 
 void CProcessSession::EndReading()
@@ -436,5 +550,84 @@ void CProcessSession::HandleDebugLine(const QString& line, bool prompt)
             Write(line, OUTPUT_APPEND_STREAM);
     }
     if (!consumed && m_writeUnconsumed && !m_echoAll)
+        Write(line, OUTPUT_APPEND_STREAM);
+}
+
+void CProcessSession::ReadQueuedLines()
+{
+    CUtf8StreamDecoder decoder;
+    LineBreaks breaks;
+    QString line;
+    while (const std::optional<QString> piece = ReadPiece(m_output, decoder)) {
+        for (const QChar c : *piece) {
+            if (breaks.SwallowPartner(c))
+                continue;
+            if (line.isEmpty()) {
+                std::lock_guard lock(m_lock);
+                m_lineStart = std::chrono::steady_clock::now();
+            }
+            if (LineBreaks::IsBreak(c)) {
+                HandleQueuedLine(line + u"\r\n"_s, false);
+                line.clear();
+                breaks.Noted(c);
+            } else if (c == QChar(8)) {
+                line.chop(1);
+            } else {
+                line += c;
+            }
+        }
+        // A child at its prompt waits for input, so a prompt is the last
+        // thing it wrote: the test runs once per piece, not once per byte.
+        if (!line.isEmpty() && m_handlers.promptTest && m_handlers.promptTest(line)) {
+            HandleQueuedLine(line, true);
+            line.clear();
+        }
+    }
+    line += decoder.Finish();
+    if (!line.isEmpty())
+        HandleQueuedLine(line + u"\r\n"_s, false);
+    EndReading();
+}
+
+void CProcessSession::HandleQueuedLine(const QString& line, bool prompt)
+{
+    const auto answered = [this] {
+        std::lock_guard lock(m_lock);
+        m_woken = true;
+        m_wake.notify_all();
+    };
+    if (m_handlers.outputHandler) {
+        if (m_handlers.outputHandler(line)) {
+            {
+                std::lock_guard lock(m_lock);
+                m_current.reset();
+            }
+            answered();
+        }
+        return;
+    }
+    if (m_echoAll)
+        Write(line, OUTPUT_APPEND_STREAM);
+    if (prompt) {
+        std::unique_ptr<CQueuedCommand> command;
+        {
+            std::lock_guard lock(m_lock);
+            command = std::move(m_current);
+        }
+        if (command && command->callback)
+            command->callback(m_answer);
+        m_answer.clear();
+        answered();
+        return;
+    }
+    bool echo = false;
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_current)
+            return;
+        echo = m_current->echo;
+    }
+    m_answer += line;
+    if (echo && !m_echoAll)
         Write(line, OUTPUT_APPEND_STREAM);
 }

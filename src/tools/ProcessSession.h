@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -23,6 +24,20 @@ struct CQueuedCommand {
     std::function<void(const QString& answer)> callback;
 };
 
+// What decides about a line of a queued-command session's child: the prompt
+// test (true: the line is a prompt, complete without a line break) and the
+// output handler (it takes every line; true: the current command is
+// answered). Called on the session's reader thread.
+using SessionLineTest = std::function<bool(const QString& line)>;
+
+struct CQueuedSessionHandlers {
+    SessionLineTest promptTest;
+    SessionLineTest outputHandler;
+    // Written to the child (and its input closed) when the session is
+    // stopped; empty: Stop ends the child.
+    QString exitCommand;
+};
+
 // A child process kept running and talked to over its standard input and
 // output: commands are queued and written one after the other by a writer
 // thread, and a reader thread routes the child's output to an output tab.
@@ -31,13 +46,17 @@ struct CQueuedCommand {
 //  - Debug sessions read whole lines; a line that ends like a debugger's
 //    prompt ("> ", or "thread[1] ") is complete without a line break, and the
 //    lines up to it answer the current command.
+//  - Queued-command sessions write a command only once the one before was
+//    answered (the prompt test found the next prompt, or the output handler
+//    said so); a command that gets no new output line for 4 seconds while
+//    others wait is given up, and from then on after 1 second.
 // The child leads a process group of its own; its process job makes the
 // Stop command end that group (for a debug session Stop first asks the
 // debugger to "exit"). The threads and jobs hold the session; it ends when
 // the child's output ends, writing its end text. Any thread.
 class CProcessSession : public std::enable_shared_from_this<CProcessSession> {
 public:
-    enum class Kind { Debug, Interactive };
+    enum class Kind { Debug, Interactive, Queued };
     // Debug kinds: every output line written (1), or the lines that nothing
     // else took (2); other values write only the echoed answers.
     static constexpr int EchoAll = 1;
@@ -48,6 +67,12 @@ public:
         COutputEdit* edit, const QString& applicationPath, const QString& commandLine, bool makeJob);
     static std::shared_ptr<CProcessSession> StartDebugSession(
         COutputEdit* edit, const QString& applicationPath, const QString& commandLine, int kind);
+    static std::shared_ptr<CProcessSession> StartQueuedCommandSession(COutputEdit* edit,
+        const QString& applicationPath, const QString& commandLine, int kind,
+        CQueuedSessionHandlers handlers);
+    // A line test that calls the script's OnEvent(line) on the UI thread and
+    // reads its result as a boolean (false when the script cannot run).
+    static SessionLineTest ScriptLineTest(const QString& scriptPath);
 
     ~CProcessSession();
     CProcessSession(const CProcessSession&) = delete;
@@ -58,7 +83,8 @@ public:
     // True once the session wrote its end text (within the time-out).
     bool WaitEnded(int milliseconds) const;
     // Discards waiting commands; interactive sessions end the child at once,
-    // debug sessions queue "exit\n" for it.
+    // debug sessions queue "exit\n" for it, queued-command sessions write
+    // their exit command and close its input (or end it without one).
     void Stop();
     // The child's process id (also its process group).
     int ProcessId() const;
@@ -69,13 +95,18 @@ public:
 
 private:
     friend class CSessionProcessJob;
-    CProcessSession(Kind kind, COutputEdit* edit, int echoKind);
+    CProcessSession(Kind kind, COutputEdit* edit, int echoKind, CQueuedSessionHandlers handlers = {});
     static void TakeTypedLines(COutputEdit& edit, const std::shared_ptr<CProcessSession>& session);
     void Begin(int output, int input, std::shared_ptr<CChildProcess> child, bool makeJob);
     void WriterLoop();
+    void QueuedWriterLoop();
+    // After the writer's loop: the reader and the child end, the end text.
+    void FinishWriting();
     void ReadInteractive();
     void ReadDebugLines();
     void HandleDebugLine(const QString& line, bool prompt);
+    void ReadQueuedLines();
+    void HandleQueuedLine(const QString& line, bool prompt);
     void Write(const QString& text, int mode) const;
     bool WriteToChild(const QString& text);
     void CloseInput();
@@ -85,6 +116,7 @@ private:
 
     const Kind m_kind;
     COutputEdit* const m_edit;
+    const CQueuedSessionHandlers m_handlers;
     const bool m_echoAll;
     const bool m_writeUnconsumed;
     std::shared_ptr<CChildProcess> m_child;
@@ -100,6 +132,8 @@ private:
     bool m_running = false; // guarded by m_lock
     bool m_readerEnded = false; // guarded by m_lock
     bool m_ended = false; // guarded by m_lock
+    // Queued sessions: when the reader started its last line.
+    std::chrono::steady_clock::time_point m_lineStart; // guarded by m_lock
 
     // Reader thread only.
     std::unique_ptr<CQueuedCommand> m_answering;

@@ -4,10 +4,11 @@
 #include "base/TrackedJob.h"
 #include "support/MainFrameStandIn.h"
 #include "support/TestSupport.h"
-#include "tools/OutputEdit.h"
+#include "tools/OutputEditPanel.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -122,7 +123,7 @@ private:
 // child when Enter ends the line; Enter elsewhere is an ordinary line break.
 TEST(CProcessSession, ALineTypedInTheTabGoesToTheSession)
 {
-    COutputEdit edit;
+    COutputEditPanel edit;
     edit.resize(600, 300);
     edit.show();
     CTabFrame frame(edit);
@@ -208,6 +209,63 @@ TEST(CProcessSession, DebuggerPromptsAnswerCommands)
         << answers.Taken().last().toStdString();
 
     // Stop asks the debugger to leave.
+    session->Stop();
+    ASSERT_TRUE(PumpUntilEnded(session));
+    EXPECT_TRUE(frame.Output().endsWith(u"Debug Session Ended\r\n"_s)) << frame.Output().toStdString();
+}
+
+// A queued-command session writes the next command only once the prompt test
+// found the prompt that answers the one before; the answer (without the
+// prompt) goes to the command's callback.
+TEST(CProcessSession, QueuedCommandsWaitForThePromptThatAnswersTheOneBefore)
+{
+    CMainFrameStandIn frame;
+    CAnswers answers;
+    CQueuedSessionHandlers handlers;
+    handlers.promptTest = [](const QString& line) { return line.endsWith(u"ready> "_s); };
+    handlers.exitCommand = u"quit\n"_s;
+    const auto session = CProcessSession::StartQueuedCommandSession(nullptr, {},
+        u"sh -c \"while printf 'ready> '; read line; do [ $line = quit ] && exit 0;"
+        u" echo got $line; echo more $line; done\""_s,
+        CProcessSession::EchoAll, std::move(handlers));
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(PumpUntil([&] { return frame.Output().endsWith(u"ready> "_s); }))
+        << frame.Output().toStdString();
+    session->QueueCommand({ u"a\n"_s, false, answers.Callback() });
+    session->QueueCommand({ u"b\n"_s, false, answers.Callback() });
+    ASSERT_TRUE(PumpUntil([&] { return answers.Taken().size() == 2; })) << frame.Output().toStdString();
+    EXPECT_EQ(answers.Taken(), QStringList({ u"got a\r\nmore a\r\n"_s, u"got b\r\nmore b\r\n"_s }));
+    EXPECT_TRUE(frame.Output().contains(u"Command \"b\n\" queued. Waiting for \"a\n\" to finish.\r\n"_s))
+        << frame.Output().toStdString();
+    // Stop writes the exit command: the child leaves by itself.
+    session->Stop();
+    ASSERT_TRUE(PumpUntilEnded(session));
+    EXPECT_TRUE(frame.Output().endsWith(u"Debug Session Ended\r\n"_s)) << frame.Output().toStdString();
+}
+
+// A command that never gets its prompt is given up after 4 seconds without a
+// new output line while another waits, later ones after 1 second.
+TEST(CProcessSession, AnUnansweredQueuedCommandIsGivenUpWhenOthersWait)
+{
+    CMainFrameStandIn frame;
+    const auto session = CProcessSession::StartQueuedCommandSession(nullptr, {},
+        u"sh -c \"read a; echo first $a; read b; echo second $b; read c; echo third $c; sleep 30\""_s, 0, {});
+    ASSERT_TRUE(session);
+    QElapsedTimer clock;
+    clock.start();
+    session->QueueCommand({ u"one\n"_s, true, {} });
+    session->QueueCommand({ u"two\n"_s, true, {} });
+    session->QueueCommand({ u"three\n"_s, true, {} });
+    ASSERT_TRUE(PumpUntil([&] { return frame.Output().contains(u"second two\r\n"_s); }, 15000))
+        << frame.Output().toStdString();
+    const qint64 second = clock.elapsed();
+    EXPECT_GE(second, 3500);
+    ASSERT_TRUE(PumpUntil([&] { return frame.Output().contains(u"third three\r\n"_s); }, 15000))
+        << frame.Output().toStdString();
+    EXPECT_GE(clock.elapsed() - second, 800);
+    EXPECT_LT(clock.elapsed() - second, 3000);
+    // The answers of echoed commands show; without an exit command Stop ends the child.
+    EXPECT_TRUE(frame.Output().startsWith(u"first one\r\n"_s)) << frame.Output().toStdString();
     session->Stop();
     ASSERT_TRUE(PumpUntilEnded(session));
     EXPECT_TRUE(frame.Output().endsWith(u"Debug Session Ended\r\n"_s)) << frame.Output().toStdString();

@@ -2,6 +2,7 @@
 #include "text/LineMarker.h"
 
 #include <algorithm>
+#include <tuple>
 
 // The whole-tree consistency walk the tests run after every change.
 
@@ -71,15 +72,11 @@ std::optional<QString> CLineIndex::CheckRecord(const CTextLine& line, int number
         return Where(number) + u"length %1 kept in the wrong place"_s.arg(line.Length());
     if ((line.m_text == 0) != (line.Length() == 0))
         return Where(number) + u"text reference and length disagree"_s;
-    if (flags & CTextLine::GapFlag) {
-        const CStoredText stored = line.Stored();
+    if (flags & CTextLine::PiecesFlag) {
         if (flags & CTextLine::LoadedTextFlag)
-            return Where(number) + u"a gap in loaded text"_s;
-        if (stored.gapStart > stored.length)
-            return Where(number) + u"gap at %1 past the end"_s.arg(stored.gapStart);
-        // Given back with the size the head and the length give, which must be the slot's.
-        if (std::size_t(CTextHeap::SlotUnits(line.SlotBytes())) * CTextHeap::Unit != line.SlotBytes())
-            return Where(number) + u"a gapped slot of %1 bytes, no slot size"_s.arg(line.SlotBytes());
+            return Where(number) + u"a table of pieces in loaded text"_s;
+        if (auto fault = CPieceText(line.m_text, line.IsLatin1()).Check(line.Length()))
+            return Where(number) + *fault;
     }
     const auto inside = [](const std::vector<CStretch>& stretches, quint64 from, quint64 to) {
         return std::any_of(stretches.begin(), stretches.end(),
@@ -87,9 +84,12 @@ std::optional<QString> CLineIndex::CheckRecord(const CTextLine& line, int number
     };
     if ((flags & CTextLine::LoadedRecordFlag) && !inside(m_recordStretches, ref, ref + 1))
         return Where(number) + u"a loaded record outside this document's stretches"_s;
-    if (flags & CTextLine::LoadedTextFlag) {
-        const quint64 units = (line.TextBytes() + CTextHeap::Unit - 1) / CTextHeap::Unit;
-        if (!inside(m_textStretches, line.m_text, line.m_text + units))
+    auto [text, bytes] = std::pair<TextRef, std::size_t>(line.m_text, line.TextBytes());
+    if (flags & CTextLine::PiecesFlag)
+        std::tie(text, bytes) = CPieceText(line.m_text, line.IsLatin1()).Base();
+    if ((flags & CTextLine::LoadedTextFlag) || ((flags & CTextLine::PiecesFlag) && text)) {
+        const quint64 units = (bytes + CTextHeap::Unit - 1) / CTextHeap::Unit;
+        if (!inside(m_textStretches, text, text + units))
             return Where(number) + u"loaded text outside this document's stretches"_s;
     }
     return std::nullopt;

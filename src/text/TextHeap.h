@@ -27,6 +27,12 @@ public:
     void Release(TextRef ref, std::size_t bytes) noexcept;
 
     char* Data(TextRef ref) const noexcept { return m_memory.Base() + std::size_t(ref) * Unit; }
+    // Whether the address lies in the heap's range (a view of a line's text may).
+    bool Holds(const void* address) const noexcept
+    {
+        const auto* at = static_cast<const char*>(address);
+        return at >= m_memory.Base() && at < m_memory.Base() + m_memory.MaxBytes();
+    }
 
     // Room for up to `maxUnits` units in a row for a load: the first unit and
     // how many the heap could give. The load makes them usable with

@@ -12,20 +12,10 @@
 // The text of a line that a document's load filled lies in that load's stretch
 // of the heap; a change moves it to a slot of its own and the old bytes stay
 // with the stretch until the document lets its lines go. A long line that is
-// edited gets a slot with room to spare, headed by a CTextGap: its edits
-// move the gap to where they happen and fill or widen it, and the slot is
-// replaced only when the gap runs out.
+// edited keeps its text as pieces (CPieceText), whose base is the text it had,
+// left where it lay.
 
 namespace {
-
-// The gap a long line gets when its slot is made: a sixteenth of the line,
-// so that the copy a new slot costs is spread over many keys.
-constexpr int MinGapUnits = 512;
-
-template <typename Unit> Unit* UnitsAfterHead(char* slot) noexcept
-{
-    return reinterpret_cast<Unit*>(slot + GapHeadBytes);
-}
 
 bool FitsLatin1(QStringView text) noexcept
 {
@@ -34,33 +24,6 @@ bool FitsLatin1(QStringView text) noexcept
             return false;
     }
     return true;
-}
-
-// Copies `units` stored units from `from` on, all on one side of the gap.
-// Latin-1 is widened when `Out` is char16_t; UTF-16 is never narrowed.
-template <typename Out> void CopyPiece(const CStoredText& stored, int from, int units, Out* out) noexcept
-{
-    if (units <= 0)
-        return;
-    if (stored.latin1) {
-        const char* in = stored.data + from;
-        if constexpr (std::is_same_v<Out, char>)
-            std::memcpy(out, in, std::size_t(units));
-        else
-            std::transform(in, in + units, out, [](char c) { return char16_t(uchar(c)); });
-    } else if constexpr (std::is_same_v<Out, char16_t>) {
-        std::memcpy(out, stored.data + 2 * std::size_t(from), 2 * std::size_t(units));
-    } else {
-        Q_UNREACHABLE();
-    }
-}
-
-// Copies `count` units of the text from `position` on, across the gap.
-template <typename Out> void CopyStored(const CStoredText& stored, int position, int count, Out* out) noexcept
-{
-    const int before = std::clamp(stored.gapStart - position, 0, count);
-    CopyPiece(stored, position, before, out);
-    CopyPiece(stored, position + before + stored.gapUnits, count - before, out + before);
 }
 
 } // namespace
@@ -83,76 +46,67 @@ QString CTextLine::Mid(int position, int count) const
 
 void CTextLine::CopyUnits(int position, int count, QChar* out) const noexcept
 {
-    CopyStored(Stored(), position, count, reinterpret_cast<char16_t*>(out));
-}
-
-CStoredText CTextLine::Stored() const noexcept
-{
-    const int length = Length();
-    CStoredText stored { CTextHeap::Instance().Data(m_text), length, length, 0, IsLatin1() };
-    if (m_flags & GapFlag) {
-        const CTextGap gap = GapOf(stored.data);
-        stored.gapStart = int(gap.start);
-        stored.gapUnits = int(gap.units);
-        stored.data += GapHeadBytes;
-    }
-    return stored;
-}
-
-void CTextLine::MoveGap(int offset) const noexcept
-{
-    // The gap is no part of the text: moving it changes no unit a reader sees.
-    char* slot = CTextHeap::Instance().Data(m_text);
-    const CTextGap gap = GapOf(slot);
-    const auto to = quint32(offset);
-    if (to == gap.start)
+    if (count <= 0)
         return;
-    const std::size_t width = IsLatin1() ? 1 : 2;
-    char* data = slot + GapHeadBytes;
-    if (to < gap.start)
-        std::memmove(data + (to + gap.units) * width, data + to * width, (gap.start - to) * width);
+    auto* units = reinterpret_cast<char16_t*>(out);
+    if (m_flags & PiecesFlag)
+        return CPieceText(m_text, IsLatin1()).Copy(position, count, units);
+    const char* data = CTextHeap::Instance().Data(m_text);
+    if (IsLatin1())
+        std::transform(
+            data + position, data + position + count, units, [](char c) { return char16_t(uchar(c)); });
     else
-        std::memmove(
-            data + gap.start * width, data + (gap.start + gap.units) * width, (to - gap.start) * width);
-    SetGap(slot, { to, gap.units });
+        std::memcpy(units, data + 2 * std::size_t(position), 2 * std::size_t(count));
 }
 
-QLatin1StringView CTextLine::Latin1View() const noexcept
+CStoredRun CTextLine::StoredRunAt(int offset) const noexcept
+{
+    Q_ASSERT(offset >= 0 && offset < Length());
+    if (m_flags & PiecesFlag)
+        return CPieceText(m_text, IsLatin1()).RunAt(offset);
+    return { CTextHeap::Instance().Data(m_text), 0, Length(), IsLatin1() };
+}
+
+const char* CTextLine::GatherPieces(bool latin1)
+{
+    CPieceText pieces(m_text, IsLatin1());
+    const char* data = pieces.Gather(latin1);
+    m_text = pieces.Table();
+    SetFlag(Latin1Flag, latin1);
+    return data;
+}
+
+QLatin1StringView CTextLine::Latin1View() const
 {
     Q_ASSERT(IsLatin1());
     const int length = Length();
     if (!length)
         return QLatin1StringView();
-    if (m_flags & GapFlag)
-        MoveGap(length);
-    return QLatin1StringView(Stored().data, length);
+    // Gathering changes no unit a reader sees, only where they lie.
+    if (m_flags & PiecesFlag)
+        return QLatin1StringView(const_cast<CTextLine*>(this)->GatherPieces(true), length);
+    return QLatin1StringView(CTextHeap::Instance().Data(m_text), length);
 }
 
-QStringView CTextLine::Utf16View() const noexcept
+QStringView CTextLine::Utf16View() const
 {
     Q_ASSERT(!IsLatin1());
-    if (m_flags & GapFlag)
-        MoveGap(Length());
-    return QStringView(reinterpret_cast<const char16_t*>(Stored().data), Length());
-}
-
-std::size_t CTextLine::SlotBytes() const noexcept
-{
-    if (!(m_flags & GapFlag))
-        return TextBytes();
-    const CTextGap gap = GapOf(CTextHeap::Instance().Data(m_text));
-    return GapHeadBytes + (std::size_t(Length()) + gap.units) * (IsLatin1() ? 1 : 2);
+    const char* data = (m_flags & PiecesFlag) ? const_cast<CTextLine*>(this)->GatherPieces(false)
+                                              : CTextHeap::Instance().Data(m_text);
+    return QStringView(reinterpret_cast<const char16_t*>(data), Length());
 }
 
 void CTextLine::ReleaseText() noexcept
 {
-    if (!(m_flags & LoadedTextFlag))
-        CTextHeap::Instance().Release(m_text, SlotBytes());
+    if (m_flags & PiecesFlag)
+        CPieceText(m_text, IsLatin1()).Release();
+    else if (!(m_flags & LoadedTextFlag))
+        CTextHeap::Instance().Release(m_text, TextBytes());
     else if (TextBytes() >= GapLength)
         CTextHeap::Instance().ForgetStretchText(m_text, TextBytes());
     m_text = 0;
     SetLength(0);
-    m_flags = (m_flags | Latin1Flag) & ~(LoadedTextFlag | GapFlag);
+    m_flags = (m_flags | Latin1Flag) & ~(LoadedTextFlag | PiecesFlag);
 }
 
 void CTextLine::SetLongLength(int length) noexcept
@@ -217,86 +171,39 @@ void CTextLine::ReplaceUnits(int offset, int removed, QStringView inserted)
     const bool latin1 = IsLatin1() && FitsLatin1(inserted);
     if (newLength == 0)
         return ReleaseText();
-    if (!(m_flags & GapFlag)) {
-        if (newLength >= GapLength)
-            return StoreWithGap(offset, removed, inserted, latin1);
-        // A short line's new text is made on the stack and stored whole.
-        QVarLengthArray<QChar, 512> updated(newLength);
-        CopyUnits(0, offset, updated.data());
-        std::copy(inserted.begin(), inserted.end(), updated.data() + offset);
-        CopyUnits(offset + removed, length - offset - removed, updated.data() + offset + inserted.size());
-        return StoreText(QStringView(updated.data(), newLength));
+    if (!(m_flags & PiecesFlag)) {
+        // A line gets pieces once it is long, and the text it has is their base.
+        if (newLength < GapLength || length == 0 || latin1 != IsLatin1()) {
+            QVarLengthArray<QChar, 512> updated(newLength);
+            CopyUnits(0, offset, updated.data());
+            std::copy(inserted.begin(), inserted.end(), updated.data() + offset);
+            CopyUnits(offset + removed, length - offset - removed, updated.data() + offset + inserted.size());
+            return StoreText(QStringView(updated.data(), newLength));
+        }
+        MakePieces();
     }
-    char* slot = CTextHeap::Instance().Data(m_text);
-    const auto* insertedBytes = reinterpret_cast<const char*>(inserted.utf16());
-    const bool viewsItself = insertedBytes >= slot && insertedBytes < slot + SlotBytes();
-    if (latin1 != IsLatin1() || viewsItself
-        || GapOf(slot).units + quint32(removed) < quint32(inserted.size()))
-        return StoreWithGap(offset, removed, inserted, latin1);
-    // The removed units follow the gap once it starts at the offset.
-    MoveGap(offset);
-    char* data = slot + GapHeadBytes;
-    if (latin1) {
-        std::transform(
-            inserted.begin(), inserted.end(), data + offset, [](QChar c) { return char(c.unicode()); });
-    } else {
-        std::copy(
-            inserted.utf16(), inserted.utf16() + inserted.size(), reinterpret_cast<char16_t*>(data) + offset);
-    }
-    const CTextGap gap = GapOf(slot);
-    SetGap(slot,
-        { gap.start + quint32(inserted.size()), gap.units + quint32(removed) - quint32(inserted.size()) });
+    if (latin1 != IsLatin1())
+        GatherPieces(false);
+    // The pieces may move what a view of the line's own text shows.
+    const QString copy = CTextHeap::Instance().Holds(inserted.utf16()) ? inserted.toString() : QString();
+    CPieceText pieces(m_text, latin1);
+    pieces.Replace(offset, removed, copy.isNull() ? inserted : QStringView(copy));
+    m_text = pieces.Table();
     SetLength(int(newLength));
     LogChange(offset);
 }
 
-void CTextLine::StoreWithGap(int offset, int removed, QStringView inserted, bool latin1)
+void CTextLine::MakePieces()
 {
-    const int length = Length();
-    const int newLength = length - removed + int(inserted.size());
-    const std::size_t width = latin1 ? 1 : 2;
-    const int wanted = std::max(newLength / 16, MinGapUnits);
-    CTextHeap& heap = CTextHeap::Instance();
-    const std::size_t asked = GapHeadBytes + (std::size_t(newLength) + std::size_t(wanted)) * width;
-    // The slot's own rounding goes to the gap too; it is given back with
-    // the size it was taken with, which the head and the length then say.
-    const std::size_t bytes = std::size_t(CTextHeap::SlotUnits(asked)) * CTextHeap::Unit;
-    const TextRef slot = heap.Alloc(bytes);
-    char* data = heap.Data(slot) + GapHeadBytes;
-    const auto gapUnits = quint32((bytes - GapHeadBytes) / width - std::size_t(newLength));
-    const CStoredText old = Stored();
     CTextEditLog log {};
-    if (m_flags & GapFlag)
-        std::memcpy(&log, heap.Data(m_text) + sizeof(CTextGap), sizeof(log));
-    else
-        log.before = TextStamp();
-    const int after = offset + int(inserted.size());
-    if (latin1) {
-        CopyStored(old, 0, offset, data);
-        std::transform(
-            inserted.begin(), inserted.end(), data + offset, [](QChar c) { return char(c.unicode()); });
-        CopyStored(old, offset + removed, length - offset - removed, data + after + gapUnits);
-    } else {
-        auto* units = reinterpret_cast<char16_t*>(data);
-        CopyStored(old, 0, offset, units);
-        std::copy(inserted.utf16(), inserted.utf16() + inserted.size(), units + offset);
-        CopyStored(old, offset + removed, length - offset - removed, units + after + gapUnits);
-    }
-    ReleaseText();
-    m_text = slot;
-    SetGap(heap.Data(slot), { quint32(after), gapUnits });
-    std::memcpy(heap.Data(slot) + sizeof(CTextGap), &log, sizeof(log));
-    SetLength(newLength);
-    SetFlag(Latin1Flag, latin1);
-    SetFlag(GapFlag, true);
-    LogChange(offset);
+    log.before = TextStamp();
+    m_text = CPieceText::Create(m_text, Length(), m_flags & LoadedTextFlag, log);
+    m_flags = (m_flags | PiecesFlag) & ~LoadedTextFlag;
 }
 
 void CTextLine::LogChange(int offset) noexcept
 {
-    char* head = CTextHeap::Instance().Data(m_text) + sizeof(CTextGap);
-    CTextEditLog log;
-    std::memcpy(&log, head, sizeof(log));
+    CTextEditLog& log = CPieceText(m_text, IsLatin1()).Log();
     constexpr int last = CTextEditLog::Kept - 1;
     if (log.stamps[last])
         log.before = log.stamps[last];
@@ -304,16 +211,12 @@ void CTextLine::LogChange(int offset) noexcept
     std::copy_backward(log.offsets, log.offsets + last, log.offsets + last + 1);
     log.stamps[0] = ++s_textClock;
     log.offsets[0] = offset;
-    std::memcpy(head, &log, sizeof(log));
 }
 
 quint64 CTextLine::TextStamp() const noexcept
 {
-    if (m_flags & GapFlag) {
-        quint64 stamp;
-        std::memcpy(&stamp, CTextHeap::Instance().Data(m_text) + sizeof(CTextGap), sizeof(stamp));
-        return stamp;
-    }
+    if (m_flags & PiecesFlag)
+        return CPieceText(m_text, IsLatin1()).Log().stamps[0];
     return Length() >= GapLength ? s_plainStamp : 0;
 }
 
@@ -321,10 +224,9 @@ int CTextLine::UnchangedBefore(quint64 stamp) const noexcept
 {
     if (!stamp)
         return 0;
-    if (!(m_flags & GapFlag))
+    if (!(m_flags & PiecesFlag))
         return stamp == TextStamp() ? Length() : 0;
-    CTextEditLog log;
-    std::memcpy(&log, CTextHeap::Instance().Data(m_text) + sizeof(CTextGap), sizeof(log));
+    const CTextEditLog& log = CPieceText(m_text, IsLatin1()).Log();
     int unchanged = Length();
     for (int i = 0; i < CTextEditLog::Kept && log.stamps[i]; ++i) {
         if (log.stamps[i] == stamp)

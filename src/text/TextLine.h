@@ -3,6 +3,7 @@
 #include "text/ColorRun.h"
 #include "text/LineEditSite.h"
 #include "text/TextHeap.h"
+#include "text/TextPieces.h"
 
 #include <QString>
 #include <boost/container/small_vector.hpp>
@@ -61,53 +62,6 @@ struct CLineRare {
     qint16 unused;
 };
 
-// The head of the text slot of a line that keeps a gap in its text (a long
-// line once edited): the units before `start` lie at their offsets after the
-// head, the units from `start` on `units` further along, so that typing at
-// one place moves no more than the keys typed. Only the stored form has the
-// gap; every reader sees the units in a row.
-// The head is read and written through GapOf and SetGap, since a slot is
-// aligned to 2 bytes only.
-struct CTextGap {
-    quint32 start;
-    quint32 units;
-};
-// After the gap, the head keeps the last changes of the text, so that a
-// reader that measured a long line learns which part of what it measured
-// still stands: the stamp each change gave the text, newest first (0 for
-// none), the first offset it touched, and the stamp the text had before the
-// oldest change kept.
-struct CTextEditLog {
-    static constexpr int Kept = 4;
-    quint64 stamps[Kept];
-    qint32 offsets[Kept];
-    quint64 before;
-};
-// Where the units of a slot with a gap start.
-inline constexpr std::size_t GapHeadBytes = sizeof(CTextGap) + sizeof(CTextEditLog);
-inline CTextGap GapOf(const char* slot) noexcept
-{
-    CTextGap gap;
-    std::memcpy(&gap, slot, sizeof(gap));
-    return gap;
-}
-inline void SetGap(char* slot, CTextGap gap) noexcept
-{
-    std::memcpy(slot, &gap, sizeof(gap));
-}
-
-// Where the stored units of a line are: `data` (Latin-1 bytes or UTF-16 units
-// as the line says) holds the units before `gapStart` at their offsets and
-// the units from `gapStart` on `gapUnits` further along. Without a gap,
-// `gapStart` is the length and `gapUnits` 0. Valid until the text changes.
-struct CStoredText {
-    const char* data = nullptr;
-    int length = 0;
-    int gapStart = 0;
-    int gapUnits = 0;
-    bool latin1 = true;
-};
-
 // A run and the offset where it starts in its line.
 struct CRunAt {
     CColorRun* run = nullptr;
@@ -138,9 +92,9 @@ struct CRunAt {
 // Tags, markers, the client value and the script value live in a side table
 // only when a line has them (CTextLineExtras), and the text in CTextHeap, as
 // Latin-1 when every character fits and as UTF-16 otherwise. A line of
-// GapLength units or more that is edited keeps a gap in its slot (CTextGap)
-// where the last edit was, so that a keystroke in a line of any length costs
-// the distance from the last one, not the line's length.
+// GapLength units or more that is edited keeps its text as pieces
+// (CPieceText), so that a keystroke in a line of any length costs no more
+// than a key in a short one.
 // Offsets count UTF-16 units.
 class CTextLine {
 public:
@@ -229,27 +183,25 @@ public:
     {
         if (offset < 0 || offset >= Length())
             return 0;
+        if (m_flags & PiecesFlag)
+            return CPieceText(m_text, IsLatin1()).At(offset);
         const char* data = CTextHeap::Instance().Data(m_text);
-        if (m_flags & GapFlag) {
-            const CTextGap gap = GapOf(data);
-            if (quint32(offset) >= gap.start)
-                offset += int(gap.units);
-            data += GapHeadBytes;
-        }
         return IsLatin1() ? char16_t(uchar(data[offset])) : reinterpret_cast<const char16_t*>(data)[offset];
     }
     QString Text() const;
     QString Mid(int position, int count = -1) const;
     // Writes `count` units from `position` on (both within the line) to `out`.
     void CopyUnits(int position, int count, QChar* out) const noexcept;
-    // The units where they are stored, gap and all: for readers that take
-    // them in place and visit the line often (painting), without closing
-    // the gap as the views below do.
-    CStoredText Stored() const noexcept;
+    // The units around the offset (0 <= offset < Length()) that lie in a row
+    // where they are stored: for readers that take them in place and visit
+    // the line often (painting), without gathering its pieces as the views
+    // below do. Valid until the text changes.
+    CStoredRun StoredRunAt(int offset) const noexcept;
     // Views of the units in a row; valid until the next change of the text.
-    // A line with a gap moves it to the end first, which changes no unit.
-    QLatin1StringView Latin1View() const noexcept; // when IsLatin1()
-    QStringView Utf16View() const noexcept; // when !IsLatin1()
+    // A line kept as pieces gathers them into one slot first, which changes
+    // no unit a reader sees (and may throw std::bad_alloc).
+    QLatin1StringView Latin1View() const; // when IsLatin1()
+    QStringView Utf16View() const; // when !IsLatin1()
     // For readers that keep what they measured along a long line: a number
     // that every change of the text of a line of GapLength units or more
     // changes, never the same for two texts; 0 for a shorter line.
@@ -349,7 +301,7 @@ public:
 
     // Lengths from this one up are kept in CLineRare.
     static constexpr int LongLength = 0xFFFF;
-    // A line of this many units or more keeps a gap in its text once edited.
+    // A line of this many units or more keeps its text as pieces once edited.
     static constexpr int GapLength = 4096;
 
 private:
@@ -359,7 +311,7 @@ private:
     enum Flag : quint16 {
         ExpandedFlag = 1,
         Latin1Flag = 2,
-        GapFlag = 0x100, // the text slot opens with a CTextGap
+        PiecesFlag = 0x100, // the text is kept as pieces: the slot holds their table (CPieceText)
         ExtrasFlag = 4, // the side table has an entry for this line
         MarkerListFlag = 8, // the marker list exists (it may be empty)
         LinksFlag = 0x10, // the links are stored in CLineLinks
@@ -414,20 +366,20 @@ private:
     CLineRunHeads& MaterialiseRunHeads() noexcept;
     bool HasColorRunList() const noexcept { return (m_flags & RunsFlag) && RunHeads().colorRuns != 0; }
     std::size_t TextBytes() const noexcept { return std::size_t(Length()) * (IsLatin1() ? 1 : 2); }
-    std::size_t SlotBytes() const noexcept;
     void StoreText(QStringView text);
     void StoreText(QLatin1StringView text);
     void ReleaseText() noexcept;
-    // Replaces `removed` units at `offset` with `inserted`: in the gap of a
-    // line that has one or is long enough to get one, else by storing the
-    // whole new text.
+    // Replaces `removed` units at `offset` with `inserted`: in the pieces of
+    // a line that has them or is long enough to get them, else by storing
+    // the whole new text.
     void ReplaceUnits(int offset, int removed, QStringView inserted);
-    void StoreWithGap(int offset, int removed, QStringView inserted, bool latin1);
-    // Moves the gap of a line that has one so that it starts at `offset`.
-    void MoveGap(int offset) const noexcept;
-    // Gives a new stamp to the text of a line with a gap, changed from `offset` on.
+    // The line's text becomes the base of a table of pieces.
+    void MakePieces();
+    // A line kept as pieces gathers them into one slot, as Latin-1 or UTF-16.
+    const char* GatherPieces(bool latin1);
+    // Gives a new stamp to the text of a line kept as pieces, changed from `offset` on.
     void LogChange(int offset) noexcept;
-    // A long line without a gap was given its text (loaded or stored whole).
+    // A long line without pieces was given its text (loaded or stored whole).
     static void LongTextStored() noexcept { s_plainStamp = ++s_textClock; }
     void TextChanged(int oldLength, CLineEditSite& editor);
     void DestroyTags() noexcept;
@@ -448,7 +400,7 @@ private:
     static inline std::uintptr_t s_sideDistance = 0; // the side array's address minus twice the pool's
     static inline std::uintptr_t s_rareDistance = 0; // the rare array's address minus the pool's
     // Text stamps: the last one given, and the one every long line without
-    // a gap shares (any such line's text changing changes it for all).
+    // pieces shares (any such line's text changing changes it for all).
     static inline quint64 s_textClock = 0;
     static inline quint64 s_plainStamp = 0;
 

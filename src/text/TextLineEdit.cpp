@@ -148,7 +148,7 @@ void CTextLine::ReplaceRanges(
         MoveExtrasForInsertion(range->start, int(range->text.size()), editor);
     }
     const qsizetype newLength = Length() - (last - first) + middleLength;
-    if (!(m_flags & GapFlag) && newLength < GapLength) {
+    if (!(m_flags & PiecesFlag) && newLength < GapLength) {
         // A short line is made whole on the stack and stored at once.
         QVarLengthArray<QChar, 512> updated(newLength);
         CopyUnits(0, first, updated.data());

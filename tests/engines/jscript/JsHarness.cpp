@@ -4,9 +4,12 @@
 #include "engines/jscript/JScriptEngine.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace platform;
 using namespace Qt::StringLiterals;
@@ -26,7 +29,38 @@ const QString Harness = u"var __printed = [];\n"
                         u"}\n"_s;
 
 const char ChildVariable[] = "TAVELIN_JSCRIPT_CHILD_SNIPPET";
+// A child hangs when it spent this much processor time: on a loaded machine
+// its wall time stretches, the work it does does not. The wall limit only
+// catches a child that blocks without running.
 constexpr int ChildSeconds = 20;
+constexpr int ChildWallSeconds = 180;
+
+// The processor time the process used so far, in seconds (0 once it is gone).
+double ProcessorSeconds(qint64 pid)
+{
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    // The name in parentheses may hold spaces; user and system time are the
+    // 12th and 13th fields after it.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return (fields.value(11).toDouble() + fields.value(12).toDouble())
+        / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Waits for the child; false when it ran past either limit.
+bool WaitForChild(QProcess& child)
+{
+    const QDeadlineTimer wall(ChildWallSeconds * 1000);
+    while (!child.waitForFinished(200)) {
+        if (child.state() == QProcess::NotRunning)
+            return true;
+        if (ProcessorSeconds(child.processId()) > ChildSeconds || wall.hasExpired())
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -62,7 +96,7 @@ QString RunSnippetInChild(const QString& source)
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(),
         { u"--gtest_filter=JScriptWatchdogChild.RunsTheSnippetItIsGiven"_s });
-    if (!child.waitForFinished(ChildSeconds * 1000)) {
+    if (!WaitForChild(child)) {
         child.kill();
         child.waitForFinished();
         return u"hung after %1 s"_s.arg(ChildSeconds);

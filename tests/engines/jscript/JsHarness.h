@@ -15,7 +15,7 @@ QString RunSnippet(const QString& source);
 // Runs the snippet the same way in a child process (this test binary run
 // again), so that a crash or an endless loop fails the calling test
 // instead of ending or blocking the suite. Answers "crashed",
-// "hung after N s" or the snippet's result.
+// "hung after N s" (of processor time) or the snippet's result.
 QString RunSnippetInChild(const QString& source);
 
 struct SnippetCase {

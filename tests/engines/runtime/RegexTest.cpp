@@ -17,13 +17,14 @@ namespace {
 
 // The match and its groups joined by "|" ("-" for a group that took no
 // part), or "no match".
-QString MatchOf(const QString& pattern, const QString& text, RegexOptions options = {}, qsizetype start = 0)
+QString MatchOf(const QString& pattern, const QString& text, RegexOptions options = {}, qsizetype start = 0,
+    const RegexLimits& limits = {})
 {
     const RegexCompiled compiled = CompileRegex(pattern, options);
     if (!compiled.program)
         return u"refused %1"_s.arg(static_cast<int>(compiled.error));
     std::vector<qsizetype> captures;
-    if (RegexSearch(*compiled.program, text, start, captures, {}) != RegexOutcome::Match)
+    if (RegexSearch(*compiled.program, text, start, captures, limits) != RegexOutcome::Match)
         return u"no match"_s;
     QStringList parts;
     for (std::size_t i = 0; i + 1 < captures.size(); i += 2)
@@ -115,9 +116,13 @@ TEST(Regex, RefusesBrokenPatternsWithTheirReason)
 
 TEST(Regex, LongTextsDoNotReachTheThreadsStack)
 {
+    // What counts here is the stack, not the time: a loaded machine may take
+    // longer than the usual limit, so the limit is out of the way.
+    RegexLimits unhurried;
+    unhurried.timeLimit = std::chrono::hours(1);
     const QString text = QString(2000000, u'a') + u'b';
-    EXPECT_EQ(MatchOf(u"(?:a|c)*b"_s, text).size(), text.size());
-    EXPECT_EQ(MatchOf(u"(a)*b"_s, text).size(), text.size() + 2);
+    EXPECT_EQ(MatchOf(u"(?:a|c)*b"_s, text, {}, 0, unhurried).size(), text.size());
+    EXPECT_EQ(MatchOf(u"(a)*b"_s, text, {}, 0, unhurried).size(), text.size() + 2);
 }
 
 TEST(Regex, ASearchThatBacktracksForEverStopsOnRequestOrTime)

@@ -94,7 +94,7 @@ void BM_KeystrokeToPreviewOfA1MBPage(benchmark::State& state)
     }
 
     CSourceDoc document;
-    if (!document.LoadFile(path, false)) {
+    if (!document.LoadFile(path, LoadMode::Quiet)) {
         state.SkipWithError("the page did not load");
         return;
     }

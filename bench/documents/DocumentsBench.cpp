@@ -68,7 +68,7 @@ void BM_OpenAndSave100MB(benchmark::State& state)
         ResetPeakResident();
         auto document = std::make_unique<CSourceDoc>();
         bool loaded = false;
-        const double open = SecondsOf([&] { loaded = document->LoadFile(TestFilePath(), false); });
+        const double open = SecondsOf([&] { loaded = document->LoadFile(TestFilePath(), LoadMode::Quiet); });
         const qint64 used = ResidentBytes() - baseline;
         const qint64 peak = PeakResidentBytes() - baseline;
         if (!loaded) {
@@ -98,7 +98,8 @@ void BM_OpenAndSave100MB(benchmark::State& state)
         // As the Open command loads it: with the control-character check.
         document.reset();
         auto interactive = std::make_unique<CSourceDoc>();
-        const double openInteractive = SecondsOf([&] { interactive->LoadFile(TestFilePath(), true); });
+        const double openInteractive
+            = SecondsOf([&] { interactive->LoadFile(TestFilePath(), LoadMode::Interactive); });
         state.counters["open_checked_s"] = openInteractive;
         state.counters["open_checked_x_vim"] = vim > 0 ? openInteractive / vim : 0;
         state.counters["lines"] = interactive->LineCount();

@@ -69,7 +69,7 @@ Editor OpenEditor(const QString& path)
     DocumentSettings().autoSaveFiles = false;
     Editor editor;
     editor.document = std::make_unique<CSourceDoc>();
-    if (!editor.document->LoadFile(path, false))
+    if (!editor.document->LoadFile(path, LoadMode::Quiet))
         return {};
     editor.view = std::make_unique<CSourceEdit>();
     editor.document->AddView(editor.view.get());

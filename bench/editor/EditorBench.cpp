@@ -49,7 +49,7 @@ std::unique_ptr<CSourceEdit> ShowView(CSourceDoc& document, QSize size)
 std::unique_ptr<CSourceDoc> Load(const QString& path)
 {
     auto document = std::make_unique<CSourceDoc>();
-    if (!document->LoadFile(path, false))
+    if (!document->LoadFile(path, LoadMode::Quiet))
         return nullptr;
     return document;
 }

@@ -75,7 +75,7 @@ bool Open()
     WarmPageCache(FilePath);
     DocumentSettings().autoSaveFiles = false;
     session.document = std::make_unique<CSourceDoc>();
-    if (!session.document->LoadFile(FilePath, false))
+    if (!session.document->LoadFile(FilePath, LoadMode::Quiet))
         return false;
     session.view = std::make_unique<CSourceEdit>();
     session.document->AddView(session.view.get());

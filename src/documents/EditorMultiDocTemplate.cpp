@@ -228,7 +228,7 @@ CDocument* CEditorMultiDocTemplate::OpenDocumentWith(
         loaded = sourceDocument && path.startsWith(u'.') ? sourceDocument->InitNewDocument()
                                                          : document->OnNewDocument();
     } else {
-        loaded = sourceDocument ? sourceDocument->LoadFile(path, true) : true;
+        loaded = sourceDocument ? sourceDocument->LoadFile(path, LoadMode::Interactive) : true;
         if (loaded)
             document->SetPathName(path, show.makeVisible);
     }

@@ -229,7 +229,7 @@ void CEditorsDoc::ReportLoadFailure(const QString& path, const QString& reason)
 
 bool CEditorsDoc::OnOpenDocument(const QString& path)
 {
-    return LoadFile(path, true);
+    return LoadFile(path, LoadMode::Interactive);
 }
 
 bool CEditorsDoc::OnNewDocument()
@@ -237,8 +237,9 @@ bool CEditorsDoc::OnNewDocument()
     return CDocument::OnNewDocument();
 }
 
-bool CEditorsDoc::LoadFile(const QString& path, bool interactive)
+bool CEditorsDoc::LoadFile(const QString& path, LoadMode mode)
 {
+    const bool interactive = mode == LoadMode::Interactive;
     if (::IsExistingFolder(path)) {
         platform::DoMessageBox(doctext::IsAFolder.toString().arg(path));
         return false;

@@ -18,6 +18,10 @@
 
 class CByteSource;
 
+// How a file is read: for the user (wait cursor, repair prompts, reformatting
+// and folding as set) or quietly, for tools and tests.
+enum class LoadMode { Interactive, Quiet };
+
 // The base of every document that edits a file in an editor window. It owns
 // everything about the file as a file: opening it with or without write
 // access, the lock that keeps other instances from writing it, saving in
@@ -52,7 +56,7 @@ public:
     // False when the save did not happen (refused, failed, cancelled).
     virtual bool SaveFile(bool autoSave, bool report);
     virtual void OnFileSaved(const QString& path, bool report);
-    virtual bool LoadFile(const QString& path, bool interactive);
+    virtual bool LoadFile(const QString& path, LoadMode mode);
     virtual bool RunCloseScripts();
     virtual bool CanCloseDocument() const;
     virtual void BackupTo(const QString& folder);

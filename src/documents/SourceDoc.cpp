@@ -254,19 +254,19 @@ bool CSourceDoc::InitNewDocument()
 
 bool CSourceDoc::OnOpenDocument(const QString& path)
 {
-    return LoadFile(path, true);
+    return LoadFile(path, LoadMode::Interactive);
 }
 
-bool CSourceDoc::LoadFile(const QString& path, bool interactive)
+bool CSourceDoc::LoadFile(const QString& path, LoadMode mode)
 {
-    const bool loaded = CEditorsDoc::LoadFile(path, interactive);
+    const bool loaded = CEditorsDoc::LoadFile(path, mode);
     if (loaded && m_lineIndex.LastLine() < 0) {
         // An empty file: one empty line, written back as 0 bytes.
         m_textFormat = {};
         m_endsWithLineEnd = false;
         m_lineIndex.AppendLine(CTextLinePool::Instance().Alloc(nullptr));
     }
-    if (loaded && interactive) {
+    if (loaded && mode == LoadMode::Interactive) {
         CDocumentView* view = FirstView();
         const CDocumentSettings& settings = DocumentSettings();
         if (view && view->IsSourceEditor() && view->GetEditorDispatch(false) && view->ViewWidget()

@@ -70,7 +70,7 @@ public:
     bool SaveModified() override;
     bool DoSave(const QString& path, bool replace) override;
     bool DoFileSave() override;
-    bool LoadFile(const QString& path, bool interactive) override;
+    bool LoadFile(const QString& path, LoadMode mode) override;
     bool WriteCopy(const QString& path) override;
     int GetLineEndMode() const override { return m_lineEndMode; }
     void SetLineEndMode(int mode) override;

@@ -13,4 +13,9 @@ struct CCodeRules {
     CLexicalRules lexical;
     CDelimiterPairs delimiters { QStringLiteral("{"), QStringLiteral("}") };
     bool nestingIndent = false;
+
+    bool IsBracketChar(char16_t c) const
+    {
+        return c != 0 && (delimiters.open.contains(QChar(c)) || delimiters.close.contains(QChar(c)));
+    }
 };

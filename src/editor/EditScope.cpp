@@ -8,7 +8,8 @@ CEditScope::CEditScope(CSourceEdit& view)
     : m_view(view)
     , m_document(view.Document())
 {
-    m_view.HideEditCaret(true);
+    m_view.ValidateSelection();
+    m_view.HideEditCaret();
     if (m_document)
         m_previous = m_document->ExchangeEditingFor(&m_view);
 }
@@ -17,7 +18,8 @@ CEditScope::~CEditScope()
 {
     if (m_document)
         m_document->ExchangeEditingFor(m_previous);
-    m_view.ShowEditCaretAgain(true);
+    m_view.ValidateSelection();
+    m_view.ShowEditCaretAgain();
 }
 
 CUndoRecord* PushUndo(CSourceEdit& view, std::unique_ptr<CUndoRecord> record, ClearRedo clearRedo)

@@ -46,7 +46,7 @@ bool FindPartnerRows(CSourceEdit& view, QChar character, CRowPos& from, CRowPos&
 bool CEditorDelimiterCommands::CanGoToDelimiter() const
 {
     const std::optional<QChar> selected = SelectedCharacter(m_view);
-    return selected && m_view.IsBracketChar(selected->unicode());
+    return selected && m_view.CodeRules().IsBracketChar(selected->unicode());
 }
 
 void CEditorDelimiterCommands::GoToDelimiter()

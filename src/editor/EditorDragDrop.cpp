@@ -116,9 +116,9 @@ void CEditorDragDrop::DragMove(QDragMoveEvent& event)
     // Near the top or bottom edge the view scrolls, so that a drop can reach
     // text that is not shown yet.
     if (point.y() < textRect.top() + m_view.LineHeight() / 2)
-        m_view.ScrollBy(-1, 0, true);
+        m_view.ScrollBy(-1, 0);
     else if (point.y() > textRect.bottom() - m_view.LineHeight() / 2)
-        m_view.ScrollBy(1, 0, true);
+        m_view.ScrollBy(1, 0);
     const CRowPos pos = m_view.PointToRowChar(point);
     const bool drawn = textRect.contains(point) && !IsInsideOwnDrag(pos);
     SetDropCaret(drawn ? std::optional<CRowPos>(pos) : std::nullopt);

@@ -134,10 +134,10 @@ void CEditorFindCommands::FindFromDialog(CEditorsFindReplaceDialog& dialog)
     const CRowPos oldStart = m_view.SelStart(), oldEnd = m_view.SelEnd();
     const bool oldEndMoving = m_view.IsEndMoving();
     if (m_view.HasSelection()) {
-        m_view.HideSelection(false);
+        m_view.HideSelection();
         const CRowPos at = down ? m_view.SelEnd() : m_view.SelStart();
         m_view.SetSelectionRows(at, at);
-        m_view.ShowSelection(false);
+        m_view.ShowSelection();
     }
     m_view.FindState().fromSelection = false;
     const CTextSearch search = m_view.Search();
@@ -261,11 +261,11 @@ void CEditorFindCommands::NotifyNotFound(const QString& item)
     ShowEditorAlert(u"NotifyNotFound"_s, text, QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
     ShowEditorStatusText(text);
     RunEditorNotice(u"NoMatchFound"_s);
-    if (m_view.HasSelection() && !m_view.HideSelection(false)) {
+    if (m_view.HasSelection() && !m_view.HideSelection()) {
         QPointer<CSourceEdit> self(&m_view);
         QTimer::singleShot(150, &m_view, [self] {
             if (self)
-                self->ShowSelection(false);
+                self->ShowSelection();
         });
     }
 }

@@ -5,12 +5,14 @@
 #include "documents/UndoHistory.h"
 #include "editor/EditScope.h"
 #include "editor/EditorCommandIds.h"
+#include "editor/EditorNotices.h"
 #include "editor/EditorSettings.h"
 #include "editor/EditorTyping.h"
 #include "editor/MacroRecording.h"
 #include "editor/SourceEdit.h"
 #include "editor/TextMetrics.h"
 #include "editor/TypingUndo.h"
+#include "editor/WordRules.h"
 #include "platform/VirtualKeys.h"
 #include "scripthost/EventScripts.h"
 #include "text/TabConversion.h"
@@ -201,7 +203,7 @@ bool CEditorKeys::HandlePlainKey(int key)
         const int column = WantedColumn();
         CollapseSelection();
         const int rows = key == Qt::Key_PageUp ? -m_view.PageRows() : m_view.PageRows();
-        m_view.ScrollBy(rows, 0, true);
+        m_view.ScrollBy(rows, 0);
         const int row = start.m_row + rows;
         if (row < 0)
             m_view.SetCaret(0, 0, CaretScroll::Keep);
@@ -351,7 +353,7 @@ bool CEditorKeys::HandleCtrlKey(int key)
         // The last row at the bottom of the page, the end of the last line in view.
         const int columns = m_view.TextRect().width() / std::max(1, m_view.CharWidth()) - 1;
         m_view.ScrollBy(lastRow - (m_view.PageRows() - 1) - m_view.FirstRow(),
-            m_view.CharToColumn(last, last->Length()) - columns - m_view.FirstColumn(), true);
+            m_view.CharToColumn(last, last->Length()) - columns - m_view.FirstColumn());
         m_view.SetCaret(lastRow, last->Length(), CaretScroll::IntoView);
         return true;
     }
@@ -362,20 +364,20 @@ bool CEditorKeys::HandleCtrlKey(int key)
         return true;
     case Qt::Key_Left: {
         CollapseSelection();
-        const CRowPos to = m_view.PrevWordPos(m_view.SelStart());
+        const CRowPos to = PrevWordPos(m_view, m_view.SelStart());
         m_view.SetCaret(to.m_row, to.m_char, CaretScroll::IntoView);
         return true;
     }
     case Qt::Key_Right: {
         CollapseSelection();
-        const CRowPos to = m_view.NextWordPos(m_view.SelStart(), true);
+        const CRowPos to = NextWordPos(m_view, m_view.SelStart(), WordEdge::Start);
         m_view.SetCaret(to.m_row, to.m_char, CaretScroll::IntoView);
         return true;
     }
     case Qt::Key_Up:
     case Qt::Key_Down:
         CollapseSelection();
-        m_view.ScrollBy(key == Qt::Key_Up ? -1 : 1, 0, true);
+        m_view.ScrollBy(key == Qt::Key_Up ? -1 : 1, 0);
         return true;
     default:
         return false;
@@ -395,10 +397,10 @@ bool CEditorKeys::HandleCtrlShiftKey(int key)
         m_view.MoveSelectionEnd(CRowPos(0, 0));
         return true;
     case Qt::Key_Left:
-        m_view.MoveSelectionEnd(m_view.PrevWordPos(moving));
+        m_view.MoveSelectionEnd(PrevWordPos(m_view, moving));
         return true;
     case Qt::Key_Right:
-        m_view.MoveSelectionEnd(m_view.NextWordPos(moving, true));
+        m_view.MoveSelectionEnd(NextWordPos(m_view, moving, WordEdge::Start));
         return true;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
@@ -445,7 +447,7 @@ bool CEditorKeys::HandleDeleteKey()
 bool CEditorKeys::HandleInsertKey()
 {
     if (m_view.IsEditingDisabledForEdit()) {
-        ShowKeyNotice(u"ModifyingReadOnlyFile"_s, CSourceEdit::EditingDisabledText());
+        ShowKeyNotice(u"ModifyingReadOnlyFile"_s, CEditRefusal::Text());
     } else if (GetNamedPreference(u"Enable over write mode using the insert key"_s, true)) {
         CEditorTyping::SetOverwriteMode(!CEditorTyping::IsOverwriteMode());
     } else {
@@ -461,7 +463,7 @@ bool CEditorKeys::DeleteToWordBoundary(bool forward)
         return true;
     HistoryOf(m_view).ForgetTypingChain();
     const CRowPos caret = m_view.SelStart();
-    const CRowPos boundary = forward ? m_view.NextWordPos(caret, false) : m_view.PrevWordPos(caret);
+    const CRowPos boundary = forward ? NextWordPos(m_view, caret, WordEdge::End) : PrevWordPos(m_view, caret);
     if (forward ? !(caret < boundary) : !(boundary < caret))
         return true;
     const CRowPos from = forward ? caret : boundary;

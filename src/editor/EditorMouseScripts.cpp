@@ -6,6 +6,7 @@
 #include "editor/MacroLines.h"
 #include "editor/MouseTrack.h"
 #include "editor/SourceEdit.h"
+#include "editor/WordRules.h"
 #include "platform/MessageBox.h"
 #include "scripthost/ScriptCache.h"
 #include "text/ColorRun.h"
@@ -28,8 +29,8 @@ void CEditorMouseScripts::OpenContextMenu(std::optional<QPoint> screenPoint)
     }
     if (CTextLine* line = m_view.GetVisibleLine(position.m_row)) {
         const CRunAt run = line->FindRunAt(position.m_char);
-        const CRowPos next = m_view.NextWordPos(position, false);
-        CRowPos start = m_view.PrevWordPos(position);
+        const CRowPos next = NextWordPos(m_view, position, WordEdge::End);
+        CRowPos start = PrevWordPos(m_view, position);
         if (start.m_row < next.m_row)
             start = CRowPos(next.m_row, 0);
         const QString word = next.m_row == start.m_row && next.m_char > start.m_char

@@ -19,3 +19,19 @@ void RunEditorNotice(const QString& name, const QString& text = QString());
 // An alert by name ("NotifyNotFound", "ReplaceAllCount0", "ReplaceAllCount1");
 // `force` shows it although the user switched it off.
 void ShowEditorAlert(const QString& name, const QString& text, bool force = false);
+
+// A view's refusals of edits on a document not enabled for editing: the
+// first runs the "ModifyingReadOnlyFile" notice (a beep when no script takes
+// it) and, for an edit, puts the text in the status bar; later ones show
+// the text in a box, as a refused key always does. One per view; UI thread.
+class CEditRefusal {
+public:
+    static const QString& Text();
+    void NoticeEdit();
+    void NoticeKey();
+
+private:
+    bool RunNoticeOnce();
+
+    bool m_noticed = false;
+};

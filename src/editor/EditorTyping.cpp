@@ -12,6 +12,7 @@
 #include "editor/SourceEdit.h"
 #include "editor/TypedChars.h"
 #include "editor/TypingUndo.h"
+#include "editor/WordRules.h"
 #include "platform/MessageBox.h"
 #include "scripthost/EventScripts.h"
 #include "scripthost/ScriptCache.h"
@@ -260,7 +261,7 @@ void CEditorTyping::RecordTyping(CTextPos pos, QStringView character)
         return;
     }
     auto* chain = static_cast<CTypingUndo*>(history.TypingChain());
-    if (chain && !m_view.IsWordDelimiter(character.front().unicode()) && chain->Start().m_line == pos.m_line
+    if (chain && !CWordRules::IsDelimiter(character.front()) && chain->Start().m_line == pos.m_line
         && chain->EndColumn() == pos.m_char) {
         chain->Extend(character);
         history.RecordChanged(*chain);
@@ -279,11 +280,11 @@ void CEditorTyping::InsertCharacter(CRowPos pos, QStringView character)
     if (!document || !line)
         return;
     pos.m_char = std::clamp(pos.m_char, 0, line->Length());
-    m_view.HideEditCaret(false);
+    m_view.HideEditCaret();
     const CSourceDoc::CEditingFor editing(*document, &m_view);
     const CTextPos end = document->InsertInLine(CTextPos(line->LineNumber(), pos.m_char), character);
     m_view.SetCaret(pos.m_row, end.m_char, CaretScroll::IntoView);
-    m_view.ShowEditCaretAgain(false);
+    m_view.ShowEditCaretAgain();
 }
 
 // ---- smart keys ----

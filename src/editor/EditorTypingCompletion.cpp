@@ -5,6 +5,7 @@
 #include "editor/SourceEdit.h"
 #include "editor/TextSearch.h"
 #include "editor/TypingUndo.h"
+#include "editor/WordRules.h"
 #include "text/TextLine.h"
 
 #include <QSet>
@@ -34,7 +35,7 @@ QString WordBefore(const CSourceEdit& view, CTextPos caret)
         return {};
     const int end = std::min(caret.m_char, line->Length());
     int start = end;
-    while (start > 0 && !view.IsDelimiterInLine(line, start - 1))
+    while (start > 0 && !CWordRules::IsDelimiterInLine(line, start - 1))
         --start;
     return line->Mid(start, end - start);
 }

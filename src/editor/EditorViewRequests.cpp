@@ -3,8 +3,12 @@
 #include "editor/EditorCommandIds.h"
 #include "editor/EditorKeys.h"
 #include "editor/EditorRequests.h"
+#include "editor/LineText.h"
 #include "editor/MacroRecording.h"
 #include "editor/ParameterTip.h"
+#include "editor/TextSearch.h"
+#include "editor/ViewState.h"
+#include "editor/WordRules.h"
 #include "platform/Archive.h"
 #include "platform/VirtualKeys.h"
 #include "text/LineIndex.h"
@@ -18,23 +22,6 @@ using namespace Qt::StringLiterals;
 // from the menu.
 
 namespace {
-
-// The editor as the searches see it.
-class CViewSearchSite final : public CSearchSite {
-public:
-    explicit CViewSearchSite(const CSourceEdit& view)
-        : m_view(view)
-    {
-    }
-    const CLineIndex& SearchLineIndex() const override { return *m_view.Index(); }
-    bool IsWordDelimiter(QChar character) const override
-    {
-        return m_view.IsWordDelimiter(character.unicode());
-    }
-
-private:
-    const CSourceEdit& m_view;
-};
 
 QString FindMacroLine(const CFindRequest& request, const QString& replaceValue)
 {
@@ -55,8 +42,8 @@ std::optional<CSearchRange> FindPlainText(const CSourceEdit& view, CTextPos from
         return std::nullopt;
     const Qt::CaseSensitivity sensitivity = request.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     const int keyLength = int(key.size());
-    auto accept = [&](const CTextLine* line, QStringView text, int at) {
-        return !request.wholeWord || view.IsWholeWordMatch(at, line->Length(), text, at + keyLength);
+    auto accept = [&](QStringView text, int at) {
+        return !request.wholeWord || CWordRules::IsWholeWord(CLineText(text), at, at + keyLength);
     };
     auto match = [&](const CTextLine* line, qsizetype at) {
         return CSearchRange { CTextPos(line->LineNumber(), int(at)),
@@ -69,7 +56,7 @@ std::optional<CSearchRange> FindPlainText(const CSourceEdit& view, CTextPos from
         if (request.searchDown) {
             for (qsizetype at = text.indexOf(key, start, sensitivity); at >= 0;
                  at = text.indexOf(key, at + 1, sensitivity)) {
-                if (accept(line, text, int(at)))
+                if (accept(text, int(at)))
                     return match(line, at);
             }
             line = line->NextInDocument();
@@ -78,7 +65,7 @@ std::optional<CSearchRange> FindPlainText(const CSourceEdit& view, CTextPos from
             const qsizetype limit = start - 1;
             for (qsizetype at = limit < 0 ? -1 : text.lastIndexOf(key, limit, sensitivity); at >= 0;
                  at = at > 0 ? text.lastIndexOf(key, at - 1, sensitivity) : -1) {
-                if (accept(line, text, int(at)))
+                if (accept(text, int(at)))
                     return match(line, at);
             }
             line = line->PrevInDocument();
@@ -93,10 +80,10 @@ std::optional<CSearchRange> FindPlainText(const CSourceEdit& view, CTextPos from
 bool CEditorRequests::ShowSelection(bool show)
 {
     if (show) {
-        m_view.ShowSelection(false);
+        m_view.ShowSelection();
         return true;
     }
-    m_view.HideSelection(false);
+    m_view.HideSelection();
     return false;
 }
 
@@ -137,7 +124,7 @@ bool CEditorRequests::Find(CFindRequest& request)
     const QString replaceValue = request.replaceValue;
     const CTextPos from(request.startLine, request.startChar);
     std::optional<CSearchRange> found;
-    const CViewSearchSite site(m_view);
+    const CTextSearch site = m_view.Search();
     if (request.regex) {
         const CSearchResult result = request.searchDown ? request.regex->FindNextInLinesToEnd(site, from)
                                                         : request.regex->FindPreviousInLines(site, from);
@@ -168,15 +155,15 @@ void CEditorRequests::FindNext()
 
 void CEditorRequests::SaveViewState(platform::Archive& archive)
 {
-    m_view.SaveViewState(archive);
+    ::SaveViewState(m_view, archive);
 }
 
 void CEditorRequests::LoadViewState(const QByteArray* placement, platform::Archive* archive)
 {
     if (archive)
-        m_view.LoadViewState(*archive);
+        ::LoadViewState(m_view, *archive);
     if (placement)
-        m_view.SetViewPlacement(*placement);
+        SetViewPlacement(m_view, *placement);
 }
 
 void CEditorRequests::AttachScriptObject(platform::Dispatch* object)

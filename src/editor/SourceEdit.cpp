@@ -21,6 +21,7 @@
 #include "editor/EditorSettings.h"
 #include "editor/EditorTyping.h"
 #include "editor/TextMetrics.h"
+#include "editor/TextSearch.h"
 #include "editor/ViewUndo.h"
 #include "platform/MessageBox.h"
 #include "text/LineIndex.h"
@@ -136,6 +137,14 @@ CLineIndex* CSourceEdit::Index() const
 {
     CSourceDoc* document = Document();
     return document ? &document->LineIndex() : nullptr;
+}
+
+CTextSearch CSourceEdit::Search() const
+{
+    // A view outside any document searches an empty text.
+    static const CLineIndex none;
+    const CLineIndex* index = Index();
+    return CTextSearch(index ? *index : none);
 }
 
 // ---- line access ----

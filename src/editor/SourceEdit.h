@@ -6,10 +6,12 @@
 #include "documents/SourceDocClient.h"
 #include "editor/CodeRules.h"
 #include "editor/EditCaret.h"
+#include "editor/EditorNotices.h"
 #include "editor/LineText.h"
 #include "editor/MouseTrack.h"
 #include "editor/RowPos.h"
 #include "editor/ViewGeometry.h"
+#include "editor/ViewPainter.h"
 #include "platform/MessageHub.h"
 #include "text/TextPos.h"
 
@@ -116,6 +118,7 @@ public:
     void SetForceFocusLook(bool on);
 
     // ---- geometry ----
+    const CViewGeometry& Geometry() const noexcept { return m_geometry; }
     int LineHeight() const noexcept { return m_geometry.lineHeight; }
     int CharWidth() const noexcept { return m_geometry.charWidth; }
     int MarginWidth() const noexcept { return m_geometry.marginWidth; }
@@ -141,13 +144,13 @@ public:
     int ColumnToChar(const CTextLine* line, int column) const;
 
     // ---- caret (SourceEditCaret.cpp) ----
-    void ShowEditCaret(bool on);
     // Makes the caret at the selection start, shown (painting leaves it out while text is selected).
     void CreateCaretAtSelection();
     void RecreateCaret();
     void UpdateCaretPos();
-    void HideEditCaret(bool validate);
-    void ShowEditCaretAgain(bool validate);
+    // Hides the caret while an edit runs, and shows it again after.
+    void HideEditCaret();
+    void ShowEditCaretAgain();
     void SetCaret(int row, int character, CaretScroll scroll);
     void SetCaretLine(int line, int character, CaretScroll scroll);
     virtual void NotifyCaretMoved(bool force);
@@ -159,7 +162,7 @@ public:
     }
 
     // ---- scrolling (SourceEditScroll.cpp) ----
-    void ScrollBy(int rows, int columns, bool update);
+    void ScrollBy(int rows, int columns);
     void ScrollTo(int firstRow, int firstColumn);
     void ScrollRowsKeepCaret(int rows);
     virtual void EnsurePosVisible(CRowPos pos);
@@ -194,8 +197,9 @@ public:
     void SetSelEndFromLine(CTextPos pos);
     void ShowSelectionHighlight();
     void HideSelectionHighlight();
-    bool HideSelection(bool validate);
-    void ShowSelection(bool validate);
+    // Hiding answers whether the selection was hidden already.
+    bool HideSelection();
+    void ShowSelection();
     bool IsSelectionHidden() const noexcept { return m_selectionHidden; }
     void PaintRange(CRowPos from, CRowPos to);
     bool IsRowOnScreen(int row) const noexcept
@@ -206,17 +210,7 @@ public:
     // The selected text (line breaks as "\n").
     QString SelectedText() const;
 
-    // ---- words (SourceEditWords.cpp) ----
-    virtual bool IsWordDelimiter(char16_t c) const;
-    virtual bool IsDelimiterAt(const CTextLine* line, int index, char16_t c) const;
-    bool IsDelimiterInLine(const CTextLine* line, int index) const;
-    virtual CRowPos NextWordPos(CRowPos pos, bool toStart) const;
-    virtual CRowPos PrevWordPos(CRowPos pos) const;
-    bool IsWholeWordMatch(int matchStart, int lineLength, QStringView lineText, int matchEnd) const;
-    virtual bool IsBracketChar(char16_t c) const;
-
-    // ---- searching the document ----
-    // The searches of the document's text with this view's word rules.
+    // The searches of the document's text (words as WordRules.h reads them).
     CTextSearch Search() const;
 
     // ---- find and replace (EditorFindCommands.h) ----
@@ -254,15 +248,11 @@ public:
     // Rescans a line whose colours are out of date; the language editors do it.
     virtual void RecolorLine(CTextLine& line, int offset);
     // The region of the last paint, for whoever checks what was redrawn.
-    const QRegion& LastPaintRegion() const noexcept { return m_lastPaintRegion; }
+    const QRegion& LastPaintRegion() const noexcept { return m_paint.lastRegion; }
 
-    // ---- view state (SourceEditViewState.cpp) ----
-    CViewState GetViewState() const;
-    void SetViewState(const CViewState& state, bool maximizeFrame);
-    void SaveViewState(platform::Archive& archive) const;
-    void LoadViewState(platform::Archive& archive, bool maximizeFrame = false);
-    QByteArray GetViewPlacement() const;
-    bool SetViewPlacement(QByteArrayView record);
+    // Scrolls to the row and column and selects, as a stored view state says
+    // (ViewState.h): what lies outside the text is brought inside.
+    void RestorePosition(int firstRow, int firstColumn, CRowPos selStart, CRowPos selEnd);
 
     // The view's tab and indent settings as the text edits and scanners read them.
     CTabSettings TabSettings() const;
@@ -297,13 +287,9 @@ public:
     bool TabsAsSpaces() const noexcept { return m_tabs.spacesForTab != 0; }
     // The caret at the position, on the nearest shown row when its line is hidden.
     void PlaceCaretAfter(CTextPos end);
-    // True (after the refusal message) when the document may not be edited.
+    // True (after telling the user, EditorNotices.h) when the document may not be edited.
     bool RefuseEdit();
-    // The same for a key: the message comes in a box, the notice only once.
     bool RefuseKey();
-    // What the user is told when an edit meets a document not enabled for editing.
-    static const QString& EditingDisabledText();
-    int RefusalCount() const noexcept { return m_refusalCount; }
 
     // Records the selection moves collected while "Include selections in undo"
     // is on as one undo step (SourceEditSelection.cpp).
@@ -366,14 +352,6 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    struct PaintState;
-    // ---- painting passes ----
-    void PaintMargin(QPainter& painter, const QRect& update);
-    void PaintLineNumbers(QPainter& painter, int lastRow);
-    void PaintTextRows(QPainter& painter, const QRegion& update);
-    void PaintRow(QPainter& painter, int row, int y, CTextLine& line, PaintState& state);
-    void DrawSelectionOutline(QPainter& painter, int firstRow, int lastRow);
-    QRect RowRect(int row) const;
     // ---- selection pieces ----
     void InvalidateRange(CRowPos from, CRowPos to);
     void UpdateCurrentLineRow();
@@ -404,16 +382,13 @@ private:
     // Someone else changed the document: redraw, keep the first line.
     void FollowOtherEdit();
     void RestoreSelectionLines(CTextPos start, CTextPos end, bool selected);
-    void NoticeRefusal();
     // ---- rescanning ----
     void ConfigureColoring();
 
     // ---- editing state ----
-    int m_refusalCount = 0;
+    CEditRefusal m_refusal;
     std::unique_ptr<CTypingState> m_typing;
     std::unique_ptr<CKeyState> m_keys;
-    bool m_painting = false;
-    int m_paintBottom = 0; // bottom of the region being painted while painting
     std::unique_ptr<platform::MessageTarget> m_messageTarget;
 
     // ---- selection and caret (rows) ----
@@ -449,8 +424,7 @@ private:
     // ---- find ----
     std::unique_ptr<CFindState> m_findState;
 
-    // ---- painting ----
-    QRegion m_lastPaintRegion;
+    CPaintPass m_paint;
     QString m_splitMarkerName; // pins this view's first line while other views change the document
     CTextRange m_selectionAcrossReshape; // the selection's lines while the document reshapes folds
     QPointer<QLabel> m_overlay;

@@ -84,16 +84,6 @@ void CSourceEdit::CreateCaretAtSelection()
         InvalidateRows(m_selStart.m_row, m_selEnd.m_row);
 }
 
-void CSourceEdit::ShowEditCaret(bool on)
-{
-    if (on) {
-        CreateCaretAtSelection();
-    } else {
-        m_caret.Destroy();
-        m_caretShown = false;
-    }
-}
-
 void CSourceEdit::RecreateCaret()
 {
     CreateCaretAtSelection();
@@ -110,17 +100,13 @@ void CSourceEdit::UpdateCaretPos()
     m_caret.Show();
 }
 
-void CSourceEdit::HideEditCaret(bool validate)
+void CSourceEdit::HideEditCaret()
 {
-    if (validate)
-        ValidateSelection();
     m_caret.Hide();
 }
 
-void CSourceEdit::ShowEditCaretAgain(bool validate)
+void CSourceEdit::ShowEditCaretAgain()
 {
-    if (validate)
-        ValidateSelection();
     m_caret.Show();
 }
 

@@ -48,7 +48,7 @@ void CSourceEdit::DocumentDidRecolorLines(int firstLine, int lastLine)
     // While painting, rows below the one being drawn are coloured as the
     // paint reaches them; only what lies past the painted region needs more.
     const int bandBottom = m_geometry.topMargin + (last - m_geometry.firstRow + 1) * m_geometry.lineHeight;
-    if (!m_painting || bandBottom > m_paintBottom)
+    if (!m_paint.active || bandBottom > m_paint.bottom)
         InvalidateRows(first, last);
 }
 
@@ -185,7 +185,7 @@ CTabSettings CSourceEdit::EditTabSettings() const
 
 void CSourceEdit::DocumentDidRefuseEdit()
 {
-    NoticeRefusal();
+    m_refusal.NoticeEdit();
 }
 
 CTextRange CSourceEdit::EditSelection() const

@@ -6,6 +6,7 @@
 #include "editor/EditorSettings.h"
 #include "editor/SourceEdit.h"
 #include "editor/TextMetrics.h"
+#include "editor/WordRules.h"
 #include "text/TextLine.h"
 
 #include <QApplication>
@@ -204,8 +205,9 @@ void CSourceEdit::ExtendSelectionToPoint(QPoint point)
     const CRowPos p = PointToRowChar(point);
     CRowPos target = p;
     if (m_mouse.wordSelecting) {
-        const CRowPos e = NextWordPos(p, false);
-        const CRowPos s = PrevWordPos(CRowPos(p.m_row, std::min(p.m_char + 1, std::max(p.m_char, e.m_char))));
+        const CRowPos e = NextWordPos(*this, p, WordEdge::End);
+        const CRowPos s
+            = PrevWordPos(*this, CRowPos(p.m_row, std::min(p.m_char + 1, std::max(p.m_char, e.m_char))));
         if (m_endIsMoving)
             target = m_selStart >= e ? s : e;
         else
@@ -250,9 +252,9 @@ void CSourceEdit::TrackSelectionOutside(QPoint point)
     if (m_geometry.firstRow + rows > LastRow())
         rows = 0;
     if (rows != 0 && m_geometry.firstRow + rows >= 0)
-        ScrollBy(rows, columns, true);
+        ScrollBy(rows, columns);
     else if (columns != 0)
-        ScrollBy(0, columns, true);
+        ScrollBy(0, columns);
     // The moving end follows the mouse as far as the text area reaches.
     const QPoint inside(std::clamp(point.x(), m_geometry.textRect.left() - 1, m_geometry.textRect.right()),
         std::clamp(point.y(), m_geometry.textRect.top(), m_geometry.textRect.bottom()));
@@ -338,10 +340,10 @@ void CSourceEdit::mouseDoubleClickEvent(QMouseEvent* event)
     // The press before the double click put the caret at the hit position already.
     const CRowPos p = PointToRowChar(point);
     NotifyCaretMoved(true);
-    CRowPos e = NextWordPos(p, false);
+    CRowPos e = NextWordPos(*this, p, WordEdge::End);
     // The word the position stands in; a position at a word's first
     // character is that word's start.
-    CRowPos s = PrevWordPos(CRowPos(p.m_row, std::min(p.m_char + 1, std::max(p.m_char, e.m_char))));
+    CRowPos s = PrevWordPos(*this, CRowPos(p.m_row, std::min(p.m_char + 1, std::max(p.m_char, e.m_char))));
     if (s.m_row < e.m_row) {
         const CTextLine* startLine = GetVisibleLine(s.m_row);
         if (startLine && s.m_char >= startLine->Length())

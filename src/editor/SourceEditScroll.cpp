@@ -32,7 +32,7 @@ void CSourceEdit::ScrollPixels(int dx, int dy, const QRect& area)
     viewport()->update(caretBefore);
 }
 
-void CSourceEdit::ScrollBy(int rows, int columns, bool)
+void CSourceEdit::ScrollBy(int rows, int columns)
 {
     if (rows > 0 && !m_splitMarkerName.isEmpty()) {
         // Scrolling down on its own drops the pin that kept the first line.
@@ -73,13 +73,13 @@ void CSourceEdit::ScrollBy(int rows, int columns, bool)
 
 void CSourceEdit::ScrollTo(int firstRow, int firstColumn)
 {
-    ScrollBy(firstRow - m_geometry.firstRow, firstColumn - m_geometry.firstColumn, true);
+    ScrollBy(firstRow - m_geometry.firstRow, firstColumn - m_geometry.firstColumn);
 }
 
 void CSourceEdit::ScrollRowsKeepCaret(int rows)
 {
     m_caret.Hide();
-    ScrollBy(rows, 0, true);
+    ScrollBy(rows, 0);
     const int lastWhole = m_geometry.firstRow + m_geometry.pageRows - 1;
     int row = m_selStart.m_row;
     if (row >= lastWhole)
@@ -105,7 +105,7 @@ void CSourceEdit::scrollContentsBy(int, int)
             document->RemoveLineMarker(m_splitMarkerName, false);
         m_splitMarkerName.clear();
     }
-    ScrollBy(rows, columns, true);
+    ScrollBy(rows, columns);
     UpdateCaretPos();
 }
 
@@ -116,20 +116,20 @@ void CSourceEdit::EnsurePosVisible(CRowPos pos)
     if (!isVisible())
         return;
     if (pos.m_row >= m_geometry.firstRow + m_geometry.pageRows - 1)
-        ScrollBy(pos.m_row - (m_geometry.firstRow + std::max(0, m_geometry.pageRows - 2)), 0, true);
+        ScrollBy(pos.m_row - (m_geometry.firstRow + std::max(0, m_geometry.pageRows - 2)), 0);
     else if (pos.m_row <= m_geometry.firstRow)
-        ScrollBy(std::max(0, pos.m_row - 1) - m_geometry.firstRow, 0, true);
+        ScrollBy(std::max(0, pos.m_row - 1) - m_geometry.firstRow, 0);
     const QPoint point = RowCharToPoint(pos);
     m_geometry.columnReach = std::max(m_geometry.columnReach,
         (point.x() - m_geometry.textOriginX) / std::max(1, m_geometry.charWidth) + 16);
     if (point.x() < m_geometry.textRect.left()) {
         // A position within the first screen width brings column 0 back.
         if (point.x() - m_geometry.textOriginX < m_geometry.textRect.width() - 15)
-            ScrollBy(0, -m_geometry.firstColumn, true);
+            ScrollBy(0, -m_geometry.firstColumn);
         else
-            ScrollBy(0, -((m_geometry.textRect.left() - point.x()) / m_geometry.charWidth + 15), true);
+            ScrollBy(0, -((m_geometry.textRect.left() - point.x()) / m_geometry.charWidth + 15));
     } else if (point.x() > m_geometry.textRect.right()) {
-        ScrollBy(0, (point.x() - m_geometry.textRect.right()) / m_geometry.charWidth + 15, true);
+        ScrollBy(0, (point.x() - m_geometry.textRect.right()) / m_geometry.charWidth + 15);
     }
 }
 
@@ -141,17 +141,17 @@ void CSourceEdit::EnsurePointVisible(CRowPos pos)
     const QRect inner = m_geometry.textRect.adjusted(0, 0, -m_geometry.charWidth, -m_geometry.lineHeight);
     if (inner.contains(point))
         return;
-    ScrollBy(pos.m_row - m_geometry.firstRow - 5, 0, true);
+    ScrollBy(pos.m_row - m_geometry.firstRow - 5, 0);
     m_geometry.columnReach = std::max(m_geometry.columnReach,
         (point.x() - m_geometry.textOriginX) / std::max(1, m_geometry.charWidth) + 16);
     if (point.x() < m_geometry.textRect.left()) {
         if (point.x() - (m_geometry.marginWidth - m_geometry.firstColumn * m_geometry.charWidth)
             < m_geometry.textRect.width() - 15)
-            ScrollBy(0, -m_geometry.firstColumn, true);
+            ScrollBy(0, -m_geometry.firstColumn);
         else
-            ScrollBy(0, -((m_geometry.textRect.left() - point.x()) / m_geometry.charWidth + 15), true);
+            ScrollBy(0, -((m_geometry.textRect.left() - point.x()) / m_geometry.charWidth + 15));
     } else {
-        ScrollBy(0, (point.x() - m_geometry.textRect.right()) / m_geometry.charWidth + 15, true);
+        ScrollBy(0, (point.x() - m_geometry.textRect.right()) / m_geometry.charWidth + 15);
     }
 }
 
@@ -195,7 +195,7 @@ void CSourceEdit::wheelEvent(QWheelEvent* event)
     }
     rows = std::clamp(rows, -m_geometry.pageRows, m_geometry.pageRows);
     if (rows != 0)
-        ScrollBy(rows, 0, true);
+        ScrollBy(rows, 0);
 }
 
 // ---- middle-button auto-scroll ----
@@ -258,9 +258,9 @@ void CSourceEdit::AutoScrollStep()
     if (step == 0)
         return;
     if (vertical)
-        ScrollBy(backwards ? -step : step, 0, true);
+        ScrollBy(backwards ? -step : step, 0);
     else
-        ScrollBy(0, backwards ? -step : step, true);
+        ScrollBy(0, backwards ? -step : step);
 }
 
 bool CSourceEdit::EndAutoScroll()
@@ -287,4 +287,35 @@ void CSourceEdit::timerEvent(QTimerEvent* event)
         TrackSelectionOutside(m_mouse.dragOutsidePoint);
     else
         CEditorsView::timerEvent(event);
+}
+
+void CSourceEdit::RestorePosition(int firstRow, int firstColumn, CRowPos selStart, CRowPos selEnd)
+{
+    m_geometry.firstRow = std::max(0, firstRow);
+    m_geometry.firstColumn = std::max(0, firstColumn);
+    const CTextLine* startLine = GetVisibleLine(selStart.m_row);
+    const CTextLine* endLine = GetVisibleLine(selEnd.m_row);
+    if (startLine && endLine) {
+        const CRowPos start(selStart.m_row, std::clamp(selStart.m_char, 0, startLine->Length()));
+        const CRowPos end(selEnd.m_row, std::clamp(selEnd.m_char, 0, endLine->Length()));
+        if (start == end) {
+            ClearSelection();
+            SetCaret(start.m_row, start.m_char, CaretScroll::Keep);
+        } else {
+            InvalidateRange(m_selStart, m_selEnd);
+            m_selStart = std::min(start, end);
+            m_selEnd = std::max(start, end);
+            m_endIsMoving = true;
+        }
+    }
+    if (!GetVisibleLine(m_geometry.firstRow)) {
+        m_geometry.firstRow = 0;
+        m_geometry.firstColumn = 0;
+    }
+    m_geometry.firstColumn = std::min(m_geometry.firstColumn, std::max(0, WidestLine()));
+    m_geometry.textOriginX = m_geometry.marginWidth - m_geometry.firstColumn * m_geometry.charWidth;
+    ValidateSelection();
+    viewport()->update();
+    RecalcLayout();
+    UpdateCaretPos();
 }

@@ -185,7 +185,7 @@ void CSourceEdit::ScrollLineIntoView(int line)
         return;
     // Near an edge or outside: the row becomes the sixth from the top, column 0 shown.
     if (row < m_geometry.firstRow + 2 || row > m_geometry.firstRow + m_geometry.pageRows - 3)
-        ScrollBy(row - m_geometry.firstRow - 5, -m_geometry.firstColumn, true);
+        ScrollBy(row - m_geometry.firstRow - 5, -m_geometry.firstColumn);
 }
 
 void CSourceEdit::SelectLine(int oneBasedLine)
@@ -349,10 +349,8 @@ void CSourceEdit::HideSelectionHighlight()
     ShowSelectionHighlight();
 }
 
-bool CSourceEdit::HideSelection(bool validate)
+bool CSourceEdit::HideSelection()
 {
-    if (validate)
-        ValidateSelection();
     const bool wasHidden = m_selectionHidden;
     if (!wasHidden) {
         m_selectionHidden = true;
@@ -361,10 +359,8 @@ bool CSourceEdit::HideSelection(bool validate)
     return wasHidden;
 }
 
-void CSourceEdit::ShowSelection(bool validate)
+void CSourceEdit::ShowSelection()
 {
-    if (validate)
-        ValidateSelection();
     if (m_selectionHidden) {
         m_selectionHidden = false;
         ShowSelectionHighlight();

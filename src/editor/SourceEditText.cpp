@@ -1,42 +1,18 @@
-#include "base/MainFrameRequests.h"
 #include "documents/SourceDoc.h"
 #include "editor/EditorTyping.h"
 #include "editor/SourceEdit.h"
-#include "platform/MessageBox.h"
-#include "scripthost/EventScripts.h"
 #include "text/LineIndex.h"
 #include "text/TabConversion.h"
 #include "text/TextLine.h"
 
-#include <QApplication>
-
-using namespace Qt::StringLiterals;
-
-// The view's side of editing: the refusal notice and the caret after an
-// edit. The edits themselves are the document's (SourceDocEdit.cpp).
-
-// ---- refusal and notices ----
-
-const QString& CSourceEdit::EditingDisabledText()
-{
-    static const QString text = u"Cannot modify a file that is not enabled for editing.\n"
-                                u"This file may be open in another application, may be\n"
-                                u"a read-only file or may be disabled for editing.\n"
-                                u"To enable editing choose the 'Edit File' command in the\n"
-                                u"context menu."_s;
-    return text;
-}
+// The view's side of editing: refusing an edit and the caret after one. The
+// edits themselves are the document's (SourceDocEdit.cpp).
 
 bool CSourceEdit::RefuseKey()
 {
     if (!IsEditingDisabledForEdit())
         return false;
-    if (m_refusalCount == 0) {
-        if (!ProcessApplicationNotice(u"ModifyingReadOnlyFile"_s, QString()))
-            QApplication::beep();
-        ++m_refusalCount;
-    }
-    platform::DoMessageBox(EditingDisabledText());
+    m_refusal.NoticeKey();
     return true;
 }
 
@@ -44,20 +20,8 @@ bool CSourceEdit::RefuseEdit()
 {
     if (!IsEditingDisabledForEdit())
         return false;
-    NoticeRefusal();
+    m_refusal.NoticeEdit();
     return true;
-}
-
-void CSourceEdit::NoticeRefusal()
-{
-    if (m_refusalCount == 0) {
-        if (!ProcessApplicationNotice(u"ModifyingReadOnlyFile"_s, QString()))
-            QApplication::beep();
-        MainFrameRequests().SetStatusText(EditingDisabledText());
-        ++m_refusalCount;
-    } else {
-        platform::DoMessageBox(EditingDisabledText());
-    }
 }
 
 // ---- the caret and the screen after an edit ----

@@ -1,6 +1,8 @@
 #include "editor/TextSearch.h"
 
+#include "editor/LineText.h"
 #include "editor/TextMetrics.h"
+#include "editor/WordRules.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 
@@ -111,9 +113,7 @@ private:
     {
         if (!m_wholeWord)
             return true;
-        const int end = at + Length();
-        return (at == 0 || m_search.IsDelimiterInLine(line, at - 1))
-            && (end >= line->Length() || m_search.IsDelimiterInLine(line, end));
+        return CWordRules::IsWholeWord(CLineText(line), at, at + Length());
     }
 
     // Forward: the first occurrence at or after `position`; backward: the
@@ -244,32 +244,14 @@ CSearchResult Checked(CSearchResult result)
 
 } // namespace
 
-bool CTextSearch::IsStandardWordDelimiter(QChar character)
-{
-    const char16_t c = character.unicode();
-    if (c == u'_' || c == u'$')
-        return false;
-    if (QChar::isSurrogate(c))
-        return false; // judged with its partner by IsDelimiterInLine
-    return !QChar::isLetterOrNumber(c) && !CTextMetrics::IsCombiningMark(c);
-}
-
-CTextSearch::CTextSearch(const CLineIndex& lines, WordDelimiterTest isDelimiter)
+CTextSearch::CTextSearch(const CLineIndex& lines)
     : m_lines(lines)
-    , m_isDelimiter(std::move(isDelimiter))
 {
 }
 
-bool CTextSearch::IsDelimiterInLine(const CTextLine* line, int index) const
+bool CTextSearch::IsWordDelimiter(QChar character) const
 {
-    if (!line)
-        return true;
-    const char16_t c = line->CharAt(index);
-    if (QChar::isHighSurrogate(c) && QChar::isLowSurrogate(line->CharAt(index + 1)))
-        return !QChar::isLetterOrNumber(QChar::surrogateToUcs4(c, line->CharAt(index + 1)));
-    if (QChar::isLowSurrogate(c) && QChar::isHighSurrogate(line->CharAt(index - 1)))
-        return !QChar::isLetterOrNumber(QChar::surrogateToUcs4(line->CharAt(index - 1), c));
-    return m_isDelimiter(QChar(c));
+    return CWordRules::IsDelimiter(character);
 }
 
 CSearchResult CTextSearch::Forward(const CSearchQuery& query, CTextPos from, SearchUnits units) const

@@ -4,7 +4,6 @@
 #include "text/SearchText.h"
 
 #include <QString>
-#include <functional>
 #include <optional>
 
 class CLineIndex;
@@ -39,12 +38,7 @@ struct CSearchQuery {
 // UI thread only.
 class CTextSearch final : public CSearchSite {
 public:
-    // Whether a character delimits words (whole-word searches).
-    using WordDelimiterTest = std::function<bool(QChar)>;
-    // The editor's rule: everything but letters, digits, combining marks, '_' and '$'.
-    static bool IsStandardWordDelimiter(QChar character);
-
-    explicit CTextSearch(const CLineIndex& lines, WordDelimiterTest isDelimiter = &IsStandardWordDelimiter);
+    explicit CTextSearch(const CLineIndex& lines);
 
     // The first match at or after `from`.
     CSearchResult Forward(
@@ -61,15 +55,11 @@ public:
     // from the format ($1, $&, ...); nothing when there is no such match.
     std::optional<QString> FormatReplacement(
         CSearchMatcher& compiled, CTextPos at, const QString& format) const;
-    // Whether the character at the index of a line delimits words (a
-    // surrogate pair judged as one code point); a missing line does.
-    bool IsDelimiterInLine(const CTextLine* line, int index) const;
 
     // ---- CSearchSite ----
     const CLineIndex& SearchLineIndex() const override { return m_lines; }
-    bool IsWordDelimiter(QChar character) const override { return m_isDelimiter(character); }
+    bool IsWordDelimiter(QChar character) const override;
 
 private:
     const CLineIndex& m_lines;
-    WordDelimiterTest m_isDelimiter;
 };

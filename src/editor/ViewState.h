@@ -6,6 +6,11 @@
 #include <QByteArrayView>
 #include <optional>
 
+class CSourceEdit;
+namespace platform {
+class Archive;
+}
+
 // The view state a workspace or a script stores for a view: the placement of
 // the view's frame (a WINDOWPLACEMENT's fields), the scroll position and the
 // selection. Stored as 64 bytes in archives and as a 68-byte record (with the
@@ -27,3 +32,18 @@ struct CViewState {
     // words are all 0, or that is shorter than 68 bytes.
     static std::optional<CViewState> FromRecord(QByteArrayView record);
 };
+
+// How a restored view's frame shows: as the state says, or maximised.
+enum class FrameShow { AsStored, Maximized };
+
+// A view's state: its frame's placement (the frame's or the program's
+// maximised state wins), its scroll position and its selection, kept
+// inside the text.
+CViewState GetViewState(const CSourceEdit& view);
+void SetViewState(CSourceEdit& view, const CViewState& state, FrameShow show);
+// The archive form: the 68-byte record without its length word.
+void SaveViewState(const CSourceEdit& view, platform::Archive& archive);
+void LoadViewState(CSourceEdit& view, platform::Archive& archive, FrameShow show = FrameShow::AsStored);
+// The 68-byte record; setting refuses (false) what CViewState::FromRecord refuses.
+QByteArray GetViewPlacement(const CSourceEdit& view);
+bool SetViewPlacement(CSourceEdit& view, QByteArrayView record);

@@ -4,6 +4,7 @@
 // labels; all of it runs here, on the user-interface thread.
 #include "documents/DocManager.h"
 #include "editor/SourceEdit.h"
+#include "editor/ViewState.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameProtocol.h"
 #include "platform/Archive.h"
@@ -176,7 +177,7 @@ void LinkProjectEditors(CMainFrame& frame)
         for (CSourceEdit* editor : OpenSourceEditors()) {
             QByteArray state;
             platform::Archive archive(platform::ArchiveMode::Store, &state);
-            editor->SaveViewState(archive);
+            SaveViewState(*editor, archive);
             archive.Close();
             states.push_back({ editor->GetDocument()->GetPathName(), state });
         }
@@ -190,7 +191,7 @@ void LinkProjectEditors(CMainFrame& frame)
             return false;
         QByteArray bytes = state.windowState;
         platform::Archive archive(platform::ArchiveMode::Load, &bytes);
-        editor->LoadViewState(archive, maximized);
+        LoadViewState(*editor, archive, maximized ? FrameShow::Maximized : FrameShow::AsStored);
         return true;
     };
     links.saveModifiedEditors = [] {

@@ -102,7 +102,7 @@ bool COutputEdit::AppendText(const QString& text, int mode, bool moveCaret)
         SetCaretLine(end.m_line, end.m_char, CaretScroll::Keep);
     const int below = end.m_line - pageRows - firstRow + 1;
     if (below > 0 && (atBottom || bringIntoView || AlwaysAutoScroll())) {
-        ScrollBy(below, 0, true);
+        ScrollBy(below, 0);
         UpdateCaretPos();
     }
     return true;

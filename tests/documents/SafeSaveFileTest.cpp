@@ -308,7 +308,7 @@ TEST(SafeSaveCrashChild, DISABLED_SaveOverTarget)
         });
     }
     CSourceDoc document;
-    ASSERT_TRUE(document.LoadFile(folder + u"/new.txt"_s, false));
+    ASSERT_TRUE(document.LoadFile(folder + u"/new.txt"_s, LoadMode::Quiet));
     ASSERT_TRUE(document.OnSaveDocument(folder + u"/target.txt"_s));
 }
 

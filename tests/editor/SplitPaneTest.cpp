@@ -111,7 +111,7 @@ TEST_F(SplitPaneTest, AnotherPanesChangeAboveKeepsThisPanesFirstLine)
     // The whole pane was drawn again.
     EXPECT_TRUE(watching->LastPaintRegion().contains(watching->viewport()->rect().adjusted(0, 0, -1, -1)));
     // Scrolling the pane down itself drops the pin: the next change does not move it.
-    watching->ScrollBy(2, 0, true);
+    watching->ScrollBy(2, 0);
     insertLine(0);
     Settle();
     EXPECT_EQ(watching->GetVisibleLine(watching->FirstRow())->Text(), u"pane line 51"_s);

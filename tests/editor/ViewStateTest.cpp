@@ -38,7 +38,7 @@ TEST_F(ViewStateTest, TheArchiveFormRoundTripsScrollAndSelection)
     QByteArray bytes;
     {
         platform::Archive archive(platform::ArchiveMode::Store, &bytes);
-        m_view->SaveViewState(archive);
+        SaveViewState(*m_view, archive);
     }
     ASSERT_EQ(bytes.size(), 64);
     EXPECT_EQ(WordAt(bytes, 10), 40);
@@ -50,7 +50,7 @@ TEST_F(ViewStateTest, TheArchiveFormRoundTripsScrollAndSelection)
 
     CSourceEdit* other = MakeView(m_document);
     platform::Archive archive(platform::ArchiveMode::Load, &bytes);
-    other->LoadViewState(archive);
+    LoadViewState(*other, archive);
     EXPECT_EQ(other->FirstRow(), 40);
     EXPECT_EQ(other->FirstColumn(), 3);
     EXPECT_EQ(other->SelStart(), CRowPos(45, 2));
@@ -60,11 +60,11 @@ TEST_F(ViewStateTest, TheArchiveFormRoundTripsScrollAndSelection)
 TEST_F(ViewStateTest, TheMemoryRecordIsCheckedBeforeItIsTaken)
 {
     m_view->SetCaret(12, 4, CaretScroll::Keep);
-    QByteArray record = m_view->GetViewPlacement();
+    QByteArray record = GetViewPlacement(*m_view);
     ASSERT_EQ(record.size(), 68);
     EXPECT_EQ(WordAt(record, 0), 44);
     CSourceEdit* other = MakeView(m_document);
-    ASSERT_TRUE(other->SetViewPlacement(record));
+    ASSERT_TRUE(SetViewPlacement(*other, record));
     EXPECT_EQ(other->SelStart(), CRowPos(12, 4));
     EXPECT_FALSE(other->HasSelection());
 
@@ -72,28 +72,28 @@ TEST_F(ViewStateTest, TheMemoryRecordIsCheckedBeforeItIsTaken)
     other->SetCaret(3, 1, CaretScroll::Keep);
     QByteArray wrongLength = record;
     qToLittleEndian<qint32>(40, wrongLength.data());
-    EXPECT_FALSE(other->SetViewPlacement(wrongLength));
+    EXPECT_FALSE(SetViewPlacement(*other, wrongLength));
     QByteArray zeroPlacement = record;
     std::fill(zeroPlacement.begin() + 4, zeroPlacement.begin() + 44, '\0');
-    EXPECT_FALSE(other->SetViewPlacement(zeroPlacement));
-    EXPECT_FALSE(other->SetViewPlacement(record.left(60)));
+    EXPECT_FALSE(SetViewPlacement(*other, zeroPlacement));
+    EXPECT_FALSE(SetViewPlacement(*other, record.left(60)));
     EXPECT_EQ(other->SelStart(), CRowPos(3, 1));
 }
 
 TEST_F(ViewStateTest, AStateFromAnotherTextIsKeptInsideThisOne)
 {
-    CViewState state = m_view->GetViewState();
+    CViewState state = GetViewState(*m_view);
     state.firstRow = 5;
     state.selStart = CRowPos(10, 300); // past the line's end
     state.selEnd = CRowPos(11, 2);
-    m_view->SetViewState(state, false);
+    SetViewState(*m_view, state, FrameShow::AsStored);
     EXPECT_EQ(m_view->SelStart(), CRowPos(10, 13));
     EXPECT_EQ(m_view->SelEnd(), CRowPos(11, 2));
     // Rows that do not exist leave the selection as it was; a first row past the end starts at the top.
     state.firstRow = 5000;
     state.selStart = CRowPos(900, 0);
     state.selEnd = CRowPos(901, 0);
-    m_view->SetViewState(state, false);
+    SetViewState(*m_view, state, FrameShow::AsStored);
     EXPECT_EQ(m_view->FirstRow(), 0);
     EXPECT_EQ(m_view->FirstColumn(), 0);
     EXPECT_EQ(m_view->SelStart(), CRowPos(10, 13));

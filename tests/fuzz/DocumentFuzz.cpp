@@ -42,7 +42,7 @@ TAVELIN_FUZZ_TARGET(document)
         file.write(reinterpret_cast<const char*>(data), qint64(size));
     }
     CSourceDoc document;
-    if (!document.LoadFile(path, true))
+    if (!document.LoadFile(path, LoadMode::Interactive))
         return;
     const int count = document.LineCount();
     FuzzCheck(count >= 1, "a loaded document has no line");

@@ -51,7 +51,7 @@ TAVELIN_FUZZ_TARGET(document_round_trip)
         file.write(bytes);
     }
     CSourceDoc document;
-    if (!document.LoadFile(path, false))
+    if (!document.LoadFile(path, LoadMode::Quiet))
         return;
     const int last = document.LineIndex().LastLine();
     const CTextPos end(last, document.GetLine(last)->Length());

@@ -4,6 +4,7 @@
 #include "documents/GotoLineDialog.h"
 #include "documents/MultiDocTemplate.h"
 #include "editor/EditorContextMenu.h"
+#include "editor/EditorNotices.h"
 #include "editor/SourceEdit.h"
 #include "mainframe/CommandRouter.h"
 
@@ -213,7 +214,7 @@ TEST_F(FrameKeys, AFileWithANulByteCanBeEnabledForEditingFromTheEditorsContextMe
     ASSERT_NE(view, nullptr);
     Press(Qt::Key_X);
     EXPECT_FALSE(document->IsModified());
-    EXPECT_TRUE(CSourceEdit::EditingDisabledText().contains(u"'Edit File' command in the\ncontext menu"_s));
+    EXPECT_TRUE(CEditRefusal::Text().contains(u"'Edit File' command in the\ncontext menu"_s));
     QMenu* menu = TemplateContextMenu(view->EditorTemplate(), false);
     ASSERT_NE(menu, nullptr);
     QAction* editFile = menu->findChild<QAction*>(u"Command40339"_s);

@@ -124,7 +124,7 @@ void CXDocument::CaptureWindowState(CDocumentView* view)
 {
     // Web edit views keep theirs once they exist; other views leave the state as it was.
     if (CSourceEdit* editor = LiveSourceEdit(view)) {
-        const QByteArray record = editor->GetViewPlacement();
+        const QByteArray record = GetViewPlacement(*editor);
         if (record.size() == CEditorWindowState::RecordBytes) {
             std::lock_guard lock(m_mutex);
             m_windowState.record = record;
@@ -174,7 +174,7 @@ Variant CXDocument::Open()
             CSourceEdit* source = LiveSourceEdit(view);
             // The new editor takes the state it had when this document captured it.
             if (source && state.IsValidWindowPlacement())
-                source->SetViewPlacement(state.record);
+                SetViewPlacement(*source, state.record);
             editor = EditorObjectOfLiveView(view);
         });
     }

@@ -4,6 +4,7 @@
 #include "documents/EditorsView.h"
 #include "documents/SourceDoc.h"
 #include "editor/SourceEdit.h"
+#include "editor/ViewState.h"
 #include "platform/Archive.h"
 #include "scripting/objects/EditorViewLink.h"
 #include "scripting/objects/HostWindowMessages.h"
@@ -262,7 +263,7 @@ void CXEditor::Serialize(Archive& archive)
             visible = view.IsViewVisible();
             if (visible) {
                 Archive stateArchive(ArchiveMode::Store, &state);
-                view.SaveViewState(stateArchive);
+                SaveViewState(view, stateArchive);
             }
         });
         archive.WriteString(path);

@@ -1,8 +1,9 @@
+#include "editor/ViewState.h"
+
 #include "documents/DocumentArea.h"
 #include "documents/SlateFrame.h"
 #include "documents/ViewSettings.h"
 #include "editor/SourceEdit.h"
-#include "editor/ViewState.h"
 #include "platform/Archive.h"
 #include "text/TextLine.h"
 
@@ -81,10 +82,10 @@ std::optional<CViewState> CViewState::FromRecord(QByteArrayView record)
     return state;
 }
 
-CViewState CSourceEdit::GetViewState() const
+CViewState GetViewState(const CSourceEdit& view)
 {
     CViewState state;
-    if (const QMdiSubWindow* frame = FrameOf(this)) {
+    if (const QMdiSubWindow* frame = FrameOf(&view)) {
         auto* slate = dynamic_cast<const CSlateFrame*>(frame);
         const QRect normal = slate ? slate->NormalGeometry() : frame->geometry();
         state.left = normal.left();
@@ -100,24 +101,24 @@ CViewState CSourceEdit::GetViewState() const
         state.showCmd = CViewState::ShowMaximized;
     }
     // A scroll position past the text starts at the top; the selection is kept inside the text.
-    const bool firstRowExists = GetVisibleLine(m_geometry.firstRow) != nullptr;
-    state.firstRow = firstRowExists ? m_geometry.firstRow : 0;
-    state.firstColumn = firstRowExists ? m_geometry.firstColumn : 0;
-    state.selStart = m_selStart;
-    state.selEnd = m_selEnd;
-    ClampRowPos(state.selStart);
-    ClampRowPos(state.selEnd);
+    const bool firstRowExists = view.GetVisibleLine(view.FirstRow()) != nullptr;
+    state.firstRow = firstRowExists ? view.FirstRow() : 0;
+    state.firstColumn = firstRowExists ? view.FirstColumn() : 0;
+    state.selStart = view.SelStart();
+    state.selEnd = view.SelEnd();
+    view.ClampRowPos(state.selStart);
+    view.ClampRowPos(state.selEnd);
     return state;
 }
 
-void CSourceEdit::SetViewState(const CViewState& given, bool maximizeFrame)
+void SetViewState(CSourceEdit& view, const CViewState& given, FrameShow show)
 {
     CViewState state = given;
-    if (maximizeFrame) {
+    if (show == FrameShow::Maximized) {
         state.flags = CViewState::RestoreToMaximized;
         state.showCmd = CViewState::ShowMaximized;
     }
-    if (QMdiSubWindow* frame = FrameOf(this)) {
+    if (QMdiSubWindow* frame = FrameOf(&view)) {
         const QRect normal(QPoint(state.left, state.top), QPoint(state.right - 1, state.bottom - 1));
         if (normal.isValid()) {
             if (frame->isMaximized() || frame->isMinimized())
@@ -129,43 +130,17 @@ void CSourceEdit::SetViewState(const CViewState& given, bool maximizeFrame)
         else if (state.showCmd == CViewState::ShowMinimized)
             frame->showMinimized();
     }
-    m_geometry.firstRow = std::max(0, state.firstRow);
-    m_geometry.firstColumn = std::max(0, state.firstColumn);
-    const CTextLine* startLine = GetVisibleLine(state.selStart.m_row);
-    const CTextLine* endLine = GetVisibleLine(state.selEnd.m_row);
-    if (startLine && endLine) {
-        const CRowPos start(state.selStart.m_row, std::clamp(state.selStart.m_char, 0, startLine->Length()));
-        const CRowPos end(state.selEnd.m_row, std::clamp(state.selEnd.m_char, 0, endLine->Length()));
-        if (start == end) {
-            ClearSelection();
-            SetCaret(start.m_row, start.m_char, CaretScroll::Keep);
-        } else {
-            InvalidateRange(m_selStart, m_selEnd);
-            m_selStart = std::min(start, end);
-            m_selEnd = std::max(start, end);
-            m_endIsMoving = true;
-        }
-    }
-    if (!GetVisibleLine(m_geometry.firstRow)) {
-        m_geometry.firstRow = 0;
-        m_geometry.firstColumn = 0;
-    }
-    m_geometry.firstColumn = std::min(m_geometry.firstColumn, std::max(0, WidestLine()));
-    m_geometry.textOriginX = m_geometry.marginWidth - m_geometry.firstColumn * m_geometry.charWidth;
-    ValidateSelection();
-    viewport()->update();
-    RecalcLayout();
-    UpdateCaretPos();
+    view.RestorePosition(state.firstRow, state.firstColumn, state.selStart, state.selEnd);
 }
 
-void CSourceEdit::SaveViewState(platform::Archive& archive) const
+void SaveViewState(const CSourceEdit& view, platform::Archive& archive)
 {
-    const QByteArray record = GetViewState().ToRecord();
+    const QByteArray record = GetViewState(view).ToRecord();
     // The archive form is the record without its length word.
     archive.WriteRaw(QByteArrayView(record).sliced(4));
 }
 
-void CSourceEdit::LoadViewState(platform::Archive& archive, bool maximizeFrame)
+void LoadViewState(CSourceEdit& view, platform::Archive& archive, FrameShow show)
 {
     QByteArray record(4, '\0');
     qToLittleEndian<qint32>(CViewState::PlacementLength, record.data());
@@ -184,19 +159,19 @@ void CSourceEdit::LoadViewState(platform::Archive& archive, bool maximizeFrame)
         state.selStart = CRowPos(words[13], words[14]);
         state.selEnd = CRowPos(words[15], words[16]);
     }
-    SetViewState(state, maximizeFrame);
+    SetViewState(view, state, show);
 }
 
-QByteArray CSourceEdit::GetViewPlacement() const
+QByteArray GetViewPlacement(const CSourceEdit& view)
 {
-    return GetViewState().ToRecord();
+    return GetViewState(view).ToRecord();
 }
 
-bool CSourceEdit::SetViewPlacement(QByteArrayView record)
+bool SetViewPlacement(CSourceEdit& view, QByteArrayView record)
 {
     const std::optional<CViewState> state = CViewState::FromRecord(record);
     if (!state)
         return false;
-    SetViewState(*state, false);
+    SetViewState(view, *state, FrameShow::AsStored);
     return true;
 }

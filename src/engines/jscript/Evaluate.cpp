@@ -31,9 +31,15 @@ const PropertyKey& PrototypeKey()
 
 double Remainder(double a, double b)
 {
-    // Integers take the quick way unless the result would be -0.
-    if (a >= 0 && b > 0 && a <= 2147483647.0 && b <= 2147483647.0 && a == std::trunc(a) && b == std::trunc(b))
-        return static_cast<double>(static_cast<std::int32_t>(a) % static_cast<std::int32_t>(b));
+    // Integers take the quick way unless the result would be -0. In that
+    // range a conversion tells an integer (std::trunc is a library call on
+    // the processors the program is built for).
+    if (a >= 0 && b > 0 && a <= 2147483647.0 && b <= 2147483647.0) {
+        const auto x = static_cast<std::int32_t>(a);
+        const auto y = static_cast<std::int32_t>(b);
+        if (static_cast<double>(x) == a && static_cast<double>(y) == b)
+            return static_cast<double>(x % y);
+    }
     return std::fmod(a, b);
 }
 

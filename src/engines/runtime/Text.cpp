@@ -53,7 +53,12 @@ void TextBuffer::Destroy() noexcept
 void TextBuffer::Write(QStringView tail) noexcept
 {
     Q_ASSERT(m_own && tail.size() <= Room());
-    std::copy_n(tail.utf16(), tail.size(), Storage() + m_used);
+    // One character, the usual piece of a string built in a loop, without
+    // a call to the library's copy.
+    if (tail.size() == 1)
+        Storage()[m_used] = tail.front().unicode();
+    else
+        std::copy_n(tail.utf16(), tail.size(), Storage() + m_used);
     m_used += tail.size();
 }
 

@@ -5,7 +5,7 @@
 #include "browser/XHtmlEditor.h"
 #include "browser/XHtmlUndoRecord.h"
 #include "documents/SourceDoc.h"
-#include "editor/SourceEdit.h"
+#include "editor/EditorNotices.h"
 #include "scripthost/EventScripts.h"
 
 #include <QApplication>
@@ -204,7 +204,7 @@ void CXHtmlEditor::RefuseReadOnly()
 {
     if (m_refusals++ == 0 && !ProcessApplicationNotice(u"ModifyingReadOnlyFile"_s, QString()))
         QApplication::beep();
-    MainFrameRequests().SetStatusText(CSourceEdit::EditingDisabledText());
+    MainFrameRequests().SetStatusText(CEditRefusal::Text());
 }
 
 void CXHtmlEditor::RefreshEditState()

@@ -423,41 +423,20 @@ void CLumenView::OpenFindDialog()
 
 void CLumenView::OnFindReplaceMessage(CEditorsFindReplaceDialog& dialog)
 {
-    CFindSettings* settings = CFindSettings::Instance();
-    if (!settings)
-        return;
-    if (dialog.IsTerminating()) {
-        if (settings->Dialog() == &dialog)
-            settings->SetDialog(nullptr);
-        return;
-    }
-    // The dialog works on the active view, whichever it was opened for.
-    if (CDocumentView* active = ActiveDocumentView(); active && active != this) {
-        if (auto* client = dynamic_cast<CFindReplaceClient*>(active->ViewWidget())) {
-            dialog.SetOwner(active->ViewWidget());
-            client->OnFindReplaceMessage(dialog);
-            return;
-        }
-    }
-    if (dialog.FindNext())
-        Search(dialog.GetFindString(), dialog.SearchDown(), dialog.MatchCase(), dialog.MatchWholeWord());
+    pagefind::AnswerFindDialog(*this, *m_browser->page(), dialog, FoundReporter());
 }
 
 void CLumenView::FindInPage(bool forward)
 {
-    if (const CFindSettings* settings = CFindSettings::Instance())
-        Search(settings->FindWhat(), forward, settings->CaseSensitive(), settings->WholeWord());
+    pagefind::FindAgain(*m_browser->page(), forward, FoundReporter());
 }
 
-void CLumenView::Search(const QString& text, bool forward, bool matchCase, bool wholeWord)
+std::function<void(bool)> CLumenView::FoundReporter()
 {
-    if (text.isEmpty())
-        return;
-    QPointer<CLumenView> self(this);
-    pagefind::Find(*m_browser->page(), { text, forward, matchCase, wholeWord }, [self](bool found) {
+    return [self = QPointer<CLumenView>(this)](bool found) {
         if (self)
             emit self->FindFinished(found);
-    });
+    };
 }
 
 // ---- commands ----

@@ -166,7 +166,8 @@ private:
     QString ViewProperty() const;
     void ShowContextMenu(const QPoint& position);
     void ShowHistoryEntry(const QString& entry, bool renderAgain);
-    void Search(const QString& text, bool forward, bool matchCase, bool wholeWord);
+    // Tells FindFinished while the view lives.
+    std::function<void(bool)> FoundReporter();
     QPrinter& Printer();
 
     CBrowserView* m_browser; // a child of this widget

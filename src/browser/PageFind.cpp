@@ -1,5 +1,10 @@
 #include "browser/PageFind.h"
 
+#include "documents/Document.h"
+#include "documents/DocumentArea.h"
+#include "documents/FindReplaceDialog.h"
+#include "documents/FindSettings.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QWebEnginePage>
@@ -80,6 +85,40 @@ QStringView FindFunction()
 void ForgetMatch(QWebEnginePage& page)
 {
     page.runJavaScript(u"window.tavelinLastMatch = null"_s, QWebEngineScript::ApplicationWorld);
+}
+
+void FindAgain(QWebEnginePage& page, bool forward, std::function<void(bool found)> done)
+{
+    const CFindSettings* settings = CFindSettings::Instance();
+    if (!settings || settings->FindWhat().isEmpty())
+        return;
+    Find(page, { settings->FindWhat(), forward, settings->CaseSensitive(), settings->WholeWord() },
+        std::move(done));
+}
+
+void AnswerFindDialog(QWidget& view, QWebEnginePage& page, CEditorsFindReplaceDialog& dialog,
+    std::function<void(bool found)> done)
+{
+    CFindSettings* settings = CFindSettings::Instance();
+    if (!settings)
+        return;
+    if (dialog.IsTerminating()) {
+        if (settings->Dialog() == &dialog)
+            settings->SetDialog(nullptr);
+        return;
+    }
+    // The dialog works on the active view, whichever it was opened for.
+    if (CDocumentView* active = ActiveDocumentView(); active && active->ViewWidget() != &view) {
+        if (auto* client = dynamic_cast<CFindReplaceClient*>(active->ViewWidget())) {
+            dialog.SetOwner(active->ViewWidget());
+            client->OnFindReplaceMessage(dialog);
+            return;
+        }
+    }
+    if (dialog.FindNext() && !dialog.GetFindString().isEmpty())
+        Find(page,
+            { dialog.GetFindString(), dialog.SearchDown(), dialog.MatchCase(), dialog.MatchWholeWord() },
+            std::move(done));
 }
 
 } // namespace pagefind

@@ -3,7 +3,9 @@
 #include <QString>
 #include <functional>
 
+class CEditorsFindReplaceDialog;
 class QWebEnginePage;
+class QWidget;
 
 // What a search of a page looks for.
 struct CPageFindQuery {
@@ -26,6 +28,14 @@ namespace pagefind {
 void Find(QWebEnginePage& page, const CPageFindQuery& query, std::function<void(bool found)> done);
 // The next search starts at the top (or the bottom) of the page again.
 void ForgetMatch(QWebEnginePage& page);
+// Find Next or Previous with the program's find settings; nothing without a find text.
+void FindAgain(QWebEnginePage& page, bool forward, std::function<void(bool found)> done);
+// What a page view (`view`, showing `page`) does with a message of the Find
+// dialog: a closing dialog is forgotten; a dialog opened for another view
+// works on the active view when that view takes its messages; Find Next
+// searches the page.
+void AnswerFindDialog(QWidget& view, QWebEnginePage& page, CEditorsFindReplaceDialog& dialog,
+    std::function<void(bool found)> done);
 // The search as a script function of (text, forward, matchCase, wholeWord)
 // answering whether it found and selected a match, for scripts that act on
 // the match; they run in the program's script world.

@@ -6,10 +6,14 @@
 #include "browser/BrowserTrust.h"
 #include "browser/BrowserView.h"
 #include "browser/MiniEditors.h"
+#include "browser/PageFind.h"
+#include "browser/PageFindDialog.h"
 #include "browser/PageMemory.h"
 #include "browser/PopupFrameWnd.h"
 #include "browser/WebDoc.h"
 #include "documents/TemplateKinds.h"
+#include "editor/EditorContextMenu.h"
+#include "editor/EditorLinks.h"
 #include "platform/MessageBox.h"
 #include "platform/TextCodec.h"
 #include "platform/automation/Dispatch.h"
@@ -18,6 +22,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 #include <QTimer>
@@ -63,6 +68,7 @@ CWebEdit::CWebEdit()
     layout->addWidget(m_browser);
     setFocusProxy(m_browser);
     connect(m_browser->page(), &QWebEnginePage::loadFinished, this, &CWebEdit::PageLoaded);
+    connect(m_browser, &QWidget::customContextMenuRequested, this, &CWebEdit::ShowContextMenu);
     // The file may have changed outside while the view was in the background.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (now && isAncestorOf(now) && !(old && isAncestorOf(old)))
@@ -181,6 +187,7 @@ void CWebEdit::InitializePage()
         return;
     if (CWebDoc* document = WebDocument(); document && !document->GetPathName().isEmpty())
         document->RecordFileTime(document->GetPathName(), false);
+    m_builtInFind = !HasPageFunction(u"Edit_Find"_s);
     m_initialized = true;
     if (m_showWhenLoaded)
         show();
@@ -339,8 +346,17 @@ bool CWebEdit::OnCommand(int id)
         RunEditCommand(u"Edit_SelectAll"_s, QWebEnginePage::SelectAll);
         return true;
     case FindCommand:
-        if (HasPageFunction(u"Edit_Find"_s))
+        if (HasPageFunction(u"Edit_Find"_s)) {
             m_browser->Site()->CallPageFunction(u"Edit_Find"_s, {});
+        } else {
+            pagefind::ForgetMatch(*m_browser->page());
+            OpenPageFindDialog(this, FindDialogKind::Find, QString());
+        }
+        return true;
+    case FindNextCommand:
+    case FindPreviousCommand:
+        if (m_builtInFind)
+            pagefind::FindAgain(*m_browser->page(), id == FindNextCommand, [](bool) {});
         return true;
     case ReplaceCommand:
         m_browser->Site()->CallPageFunction(u"Edit_Replace"_s, {});
@@ -380,6 +396,9 @@ std::optional<CCommandState> CWebEdit::UpdateCommand(int id)
         const QMimeData* data = QApplication::clipboard()->mimeData();
         return CCommandState { data && data->hasText() };
     }
+    case FindNextCommand:
+    case FindPreviousCommand:
+        return CCommandState { m_builtInFind };
     case FindCommand:
     case ReplaceCommand:
     case BackCommand:
@@ -401,6 +420,34 @@ std::optional<CCommandState> CWebEdit::UpdateCommand(int id)
     default:
         return std::nullopt;
     }
+}
+
+void CWebEdit::OnFindReplaceMessage(CEditorsFindReplaceDialog& dialog)
+{
+    pagefind::AnswerFindDialog(*this, *m_browser->page(), dialog, [](bool) {});
+}
+
+void CWebEdit::ShowContextMenu(const QPoint& position)
+{
+    CDocument* document = GetDocument();
+    auto* kind = document ? dynamic_cast<CEditorMultiDocTemplate*>(document->GetDocTemplate()) : nullptr;
+    if (!kind)
+        return;
+    QMenu* menu = TemplateContextMenu(kind, false);
+    if (!menu) {
+        platform::DoMessageBox(u"Popup not defined"_s, platform::MB_OK);
+        return;
+    }
+    // What the page adds lives for this showing only.
+    CContextMenuSnapshot before;
+    RunContextMenuScript(before, QString(), {}, menu);
+    QPointer<CWebEdit> self(this);
+    if (m_browser->Site()->HasPageFunction(u"Application_SetupContextMenu"_s))
+        m_browser->Site()->CallPageFunction(
+            u"Application_SetupContextMenu"_s, { platform::Variant(MenuScriptObject(menu, u".main"_s)) });
+    if (self)
+        ShowCommandContextMenu(*menu, m_browser->mapToGlobal(position), *this, this);
+    RemoveContextMenuItems(menu, before);
 }
 
 void CWebEdit::AttachScriptObject(platform::Dispatch* object)

@@ -2,6 +2,7 @@
 
 #include "browser/WebEditUndoRecord.h"
 #include "documents/Document.h"
+#include "documents/FindReplaceDialog.h"
 #include "documents/ViewCommandTarget.h"
 #include "platform/RuntimeClass.h"
 #include "platform/automation/DispatchRef.h"
@@ -39,7 +40,11 @@ public:
 // Undo, Redo and Repeat call back into it. Only a trusted page (the program's
 // own folders, or one the user trusts) is called: any other page shows, but
 // the view treats it as a page without functions. UI thread only.
-class CWebEdit : public QWidget, public CDocumentView, public CViewCommandTarget, public platform::Object {
+class CWebEdit : public QWidget,
+                 public CDocumentView,
+                 public CViewCommandTarget,
+                 public CFindReplaceClient,
+                 public platform::Object {
     Q_OBJECT
 
 public:
@@ -51,6 +56,8 @@ public:
     static constexpr int CopyCommand = 57634;
     static constexpr int CutCommand = 57635;
     static constexpr int FindCommand = 57636;
+    static constexpr int FindNextCommand = 40066;
+    static constexpr int FindPreviousCommand = 40067;
     static constexpr int PasteCommand = 57637;
     static constexpr int ReplaceCommand = 57641;
     static constexpr int SelectAllCommand = 57642;
@@ -115,6 +122,8 @@ public:
     // ---- commands ----
     bool OnCommand(int id) override;
     std::optional<CCommandState> UpdateCommand(int id) override;
+    // The program's Find dialog over a page without its own "Edit_Find".
+    void OnFindReplaceMessage(CEditorsFindReplaceDialog& dialog) override;
 
     // ---- script objects bound to the view ----
     // Not owned: each detaches itself before it goes; those still attached
@@ -133,6 +142,8 @@ private:
     // functions the protocol looks up once.
     bool HasPageFunction(const QString& name);
     void RunEditCommand(const QString& function, int webAction);
+    // The kind's context menu with the page's own items for this showing.
+    void ShowContextMenu(const QPoint& position);
     void Undo();
     void Redo();
     void Repeat();
@@ -151,4 +162,5 @@ private:
     bool m_topLoaded = false;
     bool m_initialized = false;
     bool m_dialogMode = false;
+    bool m_builtInFind = false; // the page has no "Edit_Find": the program's Find serves it
 };

@@ -2,12 +2,14 @@
 
 #include "base/FolderLayout.h"
 #include "documents/EditorMultiDocTemplate.h"
+#include "documents/ViewCommandTarget.h"
 #include "editor/EditorLinks.h"
 #include "platform/PathHelpers.h"
 #include "scripthost/EventScripts.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -208,4 +210,31 @@ void RemoveContextMenuItems(QMenu* menu, const CContextMenuSnapshot& before)
 int ContextMenuCommandId(const QAction* action)
 {
     return action ? action->property(CommandIdProperty).toInt() : 0;
+}
+
+void ShowCommandContextMenu(QMenu& menu, QPoint screen, CViewCommandTarget& target, QWidget* view)
+{
+    const CEditorLinks& router = EditorLinks();
+    const auto update = [&target, &router](QMenu* each, auto& self) -> void {
+        if (router.updateContextMenu)
+            router.updateContextMenu(each);
+        for (QAction* action : each->actions()) {
+            if (QMenu* sub = action->menu()) {
+                self(sub, self);
+            } else if (const int id = ContextMenuCommandId(action); id && !router.updateContextMenu) {
+                const std::optional<CCommandState> state = target.UpdateCommand(id);
+                action->setEnabled(state && state->enabled);
+            }
+        }
+    };
+    update(&menu, update);
+    QPointer<QWidget> alive(view);
+    QAction* chosen = menu.exec(screen);
+    const int id = ContextMenuCommandId(chosen);
+    if (!id || !alive)
+        return;
+    if (router.runContextMenuCommand)
+        router.runContextMenuCommand(id);
+    else
+        target.OnCommand(id);
 }

@@ -3,12 +3,15 @@
 #include "platform/automation/Variant.h"
 
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <functional>
 
 class CEditorMultiDocTemplate;
+class CViewCommandTarget;
 class QAction;
 class QMenu;
+class QWidget;
 
 // The editors' context menus: one per document kind, built once from the
 // kind's menu table (189 for most kinds, 202 for script files, 310 for output editors, 315 for
@@ -37,3 +40,8 @@ void RemoveContextMenuItems(QMenu* menu, const CContextMenuSnapshot& before);
 
 // The command id an item of these menus carries; 0 for none.
 int ContextMenuCommandId(const QAction* action);
+
+// Shows a menu of command items at a screen point and runs the chosen one:
+// the main window updates and runs the items as its commands; without it
+// the view does. `view` is the widget of `target`; nothing runs once it went.
+void ShowCommandContextMenu(QMenu& menu, QPoint screen, CViewCommandTarget& target, QWidget* view);

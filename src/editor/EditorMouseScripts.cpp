@@ -59,30 +59,7 @@ void CEditorMouseScripts::OpenContextMenu(std::optional<QPoint> screenPoint)
 
 void CEditorMouseScripts::ShowContextMenu(QMenu& menu, QPoint screen)
 {
-    // The main window updates and runs the items as its commands; without it this view does.
-    const CEditorLinks& router = EditorLinks();
-    const auto update = [this, &router](QMenu* each, auto& self) -> void {
-        if (router.updateContextMenu)
-            router.updateContextMenu(each);
-        for (QAction* action : each->actions()) {
-            if (QMenu* sub = action->menu()) {
-                self(sub, self);
-            } else if (const int id = ContextMenuCommandId(action); id && !router.updateContextMenu) {
-                const std::optional<CCommandState> state = m_view.UpdateCommand(id);
-                action->setEnabled(state && state->enabled);
-            }
-        }
-    };
-    update(&menu, update);
-    QPointer<CSourceEdit> view(&m_view);
-    QAction* chosen = menu.exec(screen);
-    const int id = ContextMenuCommandId(chosen);
-    if (!id || !view)
-        return;
-    if (router.runContextMenuCommand)
-        router.runContextMenuCommand(id);
-    else
-        m_view.OnCommand(id);
+    ShowCommandContextMenu(menu, screen, m_view, &m_view);
 }
 
 // ---- mouse scripts ----

@@ -10,16 +10,23 @@
 #include "documents/DocManager.h"
 #include "documents/DocumentLinks.h"
 #include "documents/DocumentTestSupport.h"
+#include "documents/EditorMultiDocTemplate.h"
+#include "documents/FindSettings.h"
 #include "documents/TemplateKinds.h"
+#include "editor/EditorLinks.h"
 #include "scripting/objects/Editor.h"
+#include "scripting/ui/ScriptUi.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -348,4 +355,55 @@ TEST_F(WebEditTest, AWebPanelRunsItsPageOverADocumentWithoutAFile)
     QSignalSpy gone(browser, &QObject::destroyed);
     panel.reset();
     EXPECT_EQ(gone.count(), 1);
+}
+
+TEST_F(WebEditTest, APageWithoutItsOwnFindIsSearchedByTheProgram)
+{
+    CFindSettings settings;
+    CFindSettings::SetInstance(&settings);
+    const QString file = Write(u"find.note"_s, "old");
+    CWebDoc* document = OpenWithEditorPage(ProgramPage(u"notes.html"_s, EditorPage), file);
+    ASSERT_NE(document, nullptr);
+    auto* view = dynamic_cast<CWebEdit*>(document->FirstView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitStarted(*view));
+    EXPECT_TRUE(view->UpdateCommand(CWebEdit::FindNextCommand)->enabled) << "the page has no Edit_Find";
+    settings.SetFindWhat(u"editor"_s);
+    ASSERT_TRUE(view->OnCommand(CWebEdit::FindNextCommand));
+    EXPECT_TRUE(BrowserTest::WaitFor(view->Browser(), u"String(window.getSelection()) == 'editor'"_s));
+    CFindSettings::SetInstance(nullptr);
+}
+
+TEST_F(WebEditTest, ThePageAddsItemsToTheContextMenuForOneShowing)
+{
+    const QByteArray page = "<p>menu</p><script>function Application_Init(h) { return true; }\n"
+                            "function Application_SetupContextMenu(menu) { window.count = menu.count; "
+                            "menu.appendSeparator(); menu.appendSeparator(); }</script>";
+    const CEditorLinks saved = EditorLinks();
+    CEditorLinks links = saved;
+    links.makeMenuObject = &MakeMenuObject;
+    SetEditorLinks(links);
+    const QString file = Write(u"menu.note"_s, "old");
+    CWebDoc* document = OpenWithEditorPage(ProgramPage(u"menu.html"_s, page), file);
+    ASSERT_NE(document, nullptr);
+    auto* view = dynamic_cast<CWebEdit*>(document->FirstView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitStarted(*view));
+    QStringList shown;
+    QTimer::singleShot(500, [&shown] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible()) {
+                for (QAction* action : menu->actions())
+                    shown << action->text();
+                menu->close();
+            }
+    });
+    emit view->Browser().customContextMenuRequested(QPoint(10, 10));
+    auto* kind = dynamic_cast<CEditorMultiDocTemplate*>(document->GetDocTemplate());
+    ASSERT_NE(kind, nullptr);
+    ASSERT_NE(kind->ContextMenu(), nullptr);
+    const auto own = kind->ContextMenu()->actions().size();
+    EXPECT_EQ(Evaluate(*view, u"window.count"_s).toInt(), own) << "the page saw the kind's menu";
+    EXPECT_EQ(shown.size(), own + 2) << "with the page's two items";
+    SetEditorLinks(saved);
 }

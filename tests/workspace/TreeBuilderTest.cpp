@@ -1,6 +1,7 @@
 // Tree builders on real folders: they fill a tree lazily, follow files and
 // folders created and removed while they run, and stop without hanging.
 
+#include "ModelTree.h"
 #include "platform/MessageHub.h"
 #include "support/TestSupport.h"
 #include "workspace/panel/FolderTreeBuilder.h"
@@ -17,103 +18,6 @@ using namespace Qt::StringLiterals;
 using testsupport::WriteFile;
 
 namespace {
-
-// A tree in memory with the control's rules: items in sibling order, each
-// with its record and children button. User-interface thread only.
-class CModelTree final : public ITreeTarget {
-public:
-    CModelTree() { m_nodes[NoTreeItem]; }
-
-    TreeItemHandle AddRoot(const QString& path)
-    {
-        auto record = std::make_shared<CTreeItemRecord>();
-        record->path = path;
-        record->isFolder = true;
-        return InsertItem(NoTreeItem, InsertLast, path, record);
-    }
-
-    TreeItemHandle InsertItem(TreeItemHandle parent, TreeItemHandle after, const QString& label,
-        std::shared_ptr<CTreeItemRecord> record) override
-    {
-        const TreeItemHandle item = m_next++;
-        m_nodes[item] = { parent, {}, label, std::move(record), false };
-        auto& siblings = m_nodes[parent].children;
-        if (after == InsertFirst)
-            siblings.insert(siblings.begin(), item);
-        else if (after == InsertLast)
-            siblings.push_back(item);
-        else
-            siblings.insert(std::find(siblings.begin(), siblings.end(), after) + 1, item);
-        ++m_inserts;
-        return item;
-    }
-    void DeleteItem(TreeItemHandle item) override
-    {
-        for (const TreeItemHandle child : Children(item))
-            DeleteItem(child);
-        auto& siblings = m_nodes[m_nodes[item].parent].children;
-        siblings.erase(std::find(siblings.begin(), siblings.end(), item));
-        m_nodes.erase(item);
-    }
-    std::vector<TreeItemHandle> Children(TreeItemHandle parent) const override
-    {
-        return m_nodes.at(parent).children;
-    }
-    std::shared_ptr<CTreeItemRecord> Record(TreeItemHandle item) const override
-    {
-        return m_nodes.at(item).record;
-    }
-    QString Label(TreeItemHandle item) const override { return m_nodes.at(item).label; }
-    void SetLabel(TreeItemHandle item, const QString& label) override { m_nodes[item].label = label; }
-    void SetHasChildren(TreeItemHandle item, bool hasChildren) override
-    {
-        m_nodes[item].hasChildren = hasChildren;
-    }
-    void Expand(TreeItemHandle) override { }
-    void Select(TreeItemHandle item) override { m_selected = item; }
-
-    // The paths of every item below the root, sorted.
-    QStringList Paths(TreeItemHandle root) const
-    {
-        QStringList paths;
-        std::function<void(TreeItemHandle)> walk = [&](TreeItemHandle item) {
-            for (const TreeItemHandle child : Children(item)) {
-                paths.append(Record(child)->path);
-                walk(child);
-            }
-        };
-        walk(root);
-        paths.sort();
-        return paths;
-    }
-    // Expands every folder never listed, as a user opening each one would.
-    int ExpandLazyFolders(CTreeBuilder& builder)
-    {
-        int queued = 0;
-        for (auto& [item, node] : m_nodes)
-            if (node.record && node.record->lazy) {
-                node.record->lazy = false;
-                builder.QueueFolder(item);
-                ++queued;
-            }
-        return queued;
-    }
-    int Inserts() const noexcept { return m_inserts; }
-    TreeItemHandle Selected() const noexcept { return m_selected; }
-
-private:
-    struct Node {
-        TreeItemHandle parent = NoTreeItem;
-        std::vector<TreeItemHandle> children;
-        QString label;
-        std::shared_ptr<CTreeItemRecord> record;
-        bool hasChildren = false;
-    };
-    std::map<TreeItemHandle, Node> m_nodes;
-    TreeItemHandle m_next = 1;
-    int m_inserts = 0;
-    TreeItemHandle m_selected = NoTreeItem;
-};
 
 class TreeBuilder : public ::testing::Test {
 protected:

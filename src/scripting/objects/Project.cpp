@@ -5,6 +5,7 @@
 #include "base/MainFrameLink.h"
 #include "base/ScriptArguments.h"
 #include "platform/PathHelpers.h"
+#include "scripting/objects/ContainerView.h"
 #include "scripting/objects/FolderSearch.h"
 #include "scripting/objects/List.h"
 #include "scripting/objects/Map.h"
@@ -235,5 +236,8 @@ void LinkProjectScriptObjects()
     links.makeFile = [](const QString& path) { return MakeFileObject(path); };
     links.filePathOf = [](const Variant& value) { return FileObjectPath(value); };
     links.ignoreHiddenFolders = [] { return IsIgnoreHiddenFolders(); };
+    links.makeContainerView = [](std::shared_ptr<CClassOutlineLink> link) {
+        return DispatchPtr(DispatchRef<CXContainerView>(new CXContainerView(std::move(link))));
+    };
     SetWorkspaceLinks(std::move(links));
 }

@@ -1,8 +1,76 @@
 #include "workspace/panel/ClassTreeView.h"
 
+#include "base/DocumentRequestRecords.h"
+#include "base/IdeMessages.h"
+#include "base/MainFrameLink.h"
+#include "platform/MessageHub.h"
+#include "workspace/classview/ClassTreeBuilder.h"
+#include "workspace/panel/ClassImages.h"
+
+#include <QGuiApplication>
+
 using namespace Qt::StringLiterals;
 
 void CClassTreeView::ShowPlaceholder()
 {
     SetPlaceholder(m_emptyText.isEmpty() ? u"Class view - no packages loaded"_s : m_emptyText);
+}
+
+// A named folder's root is a folder with its folders; every other root is a
+// package with packages below it.
+void CClassTreeView::AddSourceRoot(const CRootRequest& request)
+{
+    m_folderMode = m_folderMode || request.named;
+    const bool packageMode = !request.named;
+    auto record = std::make_shared<CClassItemRecord>();
+    record->label = request.label;
+    record->path = request.folder;
+    record->isFolder = true;
+    record->image = int(packageMode ? ClassImage::Package : ClassImage::Folder);
+    auto builder = std::make_unique<CClassTreeBuilder>(*this, request.package, packageMode);
+    builder->SetInterval(request.interval);
+    AddRoot(std::move(builder), std::move(record), request.package, request.expanded, request.filter);
+}
+
+QIcon CClassTreeView::ItemIcon(const CTreeItemRecord& record) const
+{
+    if (const auto* classRecord = dynamic_cast<const CClassItemRecord*>(&record))
+        return ClassImageIcon(classRecord->image, *style());
+    if (record.isFolder)
+        return ClassImageIcon(int(m_folderMode ? ClassImage::Folder : ClassImage::Package), *style());
+    return ClassImageIcon(int(ClassImage::File), *style());
+}
+
+// A member opens the file of its nearest file node at its own line; a
+// declaration its own file; a file node its file; anything else expands.
+void CClassTreeView::OpenItem(QTreeWidgetItem* item)
+{
+    const auto record = std::dynamic_pointer_cast<CClassItemRecord>(CurrentRecord());
+    if (!item || item != currentItem() || !record || record->isFolder) {
+        CPackageRootsView::OpenItem(item);
+        return;
+    }
+    const bool control = QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
+    QString path = record->isFile ? record->path : QString();
+    for (QTreeWidgetItem* above = item->parent(); record->leaf && above && path.isEmpty();
+         above = above->parent())
+        if (const auto aboveRecord = std::dynamic_pointer_cast<CClassItemRecord>(RecordOf(above));
+            aboveRecord && aboveRecord->isFile)
+            path = aboveRecord->path;
+    if (path.isEmpty()) {
+        if (!OpenContent(record->path, record->line))
+            CProjectView::OpenItem(item);
+        return;
+    }
+    if (OpenContent(path, record->line))
+        return;
+    if (record->line < 1) {
+        OpenDocumentFile(path);
+        return;
+    }
+    CFilePositionRecord position;
+    position.path = path;
+    position.line = record->line;
+    PostMainFrameMessage(
+        WM_IDE_SHOW_FILE_POSITION, control ? 1 : 0, 0, platform::MakeRecord(std::move(position)));
 }

@@ -1,23 +1,29 @@
 #pragma once
 
-#include "workspace/panel/PackageTreeView.h"
+#include "workspace/panel/PackageRootsView.h"
 
-// The class-style tabs: Class (one root per package of the open project),
-// Library and Projects (a named folder each) and the class tabs scripts add.
-// Until a language's parser or "onParseContent.script" describes a file's
-// classes, a file shows as one node under its folder. User-interface thread.
-class CClassTreeView : public CPackageTreeView {
+// The class-style tabs: Class (one root per package of the open project,
+// its folders shown as packages), Library and Projects (a named folder each)
+// and the class tabs scripts add. Under the folders each source file shows
+// its outline: classes, member groups and members, filled lazily by a
+// builder per root. A double-click on a declaration opens its file at its
+// line (with Ctrl held, the request says so). User-interface thread.
+class CClassTreeView : public CPackageRootsView {
     Q_OBJECT
 
 public:
-    using CPackageTreeView::CPackageTreeView;
+    using CPackageRootsView::CPackageRootsView;
 
     // The text shown while the tree is empty; the default names the class view.
     void SetEmptyText(const QString& text) { m_emptyText = text; }
 
 protected:
+    void AddSourceRoot(const CRootRequest& request) override;
     void ShowPlaceholder() override;
+    void OpenItem(QTreeWidgetItem* item) override;
+    QIcon ItemIcon(const CTreeItemRecord& record) const override;
 
 private:
     QString m_emptyText;
+    bool m_folderMode = false; // a named folder's tab: its folders are folders, not packages
 };

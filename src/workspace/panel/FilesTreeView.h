@@ -1,26 +1,19 @@
 #pragma once
 
-#include "workspace/panel/ProjectView.h"
+#include "workspace/panel/PackageRootsView.h"
 
 // The Files tab: one root per package of the open project listing every file
 // of the package's source folder and its subfolders in one flat, sorted list
 // (and the folder tabs of this kind that scripts add). A double-click opens
 // the file. User-interface thread.
-class CFilesTreeView : public CProjectView {
+class CFilesTreeView : public CPackageRootsView {
     Q_OBJECT
 
 public:
-    using CProjectView::CProjectView;
-
-    bool Load(const QString& name, const QString& text, const QString& folder, int option) override;
-    void AddFolderRoot(const QString& path) override;
+    using CPackageRootsView::CPackageRootsView;
 
 protected:
-    void AddPackageRoot(CXPackage& package) override;
+    void AddSourceRoot(const CRootRequest& request) override;
+    QString NamedRootLabel(const QString& name, const QString& folder) const override;
     void ShowPlaceholder() override;
-    void OpenItem(QTreeWidgetItem* item) override;
-
-private:
-    void AddFilesRoot(const QString& label, const QString& folder, CXPackage* package, bool expanded,
-        const QString& filter);
 };

@@ -2,11 +2,34 @@
 
 #include "platform/PathHelpers.h"
 #include "workspace/panel/FolderWatch.h"
+#include "workspace/project/Package.h"
 
 #include <QDir>
 
 using namespace Qt::StringLiterals;
 using namespace platform;
+
+CFolderTreeBuilder::CFolderTreeBuilder(ITreeTarget& tree, CXPackage* package, bool filesFirst)
+    : CTreeBuilder(tree)
+    , m_package(package)
+    , m_filesFirst(filesFirst)
+{
+}
+
+// A package's tests run on the user-interface thread, where the package lives.
+bool CFolderTreeBuilder::AcceptFile(const QString& path) const
+{
+    if (!m_package)
+        return AcceptFileByFilter(path, FileFilter());
+    return OnTree<bool>([&](ITreeTarget&) { return m_package->IsShownFile(path); });
+}
+
+bool CFolderTreeBuilder::AcceptFolder(const QString& path) const
+{
+    return !m_package || OnTree<bool>([&](ITreeTarget&) {
+        return m_package->GetIncludeSubdirectories() && !m_package->IsExcludedFolder(path);
+    });
+}
 
 void CFolderTreeBuilder::Run()
 {
@@ -47,7 +70,6 @@ void CFolderTreeBuilder::ListQueuedFolders()
     }
 }
 
-// Every listed folder again under a new pass; what the pass did not see goes.
 void CFolderTreeBuilder::ListAgain()
 {
     BeginPass();
@@ -72,24 +94,46 @@ void CFolderTreeBuilder::ListFolder(TreeItemHandle item, const QString& folder)
         if (!KeepRunning())
             return;
         const QString path = folder + u'/' + entry.fileName();
-        const bool isFolder = entry.isDir();
-        if (isFolder ? !AcceptFolder(path) : !AcceptFile(path))
-            continue;
-        if (const auto known = LookupRecord(path)) {
-            known->pass = Pass();
+        if (!entry.isDir()) {
+            if (AcceptFile(path))
+                ListFile(item, entry);
             continue;
         }
+        if (!AcceptFolder(path))
+            continue;
         auto record = std::make_shared<CTreeItemRecord>();
-        record->label = isFolder ? entry.fileName() : FileLabel(path);
+        record->label = entry.fileName();
         record->path = path;
-        record->pass = Pass();
-        record->isFolder = isFolder;
-        record->lazy = isFolder;
-        record->sortGroup = SortGroup(isFolder);
-        const TreeItemHandle inserted = InsertSorted(item, record);
-        if (isFolder && inserted != NoTreeItem)
-            RunOnTree([inserted](ITreeTarget& tree) { tree.SetHasChildren(inserted, true); });
+        record->isFolder = true;
+        record->lazy = true;
+        record->sortGroup = SortGroup(true);
+        bool inserted = false;
+        const TreeItemHandle folderItem = StampOrInsert(item, std::move(record), &inserted);
+        if (inserted && folderItem != NoTreeItem)
+            RunOnTree([folderItem](ITreeTarget& tree) { tree.SetHasChildren(folderItem, true); });
     }
+}
+
+void CFolderTreeBuilder::ListFile(TreeItemHandle item, const QFileInfo& file)
+{
+    auto record = std::make_shared<CTreeItemRecord>();
+    record->path = file.path() + u'/' + file.fileName();
+    record->label = FileLabel(record->path);
+    record->sortGroup = SortGroup(false);
+    StampOrInsert(item, std::move(record));
+}
+
+TreeItemHandle CFolderTreeBuilder::StampOrInsert(
+    TreeItemHandle parent, std::shared_ptr<CTreeItemRecord> record, bool* inserted)
+{
+    if (const auto known = LookupRecord(record->path)) {
+        known->pass = Pass();
+        return LookupItemByPath(record->path);
+    }
+    record->pass = Pass();
+    if (inserted)
+        *inserted = true;
+    return InsertSorted(parent, std::move(record));
 }
 
 // Lists the folders on the way to the path, then selects its item.

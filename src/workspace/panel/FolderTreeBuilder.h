@@ -5,29 +5,45 @@
 #include <QStringList>
 #include <map>
 
+class CXPackage;
+class QFileInfo;
+
 // Fills a tree with one folder's files and subfolders: the root at once,
 // each subfolder when its item is expanded (QueueFolder), everything listed
 // again when the watched tree changes (or on Refresh), pruning what went.
-// Folders sort before files. Hidden entries (names that begin with '.') are
-// left out; files pass the builder's file filter. Builder thread.
+// Folders sort before files unless files come first. Hidden entries (names
+// that begin with '.') are left out; files pass the builder's file filter,
+// or, for a package's root, the package's own tests. Builder thread.
 class CFolderTreeBuilder : public CTreeBuilder {
 public:
-    using CTreeBuilder::CTreeBuilder;
+    // `package` outlives the builder: its root is removed (and the builder
+    // joined) before the package goes.
+    explicit CFolderTreeBuilder(ITreeTarget& tree, CXPackage* package = nullptr, bool filesFirst = false);
 
 protected:
     void Run() override;
+    // Every listed folder again under a new pass; what the pass did not see goes.
+    virtual void ListAgain();
     // Lists one folder under its item, stamping what it sees with the pass.
-    virtual void ListFolder(TreeItemHandle item, const QString& folder);
-    virtual bool AcceptFile(const QString& path) const { return AcceptFileByFilter(path, FileFilter()); }
-    virtual bool AcceptFolder(const QString&) const { return true; }
+    void ListFolder(TreeItemHandle item, const QString& folder);
+    // A file the listing accepted: by default one item under the folder's.
+    virtual void ListFile(TreeItemHandle item, const QFileInfo& file);
+    virtual bool AcceptFile(const QString& path) const;
+    virtual bool AcceptFolder(const QString& path) const;
     // A file item's label, and the sort groups of folders and files.
     virtual QString FileLabel(const QString& path) const;
-    virtual int SortGroup(bool isFolder) const { return isFolder ? 0 : 1; }
+    virtual int SortGroup(bool isFolder) const { return isFolder == m_filesFirst ? 1 : 0; }
+    // Stamps the item of a path this builder made already, or inserts a new
+    // one (telling so through `inserted`); answers the item.
+    TreeItemHandle StampOrInsert(
+        TreeItemHandle parent, std::shared_ptr<CTreeItemRecord> record, bool* inserted = nullptr);
+    CXPackage* Package() const noexcept { return m_package; }
 
 private:
-    void ListAgain();
     void ListQueuedFolders();
     void ServeSelect(const QString& path);
 
+    CXPackage* m_package;
+    bool m_filesFirst;
     std::map<QString, TreeItemHandle> m_listed; // folders listed so far -> their items
 };

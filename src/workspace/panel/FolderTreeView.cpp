@@ -2,8 +2,6 @@
 
 #include "base/FileNames.h"
 #include "base/FolderLayout.h"
-#include "base/MainFrameRequests.h"
-#include "documents/EditorMultiDocTemplate.h"
 #include "platform/PathHelpers.h"
 #include "scripthost/ScriptCache.h"
 #include "workspace/panel/FolderTreeBuilder.h"
@@ -16,28 +14,12 @@ using namespace platform;
 
 namespace {
 
-// The extensions the editor kinds open, each followed by '.' (".cpp.h."),
-// read once on the user-interface thread for a builder to use on its own.
-QString TemplateExtensions()
-{
-    QString extensions;
-    for (int i = 0;; ++i) {
-        const CEditorMultiDocTemplate* docTemplate = MainFrameRequests().FindDocTemplate(i, nullptr);
-        if (!docTemplate)
-            break;
-        for (const QString& extension :
-            docTemplate->filterExtension.toLower().split(u';', Qt::SkipEmptyParts))
-            extensions += extension.trimmed().remove(u'*') + u'.';
-    }
-    return extensions;
-}
-
 // A folder tab's builder: files sort before folders, take the tab's labels,
 // and show when the tab's extensions or an editor kind take them.
 class CFolderTabBuilder final : public CFolderTreeBuilder {
 public:
     CFolderTabBuilder(ITreeTarget& tree, QString templateExtensions)
-        : CFolderTreeBuilder(tree)
+        : CFolderTreeBuilder(tree, nullptr, true)
         , m_templateExtensions(std::move(templateExtensions))
     {
     }
@@ -59,7 +41,6 @@ protected:
         CFolderTreeView::FileLabel(path, label);
         return label;
     }
-    int SortGroup(bool isFolder) const override { return isFolder ? 1 : 0; }
 
 private:
     QString m_templateExtensions;

@@ -234,6 +234,20 @@ bool CProjectView::OpenContent(const QString& path, int mode)
         u"\\EventHandlers\\File\\onOpenContent.script"_s, &pathArgument, &modeArgument);
 }
 
+QString CProjectView::TemplateExtensions()
+{
+    QString extensions;
+    for (int i = 0;; ++i) {
+        const CEditorMultiDocTemplate* docTemplate = MainFrameRequests().FindDocTemplate(i, nullptr);
+        if (!docTemplate)
+            break;
+        for (const QString& extension :
+            docTemplate->filterExtension.toLower().split(u';', Qt::SkipEmptyParts))
+            extensions += extension.trimmed().remove(u'*') + u'.';
+    }
+    return extensions;
+}
+
 void CProjectView::OpenDocumentFile(const QString& path)
 {
     MainFrameRequests().OpenFile(nullptr, path);
@@ -448,6 +462,12 @@ void CProjectView::SetLabel(TreeItemHandle item, const QString& label)
 {
     if (QTreeWidgetItem* treeItem = ItemOf(item))
         treeItem->setText(0, label);
+}
+
+void CProjectView::RecordChanged(TreeItemHandle item)
+{
+    if (QTreeWidgetItem* treeItem = ItemOf(item); treeItem && RecordOf(treeItem))
+        treeItem->setIcon(0, ItemIcon(*RecordOf(treeItem)));
 }
 
 void CProjectView::SetHasChildren(TreeItemHandle item, bool hasChildren)

@@ -51,6 +51,9 @@ public:
     // Asks the file kind's and then the general "onOpenContent.script" to open
     // the item; true when one of them did.
     static bool OpenContent(const QString& path, int mode);
+    // The extensions the editor kinds open, each followed by '.' (".cpp.h."),
+    // read on the user-interface thread for a builder to use on its own.
+    static QString TemplateExtensions();
 
     // ---- ITreeTarget ----
     TreeItemHandle InsertItem(TreeItemHandle parent, TreeItemHandle after, const QString& label,
@@ -64,6 +67,7 @@ public:
     // Also ends the item's busy state (its label loses the busy suffix).
     void Expand(TreeItemHandle item) override;
     void Select(TreeItemHandle item) override;
+    void RecordChanged(TreeItemHandle item) override;
 
     const QString& TabText() const noexcept { return m_tabText; }
     int RootCount() const noexcept { return int(m_roots.size()); }

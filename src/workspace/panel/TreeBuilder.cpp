@@ -137,14 +137,14 @@ TreeItemHandle CTreeBuilder::InsertSorted(TreeItemHandle parent, std::shared_ptr
 
 void CTreeBuilder::Prune(TreeItemHandle item)
 {
-    std::vector<QString> forgotten;
+    std::vector<std::shared_ptr<CTreeItemRecord>> forgotten;
     const std::uint64_t pass = m_pass;
     RunOnTree([&](ITreeTarget& tree) {
         std::function<void(TreeItemHandle)> collect = [&](TreeItemHandle below) {
             for (const TreeItemHandle child : tree.Children(below)) {
                 collect(child);
-                if (const auto record = tree.Record(child))
-                    forgotten.push_back(record->path);
+                if (auto record = tree.Record(child))
+                    forgotten.push_back(std::move(record));
             }
         };
         std::function<void(TreeItemHandle)> prune = [&](TreeItemHandle parent) {
@@ -152,7 +152,7 @@ void CTreeBuilder::Prune(TreeItemHandle item)
                 const auto record = tree.Record(child);
                 if (record && record->pass < pass) {
                     collect(child);
-                    forgotten.push_back(record->path);
+                    forgotten.push_back(record);
                     tree.DeleteItem(child);
                     continue;
                 }
@@ -166,8 +166,8 @@ void CTreeBuilder::Prune(TreeItemHandle item)
         };
         prune(item);
     });
-    for (const QString& path : forgotten)
-        ForgetPath(path);
+    for (const auto& record : forgotten)
+        ForgetPath(record->path, record.get());
 }
 
 void CTreeBuilder::RegisterPath(
@@ -189,9 +189,11 @@ std::shared_ptr<CTreeItemRecord> CTreeBuilder::LookupRecord(const QString& path)
     return it == m_pathMap.end() ? nullptr : it->second.record;
 }
 
-void CTreeBuilder::ForgetPath(const QString& path)
+void CTreeBuilder::ForgetPath(const QString& path, const CTreeItemRecord* record)
 {
-    m_pathMap.erase(path);
+    const auto it = m_pathMap.find(path);
+    if (it != m_pathMap.end() && (!record || it->second.record.get() == record))
+        m_pathMap.erase(it);
 }
 
 bool CTreeBuilder::AcceptFileByFilter(const QString& path, const QString& filter)

@@ -48,7 +48,7 @@ public:
 
     // The view was shown: the thread begins its work.
     void SignalVisible() { m_signals->SignalVisible(); }
-    void Refresh() { m_signals->RequestRefresh(); }
+    virtual void Refresh() { m_signals->RequestRefresh(); }
     // Asks for the folder of a (lazy) item to be listed.
     void QueueFolder(TreeItemHandle item);
     // Asks for the item of a path to be found (or built) and selected;
@@ -104,7 +104,9 @@ protected:
     // The record of a registered path (its pass is stamped by the builder's
     // thread; the user-interface thread reads it only inside tree calls).
     std::shared_ptr<CTreeItemRecord> LookupRecord(const QString& path) const;
-    void ForgetPath(const QString& path);
+    // Forgets the path unless it names another record than `record` (a
+    // file's declarations carry the file's path without being its item).
+    void ForgetPath(const QString& path, const CTreeItemRecord* record = nullptr);
 
     TreeItemHandle RootItem() const noexcept { return m_rootItem; }
     const QString& FileFilter() const noexcept { return m_fileFilter; }

@@ -51,4 +51,6 @@ public:
     virtual void SetHasChildren(TreeItemHandle item, bool hasChildren) = 0;
     virtual void Expand(TreeItemHandle item) = 0;
     virtual void Select(TreeItemHandle item) = 0;
+    // The item's record changed what the item shows (its picture).
+    virtual void RecordChanged(TreeItemHandle) { }
 };

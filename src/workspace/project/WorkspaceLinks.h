@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -17,6 +18,8 @@
 // Every link may be left empty: lists and files then come back empty, no
 // editor is remembered or reopened, and Java names are taken as written.
 // Set on the user-interface thread before any project opens.
+
+struct CClassOutlineLink;
 
 // One open editor as the project file keeps it: the document's path and the
 // 64 bytes of its window state.
@@ -50,6 +53,8 @@ struct CWorkspaceLinks {
     std::function<bool()> projectSupport;
     // Whether folder scans skip hidden folders.
     std::function<bool()> ignoreHiddenFolders;
+    // The container view a file type's parse script fills the class view through.
+    std::function<platform::DispatchPtr(std::shared_ptr<CClassOutlineLink>)> makeContainerView;
 };
 
 void SetWorkspaceLinks(CWorkspaceLinks links);

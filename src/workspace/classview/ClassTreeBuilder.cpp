@@ -1,0 +1,264 @@
+#include "workspace/classview/ClassTreeBuilder.h"
+
+#include "base/FileNames.h"
+#include "base/FolderLayout.h"
+#include "base/HelperPreferences.h"
+#include "base/MainFrameRequests.h"
+#include "base/SettingsProfile.h"
+#include "documents/EditorMultiDocTemplate.h"
+#include "platform/PathHelpers.h"
+#include "platform/Profile.h"
+#include "scripthost/ScriptCache.h"
+#include "workspace/panel/ProjectView.h"
+#include "workspace/project/WorkspaceLinks.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+using namespace platform;
+
+namespace {
+
+qint64 Now()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+// The file's extension without its dot, as written; empty without one.
+QString FileType(const QString& name)
+{
+    const qsizetype dot = FindFileExtension(name);
+    return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+} // namespace
+
+CClassTreeBuilder::CClassTreeBuilder(ITreeTarget& tree, CXPackage* package, bool packageMode)
+    : CFolderTreeBuilder(tree, package)
+    , m_packageMode(packageMode)
+    , m_showFileItem(GetNamedPreference(u"Show file item in class view"_s, false))
+    , m_templateExtensions(CProjectView::TemplateExtensions())
+    , m_toolsFolder(GetToolsFolder())
+    , m_lastPassTime(Now())
+{
+    for (int image = 0; image < ClassImageCount; ++image)
+        m_sortGroups[std::size_t(image)] = ClassSortGroup(image);
+    if (const Profile* profile = SettingsProfile())
+        m_outline.showFields = profile->GetInt(u"Workspace", u"JavaAddClassFields", 1) != 0;
+}
+
+int CClassTreeBuilder::GroupOf(int image) const
+{
+    return image >= 0 && image < ClassImageCount ? m_sortGroups[std::size_t(image)] : 2;
+}
+
+int CClassTreeBuilder::SortGroup(bool isFolder) const
+{
+    return GroupOf(
+        int(isFolder ? (m_packageMode ? ClassImage::Package : ClassImage::Folder) : ClassImage::File));
+}
+
+// Every file is read again in the next pass.
+void CClassTreeBuilder::Refresh()
+{
+    m_reparseAll = true;
+    CFolderTreeBuilder::Refresh();
+}
+
+void CClassTreeBuilder::ListAgain()
+{
+    const qint64 start = Now();
+    if (m_reparseAll.exchange(false))
+        m_fileItems.clear();
+    m_seenFiles.clear();
+    CFolderTreeBuilder::ListAgain();
+    if (!KeepRunning())
+        return;
+    // The lists of files that went (or whose folder went) go with them.
+    for (auto it = m_fileItems.begin(); it != m_fileItems.end();)
+        it = m_seenFiles.contains(it.key()) ? std::next(it) : m_fileItems.erase(it);
+    m_lastPassTime = start;
+}
+
+// Types without an extension, of an editor kind, of an open-content script,
+// projects and templates show; the answer is kept for the types that show.
+bool CClassTreeBuilder::IsShownFileType(const QString& type)
+{
+    if (type.isEmpty() || m_shownTypes.contains(type))
+        return true;
+    const QString lower = type.toLower();
+    if (m_templateExtensions.contains(u'.' + lower + u'.') || lower == u"pxv"_s
+        || lower.contains(u"-template"_s)
+        || QFileInfo::exists(m_toolsFolder + u"/EventHandlers/"_s + type + u" File/onOpenContent.script"_s)) {
+        m_shownTypes.insert(type);
+        return true;
+    }
+    return false;
+}
+
+// Java and C# sources show their declarations straight under their folder
+// unless file items are asked for; other files get a node of their own.
+void CClassTreeBuilder::ListFile(TreeItemHandle item, const QFileInfo& file)
+{
+    const QString path = file.path() + u'/' + file.fileName();
+    const QString type = FileType(file.fileName());
+    const QString lower = type.toLower();
+    const bool source = lower == u"java"_s || lower == u"cs"_s;
+    if (!source && lower != u"htm"_s && lower != u"html"_s && !IsShownFileType(type))
+        return;
+    const TreeItemHandle node = source && !m_showFileItem ? item : FileNode(item, path);
+    if (node == NoTreeItem)
+        return;
+    m_currentFile = path;
+    m_seenFiles.insert(path);
+    const auto listed = m_fileItems.find(path);
+    if (listed != m_fileItems.end() && file.lastModified().toMSecsSinceEpoch() < m_lastPassTime) {
+        for (const auto& record : *listed)
+            record->pass = Pass();
+        return;
+    }
+    m_fileItems[path].clear();
+    Parse(path, type, node);
+}
+
+TreeItemHandle CClassTreeBuilder::FileNode(TreeItemHandle parent, const QString& path)
+{
+    auto record = std::make_shared<CClassItemRecord>();
+    record->path = path;
+    record->label = PathHelpers::FileName(path);
+    record->image = int(ClassImage::File);
+    record->isFile = true;
+    record->sortGroup = GroupOf(record->image);
+    return StampOrInsert(parent, std::move(record));
+}
+
+std::optional<CClassTreeBuilder::ParseScript>& CClassTreeBuilder::ParseScriptFor(const QString& type)
+{
+    const QString key = type.isEmpty() ? u"no type"_s : type.toLower();
+    auto it = m_parseScripts.find(key);
+    if (it != m_parseScripts.end())
+        return *it;
+    QString script;
+    if (!type.isEmpty()) {
+        const QString extension = u'.' + type;
+        script = OnTree<QString>([&](ITreeTarget&) {
+            const CEditorMultiDocTemplate* docTemplate = MainFrameRequests().FindDocTemplate(0, &extension);
+            return docTemplate ? docTemplate->EventScript(u"onParseContent.script"_s) : QString();
+        });
+    }
+    std::optional<ParseScript> entry;
+    if (const std::optional<QString> resolved = script.isEmpty() ? std::nullopt : ResolveScriptFile(script))
+        entry = ParseScript { *resolved, QFileInfo(*resolved).lastModified().toMSecsSinceEpoch() };
+    return *m_parseScripts.insert(key, entry);
+}
+
+void CClassTreeBuilder::Parse(const QString& path, const QString& type, TreeItemHandle node)
+{
+    if (std::optional<ParseScript>& script = ParseScriptFor(type)) {
+        RunParseScript(*script, path, node);
+        return;
+    }
+    const QString lower = type.toLower();
+    if (lower != u"java"_s && lower != u"cs"_s)
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return; // unreadable: the file shows without its outline
+    ParseSourceOutline(QString::fromUtf8(file.readAll()),
+        lower == u"java"_s ? OutlineLanguage::Java : OutlineLanguage::CSharp, *this, node, m_outline);
+}
+
+// The script runs on the user-interface thread, as every script does; its
+// node calls come back to this builder there while its thread waits.
+void CClassTreeBuilder::RunParseScript(ParseScript& script, const QString& path, TreeItemHandle node)
+{
+    const qint64 modified = QFileInfo(script.path).lastModified().toMSecsSinceEpoch();
+    if (modified > script.modified) {
+        script.modified = modified;
+        InvalidateCachedScript(script.path);
+    }
+    auto link = std::make_shared<CClassOutlineLink>();
+    link->builder = this;
+    link->parent = node;
+    link->path = path;
+    RunOnTree([&](ITreeTarget&) {
+        if (!WorkspaceLinks().makeContainerView)
+            return;
+        const Variant argument(WorkspaceLinks().makeContainerView(link));
+        InvokeOnNotify(script.path, &argument);
+        link->builder = nullptr;
+    });
+    link->builder = nullptr;
+}
+
+TreeItemHandle CClassTreeBuilder::FindOrInsert(
+    TreeItemHandle parent, std::shared_ptr<CClassItemRecord> record)
+{
+    record->pass = Pass();
+    const TreeItemHandle item = OnTree<TreeItemHandle>([&](ITreeTarget& tree) {
+        for (const TreeItemHandle child : tree.Children(parent)) {
+            const auto known = std::dynamic_pointer_cast<CClassItemRecord>(tree.Record(child));
+            if (!known || tree.Label(child) != record->label)
+                continue;
+            known->pass = record->pass;
+            known->line = record->line;
+            if (known->image != record->image) {
+                known->image = record->image;
+                tree.RecordChanged(child);
+            }
+            record = known;
+            return child;
+        }
+        const TreeItemHandle after = SortedPosition(tree, parent, record->label, record->sortGroup);
+        const TreeItemHandle inserted = tree.InsertItem(parent, after, record->label, record);
+        if (inserted != NoTreeItem && parent != NoTreeItem)
+            tree.SetHasChildren(parent, true);
+        return inserted;
+    });
+    if (item != NoTreeItem && !m_currentFile.isEmpty())
+        m_fileItems[m_currentFile].push_back(record);
+    return item;
+}
+
+TreeItemHandle CClassTreeBuilder::AddMemberNode(
+    int image, const QString& name, TreeItemHandle parent, int line)
+{
+    auto record = std::make_shared<CClassItemRecord>();
+    record->label = name;
+    record->path = m_currentFile;
+    record->image = image;
+    record->isFile = true;
+    record->line = line;
+    record->sortGroup = GroupOf(image);
+    return FindOrInsert(parent, std::move(record));
+}
+
+TreeItemHandle CClassTreeBuilder::AddMemberGroupNode(
+    TreeItemHandle parent, const QString& name, int image, bool wantsFolder)
+{
+    auto record = std::make_shared<CClassItemRecord>();
+    record->label = name;
+    record->image = image;
+    record->sortGroup = name == u"Fields"_s ? 0 : (name == u"Constructors"_s ? 1 : GroupOf(image));
+    const QString folder = QFileInfo(m_currentFile).path() + u'/' + name;
+    if (wantsFolder && QFileInfo(folder).isDir()) {
+        record->path = folder;
+        record->isFile = true;
+    }
+    return FindOrInsert(parent, std::move(record));
+}
+
+TreeItemHandle CClassTreeBuilder::AddLeafNode(
+    TreeItemHandle parent, int line, int image, const QString& label, const QString& suffix)
+{
+    auto record = std::make_shared<CClassItemRecord>();
+    record->label = label + suffix;
+    record->image = image;
+    record->leaf = true;
+    record->line = line;
+    record->sortGroup = GroupOf(image);
+    return FindOrInsert(parent, std::move(record));
+}

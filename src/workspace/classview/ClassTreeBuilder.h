@@ -1,0 +1,94 @@
+#pragma once
+
+#include "workspace/classview/SourceOutline.h"
+#include "workspace/panel/FolderTreeBuilder.h"
+
+#include <QHash>
+#include <QSet>
+#include <array>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// What a class-style tab's item stands for beyond a folder's or file's: the
+// kind of node (its picture), whether its path is a file to open, whether it
+// is a member leaf (its file is its nearest file ancestor's), and its line.
+struct CClassItemRecord final : CTreeItemRecord {
+    int image = int(ClassImage::File);
+    bool isFile = false;
+    bool leaf = false;
+    int line = -1; // 1-based; -1: none
+};
+
+// What a parse script's container view reaches of the builder while the
+// script runs: the node the file's items go under and the builder, cut off
+// (null) when the script's call returns, so an object the script keeps does
+// nothing afterwards. User-interface thread.
+struct CClassOutlineLink {
+    std::atomic<IClassOutlineBuilder*> builder { nullptr };
+    TreeItemHandle parent = NoTreeItem;
+    QString path;
+};
+
+// Fills one root of a class-style tab (Class, Library, Projects, the class
+// tabs scripts add): folders (packages in package mode) built lazily as they
+// are first expanded, and under them the outline of each source file: its
+// classes, member groups and members, from the file type's
+// "onParseContent.script" when there is one, else from the built-in Java or
+// C# outline reader. A file not written since the previous full pass keeps
+// its nodes without being read again; whatever a full pass did not report
+// again is pruned. Builder thread, apart from construction.
+class CClassTreeBuilder final : public CFolderTreeBuilder, public IClassOutlineBuilder {
+public:
+    // Construction reads the settings (user-interface thread).
+    CClassTreeBuilder(ITreeTarget& tree, CXPackage* package, bool packageMode);
+
+    void Refresh() override;
+
+    // ---- IClassOutlineBuilder ----
+    TreeItemHandle AddMemberNode(int image, const QString& name, TreeItemHandle parent, int line) override;
+    TreeItemHandle AddMemberGroupNode(
+        TreeItemHandle parent, const QString& name, int image, bool wantsFolder) override;
+    TreeItemHandle AddLeafNode(
+        TreeItemHandle parent, int line, int image, const QString& label, const QString& suffix) override;
+
+protected:
+    void ListAgain() override;
+    void ListFile(TreeItemHandle item, const QFileInfo& file) override;
+    // Without a package the file's type decides (ListFile), not the filter.
+    bool AcceptFile(const QString& path) const override
+    {
+        return !Package() || CFolderTreeBuilder::AcceptFile(path);
+    }
+    int SortGroup(bool isFolder) const override;
+
+private:
+    struct ParseScript {
+        QString path;
+        qint64 modified = 0;
+    };
+    bool IsShownFileType(const QString& type);
+    TreeItemHandle FileNode(TreeItemHandle parent, const QString& path);
+    void Parse(const QString& path, const QString& type, TreeItemHandle node);
+    std::optional<ParseScript>& ParseScriptFor(const QString& type);
+    void RunParseScript(ParseScript& script, const QString& path, TreeItemHandle node);
+    // Finds the child with the record's text (its picture and line then
+    // updated) or inserts the record; the node is listed under the current file.
+    TreeItemHandle FindOrInsert(TreeItemHandle parent, std::shared_ptr<CClassItemRecord> record);
+    int GroupOf(int image) const;
+
+    bool m_packageMode;
+    bool m_showFileItem;
+    COutlineOptions m_outline;
+    std::array<int, ClassImageCount> m_sortGroups {};
+    QString m_templateExtensions;
+    QString m_toolsFolder;
+    std::atomic<bool> m_reparseAll { false };
+    qint64 m_lastPassTime; // start of the previous full pass, ms since the epoch
+    QString m_currentFile;
+    QHash<QString, std::vector<std::shared_ptr<CTreeItemRecord>>> m_fileItems; // a file's nodes
+    QSet<QString> m_seenFiles; // files met in the current full pass
+    QSet<QString> m_shownTypes;
+    QHash<QString, std::optional<ParseScript>> m_parseScripts; // by lower-cased type; none: no script
+};

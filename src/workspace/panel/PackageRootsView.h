@@ -1,0 +1,36 @@
+#pragma once
+
+#include "workspace/panel/ProjectView.h"
+
+// The tabs with one root per build package of the open project (Files,
+// Package, Class), which also show the named folder of a tab a script adds
+// and the folders scripts add to a tab. This class decides which roots
+// exist and with what label; the subclass makes each root and its builder.
+// A double-click opens a file. User-interface thread.
+class CPackageRootsView : public CProjectView {
+    Q_OBJECT
+
+public:
+    using CProjectView::CProjectView;
+
+    bool Load(const QString& name, const QString& text, const QString& folder, int option) override;
+    void AddFolderRoot(const QString& path) override;
+
+protected:
+    // One root to make.
+    struct CRootRequest {
+        QString label;
+        QString folder;
+        QString filter;
+        CXPackage* package = nullptr; // a package's root
+        bool expanded = true;
+        bool named = false; // the named folder of Load
+        int interval = 0; // Load's option
+    };
+
+    void AddPackageRoot(CXPackage& package) override;
+    void OpenItem(QTreeWidgetItem* item) override;
+    virtual void AddSourceRoot(const CRootRequest& request) = 0;
+    // The label of Load's named root.
+    virtual QString NamedRootLabel(const QString& name, const QString&) const { return name; }
+};

@@ -1,0 +1,339 @@
+// The class view: the outline reader on Java and C# sources, the builder
+// filling a tree from real files and following their changes, and the
+// container view a parse script fills the tree through.
+
+#include "ModelTree.h"
+#include "platform/MessageHub.h"
+#include "scripting/objects/ContainerView.h"
+#include "support/TestSupport.h"
+#include "workspace/classview/ClassTreeBuilder.h"
+#include "workspace/classview/SourceOutline.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using testsupport::WriteFile;
+
+namespace {
+
+// Records what a reader reports as lines "parent > text [image] :line",
+// merging equal texts under one parent as the builder does.
+class CRecordingOutline final : public IClassOutlineBuilder {
+public:
+    TreeItemHandle AddMemberNode(int image, const QString& name, TreeItemHandle parent, int line) override
+    {
+        return Add(parent, name, image, line);
+    }
+    TreeItemHandle AddMemberGroupNode(TreeItemHandle parent, const QString& name, int image, bool) override
+    {
+        return Add(parent, name, image, -1);
+    }
+    TreeItemHandle AddLeafNode(
+        TreeItemHandle parent, int line, int image, const QString& label, const QString& suffix) override
+    {
+        return Add(parent, label + suffix, image, line);
+    }
+
+    QStringList lines;
+    int stopAfter = -1; // answers none from this call on
+
+private:
+    TreeItemHandle Add(TreeItemHandle parent, const QString& text, int image, int line)
+    {
+        if (stopAfter >= 0 && m_calls++ >= stopAfter)
+            return NoTreeItem;
+        const QString path = (parent == Root ? QString() : m_paths.at(parent) + u" > "_s) + text;
+        for (const auto& [item, known] : m_paths)
+            if (known == path)
+                return item;
+        const TreeItemHandle item = m_paths.size() + 2;
+        m_paths[item] = path;
+        lines << u"%1 [%2] :%3"_s.arg(path).arg(image).arg(line);
+        return item;
+    }
+
+public:
+    static constexpr TreeItemHandle Root = 1;
+
+private:
+    std::map<TreeItemHandle, QString> m_paths;
+    int m_calls = 0;
+};
+
+// The outline as lines of text (a failure shows both sides readably).
+std::string Outline(const QString& source, OutlineLanguage language, bool showFields = true)
+{
+    CRecordingOutline outline;
+    ParseSourceOutline(source, language, outline, CRecordingOutline::Root, COutlineOptions { showFields });
+    return outline.lines.join(u'\n').toStdString();
+}
+
+std::string Lines(const QStringList& lines)
+{
+    return lines.join(u'\n').toStdString();
+}
+
+} // namespace
+
+TEST(SourceOutline, JavaClassesMembersAndTheirPictures)
+{
+    const QString source = uR"(package com.acme;
+import java.util.*;
+/** A class { with braces } in its comment. */
+@SuppressWarnings({"unchecked", "rawtypes"})
+public class Main<T> extends Base implements Runnable {
+    private static final String BRACE = "}{";
+    private int count, total = 3;
+    protected char quote = '}';
+    int[] table = { 1, 2 };
+    private int count;
+    public Main() { this(0); }
+    private Main(int start) { }
+    @Override public void run() { if (true) { } }
+    public static <K extends Comparable<K>> List<K> sorted(final Collection<? extends K> items, int... more) { return null; }
+    void put(int key) { }
+    void put(String key) { }
+    Runnable task = new Runnable() { public void run() { } };
+    interface Listener { void changed(Map<String, Integer> values); int LIMIT = 5; }
+    enum Colour { RED("r") { void paint() { } }, GREEN("g"); private final String code; Colour(String code) { this.code = code; } }
+    static { count(); }
+}
+class Helper { }
+)"_s;
+    const std::string expected = Lines({
+        u"Main [3] :5"_s,
+        u"Main > Fields [0] :-1"_s,
+        u"Main > Fields > BRACE [11] :6"_s,
+        u"Main > Fields > count [10] :7"_s,
+        u"Main > Fields > total [10] :7"_s,
+        u"Main > Fields > quote [8] :8"_s,
+        u"Main > Fields > table [8] :9"_s,
+        u"Main > Constructors [0] :-1"_s,
+        u"Main > Constructors > Main() [12] :11"_s,
+        u"Main > Constructors > Main(int) [16] :12"_s,
+        u"Main > run(): void [12] :13"_s,
+        u"Main > sorted(Collection<? extends K>,int...): List<K> [13] :14"_s,
+        u"Main > put(int): void [14] :15"_s,
+        u"Main > put(String): void [14] :16"_s,
+        u"Main > Fields > task [8] :17"_s,
+        u"Main > Listener [4] :18"_s,
+        u"Main > Listener > changed(Map<String,Integer>): void [12] :18"_s,
+        u"Main > Listener > Fields [0] :-1"_s,
+        u"Main > Listener > Fields > LIMIT [8] :18"_s,
+        u"Main > Colour [4] :19"_s,
+        u"Main > Colour > Fields [0] :-1"_s,
+        u"Main > Colour > Fields > code [10] :19"_s,
+        u"Main > Colour > Constructors [0] :-1"_s,
+        u"Main > Colour > Constructors > Colour(String) [14] :19"_s,
+        u"Helper [4] :22"_s,
+    });
+    EXPECT_EQ(Outline(source, OutlineLanguage::Java), expected);
+}
+
+TEST(SourceOutline, CSharpNamespacesAttributesPropertiesAndStrings)
+{
+    const QString source = uR"(using System;
+#region Types {
+namespace Acme.Tools {
+    [Serializable]
+    public sealed class Parser : IDisposable {
+        private const string Open = @"{ ""quoted"" }";
+        public int Count { get; private set; } = 2;
+        public Parser(string text) : base() { }
+        ~Parser() { }
+        public static T Read<T>(ref int at, params object[] rest) where T : class, new() { return null; }
+        internal string Name => $"{Count}}}";
+        public void Dispose() => Close();
+        private void Close() { }
+        public static Parser operator +(Parser a, Parser b) { return a; }
+        public event EventHandler Changed;
+        public struct Span { public int Start; }
+    }
+    enum Mode { Fast, Slow }
+}
+)"_s;
+    const std::string expected = Lines({
+        u"Parser [3] :5"_s,
+        u"Parser > Fields [0] :-1"_s,
+        u"Parser > Fields > Open [11] :6"_s,
+        u"Parser > Constructors [0] :-1"_s,
+        u"Parser > Constructors > Parser(string) [12] :8"_s,
+        u"Parser > Constructors > ~Parser() [14] :9"_s,
+        u"Parser > Read(ref int,params object[]): T [13] :10"_s,
+        u"Parser > Dispose(): void [12] :12"_s,
+        u"Parser > Close(): void [16] :13"_s,
+        u"Parser > Fields > Changed [6] :15"_s,
+        u"Parser > Span [3] :16"_s,
+        u"Parser > Span > Fields [0] :-1"_s,
+        u"Parser > Span > Fields > Start [6] :16"_s,
+        u"Mode [4] :18"_s,
+    });
+    EXPECT_EQ(Outline(source, OutlineLanguage::CSharp), expected);
+}
+
+TEST(SourceOutline, FieldsCanBeLeftOutAndAStopEndsTheReading)
+{
+    const QString source = u"class A { int x; void f() { } }\nclass B { }\n"_s;
+    EXPECT_EQ(Outline(source, OutlineLanguage::Java, false),
+        Lines({ u"A [4] :1"_s, u"A > f(): void [14] :1"_s, u"B [4] :2"_s }));
+
+    CRecordingOutline outline;
+    outline.stopAfter = 1;
+    ParseSourceOutline(source, OutlineLanguage::Java, outline, CRecordingOutline::Root, {});
+    EXPECT_EQ(outline.lines, QStringList { u"A [4] :1"_s });
+
+    // Text that is no declaration at all, unbalanced or cut short, reads without harm.
+    for (const QString& broken :
+        { u"class { ( ; } } }"_s, u"class A { void f("_s, u"\"unclosed {"_s, u"}}}}"_s })
+        Outline(broken, OutlineLanguage::Java);
+}
+
+namespace {
+
+class ClassView : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_folder.isValid()); }
+    QString Root() const { return m_folder.path(); }
+
+    // Serves the builder's tree calls until the condition holds (or a minute passed).
+    static bool WaitFor(const std::function<bool()>& done)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 60000) {
+            if (done())
+                return true;
+            platform::MessageHub::WaitPumping([] { return false; }, platform::WaitTime(20));
+        }
+        return done();
+    }
+
+    QTemporaryDir m_folder;
+};
+
+} // namespace
+
+TEST_F(ClassView, FoldersFillLazilyWithTheOutlineOfTheirSourcesAndFollowChanges)
+{
+    const QString main = Root() + u"/com/acme/Main.java"_s;
+    WriteFile(main, "public class Main {\n int f;\n int f;\n void g(int x) { }\n void g(String s) { }\n}\n");
+    WriteFile(Root() + u"/com/acme/notes"_s, "no extension: shown as a file");
+    WriteFile(Root() + u"/com/acme/data.unknownkind"_s, "not shown");
+    CModelTree tree;
+    const TreeItemHandle root = tree.AddRoot(Root());
+    CClassTreeBuilder builder(tree, nullptr, true);
+    builder.Start(root, Root());
+    builder.SignalVisible();
+
+    ASSERT_TRUE(WaitFor([&] { return tree.Child(root, u"com"_s) != NoTreeItem; }));
+    const TreeItemHandle com = tree.Child(root, u"com"_s);
+    EXPECT_TRUE(tree.Children(com).empty()) << "a folder is built when it is first expanded";
+    tree.ExpandLazyFolders(builder);
+    ASSERT_TRUE(WaitFor([&] { return tree.Child(com, u"acme"_s) != NoTreeItem; }));
+    const TreeItemHandle acme = tree.Child(com, u"acme"_s);
+    tree.ExpandLazyFolders(builder);
+    ASSERT_TRUE(WaitFor([&] { return tree.Child(acme, u"Main"_s) != NoTreeItem; }));
+    const TreeItemHandle mainClass = tree.Child(acme, u"Main"_s);
+    ASSERT_TRUE(WaitFor([&] { return tree.Labels(mainClass).size() == 3; }));
+    // Classes sort before the files of their folder; one node for the twice-declared field, two for the
+    // overloads.
+    EXPECT_EQ(tree.Labels(acme), (QStringList { u"Main"_s, u"notes"_s }));
+    EXPECT_EQ(tree.Labels(mainClass), (QStringList { u"Fields"_s, u"g(int): void"_s, u"g(String): void"_s }));
+    EXPECT_EQ(tree.Labels(tree.Child(mainClass, u"Fields"_s)), QStringList { u"f"_s });
+    const auto record = std::dynamic_pointer_cast<CClassItemRecord>(
+        tree.Record(tree.Child(mainClass, u"g(String): void"_s)));
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(record->leaf);
+    EXPECT_EQ(record->line, 5);
+    const auto classRecord = std::dynamic_pointer_cast<CClassItemRecord>(tree.Record(mainClass));
+    EXPECT_TRUE(classRecord->isFile);
+    EXPECT_EQ(classRecord->path, main);
+
+    // A new file wakes a full pass: the unchanged source keeps its nodes.
+    WriteFile(Root() + u"/com/acme/Other.java"_s, "class Other { }\n");
+    ASSERT_TRUE(WaitFor([&] { return tree.Child(acme, u"Other"_s) != NoTreeItem; }));
+    EXPECT_EQ(tree.Labels(mainClass), (QStringList { u"Fields"_s, u"g(int): void"_s, u"g(String): void"_s }));
+
+    // A changed source is read again: what it no longer declares goes.
+    WriteFile(main, "public class Main {\n int h() { return 0; }\n}\n");
+    QFile(main).setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
+    ASSERT_TRUE(WaitFor([&] { return tree.Labels(mainClass) == QStringList { u"h(): int"_s }; }))
+        << tree.Labels(mainClass).join(u", ").toStdString();
+
+    // A removed source takes its classes with it.
+    ASSERT_TRUE(QFile::remove(Root() + u"/com/acme/Other.java"_s));
+    ASSERT_TRUE(WaitFor([&] { return tree.Child(acme, u"Other"_s) == NoTreeItem; }));
+    builder.Stop();
+    builder.Join();
+}
+
+TEST_F(ClassView, StopsInTheMiddleOfALargeSource)
+{
+    QByteArray source = "class Big {\n";
+    for (int i = 0; i < 20000; ++i)
+        source += "  void m" + QByteArray::number(i) + "(int a) { }\n";
+    WriteFile(Root() + u"/Big.java"_s, source + "}\n");
+    CModelTree tree;
+    const TreeItemHandle root = tree.AddRoot(Root());
+    CClassTreeBuilder builder(tree, nullptr, false);
+    builder.Start(root, Root());
+    builder.SignalVisible();
+    ASSERT_TRUE(WaitFor([&] { return tree.Inserts() > 50; }));
+    builder.Stop();
+    builder.Join();
+    EXPECT_LT(tree.Inserts(), 20000);
+}
+
+namespace {
+
+// A builder side that hands out one node per call.
+class CCountingOutline final : public IClassOutlineBuilder {
+public:
+    TreeItemHandle AddMemberNode(int, const QString&, TreeItemHandle, int) override { return NoTreeItem; }
+    TreeItemHandle AddMemberGroupNode(TreeItemHandle, const QString&, int, bool) override
+    {
+        return NoTreeItem;
+    }
+    TreeItemHandle AddLeafNode(
+        TreeItemHandle parent, int line, int image, const QString& label, const QString&) override
+    {
+        calls << u"%1|%2|%3|%4"_s.arg(parent).arg(line).arg(image).arg(label);
+        return 1000 + TreeItemHandle(calls.size());
+    }
+    QStringList calls;
+};
+
+} // namespace
+
+TEST(ContainerView, AddsItemsUnderTheFileOrItsOwnItemsOnlyWhileTheScriptRuns)
+{
+    using platform::Variant;
+    const Variant missing = Variant::Missing();
+    CXContainerView unlinked;
+    EXPECT_TRUE(unlinked.AddItem(u"x"_s, 0, missing, missing).IsEmpty());
+
+    CCountingOutline outline;
+    auto link = std::make_shared<CClassOutlineLink>();
+    link->builder = &outline;
+    link->parent = 7;
+    link->path = u"/p/a.txt"_s;
+    CXContainerView view(link);
+    EXPECT_EQ(view.GetType(), u"ContainerView"_s);
+    const Variant first = view.AddItem(u"one"_s, 4, missing, Variant(std::int32_t { 12 }));
+    EXPECT_EQ(first.ToInt32().ValueOr(-1), 1);
+    EXPECT_EQ(view.AddItem(u"two"_s, 0, first, missing).ToInt32().ValueOr(-1), 2);
+    // A parent number the object never handed out goes under the file's node.
+    view.AddItemSpecial(u"three"_s, 9, Variant(std::int32_t { 99 }), missing);
+    EXPECT_EQ(outline.calls, (QStringList { u"7|5|12|one"_s, u"1001|1|0|two"_s, u"7|9|0|three"_s }));
+    EXPECT_TRUE(view.GetParentItem().IsEmpty());
+    EXPECT_EQ(view.GetEditorLineNumber(), 0);
+    EXPECT_EQ(view.GetLabel(), QString());
+
+    link->builder = nullptr; // the script's call returned
+    EXPECT_TRUE(view.AddItem(u"late"_s, 0, missing, missing).IsEmpty());
+    EXPECT_EQ(outline.calls.size(), 3);
+}

@@ -4,6 +4,7 @@
 #include "platform/automation/DispatchRef.h"
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <vector>
 

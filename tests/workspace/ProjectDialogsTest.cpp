@@ -7,15 +7,18 @@
 #include "workspace/project/BuildPackageDialog.h"
 #include "workspace/project/NewProjectDialog.h"
 #include "workspace/project/Package.h"
+#include "workspace/project/SubPackageDialog.h"
 #include "workspace/project/WorkspaceDoc.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -128,6 +131,47 @@ TEST_F(ProjectDialogs, CreateMakesTheFoldersAndAddsThePackage)
     EXPECT_EQ(project.Packages().front()->GetTitle(), u"Renamed"_s);
     EXPECT_EQ(
         project.Packages().front()->GetProperty(u"kept"_s, platform::Variant()).StringValue(), u"yes"_s);
+}
+
+TEST_F(ProjectDialogs, SubPackageOffersTheFoldersBelowEachPackageOnceAndShowsTheNewFolder)
+{
+    for (const QString& folder : { u"src/com/acme/util/.hidden"_s, u"src/com/acme/io"_s })
+        ASSERT_TRUE(QDir().mkpath(Path(folder)));
+    CWorkspaceDoc project;
+    project.SetPathName(Path(u"demo.pxv"_s));
+    CPackageDefinition definition { u"Java"_s, u".java.class"_s, Path(u"src/com/acme"_s), QString(),
+        u"com.acme"_s, QString() };
+    // A second package over the same folder adds no entries of its own.
+    project.AddPackage(new CXPackage(definition));
+    project.AddPackage(new CXPackage(definition));
+    CCreateSubPackageDirectoryDialog dialog(&project);
+    auto* parents = Control<QComboBox>(dialog, u"1090"_s);
+    auto* name = Control<QLineEdit>(dialog, u"1093"_s);
+    auto* path = Control<QLineEdit>(dialog, u"1107"_s);
+    auto* create = Control<QPushButton>(dialog, u"1"_s);
+    QStringList names;
+    for (int i = 0; i < parents->count(); ++i)
+        names << parents->itemText(i);
+    EXPECT_EQ(names, (QStringList { u"com.acme"_s, u"com.acme.io"_s, u"com.acme.util"_s }));
+    EXPECT_EQ(path->text(), Path(u"src/com/acme"_s));
+    EXPECT_FALSE(create->isEnabled());
+
+    parents->setCurrentIndex(2);
+    QTest::keyClicks(name, u"io"_s);
+    EXPECT_TRUE(create->isEnabled());
+    EXPECT_EQ(path->text(), Path(u"src/com/acme/util/io"_s));
+    // An emptied name disables Create and leaves the separator.
+    QTest::keyClick(name, Qt::Key_Backspace);
+    QTest::keyClick(name, Qt::Key_Backspace);
+    EXPECT_FALSE(create->isEnabled());
+    EXPECT_EQ(path->text(), Path(u"src/com/acme/util/"_s));
+    QTest::keyClicks(name, u"net"_s);
+    create->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.SourcePath(), Path(u"src/com/acme/util/net"_s));
+
+    CCreateSubPackageDirectoryDialog without(static_cast<const CWorkspaceDoc*>(nullptr));
+    EXPECT_EQ(Control<QComboBox>(without, u"1090"_s)->count(), 0);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "scripting/objects/HostWindowMessages.h"
 #include "scripting/objects/List.h"
 #include "scripting/objects/ObjectFactories.h"
+#include "workspace/project/SubPackageDialog.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -206,16 +207,12 @@ Variant CXHost::ChooseNewSubpackage()
 {
     if (IsInterrupted())
         return {};
-    CPathDialogOptions options;
-    options.caption = u"Create Directory for Sub-Package"_s;
-    options.label = u"Package source path:"_s;
-    options.editName = u"PackageSourcePath"_s;
-    options.folderButtonText = u"..."_s;
-    options.acceptText = u"Create"_s;
     QString folder;
     bool accepted = false;
     RunOnUiThread([&] {
-        accepted = RunPathDialog(DialogOwner(), options, folder);
+        CCreateSubPackageDirectoryDialog dialog(DialogOwner());
+        accepted = dialog.exec() == QDialog::Accepted;
+        folder = dialog.SourcePath();
         PumpMessages(false);
     });
     if (!accepted || folder.isEmpty() || !CreateDirectoryPath(folder))

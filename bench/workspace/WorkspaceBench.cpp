@@ -1,0 +1,94 @@
+// The Files tab over a tree of 10^5 files in 100 folders, as a user opening
+// a project of that size sees it: the time until the root shows its first
+// files, the time until every file is listed, each set against `find` listing
+// the same tree in the same run, and the memory each listed item takes. The
+// tree is made once under /tmp and kept.
+//
+//   workspace_bench [benchmark options]
+
+#include "BenchTools.h"
+#include "platform/MessageHub.h"
+#include "workspace/panel/FilesTreeView.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using namespace benchtools;
+
+const QString TreeRoot = u"/tmp/workspace-bench-tree"_s;
+constexpr int Folders = 100;
+constexpr int FilesPerFolder = 1000;
+constexpr int Files = Folders * FilesPerFolder;
+
+// A marker file says the tree is whole, so an interrupted build of it is made again.
+bool MakeTree()
+{
+    const QString done = TreeRoot + u"/.complete"_s;
+    if (QFileInfo::exists(done))
+        return true;
+    QDir(TreeRoot).removeRecursively();
+    for (int folder = 0; folder < Folders; ++folder) {
+        const QString path = TreeRoot + u"/src/module%1"_s.arg(folder, 3, 10, QChar(u'0'));
+        if (!QDir().mkpath(path))
+            return false;
+        for (int file = 0; file < FilesPerFolder; ++file) {
+            QFile out(path + u"/Source%1.java"_s.arg(file));
+            if (!out.open(QIODevice::WriteOnly))
+                return false;
+        }
+    }
+    QFile marker(done);
+    return marker.open(QIODevice::WriteOnly);
+}
+
+void BM_FilesTab100kFiles(benchmark::State& state)
+{
+    if (!MakeTree()) {
+        state.SkipWithError("the tree could not be made");
+        return;
+    }
+    const double find = ToolSeconds(u"find"_s, { TreeRoot + u"/src"_s, u"-type"_s, u"f"_s }, 5);
+    double first = 1e9;
+    double whole = 1e9;
+    double bytesPerItem = 0;
+    int listed = 0;
+    for (auto _ : state) {
+        const qint64 before = ResidentBytes();
+        QElapsedTimer clock;
+        clock.start();
+        auto view = std::make_unique<CFilesTreeView>(u"Files"_s);
+        view->Load(u"bench"_s, u".*."_s, TreeRoot + u"/src"_s, 0);
+        view->show();
+        QTreeWidgetItem* root = view->topLevelItem(0);
+        platform::MessageHub::WaitPumping([&] { return root->childCount() > 0; }, platform::WaitTime(120000));
+        first = std::min(first, double(clock.nsecsElapsed()) / 1e9);
+        platform::MessageHub::WaitPumping(
+            [&] { return root->childCount() >= Files; }, platform::WaitTime(600000));
+        whole = std::min(whole, double(clock.nsecsElapsed()) / 1e9);
+        listed = root->childCount();
+        bytesPerItem = double(ResidentBytes() - before) / std::max(1, listed);
+        state.PauseTiming();
+        view->StopWork();
+        view.reset();
+        state.ResumeTiming();
+    }
+    if (listed < Files)
+        state.SkipWithError("not every file was listed");
+    state.counters["items"] = listed;
+    state.counters["first_level_s"] = first;
+    state.counters["whole_s"] = whole;
+    state.counters["find_s"] = find;
+    state.counters["whole_x_find"] = find > 0 ? whole / find : 0;
+    state.counters["bytes_per_item"] = bytesPerItem;
+}
+BENCHMARK(BM_FilesTab100kFiles)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "browser/BrowserTrust.h"
 #include "browser/BrowserView.h"
 #include "browser/PageMemory.h"
+#include "browser/VisualDesignScript.h"
 #include "browser/VisualPageScript.h"
 #include "browser/VisualSourceSync.h"
 #include "browser/XHtmlUndoRecord.h"
@@ -14,6 +15,7 @@
 #include "editor/DocumentUndo.h"
 #include "editor/TypingUndo.h"
 #include "platform/MessageBox.h"
+#include "platform/automation/Dispatch.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -75,6 +77,12 @@ CXHtmlEditor::CXHtmlEditor()
 CXHtmlEditor::~CXHtmlEditor()
 {
     CPageMemory::Instance().Forget(m_pageNumber);
+    const QString path = GetDocument() ? GetDocument()->GetPathName() : QString();
+    // Taken first: an object may detach itself while it is told.
+    const std::vector<platform::Dispatch*> attached = std::exchange(m_scriptObjects, {});
+    for (platform::Dispatch* object : attached)
+        platform::InvokeMember(
+            *object, u"ReleaseEditor", platform::DISPATCH_METHOD, { platform::Variant(path) });
 }
 
 CSourceDoc* CXHtmlEditor::SourceDocument() const
@@ -137,6 +145,7 @@ void CXHtmlEditor::Loaded(bool)
         u"document.designMode = '%1'; "_s.arg(mode) + visualscript::InstallEditCounter(), EngineTimeout);
     if (!self)
         return;
+    ApplyDesignAids();
     m_undo.clear();
     m_editState = {};
     ++m_editStateGeneration;
@@ -186,4 +195,38 @@ bool CXHtmlEditor::StoreToSource()
     m_baseline = current;
     m_sourceCrc = document->ComputeTextCrc();
     return true;
+}
+
+// ---- design aids and script objects ----
+
+void CXHtmlEditor::ShowGrid(bool show)
+{
+    m_gridShown = show;
+    if (m_baseline)
+        m_browser->page()->runJavaScript(visualdesign::ShowGrid(show, GridSpacing));
+}
+
+void CXHtmlEditor::EnableSnapTo(bool enable)
+{
+    m_snapEnabled = enable;
+    if (m_baseline)
+        m_browser->page()->runJavaScript(visualdesign::SetSnapping(enable, GridSpacing));
+}
+
+// A new page gets the grid and the snapping as they are switched.
+void CXHtmlEditor::ApplyDesignAids()
+{
+    m_browser->page()->runJavaScript(visualdesign::ShowGrid(m_gridShown, GridSpacing) + u";"_s
+        + visualdesign::SetSnapping(m_snapEnabled, GridSpacing));
+}
+
+void CXHtmlEditor::AttachScriptObject(platform::Dispatch* object)
+{
+    if (std::find(m_scriptObjects.begin(), m_scriptObjects.end(), object) == m_scriptObjects.end())
+        m_scriptObjects.push_back(object);
+}
+
+void CXHtmlEditor::DetachScriptObject(platform::Dispatch* object)
+{
+    std::erase(m_scriptObjects, object);
 }

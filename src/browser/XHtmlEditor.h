@@ -14,6 +14,9 @@
 class CBrowserView;
 class CSourceDoc;
 class CXHtmlUndoRecord;
+namespace platform {
+class Dispatch;
+}
 
 // The visual tab of an HTML document: the page as the browser renders it,
 // editable in place (the engine's design mode) while the document may be
@@ -85,6 +88,24 @@ public:
     // The view's own steps, newest last.
     const std::vector<std::unique_ptr<CXHtmlUndoRecord>>& UndoRecords() const noexcept { return m_undo; }
 
+    // ---- design aids, for the script interface ----
+    static constexpr int GridSpacing = 36; // pixels between grid lines
+    // The dotted grid over the page; kept for the pages loaded later.
+    void ShowGrid(bool show);
+    bool IsGridShown() const noexcept { return m_gridShown; }
+    // Whether dragged positioned elements snap to the grid.
+    void EnableSnapTo(bool enable);
+    bool IsSnapEnabled() const noexcept { return m_snapEnabled; }
+    // Rulers and tag glyphs are not drawn by this editor; the switches are kept.
+    void ShowRuler(bool show) noexcept { m_rulerShown = show; }
+    void ShowGlyphs(bool show) noexcept { m_glyphsShown = show; }
+
+    // ---- script objects bound to the view ----
+    // Not owned: each detaches itself before it goes; those still attached
+    // when the view goes are told ("ReleaseEditor" with the document's path).
+    void AttachScriptObject(platform::Dispatch* object);
+    void DetachScriptObject(platform::Dispatch* object);
+
 signals:
     void PageLoaded();
     // A search of the page ended (Find Next, Find Previous, Replace Next's search).
@@ -113,6 +134,7 @@ private:
     void DropStaleRecords();
 
     // ---- find and replace (XHtmlEditorFind.cpp) ----
+    void ApplyDesignAids();
     void OpenFindDialog(FindDialogKind kind);
     void Search(bool forward);
     void ReplaceNext();
@@ -135,4 +157,9 @@ private:
     int m_editStateGeneration = 0;
     bool m_editStateAsked = false;
     int m_refusals = 0; // refused edits of a document that may not be edited
+    bool m_gridShown = false;
+    bool m_snapEnabled = false;
+    bool m_rulerShown = false;
+    bool m_glyphsShown = false;
+    std::vector<platform::Dispatch*> m_scriptObjects; // attached, not owned
 };

@@ -1,6 +1,7 @@
 #include "browser/XHtmlEditor.h"
 
 #include "BrowserTestSupport.h"
+#include "browser/VisualSourceSync.h"
 #include "browser/XHtmlUndoRecord.h"
 #include "documents/DocManager.h"
 #include "documents/DocumentLinks.h"
@@ -10,9 +11,14 @@
 #include "documents/SourceDoc.h"
 #include "documents/UndoHistory.h"
 #include "editor/DocumentUndo.h"
+#include "platform/automation/Dispatch.h"
+#include "scripting/objects/XHtmlEditorDispatch.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -185,7 +191,8 @@ TEST_F(XHtmlEditorTest, DeleteAndCutAreStepsTheUndoCommandNamesAndTakesBack)
     // A Cut right after is a second step of the view's; both come back in turn.
     ASSERT_EQ(Evaluate(SelectTextOf(u"first")).toString().left(5), u"First"_s);
     m_visual->OnCommand(CXHtmlEditor::CutCommand);
-    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(u"First"_s));
+    // The engine hands the cut content to the clipboard a moment later.
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::clipboard()->text().startsWith(u"First"_s), 5000);
     ASSERT_EQ(m_visual->UndoRecords().size(), 2u);
     EXPECT_EQ(m_visual->UpdateCommand(CXHtmlEditor::UndoCommand)->text, u"&Undo Cut"_s);
     m_visual->OnCommand(CXHtmlEditor::UndoCommand);
@@ -284,4 +291,130 @@ TEST_F(XHtmlEditorTest, FindAndReplaceWorkOnThePageText)
             .replace(u"First   paragraph"_s, u"First   section"_s)
             .replace(u"Second paragraph."_s, u"Second part."_s)
             .toStdString());
+}
+
+TEST_F(XHtmlEditorTest, TheGridShowsOverThePageAndNeverReachesTheSource)
+{
+    ASSERT_NE(OpenVisual(Write(u"page.html"_s, Page)), nullptr);
+    const QString before = m_document->Text();
+    m_visual->ShowGrid(true);
+    EXPECT_TRUE(WaitFor(u"!!document.getElementById('tavelin-design-grid')"_s));
+    EXPECT_EQ(Evaluate(u"document.head.querySelectorAll('#tavelin-design-grid').length"_s), 1);
+    m_visual->ShowGrid(true);
+    EXPECT_TRUE(WaitFor(u"document.querySelectorAll('#tavelin-design-grid').length === 1"_s)) << "one grid";
+    ShowSource();
+    EXPECT_EQ(m_document->Text(), before);
+    EXPECT_FALSE(m_document->History().CanUndo());
+    m_visual->ShowGrid(false);
+    EXPECT_TRUE(WaitFor(u"!document.getElementById('tavelin-design-grid')"_s));
+}
+
+TEST_F(XHtmlEditorTest, ADraggedPositionedElementSnapsToTheGridAndLandsInTheSource)
+{
+    ASSERT_NE(OpenVisual(Write(u"boxes.html"_s,
+                  "<html><head><title>Boxes</title></head>\n<body>\n<p>Text.</p>\n"
+                  "<div id=box style=\"position:absolute; left:10px; top:10px; width:50px; "
+                  "height:20px\">Box</div>\n"
+                  "</body></html>\n")),
+        nullptr);
+    m_visual->EnableSnapTo(true);
+    const QString drag = u"(function () { const box = document.getElementById('box');"
+                         " const at = (type, x, y, buttons) => box.dispatchEvent(new MouseEvent(type,"
+                         " { bubbles: true, cancelable: true, clientX: x, clientY: y, button: 0, buttons }));"
+                         " at('mousedown', 15, 15, 1); at('mousemove', 55, 25, 1); at('mouseup', 55, 25, 0);"
+                         " return box.style.left + ',' + box.style.top; })()"_s;
+    EXPECT_TRUE(WaitFor(u"!!window.__tavelinDesign && window.__tavelinDesign.enabled"_s));
+    // Moved by (40, 10) to (50, 20): the top-left lands 2 pixels before the grid lines at (36, 36).
+    EXPECT_EQ(Evaluate(drag), u"34px,34px"_s);
+    ShowSource();
+    EXPECT_TRUE(m_document->Text().contains(u"left: 34px; top: 34px;"_s)) << m_document->Text().toStdString();
+    ASSERT_TRUE(UndoLastStep(*m_document));
+    EXPECT_FALSE(m_document->History().CanUndo());
+}
+
+TEST_F(XHtmlEditorTest, TheScriptInterfaceSwitchesTheEditorUntilTheEditorGoes)
+{
+    ASSERT_NE(OpenVisual(Write(u"page.html"_s, Page)), nullptr);
+    platform::DispatchRef<CXHtmlEditorDispatch> script(new CXHtmlEditorDispatch);
+    script->Attach(m_visual);
+    const auto call = [&](const char16_t* member, std::vector<platform::Variant> arguments = {}) {
+        return platform::InvokeMember(*script, member, platform::DISPATCH_METHOD, std::move(arguments));
+    };
+    call(u"showGrid"); // no argument: yes
+    EXPECT_TRUE(m_visual->IsGridShown());
+    call(u"enableSnapTo", { platform::Variant(true) });
+    EXPECT_TRUE(m_visual->IsSnapEnabled());
+    call(u"showGrid", { platform::Variant(false) });
+    EXPECT_FALSE(m_visual->IsGridShown());
+    call(u"showTags", { platform::Variant(true) });
+    const platform::InvokeOutcome window
+        = platform::InvokeMember(*script, u"window", platform::DISPATCH_PROPERTYGET);
+    EXPECT_TRUE(window.Succeeded());
+    EXPECT_TRUE(window.value.IsEmpty());
+
+    // Closed, the editor tells the object, whose members then do nothing.
+    QPointer<CXHtmlEditor> visual(m_visual);
+    m_document->OnCloseDocument();
+    QTRY_VERIFY_WITH_TIMEOUT(visual.isNull(), 10000);
+    EXPECT_TRUE(call(u"showGrid", { platform::Variant(true) }).Succeeded());
+    m_document = nullptr;
+}
+
+// Real manuals from the system's documentation: an unchanged page leaves the
+// source as it was, and an edit of one text changes nothing outside the body
+// and only a run around the edit inside it.
+TEST_F(XHtmlEditorTest, RealManualsKeepEveryByteTheUserDidNotTouch)
+{
+    QStringList manuals;
+    QDirIterator files(u"/usr/share/doc"_s, { u"*.html"_s }, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QFileInfo file(files.next());
+        if (file.size() > 0 && file.size() < 150000)
+            manuals.push_back(file.filePath());
+    }
+    if (manuals.isEmpty())
+        GTEST_SKIP() << "no HTML manuals under /usr/share/doc";
+    manuals.sort();
+    const qsizetype step = std::max<qsizetype>(1, manuals.size() / 8);
+    const QString editFirstText
+        = u"(function () { const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT, {"
+          " acceptNode: (n) => /\\S/.test(n.data) && !n.parentElement.closest('script,style,pre,textarea')"
+          " ? NodeFilter.FILTER_ACCEPT : NodeFilter.FILTER_SKIP }); const text = walker.nextNode();"
+          " if (!text) return false; text.data += ' EDITED'; return true; })()"_s;
+    int edited = 0;
+    for (qsizetype i = 0; i < manuals.size(); i += step) {
+        SCOPED_TRACE(manuals[i].toStdString());
+        QFile file(manuals[i]);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString copy = Write(u"manual%1.html"_s.arg(i), file.readAll());
+        ASSERT_NE(OpenVisual(copy), nullptr);
+        const QString original = m_document->Text();
+        ShowSource();
+        EXPECT_EQ(m_document->Text(), original);
+        EXPECT_FALSE(m_document->History().CanUndo());
+
+        m_tabs->setCurrentWidget(m_visual);
+        const std::optional<CBodyRange> body = FindHtmlBody(original);
+        if (body && Evaluate(editFirstText).toBool()) {
+            ShowSource();
+            const QString stored = m_document->Text();
+            qsizetype same = 0;
+            while (same < std::min(original.size(), stored.size()) && original[same] == stored[same])
+                ++same;
+            EXPECT_GE(same, body->innerStart) << "the head and the body tag keep their bytes";
+            qsizetype sameAtEnd = 0;
+            while (sameAtEnd < std::min(original.size(), stored.size()) - same
+                && original[original.size() - 1 - sameAtEnd] == stored[stored.size() - 1 - sameAtEnd])
+                ++sameAtEnd;
+            EXPECT_GE(sameAtEnd, original.size() - body->innerEnd) << "the end of the page keeps its bytes";
+            EXPECT_TRUE(stored.mid(same, stored.size() - sameAtEnd - same).contains(u"EDITED"_s));
+            ++edited;
+            ASSERT_TRUE(UndoLastStep(*m_document));
+            EXPECT_EQ(m_document->Text(), original);
+        }
+        m_document->OnCloseDocument();
+        m_document = nullptr;
+        m_visual = nullptr;
+    }
+    EXPECT_GT(edited, 0);
 }

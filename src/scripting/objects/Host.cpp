@@ -130,7 +130,7 @@ const MemberTable& CXHost::DispatchMembers() const
         Method<&CXHost::EditPackage>(u"editPackage"), // 65
         Method<&CXHost::SaveProject>(u"saveProject"), // 66
         Method<&CXHost::Pending0>(u"getActiveDOM"), // 67
-        Method<&CXHost::Pending0>(u"getActiveDHTMLEditor"), // 68
+        Method<&CXHost::GetActiveDHTMLEditor>(u"getActiveDHTMLEditor"), // 68
         Method<&CXHost::GetVariableType>(u"getVariableType"), // 69
         Method<&CXHost::NewLayoutRect>(u"newLayoutRect"), // 70
         Method<&CXHost::ChooseDirectory>(u"chooseDirectory"), // 71

@@ -58,6 +58,7 @@ public:
     // Editors.
     platform::Variant GetActiveEditor();
     platform::Variant GetActiveWindow(platform::Variant type);
+    platform::Variant GetActiveDHTMLEditor();
     platform::Variant GetEditor(platform::Variant index, platform::Variant windowOrder);
     platform::Variant OpenEditor(platform::Variant path, platform::Variant flag, platform::Variant askOption);
     platform::Variant NewEditor(platform::Variant what, platform::Variant flag);

@@ -9,12 +9,14 @@
 #include "base/PathResolution.h"
 #include "base/ScriptArguments.h"
 #include "documents/Document.h"
+#include "documents/DocumentArea.h"
 #include "platform/PathHelpers.h"
 #include "scripthost/ScriptCache.h"
 #include "scripting/objects/Editor.h"
 #include "scripting/objects/Host.h"
 #include "scripting/objects/HostWindowMessages.h"
 #include "scripting/objects/ObjectFactories.h"
+#include "scripting/objects/XHtmlEditorDispatch.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -99,6 +101,22 @@ Variant CXHost::GetActiveWindow(Variant type)
         SendMainFrameMessage(WM_IDE_GET_ACTIVE_VIEW_OF_TYPE, 0, LParam(&pattern)));
     const DispatchRef<CXEditor> editor = CachedEditorOf(view);
     return editor ? Variant(DispatchPtr(editor)) : Variant();
+}
+
+// A new script face for the active visual HTML editor, each time; empty
+// when the active view is no visual editor.
+Variant CXHost::GetActiveDHTMLEditor()
+{
+    if (IsInterrupted())
+        return {};
+    DispatchRef<CXHtmlEditorDispatch> object;
+    RunOnUiThread([&] {
+        if (auto* editor = dynamic_cast<CXHtmlEditor*>(ActiveDocumentView())) {
+            object = DispatchRef<CXHtmlEditorDispatch>(new CXHtmlEditorDispatch);
+            object->Attach(editor);
+        }
+    });
+    return object ? Variant(DispatchPtr(object)) : Variant();
 }
 
 Variant CXHost::GetEditor(Variant index, Variant windowOrder)

@@ -5,8 +5,10 @@
 #include "app/FontCommands.h"
 #include "app/IdeApp.h"
 #include "app/StartupDialogs.h"
+#include "base/FileChoosers.h"
 #include "base/HelperPreferences.h"
 #include "base/ScriptArguments.h"
+#include "browser/LumenViewOpen.h"
 #include "documents/DocManager.h"
 #include "editor/EditorPrinter.h"
 #include "editor/SourceEdit.h"
@@ -28,6 +30,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int AboutCommand = cmd::AppAbout;
+constexpr QStringView WebBrowserFilter
+    = u"HTML Files|*.htm;*.html|Text Files|*.txt|GIF Files|*.gif|JPEG Files|*.jpg;*.jpeg|AU Files|*.au|"
+      u"AIFF Files|*.aif;*.aiff|XBM Files|*.xbm|All Files|*.*||";
 constexpr QStringView PreferencesScript = u"\\EventHandlers\\Preferences\\onPreferences.script";
 
 } // namespace
@@ -56,6 +61,14 @@ void CIdeApp::RegisterAppCommands()
         [this] {
             if (m_docManager)
                 m_docManager->OnFileOpen();
+        },
+        afterStartup);
+    m_appCommands.On(
+        cmd::OpenWebBrowser,
+        [] {
+            QString path;
+            if (PromptForFiles(u"Open"_s, WebBrowserFilter.toString(), path, u".html"_s, u"open file"_s))
+                OpenWebBrowserPage(path);
         },
         afterStartup);
     m_appCommands.On(cmd::FileCloseAll, [this] {

@@ -155,6 +155,7 @@ void WireMainFrameLinks(CMainFrame& frame)
                       : std::vector<platform::DispatchRef<CXCommand>>();
     };
     objects.showInHelpIndex = ShowInHelpIndex;
+    objects.helpIndexLoaded = IsHelpIndexLoaded;
     SetObjectLinks(std::move(objects));
 
     LinkProjectEditors(frame);

@@ -97,6 +97,7 @@ const Table& Requests()
         Table::On<&R::FindDocument, Arg::L>(WM_IDE_FIND_DOCUMENT),
         Table::On<&R::ShowFilePosition, Arg::W, Arg::PostedOrL>(WM_IDE_SHOW_FILE_POSITION),
         Table::On<&R::ActivateView, Arg::L>(WM_IDE_ACTIVATE_VIEW),
+        Table::On<&R::OpenUrl, Arg::W, Arg::L>(WM_IDE_OPEN_URL),
         Table::On<&R::CloseView, Arg::W, Arg::L>(WM_IDE_CLOSE_VIEW),
         Table::On<&R::ActiveSourceView>(WM_IDE_GET_ACTIVE_VIEW),
         Table::On<&R::ActiveViewOfType, Arg::L>(WM_IDE_GET_ACTIVE_VIEW_OF_TYPE),

@@ -205,6 +205,9 @@ public:
     virtual void ShowFilePosition(bool /*toEnd*/, const CFilePositionRecord&) { }
     // WM_IDE_ACTIVATE_VIEW
     virtual void ActivateView(CDocumentView*) { }
+    // WM_IDE_OPEN_URL: shows the address `full` (whose page, without the
+    // fragment, is `page`) in the help view; the view, or null.
+    virtual CDocumentView* OpenUrl(const QString* /*page*/, const QString* /*full*/) { return nullptr; }
     // WM_IDE_CLOSE_VIEW (no view: the active one); false when the close was refused.
     virtual bool CloseView(CCloseViewOptions, CDocumentView*) { return false; }
     // WM_IDE_GET_ACTIVE_VIEW

@@ -16,6 +16,8 @@
 #include "platform/automation/Dispatch.h"
 #include "scripthost/EventScripts.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -52,6 +54,19 @@ constexpr QStringView AnchorSource = uR"JS(
   return true;
 })
 )JS";
+
+// An address as the viewer is given it: a URL, or a local path that may end
+// in "#anchor" (help targets do), which stays the page's fragment.
+QUrl ViewerUrl(const QString& address)
+{
+    const qsizetype hash = address.indexOf(u'#');
+    if (hash <= 0 || address.contains(u"://"_s) || !QDir::isAbsolutePath(address)
+        || QFileInfo::exists(address))
+        return QUrl::fromUserInput(address);
+    QUrl url = QUrl::fromLocalFile(address.left(hash));
+    url.setFragment(address.mid(hash + 1));
+    return url;
+}
 
 QString WithoutFragment(const QString& address)
 {
@@ -141,7 +156,7 @@ void CLumenView::NavigateTo(const QString& base, const QString& full)
     m_restoreScroll = false;
     m_requested = full;
     if (full.contains(u'#') && !m_currentPage.isEmpty()
-        && QUrl::fromUserInput(base)
+        && ViewerUrl(base)
                 .adjusted(QUrl::RemoveFragment)
                 .toString()
                 .compare(m_currentPage, Qt::CaseInsensitive)
@@ -149,7 +164,7 @@ void CLumenView::NavigateTo(const QString& base, const QString& full)
         Completed(full);
         return;
     }
-    m_browser->load(QUrl::fromUserInput(full));
+    m_browser->load(ViewerUrl(full));
 }
 
 void CLumenView::ShowAddress(const QString& address)
@@ -158,7 +173,7 @@ void CLumenView::ShowAddress(const QString& address)
         return;
     if (!address.startsWith(CodeScheme)) {
         m_restoreScroll = false;
-        m_browser->load(QUrl::fromUserInput(address));
+        m_browser->load(ViewerUrl(address));
         return;
     }
     const qsizetype question = address.indexOf(u'?');

@@ -1,3 +1,4 @@
+#include "base/MainFrameRequests.h"
 #include "documents/DocManager.h"
 #include "documents/DocumentLinks.h"
 #include "documents/DocumentTexts.h"
@@ -95,9 +96,12 @@ bool CEditorMultiDocTemplate::OnTemplateMenuCommand(int code, int id, const plat
     }
     if (code != 0)
         return false;
-    // A help page shows in the help-index view, which the browser views bring.
-    if (path.startsWith(u"http://"_s, Qt::CaseInsensitive))
+    // A web page shows in the help view.
+    if (path.startsWith(u"http://"_s, Qt::CaseInsensitive)) {
+        const QString page = path.section(u'#', 0, 0);
+        MainFrameRequests().OpenUrl(&page, &path);
         return false;
+    }
     if (command->RunsAsynchronously()) {
         if (!QFileInfo(path).isFile())
             return false;

@@ -102,6 +102,13 @@ CHelpIndexLoader* LoadedHelpIndex()
     return loadedLoader;
 }
 
+bool IsHelpIndexLoaded()
+{
+    bool loaded = false;
+    platform::MessageHub::Instance().RunOnUiThread([&] { loaded = LoadedHelpIndex() != nullptr; });
+    return loaded;
+}
+
 int ShowInHelpIndex(const QString& keyword, const QString& second, const QString& third)
 {
     int shown = 0;

@@ -45,6 +45,8 @@ private:
 bool IsHelpIndexBuildRunning();
 // The loader whose index has loaded, or null. User-interface thread.
 CHelpIndexLoader* LoadedHelpIndex();
+// Whether an index has loaded, from any thread.
+bool IsHelpIndexLoaded();
 // Show() of the loaded index, from any thread (the work runs on the
 // user-interface thread); 0 while no index has loaded.
 int ShowInHelpIndex(const QString& keyword, const QString& second, const QString& third);

@@ -10,6 +10,8 @@
 #include "base/MainFrameLink.h"
 #include "base/OutputWriter.h"
 #include "base/Utilities.h"
+#include "browser/LumenView.h"
+#include "browser/LumenViewOpen.h"
 #include "documents/DocManager.h"
 #include "documents/DocumentArea.h"
 #include "documents/DocumentSettings.h"
@@ -263,6 +265,11 @@ void CMainFrameProtocol::ActivateView(CDocumentView* view)
 {
     if (CDocumentView* live = LiveView(view); IsVisibleView(live))
         ActivateDocumentView(live);
+}
+
+CDocumentView* CMainFrameProtocol::OpenUrl(const QString* page, const QString* full)
+{
+    return page && full ? OpenInLumenView(*page, *full) : nullptr;
 }
 
 bool CMainFrameProtocol::CloseView(CCloseViewOptions options, CDocumentView* given)

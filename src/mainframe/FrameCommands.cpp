@@ -6,6 +6,7 @@
 #include "base/HelperPreferences.h"
 #include "base/Product.h"
 #include "base/TrackedJob.h"
+#include "browser/LumenViewOpen.h"
 #include "documents/Document.h"
 #include "documents/DocumentArea.h"
 #include "documents/DocumentSettings.h"
@@ -286,6 +287,8 @@ void CMainFrame::RegisterHelpCommands()
     m_frameCommands.On(cmd::HelpContents, contents);
     m_frameCommands.On(cmd::HelpFinder, contents);
     m_frameCommands.On(cmd::DefaultHelp, contents);
+    m_frameCommands.On(cmd::HelpTopic, ShowHelpOverview);
+    m_frameCommands.On(cmd::GettingStarted, ShowGettingStarted);
     // There is no help file to open; the framework's failure message says so.
     m_frameCommands.On(
         cmd::HelpEditor, [] { platform::DoMessageBox(FailedToLaunchHelp.toString(), platform::MB_OK); });

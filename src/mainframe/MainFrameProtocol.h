@@ -102,6 +102,7 @@ public:
     CDocument* FindDocument(const QString& path) override;
     void ShowFilePosition(bool toEnd, const CFilePositionRecord& record) override;
     void ActivateView(CDocumentView* view) override;
+    CDocumentView* OpenUrl(const QString* page, const QString* full) override;
     bool CloseView(CCloseViewOptions options, CDocumentView* view) override;
     CDocumentView* ActiveSourceView() override;
     CDocumentView* ActiveViewOfType(const QString& pattern) override;

@@ -70,6 +70,12 @@ void HelpIndexFixture::WriteTargetListScript(const QString& text)
         m_tools.filePath(u"EventHandlers/Help/onProcessTargetList.script"_s), text.toUtf8()));
 }
 
+void HelpIndexFixture::UseShippedTargetListScript()
+{
+    WriteTargetListScript(QString::fromUtf8(testsupport::ReadFile(
+        testsupport::BinaryDir() + u"/Tools/EventHandlers/Help/onProcessTargetList.script"_s)));
+}
+
 QStringList HelpIndexFixture::ActiveFlags() const
 {
     QStringList flags;

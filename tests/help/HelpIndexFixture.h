@@ -31,6 +31,9 @@ public:
     QString OutputText() const;
     QStringList MessageBoxes() const { return m_environment.MessageBoxes(); }
     void WriteTargetListScript(const QString& text);
+    // Puts the program's own target-list script in the tools folder.
+    void UseShippedTargetListScript();
+    QStringList OpenedUrls() const { return m_environment.OpenedUrls(); }
     // The active flags of ActiveHelpIndexes.map as "name=0|1", sorted.
     QStringList ActiveFlags() const;
 

@@ -169,4 +169,29 @@ TEST_F(HelpTargets, TheTargetListScriptReceivesTheTargets)
     EXPECT_EQ(ShowKeywordTargets(index, u"nothing"_s, QString()), 0);
 }
 
+// The program's own target-list script shows a lone target in the help view
+// (the page, and the address with its anchor) and hands it back for the
+// history; an address that says its index has no help path is told, not opened.
+TEST_F(HelpTargets, TheShippedTargetListScriptShowsALoneTarget)
+{
+    UseShippedTargetListScript();
+    const auto lone = [](const QString& label, const QString& address) {
+        DispatchRef<CXList> targets(new CXList);
+        targets->AddTailVariant(Variant(
+            DispatchPtr(DispatchRef<CXAssociation>(new CXAssociation(Variant(label), Variant(address))))));
+        return targets;
+    };
+    const Variant shown
+        = RunTargetListScript(lone(u"Guide: Open"_s, u"/doc/guide/page.html#intro"_s), u"open"_s);
+    const auto* target = VariantToObjectOf<CXAssociation>(shown, CXAssociation::classCXAssociation);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->GetKey().StringValue(), u"Guide: Open"_s);
+    EXPECT_EQ(OpenedUrls(), QStringList { u"/doc/guide/page.html|/doc/guide/page.html#intro"_s });
+
+    RunTargetListScript(lone(u"Lost: Page"_s, u"Help path for Lost is undefined"_s), u"page"_s);
+    EXPECT_EQ(OpenedUrls().size(), 1) << "nothing more was opened";
+    EXPECT_TRUE(MessageBoxes().join(u'\n').contains(u"Help path for Lost is undefined"_s))
+        << MessageBoxes().join(u'\n').toStdString();
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 #include "scripthost/ScriptCache.h"
 #include "scripting/objects/HostWindowMessages.h"
 #include "scripting/objects/List.h"
+#include "scripting/objects/ObjectLinks.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -408,7 +409,7 @@ QString CXApplication::Hash(QString text)
 
 bool CXApplication::IEInstalled()
 {
-    return false; // the embedded browser views come with their subsystem
+    return true; // the program's browser views are always there
 }
 
 bool CXApplication::ActiveXInstalled(QString progIdOrClassId)
@@ -418,7 +419,8 @@ bool CXApplication::ActiveXInstalled(QString progIdOrClassId)
 
 bool CXApplication::IsLumenLoaded()
 {
-    return false; // the document index's info tab comes with the help index
+    const auto& loaded = ObjectLinks().helpIndexLoaded;
+    return loaded && loaded();
 }
 
 void CXApplication::SetStartupOptions(Variant flags)

@@ -1,13 +1,19 @@
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
+#include "base/ScriptArguments.h"
 #include "base/ScriptCalls.h"
+#include "browser/LumenViewOpen.h"
+#include "scripthost/EventScripts.h"
 #include "scripthost/ScriptCache.h"
 #include "scripting/objects/Application.h"
 #include "scripting/objects/Association.h"
 #include "scripting/objects/HostWindowMessages.h"
 #include "tools/MacroRecorder.h"
 
+#include <QFileInfo>
+
 using namespace platform;
+using namespace Qt::StringLiterals;
 
 // The recordings belong to the user-interface thread, where the editor feeds
 // them; a script on a worker thread waits for its member to run there.
@@ -151,8 +157,25 @@ Variant CXApplication::NewGeneratorContext()
     return {};
 }
 
-void CXApplication::ShowGeneratedPage(Variant, Variant, Variant)
+// The page's generator writes it first (its own "generate.script" by
+// default); then it opens in a viewer window of its own, whose page reads
+// the argument as `window.external.parameters`.
+void CXApplication::ShowGeneratedPage(Variant pagePath, Variant generatorScript, Variant argument)
 {
+    const QString page = VariantToText(QString(), pagePath);
+    if (page.isEmpty())
+        return;
+    QString generator = VariantToText(QString(), generatorScript);
+    if (generator.isEmpty())
+        generator = QFileInfo(page).absolutePath() + u"/generate.script"_s;
+    RunOnUiThread([&] {
+        if (QFileInfo(generator).isFile()) {
+            const Variant pageArgument(page);
+            Variant generated;
+            RunScriptFunction(u"Generate"_s, generator, &generated, &pageArgument);
+        }
+        OpenWebBrowserPage(page, &argument);
+    });
 }
 
 Variant CXApplication::NewCALContext(Variant)

@@ -17,6 +17,8 @@ struct CObjectLinks {
     // Shows a keyword (with a second and third text) from the help index:
     // 1 when it had targets; unset until the program has a help index.
     std::function<int(const QString&, const QString&, const QString&)> showInHelpIndex;
+    // Whether the help index has loaded (callable from any thread).
+    std::function<bool()> helpIndexLoaded;
 };
 
 void SetObjectLinks(CObjectLinks links);

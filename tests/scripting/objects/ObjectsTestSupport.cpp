@@ -138,6 +138,24 @@ bool ObjectsTestEnvironment::CFrame::RunScriptFunction(CScriptFunctionCall& call
     return true;
 }
 
+CDocumentView* ObjectsTestEnvironment::CFrame::OpenUrl(const QString* page, const QString* full)
+{
+    std::lock_guard guard(m_callsLock);
+    m_openedUrls.append(*page + u'|' + *full);
+    return nullptr;
+}
+
+QStringList ObjectsTestEnvironment::CFrame::OpenedUrls() const
+{
+    std::lock_guard guard(m_callsLock);
+    return m_openedUrls;
+}
+
+QStringList ObjectsTestEnvironment::OpenedUrls() const
+{
+    return m_frame.OpenedUrls();
+}
+
 QStringList ObjectsTestEnvironment::CFrame::PostedCalls() const
 {
     std::lock_guard guard(m_callsLock);

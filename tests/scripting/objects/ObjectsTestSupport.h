@@ -36,6 +36,8 @@ public:
     // The script functions posted to the main window so far, each as
     // "<function>(<argument>)"; nothing of them runs.
     QStringList PostedScriptCalls() const;
+    // The addresses sent to the help view so far, each as "<page>|<full address>".
+    QStringList OpenedUrls() const;
 
 private:
     // The main window's answers to the script objects' dialogs, over a window of its own.
@@ -54,12 +56,15 @@ private:
         bool GetDocumentProperty(void* owner, CPropertyRequest& request) override;
         bool RemoveDocumentProperty(void* owner, CPropertyRequest& request) override;
         bool RunScriptFunction(CScriptFunctionCall& call) override;
+        CDocumentView* OpenUrl(const QString* page, const QString* full) override;
         QStringList PostedCalls() const;
+        QStringList OpenedUrls() const;
 
     private:
         QWidget m_window;
         mutable std::mutex m_callsLock;
         QStringList m_postedCalls; // guarded by m_callsLock
+        QStringList m_openedUrls; // guarded by m_callsLock
     };
 
     CFrame m_frame;

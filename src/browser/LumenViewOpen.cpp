@@ -1,0 +1,96 @@
+#include "browser/LumenViewOpen.h"
+
+#include "base/FolderLayout.h"
+#include "base/MainFrameRequests.h"
+#include "browser/LumenView.h"
+#include "documents/DocManager.h"
+#include "documents/TemplateKinds.h"
+#include "editor/MacroRecording.h"
+#include "platform/automation/Variant.h"
+#include "scripthost/EventScripts.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The program's own viewer templates, in the order they were made: the first
+// serves the help view, the second the pages opened as documents. Kinds that
+// scripts define as "browser" are not among them.
+CWebBrowserMultiDocTemplate* ViewerTemplate(int which)
+{
+    CLanternDocManager* manager = CLanternDocManager::Instance();
+    if (!manager)
+        return nullptr;
+    int seen = 0;
+    for (CMultiDocTemplate* kind : manager->Templates()) {
+        auto* viewer = dynamic_cast<CWebBrowserMultiDocTemplate*>(kind);
+        if (!viewer || dynamic_cast<CBrowserFileMultiDocTemplate*>(kind)
+            || viewer->DocumentClass() != u"CLumenDoc"_s)
+            continue;
+        if (seen++ == which)
+            return viewer;
+    }
+    return nullptr;
+}
+
+CLumenView* FirstViewer(CDocument* document)
+{
+    return document ? dynamic_cast<CLumenView*>(document->FirstView()) : nullptr;
+}
+
+} // namespace
+
+CLumenView* OpenInLumenView(const QString& base, const QString& full)
+{
+    CWebBrowserMultiDocTemplate* help = ViewerTemplate(0);
+    if (!help)
+        return nullptr;
+    const std::vector<CDocument*> open = help->DocumentList();
+    const bool newWindow
+        = open.empty() || QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+    CDocument* document = newWindow ? help->OpenDocumentFileEx(u""_s, {}) : open.back();
+    CLumenView* view = FirstViewer(document);
+    if (!view)
+        return nullptr;
+    view->NavigateTo(base, full);
+    MainFrameRequests().ActivateView(view);
+    return view;
+}
+
+CLumenView* OpenWebBrowserPage(const QString& address, const platform::Variant* parameters)
+{
+    QString quoted = address;
+    AppendMacroLine(u"\tFileOpenWebBrowser(\"%1\");\n"_s.arg(quoted.replace(u"\\"_s, u"\\\\"_s)));
+    CWebBrowserMultiDocTemplate* pages = ViewerTemplate(1);
+    CLumenView* view = pages ? FirstViewer(pages->OpenDocumentFileEx(address, {})) : nullptr;
+    if (!view)
+        return nullptr;
+    if (parameters)
+        view->SetParameters(*parameters);
+    view->NavigateTo(address, address);
+    return view;
+}
+
+void ShowHelpOverview()
+{
+    if (CWebBrowserMultiDocTemplate* help = ViewerTemplate(0); help && help->HasDocuments()) {
+        if (CLumenView* view = FirstViewer(help->DocumentList().front())) {
+            MainFrameRequests().ActivateView(view);
+            return;
+        }
+    }
+    const QString index = GetDocumentsFolder() + u"/Index.html"_s;
+    const platform::Variant argument(index);
+    if (RunScriptOnEventBool(u"\\EventHandlers\\Help\\onUpdateHelpOverview.script"_s, &argument))
+        OpenInLumenView(index, index);
+}
+
+void ShowGettingStarted()
+{
+    const QString page = GetProgramFolder() + u"/Ide/Getting Started/Getting Started.html"_s;
+    if (QFileInfo::exists(page))
+        OpenInLumenView(page, page);
+}

@@ -148,6 +148,54 @@ void CInfoTabContentsPane::ExpandItem(QTreeWidgetItem* item)
         item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
 }
 
+QTreeWidgetItem* CInfoTabContentsPane::ItemByPath(const QString& path)
+{
+    QTreeWidgetItem* item = nullptr;
+    for (const QString& part : path.split(u'/')) {
+        if (item)
+            ExpandItem(item);
+        const int count = item ? item->childCount() : m_tree->topLevelItemCount();
+        QTreeWidgetItem* next = nullptr;
+        for (int i = 0; i < count && !next; ++i) {
+            QTreeWidgetItem* candidate = item ? item->child(i) : m_tree->topLevelItem(i);
+            if (candidate->text(0).compare(part, Qt::CaseInsensitive) == 0)
+                next = candidate;
+        }
+        if (!next)
+            return nullptr;
+        item = next;
+    }
+    return item;
+}
+
+int CInfoTabContentsPane::SelectItemByPath(const QString& path)
+{
+    QTreeWidgetItem* item = ItemByPath(path);
+    if (!item)
+        return 0;
+    m_tree->scrollToItem(item);
+    m_tree->setCurrentItem(item);
+    return 1;
+}
+
+int CInfoTabContentsPane::OpenItemByPath(const QString& path)
+{
+    QTreeWidgetItem* item = ItemByPath(path);
+    if (!item)
+        return 0;
+    m_tree->scrollToItem(item);
+    return 1;
+}
+
+int CInfoTabContentsPane::CloseItemByPath(const QString& path)
+{
+    QTreeWidgetItem* item = ItemByPath(path);
+    if (!item)
+        return 0;
+    item->setExpanded(false);
+    return 1;
+}
+
 bool CInfoTabContentsPane::OpenItem(QTreeWidgetItem* item)
 {
     if (!m_index || !item || !item->data(0, PageRole).toBool())

@@ -117,6 +117,16 @@ void CInfoTab::StopWork()
     m_documentsPane->StopWork();
 }
 
+IWorkspaceTab* CInfoTab::TreeForPath(const QStringList& parts)
+{
+    const QString pane = parts.value(0);
+    if (pane.compare(u"Documents"_s, Qt::CaseInsensitive) == 0)
+        return m_documentsPane;
+    if (pane.compare(u"Contents"_s, Qt::CaseInsensitive) == 0)
+        return m_contentsPane;
+    return this;
+}
+
 bool CInfoTab::SelectPaneByName(const QString& name)
 {
     for (int pane = 0; pane < m_panes->count(); ++pane) {

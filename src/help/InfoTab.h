@@ -32,9 +32,11 @@ public:
     // pane's folder builders stopped at shut-down.
     QWidget* Widget() override { return this; }
     void SelectPane(const QString& name) override { SelectPaneByName(name); }
+    // "Documents" and "Contents" lead to those panes' trees; any other path to the tab itself.
+    IWorkspaceTab* TreeForPath(const QStringList& parts) override;
     void StopWork() override;
 
-    // Shows the pane of a name ("Contents", "Index", "Search", "Favorites"; case aside);
+    // Shows the pane of a name ("Documents", "Contents", "Index", "Search", "Favorites"; case aside);
     // false for other names.
     bool SelectPaneByName(const QString& name);
     // Makes a box item (0: the entire collection) the active subset.

@@ -231,6 +231,30 @@ TEST_F(InfoTab, TheContentsTreeFillsBooksWhenOpened)
     EXPECT_EQ(tree.topLevelItem(1)->childCount(), 0);
 }
 
+// Scripts reach the contents by path through the tab: books on the way are
+// filled as the path is walked, and a part that names nothing gives 0.
+TEST_F(InfoTab, ContentsItemsAreReachedByPath)
+{
+    Load();
+    IWorkspaceTab* contents = m_tab->TreeForPath({ u"contents"_s });
+    ASSERT_EQ(contents, static_cast<IWorkspaceTab*>(&m_tab->ContentsPane()));
+    EXPECT_EQ(m_tab->TreeForPath({ u"Index"_s }), static_cast<IWorkspaceTab*>(m_tab.get()));
+    QTreeWidget& tree = m_tab->ContentsPane().Tree();
+
+    EXPECT_EQ(contents->SelectItemByPath(u"alpha/book/BANANA page"_s), 1);
+    ASSERT_NE(tree.currentItem(), nullptr);
+    EXPECT_EQ(tree.currentItem()->text(0), u"Banana page"_s);
+    EXPECT_TRUE(tree.topLevelItem(0)->child(0)->isExpanded()) << "the way to the item is opened";
+
+    EXPECT_EQ(contents->CloseItemByPath(u"Alpha/Book"_s), 1);
+    EXPECT_FALSE(tree.topLevelItem(0)->child(0)->isExpanded());
+    EXPECT_EQ(contents->OpenItemByPath(u"Alpha/Book/Apple page"_s), 1);
+    EXPECT_TRUE(tree.topLevelItem(0)->child(0)->isExpanded());
+    for (const QString& missing :
+        { u"Alpha/Book/Cherry page"_s, u"Gamma"_s, u"Alpha/Book/Apple page/x"_s, QString() })
+        EXPECT_EQ(contents->SelectItemByPath(missing), 0) << missing.toStdString();
+}
+
 // Answers the next modal dialog: its line edits get the texts, then OK.
 void AnswerDialog(const QStringList& texts)
 {

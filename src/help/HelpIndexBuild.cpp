@@ -169,7 +169,9 @@ CHelpIndex BuildHelpIndex(const CHelpIndexPlaces& places)
 
 void UpdateHelpPaths(const CHelpIndex& index)
 {
-    const DispatchRef<CXMapFile> paths = GetMapFile(false, u"HelpPaths.map"_s, false);
+    // Made on the first build: without it every target would be a bare file
+    // name that leads nowhere.
+    const DispatchRef<CXMapFile> paths = GetMapFile(false, u"HelpPaths.map"_s, true);
     if (!paths || !GetMapFile(false, ActiveIndexesMap, false))
         return;
     QSet<QString> unknown;

@@ -21,6 +21,6 @@ CHelpIndex BuildHelpIndex(const CHelpIndexPlaces& places);
 
 // The base path of every loaded index in HelpPaths.map: the index's own
 // "URL" (or "undefined") for a title the map does not know, values already
-// there kept, titles of indexes no longer loaded removed. Nothing happens
-// without HelpPaths.map or ActiveHelpIndexes.map.
+// there kept, titles of indexes no longer loaded removed. HelpPaths.map is
+// made when missing; nothing happens without ActiveHelpIndexes.map.
 void UpdateHelpPaths(const CHelpIndex& index);

@@ -30,6 +30,7 @@ protected:
         SetObjectLinks(std::move(links));
         WriteIndex(u"Guide.index"_s, u"Guide"_s, { u"open"_s },
             {
+                { u"URL"_s, Variant(u"/guide"_s) },
                 { u"Labels"_s, StringArray({}) },
                 { u"Files"_s, StringArray({ u"/open.html"_s }) },
                 { u"Items"_s, ArrayOf({ Pair(Variant(u"Open"_s), Variant(u"0"_s)) }) },
@@ -98,7 +99,7 @@ TEST_F(HelpEngine, AKeywordShowsThroughTheTargetListScriptOnceLoaded)
     EXPECT_TRUE(OutputText().contains(u"LUMEN engine loaded.\r\n"_s));
     EXPECT_EQ(Ask(), u"empty|empty|empty|true"_s);
     // showHelp passes its topic as the keyword, as showKeyword passes its keyword.
-    EXPECT_EQ(TakeShown(), u"open:/open.html"_s);
+    EXPECT_EQ(TakeShown(), u"open:/guide/open.html"_s);
     EXPECT_EQ(ShowInHelpIndex(u"missing"_s, {}, {}), 0);
 }
 

@@ -206,4 +206,17 @@ TEST_F(HelpIndexBuild, HelpPathsKeepWhatIsThereAndForgetWhatIsGone)
     EXPECT_FALSE(paths->Table().Contains(u"Old"_s));
 }
 
+// A fresh data folder has no help-paths file yet: the first build makes it,
+// so that targets lead to the pages under each index's URL and not to bare
+// file names that resolve nowhere.
+TEST_F(HelpIndexBuild, TheFirstBuildRecordsTheHelpPaths)
+{
+    WriteIndex(u"A.index"_s, u"Alpha"_s, { u"a"_s }, { { u"URL"_s, Variant(u"/usr/share/doc/alpha/"_s) } });
+    ASSERT_FALSE(GetMapFile(false, u"HelpPaths.map"_s, false));
+    UpdateHelpPaths(Build());
+    const DispatchRef<CXMapFile> paths = GetMapFile(false, u"HelpPaths.map"_s, false);
+    ASSERT_TRUE(paths);
+    EXPECT_EQ(paths->Lookup(u"Alpha"_s, Variant()).StringValue(), u"/usr/share/doc/alpha/"_s);
+}
+
 } // namespace

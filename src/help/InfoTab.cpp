@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -62,7 +63,7 @@ CInfoTab::CInfoTab(CHelpIndexLoader& loader, platform::Profile* profile, QWidget
     m_panes->addTab(m_favoritesPane, u"Favorites"_s);
     connect(m_panes, &QTabWidget::currentChanged, this, [this](int pane) {
         if (QWidget* shown = m_panes->widget(pane))
-            shown->setFocus();
+            FocusPaneInput(*shown);
     });
     connect(m_subsets, &QComboBox::activated, this, &CInfoTab::SelectSubset);
     connect(m_indexPane, &CInfoTabIndexView::EntryOpened, this, &CInfoTab::ShowEntry);
@@ -115,6 +116,18 @@ void CInfoTab::ShowEntry(std::uint32_t word)
 void CInfoTab::StopWork()
 {
     m_documentsPane->StopWork();
+}
+
+// The pane shown takes the focus; a word box has its text selected, so that
+// typing starts a new word instead of adding to the last one.
+void CInfoTab::FocusPaneInput(QWidget& pane)
+{
+    pane.setFocus(Qt::TabFocusReason);
+    QLineEdit* edit = qobject_cast<QLineEdit*>(pane.focusProxy());
+    if (auto* box = qobject_cast<QComboBox*>(pane.focusProxy()))
+        edit = box->lineEdit();
+    if (edit)
+        edit->selectAll();
 }
 
 IWorkspaceTab* CInfoTab::TreeForPath(const QStringList& parts)

@@ -53,6 +53,7 @@ public:
 
 private:
     void OnIndexLoaded();
+    static void FocusPaneInput(QWidget& pane);
 
     CHelpIndexLoader& m_loader;
     platform::Profile* m_profile;

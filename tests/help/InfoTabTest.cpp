@@ -137,6 +137,15 @@ TEST_F(InfoTab, TheKeywordListFollowsTypingAndOpensEntries)
     m_tab->IndexPane().KeywordBox().setEditText(QString());
     EXPECT_EQ(list.Top(), 1);
 
+    // Coming back to the pane, typing replaces the word looked up last.
+    m_tab->IndexPane().KeywordBox().setEditText(u"banana"_s);
+    m_tab->SelectPaneByName(u"Search"_s);
+    m_tab->SelectPaneByName(u"Index"_s);
+    QApplication::processEvents();
+    QTest::keyClicks(m_tab->IndexPane().KeywordBox().lineEdit(), u"ch"_s);
+    EXPECT_EQ(m_tab->IndexPane().KeywordBox().currentText(), u"ch"_s);
+    m_tab->IndexPane().KeywordBox().setEditText(QString());
+
     // End in a window taller than the view selects the last entry and keeps the first on top.
     QTest::keyClick(&list, Qt::Key_End);
     EXPECT_EQ(list.Selected(), 4);

@@ -199,3 +199,46 @@ TEST_F(FtpConnectionTest, HostileListingsHangsDropsAndStopsEndCleanly)
 }
 
 } // namespace
+
+namespace {
+
+// vsftpd's own listing lines and replies, anonymous and read-only, in both modes.
+TEST(FtpConnectionVsftpd, ListsAndDownloadsAnonymously)
+{
+    QTemporaryDir served;
+    QTemporaryDir local;
+    const QString root = served.filePath(u"root"_s);
+    ASSERT_TRUE(testsupport::WriteFile(root + u"/pub/a b.txt"_s, "vsftpd\n"));
+    ASSERT_TRUE(QDir().mkpath(root + u"/pub/folder"_s));
+    testsupport::CScriptedPeer peer(u"vsftpd_peer.py"_s, { root });
+    TAVELIN_REQUIRE_PEER(peer);
+    for (const bool passive : { true, false }) {
+        SCOPED_TRACE(passive ? "passive" : "active");
+        FtpConnection connection;
+        FtpLogin login;
+        login.host = u"127.0.0.1"_s;
+        login.port = peer.Port();
+        login.passive = passive;
+        login.timeout = 5s;
+        ASSERT_TRUE(connection.Open(login)) << connection.Error().text.toStdString();
+        ASSERT_TRUE(connection.SetCurrentDirectory(u"/pub"_s));
+        const auto entries = connection.List();
+        ASSERT_TRUE(entries.has_value()) << connection.Error().text.toStdString();
+        ASSERT_EQ(entries->size(), 2u);
+        EXPECT_EQ(entries->at(0).name, u"a b.txt"_s);
+        EXPECT_EQ(entries->at(0).kind, FtpEntry::Kind::File);
+        EXPECT_EQ(entries->at(0).size, 7);
+        EXPECT_EQ(entries->at(1).name, u"folder"_s);
+        EXPECT_EQ(entries->at(1).kind, FtpEntry::Kind::Folder);
+        const QString copy = local.filePath(u"copy.txt"_s);
+        ASSERT_TRUE(connection.Download(u"a b.txt"_s, copy, FtpTransferType::Binary, ExistingFile::Replace))
+            << connection.Error().text.toStdString();
+        EXPECT_EQ(testsupport::ReadFile(copy), "vsftpd\n");
+        // A read-only server refuses a change with its own reply.
+        EXPECT_FALSE(connection.CreateDirectory(u"new"_s));
+        EXPECT_EQ(connection.Error().code, ErrorExtended);
+        connection.Close();
+    }
+}
+
+} // namespace

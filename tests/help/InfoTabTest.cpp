@@ -21,7 +21,9 @@
 #include "scripting/objects/ScriptGlobals.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -262,6 +264,34 @@ TEST_F(InfoTab, ContentsItemsAreReachedByPath)
     for (const QString& missing :
         { u"Alpha/Book/Cherry page"_s, u"Gamma"_s, u"Alpha/Book/Apple page/x"_s, QString() })
         EXPECT_EQ(contents->SelectItemByPath(missing), 0) << missing.toStdString();
+}
+
+// While a pane's word box has the focus it takes the main window's edit
+// commands, and the editor's commands are greyed.
+TEST_F(InfoTab, AWordBoxTakesTheEditCommandsWhileItHasTheFocus)
+{
+    CHistoryComboBox& box = m_tab->SearchPane().SearchBox();
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(box.lineEdit(), &focusIn);
+    EXPECT_EQ(FocusedCommandTarget(), static_cast<IFocusedCommandTarget*>(&box));
+
+    box.setEditText(u"banana split"_s);
+    box.lineEdit()->deselect();
+    EXPECT_EQ(box.CommandEnabled(editcmd::Copy), false) << "nothing selected";
+    EXPECT_TRUE(box.RunCommand(editcmd::SelectAll));
+    EXPECT_EQ(box.CommandEnabled(editcmd::Copy), true);
+    EXPECT_TRUE(box.RunCommand(editcmd::Cut));
+    EXPECT_EQ(QApplication::clipboard()->text(), u"banana split"_s);
+    EXPECT_EQ(box.currentText(), QString());
+    EXPECT_TRUE(box.RunCommand(editcmd::Paste));
+    EXPECT_EQ(box.currentText(), u"banana split"_s);
+    for (const int greyed : { 57636, 40066, 57643, 32840 })
+        EXPECT_EQ(box.CommandEnabled(greyed), false) << greyed;
+    EXPECT_EQ(box.CommandEnabled(57607), std::nullopt) << "printing is not the box's";
+
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(box.lineEdit(), &focusOut);
+    EXPECT_EQ(FocusedCommandTarget(), nullptr);
 }
 
 // Answers the next modal dialog: its line edits get the texts, then OK.

@@ -74,6 +74,9 @@ CInfoTab::CInfoTab(CHelpIndexLoader& loader, platform::Profile* profile, QWidget
 
 CInfoTab::~CInfoTab()
 {
+    // The Documents tree's builder is joined while every pane still stands:
+    // the events it pumps meanwhile may reach any of them.
+    StopWork();
     if (m_profile && m_loader.IsLoaded())
         m_profile->WriteInt(SubsetSection, SubsetKey, m_loader.Index().ActiveSubset());
 }

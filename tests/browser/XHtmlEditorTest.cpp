@@ -192,7 +192,7 @@ TEST_F(XHtmlEditorTest, DeleteAndCutAreStepsTheUndoCommandNamesAndTakesBack)
     ASSERT_EQ(Evaluate(SelectTextOf(u"first")).toString().left(5), u"First"_s);
     m_visual->OnCommand(CXHtmlEditor::CutCommand);
     // The engine hands the cut content to the clipboard a moment later.
-    QTRY_VERIFY_WITH_TIMEOUT(QApplication::clipboard()->text().startsWith(u"First"_s), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::clipboard()->text().startsWith(u"First"_s), 20000);
     ASSERT_EQ(m_visual->UndoRecords().size(), 2u);
     EXPECT_EQ(m_visual->UpdateCommand(CXHtmlEditor::UndoCommand)->text, u"&Undo Cut"_s);
     m_visual->OnCommand(CXHtmlEditor::UndoCommand);

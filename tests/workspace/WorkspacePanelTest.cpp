@@ -161,7 +161,8 @@ TEST_F(WorkspacePanel, ToolsTreeShowsItsFilesFirstAndFollowsTheDisk)
     ASSERT_NE(sub, nullptr);
     sub->setExpanded(true);
     ASSERT_TRUE(PumpUntil([&] { return sub->childCount() == 1; }));
-    EXPECT_EQ(sub->text(0), u"Sub"_s); // the busy suffix is gone once listed
+    // The busy suffix goes once the listing has ended, which may come just after its items.
+    EXPECT_TRUE(PumpUntil([&] { return sub->text(0) == u"Sub"_s; })) << sub->text(0).toStdString();
     WriteFile(Path(u"tools/d.url"_s), "x");
     QFile::remove(Path(u"tools/c.insert"_s));
     ASSERT_TRUE(PumpUntil([&] {

@@ -28,26 +28,15 @@ using namespace Qt::StringLiterals;
 
 // HTML documents whose editor frame has a browser page beside the source, in
 // a main window's document area, as a user has them.
-class LumenViewTest : public DocumentTest {
+class LumenViewTest : public DocumentAreaTest {
 protected:
     static void SetUpTestSuite() { BrowserTest::SetUpTestSuite(); }
     void SetUp() override
     {
-        DocumentTest::SetUp();
-        m_window.setCentralWidget(m_area);
-        m_window.resize(900, 700);
-        m_window.show();
-        CDocumentLinks links;
-        links.documentArea = [area = m_area] { return area; };
-        SetDocumentLinks(links);
+        DocumentAreaTest::SetUp();
         auto* html = dynamic_cast<CEditorMultiDocTemplate*>(m_manager->FindDocTemplate(u".html"_s));
         ASSERT_NE(html, nullptr);
         ASSERT_TRUE(html->AddTabView({ u"Preview"_s, u"iebrowser"_s, QString(), QString(), QString() }));
-    }
-    void TearDown() override
-    {
-        SetDocumentLinks({});
-        DocumentTest::TearDown();
     }
 
     // Opens the file and shows its preview page; null when there is none.
@@ -75,8 +64,6 @@ protected:
         return BrowserTest::Evaluate(preview.Browser(), u"document.body.innerText"_s).toString();
     }
 
-    QMainWindow m_window;
-    QMdiArea* m_area = new QMdiArea;
     CSourceDoc* m_document = nullptr;
 };
 

@@ -60,24 +60,17 @@ function type(text) {
 } // namespace
 
 // Pages that edit files and run dialogs, in a main window's document area.
-class WebEditTest : public DocumentTest {
+class WebEditTest : public DocumentAreaTest {
 protected:
     static void SetUpTestSuite() { BrowserTest::SetUpTestSuite(); }
     void SetUp() override
     {
-        DocumentTest::SetUp();
-        m_window.setCentralWidget(m_area);
-        m_window.resize(900, 700);
-        m_window.show();
+        DocumentAreaTest::SetUp();
+        // Pages reach the editors' script objects too.
         CDocumentLinks links;
         links.documentArea = [area = m_area] { return area; };
         links.makeEditorObject = &MakeEditorObject;
         SetDocumentLinks(links);
-    }
-    void TearDown() override
-    {
-        SetDocumentLinks({});
-        DocumentTest::TearDown();
     }
 
     QString ProgramPage(const QString& name, const QByteArray& html) const
@@ -109,9 +102,6 @@ protected:
         CEditorMultiDocTemplate* kind = m_manager->DefineDocumentType(definition);
         return kind ? dynamic_cast<CWebDoc*>(kind->OpenDocumentFileEx(file, CShowOptions {})) : nullptr;
     }
-
-    QMainWindow m_window;
-    QMdiArea* m_area = new QMdiArea;
 };
 
 TEST_F(WebEditTest, ThePageEditsItsFileAndSavesItThroughItsFunctions)

@@ -45,26 +45,15 @@ constexpr char Page[] = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n"
 } // namespace
 
 // HTML documents with a visual tab beside the source, as a user has them.
-class XHtmlEditorTest : public DocumentTest {
+class XHtmlEditorTest : public DocumentAreaTest {
 protected:
     static void SetUpTestSuite() { BrowserTest::SetUpTestSuite(); }
     void SetUp() override
     {
-        DocumentTest::SetUp();
-        m_window.setCentralWidget(m_area);
-        m_window.resize(900, 700);
-        m_window.show();
-        CDocumentLinks links;
-        links.documentArea = [area = m_area] { return area; };
-        SetDocumentLinks(links);
+        DocumentAreaTest::SetUp();
         auto* html = dynamic_cast<CEditorMultiDocTemplate*>(m_manager->FindDocTemplate(u".html"_s));
         ASSERT_NE(html, nullptr);
         ASSERT_TRUE(html->AddTabView({ u"Visual"_s, u"htmleditor"_s, QString(), QString(), QString() }));
-    }
-    void TearDown() override
-    {
-        SetDocumentLinks({});
-        DocumentTest::TearDown();
     }
 
     // Opens the file and shows its visual tab, loaded; null when there is none.
@@ -104,8 +93,6 @@ protected:
         return false;
     }
 
-    QMainWindow m_window;
-    QMdiArea* m_area = new QMdiArea;
     CSourceDoc* m_document = nullptr;
     CXHtmlEditor* m_visual = nullptr;
     QTabWidget* m_tabs = nullptr;

@@ -1,6 +1,7 @@
 #include "documents/DocumentTestSupport.h"
 
 #include "documents/BuiltInTemplates.h"
+#include "documents/DocumentLinks.h"
 #include "documents/SourceDoc.h"
 #include "text/LineEditSite.h"
 #include "text/TextLine.h"
@@ -20,6 +21,23 @@ void DocumentTest::TearDown()
     CSideFileIndex::Drop();
     CFileChangedDialog::SetAnswerer({});
     CLanternDocManager::SetFileDialogAnswerer({});
+}
+
+void DocumentAreaTest::SetUp()
+{
+    DocumentTest::SetUp();
+    m_window.setCentralWidget(m_area);
+    m_window.resize(900, 700);
+    m_window.show();
+    CDocumentLinks links;
+    links.documentArea = [area = m_area] { return area; };
+    SetDocumentLinks(links);
+}
+
+void DocumentAreaTest::TearDown()
+{
+    SetDocumentLinks({});
+    DocumentTest::TearDown();
 }
 
 QString DocumentTest::Write(const QString& name, const QByteArray& bytes)

@@ -13,6 +13,8 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -87,4 +89,15 @@ protected:
     CMainFrameRecorder m_frame;
     CBoxAnswers m_boxes;
     std::unique_ptr<CLanternDocManager> m_manager;
+};
+
+// A document test whose documents open in a shown main window's document
+// area, as a user has them.
+class DocumentAreaTest : public DocumentTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QMainWindow m_window;
+    QMdiArea* m_area = new QMdiArea;
 };

@@ -15,27 +15,9 @@ using namespace Qt::StringLiterals;
 
 // Documents opened while the main window's document area exists get a window
 // of their own there.
-class SlateFrameTest : public DocumentTest {
+class SlateFrameTest : public DocumentAreaTest {
 protected:
-    void SetUp() override
-    {
-        DocumentTest::SetUp();
-        m_window.setCentralWidget(m_area);
-        m_window.resize(800, 600);
-        m_window.show();
-        CDocumentLinks links;
-        links.documentArea = [area = m_area] { return area; };
-        SetDocumentLinks(links);
-    }
-    void TearDown() override
-    {
-        SetDocumentLinks({});
-        DocumentTest::TearDown();
-    }
     static void Settle() { QApplication::processEvents(); }
-
-    QMainWindow m_window;
-    QMdiArea* m_area = new QMdiArea;
 };
 
 TEST_F(SlateFrameTest, ADocumentWindowShowsTheTitleWithItsModifiedMark)

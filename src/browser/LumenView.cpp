@@ -8,6 +8,7 @@
 #include "browser/PageFind.h"
 #include "browser/PageFindDialog.h"
 #include "browser/PageMemory.h"
+#include "documents/CommandItemMenu.h"
 #include "documents/DocumentArea.h"
 #include "documents/EditorsDoc.h"
 #include "documents/FindSettings.h"
@@ -536,26 +537,10 @@ std::optional<CCommandState> CLumenView::UpdateCommand(int id)
 
 void CLumenView::ShowContextMenu(const QPoint& position)
 {
-    struct Item {
-        int id; // 0 for a separator
-        QStringView text;
-    };
-    static constexpr Item Items[]
+    static constexpr CCommandMenuItem Items[]
         = { { CopyCommand, u"&Copy" }, { 0, {} }, { BackCommand, u"&Back" }, { ForwardCommand, u"&Forward" },
               { RefreshCommand, u"&Refresh" }, { 0, {} }, { SetUrlCommand, u"&Set URL..." },
               { HelpCommand, u"Help..." }, { 0, {} }, { PrintCommand, u"&Print..." } };
-    QMenu menu(this);
-    for (const Item& item : Items) {
-        if (item.id == 0) {
-            menu.addSeparator();
-            continue;
-        }
-        QAction* action = menu.addAction(item.text.toString());
-        action->setData(item.id);
-        action->setEnabled(UpdateCommand(item.id).value_or(CCommandState {}).enabled);
-    }
-    QPointer<CLumenView> self(this);
-    QAction* chosen = menu.exec(m_browser->mapToGlobal(position));
-    if (chosen && self)
-        OnCommand(chosen->data().toInt());
+    if (const int id = ChooseMenuCommand(Items, m_browser->mapToGlobal(position), *this, *this))
+        OnCommand(id);
 }

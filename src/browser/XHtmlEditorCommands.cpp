@@ -4,6 +4,7 @@
 #include "browser/VisualPageScript.h"
 #include "browser/XHtmlEditor.h"
 #include "browser/XHtmlUndoRecord.h"
+#include "documents/CommandItemMenu.h"
 #include "documents/SourceDoc.h"
 #include "editor/EditorNotices.h"
 #include "scripthost/EventScripts.h"
@@ -121,33 +122,15 @@ std::optional<CCommandState> CXHtmlEditor::UpdateCommand(int id)
 
 void CXHtmlEditor::ShowContextMenu(const QPoint& position)
 {
-    struct Item {
-        int id; // 0 for a separator
-        QStringView text;
-    };
-    static constexpr Item Items[] = { { OpenAboveCommand, u"Open Above..." }, { CloseCommand, u"&Close" },
-        { 0, {} }, { SaveCommand, u"&Save" }, { SaveAsCommand, u"Save &As..." },
+    static constexpr CCommandMenuItem Items[] = { { OpenAboveCommand, u"Open Above..." },
+        { CloseCommand, u"&Close" }, { 0, {} }, { SaveCommand, u"&Save" }, { SaveAsCommand, u"Save &As..." },
         { SaveCopyAsCommand, u"Save &Copy As..." }, { SaveAllCommand, u"Sa&ve All" },
         { CloseAllCommand, u"Cl&ose All" }, { 0, {} }, { CutCommand, u"Cu&t" }, { CopyCommand, u"&Copy" },
         { PasteCommand, u"&Paste" } };
-    QMenu menu(this);
-    for (const Item& item : Items) {
-        if (item.id == 0) {
-            menu.addSeparator();
-            continue;
-        }
-        QAction* action = menu.addAction(item.text.toString());
-        action->setData(item.id);
-        action->setEnabled(UpdateCommand(item.id).value_or(CCommandState {}).enabled);
-    }
-    QPointer<CXHtmlEditor> self(this);
-    QAction* chosen = menu.exec(m_browser->mapToGlobal(position));
-    if (!chosen || !self)
-        return;
     // The view's own commands run here; the others (saving, closing, the
     // document's) go the way of the main window's menu.
-    const int id = chosen->data().toInt();
-    if (!OnCommand(id))
+    const int id = ChooseMenuCommand(Items, m_browser->mapToGlobal(position), *this, *this);
+    if (id != 0 && !OnCommand(id))
         MainFrameRequests().RunCommand(id);
 }
 

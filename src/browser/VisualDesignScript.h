@@ -4,12 +4,13 @@
 #include <QStringView>
 
 // The design aids of the visual editor as page script: the dotted grid and
-// the dragging of absolutely positioned elements, which snap to the grid
-// while snapping is on. The grid is a style sheet in the page's head (never
-// in the body, which is all that is stored); the dragging listens in the
-// capture phase, before the page's own handlers, and changes only the
-// dragged element's left and top, which is the user's edit. Nothing else
-// of them reaches the page's markup.
+// the dragging of absolutely positioned elements, moved from inside or
+// resized by an edge or corner (the outer 4 pixels, where the pointer shows
+// the resize cursor), which snap to the grid while snapping is on. The grid
+// is a style sheet in the page's head (never in the body, which is all that
+// is stored); the dragging listens in the capture phase, before the page's
+// own handlers, and changes only the dragged element's left, top, width and
+// height, which is the user's edit. Nothing else of them reaches the page's markup.
 namespace visualdesign {
 
 // The snapping of a rectangle as a script function of (rect, corner, grid,
@@ -24,8 +25,8 @@ QStringView SnapFunction();
 
 // Shows or hides the grid with lines `grid` pixels apart.
 QString ShowGrid(bool show, int grid);
-// Starts the dragging of positioned elements (safe to run again) and sets
-// whether they snap and to which grid.
+// Starts the moving and resizing of positioned elements (safe to run
+// again) and sets whether they snap and to which grid.
 QString SetSnapping(bool enabled, int grid);
 
 } // namespace visualdesign

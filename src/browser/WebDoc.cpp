@@ -4,10 +4,14 @@
 #include "base/NamedFolders.h"
 #include "browser/BrowserView.h"
 #include "browser/WebEdit.h"
+#include "documents/DocManager.h"
 #include "documents/DocumentSettings.h"
+#include "documents/DocumentTexts.h"
 #include "documents/EditorsDoc.h"
 #include "documents/FileChangedDialog.h"
 #include "documents/FileState.h"
+#include "documents/SaveNames.h"
+#include "platform/MessageBox.h"
 
 #include <QFileInfo>
 
@@ -44,8 +48,7 @@ void CWebDoc::SetPathName(const QString& path, bool addToRecent)
 
 void CWebDoc::SetModifiedFlag(bool modified)
 {
-    if (IsReadOnlyOnDisk())
-        return;
+    // Kept also for a file read-only on disk: closing must still ask about the edits.
     CDocument::SetModifiedFlag(modified);
     UpdateTitle();
     if (!m_autoSaved && !modified)
@@ -75,8 +78,14 @@ void CWebDoc::UpdateTitle()
 
 bool CWebDoc::Save(bool automatic, bool showStatus)
 {
-    if (IsReadOnlyOnDisk())
-        return true;
+    if (IsReadOnlyOnDisk()) {
+        // An automatic save leaves the file alone; a manual one must not look
+        // like a success that lets the edits go: it says why and offers a new name.
+        if (automatic)
+            return true;
+        platform::DoMessageBox(doctext::ReadOnlySaveRefused.toString().arg(GetPathName()));
+        return DoSave(QString(), true);
+    }
     const QString path = GetPathName();
     if (automatic) {
         if (!QFileInfo::exists(path))
@@ -90,7 +99,7 @@ bool CWebDoc::Save(bool automatic, bool showStatus)
     if (!path.isEmpty()) {
         if (IsModified()) {
             m_autoSaved = automatic;
-            saved = DoFileSave();
+            saved = CDocument::DoFileSave();
         }
     } else {
         m_autoSaved = automatic;
@@ -119,6 +128,32 @@ bool CWebDoc::OnSaveDocument(const QString& path)
     return true;
 }
 
+bool CWebDoc::DoSave(const QString& path, bool replace)
+{
+    QString name = path;
+    if (name.isEmpty() || !name.contains(u'/')) {
+        name = GetPathName();
+        if (replace && name.isEmpty())
+            name = ProposedSaveName(*this);
+        CLanternDocManager* manager = CLanternDocManager::Instance();
+        const auto title
+            = replace ? CLanternDocManager::PromptTitle::SaveAs : CLanternDocManager::PromptTitle::SaveCopy;
+        if (!manager || !manager->DoPromptFileName(name, title, false, GetDocTemplate()))
+            return false;
+    }
+    if (!OnSaveDocument(name))
+        return false;
+    if (replace && name != GetPathName()) {
+        // The document is now the file under its new name, as saved.
+        CEditorsDoc::AutoSavedPaths().remove(GetPathName());
+        m_autoSaved = false;
+        m_savedOnce = true;
+        SetPathName(name, true);
+        SetModifiedFlag(false);
+    }
+    return true;
+}
+
 void CWebDoc::RecordFileTime(const QString& path, bool showStatus)
 {
     if (path.isEmpty() || path != GetPathName() || !QFileInfo::exists(path))
@@ -130,7 +165,9 @@ void CWebDoc::RecordFileTime(const QString& path, bool showStatus)
 
 bool CWebDoc::IsReadOnlyOnDisk() const
 {
-    return !GetPathName().isEmpty() && ::IsReadOnlyFile(GetPathName());
+    // A file that is not there (yet) is not read-only: saving creates it.
+    const QString& path = GetPathName();
+    return !path.isEmpty() && QFileInfo::exists(path) && ::IsReadOnlyFile(path);
 }
 
 void CWebDoc::Reload(CWebEdit& view)

@@ -28,10 +28,18 @@ public:
     bool OnOpenDocument(const QString&) override { return true; }
     bool OnSaveDocument(const QString& path) override;
     void OnCloseDocument() override;
+    // Saves under `path`; an empty path or one without a folder asks for a
+    // name. `replace`: the document takes the new name (Save As), else the
+    // page writes a copy and the document stays as it was (Save Copy As).
+    bool DoSave(const QString& path, bool replace) override;
+    // Saves as the Save command does: what the close question's Yes and
+    // Save All run.
+    bool DoFileSave() override { return Save(false, true); }
 
-    // Saves through the page; true when saved or when there was nothing the
-    // program may write (a read-only file, an automatic save of a file that
-    // does not exist).
+    // Saves through the page; true when saved or when an automatic save had
+    // nothing it may write (a read-only file, a file that does not exist). A
+    // manual save of a file that is read-only on disk is refused with a
+    // message and offers a new name.
     bool Save(bool automatic, bool showStatus);
     // Looks at the file on disk: a new read-only state goes to the page, a
     // newer file is reloaded (at once with `reloadNow`, else as the

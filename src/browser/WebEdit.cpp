@@ -374,6 +374,10 @@ bool CWebEdit::OnCommand(int id)
         if (CWebDoc* document = WebDocument())
             document->Save(false, true);
         return true;
+    case SaveCopyAsCommand:
+        if (CWebDoc* document = WebDocument())
+            document->DoSave(QString(), false);
+        return true;
     case BackCommand:
     case ForwardCommand:
     case PreviousPageCommand:
@@ -401,6 +405,7 @@ std::optional<CCommandState> CWebEdit::UpdateCommand(int id)
         return CCommandState { m_builtInFind };
     case FindCommand:
     case ReplaceCommand:
+    case SaveCopyAsCommand:
     case BackCommand:
     case ForwardCommand:
     case PreviousPageCommand:

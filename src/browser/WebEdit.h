@@ -52,6 +52,7 @@ public:
     static constexpr int RedoCommand = 57644;
     static constexpr int RepeatCommand = 57640;
     static constexpr int SaveCommand = 57603;
+    static constexpr int SaveCopyAsCommand = 57611;
     static constexpr int ClearCommand = 57632;
     static constexpr int CopyCommand = 57634;
     static constexpr int CutCommand = 57635;

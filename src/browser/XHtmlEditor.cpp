@@ -6,6 +6,7 @@
 #include "browser/BrowserTrust.h"
 #include "browser/BrowserView.h"
 #include "browser/PageMemory.h"
+#include "browser/TableDesignScript.h"
 #include "browser/VisualDesignScript.h"
 #include "browser/VisualPageScript.h"
 #include "browser/VisualSourceSync.h"
@@ -213,11 +214,12 @@ void CXHtmlEditor::EnableSnapTo(bool enable)
         m_browser->page()->runJavaScript(visualdesign::SetSnapping(enable, GridSpacing));
 }
 
-// A new page gets the grid and the snapping as they are switched.
+// A new page gets the grid and the snapping as they are switched, and the
+// table designer (which works only while the page is in design mode).
 void CXHtmlEditor::ApplyDesignAids()
 {
     m_browser->page()->runJavaScript(visualdesign::ShowGrid(m_gridShown, GridSpacing) + u";"_s
-        + visualdesign::SetSnapping(m_snapEnabled, GridSpacing));
+        + visualdesign::SetSnapping(m_snapEnabled, GridSpacing) + u";"_s + tabledesign::Install());
 }
 
 void CXHtmlEditor::AttachScriptObject(platform::Dispatch* object)

@@ -520,6 +520,31 @@ void CLanternDocManager::OnFileNew()
 
 // ---- the loops over all documents ----
 
+namespace {
+
+// The documents web pages edit hold the user's work as the editors'
+// documents do: the program-wide loops visit them too, after the editors',
+// through the operations every document has.
+std::vector<CDocument*> WebEditDocuments(const std::vector<CEditorMultiDocTemplate*>& templates)
+{
+    std::vector<CDocument*> documents;
+    for (const CEditorMultiDocTemplate* docTemplate : templates) {
+        const std::vector<CDocument*> list = docTemplate->DocumentList();
+        documents.insert(documents.end(), list.begin(), list.end());
+    }
+    return documents;
+}
+
+// Still held by one of the templates: compares pointers only, so a document
+// that a script closed meanwhile is never touched.
+bool IsStillOpen(const std::vector<CEditorMultiDocTemplate*>& templates, const CDocument* document)
+{
+    const std::vector<CDocument*> open = WebEditDocuments(templates);
+    return std::find(open.begin(), open.end(), document) != open.end();
+}
+
+} // namespace
+
 bool CLanternDocManager::IsListedInLoops(const CMultiDocTemplate* docTemplate) const
 {
     return !Is<COutputMultiDocTemplate>(docTemplate);
@@ -551,6 +576,15 @@ void CLanternDocManager::SaveAllDocuments(bool autoSave, bool all)
         if (CEditorsDoc::IsLive(document) && (all || !document->GetPathName().isEmpty()))
             document->SaveFile(autoSave, true);
     }
+    // A page saves only when the user asks: automatic saves leave it alone.
+    if (autoSave)
+        return;
+    const auto& webEdit = WebEditTemplates();
+    for (CDocument* document : WebEditDocuments(webEdit)) {
+        if (IsStillOpen(webEdit, document) && (all || !document->GetPathName().isEmpty())
+            && document->IsModified())
+            document->DoFileSave();
+    }
 }
 
 bool CLanternDocManager::SaveModifiedDocuments(bool all)
@@ -563,6 +597,12 @@ bool CLanternDocManager::SaveModifiedDocuments(bool all)
             && !document->SaveModified())
             return false;
     }
+    const auto& webEdit = WebEditTemplates();
+    for (CDocument* document : WebEditDocuments(webEdit)) {
+        if (IsStillOpen(webEdit, document) && (all || !document->GetPathName().isEmpty())
+            && !document->SaveModified())
+            return false;
+    }
     return true;
 }
 
@@ -572,13 +612,20 @@ void CLanternDocManager::CloseDocuments(bool all)
         if (CEditorsDoc::IsLive(document) && (all || !document->IsModified()))
             document->OnCloseDocument();
     }
+    const auto& webEdit = WebEditTemplates();
+    for (CDocument* document : WebEditDocuments(webEdit)) {
+        if (IsStillOpen(webEdit, document) && (all || !document->IsModified()))
+            document->OnCloseDocument();
+    }
 }
 
 bool CLanternDocManager::HasNoModifiedDocuments() const
 {
+    const auto modified = [](const CDocument* document) { return document->IsModified(); };
     const std::vector<CEditorsDoc*> documents = LoopDocuments();
-    return std::none_of(
-        documents.begin(), documents.end(), [](CEditorsDoc* document) { return document->IsModified(); });
+    const std::vector<CDocument*> pages = WebEditDocuments(WebEditTemplates());
+    return std::none_of(documents.begin(), documents.end(), modified)
+        && std::none_of(pages.begin(), pages.end(), modified);
 }
 
 bool CLanternDocManager::QueryCloseAllTemplates()

@@ -10,6 +10,7 @@
 #include "documents/EditorsDoc.h"
 #include "documents/MultiDocTemplate.h"
 #include "documents/SafeSaveFile.h"
+#include "documents/SaveNames.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageHub.h"
 #include "platform/PathHelpers.h"
@@ -26,30 +27,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The text before the first of the characters.
-QString CutAtAny(const QString& text, QStringView characters)
-{
-    qsizetype cut = text.size();
-    for (const QChar c : characters) {
-        const qsizetype at = text.indexOf(c);
-        if (at >= 0 && at < cut)
-            cut = at;
-    }
-    return text.left(cut);
-}
-
-// The filter extension as a save name's ending: cut at a pattern character,
-// with its dot; empty when nothing useful is left.
-QString SaveExtension(const CMultiDocTemplate* docTemplate)
-{
-    if (!docTemplate)
-        return {};
-    QString extension = CutAtAny(docTemplate->FilterExtension(), u" #%;/\\*");
-    if (!extension.isEmpty() && !extension.startsWith(u'.'))
-        extension.prepend(u'.');
-    return extension.size() > 1 ? extension : QString();
-}
-
 void DeleteOrHandOver(const QString& path)
 {
     if (path.isEmpty() || !QFileInfo::exists(path) || QFile::remove(path))
@@ -62,7 +39,7 @@ void DeleteOrHandOver(const QString& path)
 
 QString CEditorsDoc::DefaultSaveName() const
 {
-    return CutAtAny(GetTitle(), u"#%;/\\*") + SaveExtension(GetDocTemplate());
+    return ProposedSaveName(*this);
 }
 
 bool CEditorsDoc::SaveFile(bool autoSave, bool report)

@@ -11,6 +11,7 @@
 #include "documents/DocumentLinks.h"
 #include "documents/DocumentTestSupport.h"
 #include "documents/EditorMultiDocTemplate.h"
+#include "documents/FileDialogs.h"
 #include "documents/FindSettings.h"
 #include "documents/TemplateKinds.h"
 #include "editor/EditorLinks.h"
@@ -396,4 +397,107 @@ TEST_F(WebEditTest, ThePageAddsItemsToTheContextMenuForOneShowing)
     EXPECT_EQ(Evaluate(*view, u"window.count"_s).toInt(), own) << "the page saw the kind's menu";
     EXPECT_EQ(shown.size(), own + 2) << "with the page's two items";
     SetEditorLinks(saved);
+}
+
+// Exit, Close All and Save All visit the documents pages edit as they visit
+// the editors' documents: a modified page is saved or asked about, never lost.
+TEST_F(WebEditTest, ClosingTheProgramAsksAboutAModifiedPageAndSaveAllSavesIt)
+{
+    const QString first = Write(u"first-bytes.txt"_s, "first save");
+    const QString second = Write(u"second-bytes.txt"_s, "second save");
+    const QString file = Write(u"todo.note"_s, "old");
+    CWebDoc* document = OpenWithEditorPage(ProgramPage(u"notes.html"_s, EditorPage), file);
+    ASSERT_NE(document, nullptr);
+    auto* view = dynamic_cast<CWebEdit*>(document->FirstView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitStarted(*view));
+    CMultiDocTemplate* kind = document->GetDocTemplate();
+    const auto isOpen
+        = [kind, document] { return kind->DocumentList() == std::vector<CDocument*> { document }; };
+    const auto type = [&](const QString& source) {
+        Evaluate(*view, u"window.source = '%1'; type('x')"_s.arg(source));
+        ASSERT_TRUE(document->IsModified());
+    };
+
+    // Leaving the program asks; Cancel keeps it open with the edits.
+    type(first);
+    m_boxes.asked.clear();
+    m_boxes.answers = { platform::IDCANCEL };
+    EXPECT_FALSE(m_manager->SaveModifiedDocuments(true));
+    EXPECT_EQ(m_boxes.asked, QStringList { u"Save changes to todo.note?"_s });
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_EQ(testsupport::ReadFile(file), QByteArray("old"));
+    // Yes saves through the page.
+    m_boxes.answers = { platform::IDYES };
+    EXPECT_TRUE(m_manager->SaveModifiedDocuments(true));
+    EXPECT_EQ(testsupport::ReadFile(file), QByteArray("first save"));
+    EXPECT_FALSE(document->IsModified());
+
+    // Save All saves it without asking.
+    type(second);
+    m_boxes.asked.clear();
+    m_manager->OnSaveAll();
+    EXPECT_TRUE(m_boxes.asked.isEmpty());
+    EXPECT_EQ(testsupport::ReadFile(file), QByteArray("second save"));
+    EXPECT_FALSE(document->IsModified());
+
+    // Close All: declining to save and to lose the changes keeps it open ...
+    type(first);
+    m_boxes.answers = { platform::IDNO, platform::IDNO };
+    m_manager->OnCloseAll();
+    EXPECT_TRUE(isOpen());
+    EXPECT_EQ(testsupport::ReadFile(file), QByteArray("second save"));
+    // ... saving first closes it with its edits written.
+    m_boxes.answers = { platform::IDYES };
+    m_manager->OnCloseAll();
+    EXPECT_EQ(testsupport::ReadFile(file), QByteArray("first save"));
+    EXPECT_TRUE(kind->DocumentList().empty());
+}
+
+TEST_F(WebEditTest, SaveCopyAsWritesACopyAndAReadOnlyFileAsksForANewName)
+{
+    const QString source = Write(u"page-bytes.txt"_s, "the page's text");
+    const QString file = Write(u"locked.note"_s, "old");
+    CWebDoc* document = OpenWithEditorPage(ProgramPage(u"notes.html"_s, EditorPage), file);
+    ASSERT_NE(document, nullptr);
+    auto* view = dynamic_cast<CWebEdit*>(document->FirstView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitStarted(*view));
+    Evaluate(*view, u"window.source = '%1'; type('x')"_s.arg(source));
+    QString chosen;
+    CLanternDocManager::SetFileDialogAnswerer([&chosen](CEditorFileDialog& dialog) {
+        dialog.selectFile(chosen);
+        return true;
+    });
+
+    // A copy leaves the document on its own file, still modified.
+    chosen = m_layout.Layout().documents + u"/copy.note"_s;
+    ASSERT_TRUE(view->UpdateCommand(CWebEdit::SaveCopyAsCommand)->enabled);
+    ASSERT_TRUE(view->OnCommand(CWebEdit::SaveCopyAsCommand));
+    EXPECT_EQ(testsupport::ReadFile(chosen), QByteArray("the page's text"));
+    EXPECT_EQ(document->GetPathName(), file);
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_EQ(testsupport::ReadFile(file), QByteArray("old"));
+
+    // A file made read-only keeps the edits marked; saving says why it cannot
+    // and saves under the name the user gives instead.
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner));
+    document->SetModifiedFlag(true);
+    EXPECT_TRUE(document->IsModified());
+    chosen = m_layout.Layout().documents + u"/elsewhere.note"_s;
+    m_boxes.asked.clear();
+    ASSERT_TRUE(view->OnCommand(CWebEdit::SaveCommand));
+    ASSERT_EQ(m_boxes.asked.size(), 1);
+    EXPECT_TRUE(m_boxes.asked.front().contains(u"read-only"_s));
+    EXPECT_EQ(testsupport::ReadFile(file), QByteArray("old"));
+    EXPECT_EQ(testsupport::ReadFile(chosen), QByteArray("the page's text"));
+    EXPECT_EQ(document->GetPathName(), chosen);
+    EXPECT_FALSE(document->IsModified());
+    // An automatic save of a read-only file writes nothing and keeps the mark.
+    ASSERT_TRUE(QFile::setPermissions(chosen, QFileDevice::ReadOwner));
+    document->SetModifiedFlag(true);
+    EXPECT_TRUE(document->Save(true, false));
+    EXPECT_TRUE(document->IsModified());
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::setPermissions(chosen, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }

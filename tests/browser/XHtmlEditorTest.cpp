@@ -319,6 +319,146 @@ TEST_F(XHtmlEditorTest, ADraggedPositionedElementSnapsToTheGridAndLandsInTheSour
     EXPECT_FALSE(m_document->History().CanUndo());
 }
 
+TEST_F(XHtmlEditorTest, APositionedElementResizesByItsEdgesAndCornersOntoTheGrid)
+{
+    ASSERT_NE(OpenVisual(Write(u"boxes.html"_s,
+                  "<html><head><title>Boxes</title></head>\n<body>\n"
+                  "<div id=box style=\"position:absolute; left:10px; top:10px; width:50px; "
+                  "height:20px\">Box</div>\n"
+                  "</body></html>\n")),
+        nullptr);
+    m_visual->EnableSnapTo(true);
+    EXPECT_TRUE(WaitFor(u"!!window.__tavelinDesign && window.__tavelinDesign.enabled"_s));
+    // Presses (x, y), drags by (dx, dy) from the box as it was first; answers its style.
+    Evaluate(
+        u"window.resize = function (x, y, dx, dy) { const box = document.getElementById('box');"
+        u" box.setAttribute('style', 'position:absolute; left:10px; top:10px; width:50px; height:20px');"
+        u" const at = (type, px, py, buttons) => box.dispatchEvent(new MouseEvent(type,"
+        u" { bubbles: true, cancelable: true, clientX: px, clientY: py, button: 0, buttons }));"
+        u" at('mousemove', x, y, 0); const cursor = getComputedStyle(box).cursor;"
+        u" at('mousedown', x, y, 1); at('mousemove', x + dx, y + dy, 1); at('mouseup', x + dx, y + dy, 0);"
+        u" return cursor + ' ' + ['left', 'top', 'width', 'height'].map((n) => box.style[n]).join(); }"_s);
+    const struct {
+        const char16_t* drag;
+        const char16_t* expected;
+        const char* why;
+    } cases[] = {
+        { u"resize(59, 20, 40, 0)", u"ew-resize 10px,10px,99px,20px",
+            "a right edge dragged to 100 lands at 109" },
+        { u"resize(11, 29, -20, 20)", u"nesw-resize -2px,10px,62px,27px",
+            "the bottom-left corner: left and bottom move, the other edges stay" },
+        { u"resize(35, 11, 0, -9)", u"ns-resize 10px,-2px,50px,32px", "the top edge: the bottom stays" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Evaluate(QString::fromUtf16(c.drag)), QString::fromUtf16(c.expected)) << c.why;
+}
+
+namespace {
+
+constexpr char TablePage[] = "<html><head><title>Table</title></head>\n<body>\n<p>Before.</p>\n"
+                             "<table id=t border=1 cellspacing=0 cellpadding=4>\n"
+                             "<tr><td id=a width=100>One</td><td id=b>Two</td><td id=c>Three</td></tr>\n"
+                             "<tr><td id=d width=100>Four</td><td id=e>Five</td><td id=f>Six</td></tr>\n"
+                             "</table>\n</body></html>\n";
+
+// Mouse events as the engine sends them, at points relative to a cell:
+// `mouse('mousemove', 'a', 'right', 0, 0)` is the pointer one pixel inside
+// cell a's right border, halfway down.
+constexpr char16_t Mouse[] = uR"JS(
+window.mouse = function (type, id, where, dx, buttons, keys) {
+  const cell = document.getElementById(id), r = cell.getBoundingClientRect();
+  const x = Math.round(where === 'right' ? r.right - 1 : where === 'left' ? r.left + 1 : (r.left + r.right) / 2);
+  const y = Math.round(where === 'bottom' ? r.bottom - 1 : (r.top + r.bottom) / 2);
+  cell.dispatchEvent(new MouseEvent(type, Object.assign({ bubbles: true, cancelable: true,
+    clientX: x + (where === 'bottom' ? 0 : dx), clientY: y + (where === 'bottom' ? dx : 0), button: 0, buttons: buttons }, keys || {})));
+};
+window.cursor = function () {
+  const style = document.getElementById('tavelin-table-cursor');
+  return style ? style.textContent : '';
+};)JS";
+
+} // namespace
+
+TEST_F(XHtmlEditorTest, DraggingAColumnBorderResizesTheCellsOnBothSidesInTheSource)
+{
+    ASSERT_NE(OpenVisual(Write(u"table.html"_s, TablePage)), nullptr);
+    ASSERT_TRUE(WaitFor(u"!!window.__tavelinTables"_s));
+    Evaluate(QString::fromUtf16(Mouse));
+    const QString before = m_document->Text();
+    const int width = Evaluate(u"document.getElementById('b').offsetWidth"_s).toInt();
+    Evaluate(u"mouse('mousemove', 'a', 'right', 0, 0)"_s);
+    EXPECT_TRUE(Evaluate(u"cursor()"_s).toString().contains(u"col-resize"_s));
+    Evaluate(u"mouse('mousedown', 'a', 'right', 0, 1); mouse('mousemove', 'a', 'right', 20, 1)"_s);
+    EXPECT_EQ(Evaluate(u"document.querySelectorAll('#tavelin-table-marks > div').length"_s), 1)
+        << "the guide";
+    Evaluate(u"mouse('mouseup', 'a', 'right', 20, 0)"_s);
+    EXPECT_EQ(Evaluate(u"cursor()"_s), QString()) << "the cursor is the page's again";
+    EXPECT_EQ(
+        Evaluate(
+            u"['a', 'd', 'b', 'e'].map((id) => document.getElementById(id).getAttribute('width')).join()"_s),
+        u"120,120,%1,%1"_s.arg(width - 20))
+        << "the written width plus the move on the left, the rendered one less it on the right";
+    EXPECT_EQ(Evaluate(u"document.getElementById('c').getAttribute('width')"_s), QVariant());
+    // A row border moves the heights the same way.
+    const int height = Evaluate(u"document.getElementById('a').offsetHeight"_s).toInt();
+    Evaluate(u"mouse('mousemove', 'b', 'bottom', 0, 0); mouse('mousedown', 'b', 'bottom', 0, 1);"
+             u" mouse('mousemove', 'b', 'bottom', 6, 1); mouse('mouseup', 'b', 'bottom', 6, 0)"_s);
+    EXPECT_EQ(
+        Evaluate(
+            u"['a', 'b', 'c', 'd'].map((id) => document.getElementById(id).getAttribute('height')).join()"_s),
+        u"%1,%1,%1,%2"_s.arg(height + 6).arg(height - 6));
+
+    ShowSource();
+    // Long lines of the stored markup break after white space.
+    const QString text = m_document->Text().simplified();
+    EXPECT_TRUE(text.contains(u"<TD id=\"a\" width=\"120\" height=\"%1\">One"_s.arg(height + 6)))
+        << text.toStdString();
+    EXPECT_TRUE(
+        text.contains(u"<TD id=\"e\" width=\"%1\" height=\"%2\">Five"_s.arg(width - 20).arg(height - 6)))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(u"tavelin"_s)) << "nothing of the designer is stored";
+    ASSERT_TRUE(UndoLastStep(*m_document));
+    EXPECT_EQ(m_document->Text(), before) << "one undo takes the resizing back";
+}
+
+TEST_F(XHtmlEditorTest, CellsAreSelectedAtTheirLeftEdgesAndTheFirstCursorStays)
+{
+    ASSERT_NE(OpenVisual(Write(u"table.html"_s, TablePage)), nullptr);
+    ASSERT_TRUE(WaitFor(u"!!window.__tavelinTables"_s));
+    Evaluate(QString::fromUtf16(Mouse));
+    const QString before = m_document->Text();
+    const QString selected = u"window.__tavelinTables.selected.map((cell) => cell.id).join() + ' '"
+                             u" + document.querySelectorAll('#tavelin-table-marks > div').length"_s;
+    const auto click = [&](const char16_t* id, bool shift) {
+        Evaluate(u"mouse('mousemove', '%1', 'left', 0, 0); mouse('mousedown', '%1', 'left', 0, 1, { "
+                 u"shiftKey: %2 });"
+                 u" mouse('mouseup', '%1', 'left', 0, 0)"_s.arg(
+                     QString::fromUtf16(id), shift ? u"true"_s : u"false"_s));
+    };
+    click(u"a", false);
+    click(u"b", true);
+    click(u"e", true);
+    EXPECT_EQ(Evaluate(selected), u"a,b,e 3"_s) << "Shift adds cells, each shown inverted";
+    click(u"f", false);
+    EXPECT_EQ(Evaluate(selected), u"f 1"_s) << "a plain click starts again";
+    Evaluate(u"mouse('mousemove', 'c', 'middle', 0, 0); mouse('mousedown', 'c', 'middle', 0, 1)"_s);
+    EXPECT_EQ(Evaluate(selected), u" 0"_s) << "a click inside a cell clears the cells";
+
+    // From one zone straight into another the first cursor stays, until the pointer leaves them all.
+    Evaluate(u"mouse('mousemove', 'a', 'right', 0, 0)"_s);
+    const QString columnCursor = Evaluate(u"cursor()"_s).toString();
+    EXPECT_TRUE(columnCursor.contains(u"col-resize"_s));
+    Evaluate(u"mouse('mousemove', 'b', 'bottom', 0, 0)"_s);
+    EXPECT_EQ(Evaluate(u"cursor()"_s), columnCursor);
+    Evaluate(u"mouse('mousemove', 'b', 'middle', 0, 0); mouse('mousemove', 'b', 'bottom', 0, 0)"_s);
+    EXPECT_TRUE(Evaluate(u"cursor()"_s).toString().contains(u"row-resize"_s));
+    Evaluate(u"mouse('mousemove', 'b', 'left', 0, 0)"_s);
+    EXPECT_TRUE(Evaluate(u"cursor()"_s).toString().contains(u"row-resize"_s));
+
+    ShowSource();
+    EXPECT_EQ(m_document->Text(), before) << "selecting cells changes nothing";
+}
+
 TEST_F(XHtmlEditorTest, TheScriptInterfaceSwitchesTheEditorUntilTheEditorGoes)
 {
     ASSERT_NE(OpenVisual(Write(u"page.html"_s, Page)), nullptr);

@@ -33,10 +33,10 @@ bool CFolderSetup::Result::Succeeded() const
     return true;
 }
 
-CFolderSetup::SpecialFolders CFolderSetup::SpecialFolders::FromSystem()
+CFolderSetup::SpecialFolders CFolderSetup::SpecialFolders::FromSystem(const QString& programFiles)
 {
     SpecialFolders folders;
-    folders.programFiles = u"/usr"_s;
+    folders.programFiles = programFiles;
     folders.appData = PathHelpers::StripTrailingSeparators(
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     folders.commonAppData = u"/var/lib"_s;

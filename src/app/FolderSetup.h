@@ -18,15 +18,15 @@
 class CFolderSetup {
 public:
     // The special folders that stand in for the shell's: the install prefix
-    // for Program Files, the XDG data home for the user's application data,
-    // /var/lib for the all-users application data and the XDG documents
-    // folder for the user's documents.
+    // (given: it depends on where the program is) for Program Files, the XDG data home for the user's
+    // application data, /var/lib for the all-users application data and the XDG documents folder for the
+    // user's documents.
     struct SpecialFolders {
         QString programFiles;
         QString appData;
         QString commonAppData;
         QString personal;
-        static SpecialFolders FromSystem();
+        static SpecialFolders FromSystem(const QString& programFiles);
     };
 
     struct Message {

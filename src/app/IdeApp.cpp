@@ -7,6 +7,7 @@
 #include "app/InstanceChannel.h"
 #include "app/NewFileDialog.h"
 #include "app/ProgramLinks.h"
+#include "app/ProgramLocation.h"
 #include "app/SessionBackupOffer.h"
 #include "app/StartupDialogs.h"
 #include "app/TerminationSignals.h"
@@ -75,11 +76,16 @@ CIdeApp::CIdeApp()
     m_startTick.start();
     std::srand(unsigned(std::time(nullptr)));
     QCoreApplication::setApplicationName(ProductName.toString());
+    // The installed desktop entry's name: the desktop shows its name and icon for the windows.
+    QGuiApplication::setDesktopFileName(u"com.brackwater.TavelinPrime"_s);
     // Without a desktop session no icon theme is named; the freedesktop theme that ships with the system
     // serves then.
     QIcon::setFallbackThemeName(u"Adwaita"_s);
     CFolderLayout layout = CFolderLayout::Current();
-    layout.programFolder = QCoreApplication::applicationDirPath();
+    const CProgramLocation location
+        = CProgramLocation::ForExecutableFolder(QCoreApplication::applicationDirPath());
+    layout.programFolder = location.programFolder;
+    layout.programFiles = location.programFiles;
     CFolderLayout::Publish(layout);
 }
 
@@ -138,8 +144,8 @@ bool CIdeApp::SetUpFolders()
         profile.Load();
         return profile.GetString(u"Preferences", u"WorkingDirectoryPath").trimmed();
     };
-    const CFolderSetup::Result result = CFolderSetup::SetUpFolders(
-        layout.programFolder, CFolderSetup::SpecialFolders::FromSystem(), readMaster, readWorkingDirectory);
+    const CFolderSetup::Result result = CFolderSetup::SetUpFolders(layout.programFolder,
+        CFolderSetup::SpecialFolders::FromSystem(layout.programFiles), readMaster, readWorkingDirectory);
     CFolderLayout::Publish(result.layout);
     WriteLogLine(u"%1 starting; data folder \"%2\""_s.arg(ProductName.toString(), result.layout.data));
     for (const CFolderSetup::Message& message : result.messages) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Profile.h"
+#include "support/ScratchUser.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -26,9 +27,6 @@ public:
         QFile::copy(testsupport::BinaryDir() + u"/tavelin"_s, Program() + u"/tavelin"_s);
         QFile::copy(testsupport::BinaryDir() + u"/libtavelin.so"_s, Program() + u"/libtavelin.so"_s);
         CopyTree(testsupport::BinaryDir() + u"/Tools"_s, Program() + u"/Tools"_s);
-        QDir().mkpath(Root() + u"/run"_s);
-        QFile::setPermissions(
-            Root() + u"/run"_s, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     ~ProgramFolder()
     {
@@ -58,12 +56,7 @@ public:
 
     QProcessEnvironment Environment(const QString& quitAfterStartup = {}) const
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        environment.insert(u"HOME"_s, Root() + u"/home"_s);
-        environment.insert(u"XDG_DATA_HOME"_s, Root() + u"/home/.local/share"_s);
-        environment.insert(u"XDG_CONFIG_HOME"_s, Root() + u"/home/.config"_s);
-        environment.insert(u"XDG_RUNTIME_DIR"_s, Root() + u"/run"_s);
+        QProcessEnvironment environment = testsupport::ScratchUserEnvironment(Root());
         environment.remove(u"TAVELIN_QUIT_AFTER_STARTUP"_s);
         if (!quitAfterStartup.isEmpty())
             environment.insert(u"TAVELIN_QUIT_AFTER_STARTUP"_s, quitAfterStartup);

@@ -118,8 +118,9 @@ constexpr QStringView Geometry = uR"JS((function () {
       return [];
     const size = (cell) => {
       const written = cell.size ? cell.size[name] : null;
-      return typeof written === 'string' && /^\s*[+-]?\d+\s*$/.test(written)
-        ? parseInt(written, 10) : cell.rect[axis + 2] - cell.rect[axis];
+      if (typeof written === 'string' && /^\s*[+-]?\d+\s*$/.test(written))
+        return parseInt(written, 10);
+      return cell.rendered ? cell.rendered[name] : cell.rect[axis + 2] - cell.rect[axis];
     };
     const { before, after } = sides(grid, drag.zone, axis ? drag.row : drag.column);
     const writes = [];
@@ -167,9 +168,17 @@ constexpr QStringView Designer = uR"JS((function (geometry) {
     return null;
   };
   const spacing = (table) => parseInt(table.getAttribute('cellspacing') || '0', 10) || 0;
+  // The attribute values that keep a cell as it is rendered (the engine's
+  // width and height exclude padding and border, its outer size does not).
+  const renderedSize = (cell) => {
+    const style = getComputedStyle(cell);
+    return { width: Math.round(parseFloat(style.width)) || cell.offsetWidth,
+      height: Math.round(parseFloat(style.height)) || cell.offsetHeight };
+  };
   const rowsOf = (table) => Array.from(table.rows, (row) => Array.from(row.cells, (cell) => ({
     element: cell, colSpan: cell.colSpan, rowSpan: cell.rowSpan, rect: pageRect(cell),
-    size: { width: cell.getAttribute('width'), height: cell.getAttribute('height') } })));
+    size: { width: cell.getAttribute('width'), height: cell.getAttribute('height') },
+    rendered: renderedSize(cell) })));
 
   // The cursor shown first stays until the pointer leaves every zone.
   function overrideCursor(zone) {

@@ -17,8 +17,10 @@ namespace tabledesign {
 
 // The geometry as a script expression: an object of pure functions over a
 // table given as rows of cells, each `{ colSpan, rowSpan, rect: [left, top,
-// right, bottom], size: { width, height } }` (the cells' attributes as
-// written, null when absent):
+// right, bottom], size: { width, height }, rendered: { width, height } }`
+// (`size` the cells' attributes as written, null when absent; `rendered`,
+// optional, the attribute values that keep the cell as the engine shows it,
+// else the rectangle's extent counts):
 // - `build(rows)` lays the cells into slots as a browser lays out spans
 //   (spans clamped to what browsers accept and to the rows present, the
 //   slot count capped) and answers the grid `{ rowCount, columnCount,
@@ -31,8 +33,8 @@ namespace tabledesign {
 //   limits, or null when no border between two cells is there;
 // - `clamp(drag, x, y)` keeps a point 5 pixels inside the limits;
 // - `commit(grid, drag, x, y)` answers the writes `[{ cell, name, value }]`
-//   of a release at (x, y): the former size (attribute, else the rendered
-//   size) plus the move on the border's first side, minus it on the second,
+//   of a release at (x, y): the former size (attribute, else rendered)
+//   plus the move on the border's first side, minus it on the second,
 //   never below one pixel; a cell on both sides is left alone.
 QStringView GeometryScript();
 

@@ -154,6 +154,10 @@ TEST_F(TableGeometry, AReleaseWritesEachCellOnBothSidesOnce)
           u" plain(['', 'CDE'])[1]]); return writes(geometry.commit(g, geometry.beginDrag(g, 2, 99, 75), "
           u"109, 75)); })()",
             u"C.width=110 D.width=90", "a cell on both sides of the border stays as it is" },
+        { u"(function () { var a = cell('A', 1, 1, [0, 0, 100, 50]); a.rendered = { width: 88, height: 38 };"
+          u" var g = geometry.build([[a, cell('B', 1, 1, [100, 0, 200, 50])]]);"
+          u" return writes(geometry.commit(g, geometry.beginDrag(g, 2, 99, 25), 109, 25)); })()",
+            u"A.width=98 B.width=90", "the rendered size as an attribute would give it, when known" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(Run(QString::fromUtf16(c.code)), QString::fromUtf16(c.expected)) << c.why;

@@ -385,7 +385,15 @@ TEST_F(XHtmlEditorTest, DraggingAColumnBorderResizesTheCellsOnBothSidesInTheSour
     ASSERT_TRUE(WaitFor(u"!!window.__tavelinTables"_s));
     Evaluate(QString::fromUtf16(Mouse));
     const QString before = m_document->Text();
-    const int width = Evaluate(u"document.getElementById('b').offsetWidth"_s).toInt();
+    // Sizes as the attributes would give them: without padding and border.
+    const auto size = [&](const char16_t* name) {
+        return Evaluate(u"Math.round(parseFloat(getComputedStyle(document.getElementById('b')).%1))"_s.arg(
+                            QString::fromUtf16(name)))
+            .toInt();
+    };
+    const int width = size(u"width");
+    const int border
+        = Evaluate(u"Math.round(document.getElementById('b').getBoundingClientRect().left)"_s).toInt();
     Evaluate(u"mouse('mousemove', 'a', 'right', 0, 0)"_s);
     EXPECT_TRUE(Evaluate(u"cursor()"_s).toString().contains(u"col-resize"_s));
     Evaluate(u"mouse('mousedown', 'a', 'right', 0, 1); mouse('mousemove', 'a', 'right', 20, 1)"_s);
@@ -398,9 +406,12 @@ TEST_F(XHtmlEditorTest, DraggingAColumnBorderResizesTheCellsOnBothSidesInTheSour
             u"['a', 'd', 'b', 'e'].map((id) => document.getElementById(id).getAttribute('width')).join()"_s),
         u"120,120,%1,%1"_s.arg(width - 20))
         << "the written width plus the move on the left, the rendered one less it on the right";
+    EXPECT_EQ(Evaluate(u"Math.round(document.getElementById('b').getBoundingClientRect().left)"_s).toInt(),
+        border + 20)
+        << "the border lands where it was released";
     EXPECT_EQ(Evaluate(u"document.getElementById('c').getAttribute('width')"_s), QVariant());
     // A row border moves the heights the same way.
-    const int height = Evaluate(u"document.getElementById('a').offsetHeight"_s).toInt();
+    const int height = size(u"height");
     Evaluate(u"mouse('mousemove', 'b', 'bottom', 0, 0); mouse('mousedown', 'b', 'bottom', 0, 1);"
              u" mouse('mousemove', 'b', 'bottom', 6, 1); mouse('mouseup', 'b', 'bottom', 6, 0)"_s);
     EXPECT_EQ(

@@ -76,6 +76,7 @@ void CLineIndex::FreeAllLines()
         m_rows[std::size_t(row)] = 0;
     }
     m_lastRow = m_lastLine = -1;
+    ReleaseBlocks();
     ReleaseStretches();
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -169,19 +170,16 @@ private:
     void ReleaseStretches() noexcept;
     std::optional<CLineLoadResult> LoadBytes(
         CByteSource& source, platform::TextFormat format, const CLineLoadOptions& options, bool confirmUtf8);
-    static void ShiftNumbersToEnd(CTextLine* line, int delta) noexcept;
     void EnsureSlots(int lastRowNeeded);
     void MoveRow(int from, int to) noexcept;
     void InsertRows(int row, int count);
-    // Room for `count` new shown lines at `row`, just linked in before
-    // `next` and already counted in m_lastLine: the lines from `next` on
-    // move on by `count` in numbers and rows.
-    void OpenRowsFor(int row, int count, CTextLine* next);
+    // Room for `count` new shown lines at `row`, already numbered and
+    // counted in m_lastLine: the rows after them move on by `count`.
+    void OpenRowsFor(int row, int count);
     void OpenRowsWhileNothingHidden(int row, int count);
-    // Closes the rows of `count` removed shown lines at `row`, before `next`,
-    // not yet taken off m_lastLine: the lines from `next` on move back by
-    // `count` in numbers and rows.
-    void CloseRowsFor(int row, int count, CTextLine* next);
+    // Closes the rows of `count` removed shown lines at `row`, already
+    // renumbered but not yet taken off m_lastLine.
+    void CloseRowsFor(int row, int count);
     void RemoveRows(int row, int count);
     int FindRow(int lineNumber, bool* found) const;
     void PlaceLinkedLine(CTextLine* line);
@@ -190,11 +188,34 @@ private:
     // line before them and the lines after them move on by the run's length
     // (true). Otherwise nothing is placed and the rows must be rebuilt.
     bool PlaceLinkedRun(const std::vector<CTextLine*>& lines);
+
+    // ---- numbering blocks (LineIndexBlocks.cpp) ----
+    // Numbers a line that follows every numbered line.
+    void NumberAtEnd(CTextLine* line);
+    // Numbers lines just linked in one after another after `previous` (null:
+    // at the start); the lines after them move on by their count.
+    void NumberInsertedRun(CTextLine* previous, std::span<CTextLine* const> lines);
+    // `count` lines numbered on from `firstPlace` are gone; `after` is the
+    // line that followed them (null: they were the last). The lines from
+    // `after` on move back by `count`.
+    void NumberAfterRemoval(quint32 firstPlace, int count, CTextLine* after);
+    // Joins the block of the line (or the last line) with a neighbour while
+    // both fit in one; rows must be in place.
+    void JoinBlocksAround(int lineNumber);
+    bool JoinNextBlock(std::size_t index);
+    std::size_t BlockIndexOf(quint32 block) const noexcept;
+    void ShiftBlocksFrom(std::size_t index, int delta) noexcept;
+    void ReleaseBlocks() noexcept;
     CTextLine* FirstLineFrom(CTextLine* anyLine) const noexcept;
     void RebuildRowsFrom(CTextLine* first);
     using CShownLines = std::unordered_map<const CTextLine*, bool>;
+    struct CPlaceWalk {
+        std::size_t block = 0; // index in m_blocks
+        int position = 0;
+    };
     std::optional<QString> CheckLine(
         const CTextLine* line, int number, int& row, CShownLines& shownLines) const;
+    std::optional<QString> CheckPlace(const CTextLine* line, int number, CPlaceWalk& walk) const;
     std::optional<QString> CheckRecord(const CTextLine& line, int number) const;
 
     std::vector<LineRef, CLargePageAllocator<LineRef>> m_rows; // one slot per row; size is m_lastSlot + 1
@@ -202,6 +223,9 @@ private:
     int m_lastRow = -1; // -1 when the document has no lines
     int m_maxLineLength = 500;
     int m_lastLine = -1;
+    // The blocks that number the lines, in document order: each holds the
+    // lines numbered from its first number on, none is empty.
+    std::vector<quint32> m_blocks;
     std::unique_ptr<CSyntaxTag> m_firstTag;
     // The stretches of the line pool and text heap that this index's loads
     // took; they go back when all lines are freed.

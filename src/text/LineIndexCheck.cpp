@@ -126,6 +126,33 @@ std::optional<QString> CLineIndex::CheckLine(
     return std::nullopt;
 }
 
+// Lines take the positions of their blocks one after another, in the order
+// of the index's blocks, and each block's first number is its first line's.
+std::optional<QString> CLineIndex::CheckPlace(const CTextLine* line, int number, CPlaceWalk& walk) const
+{
+    CLineBlocks& table = CLineBlocks::Instance();
+    if (walk.block < m_blocks.size() && walk.position == table[m_blocks[walk.block]].count) {
+        ++walk.block;
+        walk.position = 0;
+    }
+    if (walk.block >= m_blocks.size())
+        return Where(number) + u"beyond the last numbering block"_s;
+    const quint32 block = m_blocks[walk.block];
+    const CLineBlocks::CBlock& entry = table[block];
+    if (entry.count < 1 || entry.count > CLineBlocks::Capacity)
+        return Where(number) + u"its block holds %1 lines"_s.arg(entry.count);
+    if (line->m_place != CLineBlocks::Place(block, walk.position))
+        return Where(number)
+            + u"placed at %1:%2, expected %3:%4"_s.arg(CLineBlocks::BlockOf(line->m_place))
+                  .arg(CLineBlocks::PositionOf(line->m_place))
+                  .arg(block)
+                  .arg(walk.position);
+    if (walk.position == 0 && entry.first != number)
+        return Where(number) + u"its block starts at %1"_s.arg(entry.first);
+    ++walk.position;
+    return std::nullopt;
+}
+
 std::optional<QString> CLineIndex::Check() const
 {
     if (m_lastRow > m_lastLine || m_lastRow > LastSlot())
@@ -138,13 +165,22 @@ std::optional<QString> CLineIndex::Check() const
     int number = 0;
     int row = 0;
     CShownLines shownLines;
+    CPlaceWalk walk;
     for (const CTextLine* line = first; line; line = line->NextInDocument()) {
         if (number > m_lastLine)
             return u"more lines than the last line number %1"_s.arg(m_lastLine);
+        if (auto fault = CheckPlace(line, number, walk))
+            return fault;
         if (auto fault = CheckLine(line, number, row, shownLines))
             return fault;
         ++number;
     }
+    if (m_lastLine >= 0
+        && (walk.block + 1 != m_blocks.size()
+            || walk.position != CLineBlocks::Instance()[m_blocks.back()].count))
+        return u"numbering blocks beyond the last line"_s;
+    if (m_lastLine < 0 && !m_blocks.empty())
+        return u"numbering blocks without lines"_s;
     if (number != m_lastLine + 1)
         return u"%1 lines, last line number %2"_s.arg(number).arg(m_lastLine);
     if (row != m_lastRow + 1)

@@ -112,14 +112,17 @@ int CLineIndex::AppendLine(CTextLine* line, CTextLine* previous)
 {
     EnsureSlots(m_lastRow + 1);
     if (m_lastLine >= 0)
-        LinkAfter(previous ? previous : GetLine(m_lastLine), line->FoldStep(), line);
+        previous = previous ? previous : GetLine(m_lastLine);
+    NumberAtEnd(line);
+    if (previous)
+        LinkAfter(previous, line->FoldStep(), line);
     ++m_lastLine;
     if (ShowsUnderItsParent(line)) {
         ++m_lastRow;
-        line->SetPlace(m_lastLine, m_lastRow);
+        line->SetRow(m_lastRow);
         m_rows[std::size_t(m_lastRow)] = line->Ref();
     } else {
-        line->SetPlace(m_lastLine, -1);
+        line->SetRow(-1);
     }
     return m_lastRow;
 }
@@ -142,45 +145,35 @@ void CLineIndex::InsertRows(int row, int count)
     m_lastRow += count;
 }
 
-void CLineIndex::OpenRowsFor(int row, int count, CTextLine* next)
+void CLineIndex::OpenRowsFor(int row, int count)
 {
     if (m_lastRow == m_lastLine - count) {
         OpenRowsWhileNothingHidden(row, count);
         return;
     }
-    ShiftNumbersToEnd(next, count);
     InsertRows(row, count);
 }
 
 void CLineIndex::OpenRowsWhileNothingHidden(int row, int count)
 {
     // Row and number are one and the same for every line and no row gap is
-    // stored, so the lines from `row` on are the rest of the document in
-    // order: one pass over their slots renumbers them (their gaps stay 0)
-    // and the slots move as one block. Half the memory traffic of walking
-    // the tree and moving slot by slot, which is what an Enter in the middle
-    // of a large document costs.
+    // stored: the numbers have moved on with their blocks, so the slots
+    // move as one block and no line is written.
     EnsureSlots(m_lastRow + count);
     LineRef* const refs = m_rows.data();
-    for (int moved = row; moved <= m_lastRow; ++moved)
-        CTextLine::FromRef(refs[moved])->m_lineNumber += count;
     std::memmove(refs + row + count, refs + row, sizeof(LineRef) * std::size_t(m_lastRow - row + 1));
     std::fill(refs + row, refs + row + count, LineRef(0));
     m_lastRow += count;
 }
 
-void CLineIndex::CloseRowsFor(int row, int count, CTextLine* next)
+void CLineIndex::CloseRowsFor(int row, int count)
 {
     if (m_lastRow != m_lastLine) {
-        ShiftNumbersToEnd(next, -count);
         RemoveRows(row, count);
         return;
     }
-    // Nothing hidden: as in OpenRowsWhileNothingHidden, one pass over the
-    // slots after the removed rows and one move of the block.
+    // Nothing hidden: as in OpenRowsWhileNothingHidden, one move of the slots.
     LineRef* const refs = m_rows.data();
-    for (int moved = row + count; moved <= m_lastRow; ++moved)
-        CTextLine::FromRef(refs[moved])->m_lineNumber -= count;
     std::memmove(refs + row, refs + row + count, sizeof(LineRef) * std::size_t(m_lastRow - row - count + 1));
     std::fill(refs + m_lastRow - count + 1, refs + m_lastRow + 1, LineRef(0));
     m_lastRow -= count;
@@ -195,41 +188,27 @@ void CLineIndex::RemoveRows(int row, int count)
     m_lastRow -= count;
 }
 
-void CLineIndex::ShiftNumbersToEnd(CTextLine* line, int delta) noexcept
-{
-    // Numbers, and with them the rows of shown lines, which is right when the
-    // caller moves the rows of all shown lines after this one too; hidden
-    // lines keep no row.
-    for (; line; line = line->NextInDocument()) {
-        qint32& gap = line->Rare().rowGap;
-        if (line->m_lineNumber - gap == -1)
-            gap += delta;
-        line->m_lineNumber += delta;
-    }
-}
-
 void CLineIndex::PlaceLinkedLine(CTextLine* line)
 {
     // The number and row follow from where the line ended up in the tree.
     CTextLine* previous = line->PrevInDocument();
-    line->SetPlace(previous ? previous->LineNumber() + 1 : 0, -1);
+    NumberInsertedRun(previous, std::span(&line, 1));
     ++m_lastLine;
-    const bool shown = ShowsUnderItsParent(line);
-    CTextLine* next = line->NextInDocument();
     if (line->HasChildren()) {
         // It adopted lines whose visibility may have changed with it.
-        ShiftNumbersToEnd(next, 1);
         RebuildRows();
         return;
     }
-    if (!shown) {
-        // The rows after a hidden line stay where they are.
-        if (next)
-            next->AddToLineNumbersToEnd(1);
+    if (!ShowsUnderItsParent(line)) {
+        // The rows after a hidden line stay where they are, their numbers
+        // moved on.
+        line->SetRow(-1);
+        for (int row = VisibleRowOf(line) + 1; row <= m_lastRow; ++row)
+            ++LineAtRow(row)->Rare().rowGap;
         return;
     }
     const int row = previous ? VisibleRowOf(previous) + 1 : 0;
-    OpenRowsFor(row, 1, next);
+    OpenRowsFor(row, 1);
     SetSlot(row, line);
 }
 
@@ -288,11 +267,11 @@ bool CLineIndex::PlaceLinkedRun(const std::vector<CTextLine*>& lines)
     }
     const int count = int(lines.size());
     CTextLine* previous = lines.front()->PrevInDocument();
-    const int number = previous ? previous->LineNumber() + 1 : 0;
     const int row = previous ? VisibleRowOf(previous) + 1 : 0;
-    OpenRowsFor(row, count, lines.back()->NextInDocument());
+    NumberInsertedRun(previous, lines);
+    OpenRowsFor(row, count);
     for (int i = 0; i < count; ++i) {
-        lines[std::size_t(i)]->SetPlace(number + i, row + i);
+        lines[std::size_t(i)]->SetRow(row + i);
         m_rows[std::size_t(row + i)] = lines[std::size_t(i)]->Ref();
     }
     return true;
@@ -329,13 +308,16 @@ void CLineIndex::RebuildRowsFrom(CTextLine* first)
     const int oldLastRow = m_lastRow;
     int number = 0;
     int row = 0;
+    ReleaseBlocks();
     for (CTextLine* line = first; line; line = line->NextInDocument()) {
+        NumberAtEnd(line);
+        ++number;
         if (ShowsUnderItsParent(line)) {
             EnsureSlots(row);
-            line->SetPlace(number++, row);
+            line->SetRow(row);
             m_rows[std::size_t(row++)] = line->Ref();
         } else {
-            line->SetPlace(number++, -1);
+            line->SetRow(-1);
         }
     }
     m_lastRow = row - 1;

@@ -19,10 +19,9 @@ int CLineIndex::CollapseRow(int row)
     for (; end <= m_lastRow; ++end) {
         const LineRef ref = m_rows[std::size_t(end)];
         CTextLine* hidden = CTextLine::FromRef(ref);
-        const int number = hidden->m_lineNumber;
-        if (number > lastNumber)
+        if (hidden->LineNumber() > lastNumber)
             break;
-        hidden->Rare().rowGap = number + 1; // row -1
+        hidden->SetRow(-1);
     }
     RemoveRows(row + 1, end - row - 1);
     line->SetExpanded(false);
@@ -104,13 +103,16 @@ std::unique_ptr<CLinesPromotedList> CLineIndex::PromoteRange(int first, int last
     const bool allShownFlat = !promoted
         && std::all_of(doomed.begin(), doomed.end(), [](const CTextLine* line) { return line->Row() != -1; });
     const int firstRow = allShownFlat ? doomed.front()->Row() : -1;
+    const quint32 firstPlace = doomed.front()->m_place;
     CTextLinePool& pool = CTextLinePool::Instance();
     for (CTextLine* line : doomed)
         pool.Release(line);
     if (allShownFlat) {
         const int count = int(doomed.size());
-        CloseRowsFor(firstRow, count, after);
+        NumberAfterRemoval(firstPlace, count, after);
+        CloseRowsFor(firstRow, count);
         m_lastLine -= count;
+        JoinBlocksAround(first);
     } else {
         // Rows are rebuilt from the tree: cheaper to get right than patching
         // rows for every line a removed fold uncovered.

@@ -239,7 +239,7 @@ private:
         const LineRef ref = LineRef(m_first + m_count);
         m_pool.MakeStretchUsable(ref + 1);
         CTextLine& line = *CTextLine::FromRef(ref);
-        line.m_lineNumber = int(m_count++);
+        ++m_count;
         line.m_text = 0;
         line.m_flags = CTextLine::LoadedRecordFlag | CTextLine::ExpandedFlag | CTextLine::Latin1Flag;
         line.SetLength(int(length));
@@ -314,6 +314,7 @@ private:
         CTextLine* first = CTextLine::FromRef(m_first);
         if (!m_anySteps) {
             for (std::size_t i = 0; i < count; ++i) {
+                m_index.NumberAtEnd(&first[i]);
                 if (i > 0)
                     first[i].m_flags |= CTextLine::PrevAdjacentFlag;
                 if (i + 1 < count)

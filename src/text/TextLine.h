@@ -1,6 +1,7 @@
 #pragma once
 
 #include "text/ColorRun.h"
+#include "text/LineBlocks.h"
 #include "text/LineEditSite.h"
 #include "text/TextHeap.h"
 #include "text/TextPieces.h"
@@ -75,8 +76,9 @@ struct CRunAt {
 // from CTextLinePool and are placed by CLineIndex. UI thread only.
 //
 // The record is twelve bytes because a document holds one per line and most
-// lines are plain: top-level, unfolded, uncoloured, unmarked. It keeps the line
-// number, the text reference, the length and flags; everything else lives in
+// lines are plain: top-level, unfolded, uncoloured, unmarked. It keeps the line's
+// place in a numbering block (CLineBlocks, which gives the line number), the
+// text reference, the length and flags; everything else lives in
 // side arrays indexed like the records (CLineSide with the links and run
 // heads, CLineRare with the row gap and rare values) and is written only for
 // lines that have it:
@@ -86,7 +88,9 @@ struct CRunAt {
 //    records, in document order). Any other shape is stored, and a line whose
 //    stored links become that simple again drops them.
 //  - Row: CLineRare holds the line number minus the row, 0 (never written)
-//    for every line of a document until something above it is hidden.
+//    for every line of a document until something above it is hidden; a
+//    hidden line (no row) says so by a flag. Moving a block's first number
+//    moves the numbers and rows of its lines together.
 //  - Runs, a length of 65535 units or more and a fold step other than 0 are
 //    stored; their absence means no runs asked for yet, the short length and 0.
 // Tags, markers, the client value and the script value live in a side table
@@ -103,19 +107,27 @@ public:
     void SetExpanded(bool expanded) noexcept { SetFlag(ExpandedFlag, expanded); }
     int FoldStep() const noexcept { return (m_flags & StepFlag) ? Rare().foldStep : 0; }
     void SetFoldStep(int step) noexcept;
-    int Row() const noexcept { return m_lineNumber - Rare().rowGap; }
+    int Row() const noexcept { return (m_flags & HiddenFlag) ? -1 : LineNumber() - Rare().rowGap; }
+    // -1 hides the line.
     void SetRow(int row) noexcept
     {
+        if (row < 0) {
+            m_flags |= HiddenFlag;
+            return;
+        }
+        m_flags &= ~HiddenFlag;
         // Written only when it changes, so that the gaps of a document with
         // nothing hidden stay untouched zeros.
         qint32& gap = Rare().rowGap;
-        const qint32 wanted = m_lineNumber - row;
+        const qint32 wanted = LineNumber() - row;
         if (gap != wanted)
             gap = wanted;
     }
-    int LineNumber() const noexcept { return m_lineNumber; }
-    // The number changes; the row stays.
-    void SetLineNumber(int number) noexcept;
+    // -1 for a line no index has placed.
+    int LineNumber() const noexcept
+    {
+        return s_blocks[CLineBlocks::BlockOf(m_place)].first + CLineBlocks::PositionOf(m_place);
+    }
 
     CTextLine* Parent() const noexcept { return (m_flags & LinksFlag) ? FromRef(Links().parent) : nullptr; }
     CTextLine* FirstChild() const noexcept
@@ -165,11 +177,6 @@ public:
     bool IsDescendantOf(const CTextLine* other) const noexcept;
     bool AllAncestorsExpanded() const noexcept;
     CTextLine* NearestShownAncestor() noexcept;
-    void AddToLineNumbers(int delta) noexcept; // the line and its subtree
-    void SubtractFromLineNumbers(int delta) noexcept { AddToLineNumbers(-delta); }
-    // This line and every line after it in document order.
-    void AddToLineNumbersToEnd(int delta) noexcept;
-    void SubtractFromLineNumbersToEnd(int delta) noexcept { AddToLineNumbersToEnd(-delta); }
     enum class Promote { No, Yes };
     void Unlink(Promote promote) noexcept;
     // The children become following siblings, with this line's parent.
@@ -308,6 +315,7 @@ private:
     friend class CTextLinePool;
     friend class CLineIndex;
     friend class CLineLoader;
+    friend class CLineBlocks;
     enum Flag : quint16 {
         ExpandedFlag = 1,
         Latin1Flag = 2,
@@ -322,6 +330,7 @@ private:
         StepFlag = 0x400, // the fold step is in CLineRare
         LoadedTextFlag = 0x800, // the text lies in its document's load stretch and goes back with it
         LoadedRecordFlag = 0x1000, // the record lies in its document's load stretch and goes back with it
+        HiddenFlag = 0x2000, // the line has no row (an ancestor is folded); the row gap is not read
     };
     void SetFlag(Flag flag, bool on) noexcept { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
     CLineSide& Side() const noexcept
@@ -347,10 +356,10 @@ private:
         const CTextLine* parent = FromRef(links.parent);
         return parent ? parent->NextAfterSubtree() : nullptr;
     }
-    // Number and row together.
-    void SetPlace(int number, int row) noexcept
+    // The block and position that number the line, and its row.
+    void SetPlace(quint32 place, int row) noexcept
     {
-        m_lineNumber = number;
+        m_place = place;
         SetRow(row);
     }
     void SetLength(int length) noexcept
@@ -399,13 +408,15 @@ private:
     static inline CTextLine* s_poolBase = nullptr;
     static inline std::uintptr_t s_sideDistance = 0; // the side array's address minus twice the pool's
     static inline std::uintptr_t s_rareDistance = 0; // the rare array's address minus the pool's
+    static inline CLineBlocks::CBlock* s_blocks = nullptr; // set up once by CLineBlocks
     // Text stamps: the last one given, and the one every long line without
     // pieces shares (any such line's text changing changes it for all).
     static inline quint64 s_textClock = 0;
     static inline quint64 s_plainStamp = 0;
 
-    qint32 m_lineNumber; // position in document order; -1 before placement; in a pooled record, the free-list
-                         // link
+    // The line's block and its position there (CLineBlocks::Place), 0 before
+    // placement; in a pooled record, the free-list link.
+    quint32 m_place;
     TextRef m_text; // 0 when the line is empty
     quint16 m_shortLength; // the length in UTF-16 units, or LongLength when it is in CLineRare
     quint16 m_flags;

@@ -82,7 +82,7 @@ int CTextLine::InsertUnits(QStringView text, int offset, CLineEditSite& editor, 
     ReplaceUnits(offset, 0, text);
     editor.LineLengthDidChange(Length());
     if (recolor == Recolor::Later)
-        editor.LineNeedsScan(m_lineNumber);
+        editor.LineNeedsScan(LineNumber());
     MoveExtrasForInsertion(offset, inserted, editor);
     if (recolor == Recolor::Now)
         editor.RecolorLine(*this, offset);
@@ -113,7 +113,7 @@ void CTextLine::DeleteRange(int start, int end, CLineEditSite& editor, Recolor r
         return;
     const int count = end - start;
     if (recolor == Recolor::Later)
-        editor.LineNeedsScan(m_lineNumber);
+        editor.LineNeedsScan(LineNumber());
     MoveExtrasForRemoval(start, count, editor);
     ReplaceUnits(start, count, {});
     if (recolor == Recolor::Now)
@@ -179,7 +179,7 @@ void CTextLine::SetText(QStringView text, int tabWidth, CLineEditSite& editor, R
     if (Length() > 0)
         AfterChange(*this, 0, editor, recolor);
     else if (recolor == Recolor::Now)
-        editor.LineNeedsScan(m_lineNumber);
+        editor.LineNeedsScan(LineNumber());
 }
 
 void CTextLine::SetText(QLatin1StringView text, int tabWidth, CLineEditSite& editor, Recolor recolor)
@@ -193,7 +193,7 @@ void CTextLine::SetText(QLatin1StringView text, int tabWidth, CLineEditSite& edi
     if (Length() > 0)
         AfterChange(*this, 0, editor, recolor);
     else if (recolor == Recolor::Now)
-        editor.LineNeedsScan(m_lineNumber);
+        editor.LineNeedsScan(LineNumber());
 }
 
 void CTextLine::TextChanged(int oldLength, CLineEditSite& editor)

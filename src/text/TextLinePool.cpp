@@ -1,5 +1,6 @@
 #include "text/TextLinePool.h"
 
+#include "text/LineBlocks.h"
 #include "text/LineFoldStream.h"
 #include "text/LineMarker.h"
 
@@ -40,6 +41,8 @@ CTextLinePool::CTextLinePool()
     CTextLine::s_rareDistance = reinterpret_cast<std::uintptr_t>(m_rare.Base())
         - reinterpret_cast<std::uintptr_t>(m_records.Base());
     CommitRecords(BlockRecords);
+    // A record finds its number through the blocks' table.
+    CLineBlocks::Instance();
 }
 
 void CTextLinePool::CommitRecords(quint64 end)
@@ -63,7 +66,7 @@ CTextLine* CTextLinePool::Alloc(CLineFoldStream* stream)
     CTextLine* line = nullptr;
     if (m_freeHead) {
         line = CTextLine::FromRef(m_freeHead);
-        m_freeHead = LineRef(line->m_lineNumber);
+        m_freeHead = LineRef(line->m_place);
     } else {
         const quint64 ref = m_space.TakeOne();
         CommitRecords(ref + 1);
@@ -104,7 +107,7 @@ void CTextLinePool::PutBack(CTextLine* line) noexcept
         line->m_flags = CTextLine::LoadedRecordFlag;
         return;
     }
-    line->m_lineNumber = qint32(m_freeHead);
+    line->m_place = m_freeHead;
     m_freeHead = line->Ref();
 }
 
@@ -184,7 +187,7 @@ void CTextLine::Init(CLineFoldStream* stream)
     m_flags = (m_flags & LoadedRecordFlag) | Latin1Flag;
     m_text = 0;
     m_shortLength = 0;
-    m_lineNumber = -1;
+    m_place = 0;
     int expanded = 1;
     int step = 0;
     if (stream)

@@ -100,7 +100,7 @@ CSyntaxTag* CTextLine::FindTagAt(int column, CScanSite& site)
 {
     if (CSyntaxTag* tag = OwnTagAt(*this, column))
         return tag;
-    return LastTagAbove(PrevInDocument(), m_lineNumber, site);
+    return LastTagAbove(PrevInDocument(), LineNumber(), site);
 }
 
 CSyntaxTag* CTextLine::FindTagEntry(int column, quint32 typeBits)
@@ -127,14 +127,14 @@ CSyntaxTag* CTextLine::GetScanState(int column, CScanSite& site)
     }
     if (!from && previous) {
         CSyntaxTag* last = site.LastInsertRef().Tag();
-        if (last && last->GetLineNumber() < m_lineNumber)
+        if (last && last->GetLineNumber() < LineNumber())
             from = last;
         else
-            from = LastTagAbove(previous, m_lineNumber, site);
+            from = LastTagAbove(previous, LineNumber(), site);
     }
     if (!from)
         from = site.FirstTag();
-    return from ? from->FindOpenTagAt(m_lineNumber, column) : nullptr;
+    return from ? from->FindOpenTagAt(LineNumber(), column) : nullptr;
 }
 
 CSyntaxTag* CTextLine::GetStateAtStart(CScanSite& site)
@@ -210,6 +210,6 @@ void CTextLine::ShiftTags(CLineEditSite& editor, int offset, int delta)
     DestroyDetached(removed);
     state.CollectAfter(*this, 0, lastLine);
     const int last = state.GetLastAffectedLine(-1);
-    if (last > m_lineNumber)
+    if (last > LineNumber())
         editor.MarkLinesForRecolor(*this, last);
 }

@@ -53,13 +53,6 @@ void CTextLine::SetFoldStep(int step) noexcept
     SetFlag(StepFlag, true);
 }
 
-void CTextLine::SetLineNumber(int number) noexcept
-{
-    const int row = Row();
-    m_lineNumber = number;
-    SetRow(row);
-}
-
 CTextLine* CTextLine::NextAfterSubtree() const noexcept
 {
     for (const CTextLine* line = this; line; line = line->Parent()) {
@@ -122,22 +115,6 @@ CTextLine* CTextLine::NearestShownAncestor() noexcept
             return line;
     }
     return nullptr;
-}
-
-void CTextLine::AddToLineNumbers(int delta) noexcept
-{
-    SetLineNumber(m_lineNumber + delta);
-    if (!HasChildren())
-        return;
-    const CTextLine* end = NextAfterSubtree();
-    for (CTextLine* line = FirstChild(); line && line != end; line = line->NextInDocument())
-        line->SetLineNumber(line->m_lineNumber + delta);
-}
-
-void CTextLine::AddToLineNumbersToEnd(int delta) noexcept
-{
-    for (CTextLine* line = this; line; line = line->NextInDocument())
-        line->SetLineNumber(line->m_lineNumber + delta);
 }
 
 void CTextLine::Unlink(Promote promote) noexcept

@@ -337,3 +337,107 @@ TEST(CLineIndex, LongRandomEditRunsOnLoadedDocumentsMatchAPlainListOfLines)
         }
     }
 }
+
+namespace {
+
+// Thousands of lines, so that the numbering blocks split and join: runs of
+// lines longer than a block and single lines inserted and removed anywhere,
+// some of them inside folds, loaded or appended to begin with.
+class CBlockRun {
+public:
+    CBlockRun(quint32 seed, bool loaded)
+        : m_random(seed)
+    {
+        for (int i = 0; i < 5000; ++i)
+            m_model.append(u"line %1"_s.arg(i));
+        if (loaded) {
+            m_index.LoadText(m_model.join(u'\n').toUtf8(), {});
+            return;
+        }
+        // A fold of five lines after every hundredth line, every other one folded.
+        std::vector<int> depths(std::size_t(m_model.size()), 0);
+        std::vector<int> folded;
+        for (int parent = 0; parent + 5 < m_model.size(); parent += 100) {
+            for (int child = 1; child <= 5; ++child)
+                depths[std::size_t(parent + child)] = 1;
+            if (parent % 200 == 0)
+                folded.push_back(parent);
+        }
+        FillIndex(m_index, m_model, depths, folded);
+    }
+
+    void Step()
+    {
+        static const int runLengths[] = { 1, 3, 600, 1100, 2500 };
+        const int length = runLengths[Bounded(5)];
+        const int choice = Bounded(100);
+        if (choice < 35 && m_model.size() < 12000)
+            InsertRun(Bounded(int(m_model.size()) + 1), length);
+        else if (choice < 50)
+            InsertRun(Bounded(int(m_model.size()) + 1), 1);
+        else if (choice < 85)
+            RemoveRun(Bounded(int(m_model.size())), length);
+        else if (choice < 93)
+            m_index.CollapseRow(Bounded(m_index.LastRow() + 1));
+        else
+            m_index.ExpandRow(Bounded(m_index.LastRow() + 1));
+    }
+
+    void Verify(int step, bool texts)
+    {
+        const auto fault = m_index.Check();
+        ASSERT_FALSE(fault.has_value()) << "step " << step << ": " << fault->toStdString();
+        ASSERT_EQ(m_index.LastLine() + 1, m_model.size()) << "step " << step;
+        for (int n = 0; texts && n < m_model.size(); ++n)
+            ASSERT_EQ(m_index.GetLine(n)->Text(), m_model[n]) << "step " << step << " line " << n;
+    }
+
+private:
+    int Bounded(int limit) { return limit > 0 ? int(m_random.bounded(limit)) : 0; }
+
+    void InsertRun(int number, int length)
+    {
+        std::vector<CTextLine*> lines;
+        for (int i = 0; i < length; ++i) {
+            const QString text = u"new %1"_s.arg(m_added++);
+            CTextLine* line = CTextLinePool::Instance().Alloc(nullptr);
+            line->SetText(text, 4, m_site, Recolor::Later);
+            lines.push_back(line);
+            m_model.insert(number + i, text);
+        }
+        if (length == 1)
+            m_index.InsertLineAt(number, lines.front());
+        else
+            m_index.InsertLinesAt(number, lines, std::nullopt);
+    }
+
+    void RemoveRun(int first, int length)
+    {
+        const int last = std::min(int(m_model.size()) - 2, first + length - 1);
+        if (last < first)
+            return;
+        m_index.PromoteRange(first, last, &m_site);
+        m_model.remove(first, last - first + 1);
+    }
+
+    QRandomGenerator m_random;
+    CRecordingSite m_site;
+    CLineIndex m_index;
+    QStringList m_model;
+    int m_added = 0;
+};
+
+} // namespace
+
+TEST(CLineIndex, RunsAcrossNumberingBlocksKeepNumbersRowsAndOrder)
+{
+    for (const quint32 seed : { 11u, 12u, 13u, 14u }) {
+        CBlockRun run(seed, seed % 2 == 1);
+        ASSERT_NO_FATAL_FAILURE(run.Verify(-1, true)) << "seed " << seed;
+        for (int step = 0; step < 200; ++step) {
+            run.Step();
+            ASSERT_NO_FATAL_FAILURE(run.Verify(step, step % 10 == 0)) << "seed " << seed;
+        }
+        ASSERT_NO_FATAL_FAILURE(run.Verify(200, true)) << "seed " << seed;
+    }
+}

@@ -1,5 +1,5 @@
 // The commands that belong to no document or window: About, the switches of
-// command info and script tracing, Preferences. They follow the main window's
+// command info and script tracing, the fonts. They follow the main window's
 // own commands in the routing.
 
 #include "app/FontCommands.h"
@@ -16,10 +16,7 @@
 #include "mainframe/CommandIds.h"
 #include "mainframe/MenuModel.h"
 #include "platform/CmdUI.h"
-#include "platform/automation/Variant.h"
-#include "scripthost/EventScripts.h"
 #include "scripthost/ScriptCache.h"
-#include "scripting/objects/Preferences.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -33,7 +30,6 @@ constexpr int AboutCommand = cmd::AppAbout;
 constexpr QStringView WebBrowserFilter
     = u"HTML Files|*.htm;*.html|Text Files|*.txt|GIF Files|*.gif|JPEG Files|*.jpg;*.jpeg|AU Files|*.au|"
       u"AIFF Files|*.aif;*.aiff|XBM Files|*.xbm|All Files|*.*||";
-constexpr QStringView PreferencesScript = u"\\EventHandlers\\Preferences\\onPreferences.script";
 
 } // namespace
 
@@ -99,18 +95,8 @@ void CIdeApp::RegisterAppCommands()
         cmd::HelpNothing, [] {}, [](platform::CmdUI& ui) { ui.Enable(false); });
     m_appCommands.On(
         cmd::Unchanged, [] {}, [](platform::CmdUI& ui) { ui.SetDecided(); });
-    // Without the preferences script the preferences dialog shows, once it exists.
-    m_appCommands.On(
-        cmd::Preferences,
-        [] {
-            platform::Variant result;
-            if (RunScriptOnEvent(PreferencesScript.toString(), &result) && VariantToBool(result, false))
-                LoadPreferences();
-        },
-        [](platform::CmdUI& ui) {
-            ui.Enable(!ResolveEventScriptPath(PreferencesScript.toString()).isEmpty());
-        });
     RegisterFontCommands();
+    RegisterSettingsCommands();
     RegisterProjectCommands();
     m_mainFrame->Router().AddTarget(&m_appCommands);
     if (QAction* trace = m_mainFrame->Menus().FindItem(cmd::TraceScripts))

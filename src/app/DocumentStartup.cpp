@@ -8,6 +8,7 @@
 #include "platform/TextCodec.h"
 #include "scripting/objects/MapFile.h"
 #include "scripting/objects/MapFileStore.h"
+#include "settings/TabOptions.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,16 +24,7 @@ void ApplyDocumentSettings(const CIdeSettings& settings, const platform::Profile
     documents.readOnlyUpdateInterval = settings.readOnlyUpdateInterval;
     documents.maxCaptionAbbreviatedNameLength = settings.maxCaptionAbbreviatedNameLength;
     documents.tabSize = settings.tabSize;
-    constexpr QStringView TabInfo = u"TabInfo";
-    documents.indentSize = profile.GetInt(TabInfo, u"IndentSize", 4);
-    documents.indentOpenBrace = profile.GetInt(TabInfo, u"IndentOpenBrace", 0);
-    documents.indentCloseBrace = profile.GetInt(TabInfo, u"IndentCloseBrace", 0);
-    documents.autoIndentOption = profile.GetInt(TabInfo, u"AutoIndentOption", 2);
-    documents.spacesForTab = profile.GetInt(TabInfo, u"TabSpaceOption", 1) == 0; // stored inverted
-    documents.spacesForIndent = profile.GetInt(TabInfo, u"IndentSpaceOption", 0) != 0;
-    documents.indentComment = profile.GetInt(TabInfo, u"IndentComment", 1);
-    documents.indentCaseLabel = profile.GetInt(TabInfo, u"IndentCaseLabel", 0);
-    documents.convertEntireLine = profile.GetInt(TabInfo, u"ConvertEntireLine", 0) != 0;
+    LoadTabOptions(profile);
 }
 
 void StoreDocumentSettings(CIdeSettings& settings)

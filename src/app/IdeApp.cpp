@@ -43,6 +43,7 @@
 #include "scripting/objects/Preferences.h"
 #include "scripting/objects/ScriptObjects.h"
 #include "scripting/ui/ScriptUi.h"
+#include "settings/TabOptions.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputTabPanel.h"
 #include "workspace/panel/WorkspaceBar.h"
@@ -562,6 +563,7 @@ void CIdeApp::SaveSettings()
     m_settings.reloadWorkspacePath = LastProjectPath();
     m_settings.fileNewIndex = CNewFileDialog::RememberedRow();
     StoreDocumentSettings(m_settings);
+    SaveTabOptions(m_profile);
     m_settings.Save(m_profile, GetMyProjectsFolder());
     if (m_docManager) {
         m_docManager->SaveDocTemplateSettings(m_profile);

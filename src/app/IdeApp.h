@@ -117,6 +117,7 @@ private:
     void RegisterAppCommands();
     void RegisterFontCommands();
     void RegisterProjectCommands();
+    void RegisterSettingsCommands();
     void ShowStartupTip();
     platform::Profile m_profile;
     CIdeSettings m_settings;

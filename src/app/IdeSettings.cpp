@@ -305,8 +305,8 @@ void CIdeSettings::Save(platform::Profile& profile, const QString& workingDirect
 {
     if (!m_loaded)
         return;
-    // The tab and indent defaults (SaveTabOptions) are written first once the
-    // settings dialogs exist; the document manager's default file type
+    // The tab and indent defaults (SaveTabOptions) are written first by the
+    // application; the document manager's default file type
     // ("DefaultTemplate"/"Count", before the browser) once it exists; the
     // colour classes (SaveColorClasses) after the FTP site list.
     for (const Setting* setting : WrittenSettings())

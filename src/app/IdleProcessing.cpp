@@ -60,12 +60,6 @@ bool CIdeApp::OnIdle(int count)
     return more;
 }
 
-void CIdeApp::ShowStartupTip()
-{
-    // The tip of the day shows here, when the splash window was on and the
-    // tip setting says so, once the tip dialog exists.
-}
-
 void CIdeApp::ShowSplashWindow()
 {
     if (!m_mainFrame || m_splash)

@@ -34,6 +34,7 @@
 #include "scripting/objects/SyntaxColorScript.h"
 #include "scripting/objects/Tag.h"
 #include "scripting/ui/ScriptUi.h"
+#include "settings/AlertDialog.h"
 #include "tools/MacroRecorder.h"
 
 #include <QPointer>
@@ -109,7 +110,7 @@ void WireProgramLinks()
     editor.makeTagObject = [](CSyntaxTag* tag) { return platform::DispatchPtr(new CXTag(tag)); };
     editor.runKeywordContext = &RunColorClassKeywordContext;
     editor.macroRecorder = []() -> CMacroRecorderSink* { return CMacroRecorder::Active(); };
-    // Not wired yet: the named alerts (showAlert), whose dialog is still to come.
+    editor.showAlert = &CAlert::Show;
     SetEditorLinks(std::move(editor));
 
     CLanguageLinks languages;

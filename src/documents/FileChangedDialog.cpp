@@ -42,6 +42,8 @@ CFileChangedDialog::CFileChangedDialog(const QString& message, QWidget* parent)
         layout->addWidget(button);
         button->setChecked(choice.id == g_lastChoice);
     }
+    // A click is remembered at once, for the next question too.
+    connect(m_choices, &QButtonGroup::idClicked, this, [](int id) { g_lastChoice = id; });
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
@@ -59,8 +61,11 @@ int CFileChangedDialog::Ask(const QString& message)
         return g_lastChoice;
     }
     CFileChangedDialog dialog(message, QApplication::activeWindow());
-    if (dialog.exec() == QDialog::Accepted)
-        g_lastChoice = dialog.Choice();
+    // Escape or the close box leave the file as it is this time: acting on
+    // the remembered choice could reload the file over unsaved edits.
+    if (dialog.exec() != QDialog::Accepted)
+        return NoChanges;
+    g_lastChoice = dialog.Choice();
     return g_lastChoice;
 }
 

@@ -19,8 +19,8 @@ public:
     explicit CFileChangedDialog(const QString& message, QWidget* parent = nullptr);
     int Choice() const;
 
-    // Shows the dialog and answers the choice (the remembered one when the
-    // dialog is closed otherwise). Tests install an answerer instead.
+    // Shows the dialog and answers the choice; closed without OK it answers
+    // NoChanges and keeps the remembered choice. Tests install an answerer instead.
     static int Ask(const QString& message);
     using Answerer = std::function<int(const QString& message)>;
     static void SetAnswerer(Answerer answerer);

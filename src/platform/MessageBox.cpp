@@ -1,5 +1,6 @@
 #include "platform/MessageBox.h"
 
+#include "platform/AnsweredBoxes.h"
 #include "platform/Sync.h"
 
 #include <QApplication>
@@ -94,6 +95,11 @@ int ShowMessageBox(const QString& text, unsigned type, const QString& caption)
 MessageBoxAnswerer SetMessageBoxAnswerer(MessageBoxAnswerer newAnswerer)
 {
     return Answerer().Exchange(std::move(newAnswerer));
+}
+
+bool HasMessageBoxAnswerer()
+{
+    return bool(Answerer().Get());
 }
 
 unsigned ApplyMessageBoxIconRule(unsigned type) noexcept

@@ -1,5 +1,6 @@
 #include "app/IdeApp.h"
 
+#include "app/CrashReporter.h"
 #include "app/DdeCommands.h"
 #include "app/DocumentStartup.h"
 #include "app/FolderSetup.h"
@@ -322,8 +323,9 @@ bool CIdeApp::InitInstance(const QStringList& arguments)
     m_cmdInfo.ParseCommandLine(arguments);
     // 4. The browser choice of the master file (possibly the one named by "inifile=").
     ReadMasterSettings();
-    // 5. The events exist as members; the shared marker pictures, the line-state
-    //    clipboard format and the crash reporter come with their subsystems.
+    // 5. The events exist as members; the shared marker pictures and the line-state
+    //    clipboard format come with their subsystems.
+    InstallCrashReporter();
     // 6. Nothing is registered with the system.
     // 7. A start whose request a running instance takes over ends here,
     //    writing no settings.
@@ -525,6 +527,8 @@ void CIdeApp::FinishStartup()
     // 44.
     DefineStandardFolderAliases();
 
+    // A crash from here on leaves copies of the unsaved text, as an ended session does.
+    PrepareCrashCopies(m_docManager->Templates());
     m_signals = std::make_unique<CTerminationSignals>([this](int) { EndSession(); });
     ConnectDesktopSessionEnd(m_mainFrame.get(), [this] { EndSession(); });
     WriteLogLine(u"Start-up complete"_s);
@@ -593,6 +597,7 @@ int CIdeApp::ExitInstance(int exitCode)
     platform::MessageHub::Instance().Shutdown();
     const bool resetAllData = m_mainFrame && m_mainFrame->IsResetAllDataRequested();
     const bool resetPanels = m_mainFrame && m_mainFrame->IsResetPanelsRequested();
+    StopCrashCopies();
     m_docManager.reset();
     m_mainFrame.reset();
     WriteLogLine(u"%1 ended with exit code %2"_s.arg(ProductName.toString()).arg(exitCode));

@@ -1,9 +1,13 @@
 #include "app/SessionBackupOffer.h"
 
+#include "app/CrashReporter.h"
+#include "base/FolderLayout.h"
+#include "base/Product.h"
 #include "documents/DocManager.h"
 #include "documents/Document.h"
 #include "documents/SessionBackups.h"
 #include "documents/SessionBackupsDialog.h"
+#include "platform/MessageBox.h"
 #include "platform/TextCodec.h"
 #include "platform/automation/Variant.h"
 #include "scripting/objects/Editor.h"
@@ -13,18 +17,36 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+constexpr QStringView CrashNotice
+    = u"%1 ended unexpectedly (%2). The log \"%3\" holds a backtrace of where it was.";
+
+} // namespace
+
 void OfferSessionBackups(QWidget* parent, const std::function<void(const QString&)>& log)
 {
+    const QStringList crashes = TakeCrashReport();
+    const QString notice = crashes.isEmpty()
+        ? QString()
+        : CrashNotice.toString().arg(ProductName.toString(), crashes.join(u"; "_s), GetLogFilePath());
+    if (!notice.isEmpty())
+        log(notice);
     const CSessionBackups store = CSessionBackups::OfDataFolder();
     std::vector<CSessionBackup> pending = store.Pending();
-    if (pending.empty())
+    if (pending.empty()) {
+        if (!notice.isEmpty())
+            platform::DoMessageBox(notice, platform::MB_OK | platform::MB_ICONWARNING);
         return;
+    }
     QStringList names;
     for (const CSessionBackup& backup : pending)
         names << u'"' + backup.name + u'"';
     log(u"Offered %1 cop%2 of unsaved changes from earlier sessions: %3"_s.arg(pending.size())
             .arg(pending.size() == 1 ? u"y"_s : u"ies"_s, names.join(u", "_s)));
     CSessionBackupsDialog dialog(store, std::move(pending), OpenSessionBackup, parent);
+    if (!notice.isEmpty())
+        dialog.ShowNotice(notice);
     dialog.exec();
 }
 

@@ -8,7 +8,9 @@ struct CSessionBackup;
 
 // At the end of start-up: when earlier sessions left copies of unsaved
 // changes, the log says how many and the list of them is shown (see
-// CSessionBackupsDialog). UI thread only.
+// CSessionBackupsDialog). A crash since the last start is logged and said
+// above the list, or in a message of its own when no copies wait. UI thread
+// only.
 void OfferSessionBackups(QWidget* parent, const std::function<void(const QString&)>& log);
 
 // Puts a copy's text into an editor: the document's own file opened with the

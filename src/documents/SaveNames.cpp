@@ -26,5 +26,5 @@ QString SaveExtension(const CMultiDocTemplate* docTemplate)
 
 QString ProposedSaveName(const CDocument& document)
 {
-    return CutAtAny(document.GetTitle(), u"#%;/\\*") + SaveExtension(document.GetDocTemplate());
+    return CutAtAny(document.GetTitle(), SaveNameStops) + SaveExtension(document.GetDocTemplate());
 }

@@ -29,6 +29,7 @@ public:
     explicit CSessionBackups(QString root);
     // The copies' folder of the running program: "<Data>/Backup".
     static CSessionBackups OfDataFolder();
+    const QString& Root() const noexcept { return m_root; }
 
     // Copies every changed document into a new session folder; the folder,
     // or empty when no document had changes.

@@ -92,6 +92,14 @@ void CSessionBackupsDialog::RemoveRow(int row)
         accept();
 }
 
+void CSessionBackupsDialog::ShowNotice(const QString& text)
+{
+    auto* notice = new QLabel(text, this);
+    notice->setObjectName(u"notice"_s);
+    notice->setWordWrap(true);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, notice);
+}
+
 void CSessionBackupsDialog::OpenSelected()
 {
     for (const int row : SelectedRows()) {

@@ -24,6 +24,8 @@ public:
     CSessionBackupsDialog(const CSessionBackups& store, std::vector<CSessionBackup> backups, OpenCopy open,
         QWidget* parent = nullptr);
 
+    // A line above the explanation, such as why the last session ended.
+    void ShowNotice(const QString& text);
     // The copies still listed.
     const std::vector<CSessionBackup>& Listed() const noexcept { return m_backups; }
 

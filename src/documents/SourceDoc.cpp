@@ -211,16 +211,21 @@ int CSourceDoc::ViewTabWidth() const
     return DocumentSettings().tabSize;
 }
 
-QString CSourceDoc::LineEndText() const
+const char* CSourceDoc::LineEndBytes() const noexcept
 {
     switch (m_lineEndMode) {
     case 0:
-        return u"\r\n"_s;
+        return "\r\n";
     case 2:
-        return u"\r"_s;
+        return "\r";
     default:
-        return u"\n"_s;
+        return "\n";
     }
+}
+
+QString CSourceDoc::LineEndText() const
+{
+    return QString::fromLatin1(LineEndBytes());
 }
 
 // ---- life ----

@@ -92,6 +92,8 @@ public:
     void SetTextFormat(const platform::TextFormat& format) noexcept { m_textFormat = format; }
     bool EndsWithLineEnd() const noexcept { return m_endsWithLineEnd; }
     void SetEndsWithLineEnd(bool on) noexcept { m_endsWithLineEnd = on; }
+    // The line break of the line-end mode, as the ASCII it is.
+    const char* LineEndBytes() const noexcept;
     int CodePage() const noexcept { return m_codePage; }
     bool SavedUnderOwnName() const noexcept { return m_savedUnderOwnName; }
 

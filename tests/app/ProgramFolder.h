@@ -13,6 +13,7 @@
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -67,6 +68,11 @@ public:
     {
         m_process.setProcessEnvironment(Environment(quitAfterStartup));
         m_process.setWorkingDirectory(Root());
+        // A run that crashes on purpose leaves no core file behind.
+        m_process.setChildProcessModifier([] {
+            const rlimit none = { 0, 0 };
+            ::setrlimit(RLIMIT_CORE, &none);
+        });
         m_process.start(Program() + u"/tavelin"_s, arguments);
         ASSERT_TRUE(m_process.waitForStarted(10000));
     }
@@ -99,6 +105,17 @@ public:
         EXPECT_TRUE(m_process.waitForFinished(30000));
         return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
     }
+
+    // Waits for the program to end by a signal: its number, or 0 when it ended otherwise.
+    int WaitForCrash()
+    {
+        EXPECT_TRUE(m_process.waitForFinished(60000));
+        if (m_process.exitStatus() != QProcess::CrashExit)
+            return 0;
+        // QProcess tells only that it crashed; its exit code is the signal's number.
+        return m_process.exitCode();
+    }
+    qint64 ProcessId() const { return m_process.processId(); }
 
     QByteArray ErrorOutput() { return m_process.readAllStandardError(); }
     bool IsRunning() const { return m_process.state() != QProcess::NotRunning; }

@@ -1,10 +1,18 @@
-# Every header under src/ compiles on its own: one generated source per
-# header includes it and nothing else, so a header that leans on what its
-# includer brought along fails. The target is left out of the ordinary build
-# (it would rebuild with every header) and built by the test "header_check";
-# ccache serves every header that did not change; two at a time, since the
-# machine is shared with the rest of the suite.
-file(GLOB_RECURSE tavelin_headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/src/*.h)
+# Every header under src/ compiles on its own: a header that leans on what its
+# includer brought along fails. A source whose first include is its own header
+# already shows this for that header (scripts/own-header-first keeps every
+# source that way); each other header gets a generated source that includes
+# it and nothing else. The target is left out of the ordinary build (it would
+# rebuild with every header) and built by the test "header_check"; ccache
+# serves every header that did not change; two at a time, since the machine is
+# shared with the rest of the suite.
+# The glob re-runs the configuration when a header comes or goes.
+file(GLOB_RECURSE tavelin_all_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.h)
+execute_process(COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/own-header-first --unpaired
+        ${CMAKE_SOURCE_DIR}
+    OUTPUT_VARIABLE tavelin_headers COMMAND_ERROR_IS_FATAL ANY)
+string(REPLACE "\n" ";" tavelin_headers "${tavelin_headers}")
+list(FILTER tavelin_headers EXCLUDE REGEX "^$")
 set(tavelin_header_sources)
 foreach(header ${tavelin_headers})
     string(MAKE_C_IDENTIFIER ${header} name)
@@ -20,5 +28,6 @@ target_link_libraries(tavelin_header_check PRIVATE $<TARGET_PROPERTY:tavelin,LIN
 target_compile_options(tavelin_header_check PRIVATE -Wall -Wextra)
 set_target_properties(tavelin_header_check PROPERTIES AUTOMOC OFF)
 add_test(NAME header_check
-    COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target tavelin_header_check --parallel 2)
+    COMMAND sh -c "\"$0\" --check \"$1\" && \"$2\" --build \"$3\" --target tavelin_header_check --parallel 2"
+        ${CMAKE_SOURCE_DIR}/scripts/own-header-first ${CMAKE_SOURCE_DIR} ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR})
 set_tests_properties(header_check PROPERTIES TIMEOUT 900)

@@ -21,6 +21,10 @@ function(tavelin_add_test module_path)
     string(REPLACE "/" "_" module ${module_path})
     set(target ${module}_tests)
     add_executable(${target} ${ARGN})
+    # A test binary compiles its sources eight to a unit: the Qt and
+    # GoogleTest headers, most of each source's compile, are read once a
+    # unit instead of once a file.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     target_link_libraries(${target} PRIVATE tavelin_test_main)
     add_dependencies(${target} tavelin_exe)
     add_test(NAME ${module} COMMAND ${target})

@@ -12,12 +12,6 @@
 
 namespace {
 
-const QTemporaryDir& Folder()
-{
-    static const QTemporaryDir folder;
-    return folder;
-}
-
 void AnswerBoxesOnce()
 {
     // "Save as UTF-8 instead?" and every other question: no.
@@ -34,7 +28,7 @@ void AnswerBoxesOnce()
 TAVELIN_FUZZ_TARGET(document)
 {
     AnswerBoxesOnce();
-    const QString path = Folder().filePath(QStringLiteral("fuzz.txt"));
+    const QString path = FuzzScratchFolder().filePath(QStringLiteral("fuzz.txt"));
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -50,5 +44,5 @@ TAVELIN_FUZZ_TARGET(document)
     for (int n = 0; n < count; ++n)
         whole = whole && document.GetLine(n) != nullptr;
     FuzzCheck(whole, "a line of a loaded document cannot be reached");
-    document.OnSaveDocument(Folder().filePath(QStringLiteral("saved.txt")));
+    document.OnSaveDocument(FuzzScratchFolder().filePath(QStringLiteral("saved.txt")));
 }

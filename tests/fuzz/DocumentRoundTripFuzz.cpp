@@ -13,12 +13,6 @@
 
 namespace {
 
-const QTemporaryDir& Folder()
-{
-    static const QTemporaryDir folder;
-    return folder;
-}
-
 // Only one kind of line break, and no LF directly followed by a CR (which
 // loads as one break).
 bool OneKindOfBreak(const QString& text)
@@ -42,8 +36,8 @@ TAVELIN_FUZZ_TARGET(document_round_trip)
     }();
     (void)answered;
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const QString path = Folder().filePath(QStringLiteral("input.txt"));
-    const QString copy = Folder().filePath(QStringLiteral("copy.txt"));
+    const QString path = FuzzScratchFolder().filePath(QStringLiteral("input.txt"));
+    const QString copy = FuzzScratchFolder().filePath(QStringLiteral("copy.txt"));
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

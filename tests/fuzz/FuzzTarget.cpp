@@ -1,9 +1,17 @@
 #include "FuzzTarget.h"
 
+#include <QTemporaryDir>
+
 std::vector<CFuzzTarget>& FuzzTargets()
 {
     static std::vector<CFuzzTarget> targets;
     return targets;
+}
+
+const QTemporaryDir& FuzzScratchFolder()
+{
+    static const QTemporaryDir folder;
+    return folder;
 }
 
 CFuzzTargetRegistration::CFuzzTargetRegistration(

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+class QTemporaryDir;
+
 // A reader of outside bytes under fuzzing: the name of its corpus folder
 // (tests/fuzz/corpus/<name>/, and of its folder of findings) and the function
 // that feeds it one input. The same functions run in two programs: one
@@ -28,6 +30,10 @@ struct CFuzzTargetRegistration {
 // bytes, an invariant its check found broken): the fuzz build aborts with the
 // text, so libFuzzer keeps the input; the replay test fails for the input.
 void FuzzCheck(bool condition, const char* what);
+
+// A scratch folder for targets that go through files; it lives as long as the
+// program, and each target names its own files in it.
+const QTemporaryDir& FuzzScratchFolder();
 
 // Defines and registers a target:
 //   TAVELIN_FUZZ_TARGET(profile) { ... data, size ... }

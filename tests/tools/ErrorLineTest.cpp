@@ -1,5 +1,7 @@
 #include "tools/ErrorLine.h"
 
+#include "support/TestSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -10,12 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using testsupport::WriteFile;
 
 // What a compiler writes to its error stream for a file in `folder`.
 QStringList CompilerLines(const QString& program, const QStringList& arguments, const QString& folder)

@@ -1,5 +1,7 @@
 #include "tools/FindInFilesSearch.h"
 
+#include "support/TestSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -25,13 +27,7 @@ std::vector<CFileHit> Hits(const CFindInFilesOptions& options, std::string_view 
     return MakeMatcher(options).Search(bytes, stop).hits;
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(path.left(path.lastIndexOf(u'/')));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using testsupport::WriteFile;
 
 // "path\nline" of every hit, as a set, for comparison with grep.
 std::set<QString> SearchTree(const CFindInFilesOptions& options, const QString& folder)

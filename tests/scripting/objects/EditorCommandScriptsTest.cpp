@@ -12,9 +12,6 @@
 
 namespace {
 
-const QString LogHelper
-    = u"function log(s) { setGlobal(\"log\", getGlobal(\"log\", \"\") + s + \"\\n\"); }\n"_s;
-
 bool Enabled(CSourceEdit& view, int id)
 {
     const std::optional<CCommandState> state = view.UpdateCommand(id);
@@ -31,7 +28,7 @@ TEST_F(EditorObjects, FoldingCommandsRunTheKindsScriptAndRemoveEveryFoldAsOneSte
     KindScripts kind(*view, PathOf(u"TextKind"_s));
     EXPECT_FALSE(Enabled(*view, editorcmd::RefreshFolding));
     EXPECT_FALSE(Enabled(*view, editorcmd::RemoveFolding)); // nothing folded yet
-    kind.Write(u"onFoldCode.script"_s, LogHelper + uR"(
+    kind.Write(u"onFoldCode.script"_s, ScriptLogFunction() + uR"(
 function OnNotify(editor) {
     var lines = editor.getLines();
     lines.demoteLines(1, 4, true);
@@ -77,7 +74,7 @@ TEST_F(EditorObjects, DebuggerCommandsRunTheHandlersThePublishedDebuggerNames)
     KindScripts textKind(textView, PathOf(u"TextKind"_s));
     KindScripts javaKind(javaView, PathOf(u"JavaKind"_s));
     const QString breakpoint
-        = LogHelper + u"function DoCommand(id, data) { log(\"kind breakpoint\"); return true; }"_s;
+        = ScriptLogFunction() + u"function DoCommand(id, data) { log(\"kind breakpoint\"); return true; }"_s;
     textKind.Write(u"onSetBreakpoint.script"_s, breakpoint);
     javaKind.Write(u"onSetBreakpoint.script"_s, breakpoint);
 
@@ -96,7 +93,7 @@ TEST_F(EditorObjects, DebuggerCommandsRunTheHandlersThePublishedDebuggerNames)
     // A debugger script publishes its object; each command runs its handler.
     const QString handler = PathOf(u"handler.script"_s);
     testsupport::WriteFile(handler,
-        (u"!!script\n"_s + LogHelper
+        (u"!!script\n"_s + ScriptLogFunction()
             + u"function DoCommand(id, data) { log(\"handler ran\"); return true; }\n!!/script\n"_s)
             .toUtf8());
     const QString publish = PathOf(u"publish.script"_s);
@@ -127,13 +124,13 @@ TEST_F(EditorObjects, TheMouseRunsTheKindsScriptsWithTheEditorAndARange)
     CSourceEdit* view = ViewOf(document);
     ASSERT_NE(view, nullptr);
     KindScripts kind(*view, PathOf(u"TextKind"_s));
-    kind.Write(u"onDoubleClick.script"_s, LogHelper + uR"(
+    kind.Write(u"onDoubleClick.script"_s, ScriptLogFunction() + uR"(
 function OnNotify(editor) { var s = editor.getSelection(); log("double click " + s.startCharIndex + "-" + s.endCharIndex); })"_s);
-    kind.Write(u"onSelectionChange.script"_s, LogHelper + uR"(
+    kind.Write(u"onSelectionChange.script"_s, ScriptLogFunction() + uR"(
 function OnNotify(editor) { var s = editor.getSelection(); log("selection " + s.startLineIndex + ":" + s.startCharIndex + "-" + s.endCharIndex); })"_s);
     const QString hover = PathOf(u"hover.script"_s);
     testsupport::WriteFile(hover,
-        (u"!!script\n"_s + LogHelper + uR"(
+        (u"!!script\n"_s + ScriptLogFunction() + uR"(
 function OnNotify(editor, range) { log("hover " + range.startLineIndex + ":" + range.startCharIndex + "-" + range.endCharIndex); }
 !!/script
 )"_s)

@@ -49,10 +49,8 @@ protected:
     static void WriteScript(const QString& path, const QString& body)
     {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        testsupport::WriteFile(path,
-            (u"!!script\nfunction log(s) { setGlobal(\"log\", getGlobal(\"log\", \"\") + s + \"\\n\"); }\n"_s
-                + body + u"\n!!/script\n"_s)
-                .toUtf8());
+        testsupport::WriteFile(
+            path, (u"!!script\n"_s + ScriptLogFunction() + body + u"\n!!/script\n"_s).toUtf8());
         InvalidateCachedScript(path);
     }
     static QString KindScript(CSourceEdit* view, const QString& name)

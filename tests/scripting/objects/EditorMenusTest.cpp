@@ -30,9 +30,6 @@
 
 namespace {
 
-const QString LogHelper
-    = u"function log(s) { setGlobal(\"log\", getGlobal(\"log\", \"\") + s + \"\\n\"); }\n"_s;
-
 class EditorMenus : public EditorObjects {
 protected:
     EditorMenus()
@@ -197,7 +194,7 @@ TEST_F(EditorMenus, DebugMenuKeysRunThePublishedDebuggersHandlers)
     const QString into = PathOf(u"into.script"_s);
     for (const auto& [path, word] : { std::pair(step, u"step"_s), std::pair(into, u"into"_s) }) {
         testsupport::WriteFile(path,
-            (u"!!script\n"_s + LogHelper + u"function DoCommand(id, data) { log(\""_s + word
+            (u"!!script\n"_s + ScriptLogFunction() + u"function DoCommand(id, data) { log(\""_s + word
                 + u"\"); return true; }\n!!/script\n"_s)
                 .toUtf8());
     }

@@ -192,6 +192,11 @@ DispatchRef<CScriptSite> RunScript(const QString& path)
     return site;
 }
 
+QString ScriptLogFunction()
+{
+    return u"function log(s) { setGlobal(\"log\", getGlobal(\"log\", \"\") + s + \"\\n\"); }\n"_s;
+}
+
 QString TakeLog()
 {
     const QString log = VariantToString(GetScriptGlobal(u"log"_s).value_or(Variant()));

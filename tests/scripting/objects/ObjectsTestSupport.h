@@ -81,3 +81,5 @@ private:
 platform::DispatchRef<CScriptSite> RunScript(const QString& path);
 // The "log" global the fixture scripts write, then cleared.
 QString TakeLog();
+// A JScript function log(s) that adds the line s to that global.
+QString ScriptLogFunction();

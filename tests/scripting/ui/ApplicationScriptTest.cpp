@@ -33,18 +33,6 @@ protected:
     std::unique_ptr<CFindSettings> m_settings;
 };
 
-template <class Widget> Widget* Control(QDialog& dialog, const QString& id)
-{
-    Widget* widget = dialog.findChild<Widget*>(id);
-    EXPECT_NE(widget, nullptr) << id.toStdString();
-    return widget;
-}
-
-void Ok(QDialog& dialog)
-{
-    dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-}
-
 } // namespace
 
 TEST_F(ScriptApplication, ChooseApplicationKeepsTheListOfProgramsAndReplaceInFilesTheSettings)
@@ -60,7 +48,7 @@ TEST_F(ScriptApplication, ChooseApplicationKeepsTheListOfProgramsAndReplaceInFil
             EXPECT_TRUE(Control<QPushButton>(dialog, u"1031"_s)->isEnabled());
             EXPECT_FALSE(Control<QPushButton>(dialog, u"1231"_s)->isVisible());
             EXPECT_FALSE(Control<QPushButton>(dialog, u"1082"_s)->isVisible());
-            Ok(dialog);
+            ClickOk(dialog);
         },
         [](QDialog& dialog) {
             auto* programs = Control<QComboBox>(dialog, u"1222"_s);
@@ -80,7 +68,7 @@ TEST_F(ScriptApplication, ChooseApplicationKeepsTheListOfProgramsAndReplaceInFil
             help->click();
             Control<QLineEdit>(dialog, u"1222"_s)->setText(u"/bin/echo"_s);
             Control<QPlainTextEdit>(dialog, u"1103"_s)->setPlainText(u"hello"_s);
-            Ok(dialog);
+            ClickOk(dialog);
         },
         [](QDialog& dialog) {
             EXPECT_EQ(dialog.windowTitle(), u"Swap in files"_s);

@@ -17,22 +17,14 @@ namespace {
 
 class ScriptChooseList : public ScriptUiFixture { };
 
-QListWidget* Rows(QDialog& dialog)
+QListWidget* Choices(QDialog& dialog)
 {
     return dialog.findChild<QListWidget*>(u"ChooseListRows"_s);
 }
 
-QStringList Texts(QDialog& dialog)
+QStringList ChoiceTexts(QDialog& dialog)
 {
-    QStringList texts;
-    for (int row = 0; row < Rows(dialog)->count(); ++row)
-        texts << Rows(dialog)->item(row)->text();
-    return texts;
-}
-
-void ClickOk(QDialog& dialog)
-{
-    QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    return RowTexts(Choices(dialog));
 }
 
 } // namespace
@@ -43,31 +35,31 @@ TEST_F(ScriptChooseList, EachFormShowsItsRowsAndAnswersWhatTheUserChose)
     AnswerDialogs({
         // Several, sorted without regard to case: Select All, then OK.
         [&](QDialog& dialog) {
-            seen << Texts(dialog).join(u","_s) << dialog.windowTitle();
-            EXPECT_EQ(Rows(dialog)->selectionMode(), QAbstractItemView::ExtendedSelection);
-            EXPECT_TRUE(Rows(dialog)->selectedItems().isEmpty());
+            seen << ChoiceTexts(dialog).join(u","_s) << dialog.windowTitle();
+            EXPECT_EQ(Choices(dialog)->selectionMode(), QAbstractItemView::ExtendedSelection);
+            EXPECT_TRUE(Choices(dialog)->selectedItems().isEmpty());
             QTest::mouseClick(dialog.findChild<QPushButton*>(u"SelectAll"_s), Qt::LeftButton);
             ClickOk(dialog);
         },
         // The simple form: texts from the display function, the empty one
         // left out, the first row current; Down and Enter choose the next.
         [&](QDialog& dialog) {
-            seen << Texts(dialog).join(u","_s);
-            EXPECT_EQ(Rows(dialog)->currentRow(), 0);
+            seen << ChoiceTexts(dialog).join(u","_s);
+            EXPECT_EQ(Choices(dialog)->currentRow(), 0);
             EXPECT_FALSE(dialog.findChild<QPushButton*>(u"SelectAll"_s)->isVisible());
-            QTest::keyClick(Rows(dialog), Qt::Key_Down);
-            QTest::keyClick(Rows(dialog), Qt::Key_Return);
+            QTest::keyClick(Choices(dialog), Qt::Key_Down);
+            QTest::keyClick(Choices(dialog), Qt::Key_Return);
         },
         // One in list order, nothing chosen: OK answers empty.
         [&](QDialog& dialog) {
-            seen << Texts(dialog).join(u","_s);
+            seen << ChoiceTexts(dialog).join(u","_s);
             ClickOk(dialog);
         },
         // chooseItem's initial row counts in the sorted display; a double
         // click on it confirms.
         [&](QDialog& dialog) {
             seen << dialog.windowTitle();
-            QListWidget* rows = Rows(dialog);
+            QListWidget* rows = Choices(dialog);
             EXPECT_EQ(rows->currentRow(), 2);
             DoubleClick(rows->viewport(), rows->visualItemRect(rows->item(2)).center());
         },
@@ -93,8 +85,8 @@ TEST_F(ScriptChooseList, EachFormShowsItsRowsAndAnswersWhatTheUserChose)
 TEST_F(ScriptChooseList, VbScriptChoosesAnItemInListOrderAndThePlacementIsKept)
 {
     AnswerDialogs({ [](QDialog& dialog) {
-        EXPECT_EQ(Texts(dialog), (QStringList { u"one"_s, u"two"_s, u"three"_s }));
-        EXPECT_EQ(Rows(dialog)->currentRow(), 1);
+        EXPECT_EQ(ChoiceTexts(dialog), (QStringList { u"one"_s, u"two"_s, u"three"_s }));
+        EXPECT_EQ(Choices(dialog)->currentRow(), 1);
         dialog.resize(500, 420);
         ClickOk(dialog);
     } });

@@ -33,11 +33,6 @@ void Toggle(QDialog& dialog, int row)
     QTest::keyClick(Options(dialog), Qt::Key_Space);
 }
 
-void Click(QDialog& dialog, const QString& name)
-{
-    QTest::mouseClick(dialog.findChild<QPushButton*>(name), Qt::LeftButton);
-}
-
 } // namespace
 
 TEST_F(ScriptChooseOptions, OneAtATimeHandlersRenameTheirRowsAndCheckAllIgnoresTheRule)
@@ -51,7 +46,7 @@ TEST_F(ScriptChooseOptions, OneAtATimeHandlersRenameTheirRowsAndCheckAllIgnoresT
             QPushButton* aux = dialog.findChild<QPushButton*>(u"Aux"_s);
             EXPECT_TRUE(aux->isVisible());
             EXPECT_EQ(aux->text(), u"More"_s);
-            Click(dialog, u"Aux"_s);
+            ClickButton(dialog, u"Aux"_s);
             Toggle(dialog, 2);
             EXPECT_EQ(States(dialog), (std::vector<bool> { false, false, true })) << "one at a time";
             Toggle(dialog, 0);
@@ -64,7 +59,7 @@ TEST_F(ScriptChooseOptions, OneAtATimeHandlersRenameTheirRowsAndCheckAllIgnoresT
         [](QDialog& dialog) {
             EXPECT_EQ(dialog.windowTitle(), u"Choose Options"_s);
             EXPECT_FALSE(dialog.findChild<QPushButton*>(u"Aux"_s)->isVisible());
-            Click(dialog, u"CheckAll"_s);
+            ClickButton(dialog, u"CheckAll"_s);
             EXPECT_EQ(States(dialog), (std::vector<bool> { true, true, true }));
             dialog.reject();
         },
@@ -82,8 +77,8 @@ TEST_F(ScriptChooseOptions, OneAtATimeHandlersRenameTheirRowsAndCheckAllIgnoresT
 TEST_F(ScriptChooseOptions, VbScriptGetsOneBooleanPerRow)
 {
     AnswerDialogs({ [](QDialog& dialog) {
-        Click(dialog, u"CheckAll"_s);
-        Click(dialog, u"ClearAll"_s);
+        ClickButton(dialog, u"CheckAll"_s);
+        ClickButton(dialog, u"ClearAll"_s);
         Toggle(dialog, 0);
         Toggle(dialog, 1);
         dialog.accept();

@@ -14,38 +14,14 @@ namespace {
 
 class ScriptEditList : public ScriptUiFixture { };
 
-QListWidget* Rows(QDialog& dialog)
+QListWidget* EntryRows(QDialog& dialog)
 {
     return dialog.findChild<QListWidget*>(u"Rows"_s);
-}
-
-QStringList Texts(QDialog& dialog)
-{
-    QStringList texts;
-    for (int row = 0; row < Rows(dialog)->count(); ++row)
-        texts << Rows(dialog)->item(row)->text();
-    return texts;
 }
 
 QPushButton* Button(QDialog& dialog, const QString& name)
 {
     return dialog.findChild<QPushButton*>(name);
-}
-
-void Click(QDialog& dialog, const QString& name)
-{
-    QTest::mouseClick(Button(dialog, name), Qt::LeftButton);
-}
-
-void Ok(QDialog& dialog)
-{
-    QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
-}
-
-void DoubleClickRow(QDialog& dialog, int row)
-{
-    QListWidget* list = Rows(dialog);
-    DoubleClick(list->viewport(), list->visualItemRect(list->item(row)).center());
 }
 
 } // namespace
@@ -55,43 +31,45 @@ TEST_F(ScriptEditList, HandlersAddAndReplaceRowsReorderKeepsValuesAndTheScriptsL
     AnswerDialogs({
         [](QDialog& dialog) {
             EXPECT_EQ(dialog.windowTitle(), u"Edit"_s);
-            EXPECT_EQ(Texts(dialog), (QStringList { u"3"_s, u"a"_s, u"b"_s }))
+            EXPECT_EQ(RowTexts(EntryRows(dialog)), (QStringList { u"3"_s, u"a"_s, u"b"_s }))
                 << "sorted, empty text dropped";
             EXPECT_FALSE(Button(dialog, u"MoveUp"_s)->isVisible()) << "no moving in a sorted list";
             EXPECT_FALSE(Button(dialog, u"Remove"_s)->isEnabled()) << "no current row";
             EXPECT_EQ(Button(dialog, u"Special1"_s)->text(), u"More..."_s);
-            Click(dialog, u"Add"_s);
-            EXPECT_EQ(Texts(dialog), (QStringList { u"3"_s, u"a"_s, u"b"_s, u"new"_s }));
-            DoubleClickRow(dialog, 1);
-            EXPECT_EQ(Texts(dialog), (QStringList { u"3"_s, u"a2"_s, u"b"_s, u"new"_s }))
+            ClickButton(dialog, u"Add"_s);
+            EXPECT_EQ(RowTexts(EntryRows(dialog)), (QStringList { u"3"_s, u"a"_s, u"b"_s, u"new"_s }));
+            DoubleClickRow(EntryRows(dialog), 1);
+            EXPECT_EQ(RowTexts(EntryRows(dialog)), (QStringList { u"3"_s, u"a2"_s, u"b"_s, u"new"_s }))
                 << "replaced in place";
-            DoubleClickRow(dialog, 2);
-            EXPECT_EQ(Rows(dialog)->count(), 4) << "a handler answering null changes nothing";
-            Click(dialog, u"Special1"_s);
-            EXPECT_EQ(Texts(dialog), (QStringList { u"3"_s, u"a2"_s, u"b"_s, u"new"_s, u"x"_s, u"y"_s }))
+            DoubleClickRow(EntryRows(dialog), 2);
+            EXPECT_EQ(EntryRows(dialog)->count(), 4) << "a handler answering null changes nothing";
+            ClickButton(dialog, u"Special1"_s);
+            EXPECT_EQ(RowTexts(EntryRows(dialog)),
+                (QStringList { u"3"_s, u"a2"_s, u"b"_s, u"new"_s, u"x"_s, u"y"_s }))
                 << "a list answer adds its items";
-            Click(dialog, u"Special2"_s);
-            EXPECT_EQ(Rows(dialog)->count(), 6) << "a handler that throws adds nothing";
-            Rows(dialog)->setCurrentRow(2);
-            Click(dialog, u"Remove"_s);
-            Click(dialog, u"Help"_s);
-            Ok(dialog);
+            ClickButton(dialog, u"Special2"_s);
+            EXPECT_EQ(EntryRows(dialog)->count(), 6) << "a handler that throws adds nothing";
+            EntryRows(dialog)->setCurrentRow(2);
+            ClickButton(dialog, u"Remove"_s);
+            ClickButton(dialog, u"Help"_s);
+            ClickOk(dialog);
         },
         [](QDialog& dialog) {
-            EXPECT_EQ(Texts(dialog), (QStringList { u"n1"_s, u"n2"_s, u"n3"_s })) << "kept in list order";
+            EXPECT_EQ(RowTexts(EntryRows(dialog)), (QStringList { u"n1"_s, u"n2"_s, u"n3"_s }))
+                << "kept in list order";
             EXPECT_FALSE(Button(dialog, u"Remove"_s)->isVisible());
             EXPECT_FALSE(Button(dialog, u"RemoveAll"_s)->isVisible());
             EXPECT_FALSE(Button(dialog, u"Add"_s)->isVisible());
             EXPECT_FALSE(Button(dialog, u"MoveDown"_s)->isEnabled());
-            Rows(dialog)->setCurrentRow(0);
+            EntryRows(dialog)->setCurrentRow(0);
             EXPECT_FALSE(Button(dialog, u"MoveUp"_s)->isEnabled()) << "the first row cannot go up";
-            Click(dialog, u"MoveDown"_s);
-            EXPECT_EQ(Texts(dialog), (QStringList { u"n2"_s, u"n1"_s, u"n3"_s }));
-            Rows(dialog)->setCurrentRow(2);
+            ClickButton(dialog, u"MoveDown"_s);
+            EXPECT_EQ(RowTexts(EntryRows(dialog)), (QStringList { u"n2"_s, u"n1"_s, u"n3"_s }));
+            EntryRows(dialog)->setCurrentRow(2);
             EXPECT_FALSE(Button(dialog, u"MoveDown"_s)->isEnabled()) << "the last row cannot go down";
-            Click(dialog, u"MoveUp"_s);
-            EXPECT_EQ(Rows(dialog)->currentRow(), 1) << "the moved row stays current";
-            Ok(dialog);
+            ClickButton(dialog, u"MoveUp"_s);
+            EXPECT_EQ(EntryRows(dialog)->currentRow(), 1) << "the moved row stays current";
+            ClickOk(dialog);
         },
         [](QDialog& dialog) {
             EXPECT_EQ(dialog.windowTitle(), u"List Manager"_s);
@@ -112,9 +90,9 @@ TEST_F(ScriptEditList, HandlersAddAndReplaceRowsReorderKeepsValuesAndTheScriptsL
 TEST_F(ScriptEditList, VbScriptRemovesEverythingAndAdds)
 {
     AnswerDialogs({ [](QDialog& dialog) {
-        Click(dialog, u"RemoveAll"_s);
-        EXPECT_EQ(Rows(dialog)->count(), 0);
-        Click(dialog, u"Add"_s);
+        ClickButton(dialog, u"RemoveAll"_s);
+        EXPECT_EQ(EntryRows(dialog)->count(), 0);
+        ClickButton(dialog, u"Add"_s);
         dialog.accept();
     } });
     auto site = Run(u"EditListVb.script"_s);

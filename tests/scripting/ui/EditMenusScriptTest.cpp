@@ -37,26 +37,7 @@ QListWidget* Items(QDialog& dialog)
 
 QStringList ItemLines(QDialog& dialog)
 {
-    QStringList lines;
-    for (int row = 0; row < Items(dialog)->count(); ++row)
-        lines << Items(dialog)->item(row)->text();
-    return lines;
-}
-
-void Click(QDialog& dialog, const QString& name)
-{
-    QTest::mouseClick(dialog.findChild<QPushButton*>(name), Qt::LeftButton);
-}
-
-QPushButton* Ok(QDialog& dialog)
-{
-    return dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
-}
-
-void DoubleClickRow(QDialog& dialog, int row)
-{
-    QListWidget* list = Items(dialog);
-    DoubleClick(list->viewport(), list->visualItemRect(list->item(row)).center());
+    return RowTexts(Items(dialog));
 }
 
 CMenuItemDialog& ItemDialog(QDialog& dialog)
@@ -70,7 +51,7 @@ void AddEntry(QDialog& dialog, Kind kind, const QString& label, const QString& p
     EXPECT_TRUE(AnswerNestedDialog(
         [&](QDialog& nested) {
             CMenuItemDialog& item = ItemDialog(nested);
-            EXPECT_FALSE(Ok(item)->isEnabled()) << "no label yet";
+            EXPECT_FALSE(OkButton(item)->isEnabled()) << "no label yet";
             EXPECT_FALSE(item.KindButton(Kind::Item)->isChecked()) << "no kind chosen";
             QTest::mouseClick(item.KindButton(kind), Qt::LeftButton);
             item.LabelField()->setText(label);
@@ -80,10 +61,10 @@ void AddEntry(QDialog& dialog, Kind kind, const QString& label, const QString& p
             } else {
                 EXPECT_FALSE(item.ScriptPathField()->isEnabled());
             }
-            EXPECT_TRUE(Ok(item)->isEnabled());
-            QTest::mouseClick(Ok(item), Qt::LeftButton);
+            EXPECT_TRUE(OkButton(item)->isEnabled());
+            QTest::mouseClick(OkButton(item), Qt::LeftButton);
         },
-        [&] { Click(dialog, u"Add"_s); }));
+        [&] { ClickButton(dialog, u"Add"_s); }));
 }
 
 } // namespace
@@ -108,9 +89,9 @@ TEST_F(ScriptEditMenus, EditsAWorkingCopyThroughTheMenuChooserAndTheItemDialog)
                     EXPECT_FALSE(item.KindButton(Kind::Folder)->isEnabled()) << "the kind stays";
                     EXPECT_TRUE(item.RunAsyncBox()->isChecked());
                     item.DescriptionField()->setText(u"Opens a file"_s);
-                    QTest::mouseClick(Ok(item), Qt::LeftButton);
+                    QTest::mouseClick(OkButton(item), Qt::LeftButton);
                 },
-                [&] { DoubleClickRow(dialog, 0); }));
+                [&] { DoubleClickRow(Items(dialog), 0); }));
             EXPECT_TRUE(AnswerNestedDialog(
                 [](QDialog& nested) {
                     CMenuItemDialog& item = ItemDialog(nested);
@@ -118,10 +99,10 @@ TEST_F(ScriptEditMenus, EditsAWorkingCopyThroughTheMenuChooserAndTheItemDialog)
                     EXPECT_FALSE(item.LabelField()->isEnabled());
                     nested.reject();
                 },
-                [&] { DoubleClickRow(dialog, 1); }));
+                [&] { DoubleClickRow(Items(dialog), 1); }));
 
             Items(dialog)->setCurrentRow(2);
-            Click(dialog, u"MoveUp"_s);
+            ClickButton(dialog, u"MoveUp"_s);
             EXPECT_EQ(ItemLines(dialog), (QStringList { u"Open\\tCtrl+O"_s, u"Tools"_s, dashes }));
             EXPECT_EQ(Items(dialog)->currentRow(), 1);
             AddEntry(dialog, Kind::Item, u"Notes\\tF2"_s, u"notes.txt"_s, true);
@@ -130,15 +111,15 @@ TEST_F(ScriptEditMenus, EditsAWorkingCopyThroughTheMenuChooserAndTheItemDialog)
                 (QStringList { u"Mine"_s, u"Mine:Tools"_s, u"Mine:Tools:Deep"_s, u"Mine:More"_s }));
             EXPECT_EQ(Items(dialog)->currentItem()->text(), u"More"_s) << "the added line is selected";
 
-            DoubleClickRow(dialog, 1);
+            DoubleClickRow(Items(dialog), 1);
             EXPECT_EQ(dialog.findChild<QComboBox*>(u"Menus"_s)->currentText(), u"Mine:Tools"_s);
             EXPECT_EQ(ItemLines(dialog), (QStringList { u"Deep"_s, u"Run"_s }));
             Items(dialog)->setCurrentRow(0);
-            Click(dialog, u"Remove"_s);
+            ClickButton(dialog, u"Remove"_s);
             EXPECT_EQ(MenuLines(dialog), (QStringList { u"Mine"_s, u"Mine:Tools"_s, u"Mine:More"_s }))
                 << "the removed folder's line goes at once";
             AddEntry(dialog, Kind::Separator, QString(), QString(), false);
-            QTest::mouseClick(Ok(dialog), Qt::LeftButton);
+            QTest::mouseClick(OkButton(dialog), Qt::LeftButton);
         },
         [](QDialog& dialog) {
             EXPECT_EQ(MenuLines(dialog).front(), u"Favorites"_s);

@@ -17,11 +17,6 @@ namespace {
 
 class ScriptFindParameters : public ScriptUiFixture { };
 
-template <class Widget> Widget* Control(QDialog& dialog, const QString& id)
-{
-    return dialog.findChild<Widget*>(id);
-}
-
 QLineEdit* Field(QDialog& dialog, const QString& id)
 {
     return Control<QLineEdit>(dialog, id);
@@ -30,11 +25,6 @@ QLineEdit* Field(QDialog& dialog, const QString& id)
 void Check(QDialog& dialog, const QString& id)
 {
     Control<QAbstractButton>(dialog, id)->click();
-}
-
-void Ok(QDialog& dialog)
-{
-    QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
 }
 
 } // namespace
@@ -49,7 +39,7 @@ TEST_F(ScriptFindParameters, FindAndReplaceAnswerFindDataAndRefuseBadExpressions
             EXPECT_TRUE(Control<QCheckBox>(dialog, u"1040"_s)->isChecked());
             EXPECT_FALSE(Control<QGroupBox>(dialog, u"1072"_s)->isEnabled()) << "direction -1";
             EXPECT_FALSE(Control<QPushButton>(dialog, u"1236"_s)->isVisible()) << "no Do button";
-            Ok(dialog);
+            ClickOk(dialog);
         },
         [](QDialog& dialog) {
             EXPECT_EQ(dialog.windowTitle(), u"Find"_s);
@@ -58,12 +48,12 @@ TEST_F(ScriptFindParameters, FindAndReplaceAnswerFindDataAndRefuseBadExpressions
             QTest::keyClicks(Field(dialog, u"1152"_s), u"y+"_s);
             Check(dialog, u"1056"_s);
             Check(dialog, u"1088"_s);
-            Ok(dialog);
+            ClickOk(dialog);
         },
         [](QDialog& dialog) {
             Check(dialog, u"1088"_s);
             Field(dialog, u"1152"_s)->setText(u"a(b"_s);
-            Ok(dialog);
+            ClickOk(dialog);
         },
         [](QDialog& dialog) { dialog.reject(); },
         [](QDialog& dialog) {
@@ -72,9 +62,9 @@ TEST_F(ScriptFindParameters, FindAndReplaceAnswerFindDataAndRefuseBadExpressions
             EXPECT_FALSE(Control<QPushButton>(dialog, u"1235"_s)->isVisible()) << "no Do All button";
             Field(dialog, u"1153"_s)->setText(u"t\\{41}"_s);
             Check(dialog, u"1085"_s);
-            Ok(dialog);
+            ClickOk(dialog);
         },
-        [](QDialog& dialog) { Ok(dialog); },
+        [](QDialog& dialog) { ClickOk(dialog); },
     });
     auto site = Run(u"FindParameters.script"_s);
     EXPECT_EQ(PendingAnswers(), 0);
@@ -89,7 +79,7 @@ TEST_F(ScriptFindParameters, FindAndReplaceAnswerFindDataAndRefuseBadExpressions
 
 TEST_F(ScriptFindParameters, VbScriptGetsTheDefaults)
 {
-    AnswerDialogs({ [](QDialog& dialog) { Ok(dialog); } });
+    AnswerDialogs({ [](QDialog& dialog) { ClickOk(dialog); } });
     auto site = Run(u"FindParametersVb.script"_s);
     EXPECT_EQ(TakeLog(), u"word True True"_s);
 }

@@ -37,7 +37,7 @@ void Type(CPropertyEdit* edit, const QString& text)
     QTest::keyClicks(edit, text);
 }
 
-void Click(QDialog& dialog, const QString& name)
+void ClickTool(QDialog& dialog, const QString& name)
 {
     auto* button = dialog.findChild<QToolButton*>(name);
     ASSERT_TRUE(button && button->isVisible()) << name.toStdString();
@@ -65,7 +65,7 @@ TEST_F(ScriptProperties, TheUserEditsValuesInPlaceWithChoicesAndActions)
             // Another row: the first keeps its text.
             ClickValue(dialog, 1);
             EXPECT_EQ(list->topLevelItem(0)->text(1), u"About"_s);
-            Click(dialog, u"PropertyDrop"_s);
+            ClickTool(dialog, u"PropertyDrop"_s);
             auto* choices = dialog.findChild<CPropertyDropList*>();
             ASSERT_TRUE(choices->isVisible());
             ASSERT_EQ(choices->count(), 2);
@@ -77,10 +77,10 @@ TEST_F(ScriptProperties, TheUserEditsValuesInPlaceWithChoicesAndActions)
             EXPECT_EQ(PropertyDialog(dialog).Editor()->text(), u"#000080"_s);
 
             ClickValue(dialog, 2);
-            Click(dialog, u"PropertyAction"_s);
+            ClickTool(dialog, u"PropertyAction"_s);
             EXPECT_EQ(PropertyDialog(dialog).Editor()->text(), u"/tmp/Folder"_s);
             ClickValue(dialog, 3);
-            Click(dialog, u"PropertyAction"_s);
+            ClickTool(dialog, u"PropertyAction"_s);
             EXPECT_EQ(PropertyDialog(dialog).Editor()->text(), u"12"_s);
             // A click below the rows ends the edit.
             QTest::mouseClick(

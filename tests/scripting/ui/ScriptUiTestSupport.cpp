@@ -15,6 +15,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QTest>
 #include <QTimer>
 
@@ -137,4 +138,33 @@ void DoubleClick(QWidget* widget, const QPoint& point)
 {
     QTest::mouseClick(widget, Qt::LeftButton, {}, point);
     QTest::mouseDClick(widget, Qt::LeftButton, {}, point);
+}
+
+void ClickButton(QDialog& dialog, const QString& name)
+{
+    if (auto* button = Control<QAbstractButton>(dialog, name))
+        QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QPushButton* OkButton(QDialog& dialog)
+{
+    return dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+}
+
+void ClickOk(QDialog& dialog)
+{
+    QTest::mouseClick(OkButton(dialog), Qt::LeftButton);
+}
+
+QStringList RowTexts(const QListWidget* list)
+{
+    QStringList texts;
+    for (int row = 0; row < list->count(); ++row)
+        texts << list->item(row)->text();
+    return texts;
+}
+
+void DoubleClickRow(QListWidget* list, int row)
+{
+    DoubleClick(list->viewport(), list->visualItemRect(list->item(row)).center());
 }

@@ -6,6 +6,8 @@
 #include "scripthost/ScriptSite.h"
 
 #include <QDialog>
+#include <QListWidget>
+#include <QPushButton>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
@@ -53,3 +55,22 @@ bool AnswerNestedDialog(const DialogAnswer& answer, const std::function<void()>&
 
 // A user's double click on a point of a widget: a click, then the double click.
 void DoubleClick(QWidget* widget, const QPoint& point);
+
+// The dialog's child of that name and class (a failed expectation when missing).
+template <class Widget> Widget* Control(QDialog& dialog, const QString& name)
+{
+    Widget* widget = dialog.findChild<Widget*>(name);
+    EXPECT_NE(widget, nullptr) << name.toStdString();
+    return widget;
+}
+
+// A user's click on the dialog's button of that name.
+void ClickButton(QDialog& dialog, const QString& name);
+// The dialog's OK button, and a user's click on it.
+QPushButton* OkButton(QDialog& dialog);
+void ClickOk(QDialog& dialog);
+
+// The texts of a list's rows, top down.
+QStringList RowTexts(const QListWidget* list);
+// A user's double click on a row of a list.
+void DoubleClickRow(QListWidget* list, int row);

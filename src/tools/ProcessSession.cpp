@@ -606,20 +606,25 @@ void CProcessSession::HandleQueuedLine(const QString& line, bool prompt)
         }
         return;
     }
-    if (m_echoAll)
-        Write(line, OUTPUT_APPEND_STREAM);
     if (prompt) {
+        // The prompt answers the command written before it: taken before the
+        // prompt shows, so a command the user queues on seeing it is not
+        // mistaken for the one it answers.
         std::unique_ptr<CQueuedCommand> command;
         {
             std::lock_guard lock(m_lock);
             command = std::move(m_current);
         }
+        if (m_echoAll)
+            Write(line, OUTPUT_APPEND_STREAM);
         if (command && command->callback)
             command->callback(m_answer);
         m_answer.clear();
         answered();
         return;
     }
+    if (m_echoAll)
+        Write(line, OUTPUT_APPEND_STREAM);
     bool echo = false;
     {
         std::lock_guard lock(m_lock);

@@ -224,9 +224,10 @@ TEST(CProcessSession, QueuedCommandsWaitForThePromptThatAnswersTheOneBefore)
     CQueuedSessionHandlers handlers;
     handlers.promptTest = [](const QString& line) { return line.endsWith(u"ready> "_s); };
     handlers.exitCommand = u"quit\n"_s;
+    // The child thinks a while before it answers, so that "b" is seen waiting.
     const auto session = CProcessSession::StartQueuedCommandSession(nullptr, {},
         u"sh -c \"while printf 'ready> '; read line; do [ $line = quit ] && exit 0;"
-        u" echo got $line; echo more $line; done\""_s,
+        u" sleep 0.3; echo got $line; echo more $line; done\""_s,
         CProcessSession::EchoAll, std::move(handlers));
     ASSERT_TRUE(session);
     ASSERT_TRUE(PumpUntil([&] { return frame.Output().endsWith(u"ready> "_s); }))

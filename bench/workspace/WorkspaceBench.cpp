@@ -60,6 +60,7 @@ void BM_FilesTab100kFiles(benchmark::State& state)
     double whole = 1e9;
     double bytesPerItem = 0;
     int listed = 0;
+    bool firstRun = true;
     for (auto _ : state) {
         const qint64 before = ResidentBytes();
         QElapsedTimer clock;
@@ -74,7 +75,11 @@ void BM_FilesTab100kFiles(benchmark::State& state)
             [&] { return root->childCount() >= Files; }, platform::WaitTime(600000));
         whole = std::min(whole, double(clock.nsecsElapsed()) / 1e9);
         listed = root->childCount();
-        bytesPerItem = double(ResidentBytes() - before) / std::max(1, listed);
+        // Only the first run starts from memory never used: later runs refill
+        // what the previous tree gave back to the allocator.
+        if (firstRun)
+            bytesPerItem = double(ResidentBytes() - before) / std::max(1, listed);
+        firstRun = false;
         state.PauseTiming();
         view->StopWork();
         view.reset();

@@ -1,5 +1,6 @@
-// The Project menu: New, Open, Save and Close Project. Projects open through
-// the one project holder, which saves and closes the open project first.
+// The Project menu: New, Open, Save and Close Project, and Manage Places.
+// Projects open through the one project holder, which saves and closes the
+// open project first.
 
 #include "app/IdeApp.h"
 #include "base/FileChoosers.h"
@@ -8,6 +9,7 @@
 #include "platform/CmdUI.h"
 #include "platform/MessageBox.h"
 #include "scripthost/EventScripts.h"
+#include "workspace/places/ManagePlaces.h"
 #include "workspace/project/NewProjectDialog.h"
 #include "workspace/project/ProjectHolder.h"
 #include "workspace/project/WorkspaceDoc.h"
@@ -69,6 +71,7 @@ void CIdeApp::RegisterProjectCommands()
     const auto projectOpen = [](platform::CmdUI& ui) { ui.Enable(g_currentProject != nullptr); };
     m_appCommands.On(cmd::NewProject, [this] { NewProject(m_mainFrame.get()); });
     m_appCommands.On(cmd::OpenProject, [] { OpenProject(); });
+    m_appCommands.On(cmd::ManagePlaces, [this] { RunManagePlaces(m_mainFrame.get()); });
     m_appCommands.On(
         cmd::SaveProject, [] { CProjectHolder::Instance().SaveProject(); }, projectOpen);
     m_appCommands.On(

@@ -143,6 +143,22 @@ QStringList ListRememberedFolderAliases()
     return Registry().remembered;
 }
 
+QStringList ListFolderAliasEntries()
+{
+    QStringList entries;
+    const auto aliases = Snapshot();
+    for (const FolderAlias& alias : *aliases)
+        entries.append(alias.name + u'?' + alias.folder);
+    return entries;
+}
+
+void RemoveFolderAliasDefinitions()
+{
+    std::lock_guard lock(Registry().mutex);
+    Registry().aliases = std::make_shared<FolderAliasList>();
+    Registry().displayCache.clear();
+}
+
 QString ExpandFolderAlias(const QString& path, bool prompt)
 {
     QString work = path.trimmed();

@@ -16,6 +16,11 @@ void DefineFolderAlias(const QString& name, const QString& folder, bool remember
 void ListFolderAliases(QStringList& list);
 // The names defined with the remember flag, each once, in definition order.
 QStringList ListRememberedFolderAliases();
+// Every definition as "@name?folder" (the folder as defined), in list order.
+QStringList ListFolderAliasEntries();
+// Empties the list of definitions; the names defined with the remember flag
+// stay recorded as the application's own.
+void RemoveFolderAliasDefinitions();
 
 QString ExpandFolderAlias(const QString& path, bool prompt);
 // A path that begins with '@' expanded without asking; any other path unchanged.

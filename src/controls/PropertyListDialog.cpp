@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,6 +36,9 @@ CPropertyListDialog::CPropertyListDialog(QWidget* owner, const QString& caption,
     , m_actionButton(new QToolButton(m_list->viewport()))
     , m_dropButton(new QToolButton(m_list->viewport()))
     , m_dropList(new CPropertyDropList(m_list->viewport()))
+    , m_create(new QPushButton(u"Create..."_s, this))
+    , m_remove(new QPushButton(u"Remove..."_s, this))
+    , m_help(new QPushButton(u"Help"_s, this))
     , m_resizer(new CDialogResizer(*this, CDialogResizer::NoGripper))
 {
     setObjectName(u"PropertyList"_s);
@@ -58,6 +62,14 @@ CPropertyListDialog::CPropertyListDialog(QWidget* owner, const QString& caption,
     }
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    for (auto [button, id] : { std::pair { m_create, u"1024"_s }, std::pair { m_remove, u"1257"_s },
+             std::pair { m_help, u"1455"_s } }) {
+        button->setObjectName(id);
+        button->setAutoDefault(false);
+        buttons->addButton(button, QDialogButtonBox::ActionRole);
+        button->hide();
+    }
+    connect(m_list, &QTreeWidget::itemSelectionChanged, this, [this] { OnSelectionChanged(); });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_list, &CPropertyListCtrl::hover, this,
@@ -123,9 +135,64 @@ void CPropertyListDialog::Hover(QPoint point)
     StartEdit(row, point);
 }
 
+QString CPropertyListDialog::ValueAt(int row) const
+{
+    return row == m_editRow ? m_edit->text() : m_values[std::size_t(row)];
+}
+
+void CPropertyListDialog::SetValueAt(int row, const QString& text)
+{
+    m_values[std::size_t(row)] = text;
+    m_list->topLevelItem(row)->setText(1, text);
+    if (row == m_editRow)
+        m_edit->setText(text);
+}
+
+int CPropertyListDialog::SelectedRow() const
+{
+    const QModelIndexList rows = m_list->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.constFirst().row();
+}
+
+void CPropertyListDialog::SelectRow(int row)
+{
+    if (row < 0 || row >= RowCount()) {
+        m_list->clearSelection();
+        return;
+    }
+    QTreeWidgetItem* item = m_list->topLevelItem(row);
+    m_list->setCurrentItem(item);
+    item->setSelected(true);
+}
+
+void CPropertyListDialog::AppendRow(Row row)
+{
+    m_values.push_back(row.value);
+    new QTreeWidgetItem(m_list, { row.name, row.value });
+    m_rows.push_back(std::move(row));
+}
+
+void CPropertyListDialog::RemoveRow(int row)
+{
+    if (row < 0 || row >= RowCount())
+        return;
+    if (row == m_editRow)
+        EndEdit();
+    else if (m_editRow > row)
+        --m_editRow;
+    m_rows.erase(m_rows.begin() + row);
+    m_values.erase(m_values.begin() + row);
+    // Deleting the item moves the selection; the caller chooses the next one.
+    const QSignalBlocker quiet(m_list);
+    delete m_list->takeTopLevelItem(row);
+    if (m_editRow >= 0)
+        PlaceEditor();
+}
+
 void CPropertyListDialog::StartEdit(int row, QPoint point)
 {
     m_editRow = row;
+    SelectRow(row);
     m_edit->setText(m_values[std::size_t(row)]);
     m_edit->setModified(false);
     PlaceEditor();

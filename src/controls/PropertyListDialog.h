@@ -18,9 +18,10 @@ class QToolButton;
 // click on a row's value edits it (the row edited before keeps its text);
 // a row can offer its choices through a drop button, or a "..." button whose
 // action proposes a new text. The values come back after OK; Cancel changes
-// nothing. Dialogs built on it (named folders, search places) add buttons
-// and hear when the edited row changes. The placement is kept under
-// "Dialog:PropertyList" and the caption. User-interface thread.
+// nothing. Dialogs built on it (the named folders) show its "Create...",
+// "Remove..." and "Help" buttons, add and remove rows and hear when the
+// selection changes; the edited row is the selected one. The placement is
+// kept under "Dialog:PropertyList" and the caption. User-interface thread.
 class CPropertyListDialog : public QDialog {
     Q_OBJECT
 
@@ -50,6 +51,21 @@ public:
 
     // The value texts by row (final after OK).
     const std::vector<QString>& Values() const noexcept { return m_values; }
+    int RowCount() const noexcept { return int(m_rows.size()); }
+    const QString& NameAt(int row) const { return m_rows[std::size_t(row)].name; }
+    // The row's value as it stands (the editor's text while it edits the row).
+    QString ValueAt(int row) const;
+    void SetValueAt(int row, const QString& text);
+    // The selected row; -1 when none.
+    int SelectedRow() const;
+    void SelectRow(int row);
+    void AppendRow(Row row);
+    // Removes the row and its value (an edit of it ends first, unsaved).
+    void RemoveRow(int row);
+    // Hidden until a dialog built on this one shows them.
+    QPushButton* CreateButton() const noexcept { return m_create; }
+    QPushButton* RemoveButton() const noexcept { return m_remove; }
+    QPushButton* HelpButton() const noexcept { return m_help; }
     // The error an action ended the dialog with; empty when none did.
     const QString& Error() const noexcept { return m_error; }
     int EditRow() const noexcept { return m_editRow; }
@@ -61,6 +77,7 @@ public:
 protected:
     // After an edit starts and after it ends.
     virtual void OnEditRowChanged() { }
+    virtual void OnSelectionChanged() { }
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -86,5 +103,8 @@ private:
     QToolButton* m_actionButton; // "..."
     QToolButton* m_dropButton;
     CPropertyDropList* m_dropList;
+    QPushButton* m_create; // "Create..."
+    QPushButton* m_remove; // "Remove..."
+    QPushButton* m_help;
     CDialogResizer* m_resizer;
 };

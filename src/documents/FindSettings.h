@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <memory>
 #include <mutex>
@@ -114,6 +115,10 @@ public:
     // Records the current texts in the histories; the base keeps only the
     // found flag (the script face keeps the lists).
     virtual void UpdateHistory(bool found);
+    // The search places Find in Files offers, in list order; the base keeps
+    // none. Replacing them keeps the given order and cuts nothing.
+    virtual QStringList SearchPlaces() const { return {}; }
+    virtual void ReplaceSearchPlaces(const QStringList& /*places*/) { }
 
 protected:
     mutable std::mutex m_mutex;

@@ -148,6 +148,16 @@ void CFindInFilesDialog::UpdateFindButton()
 
 void CFindInFilesDialog::BrowsePlace()
 {
+    if (m_values.managePlaces) {
+        const std::optional<QString> chosen = m_values.managePlaces(this, m_place->currentText());
+        if (!chosen)
+            return;
+        m_place->clear();
+        m_place->addItems(OfferedPlaces(m_values.storedPlaces ? m_values.storedPlaces() : QStringList()));
+        m_place->setEditText(*chosen);
+        UpdateFindButton();
+        return;
+    }
     const QString folder = QFileDialog::getExistingDirectory(this, u"In place:"_s, m_place->currentText());
     if (!folder.isEmpty())
         m_place->setEditText(folder);

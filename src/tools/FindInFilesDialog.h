@@ -2,6 +2,8 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -27,6 +29,11 @@ struct CFindInFilesValues {
     QStringList replaceHistory;
     QStringList fileTypeHistory;
     QStringList searchPathHistory;
+    // What the place box's "..." runs: the program's place manager, given the
+    // box's text, answering the chosen place after OK (none after Cancel).
+    // The box then offers the stored places again. Unset: "..." chooses a folder.
+    std::function<std::optional<QString>(QWidget* owner, const QString& place)> managePlaces;
+    std::function<QStringList()> storedPlaces;
 };
 
 // The modal Find In Files dialog: the find text, file types and place in

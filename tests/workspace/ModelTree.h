@@ -36,6 +36,19 @@ public:
         ++m_inserts;
         return item;
     }
+    std::vector<TreeItemHandle> MergeItems(TreeItemHandle parent,
+        const std::vector<std::shared_ptr<CTreeItemRecord>>& records, const LabelOrder& before) override
+    {
+        std::vector<TreeItemHandle> items;
+        for (const auto& record : records) {
+            const auto& siblings = m_nodes[parent].children;
+            const auto place = std::find_if(siblings.begin(), siblings.end(),
+                [&](TreeItemHandle sibling) { return before(record->label, m_nodes.at(sibling).label); });
+            const TreeItemHandle after = place == siblings.begin() ? InsertFirst : *(place - 1);
+            items.push_back(InsertItem(parent, after, record->label, record));
+        }
+        return items;
+    }
     void DeleteItem(TreeItemHandle item) override
     {
         for (const TreeItemHandle child : Children(item))

@@ -212,7 +212,7 @@ protected:
     QStringList FindLabels() const
     {
         const std::optional<QByteArray> out = testsupport::RunTool(u"find"_s,
-            { Path(u"src"_s), u"-name"_s, u".*"_s, u"-prune"_s, u"-o"_s, u"-type"_s, u"f"_s, u"-name"_s,
+            { Path(u"src"_s), u"-name"_s, u".*"_s, u"-prune"_s, u"-o"_s, u"-xtype"_s, u"f"_s, u"-name"_s,
                 u"*.htm"_s, u"-print"_s });
         EXPECT_TRUE(out.has_value());
         QStringList labels;
@@ -251,6 +251,50 @@ TEST_F(FilesTab, ListsEveryPackageFileFlatAndFollowsChanges)
     // The project closing takes its roots away; the placeholder returns.
     view.OnProjectClosing(*m_project);
     EXPECT_EQ(Labels(view), QStringList({ u"File view - no packages loaded"_s }));
+}
+
+TEST_F(FilesTab, ABigTreeArrivesInBatchesSortedAsFindListsIt)
+{
+    // Enough files for a first batch and a later one that interleaves with it.
+    for (int folder = 0; folder < 3; ++folder)
+        for (int file = 0; file < 300; ++file)
+            WriteFile(Path(u"src/m%1/File%2.htm"_s.arg(folder).arg(file)), "x");
+    // A link to a file is listed; a link to a folder (here a loop) is not followed.
+    ASSERT_TRUE(QFile::link(Path(u"src/Main.htm"_s), Path(u"src/sub/linked.htm"_s)));
+    ASSERT_TRUE(QFile::link(Path(u"src"_s), Path(u"src/sub/loop"_s)));
+    CFilesTreeView view(u"Files"_s);
+    view.show();
+    view.OnProjectOpened(*m_project);
+    QTreeWidgetItem* root = view.topLevelItem(0);
+    const QStringList expected = FindLabels();
+    ASSERT_EQ(expected.size(), 905);
+    ASSERT_TRUE(PumpUntil([&] { return root->childCount() == expected.size(); }));
+    EXPECT_EQ(Labels(view, root), expected);
+}
+
+TEST_F(WorkspacePanel, MergedItemsKeepTheOrderAndTheCurrentItem)
+{
+    CFilesTreeView view(u"Files"_s);
+    view.show();
+    const auto record = [](const QString& label) {
+        auto made = std::make_shared<CTreeItemRecord>();
+        made->label = label;
+        return made;
+    };
+    const auto before
+        = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; };
+    const TreeItemHandle root = view.InsertItem(NoTreeItem, InsertLast, u"root"_s, record(u"root"_s));
+    view.MergeItems(root, { record(u"b"_s), record(u"D"_s) }, before);
+    // After the placeholder an empty tab shows.
+    QTreeWidgetItem* rootItem = view.findItems(u"root"_s, Qt::MatchExactly).value(0);
+    ASSERT_NE(rootItem, nullptr);
+    view.setCurrentItem(rootItem->child(1));
+    const std::vector<TreeItemHandle> made
+        = view.MergeItems(root, { record(u"a"_s), record(u"c"_s), record(u"d"_s), record(u"e"_s) }, before);
+    EXPECT_EQ(Labels(view, rootItem), QStringList({ u"a"_s, u"b"_s, u"c"_s, u"D"_s, u"d"_s, u"e"_s }));
+    EXPECT_EQ(view.currentItem()->text(0), u"D"_s);
+    ASSERT_EQ(made.size(), 4u);
+    EXPECT_EQ(view.Label(made[2]), u"d"_s);
 }
 
 TEST_F(FilesTab, DoubleClickOpensTheFileAndRootsOnlyExpand)

@@ -243,6 +243,18 @@ DispatchPtr CXFindParameters::GetFileTypeHistoryList() const
     return DispatchPtr(m_fileTypeHistory.get());
 }
 
+QStringList CXFindParameters::SearchPlaces() const
+{
+    return m_searchPathHistory->GetStrings();
+}
+
+void CXFindParameters::ReplaceSearchPlaces(const QStringList& places)
+{
+    m_searchPathHistory->RemoveAll();
+    for (const QString& place : places)
+        m_searchPathHistory->AddTailString(place);
+}
+
 DispatchPtr CXFindParameters::GetSearchPathHistoryList() const
 {
     return DispatchPtr(m_searchPathHistory.get());
@@ -403,7 +415,7 @@ bool CXFindParameters::LoadBytes(const QByteArray& bytes)
                 const QString definition = archive.ReadString();
                 const qsizetype mark = definition.indexOf(u'?');
                 if (mark > 0)
-                    DefineFolderAlias(definition.left(mark), definition.mid(mark + 1), true);
+                    DefineFolderAlias(definition.left(mark), definition.mid(mark + 1), false);
             }
             DefineStandardFolderAliases();
         }

@@ -75,6 +75,8 @@ public:
 
     // ---- the program's own calls ----
     void UpdateHistory(bool found) override;
+    QStringList SearchPlaces() const override;
+    void ReplaceSearchPlaces(const QStringList& places) override;
     CXList& FindHistory() const { return *m_findHistory; }
     CXList& ReplaceHistory() const { return *m_replaceHistory; }
     CXList& FileTypeHistory() const { return *m_fileTypeHistory; }

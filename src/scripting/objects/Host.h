@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/PromptRequest.h"
 #include "platform/automation/AutomationObject.h"
 #include "scripthost/ScriptSite.h"
 
@@ -243,10 +244,3 @@ platform::Variant RelativePathValue(const QString& path, const QString& base);
 // Lets go of the editor objects that getActiveEditor and getActiveWindow
 // kept (scripting's clean-up).
 void FreeScriptEditorCache();
-
-// The main-window side of the Host's user interface: what the handlers of
-// WM_IDE_ALERT, WM_IDE_CONFIRM and WM_IDE_PROMPT do (see HostWindowMessages.h).
-struct CPromptRequest {
-    const QString* label = nullptr; // not owned
-    QString text; // in: the text first shown; out: the text confirmed
-};

@@ -8,6 +8,7 @@
 #include "scripting/objects/Association.h"
 #include "scripting/objects/Bookmark.h"
 #include "scripting/objects/Breakpoint.h"
+#include "scripting/objects/Browser.h"
 #include "scripting/objects/Document.h"
 #include "scripting/objects/DtdReader.h"
 #include "scripting/objects/Editor.h"
@@ -51,6 +52,7 @@ void RegisterScriptObjects()
     CScriptSite::SetSharedObject(QStringLiteral("Application"), DispatchPtr(new CXApplication));
     CScriptSite::SetSharedObject(QStringLiteral("File"), DispatchPtr(new CXFileUtilities));
     CScriptSite::SetSharedObject(QStringLiteral("XML"), DispatchPtr(new CXHtmlUtilities));
+    CScriptSite::SetSharedObject(QStringLiteral("Browser"), DispatchPtr(new CXBrowser));
     RegisterXmlDocumentClasses();
     InitScriptObjectsUiThread();
 }

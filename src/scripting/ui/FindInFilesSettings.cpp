@@ -4,6 +4,7 @@
 #include "documents/FindSettings.h"
 #include "scripting/objects/FindParameters.h"
 #include "scripting/objects/List.h"
+#include "workspace/places/ManagePlaces.h"
 #include "workspace/project/WorkspaceDoc.h"
 
 using namespace Qt::StringLiterals;
@@ -29,6 +30,11 @@ CFindInFilesValues FindInFilesValuesFromSettings(const CFindSettings& settings, 
         values.fileTypeHistory = parameters->FileTypeHistory().GetStrings();
         values.searchPathHistory = parameters->SearchPathHistory().GetStrings();
     }
+    values.managePlaces = [](QWidget* owner, const QString& place) { return RunManagePlaces(owner, place); };
+    values.storedPlaces = [] {
+        const CFindSettings* program = CFindSettings::Instance();
+        return program ? program->SearchPlaces() : QStringList();
+    };
     return values;
 }
 

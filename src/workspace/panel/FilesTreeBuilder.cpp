@@ -3,18 +3,27 @@
 #include "platform/PathHelpers.h"
 #include "workspace/panel/FolderWatch.h"
 
-#include <QDir>
-#include <QDirIterator>
+#include <QFile>
 #include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace platform;
 
 namespace {
 
-// Files per tree call: big enough that a tree of 10^5 files costs few round
-// trips, small enough that the user-interface thread stays responsive.
-constexpr qsizetype BatchSize = 2000;
+// The first files found go in at once; later ones in batches that keep the
+// number of merges (each a pass over the listed files) small.
+constexpr qsizetype FirstBatch = 256;
+constexpr qsizetype BatchSize = 8192;
+// Files per call of the test, so the user-interface thread is never held long.
+constexpr qsizetype TestBatch = 2000;
+
+bool LabelBefore(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) < 0;
+}
 
 } // namespace
 
@@ -54,68 +63,94 @@ void CFilesTreeBuilder::Run()
     watch.Join();
 }
 
-void CFilesTreeBuilder::Walk(const QString& folder, QStringList& files) const
+// readdir's entry types spare a stat per file, which makes the walk about
+// as fast as `find`. Hidden entries are left out; a link to a file is listed,
+// a link to a folder is not followed (so no loop is ever walked twice).
+void CFilesTreeBuilder::Walk(const QString& folder, const std::function<void(QString)>& found) const
 {
-    // Hidden files and folders are left out; links to folders already walked
-    // are not followed again (the iterator follows no links to folders).
-    QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot,
-        m_walkSubfolders ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
-    while (it.hasNext() && KeepRunning())
-        files.push_back(it.next());
+    std::vector<QByteArray> folders { QFile::encodeName(folder) };
+    while (!folders.empty() && KeepRunning()) {
+        QByteArray current = std::move(folders.back());
+        folders.pop_back();
+        DIR* listing = opendir(current.constData());
+        if (!listing)
+            continue;
+        if (!current.endsWith('/'))
+            current += '/';
+        while (const dirent* entry = readdir(listing)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            const QByteArray path = current + entry->d_name;
+            unsigned char type = entry->d_type;
+            if (type == DT_UNKNOWN || type == DT_LNK) {
+                struct stat info { };
+                if (stat(path.constData(), &info) != 0)
+                    continue;
+                const bool link = type == DT_LNK;
+                type = S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) && !link ? DT_DIR : DT_UNKNOWN;
+            }
+            if (type == DT_REG)
+                found(QFile::decodeName(path));
+            else if (type == DT_DIR && m_walkSubfolders)
+                folders.push_back(path);
+        }
+        closedir(listing);
+    }
 }
 
 void CFilesTreeBuilder::ListAll()
 {
     BeginPass();
-    QStringList found;
-    Walk(WatchedRoot(), found);
+    QStringList pending;
+    qsizetype batch = FirstBatch;
+    Walk(WatchedRoot(), [&](QString path) {
+        pending.push_back(std::move(path));
+        if (pending.size() < batch)
+            return;
+        AddFiles(pending);
+        pending.clear();
+        batch = BatchSize;
+    });
+    AddFiles(pending);
+    Prune(RootItem());
+}
+
+void CFilesTreeBuilder::AddFiles(const QStringList& files)
+{
     std::vector<std::shared_ptr<CTreeItemRecord>> fresh;
-    for (qsizetype start = 0; start < found.size() && KeepRunning(); start += BatchSize) {
-        const QStringList batch = found.mid(start, BatchSize);
+    for (qsizetype start = 0; start < files.size() && KeepRunning(); start += TestBatch) {
+        const QStringList tested = files.mid(start, TestBatch);
         const std::vector<bool> shown
-            = OnTree<std::vector<bool>>([&](ITreeTarget&) { return m_accept(batch); });
-        for (qsizetype i = 0; i < batch.size() && std::size_t(i) < shown.size(); ++i) {
+            = OnTree<std::vector<bool>>([&](ITreeTarget&) { return m_accept(tested); });
+        for (qsizetype i = 0; i < tested.size() && std::size_t(i) < shown.size(); ++i) {
             if (!shown[std::size_t(i)])
                 continue;
-            if (const auto known = LookupRecord(batch[i])) {
+            if (const auto known = LookupRecord(tested[i])) {
                 known->pass = Pass();
                 continue;
             }
             auto record = std::make_shared<CTreeItemRecord>();
-            record->path = batch[i];
-            record->label = FileItemLabel(batch[i], m_trailingPath);
+            record->path = tested[i];
+            record->label = FileItemLabel(tested[i], m_trailingPath);
             record->pass = Pass();
             fresh.push_back(std::move(record));
         }
     }
     std::sort(fresh.begin(), fresh.end(),
-        [](const auto& a, const auto& b) { return a->label.compare(b->label, Qt::CaseInsensitive) < 0; });
-    for (std::size_t start = 0; start < fresh.size() && KeepRunning(); start += std::size_t(BatchSize))
-        InsertBatch({ fresh.begin() + qsizetype(start),
-            fresh.begin() + qsizetype(std::min(fresh.size(), start + std::size_t(BatchSize))) });
-    Prune(RootItem());
+        [](const auto& a, const auto& b) { return LabelBefore(a->label, b->label); });
+    InsertBatch(fresh);
 }
 
-// Sorted records go in one tree call; each finds its place by walking on from
-// where the previous one went, so a batch costs one pass over the siblings.
 void CFilesTreeBuilder::InsertBatch(const std::vector<std::shared_ptr<CTreeItemRecord>>& records)
 {
-    std::vector<TreeItemHandle> items(records.size(), NoTreeItem);
-    RunOnTree([&](ITreeTarget& tree) {
-        const std::vector<TreeItemHandle> children = tree.Children(RootItem());
-        std::size_t next = 0;
-        TreeItemHandle after = InsertFirst;
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            while (next < children.size()
-                && tree.Label(children[next]).compare(records[i]->label, Qt::CaseInsensitive) <= 0)
-                after = children[next++];
-            after = tree.InsertItem(RootItem(), after, records[i]->label, records[i]);
-            items[i] = after;
-        }
-        if (!records.empty())
-            tree.SetHasChildren(RootItem(), true);
+    if (records.empty())
+        return;
+    const std::vector<TreeItemHandle> items = OnTree<std::vector<TreeItemHandle>>([&](ITreeTarget& tree) {
+        std::vector<TreeItemHandle> made = tree.MergeItems(RootItem(), records, LabelBefore);
+        tree.SetHasChildren(RootItem(), true);
+        return made;
     });
-    for (std::size_t i = 0; i < records.size(); ++i)
+    for (std::size_t i = 0; i < items.size() && i < records.size(); ++i)
         if (items[i] != NoTreeItem)
             RegisterPath(records[i]->path, items[i], records[i]);
 }

@@ -8,9 +8,11 @@
 // Fills one root of a Files tab with every file below its folder in one flat
 // list sorted by label (files of subfolders are siblings of the folder's own
 // files), and lists it again whenever the folder tree changes. The walk runs
-// on the builder's thread; which files show is decided by `accept`, run on
-// the user-interface thread (a package's own test may only run there), one
-// call per batch. Builder thread.
+// on the builder's thread and hands its files over while it goes: a first
+// small batch at once, so the root shows files within moments, then big
+// batches, each merged into the sorted list in one tree call. Which files
+// show is decided by `accept`, run on the user-interface thread (a
+// package's own test may only run there). Builder thread.
 class CFilesTreeBuilder final : public CTreeBuilder {
 public:
     // Keeps the files `accept` answers true for (a mask parallel to the list).
@@ -26,7 +28,10 @@ protected:
 
 private:
     void ListAll();
-    void Walk(const QString& folder, QStringList& files) const;
+    // Hands every file below the folder to `found`, in no particular order.
+    void Walk(const QString& folder, const std::function<void(QString)>& found) const;
+    // Lists the files that pass `accept` and are not listed yet.
+    void AddFiles(const QStringList& files);
     void InsertBatch(const std::vector<std::shared_ptr<CTreeItemRecord>>& records);
 
     FileTest m_accept;

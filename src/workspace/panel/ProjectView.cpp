@@ -11,6 +11,7 @@
 
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QStyle>
 
 using namespace Qt::StringLiterals;
@@ -47,6 +48,8 @@ CProjectView::CProjectView(QString tabName, QWidget* parent)
     setColumnCount(1);
     setUniformRowHeights(true);
     setExpandsOnDoubleClick(false);
+    m_fileIcon = style()->standardIcon(QStyle::SP_FileIcon);
+    m_folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
     connect(this, &QTreeWidget::itemExpanded, this, &CProjectView::OnItemExpanded);
     connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { OpenItem(item); });
 }
@@ -266,7 +269,7 @@ std::shared_ptr<CTreeItemRecord> CProjectView::CurrentRecord() const
 
 QIcon CProjectView::ItemIcon(const CTreeItemRecord& record) const
 {
-    return style()->standardIcon(record.isFolder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+    return record.isFolder ? m_folderIcon : m_fileIcon;
 }
 
 // ---- events ----
@@ -393,10 +396,7 @@ TreeItemHandle CProjectView::InsertItem(TreeItemHandle parent, TreeItemHandle af
     QTreeWidgetItem* parentItem = ItemOf(parent);
     if (parent != NoTreeItem && !parentItem)
         return NoTreeItem;
-    auto* item = new CRecordItem(record);
-    item->setText(0, label);
-    if (record)
-        item->setIcon(0, ItemIcon(*record));
+    QTreeWidgetItem* item = NewItem(label, std::move(record));
     const int count = parentItem ? parentItem->childCount() : topLevelItemCount();
     int index = count;
     if (after == InsertFirst) {
@@ -415,6 +415,52 @@ TreeItemHandle CProjectView::InsertItem(TreeItemHandle parent, TreeItemHandle af
         insertTopLevelItem(index, item);
     m_liveItems.insert(HandleOf(item));
     return HandleOf(item);
+}
+
+QTreeWidgetItem* CProjectView::NewItem(const QString& label, std::shared_ptr<CTreeItemRecord> record)
+{
+    auto* item = new CRecordItem(record);
+    item->setText(0, label);
+    if (record)
+        item->setIcon(0, ItemIcon(*record));
+    return item;
+}
+
+// Inserting one by one in the middle of 10^5 siblings costs a search and a
+// move of the siblings per item: the batch is merged with the children in
+// one pass and they go back together. The current item and the scrolled
+// place are kept.
+std::vector<TreeItemHandle> CProjectView::MergeItems(TreeItemHandle parent,
+    const std::vector<std::shared_ptr<CTreeItemRecord>>& records, const LabelOrder& before)
+{
+    QTreeWidgetItem* parentItem = parent == NoTreeItem ? invisibleRootItem() : ItemOf(parent);
+    if (!parentItem || records.empty())
+        return std::vector<TreeItemHandle>(records.size(), NoTreeItem);
+    QTreeWidgetItem* current = currentItem();
+    const bool currentSelected = current && current->isSelected();
+    const int scrolled = verticalScrollBar()->value();
+    const QList<QTreeWidgetItem*> old = parentItem->takeChildren();
+    QList<QTreeWidgetItem*> merged;
+    merged.reserve(old.size() + qsizetype(records.size()));
+    std::vector<TreeItemHandle> items;
+    items.reserve(records.size());
+    qsizetype next = 0;
+    for (const auto& record : records) {
+        while (next < old.size() && !before(record->label, old[next]->text(0)))
+            merged.push_back(old[next++]);
+        QTreeWidgetItem* item = NewItem(record->label, record);
+        m_liveItems.insert(HandleOf(item));
+        items.push_back(HandleOf(item));
+        merged.push_back(item);
+    }
+    merged.append(old.mid(next));
+    parentItem->addChildren(merged);
+    if (current && current->treeWidget() == this)
+        setCurrentItem(current, 0,
+            currentSelected ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
+    executeDelayedItemsLayout();
+    verticalScrollBar()->setValue(scrolled);
+    return items;
 }
 
 void CProjectView::Forget(QTreeWidgetItem* item)

@@ -4,6 +4,7 @@
 #include "workspace/panel/TreeTarget.h"
 #include "workspace/panel/WorkspaceTab.h"
 
+#include <QIcon>
 #include <QSet>
 #include <QTreeWidget>
 #include <memory>
@@ -58,6 +59,8 @@ public:
     // ---- ITreeTarget ----
     TreeItemHandle InsertItem(TreeItemHandle parent, TreeItemHandle after, const QString& label,
         std::shared_ptr<CTreeItemRecord> record) override;
+    std::vector<TreeItemHandle> MergeItems(TreeItemHandle parent,
+        const std::vector<std::shared_ptr<CTreeItemRecord>>& records, const LabelOrder& before) override;
     void DeleteItem(TreeItemHandle item) override;
     std::vector<TreeItemHandle> Children(TreeItemHandle parent) const override;
     std::shared_ptr<CTreeItemRecord> Record(TreeItemHandle item) const override;
@@ -112,6 +115,7 @@ private:
         CXPackage* package = nullptr; // compared only, never dereferenced after removal
     };
     QTreeWidgetItem* ItemOf(TreeItemHandle handle) const;
+    QTreeWidgetItem* NewItem(const QString& label, std::shared_ptr<CTreeItemRecord> record);
     void Forget(QTreeWidgetItem* item);
     void RemoveRootAt(std::size_t index);
     void OnItemExpanded(QTreeWidgetItem* item);
@@ -126,4 +130,8 @@ private:
     bool m_placeholderShown = false;
     bool m_loaded = false;
     bool m_shown = false;
+    // The standard pictures, made once: asking the style for each of 10^5
+    // items costs more than the items.
+    QIcon m_fileIcon;
+    QIcon m_folderIcon;
 };

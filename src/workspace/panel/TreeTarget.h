@@ -3,6 +3,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,15 @@ public:
     virtual ~ITreeTarget() = default;
     virtual TreeItemHandle InsertItem(TreeItemHandle parent, TreeItemHandle after, const QString& label,
         std::shared_ptr<CTreeItemRecord> record)
+        = 0;
+    // Puts records that are sorted by `before` (over labels) among the
+    // parent's children, which are sorted the same way: each goes after
+    // the children that do not sort after it. One change of the tree for
+    // the whole batch, however the records interleave with the children.
+    // The new items in record order.
+    using LabelOrder = std::function<bool(const QString& a, const QString& b)>;
+    virtual std::vector<TreeItemHandle> MergeItems(TreeItemHandle parent,
+        const std::vector<std::shared_ptr<CTreeItemRecord>>& records, const LabelOrder& before)
         = 0;
     // Deletes the item and everything below it.
     virtual void DeleteItem(TreeItemHandle item) = 0;

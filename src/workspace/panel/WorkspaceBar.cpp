@@ -423,3 +423,15 @@ void CWorkspaceBar::OnPackageRemoved(CXPackage& package)
 {
     ForEachTab([&](IWorkspaceTab& tab) { tab.OnPackageRemoved(package); });
 }
+
+void CWorkspaceBar::ShowBrowserPackage(CXPackage& package, bool shown)
+{
+    ForEachTab([&](IWorkspaceTab& tab) {
+        if (tab.TabName() != u"Package"_s)
+            return;
+        if (shown)
+            tab.OnPackageAdded(package);
+        else
+            tab.OnPackageRemoved(package);
+    });
+}

@@ -82,6 +82,9 @@ public:
     void ActivateTabByPath(const QString& path);
     // The tab (or pane) that serves item requests for "Tab/…", or null.
     IWorkspaceTab* FindTabTreeByPath(const QString& path) const;
+    // Shows a package a script hands over in the Package tab besides the
+    // project's own, or drops it again.
+    void ShowBrowserPackage(CXPackage& package, bool shown);
     // Writes which tabs show and stops every tab's background work.
     void SaveStateAndStopBuilders();
 

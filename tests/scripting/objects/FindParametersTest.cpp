@@ -108,6 +108,9 @@ TEST_F(FindParameters, HandMadeFilesOfEveryVersionLoad)
         if (version > 3) {
             EXPECT_EQ(places, (QStringList { folder, u"@Tools"_s }));
             EXPECT_EQ(ExpandFolderAlias(u"@Handmade"_s, false), folder);
+            // The user's names stay his: only the standard ones are the program's.
+            EXPECT_FALSE(ListRememberedFolderAliases().contains(u"@Handmade"_s));
+            EXPECT_TRUE(ListRememberedFolderAliases().contains(u"@Tools"_s));
         } else {
             EXPECT_EQ(places, (QStringList { u"@Place"_s, u"@Tools"_s }));
         }

@@ -33,6 +33,9 @@ inline constexpr int PasteIndent = 347;
 // Smart Keys...: the smart-key preferences script.
 inline constexpr int SmartKeys = 40228;
 
+// Help on the editor's text: the text help script, else the help contents.
+inline constexpr int Help = 40180;
+
 // Folding and the debuggers.
 inline constexpr int RefreshFolding = 40265;
 inline constexpr int RemoveFolding = 40267;

@@ -1,5 +1,6 @@
 #include "editor/EditorCommands.h"
 
+#include "base/FolderLayout.h"
 #include "base/HelperPreferences.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/FindSettings.h"
@@ -14,6 +15,9 @@
 #include "editor/EditorUndoCommands.h"
 #include "editor/SourceEdit.h"
 #include "scripthost/EventScripts.h"
+#include "scripthost/ScriptCache.h"
+
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +33,17 @@ bool IsBlockCommand(int id)
 CCommandState Enabled(bool on)
 {
     return CCommandState { on, false };
+}
+
+// Help on the editor's text: the Tools folder's text help script when it is
+// there, else the help contents.
+void ShowTextHelp()
+{
+    const QString script = GetToolsFolder() + u"/Help/textContextHelp.script"_s;
+    if (QFileInfo::exists(script))
+        RunDoCommand(script, 0);
+    else
+        ShowHelpTopic(u"contents.html"_s);
 }
 
 } // namespace
@@ -100,6 +115,9 @@ bool CEditorCommands::Run(int id)
     case editorcmd::SmartKeys:
         CEditorIndentCommands(m_view).OpenSmartKeys();
         return true;
+    case editorcmd::Help:
+        ShowTextHelp();
+        return true;
     default:
         break;
     }
@@ -156,6 +174,8 @@ std::optional<CCommandState> CEditorCommands::Update(int id)
         return Enabled(ClipboardHasText());
     case editorcmd::SmartKeys:
         return Enabled(GetNamedPreference(u"Smart Keys Active"_s, true));
+    case editorcmd::Help:
+        return Enabled(true);
     case editorcmd::AutoIndent: {
         CCommandState state;
         state.checked = m_view.AutoIndentOption() != 0;

@@ -106,12 +106,7 @@ bool CGenericEdit::OnCommand(int id)
         RunDoCommand(script, 0);
         return true;
     }
-    const QString textHelp = GetToolsFolder() + u"/Help/textContextHelp.script"_s;
-    if (QFileInfo::exists(textHelp))
-        RunDoCommand(textHelp, 0);
-    else
-        ShowHelpTopic(u"contents.html"_s);
-    return true;
+    return CSourceEdit::OnCommand(id);
 }
 
 std::optional<CCommandState> CGenericEdit::UpdateCommand(int id)

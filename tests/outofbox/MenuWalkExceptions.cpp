@@ -1,0 +1,111 @@
+#include "MenuWalkExceptions.h"
+
+#include "editor/EditorCommandIds.h"
+
+namespace {
+
+using Kind = CommandException::Kind;
+
+// The toolbar's Run, Run appletviewer and Debug buttons.
+constexpr int RunButton = 32915;
+constexpr int RunInButton = 40010;
+constexpr int DebugButton = 32916;
+
+// Every kind but HTML, where the page checker works.
+constexpr const char16_t* NotHtml = u"none txt js java cs vbs wrl script tex";
+
+constexpr CommandException Exceptions[] = {
+    { cmd::AppExit, Kind::NotWalked, u"", u"ends the session" },
+
+    // Commands of an editor, rightly greyed while none is open.
+    { cmd::FileClose, Kind::Greyed, u"none", u"closes the active document" },
+    { cmd::FileSave, Kind::Greyed, u"", u"the document has no changes" },
+    { cmd::FileSaveAs, Kind::Greyed, u"none", u"saves the active document" },
+    { cmd::FileSaveAll, Kind::Greyed, u"none", u"nothing is open to save" },
+    { cmd::FilePrint, Kind::Greyed, u"none", u"prints the active editor" },
+    { cmd::FileCloseAll, Kind::Silent, u"none", u"nothing is open to close" },
+    { cmd::EditUndo, Kind::Greyed, u"", u"nothing has been done to undo" },
+    { cmd::EditRedo, Kind::Greyed, u"", u"nothing has been undone" },
+    { cmd::EditRepeat, Kind::Greyed, u"", u"nothing has been done to repeat" },
+    { cmd::EditCut, Kind::Greyed, u"none", u"works in the active editor" },
+    { cmd::EditCopy, Kind::Greyed, u"none", u"works in the active editor" },
+    { cmd::EditPaste, Kind::Greyed, u"none", u"works in the active editor" },
+    { cmd::EditClear, Kind::Greyed, u"none", u"works in the active editor" },
+    { cmd::EditSelectAll, Kind::Greyed, u"none", u"works in the active editor" },
+    { cmd::EditFind, Kind::Greyed, u"none", u"searches the active editor" },
+    { cmd::EditReplace, Kind::Greyed, u"none", u"works in the active editor" },
+    { cmd::GotoLine, Kind::Greyed, u"none", u"moves in the active editor" },
+    { editorcmd::AutoIndent, Kind::Greyed, u"none", u"an option of the active editor" },
+    { editorcmd::PasteIndent, Kind::Greyed, u"none", u"works in the active editor" },
+    { editorcmd::ReformatFile, Kind::Greyed, u"none", u"works in the active editor" },
+    { editorcmd::ReformatFile, Kind::Silent, u"txt", u"plain text keeps the indentation it has" },
+    { editorcmd::Help, Kind::Greyed, u"none", u"looks up the word at an editor's caret" },
+    { cmd::ShowWhiteSpace, Kind::Greyed, u"none", u"an option of the active editor" },
+    { cmd::NewWindow, Kind::Greyed, u"none", u"opens a second window on the active document" },
+    { cmd::ViewFullScreen, Kind::Greyed, u"none", u"shows the active window alone" },
+    { cmd::WindowCascade, Kind::Greyed, u"none", u"arranges open windows" },
+    { cmd::WindowTileHorizontal, Kind::Greyed, u"none", u"arranges open windows" },
+    { cmd::WindowTileVertical, Kind::Greyed, u"none", u"arranges open windows" },
+    { cmd::WindowArrange, Kind::Greyed, u"none", u"arranges minimised windows" },
+    { cmd::WindowTabsBottom, Kind::Greyed, u"none", u"places the window tabs, which show with windows" },
+    { cmd::WindowTabsSingleRow, Kind::Greyed, u"none", u"places the window tabs, which show with windows" },
+    { cmd::WindowArrange, Kind::Silent, u"", u"moves only minimised windows" },
+    { cmd::FileSaveAll, Kind::Silent, u"", u"none has changes" },
+    { cmd::ClearOutput, Kind::Silent, u"", u"the output panel is empty" },
+    { cmd::FirstWindowListItem, Kind::Silent, u"", u"activates the window that is already active" },
+    { editorcmd::ReplaceAll, Kind::Silent, u"",
+        u"replaces what the last Replace looked for, and there was none" },
+
+    // Greyed until the state they work on exists.
+    { editorcmd::FindNext, Kind::Greyed, u"", u"needs a search first (Find...)" },
+    { editorcmd::FindPrevious, Kind::Greyed, u"", u"needs a search first (Find...)" },
+    { editorcmd::ReplaceNext, Kind::Greyed, u"", u"needs a search first (Replace...)" },
+    { editorcmd::Indent, Kind::Greyed, u"", u"shifts selected lines; Tab does it in the editor" },
+    { editorcmd::Unindent, Kind::Greyed, u"", u"shifts selected lines; Shift+Tab does it in the editor" },
+    { editorcmd::GoToDelimiter, Kind::Greyed, u"", u"needs the caret at a bracket or tag" },
+    { editorcmd::SelectToDelimiter, Kind::Greyed, u"", u"needs the caret at a bracket or tag" },
+    { editorcmd::RefreshFolding, Kind::Greyed, u"none txt", u"plain text has no blocks to fold" },
+    { editorcmd::RefreshFolding, Kind::Silent, u"", u"folds anew what opening the file folded" },
+    { editorcmd::RemoveFolding, Kind::Greyed, u"none txt", u"nothing is folded" },
+    { cmd::Stop, Kind::Greyed, u"", u"no tool or script is running" },
+    { cmd::CloseProject, Kind::Greyed, u"", u"no project is open" },
+    { cmd::SaveProject, Kind::Greyed, u"", u"no project is open" },
+    { cmd::WindowTabsSplit, Kind::Greyed, u"",
+        u"applies to window tabs in several rows, which Qt's tab bar lacks" },
+    { cmd::HelpJava, Kind::Greyed, u"", u"no Java help folder is set" },
+
+    // The page checker reads HTML pages.
+    { cmd::CheckSyntax, Kind::Greyed, NotHtml, u"checks HTML pages" },
+    { cmd::CompileSyntaxCheck, Kind::Greyed, NotHtml, u"checks HTML pages" },
+    { cmd::ConfigureSyntaxCheck, Kind::Greyed, NotHtml, u"configures the HTML page checker" },
+
+    // Parts still to come.
+    { cmd::RunBrowser, Kind::Greyed, u"", u"not built yet: the page checker's browser run" },
+    { cmd::ManagePlaces, Kind::Greyed, u"", u"not built yet: the Manage Places dialog" },
+    { RunButton, Kind::Greyed, u"", u"not built yet: the Java tools" },
+    { RunInButton, Kind::Greyed, u"", u"not built yet: the Java tools" },
+    { DebugButton, Kind::Greyed, u"", u"not built yet: the debuggers" },
+    { editorcmd::ToggleBreakpoint, Kind::Greyed, u"", u"not built yet: the debuggers" },
+    { cmd::DebugContinue, Kind::Greyed, u"", u"not built yet: the debuggers" },
+    { cmd::DebugStep, Kind::Greyed, u"", u"not built yet: the debuggers" },
+    { cmd::DebugStepInto, Kind::Greyed, u"", u"not built yet: the debuggers" },
+    { cmd::DebugStepOut, Kind::Greyed, u"", u"not built yet: the debuggers" },
+    { cmd::DebugRunToCaret, Kind::Greyed, u"", u"not built yet: the debuggers" },
+    { cmd::DebugStackUp, Kind::Greyed, u"", u"not built yet: the debuggers" },
+    { cmd::DebugStackDown, Kind::Greyed, u"", u"not built yet: the debuggers" },
+    { cmd::DebugDumpState, Kind::Greyed, u"", u"not built yet: the debuggers" },
+    // FIXME: being built: the settings dialogs and Tip of the Day.
+    { cmd::TipOfTheDay, Kind::Greyed, u"", u"being built: Tip of the Day" },
+    { cmd::TabOptions, Kind::Greyed, u"", u"being built: the Tab Options dialog" },
+    { cmd::SyntaxColor, Kind::Greyed, u"", u"being built: the Syntax Colors dialog" },
+    { cmd::Preferences, Kind::Greyed, u"", u"being built: the Preferences dialog" },
+    // FIXME: being built: spelling.
+    { cmd::SpellingOptions, Kind::Greyed, u"", u"being built: spell checking" },
+};
+
+} // namespace
+
+std::span<const CommandException> CommandExceptions()
+{
+    return Exceptions;
+}

@@ -1,0 +1,443 @@
+// Every command of the main window's menus and toolbars, walked on the data
+// the program ships, as a new user meets it: with no document and with a
+// document of each kind open. A command that is enabled must change
+// something a user can see (a window, a dialog, a message, a text, a
+// selection, a panel, a check mark, the clipboard, a page opened outside);
+// one that is greyed must be listed below with the reason it has nothing to
+// do here. The program runs in this process from a copy of its folder.
+
+#include "MenuWalkExceptions.h"
+#include "app/IdeApp.h"
+#include "base/FolderLayout.h"
+#include "documents/DocManager.h"
+#include "documents/SourceDoc.h"
+#include "editor/SourceEdit.h"
+#include "mainframe/CommandIds.h"
+#include "mainframe/CommandRouter.h"
+#include "mainframe/MainFrame.h"
+#include "platform/MessageBox.h"
+#include "support/TestSupport.h"
+#include "tools/OutputEdit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QDockWidget>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+#include <QVariant>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <set>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Files of each kind, with a word under the caret and a block to fold.
+struct SampleFile {
+    const char16_t* name;
+    const char16_t* text;
+};
+
+constexpr SampleFile Samples[] = {
+    { u"notes.txt", u"Notes\nwords to check\n        and more words\nlast line\n" },
+    { u"page.html", u"<html>\n<body>\n<div>\n<p>text</p>\n<p>more</p>\n</div>\n</body>\n</html>\n" },
+    { u"code.js", u"function main(a) {\n    var b = a;\n    return b;\n}\n" },
+    { u"Code.java", u"public class Code {\n    int a;\n    int b;\n    void f() {}\n}\n" },
+    { u"Code.cs", u"using System;\npublic class Code\n{\n    int a;\n    int b;\n}\n" },
+    { u"code.vbs", u"Sub Main\n    Dim a\n    a = 1\nEnd Sub\n" },
+    { u"world.wrl", u"#VRML V2.0 utf8\nShape {\n    geometry Box { }\n    appearance Appearance { }\n}\n" },
+    { u"tool.script", u"!!script\nfunction DoCommand() {\n    var a = 1;\n    return a;\n}\n!!/script\n" },
+    { u"paper.tex", u"\\documentclass{article}\n\\begin{document}\n  text\n\n\\end{document}\n" },
+};
+
+} // namespace
+
+// Counts what the program shows or opens outside its main window.
+class Observer : public QObject {
+    Q_OBJECT
+public:
+    int messageBoxes = 0;
+    int dialogs = 0;
+    int urls = 0;
+    QStringList seenDialogs;
+
+public slots:
+    void OpenUrl(const QUrl& url)
+    {
+        ++urls;
+        seenDialogs << u"url "_s + url.toString();
+    }
+};
+
+namespace {
+
+void CopyTree(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (entry.isDir())
+            CopyTree(entry.filePath(), to + u'/' + entry.fileName());
+        else
+            QFile::copy(entry.filePath(), to + u'/' + entry.fileName());
+    }
+}
+
+// A stand-in for the desktop's opener on the search path: it only records
+// what it was asked to open.
+void InstallOpenerStandIn(const QString& folder, const QString& record)
+{
+    QDir().mkpath(folder);
+    const QString opener = folder + u"/xdg-open"_s;
+    testsupport::WriteFile(opener, "#!/bin/sh\necho \"$@\" >> '" + QFile::encodeName(record) + "'\n");
+    QFile::setPermissions(opener, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("PATH", QFile::encodeName(folder) + ':' + qgetenv("PATH"));
+}
+
+class MenuWalk : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // The help view's engine refuses to start for root (CI runs as root)
+        // with its sandbox; for anyone else it stays on.
+        if (geteuid() == 0)
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        s_root = std::make_unique<QTemporaryDir>();
+        const QString root = s_root->path();
+        for (const char* name : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR" }) {
+            QDir().mkpath(root + u"/env/"_s + QLatin1String(name));
+            qputenv(name, QFile::encodeName(root + u"/env/"_s + QLatin1String(name)));
+        }
+        QFile::setPermissions(root + u"/env/XDG_RUNTIME_DIR"_s,
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        for (const char* folder : { "Tools", "Documents", "Ide" })
+            CopyTree(testsupport::BinaryDir() + u'/' + QLatin1String(folder),
+                root + u"/prog/"_s + QLatin1String(folder));
+        QDir().mkpath(root + u"/files"_s);
+        for (const SampleFile& sample : Samples)
+            testsupport::WriteFile(root + u"/files/"_s + QString::fromUtf16(sample.name),
+                QString::fromUtf16(sample.text).toUtf8());
+
+        InstallOpenerStandIn(root + u"/opener"_s, root + u"/opened.txt"_s);
+        s_observer = new Observer;
+        for (const char* scheme : { "http", "https", "mailto", "file" })
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), s_observer, "OpenUrl");
+        s_answerer = std::make_unique<platform::ScopedMessageBoxAnswerer>(
+            [](const QString& text, unsigned type, const QString&) {
+                ++s_observer->messageBoxes;
+                s_observer->seenDialogs << u"box "_s + text.left(60);
+                // Every question is answered No: the walk changes no settings for
+                // good, and a changed sample closes without being saved.
+                switch (type & 0xF) {
+                case platform::MB_OK:
+                    return platform::IDOK;
+                case platform::MB_YESNO:
+                case platform::MB_YESNOCANCEL:
+                    return platform::IDNO;
+                default:
+                    return platform::IDCANCEL;
+                }
+            });
+        s_app = std::make_unique<CIdeApp>();
+        CFolderLayout layout = CFolderLayout::Current();
+        layout.programFolder = root + u"/prog"_s;
+        CFolderLayout::Publish(layout);
+        ASSERT_TRUE(s_app->InitInstance({}));
+        // New waits for the splash window to go and for the first idle pass;
+        // a user's first key brings both on.
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+        QApplication::sendEvent(s_app->MainFrame(), &key);
+        QEventLoop idle;
+        QTimer::singleShot(1000, &idle, &QEventLoop::quit);
+        idle.exec();
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (s_app) {
+            if (CMainFrame* frame = s_app->MainFrame())
+                frame->EndSession();
+            s_app->ExitInstance(0);
+        }
+        s_app.reset();
+        s_answerer.reset();
+        for (const char* scheme : { "http", "https", "mailto", "file" })
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+        delete s_observer;
+        s_root.reset();
+    }
+
+    static void Settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+
+    static CMainFrame& Frame() { return *s_app->MainFrame(); }
+
+    // Everything a user could notice, as one text.
+    static QString Snapshot()
+    {
+        Settle();
+        QStringList parts;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->isVisible())
+                parts << u"window "_s + QString::fromLatin1(top->metaObject()->className())
+                        + top->windowTitle();
+        }
+        for (QDockWidget* dock : Frame().findChildren<QDockWidget*>())
+            parts << u"dock %1 %2"_s.arg(dock->windowTitle()).arg(dock->isVisible());
+        for (QToolBar* bar : Frame().findChildren<QToolBar*>())
+            parts << u"bar %1 %2"_s.arg(bar->windowTitle()).arg(bar->isVisible());
+        parts << u"full %1"_s.arg(Frame().isFullScreen());
+        for (QMdiSubWindow* child : Frame().DocumentArea()->subWindowList())
+            parts << u"child %1 %2 %3 %4"_s.arg(child->windowTitle())
+                         .arg(child == Frame().DocumentArea()->activeSubWindow())
+                         .arg(child->isMinimized())
+                         .arg(QVariant(child->geometry()).toString());
+        for (QWidget* widget : QApplication::allWidgets()) {
+            auto* edit = dynamic_cast<CSourceEdit*>(widget);
+            CSourceDoc* document = edit ? edit->Document() : nullptr;
+            if (!document)
+                continue;
+            parts << u"edit %1 %2:%3 %4:%5 %6 %7 %8"_s.arg(document->Text())
+                         .arg(edit->SelStart().m_row)
+                         .arg(edit->SelStart().m_char)
+                         .arg(edit->SelEnd().m_row)
+                         .arg(edit->SelEnd().m_char)
+                         .arg(document->HasFolds())
+                         .arg(edit->isVisible())
+                         .arg(edit->hasFocus());
+            // What the editor shows (white space marks, folds collapsed, a split).
+            if (edit->isVisible()) {
+                const QImage picture = edit->window()->grab().toImage();
+                parts << u"picture %1"_s.arg(
+                    qHash(QByteArrayView(picture.constBits(), picture.sizeInBytes())));
+            }
+        }
+        // The check marks as the menus show them (the Window menu's items are
+        // made anew each time it opens, so they count by command).
+        for (const auto& [id, action] : Commands())
+            parts << u"check %1 %2"_s.arg(id).arg(action->isChecked());
+        parts << u"clip "_s + QApplication::clipboard()->text();
+        parts << u"status "_s + Frame().statusBar()->currentMessage();
+        parts << u"opened "_s + QString::fromUtf8(testsupport::ReadFile(s_root->path() + u"/opened.txt"_s));
+        parts << u"seen %1 %2 %3"_s.arg(s_observer->messageBoxes)
+                     .arg(s_observer->dialogs)
+                     .arg(s_observer->urls);
+        return parts.join(u'\n');
+    }
+
+    // The lines of the output panel that report an error (a script's among them).
+    static int ErrorLines()
+    {
+        int count = 0;
+        for (QWidget* widget : QApplication::allWidgets()) {
+            if (auto* output = dynamic_cast<COutputEdit*>(widget); output && output->Document())
+                count += int(output->Document()->Text().count(u"Error"_s));
+        }
+        return count;
+    }
+
+    // Runs a command as a click on its item does; a dialog it opens is seen
+    // and cancelled.
+    static void Run(QAction* action)
+    {
+        QTimer closer;
+        closer.setInterval(20);
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ++s_observer->dialogs;
+                s_observer->seenDialogs << u"dialog "_s + modal->windowTitle();
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+            }
+        });
+        closer.start();
+        action->trigger();
+        Settle();
+        // A dialog that stays open (not modal) is closed as well.
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible()) {
+                ++s_observer->dialogs;
+                dialog->reject();
+            }
+        }
+        Settle();
+    }
+
+    // The items of the menu bar and toolbars with a command id, updated as
+    // opening their menus does, keyed by id.
+    static std::map<int, QAction*> Commands()
+    {
+        std::map<int, QAction*> commands;
+        std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+            emit menu->aboutToShow();
+            Frame().Router().UpdateMenu(menu);
+            for (QAction* item : menu->actions()) {
+                if (item->menu())
+                    walk(item->menu());
+                else if (const int id = CCommandRouter::CommandIdOf(item); id > 0 && item->isVisible())
+                    commands.emplace(id, item);
+            }
+        };
+        for (QAction* top : Frame().menuBar()->actions()) {
+            if (top->menu())
+                walk(top->menu());
+        }
+        for (QToolBar* bar : Frame().findChildren<QToolBar*>()) {
+            Frame().Router().UpdateActions(bar->actions());
+            for (QAction* button : bar->actions()) {
+                if (const int id = CCommandRouter::CommandIdOf(button); id > 0)
+                    commands.emplace(id, button);
+            }
+        }
+        return commands;
+    }
+
+    // Makes the sample file of that name the one open document, active, with
+    // the caret on its second line.
+    static void OpenOnly(const QString& name)
+    {
+        CLanternDocManager* manager = CLanternDocManager::Instance();
+        ASSERT_NE(manager, nullptr);
+        for (QMdiSubWindow* child : Frame().DocumentArea()->subWindowList()) {
+            child->close();
+            Settle();
+        }
+        if (name.isEmpty())
+            return;
+        const QString path = s_root->path() + u"/files/"_s + name;
+        ASSERT_NE(manager->OpenDocumentFileEx(path), nullptr) << name.toStdString();
+        Settle();
+        // The start of the second line's first word is selected, for the
+        // commands that work on a selection or a word.
+        for (QWidget* widget : Frame().DocumentArea()->activeSubWindow()->findChildren<QWidget*>()) {
+            if (auto* edit = dynamic_cast<CSourceEdit*>(widget)) {
+                const QString line = edit->Document()->Text().section(u'\n', 1, 1);
+                const qsizetype word = line.indexOf(QRegularExpression(u"\\w"_s));
+                edit->SelectRange(CTextPos(1, int(word)), CTextPos(1, int(word) + 3));
+                edit->setFocus();
+                break;
+            }
+        }
+        Settle();
+    }
+
+    // Undoes what the commands before left on: full screen, toggled options.
+    static void Restore(const std::map<int, bool>& checks)
+    {
+        if (Frame().isFullScreen())
+            Frame().Router().Execute(cmd::ViewFullScreen);
+        for (const auto& [id, action] : Commands()) {
+            const auto before = checks.find(id);
+            if (before != checks.end() && action->isEnabled() && action->isChecked() != before->second)
+                Run(action);
+        }
+        Settle();
+    }
+
+    static std::map<int, bool> Checks()
+    {
+        std::map<int, bool> checks;
+        for (const auto& [id, action] : Commands())
+            checks.emplace(id, action->isChecked());
+        return checks;
+    }
+
+    // Walks every command in the state `prepare` makes, and reports the
+    // commands that are enabled and silent or greyed without a reason.
+    static QStringList Walk(const QString& context, const std::function<void()>& prepare)
+    {
+        QStringList faults;
+        prepare();
+        const std::map<int, bool> checks = Checks();
+        std::set<int> ids;
+        for (const auto& [id, action] : Commands())
+            ids.insert(id);
+        for (const int id : ids) {
+            const CommandException* exception = FindCommandException(id, context);
+            if (exception && exception->kind == CommandException::Kind::NotWalked)
+                continue;
+            Restore(checks);
+            prepare();
+            const std::map<int, QAction*> commands = Commands();
+            const auto found = commands.find(id);
+            if (found == commands.end())
+                continue;
+            QAction* action = found->second;
+            const QString label = action->text().replace(u"&"_s, QString()).section(u'\t', 0, 0);
+            if (!action->isEnabled()) {
+                if (!exception)
+                    faults << u"%1: %2 (%3) is greyed"_s.arg(context, label).arg(id);
+                continue;
+            }
+            const QString before = Snapshot();
+            const int errors = ErrorLines();
+            Run(action);
+            if (ErrorLines() != errors)
+                faults << u"%1: %2 (%3) reports an error in the output panel"_s.arg(context, label).arg(id);
+            const QString after = Snapshot();
+            const bool changed = after != before;
+            if (qEnvironmentVariableIsSet("MENUWALK_DEBUG")) {
+                QStringList news = after.split(u'\n');
+                for (const QString& line : before.split(u'\n'))
+                    news.removeOne(line);
+                qDebug().noquote() << context << label << news.join(u" | ").left(600);
+            }
+            if (!changed && (!exception || exception->kind != CommandException::Kind::Silent))
+                faults << u"%1: %2 (%3) is enabled but does nothing"_s.arg(context, label).arg(id);
+        }
+        return faults;
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> s_root;
+    static inline std::unique_ptr<CIdeApp> s_app;
+    static inline Observer* s_observer = nullptr;
+    static inline std::unique_ptr<platform::ScopedMessageBoxAnswerer> s_answerer;
+};
+
+TEST_F(MenuWalk, NoDocumentOpen)
+{
+    const QStringList faults = Walk(u"none"_s, [] { OpenOnly(QString()); });
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
+TEST_F(MenuWalk, EachDocumentKind)
+{
+    QStringList faults;
+    for (const SampleFile& sample : Samples) {
+        const QString name = QString::fromUtf16(sample.name);
+        const QString context = name.section(u'.', -1);
+        faults << Walk(context, [name] {
+            OpenOnly(name);
+            QApplication::clipboard()->setText(u"pasted"_s);
+        });
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
+} // namespace
+
+#include "MenuWalkTest.moc"

@@ -30,6 +30,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -436,6 +437,61 @@ TEST_F(MenuWalk, EachDocumentKind)
         });
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
+// Every template that New File offers opens a new editor with its text.
+TEST_F(MenuWalk, EveryNewFileTemplateOpensItsText)
+{
+    OpenOnly(QString());
+    const std::map<int, QAction*> commands = Commands();
+    QAction* fileNew = commands.at(cmd::FileNew);
+    // The rows of the New File list, read the first time it opens.
+    QStringList templates;
+    const auto chooseRow = [](const QString& text) {
+        QTimer::singleShot(50, [text] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            auto* list = dialog ? dialog->findChild<QListWidget*>(u"1355"_s) : nullptr;
+            if (!list)
+                return;
+            const QList<QListWidgetItem*> rows = list->findItems(text, Qt::MatchExactly);
+            if (rows.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            list->setCurrentItem(rows.front());
+            dialog->accept();
+        });
+    };
+    QTimer::singleShot(50, [&templates] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (auto* list = dialog ? dialog->findChild<QListWidget*>(u"1355"_s) : nullptr) {
+            for (int row = 0; row < list->count(); ++row) {
+                if (list->item(row)->text().contains(u" - "_s))
+                    templates << list->item(row)->text();
+            }
+        }
+        if (dialog)
+            dialog->reject();
+    });
+    fileNew->trigger();
+    Settle();
+    EXPECT_GE(templates.size(), 9) << templates.join(u", "_s).toStdString();
+    for (const QString& entry : templates) {
+        OpenOnly(QString());
+        chooseRow(entry);
+        fileNew->trigger();
+        Settle();
+        QMdiSubWindow* child = Frame().DocumentArea()->activeSubWindow();
+        ASSERT_NE(child, nullptr) << entry.toStdString();
+        CSourceEdit* edit = nullptr;
+        for (QWidget* widget : child->findChildren<QWidget*>()) {
+            if ((edit = dynamic_cast<CSourceEdit*>(widget)))
+                break;
+        }
+        ASSERT_NE(edit, nullptr) << entry.toStdString();
+        EXPECT_GE(edit->Document()->LineCount(), 3) << entry.toStdString();
+    }
+    OpenOnly(QString());
 }
 
 } // namespace

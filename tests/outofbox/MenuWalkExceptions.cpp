@@ -81,7 +81,6 @@ constexpr CommandException Exceptions[] = {
 
     // Parts still to come.
     { cmd::RunBrowser, Kind::Greyed, u"", u"not built yet: the page checker's browser run" },
-    { cmd::ManagePlaces, Kind::Greyed, u"", u"not built yet: the Manage Places dialog" },
     { RunButton, Kind::Greyed, u"", u"not built yet: the Java tools" },
     { RunInButton, Kind::Greyed, u"", u"not built yet: the Java tools" },
     { DebugButton, Kind::Greyed, u"", u"not built yet: the debuggers" },
@@ -94,13 +93,7 @@ constexpr CommandException Exceptions[] = {
     { cmd::DebugStackUp, Kind::Greyed, u"", u"not built yet: the debuggers" },
     { cmd::DebugStackDown, Kind::Greyed, u"", u"not built yet: the debuggers" },
     { cmd::DebugDumpState, Kind::Greyed, u"", u"not built yet: the debuggers" },
-    // FIXME: being built: the settings dialogs and Tip of the Day.
-    { cmd::TipOfTheDay, Kind::Greyed, u"", u"being built: Tip of the Day" },
-    { cmd::TabOptions, Kind::Greyed, u"", u"being built: the Tab Options dialog" },
-    { cmd::SyntaxColor, Kind::Greyed, u"", u"being built: the Syntax Colors dialog" },
-    { cmd::Preferences, Kind::Greyed, u"", u"being built: the Preferences dialog" },
-    // FIXME: being built: spelling.
-    { cmd::SpellingOptions, Kind::Greyed, u"", u"being built: spell checking" },
+    { cmd::SpellingOptions, Kind::Greyed, u"", u"not built yet: spell checking" },
 };
 
 } // namespace

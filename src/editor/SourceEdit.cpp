@@ -57,10 +57,10 @@ std::vector<CSourceEdit*>& Editors()
 } // namespace
 
 CSourceEdit::CSourceEdit()
-    : m_caret(viewport())
-    , m_findState(std::make_unique<CFindState>())
-    , m_typing(std::make_unique<CTypingState>())
+    : m_typing(std::make_unique<CTypingState>())
     , m_keys(std::make_unique<CKeyState>())
+    , m_caret(viewport())
+    , m_findState(std::make_unique<CFindState>())
 {
     m_tabs = GlobalTabSettings();
     m_tabs.tabWidth = std::max(1, m_tabs.tabWidth);

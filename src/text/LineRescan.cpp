@@ -60,7 +60,7 @@ int ReachOfRegionAt(CSyntaxTag* inEffect, int lastLine)
 int NextCloseLine(const CSyntaxTag* after, int type, int lastLine)
 {
     for (const CSyntaxTag* tag = after->m_next; tag; tag = tag->m_next) {
-        if (tag->m_type == type && !tag->m_isOpen)
+        if (int(tag->m_type) == type && !tag->m_isOpen)
             return tag->GetLineNumber();
     }
     return lastLine;
@@ -72,7 +72,7 @@ bool HasCloseOf(CTextLine& line, int type)
     if (!line.HasTags())
         return false;
     return std::any_of(line.Tags().begin(), line.Tags().end(),
-        [type](const CSyntaxTag* tag) { return !tag->m_isOpen && tag->m_type == type; });
+        [type](const CSyntaxTag* tag) { return !tag->m_isOpen && int(tag->m_type) == type; });
 }
 
 // The region the line starts in, opened on an earlier line and running over

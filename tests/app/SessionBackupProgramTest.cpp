@@ -33,8 +33,9 @@ TEST(TavelinProgramState, SessionEndCopiesNeverReplaceEachOtherAndTheNextStartOf
                 + texts[run] + "\");\n}\n!!/script\n");
         folder.Start();
         ASSERT_TRUE(folder.WaitForLog(folder.Data(), "Start-up complete", run + 1));
-        if (run == 1)
+        if (run == 1) {
             ASSERT_TRUE(folder.WaitForLog(folder.Data(), "Offered 1 copy of unsaved changes"));
+        }
         ASSERT_EQ(folder.Terminate(SIGTERM), 0) << folder.ErrorOutput().toStdString();
     }
     const QStringList kept = TextsUnder(backups);

@@ -489,8 +489,9 @@ void RunRandomLineEdits(const QString& start)
             ASSERT_LE(unchanged, std::min(text.size(), seenText.size())) << "step " << step;
             ASSERT_EQ(QStringView(text).left(unchanged), QStringView(seenText).left(unchanged))
                 << "step " << step;
-            if (stamp == seenStamp)
+            if (stamp == seenStamp) {
                 ASSERT_EQ(text, seenText) << "step " << step;
+            }
             if (random.bounded(8) == 0) {
                 seenStamp = stamp;
                 seenText = text;

@@ -44,8 +44,9 @@ void ExpectListed(const QString& reference, const QString& object, const platfor
     for (const platform::MemberEntry& entry : table.Entries()) {
         const auto row = rows.find(entry.name);
         ASSERT_NE(row, rows.end()) << entry.name.toStdString();
-        if (entry.id > 0)
+        if (entry.id > 0) {
             EXPECT_EQ(row->second, QString::number(entry.id)) << entry.name.toStdString();
+        }
     }
 }
 

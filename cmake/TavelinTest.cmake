@@ -25,6 +25,9 @@ function(tavelin_add_test module_path)
     # GoogleTest headers, most of each source's compile, are read once a
     # unit instead of once a file.
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # A source included into a unit counts as a header to the compiler, which
+    # then warns about each test built on a fixture of its unnamed namespace.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     target_link_libraries(${target} PRIVATE tavelin_test_main)
     add_dependencies(${target} tavelin_exe)
     add_test(NAME ${module} COMMAND ${target})

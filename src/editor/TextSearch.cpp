@@ -3,10 +3,12 @@
 #include "editor/LineText.h"
 #include "editor/TextMetrics.h"
 #include "editor/WordRules.h"
+#include "text/CaselessByteSearch.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -71,6 +73,8 @@ public:
             }
             m_latin1 += char(unit);
         }
+        if (m_latin1Possible && !m_matchCase)
+            m_caselessLatin1.emplace(m_latin1, ByteFolding::Latin1);
     }
 
     int Length() const noexcept { return int(m_utf16.size()); }
@@ -126,6 +130,10 @@ private:
                 return -1;
             const QLatin1StringView view = line->Latin1View();
             std::string_view text(view.data(), std::size_t(view.size()));
+            if (forward && m_caselessLatin1) {
+                found = m_caselessLatin1->Find(text, std::size_t(position));
+                return found == std::string_view::npos ? -1 : int(found);
+            }
             if (!m_matchCase) {
                 FoldLatin1(text, m_latin1Buffer);
                 text = m_latin1Buffer;
@@ -151,6 +159,7 @@ private:
     bool m_wholeWord;
     std::u16string m_utf16; // folded when case does not matter
     std::string m_latin1; // the same in Latin-1, when every unit fits
+    std::optional<CCaselessByteSearch> m_caselessLatin1; // m_latin1 when case does not matter
     bool m_latin1Possible = false;
     std::string m_latin1Buffer; // a folded line
     std::u16string m_utf16Buffer;

@@ -241,6 +241,10 @@ CSearchLiteralFilter CSearchLiteralFilter::ForPattern(const QString& pattern, Re
     if (latin1)
         filter.m_latin1
             = filter.m_foldCase ? filter.m_literal.toLatin1().toLower() : filter.m_literal.toLatin1();
+    if (filter.m_foldCase && !filter.m_latin1.isEmpty())
+        filter.m_caseless.emplace(
+            std::string_view(filter.m_latin1.constData(), std::size_t(filter.m_latin1.size())),
+            ByteFolding::Ascii);
     return filter;
 }
 
@@ -258,32 +262,25 @@ bool CSearchLiteralFilter::AppliesTo(const CTextBufferIterator& line) const noex
 
 namespace {
 
-// The first place at or after `from` where the needle starts; with
-// `foldCase` the needle is lower case and ASCII letters compare without case.
-// Lines are short: with case, memchr for the first byte and a compare beat a
-// general substring search, whose set-up dominates on a few bytes.
-qsizetype FindBytes(
-    const char* data, qsizetype length, qsizetype from, const QByteArray& needle, bool foldCase)
+// The first place at or after `from` where the needle starts. Lines are
+// short: memchr for the first byte and a compare beat a general substring
+// search, whose set-up dominates on a few bytes.
+qsizetype FindBytes(const char* data, qsizetype length, qsizetype from, const QByteArray& needle)
 {
     const qsizetype size = needle.size();
-    if (!foldCase) {
-        for (qsizetype at = from; at + size <= length;) {
-            const void* found = std::memchr(data + at, needle[0], size_t(length - size - at + 1));
-            if (!found)
-                return -1;
-            at = static_cast<const char*>(found) - data;
-            qsizetype i = 1;
-            while (i < size && data[at + i] == needle[i])
-                ++i;
-            if (i == size)
-                return at;
-            ++at;
-        }
-        return -1;
+    for (qsizetype at = from; at + size <= length;) {
+        const void* found = std::memchr(data + at, needle[0], size_t(length - size - at + 1));
+        if (!found)
+            return -1;
+        at = static_cast<const char*>(found) - data;
+        qsizetype i = 1;
+        while (i < size && data[at + i] == needle[i])
+            ++i;
+        if (i == size)
+            return at;
+        ++at;
     }
-    const std::size_t found = FindBytesFoldingCase(std::string_view(data, std::size_t(length)),
-        std::size_t(from), std::string_view(needle.constData(), std::size_t(needle.size())));
-    return found == std::string_view::npos ? -1 : qsizetype(found);
+    return -1;
 }
 
 // The same without case on UTF-16 units, for an ASCII needle in lower case.
@@ -313,7 +310,13 @@ qsizetype CSearchLiteralFilter::FindInLine(const CTextBufferIterator& line, int 
     if (line.LineIsLatin1()) {
         if (m_latin1.isEmpty() || from >= length)
             return -1;
-        return FindBytes(static_cast<const char*>(line.LineData()), length, from, m_latin1, m_foldCase);
+        const auto* data = static_cast<const char*>(line.LineData());
+        if (m_caseless) {
+            const std::size_t found
+                = m_caseless->Find(std::string_view(data, std::size_t(length)), std::size_t(from));
+            return found == std::string_view::npos ? -1 : qsizetype(found);
+        }
+        return FindBytes(data, length, from, m_latin1);
     }
     const auto* units = static_cast<const char16_t*>(line.LineData());
     if (m_foldCase) // the literal is ASCII, so m_latin1 holds it in lower case

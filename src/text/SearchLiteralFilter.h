@@ -1,10 +1,12 @@
 #pragma once
 
+#include "text/CaselessByteSearch.h"
 #include "text/ClassicRegex.h"
 #include "text/SearchText.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // What a pattern tells about its matches before any text is read: whether
 // every match lies within one line, so that a search may go line by line,
@@ -42,4 +44,5 @@ private:
     QByteArray m_latin1; // the literal as Latin-1, empty when it has other characters
     bool m_leading = false; // every match starts with the literal
     bool m_foldCase = false; // the expression ignores case; the literal is ASCII
+    std::optional<CCaselessByteSearch> m_caseless; // m_latin1 without case, when m_foldCase
 };

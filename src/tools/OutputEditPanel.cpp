@@ -6,6 +6,7 @@
 #include "tools/OutputDoc.h"
 
 #include <QMenu>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +15,8 @@ namespace {
 constexpr int CloseCommand = 57602;
 constexpr int SaveCommand = 57603;
 constexpr int SaveAsCommand = 57604;
+// Columns the view moves beyond a position it brings into view sideways.
+constexpr int SidewaysSlack = 15;
 
 COutputMultiDocTemplate* OutputTemplate()
 {
@@ -143,4 +146,22 @@ void COutputEditPanel::AddOutputCommands(QMenu& menu)
 void COutputEditPanel::ClearByUser()
 {
     ClearOutput();
+}
+
+void COutputEditPanel::EnsurePosVisible(CRowPos pos)
+{
+    if (!isVisible())
+        return;
+    const int lastWholeRow = FirstRow() + PageRows() - 1;
+    if (pos.m_row < FirstRow())
+        ScrollBy(pos.m_row - 1 - FirstRow(), 0);
+    else if (pos.m_row > lastWholeRow)
+        ScrollBy(pos.m_row - (lastWholeRow - 1), 0);
+    const QPoint point = RowCharToPoint(pos);
+    const QRect text = TextRect();
+    const int charWidth = std::max(1, CharWidth());
+    if (point.x() < text.left())
+        ScrollBy(0, -((text.left() - point.x()) / charWidth + SidewaysSlack));
+    else if (point.x() > text.right())
+        ScrollBy(0, (point.x() - text.right()) / charWidth + SidewaysSlack);
 }

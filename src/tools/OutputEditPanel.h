@@ -43,6 +43,11 @@ public:
 
 protected:
     int BlankMarginWidth() const override { return LeftMargin; }
+    // The panel keeps a position in view by a rule of its own: only a row
+    // outside the whole rows moves the view (above: it becomes the second row;
+    // below: the last whole row but one), and sideways the view moves by the
+    // distance plus 15 columns, never back to column 0 at once.
+    void EnsurePosVisible(CRowPos pos) override;
     void AddOutputCommands(QMenu& menu) override;
     // The tab's text is output, cleared as the Clear output command does.
     void ClearByUser() override;

@@ -1,13 +1,10 @@
 #include "tools/ProcessSession.h"
 
 #include "base/OutputWriter.h"
-#include "base/ScriptArguments.h"
 #include "base/TrackedJob.h"
-#include "platform/MessageHub.h"
-#include "platform/automation/Variant.h"
-#include "scripthost/ScriptCache.h"
 #include "tools/OutputEdit.h"
 #include "tools/ProcessRunner.h"
+#include "tools/SessionScripts.h"
 #include "tools/Utf8StreamDecoder.h"
 
 #include <cerrno>
@@ -156,19 +153,6 @@ std::shared_ptr<CProcessSession> CProcessSession::StartQueuedCommandSession(COut
     return session;
 }
 
-SessionLineTest CProcessSession::ScriptLineTest(const QString& scriptPath)
-{
-    return [scriptPath](const QString& line) {
-        bool answer = false;
-        platform::MessageHub::Instance().RunOnUiThread([&] {
-            const platform::Variant text(line);
-            platform::Variant result;
-            answer = InvokeOnEvent(scriptPath, &result, &text) && VariantToBool(result, false);
-        });
-        return answer;
-    };
-}
-
 void CProcessSession::Begin(int output, int input, std::shared_ptr<CChildProcess> child, bool makeJob)
 {
     m_output = output;
@@ -188,6 +172,41 @@ void CProcessSession::QueueCommand(CQueuedCommand command)
     m_commands.push_back(std::move(command));
     m_woken = true;
     m_wake.notify_all();
+}
+
+void CProcessSession::SetOutputHandler(SessionLineTest handler)
+{
+    std::lock_guard lock(m_lock);
+    m_handlers.outputHandler = std::move(handler);
+}
+
+void CProcessSession::AddHandler(const QString& pattern, const QString& scriptPath)
+{
+    std::lock_guard lock(m_lock);
+    auto handlers = m_patternHandlers ? std::make_shared<PatternHandlers>(*m_patternHandlers)
+                                      : std::make_shared<PatternHandlers>();
+    handlers->emplace_back(pattern, scriptPath);
+    m_patternHandlers = std::move(handlers);
+}
+
+bool CProcessSession::RemoveHandler(const QString& pattern)
+{
+    std::lock_guard lock(m_lock);
+    if (!m_patternHandlers)
+        return false;
+    auto handlers = std::make_shared<PatternHandlers>(*m_patternHandlers);
+    const auto found = std::ranges::find(*handlers, pattern, &PatternHandlers::value_type::first);
+    if (found == handlers->end())
+        return false;
+    handlers->erase(found);
+    m_patternHandlers = std::move(handlers);
+    return true;
+}
+
+void CProcessSession::SetEndScript(const QString& scriptPath)
+{
+    std::lock_guard lock(m_lock);
+    m_endScript = scriptPath;
 }
 
 bool CProcessSession::IsRunning() const
@@ -210,14 +229,16 @@ int CProcessSession::ProcessId() const
 void CProcessSession::Stop()
 {
     if (m_kind == Kind::Queued) {
+        QString exitCommand;
         {
             std::lock_guard lock(m_lock);
             m_commands.clear();
+            exitCommand = m_handlers.exitCommand;
         }
-        if (m_handlers.exitCommand.isEmpty()) {
+        if (exitCommand.isEmpty()) {
             Terminate();
         } else {
-            WriteToChild(m_handlers.exitCommand);
+            WriteToChild(exitCommand);
             CloseInput();
         }
         std::lock_guard lock(m_lock);
@@ -373,6 +394,10 @@ void CProcessSession::FinishWriting()
             DeleteTrackedJobIfAlive(m_processJob);
         m_processJob = nullptr;
     }
+    lock.lock();
+    const QString endScript = m_endScript;
+    lock.unlock();
+    RunSessionScript(endScript, QString());
     if (m_kind == Kind::Interactive)
         Write(u"Interactive Session Ended\r\n"_s, OUTPUT_APPEND_STREAM);
     else
@@ -527,6 +552,8 @@ void CProcessSession::HandleDebugLine(const QString& line, bool prompt)
         if (m_current)
             m_answering = std::move(m_current);
     }
+    if (OfferToOutputHandler(line))
+        return;
     if (m_echoAll)
         Write(line, OUTPUT_APPEND_STREAM);
     const bool echoAnswer = m_answering && m_answering->echo && !m_echoAll;
@@ -534,8 +561,10 @@ void CProcessSession::HandleDebugLine(const QString& line, bool prompt)
     if (prompt) {
         consumed = true;
         if (m_answering) {
-            // What stands before the prompt on its line belongs to the answer.
-            const QString before = line.left(line.lastIndexOf(u"\r\n"_s) + 2);
+            // What stands before the prompt's line belongs to the answer (a
+            // prompt line holds no line break, so it adds nothing).
+            const qsizetype lineEnd = line.lastIndexOf(u"\r\n"_s);
+            const QString before = lineEnd < 0 ? QString() : line.left(lineEnd + 2);
             if (echoAnswer && !before.isEmpty())
                 Write(before, OUTPUT_APPEND_STREAM);
             if (m_answering->callback)
@@ -549,12 +578,81 @@ void CProcessSession::HandleDebugLine(const QString& line, bool prompt)
         if (echoAnswer)
             Write(line, OUTPUT_APPEND_STREAM);
     }
+    if (RunHandlerPatterns(line))
+        consumed = true;
     if (!consumed && m_writeUnconsumed && !m_echoAll)
         Write(line, OUTPUT_APPEND_STREAM);
 }
 
+void CProcessSession::Answered()
+{
+    std::lock_guard lock(m_lock);
+    m_woken = true;
+    m_wake.notify_all();
+}
+
+bool CProcessSession::OfferToOutputHandler(const QString& line)
+{
+    SessionLineTest handler;
+    {
+        std::lock_guard lock(m_lock);
+        handler = m_handlers.outputHandler;
+    }
+    if (!handler)
+        return false;
+    if (handler(line)) {
+        if (m_kind == Kind::Queued) {
+            std::lock_guard lock(m_lock);
+            m_current.reset();
+        }
+        Answered();
+    }
+    return true;
+}
+
+bool CProcessSession::RunHandlerPatterns(const QString& line)
+{
+    const QString lineBreak = u"\r\n"_s;
+    if (m_pendingScript) {
+        const qsizetype end = line.indexOf(lineBreak);
+        if (end < 0) {
+            m_pendingText += line;
+            return true;
+        }
+        m_pendingText += line.left(end);
+        const QString script = *std::exchange(m_pendingScript, std::nullopt);
+        RunSessionScript(script, std::exchange(m_pendingText, QString()));
+        return true;
+    }
+    std::shared_ptr<const PatternHandlers> handlers;
+    {
+        std::lock_guard lock(m_lock);
+        handlers = m_patternHandlers;
+    }
+    if (!handlers)
+        return false;
+    for (const auto& [pattern, script] : *handlers) {
+        const qsizetype at = line.indexOf(pattern);
+        if (at < 0)
+            continue;
+        if (line.indexOf(lineBreak, at + pattern.size()) >= 0) {
+            RunSessionScript(script, line);
+        } else {
+            m_pendingScript = script;
+            m_pendingText = line.mid(at);
+        }
+        return true;
+    }
+    return false;
+}
+
 void CProcessSession::ReadQueuedLines()
 {
+    SessionLineTest promptTest;
+    {
+        std::lock_guard lock(m_lock);
+        promptTest = m_handlers.promptTest;
+    }
     CUtf8StreamDecoder decoder;
     LineBreaks breaks;
     QString line;
@@ -578,7 +676,7 @@ void CProcessSession::ReadQueuedLines()
         }
         // A child at its prompt waits for input, so a prompt is the last
         // thing it wrote: the test runs once per piece, not once per byte.
-        if (!line.isEmpty() && m_handlers.promptTest && m_handlers.promptTest(line)) {
+        if (!line.isEmpty() && promptTest && promptTest(line)) {
             HandleQueuedLine(line, true);
             line.clear();
         }
@@ -591,21 +689,8 @@ void CProcessSession::ReadQueuedLines()
 
 void CProcessSession::HandleQueuedLine(const QString& line, bool prompt)
 {
-    const auto answered = [this] {
-        std::lock_guard lock(m_lock);
-        m_woken = true;
-        m_wake.notify_all();
-    };
-    if (m_handlers.outputHandler) {
-        if (m_handlers.outputHandler(line)) {
-            {
-                std::lock_guard lock(m_lock);
-                m_current.reset();
-            }
-            answered();
-        }
+    if (OfferToOutputHandler(line))
         return;
-    }
     if (prompt) {
         // The prompt answers the command written before it: taken before the
         // prompt shows, so a command the user queues on seeing it is not
@@ -620,19 +705,23 @@ void CProcessSession::HandleQueuedLine(const QString& line, bool prompt)
         if (command && command->callback)
             command->callback(m_answer);
         m_answer.clear();
-        answered();
+        Answered();
         return;
     }
     if (m_echoAll)
         Write(line, OUTPUT_APPEND_STREAM);
-    bool echo = false;
+    std::optional<bool> echo;
     {
         std::lock_guard lock(m_lock);
-        if (!m_current)
-            return;
-        echo = m_current->echo;
+        if (m_current)
+            echo = m_current->echo;
+    }
+    // Lines that answer no command are what the handler patterns watch for.
+    if (!echo) {
+        RunHandlerPatterns(line);
+        return;
     }
     m_answer += line;
-    if (echo && !m_echoAll)
+    if (*echo && !m_echoAll)
         Write(line, OUTPUT_APPEND_STREAM);
 }

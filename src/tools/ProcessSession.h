@@ -7,21 +7,26 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 class CChildProcess;
 class CTrackedJob;
 class COutputEdit;
 
+// What a command's callback gets: the child's answer, the lines up to the
+// next prompt. Called on the session's reader thread.
+using CommandCallback = std::function<void(const QString& answer)>;
+
 // One command for a session's child, written to its standard input exactly
 // as it stands (its line break included). A text that begins with Ctrl+Z
-// closes an interactive child's input instead. The callback gets the
-// child's answer, the lines up to the next prompt of a debug session; it
-// runs on the session's reader thread.
+// closes an interactive child's input instead.
 struct CQueuedCommand {
     QString text;
     bool echo = false;
-    std::function<void(const QString& answer)> callback;
+    CommandCallback callback;
 };
 
 // What decides about a line of a queued-command session's child: the prompt
@@ -50,6 +55,9 @@ struct CQueuedSessionHandlers {
 //    answered (the prompt test found the next prompt, or the output handler
 //    said so); a command that gets no new output line for 4 seconds while
 //    others wait is given up, and from then on after 1 second.
+// Debug and queued-command sessions also hand lines to scripts: an output
+// handler may take every line, and handler patterns run a script for the
+// lines they occur in.
 // The child leads a process group of its own; its process job makes the
 // Stop command end that group (for a debug session Stop first asks the
 // debugger to "exit"). The threads and jobs hold the session; it ends when
@@ -70,15 +78,24 @@ public:
     static std::shared_ptr<CProcessSession> StartQueuedCommandSession(COutputEdit* edit,
         const QString& applicationPath, const QString& commandLine, int kind,
         CQueuedSessionHandlers handlers);
-    // A line test that calls the script's OnEvent(line) on the UI thread and
-    // reads its result as a boolean (false when the script cannot run).
-    static SessionLineTest ScriptLineTest(const QString& scriptPath);
-
     ~CProcessSession();
     CProcessSession(const CProcessSession&) = delete;
     CProcessSession& operator=(const CProcessSession&) = delete;
 
     void QueueCommand(CQueuedCommand command);
+    // Debug and queued-command sessions: the test that takes every output
+    // line from now on (nothing else sees a line it was given); true answers
+    // the current command.
+    void SetOutputHandler(SessionLineTest handler);
+    // Debug and queued-command sessions: the script (see RunSessionScript)
+    // that gets each output line the pattern occurs in (exactly, with case),
+    // its line break included; from a pattern on a prompt line on, the text up
+    // to the next line break. The first pattern added that occurs decides.
+    void AddHandler(const QString& pattern, const QString& scriptPath);
+    // Removes the first handler of the pattern; false when there is none.
+    bool RemoveHandler(const QString& pattern);
+    // The script whose OnNotify("") runs once the child has ended.
+    void SetEndScript(const QString& scriptPath);
     bool IsRunning() const;
     // True once the session wrote its end text (within the time-out).
     bool WaitEnded(int milliseconds) const;
@@ -107,6 +124,11 @@ private:
     void HandleDebugLine(const QString& line, bool prompt);
     void ReadQueuedLines();
     void HandleQueuedLine(const QString& line, bool prompt);
+    // Reader thread: true when the output handler took the line.
+    bool OfferToOutputHandler(const QString& line);
+    // Reader thread: true when a handler pattern took the line.
+    bool RunHandlerPatterns(const QString& line);
+    void Answered();
     void Write(const QString& text, int mode) const;
     bool WriteToChild(const QString& text);
     void CloseInput();
@@ -116,7 +138,7 @@ private:
 
     const Kind m_kind;
     COutputEdit* const m_edit;
-    const CQueuedSessionHandlers m_handlers;
+    CQueuedSessionHandlers m_handlers; // guarded by m_lock
     const bool m_echoAll;
     const bool m_writeUnconsumed;
     std::shared_ptr<CChildProcess> m_child;
@@ -132,10 +154,19 @@ private:
     bool m_running = false; // guarded by m_lock
     bool m_readerEnded = false; // guarded by m_lock
     bool m_ended = false; // guarded by m_lock
+    // (pattern, script) pairs, replaced as a whole when one is added or
+    // removed, so that the reader tests a line against a copy it need not lock.
+    using PatternHandlers = std::vector<std::pair<QString, QString>>;
+    std::shared_ptr<const PatternHandlers> m_patternHandlers; // guarded by m_lock
+    QString m_endScript; // guarded by m_lock
     // Queued sessions: when the reader started its last line.
     std::chrono::steady_clock::time_point m_lineStart; // guarded by m_lock
 
     // Reader thread only.
     std::unique_ptr<CQueuedCommand> m_answering;
     QString m_answer;
+    // The script of a pattern found on a prompt line, and the text from the
+    // pattern on, waiting for the next line break.
+    std::optional<QString> m_pendingScript;
+    QString m_pendingText;
 };

@@ -196,6 +196,37 @@ TEST_F(FindTest, PlainMatchesAreThoseOfPerlOnRealFiles)
     EXPECT_EQ(seen.size(), std::size(cases)); // no case passes only by finding nothing anywhere
 }
 
+// Without case, lines stored one byte a character compare their Latin-1
+// letters without case too, and nothing else: the multiplication sign is no
+// upper-case division sign, and neither sharp s nor y with diaeresis has an
+// upper case among them. Both directions agree.
+TEST_F(FindTest, PlainSearchWithoutCaseFoldsLatin1LettersOnly)
+{
+    m_document
+        = OpenText("Caf\xC3\xA9 CAF\xC3\x89 caf\xC3\xA9\n"
+                   "\xC3\x97 \xC3\xB7 \xC3\x97\xC3\xB7\n"
+                   "\xC3\x80\xC3\x89\xC3\x8E\xC3\x95\xC3\x9C \xC3\xA0\xC3\xA9\xC3\xAE\xC3\xB5\xC3\xBC\n"
+                   "\xC3\x9F \xC3\xBF @`\n");
+    ASSERT_NE(m_document, nullptr);
+    m_view = MakeView(m_document);
+    ASSERT_TRUE(m_view->GetLine(0)->IsLatin1());
+    const std::pair<QString, const char*> cases[] = {
+        { u"caf\u00E9"_s, "1:0:4 1:5:9 1:10:14" },
+        { u"CAF\u00C9"_s, "1:0:4 1:5:9 1:10:14" },
+        { u"\u00F7"_s, "2:2:3 2:5:6" },
+        { u"\u00D7"_s, "2:0:1 2:4:5" },
+        { u"\u00E0\u00E9\u00EE\u00F5\u00FC"_s, "3:0:5 3:6:11" },
+        { u"\u00DF"_s, "4:0:1" },
+        { u"\u00FF"_s, "4:2:3" },
+        { u"`"_s, "4:5:6" },
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(Joined(AllMatches(*m_view, text, false, false, nullptr)), expected) << text.toStdString();
+        EXPECT_EQ(Joined(AllMatchesBackward(*m_view, text, false, false, nullptr)), expected)
+            << text.toStdString();
+    }
+}
+
 TEST_F(FindTest, ReplacementFormatsAreThoseOfPerl)
 {
     struct Case {

@@ -1,5 +1,6 @@
 #include "text/CaselessByteSearch.h"
 
+#include <QChar>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
@@ -9,14 +10,20 @@ namespace {
 
 constexpr auto None = std::string_view::npos;
 
-// The plain definition: fold the text, then search it.
-std::size_t FoldThenFind(std::string_view haystack, std::size_t from, std::string_view lowerNeedle)
+// The plain definition: fold the text, then search it. Latin-1 letters
+// fold as Unicode has them (À to Þ onto à to þ, but for ×).
+std::size_t FoldThenFind(
+    std::string_view haystack, std::size_t from, std::string_view lowerNeedle, ByteFolding folding)
 {
     if (from > haystack.size())
         return None;
     std::string folded(haystack);
-    std::transform(folded.begin(), folded.end(), folded.begin(),
-        [](char c) { return c >= 'A' && c <= 'Z' ? char(c | 0x20) : c; });
+    std::transform(folded.begin(), folded.end(), folded.begin(), [folding](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (folding == ByteFolding::Latin1 && byte >= 0x80)
+            return char(QChar::toLower(char16_t(byte)));
+        return byte >= 'A' && byte <= 'Z' ? char(byte | 0x20) : c;
+    });
     return folded.find(lowerNeedle, from);
 }
 
@@ -48,20 +55,30 @@ TEST(FindBytesFoldingCase, Cases)
 }
 
 // Random texts over a few letters in both cases, so that candidates crowd
-// the sixteen-place blocks and matches fall on every block boundary.
-TEST(FindBytesFoldingCase, AgreesWithFoldingFirst)
+// the sixteen-place blocks and matches fall on every block boundary and in
+// the last places of short and long texts; with Latin-1 letters and signs
+// that differ from letters in bit 5 only. Some needles are long, so that the
+// end of a text is also tested place by place.
+TEST(CCaselessByteSearch, AgreesWithFoldingFirst)
 {
     std::mt19937 random(7);
-    const std::string_view alphabet = "abAB_@`";
-    for (int round = 0; round < 20'000; ++round) {
-        std::string haystack(random() % 70, ' ');
-        for (char& c : haystack)
-            c = alphabet[random() % alphabet.size()];
-        std::string needle(1 + random() % 5, ' ');
-        for (char& c : needle)
-            c = "ab_`"[random() % 4];
-        const std::size_t from = random() % (haystack.size() + 2);
-        ASSERT_EQ(FindBytesFoldingCase(haystack, from, needle), FoldThenFind(haystack, from, needle))
-            << haystack << " / " << needle << " from " << from;
+    const std::string_view alphabet = "abAB_@`\xE9\xC9\xD7\xF7\xDF\xFF";
+    const std::string_view lowerLetters = "ab_`\xE9\xF7\xDF\xFF";
+    for (const ByteFolding folding : { ByteFolding::Ascii, ByteFolding::Latin1 }) {
+        for (int round = 0; round < 20'000; ++round) {
+            const bool longNeedle = round % 10 == 0;
+            std::string needle(longNeedle ? 45 + random() % 10 : 1 + random() % 5, ' ');
+            for (char& c : needle)
+                c = lowerLetters[random() % lowerLetters.size()];
+            std::string haystack(random() % 70, ' ');
+            for (char& c : haystack)
+                c = alphabet[random() % alphabet.size()];
+            if (longNeedle)
+                haystack.insert(random() % (haystack.size() + 1), needle);
+            const std::size_t from = random() % (haystack.size() + 2);
+            ASSERT_EQ(CCaselessByteSearch(needle, folding).Find(haystack, from),
+                FoldThenFind(haystack, from, needle, folding))
+                << int(folding) << " " << haystack << " / " << needle << " from " << from;
+        }
     }
 }

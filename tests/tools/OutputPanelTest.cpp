@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -84,6 +85,47 @@ TEST(COutputEdit, OnlyFreshLineAndStreamBringAScrolledUpViewDown)
     edit->AppendText(u"always"_s, -2);
     EXPECT_TRUE(edit->IsScrolledToBottom());
     COutputEdit::SetAlwaysAutoScroll(false);
+}
+
+// Unlike an editor window, the panel leaves the view alone for a caret on
+// the first or the last whole row; a row above becomes the second row, one
+// below the last whole row but one; sideways it moves by the distance plus 15
+// columns, also near the start of the line.
+TEST(COutputEdit, ThePanelKeepsTheCaretInViewByItsOwnRule)
+{
+    QMainWindow window;
+    auto* edit = new COutputEditPanel(&window);
+    window.setCentralWidget(edit);
+    window.resize(300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    edit->setFocus(); // the caret, which moves the view, is the focused view's
+    for (int i = 0; i < 200; ++i)
+        edit->AppendText(u"line %1 "_s.arg(i) + QString(300, u'x'), -2);
+    const int rows = edit->PageRows();
+    ASSERT_GT(rows, 3);
+    const int first = 50;
+    const std::pair<int, int> cases[] = {
+        { first, first }, // the first row
+        { first + rows - 1, first }, // the last whole row
+        { first - 1, first - 2 }, // above: the second row
+        { first - 10, first - 11 },
+        { first + rows, first + 2 }, // below: the last whole row but one
+        { first + rows + 10, first + 12 },
+    };
+    for (const auto& [caretRow, expectedFirst] : cases) {
+        edit->ScrollTo(first, 0);
+        edit->SetCaretLine(caretRow, 0, CaretScroll::IntoView);
+        EXPECT_EQ(edit->FirstRow(), expectedFirst) << caretRow;
+    }
+
+    edit->ScrollTo(first, 0);
+    edit->SetCaretLine(first + 1, 200, CaretScroll::IntoView);
+    EXPECT_TRUE(edit->TextRect().contains(edit->RowCharToPoint(CRowPos(first + 1, 200))));
+    // An editor window would go back to column 0 here.
+    edit->SetCaretLine(first + 1, 20, CaretScroll::IntoView);
+    EXPECT_GT(edit->FirstColumn(), 0);
+    EXPECT_TRUE(edit->TextRect().contains(edit->RowCharToPoint(CRowPos(first + 1, 20))));
 }
 
 TEST(COutputEdit, LongDiagnosticsAreCutNotDropped)

@@ -1,14 +1,20 @@
-// The Project menu: New, Open, Save and Close Project, and Manage Places.
-// Projects open through the one project holder, which saves and closes the
-// open project first.
+// The Project menu: New, Open, Save and Close Project, and Manage Places;
+// and the command that finds the active editor's file in the workspace tab
+// in front. Projects open through the one project holder, which saves and
+// closes the open project first.
 
 #include "app/IdeApp.h"
 #include "base/FileChoosers.h"
 #include "base/HelperPreferences.h"
+#include "base/MainFrameRequests.h"
+#include "documents/Document.h"
+#include "editor/SourceEdit.h"
 #include "mainframe/CommandIds.h"
+#include "mainframe/MainFrame.h"
 #include "platform/CmdUI.h"
 #include "platform/MessageBox.h"
 #include "scripthost/EventScripts.h"
+#include "workspace/panel/WorkspaceBar.h"
 #include "workspace/places/ManagePlaces.h"
 #include "workspace/project/NewProjectDialog.h"
 #include "workspace/project/ProjectHolder.h"
@@ -64,6 +70,18 @@ void OpenProject()
         CProjectHolder::Instance().OpenDocumentFile(path);
 }
 
+// Selects the active source editor's file in the workspace tab in front,
+// building the folders on the way when they were never listed.
+void LocateActiveEditor(CMainFrame* frame)
+{
+    CWorkspaceBar* bar = frame ? frame->WorkspaceBar() : nullptr;
+    const auto* editor = dynamic_cast<CSourceEdit*>(MainFrameRequests().ActiveViewOfType(QString()));
+    if (!bar || !editor || !editor->GetDocument())
+        return;
+    if (IWorkspaceTab* tab = bar->Tab(bar->CurrentTab()))
+        tab->SelectItemByPath(editor->GetDocument()->GetPathName());
+}
+
 } // namespace
 
 void CIdeApp::RegisterProjectCommands()
@@ -72,6 +90,7 @@ void CIdeApp::RegisterProjectCommands()
     m_appCommands.On(cmd::NewProject, [this] { NewProject(m_mainFrame.get()); });
     m_appCommands.On(cmd::OpenProject, [] { OpenProject(); });
     m_appCommands.On(cmd::ManagePlaces, [this] { RunManagePlaces(m_mainFrame.get()); });
+    m_appCommands.On(cmd::LocateActiveEditor, [this] { LocateActiveEditor(m_mainFrame.get()); });
     m_appCommands.On(
         cmd::SaveProject, [] { CProjectHolder::Instance().SaveProject(); }, projectOpen);
     m_appCommands.On(

@@ -102,6 +102,7 @@ inline constexpr int OpenProject = 40053;
 inline constexpr int SaveProject = 40290;
 inline constexpr int CloseProject = 40069;
 inline constexpr int ManagePlaces = 40415;
+inline constexpr int LocateActiveEditor = 40362;
 
 // Tools
 inline constexpr int CheckSyntax = 40132;

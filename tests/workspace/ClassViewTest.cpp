@@ -3,16 +3,22 @@
 // container view a parse script fills the tree through.
 
 #include "ModelTree.h"
+#include "base/DocumentRequestRecords.h"
+#include "base/HelperPreferences.h"
 #include "platform/MessageHub.h"
 #include "scripting/objects/ContainerView.h"
+#include "support/MainFrameStandIn.h"
 #include "support/TestSupport.h"
 #include "workspace/classview/ClassTreeBuilder.h"
 #include "workspace/classview/SourceOutline.h"
+#include "workspace/panel/OpenWindowsView.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -199,12 +205,12 @@ protected:
     void SetUp() override { ASSERT_TRUE(m_folder.isValid()); }
     QString Root() const { return m_folder.path(); }
 
-    // Serves the builder's tree calls until the condition holds (or a minute passed).
-    static bool WaitFor(const std::function<bool()>& done)
+    // Serves the builder's tree calls until the condition holds (or the time passed).
+    static bool WaitFor(const std::function<bool()>& done, int milliseconds = 60000)
     {
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 60000) {
+        while (clock.elapsed() < milliseconds) {
             if (done())
                 return true;
             platform::MessageHub::WaitPumping([] { return false; }, platform::WaitTime(20));
@@ -286,6 +292,188 @@ TEST_F(ClassView, StopsInTheMiddleOfALargeSource)
     builder.Stop();
     builder.Join();
     EXPECT_LT(tree.Inserts(), 20000);
+}
+
+// A named preference set for one test; the builders read theirs as they are made.
+class ScopedPreference {
+public:
+    ScopedPreference(QString name, bool value)
+        : m_name(std::move(name))
+        , m_previous(GetNamedPreference(m_name, !value))
+    {
+        SetNamedPreference(m_name, value);
+    }
+    ~ScopedPreference() { SetNamedPreference(m_name, m_previous); }
+
+private:
+    QString m_name;
+    bool m_previous;
+};
+
+TEST_F(ClassView, WithoutIncrementalParsingEveryLevelIsBuiltAtOnceAndALinkLoopIsNotWalked)
+{
+    WriteFile(Root() + u"/com/acme/deep/Main.java"_s, "class Main { void f() { } }\n");
+    ASSERT_TRUE(QFile::link(Root() + u"/com"_s, Root() + u"/com/acme/loop"_s));
+    CModelTree tree;
+    const TreeItemHandle root = tree.AddRoot(Root());
+    std::optional<CClassTreeBuilder> builder;
+    {
+        ScopedPreference incremental(u"Parse class views incrementally"_s, false);
+        builder.emplace(tree, nullptr, true);
+    }
+    builder->Start(root, Root());
+    builder->SignalVisible();
+    const auto at = [&](const QStringList& labels) {
+        TreeItemHandle item = root;
+        for (const QString& label : labels)
+            item = item == NoTreeItem ? NoTreeItem : tree.Child(item, label);
+        return item;
+    };
+    // Nobody expands anything.
+    ASSERT_TRUE(WaitFor([&] { return at({ u"com"_s, u"acme"_s, u"deep"_s, u"Main"_s }) != NoTreeItem; }));
+    ASSERT_TRUE(WaitFor([&] { return at({ u"com"_s, u"acme"_s, u"loop"_s }) != NoTreeItem; }));
+    // The link waits for its expansion, so its ancestor is not listed inside it.
+    EXPECT_TRUE(tree.Record(at({ u"com"_s, u"acme"_s, u"loop"_s }))->lazy);
+    EXPECT_TRUE(tree.Children(at({ u"com"_s, u"acme"_s, u"loop"_s })).empty());
+    // Expanded, it is listed, and stays listed through the passes that follow.
+    EXPECT_EQ(tree.ExpandLazyFolders(*builder), 1);
+    ASSERT_TRUE(WaitFor([&] { return at({ u"com"_s, u"acme"_s, u"loop"_s, u"acme"_s }) != NoTreeItem; }));
+    WriteFile(Root() + u"/com/New.java"_s, "class New { }\n");
+    ASSERT_TRUE(WaitFor([&] { return at({ u"com"_s, u"New"_s }) != NoTreeItem; }));
+    EXPECT_NE(at({ u"com"_s, u"acme"_s, u"loop"_s, u"acme"_s, u"deep"_s, u"Main"_s }), NoTreeItem);
+    builder->Stop();
+    builder->Join();
+}
+
+TEST_F(ClassView, FlattenedPackagesAreNamedByTheirDottedPathsAndASourceIsSelectedByItsClass)
+{
+    WriteFile(Root() + u"/Top.java"_s, "class Top { }\n");
+    WriteFile(Root() + u"/com/acme/A.java"_s, "class A { }\n");
+    WriteFile(Root() + u"/com/acme/util/Tool.java"_s, "class Tool { }\n");
+    ASSERT_TRUE(QDir().mkpath(Root() + u"/com/nothing/here"_s));
+    CModelTree tree;
+    const TreeItemHandle root = tree.AddRoot(Root());
+    std::optional<CClassTreeBuilder> builder;
+    {
+        ScopedPreference flatten(u"Flatten the package structure in the class view"_s, true);
+        builder.emplace(tree, nullptr, true);
+    }
+    builder->Start(root, Root());
+    builder->SignalVisible();
+    // Folders without files get no package; the root's own files go under an empty name.
+    ASSERT_TRUE(WaitFor([&] {
+        return tree.Labels(root) == QStringList { QString(), u"com.acme"_s, u"com.acme.util"_s }
+        && tree.Labels(tree.Child(root, u"com.acme.util"_s)) == QStringList { u"Tool"_s };
+    })) << tree.Labels(root).join(u", ").toStdString();
+    EXPECT_EQ(tree.Labels(tree.Child(root, QString())), QStringList { u"Top"_s });
+    EXPECT_EQ(tree.Labels(tree.Child(root, u"com.acme"_s)), QStringList { u"A"_s });
+
+    ASSERT_TRUE(builder->RequestSelect(Root() + u"/com/acme/util/Tool.java"_s));
+    EXPECT_TRUE(WaitFor([&] {
+        return tree.Selected() != NoTreeItem
+            && tree.Selected() == tree.Child(tree.Child(root, u"com.acme.util"_s), u"Tool"_s);
+    }));
+    builder->Stop();
+    builder->Join();
+}
+
+TEST_F(ClassView, SelectingASourceListsTheFoldersOnTheWayAndFindsItsClass)
+{
+    WriteFile(Root() + u"/com/acme/Main.java"_s, "public class Main { }\n");
+    CModelTree tree;
+    const TreeItemHandle root = tree.AddRoot(Root());
+    CClassTreeBuilder builder(tree, nullptr, true);
+    builder.Start(root, Root());
+    builder.SignalVisible();
+    ASSERT_TRUE(WaitFor([&] { return tree.Child(root, u"com"_s) != NoTreeItem; }));
+    ASSERT_TRUE(builder.RequestSelect(Root() + u"/com/acme/Main.java"_s));
+    ASSERT_TRUE(WaitFor([&] { return tree.Selected() != NoTreeItem; }));
+    EXPECT_EQ(tree.Label(tree.Selected()), u"Main"_s);
+    EXPECT_EQ(tree.Record(tree.Selected())->path, Root() + u"/com/acme/Main.java"_s);
+    builder.Stop();
+    builder.Join();
+}
+
+TEST_F(ClassView, AFolderThatCannotBeWatchedIsReportedOnceUnlessAnIntervalRefreshesTheTree)
+{
+    for (const int interval : { 0, 60000 }) {
+        CMainFrameStandIn frame;
+        const QString folder = Root() + u"/gone"_s;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        CModelTree tree;
+        const TreeItemHandle root = tree.AddRoot(folder);
+        CClassTreeBuilder builder(tree, nullptr, true);
+        builder.SetInterval(interval);
+        builder.Start(root, folder);
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        builder.SignalVisible();
+        const QString expected = u"Warning - automatic update of class view watched directory "_s + folder
+            + u" failed (error: No such file or directory)\n"_s
+            + u"You will need to update the tree view manually. You can do this by using the context menu.\n"_s;
+        if (interval == 0) {
+            EXPECT_TRUE(WaitFor([&] { return frame.Output() == expected; })) << frame.Output().toStdString();
+        }
+        builder.Stop();
+        builder.Join();
+        WaitFor([] { return false; }, 100);
+        EXPECT_EQ(frame.Output(), interval == 0 ? expected : QString()) << interval;
+    }
+}
+
+namespace {
+
+// Answers the documents with visible windows as the main window would.
+class CWindowsFrame final : public CMainFrameStandIn {
+public:
+    void ListVisibleDocuments(std::vector<CVisibleDocument>* documents) override
+    {
+        for (const QString& path : paths)
+            documents->push_back({ path, QString(), nullptr });
+    }
+    QStringList paths;
+};
+
+} // namespace
+
+TEST_F(ClassView, OpenWindowsShowEachDocumentWithItsOutline)
+{
+    WriteFile(Root() + u"/a/Main.java"_s, "public class Main { void run() { } }\n");
+    WriteFile(Root() + u"/b/Main.java"_s, "class Other { }\n");
+    WriteFile(Root() + u"/notes.txt"_s, "text\n");
+    CWindowsFrame frame;
+    frame.paths = { Root() + u"/a/Main.java"_s, Root() + u"/gone/Deleted.java"_s, Root() + u"/b/Main.java"_s,
+        Root() + u"/notes.txt"_s };
+    COpenWindowsView view;
+    view.show();
+    view.LoadOpenWindows();
+    ASSERT_EQ(view.topLevelItemCount(), 1);
+    QTreeWidgetItem* root = view.topLevelItem(0);
+    const auto labels = [](const QTreeWidgetItem* item) {
+        QStringList texts;
+        for (int i = 0; item && i < item->childCount(); ++i)
+            texts << item->child(i)->text(0);
+        return texts;
+    };
+    const auto child = [](const QTreeWidgetItem* item, const QString& text) -> QTreeWidgetItem* {
+        for (int i = 0; item && i < item->childCount(); ++i)
+            if (item->child(i)->text(0) == text)
+                return item->child(i);
+        return nullptr;
+    };
+    // The deleted document is left out; a second Main.java carries its folder.
+    ASSERT_TRUE(WaitFor([&] {
+        return labels(root) == QStringList { u"Main.java"_s, u"Main.java (b)"_s, u"notes.txt"_s }
+        && labels(child(child(root, u"Main.java"_s), u"Main"_s)) == QStringList { u"run(): void"_s };
+    })) << labels(root).join(u", ").toStdString();
+    EXPECT_EQ(labels(child(root, u"Main.java (b)"_s)), QStringList { u"Other"_s });
+
+    // A window that closes goes with its outline.
+    frame.paths.removeFirst();
+    NotifyOpenWindowsChanged();
+    EXPECT_TRUE(WaitFor([&] {
+        return labels(root) == QStringList { u"Main.java"_s, u"notes.txt"_s };
+    })) << labels(root).join(u", ").toStdString();
+    view.StopWork();
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "workspace/project/Package.h"
 
 #include "support/TestSupport.h"
+#include "workspace/project/JavaPackageName.h"
 #include "workspace/project/WorkspaceDoc.h"
 
 #include <QDir>
@@ -154,3 +155,51 @@ TEST_F(Package, JavaNameSetsTheClassPathRoot)
 }
 
 } // namespace
+
+TEST(JavaPackageName, ThePackageStatementAfterCommentsAndAnnotations)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::pair<QByteArray, QString> sources[] = {
+        { "package com.acme;\nclass A { }\n", u"com.acme"_s },
+        { "// a line\n/* a block\n package wrong; */\n  package  com . acme . util ;", u"com.acme.util"_s },
+        { "@Deprecated @SuppressWarnings({\"a\", \"b\"}) @a.b.C(x = (1)) package p;", u"p"_s },
+        { "import java.util.List;\nclass A { }\n", QString() },
+        { "class A { } package late;", QString() },
+        { "package unended", QString() },
+        { "package ;", QString() },
+        { "/* never closed package p;", QString() },
+    };
+    for (const auto& [text, expected] : sources) {
+        const QString path = folder.filePath(u"A.java"_s);
+        WriteFile(path, text);
+        EXPECT_EQ(ReadJavaPackageName(path).value_or(QString()), expected) << text.constData();
+    }
+    EXPECT_FALSE(ReadJavaPackageName(folder.filePath(u"missing.java"_s)));
+}
+
+TEST(JavaPackageName, AFolderStandsForThePartOfAPackageItsPathEndsWith)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto at = [&](const QString& relative) { return folder.filePath(relative); };
+    WriteFile(at(u"src/com/acme/util/A.java"_s), "package com.acme.util;\n");
+    WriteFile(at(u"src/com/acme/util/B.java"_s), "class B { }\n");
+    WriteFile(at(u"other/Main.java"_s), "package x.y;\n");
+    WriteFile(at(u"plain/notes.txt"_s), "no sources\n");
+    ASSERT_TRUE(QFile::link(at(u"src"_s), at(u"plain/loop"_s)));
+    const std::pair<QString, QString> cases[] = {
+        { u"src/com/acme/util"_s, u"com.acme.util"_s }, // its own source
+        { u"src/com/acme"_s, u"com.acme"_s }, // the part of com.acme.util its path ends with
+        { u"src/com"_s, u"com"_s },
+        { u"src"_s, QString() }, // src is no part of the package
+        { u"other"_s, u"x.y"_s }, // its own source, whatever its path
+        { u"plain"_s, QString() }, // nothing below but a link, which is not followed
+        { u"missing"_s, QString() },
+    };
+    for (const auto& [relative, expected] : cases) {
+        const std::optional<CDefaultJavaPackage> found = GetDefaultJavaPackage(at(relative));
+        EXPECT_EQ(found ? found->name : QString(), expected) << relative.toStdString();
+    }
+    EXPECT_EQ(GetDefaultJavaPackage(at(u"src/com/acme"_s))->sourceFile, at(u"src/com/acme/util/A.java"_s));
+}

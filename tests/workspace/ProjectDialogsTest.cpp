@@ -2,6 +2,9 @@
 // controls: what enables OK, what the build types fill in, and the package
 // a Create makes in the open project.
 
+#include "base/FolderLayout.h"
+#include "documents/DocumentLinks.h"
+#include "platform/MessageBox.h"
 #include "support/MainFrameStandIn.h"
 #include "support/TestSupport.h"
 #include "workspace/project/BuildPackageDialog.h"
@@ -131,6 +134,147 @@ TEST_F(ProjectDialogs, CreateMakesTheFoldersAndAddsThePackage)
     EXPECT_EQ(project.Packages().front()->GetTitle(), u"Renamed"_s);
     EXPECT_EQ(
         project.Packages().front()->GetProperty(u"kept"_s, platform::Variant()).StringValue(), u"yes"_s);
+}
+
+TEST_F(ProjectDialogs, JavaPackageListTakesThePackageTheSourcesDeclareAndWarnsWhenThePathCannotHoldIt)
+{
+    testsupport::WriteFile(Path(u"src/com/acme/util/A.java"_s), "package com.acme.util;\n");
+    testsupport::WriteFile(Path(u"other/B.java"_s), "package x.y;\n");
+    QStringList boxes;
+    int answer = platform::IDYES;
+    platform::ScopedMessageBoxAnswerer boxAnswers([&](const QString& text, unsigned, const QString&) {
+        boxes << text;
+        return answer;
+    });
+    CBuildPackageValues values;
+    values.sourcePath = Path(u"src/com/acme"_s);
+    CCreateBuildPackageDialog dialog(values, {});
+    ChooseType(dialog, u"Java"_s);
+    auto* packages = Control<QComboBox>(dialog, u"1109"_s);
+    auto* source = Control<QLineEdit>(dialog, u"1107"_s);
+    ASSERT_TRUE(packages->isEnabled());
+    EXPECT_EQ(packages->itemText(0), u"<empty>"_s);
+    EXPECT_EQ(packages->itemText(1), u"acme"_s);
+    EXPECT_EQ(packages->itemText(2), u"com.acme"_s);
+    EXPECT_EQ(packages->currentText(), u"com.acme"_s);
+    EXPECT_TRUE(boxes.isEmpty());
+
+    // A folder whose source declares a package its path does not end with.
+    source->setText(Path(u"other"_s));
+    EXPECT_EQ(packages->currentText(), u"<empty>"_s);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.takeFirst(),
+        u"Warning: source directory \""_s + Path(u"other"_s)
+            + u"\"\nis not a valid source directory for the source file \""_s + Path(u"other/B.java"_s)
+            + u"\"\nwith the package name: x.y"_s);
+
+    // Choosing another package than the sources': No keeps it, Yes takes the default.
+    source->setText(Path(u"src/com/acme"_s));
+    for (const int reply : { platform::IDNO, platform::IDYES }) {
+        answer = reply;
+        const int acme = packages->findText(u"acme"_s);
+        packages->setCurrentIndex(acme);
+        emit packages->activated(acme);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes.takeFirst(),
+            u"Warning: Package name: \"acme\"\ndoes not appear to be a valid package name\"\n"_s
+            u"Do you want to choose the default package name?"_s);
+        EXPECT_EQ(packages->currentText(), reply == platform::IDYES ? u"com.acme"_s : u"acme"_s);
+    }
+    // The default itself is taken without a question.
+    emit packages->activated(packages->currentIndex());
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(ProjectDialogs, ConfigureMakesThePackageAndOpensTheSystemsDialogOrSaysItHasNone)
+{
+    const CFolderLayout previous = CFolderLayout::Current();
+    CFolderLayout layout = previous;
+    layout.tools = Path(u"tools"_s);
+    CFolderLayout::Publish(layout);
+    ASSERT_TRUE(QDir().mkpath(Path(u"tools/Source Control/Plain"_s)));
+    testsupport::WriteFile(Path(u"tools/Source Control/Shared/configure.dscript"_s), "<html></html>");
+    QStringList opened;
+    const CDocumentLinks previousLinks = DocumentLinks();
+    CDocumentLinks links = previousLinks;
+    links.openScriptDialog = [&](const QString& path) { opened << path; };
+    SetDocumentLinks(links);
+    QStringList boxes;
+    platform::ScopedMessageBoxAnswerer boxAnswers([&](const QString& text, unsigned, const QString&) {
+        boxes << text;
+        return platform::IDOK;
+    });
+    CWorkspaceDoc project;
+    project.SetPathName(Path(u"demo.pxv"_s));
+    CBuildPackageValues values;
+    values.sourcePath = Path(u"src"_s);
+    QDir().mkpath(values.sourcePath);
+    CCreateBuildPackageDialog dialog(values, {});
+    ChooseType(dialog, u"Generic"_s);
+    auto* systems = Control<QComboBox>(dialog, u"1349"_s);
+    auto* configure = Control<QPushButton>(dialog, u"1369"_s);
+    EXPECT_EQ(systems->currentText(), u"<none>"_s);
+    EXPECT_FALSE(configure->isEnabled());
+
+    systems->setCurrentIndex(systems->findText(u"Plain"_s));
+    ASSERT_TRUE(configure->isEnabled());
+    configure->click();
+    ASSERT_EQ(project.Packages().size(), 1u);
+    EXPECT_EQ(project.SourceControl(), u"Plain"_s);
+    EXPECT_EQ(boxes,
+        QStringList { u"Configure.dscript is not defined for the Plain source control system.\n"
+                      u"See Tools/Source Control/_readMe for more information."_s });
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+
+    // A second press replaces the package it made.
+    systems->setCurrentIndex(systems->findText(u"Shared"_s));
+    configure->click();
+    ASSERT_EQ(project.Packages().size(), 1u);
+    EXPECT_EQ(project.Packages().front().get(), dialog.Package());
+    EXPECT_EQ(opened, QStringList { Path(u"tools/Source Control/Shared/configure.dscript"_s) });
+    SetDocumentLinks(previousLinks);
+    CFolderLayout::Publish(previous);
+}
+
+TEST_F(ProjectDialogs, FoldersThatCannotBeMadeKeepTheDialogOpenAndTheEditedPackage)
+{
+    testsupport::WriteFile(Path(u"a file"_s), "not a folder");
+    QStringList boxes;
+    platform::ScopedMessageBoxAnswerer boxAnswers([&](const QString& text, unsigned, const QString&) {
+        boxes << text;
+        return platform::IDYES;
+    });
+    CWorkspaceDoc project;
+    project.SetPathName(Path(u"demo.pxv"_s));
+    const QString impossible = Path(u"a file/src"_s);
+    CBuildPackageValues values;
+    values.sourcePath = impossible;
+    CCreateBuildPackageDialog dialog(values, {});
+    ChooseType(dialog, u"Generic"_s);
+    Control<QPushButton>(dialog, u"1"_s)->click();
+    EXPECT_EQ(dialog.Package(), nullptr);
+    EXPECT_TRUE(project.Packages().empty());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(boxes.size(), 2); // the missing folder's question, then why nothing was made
+    EXPECT_EQ(boxes[1],
+        u"The source folder \""_s + impossible + u"\" could not be created.\nNo package was made."_s);
+
+    // Edited onto such a path, a package stays as it was, with its properties.
+    QDir().mkpath(Path(u"src"_s));
+    platform::DispatchRef<CXPackage> package(
+        new CXPackage({ u"Generic"_s, u".*.*"_s, Path(u"src"_s), Path(u"src"_s), QString(), QString() }));
+    package->SetProperty(u"kept"_s, platform::Variant(u"yes"_s));
+    project.AddPackage(package.get());
+    CCreateBuildPackageDialog edit({}, {});
+    edit.EditPackage(*package, false);
+    Control<QLineEdit>(edit, u"1107"_s)->setText(impossible);
+    Control<QPushButton>(edit, u"1"_s)->click();
+    ASSERT_EQ(project.Packages().size(), 1u);
+    EXPECT_EQ(project.Packages().front().get(), package.get());
+    EXPECT_EQ(package->GetSourcePath(), Path(u"src"_s));
+    EXPECT_EQ(package->GetProperty(u"kept"_s, platform::Variant()).StringValue(), u"yes"_s);
+    EXPECT_NE(edit.result(), QDialog::Accepted);
 }
 
 TEST_F(ProjectDialogs, SubPackageOffersTheFoldersBelowEachPackageOnceAndShowsTheNewFolder)

@@ -5,7 +5,10 @@
 
 #include "base/PanelRequestRecords.h"
 #include "base/SettingsProfile.h"
+#include "platform/MessageBox.h"
 #include "platform/Profile.h"
+#include "scripting/objects/Command.h"
+#include "scripting/objects/ScriptHotKeys.h"
 #include "support/MainFrameStandIn.h"
 #include "support/TestSupport.h"
 #include "workspace/panel/FilesTreeBuilder.h"
@@ -14,13 +17,17 @@
 #include "workspace/panel/PackageTreeView.h"
 #include "workspace/panel/WorkspaceBar.h"
 #include "workspace/project/Package.h"
+#include "workspace/project/WorkspaceLinks.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -177,6 +184,148 @@ TEST_F(WorkspacePanel, ToolsTreeShowsItsFilesFirstAndFollowsTheDisk)
     EXPECT_EQ(view.CloseItemByPath(u"Tools/Sub"_s), 1);
     EXPECT_FALSE(sub->isExpanded());
     EXPECT_EQ(view.SelectItemByPath(u"Elsewhere/x"_s), 0);
+}
+
+namespace {
+
+// The main window's ".main" command table as far as the Tools tab reaches
+// it, and the files it is asked to open.
+class CToolsFrame final : public CMainFrameStandIn {
+public:
+    CDocument* OpenFile(const COpenOptions*, const QString& name) override
+    {
+        opened.push_back(name);
+        return nullptr;
+    }
+    CXCommand* LookupCommand(const QString& context, const QString& name) override
+    {
+        const auto found = commands.find(name);
+        return context == u".main"_s && found != commands.end() ? found->second.get() : nullptr;
+    }
+    bool RegisterCommand(const QString& context, CXCommand* command) override
+    {
+        commands[command->Name()] = command;
+        return context == u".main"_s;
+    }
+    bool InvalidateAccelerators(const QString& context) override
+    {
+        rebuilt += context == u".main"_s;
+        return true;
+    }
+    bool GetCommandAccelerator(const QString& name, QString* text) override
+    {
+        const auto found = commands.find(name);
+        if (found == commands.end())
+            return false;
+        *text = found->second->GetAccelerator();
+        return true;
+    }
+
+    QStringList opened;
+    std::map<QString, platform::DispatchRef<CXCommand>> commands;
+    int rebuilt = 0;
+};
+
+// The hot-key links of the program's wiring, for one test.
+class ScopedHotKeyLinks {
+public:
+    ScopedHotKeyLinks()
+        : m_previous(WorkspaceLinks())
+    {
+        CWorkspaceLinks links = m_previous;
+        links.scriptHotKey = ScriptHotKey;
+        links.setScriptHotKey = SetScriptHotKey;
+        SetWorkspaceLinks(std::move(links));
+    }
+    ~ScopedHotKeyLinks() { SetWorkspaceLinks(m_previous); }
+
+private:
+    CWorkspaceLinks m_previous;
+};
+
+} // namespace
+
+TEST_F(WorkspacePanel, FolderTabShowsHotKeysAndItsMenuServesEachKindOfFile)
+{
+    ScopedHotKeyLinks links;
+    CToolsFrame frame;
+    for (const QString& file : { u"docs/a.txt"_s, u"docs/B.TXT"_s, u"docs/b.script"_s, u"docs/c.dscript"_s,
+             u"docs/e.gif"_s, u"docs/page.htm"_s, u"docs/s.insert"_s, u"docs/Sub/x.txt"_s })
+        WriteFile(Path(file), "x");
+    const QString script = Path(u"docs/b.script"_s);
+    frame.commands[script + u":hotkey"_s] = new CXCommand(script + u":hotkey"_s, script);
+    frame.commands[script + u":hotkey"_s]->SetAccelerator(u"Ctrl+B"_s);
+    CFolderTreeView view(u"Docs"_s);
+    view.resize(200, 300);
+    view.show();
+    ASSERT_TRUE(view.Load(u"Docs"_s, u".dscript"_s, Path(u"docs"_s), 0));
+    QTreeWidgetItem* root = view.topLevelItem(0);
+    const QStringList expected
+        = { u"a"_s, u"B"_s, u"b - Ctrl+B"_s, u"c"_s, u"e.gif"_s, u"page"_s, u"s"_s, u"Sub"_s };
+    ASSERT_TRUE(PumpUntil([&] { return Labels(view, root) == expected; }))
+        << Labels(view, root).join(u", ").toStdString();
+
+    // Open, Insert, Run, Run Batch, Hotkey...: Insert only for ".txt" as written, Run Batch only for
+    // scripts, hot keys for scripts and script dialogs, nothing for a folder.
+    const std::pair<QString, QString> menus[] = { { u"a"_s, u"11000"_s }, { u"B"_s, u"10000"_s },
+        { u"b - Ctrl+B"_s, u"10111"_s }, { u"c"_s, u"10101"_s }, { u"Sub"_s, u"00000"_s } };
+    for (const auto& [label, enabled] : menus) {
+        QMenu menu;
+        view.FillContextMenu(menu, Child(root, label));
+        QString states;
+        for (const QString& id : { u"40163"_s, u"40164"_s, u"40165"_s, u"40178"_s, u"40174"_s }) {
+            const QAction* action = menu.findChild<QAction*>(id);
+            ASSERT_NE(action, nullptr) << id.toStdString();
+            states += action->isEnabled() ? u'1' : u'0';
+        }
+        EXPECT_EQ(states, enabled) << label.toStdString();
+    }
+
+    // "Hotkey..." on the script dialog: its command is made, kept with the hot keys, and shows.
+    QMenu menu;
+    view.FillContextMenu(menu, Child(root, u"c"_s));
+    QTimer::singleShot(0, [] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == u"218"_s && window->isVisible()) {
+                window->findChild<QLineEdit*>(u"1295"_s)->setText(u"Ctrl+Shift+K"_s);
+                static_cast<QDialog*>(window)->accept();
+            }
+    });
+    menu.findChild<QAction*>(u"40174"_s)->trigger();
+    const QString dialogScript = Path(u"docs/c.dscript"_s);
+    ASSERT_EQ(frame.commands.count(dialogScript + u":hotkey"_s), 1u);
+    const CXCommand& command = *frame.commands[dialogScript + u":hotkey"_s];
+    EXPECT_EQ(command.GetAccelerator(), u"Ctrl+Shift+K"_s);
+    EXPECT_EQ(command.GetPath(), dialogScript);
+    EXPECT_TRUE(command.IsHotKey());
+    EXPECT_EQ(frame.rebuilt, 1);
+    EXPECT_NE(Child(root, u"c - Ctrl+Shift+K"_s), nullptr);
+}
+
+TEST_F(WorkspacePanel, FolderTabDoubleClickOpensWhatNoScriptTakes)
+{
+    CToolsFrame frame;
+    std::vector<QString> boxes;
+    platform::ScopedMessageBoxAnswerer answer([&](const QString& text, unsigned, const QString&) {
+        boxes.push_back(text);
+        return platform::IDOK;
+    });
+    for (const QString& file : { u"docs/a.txt"_s, u"docs/e.gif"_s, u"docs/page.htm"_s, u"docs/s.insert"_s })
+        WriteFile(Path(file), "x");
+    CFolderTreeView view(u"Docs"_s);
+    view.resize(200, 300);
+    view.show();
+    ASSERT_TRUE(view.Load(u"Docs"_s, QString(), Path(u"docs"_s), 0));
+    QTreeWidgetItem* root = view.topLevelItem(0);
+    ASSERT_TRUE(PumpUntil([&] { return root->childCount() == 4; }));
+    // A page goes to the browser script and a snippet to the active editor: without
+    // either, nothing opens.
+    for (const QString& label : { u"a"_s, u"e.gif"_s, u"page"_s, u"s"_s }) {
+        view.setCurrentItem(Child(root, label));
+        QTest::keyClick(&view, Qt::Key_Return);
+    }
+    EXPECT_EQ(frame.opened, QStringList({ Path(u"docs/a.txt"_s), Path(u"docs/e.gif"_s) }));
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(WorkspacePanel, MissingFolderShowsThePlaceholder)

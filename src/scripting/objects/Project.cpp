@@ -5,11 +5,14 @@
 #include "base/MainFrameLink.h"
 #include "base/ScriptArguments.h"
 #include "platform/PathHelpers.h"
+#include "scripting/objects/Association.h"
 #include "scripting/objects/ContainerView.h"
 #include "scripting/objects/FolderSearch.h"
 #include "scripting/objects/List.h"
 #include "scripting/objects/Map.h"
 #include "scripting/objects/ObjectFactories.h"
+#include "scripting/objects/ScriptHotKeys.h"
+#include "workspace/project/JavaPackageName.h"
 #include "workspace/project/Package.h"
 #include "workspace/project/WorkspaceDoc.h"
 #include "workspace/project/WorkspaceLinks.h"
@@ -236,6 +239,16 @@ void LinkProjectScriptObjects()
     links.makeFile = [](const QString& path) { return MakeFileObject(path); };
     links.filePathOf = [](const Variant& value) { return FileObjectPath(value); };
     links.ignoreHiddenFolders = [] { return IsIgnoreHiddenFolders(); };
+    links.makeAssociation = [](const QString& key, const Variant& value) {
+        return DispatchPtr(DispatchRef<CXAssociation>(new CXAssociation(Variant(key), value)));
+    };
+    links.javaPackageName = ReadJavaPackageName;
+    links.defaultJavaPackage = [](const QString& folder) {
+        const std::optional<CDefaultJavaPackage> found = GetDefaultJavaPackage(folder);
+        return found ? found->name : QString();
+    };
+    links.scriptHotKey = ScriptHotKey;
+    links.setScriptHotKey = SetScriptHotKey;
     links.makeContainerView = [](std::shared_ptr<CClassOutlineLink> link) {
         return DispatchPtr(DispatchRef<CXContainerView>(new CXContainerView(std::move(link))));
     };

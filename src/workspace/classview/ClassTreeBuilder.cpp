@@ -10,6 +10,7 @@
 #include "platform/Profile.h"
 #include "scripthost/ScriptCache.h"
 #include "workspace/panel/ProjectView.h"
+#include "workspace/project/Package.h"
 #include "workspace/project/WorkspaceLinks.h"
 
 #include <QDateTime>
@@ -39,11 +40,14 @@ QString FileType(const QString& name)
 CClassTreeBuilder::CClassTreeBuilder(ITreeTarget& tree, CXPackage* package, bool packageMode)
     : CFolderTreeBuilder(tree, package)
     , m_packageMode(packageMode)
+    , m_flatten(
+          packageMode && GetNamedPreference(u"Flatten the package structure in the class view"_s, false))
     , m_showFileItem(GetNamedPreference(u"Show file item in class view"_s, false))
     , m_templateExtensions(CProjectView::TemplateExtensions())
     , m_toolsFolder(GetToolsFolder())
     , m_lastPassTime(Now())
 {
+    ListWholeTree(!GetNamedPreference(u"Parse class views incrementally"_s, true));
     for (int image = 0; image < ClassImageCount; ++image)
         m_sortGroups[std::size_t(image)] = ClassSortGroup(image);
     if (const Profile* profile = SettingsProfile())
@@ -74,7 +78,7 @@ void CClassTreeBuilder::ListAgain()
     if (m_reparseAll.exchange(false))
         m_fileItems.clear();
     m_seenFiles.clear();
-    CFolderTreeBuilder::ListAgain();
+    ListPass();
     if (!KeepRunning())
         return;
     // The lists of files that went (or whose folder went) go with them.
@@ -99,19 +103,36 @@ bool CClassTreeBuilder::IsShownFileType(const QString& type)
     return false;
 }
 
+QString CClassTreeBuilder::ViewKind() const
+{
+    return u"class view"_s;
+}
+
+bool CClassTreeBuilder::ShowsFile(const QString& name)
+{
+    const QString type = FileType(name);
+    const QString lower = type.toLower();
+    return lower == u"java"_s || lower == u"cs"_s || lower == u"htm"_s || lower == u"html"_s
+        || IsShownFileType(type);
+}
+
 // Java and C# sources show their declarations straight under their folder
 // unless file items are asked for; other files get a node of their own.
 void CClassTreeBuilder::ListFile(TreeItemHandle item, const QFileInfo& file)
 {
+    if (!ShowsFile(file.fileName()))
+        return;
     const QString path = file.path() + u'/' + file.fileName();
-    const QString type = FileType(file.fileName());
-    const QString lower = type.toLower();
+    const QString lower = FileType(file.fileName()).toLower();
     const bool source = lower == u"java"_s || lower == u"cs"_s;
-    if (!source && lower != u"htm"_s && lower != u"html"_s && !IsShownFileType(type))
-        return;
-    const TreeItemHandle node = source && !m_showFileItem ? item : FileNode(item, path);
-    if (node == NoTreeItem)
-        return;
+    const TreeItemHandle node = source && !m_showFileItem ? item : FileNode(item, path, file.fileName());
+    if (node != NoTreeItem)
+        AddFileContent(node, file);
+}
+
+void CClassTreeBuilder::AddFileContent(TreeItemHandle node, const QFileInfo& file)
+{
+    const QString path = file.path() + u'/' + file.fileName();
     m_currentFile = path;
     m_seenFiles.insert(path);
     const auto listed = m_fileItems.find(path);
@@ -121,18 +142,89 @@ void CClassTreeBuilder::ListFile(TreeItemHandle item, const QFileInfo& file)
         return;
     }
     m_fileItems[path].clear();
-    Parse(path, type, node);
+    Parse(path, FileType(file.fileName()), node);
 }
 
-TreeItemHandle CClassTreeBuilder::FileNode(TreeItemHandle parent, const QString& path)
+TreeItemHandle CClassTreeBuilder::FileNode(TreeItemHandle parent, const QString& path, const QString& label)
 {
     auto record = std::make_shared<CClassItemRecord>();
     record->path = path;
-    record->label = PathHelpers::FileName(path);
+    record->label = label;
     record->image = int(ClassImage::File);
     record->isFile = true;
     record->sortGroup = GroupOf(record->image);
     return StampOrInsert(parent, std::move(record));
+}
+
+void CClassTreeBuilder::ListFolder(TreeItemHandle item, const QString& folder)
+{
+    if (m_flatten && item == RootItem())
+        ListPackages(folder);
+    else
+        CFolderTreeBuilder::ListFolder(item, folder);
+}
+
+// A package's name is its folder's path below the class-path root, dotted;
+// the root's own files go under a package with an empty name.
+void CClassTreeBuilder::ListPackages(const QString& root)
+{
+    QString classPathRoot = root;
+    if (Package())
+        classPathRoot = OnTree<QString>([this](ITreeTarget&) { return Package()->GetClassPathRoot(); });
+    QStringList folders { root };
+    CollectPackageFolders(root, folders);
+    for (const QString& folder : folders) {
+        if (!KeepRunning())
+            return;
+        auto record = std::make_shared<CClassItemRecord>();
+        record->label = folder.size() >= classPathRoot.size() + 2 && folder.startsWith(classPathRoot)
+            ? folder.mid(classPathRoot.size() + 1).replace(u'/', u'.')
+            : QString();
+        record->path = folder;
+        record->isFolder = true;
+        record->image = int(ClassImage::Package);
+        record->sortGroup = SortGroup(true);
+        const TreeItemHandle node = StampOrInsert(RootItem(), std::move(record));
+        if (node == NoTreeItem)
+            continue;
+        for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::System, QDir::Name))
+            if (AcceptFile(file.filePath()))
+                ListFile(node, file);
+    }
+}
+
+// Depth first, the accepted folders below that hold files; links to folders
+// are not followed, so no loop is walked.
+void CClassTreeBuilder::CollectPackageFolders(const QString& folder, QStringList& folders)
+{
+    QStringList accepted;
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString path = folder + u'/' + entry.fileName();
+        if (!KeepRunning())
+            return;
+        if (entry.isSymLink() || !AcceptFolder(path))
+            continue;
+        accepted << path;
+        if (FolderHasFiles(path))
+            folders << path;
+    }
+    for (const QString& path : accepted)
+        CollectPackageFolders(path, folders);
+}
+
+bool CClassTreeBuilder::FolderHasFiles(const QString& folder)
+{
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::System, QDir::Name);
+    return std::any_of(files.begin(), files.end(),
+        [this](const QFileInfo& file) { return AcceptFile(file.filePath()) && ShowsFile(file.fileName()); });
+}
+
+// In the flattened build a file's folder is a package node of its own.
+TreeItemHandle CClassTreeBuilder::ListFoldersTo(const QString& path)
+{
+    if (m_flatten)
+        return LookupItemByPath(PathHelpers::Directory(path));
+    return CFolderTreeBuilder::ListFoldersTo(path);
 }
 
 std::optional<CClassTreeBuilder::ParseScript>& CClassTreeBuilder::ParseScriptFor(const QString& type)

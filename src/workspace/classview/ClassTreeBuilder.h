@@ -38,8 +38,12 @@ struct CClassOutlineLink {
 // "onParseContent.script" when there is one, else from the built-in Java or
 // C# outline reader. A file not written since the previous full pass keeps
 // its nodes without being read again; whatever a full pass did not report
-// again is pruned. Builder thread, apart from construction.
-class CClassTreeBuilder final : public CFolderTreeBuilder, public IClassOutlineBuilder {
+// again is pruned. With "Parse class views incrementally" off every level is
+// built at once; with "Flatten the package structure in the class view" on,
+// a package root shows one node per folder that holds files, named by its
+// dotted path below the class-path root. Builder thread, apart from
+// construction.
+class CClassTreeBuilder : public CFolderTreeBuilder, public IClassOutlineBuilder {
 public:
     // Construction reads the settings (user-interface thread).
     CClassTreeBuilder(ITreeTarget& tree, CXPackage* package, bool packageMode);
@@ -55,7 +59,16 @@ public:
 
 protected:
     void ListAgain() override;
+    // What a full pass lists before its prune; the folders by default.
+    virtual void ListPass() { CFolderTreeBuilder::ListAgain(); }
+    void ListFolder(TreeItemHandle item, const QString& folder) override;
+    TreeItemHandle ListFoldersTo(const QString& path) override;
     void ListFile(TreeItemHandle item, const QFileInfo& file) override;
+    QString ViewKind() const override;
+    // A node for the file under the parent, filled with its outline unless
+    // the file is unchanged since the previous full pass.
+    void AddFileContent(TreeItemHandle node, const QFileInfo& file);
+    TreeItemHandle FileNode(TreeItemHandle parent, const QString& path, const QString& label);
     // Without a package the file's type decides (ListFile), not the filter.
     bool AcceptFile(const QString& path) const override
     {
@@ -69,7 +82,11 @@ private:
         qint64 modified = 0;
     };
     bool IsShownFileType(const QString& type);
-    TreeItemHandle FileNode(TreeItemHandle parent, const QString& path);
+    bool ShowsFile(const QString& name);
+    // The flattened build: the root's packages and their files.
+    void ListPackages(const QString& root);
+    void CollectPackageFolders(const QString& folder, QStringList& folders);
+    bool FolderHasFiles(const QString& folder);
     void Parse(const QString& path, const QString& type, TreeItemHandle node);
     std::optional<ParseScript>& ParseScriptFor(const QString& type);
     void RunParseScript(ParseScript& script, const QString& path, TreeItemHandle node);
@@ -79,6 +96,7 @@ private:
     int GroupOf(int image) const;
 
     bool m_packageMode;
+    bool m_flatten;
     bool m_showFileItem;
     COutlineOptions m_outline;
     std::array<int, ClassImageCount> m_sortGroups {};

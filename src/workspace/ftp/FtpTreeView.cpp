@@ -155,20 +155,10 @@ void CFtpTreeView::OpenItem(QTreeWidgetItem* item)
 
 void CFtpTreeView::contextMenuEvent(QContextMenuEvent* event)
 {
-    QTreeWidgetItem* item = nullptr;
-    QPoint where = event->globalPos();
-    if (event->reason() == QContextMenuEvent::Keyboard) {
-        item = currentItem();
-        if (item) {
-            const QRect rect = visualItemRect(item);
-            where = viewport()->mapToGlobal(QPoint(rect.center().x(), rect.bottom()));
-        }
-    } else {
-        item = itemAt(event->pos());
-    }
+    QPoint where;
+    QTreeWidgetItem* item = ContextMenuItem(*event, where);
     if (!item)
         return;
-    setCurrentItem(item);
     const CFtpItemRecord* record = FtpRecord(item);
     const QString clickedPath = record ? record->path : QString();
     QMenu menu(this);

@@ -3,11 +3,15 @@
 #include "base/DocumentRequestRecords.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
+#include "editor/EditorContextMenu.h"
 #include "platform/MessageHub.h"
 #include "workspace/classview/ClassTreeBuilder.h"
 #include "workspace/panel/ClassImages.h"
+#include "workspace/project/WorkspaceLinks.h"
 
+#include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QMenu>
 
 using namespace Qt::StringLiterals;
 
@@ -73,4 +77,40 @@ void CClassTreeView::OpenItem(QTreeWidgetItem* item)
     position.line = record->line;
     PostMainFrameMessage(
         WM_IDE_SHOW_FILE_POSITION, control ? 1 : 0, 0, platform::MakeRecord(std::move(position)));
+}
+
+// The script gets the file the item stands in (a member's is its class's
+// or, under a member group, the class above it) and the line counted from
+// 0, or -1.
+void CClassTreeView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QPoint where;
+    QTreeWidgetItem* item = ContextMenuItem(*event, where);
+    const auto record = std::dynamic_pointer_cast<CClassItemRecord>(RecordOf(item));
+    if (!record)
+        return;
+    QString path = record->leaf ? QString() : record->path;
+    const int line = record->leaf ? record->line : -1;
+    if (record->leaf) {
+        const QTreeWidgetItem* parent = item->parent();
+        const QTreeWidgetItem* grandparent = parent ? parent->parent() : nullptr;
+        for (const QTreeWidgetItem* above : { parent, grandparent }) {
+            const auto aboveRecord = std::dynamic_pointer_cast<CClassItemRecord>(RecordOf(above));
+            if (aboveRecord && aboveRecord->isFile) {
+                path = aboveRecord->path;
+                break;
+            }
+        }
+    }
+    if (path.isEmpty())
+        return;
+    const platform::Variant value(std::int32_t { line >= 0 ? line - 1 : -1 });
+    const auto& makeAssociation = WorkspaceLinks().makeAssociation;
+    const platform::Variant argument
+        = makeAssociation ? platform::Variant(makeAssociation(path, value)) : platform::Variant(path);
+    QMenu menu(this);
+    CContextMenuSnapshot before;
+    if (RunContextMenuScript(before, TabName(), argument, &menu) && !menu.isEmpty())
+        menu.exec(where);
+    RemoveContextMenuItems(&menu, before);
 }

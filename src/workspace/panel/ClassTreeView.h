@@ -7,7 +7,9 @@
 // and the class tabs scripts add. Under the folders each source file shows
 // its outline: classes, member groups and members, filled lazily by a
 // builder per root. A double-click on a declaration opens its file at its
-// line (with Ctrl held, the request says so). User-interface thread.
+// line (with Ctrl held, the request says so). The context menu is the tab's
+// context-menu script's, given the file and line of the item. User-interface
+// thread.
 class CClassTreeView : public CPackageRootsView {
     Q_OBJECT
 
@@ -22,6 +24,7 @@ protected:
     void ShowPlaceholder() override;
     void OpenItem(QTreeWidgetItem* item) override;
     QIcon ItemIcon(const CTreeItemRecord& record) const override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     QString m_emptyText;

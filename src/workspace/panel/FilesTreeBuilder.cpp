@@ -46,7 +46,7 @@ QString CFilesTreeBuilder::FileItemLabel(const QString& path, bool trailingPath)
 
 void CFilesTreeBuilder::Run()
 {
-    CFolderWatch watch(Signals(), WatchedRoot());
+    CFolderWatch watch(Signals(), WatchedRoot(), Interval() > 0 ? QString() : u"files view"_s);
     watch.Start();
     ListAll();
     while (KeepRunning()) {

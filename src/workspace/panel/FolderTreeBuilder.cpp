@@ -34,7 +34,8 @@ bool CFolderTreeBuilder::AcceptFolder(const QString& path) const
 void CFolderTreeBuilder::Run()
 {
     // Watching first: a change during the first listing then asks for another.
-    CFolderWatch watch(Signals(), WatchedRoot());
+    // A tree refreshed by its interval does without the watch's warning.
+    CFolderWatch watch(Signals(), WatchedRoot(), Interval() > 0 ? QString() : ViewKind());
     watch.Start();
     m_listed[WatchedRoot()] = RootItem();
     ListFolder(RootItem(), WatchedRoot());
@@ -74,10 +75,12 @@ void CFolderTreeBuilder::ListAgain()
 {
     BeginPass();
     const std::map<QString, TreeItemHandle> listed = m_listed;
+    m_listedInPass.clear();
     for (const auto& [folder, item] : listed) {
         if (!KeepRunning())
             return;
-        if (item == RootItem() || LookupItemByPath(folder) == item)
+        // A folder the whole tree's walk listed already in this pass is not listed twice.
+        if (!m_listedInPass.contains(folder) && (item == RootItem() || LookupItemByPath(folder) == item))
             ListFolder(item, folder);
     }
     Prune(RootItem());
@@ -90,6 +93,8 @@ void CFolderTreeBuilder::ListFolder(TreeItemHandle item, const QString& folder)
 {
     const QFileInfoList entries
         = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    m_listedInPass.insert(folder);
+    std::vector<std::pair<TreeItemHandle, QString>> below; // the whole tree's next levels
     for (const QFileInfo& entry : entries) {
         if (!KeepRunning())
             return;
@@ -105,12 +110,19 @@ void CFolderTreeBuilder::ListFolder(TreeItemHandle item, const QString& folder)
         record->label = entry.fileName();
         record->path = path;
         record->isFolder = true;
-        record->lazy = true;
+        const bool descend = m_wholeTree && !entry.isSymLink();
+        record->lazy = !descend;
         record->sortGroup = SortGroup(true);
         bool inserted = false;
         const TreeItemHandle folderItem = StampOrInsert(item, std::move(record), &inserted);
         if (inserted && folderItem != NoTreeItem)
             RunOnTree([folderItem](ITreeTarget& tree) { tree.SetHasChildren(folderItem, true); });
+        if (descend && folderItem != NoTreeItem)
+            below.emplace_back(folderItem, path);
+    }
+    for (const auto& [folderItem, path] : below) {
+        m_listed[path] = folderItem;
+        ListFolder(folderItem, path);
     }
 }
 
@@ -136,26 +148,53 @@ TreeItemHandle CFolderTreeBuilder::StampOrInsert(
     return InsertSorted(parent, std::move(record));
 }
 
-// Lists the folders on the way to the path, then selects its item.
+// Lists the folders on the way to the path, then selects its item, or the
+// first item that stands for it in its folder.
 void CFolderTreeBuilder::ServeSelect(const QString& path)
 {
     const QString target = PathHelpers::NormalizeSeparators(path);
     if (!target.startsWith(WatchedRoot() + u'/'))
         return;
-    const QStringList parts = target.mid(WatchedRoot().size() + 1).split(u'/', Qt::SkipEmptyParts);
+    const TreeItemHandle folder = ListFoldersTo(target);
+    TreeItemHandle item = LookupItemByPath(target);
+    if (item == NoTreeItem && folder != NoTreeItem)
+        item = ChildStandingFor(folder, target);
+    if (item != NoTreeItem)
+        RunOnTree([item](ITreeTarget& tree) { tree.Select(item); });
+}
+
+TreeItemHandle CFolderTreeBuilder::ListFoldersTo(const QString& path)
+{
+    const QStringList parts = path.mid(WatchedRoot().size() + 1).split(u'/', Qt::SkipEmptyParts);
     QString folder = WatchedRoot();
-    for (qsizetype i = 0; i + 1 < parts.size() && KeepRunning(); ++i) {
+    TreeItemHandle item = RootItem();
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
         folder += u'/' + parts[i];
-        const TreeItemHandle item = LookupItemByPath(folder);
-        if (item == NoTreeItem)
-            return;
+        item = LookupItemByPath(folder);
+        if (item == NoTreeItem || !KeepRunning())
+            return NoTreeItem;
         if (!m_listed.contains(folder)) {
             m_listed[folder] = item;
             ListFolder(item, folder);
         }
     }
-    if (const TreeItemHandle item = LookupItemByPath(target); item != NoTreeItem)
-        RunOnTree([item](ITreeTarget& tree) { tree.Select(item); });
+    return item;
+}
+
+TreeItemHandle CFolderTreeBuilder::ChildStandingFor(TreeItemHandle folder, const QString& path) const
+{
+    return OnTree<TreeItemHandle>([&](ITreeTarget& tree) {
+        for (const TreeItemHandle child : tree.Children(folder))
+            if (const auto record = tree.Record(child);
+                record && record->path.compare(path, Qt::CaseInsensitive) == 0)
+                return child;
+        return NoTreeItem;
+    });
+}
+
+QString CFolderTreeBuilder::ViewKind() const
+{
+    return m_package ? u"package view"_s : u"tools view"_s;
 }
 
 QString CFolderTreeBuilder::FileLabel(const QString& path) const

@@ -2,6 +2,7 @@
 
 #include "workspace/panel/TreeBuilder.h"
 
+#include <QSet>
 #include <QStringList>
 #include <map>
 
@@ -24,8 +25,15 @@ protected:
     void Run() override;
     // Every listed folder again under a new pass; what the pass did not see goes.
     virtual void ListAgain();
-    // Lists one folder under its item, stamping what it sees with the pass.
-    void ListFolder(TreeItemHandle item, const QString& folder);
+    // Lists one folder under its item, stamping what it sees with the pass;
+    // with the whole tree asked for, the folders below it too (links to
+    // folders excepted: they wait for their expansion, so no loop is walked).
+    virtual void ListFolder(TreeItemHandle item, const QString& folder);
+    // Every folder level at once instead of on first expansion.
+    void ListWholeTree(bool whole) noexcept { m_wholeTree = whole; }
+    // Lists the folders on the way to a path below the root; the item of its
+    // folder, or none.
+    virtual TreeItemHandle ListFoldersTo(const QString& path);
     // A file the listing accepted: by default one item under the folder's.
     virtual void ListFile(TreeItemHandle item, const QFileInfo& file);
     virtual bool AcceptFile(const QString& path) const;
@@ -33,6 +41,8 @@ protected:
     // A file item's label, and the sort groups of folders and files.
     virtual QString FileLabel(const QString& path) const;
     virtual int SortGroup(bool isFolder) const { return isFolder == m_filesFirst ? 1 : 0; }
+    // The tree's name in the warning when its folder cannot be watched.
+    virtual QString ViewKind() const;
     // Stamps the item of a path this builder made already, or inserts a new
     // one (telling so through `inserted`); answers the item.
     TreeItemHandle StampOrInsert(
@@ -42,8 +52,12 @@ protected:
 private:
     void ListQueuedFolders();
     void ServeSelect(const QString& path);
+    // The first child of the folder's item that stands for the path (a class of a source).
+    TreeItemHandle ChildStandingFor(TreeItemHandle folder, const QString& path) const;
 
     CXPackage* m_package;
     bool m_filesFirst;
+    bool m_wholeTree = false;
     std::map<QString, TreeItemHandle> m_listed; // folders listed so far -> their items
+    QSet<QString> m_listedInPass; // folders listed since the current pass began
 };

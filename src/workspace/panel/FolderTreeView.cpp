@@ -2,11 +2,16 @@
 
 #include "base/FileNames.h"
 #include "base/FolderLayout.h"
+#include "editor/EditorContextMenu.h"
 #include "platform/PathHelpers.h"
-#include "scripthost/ScriptCache.h"
+#include "scripthost/EventScripts.h"
+#include "workspace/panel/FileLabelAndImage.h"
 #include "workspace/panel/FolderTreeBuilder.h"
+#include "workspace/panel/ToolFileActions.h"
 
+#include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QMenu>
 #include <QStyle>
 
 using namespace Qt::StringLiterals;
@@ -35,11 +40,15 @@ protected:
             return false;
         return m_templateExtensions.contains(name.mid(dot).toLower() + u'.');
     }
+    // Only scripts have hot keys; their labels are asked on the
+    // user-interface thread, where the main window's commands live.
     QString FileLabel(const QString& path) const override
     {
         QString label;
-        CFolderTreeView::FileLabel(path, label);
-        return label;
+        const int image = CFolderTreeView::FileLabel(path, label);
+        if (image != ScriptFileImage && image != DebugScriptImage)
+            return label;
+        return OnTree<QString>([&](ITreeTarget&) { return CFolderTreeView::DisplayLabel(path); });
     }
 
 private:
@@ -51,7 +60,16 @@ bool IsExistingFolder(const QString& path)
     return !path.isEmpty() && QFileInfo(path).isDir();
 }
 
+const QString ScriptSelectedScript = u"\\EventHandlers\\Updates\\onScriptSelected.script"_s;
+
 } // namespace
+
+CFolderTreeView::CFolderTreeView(QString tabName, QWidget* parent)
+    : CProjectView(std::move(tabName), parent)
+{
+    connect(this, &QTreeWidget::currentItemChanged, this,
+        [this](QTreeWidgetItem* current, QTreeWidgetItem*) { OnCurrentChanged(current); });
+}
 
 int CFolderTreeView::FileLabel(const QString& path, QString& label)
 {
@@ -83,6 +101,16 @@ int CFolderTreeView::FileLabel(const QString& path, QString& label)
         }
     }
     return 4;
+}
+
+QString CFolderTreeView::DisplayLabel(const QString& path)
+{
+    QString label;
+    const int image = FileLabel(path, label);
+    if (image == ScriptFileImage || image == DebugScriptImage)
+        if (const QString key = ScriptHotKeyText(path); !key.isEmpty())
+            label += u" - "_s + key;
+    return label;
 }
 
 bool CFolderTreeView::Load(const QString& name, const QString& text, const QString& folder, int interval)
@@ -144,22 +172,63 @@ QIcon CFolderTreeView::ItemIcon(const CTreeItemRecord& record) const
     }
 }
 
-// Scripts run as commands; every other file opens unless an open-content
-// script takes it first.
 void CFolderTreeView::OpenItem(QTreeWidgetItem* item)
 {
-    const auto record = CurrentRecord();
-    if (!item || item != currentItem() || !record || record->isFolder) {
+    const auto record = RecordOf(item);
+    if (!record || record->isFolder) {
         CProjectView::OpenItem(item);
         return;
     }
-    const QString& path = record->path;
-    const QString name = PathHelpers::FileName(path);
-    const qsizetype dot = FindFileExtension(name);
-    if (dot < 0 || !QFileInfo::exists(path) || OpenContent(path, 0))
+    if (item == currentItem())
+        RunToolFile(record->path);
+}
+
+void CFolderTreeView::OnCurrentChanged(QTreeWidgetItem* item)
+{
+    const auto record = RecordOf(item);
+    if (record && !record->isFolder && QFileInfo::exists(record->path))
+        RunScriptFileWithArg(ScriptSelectedScript, Variant(record->path));
+}
+
+void CFolderTreeView::FillContextMenu(QMenu& menu, QTreeWidgetItem* item)
+{
+    const auto record = RecordOf(item);
+    // The builder may replace items while the menu is open: the path stays.
+    const QString path = record ? record->path : QString();
+    const QString extension = ToolFileExtension(path);
+    const bool exists = !path.isEmpty() && QFileInfo::exists(path);
+    const bool script = extension == u".script"_s;
+    const bool runnable = script || extension == u".dscript"_s;
+    const auto add = [&](const QString& text, int id, bool enabled, auto action) {
+        QAction* added = menu.addAction(text);
+        connect(added, &QAction::triggered, this, action);
+        added->setObjectName(QString::number(id));
+        added->setEnabled(enabled);
+    };
+    add(u"Open"_s, 40163, exists && QFileInfo(path).isFile(), [path] { OpenDocumentFile(path); });
+    menu.addSeparator();
+    add(u"Insert"_s, 40164, extension == u".txt"_s, [path] { InsertFileIntoEditor(path); });
+    add(u"Run"_s, 40165, exists && runnable, [path] { RunScriptOrDialog(path); });
+    add(u"Run Batch"_s, 40178, script, [path] { RunScriptBatch(path); });
+    menu.addSeparator();
+    const TreeItemHandle handle = ItemHandle(item);
+    add(u"Hotkey..."_s, 40174, runnable, [this, handle, path] {
+        if (ChooseScriptHotKey(path, DisplayLabel(path), this))
+            SetLabel(handle, DisplayLabel(path));
+    });
+}
+
+void CFolderTreeView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QPoint where;
+    QTreeWidgetItem* item = ContextMenuItem(*event, where);
+    if (!item)
         return;
-    if (name.mid(dot).compare(u".script"_s, Qt::CaseInsensitive) == 0)
-        RunDoCommand(path, 0);
-    else
-        OpenDocumentFile(path);
+    const auto record = RecordOf(item);
+    QMenu menu(this);
+    FillContextMenu(menu, item);
+    CContextMenuSnapshot before;
+    if (RunContextMenuScript(before, TabName(), Variant(record ? record->path : QString()), &menu))
+        menu.exec(where);
+    RemoveContextMenuItems(&menu, before);
 }

@@ -40,7 +40,12 @@ public:
         while (!pending.isEmpty()) {
             const QString current = pending.takeLast();
             const QString canonical = QFileInfo(current).canonicalFilePath();
-            if (canonical.isEmpty() || !m_watched.insert(canonical).second)
+            if (canonical.isEmpty()) {
+                // A folder that went meanwhile; the tree itself is an error.
+                error = error ? error : (current == folder ? ENOENT : 0);
+                continue;
+            }
+            if (!m_watched.insert(canonical).second)
                 continue;
             const int watch
                 = ::inotify_add_watch(m_descriptor, QFile::encodeName(current).constData(), WatchedChanges);
@@ -68,20 +73,24 @@ private:
     std::unordered_set<QString> m_watched;
 };
 
-void ReportWatchFailure(const QString& folder, int error)
-{
-    PostOutputText(u"Warning - watched directory, %1, failed (error: %2)\n"_s.arg(
-                       folder, QString::fromLocal8Bit(std::strerror(error)))
-            + u"You may want to turn off \"Watch shortcut folders for changes\" in View/Preferences...\n"_s,
-        OUTPUT_APPEND_TEXT, nullptr, 1);
-}
-
 } // namespace
 
-CFolderWatch::CFolderWatch(std::shared_ptr<CBuilderSignals> builderSignals, QString folder)
+CFolderWatch::CFolderWatch(std::shared_ptr<CBuilderSignals> builderSignals, QString folder, QString viewKind)
     : m_signals(std::move(builderSignals))
     , m_folder(std::move(folder))
+    , m_viewKind(std::move(viewKind))
 {
+}
+
+void CFolderWatch::ReportFailure(int error)
+{
+    if (m_reported || m_viewKind.isEmpty())
+        return;
+    m_reported = true;
+    PostOutputText(u"Warning - automatic update of %1 watched directory %2 failed (error: %3)\n"_s.arg(
+                       m_viewKind, m_folder, QString::fromLocal8Bit(std::strerror(error)).trimmed())
+            + u"You will need to update the tree view manually. You can do this by using the context menu.\n"_s,
+        OUTPUT_APPEND_TEXT, nullptr, 1);
 }
 
 CFolderWatch::~CFolderWatch()
@@ -107,7 +116,7 @@ void CFolderWatch::Watch(std::promise<void>& ready)
 {
     const int descriptor = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (descriptor < 0) {
-        ReportWatchFailure(m_folder, errno);
+        ReportFailure(errno);
         ready.set_value();
         return;
     }
@@ -115,7 +124,7 @@ void CFolderWatch::Watch(std::promise<void>& ready)
     const int error = watches.AddTree(m_folder);
     ready.set_value();
     if (error)
-        ReportWatchFailure(m_folder, error);
+        ReportFailure(error);
     alignas(inotify_event) char buffer[16384];
     while (m_signals->KeepRunning()) {
         pollfd waits[2] = { { descriptor, POLLIN, 0 }, { m_signals->StopDescriptor(), POLLIN, 0 } };
@@ -131,7 +140,9 @@ void CFolderWatch::Watch(std::promise<void>& ready)
                 at += ssize_t(sizeof(inotify_event) + event->len);
                 changed = true;
                 if ((event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO)) && event->len > 0)
-                    watches.AddTree(watches.FolderOf(event->wd) + u'/' + QFile::decodeName(event->name));
+                    if (const int added = watches.AddTree(
+                            watches.FolderOf(event->wd) + u'/' + QFile::decodeName(event->name)))
+                        ReportFailure(added);
             }
         }
         if (changed)

@@ -12,10 +12,12 @@ class CBuilderSignals;
 // watched once) and asks its builder to refresh when anything changes. Its
 // thread shares the builder's signals and ends at the builder's stop; the
 // builder's thread joins it (Join) before it ends itself. A folder that
-// cannot be watched is reported once in the output panel and left unwatched.
+// cannot be watched is left unwatched; the first such failure is reported
+// once in the output panel (naming the tree, as "class view"), unless the
+// kind is empty (a tree refreshed by its interval needs no watch).
 class CFolderWatch {
 public:
-    CFolderWatch(std::shared_ptr<CBuilderSignals> builderSignals, QString folder);
+    CFolderWatch(std::shared_ptr<CBuilderSignals> builderSignals, QString folder, QString viewKind);
     ~CFolderWatch();
     CFolderWatch(const CFolderWatch&) = delete;
     CFolderWatch& operator=(const CFolderWatch&) = delete;
@@ -28,8 +30,11 @@ public:
 
 private:
     void Watch(std::promise<void>& ready);
+    void ReportFailure(int error);
 
     std::shared_ptr<CBuilderSignals> m_signals;
     QString m_folder;
+    QString m_viewKind;
+    bool m_reported = false; // watch thread
     std::thread m_thread;
 };

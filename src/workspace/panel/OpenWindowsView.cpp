@@ -3,6 +3,7 @@
 #include "base/DocumentRequestRecords.h"
 #include "base/MainFrameRequests.h"
 #include "platform/PathHelpers.h"
+#include "workspace/classview/ClassTreeBuilder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,12 +24,14 @@ struct COpenWindow {
     QString label;
 };
 
-// Lists the documents with visible windows on every wake-up: at once when
-// told that windows changed, and once a second in case nobody told.
-class COpenWindowsBuilder final : public CTreeBuilder {
+// Lists the documents with visible windows and their outlines on every
+// wake-up: at once when told that windows changed, and once a second in case
+// nobody told. A document not written since the previous pass keeps its
+// outline without being read again.
+class COpenWindowsBuilder final : public CClassTreeBuilder {
 public:
     explicit COpenWindowsBuilder(ITreeTarget& tree)
-        : CTreeBuilder(tree)
+        : CClassTreeBuilder(tree, nullptr, false)
     {
         SetInterval(1000);
         std::lock_guard lock(g_buildersMutex);
@@ -44,13 +47,12 @@ protected:
     void Run() override
     {
         do {
-            ListWindows();
+            ListAgain();
             ClearWorkWhenIdle();
         } while (WaitForWork() != CBuilderSignals::Wake::Stop && KeepRunning());
     }
 
-private:
-    void ListWindows()
+    void ListPass() override
     {
         const std::vector<COpenWindow> windows = OnTree<std::vector<COpenWindow>>([](ITreeTarget&) {
             std::vector<CVisibleDocument> documents;
@@ -59,15 +61,15 @@ private:
         });
         BeginPass();
         for (const COpenWindow& window : windows) {
-            if (const auto known = LookupRecord(window.path)) {
-                known->pass = Pass();
+            const TreeItemHandle node = FileNode(RootItem(), window.path, window.label);
+            if (node == NoTreeItem)
                 continue;
-            }
-            auto record = std::make_shared<CTreeItemRecord>();
-            record->label = window.label;
-            record->path = window.path;
-            record->pass = Pass();
-            InsertSorted(RootItem(), std::move(record));
+            // A name that was taken may be free again (or the other way round).
+            RunOnTree([&](ITreeTarget& tree) {
+                if (tree.Label(node) != window.label)
+                    tree.SetLabel(node, window.label);
+            });
+            AddFileContent(node, QFileInfo(window.path));
         }
         Prune(RootItem());
         RunOnTree([this](ITreeTarget& tree) { tree.Expand(RootItem()); });
@@ -98,35 +100,24 @@ private:
 void NotifyOpenWindowsChanged()
 {
     std::lock_guard lock(g_buildersMutex);
+    // A wake-up, not a refresh: unchanged documents are not read again.
     for (CTreeBuilder* builder : g_builders)
-        builder->Refresh();
+        builder->Signals()->RequestRefresh();
 }
 
 COpenWindowsView::COpenWindowsView(QWidget* parent)
-    : CProjectView(u"Windows"_s, parent)
+    : CClassTreeView(u"Windows"_s, parent)
 {
+    SetEmptyText(u"Open Windows - no files open"_s);
 }
 
 void COpenWindowsView::LoadOpenWindows()
 {
     if (RootCount() > 0)
         return;
-    auto record = FolderRecord(u"Open Windows"_s, QString());
+    auto record = std::make_shared<CClassItemRecord>();
+    record->label = u"Open Windows"_s;
+    record->isFolder = true;
+    record->image = int(ClassImage::Folder);
     AddRoot(std::make_unique<COpenWindowsBuilder>(*this), std::move(record), nullptr, true, u".java."_s);
-}
-
-void COpenWindowsView::ShowPlaceholder()
-{
-    SetPlaceholder(u"Open Windows - no files open"_s);
-}
-
-void COpenWindowsView::OpenItem(QTreeWidgetItem* item)
-{
-    const auto record = CurrentRecord();
-    if (!item || item != currentItem() || !record || record->isFolder) {
-        CProjectView::OpenItem(item);
-        return;
-    }
-    if (!OpenContent(record->path, -1))
-        OpenDocumentFile(record->path);
 }

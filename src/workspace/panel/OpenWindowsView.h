@@ -1,13 +1,14 @@
 #pragma once
 
-#include "workspace/panel/ProjectView.h"
+#include "workspace/panel/ClassTreeView.h"
 
 // The Open Windows tab: one root, "Open Windows", over the documents that
 // have a visible window, each named by its file name (and its folder when two
-// share a name). The list follows windows as they open and close; a
-// double-click brings the document's window forward. Project packages never
+// share a name) and showing the outline of its classes as the Class tab
+// does. The list follows windows as they open and close; a double-click
+// opens the document, or a declaration at its line. Project packages never
 // show here. User-interface thread.
-class COpenWindowsView : public CProjectView {
+class COpenWindowsView : public CClassTreeView {
     Q_OBJECT
 
 public:
@@ -17,8 +18,7 @@ public:
     void LoadOpenWindows();
 
 protected:
-    void ShowPlaceholder() override;
-    void OpenItem(QTreeWidgetItem* item) override;
+    void AddPackageRoot(CXPackage&) override { }
 };
 
 // Wakes every Open Windows tab: a document window opened or closed.

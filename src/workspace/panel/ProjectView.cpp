@@ -9,6 +9,7 @@
 #include "workspace/project/Package.h"
 #include "workspace/project/WorkspaceDoc.h"
 
+#include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -31,11 +32,6 @@ public:
 private:
     std::shared_ptr<CTreeItemRecord> m_record;
 };
-
-TreeItemHandle HandleOf(QTreeWidgetItem* item)
-{
-    return reinterpret_cast<TreeItemHandle>(item);
-}
 
 } // namespace
 
@@ -267,6 +263,24 @@ std::shared_ptr<CTreeItemRecord> CProjectView::CurrentRecord() const
     return RecordOf(currentItem());
 }
 
+QTreeWidgetItem* CProjectView::ContextMenuItem(const QContextMenuEvent& event, QPoint& where)
+{
+    QTreeWidgetItem* item = nullptr;
+    where = event.globalPos();
+    if (event.reason() == QContextMenuEvent::Keyboard) {
+        item = currentItem();
+        if (item) {
+            const QRect rect = visualItemRect(item);
+            where = viewport()->mapToGlobal(QPoint(rect.center().x(), rect.bottom()));
+        }
+    } else {
+        item = itemAt(event.pos());
+    }
+    if (item && item != currentItem())
+        setCurrentItem(item);
+    return item;
+}
+
 QIcon CProjectView::ItemIcon(const CTreeItemRecord& record) const
 {
     return record.isFolder ? m_folderIcon : m_fileIcon;
@@ -313,11 +327,11 @@ void CProjectView::OnItemExpanded(QTreeWidgetItem* item)
         QTreeWidgetItem* top = item;
         while (top->parent())
             top = top->parent();
-        if (HandleOf(top) != root.item)
+        if (ItemHandle(top) != root.item)
             continue;
         if (const QString label = item->text(0); label.size() < 130)
             item->setText(0, label + m_busySuffix);
-        root.builder->QueueFolder(HandleOf(item));
+        root.builder->QueueFolder(ItemHandle(item));
         return;
     }
 }
@@ -413,8 +427,8 @@ TreeItemHandle CProjectView::InsertItem(TreeItemHandle parent, TreeItemHandle af
         parentItem->insertChild(index, item);
     else
         insertTopLevelItem(index, item);
-    m_liveItems.insert(HandleOf(item));
-    return HandleOf(item);
+    m_liveItems.insert(ItemHandle(item));
+    return ItemHandle(item);
 }
 
 QTreeWidgetItem* CProjectView::NewItem(const QString& label, std::shared_ptr<CTreeItemRecord> record)
@@ -449,8 +463,8 @@ std::vector<TreeItemHandle> CProjectView::MergeItems(TreeItemHandle parent,
         while (next < old.size() && !before(record->label, old[next]->text(0)))
             merged.push_back(old[next++]);
         QTreeWidgetItem* item = NewItem(record->label, record);
-        m_liveItems.insert(HandleOf(item));
-        items.push_back(HandleOf(item));
+        m_liveItems.insert(ItemHandle(item));
+        items.push_back(ItemHandle(item));
         merged.push_back(item);
     }
     merged.append(old.mid(next));
@@ -465,7 +479,7 @@ std::vector<TreeItemHandle> CProjectView::MergeItems(TreeItemHandle parent,
 
 void CProjectView::Forget(QTreeWidgetItem* item)
 {
-    m_liveItems.remove(HandleOf(item));
+    m_liveItems.remove(ItemHandle(item));
     for (int i = 0; i < item->childCount(); ++i)
         Forget(item->child(i));
 }
@@ -484,11 +498,11 @@ std::vector<TreeItemHandle> CProjectView::Children(TreeItemHandle parent) const
     std::vector<TreeItemHandle> children;
     if (parent == NoTreeItem) {
         for (int i = 0; i < topLevelItemCount(); ++i)
-            children.push_back(HandleOf(topLevelItem(i)));
+            children.push_back(ItemHandle(topLevelItem(i)));
     } else if (QTreeWidgetItem* item = ItemOf(parent)) {
         children.reserve(std::size_t(item->childCount()));
         for (int i = 0; i < item->childCount(); ++i)
-            children.push_back(HandleOf(item->child(i)));
+            children.push_back(ItemHandle(item->child(i)));
     }
     return children;
 }

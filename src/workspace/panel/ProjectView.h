@@ -11,6 +11,7 @@
 #include <vector>
 
 class CXPackage;
+class QContextMenuEvent;
 
 // The tree of every tree tab of the workspace panel (Files, Package, Class,
 // Open Windows, the folder tabs): one or more roots, each filled and kept
@@ -79,6 +80,11 @@ public:
     std::shared_ptr<CTreeItemRecord> CurrentRecord() const;
     // The record of an item of the tree, or null (the placeholder).
     static std::shared_ptr<CTreeItemRecord> RecordOf(const QTreeWidgetItem* item);
+    // The handle the tree calls know an item by; they ignore it once the item went.
+    static TreeItemHandle ItemHandle(QTreeWidgetItem* item) noexcept
+    {
+        return reinterpret_cast<TreeItemHandle>(item);
+    }
 
 protected:
     // The project's packages: a root each in the trees that show them.
@@ -103,6 +109,10 @@ protected:
     static std::shared_ptr<CTreeItemRecord> FolderRecord(const QString& label, const QString& path);
     // Opens the file as a document in an editor.
     static void OpenDocumentFile(const QString& path);
+    // The item a context menu is for, made the current item, and where the
+    // menu shows: from the keyboard the current item, under the middle of its
+    // label; from the mouse the item under the point. Null: no menu.
+    QTreeWidgetItem* ContextMenuItem(const QContextMenuEvent& event, QPoint& where);
 
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -56,6 +56,7 @@ public:
     bool RequestSelect(const QString& path);
     // The wait between wake-ups in milliseconds; 0 or less: none.
     void SetInterval(int milliseconds) noexcept { m_interval = milliseconds; }
+    int Interval() const noexcept { return m_interval; }
 
     const QString& WatchedRoot() const noexcept { return m_watchedRoot; }
     const std::shared_ptr<CBuilderSignals>& Signals() const noexcept { return m_signals; }

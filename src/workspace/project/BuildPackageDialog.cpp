@@ -5,12 +5,15 @@
 #include "base/FolderLayout.h"
 #include "base/MainFrameRequests.h"
 #include "base/ParameterMacros.h"
+#include "documents/DocumentLinks.h"
 #include "platform/MessageBox.h"
 #include "platform/PathHelpers.h"
 #include "scripthost/EventScripts.h"
+#include "workspace/project/JavaPackageName.h"
 #include "workspace/project/Package.h"
 #include "workspace/project/WorkspaceDoc.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -108,6 +111,8 @@ CCreateBuildPackageDialog::CCreateBuildPackageDialog(
     buttons->addButton(QDialogButtonBox::Cancel);
     m_advanced = new QPushButton(u"Advanced..."_s, this);
     m_advanced->setObjectName(u"1370"_s);
+    m_configure = new QPushButton(u"Configure..."_s, this);
+    m_configure->setObjectName(u"1369"_s);
 
     auto* layout = new QGridLayout(this);
     int row = 0;
@@ -124,6 +129,7 @@ CCreateBuildPackageDialog::CCreateBuildPackageDialog(
     labelled(u"Title:"_s, m_title);
     labelled(u"Java package relative to the source path"_s, m_javaPackage);
     labelled(u"Source Control:"_s, m_sourceControl);
+    layout->addWidget(m_configure, row++, 1);
     layout->addWidget(m_autoInclude, row, 0);
     layout->addWidget(m_includeSubdirectories, row++, 1);
     layout->addWidget(m_includeInBuild, row, 0);
@@ -150,6 +156,7 @@ CCreateBuildPackageDialog::CCreateBuildPackageDialog(
         if (const int found = m_sourceControl->findText(m_values.sourceControl, Qt::MatchStartsWith);
             found >= 0)
             m_sourceControl->setCurrentIndex(found);
+    m_configure->setEnabled(!m_values.sourceControl.isEmpty());
     FillTypes();
 
     connect(m_types, &QListWidget::currentRowChanged, this, &CCreateBuildPackageDialog::TypeChanged);
@@ -157,6 +164,10 @@ CCreateBuildPackageDialog::CCreateBuildPackageDialog(
     connect(m_includeSubdirectories, &QCheckBox::clicked, this,
         [this](bool checked) { m_values.includeSubdirectories = checked; });
     connect(m_source, &QLineEdit::textChanged, this, &CCreateBuildPackageDialog::FillJavaPackages);
+    connect(m_javaPackage, &QComboBox::activated, this, &CCreateBuildPackageDialog::JavaPackageChosen);
+    connect(m_sourceControl, &QComboBox::currentIndexChanged, this,
+        [this](int index) { m_configure->setEnabled(index > 0); });
+    connect(m_configure, &QPushButton::clicked, this, &CCreateBuildPackageDialog::Configure);
     connect(m_create, &QPushButton::clicked, this, &CCreateBuildPackageDialog::Create);
     connect(m_advanced, &QPushButton::clicked, this, &CCreateBuildPackageDialog::Advanced);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -240,22 +251,61 @@ void CCreateBuildPackageDialog::AutoIncludeChanged()
     }
 }
 
-// "<empty>", then the source path's last folders joined by '.', growing upwards.
+// "<empty>", then the source path's last folders joined by '.', growing
+// upwards; then the package the folder's sources declare is chosen, with a
+// warning when the path cannot hold it.
 void CCreateBuildPackageDialog::FillJavaPackages()
 {
     if (!m_javaPackage->isEnabled())
         return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     m_javaPackage->clear();
     m_javaPackage->addItem(u"<empty>"_s);
-    const QStringList folders
-        = PathHelpers::NormalizeSeparators(m_source->text()).split(u'/', Qt::SkipEmptyParts);
+    const QString source = PathHelpers::NormalizeSeparators(m_source->text());
+    const QStringList folders = source.split(u'/', Qt::SkipEmptyParts);
     QString name;
     for (qsizetype i = folders.size() - 1; i >= 0; --i) {
         name = name.isEmpty() ? folders[i] : folders[i] + u'.' + name;
         m_javaPackage->addItem(name);
     }
-    const int current = m_javaPackage->findText(m_values.javaPackage, Qt::MatchExactly);
-    m_javaPackage->setCurrentIndex(std::max(current, 0));
+    const std::optional<CDefaultJavaPackage> found = GetDefaultJavaPackage(source);
+    QApplication::restoreOverrideCursor();
+    if (!found) {
+        const int current = m_javaPackage->findText(m_values.javaPackage, Qt::MatchExactly);
+        m_javaPackage->setCurrentIndex(std::max(current, 0));
+    } else if (const int entry = m_javaPackage->findText(found->name, Qt::MatchExactly); entry > 0) {
+        m_javaPackage->setCurrentIndex(entry);
+    } else {
+        m_javaPackage->setCurrentIndex(0);
+        DoMessageBox(u"Warning: source directory \""_s + m_source->text()
+            + u"\"\nis not a valid source directory for the source file \""_s + found->sourceFile
+            + u"\"\nwith the package name: "_s + found->name);
+    }
+}
+
+// A package other than the one the folder's sources declare may be a slip:
+// the default is offered, never forced.
+void CCreateBuildPackageDialog::JavaPackageChosen(int index)
+{
+    if (!IsJava(m_values.buildType))
+        return;
+    m_values.javaPackage = index > 0 ? m_javaPackage->itemText(index) : QString();
+    const std::optional<CDefaultJavaPackage> found
+        = GetDefaultJavaPackage(PathHelpers::NormalizeSeparators(m_source->text()));
+    const QString defaultName = found ? found->name : QString();
+    if (defaultName == m_values.javaPackage
+        || !AskYesNo(u"Warning: Package name: \""_s + m_values.javaPackage
+            + u"\"\ndoes not appear to be a valid package name"_s
+            + u"\"\nDo you want to choose the default package name?"_s))
+        return;
+    m_values.javaPackage = defaultName;
+    SelectJavaPackage(defaultName);
+}
+
+void CCreateBuildPackageDialog::SelectJavaPackage(const QString& name)
+{
+    const int entry = name.isEmpty() ? 0 : m_javaPackage->findText(name, Qt::MatchStartsWith);
+    m_javaPackage->setCurrentIndex(std::max(entry, 0));
 }
 
 bool CCreateBuildPackageDialog::ExtraViewTypesAccepted()
@@ -337,35 +387,43 @@ DispatchRef<CXPackage> CCreateBuildPackageDialog::MakePackage(const CBuildPackag
     return package;
 }
 
-// A package held already is replaced, keeping its properties.
-void CCreateBuildPackageDialog::MakeOrUpdate()
+// A package held already is replaced, keeping its properties. When the new
+// one cannot be made (its folders cannot be created) the old one stays as
+// it was, so nothing the user had is lost. False when nothing was made.
+bool CCreateBuildPackageDialog::MakeOrUpdate()
 {
-    std::vector<std::pair<QString, Variant>> properties;
-    if (m_package) {
-        properties = m_package->Properties().Entries();
-        if (g_currentProject)
-            g_currentProject->RemovePackage(m_package.get());
-        m_package = {};
-    }
+    const DispatchRef<CXPackage> old = std::exchange(m_package, {});
+    if (old && g_currentProject)
+        g_currentProject->RemovePackage(old.get());
     m_package = MakePackage(m_values);
-    if (m_package)
-        for (const auto& [name, value] : properties)
+    if (!m_package) {
+        if (old && g_currentProject)
+            g_currentProject->AddPackage(old.get());
+        m_package = old;
+        return false;
+    }
+    if (old)
+        for (const auto& [name, value] : old->Properties().Entries())
             m_package->SetProperty(name, value);
+    return true;
 }
 
+// A package whose folders cannot be made is said so, and the dialog stays
+// open for another path; a question answered No closes it as it stands.
 void CCreateBuildPackageDialog::Create()
 {
-    if (Gather())
-        MakeOrUpdate();
+    if (Gather() && !MakeOrUpdate()) {
+        DoMessageBox(u"The source folder \""_s + m_values.sourcePath
+                + u"\" could not be created.\nNo package was made."_s,
+            MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     accept();
 }
 
 void CCreateBuildPackageDialog::Advanced()
 {
-    if (!Gather())
-        return;
-    MakeOrUpdate();
-    if (!m_package)
+    if (!Gather() || !MakeOrUpdate())
         return;
     const Variant argument { DispatchPtr(m_package) };
     RunScriptOnEventBool(m_advancedHandler, &argument);
@@ -374,6 +432,22 @@ void CCreateBuildPackageDialog::Advanced()
     m_includeInBuild->setChecked(m_package->GetIncludeInBuild());
     m_autoInclude->setChecked(m_package->GetAutoInclude());
     m_includeSubdirectories->setChecked(m_package->GetIncludeSubdirectories());
+}
+
+// The package is made (or replaced) first, as for "Create"; the dialog stays open.
+void CCreateBuildPackageDialog::Configure()
+{
+    if (m_sourceControl->currentIndex() <= 0 || !Gather() || !MakeOrUpdate())
+        return;
+    const QString system = m_sourceControl->currentText();
+    const QString page = GetToolsFolder() + u"/Source Control/"_s + system + u"/configure.dscript"_s;
+    if (!QFileInfo(page).isFile()) {
+        DoMessageBox(u"Configure.dscript is not defined for the %1 source control system.\n"_s
+                     u"See Tools/Source Control/_readMe for more information."_s.arg(system));
+        return;
+    }
+    if (DocumentLinks().openScriptDialog)
+        DocumentLinks().openScriptDialog(page);
 }
 
 void CCreateBuildPackageDialog::EditPackage(CXPackage& package, bool locked)

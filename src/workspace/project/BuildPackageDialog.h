@@ -44,8 +44,13 @@ struct CBuildPackageValues {
 // The Create Build Package dialog: defines one build package (its type,
 // folders, file types, title and flags) and adds it to the open project; in
 // edit mode it replaces the package it was given, keeping its properties.
-// Folders that do not exist are made; a missing source folder and extra view
-// types no editor kind opens are asked about first. User-interface thread.
+// Folders that do not exist are made (when that fails the dialog says so and
+// stays open, and an edited package stays as it was); a missing source folder
+// and extra view types no editor kind opens are asked about first. For a Java package the
+// package list offers the source path's folders, dotted, and the package
+// the folder's sources declare is chosen (or warned about when the path
+// cannot hold it). "Configure..." makes the package and opens the chosen
+// source-control system's configuration dialog. User-interface thread.
 class CCreateBuildPackageDialog final : public QDialog {
     Q_OBJECT
 
@@ -70,11 +75,14 @@ private:
     void TypeChanged();
     void AutoIncludeChanged();
     void FillJavaPackages();
+    void JavaPackageChosen(int index);
+    void SelectJavaPackage(const QString& name);
     bool Gather();
     bool ExtraViewTypesAccepted();
-    void MakeOrUpdate();
+    bool MakeOrUpdate();
     void Create();
     void Advanced();
+    void Configure();
     const CPackageTypeChoice* AddedType(const QString& name) const;
 
     CBuildPackageValues m_values;
@@ -101,4 +109,5 @@ private:
     QCheckBox* m_includeInBuild;
     QPushButton* m_create;
     QPushButton* m_advanced;
+    QPushButton* m_configure;
 };

@@ -28,6 +28,15 @@ struct CProjectEditorState {
     QByteArray windowState;
 };
 
+// A script's hot key: the key of the main window's command named after the
+// script's path followed by ":hotkey", and whether it runs on a thread.
+struct CScriptHotKey {
+    QString keyText; // empty: no key
+    int keyCode = 0;
+    int modifiers = 2; // 1 Alt, 2 Ctrl, 4 Shift
+    bool runAsync = false;
+};
+
 struct CWorkspaceLinks {
     // A script List holding the values in order.
     std::function<platform::DispatchPtr(const std::vector<platform::Variant>&)> makeList;
@@ -53,6 +62,13 @@ struct CWorkspaceLinks {
     std::function<bool()> projectSupport;
     // Whether folder scans skip hidden folders.
     std::function<bool()> ignoreHiddenFolders;
+    // A script Association of the key and the value.
+    std::function<platform::DispatchPtr(const QString& key, const platform::Variant& value)> makeAssociation;
+    // The hot key of a script; none when no command has its name.
+    std::function<std::optional<CScriptHotKey>(const QString& scriptPath)> scriptHotKey;
+    // Gives a script its hot key (made when missing; kept with the hot keys)
+    // and has the main window take the new key.
+    std::function<void(const QString& scriptPath, const CScriptHotKey& hotKey)> setScriptHotKey;
     // The container view a file type's parse script fills the class view through.
     std::function<platform::DispatchPtr(std::shared_ptr<CClassOutlineLink>)> makeContainerView;
 };

@@ -25,6 +25,7 @@
 #include "mainframe/MainFrameProtocol.h"
 #include "scripthost/ScriptHostLinks.h"
 #include "scripting/objects/Command.h"
+#include "scripting/objects/Document.h"
 #include "scripting/objects/Editor.h"
 #include "scripting/objects/Host.h"
 #include "scripting/objects/ObjectLinks.h"
@@ -94,6 +95,11 @@ void WireProgramLinks()
     CDocumentLinks documents = DocumentLinks();
     documents.makeEditorObject = &MakeEditorObject;
     documents.openScriptDialog = [](const QString& path) { CWebEditFrameWnd::CreateForFile(path); };
+    documents.makeFileObject = [](const QString& path) {
+        platform::DispatchRef<CXDocument> file(new CXDocument);
+        file->SetPathAndWindowState(path);
+        return platform::DispatchPtr(file);
+    };
     SetDocumentLinks(std::move(documents));
 
     CEditorLinks editor = EditorLinks();

@@ -23,10 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMenu>
-#include <QPageSetupDialog>
 #include <QPointer>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QVBoxLayout>
 #include <QWebEngineScript>
 
@@ -81,6 +78,7 @@ CLumenView::CLumenView()
     : m_browser(new CBrowserView(BrowserVariant::Viewer, this,
         [this]() -> const platform::Variant* { return m_parameters ? &*m_parameters : nullptr; }))
     , m_pageNumber(CPageMemory::Instance().NewPageNumber())
+    , m_printing(*m_browser)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -370,29 +368,14 @@ void CLumenView::PrintToPdf(const QString& path)
     m_browser->page()->printToPdf(path);
 }
 
-QPrinter& CLumenView::Printer()
-{
-    if (!m_printer)
-        m_printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    return *m_printer;
-}
-
 void CLumenView::Print()
 {
-    QPrintDialog dialog(&Printer(), this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    // The engine prints in its own time; the printer lives until it is done.
-    auto finished = std::make_shared<QMetaObject::Connection>();
-    *finished = connect(m_browser, &QWebEngineView::printFinished, this,
-        [printer = m_printer, finished](bool) { QObject::disconnect(*finished); });
-    m_browser->print(m_printer.get());
+    m_printing.Print();
 }
 
 void CLumenView::PageSetup()
 {
-    QPageSetupDialog dialog(&Printer(), this);
-    dialog.exec();
+    m_printing.PageSetup();
 }
 
 void CLumenView::Refresh()

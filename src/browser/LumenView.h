@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/BrowserPrinting.h"
 #include "browser/ExternalDispatch.h"
 #include "browser/ViewerHistory.h"
 #include "documents/Document.h"
@@ -19,7 +20,6 @@
 
 class CBrowserView;
 class CSourceDoc;
-class QPrinter;
 
 // The program's HTML viewer: help and index pages, pages scripts open, and
 // the live preview of a source document in the browser page of its editor
@@ -168,7 +168,6 @@ private:
     void ShowHistoryEntry(const QString& entry, bool renderAgain);
     // Tells FindFinished while the view lives.
     std::function<void(bool)> FoundReporter();
-    QPrinter& Printer();
 
     CBrowserView* m_browser; // a child of this widget
     int m_pageNumber; // this view's pages in CPageMemory
@@ -185,5 +184,5 @@ private:
     QString m_requested; // the address last asked for, until its page completes
     QString m_currentPage; // the last page completed, without its fragment
     std::vector<platform::Dispatch*> m_scriptObjects; // attached, not owned
-    std::shared_ptr<QPrinter> m_printer; // made on first use; Page Setup's choices stay with it
+    CBrowserPrinting m_printing;
 };

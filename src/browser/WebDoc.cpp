@@ -5,15 +5,19 @@
 #include "browser/BrowserView.h"
 #include "browser/WebEdit.h"
 #include "documents/DocManager.h"
+#include "documents/DocumentLinks.h"
 #include "documents/DocumentSettings.h"
 #include "documents/DocumentTexts.h"
 #include "documents/EditorsDoc.h"
 #include "documents/FileChangedDialog.h"
 #include "documents/FileState.h"
 #include "documents/SaveNames.h"
+#include "documents/TempCopies.h"
 #include "platform/MessageBox.h"
+#include "scripthost/EventScripts.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +34,10 @@ constexpr int ChangedMessagePathLength = 72;
 
 CWebDoc::~CWebDoc()
 {
+    // After automatic saves the user never confirmed, the copy is the file
+    // as the user last had it: it stays for the user to go back to.
+    if (!m_autoSaved)
+        DeleteTemporaryCopy();
     CEditorsDoc::AutoSavedPaths().remove(GetPathName());
 }
 
@@ -44,6 +52,8 @@ void CWebDoc::SetPathName(const QString& path, bool addToRecent)
     UpdateTitle();
     RecordFileTime(path, false);
     m_readOnly = IsReadOnlyOnDisk();
+    // Before any automatic save writes over the file.
+    MakeTemporaryCopy();
 }
 
 void CWebDoc::SetModifiedFlag(bool modified)
@@ -106,6 +116,8 @@ bool CWebDoc::Save(bool automatic, bool showStatus)
         saved = DoSave(QString(), true);
     }
     m_autoSaving = false;
+    if (saved && !automatic)
+        MakeTemporaryCopy();
     if (saved && !GetPathName().isEmpty())
         RecordFileTime(GetPathName(), showStatus && !automatic);
     return saved;
@@ -122,6 +134,7 @@ bool CWebDoc::OnSaveDocument(const QString& path)
         if (!m_autoSaving)
             m_autoSaved = false;
         m_savedOnce = true;
+        FirePostSave(path);
         SetModifiedFlag(false);
         RecordFileTime(path, false);
     }
@@ -143,7 +156,10 @@ bool CWebDoc::DoSave(const QString& path, bool replace)
     }
     if (!OnSaveDocument(name))
         return false;
-    if (replace && name != GetPathName()) {
+    // A save under the document's own name has told the scripts already.
+    if (name == GetPathName())
+        return true;
+    if (replace) {
         // The document is now the file under its new name, as saved.
         CEditorsDoc::AutoSavedPaths().remove(GetPathName());
         m_autoSaved = false;
@@ -151,7 +167,28 @@ bool CWebDoc::DoSave(const QString& path, bool replace)
         SetPathName(name, true);
         SetModifiedFlag(false);
     }
+    FirePostSave(name);
     return true;
+}
+
+void CWebDoc::FirePostSave(const QString& path) const
+{
+    if (const auto& makeFileObject = DocumentLinks().makeFileObject)
+        if (const platform::DispatchPtr file = makeFileObject(path))
+            FireOnPostSaveFile(m_autoSaving, file);
+}
+
+void CWebDoc::MakeTemporaryCopy()
+{
+    DeleteTemporaryCopy();
+    const QString& path = GetPathName();
+    if (DocumentSettings().autoSaveFiles && !path.isEmpty() && !IsReadOnlyOnDisk() && IsExistingFile(path))
+        m_temporaryCopy = CopyToTempFolder(path);
+}
+
+void CWebDoc::DeleteTemporaryCopy()
+{
+    DeleteOrHandOver(std::exchange(m_temporaryCopy, QString()));
 }
 
 void CWebDoc::RecordFileTime(const QString& path, bool showStatus)
@@ -176,6 +213,7 @@ void CWebDoc::Reload(CWebEdit& view)
     view.ClearUndo();
     m_autoSaved = false;
     SetModifiedFlag(false);
+    MakeTemporaryCopy();
 }
 
 bool CWebDoc::CheckOutsideChange(bool reloadNow)
@@ -205,7 +243,8 @@ bool CWebDoc::CheckOutsideChange(bool reloadNow)
     if (!m_fileTime.isValid() || written <= m_fileTime || CEditorsDoc::AutoSavedPaths().contains(path))
         return false;
     m_fileTime = written;
-    if (DocumentSettings().reloadAutomatically) {
+    // Edits not saved yet are never thrown away without asking.
+    if (DocumentSettings().reloadAutomatically && !IsModified()) {
         Reload(*view);
         return false;
     }
@@ -217,6 +256,24 @@ bool CWebDoc::CheckOutsideChange(bool reloadNow)
     else if (choice == CFileChangedDialog::SetModified)
         SetModifiedFlag(true);
     return false;
+}
+
+void CWebDoc::OnIdle()
+{
+    const CDocumentSettings& settings = DocumentSettings();
+    if (!settings.monitorReadOnly || GetPathName().isEmpty())
+        return;
+    if (m_lastPoll.isValid() && m_lastPoll.elapsed() < settings.readOnlyUpdateInterval)
+        return;
+    m_lastPoll.start();
+    CWebEdit* view = FirstWebEdit();
+    if (!view || !view->isVisible() || IsReadOnlyOnDisk() == m_readOnly)
+        return;
+    // Outside the idle pass: the page may take its time to answer.
+    QTimer::singleShot(0, view, [view] {
+        if (CWebDoc* document = view->WebDocument())
+            document->CheckOutsideChange(false);
+    });
 }
 
 void CWebDoc::ClosePageOnce()

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "documents/Document.h"
+#include "documents/SaveLoopClient.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QString>
 
 class CWebEdit;
@@ -13,8 +15,9 @@ class CWebEdit;
 // and reloading go through the page (CWebEdit::SavePage, ReloadPage); a
 // change made outside the program is offered to the page as a reload, and a
 // change of the read-only state is the page's to accept. An automatic save
-// leaves the document marked modified until a manual one. UI thread only.
-class CWebDoc : public CDocument {
+// leaves the document marked modified until a manual one; a copy of the file
+// as last confirmed waits in the Temp folder meanwhile. UI thread only.
+class CWebDoc : public CDocument, public CSaveLoopClient {
 public:
     static const platform::RuntimeClass classCWebDoc;
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCWebDoc; }
@@ -35,6 +38,9 @@ public:
     // Saves as the Save command does: what the close question's Yes and
     // Save All run.
     bool DoFileSave() override { return Save(false, true); }
+    bool SaveFromLoop(bool automatic) override { return Save(automatic, true); }
+    // Polls the file's read-only state (as the preferences say) while the page shows.
+    void OnIdle() override;
 
     // Saves through the page; true when saved or when an automatic save had
     // nothing it may write (a read-only file, a file that does not exist). A
@@ -52,12 +58,21 @@ public:
     bool IsReadOnly() const noexcept { return m_readOnly; }
     // Saved under its own path at least once since it was opened.
     bool IsSavedOnce() const noexcept { return m_savedOnce; }
+    // The copy of the file as it was on disk after it was opened, reloaded
+    // or saved by the user; empty when there is none.
+    const QString& TemporaryCopy() const noexcept { return m_temporaryCopy; }
 
 private:
     CWebEdit* FirstWebEdit() const;
     void ClosePageOnce();
     void UpdateTitle();
     void Reload(CWebEdit& view);
+    // Replaces the temporary copy by one of the file as it is now (none for
+    // a read-only file, or while automatic saving is off).
+    void MakeTemporaryCopy();
+    void DeleteTemporaryCopy();
+    // Tells the scripts that the file at `path` was written.
+    void FirePostSave(const QString& path) const;
 
     bool m_pageClosed = false;
     bool m_autoSaving = false;
@@ -65,4 +80,6 @@ private:
     bool m_readOnly = false; // the file's read-only state as last recorded
     bool m_savedOnce = false;
     QDateTime m_fileTime; // the file's last write as last recorded; invalid when none
+    QString m_temporaryCopy;
+    QElapsedTimer m_lastPoll; // the last idle look at the read-only state
 };

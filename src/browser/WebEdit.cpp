@@ -9,8 +9,10 @@
 #include "browser/PageFind.h"
 #include "browser/PageFindDialog.h"
 #include "browser/PageMemory.h"
+#include "browser/PageScript.h"
 #include "browser/PopupFrameWnd.h"
 #include "browser/WebDoc.h"
+#include "documents/DocManager.h"
 #include "documents/TemplateKinds.h"
 #include "editor/EditorContextMenu.h"
 #include "editor/EditorLinks.h"
@@ -19,7 +21,9 @@
 #include "platform/automation/Dispatch.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -55,10 +59,42 @@ bool IsBoolean(const platform::Variant& value, bool wanted)
     return v.BaseType() == platform::VT_BOOL && v.BoolValue() == wanted;
 }
 
+// A script object made by its class name (the script objects live above
+// the views); null when no such class is there.
+platform::DispatchPtr MakeScriptObject(const QString& className)
+{
+    const platform::RuntimeClass* kind = platform::RuntimeClassRegistry::Instance().Find(className);
+    std::unique_ptr<platform::Object> made = kind ? kind->CreateObject() : nullptr;
+    if (!dynamic_cast<platform::Dispatch*>(made.get()))
+        return {};
+    return platform::DispatchPtr(dynamic_cast<platform::Dispatch*>(made.release()));
+}
+
+platform::DispatchPtr MakePointObject(const QPoint& point)
+{
+    platform::DispatchPtr object = MakeScriptObject(u"CXPoint"_s);
+    if (object) {
+        platform::PutProperty(*object, u"x", platform::Variant(std::int32_t(point.x())));
+        platform::PutProperty(*object, u"y", platform::Variant(std::int32_t(point.y())));
+    }
+    return object;
+}
+
+QStringList DroppedFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (data)
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())
+                files << url.toLocalFile();
+    return files;
+}
+
 } // namespace
 
 CWebEdit::CWebEdit()
     : m_browser(new CBrowserView(BrowserVariant::WebEdit, this))
+    , m_printing(*m_browser)
     , m_undo(std::make_shared<CWebEditUndoList>())
     , m_sequenceNumber(NextSequenceNumber())
     , m_pageNumber(CPageMemory::Instance().NewPageNumber())
@@ -69,6 +105,10 @@ CWebEdit::CWebEdit()
     setFocusProxy(m_browser);
     connect(m_browser->page(), &QWebEnginePage::loadFinished, this, &CWebEdit::PageLoaded);
     connect(m_browser, &QWidget::customContextMenuRequested, this, &CWebEdit::ShowContextMenu);
+    // The engine may take drags in a widget of its own, made later.
+    m_browser->installEventFilter(this);
+    for (QWidget* child : m_browser->findChildren<QWidget*>())
+        child->installEventFilter(this);
     // The file may have changed outside while the view was in the background.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (now && isAncestorOf(now) && !(old && isAncestorOf(old)))
@@ -158,15 +198,11 @@ void CWebEdit::InitializePage()
     QPointer<CWebEdit> self(this);
     CBrowserControlSite* site = m_browser->Site();
     if (site->HasPageFunction(u"Application_Init"_s)) {
-        platform::DispatchPtr host;
-        if (const platform::RuntimeClass* kind
-            = platform::RuntimeClassRegistry::Instance().Find(u"CXWebEdit"_s)) {
-            std::unique_ptr<platform::Object> made = kind->CreateObject();
-            if (auto* binding = dynamic_cast<CWebEditHostBinding*>(made.get())) {
-                host = platform::DispatchPtr(dynamic_cast<platform::Dispatch*>(made.release()));
-                binding->AttachView(this);
-            }
-        }
+        platform::DispatchPtr host = MakeScriptObject(u"CXWebEdit"_s);
+        if (auto* binding = dynamic_cast<CWebEditHostBinding*>(host.get()))
+            binding->AttachView(this);
+        else
+            host = {};
         const auto started = site->CallPageFunction(u"Application_Init"_s, { platform::Variant(host) });
         if (!self)
             return;
@@ -267,6 +303,69 @@ bool CWebEdit::NotifyReadOnlyChange(bool readOnly)
     if (answer.outcome != Outcome::Returned)
         return false;
     return answer.value.Resolved().ToBool().ValueOr(false);
+}
+
+platform::DispatchPtr CWebEdit::GetScriptDispatch() const
+{
+    if (!IsTrustedPageAddress(m_browser->url(), BrowserVariant::WebEdit))
+        return {};
+    return platform::DispatchPtr(new CPageScript(m_browser->Site()));
+}
+
+QStringList CWebEdit::TakeDroppedFiles(const QStringList& files, const QPoint& point)
+{
+    QStringList left;
+    QPointer<CWebEdit> self(this);
+    for (const QString& file : files) {
+        // The page may have closed its view while it took the last one.
+        if (!self) {
+            left << file;
+            continue;
+        }
+        const auto answer = m_browser->Site()->CallPageFunction(
+            u"Edit_OnDropFile"_s, { platform::Variant(file), platform::Variant(MakePointObject(point)) });
+        const platform::Variant& value = answer.value.Resolved();
+        const bool taken
+            = answer.outcome == Outcome::Returned && !value.IsMissing() && value.ToInt32().ValueOr(0) != 0;
+        if (!taken)
+            left << file;
+    }
+    return left;
+}
+
+bool CWebEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        if (watched == m_browser)
+            static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
+        return false;
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (DroppedFiles(drag->mimeData()).isEmpty())
+            return false;
+        drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QStringList files = DroppedFiles(drop->mimeData());
+        if (files.isEmpty())
+            return false;
+        drop->acceptProposedAction();
+        auto* widget = qobject_cast<QWidget*>(watched);
+        const QPoint point = widget ? mapFromGlobal(widget->mapToGlobal(drop->position().toPoint()))
+                                    : drop->position().toPoint();
+        const QStringList left = TakeDroppedFiles(files, point);
+        if (CLanternDocManager* manager = CLanternDocManager::Instance())
+            for (const QString& file : left)
+                manager->OpenDocumentFileEx(file);
+        return true;
+    }
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
 }
 
 // ---- undo list ----
@@ -378,6 +477,12 @@ bool CWebEdit::OnCommand(int id)
         if (CWebDoc* document = WebDocument())
             document->DoSave(QString(), false);
         return true;
+    case PrintCommand:
+        m_printing.Print();
+        return true;
+    case PageSetupCommand:
+        m_printing.PageSetup();
+        return true;
     case BackCommand:
     case ForwardCommand:
     case PreviousPageCommand:
@@ -406,6 +511,8 @@ std::optional<CCommandState> CWebEdit::UpdateCommand(int id)
     case FindCommand:
     case ReplaceCommand:
     case SaveCopyAsCommand:
+    case PrintCommand:
+    case PageSetupCommand:
     case BackCommand:
     case ForwardCommand:
     case PreviousPageCommand:

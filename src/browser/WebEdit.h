@@ -1,7 +1,9 @@
 #pragma once
 
+#include "browser/BrowserPrinting.h"
 #include "browser/WebEditUndoRecord.h"
 #include "documents/Document.h"
+#include "documents/FileDropTarget.h"
 #include "documents/FindReplaceDialog.h"
 #include "documents/ViewCommandTarget.h"
 #include "platform/RuntimeClass.h"
@@ -39,11 +41,15 @@ public:
 // steps in the view's undo list through the host object, and the program's
 // Undo, Redo and Repeat call back into it. Only a trusted page (the program's
 // own folders, or one the user trusts) is called: any other page shows, but
-// the view treats it as a page without functions. UI thread only.
+// the view treats it as a page without functions. Files dropped on the view
+// go to the page ("Edit_OnDropFile"); those it does not take open as
+// documents, and the page itself never leaves for a dropped file. UI thread
+// only.
 class CWebEdit : public QWidget,
                  public CDocumentView,
                  public CViewCommandTarget,
                  public CFindReplaceClient,
+                 public CFileDropTarget,
                  public platform::Object {
     Q_OBJECT
 
@@ -67,6 +73,8 @@ public:
     static constexpr int PreviousPageCommand = 40311;
     static constexpr int NextPageCommand = 40312;
     static constexpr int RefreshCommand = 40364;
+    static constexpr int PrintCommand = 57607;
+    static constexpr int PageSetupCommand = 57606;
 
     static const platform::RuntimeClass classCWebEdit;
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCWebEdit; }
@@ -100,6 +108,12 @@ public:
     void ClosePage();
     void ReloadPage(const QString& path);
     bool NotifyReadOnlyChange(bool readOnly);
+    // The page's script for the program's scripts: its functions as members;
+    // null for a page that is not trusted.
+    platform::DispatchPtr GetScriptDispatch() const;
+    // Each file goes to the page's "Edit_OnDropFile" (name, point); a
+    // non-zero answer takes it.
+    QStringList TakeDroppedFiles(const QStringList& files, const QPoint& point) override;
 
     // ---- the page's undo list ----
     void PushUndo(std::unique_ptr<CWebEditUndoRecord> record);
@@ -135,6 +149,10 @@ public:
 signals:
     void PageInitialized();
 
+protected:
+    // Files dragged over the page are the view's, not the engine's.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QUrl PageUrl(const QString& address);
     void PageLoaded(bool ok);
@@ -150,6 +168,7 @@ private:
     void Repeat();
 
     CBrowserView* m_browser; // a child of this widget
+    CBrowserPrinting m_printing;
     QString m_pageAddress;
     QString m_editorPagePath;
     QString m_editorFolder;

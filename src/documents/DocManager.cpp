@@ -10,6 +10,7 @@
 #include "documents/DocumentSettings.h"
 #include "documents/DocumentTexts.h"
 #include "documents/EditorsDoc.h"
+#include "documents/SaveLoopClient.h"
 #include "documents/SourceDoc.h"
 #include "documents/TemplateKinds.h"
 #include "platform/MessageBox.h"
@@ -523,8 +524,8 @@ void CLanternDocManager::OnFileNew()
 namespace {
 
 // The documents web pages edit hold the user's work as the editors'
-// documents do: the program-wide loops visit them too, after the editors',
-// through the operations every document has.
+// documents do: the program-wide loops visit them too, after the editors'
+// (saving through CSaveLoopClient, so that automatic saves reach them).
 std::vector<CDocument*> WebEditDocuments(const std::vector<CEditorMultiDocTemplate*>& templates)
 {
     std::vector<CDocument*> documents;
@@ -576,14 +577,12 @@ void CLanternDocManager::SaveAllDocuments(bool autoSave, bool all)
         if (CEditorsDoc::IsLive(document) && (all || !document->GetPathName().isEmpty()))
             document->SaveFile(autoSave, true);
     }
-    // A page saves only when the user asks: automatic saves leave it alone.
-    if (autoSave)
-        return;
     const auto& webEdit = WebEditTemplates();
     for (CDocument* document : WebEditDocuments(webEdit)) {
-        if (IsStillOpen(webEdit, document) && (all || !document->GetPathName().isEmpty())
+        auto* client = dynamic_cast<CSaveLoopClient*>(document);
+        if (client && IsStillOpen(webEdit, document) && (all || !document->GetPathName().isEmpty())
             && document->IsModified())
-            document->DoFileSave();
+            client->SaveFromLoop(autoSave);
     }
 }
 

@@ -26,6 +26,9 @@ struct CDocumentLinks {
     std::function<void(const QString& path)> openScriptDialog;
     // The script editor object of a view.
     std::function<platform::DispatchPtr(CEditorsView& view)> makeEditorObject;
+    // The script object of a file by its path ("CXDocument"), for the file
+    // events of documents that have no editor object.
+    std::function<platform::DispatchPtr(const QString& path)> makeFileObject;
 };
 
 void SetDocumentLinks(CDocumentLinks links);

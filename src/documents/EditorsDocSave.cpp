@@ -11,6 +11,7 @@
 #include "documents/MultiDocTemplate.h"
 #include "documents/SafeSaveFile.h"
 #include "documents/SaveNames.h"
+#include "documents/TempCopies.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageHub.h"
 #include "platform/PathHelpers.h"
@@ -24,18 +25,6 @@ using namespace Qt::StringLiterals;
 
 // Saving, Save As and Save Copy As, automatic saves, the backup copy that
 // lets the user discard automatic saves, and copies into a backup folder.
-
-namespace {
-
-void DeleteOrHandOver(const QString& path)
-{
-    if (path.isEmpty() || !QFileInfo::exists(path) || QFile::remove(path))
-        return;
-    if (!IsMainFrameShuttingDown())
-        PostMainFrameMessage(WM_IDE_DELETE_FILE_LATER, 0, 0, platform::MakeRecord(path));
-}
-
-} // namespace
 
 QString CEditorsDoc::DefaultSaveName() const
 {
@@ -238,12 +227,7 @@ void CEditorsDoc::MakeBackupCopy()
 {
     if (!DocumentSettings().autoSaveFiles || m_readOnlyFile || !IsExistingFile(GetPathName()))
         return;
-    const QString folder = GetTempFolder();
-    if (folder.isEmpty() || !QDir().mkpath(folder))
-        return;
-    const QFileInfo file(GetPathName());
-    const QString name = MakeUniqueTempName(folder + u'/' + file.completeBaseName() + u'_' + file.suffix());
-    m_backupPath = QFile::copy(GetPathName(), name) ? name : QString();
+    m_backupPath = CopyToTempFolder(GetPathName());
 }
 
 void CEditorsDoc::DeleteBackupFile()

@@ -60,6 +60,32 @@ QString FrameCaption(const CEditorsDoc& document, int frameNumber)
     return caption;
 }
 
+QString ShortLayoutTitle(const CDocument& document, int frameNumber)
+{
+    const QString& path = document.GetPathName();
+    QString title;
+    QString extension;
+    if (!path.isEmpty())
+        SplitFileName(path, title, extension);
+    else
+        title = WithoutModifiedMark(document.GetTitle()).section(u'?', 0, 0);
+    if (document.Frames().size() > 1)
+        title += u"(%1)"_s.arg(frameNumber);
+    if (ViewSettings().includeFileTypesInShortTitles && !extension.isEmpty())
+        title += u'.' + extension;
+    if (document.IsModified() && !title.contains(u'*'))
+        title += u'*';
+    return ShortenForDisplay(title, ViewSettings().tabAbbreviationLength);
+}
+
+QString LayoutCaption(const CDocument& document, int frameNumber)
+{
+    QString caption = WithFrameNumber(WithoutModifiedMark(document.GetTitle()), frameNumber);
+    if (document.IsModified())
+        caption += u'*';
+    return caption;
+}
+
 QString WithoutModifiedMark(QString title)
 {
     while (title.endsWith(u'*'))

@@ -26,5 +26,17 @@ QString ShortFrameTitle(const CEditorsDoc& document, int frameNumber, bool modif
 // "*" when the document is modified.
 QString FrameCaption(const CEditorsDoc& document, int frameNumber);
 
+// The short title of a window on a document outside the editors' family (a
+// page's file, a viewer's page): the file's base name, or for a document
+// without a file its title up to the first "?" (an address's query is not
+// shown); "(n)" when the document has several windows, even on the first;
+// the file's extension when the view preferences ask for file types; "*"
+// when the document is modified; shortened as the editors' short titles are.
+QString ShortLayoutTitle(const CDocument& document, int frameNumber);
+
+// The caption of such a window: the document's title, the window number
+// from the second window on, "*" when the document is modified.
+QString LayoutCaption(const CDocument& document, int frameNumber);
+
 // The title without the modified marks at its end.
 QString WithoutModifiedMark(QString title);

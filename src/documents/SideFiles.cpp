@@ -7,6 +7,7 @@
 #include "base/ScriptArguments.h"
 #include "documents/DocumentTexts.h"
 #include "documents/SourceDoc.h"
+#include "documents/TempCopies.h"
 #include "platform/Archive.h"
 #include "platform/MessageHub.h"
 #include "platform/PathHelpers.h"
@@ -70,14 +71,6 @@ void ReportDamage(const QString& sideFile, const QString& documentPath, const QS
 {
     WriteOutputText(
         doctext::SideFileDamaged.toString().arg(sideFile, documentPath, reason), OUTPUT_APPEND_TEXT);
-}
-
-void DeleteOrHandOver(const QString& path)
-{
-    if (!QFileInfo::exists(path) || QFile::remove(path))
-        return;
-    if (!IsMainFrameShuttingDown())
-        PostMainFrameMessage(WM_IDE_DELETE_FILE_LATER, 0, 0, platform::MakeRecord(path));
 }
 
 // The document path of an index key: the key without its side-file extension.

@@ -327,7 +327,7 @@ QString CSlateFrame::BuildShortTitle() const
 {
     if (const CEditorsDoc* document = TitleDocument(m_document))
         return ShortFrameTitle(*document, FrameNumber(), IsAnyModified());
-    return m_document ? WithoutModifiedMark(m_document->GetTitle()) : windowTitle();
+    return m_document ? ShortLayoutTitle(*m_document, FrameNumber()) : windowTitle();
 }
 
 void CSlateFrame::UpdateFrameTitle()
@@ -335,8 +335,11 @@ void CSlateFrame::UpdateFrameTitle()
     if (m_updateSuppressed)
         return;
     const QString shortTitle = BuildShortTitle();
-    if (const CEditorsDoc* document = TitleDocument(m_document)) {
-        const QString caption = isMinimized() ? shortTitle : FrameCaption(*document, FrameNumber());
+    if (m_document) {
+        const CEditorsDoc* document = TitleDocument(m_document);
+        const QString caption = isMinimized() ? shortTitle
+            : document                        ? FrameCaption(*document, FrameNumber())
+                                              : LayoutCaption(*m_document, FrameNumber());
         if (windowTitle() != caption)
             setWindowTitle(caption);
     }

@@ -4,6 +4,7 @@
 #include "documents/DocManager.h"
 #include "documents/DocumentArea.h"
 #include "documents/EditorsDoc.h"
+#include "documents/FileDropTarget.h"
 #include "documents/TemplateKinds.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/MainFrame.h"
@@ -191,13 +192,22 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
 
 void CMainFrame::dropEvent(QDropEvent* event)
 {
-    // Files dropped on the window (not on an editor, which takes its own) open.
+    // Files dropped on the window (not on an editor, which takes its own)
+    // are offered to the active view first; the others open.
     CLanternDocManager* manager = CLanternDocManager::Instance();
     if (!manager)
         return;
+    QStringList files;
     for (const QUrl& url : event->mimeData()->urls()) {
         if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())
-            manager->OpenDocumentFileEx(url.toLocalFile());
+            files << url.toLocalFile();
     }
+    CDocumentView* view = ActiveDocumentView();
+    if (auto* target = dynamic_cast<CFileDropTarget*>(view); target && view->ViewWidget()) {
+        const QPoint point = view->ViewWidget()->mapFromGlobal(mapToGlobal(event->position().toPoint()));
+        files = target->TakeDroppedFiles(files, point);
+    }
+    for (const QString& file : files)
+        manager->OpenDocumentFileEx(file);
     event->acceptProposedAction();
 }

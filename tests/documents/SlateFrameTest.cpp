@@ -3,7 +3,9 @@
 #include "documents/DocumentArea.h"
 #include "documents/DocumentLinks.h"
 #include "documents/DocumentTestSupport.h"
+#include "documents/LayoutFrame.h"
 #include "documents/SourceDoc.h"
+#include "documents/ViewSettings.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -110,4 +112,40 @@ TEST_F(SlateFrameTest, TheActiveWindowShowsItsDocumentsLineEnds)
     m_area->setActiveSubWindow(m_area->subWindowList().at(1));
     Settle();
     EXPECT_EQ(m_frame.pane2, u"UNIX"_s);
+}
+
+TEST_F(SlateFrameTest, ALayoutWindowNamesItsFileOrItsAddressWithoutTheQuery)
+{
+    const auto noViewContext = [] {
+        CFrameCreateContext context;
+        context.viewClass = u"NoSuchView"_s;
+        return context;
+    };
+    CDocument document;
+    document.SetTitle(u"page.html?topic=3"_s);
+    auto* first = new CLayoutFrame;
+    ASSERT_TRUE(first->LoadFrame(document, noViewContext()));
+    EXPECT_EQ(first->TabTitle(), u"page.html"_s);
+    document.SetModifiedFlag(true);
+    first->UpdateFrameTitle();
+    EXPECT_EQ(first->TabTitle(), u"page.html*"_s);
+    EXPECT_EQ(first->windowTitle(), u"page.html?topic=3*"_s);
+
+    // Two windows on one document are numbered on their tabs, both of them.
+    auto* second = new CLayoutFrame;
+    ASSERT_TRUE(second->LoadFrame(document, noViewContext()));
+    second->UpdateFrameTitle();
+    EXPECT_EQ(first->TabTitle(), u"page.html(1)*"_s);
+    EXPECT_EQ(second->TabTitle(), u"page.html(2)*"_s);
+    EXPECT_EQ(second->windowTitle(), u"page.html?topic=3(2)*"_s);
+
+    // A file's window shows its base name, and its type as the preferences ask.
+    document.SetPathName(PathOf(u"notes.note"_s), false);
+    document.SetModifiedFlag(false);
+    EXPECT_EQ(first->TabTitle(), u"notes(1).note"_s);
+    ViewSettings().includeFileTypesInShortTitles = false;
+    EXPECT_EQ(second->TabTitle(), u"notes(2)"_s);
+    ViewSettings().includeFileTypesInShortTitles = true;
+    first->DestroyFrame();
+    second->DestroyFrame();
 }

@@ -179,6 +179,16 @@ QString CXWebEdit::GetEditorPath() const
     return path;
 }
 
+Variant CXWebEdit::GetScripts() const
+{
+    DispatchPtr scripts;
+    RunOnUiThread([&] {
+        if (const QPointer<CWebEdit> view = View())
+            scripts = view->GetScriptDispatch();
+    });
+    return scripts ? Variant(scripts) : Variant();
+}
+
 QString CXWebEdit::GetEditorFolder() const
 {
     QString folder;

@@ -52,7 +52,7 @@ public:
     void SetWindowRect(platform::Variant rectangle);
     bool GetProcessDialogMessages() const;
     void SetProcessDialogMessages(bool dialog);
-    platform::Variant GetScripts() { return {}; }
+    platform::Variant GetScripts() const;
     void PushUndoCommand(QString command, platform::Variant data, platform::Variant doFunction,
         platform::Variant undoFunction, platform::Variant repeatable);
     platform::Variant OpenPopupTextEditor(platform::Variant owner, QString title, bool flag,

@@ -151,9 +151,10 @@ const std::map<QString, Program> Programs {
             nullptr } },
 };
 
-// CPU seconds python3 takes for work(n), timed inside python (start-up left
-// out), best of five; 0 when python3 is not installed. CPU time rather than
-// the clock, so that other work on a shared machine weighs less.
+// CPU seconds python3's thread takes for work(n), timed inside python
+// (start-up left out), best of ten; 0 when python3 is not installed. CPU
+// time rather than the clock, as the engines are timed, so that other work
+// on a shared machine weighs less.
 double PythonSeconds(const Program& program)
 {
     static std::map<const Program*, double> measured;
@@ -164,7 +165,7 @@ double PythonSeconds(const Program& program)
     if (!python.isEmpty() && program.python) {
         const QString source = QString::fromUtf16(program.python)
             + u"import sys, time\nsys.setrecursionlimit(100000)\nbest = 1e9\nfor _ in range(10):\n"
-              u"    start = time.perf_counter()\n    work(%1)\n    best = min(best, time.perf_counter() - "
+              u"    start = time.thread_time()\n    work(%1)\n    best = min(best, time.thread_time() - "
               u"start)\n"
               u"print(best)\n"_s.arg(program.n);
         QProcess process;

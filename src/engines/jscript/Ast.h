@@ -175,6 +175,13 @@ struct FunctionNode : Node {
 struct MemberNode : Node {
     Expr* object = nullptr;
     const PropertyKey* name = nullptr;
+    // The name is one objects keep among their entries (IsEntryName), so a
+    // read first tries where it found the name last time: the entry at
+    // `cachedIndex` of the object the read starts from (`cachedDepth` 0) or
+    // of that object's prototype (1). A guess, checked on every use.
+    bool entryName = false;
+    mutable std::uint8_t cachedDepth = 0;
+    mutable std::uint32_t cachedIndex = 0;
 };
 struct IndexNode : Node {
     Expr* object = nullptr;
@@ -202,6 +209,10 @@ struct AssignNode : Node {
     Op op = Op::Assign; // Assign, or the binary operation of a compound assignment
     Expr* target = nullptr;
     Expr* value = nullptr;
+    // A name assigned with an operator whose right side assigns, increments
+    // or decrements no variable of that name: only eval can change it while
+    // the right side runs.
+    bool valueKeepsTarget = false;
 };
 
 struct BlockNode : Node {

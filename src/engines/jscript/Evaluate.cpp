@@ -75,7 +75,7 @@ Value Interpreter::EvaluateNode(const Expr* expression, Frame& frame)
         const Value base = Evaluate(node.object, frame);
         if (base.IsNullish())
             RaiseAt(frame, node, JsError::ObjectExpected);
-        return GetMember(base, *node.name);
+        return GetNamed(base, node);
     }
     case NodeKind::Index: {
         const auto& node = *static_cast<const IndexNode*>(expression);
@@ -251,6 +251,54 @@ Value Interpreter::GetMember(const Value& base, const PropertyKey& key)
     default:
         m_realm.Throw(JsError::ObjectExpected);
     }
+}
+
+JsObject* Interpreter::ReadStart(const Value& base) const noexcept
+{
+    switch (base.kind()) {
+    case Kind::Object:
+        return base.AsObject();
+    case Kind::String:
+        return m_realm.Builtins().stringPrototype.get();
+    case Kind::Number:
+        return m_realm.Builtins().numberPrototype.get();
+    case Kind::Boolean:
+        return m_realm.Builtins().booleanPrototype.get();
+    default:
+        return nullptr;
+    }
+}
+
+Value Interpreter::GetNamed(const Value& base, const MemberNode& node)
+{
+    const PropertyKey& key = *node.name;
+    JsObject* start = node.entryName ? ReadStart(base) : nullptr;
+    if (!start || start->Class() == ObjectClass::Host)
+        return GetMember(base, key);
+    const QStringView name = key.View();
+    const std::uint32_t hash = key.Hash();
+    // Another object, a property added, removed or moved: the guess fails
+    // the check and the full look-up runs.
+    JsObject* holder = start;
+    if (node.cachedDepth == 1)
+        holder = start->Properties().Find(name, hash) ? nullptr : start->Prototype();
+    if (holder && holder->Class() != ObjectClass::Host) {
+        const PropertyMap::Entry* entry = holder->Properties().NamedAt(node.cachedIndex, name, hash);
+        if (entry && !(entry->flags & Accessor))
+            return entry->value;
+    }
+    Value value = GetMember(base, key);
+    if (const PropertyMap::Entry* own = start->Properties().Find(name, hash)) {
+        node.cachedDepth = 0;
+        node.cachedIndex = start->Properties().IndexOf(*own);
+    } else if (JsObject* prototype = start->Prototype();
+               prototype && prototype->Class() != ObjectClass::Host) {
+        if (const PropertyMap::Entry* inherited = prototype->Properties().Find(name, hash)) {
+            node.cachedDepth = 1;
+            node.cachedIndex = prototype->Properties().IndexOf(*inherited);
+        }
+    }
+    return value;
 }
 
 void Interpreter::PutMember(const Value& base, const PropertyKey& key, Value value)
@@ -602,6 +650,14 @@ Value Interpreter::EvaluateAssign(const AssignNode& node, Frame& frame, bool dis
     if (node.target->kind == NodeKind::Identifier) {
         const auto& id = *static_cast<const IdentifierNode*>(node.target);
         if (id.binding.kind == Binding::Kind::Local) {
+            const std::uint32_t index = id.binding.slot;
+            // A variable that is neither a parameter (which the arguments
+            // object reaches) nor `arguments`, with no eval view yet.
+            if (node.op == Op::Add && node.valueKeepsTarget && !frame.view
+                && index >= frame.code->params.size()
+                && static_cast<std::int32_t>(index) != frame.code->argumentsSlot
+                && frame.locals[index].IsString())
+                return AppendToLocal(node, frame, index, discard);
             // The old value is read before the right side runs, as always.
             const Value old = frame.locals[id.binding.slot];
             const Value operand = Evaluate(node.value, frame);
@@ -622,6 +678,45 @@ Value Interpreter::EvaluateAssign(const AssignNode& node, Frame& frame, bool dis
     Value result = Arithmetic(m_realm, node.op, old, operand);
     WriteReference(reference, frame, result);
     return result;
+}
+
+Value Interpreter::AppendToLocal(const AssignNode& node, Frame& frame, std::uint32_t slot, bool discard)
+{
+    PendingAppend pending { &frame.locals[slot], frame.appending };
+    class Running {
+    public:
+        Running(Frame& frame, PendingAppend& pending)
+            : m_frame(frame)
+            , m_outer(pending.outer)
+        {
+            frame.appending = &pending;
+        }
+        ~Running() { m_frame.appending = m_outer; }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+
+    private:
+        Frame& m_frame;
+        PendingAppend* m_outer;
+    };
+    Value operand;
+    {
+        const Running running(frame, pending);
+        operand = Evaluate(node.value, frame);
+    }
+    Value& variable = *pending.variable;
+    if (pending.kept.IsHole() && operand.IsString()) {
+        // The variable holds its buffer alone unless copied: the text grows
+        // in place.
+        if (!variable.AppendInPlace(operand.AsView()))
+            variable = Value::String(Text::Concat(variable.Borrow(), operand.AsView()));
+    } else {
+        // A conversion of the operand may run script (and eval): the old
+        // value is held while it does.
+        const Value old = pending.kept.IsHole() ? variable : pending.kept;
+        variable = Arithmetic(m_realm, node.op, old, operand);
+    }
+    return discard ? Value() : variable;
 }
 
 // ---- Calls.
@@ -655,7 +750,7 @@ Value Interpreter::Call(const CallNode& node, Frame& frame)
         thisValue = Evaluate(member.object, frame);
         if (thisValue.IsNullish())
             m_realm.Throw(JsError::ObjectExpected);
-        callee = GetMember(thisValue, *member.name);
+        callee = GetNamed(thisValue, member);
         if (callee.IsUndefined())
             m_realm.Throw(JsError::NoSuchMember);
         break;

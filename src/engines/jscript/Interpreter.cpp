@@ -82,8 +82,13 @@ Ref<Scope> Interpreter::ScopeForEval(Frame& frame)
 {
     if (!frame.function || frame.code->needsScope)
         return frame.scope;
-    if (!frame.view)
+    if (!frame.view) {
         frame.view = m_realm.GetHeap().New<FrameScope>(frame.code, frame.locals, frame.scope);
+        // The eval may write the variables `+=` is appending to: their old
+        // values are copied now.
+        for (PendingAppend* p = frame.appending; p; p = p->outer)
+            p->kept = *p->variable;
+    }
     return Ref<Scope>(frame.view.get());
 }
 

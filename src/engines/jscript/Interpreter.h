@@ -16,6 +16,17 @@ class ScriptFunction;
 // How a statement ended.
 enum class Completion : std::uint8_t { Normal, Break, Continue, Return };
 
+// A `name += value` on a local variable whose right side is running, made
+// without a copy of the variable's old value: the variable keeps it, since
+// nothing but eval can write it meanwhile. Eval handed the frame's
+// variables (Interpreter::ScopeForEval) copies the old value into `kept`
+// first. Lives on the C++ stack of the assignment.
+struct PendingAppend {
+    Value* variable = nullptr;
+    PendingAppend* outer = nullptr; // an enclosing one of the same frame
+    Value kept = Value::Hole(); // Hole: the variable still holds the old value
+};
+
 // One running piece of code: a call of a script function, or program or eval
 // code. Lives on the C++ stack of the call that runs it; the interpreter
 // keeps the chain of them for arguments, caller and eval.
@@ -35,6 +46,7 @@ struct Frame {
     Value completion; // program and eval code: the last expression statement's value
     Value returnValue;
     std::uint32_t label = 0; // of a Break or Continue completion
+    PendingAppend* appending = nullptr; // the innermost running one
 };
 
 // Walks the syntax trees: runs statements, evaluates expressions, calls
@@ -114,6 +126,9 @@ private:
     Value EvaluateUpdate(const UnaryNode& node, Frame& frame);
     // With `discard` the assignment's value is not wanted (undefined is returned).
     Value EvaluateAssign(const AssignNode& node, Frame& frame, bool discard = false);
+    // `name += value` on the local variable in `slot`, which holds a string
+    // and which nothing but eval can write while `value` runs.
+    Value AppendToLocal(const AssignNode& node, Frame& frame, std::uint32_t slot, bool discard);
     // A call or `new` is where errors raised by its callee are reported.
     Value EvaluateCall(const CallNode& node, Frame& frame);
     Value Call(const CallNode& node, Frame& frame);
@@ -139,6 +154,11 @@ private:
 
     // Members of any value.
     Value GetMember(const Value& base, const PropertyKey& key);
+    // base.name, first where the name was found last time (see MemberNode).
+    Value GetNamed(const Value& base, const MemberNode& node);
+    // The object a read of a member of `base` starts from: the object, or a
+    // primitive's prototype; null for undefined and null.
+    JsObject* ReadStart(const Value& base) const noexcept;
     void PutMember(const Value& base, const PropertyKey& key, Value value);
     PropertyKey KeyOf(const Value& index);
     // A target (identifier, member, index) read and written back, for

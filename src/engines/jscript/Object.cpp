@@ -8,6 +8,18 @@ using namespace Qt::StringLiterals;
 
 namespace engines::jscript {
 
+bool IsEntryName(const PropertyKey& key)
+{
+    static const PropertyKey answered[] = { PropertyKey(u"length"_s), PropertyKey(u"prototype"_s),
+        PropertyKey(u"arguments"_s), PropertyKey(u"caller"_s) };
+    if (key.IsIndex())
+        return false;
+    for (const PropertyKey& name : answered)
+        if (key.Hash() == name.Hash() && key.View() == name.View())
+            return false;
+    return true;
+}
+
 JsObject::JsObject(Heap& heap, JsObject* prototype, ObjectClass objectClass)
     : GcObject(heap)
     , m_prototype(prototype)

@@ -40,6 +40,12 @@ enum class ObjectClass : std::uint8_t {
     Host, // a program object
 };
 
+// Whether a property of this name is read from an object's entries by
+// every object but a program object (which answers every name itself): all
+// but the few names some objects answer themselves ("length", "prototype",
+// "arguments", "caller"; see the GetOwn overrides, which keep to these).
+bool IsEntryName(const PropertyKey& key);
+
 // Which primitive [[DefaultValue]] should prefer.
 enum class Hint : std::uint8_t { None, Number, String };
 

@@ -1,5 +1,8 @@
 #include "engines/jscript/NumberFormat.h"
+#include "engines/jscript/Object.h"
 #include "engines/jscript/Parser.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -103,6 +106,23 @@ std::optional<Op> AssignmentOf(Tok kind)
 
 } // namespace
 
+void Parser::NoteWrite(const Expr* target)
+{
+    if (target->kind == NodeKind::Identifier)
+        m_namesWritten.push_back(static_cast<const IdentifierNode*>(target)->name);
+}
+
+bool Parser::WrittenSince(std::size_t mark, const PropertyKey* name) const noexcept
+{
+    // Names are one key per spelling in a script. The bound keeps nested
+    // assignments (`a += b += c += …`) from costing the square of their depth.
+    constexpr std::size_t MostLookedThrough = 32;
+    if (m_namesWritten.size() - mark > MostLookedThrough)
+        return true;
+    return std::find(m_namesWritten.begin() + static_cast<std::ptrdiff_t>(mark), m_namesWritten.end(), name)
+        != m_namesWritten.end();
+}
+
 Expr* Parser::ParseExpression(bool noIn)
 {
     Expr* left = ParseAssignment(noIn);
@@ -129,7 +149,11 @@ Expr* Parser::ParseAssignment(bool noIn)
         Advance();
         node->op = *op;
         node->target = target;
+        const std::size_t mark = m_namesWritten.size();
         node->value = ParseAssignment(noIn);
+        if (target->kind == NodeKind::Identifier)
+            node->valueKeepsTarget = !WrittenSince(mark, static_cast<const IdentifierNode*>(target)->name);
+        NoteWrite(target);
         target = node;
     }
     Shallower();
@@ -215,6 +239,8 @@ Expr* Parser::ParseUnary()
     Deeper();
     node->op = op;
     node->operand = ParseUnary();
+    if (kind == NodeKind::Update)
+        NoteWrite(node->operand);
     Shallower();
     return node;
 }
@@ -226,6 +252,7 @@ Expr* Parser::ParsePostfix()
         auto* node = m_script.Arena().New<UnaryNode>(NodeKind::Update, operand->position);
         node->op = At(Tok::PlusPlus) ? Op::PostIncrement : Op::PostDecrement;
         node->operand = operand;
+        NoteWrite(operand);
         Advance();
         return node;
     }
@@ -261,6 +288,7 @@ Expr* Parser::ParseMemberSuffixes(Expr* expression, bool allowCalls)
             auto* node = m_script.Arena().New<MemberNode>(NodeKind::Member, expression->position);
             node->object = expression;
             node->name = m_script.Key(m_token.text);
+            node->entryName = IsEntryName(*node->name);
             Advance();
             expression = node;
         } else if (At(Tok::LeftBracket)) {

@@ -103,6 +103,11 @@ private:
     // `function name(params) { body }` from the current 'function' token.
     FunctionCode* ParseFunction(bool requireName);
 
+    // Notes the name an assignment or ++/-- writes, when its target is one.
+    void NoteWrite(const Expr* target);
+    // Whether `name` was noted since `mark` (a size of m_namesWritten); also
+    // when too many names were noted to look through.
+    bool WrittenSince(std::size_t mark, const PropertyKey* name) const noexcept;
     IdentifierNode* NewIdentifier(const Token& token);
     IdentifierNode* Reference(const Token& token);
     std::uint32_t Declare(FunctionState& state, const PropertyKey* name);
@@ -122,6 +127,8 @@ private:
     std::vector<std::unique_ptr<FunctionState>> m_states;
     // Labels of the statement being parsed, gathered by ParseLabelled.
     std::vector<std::uint32_t> m_pendingLabels;
+    // Names written by the assignments and ++/-- parsed so far, in order.
+    std::vector<const PropertyKey*> m_namesWritten;
     int m_depth = 0;
 };
 

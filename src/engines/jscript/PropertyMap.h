@@ -49,6 +49,14 @@ public:
         return static_cast<std::uint32_t>(&entry - m_entries.data());
     }
     Entry& At(std::uint32_t index) noexcept { return m_entries[index]; }
+    // The live entry at `index` when it has this name, else null.
+    const Entry* NamedAt(std::uint32_t index, QStringView name, std::uint32_t hash) const noexcept
+    {
+        if (index >= m_entries.size())
+            return nullptr;
+        const Entry& e = m_entries[index];
+        return e.live && e.hash == hash && e.name.view() == name ? &e : nullptr;
+    }
 
     // Live entries in insertion order.
     template <class F> void ForEach(F&& visit) const

@@ -110,11 +110,11 @@ public:
     // The string's buffer without a reference of its own, for Text::Concat.
     Text::Parts Borrow() const noexcept { return { m_text, static_cast<qsizetype>(m_size) }; }
     qsizetype TextSize() const noexcept { return m_size; }
-    // Appends to a string in its own buffer's spare room (see
-    // Text::WriteAtEnd); false, with the value unchanged, when it cannot.
-    bool AppendInPlace(QStringView tail) noexcept
+    // Appends to a string in its own buffer (see Text::AppendAtEnd); false,
+    // with the value unchanged, when it cannot.
+    bool AppendInPlace(QStringView tail)
     {
-        if (m_kind != Kind::String || !Text::WriteAtEnd({ m_text, static_cast<qsizetype>(m_size) }, tail))
+        if (m_kind != Kind::String || !Text::AppendAtEnd({ m_text, static_cast<qsizetype>(m_size) }, tail))
             return false;
         m_size += static_cast<std::uint32_t>(tail.size());
         return true;

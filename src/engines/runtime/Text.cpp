@@ -3,6 +3,7 @@
 #include <QHashFunctions>
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -10,11 +11,24 @@ namespace engines {
 
 static_assert(alignof(TextBuffer) >= alignof(char16_t));
 
+namespace {
+
+// Room for as much again as a grown text holds, so a string grown piece by
+// piece is copied a logarithmic number of times.
+qsizetype GrownCapacity(qsizetype total)
+{
+    return std::min<qsizetype>(std::max<qsizetype>(total * 2, 16), MaxTextLength);
+}
+
+} // namespace
+
 TextBuffer* TextBuffer::Wrap(const QString& text)
 {
     auto* buffer = new (::operator new(sizeof(TextBuffer))) TextBuffer;
     buffer->m_copy = text;
-    buffer->m_characters = reinterpret_cast<const char16_t*>(buffer->m_copy.constData());
+    // Never written: a wrapped buffer is not own.
+    buffer->m_characters
+        = const_cast<char16_t*>(reinterpret_cast<const char16_t*>(buffer->m_copy.constData()));
     buffer->m_used = buffer->m_capacity = text.size();
     return buffer;
 }
@@ -25,7 +39,7 @@ TextBuffer* TextBuffer::Allocate(qsizetype capacity)
     auto* buffer = new (memory) TextBuffer;
     buffer->m_own = true;
     buffer->m_capacity = capacity;
-    buffer->m_characters = buffer->Storage();
+    buffer->m_characters = buffer->InlineStorage();
     return buffer;
 }
 
@@ -46,6 +60,8 @@ TextBuffer* TextBuffer::OfCharacter(char16_t c)
 
 void TextBuffer::Destroy() noexcept
 {
+    if (m_moved)
+        std::free(m_characters);
     this->~TextBuffer();
     ::operator delete(static_cast<void*>(this));
 }
@@ -56,10 +72,26 @@ void TextBuffer::Write(QStringView tail) noexcept
     // One character, the usual piece of a string built in a loop, without
     // a call to the library's copy.
     if (tail.size() == 1)
-        Storage()[m_used] = tail.front().unicode();
+        m_characters[m_used] = tail.front().unicode();
     else
-        std::copy_n(tail.utf16(), tail.size(), Storage() + m_used);
+        std::copy_n(tail.utf16(), tail.size(), m_characters + m_used);
     m_used += tail.size();
+}
+
+void TextBuffer::Grow(qsizetype capacity)
+{
+    Q_ASSERT(m_own && capacity > m_capacity && HeldOnce());
+    const auto bytes = static_cast<std::size_t>(capacity) * sizeof(char16_t);
+    // Moved storage is reallocated, which for a large block remaps its pages
+    // instead of copying them; inline storage is copied out once.
+    void* storage = m_moved ? std::realloc(m_characters, bytes) : std::malloc(bytes);
+    if (!storage)
+        throw std::bad_alloc();
+    if (!m_moved)
+        std::copy_n(m_characters, m_used, static_cast<char16_t*>(storage));
+    m_characters = static_cast<char16_t*>(storage);
+    m_moved = true;
+    m_capacity = capacity;
 }
 
 QString TextBuffer::Prefix(qsizetype size)
@@ -150,13 +182,27 @@ Text Text::Concat(Parts a, QStringView b)
         buffer->Write(b);
         return Text(buffer, total);
     }
-    // Room for as much again, so a string grown piece by piece is copied a
-    // logarithmic number of times.
-    const qsizetype capacity = std::min<qsizetype>(std::max<qsizetype>(total * 2, 16), MaxTextLength);
-    TextBuffer* grown = TextBuffer::Allocate(capacity);
+    TextBuffer* grown = TextBuffer::Allocate(GrownCapacity(total));
     grown->Write(QStringView(DataOf(a.buffer), a.size));
     grown->Write(b);
     return Text(grown, total);
+}
+
+bool Text::GrowAtEnd(Parts text, QStringView tail)
+{
+    TextBuffer* buffer = text.buffer;
+    if (!buffer || tail.isEmpty() || !buffer->IsOwn() || buffer->Used() != text.size
+        || text.size + tail.size() > MaxTextLength || !buffer->HeldOnce())
+        return false;
+    // `s += s`: the tail moves with the characters it is part of.
+    const auto from = reinterpret_cast<std::uintptr_t>(tail.utf16());
+    const auto start = reinterpret_cast<std::uintptr_t>(buffer->Characters());
+    const bool inside
+        = from >= start && from < start + static_cast<std::uintptr_t>(text.size) * sizeof(char16_t);
+    const qsizetype offset = inside ? static_cast<qsizetype>((from - start) / sizeof(char16_t)) : 0;
+    buffer->Grow(GrownCapacity(text.size + tail.size()));
+    buffer->Write(inside ? QStringView(buffer->Characters() + offset, tail.size()) : tail);
+    return true;
 }
 
 Text Text::Concat(const Text& a, QStringView b)

@@ -29,7 +29,9 @@ void RequireTextLength(std::int64_t length);
 // spare room at the end, written only past m_used. Characters below m_used
 // never change, which is what lets every Text read its prefix without a
 // lock and lets m_copy, once made, stay right for the prefix it covers.
-// Only Text uses it.
+// Own storage starts right after the buffer; a buffer that one text alone
+// holds may move it to a larger block of its own (Grow), since no other
+// text, on any thread, can be reading it then. Only Text uses it.
 class TextBuffer {
 public:
     static TextBuffer* Wrap(const QString& text);
@@ -52,25 +54,38 @@ public:
         if (!m_permanent && m_references.fetch_sub(1, std::memory_order_acq_rel) == 1)
             Destroy();
     }
+    // Whether the caller's reference is the only one: then the caller's
+    // text is the only reader of the characters.
+    bool HeldOnce() const noexcept
+    {
+        return !m_permanent && m_references.load(std::memory_order_acquire) == 1;
+    }
 
     const char16_t* Characters() const noexcept { return m_characters; }
     qsizetype Used() const noexcept { return m_used; }
     qsizetype Room() const noexcept { return m_capacity - m_used; }
+    bool IsOwn() const noexcept { return m_own; }
     void Write(QStringView tail) noexcept;
+    // Moves own characters to storage of `capacity` characters, more than
+    // there are; only while held once (see HeldOnce).
+    void Grow(qsizetype capacity);
     QString Prefix(qsizetype size);
 
 private:
     TextBuffer() = default;
     ~TextBuffer() = default;
     void Destroy() noexcept;
-    char16_t* Storage() noexcept { return reinterpret_cast<char16_t*>(this + 1); }
+    char16_t* InlineStorage() noexcept { return reinterpret_cast<char16_t*>(this + 1); }
 
     std::atomic<int> m_references { 0 };
     bool m_own = false;
     bool m_permanent = false;
+    // Own characters live in a block of their own (from Grow), not inline.
+    bool m_moved = false;
     qsizetype m_used = 0;
     qsizetype m_capacity = 0;
-    const char16_t* m_characters = nullptr;
+    // Written only when m_own, past m_used.
+    char16_t* m_characters = nullptr;
     // A QString of the first m_copy.size() characters: the storage itself for
     // a wrapped QString, else a copy made when the whole text was asked for.
     QString m_copy;
@@ -82,9 +97,10 @@ private:
 // piece by piece (`s = s & x`, `s += x`) costs time in proportion to its final
 // length. Texts sharing a buffer never see each other's later characters: a
 // text only reads its own prefix, and only the text at the written end may
-// grow in place. Copies are cheap (a reference). The count is atomic, since a
-// value may be dropped on another thread; one buffer is written by one
-// thread, the engine's.
+// grow in place; a text that holds its buffer alone may move the characters
+// when it appends. Copies are cheap (a reference). The count is atomic,
+// since a value may be dropped on another thread; one buffer is written by
+// one thread, the engine's.
 class Text {
 public:
     Text() noexcept = default;
@@ -131,7 +147,8 @@ public:
 
     qsizetype size() const noexcept { return m_size; }
     bool isEmpty() const noexcept { return m_size == 0; }
-    // The characters, contiguous and not terminated; valid while this text lives.
+    // The characters, contiguous and not terminated; valid while this text
+    // lives and is not appended to.
     const char16_t* data() const noexcept { return DataOf(m_buffer); }
     char16_t at(qsizetype i) const noexcept { return data()[i]; }
     QStringView view() const noexcept { return QStringView(data(), m_size); }
@@ -145,10 +162,10 @@ public:
     // a + b, written into a's buffer when a ends where it was last written.
     static Text Concat(const Text& a, const Text& b);
     static Text Concat(const Text& a, QStringView b);
-    Text& Append(const Text& tail) { return *this = Concat(*this, tail); }
+    Text& Append(const Text& tail) { return isEmpty() ? *this = tail : Append(tail.view()); }
     Text& Append(QStringView tail)
     {
-        if (WriteAtEnd(Parts { m_buffer, m_size }, tail))
+        if (AppendAtEnd(Parts { m_buffer, m_size }, tail))
             m_size += tail.size();
         else
             *this = Concat(*this, tail);
@@ -204,6 +221,15 @@ public:
             && text.buffer->Room() >= tail.size() && text.size + tail.size() <= MaxTextLength
             && (text.buffer->Write(tail), true);
     }
+    // WriteAtEnd, or, when the text's reference is its buffer's only one and
+    // the room is too small, the buffer grown first (its characters move,
+    // the buffer stays): a string built piece by piece by its one holder is
+    // then copied by the allocator's reallocation, not by a new buffer each
+    // time. `tail` may lie in the buffer itself.
+    static bool AppendAtEnd(Parts text, QStringView tail)
+    {
+        return WriteAtEnd(text, tail) || GrowAtEnd(text, tail);
+    }
     // A text of one character, shared for the first 256.
     static Text OfCharacter(char16_t c);
     friend bool operator==(const Text& a, const Text& b) noexcept;
@@ -218,6 +244,7 @@ private:
         if (m_buffer)
             m_buffer->AddRef();
     }
+    static bool GrowAtEnd(Parts text, QStringView tail);
     static const char16_t Nothing;
 
     TextBuffer* m_buffer = nullptr; // null for the empty text

@@ -29,7 +29,7 @@ void Value::appendString(QStringView tail)
 {
     RequireTextLength(static_cast<std::int64_t>(textView().size()) + tail.size());
     const Text::Parts parts { m_type == Type::String ? m_buffer : nullptr, textView().size() };
-    if (Text::WriteAtEnd(parts, tail))
+    if (Text::AppendAtEnd(parts, tail))
         m_size += static_cast<std::uint32_t>(tail.size());
     else
         *this = String(Text::Concat(parts, tail));

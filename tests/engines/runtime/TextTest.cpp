@@ -61,3 +61,27 @@ TEST(Text, ALengthPastTheLimitIsRefusedBeforeItIsBuilt)
     EXPECT_NO_THROW(engines::RequireTextLength(engines::MaxTextLength));
     EXPECT_THROW(engines::RequireTextLength(engines::MaxTextLength + 1), engines::TextTooLong);
 }
+
+TEST(Text, ATextHeldOnceGrowsWhereItIsAndAppendsItself)
+{
+    struct Case {
+        const char* name;
+        bool keepCopy;
+    };
+    for (const Case& c : { Case { "held once", false }, Case { "copied first", true } }) {
+        Text text(u"ab"_s);
+        QString expected = u"ab"_s;
+        Text copy;
+        for (int i = 0; i < 16; ++i) {
+            if (c.keepCopy && i == 8)
+                copy = text;
+            text.Append(text.view());
+            expected += expected;
+            text.Append(QStringView(u"xyz"));
+            expected += u"xyz"_s;
+        }
+        EXPECT_EQ(text.ToQString(), expected) << c.name;
+        if (c.keepCopy)
+            EXPECT_EQ(copy.ToQString(), expected.left(copy.size())) << "a copy keeps its characters";
+    }
+}

@@ -1,5 +1,6 @@
 #include "browser/WebEdit.h"
 
+#include "base/MainFrameRequests.h"
 #include "base/PathResolution.h"
 #include "browser/BrowserControlSite.h"
 #include "browser/BrowserTexts.h"
@@ -483,6 +484,16 @@ bool CWebEdit::OnCommand(int id)
     case PageSetupCommand:
         m_printing.PageSetup();
         return true;
+    case OpenAboveCommand:
+        // The files beside the document's, of its own kind while Ctrl is held.
+        if (CDocument* document = GetDocument()) {
+            const QFileInfo file(document->GetPathName());
+            const bool ownKind = QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
+            MainFrameRequests().OpenFileIn(
+                ownKind && !file.suffix().isEmpty() ? u"."_s + file.suffix() : QString(),
+                file.absolutePath());
+        }
+        return true;
     case BackCommand:
     case ForwardCommand:
     case PreviousPageCommand:
@@ -513,6 +524,7 @@ std::optional<CCommandState> CWebEdit::UpdateCommand(int id)
     case SaveCopyAsCommand:
     case PrintCommand:
     case PageSetupCommand:
+    case OpenAboveCommand:
     case BackCommand:
     case ForwardCommand:
     case PreviousPageCommand:

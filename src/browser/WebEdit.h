@@ -75,6 +75,7 @@ public:
     static constexpr int RefreshCommand = 40364;
     static constexpr int PrintCommand = 57607;
     static constexpr int PageSetupCommand = 57606;
+    static constexpr int OpenAboveCommand = 40289;
 
     static const platform::RuntimeClass classCWebEdit;
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCWebEdit; }

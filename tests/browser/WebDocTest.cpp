@@ -254,3 +254,14 @@ TEST_F(WebDocTest, ScriptsCallThePageFunctionsThroughItsScriptObject)
     host->AttachView(nullptr);
     EXPECT_TRUE(host->GetScripts().IsEmpty());
 }
+
+TEST_F(WebDocTest, OpenAboveOffersTheFilesBesideThePagesFile)
+{
+    const QString file = Write(u"beside.note"_s, "old");
+    CWebEdit* view = OpenStarted(file);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->UpdateCommand(CWebEdit::OpenAboveCommand)->enabled);
+    ASSERT_TRUE(view->OnCommand(CWebEdit::OpenAboveCommand));
+    EXPECT_EQ(m_frame.openFileIn, (QStringList { QString(), QFileInfo(file).absolutePath() }))
+        << "every kind, in the file's folder";
+}

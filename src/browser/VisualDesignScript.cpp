@@ -1,8 +1,12 @@
 #include "browser/VisualDesignScript.h"
 
+#include "browser/VisualPageScript.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
+constexpr QStringView GridStyleId = u"tavelin-design-grid";
 
 constexpr QStringView Snap = uR"JS(function (rect, corner, grid, enabled) {
   const out = rect.slice();
@@ -37,24 +41,32 @@ QStringView SnapFunction()
     return Snap;
 }
 
-QString ShowGrid(bool show, int grid)
+QString SetHeadStyle(QStringView id, const QString& css)
 {
-    return uR"JS((function (show, grid) {
-  const old = document.getElementById('tavelin-design-grid');
+    return uR"JS((function (id, css) {
+  const old = document.getElementById(id);
   if (old)
     old.remove();
-  if (!show || grid <= 0 || !document.head)
+  if (!css || !document.head)
     return;
   const style = document.createElement('style');
-  style.id = 'tavelin-design-grid';
-  const line = 'rgba(255, 153, 153, 0.9) 1px, transparent 1px';
-  style.textContent = 'html { position: relative; min-height: 100%; }'
-    + ' html::after { content: ""; position: absolute; left: 0; top: 0; width: 100%; height: 100%;'
-    + ' pointer-events: none; z-index: 2147483647; background-size: ' + grid + 'px ' + grid + 'px;'
-    + ' background-image: linear-gradient(to right, ' + line + '), linear-gradient(to bottom, ' + line + '); }';
+  style.id = id;
+  style.textContent = css;
   document.head.appendChild(style);
-})(%1, %2))JS"_s.arg(show ? u"true"_s : u"false"_s)
-        .arg(grid);
+})(%1, %2))JS"_s.arg(visualscript::Quoted(id.toString()), visualscript::Quoted(css));
+}
+
+QString ShowGrid(bool show, int grid)
+{
+    if (!show || grid <= 0)
+        return SetHeadStyle(GridStyleId, QString());
+    const QString line = u"rgba(255, 153, 153, 0.9) 1px, transparent 1px"_s;
+    return SetHeadStyle(GridStyleId,
+        u"html { position: relative; min-height: 100%; }"
+        " html::after { content: \"\"; position: absolute; left: 0; top: 0; width: 100%; height: 100%;"
+        " pointer-events: none; z-index: 2147483647; background-size: %1px %1px;"
+        " background-image: linear-gradient(to right, %2), linear-gradient(to bottom, %2); }"_s.arg(grid)
+            .arg(line));
 }
 
 QString SetSnapping(bool enabled, int grid)

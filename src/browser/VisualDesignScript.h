@@ -23,6 +23,9 @@ namespace visualdesign {
 // stays as it is.
 QStringView SnapFunction();
 
+// Puts a style sheet with that id into the page's head, replacing the one
+// it had; an empty sheet only removes it.
+QString SetHeadStyle(QStringView id, const QString& css);
 // Shows or hides the grid with lines `grid` pixels apart.
 QString ShowGrid(bool show, int grid);
 // Starts the moving and resizing of positioned elements (safe to run

@@ -7,18 +7,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A text as a script string literal.
-QString Quoted(const QString& text)
-{
-    const QByteArray array = QJsonDocument(QJsonArray { text }).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
-
 constexpr QStringView Counter = u"window.__tavelinEditCount";
 
 } // namespace
 
 namespace visualscript {
+
+QString Quoted(const QString& text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray { text }).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
 
 QString InstallEditCounter()
 {

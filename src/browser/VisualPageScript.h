@@ -10,6 +10,9 @@
 // of the document, so nothing of it reaches the stored page.
 namespace visualscript {
 
+// A text as a script string literal.
+QString Quoted(const QString& text);
+
 // Starts counting; safe to run again on the same document.
 QString InstallEditCounter();
 // The count now (an integer).

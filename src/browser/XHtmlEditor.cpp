@@ -5,8 +5,11 @@
 #include "browser/BrowserTexts.h"
 #include "browser/BrowserTrust.h"
 #include "browser/BrowserView.h"
+#include "browser/DesignRuler.h"
 #include "browser/PageMemory.h"
+#include "browser/ReadOnlyKeyGuard.h"
 #include "browser/TableDesignScript.h"
+#include "browser/TagGlyphs.h"
 #include "browser/VisualDesignScript.h"
 #include "browser/VisualPageScript.h"
 #include "browser/VisualSourceSync.h"
@@ -17,9 +20,11 @@
 #include "editor/TypingUndo.h"
 #include "platform/MessageBox.h"
 #include "platform/automation/Dispatch.h"
+#include "scripthost/EventScripts.h"
 
+#include <QGridLayout>
 #include <QPointer>
-#include <QVBoxLayout>
+#include <QTimer>
 #include <QWebEngineSettings>
 
 using namespace Qt::StringLiterals;
@@ -58,17 +63,43 @@ CSourceText TextOf(const CSourceDoc& document)
 }
 
 constexpr auto EngineTimeout = 10s;
+constexpr QStringView GlyphStyleId = u"tavelin-tag-glyphs";
+
+// Shows the program's tag glyphs in the page, or takes them away.
+QString GlyphScript(bool show)
+{
+    return visualdesign::SetHeadStyle(
+        GlyphStyleId, show ? TagGlyphStyle(FindTagGlyphs(TagGlyphFolder())) : QString());
+}
 
 } // namespace
 
 CXHtmlEditor::CXHtmlEditor()
     : m_browser(new CBrowserView(BrowserVariant::VisualEditor, this))
+    , m_horizontalRuler(new CDesignRuler(Qt::Horizontal, CDesignRuler::Thickness(), this))
+    , m_verticalRuler(new CDesignRuler(Qt::Vertical, 0, this))
+    , m_keyGuard(new CReadOnlyKeyGuard(*m_browser))
     , m_pageNumber(CPageMemory::Instance().NewPageNumber())
 {
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_browser);
+    layout->setSpacing(0);
+    // The horizontal ruler runs over the corner above the vertical one.
+    layout->addWidget(m_horizontalRuler, 0, 0, 1, 2);
+    layout->addWidget(m_verticalRuler, 1, 0);
+    layout->addWidget(m_browser, 1, 1);
+    // The page takes all the room the rulers leave.
+    layout->setColumnStretch(1, 1);
+    layout->setRowStretch(1, 1);
+    m_horizontalRuler->hide();
+    m_verticalRuler->hide();
     setFocusProxy(m_browser);
+    connect(m_browser->page(), &QWebEnginePage::scrollPositionChanged, this, [this](const QPointF& position) {
+        m_horizontalRuler->SetOrigin(qRound(position.x()));
+        m_verticalRuler->SetOrigin(qRound(position.y()));
+    });
+    connect(m_keyGuard, &CReadOnlyKeyGuard::ModifyingReadOnly, this,
+        [] { ProcessApplicationNotice(u"ModifyingReadOnlyFile"_s, QString()); });
     // Cut and Copy run as the page's editing commands, which reach the clipboard only with this.
     m_browser->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
     connect(m_browser->page(), &QWebEnginePage::loadFinished, this, &CXHtmlEditor::Loaded);
@@ -140,10 +171,10 @@ void CXHtmlEditor::Loaded(bool)
     m_loading = false;
     // Design mode only while the document may be edited: a read-only
     // document's page stays as the browser shows any page.
-    const QString mode = IsEditable() ? u"on"_s : u"off"_s;
+    m_keyGuard->Restart(!IsEditable());
+    SetDesignMode(IsEditable());
     QPointer<CXHtmlEditor> self(this);
-    m_browser->Site()->RunScriptAndWait(
-        u"document.designMode = '%1'; "_s.arg(mode) + visualscript::InstallEditCounter(), EngineTimeout);
+    m_browser->Site()->RunScriptAndWait(visualscript::InstallEditCounter(), EngineTimeout);
     if (!self)
         return;
     ApplyDesignAids();
@@ -152,6 +183,28 @@ void CXHtmlEditor::Loaded(bool)
     ++m_editStateGeneration;
     m_baseline = EngineBody();
     emit PageLoaded();
+}
+
+void CXHtmlEditor::SetDesignMode(bool on)
+{
+    m_designMode = on;
+    m_keyGuard->SetReadOnly(!on);
+    m_browser->page()->runJavaScript(u"document.designMode = '%1';"_s.arg(on ? u"on"_s : u"off"_s));
+}
+
+// Later, from the event loop: the document may be in the middle of a reload.
+void CXHtmlEditor::EditingPermissionChanged()
+{
+    QTimer::singleShot(0, this, &CXHtmlEditor::FollowEditingPermission);
+}
+
+// The page keeps what the user changed in it: a document that may not be
+// edited refuses every change, so the edits wait in the page until editing
+// is allowed again and the next store writes them.
+void CXHtmlEditor::FollowEditingPermission()
+{
+    if (m_baseline && !m_loading && IsEditable() != m_designMode)
+        SetDesignMode(IsEditable());
 }
 
 std::optional<QString> CXHtmlEditor::EngineBody()
@@ -214,12 +267,28 @@ void CXHtmlEditor::EnableSnapTo(bool enable)
         m_browser->page()->runJavaScript(visualdesign::SetSnapping(enable, GridSpacing));
 }
 
-// A new page gets the grid and the snapping as they are switched, and the
-// table designer (which works only while the page is in design mode).
+void CXHtmlEditor::ShowRuler(bool show)
+{
+    m_rulerShown = show;
+    m_horizontalRuler->setVisible(show);
+    m_verticalRuler->setVisible(show);
+}
+
+void CXHtmlEditor::ShowGlyphs(bool show)
+{
+    m_glyphsShown = show;
+    if (m_baseline)
+        m_browser->page()->runJavaScript(GlyphScript(show));
+}
+
+// A new page gets the grid, the glyphs and the snapping as they are
+// switched, and the table designer (which works only while the page is in
+// design mode).
 void CXHtmlEditor::ApplyDesignAids()
 {
     m_browser->page()->runJavaScript(visualdesign::ShowGrid(m_gridShown, GridSpacing) + u";"_s
-        + visualdesign::SetSnapping(m_snapEnabled, GridSpacing) + u";"_s + tabledesign::Install());
+        + GlyphScript(m_glyphsShown) + u";"_s + visualdesign::SetSnapping(m_snapEnabled, GridSpacing) + u";"_s
+        + tabledesign::Install());
 }
 
 void CXHtmlEditor::AttachScriptObject(platform::Dispatch* object)

@@ -12,6 +12,8 @@
 #include <vector>
 
 class CBrowserView;
+class CDesignRuler;
+class CReadOnlyKeyGuard;
 class CSourceDoc;
 class CXHtmlUndoRecord;
 namespace platform {
@@ -31,8 +33,10 @@ class Dispatch;
 // Editing in the tab is the engine's, with the engine's undo; the view's
 // own Delete and Cut are engine edits too, named on the Undo command while
 // they are the latest step (XHtmlUndoRecord.h). Find and Replace search the
-// page's text with the program's shared find dialog and settings. UI thread
-// only.
+// page's text with the program's shared find dialog and settings. A page the
+// user may not edit also keeps its form fields from the keyboard
+// (ReadOnlyKeyGuard.h); when the document's editing permission changes, the
+// page follows at once. UI thread only.
 class CXHtmlEditor : public QWidget,
                      public CDocumentView,
                      public CViewCommandTarget,
@@ -71,6 +75,7 @@ public:
     CBrowserView& Browser() const noexcept { return *m_browser; }
     void SaveDerivedFile() override { StoreToSource(); }
     void ViewLeavesDocument() override;
+    void EditingPermissionChanged() override;
 
     // Loads the source text into the page unless the page already shows it;
     // PageLoaded tells when a load has finished.
@@ -78,6 +83,8 @@ public:
     // Writes the user's changes back into the source; false when there was
     // nothing to store or the store was refused.
     bool StoreToSource();
+    // Whether the page has finished loading the source (edits count from then).
+    bool IsLoaded() const noexcept { return m_baseline && !m_loading; }
     // Whether the page may be edited: the document exists and allows editing.
     bool IsEditable() const;
 
@@ -96,9 +103,13 @@ public:
     // Whether dragged positioned elements snap to the grid.
     void EnableSnapTo(bool enable);
     bool IsSnapEnabled() const noexcept { return m_snapEnabled; }
-    // Rulers and tag glyphs are not drawn by this editor; the switches are kept.
-    void ShowRuler(bool show) noexcept { m_rulerShown = show; }
-    void ShowGlyphs(bool show) noexcept { m_glyphsShown = show; }
+    // Rulers above and left of the page (DesignRuler.h).
+    void ShowRuler(bool show);
+    bool IsRulerShown() const noexcept { return m_rulerShown; }
+    // The tag glyphs of the program's glyph folder at the page's tags
+    // (TagGlyphs.h); kept for the pages loaded later.
+    void ShowGlyphs(bool show);
+    bool AreGlyphsShown() const noexcept { return m_glyphsShown; }
 
     // ---- script objects bound to the view ----
     // Not owned: each detaches itself before it goes; those still attached
@@ -121,6 +132,9 @@ private:
     CSourceDoc* SourceDocument() const;
     void Loaded(bool ok);
     std::optional<QString> EngineBody();
+    // Design mode on or off, with the key guard the other way round.
+    void SetDesignMode(bool on);
+    void FollowEditingPermission();
 
     // ---- commands (XHtmlEditorCommands.cpp) ----
     void ShowContextMenu(const QPoint& position);
@@ -141,6 +155,10 @@ private:
     void ReplaceAll();
 
     CBrowserView* m_browser; // a child of this widget
+    CDesignRuler* m_horizontalRuler; // children of this widget, hidden unless shown
+    CDesignRuler* m_verticalRuler;
+    CReadOnlyKeyGuard* m_keyGuard; // a child of the browser view
+    bool m_designMode = false; // the loaded page is in design mode
     int m_pageNumber; // this view's page in CPageMemory
     std::optional<quint32> m_sourceCrc; // of the source as last loaded or stored
     std::optional<QString> m_baseline; // the engine's body right after the last load or store

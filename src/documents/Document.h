@@ -53,6 +53,9 @@ public:
     virtual void ScrollLineIntoView(int line);
     // The document is about to let the view go (the view still has it).
     virtual void ViewLeavesDocument() { }
+    // Whether the document may be edited changed (the Edit File command, a
+    // script, a file that became read-only).
+    virtual void EditingPermissionChanged() { }
 
 private:
     friend class CDocument;

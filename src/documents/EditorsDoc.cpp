@@ -160,6 +160,15 @@ CEditorsDoc* CEditorsDoc::GetLinkedDocument() const
     return m_linkedDocument != this && IsLive(m_linkedDocument) ? m_linkedDocument : nullptr;
 }
 
+void CEditorsDoc::SetEditingAllowed(bool allowed)
+{
+    if (allowed == m_editingAllowed)
+        return;
+    m_editingAllowed = allowed;
+    for (CDocumentView* view : Views())
+        view->EditingPermissionChanged();
+}
+
 bool CEditorsDoc::IsViewVisible() const
 {
     // A window whose view class is not there yet stands for its view.

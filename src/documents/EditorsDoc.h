@@ -76,7 +76,8 @@ public:
     virtual bool LockFile();
     virtual bool UnlockFile();
     virtual void Preprocess() { }
-    virtual void SetEditingAllowed(bool allowed) { m_editingAllowed = allowed; }
+    // Tells the views when the permission changes.
+    virtual void SetEditingAllowed(bool allowed);
     virtual bool IsEditingAllowed() const { return m_editingAllowed; }
     virtual bool IsReadOnlyFile() const { return m_readOnlyFile; }
     virtual bool IsViewVisible() const;

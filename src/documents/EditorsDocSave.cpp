@@ -178,7 +178,7 @@ void CEditorsDoc::OnFileSaveAs()
         m_backupPath = oldBackup;
         return;
     }
-    m_editingAllowed = true;
+    SetEditingAllowed(true);
     m_readOnlyFile = false;
     if (GetPathName() != oldPath) {
         // The old file took automatic saves that the user never confirmed:

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "BrowserTestSupport.h"
+#include "browser/XHtmlEditor.h"
+#include "documents/DocManager.h"
+#include "documents/DocumentTestSupport.h"
+#include "documents/EditorMultiDocTemplate.h"
+#include "documents/SourceDoc.h"
+
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr char Page[] = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n"
+                        "<html><head><title>T</title>\n"
+                        "<script>\n// no semicolons\nvar a = 1\n</script>\n"
+                        "<style>p > b { color: red }</style></head>\n"
+                        "<BODY bgcolor=white>\n"
+                        "<P id=first class=intro>First   paragraph,&nbsp;spelled\n the source's way.</P>\n"
+                        "<!-- a comment > with a bracket -->\n"
+                        "<p id=second>Second paragraph.</p>\n"
+                        "<pre>  kept   as is</pre>\n"
+                        "</BODY>\n</html>\n";
+
+} // namespace
+
+// HTML documents with a visual tab beside the source, as a user has them.
+class XHtmlEditorTest : public DocumentAreaTest {
+protected:
+    static void SetUpTestSuite() { BrowserTest::SetUpTestSuite(); }
+    void SetUp() override
+    {
+        DocumentAreaTest::SetUp();
+        auto* html = dynamic_cast<CEditorMultiDocTemplate*>(m_manager->FindDocTemplate(u".html"_s));
+        ASSERT_NE(html, nullptr);
+        ASSERT_TRUE(html->AddTabView({ u"Visual"_s, u"htmleditor"_s, QString(), QString(), QString() }));
+    }
+
+    // Opens the file and shows its visual tab, loaded; null when there is none.
+    CXHtmlEditor* OpenVisual(const QString& path, bool editable = true)
+    {
+        m_document = Open(path);
+        if (!m_document)
+            return nullptr;
+        m_document->SetEditingAllowed(editable);
+        for (CDocumentView* view : m_document->Views()) {
+            if (auto* visual = dynamic_cast<CXHtmlEditor*>(view))
+                m_visual = visual;
+        }
+        if (!m_visual)
+            return nullptr;
+        m_tabs = qobject_cast<QTabWidget*>(m_visual->parentWidget()->parentWidget());
+        if (!m_tabs)
+            return nullptr;
+        QSignalSpy loaded(m_visual, &CXHtmlEditor::PageLoaded);
+        m_tabs->setCurrentWidget(m_visual);
+        return loaded.wait(20000) ? m_visual : nullptr;
+    }
+    void ShowSource() { m_tabs->setCurrentIndex(0); }
+    QVariant Evaluate(const QString& code) { return BrowserTest::Evaluate(m_visual->Browser(), code); }
+    bool WaitFor(const QString& condition)
+    {
+        return BrowserTest::WaitFor(m_visual->Browser(), condition, 10000);
+    }
+    // Waits until the Undo command's text is that (the page's state comes later).
+    bool WaitForUndoText(const QString& text)
+    {
+        for (int round = 0; round < 100; ++round) {
+            if (m_visual->UpdateCommand(CXHtmlEditor::UndoCommand)->text == text)
+                return true;
+            QTest::qWait(20);
+        }
+        return false;
+    }
+
+    CSourceDoc* m_document = nullptr;
+    CXHtmlEditor* m_visual = nullptr;
+    QTabWidget* m_tabs = nullptr;
+};

@@ -94,7 +94,7 @@ void BM_PaintOneScreen(benchmark::State& state)
     view->SetSelectionRows(CRowPos(10, 4), CRowPos(20, 8));
     for (auto _ : state)
         view->viewport()->repaint();
-    state.counters["rows"] = view->PageRows();
+    state.counters["rows"] = view->Geometry().pageRows;
 }
 BENCHMARK(BM_PaintOneScreen)->Unit(benchmark::kMicrosecond);
 
@@ -120,8 +120,9 @@ void BM_PageDownMillionLines(benchmark::State& state)
         ++pages;
     }
     state.counters["pages_per_s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
-    state.counters["whole_document_s"] = benchmark::Counter(double(pages) / (1'000'000.0 / view->PageRows()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["whole_document_s"]
+        = benchmark::Counter(double(pages) / (1'000'000.0 / view->Geometry().pageRows),
+            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PageDownMillionLines)->Unit(benchmark::kMicrosecond);
 
@@ -138,7 +139,7 @@ void BM_HitTestEndOfMillionCharacterLine(benchmark::State& state)
     std::unique_ptr<CSourceDoc> document = Load(path);
     std::unique_ptr<CSourceEdit> view = ShowView(*document, QSize(1000, 800));
     QTest::keyClick(view.get(), Qt::Key_End);
-    const QPoint end = view->RowCharToPoint(view->SelStart()) + QPoint(-2, view->LineHeight() / 2);
+    const QPoint end = view->RowCharToPoint(view->SelStart()) + QPoint(-2, view->Geometry().lineHeight / 2);
     CRowPos hit;
     for (auto _ : state)
         benchmark::DoNotOptimize(hit = view->PointToRowChar(end));

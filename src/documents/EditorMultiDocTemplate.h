@@ -3,6 +3,7 @@
 #include "documents/MultiDocTemplate.h"
 #include "documents/ShowOptions.h"
 #include "documents/TemplateCommand.h"
+#include "documents/TemplateTabSettings.h"
 #include "platform/Sync.h"
 #include "platform/automation/DispatchRef.h"
 #include "scripthost/ScriptCacheEntry.h"
@@ -45,23 +46,6 @@ public:
 struct CTabViewDefinition {
     std::array<QString, 5> texts;
 };
-
-// A kind's tab and indentation settings, in the stored order of "TabInfo".
-struct CTemplateTabSettings {
-    int tabWidth = 4;
-    int indentWidth = 4;
-    int spacesForTab = 0;
-    int spacesForIndent = 0;
-    int autoIndentOption = 2;
-    int indentOpenBrace = 0;
-    int indentCloseBrace = 0;
-    int indentComment = 1;
-    int indentCaseLabels = 0;
-    friend bool operator==(const CTemplateTabSettings&, const CTemplateTabSettings&) = default;
-};
-
-// The program-wide tab settings ("TabInfo") that seed every kind's and every new view's.
-CTemplateTabSettings GlobalTabSettings();
 
 // Every kind of file the editor knows is one CEditorMultiDocTemplate: besides
 // the classes, the document string and the open documents, it carries what is

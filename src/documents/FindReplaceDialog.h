@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/FindReplaceClient.h"
 #include "documents/FindSettings.h"
 
 #include <QDialog>
@@ -11,16 +12,6 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class CEditorsFindReplaceDialog;
-
-// A window that the find dialog works for: an editor or browser view. It gets
-// every request of the dialog (Find Next, Replace, Replace All, the dialog
-// closing) and reads the dialog's state from it.
-class CFindReplaceClient {
-public:
-    virtual ~CFindReplaceClient() = default;
-    virtual void OnFindReplaceMessage(CEditorsFindReplaceDialog& dialog) = 0;
-};
 
 // The editors' modeless Find and Replace dialog: the find text (and for
 // Replace the replacement), whole word, match case, regular expression,

@@ -9,7 +9,7 @@ CEditScope::CEditScope(CSourceEdit& view)
     , m_document(view.Document())
 {
     m_view.ValidateSelection();
-    m_view.HideEditCaret();
+    m_view.Caret().Hide();
     if (m_document)
         m_previous = m_document->ExchangeEditingFor(&m_view);
 }
@@ -19,7 +19,7 @@ CEditScope::~CEditScope()
     if (m_document)
         m_document->ExchangeEditingFor(m_previous);
     m_view.ValidateSelection();
-    m_view.ShowEditCaretAgain();
+    m_view.Caret().Show();
 }
 
 CUndoRecord* PushUndo(CSourceEdit& view, std::unique_ptr<CUndoRecord> record, ClearRedo clearRedo)

@@ -90,8 +90,9 @@ bool CEditorDragDrop::IsInsideOwnDrag(CRowPos pos) const
 
 QRect CEditorDragDrop::DropCaretRect() const
 {
-    return m_mouse.dropCaret ? QRect(m_view.RowCharToPoint(*m_mouse.dropCaret), QSize(2, m_view.LineHeight()))
-                             : QRect();
+    return m_mouse.dropCaret
+        ? QRect(m_view.RowCharToPoint(*m_mouse.dropCaret), QSize(2, m_view.Geometry().lineHeight))
+        : QRect();
 }
 
 void CEditorDragDrop::SetDropCaret(std::optional<CRowPos> pos)
@@ -112,12 +113,12 @@ void CEditorDragDrop::DragMove(QDragMoveEvent& event)
         return;
     }
     const QPoint point = event.position().toPoint();
-    const QRect textRect = m_view.TextRect();
+    const QRect textRect = m_view.Geometry().textRect;
     // Near the top or bottom edge the view scrolls, so that a drop can reach
     // text that is not shown yet.
-    if (point.y() < textRect.top() + m_view.LineHeight() / 2)
+    if (point.y() < textRect.top() + m_view.Geometry().lineHeight / 2)
         m_view.ScrollBy(-1, 0);
-    else if (point.y() > textRect.bottom() - m_view.LineHeight() / 2)
+    else if (point.y() > textRect.bottom() - m_view.Geometry().lineHeight / 2)
         m_view.ScrollBy(1, 0);
     const CRowPos pos = m_view.PointToRowChar(point);
     const bool drawn = textRect.contains(point) && !IsInsideOwnDrag(pos);

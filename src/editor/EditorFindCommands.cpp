@@ -3,6 +3,7 @@
 #include "base/HelperPreferences.h"
 #include "base/MainFrameRequests.h"
 #include "documents/DocumentArea.h"
+#include "documents/FindReplaceDialog.h"
 #include "documents/FindSettings.h"
 #include "editor/EditorCommandIds.h"
 #include "editor/EditorNotices.h"
@@ -132,7 +133,7 @@ void CEditorFindCommands::FindFromDialog(CEditorsFindReplaceDialog& dialog)
     const CSearchQuery& query = request.query.search;
     const bool down = dialog.SearchDown() || !dialog.FindOnly();
     const CRowPos oldStart = m_view.SelStart(), oldEnd = m_view.SelEnd();
-    const bool oldEndMoving = m_view.IsEndMoving();
+    const bool oldEndMoving = m_view.Selection().endIsMoving;
     if (m_view.HasSelection()) {
         m_view.HideSelection();
         const CRowPos at = down ? m_view.SelEnd() : m_view.SelStart();

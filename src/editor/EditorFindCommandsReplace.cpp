@@ -1,6 +1,7 @@
 #include "base/MainFrameLink.h"
 #include "documents/DocumentArea.h"
 #include "documents/EditorMultiDocTemplate.h"
+#include "documents/FindReplaceDialog.h"
 #include "documents/FindSettings.h"
 #include "documents/SourceDoc.h"
 #include "editor/EditScope.h"

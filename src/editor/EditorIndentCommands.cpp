@@ -53,11 +53,11 @@ void CEditorIndentCommands::ShiftLines(bool right)
         return;
     // A selection that ends at the start of a row takes that row too.
     if (m_view.SelEnd().m_char == 0 && m_view.SelEnd().m_row > m_view.SelStart().m_row) {
-        m_view.HideSelectionHighlight();
+        m_view.RepaintSelection();
         const CTextLine* endLine = m_view.GetVisibleLine(m_view.SelEnd().m_row);
         m_view.SetSelectionRows(
             m_view.SelStart(), CRowPos(m_view.SelEnd().m_row, endLine ? endLine->Length() : 0));
-        m_view.ShowSelectionHighlight();
+        m_view.RepaintSelection();
     }
     m_view.CommitSelectionUndo();
     const CTextPos start = m_view.GetSelStartLinePos();

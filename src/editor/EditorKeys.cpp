@@ -5,6 +5,7 @@
 #include "documents/UndoHistory.h"
 #include "editor/EditScope.h"
 #include "editor/EditorCommandIds.h"
+#include "editor/EditorMouse.h"
 #include "editor/EditorNotices.h"
 #include "editor/EditorSettings.h"
 #include "editor/EditorTyping.h"
@@ -146,8 +147,8 @@ void CEditorKeys::OpenContextMenuAtCaret()
 {
     const QPoint from = m_view.RowCharToPoint(m_view.SelStart());
     const QPoint to = m_view.RowCharToPoint(m_view.SelEnd());
-    const QRect textRect = m_view.TextRect();
-    QPoint point((from.x() + to.x()) / 2, (from.y() + to.y()) / 2 + m_view.LineHeight() / 2);
+    const QRect textRect = m_view.Geometry().textRect;
+    QPoint point((from.x() + to.x()) / 2, (from.y() + to.y()) / 2 + m_view.Geometry().lineHeight / 2);
     if (!textRect.contains(point))
         point = QPoint(textRect.left() + textRect.width() / 4, textRect.top() + textRect.height() / 6);
     QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, point, m_view.viewport()->mapToGlobal(point));
@@ -177,7 +178,7 @@ int CEditorKeys::FirstNonBlank(int row) const
 
 CRowPos CEditorKeys::MovingEnd() const
 {
-    return m_view.IsEndMoving() ? m_view.SelEnd() : m_view.SelStart();
+    return m_view.Selection().endIsMoving ? m_view.SelEnd() : m_view.SelStart();
 }
 
 void CEditorKeys::CollapseSelection()
@@ -202,7 +203,7 @@ bool CEditorKeys::HandlePlainKey(int key)
     case Qt::Key_PageDown: {
         const int column = WantedColumn();
         CollapseSelection();
-        const int rows = key == Qt::Key_PageUp ? -m_view.PageRows() : m_view.PageRows();
+        const int rows = key == Qt::Key_PageUp ? -m_view.Geometry().pageRows : m_view.Geometry().pageRows;
         m_view.ScrollBy(rows, 0);
         const int row = start.m_row + rows;
         if (row < 0)
@@ -284,12 +285,12 @@ bool CEditorKeys::HandleShiftKey(int key)
     };
     switch (key) {
     case Qt::Key_PageUp: {
-        const int row = std::max(0, moving.m_row - m_view.PageRows());
+        const int row = std::max(0, moving.m_row - m_view.Geometry().pageRows);
         m_view.MoveSelectionEnd(CRowPos(row, charIn(row, moving.m_char)));
         return true;
     }
     case Qt::Key_PageDown: {
-        const int row = std::min(std::max(0, lastRow), moving.m_row + m_view.PageRows());
+        const int row = std::min(std::max(0, lastRow), moving.m_row + m_view.Geometry().pageRows);
         m_view.MoveSelectionEnd(CRowPos(row, charIn(row, moving.m_char)));
         return true;
     }
@@ -351,9 +352,9 @@ bool CEditorKeys::HandleCtrlKey(int key)
             return true;
         const CTextLine* last = m_view.GetVisibleLine(lastRow);
         // The last row at the bottom of the page, the end of the last line in view.
-        const int columns = m_view.TextRect().width() / std::max(1, m_view.CharWidth()) - 1;
-        m_view.ScrollBy(lastRow - (m_view.PageRows() - 1) - m_view.FirstRow(),
-            m_view.CharToColumn(last, last->Length()) - columns - m_view.FirstColumn());
+        const int columns = m_view.Geometry().textRect.width() / std::max(1, m_view.Geometry().charWidth) - 1;
+        m_view.ScrollBy(lastRow - (m_view.Geometry().pageRows - 1) - m_view.Geometry().firstRow,
+            m_view.CharToColumn(last, last->Length()) - columns - m_view.Geometry().firstColumn);
         m_view.SetCaret(lastRow, last->Length(), CaretScroll::IntoView);
         return true;
     }
@@ -479,7 +480,7 @@ bool CEditorKeys::RunKeyBinding(int virtualKey, bool shift, bool ctrl)
     const std::optional<QKeyCombination> key = platform::QtKeyFromVirtualKey(virtualKey, 0);
     if (!key)
         return false;
-    if (m_view.EndAutoScroll())
+    if (CEditorMouse(m_view).EndAutoScroll())
         return true;
     return HandleEditKey(key->key(), shift, ctrl);
 }

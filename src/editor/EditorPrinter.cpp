@@ -265,7 +265,7 @@ void CSourcePrinter::PrintPiece(QPainter& painter, const Piece& piece, double y)
 
 void CSourcePrinter::DrawFoldMark(QPainter& painter, const CTextLine& line, double x, double y)
 {
-    const double scale = m_lineHeight / std::max(1, m_view.LineHeight());
+    const double scale = m_lineHeight / std::max(1, m_view.Geometry().lineHeight);
     const double size = std::min(9 * scale, m_lineHeight * 0.8);
     const double top = y + (m_lineHeight - size) / 2;
     const QRectF box(x, top, size, size);

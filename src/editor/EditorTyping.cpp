@@ -280,11 +280,11 @@ void CEditorTyping::InsertCharacter(CRowPos pos, QStringView character)
     if (!document || !line)
         return;
     pos.m_char = std::clamp(pos.m_char, 0, line->Length());
-    m_view.HideEditCaret();
+    m_view.Caret().Hide();
     const CSourceDoc::CEditingFor editing(*document, &m_view);
     const CTextPos end = document->InsertInLine(CTextPos(line->LineNumber(), pos.m_char), character);
     m_view.SetCaret(pos.m_row, end.m_char, CaretScroll::IntoView);
-    m_view.ShowEditCaretAgain();
+    m_view.Caret().Show();
 }
 
 // ---- smart keys ----

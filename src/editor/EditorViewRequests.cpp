@@ -228,8 +228,8 @@ bool CEditorRequests::RunCommand(int command)
 
 bool CEditorRequests::SetTabWidths(int indentWidth, int tabWidth)
 {
-    m_view.SetTabWidths(
-        tabWidth > 0 ? tabWidth : m_view.TabWidth(), indentWidth > 0 ? indentWidth : m_view.IndentWidth());
+    m_view.SetTabWidths(tabWidth > 0 ? tabWidth : m_view.TabWidth(),
+        indentWidth > 0 ? indentWidth : m_view.TabSettings().indentWidth);
     return true;
 }
 
@@ -250,7 +250,7 @@ bool CEditorRequests::ScrollTo(int firstColumn, int line)
 
 int CEditorRequests::ScrollPosition(bool line)
 {
-    return line ? m_view.RowToLine(m_view.FirstRow()) : m_view.FirstColumn();
+    return line ? m_view.RowToLine(m_view.Geometry().firstRow) : m_view.Geometry().firstColumn;
 }
 
 bool CEditorRequests::CharScreenPos(QPoint& out, const CTextPos& pos)
@@ -296,7 +296,7 @@ bool CEditorRequests::IsLineShown(int line)
     if (!m_view.isVisible() || !m_view.GetLine(line))
         return false;
     const int row = m_view.LineToRow(line);
-    return row >= m_view.FirstRow() && row < m_view.FirstRow() + m_view.PageRows();
+    return row >= m_view.Geometry().firstRow && row < m_view.Geometry().firstRow + m_view.Geometry().pageRows;
 }
 
 bool CEditorRequests::PointToPosition(const QPoint& point, CTextPos& out)

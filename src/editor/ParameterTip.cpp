@@ -102,8 +102,8 @@ void CParameterTip::PlaceAtCaret()
 {
     if (!m_editor)
         return;
-    QPoint caret = m_editor->GetCaretScreenPos();
-    caret.ry() += m_editor->LineHeight();
+    QPoint caret = m_editor->viewport()->mapToGlobal(m_editor->RowCharToPoint(m_editor->SelStart()));
+    caret.ry() += m_editor->Geometry().lineHeight;
     PlaceAt(caret);
 }
 
@@ -116,7 +116,7 @@ void CParameterTip::PlaceAt(QPoint screen)
     while (x + width() > bounds.right() && x > 0)
         x -= 10;
     if (y + height() > bounds.bottom()) {
-        const int lineHeight = m_editor->LineHeight();
+        const int lineHeight = m_editor->Geometry().lineHeight;
         y -= lineHeight + lineHeight / 2 + height();
     }
     move(x, y);

@@ -16,6 +16,7 @@
 #include "editor/EditorCommands.h"
 #include "editor/EditorFindCommands.h"
 #include "editor/EditorKeys.h"
+#include "editor/EditorMouse.h"
 #include "editor/EditorPalette.h"
 #include "editor/EditorRequests.h"
 #include "editor/EditorSettings.h"
@@ -30,7 +31,6 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QScrollBar>
 
 using namespace Qt::StringLiterals;
@@ -42,16 +42,20 @@ static const platform::RegisterRuntimeClass registerSourceEdit(CSourceEdit::clas
 
 namespace {
 
-QPointer<CSourceEdit>& Current()
-{
-    static QPointer<CSourceEdit> current;
-    return current;
-}
-
 std::vector<CSourceEdit*>& Editors()
 {
     static std::vector<CSourceEdit*> editors;
     return editors;
+}
+
+// Asks for a line number and selects that line.
+void GoToAskedLine(CSourceEdit& view)
+{
+    CGotoLineDialog dialog(&view);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The line text is read the way atoi reads it: leading digits, else 0.
+    view.SelectLine(CGotoLineDialog::LineNumberOf(dialog.LineText()));
 }
 
 } // namespace
@@ -90,18 +94,11 @@ CSourceEdit::~CSourceEdit()
     UnregisterEditorWindow(m_messageTarget->Handle());
     m_messageTarget.reset();
     std::erase(Editors(), this);
-    if (Current() == this)
-        Current() = nullptr;
-    EndAutoScroll();
+    CEditorMouse(*this).EndAutoScroll();
     if (m_caret.Exists() || hasFocus())
         PostMainFrameMessage(WM_IDE_SHOW_CARET_POSITION, 0, 0);
     if (CSourceDoc* document = Document(); document && !m_splitMarkerName.isEmpty())
         document->RemoveLineMarker(m_splitMarkerName, false);
-}
-
-CSourceEdit* CSourceEdit::CurrentEditor()
-{
-    return Current().data();
 }
 
 const std::vector<CSourceEdit*>& CSourceEdit::AllEditors()
@@ -115,17 +112,9 @@ void CSourceEdit::UpdateAllFonts()
         editor->UpdateFont();
 }
 
-void CSourceEdit::BecomeCurrentEditor()
-{
-    if (std::find(Editors().begin(), Editors().end(), this) != Editors().end())
-        Current() = this;
-}
-
 void CSourceEdit::LeaveEditorList()
 {
     std::erase(Editors(), this);
-    if (Current() == this)
-        Current() = nullptr;
 }
 
 CSourceDoc* CSourceEdit::Document() const
@@ -252,12 +241,6 @@ void CSourceEdit::CopyLanguageSettings()
     m_geometry.tabPixels = m_geometry.charWidth * m_tabs.tabWidth;
 }
 
-void CSourceEdit::CopySettingsFrom(const CSourceEdit& other)
-{
-    m_tabs = other.m_tabs;
-    m_configured = other.m_configured;
-}
-
 QFont CSourceEdit::ViewFont() const
 {
     return EditorPalette().EditorFont();
@@ -290,33 +273,27 @@ void CSourceEdit::ClearUndo()
     if (CSourceDoc* document = Document())
         document->History().Clear();
     m_keys->pendingSelect.reset();
-    m_selectionHidden = false;
-    m_mouse.selecting = false;
-    m_mouse.wordSelecting = false;
-    m_mouse.dragScrollTimer.stop();
+    m_sel.hidden = false;
     const int lastRow = LastRow();
-    if (m_selStart.m_row > lastRow) {
-        m_selStart = m_selEnd = CRowPos(std::max(0, lastRow), 0);
+    if (m_sel.start.m_row > lastRow) {
+        m_sel.start = m_sel.end = CRowPos(std::max(0, lastRow), 0);
     } else {
-        for (CRowPos* end : { &m_selStart, &m_selEnd }) {
+        for (CRowPos* end : { &m_sel.start, &m_sel.end }) {
             if (const CTextLine* line = GetVisibleLine(end->m_row))
                 end->m_char = std::min(end->m_char, line->Length());
         }
     }
-    m_currentLineRow = 0;
-    m_endIsMoving = true;
+    m_sel.currentLineRow = 0;
+    m_sel.endIsMoving = true;
     m_geometry.marginShown = true;
-    m_mouse.hoverPos = CRowPos(-1, -1);
-    m_mouse.clickedLine = -1;
-    m_mouse.dragPressPos.reset();
-    EndAutoScroll();
+    CEditorMouse(*this).Forget();
     RecalcLayout();
-    if (m_selStart.m_row < m_geometry.firstRow
-        || m_selStart.m_row > m_geometry.firstRow + m_geometry.pageRows) {
-        if (m_selStart.m_row < m_geometry.pageRows)
+    if (m_sel.start.m_row < m_geometry.firstRow
+        || m_sel.start.m_row > m_geometry.firstRow + m_geometry.pageRows) {
+        if (m_sel.start.m_row < m_geometry.pageRows)
             ScrollTo(0, 0);
         else
-            EnsurePosVisible(m_selStart);
+            EnsurePosVisible(m_sel.start);
     }
     if (hasFocus() || m_forceFocusLook) {
         ValidateSelection();
@@ -371,7 +348,7 @@ bool CSourceEdit::OnCommand(int id)
 {
     switch (id) {
     case editorcmd::GotoLine:
-        OnGotoLine();
+        GoToAskedLine(*this);
         return true;
     case editorcmd::NewWindow:
         OnNewWindow();
@@ -388,15 +365,6 @@ std::optional<CCommandState> CSourceEdit::UpdateCommand(int id)
     if (std::optional<CCommandState> state = CEditorCommands(*this).Update(id))
         return state;
     return CEditorsView::UpdateCommand(id);
-}
-
-void CSourceEdit::OnGotoLine()
-{
-    CGotoLineDialog dialog(this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    // The line text is read the way atoi reads it: leading digits, else 0.
-    SelectLine(CGotoLineDialog::LineNumberOf(dialog.LineText()));
 }
 
 void CSourceEdit::OnNewWindow()

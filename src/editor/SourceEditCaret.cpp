@@ -78,16 +78,10 @@ void CSourceEdit::CreateCaretAtSelection()
     // The caret is shown from the start; painting leaves it out while text is selected.
     m_caret.Create(m_geometry.lineHeight);
     m_caretShown = true;
-    m_caret.SetPos(RowCharToPoint(m_selStart));
+    m_caret.SetPos(RowCharToPoint(m_sel.start));
     m_caret.Show();
     if (HasSelection())
-        InvalidateRows(m_selStart.m_row, m_selEnd.m_row);
-}
-
-void CSourceEdit::RecreateCaret()
-{
-    CreateCaretAtSelection();
-    NotifyCaretMoved(true);
+        InvalidateRows(m_sel.start.m_row, m_sel.end.m_row);
 }
 
 void CSourceEdit::UpdateCaretPos()
@@ -96,18 +90,13 @@ void CSourceEdit::UpdateCaretPos()
         return;
     m_caret.Hide();
     ValidateSelection();
-    m_caret.SetPos(RowCharToPoint(m_selStart));
+    m_caret.SetPos(RowCharToPoint(m_sel.start));
     m_caret.Show();
 }
 
-void CSourceEdit::HideEditCaret()
+bool CSourceEdit::IsCaretDrawn() const noexcept
 {
-    m_caret.Hide();
-}
-
-void CSourceEdit::ShowEditCaretAgain()
-{
-    m_caret.Show();
+    return m_caret.IsDrawn() && !HasSelection() && !m_mouse.autoScrolling;
 }
 
 void CSourceEdit::SetCaret(int row, int character, CaretScroll scroll)
@@ -118,18 +107,18 @@ void CSourceEdit::SetCaret(int row, int character, CaretScroll scroll)
     const CLineText text(line);
     character = CTextMetrics::CellStart(text, std::clamp(character, 0, line ? line->Length() : 0));
     if (HasSelection())
-        InvalidateRange(m_selStart, m_selEnd);
-    if (EditorSettings().highlightCurrentLine && row != m_currentLineRow) {
-        InvalidateRows(m_currentLineRow, m_currentLineRow);
+        InvalidateRange(m_sel.start, m_sel.end);
+    if (EditorSettings().highlightCurrentLine && row != m_sel.currentLineRow) {
+        InvalidateRows(m_sel.currentLineRow, m_sel.currentLineRow);
         InvalidateRows(row, row);
-        m_currentLineRow = row;
+        m_sel.currentLineRow = row;
     }
-    m_selStart = m_selEnd = CRowPos(row, character);
+    m_sel.start = m_sel.end = CRowPos(row, character);
     if (m_caret.Exists() && isVisible()) {
         m_caret.Hide();
         if (scroll == CaretScroll::IntoView)
-            EnsurePosVisible(m_selStart);
-        m_caret.SetPos(RowCharToPoint(m_selStart));
+            EnsurePosVisible(m_sel.start);
+        m_caret.SetPos(RowCharToPoint(m_sel.start));
         NotifyCaretMoved(true);
         m_caret.Show();
     }
@@ -151,9 +140,9 @@ void CSourceEdit::NotifyCaretMoved(bool force)
 {
     if (!isVisible() || !(m_caret.Exists() || force))
         return;
-    const CTextLine* line = GetVisibleLine(m_selStart.m_row);
-    const int column = CharToColumn(line, m_selStart.m_char);
-    const int lineNumber = RowToLine(m_selStart.m_row);
+    const CTextLine* line = GetVisibleLine(m_sel.start.m_row);
+    const int column = CharToColumn(line, m_sel.start.m_char);
+    const int lineNumber = RowToLine(m_sel.start.m_row);
     PostMainFrameMessage(
         WM_IDE_SHOW_CARET_POSITION, platform::WParam(column + 1), platform::LParam(lineNumber + 1));
 }
@@ -166,7 +155,6 @@ void CSourceEdit::focusInEvent(QFocusEvent* event)
     m_mouse.selecting = false;
     CreateCaretAtSelection();
     NotifyCaretMoved(true);
-    BecomeCurrentEditor();
 }
 
 void CSourceEdit::focusOutEvent(QFocusEvent* event)
@@ -176,7 +164,7 @@ void CSourceEdit::focusOutEvent(QFocusEvent* event)
         return;
     if (HasSelection()) {
         // The selection turns into its unfocused outline.
-        InvalidateRows(m_selStart.m_row > 0 ? m_selStart.m_row - 1 : 0, m_selEnd.m_row + 1);
+        InvalidateRows(m_sel.start.m_row > 0 ? m_sel.start.m_row - 1 : 0, m_sel.end.m_row + 1);
     }
     m_caret.Destroy();
     m_caretShown = false;

@@ -12,6 +12,54 @@ namespace {
 // do not keep and the margin does not draw.
 constexpr int PinMarkerKind = 10;
 
+// The document edits for this view now.
+bool IsEditedFor(const CSourceEdit& view)
+{
+    const CSourceDoc* document = view.Document();
+    return document && document->EditingFor() == &view;
+}
+
+void InvalidateFromRowDown(CSourceEdit& view, int row)
+{
+    if (row < 0 || !view.isVisible())
+        return;
+    const CViewGeometry& geometry = view.Geometry();
+    view.InvalidateRows(row, geometry.firstRow + geometry.pageRows + 1);
+    view.InvalidateRowMargin(row);
+    view.viewport()->update(
+        QRect(0, view.RowOrigin(row).y(), geometry.marginWidth, view.viewport()->height()));
+}
+
+// A fold changed the rows from `row` down: lay out and repaint.
+void FoldDidChange(CSourceEdit& view, int row)
+{
+    if (!view.isVisible())
+        return;
+    view.RecalcLayout();
+    view.viewport()->update(
+        QRect(2, view.RowOrigin(row).y(), view.Geometry().textRect.right(), view.viewport()->height()));
+    view.UpdateCaretPos();
+}
+
+// The caret at the position, on the nearest shown row when its line is hidden.
+void PlaceCaretAfter(CSourceEdit& view, CTextPos end)
+{
+    if (!view.GetLine(end.m_line)) {
+        view.ValidateSelection();
+        return;
+    }
+    int row = view.LineToRow(end.m_line);
+    int character = end.m_char;
+    if (row < 0) {
+        row = view.Index()->LineToNearestRow(end.m_line);
+        const CTextLine* shown = view.GetVisibleLine(row);
+        character = shown ? shown->Length() : 0;
+    }
+    if (view.HasSelection())
+        view.ClearSelection();
+    view.SetCaret(row, character, CaretScroll::IntoView);
+}
+
 } // namespace
 
 // What the document tells the view (CSourceDocClient). When the document
@@ -21,15 +69,9 @@ constexpr int PinMarkerKind = 10;
 // in place when lines come or go above it. Fold changes move the selection
 // with its lines in every view.
 
-bool CSourceEdit::IsEditedFor() const
-{
-    const CSourceDoc* document = Document();
-    return document && document->EditingFor() == this;
-}
-
 void CSourceEdit::DocumentDidChangeLines(int firstLine, int lastLine)
 {
-    if (IsEditedFor())
+    if (IsEditedFor(*this))
         InvalidateRowsOfLines(firstLine, lastLine);
     else
         FollowOtherEdit();
@@ -52,36 +94,27 @@ void CSourceEdit::DocumentDidRecolorLines(int firstLine, int lastLine)
         InvalidateRows(first, last);
 }
 
-void CSourceEdit::InvalidateFromRowDown(int row)
-{
-    if (row < 0 || !isVisible())
-        return;
-    InvalidateRows(row, m_geometry.firstRow + m_geometry.pageRows + 1);
-    InvalidateRowMargin(row);
-    viewport()->update(QRect(0, RowOrigin(row).y(), m_geometry.marginWidth, viewport()->height()));
-}
-
 void CSourceEdit::DocumentDidInsertLines(const CLinesChange& change)
 {
-    if (!IsEditedFor()) {
+    if (!IsEditedFor(*this)) {
         FollowOtherEdit();
         return;
     }
     RecalcLayout();
     if (change.rowCount > 0)
-        InvalidateFromRowDown(std::max(0, change.firstRow - 1));
+        InvalidateFromRowDown(*this, std::max(0, change.firstRow - 1));
 }
 
 void CSourceEdit::DocumentDidRemoveLines(const CLinesChange& change)
 {
-    if (!IsEditedFor()) {
+    if (!IsEditedFor(*this)) {
         FollowOtherEdit();
         return;
     }
     if (m_geometry.firstRow > LastRow())
         m_geometry.firstRow = std::max(0, LastRow());
     RecalcLayout();
-    InvalidateFromRowDown(change.firstRow);
+    InvalidateFromRowDown(*this, change.firstRow);
 }
 
 void CSourceEdit::DocumentDidCollapseRow(int row, int hiddenRows)
@@ -94,32 +127,32 @@ void CSourceEdit::DocumentDidCollapseRow(int row, int hiddenRows)
             return CRowPos(row, 0);
         return pos;
     };
-    const CRowPos start = moved(m_selStart);
-    const CRowPos end = moved(m_selEnd);
+    const CRowPos start = moved(m_sel.start);
+    const CRowPos end = moved(m_sel.end);
     if (start < end) {
-        m_selStart = start;
-        m_selEnd = end;
+        m_sel.start = start;
+        m_sel.end = end;
     } else {
-        m_selStart = m_selEnd = start;
+        m_sel.start = m_sel.end = start;
     }
     if (m_geometry.firstRow > LastRow())
         m_geometry.firstRow = std::max(0, LastRow());
-    if (IsEditedFor())
-        FoldDidChange(row);
+    if (IsEditedFor(*this))
+        FoldDidChange(*this, row);
     else
         FollowOtherEdit();
 }
 
 void CSourceEdit::DocumentDidExpandRow(int row, int shownRows)
 {
-    if (m_selStart.m_row > row) {
-        m_selStart.m_row += shownRows;
-        m_selEnd.m_row += shownRows;
-    } else if (m_selEnd.m_row > row) {
-        m_selEnd.m_row += shownRows;
+    if (m_sel.start.m_row > row) {
+        m_sel.start.m_row += shownRows;
+        m_sel.end.m_row += shownRows;
+    } else if (m_sel.end.m_row > row) {
+        m_sel.end.m_row += shownRows;
     }
-    if (IsEditedFor())
-        FoldDidChange(row);
+    if (IsEditedFor(*this))
+        FoldDidChange(*this, row);
     else
         FollowOtherEdit();
 }
@@ -133,19 +166,10 @@ void CSourceEdit::DocumentDidReshapeFolds(int row)
 {
     RestoreSelectionLines(
         m_selectionAcrossReshape.start, m_selectionAcrossReshape.end, !m_selectionAcrossReshape.IsEmpty());
-    if (IsEditedFor())
-        FoldDidChange(row);
+    if (IsEditedFor(*this))
+        FoldDidChange(*this, row);
     else
         FollowOtherEdit();
-}
-
-void CSourceEdit::FoldDidChange(int row)
-{
-    if (!isVisible())
-        return;
-    RecalcLayout();
-    viewport()->update(QRect(2, RowOrigin(row).y(), m_geometry.textRect.right(), viewport()->height()));
-    UpdateCaretPos();
 }
 
 void CSourceEdit::FollowOtherEdit()
@@ -215,7 +239,7 @@ void CSourceEdit::DocumentDidHintSelection(CTextRange selection, CaretHint hint)
         return;
     }
     case CaretHint::NearestShown:
-        PlaceCaretAfter(selection.start);
+        PlaceCaretAfter(*this, selection.start);
         return;
     }
 }
@@ -228,10 +252,10 @@ void CSourceEdit::RestoreSelectionLines(CTextPos start, CTextPos end, bool selec
         return shown >= 0 ? CRowPos(shown, pos.m_char)
                           : CRowPos(std::max(0, index->LineToNearestRow(pos.m_line)), 0);
     };
-    m_selStart = row(start);
-    m_selEnd = selected ? row(end) : m_selStart;
-    if (m_selEnd < m_selStart)
-        m_selEnd = m_selStart;
+    m_sel.start = row(start);
+    m_sel.end = selected ? row(end) : m_sel.start;
+    if (m_sel.end < m_sel.start)
+        m_sel.end = m_sel.start;
     if (m_geometry.firstRow > LastRow())
         m_geometry.firstRow = std::max(0, LastRow());
     ValidateSelection();

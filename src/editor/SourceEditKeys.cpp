@@ -1,5 +1,6 @@
 #include "base/HelperPreferences.h"
 #include "editor/EditorKeys.h"
+#include "editor/EditorMouse.h"
 #include "editor/EditorTyping.h"
 #include "editor/SourceEdit.h"
 #include "editor/TextMetrics.h"
@@ -27,11 +28,21 @@ void TypeText(CSourceEdit& view, const QString& text)
     }
 }
 
+// A key pressed with Alt for a character entered with the numeric keypad; true when taken.
+bool OfferKeypadKey(CKeyState& keys, const QKeyEvent& event)
+{
+    if (!(event.modifiers() & Qt::AltModifier) || event.key() == Qt::Key_Alt
+        || !(event.modifiers() & Qt::KeypadModifier)
+        || !GetNamedPreference(CKeypadEntry::Preference(), false))
+        return false;
+    return keys.keypad.OfferKey(platform::VirtualKeyFromQtKey(event.key(), true));
+}
+
 } // namespace
 
 void CSourceEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (EndAutoScroll() || OfferKeypadKey(*event)) {
+    if (CEditorMouse(*this).EndAutoScroll() || OfferKeypadKey(*m_keys, *event)) {
         event->accept();
         return;
     }
@@ -96,15 +107,6 @@ void CSourceEdit::keyReleaseEvent(QKeyEvent* event)
     CEditorsView::keyReleaseEvent(event);
 }
 
-bool CSourceEdit::OfferKeypadKey(const QKeyEvent& event)
-{
-    if (!(event.modifiers() & Qt::AltModifier) || event.key() == Qt::Key_Alt
-        || !(event.modifiers() & Qt::KeypadModifier)
-        || !GetNamedPreference(CKeypadEntry::Preference(), false))
-        return false;
-    return m_keys->keypad.OfferKey(platform::VirtualKeyFromQtKey(event.key(), true));
-}
-
 void CSourceEdit::inputMethodEvent(QInputMethodEvent* event)
 {
     // Composed text is typed text: smart keys, typing records, overwrite.
@@ -116,13 +118,13 @@ QVariant CSourceEdit::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     switch (query) {
     case Qt::ImCursorRectangle:
-        return QRect(RowCharToPoint(m_selStart), QSize(2, m_geometry.lineHeight));
+        return QRect(RowCharToPoint(m_sel.start), QSize(2, m_geometry.lineHeight));
     case Qt::ImFont:
         return m_metrics->Font();
     case Qt::ImCursorPosition:
-        return m_selStart.m_char;
+        return m_sel.start.m_char;
     case Qt::ImSurroundingText: {
-        const CTextLine* line = GetVisibleLine(m_selStart.m_row);
+        const CTextLine* line = GetVisibleLine(m_sel.start.m_row);
         return line ? line->Text() : QString();
     }
     case Qt::ImEnabled:

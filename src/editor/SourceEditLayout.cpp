@@ -131,7 +131,7 @@ void CSourceEdit::resizeEvent(QResizeEvent* event)
 
 void CSourceEdit::PositionOverlay()
 {
-    if (!EditorSettings().showOverlay || !WantsOverlay()) {
+    if (!EditorSettings().showOverlay) {
         delete m_overlay.data();
         return;
     }
@@ -168,7 +168,8 @@ void CSourceEdit::StartAsPane(const CEditorsView& referenceView, bool secondRow,
     if (!scrollReference)
         return;
     const CSourceEdit& reference = *scrollReference;
-    CopySettingsFrom(reference);
+    m_tabs = reference.m_tabs;
+    m_configured = reference.m_configured;
     UpdateFont();
     if (secondColumn)
         SetMarginShown(false);
@@ -192,7 +193,7 @@ void CSourceEdit::StartAsPane(const CEditorsView& referenceView, bool secondRow,
     m_geometry.firstRow = std::clamp(firstRow, 0, std::max(0, LastRow()));
     m_geometry.firstColumn = std::clamp(firstColumn, 0, std::max(0, ScrollableColumns()));
     m_geometry.textOriginX = m_geometry.marginWidth - m_geometry.firstColumn * m_geometry.charWidth;
-    m_selStart = m_selEnd = reference.m_selStart;
+    m_sel.start = m_sel.end = reference.m_sel.start;
     RecalcLayout();
     viewport()->update();
 }

@@ -1,36 +1,29 @@
 #include "documents/SourceDoc.h"
-#include "editor/EditorSettings.h"
 #include "editor/SourceEdit.h"
 #include "text/TextLine.h"
 
 #include <QApplication>
-#include <QCursor>
-#include <QLabel>
-#include <QPainter>
 #include <QScrollBar>
-#include <QTimerEvent>
 #include <QWheelEvent>
 
 // Scrolling: by rows and columns, keeping a position in view, the scroll
-// bars, the wheel and the middle-button auto-scroll. Scrolling moves the
-// pixels already drawn and repaints only the strip uncovered, unless a whole
-// page or more goes by.
+// bars and the wheel. Scrolling moves the pixels already drawn and repaints
+// only the strip uncovered, unless a whole page or more goes by.
 
 namespace {
 
-constexpr int AutoScrollMarkSize = 30;
 constexpr int WheelNotch = 120;
 
-} // namespace
-
-void CSourceEdit::ScrollPixels(int dx, int dy, const QRect& area)
+void ScrollPixels(CSourceEdit& view, int dx, int dy, const QRect& area)
 {
-    const QRect caretBefore = m_caret.Rect();
-    viewport()->scroll(dx, dy, area);
+    const QRect caretBefore = view.Caret().Rect();
+    view.viewport()->scroll(dx, dy, area);
     // The caret's bar moved with the pixels; its own place is drawn again.
-    viewport()->update(caretBefore.translated(dx, dy));
-    viewport()->update(caretBefore);
+    view.viewport()->update(caretBefore.translated(dx, dy));
+    view.viewport()->update(caretBefore);
 }
+
+} // namespace
 
 void CSourceEdit::ScrollBy(int rows, int columns)
 {
@@ -51,20 +44,20 @@ void CSourceEdit::ScrollBy(int rows, int columns)
     if (columns != 0) {
         m_geometry.firstColumn += columns;
         m_geometry.textOriginX = m_geometry.marginWidth - m_geometry.firstColumn * m_geometry.charWidth;
-        ScrollPixels(-columns * m_geometry.charWidth, 0, m_geometry.textRect);
+        ScrollPixels(*this, -columns * m_geometry.charWidth, 0, m_geometry.textRect);
     }
     if (rows != 0) {
         const QRect area(QPoint(0, m_geometry.textRect.top()),
             QPoint(m_geometry.textRect.right(), m_geometry.textRect.bottom()));
         if (std::abs(rows) < m_geometry.pageRows)
-            ScrollPixels(0, -rows * m_geometry.lineHeight, area);
+            ScrollPixels(*this, 0, -rows * m_geometry.lineHeight, area);
         else
             viewport()->update();
     }
     SyncScrollBars();
     if (!HasSelection() && m_caret.Exists()) {
         m_caret.Hide();
-        m_caret.SetPos(RowCharToPoint(m_selStart));
+        m_caret.SetPos(RowCharToPoint(m_sel.start));
         m_caret.Show();
     }
     if (columns != 0)
@@ -74,24 +67,6 @@ void CSourceEdit::ScrollBy(int rows, int columns)
 void CSourceEdit::ScrollTo(int firstRow, int firstColumn)
 {
     ScrollBy(firstRow - m_geometry.firstRow, firstColumn - m_geometry.firstColumn);
-}
-
-void CSourceEdit::ScrollRowsKeepCaret(int rows)
-{
-    m_caret.Hide();
-    ScrollBy(rows, 0);
-    const int lastWhole = m_geometry.firstRow + m_geometry.pageRows - 1;
-    int row = m_selStart.m_row;
-    if (row >= lastWhole)
-        row = lastWhole;
-    else if (row <= m_geometry.firstRow)
-        row = m_geometry.firstRow;
-    if (row != m_selStart.m_row && !HasSelection()) {
-        const CTextLine* line = GetVisibleLine(row);
-        SetCaret(row, std::min(m_selStart.m_char, line ? line->Length() : 0), CaretScroll::Keep);
-    }
-    m_caret.SetPos(RowCharToPoint(m_selStart));
-    m_caret.Show();
 }
 
 void CSourceEdit::scrollContentsBy(int, int)
@@ -165,12 +140,6 @@ void CSourceEdit::EnsureLineVisible(CTextPos pos)
         EnsurePointVisible(CRowPos(row, pos.m_char));
 }
 
-void CSourceEdit::ScrollLineIntoViewIfShown(int line)
-{
-    if (isVisible())
-        ScrollLineIntoView(line);
-}
-
 // ---- wheel ----
 
 void CSourceEdit::wheelEvent(QWheelEvent* event)
@@ -198,97 +167,6 @@ void CSourceEdit::wheelEvent(QWheelEvent* event)
         ScrollBy(rows, 0);
 }
 
-// ---- middle-button auto-scroll ----
-
-void CSourceEdit::StartAutoScroll(QPoint point)
-{
-    EndAutoScroll();
-    m_mouse.autoScrollAnchor = point;
-    m_mouse.autoScrolling = true;
-    m_mouse.autoScrollTimer.start(AutoScrollInterval(), this);
-    m_caret.Hide();
-    QPixmap mark(AutoScrollMarkSize, AutoScrollMarkSize);
-    mark.fill(Qt::transparent);
-    {
-        QPainter painter(&mark);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QColor(0x40, 0x40, 0x40));
-        painter.setBrush(QColor(0xF8, 0xF8, 0xF8, 0xE0));
-        painter.drawEllipse(QRectF(1.5, 1.5, AutoScrollMarkSize - 3, AutoScrollMarkSize - 3));
-        painter.setBrush(QColor(0x40, 0x40, 0x40));
-        const qreal c = AutoScrollMarkSize / 2.0;
-        painter.drawPolygon(QPolygonF({ QPointF(c, 5), QPointF(c - 4, 10), QPointF(c + 4, 10) }));
-        painter.drawPolygon(QPolygonF({ QPointF(c, AutoScrollMarkSize - 5),
-            QPointF(c - 4, AutoScrollMarkSize - 10), QPointF(c + 4, AutoScrollMarkSize - 10) }));
-        painter.drawEllipse(QPointF(c, c), 2, 2);
-    }
-    m_mouse.autoScrollMark = new QLabel(viewport());
-    m_mouse.autoScrollMark->setPixmap(mark);
-    m_mouse.autoScrollMark->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_mouse.autoScrollMark->setGeometry(point.x() - AutoScrollMarkSize / 2,
-        point.y() - AutoScrollMarkSize / 2, AutoScrollMarkSize, AutoScrollMarkSize);
-    m_mouse.autoScrollMark->show();
-    viewport()->setCursor(Qt::SizeAllCursor);
-    grabMouse();
-}
-
-void CSourceEdit::AutoScrollStep()
-{
-    if (!m_mouse.autoScrolling)
-        return;
-    const QPoint delta = viewport()->mapFromGlobal(QCursor::pos()) - m_mouse.autoScrollAnchor;
-    const bool vertical = std::abs(delta.y()) >= std::abs(delta.x());
-    const int distance = vertical ? std::abs(delta.y()) : std::abs(delta.x());
-    const bool backwards = vertical ? delta.y() <= 0 : delta.x() <= 0;
-    if (delta.isNull())
-        viewport()->setCursor(Qt::SizeAllCursor);
-    else
-        viewport()->setCursor(vertical ? Qt::SizeVerCursor : Qt::SizeHorCursor);
-    if (distance == 0)
-        return;
-    // Nothing scrolls while either bar has nowhere to go.
-    const QScrollBar* bars[] = { verticalScrollBar(), horizontalScrollBar() };
-    for (const QScrollBar* bar : bars) {
-        if (!bar->isEnabled() || bar->maximum() <= bar->minimum())
-            return;
-    }
-    // The farther the cursor is from the anchor, the faster the view goes.
-    const int step = vertical ? distance / std::max(1, m_geometry.lineHeight)
-                              : distance / std::max(1, m_geometry.charWidth);
-    if (step == 0)
-        return;
-    if (vertical)
-        ScrollBy(backwards ? -step : step, 0);
-    else
-        ScrollBy(0, backwards ? -step : step);
-}
-
-bool CSourceEdit::EndAutoScroll()
-{
-    if (!m_mouse.autoScrolling)
-        return false;
-    delete m_mouse.autoScrollMark.data();
-    m_mouse.autoScrolling = false;
-    releaseMouse();
-    m_mouse.autoScrollTimer.stop();
-    viewport()->setCursor(Qt::IBeamCursor);
-    if (m_caret.Exists()) {
-        m_caret.SetPos(RowCharToPoint(m_selStart));
-        m_caret.Show();
-    }
-    return true;
-}
-
-void CSourceEdit::timerEvent(QTimerEvent* event)
-{
-    if (event->timerId() == m_mouse.autoScrollTimer.timerId())
-        AutoScrollStep();
-    else if (event->timerId() == m_mouse.dragScrollTimer.timerId())
-        TrackSelectionOutside(m_mouse.dragOutsidePoint);
-    else
-        CEditorsView::timerEvent(event);
-}
-
 void CSourceEdit::RestorePosition(int firstRow, int firstColumn, CRowPos selStart, CRowPos selEnd)
 {
     m_geometry.firstRow = std::max(0, firstRow);
@@ -302,10 +180,10 @@ void CSourceEdit::RestorePosition(int firstRow, int firstColumn, CRowPos selStar
             ClearSelection();
             SetCaret(start.m_row, start.m_char, CaretScroll::Keep);
         } else {
-            InvalidateRange(m_selStart, m_selEnd);
-            m_selStart = std::min(start, end);
-            m_selEnd = std::max(start, end);
-            m_endIsMoving = true;
+            InvalidateRange(m_sel.start, m_sel.end);
+            m_sel.start = std::min(start, end);
+            m_sel.end = std::max(start, end);
+            m_sel.endIsMoving = true;
         }
     }
     if (!GetVisibleLine(m_geometry.firstRow)) {

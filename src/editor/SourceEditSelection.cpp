@@ -52,18 +52,13 @@ void CSourceEdit::InvalidateRange(CRowPos from, CRowPos to)
     }
 }
 
-void CSourceEdit::PaintRange(CRowPos from, CRowPos to)
-{
-    InvalidateRange(from, to);
-}
-
 void CSourceEdit::UpdateCurrentLineRow()
 {
-    if (!EditorSettings().highlightCurrentLine || m_selStart.m_row == m_currentLineRow)
+    if (!EditorSettings().highlightCurrentLine || m_sel.start.m_row == m_sel.currentLineRow)
         return;
-    InvalidateRows(m_currentLineRow, m_currentLineRow);
-    InvalidateRows(m_selStart.m_row, m_selStart.m_row);
-    m_currentLineRow = m_selStart.m_row;
+    InvalidateRows(m_sel.currentLineRow, m_sel.currentLineRow);
+    InvalidateRows(m_sel.start.m_row, m_sel.start.m_row);
+    m_sel.currentLineRow = m_sel.start.m_row;
 }
 
 CTextLine* CSourceEdit::ClampRowPos(CRowPos& pos) const
@@ -80,58 +75,44 @@ CTextLine* CSourceEdit::ClampRowPos(CRowPos& pos) const
     return line;
 }
 
-CTextLine* CSourceEdit::ClampLinePos(CTextPos& pos) const
-{
-    const int lastLine = LastLine();
-    if (lastLine < 0)
-        return nullptr;
-    if (pos.m_line < 0)
-        pos = CTextPos(0, 0);
-    if (pos.m_line > lastLine)
-        pos.m_line = lastLine;
-    CTextLine* line = GetLine(pos.m_line);
-    pos.m_char = std::clamp(pos.m_char, 0, line->Length());
-    return line;
-}
-
 bool CSourceEdit::ValidateSelection()
 {
     const int lastRow = LastRow();
-    const CTextLine* startLine = GetVisibleLine(m_selStart.m_row);
-    const CTextLine* endLine = GetVisibleLine(m_selEnd.m_row);
+    const CTextLine* startLine = GetVisibleLine(m_sel.start.m_row);
+    const CTextLine* endLine = GetVisibleLine(m_sel.end.m_row);
     bool valid = true;
     if (!HasSelection()) {
         if (startLine) {
-            if (m_selStart.m_char > startLine->Length()) {
-                m_selStart.m_char = m_selEnd.m_char = startLine->Length();
+            if (m_sel.start.m_char > startLine->Length()) {
+                m_sel.start.m_char = m_sel.end.m_char = startLine->Length();
                 valid = false;
             }
         } else if (lastRow >= 0) {
             const CTextLine* last = GetVisibleLine(lastRow);
-            m_selStart = m_selEnd = CRowPos(lastRow, last->Length());
+            m_sel.start = m_sel.end = CRowPos(lastRow, last->Length());
             valid = false;
         }
         if (!valid)
             UpdateCaretPos();
         return valid;
     }
-    if (startLine && m_selStart.m_char > startLine->Length()) {
-        m_selStart.m_char = startLine->Length();
-        InvalidateRows(m_selStart.m_row, m_selStart.m_row);
+    if (startLine && m_sel.start.m_char > startLine->Length()) {
+        m_sel.start.m_char = startLine->Length();
+        InvalidateRows(m_sel.start.m_row, m_sel.start.m_row);
         valid = false;
     }
-    if (endLine && m_selEnd.m_char > endLine->Length()) {
-        m_selEnd.m_char = endLine->Length();
-        InvalidateRows(m_selEnd.m_row, m_selEnd.m_row);
+    if (endLine && m_sel.end.m_char > endLine->Length()) {
+        m_sel.end.m_char = endLine->Length();
+        InvalidateRows(m_sel.end.m_row, m_sel.end.m_row);
         valid = false;
     }
     if (startLine && !endLine && lastRow >= 0) {
-        m_selEnd = CRowPos(lastRow, GetVisibleLine(lastRow)->Length());
+        m_sel.end = CRowPos(lastRow, GetVisibleLine(lastRow)->Length());
         viewport()->update();
         valid = false;
     } else if (!startLine && lastRow >= 0) {
-        m_selStart = CRowPos(lastRow, 0);
-        m_selEnd = CRowPos(lastRow, GetVisibleLine(lastRow)->Length());
+        m_sel.start = CRowPos(lastRow, 0);
+        m_sel.end = CRowPos(lastRow, GetVisibleLine(lastRow)->Length());
         viewport()->update();
         valid = false;
     }
@@ -148,17 +129,17 @@ void CSourceEdit::SetSelectionRows(CRowPos from, CRowPos to)
         SetCaret(from.m_row, from.m_char, CaretScroll::IntoView);
         return;
     }
-    InvalidateRange(m_selStart, m_selEnd);
+    InvalidateRange(m_sel.start, m_sel.end);
     viewport()->update(m_caret.Rect());
     const CLineText fromText = RowText(from.m_row);
     const CLineText toText = RowText(to.m_row);
-    m_selStart = CRowPos(from.m_row, CTextMetrics::CellStart(fromText, from.m_char));
-    m_selEnd = CRowPos(to.m_row, CTextMetrics::CellStart(toText, to.m_char));
+    m_sel.start = CRowPos(from.m_row, CTextMetrics::CellStart(fromText, from.m_char));
+    m_sel.end = CRowPos(to.m_row, CTextMetrics::CellStart(toText, to.m_char));
     ValidateSelection();
-    InvalidateRange(m_selStart, m_selEnd);
+    InvalidateRange(m_sel.start, m_sel.end);
     UpdateCurrentLineRow();
     if (!HasSelection() && m_caret.Exists()) {
-        m_caret.SetPos(RowCharToPoint(m_selStart));
+        m_caret.SetPos(RowCharToPoint(m_sel.start));
         viewport()->update(m_caret.Rect());
     }
 }
@@ -227,19 +208,14 @@ void CSourceEdit::SelectRange(const CTextPos& from, const CTextPos& to)
 
 void CSourceEdit::ClearSelection()
 {
-    InvalidateRange(m_selStart, m_selEnd);
-    m_selEnd = m_selStart;
-    m_endIsMoving = true;
-    m_lineSelectAnchor = -1;
+    InvalidateRange(m_sel.start, m_sel.end);
+    m_sel.end = m_sel.start;
+    m_sel.endIsMoving = true;
+    m_sel.lineSelectAnchor = -1;
     if (m_caret.Exists()) {
-        m_caret.SetPos(RowCharToPoint(m_selStart));
+        m_caret.SetPos(RowCharToPoint(m_sel.start));
         viewport()->update(m_caret.Rect());
     }
-}
-
-int CSourceEdit::SelectionMovingRow() const
-{
-    return m_endIsMoving ? m_selEnd.m_row : m_selStart.m_row;
 }
 
 void CSourceEdit::ExtendSelection(CRowPos pos)
@@ -248,55 +224,55 @@ void CSourceEdit::ExtendSelection(CRowPos pos)
     // The row after the anchor row, as a position: its start, or the end of
     // the last row.
     auto afterAnchor = [&]() {
-        if (m_lineSelectAnchor + 1 <= lastRow)
-            return CRowPos(m_lineSelectAnchor + 1, 0);
-        const CTextLine* line = GetVisibleLine(m_lineSelectAnchor);
-        return CRowPos(m_lineSelectAnchor, line ? line->Length() : 0);
+        if (m_sel.lineSelectAnchor + 1 <= lastRow)
+            return CRowPos(m_sel.lineSelectAnchor + 1, 0);
+        const CTextLine* line = GetVisibleLine(m_sel.lineSelectAnchor);
+        return CRowPos(m_sel.lineSelectAnchor, line ? line->Length() : 0);
     };
-    if (!m_endIsMoving) {
-        if (m_selStart < pos && pos < m_selEnd) {
-            InvalidateRange(m_selStart, pos);
-            m_selStart = pos;
-        } else if (!(pos < m_selEnd)) {
+    if (!m_sel.endIsMoving) {
+        if (m_sel.start < pos && pos < m_sel.end) {
+            InvalidateRange(m_sel.start, pos);
+            m_sel.start = pos;
+        } else if (!(pos < m_sel.end)) {
             // Turning over the anchor.
-            if (m_lineSelectAnchor < 0) {
-                InvalidateRange(m_selStart, m_selEnd);
-                m_selStart = m_selEnd;
-            } else if (m_lineSelectAnchor > m_selStart.m_row) {
-                InvalidateRange(m_selStart, CRowPos(m_lineSelectAnchor, 0));
-                m_selStart = CRowPos(m_lineSelectAnchor, 0);
+            if (m_sel.lineSelectAnchor < 0) {
+                InvalidateRange(m_sel.start, m_sel.end);
+                m_sel.start = m_sel.end;
+            } else if (m_sel.lineSelectAnchor > m_sel.start.m_row) {
+                InvalidateRange(m_sel.start, CRowPos(m_sel.lineSelectAnchor, 0));
+                m_sel.start = CRowPos(m_sel.lineSelectAnchor, 0);
             }
-            m_endIsMoving = true;
-            if (m_selEnd < pos) {
-                InvalidateRange(m_selEnd, pos);
-                m_selEnd = pos;
+            m_sel.endIsMoving = true;
+            if (m_sel.end < pos) {
+                InvalidateRange(m_sel.end, pos);
+                m_sel.end = pos;
             }
         } else {
-            InvalidateRange(pos, m_selStart);
-            m_selStart = pos;
+            InvalidateRange(pos, m_sel.start);
+            m_sel.start = pos;
         }
     } else {
-        if (m_selStart < pos && pos < m_selEnd) {
-            InvalidateRange(pos, m_selEnd);
-            m_selEnd = pos;
-        } else if (!(m_selStart < pos)) {
-            if (m_lineSelectAnchor < 0) {
-                InvalidateRange(m_selStart, m_selEnd);
-                m_selEnd = m_selStart;
-            } else if (m_lineSelectAnchor < m_selEnd.m_row) {
+        if (m_sel.start < pos && pos < m_sel.end) {
+            InvalidateRange(pos, m_sel.end);
+            m_sel.end = pos;
+        } else if (!(m_sel.start < pos)) {
+            if (m_sel.lineSelectAnchor < 0) {
+                InvalidateRange(m_sel.start, m_sel.end);
+                m_sel.end = m_sel.start;
+            } else if (m_sel.lineSelectAnchor < m_sel.end.m_row) {
                 // The anchor row stays selected.
-                const CRowPos kept = Earlier(afterAnchor(), m_selEnd);
-                InvalidateRange(kept, m_selEnd);
-                m_selEnd = kept;
+                const CRowPos kept = Earlier(afterAnchor(), m_sel.end);
+                InvalidateRange(kept, m_sel.end);
+                m_sel.end = kept;
             }
-            m_endIsMoving = false;
-            if (pos < m_selStart) {
-                InvalidateRange(pos, m_selStart);
-                m_selStart = pos;
+            m_sel.endIsMoving = false;
+            if (pos < m_sel.start) {
+                InvalidateRange(pos, m_sel.start);
+                m_sel.start = pos;
             }
         } else {
-            InvalidateRange(m_selEnd, pos);
-            m_selEnd = Later(pos, m_selEnd);
+            InvalidateRange(m_sel.end, pos);
+            m_sel.end = Later(pos, m_sel.end);
         }
     }
     UpdateCurrentLineRow();
@@ -307,69 +283,49 @@ void CSourceEdit::MoveSelectionEnd(CRowPos pos)
     const bool wasEmpty = !HasSelection();
     ExtendSelection(pos);
     if (wasEmpty != !HasSelection() || !HasSelection()) {
-        m_caret.SetPos(RowCharToPoint(m_selStart));
+        m_caret.SetPos(RowCharToPoint(m_sel.start));
         viewport()->update(m_caret.Rect());
     }
-    EnsurePosVisible(m_endIsMoving ? m_selEnd : m_selStart);
+    EnsurePosVisible(m_sel.endIsMoving ? m_sel.end : m_sel.start);
     if (!HasSelection())
         UpdateCaretPos();
 }
 
 CTextPos CSourceEdit::GetSelStartLinePos() const
 {
-    return CTextPos(RowToLine(m_selStart.m_row), m_selStart.m_char);
+    return CTextPos(RowToLine(m_sel.start.m_row), m_sel.start.m_char);
 }
 
 CTextPos CSourceEdit::GetSelEndLinePos() const
 {
-    return CTextPos(RowToLine(m_selEnd.m_row), m_selEnd.m_char);
+    return CTextPos(RowToLine(m_sel.end.m_row), m_sel.end.m_char);
 }
 
-void CSourceEdit::SetSelStartFromLine(CTextPos pos)
-{
-    m_selStart = CRowPos(LineToRow(pos.m_line), pos.m_char);
-}
-
-void CSourceEdit::SetSelEndFromLine(CTextPos pos)
-{
-    m_selEnd = CRowPos(LineToRow(pos.m_line), pos.m_char);
-}
-
-void CSourceEdit::ShowSelectionHighlight()
+void CSourceEdit::RepaintSelection()
 {
     if (HasFocusLook())
-        InvalidateRange(m_selStart, m_selEnd);
+        InvalidateRange(m_sel.start, m_sel.end);
     else
-        InvalidateRows(std::max(0, m_selStart.m_row - 1), m_selEnd.m_row + 1);
+        InvalidateRows(std::max(0, m_sel.start.m_row - 1), m_sel.end.m_row + 1);
     UpdateCurrentLineRow();
-}
-
-void CSourceEdit::HideSelectionHighlight()
-{
-    ShowSelectionHighlight();
 }
 
 bool CSourceEdit::HideSelection()
 {
-    const bool wasHidden = m_selectionHidden;
+    const bool wasHidden = m_sel.hidden;
     if (!wasHidden) {
-        m_selectionHidden = true;
-        HideSelectionHighlight();
+        m_sel.hidden = true;
+        RepaintSelection();
     }
     return wasHidden;
 }
 
 void CSourceEdit::ShowSelection()
 {
-    if (m_selectionHidden) {
-        m_selectionHidden = false;
-        ShowSelectionHighlight();
+    if (m_sel.hidden) {
+        m_sel.hidden = false;
+        RepaintSelection();
     }
-}
-
-QPoint CSourceEdit::GetCaretScreenPos() const
-{
-    return viewport()->mapToGlobal(RowCharToPoint(m_selStart));
 }
 
 QString CSourceEdit::SelectedText() const
@@ -378,7 +334,7 @@ QString CSourceEdit::SelectedText() const
     if (!document || !HasSelection())
         return {};
     return document->GetTextDirect(
-        CTextPos(m_selStart.m_row, m_selStart.m_char), CTextPos(m_selEnd.m_row, m_selEnd.m_char));
+        CTextPos(m_sel.start.m_row, m_sel.start.m_char), CTextPos(m_sel.end.m_row, m_sel.end.m_char));
 }
 
 void CSourceEdit::CommitSelectionUndo()

@@ -22,8 +22,8 @@ CViewPainter::CViewPainter(CSourceEdit& view, QPainter& painter)
     m_context.palette = &EditorPalette();
     m_context.columnZeroX = m_geometry.textOriginX;
     m_context.tabPixels = m_geometry.tabPixels;
-    m_context.indentWidth = view.IndentWidth();
-    m_context.tabsAsSpaces = view.TabsAsSpaces();
+    m_context.indentWidth = view.TabSettings().indentWidth;
+    m_context.tabsAsSpaces = view.TabSettings().tabsAsSpaces;
     m_context.lineHeight = m_geometry.lineHeight;
     m_context.showWhiteSpace = view.IsShowWhiteSpace();
     m_context.coloring = EditorSettings().coloring;
@@ -120,7 +120,7 @@ void CViewPainter::PaintTextRows(const QRegion& update)
         return;
     m_painter.save();
     m_painter.setClipRegion(update.intersected(m_geometry.textRect));
-    m_selectionShown = m_view.HasSelection() && !m_view.IsSelectionHidden();
+    m_selectionShown = m_view.HasSelection() && !m_view.Selection().hidden;
     m_selectedLook = m_view.HasFocusLook();
     const int lastRow = std::min(m_geometry.firstRow + m_geometry.pageRows, m_view.LastRow());
     if (document && m_geometry.firstRow <= lastRow)

@@ -101,9 +101,9 @@ CViewState GetViewState(const CSourceEdit& view)
         state.showCmd = CViewState::ShowMaximized;
     }
     // A scroll position past the text starts at the top; the selection is kept inside the text.
-    const bool firstRowExists = view.GetVisibleLine(view.FirstRow()) != nullptr;
-    state.firstRow = firstRowExists ? view.FirstRow() : 0;
-    state.firstColumn = firstRowExists ? view.FirstColumn() : 0;
+    const bool firstRowExists = view.GetVisibleLine(view.Geometry().firstRow) != nullptr;
+    state.firstRow = firstRowExists ? view.Geometry().firstRow : 0;
+    state.firstColumn = firstRowExists ? view.Geometry().firstColumn : 0;
     state.selStart = view.SelStart();
     state.selEnd = view.SelEnd();
     view.ClampRowPos(state.selStart);

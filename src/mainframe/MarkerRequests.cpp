@@ -82,7 +82,8 @@ bool CMainFrameProtocol::ShowProgramCounter(const QString& path, const QString& 
     auto* view = document ? dynamic_cast<CSourceEdit*>(document->FirstView()) : nullptr;
     if (line < 0 || !view)
         return false;
-    view->ScrollLineIntoViewIfShown(line);
+    if (view->isVisible())
+        view->ScrollLineIntoView(line);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // and other threads name a tab by text or position and its items by paths of
 // labels; all of it runs here, on the user-interface thread.
 #include "documents/DocManager.h"
+#include "documents/MultiDocTemplate.h"
 #include "editor/SourceEdit.h"
 #include "editor/ViewState.h"
 #include "mainframe/MainFrame.h"

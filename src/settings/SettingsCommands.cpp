@@ -3,6 +3,7 @@
 #include "base/HelperPreferences.h"
 #include "documents/DocManager.h"
 #include "documents/DocumentArea.h"
+#include "documents/EditorMultiDocTemplate.h"
 #include "documents/WaitCursor.h"
 #include "editor/SourceEdit.h"
 #include "languages/ColorClassTable.h"

@@ -80,8 +80,8 @@ bool COutputEdit::AppendText(const QString& text, int mode, bool moveCaret)
     COutputDoc* document = OutputDocument();
     if (!IsKnownMode(mode) || !document)
         return false;
-    const int firstRow = FirstRow();
-    const int pageRows = PageRows();
+    const int firstRow = Geometry().firstRow;
+    const int pageRows = Geometry().pageRows;
     const bool atBottom = LastRow() - firstRow < pageRows + 1;
     const bool bringIntoView = mode == OUTPUT_APPEND_FRESH_LINE || mode == OUTPUT_APPEND_STREAM;
     CTextPos end;
@@ -167,7 +167,7 @@ QString COutputEdit::SelectedText() const
 
 bool COutputEdit::IsScrolledToBottom() const
 {
-    return LastRow() - FirstRow() < PageRows() + 1;
+    return LastRow() - Geometry().firstRow < Geometry().pageRows + 1;
 }
 
 void COutputEdit::TakeFocus()

@@ -152,14 +152,14 @@ void COutputEditPanel::EnsurePosVisible(CRowPos pos)
 {
     if (!isVisible())
         return;
-    const int lastWholeRow = FirstRow() + PageRows() - 1;
-    if (pos.m_row < FirstRow())
-        ScrollBy(pos.m_row - 1 - FirstRow(), 0);
+    const int lastWholeRow = Geometry().firstRow + Geometry().pageRows - 1;
+    if (pos.m_row < Geometry().firstRow)
+        ScrollBy(pos.m_row - 1 - Geometry().firstRow, 0);
     else if (pos.m_row > lastWholeRow)
         ScrollBy(pos.m_row - (lastWholeRow - 1), 0);
     const QPoint point = RowCharToPoint(pos);
-    const QRect text = TextRect();
-    const int charWidth = std::max(1, CharWidth());
+    const QRect text = Geometry().textRect;
+    const int charWidth = std::max(1, Geometry().charWidth);
     if (point.x() < text.left())
         ScrollBy(0, -((text.left() - point.x()) / charWidth + SidewaysSlack));
     else if (point.x() > text.right())

@@ -96,8 +96,8 @@ TEST_F(EditorTest, TwoViewsFollowADocumentEditedWithNoView)
     Settle();
     for (CSourceEdit* view : { top, scrolled })
         EXPECT_EQ(view->GetLine(98)->Text(), u">>line 98"_s);
-    EXPECT_EQ(top->FirstRow(), 0);
-    EXPECT_EQ(scrolled->FirstRow(), 50);
+    EXPECT_EQ(top->Geometry().firstRow, 0);
+    EXPECT_EQ(scrolled->Geometry().firstRow, 50);
 
     // Two lines come in at the top (the first line is split at its start):
     // each view keeps showing its first line, laid out for the longer
@@ -108,9 +108,9 @@ TEST_F(EditorTest, TwoViewsFollowADocumentEditedWithNoView)
         EXPECT_EQ(view->LastRow(), 101);
         EXPECT_TRUE(view->LastPaintRegion().contains(WholeViewport(*view)));
     }
-    EXPECT_EQ(top->FirstRow(), 0);
-    EXPECT_EQ(scrolled->FirstRow(), 52);
-    EXPECT_EQ(scrolled->GetVisibleLine(scrolled->FirstRow())->Text(), u"line 50"_s);
+    EXPECT_EQ(top->Geometry().firstRow, 0);
+    EXPECT_EQ(scrolled->Geometry().firstRow, 52);
+    EXPECT_EQ(scrolled->GetVisibleLine(scrolled->Geometry().firstRow)->Text(), u"line 50"_s);
 
     // Lines fold away above the scrolled view's first line: it still shows it.
     CTextLine* parent = document->GetLine(12);
@@ -119,8 +119,8 @@ TEST_F(EditorTest, TwoViewsFollowADocumentEditedWithNoView)
     Settle();
     for (CSourceEdit* view : { top, scrolled })
         EXPECT_EQ(view->LastRow(), 91);
-    EXPECT_EQ(scrolled->FirstRow(), 42);
-    EXPECT_EQ(scrolled->GetVisibleLine(scrolled->FirstRow())->Text(), u"line 50"_s);
+    EXPECT_EQ(scrolled->Geometry().firstRow, 42);
+    EXPECT_EQ(scrolled->GetVisibleLine(scrolled->Geometry().firstRow)->Text(), u"line 50"_s);
 
     // The text the scrolled view's caret stood in goes: the caret stays inside the text.
     document->DeleteRange(CTextPos(30, 0), CTextPos(101, 0));

@@ -63,7 +63,7 @@ void EditorTest::Settle()
 QPoint EditorTest::PointAt(const CSourceEdit& view, int row, int x)
 {
     const QPoint origin = view.RowOrigin(row);
-    return QPoint(origin.x() + x, origin.y() + view.LineHeight() / 2);
+    return QPoint(origin.x() + x, origin.y() + view.Geometry().lineHeight / 2);
 }
 
 std::vector<int> EditorTest::ModelWidths(const CSourceEdit& view, const QString& line)
@@ -75,7 +75,7 @@ std::vector<int> EditorTest::ModelWidths(const CSourceEdit& view, const QString&
         widths[std::size_t(i)] = x;
         const QChar c = line[i];
         if (c == u'\t') {
-            x = (x / view.TabPixels() + 1) * view.TabPixels();
+            x = (x / view.Geometry().tabPixels + 1) * view.Geometry().tabPixels;
         } else if (c.isHighSurrogate() && i + 1 < line.size()) {
             // The caret never stands between the two halves: both offsets measure the pair's start.
             widths[std::size_t(i + 1)] = x;

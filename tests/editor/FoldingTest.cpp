@@ -28,7 +28,7 @@ protected:
     }
     void ClickFoldBox(int row)
     {
-        const QPoint point(6, m_view->RowOrigin(row).y() + m_view->LineHeight() / 2);
+        const QPoint point(6, m_view->RowOrigin(row).y() + m_view->Geometry().lineHeight / 2);
         QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, point);
         QTest::qWait(200); // the next click is not a double click
     }

@@ -110,7 +110,7 @@ TEST_P(HitTestTest, AClickPutsTheCaretWhereTheModelSays)
         const std::vector<int> widths = ModelWidths(*view, line);
         view->ScrollTo(0, 0);
         // Clicks stand farther apart than a double click reaches, inside the text area.
-        const int visible = view->TextRect().right() - view->RowOrigin(row).x();
+        const int visible = view->Geometry().textRect.right() - view->RowOrigin(row).x();
         for (int h = 1; h < std::min(widths.back(), visible); h += 11) {
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, PointAt(*view, row, h));
             ASSERT_FALSE(view->HasSelection()) << "row " << row << " at " << h;
@@ -131,7 +131,8 @@ TEST_F(EditorTest, ClicksAboveAndBelowTheTextGoToItsEnds)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, PointAt(*view, 10, 5));
     EXPECT_EQ(view->SelStart(), CRowPos(2, 4));
     // Above the first row (the top margin and beyond it): the start.
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(view->TextRect().left() + 30, -40));
+    QTest::mouseClick(
+        view->viewport(), Qt::LeftButton, {}, QPoint(view->Geometry().textRect.left() + 30, -40));
     EXPECT_EQ(view->SelStart(), CRowPos(0, 0));
 }
 

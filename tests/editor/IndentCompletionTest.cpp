@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
 #include "documents/UndoHistory.h"
 #include "documents/UndoRecord.h"

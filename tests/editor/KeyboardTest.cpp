@@ -29,7 +29,7 @@ TEST_F(EditorTest, ShiftDownTwiceThenShiftUpThriceTurnsTheSelectionOverItsAnchor
     Press(*view, Qt::Key_Up, Qt::ShiftModifier, 3);
     EXPECT_EQ(view->SelStart(), CRowPos(1, 3));
     EXPECT_EQ(view->SelEnd(), CRowPos(2, 3));
-    EXPECT_FALSE(view->IsEndMoving());
+    EXPECT_FALSE(view->Selection().endIsMoving);
     // A plain key collapses it: Left goes to the old start.
     Press(*view, Qt::Key_Left);
     EXPECT_FALSE(view->HasSelection());
@@ -101,14 +101,14 @@ TEST_F(EditorTest, HomeEndAndTheDocumentKeys)
     EXPECT_EQ(view->SelStart(), CRowPos(3, 19));
     Press(*view, Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(view->SelStart(), CRowPos(199, 21));
-    EXPECT_LE(view->FirstRow(), 199);
-    EXPECT_GE(view->FirstRow() + view->PageRows(), 199);
+    EXPECT_LE(view->Geometry().firstRow, 199);
+    EXPECT_GE(view->Geometry().firstRow + view->Geometry().pageRows, 199);
     Press(*view, Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(view->SelStart(), CRowPos(0, 0));
-    EXPECT_EQ(view->FirstRow(), 0);
+    EXPECT_EQ(view->Geometry().firstRow, 0);
     Press(*view, Qt::Key_PageDown);
-    EXPECT_EQ(view->SelStart().m_row, view->PageRows());
-    EXPECT_EQ(view->FirstRow(), view->PageRows());
+    EXPECT_EQ(view->SelStart().m_row, view->Geometry().pageRows);
+    EXPECT_EQ(view->Geometry().firstRow, view->Geometry().pageRows);
     Press(*view, Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(view->SelStart().m_char, 4);
     Press(*view, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);

@@ -15,7 +15,7 @@ namespace {
 
 QPoint MarginPoint(const CSourceEdit& view, int row)
 {
-    return QPoint(view.MarginWidth() - 4, view.RowOrigin(row).y() + view.LineHeight() / 2);
+    return QPoint(view.Geometry().marginWidth - 4, view.RowOrigin(row).y() + view.Geometry().lineHeight / 2);
 }
 
 // A press, moves with the button held through the points, and a release.
@@ -44,7 +44,7 @@ protected:
     // The point of a position (its left edge, in the middle of the row).
     QPoint At(int row, int character) const
     {
-        return m_view->RowCharToPoint(CRowPos(row, character)) + QPoint(1, m_view->LineHeight() / 2);
+        return m_view->RowCharToPoint(CRowPos(row, character)) + QPoint(1, m_view->Geometry().lineHeight / 2);
     }
 
     CSourceDoc* m_document = nullptr;
@@ -64,7 +64,7 @@ TEST_F(MouseSelectionTest, ADragSelectsFromThePressToTheRelease)
     Drag(*m_view, At(6, 4), { At(7, 3), At(5, 2) });
     EXPECT_EQ(m_view->SelStart(), CRowPos(5, 2));
     EXPECT_EQ(m_view->SelEnd(), CRowPos(6, 4));
-    EXPECT_FALSE(m_view->IsEndMoving());
+    EXPECT_FALSE(m_view->Selection().endIsMoving);
 }
 
 TEST_F(MouseSelectionTest, AWholeRowSelectedFromTheMarginStaysSelectedWhenTheDragTurnsOver)
@@ -72,7 +72,7 @@ TEST_F(MouseSelectionTest, AWholeRowSelectedFromTheMarginStaysSelectedWhenTheDra
     QTest::mousePress(m_view->viewport(), Qt::LeftButton, {}, MarginPoint(*m_view, 5));
     EXPECT_EQ(m_view->SelStart(), CRowPos(5, 0));
     EXPECT_EQ(m_view->SelEnd(), CRowPos(6, 0));
-    EXPECT_EQ(m_view->LineSelectAnchor(), 5);
+    EXPECT_EQ(m_view->Selection().lineSelectAnchor, 5);
     QTest::mouseMove(m_view->viewport(), At(2, 3));
     EXPECT_EQ(m_view->SelStart(), CRowPos(2, 3));
     EXPECT_EQ(m_view->SelEnd(), CRowPos(6, 0));
@@ -154,17 +154,17 @@ TEST_F(MouseSelectionTest, ADoubleClickSelectsTheWordAndStaysInItsRow)
 
 TEST_F(MouseSelectionTest, ADragBelowTheTextAreaScrollsAndKeepsSelecting)
 {
-    ASSERT_EQ(m_view->FirstRow(), 0);
+    ASSERT_EQ(m_view->Geometry().firstRow, 0);
     QTest::mousePress(m_view->viewport(), Qt::LeftButton, {}, At(1, 2));
-    const QPoint below(
-        m_view->TextRect().center().x(), m_view->TextRect().bottom() + 3 * m_view->LineHeight());
+    const QPoint below(m_view->Geometry().textRect.center().x(),
+        m_view->Geometry().textRect.bottom() + 3 * m_view->Geometry().lineHeight);
     QTest::mouseMove(m_view->viewport(), below);
-    QTRY_VERIFY_WITH_TIMEOUT(m_view->FirstRow() >= 5, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_view->Geometry().firstRow >= 5, 3000);
     QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, {}, below);
     EXPECT_EQ(m_view->SelStart(), CRowPos(1, 2));
-    EXPECT_GE(m_view->SelEnd().m_row, m_view->FirstRow() + m_view->PageRows() - 1);
+    EXPECT_GE(m_view->SelEnd().m_row, m_view->Geometry().firstRow + m_view->Geometry().pageRows - 1);
     // Released: the view stops scrolling.
-    const int firstRow = m_view->FirstRow();
+    const int firstRow = m_view->Geometry().firstRow;
     QTest::qWait(200);
-    EXPECT_EQ(m_view->FirstRow(), firstRow);
+    EXPECT_EQ(m_view->Geometry().firstRow, firstRow);
 }

@@ -46,12 +46,13 @@ TEST_F(EditorTest, AnUpdateOfTheTextAreaLeavesTheMarginAlone)
     CSourceDoc* document = OpenText("one\ntwo\nthree\n");
     ASSERT_NE(document, nullptr);
     CSourceEdit* view = MakeView(document);
-    const QRect textOnly(view->TextRect().left() + 10, view->TextRect().top(), 50, 30);
+    const QRect textOnly(view->Geometry().textRect.left() + 10, view->Geometry().textRect.top(), 50, 30);
     view->viewport()->repaint(textOnly);
-    EXPECT_TRUE(view->LastPaintRegion().boundingRect().left() >= view->MarginWidth());
+    EXPECT_TRUE(view->LastPaintRegion().boundingRect().left() >= view->Geometry().marginWidth);
     view->InvalidateRowMargin(1);
-    view->viewport()->repaint(QRect(0, view->RowOrigin(1).y(), view->MarginWidth(), view->LineHeight()));
-    EXPECT_LT(view->LastPaintRegion().boundingRect().right(), view->MarginWidth());
+    view->viewport()->repaint(
+        QRect(0, view->RowOrigin(1).y(), view->Geometry().marginWidth, view->Geometry().lineHeight));
+    EXPECT_LT(view->LastPaintRegion().boundingRect().right(), view->Geometry().marginWidth);
 }
 
 TEST_F(EditorTest, ASelectionPaintsInTheSelectionColoursWithItsLineBreaks)
@@ -63,7 +64,7 @@ TEST_F(EditorTest, ASelectionPaintsInTheSelectionColoursWithItsLineBreaks)
     view->SetSelectionRows(CRowPos(1, 4), CRowPos(3, 2));
     ASSERT_TRUE(view->hasFocus());
     const QImage image = Grab(*view);
-    const int cw = view->CharWidth();
+    const int cw = view->Geometry().charWidth;
     const QColor selection = Color(EditorColor::SelectionBackground);
     const QColor window = Color(EditorColor::BackgroundWindow);
     // Row 1: before character 4 plain, after it selected, one blank past its end too.
@@ -97,13 +98,14 @@ TEST_F(EditorTest, AnUnfocusedSelectionOutlineStaysInsideItsRow)
     view->clearFocus();
     Settle();
     const QImage image = Grab(*view);
-    const int cw = view->CharWidth();
+    const int cw = view->Geometry().charWidth;
     const QColor selection = Color(EditorColor::SelectionBackground);
     const QPoint origin = view->RowOrigin(0);
     EXPECT_EQ(Pixel(image, QPoint(origin.x() + 10 * cw, origin.y())), selection) << "top edge";
-    EXPECT_EQ(Pixel(image, QPoint(origin.x() + 10 * cw, origin.y() + view->LineHeight() - 1)), selection)
+    EXPECT_EQ(
+        Pixel(image, QPoint(origin.x() + 10 * cw, origin.y() + view->Geometry().lineHeight - 1)), selection)
         << "bottom edge on the row's last pixel line";
-    EXPECT_EQ(Pixel(image, QPoint(origin.x() + 10 * cw, origin.y() + view->LineHeight())),
+    EXPECT_EQ(Pixel(image, QPoint(origin.x() + 10 * cw, origin.y() + view->Geometry().lineHeight)),
         Color(EditorColor::BackgroundWindow))
         << "nothing on the next row";
     EXPECT_NE(Pixel(image, QPoint(origin.x() + 13 * cw, origin.y())), selection)
@@ -125,17 +127,18 @@ TEST_F(EditorTest, ABlockShowsOnRowsPaintedAlone)
     ASSERT_TRUE(document->AddLineMarker(end));
     CSourceEdit* view = MakeView(document, QSize(640, 900));
     // Only rows 20 to 25 are painted.
-    const QRect rows(
-        view->TextRect().left(), view->RowOrigin(20).y(), view->TextRect().width(), 6 * view->LineHeight());
+    const QRect rows(view->Geometry().textRect.left(), view->RowOrigin(20).y(),
+        view->Geometry().textRect.width(), 6 * view->Geometry().lineHeight);
     view->viewport()->repaint(rows);
     const QImage image = view->viewport()->grab(rows).toImage();
     const QColor block = Color(EditorColor::BackgroundBlock);
-    EXPECT_EQ(image.pixelColor(1, view->LineHeight() / 2), block);
-    EXPECT_EQ(image.pixelColor(1, 5 * view->LineHeight() + view->LineHeight() / 2), block);
+    EXPECT_EQ(image.pixelColor(1, view->Geometry().lineHeight / 2), block);
+    EXPECT_EQ(image.pixelColor(1, 5 * view->Geometry().lineHeight + view->Geometry().lineHeight / 2), block);
     // Row 30 is blocked up to character 2 only.
     const QImage whole = Grab(*view);
     EXPECT_EQ(Pixel(whole, Spot(*view, 30, 1)), block);
-    EXPECT_EQ(Pixel(whole, Spot(*view, 30, 6 * view->CharWidth())), Color(EditorColor::BackgroundWindow));
+    EXPECT_EQ(
+        Pixel(whole, Spot(*view, 30, 6 * view->Geometry().charWidth)), Color(EditorColor::BackgroundWindow));
     EXPECT_EQ(Pixel(whole, Spot(*view, 9, 1)), Color(EditorColor::BackgroundWindow));
 }
 
@@ -148,9 +151,10 @@ TEST_F(EditorTest, TheCaretRowAndControlCharactersShow)
     view->SetCaret(2, 0, CaretScroll::Keep);
     const QImage image = Grab(*view);
     EditorSettings().highlightCurrentLine = false;
+    EXPECT_EQ(Pixel(image, Spot(*view, 2, 20 * view->Geometry().charWidth)),
+        Color(EditorColor::BackgroundCurrentLine));
     EXPECT_EQ(
-        Pixel(image, Spot(*view, 2, 20 * view->CharWidth())), Color(EditorColor::BackgroundCurrentLine));
-    EXPECT_EQ(Pixel(image, Spot(*view, 0, 20 * view->CharWidth())), Color(EditorColor::BackgroundWindow));
+        Pixel(image, Spot(*view, 0, 20 * view->Geometry().charWidth)), Color(EditorColor::BackgroundWindow));
     // The control character takes room and draws something there.
     const int from = view->RowCharToPoint(CRowPos(1, 1)).x();
     const int to = view->RowCharToPoint(CRowPos(1, 2)).x();
@@ -158,7 +162,7 @@ TEST_F(EditorTest, TheCaretRowAndControlCharactersShow)
     bool inked = false;
     const int top = view->RowOrigin(1).y();
     for (int x = from; x < to && !inked; ++x) {
-        for (int y = top; y < top + view->LineHeight() && !inked; ++y)
+        for (int y = top; y < top + view->Geometry().lineHeight && !inked; ++y)
             inked = image.pixelColor(x, y) != Color(EditorColor::BackgroundWindow);
     }
     EXPECT_TRUE(inked);
@@ -173,8 +177,9 @@ TEST_F(EditorTest, LineNumbersCountOnBelowTheLastLine)
     const QColor margin = Color(EditorColor::BackgroundMargin);
     auto inkedInNumbers = [&](int row) {
         const int top = view->RowOrigin(row).y();
-        for (int x = CViewGeometry::MarginGlyphWidth; x < view->MarginWidth() - view->CharWidth(); ++x) {
-            for (int y = top; y < top + view->LineHeight(); ++y) {
+        for (int x = CViewGeometry::MarginGlyphWidth;
+             x < view->Geometry().marginWidth - view->Geometry().charWidth; ++x) {
+            for (int y = top; y < top + view->Geometry().lineHeight; ++y) {
                 if (image.pixelColor(x, y) != margin)
                     return true;
             }

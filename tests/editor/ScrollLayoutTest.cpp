@@ -42,18 +42,19 @@ TEST_F(EditorTest, TheLineNumberColumnGrowsWithTheDigitsOfTheLineCount)
         CSourceDoc* document = OpenText(Lines(c.lines), QStringLiteral("lines%1.txt").arg(c.lines));
         ASSERT_NE(document, nullptr);
         CSourceEdit* view = MakeView(document);
-        EXPECT_EQ(view->LineNumberCells(), c.cells) << c.lines;
-        EXPECT_EQ(view->MarginWidth(), CViewGeometry::MarginGlyphWidth + c.cells * view->CharWidth())
+        EXPECT_EQ(view->Geometry().lineNumberCells, c.cells) << c.lines;
+        EXPECT_EQ(view->Geometry().marginWidth,
+            CViewGeometry::MarginGlyphWidth + c.cells * view->Geometry().charWidth)
             << c.lines;
-        EXPECT_EQ(view->TextRect().left(), view->MarginWidth());
+        EXPECT_EQ(view->Geometry().textRect.left(), view->Geometry().marginWidth);
     }
     CSourceDoc* document = OpenText(Lines(10), QStringLiteral("plain.txt"));
     CSourceEdit* view = MakeView(document);
     EditorSettings().showLineNumbers = false;
     view->RecalcLayout();
-    EXPECT_EQ(view->MarginWidth(), CViewGeometry::MarginGlyphWidth);
+    EXPECT_EQ(view->Geometry().marginWidth, CViewGeometry::MarginGlyphWidth);
     view->SetMarginShown(false);
-    EXPECT_EQ(view->MarginWidth(), 0);
+    EXPECT_EQ(view->Geometry().marginWidth, 0);
 }
 
 TEST_F(EditorTest, TheVerticalBarReachesFiveRowsPastTheEnd)
@@ -61,15 +62,15 @@ TEST_F(EditorTest, TheVerticalBarReachesFiveRowsPastTheEnd)
     CSourceDoc* document = OpenText(Lines(100));
     ASSERT_NE(document, nullptr);
     CSourceEdit* view = MakeView(document);
-    const int fullRows = view->PageRows();
+    const int fullRows = view->Geometry().pageRows;
     QScrollBar* bar = view->verticalScrollBar();
     EXPECT_EQ(bar->maximum(), 99 + 6 - fullRows);
     bar->setValue(bar->maximum());
-    EXPECT_EQ(view->FirstRow(), bar->maximum());
+    EXPECT_EQ(view->Geometry().firstRow, bar->maximum());
     // The last row stands 5 rows above the bottom of the page.
-    EXPECT_EQ(view->FirstRow() + fullRows - 1 - 99, 5);
+    EXPECT_EQ(view->Geometry().firstRow + fullRows - 1 - 99, 5);
     bar->setValue(10);
-    EXPECT_EQ(view->FirstRow(), 10);
+    EXPECT_EQ(view->Geometry().firstRow, 10);
     // An empty document still has a valid range.
     CSourceEdit* empty = MakeView(OpenText(QByteArray(), QStringLiteral("empty.txt")));
     EXPECT_EQ(empty->verticalScrollBar()->minimum(), 0);
@@ -84,23 +85,23 @@ TEST_F(EditorTest, TheWheelScrollsTheDesktopsLinesPerNotchAtMostAPage)
     const int previous = QApplication::wheelScrollLines();
     QApplication::setWheelScrollLines(3);
     Wheel(*view, -120);
-    EXPECT_EQ(view->FirstRow(), 3);
+    EXPECT_EQ(view->Geometry().firstRow, 3);
     Wheel(*view, 120);
-    EXPECT_EQ(view->FirstRow(), 0);
+    EXPECT_EQ(view->Geometry().firstRow, 0);
     // Half notches add up.
     Wheel(*view, -60);
     Wheel(*view, -60);
-    EXPECT_EQ(view->FirstRow(), 3);
+    EXPECT_EQ(view->Geometry().firstRow, 3);
     QApplication::setWheelScrollLines(1000);
     Wheel(*view, -120);
-    EXPECT_EQ(view->FirstRow(), 3 + view->PageRows());
+    EXPECT_EQ(view->Geometry().firstRow, 3 + view->Geometry().pageRows);
     QApplication::setWheelScrollLines(previous);
     // Ctrl or Shift with the wheel is left to others.
-    const int row = view->FirstRow();
+    const int row = view->Geometry().firstRow;
     QWheelEvent event(QPointF(10, 10), view->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
         QPoint(0, -120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view->viewport(), &event);
-    EXPECT_EQ(view->FirstRow(), row);
+    EXPECT_EQ(view->Geometry().firstRow, row);
 }
 
 TEST_F(EditorTest, KeepingAPositionInViewScrollsAsLittleAsItSays)
@@ -110,15 +111,15 @@ TEST_F(EditorTest, KeepingAPositionInViewScrollsAsLittleAsItSays)
     CSourceEdit* view = MakeView(document);
     view->ScrollTo(50, 0);
     view->EnsurePosVisible(CRowPos(50, 0));
-    EXPECT_EQ(view->FirstRow(), 49);
+    EXPECT_EQ(view->Geometry().firstRow, 49);
     view->EnsurePosVisible(CRowPos(200, 0));
-    EXPECT_EQ(view->FirstRow() + view->PageRows() - 2, 200);
+    EXPECT_EQ(view->Geometry().firstRow + view->Geometry().pageRows - 2, 200);
     view->ScrollTo(0, 0);
     view->EnsurePosVisible(CRowPos(0, 0));
-    EXPECT_EQ(view->FirstRow(), 0);
+    EXPECT_EQ(view->Geometry().firstRow, 0);
     // Go to line puts the line sixth from the top.
     view->SelectLine(300);
-    EXPECT_EQ(view->FirstRow(), 299 - 5);
+    EXPECT_EQ(view->Geometry().firstRow, 299 - 5);
     EXPECT_EQ(view->SelStart(), CRowPos(299, 0));
     EXPECT_EQ(view->SelEnd(), CRowPos(300, 0));
     view->SelectLine(100000);
@@ -132,14 +133,15 @@ TEST_F(EditorTest, FiveMillionEmptyLinesScrollAndPaint)
     ASSERT_NE(document, nullptr);
     CSourceEdit* view = MakeView(document);
     EXPECT_EQ(view->LastRow(), 4'999'999);
-    EXPECT_EQ(view->LineNumberCells(), 8);
+    EXPECT_EQ(view->Geometry().lineNumberCells, 8);
     QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(view->SelStart(), CRowPos(4'999'999, 0));
-    EXPECT_EQ(view->verticalScrollBar()->value(), view->FirstRow());
-    EXPECT_GE(view->verticalScrollBar()->maximum(), 4'999'999 + 6 - view->PageRows());
+    EXPECT_EQ(view->verticalScrollBar()->value(), view->Geometry().firstRow);
+    EXPECT_GE(view->verticalScrollBar()->maximum(), 4'999'999 + 6 - view->Geometry().pageRows);
     view->viewport()->repaint();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, PointAt(*view, view->FirstRow() + 2, 10));
-    EXPECT_EQ(view->SelStart().m_row, view->FirstRow() + 2);
+    QTest::mouseClick(
+        view->viewport(), Qt::LeftButton, {}, PointAt(*view, view->Geometry().firstRow + 2, 10));
+    EXPECT_EQ(view->SelStart().m_row, view->Geometry().firstRow + 2);
 }
 
 TEST_F(EditorTest, AMillionCharacterLineIsHitAtItsEndAndScrolled)
@@ -154,8 +156,9 @@ TEST_F(EditorTest, AMillionCharacterLineIsHitAtItsEndAndScrolled)
     EXPECT_EQ(view->SelStart(), CRowPos(0, 1'000'000));
     // The caret is in view and a click at its place finds the line's end.
     const QPoint caret = view->RowCharToPoint(view->SelStart());
-    EXPECT_TRUE(view->TextRect().contains(caret + QPoint(0, 1)));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, caret + QPoint(30, view->LineHeight() / 2));
+    EXPECT_TRUE(view->Geometry().textRect.contains(caret + QPoint(0, 1)));
+    QTest::mouseClick(
+        view->viewport(), Qt::LeftButton, {}, caret + QPoint(30, view->Geometry().lineHeight / 2));
     EXPECT_EQ(view->SelStart(), CRowPos(0, 1'000'000));
     QTest::keyClick(view, Qt::Key_Left);
     EXPECT_EQ(view->SelStart(), CRowPos(0, 999'999));

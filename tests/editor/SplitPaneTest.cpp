@@ -64,7 +64,7 @@ TEST_F(SplitPaneTest, ANewRowStartsBelowTheRowsTheFirstPaneKeeps)
     CSourceEdit* second = Pane(1, 0);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(m_document->Views().size(), 2u);
-    EXPECT_EQ(second->FirstRow(), 20 + first->PageRows());
+    EXPECT_EQ(second->Geometry().firstRow, 20 + first->Geometry().pageRows);
     EXPECT_FALSE(m_frame->Splitter()->SplitRow(-1)); // two rows at most
 }
 
@@ -78,15 +78,15 @@ TEST_F(SplitPaneTest, ASecondColumnShowsNoMarginUntilTheFirstColumnGoes)
     ASSERT_EQ(m_frame->Splitter()->RowCount(), 2);
     ASSERT_EQ(m_frame->Splitter()->ColumnCount(), 2);
     EXPECT_EQ(m_document->Views().size(), 4u);
-    EXPECT_EQ(Pane(0, 1)->MarginWidth(), 0);
-    EXPECT_EQ(Pane(1, 1)->MarginWidth(), 0);
-    EXPECT_EQ(Pane(0, 1)->FirstRow(), 30);
-    EXPECT_GT(Pane(0, 0)->MarginWidth(), 0);
+    EXPECT_EQ(Pane(0, 1)->Geometry().marginWidth, 0);
+    EXPECT_EQ(Pane(1, 1)->Geometry().marginWidth, 0);
+    EXPECT_EQ(Pane(0, 1)->Geometry().firstRow, 30);
+    EXPECT_GT(Pane(0, 0)->Geometry().marginWidth, 0);
     m_frame->Splitter()->RemoveColumn(0);
     Settle();
     ASSERT_EQ(m_frame->Splitter()->ColumnCount(), 1);
-    EXPECT_GT(Pane(0, 0)->MarginWidth(), 0);
-    EXPECT_EQ(Pane(0, 0)->FirstRow(), 30);
+    EXPECT_GT(Pane(0, 0)->Geometry().marginWidth, 0);
+    EXPECT_EQ(Pane(0, 0)->Geometry().firstRow, 30);
     EXPECT_EQ(m_document->Views().size(), 2u);
 }
 
@@ -106,13 +106,13 @@ TEST_F(SplitPaneTest, AnotherPanesChangeAboveKeepsThisPanesFirstLine)
     for (int i = 0; i < 3; ++i)
         insertLine(0);
     Settle();
-    EXPECT_EQ(watching->FirstRow(), 53);
-    EXPECT_EQ(watching->GetVisibleLine(watching->FirstRow())->Text(), u"pane line 50"_s);
+    EXPECT_EQ(watching->Geometry().firstRow, 53);
+    EXPECT_EQ(watching->GetVisibleLine(watching->Geometry().firstRow)->Text(), u"pane line 50"_s);
     // The whole pane was drawn again.
     EXPECT_TRUE(watching->LastPaintRegion().contains(watching->viewport()->rect().adjusted(0, 0, -1, -1)));
     // Scrolling the pane down itself drops the pin: the next change does not move it.
     watching->ScrollBy(2, 0);
     insertLine(0);
     Settle();
-    EXPECT_EQ(watching->GetVisibleLine(watching->FirstRow())->Text(), u"pane line 51"_s);
+    EXPECT_EQ(watching->GetVisibleLine(watching->Geometry().firstRow)->Text(), u"pane line 51"_s);
 }

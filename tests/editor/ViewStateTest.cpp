@@ -51,8 +51,8 @@ TEST_F(ViewStateTest, TheArchiveFormRoundTripsScrollAndSelection)
     CSourceEdit* other = MakeView(m_document);
     platform::Archive archive(platform::ArchiveMode::Load, &bytes);
     LoadViewState(*other, archive);
-    EXPECT_EQ(other->FirstRow(), 40);
-    EXPECT_EQ(other->FirstColumn(), 3);
+    EXPECT_EQ(other->Geometry().firstRow, 40);
+    EXPECT_EQ(other->Geometry().firstColumn, 3);
     EXPECT_EQ(other->SelStart(), CRowPos(45, 2));
     EXPECT_EQ(other->SelEnd(), CRowPos(47, 9));
 }
@@ -94,8 +94,8 @@ TEST_F(ViewStateTest, AStateFromAnotherTextIsKeptInsideThisOne)
     state.selStart = CRowPos(900, 0);
     state.selEnd = CRowPos(901, 0);
     SetViewState(*m_view, state, FrameShow::AsStored);
-    EXPECT_EQ(m_view->FirstRow(), 0);
-    EXPECT_EQ(m_view->FirstColumn(), 0);
+    EXPECT_EQ(m_view->Geometry().firstRow, 0);
+    EXPECT_EQ(m_view->Geometry().firstColumn, 0);
     EXPECT_EQ(m_view->SelStart(), CRowPos(10, 13));
     EXPECT_EQ(m_view->SelEnd(), CRowPos(11, 2));
 }

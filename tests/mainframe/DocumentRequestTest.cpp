@@ -214,7 +214,8 @@ TEST_F(DocumentRequestFixture, ErrorLinesOfTheOutputOpenTheirFiles)
     EXPECT_NE(SendMainFrameMessage(WM_IDE_FIND_DOCUMENT, 0, platform::LParam(&firstPath)), 0);
     EXPECT_EQ(results->SelectionLine(), 1);
     // A double click on the other report opens its file.
-    const QPoint line = results->RowOrigin(3) + QPoint(results->CharWidth(), results->LineHeight() / 2);
+    const QPoint line
+        = results->RowOrigin(3) + QPoint(results->Geometry().charWidth, results->Geometry().lineHeight / 2);
     QTest::mouseDClick(results->viewport(), Qt::LeftButton, {}, line);
     platform::MessageHub::PumpPending();
     const QString secondPath = second;

@@ -40,14 +40,14 @@ TEST_F(PreferencesDialog, TurningOffLineNumbersReachesTheOpenEditorsAndTheMap)
     ASSERT_NE(view, nullptr);
     LoadPreferences();
     view->resize(400, 300);
-    const int numberedMargin = view->MarginWidth();
+    const int numberedMargin = view->Geometry().marginWidth;
 
     const std::optional<CPreferenceChoices> chosen = EditPreferences(
         nullptr, Playing([](QDialog& dialog) { Control<QCheckBox>(dialog, 1115)->setChecked(false); }));
     ASSERT_TRUE(chosen);
     EXPECT_FALSE(chosen->showLineNumbers);
     EXPECT_FALSE(EditorSettings().showLineNumbers);
-    EXPECT_LT(view->MarginWidth(), numberedMargin);
+    EXPECT_LT(view->Geometry().marginWidth, numberedMargin);
     EXPECT_FALSE(GetNamedPreference(u"Show Line Numbers"_s, true)) << "the map holds the new value";
     // A later reload of the map keeps it.
     LoadPreferences();

@@ -71,12 +71,12 @@ TEST(COutputEdit, OnlyFreshLineAndStreamBringAScrolledUpViewDown)
     window.show();
     for (int i = 0; i < 200; ++i)
         edit->AppendText(u"line %1"_s.arg(i), -2);
-    ASSERT_GT(edit->FirstRow(), 0);
+    ASSERT_GT(edit->Geometry().firstRow, 0);
     EXPECT_TRUE(edit->IsScrolledToBottom());
     edit->ScrollTo(0, 0);
     for (const int mode : { 0, 1, -1, -2 }) {
         edit->AppendText(u"quiet"_s, mode);
-        EXPECT_EQ(edit->FirstRow(), 0) << mode;
+        EXPECT_EQ(edit->Geometry().firstRow, 0) << mode;
     }
     edit->AppendText(u"loud"_s, -3);
     EXPECT_TRUE(edit->IsScrolledToBottom());
@@ -102,7 +102,7 @@ TEST(COutputEdit, ThePanelKeepsTheCaretInViewByItsOwnRule)
     edit->setFocus(); // the caret, which moves the view, is the focused view's
     for (int i = 0; i < 200; ++i)
         edit->AppendText(u"line %1 "_s.arg(i) + QString(300, u'x'), -2);
-    const int rows = edit->PageRows();
+    const int rows = edit->Geometry().pageRows;
     ASSERT_GT(rows, 3);
     const int first = 50;
     const std::pair<int, int> cases[] = {
@@ -116,16 +116,16 @@ TEST(COutputEdit, ThePanelKeepsTheCaretInViewByItsOwnRule)
     for (const auto& [caretRow, expectedFirst] : cases) {
         edit->ScrollTo(first, 0);
         edit->SetCaretLine(caretRow, 0, CaretScroll::IntoView);
-        EXPECT_EQ(edit->FirstRow(), expectedFirst) << caretRow;
+        EXPECT_EQ(edit->Geometry().firstRow, expectedFirst) << caretRow;
     }
 
     edit->ScrollTo(first, 0);
     edit->SetCaretLine(first + 1, 200, CaretScroll::IntoView);
-    EXPECT_TRUE(edit->TextRect().contains(edit->RowCharToPoint(CRowPos(first + 1, 200))));
+    EXPECT_TRUE(edit->Geometry().textRect.contains(edit->RowCharToPoint(CRowPos(first + 1, 200))));
     // An editor window would go back to column 0 here.
     edit->SetCaretLine(first + 1, 20, CaretScroll::IntoView);
-    EXPECT_GT(edit->FirstColumn(), 0);
-    EXPECT_TRUE(edit->TextRect().contains(edit->RowCharToPoint(CRowPos(first + 1, 20))));
+    EXPECT_GT(edit->Geometry().firstColumn, 0);
+    EXPECT_TRUE(edit->Geometry().textRect.contains(edit->RowCharToPoint(CRowPos(first + 1, 20))));
 }
 
 TEST(COutputEdit, LongDiagnosticsAreCutNotDropped)

@@ -177,11 +177,11 @@ TEST_F(OutputWindowTest, TabsHaveABlankBandInsteadOfTheMarginAndWindowsTheirMarg
     COutputEditPanel* results = m_panel->Page(0);
     results->resize(400, 200);
     results->show();
-    EXPECT_EQ(results->TextRect().left(), COutputEditPanel::LeftMargin);
+    EXPECT_EQ(results->Geometry().textRect.left(), COutputEditPanel::LeftMargin);
     ASSERT_TRUE(results->OpenEditorWindow());
     COutputEdit* window = WindowView(results);
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(window->IsMarginShown());
+    EXPECT_TRUE(window->Geometry().marginShown);
 }
 
 TEST_F(OutputWindowTest, TheProcessLineScriptMayTakeEnterAndF1RunsTheHelpScript)

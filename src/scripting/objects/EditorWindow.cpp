@@ -398,8 +398,9 @@ void CXEditor::SetWindowSize(std::int32_t lines, std::int32_t columns)
         const int scrollBar = style->pixelMetric(QStyle::PM_ScrollBarExtent);
         const int border = frame ? style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth) : 0;
         const int caption = frame ? style->pixelMetric(QStyle::PM_TitleBarHeight) : 0;
-        size = QSize(columns * view.CharWidth() + scrollBar + view.MarginWidth() + 2 * border,
-            lines * view.LineHeight() + caption + CViewGeometry::TopMargin + scrollBar + 2 * border);
+        size = QSize(
+            columns * view.Geometry().charWidth + scrollBar + view.Geometry().marginWidth + 2 * border,
+            lines * view.Geometry().lineHeight + caption + CViewGeometry::TopMargin + scrollBar + 2 * border);
     });
     if (!frame)
         return;

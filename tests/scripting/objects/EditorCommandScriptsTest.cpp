@@ -135,9 +135,9 @@ function OnNotify(editor, range) { log("hover " + range.startLineIndex + ":" + r
 !!/script
 )"_s)
             .toUtf8());
-    view->SetMouseMoveScript(hover);
+    view->MouseTrack().moveScript = hover;
     const auto point = [&](int row, int character) {
-        return view->RowCharToPoint(CRowPos(row, character)) + QPoint(0, view->LineHeight() / 2);
+        return view->RowCharToPoint(CRowPos(row, character)) + QPoint(0, view->Geometry().lineHeight / 2);
     };
 
     QTest::mouseMove(view->viewport(), point(1, 2));

@@ -122,7 +122,7 @@ TEST_F(NamedPreferences, APreferenceAScriptTurnsOffReachesTheOpenEditors)
     kind.Write(u"onFoldCode.script"_s, JScript(u"function OnNotify(editor) { log(\"fold script\"); }"_s));
     LoadPreferences();
     view->resize(400, 300);
-    const int numberedMargin = view->MarginWidth();
+    const int numberedMargin = view->Geometry().marginWidth;
 
     const QString log = Run(u"JScript"_s, JScript(uR"(
 var lines = getActiveEditor().getLines();
@@ -136,7 +136,7 @@ updatePreferences();
     EXPECT_EQ(log, u"rows 5\n"_s);
     EXPECT_FALSE(document->HasFolds());
     EXPECT_EQ(view->LastRow(), 4);
-    EXPECT_LT(view->MarginWidth(), numberedMargin);
+    EXPECT_LT(view->Geometry().marginWidth, numberedMargin);
     EXPECT_FALSE(EditorSettings().showLineNumbers);
 
     // Turned on again, each editor's document runs its folding script.

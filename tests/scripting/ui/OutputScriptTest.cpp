@@ -36,7 +36,7 @@ protected:
     }
     static QPoint PointOfLine(const COutputEdit& edit, int line)
     {
-        return edit.RowOrigin(line) + QPoint(edit.CharWidth(), edit.LineHeight() / 2);
+        return edit.RowOrigin(line) + QPoint(edit.Geometry().charWidth, edit.Geometry().lineHeight / 2);
     }
 
     QString m_target;

@@ -546,19 +546,17 @@ bool IsStillOpen(const std::vector<CEditorMultiDocTemplate*>& templates, const C
 
 } // namespace
 
-bool CLanternDocManager::IsListedInLoops(const CMultiDocTemplate* docTemplate) const
-{
-    return !Is<COutputMultiDocTemplate>(docTemplate);
-}
-
 std::vector<CEditorsDoc*> CLanternDocManager::LoopDocuments() const
 {
+    // The output panel's texts belong to its tabs and stay out of the live
+    // documents; an output file the user opened is the user's like any other,
+    // so its changes are saved or asked about, never dropped.
     std::vector<CEditorsDoc*> documents;
     for (const auto& docTemplate : m_templates) {
-        if (!IsListedInLoops(docTemplate.get()))
-            continue;
+        const bool outputKind = Is<COutputMultiDocTemplate>(docTemplate.get());
         for (CDocument* document : docTemplate->DocumentList()) {
-            if (auto* editorDocument = dynamic_cast<CEditorsDoc*>(document))
+            auto* editorDocument = dynamic_cast<CEditorsDoc*>(document);
+            if (editorDocument && (!outputKind || CEditorsDoc::IsLive(editorDocument)))
                 documents.push_back(editorDocument);
         }
     }

@@ -163,8 +163,7 @@ private:
     bool IsWebTemplate(const CMultiDocTemplate* docTemplate) const;
     // The editor document that already holds the file, in any kind.
     CDocument* FindEditorDocumentOfFile(const QString& path) const;
-    bool IsListedInLoops(const CMultiDocTemplate* docTemplate) const;
-    // The editor documents the program-wide loops visit (not the output's), in template order.
+    // The editor documents the program-wide loops visit (not the output panel's), in template order.
     std::vector<CEditorsDoc*> LoopDocuments() const;
     bool RunCreateScripts(CEditorMultiDocTemplate* docTemplate, const QString& entry);
 

@@ -220,3 +220,36 @@ TEST_F(OutputWindowTest, TheProcessLineScriptMayTakeEnterAndF1RunsTheHelpScript)
     Settle();
     EXPECT_TRUE(m_frame.Output().contains(u"help 0"_s)) << m_frame.Output().toStdString();
 }
+
+// An output file the user opened is one of the user's documents: leaving the
+// program asks about its changes and Save All writes them, while the panel's
+// own tabs, typed into or not, are never asked about.
+TEST_F(OutputWindowTest, LeavingTheProgramAsksAboutAChangedOutputFileButNotAboutTheTabs)
+{
+    const QString file = Write(u"build-log.output"_s, "compiled\n");
+    auto* document = dynamic_cast<COutputDoc*>(Open(file));
+    ASSERT_NE(document, nullptr);
+    COutputEditPanel* results = m_panel->Page(0);
+    results->AppendText(u"typed"_s, -1);
+    results->OutputDocument()->SetModifiedFlag(true);
+    SetLine(*document, 0, u"compiled with notes"_s);
+    ASSERT_TRUE(document->IsModified());
+
+    m_boxes.asked.clear();
+    m_boxes.answers = { platform::IDCANCEL };
+    EXPECT_FALSE(m_manager->SaveModifiedDocuments(true));
+    EXPECT_EQ(m_boxes.asked, QStringList { u"Save changes to build-log.output?"_s });
+    EXPECT_EQ(Read(file), QByteArray("compiled\n"));
+    m_boxes.answers = { platform::IDYES };
+    EXPECT_TRUE(m_manager->SaveModifiedDocuments(true));
+    EXPECT_EQ(Read(file), QByteArray("compiled with notes\n"));
+    EXPECT_FALSE(document->IsModified());
+
+    SetLine(*document, 0, u"saved by Save All"_s);
+    m_manager->SaveAllDocuments(false, true);
+    EXPECT_EQ(Read(file), QByteArray("saved by Save All\n"));
+    m_boxes.asked.clear();
+    m_manager->CloseDocuments(true);
+    EXPECT_TRUE(m_boxes.asked.isEmpty()) << m_boxes.asked.join(u'|').toStdString();
+    EXPECT_EQ(results->Text(), u"typed"_s);
+}

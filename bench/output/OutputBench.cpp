@@ -75,20 +75,28 @@ void Report(benchmark::State& state, double best, double cat, qsizetype characte
     state.counters["run_x_cat"] = cat > 0 ? best / cat : 0;
 }
 
+// The first run of a process also makes the line store's memory usable,
+// which is what a user meets on the first large output of a session.
 void BM_MillionLinesIntoAnOutputTab(benchmark::State& state)
 {
     const double cat = CatSeconds();
     double best = 1e9;
+    double first = 0;
     qsizetype characters = 0;
     for (auto _ : state) {
         COutputEditPanel edit;
         edit.resize(800, 400);
         edit.show();
         COutputFrame frame(&edit);
-        best = std::min(best, SecondsOf([&] { RunServingOutput(); }));
+        const double seconds = SecondsOf([&] { RunServingOutput(); });
+        if (first == 0)
+            first = seconds;
+        best = std::min(best, seconds);
         characters = frame.characters;
     }
     Report(state, best, cat, characters);
+    state.counters["first_s"] = first;
+    state.counters["first_x_cat"] = cat > 0 ? first / cat : 0;
 }
 BENCHMARK(BM_MillionLinesIntoAnOutputTab)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -34,6 +34,7 @@ CTextLinePool::CTextLinePool()
     , m_rare(MaxLines * sizeof(CLineRare), CReservedMemory::Pages::Large)
     , m_space(1, MaxLines)
     , m_extrasOf(MaxLines * sizeof(quint32))
+    , m_extras(MaxLines * sizeof(CTextLineExtras), CReservedMemory::Pages::Large)
 {
     CTextLine::s_poolBase = reinterpret_cast<CTextLine*>(m_records.Base());
     CTextLine::s_sideDistance = reinterpret_cast<std::uintptr_t>(m_side.Base())
@@ -142,25 +143,29 @@ CTextLineExtras* CTextLinePool::Extras(const CTextLine* line) const noexcept
     if (!(line->m_flags & CTextLine::ExtrasFlag))
         return nullptr;
     const quint32 entry = reinterpret_cast<const quint32*>(m_extrasOf.Base())[line->Ref()];
-    return &m_extrasChunks[entry / ExtrasChunk][entry % ExtrasChunk];
+    return reinterpret_cast<CTextLineExtras*>(m_extras.Base()) + entry;
 }
 
 CTextLineExtras& CTextLinePool::ExtrasFor(CTextLine* line)
 {
     if (CTextLineExtras* extras = Extras(line))
         return *extras;
+    auto* entries = reinterpret_cast<CTextLineExtras*>(m_extras.Base());
     quint32 entry;
     if (!m_freeExtras.empty()) {
         entry = m_freeExtras.back();
         m_freeExtras.pop_back();
     } else {
-        if (m_extrasUsed == m_extrasChunks.size() * ExtrasChunk)
-            m_extrasChunks.push_back(std::make_unique<CTextLineExtras[]>(ExtrasChunk));
+        const std::size_t bytes = (std::size_t(m_extrasUsed) + 1) * sizeof(CTextLineExtras);
+        if (bytes > m_extras.Committed())
+            m_extras.CommitUpTo(std::min(
+                m_extras.MaxBytes(), std::size_t(m_extrasUsed + ExtrasChunk) * sizeof(CTextLineExtras)));
         entry = m_extrasUsed++;
+        new (entries + entry) CTextLineExtras();
     }
     reinterpret_cast<quint32*>(m_extrasOf.Base())[line->Ref()] = entry;
     line->SetFlag(CTextLine::ExtrasFlag, true);
-    return m_extrasChunks[entry / ExtrasChunk][entry % ExtrasChunk];
+    return entries[entry];
 }
 
 void CTextLinePool::DropExtrasIfEmpty(CTextLine* line) noexcept

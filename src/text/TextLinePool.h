@@ -66,7 +66,7 @@ public:
 
     // Records made usable at a time.
     static constexpr quint32 BlockRecords = 10000;
-    // Extras entries made at a time.
+    // Extras entries made usable at a time.
     static constexpr quint32 ExtrasChunk = 4096;
 
 private:
@@ -81,10 +81,13 @@ private:
     CPoolSpace m_space; // record 0 stands for "none"
     quint64 m_usable = 1; // records [0, m_usable) and their side entries may be written
     // The extras of a line with ExtrasFlag: m_extrasOf holds, at the line's
-    // record index, the number of its entry in the chunks (written only for
-    // such lines); entries given back are reused first.
+    // record index, the number of its entry in m_extras (written only for
+    // such lines); entries given back are reused first. Entries [0,
+    // m_extrasUsed) are constructed, each when first handed out: output
+    // gives every line an entry, and large pages that nobody zeroes twice
+    // keep its first million lines from paying a page fault per 85 entries.
     CReservedMemory m_extrasOf;
-    std::vector<std::unique_ptr<CTextLineExtras[]>> m_extrasChunks;
+    CReservedMemory m_extras;
     std::vector<quint32> m_freeExtras;
     quint32 m_extrasUsed = 0;
 };

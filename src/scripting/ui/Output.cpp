@@ -8,8 +8,10 @@
 #include "base/ScriptArguments.h"
 #include "platform/PathHelpers.h"
 #include "scripthost/ScriptCache.h"
+#include "scripting/objects/EditorViewLink.h"
 #include "scripting/ui/UiThread.h"
 #include "tools/OutputEdit.h"
+#include "tools/OutputSink.h"
 
 #include <QFileInfo>
 
@@ -250,10 +252,22 @@ Variant CXOutput::GoToError(Variant forward)
     return Variant(moved);
 }
 
-Variant CXOutput::GetClientData(std::int32_t)
+Variant CXOutput::GetClientData(std::int32_t line)
 {
-    // Output lines carry no client data here.
-    return {};
+    // The part of the line behind its data offset: what was typed after the
+    // output on it. An editor's object asks its editor; a tab object whose
+    // tab is gone has no line.
+    if (m_binding == Binding::View)
+        return m_editor ? m_editor->GetClientData(line) : Variant();
+    std::optional<QString> text;
+    OnUi([&] {
+        COutputEdit* edit = Tab();
+        if (m_binding == Binding::None && COutputSink::Default())
+            edit = COutputSink::Default()->GetEdit();
+        if (edit)
+            text = EditorViewLink::GetLineClientData(*edit, line);
+    });
+    return text ? Variant(*text) : Variant();
 }
 
 void CXOutput::Clear(Variant activate)

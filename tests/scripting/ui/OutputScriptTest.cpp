@@ -14,6 +14,8 @@
 #include "tools/OutputSink.h"
 #include "tools/OutputTabPanel.h"
 
+#include <QTest>
+
 using namespace Qt::StringLiterals;
 using platform::Variant;
 
@@ -62,7 +64,7 @@ TEST_F(ScriptOutput, AScriptWritesToATabOfItsOwnWhoseLinesLeadToTheirFiles)
         u"Output false false false 1\n"
         "true true true 8\n"
         "true false\n"
-        "true true\n"
+        "true [] true\n"
         "Editor false\n"_s)
         << MessageBoxes().join(u"|"_s).toStdString()
         << m_frame->OutputPanel()->Sink()->GetEdit()->Text().toStdString();
@@ -88,6 +90,17 @@ TEST_F(ScriptOutput, AScriptWritesToATabOfItsOwnWhoseLinesLeadToTheirFiles)
     DoubleClick(build->viewport(), PointOfLine(*build, 6));
     EXPECT_TRUE(IsOpen(m_target));
     EXPECT_EQ(build->SelectedText(), u"jump here\n"_s) << "the followed line stays marked";
+
+    // What the user types behind a prompt is the line's client data.
+    build->AppendText(u"prompt> "_s, -1);
+    const int last = build->LineCount() - 1;
+    build->SetCaretLine(last, int(u"prompt> "_s.size()), CaretScroll::IntoView);
+    build->setFocus();
+    QTest::keyClicks(build, u"ls -l"_s);
+    ASSERT_EQ(build->Text().split(u'\n').value(last), u"prompt> ls -l"_s);
+    CXOutput object;
+    object.OpenOutputTab(false, u"Build"_s);
+    EXPECT_EQ(object.GetClientData(last).ToText().ValueOr(QString()), u"ls -l"_s);
 }
 
 TEST_F(ScriptOutput, VbScriptFollowsAnErrorOfTheResultsTabAndClearsIt)

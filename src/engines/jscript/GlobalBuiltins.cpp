@@ -37,7 +37,10 @@ Value Eval(Realm& realm, const Value&, Args args)
             script, *script->Program(), nullptr, Value::Object(realm.Global()), nullptr);
     Ref<Scope> scope = interpreter.ScopeForEval(*caller);
     Scope* variables = interpreter.VariablesForEval(*caller);
-    return interpreter.RunCode(script, *script->Program(), std::move(scope), caller->thisValue, variables);
+    // A call's `this` is never null or undefined: it is the global object
+    // the call left out (see Interpreter::RunFunction).
+    Value thisValue = caller->thisValue.IsNullish() ? Value::Object(realm.Global()) : caller->thisValue;
+    return interpreter.RunCode(script, *script->Program(), std::move(scope), std::move(thisValue), variables);
 }
 
 Value ParseInt(Realm& realm, const Value&, Args args)

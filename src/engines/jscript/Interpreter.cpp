@@ -156,11 +156,6 @@ Value Interpreter::CallFunction(ScriptFunction& function, const Value& thisValue
     return RunFunction(function, thisValue, args, stackSlots.Base(), Ref<Scope>(function.Closure()));
 }
 
-bool Interpreter::TakesArgumentsInSlots(const FunctionCode& code, std::size_t count) noexcept
-{
-    return !code.needsScope && code.paramsInOrder && count <= code.params.size();
-}
-
 Value Interpreter::CallWithArguments(
     ScriptFunction& function, const Value& thisValue, const NodeList<Expr>& arguments, Frame& caller)
 {
@@ -187,9 +182,13 @@ Value Interpreter::RunFunction(
     Frame frame;
     frame.code = &code;
     frame.function = &function;
-    if (thisValue.IsNullish())
-        frame.thisValue = Value::Object(m_realm.Global());
-    else if (!thisValue.IsObject() && (code.usesThis || code.hasEval))
+    // Only `this` and eval read a frame's `this`. A function that names
+    // neither leaves undefined there for the global object, which eval
+    // reached under another name takes it for (see Eval).
+    if (thisValue.IsNullish()) {
+        if (code.usesThis || code.hasEval)
+            frame.thisValue = Value::Object(m_realm.Global());
+    } else if (!thisValue.IsObject() && (code.usesThis || code.hasEval))
         frame.thisValue = Value::Object(ToObject(m_realm, thisValue));
     else
         frame.thisValue = thisValue;

@@ -63,7 +63,10 @@ public:
     Value CallFunction(ScriptFunction& function, const Value& thisValue, Args args);
     // Whether a call with `count` arguments may evaluate them straight into
     // the new frame's slots (CallWithArguments).
-    static bool TakesArgumentsInSlots(const FunctionCode& code, std::size_t count) noexcept;
+    static bool TakesArgumentsInSlots(const FunctionCode& code, std::size_t count) noexcept
+    {
+        return !code.needsScope && code.paramsInOrder && count <= code.params.size();
+    }
     Value CallWithArguments(
         ScriptFunction& function, const Value& thisValue, const NodeList<Expr>& arguments, Frame& caller);
 

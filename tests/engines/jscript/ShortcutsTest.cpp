@@ -84,3 +84,13 @@ TEST(JScriptShortcuts, AMemberReadFollowsObjectsThatChange)
             u"3 4 2 9 1" },
     });
 }
+
+TEST(JScriptShortcuts, AFunctionCalledWithoutThisGivesEvalTheGlobalObject)
+{
+    ExpectSnippets({
+        // f names neither `this` nor eval, so its call keeps no `this` of its own.
+        { u"var g = this, e = eval; function f() { return e('this') === g; } print(f(), typeof e('this'))",
+            u"true object" },
+        { u"var e = eval; function f() { return e('this.marker = 5; marker'); } print(f(), marker)", u"5 5" },
+    });
+}

@@ -14,7 +14,10 @@ using namespace platform;
 namespace {
 
 // The first files found go in at once; later ones in batches that keep the
-// number of merges (each a pass over the listed files) small.
+// number of merges (each a pass over the listed files) small: a batch is at
+// least as big as what was listed before it, so the merges move each item
+// about twice in all, and each takes about as long as a merge of a fixed
+// batch would once the list is long.
 constexpr qsizetype FirstBatch = 256;
 constexpr qsizetype BatchSize = 8192;
 // Files per call of the test, so the user-interface thread is never held long.
@@ -103,13 +106,15 @@ void CFilesTreeBuilder::ListAll()
     BeginPass();
     QStringList pending;
     qsizetype batch = FirstBatch;
+    qsizetype listed = 0;
     Walk(WatchedRoot(), [&](QString path) {
         pending.push_back(std::move(path));
         if (pending.size() < batch)
             return;
         AddFiles(pending);
+        listed += pending.size();
         pending.clear();
-        batch = BatchSize;
+        batch = std::max(BatchSize, listed);
     });
     AddFiles(pending);
     Prune(RootItem());

@@ -458,9 +458,16 @@ std::vector<TreeItemHandle> CProjectView::MergeItems(TreeItemHandle parent,
     merged.reserve(old.size() + qsizetype(records.size()));
     std::vector<TreeItemHandle> items;
     items.reserve(records.size());
+    // The labels are read once (an item's text is a variant copy each time).
+    std::vector<QString> oldLabels;
+    oldLabels.reserve(std::size_t(old.size()));
+    for (const QTreeWidgetItem* item : old) {
+        const auto* recordItem = dynamic_cast<const CRecordItem*>(item);
+        oldLabels.push_back(recordItem && recordItem->Record() ? recordItem->Record()->label : item->text(0));
+    }
     qsizetype next = 0;
     for (const auto& record : records) {
-        while (next < old.size() && !before(record->label, old[next]->text(0)))
+        while (next < old.size() && !before(record->label, oldLabels[std::size_t(next)]))
             merged.push_back(old[next++]);
         QTreeWidgetItem* item = NewItem(record->label, record);
         m_liveItems.insert(ItemHandle(item));

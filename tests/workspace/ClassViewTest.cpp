@@ -11,6 +11,7 @@
 #include "support/TestSupport.h"
 #include "workspace/classview/ClassTreeBuilder.h"
 #include "workspace/classview/SourceOutline.h"
+#include "workspace/panel/ClassTreeView.h"
 #include "workspace/panel/OpenWindowsView.h"
 
 #include <QDateTime>
@@ -474,6 +475,56 @@ TEST_F(ClassView, OpenWindowsShowEachDocumentWithItsOutline)
         return labels(root) == QStringList { u"Main.java"_s, u"notes.txt"_s };
     })) << labels(root).join(u", ").toStdString();
     view.StopWork();
+}
+
+TEST(ClassTreeView, TheContextMenuIsAboutTheFileOfTheClassAboveAMember)
+{
+    CClassTreeView view(u"Class"_s);
+    const auto record = [](const QString& path, bool isFile, bool leaf, int line) {
+        auto made = std::make_shared<CClassItemRecord>();
+        made->path = path;
+        made->isFile = isFile;
+        made->leaf = leaf;
+        made->line = line;
+        return made;
+    };
+    const QString file = u"/src/Main.java"_s;
+    const TreeItemHandle folder
+        = view.InsertItem(NoTreeItem, InsertLast, u"src"_s, record(u"/src"_s, false, false, -1));
+    const TreeItemHandle mainClass
+        = view.InsertItem(folder, InsertLast, u"Main"_s, record(file, true, false, 3));
+    const TreeItemHandle fields
+        = view.InsertItem(mainClass, InsertLast, u"Fields"_s, record({}, false, false, -1));
+    view.InsertItem(fields, InsertLast, u"count"_s, record({}, false, true, 7));
+    view.InsertItem(mainClass, InsertLast, u"run(): void"_s, record({}, false, true, 9));
+    view.InsertItem(mainClass, InsertLast, u"first(): void"_s, record({}, false, true, 0));
+    const TreeItemHandle loose
+        = view.InsertItem(folder, InsertLast, u"Group"_s, record({}, false, false, -1));
+    view.InsertItem(loose, InsertLast, u"orphan"_s, record({}, false, true, 4));
+
+    const QTreeWidgetItem* top = view.topLevelItem(0);
+    const QTreeWidgetItem* classItem = top->child(0);
+    const struct {
+        const QTreeWidgetItem* item;
+        QString path;
+        int line;
+    } cases[] = {
+        { top, u"/src"_s, -1 }, // a folder: itself
+        { classItem, file, -1 }, // a class: its file, no line
+        { classItem->child(0)->child(0), file, 6 }, // a field under "Fields": the class's file
+        { classItem->child(1), file, 8 }, // a method right under its class
+        { classItem->child(2), file, -1 }, // line 0 counts as none
+        { top->child(1)->child(0), QString(), -1 }, // no file above within two levels
+        { nullptr, QString(), -1 },
+    };
+    for (const auto& [item, path, line] : cases) {
+        int gotLine = 99;
+        EXPECT_EQ(CClassTreeView::ContextMenuTarget(item, gotLine), path)
+            << (item ? item->text(0).toStdString() : "");
+        if (!path.isEmpty()) {
+            EXPECT_EQ(gotLine, line) << item->text(0).toStdString();
+        }
+    }
 }
 
 namespace {

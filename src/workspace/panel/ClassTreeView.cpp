@@ -79,32 +79,33 @@ void CClassTreeView::OpenItem(QTreeWidgetItem* item)
         WM_IDE_SHOW_FILE_POSITION, control ? 1 : 0, 0, platform::MakeRecord(std::move(position)));
 }
 
-// The script gets the file the item stands in (a member's is its class's
-// or, under a member group, the class above it) and the line counted from
-// 0, or -1.
+QString CClassTreeView::ContextMenuTarget(const QTreeWidgetItem* item, int& line)
+{
+    line = -1;
+    const auto record = std::dynamic_pointer_cast<CClassItemRecord>(RecordOf(item));
+    if (!record)
+        return QString();
+    if (!record->leaf)
+        return record->path;
+    line = record->line >= 0 ? record->line - 1 : -1;
+    const QTreeWidgetItem* parent = item->parent();
+    const QTreeWidgetItem* grandparent = parent ? parent->parent() : nullptr;
+    for (const QTreeWidgetItem* above : { parent, grandparent })
+        if (const auto aboveRecord = std::dynamic_pointer_cast<CClassItemRecord>(RecordOf(above));
+            aboveRecord && aboveRecord->isFile)
+            return aboveRecord->path;
+    return QString();
+}
+
+// The tab's context-menu script gets an Association of the file and line.
 void CClassTreeView::contextMenuEvent(QContextMenuEvent* event)
 {
     QPoint where;
-    QTreeWidgetItem* item = ContextMenuItem(*event, where);
-    const auto record = std::dynamic_pointer_cast<CClassItemRecord>(RecordOf(item));
-    if (!record)
-        return;
-    QString path = record->leaf ? QString() : record->path;
-    const int line = record->leaf ? record->line : -1;
-    if (record->leaf) {
-        const QTreeWidgetItem* parent = item->parent();
-        const QTreeWidgetItem* grandparent = parent ? parent->parent() : nullptr;
-        for (const QTreeWidgetItem* above : { parent, grandparent }) {
-            const auto aboveRecord = std::dynamic_pointer_cast<CClassItemRecord>(RecordOf(above));
-            if (aboveRecord && aboveRecord->isFile) {
-                path = aboveRecord->path;
-                break;
-            }
-        }
-    }
+    int line = -1;
+    const QString path = ContextMenuTarget(ContextMenuItem(*event, where), line);
     if (path.isEmpty())
         return;
-    const platform::Variant value(std::int32_t { line >= 0 ? line - 1 : -1 });
+    const platform::Variant value(std::int32_t { line });
     const auto& makeAssociation = WorkspaceLinks().makeAssociation;
     const platform::Variant argument
         = makeAssociation ? platform::Variant(makeAssociation(path, value)) : platform::Variant(path);

@@ -18,6 +18,10 @@ public:
 
     // The text shown while the tree is empty; the default names the class view.
     void SetEmptyText(const QString& text) { m_emptyText = text; }
+    // The file the context menu of an item is about, and its line (0-based,
+    // -1 for none): a member's is its class's, under a member group the
+    // class's above it. Empty when the item stands for no file.
+    static QString ContextMenuTarget(const QTreeWidgetItem* item, int& line);
 
 protected:
     void AddSourceRoot(const CRootRequest& request) override;

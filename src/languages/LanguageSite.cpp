@@ -6,6 +6,7 @@
 #include "text/TextLine.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 // ---- CRegionTagList ----
 
@@ -319,9 +320,18 @@ CLanguageSite& LanguageSiteOfRoot(CSyntaxTag& root)
 
 CLanguageSite& LanguageSiteOf(CScanSite* site)
 {
-    if (auto* languageSite = dynamic_cast<CLanguageSite*>(site))
-        return *languageSite;
+    // Scanners ask at nearly every tag, and the site is nearly always one of
+    // the two colourings: its exact type tells which at a fraction of what a
+    // cross-cast costs (above all the failing one of a document's own
+    // colouring, whose services hang on its root tag).
     if (site) {
+        const std::type_info& type = typeid(*site);
+        if (type == typeid(CLanguageColoring))
+            return static_cast<CLanguageColoring&>(*site);
+        if (type != typeid(CDocumentColoring)) {
+            if (auto* languageSite = dynamic_cast<CLanguageSite*>(site))
+                return *languageSite;
+        }
         if (CSyntaxTag* root = site->FirstTag())
             return LanguageSiteOfRoot(*root);
     }

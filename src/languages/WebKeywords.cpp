@@ -5,8 +5,10 @@
 #include "languages/KeywordFiles.h"
 #include "languages/KeywordMap.h"
 #include "platform/PathHelpers.h"
+#include "text/ScanContext.h"
 
 #include <QFile>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using platform::PathHelpers;
@@ -149,11 +151,8 @@ void SetExcludedTags(QStringList open, QStringList close)
 
 bool StartsWithExcludedTag(const QStringList& list, QStringView text)
 {
-    for (const QString& entry : list) {
-        if (text.size() >= entry.size() && text.first(entry.size()).compare(entry, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return std::any_of(
+        list.begin(), list.end(), [text](const QString& entry) { return StartsWithCaseless(text, entry); });
 }
 
 bool IsExcludedOpenTagText(QStringView text, quint32 tagFlags)

@@ -31,27 +31,26 @@ CColorRunPool& CColorRunPool::Instance()
 CColorRunPool::CColorRunPool()
     : m_memory(MaxRuns * sizeof(CColorRun))
 {
-    AddBlock();
 }
 
 void CColorRunPool::AddBlock()
 {
-    const quint32 first = m_end;
-    m_memory.CommitUpTo(std::size_t(first + BlockRecords) * sizeof(CColorRun));
-    CColorRun* base = reinterpret_cast<CColorRun*>(m_memory.Base());
-    for (quint32 i = first; i < first + BlockRecords; ++i)
-        base[i].m_next = (i + 1 < first + BlockRecords) ? i + 1 : m_freeHead;
-    m_freeHead = first;
-    m_end = first + BlockRecords;
+    m_memory.CommitUpTo(std::size_t(m_end + BlockRecords) * sizeof(CColorRun));
 }
 
 CColorRun* CColorRunPool::Alloc()
 {
-    if (!m_freeHead)
+    if (m_freeHead) {
+        CColorRun* run = At(m_freeHead);
+        m_freeHead = run->m_next;
+        return run;
+    }
+    // Records never handed out are taken in order, so that colouring a large
+    // document writes each of them once, when it is used, and not first to
+    // thread it onto the free list.
+    if (std::size_t(m_end + 1) * sizeof(CColorRun) > m_memory.Committed())
         AddBlock();
-    CColorRun* run = At(m_freeHead);
-    m_freeHead = run->m_next;
-    return run;
+    return At(m_end++);
 }
 
 void CColorRunPool::Release(CColorRun* run) noexcept

@@ -13,6 +13,25 @@ bool IsScanWordCharOutsideAscii(QChar c) noexcept
     return c.isLetterOrNumber() || c == u'_' || c.isMark() || c.isSurrogate();
 }
 
+bool StartsWithCaseless(QStringView text, QStringView prefix) noexcept
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (qsizetype i = 0; i < prefix.size(); ++i) {
+        const char16_t a = text[i].unicode();
+        const char16_t b = prefix[i].unicode();
+        if (a == b)
+            continue;
+        if (a >= 0x80 || b >= 0x80)
+            return text.first(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
+        // Two ASCII units that differ match only as the two cases of a letter.
+        const char16_t folded = a | 0x20;
+        if (folded != (b | 0x20) || folded < u'a' || folded > u'z')
+            return false;
+    }
+    return true;
+}
+
 namespace {
 
 // Texts of earlier scans whose storage the next scans reuse: a scan of every
@@ -65,7 +84,7 @@ bool CScanContext::StartsWithAt(int offset, QStringView text, Qt::CaseSensitivit
     if (offset < 0 || offset + text.size() > Length())
         return false;
     if (cs == Qt::CaseInsensitive)
-        return QStringView(m_text).sliced(offset, text.size()).compare(text, cs) == 0;
+        return StartsWithCaseless(QStringView(m_text).sliced(offset), text);
     const QChar* at = m_text.constData() + offset;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (at[i] != text[i])

@@ -72,6 +72,12 @@ private:
     void RestartAt(int column);
 };
 
+// Whether `text` starts with `prefix` without regard to case, as
+// QStringView's comparison folds it. Scanners ask this at most markup and
+// script positions, nearly always of ASCII text: that is compared here, and
+// only text with other units goes to the full comparison.
+bool StartsWithCaseless(QStringView text, QStringView prefix) noexcept;
+
 bool IsScanWordCharOutsideAscii(QChar c) noexcept;
 // Letters, digits, '_' and other Unicode word characters.
 inline bool IsScanWordChar(QChar c) noexcept

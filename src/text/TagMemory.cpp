@@ -77,9 +77,14 @@ private:
 
 CPools& Pools()
 {
-    // Never destroyed: tags of documents freed late at exit still come back here.
-    thread_local CPools& pools = *new CPools;
-    return pools;
+    // Never destroyed: tags of documents freed late at exit still come back
+    // here. A plain pointer in the thread's static block: every tag and handle
+    // asks for it, and a thread-local with an initialiser (or one reached
+    // through the dynamic model) would cost a call each time.
+    static thread_local CPools* pools __attribute__((tls_model("initial-exec"))) = nullptr;
+    if (!pools) [[unlikely]]
+        pools = new CPools;
+    return *pools;
 }
 
 } // namespace

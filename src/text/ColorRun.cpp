@@ -29,7 +29,7 @@ CColorRunPool& CColorRunPool::Instance()
 }
 
 CColorRunPool::CColorRunPool()
-    : m_memory(MaxRuns * sizeof(CColorRun))
+    : m_memory(MaxRuns * sizeof(CColorRun), CReservedMemory::Pages::Large)
 {
 }
 

@@ -6,6 +6,7 @@
 #include "editor/EditorDragDrop.h"
 #include "editor/EditorSettings.h"
 #include "editor/SourceEdit.h"
+#include "editor/WordUnderlines.h"
 #include "text/LineMarker.h"
 #include "text/TextLine.h"
 
@@ -170,6 +171,7 @@ void CViewPainter::PaintRow(int row, int y, CTextLine& line)
         const int x = CLinePainter::DrawSelected(m_context, line, from, to, fromX, y, !last);
         CLinePainter::DrawRange(m_context, line, to, length, x - (!last ? metrics.Advance(u' ') : 0), y);
     }
+    WordUnderlines::Paint(m_context, m_view, line, y);
     if (m_context.showWhiteSpace)
         CLinePainter::DrawEndOfLine(
             m_context, m_geometry.textOriginX + metrics.Width(CLineText(&line), m_geometry.tabPixels), y);

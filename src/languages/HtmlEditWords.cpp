@@ -54,9 +54,24 @@ bool IsInCode(CTextLine& line, int column, CScanSite& site)
     return tag->Position() <= word && word < partner->Position();
 }
 
-// The kind of the colour class of the run that covers the column; a run
-// boundary belongs to the run that ends there.
-quint32 KindAt(CTextLine& line, int column)
+bool IsOffered(CTextLine& line, int start, const CSpellingOptions& options, CScanSite& site)
+{
+    const bool inCode = IsInCode(line, start, site);
+    const quint32 kind = ColorKindAt(line, start + 1);
+    if (options.checkCode && inCode && (kind < 32 || kind == 128))
+        return true;
+    if (options.checkComments && kind >= 0x20000 && kind <= 0x400000)
+        return true;
+    // The string kinds are stored with a second bit (0xC000), as the
+    // base editor's test allows for.
+    if (options.checkStrings && (kind & 0x8000))
+        return true;
+    return !inCode && kind == 0;
+}
+
+} // namespace
+
+quint32 ColorKindAt(CTextLine& line, int column)
 {
     ColorClassId id = PlainTextClass;
     int end = 0;
@@ -70,23 +85,6 @@ quint32 KindAt(CTextLine& line, int column)
     const CColorClass* colorClass = ColorClassTable().ById(id);
     return colorClass ? colorClass->m_kind : 0;
 }
-
-bool IsOffered(CTextLine& line, int start, const CSpellingOptions& options, CScanSite& site)
-{
-    const bool inCode = IsInCode(line, start, site);
-    const quint32 kind = KindAt(line, start + 1);
-    if (options.checkCode && inCode && (kind < 32 || kind == 128))
-        return true;
-    if (options.checkComments && kind >= 0x20000 && kind <= 0x400000)
-        return true;
-    // The string kinds are stored with a second bit (0xC000), as the
-    // base editor's test allows for.
-    if (options.checkStrings && (kind & 0x8000))
-        return true;
-    return !inCode && kind == 0;
-}
-
-} // namespace
 
 int NextHtmlSpellWord(CScanSite& site, CTextPos& position, const CSpellingOptions& options)
 {

@@ -2,7 +2,10 @@
 
 #include "text/TextPos.h"
 
+#include <QtGlobal>
+
 class CScanSite;
+class CTextLine;
 
 // Which words the spelling checker asks for besides the text of a page: words
 // in code, in comments and in strings, as the user's spelling options say.
@@ -11,6 +14,10 @@ struct CSpellingOptions {
     bool checkComments = false;
     bool checkStrings = false;
 };
+
+// The kind of the colour class of the run that covers the column of a
+// coloured line; a run boundary belongs to the run that ends there.
+quint32 ColorKindAt(CTextLine& line, int column);
 
 // The next word of an HTML-family page for the spelling checker: from the
 // position, characters that are not letters are passed over, and a

@@ -111,6 +111,7 @@ inline constexpr int ConfigureSyntaxCheck = 40070;
 inline constexpr int RunBrowser = 40091;
 inline constexpr int Stop = 40166;
 inline constexpr int ClearOutput = 40221;
+inline constexpr int SpellCheck = 40353;
 inline constexpr int SpellingOptions = 40356;
 inline constexpr int OpenWebBrowser = 40283;
 

@@ -17,6 +17,7 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainMenus.h"
 #include "mainframe/MenuModel.h"
+#include "mainframe/SpellingCommands.h"
 #include "mainframe/TileWindows.h"
 #include "mainframe/WindowMenu.h"
 #include "platform/CmdUI.h"
@@ -103,6 +104,7 @@ void CMainFrame::RegisterFrameCommands()
     RegisterHelpCommands();
     RegisterDocumentCommands();
     RegisterFindInFilesCommand();
+    RegisterSpellingCommands(m_frameCommands, this);
     m_frameCommands.OnRange(
         cmd::FirstMainScriptCommand, cmd::LastMainScriptCommand,
         [this](int id) { RunScriptCommand(id, 0, nullptr); },

@@ -136,6 +136,7 @@ constexpr CMenuItemSpec Table[] = {
     { cmd::RunBrowser, u"Run Browser..." },
     { cmd::ConfigureSyntaxCheck, u"Configure..." },
     { Popup, u"S&pelling" },
+    { cmd::SpellCheck, u"&Spell Check..." },
     { cmd::SpellingOptions, u"&Options..." },
     { End },
     { End },

@@ -79,7 +79,7 @@ CIdeApp::CIdeApp()
     std::srand(unsigned(std::time(nullptr)));
     QCoreApplication::setApplicationName(ProductName.toString());
     // The installed desktop entry's name: the desktop shows its name and icon for the windows.
-    QGuiApplication::setDesktopFileName(u"com.brackwater.TavelinPrime"_s);
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(TAVELIN_APP_ID));
     // Without a desktop session no icon theme is named; the freedesktop theme that ships with the system
     // serves then.
     QIcon::setFallbackThemeName(u"Adwaita"_s);

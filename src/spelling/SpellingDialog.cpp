@@ -175,8 +175,17 @@ void CSpellingDialog::SetCheckRange(CSourceEdit& view)
 void CSpellingDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (m_phase == Phase::Idle)
-        Start();
+    if (m_phase != Phase::Idle)
+        return;
+    // The check starts from the dialog's own event loop, not from inside
+    // show(): a check that ends the dialog at once (nothing unknown in the
+    // selection, the rest declined) would otherwise end it before exec()'s
+    // loop runs, which then nothing could end.
+    SetPhase(Phase::Underlining);
+    QTimer::singleShot(0, this, [this] {
+        if (m_phase == Phase::Underlining && isVisible())
+            Start();
+    });
 }
 
 void CSpellingDialog::SetPhase(Phase phase)

@@ -23,6 +23,7 @@ constexpr CommandException Exceptions[] = {
     { cmd::FileSaveAs, Kind::Greyed, u"none", u"saves the active document" },
     { cmd::FileSaveAll, Kind::Greyed, u"none", u"nothing is open to save" },
     { cmd::FilePrint, Kind::Greyed, u"none", u"prints the active editor" },
+    { cmd::SpellCheck, Kind::Greyed, u"none", u"checks the active editor" },
     { cmd::FileCloseAll, Kind::Silent, u"none", u"nothing is open to close" },
     { cmd::EditUndo, Kind::Greyed, u"", u"nothing has been done to undo" },
     { cmd::EditRedo, Kind::Greyed, u"", u"nothing has been undone" },
@@ -93,7 +94,6 @@ constexpr CommandException Exceptions[] = {
     { cmd::DebugStackUp, Kind::Greyed, u"", u"not built yet: the debuggers" },
     { cmd::DebugStackDown, Kind::Greyed, u"", u"not built yet: the debuggers" },
     { cmd::DebugDumpState, Kind::Greyed, u"", u"not built yet: the debuggers" },
-    { cmd::SpellingOptions, Kind::Greyed, u"", u"not built yet: spell checking" },
 };
 
 } // namespace

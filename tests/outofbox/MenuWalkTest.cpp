@@ -9,6 +9,7 @@
 #include "MenuWalkExceptions.h"
 #include "app/IdeApp.h"
 #include "base/FolderLayout.h"
+#include "controls/PropertyControls.h"
 #include "documents/DocManager.h"
 #include "documents/SourceDoc.h"
 #include "editor/SourceEdit.h"
@@ -23,11 +24,13 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -35,9 +38,11 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -491,6 +496,70 @@ TEST_F(MenuWalk, EveryNewFileTemplateOpensItsText)
         ASSERT_NE(edit, nullptr) << entry.toStdString();
         EXPECT_GE(edit->Document()->LineCount(), 3) << entry.toStdString();
     }
+    OpenOnly(QString());
+}
+
+// File Associations writes the desktop entry under the package's own name,
+// so that the user's entry takes the place of the installed one.
+TEST_F(MenuWalk, FileAssociationsWriteTheEntryThePackageInstalls)
+{
+    OpenOnly(QString());
+    const QString id = QGuiApplication::desktopFileName();
+    EXPECT_TRUE(QFileInfo::exists(testsupport::SourceDir() + u"/packaging/"_s + id + u".desktop"_s))
+        << id.toStdString();
+    const QString entry = qEnvironmentVariable("XDG_DATA_HOME") + u"/applications/"_s + id + u".desktop"_s;
+    QFile::remove(entry);
+    bool answered = false;
+    QTimer::singleShot(50, [&answered] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        auto* rows = dialog ? dialog->findChild<CNotifyCheckListBox*>(u"Options"_s) : nullptr;
+        if (!rows)
+            return;
+        for (int row = 0; row < rows->count(); ++row) {
+            if (rows->item(row)->text().endsWith(u"(*.txt)"_s) && !rows->IsChecked(row)) {
+                rows->setCurrentRow(row);
+                QTest::keyClick(rows, Qt::Key_Space);
+            }
+        }
+        answered = true;
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    Commands().at(cmd::FileAssociations)->trigger();
+    Settle();
+    ASSERT_TRUE(answered);
+    // The entry is written by a process of its own.
+    ASSERT_TRUE(testsupport::PumpUntil([&entry] {
+        return testsupport::ReadFile(entry).contains("MimeType");
+    })) << entry.toStdString();
+    const QByteArray text = testsupport::ReadFile(entry);
+    EXPECT_TRUE(text.startsWith("[Desktop Entry]\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nMimeType=text/plain;")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nIcon=tavelin-prime\n")) << text.toStdString();
+    QFile::remove(entry);
+}
+
+// F1 on a selection in the output panel shows the help page about the panel.
+TEST_F(MenuWalk, FOneOnTheOutputPanelShowsItsHelpPage)
+{
+    OpenOnly(QString());
+    COutputEdit* output = nullptr;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* edit = dynamic_cast<COutputEdit*>(widget);
+        if (edit && edit->isVisible() && edit->Document()) {
+            output = edit;
+            break;
+        }
+    }
+    ASSERT_NE(output, nullptr);
+    output->AppendText(u"a line of a tool's output"_s, -1);
+    output->SelectRange(CTextPos(0, 0), CTextPos(0, 4));
+    output->setFocus();
+    const int before = int(Frame().DocumentArea()->subWindowList().size());
+    const int errors = ErrorLines();
+    QTest::keyClick(output, Qt::Key_F1);
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [before] { return int(Frame().DocumentArea()->subWindowList().size()) > before; }));
+    EXPECT_EQ(ErrorLines(), errors);
     OpenOnly(QString());
 }
 

@@ -14,6 +14,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -75,7 +77,11 @@ protected:
     {
         ASSERT_TRUE(testsupport::PumpUntil([this] { return !m_dialog->IsWalking(); }));
     }
-    QString Shown() const { return m_dialog->findChild<QLineEdit*>(u"1381"_s)->text(); }
+    QString Shown() const { return Shown(*m_dialog); }
+    static QString Shown(const CSpellingDialog& dialog)
+    {
+        return dialog.findChild<QLineEdit*>(u"1381"_s)->text();
+    }
     void Press(int id)
     {
         QPushButton* button = m_dialog->findChild<QPushButton*>(QString::number(id));
@@ -195,6 +201,65 @@ TEST_F(SpellingDialogTest, ASelectionCheckGoesOnThroughTheRestWhenAsked)
     EXPECT_TRUE(m_boxes.asked.contains(
         u"Finished the spell check for the selection.\nDo you want to spell check the rest of the document?"_s));
     EXPECT_TRUE(Completed());
+}
+
+// Run modally, as the Spell Check command runs it, the dialog ends however
+// the check ends: by itself when a selection holds nothing unknown and the
+// rest is declined (even within the first slice of the check), by Escape on
+// a word, by Close once the check is complete.
+TEST_F(SpellingDialogTest, RunModallyTheDialogEndsByItselfByEscapeAndByClose)
+{
+    enum class End { Itself, Escape, Close };
+    const struct {
+        const char* name;
+        QByteArray text;
+        bool selectFirstLine;
+        End end;
+        int result;
+    } cases[] = {
+        { "selection declined", "good words\nzorblat\n", true, End::Itself, QDialog::Accepted },
+        { "escape on a word", "good zorblat words\n", false, End::Escape, QDialog::Rejected },
+        { "close when complete", "good words\n", false, End::Close, QDialog::Rejected },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        CSourceEdit* view
+            = OpenView(QString::fromLatin1(test.name).replace(u' ', u'-') + u".txt"_s, test.text);
+        ASSERT_TRUE(view);
+        if (test.selectFirstLine)
+            view->SelectRange(CTextPos(0, 0), CTextPos(1, 0));
+        m_boxes.answers = { platform::IDNO };
+        CSpellingDialog dialog(*m_engine, m_frame.get());
+        dialog.SetCheckRange(*view);
+        // Acts as the user once the check waits; a dialog hidden while its
+        // loop still runs could never be ended by the user: the watcher
+        // counts that and shows it again to end the loop.
+        int hiddenInLoop = 0;
+        QTimer user;
+        user.setInterval(20);
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            if (!dialog.isVisible()) {
+                if (++hiddenInLoop >= 2) {
+                    dialog.show();
+                    dialog.reject();
+                }
+                return;
+            }
+            if (dialog.IsWalking())
+                return;
+            if (test.end == End::Escape && !Shown(dialog).isEmpty())
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            else if (test.end == End::Close && Completed())
+                dialog.findChild<QPushButton*>(u"2"_s)->click();
+        });
+        user.start();
+        const int result = dialog.exec();
+        user.stop();
+        EXPECT_LT(hiddenInLoop, 2);
+        EXPECT_EQ(result, test.result);
+        EXPECT_FALSE(dialog.isVisible());
+        m_boxes.asked.clear();
+    }
 }
 
 TEST_F(SpellingDialogTest, AddAndIgnoreAllTakeTheWordOutOfTheRestOfTheCheck)

@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <set>
@@ -331,6 +332,27 @@ void CSpellingDialog::Report(const CFoundWord& found)
         m_changeTo->setText(found.word);
     m_changeEdited = false;
     Suggest();
+    MoveOffTheWord();
+}
+
+// Below the word's line, or above it when there is no room below, so that
+// the word can be read in its place.
+void CSpellingDialog::MoveOffTheWord()
+{
+    const int lineHeight = m_view->LineHeight();
+    const int lineTop = m_view->GetCaretScreenPos().y();
+    const int lineBottom = lineTop + lineHeight;
+    const QRect frame = frameGeometry();
+    if (frame.bottom() < lineTop || frame.top() >= lineBottom)
+        return;
+    const QScreen* screen = m_view->screen();
+    const QRect room = screen ? screen->availableGeometry() : frame;
+    const int below = lineBottom + lineHeight;
+    const int above = lineTop - lineHeight - frame.height();
+    const bool fitsBelow = below + frame.height() <= room.bottom() + 1;
+    const bool fitsAbove = above >= room.top();
+    const bool moreRoomBelow = room.bottom() - lineBottom >= lineTop - room.top();
+    move(frame.left(), fitsBelow || (!fitsAbove && moreRoomBelow) ? below : above);
 }
 
 void CSpellingDialog::FinishDocument()

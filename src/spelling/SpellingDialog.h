@@ -61,6 +61,7 @@ private:
     void OnBeyondEnd();
     void OnDocumentEnd();
     void Report(const CFoundWord& found);
+    void MoveOffTheWord();
     bool TakeNextDocument();
     void FinishDocument();
     void Stop();

@@ -62,7 +62,7 @@ const ItemRow MainItems[] = {
     { cmd::ManagePlaces, u"&Project", u"Mana&ge Places...", false, -1 },
     { cmd::Stop, u"&Tools", u"Stop", false, -1 }, { cmd::ClearOutput, u"&Tools", u"Clear output", true, -1 },
     { cmd::OpenWebBrowser, u"&Tools", u"Open Web Browser...", false, -1 },
-    { cmd::SpellingOptions, u"&Tools", u"&Options...", false, -1 },
+    { cmd::SpellingOptions, u"&Tools", u"&Options...", true, -1 },
     { cmd::HelpContents, u"&Help", u"&Contents...", true, -1 },
     { cmd::HelpEditor, u"&Help", u"&Editor", true, -1 }, { cmd::HelpJava, u"&Help", u"&Java", false, -1 },
     { cmd::TipOfTheDay, u"&Help", u"&Tip of the Day...", false, -1 },

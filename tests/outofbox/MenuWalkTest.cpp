@@ -542,15 +542,21 @@ TEST_F(MenuWalk, FileAssociationsWriteTheEntryThePackageInstalls)
 TEST_F(MenuWalk, FOneOnTheOutputPanelShowsItsHelpPage)
 {
     OpenOnly(QString());
+    // A tab of the output panel, shown (a command walked before may have hidden the panel).
     COutputEdit* output = nullptr;
     for (QWidget* widget : QApplication::allWidgets()) {
         auto* edit = dynamic_cast<COutputEdit*>(widget);
-        if (edit && edit->isVisible() && edit->Document()) {
+        if (edit && edit->Document() && edit->window() == &Frame()) {
             output = edit;
             break;
         }
     }
     ASSERT_NE(output, nullptr);
+    for (QWidget* widget = output; widget; widget = widget->parentWidget()) {
+        if (auto* dock = qobject_cast<QDockWidget*>(widget))
+            dock->show();
+    }
+    Settle();
     output->AppendText(u"a line of a tool's output"_s, -1);
     output->SelectRange(CTextPos(0, 0), CTextPos(0, 4));
     output->setFocus();

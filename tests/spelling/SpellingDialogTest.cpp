@@ -262,6 +262,32 @@ TEST_F(SpellingDialogTest, RunModallyTheDialogEndsByItselfByEscapeAndByClose)
     }
 }
 
+// The dialog keeps off the line of the word it shows, so the word can be
+// read in its place.
+TEST_F(SpellingDialogTest, TheDialogKeepsOffTheLineOfTheWordItShows)
+{
+    CSourceEdit* view = OpenView(u"covered.txt"_s, "fine words\nzorblat here\nquuxle there\nmore words\n");
+    ASSERT_TRUE(view);
+    StartCheck(*view);
+    ASSERT_EQ(Shown(), u"zorblat"_s);
+    const auto lineBand = [view] {
+        const int top = view->GetCaretScreenPos().y();
+        return std::pair { top, top + view->LineHeight() };
+    };
+    const auto covers = [this](std::pair<int, int> band) {
+        const QRect frame = m_dialog->frameGeometry();
+        return frame.top() < band.second && frame.bottom() >= band.first;
+    };
+    EXPECT_FALSE(covers(lineBand()));
+    // Put over the next word's line, the dialog moves off it when it shows that word.
+    m_dialog->move(m_dialog->x(), lineBand().first);
+    Settle();
+    ASSERT_TRUE(covers(lineBand()));
+    Press(1373);
+    ASSERT_EQ(Shown(), u"quuxle"_s);
+    EXPECT_FALSE(covers(lineBand())) << m_dialog->frameGeometry().top() << " " << lineBand().first;
+}
+
 TEST_F(SpellingDialogTest, AddAndIgnoreAllTakeTheWordOutOfTheRestOfTheCheck)
 {
     CSourceEdit* view = OpenView(u"names.txt"_s, "zorblat quuxle\nzorblat quuxle\n");

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 CLineIndex::CLineIndex()
-    : m_rows(100, 0)
+    : m_rows(100)
 {
 }
 
@@ -26,13 +26,13 @@ void CLineIndex::Reserve(int growStep, int capacity)
 {
     if (growStep > 0)
         m_growBy = growStep;
-    if (capacity > int(m_rows.size()))
-        m_rows.resize(std::size_t(capacity), 0);
+    if (capacity > 0)
+        m_rows.Reserve(std::size_t(capacity));
 }
 
 void CLineIndex::Grow()
 {
-    m_rows.resize(m_rows.size() + std::size_t(m_growBy), 0);
+    m_rows.Reserve(m_rows.Capacity() + std::size_t(m_growBy));
 }
 
 void CLineIndex::EnsureSlots(int lastRowNeeded)
@@ -42,14 +42,14 @@ void CLineIndex::EnsureSlots(int lastRowNeeded)
     // keeps that linear without leaving a loaded document much spare room.
     if (lastRowNeeded <= LastSlot())
         return;
-    const std::size_t wanted = std::max<std::size_t>({ std::size_t(lastRowNeeded) + 1,
-        m_rows.size() + std::size_t(m_growBy), m_rows.size() + m_rows.size() / 8 });
-    m_rows.resize(wanted, 0);
+    const std::size_t capacity = m_rows.Capacity();
+    m_rows.Reserve(std::max<std::size_t>(
+        { std::size_t(lastRowNeeded) + 1, capacity + std::size_t(m_growBy), capacity + capacity / 8 }));
 }
 
 void CLineIndex::SetSlot(int row, CTextLine* line) noexcept
 {
-    m_rows[std::size_t(row)] = CTextLine::RefOf(line);
+    m_rows.Set(row, CTextLine::RefOf(line));
     if (line)
         line->SetRow(row);
 }
@@ -73,8 +73,8 @@ void CLineIndex::FreeAllLines()
                 pool.ReleaseWithItsTree(descendant);
         }
         pool.ReleaseWithItsTree(line);
-        m_rows[std::size_t(row)] = 0;
     }
+    m_rows.Clear();
     m_lastRow = m_lastLine = -1;
     ReleaseBlocks();
     ReleaseStretches();

@@ -3,6 +3,7 @@
 #include "platform/TextCodec.h"
 #include "text/LinesPromotedList.h"
 #include "text/ReservedMemory.h"
+#include "text/RowSlots.h"
 #include "text/TextHeap.h"
 #include "text/TextLine.h"
 
@@ -50,7 +51,7 @@ struct CLineLoadResult {
 // owns the document's lines (it releases them to the pool). UI thread only.
 //
 // Invariants (Check() tests all of them): rows are in document order; the line
-// in slot i has row i; slots above m_lastRow are empty; m_lastRow equals
+// in slot i has row i; there are m_lastRow + 1 slots; m_lastRow equals
 // m_lastLine exactly when nothing is hidden, and then row i shows line i; line 0
 // is row 0; line numbers follow the pre-order walk of the tree; siblings lead
 // back to each other; a record stores links only when its neighbouring records
@@ -110,7 +111,7 @@ public:
     CTextLine* GetLine(int lineNumber) const;
     CTextLine* LineAtRow(int row) const noexcept
     {
-        return row >= 0 && row <= m_lastRow ? CTextLine::FromRef(m_rows[std::size_t(row)]) : nullptr;
+        return row >= 0 && row <= m_lastRow ? CTextLine::FromRef(m_rows[row]) : nullptr;
     }
     int RowToLine(int row) const;
     int LineToRow(int lineNumber) const;
@@ -151,7 +152,7 @@ public:
 
     int LastRow() const noexcept { return m_lastRow; }
     int LastLine() const noexcept { return m_lastLine; }
-    int LastSlot() const noexcept { return int(m_rows.size()) - 1; }
+    int LastSlot() const noexcept { return int(m_rows.Capacity()) - 1; }
     int GrowBy() const noexcept { return m_growBy; }
     int MaxLineLength() const noexcept { return m_maxLineLength; }
     void UpdateMaxLineLength(int length) noexcept
@@ -171,7 +172,6 @@ private:
     std::optional<CLineLoadResult> LoadBytes(
         CByteSource& source, platform::TextFormat format, const CLineLoadOptions& options, bool confirmUtf8);
     void EnsureSlots(int lastRowNeeded);
-    void MoveRow(int from, int to) noexcept;
     void InsertRows(int row, int count);
     // Room for `count` new shown lines at `row`, already numbered and
     // counted in m_lastLine: the rows after them move on by `count`.
@@ -218,7 +218,7 @@ private:
     std::optional<QString> CheckPlace(const CTextLine* line, int number, CPlaceWalk& walk) const;
     std::optional<QString> CheckRecord(const CTextLine& line, int number) const;
 
-    std::vector<LineRef, CLargePageAllocator<LineRef>> m_rows; // one slot per row; size is m_lastSlot + 1
+    CRowSlots m_rows; // one slot per row: m_lastRow + 1 of them
     int m_growBy = 100;
     int m_lastRow = -1; // -1 when the document has no lines
     int m_maxLineLength = 500;

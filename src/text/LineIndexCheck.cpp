@@ -155,8 +155,8 @@ std::optional<QString> CLineIndex::CheckPlace(const CTextLine* line, int number,
 
 std::optional<QString> CLineIndex::Check() const
 {
-    if (m_lastRow > m_lastLine || m_lastRow > LastSlot())
-        return u"last row %1, last line %2, last slot %3"_s.arg(m_lastRow).arg(m_lastLine).arg(LastSlot());
+    if (m_lastRow > m_lastLine || m_rows.Length() != m_lastRow + 1)
+        return u"last row %1, last line %2, %3 slots"_s.arg(m_lastRow).arg(m_lastLine).arg(m_rows.Length());
     const CTextLine* first = LineAtRow(0);
     if (m_lastRow < 0 && m_lastLine >= 0)
         return u"lines without rows"_s;
@@ -185,9 +185,5 @@ std::optional<QString> CLineIndex::Check() const
         return u"%1 lines, last line number %2"_s.arg(number).arg(m_lastLine);
     if (row != m_lastRow + 1)
         return u"%1 shown lines, last row %2"_s.arg(row).arg(m_lastRow);
-    for (int slot = m_lastRow + 1; slot <= LastSlot(); ++slot) {
-        if (m_rows[std::size_t(slot)])
-            return u"slot %1 above the last row is not empty"_s.arg(slot);
-    }
     return std::nullopt;
 }

@@ -5,7 +5,6 @@
 #include "text/TextLinePool.h"
 
 #include <algorithm>
-#include <cstring>
 
 // Linking lines into the fold tree and keeping rows and numbers in step.
 
@@ -120,29 +119,20 @@ int CLineIndex::AppendLine(CTextLine* line, CTextLine* previous)
     if (ShowsUnderItsParent(line)) {
         ++m_lastRow;
         line->SetRow(m_lastRow);
-        m_rows[std::size_t(m_lastRow)] = line->Ref();
+        m_rows.Append(line->Ref());
     } else {
         line->SetRow(-1);
     }
     return m_lastRow;
 }
 
-void CLineIndex::MoveRow(int from, int to) noexcept
-{
-    // SetSlot for a line whose reference is at hand: no division to find it.
-    const LineRef ref = m_rows[std::size_t(from)];
-    m_rows[std::size_t(to)] = ref;
-    CTextLine::FromRef(ref)->SetRow(to);
-}
-
 void CLineIndex::InsertRows(int row, int count)
 {
     EnsureSlots(m_lastRow + count);
-    for (int moved = m_lastRow; moved >= row; --moved)
-        MoveRow(moved, moved + count);
-    for (int i = row; i < row + count; ++i)
-        m_rows[std::size_t(i)] = 0;
+    m_rows.Insert(row, count);
     m_lastRow += count;
+    for (int moved = row + count; moved <= m_lastRow; ++moved)
+        CTextLine::FromRef(m_rows[moved])->SetRow(moved);
 }
 
 void CLineIndex::OpenRowsFor(int row, int count)
@@ -157,12 +147,10 @@ void CLineIndex::OpenRowsFor(int row, int count)
 void CLineIndex::OpenRowsWhileNothingHidden(int row, int count)
 {
     // Row and number are one and the same for every line and no row gap is
-    // stored: the numbers have moved on with their blocks, so the slots
-    // move as one block and no line is written.
+    // stored: the numbers have moved on with their blocks, so no line is
+    // written, and the slots move only between the gap and the row.
     EnsureSlots(m_lastRow + count);
-    LineRef* const refs = m_rows.data();
-    std::memmove(refs + row + count, refs + row, sizeof(LineRef) * std::size_t(m_lastRow - row + 1));
-    std::fill(refs + row, refs + row + count, LineRef(0));
+    m_rows.Insert(row, count);
     m_lastRow += count;
 }
 
@@ -172,20 +160,17 @@ void CLineIndex::CloseRowsFor(int row, int count)
         RemoveRows(row, count);
         return;
     }
-    // Nothing hidden: as in OpenRowsWhileNothingHidden, one move of the slots.
-    LineRef* const refs = m_rows.data();
-    std::memmove(refs + row, refs + row + count, sizeof(LineRef) * std::size_t(m_lastRow - row - count + 1));
-    std::fill(refs + m_lastRow - count + 1, refs + m_lastRow + 1, LineRef(0));
+    // Nothing hidden: as in OpenRowsWhileNothingHidden, no line is written.
+    m_rows.Remove(row, count);
     m_lastRow -= count;
 }
 
 void CLineIndex::RemoveRows(int row, int count)
 {
-    for (int moved = row + count; moved <= m_lastRow; ++moved)
-        MoveRow(moved, moved - count);
-    for (int i = m_lastRow - count + 1; i <= m_lastRow; ++i)
-        m_rows[std::size_t(i)] = 0;
+    m_rows.Remove(row, count);
     m_lastRow -= count;
+    for (int moved = row; moved <= m_lastRow; ++moved)
+        CTextLine::FromRef(m_rows[moved])->SetRow(moved);
 }
 
 void CLineIndex::PlaceLinkedLine(CTextLine* line)
@@ -272,7 +257,7 @@ bool CLineIndex::PlaceLinkedRun(const std::vector<CTextLine*>& lines)
     OpenRowsFor(row, count);
     for (int i = 0; i < count; ++i) {
         lines[std::size_t(i)]->SetRow(row + i);
-        m_rows[std::size_t(row + i)] = lines[std::size_t(i)]->Ref();
+        m_rows.Set(row + i, lines[std::size_t(i)]->Ref());
     }
     return true;
 }
@@ -305,25 +290,22 @@ void CLineIndex::RebuildRows()
 
 void CLineIndex::RebuildRowsFrom(CTextLine* first)
 {
-    const int oldLastRow = m_lastRow;
     int number = 0;
-    int row = 0;
     ReleaseBlocks();
+    m_rows.Clear();
+    m_lastRow = -1;
     for (CTextLine* line = first; line; line = line->NextInDocument()) {
         NumberAtEnd(line);
         ++number;
         if (ShowsUnderItsParent(line)) {
-            EnsureSlots(row);
-            line->SetRow(row);
-            m_rows[std::size_t(row++)] = line->Ref();
+            EnsureSlots(m_lastRow + 1);
+            line->SetRow(++m_lastRow);
+            m_rows.Append(line->Ref());
         } else {
             line->SetRow(-1);
         }
     }
-    m_lastRow = row - 1;
     m_lastLine = number - 1;
-    for (int i = row; i <= oldLastRow; ++i)
-        m_rows[std::size_t(i)] = 0;
 }
 
 void CLineIndex::CollectLines(CTextLine* line, CTextLine* last)

@@ -17,8 +17,7 @@ int CLineIndex::CollapseRow(int row)
     const int lastNumber = line->LastDescendant()->LineNumber();
     int end = row + 1;
     for (; end <= m_lastRow; ++end) {
-        const LineRef ref = m_rows[std::size_t(end)];
-        CTextLine* hidden = CTextLine::FromRef(ref);
+        CTextLine* hidden = CTextLine::FromRef(m_rows[end]);
         if (hidden->LineNumber() > lastNumber)
             break;
         hidden->SetRow(-1);

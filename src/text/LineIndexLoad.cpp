@@ -309,8 +309,7 @@ private:
         // Room for a sixteenth more rows: growing the array copies all of
         // it, which the first Enter in a long document would otherwise pay
         // (tens of milliseconds at a few million lines).
-        decltype(m_index.m_rows) rows(std::max<std::size_t>(count + count / 16, 100), 0);
-        m_index.m_rows.swap(rows);
+        m_index.m_rows = CRowSlots(std::max<std::size_t>(count + count / 16, 100));
         CTextLine* first = CTextLine::FromRef(m_first);
         if (!m_anySteps) {
             for (std::size_t i = 0; i < count; ++i) {
@@ -319,14 +318,14 @@ private:
                     first[i].m_flags |= CTextLine::PrevAdjacentFlag;
                 if (i + 1 < count)
                     first[i].m_flags |= CTextLine::NextAdjacentFlag;
-                m_index.m_rows[i] = m_first + LineRef(i);
+                m_index.m_rows.Append(m_first + LineRef(i));
             }
             m_index.m_lastRow = m_index.m_lastLine = int(count) - 1;
             return;
         }
         for (std::size_t i = 1; i < count; ++i)
             CLineIndex::LinkAfter(&first[i - 1], first[i].FoldStep(), &first[i]);
-        m_index.m_rows[0] = m_first;
+        m_index.m_rows.Append(m_first);
         m_index.m_lastRow = 0;
         m_index.RebuildRowsFrom(first);
     }

@@ -77,6 +77,17 @@ TEST_F(FoldingTest, TheSelectionStaysOnItsLinesAcrossAFold)
     ExpectIndexConsistent(m_document);
 }
 
+TEST_F(FoldingTest, TheSelectedTextIsTheTextOfTheSelectedLinesBelowAFold)
+{
+    m_view->CollapseRow(5);
+    m_view->SetSelectionRows(CRowPos(6, 0), CRowPos(7, 4));
+    // Row 6 shows line 13 while lines 6 to 12 are folded away; a drag of the
+    // selection carries this text, and a move deletes these lines.
+    QString text = m_view->SelectedText();
+    text.replace(u"\r\n"_s, u"\n"_s);
+    EXPECT_EQ(text, u"line 13\nline"_s);
+}
+
 TEST_F(FoldingTest, SelectingAHiddenLineUnfoldsItsBlock)
 {
     ClickFoldBox(5);

@@ -339,8 +339,8 @@ void CSpellingDialog::Report(const CFoundWord& found)
 // the word can be read in its place.
 void CSpellingDialog::MoveOffTheWord()
 {
-    const int lineHeight = m_view->LineHeight();
-    const int lineTop = m_view->GetCaretScreenPos().y();
+    const int lineHeight = m_view->Geometry().lineHeight;
+    const int lineTop = m_view->viewport()->mapToGlobal(m_view->RowCharToPoint(m_view->SelStart())).y();
     const int lineBottom = lineTop + lineHeight;
     const QRect frame = frameGeometry();
     if (frame.bottom() < lineTop || frame.top() >= lineBottom)

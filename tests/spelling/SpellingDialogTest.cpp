@@ -271,8 +271,8 @@ TEST_F(SpellingDialogTest, TheDialogKeepsOffTheLineOfTheWordItShows)
     StartCheck(*view);
     ASSERT_EQ(Shown(), u"zorblat"_s);
     const auto lineBand = [view] {
-        const int top = view->GetCaretScreenPos().y();
-        return std::pair { top, top + view->LineHeight() };
+        const int top = view->viewport()->mapToGlobal(view->RowCharToPoint(view->SelStart())).y();
+        return std::pair { top, top + view->Geometry().lineHeight };
     };
     const auto covers = [this](std::pair<int, int> band) {
         const QRect frame = m_dialog->frameGeometry();

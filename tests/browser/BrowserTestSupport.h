@@ -3,11 +3,15 @@
 #include "base/HelperTestFolders.h"
 #include "browser/BrowserControlSite.h"
 #include "browser/BrowserView.h"
+#include "documents/DocManager.h"
+#include "documents/DocumentTestSupport.h"
+#include "documents/EditorMultiDocTemplate.h"
 
 #include <QString>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 
 // The browser tests run the real engine (offscreen). Each test gets a
 // throw-away program layout: pages under its Documents folder are the
@@ -31,4 +35,29 @@ protected:
     // A shown view of the family; the test owns it.
     std::unique_ptr<CBrowserView> MakeView(BrowserVariant variant = BrowserVariant::Viewer);
     CTestFolderLayout m_layout;
+};
+
+// HTML documents whose editor frame has one more tab beside the source (a
+// preview page, the visual editor), in a main window's document area, as a
+// user has them.
+class HtmlTabAreaTest : public DocumentAreaTest {
+protected:
+    HtmlTabAreaTest(QString title, QString kind)
+        : m_tabTitle(std::move(title))
+        , m_tabKind(std::move(kind))
+    {
+    }
+    static void SetUpTestSuite() { BrowserTest::SetUpTestSuite(); }
+    void SetUp() override
+    {
+        DocumentAreaTest::SetUp();
+        auto* html
+            = dynamic_cast<CEditorMultiDocTemplate*>(m_manager->FindDocTemplate(QStringLiteral(".html")));
+        ASSERT_NE(html, nullptr);
+        ASSERT_TRUE(html->AddTabView({ m_tabTitle, m_tabKind, QString(), QString(), QString() }));
+    }
+
+private:
+    QString m_tabTitle;
+    QString m_tabKind;
 };

@@ -28,15 +28,11 @@ using namespace Qt::StringLiterals;
 
 // HTML documents whose editor frame has a browser page beside the source, in
 // a main window's document area, as a user has them.
-class LumenViewTest : public DocumentAreaTest {
+class LumenViewTest : public HtmlTabAreaTest {
 protected:
-    static void SetUpTestSuite() { BrowserTest::SetUpTestSuite(); }
-    void SetUp() override
+    LumenViewTest()
+        : HtmlTabAreaTest(u"Preview"_s, u"iebrowser"_s)
     {
-        DocumentAreaTest::SetUp();
-        auto* html = dynamic_cast<CEditorMultiDocTemplate*>(m_manager->FindDocTemplate(u".html"_s));
-        ASSERT_NE(html, nullptr);
-        ASSERT_TRUE(html->AddTabView({ u"Preview"_s, u"iebrowser"_s, QString(), QString(), QString() }));
     }
 
     // Opens the file and shows its preview page; null when there is none.

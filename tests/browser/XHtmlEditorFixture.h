@@ -29,15 +29,11 @@ constexpr char Page[] = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n"
 } // namespace
 
 // HTML documents with a visual tab beside the source, as a user has them.
-class XHtmlEditorTest : public DocumentAreaTest {
+class XHtmlEditorTest : public HtmlTabAreaTest {
 protected:
-    static void SetUpTestSuite() { BrowserTest::SetUpTestSuite(); }
-    void SetUp() override
+    XHtmlEditorTest()
+        : HtmlTabAreaTest(u"Visual"_s, u"htmleditor"_s)
     {
-        DocumentAreaTest::SetUp();
-        auto* html = dynamic_cast<CEditorMultiDocTemplate*>(m_manager->FindDocTemplate(u".html"_s));
-        ASSERT_NE(html, nullptr);
-        ASSERT_TRUE(html->AddTabView({ u"Visual"_s, u"htmleditor"_s, QString(), QString(), QString() }));
     }
 
     // Opens the file and shows its visual tab, loaded; null when there is none.

@@ -82,7 +82,7 @@ std::optional<CViewState> CViewState::FromRecord(QByteArrayView record)
     return state;
 }
 
-CViewState GetViewState(const CSourceEdit& view)
+CViewState GetFramePlacement(const QWidget& view)
 {
     CViewState state;
     if (const QMdiSubWindow* frame = FrameOf(&view)) {
@@ -100,6 +100,12 @@ CViewState GetViewState(const CSourceEdit& view)
         state.flags = CViewState::RestoreToMaximized;
         state.showCmd = CViewState::ShowMaximized;
     }
+    return state;
+}
+
+CViewState GetViewState(const CSourceEdit& view)
+{
+    CViewState state = GetFramePlacement(view);
     // A scroll position past the text starts at the top; the selection is kept inside the text.
     const bool firstRowExists = view.GetVisibleLine(view.Geometry().firstRow) != nullptr;
     state.firstRow = firstRowExists ? view.Geometry().firstRow : 0;
@@ -111,7 +117,7 @@ CViewState GetViewState(const CSourceEdit& view)
     return state;
 }
 
-void SetViewState(CSourceEdit& view, const CViewState& given, FrameShow show)
+void SetFramePlacement(QWidget& view, const CViewState& given, FrameShow show)
 {
     CViewState state = given;
     if (show == FrameShow::Maximized) {
@@ -130,6 +136,11 @@ void SetViewState(CSourceEdit& view, const CViewState& given, FrameShow show)
         else if (state.showCmd == CViewState::ShowMinimized)
             frame->showMinimized();
     }
+}
+
+void SetViewState(CSourceEdit& view, const CViewState& state, FrameShow show)
+{
+    SetFramePlacement(view, state, show);
     view.RestorePosition(state.firstRow, state.firstColumn, state.selStart, state.selEnd);
 }
 
@@ -140,11 +151,37 @@ void SaveViewState(const CSourceEdit& view, platform::Archive& archive)
     archive.WriteRaw(QByteArrayView(record).sliced(4));
 }
 
-void LoadViewState(CSourceEdit& view, platform::Archive& archive, FrameShow show)
+namespace {
+
+// The 68-byte record of the 64 bytes an archive holds.
+QByteArray ReadArchivedRecord(platform::Archive& archive)
 {
     QByteArray record(4, '\0');
     qToLittleEndian<qint32>(CViewState::PlacementLength, record.data());
     record += archive.ReadRaw((RecordWords - 1) * 4);
+    return record;
+}
+
+} // namespace
+
+void SaveFramePlacement(const QWidget& view, platform::Archive& archive)
+{
+    const QByteArray record = GetFramePlacement(view).ToRecord();
+    archive.WriteRaw(QByteArrayView(record).sliced(4));
+}
+
+void LoadFramePlacement(QWidget& view, platform::Archive& archive, FrameShow show)
+{
+    // An all-zero placement leaves the frame as it opened.
+    if (const std::optional<CViewState> read = CViewState::FromRecord(ReadArchivedRecord(archive)))
+        SetFramePlacement(view, *read, show);
+    else if (show == FrameShow::Maximized)
+        SetFramePlacement(view, CViewState(), show);
+}
+
+void LoadViewState(CSourceEdit& view, platform::Archive& archive, FrameShow show)
+{
+    const QByteArray record = ReadArchivedRecord(archive);
     CViewState state;
     if (const std::optional<CViewState> read = CViewState::FromRecord(record)) {
         state = *read;

@@ -7,6 +7,7 @@
 #include <optional>
 
 class CSourceEdit;
+class QWidget;
 namespace platform {
 class Archive;
 }
@@ -35,6 +36,17 @@ struct CViewState {
 
 // How a restored view's frame shows: as the state says, or maximised.
 enum class FrameShow { AsStored, Maximized };
+
+// The placement of the frame a view sits in (the frame's or the program's
+// maximised state wins), the scroll position and selection left at 0; and
+// applying one. A view outside a frame has no placement.
+CViewState GetFramePlacement(const QWidget& view);
+void SetFramePlacement(QWidget& view, const CViewState& state, FrameShow show);
+// The archive form of a view that has only a placement (a page's view): the
+// same 64 bytes, the six words after the placement written as 0 and skipped
+// on reading.
+void SaveFramePlacement(const QWidget& view, platform::Archive& archive);
+void LoadFramePlacement(QWidget& view, platform::Archive& archive, FrameShow show = FrameShow::AsStored);
 
 // A view's state: its frame's placement (the frame's or the program's
 // maximised state wins), its scroll position and its selection, kept

@@ -3,7 +3,11 @@
 #include "base/MainFrameLink.h"
 #include "base/MainFrameRequests.h"
 
+#include <vector>
+
 class CMainFrame;
+class QMdiArea;
+struct CProjectEditorState;
 
 // The main frame's end of the internal request protocol: it registers the
 // frame as the main window (so that the WM_IDE_ messages of other threads and
@@ -161,5 +165,10 @@ private:
 };
 
 // Lets the open project list the editors it remembers (each source editor's
-// path and window state) and reopen them; set once the main window exists.
+// and page editor's path and window state, a page editor's kind) and reopen
+// them; set once the main window exists.
 void LinkProjectEditors(CMainFrame& frame);
+// The two halves of that link over a document area: the editors to remember
+// (and whether the area's active window is maximized), and reopening one.
+std::vector<CProjectEditorState> RememberedEditorStates(const QMdiArea* area, bool& maximized);
+bool RestoreRememberedEditor(const CProjectEditorState& state, bool maximized);

@@ -2,7 +2,9 @@
 // through which the open project remembers and reopens the editors: scripts
 // and other threads name a tab by text or position and its items by paths of
 // labels; all of it runs here, on the user-interface thread.
+#include "browser/WebEdit.h"
 #include "documents/DocManager.h"
+#include "documents/EditorMultiDocTemplate.h"
 #include "documents/MultiDocTemplate.h"
 #include "editor/SourceEdit.h"
 #include "editor/ViewState.h"
@@ -17,6 +19,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -148,53 +151,96 @@ void CMainFrameProtocol::LoadPostedProject(const QString& path)
 
 namespace {
 
-// The visible source editors, template by template in opening order.
-std::vector<CSourceEdit*> OpenSourceEditors()
+// The visible source editors and pages' editors of files, template by
+// template in opening order.
+std::vector<CDocumentView*> RememberedEditors()
 {
-    std::vector<CSourceEdit*> editors;
+    std::vector<CDocumentView*> editors;
     CLanternDocManager* manager = CLanternDocManager::Instance();
     if (!manager)
         return editors;
     for (CMultiDocTemplate* docTemplate : manager->Templates()) {
         for (CDocument* document : docTemplate->DocumentList()) {
-            auto* editor = dynamic_cast<CSourceEdit*>(document->FirstView());
-            if (editor && editor->isVisible() && !document->GetPathName().isEmpty())
-                editors.push_back(editor);
+            CDocumentView* view = document->FirstView();
+            const bool remembered = dynamic_cast<CSourceEdit*>(view) || dynamic_cast<CWebEdit*>(view);
+            if (remembered && view->ViewWidget()->isVisible() && !document->GetPathName().isEmpty())
+                editors.push_back(view);
         }
     }
     return editors;
 }
 
+CProjectEditorState RememberedState(CDocumentView& view)
+{
+    CProjectEditorState state { view.GetDocument()->GetPathName(), {}, {} };
+    platform::Archive archive(platform::ArchiveMode::Store, &state.windowState);
+    if (auto* editor = dynamic_cast<CSourceEdit*>(&view)) {
+        SaveViewState(*editor, archive);
+    } else {
+        SaveFramePlacement(*view.ViewWidget(), archive);
+        // A page's file reopens in the kind whose page edits it, which its extension does not give.
+        if (auto* kind = dynamic_cast<CEditorMultiDocTemplate*>(view.GetDocument()->GetDocTemplate()))
+            state.kind = kind->kindName;
+    }
+    archive.Close();
+    return state;
+}
+
+// The kind of that name whose editor is a page, the latest defined; null when none is.
+CEditorMultiDocTemplate* PageEditorKind(const CLanternDocManager& manager, const QString& kindName)
+{
+    const auto& kinds = manager.WebEditTemplates();
+    const auto found = std::find_if(kinds.rbegin(), kinds.rend(), [&](const CEditorMultiDocTemplate* kind) {
+        return kind->kindName.compare(kindName, Qt::CaseInsensitive) == 0;
+    });
+    return found == kinds.rend() ? nullptr : *found;
+}
+
+CDocument* OpenRemembered(CLanternDocManager& manager, const CProjectEditorState& state)
+{
+    if (!state.kind.isEmpty())
+        if (CEditorMultiDocTemplate* kind = PageEditorKind(manager, state.kind))
+            return kind->OpenDocumentFileEx(CLanternDocManager::NormalizePath(state.path), CShowOptions());
+    return manager.OpenDocumentFileEx(state.path, CShowOptions());
+}
+
 } // namespace
+
+std::vector<CProjectEditorState> RememberedEditorStates(const QMdiArea* area, bool& maximized)
+{
+    const QMdiSubWindow* active = area ? area->activeSubWindow() : nullptr;
+    maximized = !active || active->isMaximized();
+    std::vector<CProjectEditorState> states;
+    for (CDocumentView* view : RememberedEditors())
+        states.push_back(RememberedState(*view));
+    return states;
+}
+
+bool RestoreRememberedEditor(const CProjectEditorState& state, bool maximized)
+{
+    CLanternDocManager* manager = CLanternDocManager::Instance();
+    CDocument* document = manager ? OpenRemembered(*manager, state) : nullptr;
+    CDocumentView* view = document ? document->FirstView() : nullptr;
+    const FrameShow show = maximized ? FrameShow::Maximized : FrameShow::AsStored;
+    QByteArray bytes = state.windowState;
+    platform::Archive archive(platform::ArchiveMode::Load, &bytes);
+    if (auto* editor = dynamic_cast<CSourceEdit*>(view))
+        LoadViewState(*editor, archive, show);
+    else if (auto* page = dynamic_cast<CWebEdit*>(view))
+        LoadFramePlacement(*page, archive, show);
+    else
+        return false;
+    return true;
+}
 
 void LinkProjectEditors(CMainFrame& frame)
 {
     CWorkspaceLinks links = WorkspaceLinks();
     const QPointer<CMainFrame> window(&frame);
     links.openEditors = [window](bool& maximized) {
-        std::vector<CProjectEditorState> states;
-        const QMdiSubWindow* active = window ? window->DocumentArea()->activeSubWindow() : nullptr;
-        maximized = !active || active->isMaximized();
-        for (CSourceEdit* editor : OpenSourceEditors()) {
-            QByteArray state;
-            platform::Archive archive(platform::ArchiveMode::Store, &state);
-            SaveViewState(*editor, archive);
-            archive.Close();
-            states.push_back({ editor->GetDocument()->GetPathName(), state });
-        }
-        return states;
+        return RememberedEditorStates(window ? window->DocumentArea() : nullptr, maximized);
     };
-    links.restoreEditor = [](const CProjectEditorState& state, bool maximized) {
-        CLanternDocManager* manager = CLanternDocManager::Instance();
-        CDocument* document = manager ? manager->OpenDocumentFileEx(state.path, CShowOptions()) : nullptr;
-        auto* editor = document ? dynamic_cast<CSourceEdit*>(document->FirstView()) : nullptr;
-        if (!editor)
-            return false;
-        QByteArray bytes = state.windowState;
-        platform::Archive archive(platform::ArchiveMode::Load, &bytes);
-        LoadViewState(*editor, archive, maximized ? FrameShow::Maximized : FrameShow::AsStored);
-        return true;
-    };
+    links.restoreEditor = &RestoreRememberedEditor;
     links.saveModifiedEditors = [] {
         CLanternDocManager* manager = CLanternDocManager::Instance();
         return !manager || manager->SaveModifiedDocuments(false);

@@ -56,6 +56,30 @@ bool IsPlainFolderName(const QString& name)
         && !name.contains(u'\\') && !name.contains(u':');
 }
 
+// The editor list of the file has no place for the kind a file was open
+// in, so the kinds that differ from the extension's live in a property, one
+// line per entry of the list; none when every entry opens by its extension.
+// Older files and readers keep working: they open such a file by its extension.
+const QString EditorKindsProperty = u"Open Editor Kinds"_s;
+
+QStringList StoredEditorKinds(const CPropertyMap& properties)
+{
+    const Variant* stored = properties.Find(EditorKindsProperty);
+    return stored ? stored->ToText().ValueOr(QString()).split(u'\n') : QStringList();
+}
+
+void StoreEditorKinds(CPropertyMap& properties, QStringList kinds)
+{
+    // A kind name with a line end cannot be kept; its file opens by its extension.
+    for (QString& kind : kinds)
+        if (kind.contains(u'\n'))
+            kind.clear();
+    if (std::all_of(kinds.cbegin(), kinds.cend(), [](const QString& kind) { return kind.isEmpty(); }))
+        properties.Remove(EditorKindsProperty);
+    else
+        properties.Set(EditorKindsProperty, Variant(kinds.join(u'\n')));
+}
+
 } // namespace
 
 void SetProjectListener(IProjectListener* listener)
@@ -279,17 +303,15 @@ void CWorkspaceDoc::LoadEditors(Archive& archive, qint32 version)
 {
     m_maximized = version >= 4 && archive.ReadLong() != 0;
     m_scriptRestoresWindows = RunScriptOnEventBool(OnLoadWindows);
-    m_editorPaths.clear();
-    m_editorStates.clear();
-    for (;;) {
+    m_editors.clear();
+    for (qsizetype place = 0;; ++place) {
         const QString path = archive.ReadString();
         if (path.isEmpty())
             break;
         const QByteArray state = archive.ReadRaw(WindowStateSize);
         if (m_scriptRestoresWindows || !QFileInfo::exists(path))
             continue;
-        m_editorPaths.push_back(path);
-        m_editorStates.append(state);
+        m_editors.push_back({ place, { path, state, QString() } });
     }
 }
 
@@ -297,12 +319,15 @@ void CWorkspaceDoc::LoadEditors(Archive& archive, qint32 version)
 // leaves no windows behind.
 void CWorkspaceDoc::RestoreEditors()
 {
+    const QStringList kinds = StoredEditorKinds(m_properties);
     const auto& restore = WorkspaceLinks().restoreEditor;
-    for (std::size_t i = 0; restore && i < m_editorPaths.size(); ++i)
-        restore({ m_editorPaths[i], m_editorStates.mid(qsizetype(i) * WindowStateSize, WindowStateSize) },
-            m_maximized);
-    m_editorPaths.clear();
-    m_editorStates.clear();
+    for (auto& [place, editor] : m_editors) {
+        if (!restore)
+            break;
+        editor.kind = kinds.value(place);
+        restore(editor, m_maximized);
+    }
+    m_editors.clear();
 }
 
 void CWorkspaceDoc::StoreProject(Archive& archive)
@@ -328,13 +353,16 @@ void CWorkspaceDoc::StoreEditors(Archive& archive)
     if (!RunScriptOnEventBool(OnSaveWindows) && openEditors)
         editors = openEditors(maximized);
     archive.WriteLong(maximized ? 1 : 0);
+    QStringList kinds;
     for (const CProjectEditorState& editor : editors) {
         if (editor.path.isEmpty() || editor.windowState.size() != WindowStateSize)
             continue;
         archive.WriteString(editor.path);
         archive.WriteRaw(editor.windowState);
+        kinds.append(editor.kind);
     }
     archive.WriteString(QString());
+    StoreEditorKinds(m_properties, kinds);
 }
 
 FileResult CWorkspaceDoc::LoadFromBytes(const QByteArray& bytes)
@@ -352,8 +380,7 @@ FileResult CWorkspaceDoc::LoadFromBytes(const QByteArray& bytes)
         m_packages.clear();
         m_properties.Clear();
         m_sourceControl.clear();
-        m_editorPaths.clear();
-        m_editorStates.clear();
+        m_editors.clear();
     }
     return result;
 }

@@ -4,9 +4,11 @@
 #include "platform/automation/DispatchRef.h"
 #include "platform/automation/Variant.h"
 #include "workspace/project/ProjectRecords.h"
+#include "workspace/project/WorkspaceLinks.h"
 
 #include <QByteArray>
 #include <QString>
+#include <utility>
 #include <vector>
 
 class CWorkspaceDoc;
@@ -120,8 +122,9 @@ private:
     bool m_modified = false;
     bool m_maximized = false; // the editors of the file are restored maximized
     bool m_scriptRestoresWindows = false;
-    QByteArray m_editorStates; // editors read by the last load, restored after it succeeds
-    std::vector<QString> m_editorPaths;
+    // Editors read by the last load, restored after it succeeds, each with
+    // its place in the file's list (the kinds are kept by place).
+    std::vector<std::pair<qsizetype, CProjectEditorState>> m_editors;
 };
 
 extern CWorkspaceDoc* g_currentProject;

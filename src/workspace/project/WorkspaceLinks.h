@@ -21,11 +21,14 @@
 
 struct CClassOutlineLink;
 
-// One open editor as the project file keeps it: the document's path and the
-// 64 bytes of its window state.
+// One open editor as the project file keeps it: the document's path, the
+// 64 bytes of its window state, and the kind it was open in when that is
+// not the kind its extension gives (a file edited through a kind's page);
+// empty otherwise.
 struct CProjectEditorState {
     QString path;
     QByteArray windowState;
+    QString kind;
 };
 
 // A script's hot key: the key of the main window's command named after the
@@ -46,11 +49,12 @@ struct CWorkspaceLinks {
     std::function<platform::DispatchPtr(const QString&)> makeFile;
     // The path of a script File object; none for any other value.
     std::function<std::optional<QString>(const platform::Variant&)> filePathOf;
-    // The open source editors in the program's order, and whether the active
-    // one's window is maximized (or it has no frame).
+    // The open source editors and pages' editors in the program's order, and
+    // whether the active one's window is maximized (or it has no frame).
     std::function<std::vector<CProjectEditorState>(bool& maximized)> openEditors;
-    // Opens the file in an editor and applies the window state; false when
-    // it could not be opened as a source editor.
+    // Opens the file in an editor (of the kind, when one is given and still
+    // defined) and applies the window state; false when it could not be
+    // opened as such an editor.
     std::function<bool(const CProjectEditorState&, bool maximized)> restoreEditor;
     // The dotted name of the package statement at the top of a Java source, or none.
     std::function<std::optional<QString>(const QString& path)> javaPackageName;

@@ -50,12 +50,17 @@ bool IsTemplateExtension(const QString& extension)
 
 qsizetype FindFileExtension(const QString& name)
 {
+    if (!name.isEmpty() && name.front() != u'.' && IsExistingFolder(name))
+        return -1;
+    return FindNameExtension(name);
+}
+
+qsizetype FindNameExtension(const QString& name)
+{
     if (name.isEmpty())
         return -1;
     if (name.front() == u'.')
         return 0;
-    if (IsExistingFolder(name))
-        return -1;
     const qsizetype start = NameStart(name);
     // A registered extension of several parts ("x.tar.gz" with ".tar.gz")
     // is found at its first dot.

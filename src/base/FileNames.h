@@ -18,6 +18,10 @@ bool IsTemplateExtension(const QString& extension);
 // Index of the extension's dot inside the name, or -1: an empty name and an
 // existing folder have none; a name that begins with '.' is its own extension.
 qsizetype FindFileExtension(const QString& name);
+// The same for the name of a file known to be one (a listed file): the disk
+// is not asked, so a folder of that name elsewhere (the current folder, for
+// a bare name) changes nothing.
+qsizetype FindNameExtension(const QString& name);
 // The extension without its dot; the result is left as it was when there is none.
 bool GetExtensionText(const QString& name, QString& result);
 

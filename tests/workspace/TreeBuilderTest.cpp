@@ -165,6 +165,14 @@ TEST(TreeBuilderRules, FileFilterAndSortedPosition)
     for (const FilterCase& c : filters)
         EXPECT_EQ(CTreeBuilder::AcceptFileByFilter(c.file, c.filter), c.accepted)
             << c.file.toStdString() << " " << c.filter.toStdString();
+    // A listed file keeps its extension when the current folder holds a folder of its name.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir(elsewhere.path()).mkdir(u"x.htm"_s));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    const bool accepted = CTreeBuilder::AcceptFileByFilter(u"/a/x.htm"_s, u".htm."_s);
+    QDir::setCurrent(previous);
+    EXPECT_TRUE(accepted);
 
     CModelTree tree;
     const TreeItemHandle root = tree.AddRoot(u"/r"_s);

@@ -421,6 +421,19 @@ TEST_F(FilesTab, ABigTreeArrivesInBatchesSortedAsFindListsIt)
     EXPECT_EQ(Labels(view, root), expected);
 }
 
+TEST(FilesTabLabels, OrderIsTheLibrarysCaseInsensitiveCompare)
+{
+    // ASCII pairs, and characters that fold to ASCII or past it.
+    const std::pair<QString, QString> pairs[] = { { u"a"_s, u"B"_s }, { u"B"_s, u"a"_s },
+        { u"ab"_s, u"AB"_s }, { u"a"_s, u"ab"_s }, { u"Zeta"_s, u"alpha"_s }, { u"a_b"_s, u"aB"_s },
+        { u"[x"_s, u"Zx"_s }, { u"K1"_s, u"\u212A2"_s }, { u"\u212A1"_s, u"k1"_s }, { u"s\u00E9"_s, u"SE"_s },
+        { u"\u00C9t\u00E9"_s, u"\u00E9t\u00E9s"_s }, { u"x\U0001F600"_s, u"X\U0001F601"_s },
+        { QString(), u"a"_s }, { u"a"_s, QString() } };
+    for (const auto& [a, b] : pairs)
+        EXPECT_EQ(CFilesTreeBuilder::LabelBefore(a, b), a.compare(b, Qt::CaseInsensitive) < 0)
+            << a.toStdString() << " / " << b.toStdString();
+}
+
 TEST_F(WorkspacePanel, MergedItemsKeepTheOrderAndTheCurrentItem)
 {
     CFilesTreeView view(u"Files"_s);

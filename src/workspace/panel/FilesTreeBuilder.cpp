@@ -23,12 +23,33 @@ constexpr qsizetype BatchSize = 8192;
 // Files per call of the test, so the user-interface thread is never held long.
 constexpr qsizetype TestBatch = 2000;
 
-bool LabelBefore(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) < 0;
-}
-
 } // namespace
+
+// QString::compare folds each character through the Unicode tables: sorting
+// and merging 10^5 labels spent most of their time there. ASCII folds by
+// itself; from the first other character on (which may fold to ASCII) the
+// library compares.
+bool CFilesTreeBuilder::LabelBefore(const QString& a, const QString& b)
+{
+    const qsizetype common = std::min(a.size(), b.size());
+    const QChar* left = a.constData();
+    const QChar* right = b.constData();
+    for (qsizetype i = 0; i < common; ++i) {
+        char16_t x = left[i].unicode();
+        char16_t y = right[i].unicode();
+        if (x >= 0x80 || y >= 0x80)
+            return QStringView(a).sliced(i).compare(QStringView(b).sliced(i), Qt::CaseInsensitive) < 0;
+        if (x == y)
+            continue;
+        if (x >= u'A' && x <= u'Z')
+            x = char16_t(x + (u'a' - u'A'));
+        if (y >= u'A' && y <= u'Z')
+            y = char16_t(y + (u'a' - u'A'));
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
+}
 
 CFilesTreeBuilder::CFilesTreeBuilder(
     ITreeTarget& tree, FileTest accept, bool walkSubfolders, bool trailingPath)

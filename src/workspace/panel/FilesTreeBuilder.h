@@ -22,6 +22,8 @@ public:
 
     // "Main.java - /p/src/": the name, and with `trailingPath` its folder.
     static QString FileItemLabel(const QString& path, bool trailingPath);
+    // The order of the labels: QString::compare without regard to case.
+    static bool LabelBefore(const QString& a, const QString& b);
 
 protected:
     void Run() override;

@@ -35,7 +35,7 @@ protected:
         if (AcceptFileByFilter(path, FileFilter()))
             return true;
         const QString name = PathHelpers::FileName(path);
-        const qsizetype dot = FindFileExtension(name);
+        const qsizetype dot = FindNameExtension(name);
         if (dot < 0 || name.size() - dot > 63)
             return false;
         return m_templateExtensions.contains(name.mid(dot).toLower() + u'.');

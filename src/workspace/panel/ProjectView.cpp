@@ -21,16 +21,44 @@ using namespace platform;
 namespace {
 
 // A tree item and the record it stands for; the record goes with the item.
+// The label and the picture are held as members instead of the item's
+// list of role values, which costs several allocations per item: a tab of
+// 10^5 files makes its items noticeably faster and smaller so.
 class CRecordItem final : public QTreeWidgetItem {
 public:
-    explicit CRecordItem(std::shared_ptr<CTreeItemRecord> record)
+    CRecordItem(std::shared_ptr<CTreeItemRecord> record, QString label, QIcon icon)
         : m_record(std::move(record))
+        , m_label(std::move(label))
+        , m_icon(std::move(icon))
     {
     }
     const std::shared_ptr<CTreeItemRecord>& Record() const noexcept { return m_record; }
 
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+            return m_label;
+        if (column == 0 && role == Qt::DecorationRole)
+            return m_icon;
+        return QTreeWidgetItem::data(column, role);
+    }
+    void setData(int column, int role, const QVariant& value) override
+    {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+            m_label = value.toString();
+            emitDataChanged();
+        } else if (column == 0 && role == Qt::DecorationRole) {
+            m_icon = value.value<QIcon>();
+            emitDataChanged();
+        } else {
+            QTreeWidgetItem::setData(column, role, value);
+        }
+    }
+
 private:
     std::shared_ptr<CTreeItemRecord> m_record;
+    QString m_label;
+    QIcon m_icon;
 };
 
 } // namespace
@@ -433,11 +461,8 @@ TreeItemHandle CProjectView::InsertItem(TreeItemHandle parent, TreeItemHandle af
 
 QTreeWidgetItem* CProjectView::NewItem(const QString& label, std::shared_ptr<CTreeItemRecord> record)
 {
-    auto* item = new CRecordItem(record);
-    item->setText(0, label);
-    if (record)
-        item->setIcon(0, ItemIcon(*record));
-    return item;
+    QIcon icon = record ? ItemIcon(*record) : QIcon();
+    return new CRecordItem(std::move(record), label, std::move(icon));
 }
 
 // Inserting one by one in the middle of 10^5 siblings costs a search and a

@@ -199,7 +199,7 @@ void CTreeBuilder::ForgetPath(const QString& path, const CTreeItemRecord* record
 bool CTreeBuilder::AcceptFileByFilter(const QString& path, const QString& filter)
 {
     const QString name = PathHelpers::FileName(path);
-    const qsizetype dot = FindFileExtension(name);
+    const qsizetype dot = FindNameExtension(name);
     if (dot < 0)
         return filter.isEmpty();
     const QString extension = name.mid(dot);

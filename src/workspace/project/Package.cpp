@@ -377,7 +377,7 @@ void CXPackage::SetExtraViewList(const QString& types)
 bool CXPackage::IsSourceType(const QString& path) const
 {
     const QString name = PathHelpers::FileName(path);
-    const qsizetype dot = FindFileExtension(name);
+    const qsizetype dot = FindNameExtension(name);
     const QString extension = dot < 0 ? QString() : name.mid(dot);
     if (IsJavaType(m_packageType))
         return extension.compare(u".java"_s, Qt::CaseInsensitive) == 0;
@@ -425,7 +425,7 @@ bool CXPackage::IsShownFile(const QString& path) const
 bool CXPackage::IsShownExtension(const QString& path) const
 {
     const QString name = PathHelpers::FileName(path);
-    const qsizetype dot = FindFileExtension(name);
+    const qsizetype dot = FindNameExtension(name);
     const QString extension = dot < 0 ? u".."_s : name.mid(dot);
     if (m_extraViewFileTypes.contains(u".*"_s)) {
         const auto cached = m_viewTypeCache.find(extension);

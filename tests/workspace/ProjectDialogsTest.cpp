@@ -13,15 +13,18 @@
 #include "workspace/project/SubPackageDialog.h"
 #include "workspace/project/WorkspaceDoc.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -41,6 +44,32 @@ void ChooseType(const QWidget& dialog, const QString& type)
     const QList<QListWidgetItem*> found = types->findItems(type, Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1);
     types->setCurrentItem(found.first());
+}
+
+// Presses the button; the folder chooser it opens shows where it starts and
+// under which prompt, and picks `folder` (or is cancelled when it is empty).
+struct FolderChooserSeen {
+    QString prompt;
+    QString start;
+};
+FolderChooserSeen BrowseWith(QPushButton& button, const QString& folder)
+{
+    FolderChooserSeen seen;
+    QTimer::singleShot(0, [&] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!chooser)
+            return;
+        seen = { chooser->windowTitle(), chooser->directory().absolutePath() };
+        if (folder.isEmpty()) {
+            chooser->reject();
+            return;
+        }
+        chooser->setDirectory(QFileInfo(folder).absolutePath());
+        chooser->selectFile(folder);
+        static_cast<QDialog*>(chooser)->accept();
+    });
+    button.click();
+    return seen;
 }
 
 class ProjectDialogs : public ::testing::Test {
@@ -98,6 +127,39 @@ TEST_F(ProjectDialogs, BuildTypesFillTheFileTypesAndCustomComesBack)
     EXPECT_FALSE(Control<QCheckBox>(dialog, u"1300"_s)->isChecked());
 }
 
+TEST_F(ProjectDialogs, FolderButtonsStartAtTheirPathsAndTakeTheChosenFolder)
+{
+    for (const QString& folder : { u"src"_s, u"out"_s, u"other"_s })
+        ASSERT_TRUE(QDir().mkpath(Path(folder)));
+    CBuildPackageValues values;
+    values.sourcePath = Path(u"src"_s);
+    CCreateBuildPackageDialog dialog(values, {});
+    auto* source = Control<QLineEdit>(dialog, u"1107"_s);
+    auto* destination = Control<QLineEdit>(dialog, u"1108"_s);
+    QPushButton* browseSource = Control<QPushButton>(dialog, u"1119"_s);
+    QPushButton* browseDestination = Control<QPushButton>(dialog, u"1120"_s);
+    ASSERT_TRUE(browseSource && browseDestination);
+
+    // While the destination reads "$(Source Path)" its chooser starts at the source.
+    FolderChooserSeen seen = BrowseWith(*browseDestination, Path(u"out"_s));
+    EXPECT_EQ(seen.prompt, u"Select a folder for your destination files"_s);
+    EXPECT_EQ(seen.start, Path(u"src"_s));
+    EXPECT_EQ(QDir::cleanPath(destination->text()), Path(u"out"_s));
+    seen = BrowseWith(*browseDestination, QString());
+    EXPECT_EQ(seen.start, Path(u"out"_s));
+    EXPECT_EQ(QDir::cleanPath(destination->text()), Path(u"out"_s)) << "a cancel keeps the path";
+
+    seen = BrowseWith(*browseSource, Path(u"other"_s));
+    EXPECT_EQ(seen.prompt, u"Select a folder for your source files"_s);
+    EXPECT_EQ(seen.start, Path(u"src"_s));
+    EXPECT_EQ(QDir::cleanPath(source->text()), Path(u"other"_s));
+    // An emptied source path starts at the one the dialog was given.
+    source->clear();
+    seen = BrowseWith(*browseSource, QString());
+    EXPECT_EQ(seen.start, Path(u"src"_s));
+    EXPECT_TRUE(source->text().isEmpty());
+}
+
 TEST_F(ProjectDialogs, CreateMakesTheFoldersAndAddsThePackage)
 {
     CWorkspaceDoc project;
@@ -127,6 +189,7 @@ TEST_F(ProjectDialogs, CreateMakesTheFoldersAndAddsThePackage)
     edit.EditPackage(package, true);
     EXPECT_EQ(Control<QPushButton>(edit, u"1"_s)->text(), u"Update"_s);
     EXPECT_FALSE(Control<QLineEdit>(edit, u"1107"_s)->isEnabled());
+    EXPECT_FALSE(Control<QPushButton>(edit, u"1119"_s)->isEnabled()) << "nor chosen";
     EXPECT_EQ(Control<QLineEdit>(edit, u"1290"_s)->text(), u".htm"_s);
     Control<QLineEdit>(edit, u"1282"_s)->setText(u"Renamed"_s);
     Control<QPushButton>(edit, u"1"_s)->click();

@@ -1,5 +1,6 @@
 #include "workspace/project/BuildPackageDialog.h"
 
+#include "base/FileChoosers.h"
 #include "base/FileNames.h"
 #include "base/FileUtilities.h"
 #include "base/FolderLayout.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -96,13 +98,15 @@ CCreateBuildPackageDialog::CCreateBuildPackageDialog(
     , m_autoInclude(new QCheckBox(u"Auto include files"_s, this))
     , m_includeSubdirectories(new QCheckBox(u"Include Subdirectories"_s, this))
     , m_includeInBuild(new QCheckBox(u"Include in build"_s, this))
+    , m_browseSource(new QPushButton(u"..."_s, this))
+    , m_browseDestination(new QPushButton(u"..."_s, this))
 {
     setWindowTitle(m_values.caption.isEmpty() ? u"Create Build Package"_s : m_values.caption);
     const std::pair<QWidget*, QStringView> ids[] = { { m_types, u"1023" }, { m_source, u"1107" },
         { m_destination, u"1108" }, { m_sourceType, u"1290" }, { m_destinationType, u"1291" },
         { m_extraView, u"1344" }, { m_title, u"1282" }, { m_javaPackage, u"1109" },
         { m_sourceControl, u"1349" }, { m_autoInclude, u"1224" }, { m_includeSubdirectories, u"1300" },
-        { m_includeInBuild, u"1121" } };
+        { m_includeInBuild, u"1121" }, { m_browseSource, u"1119" }, { m_browseDestination, u"1120" } };
     for (const auto& [widget, id] : ids)
         widget->setObjectName(id.toString());
     auto* buttons = new QDialogButtonBox(this);
@@ -116,13 +120,20 @@ CCreateBuildPackageDialog::CCreateBuildPackageDialog(
 
     auto* layout = new QGridLayout(this);
     int row = 0;
-    const auto labelled = [&](const QString& label, QWidget* widget) {
+    const auto labelled = [&](const QString& label, QWidget* widget, QPushButton* browse = nullptr) {
         layout->addWidget(new QLabel(label, this), row++, 0, 1, 2);
-        layout->addWidget(widget, row++, 0, 1, 2);
+        if (!browse) {
+            layout->addWidget(widget, row++, 0, 1, 2);
+            return;
+        }
+        auto* line = new QHBoxLayout;
+        line->addWidget(widget, 1);
+        line->addWidget(browse);
+        layout->addLayout(line, row++, 0, 1, 2);
     };
     labelled(u"Build type:"_s, m_types);
-    labelled(u"Source path:"_s, m_source);
-    labelled(u"Destination path:"_s, m_destination);
+    labelled(u"Source path:"_s, m_source, m_browseSource);
+    labelled(u"Destination path:"_s, m_destination, m_browseDestination);
     labelled(u"Source file type:"_s, m_sourceType);
     labelled(u"Destination file type:"_s, m_destinationType);
     labelled(u"Extra view file types to show in the project views"_s, m_extraView);
@@ -168,6 +179,8 @@ CCreateBuildPackageDialog::CCreateBuildPackageDialog(
     connect(m_sourceControl, &QComboBox::currentIndexChanged, this,
         [this](int index) { m_configure->setEnabled(index > 0); });
     connect(m_configure, &QPushButton::clicked, this, &CCreateBuildPackageDialog::Configure);
+    connect(m_browseSource, &QPushButton::clicked, this, &CCreateBuildPackageDialog::BrowseSource);
+    connect(m_browseDestination, &QPushButton::clicked, this, &CCreateBuildPackageDialog::BrowseDestination);
     connect(m_create, &QPushButton::clicked, this, &CCreateBuildPackageDialog::Create);
     connect(m_advanced, &QPushButton::clicked, this, &CCreateBuildPackageDialog::Advanced);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -175,6 +188,23 @@ CCreateBuildPackageDialog::CCreateBuildPackageDialog(
 }
 
 CCreateBuildPackageDialog::~CCreateBuildPackageDialog() = default;
+
+void CCreateBuildPackageDialog::BrowseSource()
+{
+    const QString start = m_source->text().isEmpty() ? m_values.sourcePath : m_source->text();
+    QString folder;
+    if (BrowseForFolder(this, u"Select a folder for your source files"_s, folder, start))
+        m_source->setText(folder);
+}
+
+void CCreateBuildPackageDialog::BrowseDestination()
+{
+    const bool fromSource = m_destination->text().compare(SourcePathMacro, Qt::CaseInsensitive) == 0;
+    QString folder;
+    if (BrowseForFolder(this, u"Select a folder for your destination files"_s, folder,
+            fromSource ? m_source->text() : m_destination->text()))
+        m_destination->setText(folder);
+}
 
 void CCreateBuildPackageDialog::FillTypes()
 {
@@ -456,6 +486,7 @@ void CCreateBuildPackageDialog::EditPackage(CXPackage& package, bool locked)
     m_package = DispatchRef<CXPackage>(&package);
     m_create->setText(u"Update"_s);
     m_source->setEnabled(!locked);
+    m_browseSource->setEnabled(!locked);
     m_types->setEnabled(!locked);
     m_source->setText(package.GetSourcePath());
     m_destination->setText(package.GetDestinationPath());

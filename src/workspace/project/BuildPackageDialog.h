@@ -83,6 +83,8 @@ private:
     void Create();
     void Advanced();
     void Configure();
+    void BrowseSource();
+    void BrowseDestination();
     const CPackageTypeChoice* AddedType(const QString& name) const;
 
     CBuildPackageValues m_values;
@@ -110,4 +112,6 @@ private:
     QPushButton* m_create;
     QPushButton* m_advanced;
     QPushButton* m_configure;
+    QPushButton* m_browseSource;
+    QPushButton* m_browseDestination;
 };

@@ -7,7 +7,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView Counter = u"window.__tavelinEditCount";
+constexpr QStringView EditCounterInPage = u"window.__tavelinEditCount";
+constexpr QStringView ObjectsInPage = u"window.__tavelinObjects";
 
 } // namespace
 
@@ -25,41 +26,123 @@ QString InstallEditCounter()
   if (Object.prototype.hasOwnProperty.call(window, '__tavelinEditCount'))
     return;
   Object.defineProperty(window, '__tavelinEditCount', { value: 0, writable: true, enumerable: false });
+  const count = () => window.__tavelinEditCount;
+  // groups: { start, end, restored } of the steps made, newest last; undone: those taken back.
+  const steps = { groups: [], undone: [] };
+  // Runs `edit`; when it made steps they become one group, and `restored`
+  // runs after the group is taken back.
+  steps.group = function (edit, restored) {
+    const start = count();
+    edit();
+    if (count() > start)
+      steps.groups.push({ start, end: count(), restored });
+    return count();
+  };
+  const repeat = (command, times) => {
+    for (let i = 0; i < times; ++i)
+      document.execCommand(command);
+  };
+  steps.groupSince = function (start) {
+    if (count() > start + 1)
+      steps.groups.push({ start, end: count() });
+  };
+  steps.undo = function () {
+    const group = steps.groups[steps.groups.length - 1];
+    if (!group || group.end !== count())
+      return document.execCommand('undo');
+    steps.groups.pop();
+    repeat('undo', group.end - group.start);
+    steps.undone.push(group);
+    if (group.restored)
+      group.restored();
+    return true;
+  };
+  steps.redo = function () {
+    const group = steps.undone[steps.undone.length - 1];
+    if (!group || group.start !== count())
+      return document.execCommand('redo');
+    steps.undone.pop();
+    repeat('redo', group.end - group.start);
+    steps.groups.push(group);
+    return true;
+  };
+  Object.defineProperty(window, '__tavelinSteps', { value: steps, enumerable: false });
   document.addEventListener('input', function (event) {
     window.__tavelinEditCount += event.inputType === 'historyUndo' ? -1 : 1;
+    // A new edit ends what could be redone, and the groups of steps undone before it.
+    if (event.inputType !== 'historyUndo' && event.inputType !== 'historyRedo') {
+      steps.undone = [];
+      steps.groups = steps.groups.filter((group) => group.end < count());
+    }
+  }, true);
+  // The page's own undo and redo keys take groups whole as well.
+  document.addEventListener('keydown', function (event) {
+    if (document.designMode !== 'on' || !(event.ctrlKey || event.metaKey) || event.altKey)
+      return;
+    const key = event.key.toLowerCase();
+    const redo = key === 'y' || (key === 'z' && event.shiftKey);
+    if (key !== 'z' && !redo)
+      return;
+    event.preventDefault();
+    event.stopPropagation();
+    if (redo)
+      steps.redo();
+    else
+      steps.undo();
   }, true);
 })())JS"_s;
 }
 
 QString EditCount()
 {
-    return u"(%1 || 0)"_s.arg(Counter);
+    return u"(%1 || 0)"_s.arg(EditCounterInPage);
 }
 
 QString RunSelectionCommand(const QString& command)
 {
     return uR"JS((function (command) {
+  const objects = %2;
+  if (objects && objects.count() > 0)
+    return objects.run(command);
   const selection = window.getSelection();
   if (!selection || selection.rangeCount === 0 || selection.isCollapsed)
-    return -1;
-  return document.execCommand(command) ? (%1 || 0) : -1;
-})(%2))JS"_s.arg(Counter, Quoted(command));
+    return null;
+  const before = %1 || 0;
+  return document.execCommand(command) ? [before, %1 || 0] : null;
+})(%3))JS"_s.arg(EditCounterInPage, ObjectsInPage, Quoted(command));
+}
+
+QString GroupStepsSince(int start)
+{
+    return u"(window.__tavelinSteps && window.__tavelinSteps.groupSince(%1))"_s.arg(start);
+}
+
+QString CopySelectedObjects()
+{
+    return u"!!(%1 && %1.count() > 0 && document.execCommand('copy'))"_s.arg(ObjectsInPage);
 }
 
 QString UndoIfLatest(int editCount)
 {
-    return u"((%1 || 0) === %2 && document.execCommand('undo'))"_s.arg(Counter).arg(editCount);
+    return u"((%1 || 0) === %2 && window.__tavelinSteps && window.__tavelinSteps.undo() ? %1 : -1)"_s
+        .arg(EditCounterInPage)
+        .arg(editCount);
 }
 
 QString EditState()
 {
-    return u"[%1 || 0, document.queryCommandEnabled('undo'), document.queryCommandEnabled('redo')]"_s.arg(
-        Counter);
+    return u"[%1 || 0, document.queryCommandEnabled('undo'), document.queryCommandEnabled('redo'),"
+           " %2 ? %2.count() : 0]"_s.arg(EditCounterInPage, ObjectsInPage);
 }
 
-QString RunCommand(const QString& command)
+QString Undo()
 {
-    return u"document.execCommand(%1)"_s.arg(Quoted(command));
+    return u"(window.__tavelinSteps ? window.__tavelinSteps.undo() : document.execCommand('undo'))"_s;
+}
+
+QString Redo()
+{
+    return u"(window.__tavelinSteps ? window.__tavelinSteps.redo() : document.execCommand('redo'))"_s;
 }
 
 } // namespace visualscript

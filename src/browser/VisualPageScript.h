@@ -6,8 +6,11 @@
 // page keeps one value of the program's, the count of its edit steps: every
 // step the engine makes (typing, pasting, a command) adds one and each undo
 // takes one off, so that the editor can tell whether its own latest step is
-// still the engine's latest. The count is a property of the window, never
-// of the document, so nothing of it reaches the stored page.
+// still the engine's latest. An edit the engine can only make in several
+// steps (deleting several selected objects) is kept as a group that undo and
+// redo take whole, from the editor's commands and from the page's own undo
+// and redo keys. Count and groups are properties of the window, never of the
+// document, so nothing of them reaches the stored page.
 namespace visualscript {
 
 // A text as a script string literal.
@@ -17,16 +20,23 @@ QString Quoted(const QString& text);
 QString InstallEditCounter();
 // The count now (an integer).
 QString EditCount();
-// Runs the engine's editing command on a selection that is not empty and
-// answers the count after it, or -1 when nothing was selected or the engine
-// refused.
+// Runs the engine's editing command ("delete", "cut") on the selected
+// objects (ObjectSelectionScript.h), else on a text selection that is not
+// empty, and answers the counts [before, after], or null when nothing was
+// selected or the engine refused.
 QString RunSelectionCommand(const QString& command);
-// Runs the engine's undo while the count is still `editCount`; answers
-// whether it ran.
+// Makes the steps since the count was `start` one group.
+QString GroupStepsSince(int start);
+// Copies the selected objects; answers whether there were any.
+QString CopySelectedObjects();
+// Takes back the latest step (or group) while the count is still
+// `editCount`; answers the count after it, or -1 when it did not run.
 QString UndoIfLatest(int editCount);
-// [count, undo possible, redo possible].
+// [count, undo possible, redo possible, selected objects].
 QString EditState();
-// Runs the engine's command (no value, "undo", "redo", "bold" ...); answers whether it ran.
-QString RunCommand(const QString& command);
+// Takes back the latest step or group; answers whether it ran.
+QString Undo();
+// Makes the latest undone step or group again; answers whether it ran.
+QString Redo();
 
 } // namespace visualscript

@@ -6,6 +6,7 @@
 #include "browser/BrowserTrust.h"
 #include "browser/BrowserView.h"
 #include "browser/DesignRuler.h"
+#include "browser/ObjectSelectionScript.h"
 #include "browser/PageMemory.h"
 #include "browser/ReadOnlyKeyGuard.h"
 #include "browser/TableDesignScript.h"
@@ -282,13 +283,14 @@ void CXHtmlEditor::ShowGlyphs(bool show)
 }
 
 // A new page gets the grid, the glyphs and the snapping as they are
-// switched, and the table designer (which works only while the page is in
-// design mode).
+// switched, the table designer and the selection of objects (which work
+// only while the page is in design mode; the object selection comes last,
+// so that a press the table designer took is not an object's).
 void CXHtmlEditor::ApplyDesignAids()
 {
     m_browser->page()->runJavaScript(visualdesign::ShowGrid(m_gridShown, GridSpacing) + u";"_s
         + GlyphScript(m_glyphsShown) + u";"_s + visualdesign::SetSnapping(m_snapEnabled, GridSpacing) + u";"_s
-        + tabledesign::Install());
+        + tabledesign::Install() + u";"_s + objectselection::Install());
 }
 
 void CXHtmlEditor::AttachScriptObject(platform::Dispatch* object)

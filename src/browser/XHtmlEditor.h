@@ -64,6 +64,7 @@ public:
     static constexpr int FindNextCommand = 40066;
     static constexpr int FindPreviousCommand = 40067;
     static constexpr int ReplaceNextCommand = 40215;
+    static constexpr int SpellCheckCommand = 40353; // taken here so that it reaches no other view
 
     static const platform::RuntimeClass classCXHtmlEditor;
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCXHtmlEditor; }
@@ -138,6 +139,7 @@ private:
 
     // ---- commands (XHtmlEditorCommands.cpp) ----
     void ShowContextMenu(const QPoint& position);
+    void Copy();
     void RunRecorded(std::unique_ptr<CXHtmlUndoRecord> record);
     void Undo();
     void Redo();
@@ -164,13 +166,14 @@ private:
     std::optional<QString> m_baseline; // the engine's body right after the last load or store
     bool m_loading = false;
     std::vector<std::unique_ptr<CXHtmlUndoRecord>> m_undo; // the view's own steps, newest last
-    // The page's edit state as last heard: the count of its steps and
-    // whether the engine can undo and redo. An answer asked for before the
-    // state was last set here is stale and dropped.
+    // The page's edit state as last heard: the count of its steps, whether
+    // the engine can undo and redo, and how many objects are selected. An
+    // answer asked for before the state was last set here is stale and dropped.
     struct EditState {
         int count = 0;
         bool canUndo = false;
         bool canRedo = false;
+        int objects = 0;
     } m_editState;
     int m_editStateGeneration = 0;
     bool m_editStateAsked = false;

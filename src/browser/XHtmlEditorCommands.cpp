@@ -39,7 +39,7 @@ bool CXHtmlEditor::OnCommand(int id)
 {
     switch (id) {
     case CopyCommand:
-        m_browser->triggerPageAction(QWebEnginePage::Copy);
+        Copy();
         return true;
     case SelectAllCommand:
         m_browser->triggerPageAction(QWebEnginePage::SelectAll);
@@ -77,6 +77,8 @@ bool CXHtmlEditor::OnCommand(int id)
     case ReplaceNextCommand:
         ReplaceNext();
         return true;
+    case SpellCheckCommand:
+        return true;
     default:
         return false;
     }
@@ -85,7 +87,9 @@ bool CXHtmlEditor::OnCommand(int id)
 std::optional<CCommandState> CXHtmlEditor::UpdateCommand(int id)
 {
     const bool writable = IsEditable();
-    const bool selected = m_browser->page()->hasSelection();
+    if (id == CopyCommand || id == CutCommand || id == ClearCommand)
+        RefreshEditState();
+    const bool selected = m_browser->page()->hasSelection() || m_editState.objects > 0;
     switch (id) {
     case CopyCommand:
         return CCommandState { selected };
@@ -96,6 +100,7 @@ std::optional<CCommandState> CXHtmlEditor::UpdateCommand(int id)
         return CCommandState { writable && ClipboardHasPageData() };
     case SelectAllCommand:
     case FindCommand:
+    case SpellCheckCommand:
         return CCommandState { true };
     case ReplaceCommand:
         return CCommandState { writable };
@@ -134,6 +139,16 @@ void CXHtmlEditor::ShowContextMenu(const QPoint& position)
         MainFrameRequests().RunCommand(id);
 }
 
+// The selected objects as the page's copy gives them, else the selected text.
+void CXHtmlEditor::Copy()
+{
+    QPointer<CXHtmlEditor> self(this);
+    const CBrowserControlSite::PageCallResult copied
+        = m_browser->Site()->RunScriptAndWait(visualscript::CopySelectedObjects(), CommandTimeout);
+    if (self && !(copied.Succeeded() && copied.value.toBool()))
+        m_browser->triggerPageAction(QWebEnginePage::Copy);
+}
+
 void CXHtmlEditor::RunRecorded(std::unique_ptr<CXHtmlUndoRecord> record)
 {
     QPointer<CXHtmlEditor> self(this);
@@ -141,7 +156,7 @@ void CXHtmlEditor::RunRecorded(std::unique_ptr<CXHtmlUndoRecord> record)
     if (!record->Do(*m_browser->Site()) || !self)
         return;
     // The steps before stay the view's only while this one follows them at once.
-    if (!m_undo.empty() && m_undo.back()->EditCount() + 1 != record->EditCount())
+    if (!m_undo.empty() && m_undo.back()->EditCount() != record->CountBefore())
         m_undo.clear();
     m_undo.push_back(std::move(record));
     SetEditCount(m_undo.back()->EditCount());
@@ -156,9 +171,9 @@ void CXHtmlEditor::Undo()
         std::unique_ptr<CXHtmlUndoRecord> record = std::move(m_undo.back());
         m_undo.pop_back();
         ++m_editStateGeneration;
-        if (record->Undo(*m_browser->Site())) {
+        if (const std::optional<int> count = record->Undo(*m_browser->Site())) {
             if (self) {
-                SetEditCount(record->EditCount() - 1);
+                SetEditCount(*count);
                 RefreshEditState();
             }
             return;
@@ -168,7 +183,7 @@ void CXHtmlEditor::Undo()
             return;
         m_undo.clear();
     }
-    m_browser->Site()->RunScriptAndWait(visualscript::RunCommand(u"undo"_s), CommandTimeout);
+    m_browser->Site()->RunScriptAndWait(visualscript::Undo(), CommandTimeout);
     if (self)
         RefreshEditState();
 }
@@ -178,7 +193,7 @@ void CXHtmlEditor::Redo()
     if (!IsEditable())
         return;
     QPointer<CXHtmlEditor> self(this);
-    m_browser->Site()->RunScriptAndWait(visualscript::RunCommand(u"redo"_s), CommandTimeout);
+    m_browser->Site()->RunScriptAndWait(visualscript::Redo(), CommandTimeout);
     if (self)
         RefreshEditState();
 }
@@ -203,9 +218,9 @@ void CXHtmlEditor::RefreshEditState()
                 return;
             self->m_editStateAsked = false;
             const QVariantList state = answer.toList();
-            if (generation != self->m_editStateGeneration || state.size() != 3)
+            if (generation != self->m_editStateGeneration || state.size() != 4)
                 return;
-            self->m_editState = { state[0].toInt(), state[1].toBool(), state[2].toBool() };
+            self->m_editState = { state[0].toInt(), state[1].toBool(), state[2].toBool(), state[3].toInt() };
             self->DropStaleRecords();
         });
 }

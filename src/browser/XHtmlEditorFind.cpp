@@ -1,11 +1,15 @@
+#include "browser/BrowserControlSite.h"
 #include "browser/BrowserView.h"
 #include "browser/PageFind.h"
 #include "browser/PageFindDialog.h"
 #include "browser/PageReplace.h"
+#include "browser/VisualPageScript.h"
 #include "browser/XHtmlEditor.h"
 #include "documents/DocumentArea.h"
 
 #include <QPointer>
+
+using namespace std::chrono_literals;
 
 // Find and replace in the page, with the program's shared find dialog and
 // settings. The search is the viewer's (PageFind.h): it starts after the
@@ -88,9 +92,17 @@ void CXHtmlEditor::ReplaceAll()
     if (!settings || settings->FindWhat().isEmpty() || !IsEditable())
         return;
     QPointer<CXHtmlEditor> self(this);
+    const CBrowserControlSite::PageCallResult before
+        = m_browser->Site()->RunScriptAndWait(visualscript::EditCount(), 10s);
+    if (!self || !before.Succeeded())
+        return;
+    // The replacements are the engine's steps, one each: undo takes them back as one.
+    const int start = before.value.toInt();
     pagereplace::ReplaceAll(
-        *m_browser->page(), QueryOf(*settings, true), settings->ReplaceValue(), [self](int count) {
-            if (self)
-                emit self->ReplaceAllFinished(count);
+        *m_browser->page(), QueryOf(*settings, true), settings->ReplaceValue(), [self, start](int count) {
+            if (!self)
+                return;
+            self->m_browser->page()->runJavaScript(visualscript::GroupStepsSince(start));
+            emit self->ReplaceAllFinished(count);
         });
 }

@@ -16,19 +16,23 @@ bool CXHtmlUndoRecord::Do(CBrowserControlSite& page)
 {
     const CBrowserControlSite::PageCallResult done
         = page.RunScriptAndWait(visualscript::RunSelectionCommand(EngineCommand()), PageTimeout);
-    if (!done.Succeeded() || done.value.toInt() < 0)
+    const QVariantList counts = done.Succeeded() ? done.value.toList() : QVariantList();
+    if (counts.size() != 2 || counts[1].toInt() <= counts[0].toInt())
         return false;
-    m_editCount = done.value.toInt();
+    m_countBefore = counts[0].toInt();
+    m_editCount = counts[1].toInt();
     return true;
 }
 
-bool CXHtmlUndoRecord::Undo(CBrowserControlSite& page)
+std::optional<int> CXHtmlUndoRecord::Undo(CBrowserControlSite& page)
 {
     if (!m_editCount)
-        return false;
+        return std::nullopt;
     const CBrowserControlSite::PageCallResult undone
         = page.RunScriptAndWait(visualscript::UndoIfLatest(*m_editCount), PageTimeout);
-    return undone.Succeeded() && undone.value.toBool();
+    if (!undone.Succeeded() || undone.value.toInt() < 0)
+        return std::nullopt;
+    return undone.value.toInt();
 }
 
 QString CXHtmlDeleteUndo::GetUndoText() const

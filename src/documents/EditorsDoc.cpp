@@ -164,6 +164,14 @@ void CEditorsDoc::SetEditingAllowed(bool allowed)
 {
     if (allowed == m_editingAllowed)
         return;
+    // Views holding edits of their own hand them in while the document still takes them.
+    if (!allowed) {
+        const std::vector<CDocumentView*> views = Views();
+        for (CDocumentView* view : views) {
+            if (std::find(Views().begin(), Views().end(), view) != Views().end())
+                view->SaveDerivedFile();
+        }
+    }
     m_editingAllowed = allowed;
     for (CDocumentView* view : Views())
         view->EditingPermissionChanged();

@@ -53,13 +53,15 @@ constexpr CMenuRow EditorMenu[] = {
     { 40339, u"E&dit File" },
 };
 
-// The HTML editor menu (315): the editor menu and the HTML paste commands.
+// The HTML editor menu (315): the editor menu, the HTML paste commands and
+// the page in the visual editor.
 constexpr CMenuRow HtmlMenuExtra[] = {
     { Separator, nullptr },
     { PopupStart, u"Paste &HTML" },
     { 40411, u"&Document" },
     { 40410, u"&Fragment" },
     { PopupEnd, nullptr },
+    { 313, u"Open this document in the visual editor" },
 };
 
 // The script editor menu (202).

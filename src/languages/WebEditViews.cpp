@@ -7,6 +7,7 @@
 #include "languages/ColorClassTable.h"
 #include "languages/KeywordMap.h"
 #include "languages/LanguageSite.h"
+#include "languages/OpenInVisualEditor.h"
 #include "languages/WebEditors.h"
 #include "languages/WebKeywords.h"
 #include "platform/MessageHub.h"
@@ -196,6 +197,23 @@ void CHtmlEdit::OnInitialUpdate()
 std::unique_ptr<CBracketSearch> CHtmlEdit::BracketSearch() const
 {
     return std::make_unique<CHtmlBracketSearch>(Index(), m_code, m_tagFlags);
+}
+
+bool CHtmlEdit::OnCommand(int id)
+{
+    if (id != visualeditor::OpenCommand)
+        return CLanguageEdit::OnCommand(id);
+    if (CSourceDoc* document = Document())
+        visualeditor::Open(*document);
+    return true;
+}
+
+std::optional<CCommandState> CHtmlEdit::UpdateCommand(int id)
+{
+    if (id != visualeditor::OpenCommand)
+        return CLanguageEdit::UpdateCommand(id);
+    const CSourceDoc* document = Document();
+    return CCommandState { document && visualeditor::CanOpen(*document) };
 }
 
 int CHtmlEdit::NextWordStart(CTextPos& position, const CSpellingOptions& options)

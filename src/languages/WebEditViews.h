@@ -43,6 +43,9 @@ public:
     void ConfigureFromTemplate() override;
     void OnInitialUpdate() override;
     std::unique_ptr<CBracketSearch> BracketSearch() const override;
+    // Adds "Open this document in the visual editor" (OpenInVisualEditor.h).
+    bool OnCommand(int id) override;
+    std::optional<CCommandState> UpdateCommand(int id) override;
 
     // The next word for the spelling checker (see NextHtmlSpellWord), its
     // length with the position moved to its start; 0 at the document end.

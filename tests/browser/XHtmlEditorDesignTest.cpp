@@ -1,8 +1,13 @@
 #include "XHtmlEditorFixture.h"
 #include "browser/DesignRuler.h"
 #include "browser/XHtmlDoc.h"
+#include "documents/UndoHistory.h"
+#include "editor/DocumentUndo.h"
+#include "languages/OpenInVisualEditor.h"
+#include "languages/WebEditViews.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QWebEngineView>
 
 // The visual editor's aids (rulers, tag glyphs), its keyboard guard and its
@@ -56,18 +61,22 @@ TEST_F(XHtmlEditorTest, GlyphsMarkTheTagsAndRulersFollowThePageWhileTheSourceSta
     EXPECT_FALSE(m_visual->AreGlyphsShown());
 }
 
-TEST_F(XHtmlEditorTest, ThePageFollowsTheEditingPermissionAndKeepsItsEditsUntilTheyMayBeStored)
+TEST_F(XHtmlEditorTest, EditsReachTheSourceBeforeEditingIsWithdrawnAndThePageFollowsThePermission)
 {
     ASSERT_NE(OpenVisual(Write(u"page.html"_s, Page)), nullptr);
-    const QString before = m_document->Text();
+    const QString edited
+        = QString(m_document->Text()).replace(u"Second paragraph."_s, u"Edited while allowed."_s);
     const QString second = u"document.getElementById('second').textContent"_s;
     Evaluate(second + u" = 'Edited while allowed.'"_s);
     m_document->SetEditingAllowed(false);
+    // Stored while the document still took them: closing it now asks to save them.
+    EXPECT_EQ(m_document->Text(), edited);
+    EXPECT_TRUE(m_document->IsModified());
     EXPECT_TRUE(WaitFor(u"document.designMode === 'off'"_s));
     ShowSource();
-    EXPECT_EQ(m_document->Text(), before) << "a document that may not be edited takes nothing";
+    EXPECT_EQ(m_document->Text(), edited);
 
-    // Back in the page the edit is still there, and lands once editing is allowed again.
+    // Back in the page the edit is still there and the page is not loaded again.
     QSignalSpy loaded(m_visual, &CXHtmlEditor::PageLoaded);
     m_tabs->setCurrentWidget(m_visual);
     EXPECT_EQ(Evaluate(second), u"Edited while allowed."_s);
@@ -75,8 +84,9 @@ TEST_F(XHtmlEditorTest, ThePageFollowsTheEditingPermissionAndKeepsItsEditsUntilT
     EXPECT_TRUE(WaitFor(u"document.designMode === 'on'"_s));
     EXPECT_EQ(loaded.count(), 0);
     ShowSource();
-    EXPECT_EQ(
-        m_document->Text(), QString(before).replace(u"Second paragraph."_s, u"Edited while allowed."_s));
+    EXPECT_EQ(m_document->Text(), edited);
+    ASSERT_TRUE(UndoLastStep(*m_document));
+    EXPECT_FALSE(m_document->History().CanUndo()) << "one step";
 }
 
 TEST_F(XHtmlEditorTest, TypingIntoAPageThatMayNotBeEditedIsSwallowed)
@@ -125,4 +135,56 @@ TEST_F(XHtmlEditorTest, AVisualDocumentOfItsOwnShowsItsFileAndSavesTheEdits)
     EXPECT_FALSE(document->IsModified());
     document->OnCloseDocument();
     m_visual = nullptr;
+}
+
+TEST_F(XHtmlEditorTest, TheHtmlEditorOpensItsPageInAVisualEditorWindowSavedFirstAndOnlyOnce)
+{
+    const QString path = Write(u"page.html"_s, Page);
+    m_document = Open(path);
+    ASSERT_NE(m_document, nullptr);
+    CHtmlEdit* source = nullptr;
+    for (CDocumentView* view : m_document->Views()) {
+        if (auto* html = dynamic_cast<CHtmlEdit*>(view))
+            source = html;
+    }
+    ASSERT_NE(source, nullptr);
+    m_document->InsertText(u"<!-- typed -->"_s, CTextPos { 0, 0 });
+    ASSERT_TRUE(source->UpdateCommand(visualeditor::OpenCommand)->enabled);
+
+    const auto visualDocuments = [&] {
+        for (CMultiDocTemplate* kind : m_manager->Templates()) {
+            if (kind->ResourceId() == visualeditor::OpenCommand)
+                return kind->DocumentList();
+        }
+        return std::vector<CDocument*>();
+    };
+    EXPECT_TRUE(source->OnCommand(visualeditor::OpenCommand));
+    EXPECT_TRUE(QString::fromUtf8(Read(path)).startsWith(u"<!-- typed -->"_s)) << "saved first";
+    EXPECT_FALSE(m_document->IsModified());
+    std::vector<CDocument*> opened = visualDocuments();
+    ASSERT_EQ(opened.size(), 1u);
+    auto* visualDocument = dynamic_cast<CXHtmlDoc*>(opened.front());
+    ASSERT_NE(visualDocument, nullptr);
+    EXPECT_EQ(QFileInfo(visualDocument->GetPathName()), QFileInfo(path));
+    ASSERT_EQ(visualDocument->Views().size(), 1u);
+    m_visual = dynamic_cast<CXHtmlEditor*>(visualDocument->Views().front());
+    ASSERT_NE(m_visual, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(m_visual->IsLoaded(), 20000);
+    EXPECT_EQ(Evaluate(u"document.getElementById('second').textContent"_s), u"Second paragraph."_s);
+
+    EXPECT_TRUE(source->OnCommand(visualeditor::OpenCommand));
+    EXPECT_EQ(visualDocuments().size(), 1u) << "the window already open comes forward";
+    visualDocument->OnCloseDocument();
+    m_visual = nullptr;
+}
+
+TEST_F(XHtmlEditorTest, SpellCheckInThePageIsTakenAndChangesNothing)
+{
+    ASSERT_NE(OpenVisual(Write(u"page.html"_s, Page)), nullptr);
+    const QString before = m_document->Text();
+    EXPECT_TRUE(m_visual->UpdateCommand(CXHtmlEditor::SpellCheckCommand)->enabled);
+    EXPECT_TRUE(m_visual->OnCommand(CXHtmlEditor::SpellCheckCommand));
+    EXPECT_TRUE(m_boxes.asked.isEmpty());
+    ShowSource();
+    EXPECT_EQ(m_document->Text(), before);
 }

@@ -209,6 +209,32 @@ TEST_F(XHtmlEditorTest, FindAndReplaceWorkOnThePageText)
             .toStdString());
 }
 
+TEST_F(XHtmlEditorTest, OneUndoTakesAReplaceAllBackWhole)
+{
+    CFindSettings settings;
+    CFindSettings::SetInstance(&settings);
+    ASSERT_NE(OpenVisual(Write(u"page.html"_s, Page)), nullptr);
+    const QString paragraphs = u"['first', 'second'].map((id) => document.getElementById(id).textContent"
+                               u".includes('paragraph')).join()"_s;
+    m_visual->OnCommand(CXHtmlEditor::ReplaceCommand);
+    CEditorsFindReplaceDialog* dialog = settings.Dialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QLineEdit*>(u"1152"_s)->setText(u"paragraph"_s);
+    dialog->findChild<QLineEdit*>(u"1153"_s)->setText(u"part"_s);
+    QSignalSpy all(m_visual, &CXHtmlEditor::ReplaceAllFinished);
+    dialog->findChild<QPushButton*>(u"1025"_s)->click();
+    ASSERT_TRUE(all.wait(10000));
+    EXPECT_EQ(all.first().at(0).toInt(), 2);
+    EXPECT_EQ(Evaluate(paragraphs), u"false,false"_s);
+    delete dialog;
+    CFindSettings::SetInstance(nullptr);
+    ASSERT_TRUE(WaitForUndoText(u"&Undo"_s));
+    m_visual->OnCommand(CXHtmlEditor::UndoCommand);
+    EXPECT_EQ(Evaluate(paragraphs), u"true,true"_s);
+    m_visual->OnCommand(CXHtmlEditor::RedoCommand);
+    EXPECT_EQ(Evaluate(paragraphs), u"false,false"_s) << "and one redo makes it again";
+}
+
 TEST_F(XHtmlEditorTest, TheGridShowsOverThePageAndNeverReachesTheSource)
 {
     ASSERT_NE(OpenVisual(Write(u"page.html"_s, Page)), nullptr);

@@ -40,7 +40,7 @@ public:
     {
         characters += record.text.size();
         if (m_edit)
-            m_edit->AppendText(record.text, record.appendMode);
+            m_edit->AppendText(record.text, record.appendMode, false, record.commandFolder);
     }
     qsizetype characters = 0;
 

@@ -21,7 +21,7 @@ QString DisplayPath(const QString& path)
 
 void SendOutput(const QString& text, int appendMode, COutputEdit* target, int show, platform::WParam wParam)
 {
-    const COutputTextRecord record { text, appendMode, target, show, 0, false };
+    const COutputTextRecord record { text, appendMode, target, show, 0, false, {} };
     SendMainFrameMessage(WM_IDE_OUTPUT_TEXT, wParam, AsParam(record));
 }
 
@@ -32,10 +32,16 @@ void WriteOutputText(const QString& text, int appendMode, COutputEdit* target, i
     SendOutput(text, appendMode, target, show, 0);
 }
 
+void WriteCommandOutput(const QString& text, const QString& folder, COutputEdit* target)
+{
+    const COutputTextRecord record { text, OUTPUT_APPEND_TEXT, target, 0, 0, false, folder };
+    SendMainFrameMessage(WM_IDE_OUTPUT_TEXT, 0, AsParam(record));
+}
+
 void PostOutputText(const QString& text, int appendMode, COutputEdit* target, int show, bool beep)
 {
     PostMainFrameMessage(WM_IDE_OUTPUT_TEXT_POSTED, 0, 0,
-        platform::MakeRecord(COutputTextRecord { text, appendMode, target, show, 0, beep }));
+        platform::MakeRecord(COutputTextRecord { text, appendMode, target, show, 0, beep, {} }));
 }
 
 QString FormatFileLineMessage(const QString& message, int line, const QString& path)
@@ -67,7 +73,7 @@ void ReportFileLineMessageText(const QString& message, const QString& lineText, 
 
 void ClearOutputText(COutputEdit* target, int show, int wParam)
 {
-    const COutputTextRecord record { QString(), 0, target, show, 0, false };
+    const COutputTextRecord record { QString(), 0, target, show, 0, false, {} };
     SendMainFrameMessage(WM_IDE_CLEAR_OUTPUT, wParam, AsParam(record));
 }
 

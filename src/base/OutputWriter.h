@@ -26,6 +26,7 @@ struct COutputTextRecord {
     int show = 0; // bring the tab forward
     int reserved = 0;
     bool beep = false; // posted records only: sound the warning beep once written
+    QString commandFolder; // the folder of the command that wrote the text (empty: none)
 };
 
 // The one way to write to the output panel, from any thread. The sent forms
@@ -34,6 +35,9 @@ struct COutputTextRecord {
 // Before the main window exists or after it is gone nothing is written.
 void WriteOutputText(
     const QString& text, int appendMode = OUTPUT_APPEND_LINE, COutputEdit* target = nullptr, int show = 0);
+// Output of a command that ran in `folder`, appended unchanged (sent as
+// WriteOutputText): relative file names in its lines lead into that folder.
+void WriteCommandOutput(const QString& text, const QString& folder, COutputEdit* target = nullptr);
 // Posts a copy; dropped (and freed) while the program shuts down.
 void PostOutputText(const QString& text, int appendMode = OUTPUT_APPEND_LINE, COutputEdit* target = nullptr,
     int show = 0, bool beep = false);

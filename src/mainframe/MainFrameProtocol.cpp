@@ -72,11 +72,11 @@ void CMainFrameProtocol::WriteOutput(const COutputTextRecord& record)
         if (!panel->HasPage(record.target))
             return;
         COutputEdit* target = record.target;
-        target->AppendText(record.text, record.appendMode);
+        target->AppendText(record.text, record.appendMode, false, record.commandFolder);
         if ((record.show || target->m_autoActivate) && (target->m_autoShow || panelVisible))
             panel->ActivateOutputWindow(false, target);
         if (target->m_mirror)
-            sink->Write(record.text, record.appendMode);
+            sink->Write(record.text, record.appendMode, record.commandFolder);
         if (!panel->isVisible() || !panel->IsActiveTabWindow(target))
             EchoHiddenOutput(record.text);
         return;
@@ -84,10 +84,10 @@ void CMainFrameProtocol::WriteOutput(const COutputTextRecord& record)
     // Output windows that asked for a copy of all output get theirs first.
     const std::vector<COutputEdit*> copies = OutputCopyList();
     for (COutputEdit* copy : copies)
-        copy->AppendText(record.text, record.appendMode);
+        copy->AppendText(record.text, record.appendMode, false, record.commandFolder);
     if (copies.empty() && (record.show || sink->GetAutoActivate()) && (sink->GetAutoShow() || panelVisible))
         panel->ActivateOutputWindow(false, sink->GetEdit());
-    sink->Write(record.text, record.appendMode);
+    sink->Write(record.text, record.appendMode, record.commandFolder);
     if (sink->GetEdit() && !panel->IsActiveTabWindow(sink->GetEdit()))
         EchoHiddenOutput(record.text);
 }
@@ -128,7 +128,9 @@ void CMainFrameProtocol::WriteOutputPiece(const COutputTextRecord& first)
         beep = false;
     };
     for (const COutputTextRecord& piece : pieces) {
-        if (group && (piece.target != group->target || piece.appendMode != group->appendMode))
+        if (group
+            && (piece.target != group->target || piece.appendMode != group->appendMode
+                || piece.commandFolder != group->commandFolder))
             flush();
         if (!group) {
             group = piece;

@@ -2,6 +2,7 @@
 
 #include "base/NamedFolders.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <array>
@@ -47,6 +48,14 @@ CNumbers ReadNumbers(QStringView text, qsizetype at)
     return numbers;
 }
 
+// A relative name read against the folder of the command that wrote it.
+QString InFolder(const QString& name, const QString& folder)
+{
+    if (folder.isEmpty() || name.isEmpty() || QDir::isAbsolutePath(name))
+        return name;
+    return QDir::cleanPath(QDir(folder).filePath(name));
+}
+
 std::optional<CErrorLineTarget> LineTarget(const QString& path, int line)
 {
     CErrorLineTarget target;
@@ -55,7 +64,7 @@ std::optional<CErrorLineTarget> LineTarget(const QString& path, int line)
     return target;
 }
 
-std::optional<CErrorLineTarget> OwnForm(const QString& text)
+std::optional<CErrorLineTarget> OwnForm(const QString& text, const QString& folder)
 {
     const qsizetype open = text.indexOf(u'"');
     if (open < 0 || open > OwnFormReach)
@@ -66,6 +75,7 @@ std::optional<CErrorLineTarget> OwnForm(const QString& text)
     QString path = text.mid(open + 1, close - open - 1);
     if (path.startsWith(u'@'))
         path = ExpandLeadingFolderAlias(path);
+    path = InFolder(path, folder);
     qsizetype at = close + 1;
     while (at < text.size() && at <= OwnFormReach && !text[at].isDigit())
         ++at;
@@ -90,10 +100,10 @@ std::optional<CErrorLineTarget> ColonNumbers(const QString& path, const CNumbers
     return std::nullopt;
 }
 
-std::optional<CErrorLineTarget> JavaColonForm(const QString& text, qsizetype at)
+std::optional<CErrorLineTarget> JavaColonForm(const QString& text, qsizetype at, const QString& folder)
 {
     QString path = text.left(at + 5);
-    if (path.size() >= MaxNameLength || !ResolveErrorFile(path))
+    if (path.size() >= MaxNameLength || !ResolveErrorFile(path, folder))
         return std::nullopt;
     const qsizetype numberAt = at + 6;
     if (numberAt >= text.size() || !text[numberAt].isDigit())
@@ -101,31 +111,31 @@ std::optional<CErrorLineTarget> JavaColonForm(const QString& text, qsizetype at)
     return ColonNumbers(path, ReadNumbers(text, numberAt), 1);
 }
 
-std::optional<CErrorLineTarget> JavaParenthesisForm(const QString& text, qsizetype at)
+std::optional<CErrorLineTarget> JavaParenthesisForm(const QString& text, qsizetype at, const QString& folder)
 {
     const qsizetype numberAt = at + 6;
     if (numberAt >= text.size() || !text[numberAt].isDigit())
         return std::nullopt;
     QString path = text.left(at + 5);
-    if (path.size() >= MaxNameLength || !ResolveErrorFile(path))
+    if (path.size() >= MaxNameLength || !ResolveErrorFile(path, folder))
         return std::nullopt;
     return LineTarget(path, ReadNumbers(text, numberAt).value[0]);
 }
 
 // gcc and clang: "<file>:<line>:<column>: " with the file first on the line.
-std::optional<CErrorLineTarget> CompilerForm(const QString& text)
+std::optional<CErrorLineTarget> CompilerForm(const QString& text, const QString& folder)
 {
     static const QRegularExpression form(u"^\\s*([^:]+):(\\d+):(\\d+):"_s);
     const QRegularExpressionMatch match = form.match(text);
     if (!match.hasMatch())
         return std::nullopt;
     QString path = match.captured(1);
-    if (path.size() >= MaxNameLength || !ResolveErrorFile(path))
+    if (path.size() >= MaxNameLength || !ResolveErrorFile(path, folder))
         return std::nullopt;
     return LineTarget(path, match.captured(2).toInt());
 }
 
-std::optional<CErrorLineTarget> GenericForm(const QString& text)
+std::optional<CErrorLineTarget> GenericForm(const QString& text, const QString& folder)
 {
     const qsizetype dot = text.indexOf(u'.');
     if (dot < 0)
@@ -139,7 +149,7 @@ std::optional<CErrorLineTarget> GenericForm(const QString& text)
         ++nameStart;
     if (parenthesis >= 0 && (colon < 0 || parenthesis < colon || (comma >= 0 && parenthesis < comma))) {
         QString path = text.mid(nameStart, parenthesis - nameStart);
-        if (path.isEmpty() || !ResolveErrorFile(path) || text.mid(parenthesis + 1).isEmpty())
+        if (path.isEmpty() || !ResolveErrorFile(path, folder) || text.mid(parenthesis + 1).isEmpty())
             return std::nullopt;
         const CNumbers numbers = ReadNumbers(text, parenthesis + 1);
         const qsizetype close = text.indexOf(u')', parenthesis);
@@ -150,17 +160,19 @@ std::optional<CErrorLineTarget> GenericForm(const QString& text)
     if (colon < 0)
         return std::nullopt;
     QString path = text.mid(nameStart, colon - nameStart);
-    if (path.size() >= MaxNameLength || !ResolveErrorFile(path))
+    if (path.size() >= MaxNameLength || !ResolveErrorFile(path, folder))
         return std::nullopt;
     return ColonNumbers(path, ReadNumbers(text, colon + 1), 0);
 }
 
 } // namespace
 
-bool ResolveErrorFile(QString& name)
+bool ResolveErrorFile(QString& name, const QString& folder)
 {
-    if (!name.isEmpty() && QFileInfo::exists(name))
+    if (const QString path = InFolder(name, folder); !path.isEmpty() && QFileInfo::exists(path)) {
+        name = path;
         return true;
+    }
     QStringView rest = QStringView(name).trimmed();
     if (rest.startsWith(u'[')) {
         const qsizetype close = rest.indexOf(u']');
@@ -172,18 +184,19 @@ bool ResolveErrorFile(QString& name)
     } else if (!rest.isEmpty()) {
         name = rest.toString();
     }
+    name = InFolder(name, folder);
     return !name.isEmpty() && QFileInfo::exists(name);
 }
 
-std::optional<CErrorLineTarget> ParseErrorLine(const QString& text)
+std::optional<CErrorLineTarget> ParseErrorLine(const QString& text, const QString& folder)
 {
     if (text.startsWith(u"File"))
-        return OwnForm(text);
+        return OwnForm(text, folder);
     if (const qsizetype at = text.indexOf(u".java:"); at >= 0)
-        return JavaColonForm(text, at);
+        return JavaColonForm(text, at, folder);
     if (const qsizetype at = text.indexOf(u".java("); at >= 0)
-        return JavaParenthesisForm(text, at);
-    if (std::optional<CErrorLineTarget> compiler = CompilerForm(text))
+        return JavaParenthesisForm(text, at, folder);
+    if (std::optional<CErrorLineTarget> compiler = CompilerForm(text, folder))
         return compiler;
-    return GenericForm(text);
+    return GenericForm(text, folder);
 }

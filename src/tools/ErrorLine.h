@@ -33,9 +33,12 @@ struct CErrorLineTarget {
 //     follows the first '.' before any ':' or before a ','.
 // File names other than the own form's must exist, possibly after a tool's
 // "[tag]" prefix is taken away (see ResolveErrorFile); the own form's names
-// starting with '@' are named folders. A click-handler script is asked by
-// the caller before this. Any thread.
-std::optional<CErrorLineTarget> ParseErrorLine(const QString& text);
+// starting with '@' are named folders. Relative names are read against
+// `folder`, the one the command that wrote the line ran in (empty: the
+// program's current folder). A click-handler script is asked by the caller
+// before this. Any thread.
+std::optional<CErrorLineTarget> ParseErrorLine(const QString& text, const QString& folder = {});
 // True when the name is an existing file or folder, after taking away
-// leading blanks and a leading "[tag] " when the name as given is not.
-bool ResolveErrorFile(QString& name);
+// leading blanks and a leading "[tag] " when the name as given is not; a
+// relative name becomes the path in `folder` (when one is given).
+bool ResolveErrorFile(QString& name, const QString& folder = {});

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -151,5 +152,27 @@ void COutputDoc::ClearText()
         DeleteRange({ 0, 0 }, end);
     History().Clear();
     m_endedWithCr = false;
+    m_folderMarks.clear();
     SetModifiedFlag(false);
+}
+
+void COutputDoc::NoteCommandFolder(const QString& folder)
+{
+    const int line = End().m_line;
+    // Marks beyond the end belong to text that was deleted.
+    while (!m_folderMarks.empty() && m_folderMarks.back().line > line)
+        m_folderMarks.pop_back();
+    if (folder == CommandFolderOfLine(line))
+        return;
+    if (!m_folderMarks.empty() && m_folderMarks.back().line == line)
+        m_folderMarks.back().folder = folder;
+    else
+        m_folderMarks.push_back({ line, folder });
+}
+
+QString COutputDoc::CommandFolderOfLine(int line) const
+{
+    const auto after = std::upper_bound(m_folderMarks.begin(), m_folderMarks.end(), line,
+        [](int wanted, const CFolderMark& mark) { return wanted < mark.line; });
+    return after == m_folderMarks.begin() ? QString() : std::prev(after)->folder;
 }

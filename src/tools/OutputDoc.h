@@ -4,6 +4,7 @@
 #include "platform/TextCodec.h"
 
 #include <QString>
+#include <vector>
 
 // The document of one output text, created by class through the output
 // template when a ".output" file is opened in an editor window. Output lands
@@ -49,7 +50,19 @@ public:
     // True when the text is a single empty line.
     bool IsEmpty() const;
 
+    // The text appended next was written by a command run in `folder` (empty:
+    // by none); relative file names in its lines are read against it.
+    void NoteCommandFolder(const QString& folder);
+    // The folder of the command that wrote a line (empty: none).
+    QString CommandFolderOfLine(int line) const;
+
 private:
+    struct CFolderMark {
+        int line; // the first line written in `folder`
+        QString folder;
+    };
+    // In line order; a mark where the writing command's folder changed.
+    std::vector<CFolderMark> m_folderMarks;
     QString m_path;
     platform::TextFormat m_fileFormat;
     QString m_fileLineEnd = QStringLiteral("\n");

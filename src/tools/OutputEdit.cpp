@@ -75,7 +75,7 @@ bool COutputEdit::AlwaysAutoScroll()
     return g_alwaysAutoScroll.load();
 }
 
-bool COutputEdit::AppendText(const QString& text, int mode, bool moveCaret)
+bool COutputEdit::AppendText(const QString& text, int mode, bool moveCaret, const QString& commandFolder)
 {
     COutputDoc* document = OutputDocument();
     if (!IsKnownMode(mode) || !document)
@@ -90,6 +90,7 @@ bool COutputEdit::AppendText(const QString& text, int mode, bool moveCaret)
         CSourceDoc::CEditingFor editing(*document, this);
         if (mode == OUTPUT_APPEND_FRESH_LINE && document->End().m_char > 0)
             document->AppendAtEnd(u"\r\n");
+        document->NoteCommandFolder(commandFolder);
         end = document->AppendAtEnd(text);
         if (mode == OUTPUT_APPEND_INSERT || mode == OUTPUT_APPEND_LINE || mode == OUTPUT_APPEND_LINE_ALIAS)
             end = document->AppendAtEnd(u"\r\n");
@@ -433,16 +434,37 @@ bool COutputEdit::ShowReferenceAt(int line)
         ShowFilePosition(line, target);
         return true;
     }
-    const std::optional<CErrorLineTarget> target = ParseErrorLine(text);
+    const std::optional<CErrorLineTarget> target
+        = ParseErrorLine(text, OutputDocument()->CommandFolderOfLine(line));
     if (!target)
         return false;
     ShowFilePosition(line, *target);
     return true;
 }
 
+void COutputEdit::MarkLine(int line)
+{
+    const COutputDoc* document = OutputDocument();
+    if (!document || line < 0 || line >= document->LineCount())
+        return;
+    const CTextPos end = line + 1 < document->LineCount()
+        ? CTextPos { line + 1, 0 }
+        : CTextPos { line, document->GetLine(line)->Length() };
+    SetSelectionLines({ line, 0 }, end);
+    NotifyCaretMoved(true);
+}
+
+void COutputEdit::BringErrorLineIntoView(int line)
+{
+    const int row = LineToRow(line);
+    const int first = Geometry().firstRow;
+    if (row >= 0 && (row < first + 2 || row > first + Geometry().pageRows - 2))
+        ScrollBy(row - first - 2, -Geometry().firstColumn);
+}
+
 void COutputEdit::ShowFilePosition(int line, const CErrorLineTarget& target)
 {
-    SelectLine(line + 1);
+    MarkLine(line);
     CFilePositionRecord record;
     record.path = target.path;
     record.line = target.line;
@@ -459,7 +481,8 @@ void COutputEdit::ShowFilePosition(int line, const CErrorLineTarget& target)
 
 // The selection is the cursor: a followed line stays selected, so the next
 // step starts beyond it. Past the last (or first) error line the caret goes
-// to the first (or last) line, so the step after that wraps round.
+// to the first (or last) line without moving the view, so the step after
+// that wraps round.
 bool COutputEdit::GoToError(bool next)
 {
     const int count = LineCount();
@@ -467,15 +490,19 @@ bool COutputEdit::GoToError(bool next)
     int line = SelectionLine();
     if (HasSelection())
         line += step;
+    while (line >= 0 && line < count && LineText(line).trimmed().isEmpty())
+        line += step;
     for (; line >= 0 && line < count; line += step) {
-        if (ShowReferenceAt(line))
+        if (ShowReferenceAt(line)) {
+            BringErrorLineIntoView(line);
             return true;
+        }
     }
     if (!ProcessApplicationNotice(next ? u"GoToNextError"_s : u"GoToPrevError"_s, QString()))
         QApplication::beep();
     MainFrameRequests().SetStatusText(
         next ? u"Continuing with first error"_s : u"Continuing with last error"_s);
-    SetCaretLine(next ? 0 : count - 1, 0, CaretScroll::IntoView);
+    SetCaretLine(next ? 0 : count - 1, 0, CaretScroll::Keep);
     return false;
 }
 
@@ -487,6 +514,6 @@ void COutputEdit::mouseDoubleClickEvent(QMouseEvent* event)
     }
     const int line = RowToLine(PointToRowChar(event->position().toPoint()).m_row);
     if (!ShowReferenceAt(line))
-        SelectLine(line + 1);
+        MarkLine(line);
     event->accept();
 }

@@ -47,8 +47,10 @@ public:
 
     // Appends with a mode; false (and nothing written) for an unknown mode.
     // Modes -3 and -4 put the caret after the text when the view has the
-    // focus, or always with moveCaret (the default output does so).
-    bool AppendText(const QString& text, int mode, bool moveCaret = false);
+    // focus, or always with moveCaret (the default output does so). Text a
+    // command wrote comes with the folder it ran in: relative file names in
+    // its error lines lead there.
+    bool AppendText(const QString& text, int mode, bool moveCaret = false, const QString& commandFolder = {});
     // "File \"<path>\" Line <n>: <text>" with the display form of the path.
     bool AppendFileLine(const QString& path, int line, const QString& text, int mode);
     // Empties the text without an undo record and resets both counts.
@@ -133,6 +135,11 @@ protected:
 private:
     // Marks a line and shows the file at a 1-based line.
     void ShowFilePosition(int line, const CErrorLineTarget& target);
+    // Selects a whole line (0-based), leaving the view where it is.
+    void MarkLine(int line);
+    // A line that next or previous error reached, near an edge or outside the
+    // view, becomes the third row from the top, column 0 in view.
+    void BringErrorLineIntoView(int line);
     QString LineText(int line) const;
     // Enter: the output template's onProcessLine.script, then the session
     // reading from this text; true when one of them took the key.

@@ -28,9 +28,9 @@ COutputSink* COutputSink::Default()
     return g_defaultSink;
 }
 
-bool COutputSink::Write(const QString& text, int mode)
+bool COutputSink::Write(const QString& text, int mode, const QString& commandFolder)
 {
-    if (!m_edit || !m_edit->AppendText(text, mode, true))
+    if (!m_edit || !m_edit->AppendText(text, mode, true, commandFolder))
         return false;
     if (mode == COutputEdit::OUTPUT_APPEND_INSERT)
         ++m_insertCount;

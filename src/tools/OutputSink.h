@@ -20,7 +20,8 @@ public:
     static COutputSink* Default();
 
     // Appends with an append mode; false for an unknown mode or a gone edit.
-    bool Write(const QString& text, int mode);
+    // A command's output comes with the folder it ran in (see COutputEdit).
+    bool Write(const QString& text, int mode, const QString& commandFolder = {});
     // "File \"<path>\" Line <n>: <text>" without any length limit.
     bool WriteFileLine(const QString& path, int line, const QString& text, int mode);
     void Clear();

@@ -7,6 +7,7 @@
 #include "tools/CommandLine.h"
 #include "tools/Utf8StreamDecoder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
@@ -136,7 +137,7 @@ int FollowChild(CLaunchedProcess process, const CRunProcessRequest& request)
     if (request.captureFile)
         CapturePipeToFile(process.output, *request.captureFile);
     else
-        StreamPipeToOutput(request.edit, process.output);
+        StreamPipeToOutput(request.edit, process.output, process.folder);
     ::close(process.output);
     const int exitCode = process.child->Wait();
     {
@@ -241,6 +242,8 @@ std::optional<CLaunchedProcess> Launch(const QString& applicationPath, const QSt
     for (const QString& argument : arguments)
         argv.push_back(QFile::encodeName(argument));
     pid_t pid = -1;
+    // The child starts in the program's current folder.
+    QString folder = QDir::currentPath();
     const int error = SpawnSettings(outputEnds[1], inputEnds[0])
                           .Spawn(QFile::encodeName(program), searchPath, argv, &pid);
     CloseIfOpen(outputEnds[1]);
@@ -252,7 +255,8 @@ std::optional<CLaunchedProcess> Launch(const QString& applicationPath, const QSt
         CloseIfOpen(inputEnds[1]);
         return std::nullopt;
     }
-    return CLaunchedProcess { std::make_shared<CChildProcess>(pid), outputEnds[0], inputEnds[1] };
+    return CLaunchedProcess { std::make_shared<CChildProcess>(pid), outputEnds[0], inputEnds[1],
+        std::move(folder) };
 }
 
 } // namespace
@@ -302,16 +306,16 @@ int RunProcess(const CRunProcessRequest& request)
     return 0;
 }
 
-void StreamPipeToOutput(COutputEdit* edit, int output)
+void StreamPipeToOutput(COutputEdit* edit, int output, const QString& folder)
 {
     CUtf8StreamDecoder decoder;
     ReadPipe(output, [&](QByteArrayView piece) {
         const QString text = decoder.Decode(piece);
         if (!text.isEmpty())
-            WriteText(edit, text);
+            WriteCommandOutput(text, folder, edit);
     });
     if (const QString rest = decoder.Finish(); !rest.isEmpty())
-        WriteText(edit, rest);
+        WriteCommandOutput(rest, folder, edit);
     AcquireFileLocksLater();
 }
 

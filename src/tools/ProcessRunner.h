@@ -48,6 +48,7 @@ struct CLaunchedProcess {
     std::shared_ptr<CChildProcess> child;
     int output = -1;
     int input = -1;
+    QString folder; // the folder the child started in
 };
 
 enum class ChildInput { None, Pipe };
@@ -103,8 +104,10 @@ int RunProcess(const CRunProcessRequest& request);
 // Reads the child's output until it ends and writes it to the edit in
 // chunks as they arrive (OUTPUT_APPEND_TEXT), decoded as UTF-8 with a
 // sequence split between chunks kept whole; bytes that are no UTF-8 show
-// as replacement characters. Takes the file locks back at the end.
-void StreamPipeToOutput(COutputEdit* edit, int output);
+// as replacement characters. `folder` is the one the child started in, for
+// the relative file names of its error lines. Takes the file locks back at
+// the end.
+void StreamPipeToOutput(COutputEdit* edit, int output, const QString& folder);
 // The same loop writing the bytes unchanged to a file.
 void CapturePipeToFile(int output, QIODevice& file);
 // Lets the open documents take back the file locks that LaunchProcess

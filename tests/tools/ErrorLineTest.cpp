@@ -97,3 +97,37 @@ TEST(ParseErrorLine, RealGccAndJavacOutput)
     EXPECT_EQ(targets[0].path, dir.filePath(u"Broken.java"_s));
     EXPECT_EQ(targets[0].line, 3);
 }
+
+// A command names files relative to the folder it ran in, which need not be
+// the program's current folder by the time its lines are followed.
+TEST(ParseErrorLine, RelativeNamesAreTheCommandFolders)
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    for (const QString& name : { u"broken.c"_s, u"A.java"_s }) {
+        WriteFile(dir.filePath(name), "x\n");
+        // A file of the same name where the program stands is the wrong one.
+        WriteFile(elsewhere.filePath(name), "x\n");
+    }
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    using Show = CErrorLineTarget::Show;
+    const QString c = dir.filePath(u"broken.c"_s);
+    const QString java = dir.filePath(u"A.java"_s);
+    const std::pair<QString, std::optional<CErrorLineTarget>> cases[] = {
+        { u"broken.c:3:1: error: x"_s, CErrorLineTarget { c, Show::Line, 3, {}, {} } },
+        { u"./broken.c:4: warning"_s, CErrorLineTarget { c, Show::Line, 4, {}, {} } },
+        { u"broken.c(5) : error"_s, CErrorLineTarget { c, Show::Line, 5, {}, {} } },
+        { u"    [javac] A.java:15: error"_s, CErrorLineTarget { java, Show::Line, 15, {}, {} } },
+        { u"A.java(12)"_s, CErrorLineTarget { java, Show::Line, 12, {}, {} } },
+        { u"File \"broken.c\" Line 7: x"_s, CErrorLineTarget { c, Show::Line, 7, {}, {} } },
+        // Absolute names stay as they are.
+        { elsewhere.filePath(u"broken.c"_s) + u":2:1: error"_s,
+            CErrorLineTarget { elsewhere.filePath(u"broken.c"_s), Show::Line, 2, {}, {} } },
+        { u"missing.c:3:1: error: x"_s, std::nullopt },
+    };
+    for (const auto& [line, expected] : cases) {
+        EXPECT_EQ(ParseErrorLine(line, dir.path()), expected) << line.toStdString();
+    }
+    QDir::setCurrent(previous);
+}

@@ -1,5 +1,6 @@
 #include "support/SmallDisk.h"
 #include "support/TestSupport.h"
+#include "tools/OutputDoc.h"
 #include "tools/OutputEditPanel.h"
 #include "tools/OutputSink.h"
 #include "tools/OutputTabPanel.h"
@@ -268,6 +269,70 @@ TEST(COutputEdit, TextTheFilesEncodingWouldReadBackDifferentlyIsSavedAsUtf8)
     reread.BindFile(path);
     reread.LoadFile();
     EXPECT_EQ(reread.Text(), u"caf\u00c3\u00a9\n"_s);
+}
+
+// Next error brings a line near an edge or outside the view to the third
+// row and leaves one well inside it where it is; a double click never moves
+// the view; a step that finds nothing more puts the caret back at the start
+// (or the end) without moving the view.
+TEST(COutputEdit, ErrorStepsScrollOnlyToLinesOutOfViewAndAFailedStepNotAtAll)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"a.c"_s);
+    ASSERT_TRUE(testsupport::WriteFile(file, "int x;\n"));
+    QMainWindow window;
+    auto* edit = new COutputEditPanel(&window);
+    window.setCentralWidget(edit);
+    window.resize(300, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+    for (int i = 0; i < 200; ++i)
+        edit->AppendText(
+            i == 10 || i == 150 ? u"%1:%2:1: error"_s.arg(file).arg(i) : u"line %1"_s.arg(i), -2);
+    ASSERT_GT(edit->Geometry().pageRows, 14);
+    edit->ScrollTo(0, 0);
+    edit->SetCaretLine(0, 0, CaretScroll::Keep);
+    EXPECT_TRUE(edit->GoToError(true));
+    EXPECT_EQ(edit->SelectionLine(), 10);
+    EXPECT_EQ(edit->Geometry().firstRow, 0);
+    EXPECT_TRUE(edit->GoToError(true));
+    EXPECT_EQ(edit->SelectionLine(), 150);
+    EXPECT_EQ(edit->Geometry().firstRow, 148);
+
+    edit->ScrollTo(149, 0);
+    QTest::mouseDClick(edit->viewport(), Qt::LeftButton, {}, edit->RowCharToPoint(CRowPos(150, 2)));
+    EXPECT_EQ(edit->SelectionLine(), 150);
+    EXPECT_TRUE(edit->HasSelection());
+    EXPECT_EQ(edit->Geometry().firstRow, 149);
+
+    edit->ScrollTo(100, 0);
+    EXPECT_FALSE(edit->GoToError(true));
+    EXPECT_EQ(edit->SelectionLine(), 0);
+    EXPECT_FALSE(edit->HasSelection());
+    EXPECT_EQ(edit->Geometry().firstRow, 100);
+    EXPECT_FALSE(edit->GoToError(false));
+    EXPECT_EQ(edit->SelectionLine(), edit->LineCount() - 1);
+    EXPECT_EQ(edit->Geometry().firstRow, 100);
+}
+
+// Each command's lines keep the folder it ran in, also when several share a
+// tab; the program's own lines and a cleared text have none.
+TEST(COutputEdit, LinesKeepTheFolderOfTheCommandThatWroteThem)
+{
+    COutputEditPanel edit;
+    edit.AppendText(u"a1\na2\n"_s, -1, false, u"/a"_s);
+    edit.AppendText(u"a3\n"_s, -1, false, u"/a"_s);
+    edit.AppendText(u"own"_s, -3);
+    edit.AppendText(u"b1\nb2"_s, -3, false, u"/b"_s);
+    const QString expected[] = { u"/a"_s, u"/a"_s, u"/a"_s, {}, u"/b"_s, u"/b"_s };
+    ASSERT_EQ(edit.LineCount(), 6);
+    for (int line = 0; line < 6; ++line)
+        EXPECT_EQ(edit.OutputDocument()->CommandFolderOfLine(line), expected[line]) << line;
+    edit.ClearOutput();
+    EXPECT_EQ(edit.OutputDocument()->CommandFolderOfLine(0), QString());
+    edit.AppendText(u"c\n"_s, -1, false, u"/c"_s);
+    EXPECT_EQ(edit.OutputDocument()->CommandFolderOfLine(0), u"/c"_s);
 }
 
 // The selection is the cursor of next and previous error; past the last

@@ -12,9 +12,11 @@
 #include "support/TestSupport.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputTabPanel.h"
+#include "tools/ProcessRunner.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 
 using namespace Qt::StringLiterals;
 using platform::Variant;
@@ -73,6 +75,33 @@ TEST_F(ScriptTool, BuildsWithARealCompilerAndWalksItsErrors)
     EXPECT_TRUE(build->GoToError(true));
     EXPECT_TRUE(IsOpen(source));
     EXPECT_TRUE(build->SelectedText().contains(u":3:12: error:"_s));
+}
+
+// A compiler names files relative to the folder it ran in: its error lines
+// lead there even after the program's current folder moved on, and not to a
+// file of the same name in the new one.
+TEST_F(ScriptTool, ErrorLinesLeadIntoTheFolderTheCommandRanIn)
+{
+    QTemporaryDir project;
+    QTemporaryDir elsewhere;
+    const QString broken = project.filePath(u"broken.c"_s);
+    testsupport::WriteFile(broken, "int main(void)\n{\n    return undeclared;\n}\n");
+    testsupport::WriteFile(elsewhere.filePath(u"broken.c"_s), "int fine;\n");
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(project.path()));
+    COutputEdit* build = Tab(u"Build"_s);
+    CRunProcessRequest request;
+    request.commandLine = u"gcc -c -o /dev/null broken.c"_s;
+    request.edit = build;
+    EXPECT_EQ(RunProcess(request), 1);
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    EXPECT_TRUE(build->Text().contains(u"\nbroken.c:3:12: error: "_s)) << build->Text().toStdString();
+
+    build->SetCaretLine(0, 0, CaretScroll::Keep);
+    EXPECT_TRUE(build->GoToError(true));
+    EXPECT_TRUE(IsOpen(broken));
+    EXPECT_FALSE(IsOpen(elsewhere.filePath(u"broken.c"_s)));
+    QDir::setCurrent(previous);
 }
 
 TEST_F(ScriptTool, AProcessRunsAnInteractiveSessionInATab)

@@ -128,7 +128,7 @@ Value Interpreter::EvaluateNode(const Expr* expression, Frame& frame)
 Interpreter::Place Interpreter::Locate(const IdentifierNode& node, Frame& frame)
 {
     Place place;
-    for (Scope* s = frame.scope.get(); s; s = s->Parent()) {
+    for (Scope* s = frame.scope; s; s = s->Parent()) {
         if (s->ScopeKind() == Scope::Kind::With) {
             JsObject* object = static_cast<WithScope*>(s)->Object();
             if (object->HasProperty(m_realm, *node.name)) {
@@ -145,13 +145,19 @@ Interpreter::Place Interpreter::Locate(const IdentifierNode& node, Frame& frame)
     return place;
 }
 
-PropertyMap::Entry* Interpreter::GlobalEntry(const IdentifierNode& node)
+inline PropertyMap::Entry* Interpreter::GlobalEntry(const IdentifierNode& node)
 {
     PropertyMap& map = m_realm.Global()->Properties();
-    if (node.cachedVersion == map.Version()) {
+    if (node.cachedVersion == map.Version()) [[likely]] {
         PropertyMap::Entry& entry = map.At(node.cachedIndex);
         return entry.live ? &entry : nullptr;
     }
+    return FindGlobalEntry(node);
+}
+
+PropertyMap::Entry* Interpreter::FindGlobalEntry(const IdentifierNode& node)
+{
+    PropertyMap& map = m_realm.Global()->Properties();
     PropertyMap::Entry* entry = map.Find(node.name->View(), node.name->Hash());
     if (entry) {
         node.cachedVersion = map.Version();
@@ -167,7 +173,7 @@ Value Interpreter::Read(const IdentifierNode& node, Frame& frame)
     case Binding::Kind::Local:
         return frame.locals[b.slot];
     case Binding::Kind::Scoped: {
-        Scope* s = frame.scope.get();
+        Scope* s = frame.scope;
         for (std::uint16_t i = 0; i < b.hops; ++i)
             s = s->Parent();
         return static_cast<FunctionScope*>(s)->Slots()[b.slot];
@@ -199,7 +205,7 @@ void Interpreter::Write(const IdentifierNode& node, Frame& frame, Value value)
         frame.locals[b.slot] = std::move(value);
         return;
     case Binding::Kind::Scoped: {
-        Scope* s = frame.scope.get();
+        Scope* s = frame.scope;
         for (std::uint16_t i = 0; i < b.hops; ++i)
             s = s->Parent();
         static_cast<FunctionScope*>(s)->Slots()[b.slot] = std::move(value);
@@ -412,9 +418,21 @@ bool InstanceOf(Realm& realm, const Value& value, const Value& constructor)
     return false;
 }
 
-// A comparison of two numbers, without the general path; nothing for
-// any other operator.
-std::optional<bool> CompareNumbers(Op op, double x, double y)
+// Operators whose result for two numbers NumberResult gives: arithmetic
+// and comparison but for the bitwise ones.
+bool HasNumberResult(Op op) noexcept
+{
+    return (op >= Op::Mul && op <= Op::Sub) || (op >= Op::Less && op <= Op::GreaterEqual)
+        || (op >= Op::Equal && op <= Op::StrictNotEqual);
+}
+
+bool IsNumberComparison(Op op) noexcept
+{
+    return (op >= Op::Less && op <= Op::GreaterEqual) || (op >= Op::Equal && op <= Op::StrictNotEqual);
+}
+
+// A comparison of two numbers (IsNumberComparison), without the general path.
+inline bool CompareNumbers(Op op, double x, double y) noexcept
 {
     switch (op) {
     case Op::Less:
@@ -428,40 +446,61 @@ std::optional<bool> CompareNumbers(Op op, double x, double y)
     case Op::Equal:
     case Op::StrictEqual:
         return x == y;
-    case Op::NotEqual:
-    case Op::StrictNotEqual:
+    default: // NotEqual, StrictNotEqual
         return x != y;
-    default:
-        return std::nullopt;
     }
+}
+
+// An operator of HasNumberResult applied to two numbers.
+inline Value NumberResult(Op op, double x, double y) noexcept
+{
+    switch (op) {
+    case Op::Add:
+        return Value::Number(x + y);
+    case Op::Sub:
+        return Value::Number(x - y);
+    case Op::Mul:
+        return Value::Number(x * y);
+    case Op::Div:
+        return Value::Number(x / y);
+    case Op::Mod:
+        return Value::Number(Remainder(x, y));
+    default:
+        return Value::Boolean(CompareNumbers(op, x, y));
+    }
+}
+
+// The number of an operand that is a number literal or a local variable
+// holding a number, read without making a value for it (reading either
+// has no effects, so the order operands are read in does not matter).
+inline bool PlainNumber(const Expr* operand, const Frame& frame, double& number) noexcept
+{
+    if (operand->kind == NodeKind::Number) {
+        number = static_cast<const NumberNode*>(operand)->value;
+        return true;
+    }
+    if (operand->kind != NodeKind::Identifier)
+        return false;
+    const Binding& b = static_cast<const IdentifierNode*>(operand)->binding;
+    if (b.kind != Binding::Kind::Local || !frame.locals[b.slot].IsNumber())
+        return false;
+    number = frame.locals[b.slot].AsNumber();
+    return true;
 }
 
 } // namespace
 
 Value Interpreter::EvaluateBinary(const BinaryNode& node, Frame& frame)
 {
+    double x = 0;
+    double y = 0;
+    const bool numeric = HasNumberResult(node.op);
+    if (numeric && PlainNumber(node.left, frame, x) && PlainNumber(node.right, frame, y))
+        return NumberResult(node.op, x, y);
     const Value a = Evaluate(node.left, frame);
     const Value b = Evaluate(node.right, frame);
-    if (a.IsNumber() && b.IsNumber()) {
-        const double x = a.AsNumber();
-        const double y = b.AsNumber();
-        switch (node.op) {
-        case Op::Add:
-            return Value::Number(x + y);
-        case Op::Sub:
-            return Value::Number(x - y);
-        case Op::Mul:
-            return Value::Number(x * y);
-        case Op::Div:
-            return Value::Number(x / y);
-        case Op::Mod:
-            return Value::Number(Remainder(x, y));
-        default:
-            if (const std::optional<bool> compared = CompareNumbers(node.op, x, y))
-                return Value::Boolean(*compared);
-            break;
-        }
-    }
+    if (numeric && a.IsNumber() && b.IsNumber())
+        return NumberResult(node.op, a.AsNumber(), b.AsNumber());
     return Combine(node.op, a, b);
 }
 
@@ -499,11 +538,15 @@ bool Interpreter::Test(const Expr* condition, Frame& frame)
 {
     if (condition->kind == NodeKind::Binary) {
         const auto& node = *static_cast<const BinaryNode*>(condition);
+        const bool comparison = IsNumberComparison(node.op);
+        double x = 0;
+        double y = 0;
+        if (comparison && PlainNumber(node.left, frame, x) && PlainNumber(node.right, frame, y))
+            return CompareNumbers(node.op, x, y);
         const Value a = Evaluate(node.left, frame);
         const Value b = Evaluate(node.right, frame);
-        if (a.IsNumber() && b.IsNumber())
-            if (const std::optional<bool> compared = CompareNumbers(node.op, a.AsNumber(), b.AsNumber()))
-                return *compared;
+        if (comparison && a.IsNumber() && b.IsNumber())
+            return CompareNumbers(node.op, a.AsNumber(), b.AsNumber());
         return ToBoolean(Combine(node.op, a, b));
     }
     return ToBoolean(Evaluate(condition, frame));
@@ -738,11 +781,8 @@ Value Interpreter::EvaluateCall(const CallNode& node, Frame& frame)
     return result;
 }
 
-Value Interpreter::Call(const CallNode& node, Frame& frame)
+Value Interpreter::CalleeOf(const Expr* target, Frame& frame, Value& thisValue)
 {
-    Value callee;
-    Value thisValue;
-    const Expr* target = node.callee;
     switch (target->kind) {
     case NodeKind::Member: {
         // o.f(…), the usual call: the name is read where the tree keeps it.
@@ -750,46 +790,52 @@ Value Interpreter::Call(const CallNode& node, Frame& frame)
         thisValue = Evaluate(member.object, frame);
         if (thisValue.IsNullish())
             m_realm.Throw(JsError::ObjectExpected);
-        callee = GetNamed(thisValue, member);
+        Value callee = GetNamed(thisValue, member);
         if (callee.IsUndefined())
             m_realm.Throw(JsError::NoSuchMember);
-        break;
+        return callee;
     }
     case NodeKind::Index: {
         Reference r = ReferenceOf(target, frame);
-        callee = GetMember(r.base, r.key);
+        Value callee = GetMember(r.base, r.key);
         if (callee.IsUndefined())
             m_realm.Throw(JsError::NoSuchMember);
         thisValue = std::move(r.base);
-        break;
+        return callee;
     }
     case NodeKind::Identifier: {
         const auto& id = *static_cast<const IdentifierNode*>(target);
-        if (id.binding.kind == Binding::Kind::Dynamic) {
-            const Place place = Locate(id, frame);
-            if (place.object) {
-                thisValue = Value::Object(place.object);
-                callee = place.object->Get(m_realm, *id.name);
-                break;
-            }
+        if (id.binding.kind == Binding::Kind::Global) {
+            if (const PropertyMap::Entry* entry = GlobalEntry(id); entry && !(entry->flags & Accessor))
+                return entry->value;
+            return GlobalCallee(id);
         }
-        if (id.binding.kind == Binding::Kind::Global || id.binding.kind == Binding::Kind::Dynamic) {
-            if (id.binding.kind == Binding::Kind::Global || !Locate(id, frame).found) {
-                const PropertyMap::Entry* entry
-                    = id.binding.kind == Binding::Kind::Global ? GlobalEntry(id) : nullptr;
-                if (entry && !(entry->flags & Accessor))
-                    callee = entry->value;
-                else if (!m_realm.ReadGlobal(*id.name, callee))
-                    m_realm.Throw(JsError::ObjectExpected);
-                break;
-            }
+        if (id.binding.kind != Binding::Kind::Dynamic)
+            return Read(id, frame);
+        const Place place = Locate(id, frame);
+        if (place.object) {
+            thisValue = Value::Object(place.object);
+            return place.object->Get(m_realm, *id.name);
         }
-        callee = Read(id, frame);
-        break;
+        return place.slot ? *place.slot : GlobalCallee(id);
     }
     default:
-        callee = Evaluate(target, frame);
+        return Evaluate(target, frame);
     }
+}
+
+Value Interpreter::GlobalCallee(const IdentifierNode& id)
+{
+    Value callee;
+    if (!m_realm.ReadGlobal(*id.name, callee))
+        m_realm.Throw(JsError::ObjectExpected);
+    return callee;
+}
+
+inline Value Interpreter::Call(const CallNode& node, Frame& frame)
+{
+    Value thisValue;
+    const Value callee = CalleeOf(node.callee, frame, thisValue);
     // A script function, the usual callee, gets its arguments in its slots.
     if (callee.IsObject() && callee.AsObject()->Class() == ObjectClass::Function) {
         ScriptFunction* function = static_cast<FunctionObject*>(callee.AsObject())->AsScript();

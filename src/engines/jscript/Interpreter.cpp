@@ -81,9 +81,9 @@ Ref<JsObject> Interpreter::ArgumentsOf(Frame& frame)
 Ref<Scope> Interpreter::ScopeForEval(Frame& frame)
 {
     if (!frame.function || frame.code->needsScope)
-        return frame.scope;
+        return Ref<Scope>(frame.scope);
     if (!frame.view) {
-        frame.view = m_realm.GetHeap().New<FrameScope>(frame.code, frame.locals, frame.scope);
+        frame.view = m_realm.GetHeap().New<FrameScope>(frame.code, frame.locals, Ref<Scope>(frame.scope));
         // The eval may write the variables `+=` is appending to: their old
         // values are copied now.
         for (PendingAppend* p = frame.appending; p; p = p->outer)
@@ -128,7 +128,7 @@ Value Interpreter::RunCode(
     Frame frame;
     frame.code = &code;
     frame.thisValue = std::move(thisValue);
-    frame.scope = std::move(scope);
+    frame.scope = scope.get();
     FrameGuard guard(*this, frame);
     (void)script;
     Declare(frame, variables);
@@ -149,11 +149,11 @@ Value Interpreter::CallFunction(ScriptFunction& function, const Value& thisValue
         Ref<FunctionScope> scope
             = m_realm.GetHeap().New<FunctionScope>(&code, Ref<Scope>(function.Closure()));
         passArguments(scope->Slots());
-        return RunFunction(function, thisValue, args, scope->Slots(), Ref<Scope>(scope.get()));
+        return RunFunction(function, thisValue, args, scope->Slots(), scope.get());
     }
     SlotFrame<Value> stackSlots(m_stack, code.slotCount);
     passArguments(stackSlots.Base());
-    return RunFunction(function, thisValue, args, stackSlots.Base(), Ref<Scope>(function.Closure()));
+    return RunFunction(function, thisValue, args, stackSlots.Base(), function.Closure());
 }
 
 Value Interpreter::CallWithArguments(
@@ -167,21 +167,38 @@ Value Interpreter::CallWithArguments(
         locals[i] = Evaluate(arguments[i], caller);
     // No argument goes past the parameters, so the arguments object reads
     // every value from the slots and only the count from here.
-    return RunFunction(function, thisValue, Args(locals, count), locals, Ref<Scope>(function.Closure()));
+    return RunFunction(function, thisValue, Args(locals, count), locals, function.Closure());
 }
 
-Value Interpreter::RunFunction(
-    ScriptFunction& function, const Value& thisValue, Args args, Value* locals, Ref<Scope> scope)
+// The frame is filled first, from the arguments as they come, so that
+// nothing is stored away and read back while the call is set up.
+[[gnu::always_inline]] inline Value Interpreter::RunFunction(
+    ScriptFunction& function, const Value& thisValue, Args args, Value* locals, Scope* scope)
 {
+    const FunctionCode& code = function.Code();
+    Frame frame;
+    frame.code = &code;
+    frame.function = &function;
+    frame.arguments = args;
+    frame.locals = locals;
+    frame.scope = scope;
     m_realm.CheckInterrupt();
     const char probe = 0;
     if (reinterpret_cast<std::uintptr_t>(&probe) < m_stackLimit)
         m_realm.Throw(JsError::OutOfStack);
     m_realm.MaybeCollect();
-    const FunctionCode& code = function.Code();
-    Frame frame;
-    frame.code = &code;
-    frame.function = &function;
+    FrameGuard guard(*this, frame);
+    if (code.usesThis || code.hasEval || code.argumentsSlot >= 0 || !code.declarations.empty()
+        || !thisValue.IsNullish())
+        EnterFunction(frame, thisValue);
+    if (ExecuteList(code.body, frame) == Completion::Return)
+        return std::move(frame.returnValue);
+    return {};
+}
+
+void Interpreter::EnterFunction(Frame& frame, const Value& thisValue)
+{
+    const FunctionCode& code = *frame.code;
     // Only `this` and eval read a frame's `this`. A function that names
     // neither leaves undefined there for the global object, which eval
     // reached under another name takes it for (see Eval).
@@ -192,23 +209,16 @@ Value Interpreter::RunFunction(
         frame.thisValue = Value::Object(ToObject(m_realm, thisValue));
     else
         frame.thisValue = thisValue;
-    frame.arguments = args;
-    frame.locals = locals;
-    frame.scope = std::move(scope);
-    FrameGuard guard(*this, frame);
     if (code.argumentsSlot >= 0)
         frame.locals[code.argumentsSlot] = Value::Object(ArgumentsOf(frame));
     for (const FunctionCode::Declaration& d : code.declarations)
         Write(*d.target, frame, MakeFunction(*d.code, frame));
-    if (ExecuteList(code.body, frame) == Completion::Return)
-        return std::move(frame.returnValue);
-    return {};
 }
 
 Value Interpreter::MakeFunction(const FunctionCode& code, Frame& frame)
 {
-    return Value::Object(m_realm.GetHeap().New<ScriptFunction>(
-        m_realm.Builtins().functionPrototype.get(), code.script->shared_from_this(), &code, frame.scope));
+    return Value::Object(m_realm.GetHeap().New<ScriptFunction>(m_realm.Builtins().functionPrototype.get(),
+        code.script->shared_from_this(), &code, Ref<Scope>(frame.scope)));
 }
 
 Completion Interpreter::ExecuteList(const NodeList<Stmt>& statements, Frame& frame)
@@ -400,12 +410,13 @@ Completion Interpreter::ExecuteForIn(const ForInNode& node, Frame& frame)
 Completion Interpreter::ExecuteWith(const WithNode& node, Frame& frame)
 {
     const Ref<JsObject> object = ToObject(m_realm, Evaluate(node.object, frame));
+    const Ref<WithScope> scope = m_realm.GetHeap().New<WithScope>(object, Ref<Scope>(frame.scope));
     struct Restore {
         Frame& frame;
-        Ref<Scope> saved;
-        ~Restore() { frame.scope = std::move(saved); }
+        Scope* saved;
+        ~Restore() { frame.scope = saved; }
     } restore { frame, frame.scope };
-    frame.scope = Ref<Scope>(m_realm.GetHeap().New<WithScope>(object, frame.scope).get());
+    frame.scope = scope.get();
     return Execute(node.body, frame);
 }
 

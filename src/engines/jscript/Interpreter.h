@@ -36,7 +36,10 @@ struct Frame {
     ScriptFunction* function = nullptr; // null for program and eval code
     Value thisValue;
     Value* locals = nullptr; // the function's variables, by slot
-    Ref<Scope> scope; // where Scoped and Dynamic names are looked up; null: global
+    // Where Scoped and Dynamic names are looked up; null: global. Not
+    // counted: the function's closure, the scope a call or a `with` made,
+    // or the one handed to RunCode, each held while the frame runs.
+    Scope* scope = nullptr;
     Args arguments; // the values the caller passed
     Ref<JsObject> argumentsObject; // made when first needed
     Ref<FrameScope> view; // made when eval needs the stack slots by name
@@ -88,7 +91,10 @@ private:
     void Declare(Frame& frame, Scope* variables);
     // Runs a call whose arguments are in its slots.
     Value RunFunction(
-        ScriptFunction& function, const Value& thisValue, Args args, Value* locals, Ref<Scope> scope);
+        ScriptFunction& function, const Value& thisValue, Args args, Value* locals, Scope* scope);
+    // What a call needs beyond its slots: its `this`, its arguments
+    // object, its inner functions.
+    void EnterFunction(Frame& frame, const Value& thisValue);
     // Raises a run-time error reported at `node`.
     [[noreturn]] void RaiseAt(Frame& frame, const Node& node, JsError error, const QString& argument = {});
 
@@ -135,6 +141,11 @@ private:
     // A call or `new` is where errors raised by its callee are reported.
     Value EvaluateCall(const CallNode& node, Frame& frame);
     Value Call(const CallNode& node, Frame& frame);
+    // The function a call calls; `thisValue` gets its `this` when the
+    // callee names one (o.f, o[i], a name a `with` object has).
+    Value CalleeOf(const Expr* target, Frame& frame, Value& thisValue);
+    // A global name's value for a call, by the realm's full look-up.
+    Value GlobalCallee(const IdentifierNode& id);
     Value EvaluateNew(const CallNode& node, Frame& frame);
     Value EvaluateArray(const ArrayLiteralNode& node, Frame& frame);
     Value EvaluateObject(const ObjectLiteralNode& node, Frame& frame);
@@ -150,8 +161,10 @@ private:
         bool found = false;
     };
     Place Locate(const IdentifierNode& node, Frame& frame);
-    // The global object's own entry for a global name, or null.
+    // The global object's own entry for a global name, or null: where the
+    // name was found last time while the object's names stay as they were.
     PropertyMap::Entry* GlobalEntry(const IdentifierNode& node);
+    PropertyMap::Entry* FindGlobalEntry(const IdentifierNode& node);
     Value Read(const IdentifierNode& node, Frame& frame);
     void Write(const IdentifierNode& node, Frame& frame, Value value);
 

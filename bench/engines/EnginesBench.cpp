@@ -154,27 +154,22 @@ const std::map<QString, Program> Programs {
 // CPU seconds python3's thread takes for work(n), timed inside python
 // (start-up left out), best of ten; 0 when python3 is not installed. CPU
 // time rather than the clock, as the engines are timed, so that other work
-// on a shared machine weighs less.
+// on a shared machine weighs less; measured for each engine right after
+// the engine's own runs, so that both see the machine as it is then.
 double PythonSeconds(const Program& program)
 {
-    static std::map<const Program*, double> measured;
-    if (auto it = measured.find(&program); it != measured.end())
-        return it->second;
     const QString python = QStandardPaths::findExecutable(u"python3"_s);
-    double best = 0;
-    if (!python.isEmpty() && program.python) {
-        const QString source = QString::fromUtf16(program.python)
-            + u"import sys, time\nsys.setrecursionlimit(100000)\nbest = 1e9\nfor _ in range(10):\n"
-              u"    start = time.thread_time()\n    work(%1)\n    best = min(best, time.thread_time() - "
-              u"start)\n"
-              u"print(best)\n"_s.arg(program.n);
-        QProcess process;
-        process.start(python, { u"-c"_s, source });
-        process.waitForFinished(-1);
-        best = QString::fromUtf8(process.readAllStandardOutput()).trimmed().toDouble();
-    }
-    measured[&program] = best;
-    return best;
+    if (python.isEmpty() || !program.python)
+        return 0;
+    const QString source = QString::fromUtf16(program.python)
+        + u"import sys, time\nsys.setrecursionlimit(100000)\nbest = 1e9\nfor _ in range(10):\n"
+          u"    start = time.thread_time()\n    work(%1)\n    best = min(best, time.thread_time() - "
+          u"start)\n"
+          u"print(best)\n"_s.arg(program.n);
+    QProcess process;
+    process.start(python, { u"-c"_s, source });
+    process.waitForFinished(-1);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed().toDouble();
 }
 
 double ThreadSeconds()

@@ -1,0 +1,107 @@
+// A folder tab over a Tools folder of real scripts (the Tools tab lists no
+// script dialogs unless an editor kind opens them, so the tab adds them):
+// selecting a file tells onScriptSelected.script, a double-click or "Run"
+// runs a script's DoCommand or opens a script dialog, "Run Batch" runs
+// DoCommand on a thread of its own.
+
+#include "ObjectsTestSupport.h"
+#include "base/FolderLayout.h"
+#include "documents/DocumentLinks.h"
+#include "support/TestSupport.h"
+#include "workspace/panel/FolderTreeView.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidgetItem>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using testsupport::PumpUntil;
+using testsupport::WriteFile;
+
+namespace {
+
+// Each script logs what ran it: a command its id (-1 on a thread of its own).
+const QByteArray CommandScript = "!!script\n" + ScriptLogFunction().toUtf8()
+    + "function DoCommand(id, data) { log(\"command \" + id); }\n"
+      "!!/script\n";
+const QByteArray SelectedScript = "!!script\n" + ScriptLogFunction().toUtf8()
+    + "function OnNotify(path) { log(\"selected \" + path); }\n"
+      "!!/script\n";
+
+class ToolsTabScripts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_tools.isValid());
+        WriteFile(Tool(u"Hello.script"_s), CommandScript);
+        WriteFile(Tool(u"Form.dscript"_s), "<html><body>form</body></html>");
+        WriteFile(Tool(u"EventHandlers/Updates/onScriptSelected.script"_s), SelectedScript);
+        CFolderLayout layout = CFolderLayout::Current();
+        layout.tools = m_tools.path();
+        CFolderLayout::Publish(layout);
+        CDocumentLinks links = m_previousLinks;
+        links.openScriptDialog = [this](const QString& path) { m_dialogs << path; };
+        SetDocumentLinks(std::move(links));
+        TakeLog();
+    }
+    void TearDown() override { SetDocumentLinks(m_previousLinks); }
+
+    QString Tool(const QString& relative) const { return m_tools.filePath(relative); }
+
+    static QTreeWidgetItem* Child(const QTreeWidgetItem* parent, const QString& label)
+    {
+        for (int i = 0; i < parent->childCount(); ++i)
+            if (parent->child(i)->text(0) == label)
+                return parent->child(i);
+        return nullptr;
+    }
+
+    ObjectsTestEnvironment m_environment;
+    QTemporaryDir m_tools;
+    CDocumentLinks m_previousLinks = DocumentLinks();
+    QStringList m_dialogs;
+};
+
+TEST_F(ToolsTabScripts, SelectingDoubleClickingAndTheMenuRunTheScripts)
+{
+    CFolderTreeView view(u"Scripts"_s);
+    view.resize(300, 400);
+    view.show();
+    ASSERT_TRUE(view.Load(u"Scripts"_s, u".dscript"_s, m_tools.path(), 0));
+    QTreeWidgetItem* root = view.topLevelItem(0);
+    ASSERT_TRUE(PumpUntil([&] { return Child(root, u"Hello"_s) && Child(root, u"Form"_s); }));
+    QTreeWidgetItem* folder = Child(root, u"EventHandlers"_s);
+    ASSERT_NE(folder, nullptr);
+
+    // A file made current tells the script its path; a folder does not.
+    view.setCurrentItem(folder);
+    view.setCurrentItem(Child(root, u"Hello"_s));
+    EXPECT_EQ(TakeLog(), u"selected "_s + Tool(u"Hello.script"_s) + u'\n');
+
+    // Enter on a script runs its command; on a script dialog it opens the dialog.
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(TakeLog(), u"command 0\n"_s);
+    view.setCurrentItem(Child(root, u"Form"_s));
+    TakeLog();
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(m_dialogs, QStringList({ Tool(u"Form.dscript"_s) }));
+    EXPECT_TRUE(TakeLog().isEmpty()) << "the dialog is no command";
+
+    // The menu's Run does the same; Run Batch runs the command on a thread of its own.
+    QMenu menu;
+    view.FillContextMenu(menu, Child(root, u"Hello"_s));
+    menu.findChild<QAction*>(u"40165"_s)->trigger();
+    EXPECT_EQ(TakeLog(), u"command 0\n"_s);
+    menu.findChild<QAction*>(u"40178"_s)->trigger();
+    QString log;
+    ASSERT_TRUE(PumpUntil([&] {
+        log += TakeLog();
+        return !log.isEmpty();
+    })) << m_environment.OutputText().toStdString();
+    EXPECT_EQ(log, u"command -1\n"_s);
+}
+
+} // namespace

@@ -496,6 +496,47 @@ TEST_F(FilesTab, PackageTreeListsFoldersLazilyAndDeleteExcludes)
     EXPECT_EQ(Labels(view), QStringList({ u"Package view - no packages loaded"_s }));
 }
 
+TEST_F(FilesTab, ContextMenuOpensAFileAndThePackageTabsExcludesIt)
+{
+    // "Open" and "Exclude" as enabled for the item.
+    const auto menuStates = [](CPackageRootsView& view, QTreeWidgetItem* item) {
+        QMenu menu;
+        view.FillContextMenu(menu, item);
+        QString states;
+        for (const QString& id : { u"40139"_s, u"40141"_s }) {
+            const QAction* action = menu.findChild<QAction*>(id);
+            states += action ? (action->isEnabled() ? u'1' : u'0') : u'-';
+        }
+        return states;
+    };
+    CFilesTreeView files(u"Files"_s);
+    files.show();
+    files.OnProjectOpened(*m_project);
+    QTreeWidgetItem* filesRoot = files.topLevelItem(0);
+    ASSERT_TRUE(PumpUntil([&] { return filesRoot->childCount() == 4; }));
+    EXPECT_EQ(menuStates(files, filesRoot), u"00"_s);
+    QTreeWidgetItem* main = Child(filesRoot, u"Main.htm - "_s + Path(u"src/"_s));
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(menuStates(files, main), u"10"_s) << "the Files tab excludes nothing";
+    QMenu menu;
+    files.FillContextMenu(menu, main);
+    menu.findChild<QAction*>(u"40139"_s)->trigger();
+    EXPECT_EQ(m_frame.opened, QStringList({ Path(u"src/Main.htm"_s) }));
+
+    CPackageTreeView package(u"Package"_s);
+    package.show();
+    package.OnProjectOpened(*m_project);
+    QTreeWidgetItem* root = package.topLevelItem(0);
+    ASSERT_TRUE(PumpUntil([&] { return root->childCount() == 3; }));
+    EXPECT_EQ(menuStates(package, Child(root, u"sub"_s)), u"00"_s);
+    EXPECT_EQ(menuStates(package, Child(root, u"Main.htm"_s)), u"11"_s);
+    QMenu packageMenu;
+    package.FillContextMenu(packageMenu, Child(root, u"Main.htm"_s));
+    packageMenu.findChild<QAction*>(u"40141"_s)->trigger();
+    EXPECT_TRUE(m_package->ExcludedFiles().Contains(Path(u"src/Main.htm"_s)));
+    ASSERT_TRUE(PumpUntil([&] { return Labels(package, root) == QStringList({ u"a.htm"_s, u"sub"_s }); }));
+}
+
 TEST_F(WorkspacePanel, ScriptTabsByKindAndTheTwentyTabLimit)
 {
     QDir().mkpath(Path(u"extra"_s));

@@ -2,9 +2,12 @@
 
 #include "base/FileNames.h"
 #include "base/HelperPreferences.h"
+#include "editor/EditorContextMenu.h"
 #include "workspace/project/Package.h"
 
+#include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QMenu>
 
 using namespace Qt::StringLiterals;
 
@@ -52,4 +55,33 @@ void CPackageRootsView::OpenItem(QTreeWidgetItem* item)
     }
     if (QFileInfo::exists(record->path) && !OpenContent(record->path, 0))
         OpenDocumentFile(record->path);
+}
+
+void CPackageRootsView::FillContextMenu(QMenu& menu, QTreeWidgetItem* item)
+{
+    const auto record = RecordOf(item);
+    const bool file = record && !record->isFolder;
+    // The builder may replace the item while the menu is open: the path stays.
+    const QString path = file ? record->path : QString();
+    QAction* open = menu.addAction(u"Open"_s, this, [path] { OpenDocumentFile(path); });
+    open->setObjectName(u"40139"_s);
+    open->setEnabled(file);
+    QAction* exclude = menu.addAction(u"Exclude"_s, this, [this, path] { Exclude(path); });
+    exclude->setObjectName(u"40141"_s);
+    exclude->setEnabled(file && CanExclude());
+}
+
+void CPackageRootsView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QPoint where;
+    QTreeWidgetItem* item = ContextMenuItem(*event, where);
+    if (!item)
+        return;
+    const auto record = RecordOf(item);
+    QMenu menu(this);
+    FillContextMenu(menu, item);
+    CContextMenuSnapshot before;
+    if (RunContextMenuScript(before, TabName(), platform::Variant(record ? record->path : QString()), &menu))
+        menu.exec(where);
+    RemoveContextMenuItems(&menu, before);
 }

@@ -21,12 +21,17 @@ void CPackageTreeView::ShowPlaceholder()
     SetPlaceholder(u"Package view - no packages loaded"_s);
 }
 
-CXPackage* CPackageTreeView::PackageOfCurrentItem() const
+CXPackage* CPackageTreeView::PackageOfFile(const QString& path) const
 {
-    QTreeWidgetItem* top = currentItem();
-    while (top && top->parent())
-        top = top->parent();
-    return top ? FindPackageForFile(CurrentRecord() ? CurrentRecord()->path : QString(), true) : nullptr;
+    return path.isEmpty() ? nullptr : FindPackageForFile(path, true);
+}
+
+void CPackageTreeView::Exclude(const QString& path)
+{
+    if (CXPackage* package = PackageOfFile(path)) {
+        package->ExcludeFileFromView(path);
+        Refresh();
+    }
 }
 
 // Delete takes the file out of its auto-including package's view.
@@ -34,10 +39,8 @@ void CPackageTreeView::keyPressEvent(QKeyEvent* event)
 {
     const auto record = CurrentRecord();
     if (event->key() == Qt::Key_Delete && record && !record->isFolder) {
-        if (CXPackage* package = PackageOfCurrentItem(); package && package->GetAutoInclude()) {
-            package->ExcludeFileFromView(record->path);
-            Refresh();
-        }
+        if (CXPackage* package = PackageOfFile(record->path); package && package->GetAutoInclude())
+            Exclude(record->path);
         return;
     }
     CPackageRootsView::keyPressEvent(event);

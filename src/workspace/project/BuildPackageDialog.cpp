@@ -126,6 +126,7 @@ CCreateBuildPackageDialog::CCreateBuildPackageDialog(
             layout->addWidget(widget, row++, 0, 1, 2);
             return;
         }
+        browse->setFixedWidth(28);
         auto* line = new QHBoxLayout;
         line->addWidget(widget, 1);
         line->addWidget(browse);

@@ -67,9 +67,10 @@ void CViewPainter::PaintMargin(const QRect& update)
     m_painter.setClipRect(update);
     m_painter.fillRect(QRect(0, 0, m_geometry.textRect.left(), m_geometry.textRect.bottom() + 1),
         palette.Color(EditorColor::BackgroundMargin));
+    // Rows past the last line have no number: the margin stays empty there.
     const int lastRow = std::min(m_geometry.firstRow + m_geometry.pageRows, m_view.LastRow());
     if (EditorSettings().showLineNumbers)
-        PaintLineNumbers(m_geometry.firstRow + m_geometry.pageRows);
+        PaintLineNumbers(lastRow);
     const bool folding = DocumentSettings().codeFolding;
     const int glyphOffset
         = m_geometry.lineHeight < 10 ? 0 : (m_geometry.lineHeight - CLinePainter::GlyphSize) / 2 + 1;

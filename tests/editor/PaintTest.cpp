@@ -2,6 +2,7 @@
 #include "documents/SourceDoc.h"
 #include "editor/EditorPalette.h"
 #include "editor/EditorSettings.h"
+#include "text/LineIndex.h"
 #include "text/LineMarker.h"
 #include "text/TextLine.h"
 
@@ -12,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 // What the view paints: only the region asked for, the selection in its
 // colours or as an outline, block backgrounds on rows painted alone, the
-// current line, line numbers below the text, control characters.
+// current line, line numbers on the rows that have a line, control characters.
 
 namespace {
 
@@ -168,26 +169,74 @@ TEST_F(EditorTest, TheCaretRowAndControlCharactersShow)
     EXPECT_TRUE(inked);
 }
 
-TEST_F(EditorTest, LineNumbersCountOnBelowTheLastLine)
+namespace {
+
+// Whether anything is drawn in the line-number column of the row.
+bool NumberShown(const CSourceEdit& view, const QImage& image, int row)
 {
-    CSourceDoc* document = OpenText("a\nb\nc");
+    const QColor margin = Color(EditorColor::BackgroundMargin);
+    const int top = view.RowOrigin(row).y();
+    for (int x = CViewGeometry::MarginGlyphWidth; x < view.Geometry().marginWidth - view.Geometry().charWidth;
+         ++x) {
+        for (int y = top; y < top + view.Geometry().lineHeight; ++y) {
+            if (image.pixelColor(x, y) != margin)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(EditorTest, LineNumbersStopAtTheLastRow)
+{
+    struct Case {
+        const char* text;
+        int foldedLine; // its lines up to the end collected and folded; -1 for none
+        int lastRow;
+    };
+    const Case cases[] = {
+        { "a\nb\nc", -1, 2 }, // a short document in a tall window
+        { "a\nb\n\n", -1, 2 }, // an empty last line has its number
+        { "a\nb\nc\nd\ne\nf", 2, 2 }, // a folded last row: no numbers for its hidden lines
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.text);
+        CSourceDoc* document = OpenText(test.text);
+        ASSERT_NE(document, nullptr);
+        if (test.foldedLine >= 0) {
+            CLineIndex& index = document->LineIndex();
+            index.CollectLines(index.GetLine(test.foldedLine), index.GetLine(index.LastLine()));
+        }
+        CSourceEdit* view = MakeView(document, QSize(400, 400));
+        if (test.foldedLine >= 0)
+            view->CollapseRow(test.foldedLine);
+        ASSERT_EQ(view->LastRow(), test.lastRow);
+        const QImage image = Grab(*view);
+        for (int row = 0; row <= test.lastRow; ++row)
+            EXPECT_TRUE(NumberShown(*view, image, row)) << "row " << row;
+        for (int row = test.lastRow + 1; row <= test.lastRow + 5; ++row)
+            EXPECT_FALSE(NumberShown(*view, image, row)) << "row " << row;
+        // No text and no glyphs below the last row either.
+        EXPECT_EQ(Pixel(image, Spot(*view, test.lastRow + 2, 3)), Color(EditorColor::BackgroundWindow));
+    }
+}
+
+TEST_F(EditorTest, DeletedLinesTakeTheirNumbersWithThem)
+{
+    CSourceDoc* document = OpenText(NumberedText(8, "line "));
     ASSERT_NE(document, nullptr);
     CSourceEdit* view = MakeView(document, QSize(400, 400));
+    Grab(*view);
+    view->SetSelectionRows(CRowPos(2, 0), CRowPos(view->LastRow(), 0));
+    QTest::keyClick(view, Qt::Key_Delete);
+    Settle();
+    ASSERT_EQ(view->LastRow(), 2);
+    // The margin of the rows that went is painted again, now empty.
+    const QRect below(
+        0, view->RowOrigin(3).y(), view->Geometry().marginWidth, 5 * view->Geometry().lineHeight);
+    EXPECT_TRUE(view->LastPaintRegion().contains(below));
     const QImage image = Grab(*view);
-    const QColor margin = Color(EditorColor::BackgroundMargin);
-    auto inkedInNumbers = [&](int row) {
-        const int top = view->RowOrigin(row).y();
-        for (int x = CViewGeometry::MarginGlyphWidth;
-             x < view->Geometry().marginWidth - view->Geometry().charWidth; ++x) {
-            for (int y = top; y < top + view->Geometry().lineHeight; ++y) {
-                if (image.pixelColor(x, y) != margin)
-                    return true;
-            }
-        }
-        return false;
-    };
-    EXPECT_TRUE(inkedInNumbers(0));
-    EXPECT_TRUE(inkedInNumbers(10));
-    // No text and no glyphs below the last line.
-    EXPECT_EQ(Pixel(image, Spot(*view, 10, 3)), Color(EditorColor::BackgroundWindow));
+    EXPECT_TRUE(NumberShown(*view, image, 2));
+    EXPECT_FALSE(NumberShown(*view, image, 3));
 }

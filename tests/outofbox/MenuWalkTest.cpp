@@ -135,9 +135,13 @@ protected:
         }
         QFile::setPermissions(root + u"/env/XDG_RUNTIME_DIR"_s,
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        for (const char* folder : { "Tools", "Documents", "Ide" })
+        // Ide comes from the shipped data, not from the build tree, where a
+        // manual run of the program leaves its data folder and backups.
+        // Tools and Documents hold files the build makes, so they come from there.
+        for (const char* folder : { "Tools", "Documents" })
             CopyTree(testsupport::BinaryDir() + u'/' + QLatin1String(folder),
                 root + u"/prog/"_s + QLatin1String(folder));
+        CopyTree(testsupport::SourceDir() + u"/data/Ide"_s, root + u"/prog/Ide"_s);
         QDir().mkpath(root + u"/files"_s);
         for (const SampleFile& sample : Samples)
             testsupport::WriteFile(root + u"/files/"_s + QString::fromUtf16(sample.name),

@@ -37,6 +37,13 @@ int CViewPainter::RowTop(int row) const
     return m_geometry.topMargin + (row - m_geometry.firstRow) * m_geometry.lineHeight;
 }
 
+int CViewPainter::RowAt(int y) const
+{
+    if (y < m_geometry.topMargin)
+        return m_geometry.firstRow - 1;
+    return m_geometry.firstRow + (y - m_geometry.topMargin) / m_geometry.lineHeight;
+}
+
 void CViewPainter::Paint(const QPaintEvent& event)
 {
     m_painter.setFont(m_view.Metrics().Font());
@@ -69,27 +76,28 @@ void CViewPainter::PaintMargin(const QRect& update)
         palette.Color(EditorColor::BackgroundMargin));
     // Rows past the last line have no number: the margin stays empty there.
     const int lastRow = std::min(m_geometry.firstRow + m_geometry.pageRows, m_view.LastRow());
+    // Only the rows the update reaches: laying out a number costs more than
+    // drawing a row of text, and a margin update is often a row or two.
+    const int firstShown = std::max(m_geometry.firstRow, RowAt(update.top()));
+    const int lastShown = std::min(lastRow, RowAt(update.bottom()));
     if (EditorSettings().showLineNumbers)
-        PaintLineNumbers(lastRow);
+        PaintLineNumbers(firstShown, lastShown);
     const bool folding = DocumentSettings().codeFolding;
     const int glyphOffset
         = m_geometry.lineHeight < 10 ? 0 : (m_geometry.lineHeight - CLinePainter::GlyphSize) / 2 + 1;
-    for (int row = m_geometry.firstRow; row <= lastRow; ++row) {
-        const int top = RowTop(row);
-        if (top > update.bottom() || top + m_geometry.lineHeight <= update.top())
-            continue;
+    for (int row = firstShown; row <= lastShown; ++row) {
         if (const CTextLine* line = m_view.GetVisibleLine(row))
             CLinePainter::DrawMarkerGlyphs(
-                m_painter, *line, 2, top + glyphOffset, m_geometry.lineHeight, palette, folding);
+                m_painter, *line, 2, RowTop(row) + glyphOffset, m_geometry.lineHeight, palette, folding);
     }
     m_painter.restore();
 }
 
-void CViewPainter::PaintLineNumbers(int lastRow)
+void CViewPainter::PaintLineNumbers(int firstRow, int lastRow)
 {
     m_painter.setPen(m_context.palette->Color(EditorColor::LineNumbers));
     const int right = m_geometry.marginWidth - m_geometry.charWidth;
-    for (int row = m_geometry.firstRow; row <= lastRow; ++row) {
+    for (int row = firstRow; row <= lastRow; ++row) {
         const int line = m_view.RowToLine(row);
         if (line < 0)
             continue;

@@ -31,12 +31,14 @@ public:
 
 private:
     void PaintMargin(const QRect& update);
-    void PaintLineNumbers(int lastRow);
+    void PaintLineNumbers(int firstRow, int lastRow);
     void PaintTextRows(const QRegion& update);
     void PaintRow(int row, int y, CTextLine& line);
     void DrawSelectionOutline(int firstRow, int lastRow);
     void SkipMarkers(const CTextLine& line);
     int RowTop(int row) const;
+    // The row whose band holds y; the row above the first above the top margin.
+    int RowAt(int y) const;
 
     CSourceEdit& m_view;
     QPainter& m_painter;

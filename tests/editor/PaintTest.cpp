@@ -240,3 +240,35 @@ TEST_F(EditorTest, DeletedLinesTakeTheirNumbersWithThem)
     EXPECT_TRUE(NumberShown(*view, image, 2));
     EXPECT_FALSE(NumberShown(*view, image, 3));
 }
+
+TEST_F(EditorTest, AMarginUpdateOfAnyBandPaintsWhatAWholePaintDoes)
+{
+    CSourceDoc* document = OpenText(NumberedText(40, "line "));
+    ASSERT_NE(document, nullptr);
+    CSourceEdit* view = MakeView(document, QSize(400, 400));
+    const QImage whole = Grab(*view);
+    const CViewGeometry& geometry = view->Geometry();
+    const int h = geometry.lineHeight;
+    const int top3 = view->RowOrigin(3).y();
+    // Bands that start and end inside rows, on their edges, and in the top margin.
+    const QRect bands[] = {
+        QRect(0, top3 + h / 2, geometry.marginWidth, h), // the lower half of row 3, the upper of row 4
+        QRect(0, top3, geometry.marginWidth, h), // row 3 exactly
+        QRect(
+            0, top3 + h - 1, geometry.marginWidth, 2), // the last pixel line of row 3 and the first of row 4
+        QRect(0, 0, geometry.marginWidth, geometry.topMargin + 1), // the top margin and row 0's first line
+        QRect(0, view->RowOrigin(20).y() - 1, geometry.marginWidth, 3 * h), // down to the bottom
+    };
+    for (const QRect& band : bands) {
+        SCOPED_TRACE(testing::Message() << "band at " << band.y() << ", " << band.height() << " high");
+        QImage part(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        part.fill(Qt::magenta);
+        view->viewport()->render(&part, band.topLeft(), QRegion(band));
+        int differing = 0;
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            for (int x = band.left(); x <= band.right(); ++x)
+                differing += part.pixelColor(x, y) != whole.pixelColor(x, y);
+        }
+        EXPECT_EQ(differing, 0);
+    }
+}

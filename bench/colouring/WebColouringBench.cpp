@@ -2,7 +2,10 @@
 // server blocks from its first line (lines per second), beside the generic
 // language scanner colouring a C-like file of the same number of lines, and
 // `grep -c -E` finding the tags and keywords in the page, all in the same run,
-// with the memory the page's colouring took per line.
+// with the memory the page's colouring took per line, and what memory the
+// process never touched costs per megabyte on this machine (a plain touch of
+// each page in the same run): the first colouring of a large page pays it
+// for every byte it keeps.
 // Also the spelling checker's word walk over a page of plain text without a
 // single tag (10^5 lines), against `wc -w` on the same text: the walk asks
 // for the tag in effect at every word, which must not cost a walk back over
@@ -29,6 +32,7 @@
 #include <QStandardPaths>
 #include <benchmark/benchmark.h>
 #include <functional>
+#include <sys/mman.h>
 
 using namespace Qt::StringLiterals;
 
@@ -114,6 +118,24 @@ double GrepSeconds(const QString& path)
     return best;
 }
 
+// Milliseconds that writing one byte in each small page of a megabyte the
+// process never touched takes, in large pages as the tag and run pools ask.
+double FreshMemoryMsPerMegabyte()
+{
+    constexpr std::size_t Bytes = std::size_t(64) << 20;
+    void* mapping = mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED)
+        return 0;
+    madvise(mapping, Bytes, MADV_HUGEPAGE);
+    auto* bytes = static_cast<volatile char*>(mapping);
+    const double seconds = SecondsOf([&] {
+        for (std::size_t at = 0; at < Bytes; at += 4096)
+            bytes[at] = 1;
+    });
+    munmap(mapping, Bytes);
+    return seconds * 1000 / double(Bytes >> 20);
+}
+
 struct CColourFigures {
     double seconds = 0;
     qint64 residentGrowth = 0; // what the colouring's tags and runs took from the system
@@ -173,6 +195,11 @@ void BM_ColourTenMegabytePage(benchmark::State& state)
         state.counters["html_again_x_generic"] = again.seconds / generic;
         state.counters["html_x_grep"] = html.seconds / grep;
         state.counters["html_bytes_per_line"] = double(html.residentGrowth) / lines;
+        const double freshMs = FreshMemoryMsPerMegabyte();
+        state.counters["fresh_memory_ms_per_mb"] = freshMs;
+        // The part of the first colouring that touching its memory would take alone.
+        state.counters["html_fresh_memory_share"]
+            = double(html.residentGrowth) / double(1 << 20) * freshMs / 1000 / html.seconds;
     }
 }
 BENCHMARK(BM_ColourTenMegabytePage)

@@ -168,6 +168,9 @@ bool ScanCloserOrBlockComment(
 bool MatchPageCommentStart(QStringView text, QString& commentText, bool templateComment)
 {
     commentText.clear();
+    // Script scanners ask at nearly every position; every opener starts with "<".
+    if (text.isEmpty() || text.front() != u'<')
+        return false;
     for (const char16_t* opener : { u"<!--", u"<#--", u"<![CDATA[" }) {
         const QStringView open(opener);
         if ((templateComment || open != u"<#--") && text.startsWith(open)) {
@@ -181,6 +184,8 @@ bool MatchPageCommentStart(QStringView text, QString& commentText, bool template
 bool MatchPageCommentCloser(QStringView text, QString& commentText)
 {
     commentText.clear();
+    if (text.isEmpty() || (text.front() != u'-' && text.front() != u']'))
+        return false;
     for (const char16_t* closer : { u"-->", u"]]>" }) {
         if (text.startsWith(QStringView(closer))) {
             commentText = QString::fromUtf16(closer);

@@ -29,7 +29,7 @@ CLineTagState::Entry EntryFor(CSyntaxTag* tag, int lastLine)
 
 } // namespace
 
-void CLineTagState::Collect(CTextLine& line, int column, int lastLine, std::vector<Entry>& into)
+void CLineTagState::Collect(CTextLine& line, int column, int lastLine, Entries& into)
 {
     into.clear();
     if (!line.HasTags())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vector>
+#include <boost/container/small_vector.hpp>
 
 class CTextLine;
 
@@ -28,12 +28,13 @@ public:
 
     void AppendBefore(Entry entry) { m_before.push_back(entry); }
     void AppendAfter(Entry entry) { m_after.push_back(entry); }
-    const std::vector<Entry>& Before() const noexcept { return m_before; }
-    const std::vector<Entry>& After() const noexcept { return m_after; }
 
 private:
-    static void Collect(CTextLine& line, int column, int lastLine, std::vector<Entry>& into);
+    // Every line scan takes one state: room for the tags of a busy line of
+    // markup without asking the allocator.
+    using Entries = boost::container::small_vector<Entry, 12>;
+    static void Collect(CTextLine& line, int column, int lastLine, Entries& into);
 
-    std::vector<Entry> m_before;
-    std::vector<Entry> m_after;
+    Entries m_before;
+    Entries m_after;
 };

@@ -1,4 +1,5 @@
 #include "text/LineIndex.h"
+#include "text/LineWords.h"
 #include "text/ScanSite.h"
 #include "text/SyntaxTag.h"
 #include "text/TextLine.h"
@@ -92,26 +93,13 @@ QString CSyntaxTag::GetTextPtr() const
     return m_line ? m_line->Mid(m_column) : QString();
 }
 
-bool CSyntaxTag::GetWordAfter(
-    CTextLine* line, int column, CScanSite* editor, QStringView delimiters, QString& out)
+std::optional<QStringView> WordAfterIn(QStringView text, int from, QChar escape, QStringView delimiters)
 {
-    out.clear();
-    QString text = line->Text();
-    int at = column + 1;
-    for (;;) {
-        while (at < text.size() && IsBlankOrControl(text[at]))
-            ++at;
-        if (at < text.size())
-            break;
-        do {
-            line = line->NextInDocument();
-        } while (line && line->Length() == 0);
-        if (!line)
-            return false;
-        text = line->Text();
-        at = 0;
-    }
-    const QChar escape = editor ? editor->EscapeChar() : QChar();
+    int at = qMax(from, 0);
+    while (at < text.size() && IsBlankOrControl(text[at]))
+        ++at;
+    if (at >= text.size())
+        return std::nullopt;
     if (IsQuote(text[at])) {
         const QChar quote = text[at];
         int end = at + 1;
@@ -120,14 +108,34 @@ bool CSyntaxTag::GetWordAfter(
                 ++end;
             ++end;
         }
-        out = text.mid(at + 1, end - at - 1);
-    } else {
-        int end = at;
-        while (end < text.size() && !delimiters.contains(text[end]))
-            ++end;
-        out = text.mid(at, end - at);
+        return text.sliced(at + 1, qMin(int(text.size()), end) - at - 1);
     }
-    return !out.isEmpty();
+    int end = at;
+    while (end < text.size() && !delimiters.contains(text[end]))
+        ++end;
+    return text.sliced(at, end - at);
+}
+
+bool CSyntaxTag::GetWordAfter(
+    CTextLine* line, int column, CScanSite* editor, QStringView delimiters, QString& out)
+{
+    out.clear();
+    const QChar escape = editor ? editor->EscapeChar() : QChar();
+    QString text = line->Text();
+    int from = column + 1;
+    for (;;) {
+        if (const std::optional<QStringView> word = WordAfterIn(text, from, escape, delimiters)) {
+            out = word->toString();
+            return !out.isEmpty();
+        }
+        do {
+            line = line->NextInDocument();
+        } while (line && line->Length() == 0);
+        if (!line)
+            return false;
+        text = line->Text();
+        from = 0;
+    }
 }
 
 bool CSyntaxTag::GetWordBefore(

@@ -126,3 +126,30 @@ TEST_F(WebEditorsTest, AnEndTagWhoseCloseIsOnTheNextLineColoursAsItsName)
             u"«html elements|>»«html elements|<p»«html elements|>»x«html elements|</p   >»"_s,
             u"«html elements|</P»"_s, u"  «html elements|>»"_s, u"«error|</nosuch»"_s, u"«error|>»"_s }));
 }
+
+TEST_F(WebEditorsTest, ALanguageAttributeGivesTheLaterServerBlocksTheirLanguage)
+{
+    // The value after "=" is read quoted or bare, on the same line or on the
+    // next one; the block after the tag takes the language it names.
+    const auto asp = Kind(u".asp"_s);
+    const QString javaScriptBlock = u"«html server|<%» «javascript keywords|var» a; «html server|%>»"_s;
+    const QString vbScriptBlock = u"«html server|<%» var a; «html server|%>»"_s;
+    const struct {
+        QStringList tag;
+        const QString& block;
+    } cases[] = {
+        { { u"<p language=\"JavaScript\">"_s }, javaScriptBlock },
+        { { u"<p language=JavaScript>"_s }, javaScriptBlock },
+        { { u"<p language='JavaScript' class=x>"_s }, javaScriptBlock },
+        { { u"<p language="_s, u"   \"JavaScript\">"_s }, javaScriptBlock },
+        { { u"<p language=   "_s, u""_s, u"JavaScript>"_s }, javaScriptBlock },
+        { { u"<p language=\"VBScript\">"_s }, vbScriptBlock },
+        { { u"<p title=\"JavaScript\">"_s }, vbScriptBlock },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag.join(u'|').toStdString());
+        const QStringList colored
+            = Colored(c.tag + QStringList { u"<% var a; %>"_s }, MakeHtmlEditorRoot(asp.get()));
+        EXPECT_EQ(colored.back(), c.block);
+    }
+}

@@ -8,10 +8,13 @@
 #include "languages/html/HtmlPageTag.h"
 #include "languages/html/HtmlRegionTags.h"
 #include "languages/html/TemplateDirectives.h"
+#include "text/LineWords.h"
 #include "text/ScanContext.h"
 #include "text/ScanSite.h"
 #include "text/TabConversion.h"
 #include "text/TextLine.h"
+
+#include <QVarLengthArray>
 
 using namespace Qt::StringLiterals;
 using platform::RuntimeClass;
@@ -241,9 +244,15 @@ void CHtmlTag::ScanEquals(CScanContext& context)
         CSyntaxTag::GetWordBefore(pos, context.m_editor, context.m_line, u" \t<", name, nullptr);
         name = Folded(name, m_tagFlags & KeepCase);
     }
-    QString value;
-    CSyntaxTag::GetWordAfter(context.m_line, pos, context.m_editor, u" \t/>", value);
-    OnAttributeAt(context, pos, name, value);
+    // The value nearly always follows on the same line, whose text the scan holds.
+    constexpr QStringView valueDelimiters = u" \t/>";
+    QString valueOnLaterLine;
+    std::optional<QStringView> value = WordAfterIn(context.m_text, pos + 1, escape, valueDelimiters);
+    if (!value) {
+        CSyntaxTag::GetWordAfter(context.m_line, pos, context.m_editor, valueDelimiters, valueOnLaterLine);
+        value = valueOnLaterLine;
+    }
+    OnAttributeAt(context, pos, name, *value);
     context.m_pos = pos + 1;
 }
 
@@ -326,8 +335,10 @@ void CHtmlEndTag::Scan(CScanContext& context, bool atOwnStart)
         // The name as the keyword data holds it: blanks before the ">" and a
         // line break between the name and its ">" (as generated pages lay
         // out "</TITLE" and ">") do not change which tag it is.
-        const QString closed
-            = QStringView(context.m_text).sliced(start, end - start).trimmed().toString() + u'>';
+        const QStringView trimmed = QStringView(context.m_text).sliced(start, end - start).trimmed();
+        QVarLengthArray<QChar, 64> closedUnits(trimmed.begin(), trimmed.end());
+        closedUnits.append(u'>');
+        const QStringView closed(closedUnits.data(), closedUnits.size());
         const bool excluded
             = !(m_tagFlags & XmlRules) && LanguageSiteOf(context.m_editor).IsExcludedCloseTag(closed);
         SetNestingStep(excluded ? 0 : -1);

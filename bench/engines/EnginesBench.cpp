@@ -2,8 +2,8 @@
 // recursive calls (fib(25)), an arithmetic loop of 10^6 steps, a string built
 // from 10^5 pieces, 10^5 numbers sorted with a compare function written in
 // the script, and 10^5 calls into a program object. Each engine benchmark
-// reports its best time of ten as a multiple of python3's best of ten
-// ("x_python3"); the host calls report microseconds per call
+// reports its best time of ten as a multiple of python3's best of ten, the
+// python3 runs alternating with the engine's ("x_python3"); the host calls report microseconds per call
 // ("us_per_call"). VBScript has no sort of its own, so in "sort" it sorts
 // with a merge sort that calls its compare function, as a VBScript author
 // would, against python3's built-in sort; "merge_sort" runs that same merge
@@ -151,26 +151,51 @@ const std::map<QString, Program> Programs {
             nullptr } },
 };
 
-// CPU seconds python3's thread takes for work(n), timed inside python
-// (start-up left out), best of ten; 0 when python3 is not installed. CPU
-// time rather than the clock, as the engines are timed, so that other work
-// on a shared machine weighs less; measured for each engine right after
-// the engine's own runs, so that both see the machine as it is then.
-double PythonSeconds(const Program& program)
-{
-    const QString python = QStandardPaths::findExecutable(u"python3"_s);
-    if (python.isEmpty() || !program.python)
-        return 0;
-    const QString source = QString::fromUtf16(program.python)
-        + u"import sys, time\nsys.setrecursionlimit(100000)\nbest = 1e9\nfor _ in range(10):\n"
-          u"    start = time.thread_time()\n    work(%1)\n    best = min(best, time.thread_time() - "
-          u"start)\n"
-          u"print(best)\n"_s.arg(program.n);
-    QProcess process;
-    process.start(python, { u"-c"_s, source });
-    process.waitForFinished(-1);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed().toDouble();
-}
+// python3 running a program's work(n) on request, so that its runs
+// alternate with the engine's and both sides of a ratio see the same moments
+// of a shared machine. A run is timed inside python by its thread's CPU
+// time, as the engines are timed, start-up left out.
+class PythonRunner {
+public:
+    explicit PythonRunner(const Program& program)
+    {
+        const QString python = QStandardPaths::findExecutable(u"python3"_s);
+        if (python.isEmpty() || !program.python)
+            return;
+        const QString source = QString::fromUtf16(program.python)
+            + u"import sys, time\nsys.setrecursionlimit(100000)\nwhile sys.stdin.readline():\n"
+              u"    start = time.thread_time()\n    work(%1)\n"
+              u"    print(time.thread_time() - start, flush=True)\n"_s.arg(program.n);
+        m_process.start(python, { u"-c"_s, source });
+        m_running = m_process.waitForStarted(-1);
+    }
+    ~PythonRunner()
+    {
+        if (!m_running)
+            return;
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(-1);
+    }
+    PythonRunner(const PythonRunner&) = delete;
+    PythonRunner& operator=(const PythonRunner&) = delete;
+
+    bool Running() const noexcept { return m_running; }
+    // Seconds of one run of work(n); 0 when python3 is not there or failed.
+    double Run()
+    {
+        if (!m_running)
+            return 0;
+        m_process.write("\n");
+        while (!m_process.canReadLine())
+            if (!m_process.waitForReadyRead(-1))
+                return 0;
+        return QString::fromUtf8(m_process.readLine()).trimmed().toDouble();
+    }
+
+private:
+    QProcess m_process;
+    bool m_running = false;
+};
 
 double ThreadSeconds()
 {
@@ -211,17 +236,24 @@ void RunProgram(benchmark::State& state, const QString& language, const QString&
     const bool vbscript = language == u"VBScript"_s;
     const char16_t* text = vbscript ? program.vbscript : program.jscript;
     EngineRun run(language, QString::fromUtf16(text ? text : Programs.at(u"sort"_s).vbscript));
+    PythonRunner python(program);
     double best = 1e9;
+    double pythonBest = 1e9;
     for (auto _ : state) {
         const double start = ThreadSeconds();
         run.Run(program.n);
         best = std::min(best, ThreadSeconds() - start);
+        if (python.Running()) {
+            state.PauseTiming();
+            pythonBest = std::min(pythonBest, python.Run());
+            state.ResumeTiming();
+        }
     }
     if (name == u"host_calls"_s) {
         state.counters["us_per_call"] = best * 1e6 / program.n;
-    } else if (const double python = PythonSeconds(program); python > 0) {
-        state.counters["x_python3"] = best / python;
-        state.counters["python3_ms"] = python * 1e3;
+    } else if (python.Running() && pythonBest > 0) {
+        state.counters["x_python3"] = best / pythonBest;
+        state.counters["python3_ms"] = pythonBest * 1e3;
     }
 }
 

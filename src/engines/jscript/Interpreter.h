@@ -90,7 +90,7 @@ private:
 
     void Declare(Frame& frame, Scope* variables);
     // Runs a call whose arguments are in its slots.
-    Value RunFunction(
+    inline Value RunFunction(
         ScriptFunction& function, const Value& thisValue, Args args, Value* locals, Scope* scope);
     // What a call needs beyond its slots: its `this`, its arguments
     // object, its inner functions.
@@ -140,7 +140,7 @@ private:
     Value AppendToLocal(const AssignNode& node, Frame& frame, std::uint32_t slot, bool discard);
     // A call or `new` is where errors raised by its callee are reported.
     Value EvaluateCall(const CallNode& node, Frame& frame);
-    Value Call(const CallNode& node, Frame& frame);
+    inline Value Call(const CallNode& node, Frame& frame);
     // The function a call calls; `thisValue` gets its `this` when the
     // callee names one (o.f, o[i], a name a `with` object has).
     Value CalleeOf(const Expr* target, Frame& frame, Value& thisValue);
@@ -163,7 +163,7 @@ private:
     Place Locate(const IdentifierNode& node, Frame& frame);
     // The global object's own entry for a global name, or null: where the
     // name was found last time while the object's names stay as they were.
-    PropertyMap::Entry* GlobalEntry(const IdentifierNode& node);
+    inline PropertyMap::Entry* GlobalEntry(const IdentifierNode& node);
     PropertyMap::Entry* FindGlobalEntry(const IdentifierNode& node);
     Value Read(const IdentifierNode& node, Frame& frame);
     void Write(const IdentifierNode& node, Frame& frame, Value value);

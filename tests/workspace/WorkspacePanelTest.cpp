@@ -537,6 +537,36 @@ TEST_F(FilesTab, ContextMenuOpensAFileAndThePackageTabsExcludesIt)
     ASSERT_TRUE(PumpUntil([&] { return Labels(package, root) == QStringList({ u"a.htm"_s, u"sub"_s }); }));
 }
 
+TEST_F(FilesTab, HiddenFoldersShowWhenTheSettingAsksForThemHiddenFilesNever)
+{
+    struct ShowHiddenFolders {
+        CWorkspaceLinks previous = WorkspaceLinks();
+        ShowHiddenFolders()
+        {
+            CWorkspaceLinks links = previous;
+            links.ignoreHiddenFolders = [] { return false; };
+            SetWorkspaceLinks(std::move(links));
+        }
+        ~ShowHiddenFolders() { SetWorkspaceLinks(previous); }
+    } showHidden;
+    WriteFile(Path(u"src/.hidden/.f.htm"_s), "x");
+    WriteFile(Path(u"src/.g.htm"_s), "x");
+    CFilesTreeView files(u"Files"_s);
+    files.show();
+    files.OnProjectOpened(*m_project);
+    QTreeWidgetItem* filesRoot = files.topLevelItem(0);
+    ASSERT_TRUE(PumpUntil([&] { return filesRoot->childCount() == 5; }));
+    EXPECT_TRUE(Labels(files, filesRoot).contains(u"e.htm - "_s + Path(u"src/.hidden/"_s)))
+        << Labels(files, filesRoot).join(u", ").toStdString();
+
+    CPackageTreeView package(u"Package"_s);
+    package.show();
+    package.OnProjectOpened(*m_project);
+    QTreeWidgetItem* root = package.topLevelItem(0);
+    ASSERT_TRUE(PumpUntil([&] { return root->childCount() == 4; }));
+    EXPECT_EQ(Labels(package, root), QStringList({ u"a.htm"_s, u"Main.htm"_s, u".hidden"_s, u"sub"_s }));
+}
+
 TEST_F(WorkspacePanel, ScriptTabsByKindAndTheTwentyTabLimit)
 {
     QDir().mkpath(Path(u"extra"_s));

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -88,8 +89,9 @@ void CFilesTreeBuilder::Run()
 }
 
 // readdir's entry types spare a stat per file, which makes the walk about
-// as fast as `find`. Hidden entries are left out; a link to a file is listed,
-// a link to a folder is not followed (so no loop is ever walked twice).
+// as fast as `find`. Hidden (dot-named) files are left out, hidden folders
+// unless the setting asks for them; a link to a file is listed, a link to a
+// folder is not followed (so no loop is ever walked twice).
 void CFilesTreeBuilder::Walk(const QString& folder, const std::function<void(QString)>& found) const
 {
     std::vector<QByteArray> folders { QFile::encodeName(folder) };
@@ -102,7 +104,10 @@ void CFilesTreeBuilder::Walk(const QString& folder, const std::function<void(QSt
         if (!current.endsWith('/'))
             current += '/';
         while (const dirent* entry = readdir(listing)) {
-            if (entry->d_name[0] == '.')
+            const bool hidden = entry->d_name[0] == '.';
+            if (hidden
+                && (IgnoresHiddenFolders() || std::strcmp(entry->d_name, ".") == 0
+                    || std::strcmp(entry->d_name, "..") == 0))
                 continue;
             const QByteArray path = current + entry->d_name;
             unsigned char type = entry->d_type;
@@ -113,7 +118,7 @@ void CFilesTreeBuilder::Walk(const QString& folder, const std::function<void(QSt
                 const bool link = type == DT_LNK;
                 type = S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) && !link ? DT_DIR : DT_UNKNOWN;
             }
-            if (type == DT_REG)
+            if (type == DT_REG && !hidden)
                 found(QFile::decodeName(path));
             else if (type == DT_DIR && m_walkSubfolders)
                 folders.push_back(path);

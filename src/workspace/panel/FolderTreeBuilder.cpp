@@ -91,8 +91,10 @@ void CFolderTreeBuilder::ListAgain()
 
 void CFolderTreeBuilder::ListFolder(TreeItemHandle item, const QString& folder)
 {
-    const QFileInfoList entries
-        = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    // Hidden files are left out; hidden folders unless the setting asks for them.
+    const QDir::Filters hidden = IgnoresHiddenFolders() ? QDir::Filters() : QDir::Hidden;
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | hidden, QDir::Name);
     m_listedInPass.insert(folder);
     std::vector<std::pair<TreeItemHandle, QString>> below; // the whole tree's next levels
     for (const QFileInfo& entry : entries) {
@@ -100,7 +102,7 @@ void CFolderTreeBuilder::ListFolder(TreeItemHandle item, const QString& folder)
             return;
         const QString path = folder + u'/' + entry.fileName();
         if (!entry.isDir()) {
-            if (AcceptFile(path))
+            if (!entry.isHidden() && AcceptFile(path))
                 ListFile(item, entry);
             continue;
         }

@@ -3,6 +3,7 @@
 #include "base/FileNames.h"
 #include "platform/MessageHub.h"
 #include "platform/PathHelpers.h"
+#include "workspace/project/WorkspaceLinks.h"
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -25,6 +26,7 @@ void CTreeBuilder::Start(TreeItemHandle rootItem, const QString& rootPath, const
     m_rootItem = rootItem;
     m_watchedRoot = PathHelpers::NormalizeSeparators(rootPath);
     m_fileFilter = fileFilter;
+    m_ignoreHiddenFolders = IgnoreHiddenFolders();
     m_pathMap[m_watchedRoot] = { rootItem, nullptr };
     m_thread = std::thread([this] { ThreadMain(); });
 }

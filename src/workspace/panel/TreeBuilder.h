@@ -59,6 +59,8 @@ public:
     int Interval() const noexcept { return m_interval; }
 
     const QString& WatchedRoot() const noexcept { return m_watchedRoot; }
+    // Whether listings skip hidden (dot-named) folders, as the setting stood at Start.
+    bool IgnoresHiddenFolders() const noexcept { return m_ignoreHiddenFolders; }
     const std::shared_ptr<CBuilderSignals>& Signals() const noexcept { return m_signals; }
 
     // Whether a file is listed: the extension with a final '.' must occur in
@@ -124,6 +126,7 @@ private:
     TreeItemHandle m_rootItem = NoTreeItem;
     QString m_watchedRoot;
     QString m_fileFilter;
+    bool m_ignoreHiddenFolders = true;
     std::atomic<int> m_interval { 0 };
     std::uint64_t m_pass = 1; // builder thread
 

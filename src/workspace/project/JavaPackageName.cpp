@@ -59,12 +59,6 @@ void SkipArguments(QStringView text, qsizetype& at)
     }
 }
 
-bool IgnoresHiddenFolders()
-{
-    const auto& ignore = WorkspaceLinks().ignoreHiddenFolders;
-    return !ignore || ignore();
-}
-
 std::optional<CDefaultJavaPackage> PackageOfOwnSources(const QString& folder)
 {
     for (const QString& name :
@@ -78,7 +72,7 @@ std::optional<CDefaultJavaPackage> PackageOfOwnSources(const QString& folder)
 
 std::optional<CDefaultJavaPackage> PackageBelow(const QString& folder)
 {
-    const QDir::Filters hidden = IgnoresHiddenFolders() ? QDir::Filters() : QDir::Hidden;
+    const QDir::Filters hidden = IgnoreHiddenFolders() ? QDir::Filters() : QDir::Hidden;
     for (const QFileInfo& entry :
         QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | hidden, QDir::Name)) {
         if (entry.isSymLink())

@@ -16,12 +16,6 @@ using namespace platform;
 
 namespace {
 
-bool IgnoreHiddenFolders()
-{
-    const auto& ignore = WorkspaceLinks().ignoreHiddenFolders;
-    return ignore ? ignore() : true;
-}
-
 QString Extension(const QString& path)
 {
     const QString name = PathHelpers::FileName(path);

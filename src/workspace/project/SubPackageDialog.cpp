@@ -19,12 +19,6 @@ using namespace platform;
 
 namespace {
 
-bool IgnoreHiddenFolders()
-{
-    const auto& ignore = WorkspaceLinks().ignoreHiddenFolders;
-    return ignore ? ignore() : true;
-}
-
 // The folder's path below the root, with its separators as dots.
 QString DottedBelow(const QString& folder, const QString& root)
 {

@@ -19,3 +19,9 @@ const CWorkspaceLinks& WorkspaceLinks()
 {
     return Links();
 }
+
+bool IgnoreHiddenFolders()
+{
+    const auto& ignore = Links().ignoreHiddenFolders;
+    return !ignore || ignore();
+}

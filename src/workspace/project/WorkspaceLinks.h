@@ -79,3 +79,5 @@ struct CWorkspaceLinks {
 
 void SetWorkspaceLinks(CWorkspaceLinks links);
 const CWorkspaceLinks& WorkspaceLinks();
+// Whether folder scans skip hidden folders: the link's answer, yes without one.
+bool IgnoreHiddenFolders();

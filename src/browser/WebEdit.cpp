@@ -81,16 +81,6 @@ platform::DispatchPtr MakePointObject(const QPoint& point)
     return object;
 }
 
-QStringList DroppedFiles(const QMimeData* data)
-{
-    QStringList files;
-    if (data)
-        for (const QUrl& url : data->urls())
-            if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())
-                files << url.toLocalFile();
-    return files;
-}
-
 } // namespace
 
 CWebEdit::CWebEdit()
@@ -344,24 +334,19 @@ bool CWebEdit::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (DroppedFiles(drag->mimeData()).isEmpty())
+        if (DroppedLocalFiles(drag->mimeData()).isEmpty())
             return false;
         drag->acceptProposedAction();
         return true;
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        const QStringList files = DroppedFiles(drop->mimeData());
+        const QStringList files = DroppedLocalFiles(drop->mimeData());
         if (files.isEmpty())
             return false;
         drop->acceptProposedAction();
         auto* widget = qobject_cast<QWidget*>(watched);
-        const QPoint point = widget ? mapFromGlobal(widget->mapToGlobal(drop->position().toPoint()))
-                                    : drop->position().toPoint();
-        const QStringList left = TakeDroppedFiles(files, point);
-        if (CLanternDocManager* manager = CLanternDocManager::Instance())
-            for (const QString& file : left)
-                manager->OpenDocumentFileEx(file);
+        DeliverDroppedFiles(this, files, (widget ? widget : this)->mapToGlobal(drop->position().toPoint()));
         return true;
     }
     default:

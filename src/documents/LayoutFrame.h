@@ -7,7 +7,8 @@
 // places its one view in the document area as the editors' frame does, with
 // the same titles, activation scripts and closing; a view class that is not
 // there leaves the frame empty rather than showing a text editor. Created by
-// class name through its template. UI thread only.
+// class name through its template. Files dropped on the frame go to its
+// view as if dropped on the view. UI thread only.
 class CLayoutFrame : public CSlateFrame {
     Q_OBJECT
 
@@ -16,4 +17,9 @@ public:
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCLayoutFrame; }
 
     CLayoutFrame();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 };

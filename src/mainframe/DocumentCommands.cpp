@@ -193,21 +193,11 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
 void CMainFrame::dropEvent(QDropEvent* event)
 {
     // Files dropped on the window (not on an editor, which takes its own)
-    // are offered to the active view first; the others open.
-    CLanternDocManager* manager = CLanternDocManager::Instance();
-    if (!manager)
-        return;
-    QStringList files;
-    for (const QUrl& url : event->mimeData()->urls()) {
-        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())
-            files << url.toLocalFile();
-    }
-    CDocumentView* view = ActiveDocumentView();
-    if (auto* target = dynamic_cast<CFileDropTarget*>(view); target && view->ViewWidget()) {
-        const QPoint point = view->ViewWidget()->mapFromGlobal(mapToGlobal(event->position().toPoint()));
-        files = target->TakeDroppedFiles(files, point);
-    }
-    for (const QString& file : files)
-        manager->OpenDocumentFileEx(file);
+    // are offered to the current view first; the others open. The current
+    // window, not the active one: while the files come from another
+    // program, no window of the area is active.
+    const auto* frame = dynamic_cast<CDocumentFrame*>(DocumentArea()->currentSubWindow());
+    DeliverDroppedFiles(frame ? frame->ActiveView() : nullptr, DroppedLocalFiles(event->mimeData()),
+        mapToGlobal(event->position().toPoint()));
     event->acceptProposedAction();
 }

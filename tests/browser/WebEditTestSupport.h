@@ -38,6 +38,45 @@ function type(text) {
 }
 </script></body></html>)";
 
+// What every fixture with page editors does with them.
+namespace webedittest {
+
+inline QVariant Evaluate(CWebEdit& view, const QString& code)
+{
+    return BrowserTest::Evaluate(view.Browser(), code);
+}
+inline QString Log(CWebEdit& view)
+{
+    return Evaluate(view, QStringLiteral("log.join(',')")).toString();
+}
+inline bool WaitStarted(CWebEdit& view)
+{
+    if (view.IsPageInitialized())
+        return true;
+    QSignalSpy started(&view, &CWebEdit::PageInitialized);
+    return started.wait(20000);
+}
+// A page in the program's own Documents folder.
+inline QString WriteProgramPage(const CTestFolderLayout& layout, const QString& name, const QByteArray& html)
+{
+    const QString path = layout.Layout().documents + u'/' + name;
+    testsupport::WriteFile(path, html);
+    return path;
+}
+// A file of a kind whose editor is the page, opened as a user opens it.
+inline CWebDoc* OpenWithEditorPage(CLanternDocManager& manager, const QString& page, const QString& file)
+{
+    CDocTypeDefinition definition;
+    definition.kindName = QStringLiteral("Notes");
+    definition.filterName = QStringLiteral("Notes");
+    definition.filterExtension = QStringLiteral(".note");
+    definition.baseKind = page;
+    CEditorMultiDocTemplate* kind = manager.DefineDocumentType(definition);
+    return kind ? dynamic_cast<CWebDoc*>(kind->OpenDocumentFileEx(file, CShowOptions {})) : nullptr;
+}
+
+} // namespace webedittest
+
 // Pages that edit files and run dialogs, in a main window's document area.
 class WebEditTest : public DocumentAreaTest {
 protected:
@@ -54,31 +93,16 @@ protected:
 
     QString ProgramPage(const QString& name, const QByteArray& html) const
     {
-        const QString path = m_layout.Layout().documents + u'/' + name;
-        testsupport::WriteFile(path, html);
-        return path;
+        return webedittest::WriteProgramPage(m_layout, name, html);
     }
     static QVariant Evaluate(CWebEdit& view, const QString& code)
     {
-        return BrowserTest::Evaluate(view.Browser(), code);
+        return webedittest::Evaluate(view, code);
     }
-    static QString Log(CWebEdit& view) { return Evaluate(view, QStringLiteral("log.join(',')")).toString(); }
-    static bool WaitStarted(CWebEdit& view)
-    {
-        if (view.IsPageInitialized())
-            return true;
-        QSignalSpy started(&view, &CWebEdit::PageInitialized);
-        return started.wait(20000);
-    }
-    // A file of a kind whose editor is the page, opened as a user opens it.
+    static QString Log(CWebEdit& view) { return webedittest::Log(view); }
+    static bool WaitStarted(CWebEdit& view) { return webedittest::WaitStarted(view); }
     CWebDoc* OpenWithEditorPage(const QString& page, const QString& file)
     {
-        CDocTypeDefinition definition;
-        definition.kindName = QStringLiteral("Notes");
-        definition.filterName = QStringLiteral("Notes");
-        definition.filterExtension = QStringLiteral(".note");
-        definition.baseKind = page;
-        CEditorMultiDocTemplate* kind = m_manager->DefineDocumentType(definition);
-        return kind ? dynamic_cast<CWebDoc*>(kind->OpenDocumentFileEx(file, CShowOptions {})) : nullptr;
+        return webedittest::OpenWithEditorPage(*m_manager, page, file);
     }
 };

@@ -150,18 +150,28 @@ void CWebEdit::NavigateFile(const QString& path)
 
 // A page file that is not named as HTML (a ".dscript" dialog) would show as
 // plain text: it is served from memory as HTML, standing at its own path.
+// A '#' after a file's name ("page.html#part") names a place in the page
+// to scroll to, unless the file's own name holds it.
 QUrl CWebEdit::PageUrl(const QString& address)
 {
     if (address.contains(u"://"_s))
         return QUrl(address);
-    const QString path = QFileInfo(address).absoluteFilePath();
+    const qsizetype hash = address.lastIndexOf(u'#');
+    const bool hasFragment = hash > 0 && !QFileInfo::exists(address);
+    const QString path = QFileInfo(hasFragment ? address.left(hash) : address).absoluteFilePath();
+    QUrl url;
     QFile file(path);
-    if (IsHtmlFileName(path) || !file.open(QIODevice::ReadOnly))
-        return QUrl::fromLocalFile(path);
-    const QString text = platform::TextCodec::Decode(file.readAll()).text;
-    const bool trusted = IsTrustedPageAddress(QUrl::fromLocalFile(path), BrowserVariant::WebEdit);
-    return CPageMemory::Instance().Keep(m_pageNumber, path, text,
-        trusted ? CPageMemory::Reach::ReadFiles : CPageMemory::Reach::ShowFilesOnly);
+    if (IsHtmlFileName(path) || !file.open(QIODevice::ReadOnly)) {
+        url = QUrl::fromLocalFile(path);
+    } else {
+        const QString text = platform::TextCodec::Decode(file.readAll()).text;
+        const bool trusted = IsTrustedPageAddress(QUrl::fromLocalFile(path), BrowserVariant::WebEdit);
+        url = CPageMemory::Instance().Keep(m_pageNumber, path, text,
+            trusted ? CPageMemory::Reach::ReadFiles : CPageMemory::Reach::ShowFilesOnly);
+    }
+    if (hasFragment)
+        url.setFragment(address.mid(hash + 1));
+    return url;
 }
 
 void CWebEdit::OpenPage(const QString& address, bool activate, bool showWhenLoaded)

@@ -427,3 +427,21 @@ TEST_F(WebEditTest, SaveCopyAsWritesACopyAndAReadOnlyFileAsksForANewName)
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QFile::setPermissions(chosen, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
+
+TEST_F(WebEditTest, APageOpenedWithAPlaceInItShowsThatPlace)
+{
+    const QString file = Write(u"placed.note"_s, "note");
+    CWebDoc* document = OpenWithEditorPage(ProgramPage(u"notes.html"_s, EditorPage), file);
+    ASSERT_NE(document, nullptr);
+    auto* view = dynamic_cast<CWebEdit*>(document->FirstView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitStarted(*view));
+    const QString longPage = ProgramPage(u"long.html"_s,
+        "<html><head><title>long</title></head><body><div style='height:5000px'>top</div>"
+        "<a name='second'>second part</a><div style='height:5000px'></div></body></html>");
+
+    view->OpenPage(longPage + u"#second"_s, false, false);
+    ASSERT_TRUE(BrowserTest::WaitFor(view->Browser(), u"document.title == 'long' && window.scrollY > 4000"_s))
+        << "shown: " << view->Browser().url().toString().toStdString();
+    EXPECT_EQ(view->Browser().url(), QUrl::fromLocalFile(longPage).resolved(QUrl(u"#second"_s)));
+}

@@ -73,8 +73,14 @@ constexpr QStringView ObjectSelectionPage = uR"JS((function () {
       return null;
     const steps = window.__tavelinSteps;
     const before = window.__tavelinEditCount || 0;
-    const edit = () => {
+    // The engine removes what flows in the text as one unit; a positioned
+    // block it would only empty, so that goes by hand.
+    const edit = (removeByHand) => {
       for (const element of removed.slice().reverse()) {
+        if (positioned(element)) {
+          removeByHand(element);
+          continue;
+        }
         const range = document.createRange();
         range.selectNode(element);
         const selection = window.getSelection();
@@ -84,10 +90,9 @@ constexpr QStringView ObjectSelectionPage = uR"JS((function () {
       }
     };
     const restored = () => select(removed.filter((element) => element.isConnected), primary);
-    if (steps)
-      steps.group(edit, restored);
-    else
-      edit();
+    if (!steps)
+      return null;
+    steps.group(edit, restored);
     select([], null);
     const after = window.__tavelinEditCount || 0;
     return after > before ? [before, after] : null;

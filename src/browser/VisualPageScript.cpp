@@ -27,31 +27,55 @@ QString InstallEditCounter()
     return;
   Object.defineProperty(window, '__tavelinEditCount', { value: 0, writable: true, enumerable: false });
   const count = () => window.__tavelinEditCount;
-  // groups: { start, end, restored } of the steps made, newest last; undone: those taken back.
+  // groups: { start, end, byHand, restored } of the steps made, newest last;
+  // undone: those taken back. `byHand` lists the elements the group took out
+  // of the page itself (the engine keeps a positioned block, emptying it):
+  // that removal counts as one more step, after the engine's.
   const steps = { groups: [], undone: [] };
-  // Runs `edit`; when it made steps they become one group, and `restored`
-  // runs after the group is taken back.
+  // A new edit ends what could be redone, and the groups of steps undone before it.
+  const newEdit = () => {
+    steps.undone = [];
+    steps.groups = steps.groups.filter((group) => group.end < count());
+  };
+  const takeOut = (byHand) => byHand.forEach((taken) => taken.element.remove());
+  const putBack = (byHand) => byHand.slice().reverse().forEach((taken) =>
+    taken.parent.insertBefore(taken.element, taken.next && taken.next.parentNode === taken.parent ? taken.next : null));
+  // Runs `edit(removeByHand)`; when it made steps they become one group,
+  // and `restored` runs after the group is taken back. Elements handed to
+  // `removeByHand` go once the engine's steps are made.
   steps.group = function (edit, restored) {
     const start = count();
-    edit();
+    const elements = [];
+    edit((element) => elements.push(element));
+    const byHand = elements.map((element) => ({ element, parent: element.parentNode, next: element.nextSibling }));
+    if (byHand.length) {
+      takeOut(byHand);
+      window.__tavelinEditCount += 1;
+      newEdit();
+    }
     if (count() > start)
-      steps.groups.push({ start, end: count(), restored });
+      steps.groups.push({ start, end: count(), byHand, restored });
     return count();
+  };
+  steps.groupSince = function (start) {
+    if (count() > start + 1)
+      steps.groups.push({ start, end: count(), byHand: [] });
   };
   const repeat = (command, times) => {
     for (let i = 0; i < times; ++i)
       document.execCommand(command);
   };
-  steps.groupSince = function (start) {
-    if (count() > start + 1)
-      steps.groups.push({ start, end: count() });
-  };
+  const engineSteps = (group) => group.end - group.start - (group.byHand.length ? 1 : 0);
   steps.undo = function () {
     const group = steps.groups[steps.groups.length - 1];
     if (!group || group.end !== count())
       return document.execCommand('undo');
     steps.groups.pop();
-    repeat('undo', group.end - group.start);
+    if (group.byHand.length) {
+      putBack(group.byHand);
+      window.__tavelinEditCount -= 1;
+    }
+    repeat('undo', engineSteps(group));
     steps.undone.push(group);
     if (group.restored)
       group.restored();
@@ -62,18 +86,25 @@ QString InstallEditCounter()
     if (!group || group.start !== count())
       return document.execCommand('redo');
     steps.undone.pop();
-    repeat('redo', group.end - group.start);
+    repeat('redo', engineSteps(group));
+    if (group.byHand.length) {
+      takeOut(group.byHand);
+      window.__tavelinEditCount += 1;
+    }
     steps.groups.push(group);
     return true;
   };
   Object.defineProperty(window, '__tavelinSteps', { value: steps, enumerable: false });
+  // Whether the body changed since the editor last took it (any change: the
+  // engine's edits and those made by the design aids alike).
+  Object.defineProperty(window, '__tavelinChanged', { value: false, writable: true, enumerable: false });
+  if (document.body)
+    new MutationObserver(() => { window.__tavelinChanged = true; }).observe(document.body,
+      { subtree: true, childList: true, attributes: true, characterData: true });
   document.addEventListener('input', function (event) {
     window.__tavelinEditCount += event.inputType === 'historyUndo' ? -1 : 1;
-    // A new edit ends what could be redone, and the groups of steps undone before it.
-    if (event.inputType !== 'historyUndo' && event.inputType !== 'historyRedo') {
-      steps.undone = [];
-      steps.groups = steps.groups.filter((group) => group.end < count());
-    }
+    if (event.inputType !== 'historyUndo' && event.inputType !== 'historyRedo')
+      newEdit();
   }, true);
   // The page's own undo and redo keys take groups whole as well.
   document.addEventListener('keydown', function (event) {
@@ -132,7 +163,12 @@ QString UndoIfLatest(int editCount)
 QString EditState()
 {
     return u"[%1 || 0, document.queryCommandEnabled('undo'), document.queryCommandEnabled('redo'),"
-           " %2 ? %2.count() : 0]"_s.arg(EditCounterInPage, ObjectsInPage);
+           " %2 ? %2.count() : 0, !!window.__tavelinChanged]"_s.arg(EditCounterInPage, ObjectsInPage);
+}
+
+QString TakeChanges()
+{
+    return u"window.__tavelinChanged = false"_s;
 }
 
 QString Undo()

@@ -32,8 +32,10 @@ QString CopySelectedObjects();
 // Takes back the latest step (or group) while the count is still
 // `editCount`; answers the count after it, or -1 when it did not run.
 QString UndoIfLatest(int editCount);
-// [count, undo possible, redo possible, selected objects].
+// [count, undo possible, redo possible, selected objects, body changed].
 QString EditState();
+// The body as it is counts as unchanged from now on.
+QString TakeChanges();
 // Takes back the latest step or group; answers whether it ran.
 QString Undo();
 // Makes the latest undone step or group again; answers whether it ran.

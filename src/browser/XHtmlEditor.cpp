@@ -183,6 +183,7 @@ void CXHtmlEditor::Loaded(bool)
     m_editState = {};
     ++m_editStateGeneration;
     m_baseline = EngineBody();
+    TakeChanges();
     emit PageLoaded();
 }
 
@@ -217,6 +218,14 @@ std::optional<QString> CXHtmlEditor::EngineBody()
     return body.value.toString();
 }
 
+// The body as it is now is what the source holds.
+void CXHtmlEditor::TakeChanges()
+{
+    ++m_editStateGeneration; // an answer on its way tells of the page before
+    m_editState.changed = false;
+    m_browser->page()->runJavaScript(visualscript::TakeChanges());
+}
+
 bool CXHtmlEditor::StoreToSource()
 {
     CSourceDoc* document = SourceDocument();
@@ -224,8 +233,12 @@ bool CXHtmlEditor::StoreToSource()
         return false;
     QPointer<CXHtmlEditor> self(this);
     const std::optional<QString> current = EngineBody();
-    if (!self || !current || *current == *m_baseline)
+    if (!self || !current)
         return false;
+    if (*current == *m_baseline) {
+        TakeChanges();
+        return false;
+    }
     if (document->ComputeTextCrc() != m_sourceCrc
         && platform::DoMessageBox(browsertext::SourceChangedMeanwhile.toString(), platform::MB_YESNO)
             != platform::IDYES)
@@ -249,6 +262,7 @@ bool CXHtmlEditor::StoreToSource()
     }
     m_baseline = current;
     m_sourceCrc = document->ComputeTextCrc();
+    TakeChanges();
     return true;
 }
 

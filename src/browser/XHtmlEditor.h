@@ -133,6 +133,7 @@ private:
     CSourceDoc* SourceDocument() const;
     void Loaded(bool ok);
     std::optional<QString> EngineBody();
+    void TakeChanges();
     // Design mode on or off, with the key guard the other way round.
     void SetDesignMode(bool on);
     void FollowEditingPermission();
@@ -167,13 +168,15 @@ private:
     bool m_loading = false;
     std::vector<std::unique_ptr<CXHtmlUndoRecord>> m_undo; // the view's own steps, newest last
     // The page's edit state as last heard: the count of its steps, whether
-    // the engine can undo and redo, and how many objects are selected. An
+    // the engine can undo and redo, how many objects are selected and whether
+    // the body changed. An
     // answer asked for before the state was last set here is stale and dropped.
     struct EditState {
         int count = 0;
         bool canUndo = false;
         bool canRedo = false;
         int objects = 0;
+        bool changed = false; // the body changed since the last load or store
     } m_editState;
     int m_editStateGeneration = 0;
     bool m_editStateAsked = false;

@@ -120,6 +120,12 @@ std::optional<CCommandState> CXHtmlEditor::UpdateCommand(int id)
     case RedoCommand:
         RefreshEditState();
         return CCommandState { writable && m_editState.canRedo, false, u"&Redo"_s };
+    case SaveCommand: {
+        // The document saves; edits still only in the page count as changes.
+        RefreshEditState();
+        const CSourceDoc* document = SourceDocument();
+        return CCommandState { document && (document->IsSaveEnabled() || (writable && m_editState.changed)) };
+    }
     default:
         return std::nullopt;
     }
@@ -218,9 +224,10 @@ void CXHtmlEditor::RefreshEditState()
                 return;
             self->m_editStateAsked = false;
             const QVariantList state = answer.toList();
-            if (generation != self->m_editStateGeneration || state.size() != 4)
+            if (generation != self->m_editStateGeneration || state.size() != 5)
                 return;
-            self->m_editState = { state[0].toInt(), state[1].toBool(), state[2].toBool(), state[3].toInt() };
+            self->m_editState = { state[0].toInt(), state[1].toBool(), state[2].toBool(), state[3].toInt(),
+                state[4].toBool() };
             self->DropStaleRecords();
         });
 }

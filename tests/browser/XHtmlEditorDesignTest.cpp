@@ -127,12 +127,23 @@ TEST_F(XHtmlEditorTest, AVisualDocumentOfItsOwnShowsItsFileAndSavesTheEdits)
     ASSERT_NE(m_visual, nullptr);
     QTRY_VERIFY_WITH_TIMEOUT(m_visual->IsLoaded(), 20000);
     EXPECT_TRUE(m_visual->UpdateCommand(CXHtmlEditor::ReplaceCommand)->enabled);
+    const auto saveEnabled = [&](bool wanted) {
+        for (int round = 0; round < 100; ++round) {
+            if (m_visual->UpdateCommand(CXHtmlEditor::SaveCommand)->enabled == wanted)
+                return true;
+            QTest::qWait(20);
+        }
+        return false;
+    };
+    EXPECT_TRUE(saveEnabled(false)) << "nothing to save yet";
 
     Evaluate(u"document.getElementById('second').innerHTML = 'Second, <b>bold</b> paragraph.'"_s);
+    EXPECT_TRUE(saveEnabled(true)) << "edits only in the page can be saved";
     document->OnFileSave();
     EXPECT_EQ(QString::fromUtf8(Read(path)),
         QString::fromUtf8(Page).replace(u"Second paragraph."_s, u"Second, <B>bold</B> paragraph."_s));
     EXPECT_FALSE(document->IsModified());
+    EXPECT_TRUE(saveEnabled(false));
     document->OnCloseDocument();
     m_visual = nullptr;
 }

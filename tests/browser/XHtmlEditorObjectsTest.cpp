@@ -138,6 +138,17 @@ TEST_F(XHtmlEditorObjectsTest, CopyDeleteCutAndUndoActOnEverySelectedObject)
         u"One <img id=\"i1\" width=\"20\" height=\"20\" alt=\"first\"> two "
         u"<img id=\"i2\" width=\"20\" height=\"20\" alt=\"second\"> three."_s)
         << "back where they were";
+
+    // A positioned block goes whole, not only its text.
+    Evaluate(u"press('box')"_s);
+    m_visual->OnCommand(CXHtmlEditor::ClearCommand);
+    EXPECT_EQ(Evaluate(Present), u"i1,i2,f"_s);
+    EXPECT_FALSE(Evaluate(u"document.body.textContent"_s).toString().contains(u"Box"_s));
+    m_visual->OnCommand(CXHtmlEditor::UndoCommand);
+    EXPECT_EQ(Evaluate(Present), u"i1,i2,f,box"_s);
+    EXPECT_EQ(Evaluate(u"selected()"_s), u"*box 1"_s);
+    m_visual->OnCommand(CXHtmlEditor::RedoCommand);
+    EXPECT_EQ(Evaluate(Present), u"i1,i2,f"_s) << "redo takes it out again";
 }
 
 TEST_F(XHtmlEditorObjectsTest, TheDeleteKeyRemovesThemAllAndTheSourceTakesThatAsOneStep)

@@ -436,7 +436,8 @@ bool COutputEdit::ShowReferenceAt(int line)
     }
     const std::optional<CErrorLineTarget> target
         = ParseErrorLine(text, OutputDocument()->CommandFolderOfLine(line));
-    if (!target)
+    // A line whose file cannot be opened (gone, or a folder) leads nowhere.
+    if (!target || !QFileInfo(target->path).isFile())
         return false;
     ShowFilePosition(line, *target);
     return true;

@@ -89,9 +89,10 @@ public:
     // Moves to the next (or previous) line that names a file, from the caret,
     // selects it and shows the file at that line; false when there is none.
     bool GoToError(bool next);
-    // Shows the file that a line names (0-based line of this text); false when it names none.
-    // The click handler script (m_clickHandler) is asked first: when its
-    // OnClick answers true, the file and line it filled in decide alone.
+    // Shows the file that a line names (0-based line of this text); false
+    // when it names none or no file that can be opened. The click handler
+    // script (m_clickHandler) is asked first: when its OnClick answers true,
+    // the file and line it filled in decide alone.
     bool ShowReferenceAt(int line);
     // The line the selection starts on (0-based).
     int SelectionLine() const;

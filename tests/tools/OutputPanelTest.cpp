@@ -337,6 +337,7 @@ TEST(COutputEdit, LinesKeepTheFolderOfTheCommandThatWroteThem)
 
 // The selection is the cursor of next and previous error; past the last
 // error line the caret goes back to the top, so the next step wraps round.
+// A line naming a file that cannot be opened is no stop on the way.
 TEST(COutputEdit, NextAndPreviousErrorWrapRound)
 {
     QTemporaryDir dir;
@@ -344,7 +345,10 @@ TEST(COutputEdit, NextAndPreviousErrorWrapRound)
     QFile created(file);
     ASSERT_TRUE(created.open(QIODevice::WriteOnly));
     COutputEditPanel edit;
-    edit.AppendText(u"make: start\n%1:3:1: error: one\n\n%1:8:2: error: two\ndone"_s.arg(file), -1);
+    edit.AppendText(u"make: start\n%1:3:1: error: one\n\n%1:8:2: error: two\n"_s.arg(file), -1);
+    edit.AppendText(u"File \"%1\" Line 4: gone\nFile \"%2\" Line 1: a folder\ndone"_s.arg(
+                        dir.filePath(u"missing.c"_s), dir.path()),
+        -1);
     const auto selectedLine = [&] { return edit.SelectionLine(); };
     edit.SetCaretLine(0, 0, CaretScroll::Keep);
     EXPECT_TRUE(edit.GoToError(true));
@@ -357,7 +361,9 @@ TEST(COutputEdit, NextAndPreviousErrorWrapRound)
     EXPECT_TRUE(edit.GoToError(true));
     EXPECT_EQ(selectedLine(), 1);
     EXPECT_FALSE(edit.GoToError(false));
-    EXPECT_EQ(selectedLine(), 4);
+    EXPECT_EQ(selectedLine(), 6);
     EXPECT_TRUE(edit.GoToError(false));
     EXPECT_EQ(selectedLine(), 3);
+    EXPECT_FALSE(edit.ShowReferenceAt(4));
+    EXPECT_FALSE(edit.ShowReferenceAt(5));
 }

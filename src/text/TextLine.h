@@ -54,13 +54,15 @@ struct CLineSide {
 };
 // What lines have that the record has no room for: the gap between the line
 // number and the row (0 while nothing above the line is hidden), a length of
-// 65535 units or more, a fold step other than 0. As large as a line record,
+// 65535 units or more, a fold step other than 0, a client value below 65536
+// (an output line's data offset: one per line of a large output, kept out of
+// the extras). As large as a line record,
 // so that a record finds its entry by adding a fixed distance to its address.
 struct CLineRare {
     qint32 rowGap; // line number minus row
     qint32 length; // when the record says the length is long
     qint16 foldStep; // when the record says there is one
-    qint16 unused;
+    quint16 clientData; // when the record says it is here
 };
 
 // A run and the offset where it starts in its line.
@@ -331,6 +333,7 @@ private:
         LoadedTextFlag = 0x800, // the text lies in its document's load stretch and goes back with it
         LoadedRecordFlag = 0x1000, // the record lies in its document's load stretch and goes back with it
         HiddenFlag = 0x2000, // the line has no row (an ancestor is folded); the row gap is not read
+        ClientFlag = 0x4000, // the client value is in CLineRare
     };
     void SetFlag(Flag flag, bool on) noexcept { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
     CLineSide& Side() const noexcept

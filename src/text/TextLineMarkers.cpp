@@ -114,6 +114,8 @@ void CTextLine::ShiftMarkers(int offset, int delta)
 
 quint32 CTextLine::ClientData() const noexcept
 {
+    if (m_flags & ClientFlag)
+        return Rare().clientData;
     const CTextLineExtras* extras = CTextLinePool::Instance().Extras(this);
     return extras ? extras->clientData : 0;
 }
@@ -121,12 +123,16 @@ quint32 CTextLine::ClientData() const noexcept
 void CTextLine::SetClientData(quint32 value)
 {
     CTextLinePool& pool = CTextLinePool::Instance();
-    if (value)
-        pool.ExtrasFor(this).clientData = value;
-    else if (CTextLineExtras* extras = pool.Extras(this)) {
+    if (CTextLineExtras* extras = pool.Extras(this); extras && extras->clientData) {
         extras->clientData = 0;
         pool.DropExtrasIfEmpty(this);
     }
+    const bool inRecord = value > 0 && value <= 0xFFFF;
+    SetFlag(ClientFlag, inRecord);
+    if (inRecord)
+        Rare().clientData = quint16(value);
+    else if (value)
+        pool.ExtrasFor(this).clientData = value;
 }
 
 const platform::Variant* CTextLine::Metadata() const noexcept

@@ -411,6 +411,29 @@ TEST(CTextLine, ScriptValueIsCopiedAndCleared)
     EXPECT_EQ(line->ClientData(), 7u);
 }
 
+// Values below 65536 (an output line's data offset) stay in the line record,
+// larger ones in the extras: every change keeps exactly the last value, a
+// script value set meanwhile stays, and a record used again has none.
+TEST(CTextLine, ClientValuesOfEverySize)
+{
+    const CTextLine* record = nullptr;
+    {
+        CLooseLine line(u"x"_s);
+        record = &*line;
+        platform::Variant value(std::int32_t(42));
+        line->SetMetadata(&value);
+        for (const quint32 client : { 7u, 0xFFFFu, 0x10000u, 0xFFFFFFFFu, 3u, 0u, 0x12345u, 9u }) {
+            line->SetClientData(client);
+            EXPECT_EQ(line->ClientData(), client);
+        }
+        ASSERT_NE(line->Metadata(), nullptr);
+        EXPECT_EQ(line->Metadata()->IntValue(), 42);
+    }
+    CLooseLine again(u"y"_s);
+    EXPECT_EQ(&*again, record) << "the record released last is handed out first";
+    EXPECT_EQ(again->ClientData(), 0u);
+}
+
 namespace {
 
 // A fixed-seed run of edits of one line starting with `start`, compared after

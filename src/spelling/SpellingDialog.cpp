@@ -80,6 +80,12 @@ CSpellingDialog::CSpellingDialog(CSpellEngine& engine, QWidget* parent)
 
 CSpellingDialog::~CSpellingDialog() = default;
 
+// Out of line: reading a QPointer needs the complete view class.
+CSourceEdit* CSpellingDialog::CheckedView() const
+{
+    return m_view;
+}
+
 void CSpellingDialog::BuildControls()
 {
     auto* layout = new QVBoxLayout(this);

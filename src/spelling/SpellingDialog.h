@@ -37,7 +37,7 @@ public:
     void SetCheckRange(CSourceEdit& view);
     // Whether a slice of the walk is still to come (tests wait for it to settle).
     bool IsWalking() const noexcept { return m_phase == Phase::Underlining || m_phase == Phase::Walking; }
-    CSourceEdit* CheckedView() const { return m_view; }
+    CSourceEdit* CheckedView() const;
 
     // Closing hands the changes to the editor's undo as one step.
     void done(int result) override;

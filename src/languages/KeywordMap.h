@@ -61,9 +61,20 @@ private:
         return first >= 128 || (m_firstAscii[first / 64] & (quint64(1) << (first % 64)));
     }
 
+    // Keywords are short, and the map is filled from the language's own
+    // files and only read by the scanners: a plain multiplicative hash of
+    // the units serves, at a fraction of what Qt's seeded one costs a lookup.
     struct Hash {
         using is_transparent = void;
-        std::size_t operator()(QStringView text) const noexcept { return qHash(text); }
+        std::size_t operator()(QStringView text) const noexcept
+        {
+            std::size_t hash = 14695981039346656037ULL;
+            for (const QChar c : text) {
+                hash ^= c.unicode();
+                hash *= 1099511628211ULL;
+            }
+            return hash;
+        }
     };
     std::unordered_map<QString, CColorClass*, Hash, std::equal_to<>> m_words;
     qsizetype m_shortest = std::numeric_limits<qsizetype>::max();

@@ -79,10 +79,8 @@ CScanContext::~CScanContext()
         spare.push_back(std::move(m_text));
 }
 
-bool CScanContext::StartsWithAt(int offset, QStringView text, Qt::CaseSensitivity cs) const noexcept
+bool CScanContext::MatchesAt(int offset, QStringView text, Qt::CaseSensitivity cs) const noexcept
 {
-    if (offset < 0 || offset + text.size() > Length())
-        return false;
     if (cs == Qt::CaseInsensitive)
         return StartsWithCaseless(QStringView(m_text).sliced(offset), text);
     const QChar* at = m_text.constData() + offset;

@@ -33,8 +33,16 @@ public:
     }
     QChar Current() const noexcept { return At(m_pos); }
     QStringView Rest() const noexcept { return QStringView(m_text).sliced(qMin(m_pos, Length())); }
-    bool StartsWithAt(
-        int offset, QStringView text, Qt::CaseSensitivity cs = Qt::CaseSensitive) const noexcept;
+    bool StartsWithAt(int offset, QStringView text, Qt::CaseSensitivity cs = Qt::CaseSensitive) const noexcept
+    {
+        if (offset < 0 || offset + text.size() > Length())
+            return false;
+        // Scanners ask at nearly every position, where the first unit
+        // nearly always tells the answer already.
+        if (!text.isEmpty() && !FirstUnitsMayMatch(m_text[offset], text.front(), cs))
+            return false;
+        return MatchesAt(offset, text, cs);
+    }
     // One character forward (a surrogate pair is one).
     int NextCharacter(int offset) const noexcept;
 
@@ -70,6 +78,23 @@ public:
 
 private:
     void RestartAt(int column);
+    // StartsWithAt for an offset where the text fits.
+    bool MatchesAt(int offset, QStringView text, Qt::CaseSensitivity cs) const noexcept;
+    // The same units, the two cases of an ASCII letter without case, or
+    // units outside ASCII that only the full comparison can judge.
+    static bool FirstUnitsMayMatch(QChar a, QChar b, Qt::CaseSensitivity cs) noexcept
+    {
+        const char16_t x = a.unicode();
+        const char16_t y = b.unicode();
+        if (x == y)
+            return true;
+        if (cs == Qt::CaseSensitive)
+            return false;
+        if (x >= 0x80 || y >= 0x80)
+            return true;
+        const char16_t folded = x | 0x20;
+        return folded == (y | 0x20) && folded >= u'a' && folded <= u'z';
+    }
 };
 
 // Whether `text` starts with `prefix` without regard to case, as
@@ -77,6 +102,12 @@ private:
 // script positions, nearly always of ASCII text: that is compared here, and
 // only text with other units goes to the full comparison.
 bool StartsWithCaseless(QStringView text, QStringView prefix) noexcept;
+// Whether the texts are equal without regard to case, as QStringView's
+// comparison folds them (which never makes texts of two lengths equal).
+inline bool EqualsCaseless(QStringView a, QStringView b) noexcept
+{
+    return a.size() == b.size() && StartsWithCaseless(a, b);
+}
 
 bool IsScanWordCharOutsideAscii(QChar c) noexcept;
 // Letters, digits, '_' and other Unicode word characters.

@@ -4,6 +4,8 @@
 #include "text/SyntaxTag.h"
 #include "text/TextLine.h"
 
+#include <algorithm>
+
 // Text operations of tags: the text of an element, pieces of the document
 // between tags, and the word walks the markup scanners use.
 
@@ -40,6 +42,11 @@ bool IsBlankOrControl(QChar c) noexcept
 bool IsQuote(QChar c) noexcept
 {
     return c == u'"' || c == u'\'';
+}
+
+bool IsOneOf(QChar c, QStringView set) noexcept
+{
+    return std::find(set.begin(), set.end(), c) != set.end();
 }
 
 } // namespace
@@ -111,7 +118,7 @@ std::optional<QStringView> WordAfterIn(QStringView text, int from, QChar escape,
         return text.sliced(at + 1, qMin(int(text.size()), end) - at - 1);
     }
     int end = at;
-    while (end < text.size() && !delimiters.contains(text[end]))
+    while (end < text.size() && !IsOneOf(text[end], delimiters))
         ++end;
     return text.sliced(at, end - at);
 }
@@ -184,7 +191,7 @@ CSyntaxTag::CWordSpan CSyntaxTag::WordBeforeIn(
             --first;
         first = qMax(first, 0);
     } else {
-        while (first > 0 && !delimiters.contains(text[first - 1]))
+        while (first > 0 && !IsOneOf(text[first - 1], delimiters))
             --first;
     }
     return { first, at - first + 1 };

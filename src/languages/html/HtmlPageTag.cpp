@@ -130,8 +130,7 @@ public:
 
 bool IsLanguageAttribute(QStringView name)
 {
-    return name.compare(u"aspdefaultlanguage", Qt::CaseInsensitive) == 0
-        || name.compare(u"language", Qt::CaseInsensitive) == 0;
+    return EqualsCaseless(name, u"aspdefaultlanguage") || EqualsCaseless(name, u"language");
 }
 
 // The page language a value names; `current` for other values.
@@ -206,7 +205,7 @@ bool CHtmlPageTag::OnAttribute(CScanSite* editor, QStringView name, QStringView 
         m_serverLanguage = PageLanguageOf(value, m_serverLanguage);
         return true;
     }
-    if (name.compare(u"tabwidth", Qt::CaseInsensitive) == 0) {
+    if (EqualsCaseless(name, u"tabwidth")) {
         bool ok = false;
         const int width = value.toInt(&ok);
         if (ok && width > 1 && width < 16)

@@ -210,9 +210,12 @@ protected:
 private:
     void SetDefaults();
     void SeedTabSettings();
-    bool RunKeyHandlerEntry(CKeyHandler* handler, QChar character, int caretLine, int caretChar,
+    // What one handler made of a key: Undecided when none ran (there is none,
+    // it is disabled, or it waits its delay), so another name may be tried.
+    enum class KeyHandlerOutcome { Undecided, Handled, NotHandled };
+    KeyHandlerOutcome RunKeyHandlerEntry(CKeyHandler* handler, QChar character, int caretLine, int caretChar,
         const QString& keyName, const QString& lineText, const platform::DispatchPtr& editor,
-        bool immediateOnly, bool& handled);
+        bool immediateOnly);
 
     // ---- commands: guarded by m_commandLock ----
     struct CommandEntry {

@@ -118,40 +118,39 @@ QStringList CEditorMultiDocTemplate::KeyHandlerNames() const
     return names;
 }
 
-bool CEditorMultiDocTemplate::RunKeyHandlerEntry(CKeyHandler* handler, QChar character, int caretLine,
-    int caretChar, const QString& keyName, const QString& lineText, const platform::DispatchPtr& editor,
-    bool immediateOnly, bool& handled)
+CEditorMultiDocTemplate::KeyHandlerOutcome CEditorMultiDocTemplate::RunKeyHandlerEntry(CKeyHandler* handler,
+    QChar character, int caretLine, int caretChar, const QString& keyName, const QString& lineText,
+    const platform::DispatchPtr& editor, bool immediateOnly)
 {
-    handled = false;
     if (!handler || !handler->enabled)
-        return false;
-    if (handler->delay <= 0) {
-        handled = CallHandler(*handler, keyName, lineText, editor);
-        return true;
-    }
+        return KeyHandlerOutcome::Undecided;
+    if (handler->delay <= 0)
+        return CallHandler(*handler, keyName, lineText, editor) ? KeyHandlerOutcome::Handled
+                                                                : KeyHandlerOutcome::NotHandled;
     if (immediateOnly)
-        return true;
+        return KeyHandlerOutcome::NotHandled;
     DelayedCalls().push_back(
         { this, character, caretLine, caretChar, keyName, lineText, editor, handler->delay });
     if (DelayedCalls().size() == 1)
         StartNextDelayedCall();
-    return false;
+    return KeyHandlerOutcome::Undecided;
 }
 
 bool CEditorMultiDocTemplate::RunKeyHandler(QChar character, int caretLine, int caretChar,
     const QString& keyName, const QString& lineText, const platform::DispatchPtr& editor, bool immediateOnly)
 {
-    bool handled = false;
-    if (RunKeyHandlerEntry(FindKeyHandler(keyName), character, caretLine, caretChar, keyName, lineText,
-            editor, immediateOnly, handled))
-        return handled;
+    const KeyHandlerOutcome named = RunKeyHandlerEntry(
+        FindKeyHandler(keyName), character, caretLine, caretChar, keyName, lineText, editor, immediateOnly);
+    if (named != KeyHandlerOutcome::Undecided)
+        return named == KeyHandlerOutcome::Handled;
     if (immediateOnly)
         return false;
     if (!character.isNull() && (keyName.isEmpty() || character != keyName.front())) {
         const QString single(character);
-        if (RunKeyHandlerEntry(FindKeyHandler(single), character, caretLine, caretChar, single, lineText,
-                editor, false, handled))
-            return handled;
+        const KeyHandlerOutcome typed = RunKeyHandlerEntry(
+            FindKeyHandler(single), character, caretLine, caretChar, single, lineText, editor, false);
+        if (typed != KeyHandlerOutcome::Undecided)
+            return typed == KeyHandlerOutcome::Handled;
     }
     return false;
 }

@@ -3,14 +3,12 @@
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "base/SettingsProfile.h"
-#include "editor/EditorContextMenu.h"
 #include "platform/Profile.h"
 #include "scripthost/EventScripts.h"
 #include "workspace/ftp/FtpDownload.h"
 #include "workspace/ftp/FtpTreeBuilder.h"
 #include "workspace/panel/FileLabelAndImage.h"
 
-#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QToolTip>
@@ -153,23 +151,19 @@ void CFtpTreeView::OpenItem(QTreeWidgetItem* item)
     StartFtpDownload(SiteName(), record->path, FtpDownloadThen::OpenDocument);
 }
 
-void CFtpTreeView::contextMenuEvent(QContextMenuEvent* event)
+QString CFtpTreeView::ContextMenuPath(const QTreeWidgetItem* item) const
 {
-    QPoint where;
-    QTreeWidgetItem* item = ContextMenuItem(*event, where);
-    if (!item)
-        return;
     const CFtpItemRecord* record = FtpRecord(item);
-    const QString clickedPath = record ? record->path : QString();
-    QMenu menu(this);
+    return record ? record->path : QString();
+}
+
+void CFtpTreeView::FillContextMenu(QMenu& menu, QTreeWidgetItem* item)
+{
+    const QString clickedPath = ContextMenuPath(item);
     QAction* open = menu.addAction(u"Open"_s);
-    open->setEnabled(item->childCount() == 0 && record);
+    open->setEnabled(item->childCount() == 0 && FtpRecord(item));
     // The builder may replace items while the menu is open: the path stays.
     connect(open, &QAction::triggered, this,
         [this, clickedPath] { StartFtpDownload(SiteName(), clickedPath, FtpDownloadThen::NotifyScript); });
     menu.addAction(u"Delete"_s)->setEnabled(false);
-    CContextMenuSnapshot before;
-    if (RunContextMenuScript(before, TabName(), Variant(clickedPath), &menu))
-        menu.exec(where);
-    RemoveContextMenuItems(&menu, before);
 }

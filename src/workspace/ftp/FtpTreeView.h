@@ -50,7 +50,9 @@ protected:
     void ShowPlaceholder() override;
     void OpenItem(QTreeWidgetItem* item) override;
     QIcon ItemIcon(const CTreeItemRecord& record) const override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
+    // Open (downloads the file) and a greyed Delete.
+    void FillContextMenu(QMenu& menu, QTreeWidgetItem* item) override;
+    QString ContextMenuPath(const QTreeWidgetItem* item) const override;
     bool viewportEvent(QEvent* event) override;
 
 private:

@@ -2,14 +2,12 @@
 
 #include "base/FileNames.h"
 #include "base/FolderLayout.h"
-#include "editor/EditorContextMenu.h"
 #include "platform/PathHelpers.h"
 #include "scripthost/EventScripts.h"
 #include "workspace/panel/FileLabelAndImage.h"
 #include "workspace/panel/FolderTreeBuilder.h"
 #include "workspace/panel/ToolFileActions.h"
 
-#include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QMenu>
 #include <QStyle>
@@ -216,19 +214,4 @@ void CFolderTreeView::FillContextMenu(QMenu& menu, QTreeWidgetItem* item)
         if (ChooseScriptHotKey(path, DisplayLabel(path), this))
             SetLabel(handle, DisplayLabel(path));
     });
-}
-
-void CFolderTreeView::contextMenuEvent(QContextMenuEvent* event)
-{
-    QPoint where;
-    QTreeWidgetItem* item = ContextMenuItem(*event, where);
-    if (!item)
-        return;
-    const auto record = RecordOf(item);
-    QMenu menu(this);
-    FillContextMenu(menu, item);
-    CContextMenuSnapshot before;
-    if (RunContextMenuScript(before, TabName(), Variant(record ? record->path : QString()), &menu))
-        menu.exec(where);
-    RemoveContextMenuItems(&menu, before);
 }

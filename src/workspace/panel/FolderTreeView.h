@@ -35,13 +35,12 @@ public:
     static QString DisplayLabel(const QString& path);
     // The context menu of an item: Open, Insert, Run, Run Batch and Hotkey...,
     // each enabled for the files it serves.
-    void FillContextMenu(QMenu& menu, QTreeWidgetItem* item);
+    void FillContextMenu(QMenu& menu, QTreeWidgetItem* item) override;
 
 protected:
     void ShowPlaceholder() override;
     void OpenItem(QTreeWidgetItem* item) override;
     QIcon ItemIcon(const CTreeItemRecord& record) const override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void OnCurrentChanged(QTreeWidgetItem* item);

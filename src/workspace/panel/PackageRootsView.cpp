@@ -2,10 +2,8 @@
 
 #include "base/FileNames.h"
 #include "base/HelperPreferences.h"
-#include "editor/EditorContextMenu.h"
 #include "workspace/project/Package.h"
 
-#include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QMenu>
 
@@ -69,19 +67,4 @@ void CPackageRootsView::FillContextMenu(QMenu& menu, QTreeWidgetItem* item)
     QAction* exclude = menu.addAction(u"Exclude"_s, this, [this, path] { Exclude(path); });
     exclude->setObjectName(u"40141"_s);
     exclude->setEnabled(file && CanExclude());
-}
-
-void CPackageRootsView::contextMenuEvent(QContextMenuEvent* event)
-{
-    QPoint where;
-    QTreeWidgetItem* item = ContextMenuItem(*event, where);
-    if (!item)
-        return;
-    const auto record = RecordOf(item);
-    QMenu menu(this);
-    FillContextMenu(menu, item);
-    CContextMenuSnapshot before;
-    if (RunContextMenuScript(before, TabName(), platform::Variant(record ? record->path : QString()), &menu))
-        menu.exec(where);
-    RemoveContextMenuItems(&menu, before);
 }

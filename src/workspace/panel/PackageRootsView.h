@@ -20,7 +20,7 @@ public:
     void AddFolderRoot(const QString& path) override;
     // The context menu of an item: Open and Exclude, for a file's item (the
     // scripts named after the tab may add more).
-    void FillContextMenu(QMenu& menu, QTreeWidgetItem* item);
+    void FillContextMenu(QMenu& menu, QTreeWidgetItem* item) override;
 
 protected:
     // One root to make.
@@ -42,5 +42,4 @@ protected:
     // Takes the file out of the package that shows it; false when the tab cannot.
     virtual bool CanExclude() const { return false; }
     virtual void Exclude(const QString&) { }
-    void contextMenuEvent(QContextMenuEvent* event) override;
 };

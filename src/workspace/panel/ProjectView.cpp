@@ -4,6 +4,7 @@
 #include "base/FolderLayout.h"
 #include "base/MainFrameRequests.h"
 #include "documents/EditorMultiDocTemplate.h"
+#include "editor/EditorContextMenu.h"
 #include "platform/PathHelpers.h"
 #include "scripthost/EventScripts.h"
 #include "workspace/project/Package.h"
@@ -12,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -307,6 +309,26 @@ QTreeWidgetItem* CProjectView::ContextMenuItem(const QContextMenuEvent& event, Q
     if (item && item != currentItem())
         setCurrentItem(item);
     return item;
+}
+
+QString CProjectView::ContextMenuPath(const QTreeWidgetItem* item) const
+{
+    const auto record = RecordOf(item);
+    return record ? record->path : QString();
+}
+
+void CProjectView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QPoint where;
+    QTreeWidgetItem* item = ContextMenuItem(*event, where);
+    if (!item)
+        return;
+    QMenu menu(this);
+    FillContextMenu(menu, item);
+    CContextMenuSnapshot before;
+    if (RunContextMenuScript(before, TabName(), Variant(ContextMenuPath(item)), &menu))
+        menu.exec(where);
+    RemoveContextMenuItems(&menu, before);
 }
 
 QIcon CProjectView::ItemIcon(const CTreeItemRecord& record) const

@@ -12,6 +12,7 @@
 
 class CXPackage;
 class QContextMenuEvent;
+class QMenu;
 
 // The tree of every tree tab of the workspace panel (Files, Package, Class,
 // Open Windows, the folder tabs): one or more roots, each filled and kept
@@ -78,6 +79,9 @@ public:
     bool PlaceholderShown() const noexcept { return m_placeholderShown; }
     // The record of the current item, or null.
     std::shared_ptr<CTreeItemRecord> CurrentRecord() const;
+    // The context menu of an item, before the tab's context-menu script adds
+    // to it; empty by default.
+    virtual void FillContextMenu(QMenu&, QTreeWidgetItem*) { }
     // The record of an item of the tree, or null (the placeholder).
     static std::shared_ptr<CTreeItemRecord> RecordOf(const QTreeWidgetItem* item);
     // The handle the tree calls know an item by; they ignore it once the item went.
@@ -113,6 +117,10 @@ protected:
     // menu shows: from the keyboard the current item, under the middle of its
     // label; from the mouse the item under the point. Null: no menu.
     QTreeWidgetItem* ContextMenuItem(const QContextMenuEvent& event, QPoint& where);
+    // The path the context-menu script is told of: the item's record's.
+    virtual QString ContextMenuPath(const QTreeWidgetItem* item) const;
+    // FillContextMenu's items, then the tab's context-menu script, then the menu.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -11,11 +11,17 @@
 // in a heap slot of exactly the text's size (rounded to 2 bytes, at least 4).
 // The text of a line that a document's load filled lies in that load's stretch
 // of the heap; a change moves it to a slot of its own and the old bytes stay
-// with the stretch until the document lets its lines go. A long line that is
+// with the stretch until the document lets its lines go. A new text that fits
+// the slot the line has is written there instead: a loaded slot takes any
+// text no longer than the one loaded, a heap slot one of its own size class
+// (slots go back to the list of their size). A long line that is
 // edited keeps its text as pieces (CPieceText), whose base is the text it had,
 // left where it lay.
 
 namespace {
+
+// Where a line's text lies, as far as writing a new text over it goes.
+enum class SlotKind { Heap, Loaded, Pieces };
 
 bool FitsLatin1(QStringView text) noexcept
 {
@@ -124,14 +130,35 @@ static void CheckLineLength(qsizetype length)
         throw std::bad_alloc();
 }
 
+// The slot a line's text lies in when a new text of `bytes` bytes, read
+// from `source`, may be written there instead of taking a new one; 0 when
+// it may not. A loaded slot takes any text no longer than it (what is left
+// over goes back with the stretch); a heap slot goes back to the list of
+// its size, so only a text of that same size may stay in it.
+static TextRef ReusableSlot(
+    TextRef slot, SlotKind kind, std::size_t held, std::size_t bytes, const void* source)
+{
+    // A text that views the heap may view the very units it would be written over.
+    if (!slot || !bytes || kind == SlotKind::Pieces || CTextHeap::Instance().Holds(source))
+        return 0;
+    const auto units = [](std::size_t count) { return (count + CTextHeap::Unit - 1) / CTextHeap::Unit; };
+    const bool fits = kind == SlotKind::Loaded ? units(bytes) <= units(held)
+                                               : CTextHeap::SlotUnits(bytes) == CTextHeap::SlotUnits(held);
+    return fits ? slot : 0;
+}
+
 void CTextLine::StoreText(QStringView text)
 {
     CheckLineLength(text.size());
     const bool latin1 = FitsLatin1(text);
     CTextHeap& heap = CTextHeap::Instance();
     const std::size_t bytes = std::size_t(text.size()) * (latin1 ? 1 : 2);
-    // The new slot is taken before the old one goes, since `text` may view it.
-    const TextRef slot = bytes ? heap.Alloc(bytes) : 0;
+    const SlotKind kind = (m_flags & PiecesFlag) ? SlotKind::Pieces
+        : (m_flags & LoadedTextFlag)             ? SlotKind::Loaded
+                                                 : SlotKind::Heap;
+    const TextRef reused = ReusableSlot(m_text, kind, TextBytes(), bytes, text.utf16());
+    // A new slot is taken before the old one goes, since `text` may view it.
+    const TextRef slot = reused ? reused : bytes ? heap.Alloc(bytes) : 0;
     char* data = heap.Data(slot);
     if (latin1) {
         for (qsizetype i = 0; i < text.size(); ++i)
@@ -139,7 +166,8 @@ void CTextLine::StoreText(QStringView text)
     } else {
         std::memcpy(data, text.utf16(), bytes);
     }
-    ReleaseText();
+    if (!reused)
+        ReleaseText();
     m_text = slot;
     SetLength(int(text.size()));
     SetFlag(Latin1Flag, latin1);
@@ -152,12 +180,18 @@ void CTextLine::StoreText(QLatin1StringView text)
     CheckLineLength(text.size());
     CTextHeap& heap = CTextHeap::Instance();
     const std::size_t bytes = std::size_t(text.size());
-    const TextRef slot = bytes ? heap.Alloc(bytes) : 0;
+    const SlotKind kind = (m_flags & PiecesFlag) ? SlotKind::Pieces
+        : (m_flags & LoadedTextFlag)             ? SlotKind::Loaded
+                                                 : SlotKind::Heap;
+    const TextRef reused = ReusableSlot(m_text, kind, TextBytes(), bytes, text.data());
+    const TextRef slot = reused ? reused : bytes ? heap.Alloc(bytes) : 0;
     if (bytes)
         std::memcpy(heap.Data(slot), text.data(), bytes);
-    ReleaseText();
+    if (!reused)
+        ReleaseText();
     m_text = slot;
     SetLength(int(text.size()));
+    SetFlag(Latin1Flag, true);
     if (text.size() >= GapLength)
         LongTextStored();
 }

@@ -620,6 +620,40 @@ TEST(CTextLine, LongLoadedLineTypedIntoPastItsGapStaysWholeAndChecked)
     check("emptied");
 }
 
+TEST(CTextLine, ANewTextThatFitsItsSlotIsWrittenThere)
+{
+    // Where each change leaves the text: in the slot it had while the new
+    // text fits (a loaded slot: no longer than what was loaded, rounded to
+    // two bytes; a slot of its own: the same slot size), else in a new one.
+    CLineIndex index;
+    index.LoadText("abc\nnext\n", {});
+    CRecordingSite site;
+    CTextLine* line = index.GetLine(0);
+    auto place = [&] { return line->StoredRunAt(0).data; };
+    auto replace = [&](int start, int end, const QString& text) {
+        const CLineReplacement range { start, end, text };
+        line->ReplaceRanges({ &range, 1 }, site, Recolor::Later);
+    };
+    const char* loaded = place();
+    replace(3, 3, u"d"_s); // abcd: the byte the load rounded up to
+    EXPECT_EQ(place(), loaded);
+    replace(0, 4, u"xy"_s); // shorter: the loaded slot still serves
+    EXPECT_EQ(place(), loaded);
+    replace(0, 2, u"vwxyz"_s); // longer than loaded: a slot of its own
+    const char* own = place();
+    EXPECT_NE(own, loaded);
+    replace(4, 5, u"z!"_s); // vwxyz! is the same slot size
+    EXPECT_EQ(place(), own);
+    replace(0, 1, QString()); // wxyz! is the same slot size as well
+    EXPECT_EQ(place(), own);
+    replace(0, 0, u"\u20ac"_s); // wider than Latin-1: twice the bytes
+    EXPECT_NE(place(), own);
+    EXPECT_EQ(line->Text(), u"\u20acwxyz!"_s);
+    EXPECT_EQ(index.GetLine(1)->Text(), u"next"_s);
+    const auto fault = index.Check();
+    EXPECT_FALSE(fault.has_value()) << fault->toStdString();
+}
+
 TEST(CTextLinePool, ReleasedRecordsAreReusedFirst)
 {
     CTextLinePool& pool = CTextLinePool::Instance();

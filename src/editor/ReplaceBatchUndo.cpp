@@ -6,6 +6,42 @@
 
 // ---- CReplaceBatchUndo ----
 
+namespace {
+
+void WriteNumber(std::vector<quint8>& code, quint64 value)
+{
+    while (value >= 0x80) {
+        code.push_back(quint8(value | 0x80));
+        value >>= 7;
+    }
+    code.push_back(quint8(value));
+}
+
+quint64 ReadNumber(const std::vector<quint8>& code, std::size_t& at)
+{
+    quint64 value = 0;
+    for (int shift = 0;; shift += 7) {
+        const quint8 byte = code[at++];
+        value |= quint64(byte & 0x7F) << shift;
+        if (!(byte & 0x80))
+            return value;
+    }
+}
+
+// Line differences go both ways (a Replace All that wrapped around, one in
+// a selection goes up): the sign moves to the lowest bit.
+quint64 Folded(qint64 value)
+{
+    return value < 0 ? (quint64(-(value + 1)) << 1) | 1 : quint64(value) << 1;
+}
+
+qint64 Unfolded(quint64 value)
+{
+    return (value & 1) ? -qint64(value >> 1) - 1 : qint64(value >> 1);
+}
+
+} // namespace
+
 quint32 CReplaceBatchUndo::KeepAppended(qsizetype at, std::optional<quint32>& lastOnSide)
 {
     const QStringView appended = QStringView(m_units).mid(at);
@@ -27,55 +63,92 @@ QString CReplaceBatchUndo::TextOf(quint32 number) const
     return QString::fromRawData(m_units.constData() + text.at, text.length);
 }
 
+void CReplaceBatchUndo::AppendRebuild(const CRebuild& rebuild)
+{
+    if (m_rebuilds % MarkEvery == 0) {
+        m_marks.push_back(m_code.size());
+        m_written = {};
+    }
+    ++m_rebuilds;
+    WriteNumber(m_code, Folded(qint64(rebuild.line) - m_written.line));
+    WriteNumber(m_code, rebuild.entries.size());
+    m_written.line = rebuild.line;
+    int end = 0; // of the previous new text in the line
+    for (const CEntry& entry : rebuild.entries) {
+        const bool sameTexts = entry.removed == m_written.removed && entry.inserted == m_written.inserted;
+        WriteNumber(m_code, (quint64(entry.start - end) << 1) | (sameTexts ? 1 : 0));
+        if (!sameTexts) {
+            WriteNumber(m_code, entry.removed);
+            WriteNumber(m_code, entry.inserted);
+            m_written.removed = entry.removed;
+            m_written.inserted = entry.inserted;
+        }
+        end = entry.start + int(m_texts[entry.inserted].length);
+    }
+}
+
+std::size_t CReplaceBatchUndo::ReadRebuild(std::size_t at, CCodeState& state, CRebuild& rebuild) const
+{
+    state.line = int(state.line + Unfolded(ReadNumber(m_code, at)));
+    rebuild.line = state.line;
+    const std::size_t count = std::size_t(ReadNumber(m_code, at));
+    rebuild.entries.clear();
+    int end = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const quint64 head = ReadNumber(m_code, at);
+        if (!(head & 1)) {
+            state.removed = quint32(ReadNumber(m_code, at));
+            state.inserted = quint32(ReadNumber(m_code, at));
+        }
+        const int start = end + int(head >> 1);
+        rebuild.entries.push_back({ start, state.removed, state.inserted });
+        end = start + int(m_texts[state.inserted].length);
+    }
+    return at;
+}
+
 bool CReplaceBatchUndo::ReplaceInLine(
     CSourceDoc& document, int lineNumber, std::vector<CLineReplacement>& ranges)
 {
     const CTextLine* line = document.GetLine(lineNumber);
     if (!line || ranges.empty())
         return false;
-    // What the ranges hold now, read before the line changes.
-    std::vector<quint32> removed;
-    removed.reserve(ranges.size());
+    // What the ranges hold now, read before the line changes; the entries
+    // get their places and new texts once it has.
+    CRebuild& rebuild = m_scratch;
+    rebuild.line = lineNumber;
+    rebuild.entries.clear();
     for (const CLineReplacement& range : ranges) {
         const qsizetype at = m_units.size();
         m_units.resize(at + (range.end - range.start));
         line->CopyUnits(range.start, range.end - range.start, m_units.data() + at);
-        removed.push_back(KeepAppended(at, m_lastRemoved));
+        rebuild.entries.push_back({ 0, KeepAppended(at, m_lastRemoved), 0 });
     }
     if (!document.ReplaceInLine(lineNumber, ranges, Repaint::No)) {
         // Texts kept for nothing stay in the buffer; they cost only memory.
         return false;
     }
-    if (!m_entries.empty() && m_entries.back().line == lineNumber)
-        m_sameLineRebuilds.push_back(m_entries.size());
     int shift = 0;
     for (std::size_t i = 0; i < ranges.size(); ++i) {
         const CLineReplacement& range = ranges[i];
         const qsizetype at = m_units.size();
         m_units += range.text;
-        m_entries.push_back(
-            { lineNumber, range.start + shift, removed[i], KeepAppended(at, m_lastInserted) });
+        rebuild.entries[i].start = range.start + shift;
+        rebuild.entries[i].inserted = KeepAppended(at, m_lastInserted);
         shift += int(range.text.size()) - (range.end - range.start);
     }
+    AppendRebuild(rebuild);
     m_firstLine = m_lastLine < m_firstLine ? lineNumber : std::min(m_firstLine, lineNumber);
     m_lastLine = std::max(m_lastLine, lineNumber);
     return true;
 }
 
-bool CReplaceBatchUndo::StartsRebuild(std::size_t index) const
-{
-    return index == 0 || m_entries[index - 1].line != m_entries[index].line
-        || std::binary_search(m_sameLineRebuilds.begin(), m_sameLineRebuilds.end(), index);
-}
-
-void CReplaceBatchUndo::ReplayLine(
-    CSourceDoc& document, std::size_t first, std::size_t last, Direction direction) const
+void CReplaceBatchUndo::ReplayLine(CSourceDoc& document, const CRebuild& rebuild, Direction direction) const
 {
     std::vector<CLineReplacement> ranges;
-    ranges.reserve(last - first);
+    ranges.reserve(rebuild.entries.size());
     int shift = 0;
-    for (std::size_t i = first; i < last; ++i) {
-        const CEntry& entry = m_entries[i];
+    for (const CEntry& entry : rebuild.entries) {
         const qsizetype removedLength = m_texts[entry.removed].length;
         const qsizetype insertedLength = m_texts[entry.inserted].length;
         if (direction == Direction::Back) {
@@ -88,20 +161,33 @@ void CReplaceBatchUndo::ReplayLine(
             shift += int(insertedLength - removedLength);
         }
     }
-    document.ReplaceRemovedInLine(m_entries[first].line, ranges, Repaint::No);
+    document.ReplaceRemovedInLine(rebuild.line, ranges, Repaint::No);
 }
 
 void CReplaceBatchUndo::Undo(CSourceDoc& document)
 {
     // Rebuild by rebuild from the last made back: a line can come twice (a
-    // Replace All that wrapped around), each time as that pass left it.
-    std::size_t last = m_entries.size();
-    while (last > 0) {
-        std::size_t first = last - 1;
-        while (!StartsRebuild(first))
-            --first;
-        ReplayLine(document, first, last, Direction::Back);
-        last = first;
+    // Replace All that wrapped around), each time as that pass left it. The
+    // code reads forward only, so the rebuilds between two marks are found
+    // first and put back from the last.
+    struct CStart {
+        std::size_t at;
+        CCodeState state;
+    };
+    std::vector<CStart> starts;
+    CRebuild rebuild;
+    for (std::size_t mark = m_marks.size(); mark-- > 0;) {
+        const std::size_t end = mark + 1 < m_marks.size() ? m_marks[mark + 1] : m_code.size();
+        starts.clear();
+        CCodeState state;
+        for (std::size_t at = m_marks[mark]; at < end;) {
+            starts.push_back({ at, state });
+            at = ReadRebuild(at, state, rebuild);
+        }
+        for (auto start = starts.rbegin(); start != starts.rend(); ++start) {
+            ReadRebuild(start->at, start->state, rebuild);
+            ReplayLine(document, rebuild, Direction::Back);
+        }
     }
     if (m_firstLine <= m_lastLine)
         document.ReportChangedLines(m_firstLine, m_lastLine);
@@ -109,13 +195,14 @@ void CReplaceBatchUndo::Undo(CSourceDoc& document)
 
 void CReplaceBatchUndo::Redo(CSourceDoc& document)
 {
-    std::size_t first = 0;
-    while (first < m_entries.size()) {
-        std::size_t last = first + 1;
-        while (last < m_entries.size() && !StartsRebuild(last))
-            ++last;
-        ReplayLine(document, first, last, Direction::Again);
-        first = last;
+    CRebuild rebuild;
+    for (std::size_t mark = 0; mark < m_marks.size(); ++mark) {
+        const std::size_t end = mark + 1 < m_marks.size() ? m_marks[mark + 1] : m_code.size();
+        CCodeState state;
+        for (std::size_t at = m_marks[mark]; at < end;) {
+            at = ReadRebuild(at, state, rebuild);
+            ReplayLine(document, rebuild, Direction::Again);
+        }
     }
     if (m_firstLine <= m_lastLine)
         document.ReportChangedLines(m_firstLine, m_lastLine);

@@ -12,14 +12,17 @@
 class CUndoGroup;
 
 // Replacements inside lines made by one Replace All, kept as one undo
-// record: for each, its line, where its new text stands once the line was
-// changed, and the numbers of the texts it took out and put in. The texts
-// lie in one buffer, each kept once when it equals the one kept before it
-// on its side, so that a million replacements of one word cost sixteen
-// bytes each. Lines never split or join here, and undo and redo rebuild
-// each line once, whatever number of replacements it holds. The caller
-// makes the changes through ReplaceInLine; Do only says whether there were
-// any. UI thread only; owned by the Replace All group.
+// record: for each line rebuilt, the line and, for each replacement, where
+// its new text stands once the line was changed and the numbers of the
+// texts it took out and put in. The texts lie in one buffer, each kept once
+// when it equals the one kept before it on its side; the rebuilds are coded
+// as small differences from the one before (a line number, a distance from
+// the previous replacement's end, a flag for "the same texts again"), so
+// that a million replacements of one word cost about three bytes each.
+// Lines never split or join here, and undo and redo rebuild each line once,
+// whatever number of replacements it holds. The caller makes the changes
+// through ReplaceInLine; Do only says whether there were any. UI thread
+// only; owned by the Replace All group.
 class CReplaceBatchUndo final : public CUndoRecord {
 public:
     // Replaces the ranges of the line (ascending, apart, offsets as the line
@@ -31,13 +34,16 @@ public:
     int LastLine() const noexcept { return m_lastLine; }
 
     QString MenuWord() const override { return QStringLiteral("Replace"); }
-    bool Do(CSourceDoc&) override { return !m_entries.empty(); }
+    bool Do(CSourceDoc&) override { return m_rebuilds > 0; }
     void Undo(CSourceDoc& document) override;
     void Redo(CSourceDoc& document) override;
 
 private:
+    static constexpr quint32 NoText = ~quint32(0);
+    // A mark every this many rebuilds.
+    static constexpr std::size_t MarkEvery = 256;
+
     struct CEntry {
-        int line;
         int start; // of the new text, in the line as its replacements left it
         quint32 removed; // numbers in m_texts
         quint32 inserted;
@@ -46,6 +52,17 @@ private:
         qsizetype at; // in m_units
         qsizetype length;
     };
+    // What a rebuild's code is read against: the rebuild before it. Starts
+    // afresh at each mark, so that reading can begin there.
+    struct CCodeState {
+        int line = 0;
+        quint32 removed = NoText;
+        quint32 inserted = NoText;
+    };
+    struct CRebuild {
+        int line = 0;
+        std::vector<CEntry> entries;
+    };
     enum class Direction { Back, Again };
 
     // The number of the text just appended to m_units, or of the last text
@@ -53,16 +70,18 @@ private:
     quint32 KeepAppended(qsizetype at, std::optional<quint32>& lastOnSide);
     // A view of a kept text that a CLineReplacement can hold without a copy.
     QString TextOf(quint32 number) const;
-    // Puts back (or replaces again) the entries first..last - 1, all of one line.
-    void ReplayLine(CSourceDoc& document, std::size_t first, std::size_t last, Direction direction) const;
+    void AppendRebuild(const CRebuild& rebuild);
+    // Reads the rebuild coded at `at` (state: as the rebuild before left it);
+    // where the next one starts.
+    std::size_t ReadRebuild(std::size_t at, CCodeState& state, CRebuild& rebuild) const;
+    // Puts back (or replaces again) the replacements of one rebuild.
+    void ReplayLine(CSourceDoc& document, const CRebuild& rebuild, Direction direction) const;
 
-    // Whether the entry at the index begins a rebuild of its line.
-    bool StartsRebuild(std::size_t index) const;
-
-    std::vector<CEntry> m_entries;
-    // Where a line's rebuild follows a rebuild of the same line (a Replace
-    // All that wrapped around to the line it started in): rare, so kept apart.
-    std::vector<std::size_t> m_sameLineRebuilds;
+    std::vector<quint8> m_code; // the rebuilds in the order they were made
+    std::vector<std::size_t> m_marks; // where rebuilds 0, MarkEvery, 2 * MarkEvery ... start
+    std::size_t m_rebuilds = 0;
+    CCodeState m_written; // as the last rebuild coded left it
+    CRebuild m_scratch; // the rebuild being made, kept for its storage
     std::vector<CKeptText> m_texts;
     QString m_units;
     std::optional<quint32> m_lastRemoved;

@@ -3,7 +3,7 @@
 // byte) and after Redo, for many matches in a line, matches at line ends,
 // replacements that grow, shrink, add line breaks or take them away, a
 // Replace All that wraps around to the line it started in, and one inside
-// a selection over several lines.
+// a selection over several lines, and rounds of them over a loaded document.
 
 #include "EditorTestSupport.h"
 #include "documents/SourceDoc.h"
@@ -16,6 +16,7 @@
 #include "text/TextLine.h"
 
 #include <QFile>
+#include <random>
 
 using namespace Qt::StringLiterals;
 
@@ -98,4 +99,49 @@ TEST_F(ReplaceAllUndoTest, AWrapToTheFirstLineAndASelectionKeepOneUndoStep)
         "ab xyz\r\nxyz xyz xyz\r\nxyz ab\r\n", "selection");
     Check("ab ab\r\nab ab ab\r\nab ab\r\n", u"b\\n|a"_s, true, u"_"_s, { CTextPos(0, 3), CTextPos(2, 5) },
         "ab ___b _b ___b _b\r\n", "selection with joins");
+}
+
+TEST_F(ReplaceAllUndoTest, RoundsOverALoadedDocumentKeepEveryLineAndUndoByteForByte)
+{
+    // Lines of words, empty lines, lines wider than Latin-1 and a few long
+    // ones, with some lines edited and removed before: the rewritten lines
+    // share their load's text with lines that only slide, with lines held
+    // in slots of their own and with gaps the edits left.
+    std::mt19937 random(42);
+    static const QString words[] = { u"ab"_s, u"abc"_s, u"x"_s, u" "_s, u"zz"_s, u"\u00e9"_s, u"\u0436"_s };
+    QString text;
+    for (int line = 0; line < 3000; ++line) {
+        const int count = line % 500 == 250 ? 2000 : int(random() % 12);
+        for (int i = 0; i < count; ++i)
+            text += words[random() % std::size(words)];
+        text += u'\n';
+    }
+    m_document = OpenText(text.toUtf8(), u"rounds.txt"_s);
+    ASSERT_NE(m_document, nullptr);
+    m_view = MakeView(m_document);
+    for (int line = 7; line < 3000; line += 97)
+        m_document->InsertInLine(CTextPos(line, 0), u"ab"_s);
+    for (int line = 2900; line > 0; line -= 401)
+        m_document->DeleteLines(line, line + 2);
+    QByteArray before = Saved();
+    const std::pair<QString, QString> rounds[] = { { u"ab"_s, u"abc"_s }, { u"x"_s, u"xyz12"_s },
+        { u"abc"_s, u"ab"_s }, { u"ab"_s, u"ab"_s }, { u"zz"_s, QString() }, { u"\u0436"_s, u"d"_s },
+        { u"d"_s, u"\u0436\u0436"_s }, { u" "_s, u"  "_s } };
+    for (const auto& [find, replacement] : rounds) {
+        SCOPED_TRACE(find.toStdString() + " -> " + replacement.toStdString());
+        const QByteArray expected = QString::fromUtf8(before).replace(find, replacement).toUtf8();
+        m_view->SetSelectionLines(CTextPos(0, 0), CTextPos(0, 0));
+        EXPECT_GT(CEditorFindCommands(*m_view).ReplaceAll(
+                      { { find, CSearchOptions { .matchCase = true }, nullptr }, replacement }),
+            0);
+        ASSERT_EQ(Saved().toStdString(), expected.toStdString());
+        ExpectIndexConsistent(m_document);
+        CEditorUndoCommands(*m_view).Undo();
+        ASSERT_EQ(Saved().toStdString(), before.toStdString());
+        ExpectIndexConsistent(m_document);
+        CEditorUndoCommands(*m_view).Redo();
+        ASSERT_EQ(Saved().toStdString(), expected.toStdString());
+        ExpectIndexConsistent(m_document);
+        before = expected;
+    }
 }

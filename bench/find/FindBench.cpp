@@ -9,7 +9,9 @@
 //    step, set against `sed -i 's/word/other/g'` rewriting a copy of the
 //    file, and the one Undo that takes it all back; the process's memory
 //    before, after and at its peak during the Replace All, each over the
-//    file's size.
+//    file's size: what it holds beyond what it held before the document
+//    was opened (the libraries' pages are not the document's), as the
+//    documents benchmark counts an open document's memory.
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 //
 //   find_bench [benchmark options]
@@ -52,6 +54,7 @@ void WriteDocument(const QString& path, qint64 bytes)
 struct Session {
     std::unique_ptr<CSourceDoc> document;
     std::unique_ptr<CSourceEdit> view;
+    qint64 baseline = 0; // resident bytes before the document was opened
 };
 
 Session& Shared()
@@ -73,6 +76,7 @@ bool Open()
         return true;
     WriteDocument(FilePath, FileBytes);
     WarmPageCache(FilePath);
+    session.baseline = ResidentBytes();
     DocumentSettings().autoSaveFiles = false;
     session.document = std::make_unique<CSourceDoc>();
     if (!session.document->LoadFile(FilePath, LoadMode::Quiet))
@@ -194,9 +198,11 @@ void ReplaceAllCommonWord(benchmark::State& state, bool expression)
     state.counters["sed_s"] = sed;
     state.counters["replace_all_x_sed"] = sed > 0 ? replaced / sed : 0;
     state.counters["undo_x_sed"] = sed > 0 ? undone / sed : 0;
-    state.counters["memory_before_x_file"] = double(before) / double(FileBytes);
-    state.counters["memory_after_x_file"] = double(after) / double(FileBytes);
-    state.counters["memory_peak_x_file"] = double(peak) / double(FileBytes);
+    const auto overFile = [](qint64 bytes) { return double(bytes - Shared().baseline) / double(FileBytes); };
+    state.counters["memory_before_x_file"] = overFile(before);
+    state.counters["memory_after_x_file"] = overFile(after);
+    state.counters["memory_peak_x_file"] = overFile(peak);
+    state.counters["baseline_x_file"] = double(Shared().baseline) / double(FileBytes);
 }
 
 void BM_ReplaceAllCommonWord100MB(benchmark::State& state)

@@ -61,19 +61,28 @@ CFilesTreeBuilder::CFilesTreeBuilder(
 {
 }
 
+// Built in one allocation of the exact size: a tab of 10^5 files keeps a
+// label per file, and the growth room of appended strings cost more memory
+// (and time in fresh pages) than the text itself.
 QString CFilesTreeBuilder::FileItemLabel(const QString& path, bool trailingPath)
 {
-    const QString name = PathHelpers::FileName(path);
+    const QStringView whole(path);
+    const QStringView name = whole.sliced(PathHelpers::FindLastSeparator(whole) + 1);
     if (!trailingPath)
-        return name;
-    return name + u" - "_s + path.left(path.size() - name.size());
+        return name.toString();
+    constexpr QStringView Between = u" - ";
+    const QStringView folder = whole.first(whole.size() - name.size());
+    QString label;
+    label.reserve(name.size() + Between.size() + folder.size());
+    label.append(name).append(Between).append(folder);
+    return label;
 }
 
 void CFilesTreeBuilder::Run()
 {
     CFolderWatch watch(Signals(), WatchedRoot(), Interval() > 0 ? QString() : u"files view"_s);
-    watch.Start();
-    ListAll();
+    watch.Start(CFolderWatch::Scope::FoldersAsListed);
+    ListAll(watch);
     while (KeepRunning()) {
         const CBuilderSignals::Wake wake = WaitForWork();
         if (wake == CBuilderSignals::Wake::Stop)
@@ -82,7 +91,7 @@ void CFilesTreeBuilder::Run()
         // is served by one full pass.
         while (TakeQueuedFolder() != NoTreeItem) { }
         TakeSelectRequest();
-        ListAll();
+        ListAll(watch);
         ClearWorkWhenIdle();
     }
     watch.Join();
@@ -91,25 +100,32 @@ void CFilesTreeBuilder::Run()
 // readdir's entry types spare a stat per file, which makes the walk about
 // as fast as `find`. Hidden (dot-named) files are left out, hidden folders
 // unless the setting asks for them; a link to a file is listed, a link to a
-// folder is not followed (so no loop is ever walked twice).
-void CFilesTreeBuilder::Walk(const QString& folder, const std::function<void(QString)>& found) const
+// folder is not followed (so no loop is ever walked twice). A folder is
+// watched before it is read, so a change after its reading wakes the
+// builder, and the walk is the watch's only walk of the tree.
+void CFilesTreeBuilder::Walk(
+    const QString& folder, CFolderWatch& watch, const std::function<void(QString)>& found) const
 {
     std::vector<QByteArray> folders { QFile::encodeName(folder) };
     while (!folders.empty() && KeepRunning()) {
         QByteArray current = std::move(folders.back());
         folders.pop_back();
+        watch.AddFolder(QFile::decodeName(current));
         DIR* listing = opendir(current.constData());
         if (!listing)
             continue;
         if (!current.endsWith('/'))
             current += '/';
+        // One buffer for every entry's path: no allocation per entry.
+        QByteArray path = current;
         while (const dirent* entry = readdir(listing)) {
             const bool hidden = entry->d_name[0] == '.';
             if (hidden
                 && (IgnoresHiddenFolders() || std::strcmp(entry->d_name, ".") == 0
                     || std::strcmp(entry->d_name, "..") == 0))
                 continue;
-            const QByteArray path = current + entry->d_name;
+            path.truncate(current.size());
+            path.append(entry->d_name);
             unsigned char type = entry->d_type;
             if (type == DT_UNKNOWN || type == DT_LNK) {
                 struct stat info { };
@@ -127,13 +143,13 @@ void CFilesTreeBuilder::Walk(const QString& folder, const std::function<void(QSt
     }
 }
 
-void CFilesTreeBuilder::ListAll()
+void CFilesTreeBuilder::ListAll(CFolderWatch& watch)
 {
     BeginPass();
     QStringList pending;
     qsizetype batch = FirstBatch;
     qsizetype listed = 0;
-    Walk(WatchedRoot(), [&](QString path) {
+    Walk(WatchedRoot(), watch, [&](QString path) {
         pending.push_back(std::move(path));
         if (pending.size() < batch)
             return;
@@ -148,7 +164,9 @@ void CFilesTreeBuilder::ListAll()
 
 void CFilesTreeBuilder::AddFiles(const QStringList& files)
 {
+    ReservePaths(files.size());
     std::vector<std::shared_ptr<CTreeItemRecord>> fresh;
+    fresh.reserve(std::size_t(files.size()));
     for (qsizetype start = 0; start < files.size() && KeepRunning(); start += TestBatch) {
         const QStringList tested = files.mid(start, TestBatch);
         const std::vector<bool> shown

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <functional>
 
+class CFolderWatch;
+
 // Fills one root of a Files tab with every file below its folder in one flat
 // list sorted by label (files of subfolders are siblings of the folder's own
 // files), and lists it again whenever the folder tree changes. The walk runs
@@ -29,9 +31,10 @@ protected:
     void Run() override;
 
 private:
-    void ListAll();
-    // Hands every file below the folder to `found`, in no particular order.
-    void Walk(const QString& folder, const std::function<void(QString)>& found) const;
+    void ListAll(CFolderWatch& watch);
+    // Hands every file below the folder to `found`, in no particular order,
+    // and has `watch` watch each folder before it is read.
+    void Walk(const QString& folder, CFolderWatch& watch, const std::function<void(QString)>& found) const;
     // Lists the files that pass `accept` and are not listed yet.
     void AddFiles(const QStringList& files);
     void InsertBatch(const std::vector<std::shared_ptr<CTreeItemRecord>>& records);

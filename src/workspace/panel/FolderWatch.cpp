@@ -22,8 +22,10 @@ namespace {
 constexpr std::uint32_t WatchedChanges
     = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF;
 
+} // namespace
+
 // The inotify watches of one tree: descriptor -> folder, and the folders
-// (by their real path) already watched.
+// (by their real path) already watched whole. Used under its watch's lock.
 class CWatchSet {
 public:
     explicit CWatchSet(int descriptor)
@@ -61,6 +63,18 @@ public:
         return error;
     }
 
+    // Watches the folder alone; the error, or 0. The system answers a
+    // folder watched already with its watch, so nothing is watched twice.
+    int AddFolder(const QString& folder)
+    {
+        const int watch
+            = ::inotify_add_watch(m_descriptor, QFile::encodeName(folder).constData(), WatchedChanges);
+        if (watch < 0)
+            return errno;
+        m_folders[watch] = folder;
+        return 0;
+    }
+
     QString FolderOf(int watch) const
     {
         const auto it = m_folders.find(watch);
@@ -73,8 +87,6 @@ private:
     std::unordered_set<QString> m_watched;
 };
 
-} // namespace
-
 CFolderWatch::CFolderWatch(std::shared_ptr<CBuilderSignals> builderSignals, QString folder, QString viewKind)
     : m_signals(std::move(builderSignals))
     , m_folder(std::move(folder))
@@ -84,9 +96,8 @@ CFolderWatch::CFolderWatch(std::shared_ptr<CBuilderSignals> builderSignals, QStr
 
 void CFolderWatch::ReportFailure(int error)
 {
-    if (m_reported || m_viewKind.isEmpty())
+    if (m_viewKind.isEmpty() || m_reported.exchange(true))
         return;
-    m_reported = true;
     PostOutputText(u"Warning - automatic update of %1 watched directory %2 failed (error: %3)\n"_s.arg(
                        m_viewKind, m_folder, QString::fromLocal8Bit(std::strerror(error)).trimmed())
             + u"You will need to update the tree view manually. You can do this by using the context menu.\n"_s,
@@ -98,12 +109,26 @@ CFolderWatch::~CFolderWatch()
     Join();
 }
 
-void CFolderWatch::Start()
+void CFolderWatch::Start(Scope scope)
 {
     std::promise<void> ready;
     std::future<void> watching = ready.get_future();
-    m_thread = std::thread([this, ready = std::move(ready)]() mutable { Watch(ready); });
+    m_thread = std::thread([this, scope, ready = std::move(ready)]() mutable { Watch(ready, scope); });
     watching.wait();
+}
+
+void CFolderWatch::AddFolder(const QString& folder)
+{
+    int error = 0;
+    {
+        std::lock_guard lock(m_watchesMutex);
+        if (!m_watches)
+            return;
+        error = m_watches->AddFolder(folder);
+    }
+    // A folder below the root may go between its listing and here.
+    if (error && (error != ENOENT || folder == m_folder))
+        ReportFailure(error);
 }
 
 void CFolderWatch::Join()
@@ -112,7 +137,7 @@ void CFolderWatch::Join()
         m_thread.join();
 }
 
-void CFolderWatch::Watch(std::promise<void>& ready)
+void CFolderWatch::Watch(std::promise<void>& ready, Scope scope)
 {
     const int descriptor = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (descriptor < 0) {
@@ -120,8 +145,13 @@ void CFolderWatch::Watch(std::promise<void>& ready)
         ready.set_value();
         return;
     }
-    CWatchSet watches(descriptor);
-    const int error = watches.AddTree(m_folder);
+    int error = 0;
+    {
+        std::lock_guard lock(m_watchesMutex);
+        m_watches = std::make_unique<CWatchSet>(descriptor);
+        if (scope == Scope::WholeTree)
+            error = m_watches->AddTree(m_folder);
+    }
     ready.set_value();
     if (error)
         ReportFailure(error);
@@ -140,13 +170,26 @@ void CFolderWatch::Watch(std::promise<void>& ready)
                 at += ssize_t(sizeof(inotify_event) + event->len);
                 changed = true;
                 if ((event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO)) && event->len > 0)
-                    if (const int added = watches.AddTree(
-                            watches.FolderOf(event->wd) + u'/' + QFile::decodeName(event->name)))
-                        ReportFailure(added);
+                    WatchNewFolder(event->wd, QFile::decodeName(event->name));
             }
         }
         if (changed)
             m_signals->RequestRefresh();
     }
+    {
+        std::lock_guard lock(m_watchesMutex);
+        m_watches.reset();
+    }
     ::close(descriptor);
+}
+
+void CFolderWatch::WatchNewFolder(int parentWatch, const QString& name)
+{
+    int error = 0;
+    {
+        std::lock_guard lock(m_watchesMutex);
+        error = m_watches->AddTree(m_watches->FolderOf(parentWatch) + u'/' + name);
+    }
+    if (error)
+        ReportFailure(error);
 }

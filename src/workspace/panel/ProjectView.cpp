@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QStyle>
+#include <deque>
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -505,16 +506,22 @@ std::vector<TreeItemHandle> CProjectView::MergeItems(TreeItemHandle parent,
     merged.reserve(old.size() + qsizetype(records.size()));
     std::vector<TreeItemHandle> items;
     items.reserve(records.size());
-    // The labels are read once (an item's text is a variant copy each time).
-    std::vector<QString> oldLabels;
+    // The labels are read once (an item's text is a variant copy each
+    // time): the records' own, else kept aside (a deque keeps them in place).
+    std::vector<const QString*> oldLabels;
     oldLabels.reserve(std::size_t(old.size()));
+    std::deque<QString> texts;
     for (const QTreeWidgetItem* item : old) {
         const auto* recordItem = dynamic_cast<const CRecordItem*>(item);
-        oldLabels.push_back(recordItem && recordItem->Record() ? recordItem->Record()->label : item->text(0));
+        if (recordItem && recordItem->Record())
+            oldLabels.push_back(&recordItem->Record()->label);
+        else
+            oldLabels.push_back(&texts.emplace_back(item->text(0)));
     }
+    m_liveItems.reserve(m_liveItems.size() + qsizetype(records.size()));
     qsizetype next = 0;
     for (const auto& record : records) {
-        while (next < old.size() && !before(record->label, oldLabels[std::size_t(next)]))
+        while (next < old.size() && !before(record->label, *oldLabels[std::size_t(next)]))
             merged.push_back(old[next++]);
         QTreeWidgetItem* item = NewItem(record->label, record);
         m_liveItems.insert(ItemHandle(item));

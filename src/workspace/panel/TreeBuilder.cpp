@@ -179,6 +179,11 @@ void CTreeBuilder::RegisterPath(
         m_pathMap[path] = { item, std::move(record) };
 }
 
+void CTreeBuilder::ReservePaths(qsizetype more)
+{
+    m_pathMap.reserve(m_pathMap.size() + std::size_t(std::max<qsizetype>(more, 0)));
+}
+
 TreeItemHandle CTreeBuilder::LookupItemByPath(const QString& path) const
 {
     const auto it = m_pathMap.find(path);

@@ -104,6 +104,9 @@ protected:
     // The path map (builder thread only): path -> item and its record.
     void RegisterPath(const QString& path, TreeItemHandle item, std::shared_ptr<CTreeItemRecord> record);
     TreeItemHandle LookupItemByPath(const QString& path) const;
+    // Makes room in the path map for `more` paths, so a big pass does not
+    // grow it step by step.
+    void ReservePaths(qsizetype more);
     // The record of a registered path (its pass is stamped by the builder's
     // thread; the user-interface thread reads it only inside tree calls).
     std::shared_ptr<CTreeItemRecord> LookupRecord(const QString& path) const;

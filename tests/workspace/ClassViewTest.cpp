@@ -3,6 +3,7 @@
 // container view a parse script fills the tree through.
 
 #include "ModelTree.h"
+#include "ScopedPreference.h"
 #include "base/DocumentRequestRecords.h"
 #include "base/HelperPreferences.h"
 #include "platform/MessageHub.h"
@@ -294,22 +295,6 @@ TEST_F(ClassView, StopsInTheMiddleOfALargeSource)
     builder.Join();
     EXPECT_LT(tree.Inserts(), 20000);
 }
-
-// A named preference set for one test; the builders read theirs as they are made.
-class ScopedPreference {
-public:
-    ScopedPreference(QString name, bool value)
-        : m_name(std::move(name))
-        , m_previous(GetNamedPreference(m_name, !value))
-    {
-        SetNamedPreference(m_name, value);
-    }
-    ~ScopedPreference() { SetNamedPreference(m_name, m_previous); }
-
-private:
-    QString m_name;
-    bool m_previous;
-};
 
 TEST_F(ClassView, WithoutIncrementalParsingEveryLevelIsBuiltAtOnceAndALinkLoopIsNotWalked)
 {

@@ -3,6 +3,7 @@
 // newer and hostile files fail cleanly; saves never leave a half-written file.
 
 #include "ProjectBytes.h"
+#include "ScopedPreference.h"
 #include "platform/Archive.h"
 #include "platform/MessageBox.h"
 #include "support/SmallDisk.h"
@@ -347,6 +348,26 @@ TEST_F(ProjectFile, TemplateSavesTheOpenProjectBeforeOpeningAnother)
     EXPECT_TRUE(again->GetProperty(u"kept"_s, kept));
     EXPECT_EQ(kept.ToText().ValueOr({}), u"yes"_s);
     EXPECT_TRUE(projects.SaveAndCloseProject());
+}
+
+// Scripts, the command line and posted requests open projects through the
+// template as the Project menu does, so the preference holds for them too.
+TEST_F(ProjectFile, WithoutProjectSupportAProjectFileDoesNotOpen)
+{
+    const ScopedPreference off(u"Install project support"_s, false);
+    QStringList boxes;
+    platform::ScopedMessageBoxAnswerer answers([&](const QString& text, unsigned, const QString&) {
+        boxes << text;
+        return platform::IDOK;
+    });
+    WriteFile(ProjectPath(), Fixture());
+    for (const QString& path : { ProjectPath(), Path(u"new.pxv"_s) }) {
+        EXPECT_EQ(CProjectHolder::Instance().OpenDocumentFile(path), nullptr);
+        EXPECT_EQ(g_currentProject, nullptr);
+    }
+    EXPECT_FALSE(QFile::exists(Path(u"new.pxv"_s)));
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes[0].startsWith(u"A project file cannot be open until project support be installed."_s));
 }
 
 TEST_F(ProjectFile, RelativePathForms)

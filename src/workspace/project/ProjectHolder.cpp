@@ -1,10 +1,10 @@
 #include "workspace/project/ProjectHolder.h"
 
+#include "base/HelperPreferences.h"
 #include "base/MainFrameRequests.h"
 #include "platform/MessageBox.h"
 #include "scripthost/EventScripts.h"
 #include "workspace/project/WorkspaceDoc.h"
-#include "workspace/project/WorkspaceLinks.h"
 
 #include <QFileInfo>
 
@@ -33,8 +33,7 @@ CProjectHolder& CProjectHolder::Instance()
 
 CWorkspaceDoc* CProjectHolder::OpenDocumentFile(const QString& path)
 {
-    const auto& projectSupport = WorkspaceLinks().projectSupport;
-    if (projectSupport && !projectSupport()) {
+    if (!GetNamedPreference(u"Install project support"_s, true)) {
         DoMessageBox(NoProjectSupportText(), MB_OK | MB_ICONEXCLAMATION);
         return nullptr;
     }

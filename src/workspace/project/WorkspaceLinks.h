@@ -62,8 +62,6 @@ struct CWorkspaceLinks {
     std::function<QString(const QString& folder)> defaultJavaPackage;
     // Asks every modified editor document to save; false when one refused.
     std::function<bool()> saveModifiedEditors;
-    // The preference that turns the whole project side on.
-    std::function<bool()> projectSupport;
     // Whether folder scans skip hidden folders.
     std::function<bool()> ignoreHiddenFolders;
     // A script Association of the key and the value.

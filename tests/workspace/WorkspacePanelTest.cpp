@@ -567,6 +567,42 @@ TEST_F(FilesTab, HiddenFoldersShowWhenTheSettingAsksForThemHiddenFilesNever)
     EXPECT_EQ(Labels(package, root), QStringList({ u"a.htm"_s, u"Main.htm"_s, u".hidden"_s, u"sub"_s }));
 }
 
+// The panel going (as at the program's end), and the project closing before
+// it, while every project tree still fills and changes arrive: each builder
+// ends before its tree goes, so nothing hangs and no builder reaches a tree
+// or item that went (the sanitizer build checks the second).
+TEST_F(FilesTab, ThePanelAndTheProjectCanGoWhileTheirTreesFill)
+{
+    for (int folder = 0; folder < 20; ++folder)
+        for (int file = 0; file < 100; ++file)
+            WriteFile(Path(u"src/m%1/File%2.htm"_s.arg(folder).arg(file)), "x");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        auto bar = MakeBar();
+        bar->CreateStandardTabs(Options());
+        bar->show();
+        bar->OnProjectOpened(*m_project);
+        QTreeWidget* files = nullptr;
+        for (const QString& name : { u"Class"_s, u"Package"_s, u"Files"_s }) {
+            const int index = bar->FindTabIndexByName(name);
+            ASSERT_GE(index, 0);
+            bar->SelectTab(index);
+            files = qobject_cast<QTreeWidget*>(bar->Tab(index)->Widget());
+        }
+        ASSERT_NE(files, nullptr);
+        ASSERT_EQ(files->topLevelItemCount(), 1);
+        WriteFile(Path(u"src/m%1/late.htm"_s.arg(round)), "x");
+        if (round > 0) {
+            const QTreeWidgetItem* root = files->topLevelItem(0);
+            ASSERT_TRUE(PumpUntil([&] { return root->childCount() > 0; }));
+        }
+        if (round == 1)
+            bar->OnProjectClosing(*m_project);
+        bar.reset();
+        EXPECT_EQ(g_workspaceBar, nullptr);
+    }
+}
+
 TEST_F(WorkspacePanel, ScriptTabsByKindAndTheTwentyTabLimit)
 {
     QDir().mkpath(Path(u"extra"_s));

@@ -7,6 +7,7 @@
 #include "tools/ReplaceInFiles.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QThread>
 #include <functional>
 #include <memory>
@@ -108,18 +109,39 @@ void RunSearch(CFindInFilesRequest request, CFindInFilesJob* job, std::atomic<bo
         PostOutputText(QString(), OUTPUT_APPEND_TEXT, target, 0, true);
 }
 
+// The place with its paths made absolute against the current folder as the
+// search starts: a hit line then names the file searched, wherever the
+// program's current folder is when the user follows it. "." and ".." stay
+// as they are, since a ".." after a link is not the folder before the link.
+CFindInFilesPlace AnchoredPlace(CFindInFilesPlace place)
+{
+    const QDir current = QDir::current();
+    const auto anchor = [&](QString& path) {
+        if (!path.isEmpty())
+            path = current.absoluteFilePath(path);
+    };
+    anchor(place.folder);
+    for (QString& path : place.fileList)
+        anchor(path);
+    return place;
+}
+
 } // namespace
 
 bool StartFindInFiles(const CFindInFilesRequest& request)
 {
+    CFindInFilesRequest anchored = request;
+    anchored.place = AnchoredPlace(request.place);
     return StartJob(
-        [request](CFindInFilesJob* job, std::atomic<bool>& stop) { RunSearch(request, job, stop); });
+        [anchored](CFindInFilesJob* job, std::atomic<bool>& stop) { RunSearch(anchored, job, stop); });
 }
 
 bool StartReplaceInFiles(const CReplaceInFilesRequest& request)
 {
-    return StartJob([request](CFindInFilesJob* job, std::atomic<bool>& stop) {
-        ReplaceInFiles(request, stop);
+    CReplaceInFilesRequest anchored = request;
+    anchored.place = AnchoredPlace(request.place);
+    return StartJob([anchored](CFindInFilesJob* job, std::atomic<bool>& stop) {
+        ReplaceInFiles(anchored, stop);
         EndJob(job);
     });
 }

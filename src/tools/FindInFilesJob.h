@@ -21,7 +21,8 @@ struct CFindInFilesRequest {
 // (a warning beep when no script handles it). An expression that does not
 // compile is reported in the default output and searched as plain text. The
 // running search is a tracked job: the Stop command ends it at once, and the
-// summary then counts the hits written so far.
+// summary then counts the hits written so far. A relative place is the
+// folder it names as the search starts: hit lines carry absolute paths.
 // Start and ask on the user-interface thread.
 bool StartFindInFiles(const CFindInFilesRequest& request);
 // Runs a Replace in Files (ReplaceInFiles.h) as that job on a worker thread

@@ -5,16 +5,19 @@
 #include "mainframe/MenuModel.h"
 #include "platform/MessageHub.h"
 #include "support/TestSupport.h"
+#include "tools/ErrorLine.h"
 #include "tools/FindInFilesDialog.h"
 #include "tools/FindInFilesJob.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputTabPanel.h"
+#include "tools/ReplaceInFiles.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -73,6 +76,44 @@ TEST_F(FindInFilesFixture, HitLinesLandInTheFindTabAndLeadToTheirFiles)
         u"File \"%1/b.txt\" Line 2:5:2:7 : find me\nFound 2 occurrence(s)\n"_s.arg(root)
             .toStdString());
     EXPECT_EQ(COutputEdit::ParseFileLine(tab->Text().split(u'\n')[2])->line, 2);
+}
+
+// A place typed relative to the program's current folder names the folder
+// searched then: its hit lines (and a replace's report lines) still lead to
+// those files after the current folder has moved to where a file of the same
+// name lies.
+TEST_F(FindInFilesFixture, HitsOfARelativePlaceLeadToTheFilesSearched)
+{
+    const QString searched = m_dir.filePath(u"tree/b.txt"_s);
+    const QString decoy = m_dir.filePath(u"elsewhere/tree/b.txt"_s);
+    WriteFile(searched, "one\nfind me\n");
+    WriteFile(decoy, "one\nfind me\n");
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    COutputEdit* tab = m_frame->OutputPanel()->FindOrCreateTab(u"Find In Files 1"_s);
+    const bool started = StartFindInFiles(RequestFor(u"find"_s, false, u"tree"_s, tab));
+    WaitForFindInFiles();
+    CReplaceInFilesRequest replace;
+    replace.query = { { u"one"_s, true, false, false }, u"two"_s };
+    replace.place = { u"tree"_s, { u"*.txt"_s }, true, false, {} };
+    COutputEdit* reports = m_frame->OutputPanel()->FindOrCreateTab(u"Find In Files 2"_s);
+    replace.outputTarget = reports;
+    const bool replaceStarted = StartReplaceInFiles(replace);
+    WaitForFindInFiles();
+    // The file a line leads to, as a double click on it finds it now.
+    QDir::setCurrent(m_dir.filePath(u"elsewhere"_s));
+    const auto followed = [](COutputEdit* edit) {
+        const std::optional<CErrorLineTarget> target = ParseErrorLine(edit->Text().section(u'\n', 1, 1));
+        return target ? QFileInfo(target->path).canonicalFilePath() : QString();
+    };
+    const QString hitFile = followed(tab);
+    const QString reportFile = followed(reports);
+    QDir::setCurrent(previous);
+    ASSERT_TRUE(started && replaceStarted);
+    EXPECT_EQ(hitFile, QFileInfo(searched).canonicalFilePath()) << tab->Text().toStdString();
+    EXPECT_EQ(reportFile, QFileInfo(searched).canonicalFilePath()) << reports->Text().toStdString();
+    EXPECT_EQ(testsupport::ReadFile(searched), "two\nfind me\n");
+    EXPECT_EQ(testsupport::ReadFile(decoy), "one\nfind me\n");
 }
 
 TEST_F(FindInFilesFixture, StopEndsTheSearchAtOnceAndTheSummaryFollows)

@@ -197,8 +197,13 @@ CFileReplaced CFilesReplace::ReplaceInClosedFile(const QString& path)
 CFileReplaced CFilesReplace::ReplaceInFile(const QString& path)
 {
     CLanternDocManager* manager = CLanternDocManager::Instance();
-    if (auto* document = manager ? dynamic_cast<CSourceDoc*>(manager->FindOpenDocument(path)) : nullptr)
+    CDocument* open = manager ? manager->FindOpenDocument(path) : nullptr;
+    if (auto* document = dynamic_cast<CSourceDoc*>(open))
         return ReplaceInDocument(*document);
+    // A window of another kind keeps its own copy of the text: the file
+    // written under its unsaved changes would lose them or the replacement.
+    if (open && open->IsModified())
+        return Refused(u"The file has unsaved changes in a window that Replace in Files cannot change."_s);
     return ReplaceInClosedFile(path);
 }
 

@@ -55,7 +55,8 @@ public:
     CBytesReplaced ReplaceInBytes(QByteArrayView bytes);
     CFileReplaced ReplaceInDocument(CSourceDoc& document);
     CFileReplaced ReplaceInClosedFile(const QString& path);
-    // The open document of the file when there is one, else the file on disk.
+    // The open document of the file when there is one, else the file on disk;
+    // a file with unsaved changes in a window of another kind is left alone.
     CFileReplaced ReplaceInFile(const QString& path);
 
 private:

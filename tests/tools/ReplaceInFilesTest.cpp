@@ -1,6 +1,8 @@
 #include "tools/ReplaceInFiles.h"
 
 #include "EditorTestSupport.h"
+#include "documents/Document.h"
+#include "documents/MultiDocTemplate.h"
 #include "documents/SafeSaveFile.h"
 #include "documents/SourceDoc.h"
 #include "documents/UndoHistory.h"
@@ -185,4 +187,27 @@ TEST_F(ReplaceInFilesDocuments, OpenDocumentsChangeThroughOneUndoStep)
     ASSERT_TRUE(UndoLastStep(*document));
     EXPECT_EQ(DocumentLines(document).toStdString(), "cat dog\ncat\nconcat cat");
     EXPECT_FALSE(document->IsModified());
+}
+
+// A window of another kind (a page editor) keeps its own copy of a file's
+// text: with unsaved changes there, writing the file would lose either those
+// changes or the replacement when the window reloads it. Such a file is left
+// as it was; once the window holds no changes, the file is replaced on disk.
+TEST_F(ReplaceInFilesDocuments, AFileWithUnsavedChangesInAnotherKindOfWindowIsLeftAlone)
+{
+    const QString path = Write(u"work/page.html"_s, "a cat\n");
+    CMultiDocTemplate* pages = m_manager->AddDocTemplate(
+        std::make_unique<CMultiDocTemplate>(0, u"CDocument"_s, QString(), QString()));
+    CDocument* page = pages->AddDocument(std::make_unique<CDocument>());
+    page->SetPathName(path, false);
+    page->SetModifiedFlag(true);
+    std::unique_ptr<CFilesReplace> replace
+        = CFilesReplace::Create({ { u"cat"_s, true, false, false }, u"dog"_s });
+    const CFileReplaced refused = replace->ReplaceInFile(path);
+    EXPECT_EQ(refused.count, 0);
+    EXPECT_TRUE(refused.error.contains(u"unsaved changes"_s)) << refused.error.toStdString();
+    EXPECT_EQ(Read(path), "a cat\n");
+    page->SetModifiedFlag(false);
+    EXPECT_EQ(replace->ReplaceInFile(path).count, 1);
+    EXPECT_EQ(Read(path), "a dog\n");
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 class CLineMarker;
+class CLoadTextPacker;
 class CSafeSaveFile;
 class CUndoHistory;
 class CTextLine;
@@ -218,11 +219,13 @@ public:
     // Replaces ranges of one line at once (ascending, apart, offsets as the
     // line is now), rebuilding it once: a Replace All's edits. Tabs in the
     // texts become blanks as InsertText's do, and the texts are changed to
-    // what the line took; false when the document may not be edited.
-    bool ReplaceInLine(int lineNumber, std::span<CLineReplacement> ranges, Repaint repaint = Repaint::Yes);
+    // what the line took; false when the document may not be edited. A
+    // packer given places the new texts of a run of lines rewritten in order.
+    bool ReplaceInLine(int lineNumber, std::span<CLineReplacement> ranges, Repaint repaint = Repaint::Yes,
+        CLoadTextPacker* packer = nullptr);
     // ReplaceInLine for texts that were in the line before: tabs stay tabs.
-    bool ReplaceRemovedInLine(
-        int lineNumber, std::span<CLineReplacement> ranges, Repaint repaint = Repaint::Yes);
+    bool ReplaceRemovedInLine(int lineNumber, std::span<CLineReplacement> ranges,
+        Repaint repaint = Repaint::Yes, CLoadTextPacker* packer = nullptr);
     // The fold records of lines that went with their children, or null.
     std::unique_ptr<CLinesPromotedList> DeleteRange(
         CTextPos from, CTextPos to, Repaint repaint = Repaint::Yes);

@@ -366,7 +366,8 @@ int CSourceDoc::InsertTab(CTextPos at, Repaint repaint)
 
 // ---- replacement inside a line ----
 
-bool CSourceDoc::ReplaceInLine(int lineNumber, std::span<CLineReplacement> ranges, Repaint repaint)
+bool CSourceDoc::ReplaceInLine(
+    int lineNumber, std::span<CLineReplacement> ranges, Repaint repaint, CLoadTextPacker* packer)
 {
     if (ranges.empty() || RefuseEdit())
         return false;
@@ -383,7 +384,7 @@ bool CSourceDoc::ReplaceInLine(int lineNumber, std::span<CLineReplacement> range
             shift += int(range.text.size()) - (range.end - range.start);
         }
     }
-    line->ReplaceRanges(ranges, QuietSite(), Recolor::Later);
+    line->ReplaceRanges(ranges, QuietSite(), Recolor::Later, packer);
     MarkModified();
     LineTextDidChange(*line, ranges.front().start, repaint == Repaint::Yes ? Recolor::Now : Recolor::Later);
     if (repaint == Repaint::Yes)
@@ -391,10 +392,11 @@ bool CSourceDoc::ReplaceInLine(int lineNumber, std::span<CLineReplacement> range
     return true;
 }
 
-bool CSourceDoc::ReplaceRemovedInLine(int lineNumber, std::span<CLineReplacement> ranges, Repaint repaint)
+bool CSourceDoc::ReplaceRemovedInLine(
+    int lineNumber, std::span<CLineReplacement> ranges, Repaint repaint, CLoadTextPacker* packer)
 {
     const bool keep = std::exchange(m_keepTabs, true);
-    const bool replaced = ReplaceInLine(lineNumber, ranges, repaint);
+    const bool replaced = ReplaceInLine(lineNumber, ranges, repaint, packer);
     m_keepTabs = keep;
     return replaced;
 }

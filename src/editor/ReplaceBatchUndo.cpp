@@ -69,6 +69,9 @@ void CReplaceBatchUndo::AppendRebuild(const CRebuild& rebuild)
         m_marks.push_back(m_code.size());
         m_written = {};
     }
+    if (m_rebuilds > 0 && rebuild.line <= m_lastRebuilt)
+        m_ascending = false;
+    m_lastRebuilt = rebuild.line;
     ++m_rebuilds;
     WriteNumber(m_code, Folded(qint64(rebuild.line) - m_written.line));
     WriteNumber(m_code, rebuild.entries.size());
@@ -108,7 +111,7 @@ std::size_t CReplaceBatchUndo::ReadRebuild(std::size_t at, CCodeState& state, CR
 }
 
 bool CReplaceBatchUndo::ReplaceInLine(
-    CSourceDoc& document, int lineNumber, std::vector<CLineReplacement>& ranges)
+    CSourceDoc& document, int lineNumber, std::vector<CLineReplacement>& ranges, CLoadTextPacker* packer)
 {
     const CTextLine* line = document.GetLine(lineNumber);
     if (!line || ranges.empty())
@@ -124,7 +127,7 @@ bool CReplaceBatchUndo::ReplaceInLine(
         line->CopyUnits(range.start, range.end - range.start, m_units.data() + at);
         rebuild.entries.push_back({ 0, KeepAppended(at, m_lastRemoved), 0 });
     }
-    if (!document.ReplaceInLine(lineNumber, ranges, Repaint::No)) {
+    if (!document.ReplaceInLine(lineNumber, ranges, Repaint::No, packer)) {
         // Texts kept for nothing stay in the buffer; they cost only memory.
         return false;
     }
@@ -143,7 +146,8 @@ bool CReplaceBatchUndo::ReplaceInLine(
     return true;
 }
 
-void CReplaceBatchUndo::ReplayLine(CSourceDoc& document, const CRebuild& rebuild, Direction direction) const
+void CReplaceBatchUndo::ReplayLine(
+    CSourceDoc& document, const CRebuild& rebuild, Direction direction, CLoadTextPacker* packer) const
 {
     std::vector<CLineReplacement> ranges;
     ranges.reserve(rebuild.entries.size());
@@ -161,32 +165,50 @@ void CReplaceBatchUndo::ReplayLine(CSourceDoc& document, const CRebuild& rebuild
             shift += int(insertedLength - removedLength);
         }
     }
-    document.ReplaceRemovedInLine(rebuild.line, ranges, Repaint::No);
+    document.ReplaceRemovedInLine(rebuild.line, ranges, Repaint::No, packer);
+}
+
+void CReplaceBatchUndo::ReplayForward(CSourceDoc& document, Direction direction) const
+{
+    CLoadTextPacker packer;
+    CRebuild rebuild;
+    for (std::size_t mark = 0; mark < m_marks.size(); ++mark) {
+        const std::size_t end = mark + 1 < m_marks.size() ? m_marks[mark + 1] : m_code.size();
+        CCodeState state;
+        for (std::size_t at = m_marks[mark]; at < end;) {
+            at = ReadRebuild(at, state, rebuild);
+            ReplayLine(document, rebuild, direction, &packer);
+        }
+    }
 }
 
 void CReplaceBatchUndo::Undo(CSourceDoc& document)
 {
-    // Rebuild by rebuild from the last made back: a line can come twice (a
-    // Replace All that wrapped around), each time as that pass left it. The
-    // code reads forward only, so the rebuilds between two marks are found
-    // first and put back from the last.
-    struct CStart {
-        std::size_t at;
-        CCodeState state;
-    };
-    std::vector<CStart> starts;
-    CRebuild rebuild;
-    for (std::size_t mark = m_marks.size(); mark-- > 0;) {
-        const std::size_t end = mark + 1 < m_marks.size() ? m_marks[mark + 1] : m_code.size();
-        starts.clear();
-        CCodeState state;
-        for (std::size_t at = m_marks[mark]; at < end;) {
-            starts.push_back({ at, state });
-            at = ReadRebuild(at, state, rebuild);
-        }
-        for (auto start = starts.rbegin(); start != starts.rend(); ++start) {
-            ReadRebuild(start->at, start->state, rebuild);
-            ReplayLine(document, rebuild, Direction::Back);
+    if (m_ascending) {
+        ReplayForward(document, Direction::Back);
+    } else {
+        // Rebuild by rebuild from the last made back: a line can come twice
+        // (a Replace All that wrapped around), each time as that pass left
+        // it. The code reads forward only, so the rebuilds between two marks
+        // are found first and put back from the last.
+        struct CStart {
+            std::size_t at;
+            CCodeState state;
+        };
+        std::vector<CStart> starts;
+        CRebuild rebuild;
+        for (std::size_t mark = m_marks.size(); mark-- > 0;) {
+            const std::size_t end = mark + 1 < m_marks.size() ? m_marks[mark + 1] : m_code.size();
+            starts.clear();
+            CCodeState state;
+            for (std::size_t at = m_marks[mark]; at < end;) {
+                starts.push_back({ at, state });
+                at = ReadRebuild(at, state, rebuild);
+            }
+            for (auto start = starts.rbegin(); start != starts.rend(); ++start) {
+                ReadRebuild(start->at, start->state, rebuild);
+                ReplayLine(document, rebuild, Direction::Back, nullptr);
+            }
         }
     }
     if (m_firstLine <= m_lastLine)
@@ -195,15 +217,7 @@ void CReplaceBatchUndo::Undo(CSourceDoc& document)
 
 void CReplaceBatchUndo::Redo(CSourceDoc& document)
 {
-    CRebuild rebuild;
-    for (std::size_t mark = 0; mark < m_marks.size(); ++mark) {
-        const std::size_t end = mark + 1 < m_marks.size() ? m_marks[mark + 1] : m_code.size();
-        CCodeState state;
-        for (std::size_t at = m_marks[mark]; at < end;) {
-            at = ReadRebuild(at, state, rebuild);
-            ReplayLine(document, rebuild, Direction::Again);
-        }
-    }
+    ReplayForward(document, Direction::Again);
     if (m_firstLine <= m_lastLine)
         document.ReportChangedLines(m_firstLine, m_lastLine);
 }
@@ -236,7 +250,7 @@ std::optional<int> CPendingLineReplacements::Apply()
     }
     const int line = m_line;
     const int lengthBefore = m_document.GetLine(line)->Length();
-    const bool replaced = m_batch->ReplaceInLine(m_document, line, m_held);
+    const bool replaced = m_batch->ReplaceInLine(m_document, line, m_held, &m_packer);
     const int count = int(m_held.size());
     m_held.clear();
     m_line = -1;

@@ -2,6 +2,7 @@
 
 #include "documents/SourceDocClient.h"
 #include "documents/UndoRecord.h"
+#include "text/LoadTextPacker.h"
 #include "text/TextLine.h"
 #include "text/TextPos.h"
 
@@ -28,7 +29,8 @@ public:
     // Replaces the ranges of the line (ascending, apart, offsets as the line
     // is now; the texts become what the line took) and keeps what undo
     // needs; false when the document may not be edited (nothing changed).
-    bool ReplaceInLine(CSourceDoc& document, int lineNumber, std::vector<CLineReplacement>& ranges);
+    bool ReplaceInLine(CSourceDoc& document, int lineNumber, std::vector<CLineReplacement>& ranges,
+        CLoadTextPacker* packer = nullptr);
     // The lines the record changed; first > last when none.
     int FirstLine() const noexcept { return m_firstLine; }
     int LastLine() const noexcept { return m_lastLine; }
@@ -75,11 +77,18 @@ private:
     // where the next one starts.
     std::size_t ReadRebuild(std::size_t at, CCodeState& state, CRebuild& rebuild) const;
     // Puts back (or replaces again) the replacements of one rebuild.
-    void ReplayLine(CSourceDoc& document, const CRebuild& rebuild, Direction direction) const;
+    void ReplayLine(
+        CSourceDoc& document, const CRebuild& rebuild, Direction direction, CLoadTextPacker* packer) const;
+    // Replays every rebuild in the order made, the texts placed by one packer.
+    void ReplayForward(CSourceDoc& document, Direction direction) const;
 
     std::vector<quint8> m_code; // the rebuilds in the order they were made
     std::vector<std::size_t> m_marks; // where rebuilds 0, MarkEvery, 2 * MarkEvery ... start
     std::size_t m_rebuilds = 0;
+    // Every rebuild's line comes after the one before: no line twice, so
+    // undo may go forward as well (rebuilds of different lines commute).
+    bool m_ascending = true;
+    int m_lastRebuilt = 0;
     CCodeState m_written; // as the last rebuild coded left it
     CRebuild m_scratch; // the rebuild being made, kept for its storage
     std::vector<CKeptText> m_texts;
@@ -108,7 +117,12 @@ public:
     // Makes the held replacements: how far they moved the end of their line
     // (0 when none were held); nothing when the document refused them.
     std::optional<int> Apply();
-    void CloseBatch() noexcept { m_batch = nullptr; }
+    // The next replacements go into a new batch; lines may have come or gone.
+    void CloseBatch() noexcept
+    {
+        m_batch = nullptr;
+        m_packer = {};
+    }
     // Replacements made so far.
     int Count() const noexcept { return m_count; }
     // Tells the document's clients which lines the batches changed.
@@ -118,6 +132,9 @@ private:
     CSourceDoc& m_document;
     CUndoGroup& m_group;
     CReplaceBatchUndo* m_batch = nullptr; // owned by the group
+    // Places the rebuilt lines' texts, which come in document order (it
+    // starts again where they do not: a wrap, a selection).
+    CLoadTextPacker m_packer;
     std::vector<CLineReplacement> m_held;
     int m_line = -1;
     int m_count = 0;

@@ -55,6 +55,11 @@ public:
     void ReleaseStretch(TextRef first, quint64 units) noexcept;
     // The units a slot of this many bytes takes, as Alloc hands them out.
     static quint32 SlotUnits(std::size_t bytes) noexcept;
+    // The units that hold this many bytes, as a load's stretch packs them.
+    static constexpr quint32 UnitsFor(std::size_t bytes) noexcept
+    {
+        return quint32((bytes + Unit - 1) / Unit);
+    }
 
     static constexpr std::size_t Unit = 2;
 

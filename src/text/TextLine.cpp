@@ -1,5 +1,7 @@
 #include "text/TextLine.h"
 
+#include "text/LoadTextPacker.h"
+
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cstring>
@@ -19,9 +21,6 @@
 // left where it lay.
 
 namespace {
-
-// Where a line's text lies, as far as writing a new text over it goes.
-enum class SlotKind { Heap, Loaded, Pieces };
 
 bool FitsLatin1(QStringView text) noexcept
 {
@@ -130,33 +129,33 @@ static void CheckLineLength(qsizetype length)
         throw std::bad_alloc();
 }
 
-// The slot a line's text lies in when a new text of `bytes` bytes, read
-// from `source`, may be written there instead of taking a new one; 0 when
-// it may not. A loaded slot takes any text no longer than it (what is left
-// over goes back with the stretch); a heap slot goes back to the list of
-// its size, so only a text of that same size may stay in it.
-static TextRef ReusableSlot(
-    TextRef slot, SlotKind kind, std::size_t held, std::size_t bytes, const void* source)
+TextRef CTextLine::ReusedSlot(std::size_t bytes, const void* source, CLoadTextPacker* packer)
 {
     // A text that views the heap may view the very units it would be written over.
-    if (!slot || !bytes || kind == SlotKind::Pieces || CTextHeap::Instance().Holds(source))
+    if (!bytes || CTextHeap::Instance().Holds(source))
         return 0;
-    const auto units = [](std::size_t count) { return (count + CTextHeap::Unit - 1) / CTextHeap::Unit; };
-    const bool fits = kind == SlotKind::Loaded ? units(bytes) <= units(held)
-                                               : CTextHeap::SlotUnits(bytes) == CTextHeap::SlotUnits(held);
-    return fits ? slot : 0;
+    if (packer) {
+        if (const std::optional<TextRef> placed = packer->Place(*this, bytes))
+            return *placed;
+    }
+    if (!m_text || (m_flags & PiecesFlag))
+        return 0;
+    // What is left over of a loaded slot goes back with the stretch; a heap
+    // slot goes back to the list of its size, so only a text of that same
+    // size may stay in it.
+    const std::size_t held = TextBytes();
+    const bool fits = (m_flags & LoadedTextFlag) ? CTextHeap::UnitsFor(bytes) <= CTextHeap::UnitsFor(held)
+                                                 : CTextHeap::SlotUnits(bytes) == CTextHeap::SlotUnits(held);
+    return fits ? m_text : 0;
 }
 
-void CTextLine::StoreText(QStringView text)
+void CTextLine::StoreText(QStringView text, CLoadTextPacker* packer)
 {
     CheckLineLength(text.size());
     const bool latin1 = FitsLatin1(text);
     CTextHeap& heap = CTextHeap::Instance();
     const std::size_t bytes = std::size_t(text.size()) * (latin1 ? 1 : 2);
-    const SlotKind kind = (m_flags & PiecesFlag) ? SlotKind::Pieces
-        : (m_flags & LoadedTextFlag)             ? SlotKind::Loaded
-                                                 : SlotKind::Heap;
-    const TextRef reused = ReusableSlot(m_text, kind, TextBytes(), bytes, text.utf16());
+    const TextRef reused = ReusedSlot(bytes, text.utf16(), packer);
     // A new slot is taken before the old one goes, since `text` may view it.
     const TextRef slot = reused ? reused : bytes ? heap.Alloc(bytes) : 0;
     char* data = heap.Data(slot);
@@ -166,8 +165,13 @@ void CTextLine::StoreText(QStringView text)
     } else {
         std::memcpy(data, text.utf16(), bytes);
     }
-    if (!reused)
+    if (!reused) {
         ReleaseText();
+    } else if (reused != m_text && !(m_flags & LoadedTextFlag)) {
+        // A packer took the text into its load's stretch.
+        ReleaseText();
+        m_flags |= LoadedTextFlag;
+    }
     m_text = slot;
     SetLength(int(text.size()));
     SetFlag(Latin1Flag, latin1);
@@ -180,10 +184,7 @@ void CTextLine::StoreText(QLatin1StringView text)
     CheckLineLength(text.size());
     CTextHeap& heap = CTextHeap::Instance();
     const std::size_t bytes = std::size_t(text.size());
-    const SlotKind kind = (m_flags & PiecesFlag) ? SlotKind::Pieces
-        : (m_flags & LoadedTextFlag)             ? SlotKind::Loaded
-                                                 : SlotKind::Heap;
-    const TextRef reused = ReusableSlot(m_text, kind, TextBytes(), bytes, text.data());
+    const TextRef reused = ReusedSlot(bytes, text.data(), nullptr);
     const TextRef slot = reused ? reused : bytes ? heap.Alloc(bytes) : 0;
     if (bytes)
         std::memcpy(heap.Data(slot), text.data(), bytes);

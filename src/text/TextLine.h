@@ -16,6 +16,7 @@
 
 class CLineFoldStream;
 class CLineMarker;
+class CLoadTextPacker;
 class CScanSite;
 class CSyntaxTag;
 namespace platform {
@@ -290,7 +291,9 @@ public:
     // Replaces several ranges at once (in ascending order, apart, offsets as
     // the line is now; tabs as given): the text is rebuilt once, and runs,
     // markers and tags move as for a deletion and an insertion at each range.
-    void ReplaceRanges(std::span<const CLineReplacement> ranges, CLineEditSite& editor, Recolor recolor);
+    // A packer given places the new text for a run of such rewrites.
+    void ReplaceRanges(std::span<const CLineReplacement> ranges, CLineEditSite& editor, Recolor recolor,
+        CLoadTextPacker* packer = nullptr);
     void SetText(QStringView text, int tabWidth, CLineEditSite& editor, Recolor recolor);
     void SetText(QLatin1StringView text, int tabWidth, CLineEditSite& editor, Recolor recolor);
     void SetIndentText(QStringView indent, CLineEditSite& editor);
@@ -318,6 +321,7 @@ private:
     friend class CLineIndex;
     friend class CLineLoader;
     friend class CLineBlocks;
+    friend class CLoadTextPacker;
     enum Flag : quint16 {
         ExpandedFlag = 1,
         Latin1Flag = 2,
@@ -378,8 +382,12 @@ private:
     CLineRunHeads& MaterialiseRunHeads() noexcept;
     bool HasColorRunList() const noexcept { return (m_flags & RunsFlag) && RunHeads().colorRuns != 0; }
     std::size_t TextBytes() const noexcept { return std::size_t(Length()) * (IsLatin1() ? 1 : 2); }
-    void StoreText(QStringView text);
+    void StoreText(QStringView text, CLoadTextPacker* packer = nullptr);
     void StoreText(QLatin1StringView text);
+    // The slot the line already has, or the place a packer gives, when the
+    // new text of `bytes` bytes read from `source` may be written there; 0
+    // when it takes a new slot.
+    TextRef ReusedSlot(std::size_t bytes, const void* source, CLoadTextPacker* packer);
     void ReleaseText() noexcept;
     // Replaces `removed` units at `offset` with `inserted`: in the pieces of
     // a line that has them or is long enough to get them, else by storing

@@ -121,7 +121,7 @@ void CTextLine::DeleteRange(int start, int end, CLineEditSite& editor, Recolor r
 }
 
 void CTextLine::ReplaceRanges(
-    std::span<const CLineReplacement> ranges, CLineEditSite& editor, Recolor recolor)
+    std::span<const CLineReplacement> ranges, CLineEditSite& editor, Recolor recolor, CLoadTextPacker* packer)
 {
     if (ranges.empty())
         return;
@@ -154,7 +154,7 @@ void CTextLine::ReplaceRanges(
         CopyUnits(0, first, updated.data());
         writeMiddle(updated.data() + first);
         CopyUnits(last, Length() - last, updated.data() + first + middleLength);
-        StoreText(QStringView(updated.data(), newLength));
+        StoreText(QStringView(updated.data(), newLength), packer);
     } else {
         QString middle(middleLength, Qt::Uninitialized);
         writeMiddle(middle.data());

@@ -1,5 +1,6 @@
 #include "TextStoreTestSupport.h"
 #include "text/LineMarker.h"
+#include "text/LoadTextPacker.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -77,6 +78,29 @@ public:
     }
 
     int LineCount() const { return int(m_model.size()); }
+
+    // Rewrites some lines of a run in document order through the run's one
+    // packer, which the other steps' edits come between: the lines passed
+    // over slide, the rewritten ones take the room they leave, and no text
+    // the packer did not pass may be written over.
+    void RewriteInOrder()
+    {
+        const int first = Bounded(LineCount());
+        const int last = std::min(LineCount() - 1, first + Bounded(40));
+        for (int number = first; number <= last; ++number) {
+            if (Bounded(3) != 0)
+                continue;
+            QString& text = m_model[number];
+            const int start = Bounded(int(text.size()) + 1);
+            const int end = std::min(int(text.size()), start + Bounded(3));
+            // Mostly a little longer, as a Replace All of a longer word makes them.
+            const QString inserted
+                = Bounded(4) ? text.mid(start, end - start) + RandomText().left(2) : RandomText();
+            const CLineReplacement range { start, end, inserted };
+            m_index.GetLine(number)->ReplaceRanges({ &range, 1 }, m_site, Recolor::Later, &m_packer);
+            text.replace(start, end - start, inserted);
+        }
+    }
 
 private:
     int Bounded(int limit) { return limit > 0 ? int(m_random.bounded(limit)) : 0; }
@@ -212,6 +236,7 @@ private:
     CRecordingSite m_site;
     CLineIndex m_index;
     QStringList m_model;
+    CLoadTextPacker m_packer;
 };
 
 } // namespace
@@ -333,6 +358,21 @@ TEST(CLineIndex, LongRandomEditRunsOnLoadedDocumentsMatchAPlainListOfLines)
         ASSERT_NO_FATAL_FAILURE(run.Verify(-1)) << "seed " << seed;
         for (int step = 0; step < 3000; ++step) {
             run.Step();
+            ASSERT_NO_FATAL_FAILURE(run.Verify(step)) << "seed " << seed;
+        }
+    }
+}
+
+TEST(CLineIndex, RewritesInOrderPackLoadedTextAmongOtherEdits)
+{
+    for (const quint32 seed : { 15u, 16u }) {
+        auto [bytes, shape] = LoadedDocument(seed, seed % 2 == 0);
+        CStoreRun run(seed, bytes, &shape);
+        for (int step = 0; step < 3000; ++step) {
+            if (step % 3 == 0)
+                run.RewriteInOrder();
+            else
+                run.Step();
             ASSERT_NO_FATAL_FAILURE(run.Verify(step)) << "seed " << seed;
         }
     }

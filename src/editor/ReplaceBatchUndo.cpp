@@ -8,7 +8,7 @@
 
 namespace {
 
-void WriteNumber(std::vector<quint8>& code, quint64 value)
+void WriteNumber(std::deque<quint8>& code, quint64 value)
 {
     while (value >= 0x80) {
         code.push_back(quint8(value | 0x80));
@@ -17,7 +17,7 @@ void WriteNumber(std::vector<quint8>& code, quint64 value)
     code.push_back(quint8(value));
 }
 
-quint64 ReadNumber(const std::vector<quint8>& code, std::size_t& at)
+quint64 ReadNumber(const std::deque<quint8>& code, std::size_t& at)
 {
     quint64 value = 0;
     for (int shift = 0;; shift += 7) {
@@ -73,8 +73,12 @@ void CReplaceBatchUndo::AppendRebuild(const CRebuild& rebuild)
         m_ascending = false;
     m_lastRebuilt = rebuild.line;
     ++m_rebuilds;
-    WriteNumber(m_code, Folded(qint64(rebuild.line) - m_written.line));
-    WriteNumber(m_code, rebuild.entries.size());
+    // Most lines hold one replacement: the lowest bit says so, and the
+    // count follows only for the others.
+    const bool single = rebuild.entries.size() == 1;
+    WriteNumber(m_code, (Folded(qint64(rebuild.line) - m_written.line) << 1) | (single ? 1 : 0));
+    if (!single)
+        WriteNumber(m_code, rebuild.entries.size());
     m_written.line = rebuild.line;
     int end = 0; // of the previous new text in the line
     for (const CEntry& entry : rebuild.entries) {
@@ -92,18 +96,19 @@ void CReplaceBatchUndo::AppendRebuild(const CRebuild& rebuild)
 
 std::size_t CReplaceBatchUndo::ReadRebuild(std::size_t at, CCodeState& state, CRebuild& rebuild) const
 {
-    state.line = int(state.line + Unfolded(ReadNumber(m_code, at)));
+    const quint64 head = ReadNumber(m_code, at);
+    state.line = int(state.line + Unfolded(head >> 1));
     rebuild.line = state.line;
-    const std::size_t count = std::size_t(ReadNumber(m_code, at));
+    const std::size_t count = (head & 1) ? 1 : std::size_t(ReadNumber(m_code, at));
     rebuild.entries.clear();
     int end = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const quint64 head = ReadNumber(m_code, at);
-        if (!(head & 1)) {
+        const quint64 entryHead = ReadNumber(m_code, at);
+        if (!(entryHead & 1)) {
             state.removed = quint32(ReadNumber(m_code, at));
             state.inserted = quint32(ReadNumber(m_code, at));
         }
-        const int start = end + int(head >> 1);
+        const int start = end + int(entryHead >> 1);
         rebuild.entries.push_back({ start, state.removed, state.inserted });
         end = start + int(m_texts[state.inserted].length);
     }

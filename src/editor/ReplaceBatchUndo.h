@@ -7,6 +7,7 @@
 #include "text/TextPos.h"
 
 #include <QString>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -19,7 +20,7 @@ class CUndoGroup;
 // when it equals the one kept before it on its side; the rebuilds are coded
 // as small differences from the one before (a line number, a distance from
 // the previous replacement's end, a flag for "the same texts again"), so
-// that a million replacements of one word cost about three bytes each.
+// that a million replacements of one word cost about two bytes each.
 // Lines never split or join here, and undo and redo rebuild each line once,
 // whatever number of replacements it holds. The caller makes the changes
 // through ReplaceInLine; Do only says whether there were any. UI thread
@@ -82,7 +83,10 @@ private:
     // Replays every rebuild in the order made, the texts placed by one packer.
     void ReplayForward(CSourceDoc& document, Direction direction) const;
 
-    std::vector<quint8> m_code; // the rebuilds in the order they were made
+    // The rebuilds in the order they were made; in small blocks, so that
+    // growing never copies it (a vector's old buffers of a few megabytes
+    // would stay with the allocator).
+    std::deque<quint8> m_code;
     std::vector<std::size_t> m_marks; // where rebuilds 0, MarkEvery, 2 * MarkEvery ... start
     std::size_t m_rebuilds = 0;
     // Every rebuild's line comes after the one before: no line twice, so

@@ -163,7 +163,7 @@ bool CEditorRequests::GetText(CTextRequest& request)
     CDocumentColoring& coloring = Document().Coloring();
     coloring.ScanPendingUpTo(to.m_line);
     QString text;
-    CSyntaxTag* tag = coloring.FirstTag() ? coloring.FirstTag()->m_next : nullptr;
+    CSyntaxTag* tag = coloring.FirstTag() ? coloring.FirstTag()->m_next.Get() : nullptr;
     while (tag)
         tag = tag->CopyText(&coloring, text, quint32(request.mode), &from, &to);
     request.text = text;

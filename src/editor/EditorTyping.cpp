@@ -16,6 +16,7 @@
 #include "platform/MessageBox.h"
 #include "scripthost/EventScripts.h"
 #include "scripthost/ScriptCache.h"
+#include "text/LineTags.h"
 #include "text/SyntaxTag.h"
 #include "text/TabConversion.h"
 #include "text/TextLine.h"

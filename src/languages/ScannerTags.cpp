@@ -40,8 +40,8 @@ CStringTag::CStringTag(CTextLine* line, int column, qint16 textLength, QChar del
     CSyntaxTag* attributeOwner, QChar escape)
     : CSyntaxTag(line, column, STRINGTAG, textLength)
     , m_delimiter(delimiter)
-    , m_attributeOwner(attributeOwner)
     , m_escape(escape)
+    , m_attributeOwner(attributeOwner)
 {
     m_isMultiLine = isMultiLine;
 }

@@ -28,8 +28,8 @@ public:
     int RegionKey() const override { return m_delimiter.unicode(); }
 
     QChar m_delimiter;
+    QChar m_escape; // none: 0; beside the delimiter, so that the two share a word
     CTagHandle m_attributeOwner;
-    QChar m_escape; // none: 0
 };
 
 // A comment that runs to the end of its line, or to the end text of the

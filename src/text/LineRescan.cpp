@@ -2,6 +2,7 @@
 
 #include "text/LineIndex.h"
 #include "text/LineTagState.h"
+#include "text/LineTags.h"
 #include "text/ScanContext.h"
 #include "text/ScanSite.h"
 #include "text/SyntaxTag.h"

@@ -1,5 +1,6 @@
 #include "text/LineTagState.h"
 
+#include "text/LineTags.h"
 #include "text/SyntaxTag.h"
 #include "text/TextLine.h"
 

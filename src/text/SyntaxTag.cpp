@@ -32,8 +32,6 @@ CSyntaxTag::CSyntaxTag(CTextLine* line, int column, quint32 type, qint16 textLen
     , m_line(line)
     , m_column(column)
 {
-    if (line)
-        line->Tags().push_back(this);
 }
 
 CSyntaxTag::~CSyntaxTag()
@@ -44,12 +42,12 @@ CSyntaxTag::~CSyntaxTag()
     }
     if (m_parentRef)
         m_parentRef->Release();
+    if (m_line)
+        m_line->TagLeavesChain(this);
     if (m_prev)
         m_prev->m_next = m_next;
     if (m_next)
         m_next->m_prev = m_prev;
-    if (m_line)
-        m_line->ForgetTag(this);
 }
 
 CSyntaxTagRef* CSyntaxTag::GetRef()
@@ -87,6 +85,8 @@ void CSyntaxTag::InsertInChain(CSyntaxTag* hint, CScanSite& site)
             current->m_next = this;
         }
     }
+    if (m_line)
+        m_line->TagJoinedChain(this);
     last.Reset(this);
 }
 

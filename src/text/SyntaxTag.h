@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <compare>
 
 class CScanContext;
 class CScanSite;
@@ -65,13 +66,13 @@ private:
     {
     }
     // Not virtual: every tag that joins a chain gets a handle, so the
-    // handle is two words and no more.
+    // handle is one word and no more.
     ~CSyntaxTagRef() = default;
 
-    CSyntaxTag* m_tag; // null once the tag died
+    CTagLink<CSyntaxTag> m_tag; // null once the tag died
     int m_count = 1;
 };
-static_assert(sizeof(CSyntaxTagRef) == 16, "a handle is two words; growing it is a decision");
+static_assert(sizeof(CSyntaxTagRef) == 8, "a handle is one word; growing it is a decision");
 
 // One reference held by an owner (a line, the editor, a list): released when
 // the holder goes or takes another tag.
@@ -112,7 +113,8 @@ private:
 // or closes: a comment, a string, a script block, a markup tag. Every
 // colouring scanner and structure node of every language derives from it.
 // The tags of a document form one chain in document order (`m_next`,
-// `m_prev`), and each line lists the tags that start on it. Tags belong to
+// `m_prev`), so the tags that start on a line follow one another in it and
+// the line keeps the first of them (CLineTags). Tags belong to
 // their lines: the line store deletes them when their line is rescanned from
 // a column at or before them, when the line goes, or when the document
 // closes. UI thread only.
@@ -124,7 +126,8 @@ public:
     static const platform::RuntimeClass classCSyntaxTag;
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCSyntaxTag; }
 
-    // An open tag, not chained; with a line it joins that line's tag list.
+    // An open tag, not chained; with a line it joins that line's tags when it
+    // joins the chain.
     CSyntaxTag(CTextLine* line, int column, quint32 type, qint16 textLength);
     // Tags of every class come from the tag pools (the deleting destructor
     // passes the size of the object's own class).
@@ -133,7 +136,7 @@ public:
     CSyntaxTag(const CSyntaxTag&) = delete;
     CSyntaxTag& operator=(const CSyntaxTag&) = delete;
     // Clears the handle, drops the parent cache, unlinks the tag from the
-    // chain and from its line's list.
+    // chain and so from its line's tags.
     ~CSyntaxTag() override;
 
     // ---- scanning (the language Parts override these) ----
@@ -218,19 +221,18 @@ public:
     CTextPos Position() const { return CTextPos(GetLineNumber(), m_column); }
     // The line the tag stands on; null for a document's root tag.
     const CTextLine* Line() const noexcept { return m_line; }
-    static bool IsBefore(const CSyntaxTag* a, const CSyntaxTag* b) { return a->Position() < b->Position(); }
-    static bool IsAtOrBefore(const CSyntaxTag* a, const CSyntaxTag* b)
+    // Tags on one line compare by column, without asking for the line's
+    // number: the chain insertion of every tag a scan makes compares it so.
+    static std::strong_ordering Compare(const CSyntaxTag* a, const CSyntaxTag* b)
     {
-        return a->Position() <= b->Position();
+        if (a->m_line == b->m_line)
+            return a->m_column <=> b->m_column;
+        return a->Position() <=> b->Position();
     }
-    static bool IsAtOrAfter(const CSyntaxTag* a, const CSyntaxTag* b)
-    {
-        return a->Position() >= b->Position();
-    }
-    static bool SamePosition(const CSyntaxTag* a, const CSyntaxTag* b)
-    {
-        return a->Position() == b->Position();
-    }
+    static bool IsBefore(const CSyntaxTag* a, const CSyntaxTag* b) { return Compare(a, b) < 0; }
+    static bool IsAtOrBefore(const CSyntaxTag* a, const CSyntaxTag* b) { return Compare(a, b) <= 0; }
+    static bool IsAtOrAfter(const CSyntaxTag* a, const CSyntaxTag* b) { return Compare(a, b) >= 0; }
+    static bool SamePosition(const CSyntaxTag* a, const CSyntaxTag* b) { return Compare(a, b) == 0; }
 
     // Whether the line text at the tag's column starts with `text` (any case).
     bool MatchesText(QStringView text) const;
@@ -259,9 +261,10 @@ public:
     static CWordSpan WordBeforeIn(QStringView text, int column, QChar escape, QStringView delimiters);
 
     // In this order the fields leave no padding: a large page holds a
-    // million and a half tags, and every word of one costs 12 MB there.
-    CSyntaxTagRef* m_parentRef = nullptr; // cached GetParent answer
-    CSyntaxTagRef* m_selfRef = nullptr; // the handle that points here; made on demand
+    // million and a half tags, and every word of one costs 12 MB there. The
+    // links to tags and handles are 32-bit (CTagLink) for the same reason.
+    CTagLink<CSyntaxTagRef> m_parentRef; // cached GetParent answer
+    CTagLink<CSyntaxTagRef> m_selfRef; // the handle that points here; made on demand
     quint32 m_type;
     bool m_isOpen = true;
     bool m_isMultiLine = false; // the region may continue over line ends
@@ -269,8 +272,8 @@ public:
     CTextLine* m_line; // null for a document's root tag
     int m_column;
     int m_state = -1; // kept by subclasses
-    CSyntaxTag* m_next = nullptr;
-    CSyntaxTag* m_prev = nullptr;
+    CTagLink<CSyntaxTag> m_next;
+    CTagLink<CSyntaxTag> m_prev;
 
 protected:
     // A close tag or end marker of this tag encloses what this tag's parent does.
@@ -282,6 +285,8 @@ protected:
     CSyntaxTag* CopyTextUpTo(CScanSite& editor, CTextPos end, CSyntaxTag* next, QString& out,
         const CTextPos* from, const CTextPos* to);
 };
+
+static_assert(sizeof(CSyntaxTag) == 48, "a tag is six words; growing it is a decision");
 
 inline void CSyntaxTagRef::Release() noexcept
 {

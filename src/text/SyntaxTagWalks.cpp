@@ -1,4 +1,5 @@
 #include "text/LineIndex.h"
+#include "text/LineTags.h"
 #include "text/ScanSite.h"
 #include "text/SyntaxTag.h"
 #include "text/TabConversion.h"
@@ -15,7 +16,7 @@ CSyntaxTag* LiveTag(const CSyntaxTagRef* ref) noexcept
     return ref ? ref->Tag() : nullptr;
 }
 
-void StoreRef(CSyntaxTagRef*& slot, CSyntaxTag* tag)
+void StoreRef(CTagLink<CSyntaxTagRef>& slot, CSyntaxTag* tag)
 {
     CSyntaxTagRef* taken = tag->GetRef();
     if (slot)
@@ -126,12 +127,9 @@ int CSyntaxTag::GetIndent(CScanSite* editor, const CTextPos*, CTextLine* line, b
 
 CSyntaxTag* CSyntaxTag::FindTagBefore(int column, CTextLine* line, CSyntaxTag* fallback)
 {
-    if (line->HasTags()) {
-        const CLineTags& tags = line->Tags();
-        for (auto it = tags.rbegin(); it != tags.rend(); ++it) {
-            if ((*it)->m_column < column)
-                return *it;
-        }
+    for (CSyntaxTag* tag = line->Tags().back(); tag; tag = CLineTags::Before(tag)) {
+        if (tag->m_column < column)
+            return tag;
     }
     for (CTextLine* previous = line->PrevInDocument(); previous; previous = previous->PrevInDocument()) {
         if (previous->HasTags())

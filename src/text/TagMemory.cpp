@@ -1,40 +1,110 @@
 #include "text/TagMemory.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <map>
 #include <new>
 #include <sys/mman.h>
 
 namespace {
 
-constexpr std::size_t Granule = 16;
-constexpr std::size_t LargestPooled = 256; // larger tags use the general allocator
-constexpr std::size_t ClassCount = LargestPooled / Granule;
+using TagMemory::Granule;
+
 // One large page: tags fill their chunks densely, and a large page costs one
 // page fault where small pages would cost hundreds, which on a large page
 // was most of what colouring it from the top cost.
 constexpr std::size_t ChunkBytes = 2 * 1024 * 1024;
+// Room for some hundred million tags: the address space only.
+constexpr std::size_t RangeBytes = std::size_t(8) << 30;
+static_assert(RangeBytes / Granule < (std::size_t(1) << 32) - 1, "every index fits in 32 bits");
+constexpr std::size_t ChunkCount = RangeBytes / ChunkBytes;
+constexpr std::size_t ListedBytes = 4096; // blocks up to this size have a free list in the array
+constexpr std::size_t ListCount = ListedBytes / Granule;
 
 struct CFreeBlock {
     CFreeBlock* next;
+};
+
+// The reserved range, shared by the threads: each takes whole chunks from it.
+class CRange {
+public:
+    static CRange& Instance()
+    {
+        // Never destroyed: tags of documents freed late at exit still live here.
+        static CRange& range = *new CRange;
+        return range;
+    }
+
+    // `count` chunks in a row, usable, aligned to a large page.
+    std::byte* TakeChunks(std::size_t count)
+    {
+        const std::size_t first = m_nextChunk.fetch_add(count);
+        if (first + count > ChunkCount)
+            throw std::bad_alloc();
+        std::byte* chunk = TagMemory::s_origin + Granule + first * ChunkBytes;
+        if (mprotect(chunk, count * ChunkBytes, PROT_READ | PROT_WRITE) != 0)
+            throw std::bad_alloc();
+        madvise(chunk, count * ChunkBytes, MADV_HUGEPAGE);
+        return chunk;
+    }
+
+private:
+    CRange()
+    {
+        // Address space only: no page is usable, or costs memory, before its
+        // chunk is taken.
+        const std::size_t mappingBytes = RangeBytes + ChunkBytes;
+        void* mapping
+            = mmap(nullptr, mappingBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (mapping == MAP_FAILED)
+            throw std::bad_alloc();
+        const auto start = reinterpret_cast<std::uintptr_t>(mapping);
+        const std::uintptr_t aligned = (start + ChunkBytes - 1) & ~std::uintptr_t(ChunkBytes - 1);
+        TagMemory::s_origin = reinterpret_cast<std::byte*>(aligned) - Granule;
+    }
+
+    std::atomic<std::size_t> m_nextChunk { 0 };
 };
 
 class CPools {
 public:
     void* Allocate(std::size_t size)
     {
-        const std::size_t index = (size + Granule - 1) / Granule - 1;
-        CFreeBlock*& head = m_free[index];
+        const std::size_t blockSize = (size + Granule - 1) / Granule * Granule;
+        CFreeBlock*& head = FreeList(blockSize);
         if (head) {
             CFreeBlock* block = head;
             head = block->next;
             return block;
         }
-        // Fresh blocks of every size come from the current chunk in turn, so
-        // memory is only written when a tag is made in it.
-        const std::size_t blockSize = (index + 1) * Granule;
+        return Carve(blockSize);
+    }
+    void Free(void* pointer, std::size_t size) noexcept
+    {
+        const std::size_t blockSize = (size + Granule - 1) / Granule * Granule;
+        auto* block = static_cast<CFreeBlock*>(pointer);
+        CFreeBlock*& head = FreeList(blockSize);
+        block->next = head;
+        head = block;
+    }
+
+private:
+    CFreeBlock*& FreeList(std::size_t blockSize)
+    {
+        if (blockSize <= ListedBytes)
+            return m_free[blockSize / Granule - 1];
+        return m_largeFree[blockSize];
+    }
+
+    // Fresh blocks of every size come from the current chunk in turn, so
+    // memory is only written when a tag is made in it.
+    void* Carve(std::size_t blockSize)
+    {
+        if (blockSize > ChunkBytes)
+            return CRange::Instance().TakeChunks((blockSize + ChunkBytes - 1) / ChunkBytes);
         if (m_left < blockSize) {
-            m_next = NewChunk();
+            m_next = CRange::Instance().TakeChunks(1);
             m_left = ChunkBytes;
         }
         void* block = m_next;
@@ -42,35 +112,9 @@ public:
         m_left -= blockSize;
         return block;
     }
-    void Free(void* pointer, std::size_t size) noexcept
-    {
-        const std::size_t index = (size + Granule - 1) / Granule - 1;
-        auto* block = static_cast<CFreeBlock*>(pointer);
-        block->next = m_free[index];
-        m_free[index] = block;
-    }
 
-private:
-    // A chunk aligned to a large page, which the system is asked to back
-    // with one. Chunks are never given back.
-    static std::byte* NewChunk()
-    {
-        const std::size_t mappingBytes = 2 * ChunkBytes;
-        void* mapping
-            = mmap(nullptr, mappingBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapping == MAP_FAILED)
-            throw std::bad_alloc();
-        const auto start = reinterpret_cast<std::uintptr_t>(mapping);
-        const std::uintptr_t aligned = (start + ChunkBytes - 1) & ~std::uintptr_t(ChunkBytes - 1);
-        if (aligned > start)
-            munmap(mapping, aligned - start);
-        if (const std::uintptr_t tail = start + mappingBytes - (aligned + ChunkBytes))
-            munmap(reinterpret_cast<void*>(aligned + ChunkBytes), tail);
-        madvise(reinterpret_cast<void*>(aligned), ChunkBytes, MADV_HUGEPAGE);
-        return reinterpret_cast<std::byte*>(aligned);
-    }
-
-    std::array<CFreeBlock*, ClassCount> m_free {};
+    std::array<CFreeBlock*, ListCount> m_free {};
+    std::map<std::size_t, CFreeBlock*> m_largeFree; // blocks past ListedBytes, by size
     std::byte* m_next = nullptr;
     std::size_t m_left = 0;
 };
@@ -93,20 +137,13 @@ namespace TagMemory {
 
 void* Allocate(std::size_t size)
 {
-    if (size == 0 || size > LargestPooled)
-        return ::operator new(size);
     return Pools().Allocate(size);
 }
 
 void Free(void* block, std::size_t size) noexcept
 {
-    if (!block)
-        return;
-    if (size == 0 || size > LargestPooled) {
-        ::operator delete(block);
-        return;
-    }
-    Pools().Free(block, size);
+    if (block)
+        Pools().Free(block, size);
 }
 
 } // namespace TagMemory

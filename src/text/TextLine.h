@@ -7,7 +7,6 @@
 #include "text/TextPieces.h"
 
 #include <QString>
-#include <boost/container/small_vector.hpp>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -15,6 +14,7 @@
 #include <vector>
 
 class CLineFoldStream;
+class CLineTags;
 class CLineMarker;
 class CLoadTextPacker;
 class CScanSite;
@@ -31,8 +31,6 @@ struct CLineReplacement {
     int end = 0;
     QString text;
 };
-// The syntax tags that start on a line, in column order.
-using CLineTags = boost::container::small_vector<CSyntaxTag*, 4>;
 
 // What a line keeps beside its record, in arrays indexed like the records, and
 // only when it has it: a plain line of a flat document touches none of them.
@@ -96,8 +94,11 @@ struct CRunAt {
 //    moves the numbers and rows of its lines together.
 //  - Runs, a length of 65535 units or more and a fold step other than 0 are
 //    stored; their absence means no runs asked for yet, the short length and 0.
-// Tags, markers, the client value and the script value live in a side table
-// only when a line has them (CTextLineExtras), and the text in CTextHeap, as
+// The syntax tags that start on the line follow one another in the
+// document's tag chain: a side array keeps the first of them for a line that
+// has tags (CLineTags walks the rest). Markers, the client value and the
+// script value live in a side table only when a line has them
+// (CTextLineExtras), and the text in CTextHeap, as
 // Latin-1 when every character fits and as UTF-16 otherwise. A line of
 // GapLength units or more that is edited keeps its text as pieces
 // (CPieceText), so that a keystroke in a line of any length costs no more
@@ -235,15 +236,16 @@ public:
     // First and last offset of the plain-text run around the offset.
     std::optional<std::pair<int, int>> GetPlainRunExtent(int offset);
 
-    // ---- tags, markers, client value (TextLineMarkers.cpp) ----
-    bool HasTags() const noexcept;
-    CLineTags& Tags();
-    void TakeTags(std::vector<CSyntaxTag*>& into);
-
     // ---- syntax tags (TextLineTags.cpp) ----
-    // The line owns the tags that start on it; removing one destroys it.
-    // Takes the tag off the line's list (the tag's destructor calls it).
-    void ForgetTag(CSyntaxTag* tag) noexcept;
+    // The line owns the tags that start on it; removing one destroys it. A
+    // tag is on its line's list (CLineTags, text/LineTags.h) from the time
+    // it joins the tag chain.
+    bool HasTags() const noexcept { return m_flags & TagsFlag; }
+    CLineTags Tags() const noexcept;
+    // The chain keeps the line's first tag: a tag of the line was linked
+    // into it, or is about to be unlinked (the tag's destructor calls it).
+    void TagJoinedChain(CSyntaxTag* tag) noexcept;
+    void TagLeavesChain(CSyntaxTag* tag) noexcept;
     // The last tag of the line that starts at or before the column, else the
     // last tag of the nearest earlier line that has tags; null when none.
     CSyntaxTag* FindTagAt(int column);
@@ -269,6 +271,8 @@ public:
     // inside deleted text go. When the pairing of the line's tags changed, the
     // editor marks the lines it reaches for recolouring.
     void ShiftTags(CLineEditSite& editor, int offset, int delta);
+
+    // ---- markers, client value (TextLineMarkers.cpp) ----
     CLineMarker* FindMarker(const QString& name) const;
     // On success the line takes the marker (it becomes null) and true is returned.
     bool AttachMarker(std::unique_ptr<CLineMarker>& marker);
@@ -338,6 +342,7 @@ private:
         LoadedRecordFlag = 0x1000, // the record lies in its document's load stretch and goes back with it
         HiddenFlag = 0x2000, // the line has no row (an ancestor is folded); the row gap is not read
         ClientFlag = 0x4000, // the client value is in CLineRare
+        TagsFlag = 0x8000, // tags start on the line; the first one is in the first-tag array
     };
     void SetFlag(Flag flag, bool on) noexcept { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
     CLineSide& Side() const noexcept
@@ -403,6 +408,11 @@ private:
     static void LongTextStored() noexcept { s_plainStamp = ++s_textClock; }
     void TextChanged(int oldLength, CLineEditSite& editor);
     void DestroyTags() noexcept;
+    void SetFirstTag(CSyntaxTag* tag) noexcept
+    {
+        SetFlag(TagsFlag, tag != nullptr);
+        s_firstTags[Ref()] = tag;
+    }
     int InsertUnits(QStringView text, int offset, CLineEditSite& editor, Recolor recolor);
     // Runs, background runs, markers and tags follow `count` units removed
     // at `start`, or inserted at it; they go by offsets alone, so the text
@@ -419,6 +429,7 @@ private:
     static inline CTextLine* s_poolBase = nullptr;
     static inline std::uintptr_t s_sideDistance = 0; // the side array's address minus twice the pool's
     static inline std::uintptr_t s_rareDistance = 0; // the rare array's address minus the pool's
+    static inline CSyntaxTag** s_firstTags = nullptr; // indexed like the records; read under TagsFlag
     static inline CLineBlocks::CBlock* s_blocks = nullptr; // set up once by CLineBlocks
     // Text stamps: the last one given, and the one every long line without
     // pieces shares (any such line's text changing changes it for all).

@@ -4,29 +4,8 @@
 
 #include <algorithm>
 
-// Tags, markers, the client value and the script value of a line live in the pool's side table,
+// Markers, the client value and the script value of a line live in the pool's side table,
 // which holds an entry only for lines that have one of them.
-
-bool CTextLine::HasTags() const noexcept
-{
-    const CTextLineExtras* extras = CTextLinePool::Instance().Extras(this);
-    return extras && !extras->tags.empty();
-}
-
-CLineTags& CTextLine::Tags()
-{
-    return CTextLinePool::Instance().ExtrasFor(this).tags;
-}
-
-void CTextLine::TakeTags(std::vector<CSyntaxTag*>& into)
-{
-    CTextLinePool& pool = CTextLinePool::Instance();
-    if (CTextLineExtras* extras = pool.Extras(this)) {
-        into.insert(into.end(), extras->tags.begin(), extras->tags.end());
-        extras->tags.clear();
-        pool.DropExtrasIfEmpty(this);
-    }
-}
 
 CLineMarker* CTextLine::FindMarker(const QString& name) const
 {

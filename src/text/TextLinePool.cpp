@@ -9,14 +9,14 @@
 #include <new>
 
 namespace {
-// 2^27 lines: 1.5 GiB of address space for the records and 4.5 GiB for the
+// 2^27 lines: 1.5 GiB of address space for the records and 5.5 GiB for the
 // side arrays, made usable as the pool grows; only written pages cost memory.
 constexpr quint64 MaxLines = quint64(1) << 27;
 } // namespace
 
 bool CTextLineExtras::IsEmpty() const noexcept
 {
-    return tags.empty() && markers.empty() && clientData == 0 && !metadata;
+    return markers.empty() && clientData == 0 && !metadata;
 }
 
 CTextLinePool& CTextLinePool::Instance()
@@ -32,6 +32,7 @@ CTextLinePool::CTextLinePool()
     : m_records(MaxLines * sizeof(CTextLine), CReservedMemory::Pages::Large)
     , m_side(MaxLines * sizeof(CLineSide))
     , m_rare(MaxLines * sizeof(CLineRare), CReservedMemory::Pages::Large)
+    , m_firstTags(MaxLines * sizeof(CSyntaxTag*))
     , m_space(1, MaxLines)
     , m_extrasOf(MaxLines * sizeof(quint32))
     , m_extras(MaxLines * sizeof(CTextLineExtras), CReservedMemory::Pages::Large)
@@ -41,6 +42,7 @@ CTextLinePool::CTextLinePool()
         - 2 * reinterpret_cast<std::uintptr_t>(m_records.Base());
     CTextLine::s_rareDistance = reinterpret_cast<std::uintptr_t>(m_rare.Base())
         - reinterpret_cast<std::uintptr_t>(m_records.Base());
+    CTextLine::s_firstTags = reinterpret_cast<CSyntaxTag**>(m_firstTags.Base());
     CommitRecords(BlockRecords);
     // A record finds its number through the blocks' table.
     CLineBlocks::Instance();
@@ -58,6 +60,7 @@ void CTextLinePool::CommitRecords(quint64 end)
     m_records.CommitUpTo(target * sizeof(CTextLine));
     m_side.CommitUpTo(target * sizeof(CLineSide));
     m_rare.CommitUpTo(target * sizeof(CLineRare));
+    m_firstTags.CommitUpTo(target * sizeof(CSyntaxTag*));
     m_extrasOf.CommitUpTo(target * sizeof(quint32));
     m_usable = target;
 }
@@ -86,7 +89,8 @@ void CTextLinePool::Release(CTextLine* line) noexcept
 void CTextLinePool::ReleaseWithItsTree(CTextLine* line) noexcept
 {
     // The common line of a load holds nothing of its own.
-    constexpr quint16 Held = CTextLine::RunsFlag | CTextLine::ExtrasFlag | CTextLine::MarkerListFlag;
+    constexpr quint16 Held
+        = CTextLine::RunsFlag | CTextLine::ExtrasFlag | CTextLine::MarkerListFlag | CTextLine::TagsFlag;
     const quint16 flags = line->m_flags;
     if ((flags & CTextLine::LoadedRecordFlag) && !(flags & Held)
         && (flags & CTextLine::LoadedTextFlag || !line->m_text))
@@ -134,6 +138,7 @@ void CTextLinePool::ReleaseStretch(LineRef first, quint64 count) noexcept
     // kept its stretch mark); side entries are read only under a flag.
     m_records.Zero(first * sizeof(CTextLine), end * sizeof(CTextLine));
     m_side.Discard(first * sizeof(CLineSide), end * sizeof(CLineSide));
+    m_firstTags.Discard(first * sizeof(CSyntaxTag*), end * sizeof(CSyntaxTag*));
     // Free records have no row gap: a load takes them as they are.
     m_rare.Zero(first * sizeof(CLineRare), end * sizeof(CLineRare));
 }
@@ -210,7 +215,7 @@ void CTextLine::FreeContents()
 void CTextLine::FreeHeld() noexcept
 {
     ReleaseText();
-    if (m_flags & ExtrasFlag)
+    if (m_flags & TagsFlag)
         DestroyTags();
     if (m_flags & RunsFlag) {
         CColorRunPool& runs = CColorRunPool::Instance();

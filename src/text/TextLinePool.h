@@ -9,14 +9,11 @@
 
 class CLineFoldStream;
 class CLineMarker;
-class CSyntaxTag;
 
-// What only some lines have: the syntax tags that start on the line, the
-// attached markers (owned) and the client value. Kept beside the pool so that
-// the common line without them pays nothing. A coloured page has a few tags
-// on nearly every line: they fit in the entry itself.
+// What only some lines have: the attached markers (owned), the client value
+// and the script value. Kept beside the pool so that the common line without
+// them pays nothing.
 struct CTextLineExtras {
-    CLineTags tags;
     std::vector<std::unique_ptr<CLineMarker>> markers; // sorted by character index
     quint32 clientData = 0;
     std::unique_ptr<platform::Variant> metadata;
@@ -25,7 +22,7 @@ struct CTextLineExtras {
 };
 
 // The pool of line records and of their side arrays (links and run heads;
-// row gaps and rare values), all indexed alike in reserved ranges, so that loading a large
+// row gaps and rare values; first tags), all indexed alike in reserved ranges, so that loading a large
 // file does not call the general allocator per line. Single lines come from a
 // free list (the record released last is handed out first); a document's load
 // takes a stretch of records in a row, and the document gives that stretch
@@ -77,6 +74,7 @@ private:
     CReservedMemory m_records;
     CReservedMemory m_side;
     CReservedMemory m_rare;
+    CReservedMemory m_firstTags;
     LineRef m_freeHead = 0; // single records, linked through their line number field
     CPoolSpace m_space; // record 0 stands for "none"
     quint64 m_usable = 1; // records [0, m_usable) and their side entries may be written

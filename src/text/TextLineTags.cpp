@@ -1,25 +1,45 @@
 #include "text/LineTagState.h"
+#include "text/LineTags.h"
 #include "text/ScanSite.h"
 #include "text/SyntaxTag.h"
 #include "text/TextLine.h"
-#include "text/TextLinePool.h"
 
-#include <algorithm>
 #include <limits>
-#include <vector>
 
 // The syntax tags of a line: which tag is in effect at a column, which tags a
-// rescan removes, and how tags move with edits. The tags live in the line's
-// side entry (CTextLineExtras) and are destroyed with the line.
+// rescan removes, and how tags move with edits. The tags are the line's
+// stretch of the tag chain, from the first one the line keeps, and are
+// destroyed with the line.
+
+std::size_t CLineTags::size() const noexcept
+{
+    std::size_t count = 0;
+    for (const CSyntaxTag* tag = m_first; tag; tag = After(tag))
+        ++count;
+    return count;
+}
+
+CSyntaxTag* CLineTags::back() const noexcept
+{
+    CSyntaxTag* last = m_first;
+    if (last) {
+        while (CSyntaxTag* next = After(last))
+            last = next;
+    }
+    return last;
+}
 
 namespace {
 
-// Destroys tags that were already taken off their line's list.
-void DestroyDetached(std::vector<CSyntaxTag*>& tags) noexcept
+// Destroys the tags from `first` on along the line that `remove` picks; each
+// tag leaves the chain and the line as it goes.
+template <typename Picks> void DestroyTagsFrom(CSyntaxTag* first, Picks remove) noexcept
 {
-    for (CSyntaxTag* tag : tags) {
-        tag->m_line = nullptr;
-        delete tag;
+    for (CSyntaxTag* tag = first; tag;) {
+        CSyntaxTag* next = CLineTags::After(tag);
+        if (remove(tag))
+            delete tag;
+        tag = next;
     }
 }
 
@@ -31,14 +51,13 @@ constexpr int ShortWalk = 32;
 // The last tag of the line at or before the column; null when there is none.
 CSyntaxTag* OwnTagAt(CTextLine& line, int column)
 {
-    if (!line.HasTags())
-        return nullptr;
-    const CLineTags& tags = line.Tags();
-    for (auto it = tags.rbegin(); it != tags.rend(); ++it) {
-        if ((*it)->m_column <= column)
-            return *it;
+    CSyntaxTag* found = nullptr;
+    for (CSyntaxTag* tag : line.Tags()) {
+        if (tag->m_column > column)
+            break;
+        found = tag;
     }
-    return nullptr;
+    return found;
 }
 
 // The last tag of the nearest line with tags from `previous` upward, where
@@ -65,24 +84,28 @@ CSyntaxTag* LastTagAbove(CTextLine* previous, int lineNumber, CScanSite& site)
 
 } // namespace
 
-void CTextLine::ForgetTag(CSyntaxTag* tag) noexcept
+CLineTags CTextLine::Tags() const noexcept
 {
-    if (!HasTags())
-        return;
-    CLineTags& tags = Tags();
-    // Rescans delete tags from the end, so the search starts there.
-    const auto found = std::find(tags.rbegin(), tags.rend(), tag);
-    if (found != tags.rend())
-        tags.erase(std::next(found).base());
-    if (tags.empty())
-        CTextLinePool::Instance().DropExtrasIfEmpty(this);
+    return CLineTags(HasTags() ? s_firstTags[Ref()] : nullptr);
+}
+
+void CTextLine::TagJoinedChain(CSyntaxTag* tag) noexcept
+{
+    // The chain is in document order: a tag with no tag of this line before
+    // it is the line's first.
+    if (!tag->m_prev || tag->m_prev->m_line != this)
+        SetFirstTag(tag);
+}
+
+void CTextLine::TagLeavesChain(CSyntaxTag* tag) noexcept
+{
+    if (HasTags() && s_firstTags[Ref()] == tag)
+        SetFirstTag(CLineTags::After(tag));
 }
 
 void CTextLine::DestroyTags() noexcept
 {
-    std::vector<CSyntaxTag*> removed;
-    TakeTags(removed);
-    DestroyDetached(removed);
+    DestroyTagsFrom(Tags().front(), [](const CSyntaxTag*) { return true; });
 }
 
 CSyntaxTag* CTextLine::FindTagAt(int column)
@@ -147,33 +170,18 @@ CSyntaxTag* CTextLine::GetStateAtStart(CScanSite& site)
 
 void CTextLine::RemoveTagsFrom(int column)
 {
-    if (!HasTags())
-        return;
-    CLineTags& tags = Tags();
-    const auto stays = [column](const CSyntaxTag* tag) {
+    DestroyTagsFrom(Tags().front(), [column](const CSyntaxTag* tag) {
         if (column == 0)
-            return false;
-        return tag->m_isOpen ? tag->m_column < column : tag->m_column <= column;
-    };
-    const auto split = std::stable_partition(tags.begin(), tags.end(), stays);
-    std::vector<CSyntaxTag*> removed(split, tags.end());
-    tags.erase(split, tags.end());
-    if (tags.empty())
-        CTextLinePool::Instance().DropExtrasIfEmpty(this);
-    DestroyDetached(removed);
+            return true;
+        return tag->m_isOpen ? tag->m_column >= column : tag->m_column > column;
+    });
 }
 
 void CTextLine::RemoveTagsAfter(CSyntaxTag* tag)
 {
-    if (!HasTags())
+    if (tag->m_line != this)
         return;
-    CLineTags& tags = Tags();
-    const auto found = std::find(tags.begin(), tags.end(), tag);
-    if (found == tags.end())
-        return;
-    std::vector<CSyntaxTag*> removed(found + 1, tags.end());
-    tags.erase(found + 1, tags.end());
-    DestroyDetached(removed);
+    DestroyTagsFrom(CLineTags::After(tag), [](const CSyntaxTag*) { return true; });
 }
 
 void CTextLine::ShiftTags(CLineEditSite& editor, int offset, int delta)
@@ -185,29 +193,20 @@ void CTextLine::ShiftTags(CLineEditSite& editor, int offset, int delta)
     const int lastLine = std::numeric_limits<int>::max();
     CLineTagState state;
     state.CollectBefore(*this, 0, lastLine);
-    CLineTags& tags = Tags();
-    std::vector<CSyntaxTag*> removed;
-    for (auto it = tags.begin(); it != tags.end();) {
-        CSyntaxTag* tag = *it;
+    // Tags after the offset all move by the same amount, so the line's tags
+    // keep their order in the chain.
+    DestroyTagsFrom(Tags().front(), [offset, delta](CSyntaxTag* tag) {
         int column = tag->m_column;
-        bool remove = false;
         if (column > offset) {
             if (delta < 0 && column < offset - delta)
-                remove = true;
-            else
-                column += delta;
+                return true;
+            column += delta;
         }
-        if (remove || column < 0) {
-            removed.push_back(tag);
-            it = tags.erase(it);
-            continue;
-        }
+        if (column < 0)
+            return true;
         tag->m_column = column;
-        ++it;
-    }
-    if (tags.empty())
-        CTextLinePool::Instance().DropExtrasIfEmpty(this);
-    DestroyDetached(removed);
+        return false;
+    });
     state.CollectAfter(*this, 0, lastLine);
     const int last = state.GetLastAffectedLine(-1);
     if (last > LineNumber())

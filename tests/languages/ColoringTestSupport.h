@@ -9,6 +9,7 @@
 #include "text/DocumentColoring.h"
 #include "text/LineFoldStream.h"
 #include "text/LineIndex.h"
+#include "text/LineTags.h"
 #include "text/TextLine.h"
 #include "text/TextLinePool.h"
 

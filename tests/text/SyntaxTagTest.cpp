@@ -3,6 +3,7 @@
 #include "TextStoreTestSupport.h"
 #include "text/DocumentColoring.h"
 #include "text/LineTagState.h"
+#include "text/LineTags.h"
 #include "text/ScanContext.h"
 #include "text/TagRefList.h"
 
@@ -42,6 +43,12 @@ protected:
         return tag;
     }
 
+    std::vector<CSyntaxTag*> TagsOf(int line)
+    {
+        const CLineTags tags = Line(line)->Tags();
+        return std::vector<CSyntaxTag*>(tags.begin(), tags.end());
+    }
+
     std::vector<CSyntaxTag*> Chain()
     {
         std::vector<CSyntaxTag*> tags;
@@ -67,7 +74,29 @@ TEST_F(SyntaxTagTest, ChainKeepsDocumentOrderAndSamePositionGoesLast)
     for (CSyntaxTag* tag = Root(); tag->m_next; tag = tag->m_next)
         EXPECT_EQ(tag->m_next->m_prev, tag);
     EXPECT_EQ(m_coloring->LastInsertRef().Tag(), sameAgain);
-    EXPECT_EQ(Line(1)->Tags(), (CLineTags { early, first, same, sameAgain }));
+    EXPECT_EQ(TagsOf(1), (std::vector<CSyntaxTag*> { first, early, same, sameAgain }));
+}
+
+TEST_F(SyntaxTagTest, ALinesTagsAreItsStretchOfTheChainAsTagsComeAndGo)
+{
+    CSyntaxTag* middle = Add(2, 5, STRINGTAG);
+    CSyntaxTag* last = Add(2, 9, STRINGTAG, false);
+    CSyntaxTag* below = Add(4, 0, STRINGTAG);
+    CSyntaxTag* first = Add(2, 1, EOLCOMMENTTAG);
+    CSyntaxTag* above = Add(1, 3, STRINGTAG);
+    EXPECT_EQ(TagsOf(2), (std::vector<CSyntaxTag*> { first, middle, last }));
+    EXPECT_EQ(TagsOf(1), std::vector<CSyntaxTag*> { above });
+    EXPECT_EQ(TagsOf(4), std::vector<CSyntaxTag*> { below });
+    EXPECT_FALSE(Line(3)->HasTags());
+    EXPECT_EQ(Line(2)->Tags().back(), last);
+    delete first;
+    EXPECT_EQ(TagsOf(2), (std::vector<CSyntaxTag*> { middle, last }));
+    delete last;
+    EXPECT_EQ(TagsOf(2), std::vector<CSyntaxTag*> { middle });
+    Line(2)->RemoveTagsFrom(0);
+    EXPECT_FALSE(Line(2)->HasTags());
+    EXPECT_EQ(Line(2)->FindTagAt(7), above);
+    EXPECT_EQ(Chain(), (std::vector<CSyntaxTag*> { Root(), above, below }));
 }
 
 TEST_F(SyntaxTagTest, DestroyedTagLeavesChainLineAndHandles)
@@ -84,7 +113,7 @@ TEST_F(SyntaxTagTest, DestroyedTagLeavesChainLineAndHandles)
     counted->Release();
     EXPECT_EQ(a->m_next, c);
     EXPECT_EQ(c->m_prev, a);
-    EXPECT_EQ(Line(1)->Tags(), CLineTags { a });
+    EXPECT_EQ(TagsOf(1), std::vector<CSyntaxTag*> { a });
 }
 
 TEST_F(SyntaxTagTest, HandleGoesWhenOnlyTheTagHoldsItAndComesBackWhenAsked)
@@ -331,7 +360,7 @@ TEST_F(SyntaxTagTest, RemovingTagsFromAColumnKeepsCloseTagsAtIt)
     EXPECT_EQ(Line(1)->Tags().size(), 3u);
     EXPECT_EQ(Line(1)->Tags().back(), closeAt);
     Line(1)->RemoveTagsAfter(before);
-    EXPECT_EQ(Line(1)->Tags(), CLineTags { before });
+    EXPECT_EQ(TagsOf(1), std::vector<CSyntaxTag*> { before });
     EXPECT_EQ(before->m_next, nullptr);
     Line(1)->RemoveTagsFrom(0);
     EXPECT_FALSE(Line(1)->HasTags());
@@ -348,7 +377,7 @@ TEST_F(SyntaxTagTest, TagsMoveWithEditsAndTagsInDeletedTextGo)
     EXPECT_EQ(inside->m_column, 11);
     EXPECT_EQ(after->m_column, 15);
     Line(1)->ShiftTags(*m_coloring, 6, -6);
-    EXPECT_EQ(Line(1)->Tags(), (CLineTags { at, after }));
+    EXPECT_EQ(TagsOf(1), (std::vector<CSyntaxTag*> { at, after }));
     EXPECT_EQ(after->m_column, 9);
 }
 

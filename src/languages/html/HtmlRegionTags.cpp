@@ -207,7 +207,7 @@ void CScriptBlockTag::OnAttributeValue(CScanSite* editor, CSyntaxTag* at)
     int lastLine = editor->Lines().LastLine();
     CSyntaxTag* owner = at->GetParent(true);
     CSyntaxTag* close = owner ? owner->FindPartner() : nullptr;
-    CSyntaxTag* region = close ? close->m_next : nullptr;
+    CSyntaxTag* region = close ? close->m_next.Get() : nullptr;
     CSyntaxTag* regionEnd = region ? region->FindPartner() : nullptr;
     if (regionEnd && regionEnd->m_line)
         lastLine = regionEnd->GetLineNumber();

@@ -5,6 +5,7 @@
 #include "languages/MarkupScanning.h"
 #include "languages/ScannerTags.h"
 #include "languages/script/JavaScriptTag.h"
+#include "text/LineTags.h"
 #include "text/ScanContext.h"
 #include "text/ScanSite.h"
 #include "text/TabConversion.h"

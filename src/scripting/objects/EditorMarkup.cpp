@@ -159,7 +159,7 @@ CSyntaxTag* FindElementTag(CSyntaxTag* root, const std::vector<int>& path)
 {
     std::vector<int> counters(1, 0);
     std::size_t depth = 0;
-    for (CSyntaxTag* tag = root ? root->m_next : nullptr; tag; tag = tag->m_next) {
+    for (CSyntaxTag* tag = root ? root->m_next.Get() : nullptr; tag; tag = tag->m_next) {
         if (!IsElementStructureTag(*tag))
             continue;
         ++counters[depth];

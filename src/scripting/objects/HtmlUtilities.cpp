@@ -220,7 +220,7 @@ Variant CXHtmlUtilities::GetTags(Variant editorValue, Variant filterValue)
         CSyntaxTag* root = view.GetFirstTag();
         DispatchRef<CXList> tags(new CXList());
         const CSyntaxTag* added = nullptr;
-        for (CSyntaxTag* tag = root ? root->m_next : nullptr; tag; tag = tag->m_next) {
+        for (CSyntaxTag* tag = root ? root->m_next.Get() : nullptr; tag; tag = tag->m_next) {
             const QString text = MarkupTagText(*tag);
             if (text.isEmpty() || (added && CSyntaxTag::SamePosition(tag, added)))
                 continue;

@@ -2,6 +2,7 @@
 
 #include "scripting/objects/HostWindowMessages.h"
 #include "scripting/objects/Range.h"
+#include "text/LineTags.h"
 #include "text/SyntaxTag.h"
 #include "text/TextLine.h"
 
@@ -39,9 +40,7 @@ CSyntaxTag* EnclosingTag(CSyntaxTag& tag)
     for (auto* line = const_cast<CTextLine*>(tag.Line()); line; line = line->PrevInDocument()) {
         if (!line->HasTags())
             continue;
-        const CLineTags& tags = line->Tags();
-        for (auto at = tags.rbegin(); at != tags.rend(); ++at) {
-            CSyntaxTag* other = *at;
+        for (CSyntaxTag* other = line->Tags().back(); other; other = CLineTags::Before(other)) {
             if (!CSyntaxTag::IsBefore(other, &tag) || !(other->IsMarkupTag() || other->IsMarkupEndTag()))
                 continue;
             if (other->IsMarkupEndTag())

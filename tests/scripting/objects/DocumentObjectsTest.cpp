@@ -9,6 +9,7 @@
 #include "scripting/objects/Document.h"
 #include "scripting/objects/MapFile.h"
 #include "scripting/objects/Preferences.h"
+#include "text/LineTags.h"
 #include "text/SyntaxTag.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputSink.h"

@@ -139,6 +139,7 @@ double FreshMemoryMsPerMegabyte()
 struct CColourFigures {
     double seconds = 0;
     qint64 residentGrowth = 0; // what the colouring's tags and runs took from the system
+    qint64 tags = 0; // in the chain once the colouring is done, the root not counted
 };
 
 CColourFigures Colour(
@@ -148,9 +149,12 @@ CColourFigures Colour(
     const qint64 before = benchtools::ResidentBytes();
     const double seconds = SecondsOf([&] { coloring->ScanAll(); });
     const qint64 growth = benchtools::ResidentBytes() - before;
+    qint64 tags = 0;
+    for (const CSyntaxTag* tag = coloring->FirstTag(); tag && tag->m_next; tag = tag->m_next)
+        ++tags;
     coloring.reset();
     index.FreeAllLines();
-    return { seconds, growth };
+    return { seconds, growth, tags };
 }
 
 void BM_ColourTenMegabytePage(benchmark::State& state)
@@ -195,6 +199,7 @@ void BM_ColourTenMegabytePage(benchmark::State& state)
         state.counters["html_again_x_generic"] = again.seconds / generic;
         state.counters["html_x_grep"] = html.seconds / grep;
         state.counters["html_bytes_per_line"] = double(html.residentGrowth) / lines;
+        state.counters["html_tags_per_line"] = double(html.tags) / lines;
         const double freshMs = FreshMemoryMsPerMegabyte();
         state.counters["fresh_memory_ms_per_mb"] = freshMs;
         // The part of the first colouring that touching its memory would take alone.

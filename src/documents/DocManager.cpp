@@ -120,8 +120,10 @@ CMultiDocTemplate* CLanternDocManager::AddDocTemplate(std::unique_ptr<CMultiDocT
     CMultiDocTemplate* added = docTemplate.get();
     m_templates.push_back(std::move(docTemplate));
     m_sortedTemplates.clear(); // the dialogs list the new kind too
+    // The viewer kinds' extensions stand for no file; a kind whose editor
+    // is a page is known by the extension of the files it edits.
     const QString extension = added->FilterExtension();
-    if (!extension.isEmpty() && !IsWebTemplate(added) && !Is<CWorkspaceTemplate>(added))
+    if (!extension.isEmpty() && !Is<CWebBrowserMultiDocTemplate>(added) && !Is<CWorkspaceTemplate>(added))
         m_extensionMap.insert(extension, added);
     if (const QString kind = added->KindName(); !kind.isEmpty()) {
         if (!m_kindNames.contains(extension))

@@ -115,7 +115,8 @@ CEditorMultiDocTemplate* CLanternDocManager::DefineDocumentType(const CDocTypeDe
         // The page itself is only shown: whether it may use the program's
         // objects is the web view's decision when it loads it.
         auto page = std::make_unique<CWebEditMultiDocTemplate>(resourceId, u"CWebDoc"_s, u"CLayoutFrame"_s,
-            u"CWebEdit"_s, definition.kindName, base, definition.offerInFileNew != 0, definition.folderName);
+            u"CWebEdit"_s, definition.kindName, definition.filterName, definition.filterExtension, base,
+            definition.offerInFileNew != 0, definition.folderName);
         page->documentName
             = definition.documentName.isEmpty() ? doctext::Untitled.toString() : definition.documentName;
         made = std::move(page);

@@ -95,13 +95,17 @@ CDocument* CWebBrowserMultiDocTemplate::OpenDocumentFileEx(const QString& path, 
 }
 
 CWebEditMultiDocTemplate::CWebEditMultiDocTemplate(int resourceId, const QString& documentClass,
-    const QString& frameClass, const QString& viewClass, const QString& kind, const QString& page, bool offer,
-    const QString& folderName)
+    const QString& frameClass, const QString& viewClass, const QString& kind, const QString& filter,
+    const QString& extension, const QString& page, bool offer, const QString& folderName)
     : CEditorMultiDocTemplate(EmptyForm { resourceId, documentClass, frameClass, viewClass, offer })
     , m_page(page)
 {
     ownDocStrings = true;
     kindName = kind;
+    filterName = filter;
+    filterExtension = extension;
+    if (!extension.isEmpty())
+        RegisterTemplateExtension(extension);
     SetEventFolder(EventFolderFor(folderName.isEmpty() ? kind : folderName));
     SetCreateScript(EventFolder() + u"/onCreate.script"_s);
     SetFallbackDocumentClass(QString());

@@ -33,12 +33,14 @@ public:
     CDocument* OpenDocumentFileEx(const QString& path, CShowOptions show) override;
 };
 
-// Kinds whose editor is a web page (the template keeps the page).
+// Kinds whose editor is a web page (the template keeps the page). The
+// kind's files are known by the extension its definition names, as those of
+// every other kind are.
 class CWebEditMultiDocTemplate : public CEditorMultiDocTemplate {
 public:
     CWebEditMultiDocTemplate(int resourceId, const QString& documentClass, const QString& frameClass,
-        const QString& viewClass, const QString& kindName, const QString& page, bool offerInFileNew,
-        const QString& folderName);
+        const QString& viewClass, const QString& kindName, const QString& filterName,
+        const QString& filterExtension, const QString& page, bool offerInFileNew, const QString& folderName);
     const QString& Page() const noexcept { return m_page; }
 
 private:

@@ -445,3 +445,32 @@ TEST_F(WebEditTest, APageOpenedWithAPlaceInItShowsThatPlace)
         << "shown: " << view->Browser().url().toString().toStdString();
     EXPECT_EQ(view->Browser().url(), QUrl::fromLocalFile(longPage).resolved(QUrl(u"#second"_s)));
 }
+
+TEST_F(WebEditTest, AKindWhoseEditorIsAPageOpensItsFilesByItsExtension)
+{
+    const QString file = Write(u"opened.note"_s, "note");
+    CDocTypeDefinition definition;
+    definition.kindName = u"Notes"_s;
+    definition.filterName = u"Notes (*.note)"_s;
+    definition.filterExtension = u".note"_s;
+    definition.baseKind = ProgramPage(u"notes.html"_s, EditorPage);
+    CEditorMultiDocTemplate* kind = m_manager->DefineDocumentType(definition);
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(kind->FilterExtension(), u".note"_s);
+    EXPECT_EQ(kind->FilterName(), u"Notes (*.note)"_s);
+    EXPECT_EQ(m_manager->FindDocTemplate(u".note"_s), kind) << "a second definition of .note is refused";
+
+    // File Open: the kind's page edits the file, without asking to open it as text.
+    m_boxes.asked.clear();
+    auto* document = dynamic_cast<CWebDoc*>(m_manager->OpenDocumentFileEx(file, CShowOptions {}));
+    ASSERT_NE(document, nullptr);
+    EXPECT_TRUE(m_boxes.asked.isEmpty()) << m_boxes.asked.join(u'|').toStdString();
+    EXPECT_EQ(document->GetDocTemplate(), kind);
+    auto* view = dynamic_cast<CWebEdit*>(document->FirstView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitStarted(*view));
+    // Opened again, by either route, it is the same document.
+    EXPECT_EQ(m_manager->OpenDocumentFileEx(file, CShowOptions {}), document);
+    EXPECT_EQ(m_manager->OpenDocumentFileEx(file, CShowOptions {}, CLanternDocManager::OpenRoute::WebView),
+        document);
+}

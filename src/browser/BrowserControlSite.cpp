@@ -213,10 +213,12 @@ CBrowserControlSite::PageCallResult CBrowserControlSite::RunScriptAndWait(
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
     timer.start(timeout);
+    ++m_waitDepth;
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     wait->loop = nullptr;
     if (!self)
         return { {}, PageCallFailure::PageGone };
+    --m_waitDepth;
     if (!wait->done) {
         ++m_waitsOutstanding;
         return { {}, PageCallFailure::TimedOut };

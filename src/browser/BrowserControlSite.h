@@ -44,6 +44,9 @@ public:
     void SetExternalMaker(ExternalMaker maker);
     // True while the page is blocked in a call to the program.
     bool IsInsideExternalCall() const noexcept { return m_callDepth > 0; }
+    // True while the page waits on the program or the program on the page:
+    // what closes the page's view then waits until the call is over.
+    bool IsBusy() const noexcept { return m_callDepth > 0 || m_waitDepth > 0; }
 
     enum class PageCallFailure { PageBusy, TimedOut, PageGone };
     struct PageCallResult {
@@ -109,5 +112,6 @@ private:
     QString m_key; // the trusted document's key; empty when the document has none
     QUrl m_trustedAddress; // the address (without fragment) the key was given for
     int m_callDepth = 0;
+    int m_waitDepth = 0; // the program's waits on this page in progress
     int m_waitsOutstanding = 0; // page calls that timed out and have not come back
 };

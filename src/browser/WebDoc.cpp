@@ -2,6 +2,7 @@
 
 #include "base/MainFrameRequests.h"
 #include "base/NamedFolders.h"
+#include "browser/BrowserControlSite.h"
 #include "browser/BrowserView.h"
 #include "browser/WebEdit.h"
 #include "documents/DocManager.h"
@@ -18,6 +19,7 @@
 
 #include <QFileInfo>
 #include <QTimer>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +31,9 @@ namespace {
 
 // The shortest form of the message's path the dialog shows.
 constexpr int ChangedMessagePathLength = 72;
+
+// How often a deferred close looks whether the document is still in use.
+constexpr int DeferredCloseRetryMs = 20;
 
 } // namespace
 
@@ -88,6 +93,7 @@ void CWebDoc::UpdateTitle()
 
 bool CWebDoc::Save(bool automatic, bool showStatus)
 {
+    const CInUse inUse(*this);
     if (IsReadOnlyOnDisk()) {
         // An automatic save leaves the file alone; a manual one must not look
         // like a success that lets the edits go: it says why and offers a new name.
@@ -218,6 +224,7 @@ void CWebDoc::Reload(CWebEdit& view)
 
 bool CWebDoc::CheckOutsideChange(bool reloadNow)
 {
+    const CInUse inUse(*this);
     const QString path = GetPathName();
     CWebEdit* view = FirstWebEdit();
     if (path.isEmpty() || !view || !QFileInfo::exists(path))
@@ -296,8 +303,26 @@ bool CWebDoc::PrepareToClose()
     return true;
 }
 
+bool CWebDoc::DefersClose()
+{
+    CWebEdit* view = FirstWebEdit();
+    if (!view || (m_inUse == 0 && !view->Browser().Site()->IsBusy()))
+        return false;
+    if (!std::exchange(m_closePending, true)) {
+        QTimer::singleShot(DeferredCloseRetryMs, view, [view] {
+            if (CWebDoc* document = view->WebDocument()) {
+                document->m_closePending = false;
+                document->OnCloseDocument();
+            }
+        });
+    }
+    return true;
+}
+
 void CWebDoc::OnCloseDocument()
 {
+    if (DefersClose())
+        return;
     ClosePageOnce();
     CEditorsDoc::AutoSavedPaths().remove(GetPathName());
     CDocument::OnCloseDocument();

@@ -63,7 +63,27 @@ public:
     const QString& TemporaryCopy() const noexcept { return m_temporaryCopy; }
 
 private:
+    // Marks the document as in use for the lifetime of a save or a look at
+    // the file, which call into the page and carry on after it answers.
+    class CInUse {
+    public:
+        explicit CInUse(CWebDoc& document) noexcept
+            : m_document(document)
+        {
+            ++m_document.m_inUse;
+        }
+        ~CInUse() { --m_document.m_inUse; }
+        CInUse(const CInUse&) = delete;
+        CInUse& operator=(const CInUse&) = delete;
+
+    private:
+        CWebDoc& m_document;
+    };
+
     CWebEdit* FirstWebEdit() const;
+    // A close asked for while the document or its page is in use (a page
+    // function that closes its own page): it happens once the use is over.
+    bool DefersClose();
     void ClosePageOnce();
     void UpdateTitle();
     void Reload(CWebEdit& view);
@@ -75,6 +95,8 @@ private:
     void FirePostSave(const QString& path) const;
 
     bool m_pageClosed = false;
+    int m_inUse = 0; // saves and looks at the file in progress
+    bool m_closePending = false; // a deferred close is waiting
     bool m_autoSaving = false;
     bool m_autoSaved = false; // the last save was automatic; counts as modified
     bool m_readOnly = false; // the file's read-only state as last recorded

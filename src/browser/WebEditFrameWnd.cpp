@@ -2,16 +2,21 @@
 
 #include "base/MainFrameRequests.h"
 #include "base/PathResolution.h"
+#include "browser/BrowserControlSite.h"
 #include "browser/BrowserView.h"
 #include "browser/WebEdit.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// How often a deferred close looks whether the page's call is over.
+constexpr int DeferredCloseRetryMs = 20;
 
 QWidget* MainWindow()
 {
@@ -70,6 +75,13 @@ void CWebEditFrameWnd::closeEvent(QCloseEvent* event)
     CWebEdit* view = m_view;
     if (!view) {
         event->accept();
+        return;
+    }
+    // The page may close its own dialog while the program waits on it (from
+    // Application_Init): the dialog closes once that call is over.
+    if (view->Browser().Site()->IsBusy()) {
+        event->ignore();
+        QTimer::singleShot(DeferredCloseRetryMs, this, &QWidget::close);
         return;
     }
     m_view.clear();

@@ -28,5 +28,7 @@ inline constexpr QStringView ServerBlockInEdit
     = u"The visual edits cannot be stored: they reach a server block of the source, whose code the visual "
       u"page shows only as text.";
 inline constexpr QStringView NoHelpFunction = u"The function OnHelp does not exist in\n%1\n";
+inline constexpr QStringView PathNotValid
+    = u"The path \"%1\"\r\n is not valid. Use View/Edit Help Paths... dialog to set a valid path.";
 
 } // namespace browsertext

@@ -23,8 +23,20 @@ public:
     ~CBrowserView() override;
 
     CBrowserControlSite* Site() const noexcept { return m_site.get(); }
+    // Replaces the page by a new one of the same family, for a page that no
+    // longer answers (a script that never ends): the engine does not load
+    // anything else into a page stuck in its script. PageRenewed tells owners
+    // to connect to the new page.
+    void RenewPage();
+
+signals:
+    void PageRenewed();
 
 private:
+    std::unique_ptr<CBrowserControlSite> MakeSite() const;
+
+    BrowserVariant m_variant;
+    CExternalDispatch::ParametersSource m_parameters;
     // Goes before the engine view's own parts, so that the engine never
     // renders into a view that is being destroyed.
     std::unique_ptr<CBrowserControlSite> m_site;

@@ -26,6 +26,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWebEngineScript>
+#include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +39,11 @@ namespace {
 
 // Edits that come in a burst (typing, a script's changes) make one render.
 constexpr int RenderDelayMs = 30;
+
+// How long a preview page may take to tell its scroll position before it
+// counts as stuck in a script; a page still parsing a large text answers
+// well within it.
+constexpr int StuckPageMs = 3000;
 
 constexpr QStringView CodeScheme = u"code://";
 
@@ -88,6 +95,12 @@ CLumenView::CLumenView()
     m_renderTimer.setInterval(RenderDelayMs);
     connect(&m_renderTimer, &QTimer::timeout, this, &CLumenView::UpdatePreview);
     connect(m_browser, &QWidget::customContextMenuRequested, this, &CLumenView::ShowContextMenu);
+    connect(m_browser, &CBrowserView::PageRenewed, this, &CLumenView::ConnectPage);
+    ConnectPage();
+}
+
+void CLumenView::ConnectPage()
+{
     connect(m_browser->page(), &QWebEnginePage::loadFinished, this, &CLumenView::PageLoaded);
     connect(m_browser->page(), &QWebEnginePage::pdfPrintingFinished, this, &CLumenView::PdfPrinted);
 }
@@ -267,16 +280,27 @@ void CLumenView::RenderPreview()
         return;
     }
     // The scroll position is read from the page before its text is replaced;
-    // the page answers in its own time and the render follows then.
+    // the page answers in its own time and the render follows then. A page
+    // that does not answer is stuck in a script of its own (the text being
+    // typed may hold one that never ends): it is replaced by a new page, as
+    // nothing else loads into it.
     QPointer<CLumenView> self(this);
+    auto rendered = std::make_shared<bool>(false);
     m_browser->page()->runJavaScript(u"[window.scrollX, window.scrollY]"_s,
-        QWebEngineScript::ApplicationWorld, [self, text](const QVariant& position) {
-            if (!self)
+        QWebEngineScript::ApplicationWorld, [self, text, rendered](const QVariant& position) {
+            if (!self || std::exchange(*rendered, true))
                 return;
             const QVariantList xy = position.toList();
             self->m_scroll = xy.size() == 2 ? QPointF(xy[0].toDouble(), xy[1].toDouble()) : QPointF();
             self->ShowText(self->PreviewPath(), text, true);
         });
+    QTimer::singleShot(StuckPageMs, this, [this, text, rendered] {
+        if (std::exchange(*rendered, true))
+            return;
+        m_scroll = QPointF();
+        m_browser->RenewPage();
+        ShowText(PreviewPath(), text, false);
+    });
 }
 
 void CLumenView::ShowText(const QString& path, const QString& text, bool keepScroll)
@@ -287,8 +311,17 @@ void CLumenView::ShowText(const QString& path, const QString& text, bool keepScr
         trusted ? CPageMemory::Reach::ReadFiles : CPageMemory::Reach::ShowFilesOnly));
 }
 
+// A page whose file is not there is reported with the address asked for,
+// once, and leaves the history as it was.
 void CLumenView::PageLoaded(bool)
 {
+    const QUrl wanted = m_requested.isEmpty() ? m_browser->url() : ViewerUrl(m_requested);
+    if (wanted.isLocalFile() && !QFileInfo::exists(wanted.toLocalFile())) {
+        m_restoreScroll = false;
+        if (const QString asked = std::exchange(m_requested, QString()); !asked.isEmpty())
+            platform::DoMessageBox(browsertext::PathNotValid.toString().arg(asked));
+        return;
+    }
     const QUrl shown = m_browser->url();
     m_currentPage = shown.adjusted(QUrl::RemoveFragment).toString();
     Completed(shown.toString());
@@ -306,6 +339,9 @@ void CLumenView::Completed(const QString& address)
 {
     if (!address.isEmpty())
         m_history.Completed(m_requested.isEmpty() ? address : m_requested);
+    // A viewer window is named by the address it shows, without query or place.
+    if (CDocument* document = GetDocument(); document && !m_previewed && !address.isEmpty())
+        document->SetTitle(address.section(u'?', 0, 0).section(u'#', 0, 0));
     if (const qsizetype hash = m_requested.lastIndexOf(u'#'); hash >= 0)
         ScrollToAnchor(m_requested.mid(hash + 1));
     m_requested.clear();

@@ -157,6 +157,7 @@ private:
     CSourceDoc* PreviewedDocument() const;
     QString PreviewPath() const;
     void ScheduleRender();
+    void ConnectPage();
     void PageLoaded(bool ok);
     // A document completed (or a jump within it): history, then the requested anchor.
     void Completed(const QString& address);

@@ -86,6 +86,23 @@ TEST_F(LumenViewTest, ThePreviewFollowsTheSourceAsItChanges)
     EXPECT_TRUE(PageText(*preview).contains(u"first text"_s));
 }
 
+TEST_F(LumenViewTest, ThePreviewComesBackWhenAScriptThatLoopsIsTypedAway)
+{
+    CLumenView* preview = OpenPreview(Write(u"looping.html"_s, "<p>before</p>\n"));
+    ASSERT_NE(preview, nullptr);
+    QSignalSpy rendered(preview, &CLumenView::PreviewRendered);
+    // Half typed, the script already runs: the page hangs in it.
+    const CTextPos end = m_document->InsertText(u"<script>for (;;) {}</script>"_s, CTextPos { 0, 0 });
+    QTest::qWait(1500);
+    m_document->DeleteRange(CTextPos { 0, 0 }, end);
+    m_document->InsertText(u"<p>after</p>"_s, CTextPos { 0, 0 });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PageText(*preview) == u"after\n\nbefore"_s; }, 20000))
+        << PageText(*preview).toStdString();
+    // It goes on following the source.
+    m_document->InsertText(u"<p>again</p>"_s, CTextPos { 0, 0 });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return PageText(*preview).startsWith(u"again"_s); }, 10000));
+}
+
 TEST_F(LumenViewTest, AnUnchangedTextRendersOnlyOnce)
 {
     CLumenView* preview = OpenPreview(Write(u"same.html"_s, "<p>same</p>\n"));

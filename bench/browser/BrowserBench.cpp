@@ -3,8 +3,9 @@
 //  - a keystroke in a 1 MB HTML source until its preview shows the change
 //    (the edit, the gathering of edits, the render from memory), against a
 //    plain engine view loading the same page from its file;
-//  - one synchronous call of a trusted page to `window.external` (a member
-//    of a program object, through the bridge, the gate and the object), against
+//  - one synchronous call of a trusted page to `window.external` (a method
+//    of a program object the page holds, through the bridge, the gate and the
+//    object; and the whole expression that reads the object first), against
 //    the engine's bare page-to-program round trip (a prompt answered at once).
 // Runs on the offscreen platform unless QT_QPA_PLATFORM names another; the
 // engine's sandbox is off when run as root.
@@ -168,13 +169,20 @@ void BM_OneSynchronousExternalCall(benchmark::State& state)
         state.SkipWithError("the page did not get the external object");
         return;
     }
+    // A call on an object the page holds, and the whole expression that
+    // also reads the object from `window.external`.
+    Evaluate(*trusted.page(), u"window.heldFile = window.external.File"_s);
     double call = 1e9;
+    double expression = 1e9;
     double prompt = 1e9;
     for (auto _ : state) {
         prompt = std::min(prompt, MillisecondsPerCall(*echo, u"window.prompt('x')"_s));
-        call = std::min(call, MillisecondsPerCall(*trusted.page(), u"window.external.File.getDataPath()"_s));
+        call = std::min(call, MillisecondsPerCall(*trusted.page(), u"heldFile.getDataPath()"_s));
+        expression = std::min(
+            expression, MillisecondsPerCall(*trusted.page(), u"window.external.File.getDataPath()"_s));
     }
     state.counters["external_call_ms"] = call;
+    state.counters["external_expression_ms"] = expression;
     state.counters["bare_prompt_ms"] = prompt;
     state.counters["call_x_prompt"] = prompt > 0 ? call / prompt : 0;
 }

@@ -15,10 +15,11 @@ namespace {
 // gets its value, or a function when the member is a method; writing one
 // puts the value. The same program object is always the same proxy while
 // the page holds it; a proxy the page lets go of is dropped on the program
-// side too. A page function handed to the program stays in the page under a
-// number ({p: number}) until the program lets go of it. The program calls
-// the page through a hook that answers only calls carrying the key: a page
-// function by name or by number, its arguments and result crossing as above.
+// side too. A member once known to be a method stays one (an object's
+// members do not change kind), so reading it again costs no call. A page function handed to the program stays
+// in the page under a number ({p: number}) until the program lets go of it. The program calls the page
+// through a hook that answers only calls carrying the key: a page function by name or by number, its
+// arguments and result crossing as above.
 constexpr QStringView Source = uR"JS((function () {
   'use strict';
   const marker = %1, key = %2, refused = %3;
@@ -71,8 +72,11 @@ constexpr QStringView Source = uR"JS((function () {
     }
     return value;
   }
+  function methodId(handle, name) {
+    return handle + '\u0001' + name.toLowerCase();
+  }
   function method(handle, name) {
-    const id = handle + '\u0001' + name.toLowerCase();
+    const id = methodId(handle, name);
     let fn = methods.get(id);
     if (!fn) {
       fn = function () {
@@ -89,6 +93,8 @@ constexpr QStringView Source = uR"JS((function () {
     const proxy = new Proxy({}, {
       get: function (target, name) {
         if (typeof name !== 'string' || name === 'then') return undefined;
+        const known = handle !== 0 && methods.get(methodId(handle, name));
+        if (known) return known;
         const reply = send({ o: 'get', h: handle, n: name });
         if (reply.m) return method(handle, name);
         if (reply.n) return undefined;

@@ -12,6 +12,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QTest>
 
@@ -260,6 +261,9 @@ TEST_F(WebDocTest, OpenAboveOffersTheFilesBesideThePagesFile)
     const QString file = Write(u"beside.note"_s, "old");
     CWebEdit* view = OpenStarted(file);
     ASSERT_NE(view, nullptr);
+    // Ctrl chooses the file's own kind: no earlier test may leave it held.
+    QTest::keyRelease(view, Qt::Key_Control);
+    ASSERT_EQ(QGuiApplication::keyboardModifiers(), Qt::NoModifier);
     ASSERT_TRUE(view->UpdateCommand(CWebEdit::OpenAboveCommand)->enabled);
     ASSERT_TRUE(view->OnCommand(CWebEdit::OpenAboveCommand));
     EXPECT_EQ(m_frame.openFileIn, (QStringList { QString(), QFileInfo(file).absolutePath() }))

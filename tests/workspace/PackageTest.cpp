@@ -3,15 +3,20 @@
 
 #include "workspace/project/Package.h"
 
+#include "platform/MessageHub.h"
 #include "support/TestSupport.h"
 #include "workspace/project/JavaPackageName.h"
 #include "workspace/project/WorkspaceDoc.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using testsupport::WriteFile;
@@ -141,6 +146,38 @@ TEST_F(Package, ChangesAnswerToTheOpenProject)
     m_project.reset();
     EXPECT_FALSE(package->SetProperty(u"k"_s, platform::Variant(2)));
     EXPECT_FALSE(package->IncludeFile(platform::Variant(Path(u"src/a.htm"_s))));
+}
+
+// Scripts on their own threads change the project's packages; the panel's
+// trees are widgets, so it hears of each change on the user-interface thread.
+TEST_F(Package, ChangesFromAScriptsThreadReachThePanelOnTheUserInterfaceThread)
+{
+    struct ThreadRecorder final : IProjectListener {
+        void OnProjectOpened(CWorkspaceDoc&) override { Record(); }
+        void OnProjectClosing(CWorkspaceDoc&) override { Record(); }
+        void OnPackageAdded(CXPackage&) override { Record(); }
+        void OnPackageRemoved(CXPackage&) override { Record(); }
+        void Record() { threads.push_back(QThread::currentThread()); }
+        std::vector<QThread*> threads;
+    } recorder;
+    IProjectListener* previous = ProjectListener();
+    SetProjectListener(&recorder);
+    const auto package = MakeHtmlPackage();
+    std::atomic<bool> done = false;
+    std::thread script([&] {
+        package->SetTitle(u"Site"_s);
+        m_project->RemovePackage(package.get());
+        m_project->AddPackage(package.get());
+        m_project->RemoveAllPackages();
+        done = true;
+    });
+    EXPECT_TRUE(platform::MessageHub::WaitPumping([&] { return done.load(); }, platform::WaitTime(30000)));
+    script.join();
+    SetProjectListener(previous);
+    // The package's own addition, its change (removed and added), removed, added, removed.
+    EXPECT_EQ(recorder.threads.size(), 6u);
+    for (QThread* thread : recorder.threads)
+        EXPECT_EQ(thread, qApp->thread());
 }
 
 TEST_F(Package, JavaNameSetsTheClassPathRoot)

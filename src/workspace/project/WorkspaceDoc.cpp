@@ -9,6 +9,7 @@
 #include "documents/FileState.h"
 #include "platform/Archive.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageHub.h"
 #include "platform/PathHelpers.h"
 #include "platform/SaveWholeFile.h"
 #include "scripthost/EventScripts.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -40,6 +42,17 @@ QString NewerProjectText()
 {
     return u"This project file was created by a newer version of this program. "
            "It cannot be opened by this version."_s;
+}
+
+// The listener is the workspace panel, whose trees are widgets: a script
+// on its own thread that changes the packages has the panel told on the
+// user-interface thread, and waits for it meanwhile.
+void TellListener(const std::function<void(IProjectListener&)>& tell)
+{
+    MessageHub::Instance().RunOnUiThread([&] {
+        if (g_projectListener)
+            tell(*g_projectListener);
+    });
 }
 
 void PostProjectChanged()
@@ -154,8 +167,7 @@ bool CWorkspaceDoc::AddPackage(CXPackage* package)
         return false;
     m_packages.emplace_back(package);
     m_modified = true;
-    if (g_projectListener)
-        g_projectListener->OnPackageAdded(*package);
+    TellListener([package](IProjectListener& listener) { listener.OnPackageAdded(*package); });
     return true;
 }
 
@@ -171,8 +183,7 @@ bool CWorkspaceDoc::RemovePackage(CXPackage* package)
     const DispatchRef<CXPackage> removed = *it;
     m_packages.erase(it);
     m_modified = true;
-    if (g_projectListener)
-        g_projectListener->OnPackageRemoved(*package);
+    TellListener([package](IProjectListener& listener) { listener.OnPackageRemoved(*package); });
     return true;
 }
 
@@ -186,17 +197,18 @@ void CWorkspaceDoc::RemoveAllPackages()
 {
     std::vector<DispatchRef<CXPackage>> removed;
     removed.swap(m_packages);
-    if (g_projectListener)
+    TellListener([&removed](IProjectListener& listener) {
         for (const auto& package : removed)
-            g_projectListener->OnPackageRemoved(*package);
+            listener.OnPackageRemoved(*package);
+    });
 }
 
 void CWorkspaceDoc::NotifyPackageChanged(CXPackage& package)
 {
-    if (!g_projectListener)
-        return;
-    g_projectListener->OnPackageRemoved(package);
-    g_projectListener->OnPackageAdded(package);
+    TellListener([&package](IProjectListener& listener) {
+        listener.OnPackageRemoved(package);
+        listener.OnPackageAdded(package);
+    });
 }
 
 bool CWorkspaceDoc::SetProperty(const QString& name, const Variant& value)

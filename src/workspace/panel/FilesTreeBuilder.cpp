@@ -15,12 +15,13 @@ using namespace platform;
 namespace {
 
 // The first files found go in at once; later ones in batches that keep the
-// number of merges (each a pass over the listed files) small: a batch is at
-// least as big as what was listed before it, so the merges move each item
-// about twice in all, and each takes about as long as a merge of a fixed
-// batch would once the list is long.
+// number of merges (each a pass over the listed files and a new layout of
+// the view) small: a batch is at least three times what was listed before
+// it, so the list grows fourfold a merge and the merges move each item
+// about a third of a time in all.
 constexpr qsizetype FirstBatch = 256;
 constexpr qsizetype BatchSize = 8192;
+constexpr qsizetype BatchGrowth = 3;
 // Files per call of the test, so the user-interface thread is never held long.
 constexpr qsizetype TestBatch = 2000;
 
@@ -156,7 +157,7 @@ void CFilesTreeBuilder::ListAll(CFolderWatch& watch)
         AddFiles(pending);
         listed += pending.size();
         pending.clear();
-        batch = std::max(BatchSize, listed);
+        batch = std::max(BatchSize, BatchGrowth * listed);
     });
     AddFiles(pending);
     Prune(RootItem());

@@ -300,7 +300,8 @@ TEST_F(ProjectFile, ReadOnlyProjectRefusesChangesAndIsNotSaved)
     ASSERT_TRUE(QFile::setPermissions(ProjectPath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     EXPECT_TRUE(project->IsReadOnlyFile());
     EXPECT_FALSE(project->SetProperty(u"new"_s, platform::Variant(1)));
-    EXPECT_FALSE(project->AddPackage(new CXPackage));
+    const platform::DispatchRef<CXPackage> refused(new CXPackage);
+    EXPECT_FALSE(project->AddPackage(refused.get()));
     EXPECT_FALSE(project->RemovePackage(project->Packages()[0].get()));
     EXPECT_FALSE(project->OnSaveDocument(ProjectPath()).ok);
     EXPECT_EQ(ReadFile(ProjectPath()), fixture);

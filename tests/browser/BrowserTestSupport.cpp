@@ -1,7 +1,11 @@
 #include "BrowserTestSupport.h"
 
+#include "browser/LumenViewFrameWindow.h"
+#include "platform/automation/Dispatch.h"
+#include "scripting/objects/PointRect.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTest>
@@ -64,4 +68,19 @@ bool BrowserTest::WaitFor(CBrowserView& view, const QString& condition, int mill
         QTest::qWait(20);
     }
     return false;
+}
+
+CLumenViewFrameWindow* ViewerFrameTitled(const QString& title)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* frame = qobject_cast<CLumenViewFrameWindow*>(widget);
+        if (frame && frame->windowTitle() == title && frame->Viewer())
+            return frame;
+    }
+    return nullptr;
+}
+
+platform::Variant ScriptRect(int left, int top, int right, int bottom)
+{
+    return platform::Variant(platform::DispatchPtr(new CXRect(left, top, right, bottom)));
 }

@@ -6,6 +6,7 @@
 #include "documents/DocManager.h"
 #include "documents/DocumentTestSupport.h"
 #include "documents/EditorMultiDocTemplate.h"
+#include "platform/automation/Variant.h"
 
 #include <QString>
 #include <QUrl>
@@ -36,6 +37,14 @@ protected:
     std::unique_ptr<CBrowserView> MakeView(BrowserVariant variant = BrowserVariant::Viewer);
     CTestFolderLayout m_layout;
 };
+
+class CLumenViewFrameWindow;
+
+// The shown viewer window (a script's pop-up or HTML window) with the title,
+// or null.
+CLumenViewFrameWindow* ViewerFrameTitled(const QString& title);
+// A rectangle object as scripts pass it for a window's place.
+platform::Variant ScriptRect(int left, int top, int right, int bottom);
 
 // HTML documents whose editor frame has one more tab beside the source (a
 // preview page, the visual editor), in a main window's document area, as a

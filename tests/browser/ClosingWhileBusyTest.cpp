@@ -5,10 +5,8 @@
 #include "browser/WebEditFrameWnd.h"
 #include "platform/automation/Dispatch.h"
 #include "scripting/objects/Host.h"
-#include "scripting/objects/PointRect.h"
 #include "scripting/objects/WebEdit.h"
 
-#include <QApplication>
 #include <QPointer>
 #include <QTest>
 
@@ -20,25 +18,12 @@ using namespace Qt::StringLiterals;
 // still using goes away under it (the suite also runs under AddressSanitizer).
 class ClosingWhileBusyTest : public WebEditTest {
 protected:
-    static CLumenViewFrameWindow* FrameTitled(const QString& title)
-    {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* frame = qobject_cast<CLumenViewFrameWindow*>(widget);
-            if (frame && frame->windowTitle() == title && frame->Viewer())
-                return frame;
-        }
-        return nullptr;
-    }
-    static Variant Rect(int left, int top, int right, int bottom)
-    {
-        return Variant(DispatchPtr(new CXRect(left, top, right, bottom)));
-    }
     // Every member a script may still call on the object of a window that has gone.
     static void UseEveryMember(CXWebEdit& edit, const QString& address)
     {
         EXPECT_FALSE(InvokeMember(edit, u"isVisible", DISPATCH_METHOD).value.BoolValue());
         InvokeMember(edit, u"windowRect", DISPATCH_PROPERTYGET);
-        PutProperty(edit, u"windowRect", Rect(10, 20, 310, 220));
+        PutProperty(edit, u"windowRect", ScriptRect(10, 20, 310, 220));
         InvokeMember(edit, u"openUrl", DISPATCH_METHOD, { Variant(address) });
         InvokeMember(edit, u"showPopupTextEditors", DISPATCH_METHOD, { Variant(true) });
         InvokeMember(edit, u"closePopupTextEditors", DISPATCH_METHOD);
@@ -109,12 +94,12 @@ TEST_F(ClosingWhileBusyTest, AScriptKeepsTheObjectOfAWindowTheUserClosed)
     for (const QString& page : { address, looping }) {
         SCOPED_TRACE(page.toStdString());
         InvokeOutcome opened = InvokeMember(*m_host, u"showHtmlPopup", DISPATCH_METHOD,
-            { Variant(page), Variant(u"Panel"_s), Rect(40, 50, 440, 350) });
+            { Variant(page), Variant(u"Panel"_s), ScriptRect(40, 50, 440, 350) });
         ASSERT_TRUE(opened.Succeeded());
         // The script's reference keeps the object whatever happens to the window.
         auto* edit = VariantToObjectOf<CXWebEdit>(opened.value, CXWebEdit::classCXWebEdit);
         ASSERT_NE(edit, nullptr);
-        QPointer<CLumenViewFrameWindow> frame = FrameTitled(u"Panel"_s);
+        QPointer<CLumenViewFrameWindow> frame = ViewerFrameTitled(u"Panel"_s);
         ASSERT_NE(frame, nullptr);
         QTest::qWait(300);
         frame->close();

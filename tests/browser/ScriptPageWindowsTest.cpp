@@ -7,7 +7,6 @@
 #include "scripting/objects/PointRect.h"
 #include "scripting/objects/WebEdit.h"
 
-#include <QApplication>
 #include <QPointer>
 #include <QTest>
 
@@ -18,20 +17,6 @@ using namespace Qt::StringLiterals;
 // edit object they hold for each.
 class ScriptPageWindowsTest : public BrowserTest {
 protected:
-    static CLumenViewFrameWindow* FrameTitled(const QString& title)
-    {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* frame = qobject_cast<CLumenViewFrameWindow*>(widget);
-            if (frame && frame->windowTitle() == title && frame->Viewer())
-                return frame;
-        }
-        return nullptr;
-    }
-    static Variant Rect(int left, int top, int right, int bottom)
-    {
-        return Variant(DispatchPtr(new CXRect(left, top, right, bottom)));
-    }
-
     DispatchRef<CXHost> m_host { new CXHost };
 };
 
@@ -39,11 +24,11 @@ TEST_F(ScriptPageWindowsTest, APopupIsPlacedMovedAndClosedThroughItsObject)
 {
     const QString address = QUrl::fromLocalFile(ProgramPage(u"panel.html"_s, "<p>a panel</p>")).toString();
     InvokeOutcome opened = InvokeMember(*m_host, u"showHtmlPopup", DISPATCH_METHOD,
-        { Variant(address), Variant(u"Panel"_s), Rect(40, 50, 440, 350) });
+        { Variant(address), Variant(u"Panel"_s), ScriptRect(40, 50, 440, 350) });
     ASSERT_TRUE(opened.Succeeded());
     auto* edit = VariantToObjectOf<CXWebEdit>(opened.value, CXWebEdit::classCXWebEdit);
     ASSERT_NE(edit, nullptr);
-    QPointer<CLumenViewFrameWindow> frame = FrameTitled(u"Panel"_s);
+    QPointer<CLumenViewFrameWindow> frame = ViewerFrameTitled(u"Panel"_s);
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(BrowserTest::WaitFor(frame->Viewer()->Browser(), u"document.body.innerText == 'a panel'"_s));
 
@@ -54,7 +39,7 @@ TEST_F(ScriptPageWindowsTest, APopupIsPlacedMovedAndClosedThroughItsObject)
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(
         QRect(shown->GetLeft(), shown->GetTop(), shown->Width(), shown->Height()), QRect(40, 50, 400, 300));
-    ASSERT_TRUE(PutProperty(*edit, u"windowRect", Rect(10, 20, 310, 220)).Succeeded());
+    ASSERT_TRUE(PutProperty(*edit, u"windowRect", ScriptRect(10, 20, 310, 220)).Succeeded());
     EXPECT_EQ(frame->geometry(), QRect(10, 20, 300, 200));
     EXPECT_FALSE(PutProperty(*edit, u"windowRect", Variant(3)).Succeeded()) << "a rectangle is required";
 
@@ -73,7 +58,7 @@ TEST_F(ScriptPageWindowsTest, AWindowWithoutCaptionIsAHiddenScriptDialog)
     ASSERT_TRUE(opened.Succeeded());
     auto* edit = VariantToObjectOf<CXWebEdit>(opened.value, CXWebEdit::classCXWebEdit);
     ASSERT_NE(edit, nullptr);
-    QPointer<CLumenViewFrameWindow> frame = FrameTitled(u"Script Dialog"_s);
+    QPointer<CLumenViewFrameWindow> frame = ViewerFrameTitled(u"Script Dialog"_s);
     ASSERT_NE(frame, nullptr);
     EXPECT_FALSE(InvokeMember(*edit, u"isVisible", DISPATCH_METHOD).value.BoolValue());
 
@@ -99,9 +84,9 @@ TEST_F(ScriptPageWindowsTest, AToolWindowShowsItsPageWhereAsked)
     const QString address
         = QUrl::fromLocalFile(ProgramPage(u"tool.html"_s, "<p id='part'>a tool</p>")).toString() + u"#part"_s;
     ASSERT_TRUE(InvokeMember(*m_host, u"showHtmlToolWindow", DISPATCH_METHOD,
-        { Variant(address), Variant(u"Tool"_s), Rect(30, 40, 330, 240) })
+        { Variant(address), Variant(u"Tool"_s), ScriptRect(30, 40, 330, 240) })
                     .Succeeded());
-    QPointer<CLumenViewFrameWindow> frame = FrameTitled(u"Tool"_s);
+    QPointer<CLumenViewFrameWindow> frame = ViewerFrameTitled(u"Tool"_s);
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->windowFlags().testFlag(Qt::Tool));
     EXPECT_FALSE(frame->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));

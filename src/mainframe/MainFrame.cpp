@@ -442,13 +442,15 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     // Before this the close asks about a macro being recorded, leaves
     // full-screen mode and asks about a help index being built, each with its subsystem.
     if (!RunOnPreCleanupScript() || !MayStopRunningJobs() || !MayInterruptCommandScripts()
-        || !MayInterruptHelpIndexBuild() || !MayCloseDocuments())
+        || !MayInterruptHelpIndexBuild() || !MayCloseDocuments()
+        || !CProjectHolder::Instance().MayCloseProject())
         return;
     m_fullScreenState->Leave();
     m_shuttingDown = true;
     SetMainFrameShuttingDown(true);
-    // The project is saved with the editors it remembers while they are still open.
-    CProjectHolder::Instance().SaveAndCloseProject();
+    // The project is saved with the editors it remembers while they are still
+    // open; the user was asked above whether it may close unsaved.
+    CProjectHolder::Instance().SaveAndCloseProject(CProjectHolder::FailedSave::Close);
     // The script timers are cancelled here once they exist. Documents close
     // now, while their windows and the side-file index still stand.
     if (CLanternDocManager* manager = CLanternDocManager::Instance())
@@ -576,7 +578,7 @@ void CMainFrame::EndSession()
     // before full screen stretched the window.
     m_fullScreenState->Leave();
     BackUpChangedDocuments();
-    CProjectHolder::Instance().SaveAndCloseProject();
+    CProjectHolder::Instance().SaveAndCloseProject(CProjectHolder::FailedSave::Close);
     // The script timers are cancelled and the document templates' settings
     // saved here once they exist.
     SaveAtClose();

@@ -371,6 +371,47 @@ TEST_F(ProjectFile, WithoutProjectSupportAProjectFileDoesNotOpen)
     EXPECT_TRUE(boxes[0].startsWith(u"A project file cannot be open until project support be installed."_s));
 }
 
+// A project that cannot be saved as it closes (its folder gone, a full disk)
+// holds changes that exist nowhere else: the user chooses between keeping it
+// open and letting them go; the program's last steps close it regardless.
+TEST_F(ProjectFile, AProjectThatCannotBeSavedClosesOnlyWhenTheUserLetsItsChangesGo)
+{
+    CProjectHolder& projects = CProjectHolder::Instance();
+    int answer = platform::IDNO;
+    QStringList boxes;
+    platform::ScopedMessageBoxAnswerer answers([&](const QString& text, unsigned type, const QString&) {
+        boxes << text;
+        return (type & platform::MB_YESNO) == platform::MB_YESNO ? answer : platform::IDOK;
+    });
+    const QString folder = Path(u"gone"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    CWorkspaceDoc* project = projects.OpenDocumentFile(folder + u"/work.pxv"_s);
+    ASSERT_NE(project, nullptr);
+    project->SetProperty(u"kept"_s, platform::Variant(u"yes"_s));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+
+    EXPECT_FALSE(projects.SaveAndCloseProject());
+    EXPECT_EQ(g_currentProject, project);
+    EXPECT_TRUE(project->IsModified());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(u"Close the project anyway?"_s));
+    EXPECT_EQ(projects.OpenDocumentFile(Path(u"other.pxv"_s)), project);
+
+    answer = platform::IDYES;
+    EXPECT_TRUE(projects.SaveAndCloseProject());
+    EXPECT_EQ(g_currentProject, nullptr);
+
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_NE(projects.OpenDocumentFile(folder + u"/work.pxv"_s), nullptr);
+    g_currentProject->SetProperty(u"kept"_s, platform::Variant(u"yes"_s));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    boxes.clear();
+    EXPECT_TRUE(projects.SaveAndCloseProject(CProjectHolder::FailedSave::Close));
+    EXPECT_EQ(g_currentProject, nullptr);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_FALSE(boxes[0].contains(u"Close the project anyway?"_s));
+}
+
 TEST_F(ProjectFile, RelativePathForms)
 {
     struct Case {

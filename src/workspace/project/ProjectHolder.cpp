@@ -61,13 +61,36 @@ void CProjectHolder::SaveProject()
             DoMessageBox(saved.message, MB_OK | MB_ICONEXCLAMATION);
 }
 
-bool CProjectHolder::SaveAndCloseProject()
+FileResult CProjectHolder::SaveToItsFile()
+{
+    if (!m_document || m_document->GetPathName().isEmpty() || m_document->IsReadOnlyFile())
+        return FileResult::Success();
+    return m_document->OnSaveDocument(m_document->GetPathName());
+}
+
+bool CProjectHolder::MayCloseProject()
+{
+    const FileResult saved = SaveToItsFile();
+    if (saved)
+        return true;
+    // The file on disk is still the last good save; what changed since lives
+    // only in memory, so the user decides whether it may go.
+    return DoMessageBox(saved.message
+                   + u"\n\nClose the project anyway? The changes made to it since it was last saved will be lost."_s,
+               MB_YESNO | MB_ICONEXCLAMATION)
+        == IDYES;
+}
+
+bool CProjectHolder::SaveAndCloseProject(FailedSave onFailure)
 {
     if (!m_document)
         return true;
-    if (!m_document->GetPathName().isEmpty() && !m_document->IsReadOnlyFile())
-        if (const FileResult saved = m_document->OnSaveDocument(m_document->GetPathName()); !saved)
-            DoMessageBox(saved.message, MB_OK | MB_ICONEXCLAMATION);
+    if (onFailure == FailedSave::Ask) {
+        if (!MayCloseProject())
+            return false;
+    } else if (const FileResult saved = SaveToItsFile(); !saved) {
+        DoMessageBox(saved.message, MB_OK | MB_ICONEXCLAMATION);
+    }
     if (!m_document->CloseProject())
         return false;
     DestroyDocument();

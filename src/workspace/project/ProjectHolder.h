@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileResult.h"
+
 #include <QString>
 #include <memory>
 
@@ -7,7 +9,7 @@ class CWorkspaceDoc;
 
 // Holds the one open project (the project template's documents) and
 // switches between projects: opening another
-// saves and closes the current one first, without asking. What goes wrong is
+// saves and closes the current one first, asking only when it cannot be saved. What goes wrong is
 // shown to the user here (message boxes), so callers only see whether a
 // project is open afterwards. User-interface thread.
 class CProjectHolder {
@@ -20,11 +22,21 @@ public:
     CWorkspaceDoc* OpenDocumentFile(const QString& path);
     // Saves the open project when it is modified, saying why when it cannot.
     void SaveProject();
+    // What closing does when the project cannot be saved.
+    enum class FailedSave {
+        Ask, // the user chooses between closing anyway and keeping it open
+        Close, // closes anyway (the user was asked before, or nobody can be)
+    };
+    // Saves the open project, asking whether it may go unsaved when the save
+    // fails; true when it was saved or the user lets its changes go.
+    bool MayCloseProject();
     // Saves and closes the open project; true when none is open afterwards.
-    bool SaveAndCloseProject();
+    bool SaveAndCloseProject(FailedSave onFailure = FailedSave::Ask);
     CWorkspaceDoc* Document() const noexcept { return m_document.get(); }
 
 private:
+    // Saves the project under its own name; success when there is nothing to save there.
+    platform::FileResult SaveToItsFile();
     void DestroyDocument();
 
     std::unique_ptr<CWorkspaceDoc> m_document;

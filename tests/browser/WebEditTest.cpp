@@ -35,11 +35,8 @@ TEST_F(WebEditTest, ThePageEditsItsFileAndSavesItThroughItsFunctions)
 {
     const QString source = Write(u"saved-bytes.txt"_s, "bytes the page wrote\r\n\x01\n");
     const QString file = Write(u"todo.note"_s, "old");
-    CWebDoc* document = OpenWithEditorPage(ProgramPage(u"notes.html"_s, EditorPage), file);
-    ASSERT_NE(document, nullptr);
-    auto* view = dynamic_cast<CWebEdit*>(document->FirstView());
+    const auto [document, view] = OpenStartedNote(file);
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(WaitStarted(*view));
     EXPECT_EQ(Log(*view), u"init WebEdit %1"_s.arg(view->SequenceNumber()));
     Evaluate(*view, u"window.source = %1"_s.arg(u"'"_s + source + u"'"_s));
 
@@ -73,11 +70,8 @@ TEST_F(WebEditTest, ThePageEditsItsFileAndSavesItThroughItsFunctions)
 TEST_F(WebEditTest, AFileChangedOutsideIsReloadedByThePage)
 {
     const QString file = Write(u"changed.note"_s, "first");
-    CWebDoc* document = OpenWithEditorPage(ProgramPage(u"notes.html"_s, EditorPage), file);
-    ASSERT_NE(document, nullptr);
-    auto* view = dynamic_cast<CWebEdit*>(document->FirstView());
+    const auto [document, view] = OpenStartedNote(file);
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(WaitStarted(*view));
     Evaluate(*view, u"type('x')"_s);
     QFile::remove(file);
     testsupport::WriteFile(file, "second");
@@ -164,11 +158,8 @@ TEST_F(WebEditTest, APopupEditorTakesItsTextFromThePageAndGivesItBackOnSave)
 {
     const QString source = Write(u"piece-bytes.txt"_s, "saved");
     const QString file = Write(u"piece.note"_s, "old");
-    CWebDoc* document = OpenWithEditorPage(ProgramPage(u"notes.html"_s, EditorPage), file);
-    ASSERT_NE(document, nullptr);
-    auto* view = dynamic_cast<CWebEdit*>(document->FirstView());
+    const auto [document, view] = OpenStartedNote(file);
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(WaitStarted(*view));
     Evaluate(*view, u"window.source = '%1'; log = []"_s.arg(source));
 
     EXPECT_EQ(Evaluate(*view, u"openEditor('.js', loadPiece, storePiece)"_s), true);
@@ -202,11 +193,8 @@ TEST_F(WebEditTest, APopupEditorTakesItsTextFromThePageAndGivesItBackOnSave)
 TEST_F(WebEditTest, APopupEditorWithoutCallbacksOpensEmptyAndWritesNothingBack)
 {
     const QString file = Write(u"plain.note"_s, "old");
-    CWebDoc* document = OpenWithEditorPage(ProgramPage(u"notes.html"_s, EditorPage), file);
-    ASSERT_NE(document, nullptr);
-    auto* view = dynamic_cast<CWebEdit*>(document->FirstView());
+    const auto [document, view] = OpenStartedNote(file);
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(WaitStarted(*view));
     Evaluate(*view, u"log = []"_s);
     EXPECT_EQ(Evaluate(*view, u"openEditor('.txt', null, 'no function')"_s), true);
     ASSERT_EQ(view->PopupFrames().size(), 1u);
@@ -231,11 +219,8 @@ TEST_F(WebEditTest, APopupEditorWithoutCallbacksOpensEmptyAndWritesNothingBack)
 TEST_F(WebEditTest, PopupEditorsCloseWithTheirPageAndGiveTheirTextBackFirst)
 {
     const QString file = Write(u"closing.note"_s, "old");
-    CWebDoc* document = OpenWithEditorPage(ProgramPage(u"notes.html"_s, EditorPage), file);
-    ASSERT_NE(document, nullptr);
-    auto* view = dynamic_cast<CWebEdit*>(document->FirstView());
+    const auto [document, view] = OpenStartedNote(file);
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(WaitStarted(*view));
     Evaluate(*view, u"log = []"_s);
     EXPECT_EQ(Evaluate(*view, u"openEditor('.html', loadPiece, storePiece)"_s), true);
     ASSERT_EQ(view->PopupFrames().size(), 1u);
@@ -279,11 +264,8 @@ TEST_F(WebEditTest, APageWithoutItsOwnFindIsSearchedByTheProgram)
     CFindSettings settings;
     CFindSettings::SetInstance(&settings);
     const QString file = Write(u"find.note"_s, "old");
-    CWebDoc* document = OpenWithEditorPage(ProgramPage(u"notes.html"_s, EditorPage), file);
-    ASSERT_NE(document, nullptr);
-    auto* view = dynamic_cast<CWebEdit*>(document->FirstView());
+    const auto [document, view] = OpenStartedNote(file);
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(WaitStarted(*view));
     EXPECT_TRUE(view->UpdateCommand(CWebEdit::FindNextCommand)->enabled) << "the page has no Edit_Find";
     settings.SetFindWhat(u"editor"_s);
     ASSERT_TRUE(view->OnCommand(CWebEdit::FindNextCommand));
@@ -332,11 +314,8 @@ TEST_F(WebEditTest, ClosingTheProgramAsksAboutAModifiedPageAndSaveAllSavesIt)
     const QString first = Write(u"first-bytes.txt"_s, "first save");
     const QString second = Write(u"second-bytes.txt"_s, "second save");
     const QString file = Write(u"todo.note"_s, "old");
-    CWebDoc* document = OpenWithEditorPage(ProgramPage(u"notes.html"_s, EditorPage), file);
-    ASSERT_NE(document, nullptr);
-    auto* view = dynamic_cast<CWebEdit*>(document->FirstView());
+    const auto [document, view] = OpenStartedNote(file);
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(WaitStarted(*view));
     CMultiDocTemplate* kind = document->GetDocTemplate();
     const auto isOpen
         = [kind, document] { return kind->DocumentList() == std::vector<CDocument*> { document }; };
@@ -384,11 +363,8 @@ TEST_F(WebEditTest, SaveCopyAsWritesACopyAndAReadOnlyFileAsksForANewName)
 {
     const QString source = Write(u"page-bytes.txt"_s, "the page's text");
     const QString file = Write(u"locked.note"_s, "old");
-    CWebDoc* document = OpenWithEditorPage(ProgramPage(u"notes.html"_s, EditorPage), file);
-    ASSERT_NE(document, nullptr);
-    auto* view = dynamic_cast<CWebEdit*>(document->FirstView());
+    const auto [document, view] = OpenStartedNote(file);
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(WaitStarted(*view));
     Evaluate(*view, u"window.source = '%1'; type('x')"_s.arg(source));
     QString chosen;
     CLanternDocManager::SetFileDialogAnswerer([&chosen](CEditorFileDialog& dialog) {
@@ -431,11 +407,8 @@ TEST_F(WebEditTest, SaveCopyAsWritesACopyAndAReadOnlyFileAsksForANewName)
 TEST_F(WebEditTest, APageOpenedWithAPlaceInItShowsThatPlace)
 {
     const QString file = Write(u"placed.note"_s, "note");
-    CWebDoc* document = OpenWithEditorPage(ProgramPage(u"notes.html"_s, EditorPage), file);
-    ASSERT_NE(document, nullptr);
-    auto* view = dynamic_cast<CWebEdit*>(document->FirstView());
+    const auto [document, view] = OpenStartedNote(file);
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(WaitStarted(*view));
     const QString longPage = ProgramPage(u"long.html"_s,
         "<html><head><title>long</title></head><body><div style='height:5000px'>top</div>"
         "<a name='second'>second part</a><div style='height:5000px'></div></body></html>");

@@ -105,4 +105,20 @@ protected:
     {
         return webedittest::OpenWithEditorPage(*m_manager, page, file);
     }
+    struct StartedNote {
+        CWebDoc* document = nullptr;
+        CWebEdit* view = nullptr; // null when the window did not open or its page did not start
+    };
+    // The file in a web edit window on the notes editor page, once the page
+    // has started.
+    StartedNote OpenStartedNote(const QString& file)
+    {
+        CWebDoc* document = OpenWithEditorPage(ProgramPage(QStringLiteral("notes.html"), EditorPage), file);
+        EXPECT_NE(document, nullptr);
+        auto* view = document ? dynamic_cast<CWebEdit*>(document->FirstView()) : nullptr;
+        EXPECT_NE(view, nullptr);
+        const bool started = view && WaitStarted(*view);
+        EXPECT_TRUE(!view || started);
+        return { document, started ? view : nullptr };
+    }
 };

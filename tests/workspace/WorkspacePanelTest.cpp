@@ -20,6 +20,7 @@
 #include "workspace/project/WorkspaceLinks.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -428,7 +429,16 @@ TEST(FilesTabLabels, OrderIsTheLibrarysCaseInsensitiveCompare)
         { u"ab"_s, u"AB"_s }, { u"a"_s, u"ab"_s }, { u"Zeta"_s, u"alpha"_s }, { u"a_b"_s, u"aB"_s },
         { u"[x"_s, u"Zx"_s }, { u"K1"_s, u"\u212A2"_s }, { u"\u212A1"_s, u"k1"_s }, { u"s\u00E9"_s, u"SE"_s },
         { u"\u00C9t\u00E9"_s, u"\u00E9t\u00E9s"_s }, { u"x\U0001F600"_s, u"X\U0001F601"_s },
-        { QString(), u"a"_s }, { u"a"_s, QString() } };
+        { QString(), u"a"_s }, { u"a"_s, QString() },
+        // Long shared starts, skipped as raw text up to a difference of case,
+        // of length, of text, or inside a surrogate pair.
+        { u"Source12.java - /tmp/tree/src/module007/"_s, u"Source12.java - /tmp/tree/src/module010/"_s },
+        { u"Source12.java - /tmp/tree/src/Module007/"_s, u"Source12.java - /tmp/tree/src/module007/"_s },
+        { u"Source12.java - /tmp/tree/src/module007/"_s, u"Source12.java - /tmp/tree/src/module007/x"_s },
+        { u"abcdefgh_"_s, u"ABCDEFGHa"_s }, { u"abcdefghZ"_s, u"abcdefgh["_s },
+        { u"\u00E9t\u00E9 x\U0001F600"_s, u"\u00E9t\u00E9 x\U0001F601"_s },
+        { u"\u00E9t\u00E9 \u00C9t\u00E9"_s, u"\u00E9t\u00E9 \u00E9t\u00E9s"_s },
+        { u"x\U00010400b"_s, u"x\U00010428a"_s }, { u"x\U00010428a"_s, u"x\U00010400b"_s } };
     for (const auto& [a, b] : pairs)
         EXPECT_EQ(CFilesTreeBuilder::LabelBefore(a, b), a.compare(b, Qt::CaseInsensitive) < 0)
             << a.toStdString() << " / " << b.toStdString();

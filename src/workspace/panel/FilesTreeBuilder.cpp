@@ -1,13 +1,11 @@
 #include "workspace/panel/FilesTreeBuilder.h"
 
 #include "platform/PathHelpers.h"
+#include "workspace/panel/FolderWalk.h"
 #include "workspace/panel/FolderWatch.h"
 
-#include <QFile>
 #include <algorithm>
 #include <cstring>
-#include <dirent.h>
-#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -25,22 +23,67 @@ constexpr qsizetype BatchGrowth = 3;
 // Files per call of the test, so the user-interface thread is never held long.
 constexpr qsizetype TestBatch = 2000;
 
+// How many characters two strings share at their start, compared four at a
+// time: the labels of one tab often share long runs (the same name in many
+// folders, the folder after it).
+qsizetype CommonPrefix(const char16_t* a, const char16_t* b, qsizetype length) noexcept
+{
+    constexpr qsizetype Step = sizeof(std::uint64_t) / sizeof(char16_t);
+    qsizetype i = 0;
+    for (; i + Step <= length; i += Step) {
+        std::uint64_t x = 0;
+        std::uint64_t y = 0;
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        if (x != y)
+            break;
+    }
+    while (i < length && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+// Sorts views of the labels: a comparison reads the two texts without
+// going through their records, and only views move while sorting.
+void SortByLabel(std::vector<std::shared_ptr<CTreeItemRecord>>& records)
+{
+    struct Entry {
+        QStringView label;
+        std::size_t index;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i)
+        entries.push_back({ records[i]->label, i });
+    std::sort(entries.begin(), entries.end(),
+        [](const Entry& a, const Entry& b) { return CFilesTreeBuilder::LabelBefore(a.label, b.label); });
+    std::vector<std::shared_ptr<CTreeItemRecord>> sorted;
+    sorted.reserve(records.size());
+    for (const Entry& entry : entries)
+        sorted.push_back(std::move(records[entry.index]));
+    records = std::move(sorted);
+}
+
 } // namespace
 
 // QString::compare folds each character through the Unicode tables: sorting
-// and merging 10^5 labels spent most of their time there. ASCII folds by
-// itself; from the first other character on (which may fold to ASCII) the
-// library compares.
-bool CFilesTreeBuilder::LabelBefore(const QString& a, const QString& b)
+// and merging 10^5 labels spent most of their time there. Equal characters
+// fold alike, so the shared start is skipped as raw text (never half of a
+// surrogate pair); ASCII folds by itself; from the first other character on
+// (which may fold to ASCII) the library compares.
+bool CFilesTreeBuilder::LabelBefore(QStringView a, QStringView b)
 {
     const qsizetype common = std::min(a.size(), b.size());
-    const QChar* left = a.constData();
-    const QChar* right = b.constData();
-    for (qsizetype i = 0; i < common; ++i) {
-        char16_t x = left[i].unicode();
-        char16_t y = right[i].unicode();
+    const char16_t* left = a.utf16();
+    const char16_t* right = b.utf16();
+    qsizetype i = CommonPrefix(left, right, common);
+    if (i > 0 && QChar::isHighSurrogate(left[i - 1]))
+        --i;
+    for (; i < common; ++i) {
+        char16_t x = left[i];
+        char16_t y = right[i];
         if (x >= 0x80 || y >= 0x80)
-            return QStringView(a).sliced(i).compare(QStringView(b).sliced(i), Qt::CaseInsensitive) < 0;
+            return a.sliced(i).compare(b.sliced(i), Qt::CaseInsensitive) < 0;
         if (x == y)
             continue;
         if (x >= u'A' && x <= u'Z')
@@ -98,76 +141,37 @@ void CFilesTreeBuilder::Run()
     watch.Join();
 }
 
-// readdir's entry types spare a stat per file, which makes the walk about
-// as fast as `find`. Hidden (dot-named) files are left out, hidden folders
-// unless the setting asks for them; a link to a file is listed, a link to a
-// folder is not followed (so no loop is ever walked twice). A folder is
-// watched before it is read, so a change after its reading wakes the
-// builder, and the walk is the watch's only walk of the tree.
-void CFilesTreeBuilder::Walk(
-    const QString& folder, CFolderWatch& watch, const std::function<void(QString)>& found) const
-{
-    std::vector<QByteArray> folders { QFile::encodeName(folder) };
-    while (!folders.empty() && KeepRunning()) {
-        QByteArray current = std::move(folders.back());
-        folders.pop_back();
-        watch.AddFolder(QFile::decodeName(current));
-        DIR* listing = opendir(current.constData());
-        if (!listing)
-            continue;
-        if (!current.endsWith('/'))
-            current += '/';
-        // One buffer for every entry's path: no allocation per entry.
-        QByteArray path = current;
-        while (const dirent* entry = readdir(listing)) {
-            const bool hidden = entry->d_name[0] == '.';
-            if (hidden
-                && (IgnoresHiddenFolders() || std::strcmp(entry->d_name, ".") == 0
-                    || std::strcmp(entry->d_name, "..") == 0))
-                continue;
-            path.truncate(current.size());
-            path.append(entry->d_name);
-            unsigned char type = entry->d_type;
-            if (type == DT_UNKNOWN || type == DT_LNK) {
-                struct stat info { };
-                if (stat(path.constData(), &info) != 0)
-                    continue;
-                const bool link = type == DT_LNK;
-                type = S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) && !link ? DT_DIR : DT_UNKNOWN;
-            }
-            if (type == DT_REG && !hidden)
-                found(QFile::decodeName(path));
-            else if (type == DT_DIR && m_walkSubfolders)
-                folders.push_back(path);
-        }
-        closedir(listing);
-    }
-}
-
+// The walk reads folders on its own threads while this one tests and sorts
+// what it found so far and the tree takes it in. A folder is watched before
+// it is read, so a change after its reading wakes the builder, and the walk
+// is the watch's only walk of the tree.
 void CFilesTreeBuilder::ListAll(CFolderWatch& watch)
 {
     BeginPass();
-    QStringList pending;
+    const CFolderWalk::Options options { m_walkSubfolders, !IgnoresHiddenFolders(),
+        CFolderWalk::DefaultThreads() };
+    CFolderWalk walk(
+        WatchedRoot(), options, [&watch](const QString& folder) { watch.AddFolder(folder); }, *Signals());
+    std::vector<std::shared_ptr<CTreeItemRecord>> fresh;
     qsizetype batch = FirstBatch;
     qsizetype listed = 0;
-    Walk(WatchedRoot(), watch, [&](QString path) {
-        pending.push_back(std::move(path));
-        if (pending.size() < batch)
-            return;
-        AddFiles(pending);
-        listed += pending.size();
-        pending.clear();
+    while (const std::optional<QStringList> files = walk.Next()) {
+        TakeFiles(*files, fresh);
+        if (qsizetype(fresh.size()) < batch)
+            continue;
+        listed += qsizetype(fresh.size());
+        InsertBatch(fresh);
         batch = std::max(BatchSize, BatchGrowth * listed);
-    });
-    AddFiles(pending);
+    }
+    InsertBatch(fresh);
     Prune(RootItem());
 }
 
-void CFilesTreeBuilder::AddFiles(const QStringList& files)
+void CFilesTreeBuilder::TakeFiles(
+    const QStringList& files, std::vector<std::shared_ptr<CTreeItemRecord>>& fresh)
 {
     ReservePaths(files.size());
-    std::vector<std::shared_ptr<CTreeItemRecord>> fresh;
-    fresh.reserve(std::size_t(files.size()));
+    fresh.reserve(fresh.size() + std::size_t(files.size()));
     for (qsizetype start = 0; start < files.size() && KeepRunning(); start += TestBatch) {
         const QStringList tested = files.mid(start, TestBatch);
         const std::vector<bool> shown
@@ -186,15 +190,13 @@ void CFilesTreeBuilder::AddFiles(const QStringList& files)
             fresh.push_back(std::move(record));
         }
     }
-    std::sort(fresh.begin(), fresh.end(),
-        [](const auto& a, const auto& b) { return LabelBefore(a->label, b->label); });
-    InsertBatch(fresh);
 }
 
-void CFilesTreeBuilder::InsertBatch(const std::vector<std::shared_ptr<CTreeItemRecord>>& records)
+void CFilesTreeBuilder::InsertBatch(std::vector<std::shared_ptr<CTreeItemRecord>>& records)
 {
     if (records.empty())
         return;
+    SortByLabel(records);
     const std::vector<TreeItemHandle> items = OnTree<std::vector<TreeItemHandle>>([&](ITreeTarget& tree) {
         std::vector<TreeItemHandle> made = tree.MergeItems(RootItem(), records, LabelBefore);
         tree.SetHasChildren(RootItem(), true);
@@ -203,4 +205,5 @@ void CFilesTreeBuilder::InsertBatch(const std::vector<std::shared_ptr<CTreeItemR
     for (std::size_t i = 0; i < items.size() && i < records.size(); ++i)
         if (items[i] != NoTreeItem)
             RegisterPath(records[i]->path, items[i], records[i]);
+    records.clear();
 }

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+class CBuilderSignals;
+
+// Lists every file below a folder, reading several folders at once on its
+// own threads while its owner takes the files found so far (Next) and works
+// on them. A whole tree is then read in about the time its largest share
+// takes one thread, and the owner's work overlaps the reading. Hidden
+// (dot-named) files are left out, hidden folders unless asked for; a link
+// to a file is listed, a link to a folder is not followed (so no loop is
+// ever read twice). The threads end at the end of the tree, at the stop of
+// the builder whose signals it was given, or when the walk is destroyed,
+// which joins them. Created, asked and destroyed on one thread.
+class CFolderWalk {
+public:
+    struct Options {
+        bool subfolders = true;
+        bool hiddenFolders = false;
+        int threads = 1;
+    };
+    // Runs on a walking thread with each folder just before it is read.
+    using FolderHook = std::function<void(const QString& folder)>;
+
+    CFolderWalk(const QString& root, Options options, FolderHook beforeReading,
+        const CBuilderSignals& builderSignals);
+    ~CFolderWalk();
+    CFolderWalk(const CFolderWalk&) = delete;
+    CFolderWalk& operator=(const CFolderWalk&) = delete;
+
+    // Waits for files and returns those found since the last call (full
+    // paths, in no particular order); none once the tree is read or the
+    // builder stopped.
+    std::optional<QStringList> Next();
+
+    // The walking threads worth starting on this machine.
+    static int DefaultThreads();
+
+private:
+    void WalkerMain();
+    // Reads one folder: its files go to the found list, its folders to the pending ones.
+    void Read(QByteArray folder);
+    void HandOver(QStringList& files);
+    bool KeepWalking() const;
+
+    Options m_options;
+    FolderHook m_beforeReading;
+    const CBuilderSignals& m_signals;
+    std::atomic<bool> m_cancelled { false };
+
+    std::mutex m_mutex;
+    std::condition_variable m_folderPending; // a folder to read, or the end
+    std::condition_variable m_filesFound; // files found, or the end
+    std::vector<QByteArray> m_folders; // guarded: to be read
+    int m_reading = 0; // guarded: folders being read now; none and none pending is the end
+    int m_walkers = 0; // guarded: threads not yet ended
+    std::deque<QStringList> m_found; // guarded: not yet taken by Next
+    std::vector<std::thread> m_threads;
+};

@@ -161,6 +161,14 @@ TEST(TreeBuilderRules, FileFilterAndSortedPosition)
         { u"/a/README"_s, u".*."_s, false },
         { u"/a/x.htm"_s, u".*."_s, true },
         { u"/a/x.htm-template"_s, u".java."_s, true },
+        { u"/a/x.ht"_s, u".htm."_s, false },
+        { u"/a/x.tm"_s, u".htm."_s, false },
+        { u"/a/x.HTM"_s, u".java.htm."_s, true },
+        { u"/a/x.h"_s, u".htm.h."_s, true },
+        { u"/a/x."_s, u".htm.."_s, true },
+        { u"/a/x."_s, u".htm."_s, false },
+        { u"/a/x.\u00C9t\u00E9"_s, u".java.\u00E9t\u00E9."_s, true },
+        { u"/a/x.\u00C9t"_s, u".java.\u00E9t\u00E9."_s, false },
     };
     for (const FilterCase& c : filters)
         EXPECT_EQ(CTreeBuilder::AcceptFileByFilter(c.file, c.filter), c.accepted)

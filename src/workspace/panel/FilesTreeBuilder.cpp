@@ -97,9 +97,10 @@ bool CFilesTreeBuilder::LabelBefore(QStringView a, QStringView b)
 }
 
 CFilesTreeBuilder::CFilesTreeBuilder(
-    ITreeTarget& tree, FileTest accept, bool walkSubfolders, bool trailingPath)
+    ITreeTarget& tree, FileTest accept, TestThread testThread, bool walkSubfolders, bool trailingPath)
     : CTreeBuilder(tree)
     , m_accept(std::move(accept))
+    , m_testThread(testThread)
     , m_walkSubfolders(walkSubfolders)
     , m_trailingPath(trailingPath)
 {
@@ -174,8 +175,9 @@ void CFilesTreeBuilder::TakeFiles(
     fresh.reserve(fresh.size() + std::size_t(files.size()));
     for (qsizetype start = 0; start < files.size() && KeepRunning(); start += TestBatch) {
         const QStringList tested = files.mid(start, TestBatch);
-        const std::vector<bool> shown
-            = OnTree<std::vector<bool>>([&](ITreeTarget&) { return m_accept(tested); });
+        const std::vector<bool> shown = m_testThread == TestThread::Builder
+            ? m_accept(tested)
+            : OnTree<std::vector<bool>>([&](ITreeTarget&) { return m_accept(tested); });
         for (qsizetype i = 0; i < tested.size() && std::size_t(i) < shown.size(); ++i) {
             if (!shown[std::size_t(i)])
                 continue;

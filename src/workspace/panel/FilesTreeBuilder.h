@@ -13,15 +13,17 @@ class CFolderWatch;
 // are read on threads of their own while the builder takes the files found
 // so far: a first small batch at once, so the root shows files within
 // moments, then big batches, each merged into the sorted list in one tree
-// call. Which files
-// show is decided by `accept`, run on the user-interface thread (a
-// package's own test may only run there). Builder thread.
+// call. Which files show is decided by `accept`. Builder thread.
 class CFilesTreeBuilder final : public CTreeBuilder {
 public:
     // Keeps the files `accept` answers true for (a mask parallel to the list).
     using FileTest = std::function<std::vector<bool>(const QStringList&)>;
+    // Where `accept` runs: a package's test only on the user-interface
+    // thread, a test of names alone on the builder's own.
+    enum class TestThread { UserInterface, Builder };
 
-    CFilesTreeBuilder(ITreeTarget& tree, FileTest accept, bool walkSubfolders, bool trailingPath);
+    CFilesTreeBuilder(
+        ITreeTarget& tree, FileTest accept, TestThread testThread, bool walkSubfolders, bool trailingPath);
 
     // "Main.java - /p/src/": the name, and with `trailingPath` its folder.
     static QString FileItemLabel(const QString& path, bool trailingPath);
@@ -40,6 +42,7 @@ private:
     void InsertBatch(std::vector<std::shared_ptr<CTreeItemRecord>>& records);
 
     FileTest m_accept;
+    TestThread m_testThread;
     bool m_walkSubfolders;
     bool m_trailingPath;
 };

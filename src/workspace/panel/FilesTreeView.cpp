@@ -14,7 +14,8 @@ QString CFilesTreeView::NamedRootLabel(const QString&, const QString& folder) co
     return QFileInfo(folder).absoluteFilePath();
 }
 
-// A package's own test decides for its roots; the filter for plain folders.
+// A package's own test decides for its roots, on the user-interface thread;
+// the filter, which reads names alone, for plain folders on the builder's.
 void CFilesTreeView::AddSourceRoot(const CRootRequest& request)
 {
     CXPackage* package = request.package;
@@ -27,7 +28,9 @@ void CFilesTreeView::AddSourceRoot(const CRootRequest& request)
         return shown;
     };
     const bool walkSubfolders = !package || package->GetIncludeSubdirectories();
-    auto builder = std::make_unique<CFilesTreeBuilder>(*this, std::move(accept), walkSubfolders,
+    const auto testThread
+        = package ? CFilesTreeBuilder::TestThread::UserInterface : CFilesTreeBuilder::TestThread::Builder;
+    auto builder = std::make_unique<CFilesTreeBuilder>(*this, std::move(accept), testThread, walkSubfolders,
         GetNamedPreference(u"Show trailing path in file view"_s, true));
     AddRoot(std::move(builder), FolderRecord(request.label, request.folder), package, request.expanded,
         request.filter);

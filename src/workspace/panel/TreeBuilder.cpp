@@ -5,6 +5,8 @@
 #include "platform/PathHelpers.h"
 #include "workspace/project/WorkspaceLinks.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using namespace platform;
 
@@ -203,16 +205,44 @@ void CTreeBuilder::ForgetPath(const QString& path, const CTreeItemRecord* record
         m_pathMap.erase(it);
 }
 
+namespace {
+
+// Whether the filter holds the extension in lower case with a '.' after it.
+// A Files tab tests every file of its tree: ASCII extensions (nearly all)
+// are matched in place instead of through a lowered copy.
+bool FilterHasExtension(QStringView filter, QStringView extension)
+{
+    const bool ascii
+        = std::all_of(extension.begin(), extension.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii)
+        return filter.contains(extension.toString().toLower() + u'.');
+    // The extension starts with its '.', as each word of the filter does.
+    const qsizetype length = extension.size();
+    for (qsizetype at = filter.indexOf(u'.'); at >= 0 && at + length < filter.size();
+         at = filter.indexOf(u'.', at + 1)) {
+        if (filter[at + length] != u'.')
+            continue;
+        qsizetype i = 1;
+        while (i < length && filter[at + i] == extension[i].toLower())
+            ++i;
+        if (i == length)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool CTreeBuilder::AcceptFileByFilter(const QString& path, const QString& filter)
 {
     const QString name = PathHelpers::FileName(path);
     const qsizetype dot = FindNameExtension(name);
     if (dot < 0)
         return filter.isEmpty();
-    const QString extension = name.mid(dot);
-    if (extension.contains(u"-template"_s))
+    const QStringView extension = QStringView(name).sliced(dot);
+    if (extension.contains(u"-template"))
         return true;
-    return filter == u".*."_s || filter.contains(extension.toLower() + u'.');
+    return filter == u".*." || FilterHasExtension(filter, extension);
 }
 
 TreeItemHandle CTreeBuilder::SortedPosition(

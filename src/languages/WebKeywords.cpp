@@ -4,11 +4,10 @@
 #include "languages/ColorClassTable.h"
 #include "languages/KeywordFiles.h"
 #include "languages/KeywordMap.h"
+#include "languages/TagPrefixList.h"
 #include "platform/PathHelpers.h"
-#include "text/ScanContext.h"
 
 #include <QFile>
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using platform::PathHelpers;
@@ -16,8 +15,8 @@ using platform::PathHelpers;
 namespace {
 
 struct CExcludedTags {
-    QStringList open;
-    QStringList close;
+    CTagPrefixList open;
+    CTagPrefixList close;
 };
 
 CExcludedTags& Excluded()
@@ -127,44 +126,38 @@ void LoadVrmlKeywords(CColorClassTable& table, const QString& toolsFolder)
 void LoadExcludedTags(const QString& toolsFolder)
 {
     CExcludedTags& lists = Excluded();
-    if (!lists.open.isEmpty() || !lists.close.isEmpty())
+    if (!lists.open.IsEmpty() || !lists.close.IsEmpty())
         return;
-    lists.open = ReadListFile(toolsFolder, u"open.data");
-    lists.close = ReadListFile(toolsFolder, u"close.data");
+    lists.open = CTagPrefixList(ReadListFile(toolsFolder, u"open.data"));
+    lists.close = CTagPrefixList(ReadListFile(toolsFolder, u"close.data"));
 }
 
 const QStringList& ExcludedOpenTags()
 {
-    return Excluded().open;
+    return Excluded().open.Entries();
 }
 
 const QStringList& ExcludedCloseTags()
 {
-    return Excluded().close;
+    return Excluded().close.Entries();
 }
 
 void SetExcludedTags(QStringList open, QStringList close)
 {
-    Excluded().open = std::move(open);
-    Excluded().close = std::move(close);
-}
-
-bool StartsWithExcludedTag(const QStringList& list, QStringView text)
-{
-    return std::any_of(
-        list.begin(), list.end(), [text](const QString& entry) { return StartsWithCaseless(text, entry); });
+    Excluded().open = CTagPrefixList(std::move(open));
+    Excluded().close = CTagPrefixList(std::move(close));
 }
 
 bool IsExcludedOpenTagText(QStringView text, quint32 tagFlags)
 {
     if (tagFlags & 1)
         return text.startsWith(u"<!") || text.startsWith(u"<?");
-    return StartsWithExcludedTag(ExcludedOpenTags(), text);
+    return Excluded().open.StartsWithEntry(text);
 }
 
 bool IsExcludedCloseTagText(QStringView text, quint32 tagFlags)
 {
     if (tagFlags & 1)
         return false;
-    return StartsWithExcludedTag(ExcludedCloseTags(), text);
+    return Excluded().close.StartsWithEntry(text);
 }

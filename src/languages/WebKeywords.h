@@ -39,9 +39,6 @@ const QStringList& ExcludedCloseTags();
 // Replaces both lists (tests and the reload of the keyword files).
 void SetExcludedTags(QStringList open, QStringList close);
 
-// Whether the text starts with an entry of the list, compared without regard
-// to case over the entry's length.
-bool StartsWithExcludedTag(const QStringList& list, QStringView text);
 // The tests of an HTML editor with the tag flags of its template: with XML
 // rules (flag 1) every "<!" and "<?" tag opens nothing and every end tag
 // closes a level; otherwise the lists decide.

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 constexpr std::size_t MaxUnits = std::size_t(1) << 32;
@@ -95,4 +98,19 @@ void CTextHeap::ReleaseStretch(TextRef first, quint64 units) noexcept
         return;
     m_space.Give(first, units);
     m_memory.Discard(std::size_t(first) * Unit, std::size_t(first + units) * Unit);
+}
+
+void WidenLatin1(const char* from, std::size_t count, char16_t* out) noexcept
+{
+    std::size_t done = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; done + 16 <= count; done += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+#endif
+    for (; done < count; ++done)
+        out[done] = char16_t(uchar(from[done]));
 }

@@ -75,3 +75,7 @@ private:
     std::vector<TextRef> m_smallFree; // head of the free list per slot size in units
     std::unordered_map<quint32, TextRef> m_largeFree;
 };
+
+// Latin-1 bytes to UTF-16 units: every line a scan reads is widened so before
+// it is scanned, sixteen bytes a step where the processor allows.
+void WidenLatin1(const char* from, std::size_t count, char16_t* out) noexcept;

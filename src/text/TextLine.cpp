@@ -58,8 +58,7 @@ void CTextLine::CopyUnits(int position, int count, QChar* out) const noexcept
         return CPieceText(m_text, IsLatin1()).Copy(position, count, units);
     const char* data = CTextHeap::Instance().Data(m_text);
     if (IsLatin1())
-        std::transform(
-            data + position, data + position + count, units, [](char c) { return char16_t(uchar(c)); });
+        WidenLatin1(data + position, std::size_t(count), units);
     else
         std::memcpy(units, data + 2 * std::size_t(position), 2 * std::size_t(count));
 }

@@ -275,7 +275,7 @@ void CPieceText::Copy(int position, int count, char16_t* out) const noexcept
 {
     VisitRuns(position, count, [&](const char* data, int units) {
         if (m_width == 1)
-            std::transform(data, data + units, out, [](char c) { return char16_t(uchar(c)); });
+            WidenLatin1(data, std::size_t(units), out);
         else
             std::memcpy(out, data, std::size_t(units) * 2);
         out += units;

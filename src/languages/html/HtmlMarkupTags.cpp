@@ -15,6 +15,7 @@
 #include "text/TextLine.h"
 
 #include <QVarLengthArray>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using platform::RuntimeClass;
@@ -47,10 +48,38 @@ QStringView NamePrefix(QStringView name)
     return name.first(qMin<qsizetype>(end, name.size()));
 }
 
-QString Folded(QStringView text, bool keepCase)
-{
-    return keepCase ? text.toString() : text.toString().toUpper();
-}
+// A name as the keyword data holds it: upper case unless the case is kept.
+// Nearly every name is ASCII and folds into a buffer on the stack; any other
+// takes the full case mapping of QString. The view may point into the object.
+class CFoldedName {
+public:
+    CFoldedName(QStringView text, bool keepCase)
+        : m_view(text)
+    {
+        if (keepCase)
+            return;
+        if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x80; })) {
+            m_other = text.toString().toUpper();
+            m_view = m_other;
+            return;
+        }
+        m_units.resize(text.size());
+        std::transform(text.begin(), text.end(), m_units.begin(), [](QChar c) {
+            const char16_t u = c.unicode();
+            return u >= u'a' && u <= u'z' ? QChar(u - 0x20) : c;
+        });
+        m_view = QStringView(m_units.data(), m_units.size());
+    }
+    CFoldedName(const CFoldedName&) = delete;
+    CFoldedName& operator=(const CFoldedName&) = delete;
+
+    QStringView View() const noexcept { return m_view; }
+
+private:
+    QVarLengthArray<QChar, 32> m_units;
+    QString m_other;
+    QStringView m_view;
+};
 
 bool IsQuote(QChar c) noexcept
 {
@@ -233,16 +262,19 @@ void CHtmlTag::ScanAttributes(CScanContext& context)
 void CHtmlTag::ScanEquals(CScanContext& context)
 {
     const int pos = context.m_pos;
-    QString name;
     const QChar escape = context.m_editor ? context.m_editor->EscapeChar() : QChar();
     const CWordSpan before = pos > 0 ? WordBeforeIn(context.m_text, pos, escape, u" \t<") : CWordSpan();
+    QString nameOnEarlierLine;
+    if (before.length == 0 && pos == 0)
+        CSyntaxTag::GetWordBefore(pos, context.m_editor, context.m_line, u" \t<", nameOnEarlierLine, nullptr);
+    const CFoldedName folded(before.length > 0
+            ? QStringView(context.m_text).sliced(before.start, before.length)
+            : QStringView(nameOnEarlierLine),
+        m_tagFlags & KeepCase);
+    const QStringView name = folded.View();
     if (before.length > 0) {
-        name = Folded(QStringView(context.m_text).sliced(before.start, before.length), m_tagFlags & KeepCase);
         if (CColorClass* colorClass = m_nameMap ? m_nameMap->Find(name) : nullptr)
             context.SetColorRun(before.start, before.length, colorClass->Id());
-    } else if (pos == 0) {
-        CSyntaxTag::GetWordBefore(pos, context.m_editor, context.m_line, u" \t<", name, nullptr);
-        name = Folded(name, m_tagFlags & KeepCase);
     }
     // The value nearly always follows on the same line, whose text the scan holds.
     constexpr QStringView valueDelimiters = u" \t/>";
@@ -369,7 +401,7 @@ CRegionEndTag::CRegionEndTag(
     m_isMultiLine = false;
 }
 
-QString CRegionEndTag::StepOverEndText(CScanContext& context, int& start)
+QStringView CRegionEndTag::StepOverEndText(CScanContext& context, int& start)
 {
     start = context.m_pos;
     if (!m_endText.isEmpty() && context.StartsWithAt(context.m_pos, m_endText, Qt::CaseInsensitive))
@@ -377,7 +409,7 @@ QString CRegionEndTag::StepOverEndText(CScanContext& context, int& start)
     CreateCloseTag(context, false);
     const QStringView name = QStringView(context.m_text).sliced(start, context.m_pos - start);
     SetNestingStep(LanguageSiteOf(context.m_editor).IsExcludedCloseTag(name) ? 0 : -1);
-    return Folded(name, m_tagFlags & KeepCase);
+    return name;
 }
 
 void CRegionEndTag::Scan(CScanContext& context, bool atOwnStart)
@@ -385,9 +417,9 @@ void CRegionEndTag::Scan(CScanContext& context, bool atOwnStart)
     if (!atOwnStart)
         return;
     int start = 0;
-    const QString name = StepOverEndText(context, start);
+    const CFoldedName name(StepOverEndText(context, start), m_tagFlags & KeepCase);
     ColorClassId colorClass = ErrorClass();
-    if (CColorClass* found = m_nameMap ? m_nameMap->Find(name) : nullptr)
+    if (CColorClass* found = m_nameMap ? m_nameMap->Find(name.View()) : nullptr)
         colorClass = found->Id();
     else if (m_tagFlags & XmlRules)
         colorClass = ClassIdOf(XmlTagClass());

@@ -125,8 +125,8 @@ public:
     QString m_endText;
 
 private:
-    // Steps over the end text; the upper-cased text stepped over.
-    QString StepOverEndText(CScanContext& context, int& start);
+    // Steps over the end text; the text stepped over, in the scanned line.
+    QStringView StepOverEndText(CScanContext& context, int& start);
 };
 
 // A quoted attribute value; "<%" and "<?" blocks may stand inside it.

@@ -299,10 +299,13 @@ namespace {
 
 enum class Case { Exact, Any };
 
+// Every text the dispatcher tests starts with the "<" it stands on, so the
+// test starts at the unit after it, which rejects nearly every text at once.
 bool At(const CScanContext& context, QStringView text, Case textCase)
 {
+    Q_ASSERT(text.startsWith(u'<') && context.Current() == u'<');
     return context.StartsWithAt(
-        context.m_pos, text, textCase == Case::Exact ? Qt::CaseSensitive : Qt::CaseInsensitive);
+        context.m_pos + 1, text.sliced(1), textCase == Case::Exact ? Qt::CaseSensitive : Qt::CaseInsensitive);
 }
 
 } // namespace

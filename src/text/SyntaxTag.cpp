@@ -7,6 +7,7 @@
 #include "text/TextLine.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 // Construction, handles, chain insertion and the simple answers of the base
 // tag. The walks over the chain are in SyntaxTagWalks.cpp, text operations in
@@ -34,6 +35,35 @@ CSyntaxTag::CSyntaxTag(CTextLine* line, int column, quint32 type, qint16 textLen
 {
 }
 
+namespace {
+
+// The states set on tags of this thread (tags live on the UI thread; tests
+// may make them elsewhere).
+std::unordered_map<const CSyntaxTag*, int>& SetStates()
+{
+    static thread_local std::unordered_map<const CSyntaxTag*, int> states;
+    return states;
+}
+
+} // namespace
+
+void CSyntaxTag::SetState(int state)
+{
+    if (state == -1) {
+        if (m_hasState)
+            SetStates().erase(this);
+        m_hasState = false;
+        return;
+    }
+    SetStates()[this] = state;
+    m_hasState = true;
+}
+
+int CSyntaxTag::GetState() const
+{
+    return m_hasState ? SetStates().at(this) : -1;
+}
+
 CSyntaxTag::~CSyntaxTag()
 {
     if (m_selfRef) {
@@ -42,6 +72,8 @@ CSyntaxTag::~CSyntaxTag()
     }
     if (m_parentRef)
         m_parentRef->Release();
+    if (m_hasState)
+        SetStates().erase(this);
     if (m_line)
         m_line->TagLeavesChain(this);
     if (m_prev)

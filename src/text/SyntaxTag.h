@@ -3,6 +3,7 @@
 #include "platform/RuntimeClass.h"
 #include "text/ColorRun.h"
 #include "text/TagMemory.h"
+#include "text/TextLine.h"
 #include "text/TextPos.h"
 
 #include <QString>
@@ -159,8 +160,10 @@ public:
     virtual bool GetText(CScanSite* editor, QString& out, bool needPartner);
     virtual void OnAttributeValue(CScanSite* editor, CSyntaxTag* at);
     virtual bool OnAttribute(CScanSite* editor, QStringView name, QStringView value);
-    virtual void SetState(int state) { m_state = state; }
-    virtual int GetState() const { return m_state; }
+    // A value a subclass may keep on the tag, -1 until one is set. No scanner
+    // of this program keeps one, so a set state lives in a side table.
+    virtual void SetState(int state);
+    virtual int GetState() const;
     virtual bool IndentsWithParent() const { return true; }
     virtual int GetNestingStep() const { return 0; }
     virtual bool NeedsLineStart() const { return false; }
@@ -262,16 +265,17 @@ public:
 
     // In this order the fields leave no padding: a large page holds a
     // million and a half tags, and every word of one costs 12 MB there. The
-    // links to tags and handles are 32-bit (CTagLink) for the same reason.
+    // links to tags, handles and the line are 32-bit (CTagLink, CLineLink)
+    // for the same reason, and the flags share a byte.
     CTagLink<CSyntaxTagRef> m_parentRef; // cached GetParent answer
     CTagLink<CSyntaxTagRef> m_selfRef; // the handle that points here; made on demand
     quint32 m_type;
-    bool m_isOpen = true;
-    bool m_isMultiLine = false; // the region may continue over line ends
+    bool m_isOpen : 1 = true;
+    bool m_isMultiLine : 1 = false; // the region may continue over line ends
+    bool m_hasState : 1 = false; // SetState gave a state other than -1 (kept aside)
     qint16 m_textLength; // length of the tag's own opening text; -1 unknown, 0 none
-    CTextLine* m_line; // null for a document's root tag
+    CLineLink m_line; // null for a document's root tag
     int m_column;
-    int m_state = -1; // kept by subclasses
     CTagLink<CSyntaxTag> m_next;
     CTagLink<CSyntaxTag> m_prev;
 
@@ -286,7 +290,7 @@ protected:
         const CTextPos* from, const CTextPos* to);
 };
 
-static_assert(sizeof(CSyntaxTag) == 48, "a tag is six words; growing it is a decision");
+static_assert(sizeof(CSyntaxTag) == 40, "a tag is five words; growing it is a decision");
 
 inline void CSyntaxTagRef::Release() noexcept
 {

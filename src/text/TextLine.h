@@ -448,3 +448,27 @@ static_assert(
     sizeof(CLineSide) == 2 * sizeof(CTextLine), "a side entry is found by doubling a record's offset");
 static_assert(
     sizeof(CLineRare) == sizeof(CTextLine), "a rare entry lies at a fixed distance from its record");
+
+// A link to a pooled line, four bytes instead of a pointer's eight (a large
+// page keeps one in each of its million and a half syntax tags). Reads and
+// assigns like the pointer it stands for; two links compare by reference.
+class CLineLink {
+public:
+    CLineLink() = default;
+    explicit CLineLink(const CTextLine* line) noexcept
+        : m_ref(CTextLine::RefOf(line))
+    {
+    }
+    CLineLink& operator=(const CTextLine* line) noexcept
+    {
+        m_ref = CTextLine::RefOf(line);
+        return *this;
+    }
+    operator CTextLine*() const noexcept { return CTextLine::FromRef(m_ref); }
+    CTextLine* operator->() const noexcept { return CTextLine::FromRef(m_ref); }
+    CTextLine* Get() const noexcept { return CTextLine::FromRef(m_ref); }
+    friend bool operator==(CLineLink a, CLineLink b) noexcept { return a.m_ref == b.m_ref; }
+
+private:
+    LineRef m_ref = 0;
+};

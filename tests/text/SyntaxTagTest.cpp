@@ -116,6 +116,29 @@ TEST_F(SyntaxTagTest, DestroyedTagLeavesChainLineAndHandles)
     EXPECT_EQ(TagsOf(1), std::vector<CSyntaxTag*> { a });
 }
 
+// The state is kept beside the tag: it lasts as long as the tag, and a tag
+// made later in the same block starts without one.
+TEST_F(SyntaxTagTest, AStateLastsAsLongAsItsTag)
+{
+    CSyntaxTag* a = Add(1, 1, STRINGTAG);
+    CSyntaxTag* b = Add(2, 0, STRINGTAG);
+    EXPECT_EQ(a->GetState(), -1);
+    a->SetState(7);
+    b->SetState(0);
+    EXPECT_EQ(a->GetState(), 7);
+    EXPECT_EQ(b->GetState(), 0);
+    b->SetState(-1);
+    EXPECT_EQ(b->GetState(), -1);
+    EXPECT_EQ(a->m_line, Line(1)); // the flag beside the links leaves them whole
+    EXPECT_EQ(a->m_column, 1);
+    EXPECT_TRUE(a->m_isOpen);
+    delete a;
+    CSyntaxTag* reused = Add(1, 2, STRINGTAG);
+    EXPECT_EQ(reused->GetState(), -1);
+    reused->SetState(3);
+    EXPECT_EQ(reused->GetState(), 3);
+}
+
 TEST_F(SyntaxTagTest, HandleGoesWhenOnlyTheTagHoldsItAndComesBackWhenAsked)
 {
     CSyntaxTag* a = Add(1, 1, STRINGTAG);

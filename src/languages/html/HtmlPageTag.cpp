@@ -300,12 +300,14 @@ namespace {
 enum class Case { Exact, Any };
 
 // Every text the dispatcher tests starts with the "<" it stands on, so the
-// test starts at the unit after it, which rejects nearly every text at once.
-bool At(const CScanContext& context, QStringView text, Case textCase)
+// test starts at the unit after it, which rejects nearly every text at once;
+// the texts are literals whose length is known without counting.
+template <std::size_t Size> bool At(const CScanContext& context, const char16_t (&text)[Size], Case textCase)
 {
-    Q_ASSERT(text.startsWith(u'<') && context.Current() == u'<');
-    return context.StartsWithAt(
-        context.m_pos + 1, text.sliced(1), textCase == Case::Exact ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    static_assert(Size > 2, "a text after the \"<\"");
+    Q_ASSERT(text[0] == u'<' && context.Current() == u'<');
+    return context.StartsWithAt(context.m_pos + 1, QStringView(text + 1, qsizetype(Size) - 2),
+        textCase == Case::Exact ? Qt::CaseSensitive : Qt::CaseInsensitive);
 }
 
 } // namespace

@@ -109,10 +109,14 @@ void BM_KeystrokeToPreviewOfA1MBPage(benchmark::State& state)
         document.RemoveView(&preview);
         return;
     }
+    // Typed into the text of a paragraph halfway down the page (its rows
+    // share the first line).
+    const QString text = document.Text();
+    const CTextPos typing { 0, static_cast<int>(text.indexOf(u"<p>row "_s, text.size() / 2)) + 7 };
     double best = 1e9;
     for (auto _ : state) {
         best = std::min(best, SecondsOf([&] {
-            document.InsertText(u"x"_s, CTextPos { 0, 0 });
+            document.InsertText(u"x"_s, typing);
             WaitFor(&preview, &CLumenView::PreviewRendered);
         }));
     }

@@ -5,9 +5,11 @@
 #include "browser/BrowserTexts.h"
 #include "browser/BrowserTrust.h"
 #include "browser/BrowserView.h"
+#include "browser/ChangedTextRun.h"
 #include "browser/PageFind.h"
 #include "browser/PageFindDialog.h"
 #include "browser/PageMemory.h"
+#include "browser/PreviewPatch.h"
 #include "documents/CommandItemMenu.h"
 #include "documents/DocumentArea.h"
 #include "documents/EditorsDoc.h"
@@ -269,6 +271,10 @@ void CLumenView::RenderPreview()
     CSourceDoc* document = PreviewedDocument();
     if (!document || IsWebOrFileUrl(m_initialAddress))
         return;
+    if (m_asking) {
+        m_renderAgain = true;
+        return;
+    }
     const quint32 crc = document->ComputeTextCrc();
     if (m_textCrc == crc)
         return;
@@ -279,36 +285,64 @@ void CLumenView::RenderPreview()
         ShowText(PreviewPath(), text, true);
         return;
     }
-    // The scroll position is read from the page before its text is replaced;
-    // the page answers in its own time and the render follows then. A page
-    // that does not answer is stuck in a script of its own (the text being
-    // typed may hold one that never ends): it is replaced by a new page, as
-    // nothing else loads into it.
+    // The page is asked first: a page that shows the text last rendered
+    // and has settled is patched in place where the edit allows it; any
+    // other is loaded again, keeping the scroll position it tells. The page
+    // answers in its own time and the render follows then; edits made
+    // meanwhile render after it. A page that does not answer is stuck in a
+    // script of its own (the text being typed may hold one that never
+    // ends): it is replaced by a new page, as nothing else loads into it.
+    const bool settled = !m_restoreScroll && !m_browser->page()->isLoading()
+        && KeepText(PreviewPath(), text) == m_browser->url();
+    const std::optional<CChangedTextRun> run = settled ? FindChangedTextRun(m_shownText, text) : std::nullopt;
+    const QString question = run ? previewpatch::PatchCall(*run) : previewpatch::ScrollQuery();
+    m_asking = true;
     QPointer<CLumenView> self(this);
-    auto rendered = std::make_shared<bool>(false);
-    m_browser->page()->runJavaScript(u"[window.scrollX, window.scrollY]"_s,
-        QWebEngineScript::ApplicationWorld, [self, text, rendered](const QVariant& position) {
-            if (!self || std::exchange(*rendered, true))
+    auto answered = std::make_shared<bool>(false);
+    m_browser->page()->runJavaScript(
+        question, QWebEngineScript::ApplicationWorld, [self, text, answered](const QVariant& answer) {
+            if (!self || std::exchange(*answered, true))
                 return;
-            const QVariantList xy = position.toList();
-            self->m_scroll = xy.size() == 2 ? QPointF(xy[0].toDouble(), xy[1].toDouble()) : QPointF();
-            self->ShowText(self->PreviewPath(), text, true);
+            const previewpatch::Answer read = previewpatch::ReadAnswer(answer);
+            if (read.patched) {
+                self->m_shownText = text;
+                self->Completed(self->m_browser->url().toString());
+                emit self->PreviewRendered();
+            } else {
+                self->m_scroll = QPointF(read.x, read.y);
+                self->ShowText(self->PreviewPath(), text, true);
+            }
+            self->AnswerCame();
         });
-    QTimer::singleShot(StuckPageMs, this, [this, text, rendered] {
-        if (std::exchange(*rendered, true))
+    QTimer::singleShot(StuckPageMs, this, [this, text, answered] {
+        if (std::exchange(*answered, true))
             return;
         m_scroll = QPointF();
         m_browser->RenewPage();
         ShowText(PreviewPath(), text, false);
+        AnswerCame();
     });
+}
+
+void CLumenView::AnswerCame()
+{
+    m_asking = false;
+    if (std::exchange(m_renderAgain, false))
+        RenderPreview();
+}
+
+QUrl CLumenView::KeepText(const QString& path, const QString& text) const
+{
+    const bool trusted = IsTrustedPageAddress(QUrl::fromLocalFile(path), BrowserVariant::Viewer);
+    return CPageMemory::Instance().Keep(m_pageNumber, path, text,
+        trusted ? CPageMemory::Reach::ReadFiles : CPageMemory::Reach::ShowFilesOnly);
 }
 
 void CLumenView::ShowText(const QString& path, const QString& text, bool keepScroll)
 {
     m_restoreScroll = keepScroll;
-    const bool trusted = IsTrustedPageAddress(QUrl::fromLocalFile(path), BrowserVariant::Viewer);
-    m_browser->load(CPageMemory::Instance().Keep(m_pageNumber, path, text,
-        trusted ? CPageMemory::Reach::ReadFiles : CPageMemory::Reach::ShowFilesOnly));
+    m_shownText = text;
+    m_browser->load(KeepText(path, text));
 }
 
 // A page whose file is not there is reported with the address asked for,

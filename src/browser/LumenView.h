@@ -27,7 +27,8 @@ class CSourceDoc;
 // (CPageMemory, so any size), with links and images resolved beside the
 // document's file (an unsaved document stands in the data folder's Temp
 // folder as "phantom.html"); it follows every edit while it is shown, renders
-// again only when the text changed, and keeps the page's scroll position.
+// again only when the text changed (patching the page shown in place where
+// it can, PreviewPatch.h), and keeps the page's scroll position.
 // A trusted page reaches `window.external`, whose "parameters" are this
 // view's parameters. Its commands (copy, history, printing, find in the
 // page with the editors' find dialog and find settings) come from the main
@@ -162,6 +163,10 @@ private:
     // A document completed (or a jump within it): history, then the requested anchor.
     void Completed(const QString& address);
     void ShowText(const QString& path, const QString& text, bool keepScroll);
+    // Keeps the text as this view's page standing for the path; gives the page's address.
+    QUrl KeepText(const QString& path, const QString& text) const;
+    // A render's question to the page has been answered (or given up on).
+    void AnswerCame();
     platform::DispatchPtr PreviewEditorObject() const;
     // The name of the previewed document's property that keeps the initial address.
     QString ViewProperty() const;
@@ -179,6 +184,9 @@ private:
     std::optional<quint32> m_textCrc; // of the text last rendered; none before the first render
     QTimer m_renderTimer; // gathers a burst of edits into one render
     bool m_restoreScroll = false; // the page loading is a render that keeps the scroll position
+    QString m_shownText; // the text of the page shown or loading, when a render made it
+    bool m_asking = false; // a render waits for the page's answer
+    bool m_renderAgain = false; // the text changed while a render waited
     QPointF m_scroll; // the page's scroll position before the last render
     std::optional<platform::Variant> m_parameters;
     CViewerHistory m_history;

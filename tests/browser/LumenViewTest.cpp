@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <random>
 
 using namespace Qt::StringLiterals;
 
@@ -132,6 +133,15 @@ TEST_F(LumenViewTest, TheScrollPositionOutlivesARender)
     m_document->InsertText(u"<h1>top</h1>"_s, CTextPos { 0, 12 });
     ASSERT_TRUE(rendered.wait(10000));
     EXPECT_TRUE(BrowserTest::WaitFor(preview->Browser(), u"window.scrollY == 1500"_s, 3000));
+
+    // Text typed above the place shown, shown in place: the place stays.
+    QSignalSpy loads(preview->Browser().page(), &QWebEnginePage::loadStarted);
+    m_document->InsertText(u" and a much longer heading that takes more than one line"_s, CTextPos { 0, 19 });
+    ASSERT_TRUE(rendered.wait(10000));
+    EXPECT_EQ(loads.count(), 0);
+    EXPECT_EQ(BrowserTest::Evaluate(preview->Browser(), u"document.querySelector('h1').textContent"_s),
+        u"top and a much longer heading that takes more than one line"_s);
+    EXPECT_EQ(BrowserTest::Evaluate(preview->Browser(), u"window.scrollY"_s), 1500);
 }
 
 TEST_F(LumenViewTest, ALargeOrWindows1252PageShowsWhole)
@@ -449,4 +459,86 @@ TEST_F(LumenViewTest, SetUrlShowsTheAddressGivenAndKeepsItWithTheDocument)
     preview->OnCommand(CLumenView::SetUrlCommand);
     ASSERT_TRUE(rendered.wait(10000));
     EXPECT_EQ(PageText(*preview), u"the source"_s);
+}
+
+namespace {
+
+// The page's tree as a text: every node, its name, attributes and text, and the rendering mode.
+QString TreeOf(CLumenView& preview)
+{
+    return BrowserTest::Evaluate(preview.Browser(),
+        u"(function walk(node) {"
+        "  const attributes = node.attributes ? Array.from(node.attributes, (a) => a.name + '=' + a.value) : "
+        "[];"
+        "  return node.nodeName + JSON.stringify(node.nodeValue) + attributes.join(' ')"
+        "    + '(' + Array.from(node.childNodes, walk).join(',') + ')';"
+        "})(document) + document.compatMode"_s)
+        .toString();
+}
+
+} // namespace
+
+TEST_F(LumenViewTest, EditsShownInPlaceMakeThePageAReloadMakes)
+{
+    const QByteArray page = "<!DOCTYPE html>\n<html><head><title>Mixed</title>\n"
+                            "<style>p { margin: 2px }</style></head>\n<body>\n<h1>Heading one</h1>\n"
+                            "<p>First <b>bold</b> and <i>italic <em>nested</em></i> text &amp; more.</p>\n"
+                            "<p>Second paragraph<div>a block that closes it</div>\n"
+                            "<ul><li>one<li>two <span>with span</span></li><li>three</ul>\n"
+                            "<dl><dt>term<dd>definition</dl>\n<pre>\npreformatted\n  lines</pre>\n"
+                            "<!-- a comment -->\n<p>Entities: &lt;tag&gt; &copy caf&eacute; &#x41;</p>\n"
+                            "<blockquote>quoted <a href='x.html'>link</a> end</blockquote>\n"
+                            "<h2>Two</h2><h3>Three</h3>\n<p>Before the table</p>\n"
+                            "<table><tr><td>cell</td></tr></table>\n<p>After the table</p>\n</body></html>\n";
+    CLumenView* preview = OpenPreview(Write(u"mixed.html"_s, page));
+    ASSERT_NE(preview, nullptr);
+    QSignalSpy loads(preview->Browser().page(), &QWebEnginePage::loadStarted);
+    QSignalSpy rendered(preview, &CLumenView::PreviewRendered);
+    // Mostly typing, some markup, some deletions, anywhere in the text.
+    const QStringList typed = { u"x"_s, u" "_s, u"ab"_s, u"\u00e9"_s, u"&amp;"_s, u"&lt"_s, u"&#65;"_s,
+        u"\n"_s, u"x"_s, u"word "_s };
+    const QStringList markup = { u"<b>"_s, u"</b>"_s, u"<p>"_s, u"</p>"_s, u"<li>"_s, u"<div>"_s, u"</div>"_s,
+        u"<"_s, u"</"_s, u"<!--"_s, u"-->"_s, u">"_s, u"<br>"_s, u"<h2>"_s, u"<pre>\n"_s, u"<i>z</i>"_s };
+    std::mt19937 random(34);
+    const auto below = [&random](qsizetype count) {
+        return static_cast<int>(std::uniform_int_distribution<qsizetype>(0, count - 1)(random));
+    };
+    int inPlace = 0;
+    for (int edit = 1; edit <= 180; ++edit) {
+        const QStringList lines = m_document->Text().split(u'\n');
+        // Now and then the page starts again as it was, before its markup is all undone.
+        if (edit % 7 == 0) {
+            const int last = m_document->LineCount() - 1;
+            m_document->DeleteRange(
+                CTextPos { 0, 0 }, CTextPos { last, static_cast<int>(lines[last].size()) });
+            m_document->InsertText(QString::fromUtf8(page.chopped(1)), CTextPos { 0, 0 });
+            ASSERT_EQ(m_document->Text(), QString::fromUtf8(page));
+            ASSERT_TRUE(rendered.wait(10000));
+            continue;
+        }
+        // Anywhere in the body.
+        const int line = 4 + below(lines.size() - 6);
+        const int column = below(lines[line].size() + 1);
+        const int kind = below(10);
+        const qsizetype loadsBefore = loads.count();
+        rendered.clear();
+        if (kind < 2 && column < lines[line].size()) {
+            const int length = 1 + below(std::min<qsizetype>(3, lines[line].size() - column));
+            m_document->DeleteRange(CTextPos { line, column }, CTextPos { line, column + length });
+        } else {
+            m_document->InsertText(kind < 8 ? typed[below(typed.size())] : markup[below(markup.size())],
+                CTextPos { line, column });
+        }
+        ASSERT_TRUE(rendered.wait(10000)) << edit;
+        // Each edit shown in place, against the same text loaded.
+        if (loads.count() != loadsBefore)
+            continue;
+        ++inPlace;
+        const QString shown = TreeOf(*preview);
+        preview->ForgetRenderedText();
+        preview->RenderPreview();
+        ASSERT_TRUE(rendered.wait(10000));
+        ASSERT_EQ(shown, TreeOf(*preview)) << edit << "\n" << m_document->Text().toStdString();
+    }
+    EXPECT_GE(inPlace, 30) << "typing in the text is shown in place";
 }

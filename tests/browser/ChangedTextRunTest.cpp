@@ -1,0 +1,73 @@
+#include "browser/ChangedTextRun.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct EditCase {
+    const char16_t* before;
+    const char16_t* after;
+    // The text node's path, its elements and its run before and after; no path: loaded whole.
+    QList<int> path;
+    const char16_t* elements = u"";
+    const char16_t* runBefore = u"";
+    const char16_t* runAfter = u"";
+};
+
+} // namespace
+
+TEST(ChangedTextRunTest, AnEditOfOneRunOfTextFindsItsNodeAndAnyOtherIsLoadedWhole)
+{
+    const EditCase cases[] = {
+        // Typed into a paragraph: the page's implied html, head and body are counted.
+        { u"<p>one</p><p>two</p>", u"<p>one</p><p>twxo</p>", { 0, 1, 1, 0 }, u"html body p", u"two",
+            u"twxo" },
+        { u"<!DOCTYPE html>\n<html><head><title>t</title></head>\n<body>\n<p>a <b>bold</b> "
+          u"c</p></body></html>\n",
+            u"<!DOCTYPE html>\n<html><head><title>t</title></head>\n<body>\n<p>a <b>bolder</b> "
+            u"c</p></body></html>\n",
+            { 1, 2, 1, 1, 0 }, u"html body p b", u"bold", u"bolder" },
+        // Text before any tag makes the body; a deletion; character references stay as written.
+        { u"ab<p>c</p>", u"abc<p>c</p>", { 0, 1, 0 }, u"html body", u"ab", u"abc" },
+        { u"<p>x &amp; y</p>", u"<p>x &amp; </p>", { 0, 1, 0, 0 }, u"html body p", u"x &amp; y",
+            u"x &amp; " },
+        // A paragraph closed by the next block, list items closing each other, a pre's first line feed.
+        { u"<p>a<div>b</div>", u"<p>a<div>bc</div>", { 0, 1, 1, 0 }, u"html body div", u"b", u"bc" },
+        { u"<ul><li>a<li>b</ul>", u"<ul><li>a<li>xb</ul>", { 0, 1, 0, 1, 0 }, u"html body ul li", u"b",
+            u"xb" },
+        { u"<pre>\ncode</pre>", u"<pre>\ncodes</pre>", { 0, 1, 0, 0 }, u"html body pre", u"code", u"codes" },
+        { u"<!-- note --><p>a</p>", u"<!-- note --><p>ab</p>", { 1, 1, 0, 0 }, u"html body p", u"a", u"ab" },
+        // Loaded whole: markup typed, a run emptied or filled from nothing, a tag changed.
+        { u"<p>a</p>", u"<p>a<</p>", {} },
+        { u"<p>ab</p>", u"<p>a<b</p>", {} },
+        { u"<p>a</p>", u"<p></p>", {} },
+        { u"<p></p>", u"<p>a</p>", {} },
+        { u"<p class=a>a</p>", u"<p class=ab>a</p>", {} },
+        // ...the head, pages the walk does not follow, or that may change themselves.
+        { u"<title>a</title><p>b</p>", u"<title>ab</title><p>b</p>", {} },
+        { u"<table><tr><td>a</td></tr></table>", u"<table><tr><td>ab</td></tr></table>", {} },
+        { u"<table></table><p>a</p>", u"<table></table><p>ab</p>", {} },
+        { u"<b><p>a</p></b>", u"<b><p>ab</p></b>", {} },
+        { u"<b>x<p>y</b>a</p>", u"<b>x<p>y</b>ab</p>", {} },
+        { u"<p>a</p><script>1</script>", u"<p>ab</p><script>1</script>", {} },
+        { u"<p onclick='f()'>a</p>", u"<p onclick='f()'>ab</p>", {} },
+        { u"<p>a</p></x>b", u"<p>a</p></x>bc", {} },
+        { u"<p>a</p></body>  ", u"<p>a</p></body> x ", {} },
+    };
+    for (const EditCase& edit : cases) {
+        const QString before = QString::fromUtf16(edit.before);
+        const std::optional<CChangedTextRun> run = FindChangedTextRun(before, QString::fromUtf16(edit.after));
+        SCOPED_TRACE(QString::fromUtf16(edit.after).toStdString());
+        if (edit.path.isEmpty()) {
+            EXPECT_FALSE(run.has_value());
+            continue;
+        }
+        ASSERT_TRUE(run.has_value());
+        EXPECT_EQ(run->path, edit.path);
+        EXPECT_EQ(run->elements.join(u' '), QString::fromUtf16(edit.elements));
+        EXPECT_EQ(run->before, QString::fromUtf16(edit.runBefore));
+        EXPECT_EQ(run->after, QString::fromUtf16(edit.runAfter));
+    }
+}

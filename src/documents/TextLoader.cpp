@@ -2,12 +2,29 @@
 
 #include "text/LineEditSite.h"
 #include "text/LineIndex.h"
+#include "text/ReservedMemory.h"
 
 #include <QFile>
+
+void CFileByteSource::CPagesDeleter::operator()(char* pages) const noexcept
+{
+    FreeLargePages(pages, bytes);
+}
+
+namespace {
+
+std::size_t PieceCapacity(qint64 fileSize) noexcept
+{
+    return std::size_t(std::clamp<qint64>(fileSize, 1, CFileByteSource::PieceBytes));
+}
+
+} // namespace
 
 CFileByteSource::CFileByteSource(QFile& file)
     : m_file(file)
     , m_size(std::max<qint64>(file.size(), 0))
+    , m_piece(static_cast<char*>(AllocateLargePages(PieceCapacity(m_size))),
+          CPagesDeleter { PieceCapacity(m_size) })
 {
 }
 
@@ -15,8 +32,8 @@ QByteArrayView CFileByteSource::Next()
 {
     if (m_error || m_read >= m_size)
         return {};
-    m_piece.resize(std::min(PieceBytes, m_size - m_read));
-    const qint64 got = m_file.read(m_piece.data(), m_piece.size());
+    const qint64 want = std::min<qint64>(qint64(m_piece.get_deleter().bytes), m_size - m_read);
+    const qint64 got = m_file.read(m_piece.get(), want);
     if (got < 0) {
         m_error = m_file.errorString();
         return {};
@@ -24,7 +41,7 @@ QByteArrayView CFileByteSource::Next()
     m_read += got;
     if (got == 0)
         m_size = m_read; // the file became shorter while it was read
-    return QByteArrayView(m_piece.constData(), got);
+    return QByteArrayView(m_piece.get(), got);
 }
 
 void CFileByteSource::Rewind()

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QFile;
@@ -26,6 +27,9 @@ struct CTextLoadResult {
 // An open file read in pieces of a megabyte, no further than the size it had
 // when the source was made (the file's stamp was taken before: a change made
 // while it loads counts as an outside change). Error() says why a read failed.
+// The piece is read into pages of its own, which go back to the system with
+// the source: a megabyte from the general allocator would mostly stay with
+// the allocator after the load, beside the document.
 class CFileByteSource final : public CByteSource {
 public:
     explicit CFileByteSource(QFile& file);
@@ -37,10 +41,15 @@ public:
     static constexpr qint64 PieceBytes = qint64(1) << 20;
 
 private:
+    struct CPagesDeleter {
+        std::size_t bytes;
+        void operator()(char* pages) const noexcept;
+    };
+
     QFile& m_file;
     qint64 m_size;
     qint64 m_read = 0;
-    QByteArray m_piece;
+    std::unique_ptr<char, CPagesDeleter> m_piece; // PieceBytes, or the whole file when smaller
     std::optional<QString> m_error;
 };
 

@@ -458,17 +458,24 @@ std::optional<bool> SplitPieces(CByteSource& source, qsizetype skip, CLineLoader
         if (!carry.isEmpty()) {
             const qsizetype take = JoinLength(piece);
             carry.append(piece.first(take));
-            piece = piece.sliced(take);
             const CByteSplit split = SplitBytes(carry.constData(), carry.size(), end, loader, addBeyond);
             if (split.stopped)
                 return std::nullopt;
             if (end)
                 return split.ended;
-            carry.remove(0, split.consumed);
-            if (!carry.isEmpty()) {
-                carry.append(piece);
+            // What the split left is the start of the next line. When it lies
+            // in the bytes just taken, the piece goes on from there, so that
+            // the carry never holds more than a line: copying the rest of the
+            // piece into it would copy the whole text once more and keep a
+            // piece's worth of memory until the load ends.
+            const qsizetype left = carry.size() - split.consumed;
+            if (left > take) {
+                Q_ASSERT(take == piece.size()); // no break in the piece: the line goes on
+                carry.remove(0, split.consumed);
                 continue;
             }
+            carry.clear();
+            piece = piece.sliced(take - left);
         }
         if (end)
             return any; // an empty text is one empty line; any other ended with its last break

@@ -97,9 +97,12 @@ qint64 ToolPeakResidentBytes(const QString& tool, const QStringList& arguments)
 
 void WarmPageCache(const QString& path)
 {
+    // A buffer on the stack: pieces from the general allocator would stay
+    // with it, resident, and be counted as the memory of what is measured.
     QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    while (!file.read(1 << 20).isEmpty()) { }
+    file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    char buffer[64 * 1024];
+    while (file.read(buffer, sizeof buffer) > 0) { }
 }
 
 void WriteLines(

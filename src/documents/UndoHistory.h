@@ -53,6 +53,10 @@ public:
     std::unique_ptr<CUndoRecord> PopRedo();
     // Back on the redo stack after its Undo.
     void PushRedo(std::unique_ptr<CUndoRecord> record);
+    // For an edit that is about to change the text and whose record will
+    // clear the redo stack when it is pushed: a large edit then builds its
+    // record in the memory the stale ones held instead of beside them.
+    void DropRedo() noexcept { m_redo.clear(); }
     void Clear();
 
     // ---- the group of script calls ----

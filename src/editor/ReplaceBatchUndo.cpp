@@ -1,6 +1,7 @@
 #include "editor/ReplaceBatchUndo.h"
 
 #include "documents/SourceDoc.h"
+#include "documents/UndoHistory.h"
 
 #include <algorithm>
 
@@ -249,6 +250,7 @@ std::optional<int> CPendingLineReplacements::Apply()
     // A backward search finds them from the end of the line.
     std::ranges::sort(m_held, {}, &CLineReplacement::start);
     if (!m_batch) {
+        m_document.History().DropRedo();
         auto batch = std::make_unique<CReplaceBatchUndo>();
         m_batch = batch.get();
         m_group.Append(std::move(batch));

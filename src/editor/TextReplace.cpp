@@ -2,6 +2,7 @@
 
 #include "documents/FindSettings.h"
 #include "documents/SourceDoc.h"
+#include "documents/UndoHistory.h"
 #include "documents/UndoRecord.h"
 #include "editor/DocumentUndo.h"
 #include "editor/ReplaceBatchUndo.h"
@@ -51,6 +52,7 @@ bool HasLineBreak(const QString& text)
 
 CTextPos CTextReplace::ReplaceOne(CTextRange match, const QString& newText, CUndoGroup& group)
 {
+    m_document.History().DropRedo();
     auto record = std::make_unique<CReplaceUndo>(0, match.start, match.end, newText);
     record->Do(m_document);
     const CTextPos end = record->InsertedEnd();

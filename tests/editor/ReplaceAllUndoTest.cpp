@@ -145,3 +145,42 @@ TEST_F(ReplaceAllUndoTest, RoundsOverALoadedDocumentKeepEveryLineAndUndoByteForB
         before = expected;
     }
 }
+
+TEST_F(ReplaceAllUndoTest, OnlyAReplaceAllThatChangesTheTextTakesAwayWhatRedoWouldBringBack)
+{
+    m_document = OpenText("ab ab\r\ncd ab\r\n", u"redo.txt"_s);
+    ASSERT_NE(m_document, nullptr);
+    m_view = MakeView(m_document);
+    const auto replaceAll = [this](const QString& find, const QString& replacement) {
+        m_view->SetSelectionLines(CTextPos(0, 0), CTextPos(0, 0));
+        return CEditorFindCommands(*m_view).ReplaceAll(
+            { { find, CSearchOptions { .matchCase = true }, nullptr }, replacement });
+    };
+    const CUndoHistory& history = m_document->History();
+    ASSERT_EQ(replaceAll(u"ab"_s, u"xyz"_s), 3);
+    CEditorUndoCommands(*m_view).Undo();
+    // Nothing found: the text is as Undo left it, and Redo still brings the
+    // replacements back.
+    EXPECT_EQ(replaceAll(u"nowhere"_s, u"q"_s), 0);
+    ASSERT_TRUE(history.CanRedo());
+    CEditorUndoCommands(*m_view).Redo();
+    EXPECT_EQ(Saved().toStdString(), "xyz xyz\r\ncd xyz\r\n");
+    CEditorUndoCommands(*m_view).Undo();
+    // In a line of its own and across a line break (a replacement of its
+    // own): either way the redo records go, and the new step undoes alone.
+    for (const QString& find : { u"cd"_s, u"b\\r?\\nc"_s }) {
+        SCOPED_TRACE(find.toStdString());
+        std::shared_ptr<CRegexSearch> compiled = CreateRegexSearch(find, RegexCase::Sensitive, WholeWord::No);
+        m_view->SetSelectionLines(CTextPos(0, 0), CTextPos(0, 0));
+        ASSERT_EQ(CEditorFindCommands(*m_view).ReplaceAll(
+                      { { find, CSearchOptions { .matchCase = true }, compiled.get() }, u"-"_s }),
+            1);
+        EXPECT_FALSE(history.CanRedo());
+        CEditorUndoCommands(*m_view).Undo();
+        EXPECT_EQ(Saved().toStdString(), "ab ab\r\ncd ab\r\n");
+        ExpectIndexConsistent(m_document);
+        CEditorUndoCommands(*m_view).Redo();
+        CEditorUndoCommands(*m_view).Undo();
+        ASSERT_TRUE(history.CanRedo());
+    }
+}

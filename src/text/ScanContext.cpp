@@ -6,6 +6,7 @@
 #include "text/TextLine.h"
 
 #include <algorithm>
+#include <boost/container/small_vector.hpp>
 #include <vector>
 
 bool IsScanWordCharOutsideAscii(QChar c) noexcept
@@ -198,6 +199,9 @@ struct CBackgroundPiece {
     ColorClassId colorClass;
     int length;
 };
+// A line's background has a few pieces, and every line of a region gets new
+// ones: they stay on the stack.
+using CBackgroundPieces = boost::container::small_vector<CBackgroundPiece, 8>;
 
 // The characters of the leading white space that make up `level` indent steps.
 int IndentCharacters(QStringView text, int level, int indentWidth)
@@ -212,9 +216,9 @@ int IndentCharacters(QStringView text, int level, int indentWidth)
 
 // The background pieces before `column` as the line holds them, cut there
 // and filled up to it with "background window".
-std::vector<CBackgroundPiece> PiecesBefore(CTextLine& line, int column)
+CBackgroundPieces PiecesBefore(CTextLine& line, int column)
 {
-    std::vector<CBackgroundPiece> pieces;
+    CBackgroundPieces pieces;
     int covered = 0;
     CColorRun* head = line.BackgroundRuns();
     if (head->m_length >= 0) {
@@ -230,7 +234,7 @@ std::vector<CBackgroundPiece> PiecesBefore(CTextLine& line, int column)
     return pieces;
 }
 
-void StorePieces(CTextLine& line, const std::vector<CBackgroundPiece>& pieces, int indentLimit)
+void StorePieces(CTextLine& line, const CBackgroundPieces& pieces, int indentLimit)
 {
     CColorRunPool& pool = CColorRunPool::Instance();
     CColorRun* head = line.BackgroundRuns();
@@ -262,9 +266,8 @@ void CScanContext::ColorRegionBetweenTags(CSyntaxTag* open, CSyntaxTag* close, C
     const bool closeHere = close && close->m_line == m_line;
     const int end = closeHere ? qBound(0, close->m_column, length) : length;
     const int indentWidth = m_editor ? m_editor->TabSettings().indentWidth : 4;
-    const int openLevel
-        = open && open->m_line ? IndentColumns(open->m_line->Text(), nullptr, indentWidth, false) : 0;
-    std::vector<CBackgroundPiece> pieces;
+    const int openLevel = open && open->m_line ? IndentColumns(*open->m_line, indentWidth) : 0;
+    CBackgroundPieces pieces;
     if (openHere) {
         const int start = qBound(0, open->m_column, length);
         pieces = PiecesBefore(*m_line, start);

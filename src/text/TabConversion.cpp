@@ -64,17 +64,21 @@ QString ExpandTabs(QStringView text, int tabWidth, int startColumn)
     return result;
 }
 
-int IndentColumns(QStringView text, bool* canonical, int indentWidth, bool tabsAsSpaces)
+namespace {
+
+// IndentColumns over `length` units that `unitAt` reads.
+template <typename UnitAt>
+int IndentLevelOf(int length, UnitAt unitAt, bool* canonical, int indentWidth, bool tabsAsSpaces)
 {
     indentWidth = std::max(indentWidth, 1);
     int count = 0;
     int characters = 0;
     bool allSpaces = true;
     bool allTabs = true;
-    for (; characters < text.size() && IsIndentWhiteSpace(text[characters]); ++characters) {
-        const bool tab = text[characters] == u'\t';
+    for (; characters < length && IsIndentWhiteSpace(unitAt(characters)); ++characters) {
+        const bool tab = unitAt(characters) == u'\t';
         count += tab ? indentWidth : 1;
-        allSpaces = allSpaces && text[characters] == u' ';
+        allSpaces = allSpaces && unitAt(characters) == u' ';
         allTabs = allTabs && tab;
     }
     const int level = (count + indentWidth - 1) / indentWidth;
@@ -84,6 +88,20 @@ int IndentColumns(QStringView text, bool* canonical, int indentWidth, bool tabsA
                              : allTabs && characters == level);
     }
     return level;
+}
+
+} // namespace
+
+int IndentColumns(QStringView text, bool* canonical, int indentWidth, bool tabsAsSpaces)
+{
+    return IndentLevelOf(
+        int(text.size()), [text](int at) { return text[at]; }, canonical, indentWidth, tabsAsSpaces);
+}
+
+int IndentColumns(const CTextLine& line, int indentWidth)
+{
+    return IndentLevelOf(
+        line.Length(), [&line](int at) { return QChar(line.CharAt(at)); }, nullptr, indentWidth, false);
 }
 
 QString SpacesToTabs(QStringView text, int tabWidth, ConvertScope scope)

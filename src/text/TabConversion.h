@@ -24,6 +24,9 @@ QString ExpandTabs(QStringView text, int tabWidth, int startColumn = 0);
 // anything else 1; rounded up); `canonical` tells whether that white space is
 // already level × width spaces (tabs as spaces) or level tabs.
 int IndentColumns(QStringView text, bool* canonical, int indentWidth, bool tabsAsSpaces);
+// The same level of a line's leading white space (tabs not as spaces), read
+// in place: colouring asks for it on every line of a region.
+int IndentColumns(const CTextLine& line, int indentWidth);
 
 // Runs of `tabWidth` spaces that start on a tab stop become tabs, for widths 2
 // to 8; other widths copy the text. An existing tab counts one column here.

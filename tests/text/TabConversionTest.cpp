@@ -1,5 +1,8 @@
 #include "text/TabConversion.h"
 
+#include "TextStoreTestSupport.h"
+#include "text/LineIndex.h"
+
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -111,6 +114,19 @@ TEST(TabConversion, IndentColumns)
             << QString::fromUtf16(c.text).toStdString();
         EXPECT_EQ(canonical, c.canonical) << QString::fromUtf16(c.text).toStdString();
     }
+    // Read in place from a line (Latin-1 and UTF-16 texts), the level is the
+    // same as from the line's text with tabs not as spaces.
+    QStringList texts;
+    for (const Case& c : cases)
+        texts << QString::fromUtf16(c.text) << QString::fromUtf16(c.text) + QChar(0x3000);
+    CLineIndex index;
+    FillIndex(index, texts);
+    for (int i = 0; i < int(texts.size()); ++i) {
+        const int width = cases[i / 2].width;
+        EXPECT_EQ(IndentColumns(*index.GetLine(i), width), IndentColumns(texts[i], nullptr, width, false))
+            << texts[i].toStdString();
+    }
+    index.FreeAllLines();
 }
 
 TEST(TabConversion, SpacesToTabs)

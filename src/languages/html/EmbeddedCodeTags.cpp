@@ -152,6 +152,9 @@ CSyntaxTag* CJspJavaTag::CopyText(
 bool CHtmlVBScriptCodeTag::MatchLineCommentStart(QStringView text, QString& commentText, bool)
 {
     commentText.clear();
+    // Asked at nearly every position of the code: most units start neither opener.
+    if (text.isEmpty() || (text.front() != u'<' && text.front() != u'-'))
+        return false;
     for (const char16_t* opener : { u"<!--", u"-->" }) {
         if (text.startsWith(QStringView(opener))) {
             commentText = QString::fromUtf16(opener);

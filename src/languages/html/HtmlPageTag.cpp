@@ -130,7 +130,10 @@ public:
 
 bool IsLanguageAttribute(QStringView name)
 {
-    return EqualsCaseless(name, u"aspdefaultlanguage") || EqualsCaseless(name, u"language");
+    // Asked for every attribute of the page: the names' lengths are constants.
+    static constexpr QStringView AspDefaultLanguage = u"aspdefaultlanguage";
+    static constexpr QStringView Language = u"language";
+    return EqualsCaseless(name, AspDefaultLanguage) || EqualsCaseless(name, Language);
 }
 
 // The page language a value names; `current` for other values.

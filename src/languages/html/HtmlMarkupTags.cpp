@@ -139,9 +139,9 @@ CHtmlTag::CHtmlTag(CTextLine* line, int column, qint16 textLength, const CKeywor
     int serverLanguage, quint32 tagFlags, QString directiveChars)
     : CSyntaxTag(line, column, HTMLTAG, textLength)
     , m_nameMap(nameMap)
+    , m_directiveChars(std::move(directiveChars))
     , m_serverLanguage(serverLanguage)
     , m_tagFlags(tagFlags)
-    , m_directiveChars(std::move(directiveChars))
 {
     m_isMultiLine = true;
     MarkupChanged();

@@ -16,11 +16,14 @@ class CKeywordMap;
 // only.
 
 // A nesting depth cached on a markup tag: the sum of the steps of the markup
-// tags before it, valid while the markup epoch it was taken at holds.
-struct CDepthCache {
+// tags before it, valid while the markup epoch it was taken at holds. Packed
+// to three words: a large page holds a start or end tag for every line, and
+// the padding after the depth would cost each of them a word.
+struct __attribute__((packed)) CDepthCache {
     int depthBefore = -1;
     quint64 epoch = 0;
 };
+static_assert(sizeof(CDepthCache) == 12, "a depth and its epoch, no padding");
 
 // A start tag. The block and server-side tags of the page scanners derive
 // from it.
@@ -53,13 +56,15 @@ public:
     // the tag's close is found by balance; typing ">" inside moves it.
     bool EndDependsOnText() const override { return true; }
 
+    // In this order the fields leave no padding (a large page has a start tag
+    // on most lines).
     const CKeywordMap* m_nameMap;
-    bool m_nests = true; // cleared for excluded (empty) elements and "/>"
-    int m_serverLanguage;
-    quint32 m_tagFlags;
     QString m_directiveChars;
     const CColorClass* m_nameClass = nullptr; // the class that coloured the name; null for "error"
     CDepthCache m_depth;
+    int m_serverLanguage;
+    quint32 m_tagFlags;
+    bool m_nests = true; // cleared for excluded (empty) elements and "/>"
 
     // "<%" or "<?" at the scan position opens a server-side block inside
     // `parent` (a start tag or one of its attribute values) when the map
@@ -77,6 +82,8 @@ private:
     void ScanEquals(CScanContext& context);
     ColorClassId CloserClass() const;
 };
+
+static_assert(sizeof(CHtmlTag) == 104, "growing a start tag is a decision");
 
 // An end tag.
 class CHtmlEndTag : public CSyntaxTag {
@@ -97,17 +104,20 @@ public:
     // reaches the line of the ">".
     bool EndDependsOnText() const override { return true; }
 
+    // In this order the fields leave no padding.
     const CKeywordMap* m_nameMap;
+    CDepthCache m_depth;
     int m_nestingStep = -1; // 0 for an excluded end tag
     quint32 m_tagFlags;
     ColorClassId m_nameClassId = 0; // the name's colour, also of a ">" on a later line
-    CDepthCache m_depth;
 
 protected:
     void SetNestingStep(int step);
     // The colour of an end tag's name: its class, else by prefix, "XML tag" or "error".
     ColorClassId NameClass(QStringView name, QStringView prefix) const;
 };
+
+static_assert(sizeof(CHtmlEndTag) == 72, "growing an end tag is a decision");
 
 // The fixed text that ends a region: "%>", "?>", "</SCRIPT>", "--%>".
 class CRegionEndTag : public CHtmlEndTag {

@@ -59,11 +59,13 @@ protected:
     QTemporaryDir m_folder;
 };
 
+// Takes the files as they come, waiting or not; nothing comes after the end.
 QStringList WalkAll(CFolderWalk& walk)
 {
     QStringList files;
     while (const std::optional<QStringList> found = walk.Next())
-        files << *found;
+        files << *found << walk.TakeFoundSoFar();
+    EXPECT_TRUE(walk.TakeFoundSoFar().isEmpty());
     files.sort();
     return files;
 }
@@ -82,7 +84,7 @@ TEST_F(FolderWalk, ListsWhatFindListsOnOneThreadOrMany)
                         std::lock_guard lock(mutex);
                         read.insert(QDir::cleanPath(folder));
                     },
-                    builderSignals);
+                    nullptr, builderSignals);
                 const QStringList expected = Find(hiddenFolders, subfolders);
                 EXPECT_EQ(WalkAll(walk), expected) << threads << " threads, hidden folders " << hiddenFolders
                                                    << ", subfolders " << subfolders;
@@ -96,6 +98,20 @@ TEST_F(FolderWalk, ListsWhatFindListsOnOneThreadOrMany)
     }
 }
 
+TEST_F(FolderWalk, TheSiftDropsFilesBeforeTheyAreHandedOver)
+{
+    CBuilderSignals builderSignals;
+    const auto keep = [](const QString& path) { return path.endsWith(u"7.txt"_s); };
+    CFolderWalk walk(
+        Root(), { true, false, 4 }, nullptr,
+        [&](QStringList& files) { files.removeIf([&](const QString& path) { return !keep(path); }); },
+        builderSignals);
+    QStringList expected = Find(false, true);
+    expected.removeIf([&](const QString& path) { return !keep(path); });
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(WalkAll(walk), expected);
+}
+
 TEST_F(FolderWalk, AStoppedBuilderEndsTheWalk)
 {
     CBuilderSignals builderSignals;
@@ -106,7 +122,7 @@ TEST_F(FolderWalk, AStoppedBuilderEndsTheWalk)
             if (++folders == 3)
                 builderSignals.RequestStop();
         },
-        builderSignals);
+        nullptr, builderSignals);
     // The walk ends early instead of listing the whole tree, and never hangs.
     EXPECT_LT(WalkAll(walk).size(), Find(false, true).size());
     EXPECT_LT(folders.load(), 20);
@@ -115,7 +131,7 @@ TEST_F(FolderWalk, AStoppedBuilderEndsTheWalk)
 TEST_F(FolderWalk, AMissingRootListsNothing)
 {
     CBuilderSignals builderSignals;
-    CFolderWalk walk(Root() + u"/gone"_s, { true, false, 3 }, nullptr, builderSignals);
+    CFolderWalk walk(Root() + u"/gone"_s, { true, false, 3 }, nullptr, nullptr, builderSignals);
     EXPECT_FALSE(walk.Next().has_value());
 }
 
@@ -123,7 +139,7 @@ TEST_F(FolderWalk, DestroyedBeforeTheEndJoinsItsThreads)
 {
     CBuilderSignals builderSignals;
     for (int round = 0; round < 20; ++round) {
-        CFolderWalk walk(Root(), { true, true, 4 }, nullptr, builderSignals);
+        CFolderWalk walk(Root(), { true, true, 4 }, nullptr, nullptr, builderSignals);
         if (round % 2)
             walk.Next();
     }

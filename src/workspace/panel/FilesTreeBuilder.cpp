@@ -20,6 +20,8 @@ namespace {
 constexpr qsizetype FirstBatch = 256;
 constexpr qsizetype BatchSize = 8192;
 constexpr qsizetype BatchGrowth = 3;
+// How far a batch may grow past its size with files found meanwhile.
+constexpr qsizetype MostBatchGrowth = 4;
 // Files per call of the test, so the user-interface thread is never held long.
 constexpr qsizetype TestBatch = 2000;
 
@@ -62,6 +64,16 @@ void SortByLabel(std::vector<std::shared_ptr<CTreeItemRecord>>& records)
     for (const Entry& entry : entries)
         sorted.push_back(std::move(records[entry.index]));
     records = std::move(sorted);
+}
+
+// Drops the files the mask does not keep (and those past its end).
+void KeepShown(QStringList& files, const std::vector<bool>& shown)
+{
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < files.size() && std::size_t(i) < shown.size(); ++i)
+        if (shown[std::size_t(i)])
+            files.swapItemsAt(kept++, i);
+    files.resize(kept);
 }
 
 } // namespace
@@ -117,9 +129,10 @@ QString CFilesTreeBuilder::FileItemLabel(const QString& path, bool trailingPath)
         return name.toString();
     constexpr QStringView Between = u" - ";
     const QStringView folder = whole.first(whole.size() - name.size());
-    QString label;
-    label.reserve(name.size() + Between.size() + folder.size());
-    label.append(name).append(Between).append(folder);
+    QString label(name.size() + Between.size() + folder.size(), Qt::Uninitialized);
+    QChar* out = label.data();
+    for (const QStringView part : { name, Between, folder })
+        out = std::copy(part.begin(), part.end(), out);
     return label;
 }
 
@@ -151,8 +164,12 @@ void CFilesTreeBuilder::ListAll(CFolderWatch& watch)
     BeginPass();
     const CFolderWalk::Options options { m_walkSubfolders, !IgnoresHiddenFolders(),
         CFolderWalk::DefaultThreads() };
+    CFolderWalk::FilesHook sift;
+    if (m_testThread == TestThread::Builder)
+        sift = [this](QStringList& files) { KeepShown(files, m_accept(files)); };
     CFolderWalk walk(
-        WatchedRoot(), options, [&watch](const QString& folder) { watch.AddFolder(folder); }, *Signals());
+        WatchedRoot(), options, [&watch](const QString& folder) { watch.AddFolder(folder); }, sift,
+        *Signals());
     std::vector<std::shared_ptr<CTreeItemRecord>> fresh;
     qsizetype batch = FirstBatch;
     qsizetype listed = 0;
@@ -160,6 +177,12 @@ void CFilesTreeBuilder::ListAll(CFolderWatch& watch)
         TakeFiles(*files, fresh);
         if (qsizetype(fresh.size()) < batch)
             continue;
+        // Files the walk found meanwhile join the batch (after the first,
+        // which shows at once): when listing takes longer than reading, the
+        // tree takes fewer and bigger merges.
+        for (QStringList more; listed > 0 && qsizetype(fresh.size()) < MostBatchGrowth * batch
+             && !(more = walk.TakeFoundSoFar()).isEmpty();)
+            TakeFiles(more, fresh);
         listed += qsizetype(fresh.size());
         InsertBatch(fresh);
         batch = std::max(BatchSize, BatchGrowth * listed);
@@ -168,30 +191,36 @@ void CFilesTreeBuilder::ListAll(CFolderWatch& watch)
     Prune(RootItem());
 }
 
+// A name test ran on the walk's threads already; a package's runs here,
+// a share of the files at a time.
 void CFilesTreeBuilder::TakeFiles(
     const QStringList& files, std::vector<std::shared_ptr<CTreeItemRecord>>& fresh)
 {
-    ReservePaths(files.size());
     fresh.reserve(fresh.size() + std::size_t(files.size()));
-    for (qsizetype start = 0; start < files.size() && KeepRunning(); start += TestBatch) {
-        const QStringList tested = files.mid(start, TestBatch);
-        const std::vector<bool> shown = m_testThread == TestThread::Builder
-            ? m_accept(tested)
-            : OnTree<std::vector<bool>>([&](ITreeTarget&) { return m_accept(tested); });
-        for (qsizetype i = 0; i < tested.size() && std::size_t(i) < shown.size(); ++i) {
-            if (!shown[std::size_t(i)])
-                continue;
-            if (const auto known = LookupRecord(tested[i])) {
-                known->pass = Pass();
-                continue;
-            }
-            auto record = std::make_shared<CTreeItemRecord>();
-            record->path = tested[i];
-            record->label = FileItemLabel(tested[i], m_trailingPath);
-            record->pass = Pass();
-            fresh.push_back(std::move(record));
-        }
+    if (m_testThread == TestThread::Builder) {
+        for (const QString& file : files)
+            TakeFile(file, fresh);
+        return;
     }
+    for (qsizetype start = 0; start < files.size() && KeepRunning(); start += TestBatch) {
+        QStringList tested = files.mid(start, TestBatch);
+        KeepShown(tested, OnTree<std::vector<bool>>([&](ITreeTarget&) { return m_accept(tested); }));
+        for (const QString& file : std::as_const(tested))
+            TakeFile(file, fresh);
+    }
+}
+
+void CFilesTreeBuilder::TakeFile(const QString& file, std::vector<std::shared_ptr<CTreeItemRecord>>& fresh)
+{
+    if (const auto known = LookupRecord(file)) {
+        known->pass = Pass();
+        return;
+    }
+    auto record = std::make_shared<CTreeItemRecord>();
+    record->path = file;
+    record->label = FileItemLabel(file, m_trailingPath);
+    record->pass = Pass();
+    fresh.push_back(std::move(record));
 }
 
 void CFilesTreeBuilder::InsertBatch(std::vector<std::shared_ptr<CTreeItemRecord>>& records)
@@ -199,6 +228,7 @@ void CFilesTreeBuilder::InsertBatch(std::vector<std::shared_ptr<CTreeItemRecord>
     if (records.empty())
         return;
     SortByLabel(records);
+    ReservePaths(qsizetype(records.size()));
     const std::vector<TreeItemHandle> items = OnTree<std::vector<TreeItemHandle>>([&](ITreeTarget& tree) {
         std::vector<TreeItemHandle> made = tree.MergeItems(RootItem(), records, LabelBefore);
         tree.SetHasChildren(RootItem(), true);

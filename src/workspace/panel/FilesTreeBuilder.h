@@ -38,6 +38,7 @@ private:
     // Tests the files and makes records of those shown that are not listed
     // yet (stamping the pass of those that are).
     void TakeFiles(const QStringList& files, std::vector<std::shared_ptr<CTreeItemRecord>>& fresh);
+    void TakeFile(const QString& file, std::vector<std::shared_ptr<CTreeItemRecord>>& fresh);
     // Lists the records in their sorted places and empties the batch.
     void InsertBatch(std::vector<std::shared_ptr<CTreeItemRecord>>& records);
 

@@ -18,10 +18,11 @@ constexpr int MostThreads = 4;
 
 } // namespace
 
-CFolderWalk::CFolderWalk(
-    const QString& root, Options options, FolderHook beforeReading, const CBuilderSignals& builderSignals)
+CFolderWalk::CFolderWalk(const QString& root, Options options, FolderHook beforeReading, FilesHook sift,
+    const CBuilderSignals& builderSignals)
     : m_options(options)
     , m_beforeReading(std::move(beforeReading))
+    , m_sift(std::move(sift))
     , m_signals(builderSignals)
 {
     m_folders.push_back(QFile::encodeName(root));
@@ -60,10 +61,20 @@ std::optional<QStringList> CFolderWalk::Next()
     m_filesFound.wait(lock, [this] { return !m_found.empty() || m_walkers == 0; });
     if (m_found.empty())
         return std::nullopt;
-    QStringList files = std::move(m_found.front());
-    m_found.pop_front();
+    return TakeFound();
+}
+
+QStringList CFolderWalk::TakeFoundSoFar()
+{
+    std::lock_guard lock(m_mutex);
+    return TakeFound();
+}
+
+QStringList CFolderWalk::TakeFound()
+{
+    QStringList files;
     for (; !m_found.empty(); m_found.pop_front())
-        files.append(m_found.front());
+        files.append(std::move(m_found.front()));
     return files;
 }
 
@@ -155,6 +166,8 @@ void CFolderWalk::Read(QByteArray folder)
 
 void CFolderWalk::HandOver(QStringList& files)
 {
+    if (m_sift && !files.isEmpty())
+        m_sift(files);
     if (files.isEmpty())
         return;
     {

@@ -31,8 +31,12 @@ public:
     };
     // Runs on a walking thread with each folder just before it is read.
     using FolderHook = std::function<void(const QString& folder)>;
+    // Runs on a walking thread with the files found before they are handed
+    // over, and may drop some: a test that reads names alone shares the
+    // walk's threads so.
+    using FilesHook = std::function<void(QStringList& files)>;
 
-    CFolderWalk(const QString& root, Options options, FolderHook beforeReading,
+    CFolderWalk(const QString& root, Options options, FolderHook beforeReading, FilesHook sift,
         const CBuilderSignals& builderSignals);
     ~CFolderWalk();
     CFolderWalk(const CFolderWalk&) = delete;
@@ -42,6 +46,8 @@ public:
     // paths, in no particular order); none once the tree is read or the
     // builder stopped.
     std::optional<QStringList> Next();
+    // The files found since the last call, without waiting (none: none yet, or the end).
+    QStringList TakeFoundSoFar();
 
     // The walking threads worth starting on this machine.
     static int DefaultThreads();
@@ -51,10 +57,13 @@ private:
     // Reads one folder: its files go to the found list, its folders to the pending ones.
     void Read(QByteArray folder);
     void HandOver(QStringList& files);
+    // Everything found and not yet taken; under the lock.
+    QStringList TakeFound();
     bool KeepWalking() const;
 
     Options m_options;
     FolderHook m_beforeReading;
+    FilesHook m_sift;
     const CBuilderSignals& m_signals;
     std::atomic<bool> m_cancelled { false };
 

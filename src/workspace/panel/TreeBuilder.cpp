@@ -183,7 +183,9 @@ void CTreeBuilder::RegisterPath(
 
 void CTreeBuilder::ReservePaths(qsizetype more)
 {
-    m_pathMap.reserve(m_pathMap.size() + std::size_t(std::max<qsizetype>(more, 0)));
+    const std::size_t needed = m_pathMap.size() + std::size_t(std::max<qsizetype>(more, 0));
+    if (float(needed) > float(m_pathMap.bucket_count()) * m_pathMap.max_load_factor())
+        m_pathMap.reserve(2 * needed);
 }
 
 TreeItemHandle CTreeBuilder::LookupItemByPath(const QString& path) const

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 
@@ -104,8 +105,9 @@ protected:
     // The path map (builder thread only): path -> item and its record.
     void RegisterPath(const QString& path, TreeItemHandle item, std::shared_ptr<CTreeItemRecord> record);
     TreeItemHandle LookupItemByPath(const QString& path) const;
-    // Makes room in the path map for `more` paths, so a big pass does not
-    // grow it step by step.
+    // Makes room in the path map for `more` paths at once, with as much
+    // again to spare, so a big pass neither grows it step by step nor
+    // rebuilds it for each batch.
     void ReservePaths(qsizetype more);
     // The record of a registered path (its pass is stamped by the builder's
     // thread; the user-interface thread reads it only inside tree calls).
@@ -141,5 +143,14 @@ private:
         TreeItemHandle item = NoTreeItem;
         std::shared_ptr<CTreeItemRecord> record;
     };
-    std::unordered_map<QString, PathEntry> m_pathMap; // builder thread (the root before Start)
+    // The library's byte hash: a Files tab hashes each of 10^5 long paths
+    // twice a pass, and the string hash of the toolkit cost several times more.
+    struct PathHash {
+        std::size_t operator()(const QString& path) const noexcept
+        {
+            return std::hash<std::u16string_view>()(
+                std::u16string_view(QStringView(path).utf16(), std::size_t(path.size())));
+        }
+    };
+    std::unordered_map<QString, PathEntry, PathHash> m_pathMap; // builder thread (the root before Start)
 };

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
@@ -178,6 +179,40 @@ TEST_F(Package, ChangesFromAScriptsThreadReachThePanelOnTheUserInterfaceThread)
     EXPECT_EQ(recorder.threads.size(), 6u);
     for (QThread* thread : recorder.threads)
         EXPECT_EQ(thread, qApp->thread());
+}
+
+TEST_F(Package, AScriptsThreadChangesTheListOnlyOnTheUserInterfaceThread)
+{
+    // The user-interface thread reads the list while it fills the panel's
+    // trees; a script's thread that adds, removes or clears packages must
+    // not change it under such a reader, however long the reader takes.
+    const auto first = MakeHtmlPackage();
+    const platform::DispatchRef<CXPackage> second(
+        new CXPackage({ u"Text"_s, u".txt"_s, Path(u"src"_s), Path(u"out2"_s), u"notes"_s, QString() }));
+    const auto listed = [this] {
+        std::vector<const CXPackage*> packages;
+        for (const auto& package : m_project->Packages())
+            packages.push_back(package.get());
+        return packages;
+    };
+    const std::function<void()> changes[] = { [&] { m_project->AddPackage(second.get()); },
+        [&] { m_project->RemovePackage(first.get()); }, [&] { m_project->RemoveAllPackages(); } };
+    for (const auto& change : changes) {
+        const std::vector<const CXPackage*> before = listed();
+        std::atomic<bool> done = false;
+        std::thread script([&] {
+            change();
+            done = true;
+        });
+        // A reader in the middle of its work: the thread does not pump.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(listed(), before);
+        EXPECT_TRUE(
+            platform::MessageHub::WaitPumping([&] { return done.load(); }, platform::WaitTime(30000)));
+        script.join();
+        EXPECT_NE(listed(), before);
+    }
+    EXPECT_TRUE(listed().empty());
 }
 
 TEST_F(Package, JavaNameSetsTheClassPathRoot)

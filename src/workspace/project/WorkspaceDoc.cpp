@@ -161,30 +161,40 @@ bool CWorkspaceDoc::IsReadOnlyFile() const
     return !m_pathName.isEmpty() && IsProjectFileReadOnly(m_pathName);
 }
 
+// The list changes on the user-interface thread, where the panel reads it
+// while it fills its trees; a script on its own thread waits meanwhile.
 bool CWorkspaceDoc::AddPackage(CXPackage* package)
 {
-    if (!package || IsReadOnlyFile() || HasPackage(package))
-        return false;
-    m_packages.emplace_back(package);
-    m_modified = true;
-    TellListener([package](IProjectListener& listener) { listener.OnPackageAdded(*package); });
-    return true;
+    bool added = false;
+    MessageHub::Instance().RunOnUiThread([&] {
+        if (!package || IsReadOnlyFile() || HasPackage(package))
+            return;
+        m_packages.emplace_back(package);
+        m_modified = true;
+        TellListener([package](IProjectListener& listener) { listener.OnPackageAdded(*package); });
+        added = true;
+    });
+    return added;
 }
 
 bool CWorkspaceDoc::RemovePackage(CXPackage* package)
 {
-    if (IsReadOnlyFile())
-        return false;
-    const auto it = std::find_if(
-        m_packages.begin(), m_packages.end(), [package](const auto& held) { return held.get() == package; });
-    if (it == m_packages.end())
-        return false;
-    // Kept alive until the listener has let it go.
-    const DispatchRef<CXPackage> removed = *it;
-    m_packages.erase(it);
-    m_modified = true;
-    TellListener([package](IProjectListener& listener) { listener.OnPackageRemoved(*package); });
-    return true;
+    bool removed = false;
+    MessageHub::Instance().RunOnUiThread([&] {
+        if (IsReadOnlyFile())
+            return;
+        const auto it = std::find_if(m_packages.begin(), m_packages.end(),
+            [package](const auto& held) { return held.get() == package; });
+        if (it == m_packages.end())
+            return;
+        // Kept alive until the listener has let it go.
+        const DispatchRef<CXPackage> kept = *it;
+        m_packages.erase(it);
+        m_modified = true;
+        TellListener([package](IProjectListener& listener) { listener.OnPackageRemoved(*package); });
+        removed = true;
+    });
+    return removed;
 }
 
 bool CWorkspaceDoc::HasPackage(const CXPackage* package) const
@@ -195,11 +205,13 @@ bool CWorkspaceDoc::HasPackage(const CXPackage* package) const
 
 void CWorkspaceDoc::RemoveAllPackages()
 {
-    std::vector<DispatchRef<CXPackage>> removed;
-    removed.swap(m_packages);
-    TellListener([&removed](IProjectListener& listener) {
-        for (const auto& package : removed)
-            listener.OnPackageRemoved(*package);
+    MessageHub::Instance().RunOnUiThread([this] {
+        std::vector<DispatchRef<CXPackage>> removed;
+        removed.swap(m_packages);
+        TellListener([&removed](IProjectListener& listener) {
+            for (const auto& package : removed)
+                listener.OnPackageRemoved(*package);
+        });
     });
 }
 

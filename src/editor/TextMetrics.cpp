@@ -7,13 +7,35 @@
 #include <QHash>
 #include <QPainter>
 #include <algorithm>
+#include <array>
 
 // Advances of the BMP characters, filled on first use: -1 not yet measured.
 // A second table says whether the font itself has the glyph (bit 0 measured,
-// bit 1 present), which decides whether a character joins a drawn run.
+// bit 1 present), which decides whether a character joins a drawn run. Both
+// come in pages of 256 characters, each made when one of its characters is
+// first asked for: a document mostly shows a script or two, and tables for
+// the whole plane would keep 192 KiB resident for each font in use.
 struct CTextMetrics::Cache {
-    std::vector<qint16> advance = std::vector<qint16>(0x10000, -1);
-    std::vector<quint8> inFont = std::vector<quint8>(0x10000, 0);
+    struct Page {
+        Page() noexcept
+        {
+            advance.fill(-1);
+            inFont.fill(0);
+        }
+        std::array<qint16, 256> advance;
+        std::array<quint8, 256> inFont;
+    };
+    Page& PageOf(char16_t c)
+    {
+        std::unique_ptr<Page>& page = pages[c >> 8];
+        if (!page)
+            page = std::make_unique<Page>();
+        return *page;
+    }
+    qint16& Advance(char16_t c) { return PageOf(c).advance[c & 0xFF]; }
+    quint8& InFont(char16_t c) { return PageOf(c).inFont[c & 0xFF]; }
+
+    std::array<std::unique_ptr<Page>, 256> pages;
     QHash<char32_t, int> pairs;
     // Pixels along long lines, one kind of distance per tab width.
     CLineCheckpoints checkpoints;
@@ -83,7 +105,7 @@ bool CTextMetrics::IsCombiningMark(char16_t c) noexcept
 
 int CTextMetrics::Advance(char16_t c) const
 {
-    qint16& cached = m_cache->advance[c];
+    qint16& cached = m_cache->Advance(c);
     if (cached < 0) {
         const char16_t shown = DisplayChar(c);
         cached = qint16(std::clamp(m_metrics.horizontalAdvance(QChar(shown)), 0, 0x7FFF));
@@ -259,7 +281,7 @@ int CTextMetrics::DrawText(
                     drawMarker(IsTab(c) ? markers.tab : markers.space, x);
                 return true;
             }
-            quint8& known = m_cache->inFont[c];
+            quint8& known = m_cache->InFont(c);
             if (!(known & 1))
                 known = quint8(1 | (m_metrics.inFont(QChar(DisplayChar(c))) ? 2 : 0));
             if (length == 1 && c < 0x300 && DisplayChar(c) == c && (known & 2)) {

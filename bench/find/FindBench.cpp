@@ -11,7 +11,10 @@
 //    before, after and at its peak during the Replace All, each over the
 //    file's size: what it holds beyond what it held before the document
 //    was opened (the libraries' pages are not the document's), as the
-//    documents benchmark counts an open document's memory.
+//    documents benchmark counts an open document's memory; and after it
+//    the anonymous part alone over the same baseline, which leaves out the
+//    pages of libraries, fonts and data files that were first touched
+//    after the baseline (the regular expression engine's tables).
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 //
 //   find_bench [benchmark options]
@@ -55,6 +58,7 @@ struct Session {
     std::unique_ptr<CSourceDoc> document;
     std::unique_ptr<CSourceEdit> view;
     qint64 baseline = 0; // resident bytes before the document was opened
+    qint64 baselineAnonymous = 0; // the anonymous part of them
 };
 
 Session& Shared()
@@ -77,6 +81,7 @@ bool Open()
     WriteDocument(FilePath, FileBytes);
     WarmPageCache(FilePath);
     session.baseline = ResidentBytes();
+    session.baselineAnonymous = AnonymousResidentBytes();
     DocumentSettings().autoSaveFiles = false;
     session.document = std::make_unique<CSourceDoc>();
     if (!session.document->LoadFile(FilePath, LoadMode::Quiet))
@@ -179,7 +184,7 @@ void ReplaceAllCommonWord(benchmark::State& state, bool expression)
         compiled = CreateRegexSearch(CommonWord, RegexCase::Sensitive, WholeWord::No);
     int count = 0;
     double replaced = 0, undone = 0;
-    qint64 before = 0, after = 0, peak = 0;
+    qint64 before = 0, after = 0, peak = 0, afterAnonymous = 0;
     for (auto _ : state) {
         view.SetSelectionLines(CTextPos(0, 0), CTextPos(0, 0));
         before = ResidentBytes();
@@ -190,6 +195,7 @@ void ReplaceAllCommonWord(benchmark::State& state, bool expression)
         });
         peak = PeakResidentBytes();
         after = ResidentBytes();
+        afterAnonymous = AnonymousResidentBytes();
         undone = SecondsOf([&] { CEditorUndoCommands(view).Undo(); });
     }
     state.counters["replaced"] = count;
@@ -202,6 +208,8 @@ void ReplaceAllCommonWord(benchmark::State& state, bool expression)
     state.counters["memory_before_x_file"] = overFile(before);
     state.counters["memory_after_x_file"] = overFile(after);
     state.counters["memory_peak_x_file"] = overFile(peak);
+    state.counters["memory_after_anonymous_x_file"]
+        = double(afterAnonymous - Shared().baselineAnonymous) / double(FileBytes);
     state.counters["baseline_x_file"] = double(Shared().baseline) / double(FileBytes);
 }
 

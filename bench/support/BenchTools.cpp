@@ -23,15 +23,30 @@ qint64 ResidentBytes()
     return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
 }
 
-qint64 PeakResidentBytes()
+namespace {
+
+// A field of /proc/self/status given in kB, in bytes; 0 where it is missing.
+qint64 StatusBytes(QByteArrayView field)
 {
     QFile status(u"/proc/self/status"_s);
     status.open(QIODevice::ReadOnly);
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        if (line.startsWith(field) && line.mid(field.size()).startsWith(':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
     }
     return 0;
+}
+
+} // namespace
+
+qint64 AnonymousResidentBytes()
+{
+    return StatusBytes("RssAnon");
+}
+
+qint64 PeakResidentBytes()
+{
+    return StatusBytes("VmHWM");
 }
 
 void ResetPeakResident()

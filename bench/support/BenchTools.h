@@ -11,6 +11,9 @@
 namespace benchtools {
 
 qint64 ResidentBytes();
+// The part of it that is the process's own data (heap, mappings of no file):
+// not the pages of libraries, fonts and data files it has mapped.
+qint64 AnonymousResidentBytes();
 // The most resident memory the process had since the last ResetPeakResident
 // (the kernel's high-water mark); 0 where the system does not tell.
 qint64 PeakResidentBytes();

@@ -7,6 +7,7 @@
 #include "ObjectsTestSupport.h"
 #include "base/FolderLayout.h"
 #include "documents/DocumentLinks.h"
+#include "scripting/objects/ScriptGlobals.h"
 #include "support/TestSupport.h"
 #include "workspace/panel/FolderTreeView.h"
 
@@ -95,13 +96,12 @@ TEST_F(ToolsTabScripts, SelectingDoubleClickingAndTheMenuRunTheScripts)
     view.FillContextMenu(menu, Child(root, u"Hello"_s));
     menu.findChild<QAction*>(u"40165"_s)->trigger();
     EXPECT_EQ(TakeLog(), u"command 0\n"_s);
+    // Waiting only looks at the log: taking it while the thread writes could
+    // remove the line between the read and the removal.
     menu.findChild<QAction*>(u"40178"_s)->trigger();
-    QString log;
-    ASSERT_TRUE(PumpUntil([&] {
-        log += TakeLog();
-        return !log.isEmpty();
-    })) << m_environment.OutputText().toStdString();
-    EXPECT_EQ(log, u"command -1\n"_s);
+    ASSERT_TRUE(PumpUntil([] { return GetScriptGlobal(u"log"_s).has_value(); }))
+        << m_environment.OutputText().toStdString();
+    EXPECT_EQ(TakeLog(), u"command -1\n"_s);
 }
 
 } // namespace

@@ -314,9 +314,23 @@ void CLumenView::RenderPreview()
             }
             self->AnswerCame();
         });
+    WatchForStuckPage(text, answered);
+}
+
+void CLumenView::WatchForStuckPage(const QString& text, const std::shared_ptr<bool>& answered)
+{
     QTimer::singleShot(StuckPageMs, this, [this, text, answered] {
-        if (std::exchange(*answered, true))
+        if (*answered)
             return;
+        // A page inside a call to the program (a dialog it opened) is not
+        // stuck in a script of its own: it answers once the call is over,
+        // and the call must not return into a page that has gone. (A wait
+        // of the program on the page ends by itself when the page goes.)
+        if (m_browser->Site()->IsInsideExternalCall()) {
+            WatchForStuckPage(text, answered);
+            return;
+        }
+        *answered = true;
         m_scroll = QPointF();
         m_browser->RenewPage();
         ShowText(PreviewPath(), text, false);

@@ -165,6 +165,8 @@ private:
     void ShowText(const QString& path, const QString& text, bool keepScroll);
     // Keeps the text as this view's page standing for the path; gives the page's address.
     QUrl KeepText(const QString& path, const QString& text) const;
+    // Renews the page when the render's question stays unanswered, the page stuck in a script.
+    void WatchForStuckPage(const QString& text, const std::shared_ptr<bool>& answered);
     // A render's question to the page has been answered (or given up on).
     void AnswerCame();
     platform::DispatchPtr PreviewEditorObject() const;

@@ -9,6 +9,7 @@
 #include "documents/SourceDoc.h"
 #include "platform/MessageBox.h"
 #include "support/HttpPeer.h"
+#include "support/MainFrameStandIn.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -102,6 +103,43 @@ TEST_F(LumenViewTest, ThePreviewComesBackWhenAScriptThatLoopsIsTypedAway)
     // It goes on following the source.
     m_document->InsertText(u"<p>again</p>"_s, CTextPos { 0, 0 });
     EXPECT_TRUE(QTest::qWaitFor([&] { return PageText(*preview).startsWith(u"again"_s); }, 10000));
+}
+
+namespace {
+
+// A main window whose alerts stay open while the test does what a user
+// does meanwhile, as a modal dialog's loop lets them.
+class CLingeringAlerts : public CMainFrameStandIn {
+public:
+    void Alert(const QString&) override
+    {
+        if (whileOpen)
+            whileOpen();
+    }
+    std::function<void()> whileOpen;
+};
+
+} // namespace
+
+TEST_F(LumenViewTest, APageWaitingOnTheProgramIsNotTakenForStuck)
+{
+    const QString own = m_layout.Layout().documents + u"/asking.html"_s;
+    testsupport::WriteFile(own, "<p>before</p>\n");
+    CLumenView* preview = OpenPreview(own);
+    ASSERT_NE(preview, nullptr);
+    QWebEnginePage* page = preview->Browser().page();
+    CLingeringAlerts frame;
+    bool closed = false;
+    frame.whileOpen = [&] {
+        // Typed while the page's alert is open, which outlasts a stuck page's grace.
+        m_document->InsertText(u"<p>typed</p>"_s, CTextPos { 0, 0 });
+        QTest::qWait(4500);
+        closed = true;
+    };
+    page->runJavaScript(u"window.external.Host.alert('read me')"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return PageText(*preview) == u"typed\n\nbefore"_s; }, 10000));
+    EXPECT_EQ(preview->Browser().page(), page) << "the page was not replaced under its call";
 }
 
 TEST_F(LumenViewTest, AnUnchangedTextRendersOnlyOnce)

@@ -19,6 +19,7 @@
 
 #include <QFileInfo>
 #include <QTimer>
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -303,10 +304,18 @@ bool CWebDoc::PrepareToClose()
     return true;
 }
 
+bool CWebDoc::AnyPageBusy() const
+{
+    return std::any_of(Views().begin(), Views().end(), [](CDocumentView* view) {
+        const auto* edit = dynamic_cast<CWebEdit*>(view);
+        return edit && edit->Browser().Site()->IsBusy();
+    });
+}
+
 bool CWebDoc::DefersClose()
 {
     CWebEdit* view = FirstWebEdit();
-    if (!view || (m_inUse == 0 && !view->Browser().Site()->IsBusy()))
+    if (!view || (m_inUse == 0 && !AnyPageBusy()))
         return false;
     if (!std::exchange(m_closePending, true)) {
         QTimer::singleShot(DeferredCloseRetryMs, view, [view] {

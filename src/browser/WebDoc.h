@@ -81,9 +81,12 @@ private:
     };
 
     CWebEdit* FirstWebEdit() const;
-    // A close asked for while the document or its page is in use (a page
-    // function that closes its own page): it happens once the use is over.
+    // A close asked for while the document or one of its pages is in use (a
+    // page function that closes its own page): it happens once the use is over.
     bool DefersClose();
+    // Whether any of the document's pages is inside a call to the program,
+    // or the program waits on it.
+    bool AnyPageBusy() const;
     void ClosePageOnce();
     void UpdateTitle();
     void Reload(CWebEdit& view);

@@ -7,9 +7,11 @@
 #include "documents/DocumentTestSupport.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "platform/automation/Variant.h"
+#include "support/MainFrameStandIn.h"
 
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <utility>
@@ -45,6 +47,18 @@ class CLumenViewFrameWindow;
 CLumenViewFrameWindow* ViewerFrameTitled(const QString& title);
 // A rectangle object as scripts pass it for a window's place.
 platform::Variant ScriptRect(int left, int top, int right, int bottom);
+
+// A main window whose alerts stay open while the test does what a user
+// does meanwhile, as a modal dialog's loop lets them.
+class CLingeringAlerts : public CMainFrameStandIn {
+public:
+    void Alert(const QString&) override
+    {
+        if (whileOpen)
+            whileOpen();
+    }
+    std::function<void()> whileOpen;
+};
 
 // HTML documents whose editor frame has one more tab beside the source (a
 // preview page, the visual editor), in a main window's document area, as a

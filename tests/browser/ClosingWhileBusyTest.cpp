@@ -8,6 +8,7 @@
 #include "scripting/objects/WebEdit.h"
 
 #include <QPointer>
+#include <QTabWidget>
 #include <QTest>
 
 using namespace platform;
@@ -115,4 +116,43 @@ TEST_F(ClosingWhileBusyTest, AScriptKeepsTheObjectOfAWindowTheUserClosed)
     ASSERT_NE(frame, nullptr);
     QTimer::singleShot(700, frame, [frame] { frame->close(); });
     QTRY_VERIFY_WITH_TIMEOUT(frame.isNull(), 20000);
+}
+
+TEST_F(ClosingWhileBusyTest, ADocumentWaitsForACallInAnyOfItsPages)
+{
+    CDocTypeDefinition definition;
+    definition.kindName = u"Twice"_s;
+    definition.filterExtension = u".twice"_s;
+    definition.baseKind = ProgramPage(
+        u"twice.html"_s, "<script>function Application_Init(h) { return true; }</script><p>page</p>");
+    CEditorMultiDocTemplate* kind = m_manager->DefineDocumentType(definition);
+    ASSERT_NE(kind, nullptr);
+    // The document's page twice, one tab each, as a script may arrange it.
+    ASSERT_TRUE(kind->AddTabView({ u"One"_s, u"source"_s, QString(), QString(), QString() }));
+    ASSERT_TRUE(kind->AddTabView({ u"Two"_s, u"source"_s, QString(), QString(), QString() }));
+    auto* document
+        = dynamic_cast<CWebDoc*>(kind->OpenDocumentFileEx(Write(u"file.twice"_s, "text"), CShowOptions {}));
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(document->Views().size(), 2u);
+    auto* second = dynamic_cast<CWebEdit*>(document->Views()[1]);
+    ASSERT_NE(second, nullptr);
+    // Shown, as the engine starts a page it does not show only much later.
+    auto* tabs = qobject_cast<QTabWidget*>(second->parentWidget()->parentWidget());
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentWidget(second);
+    ASSERT_TRUE(WaitStarted(*second));
+
+    // The second page is inside a call to the program when the document is closed.
+    CLingeringAlerts frame;
+    bool closeAsked = false;
+    bool openDuringCall = false;
+    frame.whileOpen = [&] {
+        document->OnCloseDocument();
+        openDuringCall = !kind->DocumentList().empty();
+        closeAsked = true;
+    };
+    second->Browser().page()->runJavaScript(u"window.external.Host.alert('busy')"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(closeAsked, 10000);
+    EXPECT_TRUE(openDuringCall) << "the close waits until the call is over";
+    QTRY_VERIFY_WITH_TIMEOUT(kind->DocumentList().empty(), 10000);
 }

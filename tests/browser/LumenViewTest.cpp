@@ -9,7 +9,6 @@
 #include "documents/SourceDoc.h"
 #include "platform/MessageBox.h"
 #include "support/HttpPeer.h"
-#include "support/MainFrameStandIn.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -104,22 +103,6 @@ TEST_F(LumenViewTest, ThePreviewComesBackWhenAScriptThatLoopsIsTypedAway)
     m_document->InsertText(u"<p>again</p>"_s, CTextPos { 0, 0 });
     EXPECT_TRUE(QTest::qWaitFor([&] { return PageText(*preview).startsWith(u"again"_s); }, 10000));
 }
-
-namespace {
-
-// A main window whose alerts stay open while the test does what a user
-// does meanwhile, as a modal dialog's loop lets them.
-class CLingeringAlerts : public CMainFrameStandIn {
-public:
-    void Alert(const QString&) override
-    {
-        if (whileOpen)
-            whileOpen();
-    }
-    std::function<void()> whileOpen;
-};
-
-} // namespace
 
 TEST_F(LumenViewTest, APageWaitingOnTheProgramIsNotTakenForStuck)
 {

@@ -78,11 +78,11 @@ void CDocumentColoring::MarkLineScanned(int lineNumber)
     }
 }
 
-int CDocumentColoring::Rescan(CTextLine& line, int column)
+int CDocumentColoring::Rescan(CTextLine& line, int column, LineReach reach)
 {
     MarkLineScanned(line.LineNumber());
     ++m_rescans;
-    return m_lines.FirstTag() ? RescanLine(line, column, *this) : -1;
+    return m_lines.FirstTag() ? RescanLine(line, column, *this, reach) : -1;
 }
 
 void CDocumentColoring::ScanPendingUpTo(int lastLine)
@@ -94,7 +94,7 @@ void CDocumentColoring::ScanPendingUpTo(int lastLine)
     for (CTextLine* line = m_lines.GetLine(first); line && line->LineNumber() <= lastLine;
          line = line->NextInDocument()) {
         if (IsPending(line->LineNumber()))
-            Rescan(*line, 0);
+            Rescan(*line, 0, LineReach::Unwanted);
     }
 }
 
@@ -102,7 +102,7 @@ int CDocumentColoring::RecolorLineReach(CTextLine& line, int column)
 {
     ScanPendingUpTo(line.LineNumber() - 1);
     // A line that is itself pending was coloured from an old state: all of it is scanned.
-    return Rescan(line, IsPending(line.LineNumber()) ? 0 : column);
+    return Rescan(line, IsPending(line.LineNumber()) ? 0 : column, LineReach::Wanted);
 }
 
 void CDocumentColoring::ScanAll()

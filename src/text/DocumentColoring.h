@@ -1,6 +1,7 @@
 #pragma once
 
 #include "text/LineEditSite.h"
+#include "text/LineRescan.h"
 #include "text/ScanSite.h"
 #include "text/SyntaxTag.h"
 
@@ -88,7 +89,7 @@ private:
         m_scanStart = EmptyStart;
         m_scanEnd = -1;
     }
-    int Rescan(CTextLine& line, int column);
+    int Rescan(CTextLine& line, int column, LineReach reach);
     void DestroyAllTags();
 
     CLineIndex& m_lines;

@@ -119,7 +119,7 @@ bool ClosesAt(CTextLine& line, int column)
 
 } // namespace
 
-int RescanLine(CTextLine& line, int column, CScanSite& site)
+int RescanLine(CTextLine& line, int column, CScanSite& site, LineReach reach)
 {
     const int lineNumber = line.LineNumber();
     // The scan resumes at the start of the run that holds the column (a
@@ -167,8 +167,10 @@ int RescanLine(CTextLine& line, int column, CScanSite& site)
 
     CScanContext context(line, &site, start);
     line.ResetRuns(start);
+    const bool compare = laterLinesScanned || reach == LineReach::Wanted;
     CLineTagState state;
-    state.CollectBefore(line, 0, lastLine);
+    if (compare)
+        state.CollectBefore(line, 0, lastLine);
     // A tag that starts where the scan does scans again from its start and
     // keeps its place; one that started earlier on the line continues, and
     // the tags it made before the scan's start stay.
@@ -185,7 +187,8 @@ int RescanLine(CTextLine& line, int column, CScanSite& site)
         current = parent;
     }
 
-    state.CollectAfter(line, 0, lastLine);
+    if (compare)
+        state.CollectAfter(line, 0, lastLine);
     if (laterLinesScanned) {
         regionReach = std::max(regionReach, ReachOfRegionsOpenedOn(line, lastLine));
         // A region that closed here and now runs on reaches its new end; one
@@ -195,7 +198,7 @@ int RescanLine(CTextLine& line, int column, CScanSite& site)
         if (across && !closedHereBefore && HasCloseOf(line, across->m_type) && line.HasTags())
             regionReach = std::max(regionReach, NextCloseLine(line.Tags().back(), across->m_type, lastLine));
     }
-    const int last = std::max(state.GetLastAffectedLine(-1), regionReach);
+    const int last = std::max(compare ? state.GetLastAffectedLine(-1) : -1, regionReach);
     if (last > lineNumber)
         site.MarkLinesForRecolor(line, last);
     return last;

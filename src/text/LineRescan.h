@@ -10,4 +10,10 @@ class CTextLine;
 // recolouring (CScanSite::MarkLinesForRecolor). Answers the last line the
 // change reaches, -1 when it stays on the line (or nothing was scanned because
 // the document has no root tag). The caller marks the line scanned. UI thread only.
-int RescanLine(CTextLine& line, int column, CScanSite& site);
+//
+// A caller that only colours pending lines does not want the answer: while
+// no later line has been scanned, nothing the comparison could find would be
+// marked (those lines are pending anyway), so the comparison is left out and
+// the answer is -1. On a first scan from the top that is every line.
+enum class LineReach { Wanted, Unwanted };
+int RescanLine(CTextLine& line, int column, CScanSite& site, LineReach reach = LineReach::Wanted);

@@ -3,7 +3,6 @@
 #include <QtGlobal>
 #include <cstddef>
 #include <map>
-#include <memory>
 #include <optional>
 
 // A range of address space reserved once and made usable from its start as it
@@ -81,32 +80,8 @@ private:
     quint64 m_limit;
 };
 
-// Storage for a large array that a load fills from end to end (the row array
-// of a document): from a size of a few large pages up it is mapped on its own,
-// mostly in large pages, so that filling it costs a handful of page faults
-// instead of one per 4 KiB. Smaller arrays come from the general allocator.
+// Storage for a large buffer that is filled from end to end once (the bytes
+// of a file being read): mapped on its own, mostly in large pages, so that
+// filling it costs a handful of page faults instead of one per 4 KiB.
 void* AllocateLargePages(std::size_t bytes);
 void FreeLargePages(void* data, std::size_t bytes) noexcept;
-constexpr std::size_t LargePageArrayThreshold = std::size_t(4) << 20;
-
-template <typename T> struct CLargePageAllocator {
-    using value_type = T;
-    CLargePageAllocator() = default;
-    template <typename U> CLargePageAllocator(const CLargePageAllocator<U>&) noexcept { }
-    T* allocate(std::size_t count)
-    {
-        const std::size_t bytes = count * sizeof(T);
-        if (bytes < LargePageArrayThreshold)
-            return std::allocator<T>().allocate(count);
-        return static_cast<T*>(AllocateLargePages(bytes));
-    }
-    void deallocate(T* data, std::size_t count) noexcept
-    {
-        const std::size_t bytes = count * sizeof(T);
-        if (bytes < LargePageArrayThreshold)
-            std::allocator<T>().deallocate(data, count);
-        else
-            FreeLargePages(data, bytes);
-    }
-    template <typename U> bool operator==(const CLargePageAllocator<U>&) const noexcept { return true; }
-};

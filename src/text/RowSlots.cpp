@@ -1,12 +1,46 @@
 #include "text/RowSlots.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <new>
+#include <utility>
+
+namespace {
+
+// Rows are counted in ints.
+constexpr std::size_t MaxSlots = std::size_t(INT_MAX);
+
+} // namespace
 
 CRowSlots::CRowSlots(std::size_t capacity)
-    : m_slots(capacity, 0)
-    , m_gapLength(int(capacity))
 {
+    Reserve(capacity);
+}
+
+CRowSlots::~CRowSlots() = default;
+
+CRowSlots::CRowSlots(CRowSlots&& other) noexcept
+    : m_slots(std::exchange(other.m_slots, nullptr))
+    , m_capacity(std::exchange(other.m_capacity, 0))
+    , m_heap(std::move(other.m_heap))
+    , m_reserved(std::move(other.m_reserved))
+    , m_gapStart(std::exchange(other.m_gapStart, 0))
+    , m_gapLength(std::exchange(other.m_gapLength, 0))
+{
+}
+
+CRowSlots& CRowSlots::operator=(CRowSlots&& other) noexcept
+{
+    if (this != &other) {
+        m_slots = std::exchange(other.m_slots, nullptr);
+        m_capacity = std::exchange(other.m_capacity, 0);
+        m_heap = std::move(other.m_heap);
+        m_reserved = std::move(other.m_reserved);
+        m_gapStart = std::exchange(other.m_gapStart, 0);
+        m_gapLength = std::exchange(other.m_gapLength, 0);
+    }
+    return *this;
 }
 
 void CRowSlots::Append(LineRef ref)
@@ -18,15 +52,43 @@ void CRowSlots::Append(LineRef ref)
 
 void CRowSlots::Reserve(std::size_t capacity)
 {
-    const std::size_t size = m_slots.size();
+    const std::size_t size = m_capacity;
     if (capacity <= size)
         return;
+    if (capacity > MaxSlots)
+        throw std::bad_alloc();
     const std::size_t after = size - std::size_t(m_gapStart) - std::size_t(m_gapLength);
-    m_slots.resize(capacity, 0);
-    LineRef* const data = m_slots.data();
+    Grow(capacity, size);
     // The rows after the gap go to the new end; the gap takes the room between.
-    std::memmove(data + capacity - after, data + size - after, sizeof(LineRef) * after);
+    if (after > 0)
+        std::memmove(m_slots + capacity - after, m_slots + size - after, sizeof(LineRef) * after);
+    m_capacity = capacity;
     m_gapLength = int(capacity - std::size_t(m_gapStart) - after);
+}
+
+void CRowSlots::Grow(std::size_t capacity, std::size_t used)
+{
+    if (m_reserved) {
+        m_reserved->CommitUpTo(sizeof(LineRef) * capacity);
+        return;
+    }
+    LineRef* storage = nullptr;
+    std::unique_ptr<LineRef[]> heap;
+    std::unique_ptr<CReservedMemory> reserved;
+    if (capacity < ReservedFrom) {
+        heap.reset(new LineRef[capacity]);
+        storage = heap.get();
+    } else {
+        reserved
+            = std::make_unique<CReservedMemory>(sizeof(LineRef) * MaxSlots, CReservedMemory::Pages::Small);
+        reserved->CommitUpTo(sizeof(LineRef) * capacity);
+        storage = reinterpret_cast<LineRef*>(reserved->Base());
+    }
+    if (used > 0)
+        std::memcpy(storage, m_slots, sizeof(LineRef) * used);
+    m_slots = storage;
+    m_heap = std::move(heap);
+    m_reserved = std::move(reserved);
 }
 
 void CRowSlots::Insert(int row, int count)
@@ -35,10 +97,9 @@ void CRowSlots::Insert(int row, int count)
     if (count <= 0)
         return;
     if (m_gapLength < count)
-        Reserve(
-            std::max(m_slots.size() + std::size_t(count - m_gapLength), m_slots.size() + m_slots.size() / 8));
+        Reserve(std::max(m_capacity + std::size_t(count - m_gapLength), m_capacity + m_capacity / 8));
     MoveGapTo(row);
-    LineRef* const opened = m_slots.data() + m_gapStart;
+    LineRef* const opened = m_slots + m_gapStart;
     std::fill(opened, opened + count, LineRef(0));
     m_gapStart += count;
     m_gapLength -= count;
@@ -56,12 +117,12 @@ void CRowSlots::Remove(int row, int count) noexcept
 void CRowSlots::Clear() noexcept
 {
     m_gapStart = 0;
-    m_gapLength = int(m_slots.size());
+    m_gapLength = int(m_capacity);
 }
 
 void CRowSlots::MoveGapTo(int row) noexcept
 {
-    LineRef* const data = m_slots.data();
+    LineRef* const data = m_slots;
     if (row < m_gapStart) {
         // The rows row..gap start go to the far side of the gap.
         std::memmove(data + row + m_gapLength, data + row, sizeof(LineRef) * std::size_t(m_gapStart - row));

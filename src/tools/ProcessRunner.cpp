@@ -27,8 +27,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Output moves in pieces of this size, one write to the output per piece.
-constexpr qsizetype OutputChunkSize = 65536;
+// Output moves in pieces of up to this size, one write to the output per
+// piece; the pipe holds as much, so that a child writing fast runs on while
+// the output tab takes in the last piece, and the next read takes what it
+// wrote meanwhile at once.
+constexpr qsizetype OutputChunkSize = 262144;
 
 void WriteText(COutputEdit* edit, const QString& text)
 {
@@ -56,6 +59,12 @@ std::optional<QString> ExistingApplication(const QString& path, COutputEdit* edi
 bool MakePipe(int ends[2])
 {
     return ::pipe2(ends, O_CLOEXEC) == 0;
+}
+
+// Best effort: a system that allows less keeps its own pipe size.
+void EnlargePipe(int end)
+{
+    ::fcntl(end, F_SETPIPE_SZ, int(OutputChunkSize));
 }
 
 void CloseIfOpen(int& fd)
@@ -230,6 +239,7 @@ std::optional<CLaunchedProcess> Launch(const QString& applicationPath, const QSt
             *pipeFailed = true;
         return std::nullopt;
     }
+    EnlargePipe(outputEnds[0]);
     if (input == ChildInput::Pipe && !MakePipe(inputEnds)) {
         WriteText(edit, u"System Error: Stdin pipe creation failed\r\n"_s);
         if (pipeFailed)

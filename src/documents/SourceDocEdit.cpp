@@ -49,6 +49,32 @@ bool HasBreak(QStringView text)
     return text.contains(u'\r') || text.contains(u'\n');
 }
 
+// The pieces of a text between its line breaks, front to back.
+class CPieces {
+public:
+    explicit CPieces(QStringView text) noexcept
+        : m_text(text)
+    {
+    }
+    // The next piece; once it was the last one, AtEnd() holds.
+    QStringView Next() noexcept
+    {
+        const qsizetype from = m_from;
+        const auto [breakAt, breakLength] = NextBreak(m_text, from);
+        if (breakAt < 0) {
+            m_from = -1;
+            return m_text.mid(from);
+        }
+        m_from = breakAt + breakLength;
+        return m_text.mid(from, breakAt - from);
+    }
+    bool AtEnd() const noexcept { return m_from < 0; }
+
+private:
+    QStringView m_text;
+    qsizetype m_from = 0; // where the next piece starts; -1 after the last
+};
+
 } // namespace
 
 // ---- clients ----
@@ -246,16 +272,10 @@ CTextPos CSourceDoc::InsertText(
 
 CTextPos CSourceDoc::InsertPieces(QStringView text, CTextPos at, CLineFoldStream* shape)
 {
-    std::vector<QStringView> pieces;
-    for (qsizetype pos = 0;;) {
-        const auto [breakAt, breakLength] = NextBreak(text, pos);
-        if (breakAt < 0) {
-            pieces.push_back(text.mid(pos));
-            break;
-        }
-        pieces.push_back(text.mid(pos, breakAt - pos));
-        pos = breakAt + breakLength;
-    }
+    // The pieces are taken one at a time as their lines are made: a large
+    // text (a command's output comes tens of thousands of lines at a time)
+    // keeps no list of them beside its lines.
+    CPieces pieces(text);
     CTextLine* line = GetLine(at.m_line);
     const bool splitExpanded = line->IsExpanded();
     const int splitDepth = line->GetDepth();
@@ -271,33 +291,37 @@ CTextPos CSourceDoc::InsertPieces(QStringView text, CTextPos at, CLineFoldStream
         return fresh;
     };
     std::vector<CTextLine*> lines;
-    const int last = int(pieces.size()) - 1;
     // At the start of a line with fold children the text goes into new lines
     // above it, so that the folded parent moves down whole with its subtree;
     // the last piece begins the parent line.
     if (at.m_char == 0 && line->HasChildren()) {
-        for (int i = 0; i < last; ++i)
-            lines.push_back(newLine(pieces[std::size_t(i)]));
+        QStringView piece = pieces.Next();
+        for (; !pieces.AtEnd(); piece = pieces.Next())
+            lines.push_back(newLine(piece));
+        const int last = int(lines.size());
         const CTextLine* previous = at.m_line > 0 ? GetLine(at.m_line - 1) : nullptr;
         lines.front()->SetFoldStep(previous ? splitDepth - previous->GetDepth() : 0);
         InsertLinesAt(at.m_line, lines, std::nullopt);
         CTextLine* parent = GetLine(at.m_line + last);
         const int before = parent->Length();
-        EditLineInsert(*parent, 0, pieces.back(), Recolor::Later);
+        EditLineInsert(*parent, 0, piece, Recolor::Later);
         return CTextPos(at.m_line + last, parent->Length() - before);
     }
     if (shape)
         shape->Skip();
     const QString tail = line->Mid(at.m_char);
     EditLineDelete(*line, at.m_char, line->Length(), Recolor::Later);
-    EditLineInsert(*line, at.m_char, pieces.front(), Recolor::Later);
-    for (int i = 1; i <= last; ++i)
-        lines.push_back(newLine(pieces[std::size_t(i)]));
+    EditLineInsert(*line, at.m_char, pieces.Next(), Recolor::Later);
+    QStringView piece;
+    while (!pieces.AtEnd()) {
+        piece = pieces.Next();
+        lines.push_back(newLine(piece));
+    }
     CTextLine* end = lines.back();
     const int endChar = end->Length();
     // A text that ends with a break leaves the tail on a line of the split
     // line's depth and fold state.
-    const bool endsWithBreak = pieces.back().isEmpty();
+    const bool endsWithBreak = piece.isEmpty();
     if (endsWithBreak)
         end->SetExpanded(splitExpanded);
     if (!tail.isEmpty())

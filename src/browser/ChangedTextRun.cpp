@@ -178,7 +178,12 @@ struct OpenElement {
     int index = 0; // among its parent's children
     int children = 0;
     bool lastIsText = false;
+    qsizetype lastTextLength = 0; // as written, never shorter than the text it makes
 };
+
+// The engine keeps a longer text in several nodes, which puts the nodes after
+// it further along than the parser's rules count.
+constexpr qsizetype LongestTextNode = 65536;
 
 // The parser's tree building, for the plain pages it follows: the open
 // elements with their places, and where the last text went.
@@ -332,11 +337,14 @@ private:
             m_open.push_back({ name, index });
     }
 
-    void InsertText(qsizetype from)
+    void InsertText(qsizetype from, qsizetype to)
     {
         OpenElement& parent = Current();
         m_lastTextFrom = from;
         m_lastTextJoined = parent.lastIsText;
+        parent.lastTextLength = (parent.lastIsText ? parent.lastTextLength : 0) + (to - from);
+        if (parent.lastTextLength > LongestTextNode)
+            m_failed = true;
         if (!parent.lastIsText)
             ++parent.children;
         parent.lastIsText = true;
@@ -403,7 +411,7 @@ private:
             case Mode::InHead:
             case Mode::AfterHead:
                 if (white > from)
-                    InsertText(from);
+                    InsertText(from, white);
                 if (white == to)
                     return;
                 LeaveHead();
@@ -412,7 +420,7 @@ private:
             case Mode::InBody:
             case Mode::AfterBody:
             case Mode::AfterAfterBody:
-                InsertText(from);
+                InsertText(from, to);
                 if (white < to)
                     m_mode = Mode::InBody;
                 return;

@@ -70,4 +70,16 @@ TEST(ChangedTextRunTest, AnEditOfOneRunOfTextFindsItsNodeAndAnyOtherIsLoadedWhol
         EXPECT_EQ(run->before, QString::fromUtf16(edit.runBefore));
         EXPECT_EQ(run->after, QString::fromUtf16(edit.runAfter));
     }
+    // Loaded whole as well: a text longer than one node of the engine's holds, before the run or in it.
+    const QString words = QString(u"word "_s).repeated(13108);
+    const QString pages[][2] = {
+        { words + u"<p>same</p><p>same</p>"_s, words + u"<p>same</p><p>samex</p>"_s },
+        { u"<p>"_s + words + u"<b>b</b>c</p>"_s, u"<p>"_s + words + u"<b>b</b>cd</p>"_s },
+        { u"<p>"_s + words + u"</p>"_s, u"<p>"_s + words + u"x</p>"_s },
+    };
+    for (const auto& [before, after] : pages)
+        EXPECT_FALSE(FindChangedTextRun(before, after).has_value());
+    // A text as long as one node holds is followed.
+    const QString full = QString(65536, u'w');
+    EXPECT_TRUE(FindChangedTextRun(full + u"<p>same</p>"_s, full + u"<p>samex</p>"_s).has_value());
 }

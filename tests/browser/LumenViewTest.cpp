@@ -563,3 +563,23 @@ TEST_F(LumenViewTest, EditsShownInPlaceMakeThePageAReloadMakes)
     }
     EXPECT_GE(inPlace, 30) << "typing in the text is shown in place";
 }
+
+TEST_F(LumenViewTest, AnEditBesideATextTheEngineSplitsIsShownWhereItWasMade)
+{
+    // The engine keeps a text of more than 65536 characters in several nodes:
+    // the nodes after it are further along than the parser's rules count.
+    QByteArray page = "<body>";
+    for (int i = 0; i < 20000; ++i)
+        page += "word ";
+    page += "\n<p>same</p><p>same</p>\n";
+    CLumenView* preview = OpenPreview(Write(u"split.html"_s, page));
+    ASSERT_NE(preview, nullptr);
+    QSignalSpy rendered(preview, &CLumenView::PreviewRendered);
+    m_document->InsertText(u"x"_s, CTextPos { 1, 18 });
+    ASSERT_TRUE(rendered.wait(10000));
+    EXPECT_EQ(BrowserTest::Evaluate(preview->Browser(),
+                  u"Array.from(document.querySelectorAll('p'), (p) => p.textContent).join()"_s)
+                  .toString()
+                  .toStdString(),
+        "same,samex");
+}

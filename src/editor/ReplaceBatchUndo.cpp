@@ -230,9 +230,10 @@ void CReplaceBatchUndo::Redo(CSourceDoc& document)
 
 // ---- CPendingLineReplacements ----
 
-CPendingLineReplacements::CPendingLineReplacements(CSourceDoc& document, CUndoGroup& group)
+CPendingLineReplacements::CPendingLineReplacements(CSourceDoc& document, CUndoGroup& group, bool dropRedo)
     : m_document(document)
     , m_group(group)
+    , m_dropRedo(dropRedo)
 {
 }
 
@@ -250,7 +251,8 @@ std::optional<int> CPendingLineReplacements::Apply()
     // A backward search finds them from the end of the line.
     std::ranges::sort(m_held, {}, &CLineReplacement::start);
     if (!m_batch) {
-        m_document.History().DropRedo();
+        if (m_dropRedo)
+            m_document.History().DropRedo();
         auto batch = std::make_unique<CReplaceBatchUndo>();
         m_batch = batch.get();
         m_group.Append(std::move(batch));

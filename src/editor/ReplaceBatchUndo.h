@@ -111,7 +111,10 @@ private:
 // undoes everything in the reverse order it was done. UI thread only.
 class CPendingLineReplacements {
 public:
-    CPendingLineReplacements(CSourceDoc& document, CUndoGroup& group);
+    // `dropRedo`: the records waiting for redo go at the first change, as
+    // they are stale from then on (only for a Replace All that cannot be
+    // taken back part way, which must leave them as they were).
+    CPendingLineReplacements(CSourceDoc& document, CUndoGroup& group, bool dropRedo);
 
     // The line the held replacements are in; -1 when none are held.
     int Line() const noexcept { return m_line; }
@@ -135,6 +138,7 @@ public:
 private:
     CSourceDoc& m_document;
     CUndoGroup& m_group;
+    bool m_dropRedo;
     CReplaceBatchUndo* m_batch = nullptr; // owned by the group
     // Places the rebuilt lines' texts, which come in document order (it
     // starts again where they do not: a wrap, a selection).

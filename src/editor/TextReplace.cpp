@@ -52,7 +52,8 @@ bool HasLineBreak(const QString& text)
 
 CTextPos CTextReplace::ReplaceOne(CTextRange match, const QString& newText, CUndoGroup& group)
 {
-    m_document.History().DropRedo();
+    if (!MayBeTakenBack())
+        m_document.History().DropRedo();
     auto record = std::make_unique<CReplaceUndo>(0, match.start, match.end, newText);
     record->Do(m_document);
     const CTextPos end = record->InsertedEnd();
@@ -205,7 +206,7 @@ CTextReplace::CResult CTextReplace::ReplaceAll(CTextRange selection)
 {
     auto group = std::make_unique<CUndoGroup>(u"Replace All"_s);
     const bool wasModified = m_document.IsModified();
-    CPendingLineReplacements held(m_document, *group);
+    CPendingLineReplacements held(m_document, *group, !MayBeTakenBack());
     CResult result;
     const bool finished = selection.start.m_line != selection.end.m_line
         ? ReplaceInSelection(selection, *group, held, result.count)

@@ -63,6 +63,12 @@ public:
     CResult ReplaceAll(CTextRange selection);
 
 private:
+    // Whether a Replace All may be taken back after it changed the text: an
+    // expression's search may give up part way. The records waiting for
+    // redo then stay until its own record is pushed; otherwise they go at
+    // its first change, which makes them stale, so that a large Replace All
+    // builds its record in the memory they held.
+    bool MayBeTakenBack() const noexcept { return m_query.search.compiled != nullptr; }
     // Replaces the match by the text at once; the end of the replacement.
     CTextPos ReplaceOne(CTextRange match, const QString& newText, CUndoGroup& group);
     // Both answer false when the expression gave up on a search; `count`

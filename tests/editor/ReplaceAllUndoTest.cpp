@@ -184,3 +184,37 @@ TEST_F(ReplaceAllUndoTest, OnlyAReplaceAllThatChangesTheTextTakesAwayWhatRedoWou
         ASSERT_TRUE(history.CanRedo());
     }
 }
+
+TEST_F(ReplaceAllUndoTest, AReplaceAllTheEngineGivesUpOnKeepsWhatRedoWouldBringBack)
+{
+    // The lines around the middle one match at once; on the middle one the
+    // expression backtracks until the engine gives up, after the Replace All
+    // changed a line, and it takes back what it changed: the text is as it
+    // was, so Redo must still bring back the step undone before.
+    const QByteArray many(40, 'a');
+    const QByteArray original = "ab ab\r\nab\r\n" + many + "\r\nab\r\nab ab\r\n";
+    m_document = OpenText(original, u"gives-up.txt"_s);
+    ASSERT_NE(m_document, nullptr);
+    m_view = MakeView(m_document);
+    const CUndoHistory& history = m_document->History();
+    m_view->SetSelectionLines(CTextPos(0, 0), CTextPos(0, 0));
+    ASSERT_EQ(CEditorFindCommands(*m_view).ReplaceAll(
+                  { { u"ab"_s, CSearchOptions { .matchCase = true }, nullptr }, u"xyz"_s }),
+        6);
+    CEditorUndoCommands(*m_view).Undo();
+    ASSERT_TRUE(history.CanRedo());
+    for (const CTextPos caret : { CTextPos(0, 1), CTextPos(4, 5) }) {
+        SCOPED_TRACE(caret.m_line);
+        std::shared_ptr<CRegexSearch> compiled
+            = CreateRegexSearch(u"(a|aa)+[bc]"_s, RegexCase::Sensitive, WholeWord::No);
+        // Forward from a caret, and backward over a selection of several lines.
+        m_view->SetSelectionLines(caret.m_line ? CTextPos(0, 0) : caret, caret);
+        EXPECT_EQ(CEditorFindCommands(*m_view).ReplaceAll(
+                      { { u"(a|aa)+[bc]"_s, CSearchOptions { .matchCase = true }, compiled.get() }, u"X"_s }),
+            0);
+        EXPECT_EQ(Saved().toStdString(), original.toStdString());
+        ASSERT_TRUE(history.CanRedo());
+    }
+    CEditorUndoCommands(*m_view).Redo();
+    EXPECT_EQ(Saved(), "xyz xyz\r\nxyz\r\n" + many + "\r\nxyz\r\nxyz xyz\r\n");
+}

@@ -147,6 +147,10 @@ CFileReplaced CFilesReplace::ReplaceInDocument(CSourceDoc& document)
 {
     if (document.IsReadOnlyFile())
         return Refused(u"The document is read-only."_s);
+    // Its file held by another instance, or editing withdrawn by a script:
+    // the document takes no edits, and a replacement would change nothing.
+    if (document.IsEditingDisabled())
+        return Refused(u"The document is open for reading only."_s);
     CTextReplace replace(document, CTextSearch(document.LineIndex()), EditorQuery(m_query, m_compiled.get()));
     const CTextReplace::CResult result = replace.ReplaceAll({});
     if (result.failed)

@@ -211,3 +211,29 @@ TEST_F(ReplaceInFilesDocuments, AFileWithUnsavedChangesInAnotherKindOfWindowIsLe
     EXPECT_EQ(replace->ReplaceInFile(path).count, 1);
     EXPECT_EQ(Read(path), "a dog\n");
 }
+
+// A document that takes no edits (its file held by another instance, or a
+// script's say) is refused whole: the replacements would change nothing,
+// neither in a line nor across lines, and must not count as made, nor take
+// away what Redo would bring back.
+TEST_F(ReplaceInFilesDocuments, ADocumentThatTakesNoEditsIsRefusedAsItWas)
+{
+    CSourceDoc* document = OpenText("cat dog\ncat\n", u"work/held.txt"_s);
+    ASSERT_NE(document, nullptr);
+    const QString path = PathOf(u"work/held.txt"_s);
+    std::unique_ptr<CFilesReplace> replace
+        = CFilesReplace::Create({ { u"cat"_s, true, false, false }, u"bird"_s });
+    ASSERT_EQ(replace->ReplaceInFile(path).count, 2);
+    ASSERT_TRUE(UndoLastStep(*document));
+    ASSERT_TRUE(document->History().CanRedo());
+    document->SetEditingAllowed(false);
+    for (const QString& replacement : { u"bird"_s, u"two\nlines"_s }) {
+        SCOPED_TRACE(replacement.toStdString());
+        const CFileReplaced refused
+            = CFilesReplace::Create({ { u"cat"_s, true, false, false }, replacement })->ReplaceInFile(path);
+        EXPECT_EQ(refused.count, 0);
+        EXPECT_FALSE(refused.error.isEmpty());
+        EXPECT_EQ(DocumentLines(document).toStdString(), "cat dog\ncat");
+        EXPECT_TRUE(document->History().CanRedo());
+    }
+}

@@ -216,6 +216,11 @@ public:
     // back): its tabs stay tabs whatever the settings say.
     CTextPos InsertRemovedText(QStringView text, CTextPos at, CLineFoldStream* shape = nullptr,
         const CLinesPromotedList* folds = nullptr, Repaint repaint = Repaint::Yes);
+    // InsertRemovedText at the end of the text. The lines after the first
+    // one go in as one run built the way a load builds lines when the last
+    // line is a top-level line (CLineIndex::AppendLines): a command's output
+    // of a million lines then costs about what loading them would.
+    CTextPos AppendRemovedText(QStringView text);
     // Replaces ranges of one line at once (ascending, apart, offsets as the
     // line is now), rebuilding it once: a Replace All's edits. Tabs in the
     // texts become blanks as InsertText's do, and the texts are changed to
@@ -341,6 +346,15 @@ private:
     void EditLineInsert(CTextLine& line, int offset, QStringView text, Recolor recolor);
     void EditLineDelete(CTextLine& line, int start, int end, Recolor recolor);
     CTextPos InsertPieces(QStringView text, CTextPos at, CLineFoldStream* shape);
+    // After lines at.m_line..end.m_line took inserted text (`added` new
+    // lines from `firstNew` on): they wait for colouring, the clients hear of
+    // the new lines, and with a repaint the end line is coloured now.
+    void ReportInsertedText(
+        CTextPos at, CTextPos end, int firstNew, int added, int lastRowBefore, Repaint repaint);
+    // Lines first.. first + count - 1 came into the text: the colouring moves on.
+    void NoteInsertedLines(int first, int count);
+    // The widest line changed: the editor views lay their rows out again.
+    void ReportLayoutChange();
     void RestoreFolds(const CLinesPromotedList& folds);
     // The rows the lines from `firstLine` on take, measured before and after they come or go.
     CLinesChange LinesChangeAt(int firstLine, int lineCount, int lastRowBefore) const;

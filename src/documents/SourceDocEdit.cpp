@@ -252,22 +252,30 @@ CTextPos CSourceDoc::InsertText(
     const int lastLineBefore = m_lineIndex.LastLine();
     const int lastRowBefore = m_lineIndex.LastRow();
     const CTextPos end = InsertPieces(text, at, shape);
-    // Every line from the first to the last inserted one is coloured again.
-    for (int number = at.m_line; number <= end.m_line; ++number)
-        m_coloring->WidenScanRange(number);
-    const int added = m_lineIndex.LastLine() - lastLineBefore;
     // The new lines begin after the edited line, or at it when the text went
     // above a fold parent.
     const bool above = at.m_char == 0 && end.m_line > at.m_line && GetLine(end.m_line)->HasChildren();
-    ReportInsertedLines(above ? at.m_line : at.m_line + 1, added, lastRowBefore);
+    ReportInsertedText(at, end, above ? at.m_line : at.m_line + 1, m_lineIndex.LastLine() - lastLineBefore,
+        lastRowBefore, repaint);
+    if (folds)
+        RestoreFolds(*folds);
+    return end;
+}
+
+void CSourceDoc::ReportInsertedText(
+    CTextPos at, CTextPos end, int firstNew, int added, int lastRowBefore, Repaint repaint)
+{
+    // Every line from the first to the last inserted one is coloured again;
+    // lines below the scanned ones are pending anyway.
+    const int lastMarked = std::min(end.m_line, m_coloring->ScannedTo());
+    for (int number = at.m_line; number <= lastMarked; ++number)
+        m_coloring->WidenScanRange(number);
+    ReportInsertedLines(firstNew, added, lastRowBefore);
     if (repaint == Repaint::Yes) {
         if (CTextLine* last = GetLine(end.m_line))
             LineTextDidChange(*last, 0, Recolor::Now);
         ReportChangedLines(at.m_line, at.m_line);
     }
-    if (folds)
-        RestoreFolds(*folds);
-    return end;
 }
 
 CTextPos CSourceDoc::InsertPieces(QStringView text, CTextPos at, CLineFoldStream* shape)
@@ -355,6 +363,36 @@ CTextPos CSourceDoc::InsertRemovedText(
     const bool keep = std::exchange(m_keepTabs, true);
     const CTextPos end = InsertText(text, at, shape, folds, repaint);
     m_keepTabs = keep;
+    return end;
+}
+
+CTextPos CSourceDoc::AppendRemovedText(QStringView text)
+{
+    const int lastLine = m_lineIndex.LastLine();
+    const CTextPos at(lastLine, lastLine >= 0 ? GetLine(lastLine)->Length() : 0);
+    const auto [breakAt, breakLength] = NextBreak(text, 0);
+    if (breakAt < 0 || !m_lineIndex.AppendsAsLoaded())
+        return InsertRemovedText(text, at);
+    if (RefuseEdit())
+        return at;
+    MarkModified();
+    const int lastRowBefore = m_lineIndex.LastRow();
+    const int widestBefore = m_lineIndex.MaxLineLength();
+    // The new lines first: when the pools are full nothing has changed.
+    const int added = m_lineIndex.AppendLines(text.sliced(breakAt + breakLength));
+    NoteInsertedLines(at.m_line + 1, added);
+    CTextLine* line = GetLine(at.m_line);
+    const bool keep = std::exchange(m_keepTabs, true);
+    EditLineInsert(*line, at.m_char, text.first(breakAt), Recolor::Later);
+    m_keepTabs = keep;
+    CTextLine* last = GetLine(m_lineIndex.LastLine());
+    // As a split line's fold state goes to the line after the break.
+    if (!line->IsExpanded() && last->Length() == 0)
+        last->SetExpanded(false);
+    if (m_lineIndex.MaxLineLength() != widestBefore)
+        ReportLayoutChange();
+    const CTextPos end(m_lineIndex.LastLine(), last->Length());
+    ReportInsertedText(at, end, at.m_line + 1, added, lastRowBefore, Repaint::Yes);
     return end;
 }
 

@@ -172,9 +172,15 @@ void CSourceDoc::InsertLinesAt(
     if (lines.empty())
         return;
     m_lineIndex.InsertLinesAt(lineNumber, lines, lastDepth);
-    const int first = lines.front()->LineNumber();
-    for (int i = 0; i < int(lines.size()); ++i)
-        m_coloring->LineInserted(first + i);
+    NoteInsertedLines(lines.front()->LineNumber(), int(lines.size()));
+}
+
+void CSourceDoc::NoteInsertedLines(int first, int count)
+{
+    // Lines below the scanned ones change nothing there; a line inside them
+    // moves the scanned end on, so every line after it is inside them too.
+    for (int line = first; line < first + count && line <= m_coloring->ScannedTo(); ++line)
+        m_coloring->LineInserted(line);
 }
 
 void CSourceDoc::InsertLineAtRow(int row, CTextLine* line)
@@ -239,11 +245,16 @@ bool CSourceDoc::UpdateMaxLineLength(int length)
     if (length <= m_lineIndex.MaxLineLength())
         return false;
     m_lineIndex.UpdateMaxLineLength(length);
+    ReportLayoutChange();
+    return true;
+}
+
+void CSourceDoc::ReportLayoutChange()
+{
     for (CDocumentView* view : Views()) {
         if (view->IsSourceEditor())
             view->DocumentNeedsLayout();
     }
-    return true;
 }
 
 void CSourceDoc::ResetContents()

@@ -96,6 +96,21 @@ public:
     // UTF-16 text, which is decoded whole).
     CLineLoadResult LoadText(CByteSource& source, const CLineLoadOptions& options);
 
+    // ---- appending as loaded (LineIndexLoad.cpp) ----
+    // Whether AppendLines may add lines: the last line is a top-level line.
+    bool AppendsAsLoaded() const;
+    // Adds the pieces of `text` between its breaks (split as LoadText splits
+    // text) as new top-level lines after the last line: every piece is a
+    // line, so a text that ends with a break ends with an empty line and an
+    // empty text adds one. The lines are built as a load builds them (their
+    // text as it stands, no runs, expanded, step 0), their records in one
+    // stretch of the line pool and their text in one stretch of the text
+    // heap, which go back when all lines are freed; MaxLineLength follows.
+    // For a text that grows at its end by large pieces (a command's output):
+    // a piece costs about what loading it would. Throws std::bad_alloc when
+    // the pools are full, the index then as it was. Answers the lines added.
+    int AppendLines(QStringView text);
+
     // ---- the document's root syntax tag ----
     // The index owns the root of the document's tag chain (the tags of the
     // lines belong to the lines); it is destroyed with the index, after the lines.
@@ -168,6 +183,8 @@ private:
         quint64 count;
     };
     void SetSlot(int row, CTextLine* line) noexcept;
+    // A stretch that continues the last one joins it.
+    static void AddStretch(std::vector<CStretch>& stretches, quint32 first, quint64 count);
     void ReleaseStretches() noexcept;
     std::optional<CLineLoadResult> LoadBytes(
         CByteSource& source, platform::TextFormat format, const CLineLoadOptions& options, bool confirmUtf8);

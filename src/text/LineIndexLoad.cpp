@@ -166,17 +166,20 @@ public:
     {
         if (m_finished)
             return;
-        m_pool.EndStretch(m_first, 0, m_maxLines);
-        m_heap.EndStretch(m_textFirst, 0, m_maxUnits);
+        m_pool.ReleaseStretch(m_first, m_maxLines);
+        m_heap.ReleaseStretch(m_textFirst, m_maxUnits);
     }
     CLineLoader(const CLineLoader&) = delete;
     CLineLoader& operator=(const CLineLoader&) = delete;
 
-    void AddUtf16(const char16_t* data, qsizetype size)
+    void AddUtf16(const char16_t* data, qsizetype size) { AddUtf16(data, size, !FitsLatin1(data, size)); }
+
+    // A line whose scan told whether a unit beyond Latin-1 is in it.
+    void AddUtf16(const char16_t* data, qsizetype size, bool beyondLatin1)
     {
         if (m_convert && QStringView(data, size).contains(u' '))
             return AddConverted(QStringView(data, size).toString());
-        StoreUtf16(data, size, FitsLatin1(data, size));
+        StoreUtf16(data, size, !beyondLatin1);
     }
 
     // A line of UTF-8 with bytes beyond ASCII, decoded into a reused buffer.
@@ -221,17 +224,38 @@ public:
     {
         if (m_count == 0)
             StoreLatin1(nullptr, 0); // an empty text is one empty line
-        m_pool.EndStretch(m_first, m_count, m_maxLines);
-        m_heap.EndStretch(m_textFirst, m_textUsed, m_maxUnits);
-        m_finished = true;
-        m_index.m_recordStretches.push_back({ m_first, m_count });
-        if (m_textUsed)
-            m_index.m_textStretches.push_back({ m_textFirst, m_textUsed });
+        Keep();
         PlaceLines();
         return { int(m_count), format, endsWithLineEnd, m_lineEnds };
     }
 
+    // The lines follow `previous`, the index's last line, a top-level line.
+    int FinishAppend(CTextLine* previous)
+    {
+        m_index.EnsureSlots(m_index.m_lastRow + int(m_count));
+        Keep();
+        CTextLine* first = CTextLine::FromRef(m_first);
+        PlaceInOrder();
+        first->SetPrevSibling(previous);
+        previous->SetNextSibling(first);
+        return int(m_count);
+    }
+
 private:
+    // The records and the text become the index's, to go back when it frees
+    // all its lines.
+    void Keep()
+    {
+        m_index.m_recordStretches.reserve(m_index.m_recordStretches.size() + 1);
+        m_index.m_textStretches.reserve(m_index.m_textStretches.size() + 1);
+        m_pool.EndStretch(m_first, m_count, m_maxLines);
+        m_heap.EndStretch(m_textFirst, m_textUsed, m_maxUnits);
+        m_finished = true;
+        CLineIndex::AddStretch(m_index.m_recordStretches, m_first, m_count);
+        if (m_textUsed)
+            CLineIndex::AddStretch(m_index.m_textStretches, m_textFirst, m_textUsed);
+    }
+
     CTextLine& NextRecord(qsizetype length)
     {
         if (length > MaxLineUnits || m_count >= m_maxLines)
@@ -312,15 +336,7 @@ private:
         m_index.m_rows = CRowSlots(std::max<std::size_t>(count + count / 16, 100));
         CTextLine* first = CTextLine::FromRef(m_first);
         if (!m_anySteps) {
-            for (std::size_t i = 0; i < count; ++i) {
-                m_index.NumberAtEnd(&first[i]);
-                if (i > 0)
-                    first[i].m_flags |= CTextLine::PrevAdjacentFlag;
-                if (i + 1 < count)
-                    first[i].m_flags |= CTextLine::NextAdjacentFlag;
-                m_index.m_rows.Append(m_first + LineRef(i));
-            }
-            m_index.m_lastRow = m_index.m_lastLine = int(count) - 1;
+            PlaceInOrder();
             return;
         }
         for (std::size_t i = 1; i < count; ++i)
@@ -328,6 +344,33 @@ private:
         m_index.m_rows.Append(m_first);
         m_index.m_lastRow = 0;
         m_index.RebuildRowsFrom(first);
+    }
+
+    // The records as top-level lines in a row after every line the index
+    // has, each shown: the numbers and rows after the last ones, the records
+    // beside one another siblings.
+    void PlaceInOrder()
+    {
+        const int count = int(m_count);
+        const int firstRow = m_index.m_lastRow + 1;
+        // With lines hidden above, a row differs from its line's number and
+        // the record keeps the gap; else the gap is the zero a free record has.
+        const bool gaps = m_index.m_lastRow != m_index.m_lastLine;
+        CTextLine* first = CTextLine::FromRef(m_first);
+        m_index.m_rows.Insert(firstRow, count);
+        for (int i = 0; i < count; ++i) {
+            CTextLine& line = first[i];
+            m_index.NumberAtEnd(&line);
+            if (i > 0)
+                line.m_flags |= CTextLine::PrevAdjacentFlag;
+            if (i + 1 < count)
+                line.m_flags |= CTextLine::NextAdjacentFlag;
+            if (gaps)
+                line.SetRow(firstRow + i);
+            m_index.m_rows.Set(firstRow + i, m_first + LineRef(i));
+        }
+        m_index.m_lastLine += count;
+        m_index.m_lastRow += count;
     }
 
     CLineIndex& m_index;
@@ -548,10 +591,11 @@ std::optional<CLineLoadResult> CLineIndex::LoadBytes(
         const auto* data = reinterpret_cast<const char16_t*>(text.utf16());
         const qsizetype size = text.size();
         CLineLoader loader(*this, options, quint64(size) + 1, quint64(size) + 1);
-        const auto ended = SplitLines(data, size, loader, [&](const char16_t* line, qsizetype length, bool) {
-            loader.AddUtf16(line, length);
-            return true;
-        });
+        const auto ended
+            = SplitLines(data, size, loader, [&](const char16_t* line, qsizetype length, bool beyond) {
+                  loader.AddUtf16(line, length, beyond);
+                  return true;
+              });
         return loader.Finish(*ended, format);
     }
     qsizetype skip = 0;
@@ -613,4 +657,37 @@ CLineLoadResult CLineIndex::LoadText(CByteSource& source, const CLineLoadOptions
     if (stream)
         *options.foldStream = *stream;
     return *LoadBytes(source, { TextEncoding::Windows1252, platform::ByteOrderMark::Absent }, options, false);
+}
+
+bool CLineIndex::AppendsAsLoaded() const
+{
+    const CTextLine* last = GetLine(m_lastLine);
+    return last && !last->Parent();
+}
+
+int CLineIndex::AppendLines(QStringView text)
+{
+    Q_ASSERT(AppendsAsLoaded());
+    CTextLine* last = GetLine(m_lastLine);
+    // A line takes no more units than its characters, nor more than one record.
+    const quint64 room = quint64(text.size()) + 1;
+    CLineLoader loader(*this, CLineLoadOptions(), room, room);
+    const auto* data = reinterpret_cast<const char16_t*>(text.utf16());
+    const auto ended
+        = SplitLines(data, text.size(), loader, [&](const char16_t* line, qsizetype length, bool beyond) {
+              loader.AddUtf16(line, length, beyond);
+              return true;
+          });
+    if (*ended)
+        loader.AddUtf16(data, 0, false); // the empty line after the last break
+    return loader.FinishAppend(last);
+}
+
+void CLineIndex::AddStretch(std::vector<CStretch>& stretches, quint32 first, quint64 count)
+{
+    if (!stretches.empty() && stretches.back().first + stretches.back().count == first) {
+        stretches.back().count += count;
+        return;
+    }
+    stretches.push_back({ first, count });
 }

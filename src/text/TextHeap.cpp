@@ -89,7 +89,7 @@ void CTextHeap::CommitStretch(quint64 endUnit)
 void CTextHeap::EndStretch(TextRef first, quint64 used, quint64 reserved) noexcept
 {
     if (used < reserved)
-        ReleaseStretch(TextRef(first + used), reserved - used);
+        m_space.Give(first + used, reserved - used);
 }
 
 void CTextHeap::ReleaseStretch(TextRef first, quint64 units) noexcept

@@ -124,8 +124,11 @@ std::pair<LineRef, quint64> CTextLinePool::BeginStretch(quint64 maxCount)
 
 void CTextLinePool::EndStretch(LineRef first, quint64 used, quint64 reserved) noexcept
 {
+    // Clearing the unused part would touch the pages just beyond the used
+    // records: an output growing by pieces, each a stretch that ends where
+    // the next begins, would have its pages cleared and made again each time.
     if (used < reserved)
-        ReleaseStretch(LineRef(first + used), reserved - used);
+        m_space.Give(first + used, reserved - used);
 }
 
 void CTextLinePool::ReleaseStretch(LineRef first, quint64 count) noexcept

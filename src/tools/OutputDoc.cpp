@@ -131,11 +131,10 @@ CTextPos COutputDoc::AppendAtEnd(QStringView text)
     m_endedWithCr = text.endsWith(u'\r');
     const CTextPos start = End();
     // Output keeps its tabs whatever the tab settings say.
-    const CTextPos end = InsertRemovedText(text, start);
-    for (int line = start.m_line; line <= end.m_line; ++line) {
-        CTextLine* textLine = GetLine(line);
+    const CTextPos end = AppendRemovedText(text);
+    CTextLine* textLine = GetLine(start.m_line);
+    for (int line = start.m_line; line <= end.m_line; ++line, textLine = textLine->NextInDocument())
         textLine->SetClientData(quint32(textLine->Length()));
-    }
     SetModifiedFlag(false);
     return end;
 }
@@ -150,6 +149,11 @@ void COutputDoc::ClearText()
     const CTextPos end = End();
     if (end.m_line > 0 || end.m_char > 0)
         DeleteRange({ 0, 0 }, end);
+    // The lines that output brought in as a run keep their memory until all
+    // lines go: the one empty line left makes way for a fresh one, so that a
+    // tab cleared before every command does not hold all output it ever had.
+    if (IsEmpty() && !GetLine(0)->HasMarkerList())
+        ResetContents();
     History().Clear();
     m_endedWithCr = false;
     m_folderMarks.clear();

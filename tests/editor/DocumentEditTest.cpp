@@ -132,3 +132,55 @@ TEST_F(EditorTest, TwoViewsFollowADocumentEditedWithNoView)
     }
     ExpectIndexConsistent(document);
 }
+
+TEST_F(EditorTest, AppendingAtTheEndChangesTheTextAsInsertingThereWould)
+{
+    // Text appended in one run after a top-level last line (below a fold or
+    // not), or line by line after a line inside a fold, against the general
+    // insert at the end of a twin document: text, rows, fold states, the
+    // answered end, what a view shows and the refusal of a locked document.
+    struct Case {
+        QByteArray start;
+        int foldFirst; // the lines foldFirst..foldLast are gathered and folded (-1: none)
+        int foldLast;
+        QString text;
+        bool locked;
+    };
+    const Case cases[] = {
+        { "one\ntwo", -1, -1, u"\tmore\r\nlines\n\rand\u20ac\r"_s, false },
+        { "one\ntwo\n", -1, -1, u"x\n"_s, false },
+        { "a\nb\nc\nd\ne", 1, 2, u"after\nthe fold"_s, false },
+        { "a\nb\nc\nd\ne", 2, 4, u"inside\nthe fold\n"_s, false },
+        { "a\nb", -1, -1, u"no\nchange"_s, true },
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        ++number;
+        CSourceDoc* appended = OpenText(c.start, u"appended%1.txt"_s.arg(number));
+        CSourceDoc* inserted = OpenText(c.start, u"inserted%1.txt"_s.arg(number));
+        ASSERT_TRUE(appended && inserted);
+        for (CSourceDoc* document : { appended, inserted }) {
+            if (c.foldFirst >= 0) {
+                document->LineIndex().CollectLines(
+                    document->GetLine(c.foldFirst), document->GetLine(c.foldLast));
+                document->CollapseRow(c.foldFirst);
+            }
+            document->SetEditingAllowed(!c.locked);
+        }
+        CSourceEdit* view = MakeView(appended);
+        const int last = inserted->LineCount() - 1;
+        const CTextPos end = inserted->InsertRemovedText(c.text, { last, inserted->GetLine(last)->Length() });
+        EXPECT_EQ(appended->AppendRemovedText(c.text), end);
+        Settle();
+        EXPECT_EQ(DocumentLines(appended), DocumentLines(inserted));
+        EXPECT_EQ(appended->LineIndex().LastRow(), inserted->LineIndex().LastRow());
+        EXPECT_EQ(view->LastRow(), inserted->LineIndex().LastRow());
+        for (int line = 0; line < inserted->LineCount(); ++line) {
+            EXPECT_EQ(appended->GetLine(line)->IsExpanded(), inserted->GetLine(line)->IsExpanded());
+            EXPECT_EQ(appended->GetLine(line)->GetDepth(), inserted->GetLine(line)->GetDepth());
+        }
+        EXPECT_EQ(appended->IsModified(), inserted->IsModified());
+        ExpectIndexConsistent(appended);
+    }
+}

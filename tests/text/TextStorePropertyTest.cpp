@@ -102,6 +102,21 @@ public:
         }
     }
 
+    // A run of lines after the last one, as a command's output comes, when
+    // the last line is a top-level line.
+    bool AppendRun()
+    {
+        if (!m_index.AppendsAsLoaded() || LineCount() > 300)
+            return false;
+        static const QString breaks[] = { u"\n"_s, u"\r"_s, u"\r\n"_s, u"\n\r"_s };
+        QString text = RandomText();
+        for (int i = Bounded(6); i > 0; --i)
+            text += breaks[Bounded(4)] + RandomText();
+        m_index.AppendLines(text);
+        m_model += PiecesBetweenBreaks(text);
+        return true;
+    }
+
 private:
     int Bounded(int limit) { return limit > 0 ? int(m_random.bounded(limit)) : 0; }
 
@@ -249,6 +264,23 @@ TEST(CLineIndex, LongRandomEditRunsMatchAPlainListOfLines)
             run.Step();
             ASSERT_NO_FATAL_FAILURE(run.Verify(step)) << "seed " << seed;
         }
+    }
+}
+
+TEST(CLineIndex, RandomEditRunsAmongAppendedRunsMatchAPlainListOfLines)
+{
+    for (const quint32 seed : { 11u, 12u, 13u }) {
+        CStoreRun run(seed);
+        int appended = 0;
+        for (int step = 0; step < 3000; ++step) {
+            if (step % 3 == 0)
+                appended += run.AppendRun() ? 1 : 0;
+            else
+                run.Step();
+            ASSERT_NO_FATAL_FAILURE(run.Verify(step)) << "seed " << seed;
+        }
+        // Many of them find a top-level last line.
+        EXPECT_GT(appended, 40) << "seed " << seed;
     }
 }
 

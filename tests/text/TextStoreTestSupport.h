@@ -95,3 +95,21 @@ inline std::vector<int> IndexDepths(const CLineIndex& index)
         depths.push_back(index.GetLine(n)->GetDepth());
     return depths;
 }
+
+// The pieces of a text between its breaks, read one character at a time: CR
+// LF and LF CR are one break, any other CR or LF one each.
+inline QStringList PiecesBetweenBreaks(const QString& text)
+{
+    QStringList pieces { QString() };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n') {
+            pieces.back().append(c);
+            continue;
+        }
+        if (i + 1 < text.size() && (text[i + 1] == u'\r' || text[i + 1] == u'\n') && text[i + 1] != c)
+            ++i;
+        pieces.append(QString());
+    }
+    return pieces;
+}

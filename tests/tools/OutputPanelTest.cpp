@@ -1,5 +1,7 @@
 #include "support/SmallDisk.h"
 #include "support/TestSupport.h"
+#include "text/LineIndex.h"
+#include "text/TextLine.h"
 #include "tools/OutputDoc.h"
 #include "tools/OutputEditPanel.h"
 #include "tools/OutputSink.h"
@@ -61,6 +63,44 @@ TEST(COutputEdit, ClearingResetsTextAndCounts)
     EXPECT_EQ(edit.LineCount(), 1);
     EXPECT_EQ(edit.GetWriteCount(), 0);
     EXPECT_EQ(edit.GetInsertCount(), 0);
+}
+
+TEST(COutputEdit, LargePiecesKeepEveryLineWithItsDataOffsetAcrossClears)
+{
+    // Pieces of thousands of lines as a command's output comes, a CR LF and
+    // a line split between pieces, then a clear and more output.
+    COutputEditPanel edit;
+    const auto expectConsistent = [&] {
+        const std::optional<QString> fault = edit.OutputDocument()->LineIndex().Check();
+        EXPECT_FALSE(fault.has_value()) << (fault ? fault->toStdString() : std::string());
+    };
+    QString expected;
+    for (int round = 0; round < 2; ++round) {
+        QString first;
+        QString second = u"\n"_s;
+        for (int i = 0; i < 3000; ++i) {
+            first += u"line %1\tna\u00efve\n"_s.arg(i);
+            second += u"\u20ac %1\r\n"_s.arg(i);
+        }
+        first += u"split \r"_s;
+        second += u"unfinished"_s;
+        for (const QString& piece : { first, second })
+            ASSERT_TRUE(edit.AppendText(piece, COutputEdit::OUTPUT_APPEND_STREAM));
+        QString text = first + second;
+        expected = text.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+        EXPECT_EQ(edit.Text(), expected);
+        EXPECT_EQ(edit.LineCount(), 6002);
+        const COutputDoc* document = edit.OutputDocument();
+        for (int line = 0; line < document->LineCount(); ++line)
+            ASSERT_EQ(document->GetLine(line)->ClientData(), quint32(document->GetLine(line)->Length()))
+                << line;
+        expectConsistent();
+        edit.ClearOutput();
+        EXPECT_EQ(edit.Text(), QString());
+        expectConsistent();
+    }
+    edit.AppendText(u"after\nthe clear"_s, COutputEdit::OUTPUT_APPEND_STREAM);
+    EXPECT_EQ(edit.Text(), u"after\nthe clear"_s);
 }
 
 TEST(COutputEdit, OnlyFreshLineAndStreamBringAScrolledUpViewDown)

@@ -1,0 +1,112 @@
+#include "TextStoreTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+// Lines appended at the end of a document in one run, built as a load builds them.
+
+namespace {
+
+void ExpectNumbersAndRowsInStep(const CLineIndex& index)
+{
+    const auto fault = index.Check();
+    ASSERT_FALSE(fault.has_value()) << fault->toStdString();
+    for (int n = 0; n <= index.LastLine(); ++n)
+        ASSERT_EQ(index.GetLine(n)->LineNumber(), n);
+    for (int row = 0; row <= index.LastRow(); ++row)
+        ASSERT_EQ(index.LineAtRow(row)->Row(), row);
+}
+
+} // namespace
+
+TEST(CLineIndexAppend, EveryPieceBetweenBreaksBecomesALine)
+{
+    const QString longLine(70000, u'x');
+    const QString wide = u"\u20ac"_s + QString(5000, u'y');
+    struct Case {
+        QString text;
+        QStringList added;
+    };
+    const Case cases[] = {
+        { u""_s, { u""_s } },
+        { u"a"_s, { u"a"_s } },
+        { u"a\nb"_s, { u"a"_s, u"b"_s } },
+        { u"a\r\nb\r\n"_s, { u"a"_s, u"b"_s, u""_s } },
+        { u"a\n\rb\r\r"_s, { u"a"_s, u"b"_s, u""_s, u""_s } },
+        { u"\r\n\r"_s, { u""_s, u""_s, u""_s } },
+        { u"na\u00efve\t\n\u20acuro"_s, { u"na\u00efve\t"_s, u"\u20acuro"_s } },
+        { longLine + u"\n"_s + wide, { longLine, wide } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.left(20).toStdString());
+        CLineIndex index;
+        FillIndex(index, { u"zero"_s, u"one"_s });
+        ASSERT_TRUE(index.AppendsAsLoaded());
+        EXPECT_EQ(index.AppendLines(c.text), c.added.size());
+        ASSERT_NO_FATAL_FAILURE(ExpectNumbersAndRowsInStep(index));
+        EXPECT_EQ(IndexTexts(index), QStringList({ u"zero"_s, u"one"_s }) + c.added);
+        EXPECT_EQ(index.LastRow(), index.LastLine());
+        for (const QString& line : c.added)
+            EXPECT_GE(index.MaxLineLength(), line.size());
+    }
+}
+
+TEST(CLineIndexAppend, OnlyAfterATopLevelLastLine)
+{
+    CLineIndex index;
+    FillIndex(index, { u"parent"_s, u"child"_s }, { 0, 1 });
+    EXPECT_FALSE(index.AppendsAsLoaded());
+    CLineIndex empty;
+    EXPECT_FALSE(empty.AppendsAsLoaded());
+}
+
+TEST(CLineIndexAppend, LinesAfterAFoldTakeTheRowsAfterTheLastRow)
+{
+    // Rows lag behind line numbers below the folded lines.
+    CLineIndex index;
+    FillIndex(index, { u"parent"_s, u"child"_s, u"grandchild"_s, u"after"_s }, { 0, 1, 2, 0 }, { 0 });
+    ASSERT_EQ(index.LastRow(), 1);
+    index.AppendLines(u"new one\nnew two"_s);
+    ASSERT_NO_FATAL_FAILURE(ExpectNumbersAndRowsInStep(index));
+    EXPECT_EQ(index.LastLine(), 5);
+    EXPECT_EQ(index.LastRow(), 3);
+    EXPECT_EQ(index.LineToRow(5), 3);
+    EXPECT_EQ(index.RowToLine(2), 4);
+    EXPECT_EQ(index.LineAtRow(3)->Text(), u"new two"_s);
+    // Unfolding shows the hidden lines between, the appended ones move down.
+    index.ExpandRow(0);
+    ASSERT_NO_FATAL_FAILURE(ExpectNumbersAndRowsInStep(index));
+    EXPECT_EQ(index.LineToRow(5), 5);
+}
+
+TEST(CLineIndexAppend, ManyRunsLiveLikeLoadedLinesAndGoBackWithThem)
+{
+    // Runs one after another, as a command's output comes, then edits of
+    // appended lines, a deletion across runs and the end of all lines.
+    CLineIndex index;
+    FillIndex(index, { u"head"_s });
+    QStringList model { u"head"_s };
+    for (int run = 0; run < 300; ++run) {
+        QStringList lines;
+        for (int i = 0; i < 50; ++i)
+            lines += u"run %1 line %2"_s.arg(run).arg(i);
+        index.AppendLines(lines.join(u'\n'));
+        model += lines;
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectNumbersAndRowsInStep(index));
+    EXPECT_EQ(IndexTexts(index), model);
+    CRecordingSite site;
+    index.GetLine(70)->InsertText(u"longer than it was loaded"_s, 3, 4, site, Recolor::Later);
+    model[70].insert(3, u"longer than it was loaded"_s);
+    index.GetLine(71)->SetClientData(7);
+    index.PromoteRange(40, 2000, &site);
+    model.remove(40, 1961);
+    index.CollectLines(index.GetLine(10), index.GetLine(30));
+    index.CollapseRow(10);
+    ASSERT_NO_FATAL_FAILURE(ExpectNumbersAndRowsInStep(index));
+    EXPECT_EQ(IndexTexts(index), model);
+    index.FreeAllLines();
+    EXPECT_EQ(index.LastLine(), -1);
+    EXPECT_FALSE(index.Check().has_value());
+}

@@ -8,6 +8,7 @@
 #include "browser/PageFunction.h"
 #include "browser/PageMemory.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -214,7 +215,15 @@ CBrowserControlSite::PageCallResult CBrowserControlSite::RunScriptAndWait(
     QObject::connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
     timer.start(timeout);
     ++m_waitDepth;
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // A wait begun in a queued call (a page started as it finishes loading)
+    // would not see the events posted before that call until it returns: a
+    // nested loop delivers them only once something new is posted. The
+    // engine's own work may be among them, and the engine posts nothing new
+    // while that work waits, so the page's answer would not come before the
+    // time-out. They are delivered first (the answer may come among them).
+    QCoreApplication::sendPostedEvents();
+    if (!wait->done && self)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
     wait->loop = nullptr;
     if (!self)
         return { {}, PageCallFailure::PageGone };

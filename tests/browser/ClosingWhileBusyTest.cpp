@@ -137,12 +137,10 @@ TEST_F(ClosingWhileBusyTest, ADocumentWaitsForACallInAnyOfItsPages)
     auto* second = dynamic_cast<CWebEdit*>(document->Views()[1]);
     ASSERT_NE(second, nullptr);
     // Shown, as the engine starts a page it does not show only much later.
-    // Both pages load at once, and now and then one of them finishes only
-    // after the other's page calls time out (20 s): the wait allows for it.
     auto* tabs = qobject_cast<QTabWidget*>(second->parentWidget()->parentWidget());
     ASSERT_NE(tabs, nullptr);
     tabs->setCurrentWidget(second);
-    ASSERT_TRUE(WaitStarted(*second, 45000));
+    ASSERT_TRUE(WaitStarted(*second));
 
     // The second page is inside a call to the program when the document is closed.
     CLingeringAlerts frame;

@@ -189,3 +189,30 @@ TEST_F(PageCallTest, AViewClosedDuringAWaitEndsTheWait)
     EXPECT_EQ(answer.failure, CBrowserControlSite::PageCallFailure::PageGone);
     EXPECT_LT(clock.elapsed(), 2500);
 }
+
+// A wait that begins in a call queued as a page finishes loading, while Qt
+// still holds the engine's own work posted before it: the engine's work is
+// done during the wait, so the page answers at once.
+TEST_F(PageCallTest, AWaitBegunAsAPageFinishesLoadingIsAnswered)
+{
+    auto view = MakeView();
+    view->hide();
+    const QUrl page = QUrl::fromLocalFile(ProgramPage(u"plain.html"_s, "<p>plain</p>"));
+    std::optional<CBrowserControlSite::PageCallResult> answer;
+    QElapsedTimer clock;
+    QObject::connect(view->page(), &QWebEnginePage::loadFinished, view.get(), [&] {
+        QTimer::singleShot(0, view.get(), [&] {
+            clock.start();
+            answer = view->Site()->RunScriptAndWait(u"6 * 7"_s, 5s);
+        });
+    });
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        answer.reset();
+        view->load(page);
+        QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 15000);
+        EXPECT_TRUE(answer->Succeeded());
+        EXPECT_EQ(answer->value, 42);
+        EXPECT_LT(clock.elapsed(), 3000);
+    }
+}

@@ -49,12 +49,12 @@ inline QString Log(CWebEdit& view)
 {
     return Evaluate(view, QStringLiteral("log.join(',')")).toString();
 }
-inline bool WaitStarted(CWebEdit& view, int milliseconds = 20000)
+inline bool WaitStarted(CWebEdit& view)
 {
     if (view.IsPageInitialized())
         return true;
     QSignalSpy started(&view, &CWebEdit::PageInitialized);
-    return started.wait(milliseconds);
+    return started.wait(20000);
 }
 // A page in the program's own Documents folder.
 inline QString WriteProgramPage(const CTestFolderLayout& layout, const QString& name, const QByteArray& html)
@@ -100,10 +100,7 @@ protected:
         return webedittest::Evaluate(view, code);
     }
     static QString Log(CWebEdit& view) { return webedittest::Log(view); }
-    static bool WaitStarted(CWebEdit& view, int milliseconds = 20000)
-    {
-        return webedittest::WaitStarted(view, milliseconds);
-    }
+    static bool WaitStarted(CWebEdit& view) { return webedittest::WaitStarted(view); }
     CWebDoc* OpenWithEditorPage(const QString& page, const QString& file)
     {
         return webedittest::OpenWithEditorPage(*m_manager, page, file);

@@ -22,6 +22,17 @@ const RuntimeClass CSyntaxEndTag::classCSyntaxEndTag { "CSyntaxEndTag", RuntimeC
 
 void CTagHandle::Reset(CSyntaxTag* tag)
 {
+    if (m_ref && tag && !tag->m_selfRef) {
+        CSyntaxTag* held = m_ref->Tag();
+        if (m_ref->Count() == (held ? 2 : 1)) {
+            if (held)
+                held->m_selfRef = nullptr;
+            m_ref->m_tag = tag;
+            m_ref->m_count = 2;
+            tag->m_selfRef = m_ref;
+            return;
+        }
+    }
     CSyntaxTagRef* taken = tag ? tag->GetRef() : nullptr;
     Clear();
     m_ref = taken;

@@ -62,6 +62,7 @@ public:
 
 private:
     friend class CSyntaxTag;
+    friend class CTagHandle;
     explicit CSyntaxTagRef(CSyntaxTag* tag) noexcept
         : m_tag(tag)
     {
@@ -98,6 +99,9 @@ public:
 
     // The tag, or null when none is held or it died.
     CSyntaxTag* Tag() const noexcept { return m_ref ? m_ref->Tag() : nullptr; }
+    // A handle this holder alone holds (beside its tag's own reference) goes
+    // along to a tag that has none, instead of being freed and another made:
+    // a scan marks every tag it links as its last insertion.
     void Reset(CSyntaxTag* tag);
     void Clear() noexcept
     {

@@ -161,6 +161,44 @@ TEST_F(SyntaxTagTest, HandleGoesWhenOnlyTheTagHoldsItAndComesBackWhenAsked)
     EXPECT_EQ(again.Tag(), nullptr);
 }
 
+// A holder that alone holds a handle takes it along to the next tag (a scan
+// marks every tag it links as its last insertion); a handle someone else also
+// holds stays with its tag, and the holder gets a handle of its own.
+TEST_F(SyntaxTagTest, ResetMovesAHandleOnlyWhenNobodyElseHoldsIt)
+{
+    CSyntaxTag* a = Add(1, 1, STRINGTAG);
+    CSyntaxTag* b = Add(1, 5, STRINGTAG, false);
+    CSyntaxTag* c = Add(2, 0, STRINGTAG);
+    CTagHandle holder(a);
+    CSyntaxTagRef* block = a->m_selfRef;
+    holder.Reset(b);
+    EXPECT_EQ(b->m_selfRef, block);
+    EXPECT_EQ(a->m_selfRef, nullptr);
+    EXPECT_EQ(block->Tag(), b);
+    EXPECT_EQ(block->Count(), 2);
+
+    CTagHandle other(holder);
+    holder.Reset(c);
+    EXPECT_EQ(other.Tag(), b);
+    EXPECT_EQ(b->m_selfRef, block);
+    EXPECT_EQ(block->Count(), 2);
+    EXPECT_EQ(holder.Tag(), c);
+    EXPECT_NE(c->m_selfRef, block);
+
+    // The tag died: the handle is the holder's alone and serves the next tag.
+    m_coloring->LastInsertRef().Clear();
+    CSyntaxTagRef* orphan = c->m_selfRef;
+    EXPECT_EQ(orphan->Count(), 2);
+    delete c;
+    EXPECT_EQ(holder.Tag(), nullptr);
+    holder.Reset(a);
+    EXPECT_EQ(a->m_selfRef, orphan);
+    EXPECT_EQ(holder.Tag(), a);
+    EXPECT_EQ(orphan->Count(), 2);
+    holder.Clear();
+    EXPECT_EQ(a->m_selfRef, nullptr);
+}
+
 TEST_F(SyntaxTagTest, OpenTagAtAPositionIsInEffectThereAndACloseTagHasEnded)
 {
     CSyntaxTag* comment = Add(1, 4, MULTILINECOMMENTTAG, true, 2);

@@ -41,9 +41,29 @@ static_assert(sizeof(CColorRun) == 12, "a run is three words; growing it is a de
 // keystroke. One global instance; UI thread only.
 class CColorRunPool {
 public:
-    static CColorRunPool& Instance();
+    // Inline, as is taking a run: a scan asks for the pool at every run it
+    // colours and every link it follows.
+    static CColorRunPool& Instance()
+    {
+        if (!s_instance) [[unlikely]]
+            return Create();
+        return *s_instance;
+    }
 
-    CColorRun* Alloc();
+    CColorRun* Alloc()
+    {
+        if (m_freeHead) {
+            CColorRun* run = At(m_freeHead);
+            m_freeHead = run->m_next;
+            return run;
+        }
+        // Records never handed out are taken in order, so that colouring a
+        // large document writes each of them once, when it is used, and not
+        // first to thread it onto the free list.
+        if (std::size_t(m_end + 1) * sizeof(CColorRun) > m_memory.Committed())
+            AddBlock();
+        return At(m_end++);
+    }
     void Release(CColorRun* run) noexcept;
     // Releases `first` and every run after it.
     void ReleaseChain(CColorRun* first) noexcept;
@@ -60,13 +80,27 @@ public:
 
 private:
     CColorRunPool();
+    static CColorRunPool& Create();
     void AddBlock();
+
+    static inline CColorRunPool* s_instance = nullptr; // set once by Create
 
     CReservedMemory m_memory;
     RunRef m_freeHead = 0;
     quint32 m_end = 1; // records [1, m_end) have been made; record 0 stands for "none"
 };
 
+inline CColorRun* CColorRun::Alloc(CColorRun* previous, int length, ColorClassId colorClass)
+{
+    CColorRun* run = CColorRunPool::Instance().Alloc();
+    run->m_class = colorClass;
+    run->m_length = length;
+    run->m_indentLimit = 0;
+    run->m_next = 0;
+    if (previous)
+        previous->m_next = run->Ref();
+    return run;
+}
 inline CColorRun* CColorRun::Next() const noexcept
 {
     return CColorRunPool::Instance().At(m_next);

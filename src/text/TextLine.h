@@ -44,13 +44,9 @@ struct CLineRunHeads { // run lists of a line whose runs were asked for
     RunRef colorRuns; // 0: the single "plain text" run covering the whole line
     RunRef backgroundRuns; // 0: the single "background window" run of length 0
 };
-// Links and run heads share one entry, twice the size of a line record, so
-// that a record finds its entry by doubling its own offset: a walk through
-// linked lines then costs no division per step.
-struct CLineSide {
-    CLineLinks links;
-    CLineRunHeads runHeads;
-};
+// Links and run heads have an array each: a coloured flat page writes run
+// heads for every line and links for none, and the first colouring of a
+// large page pays for every byte it writes.
 // What lines have that the record has no room for: the gap between the line
 // number and the row (0 while nothing above the line is hidden), a length of
 // 65535 units or more, a fold step other than 0, a client value below 65536
@@ -80,9 +76,8 @@ struct CRunAt {
 // lines are plain: top-level, unfolded, uncoloured, unmarked. It keeps the line's
 // place in a numbering block (CLineBlocks, which gives the line number), the
 // text reference, the length and flags; everything else lives in
-// side arrays indexed like the records (CLineSide with the links and run
-// heads, CLineRare with the row gap and rare values) and is written only for
-// lines that have it:
+// side arrays indexed like the records (CLineLinks, CLineRunHeads, CLineRare with the row gap and rare
+// values) and is written only for lines that have it:
 //  - Links: a line without stored links is a top-level line without children
 //    whose siblings, when it has them, are the records right before and after
 //    it in the pool (a document's load puts its lines in one stretch of
@@ -335,7 +330,7 @@ private:
         LinksFlag = 0x10, // the links are stored in CLineLinks
         PrevAdjacentFlag = 0x20, // without stored links: the record before this one is the previous sibling
         NextAdjacentFlag = 0x40, // without stored links: the record after this one is the next sibling
-        RunsFlag = 0x80, // CLineSide holds the run heads
+        RunsFlag = 0x80, // the run heads are stored in CLineRunHeads
         LongFlag = 0x200, // the length is in CLineRare
         StepFlag = 0x400, // the fold step is in CLineRare
         LoadedTextFlag = 0x800, // the text lies in its document's load stretch and goes back with it
@@ -345,13 +340,8 @@ private:
         TagsFlag = 0x8000, // tags start on the line; the first one is in the first-tag array
     };
     void SetFlag(Flag flag, bool on) noexcept { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
-    CLineSide& Side() const noexcept
-    {
-        // Twice the record's address plus a fixed distance: one instruction.
-        return *reinterpret_cast<CLineSide*>(2 * reinterpret_cast<std::uintptr_t>(this) + s_sideDistance);
-    }
-    CLineLinks& Links() const noexcept { return Side().links; }
-    CLineRunHeads& RunHeads() const noexcept { return Side().runHeads; }
+    CLineLinks& Links() const noexcept { return s_links[Ref()]; }
+    CLineRunHeads& RunHeads() const noexcept { return s_runHeads[Ref()]; }
     CLineRare& Rare() const noexcept
     {
         return *reinterpret_cast<CLineRare*>(reinterpret_cast<std::uintptr_t>(this) + s_rareDistance);
@@ -427,7 +417,8 @@ private:
 
     // The records and their side arrays, set up once by CTextLinePool.
     static inline CTextLine* s_poolBase = nullptr;
-    static inline std::uintptr_t s_sideDistance = 0; // the side array's address minus twice the pool's
+    static inline CLineLinks* s_links = nullptr; // indexed like the records; read under LinksFlag
+    static inline CLineRunHeads* s_runHeads = nullptr; // indexed like the records; read under RunsFlag
     static inline std::uintptr_t s_rareDistance = 0; // the rare array's address minus the pool's
     static inline CSyntaxTag** s_firstTags = nullptr; // indexed like the records; read under TagsFlag
     static inline CLineBlocks::CBlock* s_blocks = nullptr; // set up once by CLineBlocks
@@ -444,8 +435,7 @@ private:
     quint16 m_flags;
 };
 static_assert(sizeof(CTextLine) == 12, "a line record is three words; growing it is a decision");
-static_assert(
-    sizeof(CLineSide) == 2 * sizeof(CTextLine), "a side entry is found by doubling a record's offset");
+static_assert(sizeof(CLineRunHeads) == 8, "run heads are two 32-bit links; growing them is a decision");
 static_assert(
     sizeof(CLineRare) == sizeof(CTextLine), "a rare entry lies at a fixed distance from its record");
 

@@ -30,7 +30,8 @@ CTextLinePool& CTextLinePool::Instance()
 
 CTextLinePool::CTextLinePool()
     : m_records(MaxLines * sizeof(CTextLine), CReservedMemory::Pages::Large)
-    , m_side(MaxLines * sizeof(CLineSide))
+    , m_links(MaxLines * sizeof(CLineLinks))
+    , m_runHeads(MaxLines * sizeof(CLineRunHeads))
     , m_rare(MaxLines * sizeof(CLineRare), CReservedMemory::Pages::Large)
     , m_firstTags(MaxLines * sizeof(CSyntaxTag*))
     , m_space(1, MaxLines)
@@ -38,8 +39,8 @@ CTextLinePool::CTextLinePool()
     , m_extras(MaxLines * sizeof(CTextLineExtras), CReservedMemory::Pages::Large)
 {
     CTextLine::s_poolBase = reinterpret_cast<CTextLine*>(m_records.Base());
-    CTextLine::s_sideDistance = reinterpret_cast<std::uintptr_t>(m_side.Base())
-        - 2 * reinterpret_cast<std::uintptr_t>(m_records.Base());
+    CTextLine::s_links = reinterpret_cast<CLineLinks*>(m_links.Base());
+    CTextLine::s_runHeads = reinterpret_cast<CLineRunHeads*>(m_runHeads.Base());
     CTextLine::s_rareDistance = reinterpret_cast<std::uintptr_t>(m_rare.Base())
         - reinterpret_cast<std::uintptr_t>(m_records.Base());
     CTextLine::s_firstTags = reinterpret_cast<CSyntaxTag**>(m_firstTags.Base());
@@ -58,7 +59,8 @@ void CTextLinePool::CommitRecords(quint64 end)
     // The side arrays are made usable with the records, so that writing a
     // line's links, runs or row never has to ask the system and cannot fail.
     m_records.CommitUpTo(target * sizeof(CTextLine));
-    m_side.CommitUpTo(target * sizeof(CLineSide));
+    m_links.CommitUpTo(target * sizeof(CLineLinks));
+    m_runHeads.CommitUpTo(target * sizeof(CLineRunHeads));
     m_rare.CommitUpTo(target * sizeof(CLineRare));
     m_firstTags.CommitUpTo(target * sizeof(CSyntaxTag*));
     m_extrasOf.CommitUpTo(target * sizeof(quint32));
@@ -140,7 +142,8 @@ void CTextLinePool::ReleaseStretch(LineRef first, quint64 count) noexcept
     // The records read as zeros again (a record released inside a stretch
     // kept its stretch mark); side entries are read only under a flag.
     m_records.Zero(first * sizeof(CTextLine), end * sizeof(CTextLine));
-    m_side.Discard(first * sizeof(CLineSide), end * sizeof(CLineSide));
+    m_links.Discard(first * sizeof(CLineLinks), end * sizeof(CLineLinks));
+    m_runHeads.Discard(first * sizeof(CLineRunHeads), end * sizeof(CLineRunHeads));
     m_firstTags.Discard(first * sizeof(CSyntaxTag*), end * sizeof(CSyntaxTag*));
     // Free records have no row gap: a load takes them as they are.
     m_rare.Zero(first * sizeof(CLineRare), end * sizeof(CLineRare));

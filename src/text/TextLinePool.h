@@ -75,7 +75,8 @@ private:
     void PutBack(CTextLine* line) noexcept;
 
     CReservedMemory m_records;
-    CReservedMemory m_side;
+    CReservedMemory m_links;
+    CReservedMemory m_runHeads;
     CReservedMemory m_rare;
     CReservedMemory m_firstTags;
     LineRef m_freeHead = 0; // single records, linked through their line number field

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
-#include <unordered_map>
+#include <vector>
 
 class CColorClass;
 
@@ -16,41 +16,66 @@ class CColorClass;
 // filled when the language first loads; UI thread only.
 class CKeywordMap {
 public:
-    CColorClass* Find(QStringView word) const
+    CColorClass* Find(QStringView word) const noexcept
     {
         if (!MayHold(word))
             return nullptr;
-        const auto found = m_words.find(word);
-        return found == m_words.end() ? nullptr : found->second;
+        const std::size_t hash = Hash(word);
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            const CSlot& slot = m_slots[at];
+            if (slot.word.isEmpty())
+                return nullptr;
+            if (slot.hash == hash && slot.word.size() == word.size()
+                && std::equal(word.begin(), word.end(), slot.word.begin()))
+                return slot.colorClass;
+        }
     }
     // A word already there takes the newer class.
     void Insert(const QString& word, CColorClass* colorClass)
     {
         if (word.isEmpty())
             return;
-        m_words.insert_or_assign(word, colorClass);
+        if (2 * (m_count + 1) > m_slots.size())
+            Grow();
+        CSlot& slot = SlotFor(word, Hash(word));
+        if (slot.word.isEmpty()) {
+            slot.word = word;
+            ++m_count;
+        }
+        slot.colorClass = colorClass;
         m_shortest = std::min(m_shortest, word.size());
         m_longest = std::max(m_longest, word.size());
         const char16_t first = word.front().unicode();
         if (first < 128)
             m_firstAscii[first / 64] |= quint64(1) << (first % 64);
     }
-    bool IsEmpty() const noexcept { return m_words.empty(); }
-    int Size() const noexcept { return int(m_words.size()); }
+    bool IsEmpty() const noexcept { return m_count == 0; }
+    int Size() const noexcept { return int(m_count); }
     void Clear() noexcept
     {
-        m_words.clear();
+        m_slots.clear();
+        m_count = 0;
         m_shortest = std::numeric_limits<qsizetype>::max();
         m_longest = 0;
         m_firstAscii[0] = m_firstAscii[1] = 0;
     }
     template <class Visit> void ForEach(Visit visit) const
     {
-        for (const auto& [word, colorClass] : m_words)
-            visit(word, colorClass);
+        for (const CSlot& slot : m_slots)
+            if (!slot.word.isEmpty())
+                visit(slot.word, slot.colorClass);
     }
 
 private:
+    // A word with its class and its hash, which a probe compares before the
+    // units; a free slot has no word (an empty word is never a keyword).
+    struct CSlot {
+        QString word;
+        CColorClass* colorClass = nullptr;
+        std::size_t hash = 0;
+    };
+
     // Most words a scanner looks up are not keywords: their length or first
     // character says so without hashing them.
     bool MayHold(QStringView word) const noexcept
@@ -64,19 +89,46 @@ private:
     // Keywords are short, and the map is filled from the language's own
     // files and only read by the scanners: a plain multiplicative hash of
     // the units serves, at a fraction of what Qt's seeded one costs a lookup.
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(QStringView text) const noexcept
-        {
-            std::size_t hash = 14695981039346656037ULL;
-            for (const QChar c : text) {
-                hash ^= c.unicode();
-                hash *= 1099511628211ULL;
-            }
-            return hash;
+    static std::size_t Hash(QStringView text) noexcept
+    {
+        std::size_t hash = 14695981039346656037ULL;
+        for (const QChar c : text) {
+            hash ^= c.unicode();
+            hash *= 1099511628211ULL;
         }
-    };
-    std::unordered_map<QString, CColorClass*, Hash, std::equal_to<>> m_words;
+        return hash;
+    }
+    // The slot that holds the word, else the free slot where it would go.
+    CSlot& SlotFor(const QString& word, std::size_t hash) noexcept
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            CSlot& slot = m_slots[at];
+            if (slot.word.isEmpty() || (slot.hash == hash && slot.word == word)) {
+                slot.hash = hash;
+                return slot;
+            }
+        }
+    }
+    void Grow()
+    {
+        std::vector<CSlot> old(std::max<std::size_t>(16, 2 * m_slots.size()));
+        old.swap(m_slots);
+        for (CSlot& entry : old) {
+            if (!entry.word.isEmpty()) {
+                CSlot& slot = SlotFor(entry.word, entry.hash);
+                slot.word = std::move(entry.word);
+                slot.colorClass = entry.colorClass;
+            }
+        }
+    }
+
+    // Open addressing with linear probes, a power of two of slots, at most
+    // half of them used: a lookup hashes the word once and compares it with
+    // the few slots after its own, where a node-based map rehashed the keys
+    // of the nodes it passed and called out of line to compare strings.
+    std::vector<CSlot> m_slots;
+    std::size_t m_count = 0;
     qsizetype m_shortest = std::numeric_limits<qsizetype>::max();
     qsizetype m_longest = 0;
     quint64 m_firstAscii[2] = {}; // first characters below 128 that some word has

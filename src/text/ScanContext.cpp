@@ -40,8 +40,15 @@ namespace {
 // hook may start a scan while another one waits.
 std::vector<QString>& SpareTexts()
 {
-    thread_local std::vector<QString> spare;
-    return spare;
+    // Every scan asks for the stack twice: a thread-local with a destructor
+    // is reached through a call each time, a plain pointer in the thread's
+    // static block by one load, so the pointer is kept beside the stack.
+    static thread_local std::vector<QString>* spare __attribute__((tls_model("initial-exec"))) = nullptr;
+    if (!spare) [[unlikely]] {
+        thread_local std::vector<QString> stack;
+        spare = &stack;
+    }
+    return *spare;
 }
 
 QString TextOf(const CTextLine& line)

@@ -89,6 +89,12 @@ void CJavaScriptTagNode::Scan(CScanContext& context, bool)
             break;
         const QChar c = context.Current();
         const int pos = context.m_pos;
+        if (c == u' ' || c == u'\t') {
+            // Nothing but the region's end starts with a blank, and the
+            // blanks between a script's tokens are most of its positions.
+            ++context.m_pos;
+            continue;
+        }
         QString commentText;
         if (IsJsWordStart(c)) {
             ReadScanIdentifier(context, pos, m_keywordMap);

@@ -39,7 +39,8 @@ public:
     bool EndDependsOnText() const override { return m_line && !m_endText.isEmpty(); }
     int RegionKey() const override;
     // Further openers of one-line comments (a page's "<!--"); the opener goes
-    // into `commentText`.
+    // into `commentText`. Neither an opener nor a closer starts with a blank:
+    // the scan steps over blanks without asking.
     virtual bool MatchLineCommentStart(QStringView text, QString& commentText);
     // Comment closers coloured as line comments where they stand ("-->").
     virtual bool MatchCommentCloser(QStringView text, QString& commentText);

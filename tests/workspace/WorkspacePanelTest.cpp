@@ -31,7 +31,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace Qt::StringLiterals;
 using testsupport::PumpUntil;
@@ -442,6 +444,39 @@ TEST(FilesTabLabels, OrderIsTheLibrarysCaseInsensitiveCompare)
     for (const auto& [a, b] : pairs)
         EXPECT_EQ(CFilesTreeBuilder::LabelBefore(a, b), a.compare(b, Qt::CaseInsensitive) < 0)
             << a.toStdString() << " / " << b.toStdString();
+}
+
+TEST(FilesTabLabels, SortedAsTheLibrarysCaseInsensitiveCompare)
+{
+    // Labels that differ in their first characters, past them, in case
+    // only, in length, and in characters beyond ASCII before, at and after
+    // the first sixteen (some folding to ASCII).
+    QStringList labels { u"a"_s, u"A"_s, u"ab"_s, u"ab\tc"_s, u"ab c"_s, u"[x"_s, u"Zx"_s, u"K1"_s,
+        u"\u212A2"_s, u"\u212A1"_s, u"k1"_s, u"s\u00E9"_s, u"SE"_s, u"\u00C9t\u00E9"_s, u"\u00E9t\u00E9s"_s,
+        QString(), u"abcdefghijklmno\u00E9"_s, u"ABCDEFGHIJKLMNOP"_s, u"abcdefghijklmnop"_s,
+        u"abcdefghijklmnopq"_s, u"abcdefghijklmnoP\u00E9"_s, u"abcdefghijklmnoq"_s, u"abcdefghijklmn\u212A"_s,
+        u"abcdefghijklmnk"_s, u"x\U0001F600"_s, u"X\U0001F601"_s };
+    for (int folder = 0; folder < 40; folder += 7)
+        for (int file = 0; file < 30; file += 3)
+            for (const QString& name : { u"Source%1.java"_s, u"source%1.Java"_s, u"S\u00F6urce%1.java"_s })
+                labels << CFilesTreeBuilder::FileItemLabel(
+                    u"/tmp/tree/src/Module%1/"_s.arg(folder, 3, 10, QChar(u'0')) + name.arg(file), true);
+    std::vector<std::shared_ptr<CTreeItemRecord>> records;
+    for (const QString& label : std::as_const(labels)) {
+        records.push_back(std::make_shared<CTreeItemRecord>());
+        records.back()->label = label;
+    }
+    std::shuffle(records.begin(), records.end(), std::mt19937(7));
+    CFilesTreeBuilder::SortByLabel(records);
+    QStringList sorted;
+    for (const auto& record : records)
+        sorted << record->label;
+    for (qsizetype i = 1; i < sorted.size(); ++i)
+        EXPECT_LE(sorted[i - 1].compare(sorted[i], Qt::CaseInsensitive), 0)
+            << sorted[i - 1].toStdString() << " / " << sorted[i].toStdString();
+    labels.sort();
+    sorted.sort();
+    EXPECT_EQ(sorted, labels);
 }
 
 TEST_F(WorkspacePanel, MergedItemsKeepTheOrderAndTheCurrentItem)

@@ -5,6 +5,7 @@
 #include "workspace/panel/FolderWatch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -45,26 +46,44 @@ qsizetype CommonPrefix(const char16_t* a, const char16_t* b, qsizetype length) n
     return i;
 }
 
-// Sorts views of the labels: a comparison reads the two texts without
-// going through their records, and only views move while sorting.
-void SortByLabel(std::vector<std::shared_ptr<CTreeItemRecord>>& records)
-{
-    struct Entry {
-        QStringView label;
-        std::size_t index;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i)
-        entries.push_back({ records[i]->label, i });
-    std::sort(entries.begin(), entries.end(),
-        [](const Entry& a, const Entry& b) { return CFilesTreeBuilder::LabelBefore(a.label, b.label); });
-    std::vector<std::shared_ptr<CTreeItemRecord>> sorted;
-    sorted.reserve(records.size());
-    for (const Entry& entry : entries)
-        sorted.push_back(std::move(records[entry.index]));
-    records = std::move(sorted);
-}
+// A label's first characters folded to lower case, a byte each, as far as
+// they are ASCII (labels hold no NUL, so zero bytes are never characters):
+// two keys that differ within both their lengths order two labels as
+// LabelBefore does, without reading the labels.
+struct LabelKey {
+    static constexpr int WordBytes = sizeof(std::uint64_t);
+    static constexpr int Characters = 2 * WordBytes;
+
+    explicit LabelKey(QStringView label) noexcept
+    {
+        const qsizetype most = std::min<qsizetype>(label.size(), Characters);
+        for (; length < most; ++length) {
+            char16_t c = label.utf16()[length];
+            if (c >= 0x80)
+                break;
+            if (c >= u'A' && c <= u'Z')
+                c = char16_t(c + (u'a' - u'A'));
+            words[length / WordBytes] |= std::uint64_t(c) << (8 * (WordBytes - 1 - length % WordBytes));
+        }
+    }
+    // Whether the keys decide the order: their first difference lies within both.
+    static bool Decides(const LabelKey& a, const LabelKey& b) noexcept
+    {
+        int differsAt = Characters;
+        if (const std::uint64_t first = a.words[0] ^ b.words[0])
+            differsAt = std::countl_zero(first) / 8;
+        else if (const std::uint64_t second = a.words[1] ^ b.words[1])
+            differsAt = WordBytes + std::countl_zero(second) / 8;
+        return differsAt < std::min(a.length, b.length);
+    }
+    bool operator<(const LabelKey& other) const noexcept
+    {
+        return words[0] != other.words[0] ? words[0] < other.words[0] : words[1] < other.words[1];
+    }
+
+    std::uint64_t words[2] = {};
+    int length = 0;
+};
 
 // Drops the files the mask does not keep (and those past its end).
 void KeepShown(QStringList& files, const std::vector<bool>& shown)
@@ -106,6 +125,30 @@ bool CFilesTreeBuilder::LabelBefore(QStringView a, QStringView b)
             return x < y;
     }
     return a.size() < b.size();
+}
+
+// Sorts views of the labels with their keys beside them: most comparisons
+// are settled by the keys, without reading two labels from scattered
+// memory, and only views move while sorting.
+void CFilesTreeBuilder::SortByLabel(std::vector<std::shared_ptr<CTreeItemRecord>>& records)
+{
+    struct Entry {
+        LabelKey key;
+        QStringView label;
+        std::size_t index;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i)
+        entries.push_back({ LabelKey(records[i]->label), records[i]->label, i });
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return LabelKey::Decides(a.key, b.key) ? a.key < b.key : LabelBefore(a.label, b.label);
+    });
+    std::vector<std::shared_ptr<CTreeItemRecord>> sorted;
+    sorted.reserve(records.size());
+    for (const Entry& entry : entries)
+        sorted.push_back(std::move(records[entry.index]));
+    records = std::move(sorted);
 }
 
 CFilesTreeBuilder::CFilesTreeBuilder(

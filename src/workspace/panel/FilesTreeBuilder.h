@@ -29,6 +29,8 @@ public:
     static QString FileItemLabel(const QString& path, bool trailingPath);
     // The order of the labels: QString::compare without regard to case.
     static bool LabelBefore(QStringView a, QStringView b);
+    // Puts records in the order of their labels (equal labels in no set order).
+    static void SortByLabel(std::vector<std::shared_ptr<CTreeItemRecord>>& records);
 
 protected:
     void Run() override;

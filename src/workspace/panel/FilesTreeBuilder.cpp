@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <future>
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -198,6 +199,15 @@ void CFilesTreeBuilder::Run()
     watch.Join();
 }
 
+// A batch on its way into the tree. The tree call is made from a thread of
+// its own (which waits for the user-interface thread as every tree call
+// does), so this thread sorts and takes the next files while the tree
+// merges. The records stay here, untouched, until the call answers.
+struct CFilesTreeBuilder::PendingMerge {
+    std::vector<std::shared_ptr<CTreeItemRecord>> records;
+    std::future<std::vector<TreeItemHandle>> items; // after `records`: destroyed (waited for) first
+};
+
 // The walk reads folders on its own threads while this one tests and sorts
 // what it found so far and the tree takes it in. A folder is watched before
 // it is read, so a change after its reading wakes the builder, and the walk
@@ -213,6 +223,7 @@ void CFilesTreeBuilder::ListAll(CFolderWatch& watch)
     CFolderWalk walk(
         WatchedRoot(), options, [&watch](const QString& folder) { watch.AddFolder(folder); }, sift,
         *Signals());
+    PendingMerge merging;
     std::vector<std::shared_ptr<CTreeItemRecord>> fresh;
     qsizetype batch = FirstBatch;
     qsizetype listed = 0;
@@ -227,10 +238,11 @@ void CFilesTreeBuilder::ListAll(CFolderWatch& watch)
              && !(more = walk.TakeFoundSoFar()).isEmpty();)
             TakeFiles(more, fresh);
         listed += qsizetype(fresh.size());
-        InsertBatch(fresh);
+        StartMerge(fresh, merging);
         batch = std::max(BatchSize, BatchGrowth * listed);
     }
-    InsertBatch(fresh);
+    StartMerge(fresh, merging);
+    FinishMerge(merging);
     Prune(RootItem());
 }
 
@@ -266,19 +278,33 @@ void CFilesTreeBuilder::TakeFile(const QString& file, std::vector<std::shared_pt
     fresh.push_back(std::move(record));
 }
 
-void CFilesTreeBuilder::InsertBatch(std::vector<std::shared_ptr<CTreeItemRecord>>& records)
+void CFilesTreeBuilder::StartMerge(
+    std::vector<std::shared_ptr<CTreeItemRecord>>& records, PendingMerge& merging)
 {
     if (records.empty())
         return;
     SortByLabel(records);
+    FinishMerge(merging);
     ReservePaths(qsizetype(records.size()));
-    const std::vector<TreeItemHandle> items = OnTree<std::vector<TreeItemHandle>>([&](ITreeTarget& tree) {
-        std::vector<TreeItemHandle> made = tree.MergeItems(RootItem(), records, LabelBefore);
-        tree.SetHasChildren(RootItem(), true);
-        return made;
+    merging.records = std::move(records);
+    records.clear();
+    merging.items = std::async(std::launch::async, [this, &batch = merging.records] {
+        return OnTree<std::vector<TreeItemHandle>>([&](ITreeTarget& tree) {
+            std::vector<TreeItemHandle> made = tree.MergeItems(RootItem(), batch, LabelBefore);
+            tree.SetHasChildren(RootItem(), true);
+            return made;
+        });
     });
+}
+
+void CFilesTreeBuilder::FinishMerge(PendingMerge& merging)
+{
+    if (!merging.items.valid())
+        return;
+    const std::vector<TreeItemHandle> items = merging.items.get();
+    const auto& records = merging.records;
     for (std::size_t i = 0; i < items.size() && i < records.size(); ++i)
         if (items[i] != NoTreeItem)
             RegisterPath(records[i]->path, items[i], records[i]);
-    records.clear();
+    merging.records.clear();
 }

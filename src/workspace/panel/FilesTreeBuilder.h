@@ -41,8 +41,13 @@ private:
     // yet (stamping the pass of those that are).
     void TakeFiles(const QStringList& files, std::vector<std::shared_ptr<CTreeItemRecord>>& fresh);
     void TakeFile(const QString& file, std::vector<std::shared_ptr<CTreeItemRecord>>& fresh);
-    // Lists the records in their sorted places and empties the batch.
-    void InsertBatch(std::vector<std::shared_ptr<CTreeItemRecord>>& records);
+    struct PendingMerge;
+    // Sorts the records, waits for the merge before, and hands them to the
+    // tree to list in their sorted places (emptying the batch) without
+    // waiting for it.
+    void StartMerge(std::vector<std::shared_ptr<CTreeItemRecord>>& records, PendingMerge& merging);
+    // Waits for the merge on its way, if any, and keeps the paths of its new items.
+    void FinishMerge(PendingMerge& merging);
 
     FileTest m_accept;
     TestThread m_testThread;

@@ -456,27 +456,35 @@ TEST(FilesTabLabels, SortedAsTheLibrarysCaseInsensitiveCompare)
         QString(), u"abcdefghijklmno\u00E9"_s, u"ABCDEFGHIJKLMNOP"_s, u"abcdefghijklmnop"_s,
         u"abcdefghijklmnopq"_s, u"abcdefghijklmnoP\u00E9"_s, u"abcdefghijklmnoq"_s, u"abcdefghijklmn\u212A"_s,
         u"abcdefghijklmnk"_s, u"x\U0001F600"_s, u"X\U0001F601"_s };
-    for (int folder = 0; folder < 40; folder += 7)
-        for (int file = 0; file < 30; file += 3)
-            for (const QString& name : { u"Source%1.java"_s, u"source%1.Java"_s, u"S\u00F6urce%1.java"_s })
-                labels << CFilesTreeBuilder::FileItemLabel(
-                    u"/tmp/tree/src/Module%1/"_s.arg(folder, 3, 10, QChar(u'0')) + name.arg(file), true);
-    std::vector<std::shared_ptr<CTreeItemRecord>> records;
-    for (const QString& label : std::as_const(labels)) {
-        records.push_back(std::make_shared<CTreeItemRecord>());
-        records.back()->label = label;
+    const auto addFiles = [&labels](int folders, int files) {
+        for (int folder = 0; folder < folders; ++folder)
+            for (int file = 0; file < files; ++file)
+                for (const QString& name :
+                    { u"Source%1.java"_s, u"source%1.Java"_s, u"S\u00F6urce%1.java"_s })
+                    labels << CFilesTreeBuilder::FileItemLabel(
+                        u"/tmp/tree/src/Module%1/"_s.arg(folder, 3, 10, QChar(u'0')) + name.arg(file), true);
+    };
+    // A small batch, and one big enough to be sorted in parts.
+    for (const auto& [folders, files] : { std::pair(6, 10), std::pair(30, 250) }) {
+        addFiles(folders, files);
+        std::vector<std::shared_ptr<CTreeItemRecord>> records;
+        for (const QString& label : std::as_const(labels)) {
+            records.push_back(std::make_shared<CTreeItemRecord>());
+            records.back()->label = label;
+        }
+        std::shuffle(records.begin(), records.end(), std::mt19937(7));
+        CFilesTreeBuilder::SortByLabel(records);
+        QStringList sorted;
+        for (const auto& record : records)
+            sorted << record->label;
+        for (qsizetype i = 1; i < sorted.size(); ++i)
+            ASSERT_LE(sorted[i - 1].compare(sorted[i], Qt::CaseInsensitive), 0)
+                << sorted[i - 1].toStdString() << " / " << sorted[i].toStdString();
+        QStringList expected = labels;
+        expected.sort();
+        sorted.sort();
+        EXPECT_EQ(sorted, expected);
     }
-    std::shuffle(records.begin(), records.end(), std::mt19937(7));
-    CFilesTreeBuilder::SortByLabel(records);
-    QStringList sorted;
-    for (const auto& record : records)
-        sorted << record->label;
-    for (qsizetype i = 1; i < sorted.size(); ++i)
-        EXPECT_LE(sorted[i - 1].compare(sorted[i], Qt::CaseInsensitive), 0)
-            << sorted[i - 1].toStdString() << " / " << sorted[i].toStdString();
-    labels.sort();
-    sorted.sort();
-    EXPECT_EQ(sorted, labels);
 }
 
 TEST_F(WorkspacePanel, MergedItemsKeepTheOrderAndTheCurrentItem)

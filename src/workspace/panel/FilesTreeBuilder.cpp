@@ -24,6 +24,8 @@ constexpr qsizetype BatchSize = 8192;
 constexpr qsizetype BatchGrowth = 3;
 // How far a batch may grow past its size with files found meanwhile.
 constexpr qsizetype MostBatchGrowth = 4;
+// Batches from this size on are sorted on several threads.
+constexpr std::size_t ParallelSortSize = 16384;
 // Files per call of the test, so the user-interface thread is never held long.
 constexpr qsizetype TestBatch = 2000;
 
@@ -55,6 +57,7 @@ struct LabelKey {
     static constexpr int WordBytes = sizeof(std::uint64_t);
     static constexpr int Characters = 2 * WordBytes;
 
+    LabelKey() = default;
     explicit LabelKey(QStringView label) noexcept
     {
         const qsizetype most = std::min<qsizetype>(label.size(), Characters);
@@ -130,21 +133,41 @@ bool CFilesTreeBuilder::LabelBefore(QStringView a, QStringView b)
 
 // Sorts views of the labels with their keys beside them: most comparisons
 // are settled by the keys, without reading two labels from scattered
-// memory, and only views move while sorting.
+// memory, and only views move while sorting. A big batch (the last of a
+// pass, taken when the walk's threads have ended) is sorted in parts on
+// as many threads as the walk had, and the parts are merged.
 void CFilesTreeBuilder::SortByLabel(std::vector<std::shared_ptr<CTreeItemRecord>>& records)
 {
     struct Entry {
         LabelKey key;
         QStringView label;
-        std::size_t index;
+        std::size_t index = 0;
     };
-    std::vector<Entry> entries;
-    entries.reserve(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i)
-        entries.push_back({ LabelKey(records[i]->label), records[i]->label, i });
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    const auto before = [](const Entry& a, const Entry& b) {
         return LabelKey::Decides(a.key, b.key) ? a.key < b.key : LabelBefore(a.label, b.label);
-    });
+    };
+    std::vector<Entry> entries(records.size());
+    const auto sortPart = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            entries[i] = { LabelKey(records[i]->label), records[i]->label, i };
+        std::sort(entries.begin() + qsizetype(begin), entries.begin() + qsizetype(end), before);
+    };
+    const std::size_t parts
+        = records.size() < ParallelSortSize ? 1 : std::size_t(CFolderWalk::DefaultThreads());
+    std::vector<std::size_t> bounds;
+    for (std::size_t part = 0; part <= parts; ++part)
+        bounds.push_back(records.size() * part / parts);
+    std::vector<std::future<void>> sorting;
+    for (std::size_t part = 1; part < parts; ++part)
+        sorting.push_back(std::async(std::launch::async, sortPart, bounds[part], bounds[part + 1]));
+    sortPart(bounds[0], bounds[1]);
+    for (std::future<void>& part : sorting)
+        part.get();
+    const auto at
+        = [&](std::size_t part) { return entries.begin() + qsizetype(bounds[std::min(part, parts)]); };
+    for (std::size_t width = 1; width < parts; width *= 2)
+        for (std::size_t part = 0; part + width < parts; part += 2 * width)
+            std::inplace_merge(at(part), at(part + width), at(part + 2 * width), before);
     std::vector<std::shared_ptr<CTreeItemRecord>> sorted;
     sorted.reserve(records.size());
     for (const Entry& entry : entries)

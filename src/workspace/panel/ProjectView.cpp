@@ -7,6 +7,7 @@
 #include "editor/EditorContextMenu.h"
 #include "platform/PathHelpers.h"
 #include "scripthost/EventScripts.h"
+#include "workspace/panel/ItemSlots.h"
 #include "workspace/project/Package.h"
 #include "workspace/project/WorkspaceDoc.h"
 
@@ -26,9 +27,25 @@ namespace {
 // A tree item and the record it stands for; the record goes with the item.
 // The label and the picture are held as members instead of the item's
 // list of role values, which costs several allocations per item: a tab of
-// 10^5 files makes its items noticeably faster and smaller so.
+// 10^5 files makes its items noticeably faster and smaller so. The items
+// live in slots of their own, which also tell which handles still name an
+// item.
 class CRecordItem final : public QTreeWidgetItem {
 public:
+    static CItemSlots& Slots()
+    {
+        // Never destroyed: the toolkit may delete items until the very end.
+        static CItemSlots* const itemSlots = new CItemSlots(sizeof(CRecordItem));
+        return *itemSlots;
+    }
+    static void* operator new(std::size_t bytes)
+    {
+        Q_ASSERT(bytes == sizeof(CRecordItem));
+        Q_UNUSED(bytes);
+        return Slots().Allocate();
+    }
+    static void operator delete(void* item) noexcept { Slots().Free(item); }
+
     CRecordItem(std::shared_ptr<CTreeItemRecord> record, QString label, QIcon icon)
         : m_record(std::move(record))
         , m_label(std::move(label))
@@ -450,9 +467,14 @@ int CProjectView::CloseItemByPath(const QString& path)
 
 // ---- the tree target ----
 
+// Every item a builder names was made here, in a slot: a live slot holds
+// an item, which must be in this tree (not another view's).
 QTreeWidgetItem* CProjectView::ItemOf(TreeItemHandle handle) const
 {
-    return m_liveItems.contains(handle) ? reinterpret_cast<QTreeWidgetItem*>(handle) : nullptr;
+    if (!CRecordItem::Slots().IsLive(reinterpret_cast<const void*>(handle)))
+        return nullptr;
+    QTreeWidgetItem* item = reinterpret_cast<CRecordItem*>(handle);
+    return item->treeWidget() == this ? item : nullptr;
 }
 
 TreeItemHandle CProjectView::InsertItem(TreeItemHandle parent, TreeItemHandle after, const QString& label,
@@ -478,7 +500,6 @@ TreeItemHandle CProjectView::InsertItem(TreeItemHandle parent, TreeItemHandle af
         parentItem->insertChild(index, item);
     else
         insertTopLevelItem(index, item);
-    m_liveItems.insert(ItemHandle(item));
     return ItemHandle(item);
 }
 
@@ -518,13 +539,11 @@ std::vector<TreeItemHandle> CProjectView::MergeItems(TreeItemHandle parent,
         else
             oldLabels.push_back(&texts.emplace_back(item->text(0)));
     }
-    m_liveItems.reserve(m_liveItems.size() + qsizetype(records.size()));
     qsizetype next = 0;
     for (const auto& record : records) {
         while (next < old.size() && !before(record->label, *oldLabels[std::size_t(next)]))
             merged.push_back(old[next++]);
         QTreeWidgetItem* item = NewItem(record->label, record);
-        m_liveItems.insert(ItemHandle(item));
         items.push_back(ItemHandle(item));
         merged.push_back(item);
     }
@@ -538,19 +557,9 @@ std::vector<TreeItemHandle> CProjectView::MergeItems(TreeItemHandle parent,
     return items;
 }
 
-void CProjectView::Forget(QTreeWidgetItem* item)
-{
-    m_liveItems.remove(ItemHandle(item));
-    for (int i = 0; i < item->childCount(); ++i)
-        Forget(item->child(i));
-}
-
 void CProjectView::DeleteItem(TreeItemHandle handle)
 {
     QTreeWidgetItem* item = ItemOf(handle);
-    if (!item)
-        return;
-    Forget(item);
     delete item;
 }
 

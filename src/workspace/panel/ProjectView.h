@@ -5,7 +5,6 @@
 #include "workspace/panel/WorkspaceTab.h"
 
 #include <QIcon>
-#include <QSet>
 #include <QTreeWidget>
 #include <memory>
 #include <vector>
@@ -134,7 +133,6 @@ private:
     };
     QTreeWidgetItem* ItemOf(TreeItemHandle handle) const;
     QTreeWidgetItem* NewItem(const QString& label, std::shared_ptr<CTreeItemRecord> record);
-    void Forget(QTreeWidgetItem* item);
     void RemoveRootAt(std::size_t index);
     void OnItemExpanded(QTreeWidgetItem* item);
     QTreeWidgetItem* WalkLabels(const QString& path);
@@ -144,7 +142,6 @@ private:
     QString m_tabText;
     QString m_busySuffix = BusySuffix.toString();
     std::vector<Root> m_roots;
-    QSet<TreeItemHandle> m_liveItems; // every item the tree holds now
     bool m_placeholderShown = false;
     bool m_loaded = false;
     bool m_shown = false;

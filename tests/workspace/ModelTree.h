@@ -37,15 +37,16 @@ public:
         return item;
     }
     std::vector<TreeItemHandle> MergeItems(TreeItemHandle parent,
-        const std::vector<std::shared_ptr<CTreeItemRecord>>& records, const LabelOrder& before) override
+        const std::vector<std::shared_ptr<CTreeItemRecord>>& records, const std::vector<int>& places) override
     {
+        // The places count the children as they stood before the merge.
+        const std::vector<TreeItemHandle> old = m_nodes[parent].children;
         std::vector<TreeItemHandle> items;
-        for (const auto& record : records) {
-            const auto& siblings = m_nodes[parent].children;
-            const auto place = std::find_if(siblings.begin(), siblings.end(),
-                [&](TreeItemHandle sibling) { return before(record->label, m_nodes.at(sibling).label); });
-            const TreeItemHandle after = place == siblings.begin() ? InsertFirst : *(place - 1);
-            items.push_back(InsertItem(parent, after, record->label, record));
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const TreeItemHandle after = i > 0 && places[i] == places[i - 1] ? items.back()
+                : places[i] == 0                                             ? InsertFirst
+                                 : old[std::size_t(places[i] - 1)];
+            items.push_back(InsertItem(parent, after, records[i]->label, records[i]));
         }
         return items;
     }

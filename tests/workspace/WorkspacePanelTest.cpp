@@ -400,6 +400,10 @@ TEST_F(FilesTab, ListsEveryPackageFileFlatAndFollowsChanges)
     QFile::remove(Path(u"src/a.htm"_s));
     QDir(Path(u"src/sub/deep"_s)).removeRecursively();
     ASSERT_TRUE(PumpUntil([&] { return Labels(view, root) == FindLabels(); }));
+    // A file that sorts between a removed one and those left takes its place.
+    WriteFile(Path(u"src/b.htm"_s), "x");
+    ASSERT_TRUE(PumpUntil([&] { return root->childCount() == 4; }));
+    EXPECT_EQ(Labels(view, root), FindLabels());
     // The project closing takes its roots away; the placeholder returns.
     view.OnProjectClosing(*m_project);
     EXPECT_EQ(Labels(view), QStringList({ u"File view - no packages loaded"_s }));
@@ -496,20 +500,26 @@ TEST_F(WorkspacePanel, MergedItemsKeepTheOrderAndTheCurrentItem)
         made->label = label;
         return made;
     };
-    const auto before
-        = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; };
     const TreeItemHandle root = view.InsertItem(NoTreeItem, InsertLast, u"root"_s, record(u"root"_s));
-    view.MergeItems(root, { record(u"b"_s), record(u"D"_s) }, before);
+    view.MergeItems(root, { record(u"b"_s), record(u"D"_s) }, { 0, 0 });
     // After the placeholder an empty tab shows.
     QTreeWidgetItem* rootItem = view.findItems(u"root"_s, Qt::MatchExactly).value(0);
     ASSERT_NE(rootItem, nullptr);
     view.setCurrentItem(rootItem->child(1));
-    const std::vector<TreeItemHandle> made
-        = view.MergeItems(root, { record(u"a"_s), record(u"c"_s), record(u"d"_s), record(u"e"_s) }, before);
+    const std::vector<TreeItemHandle> made = view.MergeItems(
+        root, { record(u"a"_s), record(u"c"_s), record(u"d"_s), record(u"e"_s) }, { 0, 1, 2, 2 });
     EXPECT_EQ(Labels(view, rootItem), QStringList({ u"a"_s, u"b"_s, u"c"_s, u"D"_s, u"d"_s, u"e"_s }));
     EXPECT_EQ(view.currentItem()->text(0), u"D"_s);
     ASSERT_EQ(made.size(), 4u);
     EXPECT_EQ(view.Label(made[2]), u"d"_s);
+    // Another tree ignores this one's handles; a deleted item's handle names nothing.
+    CFilesTreeView other(u"Files"_s);
+    EXPECT_EQ(other.Label(made[1]), QString());
+    other.DeleteItem(made[1]);
+    view.DeleteItem(made[0]);
+    EXPECT_EQ(view.Label(made[0]), QString());
+    view.DeleteItem(made[0]);
+    EXPECT_EQ(Labels(view, rootItem), QStringList({ u"b"_s, u"c"_s, u"D"_s, u"d"_s, u"e"_s }));
 }
 
 TEST_F(FilesTab, DoubleClickOpensTheFileAndRootsOnlyExpand)

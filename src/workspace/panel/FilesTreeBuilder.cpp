@@ -131,6 +131,16 @@ bool CFilesTreeBuilder::LabelBefore(QStringView a, QStringView b)
     return a.size() < b.size();
 }
 
+namespace {
+
+// The order of two labels, their keys read first.
+bool KeyedBefore(const LabelKey& aKey, QStringView a, const LabelKey& bKey, QStringView b)
+{
+    return LabelKey::Decides(aKey, bKey) ? aKey < bKey : CFilesTreeBuilder::LabelBefore(a, b);
+}
+
+} // namespace
+
 // Sorts views of the labels with their keys beside them: most comparisons
 // are settled by the keys, without reading two labels from scattered
 // memory, and only views move while sorting. A big batch (the last of a
@@ -143,9 +153,8 @@ void CFilesTreeBuilder::SortByLabel(std::vector<std::shared_ptr<CTreeItemRecord>
         QStringView label;
         std::size_t index = 0;
     };
-    const auto before = [](const Entry& a, const Entry& b) {
-        return LabelKey::Decides(a.key, b.key) ? a.key < b.key : LabelBefore(a.label, b.label);
-    };
+    const auto before
+        = [](const Entry& a, const Entry& b) { return KeyedBefore(a.key, a.label, b.key, b.label); };
     std::vector<Entry> entries(records.size());
     const auto sortPart = [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
@@ -222,12 +231,21 @@ void CFilesTreeBuilder::Run()
     watch.Join();
 }
 
+// A listed record and its label's key.
+struct CFilesTreeBuilder::ListedLabel {
+    LabelKey key;
+    std::shared_ptr<CTreeItemRecord> record;
+};
+
+CFilesTreeBuilder::~CFilesTreeBuilder() = default;
+
 // A batch on its way into the tree. The tree call is made from a thread of
 // its own (which waits for the user-interface thread as every tree call
 // does), so this thread sorts and takes the next files while the tree
 // merges. The records stay here, untouched, until the call answers.
 struct CFilesTreeBuilder::PendingMerge {
     std::vector<std::shared_ptr<CTreeItemRecord>> records;
+    std::vector<int> places;
     std::future<std::vector<TreeItemHandle>> items; // after `records`: destroyed (waited for) first
 };
 
@@ -266,6 +284,8 @@ void CFilesTreeBuilder::ListAll(CFolderWatch& watch)
     }
     StartMerge(fresh, merging);
     FinishMerge(merging);
+    // What the pass did not see is pruned from the tree and the list alike.
+    std::erase_if(m_listed, [pass = Pass()](const ListedLabel& entry) { return entry.record->pass < pass; });
     Prune(RootItem());
 }
 
@@ -307,17 +327,43 @@ void CFilesTreeBuilder::StartMerge(
     if (records.empty())
         return;
     SortByLabel(records);
+    std::vector<int> places = PlaceAmongListed(records);
     FinishMerge(merging);
     ReservePaths(qsizetype(records.size()));
     merging.records = std::move(records);
+    merging.places = std::move(places);
     records.clear();
-    merging.items = std::async(std::launch::async, [this, &batch = merging.records] {
+    merging.items = std::async(std::launch::async, [this, &merging] {
         return OnTree<std::vector<TreeItemHandle>>([&](ITreeTarget& tree) {
-            std::vector<TreeItemHandle> made = tree.MergeItems(RootItem(), batch, LabelBefore);
+            std::vector<TreeItemHandle> made = tree.MergeItems(RootItem(), merging.records, merging.places);
             tree.SetHasChildren(RootItem(), true);
             return made;
         });
     });
+}
+
+// The listed labels are kept with their keys in the tree's order, so
+// placing a batch is one pass of (mostly) key comparisons here instead of
+// label comparisons on the user-interface thread.
+std::vector<int> CFilesTreeBuilder::PlaceAmongListed(
+    const std::vector<std::shared_ptr<CTreeItemRecord>>& records)
+{
+    std::vector<int> places;
+    places.reserve(records.size());
+    std::vector<ListedLabel> listed;
+    listed.reserve(m_listed.size() + records.size());
+    std::size_t next = 0;
+    for (const auto& record : records) {
+        ListedLabel entry { LabelKey(record->label), record };
+        while (next < m_listed.size()
+            && !KeyedBefore(entry.key, entry.record->label, m_listed[next].key, m_listed[next].record->label))
+            listed.push_back(std::move(m_listed[next++]));
+        places.push_back(int(next));
+        listed.push_back(std::move(entry));
+    }
+    std::move(m_listed.begin() + qsizetype(next), m_listed.end(), std::back_inserter(listed));
+    m_listed = std::move(listed);
+    return places;
 }
 
 void CFilesTreeBuilder::FinishMerge(PendingMerge& merging)

@@ -24,6 +24,7 @@ public:
 
     CFilesTreeBuilder(
         ITreeTarget& tree, FileTest accept, TestThread testThread, bool walkSubfolders, bool trailingPath);
+    ~CFilesTreeBuilder() override;
 
     // "Main.java - /p/src/": the name, and with `trailingPath` its folder.
     static QString FileItemLabel(const QString& path, bool trailingPath);
@@ -48,9 +49,15 @@ private:
     void StartMerge(std::vector<std::shared_ptr<CTreeItemRecord>>& records, PendingMerge& merging);
     // Waits for the merge on its way, if any, and keeps the paths of its new items.
     void FinishMerge(PendingMerge& merging);
+    struct ListedLabel;
+    // Where each of the sorted records goes among the listed ones (how many
+    // go before it), and lists them there.
+    std::vector<int> PlaceAmongListed(const std::vector<std::shared_ptr<CTreeItemRecord>>& records);
 
     FileTest m_accept;
     TestThread m_testThread;
     bool m_walkSubfolders;
     bool m_trailingPath;
+    // The root's children as the tree lists them, in order (builder thread).
+    std::vector<ListedLabel> m_listed;
 };

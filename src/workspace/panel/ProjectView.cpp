@@ -17,7 +17,6 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QStyle>
-#include <deque>
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -511,10 +510,10 @@ QTreeWidgetItem* CProjectView::NewItem(const QString& label, std::shared_ptr<CTr
 
 // Inserting one by one in the middle of 10^5 siblings costs a search and a
 // move of the siblings per item: the batch is merged with the children in
-// one pass and they go back together. The current item and the scrolled
-// place are kept.
+// one pass (reading no label: the places say where each goes) and they go
+// back together. The current item and the scrolled place are kept.
 std::vector<TreeItemHandle> CProjectView::MergeItems(TreeItemHandle parent,
-    const std::vector<std::shared_ptr<CTreeItemRecord>>& records, const LabelOrder& before)
+    const std::vector<std::shared_ptr<CTreeItemRecord>>& records, const std::vector<int>& places)
 {
     QTreeWidgetItem* parentItem = parent == NoTreeItem ? invisibleRootItem() : ItemOf(parent);
     if (!parentItem || records.empty())
@@ -527,23 +526,12 @@ std::vector<TreeItemHandle> CProjectView::MergeItems(TreeItemHandle parent,
     merged.reserve(old.size() + qsizetype(records.size()));
     std::vector<TreeItemHandle> items;
     items.reserve(records.size());
-    // The labels are read once (an item's text is a variant copy each
-    // time): the records' own, else kept aside (a deque keeps them in place).
-    std::vector<const QString*> oldLabels;
-    oldLabels.reserve(std::size_t(old.size()));
-    std::deque<QString> texts;
-    for (const QTreeWidgetItem* item : old) {
-        const auto* recordItem = dynamic_cast<const CRecordItem*>(item);
-        if (recordItem && recordItem->Record())
-            oldLabels.push_back(&recordItem->Record()->label);
-        else
-            oldLabels.push_back(&texts.emplace_back(item->text(0)));
-    }
     qsizetype next = 0;
-    for (const auto& record : records) {
-        while (next < old.size() && !before(record->label, *oldLabels[std::size_t(next)]))
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const qsizetype place = i < places.size() ? std::clamp<qsizetype>(places[i], next, old.size()) : next;
+        while (next < place)
             merged.push_back(old[next++]);
-        QTreeWidgetItem* item = NewItem(record->label, record);
+        QTreeWidgetItem* item = NewItem(records[i]->label, records[i]);
         items.push_back(ItemHandle(item));
         merged.push_back(item);
     }

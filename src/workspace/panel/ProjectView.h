@@ -61,7 +61,8 @@ public:
     TreeItemHandle InsertItem(TreeItemHandle parent, TreeItemHandle after, const QString& label,
         std::shared_ptr<CTreeItemRecord> record) override;
     std::vector<TreeItemHandle> MergeItems(TreeItemHandle parent,
-        const std::vector<std::shared_ptr<CTreeItemRecord>>& records, const LabelOrder& before) override;
+        const std::vector<std::shared_ptr<CTreeItemRecord>>& records,
+        const std::vector<int>& places) override;
     void DeleteItem(TreeItemHandle item) override;
     std::vector<TreeItemHandle> Children(TreeItemHandle parent) const override;
     std::shared_ptr<CTreeItemRecord> Record(TreeItemHandle item) const override;

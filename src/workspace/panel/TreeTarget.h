@@ -3,7 +3,6 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,14 +41,13 @@ public:
     virtual TreeItemHandle InsertItem(TreeItemHandle parent, TreeItemHandle after, const QString& label,
         std::shared_ptr<CTreeItemRecord> record)
         = 0;
-    // Puts records that are sorted by `before` (over labels) among the
-    // parent's children, which are sorted the same way: each goes after
-    // the children that do not sort after it. One change of the tree for
-    // the whole batch, however the records interleave with the children.
-    // The new items in record order.
-    using LabelOrder = std::function<bool(const QString& a, const QString& b)>;
+    // Puts records among the parent's children in one change of the tree:
+    // `places[i]` is how many of the children as they stand go before
+    // records[i] (never fewer than for the record before it), so the
+    // builder, which knows the order, works it out on its own thread. The
+    // new items in record order.
     virtual std::vector<TreeItemHandle> MergeItems(TreeItemHandle parent,
-        const std::vector<std::shared_ptr<CTreeItemRecord>>& records, const LabelOrder& before)
+        const std::vector<std::shared_ptr<CTreeItemRecord>>& records, const std::vector<int>& places)
         = 0;
     // Deletes the item and everything below it.
     virtual void DeleteItem(TreeItemHandle item) = 0;

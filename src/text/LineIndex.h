@@ -168,6 +168,9 @@ public:
     int LastRow() const noexcept { return m_lastRow; }
     int LastLine() const noexcept { return m_lastLine; }
     int LastSlot() const noexcept { return int(m_rows.Capacity()) - 1; }
+    // Whether rows are still the records in the order they were made (a
+    // loaded document before its first change of lines), with no row array written.
+    bool RowsInRecordOrder() const noexcept { return m_rows.InRecordOrder(); }
     int GrowBy() const noexcept { return m_growBy; }
     int MaxLineLength() const noexcept { return m_maxLineLength; }
     void UpdateMaxLineLength(int length) noexcept

@@ -330,9 +330,11 @@ private:
     void PlaceLines()
     {
         const auto count = std::size_t(m_count);
-        // Room for a sixteenth more rows: growing the array copies all of
-        // it, which the first Enter in a long document would otherwise pay
-        // (tens of milliseconds at a few million lines).
+        // The rows of a flat text are its records in order: no slot is
+        // written until the first change out of that order. Room for a
+        // sixteenth more rows: growing the array copies all of it, which the
+        // first Enter in a long document would otherwise pay (tens of
+        // milliseconds at a few million lines).
         m_index.m_rows = CRowSlots(std::max<std::size_t>(count + count / 16, 100));
         CTextLine* first = CTextLine::FromRef(m_first);
         if (!m_anySteps) {

@@ -27,6 +27,9 @@ CRowSlots::CRowSlots(CRowSlots&& other) noexcept
     , m_reserved(std::move(other.m_reserved))
     , m_gapStart(std::exchange(other.m_gapStart, 0))
     , m_gapLength(std::exchange(other.m_gapLength, 0))
+    , m_inRecordOrder(std::exchange(other.m_inRecordOrder, true))
+    , m_firstRecord(std::exchange(other.m_firstRecord, 0))
+    , m_orderedRows(std::exchange(other.m_orderedRows, 0))
 {
 }
 
@@ -39,6 +42,9 @@ CRowSlots& CRowSlots::operator=(CRowSlots&& other) noexcept
         m_reserved = std::move(other.m_reserved);
         m_gapStart = std::exchange(other.m_gapStart, 0);
         m_gapLength = std::exchange(other.m_gapLength, 0);
+        m_inRecordOrder = std::exchange(other.m_inRecordOrder, true);
+        m_firstRecord = std::exchange(other.m_firstRecord, 0);
+        m_orderedRows = std::exchange(other.m_orderedRows, 0);
     }
     return *this;
 }
@@ -58,7 +64,7 @@ void CRowSlots::Reserve(std::size_t capacity)
     if (capacity > MaxSlots)
         throw std::bad_alloc();
     const std::size_t after = size - std::size_t(m_gapStart) - std::size_t(m_gapLength);
-    Grow(capacity, size);
+    Grow(capacity, m_inRecordOrder ? 0 : size);
     // The rows after the gap go to the new end; the gap takes the room between.
     if (after > 0)
         std::memmove(m_slots + capacity - after, m_slots + size - after, sizeof(LineRef) * after);
@@ -98,9 +104,14 @@ void CRowSlots::Insert(int row, int count)
         return;
     if (m_gapLength < count)
         Reserve(std::max(m_capacity + std::size_t(count - m_gapLength), m_capacity + m_capacity / 8));
-    MoveGapTo(row);
-    LineRef* const opened = m_slots + m_gapStart;
-    std::fill(opened, opened + count, LineRef(0));
+    // Open rows among the open rows at the end keep record order.
+    if (m_inRecordOrder && row < m_orderedRows)
+        WriteSlots();
+    if (!m_inRecordOrder) {
+        MoveGapTo(row);
+        LineRef* const opened = m_slots + m_gapStart;
+        std::fill(opened, opened + count, LineRef(0));
+    }
     m_gapStart += count;
     m_gapLength -= count;
 }
@@ -110,6 +121,16 @@ void CRowSlots::Remove(int row, int count) noexcept
     Q_ASSERT(row >= 0 && count >= 0 && row + count <= Length());
     if (count <= 0)
         return;
+    if (m_inRecordOrder) {
+        // Rows closed at the end, or open rows only, leave the order as it is.
+        if (row + count == Length() || row >= m_orderedRows) {
+            m_orderedRows = std::min(m_orderedRows, row);
+            m_gapStart -= count;
+            m_gapLength += count;
+            return;
+        }
+        WriteSlots();
+    }
     MoveGapTo(row);
     m_gapLength += count;
 }
@@ -118,6 +139,35 @@ void CRowSlots::Clear() noexcept
 {
     m_gapStart = 0;
     m_gapLength = int(m_capacity);
+    m_inRecordOrder = true;
+    m_firstRecord = 0;
+    m_orderedRows = 0;
+}
+
+bool CRowSlots::SetKeepingRecordOrder(int row, LineRef ref) noexcept
+{
+    if (row < m_orderedRows) {
+        if (ref == m_firstRecord + LineRef(row))
+            return true;
+    } else if (ref == 0) {
+        return true; // an open row is empty already
+    } else if (row == m_orderedRows && (row == 0 || ref == m_firstRecord + LineRef(row))) {
+        if (row == 0)
+            m_firstRecord = ref;
+        ++m_orderedRows;
+        return true;
+    }
+    WriteSlots();
+    return false;
+}
+
+void CRowSlots::WriteSlots() noexcept
+{
+    // The gap is at the end in record order: rows are slots.
+    for (int row = 0; row < m_orderedRows; ++row)
+        m_slots[row] = m_firstRecord + LineRef(row);
+    std::fill(m_slots + m_orderedRows, m_slots + m_gapStart, LineRef(0));
+    m_inRecordOrder = false;
 }
 
 void CRowSlots::MoveGapTo(int row) noexcept

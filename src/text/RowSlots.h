@@ -11,8 +11,15 @@
 // in row order, with a gap of unused slots where rows were last opened or
 // closed (a split vector). Rows opened or closed near the gap move only the
 // slots between the gap and them, so a run of edits in one place of a large
-// document moves nothing after the first; reading a row costs one comparison
+// document moves nothing after the first; reading a row costs two comparisons
 // more than a plain array. Owned by its index; UI thread only.
+//
+// While the rows show records in the order the pool handed them out (a
+// loaded document, lines appended at its end, rows closed at its end), row r
+// is record first + r and the slots are not written: a loaded document of
+// millions of lines holds no array until its first change out of that order
+// (a line opened or closed before the end, a fold in the middle), which
+// writes the rows it has then and goes on as a split vector.
 //
 // A large array lives in a reserved range of its own and grows in place: a
 // document that grows a row at a time (an output tab taking a million lines)
@@ -20,8 +27,12 @@
 // zero-filled and copied over again at every growth. A small one stays on
 // the heap, where a range of its own would cost more than its copies.
 //
-// Invariant: the slots hold Length() rows, m_gapStart of them before the gap
-// and the rest after it; the gap's slots hold nothing that is read.
+// Invariants: there are Length() rows, m_gapStart of them before the gap and
+// the rest after it; the gap's slots hold nothing that is read. In record
+// order the gap is at the end, no slot is read, rows below m_orderedRows show
+// m_firstRecord + row and the rows from m_orderedRows on are open and empty.
+// Storage for m_capacity slots exists in either mode, so leaving record order
+// never allocates (its pages cost nothing until they are written).
 class CRowSlots {
 public:
     // From this capacity on the array grows in place.
@@ -34,14 +45,20 @@ public:
 
     int Length() const noexcept { return int(m_capacity) - m_gapLength; }
     std::size_t Capacity() const noexcept { return m_capacity; }
+    // Whether the rows are still records in order, with no slot written.
+    bool InRecordOrder() const noexcept { return m_inRecordOrder; }
     LineRef operator[](int row) const noexcept
     {
         Q_ASSERT(row >= 0 && row < Length());
+        if (m_inRecordOrder)
+            return row < m_orderedRows ? m_firstRecord + LineRef(row) : LineRef(0);
         return m_slots[std::size_t(row < m_gapStart ? row : row + m_gapLength)];
     }
     void Set(int row, LineRef ref) noexcept
     {
         Q_ASSERT(row >= 0 && row < Length());
+        if (m_inRecordOrder && SetKeepingRecordOrder(row, ref))
+            return;
         m_slots[std::size_t(row < m_gapStart ? row : row + m_gapLength)] = ref;
     }
     // A row after the last one.
@@ -54,13 +71,20 @@ public:
     void Insert(int row, int count);
     // Closes the `count` rows from `row` on: the rows after them move back.
     void Remove(int row, int count) noexcept;
-    // No rows; the room stays.
+    // No rows, back in record order; the room stays.
     void Clear() noexcept;
 
 private:
     // Room for `capacity` slots at m_slots, the first `used` of them kept.
     void Grow(std::size_t capacity, std::size_t used);
     void MoveGapTo(int row) noexcept;
+    // In record order: sets the row when that keeps the order (the row shows
+    // that record already, or it is the first open row and takes the next
+    // record) and says so; otherwise writes the slots, which ends record
+    // order, and sets nothing.
+    bool SetKeepingRecordOrder(int row, LineRef ref) noexcept;
+    // Writes the rows of record order into the slots and leaves it.
+    void WriteSlots() noexcept;
 
     LineRef* m_slots = nullptr; // m_capacity of them, in m_heap or m_reserved
     std::size_t m_capacity = 0;
@@ -68,4 +92,7 @@ private:
     std::unique_ptr<CReservedMemory> m_reserved;
     int m_gapStart = 0; // the rows before the gap
     int m_gapLength = 0;
+    bool m_inRecordOrder = true;
+    LineRef m_firstRecord = 0; // row 0's record, in record order with rows
+    int m_orderedRows = 0; // in record order: the rows that show records
 };

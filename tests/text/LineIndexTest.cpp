@@ -1,6 +1,7 @@
 #include "TextStoreTestSupport.h"
 #include "text/FoldTreeWalker.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -193,6 +194,127 @@ TEST(CLineIndex, CollectLinesMakesFollowingLinesChildren)
     index.CollapseRow(0);
     ExpectConsistent(index);
     EXPECT_EQ(index.LastRow(), 2);
+}
+
+namespace {
+
+// Loads "line 0" to "line <count - 1>", each at the fold depth given, all expanded.
+void LoadShaped(CLineIndex& index, int count, const std::vector<int>& depths)
+{
+    CLineFoldStream stream;
+    for (int i = 0; i < count; ++i)
+        stream.Append(1, i == 0 ? 0 : depths[std::size_t(i)] - depths[std::size_t(i - 1)]);
+    CLineFoldStream reader;
+    reader.CopyFrom(stream);
+    CLineLoadOptions options;
+    options.foldStream = &reader;
+    index.LoadText(Numbered(count).join(u'\n').toUtf8(), options);
+}
+
+CTextLine* NewLine(const QString& text)
+{
+    CRecordingSite site;
+    CTextLine* line = CTextLinePool::Instance().Alloc(nullptr);
+    line->SetText(text, 4, site, Recolor::Later);
+    return line;
+}
+
+QStringList RowTexts(const CLineIndex& index)
+{
+    QStringList texts;
+    for (int row = 0; row <= index.LastRow(); ++row)
+        texts.append(index.LineAtRow(row)->Text());
+    return texts;
+}
+
+} // namespace
+
+// A loaded document's rows are its records in order, with no row array,
+// until a change of lines leaves that order; a change of text, lines closed
+// or folded at the end and a fold opened again where it was keep it. On
+// either side of the switch every row shows the line the tree says it shows.
+TEST(CLineIndex, RowsStayInRecordOrderUntilTheLinesLeaveIt)
+{
+    // Line 3 holds lines 4 to 6; line 9 holds lines 10 and 11, the last rows.
+    const std::vector<int> depths = { 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 1 };
+    auto rowsOf = [](std::initializer_list<int> numbers) {
+        QStringList texts;
+        for (const int n : numbers)
+            texts.append(u"line %1"_s.arg(n));
+        return texts;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(CLineIndex&)> change;
+        bool staysInOrder;
+        QStringList rows;
+        QStringList lines;
+    };
+    const QStringList all = Numbered(12);
+    QStringList inserted = all;
+    inserted.insert(2, u"new"_s);
+    QStringList edited = all;
+    edited[5] = u"line 5 edited"_s;
+    CRecordingSite site;
+    const Case cases[] = {
+        { "text edited in a line",
+            [&](CLineIndex& index) {
+                index.GetLine(5)->InsertText(u" edited"_s, 6, 4, site, Recolor::Later);
+            },
+            true, edited, edited },
+        { "a line inserted in the middle",
+            [](CLineIndex& index) { index.InsertLineAt(2, NewLine(u"new"_s)); }, false, inserted, inserted },
+        { "a line deleted in the middle", [&](CLineIndex& index) { index.PromoteRange(1, 1, &site); }, false,
+            rowsOf({ 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 }), rowsOf({ 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 }) },
+        { "the last lines deleted", [&](CLineIndex& index) { index.PromoteRange(10, 11, &site); }, true,
+            rowsOf({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 }), rowsOf({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 }) },
+        { "a fold in the middle", [](CLineIndex& index) { index.CollapseRow(3); }, false,
+            rowsOf({ 0, 1, 2, 3, 7, 8, 9, 10, 11 }), all },
+        { "a fold in the middle opened again",
+            [](CLineIndex& index) {
+                index.CollapseRow(3);
+                index.ExpandRow(3);
+            },
+            false, all, all },
+        { "a fold of the last rows", [](CLineIndex& index) { index.CollapseRow(9); }, true,
+            rowsOf({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 }), all },
+        { "a fold of the last rows opened again",
+            [](CLineIndex& index) {
+                index.CollapseRow(9);
+                index.ExpandRow(9);
+            },
+            true, all, all },
+        { "a line inserted and deleted again",
+            [&](CLineIndex& index) {
+                index.InsertLineAt(2, NewLine(u"new"_s));
+                index.PromoteRange(2, 2, &site);
+            },
+            false, all, all },
+        { "a load after edits",
+            [&](CLineIndex& index) {
+                index.InsertLineAt(2, NewLine(u"new"_s));
+                index.CollapseRow(4);
+                LoadShaped(index, 12, depths);
+            },
+            true, all, all },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLineIndex index;
+        LoadShaped(index, 12, depths);
+        ASSERT_TRUE(index.RowsInRecordOrder());
+        c.change(index);
+        ASSERT_NO_FATAL_FAILURE(ExpectConsistent(index));
+        EXPECT_EQ(index.RowsInRecordOrder(), c.staysInOrder);
+        EXPECT_EQ(RowTexts(index), c.rows);
+        EXPECT_EQ(IndexTexts(index), c.lines);
+        // Rows written or not, the next change in the middle finds them right.
+        index.InsertLineAt(1, NewLine(u"more"_s));
+        ASSERT_NO_FATAL_FAILURE(ExpectConsistent(index));
+        QStringList rows = c.rows;
+        rows.insert(1, u"more"_s);
+        EXPECT_EQ(RowTexts(index), rows);
+    }
 }
 
 TEST(CFoldTreeWalker, WalksDescendantsOrToTheEnd)

@@ -1,10 +1,12 @@
 // The row array's split vector against a plain vector doing the same: rows
 // opened, closed and set at random places, room grown and everything
 // cleared, with every row read back after each step, on the heap and in the
-// reserved range that a large array grows in.
+// reserved range that a large array grows in; rows kept in record order
+// without slots until a change leaves that order.
 
 #include "text/RowSlots.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <vector>
@@ -19,16 +21,24 @@ void ExpectSameRows(const CRowSlots& rows, const std::vector<LineRef>& model, in
         ASSERT_EQ(rows[row], model[std::size_t(row)]) << "row " << row << ", step " << step;
 }
 
+struct CRandomRun {
+    CRowSlots rows;
+    std::vector<LineRef> model;
+    int leftRecordOrder = 0; // steps that wrote the slots of rows in record order
+};
+
 // Random edits from `capacity` on; the rows and their model at the end.
-std::pair<CRowSlots, std::vector<LineRef>> RandomEdits(unsigned seed, std::size_t capacity)
+CRandomRun RandomEdits(unsigned seed, std::size_t capacity)
 {
     std::mt19937 random(seed);
     auto below = [&](int bound) { return int(random() % unsigned(bound)); };
     CRowSlots rows(capacity);
     std::vector<LineRef> model;
     LineRef next = 1;
+    int leftRecordOrder = 0;
     for (int step = 0; step < 3000; ++step) {
         const int length = int(model.size());
+        const bool wasInRecordOrder = rows.InRecordOrder();
         switch (below(10)) {
         case 0:
         case 1:
@@ -85,15 +95,18 @@ std::pair<CRowSlots, std::vector<LineRef>> RandomEdits(unsigned seed, std::size_
         ExpectSameRows(rows, model, step);
         if (testing::Test::HasFatalFailure())
             break;
+        leftRecordOrder += wasInRecordOrder && !rows.InRecordOrder() ? 1 : 0;
     }
-    return { std::move(rows), std::move(model) };
+    return { std::move(rows), std::move(model), leftRecordOrder };
 }
 
 TEST(CRowSlots, FollowsAPlainVectorThroughRandomEdits)
 {
     for (const unsigned seed : { 1u, 7u, 42u, 1234u, 98765u }) {
         SCOPED_TRACE(seed);
-        RandomEdits(seed, seed % 3 == 0 ? 0 : 8);
+        const CRandomRun run = RandomEdits(seed, seed % 3 == 0 ? 0 : 8);
+        // Each clear starts record order again: the run crosses it more than once.
+        EXPECT_GT(run.leftRecordOrder, 1);
     }
 }
 
@@ -104,13 +117,138 @@ TEST(CRowSlots, KeepsItsRowsInTheRangeItGrowsInPlace)
 {
     for (const unsigned seed : { 3u, 2024u }) {
         SCOPED_TRACE(seed);
-        auto [rows, model] = RandomEdits(seed, CRowSlots::ReservedFrom - 40);
+        auto [rows, model, leftRecordOrder] = RandomEdits(seed, CRowSlots::ReservedFrom - 40);
         ASSERT_GE(rows.Capacity(), CRowSlots::ReservedFrom);
         CRowSlots moved(std::move(rows));
         ExpectSameRows(moved, model, -1);
         CRowSlots assigned;
         assigned = std::move(moved);
         ExpectSameRows(assigned, model, -1);
+    }
+}
+
+// The rows and a plain vector, changed alike.
+struct CTwinRows {
+    explicit CTwinRows(std::size_t capacity)
+        : rows(capacity)
+    {
+    }
+    void Append(LineRef ref)
+    {
+        rows.Append(ref);
+        model.push_back(ref);
+    }
+    void Insert(int row, int count)
+    {
+        rows.Insert(row, count);
+        model.insert(model.begin() + row, std::size_t(count), LineRef(0));
+    }
+    void Set(int row, LineRef ref)
+    {
+        rows.Set(row, ref);
+        model[std::size_t(row)] = ref;
+    }
+    void Remove(int row, int count)
+    {
+        rows.Remove(row, count);
+        model.erase(model.begin() + row, model.begin() + row + count);
+    }
+    void Clear()
+    {
+        rows.Clear();
+        model.clear();
+    }
+
+    CRowSlots rows;
+    std::vector<LineRef> model;
+};
+
+// From rows showing records 10 to 19 in order, each change either keeps
+// record order (no slot written) or writes the rows it has then; either way
+// every row reads as the plain vector's, and goes on doing so once a change
+// in the middle has written the slots.
+TEST(CRowSlots, LeavesRecordOrderOnlyForAChangeOutOfIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CTwinRows&)> change;
+        bool staysInOrder;
+    };
+    const Case cases[] = {
+        { "append the next record", [](CTwinRows& t) { t.Append(20); }, true },
+        { "append another record", [](CTwinRows& t) { t.Append(5); }, false },
+        { "open rows at the end and set the next records",
+            [](CTwinRows& t) {
+                t.Insert(10, 3);
+                for (int i = 0; i < 3; ++i)
+                    t.Set(10 + i, LineRef(20 + i));
+            },
+            true },
+        { "open rows at the end and leave them empty", [](CTwinRows& t) { t.Insert(10, 2); }, true },
+        { "open rows at the end and set the second first",
+            [](CTwinRows& t) {
+                t.Insert(10, 2);
+                t.Set(11, 21);
+            },
+            false },
+        { "close rows at the end and take their records again",
+            [](CTwinRows& t) {
+                t.Remove(7, 3);
+                t.Append(17);
+            },
+            true },
+        { "close rows at the end and take others",
+            [](CTwinRows& t) {
+                t.Remove(7, 3);
+                t.Append(30);
+            },
+            false },
+        { "close a row in the middle", [](CTwinRows& t) { t.Remove(4, 1); }, false },
+        { "close the first rows", [](CTwinRows& t) { t.Remove(0, 2); }, false },
+        { "open a row in the middle",
+            [](CTwinRows& t) {
+                t.Insert(4, 1);
+                t.Set(4, 30);
+            },
+            false },
+        { "set a row to the record it shows", [](CTwinRows& t) { t.Set(3, 13); }, true },
+        { "set a row to another record", [](CTwinRows& t) { t.Set(3, 30); }, false },
+        { "empty a row", [](CTwinRows& t) { t.Set(9, 0); }, false },
+        { "close every row and start from another record",
+            [](CTwinRows& t) {
+                t.Remove(0, 10);
+                t.Append(40);
+                t.Append(41);
+            },
+            true },
+        { "clear rows written out of order",
+            [](CTwinRows& t) {
+                t.Remove(4, 1);
+                t.Clear();
+                t.Append(50);
+                t.Append(51);
+            },
+            true },
+        { "grow the room into the reserved range",
+            [](CTwinRows& t) { t.rows.Reserve(CRowSlots::ReservedFrom + 10); }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTwinRows twin(16);
+        for (LineRef ref = 10; ref < 20; ++ref)
+            twin.Append(ref);
+        ASSERT_TRUE(twin.rows.InRecordOrder());
+        c.change(twin);
+        EXPECT_EQ(twin.rows.InRecordOrder(), c.staysInOrder);
+        ExpectSameRows(twin.rows, twin.model, 0);
+        // A row opened at the start writes whatever order is left.
+        twin.Insert(0, 1);
+        twin.Set(0, 99);
+        EXPECT_FALSE(twin.rows.InRecordOrder());
+        ExpectSameRows(twin.rows, twin.model, 1);
+        twin.Remove(1, 1);
+        twin.Append(98);
+        ExpectSameRows(twin.rows, twin.model, 2);
     }
 }
 

@@ -86,7 +86,7 @@ void CRowSlots::Grow(std::size_t capacity, std::size_t used)
         storage = heap.get();
     } else {
         reserved
-            = std::make_unique<CReservedMemory>(sizeof(LineRef) * MaxSlots, CReservedMemory::Pages::Small);
+            = std::make_unique<CReservedMemory>(sizeof(LineRef) * MaxSlots, CReservedMemory::Pages::Large);
         reserved->CommitUpTo(sizeof(LineRef) * capacity);
         storage = reinterpret_cast<LineRef*>(reserved->Base());
     }

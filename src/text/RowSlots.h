@@ -24,8 +24,11 @@
 // A large array lives in a reserved range of its own and grows in place: a
 // document that grows a row at a time (an output tab taking a million lines)
 // touches each slot's page once, where a reallocated array would be
-// zero-filled and copied over again at every growth. A small one stays on
-// the heap, where a range of its own would cost more than its copies.
+// zero-filled and copied over again at every growth. The range takes large
+// pages: the first change out of record order in a loaded document writes
+// millions of slots at once, a few page faults instead of thousands. A small
+// array stays on the heap, where a range of its own would cost more than its
+// copies.
 //
 // Invariants: there are Length() rows, m_gapStart of them before the gap and
 // the rest after it; the gap's slots hold nothing that is read. In record

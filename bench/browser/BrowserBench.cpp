@@ -1,8 +1,9 @@
 // The browser views' two costs a user feels, each against the engine doing
 // the bare work in the same run:
 //  - a keystroke in a 1 MB HTML source until its preview shows the change
-//    (the edit, the gathering of edits, the render from memory), against a
-//    plain engine view loading the same page from its file;
+//    (the edit, the gathering of edits, the render from memory), typed into
+//    a paragraph's text and into its start tag, against a plain engine view
+//    loading the same page from its file;
 //  - one synchronous call of a trusted page to `window.external` (a method
 //    of a program object the page holds, through the bridge, the gate and the
 //    object; and the whole expression that reads the object first), against
@@ -26,6 +27,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -75,7 +77,13 @@ QString WritePage(const QString& folder)
     return path;
 }
 
-void BM_KeystrokeToPreviewOfA1MBPage(benchmark::State& state)
+// Where a keystroke goes in the 1 MB page: the keystroke's number in the
+// run and the page's text as it was written.
+using Keystroke = std::function<void(CSourceDoc& document, const QString& written, int number)>;
+
+// The best time from a keystroke to the preview showing it, and the engine
+// loading the same page from its file, in the same run.
+void MeasureKeystrokesToPreview(benchmark::State& state, const Keystroke& keystroke)
 {
     CTestFolderLayout layout;
     const QString path = WritePage(layout.Root());
@@ -109,14 +117,12 @@ void BM_KeystrokeToPreviewOfA1MBPage(benchmark::State& state)
         document.RemoveView(&preview);
         return;
     }
-    // Typed into the text of a paragraph halfway down the page (its rows
-    // share the first line).
-    const QString text = document.Text();
-    const CTextPos typing { 0, static_cast<int>(text.indexOf(u"<p>row "_s, text.size() / 2)) + 7 };
+    const QString written = document.Text();
     double best = 1e9;
+    int number = 0;
     for (auto _ : state) {
         best = std::min(best, SecondsOf([&] {
-            document.InsertText(u"x"_s, typing);
+            keystroke(document, written, number++);
             WaitFor(&preview, &CLumenView::PreviewRendered);
         }));
     }
@@ -125,7 +131,32 @@ void BM_KeystrokeToPreviewOfA1MBPage(benchmark::State& state)
     state.counters["plain_load_ms"] = plain * 1000;
     state.counters["preview_x_plain"] = plain > 0 ? best / plain : 0;
 }
+
+// The column of a paragraph's start tag halfway down the page (its rows share the first line).
+int HalfwayParagraph(const QString& written)
+{
+    return static_cast<int>(written.indexOf(u"<p>row "_s, written.size() / 2));
+}
+
+// Typed into the text of a paragraph halfway down the page.
+void BM_KeystrokeToPreviewOfA1MBPage(benchmark::State& state)
+{
+    MeasureKeystrokesToPreview(state, [](CSourceDoc& document, const QString& written, int) {
+        document.InsertText(u"x"_s, CTextPos { 0, HalfwayParagraph(written) + 7 });
+    });
+}
 BENCHMARK(BM_KeystrokeToPreviewOfA1MBPage)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// An attribute typed into the start tag of a paragraph halfway down the
+// page ("<p>", "<p >", "<p x>", "<p xx>" ...).
+void BM_MarkupKeystrokeToPreviewOfA1MBPage(benchmark::State& state)
+{
+    MeasureKeystrokesToPreview(state, [](CSourceDoc& document, const QString& written, int number) {
+        const int tagEnd = HalfwayParagraph(written) + 2;
+        document.InsertText(number == 0 ? u" "_s : u"x"_s, CTextPos { 0, tagEnd + std::min(number, 1) });
+    });
+}
+BENCHMARK(BM_MarkupKeystrokeToPreviewOfA1MBPage)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // A page whose prompts the program answers at once, as the engine lets it.
 class CEchoPage : public QWebEnginePage {

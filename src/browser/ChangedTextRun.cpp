@@ -179,6 +179,18 @@ struct OpenElement {
     int children = 0;
     bool lastIsText = false;
     qsizetype lastTextLength = 0; // as written, never shorter than the text it makes
+    qsizetype from = 0; // where the token that made it starts
+    int watched = -1; // its record among the watched elements, if any
+};
+
+// What became of an element the walk was asked to watch.
+struct WatchedElement {
+    QList<int> path;
+    QStringList names; // along the path, the element's own last
+    qsizetype from = 0;
+    qsizetype end = -1; // just past the token that closed it
+    int children = 0;
+    bool closedByOwnEndTag = false; // its own end tag closed it, with nothing the walk does not follow inside
 };
 
 // The engine keeps a longer text in several nodes, which puts the nodes after
@@ -190,34 +202,44 @@ constexpr qsizetype LongestTextNode = 65536;
 class TreeWalk {
 public:
     explicit TreeWalk(const QString& text)
-        : m_text(text)
+        : m_text(&text)
     {
         m_open.push_back({ u"#document"_s });
     }
 
+    // The same walk, going on in another text that holds the same text up to
+    // where this one stands.
+    TreeWalk GoingOnIn(const QString& text) const
+    {
+        TreeWalk copy = *this;
+        copy.m_text = &text;
+        return copy;
+    }
+
     qsizetype At() const noexcept { return m_at; }
     bool Failed() const noexcept { return m_failed; }
-    bool AtEnd() const noexcept { return m_at >= m_text.size(); }
-    bool AtRun() const { return RunEnd(m_text, m_at) > m_at; }
+    bool AtEnd() const noexcept { return m_at >= m_text->size(); }
+    bool AtRun() const { return RunEnd(*m_text, m_at) > m_at; }
     Mode CurrentMode() const noexcept { return m_mode; }
 
     // Where the token at the current place ends, or -1 when it is not followed.
     qsizetype TokenEnd() const
     {
         if (AtRun())
-            return RunEnd(m_text, m_at);
-        if (m_text.mid(m_at, 4) == u"<!--"_s) {
-            const qsizetype close = m_text.indexOf(u"-->"_s, m_at + 4);
-            const QStringView body = QStringView(m_text).mid(m_at + 4, close - m_at - 4);
+            return RunEnd(*m_text, m_at);
+        if (m_text->mid(m_at, 4) == u"<!--"_s) {
+            const qsizetype close = m_text->indexOf(u"-->"_s, m_at + 4);
+            const QStringView body = QStringView(*m_text).mid(m_at + 4, close - m_at - 4);
             if (close < 0 || body.startsWith(u'>') || body.startsWith(u"->") || body.contains(u"--!>"))
                 return -1;
             return close + 3;
         }
-        if (m_text[m_at + 1] == u'!' || m_text[m_at + 1] == u'?')
+        if ((*m_text)[m_at + 1] == u'!' || (*m_text)[m_at + 1] == u'?')
             return DoctypeEnd();
-        if (m_text[m_at + 1] == u'/' && (m_at + 2 >= m_text.size() || !IsAsciiLetter(m_text[m_at + 2])))
+        if ((*m_text)[m_at + 1] == u'/'
+            && (m_at + 2 >= m_text->size() || !IsAsciiLetter((*m_text)[m_at + 2])))
             return -1;
-        const std::optional<Tag> tag = ReadTag(m_text, m_at);
+        const std::optional<Tag> tag = ReadTag(*m_text, m_at);
         if (!tag)
             return -1;
         if (tag->end || !IsOneOf(QStringView(tag->name), RawText))
@@ -226,7 +248,7 @@ public:
         const qsizetype close = RawTextEnd(tag->name, tag->after);
         if (close < 0)
             return -1;
-        const std::optional<Tag> end = ReadTag(m_text, close);
+        const std::optional<Tag> end = ReadTag(*m_text, close);
         return end ? end->after : -1;
     }
 
@@ -253,15 +275,16 @@ public:
             m_failed = true;
             return;
         }
+        m_tokenEnd = end;
         const bool skipLineFeed = std::exchange(m_skipLineFeed, false);
         if (AtRun())
-            Run(m_at + (skipLineFeed ? LineFeedLength(m_text, m_at, end) : 0), end);
-        else if (m_text.mid(m_at, 4) == u"<!--"_s)
+            Run(m_at + (skipLineFeed ? LineFeedLength(*m_text, m_at, end) : 0), end);
+        else if (m_text->mid(m_at, 4) == u"<!--"_s)
             Comment();
-        else if (m_text[m_at + 1] == u'!' || m_text[m_at + 1] == u'?')
+        else if ((*m_text)[m_at + 1] == u'!' || (*m_text)[m_at + 1] == u'?')
             Doctype();
         else
-            TagToken(*ReadTag(m_text, m_at));
+            TagToken(*ReadTag(*m_text, m_at));
         m_at = end;
     }
 
@@ -297,28 +320,52 @@ public:
             formatting, m_open.end(), [](const OpenElement& element) { return IsSpecial(element.name); });
     }
 
+    // Watches the open elements of the body whose tokens start before
+    // `before`: how each closes is recorded from now on.
+    void WatchOpenElements(qsizetype before)
+    {
+        if (m_open.size() < 4 || m_open[2].name != u"body"_s)
+            return;
+        for (std::size_t i = 3; i < m_open.size(); ++i) {
+            OpenElement& element = m_open[i];
+            if (element.watched >= 0 || element.from >= before)
+                continue;
+            WatchedElement record;
+            for (std::size_t j = 1; j <= i; ++j) {
+                record.path << m_open[j].index;
+                record.names << m_open[j].name;
+            }
+            record.from = element.from;
+            element.watched = static_cast<int>(m_watched.size());
+            m_watched.push_back(std::move(record));
+            ++m_watchedOpen;
+        }
+    }
+    bool WatchesOpenElements() const noexcept { return m_watchedOpen > 0; }
+    const std::vector<WatchedElement>& Watched() const noexcept { return m_watched; }
+
 private:
     qsizetype DoctypeEnd() const
     {
-        if (m_mode != Mode::Initial || m_text[m_at + 1] != u'!'
-            || m_text.mid(m_at + 2, 7).compare(u"doctype"_s, Qt::CaseInsensitive) != 0)
+        if (m_mode != Mode::Initial || (*m_text)[m_at + 1] != u'!'
+            || m_text->mid(m_at + 2, 7).compare(u"doctype"_s, Qt::CaseInsensitive) != 0)
             return -1;
-        const qsizetype close = m_text.indexOf(u'>', m_at);
+        const qsizetype close = m_text->indexOf(u'>', m_at);
         if (close < 0)
             return -1;
-        const QStringView body = QStringView(m_text).mid(m_at, close - m_at);
+        const QStringView body = QStringView(*m_text).mid(m_at, close - m_at);
         return body.contains(u'"') || body.contains(u'\'') ? -1 : close + 1;
     }
 
     qsizetype RawTextEnd(const QString& name, qsizetype from) const
     {
-        for (qsizetype at = m_text.indexOf(u"</"_s, from); at >= 0; at = m_text.indexOf(u"</"_s, at + 2)) {
+        for (qsizetype at = m_text->indexOf(u"</"_s, from); at >= 0; at = m_text->indexOf(u"</"_s, at + 2)) {
             const qsizetype after = at + 2 + name.size();
-            if (after < m_text.size()
-                && m_text.mid(at + 2, name.size()).compare(name, Qt::CaseInsensitive) == 0
-                && (IsSpace(m_text[after]) || m_text[after] == u'/' || m_text[after] == u'>')) {
+            if (after < m_text->size()
+                && m_text->mid(at + 2, name.size()).compare(name, Qt::CaseInsensitive) == 0
+                && (IsSpace((*m_text)[after]) || (*m_text)[after] == u'/' || (*m_text)[after] == u'>')) {
                 // A script's text with comment markup in it follows other rules.
-                if (name == u"script"_s && QStringView(m_text).mid(from, at - from).contains(u"<!--"))
+                if (name == u"script"_s && QStringView(*m_text).mid(from, at - from).contains(u"<!--"))
                     return -1;
                 return at;
             }
@@ -334,7 +381,21 @@ private:
         const int index = parent.children++;
         parent.lastIsText = false;
         if (keepOpen)
-            m_open.push_back({ name, index });
+            m_open.push_back({ name, index, 0, false, 0, m_at });
+    }
+
+    // Closes the current element: by its own end tag, or implied by another token.
+    void Pop(bool byOwnEndTag)
+    {
+        const OpenElement& element = m_open.back();
+        if (element.watched >= 0) {
+            WatchedElement& record = m_watched[element.watched];
+            record.closedByOwnEndTag = byOwnEndTag && !m_failed;
+            record.end = m_tokenEnd;
+            record.children = element.children;
+            --m_watchedOpen;
+        }
+        m_open.pop_back();
     }
 
     void InsertText(qsizetype from, qsizetype to)
@@ -367,25 +428,29 @@ private:
         return false;
     }
 
-    // Pops up to the first element the test takes; a formatting element
-    // popped on the way stays in the parser's list of them, which is not followed.
-    template <class Test> void PopUntil(Test taken)
+    // Pops up to the first element the test takes, which the end tag named
+    // `endTag` (if any) closes as its own when the names agree; a formatting
+    // element popped on the way stays in the parser's list of them, which is
+    // not followed.
+    template <class Test> void PopUntil(Test taken, QStringView endTag = {})
     {
         while (m_open.size() > 1) {
-            const OpenElement element = m_open.back();
-            m_open.pop_back();
-            if (taken(element.name))
-                return;
-            if (IsOneOf(QStringView(element.name), Formatting)) {
-                m_failed = true;
+            const QString name = m_open.back().name;
+            if (taken(name)) {
+                Pop(name == endTag);
                 return;
             }
+            if (IsOneOf(QStringView(name), Formatting))
+                m_failed = true;
+            Pop(false);
+            if (m_failed)
+                return;
         }
         m_failed = true;
     }
-    void PopUntilNamed(const QString& name)
+    void PopUntilNamed(const QString& name, QStringView endTag = {})
     {
-        PopUntil([&name](const QString& popped) { return popped == name; });
+        PopUntil([&name](const QString& popped) { return popped == name; }, endTag);
     }
     void CloseParagraphInButtonScope()
     {
@@ -397,7 +462,7 @@ private:
     {
         while (from < to && !m_failed) {
             qsizetype white = from;
-            while (white < to && IsSpace(m_text[white]))
+            while (white < to && IsSpace((*m_text)[white]))
                 ++white;
             switch (m_mode) {
             case Mode::Initial:
@@ -446,7 +511,7 @@ private:
     void LeaveHead()
     {
         if (m_mode == Mode::InHead) {
-            m_open.pop_back();
+            Pop(false);
             m_mode = Mode::AfterHead;
         }
         Insert(u"body"_s, true);
@@ -513,7 +578,7 @@ private:
                 continue;
             case Mode::InHead:
                 if (tag.end && name == u"head") {
-                    m_open.pop_back();
+                    Pop(true);
                     m_mode = Mode::AfterHead;
                     return;
                 }
@@ -526,7 +591,7 @@ private:
                     m_failed = true;
                     return;
                 }
-                m_open.pop_back();
+                Pop(false);
                 m_mode = Mode::AfterHead;
                 continue;
             case Mode::AfterHead:
@@ -577,7 +642,7 @@ private:
         } else if (IsOneOf(view, Headings)) {
             CloseParagraphInButtonScope();
             if (IsOneOf(QStringView(Current().name), Headings))
-                m_open.pop_back();
+                Pop(false);
             Insert(name, true);
         } else if (view == u"pre" || view == u"listing") {
             CloseParagraphInButtonScope();
@@ -651,10 +716,13 @@ private:
         else if (IsOneOf(view, ClosesInScope))
             inScope = HasInScope(view);
         if (inScope) {
-            if (!*inScope)
+            // A "</p>" without a p to close makes an empty one.
+            if (!*inScope && view == u"p")
+                Insert(name, false);
+            else if (!*inScope)
                 m_failed = true;
             else
-                PopUntilNamed(name);
+                PopUntilNamed(name, name);
             return;
         }
         if (IsOneOf(view, Headings)) {
@@ -663,13 +731,13 @@ private:
             if (!any)
                 m_failed = true;
             else
-                PopUntil([](const QString& popped) { return IsOneOf(QStringView(popped), Headings); });
+                PopUntil([](const QString& popped) { return IsOneOf(QStringView(popped), Headings); }, name);
             return;
         }
         if (IsOneOf(view, Formatting)) {
             // Only the plain case: it closes the element just opened.
             if (Current().name == name)
-                m_open.pop_back();
+                Pop(true);
             else
                 m_failed = true;
             return;
@@ -680,7 +748,7 @@ private:
         }
         for (auto element = m_open.rbegin(); element != m_open.rend(); ++element) {
             if (element->name == name) {
-                PopUntilNamed(name);
+                PopUntilNamed(name, name);
                 return;
             }
             if (IsSpecial(element->name)) {
@@ -691,31 +759,114 @@ private:
         m_failed = true;
     }
 
-    const QString& m_text;
+    const QString* m_text;
     qsizetype m_at = 0;
     Mode m_mode = Mode::Initial;
     std::vector<OpenElement> m_open; // the document first
     bool m_skipLineFeed = false;
     bool m_failed = false;
+    qsizetype m_tokenEnd = 0; // of the token being followed
+    std::vector<WatchedElement> m_watched;
+    int m_watchedOpen = 0;
     qsizetype m_lastTextFrom = -1;
     bool m_lastTextJoined = false;
 };
 
-} // namespace
+// The edit between two texts: what lies between the text both share at either end.
+struct Edit {
+    qsizetype start = 0;
+    qsizetype tail = 0; // the length of the end both share
+};
 
-std::optional<CChangedTextRun> FindChangedTextRun(const QString& before, const QString& after)
+// Whether an edit of the page may be shown in place at all, and where it is.
+std::optional<Edit> EditToShowInPlace(const QString& before, const QString& after)
 {
     if (before == after || after.contains(u"<frameset"_s, Qt::CaseInsensitive) || MayChangeItsOwnTree(after))
         return std::nullopt;
-    // The edit: what lies between the text both share at either end.
     const qsizetype shorter = std::min(before.size(), after.size());
-    qsizetype start = 0;
-    while (start < shorter && before[start] == after[start])
-        ++start;
-    qsizetype tail = 0;
-    while (tail < shorter - start && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
-        ++tail;
-    const qsizetype changeEnd = after.size() - tail;
+    Edit edit;
+    while (edit.start < shorter && before[edit.start] == after[edit.start])
+        ++edit.start;
+    while (edit.tail < shorter - edit.start
+        && before[before.size() - 1 - edit.tail] == after[after.size() - 1 - edit.tail])
+        ++edit.tail;
+    return edit;
+}
+
+// Follows the tokens both texts share: those that end before the edit
+// starts (a run of text ends where a tag starts, which the character after
+// its '<' tells).
+TreeWalk WalkUpToEdit(const QString& after, qsizetype start)
+{
+    TreeWalk walk(after);
+    while (!walk.AtEnd() && !walk.Failed()) {
+        const qsizetype end = walk.TokenEnd();
+        if (end < 0 || end > start || (walk.AtRun() && end + 1 >= start))
+            break;
+        walk.Step();
+    }
+    return walk;
+}
+
+// What became of the elements open around the edit in one of the texts:
+// those open as the token it starts in comes, and the one that token opens.
+std::vector<WatchedElement> ElementsAroundEdit(TreeWalk walk, qsizetype start)
+{
+    walk.WatchOpenElements(start);
+    while (!walk.AtEnd() && !walk.Failed() && walk.At() < start) {
+        walk.Step();
+        walk.WatchOpenElements(start);
+    }
+    if (walk.Failed() || walk.OpenElementsMayMove())
+        return {};
+    // After the body, comments go elsewhere than a part of the page parsed
+    // on its own would put them.
+    while (
+        walk.WatchesOpenElements() && !walk.AtEnd() && !walk.Failed() && walk.CurrentMode() < Mode::AfterBody)
+        walk.Step();
+    return walk.Watched();
+}
+
+} // namespace
+
+std::optional<CChangedElement> FindChangedElement(const QString& before, const QString& after)
+{
+    const std::optional<Edit> edit = EditToShowInPlace(before, after);
+    if (!edit)
+        return std::nullopt;
+    const TreeWalk shared = WalkUpToEdit(after, edit->start);
+    if (shared.Failed())
+        return std::nullopt;
+    const std::vector<WatchedElement> now = ElementsAroundEdit(shared, edit->start);
+    const std::vector<WatchedElement> was = ElementsAroundEdit(shared.GoingOnIn(before), edit->start);
+    // The innermost element of the body that holds the whole edit and that
+    // its own end tag closes, in both texts, at the same place of the end
+    // they share: the rest of the page is the same tree before and after.
+    for (auto element = now.rbegin(); element != now.rend(); ++element) {
+        if (!element->closedByOwnEndTag || element->end < after.size() - edit->tail)
+            continue;
+        const auto old = std::find_if(was.begin(), was.end(), [&](const WatchedElement& candidate) {
+            return candidate.path == element->path && candidate.from == element->from;
+        });
+        if (old == was.end() || !old->closedByOwnEndTag
+            || old->end - before.size() != element->end - after.size())
+            continue;
+        CChangedElement changed { element->path, element->names.first(element->names.size() - 1),
+            old->names.last(), old->children, after.mid(element->from, element->end - element->from) };
+        if (changed.source.contains(QChar::Null))
+            return std::nullopt;
+        return changed;
+    }
+    return std::nullopt;
+}
+
+std::optional<CChangedTextRun> FindChangedTextRun(const QString& before, const QString& after)
+{
+    const std::optional<Edit> edit = EditToShowInPlace(before, after);
+    if (!edit)
+        return std::nullopt;
+    const qsizetype start = edit->start;
+    const qsizetype changeEnd = after.size() - edit->tail;
     const qsizetype growth = after.size() - before.size();
 
     TreeWalk walk(after);

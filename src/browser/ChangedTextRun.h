@@ -26,3 +26,24 @@ struct CChangedTextRun {
 };
 
 std::optional<CChangedTextRun> FindChangedTextRun(const QString& before, const QString& after);
+
+// Where any other edit of such a page lands, when an element of the body
+// holds it whole: the innermost element that, before and after the edit,
+// its own end tag closes with nothing inside that the walk does not follow
+// and at the same place of the text after the edit. The rest of the page
+// makes the same tree before and after, so the page shows the edit when
+// that element is made again from its new source in its place (parsed in
+// its parent, as the page's parser would).
+struct CChangedElement {
+    // Child indexes from the document down to the element itself.
+    QList<int> path;
+    // The local names of the elements above it (the html element first).
+    QStringList elements;
+    // The element's local name and number of child nodes before the edit.
+    QString name;
+    int children = 0;
+    // Its source after the edit, from its start tag to its end tag.
+    QString source;
+};
+
+std::optional<CChangedElement> FindChangedElement(const QString& before, const QString& after);

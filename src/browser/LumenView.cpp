@@ -295,7 +295,11 @@ void CLumenView::RenderPreview()
     const bool settled = !m_restoreScroll && !m_browser->page()->isLoading()
         && KeepText(PreviewPath(), text) == m_browser->url();
     const std::optional<CChangedTextRun> run = settled ? FindChangedTextRun(m_shownText, text) : std::nullopt;
-    const QString question = run ? previewpatch::PatchCall(*run) : previewpatch::ScrollQuery();
+    const std::optional<CChangedElement> element
+        = settled && !run ? FindChangedElement(m_shownText, text) : std::nullopt;
+    const QString question = run ? previewpatch::PatchCall(*run)
+        : element                ? previewpatch::PatchCall(*element)
+                                 : previewpatch::ScrollQuery();
     m_asking = true;
     QPointer<CLumenView> self(this);
     auto answered = std::make_shared<bool>(false);

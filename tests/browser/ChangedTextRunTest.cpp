@@ -83,3 +83,71 @@ TEST(ChangedTextRunTest, AnEditOfOneRunOfTextFindsItsNodeAndAnyOtherIsLoadedWhol
     const QString full = QString(65536, u'w');
     EXPECT_TRUE(FindChangedTextRun(full + u"<p>same</p>"_s, full + u"<p>samex</p>"_s).has_value());
 }
+
+namespace {
+
+struct ElementCase {
+    const char16_t* before;
+    const char16_t* after;
+    // The element's path, the elements above it, its name and child nodes
+    // before the edit; no path: loaded whole. Its new source is the part of
+    // `after` from the path's start tag that `source` gives.
+    QList<int> path;
+    const char16_t* elements = u"";
+    const char16_t* name = u"";
+    int children = 0;
+    const char16_t* source = u"";
+};
+
+} // namespace
+
+TEST(ChangedTextRunTest, AnEditOfMarkupFindsTheSmallestElementThatHoldsItAndAnyOtherIsLoadedWhole)
+{
+    const ElementCase cases[] = {
+        // An attribute typed, a run emptied: the element itself.
+        { u"<div><p>a</p></div>", u"<div><p class=x>a</p></div>", { 0, 1, 0, 0 }, u"html body div", u"p", 1,
+            u"<p class=x>a</p>" },
+        { u"<div><p>a</p></div>", u"<div><p></p></div>", { 0, 1, 0, 0 }, u"html body div", u"p", 1,
+            u"<p></p>" },
+        // A tag that an element takes in: a span its paragraph closes, a comment.
+        { u"<div><p>ab</p></div>", u"<div><p>a<span>b</p></div>", { 0, 1, 0, 0 }, u"html body div", u"p", 1,
+            u"<p>a<span>b</p>" },
+        { u"<ul><li>a</li></ul>\n", u"<ul><li>a<!--c--></li></ul>\n", { 0, 1, 0, 0 }, u"html body ul", u"li",
+            1, u"<li>a<!--c--></li>" },
+        // A paragraph renamed: its end tag makes an empty paragraph and the
+        // next one goes inside it, up to the block that holds them.
+        { u"<div><p>a</p><p>b</p></div><p>c</p>", u"<div><px>a</p><p>b</p></div><p>c</p>", { 0, 1, 0 },
+            u"html body", u"div", 2, u"<div><px>a</p><p>b</p></div>" },
+        // An edit across two elements, a heading closed by another heading's end tag.
+        { u"<section><p>a</p><p>b</p></section>", u"<section><p>b</p></section>", { 0, 1, 0 }, u"html body",
+            u"section", 2, u"<section><p>b</p></section>" },
+        { u"<div><h1>a</h1></div>", u"<div><h1>a</h2></div>", { 0, 1, 0 }, u"html body", u"div", 1,
+            u"<div><h1>a</h2></div>" },
+        // Loaded whole: no element of the body holds it, or the page is not followed.
+        { u"<p>a</p><p>b</p>", u"<px>a</p><p>b</p>", {} },
+        { u"<title>a</title><p>b</p>", u"<title>ab</title><p>b</p>", {} },
+        { u"<div>a</div>", u"<div>a</body></div>", {} },
+        { u"<div>a</div>", u"<div>a</div x", {} },
+        { u"<div><p>a</p></div>", u"<div><p>a</px></div>", {} },
+        { u"<div><p>ab</p></div>", u"<div><p>a<b>b</p></div>", {} },
+        { u"<b><div>a</div></b>", u"<b><div class=x>a</div></b>", {} },
+        { u"<table><tr><td>a</td></tr></table>", u"<table><tr><td class=x>a</td></tr></table>", {} },
+        { u"<div><p>a</p></div><script></script>", u"<div><p class=x>a</p></div><script></script>", {} },
+    };
+    for (const ElementCase& edit : cases) {
+        const QString after = QString::fromUtf16(edit.after);
+        const std::optional<CChangedElement> element
+            = FindChangedElement(QString::fromUtf16(edit.before), after);
+        SCOPED_TRACE(after.toStdString());
+        if (edit.path.isEmpty()) {
+            EXPECT_FALSE(element.has_value());
+            continue;
+        }
+        ASSERT_TRUE(element.has_value());
+        EXPECT_EQ(element->path, edit.path);
+        EXPECT_EQ(element->elements.join(u' '), QString::fromUtf16(edit.elements));
+        EXPECT_EQ(element->name, QString::fromUtf16(edit.name));
+        EXPECT_EQ(element->children, edit.children);
+        EXPECT_EQ(element->source, QString::fromUtf16(edit.source));
+    }
+}

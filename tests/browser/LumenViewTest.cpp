@@ -18,6 +18,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -525,6 +526,7 @@ TEST_F(LumenViewTest, EditsShownInPlaceMakeThePageAReloadMakes)
         return static_cast<int>(std::uniform_int_distribution<qsizetype>(0, count - 1)(random));
     };
     int inPlace = 0;
+    int markupInPlace = 0;
     for (int edit = 1; edit <= 180; ++edit) {
         const QStringList lines = m_document->Text().split(u'\n');
         // Now and then the page starts again as it was, before its markup is all undone.
@@ -540,10 +542,16 @@ TEST_F(LumenViewTest, EditsShownInPlaceMakeThePageAReloadMakes)
         // Anywhere in the body.
         const int line = 4 + below(lines.size() - 6);
         const int column = below(lines[line].size() + 1);
-        const int kind = below(10);
+        const int kind = below(12);
         const qsizetype loadsBefore = loads.count();
         rendered.clear();
-        if (kind < 2 && column < lines[line].size()) {
+        // An attribute typed into the first start tag of the line, or a tag renamed.
+        const int tag = static_cast<int>(lines[line].indexOf(QRegularExpression(u"<[a-z][a-z0-9]*[ >]"_s)));
+        const int tagEnd = tag >= 0 ? static_cast<int>(lines[line].indexOf(u'>', tag)) : -1;
+        if (kind >= 10 && tagEnd >= 0) {
+            m_document->InsertText(
+                kind == 10 ? u" class=\"c\""_s : u"x"_s, CTextPos { line, kind == 10 ? tagEnd : tag + 2 });
+        } else if (kind < 2 && column < lines[line].size()) {
             const int length = 1 + below(std::min<qsizetype>(3, lines[line].size() - column));
             m_document->DeleteRange(CTextPos { line, column }, CTextPos { line, column + length });
         } else {
@@ -555,6 +563,7 @@ TEST_F(LumenViewTest, EditsShownInPlaceMakeThePageAReloadMakes)
         if (loads.count() != loadsBefore)
             continue;
         ++inPlace;
+        markupInPlace += kind >= 8 ? 1 : 0;
         const QString shown = TreeOf(*preview);
         preview->ForgetRenderedText();
         preview->RenderPreview();
@@ -562,6 +571,7 @@ TEST_F(LumenViewTest, EditsShownInPlaceMakeThePageAReloadMakes)
         ASSERT_EQ(shown, TreeOf(*preview)) << edit << "\n" << m_document->Text().toStdString();
     }
     EXPECT_GE(inPlace, 30) << "typing in the text is shown in place";
+    EXPECT_GE(markupInPlace, 5) << "typing markup in the body is shown in place";
 }
 
 TEST_F(LumenViewTest, AnEditBesideATextTheEngineSplitsIsShownWhereItWasMade)

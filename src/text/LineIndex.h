@@ -212,6 +212,8 @@ private:
     // ---- numbering blocks (LineIndexBlocks.cpp) ----
     // Numbers a line that follows every numbered line.
     void NumberAtEnd(CTextLine* line);
+    // The same for `count` records in a row from `first` on, in their order.
+    void NumberRecordsAtEnd(CTextLine* first, int count);
     // Numbers lines just linked in one after another after `previous` (null:
     // at the start); the lines after them move on by their count.
     void NumberInsertedRun(CTextLine* previous, std::span<CTextLine* const> lines);

@@ -66,14 +66,26 @@ void CLineIndex::ShiftBlocksFrom(std::size_t index, int delta) noexcept
 
 void CLineIndex::NumberAtEnd(CTextLine* line)
 {
+    NumberRecordsAtEnd(line, 1);
+}
+
+void CLineIndex::NumberRecordsAtEnd(CTextLine* first, int count)
+{
     CLineBlocks& table = Table();
-    if (m_blocks.empty() || table[m_blocks.back()].count == CLineBlocks::Capacity) {
-        const int number = m_blocks.empty() ? 0 : table[m_blocks.back()].first + CLineBlocks::Capacity;
-        m_blocks.reserve(m_blocks.size() + 1);
-        m_blocks.push_back(table.Allocate(number));
+    for (int done = 0; done < count;) {
+        if (m_blocks.empty() || table[m_blocks.back()].count == CLineBlocks::Capacity) {
+            const int number = m_blocks.empty() ? 0 : table[m_blocks.back()].first + CLineBlocks::Capacity;
+            m_blocks.reserve(m_blocks.size() + 1);
+            m_blocks.push_back(table.Allocate(number));
+        }
+        const quint32 block = m_blocks.back();
+        const int position = table[block].count;
+        const int taken = std::min(count - done, CLineBlocks::Capacity - position);
+        for (int i = 0; i < taken; ++i)
+            first[done + i].m_place = CLineBlocks::Place(block, position + i);
+        table[block].count += taken;
+        done += taken;
     }
-    const quint32 block = m_blocks.back();
-    line->m_place = CLineBlocks::Place(block, table[block].count++);
 }
 
 void CLineIndex::NumberInsertedRun(CTextLine* previous, std::span<CTextLine* const> lines)

@@ -86,6 +86,26 @@ CLineScan ScanLine(const char16_t* data, qsizetype from, qsizetype size) noexcep
 {
     qsizetype i = from;
     char16_t wide = 0;
+#if defined(__SSE2__)
+    // Eight units a step: where the breaks are and which units lie beyond
+    // Latin-1, one bit pair per unit.
+    const __m128i lf = _mm_set1_epi16('\n');
+    const __m128i cr = _mm_set1_epi16('\r');
+    const __m128i highByte = _mm_set1_epi16(short(0xFF00));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= size; i += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const int breaks
+            = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(chunk, lf), _mm_cmpeq_epi16(chunk, cr)));
+        const int beyond = ~_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(chunk, highByte), zero)) & 0xFFFF;
+        if (breaks) {
+            const int at = __builtin_ctz(unsigned(breaks)); // a byte offset: twice the unit's
+            return { i + at / 2, wide != 0 || (beyond & ((1 << at) - 1)) != 0 };
+        }
+        if (beyond)
+            wide = 0x100;
+    }
+#endif
     for (; i < size; ++i) {
         const char16_t c = data[i];
         if (c == u'\n' || c == u'\r')
@@ -360,9 +380,9 @@ private:
         const bool gaps = m_index.m_lastRow != m_index.m_lastLine;
         CTextLine* first = CTextLine::FromRef(m_first);
         m_index.m_rows.Insert(firstRow, count);
+        m_index.NumberRecordsAtEnd(first, count);
         for (int i = 0; i < count; ++i) {
             CTextLine& line = first[i];
-            m_index.NumberAtEnd(&line);
             if (i > 0)
                 line.m_flags |= CTextLine::PrevAdjacentFlag;
             if (i + 1 < count)

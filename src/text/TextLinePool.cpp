@@ -55,7 +55,11 @@ void CTextLinePool::CommitRecords(quint64 end)
         return;
     if (end > MaxLines)
         throw std::bad_alloc();
-    const quint64 target = std::min(MaxLines, std::max(end, m_usable + BlockRecords));
+    // A quarter more at a time: each step changes the protection of five
+    // ranges, which stops every thread of the program to flush its address
+    // cache; a million lines of output then take a dozen steps, not a hundred.
+    const quint64 target
+        = std::min(MaxLines, std::max({ end, m_usable + BlockRecords, m_usable + m_usable / 4 }));
     // The side arrays are made usable with the records, so that writing a
     // line's links, runs or row never has to ask the system and cannot fail.
     m_records.CommitUpTo(target * sizeof(CTextLine));

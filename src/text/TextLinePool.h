@@ -64,7 +64,7 @@ public:
     void DropExtrasIfEmpty(CTextLine* line) noexcept;
     void DropExtras(CTextLine* line) noexcept;
 
-    // Records made usable at a time.
+    // Records made usable at a time, at the least.
     static constexpr quint32 BlockRecords = 10000;
     // Extras entries made usable at a time.
     static constexpr quint32 ExtrasChunk = 4096;

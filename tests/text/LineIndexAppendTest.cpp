@@ -37,6 +37,10 @@ TEST(CLineIndexAppend, EveryPieceBetweenBreaksBecomesALine)
         { u"\r\n\r"_s, { u""_s, u""_s, u""_s } },
         { u"na\u00efve\t\n\u20acuro"_s, { u"na\u00efve\t"_s, u"\u20acuro"_s } },
         { longLine + u"\n"_s + wide, { longLine, wide } },
+        // Units beyond Latin-1 right after a break, or a step of eight or more on.
+        { u"abc\n\u20acd\n\u00ff"_s, { u"abc"_s, u"\u20acd"_s, u"\u00ff"_s } },
+        { u"abcdefghijk\u0100l\rmnopqrstuvw\r\nxyz"_s,
+            { u"abcdefghijk\u0100l"_s, u"mnopqrstuvw"_s, u"xyz"_s } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.left(20).toStdString());
@@ -47,8 +51,13 @@ TEST(CLineIndexAppend, EveryPieceBetweenBreaksBecomesALine)
         ASSERT_NO_FATAL_FAILURE(ExpectNumbersAndRowsInStep(index));
         EXPECT_EQ(IndexTexts(index), QStringList({ u"zero"_s, u"one"_s }) + c.added);
         EXPECT_EQ(index.LastRow(), index.LastLine());
-        for (const QString& line : c.added)
-            EXPECT_GE(index.MaxLineLength(), line.size());
+        for (int i = 0; i < c.added.size(); ++i) {
+            const QString& text = c.added[i];
+            EXPECT_GE(index.MaxLineLength(), text.size());
+            const bool latin1
+                = std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() <= 0xFF; });
+            EXPECT_EQ(index.GetLine(2 + i)->IsLatin1(), latin1) << i;
+        }
     }
 }
 

@@ -56,6 +56,9 @@ public:
         m_memory.Discard(std::size_t(ref) * Unit, std::size_t(ref) * Unit + bytes);
     }
     void ReleaseStretch(TextRef first, quint64 units) noexcept;
+    // The end of the units handed out: stretches given back are handed out
+    // again before the end moves on.
+    quint64 HandedOutEnd() const noexcept { return m_space.End(); }
     // The units a slot of this many bytes takes, as Alloc hands them out.
     static quint32 SlotUnits(std::size_t bytes) noexcept;
     // The units that hold this many bytes, as a load's stretch packs them.

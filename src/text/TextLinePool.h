@@ -58,6 +58,9 @@ public:
     void EndStretch(LineRef first, quint64 used, quint64 reserved) noexcept;
     // Gives back a stretch whose lines have all been released.
     void ReleaseStretch(LineRef first, quint64 count) noexcept;
+    // The end of the records handed out: what is given back is handed out
+    // again before the end moves on.
+    quint64 HandedOutEnd() const noexcept { return m_space.End(); }
 
     CTextLineExtras* Extras(const CTextLine* line) const noexcept;
     CTextLineExtras& ExtrasFor(CTextLine* line);

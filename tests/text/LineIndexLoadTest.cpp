@@ -1,6 +1,7 @@
 #include "TextStoreTestSupport.h"
 #include "text/ByteSource.h"
 #include "text/LineMarker.h"
+#include "text/TextHeap.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -219,16 +220,28 @@ TEST(CLineIndexLoad, OpenConversionTurnsSpacesIntoTabs)
 
 TEST(CLineIndexLoad, ALoadReplacesTheLinesAndReusesTheStretchItGaveBack)
 {
+    // Whatever earlier documents left in the pools, a load that replaces
+    // another takes its room from what the first gave back: neither pool
+    // hands out anything beyond where it ended after the first load, however
+    // often the two loads take turns.
     QByteArray bytes;
     for (int i = 0; i < 20000; ++i)
         bytes += "a line of the first load\n";
+    CTextLinePool& pool = CTextLinePool::Instance();
+    CTextHeap& heap = CTextHeap::Instance();
     CLineIndex index;
     Load(index, bytes);
-    const CTextLine* first = index.GetLine(0);
-    Load(index, "short\ntext");
-    // The second load replaced the first, in the stretch the first gave back.
-    EXPECT_EQ(IndexTexts(index), QStringList({ u"short"_s, u"text"_s }));
-    EXPECT_EQ(index.GetLine(0), first);
+    const quint64 recordsEnd = pool.HandedOutEnd();
+    const quint64 textEnd = heap.HandedOutEnd();
+    for (int turn = 0; turn < 3; ++turn) {
+        SCOPED_TRACE(turn);
+        Load(index, "short\ntext");
+        EXPECT_EQ(IndexTexts(index), QStringList({ u"short"_s, u"text"_s }));
+        Load(index, bytes);
+        EXPECT_EQ(index.LastLine(), 19999);
+        EXPECT_LE(pool.HandedOutEnd(), recordsEnd);
+        EXPECT_LE(heap.HandedOutEnd(), textEnd);
+    }
     index.FreeAllLines();
     EXPECT_EQ(index.LastLine(), -1);
     EXPECT_FALSE(index.Check().has_value());

@@ -59,6 +59,15 @@ TEST_F(IncrementalColoringTest, JavaScriptJavaAndCSharpFiles)
     }
 }
 
+TEST_F(IncrementalColoringTest, ASourceColouredOnlyInPart)
+{
+    const auto keywords = ShippedKeywords(u"javascript"_s);
+    const RootMaker root
+        = [keywords] { return std::make_unique<CGenericLanguageTag>(CLikeConfig(keywords, true)); };
+    RunFilePartlyScanned(
+        ReadLines(testsupport::FixturePath(u"languages/samples/script.js"_s)), root, CSnippets, 120, 80);
+}
+
 TEST_F(IncrementalColoringTest, VBScriptWithTwoWordKeywordsAndNestedComments)
 {
     const auto keywords = ShippedKeywords(u"vbscript"_s, KeywordCase::Insensitive);

@@ -48,15 +48,20 @@ inline QStringList ReadLines(const QString& path)
 
 class CIncrementalRun {
 public:
+    // Coloured whole, or (`whole` false) only as far as a view showing the
+    // top of the document would have it coloured.
     CIncrementalRun(const QStringList& lines, RootMaker makeRoot, quint32 seed, QStringList snippets,
-        ColoringMaker makeColoring = {})
+        ColoringMaker makeColoring = {}, bool whole = true)
         : m_document(lines, makeRoot(), makeColoring)
         , m_makeRoot(std::move(makeRoot))
         , m_makeColoring(std::move(makeColoring))
         , m_random(seed)
         , m_snippets(std::move(snippets))
     {
-        m_document.Coloring().ScanAll();
+        if (whole)
+            m_document.Coloring().ScanAll();
+        else
+            ScanPart();
     }
 
     // One random edit, rescanned incrementally, then compared with a full scan.
@@ -69,6 +74,23 @@ public:
     }
 
     QString Description() const { return m_lastEdit; }
+
+    // One random edit, then the pending lines scanned up to a random line,
+    // as painting a view there does; the lines below stay as they are.
+    void StepUnchecked()
+    {
+        Edit();
+        const auto fault = m_document.Index().Check();
+        ASSERT_FALSE(fault.has_value()) << fault->toStdString() << " after " << m_lastEdit.toStdString();
+        m_history << m_lastEdit;
+        ScanPart();
+    }
+    void ScanPart()
+    {
+        const int last = Bounded(LineCount());
+        m_history << u"scan up to %1"_s.arg(last);
+        m_document.Coloring().ScanPendingUpTo(last);
+    }
 
     // The edits a random step makes, at a given place; each is rescanned the
     // way the editor does. Check(step) then compares with a full scan.
@@ -237,6 +259,26 @@ inline void RunFile(const QStringList& lines, const RootMaker& makeRoot, const Q
                 ADD_FAILURE() << "round " << round << ", edits:\n" << run.History().toStdString();
                 return;
             }
+        }
+    }
+}
+
+// As RunFile, with documents coloured only in part: each round colours a
+// fresh document down to a random line, makes a few edits with more of it
+// coloured after each (the lines below the last one scanned wait), and then
+// compares the whole with colouring from scratch.
+inline void RunFilePartlyScanned(const QStringList& lines, const RootMaker& makeRoot,
+    const QStringList& snippets, quint32 seed, int rounds, const ColoringMaker& makeColoring = {})
+{
+    rounds *= std::max(1, qEnvironmentVariableIntValue("TAVELIN_PROPERTY_ROUNDS"));
+    for (int round = 0; round < rounds; ++round) {
+        CIncrementalRun run(lines, makeRoot, seed * 1000 + quint32(round), snippets, makeColoring, false);
+        for (int edit = 0; edit < 6; ++edit)
+            run.StepUnchecked();
+        run.Check(round);
+        if (::testing::Test::HasFatalFailure()) {
+            ADD_FAILURE() << "round " << round << ", edits:\n" << run.History().toStdString();
+            return;
         }
     }
 }

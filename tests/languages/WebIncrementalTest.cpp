@@ -63,6 +63,49 @@ TEST_F(WebIncrementalTest, HtmlPages)
         Fixture(u"page.html"_s), PageRoot(quotes), MarkupSnippets, 302, 200, webtest::HtmlColoring(quotes));
 }
 
+// Edits while only the top of a page is coloured (a view shows it and the
+// rest waits), at either side of the last line scanned.
+TEST_F(WebIncrementalTest, PagesColouredOnlyInPart)
+{
+    const webtest::CPageOptions options;
+    RunFilePartlyScanned(
+        Fixture(u"page.html"_s), PageRoot(options), MarkupSnippets, 305, 80, webtest::HtmlColoring(options));
+    const webtest::CPageOptions asp;
+    RunFilePartlyScanned(Fixture(u"page.asp"_s), PageRoot(asp), MarkupSnippets + VBScriptSnippets, 315, 80,
+        webtest::HtmlColoring(asp));
+}
+
+// In a page's script, "//" starts a comment up to "-->" when one follows on
+// the line, else a comment to the end of the line: an edit after the "//"
+// can turn the one into the other. Line 32 of the page is "  // -->"; an
+// opened style region lower down leaves the lines below the edit alike.
+TEST_F(WebIncrementalTest, AScriptCommentTakesTheKindTheTextAfterItsStartGivesIt)
+{
+    struct Typing {
+        int line;
+        int column;
+        QString text;
+    };
+    const std::pair<const char*, std::vector<Typing>> cases[] = {
+        { "the closer broken", { { 32, 7, u"<"_s } } },
+        { "the closer broken below a style region", { { 40, 8, u"<style>"_s }, { 32, 7, u"<"_s } } },
+        { "a closer completed", { { 17, 20, u" // --"_s }, { 17, 26, u">"_s } } },
+        { "a closer completed above a style region",
+            { { 40, 8, u"<style>"_s }, { 17, 20, u" // --"_s }, { 17, 26, u">"_s } } },
+    };
+    const webtest::CPageOptions options;
+    for (const auto& [name, typings] : cases) {
+        SCOPED_TRACE(name);
+        CIncrementalRun run(
+            Fixture(u"page.html"_s), PageRoot(options), 1, {}, webtest::HtmlColoring(options));
+        int step = 0;
+        for (const Typing& typing : typings) {
+            run.TypeAt(typing.line, typing.column, typing.text);
+            ASSERT_NO_FATAL_FAILURE(run.Check(step++));
+        }
+    }
+}
+
 TEST_F(WebIncrementalTest, AspJspAndPhpPages)
 {
     const webtest::CPageOptions asp;

@@ -14,6 +14,21 @@
 using namespace Qt::StringLiterals;
 using platform::RuntimeClass;
 
+namespace {
+
+// A "//" comment is a block comment up to "-->" when one follows on its
+// line, else a comment to the end of the line: text edited anywhere on that
+// line may change which, so a rescan there starts before the comment and
+// the script decides again, instead of scanning the comment on as the kind
+// it was.
+template <class Comment> class CLookaheadComment final : public Comment {
+public:
+    using Comment::Comment;
+    bool IsOutsideOpening(const CTextLine* line, int) const override { return line != this->Line(); }
+};
+
+} // namespace
+
 const RuntimeClass CJavaScriptTagNode::classCJavaScriptTagNode { "CJavaScriptTagNode",
     RuntimeClass::NotSerializable, &CSyntaxTag::classCSyntaxTag, nullptr };
 
@@ -107,9 +122,10 @@ void CJavaScriptTagNode::Scan(CScanContext& context, bool)
         } else if (c == u'/' && context.At(pos + 1) == u'/') {
             CSyntaxTag* comment;
             if (context.Rest().contains(u"-->"))
-                comment = new CBlockCommentTag(pos, context.m_line, 2, u"//"_s, u"-->"_s, m_endText, false);
+                comment = new CLookaheadComment<CBlockCommentTag>(
+                    pos, context.m_line, 2, u"//"_s, u"-->"_s, m_endText, false);
             else
-                comment = new CEolCommentTag(pos, context.m_line, 2, u"//"_s, false);
+                comment = new CLookaheadComment<CEolCommentTag>(pos, context.m_line, 2, u"//"_s, false);
             markup::InsertAndScan(this, comment, context);
         } else if (MatchLineCommentStart(context.Rest(), commentText)) {
             auto* comment

@@ -165,6 +165,12 @@ CSyntaxTag* CTextLine::GetStateAtStart(CScanSite& site)
     CTextLine* previous = PrevInDocument();
     if (!previous)
         return site.FirstTag();
+    // The last tag above in the chain is the last one of the line above when
+    // it has tags: the answer starts there instead of at the line before it,
+    // and asks nothing about the other tags of the line above.
+    if (previous->HasTags())
+        return previous->Tags().back()->FindOpenTagAt(
+            previous->LineNumber(), std::numeric_limits<int>::max());
     return previous->GetScanState(std::numeric_limits<int>::max(), site);
 }
 

@@ -16,6 +16,8 @@
 
 #include <QVarLengthArray>
 #include <algorithm>
+#include <mutex>
+#include <set>
 
 using namespace Qt::StringLiterals;
 using platform::RuntimeClass;
@@ -135,11 +137,28 @@ int GetNestingDepth(CSyntaxTag* tag)
 
 // ---- CHtmlTag ----
 
+namespace {
+
+// The one copy of the characters that start tags share; null for none.
+// Copies are only added (a page's template rules name a few), and the set
+// never goes, since tags freed late at exit may still point into it.
+const QString* SharedDirectiveChars(const QString& chars)
+{
+    if (chars.isEmpty())
+        return nullptr;
+    static std::mutex mutex;
+    static std::set<QString>& shared = *new std::set<QString>;
+    const std::lock_guard lock(mutex);
+    return &*shared.insert(chars).first;
+}
+
+} // namespace
+
 CHtmlTag::CHtmlTag(CTextLine* line, int column, qint16 textLength, const CKeywordMap* nameMap,
-    int serverLanguage, quint32 tagFlags, QString directiveChars)
+    int serverLanguage, quint32 tagFlags, const QString& directiveChars)
     : CSyntaxTag(line, column, HTMLTAG, textLength)
     , m_nameMap(nameMap)
-    , m_directiveChars(std::move(directiveChars))
+    , m_directiveChars(SharedDirectiveChars(directiveChars))
     , m_serverLanguage(serverLanguage)
     , m_tagFlags(tagFlags)
 {
@@ -250,7 +269,7 @@ void CHtmlTag::ScanAttributes(CScanContext& context)
         } else if (c == u'<') {
             if (!OpenServerBlockAt(this, context, m_nameMap, m_serverLanguage))
                 ++context.m_pos;
-        } else if (!m_directiveChars.isEmpty() && m_directiveChars.contains(c)) {
+        } else if (m_directiveChars && m_directiveChars->contains(c)) {
             ScanTemplateDirective(this, context);
         } else {
             context.m_pos = context.NextCharacter(pos);

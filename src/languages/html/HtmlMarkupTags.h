@@ -33,7 +33,7 @@ public:
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCHtmlTag; }
 
     CHtmlTag(CTextLine* line, int column, qint16 textLength, const CKeywordMap* nameMap, int serverLanguage,
-        quint32 tagFlags, QString directiveChars);
+        quint32 tagFlags, const QString& directiveChars);
     ~CHtmlTag() override;
 
     void Scan(CScanContext& context, bool atOwnStart) override;
@@ -47,7 +47,7 @@ public:
     int GetNestingStep() const override { return m_nests ? 1 : 0; }
     bool IsMarkupTag() const override { return true; }
     bool IsXml() const override { return m_tagFlags & 1; }
-    QString GetDirectiveChars() const override { return m_directiveChars; }
+    QString GetDirectiveChars() const override { return m_directiveChars ? *m_directiveChars : QString(); }
     bool IsOutsideOpening(const CTextLine*, int) const override { return false; }
     // What the tag's later lines depend on: the colour of its ">" and the
     // language of the server blocks in its attributes.
@@ -59,7 +59,10 @@ public:
     // In this order the fields leave no padding (a large page has a start tag
     // on most lines).
     const CKeywordMap* m_nameMap;
-    QString m_directiveChars;
+    // One copy of each set of directive characters serves every tag that has
+    // it, for the life of the process: a string in each tag cost 16 bytes
+    // more. Null for none.
+    const QString* m_directiveChars;
     const CColorClass* m_nameClass = nullptr; // the class that coloured the name; null for "error"
     CDepthCache m_depth;
     int m_serverLanguage;
@@ -83,7 +86,7 @@ private:
     ColorClassId CloserClass() const;
 };
 
-static_assert(sizeof(CHtmlTag) == 104, "growing a start tag is a decision");
+static_assert(sizeof(CHtmlTag) == 88, "growing a start tag is a decision");
 
 // An end tag.
 class CHtmlEndTag : public CSyntaxTag {

@@ -437,6 +437,16 @@ std::optional<bool> SplitLines(const Unit* data, qsizetype size, CLineLoader& lo
     }
 }
 
+// Hands every line of a UTF-16 text to the loader. Whether the text ended
+// right after a break.
+bool AddUtf16Lines(const char16_t* data, qsizetype size, CLineLoader& loader)
+{
+    return *SplitLines(data, size, loader, [&](const char16_t* line, qsizetype length, bool beyond) {
+        loader.AddUtf16(line, length, beyond);
+        return true;
+    });
+}
+
 // How far SplitBytes got through a buffer.
 struct CByteSplit {
     qsizetype consumed = 0; // bytes of the lines handed on, with their breaks
@@ -613,12 +623,7 @@ std::optional<CLineLoadResult> CLineIndex::LoadBytes(
         const auto* data = reinterpret_cast<const char16_t*>(text.utf16());
         const qsizetype size = text.size();
         CLineLoader loader(*this, options, quint64(size) + 1, quint64(size) + 1);
-        const auto ended
-            = SplitLines(data, size, loader, [&](const char16_t* line, qsizetype length, bool beyond) {
-                  loader.AddUtf16(line, length, beyond);
-                  return true;
-              });
-        return loader.Finish(*ended, format);
+        return loader.Finish(AddUtf16Lines(data, size, loader), format);
     }
     qsizetype skip = 0;
     if (encoding == TextEncoding::Utf8 && format.bom == platform::ByteOrderMark::Present
@@ -695,12 +700,7 @@ int CLineIndex::AppendLines(QStringView text)
     const quint64 room = quint64(text.size()) + 1;
     CLineLoader loader(*this, CLineLoadOptions(), room, room);
     const auto* data = reinterpret_cast<const char16_t*>(text.utf16());
-    const auto ended
-        = SplitLines(data, text.size(), loader, [&](const char16_t* line, qsizetype length, bool beyond) {
-              loader.AddUtf16(line, length, beyond);
-              return true;
-          });
-    if (*ended)
+    if (AddUtf16Lines(data, text.size(), loader))
         loader.AddUtf16(data, 0, false); // the empty line after the last break
     return loader.FinishAppend(last);
 }

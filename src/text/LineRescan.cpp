@@ -43,17 +43,31 @@ CSyntaxTag* ParentBefore(CSyntaxTag* tag, CTextPos position)
     return tag;
 }
 
+// An open region over lines whose end depends on all the text inside it.
+bool IsTextDependentRegion(const CSyntaxTag* region)
+{
+    return region->m_isOpen && region->m_isMultiLine && region->EndDependsOnText();
+}
+
 // How far an edit at the column reaches when it lies in a region whose end
-// depends on all the text inside it: to that region's present end.
+// depends on all the text inside it: to that region's present end. Regions
+// of its type that enclose it end where the count of that type's open and
+// close tags balances, which an opener or closer typed or taken away inside
+// the inner region moves too: the edit reaches the outermost one's end.
 int ReachOfRegionAt(CSyntaxTag* inEffect, int lastLine)
 {
-    for (CSyntaxTag* region = inEffect; region; region = region->GetParent(false)) {
-        if (region->m_isOpen && region->m_isMultiLine && region->EndDependsOnText()) {
-            const CSyntaxTag* end = region->FindPartner();
-            return end ? end->GetLineNumber() : lastLine;
-        }
+    CSyntaxTag* region = inEffect;
+    while (region && !IsTextDependentRegion(region))
+        region = region->GetParent(false);
+    if (!region)
+        return -1;
+    CSyntaxTag* outermost = region;
+    for (CSyntaxTag* outer = region->GetParent(false); outer; outer = outer->GetParent(false)) {
+        if (outer->m_type == region->m_type && IsTextDependentRegion(outer))
+            outermost = outer;
     }
-    return -1;
+    const CSyntaxTag* end = outermost->FindPartner();
+    return end ? end->GetLineNumber() : lastLine;
 }
 
 // The line of the first close of the type after the tag, as the line
@@ -95,7 +109,7 @@ int ReachOfRegionsOpenedOn(CTextLine& line, int lastLine)
     if (!line.HasTags())
         return reach;
     for (CSyntaxTag* tag : line.Tags()) {
-        if (tag->m_isOpen && tag->m_isMultiLine && tag->EndDependsOnText()) {
+        if (IsTextDependentRegion(tag)) {
             const CSyntaxTag* end = tag->FindPartner();
             reach = std::max(reach, end ? end->GetLineNumber() : lastLine);
         }

@@ -115,6 +115,34 @@ public:
         m_document.Index().InsertLineAt(number + 1, NewLine(tail));
         m_document.Coloring().LineInserted(number + 1);
     }
+    void DeleteAt(int number, int start, int end)
+    {
+        m_lastEdit = u"delete %1:%2-%3"_s.arg(number).arg(start).arg(end);
+        m_document.Line(number)->DeleteRange(start, end, m_document.Coloring(), Recolor::Now);
+    }
+    void RemoveLinesAt(int first, int last)
+    {
+        m_lastEdit = u"remove lines %1-%2"_s.arg(first).arg(last);
+        m_document.Coloring().LinesWillBeRemoved(first, last);
+        m_document.Index().PromoteRange(first, last, nullptr);
+    }
+    void JoinAt(int number)
+    {
+        const QString next = m_document.Line(number + 1)->Text();
+        m_lastEdit = u"join %1"_s.arg(number);
+        m_document.Coloring().LinesWillBeRemoved(number + 1, number + 1);
+        m_document.Index().PromoteRange(number + 1, number + 1, nullptr);
+        CTextLine* line = m_document.Line(number);
+        const int offset = line->Length();
+        line->InsertText(next, offset, 4, m_document.Coloring(), Recolor::Now);
+    }
+    QStringList Texts()
+    {
+        QStringList texts;
+        for (int n = 0; n < LineCount(); ++n)
+            texts << m_document.Line(n)->Text();
+        return texts;
+    }
     void Check(int step)
     {
         m_history << m_lastEdit;
@@ -159,8 +187,7 @@ private:
             return Type();
         const int start = Bounded(line->Length());
         const int end = std::min(line->Length(), start + 1 + Bounded(6));
-        m_lastEdit = u"delete %1:%2-%3"_s.arg(number).arg(start).arg(end);
-        line->DeleteRange(start, end, m_document.Coloring(), Recolor::Now);
+        DeleteAt(number, start, end);
     }
 
     void InsertLine()
@@ -175,9 +202,7 @@ private:
             return InsertLine();
         const int first = Bounded(LineCount() - 1);
         const int last = std::min(LineCount() - 2, first + Bounded(3));
-        m_lastEdit = u"remove lines %1-%2"_s.arg(first).arg(last);
-        m_document.Coloring().LinesWillBeRemoved(first, last);
-        m_document.Index().PromoteRange(first, last, nullptr);
+        RemoveLinesAt(first, last);
     }
 
     void SplitLine()
@@ -190,21 +215,12 @@ private:
     {
         if (LineCount() < 2)
             return SplitLine();
-        const int number = Bounded(LineCount() - 1);
-        const QString next = m_document.Line(number + 1)->Text();
-        m_lastEdit = u"join %1"_s.arg(number);
-        m_document.Coloring().LinesWillBeRemoved(number + 1, number + 1);
-        m_document.Index().PromoteRange(number + 1, number + 1, nullptr);
-        CTextLine* line = m_document.Line(number);
-        const int offset = line->Length();
-        line->InsertText(next, offset, 4, m_document.Coloring(), Recolor::Now);
+        JoinAt(Bounded(LineCount() - 1));
     }
 
     void Compare(int step)
     {
-        QStringList texts;
-        for (int n = 0; n < LineCount(); ++n)
-            texts << m_document.Line(n)->Text();
+        const QStringList texts = Texts();
         CColoredDocument fresh(texts, m_makeRoot(), m_makeColoring);
         fresh.Coloring().ScanAll();
         const auto around = [&](int line) {

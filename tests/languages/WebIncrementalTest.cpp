@@ -155,6 +155,31 @@ TEST_F(WebIncrementalTest, EndTagsOpenedAboveDirectiveLines)
     }
 }
 
+// Brackets in a directive's arguments nest over lines and end where their
+// count balances: an inner opening bracket typed or taken away, whose own
+// close is on its line, moves the ends of the brackets around it, and with
+// them the directive's end and what the text after it is (here a comment).
+TEST_F(WebIncrementalTest, BracketsNestedOverLinesEndWhereTheirCountBalances)
+{
+    webtest::CPageOptions velocity;
+    velocity.directiveChars = u"#$"_s;
+    const QStringList balanced = { u"#set( $a = (1 +"_s, u"  (2 +"_s, u"  (3) * 4"_s, u"  )) #* note *#"_s };
+    QStringList unbalanced = balanced;
+    unbalanced[2] = u"  3) * 4"_s;
+    {
+        SCOPED_TRACE("an inner opening bracket taken away");
+        CIncrementalRun run(balanced, PageRoot(velocity), 1, {}, webtest::HtmlColoring(velocity));
+        run.DeleteAt(2, 2, 3);
+        run.Check(0);
+    }
+    {
+        SCOPED_TRACE("an inner opening bracket typed");
+        CIncrementalRun run(unbalanced, PageRoot(velocity), 1, {}, webtest::HtmlColoring(velocity));
+        run.TypeAt(2, 2, u"("_s);
+        run.Check(0);
+    }
+}
+
 // An end tag whose ">" is on a later line colours that ">" as its name:
 // renaming the tag recolours the ">" too.
 TEST_F(WebIncrementalTest, EndTagsClosedOnALaterLine)

@@ -180,6 +180,31 @@ TEST_F(WebIncrementalTest, BracketsNestedOverLinesEndWhereTheirCountBalances)
     }
 }
 
+// A server block inside an attribute value that an edit turns into plain
+// text: the value's text around it colours as one run, as it does when the
+// page is coloured from its start.
+TEST_F(WebIncrementalTest, AnAttributeValueColoursAsOneRunWhereAServerBlockWas)
+{
+    struct Case {
+        const char* name;
+        QStringList lines;
+        int line;
+        int column;
+    };
+    const Case cases[] = {
+        { "a value that starts on the line", { u"<body bgcolor=\"<%= color %>\">"_s }, 0, 16 },
+        { "a value from the line above", { u"<img alt=\"first line"_s, u"  <%= caption %> of two\">"_s }, 1,
+            3 },
+    };
+    const webtest::CPageOptions options;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CIncrementalRun run(c.lines, PageRoot(options), 1, {}, webtest::HtmlColoring(options));
+        run.DeleteAt(c.line, c.column, c.column + 1);
+        run.Check(0);
+    }
+}
+
 // An end tag whose ">" is on a later line colours that ">" as its name:
 // renaming the tag recolours the ">" too.
 TEST_F(WebIncrementalTest, EndTagsClosedOnALaterLine)

@@ -464,10 +464,26 @@ CHtmlAttributeString::CHtmlAttributeString(CTextLine* line, int column, QChar de
 {
 }
 
+int CHtmlAttributeString::PieceStart(const CScanContext& context, int start) const
+{
+    // Colouring from the value's start makes its text up to a server block
+    // inside it one run. A rescan may resume where a block stood before the
+    // edit: the text there continues the run before it when that run is
+    // this value's own text, which is quoted text inside the value (a block
+    // ends in its own colour).
+    const bool ownLine = context.m_line == m_line;
+    if (start == 0 || (ownLine && start <= m_column))
+        return start;
+    const CRunAt before = context.m_line->FindRunAt(start);
+    const bool ownText = before.start + before.run->m_length == start
+        && before.run->m_class == QuotedStringClass() && (!ownLine || before.start >= m_column);
+    return ownText ? before.start : start;
+}
+
 void CHtmlAttributeString::ScanString(CScanContext& context, int start)
 {
     int& pos = context.m_pos;
-    int lastStart = start;
+    int lastStart = PieceStart(context, start);
     while (pos < context.Length() && context.m_text[pos] != m_delimiter) {
         if (context.m_text[pos] == u'<' && OpensServerBlock(context, m_nameMap)) {
             context.SetColorRun(lastStart, pos - lastStart, QuotedStringClass());

@@ -159,6 +159,10 @@ public:
 
     const CKeywordMap* m_nameMap;
     int m_serverLanguage;
+
+private:
+    // Where the run that a scan resumed at `start` continues begins.
+    int PieceStart(const CScanContext& context, int start) const;
 };
 
 // The nesting depth at a tag: the sum of the steps of the markup tags (types

@@ -8,12 +8,14 @@
 
 #include "BenchTools.h"
 #include "platform/MessageHub.h"
+#include "workspace/panel/FilesTreeBuilder.h"
 #include "workspace/panel/FilesTreeView.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -95,5 +97,67 @@ void BM_FilesTab100kFiles(benchmark::State& state)
     state.counters["bytes_per_item"] = bytesPerItem;
 }
 BENCHMARK(BM_FilesTab100kFiles)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The user-interface thread's share of filling the same list, without the
+// folders' reading: the batches as a quiet run's builder hands them over
+// (one folder, then 16, then the other 83), each merged into the list in
+// its sorted places. Its instruction count (callgrind) is the stable figure
+// of the tree's merges.
+void BM_FilesTabMerges(benchmark::State& state)
+{
+    constexpr int Batches[] = { 1, 16, 83 }; // folders a batch
+    struct Labelled {
+        std::shared_ptr<CTreeItemRecord> record;
+        int batch = 0;
+    };
+    std::vector<Labelled> all;
+    int folder = 0;
+    for (int batch = 0; batch < int(std::size(Batches)); ++batch) {
+        for (int end = folder + Batches[batch]; folder < end; ++folder) {
+            const QString path = TreeRoot + u"/src/module%1/"_s.arg(folder, 3, 10, QChar(u'0'));
+            for (int file = 0; file < FilesPerFolder; ++file) {
+                auto record = std::make_shared<CTreeItemRecord>();
+                record->path = path + u"Source%1.java"_s.arg(file);
+                record->label = CFilesTreeBuilder::FileItemLabel(record->path, true);
+                all.push_back({ std::move(record), batch });
+            }
+        }
+    }
+    std::stable_sort(all.begin(), all.end(), [](const Labelled& a, const Labelled& b) {
+        return CFilesTreeBuilder::LabelBefore(a.record->label, b.record->label);
+    });
+    // Each batch's records in order, and how many of the earlier batches' go before each.
+    std::vector<std::vector<std::shared_ptr<CTreeItemRecord>>> records(std::size(Batches));
+    std::vector<std::vector<int>> places(std::size(Batches));
+    for (std::size_t batch = 0; batch < std::size(Batches); ++batch) {
+        int listed = 0;
+        for (const Labelled& entry : all) {
+            if (entry.batch < int(batch)) {
+                ++listed;
+            } else if (entry.batch == int(batch)) {
+                records[batch].push_back(entry.record);
+                places[batch].push_back(listed);
+            }
+        }
+    }
+    int listed = 0;
+    for (auto _ : state) {
+        auto view = std::make_unique<CFilesTreeView>(u"Files"_s);
+        const TreeItemHandle root = view->InsertItem(NoTreeItem, InsertLast, u"root"_s, nullptr);
+        view->show();
+        view->SetHasChildren(root, true);
+        view->topLevelItem(0)->setExpanded(true);
+        for (std::size_t batch = 0; batch < std::size(Batches); ++batch)
+            view->MergeItems(root, records[batch], places[batch]);
+        listed = view->topLevelItem(0)->childCount();
+        state.PauseTiming();
+        view.reset();
+        state.ResumeTiming();
+    }
+    if (listed < Files)
+        state.SkipWithError("not every file was listed");
+    state.counters["items"] = listed;
+}
+BENCHMARK(BM_FilesTabMerges)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

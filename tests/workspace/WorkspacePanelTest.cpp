@@ -522,6 +522,81 @@ TEST_F(WorkspacePanel, MergedItemsKeepTheOrderAndTheCurrentItem)
     EXPECT_EQ(Labels(view, rootItem), QStringList({ u"b"_s, u"c"_s, u"D"_s, u"d"_s, u"e"_s }));
 }
 
+// A merge may move what items show instead of the items: each item still
+// shows its own record's label, the current and selected items follow
+// their records, and an item with children of its own stays the item it was.
+TEST_F(WorkspacePanel, MergedItemsShowTheirRecordsAndTheSelectionFollowsIt)
+{
+    CFilesTreeView view(u"Files"_s);
+    const auto record = [](const QString& label) {
+        auto made = std::make_shared<CTreeItemRecord>();
+        made->label = label;
+        return made;
+    };
+    const TreeItemHandle root = view.InsertItem(NoTreeItem, InsertLast, u"root"_s, record(u"root"_s));
+    view.show();
+    QTreeWidgetItem* rootItem = view.topLevelItem(0);
+    rootItem->setExpanded(true);
+    const auto shownAsRecorded = [&] {
+        for (int i = 0; i < rootItem->childCount(); ++i)
+            if (!CProjectView::RecordOf(rootItem->child(i))
+                || CProjectView::RecordOf(rootItem->child(i))->label != rootItem->child(i)->text(0))
+                return false;
+        return true;
+    };
+    const auto selectedLabels = [&] {
+        QStringList labels;
+        for (const QTreeWidgetItem* item : view.selectedItems())
+            labels << item->text(0);
+        return labels;
+    };
+    view.MergeItems(root, { record(u"b"_s), record(u"d"_s), record(u"f"_s) }, { 0, 0, 0 });
+    view.setCurrentItem(Child(rootItem, u"d"_s));
+    ASSERT_EQ(selectedLabels(), QStringList({ u"d"_s }));
+    int currentChanges = 0;
+    QObject::connect(&view, &QTreeWidget::currentItemChanged, [&] { ++currentChanges; });
+
+    struct Merge {
+        QStringList labels;
+        std::vector<int> places;
+        QStringList expected;
+    };
+    const Merge merges[] = {
+        { { u"a"_s, u"c"_s, u"e"_s, u"g"_s }, { 0, 1, 2, 3 },
+            { u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, u"g"_s } },
+        { { u"h"_s }, { 7 }, { u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, u"g"_s, u"h"_s } },
+        { { u"0"_s, u"1"_s }, { 0, 0 },
+            { u"0"_s, u"1"_s, u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, u"g"_s, u"h"_s } },
+    };
+    for (const Merge& merge : merges) {
+        std::vector<std::shared_ptr<CTreeItemRecord>> records;
+        for (const QString& label : merge.labels)
+            records.push_back(record(label));
+        const std::vector<TreeItemHandle> made = view.MergeItems(root, records, merge.places);
+        EXPECT_EQ(Labels(view, rootItem), merge.expected);
+        EXPECT_TRUE(shownAsRecorded());
+        ASSERT_EQ(made.size(), records.size());
+        for (std::size_t i = 0; i < made.size(); ++i)
+            EXPECT_EQ(view.Record(made[i]), records[i]);
+        EXPECT_EQ(view.currentItem()->text(0), u"d"_s);
+        EXPECT_EQ(selectedLabels(), QStringList({ u"d"_s }));
+    }
+    EXPECT_LE(currentChanges, 3);
+
+    // "c" gets a child: a merge passing over it keeps it the item it is.
+    QTreeWidgetItem* withChild = Child(rootItem, u"c"_s);
+    view.InsertItem(CProjectView::ItemHandle(withChild), InsertLast, u"inner"_s, record(u"inner"_s));
+    view.MergeItems(root, { record(u"bb"_s) }, { 4 });
+    EXPECT_EQ(Labels(view, rootItem),
+        QStringList(
+            { u"0"_s, u"1"_s, u"a"_s, u"b"_s, u"bb"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, u"g"_s, u"h"_s }));
+    EXPECT_EQ(Child(rootItem, u"c"_s), withChild);
+    EXPECT_EQ(Labels(view, withChild), QStringList({ u"inner"_s }));
+    EXPECT_TRUE(shownAsRecorded());
+    EXPECT_EQ(view.currentItem()->text(0), u"d"_s);
+    EXPECT_EQ(selectedLabels(), QStringList({ u"d"_s }));
+}
+
 TEST_F(FilesTab, DoubleClickOpensTheFileAndRootsOnlyExpand)
 {
     CFilesTreeView view(u"Files"_s);

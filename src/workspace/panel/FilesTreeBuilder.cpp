@@ -370,10 +370,12 @@ void CFilesTreeBuilder::FinishMerge(PendingMerge& merging)
 {
     if (!merging.items.valid())
         return;
+    // The records of a merged batch may show in other items after the next
+    // merge: the paths keep the records alone.
     const std::vector<TreeItemHandle> items = merging.items.get();
     const auto& records = merging.records;
     for (std::size_t i = 0; i < items.size() && i < records.size(); ++i)
         if (items[i] != NoTreeItem)
-            RegisterPath(records[i]->path, items[i], records[i]);
+            RegisterPath(records[i]->path, NoTreeItem, records[i]);
     merging.records.clear();
 }

@@ -8,6 +8,7 @@
 #include "platform/PathHelpers.h"
 #include "scripthost/EventScripts.h"
 #include "workspace/panel/ItemSlots.h"
+#include "workspace/panel/RecordItem.h"
 #include "workspace/project/Package.h"
 #include "workspace/project/WorkspaceDoc.h"
 
@@ -20,67 +21,6 @@
 
 using namespace Qt::StringLiterals;
 using namespace platform;
-
-namespace {
-
-// A tree item and the record it stands for; the record goes with the item.
-// The label and the picture are held as members instead of the item's
-// list of role values, which costs several allocations per item: a tab of
-// 10^5 files makes its items noticeably faster and smaller so. The items
-// live in slots of their own, which also tell which handles still name an
-// item.
-class CRecordItem final : public QTreeWidgetItem {
-public:
-    static CItemSlots& Slots()
-    {
-        // Never destroyed: the toolkit may delete items until the very end.
-        static CItemSlots* const itemSlots = new CItemSlots(sizeof(CRecordItem));
-        return *itemSlots;
-    }
-    static void* operator new(std::size_t bytes)
-    {
-        Q_ASSERT(bytes == sizeof(CRecordItem));
-        Q_UNUSED(bytes);
-        return Slots().Allocate();
-    }
-    static void operator delete(void* item) noexcept { Slots().Free(item); }
-
-    CRecordItem(std::shared_ptr<CTreeItemRecord> record, QString label, QIcon icon)
-        : m_record(std::move(record))
-        , m_label(std::move(label))
-        , m_icon(std::move(icon))
-    {
-    }
-    const std::shared_ptr<CTreeItemRecord>& Record() const noexcept { return m_record; }
-
-    QVariant data(int column, int role) const override
-    {
-        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
-            return m_label;
-        if (column == 0 && role == Qt::DecorationRole)
-            return m_icon;
-        return QTreeWidgetItem::data(column, role);
-    }
-    void setData(int column, int role, const QVariant& value) override
-    {
-        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
-            m_label = value.toString();
-            emitDataChanged();
-        } else if (column == 0 && role == Qt::DecorationRole) {
-            m_icon = value.value<QIcon>();
-            emitDataChanged();
-        } else {
-            QTreeWidgetItem::setData(column, role, value);
-        }
-    }
-
-private:
-    std::shared_ptr<CTreeItemRecord> m_record;
-    QString m_label;
-    QIcon m_icon;
-};
-
-} // namespace
 
 CProjectView::CProjectView(QString tabName, QWidget* parent)
     : QTreeWidget(parent)
@@ -301,8 +241,9 @@ void CProjectView::OpenDocumentFile(const QString& path)
 
 std::shared_ptr<CTreeItemRecord> CProjectView::RecordOf(const QTreeWidgetItem* item)
 {
-    const auto* recordItem = dynamic_cast<const CRecordItem*>(item);
-    return recordItem ? recordItem->Record() : nullptr;
+    if (!item || item->type() != CRecordItem::Type)
+        return nullptr;
+    return static_cast<const CRecordItem*>(item)->Record();
 }
 
 std::shared_ptr<CTreeItemRecord> CProjectView::CurrentRecord() const
@@ -509,39 +450,124 @@ QTreeWidgetItem* CProjectView::NewItem(const QString& label, std::shared_ptr<CTr
 }
 
 // Inserting one by one in the middle of 10^5 siblings costs a search and a
-// move of the siblings per item: the batch is merged with the children in
-// one pass (reading no label: the places say where each goes) and they go
-// back together. The current item and the scrolled place are kept.
+// move of the siblings per item: a batch is merged with the children in one
+// pass, reading no label (the places say where each goes). The current item
+// and the scrolled place are kept.
 std::vector<TreeItemHandle> CProjectView::MergeItems(TreeItemHandle parent,
     const std::vector<std::shared_ptr<CTreeItemRecord>>& records, const std::vector<int>& places)
 {
     QTreeWidgetItem* parentItem = parent == NoTreeItem ? invisibleRootItem() : ItemOf(parent);
     if (!parentItem || records.empty())
         return std::vector<TreeItemHandle>(records.size(), NoTreeItem);
+    // Each place as the children stand, never before the one of the record before.
+    std::vector<int> at(records.size());
+    int previous = 0;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        at[i] = previous
+            = i < places.size() ? std::clamp(places[i], previous, parentItem->childCount()) : previous;
+    const int scrolled = verticalScrollBar()->value();
+    std::vector<TreeItemHandle> items;
+    if (const std::optional<std::vector<CRecordItem*>> passed
+        = ItemsShowingOnlyRecords(*parentItem, at.front()))
+        items = MergeByMovingShown(*parentItem, *passed, records, at);
+    else
+        items = MergeByReinserting(*parentItem, records, at);
+    executeDelayedItemsLayout();
+    viewport()->update();
+    verticalScrollBar()->setValue(scrolled);
+    return items;
+}
+
+// Asking the tree widget for a child costs more than what a merge does with
+// it, so each is asked once.
+std::optional<std::vector<CRecordItem*>> CProjectView::ItemsShowingOnlyRecords(
+    const QTreeWidgetItem& parent, int from)
+{
+    std::vector<CRecordItem*> items;
+    items.reserve(std::size_t(std::max(parent.childCount() - from, 0)));
+    for (int i = from; i < parent.childCount(); ++i) {
+        QTreeWidgetItem* child = parent.child(i);
+        if (child->type() != CRecordItem::Type
+            || !static_cast<const CRecordItem*>(child)->ShowsOnlyItsRecord())
+            return std::nullopt;
+        items.push_back(static_cast<CRecordItem*>(child));
+    }
+    return items;
+}
+
+// Moving an item through the tree widget costs allocations and updates of
+// the model per item, and each batch of a Files tab moves most of the list:
+// when the items the batch passes over (`passed`, from its first place on)
+// show nothing but their records, the batch gets new items at the end and
+// what the items show moves back to its place instead, in one pass from the
+// end. The current and selected items follow what they show.
+std::vector<TreeItemHandle> CProjectView::MergeByMovingShown(QTreeWidgetItem& parent,
+    const std::vector<CRecordItem*>& passed, const std::vector<std::shared_ptr<CTreeItemRecord>>& records,
+    const std::vector<int>& at)
+{
+    std::vector<CRecordItem*> targets(passed);
+    QList<QTreeWidgetItem*> fresh;
+    fresh.reserve(qsizetype(records.size()));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        auto* item = new CRecordItem(nullptr, QString(), QIcon());
+        fresh.push_back(item);
+        targets.push_back(item);
+    }
+    parent.addChildren(fresh);
+    const QTreeWidgetItem* current = currentItem();
+    CRecordItem* currentTarget = nullptr;
+    std::vector<std::pair<CRecordItem*, CRecordItem*>> selectedMoves;
+    std::vector<TreeItemHandle> items(records.size(), NoTreeItem);
+    const std::size_t first = std::size_t(at.front());
+    std::size_t from = passed.size(); // the passed items before `from` have not moved
+    std::size_t to = targets.size(); // the targets from `to` on show what they will
+    for (std::size_t i = records.size(); i-- > 0;) {
+        while (first + from > std::size_t(at[i])) {
+            CRecordItem* source = passed[--from];
+            CRecordItem* target = targets[--to];
+            target->TakeShown(*source);
+            if (source == current)
+                currentTarget = target;
+            if (source->isSelected())
+                selectedMoves.emplace_back(source, target);
+        }
+        CRecordItem* target = targets[--to];
+        target->Show(records[i], records[i]->label, ItemIcon(*records[i]));
+        items[i] = ItemHandle(target);
+    }
+    Q_ASSERT(to == from);
+    for (const auto& move : selectedMoves)
+        move.first->setSelected(false);
+    for (const auto& move : selectedMoves)
+        move.second->setSelected(true);
+    if (currentTarget)
+        setCurrentItem(currentTarget, 0, QItemSelectionModel::NoUpdate);
+    return items;
+}
+
+std::vector<TreeItemHandle> CProjectView::MergeByReinserting(QTreeWidgetItem& parent,
+    const std::vector<std::shared_ptr<CTreeItemRecord>>& records, const std::vector<int>& at)
+{
     QTreeWidgetItem* current = currentItem();
     const bool currentSelected = current && current->isSelected();
-    const int scrolled = verticalScrollBar()->value();
-    const QList<QTreeWidgetItem*> old = parentItem->takeChildren();
+    const QList<QTreeWidgetItem*> old = parent.takeChildren();
     QList<QTreeWidgetItem*> merged;
     merged.reserve(old.size() + qsizetype(records.size()));
     std::vector<TreeItemHandle> items;
     items.reserve(records.size());
     qsizetype next = 0;
     for (std::size_t i = 0; i < records.size(); ++i) {
-        const qsizetype place = i < places.size() ? std::clamp<qsizetype>(places[i], next, old.size()) : next;
-        while (next < place)
+        while (next < at[i])
             merged.push_back(old[next++]);
         QTreeWidgetItem* item = NewItem(records[i]->label, records[i]);
         items.push_back(ItemHandle(item));
         merged.push_back(item);
     }
     merged.append(old.mid(next));
-    parentItem->addChildren(merged);
+    parent.addChildren(merged);
     if (current && current->treeWidget() == this)
         setCurrentItem(current, 0,
             currentSelected ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
-    executeDelayedItemsLayout();
-    verticalScrollBar()->setValue(scrolled);
     return items;
 }
 

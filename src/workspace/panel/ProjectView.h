@@ -7,8 +7,10 @@
 #include <QIcon>
 #include <QTreeWidget>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class CRecordItem;
 class CXPackage;
 class QContextMenuEvent;
 class QMenu;
@@ -134,6 +136,15 @@ private:
     };
     QTreeWidgetItem* ItemOf(TreeItemHandle handle) const;
     QTreeWidgetItem* NewItem(const QString& label, std::shared_ptr<CTreeItemRecord> record);
+    // The two ways of MergeItems, `at` its places clamped to the children.
+    // The children from `from` on, when each shows nothing but its record.
+    static std::optional<std::vector<CRecordItem*>> ItemsShowingOnlyRecords(
+        const QTreeWidgetItem& parent, int from);
+    std::vector<TreeItemHandle> MergeByMovingShown(QTreeWidgetItem& parent,
+        const std::vector<CRecordItem*>& passed, const std::vector<std::shared_ptr<CTreeItemRecord>>& records,
+        const std::vector<int>& at);
+    std::vector<TreeItemHandle> MergeByReinserting(QTreeWidgetItem& parent,
+        const std::vector<std::shared_ptr<CTreeItemRecord>>& records, const std::vector<int>& at);
     void RemoveRootAt(std::size_t index);
     void OnItemExpanded(QTreeWidgetItem* item);
     QTreeWidgetItem* WalkLabels(const QString& path);

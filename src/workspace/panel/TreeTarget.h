@@ -45,7 +45,9 @@ public:
     // `places[i]` is how many of the children as they stand go before
     // records[i] (never fewer than for the record before it), so the
     // builder, which knows the order, works it out on its own thread. The
-    // new items in record order.
+    // items of the records, in record order. A merge may show the children
+    // it passes over in other items than before: a builder that merges
+    // keeps no handles of them.
     virtual std::vector<TreeItemHandle> MergeItems(TreeItemHandle parent,
         const std::vector<std::shared_ptr<CTreeItemRecord>>& records, const std::vector<int>& places)
         = 0;

@@ -295,6 +295,7 @@ void CFilesTreeBuilder::TakeFiles(
     const QStringList& files, std::vector<std::shared_ptr<CTreeItemRecord>>& fresh)
 {
     fresh.reserve(fresh.size() + std::size_t(files.size()));
+    ReservePaths(files.size());
     if (m_testThread == TestThread::Builder) {
         for (const QString& file : files)
             TakeFile(file, fresh);
@@ -310,15 +311,16 @@ void CFilesTreeBuilder::TakeFiles(
 
 void CFilesTreeBuilder::TakeFile(const QString& file, std::vector<std::shared_ptr<CTreeItemRecord>>& fresh)
 {
-    if (const auto known = LookupRecord(file)) {
-        known->pass = Pass();
+    std::shared_ptr<CTreeItemRecord>& record = RecordOfPath(file);
+    if (record) {
+        record->pass = Pass();
         return;
     }
-    auto record = std::make_shared<CTreeItemRecord>();
+    record = std::make_shared<CTreeItemRecord>();
     record->path = file;
     record->label = FileItemLabel(file, m_trailingPath);
     record->pass = Pass();
-    fresh.push_back(std::move(record));
+    fresh.push_back(record);
 }
 
 void CFilesTreeBuilder::StartMerge(
@@ -329,7 +331,6 @@ void CFilesTreeBuilder::StartMerge(
     SortByLabel(records);
     std::vector<int> places = PlaceAmongListed(records);
     FinishMerge(merging);
-    ReservePaths(qsizetype(records.size()));
     merging.records = std::move(records);
     merging.places = std::move(places);
     records.clear();
@@ -370,12 +371,6 @@ void CFilesTreeBuilder::FinishMerge(PendingMerge& merging)
 {
     if (!merging.items.valid())
         return;
-    // The records of a merged batch may show in other items after the next
-    // merge: the paths keep the records alone.
-    const std::vector<TreeItemHandle> items = merging.items.get();
-    const auto& records = merging.records;
-    for (std::size_t i = 0; i < items.size() && i < records.size(); ++i)
-        if (items[i] != NoTreeItem)
-            RegisterPath(records[i]->path, NoTreeItem, records[i]);
+    merging.items.get();
     merging.records.clear();
 }

@@ -39,7 +39,9 @@ protected:
 private:
     void ListAll(CFolderWatch& watch);
     // Tests the files and makes records of those shown that are not listed
-    // yet (stamping the pass of those that are).
+    // yet (stamping the pass of those that are). Their paths keep the
+    // records alone (a merge may show a record in another item later), so
+    // a file is registered as it is taken, with one lookup.
     void TakeFiles(const QStringList& files, std::vector<std::shared_ptr<CTreeItemRecord>>& fresh);
     void TakeFile(const QString& file, std::vector<std::shared_ptr<CTreeItemRecord>>& fresh);
     struct PendingMerge;
@@ -47,7 +49,7 @@ private:
     // tree to list in their sorted places (emptying the batch) without
     // waiting for it.
     void StartMerge(std::vector<std::shared_ptr<CTreeItemRecord>>& records, PendingMerge& merging);
-    // Waits for the merge on its way, if any, and keeps the paths of its new items.
+    // Waits for the merge on its way, if any.
     void FinishMerge(PendingMerge& merging);
     struct ListedLabel;
     // Where each of the sorted records goes among the listed ones (how many

@@ -200,6 +200,11 @@ std::shared_ptr<CTreeItemRecord> CTreeBuilder::LookupRecord(const QString& path)
     return it == m_pathMap.end() ? nullptr : it->second.record;
 }
 
+std::shared_ptr<CTreeItemRecord>& CTreeBuilder::RecordOfPath(const QString& path)
+{
+    return m_pathMap[path].record;
+}
+
 void CTreeBuilder::ForgetPath(const QString& path, const CTreeItemRecord* record)
 {
     const auto it = m_pathMap.find(path);

@@ -112,6 +112,10 @@ protected:
     // The record of a registered path (its pass is stamped by the builder's
     // thread; the user-interface thread reads it only inside tree calls).
     std::shared_ptr<CTreeItemRecord> LookupRecord(const QString& path) const;
+    // The record of a path, or the empty record of a path registered here
+    // without an item, for the caller to fill: one lookup of the map for a
+    // builder whose paths keep records alone.
+    std::shared_ptr<CTreeItemRecord>& RecordOfPath(const QString& path);
     // Forgets the path unless it names another record than `record` (a
     // file's declarations carry the file's path without being its item).
     void ForgetPath(const QString& path, const CTreeItemRecord* record = nullptr);

@@ -389,8 +389,8 @@ private:
                 line.m_flags |= CTextLine::NextAdjacentFlag;
             if (gaps)
                 line.SetRow(firstRow + i);
-            m_index.m_rows.Set(firstRow + i, m_first + LineRef(i));
         }
+        m_index.m_rows.SetRecords(firstRow, m_first, count);
         m_index.m_lastLine += count;
         m_index.m_lastRow += count;
     }

@@ -28,6 +28,7 @@ CRowSlots::CRowSlots(CRowSlots&& other) noexcept
     , m_gapStart(std::exchange(other.m_gapStart, 0))
     , m_gapLength(std::exchange(other.m_gapLength, 0))
     , m_inRecordOrder(std::exchange(other.m_inRecordOrder, true))
+    , m_headRecord(std::exchange(other.m_headRecord, 0))
     , m_firstRecord(std::exchange(other.m_firstRecord, 0))
     , m_orderedRows(std::exchange(other.m_orderedRows, 0))
 {
@@ -43,6 +44,7 @@ CRowSlots& CRowSlots::operator=(CRowSlots&& other) noexcept
         m_gapStart = std::exchange(other.m_gapStart, 0);
         m_gapLength = std::exchange(other.m_gapLength, 0);
         m_inRecordOrder = std::exchange(other.m_inRecordOrder, true);
+        m_headRecord = std::exchange(other.m_headRecord, 0);
         m_firstRecord = std::exchange(other.m_firstRecord, 0);
         m_orderedRows = std::exchange(other.m_orderedRows, 0);
     }
@@ -54,6 +56,22 @@ void CRowSlots::Append(LineRef ref)
     const int row = Length();
     Insert(row, 1);
     Set(row, ref);
+}
+
+void CRowSlots::SetRecords(int row, LineRef first, int count) noexcept
+{
+    Q_ASSERT(row >= 0 && count >= 0 && row + count <= Length());
+    int i = 0;
+    // Rows 0 and 1 start the order; the rows after them go on with it or leave it.
+    for (; i < count && row + i < 2; ++i)
+        Set(row + i, first + LineRef(i));
+    if (i < count && m_inRecordOrder && row + i == m_orderedRows
+        && first + LineRef(i) == m_firstRecord + LineRef(row + i)) {
+        m_orderedRows = row + count;
+        return;
+    }
+    for (; i < count; ++i)
+        Set(row + i, first + LineRef(i));
 }
 
 void CRowSlots::Reserve(std::size_t capacity)
@@ -140,6 +158,7 @@ void CRowSlots::Clear() noexcept
     m_gapStart = 0;
     m_gapLength = int(m_capacity);
     m_inRecordOrder = true;
+    m_headRecord = 0;
     m_firstRecord = 0;
     m_orderedRows = 0;
 }
@@ -147,13 +166,15 @@ void CRowSlots::Clear() noexcept
 bool CRowSlots::SetKeepingRecordOrder(int row, LineRef ref) noexcept
 {
     if (row < m_orderedRows) {
-        if (ref == m_firstRecord + LineRef(row))
+        if (ref == (*this)[row])
             return true;
     } else if (ref == 0) {
         return true; // an open row is empty already
-    } else if (row == m_orderedRows && (row == 0 || ref == m_firstRecord + LineRef(row))) {
+    } else if (row == m_orderedRows && (row <= 1 || ref == m_firstRecord + LineRef(row))) {
         if (row == 0)
-            m_firstRecord = ref;
+            m_headRecord = ref;
+        else if (row == 1)
+            m_firstRecord = ref - 1;
         ++m_orderedRows;
         return true;
     }
@@ -165,7 +186,7 @@ void CRowSlots::WriteSlots() noexcept
 {
     // The gap is at the end in record order: rows are slots.
     for (int row = 0; row < m_orderedRows; ++row)
-        m_slots[row] = m_firstRecord + LineRef(row);
+        m_slots[row] = (*this)[row];
     std::fill(m_slots + m_orderedRows, m_slots + m_gapStart, LineRef(0));
     m_inRecordOrder = false;
 }

@@ -19,7 +19,10 @@
 // is record first + r and the slots are not written: a loaded document of
 // millions of lines holds no array until its first change out of that order
 // (a line opened or closed before the end, a fold in the middle), which
-// writes the rows it has then and goes on as a split vector.
+// writes the rows it has then and goes on as a split vector. Row 0 may show
+// any record: a document made empty has its one line from anywhere in the
+// pool, and the lines a command's output appends to it then come in order
+// from a stretch of their own.
 //
 // A large array lives in a reserved range of its own and grows in place: a
 // document that grows a row at a time (an output tab taking a million lines)
@@ -32,7 +35,8 @@
 //
 // Invariants: there are Length() rows, m_gapStart of them before the gap and
 // the rest after it; the gap's slots hold nothing that is read. In record
-// order the gap is at the end, no slot is read, rows below m_orderedRows show
+// order the gap is at the end, no slot is read, row 0 (when below
+// m_orderedRows) shows m_headRecord, the other rows below m_orderedRows show
 // m_firstRecord + row and the rows from m_orderedRows on are open and empty.
 // Storage for m_capacity slots exists in either mode, so leaving record order
 // never allocates (its pages cost nothing until they are written).
@@ -54,7 +58,7 @@ public:
     {
         Q_ASSERT(row >= 0 && row < Length());
         if (m_inRecordOrder)
-            return row < m_orderedRows ? m_firstRecord + LineRef(row) : LineRef(0);
+            return row >= m_orderedRows ? LineRef(0) : row == 0 ? m_headRecord : m_firstRecord + LineRef(row);
         return m_slots[std::size_t(row < m_gapStart ? row : row + m_gapLength)];
     }
     void Set(int row, LineRef ref) noexcept
@@ -66,6 +70,9 @@ public:
     }
     // A row after the last one.
     void Append(LineRef ref);
+    // Sets the `count` rows from `row` on to the records from `first` on; in
+    // record order, rows that go on with it cost nothing per row.
+    void SetRecords(int row, LineRef first, int count) noexcept;
 
     // Room for `capacity` rows in all; never shrinks.
     void Reserve(std::size_t capacity);
@@ -83,8 +90,8 @@ private:
     void MoveGapTo(int row) noexcept;
     // In record order: sets the row when that keeps the order (the row shows
     // that record already, or it is the first open row and takes the next
-    // record) and says so; otherwise writes the slots, which ends record
-    // order, and sets nothing.
+    // record, or it is row 0 or 1, which start the order) and says so;
+    // otherwise writes the slots, which ends record order, and sets nothing.
     bool SetKeepingRecordOrder(int row, LineRef ref) noexcept;
     // Writes the rows of record order into the slots and leaves it.
     void WriteSlots() noexcept;
@@ -96,6 +103,7 @@ private:
     int m_gapStart = 0; // the rows before the gap
     int m_gapLength = 0;
     bool m_inRecordOrder = true;
-    LineRef m_firstRecord = 0; // row 0's record, in record order with rows
+    LineRef m_headRecord = 0; // row 0's record, in record order with rows
+    LineRef m_firstRecord = 0; // row 1's record less one, in record order with two rows or more
     int m_orderedRows = 0; // in record order: the rows that show records
 };

@@ -95,6 +95,9 @@ TEST(CLineIndexAppend, ManyRunsLiveLikeLoadedLinesAndGoBackWithThem)
     // appended lines, a deletion across runs and the end of all lines.
     CLineIndex index;
     FillIndex(index, { u"head"_s });
+    // A record taken between the head and the runs, as an output tab's one
+    // empty line and its output meet other documents' lines in the pool.
+    const CLooseLine apart;
     QStringList model { u"head"_s };
     for (int run = 0; run < 300; ++run) {
         QStringList lines;
@@ -105,6 +108,13 @@ TEST(CLineIndexAppend, ManyRunsLiveLikeLoadedLinesAndGoBackWithThem)
     }
     ASSERT_NO_FATAL_FAILURE(ExpectNumbersAndRowsInStep(index));
     EXPECT_EQ(IndexTexts(index), model);
+    // The head line came from anywhere in the pool; when the runs' records
+    // follow one another (a pool with no holes before them), the rows are
+    // records in order and no row array was written.
+    bool recordsFollow = true;
+    for (int n = 2; n <= index.LastLine(); ++n)
+        recordsFollow = recordsFollow && index.GetLine(n) == index.GetLine(n - 1) + 1;
+    EXPECT_EQ(index.RowsInRecordOrder(), recordsFollow);
     CRecordingSite site;
     index.GetLine(70)->InsertText(u"longer than it was loaded"_s, 3, 4, site, Recolor::Later);
     model[70].insert(3, u"longer than it was loaded"_s);

@@ -47,8 +47,12 @@ CRandomRun RandomEdits(unsigned seed, std::size_t capacity)
             const int count = below(4) == 0 ? below(40) : 1;
             rows.Insert(row, count);
             model.insert(model.begin() + row, std::size_t(count), LineRef(0));
+            const bool asRun = below(2) == 0;
+            if (asRun)
+                rows.SetRecords(row, next, count);
             for (int i = 0; i < count; ++i) {
-                rows.Set(row + i, next);
+                if (!asRun)
+                    rows.Set(row + i, next);
                 model[std::size_t(row + i)] = next++;
             }
             break;
@@ -148,6 +152,12 @@ struct CTwinRows {
         rows.Set(row, ref);
         model[std::size_t(row)] = ref;
     }
+    void SetRecords(int row, LineRef first, int count)
+    {
+        rows.SetRecords(row, first, count);
+        for (int i = 0; i < count; ++i)
+            model[std::size_t(row + i)] = first + LineRef(i);
+    }
     void Remove(int row, int count)
     {
         rows.Remove(row, count);
@@ -184,6 +194,18 @@ TEST(CRowSlots, LeavesRecordOrderOnlyForAChangeOutOfIt)
                     t.Set(10 + i, LineRef(20 + i));
             },
             true },
+        { "open rows at the end and set the next records as a run",
+            [](CTwinRows& t) {
+                t.Insert(10, 3);
+                t.SetRecords(10, 20, 3);
+            },
+            true },
+        { "open rows at the end and set other records as a run",
+            [](CTwinRows& t) {
+                t.Insert(10, 3);
+                t.SetRecords(10, 30, 3);
+            },
+            false },
         { "open rows at the end and leave them empty", [](CTwinRows& t) { t.Insert(10, 2); }, true },
         { "open rows at the end and set the second first",
             [](CTwinRows& t) {
@@ -221,6 +243,30 @@ TEST(CRowSlots, LeavesRecordOrderOnlyForAChangeOutOfIt)
                 t.Append(41);
             },
             true },
+        { "close every row, take a record from elsewhere first and go on in order",
+            [](CTwinRows& t) {
+                t.Remove(0, 10);
+                t.Append(7);
+                t.Append(40);
+                t.SetRecords(1, 40, 1);
+                t.Insert(2, 2);
+                t.SetRecords(2, 41, 2);
+            },
+            true },
+        { "close all rows but the first and go on from another record",
+            [](CTwinRows& t) {
+                t.Remove(1, 9);
+                t.Append(30);
+                t.Append(31);
+            },
+            true },
+        { "close all rows but the first, go on from another record and skip one",
+            [](CTwinRows& t) {
+                t.Remove(1, 9);
+                t.Append(30);
+                t.Append(32);
+            },
+            false },
         { "clear rows written out of order",
             [](CTwinRows& t) {
                 t.Remove(4, 1);

@@ -72,8 +72,8 @@ void CReservedMemory::CommitUpTo(std::size_t bytes)
 
 void CReservedMemory::Discard(std::size_t from, std::size_t to) noexcept
 {
-    const std::size_t page = PageSize();
-    from = RoundUpToPage(from);
+    const std::size_t page = Granule();
+    from = (from + page - 1) / page * page;
     to = std::min(to / page * page, m_committed);
     if (from < to)
         madvise(m_base + from, to - from, MADV_DONTNEED);
@@ -84,8 +84,8 @@ void CReservedMemory::Zero(std::size_t from, std::size_t to) noexcept
     to = std::min(to, m_committed);
     if (from >= to)
         return;
-    const std::size_t page = PageSize();
-    const std::size_t firstWhole = RoundUpToPage(from);
+    const std::size_t page = Granule();
+    const std::size_t firstWhole = (from + page - 1) / page * page;
     const std::size_t endWhole = to / page * page;
     if (firstWhole >= endWhole) {
         std::memset(m_base + from, 0, to - from);

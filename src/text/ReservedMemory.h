@@ -34,9 +34,13 @@ public:
     // the general allocator ends an operation.
     void CommitUpTo(std::size_t bytes);
     // Gives the pages that lie wholly inside [from, to) back to the system;
-    // they stay usable and read as zeros afterwards.
+    // they stay usable and read as zeros afterwards. In a range of large
+    // pages only whole large pages go back: giving back part of one would
+    // split it, and refilling that part (the next output in a cleared tab)
+    // would take a page fault per small page.
     void Discard(std::size_t from, std::size_t to) noexcept;
-    // Zeroes [from, to): the whole pages by giving them back, the rest by hand.
+    // Zeroes [from, to): the whole pages (as Discard counts them) by giving
+    // them back, the rest by hand.
     void Zero(std::size_t from, std::size_t to) noexcept;
 
 private:

@@ -1,0 +1,68 @@
+// Giving back part of a reserved range: what is given back reads as zeros,
+// what lies outside it keeps its bytes, and a range of large pages gives back
+// only large pages it holds whole, so that the next fill of the part it kept
+// takes no page faults.
+
+#include "text/ReservedMemory.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t LargePage = std::size_t(2) << 20;
+
+// Whether the small page holding `offset` is in memory.
+bool Resident(const CReservedMemory& memory, std::size_t offset)
+{
+    const auto page = std::size_t(sysconf(_SC_PAGESIZE));
+    unsigned char state = 0;
+    if (mincore(memory.Base() + offset / page * page, page, &state) != 0)
+        return false;
+    return (state & 1) != 0;
+}
+
+} // namespace
+
+TEST(CReservedMemory, ZeroGivesBackOnlyTheWholePagesOfItsKind)
+{
+    struct Case {
+        const char* name;
+        CReservedMemory::Pages pages;
+        std::size_t granule;
+    };
+    const auto small = std::size_t(sysconf(_SC_PAGESIZE));
+    const Case cases[] = {
+        { "small pages", CReservedMemory::Pages::Small, small },
+        { "large pages", CReservedMemory::Pages::Large, LargePage },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t size = 4 * LargePage;
+        CReservedMemory memory(size, c.pages);
+        memory.CommitUpTo(size);
+        std::memset(memory.Base(), 0x5A, size);
+        // From just past the first large page to just short of the last one.
+        const std::size_t from = LargePage + 100;
+        const std::size_t to = 3 * LargePage - 100;
+        memory.Zero(from, to);
+        std::vector<std::size_t> probes
+            = { 0, from - 1, from, from + small, to - small, to - 1, to, size - 1 };
+        for (std::size_t offset = LargePage; offset < 3 * LargePage; offset += LargePage / 8)
+            probes.push_back(offset);
+        // Given back exactly when its whole page of the range's kind lies
+        // inside; asked before any read, which would map a page again.
+        for (const std::size_t offset : probes) {
+            const std::size_t start = offset / c.granule * c.granule;
+            const bool givenBack = start >= from && start + c.granule <= to;
+            EXPECT_EQ(Resident(memory, offset), !givenBack) << offset;
+        }
+        for (const std::size_t offset : probes) {
+            const bool zeroed = offset >= from && offset < to;
+            EXPECT_EQ(memory.Base()[offset], zeroed ? 0 : 0x5A) << offset;
+        }
+    }
+}

@@ -91,10 +91,27 @@ void CDocumentColoring::ScanPendingUpTo(int lastLine)
     const int first = std::max(std::min(m_scanStart, m_scannedTo + 1), 0);
     if (first > lastLine)
         return;
+    // Without a root tag a scan finds nothing and only marks its line: the
+    // lines are marked all at once, so that a plain text (a million lines of
+    // output shown at their end) is not walked line by line.
+    if (!m_lines.FirstTag()) {
+        MarkScannedUpTo(lastLine);
+        return;
+    }
     for (CTextLine* line = m_lines.GetLine(first); line && line->LineNumber() <= lastLine;
          line = line->NextInDocument()) {
         if (IsPending(line->LineNumber()))
             Rescan(*line, 0, LineReach::Unwanted);
+    }
+}
+
+void CDocumentColoring::MarkScannedUpTo(int lastLine) noexcept
+{
+    m_scannedTo = std::max(m_scannedTo, lastLine);
+    if (!RangeIsEmpty() && m_scanStart <= lastLine) {
+        m_scanStart = lastLine + 1;
+        if (m_scanStart > m_scanEnd)
+            ClearRange();
     }
 }
 

@@ -90,6 +90,9 @@ private:
         m_scanEnd = -1;
     }
     int Rescan(CTextLine& line, int column, LineReach reach);
+    // Every line up to the line number counts as scanned, as if each pending
+    // one had been scanned in order.
+    void MarkScannedUpTo(int lastLine) noexcept;
     void DestroyAllTags();
 
     CLineIndex& m_lines;

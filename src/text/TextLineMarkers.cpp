@@ -101,17 +101,21 @@ quint32 CTextLine::ClientData() const noexcept
 
 void CTextLine::SetClientData(quint32 value)
 {
-    CTextLinePool& pool = CTextLinePool::Instance();
-    if (CTextLineExtras* extras = pool.Extras(this); extras && extras->clientData) {
-        extras->clientData = 0;
-        pool.DropExtrasIfEmpty(this);
+    // Output sets the value of every line it brings: a line without extras
+    // (nearly all of them) does not look for the pool.
+    if (m_flags & ExtrasFlag) {
+        CTextLinePool& pool = CTextLinePool::Instance();
+        if (CTextLineExtras* extras = pool.Extras(this); extras->clientData) {
+            extras->clientData = 0;
+            pool.DropExtrasIfEmpty(this);
+        }
     }
     const bool inRecord = value > 0 && value <= 0xFFFF;
     SetFlag(ClientFlag, inRecord);
     if (inRecord)
         Rare().clientData = quint16(value);
     else if (value)
-        pool.ExtrasFor(this).clientData = value;
+        CTextLinePool::Instance().ExtrasFor(this).clientData = value;
 }
 
 const platform::Variant* CTextLine::Metadata() const noexcept

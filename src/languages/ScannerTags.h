@@ -32,6 +32,8 @@ public:
     CTagHandle m_attributeOwner;
 };
 
+static_assert(sizeof(CStringTag) == 48, "growing a string tag is a decision");
+
 // A comment that runs to the end of its line, or to the end text of the
 // region it lies in when that text comes first on the line.
 class CEolCommentTag : public CSyntaxTag {

@@ -111,8 +111,11 @@ public:
     }
 
 private:
-    CSyntaxTagRef* m_ref = nullptr;
+    // A link rather than a pointer: string tags hold a handle on the tag whose
+    // attribute they are, and half a word less brings them to a smaller block.
+    CTagLink<CSyntaxTagRef> m_ref;
 };
+static_assert(sizeof(CTagHandle) == 4, "a held handle is a 32-bit link; growing it is a decision");
 
 // A syntax tag marks where a lexical or structural region of a document opens
 // or closes: a comment, a string, a script block, a markup tag. Every

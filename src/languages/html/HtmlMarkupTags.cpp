@@ -162,6 +162,7 @@ CHtmlTag::CHtmlTag(CTextLine* line, int column, qint16 textLength, const CKeywor
     , m_serverLanguage(serverLanguage)
     , m_tagFlags(tagFlags)
 {
+    Q_ASSERT(m_serverLanguage == serverLanguage && m_tagFlags == tagFlags);
     m_isMultiLine = true;
     MarkupChanged();
 }
@@ -342,6 +343,7 @@ CHtmlEndTag::CHtmlEndTag(CTextLine* line, int column, const CKeywordMap* nameMap
     , m_nameMap(nameMap)
     , m_tagFlags(tagFlags)
 {
+    Q_ASSERT(m_tagFlags == tagFlags);
     m_isMultiLine = true;
     MarkupChanged();
 }

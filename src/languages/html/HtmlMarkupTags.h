@@ -57,7 +57,10 @@ public:
     bool EndDependsOnText() const override { return true; }
 
     // In this order the fields leave no padding (a large page has a start tag
-    // on most lines).
+    // on most lines), and the language and flags take a byte each: they are
+    // small numbers (a language of "<%" blocks, the three rules of
+    // MarkupScanning.h), and words of their own would cost a start tag a
+    // block of 88 bytes instead of 80.
     const CKeywordMap* m_nameMap;
     // One copy of each set of directive characters serves every tag that has
     // it, for the life of the process: a string in each tag cost 16 bytes
@@ -65,8 +68,8 @@ public:
     const QString* m_directiveChars;
     const CColorClass* m_nameClass = nullptr; // the class that coloured the name; null for "error"
     CDepthCache m_depth;
-    int m_serverLanguage;
-    quint32 m_tagFlags;
+    qint8 m_serverLanguage;
+    quint8 m_tagFlags;
     bool m_nests = true; // cleared for excluded (empty) elements and "/>"
 
     // "<%" or "<?" at the scan position opens a server-side block inside
@@ -86,7 +89,7 @@ private:
     ColorClassId CloserClass() const;
 };
 
-static_assert(sizeof(CHtmlTag) == 88, "growing a start tag is a decision");
+static_assert(sizeof(CHtmlTag) == 80, "growing a start tag is a decision");
 
 // An end tag.
 class CHtmlEndTag : public CSyntaxTag {
@@ -107,11 +110,12 @@ public:
     // reaches the line of the ">".
     bool EndDependsOnText() const override { return true; }
 
-    // In this order the fields leave no padding.
+    // In this order the fields leave no padding; the step and the flags take
+    // a byte each, as in a start tag, which brings an end tag to 64 bytes.
     const CKeywordMap* m_nameMap;
     CDepthCache m_depth;
-    int m_nestingStep = -1; // 0 for an excluded end tag
-    quint32 m_tagFlags;
+    qint8 m_nestingStep = -1; // 0 for an excluded end tag
+    quint8 m_tagFlags;
     ColorClassId m_nameClassId = 0; // the name's colour, also of a ">" on a later line
 
 protected:
@@ -120,7 +124,7 @@ protected:
     ColorClassId NameClass(QStringView name, QStringView prefix) const;
 };
 
-static_assert(sizeof(CHtmlEndTag) == 72, "growing an end tag is a decision");
+static_assert(sizeof(CHtmlEndTag) == 64, "growing an end tag is a decision");
 
 // The fixed text that ends a region: "%>", "?>", "</SCRIPT>", "--%>".
 class CRegionEndTag : public CHtmlEndTag {
@@ -164,6 +168,8 @@ private:
     // Where the run that a scan resumed at `start` continues begins.
     int PieceStart(const CScanContext& context, int start) const;
 };
+
+static_assert(sizeof(CHtmlAttributeString) == 64, "growing an attribute value is a decision");
 
 // The nesting depth at a tag: the sum of the steps of the markup tags (types
 // exactly HTMLTAG or HTMLENDTAG) before it.

@@ -89,7 +89,7 @@ int CStringTag::GetIndent(CScanSite*, const CTextPos*, CTextLine*, bool, QChar)
 // ---- CEolCommentTag ----
 
 CEolCommentTag::CEolCommentTag(
-    int column, CTextLine* line, qint16 textLength, QString commentStart, bool rescanFromPrevious)
+    int column, CTextLine* line, qint16 textLength, CSharedText commentStart, bool rescanFromPrevious)
     : CSyntaxTag(line, column, EOLCOMMENTTAG, textLength)
     , m_commentStart(std::move(commentStart))
     , m_rescanFromPrevious(rescanFromPrevious)
@@ -251,7 +251,7 @@ int CBlockCommentTag::GetIndent(CScanSite* editor, const CTextPos*, CTextLine* l
 
 // ---- CUnformattedTextTag ----
 
-CUnformattedTextTag::CUnformattedTextTag(int column, CTextLine* line, qint16 textLength, QString endText)
+CUnformattedTextTag::CUnformattedTextTag(int column, CTextLine* line, qint16 textLength, CSharedText endText)
     : CSyntaxTag(line, column, UNFORMATTEDTEXT, textLength)
     , m_endText(std::move(endText))
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "languages/SharedText.h"
 #include "text/SyntaxTag.h"
 
 // The scanners every language shares: quoted strings, end-of-line comments,
@@ -42,7 +43,7 @@ public:
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCEolCommentTag; }
 
     CEolCommentTag(
-        int column, CTextLine* line, qint16 textLength, QString commentStart, bool rescanFromPrevious);
+        int column, CTextLine* line, qint16 textLength, CSharedText commentStart, bool rescanFromPrevious);
 
     void Scan(CScanContext& context, bool atOwnStart) override;
     int MatchEnd(CScanContext& context) override;
@@ -51,7 +52,7 @@ public:
     // line from `from` on.
     int EndOnLine(const CScanContext& context, int from);
 
-    QString m_commentStart;
+    CSharedText m_commentStart;
     bool m_rescanFromPrevious;
 };
 
@@ -100,11 +101,11 @@ public:
     static const platform::RuntimeClass classCUnformattedTextTag;
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCUnformattedTextTag; }
 
-    CUnformattedTextTag(int column, CTextLine* line, qint16 textLength, QString endText);
+    CUnformattedTextTag(int column, CTextLine* line, qint16 textLength, CSharedText endText);
 
     void Scan(CScanContext& context, bool atOwnStart) override;
     int MatchEnd(CScanContext& context) override;
     int GetIndent(CScanSite*, const CTextPos*, CTextLine*, bool, QChar) override { return -1; }
 
-    QString m_endText;
+    CSharedText m_endText;
 };

@@ -24,7 +24,7 @@ const RuntimeClass CJspJavaTag::classCJspJavaTag { "CJspJavaTag", RuntimeClass::
 const RuntimeClass CHtmlVBScriptCodeTag::classCHtmlVBScriptCodeTag { "CHtmlVBScriptCodeTag",
     RuntimeClass::NotSerializable, &CVBScriptCodeTag::classCVBScriptCodeTag, nullptr };
 
-CSyntaxTag* CloseWithRegionEnd(CSyntaxTag* region, CScanContext& context, const QString& endText)
+CSyntaxTag* CloseWithRegionEnd(CSyntaxTag* region, CScanContext& context, const CSharedText& endText)
 {
     CSyntaxTag* close = region->CSyntaxTag::CreateCloseTag(context, false);
     auto* end = new CRegionEndTag(0, &HtmlKeywordMap(), endText, context.m_line, context.m_pos);
@@ -40,7 +40,7 @@ CSyntaxTag* CloseWithRegionEnd(CSyntaxTag* region, CScanContext& context, const 
 // ---- CPhpCodeTag ----
 
 CPhpCodeTag::CPhpCodeTag(CTextLine* line, int column, qint16 textLength, const CKeywordMap* keywordMap,
-    QString endText, bool nested)
+    CSharedText endText, bool nested)
     : CSyntaxTag(line, column, PHPSCRIPTTAG, textLength)
     , m_endText(std::move(endText))
     , m_keywordMap(keywordMap)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "languages/SharedText.h"
 #include "languages/script/JavaScriptTag.h"
 #include "languages/script/VBScriptTag.h"
 
@@ -18,7 +19,7 @@ public:
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCPhpCodeTag; }
 
     CPhpCodeTag(CTextLine* line, int column, qint16 textLength, const CKeywordMap* keywordMap,
-        QString endText, bool nested);
+        CSharedText endText, bool nested);
 
     void Scan(CScanContext& context, bool atOwnStart) override;
     bool ShouldReindent(QStringView lineText, int firstNonBlank, QChar typedChar) override;
@@ -31,12 +32,12 @@ public:
         return m_textLength <= 0 || CSyntaxTag::IsOutsideOpening(line, column);
     }
     bool EndDependsOnText() const override { return m_line && !m_endText.isEmpty(); }
-    int RegionKey() const override { return int(qHash(m_endText) & 0xFFFF); }
+    int RegionKey() const override { return int(qHash(m_endText.Text()) & 0xFFFF); }
     CSyntaxTag* CreateCloseTag(CScanContext& context, bool atInnerClose) override;
     virtual bool MatchLineCommentStart(QStringView text, QString& commentText);
     virtual bool MatchCommentCloser(QStringView text, QString& commentText);
 
-    QString m_endText; // compared in any case
+    CSharedText m_endText; // compared in any case
     const CKeywordMap* m_keywordMap; // lower-case words
     bool m_nested;
 };
@@ -81,4 +82,4 @@ public:
 // The close of a page code region: the base close tag at the scan position,
 // then a region end there that steps over and colours the end text. Answers
 // the base close.
-CSyntaxTag* CloseWithRegionEnd(CSyntaxTag* region, CScanContext& context, const QString& endText);
+CSyntaxTag* CloseWithRegionEnd(CSyntaxTag* region, CScanContext& context, const CSharedText& endText);

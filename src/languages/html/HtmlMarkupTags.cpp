@@ -16,8 +16,6 @@
 
 #include <QVarLengthArray>
 #include <algorithm>
-#include <mutex>
-#include <set>
 
 using namespace Qt::StringLiterals;
 using platform::RuntimeClass;
@@ -137,28 +135,11 @@ int GetNestingDepth(CSyntaxTag* tag)
 
 // ---- CHtmlTag ----
 
-namespace {
-
-// The one copy of the characters that start tags share; null for none.
-// Copies are only added (a page's template rules name a few), and the set
-// never goes, since tags freed late at exit may still point into it.
-const QString* SharedDirectiveChars(const QString& chars)
-{
-    if (chars.isEmpty())
-        return nullptr;
-    static std::mutex mutex;
-    static std::set<QString>& shared = *new std::set<QString>;
-    const std::lock_guard lock(mutex);
-    return &*shared.insert(chars).first;
-}
-
-} // namespace
-
 CHtmlTag::CHtmlTag(CTextLine* line, int column, qint16 textLength, const CKeywordMap* nameMap,
     int serverLanguage, quint32 tagFlags, const QString& directiveChars)
     : CSyntaxTag(line, column, HTMLTAG, textLength)
     , m_nameMap(nameMap)
-    , m_directiveChars(SharedDirectiveChars(directiveChars))
+    , m_directiveChars(directiveChars)
     , m_serverLanguage(serverLanguage)
     , m_tagFlags(tagFlags)
 {
@@ -270,7 +251,7 @@ void CHtmlTag::ScanAttributes(CScanContext& context)
         } else if (c == u'<') {
             if (!OpenServerBlockAt(this, context, m_nameMap, m_serverLanguage))
                 ++context.m_pos;
-        } else if (m_directiveChars && m_directiveChars->contains(c)) {
+        } else if (!m_directiveChars.isEmpty() && m_directiveChars.Text().contains(c)) {
             ScanTemplateDirective(this, context);
         } else {
             context.m_pos = context.NextCharacter(pos);
@@ -415,7 +396,7 @@ int CHtmlEndTag::GetIndent(CScanSite* editor, const CTextPos*, CTextLine* line, 
 // ---- CRegionEndTag ----
 
 CRegionEndTag::CRegionEndTag(
-    quint32 tagFlags, const CKeywordMap* nameMap, QString endText, CTextLine* line, int column)
+    quint32 tagFlags, const CKeywordMap* nameMap, CSharedText endText, CTextLine* line, int column)
     : CHtmlEndTag(line, column, nameMap, tagFlags)
     , m_endText(std::move(endText))
 {

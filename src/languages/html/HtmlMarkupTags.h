@@ -1,6 +1,7 @@
 #pragma once
 
 #include "languages/ScannerTags.h"
+#include "languages/SharedText.h"
 #include "text/SyntaxTag.h"
 
 #include <QString>
@@ -47,7 +48,7 @@ public:
     int GetNestingStep() const override { return m_nests ? 1 : 0; }
     bool IsMarkupTag() const override { return true; }
     bool IsXml() const override { return m_tagFlags & 1; }
-    QString GetDirectiveChars() const override { return m_directiveChars ? *m_directiveChars : QString(); }
+    QString GetDirectiveChars() const override { return m_directiveChars; }
     bool IsOutsideOpening(const CTextLine*, int) const override { return false; }
     // What the tag's later lines depend on: the colour of its ">" and the
     // language of the server blocks in its attributes.
@@ -62,10 +63,7 @@ public:
     // MarkupScanning.h), and words of their own would cost a start tag a
     // block of 88 bytes instead of 80.
     const CKeywordMap* m_nameMap;
-    // One copy of each set of directive characters serves every tag that has
-    // it, for the life of the process: a string in each tag cost 16 bytes
-    // more. Null for none.
-    const QString* m_directiveChars;
+    CSharedText m_directiveChars;
     const CColorClass* m_nameClass = nullptr; // the class that coloured the name; null for "error"
     CDepthCache m_depth;
     qint8 m_serverLanguage;
@@ -132,14 +130,15 @@ public:
     static const platform::RuntimeClass classCRegionEndTag;
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCRegionEndTag; }
 
-    CRegionEndTag(quint32 tagFlags, const CKeywordMap* nameMap, QString endText, CTextLine* line, int column);
+    CRegionEndTag(
+        quint32 tagFlags, const CKeywordMap* nameMap, CSharedText endText, CTextLine* line, int column);
 
     void Scan(CScanContext& context, bool atOwnStart) override;
     QString GetEndText() const override { return m_endText; }
     // The scan, with the end text painted in the given class.
     virtual void ScanWithClass(CScanContext& context, bool atOwnStart, ColorClassId colorClass);
 
-    QString m_endText;
+    CSharedText m_endText;
 
 private:
     // Steps over the end text; the text stepped over, in the scanned line.

@@ -62,8 +62,9 @@ void CHtmlPageTag::Scan(CScanContext& context, bool)
         } else if (!m_directiveChars.isEmpty() && m_directiveChars.contains(c)) {
             ScanTemplateDirective(this, context);
         } else if ((u == u'%' || u == u'?') && context.At(pos + 1) == u'>') {
-            InsertAndScan(
-                this, new CRegionEndTag(0, m_nameMap, text.mid(pos, 2), context.m_line, pos), context);
+            InsertAndScan(this,
+                new CRegionEndTag(0, m_nameMap, QStringView(text).sliced(pos, 2), context.m_line, pos),
+                context);
         } else {
             context.m_pos = context.NextCharacter(pos);
         }
@@ -364,7 +365,8 @@ void ScanMarkupOpen(CHtmlPageTag* page, CScanContext& context)
     } else if (next == u'?' && MapHas(map, u"<PRE")) {
         made = new CProcessingInstructionTag(line, pos);
     } else if (At(context, u"<SCRIPT", Case::Any)) {
-        made = new CScriptBlockTag(line, pos, 7, map, flags, u"</SCRIPT>"_s);
+        static const CSharedText scriptEnd(u"</SCRIPT>");
+        made = new CScriptBlockTag(line, pos, 7, map, flags, scriptEnd);
     } else if (At(context, u"<STYLE", Case::Any)) {
         made = new CStyleBlockTag(line, pos, 7, map, flags);
     } else if (At(context, u"<lxslt:script", Case::Any)) {

@@ -98,7 +98,7 @@ void PassAttributes(CSyntaxTag* tag, CScanContext& context, int from, int to, QS
 // ---- CScriptBlockTag ----
 
 CScriptBlockTag::CScriptBlockTag(CTextLine* line, int column, qint16 textLength, const CKeywordMap* nameMap,
-    quint32 tagFlags, QString endText)
+    quint32 tagFlags, CSharedText endText)
     : CHtmlTag(line, column, textLength, nameMap, 0, tagFlags, QString())
     , m_endText(std::move(endText))
 {
@@ -216,10 +216,20 @@ void CScriptBlockTag::OnAttributeValue(CScanSite* editor, CSyntaxTag* at)
 
 // ---- CStyleBlockTag ----
 
+namespace {
+
+const CSharedText& StyleBlockEnd()
+{
+    static const CSharedText end(u"</STYLE>");
+    return end;
+}
+
+} // namespace
+
 CStyleBlockTag::CStyleBlockTag(
     CTextLine* line, int column, qint16 textLength, const CKeywordMap* nameMap, quint32 tagFlags)
     : CHtmlTag(line, column, textLength, nameMap, 0, tagFlags, QString())
-    , m_endText(u"</STYLE>"_s)
+    , m_endText(StyleBlockEnd())
 {
 }
 
@@ -254,7 +264,7 @@ CSyntaxTag* CPreBlockTag::CreateCloseTag(CScanContext& context, bool)
 // ---- server-side blocks ----
 
 CServerBlockTag::CServerBlockTag(CTextLine* line, int column, qint16 textLength, const CKeywordMap* nameMap,
-    int serverLanguage, QString endText)
+    int serverLanguage, CSharedText endText)
     : CHtmlTag(line, column, textLength, nameMap, serverLanguage, 0, QString())
     , m_endText(std::move(endText))
 {
@@ -290,8 +300,19 @@ void CPhpScriptTag::Scan(CScanContext& context, bool atOwnStart)
         context, true);
 }
 
+namespace {
+
+// The end of every ASP and JSP block, found once rather than at every block.
+const CSharedText& PercentBlockEnd()
+{
+    static const CSharedText end(u"%>");
+    return end;
+}
+
+} // namespace
+
 CAspScriptTag::CAspScriptTag(CTextLine* line, int column, const CKeywordMap* nameMap, int serverLanguage)
-    : CServerBlockTag(line, column, 2, nameMap, serverLanguage, u"%>"_s)
+    : CServerBlockTag(line, column, 2, nameMap, serverLanguage, PercentBlockEnd())
 {
 }
 
@@ -310,7 +331,7 @@ void CAspScriptTag::Scan(CScanContext& context, bool atOwnStart)
 }
 
 CJspScriptTag::CJspScriptTag(CTextLine* line, int column, const CKeywordMap* javaMap)
-    : CServerBlockTag(line, column, 2, javaMap, 3, u"%>"_s)
+    : CServerBlockTag(line, column, 2, javaMap, 3, PercentBlockEnd())
 {
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "languages/SharedText.h"
 #include "languages/html/HtmlMarkupTags.h"
 
 // The regions a page's "<" dispatcher opens whose content is not markup:
@@ -21,7 +22,7 @@ public:
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCScriptBlockTag; }
 
     CScriptBlockTag(CTextLine* line, int column, qint16 textLength, const CKeywordMap* nameMap,
-        quint32 tagFlags, QString endText);
+        quint32 tagFlags, CSharedText endText);
 
     CSyntaxTag* CreateCloseTag(CScanContext& context, bool atInnerClose) override;
     bool OnAttribute(CScanSite* editor, QStringView name, QStringView value) override;
@@ -30,7 +31,7 @@ public:
     QString GetEndText() const override { return m_endText; }
     int RegionKey() const override { return CHtmlTag::RegionKey() ^ (int(m_language) << 24); }
 
-    QString m_endText;
+    CSharedText m_endText;
     ScriptBlockLanguage m_language = ScriptBlockLanguage::JavaScript;
 
 private:
@@ -56,7 +57,7 @@ public:
     void OnAttributeValue(CScanSite*, CSyntaxTag*) override { }
     QString GetEndText() const override { return m_endText; }
 
-    QString m_endText;
+    CSharedText m_endText;
 };
 
 // "<PRE": its text stays plain and keeps its indentation.
@@ -72,7 +73,7 @@ public:
     int GetIndent(CScanSite*, const CTextPos*, CTextLine*, bool, QChar) override { return -1; }
     QString GetEndText() const override { return m_endText; }
 
-    QString m_endText;
+    CSharedText m_endText;
 };
 
 // The server-side blocks: each colours its opener, closes at once and opens
@@ -83,13 +84,13 @@ public:
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCServerBlockTag; }
 
     CServerBlockTag(CTextLine* line, int column, qint16 textLength, const CKeywordMap* nameMap,
-        int serverLanguage, QString endText);
+        int serverLanguage, CSharedText endText);
 
     int GetIndent(
         CScanSite* editor, const CTextPos* pos, CTextLine* line, bool noRedirect, QChar typedChar) override;
     QString GetEndText() const override { return m_endText; }
 
-    QString m_endText;
+    CSharedText m_endText;
 
 protected:
     // Colours the opener's characters and closes this tag after them, where
@@ -246,7 +247,7 @@ public:
     QString GetEndText() const override { return m_endText; }
     bool EndDependsOnText() const override { return true; }
 
-    QString m_endText;
+    CSharedText m_endText;
     QString m_openText;
 };
 

@@ -33,7 +33,7 @@ const RuntimeClass CJavaScriptTagNode::classCJavaScriptTagNode { "CJavaScriptTag
     RuntimeClass::NotSerializable, &CSyntaxTag::classCSyntaxTag, nullptr };
 
 CJavaScriptTagNode::CJavaScriptTagNode(int column, CTextLine* line, qint16 textLength,
-    const CKeywordMap* keywordMap, QString endText, bool nested, bool indentInside, bool colorRegion)
+    const CKeywordMap* keywordMap, CSharedText endText, bool nested, bool indentInside, bool colorRegion)
     : CSyntaxTag(line, column, JAVASCRIPTTAG, textLength)
     , m_keywordMap(keywordMap)
     , m_endText(std::move(endText))
@@ -160,7 +160,7 @@ bool CJavaScriptTagNode::OpenServerBlock(CScanContext& context)
 
 int CJavaScriptTagNode::RegionKey() const
 {
-    return int(qHash(m_endText) & 0xFFFF) | (m_colorRegion ? 0x10000 : 0) | (m_nested ? 0x20000 : 0)
+    return int(qHash(m_endText.Text()) & 0xFFFF) | (m_colorRegion ? 0x10000 : 0) | (m_nested ? 0x20000 : 0)
         | (m_indentInside ? 0x40000 : 0);
 }
 

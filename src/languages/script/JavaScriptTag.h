@@ -1,5 +1,6 @@
 #pragma once
 
+#include "languages/SharedText.h"
 #include "text/SyntaxTag.h"
 
 #include <QString>
@@ -19,7 +20,7 @@ public:
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCJavaScriptTagNode; }
 
     CJavaScriptTagNode(int column, CTextLine* line, qint16 textLength, const CKeywordMap* keywordMap,
-        QString endText, bool nested, bool indentInside, bool colorRegion);
+        CSharedText endText, bool nested, bool indentInside, bool colorRegion);
 
     void Scan(CScanContext& context, bool atOwnStart) override;
     bool ShouldReindent(QStringView lineText, int firstNonBlank, QChar typedChar) override;
@@ -46,7 +47,7 @@ public:
     virtual bool MatchCommentCloser(QStringView text, QString& commentText);
 
     const CKeywordMap* m_keywordMap; // not owned; may be null
-    QString m_endText; // compared in any case; empty: the region never ends in a line
+    CSharedText m_endText; // compared in any case; empty: the region never ends in a line
     bool m_nested; // indentation carries over the previous server region's open constructs
     bool m_indentInside; // the code starts one level deeper than the tag's line
     bool m_colorRegion; // the region gets the page's script background

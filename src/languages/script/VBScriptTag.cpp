@@ -19,7 +19,7 @@ const RuntimeClass CVBScriptCodeTag::classCVBScriptCodeTag { "CVBScriptCodeTag",
     RuntimeClass::NotSerializable, &CSyntaxTag::classCSyntaxTag, nullptr };
 
 CVBScriptCodeTag::CVBScriptCodeTag(
-    CTextLine* line, int column, qint16 textLength, const CKeywordMap* keywordMap, QString endText)
+    CTextLine* line, int column, qint16 textLength, const CKeywordMap* keywordMap, CSharedText endText)
     : CSyntaxTag(line, column, VBSCRIPTTAG, textLength)
     , m_endText(std::move(endText))
     , m_keywordMap(keywordMap)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "languages/SharedText.h"
 #include "text/SyntaxTag.h"
 
 #include <QString>
@@ -17,7 +18,7 @@ public:
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCVBScriptCodeTag; }
 
     CVBScriptCodeTag(
-        CTextLine* line, int column, qint16 textLength, const CKeywordMap* keywordMap, QString endText);
+        CTextLine* line, int column, qint16 textLength, const CKeywordMap* keywordMap, CSharedText endText);
 
     void Scan(CScanContext& context, bool atOwnStart) override;
     bool ShouldReindent(QStringView, int, QChar) override { return true; }
@@ -30,12 +31,12 @@ public:
         return m_textLength <= 0 || CSyntaxTag::IsOutsideOpening(line, column);
     }
     bool EndDependsOnText() const override { return m_line && !m_endText.isEmpty(); }
-    int RegionKey() const override { return int(qHash(m_endText) & 0xFFFF); }
+    int RegionKey() const override { return int(qHash(m_endText.Text()) & 0xFFFF); }
     // "<!--", "<![CDATA[", "::" and the word REM (in any case, standing alone)
     // start a one-line comment; the opener goes into `commentText`.
     virtual bool MatchLineCommentStart(QStringView text, QString& commentText, bool atWordStart);
     virtual bool MatchCommentCloser(QStringView text, QString& commentText);
 
-    QString m_endText; // empty for a document's root
+    CSharedText m_endText; // empty for a document's root
     const CKeywordMap* m_keywordMap;
 };

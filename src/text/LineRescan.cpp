@@ -174,8 +174,10 @@ int RescanLine(CTextLine& line, int column, CScanSite& site, LineReach reach)
         }
     }
     if (StartsOn(tag, line) && !IsRunStart(line, tag->m_column)) {
+        // The state the line starts in, not the tag's enclosing region: a
+        // region the line starts in may close before the tag.
         start = 0;
-        tag = ParentBefore(tag, CTextPos(lineNumber, 0));
+        tag = line.GetStateAtStart(site);
         line.RemoveTagsFrom(0);
     }
 

@@ -205,6 +205,19 @@ TEST_F(WebIncrementalTest, AnAttributeValueColoursAsOneRunWhereAServerBlockWas)
     }
 }
 
+// A rescan that goes back to the line's start (a bracket opened inside a
+// run) resumes in the region the line starts in, here a string that the
+// line's first quote closes, not in the bracket's enclosing region.
+TEST_F(WebIncrementalTest, ARescanFromTheLineStartResumesInTheRegionTheLineStartsIn)
+{
+    webtest::CPageOptions velocity;
+    velocity.directiveChars = u"#$"_s;
+    CIncrementalRun run({ u"#set( $a = 'first"_s, u"second' + ('third')"_s }, PageRoot(velocity), 1, {},
+        webtest::HtmlColoring(velocity));
+    run.TypeAt(1, 19, u" "_s);
+    run.Check(0);
+}
+
 // An end tag whose ">" is on a later line colours that ">" as its name:
 // renaming the tag recolours the ">" too.
 TEST_F(WebIncrementalTest, EndTagsClosedOnALaterLine)

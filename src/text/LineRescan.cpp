@@ -43,31 +43,15 @@ CSyntaxTag* ParentBefore(CSyntaxTag* tag, CTextPos position)
     return tag;
 }
 
-// An open region over lines whose end depends on all the text inside it.
-bool IsTextDependentRegion(const CSyntaxTag* region)
-{
-    return region->m_isOpen && region->m_isMultiLine && region->EndDependsOnText();
-}
-
 // How far an edit at the column reaches when it lies in a region whose end
-// depends on all the text inside it: to that region's present end. Regions
-// of its type that enclose it end where the count of that type's open and
-// close tags balances, which an opener or closer typed or taken away inside
-// the inner region moves too: the edit reaches the outermost one's end.
+// depends on all the text inside it: to that region's present end.
 int ReachOfRegionAt(CSyntaxTag* inEffect, int lastLine)
 {
-    CSyntaxTag* region = inEffect;
-    while (region && !IsTextDependentRegion(region))
-        region = region->GetParent(false);
-    if (!region)
-        return -1;
-    CSyntaxTag* outermost = region;
-    for (CSyntaxTag* outer = region->GetParent(false); outer; outer = outer->GetParent(false)) {
-        if (outer->m_type == region->m_type && IsTextDependentRegion(outer))
-            outermost = outer;
+    for (CSyntaxTag* region = inEffect; region; region = region->GetParent(false)) {
+        if (IsTextDependentRegion(region))
+            return TextDependentEndLine(region, lastLine);
     }
-    const CSyntaxTag* end = outermost->FindPartner();
-    return end ? end->GetLineNumber() : lastLine;
+    return -1;
 }
 
 // The line of the first close of the type after the tag, as the line
@@ -109,10 +93,8 @@ int ReachOfRegionsOpenedOn(CTextLine& line, int lastLine)
     if (!line.HasTags())
         return reach;
     for (CSyntaxTag* tag : line.Tags()) {
-        if (IsTextDependentRegion(tag)) {
-            const CSyntaxTag* end = tag->FindPartner();
-            reach = std::max(reach, end ? end->GetLineNumber() : lastLine);
-        }
+        if (IsTextDependentRegion(tag))
+            reach = std::max(reach, TextDependentEndLine(tag, lastLine));
     }
     return reach;
 }

@@ -16,8 +16,11 @@ int LineOf(const CSyntaxTag* tag, int lastLine)
 CLineTagState::Entry EntryFor(CSyntaxTag* tag, int lastLine)
 {
     if (tag->m_isOpen) {
-        const int partner
-            = tag->m_isMultiLine ? LineOf(tag->FindNextClose(), lastLine) : tag->GetLineNumber();
+        int partner = tag->GetLineNumber();
+        if (IsTextDependentRegion(tag))
+            partner = TextDependentEndLine(tag, lastLine);
+        else if (tag->m_isMultiLine)
+            partner = LineOf(tag->FindNextClose(), lastLine);
         return { int(tag->m_type), partner, tag->RegionKey() };
     }
     int partner = tag->GetLineNumber();
@@ -29,6 +32,21 @@ CLineTagState::Entry EntryFor(CSyntaxTag* tag, int lastLine)
 }
 
 } // namespace
+
+bool IsTextDependentRegion(const CSyntaxTag* tag)
+{
+    return tag->m_isOpen && tag->m_isMultiLine && tag->EndDependsOnText();
+}
+
+int TextDependentEndLine(CSyntaxTag* region, int lastLine)
+{
+    CSyntaxTag* outermost = region;
+    for (CSyntaxTag* outer = region->GetParent(false); outer; outer = outer->GetParent(false)) {
+        if (outer->m_type == region->m_type && IsTextDependentRegion(outer))
+            outermost = outer;
+    }
+    return LineOf(outermost->FindPartner(), lastLine);
+}
 
 void CLineTagState::Collect(CTextLine& line, int column, int lastLine, Entries& into)
 {

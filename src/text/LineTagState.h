@@ -2,7 +2,18 @@
 
 #include <boost/container/small_vector.hpp>
 
+class CSyntaxTag;
 class CTextLine;
+
+// Whether the tag opens a region over lines whose end depends on all the
+// text inside it (a nesting comment, a bracket), not on one close text.
+bool IsTextDependentRegion(const CSyntaxTag* tag);
+// The line where such a region's end lies, as far as text inside it can
+// move it: regions of one type nest by the count of their open and close
+// tags, so an opener or closer typed or taken away inside moves the ends of
+// all the regions of its type around it, and the outermost one's end counts.
+// `lastLine` when that region has no end.
+int TextDependentEndLine(CSyntaxTag* region, int lastLine);
 
 // The tags of one line before and after a rescan or an edit, each as its
 // open/close kind and the line of its partner, so that the line store can

@@ -218,6 +218,32 @@ TEST_F(WebIncrementalTest, ARescanFromTheLineStartResumesInTheRegionTheLineStart
     run.Check(0);
 }
 
+// In a JSP page's code a "<%" opens a block nested in the code's block, so
+// the next "%>" closes the inner block: taking the inner opener away, with
+// the text the opener's tags stood on, lets that "%>" close the outer block
+// and the markup after it colour as markup; typing it back runs the outer
+// block on to the page's end.
+TEST_F(WebIncrementalTest, ServerBlocksNestedInServerCodeEndWhereTheirCountBalances)
+{
+    webtest::CPageOptions jsp;
+    jsp.serverScriptLanguage = 3;
+    const QStringList nested = { u"<% int x = 1;"_s, u"<%@ int y = 2;"_s, u"%>"_s, u"<b>bold</b>"_s };
+    QStringList single = nested;
+    single[1] = u"int y = 2;"_s;
+    {
+        SCOPED_TRACE("the inner opener taken away");
+        CIncrementalRun run(nested, PageRoot(jsp), 1, {}, webtest::HtmlColoring(jsp));
+        run.DeleteAt(1, 0, 4);
+        run.Check(0);
+    }
+    {
+        SCOPED_TRACE("the inner opener typed");
+        CIncrementalRun run(single, PageRoot(jsp), 1, {}, webtest::HtmlColoring(jsp));
+        run.TypeAt(1, 0, u"<%@ "_s);
+        run.Check(0);
+    }
+}
+
 // An end tag whose ">" is on a later line colours that ">" as its name:
 // renaming the tag recolours the ">" too.
 TEST_F(WebIncrementalTest, EndTagsClosedOnALaterLine)

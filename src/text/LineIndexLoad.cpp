@@ -216,7 +216,14 @@ public:
         AddUtf16(m_scratch.data(), units);
     }
 
-    void AddBreak(LineEnd kind) noexcept { CountBreak(m_lineEnds, kind); }
+    void AddBreak(LineEnd kind) noexcept
+    {
+        if (m_countsBreaks)
+            CountBreak(m_lineEnds, kind);
+    }
+    // Lines appended to a document leave its line-end mode as it is: their
+    // breaks need not be counted.
+    void CountNoBreaks() noexcept { m_countsBreaks = false; }
 
     // A line whose bytes are its characters (ASCII, or Latin-1 read as such).
     // `readable` bytes from `data` on may be read, at least the line's.
@@ -381,14 +388,16 @@ private:
         CTextLine* first = CTextLine::FromRef(m_first);
         m_index.m_rows.Insert(firstRow, count);
         m_index.NumberRecordsAtEnd(first, count);
-        for (int i = 0; i < count; ++i) {
-            CTextLine& line = first[i];
-            if (i > 0)
-                line.m_flags |= CTextLine::PrevAdjacentFlag;
-            if (i + 1 < count)
-                line.m_flags |= CTextLine::NextAdjacentFlag;
-            if (gaps)
-                line.SetRow(firstRow + i);
+        // Every record has both neighbours but the first and the last.
+        for (int i = 0; i < count; ++i)
+            first[i].m_flags |= CTextLine::PrevAdjacentFlag | CTextLine::NextAdjacentFlag;
+        if (count > 0) {
+            first[0].m_flags &= ~CTextLine::PrevAdjacentFlag;
+            first[count - 1].m_flags &= ~CTextLine::NextAdjacentFlag;
+        }
+        if (gaps) {
+            for (int i = 0; i < count; ++i)
+                first[i].SetRow(firstRow + i);
         }
         m_index.m_rows.SetRecords(firstRow, m_first, count);
         m_index.m_lastLine += count;
@@ -410,6 +419,7 @@ private:
     quint64 m_textUsed = 0;
     bool m_anySteps = false;
     bool m_finished = false;
+    bool m_countsBreaks = true;
     platform::LineEndInfo m_lineEnds;
     std::vector<char16_t> m_scratch;
 };
@@ -699,6 +709,7 @@ int CLineIndex::AppendLines(QStringView text)
     // A line takes no more units than its characters, nor more than one record.
     const quint64 room = quint64(text.size()) + 1;
     CLineLoader loader(*this, CLineLoadOptions(), room, room);
+    loader.CountNoBreaks();
     const auto* data = reinterpret_cast<const char16_t*>(text.utf16());
     if (AddUtf16Lines(data, text.size(), loader))
         loader.AddUtf16(data, 0, false); // the empty line after the last break

@@ -192,14 +192,18 @@ public:
     CLineLoader(const CLineLoader&) = delete;
     CLineLoader& operator=(const CLineLoader&) = delete;
 
-    void AddUtf16(const char16_t* data, qsizetype size) { AddUtf16(data, size, !FitsLatin1(data, size)); }
+    void AddUtf16(const char16_t* data, qsizetype size)
+    {
+        AddUtf16(data, size, !FitsLatin1(data, size), size);
+    }
 
     // A line whose scan told whether a unit beyond Latin-1 is in it.
-    void AddUtf16(const char16_t* data, qsizetype size, bool beyondLatin1)
+    // `readable` units from `data` on may be read, at least the line's.
+    void AddUtf16(const char16_t* data, qsizetype size, bool beyondLatin1, qsizetype readable)
     {
         if (m_convert && QStringView(data, size).contains(u' '))
             return AddConverted(QStringView(data, size).toString());
-        StoreUtf16(data, size, !beyondLatin1);
+        StoreUtf16(data, size, !beyondLatin1, readable);
     }
 
     // A line of UTF-8 with bytes beyond ASCII, decoded into a reused buffer.
@@ -330,12 +334,28 @@ private:
             std::memcpy(TakeText(line, quint64(size)), data, std::size_t(size));
     }
 
-    void StoreUtf16(const char16_t* data, qsizetype size, bool latin1)
+    void StoreUtf16(const char16_t* data, qsizetype size, bool latin1, qsizetype readable)
     {
         CTextLine& line = NextRecord(size);
         if (!size)
             return;
         if (latin1) {
+#if defined(__SSE2__)
+            // Eight units a step, read and written over the ends of the line
+            // and of its slot when the text and the stretch have room: the
+            // next line's text overwrites what was written beyond.
+            const qsizetype steps = (size + 7) >> 3;
+            if (readable >= steps * 8 && m_textUsed + quint64(steps) * 4 <= m_maxUnits) {
+                char* out = TakeText(line, quint64(size), quint64(steps) * 4);
+                const __m128i zero = _mm_setzero_si128();
+                for (qsizetype step = 0; step < steps; ++step) {
+                    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 8 * step));
+                    _mm_storel_epi64(
+                        reinterpret_cast<__m128i*>(out + 8 * step), _mm_packus_epi16(units, zero));
+                }
+                return;
+            }
+#endif
             char* out = TakeText(line, quint64(size));
             for (qsizetype i = 0; i < size; ++i)
                 out[i] = char(data[i]);
@@ -349,7 +369,7 @@ private:
     {
         const QString converted = SpacesToTabs(text, m_tabWidth, m_scope);
         const auto* data = reinterpret_cast<const char16_t*>(converted.utf16());
-        StoreUtf16(data, converted.size(), FitsLatin1(data, converted.size()));
+        StoreUtf16(data, converted.size(), FitsLatin1(data, converted.size()), converted.size());
     }
 
     // Rows and links: a flat text is one chain of neighbouring records whose
@@ -451,10 +471,12 @@ std::optional<bool> SplitLines(const Unit* data, qsizetype size, CLineLoader& lo
 // right after a break.
 bool AddUtf16Lines(const char16_t* data, qsizetype size, CLineLoader& loader)
 {
-    return *SplitLines(data, size, loader, [&](const char16_t* line, qsizetype length, bool beyond) {
-        loader.AddUtf16(line, length, beyond);
-        return true;
-    });
+    const char16_t* const end = data + size;
+    return *SplitLines(
+        data, size, loader, [&loader, end](const char16_t* line, qsizetype length, bool beyond) {
+            loader.AddUtf16(line, length, beyond, end - line);
+            return true;
+        });
 }
 
 // How far SplitBytes got through a buffer.
@@ -712,7 +734,7 @@ int CLineIndex::AppendLines(QStringView text)
     loader.CountNoBreaks();
     const auto* data = reinterpret_cast<const char16_t*>(text.utf16());
     if (AddUtf16Lines(data, text.size(), loader))
-        loader.AddUtf16(data, 0, false); // the empty line after the last break
+        loader.AddUtf16(data, 0, false, 0); // the empty line after the last break
     return loader.FinishAppend(last);
 }
 

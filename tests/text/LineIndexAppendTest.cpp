@@ -41,6 +41,12 @@ TEST(CLineIndexAppend, EveryPieceBetweenBreaksBecomesALine)
         { u"abc\n\u20acd\n\u00ff"_s, { u"abc"_s, u"\u20acd"_s, u"\u00ff"_s } },
         { u"abcdefghijk\u0100l\rmnopqrstuvw\r\nxyz"_s,
             { u"abcdefghijk\u0100l"_s, u"mnopqrstuvw"_s, u"xyz"_s } },
+        // Latin-1 lines around the eight units narrowed a step, a wide
+        // character in the units read past a line's end, the last line
+        // ending short of a step.
+        { u"abcdefgh\nabcdefghi\n\u00e9bcdefghijklmno\nabcdefg\n\u20ac\n0123456789abcdef\nxyz"_s,
+            { u"abcdefgh"_s, u"abcdefghi"_s, u"\u00e9bcdefghijklmno"_s, u"abcdefg"_s, u"\u20ac"_s,
+                u"0123456789abcdef"_s, u"xyz"_s } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.left(20).toStdString());

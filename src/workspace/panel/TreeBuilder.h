@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <string_view>
 #include <thread>
 #include <unordered_map>
 
@@ -147,14 +146,12 @@ private:
         TreeItemHandle item = NoTreeItem;
         std::shared_ptr<CTreeItemRecord> record;
     };
-    // The library's byte hash: a Files tab hashes each of 10^5 long paths
-    // twice a pass, and the string hash of the toolkit cost several times more.
+    // A multiply-and-shift hash of the path eight bytes at a time: a Files
+    // tab hashes each of 10^5 long paths once a pass and again as the map
+    // grows (it keeps no hashes), and the string hashes of the toolkit and
+    // of the library cost several times more.
     struct PathHash {
-        std::size_t operator()(const QString& path) const noexcept
-        {
-            return std::hash<std::u16string_view>()(
-                std::u16string_view(QStringView(path).utf16(), std::size_t(path.size())));
-        }
+        std::size_t operator()(const QString& path) const noexcept;
     };
     std::unordered_map<QString, PathEntry, PathHash> m_pathMap; // builder thread (the root before Start)
 };

@@ -428,6 +428,29 @@ TEST_F(FilesTab, ABigTreeArrivesInBatchesSortedAsFindListsIt)
     EXPECT_EQ(Labels(view, root), expected);
 }
 
+// Files of one name in many folders are told apart by their folders below
+// the package's; names holding " - " themselves, names that start another's,
+// case and characters past ASCII still sort as the library compares.
+TEST_F(FilesTab, FilesOfOneNameSortByTheirFoldersAsTheLibraryCompares)
+{
+    const QStringList names { u"x.htm"_s, u"x.htm - z.htm"_s, u"X.htm - .htm"_s, u"x - y.htm"_s,
+        u"x.htm.htm"_s, u"\u00E9t\u00E9.htm"_s, u"Et\u00E9.htm"_s };
+    for (const QString& folder : { u"deep/folder/a"_s, u"deep/folder/B"_s, u"deep/folder/c/d"_s, u"deep"_s })
+        for (const QString& name : names)
+            WriteFile(Path(u"src/"_s + folder + u'/' + name), "x");
+    for (int folder = 0; folder < 3; ++folder)
+        for (int file = 0; file < 150; ++file)
+            WriteFile(Path(u"src/deep/folder/m%1/File%2.htm"_s.arg(folder).arg(file)), "x");
+    CFilesTreeView view(u"Files"_s);
+    view.show();
+    view.OnProjectOpened(*m_project);
+    QTreeWidgetItem* root = view.topLevelItem(0);
+    const QStringList expected = FindLabels();
+    ASSERT_EQ(expected.size(), 4 + 4 * 7 + 450);
+    ASSERT_TRUE(PumpUntil([&] { return root->childCount() == expected.size(); }));
+    EXPECT_EQ(Labels(view, root), expected);
+}
+
 TEST(FilesTabLabels, OrderIsTheLibrarysCaseInsensitiveCompare)
 {
     // ASCII pairs, and characters that fold to ASCII or past it.

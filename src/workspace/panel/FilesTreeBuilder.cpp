@@ -3,6 +3,7 @@
 #include "platform/PathHelpers.h"
 #include "workspace/panel/FolderWalk.h"
 #include "workspace/panel/FolderWatch.h"
+#include "workspace/panel/LabelKey.h"
 
 #include <algorithm>
 #include <bit>
@@ -49,46 +50,6 @@ qsizetype CommonPrefix(const char16_t* a, const char16_t* b, qsizetype length) n
     return i;
 }
 
-// A label's first characters folded to lower case, a byte each, as far as
-// they are ASCII (labels hold no NUL, so zero bytes are never characters):
-// two keys that differ within both their lengths order two labels as
-// LabelBefore does, without reading the labels.
-struct LabelKey {
-    static constexpr int WordBytes = sizeof(std::uint64_t);
-    static constexpr int Characters = 2 * WordBytes;
-
-    LabelKey() = default;
-    explicit LabelKey(QStringView label) noexcept
-    {
-        const qsizetype most = std::min<qsizetype>(label.size(), Characters);
-        for (; length < most; ++length) {
-            char16_t c = label.utf16()[length];
-            if (c >= 0x80)
-                break;
-            if (c >= u'A' && c <= u'Z')
-                c = char16_t(c + (u'a' - u'A'));
-            words[length / WordBytes] |= std::uint64_t(c) << (8 * (WordBytes - 1 - length % WordBytes));
-        }
-    }
-    // Whether the keys decide the order: their first difference lies within both.
-    static bool Decides(const LabelKey& a, const LabelKey& b) noexcept
-    {
-        int differsAt = Characters;
-        if (const std::uint64_t first = a.words[0] ^ b.words[0])
-            differsAt = std::countl_zero(first) / 8;
-        else if (const std::uint64_t second = a.words[1] ^ b.words[1])
-            differsAt = WordBytes + std::countl_zero(second) / 8;
-        return differsAt < std::min(a.length, b.length);
-    }
-    bool operator<(const LabelKey& other) const noexcept
-    {
-        return words[0] != other.words[0] ? words[0] < other.words[0] : words[1] < other.words[1];
-    }
-
-    std::uint64_t words[2] = {};
-    int length = 0;
-};
-
 // Drops the files the mask does not keep (and those past its end).
 void KeepShown(QStringList& files, const std::vector<bool>& shown)
 {
@@ -134,31 +95,37 @@ bool CFilesTreeBuilder::LabelBefore(QStringView a, QStringView b)
 namespace {
 
 // The order of two labels, their keys read first.
-bool KeyedBefore(const LabelKey& aKey, QStringView a, const LabelKey& bKey, QStringView b)
+bool KeyedBefore(const CLabelKey& aKey, QStringView a, const CLabelKey& bKey, QStringView b)
 {
-    return LabelKey::Decides(aKey, bKey) ? aKey < bKey : CFilesTreeBuilder::LabelBefore(a, b);
+    return CLabelKey::Decides(aKey, bKey) ? aKey < bKey : CFilesTreeBuilder::LabelBefore(a, b);
 }
 
 } // namespace
 
-// Sorts views of the labels with their keys beside them: most comparisons
-// are settled by the keys, without reading two labels from scattered
-// memory, and only views move while sorting. A big batch (the last of a
+// Sorts the records' keys and places: most comparisons are settled by the
+// keys, without reading two labels from scattered memory, and only keys
+// move while sorting. A big batch (the last of a
 // pass, taken when the walk's threads have ended) is sorted in parts on
 // as many threads as the walk had, and the parts are merged.
 void CFilesTreeBuilder::SortByLabel(std::vector<std::shared_ptr<CTreeItemRecord>>& records)
 {
+    SortByLabel(records, [](const CTreeItemRecord& record) { return CLabelKey(record.label); });
+}
+
+std::vector<CLabelKey> CFilesTreeBuilder::SortByLabel(
+    std::vector<std::shared_ptr<CTreeItemRecord>>& records, const KeyOfRecord& keyOf)
+{
     struct Entry {
-        LabelKey key;
-        QStringView label;
-        std::size_t index = 0;
+        CLabelKey key;
+        std::uint32_t index = 0;
     };
-    const auto before
-        = [](const Entry& a, const Entry& b) { return KeyedBefore(a.key, a.label, b.key, b.label); };
+    const auto before = [&records](const Entry& a, const Entry& b) {
+        return KeyedBefore(a.key, records[a.index]->label, b.key, records[b.index]->label);
+    };
     std::vector<Entry> entries(records.size());
     const auto sortPart = [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
-            entries[i] = { LabelKey(records[i]->label), records[i]->label, i };
+            entries[i] = { keyOf(*records[i]), std::uint32_t(i) };
         std::sort(entries.begin() + qsizetype(begin), entries.begin() + qsizetype(end), before);
     };
     const std::size_t parts
@@ -179,9 +146,32 @@ void CFilesTreeBuilder::SortByLabel(std::vector<std::shared_ptr<CTreeItemRecord>
             std::inplace_merge(at(part), at(part + width), at(part + 2 * width), before);
     std::vector<std::shared_ptr<CTreeItemRecord>> sorted;
     sorted.reserve(records.size());
-    for (const Entry& entry : entries)
+    std::vector<CLabelKey> keys;
+    keys.reserve(records.size());
+    for (const Entry& entry : entries) {
         sorted.push_back(std::move(records[entry.index]));
+        keys.push_back(entry.key);
+    }
     records = std::move(sorted);
+    return keys;
+}
+
+// With the trailing path every label holds the watched root's folder right
+// after the file's name and " - ": the key leaves it out, so the folders
+// below it decide between files of one name. Not for a name that holds a
+// " - " of its own, which could meet the one after a shorter name: its key
+// never decides.
+CLabelKey CFilesTreeBuilder::KeyOf(const CTreeItemRecord& record) const
+{
+    if (!m_trailingPath)
+        return CLabelKey(record.label);
+    const QStringView path(record.path);
+    const QStringView name = path.sliced(PathHelpers::FindLastSeparator(path) + 1);
+    const QString& root = WatchedRoot();
+    Q_ASSERT(record.label.size() == path.size() + 3);
+    if (name.contains(u" - ") || !path.startsWith(root))
+        return CLabelKey();
+    return CLabelKey(record.label, name.size() + 3, root.size());
 }
 
 CFilesTreeBuilder::CFilesTreeBuilder(
@@ -233,7 +223,7 @@ void CFilesTreeBuilder::Run()
 
 // A listed record and its label's key.
 struct CFilesTreeBuilder::ListedLabel {
-    LabelKey key;
+    CLabelKey key;
     std::shared_ptr<CTreeItemRecord> record;
 };
 
@@ -268,6 +258,7 @@ void CFilesTreeBuilder::ListAll(CFolderWatch& watch)
     std::vector<std::shared_ptr<CTreeItemRecord>> fresh;
     qsizetype batch = FirstBatch;
     qsizetype listed = 0;
+    ReservePaths(batch);
     while (const std::optional<QStringList> files = walk.Next()) {
         TakeFiles(*files, fresh);
         if (qsizetype(fresh.size()) < batch)
@@ -281,6 +272,9 @@ void CFilesTreeBuilder::ListAll(CFolderWatch& watch)
         listed += qsizetype(fresh.size());
         StartMerge(fresh, merging);
         batch = std::max(BatchSize, BatchGrowth * listed);
+        // Room for the batch at once: the map keeps no hashes, and each
+        // growth hashes every path again.
+        ReservePaths(batch);
     }
     StartMerge(fresh, merging);
     FinishMerge(merging);
@@ -295,7 +289,6 @@ void CFilesTreeBuilder::TakeFiles(
     const QStringList& files, std::vector<std::shared_ptr<CTreeItemRecord>>& fresh)
 {
     fresh.reserve(fresh.size() + std::size_t(files.size()));
-    ReservePaths(files.size());
     if (m_testThread == TestThread::Builder) {
         for (const QString& file : files)
             TakeFile(file, fresh);
@@ -328,8 +321,9 @@ void CFilesTreeBuilder::StartMerge(
 {
     if (records.empty())
         return;
-    SortByLabel(records);
-    std::vector<int> places = PlaceAmongListed(records);
+    std::vector<CLabelKey> keys
+        = SortByLabel(records, [this](const CTreeItemRecord& record) { return KeyOf(record); });
+    std::vector<int> places = PlaceAmongListed(records, std::move(keys));
     FinishMerge(merging);
     merging.records = std::move(records);
     merging.places = std::move(places);
@@ -347,15 +341,15 @@ void CFilesTreeBuilder::StartMerge(
 // placing a batch is one pass of (mostly) key comparisons here instead of
 // label comparisons on the user-interface thread.
 std::vector<int> CFilesTreeBuilder::PlaceAmongListed(
-    const std::vector<std::shared_ptr<CTreeItemRecord>>& records)
+    const std::vector<std::shared_ptr<CTreeItemRecord>>& records, std::vector<CLabelKey> keys)
 {
     std::vector<int> places;
     places.reserve(records.size());
     std::vector<ListedLabel> listed;
     listed.reserve(m_listed.size() + records.size());
     std::size_t next = 0;
-    for (const auto& record : records) {
-        ListedLabel entry { LabelKey(record->label), record };
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        ListedLabel entry { keys[i], records[i] };
         while (next < m_listed.size()
             && !KeyedBefore(entry.key, entry.record->label, m_listed[next].key, m_listed[next].record->label))
             listed.push_back(std::move(m_listed[next++]));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "workspace/panel/LabelKey.h"
 #include "workspace/panel/TreeBuilder.h"
 
 #include <QStringList>
@@ -51,10 +52,17 @@ private:
     void StartMerge(std::vector<std::shared_ptr<CTreeItemRecord>>& records, PendingMerge& merging);
     // Waits for the merge on its way, if any.
     void FinishMerge(PendingMerge& merging);
+    using KeyOfRecord = std::function<CLabelKey(const CTreeItemRecord&)>;
+    // SortByLabel with the keys `keyOf` gives, which it returns in the new order.
+    static std::vector<CLabelKey> SortByLabel(
+        std::vector<std::shared_ptr<CTreeItemRecord>>& records, const KeyOfRecord& keyOf);
+    // The key of a record's label as this tab makes its labels.
+    CLabelKey KeyOf(const CTreeItemRecord& record) const;
     struct ListedLabel;
     // Where each of the sorted records goes among the listed ones (how many
-    // go before it), and lists them there.
-    std::vector<int> PlaceAmongListed(const std::vector<std::shared_ptr<CTreeItemRecord>>& records);
+    // go before it), and lists them there; `keys` are the records' keys.
+    std::vector<int> PlaceAmongListed(
+        const std::vector<std::shared_ptr<CTreeItemRecord>>& records, std::vector<CLabelKey> keys);
 
     FileTest m_accept;
     TestThread m_testThread;

@@ -244,6 +244,29 @@ TEST_F(WebIncrementalTest, ServerBlocksNestedInServerCodeEndWhereTheirCountBalan
     }
 }
 
+// An attribute's name is coloured by the "=" after it: taking the "=" away
+// leaves the name plain, also where the rescan resumes after the name.
+TEST_F(WebIncrementalTest, AnAttributeNameLosesItsColourWithItsEquals)
+{
+    struct Case {
+        const char* name;
+        QStringList lines;
+        int line;
+        int column;
+    };
+    const Case cases[] = {
+        { "on the tag's line", { u"<input name = first>"_s }, 0, 12 },
+        { "on a later line of the tag", { u"<input type=\"text\""_s, u"  name = first>"_s }, 1, 7 },
+    };
+    const webtest::CPageOptions options;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CIncrementalRun run(c.lines, PageRoot(options), 1, {}, webtest::HtmlColoring(options));
+        run.DeleteAt(c.line, c.column, c.column + 2);
+        run.Check(0);
+    }
+}
+
 // An end tag whose ">" is on a later line colours that ">" as its name:
 // renaming the tag recolours the ">" too.
 TEST_F(WebIncrementalTest, EndTagsClosedOnALaterLine)

@@ -8,6 +8,7 @@
 #include "languages/html/HtmlPageTag.h"
 #include "languages/html/HtmlRegionTags.h"
 #include "languages/html/TemplateDirectives.h"
+#include "text/LineTags.h"
 #include "text/LineWords.h"
 #include "text/ScanContext.h"
 #include "text/ScanSite.h"
@@ -165,7 +166,34 @@ void CHtmlTag::Scan(CScanContext& context, bool atOwnStart)
 {
     if (atOwnStart)
         ScanName(context);
+    else
+        UncolorNameBefore(context);
     ScanAttributes(context);
+}
+
+void CHtmlTag::UncolorNameBefore(CScanContext& context) const
+{
+    // A rescan may resume between a name and where its "=" stood before the
+    // edit; an "=" that the scan meets colours the name again. The tag's own
+    // name (after its "<") and the text of tags inside it are left alone.
+    const int pos = context.m_pos;
+    if (pos == 0 || !m_nameMap)
+        return;
+    const QChar escape = context.m_editor ? context.m_editor->EscapeChar() : QChar();
+    const CWordSpan name = WordBeforeIn(context.m_text, pos, escape, u" \t<");
+    if (name.length == 0 || (name.start > 0 && context.m_text[name.start - 1] == u'<'))
+        return;
+    if (context.m_line->HasTags()) {
+        for (const CSyntaxTag* tag : context.m_line->Tags()) {
+            if (tag->m_column >= name.start && tag->m_column <= pos)
+                return;
+        }
+    }
+    const CFoldedName folded(
+        QStringView(context.m_text).sliced(name.start, name.length), m_tagFlags & KeepCase);
+    const CColorClass* colorClass = m_nameMap->Find(folded.View());
+    if (colorClass && context.m_line->FindRunContaining(name.start).run->m_class == colorClass->Id())
+        context.SetColorRun(name.start, 0, PlainTextClass);
 }
 
 void CHtmlTag::ScanName(CScanContext& context)

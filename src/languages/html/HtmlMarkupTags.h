@@ -84,6 +84,9 @@ protected:
 private:
     void ScanName(CScanContext& context);
     void ScanEquals(CScanContext& context);
+    // Makes plain again an attribute's name just before the scan position,
+    // which only an "=" after it coloured.
+    void UncolorNameBefore(CScanContext& context) const;
     ColorClassId CloserClass() const;
 };
 

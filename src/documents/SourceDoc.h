@@ -219,8 +219,9 @@ public:
     // InsertRemovedText at the end of the text. The lines after the first
     // one go in as one run built the way a load builds lines when the last
     // line is a top-level line (CLineIndex::AppendLines): a command's output
-    // of a million lines then costs about what loading them would.
-    CTextPos AppendRemovedText(QStringView text);
+    // of a million lines then costs about what loading them would. The lines
+    // after the first hold `value` as their client values.
+    CTextPos AppendRemovedText(QStringView text, AppendedLineValue value = AppendedLineValue::None);
     // Replaces ranges of one line at once (ascending, apart, offsets as the
     // line is now), rebuilding it once: a Replace All's edits. Tabs in the
     // texts become blanks as InsertText's do, and the texts are changed to

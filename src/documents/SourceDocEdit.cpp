@@ -366,20 +366,27 @@ CTextPos CSourceDoc::InsertRemovedText(
     return end;
 }
 
-CTextPos CSourceDoc::AppendRemovedText(QStringView text)
+CTextPos CSourceDoc::AppendRemovedText(QStringView text, AppendedLineValue value)
 {
     const int lastLine = m_lineIndex.LastLine();
     const CTextPos at(lastLine, lastLine >= 0 ? GetLine(lastLine)->Length() : 0);
     const auto [breakAt, breakLength] = NextBreak(text, 0);
-    if (breakAt < 0 || !m_lineIndex.AppendsAsLoaded())
-        return InsertRemovedText(text, at);
+    if (breakAt < 0 || !m_lineIndex.AppendsAsLoaded()) {
+        const CTextPos end = InsertRemovedText(text, at);
+        if (value == AppendedLineValue::Length && end.m_line > at.m_line) {
+            CTextLine* line = GetLine(at.m_line + 1);
+            for (int number = at.m_line + 1; number <= end.m_line; ++number, line = line->NextInDocument())
+                line->SetClientData(quint32(line->Length()));
+        }
+        return end;
+    }
     if (RefuseEdit())
         return at;
     MarkModified();
     const int lastRowBefore = m_lineIndex.LastRow();
     const int widestBefore = m_lineIndex.MaxLineLength();
     // The new lines first: when the pools are full nothing has changed.
-    const int added = m_lineIndex.AppendLines(text.sliced(breakAt + breakLength));
+    const int added = m_lineIndex.AppendLines(text.sliced(breakAt + breakLength), value);
     NoteInsertedLines(at.m_line + 1, added);
     CTextLine* line = GetLine(at.m_line);
     const bool keep = std::exchange(m_keepTabs, true);

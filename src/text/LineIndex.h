@@ -33,6 +33,11 @@ struct CLineLoadOptions {
     CTabSettings tabs;
 };
 
+// What the lines that CLineIndex::AppendLines adds hold besides their text:
+// nothing, or their lengths as their client values (output marks where its
+// text ends in a line, so that what is typed after it can be told apart).
+enum class AppendedLineValue { None, Length };
+
 // What CLineIndex::LoadText found.
 struct CLineLoadResult {
     int lineCount = 0;
@@ -109,7 +114,7 @@ public:
     // For a text that grows at its end by large pieces (a command's output):
     // a piece costs about what loading it would. Throws std::bad_alloc when
     // the pools are full, the index then as it was. Answers the lines added.
-    int AppendLines(QStringView text);
+    int AppendLines(QStringView text, AppendedLineValue value = AppendedLineValue::None);
 
     // ---- the document's root syntax tag ----
     // The index owns the root of the document's tag chain (the tags of the

@@ -228,6 +228,7 @@ public:
     // Lines appended to a document leave its line-end mode as it is: their
     // breaks need not be counted.
     void CountNoBreaks() noexcept { m_countsBreaks = false; }
+    void GiveLengthsAsValues() noexcept { m_lengthsAsValues = true; }
 
     // A line whose bytes are its characters (ASCII, or Latin-1 read as such).
     // `readable` bytes from `data` on may be read, at least the line's.
@@ -265,6 +266,8 @@ public:
     {
         m_index.EnsureSlots(m_index.m_lastRow + int(m_count));
         Keep();
+        if (m_lengthsAsValues)
+            GiveLengthsAsValuesNow();
         CTextLine* first = CTextLine::FromRef(m_first);
         PlaceInOrder();
         first->SetPrevSibling(previous);
@@ -311,6 +314,24 @@ private:
             m_anySteps = m_anySteps || step != 0;
         }
         return line;
+    }
+
+    // As CTextLine::SetClientData on lines that have none yet. A pass of its
+    // own over records just written: in the building of each line it would
+    // keep that from being inlined, which costs more.
+    void GiveLengthsAsValuesNow()
+    {
+        CTextLine* first = CTextLine::FromRef(m_first);
+        for (quint64 i = 0; i < m_count; ++i) {
+            CTextLine& line = first[i];
+            const int length = line.Length();
+            if (length > 0xFFFF) {
+                line.SetClientData(quint32(length));
+            } else if (length > 0) {
+                line.m_flags |= CTextLine::ClientFlag;
+                line.Rare().clientData = quint16(length);
+            }
+        }
     }
 
     // The slot for `bytes` bytes of text, with `room` units usable from its start.
@@ -440,6 +461,7 @@ private:
     bool m_anySteps = false;
     bool m_finished = false;
     bool m_countsBreaks = true;
+    bool m_lengthsAsValues = false;
     platform::LineEndInfo m_lineEnds;
     std::vector<char16_t> m_scratch;
 };
@@ -724,7 +746,7 @@ bool CLineIndex::AppendsAsLoaded() const
     return last && !last->Parent();
 }
 
-int CLineIndex::AppendLines(QStringView text)
+int CLineIndex::AppendLines(QStringView text, AppendedLineValue value)
 {
     Q_ASSERT(AppendsAsLoaded());
     CTextLine* last = GetLine(m_lastLine);
@@ -732,6 +754,8 @@ int CLineIndex::AppendLines(QStringView text)
     const quint64 room = quint64(text.size()) + 1;
     CLineLoader loader(*this, CLineLoadOptions(), room, room);
     loader.CountNoBreaks();
+    if (value == AppendedLineValue::Length)
+        loader.GiveLengthsAsValues();
     const auto* data = reinterpret_cast<const char16_t*>(text.utf16());
     if (AddUtf16Lines(data, text.size(), loader))
         loader.AddUtf16(data, 0, false, 0); // the empty line after the last break

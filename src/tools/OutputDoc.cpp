@@ -130,11 +130,11 @@ CTextPos COutputDoc::AppendAtEnd(QStringView text)
         return End();
     m_endedWithCr = text.endsWith(u'\r');
     const CTextPos start = End();
-    // Output keeps its tabs whatever the tab settings say.
-    const CTextPos end = AppendRemovedText(text);
-    CTextLine* textLine = GetLine(start.m_line);
-    for (int line = start.m_line; line <= end.m_line; ++line, textLine = textLine->NextInDocument())
-        textLine->SetClientData(quint32(textLine->Length()));
+    // Output keeps its tabs whatever the tab settings say. The lines it
+    // brings take their lengths as they are made; the line it went on is set here.
+    const CTextPos end = AppendRemovedText(text, AppendedLineValue::Length);
+    CTextLine* first = GetLine(start.m_line);
+    first->SetClientData(quint32(first->Length()));
     SetModifiedFlag(false);
     return end;
 }

@@ -171,7 +171,7 @@ TEST_F(EditorTest, AppendingAtTheEndChangesTheTextAsInsertingThereWould)
         CSourceEdit* view = MakeView(appended);
         const int last = inserted->LineCount() - 1;
         const CTextPos end = inserted->InsertRemovedText(c.text, { last, inserted->GetLine(last)->Length() });
-        EXPECT_EQ(appended->AppendRemovedText(c.text), end);
+        EXPECT_EQ(appended->AppendRemovedText(c.text, AppendedLineValue::Length), end);
         Settle();
         EXPECT_EQ(DocumentLines(appended), DocumentLines(inserted));
         EXPECT_EQ(appended->LineIndex().LastRow(), inserted->LineIndex().LastRow());
@@ -179,6 +179,9 @@ TEST_F(EditorTest, AppendingAtTheEndChangesTheTextAsInsertingThereWould)
         for (int line = 0; line < inserted->LineCount(); ++line) {
             EXPECT_EQ(appended->GetLine(line)->IsExpanded(), inserted->GetLine(line)->IsExpanded());
             EXPECT_EQ(appended->GetLine(line)->GetDepth(), inserted->GetLine(line)->GetDepth());
+            // The lines the text brought hold their lengths, either way of appending.
+            const CTextLine* text = appended->GetLine(line);
+            EXPECT_EQ(text->ClientData(), line > last ? quint32(text->Length()) : 0u) << line;
         }
         EXPECT_EQ(appended->IsModified(), inserted->IsModified());
         ExpectIndexConsistent(appended);

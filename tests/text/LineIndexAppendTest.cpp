@@ -67,6 +67,23 @@ TEST(CLineIndexAppend, EveryPieceBetweenBreaksBecomesALine)
     }
 }
 
+// Output gives every line its length as its client value; a length too
+// large for the line record goes to the line's extras.
+TEST(CLineIndexAppend, LinesCanTakeTheirLengthsAsClientValues)
+{
+    const QString longLine(70000, u'x');
+    CLineIndex index;
+    FillIndex(index, { u"zero"_s });
+    EXPECT_EQ(
+        index.AppendLines(u"abc\n\n\u20acuro\n"_s + longLine + u"\nxy"_s, AppendedLineValue::Length), 5);
+    ASSERT_NO_FATAL_FAILURE(ExpectNumbersAndRowsInStep(index));
+    const std::vector<quint32> values = { 0, 3, 0, 4, 70000, 2 };
+    for (int n = 0; n <= index.LastLine(); ++n)
+        EXPECT_EQ(index.GetLine(n)->ClientData(), values[std::size_t(n)]) << n;
+    index.AppendLines(u"\nplain"_s);
+    EXPECT_EQ(index.GetLine(7)->ClientData(), 0u);
+}
+
 TEST(CLineIndexAppend, OnlyAfterATopLevelLastLine)
 {
     CLineIndex index;

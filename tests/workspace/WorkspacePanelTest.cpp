@@ -451,6 +451,26 @@ TEST_F(FilesTab, FilesOfOneNameSortByTheirFoldersAsTheLibraryCompares)
     EXPECT_EQ(Labels(view, root), expected);
 }
 
+// A root named with a separator at its end, as a script may name it: a
+// name that ends in " -" and the same name without it in a folder whose
+// name starts with a character before "-" still sort as the library
+// compares their labels.
+TEST_F(FilesTab, NamesEndingInADashSortAsTheLibraryCompares)
+{
+    for (const QString& file : { u"tree/x.txt -"_s, u"tree/(old)/x.txt"_s, u"tree/+new/x.txt -"_s,
+             u"tree/y.txt"_s, u"tree/,a/y.txt -"_s })
+        WriteFile(Path(file), "x");
+    CFilesTreeView view(u"Files"_s);
+    view.show();
+    ASSERT_TRUE(view.Load(u"Files"_s, u".*."_s, Path(u"tree"_s) + u'/', 0));
+    QTreeWidgetItem* root = view.topLevelItem(0);
+    ASSERT_TRUE(PumpUntil([&] { return root->childCount() == 5; }));
+    QStringList expected = Labels(view, root);
+    std::sort(expected.begin(), expected.end(),
+        [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    EXPECT_EQ(Labels(view, root), expected) << Labels(view, root).join(u'|').toStdString();
+}
+
 TEST(FilesTabLabels, OrderIsTheLibrarysCaseInsensitiveCompare)
 {
     // ASCII pairs, and characters that fold to ASCII or past it.

@@ -159,8 +159,9 @@ std::vector<CLabelKey> CFilesTreeBuilder::SortByLabel(
 // With the trailing path every label holds the watched root's folder right
 // after the file's name and " - ": the key leaves it out, so the folders
 // below it decide between files of one name. Not for a name that holds a
-// " - " of its own, which could meet the one after a shorter name: its key
-// never decides.
+// " - " of its own or ends in " -" (whose " - " then starts with one), since
+// the " - " after a shorter name could meet it there, with the root left out
+// of one key and not yet of the other: its key never decides.
 CLabelKey CFilesTreeBuilder::KeyOf(const CTreeItemRecord& record) const
 {
     if (!m_trailingPath)
@@ -169,7 +170,7 @@ CLabelKey CFilesTreeBuilder::KeyOf(const CTreeItemRecord& record) const
     const QStringView name = path.sliced(PathHelpers::FindLastSeparator(path) + 1);
     const QString& root = WatchedRoot();
     Q_ASSERT(record.label.size() == path.size() + 3);
-    if (name.contains(u" - ") || !path.startsWith(root))
+    if (name.contains(u" - ") || name.endsWith(u" -") || !path.startsWith(root))
         return CLabelKey();
     return CLabelKey(record.label, name.size() + 3, root.size());
 }

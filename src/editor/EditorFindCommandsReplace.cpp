@@ -71,6 +71,11 @@ QString CEditorFindCommands::SmartReplacement(CTextRange match, const QString& r
 
 CTextReplace CEditorFindCommands::Replacer(const CReplaceQuery& query)
 {
+    // Without Smart Replace every match takes the replacement as it is,
+    // which a Replace All may then know before it searches.
+    const CFindSettings* settings = CFindSettings::Instance();
+    if (!settings || !settings->SmartReplace())
+        return CTextReplace(*m_view.Document(), m_view.Search(), query);
     // The replacer may outlive this command object; the view it replaces for does not.
     return CTextReplace(*m_view.Document(), m_view.Search(), query,
         [&view = m_view](CTextRange match, const QString& replacement) {

@@ -5,6 +5,7 @@
 #include "documents/UndoHistory.h"
 #include "documents/UndoRecord.h"
 #include "editor/DocumentUndo.h"
+#include "editor/MatchPrefetch.h"
 #include "editor/ReplaceBatchUndo.h"
 #include "editor/TypingUndo.h"
 #include "text/TextLine.h"
@@ -50,6 +51,16 @@ bool HasLineBreak(const QString& text)
 
 } // namespace
 
+std::optional<QString> CTextReplace::FixedReplacement() const
+{
+    if (m_smart)
+        return std::nullopt;
+    const CSearchMatcher* compiled = m_query.search.compiled;
+    if (compiled && !m_query.replacement.isEmpty() && !compiled->FormatsToItself(m_query.replacement))
+        return std::nullopt;
+    return m_query.replacement;
+}
+
 CTextPos CTextReplace::ReplaceOne(CTextRange match, const QString& newText, CUndoGroup& group)
 {
     if (!MayBeTakenBack())
@@ -79,10 +90,25 @@ bool CTextReplace::ReplaceForward(
             stop.m_char += *moved;
         return moved;
     };
+    // When every match is replaced by one text known now, which adds no
+    // line break, lines never come or go, and the forward searches may be
+    // made ahead on several threads.
+    const std::optional<QString> fixed = FixedReplacement();
+    std::unique_ptr<CMatchPrefetch> prefetch
+        = fixed && !HasLineBreak(*fixed) ? CMatchPrefetch::For(m_search, m_query.search, start) : nullptr;
+    auto search = [&](CTextPos at) {
+        if (fromTop || !wrapped) {
+            CSearchResult found = prefetch ? prefetch->Forward(at) : m_search.Forward(m_query.search, at);
+            if (fromTop || found.status != SearchStatus::NotFound)
+                return found;
+            wrapped = true;
+            at = CTextPos(0, 0);
+        }
+        return m_search.ForwardUpTo(m_query.search, at, stop, wrapped);
+    };
     for (;;) {
         const bool wrappedBefore = wrapped;
-        const CSearchResult found = fromTop ? m_search.Forward(m_query.search, from)
-                                            : m_search.ForwardUpTo(m_query.search, from, stop, wrapped);
+        const CSearchResult found = search(from);
         if (found.status == SearchStatus::Failed)
             return false;
         const bool heldBeforeStop = !fromTop && wrappedBefore;
@@ -94,7 +120,7 @@ bool CTextReplace::ReplaceForward(
             return true;
         }
         const CTextRange match { found.range.start, found.range.end };
-        std::optional<QString> newText = ReplacementFor(match);
+        std::optional<QString> newText = fixed ? fixed : ReplacementFor(match);
         if (!newText) {
             makeHeld(heldBeforeStop);
             return true;
@@ -105,6 +131,7 @@ bool CTextReplace::ReplaceForward(
                 return true;
             held.Add(match, std::move(*newText));
         } else {
+            Q_ASSERT(!prefetch); // its matches lie in one line and the text adds no line break
             // The held replacements go first; on the match's line they move it.
             const int heldLine = held.Line();
             const std::optional<int> moved = makeHeld(heldBeforeStop);

@@ -69,6 +69,9 @@ private:
     // its first change, which makes them stale, so that a large Replace All
     // builds its record in the memory they held.
     bool MayBeTakenBack() const noexcept { return m_query.search.compiled != nullptr; }
+    // The text every match is replaced with, when it is known before any
+    // search: no smart replacement, and a format that gives itself.
+    std::optional<QString> FixedReplacement() const;
     // Replaces the match by the text at once; the end of the replacement.
     CTextPos ReplaceOne(CTextRange match, const QString& newText, CUndoGroup& group);
     // Both answer false when the expression gave up on a search; `count`

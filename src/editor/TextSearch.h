@@ -35,7 +35,8 @@ struct CSearchQuery {
 // see every line, folded or not. Failed results mean the expression gave up
 // (the output panel says why). Made on the stack over the document's line
 // index for one or many searches; the text must not change during a search.
-// UI thread only.
+// UI thread only, but for the searches CMatchPrefetch makes on other threads
+// while the UI thread waits.
 class CTextSearch final : public CSearchSite {
 public:
     explicit CTextSearch(const CLineIndex& lines);

@@ -148,7 +148,8 @@ CSearchResult CRegexSearch::Guarded(const CSearchSite& site, SearchUnits units, 
         message = QString::fromLocal8Bit(error.what());
     }
     m_engine->GroupsFor(units).clear();
-    ReportSearchFailure(message);
+    if (m_reportsFailures)
+        ReportSearchFailure(message);
     return CSearchResult::Failure(message);
 }
 
@@ -240,6 +241,35 @@ CSearchResult CRegexSearch::FindPrevious(const CSearchSite& site, SearchUnits un
     });
 }
 
+bool CRegexSearch::FormatsToItself(const QString& format) const
+{
+    // Only '$' and '\\' are special in a format.
+    return !format.contains(u'$') && !format.contains(u'\\');
+}
+
+std::unique_ptr<CSearchMatcher> CRegexSearch::CopyForLines() const
+{
+    if (!m_engine->matcher.IsSingleLine())
+        return nullptr;
+    // Compiled again rather than shared: every search counts references to
+    // the compiled form, which threads sharing it would fight over.
+    const RegexCase matchCase = (m_engine->matcher.Expression().flags() & boost::regex_constants::icase)
+        ? RegexCase::Insensitive
+        : RegexCase::Sensitive;
+    try {
+        auto engine = std::make_unique<Engine>(
+            Engine { CStoreMatcher(CompileSearchExpression(m_pattern, matchCase), m_pattern, matchCase), {},
+                {}, {}, {} });
+        auto copy
+            = std::unique_ptr<CRegexSearch>(new CRegexSearch(std::move(engine), m_pattern, m_wholeWord));
+        copy->m_timeLimit = m_timeLimit;
+        copy->m_reportsFailures = false;
+        return copy;
+    } catch (const std::exception&) {
+        return nullptr; // it compiled once; only memory can fail it here
+    }
+}
+
 std::optional<CSearchRange> CRegexSearch::GetSubmatch(int index) const
 {
     const CSearchGroups& groups = m_engine->GroupsFor(m_lastUnits);
@@ -261,9 +291,8 @@ std::optional<QString> CRegexSearch::FormatReplacement(
     const CSearchGroups& groups = m_engine->GroupsFor(units);
     if (!m_found || groups.empty() || !groups[0] || format.isEmpty())
         return std::nullopt;
-    // Only '$' and '\\' are special in a format: without them it is the
-    // text itself, and the match need not be found again.
-    if (!format.contains(u'$') && !format.contains(u'\\'))
+    // The match need not be found again.
+    if (FormatsToItself(format))
         return format;
     const CSearchRange match = *groups[0];
     CSearchText text(site.SearchLineIndex(), units, std::chrono::milliseconds::max());

@@ -30,6 +30,8 @@ public:
     std::optional<QString> FormatReplacementInRows(
         const CSearchSite& site, CTextPos position, const QString& format) override;
     std::optional<CSearchRange> GetSubmatch(int index) const override;
+    bool FormatsToItself(const QString& format) const override;
+    std::unique_ptr<CSearchMatcher> CopyForLines() const override;
     CSearchResult FindFirstInLines(const CSearchSite& site, CTextPos from) override;
     CSearchResult FindFirstInRows(const CSearchSite& site, CTextPos from) override;
     CSearchResult FindNextInLinesToEnd(const CSearchSite& site, CTextPos from) override;
@@ -60,6 +62,7 @@ private:
     bool m_found = false; // the last search found a match; its results are in m_engine
     SearchUnits m_lastUnits = SearchUnits::Lines;
     std::chrono::milliseconds m_timeLimit = CSearchText::DefaultTimeLimit;
+    bool m_reportsFailures = true; // false for a copy that searches on another thread
 };
 
 // Compiles the pattern for a new search; null after writing "Error: expression

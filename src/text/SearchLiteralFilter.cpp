@@ -28,6 +28,9 @@ public:
     QStringList RequiredLiterals() const { return m_readable && !m_alternation ? m_runs : QStringList(); }
     // Whether the literal is where every match starts.
     bool Leading() const { return !Literal().isEmpty() && m_bestStart == 0; }
+    // Whether the pattern is nothing but its literal, of characters that
+    // stand for themselves.
+    bool WholeLiteral() const { return m_plain && Literal() == m_pattern; }
 
 private:
     QChar At(qsizetype pos) const { return pos < m_pattern.size() ? m_pattern[pos] : QChar(); }
@@ -64,6 +67,7 @@ private:
     bool m_singleLine = true;
     bool m_alternation = false; // "|" at the top level: no literal is certain
     bool m_lastIsLiteral = false;
+    bool m_plain = true; // every character so far is an ASCII one that stands for itself
     QString m_run;
     qsizetype m_runStart = 0; // where the current run starts in the pattern
     QString m_best;
@@ -74,6 +78,10 @@ private:
 void LiteralScan::Step()
 {
     const QChar c = m_pattern[m_pos++];
+    const char16_t unit = c.unicode();
+    if (!((unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9')
+            || QStringView(u" _-,;:=<>!\"'/@#%&~`").contains(c)))
+        m_plain = false;
     switch (c.unicode()) {
     case u'\\':
         Escape();
@@ -227,6 +235,7 @@ CSearchLiteralFilter CSearchLiteralFilter::ForPattern(const QString& pattern, Re
     filter.m_literal = scan.Literal();
     filter.m_required = scan.RequiredLiterals();
     filter.m_leading = scan.Leading();
+    filter.m_wholeLiteral = scan.WholeLiteral();
     filter.m_foldCase = matchCase == RegexCase::Insensitive;
     bool latin1 = true;
     bool ascii = true;

@@ -31,6 +31,9 @@ public:
     const QStringList& RequiredLiterals() const noexcept { return m_required; }
     // Every match starts with the literal.
     bool IsLeading() const noexcept { return m_leading; }
+    // Every match is the literal: the pattern is nothing else (ASCII
+    // characters that stand for themselves).
+    bool IsWholeLiteral() const noexcept { return m_wholeLiteral; }
     // Whether lines like the iterator's may be skipped when they lack the
     // literal, and searched only where it occurs.
     bool AppliesTo(const CTextBufferIterator& line) const noexcept;
@@ -43,6 +46,7 @@ private:
     QStringList m_required;
     QByteArray m_latin1; // the literal as Latin-1, empty when it has other characters
     bool m_leading = false; // every match starts with the literal
+    bool m_wholeLiteral = false; // the pattern is the literal; implies m_leading
     bool m_foldCase = false; // the expression ignores case; the literal is ASCII
     std::optional<CCaselessByteSearch> m_caseless; // m_latin1 without case, when m_foldCase
 };

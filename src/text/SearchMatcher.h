@@ -3,6 +3,7 @@
 #include "text/TextPos.h"
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 class CLineIndex;
@@ -74,6 +75,15 @@ public:
         = 0;
     // Group `index` of the last match (0 is the whole match), when it took part.
     virtual std::optional<CSearchRange> GetSubmatch(int index) const = 0;
+    // Whether the format gives itself for every match, so that the
+    // replacement is known before any search.
+    virtual bool FormatsToItself(const QString&) const { return false; }
+    // When every match lies within one line: a search object of the same
+    // pattern for another thread, so that lines may be searched apart; it
+    // reports no failure to the output panel (its owner searches again on
+    // its own thread where it failed). Null when the pattern may span lines
+    // or the matcher offers none.
+    virtual std::unique_ptr<CSearchMatcher> CopyForLines() const { return nullptr; }
 
     // One search from `from` to the end of the text; with whole word on, a
     // first match that is not a whole word ends the search.

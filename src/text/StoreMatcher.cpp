@@ -124,6 +124,15 @@ bool CStoreMatcher::SearchAtLiterals(CSearchText& text, const CTextBufferIterato
 {
     for (qsizetype at = m_filter.FindInLine(line, from); at >= 0 && at < to;
          at = m_filter.FindInLine(line, int(at) + 1)) {
+        if (m_filter.IsWholeLiteral()) {
+            // The literal found is the match; the engine would find just that.
+            const int end = int(at + m_filter.Literal().size());
+            if (end > to)
+                return false;
+            groups.assign(
+                1, CSearchRange { { line.Position().m_line, int(at) }, { line.Position().m_line, end } });
+            return true;
+        }
         auto atFlags = matchFlags | flags::match_continuous;
         if (CTextPos { line.Position().m_line, int(at) } != rangeStart)
             atFlags |= flags::match_prev_avail;

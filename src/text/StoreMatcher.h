@@ -45,6 +45,8 @@ public:
     CStoreMatcher(boost::u32regex expression, const QString& pattern, RegexCase matchCase);
 
     const boost::u32regex& Expression() const noexcept { return m_expression; }
+    // Every match lies within one line.
+    bool IsSingleLine() const noexcept { return m_filter.IsSingleLine(); }
 
     // The first match in [first, last), its groups in `groups`. A look-behind
     // may reach back to `base` (at or before `first`). Throws what the engine

@@ -208,6 +208,9 @@ public:
     // no unit a reader sees (and may throw std::bad_alloc).
     QLatin1StringView Latin1View() const; // when IsLatin1()
     QStringView Utf16View() const; // when !IsLatin1()
+    // The text is kept as pieces, which the first view gathers (from then
+    // on the views change nothing until the text changes).
+    bool KeepsPieces() const noexcept { return m_flags & PiecesFlag; }
     // For readers that keep what they measured along a long line: a number
     // that every change of the text of a line of GapLength units or more
     // changes, never the same for two texts; 0 for a shorter line.

@@ -574,8 +574,14 @@ TEST(CRegexSearch, LineByLineSearchEqualsTheJoinedTextModel)
         { u"K"_s, { u"\u212A\u017F"_s, u"k"_s }, RegexCase::Insensitive },
         { u"st"_s, { u"\u017Ft \u00DFt"_s, u"ST"_s }, RegexCase::Insensitive },
         { u"[A-c]+"_s, { u"Zz_`[d"_s, u"xC^"_s }, RegexCase::Insensitive },
-        { u"[_-z]+"_s, { u"Zz_`[A"_s }, RegexCase::Insensitive }, { u"x*"_s, { u""_s, u"ax"_s, u""_s } },
+        { u"[_-z]+"_s, { u"Zz_`[A"_s }, RegexCase::Insensitive },
+        { u"x*"_s, { u""_s, u"ax"_s, u""_s } },
         { u"(?<=b)\\w"_s, { u"abb_"_s } }, // looks behind the place where the last match started
+        // Patterns that are only a literal are found without the engine.
+        { u"aba"_s, { u"ababa abaaba"_s, u"\u0436aba"_s, u"ab"_s } },
+        { u"aBa"_s, { u"ABA aba\u212Aaba"_s, u"xAbAbA"_s }, RegexCase::Insensitive },
+        { u"a-b = c;"_s, { u"a-b = c; a-b = c;"_s, u"a-b  = c;"_s } },
+        { u"#x"_s, { u"##x #x"_s } },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE((row.pattern + u" in ["_s + row.lines.join(u'\n') + u"]"_s

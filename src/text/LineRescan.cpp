@@ -99,6 +99,22 @@ int ReachOfRegionsOpenedOn(CTextLine& line, int lastLine)
     return reach;
 }
 
+// The run start at or before the first tag of the line before the column
+// whose end its scan chose by reading the text after it; the column when
+// there is none.
+int StartOfTagReadingAhead(CTextLine& line, int column)
+{
+    if (!line.HasTags())
+        return column;
+    for (const CSyntaxTag* tag : line.Tags()) {
+        if (tag->m_column >= column)
+            break;
+        if (tag->m_isOpen && tag->EndReadsTextAfter())
+            return line.FindRunContaining(tag->m_column).start;
+    }
+    return column;
+}
+
 // Whether a region of the line closes at the column.
 bool ClosesAt(CTextLine& line, int column)
 {
@@ -123,6 +139,9 @@ int RescanLine(CTextLine& line, int column, CScanSite& site, LineReach reach)
     // state in effect there: a tag that starts, or a close tag that ends a
     // region, between that start and the column must not decide it.
     int start = line.FindRunAt(column).start;
+    // A tag before it that read the text after it to find its end may end
+    // elsewhere now: the scan makes it again.
+    start = StartOfTagReadingAhead(line, start);
     // A region that closed right at that start may have closed because of
     // the text there (its end text begins there): the scan resumes in the
     // run before, where that region is still in effect.

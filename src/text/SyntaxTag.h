@@ -211,6 +211,9 @@ public:
     // comment that nests counts every open and close text in it), which the
     // tags of the edited line cannot show.
     virtual bool EndDependsOnText() const { return false; }
+    // Whether the scan that made the tag chose its end by reading the text
+    // after it on its line, so that an edit later on the line may move it.
+    virtual bool EndReadsTextAfter() const { return false; }
 
     // ---- handles and structure ----
     // A new reference to this tag's handle (the caller releases it).

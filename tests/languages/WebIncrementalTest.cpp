@@ -267,6 +267,18 @@ TEST_F(WebIncrementalTest, AnAttributeNameLosesItsColourWithItsEquals)
     }
 }
 
+// A template's word reference takes the balanced brackets after it: a
+// bracket closed later on its line lengthens it over the markup between.
+TEST_F(WebIncrementalTest, AWordReferenceEndsWhereTheTextAfterItOnItsLineEndsIt)
+{
+    webtest::CPageOptions velocity;
+    velocity.directiveChars = u"#$"_s;
+    CIncrementalRun run(
+        { u"<p>$item.name(<b>x</b></p>"_s }, PageRoot(velocity), 1, {}, webtest::HtmlColoring(velocity));
+    run.TypeAt(0, 22, u")"_s);
+    run.Check(0);
+}
+
 // An end tag whose ">" is on a later line colours that ">" as its name:
 // renaming the tag recolours the ">" too.
 TEST_F(WebIncrementalTest, EndTagsClosedOnALaterLine)

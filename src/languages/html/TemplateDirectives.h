@@ -141,6 +141,8 @@ public:
     int GetIndent(
         CScanSite* editor, const CTextPos* pos, CTextLine* line, bool noRedirect, QChar typedChar) override;
     bool EndDependsOnText() const override { return !m_open.isNull(); }
+    // A word reference takes the balanced brackets that follow it.
+    bool EndReadsTextAfter() const override { return m_open.isNull(); }
     bool IsOutsideOpening(const CTextLine* line, int) const override { return line != m_line; }
 
     int m_endColumn = -1; // of a word reference

@@ -109,9 +109,19 @@ TEST_F(ApplicationMembers, AScriptReadsAndSetsStateRegistryClipboardsAndEvents)
     Settle();
     EXPECT_EQ(TakeLog(), QString());
     // Calls cancelled while they wait never run; one scheduled afterwards does.
+    // The cancelled calls were due no later than the one after them, so once
+    // that one has run they would have run too; a loaded machine may take
+    // well over their one second to get there.
     RunFixture(u"Cancel.script"_s);
-    Settle(1500);
-    EXPECT_EQ(TakeLog(), u"after kill\n"_s);
+    QString afterKill;
+    QTest::qWaitFor(
+        [&] {
+            afterKill += TakeLog();
+            return afterKill.contains(u"after kill"_s);
+        },
+        20000);
+    Settle();
+    EXPECT_EQ(afterKill + TakeLog(), u"after kill\n"_s);
 
     // One registration is left; the script unregisters itself the second time it is told.
     NotifyRegisteredScripts(u"test.event"_s, Variant(u"v"_s));

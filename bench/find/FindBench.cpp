@@ -160,7 +160,7 @@ void BM_FindNextUnicodeClassThrough100MB(benchmark::State& state)
 }
 BENCHMARK(BM_FindNextUnicodeClassThrough100MB)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-void ReplaceAllCommonWord(benchmark::State& state, bool expression)
+void ReplaceAllCommonWord(benchmark::State& state, const QString& pattern, bool expression)
 {
     if (!Open()) {
         state.SkipWithError("the file did not load");
@@ -176,12 +176,11 @@ void ReplaceAllCommonWord(benchmark::State& state, bool expression)
     QFile::copy(FilePath, copy);
     WarmPageCache(copy);
     const double sed = ToolSeconds(u"sed"_s,
-        { u"-i"_s, expression ? u"-E"_s : u"-e"_s, u"s/"_s + CommonWord + u'/' + replacement + u"/g"_s,
-            copy });
+        { u"-i"_s, expression ? u"-E"_s : u"-e"_s, u"s/"_s + pattern + u'/' + replacement + u"/g"_s, copy });
     QFile::remove(copy);
     std::shared_ptr<CRegexSearch> compiled;
     if (expression)
-        compiled = CreateRegexSearch(CommonWord, RegexCase::Sensitive, WholeWord::No);
+        compiled = CreateRegexSearch(pattern, RegexCase::Sensitive, WholeWord::No);
     int count = 0;
     double replaced = 0, undone = 0;
     qint64 before = 0, after = 0, peak = 0, afterAnonymous = 0;
@@ -191,7 +190,7 @@ void ReplaceAllCommonWord(benchmark::State& state, bool expression)
         ResetPeakResident();
         replaced = SecondsOf([&] {
             count = CEditorFindCommands(view).ReplaceAll(
-                { { CommonWord, CSearchOptions { .matchCase = true }, compiled.get() }, replacement });
+                { { pattern, CSearchOptions { .matchCase = true }, compiled.get() }, replacement });
         });
         peak = PeakResidentBytes();
         after = ResidentBytes();
@@ -215,15 +214,23 @@ void ReplaceAllCommonWord(benchmark::State& state, bool expression)
 
 void BM_ReplaceAllCommonWord100MB(benchmark::State& state)
 {
-    ReplaceAllCommonWord(state, false);
+    ReplaceAllCommonWord(state, CommonWord, false);
 }
 BENCHMARK(BM_ReplaceAllCommonWord100MB)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ReplaceAllCommonWordExpression100MB(benchmark::State& state)
 {
-    ReplaceAllCommonWord(state, true);
+    ReplaceAllCommonWord(state, CommonWord, true);
 }
 BENCHMARK(BM_ReplaceAllCommonWordExpression100MB)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same matches through an expression the regular expression engine must
+// run: a plain word is found as a literal without it.
+void BM_ReplaceAllCommonWordClassExpression100MB(benchmark::State& state)
+{
+    ReplaceAllCommonWord(state, u"val[u]e"_s, true);
+}
+BENCHMARK(BM_ReplaceAllCommonWordClassExpression100MB)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

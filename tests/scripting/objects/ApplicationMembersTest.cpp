@@ -114,12 +114,12 @@ TEST_F(ApplicationMembers, AScriptReadsAndSetsStateRegistryClipboardsAndEvents)
     // well over their one second to get there.
     RunFixture(u"Cancel.script"_s);
     QString afterKill;
-    QTest::qWaitFor(
+    EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             afterKill += TakeLog();
             return afterKill.contains(u"after kill"_s);
         },
-        20000);
+        20000));
     Settle();
     EXPECT_EQ(afterKill + TakeLog(), u"after kill\n"_s);
 

@@ -44,14 +44,17 @@ CSyntaxTag* ParentBefore(CSyntaxTag* tag, CTextPos position)
 }
 
 // How far an edit at the column reaches when it lies in a region whose end
-// depends on all the text inside it: to that region's present end.
+// depends on all the text inside it: to that region's present end; and when
+// it lies inside a tag whose close reads all the text inside it, to that
+// close.
 int ReachOfRegionAt(CSyntaxTag* inEffect, int lastLine)
 {
+    int reach = ReachOfClosesReadingTextInside(inEffect, lastLine);
     for (CSyntaxTag* region = inEffect; region; region = region->GetParent(false)) {
         if (IsTextDependentRegion(region))
-            return TextDependentEndLine(region, lastLine);
+            return std::max(reach, TextDependentEndLine(region, lastLine));
     }
-    return -1;
+    return reach;
 }
 
 // The line of the first close of the type after the tag, as the line

@@ -48,6 +48,16 @@ int TextDependentEndLine(CSyntaxTag* region, int lastLine)
     return LineOf(outermost->FindPartner(), lastLine);
 }
 
+int ReachOfClosesReadingTextInside(CSyntaxTag* inEffect, int lastLine)
+{
+    int reach = -1;
+    for (CSyntaxTag* tag = inEffect; tag; tag = tag->GetParent(false)) {
+        if (tag->m_isOpen && tag->m_isMultiLine && tag->CloseReadsTextInside())
+            reach = std::max(reach, LineOf(tag->FindPartner(), lastLine));
+    }
+    return reach;
+}
+
 void CLineTagState::Collect(CTextLine& line, int column, int lastLine, Entries& into)
 {
     into.clear();

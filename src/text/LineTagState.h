@@ -14,6 +14,9 @@ bool IsTextDependentRegion(const CSyntaxTag* tag);
 // all the regions of its type around it, and the outermost one's end counts.
 // `lastLine` when that region has no end.
 int TextDependentEndLine(CSyntaxTag* region, int lastLine);
+// The line of the farthest close of the tags around `inEffect` (it among
+// them) whose close reads all the text inside them; -1 when there is none.
+int ReachOfClosesReadingTextInside(CSyntaxTag* inEffect, int lastLine);
 
 // The tags of one line before and after a rescan or an edit, each as its
 // open/close kind and the line of its partner, so that the line store can

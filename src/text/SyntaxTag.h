@@ -214,6 +214,11 @@ public:
     // Whether the scan that made the tag chose its end by reading the text
     // after it on its line, so that an edit later on the line may move it.
     virtual bool EndReadsTextAfter() const { return false; }
+    // Whether the close the scan makes for the tag reads all the text from
+    // the tag's start (a script's start tag takes its language from its
+    // attributes), so that an edit anywhere inside, even in a region nested
+    // in it, may change what that close makes.
+    virtual bool CloseReadsTextInside() const { return false; }
 
     // ---- handles and structure ----
     // A new reference to this tag's handle (the caller releases it).

@@ -279,6 +279,31 @@ TEST_F(WebIncrementalTest, AWordReferenceEndsWhereTheTextAfterItOnItsLineEndsIt)
     run.Check(0);
 }
 
+// A script's language is its start tag's: a line giving the language
+// inserted into a tag that spans lines, or taken out of it, here inside a
+// server block in an attribute value, colours the script after the tag in
+// the language the tag now gives it.
+TEST_F(WebIncrementalTest, AScriptTakesTheLanguageALineOfItsTagGivesIt)
+{
+    const QStringList tag = { u"<script \"<?\""_s, u"\"\"\""_s, u"?>"_s, u"\">"_s };
+    const QString language = u" language=vbscript"_s;
+    const webtest::CPageOptions options;
+    {
+        SCOPED_TRACE("the line inserted");
+        CIncrementalRun run(tag, PageRoot(options), 1, {}, webtest::HtmlColoring(options));
+        run.InsertLineAt(1, language);
+        run.Check(0);
+    }
+    {
+        SCOPED_TRACE("the line removed");
+        QStringList withLanguage = tag;
+        withLanguage.insert(1, language);
+        CIncrementalRun run(withLanguage, PageRoot(options), 1, {}, webtest::HtmlColoring(options));
+        run.RemoveLinesAt(1, 1);
+        run.Check(0);
+    }
+}
+
 // An end tag whose ">" is on a later line colours that ">" as its name:
 // renaming the tag recolours the ">" too.
 TEST_F(WebIncrementalTest, EndTagsClosedOnALaterLine)

@@ -30,6 +30,8 @@ public:
     void OnAttributeValue(CScanSite* editor, CSyntaxTag* at) override;
     QString GetEndText() const override { return m_endText; }
     int RegionKey() const override { return CHtmlTag::RegionKey() ^ (int(m_language) << 24); }
+    // Its close takes the language from the whole text of the start tag.
+    bool CloseReadsTextInside() const override { return true; }
 
     CSharedText m_endText;
     ScriptBlockLanguage m_language = ScriptBlockLanguage::JavaScript;

@@ -45,6 +45,32 @@ RootMaker PageRoot(const webtest::CPageOptions& options)
     return [options] { return webtest::HtmlRoot(options); };
 }
 
+// A page coloured whole, for fixed edits checked against a full colouring.
+CIncrementalRun PageRun(const QStringList& lines, const webtest::CPageOptions& options)
+{
+    return CIncrementalRun(lines, PageRoot(options), 1, {}, webtest::HtmlColoring(options));
+}
+
+// A page in which `width` characters deleted at (line, column) must colour as
+// the page coloured whole after the deletion.
+struct CDeletionCase {
+    const char* name;
+    QStringList lines;
+    int line;
+    int column;
+};
+
+void CheckDeletions(std::initializer_list<CDeletionCase> cases, int width)
+{
+    const webtest::CPageOptions options;
+    for (const CDeletionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CIncrementalRun run = PageRun(c.lines, options);
+        run.DeleteAt(c.line, c.column, c.column + width);
+        run.Check(0);
+    }
+}
+
 class WebIncrementalTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { webtest::LoadShippedKeywords(); }
@@ -96,8 +122,7 @@ TEST_F(WebIncrementalTest, AScriptCommentTakesTheKindTheTextAfterItsStartGivesIt
     const webtest::CPageOptions options;
     for (const auto& [name, typings] : cases) {
         SCOPED_TRACE(name);
-        CIncrementalRun run(
-            Fixture(u"page.html"_s), PageRoot(options), 1, {}, webtest::HtmlColoring(options));
+        CIncrementalRun run = PageRun(Fixture(u"page.html"_s), options);
         int step = 0;
         for (const Typing& typing : typings) {
             run.TypeAt(typing.line, typing.column, typing.text);
@@ -168,13 +193,13 @@ TEST_F(WebIncrementalTest, BracketsNestedOverLinesEndWhereTheirCountBalances)
     unbalanced[2] = u"  3) * 4"_s;
     {
         SCOPED_TRACE("an inner opening bracket taken away");
-        CIncrementalRun run(balanced, PageRoot(velocity), 1, {}, webtest::HtmlColoring(velocity));
+        CIncrementalRun run = PageRun(balanced, velocity);
         run.DeleteAt(2, 2, 3);
         run.Check(0);
     }
     {
         SCOPED_TRACE("an inner opening bracket typed");
-        CIncrementalRun run(unbalanced, PageRoot(velocity), 1, {}, webtest::HtmlColoring(velocity));
+        CIncrementalRun run = PageRun(unbalanced, velocity);
         run.TypeAt(2, 2, u"("_s);
         run.Check(0);
     }
@@ -185,24 +210,10 @@ TEST_F(WebIncrementalTest, BracketsNestedOverLinesEndWhereTheirCountBalances)
 // page is coloured from its start.
 TEST_F(WebIncrementalTest, AnAttributeValueColoursAsOneRunWhereAServerBlockWas)
 {
-    struct Case {
-        const char* name;
-        QStringList lines;
-        int line;
-        int column;
-    };
-    const Case cases[] = {
-        { "a value that starts on the line", { u"<body bgcolor=\"<%= color %>\">"_s }, 0, 16 },
-        { "a value from the line above", { u"<img alt=\"first line"_s, u"  <%= caption %> of two\">"_s }, 1,
-            3 },
-    };
-    const webtest::CPageOptions options;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CIncrementalRun run(c.lines, PageRoot(options), 1, {}, webtest::HtmlColoring(options));
-        run.DeleteAt(c.line, c.column, c.column + 1);
-        run.Check(0);
-    }
+    CheckDeletions({ { "a value that starts on the line", { u"<body bgcolor=\"<%= color %>\">"_s }, 0, 16 },
+                       { "a value from the line above",
+                           { u"<img alt=\"first line"_s, u"  <%= caption %> of two\">"_s }, 1, 3 } },
+        1);
 }
 
 // A rescan that goes back to the line's start (a bracket opened inside a
@@ -212,8 +223,7 @@ TEST_F(WebIncrementalTest, ARescanFromTheLineStartResumesInTheRegionTheLineStart
 {
     webtest::CPageOptions velocity;
     velocity.directiveChars = u"#$"_s;
-    CIncrementalRun run({ u"#set( $a = 'first"_s, u"second' + ('third')"_s }, PageRoot(velocity), 1, {},
-        webtest::HtmlColoring(velocity));
+    CIncrementalRun run = PageRun({ u"#set( $a = 'first"_s, u"second' + ('third')"_s }, velocity);
     run.TypeAt(1, 19, u" "_s);
     run.Check(0);
 }
@@ -232,13 +242,13 @@ TEST_F(WebIncrementalTest, ServerBlocksNestedInServerCodeEndWhereTheirCountBalan
     single[1] = u"int y = 2;"_s;
     {
         SCOPED_TRACE("the inner opener taken away");
-        CIncrementalRun run(nested, PageRoot(jsp), 1, {}, webtest::HtmlColoring(jsp));
+        CIncrementalRun run = PageRun(nested, jsp);
         run.DeleteAt(1, 0, 4);
         run.Check(0);
     }
     {
         SCOPED_TRACE("the inner opener typed");
-        CIncrementalRun run(single, PageRoot(jsp), 1, {}, webtest::HtmlColoring(jsp));
+        CIncrementalRun run = PageRun(single, jsp);
         run.TypeAt(1, 0, u"<%@ "_s);
         run.Check(0);
     }
@@ -248,23 +258,10 @@ TEST_F(WebIncrementalTest, ServerBlocksNestedInServerCodeEndWhereTheirCountBalan
 // leaves the name plain, also where the rescan resumes after the name.
 TEST_F(WebIncrementalTest, AnAttributeNameLosesItsColourWithItsEquals)
 {
-    struct Case {
-        const char* name;
-        QStringList lines;
-        int line;
-        int column;
-    };
-    const Case cases[] = {
-        { "on the tag's line", { u"<input name = first>"_s }, 0, 12 },
-        { "on a later line of the tag", { u"<input type=\"text\""_s, u"  name = first>"_s }, 1, 7 },
-    };
-    const webtest::CPageOptions options;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CIncrementalRun run(c.lines, PageRoot(options), 1, {}, webtest::HtmlColoring(options));
-        run.DeleteAt(c.line, c.column, c.column + 2);
-        run.Check(0);
-    }
+    CheckDeletions(
+        { { "on the tag's line", { u"<input name = first>"_s }, 0, 12 },
+            { "on a later line of the tag", { u"<input type=\"text\""_s, u"  name = first>"_s }, 1, 7 } },
+        2);
 }
 
 // A template's word reference takes the balanced brackets after it: a
@@ -273,8 +270,7 @@ TEST_F(WebIncrementalTest, AWordReferenceEndsWhereTheTextAfterItOnItsLineEndsIt)
 {
     webtest::CPageOptions velocity;
     velocity.directiveChars = u"#$"_s;
-    CIncrementalRun run(
-        { u"<p>$item.name(<b>x</b></p>"_s }, PageRoot(velocity), 1, {}, webtest::HtmlColoring(velocity));
+    CIncrementalRun run = PageRun({ u"<p>$item.name(<b>x</b></p>"_s }, velocity);
     run.TypeAt(0, 22, u")"_s);
     run.Check(0);
 }
@@ -290,7 +286,7 @@ TEST_F(WebIncrementalTest, AScriptTakesTheLanguageALineOfItsTagGivesIt)
     const webtest::CPageOptions options;
     {
         SCOPED_TRACE("the line inserted");
-        CIncrementalRun run(tag, PageRoot(options), 1, {}, webtest::HtmlColoring(options));
+        CIncrementalRun run = PageRun(tag, options);
         run.InsertLineAt(1, language);
         run.Check(0);
     }
@@ -298,7 +294,7 @@ TEST_F(WebIncrementalTest, AScriptTakesTheLanguageALineOfItsTagGivesIt)
         SCOPED_TRACE("the line removed");
         QStringList withLanguage = tag;
         withLanguage.insert(1, language);
-        CIncrementalRun run(withLanguage, PageRoot(options), 1, {}, webtest::HtmlColoring(options));
+        CIncrementalRun run = PageRun(withLanguage, options);
         run.RemoveLinesAt(1, 1);
         run.Check(0);
     }

@@ -162,14 +162,25 @@ void CPoolSpace::Give(quint64 start, quint64 size) noexcept
 
 void* AllocateLargePages(std::size_t bytes)
 {
-    // The system backs the large-page-aligned middle of the mapping with
-    // large pages; the ends keep small ones, so nothing is rounded up.
+    // The system backs the large pages wholly inside the mapping with large
+    // pages and the rest with small ones, so nothing is rounded up; the start
+    // is put on a large page (the room mapped around it to find one is given
+    // back), else a buffer of a few large pages would get one fewer.
     const std::size_t length = RoundUpToPage(bytes);
-    void* mapping = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const std::size_t slack = length >= LargePage ? LargePage - PageSize() : 0;
+    void* mapping = mmap(nullptr, length + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping == MAP_FAILED)
         throw std::bad_alloc();
-    madvise(mapping, length, MADV_HUGEPAGE);
-    return mapping;
+    char* const first = static_cast<char*>(mapping);
+    char* const start = slack > 0
+        ? reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(first) + slack) / LargePage * LargePage)
+        : first;
+    if (start > first)
+        munmap(first, std::size_t(start - first));
+    if (char* const end = start + length; end < first + length + slack)
+        munmap(end, std::size_t(first + length + slack - end));
+    madvise(start, length, MADV_HUGEPAGE);
+    return start;
 }
 
 void FreeLargePages(void* data, std::size_t bytes) noexcept

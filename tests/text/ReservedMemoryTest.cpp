@@ -1,10 +1,12 @@
 // Giving back part of a reserved range: what is given back reads as zeros,
 // what lies outside it keeps its bytes, and a range of large pages gives back
 // only large pages it holds whole, so that the next fill of the part it kept
-// takes no page faults.
+// takes no page faults. A buffer in large pages is usable to its last byte
+// and, when it spans a large page, starts on one.
 
 #include "text/ReservedMemory.h"
 
+#include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -64,5 +66,23 @@ TEST(CReservedMemory, ZeroGivesBackOnlyTheWholePagesOfItsKind)
             const bool zeroed = offset >= from && offset < to;
             EXPECT_EQ(memory.Base()[offset], zeroed ? 0 : 0x5A) << offset;
         }
+    }
+}
+
+TEST(AllocateLargePages, ABufferIsWritableToItsEndAndABigOneStartsOnALargePage)
+{
+    const auto small = std::size_t(sysconf(_SC_PAGESIZE));
+    const std::size_t sizes[] = { 100, small, LargePage - 1, LargePage, 3 * LargePage + 12345 };
+    for (const std::size_t bytes : sizes) {
+        SCOPED_TRACE(bytes);
+        auto* data = static_cast<unsigned char*>(AllocateLargePages(bytes));
+        ASSERT_NE(data, nullptr);
+        if (bytes >= LargePage) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(data) % LargePage, 0u);
+        }
+        std::memset(data, 0xA5, bytes);
+        EXPECT_EQ(data[0], 0xA5);
+        EXPECT_EQ(data[bytes - 1], 0xA5);
+        FreeLargePages(data, bytes);
     }
 }

@@ -112,7 +112,7 @@ void CFilesTreeBuilder::SortByLabel(std::vector<std::shared_ptr<CTreeItemRecord>
     SortByLabel(records, [](const CTreeItemRecord& record) { return CLabelKey(record.label); });
 }
 
-std::vector<CLabelKey> CFilesTreeBuilder::SortByLabel(
+BulkVector<CLabelKey> CFilesTreeBuilder::SortByLabel(
     std::vector<std::shared_ptr<CTreeItemRecord>>& records, const KeyOfRecord& keyOf)
 {
     struct Entry {
@@ -122,7 +122,7 @@ std::vector<CLabelKey> CFilesTreeBuilder::SortByLabel(
     const auto before = [&records](const Entry& a, const Entry& b) {
         return KeyedBefore(a.key, records[a.index]->label, b.key, records[b.index]->label);
     };
-    std::vector<Entry> entries(records.size());
+    BulkVector<Entry> entries(records.size());
     const auto sortPart = [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
             entries[i] = { keyOf(*records[i]), std::uint32_t(i) };
@@ -146,7 +146,7 @@ std::vector<CLabelKey> CFilesTreeBuilder::SortByLabel(
             std::inplace_merge(at(part), at(part + width), at(part + 2 * width), before);
     std::vector<std::shared_ptr<CTreeItemRecord>> sorted;
     sorted.reserve(records.size());
-    std::vector<CLabelKey> keys;
+    BulkVector<CLabelKey> keys;
     keys.reserve(records.size());
     for (const Entry& entry : entries) {
         sorted.push_back(std::move(records[entry.index]));
@@ -322,7 +322,7 @@ void CFilesTreeBuilder::StartMerge(
 {
     if (records.empty())
         return;
-    std::vector<CLabelKey> keys
+    BulkVector<CLabelKey> keys
         = SortByLabel(records, [this](const CTreeItemRecord& record) { return KeyOf(record); });
     std::vector<int> places = PlaceAmongListed(records, std::move(keys));
     FinishMerge(merging);
@@ -342,11 +342,11 @@ void CFilesTreeBuilder::StartMerge(
 // placing a batch is one pass of (mostly) key comparisons here instead of
 // label comparisons on the user-interface thread.
 std::vector<int> CFilesTreeBuilder::PlaceAmongListed(
-    const std::vector<std::shared_ptr<CTreeItemRecord>>& records, std::vector<CLabelKey> keys)
+    const std::vector<std::shared_ptr<CTreeItemRecord>>& records, BulkVector<CLabelKey> keys)
 {
     std::vector<int> places;
     places.reserve(records.size());
-    std::vector<ListedLabel> listed;
+    BulkVector<ListedLabel> listed;
     listed.reserve(m_listed.size() + records.size());
     std::size_t next = 0;
     for (std::size_t i = 0; i < records.size(); ++i) {

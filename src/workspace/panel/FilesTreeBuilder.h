@@ -1,10 +1,12 @@
 #pragma once
 
+#include "workspace/panel/BulkAllocator.h"
 #include "workspace/panel/LabelKey.h"
 #include "workspace/panel/TreeBuilder.h"
 
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 class CFolderWatch;
 
@@ -54,7 +56,7 @@ private:
     void FinishMerge(PendingMerge& merging);
     using KeyOfRecord = std::function<CLabelKey(const CTreeItemRecord&)>;
     // SortByLabel with the keys `keyOf` gives, which it returns in the new order.
-    static std::vector<CLabelKey> SortByLabel(
+    static BulkVector<CLabelKey> SortByLabel(
         std::vector<std::shared_ptr<CTreeItemRecord>>& records, const KeyOfRecord& keyOf);
     // The key of a record's label as this tab makes its labels.
     CLabelKey KeyOf(const CTreeItemRecord& record) const;
@@ -62,12 +64,12 @@ private:
     // Where each of the sorted records goes among the listed ones (how many
     // go before it), and lists them there; `keys` are the records' keys.
     std::vector<int> PlaceAmongListed(
-        const std::vector<std::shared_ptr<CTreeItemRecord>>& records, std::vector<CLabelKey> keys);
+        const std::vector<std::shared_ptr<CTreeItemRecord>>& records, BulkVector<CLabelKey> keys);
 
     FileTest m_accept;
     TestThread m_testThread;
     bool m_walkSubfolders;
     bool m_trailingPath;
     // The root's children as the tree lists them, in order (builder thread).
-    std::vector<ListedLabel> m_listed;
+    BulkVector<ListedLabel> m_listed;
 };

@@ -18,7 +18,7 @@ CColorRunPool& CColorRunPool::Create()
 }
 
 CColorRunPool::CColorRunPool()
-    : m_memory(MaxRuns * sizeof(CColorRun), CReservedMemory::Pages::Large)
+    : m_memory(MaxRuns * sizeof(CColorRun), CReservedMemory::Pages::Large, CReservedMemory::Backing::Ahead)
 {
 }
 

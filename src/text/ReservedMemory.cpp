@@ -1,5 +1,7 @@
 #include "text/ReservedMemory.h"
 
+#include "text/PagesAhead.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -25,7 +27,7 @@ constexpr std::size_t LargePage = std::size_t(2) << 20;
 
 } // namespace
 
-CReservedMemory::CReservedMemory(std::size_t maxBytes, Pages pages)
+CReservedMemory::CReservedMemory(std::size_t maxBytes, Pages pages, Backing backing)
     : m_maxBytes(RoundUpToPage(maxBytes))
     , m_pages(pages)
 {
@@ -44,10 +46,13 @@ CReservedMemory::CReservedMemory(std::size_t maxBytes, Pages pages)
         // Without transparent large pages the advice fails and small pages serve.
         madvise(m_base, m_maxBytes, MADV_HUGEPAGE);
     }
+    if (backing == Backing::Ahead)
+        m_ahead = std::make_unique<CPagesAhead>(reinterpret_cast<std::byte*>(m_base), m_maxBytes);
 }
 
 CReservedMemory::~CReservedMemory()
 {
+    m_ahead.reset(); // waits until no page of the range is being backed
     munmap(m_mapping, m_mappingBytes);
 }
 
@@ -65,7 +70,9 @@ void CReservedMemory::CommitUpTo(std::size_t bytes)
     const std::size_t target = std::min(m_maxBytes, (bytes + granule - 1) / granule * granule);
     if (bytes > m_maxBytes)
         throw std::bad_alloc();
-    if (mprotect(m_base + m_committed, target - m_committed, PROT_READ | PROT_WRITE) != 0)
+    if (m_ahead)
+        m_ahead->MakeUsable(m_committed, target);
+    else if (mprotect(m_base + m_committed, target - m_committed, PROT_READ | PROT_WRITE) != 0)
         throw std::bad_alloc();
     m_committed = target;
 }

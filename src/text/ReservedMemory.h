@@ -3,7 +3,10 @@
 #include <QtGlobal>
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <optional>
+
+class CPagesAhead;
 
 // A range of address space reserved once and made usable from its start as it
 // fills. The line, run and text pools live in such ranges so that a record never
@@ -20,7 +23,12 @@ public:
     // arrays written here and there keep small pages.
     enum class Pages { Small, Large };
 
-    explicit CReservedMemory(std::size_t maxBytes, Pages pages = Pages::Small);
+    // A range that fills quickly from its start (colour runs) has its next
+    // pages backed ahead of it, on another thread, while it fills.
+    enum class Backing { OnFirstWrite, Ahead };
+
+    explicit CReservedMemory(
+        std::size_t maxBytes, Pages pages = Pages::Small, Backing backing = Backing::OnFirstWrite);
     ~CReservedMemory();
     CReservedMemory(const CReservedMemory&) = delete;
     CReservedMemory& operator=(const CReservedMemory&) = delete;
@@ -52,6 +60,7 @@ private:
     std::size_t m_maxBytes = 0;
     Pages m_pages = Pages::Small;
     std::size_t m_committed = 0; // always a multiple of the page size
+    std::unique_ptr<CPagesAhead> m_ahead; // with Backing::Ahead only
 };
 
 // The units of a pool that have been handed out: everything from its first

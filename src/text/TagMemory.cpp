@@ -1,5 +1,7 @@
 #include "text/TagMemory.h"
 
+#include "text/PagesAhead.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -42,28 +44,36 @@ public:
         const std::size_t first = m_nextChunk.fetch_add(count);
         if (first + count > ChunkCount)
             throw std::bad_alloc();
-        std::byte* chunk = TagMemory::s_origin + Granule + first * ChunkBytes;
-        if (mprotect(chunk, count * ChunkBytes, PROT_READ | PROT_WRITE) != 0)
-            throw std::bad_alloc();
-        madvise(chunk, count * ChunkBytes, MADV_HUGEPAGE);
-        return chunk;
+        m_pages.MakeUsable(first * ChunkBytes, (first + count) * ChunkBytes);
+        return m_start + first * ChunkBytes;
     }
 
 private:
     CRange()
+        : m_start(Reserve())
+        , m_pages(m_start, RangeBytes)
     {
-        // Address space only: no page is usable, or costs memory, before its
-        // chunk is taken.
+        TagMemory::s_origin = m_start - Granule;
+    }
+
+    // Address space only: no page is usable, or costs memory, before its
+    // chunk is taken.
+    static std::byte* Reserve()
+    {
         const std::size_t mappingBytes = RangeBytes + ChunkBytes;
         void* mapping
             = mmap(nullptr, mappingBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (mapping == MAP_FAILED)
             throw std::bad_alloc();
         const auto start = reinterpret_cast<std::uintptr_t>(mapping);
-        const std::uintptr_t aligned = (start + ChunkBytes - 1) & ~std::uintptr_t(ChunkBytes - 1);
-        TagMemory::s_origin = reinterpret_cast<std::byte*>(aligned) - Granule;
+        auto* aligned
+            = reinterpret_cast<std::byte*>((start + ChunkBytes - 1) & ~std::uintptr_t(ChunkBytes - 1));
+        madvise(aligned, RangeBytes, MADV_HUGEPAGE);
+        return aligned;
     }
 
+    std::byte* const m_start; // the first chunk
+    CPagesAhead m_pages;
     std::atomic<std::size_t> m_nextChunk { 0 };
 };
 

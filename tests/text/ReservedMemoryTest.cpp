@@ -2,14 +2,18 @@
 // what lies outside it keeps its bytes, and a range of large pages gives back
 // only large pages it holds whole, so that the next fill of the part it kept
 // takes no page faults. A buffer in large pages is usable to its last byte
-// and, when it spans a large page, starts on one.
+// and, when it spans a large page, starts on one. A range backed ahead is
+// backed as it is committed and a little past its end while it fills
+// quickly, never where it gave back.
 
 #include "text/ReservedMemory.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -25,6 +29,18 @@ bool Resident(const CReservedMemory& memory, std::size_t offset)
     if (mincore(memory.Base() + offset / page * page, page, &state) != 0)
         return false;
     return (state & 1) != 0;
+}
+
+// Whether the page at `offset` is in memory within a few seconds.
+bool BecomesResident(const CReservedMemory& memory, std::size_t offset)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!Resident(memory, offset)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 } // namespace
@@ -84,5 +100,42 @@ TEST(AllocateLargePages, ABufferIsWritableToItsEndAndABigOneStartsOnALargePage)
         EXPECT_EQ(data[0], 0xA5);
         EXPECT_EQ(data[bytes - 1], 0xA5);
         FreeLargePages(data, bytes);
+    }
+}
+
+TEST(CReservedMemory, ABackedAheadRangeIsBackedPastItsEndWhileItFillsButNotWhereItGaveBack)
+{
+    const std::size_t size = 64 * LargePage;
+    CReservedMemory memory(size, CReservedMemory::Pages::Large, CReservedMemory::Backing::Ahead);
+    // What it commits is backed before anything is written there.
+    memory.CommitUpTo(1);
+    EXPECT_TRUE(Resident(memory, 0));
+    EXPECT_TRUE(Resident(memory, LargePage - 1));
+    memory.Zero(0, LargePage);
+    ASSERT_FALSE(Resident(memory, 0));
+    // Filled a large page at a time in quick succession (twice in a row, in
+    // case the machine paused this thread between two of them), the range
+    // soon has the page past its end backed by the other thread.
+    std::size_t end = LargePage;
+    bool backedAhead = false;
+    for (int attempt = 0; attempt < 8 && !backedAhead; ++attempt) {
+        memory.CommitUpTo(end += LargePage);
+        memory.CommitUpTo(end += LargePage);
+        backedAhead = BecomesResident(memory, end);
+    }
+    EXPECT_TRUE(backedAhead);
+    EXPECT_LE(end + LargePage, size / 2);
+    EXPECT_FALSE(Resident(memory, 0)) << "given back, and not backed again";
+    std::memset(memory.Base(), 0x5A, end);
+    EXPECT_EQ(memory.Base()[end - 1], 0x5A);
+}
+
+TEST(CReservedMemory, ABackedAheadRangeGoesWhileItsPagesAreBeingBacked)
+{
+    for (int round = 0; round < 20; ++round) {
+        CReservedMemory memory(
+            16 * LargePage, CReservedMemory::Pages::Large, CReservedMemory::Backing::Ahead);
+        for (std::size_t end = LargePage; end <= 4 * LargePage; end += LargePage)
+            memory.CommitUpTo(end);
     }
 }

@@ -63,9 +63,9 @@ protected:
 QStringList WalkAll(CFolderWalk& walk)
 {
     QStringList files;
-    while (const std::optional<QStringList> found = walk.Next())
-        files << *found << walk.TakeFoundSoFar();
-    EXPECT_TRUE(walk.TakeFoundSoFar().isEmpty());
+    while (const std::optional<CFolderWalk::Found> found = walk.Next())
+        files << found->files << walk.TakeFoundSoFar().files;
+    EXPECT_TRUE(walk.TakeFoundSoFar().files.isEmpty());
     files.sort();
     return files;
 }

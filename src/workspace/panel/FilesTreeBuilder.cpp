@@ -203,6 +203,14 @@ QString CFilesTreeBuilder::FileItemLabel(const QString& path, bool trailingPath)
     return label;
 }
 
+std::shared_ptr<CTreeItemRecord> CFilesTreeBuilder::FileRecord(const QString& path, bool trailingPath)
+{
+    auto record = std::make_shared<CTreeItemRecord>();
+    record->path = path;
+    record->label = FileItemLabel(path, trailingPath);
+    return record;
+}
+
 void CFilesTreeBuilder::Run()
 {
     CFolderWatch watch(Signals(), WatchedRoot(), Interval() > 0 ? QString() : u"files view"_s);
@@ -252,24 +260,33 @@ void CFilesTreeBuilder::ListAll(CFolderWatch& watch)
     CFolderWalk::FilesHook sift;
     if (m_testThread == TestThread::Builder)
         sift = [this](QStringList& files) { KeepShown(files, m_accept(files)); };
+    // A first listing makes a record of every file, so the walk's threads
+    // make them side by side; a later one finds most files listed already.
+    CFolderWalk::PrepareHook prepare;
+    if (m_testThread == TestThread::Builder && m_listed.empty())
+        prepare = [trailingPath = m_trailingPath](CFolderWalk::Found& found) {
+            found.records.reserve(std::size_t(found.files.size()));
+            for (const QString& file : std::as_const(found.files))
+                found.records.push_back(FileRecord(file, trailingPath));
+        };
     CFolderWalk walk(
         WatchedRoot(), options, [&watch](const QString& folder) { watch.AddFolder(folder); }, sift,
-        *Signals());
+        *Signals(), std::move(prepare));
     PendingMerge merging;
     std::vector<std::shared_ptr<CTreeItemRecord>> fresh;
     qsizetype batch = FirstBatch;
     qsizetype listed = 0;
     ReservePaths(batch);
-    while (const std::optional<QStringList> files = walk.Next()) {
-        TakeFiles(*files, fresh);
+    while (std::optional<CFolderWalk::Found> found = walk.Next()) {
+        TakeFound(*found, fresh);
         if (qsizetype(fresh.size()) < batch)
             continue;
         // Files the walk found meanwhile join the batch (after the first,
         // which shows at once): when listing takes longer than reading, the
         // tree takes fewer and bigger merges.
-        for (QStringList more; listed > 0 && qsizetype(fresh.size()) < MostBatchGrowth * batch
-             && !(more = walk.TakeFoundSoFar()).isEmpty();)
-            TakeFiles(more, fresh);
+        for (CFolderWalk::Found more; listed > 0 && qsizetype(fresh.size()) < MostBatchGrowth * batch
+             && !(more = walk.TakeFoundSoFar()).files.isEmpty();)
+            TakeFound(more, fresh);
         listed += qsizetype(fresh.size());
         StartMerge(fresh, merging);
         batch = std::max(BatchSize, BatchGrowth * listed);
@@ -284,37 +301,37 @@ void CFilesTreeBuilder::ListAll(CFolderWatch& watch)
     Prune(RootItem());
 }
 
-// A name test ran on the walk's threads already; a package's runs here,
-// a share of the files at a time.
-void CFilesTreeBuilder::TakeFiles(
-    const QStringList& files, std::vector<std::shared_ptr<CTreeItemRecord>>& fresh)
+// A name test ran on the walk's threads already (and made the records of a
+// first listing); a package's runs here, a share of the files at a time.
+void CFilesTreeBuilder::TakeFound(
+    CFolderWalk::Found& found, std::vector<std::shared_ptr<CTreeItemRecord>>& fresh)
 {
+    const QStringList& files = found.files;
     fresh.reserve(fresh.size() + std::size_t(files.size()));
     if (m_testThread == TestThread::Builder) {
-        for (const QString& file : files)
-            TakeFile(file, fresh);
+        Q_ASSERT(found.records.empty() || found.records.size() == std::size_t(files.size()));
+        for (qsizetype i = 0; i < files.size(); ++i)
+            TakeFile(
+                files[i], found.records.empty() ? nullptr : std::move(found.records[std::size_t(i)]), fresh);
         return;
     }
     for (qsizetype start = 0; start < files.size() && KeepRunning(); start += TestBatch) {
         QStringList tested = files.mid(start, TestBatch);
         KeepShown(tested, OnTree<std::vector<bool>>([&](ITreeTarget&) { return m_accept(tested); }));
         for (const QString& file : std::as_const(tested))
-            TakeFile(file, fresh);
+            TakeFile(file, nullptr, fresh);
     }
 }
 
-void CFilesTreeBuilder::TakeFile(const QString& file, std::vector<std::shared_ptr<CTreeItemRecord>>& fresh)
+void CFilesTreeBuilder::TakeFile(const QString& file, std::shared_ptr<CTreeItemRecord> prepared,
+    std::vector<std::shared_ptr<CTreeItemRecord>>& fresh)
 {
     std::shared_ptr<CTreeItemRecord>& record = RecordOfPath(file);
-    if (record) {
-        record->pass = Pass();
-        return;
+    if (!record) {
+        record = prepared ? std::move(prepared) : FileRecord(file, m_trailingPath);
+        fresh.push_back(record);
     }
-    record = std::make_shared<CTreeItemRecord>();
-    record->path = file;
-    record->label = FileItemLabel(file, m_trailingPath);
     record->pass = Pass();
-    fresh.push_back(record);
 }
 
 void CFilesTreeBuilder::StartMerge(

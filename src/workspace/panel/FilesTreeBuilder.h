@@ -1,6 +1,7 @@
 #pragma once
 
 #include "workspace/panel/BulkAllocator.h"
+#include "workspace/panel/FolderWalk.h"
 #include "workspace/panel/LabelKey.h"
 #include "workspace/panel/TreeBuilder.h"
 
@@ -45,8 +46,13 @@ private:
     // yet (stamping the pass of those that are). Their paths keep the
     // records alone (a merge may show a record in another item later), so
     // a file is registered as it is taken, with one lookup.
-    void TakeFiles(const QStringList& files, std::vector<std::shared_ptr<CTreeItemRecord>>& fresh);
-    void TakeFile(const QString& file, std::vector<std::shared_ptr<CTreeItemRecord>>& fresh);
+    void TakeFound(CFolderWalk::Found& found, std::vector<std::shared_ptr<CTreeItemRecord>>& fresh);
+    // `prepared`, if any, is the file's record made already, kept only if
+    // the file is not listed yet.
+    void TakeFile(const QString& file, std::shared_ptr<CTreeItemRecord> prepared,
+        std::vector<std::shared_ptr<CTreeItemRecord>>& fresh);
+    // A new record of a file, its label made as this tab makes them. Any thread.
+    static std::shared_ptr<CTreeItemRecord> FileRecord(const QString& path, bool trailingPath);
     struct PendingMerge;
     // Sorts the records, waits for the merge before, and hands them to the
     // tree to list in their sorted places (emptying the batch) without

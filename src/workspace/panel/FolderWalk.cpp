@@ -19,10 +19,11 @@ constexpr int MostThreads = 4;
 } // namespace
 
 CFolderWalk::CFolderWalk(const QString& root, Options options, FolderHook beforeReading, FilesHook sift,
-    const CBuilderSignals& builderSignals)
+    const CBuilderSignals& builderSignals, PrepareHook prepare)
     : m_options(options)
     , m_beforeReading(std::move(beforeReading))
     , m_sift(std::move(sift))
+    , m_prepare(std::move(prepare))
     , m_signals(builderSignals)
 {
     m_folders.push_back(QFile::encodeName(root));
@@ -55,7 +56,7 @@ bool CFolderWalk::KeepWalking() const
     return !m_cancelled.load(std::memory_order_relaxed) && m_signals.KeepRunning();
 }
 
-std::optional<QStringList> CFolderWalk::Next()
+std::optional<CFolderWalk::Found> CFolderWalk::Next()
 {
     std::unique_lock lock(m_mutex);
     m_filesFound.wait(lock, [this] { return !m_found.empty() || m_walkers == 0; });
@@ -64,18 +65,21 @@ std::optional<QStringList> CFolderWalk::Next()
     return TakeFound();
 }
 
-QStringList CFolderWalk::TakeFoundSoFar()
+CFolderWalk::Found CFolderWalk::TakeFoundSoFar()
 {
     std::lock_guard lock(m_mutex);
     return TakeFound();
 }
 
-QStringList CFolderWalk::TakeFound()
+CFolderWalk::Found CFolderWalk::TakeFound()
 {
-    QStringList files;
-    for (; !m_found.empty(); m_found.pop_front())
-        files.append(std::move(m_found.front()));
-    return files;
+    Found found;
+    for (; !m_found.empty(); m_found.pop_front()) {
+        found.files.append(std::move(m_found.front().files));
+        std::move(m_found.front().records.begin(), m_found.front().records.end(),
+            std::back_inserter(found.records));
+    }
+    return found;
 }
 
 void CFolderWalk::WalkerMain()
@@ -170,10 +174,13 @@ void CFolderWalk::HandOver(QStringList& files)
         m_sift(files);
     if (files.isEmpty())
         return;
+    Found found { std::move(files), {} };
+    files = QStringList();
+    if (m_prepare)
+        m_prepare(found);
     {
         std::lock_guard lock(m_mutex);
-        m_found.push_back(std::move(files));
+        m_found.push_back(std::move(found));
     }
-    files = QStringList();
     m_filesFound.notify_one();
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "workspace/panel/TreeTarget.h"
+
 #include <QByteArray>
 #include <QStringList>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -35,9 +38,18 @@ public:
     // over, and may drop some: a test that reads names alone shares the
     // walk's threads so.
     using FilesHook = std::function<void(QStringList& files)>;
+    // Files handed over at once; with a prepare hook also their records.
+    struct Found {
+        QStringList files;
+        std::vector<std::shared_ptr<CTreeItemRecord>> records;
+    };
+    // Runs on a walking thread after the sift and makes the records of the
+    // files found: the owner's per-file work then runs on all the walking
+    // threads at once instead of on the owner's thread alone.
+    using PrepareHook = std::function<void(Found& found)>;
 
     CFolderWalk(const QString& root, Options options, FolderHook beforeReading, FilesHook sift,
-        const CBuilderSignals& builderSignals);
+        const CBuilderSignals& builderSignals, PrepareHook prepare = nullptr);
     ~CFolderWalk();
     CFolderWalk(const CFolderWalk&) = delete;
     CFolderWalk& operator=(const CFolderWalk&) = delete;
@@ -45,9 +57,9 @@ public:
     // Waits for files and returns those found since the last call (full
     // paths, in no particular order); none once the tree is read or the
     // builder stopped.
-    std::optional<QStringList> Next();
+    std::optional<Found> Next();
     // The files found since the last call, without waiting (none: none yet, or the end).
-    QStringList TakeFoundSoFar();
+    Found TakeFoundSoFar();
 
     // The walking threads worth starting on this machine.
     static int DefaultThreads();
@@ -58,12 +70,13 @@ private:
     void Read(QByteArray folder);
     void HandOver(QStringList& files);
     // Everything found and not yet taken; under the lock.
-    QStringList TakeFound();
+    Found TakeFound();
     bool KeepWalking() const;
 
     Options m_options;
     FolderHook m_beforeReading;
     FilesHook m_sift;
+    PrepareHook m_prepare;
     const CBuilderSignals& m_signals;
     std::atomic<bool> m_cancelled { false };
 
@@ -73,6 +86,6 @@ private:
     std::vector<QByteArray> m_folders; // guarded: to be read
     int m_reading = 0; // guarded: folders being read now; none and none pending is the end
     int m_walkers = 0; // guarded: threads not yet ended
-    std::deque<QStringList> m_found; // guarded: not yet taken by Next
+    std::deque<Found> m_found; // guarded: not yet taken by Next
     std::vector<std::thread> m_threads;
 };

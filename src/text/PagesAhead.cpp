@@ -123,13 +123,12 @@ private:
             range.m_queued = false;
             // Never below the owner's end: what lies there is the owner's
             // and may have been given back on purpose.
-            const std::size_t from
-                = std::max(range.m_backedAhead.load(std::memory_order_relaxed), range.m_reached);
+            const std::size_t from = std::max(range.m_backedAhead, range.m_reached);
             const std::size_t to = range.m_asked;
             m_busy = &range;
             lock.unlock();
             if (to > from && Back(range.m_base + from, to - from))
-                range.m_backedAhead.store(to, std::memory_order_release);
+                range.m_backedAhead = to;
             lock.lock();
             m_busy = nullptr;
             m_done.notify_all();
@@ -168,7 +167,11 @@ CPagesAhead::~CPagesAhead()
 
 void CPagesAhead::MakeUsable(std::size_t from, std::size_t to)
 {
-    if (!IsBackedAhead(to) && !Back(m_base + from, to - from))
+    // Always, even where the thread has been: owners sharing a range (the
+    // tag pools of several threads) make their pages usable in any order, so
+    // a mark past `to` says nothing of the pages below it. Where the pages
+    // are backed already the call costs a walk of their page tables.
+    if (!Back(m_base + from, to - from))
         throw std::bad_alloc();
     AskAhead(to);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QtGlobal>
-#include <atomic>
 #include <cstddef>
 
 // Makes the pages of a reserved range usable and backed with memory as its
@@ -11,8 +10,8 @@
 // the process never touched (zeroing it; in a virtual machine, the host
 // backing the guest's memory the first time, which varies tenfold from one
 // run to the next) then overlaps the work that fills the range instead of
-// adding to it. Backing ahead only saves work: where the thread has not got
-// there yet, the owner backs the pages itself. Any thread may call; the
+// adding to it. Backing ahead only saves work: the owner still makes every
+// page it takes usable itself, which costs little where the thread has been. Any thread may call; the
 // range must outlive the object, whose destructor waits until the thread is
 // done with it.
 class CPagesAhead {
@@ -22,15 +21,10 @@ public:
     CPagesAhead(const CPagesAhead&) = delete;
     CPagesAhead& operator=(const CPagesAhead&) = delete;
 
-    // Makes [from, to) readable and writable and backs it, unless the thread
-    // already has. Throws std::bad_alloc when the system refuses, the way the
-    // general allocator ends an operation.
+    // Makes [from, to) readable and writable and backs it. Throws
+    // std::bad_alloc when the system refuses, the way the general allocator
+    // ends an operation.
     void MakeUsable(std::size_t from, std::size_t to);
-    // Whether [0, bytes) has been made usable by the thread.
-    bool IsBackedAhead(std::size_t bytes) const noexcept
-    {
-        return m_backedAhead.load(std::memory_order_acquire) >= bytes;
-    }
 
 private:
     friend class CPageBacker;
@@ -38,9 +32,9 @@ private:
 
     std::byte* const m_base;
     const std::size_t m_maxBytes;
-    // [0, m_backedAhead) is usable; only the thread raises it, once the
-    // stretch from the owner's end up to it is usable and backed.
-    std::atomic<std::size_t> m_backedAhead { 0 };
+    // How far the thread has backed the range, where its next stretch
+    // starts unless the owner's end is past it. Only the thread uses it.
+    std::size_t m_backedAhead = 0;
     // Guarded by the thread's mutex: the owner's furthest end, how far the
     // thread is asked to back the range, whether it waits in the thread's
     // queue, and when the owner last reached a new end (steady clock,

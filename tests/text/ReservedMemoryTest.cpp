@@ -4,9 +4,12 @@
 // takes no page faults. A buffer in large pages is usable to its last byte
 // and, when it spans a large page, starts on one. A range backed ahead is
 // backed as it is committed and a little past its end while it fills
-// quickly, never where it gave back.
+// quickly, never where it gave back; a page of a shared range made usable
+// after the pages past it were backed ahead is usable too.
 
 #include "text/ReservedMemory.h"
+
+#include "text/PagesAhead.h"
 
 #include <chrono>
 #include <cstdint>
@@ -21,26 +24,37 @@ namespace {
 
 constexpr std::size_t LargePage = std::size_t(2) << 20;
 
-// Whether the small page holding `offset` is in memory.
-bool Resident(const CReservedMemory& memory, std::size_t offset)
+// Whether the small page holding `at` is in memory.
+bool Resident(const void* at)
 {
-    const auto page = std::size_t(sysconf(_SC_PAGESIZE));
+    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
     unsigned char state = 0;
-    if (mincore(memory.Base() + offset / page * page, page, &state) != 0)
+    if (mincore(reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(at) / page * page), page, &state)
+        != 0)
         return false;
     return (state & 1) != 0;
 }
 
-// Whether the page at `offset` is in memory within a few seconds.
-bool BecomesResident(const CReservedMemory& memory, std::size_t offset)
+bool Resident(const CReservedMemory& memory, std::size_t offset)
+{
+    return Resident(memory.Base() + offset);
+}
+
+// Whether the page at `at` is in memory within a few seconds.
+bool BecomesResident(const void* at)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (!Resident(memory, offset)) {
+    while (!Resident(at)) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+bool BecomesResident(const CReservedMemory& memory, std::size_t offset)
+{
+    return BecomesResident(memory.Base() + offset);
 }
 
 } // namespace
@@ -138,4 +152,34 @@ TEST(CReservedMemory, ABackedAheadRangeGoesWhileItsPagesAreBeingBacked)
         for (std::size_t end = LargePage; end <= 4 * LargePage; end += LargePage)
             memory.CommitUpTo(end);
     }
+}
+
+// The tag range hands its large pages out to several threads, which make
+// them usable in whatever order they run: a page taken first but made usable
+// after the range was backed ahead of a later one must not be taken for
+// backed.
+TEST(CPagesAhead, APageMadeUsableAfterThePagesPastItWereBackedAheadIsUsable)
+{
+    const std::size_t size = 16 * LargePage;
+    void* mapping = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(mapping, MAP_FAILED);
+    auto* base = static_cast<std::byte*>(mapping);
+    {
+        CPagesAhead pages(base, size);
+        std::size_t end = 2 * LargePage; // the first two pages: another thread's, not yet made usable
+        bool backedAhead = false;
+        for (int attempt = 0; attempt < 4 && !backedAhead; ++attempt) {
+            for (int step = 0; step < 2; ++step, end += LargePage)
+                pages.MakeUsable(end, end + LargePage);
+            // The thread backs the two large pages past the end, the last small page last.
+            backedAhead = BecomesResident(base + end + 2 * LargePage - 1);
+        }
+        ASSERT_TRUE(backedAhead);
+        pages.MakeUsable(0, 2 * LargePage);
+        ASSERT_TRUE(Resident(base));
+        ASSERT_TRUE(Resident(base + 2 * LargePage - 1));
+        base[2 * LargePage - 1] = std::byte { 0x5A };
+        EXPECT_EQ(base[2 * LargePage - 1], std::byte { 0x5A });
+    }
+    munmap(mapping, size);
 }

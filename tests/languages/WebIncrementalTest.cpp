@@ -71,6 +71,29 @@ void CheckDeletions(std::initializer_list<CDeletionCase> cases, int width)
     }
 }
 
+// `text`, which stands at (line, column) of `page`, taken away, and typed
+// back into the page without it: after each edit the page must colour as
+// it does coloured whole.
+void CheckTakenAwayAndTypedBack(
+    const QStringList& page, int line, int column, const QString& text, const webtest::CPageOptions& options)
+{
+    ASSERT_EQ(page[line].mid(column, text.size()), text);
+    QStringList without = page;
+    without[line].remove(column, text.size());
+    {
+        SCOPED_TRACE("taken away");
+        CIncrementalRun run = PageRun(page, options);
+        run.DeleteAt(line, column, column + int(text.size()));
+        run.Check(0);
+    }
+    {
+        SCOPED_TRACE("typed back");
+        CIncrementalRun run = PageRun(without, options);
+        run.TypeAt(line, column, text);
+        run.Check(0);
+    }
+}
+
 class WebIncrementalTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { webtest::LoadShippedKeywords(); }
@@ -189,20 +212,8 @@ TEST_F(WebIncrementalTest, BracketsNestedOverLinesEndWhereTheirCountBalances)
     webtest::CPageOptions velocity;
     velocity.directiveChars = u"#$"_s;
     const QStringList balanced = { u"#set( $a = (1 +"_s, u"  (2 +"_s, u"  (3) * 4"_s, u"  )) #* note *#"_s };
-    QStringList unbalanced = balanced;
-    unbalanced[2] = u"  3) * 4"_s;
-    {
-        SCOPED_TRACE("an inner opening bracket taken away");
-        CIncrementalRun run = PageRun(balanced, velocity);
-        run.DeleteAt(2, 2, 3);
-        run.Check(0);
-    }
-    {
-        SCOPED_TRACE("an inner opening bracket typed");
-        CIncrementalRun run = PageRun(unbalanced, velocity);
-        run.TypeAt(2, 2, u"("_s);
-        run.Check(0);
-    }
+    SCOPED_TRACE("an inner opening bracket");
+    CheckTakenAwayAndTypedBack(balanced, 2, 2, u"("_s, velocity);
 }
 
 // A server block inside an attribute value that an edit turns into plain
@@ -238,20 +249,8 @@ TEST_F(WebIncrementalTest, ServerBlocksNestedInServerCodeEndWhereTheirCountBalan
     webtest::CPageOptions jsp;
     jsp.serverScriptLanguage = 3;
     const QStringList nested = { u"<% int x = 1;"_s, u"<%@ int y = 2;"_s, u"%>"_s, u"<b>bold</b>"_s };
-    QStringList single = nested;
-    single[1] = u"int y = 2;"_s;
-    {
-        SCOPED_TRACE("the inner opener taken away");
-        CIncrementalRun run = PageRun(nested, jsp);
-        run.DeleteAt(1, 0, 4);
-        run.Check(0);
-    }
-    {
-        SCOPED_TRACE("the inner opener typed");
-        CIncrementalRun run = PageRun(single, jsp);
-        run.TypeAt(1, 0, u"<%@ "_s);
-        run.Check(0);
-    }
+    SCOPED_TRACE("the inner opener");
+    CheckTakenAwayAndTypedBack(nested, 1, 0, u"<%@ "_s, jsp);
 }
 
 // An attribute's name is coloured by the "=" after it: taking the "=" away

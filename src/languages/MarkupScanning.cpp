@@ -105,22 +105,9 @@ bool MapHas(const CKeywordMap* map, QStringView key)
     return map && map->Find(key) != nullptr;
 }
 
-bool IsBlankOrControl(QChar c) noexcept
+bool IsLetterOutsideAscii(QChar c) noexcept
 {
-    return c.unicode() <= 0x20 || c.unicode() == 0x7F;
-}
-
-bool IsLetter(QChar c) noexcept
-{
-    const char16_t u = c.unicode();
-    if (u < 0x80)
-        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
     return c.isLetter() || c.isSurrogate();
-}
-
-bool IsIdentifierChar(QChar c) noexcept
-{
-    return IsScanWordChar(c);
 }
 
 int FirstNonBlank(QStringView text) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "text/ColorRun.h"
+#include "text/ScanContext.h"
 
 #include <QString>
 #include <QStringView>
@@ -41,10 +42,24 @@ bool MapHas(const CKeywordMap* map, QStringView key);
 // lower-cased entry in the map when it has one, and moves past it.
 void ScanLowerKeyword(const CKeywordMap* map, CScanContext& context);
 
-bool IsBlankOrControl(QChar c) noexcept;
-bool IsLetter(QChar c) noexcept;
+// These three are asked at nearly every position of markup and scripts.
+inline bool IsBlankOrControl(QChar c) noexcept
+{
+    return c.unicode() <= 0x20 || c.unicode() == 0x7F;
+}
+bool IsLetterOutsideAscii(QChar c) noexcept;
+inline bool IsLetter(QChar c) noexcept
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+    return IsLetterOutsideAscii(c);
+}
 // Letters, digits, '_' and characters beyond ASCII that are word characters.
-bool IsIdentifierChar(QChar c) noexcept;
+inline bool IsIdentifierChar(QChar c) noexcept
+{
+    return IsScanWordChar(c);
+}
 
 // The first non-blank column of a text (its length when blank).
 int FirstNonBlank(QStringView text) noexcept;

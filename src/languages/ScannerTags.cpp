@@ -105,8 +105,13 @@ int CEolCommentTag::EndOnLine(const CScanContext& context, int from)
     const QString endText = parent && parent != this ? parent->GetEndText() : QString();
     if (endText.isEmpty())
         return context.Length();
-    const int at = context.m_text.indexOf(endText, from, Qt::CaseInsensitive);
-    return at < 0 ? context.Length() : at;
+    // The end text is short and its first unit rules out nearly every
+    // position: a plain walk beats the general caseless search's set-up.
+    for (int at = qMax(from, 0); at + endText.size() <= context.Length(); ++at) {
+        if (context.StartsWithAt(at, endText, Qt::CaseInsensitive))
+            return at;
+    }
+    return context.Length();
 }
 
 void CEolCommentTag::Scan(CScanContext& context, bool atOwnStart)

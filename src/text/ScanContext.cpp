@@ -72,7 +72,7 @@ CScanContext::CScanContext(CTextLine& line, CScanSite* editor, int column)
     , m_run(nullptr)
     , m_runColumn(0)
     , m_pos(0)
-    , m_text(TextOf(line))
+    , m_buffer(TextOf(line))
 {
     m_pos = qBound(0, column, Length());
     RestartAt(m_pos);
@@ -83,8 +83,8 @@ CScanContext::~CScanContext()
     // Very long lines do not keep their storage for the lines after them.
     constexpr qsizetype KeptCapacity = 4096;
     std::vector<QString>& spare = SpareTexts();
-    if (m_text.capacity() <= KeptCapacity && spare.size() < 4)
-        spare.push_back(std::move(m_text));
+    if (m_buffer.capacity() <= KeptCapacity && spare.size() < 4)
+        spare.push_back(std::move(m_buffer));
 }
 
 bool CScanContext::MatchesAt(int offset, QStringView text, Qt::CaseSensitivity cs) const noexcept

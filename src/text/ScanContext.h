@@ -74,7 +74,15 @@ public:
     // together, so that no expression holds up painting.
     static constexpr std::chrono::milliseconds RegexTimeLimit { 50 };
     CRegexBudget m_regexBudget { RegexTimeLimit };
-    QString m_text; // the line's text, read once for the scan (into a buffer kept for the next scan)
+
+private:
+    QString m_buffer; // the line's text, read once for the scan (into a buffer kept for the next scan)
+
+public:
+    // The text, read only: scanners index it at every position, where the
+    // writable string's index operator would check each time whether to
+    // copy the buffer first.
+    const QString& m_text = m_buffer;
 
 private:
     void RestartAt(int column);

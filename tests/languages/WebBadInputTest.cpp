@@ -91,3 +91,28 @@ TEST_F(WebBadInputTest, AScriptEndTagInsideAScriptStringStaysInTheString)
     EXPECT_EQ(document.Render(3),
         u"\u00abhtml elements|<p\u00bb\u00abhtml elements|>\u00bbafter\u00abhtml elements|</p>\u00bb"_s);
 }
+
+TEST_F(WebBadInputTest, PageCommentMarksGluedToScriptOperatorsStillColour)
+{
+    // Operators, digits and brackets glued to a page's comment marks, as
+    // minified and generated scripts write them.
+    const struct {
+        const char16_t* mark;
+        const char16_t* rendered; // from the mark on
+    } cases[] = {
+        { u"-->", u"\u00abline comment|-->\u00bb \u00abjavascript keywords|var\u00bb" },
+        { u"]]>", u"\u00abline comment|]]>\u00bb \u00abjavascript keywords|var\u00bb" },
+        { u"<!--", u"\u00abline comment|<!-- var\u00bb" },
+        { u"<![CDATA[", u"\u00abline comment|<![CDATA[ var\u00bb" },
+    };
+    for (const auto& c : cases) {
+        for (const QChar before : u" ;)1%_=}") {
+            const QString line = u"x = 1"_s + before + QString::fromUtf16(c.mark) + u" var"_s;
+            CColoredDocument document(
+                { u"<script>"_s, line, u"</script>"_s }, webtest::HtmlRoot(), webtest::HtmlColoring());
+            document.Coloring().ScanAll();
+            EXPECT_EQ(document.Render(1), u"x = 1"_s + before + QString::fromUtf16(c.rendered))
+                << line.toStdString();
+        }
+    }
+}

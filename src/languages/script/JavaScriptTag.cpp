@@ -11,6 +11,8 @@
 #include "text/ScanContext.h"
 #include "text/ScanSite.h"
 
+#include <array>
+
 using namespace Qt::StringLiterals;
 using platform::RuntimeClass;
 
@@ -50,6 +52,19 @@ bool IsJsWordStart(QChar c) noexcept
 {
     return markup::IsLetter(c);
 }
+
+// ASCII units that start nothing a script scan makes: no word, string,
+// comment, regular expression or server block, and no comment opener or
+// closer of a subclass (those start with "<", "-" or "]"). Operators,
+// brackets and digits are most of the units between a script's words.
+constexpr auto PlainScriptUnits = [] {
+    std::array<bool, 128> plain {};
+    for (char16_t u = 0x21; u < 0x7F; ++u)
+        plain[u] = !((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z'));
+    for (char16_t u : { u'@', u'"', u'\'', u'/', u'<', u'-', u']' })
+        plain[u] = false;
+    return plain;
+}();
 
 // A slash after "(" or "=" (blanks between) opens a regular expression.
 bool SlashOpensRegex(const CScanContext& context)
@@ -104,9 +119,9 @@ void CJavaScriptTagNode::Scan(CScanContext& context, bool)
             break;
         const QChar c = context.Current();
         const int pos = context.m_pos;
-        if (c == u' ' || c == u'\t') {
-            // Nothing but the region's end starts with a blank, and the
-            // blanks between a script's tokens are most of its positions.
+        if (c == u' ' || c == u'\t' || (c.unicode() < 128 && PlainScriptUnits[c.unicode()])) {
+            // Nothing but the region's end starts with a blank or a plain
+            // unit, and they are most of a script's positions.
             ++context.m_pos;
             continue;
         }

@@ -26,7 +26,8 @@ public:
     bool ShouldReindent(QStringView lineText, int firstNonBlank, QChar typedChar) override;
     int GetIndent(
         CScanSite* editor, const CTextPos* pos, CTextLine* line, bool noRedirect, QChar typedChar) override;
-    int MatchEnd(CScanContext& context) override;
+    // Final: the scan asks at every position, and calls it directly.
+    int MatchEnd(CScanContext& context) final;
     QString GetEndText() const override { return m_endText; }
     // A region that starts where its creator's opener ends has no opening
     // text of its own: it resumes its scan wherever an edit lands.
@@ -40,8 +41,8 @@ public:
     bool EndDependsOnText() const override { return m_line && !m_endText.isEmpty(); }
     int RegionKey() const override;
     // Further openers of one-line comments (a page's "<!--"); the opener goes
-    // into `commentText`. Neither an opener nor a closer starts with a blank:
-    // the scan steps over blanks without asking.
+    // into `commentText`. An opener starts with "<" and a closer with "-" or
+    // "]": the scan steps over blanks and other ASCII units without asking.
     virtual bool MatchLineCommentStart(QStringView text, QString& commentText);
     // Comment closers coloured as line comments where they stand ("-->").
     virtual bool MatchCommentCloser(QStringView text, QString& commentText);

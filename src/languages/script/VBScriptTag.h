@@ -24,7 +24,8 @@ public:
     bool ShouldReindent(QStringView, int, QChar) override { return true; }
     int GetIndent(
         CScanSite* editor, const CTextPos* pos, CTextLine* line, bool noRedirect, QChar typedChar) override;
-    int MatchEnd(CScanContext& context) override;
+    // Final: the scan asks at every position, and calls it directly.
+    int MatchEnd(CScanContext& context) final;
     QString GetEndText() const override { return m_endText; }
     bool IsOutsideOpening(const CTextLine* line, int column) const override
     {

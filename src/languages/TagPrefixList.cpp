@@ -19,9 +19,12 @@ CTagPrefixList::CTagPrefixList(QStringList entries)
 
 int CTagPrefixList::GroupOf(QStringView text) noexcept
 {
-    if (text.size() < 2 || text[1].unicode() >= 0x80)
+    // A slash after the "<" matches only a slash, so end tags ("</P>")
+    // group by the unit after it, where they would all share one group.
+    const qsizetype key = text.size() > 1 && text[1] == u'/' ? 2 : 1;
+    if (text.size() <= key || text[key].unicode() >= 0x80)
         return OtherGroup;
-    const char16_t unit = text[1].unicode();
+    const char16_t unit = text[key].unicode();
     return unit >= u'a' && unit <= u'z' ? unit - 0x20 : unit;
 }
 

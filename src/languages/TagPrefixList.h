@@ -6,9 +6,10 @@
 
 // A list of tag texts ("<BR", "<P>") that a tag's text is tested against by
 // prefix, without regard to case. Every start and end tag of a page asks, so
-// the entries are indexed by their unit after the "<" (an ASCII letter in
-// either case names one group): a test compares the few entries that can
-// match instead of the whole list. Immutable once made; any thread may read.
+// the entries are indexed by their unit after the "<", or after the "</" of
+// an end tag (an ASCII letter in either case names one group): a test
+// compares the few entries that can match instead of the whole list. Immutable once made; any thread may
+// read.
 class CTagPrefixList {
 public:
     CTagPrefixList() = default;
@@ -21,9 +22,10 @@ public:
     bool StartsWithEntry(QStringView text) const noexcept;
 
 private:
-    // The group of an entry or a text by its second unit: ASCII units with
-    // letters upper-cased; everything else (no second unit, a unit outside
-    // ASCII, which only the full caseless comparison can judge) is OtherGroup.
+    // The group of an entry or a text by its second unit (its third after
+    // "</"): ASCII units with letters upper-cased; everything else (no such
+    // unit, a unit outside ASCII, which only the full caseless comparison can
+    // judge) is OtherGroup.
     static constexpr int OtherGroup = 128;
     static int GroupOf(QStringView text) noexcept;
     bool AnyStartsText(int from, int to, QStringView text) const noexcept;

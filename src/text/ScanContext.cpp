@@ -272,15 +272,19 @@ void CScanContext::ColorRegionBetweenTags(CSyntaxTag* open, CSyntaxTag* close, C
     const bool openHere = open && open->m_line == m_line;
     const bool closeHere = close && close->m_line == m_line;
     const int end = closeHere ? qBound(0, close->m_column, length) : length;
-    const int indentWidth = m_editor ? m_editor->TabSettings().indentWidth : 4;
-    const int openLevel = open && open->m_line ? IndentColumns(*open->m_line, indentWidth) : 0;
     CBackgroundPieces pieces;
     if (openHere) {
         const int start = qBound(0, open->m_column, length);
         pieces = PiecesBefore(*m_line, start);
         pieces.push_back({ colorClass, qMax(end - start, 0) });
         pieces.push_back({ BackgroundWindowClass, length - qMax(end, start) });
-    } else if (closeHere) {
+        StorePieces(*m_line, pieces, 0);
+        return;
+    }
+    // The lines after the open tag's are indented from its line's level.
+    const int indentWidth = m_editor ? m_editor->TabSettings().indentWidth : 4;
+    const int openLevel = open && open->m_line ? IndentColumns(*open->m_line, indentWidth) : 0;
+    if (closeHere) {
         const int indent = qMin(IndentCharacters(m_text, openLevel, indentWidth), end);
         pieces = { { BackgroundWindowClass, indent }, { colorClass, end - indent },
             { BackgroundWindowClass, length - end } };

@@ -20,7 +20,8 @@ bool PlainModel(const QStringList& entries, QStringView text)
 
 TEST(CTagPrefixList, MatchesAnEntryByPrefixInEitherCase)
 {
-    const CTagPrefixList list({ u"<BR"_s, u"<P>"_s, u"<P "_s, u"<!"_s, u"<"_s + QChar(0x212A) });
+    const CTagPrefixList list({ u"<BR"_s, u"<P>"_s, u"<P "_s, u"<!"_s, u"<"_s + QChar(0x212A), u"</LI>"_s,
+        u"</"_s + QChar(0x212A) });
     struct Case {
         QString text;
         bool expected;
@@ -37,10 +38,17 @@ TEST(CTagPrefixList, MatchesAnEntryByPrefixInEitherCase)
         { u""_s, false },
         { u"<k>"_s, true }, // the Kelvin sign folds to "k"
         { u"<"_s + QChar(0x212A) + u"x"_s, true },
+        { u"</li>"_s, true },
+        { u"</Li >"_s, false },
+        { u"</p>"_s, false },
+        { u"</"_s, false },
+        { u"</k"_s, true },
     };
     for (const Case& c : cases)
         EXPECT_EQ(list.StartsWithEntry(c.text), c.expected) << c.text.toStdString();
     EXPECT_FALSE(CTagPrefixList().StartsWithEntry(u"<br>"));
+    // An entry of a bare "</" starts every end tag.
+    EXPECT_TRUE(CTagPrefixList({ u"</"_s }).StartsWithEntry(u"</x>"));
 }
 
 // Random entries and texts over an alphabet of letters in both cases,

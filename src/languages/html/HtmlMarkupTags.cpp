@@ -87,6 +87,24 @@ bool IsQuote(QChar c) noexcept
     return c == u'"' || c == u'\'';
 }
 
+// Past the units from `from` on that a tag's scan steps over one at a time
+// (attribute names, unquoted values): it stops at blanks and controls, at
+// units outside ASCII and at every unit that may begin something in a tag.
+// Directive characters may be any unit: a tag that has some walks as before.
+int PastPlainTagUnits(const CScanContext& context, int from, bool hasDirectives) noexcept
+{
+    if (hasDirectives)
+        return from;
+    const QString& text = context.m_text;
+    for (; from < context.Length(); ++from) {
+        const char16_t u = text[from].unicode();
+        if (u <= 0x20 || u >= 0x7F || u == u'/' || u == u'>' || u == u'"' || u == u'\'' || u == u'='
+            || u == u'<')
+            break;
+    }
+    return from;
+}
+
 // Whether the "<" at the scan position starts a "<%" or "<?" block the map enables.
 bool OpensServerBlock(const CScanContext& context, const CKeywordMap* nameMap)
 {
@@ -282,7 +300,8 @@ void CHtmlTag::ScanAttributes(CScanContext& context)
         } else if (!m_directiveChars.isEmpty() && m_directiveChars.Text().contains(c)) {
             ScanTemplateDirective(this, context);
         } else {
-            context.m_pos = context.NextCharacter(pos);
+            context.m_pos
+                = PastPlainTagUnits(context, context.NextCharacter(pos), !m_directiveChars.isEmpty());
         }
         context.SkipControlAndBlanks();
     }

@@ -314,6 +314,18 @@ template <std::size_t Size> bool At(const CScanContext& context, const char16_t 
         textCase == Case::Exact ? Qt::CaseSensitive : Qt::CaseInsensitive);
 }
 
+// Whether a name starting with the unit is none of the tags the dispatcher
+// looks for by name (script, style, server, pre and the like): most tags of
+// a page, which then skip the tests for those names. Only ASCII letters are
+// judged: others may fold to one of those names' letters.
+bool StartsNoSpecialName(QChar next) noexcept
+{
+    const char16_t u = next.unicode() | 0x20;
+    if (next.unicode() >= 0x80 || u < u'a' || u > u'z')
+        return false;
+    return u != u's' && u != u'l' && u != u'm' && u != u'w' && u != u'p';
+}
+
 } // namespace
 
 void ScanMarkupOpen(CHtmlPageTag* page, CScanContext& context)
@@ -331,7 +343,10 @@ void ScanMarkupOpen(CHtmlPageTag* page, CScanContext& context)
     CSyntaxTag* made = nullptr;
     bool plainStartTag = false;
     bool doctype = false;
-    if (next == u'!') {
+    if (StartsNoSpecialName(next)) {
+        made = markupTag(0, 0);
+        plainStartTag = true;
+    } else if (next == u'!') {
         if (At(context, u"<!--", Case::Exact))
             made = new CHtmlCommentTag(line, pos);
         else if (At(context, u"<![CDATA[", Case::Any))

@@ -182,6 +182,7 @@ CFilesTreeBuilder::CFilesTreeBuilder(
     , m_testThread(testThread)
     , m_walkSubfolders(walkSubfolders)
     , m_trailingPath(trailingPath)
+    , m_makeRecord([trailingPath](const QString& path) { return FileRecord(path, trailingPath); })
 {
 }
 
@@ -258,17 +259,17 @@ void CFilesTreeBuilder::ListAll(CFolderWatch& watch)
     const CFolderWalk::Options options { m_walkSubfolders, !IgnoresHiddenFolders(),
         CFolderWalk::DefaultThreads() };
     CFolderWalk::FilesHook sift;
-    if (m_testThread == TestThread::Builder)
-        sift = [this](QStringList& files) { KeepShown(files, m_accept(files)); };
-    // A first listing makes a record of every file, so the walk's threads
-    // make them side by side; a later one finds most files listed already.
     CFolderWalk::PrepareHook prepare;
-    if (m_testThread == TestThread::Builder && m_listed.empty())
-        prepare = [trailingPath = m_trailingPath](CFolderWalk::Found& found) {
-            found.records.reserve(std::size_t(found.files.size()));
-            for (const QString& file : std::as_const(found.files))
-                found.records.push_back(FileRecord(file, trailingPath));
+    if (m_testThread == TestThread::Builder) {
+        sift = [this](QStringList& files) { KeepShown(files, m_accept(files)); };
+        // The walk's threads look the files up and make the records of
+        // those not listed yet, side by side, so the builder takes only the
+        // new records.
+        prepare = [this, pass = Pass()](CFolderWalk::Found& found) {
+            found.records = m_files.Take(found.files, pass, m_makeRecord);
+            found.files.clear();
         };
+    }
     CFolderWalk walk(
         WatchedRoot(), options, [&watch](const QString& folder) { watch.AddFolder(folder); }, sift,
         *Signals(), std::move(prepare));
@@ -276,7 +277,6 @@ void CFilesTreeBuilder::ListAll(CFolderWatch& watch)
     std::vector<std::shared_ptr<CTreeItemRecord>> fresh;
     qsizetype batch = FirstBatch;
     qsizetype listed = 0;
-    ReservePaths(batch);
     while (std::optional<CFolderWalk::Found> found = walk.Next()) {
         TakeFound(*found, fresh);
         if (qsizetype(fresh.size()) < batch)
@@ -285,53 +285,33 @@ void CFilesTreeBuilder::ListAll(CFolderWatch& watch)
         // which shows at once): when listing takes longer than reading, the
         // tree takes fewer and bigger merges.
         for (CFolderWalk::Found more; listed > 0 && qsizetype(fresh.size()) < MostBatchGrowth * batch
-             && !(more = walk.TakeFoundSoFar()).files.isEmpty();)
+             && !(more = walk.TakeFoundSoFar()).IsEmpty();)
             TakeFound(more, fresh);
         listed += qsizetype(fresh.size());
         StartMerge(fresh, merging);
         batch = std::max(BatchSize, BatchGrowth * listed);
-        // Room for the batch at once: the map keeps no hashes, and each
-        // growth hashes every path again.
-        ReservePaths(batch);
     }
     StartMerge(fresh, merging);
     FinishMerge(merging);
     // What the pass did not see is pruned from the tree and the list alike.
     std::erase_if(m_listed, [pass = Pass()](const ListedLabel& entry) { return entry.record->pass < pass; });
+    m_files.ForgetBefore(Pass());
     Prune(RootItem());
 }
 
-// A name test ran on the walk's threads already (and made the records of a
-// first listing); a package's runs here, a share of the files at a time.
+// A name test ran on the walk's threads already, and they took the files it
+// kept; a package's test runs here, a share of the files at a time.
 void CFilesTreeBuilder::TakeFound(
     CFolderWalk::Found& found, std::vector<std::shared_ptr<CTreeItemRecord>>& fresh)
 {
+    std::move(found.records.begin(), found.records.end(), std::back_inserter(fresh));
     const QStringList& files = found.files;
-    fresh.reserve(fresh.size() + std::size_t(files.size()));
-    if (m_testThread == TestThread::Builder) {
-        Q_ASSERT(found.records.empty() || found.records.size() == std::size_t(files.size()));
-        for (qsizetype i = 0; i < files.size(); ++i)
-            TakeFile(
-                files[i], found.records.empty() ? nullptr : std::move(found.records[std::size_t(i)]), fresh);
-        return;
-    }
     for (qsizetype start = 0; start < files.size() && KeepRunning(); start += TestBatch) {
         QStringList tested = files.mid(start, TestBatch);
         KeepShown(tested, OnTree<std::vector<bool>>([&](ITreeTarget&) { return m_accept(tested); }));
-        for (const QString& file : std::as_const(tested))
-            TakeFile(file, nullptr, fresh);
+        for (std::shared_ptr<CTreeItemRecord>& record : m_files.Take(tested, Pass(), m_makeRecord))
+            fresh.push_back(std::move(record));
     }
-}
-
-void CFilesTreeBuilder::TakeFile(const QString& file, std::shared_ptr<CTreeItemRecord> prepared,
-    std::vector<std::shared_ptr<CTreeItemRecord>>& fresh)
-{
-    std::shared_ptr<CTreeItemRecord>& record = RecordOfPath(file);
-    if (!record) {
-        record = prepared ? std::move(prepared) : FileRecord(file, m_trailingPath);
-        fresh.push_back(record);
-    }
-    record->pass = Pass();
 }
 
 void CFilesTreeBuilder::StartMerge(

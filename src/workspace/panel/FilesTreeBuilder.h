@@ -3,6 +3,7 @@
 #include "workspace/panel/BulkAllocator.h"
 #include "workspace/panel/FolderWalk.h"
 #include "workspace/panel/LabelKey.h"
+#include "workspace/panel/ListedFiles.h"
 #include "workspace/panel/TreeBuilder.h"
 
 #include <QStringList>
@@ -42,15 +43,11 @@ protected:
 
 private:
     void ListAll(CFolderWatch& watch);
-    // Tests the files and makes records of those shown that are not listed
-    // yet (stamping the pass of those that are). Their paths keep the
-    // records alone (a merge may show a record in another item later), so
-    // a file is registered as it is taken, with one lookup.
+    // Adds to `fresh` the records of the files found that are shown and not
+    // listed yet (stamping the pass of those that are), made on the walk's
+    // threads or else here. The files keep their records by path alone (a
+    // merge may show a record in another item later).
     void TakeFound(CFolderWalk::Found& found, std::vector<std::shared_ptr<CTreeItemRecord>>& fresh);
-    // `prepared`, if any, is the file's record made already, kept only if
-    // the file is not listed yet.
-    void TakeFile(const QString& file, std::shared_ptr<CTreeItemRecord> prepared,
-        std::vector<std::shared_ptr<CTreeItemRecord>>& fresh);
     // A new record of a file, its label made as this tab makes them. Any thread.
     static std::shared_ptr<CTreeItemRecord> FileRecord(const QString& path, bool trailingPath);
     struct PendingMerge;
@@ -76,6 +73,9 @@ private:
     TestThread m_testThread;
     bool m_walkSubfolders;
     bool m_trailingPath;
+    CListedFiles::MakeRecord m_makeRecord;
+    // Every file listed or taken for listing, by path (the walk's threads and this one).
+    CListedFiles m_files;
     // The root's children as the tree lists them, in order (builder thread).
     BulkVector<ListedLabel> m_listed;
 };

@@ -178,6 +178,8 @@ void CFolderWalk::HandOver(QStringList& files)
     files = QStringList();
     if (m_prepare)
         m_prepare(found);
+    if (found.IsEmpty())
+        return;
     {
         std::lock_guard lock(m_mutex);
         m_found.push_back(std::move(found));

@@ -38,14 +38,16 @@ public:
     // over, and may drop some: a test that reads names alone shares the
     // walk's threads so.
     using FilesHook = std::function<void(QStringList& files)>;
-    // Files handed over at once; with a prepare hook also their records.
+    // Files handed over at once, or what a prepare hook made of them.
     struct Found {
         QStringList files;
         std::vector<std::shared_ptr<CTreeItemRecord>> records;
+        bool IsEmpty() const noexcept { return files.isEmpty() && records.empty(); }
     };
-    // Runs on a walking thread after the sift and makes the records of the
-    // files found: the owner's per-file work then runs on all the walking
-    // threads at once instead of on the owner's thread alone.
+    // Runs on a walking thread after the sift with the files found, and may
+    // turn them into records (taking them out of `files`): the owner's
+    // per-file work then runs on all the walking threads at once instead of
+    // on the owner's thread alone.
     using PrepareHook = std::function<void(Found& found)>;
 
     CFolderWalk(const QString& root, Options options, FolderHook beforeReading, FilesHook sift,

@@ -6,7 +6,6 @@
 #include "workspace/project/WorkspaceLinks.h"
 
 #include <algorithm>
-#include <cstring>
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -182,37 +181,6 @@ void CTreeBuilder::RegisterPath(
         m_pathMap[path] = { item, std::move(record) };
 }
 
-void CTreeBuilder::ReservePaths(qsizetype more)
-{
-    const std::size_t needed = m_pathMap.size() + std::size_t(std::max<qsizetype>(more, 0));
-    if (float(needed) > float(m_pathMap.bucket_count()) * m_pathMap.max_load_factor())
-        m_pathMap.reserve(2 * needed);
-}
-
-std::size_t CTreeBuilder::PathHash::operator()(const QString& path) const noexcept
-{
-    constexpr std::uint64_t Multiplier = 0x9E3779B97F4A7C15ULL;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(path.utf16());
-    std::size_t left = std::size_t(path.size()) * sizeof(char16_t);
-    std::uint64_t hash = left * Multiplier;
-    const auto mix = [&hash](std::uint64_t word) {
-        hash = (hash ^ word) * Multiplier;
-        hash ^= hash >> 29;
-    };
-    for (; left >= sizeof(std::uint64_t); bytes += sizeof(std::uint64_t), left -= sizeof(std::uint64_t)) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes, sizeof word);
-        mix(word);
-    }
-    if (left > 0) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes, left);
-        mix(word);
-    }
-    hash *= 0xBF58476D1CE4E5B9ULL;
-    return std::size_t(hash ^ (hash >> 31));
-}
-
 TreeItemHandle CTreeBuilder::LookupItemByPath(const QString& path) const
 {
     const auto it = m_pathMap.find(path);
@@ -223,11 +191,6 @@ std::shared_ptr<CTreeItemRecord> CTreeBuilder::LookupRecord(const QString& path)
 {
     const auto it = m_pathMap.find(path);
     return it == m_pathMap.end() ? nullptr : it->second.record;
-}
-
-std::shared_ptr<CTreeItemRecord>& CTreeBuilder::RecordOfPath(const QString& path)
-{
-    return m_pathMap[path].record;
 }
 
 void CTreeBuilder::ForgetPath(const QString& path, const CTreeItemRecord* record)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "workspace/panel/BuilderSignals.h"
+#include "workspace/panel/PathHash.h"
 #include "workspace/panel/TreeTarget.h"
 
 #include <QHash>
@@ -104,17 +105,9 @@ protected:
     // The path map (builder thread only): path -> item and its record.
     void RegisterPath(const QString& path, TreeItemHandle item, std::shared_ptr<CTreeItemRecord> record);
     TreeItemHandle LookupItemByPath(const QString& path) const;
-    // Makes room in the path map for `more` paths at once, with as much
-    // again to spare, so a big pass neither grows it step by step nor
-    // rebuilds it for each batch.
-    void ReservePaths(qsizetype more);
     // The record of a registered path (its pass is stamped by the builder's
     // thread; the user-interface thread reads it only inside tree calls).
     std::shared_ptr<CTreeItemRecord> LookupRecord(const QString& path) const;
-    // The record of a path, or the empty record of a path registered here
-    // without an item, for the caller to fill: one lookup of the map for a
-    // builder whose paths keep records alone.
-    std::shared_ptr<CTreeItemRecord>& RecordOfPath(const QString& path);
     // Forgets the path unless it names another record than `record` (a
     // file's declarations carry the file's path without being its item).
     void ForgetPath(const QString& path, const CTreeItemRecord* record = nullptr);
@@ -146,12 +139,5 @@ private:
         TreeItemHandle item = NoTreeItem;
         std::shared_ptr<CTreeItemRecord> record;
     };
-    // A multiply-and-shift hash of the path eight bytes at a time: a Files
-    // tab hashes each of 10^5 long paths once a pass and again as the map
-    // grows (it keeps no hashes), and the string hashes of the toolkit and
-    // of the library cost several times more.
-    struct PathHash {
-        std::size_t operator()(const QString& path) const noexcept;
-    };
-    std::unordered_map<QString, PathEntry, PathHash> m_pathMap; // builder thread (the root before Start)
+    std::unordered_map<QString, PathEntry, CPathHash> m_pathMap; // builder thread (the root before Start)
 };

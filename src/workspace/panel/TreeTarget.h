@@ -11,8 +11,10 @@ class CTreeBuilder;
 // What a tree item stands for: the record a tree item carries as its data.
 // Shared between the tree and the builder's map of paths, so it lives as
 // long as either holds it. Written by the builder's thread while it lists
-// and read by the user-interface thread only inside the builder's tree calls
-// (which run there while the builder waits), so the fields need no lock.
+// (a Files tab's walking threads make records and stamp `pass`, read only
+// once they handed the records over or ended) and read by the
+// user-interface thread only inside the builder's tree calls (which run
+// there while the builder waits), so the fields need no lock.
 struct CTreeItemRecord {
     virtual ~CTreeItemRecord() = default;
 

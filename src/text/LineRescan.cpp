@@ -141,7 +141,7 @@ int RescanLine(CTextLine& line, int column, CScanSite& site, LineReach reach)
     // column on a run boundary belongs to the run that ends there), in the
     // state in effect there: a tag that starts, or a close tag that ends a
     // region, between that start and the column must not decide it.
-    int start = line.FindRunAt(column).start;
+    int start = column > 0 ? line.FindRunAt(column).start : 0;
     // A tag before it that read the text after it to find its end may end
     // elsewhere now: the scan makes it again.
     start = StartOfTagReadingAhead(line, start);

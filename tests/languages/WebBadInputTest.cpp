@@ -106,13 +106,44 @@ TEST_F(WebBadInputTest, PageCommentMarksGluedToScriptOperatorsStillColour)
         { u"<![CDATA[", u"\u00abline comment|<![CDATA[ var\u00bb" },
     };
     for (const auto& c : cases) {
-        for (const QChar before : u" ;)1%_=}") {
+        for (const QChar before : QStringView(u" ;)1%_=}")) {
             const QString line = u"x = 1"_s + before + QString::fromUtf16(c.mark) + u" var"_s;
             CColoredDocument document(
                 { u"<script>"_s, line, u"</script>"_s }, webtest::HtmlRoot(), webtest::HtmlColoring());
             document.Coloring().ScanAll();
             EXPECT_EQ(document.Render(1), u"x = 1"_s + before + QString::fromUtf16(c.rendered))
                 << line.toStdString();
+        }
+    }
+}
+
+TEST_F(WebBadInputTest, CommentOpenersGluedToVBScriptOperatorsStillColour)
+{
+    // In a VBScript document and in a page's server block.
+    const struct {
+        bool inPage;
+        const char16_t* mark;
+        const char16_t* rendered; // from the mark on
+    } cases[] = {
+        { false, u"'", u"\u00abline comment|' Then\u00bb" },
+        { false, u"::", u"\u00abline comment|:: Then\u00bb" },
+        { false, u"<!--", u"\u00abline comment|<!-- Then\u00bb" },
+        { false, u"rem", u"\u00abline comment|rem Then\u00bb" },
+        { true, u"'", u"\u00abline comment|' Then \u00bb\u00abhtml server|%>\u00bb" },
+        { true, u"<!--", u"\u00abline comment|<!-- Then \u00bb\u00abhtml server|%>\u00bb" },
+        { true, u"-->", u"\u00abline comment|--> Then \u00bb\u00abhtml server|%>\u00bb" },
+    };
+    for (const auto& c : cases) {
+        for (const QChar before : QStringView(u" )=&")) {
+            const QString code = u"x = 1"_s + before + QString::fromUtf16(c.mark) + u" Then"_s;
+            CColoredDocument document = c.inPage
+                ? CColoredDocument(
+                    { u"<% "_s + code + u" %>"_s }, webtest::HtmlRoot(), webtest::HtmlColoring())
+                : CColoredDocument({ code }, webtest::VBScriptRoot(), webtest::ScriptColoring());
+            document.Coloring().ScanAll();
+            const QString prefix = c.inPage ? u"\u00abhtml server|<%\u00bb "_s : QString();
+            EXPECT_EQ(document.Render(0), prefix + u"x = 1"_s + before + QString::fromUtf16(c.rendered))
+                << code.toStdString();
         }
     }
 }

@@ -12,6 +12,8 @@
 #include "text/TabConversion.h"
 #include "text/TextLine.h"
 
+#include <array>
+
 using namespace Qt::StringLiterals;
 using platform::RuntimeClass;
 
@@ -27,11 +29,31 @@ CVBScriptCodeTag::CVBScriptCodeTag(
     m_isMultiLine = true;
 }
 
+namespace {
+
+// ASCII units that start nothing a VBScript scan makes: no word, string or
+// comment, and no comment opener of a subclass (those start with "<", "-" or
+// ":"). Operators, brackets and digits are most of the units between words.
+constexpr auto PlainVBScriptUnits = [] {
+    std::array<bool, 128> plain {};
+    for (char16_t u = 0x01; u < 0x7F; ++u)
+        plain[u] = !((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z'));
+    for (char16_t u : { u'\'', u'"', u'<', u'-', u':' })
+        plain[u] = false;
+    return plain;
+}();
+
+} // namespace
+
 void CVBScriptCodeTag::Scan(CScanContext& context, bool)
 {
     while (!context.AtEnd() && MatchEnd(context) < 0) {
         const QChar c = context.Current();
         const int pos = context.m_pos;
+        if (c.unicode() < 128 && PlainVBScriptUnits[c.unicode()]) {
+            ++context.m_pos;
+            continue;
+        }
         const bool wordStart = pos == 0 || !markup::IsIdentifierChar(context.At(pos - 1));
         QString commentText;
         if (c == u'\'' || MatchLineCommentStart(context.Rest(), commentText, wordStart)) {

@@ -34,7 +34,9 @@ public:
     bool EndDependsOnText() const override { return m_line && !m_endText.isEmpty(); }
     int RegionKey() const override { return int(qHash(m_endText.Text()) & 0xFFFF); }
     // "<!--", "<![CDATA[", "::" and the word REM (in any case, standing alone)
-    // start a one-line comment; the opener goes into `commentText`.
+    // start a one-line comment; the opener goes into `commentText`. An opener
+    // starts with a letter, "<", "-" or ":": the scan steps over other ASCII
+    // units without asking.
     virtual bool MatchLineCommentStart(QStringView text, QString& commentText, bool atWordStart);
     virtual bool MatchCommentCloser(QStringView text, QString& commentText);
 

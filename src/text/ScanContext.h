@@ -84,12 +84,9 @@ public:
     // copy the buffer first.
     const QString& m_text = m_buffer;
 
-private:
-    void RestartAt(int column);
-    // StartsWithAt for an offset where the text fits.
-    bool MatchesAt(int offset, QStringView text, Qt::CaseSensitivity cs) const noexcept;
     // The same units, the two cases of an ASCII letter without case, or
-    // units outside ASCII that only the full comparison can judge.
+    // units outside ASCII that only the full comparison can judge: false
+    // when a text starting with `b` cannot match at a unit `a`.
     static bool FirstUnitsMayMatch(QChar a, QChar b, Qt::CaseSensitivity cs) noexcept
     {
         const char16_t x = a.unicode();
@@ -103,6 +100,11 @@ private:
         const char16_t folded = x | 0x20;
         return folded == (y | 0x20) && folded >= u'a' && folded <= u'z';
     }
+
+private:
+    void RestartAt(int column);
+    // StartsWithAt for an offset where the text fits.
+    bool MatchesAt(int offset, QStringView text, Qt::CaseSensitivity cs) const noexcept;
 };
 
 // Whether `text` starts with `prefix` without regard to case, as

@@ -110,14 +110,18 @@ void CSyntaxTag::InsertInChain(CSyntaxTag* hint, CScanSite& site)
     CTagHandle& last = site.LastInsertRef();
     CSyntaxTag* current = last.Tag() ? last.Tag() : hint;
     if (current) {
-        if (!IsAtOrBefore(current, this)) {
-            while (current->m_prev && IsBefore(this, current))
-                current = current->m_prev;
+        // Each comparison is made once: every tag a scan makes comes here.
+        bool before = IsBefore(this, current);
+        while (before && current->m_prev) {
+            current = current->m_prev;
+            before = IsBefore(this, current);
         }
-        while (IsAtOrBefore(current, this) && current->m_next && IsAtOrBefore(current->m_next, this))
-            current = current->m_next;
+        if (!before) {
+            for (CSyntaxTag* next = current->m_next; next && IsAtOrBefore(next, this); next = next->m_next)
+                current = next;
+        }
         // Only the first tag of the chain can still lie after the new one.
-        if (IsBefore(this, current) && !current->m_prev) {
+        if (before) {
             m_next = current;
             current->m_prev = this;
         } else {

@@ -114,10 +114,13 @@ bool IsBraceOrContinuationKeyword(QStringView text) noexcept
 
 void CJavaScriptTagNode::Scan(CScanContext& context, bool)
 {
+    // The end text is asked for only where its first unit stands.
+    const QChar endStart = m_endText.isEmpty() ? QChar() : QStringView(m_endText).front();
     while (!context.AtEnd()) {
-        if (MatchEnd(context) >= 0)
-            break;
         const QChar c = context.Current();
+        if (!endStart.isNull() && CScanContext::FirstUnitsMayMatch(c, endStart, Qt::CaseInsensitive)
+            && MatchEnd(context) >= 0)
+            break;
         const int pos = context.m_pos;
         if (c == u' ' || c == u'\t' || (c.unicode() < 128 && PlainScriptUnits[c.unicode()])) {
             // Nothing but the region's end starts with a blank or a plain

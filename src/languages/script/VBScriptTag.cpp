@@ -47,8 +47,13 @@ constexpr auto PlainVBScriptUnits = [] {
 
 void CVBScriptCodeTag::Scan(CScanContext& context, bool)
 {
-    while (!context.AtEnd() && MatchEnd(context) < 0) {
+    // The end text is asked for only where its first unit stands.
+    const QChar endStart = m_endText.isEmpty() ? QChar() : QStringView(m_endText).front();
+    while (!context.AtEnd()) {
         const QChar c = context.Current();
+        if (!endStart.isNull() && CScanContext::FirstUnitsMayMatch(c, endStart, Qt::CaseInsensitive)
+            && MatchEnd(context) >= 0)
+            break;
         const int pos = context.m_pos;
         if (c.unicode() < 128 && PlainVBScriptUnits[c.unicode()]) {
             ++context.m_pos;

@@ -511,7 +511,7 @@ TEST(FilesTabLabels, SortedAsTheLibrarysCaseInsensitiveCompare)
                     labels << CFilesTreeBuilder::FileItemLabel(
                         u"/tmp/tree/src/Module%1/"_s.arg(folder, 3, 10, QChar(u'0')) + name.arg(file), true);
     };
-    // A small batch, and one big enough to be sorted in parts.
+    // A small batch, and one big enough to be merged from several runs.
     for (const auto& [folders, files] : { std::pair(6, 10), std::pair(30, 250) }) {
         addFiles(folders, files);
         std::vector<std::shared_ptr<CTreeItemRecord>> records;

@@ -25,8 +25,8 @@ constexpr qsizetype BatchSize = 8192;
 constexpr qsizetype BatchGrowth = 3;
 // How far a batch may grow past its size with files found meanwhile.
 constexpr qsizetype MostBatchGrowth = 4;
-// Batches from this size on are sorted on several threads.
-constexpr std::size_t ParallelSortSize = 16384;
+// The files the walk hands over at a time (at most).
+constexpr qsizetype HandOverRun = 1024;
 // Files per call of the test, so the user-interface thread is never held long.
 constexpr qsizetype TestBatch = 2000;
 
@@ -94,66 +94,30 @@ bool CFilesTreeBuilder::LabelBefore(QStringView a, QStringView b)
 
 namespace {
 
-// The order of two labels, their keys read first.
-bool KeyedBefore(const CLabelKey& aKey, QStringView a, const CLabelKey& bKey, QStringView b)
+// The order of two labels, their keys read first: most comparisons are
+// settled by the keys, without reading two labels from scattered memory.
+bool KeyedBefore(const CKeyedRecord& a, const CKeyedRecord& b)
 {
-    return CLabelKey::Decides(aKey, bKey) ? aKey < bKey : CFilesTreeBuilder::LabelBefore(a, b);
+    return CLabelKey::Decides(a.key, b.key)
+        ? a.key < b.key
+        : CFilesTreeBuilder::LabelBefore(a.record->label, b.record->label);
 }
 
 } // namespace
 
-// Sorts the records' keys and places: most comparisons are settled by the
-// keys, without reading two labels from scattered memory, and only keys
-// move while sorting. A big batch (the last of a
-// pass, taken when the walk's threads have ended) is sorted in parts on
-// as many threads as the walk had, and the parts are merged.
+// In runs of what the walk hands over at a time, as a pass sorts them.
 void CFilesTreeBuilder::SortByLabel(std::vector<std::shared_ptr<CTreeItemRecord>>& records)
 {
-    SortByLabel(records, [](const CTreeItemRecord& record) { return CLabelKey(record.label); });
-}
-
-BulkVector<CLabelKey> CFilesTreeBuilder::SortByLabel(
-    std::vector<std::shared_ptr<CTreeItemRecord>>& records, const KeyOfRecord& keyOf)
-{
-    struct Entry {
-        CLabelKey key;
-        std::uint32_t index = 0;
-    };
-    const auto before = [&records](const Entry& a, const Entry& b) {
-        return KeyedBefore(a.key, records[a.index]->label, b.key, records[b.index]->label);
-    };
-    BulkVector<Entry> entries(records.size());
-    const auto sortPart = [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i)
-            entries[i] = { keyOf(*records[i]), std::uint32_t(i) };
-        std::sort(entries.begin() + qsizetype(begin), entries.begin() + qsizetype(end), before);
-    };
-    const std::size_t parts
-        = records.size() < ParallelSortSize ? 1 : std::size_t(CFolderWalk::DefaultThreads());
-    std::vector<std::size_t> bounds;
-    for (std::size_t part = 0; part <= parts; ++part)
-        bounds.push_back(records.size() * part / parts);
-    std::vector<std::future<void>> sorting;
-    for (std::size_t part = 1; part < parts; ++part)
-        sorting.push_back(std::async(std::launch::async, sortPart, bounds[part], bounds[part + 1]));
-    sortPart(bounds[0], bounds[1]);
-    for (std::future<void>& part : sorting)
-        part.get();
-    const auto at
-        = [&](std::size_t part) { return entries.begin() + qsizetype(bounds[std::min(part, parts)]); };
-    for (std::size_t width = 1; width < parts; width *= 2)
-        for (std::size_t part = 0; part + width < parts; part += 2 * width)
-            std::inplace_merge(at(part), at(part + width), at(part + 2 * width), before);
-    std::vector<std::shared_ptr<CTreeItemRecord>> sorted;
-    sorted.reserve(records.size());
-    BulkVector<CLabelKey> keys;
-    keys.reserve(records.size());
-    for (const Entry& entry : entries) {
-        sorted.push_back(std::move(records[entry.index]));
-        keys.push_back(entry.key);
+    CLabelRuns runs(KeyedBefore);
+    runs.Reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        runs.Add({ CLabelKey(records[i]->label), std::move(records[i]) });
+        if ((i + 1) % std::size_t(HandOverRun) == 0)
+            runs.CloseRun();
     }
-    records = std::move(sorted);
-    return keys;
+    records.clear();
+    for (CKeyedRecord& entry : runs.Take())
+        records.push_back(std::move(entry.record));
 }
 
 // With the trailing path every label holds the watched root's folder right
@@ -231,12 +195,6 @@ void CFilesTreeBuilder::Run()
     watch.Join();
 }
 
-// A listed record and its label's key.
-struct CFilesTreeBuilder::ListedLabel {
-    CLabelKey key;
-    std::shared_ptr<CTreeItemRecord> record;
-};
-
 CFilesTreeBuilder::~CFilesTreeBuilder() = default;
 
 // A batch on its way into the tree. The tree call is made from a thread of
@@ -274,58 +232,61 @@ void CFilesTreeBuilder::ListAll(CFolderWatch& watch)
         WatchedRoot(), options, [&watch](const QString& folder) { watch.AddFolder(folder); }, sift,
         *Signals(), std::move(prepare));
     PendingMerge merging;
-    std::vector<std::shared_ptr<CTreeItemRecord>> fresh;
+    CLabelRuns fresh(KeyedBefore);
     qsizetype batch = FirstBatch;
     qsizetype listed = 0;
     while (std::optional<CFolderWalk::Found> found = walk.Next()) {
         TakeFound(*found, fresh);
-        if (qsizetype(fresh.size()) < batch)
+        if (qsizetype(fresh.Size()) < batch)
             continue;
         // Files the walk found meanwhile join the batch (after the first,
         // which shows at once): when listing takes longer than reading, the
         // tree takes fewer and bigger merges.
-        for (CFolderWalk::Found more; listed > 0 && qsizetype(fresh.size()) < MostBatchGrowth * batch
+        for (CFolderWalk::Found more; listed > 0 && qsizetype(fresh.Size()) < MostBatchGrowth * batch
              && !(more = walk.TakeFoundSoFar()).IsEmpty();)
             TakeFound(more, fresh);
-        listed += qsizetype(fresh.size());
-        StartMerge(fresh, merging);
+        listed += qsizetype(fresh.Size());
+        StartMerge(fresh.Take(), merging);
         batch = std::max(BatchSize, BatchGrowth * listed);
     }
-    StartMerge(fresh, merging);
+    StartMerge(fresh.Take(), merging);
     FinishMerge(merging);
     // What the pass did not see is pruned from the tree and the list alike.
-    std::erase_if(m_listed, [pass = Pass()](const ListedLabel& entry) { return entry.record->pass < pass; });
+    std::erase_if(m_listed, [pass = Pass()](const CKeyedRecord& entry) { return entry.record->pass < pass; });
     m_files.ForgetBefore(Pass());
     Prune(RootItem());
 }
 
 // A name test ran on the walk's threads already, and they took the files it
 // kept; a package's test runs here, a share of the files at a time.
-void CFilesTreeBuilder::TakeFound(
-    CFolderWalk::Found& found, std::vector<std::shared_ptr<CTreeItemRecord>>& fresh)
+void CFilesTreeBuilder::TakeFound(CFolderWalk::Found& found, CLabelRuns& fresh)
 {
-    std::move(found.records.begin(), found.records.end(), std::back_inserter(fresh));
+    const auto take = [this, &fresh](std::shared_ptr<CTreeItemRecord> record) {
+        const CLabelKey key = KeyOf(*record);
+        fresh.Add({ key, std::move(record) });
+    };
+    for (std::shared_ptr<CTreeItemRecord>& record : found.records)
+        take(std::move(record));
+    fresh.CloseRun();
     const QStringList& files = found.files;
     for (qsizetype start = 0; start < files.size() && KeepRunning(); start += TestBatch) {
         QStringList tested = files.mid(start, TestBatch);
         KeepShown(tested, OnTree<std::vector<bool>>([&](ITreeTarget&) { return m_accept(tested); }));
         for (std::shared_ptr<CTreeItemRecord>& record : m_files.Take(tested, Pass(), m_makeRecord))
-            fresh.push_back(std::move(record));
+            take(std::move(record));
+        fresh.CloseRun();
     }
 }
 
-void CFilesTreeBuilder::StartMerge(
-    std::vector<std::shared_ptr<CTreeItemRecord>>& records, PendingMerge& merging)
+void CFilesTreeBuilder::StartMerge(BulkVector<CKeyedRecord> batch, PendingMerge& merging)
 {
-    if (records.empty())
+    if (batch.empty())
         return;
-    BulkVector<CLabelKey> keys
-        = SortByLabel(records, [this](const CTreeItemRecord& record) { return KeyOf(record); });
-    std::vector<int> places = PlaceAmongListed(records, std::move(keys));
+    std::vector<std::shared_ptr<CTreeItemRecord>> records;
+    std::vector<int> places = PlaceAmongListed(std::move(batch), records);
     FinishMerge(merging);
     merging.records = std::move(records);
     merging.places = std::move(places);
-    records.clear();
     merging.items = std::async(std::launch::async, [this, &merging] {
         return OnTree<std::vector<TreeItemHandle>>([&](ITreeTarget& tree) {
             std::vector<TreeItemHandle> made = tree.MergeItems(RootItem(), merging.records, merging.places);
@@ -339,19 +300,19 @@ void CFilesTreeBuilder::StartMerge(
 // placing a batch is one pass of (mostly) key comparisons here instead of
 // label comparisons on the user-interface thread.
 std::vector<int> CFilesTreeBuilder::PlaceAmongListed(
-    const std::vector<std::shared_ptr<CTreeItemRecord>>& records, BulkVector<CLabelKey> keys)
+    BulkVector<CKeyedRecord> batch, std::vector<std::shared_ptr<CTreeItemRecord>>& records)
 {
     std::vector<int> places;
-    places.reserve(records.size());
-    BulkVector<ListedLabel> listed;
-    listed.reserve(m_listed.size() + records.size());
+    places.reserve(batch.size());
+    records.reserve(records.size() + batch.size());
+    BulkVector<CKeyedRecord> listed;
+    listed.reserve(m_listed.size() + batch.size());
     std::size_t next = 0;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        ListedLabel entry { keys[i], records[i] };
-        while (next < m_listed.size()
-            && !KeyedBefore(entry.key, entry.record->label, m_listed[next].key, m_listed[next].record->label))
+    for (CKeyedRecord& entry : batch) {
+        while (next < m_listed.size() && !KeyedBefore(entry, m_listed[next]))
             listed.push_back(std::move(m_listed[next++]));
         places.push_back(int(next));
+        records.push_back(entry.record);
         listed.push_back(std::move(entry));
     }
     std::move(m_listed.begin() + qsizetype(next), m_listed.end(), std::back_inserter(listed));

@@ -3,6 +3,7 @@
 #include "workspace/panel/BulkAllocator.h"
 #include "workspace/panel/FolderWalk.h"
 #include "workspace/panel/LabelKey.h"
+#include "workspace/panel/LabelRuns.h"
 #include "workspace/panel/ListedFiles.h"
 #include "workspace/panel/TreeBuilder.h"
 
@@ -47,27 +48,23 @@ private:
     // listed yet (stamping the pass of those that are), made on the walk's
     // threads or else here. The files keep their records by path alone (a
     // merge may show a record in another item later).
-    void TakeFound(CFolderWalk::Found& found, std::vector<std::shared_ptr<CTreeItemRecord>>& fresh);
+    void TakeFound(CFolderWalk::Found& found, CLabelRuns& fresh);
     // A new record of a file, its label made as this tab makes them. Any thread.
     static std::shared_ptr<CTreeItemRecord> FileRecord(const QString& path, bool trailingPath);
     struct PendingMerge;
-    // Sorts the records, waits for the merge before, and hands them to the
-    // tree to list in their sorted places (emptying the batch) without
-    // waiting for it.
-    void StartMerge(std::vector<std::shared_ptr<CTreeItemRecord>>& records, PendingMerge& merging);
+    // Places the sorted batch among the listed records and hands it to the
+    // tree to list in its places without waiting for it, once the merge
+    // before has answered.
+    void StartMerge(BulkVector<CKeyedRecord> batch, PendingMerge& merging);
     // Waits for the merge on its way, if any.
     void FinishMerge(PendingMerge& merging);
-    using KeyOfRecord = std::function<CLabelKey(const CTreeItemRecord&)>;
-    // SortByLabel with the keys `keyOf` gives, which it returns in the new order.
-    static BulkVector<CLabelKey> SortByLabel(
-        std::vector<std::shared_ptr<CTreeItemRecord>>& records, const KeyOfRecord& keyOf);
     // The key of a record's label as this tab makes its labels.
     CLabelKey KeyOf(const CTreeItemRecord& record) const;
-    struct ListedLabel;
-    // Where each of the sorted records goes among the listed ones (how many
-    // go before it), and lists them there; `keys` are the records' keys.
+    // Lists the sorted batch among the listed records and says where each
+    // of its records goes among those listed before (how many go before
+    // it); its records are appended to `records` in order.
     std::vector<int> PlaceAmongListed(
-        const std::vector<std::shared_ptr<CTreeItemRecord>>& records, BulkVector<CLabelKey> keys);
+        BulkVector<CKeyedRecord> batch, std::vector<std::shared_ptr<CTreeItemRecord>>& records);
 
     FileTest m_accept;
     TestThread m_testThread;
@@ -77,5 +74,5 @@ private:
     // Every file listed or taken for listing, by path (the walk's threads and this one).
     CListedFiles m_files;
     // The root's children as the tree lists them, in order (builder thread).
-    BulkVector<ListedLabel> m_listed;
+    BulkVector<CKeyedRecord> m_listed;
 };

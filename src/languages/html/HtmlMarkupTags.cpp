@@ -389,13 +389,13 @@ void CHtmlEndTag::SetNestingStep(int step)
     }
 }
 
-ColorClassId CHtmlEndTag::NameClass(QStringView name, QStringView prefix) const
+ColorClassId CHtmlEndTag::NameClass(QStringView name, QStringView written) const
 {
     const bool keepCase = m_tagFlags & KeepCase;
     if (CColorClass* colorClass = FindName(m_nameMap, name, keepCase))
         return colorClass->Id();
     if (m_tagFlags & ByPrefix) {
-        if (CColorClass* colorClass = FindName(m_nameMap, prefix, keepCase))
+        if (CColorClass* colorClass = FindName(m_nameMap, NamePrefix(written), keepCase))
             return colorClass->Id();
     }
     if (m_tagFlags & XmlRules)
@@ -408,7 +408,10 @@ void CHtmlEndTag::Scan(CScanContext& context, bool atOwnStart)
     const int start = context.m_pos;
     if (atOwnStart)
         context.m_pos = qMin(context.m_pos + 2, context.Length());
-    const qsizetype close = context.m_text.indexOf(u'>', context.m_pos);
+    // The ">" is a few units on: a plain walk beats the general search's set-up.
+    const QChar* units = context.m_text.constData();
+    const QChar* found = std::find(units + context.m_pos, units + context.Length(), u'>');
+    const qsizetype close = found == units + context.Length() ? -1 : found - units;
     const int end = close < 0 ? context.Length() : int(close);
     if (atOwnStart) {
         const int nameEnd = close < 0 ? end : end + 1;
@@ -423,7 +426,7 @@ void CHtmlEndTag::Scan(CScanContext& context, bool atOwnStart)
         const bool excluded
             = !(m_tagFlags & XmlRules) && LanguageSiteOf(context.m_editor).IsExcludedCloseTag(closed);
         SetNestingStep(excluded ? 0 : -1);
-        m_nameClassId = NameClass(closed, NamePrefix(name));
+        m_nameClassId = NameClass(closed, name);
         context.SetColorRun(start, nameEnd - start, m_nameClassId);
     }
     context.m_pos = end;

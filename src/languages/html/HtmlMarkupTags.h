@@ -121,8 +121,9 @@ public:
 
 protected:
     void SetNestingStep(int step);
-    // The colour of an end tag's name: its class, else by prefix, "XML tag" or "error".
-    ColorClassId NameClass(QStringView name, QStringView prefix) const;
+    // The colour of an end tag's name: its class, else by the prefix of the
+    // name as written, "XML tag" or "error".
+    ColorClassId NameClass(QStringView name, QStringView written) const;
 };
 
 static_assert(sizeof(CHtmlEndTag) == 64, "growing an end tag is a decision");

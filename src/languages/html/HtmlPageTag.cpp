@@ -335,9 +335,10 @@ void ScanMarkupOpen(CHtmlPageTag* page, CScanContext& context)
     const CKeywordMap* map = page->m_nameMap;
     const quint32 flags = page->m_tagFlags;
     const QString& directives = page->m_directiveChars;
-    const CServerLanguages languages = ServerLanguagesAt(context);
+    // The language markers are looked up only for the tags that take a language.
     const auto markupTag = [&](qint16 length, quint32 extra) {
-        return new CHtmlTag(line, pos, length, map, languages.page, flags | extra, directives);
+        return new CHtmlTag(
+            line, pos, length, map, ServerLanguagesAt(context).page, flags | extra, directives);
     };
     const QChar next = context.At(pos + 1);
     CSyntaxTag* made = nullptr;
@@ -372,7 +373,7 @@ void ScanMarkupOpen(CHtmlPageTag* page, CScanContext& context)
     } else if (At(context, u"<% @", Case::Exact)) {
         made = new CServerDirectiveTag(line, pos, 4, u"<% @"_s);
     } else if (next == u'%' && MapHas(map, u"<%")) {
-        made = MakeServerBlock(context, languages, map);
+        made = MakeServerBlock(context, ServerLanguagesAt(context), map);
     } else if (At(context, u"<?IMPORT", Case::Any)) {
         made = markupTag(1, 0);
     } else if (next == u'?' && MapHas(map, u"<?")) {

@@ -106,15 +106,18 @@ CScriptBlockTag::CScriptBlockTag(CTextLine* line, int column, qint16 textLength,
 
 ScriptBlockLanguage CScriptBlockTag::LanguageFromText(CScanContext& context) const
 {
-    QString text;
+    QString joined;
     for (CTextLine* line = m_line; line; line = line->NextInDocument()) {
         const bool last = line == context.m_line;
         const QString lineText = last ? context.m_text.left(context.m_pos) : line->Text();
-        text += line == m_line ? lineText.mid(m_column) : lineText;
-        text += u' ';
+        joined += line == m_line ? lineText.mid(m_column) : lineText;
+        joined += u' ';
         if (last)
             break;
     }
+    // Read only: the writable string's index operator checks at every unit
+    // whether to copy the buffer first.
+    const QString& text = joined;
     ScriptBlockLanguage language = ScriptBlockLanguage::JavaScript;
     QChar quote;
     for (qsizetype at = 0; at < text.size(); ++at) {

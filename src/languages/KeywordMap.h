@@ -18,16 +18,23 @@ class CKeywordMap {
 public:
     CColorClass* Find(QStringView word) const noexcept
     {
-        if (!MayHold(word))
+        return FindMapped(word, [](QChar c) { return c; });
+    }
+    // The class of the word with each unit mapped by `map` (a case folding
+    // that keeps the length), without writing the mapped word anywhere.
+    template <class Map> CColorClass* FindMapped(QStringView word, Map map) const noexcept
+    {
+        if (word.isEmpty() || !MayHold(word.size(), map(word.front())))
             return nullptr;
-        const std::size_t hash = Hash(word);
+        const std::size_t hash = Hash(word, map);
         const std::size_t mask = m_slots.size() - 1;
         for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
             const CSlot& slot = m_slots[at];
             if (slot.word.isEmpty())
                 return nullptr;
             if (slot.hash == hash && slot.word.size() == word.size()
-                && std::equal(word.begin(), word.end(), slot.word.begin()))
+                && std::equal(word.begin(), word.end(), slot.word.begin(),
+                    [&map](QChar unit, QChar stored) { return map(unit) == stored; }))
                 return slot.colorClass;
         }
     }
@@ -38,7 +45,7 @@ public:
             return;
         if (2 * (m_count + 1) > m_slots.size())
             Grow();
-        CSlot& slot = SlotFor(word, Hash(word));
+        CSlot& slot = SlotFor(word, Hash(word, [](QChar c) { return c; }));
         if (slot.word.isEmpty()) {
             slot.word = word;
             ++m_count;
@@ -78,22 +85,22 @@ private:
 
     // Most words a scanner looks up are not keywords: their length or first
     // character says so without hashing them.
-    bool MayHold(QStringView word) const noexcept
+    bool MayHold(qsizetype size, QChar front) const noexcept
     {
-        if (word.size() < m_shortest || word.size() > m_longest)
+        if (size < m_shortest || size > m_longest)
             return false;
-        const char16_t first = word.front().unicode();
+        const char16_t first = front.unicode();
         return first >= 128 || (m_firstAscii[first / 64] & (quint64(1) << (first % 64)));
     }
 
     // Keywords are short, and the map is filled from the language's own
     // files and only read by the scanners: a plain multiplicative hash of
     // the units serves, at a fraction of what Qt's seeded one costs a lookup.
-    static std::size_t Hash(QStringView text) noexcept
+    template <class Map> static std::size_t Hash(QStringView text, Map map) noexcept
     {
         std::size_t hash = 14695981039346656037ULL;
         for (const QChar c : text) {
-            hash ^= c.unicode();
+            hash ^= map(c).unicode();
             hash *= 1099511628211ULL;
         }
         return hash;

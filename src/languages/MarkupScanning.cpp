@@ -6,8 +6,6 @@
 #include "text/ScanContext.h"
 #include "text/SyntaxTag.h"
 
-#include <QVarLengthArray>
-
 using namespace Qt::StringLiterals;
 
 namespace markup {
@@ -23,12 +21,7 @@ ColorClassId BuiltIn(CColorClass* CBuiltInClasses::*member)
 
 template <typename Fold> CColorClass* FindFolded(const CKeywordMap* map, QStringView word, Fold fold)
 {
-    if (!map || word.isEmpty())
-        return nullptr;
-    QVarLengthArray<QChar, 64> folded(word.size());
-    for (qsizetype i = 0; i < word.size(); ++i)
-        folded[i] = fold(word[i]);
-    return map->Find(QStringView(folded.data(), folded.size()));
+    return map ? map->FindMapped(word, fold) : nullptr;
 }
 
 } // namespace

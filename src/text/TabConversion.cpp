@@ -100,8 +100,23 @@ int IndentColumns(QStringView text, bool* canonical, int indentWidth, bool tabsA
 
 int IndentColumns(const CTextLine& line, int indentWidth)
 {
+    // A line that keeps its units in one row is read there: one look-up of
+    // the storage for the line instead of one for each unit. Every line of
+    // a script region asks for the indent of the line its region opens on.
+    const int length = line.Length();
+    if (length > 0 && !line.KeepsPieces()) {
+        const CStoredRun run = line.StoredRunAt(0);
+        if (run.latin1) {
+            return IndentLevelOf(
+                length, [&run](int at) { return QChar(char16_t(uchar(run.data[at]))); }, nullptr, indentWidth,
+                false);
+        }
+        const auto* units = reinterpret_cast<const char16_t*>(run.data);
+        return IndentLevelOf(
+            length, [units](int at) { return QChar(units[at]); }, nullptr, indentWidth, false);
+    }
     return IndentLevelOf(
-        line.Length(), [&line](int at) { return QChar(line.CharAt(at)); }, nullptr, indentWidth, false);
+        length, [&line](int at) { return QChar(line.CharAt(at)); }, nullptr, indentWidth, false);
 }
 
 QString SpacesToTabs(QStringView text, int tabWidth, ConvertScope scope)

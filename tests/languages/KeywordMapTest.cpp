@@ -1,6 +1,7 @@
 #include "languages/KeywordMap.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -47,6 +48,11 @@ TEST(CKeywordMap, FindsEveryWordItHoldsWithItsNewestClassAndNoOther)
             const auto expected = model.find(candidate);
             ASSERT_EQ(map.Find(candidate), expected == model.end() ? nullptr : expected->second)
                 << candidate.toStdString();
+            // A look-up through a mapping of the units finds what the mapped word does.
+            const auto upper = [](QChar c) { return c.unicode() < 0x80 ? c.toUpper() : c; };
+            QString mapped = candidate;
+            std::transform(mapped.begin(), mapped.end(), mapped.begin(), upper);
+            ASSERT_EQ(map.FindMapped(candidate, upper), map.Find(mapped)) << candidate.toStdString();
         }
     }
     for (const auto& [word, colorClass] : model)

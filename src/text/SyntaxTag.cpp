@@ -20,19 +20,8 @@ const RuntimeClass CSyntaxTag::classCSyntaxTag { "CSyntaxTag", RuntimeClass::Not
 const RuntimeClass CSyntaxEndTag::classCSyntaxEndTag { "CSyntaxEndTag", RuntimeClass::NotSerializable,
     &CSyntaxTag::classCSyntaxTag, nullptr };
 
-void CTagHandle::Reset(CSyntaxTag* tag)
+void CTagHandle::Retake(CSyntaxTag* tag)
 {
-    if (m_ref && tag && !tag->m_selfRef) {
-        CSyntaxTag* held = m_ref->Tag();
-        if (m_ref->Count() == (held ? 2 : 1)) {
-            if (held)
-                held->m_selfRef = nullptr;
-            m_ref->m_tag = tag;
-            m_ref->m_count = 2;
-            tag->m_selfRef = m_ref;
-            return;
-        }
-    }
     CSyntaxTagRef* taken = tag ? tag->GetRef() : nullptr;
     Clear();
     m_ref = taken;

@@ -101,7 +101,8 @@ public:
     CSyntaxTag* Tag() const noexcept { return m_ref ? m_ref->Tag() : nullptr; }
     // A handle this holder alone holds (beside its tag's own reference) goes
     // along to a tag that has none, instead of being freed and another made:
-    // a scan marks every tag it links as its last insertion.
+    // a scan marks every tag it links as its last insertion, so that case is
+    // inline.
     void Reset(CSyntaxTag* tag);
     void Clear() noexcept
     {
@@ -111,6 +112,9 @@ public:
     }
 
 private:
+    // Reset where the handle cannot go along: another one is taken.
+    void Retake(CSyntaxTag* tag);
+
     // A link rather than a pointer: string tags hold a handle on the tag whose
     // attribute they are, and half a word less brings them to a smaller block.
     CTagLink<CSyntaxTagRef> m_ref;
@@ -316,6 +320,23 @@ inline void CSyntaxTagRef::Release() noexcept
     } else if (m_count == 0) {
         delete this;
     }
+}
+
+inline void CTagHandle::Reset(CSyntaxTag* tag)
+{
+    CSyntaxTagRef* ref = m_ref;
+    if (ref && tag && !tag->m_selfRef) {
+        CSyntaxTag* held = ref->Tag();
+        if (ref->Count() == (held ? 2 : 1)) {
+            if (held)
+                held->m_selfRef = nullptr;
+            ref->m_tag = tag;
+            ref->m_count = 2;
+            tag->m_selfRef = ref;
+            return;
+        }
+    }
+    Retake(tag);
 }
 
 // The close tag that ends a string region.

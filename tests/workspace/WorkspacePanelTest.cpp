@@ -15,6 +15,7 @@
 #include "workspace/panel/FilesTreeView.h"
 #include "workspace/panel/FolderTreeView.h"
 #include "workspace/panel/PackageTreeView.h"
+#include "workspace/panel/RecordItem.h"
 #include "workspace/panel/WorkspaceBar.h"
 #include "workspace/project/Package.h"
 #include "workspace/project/WorkspaceLinks.h"
@@ -469,6 +470,74 @@ TEST_F(FilesTab, NamesEndingInADashSortAsTheLibraryCompares)
     std::sort(expected.begin(), expected.end(),
         [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     EXPECT_EQ(Labels(view, root), expected) << Labels(view, root).join(u'|').toStdString();
+}
+
+// What one list holds that the other lacks, for a failure's message.
+QString Differences(QStringList shown, QStringList expected)
+{
+    shown.sort();
+    expected.sort();
+    QStringList extra;
+    QStringList missing;
+    std::set_difference(
+        shown.begin(), shown.end(), expected.begin(), expected.end(), std::back_inserter(extra));
+    std::set_difference(
+        expected.begin(), expected.end(), shown.begin(), shown.end(), std::back_inserter(missing));
+    return u"shown but not on disk: "_s + extra.join(u'|') + u"; on disk but not shown: "_s
+        + missing.join(u'|');
+}
+
+// A folder's tab (its filter tested where the folders are read) lists again
+// what the disk holds after each change: files seen again keep their records,
+// files gone or moved away go, whatever the change did to their folders.
+TEST_F(FilesTab, AFilteredFolderFollowsFilesAndFoldersChangedOnDisk)
+{
+    for (int file = 0; file < 400; ++file)
+        WriteFile(Path(u"src/big/F%1.htm"_s.arg(file)), "x");
+    const auto rename
+        = [this](const QString& from, const QString& to) { return QDir().rename(Path(from), Path(to)); };
+    const auto remove = [this](const QString& path) { return QFile::remove(Path(path)); };
+    const std::pair<const char*, std::function<bool()>> changes[] = {
+        // A walk starts at once, and this change meets it while it reads.
+        { "file added while the first walk reads",
+            [&] { return WriteFile(Path(u"src/big/new.htm"_s), "x"); } },
+        { "file deleted and written again",
+            [&] { return remove(u"src/a.htm"_s) && WriteFile(Path(u"src/a.htm"_s), "y"); } },
+        { "folder renamed", [&] { return rename(u"src/sub"_s, u"src/moved"_s); } },
+        { "folder renamed back", [&] { return rename(u"src/moved"_s, u"src/sub"_s); } },
+        { "folder removed", [&] { return QDir(Path(u"src/sub/deep"_s)).removeRecursively(); } },
+        { "file renamed in case only", [&] { return rename(u"src/Main.htm"_s, u"src/main.htm"_s); } },
+        { "file replaced by a folder of its name",
+            [&] { return remove(u"src/a.htm"_s) && WriteFile(Path(u"src/a.htm/a.htm"_s), "x"); } },
+        { "folder replaced by a file of its name",
+            [&] {
+                return QDir(Path(u"src/a.htm"_s)).removeRecursively() && WriteFile(Path(u"src/a.htm"_s), "x");
+            } },
+        { "file moved to a hidden folder",
+            [&] { return rename(u"src/sub/c.htm"_s, u"src/.hidden/c.htm"_s); } },
+        { "file renamed past the filter", [&] { return rename(u"src/big/F1.htm"_s, u"src/big/F1.txt"_s); } },
+    };
+    CFilesTreeView view(u"Files"_s);
+    view.show();
+    ASSERT_TRUE(view.Load(u"Files"_s, u".htm."_s, Path(u"src"_s), 0));
+    QTreeWidgetItem* root = view.topLevelItem(0);
+    // The record an untouched file's item shows (the merges move what items show).
+    const QString untouched = CFilesTreeBuilder::FileItemLabel(Path(u"src/big/F0.htm"_s), true);
+    const auto recordOf = [&] {
+        const auto* item = dynamic_cast<const CRecordItem*>(Child(root, untouched));
+        return item ? item->Record() : nullptr;
+    };
+    std::shared_ptr<CTreeItemRecord> kept;
+    for (const auto& [change, apply] : changes) {
+        ASSERT_TRUE(apply()) << change;
+        QStringList expected;
+        EXPECT_TRUE(PumpUntil([&] { return Labels(view, root) == (expected = FindLabels()); }))
+            << change << ": " << Differences(Labels(view, root), expected).toStdString();
+        if (!kept)
+            kept = recordOf();
+    }
+    EXPECT_NE(kept, nullptr);
+    EXPECT_EQ(recordOf(), kept);
 }
 
 TEST(FilesTabLabels, OrderIsTheLibrarysCaseInsensitiveCompare)

@@ -43,6 +43,7 @@ TEST(CListedFiles, ThreadsTakingOverlappingFilesMakeOneRecordAPathAndPassesForge
     // mixed, and the first thread some twice.
     std::mutex mutex;
     std::map<QString, int> made;
+    std::vector<std::shared_ptr<CTreeItemRecord>> records;
     std::vector<std::thread> threads;
     for (int thread = 0; thread < 4; ++thread) {
         threads.emplace_back([&, thread] {
@@ -52,16 +53,20 @@ TEST(CListedFiles, ThreadsTakingOverlappingFilesMakeOneRecordAPathAndPassesForge
             if (thread == 0)
                 mine << files.mid(0, 50);
             for (qsizetype start = 0; start < mine.size(); start += 64) {
-                for (const auto& record : listed.Take(mine.mid(start, 64), 1, MakeRecord)) {
-                    EXPECT_EQ(record->pass, 1u);
+                for (auto& record : listed.Take(mine.mid(start, 64), 1, MakeRecord)) {
                     std::lock_guard lock(mutex);
                     ++made[record->path];
+                    records.push_back(std::move(record));
                 }
             }
         });
     }
     for (std::thread& thread : threads)
         thread.join();
+    // Read once the threads have ended: another thread may stamp a record
+    // while its maker holds it.
+    EXPECT_TRUE(
+        std::all_of(records.begin(), records.end(), [](const auto& record) { return record->pass == 1u; }));
     ASSERT_EQ(made.size(), std::size_t(files.size()));
     EXPECT_TRUE(std::all_of(made.begin(), made.end(), [](const auto& entry) { return entry.second == 1; }));
     EXPECT_EQ(listed.Size(), std::size_t(files.size()));

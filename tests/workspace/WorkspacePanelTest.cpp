@@ -580,19 +580,23 @@ TEST(FilesTabLabels, SortedAsTheLibrarysCaseInsensitiveCompare)
                     labels << CFilesTreeBuilder::FileItemLabel(
                         u"/tmp/tree/src/Module%1/"_s.arg(folder, 3, 10, QChar(u'0')) + name.arg(file), true);
     };
-    // A small batch, and one big enough to be merged from several runs.
+    // A small batch, and one big enough to be merged from several runs,
+    // taken in runs of a thousand as a walk hands files over.
     for (const auto& [folders, files] : { std::pair(6, 10), std::pair(30, 250) }) {
         addFiles(folders, files);
-        std::vector<std::shared_ptr<CTreeItemRecord>> records;
-        for (const QString& label : std::as_const(labels)) {
-            records.push_back(std::make_shared<CTreeItemRecord>());
-            records.back()->label = label;
+        QStringList shuffled = labels;
+        std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+        CLabelRuns runs(CFilesTreeBuilder::KeyedBefore);
+        for (qsizetype i = 0; i < shuffled.size(); ++i) {
+            auto record = std::make_shared<CTreeItemRecord>();
+            record->label = shuffled[i];
+            runs.Add({ CLabelKey(record->label), std::move(record) });
+            if ((i + 1) % 1000 == 0)
+                runs.CloseRun();
         }
-        std::shuffle(records.begin(), records.end(), std::mt19937(7));
-        CFilesTreeBuilder::SortByLabel(records);
         QStringList sorted;
-        for (const auto& record : records)
-            sorted << record->label;
+        for (const CKeyedRecord& entry : runs.Take())
+            sorted << entry.record->label;
         for (qsizetype i = 1; i < sorted.size(); ++i)
             ASSERT_LE(sorted[i - 1].compare(sorted[i], Qt::CaseInsensitive), 0)
                 << sorted[i - 1].toStdString() << " / " << sorted[i].toStdString();

@@ -6,7 +6,6 @@
 #include "workspace/panel/LabelKey.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <future>
 
@@ -25,8 +24,6 @@ constexpr qsizetype BatchSize = 8192;
 constexpr qsizetype BatchGrowth = 3;
 // How far a batch may grow past its size with files found meanwhile.
 constexpr qsizetype MostBatchGrowth = 4;
-// The files the walk hands over at a time (at most).
-constexpr qsizetype HandOverRun = 1024;
 // Files per call of the test, so the user-interface thread is never held long.
 constexpr qsizetype TestBatch = 2000;
 
@@ -92,32 +89,11 @@ bool CFilesTreeBuilder::LabelBefore(QStringView a, QStringView b)
     return a.size() < b.size();
 }
 
-namespace {
-
-// The order of two labels, their keys read first: most comparisons are
-// settled by the keys, without reading two labels from scattered memory.
-bool KeyedBefore(const CKeyedRecord& a, const CKeyedRecord& b)
+// Most comparisons are settled by the keys, without reading two labels from
+// scattered memory.
+bool CFilesTreeBuilder::KeyedBefore(const CKeyedRecord& a, const CKeyedRecord& b)
 {
-    return CLabelKey::Decides(a.key, b.key)
-        ? a.key < b.key
-        : CFilesTreeBuilder::LabelBefore(a.record->label, b.record->label);
-}
-
-} // namespace
-
-// In runs of what the walk hands over at a time, as a pass sorts them.
-void CFilesTreeBuilder::SortByLabel(std::vector<std::shared_ptr<CTreeItemRecord>>& records)
-{
-    CLabelRuns runs(KeyedBefore);
-    runs.Reserve(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        runs.Add({ CLabelKey(records[i]->label), std::move(records[i]) });
-        if ((i + 1) % std::size_t(HandOverRun) == 0)
-            runs.CloseRun();
-    }
-    records.clear();
-    for (CKeyedRecord& entry : runs.Take())
-        records.push_back(std::move(entry.record));
+    return CLabelKey::Decides(a.key, b.key) ? a.key < b.key : LabelBefore(a.record->label, b.record->label);
 }
 
 // With the trailing path every label holds the watched root's folder right

@@ -36,8 +36,9 @@ public:
     static QString FileItemLabel(const QString& path, bool trailingPath);
     // The order of the labels: QString::compare without regard to case.
     static bool LabelBefore(QStringView a, QStringView b);
-    // Puts records in the order of their labels (equal labels in no set order).
-    static void SortByLabel(std::vector<std::shared_ptr<CTreeItemRecord>>& records);
+    // The same order, the records' keys read first (keys of the whole
+    // labels, or as this tab makes them).
+    static bool KeyedBefore(const CKeyedRecord& a, const CKeyedRecord& b);
 
 protected:
     void Run() override;

@@ -57,8 +57,8 @@ public:
     CFolderWalk& operator=(const CFolderWalk&) = delete;
 
     // Waits for files and returns those found since the last call (full
-    // paths, in no particular order); none once the tree is read or the
-    // builder stopped.
+    // paths, in no particular order, or what the prepare hook made of
+    // them); none once the tree is read or the builder stopped.
     std::optional<Found> Next();
     // The files found since the last call, without waiting (none: none yet, or the end).
     Found TakeFoundSoFar();

@@ -32,7 +32,6 @@ public:
 
     // Adds a record to the open run.
     void Add(CKeyedRecord record) { m_records.push_back(std::move(record)); }
-    void Reserve(std::size_t more) { m_records.reserve(m_records.size() + more); }
     // Sorts the open run and merges it with the runs before it as they come due.
     void CloseRun();
     std::size_t Size() const noexcept { return m_records.size(); }

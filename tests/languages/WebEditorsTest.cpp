@@ -3,6 +3,7 @@
 #include "WebTestSupport.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "languages/EditorLanguages.h"
+#include "languages/LanguageSite.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,54 @@ TEST_F(WebEditorsTest, AnEndTagWhoseCloseIsOnTheNextLineColoursAsItsName)
             u"«html elements|</P»"_s, u"  «html elements|>»"_s, u"«error|</nosuch»"_s, u"«error|>»"_s }));
 }
 
+TEST_F(WebEditorsTest, ATabWidthAttributeAsksTheEditorForThatWidth)
+{
+    // Widths from 2 to 15 are asked for; other values and other names are not.
+    const auto html = Kind(u".html"_s);
+    const struct {
+        QString tag;
+        QList<int> asked;
+    } cases[] = {
+        { u"<body tabwidth=8>"_s, { 8 } },
+        { u"<body TabWidth=\"3\" class=x>"_s, { 3 } },
+        { u"<body tabwidth=16>"_s, {} },
+        { u"<body width=8>"_s, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag.toStdString());
+        std::unique_ptr<CSyntaxTag> root = MakeHtmlEditorRoot(html.get());
+        QList<int> asked;
+        LanguageSiteOfRoot(*root).SetTabWidthHandler([&asked](int width) { asked << width; });
+        Colored({ c.tag }, std::move(root));
+        EXPECT_EQ(asked, c.asked);
+    }
+}
+
+TEST_F(WebEditorsTest, AScriptTagsLanguageAttributeColoursItsBody)
+{
+    // "language" and "lang", in any case, quoted or bare; other attributes
+    // leave the block in its default language.
+    const auto html = Kind(u".html"_s);
+    const QString vbScriptBody = u"«vbscript keywords|Dim» x"_s;
+    const QString javaScriptBody = u"Dim x"_s;
+    const struct {
+        QString tag;
+        const QString& body;
+    } cases[] = {
+        { u"<script language=\"VBScript\">"_s, vbScriptBody },
+        { u"<SCRIPT LANGUAGE=VBScript>"_s, vbScriptBody },
+        { u"<script type=\"text/x\" lang=vbscript>"_s, vbScriptBody },
+        { u"<script title=vbscript>"_s, javaScriptBody },
+        { u"<script>"_s, javaScriptBody },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag.toStdString());
+        const QStringList colored
+            = Colored({ c.tag, u"Dim x"_s, u"</script>"_s }, MakeHtmlEditorRoot(html.get()));
+        EXPECT_EQ(colored.at(1), c.body);
+    }
+}
+
 TEST_F(WebEditorsTest, ALanguageAttributeGivesTheLaterServerBlocksTheirLanguage)
 {
     // The value after "=" is read quoted or bare, on the same line or on the
@@ -143,6 +192,8 @@ TEST_F(WebEditorsTest, ALanguageAttributeGivesTheLaterServerBlocksTheirLanguage)
         { { u"<p language='JavaScript' class=x>"_s }, javaScriptBlock },
         { { u"<p language="_s, u"   \"JavaScript\">"_s }, javaScriptBlock },
         { { u"<p language=   "_s, u""_s, u"JavaScript>"_s }, javaScriptBlock },
+        { { u"<p LANGUAGE=JavaScript>"_s }, javaScriptBlock },
+        { { u"<p AspDefaultLanguage=\"JavaScript\">"_s }, javaScriptBlock },
         { { u"<p language=\"VBScript\">"_s }, vbScriptBlock },
         { { u"<p title=\"JavaScript\">"_s }, vbScriptBlock },
     };

@@ -82,6 +82,16 @@ private:
     QStringView m_view;
 };
 
+// The class of a name as the keyword data holds it: an ASCII name folds as
+// it is hashed, any other as CFoldedName folds it.
+CColorClass* FindHeldName(const CKeywordMap* map, QStringView name, bool keepCase)
+{
+    if (keepCase || std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return FindName(map, name, keepCase);
+    const CFoldedName folded(name, false);
+    return map ? map->Find(folded.View()) : nullptr;
+}
+
 bool IsQuote(QChar c) noexcept
 {
     return c == u'"' || c == u'\'';
@@ -312,18 +322,22 @@ void CHtmlTag::ScanEquals(CScanContext& context)
     const int pos = context.m_pos;
     const QChar escape = context.m_editor ? context.m_editor->EscapeChar() : QChar();
     const CWordSpan before = pos > 0 ? WordBeforeIn(context.m_text, pos, escape, u" \t<") : CWordSpan();
+    const QStringView written = QStringView(context.m_text).sliced(before.start, before.length);
+    const bool keepCase = m_tagFlags & KeepCase;
+    if (before.length > 0) {
+        if (CColorClass* colorClass = FindHeldName(m_nameMap, written, keepCase))
+            context.SetColorRun(before.start, before.length, colorClass->Id());
+        // Nearly every attribute is one no tag takes: its value is not read.
+        if (!MayTakeAttribute(written)) {
+            context.m_pos = pos + 1;
+            return;
+        }
+    }
     QString nameOnEarlierLine;
     if (before.length == 0 && pos == 0)
         CSyntaxTag::GetWordBefore(pos, context.m_editor, context.m_line, u" \t<", nameOnEarlierLine, nullptr);
-    const CFoldedName folded(before.length > 0
-            ? QStringView(context.m_text).sliced(before.start, before.length)
-            : QStringView(nameOnEarlierLine),
-        m_tagFlags & KeepCase);
+    const CFoldedName folded(before.length > 0 ? written : QStringView(nameOnEarlierLine), keepCase);
     const QStringView name = folded.View();
-    if (before.length > 0) {
-        if (CColorClass* colorClass = m_nameMap ? m_nameMap->Find(name) : nullptr)
-            context.SetColorRun(before.start, before.length, colorClass->Id());
-    }
     // The value nearly always follows on the same line, whose text the scan holds.
     constexpr QStringView valueDelimiters = u" \t/>";
     QString valueOnLaterLine;

@@ -43,7 +43,8 @@ public:
     int MatchEnd(CScanContext&) override { return -1; }
     bool OnAttribute(CScanSite* editor, QStringView name, QStringView value) override;
     // A "name=value" pair whose "=" stands at column `at` of the scanned
-    // line: a start tag hands it on to the page.
+    // line: a start tag hands it on to the page. Only names MayTakeAttribute
+    // lets pass come here.
     virtual bool OnAttributeAt(CScanContext& context, int at, QStringView name, QStringView value);
     int GetNestingStep() const override { return m_nests ? 1 : 0; }
     bool IsMarkupTag() const override { return true; }

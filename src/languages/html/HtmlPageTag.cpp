@@ -14,6 +14,8 @@
 #include "text/TabConversion.h"
 #include "text/TextLine.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using platform::RuntimeClass;
 using namespace markup;
@@ -137,6 +139,8 @@ bool IsLanguageAttribute(QStringView name)
     return EqualsCaseless(name, AspDefaultLanguage) || EqualsCaseless(name, Language);
 }
 
+constexpr QStringView TabWidthAttribute = u"tabwidth";
+
 // The page language a value names; `current` for other values.
 int PageLanguageOf(QStringView value, int current)
 {
@@ -152,6 +156,18 @@ int PageLanguageOf(QStringView value, int current)
 }
 
 } // namespace
+
+bool IsLanguageName(QStringView name)
+{
+    return EqualsCaseless(name, u"language") || EqualsCaseless(name, u"lang");
+}
+
+bool MayTakeAttribute(QStringView name)
+{
+    if (IsLanguageAttribute(name) || IsLanguageName(name) || EqualsCaseless(name, TabWidthAttribute))
+        return true;
+    return std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() >= 0x80; });
+}
 
 CServerLanguages ServerLanguagesAt(CScanContext& context)
 {
@@ -209,7 +225,7 @@ bool CHtmlPageTag::OnAttribute(CScanSite* editor, QStringView name, QStringView 
         m_serverLanguage = PageLanguageOf(value, m_serverLanguage);
         return true;
     }
-    if (EqualsCaseless(name, u"tabwidth")) {
+    if (EqualsCaseless(name, TabWidthAttribute)) {
         bool ok = false;
         const int width = value.toInt(&ok);
         if (ok && width > 1 && width < 16)

@@ -90,3 +90,12 @@ CSyntaxTag* MakeScriptServerBlock(CScanContext& context, const CKeywordMap* keyw
 // directive of the page) to the tag that encloses it; a language attribute
 // that reaches the page is recorded at column `at` of the scanned line.
 bool ForwardAttribute(CSyntaxTag* from, CScanContext& context, int at, QStringView name, QStringView value);
+
+// Whether the name is "language" or "lang" (any case): the attribute that
+// sets a script block's language.
+bool IsLanguageName(QStringView name);
+// Whether a tag may take the attribute when it is forwarded: the page reads
+// its language and tab width, a script block its language; every other
+// name is passed over. A name outside ASCII may fold into one of them and
+// is always forwarded. A handler that takes another name adds it here.
+bool MayTakeAttribute(QStringView name);

@@ -70,12 +70,6 @@ ScriptBlockLanguage LanguageOfValue(QStringView value)
     return ScriptBlockLanguage::JavaScript;
 }
 
-bool IsLanguageName(QStringView name)
-{
-    return name.compare(u"language", Qt::CaseInsensitive) == 0
-        || name.compare(u"lang", Qt::CaseInsensitive) == 0;
-}
-
 bool IsBlank(QChar c) noexcept
 {
     return c == u' ' || c == u'\t';

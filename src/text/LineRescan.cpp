@@ -186,7 +186,10 @@ int RescanLine(CTextLine& line, int column, CScanSite& site, LineReach reach)
     }
 
     CScanContext context(line, &site, start);
-    line.ResetRuns(start);
+    // A background never made already is what a reset at the line start
+    // leaves: making it would cost a run for every line without one.
+    if (start > 0 || line.HasBackgroundRunList())
+        line.ResetRuns(start);
     const bool compare = laterLinesScanned || reach == LineReach::Wanted;
     CLineTagState state;
     if (compare)

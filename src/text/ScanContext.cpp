@@ -120,6 +120,12 @@ void CScanContext::SkipWordChars() noexcept
 
 void CScanContext::RestartAt(int column)
 {
+    if (column == 0 && !m_line->HasColorRunList()) {
+        // The plain run a list never made stands for is the run the scan fills.
+        m_run = m_line->ColorRuns();
+        m_runColumn = 0;
+        return;
+    }
     CColorRunPool& pool = CColorRunPool::Instance();
     CColorRun* previous = nullptr;
     int previousStart = 0;

@@ -226,6 +226,15 @@ public:
     {
         return (m_flags & RunsFlag) && (RunHeads().colorRuns != 0 || RunHeads().backgroundRuns != 0);
     }
+    // Whether the text run list was ever made; one never made stands for a
+    // single plain run of the line's length.
+    bool HasColorRunList() const noexcept { return (m_flags & RunsFlag) && RunHeads().colorRuns != 0; }
+    // Whether the background list was ever made; one never made stands for
+    // a single "background window" run of length 0.
+    bool HasBackgroundRunList() const noexcept
+    {
+        return (m_flags & RunsFlag) && RunHeads().backgroundRuns != 0;
+    }
     CRunAt FindRunAt(int offset);
     CRunAt FindRunContaining(int offset);
     CColorRun* SplitRunAt(int offset);
@@ -378,7 +387,6 @@ private:
     }
     void SetLongLength(int length) noexcept;
     CLineRunHeads& MaterialiseRunHeads() noexcept;
-    bool HasColorRunList() const noexcept { return (m_flags & RunsFlag) && RunHeads().colorRuns != 0; }
     std::size_t TextBytes() const noexcept { return std::size_t(Length()) * (IsLatin1() ? 1 : 2); }
     void StoreText(QStringView text, CLoadTextPacker* packer = nullptr);
     void StoreText(QLatin1StringView text);

@@ -40,7 +40,7 @@ bool CTextLine::SetIndentTabs(int levels, CLineEditSite& editor, QString* oldWhi
 
 void CTextLine::ShiftBackgroundRuns(int offset, int delta)
 {
-    if (!(m_flags & RunsFlag) || !RunHeads().backgroundRuns)
+    if (!HasBackgroundRunList())
         return; // the implicit run has length 0 and never moves
     CColorRun* run = BackgroundRuns();
     const int reference = delta >= 0 ? offset : offset + delta;

@@ -138,6 +138,8 @@ TEST_F(WebEditorsTest, ATabWidthAttributeAsksTheEditorForThatWidth)
     } cases[] = {
         { u"<body tabwidth=8>"_s, { 8 } },
         { u"<body TabWidth=\"3\" class=x>"_s, { 3 } },
+        // Upper-cased, as names are looked up, the dotless "i" (U+0131) is "I".
+        { u"<body tabw\u0131dth=4>"_s, { 4 } },
         { u"<body tabwidth=16>"_s, {} },
         { u"<body width=8>"_s, {} },
     };

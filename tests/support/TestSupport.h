@@ -4,8 +4,10 @@
 #include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
 
 // Helpers shared by every test binary: where the sources, fixtures and the
@@ -42,5 +44,14 @@ std::optional<QByteArray> RunTool(
 // Serves this thread's events until the condition holds; false when time ran
 // out first.
 bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 30000);
+
+// The items of the sorted `from` that the sorted `other` lacks (texts), for
+// comparing what a program found with what a tool or the disk says.
+template <class Sorted> QStringList OnlyIn(const Sorted& from, const Sorted& other)
+{
+    QStringList only;
+    std::set_difference(from.begin(), from.end(), other.begin(), other.end(), std::back_inserter(only));
+    return only;
+}
 
 } // namespace testsupport

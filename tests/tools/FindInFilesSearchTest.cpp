@@ -27,6 +27,7 @@ std::vector<CFileHit> Hits(const CFindInFilesOptions& options, std::string_view 
     return MakeMatcher(options).Search(bytes, stop).hits;
 }
 
+using testsupport::OnlyIn;
 using testsupport::WriteFile;
 
 // "path\nline" of every hit, as a set, for comparison with grep.
@@ -234,13 +235,7 @@ TEST(CFindInFilesSearch, AgreesWithGrepOnSystemHeaders)
         const std::set<QString> ours = SearchTree(c.options, folder);
         EXPECT_FALSE(ours.empty()) << c.options.findText.toStdString();
         const std::set<QString> theirs = Grep(c.grepArguments, folder);
-        QStringList onlyOurs;
-        QStringList onlyTheirs;
-        std::set_difference(
-            ours.begin(), ours.end(), theirs.begin(), theirs.end(), std::back_inserter(onlyOurs));
-        std::set_difference(
-            theirs.begin(), theirs.end(), ours.begin(), ours.end(), std::back_inserter(onlyTheirs));
-        EXPECT_EQ(onlyOurs.join(u' '), QString()) << c.options.findText.toStdString();
-        EXPECT_EQ(onlyTheirs.join(u' '), QString()) << c.options.findText.toStdString();
+        EXPECT_EQ(OnlyIn(ours, theirs).join(u' '), QString()) << c.options.findText.toStdString();
+        EXPECT_EQ(OnlyIn(theirs, ours).join(u' '), QString()) << c.options.findText.toStdString();
     }
 }

@@ -37,6 +37,7 @@
 #include <random>
 
 using namespace Qt::StringLiterals;
+using testsupport::OnlyIn;
 using testsupport::PumpUntil;
 using testsupport::WriteFile;
 
@@ -477,14 +478,8 @@ QString Differences(QStringList shown, QStringList expected)
 {
     shown.sort();
     expected.sort();
-    QStringList extra;
-    QStringList missing;
-    std::set_difference(
-        shown.begin(), shown.end(), expected.begin(), expected.end(), std::back_inserter(extra));
-    std::set_difference(
-        expected.begin(), expected.end(), shown.begin(), shown.end(), std::back_inserter(missing));
-    return u"shown but not on disk: "_s + extra.join(u'|') + u"; on disk but not shown: "_s
-        + missing.join(u'|');
+    return u"shown but not on disk: "_s + OnlyIn(shown, expected).join(u'|') + u"; on disk but not shown: "_s
+        + OnlyIn(expected, shown).join(u'|');
 }
 
 // A folder's tab (its filter tested where the folders are read) lists again

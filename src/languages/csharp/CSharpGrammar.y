@@ -1,0 +1,1002 @@
+/* The C# grammar: the language as it stood at version 1 (no generics,
+   lambdas or later forms). Statements and expressions are followed for their
+   structure only; declarations are reported to the listener as they
+   complete. Error productions among statements, members, namespace members,
+   declarators, parameter lists and enum members let a construct the grammar
+   does not know cost only the statement or member around it; a '{' group
+   that the recovery drops is skipped whole (see CCSharpParse). */
+
+%code top {
+// The parse keeps up to 1000 states; deeper nesting abandons it.
+#define YYMAXDEPTH 1000
+#define YYINITDEPTH 64
+#include "platform/grammar/ParserLimits.h"
+}
+
+%code requires {
+#include "languages/csharp/CSharpParse.h"
+// The value is a plain record, so the stack may move when it grows.
+#define YYSTYPE_IS_TRIVIAL 1
+}
+
+%code {
+#include "languages/csharp/CSharpParseListener.h"
+#include "languages/csharp/CSharpTokens.h"
+
+#include <span>
+
+int cslex(CSharpParseValue* value, CCSharpParse& parse);
+void cserror(CCSharpParse& parse, const char* message);
+
+namespace {
+
+// The value of an identifier with its text copied.
+CSharpParseValue Named(const CSharpParseValue& token)
+{
+    CSharpParseValue named = token;
+    named.record.ClearText();
+    named.record.Assign(token.record);
+    return named;
+}
+
+// A parameter's two records, the type's text after its prefix; null when the
+// pool is used up.
+CParseToken* Parameter(CCSharpParse& parse, const char* prefix, const CParseToken& type, const CSharpParseValue& name)
+{
+    CParseToken* typeRecord = parse.TakeRecord();
+    if (!typeRecord)
+        return nullptr;
+    CParseToken* nameRecord = parse.TakeRecord();
+    if (!nameRecord) {
+        parse.ReleaseChain(typeRecord);
+        return nullptr;
+    }
+    typeRecord->AppendText(prefix);
+    typeRecord->AppendText(type.Text());
+    typeRecord->line = type.line;
+    typeRecord->column = type.column;
+    nameRecord->Assign(name.record);
+    nameRecord->line = name.record.line;
+    nameRecord->column = name.record.column;
+    typeRecord->next = nameRecord;
+    return typeRecord;
+}
+
+enum class Declared { Field, Local, Dropped };
+
+// Reports a declaration's declarators in order: the first travels in
+// `first`, the later ones wait in the queue from first.listStart on. The
+// queue is cut back either way. False when the listener stopped the parse.
+bool ReportDeclarators(CCSharpParse& parse, const CSharpParseValue& first, const CParseToken& type, unsigned modifiers,
+    Declared kind)
+{
+    auto& queue = parse.Declarators();
+    const std::size_t start = std::min(std::size_t(first.listStart), queue.size());
+    bool goOn = !parse.Quiet();
+    auto report = [&](const CSharpParseValue& declarator) {
+        if (!goOn || declarator.failed || kind == Declared::Dropped)
+            return;
+        CCSharpParseListener& listener = parse.Listener();
+        goOn = parse.Report(kind == Declared::Field ? listener.AddField(declarator.record, type, modifiers)
+                                                    : listener.AddLocal(declarator.record, type, modifiers));
+    };
+    report(first);
+    for (std::size_t i = start; i < queue.size(); ++i)
+        report(queue[i]);
+    queue.resize(start);
+    return goOn;
+}
+
+// Starts a list of later declarators or base names at the queue's end.
+template <class Queue> int ListStart(const Queue& queue)
+{
+    return int(queue.size());
+}
+
+// The base names of a type header, from the queue; cut back afterwards.
+std::span<const CParseToken> BaseNames(CCSharpParse& parse, const CSharpParseValue& bases)
+{
+    auto& queue = parse.BaseNames();
+    const std::size_t start = std::min(std::size_t(bases.listStart), queue.size());
+    return std::span<const CParseToken>(queue).subspan(start);
+}
+
+void EndBaseNames(CCSharpParse& parse, const CSharpParseValue& bases)
+{
+    auto& queue = parse.BaseNames();
+    queue.resize(std::min(std::size_t(bases.listStart), queue.size()));
+}
+
+} // namespace
+
+// Listener calls: a parse that was stopped or cancelled ends at once.
+#define CALL(expression) \
+    do { \
+        if (parse.Quiet() || !parse.Report(expression)) \
+            YYACCEPT; \
+    } while (0)
+#define NOTE(expression) \
+    do { \
+        if (parse.Quiet()) \
+            YYACCEPT; \
+        expression; \
+    } while (0)
+// An error production: report it, and drop a lookahead that stands inside a
+// '{' group the recovery has left.
+#define ABSORBED() \
+    do { \
+        if (parse.ErrorAbsorbed(yychar, yylval)) \
+            yyclearin; \
+    } while (0)
+}
+
+%expect 6
+%define api.prefix {cs}
+%define api.pure full
+%define api.value.type {CSharpParseValue}
+%define api.token.prefix {CS_}
+%param {CCSharpParse& parse}
+
+%token t_abstract 257 t_as 258 t_arglist 259 t_base 260 t_break 261 t_case 262 t_catch 263 t_checked 264
+%token t_class 265 t_const 266 t_continue 267 t_default 268 t_delegate 269 t_do 270 t_enum 271 t_else 272
+%token t_event 273 t_explicit 274 t_extern 275 t_false 276 t_finally 277 t_fixed 278 t_for 279 t_foreach 280
+%token t_goto 281 t_if 282 t_in 283 t_interface 284 t_internal 285 t_implicit 286 t_is 287 t_lock 288
+%token t_op_assignplus 289 t_op_assignminus 290 t_op_assignstar 291 t_op_assigndivide 292 t_op_assignmod 293
+%token t_op_assignand 294 t_op_assignor 295 t_op_assignoreor 296 t_op_assignshiftleft 297
+%token t_op_assignshiftright 298 t_op_dec 299 t_op_eq 300 t_op_land 301 t_op_lor 302 t_op_ne 303 t_op_ptr 304
+%token t_op_shiftleft 305 t_op_shiftright 306 t_op_le 307 t_op_ge 308 t_op_inc 309 t_operator 310 t_out 311
+%token t_override 312 t_namespace 313 t_new 314 t_null 315 t_params 316 t_paren_no_operator 317 t_private 318
+%token t_protected 319 t_public 320 t_rank_specifier 321 t_readonly 322 t_ref 323 t_return 324 t_sealed 325
+%token t_sizeof 326 t_stackalloc 327 t_starparen 328 t_starstar 329 t_static 330 t_struct 331 t_switch 332
+%token t_this 333 t_true 334 t_throw 335 t_try 336 t_typeof 337 t_unchecked 338 t_unsafe 339 t_using 340
+%token t_virtual 341 t_while 342 t_identifier 343 t_character_literal 344 t_integer_literal 345
+%token t_real_literal 346 t_string_literal 347
+
+/* The recovery's view of a dropped '{'. Actions name the '{' they do not
+   otherwise use, since a value with a destructor must be used. */
+%destructor { parse.OpenBraceDropped($$, yymsg); } '{'
+%destructor { parse.ReleaseChain($$.record.next); } formal_parameters_opt formal_parameters fixed_parameters fixed_parameter parameter_array
+
+%%
+
+compilation_unit
+    : using_directives_opt global_attributes_opt namespace_members_opt
+    ;
+
+global_attributes_opt
+    : %empty
+    | attribute_sections
+    ;
+
+using_directives_opt
+    : %empty
+    | using_directives_opt using_directive
+    ;
+
+using_directive
+    : t_using t_identifier '=' qualified_name ';'
+        {
+            const CSharpParseValue alias = Named($2);
+            NOTE(parse.Listener().AddUsingAlias(RecordText(alias.record), RecordText($4.record)));
+            parse.Scanner().ResetStatementKeyword();
+        }
+    | t_using qualified_name ';'
+        {
+            NOTE(parse.Listener().AddUsingNamespace(RecordText($2.record)));
+            parse.Scanner().ResetStatementKeyword();
+        }
+    ;
+
+namespace_members_opt
+    : %empty
+    | namespace_members_opt namespace_member
+    ;
+
+namespace_member
+    : namespace_declaration
+    | type_declaration
+    | error { ABSORBED(); }
+    ;
+
+namespace_declaration
+    : namespace_header '{' using_directives_opt namespace_members_opt '}' semicolons_opt
+        {
+            (void)$2;
+            NOTE(parse.Listener().EndNamespace());
+        }
+    ;
+
+namespace_header
+    : t_namespace qualified_name { NOTE(parse.Listener().BeginNamespace($2.record)); }
+    ;
+
+semicolons_opt
+    : %empty
+    | semicolons_opt ';'
+    ;
+
+type_declaration
+    : class_declaration
+    | struct_declaration
+    | interface_declaration
+    | enum_declaration
+    | delegate_declaration
+    ;
+
+qualified_name
+    : t_identifier { $$ = Named($1); }
+    | qualified_name '.' t_identifier { $$.record.AppendJoined(".", Named($3).record); }
+    ;
+
+/* Modifiers: the value's modifier bits. Attribute sections are dropped. */
+modifiers_opt
+    : %empty { $$ = CSharpParseValue(); }
+    | modifiers
+    ;
+
+modifiers
+    : attribute_sections { $$ = CSharpParseValue(); }
+    | modifier_list
+    | attribute_sections modifier_list { $$ = $2; }
+    ;
+
+modifier_list
+    : modifier
+    | modifier_list modifier { $$.record.modifiers |= $2.record.modifiers; }
+    ;
+
+modifier
+    : t_new { $$.record.modifiers = CSharpModifier::New; }
+    | t_public { $$.record.modifiers = CSharpModifier::Public; }
+    | t_protected { $$.record.modifiers = CSharpModifier::Protected; }
+    | t_internal { $$.record.modifiers = CSharpModifier::Internal; }
+    | t_private { $$.record.modifiers = CSharpModifier::Private; }
+    | t_static { $$.record.modifiers = CSharpModifier::Static; }
+    | t_unsafe { $$.record.modifiers = CSharpModifier::Unsafe; }
+    | t_virtual { $$.record.modifiers = CSharpModifier::Virtual; }
+    | t_sealed { $$.record.modifiers = CSharpModifier::Sealed; }
+    | t_override { $$.record.modifiers = CSharpModifier::Override; }
+    | t_abstract { $$.record.modifiers = CSharpModifier::Abstract; }
+    | t_extern { $$.record.modifiers = CSharpModifier::Extern; }
+    | t_readonly { $$.record.modifiers = CSharpModifier::Readonly; }
+    ;
+
+attributes_opt
+    : %empty
+    | attribute_sections
+    ;
+
+attribute_sections
+    : attribute_section
+    | attribute_sections attribute_section
+    ;
+
+attribute_section
+    : '[' attribute_list comma_opt ']'
+    | '[' attribute_target attribute_list comma_opt ']'
+    ;
+
+attribute_target
+    : t_identifier ':'
+    | t_return ':'
+    | t_event ':'
+    ;
+
+attribute_list
+    : attribute
+    | attribute_list ',' attribute
+    ;
+
+attribute
+    : qualified_name
+    | qualified_name '(' attribute_arguments_opt ')'
+    ;
+
+attribute_arguments_opt
+    : %empty
+    | positional_arguments
+    | positional_arguments ',' named_arguments
+    | named_arguments
+    ;
+
+positional_arguments
+    : expression
+    | positional_arguments ',' expression
+    ;
+
+named_arguments
+    : named_argument
+    | named_arguments ',' named_argument
+    ;
+
+named_argument
+    : t_identifier '=' expression
+    ;
+
+comma_opt
+    : %empty
+    | ','
+    ;
+
+/* Types: the text is the qualified name alone. */
+simple_type
+    : qualified_name
+    | simple_type t_rank_specifier
+    ;
+
+type
+    : simple_type
+    | simple_type '*'
+    | simple_type t_starstar
+    ;
+
+rank_specifiers
+    : t_rank_specifier
+    | rank_specifiers t_rank_specifier
+    ;
+
+rank_specifiers_opt
+    : %empty
+    | rank_specifiers
+    ;
+
+/* Classes, structs and interfaces. */
+class_declaration
+    : class_header '{' class_members_opt '}' semicolons_opt
+        {
+            (void)$2;
+            NOTE(parse.Listener().EndClass($4.record));
+        }
+    ;
+
+class_header
+    : modifiers_opt t_class t_identifier base_list_opt
+        {
+            CALL(parse.Listener().BeginClass(Named($3).record, $1.record.modifiers, BaseNames(parse, $4)));
+            EndBaseNames(parse, $4);
+        }
+    ;
+
+struct_declaration
+    : struct_header '{' class_members_opt '}' semicolons_opt
+        {
+            (void)$2;
+            NOTE(parse.Listener().EndStruct($4.record));
+        }
+    ;
+
+struct_header
+    : modifiers_opt t_struct t_identifier base_list_opt
+        {
+            CALL(parse.Listener().BeginStruct(Named($3).record, $1.record.modifiers, BaseNames(parse, $4)));
+            EndBaseNames(parse, $4);
+        }
+    ;
+
+interface_declaration
+    : interface_header '{' interface_members_opt '}' semicolons_opt
+        {
+            (void)$2;
+            NOTE(parse.Listener().EndInterface($4.record));
+        }
+    ;
+
+interface_header
+    : modifiers_opt t_interface t_identifier base_list_opt
+        {
+            CALL(parse.Listener().BeginInterface(Named($3).record, $1.record.modifiers, BaseNames(parse, $4)));
+            EndBaseNames(parse, $4);
+        }
+    ;
+
+base_list_opt
+    : %empty { $$ = CSharpParseValue(); $$.listStart = ListStart(parse.BaseNames()); }
+    | ':' base_list { $$ = $2; }
+    ;
+
+base_list
+    : qualified_name
+        {
+            $$.listStart = ListStart(parse.BaseNames());
+            parse.BaseNames().push_back($1.record);
+        }
+    | base_list ',' qualified_name { parse.BaseNames().push_back($3.record); }
+    ;
+
+class_members_opt
+    : %empty
+    | class_members_opt class_member
+    ;
+
+class_member
+    : constant_declaration
+    | field_declaration
+    | method_declaration
+    | property_declaration
+    | event_declaration
+    | indexer_declaration
+    | operator_declaration
+    | constructor_declaration
+    | destructor_declaration
+    | type_declaration
+    | error { ABSORBED(); }
+    ;
+
+interface_members_opt
+    : %empty
+    | interface_members_opt interface_member
+    ;
+
+interface_member
+    : attributes_opt new_opt type t_identifier '(' formal_parameters_opt ')' ';' semicolons_opt
+        { parse.ReleaseChain($6.record.next); }
+    | attributes_opt new_opt type t_identifier '{' interface_accessors '}' { (void)$5; }
+    | attributes_opt new_opt t_event type t_identifier ';'
+    | attributes_opt new_opt type t_this '[' formal_parameters ']' '{' interface_accessors '}'
+        {
+            (void)$8;
+            parse.ReleaseChain($6.record.next);
+        }
+    | error { ABSORBED(); }
+    ;
+
+new_opt
+    : %empty
+    | t_new
+    ;
+
+interface_accessors
+    : interface_accessor
+    | interface_accessors interface_accessor
+    ;
+
+interface_accessor
+    : attributes_opt t_identifier ';'
+    ;
+
+/* Enums and delegates. */
+enum_declaration
+    : modifiers_opt t_enum t_identifier enum_base_opt enum_body semicolons_opt
+    ;
+
+enum_base_opt
+    : %empty
+    | ':' t_identifier
+    ;
+
+enum_body
+    : '{' '}'
+    | '{' enum_members '}'
+    | '{' enum_members ',' '}'
+    ;
+
+enum_members
+    : enum_member
+    | enum_members ',' enum_member
+    ;
+
+enum_member
+    : attributes_opt t_identifier
+    | attributes_opt t_identifier '=' expression
+    | error { ABSORBED(); }
+    ;
+
+delegate_declaration
+    : modifiers_opt t_delegate type t_identifier '(' formal_parameters_opt ')' ';'
+        { parse.ReleaseChain($6.record.next); }
+    ;
+
+/* Members. */
+constant_declaration
+    : modifiers_opt t_const type constant_declarators ';'
+        { ReportDeclarators(parse, $4, $3.record, 0, Declared::Dropped); }
+    ;
+
+constant_declarators
+    : constant_declarator { $$.listStart = ListStart(parse.Declarators()); }
+    | constant_declarators ',' constant_declarator { parse.Declarators().push_back($3); }
+    ;
+
+constant_declarator
+    : t_identifier '=' expression { $$ = Named($1); }
+    ;
+
+field_declaration
+    : modifiers_opt type variable_declarators ';'
+        { CALL(ReportDeclarators(parse, $3, $2.record, $1.record.modifiers, Declared::Field)); }
+    ;
+
+variable_declarators
+    : variable_declarator { $$.listStart = ListStart(parse.Declarators()); }
+    | variable_declarators ',' variable_declarator { parse.Declarators().push_back($3); }
+    ;
+
+variable_declarator
+    : t_identifier { $$ = Named($1); }
+    | t_identifier '=' variable_initializer { $$ = Named($1); }
+    | error
+        {
+            ABSORBED();
+            $$ = CSharpParseValue();
+            $$.failed = true;
+        }
+    ;
+
+variable_initializer
+    : expression
+    | array_initializer
+    | t_stackalloc type '[' expression ']'
+    ;
+
+array_initializer
+    : '{' '}'
+    | '{' variable_initializers comma_opt '}'
+    ;
+
+variable_initializers
+    : variable_initializer
+    | variable_initializers ',' variable_initializer
+    ;
+
+method_declaration
+    : method_header method_body { NOTE(parse.Listener().EndMethod($2.record)); }
+    ;
+
+method_header
+    : modifiers_opt type qualified_name '(' formal_parameters_opt ')'
+        {
+            CParseToken* parameters = $5.record.next;
+            $5.record.next = nullptr;
+            const bool goOn = !parse.Quiet()
+                && parse.Report(parse.Listener().BeginMethod($1.record.modifiers, $2.record, $3.record, parameters));
+            parse.ReleaseChain(parameters);
+            if (!goOn)
+                YYACCEPT;
+        }
+    ;
+
+method_body
+    : block
+    | ';'
+    ;
+
+formal_parameters_opt
+    : %empty { $$ = CSharpParseValue(); }
+    | formal_parameters
+    ;
+
+formal_parameters
+    : fixed_parameters
+    | fixed_parameters ',' parameter_array
+        {
+            $$.record.next = CCSharpParse::Chain($1.record.next, $3.record.next);
+            $3.record.next = nullptr;
+        }
+    | parameter_array
+    | t_arglist
+        {
+            $$ = CSharpParseValue();
+            if (CParseToken* record = parse.TakeRecord()) {
+                record->line = $1.record.line;
+                record->column = $1.record.column;
+                $$.record.next = record;
+            }
+        }
+    | error
+        {
+            ABSORBED();
+            $$ = CSharpParseValue();
+        }
+    ;
+
+fixed_parameters
+    : fixed_parameter
+    | fixed_parameters ',' fixed_parameter
+        {
+            $$.record.next = CCSharpParse::Chain($1.record.next, $3.record.next);
+            $3.record.next = nullptr;
+        }
+    ;
+
+fixed_parameter
+    : attributes_opt parameter_modifier_opt type t_identifier
+        {
+            $$ = CSharpParseValue();
+            const char* prefix = $2.record.modifiers == 1 ? "ref " : $2.record.modifiers == 2 ? "out " : "";
+            $$.record.next = Parameter(parse, prefix, $3.record, $4);
+        }
+    ;
+
+parameter_modifier_opt
+    : %empty { $$ = CSharpParseValue(); }
+    | t_ref { $$.record.modifiers = 1; }
+    | t_out { $$.record.modifiers = 2; }
+    ;
+
+parameter_array
+    : attributes_opt t_params qualified_name rank_specifiers t_identifier
+        {
+            $$ = CSharpParseValue();
+            $$.record.next = Parameter(parse, "params ", $3.record, $5);
+        }
+    ;
+
+property_declaration
+    : modifiers_opt type qualified_name '{' accessor_declarations '}'
+        {
+            (void)$4;
+            CALL(parse.Listener().AddField($3.record, $2.record, $1.record.modifiers));
+        }
+    ;
+
+accessor_declarations
+    : accessor_declaration
+    | accessor_declarations accessor_declaration
+    ;
+
+/* An abstract or extern accessor has no body. */
+accessor_declaration
+    : attributes_opt t_identifier block
+    | attributes_opt t_identifier ';'
+    ;
+
+event_declaration
+    : modifiers_opt t_event type variable_declarators ';'
+        { ReportDeclarators(parse, $4, $3.record, 0, Declared::Dropped); }
+    | modifiers_opt t_event type qualified_name '{' accessor_declarations '}' { (void)$5; }
+    ;
+
+indexer_declaration
+    : modifiers_opt type t_this '[' formal_parameters ']' '{' accessor_declarations '}'
+        {
+            (void)$7;
+            parse.ReleaseChain($5.record.next);
+        }
+    | modifiers_opt type qualified_name '.' t_this '[' formal_parameters ']' '{' accessor_declarations '}'
+        {
+            (void)$9;
+            parse.ReleaseChain($7.record.next);
+        }
+    ;
+
+operator_declaration
+    : modifiers_opt type t_operator overloadable_operator '(' type t_identifier ')' block
+    | modifiers_opt type t_operator overloadable_operator '(' type t_identifier ',' type t_identifier ')' block
+    | modifiers_opt conversion_kind t_operator type '(' type t_identifier ')' block
+    ;
+
+conversion_kind
+    : t_implicit
+    | t_explicit
+    ;
+
+overloadable_operator
+    : '+' | '-' | '!' | '~' | t_op_inc | t_op_dec | t_true | t_false | '*' | '/' | '%' | '&' | '|' | '^'
+    | t_op_shiftleft | t_op_shiftright | t_op_eq | t_op_ne | '>' | '<' | t_op_ge | t_op_le
+    ;
+
+/* An extern constructor has no body. */
+constructor_declaration
+    : constructor_header constructor_initializer_opt method_body
+        { NOTE(parse.Listener().EndConstructor($3.record)); }
+    ;
+
+constructor_header
+    : modifiers_opt t_identifier '(' formal_parameters_opt ')'
+        {
+            CParseToken* parameters = $4.record.next;
+            $4.record.next = nullptr;
+            const bool goOn = !parse.Quiet()
+                && parse.Report(parse.Listener().BeginConstructor($1.record.modifiers, Named($2).record, parameters));
+            parse.ReleaseChain(parameters);
+            if (!goOn)
+                YYACCEPT;
+        }
+    ;
+
+constructor_initializer_opt
+    : %empty
+    | ':' t_base '(' arguments_opt ')'
+    | ':' t_this '(' arguments_opt ')'
+    ;
+
+destructor_declaration
+    : modifiers_opt '~' t_identifier '(' ')' block
+    ;
+
+/* Statements. A block's value is its closing '}'. */
+block
+    : '{' statements_opt '}'
+        {
+            (void)$1;
+            $$ = $3;
+        }
+    ;
+
+statements_opt
+    : %empty
+    | statements_opt statement
+    ;
+
+statement
+    : t_identifier ':' statement
+    | local_variable_declaration ';'
+    | local_constant_declaration ';'
+    | embedded_statement
+    | error { ABSORBED(); }
+    ;
+
+local_variable_declaration
+    : type variable_declarators { CALL(ReportDeclarators(parse, $2, $1.record, 0, Declared::Local)); }
+    ;
+
+local_constant_declaration
+    : t_const type constant_declarators
+        { CALL(ReportDeclarators(parse, $3, $2.record, CSharpModifier::Readonly, Declared::Local)); }
+    ;
+
+embedded_statement
+    : block
+    | ';'
+    | expression ';'
+    | t_if '(' expression ')' embedded_statement
+    | t_if '(' expression ')' embedded_statement t_else embedded_statement
+    | t_switch '(' expression ')' '{' switch_sections_opt '}' { (void)$5; }
+    | t_while '(' expression ')' embedded_statement
+    | t_do embedded_statement t_while '(' expression ')' ';'
+    | t_for '(' for_initializer_opt ';' expression_opt ';' expressions_opt ')' embedded_statement
+    | t_foreach '(' type t_identifier t_in expression ')' embedded_statement
+    | t_break ';'
+    | t_continue ';'
+    | t_goto t_identifier ';'
+    | t_goto t_case expression ';'
+    | t_goto t_default ';'
+    | t_return expression_opt ';'
+    | t_throw expression_opt ';'
+    | t_try block catch_clauses
+    | t_try block t_finally block
+    | t_try block catch_clauses t_finally block
+    | t_checked block
+    | t_unchecked block
+    | t_lock '(' expression ')' embedded_statement
+    | t_using '(' resource_acquisition ')' embedded_statement
+    | t_unsafe block
+    | t_fixed '(' type fixed_declarators ')' embedded_statement
+    ;
+
+switch_sections_opt
+    : %empty
+    | switch_sections_opt switch_section
+    ;
+
+switch_section
+    : switch_labels statements
+    ;
+
+switch_labels
+    : switch_label
+    | switch_labels switch_label
+    ;
+
+switch_label
+    : t_case expression ':'
+    | t_default ':'
+    ;
+
+statements
+    : statement
+    | statements statement
+    ;
+
+for_initializer_opt
+    : %empty
+    | local_variable_declaration
+    | expressions
+    ;
+
+expressions_opt
+    : %empty
+    | expressions
+    ;
+
+expressions
+    : expression
+    | expressions ',' expression
+    ;
+
+expression_opt
+    : %empty
+    | expression
+    ;
+
+catch_clauses
+    : specific_catch_clauses
+    | specific_catch_clauses general_catch_clause
+    | general_catch_clause
+    ;
+
+specific_catch_clauses
+    : specific_catch_clause
+    | specific_catch_clauses specific_catch_clause
+    ;
+
+specific_catch_clause
+    : t_catch '(' qualified_name ')' block
+    | t_catch '(' qualified_name t_identifier ')' block
+    ;
+
+general_catch_clause
+    : t_catch block
+    ;
+
+resource_acquisition
+    : local_variable_declaration
+    | expression
+    ;
+
+fixed_declarators
+    : t_identifier '=' expression
+    | fixed_declarators ',' t_identifier '=' expression
+    ;
+
+/* Expressions, loosest first. */
+expression
+    : unary assignment_operator expression
+    | conditional
+    ;
+
+assignment_operator
+    : '=' | t_op_assignplus | t_op_assignminus | t_op_assignstar | t_op_assigndivide | t_op_assignmod
+    | t_op_assignand | t_op_assignor | t_op_assignoreor | t_op_assignshiftleft | t_op_assignshiftright
+    ;
+
+conditional
+    : or_expression
+    | or_expression '?' expression ':' expression
+    ;
+
+or_expression
+    : and_expression
+    | or_expression t_op_lor and_expression
+    ;
+
+and_expression
+    : bit_or_expression
+    | and_expression t_op_land bit_or_expression
+    ;
+
+bit_or_expression
+    : bit_xor_expression
+    | bit_or_expression '|' bit_xor_expression
+    ;
+
+bit_xor_expression
+    : bit_and_expression
+    | bit_xor_expression '^' bit_and_expression
+    ;
+
+bit_and_expression
+    : equality_expression
+    | bit_and_expression '&' equality_expression
+    ;
+
+equality_expression
+    : relational_expression
+    | equality_expression t_op_eq relational_expression
+    | equality_expression t_op_ne relational_expression
+    ;
+
+relational_expression
+    : shift_expression
+    | relational_expression '<' shift_expression
+    | relational_expression '>' shift_expression
+    | relational_expression t_op_le shift_expression
+    | relational_expression t_op_ge shift_expression
+    | relational_expression t_is type
+    | relational_expression t_as type
+    ;
+
+shift_expression
+    : additive_expression
+    | shift_expression t_op_shiftleft additive_expression
+    | shift_expression t_op_shiftright additive_expression
+    ;
+
+additive_expression
+    : multiplicative_expression
+    | additive_expression '+' multiplicative_expression
+    | additive_expression '-' multiplicative_expression
+    ;
+
+multiplicative_expression
+    : unary
+    | multiplicative_expression '*' unary
+    | multiplicative_expression '/' unary
+    | multiplicative_expression '%' unary
+    ;
+
+unary
+    : primary
+    | '+' unary
+    | '-' unary
+    | '!' unary
+    | '~' unary
+    | t_op_inc unary
+    | t_op_dec unary
+    | '*' unary
+    | t_starstar unary
+    | '&' unary
+    | '(' simple_type t_paren_no_operator unary
+    | '(' simple_type t_starparen unary
+    ;
+
+primary
+    : literal
+    | simple_type
+    | '(' expression ')'
+    | primary '.' t_identifier
+    | primary '(' arguments_opt ')'
+    | primary '[' expressions ']'
+    | t_this
+    | t_base '.' t_identifier
+    | t_base '[' expressions ']'
+    | primary t_op_inc
+    | primary t_op_dec
+    | object_creation
+    | t_typeof '(' type ')'
+    | t_checked '(' expression ')'
+    | t_unchecked '(' expression ')'
+    | primary t_op_ptr t_identifier
+    | t_sizeof '(' type ')'
+    | t_arglist
+    ;
+
+literal
+    : t_true | t_false | t_null | t_integer_literal | t_real_literal | t_character_literal | t_string_literal
+    ;
+
+object_creation
+    : t_new qualified_name '(' arguments_opt ')'
+    | t_new qualified_name '[' expressions ']' rank_specifiers_opt
+    | t_new qualified_name '[' expressions ']' rank_specifiers_opt array_initializer
+    | t_new qualified_name rank_specifiers array_initializer
+    ;
+
+arguments_opt
+    : %empty
+    | arguments
+    ;
+
+arguments
+    : argument
+    | arguments ',' argument
+    ;
+
+argument
+    : expression
+    | t_ref expression
+    | t_out expression
+    ;
+
+%%
+
+int cslex(CSharpParseValue* value, CCSharpParse& parse)
+{
+    return parse.Lex(*value);
+}
+
+void cserror(CCSharpParse&, const char*)
+{
+    // Errors are reported where their production absorbs them, or when the
+    // parse is abandoned.
+}
+
+int ParseCSharpSource(CCSharpParseListener& listener)
+{
+    CCSharpParse parse(listener);
+    const int answer = csparse(parse);
+    if (answer == 0 || parse.Stopped())
+        return 0;
+    listener.OnSyntaxError(parse.Line(), true);
+    return 1;
+}

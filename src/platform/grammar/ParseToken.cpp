@@ -1,0 +1,64 @@
+#include "platform/grammar/ParseToken.h"
+
+#include <cstring>
+
+namespace {
+
+bool Fits(int length, std::size_t more) noexcept
+{
+    return std::size_t(length) + more < std::size_t(CParseToken::MaxTextBytes);
+}
+
+} // namespace
+
+void CParseToken::Assign(const CParseToken& from) noexcept
+{
+    if (from.rawLength < 0 || from.rawLength >= MaxTextBytes)
+        return;
+    if (from.rawLength > 0)
+        std::memcpy(text, from.rawText, std::size_t(from.rawLength));
+    textLength = from.rawLength;
+    text[textLength] = '\0';
+    line = from.line;
+    column = from.column;
+}
+
+void CParseToken::CopyTo(CParseToken& to) const noexcept
+{
+    std::memcpy(to.text, text, std::size_t(textLength) + 1);
+    to.textLength = textLength;
+    to.line = line;
+    to.column = column;
+}
+
+void CParseToken::AppendText(std::string_view more) noexcept
+{
+    if (!Fits(textLength, more.size()))
+        return;
+    std::memcpy(text + textLength, more.data(), more.size());
+    textLength += int32_t(more.size());
+    text[textLength] = '\0';
+}
+
+void CParseToken::Append(const CParseToken& other) noexcept
+{
+    AppendText(other.Text());
+    line = other.line;
+    column = other.column;
+}
+
+void CParseToken::AppendJoined(std::string_view separator, const CParseToken& other) noexcept
+{
+    if (Fits(textLength, separator.size() + std::size_t(other.textLength))) {
+        AppendText(separator);
+        AppendText(other.Text());
+    }
+    line = other.line;
+    column = other.column;
+}
+
+void CParseToken::ClearText() noexcept
+{
+    textLength = 0;
+    text[0] = '\0';
+}

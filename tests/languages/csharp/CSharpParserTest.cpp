@@ -1,0 +1,227 @@
+#include "CSharpTestSupport.h"
+#include "languages/csharp/CSharpParse.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct ParseCase {
+    const char* text;
+    QStringList calls;
+};
+
+void ExpectCalls(const std::vector<ParseCase>& cases)
+{
+    for (const ParseCase& parseCase : cases)
+        EXPECT_EQ(ParseCalls(parseCase.text), parseCase.calls) << parseCase.text;
+}
+
+// The calls of a parse without the end calls, whose places the cases do not spell out.
+QStringList Declarations(const std::string& text)
+{
+    QStringList calls = ParseCalls(text);
+    calls.removeIf([](const QString& call) { return call.startsWith(u"End"_s); });
+    return calls;
+}
+
+} // namespace
+
+TEST(CSharpParser, ReportsDeclarationsInSourceOrder)
+{
+    ExpectCalls({
+        { "", { u"result 0"_s } },
+        { "namespace A.B { class C : X, Y.Z { } }",
+            { u"BeginNamespace(A.B)"_s, u"BeginClass(C, 0x0, [X, Y.Z])"_s, u"EndClass@1:35"_s,
+                u"EndNamespace"_s, u"result 0"_s } },
+        { "class K { public static int Foo(ref int a, params string[] rest) { int x = 1, y; } }",
+            { u"BeginClass(K, 0x0, [])"_s,
+                u"BeginMethod(0x22, int, Foo, [ref int, a, params string, rest])"_s,
+                u"AddLocal(x, int, 0x0)"_s, u"AddLocal(y, int, 0x0)"_s, u"EndMethod@1:81"_s,
+                u"EndClass@1:83"_s, u"result 0"_s } },
+        { "using X = System.Text;\nusing System.IO;",
+            { u"AddUsingAlias(X, System.Text)"_s, u"AddUsingNamespace(System.IO)"_s, u"result 0"_s } },
+        { "interface I : J { void F(int a); int P { get; } } struct S { K(int a) { } }",
+            { u"BeginInterface(I, 0x0, [J])"_s, u"EndInterface@1:48"_s, u"BeginStruct(S, 0x0, [])"_s,
+                u"BeginConstructor(0x0, K, [int, a])"_s, u"EndConstructor@1:72"_s, u"EndStruct@1:74"_s,
+                u"result 0"_s } },
+    });
+}
+
+TEST(CSharpParser, ReportsMembersLocalsAndTheirTypes)
+{
+    const std::vector<std::pair<const char*, QStringList>> cases = {
+        { "class C { int IList.Count { get { return 0; } } }",
+            { u"BeginClass(C, 0x0, [])"_s, u"AddField(IList.Count, int, 0x0)"_s, u"result 0"_s } },
+        { "class C { void F() { const int a = 1, b = 2; } }",
+            { u"BeginClass(C, 0x0, [])"_s, u"BeginMethod(0x0, void, F, [])"_s, u"AddLocal(a, int, 0x800)"_s,
+                u"AddLocal(b, int, 0x800)"_s, u"result 0"_s } },
+        { "class C { int[] a; char* p; protected internal System.String s, t; }",
+            { u"BeginClass(C, 0x0, [])"_s, u"AddField(a, int, 0x0)"_s, u"AddField(p, char, 0x0)"_s,
+                u"AddField(s, System.String, 0xc)"_s, u"AddField(t, System.String, 0xc)"_s, u"result 0"_s } },
+        { "class C { void F() { x * y; } }",
+            { u"BeginClass(C, 0x0, [])"_s, u"BeginMethod(0x0, void, F, [])"_s, u"AddLocal(y, x, 0x0)"_s,
+                u"result 0"_s } },
+        { "class C { int P { get { int g; return g; } set { int s; } } }",
+            { u"BeginClass(C, 0x0, [])"_s, u"AddLocal(g, int, 0x0)"_s, u"AddLocal(s, int, 0x0)"_s,
+                u"AddField(P, int, 0x0)"_s, u"result 0"_s } },
+        { "class C { void F() { for (int i = 0; i < n; i++) using (Font f = new Font()) { } } }",
+            { u"BeginClass(C, 0x0, [])"_s, u"BeginMethod(0x0, void, F, [])"_s, u"AddLocal(i, int, 0x0)"_s,
+                u"AddLocal(f, Font, 0x0)"_s, u"result 0"_s } },
+        { "class C { public event H E, G; const int K = 1, L = 2; void F(__arglist); int G(out int a); }",
+            { u"BeginClass(C, 0x0, [])"_s, u"BeginMethod(0x0, void, F, [])"_s,
+                u"BeginMethod(0x0, int, G, [out int, a])"_s, u"result 0"_s } },
+        { "[assembly: A(1, N = 2)] [Serializable] public sealed class C { [Obsolete] extern static C(); "
+          "public static C operator +(C a, C b) { return a; } ~C() { } public int this[int i] { get { return "
+          "(int)i; } } unsafe void F() { int* p = (int*)0; fixed (char* q = s) { } } }",
+            { u"BeginClass(C, 0x82, [])"_s, u"BeginConstructor(0x420, C, [])"_s,
+                u"BeginMethod(0x1000, void, F, [])"_s, u"AddLocal(p, int, 0x0)"_s, u"result 0"_s } },
+        { "class C { abstract int P { get; set; } enum E : byte { A = 1, B, } delegate void D(int x); }",
+            { u"BeginClass(C, 0x0, [])"_s, u"AddField(P, int, 0x200)"_s, u"result 0"_s } },
+    };
+    for (const auto& [text, calls] : cases)
+        EXPECT_EQ(Declarations(text), calls) << text;
+}
+
+TEST(CSharpParser, AbsorbsErrorsInsideBodiesAndGoesOn)
+{
+    ExpectCalls({
+        { "class C {\n void F() {\n x = = 1;\n int y;\n }\n int z;\n}",
+            { u"BeginClass(C, 0x0, [])"_s, u"BeginMethod(0x0, void, F, [])"_s, u"OnSyntaxError(3, false)"_s,
+                u"OnSyntaxError(3, false)"_s, u"AddLocal(y, int, 0x0)"_s, u"EndMethod@5:1"_s,
+                u"AddField(z, int, 0x0)"_s, u"EndClass@7:0"_s, u"result 0"_s } },
+        { "class A { int x;",
+            { u"BeginClass(A, 0x0, [])"_s, u"AddField(x, int, 0x0)"_s, u"OnSyntaxError(1, false)"_s,
+                u"OnSyntaxError(1, true)"_s, u"result 1"_s } },
+        // A stray token at namespace level costs only itself. Each token the
+        // recovery passes over is one more absorbed error.
+        { "class A { } ) class B { }",
+            { u"BeginClass(A, 0x0, [])"_s, u"EndClass@1:10"_s, u"OnSyntaxError(1, false)"_s,
+                u"OnSyntaxError(1, false)"_s, u"BeginClass(B, 0x0, [])"_s, u"EndClass@1:24"_s,
+                u"result 0"_s } },
+    });
+}
+
+// Constructs of later language versions cost the member or statement around
+// them; what follows is still reported.
+TEST(CSharpParser, LaterLanguageFormsCostOnlyTheirMemberOrStatement)
+{
+    const char* members[] = {
+        "public List<int> Items = new List<int>();",
+        "public T Get<T>(T x) where T : class { return x; }",
+        "public async Task<int> RunAsync() { await Task.Delay(1); return 1; }",
+        "public int Auto { get; private set; }",
+        "public int Auto2 { get; set; } = 5;",
+        "public int Arrow => 42;",
+        "public string Name { get => name; init => name = value; }",
+        "void Optional(int x = 5) { }",
+        "public record Point(int X, int Y);",
+    };
+    const char* statements[] = {
+        "var q = from c in list where c > 1 select c;",
+        "list.ForEach(x => { Console.WriteLine(x); });",
+        "Func<int, int> f = x => x + 1;",
+        "var s = $\"{a} and {b}\";",
+        "int? n = a?.Length ?? 0;",
+        "if (o is string text) { }",
+        "using var stream = Open();",
+        "var (a, b) = (1, 2);",
+        "int Local(int v) { return v; }",
+        "var d = new Dictionary<string, List<int>> { [\"a\"] = new() };",
+        "switch (x) { case int i when i > 0: break; }",
+    };
+    for (const char* member : members) {
+        const std::string text
+            = std::string("class C {\n int before;\n ") + member + "\n int after;\n}\nclass D { }";
+        const QStringList calls = Declarations(text);
+        EXPECT_TRUE(calls.contains(u"AddField(before, int, 0x0)"_s)) << member;
+        EXPECT_TRUE(calls.contains(u"AddField(after, int, 0x0)"_s))
+            << member << calls.join(u'\n').toStdString();
+        EXPECT_TRUE(calls.contains(u"BeginClass(D, 0x0, [])"_s)) << member;
+        EXPECT_EQ(calls.last(), u"result 0"_s) << member;
+    }
+    for (const char* statement : statements) {
+        const std::string text = std::string("class C {\n void F() {\n int before;\n ") + statement
+            + "\n int after;\n }\n int field;\n}";
+        const QStringList calls = Declarations(text);
+        EXPECT_TRUE(calls.contains(u"AddLocal(before, int, 0x0)"_s)) << statement;
+        EXPECT_TRUE(calls.contains(u"AddLocal(after, int, 0x0)"_s))
+            << statement << calls.join(u'\n').toStdString();
+        EXPECT_TRUE(calls.contains(u"AddField(field, int, 0x0)"_s)) << statement;
+        EXPECT_EQ(calls.last(), u"result 0"_s) << statement;
+    }
+    // A generic type and a file-scoped namespace cost their own declaration.
+    const QStringList calls
+        = Declarations("namespace N;\npublic class G<T> { int lost; }\nclass K { int kept; }");
+    EXPECT_TRUE(calls.contains(u"AddField(kept, int, 0x0)"_s)) << calls.join(u'\n').toStdString();
+    EXPECT_FALSE(calls.contains(u"AddField(lost, int, 0x0)"_s));
+}
+
+TEST(CSharpParser, AListenerThatAnswersFalseStopsTheParseAtOnce)
+{
+    CRecordingListener listener("class A { int x; int y; } class B { }");
+    listener.refuse = u"AddField(x"_s;
+    EXPECT_EQ(ParseCSharpSource(listener), 0);
+    EXPECT_EQ(listener.calls, QStringList({ u"BeginClass(A, 0x0, [])"_s, u"AddField(x, int, 0x0)"_s }));
+}
+
+// ContinueScan answering false in the middle of a body ends the parse with
+// no further call, wherever the scanner stood.
+TEST(CSharpParser, ACancelEndsTheParseWithoutFurtherCalls)
+{
+    const std::string text = "class A { void F() { int a; { int b; } } int c; enum E { X, Y } }";
+    const QStringList full = ParseCalls(text);
+    for (int stopAfter = 0; stopAfter < 40; ++stopAfter) {
+        CRecordingListener listener(QByteArray::fromStdString(text), stopAfter);
+        EXPECT_EQ(ParseCSharpSource(listener), 0) << stopAfter;
+        EXPECT_LE(listener.tokensAsked, stopAfter + 1);
+        for (const QString& call : listener.calls)
+            EXPECT_TRUE(full.contains(call)) << stopAfter << call.toStdString();
+    }
+}
+
+TEST(CSharpParser, BadInputEndsWithAResultAndNoCrash)
+{
+    const std::string deep
+        = "class C { void F() { x = " + std::string(10000, '(') + "1" + std::string(10000, ')') + "; } }";
+    const QStringList deepCalls = ParseCalls(deep);
+    EXPECT_EQ(deepCalls.last(), u"result 1"_s);
+    EXPECT_TRUE(deepCalls.contains(u"OnSyntaxError(1, true)"_s));
+
+    const std::vector<std::string> texts = {
+        "class C { string s = @\"never closed",
+        "class C { /* never closed",
+        "#if DEBUG\nclass C { int a; }\n#else\nclass C { int a; }",
+        "class @class { int @int; }",
+        "class Caf\xC3\xA9 { int \xCE\xB1; }",
+        std::string("class C { int a; }\0class D { }", 30),
+        "}}}}}{{{{{",
+        "class C { void F() { ",
+    };
+    for (const std::string& text : texts) {
+        const QStringList calls = ParseCalls(text);
+        EXPECT_TRUE(calls.last() == u"result 0"_s || calls.last() == u"result 1"_s) << text;
+    }
+    EXPECT_TRUE(ParseCalls("class @class { int @int; }").contains(u"AddField(int, int, 0x0)"_s));
+    EXPECT_TRUE(
+        ParseCalls("class Caf\xC3\xA9 { int \xCE\xB1; }").contains(u"BeginClass(Caf\u00E9, 0x0, [])"_s));
+}
+
+TEST(CSharpParser, ATenMegabyteSourceParsesToItsEnd)
+{
+    std::string text = "namespace Big {\n";
+    int classes = 0;
+    while (text.size() < 10u << 20) {
+        text += "public class C" + std::to_string(classes++)
+            + " : Base {\n private int field;\n public string Name { get { return \"n\"; } }\n"
+              " public int Compute(int a, ref string b) { int local = a * 2; for (int i = 0; i < a; i++) { "
+              "local "
+              "+= (int)b.Length; } return local; }\n}\n";
+    }
+    text += "}\n";
+    CRecordingListener listener(QByteArray::fromStdString(text));
+    EXPECT_EQ(ParseCSharpSource(listener), 0);
+    EXPECT_EQ(listener.calls.count(u"BeginMethod(0x2, int, Compute, [int, a, ref string, b])"_s), classes);
+}

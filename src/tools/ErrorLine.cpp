@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <array>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -18,12 +19,14 @@ constexpr qsizetype OwnFormReach = 520;
 
 // Up to four numbers "a:b:c:d" read at `at` as the C library's "%d" reads
 // them (blanks, a sign, digits); reading stops at the first that fails.
+// None when a number does not fit an int: "%d" would give an undefined
+// value there, and a line or column beyond it leads nowhere.
 struct CNumbers {
     std::array<int, 4> value { -1, -1, -1, -1 };
     int count = 0;
 };
 
-CNumbers ReadNumbers(QStringView text, qsizetype at)
+std::optional<CNumbers> ReadNumbers(QStringView text, qsizetype at)
 {
     CNumbers numbers;
     for (; numbers.count < 4; ++numbers.count) {
@@ -39,8 +42,11 @@ CNumbers ReadNumbers(QStringView text, qsizetype at)
             ++at;
         const qsizetype digits = at;
         qint64 value = 0;
-        while (at < text.size() && text[at] >= u'0' && text[at] <= u'9' && value < 1000000000)
-            value = value * 10 + (text[at++].unicode() - u'0');
+        for (; at < text.size() && text[at] >= u'0' && text[at] <= u'9'; ++at) {
+            value = value * 10 + (text[at].unicode() - u'0');
+            if (value > std::numeric_limits<int>::max())
+                return std::nullopt;
+        }
         if (at == digits)
             break;
         numbers.value[std::size_t(numbers.count)] = int(text[start] == u'-' ? -value : value);
@@ -79,24 +85,37 @@ std::optional<CErrorLineTarget> OwnForm(const QString& text, const QString& fold
     qsizetype at = close + 1;
     while (at < text.size() && at <= OwnFormReach && !text[at].isDigit())
         ++at;
-    const CNumbers numbers = ReadNumbers(text, at);
-    const auto [a, b, c, d] = numbers.value;
+    const std::optional<CNumbers> numbers = ReadNumbers(text, at);
+    if (!numbers)
+        return std::nullopt;
+    const auto [a, b, c, d] = numbers->value;
     if (a < 0)
         return std::nullopt;
-    if (b >= 1 && c >= 1 && d >= 0)
+    if (b >= 1 && c >= 1 && d >= 0) {
+        // The range counts lines from 1: a start on line 0 is before the text.
+        if (a < 1)
+            return std::nullopt;
         return CErrorLineTarget { path, CErrorLineTarget::Show::Range, a, { a - 1, b }, { c - 1, d } };
+    }
     return LineTarget(path, a);
 }
 
 // One number: that line (at least `minimumLine`); four: a range of columns
-// whose end column is included; two or three: no target.
-std::optional<CErrorLineTarget> ColonNumbers(const QString& path, const CNumbers& numbers, int minimumLine)
+// whose end column is included, its lines held to the same minimum and its
+// columns not negative; two or three: no target.
+std::optional<CErrorLineTarget> ColonNumbers(
+    const QString& path, const std::optional<CNumbers>& numbers, int minimumLine)
 {
-    const auto [a, b, c, d] = numbers.value;
-    if (numbers.count == 1)
+    if (!numbers)
+        return std::nullopt;
+    const auto [a, b, c, d] = numbers->value;
+    if (numbers->count == 1)
         return a >= minimumLine ? LineTarget(path, a) : std::nullopt;
-    if (numbers.count == 4)
+    if (numbers->count == 4) {
+        if (a < minimumLine || c < minimumLine || b < 0 || d < 0 || d == std::numeric_limits<int>::max())
+            return std::nullopt;
         return CErrorLineTarget { path, CErrorLineTarget::Show::Columns, a, { a, b }, { c, d + 1 } };
+    }
     return std::nullopt;
 }
 
@@ -119,7 +138,10 @@ std::optional<CErrorLineTarget> JavaParenthesisForm(const QString& text, qsizety
     QString path = text.left(at + 5);
     if (path.size() >= MaxNameLength || !ResolveErrorFile(path, folder))
         return std::nullopt;
-    return LineTarget(path, ReadNumbers(text, numberAt).value[0]);
+    const std::optional<CNumbers> numbers = ReadNumbers(text, numberAt);
+    if (!numbers || numbers->value[0] < 0)
+        return std::nullopt;
+    return LineTarget(path, numbers->value[0]);
 }
 
 // gcc and clang: "<file>:<line>:<column>: " with the file first on the line.
@@ -132,7 +154,11 @@ std::optional<CErrorLineTarget> CompilerForm(const QString& text, const QString&
     QString path = match.captured(1);
     if (path.size() >= MaxNameLength || !ResolveErrorFile(path, folder))
         return std::nullopt;
-    return LineTarget(path, match.captured(2).toInt());
+    bool fits = false;
+    const int line = match.captured(2).toInt(&fits);
+    if (!fits)
+        return std::nullopt;
+    return LineTarget(path, line);
 }
 
 std::optional<CErrorLineTarget> GenericForm(const QString& text, const QString& folder)
@@ -151,11 +177,11 @@ std::optional<CErrorLineTarget> GenericForm(const QString& text, const QString& 
         QString path = text.mid(nameStart, parenthesis - nameStart);
         if (path.isEmpty() || !ResolveErrorFile(path, folder) || text.mid(parenthesis + 1).isEmpty())
             return std::nullopt;
-        const CNumbers numbers = ReadNumbers(text, parenthesis + 1);
+        const std::optional<CNumbers> numbers = ReadNumbers(text, parenthesis + 1);
         const qsizetype close = text.indexOf(u')', parenthesis);
-        if (numbers.count != 1 || close < 0 || numbers.value[0] < 0)
+        if (!numbers || numbers->count != 1 || close < 0 || numbers->value[0] < 0)
             return std::nullopt;
-        return LineTarget(path, numbers.value[0]);
+        return LineTarget(path, numbers->value[0]);
     }
     if (colon < 0)
         return std::nullopt;

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -69,6 +70,47 @@ TEST(ParseErrorLine, FormsOfTheProgramAndOfTools)
         { u"no dot at all"_s, std::nullopt },
         { u"Step 1. Done"_s, std::nullopt },
         { u"/no/such/file.c:3:1: error: x"_s, std::nullopt },
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(ParseErrorLine(test.line), test.expected) << test.line.toStdString();
+}
+
+// A number beyond an int, a range that starts before the first line and a
+// negative line or column are refused alike in every form; the largest
+// numbers that fit still lead where they say.
+TEST(ParseErrorLine, NumbersOutOfRangeAreRefusedInEveryForm)
+{
+    QTemporaryDir dir;
+    const QString java = dir.filePath(u"A.java"_s);
+    const QString c = dir.filePath(u"x.c"_s);
+    WriteFile(java, "class A {}\n");
+    WriteFile(c, "int x;\n");
+    using Show = CErrorLineTarget::Show;
+    constexpr int Max = std::numeric_limits<int>::max();
+    struct Case {
+        QString line;
+        std::optional<CErrorLineTarget> expected;
+    };
+    const Case cases[] = {
+        { java + u":1:1:1:2147483647"_s, std::nullopt },
+        { java + u":1:1:1:2147483646"_s, CErrorLineTarget { java, Show::Columns, 1, { 1, 1 }, { 1, Max } } },
+        { java + u":2147483648"_s, std::nullopt },
+        { java + u":99999999999: error"_s, std::nullopt },
+        { java + u":1:-3:1:4"_s, std::nullopt },
+        { java + u":0:1:1:1"_s, std::nullopt },
+        { java + u"(3000000000)"_s, std::nullopt },
+        { java + u"(2147483647)"_s, CErrorLineTarget { java, Show::Line, Max, {}, {} } },
+        { u"File \"/a.js\" Line 0:1:1:0"_s, std::nullopt },
+        { u"File \"/a.js\" Line 4294967297: text"_s, std::nullopt },
+        { u"File \"/a.js\" Line 1:1:1:2147483648"_s, std::nullopt },
+        { u"File \"/a.js\" Line 0: text"_s, CErrorLineTarget { u"/a.js"_s, Show::Line, 0, {}, {} } },
+        { c + u":-5:1:1:1"_s, std::nullopt },
+        { c + u":-5"_s, std::nullopt },
+        { c + u": 1:1:-2:1"_s, std::nullopt },
+        { c + u": 0:0:0:0"_s, CErrorLineTarget { c, Show::Columns, 0, { 0, 0 }, { 0, 1 } } },
+        { java + u":1:1:-2:1"_s, std::nullopt },
+        { c + u"(2147483648) : warning"_s, std::nullopt },
+        { c + u":2147483648:1: warning"_s, std::nullopt },
     };
     for (const Case& test : cases)
         EXPECT_EQ(ParseErrorLine(test.line), test.expected) << test.line.toStdString();

@@ -23,10 +23,12 @@ QDateTime UnixTime(const QString& month, const QString& day, const QString& year
         return {};
     if (yearOrTime.contains(u':')) {
         const QTime time = QTime::fromString(yearOrTime, u"H:mm"_s);
-        int year = now.date().year();
+        // This year's date unless it is still to come or does not exist
+        // (29 February of a common year), then last year's.
+        const int year = now.date().year();
         QDate date(year, monthNumber, day.toInt());
-        if (date.isValid() && date > now.date().addDays(1))
-            date = QDate(--year, monthNumber, day.toInt());
+        if (!date.isValid() || date > now.date().addDays(1))
+            date = QDate(year - 1, monthNumber, day.toInt());
         return QDateTime(date, time, Qt::UTC);
     }
     return QDateTime(QDate(yearOrTime.toInt(), monthNumber, day.toInt()), QTime(0, 0), Qt::UTC);

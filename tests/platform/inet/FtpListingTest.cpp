@@ -64,4 +64,41 @@ TEST(FtpListing, LinesOfTheCommonServerStylesParseAndUnsafeNamesAreDropped)
     }
 }
 
+// A date without a year is the latest one not after tomorrow: this year's,
+// else last year's, also when this year has no such day.
+TEST(FtpListing, TimeFormDatesTakeTheLatestYearThatHasTheDay)
+{
+    const struct {
+        QDate today;
+        const char16_t* line;
+        const char16_t* time; // ISO, UTC; null: no date
+    } cases[] = {
+        { QDate(1997, 1, 14), u"-rwxr-xr-x    1 ftp 100     4096 Feb 29 11:23 notes.txt",
+            u"1996-02-29T11:23:00" },
+        { QDate(1996, 3, 1), u"-rwxr-xr-x    1 ftp 100     4096 Feb 29 11:23 notes.txt",
+            u"1996-02-29T11:23:00" },
+        { QDate(1996, 2, 28), u"-rwxr-xr-x    1 ftp 100     4096 Feb 29 11:23 notes.txt",
+            u"1996-02-29T11:23:00" },
+        { QDate(1997, 3, 1), u"-rwxr-xr-x    1 ftp 100     4096 Feb 29 11:23 notes.txt",
+            u"1996-02-29T11:23:00" },
+        { QDate(1998, 1, 14), u"-rwxr-xr-x    1 ftp 100     4096 Feb 29 11:23 notes.txt", nullptr },
+        { QDate(1997, 1, 14), u"-rw-r--r--    1 ftp 100        1 Dec 31 23:59 eve.txt",
+            u"1996-12-31T23:59:00" },
+        { QDate(1997, 1, 14), u"-rw-r--r--    1 ftp 100        1 Jan 15 00:00 tomorrow.txt",
+            u"1997-01-15T00:00:00" },
+        { QDate(1997, 1, 14), u"-rw-r--r--    1 ftp 100        1 Feb 30 10:00 never.txt", nullptr },
+    };
+    for (const auto& c : cases) {
+        const QString line = QString::fromUtf16(c.line);
+        SCOPED_TRACE(line.toStdString() + " on " + c.today.toString(Qt::ISODate).toStdString());
+        const std::optional<FtpEntry> entry
+            = ParseFtpListLine(line, QDateTime(c.today, QTime(12, 0), Qt::UTC));
+        ASSERT_TRUE(entry.has_value());
+        if (!c.time)
+            EXPECT_FALSE(entry->lastWrite.isValid());
+        else
+            EXPECT_EQ(entry->lastWrite.toString(Qt::ISODate), QString::fromUtf16(c.time) + u"Z"_s);
+    }
+}
+
 } // namespace

@@ -340,6 +340,26 @@ std::optional<QString> ReadDtdFile(const QString& path)
     return TextCodec::Decode(read.bytes).text;
 }
 
+// The longest start of the text whose UTF-8 form takes at most `maxBytes`,
+// ending between two characters (never inside a surrogate pair).
+QString Utf8Start(const QString& text, qsizetype maxBytes)
+{
+    qsizetype bytes = 0;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const char32_t c
+            = text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate()
+            ? QChar::surrogateToUcs4(text.at(at), text.at(at + 1))
+            : text.at(at).unicode();
+        const qsizetype width = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+        if (bytes + width > maxBytes)
+            break;
+        bytes += width;
+        at += c >= 0x10000 ? 2 : 1;
+    }
+    return text.left(at);
+}
+
 // The path of the file a system literal names, fetching a remote one once.
 QString DtdFilePath(const QString& literal, const QString& documentFolder)
 {
@@ -495,9 +515,12 @@ QString RemoteDtdFileName(const QString& dataFolder, const QString& address)
     }
     if (name.startsWith(u'.'))
         name[0] = u'_';
-    // A name longer than a file system allows keeps its start and a digest of the whole.
+    // A name longer than a file system allows (255 bytes a name on Linux)
+    // keeps its start and a digest of the whole; both limits count the bytes
+    // of the name's UTF-8 form, which a character beyond ASCII takes up to
+    // four of.
     if (name.toUtf8().size() > 200)
-        name = name.left(120) + u'_' + QString::number(qHash(address), 16);
+        name = Utf8Start(name, 120) + u'_' + QString::number(qHash(address), 16);
     return PathHelpers::Join(dataFolder, name);
 }
 

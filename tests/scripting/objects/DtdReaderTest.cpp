@@ -156,10 +156,19 @@ TEST_F(DtdReader, ARemoteDtdIsKeptUnderASafeNameInTheDataFolder)
     EXPECT_EQ(RemoteDtdFileName(data, u"http://www.example.org/x.dtd"_s),
         data + u"/http___www.example.org_x.dtd"_s);
     for (const QString& hostile : { u"http://h/../../../etc/passwd"_s, u"http:\\..\\..\\x"_s,
-             u"http://h/\n/x"_s, u"http://h/"_s + QString(5000, u'a') }) {
+             u"http://h/\n/x"_s, u"http://h/"_s + QString(5000, u'a'),
+             u"http://example.org/"_s + QString(90, QChar(0x6587)) + u".dtd"_s,
+             u"http://example.org/"_s + QString::fromUcs4(std::u32string(80, U'\U0001F600').data(), 80),
+             u"http://example.org/a"_s + QString::fromUcs4(std::u32string(80, U'\U0001F600').data(), 80) }) {
         const QString name = RemoteDtdFileName(data, hostile);
         EXPECT_EQ(QFileInfo(name).absolutePath(), data) << hostile.toStdString();
-        EXPECT_LE(QFileInfo(name).fileName().toUtf8().size(), 255);
+        EXPECT_LE(QFileInfo(name).fileName().toUtf8().size(), 255) << hostile.toStdString();
+        const QString fileName = QFileInfo(name).fileName();
+        EXPECT_EQ(QString::fromUtf8(fileName.toUtf8()), fileName) << "no character is cut in two";
+        // The name is one the file system takes.
+        QFile file(name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << hostile.toStdString();
+        file.remove();
     }
 }
 

@@ -42,6 +42,24 @@ int CreateUnpackFile(const QByteArray& target, QByteArray& name)
     return -1;
 }
 
+// Makes the entry of that name the current one, comparing names with '\'
+// read as '/' on both sides: some Windows tools store "docs\readme.txt".
+// The first entry of the name counts.
+bool LocateEntry(unzFile handle, const QByteArray& name)
+{
+    for (int status = unzGoToFirstFile(handle); status == UNZ_OK; status = unzGoToNextFile(handle)) {
+        char stored[4096];
+        unz_file_info64 info {};
+        if (unzGetCurrentFileInfo64(handle, &info, stored, sizeof stored, nullptr, 0, nullptr, 0) != UNZ_OK
+            || info.size_filename >= sizeof stored)
+            continue;
+        QByteArray storedName(stored, qsizetype(info.size_filename));
+        if (storedName.replace('\\', '/') == name)
+            return true;
+    }
+    return false;
+}
+
 FileResult Refused(const QString& entry, const QString& why)
 {
     return FileResult::Failure(u"Cannot extract \"%1\": %2"_s.arg(entry, why));
@@ -88,7 +106,7 @@ bool CZipArchive::HasEntry(const QString& entryName)
     QByteArray name = entryName.toUtf8();
     name.replace('\\', '/');
     std::lock_guard lock(m_mutex);
-    return !name.isEmpty() && unzLocateFile(static_cast<unzFile>(m_handle), name.constData(), 1) == UNZ_OK;
+    return !name.isEmpty() && LocateEntry(static_cast<unzFile>(m_handle), name);
 }
 
 FileResult CZipArchive::ExtractEntry(const QString& entryName, const QString& destination)
@@ -100,7 +118,7 @@ FileResult CZipArchive::ExtractEntry(const QString& entryName, const QString& de
 
     std::lock_guard lock(m_mutex);
     unzFile handle = static_cast<unzFile>(m_handle);
-    if (unzLocateFile(handle, name.constData(), 1) != UNZ_OK)
+    if (!LocateEntry(handle, name))
         return Refused(entryName, u"there is no such entry in \"%1\""_s.arg(m_path));
     unz_file_info64 info {};
     if (unzGetCurrentFileInfo64(handle, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)

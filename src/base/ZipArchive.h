@@ -28,9 +28,10 @@ public:
 
     QString Path() const { return m_path; }
     QStringList EntryNames();
-    // Whether an entry has that name ('\' read as '/'), compared exactly.
+    // Whether an entry has that name, compared exactly but with '\' read as
+    // '/' in both the name given and the names stored.
     bool HasEntry(const QString& entryName);
-    // Writes the entry (its name with '\' read as '/') into the file at the
+    // Writes the entry (found as HasEntry finds it) into the file at the
     // destination, replacing a file there; the destination's folder must exist.
     platform::FileResult ExtractEntry(const QString& entryName, const QString& destination);
 

@@ -247,6 +247,36 @@ print('made')
     EXPECT_EQ(testsupport::ReadFile(root + u"/h5"_s), "fine");
 }
 
+// Some Windows tools store "docs\readme.txt": the entry is found under
+// either separator, and a stored name that climbs out with '\' is refused.
+TEST_F(FileObjects, EntriesStoredWithBackslashesExtractUnderEitherSeparator)
+{
+    const QString root = Root();
+    ASSERT_TRUE(QDir().mkpath(root));
+    const QString python = uR"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr(zipfile.ZipInfo('docs\\readme.txt'), b'hello\n')
+    z.writestr(zipfile.ZipInfo('docs\\..\\..\\climb.txt'), b'climb')
+print('made')
+)"_s;
+    ASSERT_EQ(Tool(u"python3"_s, { u"-c"_s, python, root + u"/backslash.zip"_s }), u"made"_s);
+    std::unique_ptr<CZipArchive> archive = CZipArchive::Open(root + u"/backslash.zip"_s);
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->EntryNames(), (QStringList { u"docs\\readme.txt"_s, u"docs\\..\\..\\climb.txt"_s }));
+    for (const QString& name : { u"docs\\readme.txt"_s, u"docs/readme.txt"_s }) {
+        EXPECT_TRUE(archive->HasEntry(name)) << name.toStdString();
+        const QString out = root + u"/readme.txt"_s;
+        QFile::remove(out);
+        const FileResult extracted = archive->ExtractEntry(name, out);
+        EXPECT_TRUE(extracted) << name.toStdString() << extracted.message.toStdString();
+        EXPECT_EQ(testsupport::ReadFile(out), "hello\n");
+    }
+    EXPECT_FALSE(archive->HasEntry(u"docs"_s));
+    EXPECT_FALSE(archive->ExtractEntry(u"docs/../../climb.txt"_s, root + u"/climb.txt"_s));
+    EXPECT_FALSE(QFileInfo::exists(root + u"/climb.txt"_s));
+}
+
 // The file an entry is unpacked into first is made new, so a link planted
 // under a name someone could guess is never written through.
 TEST_F(FileObjects, ExtractingAnEntryNeverWritesThroughALinkPlantedBesideTheTarget)

@@ -185,6 +185,31 @@ TEST_F(ProjectFile, OlderVersionsReadWithTheirDefaults)
     EXPECT_FALSE(second.GetIncludeInBuild());
 }
 
+// Records before version 3 hold full paths: a relative one there is read as
+// the system reads a relative name, from the current folder, and not against
+// the project folder as the current records' paths are. So the first save
+// keeps where an old package points, and loading and saving again gives the
+// same bytes.
+TEST_F(ProjectFile, OldRecordsWithRelativePathsSaveWhereTheyPoint)
+{
+    ProjectBytes bytes;
+    bytes.Int(3).Int(1);
+    bytes.Int(2).Str(u"site"_s).Str(u"src"_s).Str({}).Str(u".htm"_s).Int(1);
+    bytes.Str(u"src\\index.htm"_s).Str({});
+    bytes.Str({});
+    const QString source = QDir::cleanPath(QDir::currentPath() + u"/src"_s);
+    const auto old = Open(bytes.Bytes());
+    ASSERT_TRUE(m_lastResult.ok) << m_lastResult.message.toStdString();
+    ASSERT_EQ(old->Packages().size(), 1u);
+    EXPECT_EQ(old->Packages()[0]->GetSourcePath(), source);
+    const QByteArray first = old->StoredBytes();
+
+    const auto saved = Open(first);
+    ASSERT_TRUE(m_lastResult.ok) << m_lastResult.message.toStdString();
+    EXPECT_EQ(saved->Packages()[0]->GetSourcePath(), source);
+    EXPECT_EQ(saved->StoredBytes().toHex().toStdString(), first.toHex().toStdString());
+}
+
 // A version-4 file names one of the old package classes before each record.
 TEST_F(ProjectFile, VersionFourReadsTheOldPackageClasses)
 {

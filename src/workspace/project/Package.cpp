@@ -54,6 +54,19 @@ bool EndsWithPackageFolders(const QString& path, const QString& name, Qt::CaseSe
     return normalized.size() > folders.size() && normalized.endsWith(u'/' + folders, sensitivity);
 }
 
+// Records before version 3 hold full paths. A relative one there names a
+// place as the system reads a relative name, from the current folder; left
+// relative, the next load would read it against the project folder, as the
+// current records' paths are read, and the first save would move it.
+QString ReadFullPath(Archive& archive)
+{
+    const QString text = PathHelpers::NormalizeSeparators(archive.ReadString());
+    QString path;
+    if (text.isEmpty() || !ResolvePathOrUrl(text, path, QDir::currentPath()))
+        return text;
+    return PathHelpers::NormalizeSeparators(path);
+}
+
 } // namespace
 
 CXPackage::CXPackage()
@@ -103,10 +116,8 @@ void CXPackage::LoadRecord(Archive& archive)
         m_name = archive.ReadString();
         if (version >= 11)
             m_title = archive.ReadString();
-        m_sourcePath = fullPaths ? PathHelpers::NormalizeSeparators(archive.ReadString())
-                                 : ReadRelativePath(m_projectFolder, archive);
-        m_destinationPath = fullPaths ? PathHelpers::NormalizeSeparators(archive.ReadString())
-                                      : ReadRelativePath(m_projectFolder, archive);
+        m_sourcePath = fullPaths ? ReadFullPath(archive) : ReadRelativePath(m_projectFolder, archive);
+        m_destinationPath = fullPaths ? ReadFullPath(archive) : ReadRelativePath(m_projectFolder, archive);
         m_fileTypes = archive.ReadString();
         if (version < 9)
             ApplyOldFileTypes();
@@ -154,8 +165,7 @@ void CXPackage::StoreRecord(Archive& archive) const
 void CXPackage::LoadPathSet(Archive& archive, qint32 version, CPathSet& set)
 {
     for (;;) {
-        const QString path = version <= 2 ? PathHelpers::NormalizeSeparators(archive.ReadString())
-                                          : ReadRelativePath(m_sourcePath, archive);
+        const QString path = version <= 2 ? ReadFullPath(archive) : ReadRelativePath(m_sourcePath, archive);
         if (path.isEmpty())
             break;
         if (QFileInfo::exists(path)) {

@@ -6,6 +6,7 @@
 #include "scripting/objects/MapFileStore.h"
 #include "scripting/objects/ValueTable.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -83,9 +84,34 @@ std::vector<DispatchRef<CXIndexFile>> OpenIndexFiles(const QStringList& paths)
     return files;
 }
 
-// The stored words when they fit: the right length, the header and the end.
-std::optional<std::vector<std::uint32_t>> ReadMasterIndex(const QString& path, std::int64_t entryCount)
+// The entry words name files by their place in title order, so stored words
+// hold only for the files they were merged from, in that order: a digest of
+// that list (each file's path, size and keyword count) is kept beside them.
+QString FileSetDigestPath(const QString& masterIndexFile)
 {
+    const QFileInfo info(masterIndexFile);
+    return info.dir().filePath(info.completeBaseName() + u".digest"_s);
+}
+
+QByteArray FileSetDigest(const CHelpIndex::MergeEntries& entries)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const auto& entry : entries) {
+        const QString path = entry->File().GetFileName();
+        hash.addData(path.toUtf8());
+        hash.addData(u"\t%1\t%2\n"_s.arg(QFileInfo(path).size()).arg(entry->KeywordCount()).toUtf8());
+    }
+    return hash.result().toHex();
+}
+
+// The stored words when they fit: the same files in the same order, the
+// right length, the header and the end.
+std::optional<std::vector<std::uint32_t>> ReadMasterIndex(
+    const QString& path, std::int64_t entryCount, const QByteArray& digest)
+{
+    QFile digestFile(FileSetDigestPath(path));
+    if (!digestFile.open(QIODevice::ReadOnly) || digestFile.read(digest.size() + 1) != digest)
+        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() != (entryCount + 2) * 4)
         return std::nullopt;
@@ -129,15 +155,21 @@ std::vector<std::uint32_t> MergeKeywords(CHelpIndex::MergeEntries& entries)
     return words;
 }
 
-void WriteMasterIndex(const QString& path, const std::vector<std::uint32_t>& words)
+// The digest goes first and comes back last, so it never vouches for words
+// that were not written.
+void WriteMasterIndex(const QString& path, const std::vector<std::uint32_t>& words, const QByteArray& digest)
 {
+    QFile::remove(FileSetDigestPath(path));
     QByteArray bytes(qsizetype(words.size() * 4), Qt::Uninitialized);
     for (std::size_t i = 0; i < words.size(); ++i)
         qToLittleEndian(words[i], bytes.data() + i * 4);
-    QSaveFile file(path);
     // The index serves this run even when it cannot be kept for the next.
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
-        file.commit();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return;
+    QSaveFile digestFile(FileSetDigestPath(path));
+    if (digestFile.open(QIODevice::WriteOnly) && digestFile.write(digest) == digest.size())
+        digestFile.commit();
 }
 
 } // namespace
@@ -158,12 +190,13 @@ CHelpIndex BuildHelpIndex(const CHelpIndexPlaces& places)
         entryCount += entry->KeywordCount();
         entries.push_back(std::move(entry));
     }
+    const QByteArray digest = FileSetDigest(entries);
     if (!rebuild) {
-        if (auto words = ReadMasterIndex(places.masterIndexFile, entryCount))
+        if (auto words = ReadMasterIndex(places.masterIndexFile, entryCount, digest))
             return CHelpIndex(std::move(*words), std::move(entries));
     }
     std::vector<std::uint32_t> words = MergeKeywords(entries);
-    WriteMasterIndex(places.masterIndexFile, words);
+    WriteMasterIndex(places.masterIndexFile, words, digest);
     return CHelpIndex(std::move(words), std::move(entries));
 }
 

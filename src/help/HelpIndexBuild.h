@@ -11,9 +11,11 @@ struct CHelpIndexPlaces {
 };
 
 // Joins every active index file of the documents folder into one keyword
-// list. Takes the stored master index when it is as new as every index file
-// and has the length the files' keyword counts give, else merges the files'
-// sorted keywords and stores the result. New index files become active in
+// list. Takes the stored master index when it was merged from the same files
+// in the same order (a digest of that list is kept beside it, in
+// MasterIndex.digest), is as new as every index file and has the length the
+// files' keyword counts give, else merges the files' sorted keywords and
+// stores the result. New index files become active in
 // ActiveHelpIndexes.map, names of files that are gone leave it. A file that
 // cannot be read or has no string "Title" is reported in the output panel
 // and skipped. Any thread; the files are read, never written.

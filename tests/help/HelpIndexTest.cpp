@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -162,6 +163,47 @@ TEST_F(HelpIndexBuild, AStoredIndexIsReusedOnlyWhileItFits)
     ASSERT_TRUE(testsupport::WriteFile(MasterIndexFile(), bytes));
     SetTime(MasterIndexFile(), stored);
     EXPECT_EQ(ViewKeywords(Build()), (QStringList { u"a@1"_s, u"b@2"_s, u"c@1"_s, u"d@2"_s }));
+}
+
+// The entry words name files by their place in title order: when a file
+// leaves the set (deleted, switched off, or replaced by one with an older
+// time) the stored index names other files though the keyword count fits,
+// so it is not taken.
+TEST_F(HelpIndexBuild, AStoredIndexIsReusedOnlyForTheSameFilesInTheSameOrder)
+{
+    const auto setAside = [&](const std::function<void()>& change) {
+        for (const QString& name : { u"A.index"_s, u"B.index"_s, u"C.index"_s })
+            QFile::remove(DocumentsFolder() + u'/' + name);
+        QFile::remove(MasterIndexFile());
+        GetMapFile(false, u"ActiveHelpIndexes.map"_s, true)->SetBool(u"A.index"_s, true);
+        WriteIndex(u"A.index"_s, u"A"_s, nullptr);
+        WriteIndex(u"B.index"_s, u"B"_s, { u"x"_s });
+        const QDateTime older = QDateTime::currentDateTime().addSecs(-600);
+        SetTime(DocumentsFolder() + u"/A.index"_s, older);
+        SetTime(DocumentsFolder() + u"/B.index"_s, older);
+        ASSERT_EQ(Build().MasterWords(), (std::vector<std::uint32_t> { 0xFFFF0001, 0x02000000, 0 }));
+        change();
+        const CHelpIndex index = Build();
+        EXPECT_EQ(Titles(index).indexOf(u"B"_s) + 1, std::int32_t(index.MasterWords()[1] >> 24));
+        EXPECT_EQ(ViewKeywords(index),
+            QStringList { u"x@"_s + QString::number(Titles(index).indexOf(u"B"_s) + 1) });
+    };
+    {
+        SCOPED_TRACE("deleted");
+        setAside([&] { QFile::remove(DocumentsFolder() + u"/A.index"_s); });
+    }
+    {
+        SCOPED_TRACE("switched off");
+        setAside([&] { GetMapFile(false, u"ActiveHelpIndexes.map"_s, false)->SetBool(u"A.index"_s, false); });
+    }
+    {
+        SCOPED_TRACE("replaced by an older file");
+        setAside([&] {
+            QFile::remove(DocumentsFolder() + u"/A.index"_s);
+            WriteIndex(u"C.index"_s, u"C"_s, nullptr);
+            SetTime(DocumentsFolder() + u"/C.index"_s, QDateTime::currentDateTime().addSecs(-600));
+        });
+    }
 }
 
 TEST_F(HelpIndexBuild, AKeywordThatIsNoTextEndsItsFilesEntries)

@@ -59,6 +59,11 @@ CTextBufferIterator::CTextBufferIterator(CSearchText& text, const CTextLine* lin
 {
     Load(line);
     m_column = line ? qBound(0, position.m_char, m_length) : 0;
+    // A position between the two halves of a character stands for the
+    // character's start: the iterator steps over whole characters and would
+    // never meet it.
+    if (m_column > 0 && m_column < m_length && StepBefore(m_column + 1) == 2)
+        --m_column;
 }
 
 char16_t CTextBufferIterator::UnitAt(int column) const noexcept
@@ -84,8 +89,12 @@ void CTextBufferIterator::Load(const CTextLine* line)
 
 void CTextBufferIterator::NextLine()
 {
-    if (!m_line)
-        return; // already past the end
+    if (!m_line) {
+        // Already past the end: an engine that steps on here has missed its
+        // end, and only the clock stops it.
+        m_text->CountRead();
+        return;
+    }
     ++m_number;
     Load(m_text->Next(m_line, m_number));
     m_column = 0;
@@ -93,8 +102,10 @@ void CTextBufferIterator::NextLine()
 
 void CTextBufferIterator::PreviousLine()
 {
-    if (m_number == 0)
+    if (m_number == 0) {
+        m_text->CountRead(); // before the start, as past the end
         return;
+    }
     const CTextLine* line = m_line ? m_text->Previous(m_line, m_number - 1) : m_text->LineAt(m_number - 1);
     --m_number;
     Load(line);

@@ -211,6 +211,66 @@ TEST(CRegexSearch, CatastrophicPatternStopsAtTheTimeLimit)
     }
 }
 
+// A range whose end (or start) falls between the two halves of a character
+// beyond the Basic Multilingual Plane, as a selection or a script's range
+// may, ends at that character's start; no search runs past it.
+TEST(CRegexSearch, ARangeThatSplitsACharacterEndsAtItsStart)
+{
+    CTestSearchSite site({ u"ab\U0001F600c"_s });
+    const struct {
+        QString pattern;
+        CTextPos from;
+        CTextPos to;
+        std::optional<CSearchRange> expected;
+    } cases[] = {
+        { u"^"_s, { 0, 0 }, { 0, 3 }, std::nullopt },
+        { u"$"_s, { 0, 0 }, { 0, 3 }, std::nullopt },
+        { u"^^"_s, { 0, 0 }, { 0, 3 }, std::nullopt },
+        { u"\\S+"_s, { 0, 0 }, { 0, 3 }, Range(0, 0, 0, 2) },
+        { u"\U0001F600"_s, { 0, 0 }, { 0, 3 }, std::nullopt },
+        { u"(?s)b."_s, { 0, 0 }, { 0, 3 }, std::nullopt },
+        { u"\U0001F600c"_s, { 0, 3 }, { 0, 5 }, Range(0, 2, 0, 5) },
+        { u"c$"_s, { 0, 3 }, { 0, 5 }, Range(0, 4, 0, 5) },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.pattern.toStdString() + " to " + std::to_string(test.to.m_char));
+        auto search = Search(test.pattern);
+        search->SetTimeLimit(2s);
+        for (const CSearchResult& result : { search->FindNextInLines(site, test.from, test.to),
+                 search->FindNextInRows(site, test.from, test.to) }) {
+            EXPECT_NE(result.status, SearchStatus::Failed) << result.error.toStdString();
+            EXPECT_EQ(bool(result), test.expected.has_value());
+            if (result && test.expected) {
+                EXPECT_EQ(result.range, *test.expected);
+            }
+        }
+    }
+    for (const QString& pattern : { u"^"_s, u"$"_s, u"^^"_s }) {
+        auto search = Search(pattern);
+        search->SetTimeLimit(2s);
+        EXPECT_EQ(search->FindPreviousInLines(site, { 0, 3 }).status, SearchStatus::NotFound);
+        EXPECT_EQ(search->FindFirstInLines(site, { 0, 3 }).status, SearchStatus::NotFound);
+    }
+}
+
+// An iterator stepped past the end of the text, as an engine does that never
+// meets its end, still runs on the search's clock.
+TEST(CRegexSearch, StepsPastTheEndOfTheTextRunOnTheClock)
+{
+    CTestSearchSite site({ u"ab"_s });
+    CSearchText text(site.index, SearchUnits::Lines, 1ms);
+    CTextBufferIterator at(text, text.End());
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(
+        {
+            for (;;)
+                ++at;
+        },
+        CSearchTimeout);
+    EXPECT_LT(clock.elapsed(), 5000);
+}
+
 TEST(CRegexSearch, CatastrophicPatternOnShortLatin1LinesFailsAtOnce)
 {
     // Searched one line at a time through a line of known length, the engine

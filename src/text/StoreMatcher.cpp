@@ -1,7 +1,8 @@
 #include "text/StoreMatcher.h"
 
+#include "text/NarrowText.h"
+
 #include <algorithm>
-#include <cstring>
 #include <locale>
 
 namespace {
@@ -13,21 +14,11 @@ bool IsAscii(const char16_t* units, qsizetype size)
     return std::all_of(units, units + size, [](char16_t unit) { return unit < 0x80; });
 }
 
-// Eight bytes at a time: this runs on every line the search tries.
-bool IsAscii(const unsigned char* bytes, qsizetype size)
+// Classes named by name ([:punct:], \p{Punct}) differ between the engines
+// even on plain ASCII letters and symbols.
+bool NamesAClass(const QString& pattern)
 {
-    qsizetype i = 0;
-    for (; i + 8 <= size; i += 8) {
-        quint64 word;
-        std::memcpy(&word, bytes + i, sizeof word);
-        if (word & 0x8080808080808080ULL)
-            return false;
-    }
-    for (; i < size; ++i) {
-        if (bytes[i] >= 0x80)
-            return false;
-    }
-    return true;
+    return pattern.contains(u"[:") || pattern.contains(u"\\p") || pattern.contains(u"\\P");
 }
 
 template <class Iterator, class ToPosition>
@@ -45,7 +36,7 @@ void CopyGroups(const boost::match_results<Iterator>& results, CSearchGroups& gr
 
 std::optional<boost::regex> CompileAsciiSearchExpression(const QString& pattern, RegexCase matchCase)
 {
-    if (!IsAscii(reinterpret_cast<const char16_t*>(pattern.utf16()), pattern.size()))
+    if (!IsAscii(reinterpret_cast<const char16_t*>(pattern.utf16()), pattern.size()) || NamesAClass(pattern))
         return std::nullopt;
     try {
         // The classic locale, so that case and classes are ASCII's whatever
@@ -148,7 +139,7 @@ bool CStoreMatcher::SearchLine(CSearchText& text, const CTextBufferIterator& lin
 {
     const int number = line.Position().m_line;
     if (line.LineIsLatin1() && m_asciiExpression
-        && IsAscii(static_cast<const unsigned char*>(line.LineData()), line.LineLength())) {
+        && IsNarrowEngineText(static_cast<const char*>(line.LineData()), std::size_t(line.LineLength()))) {
         const CAsciiLineIterator begin(text, line.LineData(), line.LineLength(), from);
         const CAsciiLineIterator end(text, line.LineData(), line.LineLength(), to);
         if (!boost::regex_search(begin, end, m_asciiResults, *m_asciiExpression, matchFlags, begin))

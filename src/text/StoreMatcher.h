@@ -17,7 +17,9 @@
 boost::u32regex CompileSearchExpression(const QString& pattern, RegexCase matchCase);
 // The same pattern as a narrow expression over ASCII text, for patterns all
 // of ASCII that keep their matches within a line (see CStoreMatcher); none
-// for other patterns or when the narrow engine refuses it.
+// for other patterns, for patterns that name a class ([:punct:], \p{...}),
+// which the engines read differently, or when the narrow engine refuses it.
+// It may read only text that IsNarrowEngineText accepts.
 std::optional<boost::regex> CompileAsciiSearchExpression(const QString& pattern, RegexCase matchCase);
 
 // The whole match (element 0) and the groups of one match, as positions.
@@ -33,10 +35,12 @@ using CSearchGroups = std::vector<std::optional<CSearchRange>>;
 // range would give.
 //
 // A single-line pattern is also compiled as a narrow (byte) expression when
-// it is all ASCII: such patterns consist only of literals, simple sets,
-// repeats, groups, alternation and the \d \w \b escapes, which mean the same
-// to both engines on ASCII text, and the narrow engine is several times
-// cheaper (no Unicode set look-ups). It serves lines that are all ASCII.
+// it is all ASCII and names no class: such patterns consist only of
+// literals, simple sets, repeats, groups, alternation and escapes, which
+// mean the same to both engines on ASCII text but for a few control
+// characters (see IsNarrowEngineText), and the narrow engine is several
+// times cheaper (no Unicode set look-ups). It serves lines that are all
+// ASCII without those characters.
 //
 // Owned by one search object; used by one thread at a time.
 class CStoreMatcher {

@@ -2,6 +2,7 @@
 
 #include "platform/TextCodec.h"
 #include "text/CaselessByteSearch.h"
+#include "text/NarrowText.h"
 #include "text/StoreMatcher.h"
 
 #include <algorithm>
@@ -19,20 +20,10 @@ constexpr std::size_t ChunkBytes = 1 << 20;
 // The stop flag is looked at after this many lines searched one by one.
 constexpr int StopCheckLines = 1024;
 
-bool IsAsciiText(std::string_view bytes) noexcept
+// Text the narrow engines read as the Unicode expression would.
+bool IsNarrowText(std::string_view bytes) noexcept
 {
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        quint64 word;
-        std::memcpy(&word, bytes.data() + i, sizeof word);
-        if (word & 0x8080808080808080ULL)
-            return false;
-    }
-    for (; i < bytes.size(); ++i) {
-        if (uchar(bytes[i]) >= 0x80)
-            return false;
-    }
-    return true;
+    return IsNarrowEngineText(bytes.data(), bytes.size());
 }
 
 bool IsAsciiText(const QString& text) noexcept
@@ -73,20 +64,15 @@ char32_t CodePointAt(const QString& text, qsizetype index)
     return first.unicode();
 }
 
-// Text decoded with CR LF as LF, as the search sees it across lines.
-QString DecodeWithLfBreaks(std::string_view bytes)
-{
-    QString text = platform::TextCodec::DecodeAnsi(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
-}
-
 // The automaton for a pattern of ASCII whose matches keep within a line:
 // over ASCII text the two engines agree on which lines hold a match, with
 // '^' and '$' at the line ends (the multi-line mode). RE2 refuses what it
-// cannot run in linear time (back-references, possessive repeats, ...).
+// cannot run in linear time (back-references, possessive repeats, ...); its
+// \v is the vertical tab alone, not every vertical blank.
 std::shared_ptr<const re2::RE2> MakeLineFinder(const QString& pattern, bool matchCase)
 {
+    if (pattern.contains(u"\\v") || pattern.contains(u"\\V"))
+        return nullptr;
     re2::RE2::Options options;
     options.set_encoding(re2::RE2::Options::EncodingLatin1);
     options.set_case_sensitive(matchCase);
@@ -97,6 +83,42 @@ std::shared_ptr<const re2::RE2> MakeLineFinder(const QString& pattern, bool matc
 }
 
 } // namespace
+
+// How the editor decodes a file: one encoding for all of it (a UTF-8 mark
+// and valid UTF-8 after it, else valid UTF-8, else Windows-1252), so a line
+// that is valid UTF-8 in a file that is not reads as Windows-1252 like the
+// rest. Whether the file is valid UTF-8 is looked at only once a line beyond
+// ASCII is decoded. One per search of a file.
+class CFileDecoding {
+public:
+    explicit CFileDecoding(std::string_view bytes)
+        : m_text(bytes)
+    {
+        constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
+        if (bytes.starts_with(Utf8Mark) && IsValidUtf8(bytes.substr(Utf8Mark.size()))) {
+            m_text.remove_prefix(Utf8Mark.size());
+            m_utf8 = true;
+        }
+    }
+    // The text the editor shows, without the mark it takes off.
+    std::string_view Text() const noexcept { return m_text; }
+    QString Decode(std::string_view piece) const
+    {
+        if (!m_utf8)
+            m_utf8 = IsValidUtf8(m_text);
+        const QByteArrayView bytes(piece.data(), qsizetype(piece.size()));
+        return *m_utf8 ? QString::fromUtf8(bytes) : platform::TextCodec::DecodeWindows1252(bytes);
+    }
+
+private:
+    static bool IsValidUtf8(std::string_view bytes)
+    {
+        return platform::TextCodec::IsValidUtf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    }
+
+    std::string_view m_text;
+    mutable std::optional<bool> m_utf8;
+};
 
 CFileTextMatcher::CFileTextMatcher(const CFindInFilesOptions& options)
     : m_options(options)
@@ -182,11 +204,12 @@ bool CFileTextMatcher::MayHoldMatch(std::string_view bytes) const
 CFileSearchResult CFileTextMatcher::Search(std::string_view bytes, const std::atomic<bool>& stop) const
 {
     CFileSearchResult result;
+    const CFileDecoding decoding(bytes);
     try {
         if (m_singleLine)
-            SearchLines(bytes, stop, result);
-        else if (MayHoldMatch(bytes))
-            SearchWhole(bytes, stop, result);
+            SearchLines(decoding, stop, result);
+        else if (MayHoldMatch(decoding.Text()))
+            SearchWhole(decoding, stop, result);
     } catch (const std::bad_alloc&) {
         result.error = QStringLiteral("out of memory");
     } catch (const std::exception& error) {
@@ -196,11 +219,12 @@ CFileSearchResult CFileTextMatcher::Search(std::string_view bytes, const std::at
 }
 
 void CFileTextMatcher::SearchLines(
-    std::string_view bytes, const std::atomic<bool>& stop, CFileSearchResult& result) const
+    const CFileDecoding& decoding, const std::atomic<bool>& stop, CFileSearchResult& result) const
 {
+    const std::string_view bytes = decoding.Text();
     int lineNumber = 1;
     const auto report = [&](std::string_view line) {
-        if (std::optional<CFileHit> hit = MatchLine(WithoutLineBreak(line))) {
+        if (std::optional<CFileHit> hit = MatchLine(WithoutLineBreak(line), decoding)) {
             hit->line = hit->endLine = lineNumber;
             result.hits.push_back(std::move(*hit));
         }
@@ -230,7 +254,7 @@ void CFileTextMatcher::SearchLines(
         std::string_view chunk = bytes.substr(chunkStart, chunkEnd - chunkStart);
         // A literal with case is found by bytes whatever the chunk holds; in
         // every other case whether the chunk is ASCII decides the search.
-        const bool asciiChunk = !(m_options.matchCase && !m_prefilter.empty()) && IsAsciiText(chunk);
+        const bool asciiChunk = !(m_options.matchCase && !m_prefilter.empty()) && IsNarrowText(chunk);
         const bool prefilter = PrefilterUsable(chunk, asciiChunk);
         // A CR before a line break is no line end to the automaton.
         const bool finder
@@ -316,9 +340,10 @@ void CollectHitsOfWholeText(const Char* begin, const Char* end, const Search& se
 // of ASCII without CR as its bytes, with the narrow expression (the two
 // expressions agree on ASCII), any other decoded with CR LF as LF.
 void CFileTextMatcher::SearchWhole(
-    std::string_view bytes, const std::atomic<bool>& stop, CFileSearchResult& result) const
+    const CFileDecoding& decoding, const std::atomic<bool>& stop, CFileSearchResult& result) const
 {
-    if (m_asciiExpression && IsAsciiText(bytes) && !std::memchr(bytes.data(), '\r', bytes.size())) {
+    const std::string_view bytes = decoding.Text();
+    if (m_asciiExpression && IsNarrowText(bytes) && !std::memchr(bytes.data(), '\r', bytes.size())) {
         CollectHitsOfWholeText(
             bytes.data(), bytes.data() + bytes.size(),
             [&](const char* from, const char* end, boost::match_results<const char*>& match,
@@ -329,7 +354,8 @@ void CFileTextMatcher::SearchWhole(
             result.hits);
         return;
     }
-    const QString text = DecodeWithLfBreaks(bytes);
+    QString text = decoding.Decode(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     const auto* begin = reinterpret_cast<const UChar*>(text.utf16());
     CollectHitsOfWholeText(
         begin, begin + text.size(),
@@ -343,9 +369,10 @@ void CFileTextMatcher::SearchWhole(
         stop, result.hits);
 }
 
-std::optional<CFileHit> CFileTextMatcher::MatchLine(std::string_view line) const
+std::optional<CFileHit> CFileTextMatcher::MatchLine(
+    std::string_view line, const CFileDecoding& decoding) const
 {
-    if (m_asciiExpression && IsAsciiText(line)) {
+    if (m_asciiExpression && IsNarrowText(line)) {
         // Kept per thread: a search runs on many lines and must not allocate for each.
         thread_local boost::match_results<const char*> match;
         if (!boost::regex_search(
@@ -354,7 +381,7 @@ std::optional<CFileHit> CFileTextMatcher::MatchLine(std::string_view line) const
         return CFileHit { 0, int(match[0].first - line.data()), 0, int(match[0].second - line.data()),
             QString::fromLatin1(line.data(), qsizetype(line.size())) };
     }
-    const QString text = platform::TextCodec::DecodeAnsi(QByteArrayView(line.data(), qsizetype(line.size())));
+    const QString text = decoding.Decode(line);
     return m_expression ? MatchExpression(text) : MatchPlain(text);
 }
 

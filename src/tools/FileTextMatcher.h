@@ -14,6 +14,7 @@
 namespace re2 {
 class RE2;
 }
+class CFileDecoding;
 
 // What Find in Files looks for.
 struct CFindInFilesOptions {
@@ -44,8 +45,9 @@ struct CFileSearchResult {
 
 // Matches the text of files given as bytes, line by line, with the editor's
 // own expression semantics (the same compiled expression and the same
-// literal analysis as the editor's Find). Each line is decoded as the editor
-// would load it (UTF-8 when valid, else Windows-1252); lines end at LF, and
+// literal analysis as the editor's Find). Lines are decoded as the editor
+// loads the file (one encoding for the whole file: UTF-8 when all of it is
+// valid, else Windows-1252; a UTF-8 mark takes no column); lines end at LF, and
 // a CR before the LF belongs to the line break, so a CR LF file gives the
 // same hits as its LF twin (a lone CR stays in its line, as in grep). Lines are found by a byte search for
 // what every hit must contain (the plain text, or the literal of the expression) before any decoding or
@@ -69,9 +71,11 @@ public:
 private:
     explicit CFileTextMatcher(const CFindInFilesOptions& options);
 
-    void SearchLines(std::string_view bytes, const std::atomic<bool>& stop, CFileSearchResult& result) const;
-    void SearchWhole(std::string_view bytes, const std::atomic<bool>& stop, CFileSearchResult& result) const;
-    std::optional<CFileHit> MatchLine(std::string_view line) const;
+    void SearchLines(
+        const CFileDecoding& decoding, const std::atomic<bool>& stop, CFileSearchResult& result) const;
+    void SearchWhole(
+        const CFileDecoding& decoding, const std::atomic<bool>& stop, CFileSearchResult& result) const;
+    std::optional<CFileHit> MatchLine(std::string_view line, const CFileDecoding& decoding) const;
     std::optional<CFileHit> MatchPlain(const QString& text) const;
     std::optional<CFileHit> MatchExpression(const QString& text) const;
     bool PrefilterUsable(std::string_view chunk, bool asciiChunk) const noexcept;

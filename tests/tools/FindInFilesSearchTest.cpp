@@ -1,10 +1,13 @@
 #include "tools/FindInFilesSearch.h"
 
+#include "platform/TextCodec.h"
 #include "support/TestSupport.h"
+#include "text/StoreMatcher.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -74,6 +77,41 @@ std::string Repeated(std::string_view piece, int times)
     return text;
 }
 
+// The editor's view of a file: its bytes decoded as the editor loads them
+// (one encoding for the whole file), CR LF read as LF, searched by the
+// editor's own Unicode expression; the first match that starts on a line is
+// its hit.
+std::vector<CFileHit> EditorHits(const QString& pattern, std::string_view bytes)
+{
+    QString text = platform::TextCodec::Decode(QByteArrayView(bytes.data(), qsizetype(bytes.size()))).text;
+    text.replace(u"\r\n"_s, u"\n"_s);
+    const QStringList lines = text.split(u'\n');
+    const boost::u32regex expression = CompileSearchExpression(pattern, RegexCase::Sensitive);
+    const auto* begin = reinterpret_cast<const UChar*>(text.utf16());
+    const auto* end = begin + text.size();
+    const auto place = [&](const UChar* at) {
+        qsizetype offset = at - begin;
+        int line = 0;
+        while (offset > lines[line].size()) {
+            offset -= lines[line].size() + 1;
+            ++line;
+        }
+        return std::pair { line, int(offset) };
+    };
+    std::vector<CFileHit> hits;
+    boost::match_results<const UChar*> match;
+    auto flags = boost::regex_constants::match_not_null;
+    for (const UChar* from = begin;
+         from < end && boost::u32regex_search(from, end, match, expression, flags, begin);
+         from = match[0].second, flags |= boost::regex_constants::match_prev_avail) {
+        const auto [line, column] = place(match[0].first);
+        const auto [endLine, endColumn] = place(match[0].second);
+        if (hits.empty() || hits.back().line != line + 1)
+            hits.push_back({ line + 1, column, endLine + 1, endColumn, lines[line] });
+    }
+    return hits;
+}
+
 } // namespace
 
 TEST(CFileTextMatcher, HitsOfOneFile)
@@ -141,6 +179,80 @@ TEST(CFileTextMatcher, HitsOfOneFile)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Hits(c.options, c.bytes), c.expected) << c.name;
+}
+
+// A file is decoded once, as the editor loads it: a line that is valid
+// UTF-8 in a file that is not is read as Windows-1252 like the rest, and a
+// UTF-8 mark the editor drops takes no column. Plain and expression searches
+// alike report the text and the columns the editor shows.
+TEST(CFileTextMatcher, HitsCarryTheTextAndColumnsTheEditorShows)
+{
+    const std::string files[] = {
+        "caf\xE9\nna\xC3\xAFve x\n",
+        "caf\xE9\r\nna\xC3\xAFve x\r\n",
+        "na\xC3\xAFve x\ncaf\xE9\n",
+        "\xEF\xBB\xBFna\xC3\xAFve x\n",
+        "\xEF\xBB\xBFna\xC3\xAFve x\ncaf\xE9\n",
+        "na\xC3\xAFve x\n",
+    };
+    for (const std::string& bytes : files) {
+        QString text
+            = platform::TextCodec::Decode(QByteArrayView(bytes.data(), qsizetype(bytes.size()))).text;
+        const QStringList lines = text.replace(u"\r\n"_s, u"\n"_s).split(u'\n');
+        const qsizetype lineIndex = lines.indexOf(QRegularExpression(u".* x"_s));
+        ASSERT_GE(lineIndex, 0);
+        const QString& line = lines[lineIndex];
+        const struct {
+            CFindInFilesOptions options;
+            QString found;
+        } searches[] = {
+            { { u"x"_s, true, false, false }, u"x"_s },
+            { { u"X"_s, false, true, false }, u"x"_s },
+            { { u"x"_s, true, false, true }, u"x"_s },
+            { { u"ve x"_s, true, false, true }, u"ve x"_s },
+            { { u"e\\s+x"_s, true, false, true }, u"e x"_s },
+        };
+        for (const auto& search : searches) {
+            SCOPED_TRACE(QByteArray::fromStdString(bytes).toHex().toStdString() + " for "
+                + search.options.findText.toStdString());
+            const qsizetype column = line.indexOf(search.found);
+            EXPECT_EQ(Hits(search.options, bytes),
+                (std::vector<CFileHit> { { int(lineIndex + 1), int(column), int(lineIndex + 1),
+                    int(column + search.found.size()), line } }));
+        }
+    }
+}
+
+// The engine that reads ASCII text and the one that reads the rest must
+// agree on every character: the separators U+001C-U+001F, the vertical tab
+// and named classes. A file gives the hits the editor finds, whether its
+// lines end in LF or CR LF and whether it also holds a character beyond ASCII.
+TEST(CFileTextMatcher, AsciiAndUnicodeTextGiveTheSameHits)
+{
+    const std::string lines[] = { "ab\x1F"
+                                  "cd",
+        "x\x0By", "a+b<c $d", "\tq\fr", "p\x1C q", "k", "e" };
+    std::string lf;
+    std::string crLf;
+    for (const std::string& line : lines) {
+        lf += line + "\n";
+        crLf += line + "\r\n";
+    }
+    const std::string files[] = { lf, crLf, lf + "\xC3\xA9\n", crLf + "\xC3\xA9\r\n" };
+    const QString patterns[] = { u"\\S+"_s, u"\\s"_s, u"b\\s*c"_s, u"[[:punct:]]"_s, u"[[:print:]]+"_s,
+        u"\\p{Punct}+"_s, u"\\h"_s, u"\\H+"_s, u"x\\vy"_s, u"[^\\S]"_s, u"\\S\\s+\\S"_s, u"[[:space:]]"_s,
+        u"q.r"_s, u"d\\s+\\w"_s, u"c\\W"_s };
+    for (const QString& pattern : patterns) {
+        for (const std::string& bytes : files) {
+            SCOPED_TRACE(
+                pattern.toStdString() + " in " + QByteArray::fromStdString(bytes).toHex().toStdString());
+            std::vector<CFileHit> expected = EditorHits(pattern, bytes);
+            std::erase_if(expected, [](const CFileHit& hit) { return hit.lineText == u"\u00e9"_s; });
+            std::vector<CFileHit> hits = Hits({ pattern, true, false, true }, bytes);
+            std::erase_if(hits, [](const CFileHit& hit) { return hit.lineText == u"\u00e9"_s; });
+            EXPECT_EQ(hits, expected);
+        }
+    }
 }
 
 TEST(CFileTextMatcher, RefusedExpressionAndBinaryFiles)

@@ -48,8 +48,8 @@
 #include "tools/OutputEdit.h"
 #include "tools/OutputTabPanel.h"
 #include "workspace/panel/WorkspaceBar.h"
-#include "workspace/panel/WorkspaceTab.h"
 #include "workspace/project/WorkspaceDoc.h"
+#include "workspace/tree/WorkspaceTab.h"
 
 #include <QApplication>
 #include <QCoreApplication>

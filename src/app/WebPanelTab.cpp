@@ -2,7 +2,7 @@
 
 #include "base/PanelRequestRecords.h"
 #include "browser/WebPanel.h"
-#include "workspace/panel/WorkspaceTab.h"
+#include "workspace/tree/WorkspaceTab.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/panel/WorkspaceTab.h"
+#include "workspace/tree/WorkspaceTab.h"
 
 #include <QWidget>
 

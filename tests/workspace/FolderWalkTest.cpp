@@ -4,7 +4,7 @@
 #include "workspace/panel/FolderWalk.h"
 
 #include "support/TestSupport.h"
-#include "workspace/panel/BuilderSignals.h"
+#include "workspace/tree/BuilderSignals.h"
 
 #include <QDir>
 #include <QFile>

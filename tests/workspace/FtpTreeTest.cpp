@@ -14,8 +14,8 @@
 #include "workspace/ftp/FtpDownload.h"
 #include "workspace/ftp/FtpTreeBuilder.h"
 #include "workspace/ftp/FtpTreeView.h"
-#include "workspace/panel/FileLabelAndImage.h"
 #include "workspace/panel/WorkspaceBar.h"
+#include "workspace/tree/FileLabelAndImage.h"
 
 #include <QDir>
 #include <QFile>

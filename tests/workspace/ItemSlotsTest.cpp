@@ -2,7 +2,7 @@
 // pointers handed out: which are live, reuse of freed slots, and blocks
 // going back once empty.
 
-#include "workspace/panel/ItemSlots.h"
+#include "workspace/tree/ItemSlots.h"
 
 #include <gtest/gtest.h>
 #include <random>

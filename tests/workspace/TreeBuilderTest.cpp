@@ -4,7 +4,7 @@
 #include "ModelTree.h"
 #include "platform/MessageHub.h"
 #include "support/TestSupport.h"
-#include "workspace/panel/FolderTreeBuilder.h"
+#include "workspace/tree/FolderTreeBuilder.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -15,10 +15,10 @@
 #include "workspace/panel/FilesTreeView.h"
 #include "workspace/panel/FolderTreeView.h"
 #include "workspace/panel/PackageTreeView.h"
-#include "workspace/panel/RecordItem.h"
 #include "workspace/panel/WorkspaceBar.h"
 #include "workspace/project/Package.h"
 #include "workspace/project/WorkspaceLinks.h"
+#include "workspace/tree/RecordItem.h"
 
 #include <QApplication>
 #include <QDialog>

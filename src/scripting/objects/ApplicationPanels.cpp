@@ -24,7 +24,7 @@
 #include "scripting/objects/ScriptGlobals.h"
 #include "scripting/objects/Window.h"
 #include "scripting/objects/WorkspaceTab.h"
-#include "workspace/panel/BuilderSignals.h"
+#include "workspace/tree/BuilderSignals.h"
 
 #include <QGuiApplication>
 #include <QMenuBar>

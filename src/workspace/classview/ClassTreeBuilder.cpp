@@ -9,9 +9,9 @@
 #include "platform/PathHelpers.h"
 #include "platform/Profile.h"
 #include "scripthost/ScriptCache.h"
-#include "workspace/panel/ProjectView.h"
 #include "workspace/project/Package.h"
 #include "workspace/project/WorkspaceLinks.h"
+#include "workspace/tree/ProjectView.h"
 
 #include <QDateTime>
 #include <QDir>

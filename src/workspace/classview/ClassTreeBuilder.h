@@ -1,7 +1,7 @@
 #pragma once
 
 #include "workspace/classview/SourceOutline.h"
-#include "workspace/panel/FolderTreeBuilder.h"
+#include "workspace/tree/FolderTreeBuilder.h"
 
 #include <QHash>
 #include <QSet>

@@ -3,7 +3,7 @@
 #include "base/OutputWriter.h"
 #include "tools/FtpMessages.h"
 #include "tools/FtpSites.h"
-#include "workspace/panel/FileLabelAndImage.h"
+#include "workspace/tree/FileLabelAndImage.h"
 
 using namespace Qt::StringLiterals;
 using namespace platform::inet;

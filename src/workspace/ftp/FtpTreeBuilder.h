@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/inet/FtpConnection.h"
-#include "workspace/panel/TreeBuilder.h"
+#include "workspace/tree/TreeBuilder.h"
 
 #include <QDateTime>
 #include <QString>

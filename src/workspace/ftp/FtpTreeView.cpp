@@ -7,7 +7,7 @@
 #include "scripthost/EventScripts.h"
 #include "workspace/ftp/FtpDownload.h"
 #include "workspace/ftp/FtpTreeBuilder.h"
-#include "workspace/panel/FileLabelAndImage.h"
+#include "workspace/tree/FileLabelAndImage.h"
 
 #include <QHelpEvent>
 #include <QMenu>

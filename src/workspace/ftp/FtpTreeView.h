@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/panel/ProjectView.h"
+#include "workspace/tree/ProjectView.h"
 
 struct CFtpItemRecord;
 

@@ -2,8 +2,8 @@
 
 #include "platform/PathHelpers.h"
 #include "workspace/panel/FolderWalk.h"
-#include "workspace/panel/FolderWatch.h"
 #include "workspace/panel/LabelKey.h"
+#include "workspace/tree/FolderWatch.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "workspace/panel/LabelKey.h"
 #include "workspace/panel/LabelRuns.h"
 #include "workspace/panel/ListedFiles.h"
-#include "workspace/panel/TreeBuilder.h"
+#include "workspace/tree/TreeBuilder.h"
 
 #include <QStringList>
 #include <functional>

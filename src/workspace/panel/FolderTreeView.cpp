@@ -4,9 +4,9 @@
 #include "base/FolderLayout.h"
 #include "platform/PathHelpers.h"
 #include "scripthost/EventScripts.h"
-#include "workspace/panel/FileLabelAndImage.h"
-#include "workspace/panel/FolderTreeBuilder.h"
 #include "workspace/panel/ToolFileActions.h"
+#include "workspace/tree/FileLabelAndImage.h"
+#include "workspace/tree/FolderTreeBuilder.h"
 
 #include <QFileInfo>
 #include <QMenu>

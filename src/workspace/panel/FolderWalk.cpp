@@ -1,6 +1,6 @@
 #include "workspace/panel/FolderWalk.h"
 
-#include "workspace/panel/BuilderSignals.h"
+#include "workspace/tree/BuilderSignals.h"
 
 #include <QFile>
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "workspace/panel/BulkAllocator.h"
 #include "workspace/panel/LabelKey.h"
-#include "workspace/panel/TreeTarget.h"
+#include "workspace/tree/TreeTarget.h"
 
 #include <cstddef>
 #include <memory>

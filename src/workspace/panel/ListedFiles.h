@@ -1,7 +1,7 @@
 #pragma once
 
-#include "workspace/panel/PathHash.h"
-#include "workspace/panel/TreeTarget.h"
+#include "workspace/tree/PathHash.h"
+#include "workspace/tree/TreeTarget.h"
 
 #include <QString>
 #include <QStringList>

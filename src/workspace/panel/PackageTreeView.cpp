@@ -1,8 +1,8 @@
 #include "workspace/panel/PackageTreeView.h"
 
 #include "base/FileNames.h"
-#include "workspace/panel/FolderTreeBuilder.h"
 #include "workspace/project/Package.h"
+#include "workspace/tree/FolderTreeBuilder.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>

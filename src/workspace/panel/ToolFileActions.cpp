@@ -12,8 +12,8 @@
 #include "scripthost/EventScripts.h"
 #include "scripthost/ScriptCache.h"
 #include "scripthost/ScriptSite.h"
-#include "workspace/panel/ProjectView.h"
 #include "workspace/project/WorkspaceLinks.h"
+#include "workspace/tree/ProjectView.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "workspace/panel/WorkspaceTab.h"
 #include "workspace/project/WorkspaceDoc.h"
+#include "workspace/tree/WorkspaceTab.h"
 
 #include <QIcon>
 #include <QPointer>

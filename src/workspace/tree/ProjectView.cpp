@@ -1,4 +1,4 @@
-#include "workspace/panel/ProjectView.h"
+#include "workspace/tree/ProjectView.h"
 
 #include "base/FileNames.h"
 #include "base/FolderLayout.h"
@@ -7,10 +7,10 @@
 #include "editor/EditorContextMenu.h"
 #include "platform/PathHelpers.h"
 #include "scripthost/EventScripts.h"
-#include "workspace/panel/ItemSlots.h"
-#include "workspace/panel/RecordItem.h"
 #include "workspace/project/Package.h"
 #include "workspace/project/WorkspaceDoc.h"
+#include "workspace/tree/ItemSlots.h"
+#include "workspace/tree/RecordItem.h"
 
 #include <QContextMenuEvent>
 #include <QFileInfo>

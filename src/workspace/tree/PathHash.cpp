@@ -1,4 +1,4 @@
-#include "workspace/panel/PathHash.h"
+#include "workspace/tree/PathHash.h"
 
 #include <cstdint>
 #include <cstring>

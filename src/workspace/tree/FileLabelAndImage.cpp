@@ -1,4 +1,4 @@
-#include "workspace/panel/FileLabelAndImage.h"
+#include "workspace/tree/FileLabelAndImage.h"
 
 #include "base/FileNames.h"
 #include "platform/PathHelpers.h"

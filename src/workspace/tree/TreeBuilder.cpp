@@ -1,4 +1,4 @@
-#include "workspace/panel/TreeBuilder.h"
+#include "workspace/tree/TreeBuilder.h"
 
 #include "base/FileNames.h"
 #include "platform/MessageHub.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "workspace/panel/BuilderSignals.h"
-#include "workspace/panel/PathHash.h"
-#include "workspace/panel/TreeTarget.h"
+#include "workspace/tree/BuilderSignals.h"
+#include "workspace/tree/PathHash.h"
+#include "workspace/tree/TreeTarget.h"
 
 #include <QHash>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "workspace/panel/TreeBuilder.h"
-#include "workspace/panel/TreeTarget.h"
-#include "workspace/panel/WorkspaceTab.h"
+#include "workspace/tree/TreeBuilder.h"
+#include "workspace/tree/TreeTarget.h"
+#include "workspace/tree/WorkspaceTab.h"
 
 #include <QIcon>
 #include <QTreeWidget>

@@ -1,7 +1,7 @@
-#include "workspace/panel/FolderWatch.h"
+#include "workspace/tree/FolderWatch.h"
 
 #include "base/OutputWriter.h"
-#include "workspace/panel/BuilderSignals.h"
+#include "workspace/tree/BuilderSignals.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "workspace/panel/WorkspaceTab.h"
+#include "workspace/tree/WorkspaceTab.h"
 
 #include <map>
 

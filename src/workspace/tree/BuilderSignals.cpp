@@ -1,4 +1,4 @@
-#include "workspace/panel/BuilderSignals.h"
+#include "workspace/tree/BuilderSignals.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>

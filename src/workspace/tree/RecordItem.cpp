@@ -1,6 +1,6 @@
-#include "workspace/panel/RecordItem.h"
+#include "workspace/tree/RecordItem.h"
 
-#include "workspace/panel/ItemSlots.h"
+#include "workspace/tree/ItemSlots.h"
 
 CItemSlots& CRecordItem::Slots()
 {

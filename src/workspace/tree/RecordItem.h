@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/panel/TreeTarget.h"
+#include "workspace/tree/TreeTarget.h"
 
 #include <QIcon>
 #include <QTreeWidgetItem>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/panel/TreeBuilder.h"
+#include "workspace/tree/TreeBuilder.h"
 
 #include <QSet>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "workspace/panel/FolderTreeBuilder.h"
+#include "workspace/tree/FolderTreeBuilder.h"
 
 #include "platform/PathHelpers.h"
-#include "workspace/panel/FolderWatch.h"
 #include "workspace/project/Package.h"
+#include "workspace/tree/FolderWatch.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "workspace/panel/ItemSlots.h"
+#include "workspace/tree/ItemSlots.h"
 
 #include <QtGlobal>
 #include <algorithm>

@@ -1,6 +1,7 @@
 // The regex search with a hostile pattern (the find box, find in files,
 // script find objects): the bytes are the pattern, compiled both ways and
-// searched forward and backward over a small document on a short clock.
+// searched forward and backward over a small document on a short clock, also
+// over ranges that split a character.
 
 #include "FuzzTarget.h"
 #include "text/RegexSearch.h"
@@ -26,4 +27,7 @@ TAVELIN_FUZZ_TARGET(regex_search)
         search->FormatReplacementInLines(site, found.range.start, u"[$0|$1|\\u]"_s);
     }
     search->FindPreviousInRows(site, { 4, 5 });
+    // Ranges that end and start between the two halves of the emoji.
+    search->FindNextInLines(site, { 0, 0 }, { 3, 7 });
+    search->FindPreviousInLines(site, { 3, 7 });
 }

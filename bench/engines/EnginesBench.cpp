@@ -94,6 +94,26 @@ const std::map<QString, Program> Programs {
             u"  Work = Len(s)\nEnd Function",
             u"def work(n):\n    s = ''\n    for i in range(n):\n        s += chr(65 + i % 26)\n    return "
             u"len(s)\n" } },
+    // The same text built in a variable of the script, not of the function,
+    // and by `s = s + t`.
+    { u"strings_global"_s,
+        { 100000,
+            u"var s; function Work(n) { s = ''; for (var i = 0; i < n; i++) s += String.fromCharCode(65 + i "
+            u"% "
+            u"26); return s.length; }",
+            u"Dim s\nFunction Work(n)\n  Dim i\n  s = \"\"\n  For i = 0 To n - 1\n    s = s & Chr(65 + i Mod "
+            u"26)\n  Next\n  Work = Len(s)\nEnd Function",
+            u"s = ''\ndef work(n):\n    global s\n    s = ''\n    for i in range(n):\n        s += chr(65 + "
+            u"i % "
+            u"26)\n    return len(s)\n" } },
+    { u"strings_plus"_s,
+        { 100000,
+            u"function Work(n) { var s = ''; for (var i = 0; i < n; i++) s = s + String.fromCharCode(65 + i "
+            u"% "
+            u"26); return s.length; }",
+            nullptr,
+            u"def work(n):\n    s = ''\n    for i in range(n):\n        s = s + chr(65 + i % 26)\n    return "
+            u"len(s)\n" } },
     { u"sort"_s,
         { 100000,
             u"function Work(n) { var a = [], seed = 12345; for (var i = 0; i < n; i++) { seed = (seed * 1103 "
@@ -279,6 +299,12 @@ BENCHMARK_CAPTURE(RunProgram, jscript_arithmetic, u"JScript"_s, u"arithmetic"_s)
 BENCHMARK_CAPTURE(RunProgram, jscript_strings, u"JScript"_s, u"strings"_s)
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunProgram, jscript_strings_global, u"JScript"_s, u"strings_global"_s)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunProgram, jscript_strings_plus, u"JScript"_s, u"strings_plus"_s)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, jscript_sort, u"JScript"_s, u"sort"_s)
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
@@ -295,6 +321,9 @@ BENCHMARK_CAPTURE(RunProgram, vbscript_arithmetic, u"VBScript"_s, u"arithmetic"_
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, vbscript_strings, u"VBScript"_s, u"strings"_s)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunProgram, vbscript_strings_global, u"VBScript"_s, u"strings_global"_s)
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, vbscript_sort, u"VBScript"_s, u"sort"_s)

@@ -20,7 +20,8 @@ bool IsSpace(QChar c)
 
 struct SourceLine {
     QString text;
-    bool hasLineEnd = false;
+    // CR, LF or CR LF as the file has it; empty on a last line without one.
+    QString lineEnd;
 };
 
 // Splits the text at CR, LF or CR LF, as the format's line reader does.
@@ -32,13 +33,14 @@ std::vector<SourceLine> SplitLines(const QString& text)
         const QChar c = text.at(i);
         if (c != u'\r' && c != u'\n')
             continue;
-        lines.push_back({ text.mid(start, i - start), true });
+        const qsizetype end = i;
         if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
             ++i;
+        lines.push_back({ text.mid(start, end - start), text.mid(end, i + 1 - end) });
         start = i + 1;
     }
     if (start < text.size())
-        lines.push_back({ text.mid(start), false });
+        lines.push_back({ text.mid(start), QString() });
     return lines;
 }
 
@@ -141,10 +143,10 @@ public:
     {
         for (const SourceLine& line : lines) {
             ++m_lineNumber;
-            const qsizetype length = line.text.size() + (line.hasLineEnd ? 1 : 0);
+            const qsizetype length = line.text.size() + (line.lineEnd.isEmpty() ? 0 : 1);
             if (length >= MaxLineLength)
                 Report(u"Line too long.  Maximum length is 4095 characters."_s);
-            HandleLine(line.text);
+            HandleLine(line);
             if (m_failed)
                 return false;
         }
@@ -162,14 +164,18 @@ private:
         m_failed = true;
     }
 
-    void HandleLine(const QString& text)
+    void HandleLine(const SourceLine& line)
     {
+        const QString& text = line.text;
         qsizetype position = 0;
         while (position < text.size() && IsSpace(text.at(position)))
             ++position;
         if (!text.mid(position, 2).startsWith(u"!!"_s)) {
+            // The code keeps the file's own line ends, so that a function's
+            // source text reads as the file does; a last line without one
+            // still ends its line.
             if (m_inScript)
-                m_script.m_scriptText += text + u"\r\n"_s;
+                m_script.m_scriptText += text + (line.lineEnd.isEmpty() ? u"\n"_s : line.lineEnd);
             else if (m_inData)
                 m_dataText += text + u"\r\n"_s;
             return;

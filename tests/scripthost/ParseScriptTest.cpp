@@ -56,11 +56,11 @@ TEST(CXParseScript, LanguageTagsAndTheDefault)
     }
 }
 
-TEST(CXParseScript, ScriptTextKeepsLinesWithCrLfAndItsFirstLine)
+TEST(CXParseScript, ScriptTextKeepsTheFilesLineEndsAndItsFirstLine)
 {
-    Parsed p("// before\r\n!!script\r\nvar a = 1;\rvar b = 2;\n!!/script\nignored\n");
+    Parsed p("// before\r\n!!script\r\nvar a = 1;\rvar b = 2;\nvar c = 3;\r\n!!/script\nignored\n");
     ASSERT_TRUE(p.ok);
-    EXPECT_EQ(p.script.ScriptText(), QStringLiteral("var a = 1;\r\nvar b = 2;\r\n"));
+    EXPECT_EQ(p.script.ScriptText(), QStringLiteral("var a = 1;\rvar b = 2;\nvar c = 3;\r\n"));
     EXPECT_EQ(p.script.FirstScriptLine(), 3);
 }
 
@@ -86,7 +86,7 @@ TEST(CXParseScript, TwoBlocksWhereTheFirstIsEmpty)
 {
     Parsed p("!!script\n!!/script\n!!script\nrun();\n!!/script\n");
     ASSERT_TRUE(p.ok);
-    EXPECT_EQ(p.script.ScriptText(), QStringLiteral("run();\r\n"));
+    EXPECT_EQ(p.script.ScriptText(), QStringLiteral("run();\n"));
     EXPECT_EQ(p.script.FirstScriptLine(), 4);
 }
 

@@ -106,14 +106,14 @@ Value Join(Realm& realm, const Value& thisValue, Args args)
 Value ToStringMethod(Realm& realm, const Value& thisValue, Args)
 {
     if (!thisValue.IsObject() || thisValue.AsObject()->Class() != ObjectClass::Array)
-        realm.Throw(JsError::JScriptObjectExpected);
+        realm.Throw(JsError::ArrayExpected);
     return Value::String(JoinArray(realm, ThisArray(realm, thisValue), u","));
 }
 
 Value ToLocaleStringMethod(Realm& realm, const Value& thisValue, Args)
 {
     if (!thisValue.IsObject() || thisValue.AsObject()->Class() != ObjectClass::Array)
-        realm.Throw(JsError::JScriptObjectExpected);
+        realm.Throw(JsError::ArrayExpected);
     const ArrayLike a = ThisArray(realm, thisValue);
     RequireWork(realm, a.length);
     Text result;
@@ -376,10 +376,16 @@ private:
     Value m_compare;
 };
 
+// JScript sorts by the default order when the compare function is null, and
+// takes no second argument.
 Value Sort(Realm& realm, const Value& thisValue, Args args)
 {
+    if (thisValue.IsNullish())
+        realm.Throw(JsError::ObjectExpected);
+    if (args.size() > 1)
+        realm.Throw(JsError::JScriptObjectExpected);
     const ArrayLike a = ThisArray(realm, thisValue);
-    const Value& compare = Arg(args, 0);
+    const Value compare = Arg(args, 0).IsNull() ? Value() : Arg(args, 0);
     if (!compare.IsUndefined() && (!compare.IsObject() || !compare.AsObject()->IsCallable()))
         realm.Throw(JsError::FunctionExpected);
     RequireWork(realm, a.length);

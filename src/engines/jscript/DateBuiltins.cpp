@@ -299,6 +299,8 @@ template <Field F, bool Utc> Value Setter(Realm& realm, const Value& thisValue, 
 {
     DateObject* date = ThisDate(realm, thisValue);
     double t = date->Time();
+    if ((F == Field::Time || F == Field::ShortYear) && args.empty())
+        realm.Throw(JsError::ArgumentNotOptional);
     if (F == Field::Time) {
         date->SetTime(ToNumber(realm, Arg(args, 0)));
         return Value::Number(date->Time());

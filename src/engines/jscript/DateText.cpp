@@ -48,7 +48,9 @@ std::optional<std::vector<Part>> Split(QStringView text)
             parts.push_back({ Part::Sign, c == u'+' ? 1 : -1, 0, {} });
             ++i;
         } else if (c == u':') {
-            parts.push_back({ Part::Colon, 0, 0, {} });
+            // Doubled colons read as one, as JScript reads them.
+            if (parts.empty() || parts.back().kind != Part::Colon)
+                parts.push_back({ Part::Colon, 0, 0, {} });
             ++i;
         } else if (c == u'/') {
             parts.push_back({ Part::Slash, 0, 0, {} });
@@ -213,6 +215,12 @@ private:
             m_meridiem = word.startsWith(u'p') ? 12 : 0;
             return true;
         }
+        if (word == u"bc" || word == u"ad") {
+            if (m_era)
+                return false;
+            m_era = word == u"bc" ? -1 : 1;
+            return true;
+        }
         if (const std::optional<int> offset = ZoneOffset(word)) {
             if (m_zoneNamed)
                 return false;
@@ -231,6 +239,8 @@ private:
             return std::nullopt;
         DateFields fields;
         fields.year = *m_year < 100 ? *m_year + 1900 : *m_year;
+        if (m_era == -1)
+            fields.year = 1 - fields.year; // 1 BC is the year before 1 AD
         fields.month = *m_month;
         fields.day = *m_day;
         fields.hour = m_hour.value_or(0);
@@ -249,7 +259,7 @@ private:
 
     std::vector<Part> m_parts;
     std::size_t m_at = 0;
-    std::optional<int> m_year, m_month, m_day, m_hour, m_minute, m_second, m_meridiem, m_offset;
+    std::optional<int> m_year, m_month, m_day, m_hour, m_minute, m_second, m_meridiem, m_offset, m_era;
     bool m_zoneNamed = false;
 };
 

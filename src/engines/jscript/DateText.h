@@ -22,9 +22,10 @@ struct DateFields {
 // Date.parse as JScript reads text: month, day and year in any order, the
 // month by name (two letters or more; "Ju" is July) or in month/day/year
 // form, run-together parts ("12Au91"), times as h:m[:s] with AM or PM,
-// day names ignored, text in parentheses skipped, and the zones UTC, GMT,
-// the US zones and UTC+hhmm. Empty when the text is not such a date (two
-// years, an unknown word, 23:15 PM…).
+// day names ignored, text in parentheses skipped, the era BC or AD, doubled
+// colons read as one, and the zones UTC, GMT, the US zones and UTC+hhmm.
+// Empty when the text is not such a date (two years, an unknown word, 23:15
+// PM…).
 std::optional<DateFields> ParseDateText(QStringView text);
 
 } // namespace engines

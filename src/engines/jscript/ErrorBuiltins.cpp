@@ -21,20 +21,10 @@ template <JsErrorKind ErrorKind> Value MakeError(Realm& realm, const Value&, Arg
     return error;
 }
 
-Value ErrorToString(Realm& realm, const Value& thisValue, Args)
+// Classic JScript names no error in its text, whatever `this` is.
+Value ErrorToString(Realm&, const Value&, Args)
 {
-    if (!thisValue.IsObject())
-        realm.Throw(JsError::ObjectExpected);
-    JsObject* error = thisValue.AsObject();
-    const Value name = error->Get(realm, PropertyKey(u"name"_s));
-    const Value message = error->Get(realm, PropertyKey(u"message"_s));
-    const QString nameText = name.IsUndefined() ? u"Error"_s : ToQString(realm, name);
-    const QString messageText = message.IsUndefined() ? QString() : ToQString(realm, message);
-    if (messageText.isEmpty())
-        return Value::String(nameText);
-    if (nameText.isEmpty())
-        return Value::String(messageText);
-    return Value::String(nameText + u": "_s + messageText);
+    return Value::String(u"[object Error]"_s);
 }
 
 struct ErrorKind {
@@ -54,13 +44,16 @@ void InstallErrorBuiltins(Realm& realm)
         { JsErrorKind::ReferenceError, &MakeError<JsErrorKind::ReferenceError> },
         { JsErrorKind::URIError, &MakeError<JsErrorKind::URIError> },
         { JsErrorKind::EvalError, &MakeError<JsErrorKind::EvalError> },
+        { JsErrorKind::RegExpError, &MakeError<JsErrorKind::RegExpError> },
     };
     for (const ErrorKind& k : kinds) {
         JsObject* prototype = realm.Builtins().errorPrototypes[static_cast<int>(k.kind)].get();
         const QString name = JsErrorKindName(k.kind);
-        DefineConstructor(realm, name, 2, k.body, k.body, prototype);
+        DefineConstructor(realm, name, 1, k.body, k.body, prototype);
         prototype->Define(u"name"_s, Value::String(name), DontEnum);
-        prototype->Define(u"message"_s, Value::String(QString()), DontEnum);
+        // Listed, so that the message of each error made from it is listed
+        // too (a name hidden on a prototype stays hidden on what inherits it).
+        prototype->Define(u"message"_s, Value::String(QString()), 0);
         if (k.kind == JsErrorKind::Error) {
             prototype->Define(u"description"_s, Value::String(QString()), DontEnum);
             prototype->Define(u"number"_s, Value::Number(0), DontEnum);

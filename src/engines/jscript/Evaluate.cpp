@@ -318,7 +318,7 @@ void Interpreter::PutMember(const Value& base, const PropertyKey& key, Value val
     // A primitive's wrapper would take the value and be dropped at once.
 }
 
-Interpreter::Reference Interpreter::ReferenceOf(const Expr* target, Frame& frame)
+Interpreter::Reference Interpreter::ReferenceOf(const Expr* target, Frame& frame, const Expr* value)
 {
     Reference r;
     switch (target->kind) {
@@ -340,13 +340,14 @@ Interpreter::Reference Interpreter::ReferenceOf(const Expr* target, Frame& frame
         r.key = KeyOf(index);
         break;
     }
-    case NodeKind::Call:
+    default: {
+        const JsError error
+            = target->kind == NodeKind::This ? JsError::CannotAssignToThis : JsError::IllegalAssignment;
         Evaluate(target, frame);
-        RaiseAt(frame, *target, JsError::CannotAssignToResult);
-    case NodeKind::This:
-        RaiseAt(frame, *target, JsError::CannotAssignToThis);
-    default:
-        RaiseAt(frame, *target, JsError::IllegalAssignment);
+        if (value)
+            Evaluate(value, frame);
+        RaiseAt(frame, *target, error);
+    }
     }
     if (r.base.IsNullish())
         RaiseAt(frame, *target, JsError::ObjectExpected);
@@ -607,8 +608,9 @@ Value Interpreter::EvaluateDelete(const Expr* operand, Frame& frame)
         return Value::Boolean(r.base.AsObject()->Delete(m_realm, r.key));
     }
     default:
+        // Only a member or a variable can be deleted.
         Evaluate(operand, frame);
-        return Value::Boolean(true);
+        RaiseAt(frame, *operand, JsError::MemberExpected);
     }
 }
 
@@ -673,6 +675,9 @@ Value Interpreter::EvaluateAssign(const AssignNode& node, Frame& frame, bool dis
             const auto& target = *static_cast<const IndexNode*>(node.target);
             const Value base = Evaluate(target.object, frame);
             const Value index = Evaluate(target.index, frame);
+            // An object key becomes its text before the value is worked out.
+            const std::optional<PropertyKey> objectKey
+                = index.IsObject() ? std::optional<PropertyKey>(KeyOf(index)) : std::nullopt;
             Value value = Evaluate(node.value, frame);
             if (base.IsObject() && index.IsNumber() && base.AsObject()->Class() == ObjectClass::Array) {
                 if (const std::optional<std::uint32_t> i = PropertyKey::IndexOf(index.AsNumber())) {
@@ -682,11 +687,11 @@ Value Interpreter::EvaluateAssign(const AssignNode& node, Frame& frame, bool dis
             }
             if (base.IsNullish())
                 RaiseAt(frame, target, JsError::ObjectExpected);
-            PutMember(base, KeyOf(index), value);
+            PutMember(base, objectKey ? *objectKey : KeyOf(index), value);
             return value;
         }
         default:
-            ReferenceOf(node.target, frame); // raises the error for the target
+            ReferenceOf(node.target, frame, node.value); // raises the error for the target
             return {};
         }
     }
@@ -715,7 +720,7 @@ Value Interpreter::EvaluateAssign(const AssignNode& node, Frame& frame, bool dis
             return discard ? Value() : slot;
         }
     }
-    const Reference reference = ReferenceOf(node.target, frame);
+    const Reference reference = ReferenceOf(node.target, frame, node.value);
     const Value old = ReadReference(reference, frame);
     const Value operand = Evaluate(node.value, frame);
     Value result = Arithmetic(m_realm, node.op, old, operand);
@@ -858,6 +863,8 @@ Value Interpreter::EvaluateNew(const CallNode& node, Frame& frame)
     values.reserve(node.arguments.size());
     for (const Expr* a : node.arguments)
         values.push_back(Evaluate(a, frame));
+    if (constructor.IsNull())
+        RaiseAt(frame, node, JsError::ObjectExpected);
     if (!constructor.IsObject())
         RaiseAt(frame, node, JsError::NoSuchAction);
     const Node* enclosing = frame.at;

@@ -184,7 +184,10 @@ private:
         Value base;
         PropertyKey key;
     };
-    Reference ReferenceOf(const Expr* target, Frame& frame);
+    // The place a target names. A target that names none (a call, `this`, a
+    // literal) is still worked out, and then `value` when one is given,
+    // before the error is raised, in the order JScript keeps.
+    Reference ReferenceOf(const Expr* target, Frame& frame, const Expr* value = nullptr);
     Value ReadReference(const Reference& reference, Frame& frame);
     void WriteReference(const Reference& reference, Frame& frame, Value value);
 

@@ -242,7 +242,7 @@ void InstallJScriptBuiltins(Realm& realm)
 {
     Intrinsics& b = realm.Builtins();
     DefineConstructor(
-        realm, u"Enumerator"_s, 1, &EnumeratorConstruct, &EnumeratorConstruct, b.enumeratorPrototype.get());
+        realm, u"Enumerator"_s, 7, &EnumeratorConstruct, &EnumeratorConstruct, b.enumeratorPrototype.get());
     const Method enumerator[] = {
         { u"atEnd", 0, &AtEnd },
         { u"item", 0, &Item },

@@ -17,7 +17,7 @@ struct ErrorText {
 
 // Every text the JScript engine shows for its own errors, in one place.
 constexpr ErrorText ErrorTexts[] = {
-    { JsError::InvalidCall, u"Invalid procedure call or argument", JsErrorKind::Error },
+    { JsError::InvalidCall, u"Invalid procedure call or argument", JsErrorKind::TypeError },
     { JsError::Overflow, u"Overflow", JsErrorKind::RangeError },
     { JsError::OutOfMemory, u"Out of memory", JsErrorKind::Error },
     { JsError::SubscriptOutOfRange, u"Subscript out of range", JsErrorKind::RangeError },
@@ -114,6 +114,7 @@ constexpr ErrorText ErrorTexts[] = {
         JsErrorKind::RangeError },
     { JsError::ArrayLengthAssignment, u"Array length must be assigned a finite positive number",
         JsErrorKind::RangeError },
+    { JsError::ArrayExpected, u"Array object expected", JsErrorKind::TypeError },
 };
 
 const ErrorText* FindText(JsError error)
@@ -159,6 +160,8 @@ QString JsErrorKindName(JsErrorKind kind)
         return u"URIError"_s;
     case JsErrorKind::EvalError:
         return u"EvalError"_s;
+    case JsErrorKind::RegExpError:
+        return u"RegExpError"_s;
     case JsErrorKind::Error:
         break;
     }

@@ -99,10 +99,21 @@ enum class JsError : int {
     ArrayOrArgumentsExpected = 5028,
     ArrayLengthInvalid = 5029,
     ArrayLengthAssignment = 5030,
+    ArrayExpected = 5031,
 };
 
 // The constructor whose prototype an error of that number has in JScript.
-enum class JsErrorKind { Error, TypeError, RangeError, SyntaxError, ReferenceError, URIError, EvalError };
+enum class JsErrorKind {
+    Error,
+    TypeError,
+    RangeError,
+    SyntaxError,
+    ReferenceError,
+    URIError,
+    EvalError,
+    RegExpError,
+};
+constexpr int JsErrorKindCount = 8;
 
 // The error as JScript raises it: its number, its text and its kind.
 struct JsErrorInfo {

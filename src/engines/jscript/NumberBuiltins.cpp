@@ -36,9 +36,12 @@ Value NumberConstruct(Realm& realm, const Value&, Args args)
 Value NumberToString(Realm& realm, const Value& thisValue, Args args)
 {
     const double x = ThisNumber(realm, thisValue);
-    const Value& radix = Arg(args, 0);
-    if (radix.IsUndefined())
+    // Only a missing radix means ten: undefined given as one is refused.
+    if (args.empty())
         return Value::String(NumberToQString(x));
+    const Value& radix = args[0];
+    if (radix.IsUndefined())
+        realm.Throw(JsError::InvalidCall);
     const double r = ToInteger(realm, radix);
     if (r < 2 || r > 36)
         realm.Throw(JsError::InvalidCall);
@@ -85,9 +88,13 @@ Value ToExponential(Realm& realm, const Value& thisValue, Args args)
 Value ToPrecision(Realm& realm, const Value& thisValue, Args args)
 {
     const double x = ThisNumber(realm, thisValue);
-    const Value& given = Arg(args, 0);
-    if (given.IsUndefined())
+    // Only a missing precision gives the plain form: undefined given as one
+    // is out of range.
+    if (args.empty())
         return Value::String(NumberToQString(x));
+    const Value& given = args[0];
+    if (given.IsUndefined())
+        realm.Throw(JsError::PrecisionOutOfRange);
     const double precision = ToInteger(realm, given);
     if (!std::isfinite(x))
         return Value::String(NumberToQString(x));

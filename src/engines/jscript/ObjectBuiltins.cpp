@@ -51,6 +51,8 @@ Value ObjectValueOf(Realm& realm, const Value& thisValue, Args)
 
 Value HasOwnProperty(Realm& realm, const Value& thisValue, Args args)
 {
+    if (thisValue.IsNullish())
+        realm.Throw(JsError::ObjectExpected);
     const PropertyKey key = ToPropertyKey(realm, Arg(args, 0));
     return Value::Boolean(ThisObject(realm, thisValue)->HasOwnProperty(realm, key));
 }
@@ -133,15 +135,13 @@ Value FunctionToString(Realm& realm, const Value& thisValue, Args)
     return Value::String(ThisFunction(realm, thisValue)->SourceText());
 }
 
-Value ThisArgument(Realm& realm, const Value& v)
-{
-    return v.IsNullish() ? Value::Object(realm.Global()) : v;
-}
-
+// call and apply hand null and undefined on as they are: a script function
+// takes the global object for them, while built-ins such as sort refuse them
+// as JScript does.
 Value FunctionCallMethod(Realm& realm, const Value& thisValue, Args args)
 {
     FunctionObject* f = ThisFunction(realm, thisValue);
-    return f->Call(realm, ThisArgument(realm, Arg(args, 0)), args.empty() ? args : args.subspan(1));
+    return f->Call(realm, Arg(args, 0), args.empty() ? args : args.subspan(1));
 }
 
 // The elements of apply's argument array: an Array or an arguments object.
@@ -170,7 +170,7 @@ Value FunctionApply(Realm& realm, const Value& thisValue, Args args)
 {
     FunctionObject* f = ThisFunction(realm, thisValue);
     const std::vector<Value> values = ListOf(realm, Arg(args, 1));
-    return f->Call(realm, ThisArgument(realm, Arg(args, 0)), values);
+    return f->Call(realm, Arg(args, 0), values);
 }
 
 // A function with `this` and leading arguments fixed.
@@ -224,8 +224,8 @@ Value FunctionBind(Realm& realm, const Value& thisValue, Args args)
 {
     FunctionObject* f = ThisFunction(realm, thisValue);
     std::vector<Value> leading(args.size() > 1 ? args.begin() + 1 : args.end(), args.end());
-    return Value::Object(realm.GetHeap().New<BoundFunction>(realm.Builtins().functionPrototype.get(),
-        Ref<JsObject>(f), ThisArgument(realm, Arg(args, 0)), std::move(leading)));
+    return Value::Object(realm.GetHeap().New<BoundFunction>(
+        realm.Builtins().functionPrototype.get(), Ref<JsObject>(f), Arg(args, 0), std::move(leading)));
 }
 
 Value ReflectApply(Realm& realm, const Value&, Args args)
@@ -234,7 +234,7 @@ Value ReflectApply(Realm& realm, const Value&, Args args)
     if (!f.IsObject() || !f.AsObject()->IsCallable())
         realm.Throw(JsError::FunctionExpected);
     const std::vector<Value> values = ListOf(realm, Arg(args, 2));
-    return f.AsObject()->Call(realm, ThisArgument(realm, Arg(args, 1)), values);
+    return f.AsObject()->Call(realm, Arg(args, 1), values);
 }
 
 // ---- Boolean.

@@ -151,13 +151,31 @@ Expr* Parser::ParseAssignment(bool noIn)
         node->target = target;
         const std::size_t mark = m_namesWritten.size();
         node->value = ParseAssignment(noIn);
-        if (target->kind == NodeKind::Identifier)
-            node->valueKeepsTarget = !WrittenSince(mark, static_cast<const IdentifierNode*>(target)->name);
+        if (target->kind == NodeKind::Identifier) {
+            const PropertyKey* name = static_cast<const IdentifierNode*>(target)->name;
+            FoldSelfAddition(*node, name);
+            node->valueKeepsTarget = !WrittenSince(mark, name);
+        }
         NoteWrite(target);
         target = node;
     }
     Shallower();
     return target;
+}
+
+// `s = s + t` reads s, then t, and adds them, as `s += t` does: made the one
+// into the other, a string built piece by piece grows in place instead of
+// being copied at every step.
+void Parser::FoldSelfAddition(AssignNode& node, const PropertyKey* name)
+{
+    if (node.op != Op::Assign || node.value->kind != NodeKind::Binary)
+        return;
+    const auto& sum = *static_cast<const BinaryNode*>(node.value);
+    if (sum.op != Op::Add || sum.left->kind != NodeKind::Identifier
+        || static_cast<const IdentifierNode*>(sum.left)->name != name)
+        return;
+    node.op = Op::Add;
+    node.value = sum.right;
 }
 
 Expr* Parser::ParseConditional(bool noIn)

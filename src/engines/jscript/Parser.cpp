@@ -237,7 +237,13 @@ Stmt* Parser::ParseExpressionStatement()
 {
     auto* statement
         = m_script.Arena().New<ExpressionStatementNode>(NodeKind::ExpressionStatement, m_token.offset);
+    const bool startsWithFunction = At(Tok::Function);
     statement->expression = ParseExpression();
+    // JScript takes a nameless function that stands alone as a statement: its
+    // closing brace ends the statement, so another may follow on its line.
+    if (startsWithFunction && statement->expression->kind == NodeKind::FunctionExpression
+        && !At(Tok::Semicolon))
+        return statement;
     EndStatement();
     return statement;
 }
@@ -392,8 +398,10 @@ Stmt* Parser::ParseJump(bool isBreak)
                 found = &*it;
                 break;
             }
-        if (!found || (!isBreak && !found->onLoop))
+        if (!found)
             Fail(JsError::LabelNotFound);
+        if (!isBreak && !found->onLoop)
+            Fail(JsError::ContinueOutsideLoop);
         node->label = found->id;
         Advance();
     } else if (isBreak ? m_function->loopDepth + m_function->switchDepth == 0 : m_function->loopDepth == 0) {

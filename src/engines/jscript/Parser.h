@@ -108,6 +108,7 @@ private:
     // Whether `name` was noted since `mark` (a size of m_namesWritten); also
     // when too many names were noted to look through.
     bool WrittenSince(std::size_t mark, const PropertyKey* name) const noexcept;
+    void FoldSelfAddition(AssignNode& node, const PropertyKey* name);
     IdentifierNode* NewIdentifier(const Token& token);
     IdentifierNode* Reference(const Token& token);
     std::uint32_t Declare(FunctionState& state, const PropertyKey* name);

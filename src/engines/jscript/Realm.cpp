@@ -29,7 +29,8 @@ Realm::Realm(RealmHost* host)
 {
     Intrinsics& b = m_intrinsics;
     b.objectPrototype = m_heap.New<JsObject>(nullptr);
-    b.functionPrototype = m_heap.New<NativeFunction>(b.objectPrototype.get(), QString(), 0, &Nothing);
+    // Its source text names it "prototype", as JScript shows it.
+    b.functionPrototype = m_heap.New<NativeFunction>(b.objectPrototype.get(), u"prototype"_s, 0, &Nothing);
     auto make = [&](ObjectClass objectClass, Value primitive) {
         Ref<JsObject> o = m_heap.New<JsObject>(b.objectPrototype.get(), objectClass);
         o->SetPrimitive(std::move(primitive));
@@ -39,12 +40,12 @@ Realm::Realm(RealmHost* host)
     b.stringPrototype = make(ObjectClass::String, Value::String(Text()));
     b.numberPrototype = make(ObjectClass::Number, Value::Number(0));
     b.booleanPrototype = make(ObjectClass::Boolean, Value::Boolean(false));
-    b.datePrototype = make(ObjectClass::Date, Value::Number(std::nan("")));
+    b.datePrototype = make(ObjectClass::Date, Value::Number(0));
     b.regExpPrototype = make(ObjectClass::Object, Value());
     b.enumeratorPrototype = make(ObjectClass::Object, Value());
     b.vbArrayPrototype = make(ObjectClass::Object, Value());
     b.errorPrototypes[0] = make(ObjectClass::Object, Value());
-    for (int i = 1; i < 7; ++i)
+    for (int i = 1; i < JsErrorKindCount; ++i)
         b.errorPrototypes[i] = m_heap.New<JsObject>(b.errorPrototypes[0].get());
     m_global = m_heap.New<JsObject>(b.objectPrototype.get(), ObjectClass::Global);
     InstallBuiltins(*this);
@@ -142,7 +143,8 @@ Value Realm::NewError(JsErrorKind kind, std::int32_t number, const QString& desc
         = m_heap.New<ErrorObject>(m_intrinsics.errorPrototypes[static_cast<int>(kind)].get());
     error->Define(u"number"_s, Value::Number(number), DontEnum);
     error->Define(u"description"_s, Value::String(description), DontEnum);
-    error->Define(u"message"_s, Value::String(description), DontEnum);
+    // Only the message is listed by `for ... in`, as in JScript.
+    error->Define(u"message"_s, Value::String(description), 0);
     return Value::Object(error);
 }
 

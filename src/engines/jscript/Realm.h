@@ -41,7 +41,7 @@ struct Intrinsics {
     Ref<JsObject> enumeratorPrototype;
     Ref<JsObject> vbArrayPrototype;
     // Error.prototype, then TypeError.prototype … by JsErrorKind.
-    Ref<JsObject> errorPrototypes[7];
+    Ref<JsObject> errorPrototypes[JsErrorKindCount];
     Ref<JsObject> objectConstructor;
     Ref<JsObject> regExpConstructor;
     Ref<JsObject> evalFunction;

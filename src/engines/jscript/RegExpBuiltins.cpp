@@ -119,8 +119,10 @@ qsizetype NextStart(const Found& found)
 Found ExecAt(Realm& realm, RegExpObject& re, const Text& input)
 {
     qsizetype start = 0;
-    if (re.Global()) {
-        const double last = ToInteger(realm, re.Get(realm, LastIndexKey()));
+    const Value lastIndex = re.Get(realm, LastIndexKey());
+    // JScript reads no number out of an object there: the search starts at 0.
+    if (re.Global() && !lastIndex.IsObject()) {
+        const double last = ToInteger(realm, lastIndex);
         if (last < 0 || last > static_cast<double>(input.size())) {
             re.Put(realm, LastIndexKey(), Value::Number(0));
             return {};
@@ -148,7 +150,7 @@ Value Exec(Realm& realm, const Value& thisValue, Args args)
 Value Test(Realm& realm, const Value& thisValue, Args args)
 {
     RegExpObject* re = ThisRegExp(realm, thisValue);
-    const Text input = args.empty() ? realm.RegExpStatics().input : ToText(realm, args[0]);
+    const Text input = ToText(realm, Arg(args, 0));
     return Value::Boolean(ExecAt(realm, *re, input).ok);
 }
 
@@ -156,10 +158,10 @@ Value RegExpToString(Realm& realm, const Value& thisValue, Args)
 {
     RegExpObject* re = ThisRegExp(realm, thisValue);
     QString text = u'/' + re->Source().ToQString() + u'/';
-    if (re->Global())
-        text += u'g';
     if (re->IgnoreCase())
         text += u'i';
+    if (re->Global())
+        text += u'g';
     if (re->Multiline())
         text += u'm';
     return Value::String(text);
@@ -189,9 +191,13 @@ Value CompileMethod(Realm& realm, const Value& thisValue, Args args)
 Value RegExpCall(Realm& realm, const Value&, Args args)
 {
     const Value& pattern = Arg(args, 0);
-    if (pattern.IsObject() && pattern.AsObject()->Class() == ObjectClass::RegExp
-        && Arg(args, 1).IsUndefined())
+    if (pattern.IsObject() && pattern.AsObject()->Class() == ObjectClass::RegExp) {
+        // An expression brings its own flags; others beside it are an error.
+        if (!Arg(args, 1).IsUndefined())
+            realm.ThrowValue(realm.NewError(JsErrorKind::RegExpError, JsErrorNumber(JsError::RegExpSyntax),
+                JsErrorText(JsError::RegExpSyntax)));
         return pattern;
+    }
     const Value self = NewRegExp(realm, Text(), Text());
     CompileMethod(realm, self, args);
     return self;
@@ -244,6 +250,25 @@ Value LastIndexStatic(Realm& realm, const Value&, Args)
 
 // ---- String methods.
 
+// A replacement for text found as it is: JScript expands "$$" and "$`" there
+// but copies "$&", "$'" and group numbers as they stand.
+void AppendTextPatternReplacement(Text& out, QStringView replacement, QStringView before)
+{
+    for (qsizetype i = 0; i < replacement.size(); ++i) {
+        const QChar c = replacement[i];
+        const QChar next = i + 1 < replacement.size() ? replacement[i + 1] : QChar();
+        if (c == u'$' && next == u'$') {
+            out.Append(u"$");
+            ++i;
+        } else if (c == u'$' && next == u'`') {
+            out.Append(before);
+            ++i;
+        } else {
+            out.Append(replacement.sliced(i, 1));
+        }
+    }
+}
+
 Ref<JsObject> AsRegExp(Realm& realm, const Value& pattern)
 {
     if (pattern.IsObject() && pattern.AsObject()->Class() == ObjectClass::RegExp)
@@ -255,33 +280,45 @@ Ref<JsObject> AsRegExp(Realm& realm, const Value& pattern)
 Value Match(Realm& realm, const Value& thisValue, Args args)
 {
     const Text input = ThisText(realm, thisValue);
-    const Ref<JsObject> object = AsRegExp(realm, Arg(args, 0));
+    // With no argument JScript looks for the text "undefined".
+    const Ref<JsObject> object = AsRegExp(realm, args.empty() ? Value::String(u"undefined"_s) : args[0]);
     auto* re = static_cast<RegExpObject*>(object.get());
     if (!re->Global()) {
         const Found found = ExecAt(realm, *re, input);
         return found.ok ? MatchArray(realm, input, found) : Value::Null();
     }
     Ref<ArrayObject> matches = realm.NewArray();
+    Found last;
     qsizetype start = 0;
     while (start <= input.size()) {
-        const Found found = Search(realm, *re, input.view(), start);
+        Found found = Search(realm, *re, input.view(), start);
         if (!found.ok)
             break;
         Remember(realm, input, found);
         matches->Push(Value::String(Group(input, found.captures, 0)));
         start = NextStart(found);
+        last = std::move(found);
     }
     re->Put(realm, LastIndexKey(), Value::Number(0));
     if (matches->Length() == 0)
         return Value::Null();
+    // The list tells where its last match was, as exec's array does.
+    matches->Define(u"index"_s, Value::Number(static_cast<double>(last.captures[0])), 0);
+    matches->Define(u"input"_s, Value::String(input), 0);
+    matches->Define(u"lastIndex"_s, Value::Number(static_cast<double>(last.captures[1])), 0);
     return Value::Object(matches);
 }
 
+// JScript's search answers null when given nothing to look for, and leaves
+// the expression's lastIndex at the end of the match (0 when none).
 Value SearchMethod(Realm& realm, const Value& thisValue, Args args)
 {
     const Text input = ThisText(realm, thisValue);
-    const Ref<JsObject> object = AsRegExp(realm, Arg(args, 0));
+    if (args.empty())
+        return Value::Null();
+    const Ref<JsObject> object = AsRegExp(realm, args[0]);
     const Found found = Search(realm, *static_cast<RegExpObject*>(object.get()), input.view(), 0);
+    object->Put(realm, LastIndexKey(), Value::Number(found.ok ? static_cast<double>(found.captures[1]) : 0));
     if (!found.ok)
         return Value::Number(-1);
     Remember(realm, input, found);
@@ -317,7 +354,10 @@ Value Replace(Realm& realm, const Value& thisValue, Args args)
         found.ok = true;
         found.captures = { at, at + search.size() };
         Text out = input.Mid(0, at);
-        substitute(out, found);
+        if (function)
+            substitute(out, found);
+        else
+            AppendTextPatternReplacement(out, replacementText.view(), input.view().first(at));
         out.Append(input.view().sliced(at + search.size()));
         return Value::String(out);
     }
@@ -325,6 +365,7 @@ Value Replace(Realm& realm, const Value& thisValue, Args args)
     Text out;
     qsizetype copied = 0;
     qsizetype start = 0;
+    qsizetype lastEnd = 0;
     while (start <= input.size()) {
         const Found found
             = re->Global() ? Search(realm, *re, input.view(), start) : ExecAt(realm, *re, input);
@@ -334,12 +375,14 @@ Value Replace(Realm& realm, const Value& thisValue, Args args)
         out.Append(input.view().sliced(copied, found.captures[0] - copied));
         substitute(out, found);
         copied = found.captures[1];
+        lastEnd = found.captures[1];
         if (!re->Global())
             break;
         start = NextStart(found);
     }
+    // A global replace leaves lastIndex at the end of its last match.
     if (re->Global())
-        re->Put(realm, LastIndexKey(), Value::Number(0));
+        re->Put(realm, LastIndexKey(), Value::Number(static_cast<double>(lastEnd)));
     out.Append(input.view().sliced(std::min(copied, input.size())));
     return Value::String(out);
 }
@@ -356,12 +399,21 @@ Value Split(Realm& realm, const Value& thisValue, Args args)
     };
     if (limit == 0)
         return Value::Object(pieces);
-    if (separator.IsUndefined()) {
+    // Only a missing separator keeps the text whole; undefined given as one
+    // is the text "undefined".
+    if (args.empty()) {
         add(input);
         return Value::Object(pieces);
     }
     if (separator.IsObject() && separator.AsObject()->Class() == ObjectClass::RegExp) {
         auto* re = static_cast<RegExpObject*>(separator.AsObject());
+        if (input.isEmpty()) {
+            // An empty text is one empty piece unless the expression matches
+            // empty text.
+            if (!Search(realm, *re, input.view(), 0).ok)
+                add(input);
+            return Value::Object(pieces);
+        }
         qsizetype pieceStart = 0;
         qsizetype start = 0;
         while (start < input.size() && pieces->Length() < limit) {
@@ -376,6 +428,8 @@ Value Split(Realm& realm, const Value& thisValue, Args args)
         }
         if (pieceStart < input.size())
             add(input.Mid(pieceStart));
+        // JScript leaves lastIndex at the end of the last separator.
+        re->Put(realm, LastIndexKey(), Value::Number(static_cast<double>(pieceStart)));
         return Value::Object(pieces);
     }
     const Text sep = ToText(realm, separator);
@@ -440,6 +494,9 @@ void InstallRegExpBuiltins(Realm& realm)
     JsObject* prototype = realm.Builtins().regExpPrototype.get();
     Ref<JsObject> constructor = DefineConstructor(realm, u"RegExp"_s, 2, &RegExpCall, &RegExpCall, prototype);
     realm.Builtins().regExpConstructor = constructor;
+    // The prototype holds an empty expression's own members.
+    prototype->Define(u"source"_s, Value::String(QString()), ReadOnly | DontEnum | DontDelete);
+    prototype->Define(LastIndexKey(), Value::Number(0), DontEnum | DontDelete);
     realm.DefineNative(prototype, u"exec"_s, 1, &Exec);
     realm.DefineNative(prototype, u"test"_s, 1, &Test);
     realm.DefineNative(prototype, u"toString"_s, 0, &RegExpToString);
@@ -477,8 +534,8 @@ void InstallRegExpBuiltins(Realm& realm)
     }
     JsObject* strings = realm.Builtins().stringPrototype.get();
     realm.DefineNative(strings, u"match"_s, 1, &Match);
-    realm.DefineNative(strings, u"replace"_s, 2, &Replace);
-    realm.DefineNative(strings, u"search"_s, 1, &SearchMethod);
+    realm.DefineNative(strings, u"replace"_s, 1, &Replace);
+    realm.DefineNative(strings, u"search"_s, 0, &SearchMethod);
     realm.DefineNative(strings, u"split"_s, 2, &Split);
 }
 

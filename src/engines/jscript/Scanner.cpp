@@ -487,11 +487,16 @@ Token Scanner::ScanString(int start)
         case u'\r':
         case u'\n':
         case 0x2028:
-        case 0x2029:
-            // A backslash before the line end continues the string.
+        case 0x2029: {
+            // A backslash before the line end continues the string, which
+            // still counts as standing on the line it began on, so `return`
+            // followed by such a string returns it.
+            const bool newline = m_newline;
             --m_pos;
             SkipLineEnd();
+            m_newline = newline;
             break;
+        }
         default:
             if (e >= u'0' && e <= u'7') {
                 // Up to three octal digits, below 256.

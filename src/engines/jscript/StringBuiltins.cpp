@@ -117,7 +117,8 @@ Value LocaleCompare(Realm& realm, const Value& thisValue, Args args)
 
 Value Slice(Realm& realm, const Value& thisValue, Args args)
 {
-    const Text text = ThisText(realm, thisValue);
+    // Unlike the other methods, slice cuts the text "null" or "undefined".
+    const Text text = thisValue.IsNullish() ? ToText(realm, thisValue) : ThisText(realm, thisValue);
     const double length = static_cast<double>(text.size());
     auto relative = [&](const Value& v, double fallback) {
         if (v.IsUndefined())
@@ -217,6 +218,8 @@ void InstallStringBuiltins(Realm& realm)
     JsObject* prototype = realm.Builtins().stringPrototype.get();
     Ref<JsObject> constructor
         = DefineConstructor(realm, u"String"_s, 1, &StringCall, &StringConstruct, prototype);
+    // The prototype is the empty string object, length and all.
+    prototype->Define(u"length"_s, Value::Number(0), ReadOnly | DontEnum | DontDelete);
     realm.DefineNative(constructor.get(), u"fromCharCode"_s, 1, &FromCharCode);
     struct Method {
         const char16_t* name;
@@ -234,12 +237,12 @@ void InstallStringBuiltins(Realm& realm)
         { u"fixed", 0, &Html<TagTt, NoAttribute> },
         { u"fontcolor", 1, &Html<TagFont, AttributeColor> },
         { u"fontsize", 1, &Html<TagFont, AttributeSize> },
-        { u"indexOf", 1, &IndexOf },
+        { u"indexOf", 2, &IndexOf },
         { u"italics", 0, &Html<TagI, NoAttribute> },
-        { u"lastIndexOf", 1, &LastIndexOf },
+        { u"lastIndexOf", 2, &LastIndexOf },
         { u"link", 1, &Html<TagA, AttributeHref> },
         { u"localeCompare", 1, &LocaleCompare },
-        { u"slice", 2, &Slice },
+        { u"slice", 0, &Slice },
         { u"small", 0, &Html<TagSmall, NoAttribute> },
         { u"strike", 0, &Html<TagStrike, NoAttribute> },
         { u"sub", 0, &Html<TagSub, NoAttribute> },

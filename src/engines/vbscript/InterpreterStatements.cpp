@@ -4,6 +4,8 @@
 #include "engines/vbscript/Interpreter.h"
 #include "engines/vbscript/Operators.h"
 
+#include <optional>
+
 namespace engines::vbscript {
 
 Q_ALWAYS_INLINE Interpreter::Flow Interpreter::ExecStmt(const Stmt& stmt, Frame& frame)
@@ -182,10 +184,15 @@ void Interpreter::ExecReDim(const ReDimStmt& s, Frame& frame)
     Value* var = VariableOf(static_cast<const NameExpr&>(*s.target), frame, true);
     if (!var)
         Throw(ErrIllegalAssignment);
-    // A fixed array refuses before its new bounds are even read.
+    // A fixed array refuses before its new bounds are even read, except
+    // under Preserve, which reads them first (a bound that is no number is
+    // a type mismatch there).
+    std::optional<std::vector<Array::Bound>> preserved;
+    if (s.preserve)
+        preserved = BoundsOf(uppers);
     if (var->isArray() && var->array()->IsFixedSize())
         Throw(ErrArrayFixed);
-    std::vector<Array::Bound> bounds = BoundsOf(uppers);
+    std::vector<Array::Bound> bounds = preserved ? std::move(*preserved) : BoundsOf(uppers);
     if (var->isArray()) {
         UnshareArray(*var)->Resize(std::move(bounds), s.preserve);
         return;

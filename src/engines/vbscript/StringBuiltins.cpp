@@ -60,6 +60,9 @@ Value Right(Interpreter&, Frame&, Args a)
 
 Value Mid(Interpreter&, Frame&, Args a)
 {
+    // A Null length is refused before the start is looked at.
+    if (Given(a, 2) && a[2].isNull())
+        Throw(ErrInvalidNull);
     const int start = ToLong(a[1]);
     if (start < 1)
         Throw(ErrInvalidCall);
@@ -97,14 +100,14 @@ Value InStr(Interpreter&, Frame&, Args a)
 }
 
 // InStrRev(string1, string2[, start[, compare]]): unlike InStr, a Null text to
-// search is an invalid use of Null.
+// search or to find is an invalid use of Null.
 Value InStrRev(Interpreter&, Frame&, Args a)
 {
     if (a[0].isNull())
         Throw(ErrInvalidNull);
     const Qt::CaseSensitivity cs = CompareMode(a, 3);
     if (a[1].isNull())
-        return Value::Null();
+        Throw(ErrInvalidNull);
     const QString s = ToString(a[0]);
     const QString find = ToString(a[1]);
     int start = Given(a, 2) ? ToLong(a[2]) : -1;

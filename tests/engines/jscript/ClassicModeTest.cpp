@@ -180,10 +180,10 @@ TEST(JScriptClassicMode, RegularExpressionsAsJScriptRunsThem)
             u"2|3|null 0" },
         { u"print(RegExp.index, RegExp.lastIndex); /b/.exec('abc'); print(RegExp.index, RegExp.lastIndex)",
             u"-1 -1|1 2" },
-        { u"print('aaa'.replace(/a/g, '$&$&'), 'abc'.replace('b', '[$&]'), 'abc'.replace(/(x)?b/, '[$1]'))",
+        { u"print('aaa'.replace(/a/g, '$&$&'), 'abc'.replace(/b/, '[$&]'), 'abc'.replace(/(x)?b/, '[$1]'))",
             u"aaaaaa a[b]c a[]c" },
         { u"print(/a/gim.toString(), new RegExp('a/b').source, /\\d/.test('x1'), RegExp('x', 'g').global)",
-            u"/a/gim a/b true true" },
+            u"/a/igm a/b true true" },
         { u"print(failure(function () { new RegExp('a', 'q'); }), failure(function () { new RegExp('a**'); "
           u"}), "
           u"failure(function () { new RegExp('[b-a]'); }), failure(function () { new RegExp('[a'); }))",
@@ -232,5 +232,61 @@ TEST(JScriptClassicMode, DatesAsJScriptKeepsThem)
         { u"var d = new Date(Date.UTC(2009, 5, 15, 12)); print(d.toUTCString(), d.getUTCHours(), "
           u"d - new Date(Date.UTC(2009, 5, 15)))",
             u"Mon, 15 Jun 2009 12:00:00 UTC 12 43200000" },
+    });
+}
+
+TEST(JScriptClassicMode, StatementsJScriptAccepts)
+{
+    ExpectSnippets({
+        { u"function () { print('never'); } print('ok')", u"ok" },
+        { u"function f() { return 'ab\\\ncd'; } print(f())", u"abcd" },
+        { u"function f() { return 'ab\\\r\ncd'; } print(f())", u"abcd" },
+    });
+}
+
+TEST(JScriptClassicMode, ErrorsRaisedWhereJScriptRaisesThem)
+{
+    ExpectSnippets({
+        // An object key becomes its text before the value is worked out.
+        { u"var o = {}, k = { toString: function () { print('key'); return 'k'; } }; o[k] = (print('value'), "
+          u"1); "
+          u"print(o.k)",
+            u"key|value|1" },
+        // A target that is no reference is still worked out, and the value
+        // too, before the assignment fails.
+        { u"function f() { print('target'); } print(failure(function () { f() = (print('value'), 1); }))",
+            u"target|value|5008 Illegal assignment ReferenceError" },
+        { u"function f() { print('target'); } print(failure(function () { f()++; }))",
+            u"target|5008 Illegal assignment ReferenceError" },
+        { u"function name(f) { try { f(); return 'no error'; } catch (e) { return e.name; } } "
+          u"print(name(function () "
+          u"{ delete new Object(); }), name(function () { delete 1; }), name(function () { delete (true ? 1 "
+          u": 2); "
+          u"}))",
+            u"TypeError TypeError TypeError" },
+        { u"print(failure(function () { eval('L: { while (true) { continue L; } }'); }))",
+            u"1020 Can't have 'continue' outside of loop SyntaxError" },
+        { u"print(failure(function () { new null; }), failure(function () { new null(); }))",
+            u"5007 Object expected TypeError 5007 Object expected TypeError" },
+    });
+}
+
+TEST(JScriptClassicMode, ErrorObjectsAsJScriptShowsThem)
+{
+    ExpectSnippets({
+        { u"print(new Error('x').toString(), Error.prototype.toString.call({}), "
+          u"Error.prototype.toString.call(), "
+          u"new TypeError('t').toString())",
+            u"[object Error] [object Error] [object Error] [object Error]" },
+        { u"var names = []; for (var p in new Error(1, 'm')) names[names.length] = p; print(names)",
+            u"message" },
+        { u"print(typeof RegExpError, new RegExpError('m') instanceof Error, new RegExpError('m').name, "
+          u"new RegExpError('m').message)",
+            u"function true RegExpError m" },
+        { u"print(failure(function () { RegExp(/a/, 'g'); }), failure(function () { new RegExp(/a/, 'g'); "
+          u"}))",
+            u"5017 Syntax error in regular expression RegExpError 5017 Syntax error in regular expression "
+            u"RegExpError" },
+        { u"print(RegExp(/a/g).global, new RegExp(/a/i, undefined).ignoreCase)", u"true true" },
     });
 }

@@ -85,7 +85,7 @@ TEST(JScriptConformance, JScriptOnlyBuiltIns)
         { u"print(CollectGarbage(), typeof CollectGarbage)", u"undefined function" },
         { u"print(Enumerator.length, VBArray.length, Enumerator.prototype.atEnd.length, "
           u"VBArray.prototype.getItem.length)",
-            u"1 1 0 1" },
+            u"7 1 0 1" },
         { u"var e = new Enumerator([1, 2]); e.moveNext(); print(e.item(), e.atEnd()); e.moveNext(); "
           u"print(e.atEnd(), e.item())",
             u"2 false|true undefined" },

@@ -44,7 +44,7 @@ TEST(JScriptParser, RefusesWithJScriptsNumberAndPosition)
         { u"L: { break; }", JsError::BreakOutsideLoop, 0, 5 },
         { u"if (1) continue;", JsError::ContinueOutsideLoop, 0, 7 },
         { u"while (1) { break nowhere; }", JsError::LabelNotFound, 0, 18 },
-        { u"L: { while (1) continue L; }", JsError::LabelNotFound, 0, 24 },
+        { u"L: { while (1) continue L; }", JsError::ContinueOutsideLoop, 0, 24 },
         { u"function f() { L: while (1) {} function g() { break L; } }", JsError::LabelNotFound, 0, 52 },
         { u"L: L: ;", JsError::LabelRedefined, 0, 3 },
         { u"x = 'abc;", JsError::UnterminatedString, 0, 4 },

@@ -94,3 +94,18 @@ TEST(JScriptShortcuts, AFunctionCalledWithoutThisGivesEvalTheGlobalObject)
         { u"var e = eval; function f() { return e('this.marker = 5; marker'); } print(f(), marker)", u"5 5" },
     });
 }
+
+TEST(JScriptShortcuts, AddingToItselfKeepsTheOrderOfTheLongForm)
+{
+    ExpectSnippets({
+        // `s = s + t` reads s before t runs, as `s += t` does.
+        { u"function f() { var s = 'x'; s = s + (s = 'y', 'z'); return s; } print(f())", u"xz" },
+        { u"var e = eval; function f() { var s = 'ab'; s = s + e(\"s = 'x'; 'y'\"); return s; } print(f())",
+            u"aby" },
+        // Numbers still add; only the same name folds.
+        { u"function f() { var n = 1, m = 5; n = n + 2; m = n + m; return n + ' ' + m; } print(f())",
+            u"3 8" },
+        { u"function f() { var s = 'a'; for (var i = 0; i < 5; i++) s = s + i; return s; } print(f())",
+            u"a01234" },
+    });
+}

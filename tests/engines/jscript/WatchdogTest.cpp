@@ -14,9 +14,9 @@ TEST(JScriptWatchdog, CallAndApplyWithoutArgumentsAnswerAsJScript)
         {
             { u"print(Object.prototype.toString.call())", u"[object Object]" },
             { u"print(Object.prototype.toString.apply())", u"[object Object]" },
-            { u"print(Object.prototype.hasOwnProperty.call(null, 'nothing'), Object.prototype.valueOf.call() "
-              u"=== this)",
-                u"false true" },
+            { u"print(failure(function () { Object.prototype.hasOwnProperty.call(null, 'nothing'); }), "
+              u"Object.prototype.valueOf.call() === this)",
+                u"5007 Object expected TypeError true" },
             { u"print(Function.prototype.call.call(Object.prototype.toString))", u"[object Object]" },
             { u"print(Reflect.apply(Function.prototype.call, Object.prototype.toString, []))",
                 u"[object Object]" },

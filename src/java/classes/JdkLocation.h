@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Where the JDK whose platform classes the Java services read lives: the
+// folder JAVA_HOME names, else the JDK of the system's default `javac`,
+// else /usr/lib/jvm/default-java; the first of them that has its modules
+// (jmods/java.base.jmod). Empty when there is none.
+QString FindJdkHome();
+
+// The module archives of that JDK, java.base first, then the others by name.
+QStringList PlatformClassArchives();

@@ -1,0 +1,59 @@
+#include "java/classes/TreeElementsMapFile.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+QStringList Components(const QString& path)
+{
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    return path.split(separators, Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+CTreeElementsMapFile::CTreeElementsMapFile(QString name)
+    : m_name(std::move(name))
+{
+}
+
+void CTreeElementsMapFile::AddPath(const QString& entryName)
+{
+    if (entryName.endsWith(u'/'))
+        return;
+    const QStringList parts = Components(entryName);
+    CTreeElementsMapFile* node = this;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        std::unique_ptr<CTreeElementsMapFile>& child = node->m_children[parts[i]];
+        // A name that is a file in one entry and a folder in another is a
+        // folder: the entries below it stay reachable.
+        if (!child)
+            child = std::make_unique<CTreeElementsMapFile>(parts[i]);
+        node = child.get();
+    }
+    if (!parts.isEmpty())
+        node->m_children.try_emplace(parts.last());
+}
+
+const CTreeElementsMapFile* CTreeElementsMapFile::FindNode(const QString& path) const
+{
+    const CTreeElementsMapFile* node = this;
+    for (const QString& part : Components(path)) {
+        const auto found = node->m_children.find(part);
+        if (found == node->m_children.end() || !found->second)
+            return nullptr;
+        node = found->second.get();
+    }
+    return node;
+}
+
+std::map<QString, bool> CTreeElementsMapFile::ListChildren(const QString& path) const
+{
+    std::map<QString, bool> children;
+    if (const CTreeElementsMapFile* node = FindNode(path)) {
+        for (const auto& [name, child] : node->m_children)
+            children.emplace(name, child == nullptr);
+    }
+    return children;
+}

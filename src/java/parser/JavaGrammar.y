@@ -1,0 +1,1254 @@
+/* The Java grammar: the language as of its fifth edition (generics, enums,
+   annotations, variable arity, the enhanced for, assert, static imports).
+   Each symbol's value is one token slot; the actions compose texts in the
+   slots (type names, dotted names, declarators, parameter chains) and tell
+   the listener where a declaration or a reference is complete. Optional
+   parts are written out as productions of their own rather than as empty
+   rules, so that each combination is decided by the tables alone. The error
+   productions at the level of type declarations, class members, declarators,
+   formal parameters, interface types and block statements let a parse report
+   a construct it cannot read and go on with the next one: a newer construct
+   (a lambda, a record, a switch arrow) costs the statement or member around
+   it. The conflicts are resolved as yacc resolves them, the shift before the
+   reduction and the earlier production first; the count below pins them, so
+   a change of the grammar that adds one is seen. */
+
+%code top {
+// The stacks hold CJavaParserBase::PoolSize entries and start small: they
+// grow on the heap only for a text nested deep enough to need it.
+#define YYMAXDEPTH 1000
+#define YYINITDEPTH 64
+#define YYSTYPE_IS_TRIVIAL 1
+#include "platform/grammar/ParserLimits.h"
+}
+
+%code requires {
+#include "java/parser/JavaParse.h"
+}
+
+%code {
+// An error production reduced while no token is pending follows a token
+// that recovery threw away: the parser took the error token again, for the
+// same error, which is reported once rather than once per token it costs.
+#define SYNTAX_ERROR() parse.SyntaxError(yychar != JT_JAVAEMPTY)
+
+int javalex(CParseToken* value, CJavaParse& parse);
+void javaerror(CJavaParse& parse, const char* message);
+}
+
+%define api.prefix {java}
+%define api.pure full
+%define api.value.type {CParseToken}
+%define api.token.prefix {JT_}
+%param {CJavaParse& parse}
+%expect 17
+%start CompilationUnit
+
+%token YYUNDEF 1000
+%token ABSTRACT 257
+%token BOOLEAN 258
+%token BREAK 259
+%token BYTE 260
+%token BYVALUE 261
+%token CASE 262
+%token CATCH 263
+%token CHAR 264
+%token CLASS 265
+%token CONST 266
+%token CONTINUE 267
+%token DEFAULT 268
+%token DO 269
+%token DOUBLE 270
+%token ELSE 271
+%token EXTENDS 272
+%token FINAL 273
+%token FINALLY 274
+%token FLOAT 275
+%token FOR 276
+%token GOTO 277
+%token IF 278
+%token IMPLEMENTS 279
+%token IMPORT 280
+%token INSTANCEOF 281
+%token INT 282
+%token INTERFACE 283
+%token LONG 284
+%token NATIVE 285
+%token NEW 286
+%token PACKAGE 287
+%token PRIVATE 288
+%token PROTECTED 289
+%token PUBLIC 290
+%token RETURN 291
+%token SHORT 292
+%token STATIC 293
+%token SWITCH 294
+%token SYNCHRONIZED 295
+%token THREADSAFE 296
+%token THROW 297
+%token THROWS 298
+%token TRANSIENT 299
+%token TRY 300
+%token VOLATILE 301
+%token WHILE 302
+%token PLUSPLUS 303
+%token MINUSMINUS 304
+%token SHL 305
+%token SHR 306
+%token USHR 307
+%token GE 308
+%token LE 309
+%token EQ 310
+%token NE 311
+%token ANDAND 312
+%token OROR 313
+%token MULASSIGN 314
+%token DIVASSIGN 315
+%token MODASSIGN 316
+%token ADDASSIGN 317
+%token SUBASSIGN 318
+%token SHLASSIGN 319
+%token SHRASSIGN 320
+%token USHRASSIGN 321
+%token ANDASSIGN 322
+%token XORASSIGN 323
+%token ORASSIGN 324
+%token IDENTIFIER 325
+%token INTEGERLITERAL 326
+%token NUMBERLITERAL 327
+%token STRINGLITERAL 328
+%token CHARACTERLITERAL 329
+%token BOOLEANLITERAL 330
+%token NULLLITERAL 331
+%token TYPEARGSOPEN 332
+%token TYPEARGSCLOSE 333
+%token VOID 334
+%token SUPER 335
+%token THIS 336
+%token ASSERT 337
+%token ELLIPSIS 338
+%token ENUM 339
+%token STRICTFP 340
+
+%%
+
+Literal
+    : INTEGERLITERAL
+    | NUMBERLITERAL
+    | BOOLEANLITERAL
+    | CHARACTERLITERAL
+    | STRINGLITERAL
+    | NULLLITERAL
+    ;
+
+Semicolons
+    : ';'
+    | Semicolons ';'
+    ;
+
+Type
+    : PrimitiveType { parse.ReportType($$); }
+    | ReferenceType { parse.ReportType($$); }
+    ;
+
+PrimitiveType
+    : NumericType
+    | BOOLEAN { $$.Assign($1); }
+    ;
+
+NumericType
+    : IntegralType
+    | FloatingPointType
+    ;
+
+IntegralType
+    : BYTE { $$.Assign($1); }
+    | SHORT { $$.Assign($1); }
+    | INT { $$.Assign($1); }
+    | LONG { $$.Assign($1); }
+    | CHAR { $$.Assign($1); }
+    ;
+
+FloatingPointType
+    : DOUBLE { $$.Assign($1); }
+    | FLOAT { $$.Assign($1); }
+    ;
+
+ReferenceType
+    : ClassOrInterfaceType
+    | ArrayType
+    ;
+
+ClassOrInterfaceType
+    : Name TypeArguments
+    | Name
+    ;
+
+TypeArguments
+    : TYPEARGSOPEN TypeArgumentList TYPEARGSCLOSE
+    ;
+
+TypeArgumentList
+    : TypeArgument
+    | TypeArgumentList ',' TypeArgument
+    ;
+
+TypeArgument
+    : ReferenceType
+    | Wildcard
+    ;
+
+Wildcard
+    : '?' WildcardBounds
+    | '?'
+    ;
+
+WildcardBounds
+    : EXTENDS ReferenceType
+    | SUPER ReferenceType
+    ;
+
+ClassType
+    : ClassOrInterfaceType
+    ;
+
+InterfaceType
+    : ClassOrInterfaceType { parse.AddInterface($$); }
+    | error { SYNTAX_ERROR(); }
+    ;
+
+ArrayType
+    : PrimitiveType Dims { $$.Append($2); }
+    | Name Dims { $$.Append($2); }
+    ;
+
+Dims
+    : '[' ']' { $$.AppendText("[]"); }
+    | Dims '[' ']' { $$.AppendText("[]"); }
+    ;
+
+TypeParameters
+    : TYPEARGSOPEN TypeParameterList TYPEARGSCLOSE
+    ;
+
+TypeParameterList
+    : TypeParameter
+    | TypeParameterList ',' TypeParameter
+    ;
+
+TypeParameter
+    : Name TypeBound
+    | Name
+    ;
+
+TypeBound
+    : EXTENDS ClassOrInterfaceType AdditionalBoundList { parse.m_interfaces.clear(); }
+    | EXTENDS ClassOrInterfaceType { parse.m_interfaces.clear(); }
+    ;
+
+AdditionalBoundList
+    : AdditionalBound AdditionalBoundList
+    | AdditionalBound
+    ;
+
+AdditionalBound
+    : '&' InterfaceType { parse.m_interfaces.clear(); }
+    ;
+
+Name
+    : SimpleName
+    | QualifiedName
+    ;
+
+SimpleName
+    : IDENTIFIER { $$.Assign($1); }
+    ;
+
+QualifiedName
+    : Name '.' IDENTIFIER { parse.JoinName($$, $3); }
+    | Name '.' THIS { $$.AppendText(".this"); }
+    | Name '.' CLASS { $$.AppendText(".class"); }
+    | Name '.' TypeArguments IDENTIFIER { parse.JoinName($$, $4); }
+    ;
+
+CompilationUnit
+    : PackageDeclaration ImportDeclarations TypeDeclarations
+    | PackageDeclaration ImportDeclarations
+    | PackageDeclaration TypeDeclarations
+    | PackageDeclaration
+    | ImportDeclarations TypeDeclarations
+    | ImportDeclarations
+    | TypeDeclarations
+    ;
+
+PackageDeclaration
+    : Annotation PACKAGE Name ';' { parse.m_listener.OnPackage($3.text); }
+    | PACKAGE Name ';' { parse.m_listener.OnPackage($2.text); }
+    ;
+
+ImportDeclarations
+    : ImportDeclaration
+    | ImportDeclarations ImportDeclaration
+    ;
+
+TypeDeclarations
+    : TypeDeclaration
+    | TypeDeclarations TypeDeclaration
+    ;
+
+ImportDeclaration
+    : IMPORT STATIC Name ';' { parse.m_listener.OnImport($3.text); }
+    | IMPORT Name ';' { parse.m_listener.OnImport($2.text); }
+    | IMPORT STATIC Name '.' '*' ';' { parse.m_listener.OnImportOnDemand($3.text); }
+    | IMPORT Name '.' '*' ';' { parse.m_listener.OnImportOnDemand($2.text); }
+    ;
+
+TypeDeclaration
+    : ClassDeclaration
+    | InterfaceDeclaration
+    | ';'
+    | error { SYNTAX_ERROR(); }
+    ;
+
+Modifiers
+    : Modifier
+    | Modifiers Modifier { $$.modifiers |= $2.modifiers; }
+    ;
+
+Modifier
+    : ABSTRACT { $$.modifiers = JavaModifier::Abstract; }
+    | FINAL { $$.modifiers = JavaModifier::Final; }
+    | PUBLIC { $$.modifiers = JavaModifier::Public; }
+    | PROTECTED { $$.modifiers = JavaModifier::Protected; }
+    | PRIVATE { $$.modifiers = JavaModifier::Private; }
+    | STATIC { $$.modifiers = JavaModifier::Static; }
+    | TRANSIENT { $$.modifiers = JavaModifier::Transient; }
+    | VOLATILE { $$.modifiers = JavaModifier::Volatile; }
+    | NATIVE { $$.modifiers = JavaModifier::Native; }
+    | SYNCHRONIZED { $$.modifiers = JavaModifier::Synchronized; }
+    | STRICTFP { $$.modifiers = 0; }
+    | Annotation { $$.modifiers = 0; }
+    ;
+
+ClassDeclaration
+    : ClassHeader ClassBody Semicolons { parse.m_listener.OnClassEnd(&$2); }
+    | ClassHeader ClassBody { parse.m_listener.OnClassEnd(&$2); }
+    | EnumHeader EnumBody Semicolons { parse.m_listener.OnClassEnd(&$2); }
+    | EnumHeader EnumBody { parse.m_listener.OnClassEnd(&$2); }
+    ;
+
+EnumHeader
+    : Modifiers ENUM IDENTIFIER Interfaces { if (!parse.ClassBegin($3, nullptr, &$1)) YYACCEPT; }
+    | Modifiers ENUM IDENTIFIER { if (!parse.ClassBegin($3, nullptr, &$1)) YYACCEPT; }
+    | ENUM IDENTIFIER Interfaces { if (!parse.ClassBegin($2, nullptr, nullptr)) YYACCEPT; }
+    | ENUM IDENTIFIER { if (!parse.ClassBegin($2, nullptr, nullptr)) YYACCEPT; }
+    ;
+
+EnumBody
+    : '{' EnumConstants ',' EnumBodyDeclarations '}' { $$ = $5; }
+    | '{' EnumConstants ',' '}' { $$ = $4; }
+    | '{' EnumConstants EnumBodyDeclarations '}' { $$ = $4; }
+    | '{' EnumConstants '}' { $$ = $3; }
+    | '{' ',' EnumBodyDeclarations '}' { $$ = $4; }
+    | '{' ',' '}' { $$ = $3; }
+    | '{' EnumBodyDeclarations '}' { $$ = $3; }
+    | '{' '}' { $$ = $2; }
+    ;
+
+EnumConstants
+    : EnumConstant
+    | EnumConstants ',' EnumConstant
+    ;
+
+EnumConstant
+    : IDENTIFIER Arguments ClassBody
+    | IDENTIFIER Arguments
+    | IDENTIFIER ClassBody
+    | IDENTIFIER
+    ;
+
+Arguments
+    : '(' ArgumentList ')'
+    | '(' ')'
+    ;
+
+EnumBodyDeclarations
+    : ';' ClassBodyDeclarations
+    | ';'
+    ;
+
+ClassHeader
+    : Modifiers CLASS IDENTIFIER TypeParameters Super Interfaces { if (!parse.ClassBegin($3, &$5, &$1)) YYACCEPT; }
+    | Modifiers CLASS IDENTIFIER TypeParameters Super { if (!parse.ClassBegin($3, &$5, &$1)) YYACCEPT; }
+    | Modifiers CLASS IDENTIFIER TypeParameters Interfaces { if (!parse.ClassBegin($3, nullptr, &$1)) YYACCEPT; }
+    | Modifiers CLASS IDENTIFIER TypeParameters { if (!parse.ClassBegin($3, nullptr, &$1)) YYACCEPT; }
+    | Modifiers CLASS IDENTIFIER Super Interfaces { if (!parse.ClassBegin($3, &$4, &$1)) YYACCEPT; }
+    | Modifiers CLASS IDENTIFIER Super { if (!parse.ClassBegin($3, &$4, &$1)) YYACCEPT; }
+    | Modifiers CLASS IDENTIFIER Interfaces { if (!parse.ClassBegin($3, nullptr, &$1)) YYACCEPT; }
+    | Modifiers CLASS IDENTIFIER { if (!parse.ClassBegin($3, nullptr, &$1)) YYACCEPT; }
+    | CLASS IDENTIFIER TypeParameters Super Interfaces { if (!parse.ClassBegin($2, &$4, nullptr)) YYACCEPT; }
+    | CLASS IDENTIFIER TypeParameters Super { if (!parse.ClassBegin($2, &$4, nullptr)) YYACCEPT; }
+    | CLASS IDENTIFIER TypeParameters Interfaces { if (!parse.ClassBegin($2, nullptr, nullptr)) YYACCEPT; }
+    | CLASS IDENTIFIER TypeParameters { if (!parse.ClassBegin($2, nullptr, nullptr)) YYACCEPT; }
+    | CLASS IDENTIFIER Super Interfaces { if (!parse.ClassBegin($2, &$3, nullptr)) YYACCEPT; }
+    | CLASS IDENTIFIER Super { if (!parse.ClassBegin($2, &$3, nullptr)) YYACCEPT; }
+    | CLASS IDENTIFIER Interfaces { if (!parse.ClassBegin($2, nullptr, nullptr)) YYACCEPT; }
+    | CLASS IDENTIFIER { if (!parse.ClassBegin($2, nullptr, nullptr)) YYACCEPT; }
+    ;
+
+Super
+    : EXTENDS ClassType { $$ = $2; }
+    ;
+
+Interfaces
+    : IMPLEMENTS InterfaceTypeList
+    ;
+
+InterfaceTypeList
+    : InterfaceType
+    | InterfaceTypeList ',' InterfaceType
+    ;
+
+AnonymousClassStart
+    : '{' { if (!parse.AnonymousClassBegin()) YYACCEPT; }
+    ;
+
+AnonymousClassBody
+    : AnonymousClassStart ClassBodyDeclarations '}' { $$ = $3; }
+    | AnonymousClassStart '}' { $$ = $2; }
+    ;
+
+ClassBody
+    : '{' ClassBodyDeclarations '}' { $$ = $3; }
+    | '{' '}' { $$ = $2; }
+    ;
+
+ClassBodyDeclarations
+    : ClassBodyDeclaration
+    | ClassBodyDeclarations ClassBodyDeclaration
+    ;
+
+ClassBodyDeclaration
+    : ClassMemberDeclaration
+    | StaticInitializer
+    | ConstructorDeclaration
+    | Block
+    ;
+
+ClassMemberDeclaration
+    : FieldDeclarationStatement
+    | MethodDeclaration ';'
+    | MethodDeclaration
+    | InterfaceDeclaration
+    | ClassDeclaration
+    ;
+
+FieldDeclarationStatement
+    : FieldDeclaration ';'
+    | ';'
+    | error { SYNTAX_ERROR(); }
+    ;
+
+FieldDeclaration
+    : Modifiers Type VariableDeclarators { if (!parse.Field($3, $2, &$1)) YYACCEPT; }
+    | Type VariableDeclarators { if (!parse.Field($2, $1, nullptr)) YYACCEPT; }
+    ;
+
+VariableDeclarators
+    : VariableDeclarator
+    | VariableDeclarators ',' VariableDeclarator { parse.AddExtraDeclarator($3); }
+    ;
+
+VariableDeclarator
+    : VariableDeclaratorId
+    | VariableDeclaratorAssign VariableInitializer { parse.m_anonymousPrefix.clear(); }
+    | error { SYNTAX_ERROR(); }
+    ;
+
+VariableDeclaratorAssign
+    : VariableDeclaratorId '=' { parse.m_anonymousPrefix = QByteArray($1.text); }
+    ;
+
+VariableDeclaratorId
+    : IDENTIFIER { $$.Assign($1); }
+    | VariableDeclaratorId '[' ']' { $$.AppendText("[]"); }
+    ;
+
+VariableInitializer
+    : Expression
+    | ArrayInitializer
+    ;
+
+MethodDeclaration
+    : MethodHeader MethodBody { parse.m_listener.OnMethodEnd(&$2); }
+    ;
+
+MethodHeader
+    : Modifiers TypeParameters Type MethodDeclarator Throws { if (!parse.MethodBegin(&$1, $3, $4, &$5)) YYACCEPT; }
+    | Modifiers TypeParameters Type MethodDeclarator { if (!parse.MethodBegin(&$1, $3, $4, nullptr)) YYACCEPT; }
+    | Modifiers Type MethodDeclarator Throws { if (!parse.MethodBegin(&$1, $2, $3, &$4)) YYACCEPT; }
+    | Modifiers Type MethodDeclarator { if (!parse.MethodBegin(&$1, $2, $3, nullptr)) YYACCEPT; }
+    | TypeParameters Type MethodDeclarator Throws { if (!parse.MethodBegin(nullptr, $2, $3, &$4)) YYACCEPT; }
+    | TypeParameters Type MethodDeclarator { if (!parse.MethodBegin(nullptr, $2, $3, nullptr)) YYACCEPT; }
+    | Type MethodDeclarator Throws { if (!parse.MethodBegin(nullptr, $1, $2, &$3)) YYACCEPT; }
+    | Type MethodDeclarator { if (!parse.MethodBegin(nullptr, $1, $2, nullptr)) YYACCEPT; }
+    | Modifiers TypeParameters VOID MethodDeclarator Throws { $3.Assign($3); if (!parse.MethodBegin(&$1, $3, $4, &$5)) YYACCEPT; }
+    | Modifiers TypeParameters VOID MethodDeclarator { $3.Assign($3); if (!parse.MethodBegin(&$1, $3, $4, nullptr)) YYACCEPT; }
+    | Modifiers VOID MethodDeclarator Throws { $2.Assign($2); if (!parse.MethodBegin(&$1, $2, $3, &$4)) YYACCEPT; }
+    | Modifiers VOID MethodDeclarator { $2.Assign($2); if (!parse.MethodBegin(&$1, $2, $3, nullptr)) YYACCEPT; }
+    | TypeParameters VOID MethodDeclarator Throws { $2.Assign($2); if (!parse.MethodBegin(nullptr, $2, $3, &$4)) YYACCEPT; }
+    | TypeParameters VOID MethodDeclarator { $2.Assign($2); if (!parse.MethodBegin(nullptr, $2, $3, nullptr)) YYACCEPT; }
+    | VOID MethodDeclarator Throws { $1.Assign($1); if (!parse.MethodBegin(nullptr, $1, $2, &$3)) YYACCEPT; }
+    | VOID MethodDeclarator { $1.Assign($1); if (!parse.MethodBegin(nullptr, $1, $2, nullptr)) YYACCEPT; }
+    ;
+
+MethodDeclarator
+    : IDENTIFIER '(' FormalParameterList ')' { $$.Assign($1); $$.next = nullptr; parse.m_listener.AppendToChain($$, $3); }
+    | IDENTIFIER '(' ')' { $$.Assign($1); $$.next = nullptr; }
+    | MethodDeclarator '[' ']' { $$.Assign($1); $$.AppendText("[]"); }
+    ;
+
+FormalParameterList
+    : LastFormalParameter
+    | FormalParameters ',' LastFormalParameter { parse.AppendParameter($$, $3); }
+    ;
+
+LastFormalParameter
+    : Modifiers Type ELLIPSIS VariableDeclaratorId { parse.Parameter($$, $2, &$1, true, $4); }
+    | Modifiers Type VariableDeclaratorId { parse.Parameter($$, $2, &$1, false, $3); }
+    | Type ELLIPSIS VariableDeclaratorId { parse.Parameter($$, $1, nullptr, true, $3); }
+    | Type VariableDeclaratorId { parse.Parameter($$, $1, nullptr, false, $2); }
+    | error { SYNTAX_ERROR(); }
+    ;
+
+FormalParameters
+    : FormalParameter
+    | FormalParameters ',' FormalParameter { parse.AppendParameter($$, $3); }
+    ;
+
+FormalParameter
+    : Modifiers Type VariableDeclaratorId { parse.Parameter($$, $2, &$1, false, $3); }
+    | Type VariableDeclaratorId { parse.Parameter($$, $1, nullptr, false, $2); }
+    | error { SYNTAX_ERROR(); }
+    ;
+
+Throws
+    : THROWS ClassTypeList { $$ = $2; }
+    ;
+
+ClassTypeList
+    : ClassType
+    | ClassTypeList ',' ClassType { $$.AppendJoined(", ", $3); }
+    ;
+
+MethodBody
+    : Block
+    | ';'
+    ;
+
+StaticInitializer
+    : STATIC Block
+    ;
+
+ConstructorDeclaration
+    : ConstructorHeader ConstructorBody ';' { parse.m_listener.OnConstructorEnd(&$2); }
+    | ConstructorHeader ConstructorBody { parse.m_listener.OnConstructorEnd(&$2); }
+    ;
+
+ConstructorHeader
+    : Modifiers TypeParameters SimpleName '(' FormalParameterList ')' Throws { if (!parse.ConstructorBegin(&$1, $3, &$5, &$7)) YYACCEPT; }
+    | Modifiers TypeParameters SimpleName '(' FormalParameterList ')' { if (!parse.ConstructorBegin(&$1, $3, &$5, nullptr)) YYACCEPT; }
+    | Modifiers TypeParameters SimpleName '(' ')' Throws { if (!parse.ConstructorBegin(&$1, $3, nullptr, &$6)) YYACCEPT; }
+    | Modifiers TypeParameters SimpleName '(' ')' { if (!parse.ConstructorBegin(&$1, $3, nullptr, nullptr)) YYACCEPT; }
+    | Modifiers SimpleName '(' FormalParameterList ')' Throws { if (!parse.ConstructorBegin(&$1, $2, &$4, &$6)) YYACCEPT; }
+    | Modifiers SimpleName '(' FormalParameterList ')' { if (!parse.ConstructorBegin(&$1, $2, &$4, nullptr)) YYACCEPT; }
+    | Modifiers SimpleName '(' ')' Throws { if (!parse.ConstructorBegin(&$1, $2, nullptr, &$5)) YYACCEPT; }
+    | Modifiers SimpleName '(' ')' { if (!parse.ConstructorBegin(&$1, $2, nullptr, nullptr)) YYACCEPT; }
+    | TypeParameters SimpleName '(' FormalParameterList ')' Throws { if (!parse.ConstructorBegin(nullptr, $2, &$4, &$6)) YYACCEPT; }
+    | TypeParameters SimpleName '(' FormalParameterList ')' { if (!parse.ConstructorBegin(nullptr, $2, &$4, nullptr)) YYACCEPT; }
+    | TypeParameters SimpleName '(' ')' Throws { if (!parse.ConstructorBegin(nullptr, $2, nullptr, &$5)) YYACCEPT; }
+    | TypeParameters SimpleName '(' ')' { if (!parse.ConstructorBegin(nullptr, $2, nullptr, nullptr)) YYACCEPT; }
+    | SimpleName '(' FormalParameterList ')' Throws { if (!parse.ConstructorBegin(nullptr, $1, &$3, &$5)) YYACCEPT; }
+    | SimpleName '(' FormalParameterList ')' { if (!parse.ConstructorBegin(nullptr, $1, &$3, nullptr)) YYACCEPT; }
+    | SimpleName '(' ')' Throws { if (!parse.ConstructorBegin(nullptr, $1, nullptr, &$4)) YYACCEPT; }
+    | SimpleName '(' ')' { if (!parse.ConstructorBegin(nullptr, $1, nullptr, nullptr)) YYACCEPT; }
+    ;
+
+ConstructorBody
+    : '{' ExplicitConstructorInvocation BlockStatements '}' { $$ = $4; }
+    | '{' ExplicitConstructorInvocation '}' { $$ = $3; }
+    | '{' BlockStatements '}' { $$ = $3; }
+    | '{' '}' { $$ = $2; }
+    ;
+
+ExplicitConstructorInvocation
+    : TypeArguments THIS '(' ArgumentList ')' ';'
+    | TypeArguments THIS '(' ')' ';'
+    | THIS '(' ArgumentList ')' ';'
+    | THIS '(' ')' ';'
+    | TypeArguments SUPER '(' ArgumentList ')' ';'
+    | TypeArguments SUPER '(' ')' ';'
+    | SUPER '(' ArgumentList ')' ';'
+    | SUPER '(' ')' ';'
+    | Primary '.' TypeArguments SUPER '(' ArgumentList ')' ';'
+    | Primary '.' TypeArguments SUPER '(' ')' ';'
+    | Primary '.' SUPER '(' ArgumentList ')' ';'
+    | Primary '.' SUPER '(' ')' ';'
+    ;
+
+InterfaceDeclaration
+    : InterfaceHeader InterfaceBody { parse.m_listener.OnInterfaceEnd(&$2); parse.m_interfaces.clear(); }
+    | AnnotationTypeHeader AnnotationTypeBody
+    ;
+
+InterfaceHeader
+    : Modifiers INTERFACE IDENTIFIER TypeParameters ExtendsInterfaces { if (!parse.InterfaceBegin($3, &$1)) YYACCEPT; }
+    | Modifiers INTERFACE IDENTIFIER TypeParameters { if (!parse.InterfaceBegin($3, &$1)) YYACCEPT; }
+    | Modifiers INTERFACE IDENTIFIER ExtendsInterfaces { if (!parse.InterfaceBegin($3, &$1)) YYACCEPT; }
+    | Modifiers INTERFACE IDENTIFIER { if (!parse.InterfaceBegin($3, &$1)) YYACCEPT; }
+    | INTERFACE IDENTIFIER TypeParameters ExtendsInterfaces { if (!parse.InterfaceBegin($2, nullptr)) YYACCEPT; }
+    | INTERFACE IDENTIFIER TypeParameters { if (!parse.InterfaceBegin($2, nullptr)) YYACCEPT; }
+    | INTERFACE IDENTIFIER ExtendsInterfaces { if (!parse.InterfaceBegin($2, nullptr)) YYACCEPT; }
+    | INTERFACE IDENTIFIER { if (!parse.InterfaceBegin($2, nullptr)) YYACCEPT; }
+    ;
+
+ExtendsInterfaces
+    : EXTENDS InterfaceType
+    | ExtendsInterfaces ',' InterfaceType
+    ;
+
+InterfaceBody
+    : '{' InterfaceMemberDeclarations '}' ';' { $$ = $3; }
+    | '{' InterfaceMemberDeclarations '}' { $$ = $3; }
+    | '{' '}' ';' { $$ = $2; }
+    | '{' '}' { $$ = $2; }
+    ;
+
+InterfaceMemberDeclarations
+    : InterfaceMemberDeclaration
+    | InterfaceMemberDeclarations InterfaceMemberDeclaration
+    ;
+
+InterfaceMemberDeclaration
+    : ConstantDeclaration
+    | AbstractMethodDeclaration
+    | InterfaceDeclaration
+    | ClassDeclaration
+    ;
+
+ConstantDeclaration
+    : FieldDeclarationStatement
+    ;
+
+AbstractMethodDeclaration
+    : MethodHeader ';' { parse.m_listener.OnMethodEnd(&$2); }
+    ;
+
+ArrayInitializer
+    : '{' '}'
+    | '{' VariableInitializers ',' '}'
+    | '{' VariableInitializers '}'
+    ;
+
+VariableInitializers
+    : VariableInitializer
+    | VariableInitializers ',' VariableInitializer
+    ;
+
+Block
+    : '{' BlockStatements '}' ';' { $$ = $3; }
+    | '{' BlockStatements '}' { $$ = $3; }
+    | '{' '}' ';' { $$ = $2; }
+    | '{' '}' { $$ = $2; }
+    ;
+
+BlockStatements
+    : BlockStatement
+    | BlockStatements BlockStatement
+    ;
+
+BlockStatement
+    : LocalVariableDeclarationStatement
+    | Statement
+    | ClassDeclaration
+    | error { SYNTAX_ERROR(); }
+    ;
+
+LocalVariableDeclarationStatement
+    : LocalVariableDeclaration ';'
+    ;
+
+LocalVariableDeclaration
+    : Modifiers Type VariableDeclarators { if (!parse.LocalVariable($3, $2, &$1)) YYACCEPT; }
+    | Type VariableDeclarators { if (!parse.LocalVariable($2, $1, nullptr)) YYACCEPT; }
+    ;
+
+Statement
+    : StatementWithoutTrailingSubstatement
+    | LabeledStatement
+    | IfThenStatement
+    | IfThenElseStatement
+    | WhileStatement
+    | ForStatement
+    ;
+
+StatementNoShortIf
+    : StatementWithoutTrailingSubstatement
+    | LabeledStatementNoShortIf
+    | IfThenElseStatementNoShortIf
+    | WhileStatementNoShortIf
+    | ForStatementNoShortIf
+    ;
+
+StatementWithoutTrailingSubstatement
+    : Block
+    | EmptyStatement
+    | ExpressionStatement
+    | SwitchStatement
+    | DoStatement
+    | BreakStatement
+    | ContinueStatement
+    | ReturnStatement
+    | SynchronizedStatement
+    | ThrowStatement
+    | TryStatement
+    | AssertStatement
+    ;
+
+AssertStatement
+    : ASSERT Expression ';'
+    | ASSERT Expression ':' Expression ';'
+    ;
+
+EmptyStatement
+    : ';'
+    ;
+
+LabeledStatement
+    : IDENTIFIER ':' Statement
+    ;
+
+LabeledStatementNoShortIf
+    : IDENTIFIER ':' StatementNoShortIf
+    ;
+
+ExpressionStatement
+    : StatementExpression ';'
+    ;
+
+StatementExpression
+    : Assignment
+    | PreIncrementExpression
+    | PreDecrementExpression
+    | PostIncrementExpression
+    | PostDecrementExpression
+    | MethodInvocation
+    | ClassInstanceCreationExpression
+    ;
+
+IfThenStatement
+    : IF '(' Expression ')' Statement
+    ;
+
+IfThenElseStatement
+    : IF '(' Expression ')' StatementNoShortIf ELSE Statement
+    ;
+
+IfThenElseStatementNoShortIf
+    : IF '(' Expression ')' StatementNoShortIf ELSE StatementNoShortIf
+    ;
+
+SwitchStatement
+    : SWITCH '(' Expression ')' SwitchBlock
+    ;
+
+SwitchBlock
+    : '{' SwitchBlockStatementGroups SwitchLabels '}'
+    | '{' SwitchBlockStatementGroups '}'
+    | '{' SwitchLabels '}'
+    | '{' '}'
+    ;
+
+SwitchBlockStatementGroups
+    : SwitchBlockStatementGroup
+    | SwitchBlockStatementGroups SwitchBlockStatementGroup
+    ;
+
+SwitchBlockStatementGroup
+    : SwitchLabels BlockStatements
+    ;
+
+SwitchLabels
+    : SwitchLabel
+    | SwitchLabels SwitchLabel
+    ;
+
+SwitchLabel
+    : CASE ConstantExpression ':'
+    | DEFAULT ':'
+    ;
+
+WhileStatement
+    : WHILE '(' Expression ')' Statement
+    ;
+
+WhileStatementNoShortIf
+    : WHILE '(' Expression ')' StatementNoShortIf
+    ;
+
+DoStatement
+    : DO Statement WHILE '(' Expression ')' ';'
+    ;
+
+ForStatement
+    : FOR '(' ForInit ';' Expression ';' ForUpdate ')' Statement
+    | FOR '(' ForInit ';' Expression ';' ')' Statement
+    | FOR '(' ForInit ';' ';' ForUpdate ')' Statement
+    | FOR '(' ForInit ';' ';' ')' Statement
+    | FOR '(' ';' Expression ';' ForUpdate ')' Statement
+    | FOR '(' ';' Expression ';' ')' Statement
+    | FOR '(' ';' ';' ForUpdate ')' Statement
+    | FOR '(' ';' ';' ')' Statement
+    | FOR '(' FormalParameter ':' Expression ')' Statement
+    ;
+
+ForStatementNoShortIf
+    : FOR '(' ForInit ';' Expression ';' ForUpdate ')' StatementNoShortIf
+    | FOR '(' ForInit ';' Expression ';' ')' StatementNoShortIf
+    | FOR '(' ForInit ';' ';' ForUpdate ')' StatementNoShortIf
+    | FOR '(' ForInit ';' ';' ')' StatementNoShortIf
+    | FOR '(' ';' Expression ';' ForUpdate ')' StatementNoShortIf
+    | FOR '(' ';' Expression ';' ')' StatementNoShortIf
+    | FOR '(' ';' ';' ForUpdate ')' StatementNoShortIf
+    | FOR '(' ';' ';' ')' StatementNoShortIf
+    | FOR '(' FormalParameter ':' Expression ')' StatementNoShortIf
+    ;
+
+ForInit
+    : StatementExpressionList
+    | LocalVariableDeclaration
+    ;
+
+ForUpdate
+    : StatementExpressionList
+    ;
+
+StatementExpressionList
+    : StatementExpression
+    | StatementExpressionList ',' StatementExpression
+    ;
+
+BreakStatement
+    : BREAK IDENTIFIER ';'
+    | BREAK ';'
+    ;
+
+ContinueStatement
+    : CONTINUE IDENTIFIER ';'
+    | CONTINUE ';'
+    ;
+
+ReturnStatement
+    : RETURN Expression ';'
+    | RETURN ';'
+    ;
+
+ThrowStatement
+    : THROW Expression ';'
+    ;
+
+SynchronizedStatement
+    : SYNCHRONIZED '(' Expression ')' Block
+    ;
+
+TryStatement
+    : TRY Block Catches
+    | TRY Block Finally
+    | TRY Block Catches Finally
+    ;
+
+Catches
+    : CatchClause
+    | Catches CatchClause
+    ;
+
+CatchClause
+    : CatchHeader Block
+    ;
+
+CatchHeader
+    : CATCH '(' Modifiers Type VariableDeclaratorId ')' { parse.m_listener.OnLocalVariable(&$5, &$4, 0); }
+    | CATCH '(' Type VariableDeclaratorId ')' { parse.m_listener.OnLocalVariable(&$4, &$3, 0); }
+    ;
+
+Finally
+    : FINALLY Block
+    ;
+
+Primary
+    : PrimaryNoNewArray
+    | ArrayCreationExpression
+    ;
+
+PrimaryNoNewArray
+    : Literal
+    | '(' Expression ')'
+    | ClassInstanceCreationExpression
+    | FieldAccess
+    | MethodInvocation
+    | ArrayAccess
+    | ClassType '.' THIS { $$.AppendText(".this"); }
+    | ClassType '.' CLASS { $$.AppendText(".class"); }
+    | PrimitiveType '.' CLASS { $$.AppendText(".class"); }
+    | PrimitiveType Dims '.' CLASS { $$.AppendText("[].class"); }
+    | VOID '.' CLASS { $$.Assign($1); $$.AppendText(".class"); }
+    | THIS { $$.Assign($1); }
+    ;
+
+ArrayCreationExpression
+    : NEW PrimitiveType Dims ArrayInitializer
+    | NEW PrimitiveType Dims
+    | NEW PrimitiveType DimExprs Dims ArrayInitializer
+    | NEW PrimitiveType DimExprs Dims
+    | NEW PrimitiveType DimExprs ArrayInitializer
+    | NEW PrimitiveType DimExprs
+    | NEW ClassOrInterfaceType Dims ArrayInitializer { parse.m_interfaces.clear(); }
+    | NEW ClassOrInterfaceType Dims { parse.m_interfaces.clear(); }
+    | NEW ClassOrInterfaceType DimExprs Dims ArrayInitializer { parse.m_interfaces.clear(); }
+    | NEW ClassOrInterfaceType DimExprs Dims { parse.m_interfaces.clear(); }
+    | NEW ClassOrInterfaceType DimExprs ArrayInitializer { parse.m_interfaces.clear(); }
+    | NEW ClassOrInterfaceType DimExprs
+    ;
+
+NewClassType
+    : NEW ClassType TypeArguments { $$ = $2; parse.m_anonymousBase = $$; }
+    | NEW ClassType { $$ = $2; parse.m_anonymousBase = $$; }
+    ;
+
+PrimaryNewInner
+    : Primary '.' NEW IDENTIFIER TypeArguments { parse.InnerBase($$, $4); }
+    | Primary '.' NEW IDENTIFIER { parse.InnerBase($$, $4); }
+    ;
+
+NameNewInner
+    : Name '.' NEW IDENTIFIER TypeArguments { parse.InnerBase($$, $4); }
+    | Name '.' NEW IDENTIFIER { parse.InnerBase($$, $4); }
+    ;
+
+ClassInstanceCreationExpression
+    : NewClassType '(' ArgumentList ')' AnonymousClassBody { parse.m_listener.OnAnonymousClassEnd(&$5); }
+    | NewClassType '(' ArgumentList ')'
+    | NewClassType '(' ')' AnonymousClassBody { parse.m_listener.OnAnonymousClassEnd(&$4); }
+    | NewClassType '(' ')'
+    | PrimaryNewInner '(' ArgumentList ')' AnonymousClassBody { parse.m_listener.OnAnonymousClassEnd(&$5); }
+    | PrimaryNewInner '(' ArgumentList ')'
+    | PrimaryNewInner '(' ')' AnonymousClassBody { parse.m_listener.OnAnonymousClassEnd(&$4); }
+    | PrimaryNewInner '(' ')'
+    | NameNewInner '(' ArgumentList ')' AnonymousClassBody { parse.m_listener.OnAnonymousClassEnd(&$5); }
+    | NameNewInner '(' ArgumentList ')'
+    | NameNewInner '(' ')' AnonymousClassBody { parse.m_listener.OnAnonymousClassEnd(&$4); }
+    | NameNewInner '(' ')'
+    ;
+
+ArgumentList
+    : Expression
+    | ArgumentList ',' Expression
+    ;
+
+DimExprs
+    : DimExpr
+    | DimExprs DimExpr
+    ;
+
+DimExpr
+    : '[' Expression ']'
+    ;
+
+FieldAccess
+    : Primary '.' IDENTIFIER { parse.FieldReference($1, $3); }
+    | SUPER '.' IDENTIFIER { parse.FieldReference($1, $3); }
+    ;
+
+MethodInvocation
+    : MethodName '(' ArgumentList ')' { parse.MethodCall($1, &$3); }
+    | MethodName '(' ')' { parse.MethodCall($1, nullptr); }
+    ;
+
+MethodName
+    : TypeArguments Name { $$ = $2; }
+    | Name { $$ = $1; }
+    | Primary '.' TypeArguments IDENTIFIER { parse.SelectMember($$, $4); }
+    | Primary '.' IDENTIFIER { parse.SelectMember($$, $3); }
+    | SUPER '.' TypeArguments IDENTIFIER { parse.SelectMember($$, $4); }
+    | SUPER '.' IDENTIFIER { parse.SelectMember($$, $3); }
+    | Name '.' SUPER '.' TypeArguments IDENTIFIER { parse.SelectMember($$, $6); }
+    | Name '.' SUPER '.' IDENTIFIER { parse.SelectMember($$, $5); }
+    ;
+
+ArrayAccess
+    : Name '[' Expression ']' { parse.m_listener.OnNameReference(&$$); }
+    | PrimaryNoNewArray '[' Expression ']'
+    | Name Dims '.' CLASS { parse.m_listener.OnNameReference(&$$); }
+    | PrimaryNoNewArray Dims '.' CLASS
+    ;
+
+PostfixExpression
+    : Primary
+    | Name { parse.m_listener.OnNameReference(&$$); }
+    | PostIncrementExpression
+    | PostDecrementExpression
+    ;
+
+PostIncrementExpression
+    : PostfixExpression PLUSPLUS
+    ;
+
+PostDecrementExpression
+    : PostfixExpression MINUSMINUS
+    ;
+
+UnaryExpression
+    : PreIncrementExpression
+    | PreDecrementExpression
+    | '+' UnaryExpression
+    | '-' UnaryExpression
+    | UnaryExpressionNotPlusMinus
+    ;
+
+PreIncrementExpression
+    : PLUSPLUS UnaryExpression
+    ;
+
+PreDecrementExpression
+    : MINUSMINUS UnaryExpression
+    ;
+
+UnaryExpressionNotPlusMinus
+    : PostfixExpression
+    | '~' UnaryExpression
+    | '!' UnaryExpression
+    | CastExpression
+    ;
+
+PrimitiveCastType
+    : PrimitiveType
+    | PrimitiveType Dims { $$.Append($2); }
+    ;
+
+CastExpression
+    : '(' PrimitiveCastType ')' UnaryExpression
+    | '(' Expression ')' UnaryExpressionNotPlusMinus
+    | '(' Name Dims ')' UnaryExpressionNotPlusMinus
+    | '(' Name TypeArguments ')' UnaryExpressionNotPlusMinus
+    ;
+
+MultiplicativeExpression
+    : UnaryExpression
+    | MultiplicativeExpression '*' UnaryExpression
+    | MultiplicativeExpression '/' UnaryExpression
+    | MultiplicativeExpression '%' UnaryExpression
+    ;
+
+AdditiveExpression
+    : MultiplicativeExpression
+    | AdditiveExpression '+' MultiplicativeExpression
+    | AdditiveExpression '-' MultiplicativeExpression
+    ;
+
+ShiftExpression
+    : AdditiveExpression
+    | ShiftExpression SHL AdditiveExpression
+    | ShiftExpression SHR AdditiveExpression
+    | ShiftExpression USHR AdditiveExpression
+    ;
+
+RelationalExpression
+    : ShiftExpression
+    | RelationalExpression '<' ShiftExpression
+    | RelationalExpression '>' ShiftExpression
+    | RelationalExpression LE ShiftExpression
+    | RelationalExpression GE ShiftExpression
+    | RelationalExpression INSTANCEOF ReferenceType
+    ;
+
+EqualityExpression
+    : RelationalExpression
+    | EqualityExpression EQ RelationalExpression
+    | EqualityExpression NE RelationalExpression
+    ;
+
+AndExpression
+    : EqualityExpression
+    | AndExpression '&' EqualityExpression
+    ;
+
+ExclusiveOrExpression
+    : AndExpression
+    | ExclusiveOrExpression '^' AndExpression
+    ;
+
+InclusiveOrExpression
+    : ExclusiveOrExpression
+    | InclusiveOrExpression '|' ExclusiveOrExpression
+    ;
+
+ConditionalAndExpression
+    : InclusiveOrExpression
+    | ConditionalAndExpression ANDAND InclusiveOrExpression
+    ;
+
+ConditionalOrExpression
+    : ConditionalAndExpression
+    | ConditionalOrExpression OROR ConditionalAndExpression
+    ;
+
+ConditionalExpression
+    : ConditionalOrExpression
+    | ConditionalOrExpression '?' Expression ':' ConditionalExpression
+    ;
+
+AssignmentExpression
+    : ConditionalExpression
+    | Assignment
+    ;
+
+Assignment
+    : LeftHandSide AssignmentOperator AssignmentExpression
+    ;
+
+LeftHandSide
+    : Name { parse.m_listener.OnNameReference(&$$); }
+    | FieldAccess
+    | ArrayAccess
+    ;
+
+AssignmentOperator
+    : '='
+    | MULASSIGN
+    | DIVASSIGN
+    | MODASSIGN
+    | ADDASSIGN
+    | SUBASSIGN
+    | SHLASSIGN
+    | SHRASSIGN
+    | USHRASSIGN
+    | ANDASSIGN
+    | XORASSIGN
+    | ORASSIGN
+    ;
+
+Expression
+    : AssignmentExpression
+    ;
+
+ConstantExpression
+    : Expression
+    ;
+
+AnnotationTypeDeclaration
+    : Modifiers '@' INTERFACE IDENTIFIER AnnotationTypeBody
+    | '@' INTERFACE IDENTIFIER AnnotationTypeBody
+    ;
+
+AnnotationTypeHeader
+    : Modifiers '@' INTERFACE IDENTIFIER
+    | '@' INTERFACE IDENTIFIER
+    ;
+
+AnnotationTypeBody
+    : '{' AnnotationTypeElementDeclarations '}'
+    | '{' '}'
+    ;
+
+AnnotationTypeElementDeclarations
+    : AnnotationTypeElementDeclaration
+    | AnnotationTypeElementDeclarations AnnotationTypeElementDeclaration
+    ;
+
+AnnotationTypeElementDeclaration
+    : Modifiers Type IDENTIFIER '(' ')' DefaultValue ';'
+    | Modifiers Type IDENTIFIER '(' ')' ';'
+    | Type IDENTIFIER '(' ')' DefaultValue ';'
+    | Type IDENTIFIER '(' ')' ';'
+    | ConstantDeclaration
+    | ClassDeclaration
+    | InterfaceDeclaration
+    | AnnotationTypeDeclaration
+    ;
+
+DefaultValue
+    : DEFAULT ElementValue
+    ;
+
+Annotation
+    : NormalAnnotation
+    | MarkerAnnotation
+    | SingleElementAnnotation
+    ;
+
+NormalAnnotation
+    : '@' Name '(' ElementValuePairs ')'
+    | '@' Name '(' ')'
+    ;
+
+ElementValuePairs
+    : ElementValuePair
+    | ElementValuePairs ',' ElementValuePair
+    ;
+
+ElementValuePair
+    : SimpleName '=' ElementValue
+    ;
+
+ElementValue
+    : ConditionalExpression
+    | Annotation
+    | ElementValueArrayInitializer
+    ;
+
+ElementValueArrayInitializer
+    : '{' ElementValues ',' '}'
+    | '{' ElementValues '}'
+    | '{' ',' '}'
+    | '{' '}'
+    ;
+
+ElementValues
+    : ElementValue
+    | ElementValues ',' ElementValue
+    ;
+
+MarkerAnnotation
+    : '@' Name
+    ;
+
+SingleElementAnnotation
+    : '@' Name '(' ElementValue ')'
+    ;
+%%
+
+static_assert(YYNSTATES == 969, "the Java automaton has 969 states");
+static_assert(YYNRULES == 555, "554 Java productions and the start production");
+
+int javalex(CParseToken* value, CJavaParse& parse)
+{
+    return parse.NextToken(value);
+}
+
+void javaerror(CJavaParse& parse, const char* message)
+{
+    parse.Error(message);
+}
+
+int CJavaParserBase::Parse()
+{
+    ResetPool();
+    CJavaParse parse(*this);
+    const int answer = javaparse(parse);
+    parse.m_interfaces.clear();
+    parse.m_extraDeclarators.clear();
+    if (answer == 0)
+        return 0;
+    OnSyntaxError(&parse.m_lex, true);
+    return 1;
+}

@@ -1,0 +1,453 @@
+#include "java/parser/JavaLexer.h"
+
+#include "java/parser/JavaKeywords.h"
+#include "java/parser/JavaParserBase.h"
+#include "java/parser/JavaTokens.h"
+#include "platform/grammar/ParseToken.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int NoToken = -1; // a handler consumed a comment or a stray byte
+
+bool IsWhiteSpace(unsigned char c) noexcept
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool IsControl(unsigned char c) noexcept
+{
+    return (c >= 1 && c < ' ' && !IsWhiteSpace(c)) || c == 127;
+}
+
+bool IsDigit(unsigned char c) noexcept
+{
+    return c >= '0' && c <= '9';
+}
+
+bool IsHexDigit(unsigned char c) noexcept
+{
+    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool IsIdentifierByte(unsigned char c) noexcept
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_' || c == '$' || c >= 128;
+}
+
+// One scan's reading position; each CR LF pair, lone CR and lone LF is one line.
+class Scanner {
+public:
+    explicit Scanner(CJavaLexState& state)
+        : s(state)
+    {
+    }
+
+    unsigned char Peek(int ahead = 0) const noexcept
+    {
+        // Looking ahead stops at the NUL: no byte after it is read.
+        for (int i = 0; i < ahead; ++i) {
+            if (s.position[i] == 0)
+                return 0;
+        }
+        return static_cast<unsigned char>(s.position[ahead]);
+    }
+    bool Accept(char c) noexcept
+    {
+        if (Peek() != static_cast<unsigned char>(c) || c == 0)
+            return false;
+        ++s.position;
+        return true;
+    }
+    // Consumes the byte at the position; a line break moves the line.
+    void Consume() noexcept
+    {
+        const char c = *s.position++;
+        if (c == '\r') {
+            if (*s.position == '\n')
+                ++s.position;
+            NewLine();
+        } else if (c == '\n') {
+            NewLine();
+        }
+    }
+    void SkipWhiteSpace() noexcept
+    {
+        while (IsWhiteSpace(Peek()))
+            Consume();
+    }
+    void SkipRun(bool (*inRun)(unsigned char) noexcept) noexcept
+    {
+        while (Peek() != 0 && inRun(Peek()))
+            ++s.position;
+    }
+    void SkipToLineEnd() noexcept
+    {
+        while (Peek() != 0 && Peek() != '\r' && Peek() != '\n')
+            ++s.position;
+    }
+
+    int Token(unsigned char first);
+
+private:
+    void NewLine() noexcept
+    {
+        ++s.line;
+        s.lineStart = s.position;
+    }
+    int Word();
+    int Number(unsigned char first);
+    int Decimal(bool integerDigits);
+    int Dot();
+    int StringLiteral();
+    int CharacterLiteral();
+    int Slash();
+    int Less();
+    int Greater();
+    int Backslash();
+    int WithEqual(unsigned char c, int withEqualCode);
+    int DoubledOrEqual(unsigned char c, int doubledCode, int withEqualCode);
+
+    CJavaLexState& s;
+};
+
+int Scanner::Token(unsigned char first)
+{
+    if (IsIdentifierByte(first) && !IsDigit(first))
+        return Word();
+    if (IsDigit(first))
+        return Number(first);
+    switch (first) {
+    case '.':
+        return Dot();
+    case '"':
+        return StringLiteral();
+    case '\'':
+        return CharacterLiteral();
+    case '/':
+        return Slash();
+    case '#':
+        SkipToLineEnd();
+        return NoToken;
+    case '<':
+        return Less();
+    case '>':
+        return Greater();
+    case '=':
+        return WithEqual(first, JavaToken::EqualEqual);
+    case '!':
+        return WithEqual(first, JavaToken::NotEqual);
+    case '*':
+        return WithEqual(first, JavaToken::StarAssign);
+    case '%':
+        return WithEqual(first, JavaToken::PercentAssign);
+    case '^':
+        return WithEqual(first, JavaToken::XorAssign);
+    case '&':
+        return DoubledOrEqual(first, JavaToken::AndAnd, JavaToken::AndAssign);
+    case '|':
+        return DoubledOrEqual(first, JavaToken::OrOr, JavaToken::OrAssign);
+    case '+':
+        return DoubledOrEqual(first, JavaToken::PlusPlus, JavaToken::PlusAssign);
+    case '-':
+        return DoubledOrEqual(first, JavaToken::MinusMinus, JavaToken::MinusAssign);
+    case '\\':
+        return Backslash();
+    default:
+        return first; // ( ) , : ; ? @ [ ] { } ~ and the backquote
+    }
+}
+
+int Scanner::Word()
+{
+    SkipRun(IsIdentifierByte);
+    const QByteArrayView word(s.tokenStart, s.position - s.tokenStart);
+    const int keyword = LookupJavaKeyword(word);
+    if (keyword == 0)
+        return JavaToken::Identifier;
+    // A method named assert on a qualifier (a.assert(b)) stays a name.
+    if (keyword == JavaToken::Assert && s.tokenStart > s.textStart && s.tokenStart[-1] == '.')
+        return JavaToken::Identifier;
+    return keyword;
+}
+
+int Scanner::Number(unsigned char first)
+{
+    if (first == '0' && IsDigit(Peek())) {
+        SkipRun(IsDigit);
+    } else if (first == '0' && (Peek() == 'x' || Peek() == 'X')) {
+        ++s.position;
+        SkipRun(IsHexDigit);
+    } else {
+        return Decimal(true);
+    }
+    if (std::strchr("dDfFlL", Peek()) && Peek() != 0)
+        ++s.position;
+    return JavaToken::IntegerLiteral;
+}
+
+// A decimal number whose first digit (or dot) is consumed.
+int Scanner::Decimal(bool integerDigits)
+{
+    const char* runStart = s.position;
+    if (integerDigits)
+        SkipRun(IsDigit);
+    bool anyDigits = integerDigits || s.position > runStart;
+    if (integerDigits && Accept('.')) {
+        const char* fraction = s.position;
+        SkipRun(IsDigit);
+        anyDigits = anyDigits || s.position > fraction;
+    } else if (!integerDigits) {
+        SkipRun(IsDigit); // the digits after the leading dot
+        anyDigits = true;
+    }
+    if (anyDigits && (Peek() == 'e' || Peek() == 'E')) {
+        ++s.position;
+        if (Peek() == '+' || Peek() == '-')
+            ++s.position;
+        SkipRun(IsDigit);
+    }
+    if (std::strchr("dDfFlL", Peek()) && Peek() != 0)
+        ++s.position;
+    return JavaToken::NumberLiteral;
+}
+
+int Scanner::Dot()
+{
+    if (IsDigit(Peek()))
+        return Decimal(false);
+    if (Peek() == '.' && Peek(1) == '.') {
+        s.position += 2;
+        return JavaToken::Ellipsis;
+    }
+    return '.';
+}
+
+int Scanner::StringLiteral()
+{
+    for (;;) {
+        const unsigned char c = Peek();
+        if (c == 0)
+            break;
+        if (c == '\\' && (Peek(1) == '"' || Peek(1) == '\\')) {
+            s.position += 2;
+            continue;
+        }
+        Consume();
+        if (c == '"' || (c < ' ' && c != '\b' && c != '\t' && c != '\f'))
+            break;
+    }
+    return JavaToken::StringLiteral;
+}
+
+int Scanner::CharacterLiteral()
+{
+    for (;;) {
+        const unsigned char c = Peek();
+        if (c == 0)
+            break;
+        if (c == '\\' && (Peek(1) == '\'' || Peek(1) == '\\')) {
+            s.position += 2;
+            continue;
+        }
+        Consume();
+        if (c == '\'')
+            break;
+    }
+    return JavaToken::CharacterLiteral;
+}
+
+int Scanner::Slash()
+{
+    if (Accept('*')) {
+        while (Peek() != 0) {
+            if (Peek() == '*' && Peek(1) == '/') {
+                s.position += 2;
+                break;
+            }
+            Consume();
+        }
+        return NoToken;
+    }
+    if (Accept('/')) {
+        SkipToLineEnd();
+        return NoToken;
+    }
+    return Accept('=') ? JavaToken::SlashAssign : '/';
+}
+
+int Scanner::Less()
+{
+    if (Accept('='))
+        return JavaToken::LessEqual;
+    if (Peek() == '<' && Peek(1) == '=') {
+        s.position += 2;
+        return JavaToken::ShiftLeftAssign;
+    }
+    if (Accept('<'))
+        return JavaToken::ShiftLeft;
+    if (IsTypeArgumentList(s.position)) {
+        ++s.openTypeArguments;
+        return JavaToken::TypeArgsOpen;
+    }
+    return '<';
+}
+
+int Scanner::Greater()
+{
+    // Inside a type-argument list every '>' closes one, so List<List<T>>
+    // closes twice rather than shifting.
+    if (s.openTypeArguments > 0) {
+        --s.openTypeArguments;
+        return JavaToken::TypeArgsClose;
+    }
+    if (Accept('='))
+        return JavaToken::GreaterEqual;
+    if (Peek() == '>' && Peek(1) == '=') {
+        s.position += 2;
+        return JavaToken::ShiftRightAssign;
+    }
+    if (Peek() == '>' && Peek(1) == '>' && Peek(2) == '=') {
+        s.position += 3;
+        return JavaToken::UnsignedShiftRightAssign;
+    }
+    if (Peek() == '>' && Peek(1) == '>') {
+        s.position += 2;
+        return JavaToken::UnsignedShiftRight;
+    }
+    return Accept('>') ? JavaToken::ShiftRight : '>';
+}
+
+int Scanner::Backslash()
+{
+    const unsigned char c = Peek();
+    if (c != 0 && std::strchr("btnfr\"'\\", c)) {
+        ++s.position;
+        return JavaToken::IntegerLiteral;
+    }
+    if (c == 'u') {
+        ++s.position;
+        SkipRun(IsHexDigit);
+        return JavaToken::IntegerLiteral;
+    }
+    return '\\';
+}
+
+int Scanner::WithEqual(unsigned char c, int withEqualCode)
+{
+    return Accept('=') ? withEqualCode : c;
+}
+
+int Scanner::DoubledOrEqual(unsigned char c, int doubledCode, int withEqualCode)
+{
+    if (Accept(char(c)))
+        return doubledCode;
+    return WithEqual(c, withEqualCode);
+}
+
+} // namespace
+
+CJavaLexState::CJavaLexState(const char* text, CJavaParserBase* listener, CParseToken* token) noexcept
+    : listener(listener)
+    , textStart(text)
+    , position(text)
+    , tokenStart(text)
+    , line(1)
+    , lineStart(text)
+    , token(token)
+{
+}
+
+int JavaNextToken(CJavaLexState* state)
+{
+    if (state->listener
+        && !state->listener->OnTokenPosition(state->line, int(state->position - state->lineStart)))
+        return -1;
+    CParseToken& slot = *state->token;
+    slot.rawText = nullptr;
+    slot.rawLength = 0;
+    slot.modifiers = 0;
+    slot.ClearText();
+
+    Scanner scanner(*state);
+    int code = NoToken;
+    int line = state->line;
+    const char* lineStart = state->lineStart;
+    while (code == NoToken) {
+        scanner.SkipWhiteSpace();
+        state->tokenStart = state->position;
+        line = state->line;
+        lineStart = state->lineStart;
+        const unsigned char first = scanner.Peek();
+        // A control byte ends the input where it stands: later calls end there too.
+        if (first == 0 || IsControl(first)) {
+            code = JavaToken::EndOfInput;
+            break;
+        }
+        ++state->position;
+        code = scanner.Token(first);
+    }
+
+    // A token that runs over a line break (a literal) keeps the line and
+    // column of its first byte.
+    slot.rawText = state->tokenStart;
+    slot.rawLength = int(state->position - state->tokenStart);
+    slot.textLength = 0;
+    slot.line = line;
+    slot.column = int(state->tokenStart - lineStart);
+    if (code != JavaToken::EndOfInput)
+        return code;
+    return state->listener ? state->listener->GetEndOfInputToken() : JavaToken::EndOfInput;
+}
+
+bool IsTypeArgumentList(const char* afterOpen) noexcept
+{
+    const char* p = afterOpen;
+    int depth = 1;
+    bool bound = false;
+    bool inComment = false;
+    for (;;) {
+        while (*p != 0
+            && (IsWhiteSpace(static_cast<unsigned char>(*p)) || IsControl(static_cast<unsigned char>(*p))))
+            ++p;
+        const char c = *p;
+        if (c == 0)
+            return false;
+        if (inComment) {
+            if (c == '*' && p[1] == '/') {
+                inComment = false;
+                p += 2;
+            } else {
+                ++p;
+            }
+            continue;
+        }
+        if (c == '/' && p[1] == '*') {
+            inComment = true;
+            p += 2;
+            continue;
+        }
+        if (c == '/' && p[1] == '/') {
+            while (*p != 0 && *p != '\r' && *p != '\n')
+                ++p;
+            continue;
+        }
+        if (std::strchr("()|+=-!~^*\"';", c))
+            return false;
+        if (c == '&') {
+            if (!bound || p[1] == '&')
+                return false;
+        } else if (c == '<') {
+            ++depth;
+        } else if (c == '>') {
+            if (--depth == 0)
+                return true;
+        } else if (std::strncmp(p, "extends", 7) == 0 && IsWhiteSpace(static_cast<unsigned char>(p[7]))) {
+            bound = true;
+            p += 7;
+            continue;
+        }
+        ++p;
+    }
+}

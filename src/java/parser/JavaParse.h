@@ -1,0 +1,62 @@
+#pragma once
+
+#include "java/parser/JavaLexer.h"
+#include "java/parser/JavaModifiers.h"
+#include "java/parser/JavaParserBase.h"
+#include "platform/grammar/ParseToken.h"
+
+#include <QByteArray>
+
+// The state of one Java parse beside the generated parser's own stacks: the
+// tokenizer, the lists of interface types and extra declarators, the
+// anonymous-class naming, and the steps the grammar actions share. Lives in
+// the frame of CJavaParserBase::Parse, on the parsing thread.
+class CJavaParse {
+public:
+    explicit CJavaParse(CJavaParserBase& listener);
+
+    // The tokenizer's next code for the parser; its value is the pending slot.
+    int NextToken(CParseToken* value);
+    // The parser met a token it cannot take (or its stack is full).
+    void Error(const char* message);
+
+    // An error production was reduced; a repeat of one error (no token
+    // pending) is not reported again.
+    void SyntaxError(bool newError);
+    void ReportType(CParseToken& type);
+    void AddInterface(const CParseToken& type);
+    void AddExtraDeclarator(const CParseToken& declarator);
+    // name "." identifier, at the identifier's place.
+    void JoinName(CParseToken& name, CParseToken& identifier);
+    // The left value "." at the member's place.
+    void SelectMember(CParseToken& value, const CParseToken& member);
+    void FieldReference(const CParseToken& left, const CParseToken& member);
+    void MethodCall(CParseToken& method, CParseToken* firstArgument);
+    void InnerBase(CParseToken& value, CParseToken& identifier);
+    // Appends a parameter (and its name) to a parameter list.
+    void AppendParameter(CParseToken& list, const CParseToken& parameter);
+    void Parameter(CParseToken& value, const CParseToken& type, const CParseToken* modifiers,
+        bool variableArity, const CParseToken& name);
+
+    // The listener calls whose answer can stop the parse: false stops it.
+    bool ClassBegin(CParseToken& name, CParseToken* super, const CParseToken* modifiers);
+    bool InterfaceBegin(CParseToken& name, const CParseToken* modifiers);
+    bool AnonymousClassBegin();
+    bool MethodBegin(
+        const CParseToken* modifiers, CParseToken& resultType, CParseToken& declarator, CParseToken* throws);
+    bool ConstructorBegin(
+        const CParseToken* modifiers, CParseToken& name, CParseToken* parameters, CParseToken* throws);
+    bool Field(CParseToken& declarators, CParseToken& type, const CParseToken* modifiers);
+    bool LocalVariable(CParseToken& declarators, CParseToken& type, const CParseToken* modifiers);
+
+    CJavaParserBase& m_listener;
+    CParseToken m_firstToken; // the slot the tokenizer starts with, until the parser hands its own
+    CJavaLexState m_lex;
+    CParseTokenList m_interfaces; // interface types read since the list was last emptied
+    CParseTokenList m_extraDeclarators; // the second and later declarators of a declaration
+    QByteArray m_anonymousPrefix; // the variable whose initializer is being read
+    int m_anonymousCounter = 0;
+    CParseToken m_anonymousBase; // the class named by the last `new`
+    int m_errorCount = 0;
+    bool m_stackFull = false;
+};

@@ -1,0 +1,3 @@
+/* open comment
+class A { String s = "open
+ char c = 'x; }

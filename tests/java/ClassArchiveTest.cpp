@@ -1,0 +1,237 @@
+// Class archives and the class-path search on real jars built by the JDK's
+// jar tool, on the JDK's own modules, and on archives that are damaged,
+// lie about their sizes or name places outside themselves.
+
+#include "java/classes/ClassArchive.h"
+
+#include "JavaTestSupport.h"
+#include "java/classes/ClassPathSearch.h"
+#include "java/classes/JavaClassFile.h"
+#include "java/classes/JdkLocation.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using testsupport::FixturePath;
+
+namespace {
+
+bool RunJar(const QStringList& arguments)
+{
+    QProcess jar;
+    jar.start(javatest::JdkTool(u"jar"_s), arguments);
+    const bool ok
+        = jar.waitForFinished(120000) && jar.exitStatus() == QProcess::NormalExit && jar.exitCode() == 0;
+    EXPECT_TRUE(ok) << jar.readAllStandardError().toStdString();
+    return ok;
+}
+
+// Writes a zip with python's zipfile; the script gets the path as `path`.
+bool WritePythonZip(const QString& path, const QString& script)
+{
+    const QString program = u"import zipfile, sys\npath = sys.argv[1]\n"_s + script;
+    QProcess python;
+    python.start(u"python3"_s, { u"-c"_s, program, path });
+    const bool ok = python.waitForFinished(60000) && python.exitCode() == 0;
+    EXPECT_TRUE(ok) << python.readAllStandardError().toStdString();
+    return ok;
+}
+
+class ClassArchives : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = new QTemporaryDir;
+        const QString sources = FixturePath(u"java/classes/sample/"_s);
+        const QString classes = folder->filePath(u"classes"_s);
+        ready = javatest::Compile({ sources + u"Shapes.java"_s, sources + u"Kind.java"_s,
+                                      sources + u"Named.java"_s, sources + u"Point.java"_s },
+                    classes)
+            && RunJar({ u"cf"_s, folder->filePath(u"sample.jar"_s), u"-C"_s, classes, u"."_s })
+            && RunJar(
+                { u"cf0"_s, folder->filePath(u"stored.zip"_s), u"-C"_s, classes, u"sample/Kind.class"_s });
+    }
+    static void TearDownTestSuite()
+    {
+        ClearClassArchiveCache();
+        delete folder;
+        folder = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(ready); }
+    void TearDown() override { ClearClassArchiveCache(); }
+
+    static QString Path(const QString& relative) { return folder->filePath(relative); }
+
+    static inline QTemporaryDir* folder = nullptr;
+    static inline bool ready = false;
+};
+
+TEST_F(ClassArchives, KeepTheDirectoryOfAJarAndReadItsEntries)
+{
+    const std::shared_ptr<const CClassArchive> jar = GetClassArchive(Path(u"sample.jar"_s));
+    ASSERT_TRUE(jar);
+    EXPECT_TRUE(jar->Contains(u"META-INF/"_s));
+    EXPECT_TRUE(jar->Contains(u"sample\\Shapes.class"_s));
+    EXPECT_FALSE(jar->Contains(u"sample/shapes.class"_s));
+    EXPECT_EQ(jar->PackageTree().ListChildren(u"META-INF"_s),
+        (std::map<QString, bool> { { u"MANIFEST.MF"_s, true } }));
+    EXPECT_EQ(jar->GetMatchedClasses(u"sample/"_s, false),
+        (std::map<QString, bool> {
+            { u"Kind"_s, true }, { u"Named"_s, true }, { u"Point"_s, true }, { u"Shapes"_s, true } }));
+    const std::map<QString, bool> deep = jar->GetMatchedClasses(u"sample/"_s, true);
+    EXPECT_TRUE(deep.contains(u"sample.Shapes$Inner"_s));
+
+    const std::optional<QByteArray> bytes = jar->ReadEntry(u"sample/Shapes.class"_s);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(*bytes, testsupport::ReadFile(Path(u"classes/sample/Shapes.class"_s)));
+    EXPECT_EQ(jar->ReadEntry(u"sample/Missing.class"_s), std::nullopt);
+
+    const std::shared_ptr<const CClassArchive> stored = GetClassArchive(Path(u"stored.zip"_s));
+    ASSERT_TRUE(stored);
+    CJavaClassFile kind;
+    ASSERT_TRUE(kind.Read(stored->ReadEntry(u"sample/Kind.class"_s).value_or(QByteArray())));
+    EXPECT_EQ(kind.GetClassName(), u"sample.Kind"_s);
+}
+
+TEST_F(ClassArchives, CacheEachPathAsWrittenAndSeeAnArchiveThatChanged)
+{
+    const QString path = Path(u"changing.jar"_s);
+    ASSERT_TRUE(QFile::copy(Path(u"stored.zip"_s), path));
+    const std::shared_ptr<const CClassArchive> first = GetClassArchive(path);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(GetClassArchive(path), first);
+    EXPECT_NE(GetClassArchive(folder->path() + u"/./changing.jar"_s), first);
+    EXPECT_FALSE(first->Contains(u"sample/Shapes.class"_s));
+
+    ASSERT_TRUE(QFile::remove(path));
+    // Gone from the disk: the cached directory stays.
+    EXPECT_EQ(GetClassArchive(path), first);
+    ASSERT_TRUE(QFile::copy(Path(u"sample.jar"_s), path));
+    const std::shared_ptr<const CClassArchive> second = GetClassArchive(path);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->Contains(u"sample/Shapes.class"_s));
+    // The first directory is still whole for whoever holds it.
+    EXPECT_TRUE(first->Contains(u"sample/Kind.class"_s));
+}
+
+TEST_F(ClassArchives, ReadTheJdkModulesAsArchivesOfTheirClasses)
+{
+    const QStringList modules = PlatformClassArchives();
+    ASSERT_FALSE(modules.isEmpty());
+    const std::shared_ptr<const CClassArchive> base = GetClassArchive(modules.first());
+    ASSERT_TRUE(base);
+    const std::map<QString, bool> util = base->GetMatchedClasses(u"java/util/"_s, false);
+    EXPECT_EQ(util.at(u"List"_s), true);
+    EXPECT_EQ(util.at(u"ArrayList"_s), true);
+    EXPECT_EQ(util.at(u"concurrent"_s), false);
+    EXPECT_FALSE(util.contains(u"Map$Entry"_s));
+    EXPECT_FALSE(base->Contains(u"classes/java/lang/Object.class"_s));
+}
+
+TEST_F(ClassArchives, LocateAClassAlongTheClassPathInOrder)
+{
+    const QString jar = Path(u"sample.jar"_s);
+    const QString classes = Path(u"classes"_s);
+    const CClassSearchPath search { {}, {},
+        { Path(u"missing-folder"_s), Path(u"classes.JAR"_s), jar, classes }, PlatformClassArchives() };
+    std::optional<CClassLocation> found = LocateClassFile(u"sample.Shapes"_s, search);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->location, jar);
+    EXPECT_EQ(found->entryName, u"sample/Shapes.class"_s);
+    CJavaClassFile shapes;
+    EXPECT_TRUE(ReadClassAt(*found, shapes));
+
+    found = LocateClassFile(u"java.util.ArrayList"_s, search);
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(found->location.endsWith(u"java.base.jmod"_s));
+    EXPECT_EQ(LocateClassFile(u"no.such.Thing"_s, search), std::nullopt);
+
+    // A name that is an archive only in other letters is a folder.
+    ASSERT_TRUE(QDir().mkpath(Path(u"classes.JAR/sample"_s)));
+    ASSERT_TRUE(QFile::copy(Path(u"classes/sample/Kind.class"_s), Path(u"classes.JAR/sample/Kind.class"_s)));
+    EXPECT_TRUE(ClassPathEntryExists(Path(u"classes.JAR"_s), u"sample/Kind.class"_s));
+    found = LocateClassFile(u"sample.Kind"_s, search);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->location, Path(u"classes.JAR/sample/Kind.class"_s));
+    EXPECT_FALSE(found->archive);
+
+    // The current folder comes before the class path.
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(classes));
+    found = LocateClassFile(u"sample.Shapes"_s, search);
+    QDir::setCurrent(before);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(QFileInfo(found->location).canonicalFilePath(),
+        QFileInfo(Path(u"classes/sample/Shapes.class"_s)).canonicalFilePath());
+}
+
+TEST_F(ClassArchives, CompleteAPackageFromSourcesArchivesAndModules)
+{
+    ASSERT_TRUE(testsupport::WriteFile(Path(u"src/sample/Extra.java"_s), "package sample; class Extra {}"));
+    const std::vector<CClassNameEntry> names = CompleteClassName(
+        u"sample"_s, { Path(u"src"_s) }, { Path(u"sample.jar"_s) }, PlatformClassArchives());
+    EXPECT_EQ(names,
+        (std::vector<CClassNameEntry> { { u"Extra"_s, true }, { u"Kind"_s, true }, { u"Named"_s, true },
+            { u"Point"_s, true }, { u"Shapes"_s, true } }));
+    const std::vector<CClassNameEntry> java = CompleteClassName(u"java"_s, {}, {}, PlatformClassArchives());
+    EXPECT_NE(std::find(java.begin(), java.end(), CClassNameEntry { u"util"_s, false }), java.end());
+    EXPECT_TRUE(CompleteClassName(
+        u"no/such/package"_s, { Path(u"src"_s) }, { Path(u"sample.jar"_s) }, PlatformClassArchives())
+                    .empty());
+}
+
+TEST_F(ClassArchives, RefuseArchivesThatAreDamagedOrLie)
+{
+    // Not an archive at all, under an archive's name.
+    ASSERT_TRUE(testsupport::WriteFile(Path(u"text.jar"_s), "just text, no zip"));
+    EXPECT_FALSE(GetClassArchive(Path(u"text.jar"_s)));
+    EXPECT_FALSE(ClassPathEntryExists(Path(u"text.jar"_s), u"a/B.class"_s));
+    EXPECT_FALSE(GetClassArchive(Path(u"absent.jar"_s)));
+
+    // A central directory cut in the middle.
+    QByteArray jar = testsupport::ReadFile(Path(u"sample.jar"_s));
+    const qsizetype directory = jar.lastIndexOf("PK\x01\x02");
+    ASSERT_GT(directory, 0);
+    ASSERT_TRUE(testsupport::WriteFile(Path(u"cut.jar"_s), jar.left(directory + 20)));
+    EXPECT_FALSE(GetClassArchive(Path(u"cut.jar"_s)));
+    // A directory whose records are overwritten with noise.
+    QByteArray garbled = jar;
+    for (qsizetype i = jar.indexOf("PK\x01\x02"); i >= 0 && i < directory + 40; ++i)
+        garbled[i] = char(i * 37);
+    ASSERT_TRUE(testsupport::WriteFile(Path(u"garbled.jar"_s), garbled));
+    if (const std::shared_ptr<const CClassArchive> archive = GetClassArchive(Path(u"garbled.jar"_s))) {
+        for (const QString& name : archive->EntryNames())
+            archive->ReadEntry(name);
+    }
+
+    // Entries that climb out of the archive, and one that inflates far
+    // beyond the size its records give.
+    ASSERT_TRUE(WritePythonZip(Path(u"bad.zip"_s),
+        u"z = zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED)\n"
+        "z.writestr('../evil/X.class', b'x')\n"
+        "z.writestr('/abs/Y.class', b'y')\n"
+        "z.writestr('ok/Z.class', b'z')\n"
+        "z.writestr('ok/Bomb.class', b'\\0' * (20 << 20))\n"
+        "z.close()\n"
+        "data = bytearray(open(path, 'rb').read())\n"
+        "size = (20 << 20).to_bytes(4, 'little')\n"
+        "at = data.find(size)\n"
+        "while at >= 0:\n"
+        "    data[at:at + 4] = (100).to_bytes(4, 'little')\n"
+        "    at = data.find(size)\n"
+        "open(path, 'wb').write(data)\n"_s));
+    const std::shared_ptr<const CClassArchive> bad = GetClassArchive(Path(u"bad.zip"_s));
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->EntryNames().size(), 2) << bad->EntryNames().join(u", "_s).toStdString();
+    EXPECT_EQ(bad->ReadEntry(u"ok/Z.class"_s), QByteArray("z"));
+    EXPECT_EQ(bad->ReadEntry(u"ok/Bomb.class"_s), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(Path(u"evil"_s)));
+    EXPECT_TRUE(bad->PackageTree().ListChildren(u".."_s).empty());
+}
+
+} // namespace

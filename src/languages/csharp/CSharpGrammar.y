@@ -72,7 +72,7 @@ bool ReportDeclarators(CCSharpParse& parse, const CSharpParseValue& first, const
 {
     auto& queue = parse.Declarators();
     const std::size_t start = std::min(std::size_t(first.listStart), queue.size());
-    bool goOn = !parse.Quiet();
+    bool goOn = !parse.Stopped();
     auto report = [&](const CSharpParseValue& declarator) {
         if (!goOn || declarator.failed || kind == Declared::Dropped)
             return;
@@ -112,12 +112,12 @@ void EndBaseNames(CCSharpParse& parse, const CSharpParseValue& bases)
 // Listener calls: a parse that was stopped or cancelled ends at once.
 #define CALL(expression) \
     do { \
-        if (parse.Quiet() || !parse.Report(expression)) \
+        if (parse.Stopped() || !parse.Report(expression)) \
             YYACCEPT; \
     } while (0)
 #define NOTE(expression) \
     do { \
-        if (parse.Quiet()) \
+        if (parse.Stopped()) \
             YYACCEPT; \
         expression; \
     } while (0)
@@ -547,7 +547,7 @@ method_header
         {
             CParseToken* parameters = $5.record.next;
             $5.record.next = nullptr;
-            const bool goOn = !parse.Quiet()
+            const bool goOn = !parse.Stopped()
                 && parse.Report(parse.Listener().BeginMethod($1.record.modifiers, $2.record, $3.record, parameters));
             parse.ReleaseChain(parameters);
             if (!goOn)
@@ -686,7 +686,7 @@ constructor_header
         {
             CParseToken* parameters = $4.record.next;
             $4.record.next = nullptr;
-            const bool goOn = !parse.Quiet()
+            const bool goOn = !parse.Stopped()
                 && parse.Report(parse.Listener().BeginConstructor($1.record.modifiers, Named($2).record, parameters));
             parse.ReleaseChain(parameters);
             if (!goOn)

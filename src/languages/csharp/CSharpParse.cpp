@@ -84,7 +84,7 @@ CParseToken* CCSharpParse::Chain(CParseToken* first, CParseToken* more) noexcept
 
 bool CCSharpParse::ErrorAbsorbed(int lookahead, const CSharpParseValue& value)
 {
-    if (!Quiet())
+    if (!Stopped())
         m_listener.OnSyntaxError(m_scanner.Line(), false);
     const int popped = m_poppedDepth;
     m_poppedDepth = INT_MAX;

@@ -5,7 +5,6 @@
 
 #include <climits>
 #include <memory>
-#include <span>
 #include <vector>
 
 class CCSharpParseListener;
@@ -60,7 +59,6 @@ public:
     // Listener calls; false when the parse must stop.
     bool Report(bool goOn);
     CCSharpParseListener& Listener() noexcept { return m_listener; }
-    bool Quiet() const noexcept { return Stopped(); }
 
     static constexpr int PoolSize = 1000;
 

@@ -4,7 +4,6 @@
 #include <QString>
 #include <memory>
 #include <mutex>
-#include <sys/types.h>
 #include <vector>
 
 // One member of a .NET type as completion lists it: its kind ("method",

@@ -5,8 +5,9 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <cstdlib>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -116,8 +117,8 @@ TEST(DotNetTypeInfo, ReadsAnAssemblyFileWithoutRunningItsCode)
     EXPECT_NE(std::find(members.begin(), members.end(),
                   DotNetMember { u"method"_s, u"Run(String path) : String"_s, 0x0C }),
         members.end());
-    EXPECT_NE(
-        std::find(members.begin(), members.end(), DotNetMember { u"field"_s, u"Marker : System.Int32"_s, 0x2C }),
+    EXPECT_NE(std::find(members.begin(), members.end(),
+                  DotNetMember { u"field"_s, u"Marker : System.Int32"_s, 0x2C }),
         members.end());
     EXPECT_FALSE(QFile::exists(marker));
 }
@@ -149,6 +150,32 @@ TEST(DotNetTypeInfo, RefusesWhatIsNoAssemblyAndKeepsAnswering)
     for (const QString& path : { folder.path(), text, empty, truncated, damaged, huge })
         EXPECT_FALSE(info.LoadAssembly(path)) << path.toStdString();
     EXPECT_TRUE(info.HasType(u"System.String"_s));
+}
+
+// Reload ends the helper that queries of other threads are reading from;
+// the lock keeps each query whole, so every answer stays right.
+TEST(DotNetTypeInfo, ReloadWhileAnotherThreadQueries)
+{
+    CDotNetTypeInfo info;
+    ASSERT_TRUE(info.HasType(u"System.String"_s));
+    std::atomic<bool> done { false };
+    std::atomic<int> wrong { 0 };
+    std::atomic<int> asked { 0 };
+    std::thread reader([&] {
+        while (!done) {
+            if (!info.HasType(u"System.String"_s) || Members(info, u"System.Object"_s).empty())
+                ++wrong;
+            ++asked;
+        }
+    });
+    for (int i = 0; i < 3; ++i) {
+        while (asked < 2 * (i + 1))
+            std::this_thread::yield();
+        info.Reload();
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(DotNetTypeInfo, WithoutMonoEveryQueryAnswersNo)

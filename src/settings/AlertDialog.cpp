@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -62,12 +63,17 @@ void CAlert::accept()
 
 void CAlert::Show(const QString& name, const QString& message, bool force)
 {
-    CAlert alert(name, message, QApplication::activeWindow());
-    if (!force && !alert.ShouldShow())
-        return;
-    // Where message boxes are answered without a window, so is the notice.
-    if (platform::HasMessageBoxAnswerer())
-        platform::DoMessageBox(message);
-    else
-        alert.exec();
+    // Made on the heap: the window it stands over may be closed and deleted
+    // while it is open (the splash screen at start-up, a view a script
+    // closes), and takes the alert with it then.
+    const QPointer<CAlert> alert = new CAlert(name, message, QApplication::activeWindow());
+    if (force || alert->ShouldShow()) {
+        // Where message boxes are answered without a window, so is the notice.
+        if (platform::HasMessageBoxAnswerer())
+            platform::DoMessageBox(message);
+        else
+            alert->exec();
+    }
+    if (alert)
+        alert->deleteLater();
 }

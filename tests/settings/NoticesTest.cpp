@@ -85,3 +85,16 @@ TEST_F(Notices, AHiddenAlertStaysSilentUnlessForcedAndAnsweredBoxesTakeTheRest)
     CAlert::Show(u"ReplaceAllCount0"_s, u"No items replaced again"_s, true);
     EXPECT_EQ(shown, (QStringList { u"No items replaced"_s, u"No items replaced again"_s }));
 }
+
+TEST_F(Notices, AnAlertOutlivesNoWindowItStandsOver)
+{
+    // The window under an open alert goes away (the splash screen at the end
+    // of start-up): the alert goes with it and Show returns.
+    auto* splash = new QWidget;
+    splash->show();
+    QApplication::setActiveWindow(splash);
+    QTimer::singleShot(50, splash, [splash] { splash->deleteLater(); });
+    CAlert::Show(u"ReplaceAllCount1"_s, u"1 item replaced"_s, true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(QApplication::topLevelWidgets().count(), 0);
+}

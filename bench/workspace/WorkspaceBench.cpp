@@ -70,13 +70,15 @@ void BM_FilesTab100kFiles(benchmark::State& state)
         auto view = std::make_unique<CFilesTreeView>(u"Files"_s);
         view->Load(u"bench"_s, u".*."_s, TreeRoot + u"/src"_s, 0);
         view->show();
-        QTreeWidgetItem* root = view->topLevelItem(0);
-        platform::MessageHub::WaitPumping([&] { return root->childCount() > 0; }, platform::WaitTime(120000));
+        const QPersistentModelIndex root = view->model()->index(0, 0);
+        const QAbstractItemModel& model = *view->model();
+        platform::MessageHub::WaitPumping(
+            [&] { return model.rowCount(root) > 0; }, platform::WaitTime(120000));
         first = std::min(first, double(clock.nsecsElapsed()) / 1e9);
         platform::MessageHub::WaitPumping(
-            [&] { return root->childCount() >= Files; }, platform::WaitTime(600000));
+            [&] { return model.rowCount(root) >= Files; }, platform::WaitTime(600000));
         whole = std::min(whole, double(clock.nsecsElapsed()) / 1e9);
-        listed = root->childCount();
+        listed = model.rowCount(root);
         // Only the first run starts from memory never used: later runs refill
         // what the previous tree gave back to the allocator.
         if (firstRun)
@@ -146,10 +148,10 @@ void BM_FilesTabMerges(benchmark::State& state)
         const TreeItemHandle root = view->InsertItem(NoTreeItem, InsertLast, u"root"_s, nullptr);
         view->show();
         view->SetHasChildren(root, true);
-        view->topLevelItem(0)->setExpanded(true);
+        view->expand(view->model()->index(0, 0));
         for (std::size_t batch = 0; batch < std::size(Batches); ++batch)
             view->MergeItems(root, records[batch], places[batch]);
-        listed = view->topLevelItem(0)->childCount();
+        listed = view->model()->rowCount(view->model()->index(0, 0));
         state.PauseTiming();
         view.reset();
         state.ResumeTiming();

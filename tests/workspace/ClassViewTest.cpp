@@ -10,6 +10,7 @@
 #include "scripting/objects/ContainerView.h"
 #include "support/MainFrameStandIn.h"
 #include "support/TestSupport.h"
+#include "support/TreeItems.h"
 #include "workspace/classview/ClassTreeBuilder.h"
 #include "workspace/classview/SourceOutline.h"
 #include "workspace/panel/ClassTreeView.h"
@@ -20,7 +21,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -58,14 +58,14 @@ private:
         for (const auto& [item, known] : m_paths)
             if (known == path)
                 return item;
-        const TreeItemHandle item = m_paths.size() + 2;
+        const TreeItemHandle item { 0, m_paths.size() + 2 };
         m_paths[item] = path;
         lines << u"%1 [%2] :%3"_s.arg(path).arg(image).arg(line);
         return item;
     }
 
 public:
-    static constexpr TreeItemHandle Root = 1;
+    static constexpr TreeItemHandle Root { 0, 1 };
 
 private:
     std::map<TreeItemHandle, QString> m_paths;
@@ -432,20 +432,12 @@ TEST_F(ClassView, OpenWindowsShowEachDocumentWithItsOutline)
     COpenWindowsView view;
     view.show();
     view.LoadOpenWindows();
-    ASSERT_EQ(view.topLevelItemCount(), 1);
-    QTreeWidgetItem* root = view.topLevelItem(0);
-    const auto labels = [](const QTreeWidgetItem* item) {
-        QStringList texts;
-        for (int i = 0; item && i < item->childCount(); ++i)
-            texts << item->child(i)->text(0);
-        return texts;
+    ASSERT_EQ(testsupport::ChildCount(view), 1);
+    const QPersistentModelIndex root = testsupport::TopItem(view);
+    const auto labels = [&view](const QModelIndex& item) {
+        return item.isValid() ? testsupport::ItemTexts(view, item) : QStringList();
     };
-    const auto child = [](const QTreeWidgetItem* item, const QString& text) -> QTreeWidgetItem* {
-        for (int i = 0; item && i < item->childCount(); ++i)
-            if (item->child(i)->text(0) == text)
-                return item->child(i);
-        return nullptr;
-    };
+    const auto child = testsupport::ChildItem;
     // The deleted document is left out; a second Main.java carries its folder.
     ASSERT_TRUE(WaitFor([&] {
         return labels(root) == QStringList { u"Main.java"_s, u"Main.java (b)"_s, u"notes.txt"_s }
@@ -487,27 +479,28 @@ TEST(ClassTreeView, TheContextMenuIsAboutTheFileOfTheClassAboveAMember)
         = view.InsertItem(folder, InsertLast, u"Group"_s, record({}, false, false, -1));
     view.InsertItem(loose, InsertLast, u"orphan"_s, record({}, false, true, 4));
 
-    const QTreeWidgetItem* top = view.topLevelItem(0);
-    const QTreeWidgetItem* classItem = top->child(0);
+    using testsupport::ChildAt;
+    const QModelIndex top = testsupport::TopItem(view);
+    const QModelIndex classItem = ChildAt(top, 0);
     const struct {
-        const QTreeWidgetItem* item;
+        QModelIndex item;
         QString path;
         int line;
     } cases[] = {
         { top, u"/src"_s, -1 }, // a folder: itself
         { classItem, file, -1 }, // a class: its file, no line
-        { classItem->child(0)->child(0), file, 6 }, // a field under "Fields": the class's file
-        { classItem->child(1), file, 8 }, // a method right under its class
-        { classItem->child(2), file, -1 }, // line 0 counts as none
-        { top->child(1)->child(0), QString(), -1 }, // no file above within two levels
-        { nullptr, QString(), -1 },
+        { ChildAt(ChildAt(classItem, 0), 0), file, 6 }, // a field under "Fields": the class's file
+        { ChildAt(classItem, 1), file, 8 }, // a method right under its class
+        { ChildAt(classItem, 2), file, -1 }, // line 0 counts as none
+        { ChildAt(ChildAt(top, 1), 0), QString(), -1 }, // no file above within two levels
+        { QModelIndex(), QString(), -1 },
     };
     for (const auto& [item, path, line] : cases) {
         int gotLine = 99;
         EXPECT_EQ(CClassTreeView::ContextMenuTarget(item, gotLine), path)
-            << (item ? item->text(0).toStdString() : "");
+            << testsupport::ItemText(item).toStdString();
         if (!path.isEmpty()) {
-            EXPECT_EQ(gotLine, line) << item->text(0).toStdString();
+            EXPECT_EQ(gotLine, line) << testsupport::ItemText(item).toStdString();
         }
     }
 }
@@ -525,8 +518,8 @@ public:
     TreeItemHandle AddLeafNode(
         TreeItemHandle parent, int line, int image, const QString& label, const QString&) override
     {
-        calls << u"%1|%2|%3|%4"_s.arg(parent).arg(line).arg(image).arg(label);
-        return 1000 + TreeItemHandle(calls.size());
+        calls << u"%1|%2|%3|%4"_s.arg(parent.generation).arg(line).arg(image).arg(label);
+        return TreeItemHandle { 0, 1000 + std::uint64_t(calls.size()) };
     }
     QStringList calls;
 };
@@ -543,7 +536,7 @@ TEST(ContainerView, AddsItemsUnderTheFileOrItsOwnItemsOnlyWhileTheScriptRuns)
     CCountingOutline outline;
     auto link = std::make_shared<CClassOutlineLink>();
     link->builder = &outline;
-    link->parent = 7;
+    link->parent = TreeItemHandle { 0, 7 };
     link->path = u"/p/a.txt"_s;
     CXContainerView view(link);
     EXPECT_EQ(view.GetType(), u"ContainerView"_s);

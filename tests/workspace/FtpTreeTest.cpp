@@ -10,6 +10,7 @@
 #include "support/MainFrameStandIn.h"
 #include "support/ScriptedPeer.h"
 #include "support/TestSupport.h"
+#include "support/TreeItems.h"
 #include "tools/FtpSites.h"
 #include "workspace/ftp/FtpDownload.h"
 #include "workspace/ftp/FtpTreeBuilder.h"
@@ -28,6 +29,12 @@ using testsupport::PumpUntil;
 using testsupport::WriteFile;
 
 namespace {
+
+using testsupport::ChildCount;
+using testsupport::ChildItem;
+using testsupport::ItemText;
+using testsupport::ItemTexts;
+using testsupport::TopItem;
 
 // The main window as the tab reaches it: it keeps the script calls and the
 // documents asked for.
@@ -76,22 +83,6 @@ protected:
 
     QString Server(const QString& name) const { return m_server.filePath(name); }
 
-    // The labels under an item, in the tree's order.
-    static QStringList Labels(const QTreeWidgetItem* item)
-    {
-        QStringList labels;
-        for (int i = 0; i < item->childCount(); ++i)
-            labels.append(item->child(i)->text(0));
-        return labels;
-    }
-    static QTreeWidgetItem* Child(const QTreeWidgetItem* item, const QString& label)
-    {
-        for (int i = 0; i < item->childCount(); ++i)
-            if (item->child(i)->text(0) == label)
-                return item->child(i);
-        return nullptr;
-    }
-
     QTemporaryDir m_server;
     QTemporaryDir m_data;
     testsupport::CScriptedPeer m_peer;
@@ -127,57 +118,58 @@ TEST_F(FtpTree, FoldersFillWhenExpandedFollowTheServerAndSurviveADrop)
     EXPECT_FALSE(view->Load(u"FTP Test"_s, u"Local/"_s, u"/pub"_s, 0));
     bar.show();
     bar.SelectTab(index);
-    QTreeWidgetItem* root = view->topLevelItem(0);
-    ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->text(0), u"Local/pub"_s);
+    const QPersistentModelIndex root = TopItem(*view);
+    ASSERT_TRUE(root.isValid());
+    EXPECT_EQ(ItemText(root), u"Local/pub"_s);
     // Files before folders, known kinds without their extension.
     const QStringList listed { u"a"_s, u"B"_s, u"filelink"_s, u"docs"_s, u"link"_s, u"zeta"_s };
-    ASSERT_TRUE(PumpUntil([&] { return Labels(root) == listed; })) << Labels(root).join(u',').toStdString();
+    ASSERT_TRUE(PumpUntil([&] { return ItemTexts(*view, root) == listed; }))
+        << ItemTexts(*view, root).join(u',').toStdString();
 
     // A link that can be entered is a linked folder; nothing is listed before it is opened.
     auto image
-        = [](const QTreeWidgetItem* item) { return CFtpTreeView::ItemImage(*CProjectView::RecordOf(item)); };
-    QTreeWidgetItem* docs = Child(root, u"docs"_s);
+        = [](const QModelIndex& item) { return CFtpTreeView::ItemImage(*CProjectView::RecordOf(item)); };
+    const QPersistentModelIndex docs = ChildItem(root, u"docs"_s);
     EXPECT_EQ(image(docs), FolderImage);
-    EXPECT_EQ(image(Child(root, u"link"_s)), LinkedFolderImage);
-    EXPECT_EQ(image(Child(root, u"filelink"_s)), PlainFileImage);
-    EXPECT_EQ(image(Child(root, u"a"_s)), TextFileImage);
-    EXPECT_EQ(docs->childCount(), 0);
-    EXPECT_EQ(docs->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    EXPECT_EQ(image(ChildItem(root, u"link"_s)), LinkedFolderImage);
+    EXPECT_EQ(image(ChildItem(root, u"filelink"_s)), PlainFileImage);
+    EXPECT_EQ(image(ChildItem(root, u"a"_s)), TextFileImage);
+    EXPECT_EQ(ChildCount(docs), 0);
+    EXPECT_TRUE(view->model()->hasChildren(docs)) << "its children button shows";
     EXPECT_EQ(CProjectView::RecordOf(docs)->path, u"/pub/docs"_s);
-    EXPECT_TRUE(view->StatusText(Child(root, u"a"_s)).startsWith(u"File size: 5 - last write: "_s));
+    EXPECT_TRUE(view->StatusText(ChildItem(root, u"a"_s)).startsWith(u"File size: 5 - last write: "_s));
     EXPECT_EQ(view->StatusText(docs), QString());
 
     // Opening a linked folder (Enter, as a double-click) neither enters nor downloads it.
-    QTreeWidgetItem* link = Child(root, u"link"_s);
-    view->setCurrentItem(link);
+    const QModelIndex link = ChildItem(root, u"link"_s);
+    view->setCurrentIndex(link);
     QTest::keyClick(view, Qt::Key_Return);
-    EXPECT_FALSE(link->isExpanded());
-    EXPECT_EQ(link->text(0), u"link"_s);
+    EXPECT_FALSE(view->isExpanded(link));
+    EXPECT_EQ(ItemText(link), u"link"_s);
 
-    docs->setExpanded(true);
-    EXPECT_EQ(docs->text(0), u"docs [Processing...]"_s);
-    ASSERT_TRUE(PumpUntil([&] { return docs->text(0) == u"docs"_s; }));
-    EXPECT_EQ(Labels(docs), QStringList { u"inner"_s });
-    QTreeWidgetItem* zeta = Child(root, u"zeta"_s);
-    zeta->setExpanded(true);
-    ASSERT_TRUE(PumpUntil([&] { return zeta->text(0) == u"zeta"_s; }));
-    EXPECT_EQ(zeta->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    view->expand(docs);
+    EXPECT_EQ(ItemText(docs), u"docs [Processing...]"_s);
+    ASSERT_TRUE(PumpUntil([&] { return ItemText(docs) == u"docs"_s; }));
+    EXPECT_EQ(ItemTexts(*view, docs), QStringList { u"inner"_s });
+    const QPersistentModelIndex zeta = ChildItem(root, u"zeta"_s);
+    view->expand(zeta);
+    ASSERT_TRUE(PumpUntil([&] { return ItemText(zeta) == u"zeta"_s; }));
+    EXPECT_FALSE(view->model()->hasChildren(zeta)) << "an empty folder loses its button";
 
     // Each pass lists the root and the opened folders again and prunes what went.
     ASSERT_TRUE(QFile::remove(Server(u"pub/B.txt"_s)));
     ASSERT_TRUE(WriteFile(Server(u"pub/new.txt"_s), "new"));
     ASSERT_TRUE(WriteFile(Server(u"pub/docs/second.txt"_s), "second"));
     ASSERT_TRUE(PumpUntil([&] {
-        return Labels(root).contains(u"new"_s) && !Labels(root).contains(u"B"_s)
-            && Labels(docs).contains(u"second"_s);
-    })) << Labels(root).join(u',').toStdString();
+        return ItemTexts(*view, root).contains(u"new"_s) && !ItemTexts(*view, root).contains(u"B"_s)
+            && ItemTexts(*view, docs).contains(u"second"_s);
+    })) << ItemTexts(*view, root).join(u',').toStdString();
 
     // The server drops the control connection: the tab logs on again silently.
     ASSERT_TRUE(WriteFile(m_server.path() + u".drop"_s, ""));
     ASSERT_TRUE(PumpUntil([&] { return !QFile::exists(m_server.path() + u".drop"_s); }));
     ASSERT_TRUE(WriteFile(Server(u"pub/after-drop.txt"_s), "x"));
-    ASSERT_TRUE(PumpUntil([&] { return Labels(root).contains(u"after-drop"_s); }));
+    ASSERT_TRUE(PumpUntil([&] { return ItemTexts(*view, root).contains(u"after-drop"_s); }));
     EXPECT_EQ(m_frame.Output(), QString());
     bar.CloseTab(index);
     SetSettingsProfile(nullptr);
@@ -199,33 +191,33 @@ TEST_F(FtpTree, OpenDownloadsForTheEventScriptAndADoubleClickOpensTheCopy)
     ASSERT_TRUE(view.Load(u"FTP Test"_s, u"Local/"_s, u"/pub"_s, -1));
     view.resize(400, 300);
     view.show();
-    QTreeWidgetItem* root = view.topLevelItem(0);
-    ASSERT_TRUE(PumpUntil([&] { return root->childCount() == 3; }));
+    const QPersistentModelIndex root = TopItem(view);
+    ASSERT_TRUE(PumpUntil([&] { return ChildCount(root) == 3; }));
 
     const QString local = m_data.filePath(u"data/FtpTemp/page.html"_s);
-    view.DownloadItem(Child(root, u"page"_s));
+    view.DownloadItem(ChildItem(root, u"page"_s));
     ASSERT_TRUE(PumpUntil([&] { return !m_frame.calls.isEmpty(); }));
     EXPECT_EQ(m_frame.calls.takeFirst(), u"OnNotify "_s + script + u' ' + local);
     EXPECT_EQ(testsupport::ReadFile(local), content);
 
     // A second download replaces the copy; an empty file arrives empty.
     ASSERT_TRUE(WriteFile(Server(u"pub/page.html"_s), "changed"));
-    view.DownloadItem(Child(root, u"page"_s));
-    view.DownloadItem(Child(root, u"empty"_s));
+    view.DownloadItem(ChildItem(root, u"page"_s));
+    view.DownloadItem(ChildItem(root, u"empty"_s));
     ASSERT_TRUE(PumpUntil([&] { return m_frame.calls.size() == 2; }));
     EXPECT_EQ(testsupport::ReadFile(local), "changed");
     EXPECT_EQ(QFileInfo(m_data.filePath(u"data/FtpTemp/empty.txt"_s)).size(), 0);
 
     // A double-click on a file (the click that comes first, then the second) opens the downloaded copy.
-    QTreeWidgetItem* page = Child(root, u"page"_s);
-    const QPoint where = view.visualItemRect(page).center();
+    const QModelIndex page = ChildItem(root, u"page"_s);
+    const QPoint where = view.visualRect(page).center();
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, where);
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, where);
     ASSERT_TRUE(PumpUntil([&] { return !m_frame.documents.isEmpty(); }));
     EXPECT_EQ(m_frame.documents.first(), local);
 
     // A folder cannot be downloaded; the failure is written to the FTP tab.
-    view.DownloadItem(Child(root, u"folder"_s));
+    view.DownloadItem(ChildItem(root, u"folder"_s));
     ASSERT_TRUE(PumpUntil([&] { return m_frame.Output().contains(u"Download of /pub/folder failed"_s); }));
     EXPECT_EQ(m_frame.calls.size(), 2);
 }
@@ -245,8 +237,8 @@ TEST_F(FtpTree, AnUnknownSiteOrARefusedLogOnLeavesThePlaceholder)
         view.Load(u"FTP Test"_s, site, u"/"_s, 0);
         view.show();
         ASSERT_TRUE(PumpUntil([&] { return view.PlaceholderShown(); }));
-        EXPECT_EQ(view.topLevelItem(0)->text(0), u"FTP site not found"_s);
-        EXPECT_EQ(view.topLevelItemCount(), 1);
+        EXPECT_EQ(ItemText(TopItem(view)), u"FTP site not found"_s);
+        EXPECT_EQ(ChildCount(view), 1);
         ASSERT_TRUE(PumpUntil([&] { return !m_frame.Output().isEmpty(); }));
         EXPECT_FALSE(m_frame.Output().contains(u"not-the-password"_s));
         EXPECT_TRUE(m_frame.Output().contains(site == u"Nowhere"_s ? u"Site not defined"_s : u"tester"_s))

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 
@@ -24,7 +25,7 @@ public:
     TreeItemHandle InsertItem(TreeItemHandle parent, TreeItemHandle after, const QString& label,
         std::shared_ptr<CTreeItemRecord> record) override
     {
-        const TreeItemHandle item = m_next++;
+        const TreeItemHandle item { 0, m_next++ };
         m_nodes[item] = { parent, {}, label, std::move(record), false };
         auto& siblings = m_nodes[parent].children;
         if (after == InsertFirst)
@@ -129,7 +130,7 @@ private:
         bool hasChildren = false;
     };
     std::map<TreeItemHandle, Node> m_nodes;
-    TreeItemHandle m_next = 1;
+    std::uint64_t m_next = 1;
     int m_inserts = 0;
     TreeItemHandle m_selected = NoTreeItem;
 };

@@ -11,6 +11,7 @@
 #include "scripting/objects/ScriptHotKeys.h"
 #include "support/MainFrameStandIn.h"
 #include "support/TestSupport.h"
+#include "support/TreeItems.h"
 #include "workspace/panel/FilesTreeBuilder.h"
 #include "workspace/panel/FilesTreeView.h"
 #include "workspace/panel/FolderTreeView.h"
@@ -18,12 +19,12 @@
 #include "workspace/panel/WorkspaceBar.h"
 #include "workspace/project/Package.h"
 #include "workspace/project/WorkspaceLinks.h"
-#include "workspace/tree/RecordItem.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -31,14 +32,20 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 
 using namespace Qt::StringLiterals;
+using testsupport::ChildAt;
+using testsupport::ChildCount;
+using testsupport::ChildItem;
+using testsupport::ItemText;
+using testsupport::ItemTexts;
 using testsupport::OnlyIn;
 using testsupport::PumpUntil;
+using testsupport::TopItem;
 using testsupport::WriteFile;
 
 namespace {
@@ -53,24 +60,6 @@ public:
     }
     QStringList opened;
 };
-
-// The labels below an item (or the top-level items), in tree order.
-QStringList Labels(const QTreeWidget& tree, const QTreeWidgetItem* parent = nullptr)
-{
-    QStringList labels;
-    const int count = parent ? parent->childCount() : tree.topLevelItemCount();
-    for (int i = 0; i < count; ++i)
-        labels << (parent ? parent->child(i) : tree.topLevelItem(i))->text(0);
-    return labels;
-}
-
-QTreeWidgetItem* Child(const QTreeWidgetItem* parent, const QString& label)
-{
-    for (int i = 0; i < parent->childCount(); ++i)
-        if (parent->child(i)->text(0) == label)
-            return parent->child(i);
-    return nullptr;
-}
 
 class WorkspacePanel : public ::testing::Test {
 protected:
@@ -164,30 +153,30 @@ TEST_F(WorkspacePanel, ToolsTreeShowsItsFilesFirstAndFollowsTheDisk)
     view.resize(200, 300);
     view.show();
     ASSERT_TRUE(view.Load(u"Tools"_s, QString(), Path(u"tools"_s), 0));
-    ASSERT_EQ(view.topLevelItemCount(), 1);
-    QTreeWidgetItem* root = view.topLevelItem(0);
-    ASSERT_TRUE(PumpUntil([&] { return root->childCount() == 4; }));
+    ASSERT_EQ(ChildCount(view), 1);
+    const QPersistentModelIndex root = TopItem(view);
+    ASSERT_TRUE(PumpUntil([&] { return ChildCount(root) == 4; }));
     // Files before folders; scripts and snippets without their extension, pictures with it.
-    EXPECT_EQ(Labels(view, root), QStringList({ u"b"_s, u"c"_s, u"e.gif"_s, u"Sub"_s }));
-    QTreeWidgetItem* sub = Child(root, u"Sub"_s);
-    ASSERT_NE(sub, nullptr);
-    sub->setExpanded(true);
-    ASSERT_TRUE(PumpUntil([&] { return sub->childCount() == 1; }));
+    EXPECT_EQ(ItemTexts(view, root), QStringList({ u"b"_s, u"c"_s, u"e.gif"_s, u"Sub"_s }));
+    const QPersistentModelIndex sub = ChildItem(root, u"Sub"_s);
+    ASSERT_TRUE(sub.isValid());
+    view.expand(sub);
+    ASSERT_TRUE(PumpUntil([&] { return ChildCount(sub) == 1; }));
     // The busy suffix goes once the listing has ended, which may come just after its items.
-    EXPECT_TRUE(PumpUntil([&] { return sub->text(0) == u"Sub"_s; })) << sub->text(0).toStdString();
+    EXPECT_TRUE(PumpUntil([&] { return ItemText(sub) == u"Sub"_s; })) << ItemText(sub).toStdString();
     WriteFile(Path(u"tools/d.url"_s), "x");
     QFile::remove(Path(u"tools/c.insert"_s));
     ASSERT_TRUE(PumpUntil([&] {
-        return Labels(view, root) == QStringList({ u"b"_s, u"d"_s, u"e.gif"_s, u"Sub"_s });
+        return ItemTexts(view, root) == QStringList({ u"b"_s, u"d"_s, u"e.gif"_s, u"Sub"_s });
     }));
     // A second load is refused.
     EXPECT_FALSE(view.Load(u"Tools"_s, QString(), Path(u"tools"_s), 0));
     // Label paths: the walk finds listed items, any case.
     EXPECT_EQ(view.SelectItemByPath(u"tools/sub/x"_s), 1);
-    ASSERT_NE(view.currentItem(), nullptr);
-    EXPECT_EQ(view.currentItem()->text(0), u"x"_s);
+    ASSERT_TRUE(view.currentIndex().isValid());
+    EXPECT_EQ(ItemText(view.currentIndex()), u"x"_s);
     EXPECT_EQ(view.CloseItemByPath(u"Tools/Sub"_s), 1);
-    EXPECT_FALSE(sub->isExpanded());
+    EXPECT_FALSE(view.isExpanded(sub));
     EXPECT_EQ(view.SelectItemByPath(u"Elsewhere/x"_s), 0);
 }
 
@@ -264,11 +253,11 @@ TEST_F(WorkspacePanel, FolderTabShowsHotKeysAndItsMenuServesEachKindOfFile)
     view.resize(200, 300);
     view.show();
     ASSERT_TRUE(view.Load(u"Docs"_s, u".dscript"_s, Path(u"docs"_s), 0));
-    QTreeWidgetItem* root = view.topLevelItem(0);
+    const QPersistentModelIndex root = TopItem(view);
     const QStringList expected
         = { u"a"_s, u"B"_s, u"b - Ctrl+B"_s, u"c"_s, u"e.gif"_s, u"page"_s, u"s"_s, u"Sub"_s };
-    ASSERT_TRUE(PumpUntil([&] { return Labels(view, root) == expected; }))
-        << Labels(view, root).join(u", ").toStdString();
+    ASSERT_TRUE(PumpUntil([&] { return ItemTexts(view, root) == expected; }))
+        << ItemTexts(view, root).join(u", ").toStdString();
 
     // Open, Insert, Run, Run Batch, Hotkey...: Insert only for ".txt" as written, Run Batch only for
     // scripts, hot keys for scripts and script dialogs, nothing for a folder.
@@ -276,7 +265,7 @@ TEST_F(WorkspacePanel, FolderTabShowsHotKeysAndItsMenuServesEachKindOfFile)
         { u"b - Ctrl+B"_s, u"10111"_s }, { u"c"_s, u"10101"_s }, { u"Sub"_s, u"00000"_s } };
     for (const auto& [label, enabled] : menus) {
         QMenu menu;
-        view.FillContextMenu(menu, Child(root, label));
+        view.FillContextMenu(menu, ChildItem(root, label));
         QString states;
         for (const QString& id : { u"40163"_s, u"40164"_s, u"40165"_s, u"40178"_s, u"40174"_s }) {
             const QAction* action = menu.findChild<QAction*>(id);
@@ -288,7 +277,7 @@ TEST_F(WorkspacePanel, FolderTabShowsHotKeysAndItsMenuServesEachKindOfFile)
 
     // "Hotkey..." on the script dialog: its command is made, kept with the hot keys, and shows.
     QMenu menu;
-    view.FillContextMenu(menu, Child(root, u"c"_s));
+    view.FillContextMenu(menu, ChildItem(root, u"c"_s));
     QTimer::singleShot(0, [] {
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window->objectName() == u"218"_s && window->isVisible()) {
@@ -304,7 +293,7 @@ TEST_F(WorkspacePanel, FolderTabShowsHotKeysAndItsMenuServesEachKindOfFile)
     EXPECT_EQ(command.GetPath(), dialogScript);
     EXPECT_TRUE(command.IsHotKey());
     EXPECT_EQ(frame.rebuilt, 1);
-    EXPECT_NE(Child(root, u"c - Ctrl+Shift+K"_s), nullptr);
+    EXPECT_TRUE(ChildItem(root, u"c - Ctrl+Shift+K"_s).isValid());
 }
 
 TEST_F(WorkspacePanel, FolderTabDoubleClickOpensWhatNoScriptTakes)
@@ -321,12 +310,12 @@ TEST_F(WorkspacePanel, FolderTabDoubleClickOpensWhatNoScriptTakes)
     view.resize(200, 300);
     view.show();
     ASSERT_TRUE(view.Load(u"Docs"_s, QString(), Path(u"docs"_s), 0));
-    QTreeWidgetItem* root = view.topLevelItem(0);
-    ASSERT_TRUE(PumpUntil([&] { return root->childCount() == 4; }));
+    const QPersistentModelIndex root = TopItem(view);
+    ASSERT_TRUE(PumpUntil([&] { return ChildCount(root) == 4; }));
     // A page goes to the browser script and a snippet to the active editor: without
     // either, nothing opens.
     for (const QString& label : { u"a"_s, u"e.gif"_s, u"page"_s, u"s"_s }) {
-        view.setCurrentItem(Child(root, label));
+        view.setCurrentIndex(ChildItem(root, label));
         QTest::keyClick(&view, Qt::Key_Return);
     }
     EXPECT_EQ(frame.opened, QStringList({ Path(u"docs/a.txt"_s), Path(u"docs/e.gif"_s) }));
@@ -338,8 +327,8 @@ TEST_F(WorkspacePanel, MissingFolderShowsThePlaceholder)
     CFolderTreeView view(u"Tools"_s);
     EXPECT_FALSE(view.Load(u"Tools"_s, QString(), Path(u"nothing here"_s), 0));
     view.show();
-    ASSERT_EQ(view.topLevelItemCount(), 1);
-    EXPECT_EQ(view.topLevelItem(0)->text(0), u"Tools folder not found"_s);
+    ASSERT_EQ(ChildCount(view), 1);
+    EXPECT_EQ(ItemText(TopItem(view)), u"Tools folder not found"_s);
 }
 
 class FilesTab : public WorkspacePanel {
@@ -386,29 +375,29 @@ TEST_F(FilesTab, ListsEveryPackageFileFlatAndFollowsChanges)
 {
     CFilesTreeView view(u"Files"_s);
     view.show();
-    ASSERT_EQ(Labels(view), QStringList({ u"File view - no packages loaded"_s }));
+    ASSERT_EQ(ItemTexts(view), QStringList({ u"File view - no packages loaded"_s }));
     view.OnProjectOpened(*m_project);
-    ASSERT_EQ(view.topLevelItemCount(), 1);
-    QTreeWidgetItem* root = view.topLevelItem(0);
-    EXPECT_EQ(root->text(0), m_package->GetDisplayName());
-    ASSERT_TRUE(PumpUntil([&] { return root->childCount() == 4; }));
-    EXPECT_EQ(Labels(view, root), FindLabels());
-    EXPECT_EQ(Labels(view, root).first(), u"a.htm - "_s + Path(u"src/"_s));
+    ASSERT_EQ(ChildCount(view), 1);
+    const QPersistentModelIndex root = TopItem(view);
+    EXPECT_EQ(ItemText(root), m_package->GetDisplayName());
+    ASSERT_TRUE(PumpUntil([&] { return ChildCount(root) == 4; }));
+    EXPECT_EQ(ItemTexts(view, root), FindLabels());
+    EXPECT_EQ(ItemTexts(view, root).first(), u"a.htm - "_s + Path(u"src/"_s));
     // A second package root for an equal package is refused.
     view.OnPackageAdded(*m_package);
-    EXPECT_EQ(view.topLevelItemCount(), 1);
+    EXPECT_EQ(ChildCount(view), 1);
     // Changes on disk arrive while the builder runs.
     WriteFile(Path(u"src/sub/new.htm"_s), "x");
     QFile::remove(Path(u"src/a.htm"_s));
     QDir(Path(u"src/sub/deep"_s)).removeRecursively();
-    ASSERT_TRUE(PumpUntil([&] { return Labels(view, root) == FindLabels(); }));
+    ASSERT_TRUE(PumpUntil([&] { return ItemTexts(view, root) == FindLabels(); }));
     // A file that sorts between a removed one and those left takes its place.
     WriteFile(Path(u"src/b.htm"_s), "x");
-    ASSERT_TRUE(PumpUntil([&] { return root->childCount() == 4; }));
-    EXPECT_EQ(Labels(view, root), FindLabels());
+    ASSERT_TRUE(PumpUntil([&] { return ChildCount(root) == 4; }));
+    EXPECT_EQ(ItemTexts(view, root), FindLabels());
     // The project closing takes its roots away; the placeholder returns.
     view.OnProjectClosing(*m_project);
-    EXPECT_EQ(Labels(view), QStringList({ u"File view - no packages loaded"_s }));
+    EXPECT_EQ(ItemTexts(view), QStringList({ u"File view - no packages loaded"_s }));
 }
 
 TEST_F(FilesTab, ABigTreeArrivesInBatchesSortedAsFindListsIt)
@@ -423,11 +412,11 @@ TEST_F(FilesTab, ABigTreeArrivesInBatchesSortedAsFindListsIt)
     CFilesTreeView view(u"Files"_s);
     view.show();
     view.OnProjectOpened(*m_project);
-    QTreeWidgetItem* root = view.topLevelItem(0);
+    const QPersistentModelIndex root = TopItem(view);
     const QStringList expected = FindLabels();
     ASSERT_EQ(expected.size(), 905);
-    ASSERT_TRUE(PumpUntil([&] { return root->childCount() == expected.size(); }));
-    EXPECT_EQ(Labels(view, root), expected);
+    ASSERT_TRUE(PumpUntil([&] { return ChildCount(root) == expected.size(); }));
+    EXPECT_EQ(ItemTexts(view, root), expected);
 }
 
 // Files of one name in many folders are told apart by their folders below
@@ -446,11 +435,11 @@ TEST_F(FilesTab, FilesOfOneNameSortByTheirFoldersAsTheLibraryCompares)
     CFilesTreeView view(u"Files"_s);
     view.show();
     view.OnProjectOpened(*m_project);
-    QTreeWidgetItem* root = view.topLevelItem(0);
+    const QPersistentModelIndex root = TopItem(view);
     const QStringList expected = FindLabels();
     ASSERT_EQ(expected.size(), 4 + 4 * 7 + 450);
-    ASSERT_TRUE(PumpUntil([&] { return root->childCount() == expected.size(); }));
-    EXPECT_EQ(Labels(view, root), expected);
+    ASSERT_TRUE(PumpUntil([&] { return ChildCount(root) == expected.size(); }));
+    EXPECT_EQ(ItemTexts(view, root), expected);
 }
 
 // A root named with a separator at its end, as a script may name it: a
@@ -465,12 +454,12 @@ TEST_F(FilesTab, NamesEndingInADashSortAsTheLibraryCompares)
     CFilesTreeView view(u"Files"_s);
     view.show();
     ASSERT_TRUE(view.Load(u"Files"_s, u".*."_s, Path(u"tree"_s) + u'/', 0));
-    QTreeWidgetItem* root = view.topLevelItem(0);
-    ASSERT_TRUE(PumpUntil([&] { return root->childCount() == 5; }));
-    QStringList expected = Labels(view, root);
+    const QPersistentModelIndex root = TopItem(view);
+    ASSERT_TRUE(PumpUntil([&] { return ChildCount(root) == 5; }));
+    QStringList expected = ItemTexts(view, root);
     std::sort(expected.begin(), expected.end(),
         [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    EXPECT_EQ(Labels(view, root), expected) << Labels(view, root).join(u'|').toStdString();
+    EXPECT_EQ(ItemTexts(view, root), expected) << ItemTexts(view, root).join(u'|').toStdString();
 }
 
 // What one list holds that the other lacks, for a failure's message.
@@ -515,19 +504,16 @@ TEST_F(FilesTab, AFilteredFolderFollowsFilesAndFoldersChangedOnDisk)
     CFilesTreeView view(u"Files"_s);
     view.show();
     ASSERT_TRUE(view.Load(u"Files"_s, u".htm."_s, Path(u"src"_s), 0));
-    QTreeWidgetItem* root = view.topLevelItem(0);
-    // The record an untouched file's item shows (the merges move what items show).
+    const QPersistentModelIndex root = TopItem(view);
+    // The record an untouched file's item shows.
     const QString untouched = CFilesTreeBuilder::FileItemLabel(Path(u"src/big/F0.htm"_s), true);
-    const auto recordOf = [&] {
-        const auto* item = dynamic_cast<const CRecordItem*>(Child(root, untouched));
-        return item ? item->Record() : nullptr;
-    };
+    const auto recordOf = [&] { return CProjectView::RecordOf(ChildItem(root, untouched)); };
     std::shared_ptr<CTreeItemRecord> kept;
     for (const auto& [change, apply] : changes) {
         ASSERT_TRUE(apply()) << change;
         QStringList expected;
-        EXPECT_TRUE(PumpUntil([&] { return Labels(view, root) == (expected = FindLabels()); }))
-            << change << ": " << Differences(Labels(view, root), expected).toStdString();
+        EXPECT_TRUE(PumpUntil([&] { return ItemTexts(view, root) == (expected = FindLabels()); }))
+            << change << ": " << Differences(ItemTexts(view, root), expected).toStdString();
         if (!kept)
             kept = recordOf();
     }
@@ -614,13 +600,14 @@ TEST_F(WorkspacePanel, MergedItemsKeepTheOrderAndTheCurrentItem)
     const TreeItemHandle root = view.InsertItem(NoTreeItem, InsertLast, u"root"_s, record(u"root"_s));
     view.MergeItems(root, { record(u"b"_s), record(u"D"_s) }, { 0, 0 });
     // After the placeholder an empty tab shows.
-    QTreeWidgetItem* rootItem = view.findItems(u"root"_s, Qt::MatchExactly).value(0);
-    ASSERT_NE(rootItem, nullptr);
-    view.setCurrentItem(rootItem->child(1));
+    const QPersistentModelIndex rootItem
+        = view.model()->match(TopItem(view), Qt::DisplayRole, u"root"_s, 1, Qt::MatchExactly).value(0);
+    ASSERT_TRUE(rootItem.isValid());
+    view.setCurrentIndex(ChildAt(rootItem, 1));
     const std::vector<TreeItemHandle> made = view.MergeItems(
         root, { record(u"a"_s), record(u"c"_s), record(u"d"_s), record(u"e"_s) }, { 0, 1, 2, 2 });
-    EXPECT_EQ(Labels(view, rootItem), QStringList({ u"a"_s, u"b"_s, u"c"_s, u"D"_s, u"d"_s, u"e"_s }));
-    EXPECT_EQ(view.currentItem()->text(0), u"D"_s);
+    EXPECT_EQ(ItemTexts(view, rootItem), QStringList({ u"a"_s, u"b"_s, u"c"_s, u"D"_s, u"d"_s, u"e"_s }));
+    EXPECT_EQ(ItemText(view.currentIndex()), u"D"_s);
     ASSERT_EQ(made.size(), 4u);
     EXPECT_EQ(view.Label(made[2]), u"d"_s);
     // Another tree ignores this one's handles; a deleted item's handle names nothing.
@@ -630,12 +617,12 @@ TEST_F(WorkspacePanel, MergedItemsKeepTheOrderAndTheCurrentItem)
     view.DeleteItem(made[0]);
     EXPECT_EQ(view.Label(made[0]), QString());
     view.DeleteItem(made[0]);
-    EXPECT_EQ(Labels(view, rootItem), QStringList({ u"b"_s, u"c"_s, u"D"_s, u"d"_s, u"e"_s }));
+    EXPECT_EQ(ItemTexts(view, rootItem), QStringList({ u"b"_s, u"c"_s, u"D"_s, u"d"_s, u"e"_s }));
 }
 
-// A merge may move what items show instead of the items: each item still
-// shows its own record's label, the current and selected items follow
-// their records, and an item with children of its own stays the item it was.
+// After each merge every item shows its own record's label, the current
+// and selected items stay with their records, and an item with children of
+// its own stays the item it was.
 TEST_F(WorkspacePanel, MergedItemsShowTheirRecordsAndTheSelectionFollowsIt)
 {
     CFilesTreeView view(u"Files"_s);
@@ -646,26 +633,26 @@ TEST_F(WorkspacePanel, MergedItemsShowTheirRecordsAndTheSelectionFollowsIt)
     };
     const TreeItemHandle root = view.InsertItem(NoTreeItem, InsertLast, u"root"_s, record(u"root"_s));
     view.show();
-    QTreeWidgetItem* rootItem = view.topLevelItem(0);
-    rootItem->setExpanded(true);
+    const QPersistentModelIndex rootItem = TopItem(view);
+    view.expand(rootItem);
     const auto shownAsRecorded = [&] {
-        for (int i = 0; i < rootItem->childCount(); ++i)
-            if (!CProjectView::RecordOf(rootItem->child(i))
-                || CProjectView::RecordOf(rootItem->child(i))->label != rootItem->child(i)->text(0))
+        for (int i = 0; i < ChildCount(rootItem); ++i)
+            if (!CProjectView::RecordOf(ChildAt(rootItem, i))
+                || CProjectView::RecordOf(ChildAt(rootItem, i))->label != ItemText(ChildAt(rootItem, i)))
                 return false;
         return true;
     };
     const auto selectedLabels = [&] {
         QStringList labels;
-        for (const QTreeWidgetItem* item : view.selectedItems())
-            labels << item->text(0);
+        for (const QModelIndex& item : view.selectionModel()->selectedIndexes())
+            labels << ItemText(item);
         return labels;
     };
     view.MergeItems(root, { record(u"b"_s), record(u"d"_s), record(u"f"_s) }, { 0, 0, 0 });
-    view.setCurrentItem(Child(rootItem, u"d"_s));
+    view.setCurrentIndex(ChildItem(rootItem, u"d"_s));
     ASSERT_EQ(selectedLabels(), QStringList({ u"d"_s }));
     int currentChanges = 0;
-    QObject::connect(&view, &QTreeWidget::currentItemChanged, [&] { ++currentChanges; });
+    QObject::connect(view.selectionModel(), &QItemSelectionModel::currentChanged, [&] { ++currentChanges; });
 
     struct Merge {
         QStringList labels;
@@ -684,27 +671,27 @@ TEST_F(WorkspacePanel, MergedItemsShowTheirRecordsAndTheSelectionFollowsIt)
         for (const QString& label : merge.labels)
             records.push_back(record(label));
         const std::vector<TreeItemHandle> made = view.MergeItems(root, records, merge.places);
-        EXPECT_EQ(Labels(view, rootItem), merge.expected);
+        EXPECT_EQ(ItemTexts(view, rootItem), merge.expected);
         EXPECT_TRUE(shownAsRecorded());
         ASSERT_EQ(made.size(), records.size());
         for (std::size_t i = 0; i < made.size(); ++i)
             EXPECT_EQ(view.Record(made[i]), records[i]);
-        EXPECT_EQ(view.currentItem()->text(0), u"d"_s);
+        EXPECT_EQ(ItemText(view.currentIndex()), u"d"_s);
         EXPECT_EQ(selectedLabels(), QStringList({ u"d"_s }));
     }
     EXPECT_LE(currentChanges, 3);
 
     // "c" gets a child: a merge passing over it keeps it the item it is.
-    QTreeWidgetItem* withChild = Child(rootItem, u"c"_s);
+    const QPersistentModelIndex withChild = ChildItem(rootItem, u"c"_s);
     view.InsertItem(CProjectView::ItemHandle(withChild), InsertLast, u"inner"_s, record(u"inner"_s));
     view.MergeItems(root, { record(u"bb"_s) }, { 4 });
-    EXPECT_EQ(Labels(view, rootItem),
+    EXPECT_EQ(ItemTexts(view, rootItem),
         QStringList(
             { u"0"_s, u"1"_s, u"a"_s, u"b"_s, u"bb"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, u"g"_s, u"h"_s }));
-    EXPECT_EQ(Child(rootItem, u"c"_s), withChild);
-    EXPECT_EQ(Labels(view, withChild), QStringList({ u"inner"_s }));
+    EXPECT_EQ(ChildItem(rootItem, u"c"_s), withChild);
+    EXPECT_EQ(ItemTexts(view, withChild), QStringList({ u"inner"_s }));
     EXPECT_TRUE(shownAsRecorded());
-    EXPECT_EQ(view.currentItem()->text(0), u"d"_s);
+    EXPECT_EQ(ItemText(view.currentIndex()), u"d"_s);
     EXPECT_EQ(selectedLabels(), QStringList({ u"d"_s }));
 }
 
@@ -713,15 +700,15 @@ TEST_F(FilesTab, DoubleClickOpensTheFileAndRootsOnlyExpand)
     CFilesTreeView view(u"Files"_s);
     view.show();
     view.OnProjectOpened(*m_project);
-    QTreeWidgetItem* root = view.topLevelItem(0);
-    ASSERT_TRUE(PumpUntil([&] { return root->childCount() == 4; }));
-    view.setCurrentItem(root);
-    emit view.itemActivated(root, 0);
+    const QPersistentModelIndex root = TopItem(view);
+    ASSERT_TRUE(PumpUntil([&] { return ChildCount(root) == 4; }));
+    view.setCurrentIndex(root);
+    emit view.activated(root);
     EXPECT_TRUE(m_frame.opened.isEmpty());
-    EXPECT_FALSE(root->isExpanded());
-    QTreeWidgetItem* file = root->child(0);
-    view.setCurrentItem(file);
-    emit view.itemActivated(file, 0);
+    EXPECT_FALSE(view.isExpanded(root));
+    const QModelIndex file = ChildAt(root, 0);
+    view.setCurrentIndex(file);
+    emit view.activated(file);
     EXPECT_EQ(m_frame.opened, QStringList({ Path(u"src/a.htm"_s) }));
 }
 
@@ -730,25 +717,25 @@ TEST_F(FilesTab, PackageTreeListsFoldersLazilyAndDeleteExcludes)
     CPackageTreeView view(u"Package"_s);
     view.show();
     view.OnProjectOpened(*m_project);
-    ASSERT_EQ(view.topLevelItemCount(), 1);
-    QTreeWidgetItem* root = view.topLevelItem(0);
-    ASSERT_TRUE(PumpUntil([&] { return root->childCount() == 3; }));
-    EXPECT_EQ(Labels(view, root), QStringList({ u"a.htm"_s, u"Main.htm"_s, u"sub"_s }));
-    view.setCurrentItem(root->child(0));
+    ASSERT_EQ(ChildCount(view), 1);
+    const QPersistentModelIndex root = TopItem(view);
+    ASSERT_TRUE(PumpUntil([&] { return ChildCount(root) == 3; }));
+    EXPECT_EQ(ItemTexts(view, root), QStringList({ u"a.htm"_s, u"Main.htm"_s, u"sub"_s }));
+    view.setCurrentIndex(ChildAt(root, 0));
     QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
     QApplication::sendEvent(&view, &del);
     EXPECT_TRUE(m_package->ExcludedFiles().Contains(Path(u"src/a.htm"_s)));
-    ASSERT_TRUE(PumpUntil([&] { return Labels(view, root) == QStringList({ u"Main.htm"_s, u"sub"_s }); }));
+    ASSERT_TRUE(PumpUntil([&] { return ItemTexts(view, root) == QStringList({ u"Main.htm"_s, u"sub"_s }); }));
     // Removing the package stops its builder and takes its root.
     m_project->RemovePackage(m_package.get());
     view.OnPackageRemoved(*m_package);
-    EXPECT_EQ(Labels(view), QStringList({ u"Package view - no packages loaded"_s }));
+    EXPECT_EQ(ItemTexts(view), QStringList({ u"Package view - no packages loaded"_s }));
 }
 
 TEST_F(FilesTab, ContextMenuOpensAFileAndThePackageTabsExcludesIt)
 {
     // "Open" and "Exclude" as enabled for the item.
-    const auto menuStates = [](CPackageRootsView& view, QTreeWidgetItem* item) {
+    const auto menuStates = [](CPackageRootsView& view, const QModelIndex& item) {
         QMenu menu;
         view.FillContextMenu(menu, item);
         QString states;
@@ -761,11 +748,11 @@ TEST_F(FilesTab, ContextMenuOpensAFileAndThePackageTabsExcludesIt)
     CFilesTreeView files(u"Files"_s);
     files.show();
     files.OnProjectOpened(*m_project);
-    QTreeWidgetItem* filesRoot = files.topLevelItem(0);
-    ASSERT_TRUE(PumpUntil([&] { return filesRoot->childCount() == 4; }));
+    const QPersistentModelIndex filesRoot = TopItem(files);
+    ASSERT_TRUE(PumpUntil([&] { return ChildCount(filesRoot) == 4; }));
     EXPECT_EQ(menuStates(files, filesRoot), u"00"_s);
-    QTreeWidgetItem* main = Child(filesRoot, u"Main.htm - "_s + Path(u"src/"_s));
-    ASSERT_NE(main, nullptr);
+    const QModelIndex main = ChildItem(filesRoot, u"Main.htm - "_s + Path(u"src/"_s));
+    ASSERT_TRUE(main.isValid());
     EXPECT_EQ(menuStates(files, main), u"10"_s) << "the Files tab excludes nothing";
     QMenu menu;
     files.FillContextMenu(menu, main);
@@ -775,15 +762,15 @@ TEST_F(FilesTab, ContextMenuOpensAFileAndThePackageTabsExcludesIt)
     CPackageTreeView package(u"Package"_s);
     package.show();
     package.OnProjectOpened(*m_project);
-    QTreeWidgetItem* root = package.topLevelItem(0);
-    ASSERT_TRUE(PumpUntil([&] { return root->childCount() == 3; }));
-    EXPECT_EQ(menuStates(package, Child(root, u"sub"_s)), u"00"_s);
-    EXPECT_EQ(menuStates(package, Child(root, u"Main.htm"_s)), u"11"_s);
+    const QPersistentModelIndex root = TopItem(package);
+    ASSERT_TRUE(PumpUntil([&] { return ChildCount(root) == 3; }));
+    EXPECT_EQ(menuStates(package, ChildItem(root, u"sub"_s)), u"00"_s);
+    EXPECT_EQ(menuStates(package, ChildItem(root, u"Main.htm"_s)), u"11"_s);
     QMenu packageMenu;
-    package.FillContextMenu(packageMenu, Child(root, u"Main.htm"_s));
+    package.FillContextMenu(packageMenu, ChildItem(root, u"Main.htm"_s));
     packageMenu.findChild<QAction*>(u"40141"_s)->trigger();
     EXPECT_TRUE(m_package->ExcludedFiles().Contains(Path(u"src/Main.htm"_s)));
-    ASSERT_TRUE(PumpUntil([&] { return Labels(package, root) == QStringList({ u"a.htm"_s, u"sub"_s }); }));
+    ASSERT_TRUE(PumpUntil([&] { return ItemTexts(package, root) == QStringList({ u"a.htm"_s, u"sub"_s }); }));
 }
 
 TEST_F(FilesTab, HiddenFoldersShowWhenTheSettingAsksForThemHiddenFilesNever)
@@ -803,17 +790,17 @@ TEST_F(FilesTab, HiddenFoldersShowWhenTheSettingAsksForThemHiddenFilesNever)
     CFilesTreeView files(u"Files"_s);
     files.show();
     files.OnProjectOpened(*m_project);
-    QTreeWidgetItem* filesRoot = files.topLevelItem(0);
-    ASSERT_TRUE(PumpUntil([&] { return filesRoot->childCount() == 5; }));
-    EXPECT_TRUE(Labels(files, filesRoot).contains(u"e.htm - "_s + Path(u"src/.hidden/"_s)))
-        << Labels(files, filesRoot).join(u", ").toStdString();
+    const QPersistentModelIndex filesRoot = TopItem(files);
+    ASSERT_TRUE(PumpUntil([&] { return ChildCount(filesRoot) == 5; }));
+    EXPECT_TRUE(ItemTexts(files, filesRoot).contains(u"e.htm - "_s + Path(u"src/.hidden/"_s)))
+        << ItemTexts(files, filesRoot).join(u", ").toStdString();
 
     CPackageTreeView package(u"Package"_s);
     package.show();
     package.OnProjectOpened(*m_project);
-    QTreeWidgetItem* root = package.topLevelItem(0);
-    ASSERT_TRUE(PumpUntil([&] { return root->childCount() == 4; }));
-    EXPECT_EQ(Labels(package, root), QStringList({ u"a.htm"_s, u"Main.htm"_s, u".hidden"_s, u"sub"_s }));
+    const QPersistentModelIndex root = TopItem(package);
+    ASSERT_TRUE(PumpUntil([&] { return ChildCount(root) == 4; }));
+    EXPECT_EQ(ItemTexts(package, root), QStringList({ u"a.htm"_s, u"Main.htm"_s, u".hidden"_s, u"sub"_s }));
 }
 
 // The panel going (as at the program's end), and the project closing before
@@ -831,19 +818,19 @@ TEST_F(FilesTab, ThePanelAndTheProjectCanGoWhileTheirTreesFill)
         bar->CreateStandardTabs(Options());
         bar->show();
         bar->OnProjectOpened(*m_project);
-        QTreeWidget* files = nullptr;
+        QTreeView* files = nullptr;
         for (const QString& name : { u"Class"_s, u"Package"_s, u"Files"_s }) {
             const int index = bar->FindTabIndexByName(name);
             ASSERT_GE(index, 0);
             bar->SelectTab(index);
-            files = qobject_cast<QTreeWidget*>(bar->Tab(index)->Widget());
+            files = qobject_cast<QTreeView*>(bar->Tab(index)->Widget());
         }
         ASSERT_NE(files, nullptr);
-        ASSERT_EQ(files->topLevelItemCount(), 1);
+        ASSERT_EQ(ChildCount(*files), 1);
         WriteFile(Path(u"src/m%1/late.htm"_s.arg(round)), "x");
         if (round > 0) {
-            const QTreeWidgetItem* root = files->topLevelItem(0);
-            ASSERT_TRUE(PumpUntil([&] { return root->childCount() > 0; }));
+            const QPersistentModelIndex root = TopItem(*files);
+            ASSERT_TRUE(PumpUntil([&] { return ChildCount(root) > 0; }));
         }
         if (round == 1)
             bar->OnProjectClosing(*m_project);

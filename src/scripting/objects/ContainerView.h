@@ -2,6 +2,7 @@
 
 #include "platform/automation/AutomationObject.h"
 #include "platform/automation/DispatchRef.h"
+#include "workspace/tree/TreeTarget.h"
 
 #include <QString>
 #include <cstdint>
@@ -47,6 +48,6 @@ private:
         const QString& label, int line, const platform::Variant& parent, const platform::Variant& image);
 
     std::shared_ptr<CClassOutlineLink> m_link;
-    std::vector<std::uintptr_t> m_items; // the nodes added, named to the script by index + 1
+    std::vector<TreeItemHandle> m_items; // the nodes added, named to the script by index + 1
     platform::DispatchRef<CXEditor> m_editor;
 };

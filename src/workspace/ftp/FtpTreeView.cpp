@@ -34,8 +34,8 @@ CFtpTreeView::CFtpTreeView(QString tabName, QWidget* parent)
     : CProjectView(std::move(tabName), parent)
 {
     SetBusySuffix(ProcessingSuffix.toString());
-    connect(this, &QTreeWidget::currentItemChanged, this,
-        [this](QTreeWidgetItem* current, QTreeWidgetItem*) { OnCurrentChanged(current); });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+        [this](const QModelIndex& current) { OnCurrentChanged(current); });
 }
 
 bool CFtpTreeView::Load(
@@ -56,7 +56,7 @@ bool CFtpTreeView::Load(
 void CFtpTreeView::DeleteItem(TreeItemHandle item)
 {
     CProjectView::DeleteItem(item);
-    if (topLevelItemCount() == 0)
+    if (model()->rowCount() == 0)
         ShowPlaceholder();
 }
 
@@ -65,9 +65,9 @@ void CFtpTreeView::ShowPlaceholder()
     SetPlaceholder(PlaceholderText);
 }
 
-const CFtpItemRecord* CFtpTreeView::FtpRecord(const QTreeWidgetItem* item)
+const CFtpItemRecord* CFtpTreeView::FtpRecord(const QModelIndex& index)
 {
-    return dynamic_cast<const CFtpItemRecord*>(RecordOf(item).get());
+    return dynamic_cast<const CFtpItemRecord*>(RecordOf(index).get());
 }
 
 int CFtpTreeView::ItemImage(const CTreeItemRecord& record)
@@ -85,9 +85,9 @@ QIcon CFtpTreeView::ItemIcon(const CTreeItemRecord& record) const
     return TreeImageIcon(ItemImage(record), *this);
 }
 
-QString CFtpTreeView::StatusText(const QTreeWidgetItem* item) const
+QString CFtpTreeView::StatusText(const QModelIndex& index) const
 {
-    const CFtpItemRecord* record = FtpRecord(item);
+    const CFtpItemRecord* record = FtpRecord(index);
     if (!record || record->isFolder)
         return {};
     if (!record->lastWriteTime.isValid())
@@ -96,9 +96,9 @@ QString CFtpTreeView::StatusText(const QTreeWidgetItem* item) const
         .arg(record->lastWriteTime.toLocalTime().toString(u"ddd MMM d HH:mm:ss yyyy"_s));
 }
 
-void CFtpTreeView::OnCurrentChanged(QTreeWidgetItem* item)
+void CFtpTreeView::OnCurrentChanged(const QModelIndex& index)
 {
-    const QString text = StatusText(item);
+    const QString text = StatusText(index);
     if (!text.isEmpty() && !IsMainFrameShuttingDown())
         PostMainFrameMessage(WM_IDE_POST_STATUS_TEXT, 0, 0, MakeRecord(text));
 }
@@ -107,8 +107,7 @@ bool CFtpTreeView::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
-        const QTreeWidgetItem* item = itemAt(help->pos());
-        const QString text = item ? StatusText(item) : QString();
+        const QString text = StatusText(indexAt(help->pos()));
         if (text.isEmpty())
             QToolTip::hideText();
         else
@@ -118,9 +117,9 @@ bool CFtpTreeView::viewportEvent(QEvent* event)
     return CProjectView::viewportEvent(event);
 }
 
-void CFtpTreeView::DownloadItem(const QTreeWidgetItem* item)
+void CFtpTreeView::DownloadItem(const QModelIndex& index)
 {
-    if (const CFtpItemRecord* record = FtpRecord(item))
+    if (const CFtpItemRecord* record = FtpRecord(index))
         StartFtpDownload(SiteName(), record->path, FtpDownloadThen::NotifyScript);
 }
 
@@ -133,15 +132,15 @@ bool CFtpTreeView::IsImageFile(const QString& name)
 // A folder opens or closes, but a linked folder only by its button; a file
 // that is the current item goes to the image script with its remote path
 // when it is a picture, else it is downloaded and opened.
-void CFtpTreeView::OpenItem(QTreeWidgetItem* item)
+void CFtpTreeView::OpenItem(const QModelIndex& index)
 {
-    const CFtpItemRecord* record = FtpRecord(item);
+    const CFtpItemRecord* record = FtpRecord(index);
     if (!record || record->isFolder) {
         if (!record || !record->linked)
-            CProjectView::OpenItem(item);
+            CProjectView::OpenItem(index);
         return;
     }
-    if (item != currentItem())
+    if (index != currentIndex())
         return;
     if (IsImageFile(record->label)) {
         const Variant path(record->path);
@@ -151,18 +150,18 @@ void CFtpTreeView::OpenItem(QTreeWidgetItem* item)
     StartFtpDownload(SiteName(), record->path, FtpDownloadThen::OpenDocument);
 }
 
-QString CFtpTreeView::ContextMenuPath(const QTreeWidgetItem* item) const
+QString CFtpTreeView::ContextMenuPath(const QModelIndex& index) const
 {
-    const CFtpItemRecord* record = FtpRecord(item);
+    const CFtpItemRecord* record = FtpRecord(index);
     return record ? record->path : QString();
 }
 
-void CFtpTreeView::FillContextMenu(QMenu& menu, QTreeWidgetItem* item)
+void CFtpTreeView::FillContextMenu(QMenu& menu, const QModelIndex& index)
 {
-    const QString clickedPath = ContextMenuPath(item);
+    const QString clickedPath = ContextMenuPath(index);
     QAction* open = menu.addAction(u"Open"_s);
-    open->setEnabled(item->childCount() == 0 && FtpRecord(item));
-    // The builder may replace items while the menu is open: the path stays.
+    open->setEnabled(model()->rowCount(index) == 0 && FtpRecord(index));
+    // The builder may remove the item while the menu is open: the path stays.
     connect(open, &QAction::triggered, this,
         [this, clickedPath] { StartFtpDownload(SiteName(), clickedPath, FtpDownloadThen::NotifyScript); });
     menu.addAction(u"Delete"_s)->setEnabled(false);

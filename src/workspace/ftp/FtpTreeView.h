@@ -33,9 +33,9 @@ public:
     const QString& SiteName() const noexcept { return TabText(); }
 
     // "Open": the item's file into FtpTemp for the download event script.
-    void DownloadItem(const QTreeWidgetItem* item);
+    void DownloadItem(const QModelIndex& index);
     // The status text of a file item; empty for folders.
-    QString StatusText(const QTreeWidgetItem* item) const;
+    QString StatusText(const QModelIndex& index) const;
     // Whether a file name's extension is one of the picture kinds, in any letter case.
     static bool IsImageFile(const QString& name);
     // The picture of an item (a TreeImage).
@@ -48,14 +48,14 @@ public:
 
 protected:
     void ShowPlaceholder() override;
-    void OpenItem(QTreeWidgetItem* item) override;
+    void OpenItem(const QModelIndex& index) override;
     QIcon ItemIcon(const CTreeItemRecord& record) const override;
     // Open (downloads the file) and a greyed Delete.
-    void FillContextMenu(QMenu& menu, QTreeWidgetItem* item) override;
-    QString ContextMenuPath(const QTreeWidgetItem* item) const override;
+    void FillContextMenu(QMenu& menu, const QModelIndex& index) override;
+    QString ContextMenuPath(const QModelIndex& index) const override;
     bool viewportEvent(QEvent* event) override;
 
 private:
-    void OnCurrentChanged(QTreeWidgetItem* item);
-    static const CFtpItemRecord* FtpRecord(const QTreeWidgetItem* item);
+    void OnCurrentChanged(const QModelIndex& index);
+    static const CFtpItemRecord* FtpRecord(const QModelIndex& index);
 };

@@ -47,23 +47,23 @@ QIcon CClassTreeView::ItemIcon(const CTreeItemRecord& record) const
 
 // A member opens the file of its nearest file node at its own line; a
 // declaration its own file; a file node its file; anything else expands.
-void CClassTreeView::OpenItem(QTreeWidgetItem* item)
+void CClassTreeView::OpenItem(const QModelIndex& index)
 {
     const auto record = std::dynamic_pointer_cast<CClassItemRecord>(CurrentRecord());
-    if (!item || item != currentItem() || !record || record->isFolder) {
-        CPackageRootsView::OpenItem(item);
+    if (!index.isValid() || index != currentIndex() || !record || record->isFolder) {
+        CPackageRootsView::OpenItem(index);
         return;
     }
     const bool control = QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
     QString path = record->isFile ? record->path : QString();
-    for (QTreeWidgetItem* above = item->parent(); record->leaf && above && path.isEmpty();
-         above = above->parent())
+    for (QModelIndex above = index.parent(); record->leaf && above.isValid() && path.isEmpty();
+         above = above.parent())
         if (const auto aboveRecord = std::dynamic_pointer_cast<CClassItemRecord>(RecordOf(above));
             aboveRecord && aboveRecord->isFile)
             path = aboveRecord->path;
     if (path.isEmpty()) {
         if (!OpenContent(record->path, record->line))
-            CProjectView::OpenItem(item);
+            CProjectView::OpenItem(index);
         return;
     }
     if (OpenContent(path, record->line))
@@ -79,18 +79,17 @@ void CClassTreeView::OpenItem(QTreeWidgetItem* item)
         WM_IDE_SHOW_FILE_POSITION, control ? 1 : 0, 0, platform::MakeRecord(std::move(position)));
 }
 
-QString CClassTreeView::ContextMenuTarget(const QTreeWidgetItem* item, int& line)
+QString CClassTreeView::ContextMenuTarget(const QModelIndex& index, int& line)
 {
     line = -1;
-    const auto record = std::dynamic_pointer_cast<CClassItemRecord>(RecordOf(item));
+    const auto record = std::dynamic_pointer_cast<CClassItemRecord>(RecordOf(index));
     if (!record)
         return QString();
     if (!record->leaf)
         return record->path;
     line = record->line >= 0 ? record->line - 1 : -1;
-    const QTreeWidgetItem* parent = item->parent();
-    const QTreeWidgetItem* grandparent = parent ? parent->parent() : nullptr;
-    for (const QTreeWidgetItem* above : { parent, grandparent })
+    const QModelIndex parent = index.parent();
+    for (const QModelIndex& above : { parent, parent.parent() })
         if (const auto aboveRecord = std::dynamic_pointer_cast<CClassItemRecord>(RecordOf(above));
             aboveRecord && aboveRecord->isFile)
             return aboveRecord->path;

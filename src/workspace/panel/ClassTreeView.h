@@ -21,12 +21,12 @@ public:
     // The file the context menu of an item is about, and its line (0-based,
     // -1 for none): a member's is its class's, under a member group the
     // class's above it. Empty when the item stands for no file.
-    static QString ContextMenuTarget(const QTreeWidgetItem* item, int& line);
+    static QString ContextMenuTarget(const QModelIndex& index, int& line);
 
 protected:
     void AddSourceRoot(const CRootRequest& request) override;
     void ShowPlaceholder() override;
-    void OpenItem(QTreeWidgetItem* item) override;
+    void OpenItem(const QModelIndex& index) override;
     QIcon ItemIcon(const CTreeItemRecord& record) const override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 

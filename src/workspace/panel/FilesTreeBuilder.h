@@ -47,8 +47,8 @@ private:
     void ListAll(CFolderWatch& watch);
     // Adds to `fresh` the records of the files found that are shown and not
     // listed yet (stamping the pass of those that are), made on the walk's
-    // threads or else here. The files keep their records by path alone (a
-    // merge may show a record in another item later).
+    // threads or else here. The files keep their records by path alone:
+    // the builder keeps no handles of the items a merge makes.
     void TakeFound(CFolderWalk::Found& found, CLabelRuns& fresh);
     // A new record of a file, its label made as this tab makes them. Any thread.
     static std::shared_ptr<CTreeItemRecord> FileRecord(const QString& path, bool trailingPath);

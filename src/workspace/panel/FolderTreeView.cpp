@@ -65,8 +65,8 @@ const QString ScriptSelectedScript = u"\\EventHandlers\\Updates\\onScriptSelecte
 CFolderTreeView::CFolderTreeView(QString tabName, QWidget* parent)
     : CProjectView(std::move(tabName), parent)
 {
-    connect(this, &QTreeWidget::currentItemChanged, this,
-        [this](QTreeWidgetItem* current, QTreeWidgetItem*) { OnCurrentChanged(current); });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+        [this](const QModelIndex& current) { OnCurrentChanged(current); });
 }
 
 int CFolderTreeView::FileLabel(const QString& path, QString& label)
@@ -170,28 +170,28 @@ QIcon CFolderTreeView::ItemIcon(const CTreeItemRecord& record) const
     }
 }
 
-void CFolderTreeView::OpenItem(QTreeWidgetItem* item)
+void CFolderTreeView::OpenItem(const QModelIndex& index)
 {
-    const auto record = RecordOf(item);
+    const auto record = RecordOf(index);
     if (!record || record->isFolder) {
-        CProjectView::OpenItem(item);
+        CProjectView::OpenItem(index);
         return;
     }
-    if (item == currentItem())
+    if (index == currentIndex())
         RunToolFile(record->path);
 }
 
-void CFolderTreeView::OnCurrentChanged(QTreeWidgetItem* item)
+void CFolderTreeView::OnCurrentChanged(const QModelIndex& index)
 {
-    const auto record = RecordOf(item);
+    const auto record = RecordOf(index);
     if (record && !record->isFolder && QFileInfo::exists(record->path))
         RunScriptFileWithArg(ScriptSelectedScript, Variant(record->path));
 }
 
-void CFolderTreeView::FillContextMenu(QMenu& menu, QTreeWidgetItem* item)
+void CFolderTreeView::FillContextMenu(QMenu& menu, const QModelIndex& index)
 {
-    const auto record = RecordOf(item);
-    // The builder may replace items while the menu is open: the path stays.
+    const auto record = RecordOf(index);
+    // The builder may remove the item while the menu is open: the path stays.
     const QString path = record ? record->path : QString();
     const QString extension = ToolFileExtension(path);
     const bool exists = !path.isEmpty() && QFileInfo::exists(path);
@@ -209,7 +209,7 @@ void CFolderTreeView::FillContextMenu(QMenu& menu, QTreeWidgetItem* item)
     add(u"Run"_s, 40165, exists && runnable, [path] { RunScriptOrDialog(path); });
     add(u"Run Batch"_s, 40178, script, [path] { RunScriptBatch(path); });
     menu.addSeparator();
-    const TreeItemHandle handle = ItemHandle(item);
+    const TreeItemHandle handle = ItemHandle(index);
     add(u"Hotkey..."_s, 40174, runnable, [this, handle, path] {
         if (ChooseScriptHotKey(path, DisplayLabel(path), this))
             SetLabel(handle, DisplayLabel(path));

@@ -35,14 +35,14 @@ public:
     static QString DisplayLabel(const QString& path);
     // The context menu of an item: Open, Insert, Run, Run Batch and Hotkey...,
     // each enabled for the files it serves.
-    void FillContextMenu(QMenu& menu, QTreeWidgetItem* item) override;
+    void FillContextMenu(QMenu& menu, const QModelIndex& index) override;
 
 protected:
     void ShowPlaceholder() override;
-    void OpenItem(QTreeWidgetItem* item) override;
+    void OpenItem(const QModelIndex& index) override;
     QIcon ItemIcon(const CTreeItemRecord& record) const override;
 
 private:
-    void OnCurrentChanged(QTreeWidgetItem* item);
+    void OnCurrentChanged(const QModelIndex& index);
     void AddFolder(const QString& label, const QString& folder, const QString& filter, int interval);
 };

@@ -44,22 +44,22 @@ void CPackageRootsView::AddFolderRoot(const QString& path)
     AddSourceRoot({ label, path, TabText(), nullptr, ExpandPackages() });
 }
 
-void CPackageRootsView::OpenItem(QTreeWidgetItem* item)
+void CPackageRootsView::OpenItem(const QModelIndex& index)
 {
     const auto record = CurrentRecord();
-    if (!item || item != currentItem() || !record || record->isFolder) {
-        CProjectView::OpenItem(item);
+    if (!index.isValid() || index != currentIndex() || !record || record->isFolder) {
+        CProjectView::OpenItem(index);
         return;
     }
     if (QFileInfo::exists(record->path) && !OpenContent(record->path, 0))
         OpenDocumentFile(record->path);
 }
 
-void CPackageRootsView::FillContextMenu(QMenu& menu, QTreeWidgetItem* item)
+void CPackageRootsView::FillContextMenu(QMenu& menu, const QModelIndex& index)
 {
-    const auto record = RecordOf(item);
+    const auto record = RecordOf(index);
     const bool file = record && !record->isFolder;
-    // The builder may replace the item while the menu is open: the path stays.
+    // The builder may remove the item while the menu is open: the path stays.
     const QString path = file ? record->path : QString();
     QAction* open = menu.addAction(u"Open"_s, this, [path] { OpenDocumentFile(path); });
     open->setObjectName(u"40139"_s);

@@ -20,7 +20,7 @@ public:
     void AddFolderRoot(const QString& path) override;
     // The context menu of an item: Open and Exclude, for a file's item (the
     // scripts named after the tab may add more).
-    void FillContextMenu(QMenu& menu, QTreeWidgetItem* item) override;
+    void FillContextMenu(QMenu& menu, const QModelIndex& index) override;
 
 protected:
     // One root to make.
@@ -35,7 +35,7 @@ protected:
     };
 
     void AddPackageRoot(CXPackage& package) override;
-    void OpenItem(QTreeWidgetItem* item) override;
+    void OpenItem(const QModelIndex& index) override;
     virtual void AddSourceRoot(const CRootRequest& request) = 0;
     // The label of Load's named root.
     virtual QString NamedRootLabel(const QString& name, const QString&) const { return name; }

@@ -9,8 +9,7 @@
 #include "scripthost/EventScripts.h"
 #include "workspace/project/Package.h"
 #include "workspace/project/WorkspaceDoc.h"
-#include "workspace/tree/ItemSlots.h"
-#include "workspace/tree/RecordItem.h"
+#include "workspace/tree/WorkspaceTreeModel.h"
 
 #include <QContextMenuEvent>
 #include <QFileInfo>
@@ -23,18 +22,20 @@ using namespace Qt::StringLiterals;
 using namespace platform;
 
 CProjectView::CProjectView(QString tabName, QWidget* parent)
-    : QTreeWidget(parent)
+    : QTreeView(parent)
+    , m_model(new CWorkspaceTreeModel(this))
     , m_tabName(std::move(tabName))
 {
     setObjectName(m_tabName);
+    m_model->SetBusySuffix(BusySuffix.toString());
+    setModel(m_model);
     setHeaderHidden(true);
-    setColumnCount(1);
     setUniformRowHeights(true);
     setExpandsOnDoubleClick(false);
     m_fileIcon = style()->standardIcon(QStyle::SP_FileIcon);
     m_folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
-    connect(this, &QTreeWidget::itemExpanded, this, &CProjectView::OnItemExpanded);
-    connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { OpenItem(item); });
+    connect(this, &QTreeView::expanded, this, &CProjectView::OnItemExpanded);
+    connect(this, &QTreeView::activated, this, [this](const QModelIndex& index) { OpenItem(index); });
 }
 
 CProjectView::~CProjectView()
@@ -53,9 +54,8 @@ TreeItemHandle CProjectView::AddRoot(std::unique_ptr<CTreeBuilder> builder,
     const QString label = record->label;
     const TreeItemHandle after = CTreeBuilder::SortedPosition(*this, NoTreeItem, label, 1);
     const TreeItemHandle root = InsertItem(NoTreeItem, after, label, std::move(record));
-    QTreeWidgetItem* item = ItemOf(root);
-    item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-    item->setExpanded(expanded);
+    m_model->SetHasChildrenButton(root, true);
+    setExpanded(m_model->IndexOf(root), expanded);
     builder->Start(root, rootPath, fileFilter);
     if (m_shown)
         builder->SignalVisible();
@@ -71,8 +71,13 @@ void CProjectView::RemoveRootAt(std::size_t index)
     root.builder->Join();
     root.builder.reset();
     DeleteItem(root.item);
-    if (topLevelItemCount() == 0)
+    if (TopLevelCount() == 0)
         ShowPlaceholder();
+}
+
+int CProjectView::TopLevelCount() const
+{
+    return m_model->rowCount();
 }
 
 bool CProjectView::HasPackage(const CXPackage& package) const
@@ -164,22 +169,17 @@ void CProjectView::OnPackageRemoved(CXPackage& package)
 
 void CProjectView::SetActivePackage(CXPackage* package)
 {
-    for (const Root& root : m_roots) {
-        if (QTreeWidgetItem* item = ItemOf(root.item)) {
-            QFont font = item->font(0);
-            font.setBold(package && root.package == package);
-            item->setFont(0, font);
-        }
-    }
+    for (const Root& root : m_roots)
+        m_model->SetBold(root.item, package && root.package == package);
 }
 
 // ---- the placeholder ----
 
 void CProjectView::SetPlaceholder(const QString& text)
 {
-    if (m_placeholderShown || topLevelItemCount() > 0)
+    if (m_placeholderShown || TopLevelCount() > 0)
         return;
-    addTopLevelItem(new QTreeWidgetItem(QStringList { text }));
+    m_model->Insert(NoTreeItem, InsertLast, text, QIcon(), nullptr);
     m_placeholderShown = true;
 }
 
@@ -188,15 +188,15 @@ void CProjectView::RemovePlaceholder()
     if (!m_placeholderShown)
         return;
     m_placeholderShown = false;
-    delete takeTopLevelItem(0);
+    m_model->Remove(m_model->HandleOf(m_model->index(0, 0)));
 }
 
 // ---- opening ----
 
-void CProjectView::OpenItem(QTreeWidgetItem* item)
+void CProjectView::OpenItem(const QModelIndex& index)
 {
-    if (item)
-        item->setExpanded(!item->isExpanded());
+    if (index.isValid())
+        setExpanded(index, !isExpanded(index));
 }
 
 bool CProjectView::OpenContent(const QString& path, int mode)
@@ -239,52 +239,58 @@ void CProjectView::OpenDocumentFile(const QString& path)
     MainFrameRequests().OpenFile(nullptr, path);
 }
 
-std::shared_ptr<CTreeItemRecord> CProjectView::RecordOf(const QTreeWidgetItem* item)
+// Every index of a workspace tree is of its view's own model.
+std::shared_ptr<CTreeItemRecord> CProjectView::RecordOf(const QModelIndex& index)
 {
-    if (!item || item->type() != CRecordItem::Type)
-        return nullptr;
-    return static_cast<const CRecordItem*>(item)->Record();
+    const auto* model = qobject_cast<const CWorkspaceTreeModel*>(index.model());
+    return model ? model->Record(model->HandleOf(index)) : nullptr;
+}
+
+TreeItemHandle CProjectView::ItemHandle(const QModelIndex& index)
+{
+    const auto* model = qobject_cast<const CWorkspaceTreeModel*>(index.model());
+    return model ? model->HandleOf(index) : NoTreeItem;
 }
 
 std::shared_ptr<CTreeItemRecord> CProjectView::CurrentRecord() const
 {
-    return RecordOf(currentItem());
+    return RecordOf(currentIndex());
 }
 
-QTreeWidgetItem* CProjectView::ContextMenuItem(const QContextMenuEvent& event, QPoint& where)
+QModelIndex CProjectView::ContextMenuItem(const QContextMenuEvent& event, QPoint& where)
 {
-    QTreeWidgetItem* item = nullptr;
+    QModelIndex index;
     where = event.globalPos();
     if (event.reason() == QContextMenuEvent::Keyboard) {
-        item = currentItem();
-        if (item) {
-            const QRect rect = visualItemRect(item);
+        index = currentIndex();
+        if (index.isValid()) {
+            const QRect rect = visualRect(index);
             where = viewport()->mapToGlobal(QPoint(rect.center().x(), rect.bottom()));
         }
     } else {
-        item = itemAt(event.pos());
+        index = indexAt(event.pos());
     }
-    if (item && item != currentItem())
-        setCurrentItem(item);
-    return item;
+    if (index.isValid() && index != currentIndex())
+        setCurrentIndex(index);
+    return index;
 }
 
-QString CProjectView::ContextMenuPath(const QTreeWidgetItem* item) const
+QString CProjectView::ContextMenuPath(const QModelIndex& index) const
 {
-    const auto record = RecordOf(item);
+    const auto record = RecordOf(index);
     return record ? record->path : QString();
 }
 
 void CProjectView::contextMenuEvent(QContextMenuEvent* event)
 {
     QPoint where;
-    QTreeWidgetItem* item = ContextMenuItem(*event, where);
-    if (!item)
+    const QModelIndex index = ContextMenuItem(*event, where);
+    if (!index.isValid())
         return;
     QMenu menu(this);
-    FillContextMenu(menu, item);
+    FillContextMenu(menu, index);
     CContextMenuSnapshot before;
-    if (RunContextMenuScript(before, TabName(), Variant(ContextMenuPath(item)), &menu))
+    if (RunContextMenuScript(before, TabName(), Variant(ContextMenuPath(index)), &menu))
         menu.exec(where);
     RemoveContextMenuItems(&menu, before);
 }
@@ -298,88 +304,95 @@ QIcon CProjectView::ItemIcon(const CTreeItemRecord& record) const
 
 void CProjectView::showEvent(QShowEvent* event)
 {
-    QTreeWidget::showEvent(event);
+    QTreeView::showEvent(event);
     m_shown = true;
     for (Root& root : m_roots)
         root.builder->SignalVisible();
-    if (topLevelItemCount() == 0)
+    if (TopLevelCount() == 0)
         ShowPlaceholder();
 }
 
 void CProjectView::keyPressEvent(QKeyEvent* event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem()) {
-        OpenItem(currentItem());
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
+        OpenItem(currentIndex());
         return;
     }
-    QTreeWidget::keyPressEvent(event);
+    QTreeView::keyPressEvent(event);
 }
 
 void CProjectView::mousePressEvent(QMouseEvent* event)
 {
-    QTreeWidget::mousePressEvent(event);
+    QTreeView::mousePressEvent(event);
     // Alt and a click: a double-click at that point.
     if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::AltModifier))
-        if (QTreeWidgetItem* item = itemAt(event->position().toPoint()))
-            OpenItem(item);
+        if (const QModelIndex index = indexAt(event->position().toPoint()); index.isValid())
+            OpenItem(index);
 }
 
-// The first expansion of a folder never listed asks its builder to list it.
-void CProjectView::OnItemExpanded(QTreeWidgetItem* item)
+// The first expansion of a folder never listed asks its builder to list it;
+// the item shows it is busy until the builder expands it.
+void CProjectView::OnItemExpanded(const QModelIndex& index)
 {
-    const auto record = RecordOf(item);
+    const auto record = RecordOf(index);
     if (!record || !record->lazy)
         return;
     record->lazy = false;
+    QModelIndex top = index;
+    while (top.parent().isValid())
+        top = top.parent();
     for (const Root& root : m_roots) {
-        QTreeWidgetItem* top = item;
-        while (top->parent())
-            top = top->parent();
         if (ItemHandle(top) != root.item)
             continue;
-        if (const QString label = item->text(0); label.size() < 130)
-            item->setText(0, label + m_busySuffix);
-        root.builder->QueueFolder(ItemHandle(item));
+        const TreeItemHandle item = ItemHandle(index);
+        if (m_model->Label(item).size() < 130)
+            m_model->SetBusy(item, true);
+        root.builder->QueueFolder(item);
         return;
     }
 }
 
 // ---- items by path ----
 
-QTreeWidgetItem* CProjectView::FindChildByLabel(const QString& label, QTreeWidgetItem* parent)
+QModelIndex CProjectView::FindChildByLabel(const QString& label, const QModelIndex& parent)
 {
-    if (!parent->isExpanded())
-        parent->setExpanded(true);
-    for (int i = 0; i < parent->childCount(); ++i)
-        if (parent->child(i)->text(0).compare(label, Qt::CaseInsensitive) == 0)
-            return parent->child(i);
-    return nullptr;
+    if (!isExpanded(parent))
+        expand(parent);
+    const TreeItemHandle parentItem = ItemHandle(parent);
+    for (const TreeItemHandle child : m_model->Children(parentItem))
+        if (m_model->Label(child).compare(label, Qt::CaseInsensitive) == 0)
+            return m_model->IndexOf(child);
+    return {};
 }
 
 // Only the first top-level item of the first label is walked.
-QTreeWidgetItem* CProjectView::WalkLabels(const QString& path)
+QModelIndex CProjectView::WalkLabels(const QString& path)
 {
     const QStringList parts = path.split(u'/');
-    QTreeWidgetItem* item = nullptr;
-    for (int i = 0; i < topLevelItemCount() && !item; ++i)
-        if (topLevelItem(i)->text(0).compare(parts.first(), Qt::CaseInsensitive) == 0)
-            item = topLevelItem(i);
-    for (qsizetype i = 1; i < parts.size() && item; ++i)
-        item = FindChildByLabel(parts[i], item);
-    return item;
+    QModelIndex index;
+    for (const TreeItemHandle top : m_model->Children(NoTreeItem)) {
+        if (m_model->Label(top).compare(parts.first(), Qt::CaseInsensitive) == 0) {
+            index = m_model->IndexOf(top);
+            break;
+        }
+    }
+    for (qsizetype i = 1; i < parts.size() && index.isValid(); ++i)
+        index = FindChildByLabel(parts[i], index);
+    return index;
 }
 
 int CProjectView::SelectItemByPath(const QString& path)
 {
-    if (QTreeWidgetItem* item = WalkLabels(path)) {
-        scrollToItem(item);
-        setCurrentItem(item);
+    if (const QModelIndex index = WalkLabels(path); index.isValid()) {
+        scrollTo(index);
+        setCurrentIndex(index);
         return 1;
     }
     const QString target = PathHelpers::NormalizeSeparators(path);
     for (Root& root : m_roots) {
         const QString& watched = root.builder->WatchedRoot();
-        if (!watched.isEmpty() && target.startsWith(watched, Qt::CaseInsensitive) && ItemOf(root.item)) {
+        if (!watched.isEmpty() && target.startsWith(watched, Qt::CaseInsensitive)
+            && m_model->Names(root.item)) {
             root.builder->RequestSelect(target);
             return 1;
         }
@@ -389,252 +402,99 @@ int CProjectView::SelectItemByPath(const QString& path)
 
 int CProjectView::OpenItemByPath(const QString& path)
 {
-    QTreeWidgetItem* item = WalkLabels(path);
-    if (!item)
+    const QModelIndex index = WalkLabels(path);
+    if (!index.isValid())
         return 0;
-    scrollToItem(item);
+    scrollTo(index);
     return 1;
 }
 
 int CProjectView::CloseItemByPath(const QString& path)
 {
-    QTreeWidgetItem* item = WalkLabels(path);
-    if (!item)
+    const QModelIndex index = WalkLabels(path);
+    if (!index.isValid())
         return 0;
-    item->setExpanded(false);
+    collapse(index);
     return 1;
 }
 
 // ---- the tree target ----
 
-// Every item a builder names was made here, in a slot: a live slot holds
-// an item, which must be in this tree (not another view's).
-QTreeWidgetItem* CProjectView::ItemOf(TreeItemHandle handle) const
-{
-    if (!CRecordItem::Slots().IsLive(reinterpret_cast<const void*>(handle)))
-        return nullptr;
-    QTreeWidgetItem* item = reinterpret_cast<CRecordItem*>(handle);
-    return item->treeWidget() == this ? item : nullptr;
-}
-
 TreeItemHandle CProjectView::InsertItem(TreeItemHandle parent, TreeItemHandle after, const QString& label,
     std::shared_ptr<CTreeItemRecord> record)
 {
-    QTreeWidgetItem* parentItem = ItemOf(parent);
-    if (parent != NoTreeItem && !parentItem)
-        return NoTreeItem;
-    QTreeWidgetItem* item = NewItem(label, std::move(record));
-    const int count = parentItem ? parentItem->childCount() : topLevelItemCount();
-    int index = count;
-    if (after == InsertFirst) {
-        index = 0;
-    } else if (QTreeWidgetItem* afterItem = ItemOf(after); afterItem && afterItem->parent() == parentItem) {
-        // Builders mostly append: the last sibling is found without a search.
-        const QTreeWidgetItem* last = count == 0 ? nullptr
-            : parentItem                         ? parentItem->child(count - 1)
-                                                 : topLevelItem(count - 1);
-        if (afterItem != last)
-            index = (parentItem ? parentItem->indexOfChild(afterItem) : indexOfTopLevelItem(afterItem)) + 1;
-    }
-    if (parentItem)
-        parentItem->insertChild(index, item);
-    else
-        insertTopLevelItem(index, item);
-    return ItemHandle(item);
-}
-
-QTreeWidgetItem* CProjectView::NewItem(const QString& label, std::shared_ptr<CTreeItemRecord> record)
-{
     QIcon icon = record ? ItemIcon(*record) : QIcon();
-    return new CRecordItem(std::move(record), label, std::move(icon));
+    return m_model->Insert(parent, after, label, icon, std::move(record));
 }
 
-// Inserting one by one in the middle of 10^5 siblings costs a search and a
-// move of the siblings per item: a batch is merged with the children in one
-// pass, reading no label (the places say where each goes). The current item
-// and the scrolled place are kept.
+// The model takes a batch in one insertion and one reordering; the view
+// lays its rows out once, keeping the current item and the scrolled place.
 std::vector<TreeItemHandle> CProjectView::MergeItems(TreeItemHandle parent,
     const std::vector<std::shared_ptr<CTreeItemRecord>>& records, const std::vector<int>& places)
 {
-    QTreeWidgetItem* parentItem = parent == NoTreeItem ? invisibleRootItem() : ItemOf(parent);
-    if (!parentItem || records.empty())
-        return std::vector<TreeItemHandle>(records.size(), NoTreeItem);
-    // Each place as the children stand, never before the one of the record before.
-    std::vector<int> at(records.size());
-    int previous = 0;
-    for (std::size_t i = 0; i < records.size(); ++i)
-        at[i] = previous
-            = i < places.size() ? std::clamp(places[i], previous, parentItem->childCount()) : previous;
     const int scrolled = verticalScrollBar()->value();
-    std::vector<TreeItemHandle> items;
-    if (const std::optional<std::vector<CRecordItem*>> passed
-        = ItemsShowingOnlyRecords(*parentItem, at.front()))
-        items = MergeByMovingShown(*parentItem, *passed, records, at);
-    else
-        items = MergeByReinserting(*parentItem, records, at);
+    std::vector<TreeItemHandle> items = m_model->Merge(
+        parent, records, places, [this](const CTreeItemRecord& record) { return ItemIcon(record); });
     executeDelayedItemsLayout();
     viewport()->update();
     verticalScrollBar()->setValue(scrolled);
     return items;
 }
 
-// Asking the tree widget for a child costs more than what a merge does with
-// it, so each is asked once.
-std::optional<std::vector<CRecordItem*>> CProjectView::ItemsShowingOnlyRecords(
-    const QTreeWidgetItem& parent, int from)
+void CProjectView::DeleteItem(TreeItemHandle item)
 {
-    std::vector<CRecordItem*> items;
-    items.reserve(std::size_t(std::max(parent.childCount() - from, 0)));
-    for (int i = from; i < parent.childCount(); ++i) {
-        QTreeWidgetItem* child = parent.child(i);
-        if (child->type() != CRecordItem::Type
-            || !static_cast<const CRecordItem*>(child)->ShowsOnlyItsRecord())
-            return std::nullopt;
-        items.push_back(static_cast<CRecordItem*>(child));
-    }
-    return items;
-}
-
-// Moving an item through the tree widget costs allocations and updates of
-// the model per item, and each batch of a Files tab moves most of the list:
-// when the items the batch passes over (`passed`, from its first place on)
-// show nothing but their records, the batch gets new items at the end and
-// what the items show moves back to its place instead, in one pass from the
-// end. The current and selected items follow what they show.
-std::vector<TreeItemHandle> CProjectView::MergeByMovingShown(QTreeWidgetItem& parent,
-    const std::vector<CRecordItem*>& passed, const std::vector<std::shared_ptr<CTreeItemRecord>>& records,
-    const std::vector<int>& at)
-{
-    std::vector<CRecordItem*> targets(passed);
-    QList<QTreeWidgetItem*> fresh;
-    fresh.reserve(qsizetype(records.size()));
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        auto* item = new CRecordItem(nullptr, QString(), QIcon());
-        fresh.push_back(item);
-        targets.push_back(item);
-    }
-    parent.addChildren(fresh);
-    const QTreeWidgetItem* current = currentItem();
-    CRecordItem* currentTarget = nullptr;
-    std::vector<std::pair<CRecordItem*, CRecordItem*>> selectedMoves;
-    std::vector<TreeItemHandle> items(records.size(), NoTreeItem);
-    const std::size_t first = std::size_t(at.front());
-    std::size_t from = passed.size(); // the passed items before `from` have not moved
-    std::size_t to = targets.size(); // the targets from `to` on show what they will
-    for (std::size_t i = records.size(); i-- > 0;) {
-        while (first + from > std::size_t(at[i])) {
-            CRecordItem* source = passed[--from];
-            CRecordItem* target = targets[--to];
-            target->TakeShown(*source);
-            if (source == current)
-                currentTarget = target;
-            if (source->isSelected())
-                selectedMoves.emplace_back(source, target);
-        }
-        CRecordItem* target = targets[--to];
-        target->Show(records[i], records[i]->label, ItemIcon(*records[i]));
-        items[i] = ItemHandle(target);
-    }
-    Q_ASSERT(to == from);
-    for (const auto& move : selectedMoves)
-        move.first->setSelected(false);
-    for (const auto& move : selectedMoves)
-        move.second->setSelected(true);
-    if (currentTarget)
-        setCurrentItem(currentTarget, 0, QItemSelectionModel::NoUpdate);
-    return items;
-}
-
-std::vector<TreeItemHandle> CProjectView::MergeByReinserting(QTreeWidgetItem& parent,
-    const std::vector<std::shared_ptr<CTreeItemRecord>>& records, const std::vector<int>& at)
-{
-    QTreeWidgetItem* current = currentItem();
-    const bool currentSelected = current && current->isSelected();
-    const QList<QTreeWidgetItem*> old = parent.takeChildren();
-    QList<QTreeWidgetItem*> merged;
-    merged.reserve(old.size() + qsizetype(records.size()));
-    std::vector<TreeItemHandle> items;
-    items.reserve(records.size());
-    qsizetype next = 0;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        while (next < at[i])
-            merged.push_back(old[next++]);
-        QTreeWidgetItem* item = NewItem(records[i]->label, records[i]);
-        items.push_back(ItemHandle(item));
-        merged.push_back(item);
-    }
-    merged.append(old.mid(next));
-    parent.addChildren(merged);
-    if (current && current->treeWidget() == this)
-        setCurrentItem(current, 0,
-            currentSelected ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
-    return items;
-}
-
-void CProjectView::DeleteItem(TreeItemHandle handle)
-{
-    QTreeWidgetItem* item = ItemOf(handle);
-    delete item;
+    m_model->Remove(item);
 }
 
 std::vector<TreeItemHandle> CProjectView::Children(TreeItemHandle parent) const
 {
-    std::vector<TreeItemHandle> children;
-    if (parent == NoTreeItem) {
-        for (int i = 0; i < topLevelItemCount(); ++i)
-            children.push_back(ItemHandle(topLevelItem(i)));
-    } else if (QTreeWidgetItem* item = ItemOf(parent)) {
-        children.reserve(std::size_t(item->childCount()));
-        for (int i = 0; i < item->childCount(); ++i)
-            children.push_back(ItemHandle(item->child(i)));
-    }
-    return children;
+    return m_model->Children(parent);
 }
 
 std::shared_ptr<CTreeItemRecord> CProjectView::Record(TreeItemHandle item) const
 {
-    return RecordOf(ItemOf(item));
+    return m_model->Record(item);
 }
 
 QString CProjectView::Label(TreeItemHandle item) const
 {
-    const QTreeWidgetItem* treeItem = ItemOf(item);
-    return treeItem ? treeItem->text(0) : QString();
+    return m_model->Label(item);
 }
 
 void CProjectView::SetLabel(TreeItemHandle item, const QString& label)
 {
-    if (QTreeWidgetItem* treeItem = ItemOf(item))
-        treeItem->setText(0, label);
+    m_model->SetLabel(item, label);
 }
 
 void CProjectView::RecordChanged(TreeItemHandle item)
 {
-    if (QTreeWidgetItem* treeItem = ItemOf(item); treeItem && RecordOf(treeItem))
-        treeItem->setIcon(0, ItemIcon(*RecordOf(treeItem)));
+    if (const auto record = m_model->Record(item))
+        m_model->SetIcon(item, ItemIcon(*record));
 }
 
 void CProjectView::SetHasChildren(TreeItemHandle item, bool hasChildren)
 {
-    if (QTreeWidgetItem* treeItem = ItemOf(item))
-        treeItem->setChildIndicatorPolicy(
-            hasChildren ? QTreeWidgetItem::ShowIndicator : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    m_model->SetHasChildrenButton(item, hasChildren);
+}
+
+void CProjectView::SetBusySuffix(const QString& suffix)
+{
+    m_model->SetBusySuffix(suffix);
 }
 
 void CProjectView::Expand(TreeItemHandle item)
 {
-    QTreeWidgetItem* treeItem = ItemOf(item);
-    if (!treeItem)
+    const QModelIndex index = m_model->IndexOf(item);
+    if (!index.isValid())
         return;
-    if (const QString label = treeItem->text(0); label.endsWith(m_busySuffix))
-        treeItem->setText(0, label.chopped(m_busySuffix.size()));
-    treeItem->setExpanded(true);
+    m_model->SetBusy(item, false);
+    expand(index);
 }
 
 void CProjectView::Select(TreeItemHandle item)
 {
-    if (QTreeWidgetItem* treeItem = ItemOf(item)) {
-        scrollToItem(treeItem);
-        setCurrentItem(treeItem);
+    if (const QModelIndex index = m_model->IndexOf(item); index.isValid()) {
+        scrollTo(index);
+        setCurrentIndex(index);
     }
 }

@@ -5,12 +5,11 @@
 #include "workspace/tree/WorkspaceTab.h"
 
 #include <QIcon>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <memory>
-#include <optional>
 #include <vector>
 
-class CRecordItem;
+class CWorkspaceTreeModel;
 class CXPackage;
 class QContextMenuEvent;
 class QMenu;
@@ -18,13 +17,13 @@ class QMenu;
 // The tree of every tree tab of the workspace panel (Files, Package, Class,
 // Open Windows, the folder tabs): one or more roots, each filled and kept
 // current by its own background builder, which edits the tree only through
-// the tree calls below (run here while the builder waits). The view owns its
-// builders: removing a root stops its builder, waits for it (serving its
-// calls meanwhile) and only then deletes the root's items, so no builder ever
-// names a deleted item. Handles a builder holds for items that went meanwhile
-// are recognised and ignored. Subclasses make the roots and decide what a
-// double-click opens. User-interface thread.
-class CProjectView : public QTreeWidget, public IWorkspaceTab, public ITreeTarget {
+// the tree calls below (run here while the builder waits). The items live
+// in the view's own model; builders know them by handles, which name
+// nothing once their item went. The view owns its builders: removing a root
+// stops its builder, waits for it (serving its calls meanwhile) and only
+// then removes the root's items. Subclasses make the roots and decide what
+// a double-click opens. User-interface thread.
+class CProjectView : public QTreeView, public IWorkspaceTab, public ITreeTarget {
     Q_OBJECT
 
 public:
@@ -71,7 +70,7 @@ public:
     QString Label(TreeItemHandle item) const override;
     void SetLabel(TreeItemHandle item, const QString& label) override;
     void SetHasChildren(TreeItemHandle item, bool hasChildren) override;
-    // Also ends the item's busy state (its label loses the busy suffix).
+    // Also ends the item's busy state.
     void Expand(TreeItemHandle item) override;
     void Select(TreeItemHandle item) override;
     void RecordChanged(TreeItemHandle item) override;
@@ -79,18 +78,16 @@ public:
     const QString& TabText() const noexcept { return m_tabText; }
     int RootCount() const noexcept { return int(m_roots.size()); }
     bool PlaceholderShown() const noexcept { return m_placeholderShown; }
+    const CWorkspaceTreeModel& TreeModel() const noexcept { return *m_model; }
     // The record of the current item, or null.
     std::shared_ptr<CTreeItemRecord> CurrentRecord() const;
     // The context menu of an item, before the tab's context-menu script adds
     // to it; empty by default.
-    virtual void FillContextMenu(QMenu&, QTreeWidgetItem*) { }
-    // The record of an item of the tree, or null (the placeholder).
-    static std::shared_ptr<CTreeItemRecord> RecordOf(const QTreeWidgetItem* item);
-    // The handle the tree calls know an item by; they ignore it once the item went.
-    static TreeItemHandle ItemHandle(QTreeWidgetItem* item) noexcept
-    {
-        return reinterpret_cast<TreeItemHandle>(item);
-    }
+    virtual void FillContextMenu(QMenu&, const QModelIndex&) { }
+    // The record of an item of a workspace tree, or null (the placeholder, no item).
+    static std::shared_ptr<CTreeItemRecord> RecordOf(const QModelIndex& index);
+    // The handle the tree calls know an item by; none for no item.
+    static TreeItemHandle ItemHandle(const QModelIndex& index);
 
 protected:
     // The project's packages: a root each in the trees that show them.
@@ -98,7 +95,7 @@ protected:
     virtual void ShowPlaceholder() { }
     // The user opened an item (double-click, Enter); the default expands or
     // collapses it.
-    virtual void OpenItem(QTreeWidgetItem* item);
+    virtual void OpenItem(const QModelIndex& index);
     // The picture of a new item.
     virtual QIcon ItemIcon(const CTreeItemRecord& record) const;
 
@@ -110,17 +107,17 @@ protected:
     void SetPlaceholder(const QString& text);
     void RemovePlaceholder();
     bool MarkLoaded(const QString& name, const QString& text);
-    // What a folder's label carries while its builder lists it (BusySuffix unless set).
-    void SetBusySuffix(QString suffix) { m_busySuffix = std::move(suffix); }
+    // What a folder's text carries while its builder lists it (BusySuffix unless set).
+    void SetBusySuffix(const QString& suffix);
     static std::shared_ptr<CTreeItemRecord> FolderRecord(const QString& label, const QString& path);
     // Opens the file as a document in an editor.
     static void OpenDocumentFile(const QString& path);
     // The item a context menu is for, made the current item, and where the
     // menu shows: from the keyboard the current item, under the middle of its
-    // label; from the mouse the item under the point. Null: no menu.
-    QTreeWidgetItem* ContextMenuItem(const QContextMenuEvent& event, QPoint& where);
+    // label; from the mouse the item under the point. Invalid: no menu.
+    QModelIndex ContextMenuItem(const QContextMenuEvent& event, QPoint& where);
     // The path the context-menu script is told of: the item's record's.
-    virtual QString ContextMenuPath(const QTreeWidgetItem* item) const;
+    virtual QString ContextMenuPath(const QModelIndex& index) const;
     // FillContextMenu's items, then the tab's context-menu script, then the menu.
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -134,25 +131,15 @@ private:
         TreeItemHandle item = NoTreeItem;
         CXPackage* package = nullptr; // compared only, never dereferenced after removal
     };
-    QTreeWidgetItem* ItemOf(TreeItemHandle handle) const;
-    QTreeWidgetItem* NewItem(const QString& label, std::shared_ptr<CTreeItemRecord> record);
-    // The two ways of MergeItems, `at` its places clamped to the children.
-    // The children from `from` on, when each shows nothing but its record.
-    static std::optional<std::vector<CRecordItem*>> ItemsShowingOnlyRecords(
-        const QTreeWidgetItem& parent, int from);
-    std::vector<TreeItemHandle> MergeByMovingShown(QTreeWidgetItem& parent,
-        const std::vector<CRecordItem*>& passed, const std::vector<std::shared_ptr<CTreeItemRecord>>& records,
-        const std::vector<int>& at);
-    std::vector<TreeItemHandle> MergeByReinserting(QTreeWidgetItem& parent,
-        const std::vector<std::shared_ptr<CTreeItemRecord>>& records, const std::vector<int>& at);
+    int TopLevelCount() const;
     void RemoveRootAt(std::size_t index);
-    void OnItemExpanded(QTreeWidgetItem* item);
-    QTreeWidgetItem* WalkLabels(const QString& path);
-    QTreeWidgetItem* FindChildByLabel(const QString& label, QTreeWidgetItem* parent);
+    void OnItemExpanded(const QModelIndex& index);
+    QModelIndex WalkLabels(const QString& path);
+    QModelIndex FindChildByLabel(const QString& label, const QModelIndex& parent);
 
+    CWorkspaceTreeModel* m_model; // owned as a child object
     QString m_tabName;
     QString m_tabText;
-    QString m_busySuffix = BusySuffix.toString();
     std::vector<Root> m_roots;
     bool m_placeholderShown = false;
     bool m_loaded = false;

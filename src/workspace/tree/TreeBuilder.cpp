@@ -151,8 +151,11 @@ void CTreeBuilder::Prune(TreeItemHandle item)
                     forgotten.push_back(std::move(record));
             }
         };
+        // Back to front: each removal leaves the rows of the children before it as they were.
         std::function<void(TreeItemHandle)> prune = [&](TreeItemHandle parent) {
-            for (const TreeItemHandle child : tree.Children(parent)) {
+            const std::vector<TreeItemHandle> children = tree.Children(parent);
+            for (auto it = children.rbegin(); it != children.rend(); ++it) {
+                const TreeItemHandle child = *it;
                 const auto record = tree.Record(child);
                 if (record && record->pass < pass) {
                     collect(child);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <atomic>
+#include <compare>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -27,12 +27,23 @@ struct CTreeItemRecord {
     bool isFolder = false;
 };
 
-// A tree item as builders name it: opaque, 0 for none.
-using TreeItemHandle = std::uintptr_t;
-inline constexpr TreeItemHandle NoTreeItem = 0;
-// Insertion places besides "after this sibling".
-inline constexpr TreeItemHandle InsertFirst = ~TreeItemHandle(0) - 1;
-inline constexpr TreeItemHandle InsertLast = ~TreeItemHandle(0);
+// A tree item as builders name it: the item's slot in its tree and the
+// slot's generation when the item was made. A generation is never given
+// twice in the process, so a handle kept after its item went names nothing,
+// even once its slot holds a newer item, and a handle of one tree names
+// nothing in another. The null handle names no item (as a parent: the top
+// level).
+struct TreeItemHandle {
+    std::uint32_t index = 0;
+    std::uint64_t generation = 0;
+
+    friend constexpr bool operator==(const TreeItemHandle&, const TreeItemHandle&) = default;
+    friend constexpr auto operator<=>(const TreeItemHandle&, const TreeItemHandle&) = default;
+};
+inline constexpr TreeItemHandle NoTreeItem {};
+// Insertion places besides "after this sibling": generations no item has.
+inline constexpr TreeItemHandle InsertFirst { 0, ~std::uint64_t(0) - 1 };
+inline constexpr TreeItemHandle InsertLast { 0, ~std::uint64_t(0) };
 
 // The tree a builder fills: a view's tree control, or a plain model in
 // tests. Called only on the user-interface thread (builders reach it through
@@ -47,9 +58,7 @@ public:
     // `places[i]` is how many of the children as they stand go before
     // records[i] (never fewer than for the record before it), so the
     // builder, which knows the order, works it out on its own thread. The
-    // items of the records, in record order. A merge may show the children
-    // it passes over in other items than before: a builder that merges
-    // keeps no handles of them.
+    // items of the records, in record order.
     virtual std::vector<TreeItemHandle> MergeItems(TreeItemHandle parent,
         const std::vector<std::shared_ptr<CTreeItemRecord>>& records, const std::vector<int>& places)
         = 0;

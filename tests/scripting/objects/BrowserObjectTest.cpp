@@ -5,12 +5,13 @@
 #include "ObjectsTestSupport.h"
 #include "scripting/objects/Browser.h"
 #include "scripting/objects/List.h"
+#include "support/TreeItems.h"
 #include "workspace/panel/WorkspaceBar.h"
 #include "workspace/project/Package.h"
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -21,11 +22,8 @@ namespace {
 QStringList PackageTabRoots(const CWorkspaceBar& bar)
 {
     const int index = bar.FindTabIndexByName(u"Package"_s);
-    auto* tree = index >= 0 ? qobject_cast<QTreeWidget*>(bar.Tab(index)->Widget()) : nullptr;
-    QStringList labels;
-    for (int i = 0; tree && i < tree->topLevelItemCount(); ++i)
-        labels << tree->topLevelItem(i)->text(0);
-    return labels;
+    auto* tree = index >= 0 ? qobject_cast<QTreeView*>(bar.Tab(index)->Widget()) : nullptr;
+    return tree ? testsupport::ItemTexts(*tree) : QStringList();
 }
 
 InvokeOutcome Call(CXBrowser& browser, const char16_t* member, std::vector<Variant> arguments = {})

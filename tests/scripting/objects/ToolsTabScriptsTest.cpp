@@ -9,16 +9,17 @@
 #include "documents/DocumentLinks.h"
 #include "scripting/objects/ScriptGlobals.h"
 #include "support/TestSupport.h"
+#include "support/TreeItems.h"
 #include "workspace/panel/FolderTreeView.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
+using testsupport::ChildItem;
 using testsupport::PumpUntil;
 using testsupport::WriteFile;
 
@@ -52,14 +53,6 @@ protected:
 
     QString Tool(const QString& relative) const { return m_tools.filePath(relative); }
 
-    static QTreeWidgetItem* Child(const QTreeWidgetItem* parent, const QString& label)
-    {
-        for (int i = 0; i < parent->childCount(); ++i)
-            if (parent->child(i)->text(0) == label)
-                return parent->child(i);
-        return nullptr;
-    }
-
     ObjectsTestEnvironment m_environment;
     QTemporaryDir m_tools;
     CDocumentLinks m_previousLinks = DocumentLinks();
@@ -72,20 +65,21 @@ TEST_F(ToolsTabScripts, SelectingDoubleClickingAndTheMenuRunTheScripts)
     view.resize(300, 400);
     view.show();
     ASSERT_TRUE(view.Load(u"Scripts"_s, u".dscript"_s, m_tools.path(), 0));
-    QTreeWidgetItem* root = view.topLevelItem(0);
-    ASSERT_TRUE(PumpUntil([&] { return Child(root, u"Hello"_s) && Child(root, u"Form"_s); }));
-    QTreeWidgetItem* folder = Child(root, u"EventHandlers"_s);
-    ASSERT_NE(folder, nullptr);
+    const QPersistentModelIndex root = testsupport::TopItem(view);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return ChildItem(root, u"Hello"_s).isValid() && ChildItem(root, u"Form"_s).isValid(); }));
+    const QModelIndex folder = ChildItem(root, u"EventHandlers"_s);
+    ASSERT_TRUE(folder.isValid());
 
     // A file made current tells the script its path; a folder does not.
-    view.setCurrentItem(folder);
-    view.setCurrentItem(Child(root, u"Hello"_s));
+    view.setCurrentIndex(folder);
+    view.setCurrentIndex(ChildItem(root, u"Hello"_s));
     EXPECT_EQ(TakeLog(), u"selected "_s + Tool(u"Hello.script"_s) + u'\n');
 
     // Enter on a script runs its command; on a script dialog it opens the dialog.
     QTest::keyClick(&view, Qt::Key_Return);
     EXPECT_EQ(TakeLog(), u"command 0\n"_s);
-    view.setCurrentItem(Child(root, u"Form"_s));
+    view.setCurrentIndex(ChildItem(root, u"Form"_s));
     TakeLog();
     QTest::keyClick(&view, Qt::Key_Return);
     EXPECT_EQ(m_dialogs, QStringList({ Tool(u"Form.dscript"_s) }));
@@ -93,7 +87,7 @@ TEST_F(ToolsTabScripts, SelectingDoubleClickingAndTheMenuRunTheScripts)
 
     // The menu's Run does the same; Run Batch runs the command on a thread of its own.
     QMenu menu;
-    view.FillContextMenu(menu, Child(root, u"Hello"_s));
+    view.FillContextMenu(menu, ChildItem(root, u"Hello"_s));
     menu.findChild<QAction*>(u"40165"_s)->trigger();
     EXPECT_EQ(TakeLog(), u"command 0\n"_s);
     // Waiting only looks at the log: taking it while the thread writes could

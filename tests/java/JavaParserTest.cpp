@@ -13,11 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::string Joined(const QStringList& calls)
-{
-    return calls.join(u'\n').toStdString();
-}
-
 // The enum keyword is on for these tests unless a test says otherwise.
 class JavaParse : public ::testing::Test {
 protected:

@@ -26,6 +26,11 @@ QString ListTexts(const CParseTokenList* list)
 
 } // namespace
 
+std::string Joined(const QStringList& calls)
+{
+    return calls.join(u'\n').toStdString();
+}
+
 QStringList ChainTexts(const CParseToken* head)
 {
     QStringList texts;

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <string>
 
 // A Java parse listener that writes every call it gets as one line of text
 // ("OnField a : int flags=0x4 @3:8"), for tests that compare the calls with
@@ -50,6 +51,9 @@ private:
     void Record(const QString& call, const CParseToken* at = nullptr);
     bool Answer(const QString& name) const { return m_stopAt != name; }
 };
+
+// The calls one to a line, for test messages and comparisons.
+std::string Joined(const QStringList& calls);
 
 // The texts of a token's chain after the token itself ("int", "x", ...).
 QStringList ChainTexts(const CParseToken* head);

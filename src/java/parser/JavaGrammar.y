@@ -41,6 +41,11 @@ void javaerror(CJavaParse& parse, const char* message);
 %define api.value.type {CParseToken}
 %define api.token.prefix {JT_}
 %param {CJavaParse& parse}
+// The shift wins each of these: a ';' after a class, enum, interface,
+// method, constructor or block body belongs to it (10); type arguments after
+// a name belong to its type (1); a '.' after a name goes on with the name
+// (Name.this, Name.class, Name.new) rather than ending a type (4); an
+// annotation type's body belongs to the declaration being read (2).
 %expect 17
 %start CompilationUnit
 

@@ -20,17 +20,6 @@ QString RuntimeSource()
     return u"JScript runtime error"_s;
 }
 
-QString LineOf(const QString& text, int line)
-{
-    const QStringList lines = text.split(u'\n');
-    if (line < 0 || line >= lines.size())
-        return {};
-    QString s = lines[line];
-    if (s.endsWith(u'\r'))
-        s.chop(1);
-    return s;
-}
-
 } // namespace
 
 JScriptEngine::Entry::Entry(JScriptEngine& engine)
@@ -48,17 +37,17 @@ JScriptEngine::Entry::~Entry()
 }
 
 JScriptEngine::JScriptEngine()
-    : m_realm(std::make_unique<Realm>(this))
+    : ScriptEngineBase(Qt::CaseSensitive)
+    , m_realm(std::make_unique<Realm>(this))
     , m_link(std::make_shared<EngineLink>())
 {
     m_link->engine = this;
-    m_link->thread = m_thread;
+    m_link->thread = Thread();
 }
 
 JScriptEngine::~JScriptEngine()
 {
-    m_site = nullptr; // the site may be going away itself
-    Close();
+    CloseQuietly();
 }
 
 QString JScriptEngine::Language() const
@@ -66,27 +55,15 @@ QString JScriptEngine::Language() const
     return u"JScript"_s;
 }
 
-void JScriptEngine::SetScriptSite(ScriptSiteCallbacks* site)
+void JScriptEngine::DefineItem(const QString& name, Dispatch* object, unsigned flags)
 {
-    m_site = site;
-    if (m_state == ScriptState::Uninitialized)
-        m_state = ScriptState::Initialized;
-}
-
-bool JScriptEngine::AddNamedItem(const QString& name, unsigned flags)
-{
-    if (!m_site || name.isEmpty() || m_state == ScriptState::Closed || m_itemNames.contains(name))
-        return false;
-    m_itemNames.push_back(name);
-    Dispatch* object = m_site->GetItemObject(name);
     if (!object)
-        return true;
+        return;
     Realm& realm = *m_realm;
     const Value item = ToScriptValue(realm, Variant(DispatchPtr(object)));
     realm.Global()->Define(PropertyKey(name), item, DontEnum);
     if (flags & ScriptItemGlobalMembers)
         realm.AddGlobalMembers(item);
-    return true;
 }
 
 template <class F> JScriptEngine::Outcome JScriptEngine::Guarded(F&& work)
@@ -167,72 +144,26 @@ void JScriptEngine::ReportCompileError(
     error.sourceContext = cookie;
     error.line = startingLine + static_cast<std::uint32_t>(e.line);
     error.column = e.column;
-    error.lineText = LineOf(text, e.line);
+    error.lineText = SourceLine(text, e.line);
     m_site->OnScriptError(error);
 }
 
-bool JScriptEngine::ParseScriptText(
+std::optional<ScriptEngineBase::TopLevelRun> JScriptEngine::Compile(
     const QString& text, std::uintptr_t sourceContext, std::uint32_t startingLine)
 {
-    if (m_state == ScriptState::Closed || m_state == ScriptState::Uninitialized)
-        return false;
-    if (m_running == 0)
-        m_realm->ClearInterrupt();
     ScriptPtr script;
     try {
         script = Parser::Compile(
             text, CodeKind::Program, sourceContext, std::max<std::uint32_t>(startingLine, 1));
     } catch (const SyntaxError& e) {
         ReportCompileError(e, text, sourceContext, startingLine);
-        return false;
+        return std::nullopt;
     } catch (const std::exception&) {
         ReportCompileError(
             SyntaxError(JsError::CompileOutOfMemory, 0, 0, 0), text, sourceContext, startingLine);
-        return false;
+        return std::nullopt;
     }
-    if (m_state == ScriptState::Initialized) {
-        m_pending.push_back(std::move(script));
-        return true;
-    }
-    return Guarded([&] { m_realm->RunProgram(script); }) == Outcome::Ok;
-}
-
-void JScriptEngine::RunPending()
-{
-    std::vector<ScriptPtr> pending;
-    pending.swap(m_pending);
-    for (const ScriptPtr& script : pending)
-        if (Guarded([&] { m_realm->RunProgram(script); }) == Outcome::Interrupted)
-            break;
-}
-
-void JScriptEngine::SetScriptState(ScriptState state)
-{
-    if (state == ScriptState::Closed) {
-        Close();
-        return;
-    }
-    if (m_state == ScriptState::Closed || m_state == ScriptState::Uninitialized)
-        return;
-    if (state != ScriptState::Started && state != ScriptState::Connected)
-        return;
-    if (m_state == ScriptState::Initialized) {
-        m_state = state;
-        RunPending();
-    }
-    m_state = state;
-    if (m_site)
-        m_site->OnStateChange(state);
-}
-
-ScriptState JScriptEngine::GetScriptState() const
-{
-    return m_state;
-}
-
-bool JScriptEngine::IsRunningOnCurrentThread() const
-{
-    return m_running > 0 && std::this_thread::get_id() == m_thread;
+    return [this, script] { return Guarded([&] { m_realm->RunProgram(script); }); };
 }
 
 void JScriptEngine::Interrupt()
@@ -240,35 +171,27 @@ void JScriptEngine::Interrupt()
     m_realm->RequestInterrupt();
 }
 
-std::optional<ScriptFunctionId> JScriptEngine::GetFunctionId(const QString& name)
+bool JScriptEngine::HasFunction(const QString& name)
 {
-    if (m_state == ScriptState::Closed)
-        return std::nullopt;
     Value value;
-    if (!m_realm->Global()->GetOwn(*m_realm, PropertyKey(name), value) || !value.IsObject()
-        || !value.AsObject()->IsCallable())
-        return std::nullopt;
-    const qsizetype known = m_functionNames.indexOf(name);
-    if (known >= 0)
-        return static_cast<ScriptFunctionId>(known);
-    m_functionNames.push_back(name);
-    return static_cast<ScriptFunctionId>(m_functionNames.size() - 1);
+    return m_realm->Global()->GetOwn(*m_realm, PropertyKey(name), value) && value.IsObject()
+        && value.AsObject()->IsCallable();
 }
 
-ScriptCallStatus JScriptEngine::CallFunction(
-    ScriptFunctionId id, const std::vector<Variant>& args, Variant* result)
+void JScriptEngine::ClearInterrupt()
 {
-    if (m_state != ScriptState::Connected && m_state != ScriptState::Started)
-        return ScriptCallStatus::NotConnected;
-    if (id < 0 || id >= m_functionNames.size())
-        return ScriptCallStatus::UnknownName;
+    m_realm->ClearInterrupt();
+}
+
+std::optional<ScriptEngineBase::Outcome> JScriptEngine::Call(
+    const QString& name, const std::vector<Variant>& args, Variant* result)
+{
     Realm& realm = *m_realm;
-    // Looked up again, so a function later text redefined runs in its newest form.
     Value function;
-    if (!realm.Global()->GetOwn(realm, PropertyKey(m_functionNames[id]), function) || !function.IsObject()
+    if (!realm.Global()->GetOwn(realm, PropertyKey(name), function) || !function.IsObject()
         || !function.AsObject()->IsCallable())
-        return ScriptCallStatus::UnknownName;
-    const Outcome outcome = Guarded([&] {
+        return std::nullopt;
+    return Guarded([&] {
         std::vector<Value> values;
         values.reserve(args.size());
         for (const Variant& v : args)
@@ -277,15 +200,6 @@ ScriptCallStatus JScriptEngine::CallFunction(
         if (result)
             *result = ToVariant(realm, returned);
     });
-    switch (outcome) {
-    case Outcome::Ok:
-        return ScriptCallStatus::Ok;
-    case Outcome::Interrupted:
-        return ScriptCallStatus::Interrupted;
-    case Outcome::Error:
-        break;
-    }
-    return ScriptCallStatus::Exception;
 }
 
 void JScriptEngine::ToExcepInfo(const Value& value, ExcepInfo* exception)
@@ -326,13 +240,8 @@ HResult JScriptEngine::RunForProgram(const std::function<void()>& work, ExcepInf
 
 // Closing from inside the script (a host call that ends it) stops the
 // script and drops the objects once it has unwound.
-void JScriptEngine::Close()
+void JScriptEngine::Shutdown()
 {
-    if (m_state == ScriptState::Closed)
-        return;
-    m_state = ScriptState::Closed;
-    m_pending.clear();
-    m_functionNames.clear();
     if (m_running > 0) {
         m_realm->RequestInterrupt();
         m_closing = true;
@@ -352,15 +261,12 @@ void JScriptEngine::FinishClose()
         m_link->released.clear();
     }
     m_realm->Shutdown();
-    if (m_site) {
-        m_site->OnStateChange(ScriptState::Closed);
-        m_site = nullptr;
-    }
+    NotifyClosed();
 }
 
 DispatchPtr JScriptEngine::GetScriptDispatch()
 {
-    if (m_state == ScriptState::Closed)
+    if (GetScriptState() == ScriptState::Closed)
         return nullptr;
     return DispatchPtr(
         new JsDispatch(*this, Ref<JsObject>(m_realm->Global()), JsDispatch::Names::ExistingOnly));
@@ -368,7 +274,7 @@ DispatchPtr JScriptEngine::GetScriptDispatch()
 
 DispatchPtr JScriptEngine::NewExpandoObject()
 {
-    if (m_state == ScriptState::Closed)
+    if (GetScriptState() == ScriptState::Closed)
         return nullptr;
     return DispatchPtr(new JsDispatch(*this, m_realm->NewObject()));
 }

@@ -3,13 +3,11 @@
 #include "engines/jscript/Ast.h"
 #include "engines/jscript/Realm.h"
 #include "engines/jscript/Token.h"
+#include "engines/runtime/ScriptEngineBase.h"
 #include "platform/automation/Dispatch.h"
-#include "platform/script/ScriptEngine.h"
 
-#include <QStringList>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace engines {
@@ -26,7 +24,7 @@ struct EngineLink;
 // created it; only Interrupt() may come from elsewhere. Script values handed
 // to the program are JsDispatch objects that answer failures once the engine
 // closed or when called from another thread.
-class JScriptEngine final : public platform::ScriptEngine, public jscript::RealmHost {
+class JScriptEngine final : public ScriptEngineBase, public jscript::RealmHost {
 public:
     JScriptEngine();
     ~JScriptEngine() override;
@@ -35,18 +33,7 @@ public:
     static void Register();
 
     QString Language() const override;
-    void SetScriptSite(platform::ScriptSiteCallbacks* site) override;
-    bool AddNamedItem(const QString& name, unsigned flags) override;
-    bool ParseScriptText(
-        const QString& text, std::uintptr_t sourceContext, std::uint32_t startingLine) override;
-    void SetScriptState(platform::ScriptState state) override;
-    platform::ScriptState GetScriptState() const override;
-    bool IsRunningOnCurrentThread() const override;
     void Interrupt() override;
-    std::optional<platform::ScriptFunctionId> GetFunctionId(const QString& name) override;
-    platform::ScriptCallStatus CallFunction(platform::ScriptFunctionId id,
-        const std::vector<platform::Variant>& args, platform::Variant* result) override;
-    void Close() override;
     platform::DispatchPtr GetScriptDispatch() override;
     platform::DispatchPtr NewExpandoObject() override;
 
@@ -60,11 +47,8 @@ public:
 
     jscript::Realm& GetRealm() noexcept { return *m_realm; }
     const std::shared_ptr<jscript::EngineLink>& Link() const noexcept { return m_link; }
-    std::thread::id Thread() const noexcept { return m_thread; }
 
 private:
-    enum class Outcome { Ok, Error, Interrupted };
-
     // Counts nested entries into script code; the outermost one clears a
     // stop that has done its work.
     class Entry {
@@ -79,6 +63,15 @@ private:
         RunningScope m_running;
     };
 
+    void DefineItem(const QString& name, platform::Dispatch* object, unsigned flags) override;
+    std::optional<TopLevelRun> Compile(
+        const QString& text, std::uintptr_t sourceContext, std::uint32_t startingLine) override;
+    bool HasFunction(const QString& name) override;
+    std::optional<Outcome> Call(
+        const QString& name, const std::vector<platform::Variant>& args, platform::Variant* result) override;
+    void ClearInterrupt() override;
+    void Shutdown() override;
+
     template <class F> Outcome Guarded(F&& work);
     void Report(const jscript::ScriptException& exception);
     void ReportCompileError(
@@ -87,19 +80,11 @@ private:
     void Describe(
         const jscript::Value& value, std::int32_t& number, QString& description, std::uint16_t& code);
     void ToExcepInfo(const jscript::Value& value, platform::ExcepInfo* exception);
-    void RunPending();
     void FinishClose();
 
     std::unique_ptr<jscript::Realm> m_realm;
     std::shared_ptr<jscript::EngineLink> m_link;
-    platform::ScriptSiteCallbacks* m_site = nullptr;
-    platform::ScriptState m_state = platform::ScriptState::Uninitialized;
-    QStringList m_itemNames;
-    std::vector<jscript::ScriptPtr> m_pending; // parsed before the start
-    QStringList m_functionNames; // index = ScriptFunctionId
-    int m_running = 0;
     bool m_closing = false; // Close came while script code ran
-    const std::thread::id m_thread = std::this_thread::get_id();
 };
 
 } // namespace engines

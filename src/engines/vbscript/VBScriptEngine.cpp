@@ -12,7 +12,6 @@ using namespace Qt::StringLiterals;
 namespace engines {
 
 using namespace vbscript;
-using platform::ScriptState;
 
 class VBScriptEngine::Host : public HostServices {
 public:
@@ -52,32 +51,16 @@ private:
     VBScriptEngine& m_engine;
 };
 
-namespace {
-
-QString LineOfText(const QString& text, int line)
-{
-    const QStringList lines = text.split(u'\n');
-    if (line < 1 || line > lines.size())
-        return {};
-    QString s = lines[line - 1];
-    if (s.endsWith(u'\r'))
-        s.chop(1);
-    return s;
-}
-
-} // namespace
-
 VBScriptEngine::VBScriptEngine()
-    : m_host(std::make_unique<Host>(*this))
+    : ScriptEngineBase(Qt::CaseInsensitive)
+    , m_host(std::make_unique<Host>(*this))
     , m_interp(std::make_unique<Interpreter>(m_host.get()))
 {
 }
 
 VBScriptEngine::~VBScriptEngine()
 {
-    // The site may be going away itself; it hears nothing from a destructor.
-    m_site = nullptr;
-    Close();
+    CloseQuietly();
 }
 
 QString VBScriptEngine::Language() const
@@ -85,26 +68,11 @@ QString VBScriptEngine::Language() const
     return u"VBScript"_s;
 }
 
-void VBScriptEngine::SetScriptSite(platform::ScriptSiteCallbacks* site)
+void VBScriptEngine::DefineItem(const QString& name, platform::Dispatch* object, unsigned flags)
 {
-    m_site = site;
-    if (m_state == ScriptState::Uninitialized)
-        m_state = ScriptState::Initialized;
-}
-
-bool VBScriptEngine::AddNamedItem(const QString& name, unsigned flags)
-{
-    if (!m_site || name.isEmpty() || m_state == ScriptState::Closed)
-        return false;
-    for (const QString& known : m_itemNames)
-        if (known.compare(name, Qt::CaseInsensitive) == 0)
-            return false;
-    platform::Dispatch* object = m_site->GetItemObject(name);
-    m_itemNames.push_back(name);
     m_interp->AddNamedItem(name,
         object ? FromVariant(platform::Variant(platform::DispatchPtr(object))) : Value::FromObject(nullptr),
         (flags & platform::ScriptItemGlobalMembers) != 0);
-    return true;
 }
 
 template <class F> VBScriptEngine::Outcome VBScriptEngine::Guarded(F&& work)
@@ -155,13 +123,9 @@ void VBScriptEngine::Report(const ScriptException& e, bool compilation)
     m_site->OnScriptError(error);
 }
 
-bool VBScriptEngine::ParseScriptText(
+std::optional<ScriptEngineBase::TopLevelRun> VBScriptEngine::Compile(
     const QString& text, std::uintptr_t sourceContext, std::uint32_t startingLine)
 {
-    if (m_state == ScriptState::Closed || m_state == ScriptState::Uninitialized)
-        return false;
-    if (m_running == 0)
-        m_interp->ClearInterrupt();
     SourceUnit* unit = nullptr;
     try {
         unit = m_interp->Compile(text, sourceContext, startingLine);
@@ -174,57 +138,15 @@ bool VBScriptEngine::ParseScriptText(
             error.sourceContext = sourceContext;
             error.line = startingLine + static_cast<std::uint32_t>(std::max(0, e.line - 1));
             error.column = e.column;
-            error.lineText = LineOfText(text, e.line);
+            error.lineText = SourceLine(text, e.line - 1);
             m_site->OnScriptError(error);
         }
-        return false;
+        return std::nullopt;
     } catch (const std::exception&) {
         Report(ScriptException(ErrOutOfMemory, ErrorText(ErrOutOfMemory)), true);
-        return false;
+        return std::nullopt;
     }
-    if (m_state == ScriptState::Initialized) {
-        m_pending.push_back(unit);
-        return true;
-    }
-    return Guarded([&] { m_interp->Run(*unit); }) == Outcome::Ok;
-}
-
-void VBScriptEngine::RunPending()
-{
-    std::vector<SourceUnit*> pending;
-    pending.swap(m_pending);
-    for (SourceUnit* unit : pending)
-        if (Guarded([&] { m_interp->Run(*unit); }) == Outcome::Interrupted)
-            break;
-}
-
-void VBScriptEngine::SetScriptState(ScriptState state)
-{
-    if (state == ScriptState::Closed) {
-        Close();
-        return;
-    }
-    if (m_state == ScriptState::Closed || m_state == ScriptState::Uninitialized)
-        return;
-    if (state != ScriptState::Started && state != ScriptState::Connected)
-        return;
-    if (m_state == ScriptState::Initialized) {
-        m_state = state;
-        RunPending();
-    }
-    m_state = state;
-    if (m_site)
-        m_site->OnStateChange(state);
-}
-
-ScriptState VBScriptEngine::GetScriptState() const
-{
-    return m_state;
-}
-
-bool VBScriptEngine::IsRunningOnCurrentThread() const
-{
-    return m_running > 0 && std::this_thread::get_id() == m_thread;
+    return [this, unit] { return Guarded([&] { m_interp->Run(*unit); }); };
 }
 
 void VBScriptEngine::Interrupt()
@@ -232,35 +154,25 @@ void VBScriptEngine::Interrupt()
     m_interp->RequestInterrupt();
 }
 
-std::optional<platform::ScriptFunctionId> VBScriptEngine::GetFunctionId(const QString& name)
+bool VBScriptEngine::HasFunction(const QString& name)
 {
-    if (m_state == ScriptState::Closed)
-        return std::nullopt;
-    if (!m_interp->FindProcedure(name))
-        return std::nullopt;
-    const QString lower = name.toLower();
-    for (std::size_t i = 0; i < m_functions.size(); ++i)
-        if (m_functions[i] == lower)
-            return static_cast<platform::ScriptFunctionId>(i);
-    m_functions.push_back(lower);
-    return static_cast<platform::ScriptFunctionId>(m_functions.size() - 1);
+    return m_interp->FindProcedure(name) != nullptr;
 }
 
-platform::ScriptCallStatus VBScriptEngine::CallFunction(
-    platform::ScriptFunctionId id, const std::vector<platform::Variant>& args, platform::Variant* result)
+void VBScriptEngine::ClearInterrupt()
 {
-    if (m_state != ScriptState::Connected && m_state != ScriptState::Started)
-        return platform::ScriptCallStatus::NotConnected;
-    if (id < 0 || static_cast<std::size_t>(id) >= m_functions.size())
-        return platform::ScriptCallStatus::UnknownName;
-    if (m_running == 0)
-        m_interp->ClearInterrupt();
-    const Procedure* found = m_interp->FindProcedure(m_functions[static_cast<std::size_t>(id)]);
+    m_interp->ClearInterrupt();
+}
+
+std::optional<ScriptEngineBase::Outcome> VBScriptEngine::Call(
+    const QString& name, const std::vector<platform::Variant>& args, platform::Variant* result)
+{
+    const Procedure* found = m_interp->FindProcedure(name);
     if (!found)
-        return platform::ScriptCallStatus::UnknownName;
+        return std::nullopt;
     const Procedure& proc = *found;
     Value returned;
-    const Outcome outcome = Guarded([&] {
+    return Guarded([&] {
         // Arguments the program passes by reference are bound to copies that
         // are written back when the function returns.
         std::vector<Value> copies(args.size());
@@ -279,29 +191,12 @@ platform::ScriptCallStatus VBScriptEngine::CallFunction(
         if (result)
             *result = ToVariant(returned);
     });
-    switch (outcome) {
-    case Outcome::Ok:
-        return platform::ScriptCallStatus::Ok;
-    case Outcome::Interrupted:
-        return platform::ScriptCallStatus::Interrupted;
-    case Outcome::Error:
-        break;
-    }
-    return platform::ScriptCallStatus::Exception;
 }
 
-void VBScriptEngine::Close()
+void VBScriptEngine::Shutdown()
 {
-    if (m_state == ScriptState::Closed)
-        return;
-    m_state = ScriptState::Closed;
-    m_pending.clear();
-    m_functions.clear();
     m_interp->Shutdown();
-    if (m_site) {
-        m_site->OnStateChange(ScriptState::Closed);
-        m_site = nullptr;
-    }
+    NotifyClosed();
 }
 
 void RegisterVBScriptEngine()

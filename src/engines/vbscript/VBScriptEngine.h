@@ -1,10 +1,8 @@
 #pragma once
 
-#include "platform/script/ScriptEngine.h"
+#include "engines/runtime/ScriptEngineBase.h"
 
 #include <memory>
-#include <thread>
-#include <vector>
 
 namespace engines {
 
@@ -21,46 +19,32 @@ class ScriptException;
 // thread, and errors reported with the language's numbers, texts and source
 // position. Created through the engine registry ("VBScript"); used on the
 // thread that created it.
-class VBScriptEngine : public platform::ScriptEngine {
+class VBScriptEngine : public ScriptEngineBase {
 public:
     VBScriptEngine();
     ~VBScriptEngine() override;
 
     QString Language() const override;
-    void SetScriptSite(platform::ScriptSiteCallbacks* site) override;
-    bool AddNamedItem(const QString& name, unsigned flags) override;
-    bool ParseScriptText(
-        const QString& text, std::uintptr_t sourceContext, std::uint32_t startingLine) override;
-    void SetScriptState(platform::ScriptState state) override;
-    platform::ScriptState GetScriptState() const override;
-    bool IsRunningOnCurrentThread() const override;
     void Interrupt() override;
-    std::optional<platform::ScriptFunctionId> GetFunctionId(const QString& name) override;
-    platform::ScriptCallStatus CallFunction(platform::ScriptFunctionId id,
-        const std::vector<platform::Variant>& args, platform::Variant* result) override;
-    void Close() override;
 
 private:
     class Host;
-    enum class Outcome { Ok, Error, Interrupted };
+
+    void DefineItem(const QString& name, platform::Dispatch* object, unsigned flags) override;
+    std::optional<TopLevelRun> Compile(
+        const QString& text, std::uintptr_t sourceContext, std::uint32_t startingLine) override;
+    bool HasFunction(const QString& name) override;
+    std::optional<Outcome> Call(
+        const QString& name, const std::vector<platform::Variant>& args, platform::Variant* result) override;
+    void ClearInterrupt() override;
+    void Shutdown() override;
 
     // Runs script code, turning what it raises into a report to the site.
     template <class F> Outcome Guarded(F&& work);
     void Report(const vbscript::ScriptException& e, bool compilation);
-    void RunPending();
 
     std::unique_ptr<Host> m_host;
     std::unique_ptr<vbscript::Interpreter> m_interp;
-    platform::ScriptSiteCallbacks* m_site = nullptr;
-    platform::ScriptState m_state = platform::ScriptState::Uninitialized;
-    std::vector<QString> m_itemNames;
-    // Parsed before the engine started; their top-level code runs then.
-    std::vector<vbscript::SourceUnit*> m_pending;
-    // A function id is an index here; calls look the name up again, so a
-    // function that later text redefines is called in its newest form.
-    std::vector<QString> m_functions;
-    int m_running = 0;
-    const std::thread::id m_thread = std::this_thread::get_id();
 };
 
 // Registers the engine under "VBScript" in the engine registry.

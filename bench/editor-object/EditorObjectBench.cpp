@@ -15,10 +15,10 @@
 #include "platform/MessageHub.h"
 #include "scripthost/ScriptSite.h"
 #include "scripthost/ScriptingStartup.h"
-#include "scripting/objects/Editor.h"
-#include "scripting/objects/ScriptEditUndo.h"
-#include "scripting/objects/ScriptGlobals.h"
 #include "scripting/objects/ScriptObjects.h"
+#include "scripting/objects/editor/Editor.h"
+#include "scripting/objects/editor/ScriptEditUndo.h"
+#include "scripting/objects/values/ScriptGlobals.h"
 
 #include <QApplication>
 #include <QFile>

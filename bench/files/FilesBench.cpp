@@ -9,7 +9,7 @@
 
 #include "BenchTools.h"
 #include "base/FileOperations.h"
-#include "scripting/objects/FolderSearch.h"
+#include "base/FolderSearch.h"
 
 #include <QDir>
 #include <QFile>

@@ -12,9 +12,9 @@
 #include "help/HelpIndexBuild.h"
 #include "help/IndexList.h"
 #include "help/IndexMergeEntry.h"
-#include "scripting/objects/Array.h"
-#include "scripting/objects/IndexFile.h"
-#include "scripting/objects/MapFileStore.h"
+#include "scripting/objects/stores/IndexFile.h"
+#include "scripting/objects/stores/MapFileStore.h"
+#include "scripting/objects/values/Array.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,15 +4,15 @@
 // texts) and by a compare function written in JScript and in VBScript.
 
 #include "base/FolderLayout.h"
+#include "base/ValueTable.h"
 #include "engines/jscript/JScriptEngine.h"
 #include "platform/automation/Dispatch.h"
 #include "platform/script/ScriptEngine.h"
 #include "scripthost/ScriptingStartup.h"
-#include "scripting/objects/List.h"
-#include "scripting/objects/MapFile.h"
-#include "scripting/objects/MapFileStore.h"
 #include "scripting/objects/ScriptObjects.h"
-#include "scripting/objects/ValueTable.h"
+#include "scripting/objects/stores/MapFile.h"
+#include "scripting/objects/stores/MapFileStore.h"
+#include "scripting/objects/values/List.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -6,8 +6,8 @@
 #include "documents/DocumentSettings.h"
 #include "platform/Profile.h"
 #include "platform/TextCodec.h"
-#include "scripting/objects/MapFile.h"
-#include "scripting/objects/MapFileStore.h"
+#include "scripting/objects/stores/MapFile.h"
+#include "scripting/objects/stores/MapFileStore.h"
 #include "settings/TabOptions.h"
 
 using namespace Qt::StringLiterals;

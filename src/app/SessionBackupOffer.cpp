@@ -10,7 +10,7 @@
 #include "platform/MessageBox.h"
 #include "platform/TextCodec.h"
 #include "platform/automation/Variant.h"
-#include "scripting/objects/Editor.h"
+#include "scripting/objects/editor/Editor.h"
 
 #include <QFile>
 #include <QFileInfo>

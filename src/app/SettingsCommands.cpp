@@ -10,7 +10,7 @@
 #include "documents/DocumentSettings.h"
 #include "mainframe/CommandIds.h"
 #include "scripthost/EventScripts.h"
-#include "scripting/objects/Preferences.h"
+#include "scripting/objects/settings/Preferences.h"
 #include "settings/TabOptionsDialog.h"
 #include "settings/TipOfTheDayDialog.h"
 

@@ -17,11 +17,17 @@ CMainFrameRequests* g_requests = nullptr; // UI thread; belongs to g_target
 
 } // namespace
 
-CMainFrameRegistration::CMainFrameRegistration(QObject* owner, CMainFrameRequests& requests)
+CMainFrameRegistration::CMainFrameRegistration(
+    QObject* owner, CMainFrameRequests& requests, LowerRequestDispatch lower)
     : m_target(owner,
-        [&requests](platform::MessageId id, platform::WParam wParam, platform::LParam lParam,
+        [&requests, lower](platform::MessageId id, platform::WParam wParam, platform::LParam lParam,
             platform::RecordPtr record) {
             try {
+                if (lower) {
+                    if (const std::optional<platform::MessageResult> answer
+                        = lower(id, wParam, lParam, record))
+                        return *answer;
+                }
                 return DispatchMainFrameRequest(requests, id, wParam, lParam, record);
             } catch (const std::exception& error) {
                 // Said where the user looks; the hub traces it and answers 0.

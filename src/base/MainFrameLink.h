@@ -2,6 +2,8 @@
 
 #include "platform/MessageHub.h"
 
+#include <optional>
+
 class CMainFrameRequests;
 class QObject;
 
@@ -12,15 +14,21 @@ class QObject;
 // Without a main window a send answers 0 and a post frees its record.
 // Thread-safe.
 
+// Answers the messages a layer below the main window answers on its own
+// (document kinds, say), nothing for the others.
+using LowerRequestDispatch = std::optional<platform::MessageResult> (*)(
+    platform::MessageId id, platform::WParam wParam, platform::LParam lParam, platform::RecordPtr& record);
+
 // Registers the requests (of the main window, or of a test's stand-in) as the
 // target of the main window's messages and as MainFrameRequests(), until the
-// registration or its owner goes. A later registration replaces an earlier
-// one; the earlier one's end then leaves the later one alone. A request that
-// fails with an exception shows "Error: " and its text as the status text.
-// UI thread.
+// registration or its owner goes. A message `lower` answers goes there
+// first; the main window passes the dispatch of the layers it stands on. A later registration replaces an
+// earlier one; the earlier one's end then leaves the later one alone. A request that fails with an exception
+// shows "Error: " and its text as the status text. UI thread.
 class CMainFrameRegistration {
 public:
-    CMainFrameRegistration(QObject* owner, CMainFrameRequests& requests);
+    CMainFrameRegistration(
+        QObject* owner, CMainFrameRequests& requests, LowerRequestDispatch lower = nullptr);
     ~CMainFrameRegistration();
     CMainFrameRegistration(const CMainFrameRegistration&) = delete;
     CMainFrameRegistration& operator=(const CMainFrameRegistration&) = delete;

@@ -118,9 +118,6 @@ const Table& Requests()
         Table::On<&R::ShowReadOnly, Arg::W, Arg::L>(WM_IDE_SET_READ_ONLY_VIEWS),
         Table::On<&R::ReleaseFileLocks>(WM_IDE_RELEASE_FILE_LOCKS),
         Table::On<&R::AcquireFileLocks>(WM_IDE_ACQUIRE_FILE_LOCKS),
-        Table::On<&R::DefineDocumentType, Arg::W, Arg::L>(WM_IDE_DEFINE_DOCUMENT_TYPE),
-        Table::On<&R::AddCustomFileType, Arg::W, Arg::L>(WM_IDE_ADD_CUSTOM_FILE_TYPE),
-        Table::On<&R::FindDocTemplate, Arg::W, Arg::L>(WM_IDE_FIND_DOC_TEMPLATE),
         Table::On<&R::SetWindowRect, Arg::W, Arg::L>(WM_IDE_SET_WINDOW_RECT),
         // script calls
         Table::On<&R::NotifyAppEvent, Arg::Posted>(WM_IDE_POST_APP_EVENT),

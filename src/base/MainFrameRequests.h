@@ -8,7 +8,6 @@
 
 class CDocument;
 class CDocumentView;
-class CEditorMultiDocTemplate;
 class COutputEdit;
 class CXCommand;
 class CXMapFile;
@@ -18,7 +17,6 @@ class CLineMarker;
 struct CAppEventRecord;
 struct CChooseDirectoryRequest;
 struct CChooseFileRequest;
-struct CDocTypeDefinition;
 struct COpenMapFileRequest;
 struct COutputTextRecord;
 struct CPromptRequest;
@@ -249,16 +247,6 @@ public:
     virtual void ReleaseFileLocks() { }
     // WM_IDE_ACQUIRE_FILE_LOCKS
     virtual void AcquireFileLocks() { }
-    // WM_IDE_DEFINE_DOCUMENT_TYPE: mode 1 switches the kind off, so that only
-    // its name is remembered for its extension; any other mode defines it.
-    virtual void DefineDocumentType(int /*mode*/, const CDocTypeDefinition&) { }
-    // WM_IDE_ADD_CUSTOM_FILE_TYPE
-    virtual void AddCustomFileType(const QString& /*kindName*/, const QString& /*createScript*/) { }
-    // WM_IDE_FIND_DOC_TEMPLATE: the editor kind of a type, or with none the n-th editor kind.
-    virtual CEditorMultiDocTemplate* FindDocTemplate(int /*index*/, const QString* /*type*/)
-    {
-        return nullptr;
-    }
     // WM_IDE_SET_WINDOW_RECT: a document window (none: the main window).
     virtual void SetWindowRect(QWidget* /*window*/, const QRect*) { }
 

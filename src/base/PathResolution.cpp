@@ -197,6 +197,18 @@ bool MakeRelativePath(const QString& basePath, const QString& targetPath, QStrin
     return !result.isEmpty();
 }
 
+QString RelativePathOrSelf(const QString& path, const QString& base)
+{
+    QString folder;
+    GetFolderPath(base, folder);
+    QString relative;
+    if (!MakeRelativePath(folder.isEmpty() ? base : folder, path, relative) || relative.isEmpty())
+        return path;
+    if (PathHelpers::IsSeparator(relative.front()))
+        relative.remove(0, 1);
+    return relative;
+}
+
 qsizetype NextPathComponent(QString& result, const QString& text, qsizetype position)
 {
     result.clear();

@@ -16,6 +16,9 @@ FileAttributes ResolveScriptPath(QString& path);
 bool UncPathToLocalPath(const QString& path, QString& result);
 bool ResolvePathOrUrl(const QString& path, QString& result, const QString& baseFolder);
 bool MakeRelativePath(const QString& basePath, const QString& targetPath, QString& result);
+// A path relative to the folder of another path ("..\" steps, no leading
+// separator), or the path unchanged when no relative form exists.
+QString RelativePathOrSelf(const QString& path, const QString& base);
 // The next component from position on; returns the position after it.
 qsizetype NextPathComponent(QString& result, const QString& text, qsizetype position);
 bool GetEnvironmentText(QString& result, const QString& name);

@@ -4,8 +4,8 @@
 #include "help/FavoritesPane.h"
 #include "help/HelpIndex.h"
 #include "help/HelpTargets.h"
-#include "scripting/objects/IndexFile.h"
-#include "scripting/objects/List.h"
+#include "scripting/objects/stores/IndexFile.h"
+#include "scripting/objects/values/List.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -4,8 +4,8 @@
 #include "controls/MenuItemDialogs.h"
 #include "help/HelpEngineMap.h"
 #include "help/HelpTargets.h"
-#include "scripting/objects/Association.h"
-#include "scripting/objects/List.h"
+#include "scripting/objects/values/Association.h"
+#include "scripting/objects/values/List.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -2,7 +2,7 @@
 
 #include "platform/automation/DispatchRef.h"
 #include "platform/automation/Variant.h"
-#include "scripting/objects/List.h"
+#include "scripting/objects/values/List.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 #include "help/HelpEngineMap.h"
 
 #include "base/ScriptArguments.h"
-#include "scripting/objects/List.h"
-#include "scripting/objects/MapFile.h"
-#include "scripting/objects/MapFileStore.h"
+#include "scripting/objects/stores/MapFile.h"
+#include "scripting/objects/stores/MapFileStore.h"
+#include "scripting/objects/values/List.h"
 
 using namespace Qt::StringLiterals;
 using platform::DispatchPtr;

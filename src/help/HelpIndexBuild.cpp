@@ -1,10 +1,10 @@
 #include "help/HelpIndexBuild.h"
 
 #include "base/OutputWriter.h"
-#include "scripting/objects/IndexFile.h"
-#include "scripting/objects/MapFile.h"
-#include "scripting/objects/MapFileStore.h"
-#include "scripting/objects/ValueTable.h"
+#include "base/ValueTable.h"
+#include "scripting/objects/stores/IndexFile.h"
+#include "scripting/objects/stores/MapFile.h"
+#include "scripting/objects/stores/MapFileStore.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -4,11 +4,11 @@
 #include "base/OutputWriter.h"
 #include "help/HelpIndex.h"
 #include "scripthost/ScriptCache.h"
-#include "scripting/objects/Association.h"
-#include "scripting/objects/IndexFile.h"
-#include "scripting/objects/List.h"
-#include "scripting/objects/MapFile.h"
-#include "scripting/objects/MapFileStore.h"
+#include "scripting/objects/stores/IndexFile.h"
+#include "scripting/objects/stores/MapFile.h"
+#include "scripting/objects/stores/MapFileStore.h"
+#include "scripting/objects/values/Association.h"
+#include "scripting/objects/values/List.h"
 
 #include <QFileInfo>
 #include <optional>

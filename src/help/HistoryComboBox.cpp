@@ -1,7 +1,7 @@
 #include "help/HistoryComboBox.h"
 
 #include "help/HelpEngineMap.h"
-#include "scripting/objects/List.h"
+#include "scripting/objects/values/List.h"
 
 #include <QEvent>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/automation/DispatchRef.h"
-#include "scripting/objects/List.h"
+#include "scripting/objects/values/List.h"
 #include "scripting/ui/FocusedCommands.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "help/IndexMergeEntry.h"
 
-#include "scripting/objects/IndexFile.h"
+#include "scripting/objects/stores/IndexFile.h"
 
 CIndexMergeEntry::CIndexMergeEntry(platform::DispatchRef<CXIndexFile> file, std::int32_t fileNumber)
     : m_file(std::move(file))

@@ -3,8 +3,8 @@
 #include "help/HelpIndex.h"
 #include "help/HelpTargets.h"
 #include "platform/automation/Variant.h"
-#include "scripting/objects/Association.h"
-#include "scripting/objects/List.h"
+#include "scripting/objects/values/Association.h"
+#include "scripting/objects/values/List.h"
 #include "text/ClassicRegex.h"
 
 #include <functional>

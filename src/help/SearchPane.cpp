@@ -7,10 +7,10 @@
 #include "help/HistoryComboBox.h"
 #include "help/IndexSearch.h"
 #include "platform/MessageBox.h"
-#include "scripting/objects/Association.h"
-#include "scripting/objects/List.h"
-#include "scripting/objects/MapFile.h"
-#include "scripting/objects/MapFileStore.h"
+#include "scripting/objects/stores/MapFile.h"
+#include "scripting/objects/stores/MapFileStore.h"
+#include "scripting/objects/values/Association.h"
+#include "scripting/objects/values/List.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

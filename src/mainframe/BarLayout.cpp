@@ -2,10 +2,10 @@
 
 #include "base/FolderLayout.h"
 #include "base/ScriptArguments.h"
+#include "base/ValueTable.h"
 #include "platform/automation/Variant.h"
-#include "scripting/objects/MapFile.h"
-#include "scripting/objects/MapFileStore.h"
-#include "scripting/objects/ValueTable.h"
+#include "scripting/objects/stores/MapFile.h"
+#include "scripting/objects/stores/MapFileStore.h"
 
 #include <QDir>
 #include <QFile>

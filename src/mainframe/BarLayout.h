@@ -2,7 +2,7 @@
 
 #include "platform/Profile.h"
 #include "platform/automation/DispatchRef.h"
-#include "scripting/objects/MapFile.h"
+#include "scripting/objects/stores/MapFile.h"
 
 #include <QPoint>
 #include <QRect>

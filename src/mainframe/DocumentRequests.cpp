@@ -124,27 +124,6 @@ bool IsFileReadOnly(const QString& path)
     return info.exists() && !info.isWritable();
 }
 
-// The editor kind of a type ("html" or ".html"), or with no type the n-th
-// editor kind in the manager's order (other templates not counted).
-CEditorMultiDocTemplate* FindEditorTemplate(CLanternDocManager& manager, int index, const QString* type)
-{
-    if (type) {
-        QString text = *type;
-        if (text.isEmpty())
-            return nullptr;
-        if (!text.startsWith(u'.'))
-            text.prepend(u'.');
-        return dynamic_cast<CEditorMultiDocTemplate*>(manager.FindDocTemplate(text));
-    }
-    int n = 0;
-    for (CMultiDocTemplate* docTemplate : manager.Templates()) {
-        if (auto* editorTemplate = dynamic_cast<CEditorMultiDocTemplate*>(docTemplate);
-            editorTemplate && n++ == index)
-            return editorTemplate;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 CDocument* CMainFrameProtocol::OpenFile(const COpenOptions* given, const QString& name)
@@ -474,32 +453,6 @@ void CMainFrameProtocol::AcquireFileLocks()
         if (!docTemplate || docTemplate->lockOpenFiles)
             document->LockFile();
     }
-}
-
-void CMainFrameProtocol::DefineDocumentType(int mode, const CDocTypeDefinition& definition)
-{
-    // A kind a script defines: the manager makes its template. Switched off,
-    // only its name is remembered for its extension.
-    CLanternDocManager* manager = Manager();
-    if (!manager)
-        return;
-    if (mode == 1)
-        manager->NameKindOfExtension(definition.filterExtension, definition.kindName);
-    else
-        manager->DefineDocumentType(definition);
-}
-
-void CMainFrameProtocol::AddCustomFileType(const QString& kindName, const QString& createScript)
-{
-    // A kind only File New offers, made by its create script.
-    if (CLanternDocManager* manager = Manager())
-        manager->AddEditorDocTemplate(kindName, createScript);
-}
-
-CEditorMultiDocTemplate* CMainFrameProtocol::FindDocTemplate(int index, const QString* type)
-{
-    CLanternDocManager* manager = Manager();
-    return manager ? FindEditorTemplate(*manager, index, type) : nullptr;
 }
 
 void CMainFrameProtocol::SetWindowRect(QWidget* child, const QRect* given)

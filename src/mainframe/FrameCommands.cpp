@@ -24,7 +24,7 @@
 #include "platform/MessageBox.h"
 #include "platform/automation/Variant.h"
 #include "scripthost/EventScripts.h"
-#include "scripting/objects/Command.h"
+#include "scripting/objects/application/Command.h"
 #include "tools/OutputCopyList.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputTabPanel.h"

@@ -4,6 +4,7 @@
 // replace in the chosen place, reported in the chosen find tab.
 
 #include "base/FileNames.h"
+#include "base/FolderSearch.h"
 #include "base/NamedFolders.h"
 #include "base/OutputWriter.h"
 #include "documents/DocManager.h"
@@ -12,8 +13,7 @@
 #include "mainframe/MainFrame.h"
 #include "platform/CmdUI.h"
 #include "scripthost/EventScripts.h"
-#include "scripting/objects/FolderSearch.h"
-#include "scripting/objects/List.h"
+#include "scripting/objects/values/List.h"
 #include "scripting/ui/FindInFilesSettings.h"
 #include "tools/FindInFilesDialog.h"
 #include "tools/FindInFilesJob.h"

@@ -3,7 +3,7 @@
 #include "mainframe/ScriptCommands.h"
 #include "platform/Archive.h"
 #include "platform/SaveWholeFile.h"
-#include "scripting/objects/Command.h"
+#include "scripting/objects/application/Command.h"
 
 #include <QFile>
 #include <QFileInfo>

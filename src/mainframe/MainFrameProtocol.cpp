@@ -8,6 +8,7 @@
 #include "base/OutputWriter.h"
 #include "base/ScriptCallback.h"
 #include "documents/DocManager.h"
+#include "documents/DocumentKindRequests.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SlateFrame.h"
 #include "documents/TemplateKinds.h"
@@ -16,9 +17,9 @@
 #include "mainframe/SmartKeyRegistration.h"
 #include "platform/Sync.h"
 #include "scripthost/EventScripts.h"
-#include "scripting/objects/Command.h"
-#include "scripting/objects/HostWindowMessages.h"
-#include "scripting/objects/MapFileStore.h"
+#include "scripting/objects/application/Command.h"
+#include "scripting/objects/links/HostWindowMessages.h"
+#include "scripting/objects/stores/MapFileStore.h"
 #include "tools/OutputCopyList.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputSink.h"
@@ -52,7 +53,7 @@ CEditorMultiDocTemplate* CommandTemplate(const QString& context)
 
 CMainFrameProtocol::CMainFrameProtocol(CMainFrame& frame)
     : m_frame(frame)
-    , m_registration(&frame, *this)
+    , m_registration(&frame, *this, &DispatchDocumentKindRequest)
 {
 }
 

@@ -127,9 +127,6 @@ public:
     void ShowReadOnly(bool readOnly, CDocument* document) override;
     void ReleaseFileLocks() override;
     void AcquireFileLocks() override;
-    void DefineDocumentType(int mode, const CDocTypeDefinition& definition) override;
-    void AddCustomFileType(const QString& kindName, const QString& createScript) override;
-    CEditorMultiDocTemplate* FindDocTemplate(int index, const QString* type) override;
     void SetWindowRect(QWidget* window, const QRect* rect) override;
 
     // ---- script calls, window tabs and the frame's parts (ScriptRequests.cpp) ----

@@ -8,7 +8,7 @@
 #include "platform/MessageBox.h"
 #include "scripthost/ScriptCache.h"
 #include "scripthost/ScriptSite.h"
-#include "scripting/objects/Command.h"
+#include "scripting/objects/application/Command.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

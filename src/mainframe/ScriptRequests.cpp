@@ -3,6 +3,7 @@
 // keys), the window-tab requests of window objects, and the frame's own
 // windows that scripts measure and move.
 
+#include "base/KeyboardState.h"
 #include "base/PathResolution.h"
 #include "base/ScriptCallRecords.h"
 #include "base/ScriptCalls.h"
@@ -14,9 +15,8 @@
 #include "platform/script/ScriptEngine.h"
 #include "scripthost/ScriptCache.h"
 #include "scripthost/ScriptSite.h"
-#include "scripting/objects/ApplicationEvents.h"
-#include "scripting/objects/KeyboardState.h"
-#include "scripting/objects/Window.h"
+#include "scripting/objects/application/ApplicationEvents.h"
+#include "scripting/objects/documents/Window.h"
 #include "tools/OutputTabPanel.h"
 
 #include <QMdiSubWindow>

@@ -11,7 +11,7 @@
 #include "mainframe/MenuModel.h"
 #include "platform/CmdUI.h"
 #include "scripthost/EventScripts.h"
-#include "scripting/objects/Command.h"
+#include "scripting/objects/application/Command.h"
 #include "scripting/ui/FocusedCommands.h"
 #include "scripting/ui/Menu.h"
 #include "scripting/ui/ToolBar.h"

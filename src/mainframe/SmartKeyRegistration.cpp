@@ -4,8 +4,8 @@
 #include "documents/DocManager.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/TemplateKinds.h"
-#include "scripting/objects/MapFile.h"
-#include "scripting/objects/MapFileStore.h"
+#include "scripting/objects/stores/MapFile.h"
+#include "scripting/objects/stores/MapFileStore.h"
 
 using namespace Qt::StringLiterals;
 

@@ -7,7 +7,7 @@
 #include "documents/WaitCursor.h"
 #include "editor/SourceEdit.h"
 #include "languages/ColorClassTable.h"
-#include "scripting/objects/Preferences.h"
+#include "scripting/objects/settings/Preferences.h"
 #include "settings/SyntaxColorsDialog.h"
 #include "tools/OutputEdit.h"
 

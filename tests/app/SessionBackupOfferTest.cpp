@@ -4,7 +4,7 @@
 #include "documents/SessionBackups.h"
 #include "editor/EditorUndoCommands.h"
 #include "editor/SourceEdit.h"
-#include "scripting/objects/Editor.h"
+#include "scripting/objects/editor/Editor.h"
 #include "tools/OutputDoc.h"
 
 using namespace Qt::StringLiterals;

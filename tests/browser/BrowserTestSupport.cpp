@@ -2,7 +2,7 @@
 
 #include "browser/LumenViewFrameWindow.h"
 #include "platform/automation/Dispatch.h"
-#include "scripting/objects/PointRect.h"
+#include "scripting/objects/values/PointRect.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

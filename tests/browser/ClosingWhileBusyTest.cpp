@@ -4,8 +4,8 @@
 #include "browser/LumenViewFrameWindow.h"
 #include "browser/WebEditFrameWnd.h"
 #include "platform/automation/Dispatch.h"
-#include "scripting/objects/Host.h"
-#include "scripting/objects/WebEdit.h"
+#include "scripting/objects/host/Host.h"
+#include "scripting/objects/web/WebEdit.h"
 
 #include <QPointer>
 #include <QTabWidget>

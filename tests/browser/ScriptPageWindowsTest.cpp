@@ -3,9 +3,9 @@
 #include "browser/LumenView.h"
 #include "browser/LumenViewFrameWindow.h"
 #include "platform/automation/Dispatch.h"
-#include "scripting/objects/Host.h"
-#include "scripting/objects/PointRect.h"
-#include "scripting/objects/WebEdit.h"
+#include "scripting/objects/host/Host.h"
+#include "scripting/objects/values/PointRect.h"
+#include "scripting/objects/web/WebEdit.h"
 
 #include <QPointer>
 #include <QTest>

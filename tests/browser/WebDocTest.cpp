@@ -6,7 +6,7 @@
 #include "documents/DocumentSettings.h"
 #include "documents/FileChangedDialog.h"
 #include "platform/automation/DispatchRef.h"
-#include "scripting/objects/WebEdit.h"
+#include "scripting/objects/web/WebEdit.h"
 
 #include <QDateTime>
 #include <QDropEvent>

@@ -15,7 +15,7 @@
 #include "documents/FindSettings.h"
 #include "documents/TemplateKinds.h"
 #include "editor/EditorLinks.h"
-#include "scripting/objects/Editor.h"
+#include "scripting/objects/editor/Editor.h"
 #include "scripting/ui/ScriptUi.h"
 #include "support/TestSupport.h"
 

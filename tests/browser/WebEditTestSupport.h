@@ -8,7 +8,7 @@
 #include "documents/DocumentTestSupport.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/TemplateKinds.h"
-#include "scripting/objects/Editor.h"
+#include "scripting/objects/editor/Editor.h"
 #include "support/TestSupport.h"
 
 #include <QSignalSpy>

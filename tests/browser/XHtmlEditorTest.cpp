@@ -10,7 +10,7 @@
 #include "documents/UndoHistory.h"
 #include "editor/DocumentUndo.h"
 #include "platform/automation/Dispatch.h"
-#include "scripting/objects/XHtmlEditorDispatch.h"
+#include "scripting/objects/web/XHtmlEditorDispatch.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -9,8 +9,8 @@
 #include "FuzzTarget.h"
 #include "base/FolderLayout.h"
 #include "mainframe/BarLayout.h"
-#include "scripting/objects/MapFileStore.h"
 #include "scripting/objects/ScriptObjects.h"
+#include "scripting/objects/stores/MapFileStore.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -4,8 +4,8 @@
 // data folder.
 
 #include "FuzzTarget.h"
+#include "languages/DtdReader.h"
 #include "platform/TextCodec.h"
-#include "scripting/objects/DtdReader.h"
 
 #include <QFileInfo>
 

@@ -3,7 +3,7 @@
 
 #include "FuzzTarget.h"
 #include "platform/TextCodec.h"
-#include "scripting/objects/DtdReader.h"
+#include "scripting/objects/markup/DtdTokenLists.h"
 
 TAVELIN_FUZZ_TARGET(dtd_reader)
 {

@@ -9,10 +9,10 @@
 #include "FuzzTarget.h"
 #include "base/FolderLayout.h"
 #include "help/HelpIndexBuild.h"
-#include "scripting/objects/Array.h"
-#include "scripting/objects/IndexFile.h"
-#include "scripting/objects/MapFileStore.h"
 #include "scripting/objects/ScriptObjects.h"
+#include "scripting/objects/stores/IndexFile.h"
+#include "scripting/objects/stores/MapFileStore.h"
+#include "scripting/objects/values/Array.h"
 
 #include <QDir>
 #include <QFile>

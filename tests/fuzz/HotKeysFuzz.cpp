@@ -8,7 +8,7 @@
 #include "mainframe/HotKeyFile.h"
 #include "mainframe/ScriptCommands.h"
 #include "platform/Archive.h"
-#include "scripting/objects/Command.h"
+#include "scripting/objects/application/Command.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 // loading those and making them again must give the same bytes.
 
 #include "FuzzTarget.h"
-#include "scripting/objects/IndexFile.h"
 #include "scripting/objects/ScriptObjects.h"
+#include "scripting/objects/stores/IndexFile.h"
 
 TAVELIN_FUZZ_TARGET(index_file)
 {

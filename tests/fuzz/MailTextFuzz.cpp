@@ -2,7 +2,7 @@
 // without reading past it, whatever its boundaries and parts say.
 
 #include "FuzzTarget.h"
-#include "scripting/objects/MailText.h"
+#include "tools/mail/MailText.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,9 +3,9 @@
 // loading those and making them again must give the same bytes.
 
 #include "FuzzTarget.h"
-#include "scripting/objects/MapFile.h"
+#include "base/ValueTable.h"
 #include "scripting/objects/ScriptObjects.h"
-#include "scripting/objects/ValueTable.h"
+#include "scripting/objects/stores/MapFile.h"
 
 TAVELIN_FUZZ_TARGET(map_file)
 {

@@ -3,7 +3,7 @@
 
 #include "FuzzTarget.h"
 #include "platform/TextCodec.h"
-#include "scripting/objects/XmlDom.h"
+#include "scripting/objects/markup/XmlDom.h"
 
 namespace {
 

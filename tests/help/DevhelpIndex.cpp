@@ -3,8 +3,8 @@
 #include "HelpIndexFixture.h"
 #include "base/ScriptArguments.h"
 #include "help/IndexMergeEntry.h"
-#include "scripting/objects/IndexFile.h"
-#include "scripting/objects/List.h"
+#include "scripting/objects/stores/IndexFile.h"
+#include "scripting/objects/values/List.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -7,8 +7,8 @@
 #include "help/HelpIndexLoader.h"
 #include "platform/automation/AutomationObject.h"
 #include "platform/automation/Dispatch.h"
-#include "scripting/objects/ObjectLinks.h"
-#include "scripting/objects/ScriptGlobals.h"
+#include "scripting/objects/links/ObjectLinks.h"
+#include "scripting/objects/values/ScriptGlobals.h"
 #include "support/TestSupport.h"
 
 #include <QSignalSpy>

@@ -1,14 +1,14 @@
 #include "HelpIndexFixture.h"
 
+#include "base/ValueTable.h"
 #include "platform/MessageHub.h"
-#include "scripting/objects/Array.h"
-#include "scripting/objects/Association.h"
-#include "scripting/objects/IndexFile.h"
-#include "scripting/objects/List.h"
-#include "scripting/objects/Map.h"
-#include "scripting/objects/MapFile.h"
-#include "scripting/objects/MapFileStore.h"
-#include "scripting/objects/ValueTable.h"
+#include "scripting/objects/stores/IndexFile.h"
+#include "scripting/objects/stores/Map.h"
+#include "scripting/objects/stores/MapFile.h"
+#include "scripting/objects/stores/MapFileStore.h"
+#include "scripting/objects/values/Array.h"
+#include "scripting/objects/values/Association.h"
+#include "scripting/objects/values/List.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -3,11 +3,11 @@
 // and the help paths kept for each index.
 
 #include "HelpIndexFixture.h"
+#include "base/ValueTable.h"
 #include "help/HelpIndexBuild.h"
-#include "scripting/objects/IndexFile.h"
-#include "scripting/objects/MapFile.h"
-#include "scripting/objects/MapFileStore.h"
-#include "scripting/objects/ValueTable.h"
+#include "scripting/objects/stores/IndexFile.h"
+#include "scripting/objects/stores/MapFile.h"
+#include "scripting/objects/stores/MapFileStore.h"
 #include "support/TestSupport.h"
 
 #include <QFile>

@@ -14,11 +14,11 @@
 #include "help/IndexList.h"
 #include "help/IndexPane.h"
 #include "help/SearchPane.h"
-#include "scripting/objects/Association.h"
-#include "scripting/objects/List.h"
-#include "scripting/objects/MapFile.h"
-#include "scripting/objects/MapFileStore.h"
-#include "scripting/objects/ScriptGlobals.h"
+#include "scripting/objects/stores/MapFile.h"
+#include "scripting/objects/stores/MapFileStore.h"
+#include "scripting/objects/values/Association.h"
+#include "scripting/objects/values/List.h"
+#include "scripting/objects/values/ScriptGlobals.h"
 
 #include <QApplication>
 #include <QClipboard>

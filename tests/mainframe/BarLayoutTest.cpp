@@ -4,8 +4,8 @@
 #include "base/FolderLayout.h"
 #include "mainframe/WindowPlacement.h"
 #include "platform/automation/Variant.h"
-#include "scripting/objects/MapFile.h"
-#include "scripting/objects/MapFileStore.h"
+#include "scripting/objects/stores/MapFile.h"
+#include "scripting/objects/stores/MapFileStore.h"
 #include "support/TestSupport.h"
 #include "tools/OutputTabPanel.h"
 

@@ -19,7 +19,7 @@
 #include "mainframe/WindowPlacement.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageHub.h"
-#include "scripting/objects/Command.h"
+#include "scripting/objects/application/Command.h"
 #include "support/TestSupport.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputSink.h"

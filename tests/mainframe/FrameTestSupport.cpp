@@ -10,7 +10,7 @@
 #include "scripthost/ScriptHostLinks.h"
 #include "scripthost/ScriptSite.h"
 #include "scripthost/ScriptingStartup.h"
-#include "scripting/objects/List.h"
+#include "scripting/objects/values/List.h"
 
 #include <QAction>
 #include <QMenu>

@@ -11,7 +11,7 @@
 #include "platform/CmdUI.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageHub.h"
-#include "scripting/objects/Command.h"
+#include "scripting/objects/application/Command.h"
 #include "support/TestSupport.h"
 
 #include <QAction>

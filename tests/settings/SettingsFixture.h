@@ -10,7 +10,7 @@
 #include "documents/DocumentSettings.h"
 #include "documents/ViewSettings.h"
 #include "editor/EditorSettings.h"
-#include "scripting/objects/Preferences.h"
+#include "scripting/objects/settings/Preferences.h"
 #include "settings/DialogParts.h"
 
 #include <QDialog>

@@ -7,7 +7,7 @@
 #include "base/DocumentRequestRecords.h"
 #include "base/HelperPreferences.h"
 #include "platform/MessageHub.h"
-#include "scripting/objects/ContainerView.h"
+#include "scripting/objects/documents/ContainerView.h"
 #include "support/MainFrameStandIn.h"
 #include "support/TestSupport.h"
 #include "support/TreeItems.h"

@@ -9,7 +9,7 @@
 #include "controls/PropertyControls.h"
 #include "platform/MessageBox.h"
 #include "platform/automation/DispatchRef.h"
-#include "scripting/objects/FindParameters.h"
+#include "scripting/objects/editor/FindParameters.h"
 #include "scripting/ui/FindInFilesSettings.h"
 #include "support/MainFrameStandIn.h"
 #include "support/TestSupport.h"

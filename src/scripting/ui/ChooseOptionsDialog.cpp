@@ -3,8 +3,8 @@
 #include "base/ScriptArguments.h"
 #include "controls/DialogResizer.h"
 #include "controls/PropertyControls.h"
-#include "scripting/objects/Association.h"
-#include "scripting/objects/List.h"
+#include "scripting/objects/values/Association.h"
+#include "scripting/objects/values/List.h"
 #include "scripting/ui/ScriptChoosers.h"
 
 #include <QDialogButtonBox>

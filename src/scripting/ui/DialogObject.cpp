@@ -5,7 +5,7 @@
 #include "base/OutputWriter.h"
 #include "base/ScriptArguments.h"
 #include "controls/DualListDialog.h"
-#include "scripting/objects/List.h"
+#include "scripting/objects/values/List.h"
 #include "scripting/ui/PropertyTree.h"
 #include "scripting/ui/PropertyTreeDialog.h"
 #include "scripting/ui/ScriptChoosers.h"

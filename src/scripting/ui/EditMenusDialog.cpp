@@ -2,9 +2,9 @@
 
 #include "base/ScriptArguments.h"
 #include "controls/MenuItemDialogs.h"
-#include "scripting/objects/Association.h"
-#include "scripting/objects/Command.h"
-#include "scripting/objects/List.h"
+#include "scripting/objects/application/Command.h"
+#include "scripting/objects/values/Association.h"
+#include "scripting/objects/values/List.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

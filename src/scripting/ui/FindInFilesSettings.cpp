@@ -2,8 +2,8 @@
 
 #include "base/FileNames.h"
 #include "documents/FindSettings.h"
-#include "scripting/objects/FindParameters.h"
-#include "scripting/objects/List.h"
+#include "scripting/objects/editor/FindParameters.h"
+#include "scripting/objects/values/List.h"
 #include "workspace/places/ManagePlaces.h"
 #include "workspace/project/WorkspaceDoc.h"
 

@@ -6,7 +6,7 @@
 #include "base/OutputWriter.h"
 #include "base/ScriptArguments.h"
 #include "controls/ChooseListDialog.h"
-#include "scripting/objects/List.h"
+#include "scripting/objects/values/List.h"
 #include "scripting/ui/ChooseOptionsDialog.h"
 #include "scripting/ui/ScriptChoosers.h"
 #include "scripting/ui/ScriptUiMembers.h"

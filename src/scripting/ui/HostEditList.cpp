@@ -4,7 +4,7 @@
 
 #include "base/OutputWriter.h"
 #include "base/ScriptArguments.h"
-#include "scripting/objects/List.h"
+#include "scripting/objects/values/List.h"
 #include "scripting/ui/ReorderListDialog.h"
 #include "scripting/ui/ScriptChoosers.h"
 #include "scripting/ui/ScriptUiMembers.h"

@@ -9,7 +9,7 @@
 #include "base/ScriptArguments.h"
 #include "controls/FindParameterDialogs.h"
 #include "documents/FindSettings.h"
-#include "scripting/objects/FindData.h"
+#include "scripting/objects/editor/FindData.h"
 #include "scripting/ui/FindInFilesSettings.h"
 #include "scripting/ui/ScriptChoosers.h"
 #include "scripting/ui/ScriptUiMembers.h"

@@ -6,9 +6,10 @@
 #include "base/OutputWriter.h"
 #include "base/PathResolution.h"
 #include "base/ScriptArguments.h"
+#include "documents/DocumentKindRequests.h"
 #include "editor/EditorContextMenu.h"
 #include "platform/MenuHandles.h"
-#include "scripting/objects/List.h"
+#include "scripting/objects/values/List.h"
 #include "scripting/ui/DynamicMenu.h"
 #include "scripting/ui/EditMenusDialog.h"
 #include "scripting/ui/Menu.h"
@@ -90,7 +91,7 @@ Variant CScriptUiMembers::GetMenu(const QString& name, const QString& fileType)
         const QString key = MenuKey(fileType);
         if (name.compare(u"$Context"_s, Qt::CaseInsensitive) == 0) {
             const QString type = fileType;
-            CEditorMultiDocTemplate* kind = MainFrameRequests().FindDocTemplate(0, &type);
+            CEditorMultiDocTemplate* kind = FindEditorTemplate(0, &type);
             result = MenuValue(name, key, kind ? TemplateContextMenu(kind, false) : nullptr);
             return;
         }

@@ -2,8 +2,8 @@
 // name, or in a private map.
 
 #include "base/ScriptArguments.h"
-#include "scripting/objects/MapFile.h"
-#include "scripting/objects/MapFileStore.h"
+#include "scripting/objects/stores/MapFile.h"
+#include "scripting/objects/stores/MapFileStore.h"
 #include "scripting/ui/PropertyTree.h"
 #include "scripting/ui/ScriptUiMembers.h"
 

@@ -5,7 +5,7 @@
 #include "base/MainFrameRequests.h"
 #include "base/ScriptArguments.h"
 #include "base/ToolBarRecords.h"
-#include "scripting/objects/ScriptGlobals.h"
+#include "scripting/objects/values/ScriptGlobals.h"
 #include "scripting/ui/ScriptUiMembers.h"
 #include "scripting/ui/ToolBar.h"
 #include "scripting/ui/ToolBarButtons.h"

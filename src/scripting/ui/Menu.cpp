@@ -3,7 +3,7 @@
 #include "base/PathResolution.h"
 #include "base/ScriptArguments.h"
 #include "platform/MenuHandles.h"
-#include "scripting/objects/Command.h"
+#include "scripting/objects/application/Command.h"
 #include "scripting/ui/ScriptMenuHost.h"
 #include "scripting/ui/UiThread.h"
 

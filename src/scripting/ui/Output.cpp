@@ -8,7 +8,7 @@
 #include "base/ScriptArguments.h"
 #include "platform/PathHelpers.h"
 #include "scripthost/ScriptCache.h"
-#include "scripting/objects/EditorViewLink.h"
+#include "scripting/objects/editor/EditorViewLink.h"
 #include "scripting/ui/UiThread.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputSink.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/automation/AutomationObject.h"
-#include "scripting/objects/Editor.h"
+#include "scripting/objects/editor/Editor.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "scripting/ui/PropertyTree.h"
 
 #include "base/ScriptArguments.h"
+#include "base/ValueTable.h"
 #include "platform/Archive.h"
-#include "scripting/objects/MapFile.h"
-#include "scripting/objects/ValueTable.h"
+#include "scripting/objects/stores/MapFile.h"
 
 using namespace Qt::StringLiterals;
 using namespace platform;

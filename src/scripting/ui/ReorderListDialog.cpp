@@ -2,7 +2,7 @@
 
 #include "base/ScriptArguments.h"
 #include "controls/DialogResizer.h"
-#include "scripting/objects/List.h"
+#include "scripting/objects/values/List.h"
 #include "scripting/ui/ScriptChoosers.h"
 
 #include <QDialogButtonBox>

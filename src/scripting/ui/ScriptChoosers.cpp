@@ -3,7 +3,7 @@
 #include "base/MainFrameLink.h"
 #include "base/MainFrameRequests.h"
 #include "base/ScriptArguments.h"
-#include "scripting/objects/List.h"
+#include "scripting/objects/values/List.h"
 
 #include <QApplication>
 

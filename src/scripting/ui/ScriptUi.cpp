@@ -1,10 +1,10 @@
 #include "scripting/ui/ScriptUi.h"
 
 #include "base/ScriptArguments.h"
+#include "base/ValueTable.h"
 #include "controls/TreeNode.h"
 #include "scripthost/ScriptSite.h"
-#include "scripting/objects/Map.h"
-#include "scripting/objects/ValueTable.h"
+#include "scripting/objects/stores/Map.h"
 #include "scripting/ui/ComboForms.h"
 #include "scripting/ui/DialogObject.h"
 #include "scripting/ui/DynamicMenu.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scripting/objects/ScriptUiLink.h"
+#include "scripting/objects/links/ScriptUiLink.h"
 
 // The Host and Application members of the script-built user interface (see
 // ScriptUiLink.h), registered by RegisterScriptUi. Each member does its

@@ -6,7 +6,7 @@
 #include "base/PathResolution.h"
 #include "base/ScriptArguments.h"
 #include "scripthost/EventScripts.h"
-#include "scripting/objects/Command.h"
+#include "scripting/objects/application/Command.h"
 #include "scripting/ui/ScriptMenuHost.h"
 #include "scripting/ui/ToolBarButtons.h"
 #include "scripting/ui/UiThread.h"

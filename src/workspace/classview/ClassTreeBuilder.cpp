@@ -3,8 +3,8 @@
 #include "base/FileNames.h"
 #include "base/FolderLayout.h"
 #include "base/HelperPreferences.h"
-#include "base/MainFrameRequests.h"
 #include "base/SettingsProfile.h"
+#include "documents/DocumentKindRequests.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "platform/PathHelpers.h"
 #include "platform/Profile.h"
@@ -237,7 +237,7 @@ std::optional<CClassTreeBuilder::ParseScript>& CClassTreeBuilder::ParseScriptFor
     if (!type.isEmpty()) {
         const QString extension = u'.' + type;
         script = OnTree<QString>([&](ITreeTarget&) {
-            const CEditorMultiDocTemplate* docTemplate = MainFrameRequests().FindDocTemplate(0, &extension);
+            const CEditorMultiDocTemplate* docTemplate = FindEditorTemplate(0, &extension);
             return docTemplate ? docTemplate->EventScript(u"onParseContent.script"_s) : QString();
         });
     }

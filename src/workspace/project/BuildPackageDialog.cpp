@@ -4,8 +4,8 @@
 #include "base/FileNames.h"
 #include "base/FileUtilities.h"
 #include "base/FolderLayout.h"
-#include "base/MainFrameRequests.h"
 #include "base/ParameterMacros.h"
+#include "documents/DocumentKindRequests.h"
 #include "documents/DocumentLinks.h"
 #include "platform/MessageBox.h"
 #include "platform/PathHelpers.h"
@@ -76,7 +76,7 @@ bool IsOpenedType(const QString& extension)
         return true;
     if (const auto found = known.find(key); found != known.end())
         return found->second;
-    return known[key] = MainFrameRequests().FindDocTemplate(0, &key) != nullptr;
+    return known[key] = FindEditorTemplate(0, &key) != nullptr;
 }
 
 } // namespace

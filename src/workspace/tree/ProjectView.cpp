@@ -3,6 +3,7 @@
 #include "base/FileNames.h"
 #include "base/FolderLayout.h"
 #include "base/MainFrameRequests.h"
+#include "documents/DocumentKindRequests.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "editor/EditorContextMenu.h"
 #include "platform/PathHelpers.h"
@@ -205,8 +206,7 @@ bool CProjectView::OpenContent(const QString& path, int mode)
     const qsizetype dot = FindFileExtension(name);
     QString script;
     const QString type = dot >= 0 ? name.mid(dot) : QString();
-    if (CEditorMultiDocTemplate* docTemplate
-        = type.isEmpty() ? nullptr : MainFrameRequests().FindDocTemplate(0, &type))
+    if (CEditorMultiDocTemplate* docTemplate = type.isEmpty() ? nullptr : FindEditorTemplate(0, &type))
         script = docTemplate->EventScript(u"onOpenContent.script"_s);
     else
         script = GetToolsFolder() + u"/EventHandlers/"_s + (dot >= 0 ? type.mid(1) : name)
@@ -224,7 +224,7 @@ QString CProjectView::TemplateExtensions()
 {
     QString extensions;
     for (int i = 0;; ++i) {
-        const CEditorMultiDocTemplate* docTemplate = MainFrameRequests().FindDocTemplate(i, nullptr);
+        const CEditorMultiDocTemplate* docTemplate = FindEditorTemplate(i, nullptr);
         if (!docTemplate)
             break;
         for (const QString& extension :

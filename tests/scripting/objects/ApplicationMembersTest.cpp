@@ -4,9 +4,9 @@
 // read back from the program and the disk.
 
 #include "EditorObjectsFixture.h"
-#include "scripting/objects/Application.h"
-#include "scripting/objects/ApplicationEvents.h"
-#include "scripting/objects/RegistryStore.h"
+#include "base/RegistryStore.h"
+#include "scripting/objects/application/Application.h"
+#include "scripting/objects/application/ApplicationEvents.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputSink.h"
 #include "tools/OutputTabPanel.h"

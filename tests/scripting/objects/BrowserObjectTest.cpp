@@ -3,8 +3,8 @@
 // when the object goes.
 
 #include "ObjectsTestSupport.h"
-#include "scripting/objects/Browser.h"
-#include "scripting/objects/List.h"
+#include "scripting/objects/values/List.h"
+#include "scripting/objects/web/Browser.h"
 #include "support/TreeItems.h"
 #include "workspace/panel/WorkspaceBar.h"
 #include "workspace/project/Package.h"

@@ -7,8 +7,8 @@
 #include "editor/EditorLinks.h"
 #include "editor/ParameterTip.h"
 #include "platform/Archive.h"
-#include "scripting/objects/List.h"
-#include "scripting/objects/Token.h"
+#include "scripting/objects/values/List.h"
+#include "scripting/objects/values/Token.h"
 
 #include <QTest>
 

@@ -7,7 +7,7 @@
 #include "editor/EditorUndoCommands.h"
 #include "languages/ColorClass.h"
 #include "languages/ColorClassTable.h"
-#include "scripting/objects/ScriptEditUndo.h"
+#include "scripting/objects/editor/ScriptEditUndo.h"
 
 #include <QTest>
 #include <thread>

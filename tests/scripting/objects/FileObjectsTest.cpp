@@ -8,8 +8,8 @@
 #include "base/FileOperations.h"
 #include "base/NativePaths.h"
 #include "base/ZipArchive.h"
-#include "scripting/objects/File.h"
-#include "scripting/objects/ScriptGlobals.h"
+#include "scripting/objects/documents/File.h"
+#include "scripting/objects/values/ScriptGlobals.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -3,15 +3,15 @@
 // compiled expression's life, the profile fallback, and a real script that
 // reads and changes the settings through the global "FindParameters".
 
-#include "scripting/objects/FindParameters.h"
+#include "scripting/objects/editor/FindParameters.h"
 
 #include "ObjectsTestSupport.h"
 #include "base/NamedFolders.h"
 #include "base/ScriptArguments.h"
 #include "platform/Archive.h"
-#include "scripting/objects/List.h"
-#include "scripting/objects/ScriptGlobals.h"
 #include "scripting/objects/ScriptObjects.h"
+#include "scripting/objects/values/List.h"
+#include "scripting/objects/values/ScriptGlobals.h"
 #include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 

@@ -6,8 +6,8 @@
 #include "platform/MessageBox.h"
 #include "platform/automation/Dispatch.h"
 #include "scripthost/ScriptCache.h"
-#include "scripting/objects/Host.h"
-#include "scripting/objects/ScriptGlobals.h"
+#include "scripting/objects/host/Host.h"
+#include "scripting/objects/values/ScriptGlobals.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

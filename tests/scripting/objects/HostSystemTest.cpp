@@ -4,15 +4,15 @@
 
 #include "ObjectsTestSupport.h"
 #include "base/FileChoosers.h"
+#include "base/FolderSearch.h"
 #include "base/IdeMessages.h"
+#include "base/RequestChannel.h"
 #include "base/ScriptArguments.h"
 #include "platform/MessageBox.h"
-#include "scripting/objects/File.h"
-#include "scripting/objects/FolderSearch.h"
-#include "scripting/objects/Host.h"
-#include "scripting/objects/List.h"
-#include "scripting/objects/RequestChannel.h"
-#include "scripting/objects/ScriptGlobals.h"
+#include "scripting/objects/documents/File.h"
+#include "scripting/objects/host/Host.h"
+#include "scripting/objects/values/List.h"
+#include "scripting/objects/values/ScriptGlobals.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

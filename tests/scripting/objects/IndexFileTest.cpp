@@ -3,12 +3,12 @@
 // damaged and hostile files read up to the damage, and the script members
 // from JScript and VBScript.
 
-#include "scripting/objects/IndexFile.h"
+#include "scripting/objects/stores/IndexFile.h"
 
 #include "ObjectsTestSupport.h"
 #include "base/FolderLayout.h"
-#include "scripting/objects/List.h"
-#include "scripting/objects/MapFileStore.h"
+#include "scripting/objects/stores/MapFileStore.h"
+#include "scripting/objects/values/List.h"
 #include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 

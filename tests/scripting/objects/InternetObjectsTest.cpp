@@ -3,10 +3,8 @@
 
 #include "ObjectsTestSupport.h"
 #include "base/TrackedJob.h"
-#include "scripting/objects/Ftp.h"
-#include "scripting/objects/FtpTransfer.h"
-#include "scripting/objects/MailText.h"
-#include "scripting/objects/ScriptGlobals.h"
+#include "scripting/objects/internet/Ftp.h"
+#include "scripting/objects/values/ScriptGlobals.h"
 #include "support/ScriptedPeer.h"
 #include "support/TestSupport.h"
 
@@ -110,18 +108,6 @@ TEST_F(InternetObjects, AStoppedTransferEndsWithItsLineAndAnError)
     EXPECT_FALSE(QFile::exists(local));
 }
 
-TEST(FtpProgress, ReportsComeAtMostOncePerChunkForEachFurtherPerCent)
-{
-    int sent = 0;
-    EXPECT_EQ(FtpProgressReport(1000, 1000, sent), u":1000:1000"_s);
-    EXPECT_EQ(sent, 1);
-    sent = 0;
-    EXPECT_FALSE(FtpProgressReport(10, 1000, sent).has_value());
-    EXPECT_EQ(FtpProgressReport(11, 1000, sent), u":11:1000"_s);
-    EXPECT_EQ(FtpProgressReport(500, 1000, sent), u":500:1000"_s); // catches up one report at a time
-    EXPECT_EQ(sent, 2);
-}
-
 TEST_F(InternetObjects, MailIsSentOverSmtpFetchedOverPop3AndPostedOverHttp)
 {
     const QString sent = m_local.filePath(u"sent"_s);
@@ -212,26 +198,6 @@ TEST_F(InternetObjects, MailIsFetchedFromDovecot)
         "second [Subject: Second] quit true\n"
         "empty true count 0 next true quit true\n"
         "bad false [Bad Password Name]\n"_s);
-}
-
-TEST(MailText, HeadersAndBodiesAreFoundAsTheMessageLaysThemOut)
-{
-    const QString simple = u"Subject: Hi\r\n\r\nbody\r\n"_s;
-    EXPECT_EQ(MailHeader(simple, u"SUBJECT"_s), u"Subject: Hi"_s);
-    EXPECT_EQ(MailHeader(simple, u"Sub"_s), QString());
-    EXPECT_EQ(MailHeader(simple, u"Sub"_s + u" "_s), QString());
-    EXPECT_EQ(MailHeader(u"Subject: Hi\r\n"_s, u"subject:"_s), u"Subject: Hi"_s); // no body, still headers
-    EXPECT_EQ(MailBody(simple, {}), u"body\r\n"_s);
-    EXPECT_EQ(MailBody(u"Subject: no body\r\n"_s, {}), QString());
-    EXPECT_EQ(MailBody(QString(), {}), QString());
-    // An unquoted boundary at the end of its line; a part without an empty line ends the search.
-    const QString unquoted = u"Content-Type: multipart/mixed; boundary=abc\r\n\r\n--abc\r\n"
-                             "Content-Type: text/plain\r\n\r\nfirst\r\n--abc\r\nbroken part\r\n--abc--\r\n"_s;
-    EXPECT_EQ(MailBody(unquoted, u"text/plain"_s), u"first"_s);
-    EXPECT_EQ(MailBody(unquoted, u"image/png"_s), QString());
-    const QString tooLong
-        = u"Content-Type: multipart/mixed; boundary="_s + QString(200, u'b') + u"\r\n\r\nx"_s;
-    EXPECT_EQ(MailBody(tooLong, {}), u"x"_s);
 }
 
 } // namespace

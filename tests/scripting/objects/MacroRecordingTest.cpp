@@ -9,8 +9,8 @@
 #include "documents/FindSettings.h"
 #include "editor/EditorFindCommands.h"
 #include "editor/EditorUndoCommands.h"
-#include "scripting/objects/Application.h"
-#include "scripting/objects/Association.h"
+#include "scripting/objects/application/Application.h"
+#include "scripting/objects/values/Association.h"
 #include "text/LineIndex.h"
 #include "tools/MacroRecorder.h"
 

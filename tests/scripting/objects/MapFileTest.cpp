@@ -2,21 +2,21 @@
 // byte, damaged ones refused without touching them, and one shared object per
 // file for every thread.
 
-#include "scripting/objects/MapFile.h"
+#include "scripting/objects/stores/MapFile.h"
 
 #include "ObjectsTestSupport.h"
 #include "base/FolderLayout.h"
 #include "base/ScriptArguments.h"
 #include "base/Utilities.h"
+#include "base/ValueTable.h"
 #include "platform/Archive.h"
-#include "scripting/objects/Array.h"
-#include "scripting/objects/Association.h"
-#include "scripting/objects/List.h"
-#include "scripting/objects/Map.h"
-#include "scripting/objects/MapFileStore.h"
-#include "scripting/objects/ScriptGlobals.h"
 #include "scripting/objects/ScriptObjects.h"
-#include "scripting/objects/ValueTable.h"
+#include "scripting/objects/stores/Map.h"
+#include "scripting/objects/stores/MapFileStore.h"
+#include "scripting/objects/values/Array.h"
+#include "scripting/objects/values/Association.h"
+#include "scripting/objects/values/List.h"
+#include "scripting/objects/values/ScriptGlobals.h"
 #include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 

@@ -4,7 +4,7 @@
 #include "platform/automation/AutomationObject.h"
 #include "platform/automation/Variant.h"
 #include "scripthost/ScriptSite.h"
-#include "scripting/objects/ScriptValues.h"
+#include "scripting/objects/values/ScriptValues.h"
 #include "support/MainFrameStandIn.h"
 #include "support/QtPrinters.h"
 

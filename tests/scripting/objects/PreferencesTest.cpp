@@ -3,14 +3,14 @@
 // versions moving to their present names, and a preference that a script
 // turns off in the map reaching the open editors.
 
-#include "scripting/objects/Preferences.h"
+#include "scripting/objects/settings/Preferences.h"
 
 #include "EditorObjectsFixture.h"
 #include "base/HelperPreferences.h"
 #include "documents/DocumentSettings.h"
 #include "documents/ViewSettings.h"
 #include "editor/EditorSettings.h"
-#include "scripting/objects/MapFile.h"
+#include "scripting/objects/stores/MapFile.h"
 
 namespace {
 

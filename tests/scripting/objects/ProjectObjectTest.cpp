@@ -2,7 +2,7 @@
 // is made, filled, saved by switching to another and read back.
 
 #include "ObjectsTestSupport.h"
-#include "scripting/objects/ScriptGlobals.h"
+#include "scripting/objects/values/ScriptGlobals.h"
 #include "support/TestSupport.h"
 #include "workspace/project/ProjectHolder.h"
 #include "workspace/project/WorkspaceDoc.h"

@@ -1,8 +1,8 @@
 #include "platform/automation/DispatchRef.h"
 #include "platform/automation/MemberTable.h"
-#include "scripting/objects/Array.h"
-#include "scripting/objects/Host.h"
-#include "scripting/objects/Map.h"
+#include "scripting/objects/host/Host.h"
+#include "scripting/objects/stores/Map.h"
+#include "scripting/objects/values/Array.h"
 #include "support/TestSupport.h"
 
 #include <QRegularExpression>

@@ -7,7 +7,7 @@
 #include "ObjectsTestSupport.h"
 #include "base/FolderLayout.h"
 #include "documents/DocumentLinks.h"
-#include "scripting/objects/ScriptGlobals.h"
+#include "scripting/objects/values/ScriptGlobals.h"
 #include "support/TestSupport.h"
 #include "support/TreeItems.h"
 #include "workspace/panel/FolderTreeView.h"

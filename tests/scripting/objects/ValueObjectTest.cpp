@@ -1,22 +1,21 @@
-// The value objects on their own: sorts against a plain model, archive forms,
-// and the tables under several threads.
+// The value objects on their own: sorts against a plain model and archive
+// forms.
 
 #include "ObjectsTestSupport.h"
 #include "base/ScriptArguments.h"
+#include "base/ValueTable.h"
 #include "platform/Archive.h"
-#include "scripting/objects/Array.h"
-#include "scripting/objects/Association.h"
-#include "scripting/objects/List.h"
-#include "scripting/objects/Map.h"
-#include "scripting/objects/PointRect.h"
-#include "scripting/objects/Range.h"
 #include "scripting/objects/ScriptObjects.h"
-#include "scripting/objects/ValueTable.h"
+#include "scripting/objects/stores/Map.h"
+#include "scripting/objects/values/Array.h"
+#include "scripting/objects/values/Association.h"
+#include "scripting/objects/values/List.h"
+#include "scripting/objects/values/PointRect.h"
+#include "scripting/objects/values/Range.h"
 
 #include <QRandomGenerator>
 #include <algorithm>
 #include <gtest/gtest.h>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -225,31 +224,6 @@ TEST_F(ValueObjects, ArchiveFormsKeepWhatTheyShould)
     EXPECT_EQ(mapBack->GetName(), u"m"_s);
     EXPECT_EQ(mapBack->Table().Snapshot().front().key, u"b"_s) << "entries keep their order";
     EXPECT_EQ(Stored(*mapBack), Stored(*map));
-}
-
-TEST_F(ValueObjects, ATableUsedByManyThreadsStaysWhole)
-{
-    CValueTable table;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&table, t] {
-            for (int i = 0; i < 5000; ++i) {
-                const QString key = u"k%1_%2"_s.arg(t).arg(i % 100);
-                table.Add(key, Variant(i));
-                table.Lookup(key);
-                if (i % 3 == 0)
-                    table.Remove(key);
-                for (auto id = table.First(), steps = CValueTable::EntryId(0); id && steps < 10; ++steps) {
-                    const auto entry = table.EntryAndNext(id);
-                    id = entry ? entry->second : 0;
-                }
-            }
-        });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
-    EXPECT_EQ(table.Count(), int(table.Snapshot().size()));
-    EXPECT_LE(table.Count(), 400);
 }
 
 TEST_F(ValueObjects, RangeStoresItsFourValuesInLineCharacterOrder)

@@ -3,7 +3,7 @@
 // read only when they are regular; a definition whose entities multiply
 // each other is refused, not expanded.
 
-#include "scripting/objects/XmlDom.h"
+#include "scripting/objects/markup/XmlDom.h"
 
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"

@@ -3,7 +3,7 @@
 
 #include "ScriptUiTestSupport.h"
 #include "controls/ChooseListDialog.h"
-#include "scripting/objects/ScriptGlobals.h"
+#include "scripting/objects/values/ScriptGlobals.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>

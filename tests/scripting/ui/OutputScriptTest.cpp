@@ -7,7 +7,7 @@
 #include "documents/BuiltInTemplates.h"
 #include "documents/DocManager.h"
 #include "platform/MessageHub.h"
-#include "scripting/objects/ScriptGlobals.h"
+#include "scripting/objects/values/ScriptGlobals.h"
 #include "scripting/ui/Output.h"
 #include "support/TestSupport.h"
 #include "tools/OutputEdit.h"

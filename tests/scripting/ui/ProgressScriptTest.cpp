@@ -4,7 +4,7 @@
 #include "ScriptUiTestSupport.h"
 #include "controls/ProgressDialog.h"
 #include "platform/MessageHub.h"
-#include "scripting/objects/ScriptGlobals.h"
+#include "scripting/objects/values/ScriptGlobals.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputSink.h"
 #include "tools/OutputTabPanel.h"

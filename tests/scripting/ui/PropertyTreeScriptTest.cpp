@@ -2,9 +2,9 @@
 
 #include "ScriptUiTestSupport.h"
 #include "base/ScriptArguments.h"
-#include "scripting/objects/MapFile.h"
-#include "scripting/objects/MapFileStore.h"
-#include "scripting/objects/ScriptGlobals.h"
+#include "scripting/objects/stores/MapFile.h"
+#include "scripting/objects/stores/MapFileStore.h"
+#include "scripting/objects/values/ScriptGlobals.h"
 #include "scripting/ui/PropertyTree.h"
 #include "scripting/ui/PropertyTreeDialog.h"
 #include "scripting/ui/ScriptUiMembers.h"

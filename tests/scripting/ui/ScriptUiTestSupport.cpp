@@ -9,8 +9,8 @@
 #include "platform/MessageHub.h"
 #include "scripthost/ScriptCache.h"
 #include "scripthost/ScriptingStartup.h"
-#include "scripting/objects/ScriptGlobals.h"
 #include "scripting/objects/ScriptObjects.h"
+#include "scripting/objects/values/ScriptGlobals.h"
 #include "scripting/ui/ScriptUi.h"
 #include "support/TestSupport.h"
 

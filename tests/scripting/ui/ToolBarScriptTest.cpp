@@ -6,7 +6,7 @@
 #include "base/ScriptArguments.h"
 #include "mainframe/CommandRouter.h"
 #include "platform/MessageHub.h"
-#include "scripting/objects/ScriptGlobals.h"
+#include "scripting/objects/values/ScriptGlobals.h"
 #include "scripting/ui/ToolBar.h"
 #include "support/QtPrinters.h"
 #include "tools/OutputEdit.h"

@@ -25,8 +25,7 @@ public:
 
     void SetModifiedFlag(bool modified) override;
     bool SaveModified() override { return true; }
-    bool OnSaveDocument(const QString&) override { return false; }
-    bool DoFileSave() override { return false; }
+    bool Save(SaveKind, const QString& = QString()) override { return false; }
 
 private:
     QPointer<CWebEdit> m_owner;

@@ -575,7 +575,7 @@ void CLanternDocManager::SaveAllDocuments(bool autoSave, bool all)
     // A save may close or open documents through scripts: each is checked for life first.
     for (CEditorsDoc* document : LoopDocuments()) {
         if (CEditorsDoc::IsLive(document) && (all || !document->GetPathName().isEmpty()))
-            document->SaveFile(autoSave, true);
+            document->Save(autoSave ? SaveKind::Automatic : SaveKind::User);
     }
     const auto& webEdit = WebEditTemplates();
     for (CDocument* document : WebEditDocuments(webEdit)) {

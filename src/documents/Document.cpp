@@ -109,20 +109,20 @@ bool CDocument::OnNewDocument()
 {
     DeleteContents();
     m_pathName.clear();
-    m_modified = false;
+    StoreModified(false);
     return true;
 }
 
 bool CDocument::OnOpenDocument(const QString&)
 {
     DeleteContents();
-    m_modified = false;
+    StoreModified(false);
     return true;
 }
 
 bool CDocument::OnSaveDocument(const QString&)
 {
-    m_modified = false;
+    StoreModified(false);
     return true;
 }
 

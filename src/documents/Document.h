@@ -113,9 +113,11 @@ public:
     virtual void SetTitle(const QString& title);
     virtual void SetPathName(const QString& path, bool addToRecent);
 
-    virtual bool IsModified() const { return m_modified; }
-    virtual void SetModifiedFlag(bool modified) { m_modified = modified; }
-    bool ModifiedFlag() const noexcept { return m_modified; }
+    virtual bool IsModified() const { return ModifiedFlag(); }
+    virtual void SetModifiedFlag(bool modified) { StoreModified(modified); }
+    // Whether the content differs from what was last saved or loaded. A
+    // document with an undo history keeps this in the history's save point.
+    virtual bool ModifiedFlag() const noexcept { return m_modified; }
 
     // ---- views and frames ----
     void AddView(CDocumentView* view);
@@ -151,6 +153,8 @@ public:
     void SetEmbedded(bool embedded) noexcept { m_embedded = embedded; }
 
 protected:
+    // Where the modified state is kept; every change of it comes here.
+    virtual void StoreModified(bool modified) { m_modified = modified; }
     // Sets the path without the side effects of SetPathName.
     void SetPathDirect(const QString& path) { m_pathName = path; }
     void SetTitleDirect(const QString& title) { m_title = title; }
@@ -161,7 +165,7 @@ private:
     QString m_title;
     std::vector<CDocumentView*> m_views; // not owned: frames own their views
     std::vector<CDocumentFrame*> m_frames; // not owned: Qt parents own frames
-    bool m_modified = false;
+    bool m_modified = false; // unless StoreModified keeps it elsewhere
     bool m_autoDelete = true;
     bool m_embedded = false;
 };

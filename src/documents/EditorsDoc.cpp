@@ -132,7 +132,9 @@ void CEditorsDoc::SetPathName(const QString& path, bool)
     SetPathDirect(QFileInfo(path).absoluteFilePath());
     SetEmbedded(false);
     SetTitle(BuildTitle());
-    OnFileSaved(GetPathName(), false);
+    // A save that renames the document notes the stamp of what it wrote itself.
+    if (!m_saving)
+        RecordFileStamp();
     if (renewLock && IsExistingFile(GetPathName()) && !::IsReadOnlyFile(GetPathName()))
         AcquireLock(GetPathName());
 }
@@ -148,11 +150,8 @@ void CEditorsDoc::SetModifiedFlag(bool modified)
 {
     if (IsEditingDisabled())
         return;
-    m_changedSinceBackup = modified;
-    CDocument::SetModifiedFlag(modified);
-    SetTitle(BuildTitle());
-    if (!m_pendingSave && !modified)
-        AutoSavedPaths().remove(GetPathName());
+    StoreModified(modified);
+    ModifiedStateDidChange();
 }
 
 CEditorsDoc* CEditorsDoc::GetLinkedDocument() const
@@ -285,7 +284,7 @@ bool CEditorsDoc::LoadFile(const QString& path, LoadMode mode)
         }
     }
     DeleteContents();
-    CDocument::SetModifiedFlag(true);
+    StoreModified(true);
     // The file as it is read: a change made while it loads counts as an outside change.
     const std::optional<CFileStamp> stamp = ReadFileStamp(path);
     m_repairOnLoad = interactive;
@@ -307,10 +306,10 @@ bool CEditorsDoc::LoadFile(const QString& path, LoadMode mode)
     m_repairOnLoad = false;
     if (!read) {
         DeleteContents();
-        CDocument::SetModifiedFlag(false);
+        StoreModified(false);
         return false;
     }
-    CDocument::SetModifiedFlag(false);
+    StoreModified(false);
     m_changedSinceBackup = false;
     if (stamp)
         m_recordedStamp = *stamp;
@@ -319,7 +318,7 @@ bool CEditorsDoc::LoadFile(const QString& path, LoadMode mode)
         const platform::DispatchPtr editor = view->GetEditorDispatch(false);
         if (view->ReformatOnLoad() && editor && view->ViewWidget() && interactive) {
             view->ReformatFile();
-            CDocument::SetModifiedFlag(false);
+            StoreModified(false);
         }
         if (interactive)
             MakeBackupCopy();

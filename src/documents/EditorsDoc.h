@@ -22,6 +22,20 @@ class CByteSource;
 // and folding as set) or quietly, for tools and tests.
 enum class LoadMode { Interactive, Quiet };
 
+// The kinds of save, each one run of the document's save:
+// - User: the Save command, under the document's name (a name is asked for
+//   when it has none or its file became read-only);
+// - Automatic: the timer's save of a named, existing file; it never asks,
+//   never renames, shows no message box and keeps the backup copy that lets
+//   the user discard it;
+// - As: under a new name (the given path, else one the user chooses); the
+//   document takes the name;
+// - Copy: the text to another file (the given path, else one the user
+//   chooses); the document keeps its name and its modified state;
+// - BeforeRun: a tool is about to run on the file: as User, without the
+//   "editor.saved" event.
+enum class SaveKind { User, Automatic, As, Copy, BeforeRun };
+
 // The base of every document that edits a file in an editor window. It owns
 // everything about the file as a file: opening it with or without write
 // access, the lock that keeps other instances from writing it, saving in
@@ -53,9 +67,17 @@ public:
     static QHash<QString, int>& PlaceholderPaths();
 
     // ---- the operations of the base document ----
-    // False when the save did not happen (refused, failed, cancelled).
-    virtual bool SaveFile(bool autoSave, bool report);
-    virtual void OnFileSaved(const QString& path, bool report);
+    // The one save of the document's text: false when it did not happen
+    // (refused, failed, cancelled). A save with nothing to write (a named,
+    // unmodified document) is done.
+    virtual bool Save(SaveKind kind, const QString& path = QString()) = 0;
+    // The generic document's entry points, all through Save.
+    bool DoFileSave() final { return Save(SaveKind::User); }
+    bool DoSave(const QString& path, bool replace) final
+    {
+        return Save(replace ? SaveKind::As : SaveKind::Copy, path);
+    }
+    bool OnSaveDocument(const QString& path) final;
     virtual bool LoadFile(const QString& path, LoadMode mode);
     virtual bool RunCloseScripts();
     virtual bool CanCloseDocument() const;
@@ -92,9 +114,6 @@ public:
     bool OnNewDocument() override;
     bool OnOpenDocument(const QString& path) override;
     void OnCloseDocument() override;
-    bool DoSave(const QString& path, bool replace) override;
-    // The save of the text to `path` (store and safe save; CSourceDoc).
-    bool OnSaveDocument(const QString& path) override;
     void OnIdle() override;
     // Compares the file with what was read and reloads or asks (CSourceDoc).
     virtual bool CheckOutsideChange(bool force);
@@ -152,12 +171,36 @@ protected:
     // Reads the file's bytes (perhaps none) into the document (the archive
     // load). False (with a message already given) when it cannot.
     virtual bool ReadContents(const QString& path, CByteSource& bytes);
-    bool AutoSaveFlag() const noexcept { return m_autoSaveFlag; }
     bool RepairOnLoad() const noexcept { return m_repairOnLoad; }
     void SetReady(bool ready) noexcept { m_ready = ready; }
     void SetReloading(bool on) noexcept { m_reloading = on; }
     void SetRereading(bool on) noexcept { m_rereading = on; }
+    void SetSaving(bool on) noexcept { m_saving = on; }
     void SetPendingSave(bool on) noexcept { m_pendingSave = on; }
+    void SetChangedSinceBackup(bool changed) noexcept { m_changedSinceBackup = changed; }
+    // The text as it stands is what the file holds (a save or a load): not
+    // modified, whether or not editing is allowed.
+    void MarkTextSaved();
+    // The title, the backup flag and the automatic-save list follow the
+    // modified state.
+    void ModifiedStateDidChange();
+    // Notes the file's time and size as ours and tells whoever waits for the file.
+    void RecordFileStamp();
+    // The name a save under a new name writes: `path` when it names a file in
+    // a folder, else the one the user chooses (nothing on Cancel).
+    std::optional<QString> AskSaveName(const QString& path, SaveKind kind);
+    // What the backup copy of the file was before a save that may rename it.
+    struct CBackupState {
+        QString path;
+        QString backup;
+        CFileStamp stamp;
+        bool autoSaved = false;
+    };
+    CBackupState BackupState() const;
+    // After a save the user asked for: the old file of a renamed document gets
+    // back its last confirmed text when only our automatic saves wrote it, and
+    // the backup copy is made anew from the saved file.
+    void RenewBackupAfterSave(const CBackupState& before);
     void SetReadOnlyFile(bool readOnly) noexcept { m_readOnlyFile = readOnly; }
     bool IsLockingInUse() const;
     // Opens the lock on `path` for reading and writing (when locking is in
@@ -192,7 +235,6 @@ private:
     QString m_typeTag;
     bool m_changedSinceBackup = false;
     bool m_pendingSave = false;
-    bool m_autoSaveFlag = false;
     bool m_repairOnLoad = false;
     bool m_checkQueued = false; // an outside-change check waits in the event queue
     QString m_backupPath;

@@ -31,121 +31,86 @@ QString CEditorsDoc::DefaultSaveName() const
     return ProposedSaveName(*this);
 }
 
-bool CEditorsDoc::SaveFile(bool autoSave, bool report)
-{
-    if (m_reloading || m_rereading || m_saving || m_closing)
-        return true;
-    // Switching editing off does not take back the edits made before: a user's
-    // save still writes them. An automatic save leaves such a document alone.
-    if (IsEditingDisabled() && (autoSave || !IsModified()))
-        return true;
-    for (CDocumentView* view : Views())
-        view->SaveDerivedFile();
-    if (autoSave && !IsExistingFile(GetPathName()))
-        return true;
-    m_saving = true;
-    if (autoSave && IsModified())
-        AutoSavedPaths().insert(GetPathName());
-    else
-        AutoSavedPaths().remove(GetPathName());
-    if (!autoSave)
-        PostAppEventDispatch(platform::DispatchPtr(), u"editor.saved"_s);
-    const bool changedSinceBackup = m_changedSinceBackup;
-    const bool pendingBefore = m_pendingSave;
-    m_autoSaveFlag = autoSave;
-    bool result = true;
-    if (!GetPathName().isEmpty()) {
-        if (IsModified() || m_pendingSave) {
-            m_pendingSave = autoSave;
-            result = DoFileSave();
-            if (result) {
-                if (!autoSave) {
-                    DeleteBackupFile();
-                    MakeBackupCopy();
-                }
-                OnFileSaved(GetPathName(), report && !autoSave);
-            } else {
-                m_pendingSave = pendingBefore;
-                if (autoSave)
-                    AutoSavedPaths().remove(GetPathName());
-            }
-        }
-    } else {
-        m_pendingSave = autoSave;
-        result = DoSave(QString(), true);
-        if (result) {
-            if (!autoSave) {
-                DeleteBackupFile();
-                MakeBackupCopy();
-            }
-            if (!GetPathName().isEmpty())
-                OnFileSaved(GetPathName(), report && !autoSave);
-        } else {
-            m_pendingSave = pendingBefore;
-        }
-    }
-    if (autoSave)
-        m_changedSinceBackup = changedSinceBackup;
-    m_saving = false;
-    m_autoSaveFlag = false;
-    return result;
-}
-
-void CEditorsDoc::OnFileSaved(const QString& path, bool report)
-{
-    if (path.isEmpty() || path != GetPathName())
-        return;
-    if (const auto stamp = ReadFileStamp(path)) {
-        m_recordedStamp = *stamp;
-        PostMainFrameMessage(WM_IDE_SIGNAL_WAIT_EVENT);
-        if (report)
-            MainFrameRequests().SetStatusText(doctext::Saved.toString().arg(path));
-    }
-}
-
 bool CEditorsDoc::OnSaveDocument(const QString& path)
 {
-    return CDocument::OnSaveDocument(path);
+    return Save(path == GetPathName() ? SaveKind::User : SaveKind::Copy, path);
 }
 
-bool CEditorsDoc::DoSave(const QString& path, bool replace)
+void CEditorsDoc::MarkTextSaved()
+{
+    StoreModified(false);
+    ModifiedStateDidChange();
+}
+
+void CEditorsDoc::ModifiedStateDidChange()
+{
+    const bool modified = ModifiedFlag();
+    m_changedSinceBackup = modified;
+    SetTitle(BuildTitle());
+    if (!m_pendingSave && !modified)
+        AutoSavedPaths().remove(GetPathName());
+}
+
+void CEditorsDoc::RecordFileStamp()
+{
+    if (const auto stamp = ReadFileStamp(GetPathName())) {
+        m_recordedStamp = *stamp;
+        PostMainFrameMessage(WM_IDE_SIGNAL_WAIT_EVENT);
+    }
+}
+
+std::optional<QString> CEditorsDoc::AskSaveName(const QString& path, SaveKind kind)
 {
     QString newName = path;
     QString folder;
     GetFolderPath(newName, folder);
-    if (newName.isEmpty() || folder.isEmpty() || ::IsExistingFolder(newName)) {
-        newName = GetPathName();
-        if (replace && newName.isEmpty())
-            newName = DefaultSaveName();
-        CLanternDocManager* manager = CLanternDocManager::Instance();
-        if (!manager)
-            return false;
-        CDocumentSettings& settings = DocumentSettings();
-        const int lineEndMode = GetLineEndMode();
-        settings.lineEndFormat = lineEndMode;
-        const auto title
-            = replace ? CLanternDocManager::PromptTitle::SaveAs : CLanternDocManager::PromptTitle::SaveCopy;
-        if (!manager->DoPromptFileName(newName, title, false, GetDocTemplate()))
-            return false;
-        if (settings.lineEndFormat != lineEndMode)
-            SetLineEndMode(settings.lineEndFormat);
+    if (!newName.isEmpty() && !folder.isEmpty() && !::IsExistingFolder(newName))
+        return newName;
+    newName = GetPathName();
+    if (kind != SaveKind::Copy && newName.isEmpty())
+        newName = DefaultSaveName();
+    CLanternDocManager* manager = CLanternDocManager::Instance();
+    if (!manager)
+        return std::nullopt;
+    CDocumentSettings& settings = DocumentSettings();
+    const int lineEndMode = GetLineEndMode();
+    settings.lineEndFormat = lineEndMode;
+    const auto title = kind == SaveKind::Copy ? CLanternDocManager::PromptTitle::SaveCopy
+                                              : CLanternDocManager::PromptTitle::SaveAs;
+    if (!manager->DoPromptFileName(newName, title, false, GetDocTemplate()))
+        return std::nullopt;
+    if (settings.lineEndFormat != lineEndMode)
+        SetLineEndMode(settings.lineEndFormat);
+    return newName;
+}
+
+CEditorsDoc::CBackupState CEditorsDoc::BackupState() const
+{
+    return CBackupState { GetPathName(), m_backupPath, m_recordedStamp,
+        AutoSavedPaths().contains(GetPathName()) };
+}
+
+void CEditorsDoc::RenewBackupAfterSave(const CBackupState& before)
+{
+    if (GetPathName() != before.path) {
+        // The old file took automatic saves that the user never confirmed:
+        // put its last confirmed text back, unless someone else wrote it since.
+        if (before.autoSaved && QFileInfo::exists(before.backup)
+            && ReadFileStamp(before.path) == before.stamp) {
+            QFile backup(before.backup);
+            CSafeSaveFile restore;
+            if (backup.open(QIODevice::ReadOnly)
+                && restore.OpenForSave(before.path, backup.size(), CSafeSaveFile::Mode::Safe)) {
+                if (!restore.Write(backup.readAll()) || !restore.Close())
+                    restore.Abort();
+            }
+        }
+        AutoSavedPaths().remove(before.path);
     }
-    if (!OnSaveDocument(newName))
-        return false;
-    if (replace) {
-        SetPathName(newName, true);
-        // The text is now the file under its new name: nothing is left unsaved.
-        CDocument::SetModifiedFlag(false);
-        SetModifiedFlag(false);
-        SetTitle(BuildTitle());
-        OnFileSaved(GetPathName(), false);
-    }
-    Preprocess();
-    if (CDocumentView* view = FirstView(); view && view->IsViewVisible()) {
-        if (const platform::DispatchPtr editor = view->GetEditorDispatch(false))
-            FireOnPostSaveFile(m_autoSaveFlag, editor);
-    }
-    return true;
+    if (m_backupPath == before.backup)
+        m_backupPath.clear();
+    DeleteOrHandOver(before.backup);
+    MakeBackupCopy();
 }
 
 bool CEditorsDoc::IsSaveEnabled() const
@@ -163,44 +128,19 @@ void CEditorsDoc::OnFileSave()
         platform::DoMessageBox(doctext::ReadOnlySaveRefused.toString().arg(GetPathName()));
         return;
     }
-    SaveFile(false, true);
+    Save(SaveKind::User);
 }
 
 void CEditorsDoc::OnFileSaveAs()
 {
     if (GetLinkedDocument())
         return;
-    const QString oldPath = GetPathName();
-    const QString oldBackup = std::exchange(m_backupPath, QString());
-    const CFileStamp oldStamp = m_recordedStamp;
-    const bool oldWasAutoSaved = AutoSavedPaths().contains(oldPath);
-    if (!DoSave(QString(), true)) {
-        m_backupPath = oldBackup;
-        return;
-    }
-    SetEditingAllowed(true);
-    m_readOnlyFile = false;
-    if (GetPathName() != oldPath) {
-        // The old file took automatic saves that the user never confirmed:
-        // put its last confirmed text back, unless someone else wrote it since.
-        if (oldWasAutoSaved && QFileInfo::exists(oldBackup) && ReadFileStamp(oldPath) == oldStamp) {
-            QFile backup(oldBackup);
-            CSafeSaveFile restore;
-            if (backup.open(QIODevice::ReadOnly)
-                && restore.OpenForSave(oldPath, backup.size(), CSafeSaveFile::Mode::Safe)) {
-                if (!restore.Write(backup.readAll()) || !restore.Close())
-                    restore.Abort();
-            }
-        }
-        AutoSavedPaths().remove(oldPath);
-    }
-    DeleteOrHandOver(oldBackup);
-    MakeBackupCopy();
+    Save(SaveKind::As);
 }
 
 void CEditorsDoc::OnFileSaveCopyAs()
 {
-    DoSave(QString(), false);
+    Save(SaveKind::Copy);
 }
 
 bool CEditorsDoc::IsOpenAboveEnabled() const

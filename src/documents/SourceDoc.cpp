@@ -297,7 +297,8 @@ bool CSourceDoc::ReadContents(const QString& path, CByteSource& bytes)
     if (!BuildFromBytes(path, bytes, RepairOnLoad(), false))
         return false;
     ReadMarksFile(*this, fullPath);
-    OnFileSaved(path, false);
+    if (fullPath == GetPathName())
+        RecordFileStamp();
     return true;
 }
 
@@ -392,7 +393,7 @@ void CSourceDoc::ShowLineEndMode(CSourceDoc& document, bool activeOnly)
 void CSourceDoc::RunFoldCodeScript(CSourceDoc& document, CDocumentView* view)
 {
     auto* docTemplate = dynamic_cast<CEditorMultiDocTemplate*>(document.GetDocTemplate());
-    if (!docTemplate || document.AutoSaveFlag() || !view)
+    if (!docTemplate || !view)
         return;
     const QString script = docTemplate->EventScript(u"onFoldcode.script"_s);
     if (const platform::DispatchPtr editor = view->GetEditorDispatch(true); editor && !script.isEmpty())
@@ -421,16 +422,9 @@ CDocumentView* CSourceDoc::GetActiveEditorView()
 
 QString CSourceDoc::SaveDocumentBeforeRun(CSourceDoc& document, bool saveAll)
 {
-    if (document.GetPathName().isEmpty()) {
-        if (!document.DoSave(QString(), true))
-            return {};
-        document.OnFileSaved(document.GetPathName(), true);
-    } else if (document.IsModified()) {
-        if (!document.DoFileSave())
-            return document.GetPathName();
-    }
-    if (!document.GetPathName().isEmpty())
-        document.OnFileSaved(document.GetPathName(), true);
+    // A document that stays unsaved runs from its file as it is, if it has one.
+    if (!document.Save(SaveKind::BeforeRun))
+        return document.GetPathName();
     if (saveAll) {
         for (CEditorsDoc* other : LiveDocuments()) {
             if (other != &document && other->IsModified() && !other->SaveModified())

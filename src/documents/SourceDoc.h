@@ -66,11 +66,9 @@ public:
     void DeleteContents() override;
     bool OnNewDocument() override;
     bool OnOpenDocument(const QString& path) override;
-    bool OnSaveDocument(const QString& path) override;
     void OnCloseDocument() override;
     bool SaveModified() override;
-    bool DoSave(const QString& path, bool replace) override;
-    bool DoFileSave() override;
+    bool Save(SaveKind kind, const QString& path = QString()) override;
     bool LoadFile(const QString& path, LoadMode mode) override;
     bool WriteCopy(const QString& path) override;
     int GetLineEndMode() const override { return m_lineEndMode; }
@@ -96,7 +94,6 @@ public:
     // The line break of the line-end mode, as the ASCII it is.
     const char* LineEndBytes() const noexcept;
     int CodePage() const noexcept { return m_codePage; }
-    bool SavedUnderOwnName() const noexcept { return m_savedUnderOwnName; }
 
     // ---- line markers and blocks (SourceDocMarkers.cpp) ----
     // Takes the marker (it becomes null) when it was attached.
@@ -193,8 +190,10 @@ public:
     // ---- undo ----
     // The document's undo and redo stacks (editor/DocumentUndo.h runs them).
     CUndoHistory& History() noexcept { return *m_history; }
-    // The modified flag follows the history: modified exactly when the text
-    // is not the text last saved.
+    // The modified flag is the history's: modified exactly when the text is
+    // not the text last saved.
+    bool ModifiedFlag() const noexcept override;
+    // An undo step finished: its edits are the history's, and the title follows.
     void SyncModifiedFlag();
 
     // ---- edits of the text (SourceDocEdit.cpp) ----
@@ -305,6 +304,7 @@ public:
 
 protected:
     bool ReadContents(const QString& path, CByteSource& bytes) override;
+    void StoreModified(bool modified) override;
 
 private:
     class LoadSite;
@@ -333,8 +333,22 @@ private:
     void AppendSavedLine(QString& out, QStringView utf16, QLatin1StringView latin1, bool last, bool convert,
         const QString& lineEnd) const;
     std::optional<platform::TextFormat> FormatForSave(const QString& path);
-    bool ConfirmOverwriteOfOutsideChange(const QString& path);
+    // ---- the steps of a save (SourceDocSave.cpp) ----
+    // Hands in the views' own edits; whether a save under the document's own
+    // name has anything to write.
+    bool NeedsSaveUnderOwnName(SaveKind kind);
+    std::optional<QString> SaveTarget(SaveKind kind, const QString& path);
+    // Probe, format and safe write; the format written, or nothing (the user
+    // was told, unless the save is automatic).
+    std::optional<platform::TextFormat> WriteFile(const QString& path, SaveKind kind);
+    bool ConfirmOverwriteOfOutsideChange(const QString& path, SaveKind kind);
     bool ProbeWriteAccess(const QString& path);
+    void NoteSavedUnderOwnName(SaveKind kind, bool changedSinceBackup);
+    void WriteSideFilesAfterSave();
+    void RunFoldScriptBeforeSave();
+    void RunPreSaveScripts(bool automatic);
+    void RunPostSaveScripts(bool automatic);
+    void RunSaveEventScript(const QString& name, const platform::DispatchPtr& editor, bool automatic);
     void DropFoldingAfterMismatch(const QString& path, bool reread);
     QString LineEndText() const;
     int ViewTabWidth() const;
@@ -371,7 +385,6 @@ private:
     std::map<QString, CTextLine*> m_markers; // kinds below 0, 6 and 8: the ones ".marks" keeps
     std::map<QString, CTextLine*> m_otherMarkers;
     CLineFoldStream m_foldStream;
-    bool m_savedUnderOwnName = false;
     bool m_autoReload = false;
     bool m_endsWithLineEnd = false;
     int m_lineEndMode = 1; // 0 CR LF, 1 LF, 2 CR

@@ -146,17 +146,36 @@ void CSourceDoc::ReportInsertedLines(int firstLine, int lineCount, int lastRowBe
         client->DocumentDidInsertLines(change);
 }
 
+bool CSourceDoc::ModifiedFlag() const noexcept
+{
+    return m_history && !m_history->IsAtSavePoint();
+}
+
+void CSourceDoc::StoreModified(bool modified)
+{
+    if (!m_history)
+        return;
+    if (modified)
+        m_history->ChangedOutsideRecords(false);
+    else
+        m_history->MarkSaved();
+}
+
 void CSourceDoc::SyncModifiedFlag()
 {
-    const bool modified = !m_history->IsAtSavePoint();
-    if (ModifiedFlag() != modified)
-        SetModifiedFlag(modified);
+    m_history->SettleEdits();
+    ModifiedStateDidChange();
 }
 
 void CSourceDoc::MarkModified()
 {
-    if (!ModifiedFlag() || !ChangedSinceBackup())
-        SetModifiedFlag(true);
+    // As with SetModifiedFlag, a document whose editing is off keeps its state.
+    if (IsEditingDisabled())
+        return;
+    const bool wasModified = ModifiedFlag();
+    m_history->NoteEdit();
+    if (!wasModified || !ChangedSinceBackup())
+        ModifiedStateDidChange();
 }
 
 bool CSourceDoc::RefuseEdit()

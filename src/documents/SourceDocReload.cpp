@@ -88,8 +88,7 @@ bool CSourceDoc::ReloadChangedFile(bool force)
     auto reload = [&] {
         SetEditingAllowed(!readOnlyNow);
         ReloadFromDisk();
-        CDocument::SetModifiedFlag(false);
-        SetModifiedFlag(false);
+        MarkTextSaved();
         if (!wasReadOnly && readOnlyNow)
             DeleteBackupFile();
         if (!readOnlyNow)
@@ -282,7 +281,7 @@ void CSourceDoc::OnLockFile()
                 doctext::SaveChangesTo.toString().arg(GetPathName()), platform::MB_YESNOCANCEL);
             if (answer == platform::IDCANCEL)
                 return;
-            if (answer == platform::IDYES && !DoSave(QString(), true))
+            if (answer == platform::IDYES && !Save(SaveKind::As))
                 return;
         }
         UnlockFile();
@@ -321,7 +320,7 @@ void CSourceDoc::OnReadOnly()
             = platform::DoMessageBox(doctext::SaveChangesTo.toString().arg(path), platform::MB_YESNOCANCEL);
         if (answer != platform::IDYES)
             return;
-        if (!DoSave(QString(), true))
+        if (!Save(SaveKind::As))
             return;
         if (PlaceholderPaths().contains(GetPathName()))
             PlaceholderPaths()[GetPathName()] = 1;

@@ -1,4 +1,5 @@
 #include "base/FolderLayout.h"
+#include "base/MainFrameRequests.h"
 #include "documents/DocumentSettings.h"
 #include "documents/DocumentTexts.h"
 #include "documents/EditorMultiDocTemplate.h"
@@ -11,6 +12,7 @@
 #include "documents/WaitCursor.h"
 #include "platform/MessageBox.h"
 #include "scripthost/EventScripts.h"
+#include "scripthost/ScriptCache.h"
 #include "text/FoldTreeWalker.h"
 #include "text/TabConversion.h"
 #include "text/TextLine.h"
@@ -282,7 +284,7 @@ std::optional<platform::TextFormat> CSourceDoc::FormatForSave(const QString& pat
     return faithful;
 }
 
-bool CSourceDoc::ConfirmOverwriteOfOutsideChange(const QString& path)
+bool CSourceDoc::ConfirmOverwriteOfOutsideChange(const QString& path, SaveKind kind)
 {
     if (path != GetPathName() || !RecordedStamp().IsKnown())
         return true;
@@ -291,7 +293,7 @@ bool CSourceDoc::ConfirmOverwriteOfOutsideChange(const QString& path)
         return true;
     // Someone else wrote the file after we read it: never overwrite that
     // without asking, and never from an automatic save.
-    if (AutoSaveFlag())
+    if (kind == SaveKind::Automatic)
         return false;
     return platform::DoMessageBox(doctext::ChangedSinceRead.toString().arg(path),
                platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2)
@@ -312,31 +314,132 @@ bool CSourceDoc::ProbeWriteAccess(const QString& path)
     return ::access(folder.constData(), W_OK | X_OK) == 0;
 }
 
-bool CSourceDoc::OnSaveDocument(const QString& path)
+namespace {
+
+// The document is saving (and not ready for a close or a reload) while this lives.
+class CSavingScope {
+public:
+    CSavingScope(
+        CEditorsDoc& document, void (CEditorsDoc::*setSaving)(bool), void (CEditorsDoc::*setReady)(bool))
+        : m_document(document)
+        , m_setSaving(setSaving)
+        , m_setReady(setReady)
+    {
+        (m_document.*m_setSaving)(true);
+        (m_document.*m_setReady)(false);
+    }
+    ~CSavingScope()
+    {
+        (m_document.*m_setReady)(true);
+        (m_document.*m_setSaving)(false);
+    }
+    CSavingScope(const CSavingScope&) = delete;
+    CSavingScope& operator=(const CSavingScope&) = delete;
+
+private:
+    CEditorsDoc& m_document;
+    void (CEditorsDoc::*m_setSaving)(bool);
+    void (CEditorsDoc::*m_setReady)(bool);
+};
+
+bool SavesUnderOwnName(SaveKind kind) noexcept
 {
+    return kind == SaveKind::User || kind == SaveKind::Automatic || kind == SaveKind::BeforeRun;
+}
+
+} // namespace
+
+// One save, whatever its kind: the steps below run at most once each, in
+// this order, and a failed step ends the save with the document as it was.
+bool CSourceDoc::Save(SaveKind kind, const QString& path)
+{
+    const bool automatic = kind == SaveKind::Automatic;
+    if (IsReloading() || IsRereading() || IsSaving() || IsClosing())
+        return kind == SaveKind::User || automatic;
+    if (SavesUnderOwnName(kind) && !NeedsSaveUnderOwnName(kind))
+        return true;
+    const CSavingScope saving(*this, &CSourceDoc::SetSaving, &CSourceDoc::SetReady);
+    const CBackupState before = BackupState();
+    const bool changedSinceBackup = ChangedSinceBackup();
+    if (!automatic)
+        RunFoldScriptBeforeSave();
+    const std::optional<QString> target = SaveTarget(kind, path);
+    if (!target)
+        return false;
+    const bool toOwnFile = kind != SaveKind::Copy || *target == GetPathName();
+    RunPreSaveScripts(automatic);
+    const std::optional<platform::TextFormat> format = WriteFile(*target, kind);
+    if (!format)
+        return false;
+    m_textFormat = *format;
+    if (toOwnFile) {
+        const bool renamed = *target != GetPathName();
+        if (renamed)
+            SetPathName(*target, true);
+        if (renamed || kind == SaveKind::As) {
+            // The text is now the file under its new name, which may be written.
+            SetEditingAllowed(true);
+            SetReadOnlyFile(false);
+        }
+        NoteSavedUnderOwnName(kind, changedSinceBackup);
+        RecordFileStamp();
+        WriteSideFilesAfterSave();
+        if (!automatic)
+            RenewBackupAfterSave(before);
+        MainFrameRequests().SetStatusText(doctext::Saved.toString().arg(GetPathName()));
+        InvalidateCachedScript(GetPathName());
+    }
+    ShowLineEndMode(*this, true);
+    RunPostSaveScripts(automatic);
+    return true;
+}
+
+bool CSourceDoc::NeedsSaveUnderOwnName(SaveKind kind)
+{
+    const bool automatic = kind == SaveKind::Automatic;
+    // Switching editing off does not take back the edits made before: a user's
+    // save still writes them. An automatic save leaves such a document alone.
+    if (IsEditingDisabled() && (automatic || !IsModified()))
+        return false;
+    for (CDocumentView* view : Views())
+        view->SaveDerivedFile();
+    if (automatic && !IsExistingFile(GetPathName()))
+        return false;
+    if (kind == SaveKind::User)
+        PostAppEventDispatch(platform::DispatchPtr(), u"editor.saved"_s);
+    return GetPathName().isEmpty() || IsModified();
+}
+
+std::optional<QString> CSourceDoc::SaveTarget(SaveKind kind, const QString& path)
+{
+    switch (kind) {
+    case SaveKind::Automatic:
+        return GetPathName();
+    case SaveKind::User:
+    case SaveKind::BeforeRun:
+        // A file never saved, or made read-only since it was read, asks for a name.
+        if (GetPathName().isEmpty() || ::IsReadOnlyFile(GetPathName()))
+            return AskSaveName(QString(), SaveKind::As);
+        return GetPathName();
+    case SaveKind::As:
+    case SaveKind::Copy:
+        return AskSaveName(path, kind);
+    }
+    return std::nullopt;
+}
+
+std::optional<platform::TextFormat> CSourceDoc::WriteFile(const QString& path, SaveKind kind)
+{
+    const bool automatic = kind == SaveKind::Automatic;
     if (IsExistingFile(path) && ::IsReadOnlyFile(path)) {
         platform::DoMessageBox(doctext::ReadOnlySaveRefused.toString().arg(path));
-        return false;
+        return std::nullopt;
     }
     if (::IsExistingFolder(path)) {
         platform::DoMessageBox(doctext::IsAFolder.toString().arg(path));
-        return false;
+        return std::nullopt;
     }
     CWaitCursor waitCursor(m_lineIndex.LastLine() > 500);
-    auto* docTemplate = dynamic_cast<CEditorMultiDocTemplate*>(GetDocTemplate());
-    CDocumentView* view = FirstView();
-    const platform::DispatchPtr editor
-        = view && view->IsViewVisible() && view->IsSourceEditor() ? view->GetEditorDispatch(false) : nullptr;
-    const platform::Variant autoSaveArgument(AutoSaveFlag());
-    if (editor) {
-        FireOnSaveFile(AutoSaveFlag(), editor);
-        if (const QString script
-            = docTemplate ? docTemplate->EventScript(u"onPreSaveFile.script"_s) : QString();
-            !script.isEmpty()) {
-            const platform::Variant editorArgument(editor);
-            NotifyScriptFileArgs(script, &editorArgument, &autoSaveArgument);
-        }
-    }
     // The probe gives up our own lock on the file so that the save may
     // replace it; every way out of the save takes the lock back.
     const bool relock = HasOpenLock() && path == GetPathName();
@@ -345,24 +448,22 @@ bool CSourceDoc::OnSaveDocument(const QString& path)
             AcquireLock(path);
     };
     if (!ProbeWriteAccess(path)) {
-        if (!AutoSaveFlag())
+        if (!automatic)
             platform::DoMessageBox(doctext::CannotOpenForWriting.toString().arg(path));
         takeLockBack();
-        return false;
+        return std::nullopt;
     }
     const std::optional<platform::TextFormat> format
-        = ConfirmOverwriteOfOutsideChange(path) ? FormatForSave(path) : std::nullopt;
+        = ConfirmOverwriteOfOutsideChange(path, kind) ? FormatForSave(path) : std::nullopt;
     if (!format) {
         takeLockBack();
-        return false;
+        return std::nullopt;
     }
     CSafeSaveFile file;
     const CSafeSaveFile::Mode mode
         = DocumentSettings().useSafeSave ? CSafeSaveFile::Mode::Safe : CSafeSaveFile::Mode::Direct;
     platform::FileResult result = file.OpenForSave(path, EncodedSize(*format), mode);
     if (result) {
-        if (path == GetPathName())
-            m_savedUnderOwnName = true;
         result = WriteText(file, *format);
         if (result)
             result = file.Close();
@@ -371,41 +472,88 @@ bool CSourceDoc::OnSaveDocument(const QString& path)
     }
     takeLockBack();
     if (!result) {
-        if (!AutoSaveFlag() || !result.message.isEmpty())
+        if (!automatic || !result.message.isEmpty())
             platform::DoMessageBox(doctext::FailedToSave.toString() + u"\n\n"_s + result.message);
-        return false;
+        return std::nullopt;
     }
-    if (!AutoSaveFlag() && m_savedUnderOwnName && PlaceholderPaths().contains(path))
-        PlaceholderPaths()[path] = 1;
-    // The file now holds what the user chose: older copies of unsaved changes to it go.
-    if (!AutoSaveFlag() && path == GetPathName())
+    return format;
+}
+
+void CSourceDoc::NoteSavedUnderOwnName(SaveKind kind, bool changedSinceBackup)
+{
+    const QString& path = GetPathName();
+    if (kind == SaveKind::Automatic) {
+        // The file holds text the user has not confirmed: the backup copy
+        // stays, and the changes still wait for the backup folder.
+        SetPendingSave(true);
+        MarkTextSaved();
+        AutoSavedPaths().insert(path);
+        SetChangedSinceBackup(changedSinceBackup);
+    } else {
+        SetPendingSave(false);
+        MarkTextSaved();
+        if (PlaceholderPaths().contains(path))
+            PlaceholderPaths()[path] = 1;
+        // The file now holds what the user chose: older copies of unsaved changes to it go.
         CSessionBackups::OfDataFolder().ForgetCopiesOf(path);
-    m_textFormat = *format;
+    }
+    for (CDocumentView* view : Views())
+        view->DocumentDidSave();
+}
+
+void CSourceDoc::WriteSideFilesAfterSave()
+{
     // Side files follow the text; their trouble never fails the save.
     if (CSideFileIndex::Exists() && !GetPathName().isEmpty()) {
         WriteMarksFile(*this);
         WritePropFile(*this);
     }
-    if (!AutoSaveFlag())
-        SetPendingSave(false);
-    if (editor && docTemplate) {
-        if (const QString script = docTemplate->EventScript(u"onSaveFile.script"_s); !script.isEmpty()) {
-            const platform::Variant editorArgument(editor);
-            NotifyScriptFileArgs(script, &editorArgument, &autoSaveArgument);
-        }
+}
+
+void CSourceDoc::RunFoldScriptBeforeSave()
+{
+    CDocumentView* view = FirstView();
+    const CDocumentSettings& settings = DocumentSettings();
+    if (view && view->IsViewVisible() && view->IsSourceEditor() && view->GetEditorDispatch(false)
+        && settings.codeFolding && settings.autoFoldOnSave)
+        RunFoldCodeScript(*this, view);
+}
+
+void CSourceDoc::RunPreSaveScripts(bool automatic)
+{
+    CDocumentView* view = FirstView();
+    if (!view || !view->IsViewVisible() || !view->IsSourceEditor())
+        return;
+    const platform::DispatchPtr editor = view->GetEditorDispatch(false);
+    if (!editor)
+        return;
+    FireOnSaveFile(automatic, editor);
+    RunSaveEventScript(u"onPreSaveFile.script"_s, editor, automatic);
+}
+
+void CSourceDoc::RunPostSaveScripts(bool automatic)
+{
+    CDocumentView* view = FirstView();
+    if (view && view->IsViewVisible() && view->IsSourceEditor()) {
+        if (const platform::DispatchPtr editor = view->GetEditorDispatch(false))
+            RunSaveEventScript(u"onSaveFile.script"_s, editor, automatic);
     }
-    OnFileSaved(path, true);
-    if (path == GetPathName()) {
-        // Saving writes the text whether or not editing is on.
-        CDocument::SetModifiedFlag(false);
-        SetModifiedFlag(false);
-        SetTitle(BuildTitle());
-        m_history->MarkSaved();
-        for (CDocumentView* each : Views())
-            each->DocumentDidSave();
+    Preprocess();
+    if (view && view->IsViewVisible()) {
+        if (const platform::DispatchPtr editor = view->GetEditorDispatch(false))
+            FireOnPostSaveFile(automatic, editor);
     }
-    ShowLineEndMode(*this, true);
-    return true;
+}
+
+void CSourceDoc::RunSaveEventScript(const QString& name, const platform::DispatchPtr& editor, bool automatic)
+{
+    auto* docTemplate = dynamic_cast<CEditorMultiDocTemplate*>(GetDocTemplate());
+    const QString script = docTemplate ? docTemplate->EventScript(name) : QString();
+    if (script.isEmpty())
+        return;
+    const platform::Variant editorArgument(editor);
+    const platform::Variant autoSaveArgument(automatic);
+    NotifyScriptFileArgs(script, &editorArgument, &autoSaveArgument);
 }
 
 bool CSourceDoc::SaveModified()
@@ -418,38 +566,17 @@ bool CSourceDoc::SaveModified()
     // Ctrl held (but not as part of Ctrl+F4, the close key) saves without asking.
     if (!untitled && (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier)
         && !CHeldKeys::IsF4Down())
-        return DoFileSave();
+        return Save(SaveKind::User);
     const QString name = (untitled ? GetTitle() : QFileInfo(GetPathName()).fileName()) + TitleSuffix();
     const int answer
         = platform::DoMessageBox(doctext::SaveChangesTo.toString().arg(name), platform::MB_YESNOCANCEL);
     if (answer == platform::IDCANCEL)
         return false;
     if (answer == platform::IDYES)
-        return untitled ? DoSave(QString(), true) : DoFileSave();
+        return Save(untitled ? SaveKind::As : SaveKind::User);
     if (!untitled && DocumentSettings().autoSaveFiles)
         RestoreBackup();
     return true;
-}
-
-bool CSourceDoc::DoSave(const QString& path, bool replace)
-{
-    SetReady(false);
-    CDocumentView* view = FirstView();
-    const CDocumentSettings& settings = DocumentSettings();
-    if (view && view->IsViewVisible() && view->IsSourceEditor() && view->GetEditorDispatch(false)
-        && settings.codeFolding && settings.autoFoldOnSave && !AutoSaveFlag())
-        RunFoldCodeScript(*this, view);
-    const bool saved = CEditorsDoc::DoSave(path, replace);
-    SetReady(true);
-    return saved;
-}
-
-bool CSourceDoc::DoFileSave()
-{
-    // A file made read-only or deleted since it was read asks for a name.
-    if (::IsReadOnlyFile(GetPathName()))
-        return DoSave(QString(), true);
-    return DoSave(GetPathName(), false);
 }
 
 bool CSourceDoc::WriteCopy(const QString& path)

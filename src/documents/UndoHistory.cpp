@@ -118,6 +118,7 @@ void CUndoHistory::Clear()
     m_savePoint = 0;
     m_changedOutside = false;
     m_claimable = false;
+    m_unsettledEdit = false;
 }
 
 void CUndoHistory::MarkSaved() noexcept
@@ -125,6 +126,7 @@ void CUndoHistory::MarkSaved() noexcept
     m_savePoint = TopSerial();
     m_changedOutside = false;
     m_claimable = false;
+    m_unsettledEdit = false;
 }
 
 void CUndoHistory::ChangedOutsideRecords(bool claimable) noexcept
@@ -145,7 +147,7 @@ void CUndoHistory::SettleClaims() noexcept
 
 bool CUndoHistory::IsAtSavePoint() const noexcept
 {
-    if (m_changedOutside || m_claimable)
+    if (m_changedOutside || m_claimable || m_unsettledEdit)
         return false;
     return TopSerial() == m_savePoint;
 }

@@ -19,7 +19,8 @@ enum class ClearRedo { No, Yes };
 // serial when it is pushed and whenever it changes in place (a typing record
 // that grows, a group that takes another record), so the text is as saved
 // exactly when the top's serial is the save point's and nothing changed
-// outside the records since. UI thread only.
+// outside the records since. This is the document's one modified flag.
+// UI thread only.
 class CUndoHistory {
 public:
     CUndoHistory() = default;
@@ -79,6 +80,12 @@ public:
     void ChangedOutsideRecords(bool claimable) noexcept;
     // A script's record covers the edits it made through messages.
     void ClaimOutsideChanges() noexcept { m_claimable = false; }
+    // The text changed; it counts as changed since the save point until the
+    // undo step that made the change settles it (SettleEdits), or for good
+    // when no step does.
+    void NoteEdit() noexcept { m_unsettledEdit = true; }
+    // The edits so far are the work of the records on the stacks.
+    void SettleEdits() noexcept { m_unsettledEdit = false; }
     bool IsAtSavePoint() const noexcept;
 
 private:
@@ -93,4 +100,5 @@ private:
     quint64 m_savePoint = 0;
     bool m_changedOutside = false; // since the save point
     bool m_claimable = false; // outside changes a script's next record may still cover
+    bool m_unsettledEdit = false; // an edit no undo step has accounted for yet
 };

@@ -223,7 +223,7 @@ void CEditorRequests::AppendText(AppendMode mode, const QString& text)
         HistoryOf(m_view).ChangedOutsideRecords(false);
     } else if (mode == AppendMode::SaveFirst) {
         m_view.viewport()->repaint();
-        document.DoFileSave();
+        document.Save(SaveKind::User);
     }
     if (text.isEmpty())
         return;

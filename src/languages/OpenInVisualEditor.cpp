@@ -32,7 +32,7 @@ bool Open(CSourceDoc& document)
     CEditorMultiDocTemplate* kind = VisualEditorKind();
     if (!kind || document.GetPathName().isEmpty())
         return false;
-    if (document.IsModified() && !document.DoFileSave())
+    if (document.IsModified() && !document.Save(SaveKind::User))
         return false;
     return kind->OpenDocumentFileEx(document.GetPathName(), {}) != nullptr;
 }

@@ -31,7 +31,7 @@ bool CScriptEdit::OnCommand(int id)
         return true;
     // The script runs as it stands on the disk, so a changed one is saved
     // first, and one changed by another program loads again.
-    if (document->IsModified() && !document->SaveFile(false, true))
+    if (document->IsModified() && !document->Save(SaveKind::User))
         return true;
     if (document->GetPathName().isEmpty())
         return true; // a new script that was never saved has no file to run

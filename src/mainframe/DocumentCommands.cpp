@@ -64,7 +64,7 @@ bool SaveIfModified(CDocument* document)
     auto* editorDocument = dynamic_cast<CEditorsDoc*>(document);
     if (!editorDocument || editorDocument->GetPathName().isEmpty() || !editorDocument->IsModified())
         return true;
-    return editorDocument->SaveFile(false, true);
+    return editorDocument->Save(SaveKind::User);
 }
 
 // A document window hides at once when it closes and goes later; one that

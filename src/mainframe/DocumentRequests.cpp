@@ -278,7 +278,7 @@ bool CMainFrameProtocol::CloseView(CCloseViewOptions options, CDocumentView* giv
         // A save that fails keeps the document open: closing it would lose the edits.
         auto* source = dynamic_cast<CSourceDoc*>(document);
         const bool saved
-            = source ? source->SaveFile(false, true) : document->DoSave(document->GetPathName(), true);
+            = source ? source->Save(SaveKind::User) : document->DoSave(document->GetPathName(), true);
         if (!saved)
             return false;
     }
@@ -385,7 +385,7 @@ CDocumentView* CMainFrameProtocol::DocumentSourceView(CDocument* given)
 bool CMainFrameProtocol::SaveViewDocument(CDocumentView* view)
 {
     CEditorsDoc* document = EditorsDocumentOf(view);
-    return document && !IsFileReadOnly(document->GetPathName()) && document->SaveFile(false, true);
+    return document && !IsFileReadOnly(document->GetPathName()) && document->Save(SaveKind::User);
 }
 
 bool CMainFrameProtocol::BackupViewDocument(const QString& folder, CDocumentView* view)
@@ -400,7 +400,7 @@ bool CMainFrameProtocol::BackupViewDocument(const QString& folder, CDocumentView
 bool CMainFrameProtocol::RenameViewDocument(const QString& path, CDocumentView* view)
 {
     CEditorsDoc* document = EditorsDocumentOf(view);
-    return document && document->DoSave(path, true);
+    return document && document->Save(SaveKind::As, path);
 }
 
 bool CMainFrameProtocol::SaveAll(bool autoSave, bool all)
@@ -421,7 +421,7 @@ bool CMainFrameProtocol::SaveScriptDocuments()
 {
     for (CDocument* document : AllDocuments()) {
         if (auto* script = dynamic_cast<CScriptDoc*>(document); script && script->IsModified())
-            script->SaveFile(false, true);
+            script->Save(SaveKind::User);
     }
     return true;
 }

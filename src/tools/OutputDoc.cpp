@@ -26,7 +26,7 @@ bool COutputDoc::SaveModified()
 {
     // A window collecting all output is saved as it stands, without a question.
     if (IsModified() && OutputCopyListShows(this))
-        return DoFileSave();
+        return Save(SaveKind::User);
     return CSourceDoc::SaveModified();
 }
 

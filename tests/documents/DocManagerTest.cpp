@@ -123,7 +123,7 @@ TEST_F(DocManagerTest, BadPathsGiveAClearMessageAndNoDocument)
             ASSERT_NE(source, nullptr);
             EXPECT_EQ(source->GetLine(0)->Text(), QString::fromLatin1(c.bytes.chopped(1)));
             source->SetModifiedFlag(true);
-            EXPECT_TRUE(source->SaveFile(false, false)) << c.path.toStdString();
+            EXPECT_TRUE(source->Save(SaveKind::User)) << c.path.toStdString();
             EXPECT_EQ(Read(c.path), c.bytes);
         } else {
             EXPECT_EQ(document, nullptr) << c.path.toStdString();
@@ -144,7 +144,7 @@ TEST_F(DocManagerTest, ABinaryFileOpensWithEditingOffAndLosesNothing)
     auto* document = dynamic_cast<CSourceDoc*>(m_manager->OpenDocumentFileEx(path));
     ASSERT_NE(document, nullptr);
     EXPECT_TRUE(document->IsEditingDisabled());
-    EXPECT_TRUE(document->SaveFile(false, true));
+    EXPECT_TRUE(document->Save(SaveKind::User));
     EXPECT_EQ(Read(path), bytes) << "nothing written";
 }
 

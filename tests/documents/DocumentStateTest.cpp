@@ -82,7 +82,7 @@ TEST_F(DocumentStateTest, ALockKeepsOtherInstancesFromEditingTheFile)
     EXPECT_EQ(document->IsLockCommandEnabled(), std::optional<bool>(true));
     // A save replaces the file and keeps it locked.
     document->SetModifiedFlag(true);
-    ASSERT_TRUE(document->SaveFile(false, false));
+    ASSERT_TRUE(document->Save(SaveKind::User));
     EXPECT_TRUE(document->HasOpenLock());
     EXPECT_FALSE(CFileLock::CanOpenExclusively(path));
     document->OnLockFile();
@@ -108,7 +108,7 @@ TEST_F(DocumentStateTest, ASaveThatDoesNotHappenKeepsTheLock)
     // Declining to overwrite another program's change.
     ASSERT_TRUE(testsupport::RunTool(u"sed"_s, { u"-i"_s, u"s/mine/theirs/"_s, path }));
     m_boxes.answers = { platform::IDNO };
-    EXPECT_FALSE(document->SaveFile(false, false));
+    EXPECT_FALSE(document->Save(SaveKind::User));
     EXPECT_TRUE(document->HasOpenLock());
     EXPECT_FALSE(CFileLock::CanOpenExclusively(path)) << "another instance still cannot take it";
     // Declining to store text that the file's encoding cannot hold.
@@ -117,7 +117,7 @@ TEST_F(DocumentStateTest, ASaveThatDoesNotHappenKeepsTheLock)
     SetLine(*document, 0, u"\u4e2d"_s);
     document->SetTextFormat({ platform::TextEncoding::Windows1252, platform::ByteOrderMark::Absent });
     m_boxes.answers = { platform::IDNO };
-    EXPECT_FALSE(document->SaveFile(false, false));
+    EXPECT_FALSE(document->Save(SaveKind::User));
     EXPECT_TRUE(document->HasOpenLock());
 
     // A file the user unlocked stays unlocked after a save.
@@ -125,7 +125,7 @@ TEST_F(DocumentStateTest, ASaveThatDoesNotHappenKeepsTheLock)
     m_boxes.answers = { platform::IDNO };
     document->OnLockFile();
     ASSERT_FALSE(document->HasOpenLock());
-    ASSERT_TRUE(document->SaveFile(false, false));
+    ASSERT_TRUE(document->Save(SaveKind::User));
     EXPECT_FALSE(document->HasOpenLock());
     EXPECT_TRUE(CFileLock::CanOpenExclusively(path));
 }
@@ -158,11 +158,11 @@ TEST_F(DocumentStateTest, SavingAScriptDocumentDropsItsCachedScript)
     auto* script = dynamic_cast<CScriptDoc*>(m_manager->OpenDocumentFileEx(Write(u"cmd.script"_s, "x\n")));
     ASSERT_NE(script, nullptr);
     script->SetModifiedFlag(true);
-    ASSERT_TRUE(script->SaveFile(false, false));
+    ASSERT_TRUE(script->Save(SaveKind::User));
     EXPECT_EQ(changed, QStringList { script->GetPathName() });
     CSourceDoc* text = Open(Write(u"plain.txt"_s, "x\n"));
     text->SetModifiedFlag(true);
-    ASSERT_TRUE(text->SaveFile(false, false));
+    ASSERT_TRUE(text->Save(SaveKind::User));
     EXPECT_EQ(changed.size(), 1);
 }
 
@@ -175,9 +175,9 @@ TEST_F(DocumentStateTest, EditsMadeBeforeEditingWasSwitchedOffAreStillSaved)
     document->SetModifiedFlag(true);
     document->OnEditFile();
     ASSERT_TRUE(document->IsEditingDisabled());
-    EXPECT_TRUE(document->SaveFile(true, false));
+    EXPECT_TRUE(document->Save(SaveKind::Automatic));
     EXPECT_EQ(Read(path), "old\n") << "an automatic save leaves it alone";
-    EXPECT_TRUE(document->SaveFile(false, false));
+    EXPECT_TRUE(document->Save(SaveKind::User));
     EXPECT_EQ(Read(path), "\n") << "the user's save writes the edits";
 }
 

@@ -24,10 +24,16 @@
 #include <memory>
 
 // What the documents ask of the main window, recorded: output lines, the
-// status text, status pane 2 and the files handed over for later deletion.
+// status texts, status pane 2, the signals to whoever waits for a file and
+// the files handed over for later deletion.
 class CMainFrameRecorder final : public CMainFrameStandIn {
 public:
-    void SetStatusText(const QString& text) override { statusText = text; }
+    void SetStatusText(const QString& text) override
+    {
+        statusText = text;
+        statusTexts << text;
+    }
+    void SignalWaitEvent() override { ++waitSignals; }
     void SetStatusPane2(const QString& text) override { pane2 = text; }
     void ShowCaretPosition(int column, int line) override { caretPosition = QPoint(column, line); }
     void DeleteFileLater(const QString& path) override { deleteLater << path; }
@@ -37,7 +43,9 @@ public:
         return false;
     }
 
-    QString statusText;
+    QString statusText; // the last one
+    QStringList statusTexts;
+    int waitSignals = 0;
     QString pane2;
     QStringList deleteLater;
     QStringList openFileIn; // extension, then folder, per request

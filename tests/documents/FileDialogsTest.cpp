@@ -92,7 +92,7 @@ TEST_F(FileDialogsTest, TheLineEndChoiceTakesEffectOnlyWhenTheSaveIsAccepted)
         dialog.findChild<QComboBox*>(u"1155"_s)->setCurrentIndex(0);
         return false;
     });
-    EXPECT_FALSE(document->SaveFile(false, true));
+    EXPECT_FALSE(document->Save(SaveKind::User));
     EXPECT_EQ(document->GetLineEndMode(), 1) << "a cancelled dialog changes nothing";
     EXPECT_EQ(DocumentSettings().lineEndFormat, 1);
     EXPECT_FALSE(filters.filter(u"Text Files"_s).isEmpty());
@@ -104,7 +104,7 @@ TEST_F(FileDialogsTest, TheLineEndChoiceTakesEffectOnlyWhenTheSaveIsAccepted)
         Choose(dialog, m_layout.Root(), { u"report"_s });
         return true;
     });
-    ASSERT_TRUE(document->SaveFile(false, true));
+    ASSERT_TRUE(document->Save(SaveKind::User));
     EXPECT_EQ(document->GetPathName(), PathOf(u"report.txt"_s)) << "the kind's extension is added";
     EXPECT_EQ(document->GetLineEndMode(), 0);
     EXPECT_EQ(Read(PathOf(u"report.txt"_s)), "");

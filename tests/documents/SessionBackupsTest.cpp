@@ -78,9 +78,9 @@ TEST_F(SessionBackupsTest, ASavedFileLosesItsCopiesAndADiscardedCopyTakesItsFold
     testsupport::WriteFile(Root() + u"/Unsaved Files/Text1_txt.bak"_s, "older copy\n");
     ASSERT_EQ(Store().Pending().size(), 2u);
     // An automatic save keeps the copy; a normal save of the file discards it.
-    named->SaveFile(true, false);
+    named->Save(SaveKind::Automatic);
     EXPECT_EQ(Store().Pending().size(), 2u);
-    named->SaveFile(false, true);
+    named->Save(SaveKind::User);
     EXPECT_EQ(Listed(), QStringList({ u"Unsaved Files/Text1_txt.bak: older copy"_s }));
     ASSERT_TRUE(Store().Discard(Store().Pending().front()));
     EXPECT_TRUE(Store().Pending().empty());

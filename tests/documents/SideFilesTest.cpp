@@ -36,7 +36,7 @@ TEST_F(SideFilesTest, BookmarksAndPropertiesSurviveARestart)
     ASSERT_TRUE(Bookmark(*document, u"here"_s, 2));
     document->SetProperty(u"owner"_s, platform::Variant(u"me"_s));
     document->SetProperty(u"count"_s, platform::Variant(std::int32_t(7)));
-    ASSERT_TRUE(document->SaveFile(false, false));
+    ASSERT_TRUE(document->Save(SaveKind::User));
     document->OnCloseDocument();
     Restart();
 
@@ -52,7 +52,7 @@ TEST_F(SideFilesTest, BookmarksAndPropertiesSurviveARestart)
     again->RemoveLineMarker(u"here"_s, false);
     again->RemoveProperty(u"owner"_s);
     again->RemoveProperty(u"count"_s);
-    ASSERT_TRUE(again->SaveFile(false, false));
+    ASSERT_TRUE(again->Save(SaveKind::User));
     const QString marks = *CSideFileIndex::GetSideFileName(again->GetPathName(), false, u".marks"_s);
     EXPECT_EQ(Read(marks).size(), 4 + 2 + 16) << "version, terminator record";
 }
@@ -64,7 +64,7 @@ TEST_F(SideFilesTest, AnEmptyFileKeepsItsSideFilesToo)
     ASSERT_NE(document, nullptr);
     ASSERT_TRUE(Bookmark(*document, u"top"_s, 0));
     document->SetProperty(u"owner"_s, platform::Variant(u"me"_s));
-    ASSERT_TRUE(document->SaveFile(false, false));
+    ASSERT_TRUE(document->Save(SaveKind::User));
     EXPECT_EQ(Read(path), "");
     document->OnCloseDocument();
     Restart();
@@ -75,7 +75,7 @@ TEST_F(SideFilesTest, AnEmptyFileKeepsItsSideFilesToo)
     ASSERT_TRUE(again->GetProperty(u"owner"_s));
     // A later save writes them back rather than emptying them.
     again->SetModifiedFlag(true);
-    ASSERT_TRUE(again->SaveFile(false, false));
+    ASSERT_TRUE(again->Save(SaveKind::User));
     again->OnCloseDocument();
     CSourceDoc* third = Open(path);
     ASSERT_NE(third, nullptr);

@@ -8,6 +8,7 @@
 #include "text/LineMarker.h"
 #include "text/TextLine.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <sys/stat.h>
@@ -73,7 +74,7 @@ TEST_F(SourceDocTest, EveryLineEndStyleAndEncodingSavesBackByteForByte)
         EXPECT_EQ(Read(copy), testCase.bytes) << testCase.name;
         // And in place, as the Save command writes it.
         document->SetModifiedFlag(true);
-        ASSERT_TRUE(document->SaveFile(false, false)) << testCase.name;
+        ASSERT_TRUE(document->Save(SaveKind::User)) << testCase.name;
         EXPECT_EQ(Read(path), testCase.bytes) << testCase.name;
         EXPECT_FALSE(document->IsModified()) << testCase.name;
         document->OnCloseDocument();
@@ -157,7 +158,7 @@ TEST_F(SourceDocTest, SavingAFileThatWasDeletedAsksForAName)
         ++asked;
         return false;
     });
-    EXPECT_FALSE(document->SaveFile(false, false));
+    EXPECT_FALSE(document->Save(SaveKind::User));
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(document->IsModified());
     EXPECT_FALSE(QFileInfo::exists(path));
@@ -187,10 +188,10 @@ TEST_F(SourceDocTest, TextThatItsEncodingCannotStoreAsksBeforeSavingAsUtf8)
     ASSERT_NE(document, nullptr);
     SetLine(*document, 0, u"caf\u00e9 \u65e5\u672c"_s);
     m_boxes.answers = { platform::IDNO };
-    EXPECT_FALSE(document->SaveFile(false, false));
+    EXPECT_FALSE(document->Save(SaveKind::User));
     EXPECT_EQ(Read(path), *cp1252);
     m_boxes.answers = { platform::IDYES };
-    EXPECT_TRUE(document->SaveFile(false, false));
+    EXPECT_TRUE(document->Save(SaveKind::User));
     EXPECT_EQ(Read(path), "caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac\n");
 }
 
@@ -218,18 +219,18 @@ TEST_F(SourceDocTest, TextWhoseBytesWouldReadBackAsOtherTextIsNeverSavedSilently
         SetLine(*document, 0, c.line);
         m_boxes.asked.clear();
         m_boxes.answers = { platform::IDNO };
-        EXPECT_FALSE(document->SaveFile(false, false));
+        EXPECT_FALSE(document->Save(SaveKind::User));
         EXPECT_EQ(Read(path), c.original) << "declined: the file stays as it was";
         ASSERT_EQ(m_boxes.asked.size(), 1);
         EXPECT_TRUE(m_boxes.asked.first().contains(u"would read back as other text"_s));
         m_boxes.answers = { platform::IDYES };
-        EXPECT_TRUE(document->SaveFile(false, false));
+        EXPECT_TRUE(document->Save(SaveKind::User));
         EXPECT_EQ(Read(path), c.savedAs);
         EXPECT_EQ(platform::TextCodec::Decode(Read(path)).text, c.line + u'\n');
         // Saved again, the document keeps the encoding that holds its text.
         m_boxes.asked.clear();
         SetLine(*document, 0, c.line);
-        EXPECT_TRUE(document->SaveFile(false, false));
+        EXPECT_TRUE(document->Save(SaveKind::User));
         EXPECT_TRUE(m_boxes.asked.isEmpty());
         EXPECT_EQ(Read(path), c.savedAs);
     }
@@ -362,15 +363,15 @@ TEST_F(SourceDocTest, SavingOverAFileChangedOutsideAsksFirst)
     SetLine(*document, 0, u"my edit"_s);
     ASSERT_TRUE(testsupport::RunTool(u"sed"_s, { u"-i"_s, u"s/mine/theirs/"_s, path }));
     m_boxes.answers = { platform::IDNO };
-    EXPECT_FALSE(document->SaveFile(false, false));
+    EXPECT_FALSE(document->Save(SaveKind::User));
     EXPECT_EQ(Read(path), "theirs\n");
     EXPECT_TRUE(m_boxes.asked.last().contains(u"changed by another program"_s));
     EXPECT_TRUE(document->IsModified());
     // An automatic save never overwrites it.
-    EXPECT_FALSE(document->SaveFile(true, false));
+    EXPECT_FALSE(document->Save(SaveKind::Automatic));
     EXPECT_EQ(Read(path), "theirs\n");
     m_boxes.answers = { platform::IDYES };
-    EXPECT_TRUE(document->SaveFile(false, false));
+    EXPECT_TRUE(document->Save(SaveKind::User));
     EXPECT_EQ(Read(path), "my edit\n");
 }
 
@@ -383,7 +384,7 @@ TEST_F(SourceDocTest, DiscardingAfterAnAutomaticSaveRestoresTheFile)
     ASSERT_NE(document, nullptr);
     ASSERT_FALSE(document->BackupPath().isEmpty());
     SetLine(*document, 0, u"unconfirmed"_s);
-    ASSERT_TRUE(document->SaveFile(true, false));
+    ASSERT_TRUE(document->Save(SaveKind::Automatic));
     EXPECT_EQ(Read(path), "unconfirmed\n");
     EXPECT_TRUE(document->IsModified()) << "an automatic save keeps the mark";
     EXPECT_TRUE(document->GetTitle().endsWith(u'*'));
@@ -412,7 +413,7 @@ TEST_F(SourceDocTest, AnAutomaticSaveOfAnUntitledOrVanishedDocumentDoesNothing)
     ASSERT_NE(document, nullptr);
     SetLine(*document, 0, u"y"_s);
     QFile::remove(path);
-    EXPECT_TRUE(document->SaveFile(true, false));
+    EXPECT_TRUE(document->Save(SaveKind::Automatic));
     EXPECT_FALSE(QFileInfo::exists(path)) << "the file is not recreated";
 }
 
@@ -425,9 +426,47 @@ TEST_F(SourceDocTest, TitlesCarryTheModifiedMark)
     EXPECT_EQ(document->GetTitle(), u"title"_s);
     SetLine(*document, 0, u"y"_s);
     EXPECT_EQ(document->GetTitle(), u"title*"_s);
-    ASSERT_TRUE(document->SaveFile(false, true));
+    ASSERT_TRUE(document->Save(SaveKind::User));
     EXPECT_EQ(document->GetTitle(), u"title"_s);
     EXPECT_EQ(m_frame.statusText, path + u" saved"_s);
+}
+
+// What follows a save into the document's own file (its stamp noted, the
+// signal to whoever waits for the file, the status report) happens once
+// whatever the kind of save; a copy is no save of the document's file.
+TEST_F(SourceDocTest, EachSaveRunsItsAfterSaveStepOnce)
+{
+    struct Case {
+        const char* name;
+        SaveKind kind;
+        int reports;
+    };
+    const Case cases[] = {
+        { "user", SaveKind::User, 1 },
+        { "automatic", SaveKind::Automatic, 1 },
+        { "as", SaveKind::As, 1 },
+        { "before-run", SaveKind::BeforeRun, 1 },
+        { "copy", SaveKind::Copy, 0 },
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        const QString path = Write(name + u".txt"_s, "x\n");
+        CSourceDoc* document = Open(path);
+        ASSERT_NE(document, nullptr) << c.name;
+        SetLine(*document, 0, u"y"_s);
+        QCoreApplication::sendPostedEvents();
+        m_frame.statusTexts.clear();
+        m_frame.waitSignals = 0;
+        const bool named = c.kind == SaveKind::As || c.kind == SaveKind::Copy;
+        const QString target = named ? PathOf(name + u"-target.txt"_s) : path;
+        ASSERT_TRUE(document->Save(c.kind, named ? target : QString())) << c.name;
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(Read(target), "y\n") << c.name;
+        EXPECT_EQ(m_frame.statusTexts.filter(u" saved"_s).size(), c.reports) << c.name;
+        EXPECT_EQ(m_frame.waitSignals, c.reports) << c.name;
+        EXPECT_EQ(document->IsModified(), c.kind == SaveKind::Automatic || c.kind == SaveKind::Copy)
+            << c.name;
+    }
 }
 
 TEST_F(SourceDocTest, SaveAsAndAFirstSaveLeaveNothingUnsaved)
@@ -466,7 +505,7 @@ TEST_F(SourceDocTest, SaveAsAndAFirstSaveLeaveNothingUnsaved)
     ASSERT_NE(untitled, nullptr);
     SetLine(*untitled, 0, u"new"_s);
     chooseName(u"named.txt"_s);
-    ASSERT_TRUE(untitled->SaveFile(false, false));
+    ASSERT_TRUE(untitled->Save(SaveKind::User));
     EXPECT_EQ(untitled->GetPathName(), PathOf(u"named.txt"_s));
     EXPECT_FALSE(untitled->IsModified());
 }

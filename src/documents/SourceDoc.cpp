@@ -68,11 +68,11 @@ public:
     }
     CTabSettings TabSettings() const override
     {
-        // Edits never convert blanks to tabs; that is for loading a file.
+        // Edits never convert blanks to tabs; that is for loading a file. The
+        // edit functions expand inserted tabs themselves, as their caller says.
         CTabSettings settings = m_document.EditTabSettings();
         settings.openConversion = false;
-        if (m_document.m_keepTabs)
-            settings.tabsAsSpaces = false;
+        settings.tabsAsSpaces = false;
         return settings;
     }
     void RecolorLine(CTextLine&, int) override { }

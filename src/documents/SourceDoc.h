@@ -207,15 +207,12 @@ public:
     // position (a missing line is the last one, the offset is clamped); the
     // lines after the first take their fold shape from `shape`, and `folds`
     // folds restored lines again. Answers the end of the inserted text.
-    // Inserted tabs become blanks when the settings say "tabs as spaces".
     CTextPos InsertText(QStringView text, CTextPos at, CLineFoldStream* shape = nullptr,
-        const CLinesPromotedList* folds = nullptr, Repaint repaint = Repaint::Yes);
-    CTextPos InsertInLine(CTextPos at, QStringView text, Repaint repaint = Repaint::Yes);
-    // InsertText for text that was in the document before (what an undo puts
-    // back): its tabs stay tabs whatever the settings say.
-    CTextPos InsertRemovedText(QStringView text, CTextPos at, CLineFoldStream* shape = nullptr,
-        const CLinesPromotedList* folds = nullptr, Repaint repaint = Repaint::Yes);
-    // InsertRemovedText at the end of the text. The lines after the first
+        const CLinesPromotedList* folds = nullptr, Repaint repaint = Repaint::Yes,
+        InsertedTabs tabs = InsertedTabs::AsSettingsSay);
+    CTextPos InsertInLine(CTextPos at, QStringView text, Repaint repaint = Repaint::Yes,
+        InsertedTabs tabs = InsertedTabs::AsSettingsSay);
+    // Text that was in the document before, at the end of the text: its tabs stay. The lines after the first
     // one go in as one run built the way a load builds lines when the last
     // line is a top-level line (CLineIndex::AppendLines): a command's output
     // of a million lines then costs about what loading them would. The lines
@@ -223,14 +220,11 @@ public:
     CTextPos AppendRemovedText(QStringView text, AppendedLineValue value = AppendedLineValue::None);
     // Replaces ranges of one line at once (ascending, apart, offsets as the
     // line is now), rebuilding it once: a Replace All's edits. Tabs in the
-    // texts become blanks as InsertText's do, and the texts are changed to
+    // texts follow `tabs` as InsertText's do, and the texts are changed to
     // what the line took; false when the document may not be edited. A
     // packer given places the new texts of a run of lines rewritten in order.
     bool ReplaceInLine(int lineNumber, std::span<CLineReplacement> ranges, Repaint repaint = Repaint::Yes,
-        CLoadTextPacker* packer = nullptr);
-    // ReplaceInLine for texts that were in the line before: tabs stay tabs.
-    bool ReplaceRemovedInLine(int lineNumber, std::span<CLineReplacement> ranges,
-        Repaint repaint = Repaint::Yes, CLoadTextPacker* packer = nullptr);
+        CLoadTextPacker* packer = nullptr, InsertedTabs tabs = InsertedTabs::AsSettingsSay);
     // The fold records of lines that went with their children, or null.
     std::unique_ptr<CLinesPromotedList> DeleteRange(
         CTextPos from, CTextPos to, Repaint repaint = Repaint::Yes);
@@ -358,9 +352,9 @@ private:
     class CEditSite;
     CLineEditSite& QuietSite();
     bool RefuseEdit();
-    void EditLineInsert(CTextLine& line, int offset, QStringView text, Recolor recolor);
+    void EditLineInsert(CTextLine& line, int offset, QStringView text, Recolor recolor, InsertedTabs tabs);
     void EditLineDelete(CTextLine& line, int start, int end, Recolor recolor);
-    CTextPos InsertPieces(QStringView text, CTextPos at, CLineFoldStream* shape);
+    CTextPos InsertPieces(QStringView text, CTextPos at, CLineFoldStream* shape, InsertedTabs tabs);
     // After lines at.m_line..end.m_line took inserted text (`added` new
     // lines from `firstNew` on): they wait for colouring, the clients hear of
     // the new lines, and with a repaint the end line is coloured now.
@@ -397,5 +391,4 @@ private:
     std::unique_ptr<CEditSite> m_editSite;
     std::unique_ptr<CUndoHistory> m_history;
     CSourceDocClient* m_editingFor = nullptr;
-    bool m_keepTabs = false; // text being inserted was in the document before: no tab expansion
 };

@@ -9,6 +9,12 @@
 // that changes many places and reports once at the end.
 enum class Repaint { No, Yes };
 
+// Whether tabs in inserted text follow the "tabs as spaces" setting (text
+// the user types, pastes or a script writes) or stay tabs (text that was in
+// the document before, as an undo puts it back): an edit never rewrites text
+// the user did not touch.
+enum class InsertedTabs { AsSettingsSay, Keep };
+
 // Lines that came into the document or went from it: lineCount lines from
 // number firstLine on, shown in rowCount rows from row firstRow on (rowCount
 // is 0 for lines hidden in a fold; firstRow is then the row they are hidden

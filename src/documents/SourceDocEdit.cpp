@@ -189,11 +189,18 @@ bool CSourceDoc::RefuseEdit()
 
 // ---- line edits ----
 
-void CSourceDoc::EditLineInsert(CTextLine& line, int offset, QStringView text, Recolor recolor)
+void CSourceDoc::EditLineInsert(
+    CTextLine& line, int offset, QStringView text, Recolor recolor, InsertedTabs tabs)
 {
     if (text.isEmpty())
         return;
-    line.InsertText(text, offset, EditTabSettings().indentWidth, QuietSite(), Recolor::Later);
+    const CTabSettings settings = EditTabSettings();
+    if (tabs == InsertedTabs::AsSettingsSay && settings.tabsAsSpaces && text.contains(u'\t')) {
+        const QString expanded = ExpandTabs(text, settings.indentWidth, offset);
+        line.InsertText(expanded, offset, settings.indentWidth, QuietSite(), Recolor::Later);
+    } else {
+        line.InsertText(text, offset, settings.indentWidth, QuietSite(), Recolor::Later);
+    }
     LineTextDidChange(line, offset, recolor);
 }
 
@@ -242,7 +249,7 @@ CTextLine* CSourceDoc::ClampedLine(CTextPos& pos) const
 
 // ---- insertion ----
 
-CTextPos CSourceDoc::InsertInLine(CTextPos at, QStringView text, Repaint repaint)
+CTextPos CSourceDoc::InsertInLine(CTextPos at, QStringView text, Repaint repaint, InsertedTabs tabs)
 {
     if (text.isEmpty() || RefuseEdit())
         return at;
@@ -250,7 +257,7 @@ CTextPos CSourceDoc::InsertInLine(CTextPos at, QStringView text, Repaint repaint
     if (!line)
         return at;
     const int before = line->Length();
-    EditLineInsert(*line, at.m_char, text, repaint == Repaint::Yes ? Recolor::Now : Recolor::Later);
+    EditLineInsert(*line, at.m_char, text, repaint == Repaint::Yes ? Recolor::Now : Recolor::Later, tabs);
     const CTextPos end(at.m_line, at.m_char + (line->Length() - before));
     MarkModified();
     if (repaint == Repaint::Yes)
@@ -258,19 +265,19 @@ CTextPos CSourceDoc::InsertInLine(CTextPos at, QStringView text, Repaint repaint
     return end;
 }
 
-CTextPos CSourceDoc::InsertText(
-    QStringView text, CTextPos at, CLineFoldStream* shape, const CLinesPromotedList* folds, Repaint repaint)
+CTextPos CSourceDoc::InsertText(QStringView text, CTextPos at, CLineFoldStream* shape,
+    const CLinesPromotedList* folds, Repaint repaint, InsertedTabs tabs)
 {
     if (text.isEmpty() || RefuseEdit())
         return at;
     if (!ClampedLine(at))
         return at;
     if (!HasBreak(text))
-        return InsertInLine(at, text, repaint);
+        return InsertInLine(at, text, repaint, tabs);
     MarkModified();
     const int lastLineBefore = m_lineIndex.LastLine();
     const int lastRowBefore = m_lineIndex.LastRow();
-    const CTextPos end = InsertPieces(text, at, shape);
+    const CTextPos end = InsertPieces(text, at, shape, tabs);
     // The new lines begin after the edited line, or at it when the text went
     // above a fold parent.
     const bool above = at.m_char == 0 && end.m_line > at.m_line && GetLine(end.m_line)->HasChildren();
@@ -297,7 +304,8 @@ void CSourceDoc::ReportInsertedText(
     }
 }
 
-CTextPos CSourceDoc::InsertPieces(QStringView text, CTextPos at, CLineFoldStream* shape)
+CTextPos CSourceDoc::InsertPieces(
+    QStringView text, CTextPos at, CLineFoldStream* shape, InsertedTabs tabsMode)
 {
     // The pieces are taken one at a time as their lines are made: a large
     // text (a command's output comes tens of thousands of lines at a time)
@@ -307,7 +315,7 @@ CTextPos CSourceDoc::InsertPieces(QStringView text, CTextPos at, CLineFoldStream
     const bool splitExpanded = line->IsExpanded();
     const int splitDepth = line->GetDepth();
     const CTabSettings tabs = EditTabSettings();
-    const bool expandTabs = tabs.tabsAsSpaces && !m_keepTabs;
+    const bool expandTabs = tabs.tabsAsSpaces && tabsMode == InsertedTabs::AsSettingsSay;
     auto newLine = [&](QStringView piece) {
         CTextLine* fresh = CTextLinePool::Instance().Alloc(shape);
         if (expandTabs && piece.contains(u'\t'))
@@ -331,14 +339,14 @@ CTextPos CSourceDoc::InsertPieces(QStringView text, CTextPos at, CLineFoldStream
         InsertLinesAt(at.m_line, lines, std::nullopt);
         CTextLine* parent = GetLine(at.m_line + last);
         const int before = parent->Length();
-        EditLineInsert(*parent, 0, piece, Recolor::Later);
+        EditLineInsert(*parent, 0, piece, Recolor::Later, tabsMode);
         return CTextPos(at.m_line + last, parent->Length() - before);
     }
     if (shape)
         shape->Skip();
     const QString tail = line->Mid(at.m_char);
     EditLineDelete(*line, at.m_char, line->Length(), Recolor::Later);
-    EditLineInsert(*line, at.m_char, pieces.Next(), Recolor::Later);
+    EditLineInsert(*line, at.m_char, pieces.Next(), Recolor::Later, tabsMode);
     QStringView piece;
     while (!pieces.AtEnd()) {
         piece = pieces.Next();
@@ -376,22 +384,13 @@ void CSourceDoc::RestoreFolds(const CLinesPromotedList& folds)
     }
 }
 
-CTextPos CSourceDoc::InsertRemovedText(
-    QStringView text, CTextPos at, CLineFoldStream* shape, const CLinesPromotedList* folds, Repaint repaint)
-{
-    const bool keep = std::exchange(m_keepTabs, true);
-    const CTextPos end = InsertText(text, at, shape, folds, repaint);
-    m_keepTabs = keep;
-    return end;
-}
-
 CTextPos CSourceDoc::AppendRemovedText(QStringView text, AppendedLineValue value)
 {
     const int lastLine = m_lineIndex.LastLine();
     const CTextPos at(lastLine, lastLine >= 0 ? GetLine(lastLine)->Length() : 0);
     const auto [breakAt, breakLength] = NextBreak(text, 0);
     if (breakAt < 0 || !m_lineIndex.AppendsAsLoaded()) {
-        const CTextPos end = InsertRemovedText(text, at);
+        const CTextPos end = InsertText(text, at, nullptr, nullptr, Repaint::Yes, InsertedTabs::Keep);
         if (value == AppendedLineValue::Length && end.m_line > at.m_line) {
             CTextLine* line = GetLine(at.m_line + 1);
             for (int number = at.m_line + 1; number <= end.m_line; ++number, line = line->NextInDocument())
@@ -408,9 +407,7 @@ CTextPos CSourceDoc::AppendRemovedText(QStringView text, AppendedLineValue value
     const int added = m_lineIndex.AppendLines(text.sliced(breakAt + breakLength), value);
     NoteInsertedLines(at.m_line + 1, added);
     CTextLine* line = GetLine(at.m_line);
-    const bool keep = std::exchange(m_keepTabs, true);
-    EditLineInsert(*line, at.m_char, text.first(breakAt), Recolor::Later);
-    m_keepTabs = keep;
+    EditLineInsert(*line, at.m_char, text.first(breakAt), Recolor::Later, InsertedTabs::Keep);
     CTextLine* last = GetLine(m_lineIndex.LastLine());
     // As a split line's fold state goes to the line after the break.
     if (!line->IsExpanded() && last->Length() == 0)
@@ -454,8 +451,8 @@ int CSourceDoc::InsertTab(CTextPos at, Repaint repaint)
 
 // ---- replacement inside a line ----
 
-bool CSourceDoc::ReplaceInLine(
-    int lineNumber, std::span<CLineReplacement> ranges, Repaint repaint, CLoadTextPacker* packer)
+bool CSourceDoc::ReplaceInLine(int lineNumber, std::span<CLineReplacement> ranges, Repaint repaint,
+    CLoadTextPacker* packer, InsertedTabs tabsMode)
 {
     if (ranges.empty() || RefuseEdit())
         return false;
@@ -463,7 +460,7 @@ bool CSourceDoc::ReplaceInLine(
     if (!line)
         return false;
     const CTabSettings tabs = EditTabSettings();
-    if (tabs.tabsAsSpaces && !m_keepTabs) {
+    if (tabs.tabsAsSpaces && tabsMode == InsertedTabs::AsSettingsSay) {
         // Each text's tabs become blanks from where it stands in the new line.
         int shift = 0;
         for (CLineReplacement& range : ranges) {
@@ -478,15 +475,6 @@ bool CSourceDoc::ReplaceInLine(
     if (repaint == Repaint::Yes)
         ReportChangedLines(lineNumber, lineNumber);
     return true;
-}
-
-bool CSourceDoc::ReplaceRemovedInLine(
-    int lineNumber, std::span<CLineReplacement> ranges, Repaint repaint, CLoadTextPacker* packer)
-{
-    const bool keep = std::exchange(m_keepTabs, true);
-    const bool replaced = ReplaceInLine(lineNumber, ranges, repaint, packer);
-    m_keepTabs = keep;
-    return replaced;
 }
 
 // ---- deletion ----
@@ -512,9 +500,7 @@ std::unique_ptr<CLinesPromotedList> CSourceDoc::DeleteRange(CTextPos from, CText
         const QString joined = last->Mid(to.m_char);
         EditLineDelete(*first, from.m_char, first->Length(), Recolor::Later);
         folds = DeleteLines(from.m_line + 1, to.m_line, Repaint::No);
-        const bool keep = std::exchange(m_keepTabs, true);
-        EditLineInsert(*GetLine(from.m_line), from.m_char, joined, Recolor::Later);
-        m_keepTabs = keep;
+        EditLineInsert(*GetLine(from.m_line), from.m_char, joined, Recolor::Later, InsertedTabs::Keep);
         LineTextDidChange(*GetLine(from.m_line), 0, recolor);
     } else {
         folds = DeleteLines(from.m_line, to.m_line - 1, Repaint::No);

@@ -177,7 +177,8 @@ bool CMoveUndo::Do(CSourceDoc& document)
         shape = std::make_unique<CLineFoldStream>();
         shape->CopyFrom(*m_moved.shape);
     }
-    m_insertedEnd = document.InsertRemovedText(text, m_destination, shape.get(), nullptr, Repaint::No);
+    m_insertedEnd
+        = document.InsertText(text, m_destination, shape.get(), nullptr, Repaint::No, InsertedTabs::Keep);
     const int first = std::min(m_sourceStart.m_line, m_destination.m_line);
     const int last = std::max(m_sourceStart.m_line, m_insertedEnd.m_line);
     document.RecolorLines(first, last);

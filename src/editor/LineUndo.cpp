@@ -103,7 +103,8 @@ void CNewLineUndo::Split(CSourceDoc& document)
         return;
     document.DeleteRange(
         m_position, CTextPos(m_position.m_line, m_position.m_char + int(tail.size())), Repaint::Yes);
-    document.InsertRemovedText(tail, CTextPos(m_position.m_line + 1, 0), nullptr, nullptr, Repaint::Yes);
+    document.InsertText(
+        tail, CTextPos(m_position.m_line + 1, 0), nullptr, nullptr, Repaint::Yes, InsertedTabs::Keep);
 }
 
 void CNewLineUndo::CaretToIndent(CSourceDoc& document, int lineNumber)
@@ -146,7 +147,7 @@ void CNewLineUndo::Undo(CSourceDoc& document)
         return;
     const QString text = line->Text();
     document.DeleteLines(joined, joined, Repaint::Yes);
-    document.InsertRemovedText(text, m_position, nullptr, nullptr, Repaint::Yes);
+    document.InsertText(text, m_position, nullptr, nullptr, Repaint::Yes, InsertedTabs::Keep);
     document.HintCaret(m_position);
 }
 
@@ -240,8 +241,8 @@ void CTabLinesUndo::Undo(CSourceDoc& document)
         } else {
             const int index = number - m_start.m_line;
             if (index < m_removed.size())
-                document.InsertRemovedText(
-                    m_removed[index], CTextPos(number, 0), nullptr, nullptr, Repaint::Yes);
+                document.InsertText(m_removed[index], CTextPos(number, 0), nullptr, nullptr, Repaint::Yes,
+                    InsertedTabs::Keep);
         }
     }
     document.HintSelection(m_start, m_end);

@@ -171,7 +171,7 @@ void CReplaceBatchUndo::ReplayLine(
             shift += int(insertedLength - removedLength);
         }
     }
-    document.ReplaceRemovedInLine(rebuild.line, ranges, Repaint::No, packer);
+    document.ReplaceInLine(rebuild.line, ranges, Repaint::No, packer, InsertedTabs::Keep);
 }
 
 void CReplaceBatchUndo::ReplayForward(CSourceDoc& document, Direction direction) const

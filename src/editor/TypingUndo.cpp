@@ -69,7 +69,8 @@ void CTypingUndo::Undo(CSourceDoc& document)
 
 void CTypingUndo::Redo(CSourceDoc& document)
 {
-    const CTextPos end = document.InsertRemovedText(m_text, m_start, nullptr, nullptr, Repaint::Yes);
+    const CTextPos end
+        = document.InsertText(m_text, m_start, nullptr, nullptr, Repaint::Yes, InsertedTabs::Keep);
     document.HintCaret(end);
 }
 
@@ -235,7 +236,8 @@ void CDeleteLineUndo::Undo(CSourceDoc& document)
     CLineFoldStream shape;
     shape.Append(m_expanded, previous ? m_depth - previous->GetDepth() : 0);
     document.InsertEmptyLine(m_line, &shape, Repaint::Yes);
-    document.InsertRemovedText(m_text, CTextPos(m_line, 0), nullptr, m_folds.get(), Repaint::Yes);
+    document.InsertText(
+        m_text, CTextPos(m_line, 0), nullptr, m_folds.get(), Repaint::Yes, InsertedTabs::Keep);
     document.HintCaret(CTextPos(m_line + 1, 0));
 }
 

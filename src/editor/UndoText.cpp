@@ -37,7 +37,7 @@ std::unique_ptr<CLineFoldStream> Rewound(const CLineFoldStream* shape)
 CTextPos CUndoText::PutBack(CSourceDoc& document, CTextPos at, Repaint repaint) const
 {
     const std::unique_ptr<CLineFoldStream> stream = Rewound(shape.get());
-    return document.InsertRemovedText(text, at, stream.get(), folds.get(), repaint);
+    return document.InsertText(text, at, stream.get(), folds.get(), repaint, InsertedTabs::Keep);
 }
 
 CTextPos CUndoText::Insert(CSourceDoc& document, CTextPos at, Repaint repaint) const

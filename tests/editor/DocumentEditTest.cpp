@@ -170,7 +170,8 @@ TEST_F(EditorTest, AppendingAtTheEndChangesTheTextAsInsertingThereWould)
         }
         CSourceEdit* view = MakeView(appended);
         const int last = inserted->LineCount() - 1;
-        const CTextPos end = inserted->InsertRemovedText(c.text, { last, inserted->GetLine(last)->Length() });
+        const CTextPos end = inserted->InsertText(c.text, { last, inserted->GetLine(last)->Length() },
+            nullptr, nullptr, Repaint::Yes, InsertedTabs::Keep);
         EXPECT_EQ(appended->AppendRemovedText(c.text, AppendedLineValue::Length), end);
         Settle();
         EXPECT_EQ(DocumentLines(appended), DocumentLines(inserted));

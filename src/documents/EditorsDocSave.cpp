@@ -33,7 +33,9 @@ QString CEditorsDoc::DefaultSaveName() const
 
 bool CEditorsDoc::OnSaveDocument(const QString& path)
 {
-    return Save(path == GetPathName() ? SaveKind::User : SaveKind::Copy, path);
+    // The text to exactly this path, asking no name; under the document's own
+    // name it is a save of the document's file.
+    return Save(SaveKind::Copy, path);
 }
 
 void CEditorsDoc::MarkTextSaved()

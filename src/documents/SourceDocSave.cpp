@@ -384,7 +384,7 @@ bool CSourceDoc::Save(SaveKind kind, const QString& path)
         NoteSavedUnderOwnName(kind, changedSinceBackup);
         RecordFileStamp();
         WriteSideFilesAfterSave();
-        if (!automatic)
+        if (kind != SaveKind::Automatic && kind != SaveKind::Copy)
             RenewBackupAfterSave(before);
         MainFrameRequests().SetStatusText(doctext::Saved.toString().arg(GetPathName()));
         InvalidateCachedScript(GetPathName());
@@ -417,7 +417,7 @@ std::optional<QString> CSourceDoc::SaveTarget(SaveKind kind, const QString& path
         return GetPathName();
     case SaveKind::User:
     case SaveKind::BeforeRun:
-        // A file never saved, or made read-only since it was read, asks for a name.
+        // A file never saved, or made read-only or deleted since it was read, asks for a name.
         if (GetPathName().isEmpty() || ::IsReadOnlyFile(GetPathName()))
             return AskSaveName(QString(), SaveKind::As);
         return GetPathName();

@@ -9,6 +9,7 @@
 // the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "BenchTools.h"
+#include "app/ProgramLinks.h"
 #include "documents/SourceDoc.h"
 #include "editor/EditScope.h"
 #include "editor/SourceEdit.h"
@@ -166,6 +167,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     RegisterScriptEngines();
     RegisterScriptObjects();
+    // The editor object of a view is made through the program's links.
+    WireProgramLinks();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

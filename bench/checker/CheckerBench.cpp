@@ -28,7 +28,7 @@ namespace {
 
 using namespace benchtools;
 
-const QString PagePath = u"/tmp/checker-bench-page.html"_s;
+const QString PagePath = benchtools::ScratchDir() + u"/checker-bench-page.html"_s;
 constexpr qsizetype PageBytes = 1024 * 1024;
 constexpr qsizetype ScriptBytes = 200 * 1024;
 constexpr int MaxRealPages = 10000;

@@ -88,7 +88,7 @@ void Fill(CLineIndex& index, int lines, SourceKind kind = Commented)
 
 QString SourceFile(int lines, SourceKind kind)
 {
-    const QString path = u"/tmp/colouring-bench-%1-%2.c"_s.arg(lines).arg(int(kind));
+    const QString path = benchtools::ScratchDir() + u"/colouring-bench-%1-%2.c"_s.arg(lines).arg(int(kind));
     QFile file(path);
     if (file.exists())
         return path;

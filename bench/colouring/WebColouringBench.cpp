@@ -92,7 +92,7 @@ void Fill(CLineIndex& index, int lines, const char* const* text, int count)
 
 QString PageFile(int lines)
 {
-    const QString path = u"/tmp/colouring-bench-page-%1.asp"_s.arg(lines);
+    const QString path = benchtools::ScratchDir() + u"/colouring-bench-page-%1.asp"_s.arg(lines);
     QFile file(path);
     if (file.exists())
         return path;
@@ -224,7 +224,7 @@ void BM_SpellingWalkUntaggedPage(benchmark::State& state)
 {
     ColorClassTable().DefineBuiltInClasses();
     const int lines = int(state.range(0));
-    const QString path = u"/tmp/colouring-bench-plain-%1.html"_s.arg(lines);
+    const QString path = benchtools::ScratchDir() + u"/colouring-bench-plain-%1.html"_s.arg(lines);
     if (!QFile::exists(path)) {
         QFile file(path);
         file.open(QIODevice::WriteOnly);

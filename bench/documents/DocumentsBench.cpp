@@ -32,7 +32,7 @@ constexpr int LineCharacters = 33;
 
 QString TestFilePath()
 {
-    return u"/tmp/documents-bench-100mb.txt"_s;
+    return benchtools::ScratchDir() + u"/documents-bench-100mb.txt"_s;
 }
 
 void EnsureTestFile()
@@ -53,7 +53,7 @@ void BM_OpenAndSave100MB(benchmark::State& state)
 {
     EnsureTestFile();
     WarmPageCache(TestFilePath());
-    const QString copy = u"/tmp/documents-bench-copy.txt"_s;
+    const QString copy = benchtools::ScratchDir() + u"/documents-bench-copy.txt"_s;
     const double vim
         = ToolSeconds(u"vim"_s, { u"-u"_s, u"NONE"_s, u"-N"_s, u"-es"_s, u"-c"_s, u"q"_s, TestFilePath() });
     const double cp = ToolSeconds(u"cp"_s, { TestFilePath(), copy });

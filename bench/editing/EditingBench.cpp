@@ -45,7 +45,7 @@ const QSize ViewSize(1000, 800);
 
 QString BigFile()
 {
-    const QString path = u"/tmp/editing-bench-100mb.txt"_s;
+    const QString path = benchtools::ScratchDir() + u"/editing-bench-100mb.txt"_s;
     WriteSourceLike(path, FileBytes);
     return path;
 }
@@ -199,7 +199,7 @@ BENCHMARK(BM_KeystrokeIn100MB)
 // One line of source-like words (the lines joined by spaces).
 QString LongLineFile()
 {
-    const QString path = u"/tmp/editing-bench-line-50mb.txt"_s;
+    const QString path = benchtools::ScratchDir() + u"/editing-bench-line-50mb.txt"_s;
     WriteLines(path, 50LL * 1024 * 1024, [words = SourceLikeLines(11, 80)]() mutable {
         QByteArray text = words();
         text.back() = ' ';
@@ -350,7 +350,7 @@ void ReportPaste(benchmark::State& state, const PasteTimes& ours, const PasteTim
 
 void BM_UndoRedoOfLargePaste(benchmark::State& state)
 {
-    const QString path = u"/tmp/editing-bench-small.txt"_s;
+    const QString path = benchtools::ScratchDir() + u"/editing-bench-small.txt"_s;
     WriteSourceLike(path, 64 * 1024);
     const QString pasted = PastedText();
     for (auto _ : state) {
@@ -370,7 +370,7 @@ BENCHMARK(BM_UndoRedoOfLargePaste)->Iterations(1)->Unit(benchmark::kSecond);
 void BM_HugePaste(benchmark::State& state)
 {
     const bool longLines = state.range(0) != 0;
-    const QString path = u"/tmp/editing-bench-small.txt"_s;
+    const QString path = benchtools::ScratchDir() + u"/editing-bench-small.txt"_s;
     WriteSourceLike(path, 64 * 1024);
     const int lines = longLines ? 50 : 1'000'000;
     const int lineLength = longLines ? 1'000'000 : 7;
@@ -393,7 +393,7 @@ BENCHMARK(BM_HugePaste)->ArgName("long_lines")->Arg(0)->Arg(1)->Iterations(1)->U
 void BM_HundredThousandUndoSteps(benchmark::State& state)
 {
     constexpr int Steps = 100'000;
-    const QString path = u"/tmp/editing-bench-small.txt"_s;
+    const QString path = benchtools::ScratchDir() + u"/editing-bench-small.txt"_s;
     WriteSourceLike(path, 64 * 1024);
     for (auto _ : state) {
         double undo = 0, redo = 0;
@@ -493,7 +493,7 @@ TypingMemory MemoryOfTyping(QWidget* widget, const std::function<void()>& clearU
 
 void BM_UndoMemoryOfTyping(benchmark::State& state)
 {
-    const QString path = u"/tmp/editing-bench-typing.txt"_s;
+    const QString path = benchtools::ScratchDir() + u"/editing-bench-typing.txt"_s;
     WriteSourceLike(path, 4 * 1024);
     for (auto _ : state) {
         TypingMemory ours, qt;

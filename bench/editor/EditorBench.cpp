@@ -56,7 +56,7 @@ std::unique_ptr<CSourceDoc> Load(const QString& path)
 
 void BM_OpenAndShow100MB(benchmark::State& state)
 {
-    const QString path = u"/tmp/editor-bench-100mb.txt"_s;
+    const QString path = benchtools::ScratchDir() + u"/editor-bench-100mb.txt"_s;
     WriteSourceLike(path, FileBytes);
     WarmPageCache(path);
     const double vim
@@ -87,7 +87,7 @@ BENCHMARK(BM_OpenAndShow100MB)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_PaintOneScreen(benchmark::State& state)
 {
-    const QString path = u"/tmp/editor-bench-screen.txt"_s;
+    const QString path = benchtools::ScratchDir() + u"/editor-bench-screen.txt"_s;
     WriteSourceLike(path, 1 << 20);
     std::unique_ptr<CSourceDoc> document = Load(path);
     std::unique_ptr<CSourceEdit> view = ShowView(*document, QSize(1000, 800));
@@ -100,7 +100,7 @@ BENCHMARK(BM_PaintOneScreen)->Unit(benchmark::kMicrosecond);
 
 void BM_PageDownMillionLines(benchmark::State& state)
 {
-    const QString path = u"/tmp/editor-bench-million-lines.txt"_s;
+    const QString path = benchtools::ScratchDir() + u"/editor-bench-million-lines.txt"_s;
     QByteArray text;
     for (int i = 0; i < 1'000'000; ++i)
         text += "line " + QByteArray::number(i) + " of a million\n";
@@ -128,7 +128,7 @@ BENCHMARK(BM_PageDownMillionLines)->Unit(benchmark::kMicrosecond);
 
 void BM_HitTestEndOfMillionCharacterLine(benchmark::State& state)
 {
-    const QString path = u"/tmp/editor-bench-long-line.txt"_s;
+    const QString path = benchtools::ScratchDir() + u"/editor-bench-long-line.txt"_s;
     QFile file(path);
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     QByteArray line(1'000'000, 'a');

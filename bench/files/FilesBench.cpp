@@ -3,7 +3,7 @@
 //  - a recursive folder search for "*.txt" over 10^5 files in 100 folders
 //    (what Host.getDirectoryFiles does), set against `find -name '*.txt'`;
 //  - copying a 1 GB file (what File.copyTo does), set against `cp`.
-// The tree and the file are made once under /tmp and kept.
+// The tree and the file are made once per run in its scratch folder.
 //
 //   files_bench [benchmark options]
 
@@ -22,11 +22,11 @@ namespace {
 
 using namespace benchtools;
 
-const QString TreeRoot = u"/tmp/files-bench-tree"_s;
+const QString TreeRoot = benchtools::ScratchDir() + u"/files-bench-tree"_s;
 constexpr int Folders = 100;
 constexpr int FilesPerFolder = 1000;
-const QString BigFile = u"/tmp/files-bench-1gb.bin"_s;
-const QString CopyTarget = u"/tmp/files-bench-1gb-copy.bin"_s;
+const QString BigFile = benchtools::ScratchDir() + u"/files-bench-1gb.bin"_s;
+const QString CopyTarget = benchtools::ScratchDir() + u"/files-bench-1gb-copy.bin"_s;
 constexpr qint64 BigFileBytes = 1024LL * 1024 * 1024;
 
 // Half the files end in ".txt", the other half in ".dat"; a marker file says

@@ -41,7 +41,7 @@ namespace {
 using namespace benchtools;
 
 constexpr qint64 FileBytes = 100LL * 1024 * 1024;
-const QString FilePath = u"/tmp/find-bench-100mb.txt"_s;
+const QString FilePath = benchtools::ScratchDir() + u"/find-bench-100mb.txt"_s;
 const QString CommonWord = u"value"_s;
 const QString LastLineText = u"needle_at_the_end"_s;
 

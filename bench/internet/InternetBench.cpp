@@ -3,7 +3,7 @@
 //  - downloading a 100 MB file into a local file;
 //  - uploading it back;
 //  - listing a folder of 10^4 files.
-// The files are made once under /tmp and kept.
+// The files are made once per run in its scratch folder.
 //
 //   internet_bench [benchmark options]
 
@@ -26,8 +26,8 @@ namespace {
 
 using namespace benchtools;
 
-const QString Root = u"/tmp/internet-bench/root"_s;
-const QString Local = u"/tmp/internet-bench/local"_s;
+const QString Root = benchtools::ScratchDir() + u"/internet-bench/root"_s;
+const QString Local = benchtools::ScratchDir() + u"/internet-bench/local"_s;
 constexpr qint64 BigBytes = 100LL * 1024 * 1024;
 constexpr int ManyFiles = 10000;
 

@@ -27,7 +27,7 @@ namespace {
 using namespace benchtools;
 
 constexpr qint64 FileBytes = 10LL * 1024 * 1024;
-const QString FilePath = u"/tmp/spelling-bench-10mb.txt"_s;
+const QString FilePath = benchtools::ScratchDir() + u"/spelling-bench-10mb.txt"_s;
 
 // The plain lower-case words of the dictionary, without their affix flags.
 QList<QByteArray> DictionaryWords()

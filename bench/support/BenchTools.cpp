@@ -1,9 +1,11 @@
 #include "BenchTools.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -14,6 +16,13 @@
 using namespace Qt::StringLiterals;
 
 namespace benchtools {
+
+const QString& ScratchDir()
+{
+    static const QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tavelin-bench-XXXXXX"));
+    static const QString path = dir.path();
+    return path;
+}
 
 qint64 ResidentBytes()
 {

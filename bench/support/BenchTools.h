@@ -10,6 +10,11 @@
 // files.
 namespace benchtools {
 
+// The folder of this run's generated files: made on first use in the system's
+// temporary folder and removed when the run ends, so that two runs on one
+// machine never share or delete each other's files.
+const QString& ScratchDir();
+
 qint64 ResidentBytes();
 // The part of it that is the process's own data (heap, mappings of no file):
 // not the pages of libraries, fonts and data files it has mapped.
@@ -28,7 +33,8 @@ void WarmPageCache(const QString& path);
 // Writes a file of exactly `bytes` bytes: the lines `nextLine` makes (each
 // ending in '\n'), then `tail`. The line that would run past the size is
 // replaced by 'x's up to it. Written in blocks of a megabyte; a file of that
-// size already there is kept, so a generated file is made once per machine.
+// size already there is kept, so benchmarks of one run that share a file make
+// it once.
 void WriteLines(const QString& path, qint64 bytes, const std::function<QByteArray()>& nextLine,
     const QByteArray& tail = {});
 // Source-like lines from a fixed seed: 0 to 3 indent steps of four spaces,

@@ -2,7 +2,7 @@
 // a project of that size sees it: the time until the root shows its first
 // files, the time until every file is listed, each set against `find` listing
 // the same tree in the same run, and the memory each listed item takes. The
-// tree is made once under /tmp and kept.
+// tree is made once per run in its scratch folder.
 //
 //   workspace_bench [benchmark options]
 
@@ -25,7 +25,7 @@ namespace {
 
 using namespace benchtools;
 
-const QString TreeRoot = u"/tmp/workspace-bench-tree"_s;
+const QString TreeRoot = benchtools::ScratchDir() + u"/workspace-bench-tree"_s;
 constexpr int Folders = 100;
 constexpr int FilesPerFolder = 1000;
 constexpr int Files = Folders * FilesPerFolder;

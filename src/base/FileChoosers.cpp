@@ -7,6 +7,7 @@
 #include "base/HelperPreferences.h"
 #include "base/MessagePumps.h"
 #include "base/NamedFolders.h"
+#include "platform/ModalDialog.h"
 #include "platform/PathHelpers.h"
 #include "platform/Sync.h"
 
@@ -104,18 +105,19 @@ bool PromptForFiles(const QString& caption, const QString& filter, QString& resu
 {
     QString folder;
     GetDialogInitialFolder(initialPath, folder, key);
-    QFileDialog dialog(QApplication::activeWindow(), caption, folder, ToQtFilter(filter));
-    dialog.setObjectName(u"PromptForFiles"_s);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    platform::ModalDialog<QFileDialog> dialog(
+        QApplication::activeWindow(), caption, folder, ToQtFilter(filter));
+    dialog->setObjectName(u"PromptForFiles"_s);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
     QString base;
     QString extension;
     if (SplitFileName(initialPath, base, extension))
-        dialog.selectFile(extension.isEmpty() ? base : base + u'.' + extension);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        dialog->selectFile(extension.isEmpty() ? base : base + u'.' + extension);
+    if (dialog.exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return false;
-    result = dialog.selectedFiles().constFirst();
+    result = dialog->selectedFiles().constFirst();
     return true;
 }
 
@@ -125,13 +127,13 @@ bool BrowseForFolder(QWidget* owner, const QString& caption, QString& result, co
     RemoveTrailingSlash(folder);
     if (folder.startsWith(u'@'))
         folder = ExpandFolderAlias(folder, true);
-    QFileDialog dialog(owner, caption, folder);
-    dialog.setObjectName(u"BrowseForFolder"_s);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    platform::ModalDialog<QFileDialog> dialog(owner, caption, folder);
+    dialog->setObjectName(u"BrowseForFolder"_s);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return false;
-    const QString chosen = dialog.selectedFiles().constFirst();
+    const QString chosen = dialog->selectedFiles().constFirst();
     if (chosen.isEmpty())
         return false;
     result = chosen;

@@ -1,5 +1,7 @@
 #include "browser/BrowserPrinting.h"
 
+#include "platform/ModalDialog.h"
+
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -21,7 +23,7 @@ QPrinter& CBrowserPrinting::Printer()
 
 void CBrowserPrinting::Print()
 {
-    QPrintDialog dialog(&Printer(), &m_browser);
+    platform::ModalDialog<QPrintDialog> dialog(&Printer(), &m_browser);
     if (dialog.exec() != QDialog::Accepted)
         return;
     auto finished = std::make_shared<QMetaObject::Connection>();
@@ -32,6 +34,6 @@ void CBrowserPrinting::Print()
 
 void CBrowserPrinting::PageSetup()
 {
-    QPageSetupDialog dialog(&Printer(), &m_browser);
+    platform::ModalDialog<QPageSetupDialog> dialog(&Printer(), &m_browser);
     dialog.exec();
 }

@@ -10,6 +10,7 @@
 #include "checker/HtmlTagTable.h"
 #include "checker/SyntaxCheck.h"
 #include "documents/WaitCursor.h"
+#include "platform/ModalDialog.h"
 #include "text/TextLine.h"
 
 #include <QApplication>
@@ -85,9 +86,9 @@ void CHtmlDoc::OnCheckSyntax()
 
 void CHtmlDoc::OnConfigure()
 {
-    CSyntaxCheckOptionsDialog dialog(GetSyntaxCheckOptions(), DialogParent());
+    platform::ModalDialog<CSyntaxCheckOptionsDialog> dialog(GetSyntaxCheckOptions(), DialogParent());
     if (dialog.exec() == QDialog::Accepted)
-        SetSyntaxCheckOptions(dialog.Options());
+        SetSyntaxCheckOptions(dialog->Options());
 }
 
 bool CHtmlDoc::IsRunBrowserEnabled() const
@@ -124,27 +125,28 @@ void CHtmlDoc::OnRunBrowser()
     QString browser = GetHtmlBrowserPath();
     const bool showAll = IsShowCommandInfo();
     if (showAll || IsKeyDown(Qt::ShiftModifier)) {
-        CRunBrowserDialog dialog(page, browser, DialogParent());
+        platform::ModalDialog<CRunBrowserDialog> dialog(page, browser, DialogParent());
         if (dialog.exec() != QDialog::Accepted)
             return;
-        if (!QFileInfo::exists(dialog.TestFile())) {
-            WriteCheckText(checktext::TestFileMissing.toString().arg(dialog.TestFile()));
+        if (!QFileInfo::exists(dialog->TestFile())) {
+            WriteCheckText(checktext::TestFileMissing.toString().arg(dialog->TestFile()));
             return;
         }
-        page = dialog.TestFile();
+        page = dialog->TestFile();
         folder = QFileInfo(page).absolutePath();
-        if (dialog.BrowserPath() != browser) {
-            browser = dialog.BrowserPath();
+        if (dialog->BrowserPath() != browser) {
+            browser = dialog->BrowserPath();
             SetHtmlBrowserPath(browser);
         }
     }
     QStringList arguments { page };
     if (showAll || IsKeyDown(Qt::ControlModifier)) {
-        CFinalCommandLineDialog dialog(browser, JoinArguments(arguments), DialogParent());
+        platform::ModalDialog<CFinalCommandLineDialog> dialog(
+            browser, JoinArguments(arguments), DialogParent());
         if (dialog.exec() != QDialog::Accepted)
             return;
-        browser = dialog.Command();
-        arguments = QProcess::splitCommand(dialog.Parameters());
+        browser = dialog->Command();
+        arguments = QProcess::splitCommand(dialog->Parameters());
     }
     WriteCheckText(checktext::StartingBrowser.toString());
     if (!QProcess::startDetached(browser, arguments, folder))

@@ -7,6 +7,7 @@
 #include "documents/SourceDoc.h"
 #include "documents/TemplateKinds.h"
 #include "documents/WaitCursor.h"
+#include "platform/ModalDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -175,22 +176,22 @@ bool CLanternDocManager::DoPromptFileNameEx(QString& fileName, PromptTitle title
         FixFileNameCase(name);
         name = QFileInfo(name).fileName();
     }
-    CEditorFileDialog dialog(
+    platform::ModalDialog<CEditorFileDialog> dialog(
         openDialog, openDialog ? QString() : defaultExtension, QString(), QApplication::activeWindow());
-    dialog.setWindowTitle(TitleText(title));
-    dialog.setObjectName(openDialog ? u"OpenDialog"_s : u"SaveDialog"_s);
+    dialog->setWindowTitle(TitleText(title));
+    dialog->setObjectName(openDialog ? u"OpenDialog"_s : u"SaveDialog"_s);
     if (!folder.isEmpty())
-        dialog.setDirectory(folder);
+        dialog->setDirectory(folder);
     QStringList texts;
     for (const DialogFilter& filter : filters)
         texts << filter.text;
-    dialog.setNameFilters(texts);
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.selectNameFilter(texts.at(selectedIndex));
+    dialog->setNameFilters(texts);
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    dialog->selectNameFilter(texts.at(selectedIndex));
     if (openDialog)
-        dialog.setFileMode(multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        dialog->setFileMode(multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     else if (!name.isEmpty())
-        dialog.selectFile(name);
+        dialog->selectFile(name);
 
     // ---- the panel of conversion choices ----
     QComboBox* conversion = nullptr;
@@ -198,24 +199,24 @@ bool CLanternDocManager::DoPromptFileNameEx(QString& fileName, PromptTitle title
     QCheckBox* readOnly = nullptr;
     const bool web = dynamic_cast<CWebBrowserMultiDocTemplate*>(docTemplate)
         || dynamic_cast<CWebEditMultiDocTemplate*>(docTemplate);
-    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()); grid && !web) {
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout()); grid && !web) {
         if (openDialog) {
-            conversion = AddChoice(grid, &dialog, u"1430"_s, u"Conversion:"_s, u"1154"_s,
+            conversion = AddChoice(grid, dialog.get(), u"1430"_s, u"Conversion:"_s, u"1154"_s,
                 { u"None"_s, u"Spaces to tabs"_s }, settings.openConversion ? 1 : 0);
-            readOnly = new QCheckBox(u"Open Read Only"_s, &dialog);
+            readOnly = new QCheckBox(u"Open Read Only"_s, dialog.get());
             readOnly->setObjectName(u"1361"_s);
             grid->addWidget(readOnly, grid->rowCount(), 1);
         } else {
-            conversion = AddChoice(grid, &dialog, u"1430"_s, u"Conversion:"_s, u"1156"_s,
+            conversion = AddChoice(grid, dialog.get(), u"1430"_s, u"Conversion:"_s, u"1156"_s,
                 { u"None"_s, u"Tabs to spaces"_s }, settings.saveConversion ? 1 : 0);
             const int lineEnd = remembered ? remembered->GetLineEndMode() : settings.lineEndFormat;
-            format = AddChoice(grid, &dialog, u"1431"_s, u"Format:"_s, u"1155"_s,
+            format = AddChoice(grid, dialog.get(), u"1431"_s, u"Format:"_s, u"1155"_s,
                 { u"Windows (cr/lf)"_s, u"Unix (lf)"_s, u"Macintosh (cr)"_s }, std::clamp(lineEnd, 0, 2));
         }
     }
 
-    const bool accepted = Answerer() ? Answerer()(dialog) : dialog.exec() == QDialog::Accepted;
-    if (!accepted || dialog.selectedFiles().isEmpty())
+    const bool accepted = Answerer() ? Answerer()(*dialog) : dialog.exec() == QDialog::Accepted;
+    if (!accepted || dialog->selectedFiles().isEmpty())
         return false;
     // Choices take effect only now: a cancelled dialog changes nothing.
     if (conversion) {
@@ -230,11 +231,11 @@ bool CLanternDocManager::DoPromptFileNameEx(QString& fileName, PromptTitle title
         settings.openReadOnly = readOnly->isChecked();
 
     if (!openDialog) {
-        fileName = dialog.selectedFiles().constFirst();
+        fileName = dialog->selectedFiles().constFirst();
         return true;
     }
     // The dialog answers the filter as it shows it: without its patterns.
-    const QString shown = dialog.selectedNameFilter();
+    const QString shown = dialog->selectedNameFilter();
     int chosen = -1;
     for (int i = 0; i < int(texts.size()) && chosen < 0; ++i) {
         const QString& text = texts.at(i);
@@ -245,7 +246,7 @@ bool CLanternDocManager::DoPromptFileNameEx(QString& fileName, PromptTitle title
         = chosen >= 0 ? filters[std::size_t(chosen)].docTemplate : nullptr;
     m_lastFilterExtension = chosenTemplate ? chosenTemplate->FilterExtension() : u".*"_s;
     CWaitCursor waitCursor(true);
-    for (QString path : dialog.selectedFiles()) {
+    for (QString path : dialog->selectedFiles()) {
         FixFileNameCase(path);
         if (readOnly && readOnly->isChecked()) {
             const qsizetype dot = FindFileExtension(path);

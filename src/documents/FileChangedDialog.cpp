@@ -1,5 +1,7 @@
 #include "documents/FileChangedDialog.h"
 
+#include "platform/ModalDialog.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -60,12 +62,12 @@ int CFileChangedDialog::Ask(const QString& message)
         g_lastChoice = TestAnswerer()(message);
         return g_lastChoice;
     }
-    CFileChangedDialog dialog(message, QApplication::activeWindow());
+    platform::ModalDialog<CFileChangedDialog> dialog(message, QApplication::activeWindow());
     // Escape or the close box leave the file as it is this time: acting on
     // the remembered choice could reload the file over unsaved edits.
     if (dialog.exec() != QDialog::Accepted)
         return NoChanges;
-    g_lastChoice = dialog.Choice();
+    g_lastChoice = dialog->Choice();
     return g_lastChoice;
 }
 

@@ -9,6 +9,7 @@
 #include "editor/EditorSettings.h"
 #include "editor/SourceEdit.h"
 #include "platform/MessageBox.h"
+#include "platform/ModalDialog.h"
 #include "scripthost/EventScripts.h"
 #include "scripthost/ScriptCache.h"
 
@@ -90,9 +91,9 @@ void CEditorPrintCommand::Run()
     if (jobName.endsWith(u'*'))
         jobName.chop(1);
     printer.setDocName(jobName);
-    QPrintDialog dialog(&printer, &m_view);
+    platform::ModalDialog<QPrintDialog> dialog(&printer, &m_view);
     if (m_view.HasSelection()) {
-        dialog.setOption(QAbstractPrintDialog::PrintSelection, true);
+        dialog->setOption(QAbstractPrintDialog::PrintSelection, true);
         if (m_view.SelEnd().m_row > m_view.SelStart().m_row + 1)
             printer.setPrintRange(QPrinter::Selection);
     }

@@ -25,6 +25,7 @@
 #include "editor/TextSearch.h"
 #include "editor/ViewUndo.h"
 #include "platform/MessageBox.h"
+#include "platform/ModalDialog.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 
@@ -51,11 +52,11 @@ std::vector<CSourceEdit*>& Editors()
 // Asks for a line number and selects that line.
 void GoToAskedLine(CSourceEdit& view)
 {
-    CGotoLineDialog dialog(&view);
+    platform::ModalDialog<CGotoLineDialog> dialog(&view);
     if (dialog.exec() != QDialog::Accepted)
         return;
     // The line text is read the way atoi reads it: leading digits, else 0.
-    view.SelectLine(CGotoLineDialog::LineNumberOf(dialog.LineText()));
+    view.SelectLine(CGotoLineDialog::LineNumberOf(dialog->LineText()));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/MessageBox.h"
 
 #include "platform/AnsweredBoxes.h"
+#include "platform/ModalDialog.h"
 #include "platform/Sync.h"
 
 #include <QApplication>
@@ -74,16 +75,19 @@ int ShowMessageBox(const QString& text, unsigned type, const QString& caption)
         return DefaultMessageBoxButton(type);
     }
     const ButtonSet set = ButtonsOf(type);
-    QMessageBox box(IconOf(type), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    platform::ModalDialog<QMessageBox> box(
+        IconOf(type), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
     for (QMessageBox::StandardButton button : set.buttons)
-        box.addButton(button);
+        box->addButton(button);
     const qsizetype defaultIndex = qMin<qsizetype>((type & MB_DEFMASK) >> 8, set.buttons.size() - 1);
-    box.setDefaultButton(set.buttons[defaultIndex]);
+    box->setDefaultButton(set.buttons[defaultIndex]);
     if (type & (MB_SYSTEMMODAL | MB_TOPMOST))
-        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
-    const qsizetype pressed = set.buttons.indexOf(
-        static_cast<QMessageBox::StandardButton>(box.standardButton(box.clickedButton())));
+    // A box that went with the window under it was closed unanswered.
+    const qsizetype pressed = box ? set.buttons.indexOf(static_cast<QMessageBox::StandardButton>(
+                                  box->standardButton(box->clickedButton())))
+                                  : -1;
     // Closing the box answers Cancel when it has one, else its only button.
     if (pressed < 0)
         return set.results.contains(IDCANCEL) ? IDCANCEL : set.results.front();

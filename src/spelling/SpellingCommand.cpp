@@ -2,6 +2,7 @@
 
 #include "editor/SourceEdit.h"
 #include "platform/MessageBox.h"
+#include "platform/ModalDialog.h"
 #include "spelling/SpellEngine.h"
 #include "spelling/SpellingDialog.h"
 #include "spelling/SpellingOptionsDialog.h"
@@ -13,8 +14,8 @@ void RunSpellCheck(CSourceEdit& view)
         platform::DoMessageBox(engine.Problem(), platform::MB_OK | platform::MB_ICONEXCLAMATION);
         return;
     }
-    CSpellingDialog dialog(engine, view.window());
-    dialog.SetCheckRange(view);
+    platform::ModalDialog<CSpellingDialog> dialog(engine, view.window());
+    dialog->SetCheckRange(view);
     dialog.exec();
 }
 

@@ -8,10 +8,13 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -139,4 +142,36 @@ TEST_F(FileChoosers, DialogsStartWhereAskedAndReturnTheChoice)
     EXPECT_TRUE(BrowseForFolder(nullptr, u"Choose"_s, result, u"@Lib\\"_s));
     EXPECT_EQ(started, library);
     EXPECT_EQ(result, m_folders.Layout().tools);
+}
+
+TEST_F(FileChoosers, AChooserGoesWithTheWindowUnderIt)
+{
+    // The window a chooser stands over is closed while it is open (a view a
+    // script closes, the splash screen at the end of start-up): the chooser
+    // goes with it and answers as cancelled.
+    const std::vector<std::pair<const char*, std::function<bool(QWidget&)>>> choosers {
+        { "browse for folder",
+            [](QWidget& owner) {
+                QString folder;
+                return BrowseForFolder(&owner, u"Folder"_s, folder, QDir::tempPath());
+            } },
+        { "prompt for files over the active window",
+            [](QWidget&) {
+                QString file;
+                return PromptForFiles(u"Open"_s, u"All files (*.*)|*.*||"_s, file, QString(), u"test"_s);
+            } },
+    };
+    for (const auto& [name, choose] : choosers) {
+        SCOPED_TRACE(name);
+        auto* owner = new QWidget;
+        owner->show();
+        QApplication::setActiveWindow(owner);
+        QTimer::singleShot(0, owner, [owner] {
+            if (QApplication::activeModalWidget())
+                owner->deleteLater();
+        });
+        EXPECT_FALSE(choose(*owner));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+    }
 }

@@ -5,6 +5,7 @@
 #include "base/OutputWriter.h"
 #include "base/ScriptArguments.h"
 #include "controls/DualListDialog.h"
+#include "platform/ModalDialog.h"
 #include "scripting/objects/values/List.h"
 #include "scripting/ui/PropertyTree.h"
 #include "scripting/ui/PropertyTreeDialog.h"
@@ -77,11 +78,14 @@ bool CXDialog::ShowMoveListItemsDialog(QString caption, QString text, QString av
     std::vector<CDualListHelper::Id> availableIds;
     std::vector<CDualListHelper::Id> chosenIds;
     OnUi([&] {
-        CDualListDialog dialog(
-            ScriptDialogOwner(), { caption, text, availableLabel, chosenLabel }, availableItems, chosenItems);
-        accepted = dialog.exec() == QDialog::Accepted;
-        availableIds = dialog.AvailableIds();
-        chosenIds = dialog.ChosenIds();
+        platform::ModalDialog<CDualListDialog> dialog(ScriptDialogOwner(),
+            CDualListDialog::Labels { caption, text, availableLabel, chosenLabel }, availableItems,
+            chosenItems);
+        accepted = dialog.Accepted();
+        if (accepted) {
+            availableIds = dialog->AvailableIds();
+            chosenIds = dialog->ChosenIds();
+        }
     });
     PumpUiMessages();
     if (!accepted)
@@ -116,7 +120,8 @@ bool CXDialog::ShowPropertyTreeDialog(
                 CallDefaultMember(*function, { Variant(label), Variant(checked) });
             };
         }
-        CPropertyTreeDialog dialog(ScriptDialogOwner(), caption, text, *held, start, report);
+        platform::ModalDialog<CPropertyTreeDialog> dialog(
+            ScriptDialogOwner(), caption, text, *held, start, report);
         accepted = dialog.exec() == QDialog::Accepted;
     });
     PumpUiMessages();
@@ -139,9 +144,10 @@ Variant ShowFtpSitesDialog(CFTPSitesDialog::Mode mode, const QString& preselect)
                 MainFrameRequests().ActivateOutputWindow(false, tab);
             }
         }
-        CFTPSitesDialog dialog(ScriptDialogOwner(), mode, preselect);
-        accepted = dialog.exec() == QDialog::Accepted;
-        chosen = dialog.ChosenName();
+        platform::ModalDialog<CFTPSitesDialog> dialog(ScriptDialogOwner(), mode, preselect);
+        accepted = dialog.Accepted();
+        if (accepted)
+            chosen = dialog->ChosenName();
     });
     return accepted ? Variant(chosen) : Variant();
 }

@@ -7,6 +7,7 @@
 #include "base/HelperPreferences.h"
 #include "base/OutputWriter.h"
 #include "base/ScriptArguments.h"
+#include "platform/ModalDialog.h"
 #include "platform/automation/Dispatch.h"
 #include "scripting/objects/documents/File.h"
 #include "scripting/objects/values/Association.h"
@@ -117,9 +118,11 @@ Variant CScriptUiMembers::ChooseApplication(const QString& label, const QString&
         kept = KeepExistingApplications(*list, entries);
     bool confirmed = false;
     OnUi([&] {
-        CApplicationDialog dialog(fields, list ? &entries : nullptr, ScriptDialogOwner());
-        confirmed = dialog.exec() == QDialog::Accepted;
-        fields = dialog.Fields();
+        platform::ModalDialog<CApplicationDialog> dialog(
+            fields, list ? &entries : nullptr, ScriptDialogOwner());
+        confirmed = dialog.Accepted();
+        if (dialog)
+            fields = dialog->Fields();
     });
     PumpUiMessages();
     // What the dialog added when it opened stays in the list after Cancel too.

@@ -6,6 +6,7 @@
 #include "base/OutputWriter.h"
 #include "base/ScriptArguments.h"
 #include "controls/ChooseListDialog.h"
+#include "platform/ModalDialog.h"
 #include "scripting/objects/values/List.h"
 #include "scripting/ui/ChooseOptionsDialog.h"
 #include "scripting/ui/ScriptChoosers.h"
@@ -30,10 +31,11 @@ std::vector<Variant> Choose(Mode mode, const QString& caption, const QString& pr
         dialogRows.push_back({ rows.texts[i], int(i) });
     std::vector<Variant> chosen;
     OnUi([&] {
-        CChooseListDialog dialog(ScriptDialogOwner(), mode, caption, prompt, dialogRows, initialRow);
+        platform::ModalDialog<CChooseListDialog> dialog(
+            ScriptDialogOwner(), mode, caption, prompt, dialogRows, initialRow);
         if (dialog.exec() != QDialog::Accepted)
             return;
-        for (int place : dialog.Chosen())
+        for (int place : dialog->Chosen())
             chosen.push_back(rows.values[std::size_t(place)]);
     });
     PumpUiMessages();
@@ -94,9 +96,10 @@ Variant CScriptUiMembers::ChooseOptions(const QString& caption, const QString& l
     std::vector<bool> checked;
     bool confirmed = false;
     OnUi([&] {
-        CChooseOptionsDialog dialog(ScriptDialogOwner(), setup);
-        confirmed = dialog.exec() == QDialog::Accepted;
-        checked = dialog.Checks();
+        platform::ModalDialog<CChooseOptionsDialog> dialog(ScriptDialogOwner(), setup);
+        confirmed = dialog.Accepted();
+        if (confirmed)
+            checked = dialog->Checks();
     });
     PumpUiMessages();
     if (!confirmed)

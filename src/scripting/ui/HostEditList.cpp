@@ -4,6 +4,7 @@
 
 #include "base/OutputWriter.h"
 #include "base/ScriptArguments.h"
+#include "platform/ModalDialog.h"
 #include "scripting/objects/values/List.h"
 #include "scripting/ui/ReorderListDialog.h"
 #include "scripting/ui/ScriptChoosers.h"
@@ -20,9 +21,10 @@ Variant ManageList(const CReorderListDialog::Setup& setup)
     std::vector<Variant> items;
     bool confirmed = false;
     OnUi([&] {
-        CReorderListDialog dialog(ScriptDialogOwner(), setup);
-        confirmed = dialog.exec() == QDialog::Accepted;
-        items = dialog.Result();
+        platform::ModalDialog<CReorderListDialog> dialog(ScriptDialogOwner(), setup);
+        confirmed = dialog.Accepted();
+        if (confirmed)
+            items = dialog->Result();
     });
     PumpUiMessages();
     if (!confirmed)

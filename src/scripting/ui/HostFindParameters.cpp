@@ -9,6 +9,7 @@
 #include "base/ScriptArguments.h"
 #include "controls/FindParameterDialogs.h"
 #include "documents/FindSettings.h"
+#include "platform/ModalDialog.h"
 #include "scripting/objects/editor/FindData.h"
 #include "scripting/ui/FindInFilesSettings.h"
 #include "scripting/ui/ScriptChoosers.h"
@@ -104,10 +105,10 @@ Variant CScriptUiMembers::ChooseReplaceInFilesParameters(const QString& title)
             return;
         CFindInFilesValues values = FindInFilesValuesFromSettings(*settings, true);
         values.caption = title;
-        CReplaceInFilesDialog dialog(values, ScriptDialogOwner());
+        platform::ModalDialog<CReplaceInFilesDialog> dialog(values, ScriptDialogOwner());
         if (dialog.exec() != QDialog::Accepted)
             return;
-        StoreFindInFilesValues(dialog.Values(), *settings, true);
+        StoreFindInFilesValues(dialog->Values(), *settings, true);
         chosen = true;
     });
     PumpUiMessages();

@@ -9,6 +9,7 @@
 #include "documents/DocumentKindRequests.h"
 #include "editor/EditorContextMenu.h"
 #include "platform/MenuHandles.h"
+#include "platform/ModalDialog.h"
 #include "scripting/objects/values/List.h"
 #include "scripting/ui/DynamicMenu.h"
 #include "scripting/ui/EditMenusDialog.h"
@@ -178,9 +179,9 @@ Variant CScriptUiMembers::ModifyMenus(const Variant& menus, const Variant& title
     const QString rootName = VariantToText(u"Favorites"_s, title);
     DispatchRef<CXList> edited;
     OnUi([&] {
-        CEditMenusDialog dialog(ScriptDialogOwner(), rootName, *tree);
+        platform::ModalDialog<CEditMenusDialog> dialog(ScriptDialogOwner(), rootName, *tree);
         if (dialog.exec() == QDialog::Accepted)
-            edited = dialog.Result();
+            edited = dialog->Result();
     });
     PumpUiMessages();
     return edited ? Variant(DispatchPtr(edited)) : Variant();

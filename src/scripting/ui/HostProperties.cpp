@@ -5,6 +5,7 @@
 #include "base/OutputWriter.h"
 #include "base/ScriptArguments.h"
 #include "controls/PropertyListDialog.h"
+#include "platform/ModalDialog.h"
 #include "scripthost/ScriptCache.h"
 #include "scripting/objects/values/Association.h"
 #include "scripting/objects/values/List.h"
@@ -98,11 +99,13 @@ bool CScriptUiMembers::EditProperties(const QString& caption, const QString& lab
     std::vector<QString> edited;
     QString error;
     OnUi([&] {
-        CPropertyListDialog dialog(
+        platform::ModalDialog<CPropertyListDialog> dialog(
             ScriptDialogOwner(), caption, label, nameTitle, valueTitle, std::move(rows));
-        accepted = dialog.exec() == QDialog::Accepted;
-        edited = dialog.Values();
-        error = dialog.Error();
+        accepted = dialog.Accepted();
+        if (!dialog)
+            return;
+        edited = dialog->Values();
+        error = dialog->Error();
     });
     PumpUiMessages();
     if (!error.isEmpty())

@@ -9,6 +9,7 @@
 #include "base/MainFrameLink.h"
 #include "base/MessagePumps.h"
 #include "base/ScriptArguments.h"
+#include "platform/ModalDialog.h"
 #include "scripting/objects/host/Host.h"
 #include "scripting/objects/links/HostWindowMessages.h"
 #include "scripting/objects/links/ObjectFactories.h"
@@ -54,15 +55,15 @@ Variant CXHost::ChooseNewFileName(QString title, Variant filterName, Variant pat
     RunOnUiThread([&] {
         QString folder;
         GetDialogInitialFolder(filter, folder, u"choose new file name"_s);
-        QFileDialog dialog(DialogOwner(), title, folder, SingleFilter(name, filter));
-        dialog.setObjectName(u"ChooseNewFileName"_s);
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        platform::ModalDialog<QFileDialog> dialog(DialogOwner(), title, folder, SingleFilter(name, filter));
+        dialog->setObjectName(u"ChooseNewFileName"_s);
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
         const qsizetype dot = filter.lastIndexOf(u'.');
         if (dot >= 0 && !filter.mid(dot + 1).contains(u'*'))
-            dialog.setDefaultSuffix(filter.mid(dot + 1));
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            chosen = dialog.selectedFiles().constFirst();
+            dialog->setDefaultSuffix(filter.mid(dot + 1));
+        if (dialog.exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+            chosen = dialog->selectedFiles().constFirst();
         if (!chosen.isEmpty())
             FireOnDefaultDirectory(chosen);
         PumpMessages(false);
@@ -92,12 +93,13 @@ Variant CXHost::ChooseFiles(QString title, QString filterName, QString pattern, 
     RunOnUiThread([&] {
         QString folder;
         GetDialogInitialFolder(initialPath, folder, rememberKey);
-        QFileDialog dialog(DialogOwner(), title, folder, SingleFilter(filterName, pattern));
-        dialog.setObjectName(u"ChooseFiles"_s);
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setFileMode(QFileDialog::ExistingFiles);
+        platform::ModalDialog<QFileDialog> dialog(
+            DialogOwner(), title, folder, SingleFilter(filterName, pattern));
+        dialog->setObjectName(u"ChooseFiles"_s);
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setFileMode(QFileDialog::ExistingFiles);
         if (dialog.exec() == QDialog::Accepted)
-            chosen = dialog.selectedFiles();
+            chosen = dialog->selectedFiles();
         if (!chosen.isEmpty())
             FireOnDefaultDirectory(chosen.constLast());
         PumpMessages(false);
@@ -210,9 +212,10 @@ Variant CXHost::ChooseNewSubpackage()
     QString folder;
     bool accepted = false;
     RunOnUiThread([&] {
-        CCreateSubPackageDirectoryDialog dialog(DialogOwner());
-        accepted = dialog.exec() == QDialog::Accepted;
-        folder = dialog.SourcePath();
+        platform::ModalDialog<CCreateSubPackageDirectoryDialog> dialog(DialogOwner());
+        accepted = dialog.Accepted();
+        if (accepted)
+            folder = dialog->SourcePath();
         PumpMessages(false);
     });
     if (!accepted || folder.isEmpty() || !CreateDirectoryPath(folder))

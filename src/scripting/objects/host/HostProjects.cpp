@@ -7,6 +7,7 @@
 #include "base/MainFrameLink.h"
 #include "base/MessagePumps.h"
 #include "base/ScriptArguments.h"
+#include "platform/ModalDialog.h"
 #include "platform/PathHelpers.h"
 #include "scripting/objects/application/Application.h"
 #include "scripting/objects/files/Project.h"
@@ -128,9 +129,10 @@ Variant CXHost::ChooseNewPackage(Variant title, Variant folder, Variant name)
     DispatchRef<CXPackage> made;
     RunOnUiThread([&] {
         GetDialogInitialFolder(initial, values.sourcePath, key);
-        CCreateBuildPackageDialog dialog(values, PackageTypeChoices(), QApplication::activeWindow());
-        const bool accepted = dialog.exec() == QDialog::Accepted;
-        made = DispatchRef<CXPackage>(dialog.Package());
+        platform::ModalDialog<CCreateBuildPackageDialog> dialog(
+            values, PackageTypeChoices(), QApplication::activeWindow());
+        const bool accepted = dialog.Accepted();
+        made = DispatchRef<CXPackage>(dialog ? dialog->Package() : nullptr);
         // A package that "Advanced..." made goes again when the dialog is cancelled.
         if (!accepted && made) {
             if (g_currentProject)
@@ -152,8 +154,9 @@ bool CXHost::EditPackage(Variant package)
     RunOnUiThread([&] {
         CBuildPackageValues values;
         values.caption = u"Edit Build Package"_s;
-        CCreateBuildPackageDialog dialog(values, PackageTypeChoices(), QApplication::activeWindow());
-        dialog.EditPackage(*edited, true);
+        platform::ModalDialog<CCreateBuildPackageDialog> dialog(
+            values, PackageTypeChoices(), QApplication::activeWindow());
+        dialog->EditPackage(*edited, true);
         accepted = dialog.exec() == QDialog::Accepted;
         PumpMessages(false);
     });

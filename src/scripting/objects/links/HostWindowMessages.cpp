@@ -4,6 +4,7 @@
 #include "base/MessagePumps.h"
 #include "base/PromptRequest.h"
 #include "platform/MessageBox.h"
+#include "platform/ModalDialog.h"
 #include "scripting/objects/links/ObjectFactories.h"
 #include "scripting/objects/stores/MapFileStore.h"
 
@@ -48,17 +49,18 @@ Dispatch* ChooseScriptFile(QWidget* owner, const CChooseFileRequest& request)
 {
     QString folder;
     GetDialogInitialFolder(request.initialPath, folder, request.key);
-    QFileDialog dialog(owner, request.title, folder, SingleFilter(request.filterName, request.filter));
-    dialog.setObjectName(u"ChooseFile"_s);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog.setFileMode(request.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    platform::ModalDialog<QFileDialog> dialog(
+        owner, request.title, folder, SingleFilter(request.filterName, request.filter));
+    dialog->setObjectName(u"ChooseFile"_s);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog->setFileMode(request.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (const QFileInfo initial(request.initialPath); initial.isFile())
-        dialog.selectFile(initial.fileName());
-    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+        dialog->selectFile(initial.fileName());
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty();
     Dispatch* result = nullptr;
     if (chosen) {
-        const QString path = dialog.selectedFiles().constFirst();
+        const QString path = dialog->selectedFiles().constFirst();
         FireOnDefaultDirectory(path);
         result = MakeFileObject(path).Detach();
     }
@@ -152,17 +154,17 @@ QRect MainWindowScreenRect()
 
 bool RunPromptDialog(QWidget* owner, const QString& label, QString& text)
 {
-    QDialog dialog(owner);
-    dialog.setObjectName(u"Prompt"_s);
-    dialog.setWindowTitle(u"Prompt"_s);
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* labelControl = new QLabel(label, &dialog);
+    platform::ModalDialog<QDialog> dialog(owner);
+    dialog->setObjectName(u"Prompt"_s);
+    dialog->setWindowTitle(u"Prompt"_s);
+    auto* layout = new QVBoxLayout(dialog.get());
+    auto* labelControl = new QLabel(label, dialog.get());
     labelControl->setObjectName(u"1105"_s);
-    auto* edit = new QLineEdit(text, &dialog);
+    auto* edit = new QLineEdit(text, dialog.get());
     edit->setObjectName(u"1164"_s);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog.get());
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog.get(), &QDialog::reject);
     layout->addWidget(labelControl);
     layout->addWidget(edit);
     layout->addWidget(buttons);
@@ -176,42 +178,43 @@ bool RunPromptDialog(QWidget* owner, const QString& label, QString& text)
 
 bool RunPathDialog(QWidget* owner, const CPathDialogOptions& options, QString& text)
 {
-    QDialog dialog(owner);
-    dialog.setObjectName(options.caption);
-    dialog.setWindowTitle(options.caption);
-    auto* layout = new QVBoxLayout(&dialog);
+    platform::ModalDialog<QDialog> dialog(owner);
+    dialog->setObjectName(options.caption);
+    dialog->setWindowTitle(options.caption);
+    auto* layout = new QVBoxLayout(dialog.get());
     if (!options.label.isEmpty())
-        layout->addWidget(new QLabel(options.label, &dialog));
+        layout->addWidget(new QLabel(options.label, dialog.get()));
     auto* row = new QHBoxLayout;
-    auto* edit = new QLineEdit(options.text, &dialog);
+    auto* edit = new QLineEdit(options.text, dialog.get());
     edit->setObjectName(options.editName);
     row->addWidget(edit);
     if (!options.folderButtonText.isEmpty()) {
-        auto* button = new QPushButton(options.folderButtonText, &dialog);
-        QObject::connect(button, &QPushButton::clicked, &dialog, [&] {
+        auto* button = new QPushButton(options.folderButtonText, dialog.get());
+        QObject::connect(button, &QPushButton::clicked, dialog.get(), [&] {
             QString folder;
-            if (BrowseForFolder(&dialog, options.folderTitle, folder, edit->text()))
+            if (BrowseForFolder(dialog.get(), options.folderTitle, folder, edit->text()))
                 edit->setText(folder);
         });
         row->addWidget(button);
     }
     if (!options.filesButtonText.isEmpty()) {
-        auto* button = new QPushButton(options.filesButtonText, &dialog);
-        QObject::connect(button, &QPushButton::clicked, &dialog, [&] {
-            QFileDialog files(&dialog, options.filesTitle, QFileInfo(edit->text()).path(), options.filter);
-            files.setOption(QFileDialog::DontUseNativeDialog);
-            files.setFileMode(options.severalFiles ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-            if (files.exec() == QDialog::Accepted && !files.selectedFiles().isEmpty())
-                edit->setText(files.selectedFiles().join(u';'));
+        auto* button = new QPushButton(options.filesButtonText, dialog.get());
+        QObject::connect(button, &QPushButton::clicked, dialog.get(), [&] {
+            platform::ModalDialog<QFileDialog> files(
+                dialog.get(), options.filesTitle, QFileInfo(edit->text()).path(), options.filter);
+            files->setOption(QFileDialog::DontUseNativeDialog);
+            files->setFileMode(options.severalFiles ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+            if (files.Accepted() && !files->selectedFiles().isEmpty())
+                edit->setText(files->selectedFiles().join(u';'));
         });
         row->addWidget(button);
     }
     layout->addLayout(row);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog.get());
     if (!options.acceptText.isEmpty())
         buttons->button(QDialogButtonBox::Ok)->setText(options.acceptText);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog.get(), &QDialog::reject);
     layout->addWidget(buttons);
     edit->setFocus();
     if (dialog.exec() != QDialog::Accepted)

@@ -26,8 +26,10 @@
 #include "base/Utilities.h"
 #include "documents/BuiltInTemplates.h"
 #include "documents/DocManager.h"
+#include "documents/SessionBackups.h"
 #include "documents/SideFiles.h"
 #include "documents/SourceDoc.h"
+#include "documents/SwapCopies.h"
 #include "help/HelpEngine.h"
 #include "help/HelpIndexLoader.h"
 #include "help/InfoTab.h"
@@ -529,6 +531,11 @@ void CIdeApp::FinishStartup()
 
     // A crash from here on leaves copies of the unsaved text, as an ended session does.
     PrepareCrashCopies(m_docManager->Templates());
+    // A session that ends without warning (SIGKILL, a power cut) loses no
+    // more than this much of the typing since the last save.
+    if (!GetDataFolder().isEmpty())
+        m_swapCopies
+            = std::make_unique<CSwapCopies>(CSessionBackups::OfDataFolder().Root(), std::chrono::seconds(2));
     m_signals = std::make_unique<CTerminationSignals>([this](int) { EndSession(); });
     ConnectDesktopSessionEnd(m_mainFrame.get(), [this] { EndSession(); });
     WriteLogLine(u"Start-up complete"_s);
@@ -598,6 +605,8 @@ int CIdeApp::ExitInstance(int exitCode)
     const bool resetAllData = m_mainFrame && m_mainFrame->IsResetAllDataRequested();
     const bool resetPanels = m_mainFrame && m_mainFrame->IsResetPanelsRequested();
     StopCrashCopies();
+    // A clean exit: nothing is left for the next start to offer.
+    m_swapCopies.reset();
     m_docManager.reset();
     m_mainFrame.reset();
     WriteLogLine(u"%1 ended with exit code %2"_s.arg(ProductName.toString()).arg(exitCode));

@@ -21,6 +21,7 @@ class CInstanceLock;
 class CInstanceServer;
 class CSplashDialog;
 class CTerminationSignals;
+class CSwapCopies;
 struct CDdeCommand;
 
 // The application object: brings the process from nothing to a shown main
@@ -127,6 +128,7 @@ private:
     std::unique_ptr<CMainFrame> m_mainFrame;
     std::unique_ptr<CHelpIndexLoader> m_helpIndex;
     std::unique_ptr<CTerminationSignals> m_signals;
+    std::unique_ptr<CSwapCopies> m_swapCopies;
     platform::Event m_openWaitEvent { platform::EventReset::Auto };
     platform::Event m_scheduledEventsStop { platform::EventReset::Manual };
     platform::Event m_keyCancel { platform::EventReset::Auto };

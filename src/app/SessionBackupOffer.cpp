@@ -7,6 +7,7 @@
 #include "documents/Document.h"
 #include "documents/SessionBackups.h"
 #include "documents/SessionBackupsDialog.h"
+#include "documents/SwapCopies.h"
 #include "platform/MessageBox.h"
 #include "platform/TextCodec.h"
 #include "platform/automation/Variant.h"
@@ -33,6 +34,7 @@ void OfferSessionBackups(QWidget* parent, const std::function<void(const QString
     if (!notice.isEmpty())
         log(notice);
     const CSessionBackups store = CSessionBackups::OfDataFolder();
+    CSwapCopies::RemoveEmptySwapFolders(store.Root());
     std::vector<CSessionBackup> pending = store.Pending();
     if (pending.empty()) {
         if (!notice.isEmpty())

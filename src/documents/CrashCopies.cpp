@@ -32,6 +32,7 @@ struct CPreparedCopies {
 
 // Published whole and never freed: a handler may read the one before.
 std::atomic<const CPreparedCopies*> g_prepared { nullptr };
+std::atomic<const std::string*> g_supersededIndex { nullptr };
 
 // What the copies of one crash share while they are written.
 struct CCrashSession {
@@ -258,5 +259,14 @@ void CCrashCopies::WriteAll(int) noexcept
         if (!platform::RunCrashStep(&WriteCopy, &session))
             AbandonCopy(session);
     }
+    const std::string* superseded = g_supersededIndex.load();
+    if (session.failed == 0 && superseded && !superseded->empty())
+        ::unlink(superseded->c_str());
     ReportToLog(session);
+}
+
+void CCrashCopies::SetSupersededIndex(const QString& path)
+{
+    // Never freed, as the prepared copies are not.
+    g_supersededIndex = new std::string(QFile::encodeName(path).toStdString());
 }

@@ -28,4 +28,8 @@ public:
     static void Prepare(const QString& root, const std::vector<CMultiDocTemplate*>& kinds);
     // The rescue: async-signal-safe.
     static void WriteAll(int signal) noexcept;
+    // The index of the copies the running session keeps (CSwapCopies), which
+    // a rescue that wrote every copy removes, since its own copies are newer
+    // and the next start should offer each text once; empty for none. UI thread.
+    static void SetSupersededIndex(const QString& path);
 };

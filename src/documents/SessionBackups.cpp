@@ -3,6 +3,7 @@
 #include "base/FileUtilities.h"
 #include "base/FolderLayout.h"
 #include "documents/EditorsDoc.h"
+#include "documents/SwapCopies.h"
 #include "platform/Profile.h"
 
 #include <QDir>
@@ -10,12 +11,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView IndexName = u"Backups.ini";
 constexpr QStringView FileKey = u"File";
 constexpr QStringView DocumentKey = u"Document";
 constexpr QStringView NameKey = u"Name";
@@ -23,7 +24,7 @@ constexpr QStringView TimeKey = u"Time";
 
 QString IndexOf(const QString& folder)
 {
-    return folder + u'/' + IndexName.toString();
+    return folder + u'/' + CSessionBackups::IndexName.toString();
 }
 
 } // namespace
@@ -78,9 +79,16 @@ std::vector<CSessionBackup> CSessionBackups::Pending() const
 {
     std::vector<CSessionBackup> pending;
     QSet<QString> indexed;
+    QStringList skipped; // folders whose files are never offered unindexed
     QStringList folders = QDir(m_root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : folders) {
         const QString folder = m_root + u'/' + name;
+        if (CSwapCopies::IsSwapFolder(folder)) {
+            // A running session's copies are its own; an ended one's are only those its index names.
+            skipped << folder + u'/';
+            if (CSwapCopies::IsLiveFolder(folder))
+                continue;
+        }
         if (!QFileInfo::exists(IndexOf(folder)))
             continue;
         platform::Profile index(IndexOf(folder));
@@ -102,7 +110,9 @@ std::vector<CSessionBackup> CSessionBackups::Pending() const
     QDirIterator files(m_root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString file = QDir::cleanPath(files.next());
-        if (indexed.contains(file))
+        if (indexed.contains(file)
+            || std::any_of(skipped.cbegin(), skipped.cend(),
+                [&file](const QString& folder) { return file.startsWith(folder); }))
             continue;
         const QFileInfo info(file);
         pending.push_back({ file, QString(), QDir(m_root).relativeFilePath(file), info.lastModified() });
@@ -129,10 +139,14 @@ bool CSessionBackups::Discard(const CSessionBackup& backup) const
             if (QDir::cleanPath(folder + u'/' + index.GetString(section, FileKey)) == backup.copy)
                 index.DeleteSection(section);
         }
-        if (index.Sections().isEmpty())
-            QFile::remove(index.Path());
-        else
+        if (!index.Sections().isEmpty()) {
             index.Save();
+            break;
+        }
+        QFile::remove(index.Path());
+        // An ended session's folder of kept copies may hold what its writing left half done.
+        if (CSwapCopies::IsSwapFolder(folder) && !CSwapCopies::IsLiveFolder(folder))
+            QDir(folder).removeRecursively();
         break;
     }
     RemoveEmptyFolders(QFileInfo(backup.copy).absolutePath());

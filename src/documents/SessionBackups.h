@@ -23,7 +23,9 @@ struct CSessionBackup {
 // discards them; a copy of a named file goes as soon as that file is saved
 // normally. Copies found without an index (made by an older program, or by a
 // script into the same folder) are offered too, under their names in the
-// folder. UI thread only.
+// folder. The folder of a session that keeps its copies while it runs (see
+// CSwapCopies) is left alone while that session lives, and offers only what
+// its index names. UI thread only.
 class CSessionBackups {
 public:
     explicit CSessionBackups(QString root);
@@ -40,9 +42,13 @@ public:
     bool Discard(const CSessionBackup& backup) const;
     // Discards the copies of a document file (it was just saved).
     void ForgetCopiesOf(const QString& documentPath) const;
+    // A name for a new session's folder that no folder has yet.
+    QString NewSessionFolder() const;
+
+    // The index in each session's folder.
+    static constexpr QStringView IndexName = u"Backups.ini";
 
 private:
-    QString NewSessionFolder() const;
     void RemoveEmptyFolders(QString folder) const;
 
     QString m_root;

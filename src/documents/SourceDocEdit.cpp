@@ -1,5 +1,6 @@
 #include "documents/DocumentSettings.h"
 #include "documents/SourceDoc.h"
+#include "documents/SwapCopies.h"
 #include "documents/UndoHistory.h"
 #include "text/LineFoldStream.h"
 #include "text/LineIndex.h"
@@ -169,6 +170,8 @@ void CSourceDoc::SyncModifiedFlag()
 
 void CSourceDoc::MarkModified()
 {
+    // Every change of the text, even one a document with editing off lets through, is a new text to keep.
+    CSwapCopies::NoteEdited(*this);
     // As with SetModifiedFlag, a document whose editing is off keeps its state.
     if (IsEditingDisabled())
         return;

@@ -8,6 +8,7 @@
 #include "documents/SessionBackups.h"
 #include "documents/SideFiles.h"
 #include "documents/SourceDoc.h"
+#include "documents/SwapCopies.h"
 #include "documents/UndoHistory.h"
 #include "documents/WaitCursor.h"
 #include "platform/MessageBox.h"
@@ -497,6 +498,7 @@ void CSourceDoc::NoteSavedUnderOwnName(SaveKind kind, bool changedSinceBackup)
         // The file now holds what the user chose: older copies of unsaved changes to it go.
         CSessionBackups::OfDataFolder().ForgetCopiesOf(path);
     }
+    CSwapCopies::DocumentWasSaved();
     for (CDocumentView* view : Views())
         view->DocumentDidSave();
 }

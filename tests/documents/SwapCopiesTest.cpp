@@ -1,0 +1,131 @@
+#include "documents/SwapCopies.h"
+
+#include "documents/DocumentTestSupport.h"
+#include "documents/SessionBackups.h"
+#include "documents/SourceDoc.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class SwapCopiesTest : public DocumentTest {
+protected:
+    QString Root() const { return m_layout.Layout().data + u"/Backup"_s; }
+    // The copies another start would offer, as "name: text".
+    QStringList Offered() const
+    {
+        QStringList listed;
+        for (const CSessionBackup& backup : CSessionBackups(Root()).Pending())
+            listed << backup.name + u": "_s + QString::fromUtf8(Read(backup.copy));
+        return listed;
+    }
+    // The copies in the running session's folder, as its index names them.
+    QStringList Kept(const CSwapCopies& swap) const
+    {
+        QStringList kept;
+        if (swap.Folder().isEmpty())
+            return kept;
+        platform::Profile index(swap.Folder() + u'/' + CSessionBackups::IndexName.toString());
+        index.Load();
+        for (const QString& section : index.Sections()) {
+            kept << index.GetString(section, u"Name"_s) + u": "_s
+                    + QString::fromUtf8(Read(swap.Folder() + u'/' + index.GetString(section, u"File"_s)));
+        }
+        return kept;
+    }
+    // Typing at the start of the text, through the document's edits as the editor's go.
+    static void Type(CSourceDoc& document, const QString& text) { document.InsertInLine({ 0, 0 }, text); }
+    static void Pass(CSwapCopies& swap)
+    {
+        swap.Pass();
+        swap.WaitForWriter();
+    }
+    // Whether a process that is not this one sees the folder as live (a
+    // second start does).
+    static bool LiveToAnotherProcess(const QString& folder)
+    {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(CSwapCopies::IsLiveFolder(folder) ? 0 : 1);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+};
+
+} // namespace
+
+// Copies follow the documents pass by pass: written when changed, rewritten
+// only after a further change, gone as the document is saved or when closed;
+// the user's file is never touched, and the exit removes the folder.
+TEST_F(SwapCopiesTest, CopiesFollowTheChangedDocumentsAndTheFilesStayAsSaved)
+{
+    CSourceDoc* named = Open(Write(u"named.txt"_s, "saved text\n"));
+    auto* untitled = dynamic_cast<CSourceDoc*>(m_manager->OpenDocumentOfType(u".txt"_s));
+    ASSERT_TRUE(named && untitled);
+    auto swap = std::make_unique<CSwapCopies>(Root(), std::chrono::hours(1));
+    Pass(*swap);
+    EXPECT_TRUE(swap->Folder().isEmpty()) << "nothing changed: no folder";
+
+    Type(*named, u"typed since the save: "_s);
+    Type(*untitled, u"never saved"_s);
+    Pass(*swap);
+    const QString title = untitled->DefaultSaveName();
+    EXPECT_EQ(Kept(*swap),
+        QStringList({ PathOf(u"named.txt"_s) + u": typed since the save: saved text\n"_s,
+            title + u": never saved"_s }));
+    EXPECT_EQ(Read(PathOf(u"named.txt"_s)), "saved text\n");
+    // The running session's copies are not another start's to offer.
+    EXPECT_TRUE(Offered().isEmpty());
+    EXPECT_TRUE(LiveToAnotherProcess(swap->Folder()));
+
+    const QString untitledCopy = swap->Folder() + u"/2 "_s + title;
+    const QDateTime written = QFileInfo(untitledCopy).lastModified();
+    Type(*named, u"more "_s);
+    Pass(*swap);
+    EXPECT_EQ(QFileInfo(untitledCopy).lastModified(), written)
+        << "an unchanged document is not written again";
+    EXPECT_EQ(Kept(*swap).first(), PathOf(u"named.txt"_s) + u": more typed since the save: saved text\n"_s);
+
+    ASSERT_TRUE(named->Save(SaveKind::User));
+    swap->WaitForWriter();
+    EXPECT_EQ(Kept(*swap), QStringList({ title + u": never saved"_s }));
+    EXPECT_FALSE(QFileInfo::exists(swap->Folder() + u"/1 named.txt"_s));
+
+    const QString folder = swap->Folder();
+    swap.reset();
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "a clean exit leaves nothing to offer";
+}
+
+// A session that ended without removing its folder (its lock is free) is
+// offered by the next start: only the copies its index names, even when its
+// writing was cut short and left a half-written file; discarding the last
+// copy takes the folder along.
+TEST_F(SwapCopiesTest, AnEndedSessionsCopiesAreOfferedAndDiscardingTheLastRemovesItsFolder)
+{
+    auto* untitled = dynamic_cast<CSourceDoc*>(m_manager->OpenDocumentOfType(u".txt"_s));
+    ASSERT_NE(untitled, nullptr);
+    CSwapCopies swap(Root(), std::chrono::hours(1));
+    Type(*untitled, u"\u00E4 text \u20AC"_s);
+    Pass(swap);
+    const QString folder = swap.Folder();
+    // What an ended session looks like: a copy of the folder, with nobody holding its lock.
+    const QString ended = Root() + u"/ended"_s;
+    ASSERT_TRUE(QDir().mkpath(ended));
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(folder + u'/' + name, ended + u'/' + name));
+    testsupport::WriteFile(ended + u"/2 Text2.txt.partial"_s, "half");
+    EXPECT_FALSE(CSwapCopies::IsLiveFolder(ended));
+    EXPECT_EQ(Offered(), QStringList({ untitled->DefaultSaveName() + u": \u00E4 text \u20AC"_s }));
+
+    CSwapCopies::RemoveEmptySwapFolders(Root());
+    EXPECT_TRUE(QFileInfo::exists(ended)) << "a folder with copies to offer stays";
+    ASSERT_TRUE(CSessionBackups(Root()).Discard(CSessionBackups(Root()).Pending().front()));
+    EXPECT_FALSE(QFileInfo::exists(ended));
+    EXPECT_TRUE(QFileInfo::exists(folder)) << "the running session's folder is not touched";
+}

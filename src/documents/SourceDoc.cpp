@@ -274,8 +274,9 @@ bool CSourceDoc::LoadFile(const QString& path, LoadMode mode)
     if (loaded && mode == LoadMode::Interactive) {
         CDocumentView* view = FirstView();
         const CDocumentSettings& settings = DocumentSettings();
-        if (view && view->IsSourceEditor() && view->GetEditorDispatch(false) && view->ViewWidget()
-            && settings.codeFolding && settings.autoFoldOnOpen)
+        // The view's script object is made on first use, which may be this one.
+        if (view && view->IsSourceEditor() && view->ViewWidget() && settings.codeFolding
+            && settings.autoFoldOnOpen)
             RunFoldCodeScript(*this, view);
         ShowLineEndMode(*this, false);
         CDocumentView* active = GetActiveEditorView();

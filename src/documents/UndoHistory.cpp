@@ -32,6 +32,9 @@ CUndoRecord* CUndoHistory::Push(std::unique_ptr<CUndoRecord> record, ClearRedo c
         if (!m_openGroup) {
             auto group = std::make_unique<CUndoGroup>(u"Group"_s);
             group->SetMacroLength(macroLength);
+            // A group of records that change no text (a script that only folds
+            // lines) leaves the document at its save point.
+            group->SetSerial(TopSerial());
             m_openGroup = group.get();
             m_undo.push_back(std::move(group));
             // Records waiting for redo were made on the text before the

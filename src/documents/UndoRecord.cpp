@@ -1,5 +1,7 @@
 #include "documents/UndoRecord.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 QString CUndoRecord::GetUndoText() const
@@ -23,6 +25,12 @@ QString CUndoRecord::GetRepeatText() const
         break;
     }
     return QString();
+}
+
+bool CUndoGroup::ChangesText() const
+{
+    return std::any_of(
+        m_records.begin(), m_records.end(), [](const auto& record) { return record->ChangesText(); });
 }
 
 void CUndoGroup::Append(std::unique_ptr<CUndoRecord> record)

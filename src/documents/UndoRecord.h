@@ -88,6 +88,8 @@ public:
     void Undo(CSourceDoc& document) override;
     void Redo(CSourceDoc& document) override;
     bool IsGroup() const override { return true; }
+    // A group of records that change no text (folds alone) leaves the document at its save point.
+    bool ChangesText() const override;
 
 private:
     std::vector<std::unique_ptr<CUndoRecord>> m_records; // in the order they were made

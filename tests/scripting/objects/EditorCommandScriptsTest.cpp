@@ -63,6 +63,32 @@ function OnNotify(editor) {
         EXPECT_FALSE(Enabled(*view, id)) << id;
 }
 
+// With code folding and "Auto update code folding on open" on, a file opens
+// folded by its kind's script; folding, on open or refreshed later, changes
+// no text, so the document stays unmodified.
+TEST_F(EditorObjects, FoldsComeWithTheOpenedFileAndRefreshingThemLeavesItUnmodified)
+{
+    CSourceDoc* first = OpenFile(u"first.txt"_s, "x\n");
+    ASSERT_NE(ViewOf(first), nullptr);
+    KindScripts kind(*ViewOf(first), PathOf(u"TextKind"_s));
+    kind.Write(u"onFoldCode.script"_s, uR"(
+function OnNotify(editor) {
+    var lines = editor.getLines();
+    lines.promoteAllLines();
+    lines.demoteLines(1, 4, false);
+    lines.update("Fold Code");
+})"_s);
+    CSourceDoc* document = OpenFile(u"folded.txt"_s, "0\n1 {\n2\n3\n4 }\n5\n");
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(document->HasFolds());
+    EXPECT_EQ(document->GetLine(3)->Parent(), document->GetLine(1));
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_TRUE(view->OnCommand(editorcmd::RefreshFolding));
+    EXPECT_TRUE(document->HasFolds());
+    EXPECT_FALSE(document->IsModified()) << "folding is no change of the text";
+}
+
 TEST_F(EditorObjects, DebuggerCommandsRunTheHandlersThePublishedDebuggerNames)
 {
     CSourceDoc* text = OpenFile(u"notjava.txt"_s, "x\n");

@@ -15,6 +15,7 @@
 #include "mainframe/CommandIds.h"
 #include "mainframe/HotKeyFile.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/MainFrameProtocol.h"
 #include "mainframe/MainMenus.h"
 #include "mainframe/MenuModel.h"
 #include "mainframe/SpellingCommands.h"
@@ -127,6 +128,13 @@ void CMainFrame::RegisterFrameCommands()
             copy->ClearOutputUndoable();
         m_outputPanel->ClearActiveTab();
     });
+    // The next or previous error line of the output tab in front, its file opened at the place.
+    for (const bool next : { true, false }) {
+        m_frameCommands.On(next ? cmd::NextError : cmd::PreviousError, [this, next] {
+            ShowOutputPanel(true);
+            m_protocol->GoToOutputError(next, m_outputPanel->GetActiveTabWindow());
+        });
+    }
     for (const int id : cmd::IdleCommands)
         m_frameCommands.On(id, [] {});
     m_frameCommands.On(

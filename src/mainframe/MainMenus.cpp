@@ -129,6 +129,8 @@ constexpr CMenuItemSpec Table[] = {
     { Popup, u"&Tools" },
     { cmd::Stop, u"Stop" },
     { cmd::ClearOutput, u"Clear output" },
+    { cmd::NextError, u"Ne&xt Error\tF4" },
+    { cmd::PreviousError, u"Pre&vious Error\tShift+F4" },
     { Sep },
     { cmd::OpenWebBrowser, u"Open Web Browser..." },
     { Sep },

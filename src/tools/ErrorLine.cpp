@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -158,7 +159,10 @@ std::optional<CErrorLineTarget> CompilerForm(const QString& text, const QString&
     const int line = match.captured(2).toInt(&fits);
     if (!fits)
         return std::nullopt;
-    return LineTarget(path, line);
+    // The caret goes to the column the compiler names (counted from 1, as display columns).
+    const int column = std::clamp(match.captured(3).toInt() - 1, 0, std::numeric_limits<int>::max() - 1);
+    return CErrorLineTarget { path, CErrorLineTarget::Show::Columns, line, { line, column },
+        { line, column } };
 }
 
 std::optional<CErrorLineTarget> GenericForm(const QString& text, const QString& folder)

@@ -27,7 +27,8 @@ struct CErrorLineTarget {
 //  1. the program's own reports: "File \"<path>\" Line <a>[:<b>:<c>:<d>]";
 //  2. javac's "<file>.java:<line>:" (or four numbers for a range of columns);
 //  3. "<file>.java(<line>)";
-//  4. gcc's and clang's "<file>:<line>:<column>:", when the file exists;
+//  4. gcc's and clang's "<file>:<line>:<column>:", when the file exists,
+//     leading to that column;
 //  5. the generic "<file>(<line>)" and "<file>:<line>:" forms (or four
 //     numbers after the colon), the parenthesis form chosen when a '('
 //     follows the first '.' before any ':' or before a ','.

@@ -15,6 +15,8 @@
 #include "documents/SessionBackups.h"
 #include "documents/SourceDoc.h"
 #include "documents/TemplateKinds.h"
+#include "editor/SourceEdit.h"
+#include "mainframe/CommandIds.h"
 #include "mainframe/WindowMenu.h"
 #include "mainframe/WindowPlacement.h"
 #include "platform/MessageBox.h"
@@ -189,6 +191,42 @@ TEST_F(DocumentRequestFixture, AWindowRectangleKeepsTheMainWindowOnTheScreen)
     SendMainFrameMessage(WM_IDE_SET_WINDOW_RECT, 0, platform::LParam(&offScreen));
     EXPECT_TRUE(m_frame->screen()->availableGeometry().intersects(m_frame->geometry()));
     EXPECT_NE(SendMainFrameMessage(WM_IDE_GET_FOCUS_WINDOW), -1);
+}
+
+// F4 and Shift+F4 (the Tools menu's Next and Previous Error) follow the
+// error lines of the output tab in front, and a compiler's line and column
+// put the caret at that column.
+TEST_F(DocumentRequestFixture, NextAndPreviousErrorFollowTheTabInFrontToTheColumn)
+{
+    const QString source = m_dir.filePath(u"main.c"_s);
+    testsupport::WriteFile(source, "int main(void)\n{\n    int x = ;\n    return y;\n}\n");
+    COutputTabPanel* panel = m_frame->OutputPanel();
+    COutputEdit* build = panel->FindOrCreateTab(u"Build"_s);
+    for (const QString& line : { source + u":3:13: error: expected expression before ';' token"_s,
+             u"    3 |     int x = ;"_s, source + u":4:12: error: 'y' undeclared"_s })
+        WriteOutputText(line, OUTPUT_APPEND_LINE, build);
+    panel->ActivateOutputWindow(false, build);
+    QAction* next = Item(cmd::NextError);
+    QAction* previous = Item(cmd::PreviousError);
+    ASSERT_TRUE(next && previous);
+    EXPECT_EQ(next->shortcut(), QKeySequence(Qt::Key_F4));
+    EXPECT_EQ(previous->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F4));
+    const auto caret = [] {
+        const auto* view = dynamic_cast<CSourceEdit*>(CSourceDoc::GetActiveEditorView());
+        return view ? std::pair(view->Selection().start.m_row, view->Selection().start.m_char)
+                    : std::pair(-1, -1);
+    };
+    const std::pair<QAction*, std::pair<int, int>> steps[] = {
+        { next, { 2, 12 } },
+        { next, { 3, 11 } },
+        { previous, { 2, 12 } },
+    };
+    for (const auto& [action, expected] : steps) {
+        action->trigger();
+        platform::MessageHub::PumpPending();
+        EXPECT_EQ(caret(), expected) << action->text().toStdString();
+    }
+    EXPECT_EQ(panel->GetActiveTabWindow(), build);
 }
 
 TEST_F(DocumentRequestFixture, ErrorLinesOfTheOutputOpenTheirFiles)

@@ -66,7 +66,8 @@ TEST(ParseErrorLine, FormsOfTheProgramAndOfTools)
         { java + u"(x)"_s, std::nullopt },
         { c + u"(0) : warning"_s, CErrorLineTarget { c, Show::Line, 0, {}, {} } },
         { c + u":0: warning"_s, CErrorLineTarget { c, Show::Line, 0, {}, {} } },
-        { c + u":4:7: warning: f (a, b)"_s, CErrorLineTarget { c, Show::Line, 4, {}, {} } },
+        // gcc's column (from 1) becomes the caret's display column (from 0).
+        { c + u":4:7: warning: f (a, b)"_s, CErrorLineTarget { c, Show::Columns, 4, { 4, 6 }, { 4, 6 } } },
         { u"no dot at all"_s, std::nullopt },
         { u"Step 1. Done"_s, std::nullopt },
         { u"/no/such/file.c:3:1: error: x"_s, std::nullopt },
@@ -130,6 +131,12 @@ TEST(ParseErrorLine, RealGccAndJavacOutput)
         lines.push_back(target.line);
     EXPECT_NE(std::find(lines.begin(), lines.end(), 3), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), 4), lines.end());
+    // "    int x = ;": the error stands at the ';', column 13 as gcc counts.
+    const auto atSemicolon = std::find_if(
+        targets.begin(), targets.end(), [](const CErrorLineTarget& target) { return target.line == 3; });
+    ASSERT_NE(atSemicolon, targets.end());
+    EXPECT_EQ(atSemicolon->show, CErrorLineTarget::Show::Columns);
+    EXPECT_EQ(atSemicolon->from, CTextPos(3, 12));
 
     WriteFile(
         dir.filePath(u"Broken.java"_s), "class Broken {\n    void f() {\n        int x = y;\n    }\n}\n");
@@ -157,7 +164,7 @@ TEST(ParseErrorLine, RelativeNamesAreTheCommandFolders)
     const QString c = dir.filePath(u"broken.c"_s);
     const QString java = dir.filePath(u"A.java"_s);
     const std::pair<QString, std::optional<CErrorLineTarget>> cases[] = {
-        { u"broken.c:3:1: error: x"_s, CErrorLineTarget { c, Show::Line, 3, {}, {} } },
+        { u"broken.c:3:1: error: x"_s, CErrorLineTarget { c, Show::Columns, 3, { 3, 0 }, { 3, 0 } } },
         { u"./broken.c:4: warning"_s, CErrorLineTarget { c, Show::Line, 4, {}, {} } },
         { u"broken.c(5) : error"_s, CErrorLineTarget { c, Show::Line, 5, {}, {} } },
         { u"    [javac] A.java:15: error"_s, CErrorLineTarget { java, Show::Line, 15, {}, {} } },
@@ -165,7 +172,7 @@ TEST(ParseErrorLine, RelativeNamesAreTheCommandFolders)
         { u"File \"broken.c\" Line 7: x"_s, CErrorLineTarget { c, Show::Line, 7, {}, {} } },
         // Absolute names stay as they are.
         { elsewhere.filePath(u"broken.c"_s) + u":2:1: error"_s,
-            CErrorLineTarget { elsewhere.filePath(u"broken.c"_s), Show::Line, 2, {}, {} } },
+            CErrorLineTarget { elsewhere.filePath(u"broken.c"_s), Show::Columns, 2, { 2, 0 }, { 2, 0 } } },
         { u"missing.c:3:1: error: x"_s, std::nullopt },
     };
     for (const auto& [line, expected] : cases) {

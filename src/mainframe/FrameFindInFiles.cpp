@@ -12,6 +12,7 @@
 #include "mainframe/CommandIds.h"
 #include "mainframe/MainFrame.h"
 #include "platform/CmdUI.h"
+#include "platform/MessageBox.h"
 #include "scripthost/EventScripts.h"
 #include "scripting/objects/values/List.h"
 #include "scripting/ui/FindInFilesSettings.h"
@@ -23,6 +24,7 @@
 #include "workspace/project/WorkspaceDoc.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -98,6 +100,23 @@ std::optional<CFindInFilesPlace> PlaceOf(const CFindInFilesValues& values, COutp
     return place;
 }
 
+// Many files change at once, and no Undo takes that back for the closed
+// ones: the user sees what would change, file by file, and agrees first.
+bool ConfirmReplace(const CReplacePreview& preview, const CFilesReplaceQuery& query)
+{
+    constexpr std::size_t MaxListed = 15;
+    qint64 total = 0;
+    for (const auto& [path, count] : preview)
+        total += count;
+    QString text = u"Replace %1 occurrence(s) of '%2' with '%3' in %4 file(s)?\n"_s.arg(total).arg(
+        query.options.findText, query.replacement, QString::number(preview.size()));
+    for (std::size_t i = 0; i < std::min(preview.size(), MaxListed); ++i)
+        text += u"\n%1: %2"_s.arg(ToFolderAliasPath(preview[i].first)).arg(preview[i].second);
+    if (preview.size() > MaxListed)
+        text += u"\n... and %1 more file(s)"_s.arg(preview.size() - MaxListed);
+    return platform::DoMessageBox(text, platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES;
+}
+
 } // namespace
 
 void CMainFrame::OnFindInFiles()
@@ -149,6 +168,8 @@ void CMainFrame::OnReplaceInFiles()
     if (!place)
         return;
     request.place = *place;
+    request.confirm
+        = [query = request.query](const CReplacePreview& preview) { return ConfirmReplace(preview, query); };
     StartReplaceInFiles(request);
 }
 

@@ -198,6 +198,20 @@ CFileReplaced CFilesReplace::ReplaceInClosedFile(const QString& path)
     return { replaced.count, {} };
 }
 
+int CFilesReplace::CountInFile(const QString& path)
+{
+    CLanternDocManager* manager = CLanternDocManager::Instance();
+    if (auto* document = dynamic_cast<CSourceDoc*>(manager ? manager->FindOpenDocument(path) : nullptr))
+        return ReplaceInBytes(document->Text().toUtf8()).count;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray bytes = file.readAll();
+    if (CFileTextMatcher::IsBinary(std::string_view(bytes.constData(), std::size_t(bytes.size()))))
+        return 0;
+    return ReplaceInBytes(bytes).count;
+}
+
 CFileReplaced CFilesReplace::ReplaceInFile(const QString& path)
 {
     CLanternDocManager* manager = CLanternDocManager::Instance();
@@ -225,16 +239,41 @@ CReplaceInFilesSummary ReplaceInFiles(const CReplaceInFilesRequest& request, con
         = [](const std::function<void()>& work) { platform::MessageHub::Instance().RunOnUiThread(work); };
     std::unique_ptr<CFilesReplace> replace;
     onUi([&] { replace = CFilesReplace::Create(query); });
+    QStringList files;
     if (replace) {
-        std::set<std::pair<dev_t, ino_t>> done;
+        // A file reached again through a link is replaced in once.
+        std::set<std::pair<dev_t, ino_t>> seen;
         for (const QString& path : CollectSearchFiles(request.place, stop)) {
+            struct stat info { };
+            if (::stat(QFile::encodeName(path).constData(), &info) != 0
+                || seen.insert({ info.st_dev, info.st_ino }).second)
+                files << path;
+        }
+    }
+    if (replace && request.confirm) {
+        CReplacePreview preview;
+        for (const QString& path : std::as_const(files)) {
             if (stop.load())
                 break;
-            // A file reached again through a link was replaced in already.
-            struct stat info { };
-            if (::stat(QFile::encodeName(path).constData(), &info) == 0
-                && !done.insert({ info.st_dev, info.st_ino }).second)
-                continue;
+            int count = 0;
+            onUi([&] { count = replace->CountInFile(path); });
+            if (count > 0)
+                preview.emplace_back(path, count);
+        }
+        bool agreed = false;
+        if (!preview.empty() && !stop.load())
+            onUi([&] { agreed = request.confirm(preview); });
+        if (!agreed) {
+            if (!preview.empty())
+                WriteOutputText(
+                    u"Replace in Files cancelled: no file was changed"_s, OUTPUT_APPEND_LINE, target);
+            replace.reset();
+        }
+    }
+    if (replace) {
+        for (const QString& path : std::as_const(files)) {
+            if (stop.load())
+                break;
             CFileReplaced outcome;
             onUi([&] { outcome = replace->ReplaceInFile(path); });
             if (!outcome.error.isEmpty()) {

@@ -6,8 +6,11 @@
 #include <QByteArrayView>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class COutputEdit;
 class CRegexSearch;
@@ -58,6 +61,8 @@ public:
     // The open document of the file when there is one, else the file on disk;
     // a file with unsaved changes in a window of another kind is left alone.
     CFileReplaced ReplaceInFile(const QString& path);
+    // How many replacements ReplaceInFile would make now, changing nothing.
+    int CountInFile(const QString& path);
 
 private:
     CFilesReplace(CFilesReplaceQuery query, std::shared_ptr<CRegexSearch> compiled);
@@ -66,11 +71,18 @@ private:
     std::shared_ptr<CRegexSearch> m_compiled; // expressions only
 };
 
+// The files a Replace in Files would change, with the replacements in each,
+// in the order they will be changed.
+using CReplacePreview = std::vector<std::pair<QString, int>>;
+
 // The order of one Replace in Files.
 struct CReplaceInFilesRequest {
     CFilesReplaceQuery query;
     CFindInFilesPlace place;
     COutputEdit* outputTarget = nullptr; // the find tab; null: the default output
+    // Asked on the user-interface thread before any file changes, with what
+    // would change; false changes nothing. None: no question.
+    std::function<bool(const CReplacePreview& preview)> confirm;
 };
 
 // What one Replace in Files did.
@@ -81,8 +93,9 @@ struct CReplaceInFilesSummary {
 };
 
 // Replaces in every file of the place, in the order Find in Files lists
-// them, writing "Replacing '<text>' with '<replacement>'...", a line per
-// changed file ("File \"%s\" : <n> replacement(s)") or file left as it was
+// them; when the request asks for a confirmation, the files are counted
+// first and nothing changes unless the user agrees. Writes "Replacing '<text>' with '<replacement>'...", a
+// line per changed file ("File \"%s\" : <n> replacement(s)") or file left as it was
 // ("File \"%s\" : Not changed: <reason>"), and "Replaced <n> occurrence(s)
 // in <m> file(s)" to the target; `stop` ends it between two files. The walk
 // runs on the calling thread, each file's replacement on the user-interface

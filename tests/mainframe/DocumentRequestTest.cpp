@@ -12,6 +12,7 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/EditorsDoc.h"
 #include "documents/EditorsView.h"
+#include "documents/FindSettings.h"
 #include "documents/SessionBackups.h"
 #include "documents/SourceDoc.h"
 #include "documents/TemplateKinds.h"
@@ -22,6 +23,7 @@
 #include "platform/MessageBox.h"
 #include "platform/MessageHub.h"
 #include "scripting/objects/application/Command.h"
+#include "scripting/ui/FindInFilesSettings.h"
 #include "support/TestSupport.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputSink.h"
@@ -227,6 +229,30 @@ TEST_F(DocumentRequestFixture, NextAndPreviousErrorFollowTheTabInFrontToTheColum
         EXPECT_EQ(caret(), expected) << action->text().toStdString();
     }
     EXPECT_EQ(panel->GetActiveTabWindow(), build);
+}
+
+// Find and Replace in Files propose the place the user chose; a place that
+// is only the settings' fallback (gone, or the projects folder) gives way to
+// the folder of the file being edited.
+TEST_F(DocumentRequestFixture, FindInFilesProposesTheEditedFilesFolderOverTheFallback)
+{
+    const QString folder = m_dir.filePath(u"work"_s);
+    testsupport::WriteFile(folder + u"/notes.txt"_s, "x\n");
+    CFindSettings settings;
+    ASSERT_NE(OpenFile(folder + u"/notes.txt"_s), nullptr);
+    const QString chosen = m_dir.path();
+    const struct {
+        QString stored;
+        QString proposed;
+    } cases[] = {
+        { chosen, chosen },
+        { m_dir.filePath(u"gone"_s), folder },
+        { GetMyProjectsFolder(), folder },
+    };
+    for (const auto& [stored, proposed] : cases) {
+        settings.AssignSearchPath(stored);
+        EXPECT_EQ(FindInFilesValuesFromSettings(settings, true).place, proposed) << stored.toStdString();
+    }
 }
 
 TEST_F(DocumentRequestFixture, ErrorLinesOfTheOutputOpenTheirFiles)

@@ -1,5 +1,6 @@
 #include "FrameTestSupport.h"
 #include "base/TrackedJob.h"
+#include "documents/DocumentTestSupport.h"
 #include "documents/FindSettings.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/MenuModel.h"
@@ -209,6 +210,34 @@ TEST_F(FindInFilesFixture, DocumentSetPlaceSearchesTheFilesItsScriptLists)
     CFindSettings::SetInstance(nullptr);
 }
 
+// Answering No to the question before Replace in Files changes anything
+// leaves every file as it was, and the find tab says so.
+TEST_F(FindInFilesFixture, ReplaceInFilesChangesNothingUnlessTheUserAgrees)
+{
+    const QString root = m_dir.filePath(u"refused"_s);
+    WriteFile(root + u"/a.txt"_s, "old text\n");
+    CFindSettings settings;
+    CFindSettings::SetInstance(&settings);
+    settings.SetFindWhat(u"old"_s);
+    settings.SetFileTypes(u"*.txt"_s);
+    settings.SetSearchPath(root);
+    CBoxAnswers boxes(platform::IDNO);
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<CReplaceInFilesDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        dialog->findChild<QComboBox*>(u"1153"_s)->setEditText(u"new"_s);
+        dialog->findChild<QPushButton*>(u"1"_s)->click();
+    });
+    m_frame->Menus().FindItem(cmd::ReplaceInFiles)->trigger();
+    WaitForFindInFiles();
+    ASSERT_EQ(boxes.asked.size(), 1);
+    EXPECT_EQ(testsupport::ReadFile(root + u"/a.txt"_s), "old text\n");
+    COutputEdit* tab = m_frame->OutputPanel()->FindOrCreateTab(u"Find In Files 1"_s);
+    EXPECT_TRUE(tab->Text().contains(u"Replace in Files cancelled: no file was changed"_s))
+        << tab->Text().toStdString();
+    CFindSettings::SetInstance(nullptr);
+}
+
 TEST_F(FindInFilesFixture, ReplaceInFilesCommandReplacesWhatItsDialogSays)
 {
     const QString root = m_dir.filePath(u"replace"_s);
@@ -221,6 +250,8 @@ TEST_F(FindInFilesFixture, ReplaceInFilesCommandReplacesWhatItsDialogSays)
     settings.SetSearchPath(root);
     COutputEdit* tab = m_frame->OutputPanel()->FindOrCreateTab(u"Find In Files 2"_s);
     m_frame->OutputPanel()->ActivateOutputWindow(false, tab);
+    // Asked before anything changes: the files and their counts.
+    CBoxAnswers boxes(platform::IDYES);
     QTimer::singleShot(0, [] {
         auto* dialog = qobject_cast<CReplaceInFilesDialog*>(QApplication::activeModalWidget());
         ASSERT_TRUE(dialog);
@@ -237,6 +268,10 @@ TEST_F(FindInFilesFixture, ReplaceInFilesCommandReplacesWhatItsDialogSays)
     });
     m_frame->Menus().FindItem(cmd::ReplaceInFiles)->trigger();
     WaitForFindInFiles();
+    EXPECT_EQ(boxes.asked,
+        QStringList(
+            { u"Replace 2 occurrence(s) of 'colou?r(s?)' with 'hue$1' in 1 file(s)?\n\n%1/a.txt: 2"_s.arg(
+                root) }));
     EXPECT_EQ(testsupport::ReadFile(root + u"/a.txt"_s), "hue and hues\n");
     EXPECT_EQ(settings.FindWhat(), u"colou?r(s?)"_s);
     EXPECT_EQ(settings.ReplaceWith(), u"hue$1"_s);

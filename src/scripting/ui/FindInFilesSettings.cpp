@@ -1,20 +1,51 @@
 #include "scripting/ui/FindInFilesSettings.h"
 
 #include "base/FileNames.h"
+#include "base/FolderLayout.h"
+#include "base/NamedFolders.h"
+#include "documents/Document.h"
 #include "documents/FindSettings.h"
+#include "documents/SourceDoc.h"
 #include "scripting/objects/editor/FindParameters.h"
 #include "scripting/objects/values/List.h"
 #include "workspace/places/ManagePlaces.h"
 #include "workspace/project/WorkspaceDoc.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The place a search proposes. One the user chose stays; the settings' own
+// fallback (no place, one that is gone, the projects or the program folder)
+// gives way to the folder of the file being edited, else the open project's.
+QString ProposedPlace(const QString& stored)
+{
+    const QString expanded = QDir::cleanPath(ExpandLeadingFolderAlias(stored));
+    const bool fallback = stored.isEmpty() || !QFileInfo(expanded).isDir()
+        || expanded == QDir::cleanPath(GetMyProjectsFolder())
+        || expanded == QDir::cleanPath(GetProgramFolder());
+    if (!fallback || stored.startsWith(u'$'))
+        return stored;
+    const CDocumentView* view = CSourceDoc::GetActiveEditorView();
+    const CDocument* document = view ? view->GetDocument() : nullptr;
+    if (document && !document->GetPathName().isEmpty())
+        return QFileInfo(document->GetPathName()).absolutePath();
+    if (g_currentProject && !g_currentProject->GetPathName().isEmpty())
+        return QFileInfo(g_currentProject->GetPathName()).absolutePath();
+    return stored;
+}
+
+} // namespace
 
 CFindInFilesValues FindInFilesValuesFromSettings(const CFindSettings& settings, bool firstOutputTab)
 {
     CFindInFilesValues values;
     values.findText = settings.FindWhat();
     values.fileTypes = settings.FileTypes();
-    values.place = settings.SearchPath();
+    values.place = ProposedPlace(settings.SearchPath());
     values.matchCase = settings.CaseSensitive();
     values.wholeWord = settings.WholeWord();
     values.lookInSubfolders = settings.SearchSubFolders();

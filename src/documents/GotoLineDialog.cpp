@@ -29,6 +29,9 @@ CGotoLineDialog::CGotoLineDialog(QWidget* parent)
     layout->addWidget(buttons);
     setFocusProxy(m_edit);
     m_edit->setFocus();
+    // Wide enough that the window manager shows the whole title, with room for its buttons.
+    constexpr int TitleBarButtons = 160;
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + TitleBarButtons);
 }
 
 QString CGotoLineDialog::LineText() const

@@ -3,6 +3,7 @@
 #include "documents/DocumentSettings.h"
 #include "documents/DocumentTexts.h"
 #include "documents/EditorMultiDocTemplate.h"
+#include "documents/FrameTitles.h"
 #include "documents/HeldKeys.h"
 #include "documents/SafeSaveFile.h"
 #include "documents/SessionBackups.h"
@@ -569,7 +570,9 @@ bool CSourceDoc::SaveModified()
     if (!untitled && (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier)
         && !CHeldKeys::IsF4Down())
         return Save(SaveKind::User);
-    const QString name = (untitled ? GetTitle() : QFileInfo(GetPathName()).fileName()) + TitleSuffix();
+    // The question names the document, not its modified mark.
+    const QString name
+        = (untitled ? WithoutModifiedMark(GetTitle()) : QFileInfo(GetPathName()).fileName()) + TitleSuffix();
     const int answer
         = platform::DoMessageBox(doctext::SaveChangesTo.toString().arg(name), platform::MB_YESNOCANCEL);
     if (answer == platform::IDCANCEL)

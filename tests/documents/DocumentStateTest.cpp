@@ -1,6 +1,7 @@
 #include "documents/DocumentTestSupport.h"
 #include "documents/FileLock.h"
 #include "documents/FolderTrust.h"
+#include "documents/FrameTitles.h"
 #include "documents/ScriptDoc.h"
 #include "documents/SourceDoc.h"
 #include "scripthost/ScriptCache.h"
@@ -51,6 +52,19 @@ TEST_F(DocumentStateTest, ReadOnlyTurnsTheFilesAttributeAndEditingTogether)
     QFile::remove(path);
     document->OnReadOnly();
     EXPECT_TRUE(m_frame.Output().contains(u"can not be set for an invalid path"_s));
+}
+
+// The save question names a document never saved by its title alone, without the modified mark.
+TEST_F(DocumentStateTest, TheSaveQuestionNamesAnUntitledDocumentWithoutItsModifiedMark)
+{
+    auto* document = dynamic_cast<CSourceDoc*>(m_manager->OpenDocumentOfType(u".txt"_s));
+    ASSERT_NE(document, nullptr);
+    document->InsertInLine({ 0, 0 }, u"typed"_s);
+    ASSERT_TRUE(document->GetTitle().endsWith(u'*'));
+    m_boxes.answers = { platform::IDCANCEL };
+    EXPECT_FALSE(document->SaveModified());
+    ASSERT_FALSE(m_boxes.asked.isEmpty());
+    EXPECT_EQ(m_boxes.asked.last(), u"Save changes to %1?"_s.arg(WithoutModifiedMark(document->GetTitle())));
 }
 
 TEST_F(DocumentStateTest, EditFileAutoReloadAndTheCodePageAreToggles)

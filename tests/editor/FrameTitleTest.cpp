@@ -126,6 +126,14 @@ TEST(CGotoLineDialog, TheLineTextIsReadAsAtoiReadsIt)
             << QString::fromUtf16(c.text).toStdString();
 }
 
+TEST(CGotoLineDialog, OpensWideEnoughForItsWholeTitle)
+{
+    CGotoLineDialog dialog(nullptr);
+    dialog.show();
+    // Room for the title beside a window icon and three title-bar buttons of 32 pixels.
+    EXPECT_GE(dialog.width(), dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 4 * 32);
+}
+
 TEST_F(EditorTest, GoToLineSelectsTheLineTheDialogNames)
 {
     QByteArray text;

@@ -1,5 +1,5 @@
-// The Project menu: New, Open, Save and Close Project, and Manage Places;
-// and the command that finds the active editor's file in the workspace tab
+// The Project menu: New, Open, Save and Close Project, Add Build Package
+// and Manage Places; and the command that finds the active editor's file in the workspace tab
 // in front. Projects open through the one project holder, which saves and
 // closes the open project first.
 
@@ -13,16 +13,13 @@
 #include "mainframe/MainFrame.h"
 #include "platform/CmdUI.h"
 #include "platform/MessageBox.h"
-#include "scripthost/EventScripts.h"
+#include "scripting/objects/host/BuildPackageChooser.h"
 #include "workspace/panel/WorkspaceBar.h"
 #include "workspace/places/ManagePlaces.h"
 #include "workspace/project/NewProjectDialog.h"
+#include "workspace/project/Package.h"
 #include "workspace/project/ProjectHolder.h"
 #include "workspace/project/WorkspaceDoc.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -47,17 +44,15 @@ void NewProject(QWidget* owner)
     CNewProjectDialog dialog(owner);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const QString path = dialog.ProjectPath();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return;
-    if (!QFileInfo::exists(path)) {
-        QFile file(path);
-        file.open(QIODevice::NewOnly | QIODevice::WriteOnly);
-    }
-    if (CWorkspaceDoc* project = CProjectHolder::Instance().OpenDocumentFile(path)) {
-        project->SetModifiedFlag(true);
-        NotifyScriptFile(u"\\EventHandlers\\Project\\onNewProject.script"_s);
-    }
+    CProjectHolder::Instance().NewProject(dialog.ProjectPath());
+}
+
+// A folder of the user's becomes a build package of the open project, so
+// that its files show in the workspace tabs.
+void AddBuildPackage(QWidget* owner)
+{
+    if (g_currentProject)
+        ChooseNewBuildPackage({}, QString(), u"new package"_s, owner);
 }
 
 void OpenProject()
@@ -93,6 +88,8 @@ void CIdeApp::RegisterProjectCommands()
     m_appCommands.On(cmd::LocateActiveEditor, [this] { LocateActiveEditor(m_mainFrame.get()); });
     m_appCommands.On(
         cmd::SaveProject, [] { CProjectHolder::Instance().SaveProject(); }, projectOpen);
+    m_appCommands.On(
+        cmd::AddBuildPackage, [this] { AddBuildPackage(m_mainFrame.get()); }, projectOpen);
     m_appCommands.On(
         cmd::CloseProject,
         [] {

@@ -101,6 +101,7 @@ inline constexpr int NewProject = 40285;
 inline constexpr int OpenProject = 40053;
 inline constexpr int SaveProject = 40290;
 inline constexpr int CloseProject = 40069;
+inline constexpr int AddBuildPackage = 40502;
 inline constexpr int ManagePlaces = 40415;
 inline constexpr int LocateActiveEditor = 40362;
 

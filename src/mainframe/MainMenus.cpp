@@ -108,6 +108,7 @@ constexpr CMenuItemSpec Table[] = {
     { cmd::OpenProject, u"Op&en Project..." },
     { cmd::SaveProject, u"Save P&roject" },
     { cmd::CloseProject, u"Close Projec&t" },
+    { cmd::AddBuildPackage, u"Add Build &Package..." },
     { Sep },
     { cmd::ManagePlaces, u"Mana&ge Places..." },
     { End },

@@ -59,6 +59,7 @@ const ItemRow MainItems[] = {
     { cmd::OpenProject, u"&Project", u"Op&en Project...", false, -1 },
     { cmd::SaveProject, u"&Project", u"Save P&roject", false, -1 },
     { cmd::CloseProject, u"&Project", u"Close Projec&t", false, -1 },
+    { cmd::AddBuildPackage, u"&Project", u"Add Build &Package...", false, -1 },
     { cmd::ManagePlaces, u"&Project", u"Mana&ge Places...", false, -1 },
     { cmd::Stop, u"&Tools", u"Stop", false, -1 }, { cmd::ClearOutput, u"&Tools", u"Clear output", true, -1 },
     { cmd::OpenWebBrowser, u"&Tools", u"Open Web Browser...", false, -1 },

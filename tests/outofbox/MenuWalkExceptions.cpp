@@ -71,6 +71,7 @@ constexpr CommandException Exceptions[] = {
     { cmd::Stop, Kind::Greyed, u"", u"no tool or script is running" },
     { cmd::CloseProject, Kind::Greyed, u"", u"no project is open" },
     { cmd::SaveProject, Kind::Greyed, u"", u"no project is open" },
+    { cmd::AddBuildPackage, Kind::Greyed, u"", u"no project is open" },
     { cmd::WindowTabsSplit, Kind::Greyed, u"",
         u"applies to window tabs in several rows, which Qt's tab bar lacks" },
     { cmd::HelpJava, Kind::Greyed, u"", u"no Java help folder is set" },

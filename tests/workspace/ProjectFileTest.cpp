@@ -376,6 +376,27 @@ TEST_F(ProjectFile, TemplateSavesTheOpenProjectBeforeOpeningAnother)
     EXPECT_TRUE(projects.SaveAndCloseProject());
 }
 
+// The New Project command leaves a whole project on disk at once, in a folder
+// it makes, and Save Project writes what was added since.
+TEST_F(ProjectFile, ANewProjectIsWrittenWholeAndSaveProjectKeepsItWhole)
+{
+    CProjectHolder& projects = CProjectHolder::Instance();
+    const QString path = Path(u"made/new.pxv"_s);
+    CWorkspaceDoc* project = projects.NewProject(path);
+    ASSERT_NE(project, nullptr);
+    ProjectBytes empty;
+    empty.Int(7).Int(0).Int(1).Str({}).Str({}).Str({});
+    EXPECT_EQ(ReadFile(path), empty.Bytes());
+    EXPECT_FALSE(project->IsModified());
+
+    ASSERT_TRUE(project->SetProperty(u"kept"_s, platform::Variant(u"yes"_s)));
+    projects.SaveProject();
+    EXPECT_FALSE(project->IsModified());
+    EXPECT_EQ(ReadFile(path), project->StoredBytes());
+    EXPECT_TRUE(ReadFile(path).contains("kept"));
+    EXPECT_TRUE(projects.SaveAndCloseProject());
+}
+
 // Scripts, the command line and posted requests open projects through the
 // template as the Project menu does, so the preference holds for them too.
 TEST_F(ProjectFile, WithoutProjectSupportAProjectFileDoesNotOpen)

@@ -6,6 +6,8 @@
 #include "scripthost/EventScripts.h"
 #include "workspace/project/WorkspaceDoc.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -13,6 +15,7 @@ using namespace platform;
 
 namespace {
 
+const QString OnNewProject = u"\\EventHandlers\\Project\\onNewProject.script"_s;
 const QString OnOpenProject = u"\\EventHandlers\\Project\\onOpenProject.script"_s;
 const QString OnProjectClosed = u"\\EventHandlers\\Project\\onProjectClosed.script"_s;
 
@@ -52,6 +55,23 @@ CWorkspaceDoc* CProjectHolder::OpenDocumentFile(const QString& path)
     if (!create)
         NotifyScriptFile(OnOpenProject);
     return m_document.get();
+}
+
+CWorkspaceDoc* CProjectHolder::NewProject(const QString& path)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return nullptr;
+    if (!QFileInfo::exists(path)) {
+        QFile file(path);
+        file.open(QIODevice::NewOnly | QIODevice::WriteOnly);
+    }
+    CWorkspaceDoc* project = OpenDocumentFile(path);
+    if (!project)
+        return nullptr;
+    project->SetModifiedFlag(true);
+    NotifyScriptFile(OnNewProject);
+    SaveProject();
+    return project;
 }
 
 void CProjectHolder::SaveProject()

@@ -20,6 +20,10 @@ public:
     // exist. The open project, or null; on failure no project is open (the
     // previous one was closed already) unless closing it was refused.
     CWorkspaceDoc* OpenDocumentFile(const QString& path);
+    // The New Project command: makes the file and its folder, opens it as a
+    // new, modified project and writes it whole at once, so that the file is
+    // a complete project from the start. The project, or null.
+    CWorkspaceDoc* NewProject(const QString& path);
     // Saves the open project when it is modified, saying why when it cannot.
     void SaveProject();
     // What closing does when the project cannot be saved.

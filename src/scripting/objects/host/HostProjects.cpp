@@ -11,6 +11,7 @@
 #include "platform/PathHelpers.h"
 #include "scripting/objects/application/Application.h"
 #include "scripting/objects/files/Project.h"
+#include "scripting/objects/host/BuildPackageChooser.h"
 #include "scripting/objects/host/Host.h"
 #include "scripting/objects/links/HostWindowMessages.h"
 #include "scripting/objects/links/ObjectFactories.h"
@@ -105,19 +106,6 @@ Variant CXHost::NewPackage(
     return Variant(DispatchPtr(package));
 }
 
-namespace {
-
-std::vector<CPackageTypeChoice> PackageTypeChoices()
-{
-    std::vector<CPackageTypeChoice> choices;
-    for (const CPackageTypeDefinition& type : PackageTypes())
-        choices.push_back(
-            { type.name, type.text2, type.text3, type.text4, type.text6, type.text7, type.advanceHandler });
-    return choices;
-}
-
-} // namespace
-
 Variant CXHost::ChooseNewPackage(Variant title, Variant folder, Variant name)
 {
     if (IsInterrupted())
@@ -128,17 +116,7 @@ Variant CXHost::ChooseNewPackage(Variant title, Variant folder, Variant name)
     const QString key = VariantToString(name, u"new package"_s);
     DispatchRef<CXPackage> made;
     RunOnUiThread([&] {
-        GetDialogInitialFolder(initial, values.sourcePath, key);
-        platform::ModalDialog<CCreateBuildPackageDialog> dialog(
-            values, PackageTypeChoices(), QApplication::activeWindow());
-        const bool accepted = dialog.Accepted();
-        made = DispatchRef<CXPackage>(dialog ? dialog->Package() : nullptr);
-        // A package that "Advanced..." made goes again when the dialog is cancelled.
-        if (!accepted && made) {
-            if (g_currentProject)
-                g_currentProject->RemovePackage(made.get());
-            made = {};
-        }
+        made = ChooseNewBuildPackage(std::move(values), initial, key, QApplication::activeWindow());
         PumpMessages(false);
     });
     return made ? Variant(DispatchPtr(made)) : Variant();

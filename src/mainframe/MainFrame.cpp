@@ -50,6 +50,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -127,6 +128,13 @@ CMainFrame::CMainFrame(
     m_documentArea->setObjectName(u"MDIClient"_s);
     setCentralWidget(m_documentArea);
     m_tabClient = new CMDITabClient(*this, *m_documentArea);
+    // Only an editor has a caret: any other window coming forward empties the
+    // caret pane rather than leaving an editor's old place there.
+    connect(m_documentArea, &QMdiArea::subWindowActivated, this, [this] {
+        const CDocumentView* view = ActiveDocumentView();
+        if (!view || !view->IsSourceEditor())
+            SetStatusPaneText(1, QString());
+    });
     if (m_preferences.mdiTabsAttached)
         m_tabClient->Attach(m_preferences.mdiTabStyle);
     m_fullScreenState = std::make_unique<CFullScreenState>(m_profile);

@@ -24,6 +24,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -171,6 +173,18 @@ TEST_F(FrameFixture, TargetedOutputAndClearingReachTheNamedTab)
     WriteOutputText(
         u"lost"_s, OUTPUT_APPEND_LINE, reinterpret_cast<COutputEdit*>(const_cast<QString*>(&name)));
     EXPECT_EQ(Results()->Text(), u"built\n"_s);
+}
+
+// Only an editor has a caret: a window without one coming forward (a browser
+// view) leaves the caret pane empty instead of showing an editor's old place.
+TEST_F(FrameFixture, AWindowWithoutACaretInFrontEmptiesTheCaretPane)
+{
+    SendMainFrameMessage(WM_IDE_SHOW_CARET_POSITION, 4, 12);
+    ASSERT_EQ(m_frame->StatusPaneText(1), u"Ln 12, Col 4"_s);
+    QMdiSubWindow* page = m_frame->DocumentArea()->addSubWindow(new QLabel(u"page"_s));
+    page->show();
+    m_frame->DocumentArea()->setActiveSubWindow(page);
+    EXPECT_EQ(m_frame->StatusPaneText(1), QString());
 }
 
 TEST_F(FrameFixture, StatusAndTitleMessages)

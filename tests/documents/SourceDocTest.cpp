@@ -469,6 +469,20 @@ TEST_F(SourceDocTest, EachSaveRunsItsAfterSaveStepOnce)
     }
 }
 
+// A tool run on a document with nothing to save (Check Syntax) says nothing
+// of saving.
+TEST_F(SourceDocTest, ARunWithNothingToSaveSaysNothingOfSaving)
+{
+    const QString path = Write(u"unchanged.txt"_s, "x\n");
+    CSourceDoc* document = Open(path);
+    ASSERT_NE(document, nullptr);
+    QCoreApplication::sendPostedEvents();
+    m_frame.statusTexts.clear();
+    EXPECT_EQ(CSourceDoc::SaveDocumentBeforeRun(*document, false), path);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(m_frame.statusTexts.filter(u" saved"_s), QStringList());
+}
+
 TEST_F(SourceDocTest, SaveAsAndAFirstSaveLeaveNothingUnsaved)
 {
     auto chooseName = [this](const QString& name) {

@@ -148,6 +148,15 @@ void COutputEditPanel::ClearByUser()
     ClearOutput();
 }
 
+void COutputEditPanel::resizeEvent(QResizeEvent* event)
+{
+    const bool followsEnd = IsScrolledToBottom();
+    COutputEdit::resizeEvent(event);
+    const int below = LastRow() - Geometry().pageRows - Geometry().firstRow + 1;
+    if (followsEnd && below > 0)
+        ScrollBy(below, 0);
+}
+
 void COutputEditPanel::EnsurePosVisible(CRowPos pos)
 {
     if (!isVisible())

@@ -51,6 +51,10 @@ protected:
     void AddOutputCommands(QMenu& menu) override;
     // The tab's text is output, cleared as the Clear output command does.
     void ClearByUser() override;
+    // A page that showed its last row still does after a resize, also the
+    // first one it gets when it comes forward after a tool wrote to it in
+    // the back.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     std::unique_ptr<COutputPanelDoc> m_document;

@@ -7,6 +7,7 @@
 #include "tools/OutputSink.h"
 #include "tools/OutputTabPanel.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
@@ -199,6 +200,29 @@ TEST_F(OutputPanelFixture, HasTheFiveFixedTabsWithResultsActiveAndTheSinkOnIt)
     EXPECT_EQ(panel->Page(3)->FilePath(), OutputFolder() + u"/Find In Files 1.output"_s);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(panel->ControlId(panel->Page(i)), i + 1);
+}
+
+// A tool writing to a tab in the back (the Build tab while Results is in
+// front) leaves it following its newest lines, as the tab in front does, so
+// bringing it forward shows the end of the output, also of a second run.
+TEST_F(OutputPanelFixture, ATabInTheBackFollowsWhatAToolWritesToIt)
+{
+    QMainWindow window;
+    COutputTabPanel* panel = MakePanel().release();
+    window.addDockWidget(Qt::BottomDockWidgetArea, panel);
+    window.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    COutputEdit* build = panel->Page(1);
+    for (const int run : { 1, 2 }) {
+        panel->ActivateOutputWindow(false, panel->Page(0));
+        for (int i = 0; i < 200; ++i)
+            build->AppendText(u"run %1 line %2\n"_s.arg(run).arg(i), COutputEdit::OUTPUT_APPEND_TEXT);
+        panel->ActivateOutputWindow(false, build);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(build->IsScrolledToBottom()) << run;
+        EXPECT_GT(build->Geometry().firstRow, 0) << run;
+    }
 }
 
 TEST_F(OutputPanelFixture, FindsTabsByNameAndCreatesNamedTabs)

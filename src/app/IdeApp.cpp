@@ -33,6 +33,7 @@
 #include "help/HelpEngine.h"
 #include "help/HelpIndexLoader.h"
 #include "help/InfoTab.h"
+#include "java/scripting/JavaScripting.h"
 #include "languages/ColorClassTable.h"
 #include "languages/SyntaxColorsFile.h"
 #include "platform/MessageBox.h"
@@ -345,6 +346,7 @@ bool CIdeApp::InitInstance(const QStringList& arguments)
     // 11. The settings, then the script globals.
     LoadSettings();
     InitScriptGlobals();
+    RegisterJavaScripting(m_profile);
     CreateFindParameters();
     // 12.
     if (!RunLogon()) {
@@ -601,6 +603,7 @@ int CIdeApp::ExitInstance(int exitCode)
         CSideFileIndex::Save();
     }
     SetSettingsProfile(nullptr);
+    StopJavaScripting();
     platform::MessageHub::Instance().Shutdown();
     const bool resetAllData = m_mainFrame && m_mainFrame->IsResetAllDataRequested();
     const bool resetPanels = m_mainFrame && m_mainFrame->IsResetPanelsRequested();

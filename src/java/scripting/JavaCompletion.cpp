@@ -1,0 +1,375 @@
+#include "java/scripting/JavaCompletion.h"
+
+#include "base/OutputWriter.h"
+#include "java/classes/ClassArchive.h"
+#include "java/classes/ClassPathSearch.h"
+#include "java/classes/JavaClassFile.h"
+#include "java/classes/JdkLocation.h"
+#include "java/scripting/JavaMembersListener.h"
+#include "java/scripting/JavaNameChain.h"
+#include "java/scripting/JavaSourcePaths.h"
+#include "java/scripting/JavaSourceText.h"
+#include "java/scripting/JavaVariableTypeListener.h"
+#include "scripthost/ScriptCache.h"
+#include "scripting/objects/values/Association.h"
+#include "scripting/objects/values/List.h"
+#include "scripting/objects/values/Token.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+using namespace platform;
+
+namespace {
+
+void Trace(const QString& text)
+{
+    if (IsTraceScripts())
+        WriteOutputText(u"Trace: "_s + text, OUTPUT_APPEND_TEXT);
+}
+
+void TracePaths(const QString& call, const QStringList& sourcePaths, const QStringList& classPaths)
+{
+    Trace(call + u"\r\n"_s);
+    Trace(u"Sourcepaths: "_s + sourcePaths.join(u';') + u"\r\n"_s);
+    Trace(u"Classpaths: "_s + classPaths.join(u';') + u"\r\n"_s);
+}
+
+Variant Association(const QString& key, const QString& value)
+{
+    DispatchRef<CXAssociation> association(new CXAssociation);
+    association->SetKeyAndValueText(key, value);
+    return Variant(DispatchPtr(association));
+}
+
+Variant TokenValue(const QString& text, const QString& type, int line, int character, int attributes)
+{
+    DispatchRef<CXToken> token(new CXToken);
+    token->SetToken(text, line, character, type, QString());
+    token->SetAttributesInt(attributes);
+    return Variant(DispatchPtr(token));
+}
+
+QString ReadSourceFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > CClassArchive::MaxEntryBytes)
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+bool SamePath(const QString& a, const QString& b)
+{
+    return QDir::cleanPath(a).compare(QDir::cleanPath(b), Qt::CaseInsensitive) == 0;
+}
+
+QString FindClassSourceFile(
+    const QString& className, const QStringList& sourcePaths, const QStringList& classPaths)
+{
+    const QString relative = RelativeSourcePath(className.left(className.indexOf(u'$')));
+    const QString current = QDir::currentPath();
+    QStringList places { current, SourceRootFromClassName(className, current) };
+    places << ProjectSourceFolders() << sourcePaths << classPaths;
+    for (const QString& place : std::as_const(places)) {
+        const QString path = QDir(place).filePath(relative);
+        if (!place.isEmpty() && QFileInfo(path).isFile())
+            return path;
+    }
+    return {};
+}
+
+// The members of a compiled class, a List even when it stays empty.
+Variant CompiledClassMembers(const CJavaMembersQuery& query, const QString& start)
+{
+    const std::optional<CClassLocation> location = LocateClassFile(
+        query.className, CClassSearchPath { start, {}, query.classPaths, PlatformClassArchives() });
+    CJavaClassFile classFile;
+    if (!location || !ReadClassAt(*location, classFile))
+        return {};
+    CJavaMemberFilter filter;
+    filter.include = query.masks & 0xFFF;
+    filter.exclude = (query.masks >> 16) & 0xFFF;
+    filter.fields = query.options & JavaMemberOption::Fields;
+    filter.methods = query.options & JavaMemberOption::Methods;
+    filter.constructors = query.options & JavaMemberOption::Constructors;
+    DispatchRef<CXList> list(new CXList);
+    for (const CJavaMemberToken& member : classFile.ListMembers(query.className, filter))
+        list->AddTailVariant(TokenValue(member.m_text, member.m_type, -1, -1, member.m_attributes));
+    return Variant(DispatchPtr(list));
+}
+
+CJavaMemberOptions MemberOptions(const CJavaMembersQuery& query)
+{
+    CJavaMemberOptions options;
+    options.required = query.masks & 0xFFF;
+    options.excluded = (query.masks >> 16) & 0xFFF;
+    options.fields = query.options & JavaMemberOption::Fields;
+    options.methods = query.options & JavaMemberOption::Methods;
+    options.constructors = query.options & JavaMemberOption::Constructors;
+    options.parameterTypes = query.options & JavaMemberOption::ParameterTypes;
+    options.parameterNames = query.options & JavaMemberOption::ParameterNames;
+    options.throwsClauses = query.options & JavaMemberOption::Throws;
+    return options;
+}
+
+// The offset in the text of a line (from 0) and a character on it.
+qsizetype TextOffset(const QString& text, int line, int character)
+{
+    qsizetype start = 0;
+    for (int i = 0; i < line; ++i) {
+        const qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            return text.size();
+        start = end + 1;
+    }
+    qsizetype end = text.indexOf(u'\n', start);
+    if (end < 0)
+        end = text.size();
+    if (end > start && text[end - 1] == u'\r')
+        --end;
+    return std::min(start + std::max(character, 0), end);
+}
+
+struct CTypeSearch {
+    const CJavaEditorText& editor;
+    CJavaSourceText source;
+    QStringList sourcePaths;
+    QStringList classPaths;
+    CJavaLookupGuard guard;
+};
+
+std::optional<CJavaFoundType> RunVariableListener(
+    CTypeSearch& search, const QString& name, int line, int column)
+{
+    CJavaVariableTypeListener listener(search.editor.path, name, line, column, search.source.Bytes(),
+        search.sourcePaths, search.classPaths, search.guard);
+    listener.Parse();
+    return listener.GetFoundType();
+}
+
+Variant ResolveChainAsClassOrPackage(const QStringList& chain, CTypeSearch& search)
+{
+    const QString dotted = chain.join(u'.');
+    const QString slashed = chain.join(u'/');
+    const CJavaImportScope scope(search.sourcePaths, search.classPaths);
+    if (!scope.FindClassFile(slashed + u".java"_s).isEmpty())
+        return Association(dotted, u"class"_s);
+    const std::vector<CClassNameEntry> names
+        = CompleteClassName(slashed, search.sourcePaths, search.classPaths, {});
+    if (names.empty())
+        return {};
+    DispatchRef<CXList> list(new CXList);
+    for (const CClassNameEntry& entry : names)
+        list->AddTailVariant(TokenValue(entry.name, entry.isClass ? u"class"_s : u"package"_s, 0, 0, 0));
+    DispatchRef<CXAssociation> association(new CXAssociation);
+    association->SetKeyAndValueText(dotted, u"list"_s);
+    association->SetInfoObject(DispatchPtr(list));
+    association->SetName(dotted);
+    return Variant(DispatchPtr(association));
+}
+
+// The type of a member of a class: the editor's own text declares the
+// class when it is one of its classes (it may not be saved, or not be on the
+// source paths); else its file through the imports.
+std::optional<CJavaFoundType> MemberTypeOf(const QString& className, const QString& member,
+    const CJavaVariableTypeListener& listener, CTypeSearch& search)
+{
+    if (listener.DeclaredClasses().contains(className)) {
+        CJavaMemberTypeListener members(
+            search.sourcePaths, search.source.Bytes(), member, search.classPaths, className, search.guard);
+        members.Parse();
+        if (std::optional<CJavaFoundType> found = members.GetFoundType(); found && !found->type.isEmpty())
+            return found;
+    }
+    return FindMemberType(className, member, listener.ImportScope(), search.guard);
+}
+
+Variant TypeOfChain(QStringList chain, CTypeSearch& search, int line, int column)
+{
+    if (chain.isEmpty()) {
+        if (const std::optional<CJavaFoundType> found = RunVariableListener(search, QString(), line, column))
+            return Association(found->type, u"member"_s);
+        return Association(u"No variable found to lookup."_s, u"error"_s);
+    }
+    QString first = chain.takeFirst();
+    bool member = false;
+    if (first == u"new" && !chain.isEmpty()) {
+        first = chain.takeFirst();
+        member = true;
+    }
+    CJavaVariableTypeListener listener(search.editor.path, first, line, column, search.source.Bytes(),
+        search.sourcePaths, search.classPaths, search.guard);
+    listener.Parse();
+    std::optional<CJavaFoundType> found = listener.GetFoundType();
+    if (!found || found->type.isEmpty() || found->type == first)
+        return ResolveChainAsClassOrPackage(QStringList { first } + chain, search);
+    while (!chain.isEmpty()) {
+        const QString name = chain.takeFirst();
+        found = MemberTypeOf(found->type, name, listener, search);
+        if (!found || found->type.isEmpty())
+            return {};
+        found->type = listener.ImportScope().ResolveTypeName(found->type).name;
+    }
+    return Association(found->type, found->isType && !member ? u"class"_s : u"member"_s);
+}
+
+} // namespace
+
+QStringList WithPlatformClasses(QStringList classPaths)
+{
+    classPaths.removeAll(QString());
+    classPaths << PlatformClassArchives();
+    return classPaths;
+}
+
+Variant GetClassMembers(const CJavaEditorText& editor, const CJavaMembersQuery& query)
+{
+    Trace(u"Java.getClassMembers(\""_s + query.className + u"\")\r\n"_s);
+    QString sourceFile = query.sourceFile;
+    QString start;
+    QStringList sourcePaths;
+    if (sourceFile.isEmpty() || !QFileInfo(sourceFile).isFile()) {
+        start = QFileInfo(editor.path).absolutePath();
+        sourcePaths = BuildSourcePathList(editor.path) + query.sourcePaths;
+        sourceFile = FindClassSourceFile(query.className, sourcePaths, query.classPath);
+        sourcePaths << query.classPaths;
+    } else {
+        start = QFileInfo(sourceFile).absolutePath();
+        sourcePaths = BuildSourcePathList(sourceFile) + query.sourcePaths;
+    }
+    TracePaths(u"Java.getClassMembers"_s, sourcePaths, query.classPaths);
+    const bool editorsOwn
+        = sourceFile.isEmpty() || (!editor.path.isEmpty() && SamePath(sourceFile, editor.path));
+    const QString text = editorsOwn ? editor.text : ReadSourceFile(sourceFile);
+    if (!text.isEmpty()) {
+        DispatchRef<CXList> list(new CXList);
+        CJavaMembersListener listener(query.className, text, MemberOptions(query), *list, sourcePaths,
+            WithPlatformClasses(query.classPaths));
+        listener.Parse();
+        if (list->GetCount() > 0) {
+            if (!listener.MetConstructor() && (query.options & JavaMemberOption::Constructors))
+                list->AddTailVariant(TokenValue(query.className + u"()"_s, u"constructor"_s, -1, -1, 4));
+            Trace(u"Java.getClassMembers - found members for "_s + query.className + u"\r\n"_s);
+            return Variant(DispatchPtr(list));
+        }
+    }
+    return CompiledClassMembers(query, start);
+}
+
+Variant GetVariableTypeOfName(const CJavaEditorText& editor, const QString& name,
+    const QStringList& sourcePaths, const QStringList& classPaths)
+{
+    Trace(u"Java.getVariableType look for variable \""_s + name + u"\"\r\n"_s);
+    CTypeSearch search { editor, CJavaSourceText(editor.text), sourcePaths, WithPlatformClasses(classPaths),
+        {} };
+    TracePaths(u"Java.getVariableType"_s, search.sourcePaths, search.classPaths);
+    const QStringList lines = editor.text.split(u'\n');
+    const int lastLine = int(lines.size());
+    const int column = search.source.ByteColumn(lastLine, int(lines.last().size()));
+    CJavaVariableTypeListener listener(editor.path, name, lastLine, column, search.source.Bytes(),
+        search.sourcePaths, search.classPaths, search.guard);
+    listener.Parse();
+    if (const std::optional<CJavaFoundType> found = listener.GetFoundType(); found && !found->type.isEmpty())
+        return Association(found->type, found->isType ? u"class"_s : u"member"_s);
+    return Association(u"Syntax error"_s, u"error"_s);
+}
+
+Variant GetVariableTypeAt(const CJavaEditorText& editor, int startLine, int startCharacter, int endLine,
+    int endCharacter, const QStringList& sourcePaths, const QStringList& classPaths)
+{
+    CTypeSearch search { editor, CJavaSourceText(editor.text), sourcePaths, WithPlatformClasses(classPaths),
+        {} };
+    const qsizetype start = TextOffset(editor.text, startLine, startCharacter);
+    const qsizetype end = TextOffset(editor.text, endLine, endCharacter);
+    QStringList chain;
+    if (end > start) {
+        chain << editor.text.mid(start, end - start).trimmed();
+    } else if (const std::optional<qsizetype> statement = FindStatementStart(editor.text, end)) {
+        chain = BuildNameChain(editor.text.mid(*statement + 1, end - *statement - 1));
+    }
+    Trace(u"Java.getVariableType find type for variable \""_s + chain.join(u'.') + u"\"\r\n"_s);
+    TracePaths(u"Java.getVariableType"_s, search.sourcePaths, search.classPaths);
+    const int line = startLine + 1;
+    const int character = int(end - TextOffset(editor.text, endLine, 0));
+    const Variant result = TypeOfChain(chain, search, line, search.source.ByteColumn(line, character));
+    if (const auto* association = result.BaseType() == VT_DISPATCH
+            ? dynamic_cast<const CXAssociation*>(AutomationObject::FromDispatch(result.DispatchValue()))
+            : nullptr) {
+        const QString value = association->GetValue().ToText().value;
+        Trace(u"Java.getVariableType - "_s + (value == u"error" ? u"error: "_s : u"found type: "_s) + value
+            + u' ' + association->KeyText() + u"\r\n"_s);
+    }
+    return result;
+}
+
+bool IsClassFileOf(const QString& path, const QString& baseName)
+{
+    const QString name = path.mid(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
+    qsizetype mark = name.indexOf(u'$');
+    if (mark < 0)
+        mark = name.lastIndexOf(u'.');
+    return mark == baseName.size() && name.startsWith(baseName);
+}
+
+Variant GetClassnameForSource(
+    int line, const QString& sourceFile, const QString& package, const QStringList& classPaths)
+{
+    const QFileInfo source(sourceFile);
+    const QString baseName = source.completeBaseName();
+    const QString packagePath = QString(package).replace(u'.', u'/');
+    const QString relative = (packagePath.isEmpty() ? QString() : packagePath + u'/') + baseName;
+    const std::optional<CClassLocation> location = LocateClassFile(QString(relative).replace(u'/', u'.'),
+        CClassSearchPath { source.absolutePath(), {}, classPaths, PlatformClassArchives() });
+    DispatchRef<CXAssociation> result(new CXAssociation);
+    if (!location) {
+        result->SetKeyTextAndBool(QString(), false);
+        return Variant(DispatchPtr(result));
+    }
+    QString found;
+    const auto holdsLine = [&](const CJavaClassFile& classFile) {
+        if (std::optional<QString> name = classFile.FindClassForLine(line)) {
+            found = *name;
+            return true;
+        }
+        return false;
+    };
+    CJavaClassFile classFile;
+    if (location->archive) {
+        if (!ReadClassAt(*location, classFile) || !holdsLine(classFile)) {
+            for (const QString& entry : location->archive->EntryNames()) {
+                if (!entry.startsWith(relative) || !entry.endsWith(u".class"_s)
+                    || !IsClassFileOf(entry, baseName))
+                    continue;
+                CJavaClassFile nested;
+                const std::optional<QByteArray> bytes = location->archive->ReadEntry(entry);
+                if (bytes && nested.Read(*bytes) && holdsLine(nested))
+                    break;
+            }
+        }
+    } else {
+        const QDir folder = QFileInfo(location->location).dir();
+        for (const QString& name : folder.entryList({ baseName + u"*.class"_s }, QDir::Files, QDir::Name)) {
+            if (!IsClassFileOf(name, baseName))
+                continue;
+            Trace(u"Java.getClassnameForSource - checking path %1 for %2 classname:%3\r\n"_s.arg(
+                folder.filePath(name), baseName, QString::number(line)));
+            CJavaClassFile each;
+            if (each.ReadFile(folder.filePath(name)) && holdsLine(each))
+                break;
+        }
+    }
+    result->SetKeyTextAndBool(found, true);
+    return Variant(DispatchPtr(result));
+}
+
+QString GetSourcefileName(const QString& className, const QStringList& classPaths)
+{
+    const std::optional<CClassLocation> location
+        = LocateClassFile(className, CClassSearchPath { {}, {}, classPaths, PlatformClassArchives() });
+    CJavaClassFile classFile;
+    if (!location || !ReadClassAt(*location, classFile))
+        return {};
+    return classFile.GetSourceFileName().value_or(QString());
+}

@@ -1,0 +1,24 @@
+#include "java/scripting/JavaScripting.h"
+
+#include "base/FolderLayout.h"
+#include "java/scripting/JavaUtilities.h"
+#include "java/scripting/JavaVm.h"
+#include "platform/Profile.h"
+#include "scripthost/ScriptSite.h"
+
+using namespace Qt::StringLiterals;
+
+void RegisterJavaScripting(const platform::Profile& profile)
+{
+    CScriptSite::SetSharedObject(u"Java"_s, platform::DispatchPtr(new CXJavaUtilities));
+    CJavaVmSettings settings;
+    settings.allowed = profile.GetInt(u"Java", u"AllowJavaScripts", 1) == 1;
+    settings.programFolder = GetProgramFolder();
+    settings.configuredHome = profile.GetString(u"Java", u"JavaHome");
+    ConfigureJavaVm(settings);
+}
+
+void StopJavaScripting()
+{
+    StopJavaVm();
+}

@@ -1,0 +1,227 @@
+// The completion lookups against the JDK's own tools: members of JDK
+// classes as javap lists them, members of fixture sources, types of name
+// chains before a caret, and the class that holds a line as javap's line
+// tables say.
+
+#include "java/scripting/JavaCompletion.h"
+
+#include "../JavaTestSupport.h"
+#include "java/classes/JdkLocation.h"
+#include "scripting/objects/values/Association.h"
+#include "scripting/objects/values/List.h"
+#include "scripting/objects/values/Token.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <set>
+
+using namespace Qt::StringLiterals;
+using namespace platform;
+
+namespace {
+
+constexpr int AllModifiers = 0x4 | 0x8 | 0x10 | 0x20;
+constexpr int AllMembers = 0x1 | 0x2 | 0x4 | 0x8 | 0x10;
+
+QStringList TokenTexts(const Variant& value, bool withSupers = false)
+{
+    QStringList texts;
+    const auto* list = value.BaseType() == VT_DISPATCH
+        ? dynamic_cast<const CXList*>(AutomationObject::FromDispatch(value.DispatchValue()))
+        : nullptr;
+    if (!list)
+        return texts;
+    for (const Variant& each : list->Values()) {
+        const auto* token = static_cast<const CXToken*>(AutomationObject::FromDispatch(each.DispatchValue()));
+        if (withSupers || token->GetTokenType() != u"super")
+            texts << token->GetString();
+    }
+    return texts;
+}
+
+// "key|value" of an association, "" for an empty result.
+QString Answer(const Variant& value)
+{
+    const auto* association = value.BaseType() == VT_DISPATCH
+        ? dynamic_cast<const CXAssociation*>(AutomationObject::FromDispatch(value.DispatchValue()))
+        : nullptr;
+    return association ? association->KeyText() + u'|' + association->GetValue().ToText().value : QString();
+}
+
+// The caret at the end of the text.
+Variant TypeAtEnd(const QString& text, const QStringList& sourcePaths = {})
+{
+    const QStringList lines = text.split(u'\n');
+    const int line = int(lines.size()) - 1;
+    const int character = int(lines.last().size());
+    return GetVariableTypeAt({ text, QString() }, line, character, line, character, sourcePaths, {});
+}
+
+} // namespace
+
+TEST(JavaClassMembers, OfAJdkClassAreTheMembersJavapLists)
+{
+    if (FindJdkHome().isEmpty())
+        GTEST_SKIP() << "no JDK";
+    for (const QString& className : { u"java.util.List"_s, u"java.lang.StringBuilder"_s }) {
+        // Constructors aside: javap names them after the class, and an interface has none.
+        CJavaMembersQuery query { className, AllModifiers, 0x1 | 0x2, {}, {}, {}, {} };
+        QStringList names;
+        for (const QString& text : TokenTexts(GetClassMembers({}, query))) {
+            const qsizetype end = text.indexOf(QRegularExpression(u"[( ]"_s));
+            names << text.left(end);
+        }
+        std::set<QString> ours(names.begin(), names.end());
+        std::set<QString> javap;
+        const std::map<QString, QStringList> listed = javatest::JavapMembers({ className });
+        for (const QString& member : listed.at(className))
+            if (!member.startsWith(className + u' '))
+                javap.insert(member.left(member.indexOf(u' ')));
+        EXPECT_EQ(testsupport::OnlyIn(javap, ours).join(u", "_s).toStdString(), "")
+            << className.toStdString();
+        EXPECT_EQ(testsupport::OnlyIn(ours, javap).join(u", "_s).toStdString(), "")
+            << className.toStdString();
+    }
+}
+
+TEST(JavaClassMembers, OfASourceClassComeFromItsParseWithADefaultConstructor)
+{
+    const QString source
+        = u"package p;\nimport java.util.*;\npublic class Shape extends Base implements Runnable {\n"
+          "  private int sides;\n  protected List<String> names;\n"
+          "  public void run() {}\n  static double area(double w, double h) { return w * h; }\n}\n"_s;
+    CJavaMembersQuery query { u"p.Shape"_s, AllModifiers, AllMembers, {}, {}, {}, {} };
+    EXPECT_EQ(TokenTexts(GetClassMembers({ source, QString() }, query), true).join(u'\n').toStdString(),
+        QStringList(
+            { u" superclass Base"_s, u" interface java.lang.Runnable"_s, u"sides : int"_s, u"names : List"_s,
+                u"run() : void"_s, u"area(double w,double h) : double"_s, u"p.Shape()"_s })
+            .join(u'\n')
+            .toStdString());
+}
+
+TEST(JavaVariableType, OfTheChainBeforeTheCaret)
+{
+    if (FindJdkHome().isEmpty())
+        GTEST_SKIP() << "no JDK";
+    const QString head = u"import java.util.*;\nclass A {\n  List<String> list;\n  StringBuilder sb;\n"
+                         "  void f(int x) {\n    "_s;
+    const struct {
+        QString before;
+        QString answer;
+    } cases[] = {
+        { u"list."_s, u"java.util.List|member"_s },
+        { u"this.list."_s, u"java.util.List|member"_s },
+        { u"sb.append(\"a;b\").reverse()."_s, u"java.lang.StringBuilder|member"_s },
+        { u"String."_s, u"java.lang.String|class"_s },
+        { u"int y = x + "_s, u"int|member"_s }, // the last type the parse met
+        { u"list.size()."_s, u"int|member"_s },
+        { u"java.util."_s, u"java.util|list"_s },
+        { u"new StringBuilder()."_s, u"java.lang.StringBuilder|member"_s },
+        { u"// list.\n    list."_s, u"java.util.List|member"_s },
+        { u"nothing."_s, QString() },
+    };
+    for (const auto& each : cases)
+        EXPECT_EQ(Answer(TypeAtEnd(head + each.before)).toStdString(), each.answer.toStdString())
+            << each.before.toStdString();
+}
+
+TEST(JavaVariableType, OfAPackageListsItsClasses)
+{
+    if (FindJdkHome().isEmpty())
+        GTEST_SKIP() << "no JDK";
+    const Variant answer = TypeAtEnd(u"class A { void f() { java.util."_s);
+    ASSERT_EQ(answer.BaseType(), VT_DISPATCH);
+    const auto* association
+        = dynamic_cast<const CXAssociation*>(AutomationObject::FromDispatch(answer.DispatchValue()));
+    ASSERT_TRUE(association);
+    const QStringList names = TokenTexts(association->GetInfo());
+    EXPECT_TRUE(names.contains(u"ArrayList"_s));
+    EXPECT_TRUE(names.contains(u"concurrent"_s));
+    EXPECT_FALSE(names.contains(u"Map$Entry"_s));
+}
+
+TEST(JavaVariableType, AnswersOddPlacesAndTextsWithoutFailing)
+{
+    const QString text = u"class A {\n  // x.\n  String s = \"y.\";\n}\n"_s;
+    const struct {
+        int line;
+        int character;
+    } places[] = { { 1, 7 }, { 2, 16 }, { 100, 5 }, { 0, 1000 }, { -3, -7 } };
+    for (const auto& place : places) {
+        const Variant answer = GetVariableTypeAt(
+            { text, QString() }, place.line, place.character, place.line, place.character, {}, {});
+        EXPECT_TRUE(answer.BaseType() == VT_EMPTY || !Answer(answer).isEmpty());
+    }
+    // A thousand nested brackets, and a class path entry far longer than any path.
+    const QString deep
+        = u"class A { void f() { int v = "_s + QString(1000, u'(') + u"1"_s + QString(1000, u')') + u"; v."_s;
+    // Deeper than the parse's stacks: the parse gives up and nothing is known.
+    EXPECT_EQ(Answer(TypeAtEnd(deep)).toStdString(), "");
+    EXPECT_EQ(Answer(TypeAtEnd(u"class A { static { y = 1 + "_s)).toStdString(),
+        "No variable found to lookup.|error");
+    const QString longEntry = u"/"_s + QString(4000, u'x') + u".jar"_s;
+    EXPECT_EQ(GetSourcefileName(u"a.B"_s, { longEntry }), QString());
+    CJavaMembersQuery query { u"a.Missing"_s, AllModifiers, AllMembers, {}, {}, {}, { longEntry } };
+    EXPECT_EQ(GetClassMembers({}, query).BaseType(), VT_EMPTY);
+}
+
+TEST(JavaClassnameForSource, NamesTheClassWhoseLineTableHoldsTheLine)
+{
+    if (FindJdkHome().isEmpty())
+        GTEST_SKIP() << "no JDK";
+    QTemporaryDir folder;
+    const QString source = folder.filePath(u"Outer.java"_s);
+    ASSERT_TRUE(testsupport::WriteFile(source,
+        "public class Outer {\n"
+        "    int field = 1;\n"
+        "    Runnable first = new Runnable() {\n"
+        "        public void run() {\n"
+        "            System.out.println(\"first\");\n"
+        "        }\n"
+        "    };\n"
+        "    class Inner {\n"
+        "        int twice(int v) {\n"
+        "            return v * 2;\n"
+        "        }\n"
+        "    }\n"
+        "    void f() {\n"
+        "        new Thread() {\n"
+        "            public void run() {\n"
+        "                System.out.println(\"second\");\n"
+        "            }\n"
+        "        }.start();\n"
+        "    }\n"
+        "}\n"));
+    ASSERT_TRUE(javatest::Compile({ source }, folder.path(), { u"-g"_s }));
+    // Which class javap says each line belongs to, for lines of one class only.
+    std::map<int, QStringList> owners;
+    for (const QString& file : QDir(folder.path()).entryList({ u"*.class"_s })) {
+        const QString className = file.chopped(6);
+        QProcess javap;
+        javap.start(javatest::JdkTool(u"javap"_s), { u"-l"_s, u"-p"_s, u"-cp"_s, folder.path(), className });
+        ASSERT_TRUE(javap.waitForFinished(60000));
+        static const QRegularExpression lineEntry(u"^\\s*line (\\d+): \\d+"_s);
+        for (const QString& line : QString::fromUtf8(javap.readAllStandardOutput()).split(u'\n')) {
+            if (const QRegularExpressionMatch match = lineEntry.match(line); match.hasMatch())
+                owners[match.captured(1).toInt()] << className;
+        }
+    }
+    int checked = 0;
+    for (auto& [line, classes] : owners) {
+        classes.removeDuplicates();
+        if (classes.size() != 1)
+            continue;
+        const Variant answer = GetClassnameForSource(line, source, QString(), { folder.path() });
+        EXPECT_EQ(Answer(answer).toStdString(), (classes.first() + u"|True"_s).toStdString()) << line;
+        ++checked;
+    }
+    EXPECT_GE(checked, 5);
+    EXPECT_EQ(
+        Answer(GetClassnameForSource(1000, source, QString(), { folder.path() })).toStdString(), "|True");
+    EXPECT_EQ(Answer(GetClassnameForSource(3, folder.filePath(u"Gone.java"_s), QString(), {})).toStdString(),
+        "|False");
+}

@@ -80,26 +80,6 @@ QString FindClassSourceFile(
     return {};
 }
 
-// The members of a compiled class, a List even when it stays empty.
-Variant CompiledClassMembers(const CJavaMembersQuery& query, const QString& start)
-{
-    const std::optional<CClassLocation> location = LocateClassFile(
-        query.className, CClassSearchPath { start, {}, query.classPaths, PlatformClassArchives() });
-    CJavaClassFile classFile;
-    if (!location || !ReadClassAt(*location, classFile))
-        return {};
-    CJavaMemberFilter filter;
-    filter.include = query.masks & 0xFFF;
-    filter.exclude = (query.masks >> 16) & 0xFFF;
-    filter.fields = query.options & JavaMemberOption::Fields;
-    filter.methods = query.options & JavaMemberOption::Methods;
-    filter.constructors = query.options & JavaMemberOption::Constructors;
-    DispatchRef<CXList> list(new CXList);
-    for (const CJavaMemberToken& member : classFile.ListMembers(query.className, filter))
-        list->AddTailVariant(TokenValue(member.m_text, member.m_type, -1, -1, member.m_attributes));
-    return Variant(DispatchPtr(list));
-}
-
 CJavaMemberOptions MemberOptions(const CJavaMembersQuery& query)
 {
     CJavaMemberOptions options;
@@ -112,6 +92,23 @@ CJavaMemberOptions MemberOptions(const CJavaMembersQuery& query)
     options.parameterNames = query.options & JavaMemberOption::ParameterNames;
     options.throwsClauses = query.options & JavaMemberOption::Throws;
     return options;
+}
+
+// The members of a compiled class, a List even when it stays empty.
+Variant CompiledClassMembers(const CJavaMembersQuery& query, const QString& start)
+{
+    const std::optional<CClassLocation> location = LocateClassFile(
+        query.className, CClassSearchPath { start, {}, query.classPaths, PlatformClassArchives() });
+    CJavaClassFile classFile;
+    if (!location || !ReadClassAt(*location, classFile))
+        return {};
+    const CJavaMemberOptions options = MemberOptions(query);
+    const CJavaMemberFilter filter { options.required, options.excluded, options.fields, options.methods,
+        options.constructors };
+    DispatchRef<CXList> list(new CXList);
+    for (const CJavaMemberToken& member : classFile.ListMembers(query.className, filter))
+        list->AddTailVariant(TokenValue(member.m_text, member.m_type, -1, -1, member.m_attributes));
+    return Variant(DispatchPtr(list));
 }
 
 // The offset in the text of a line (from 0) and a character on it.

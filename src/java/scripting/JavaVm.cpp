@@ -65,8 +65,9 @@ class CJavaVm {
 public:
     static CJavaVm& Instance()
     {
-        static CJavaVm vm;
-        return vm;
+        // Never destroyed: Java threads may still use the cache while the process ends.
+        static CJavaVm* const vm = new CJavaVm;
+        return *vm;
     }
 
     void Configure(const CJavaVmSettings& settings)

@@ -202,8 +202,9 @@ TEST(CJavaVariableTypeListener, FindsTheInnermostDeclarationBeforeTheCaret)
         listener.Parse();
         const std::optional<CJavaFoundType> found = listener.GetFoundType();
         EXPECT_EQ(found ? found->type : QString(), each.type) << each.text.toStdString();
-        if (found && !each.type.isEmpty())
+        if (found && !each.type.isEmpty()) {
             EXPECT_EQ(found->isType, each.isType) << each.text.toStdString();
+        }
     }
 }
 

@@ -13,22 +13,21 @@ bool HasModules(const QString& home)
     return !home.isEmpty() && QFileInfo(home + u"/jmods/java.base.jmod"_s).isFile();
 }
 
-// The JDK around the default javac: bin/javac, usually a chain of links.
-QString DefaultJdkHome()
-{
-    const QString javac = QStandardPaths::findExecutable(u"javac"_s);
-    if (javac.isEmpty())
-        return {};
-    const QString target = QFileInfo(javac).canonicalFilePath();
-    return target.isEmpty() ? QString() : QFileInfo(target).dir().absoluteFilePath(u".."_s);
-}
-
 } // namespace
+
+QString HomeOfTool(const QString& tool)
+{
+    const QString path = QStandardPaths::findExecutable(tool);
+    if (path.isEmpty())
+        return {};
+    const QString target = QFileInfo(path).canonicalFilePath();
+    return target.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(target).dir().absoluteFilePath(u".."_s));
+}
 
 QString FindJdkHome()
 {
     const QString candidates[]
-        = { qEnvironmentVariable("JAVA_HOME"), DefaultJdkHome(), u"/usr/lib/jvm/default-java"_s };
+        = { qEnvironmentVariable("JAVA_HOME"), HomeOfTool(u"javac"_s), u"/usr/lib/jvm/default-java"_s };
     for (const QString& home : candidates) {
         if (HasModules(home))
             return QDir::cleanPath(home);

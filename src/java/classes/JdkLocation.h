@@ -9,5 +9,9 @@
 // (jmods/java.base.jmod). Empty when there is none.
 QString FindJdkHome();
 
+// The Java home around a JDK tool found on the search path (bin/<tool>,
+// usually reached through a chain of links); empty when there is none.
+QString HomeOfTool(const QString& tool);
+
 // The module archives of that JDK, java.base first, then the others by name.
 QStringList PlatformClassArchives();

@@ -7,15 +7,11 @@ using namespace platform;
 
 CJavaFactorsListener::CJavaFactorsListener(const QString& fileName, const QString& text,
     const QStringList& sourceFolders, const QStringList& classPath)
-    : m_source(text)
+    : m_tree(text, fileName)
     , m_fileName(fileName)
     , m_scope(sourceFolders, classPath)
-    , m_root(new CXToken)
 {
-    SetSourceText(m_source.Bytes());
-    m_root->SetToken(fileName, 0, 0, u"file"_s, QString());
-    m_root->SetAttributesInt(0);
-    m_scopes.push_back(m_root);
+    SetSourceText(m_tree.Source().Bytes());
 }
 
 bool CJavaFactorsListener::GetResultText(QString& out)
@@ -29,25 +25,6 @@ QString CJavaFactorsListener::Resolved(const CParseToken* type) const
     return m_scope.ResolveTypeName(TokenText(type)).name;
 }
 
-DispatchRef<CXToken> CJavaFactorsListener::Append(CXToken& parent, const QString& type, const QString& text,
-    const CParseToken& at, std::optional<int> flags)
-{
-    DispatchRef<CXToken> token = MakeJavaToken(m_source, type, text, at, flags);
-    parent.AddChild(DispatchPtr(token));
-    return token;
-}
-
-void CJavaFactorsListener::PushScope(DispatchRef<CXToken> token)
-{
-    m_scopes.push_back(std::move(token));
-}
-
-void CJavaFactorsListener::PopScope()
-{
-    if (m_scopes.size() > 1)
-        m_scopes.pop_back();
-}
-
 void CJavaFactorsListener::AppendSuperTypes(
     CXToken& type, const CParseToken& at, int flags, CParseTokenList* interfaces)
 {
@@ -55,7 +32,7 @@ void CJavaFactorsListener::AppendSuperTypes(
     if (interfaces)
         taken.swap(*interfaces);
     for (const auto& each : taken)
-        Append(type, u"implements"_s, Resolved(each.get()), at, flags);
+        m_tree.Append(type, u"implements"_s, Resolved(each.get()), at, flags);
 }
 
 bool CJavaFactorsListener::OnClassBegin(
@@ -63,9 +40,10 @@ bool CJavaFactorsListener::OnClassBegin(
 {
     if (!name)
         return true;
-    PushScope(Append(Scope(), u"class"_s, m_scope.ResolveTypeName(TokenText(name)).name, *name, flags));
-    Append(Scope(), u"extends"_s, extends ? Resolved(extends) : u"java.lang.Object"_s, *name, flags);
-    AppendSuperTypes(Scope(), *name, flags, implements);
+    m_tree.Push(u"class"_s, m_scope.ResolveTypeName(TokenText(name)).name, *name, flags);
+    m_tree.Append(
+        m_tree.Scope(), u"extends"_s, extends ? Resolved(extends) : u"java.lang.Object"_s, *name, flags);
+    AppendSuperTypes(m_tree.Scope(), *name, flags, implements);
     return true;
 }
 
@@ -73,16 +51,16 @@ bool CJavaFactorsListener::OnInterfaceBegin(CParseToken* name, int flags, CParse
 {
     if (!name)
         return true;
-    PushScope(Append(Scope(), u"interface"_s, m_scope.ResolveTypeName(TokenText(name)).name, *name, flags));
-    AppendSuperTypes(Scope(), *name, flags, extends);
+    m_tree.Push(u"interface"_s, m_scope.ResolveTypeName(TokenText(name)).name, *name, flags);
+    AppendSuperTypes(m_tree.Scope(), *name, flags, extends);
     return true;
 }
 
 void CJavaFactorsListener::AppendParameters(CXToken& member, const CParseToken* firstType)
 {
     ForEachParameter(firstType, [&](const CParseToken& type, const CParseToken& name) {
-        DispatchRef<CXToken> typeToken = Append(member, u"parameterType"_s, Resolved(&type), type);
-        Append(*typeToken, u"parameterName"_s, TokenText(&name), name);
+        DispatchRef<CXToken> typeToken = m_tree.Append(member, u"parameterType"_s, Resolved(&type), type);
+        m_tree.Append(*typeToken, u"parameterName"_s, TokenText(&name), name);
     });
 }
 
@@ -91,10 +69,10 @@ bool CJavaFactorsListener::OnMethodBegin(
 {
     if (!declarator)
         return true;
-    PushScope(Append(Scope(), u"method"_s, TokenText(declarator), *declarator, flags));
+    m_tree.Push(u"method"_s, TokenText(declarator), *declarator, flags);
     if (resultType)
-        Append(Scope(), u"returnType"_s, Resolved(resultType), *resultType, flags);
-    AppendParameters(Scope(), declarator->next);
+        m_tree.Append(m_tree.Scope(), u"returnType"_s, Resolved(resultType), *resultType, flags);
+    AppendParameters(m_tree.Scope(), declarator->next);
     return true;
 }
 
@@ -103,8 +81,8 @@ bool CJavaFactorsListener::OnConstructorBegin(
 {
     if (!name)
         return true;
-    PushScope(Append(Scope(), u"constructor"_s, TokenText(name), *name, flags));
-    AppendParameters(Scope(), parameters);
+    m_tree.Push(u"constructor"_s, TokenText(name), *name, flags);
+    AppendParameters(m_tree.Scope(), parameters);
     return true;
 }
 
@@ -113,8 +91,8 @@ void CJavaFactorsListener::AppendTypedName(const QString& typeKind, const QStrin
 {
     if (!declarator || !type)
         return;
-    DispatchRef<CXToken> typeToken = Append(Scope(), typeKind, Resolved(type), *type, flags);
-    Append(*typeToken, nameKind, TokenText(declarator), *declarator);
+    DispatchRef<CXToken> typeToken = m_tree.Append(m_tree.Scope(), typeKind, Resolved(type), *type, flags);
+    m_tree.Append(*typeToken, nameKind, TokenText(declarator), *declarator);
 }
 
 bool CJavaFactorsListener::OnField(CParseToken* declarator, CParseToken* type, int flags)
@@ -132,11 +110,11 @@ bool CJavaFactorsListener::OnLocalVariable(CParseToken* declarator, CParseToken*
 void CJavaFactorsListener::OnNameReference(CParseToken* name)
 {
     if (name)
-        Append(Scope(), u"access"_s, TokenText(name), *name);
+        m_tree.Append(m_tree.Scope(), u"access"_s, TokenText(name), *name);
 }
 
 void CJavaFactorsListener::OnMethodCall(CParseToken* method, CParseToken*)
 {
     if (method)
-        Append(Scope(), u"call"_s, TokenText(method), *method);
+        m_tree.Append(m_tree.Scope(), u"call"_s, TokenText(method), *method);
 }

@@ -2,7 +2,7 @@
 
 #include "java/parser/JavaParserBase.h"
 #include "java/scripting/JavaImportScope.h"
-#include "java/scripting/JavaSourceText.h"
+#include "java/scripting/JavaTokenTree.h"
 #include "platform/automation/DispatchRef.h"
 
 #include <QString>
@@ -22,16 +22,16 @@ public:
     CJavaFactorsListener(const QString& fileName, const QString& text, const QStringList& sourceFolders,
         const QStringList& classPath);
 
-    platform::DispatchRef<CXToken> Root() const { return m_root; }
+    platform::DispatchRef<CXToken> Root() const { return m_tree.Root(); }
 
     bool GetResultText(QString& out) override;
     void OnSyntaxError(CJavaLexState*, bool) override { }
     bool OnTokenPosition(int, int) override { return true; }
-    void OnClassEnd(CParseToken*) override { PopScope(); }
+    void OnClassEnd(CParseToken*) override { m_tree.Pop(); }
     void OnAnonymousClassEnd(CParseToken*) override { }
-    void OnInterfaceEnd(CParseToken*) override { PopScope(); }
-    void OnMethodEnd(CParseToken*) override { PopScope(); }
-    void OnConstructorEnd(CParseToken*) override { PopScope(); }
+    void OnInterfaceEnd(CParseToken*) override { m_tree.Pop(); }
+    void OnMethodEnd(CParseToken*) override { m_tree.Pop(); }
+    void OnConstructorEnd(CParseToken*) override { m_tree.Pop(); }
     bool OnClassBegin(
         CParseToken* name, CParseToken* extends, int flags, CParseTokenList* implements, int, int) override;
     bool OnAnonymousClassBegin(const char*, CParseToken*, int, int, int) override { return true; }
@@ -51,20 +51,13 @@ public:
     void OnImportOnDemand(const char* name) override { m_scope.AddImportOnDemand(QString::fromUtf8(name)); }
 
 private:
-    CXToken& Scope() const { return *m_scopes.back(); }
     QString Resolved(const CParseToken* type) const;
-    platform::DispatchRef<CXToken> Append(CXToken& parent, const QString& type, const QString& text,
-        const CParseToken& at, std::optional<int> flags = std::nullopt);
-    void PushScope(platform::DispatchRef<CXToken> token);
-    void PopScope();
     void AppendSuperTypes(CXToken& type, const CParseToken& at, int flags, CParseTokenList* interfaces);
     void AppendParameters(CXToken& member, const CParseToken* firstType);
     void AppendTypedName(const QString& typeKind, const QString& nameKind, const CParseToken* declarator,
         const CParseToken* type, int flags);
 
-    CJavaSourceText m_source;
+    CJavaTokenTree m_tree;
     QString m_fileName;
     CJavaImportScope m_scope;
-    platform::DispatchRef<CXToken> m_root;
-    std::vector<platform::DispatchRef<CXToken>> m_scopes; // innermost last; the root first, never popped
 };

@@ -44,6 +44,11 @@ CJavaImportScope::Resolution CJavaImportScope::ResolveTypeName(
     const QString name = written.left(written.indexOf(QRegularExpression(u"[[<]"_s)));
     if (name.isEmpty() || name.contains(u'.'))
         return { name, !name.isEmpty() };
+    // A primitive type is no class: no file is looked for.
+    static const QStringList Primitives { u"boolean"_s, u"byte"_s, u"char"_s, u"short"_s, u"int"_s, u"long"_s,
+        u"float"_s, u"double"_s, u"void"_s };
+    if (Primitives.contains(name))
+        return { name, true };
     if (!m_package.isEmpty()) {
         const QString candidate = m_package + u'.' + name;
         if ((declaredClasses && declaredClasses->contains(candidate))
@@ -86,8 +91,12 @@ QString CJavaImportScope::FindClassFile(const QString& relativeSource) const
     const QString classFile
         = relativeSource.chopped(relativeSource.endsWith(u".java"_s) ? 5 : 0) + u".class"_s;
     // The first element that has the class wins, archive or folder, as on
-    // the Java VM's own class path.
+    // the Java VM's own class path. The JDK's modules hold no class outside a
+    // package, so a name without one does not open them all.
+    const bool inPackage = classFile.contains(u'/');
     for (const QString& element : m_classPath) {
+        if (!inPackage && element.endsWith(u".jmod"_s))
+            continue;
         if (IsClassArchiveElement(element)) {
             if (ClassPathEntryExists(element, classFile))
                 return element;

@@ -9,16 +9,12 @@ using namespace platform;
 
 CJavaTokenListener::CJavaTokenListener(
     const QString& fileName, const QString& text, Errors errors, Fields fields)
-    : m_source(text)
+    : m_tree(text, QString())
     , m_fileName(fileName)
     , m_errors(errors)
     , m_fields(fields)
-    , m_root(new CXToken)
 {
-    SetSourceText(m_source.Bytes());
-    m_root->SetToken(QString(), 0, 0, u"file"_s, QString());
-    m_root->SetAttributesInt(0);
-    m_scopes.push_back(m_root);
+    SetSourceText(m_tree.Source().Bytes());
 }
 
 bool CJavaTokenListener::GetResultText(QString& out)
@@ -29,36 +25,22 @@ bool CJavaTokenListener::GetResultText(QString& out)
 
 void CJavaTokenListener::OnSyntaxError(CJavaLexState* state, bool)
 {
-    m_root->SetAttributesInt(-1);
+    m_tree.Root()->SetAttributesInt(-1);
     if (m_errors == Errors::Reported && state)
         ReportJavaSyntaxError(m_fileName, state->line, m_lastErrorLine, u"Syntax Error"_s);
 }
 
-DispatchRef<CXToken> CJavaTokenListener::Append(CXToken& parent, const QString& type, const QString& text,
-    const CParseToken& at, std::optional<int> flags)
-{
-    DispatchRef<CXToken> token = MakeJavaToken(m_source, type, text, at, flags);
-    parent.AddChild(DispatchPtr(token));
-    return token;
-}
-
-void CJavaTokenListener::PushScope(const QString& type, const QString& text, const CParseToken& at, int flags)
-{
-    m_scopes.push_back(Append(Scope(), type, text, at, flags));
-}
-
 void CJavaTokenListener::EndScope(const char16_t* type, const CParseToken* end)
 {
-    if (m_scopes.size() > 1)
-        m_scopes.pop_back();
+    m_tree.Pop();
     if (end)
-        Append(Scope(), QString::fromUtf16(type), QString(), *end, std::nullopt);
+        m_tree.Append(m_tree.Scope(), QString::fromUtf16(type), QString(), *end);
 }
 
 bool CJavaTokenListener::OnClassBegin(CParseToken* name, CParseToken*, int flags, CParseTokenList*, int, int)
 {
     if (name)
-        PushScope(u"class"_s, TokenText(name), *name, flags);
+        m_tree.Push(u"class"_s, TokenText(name), *name, flags);
     return true;
 }
 
@@ -70,15 +52,15 @@ bool CJavaTokenListener::OnInterfaceBegin(CParseToken* name, int flags, CParseTo
 bool CJavaTokenListener::OnAnonymousClassBegin(const char* name, CParseToken* type, int firstOption, int, int)
 {
     if (type)
-        PushScope(u"class"_s, QString::fromUtf8(name), *type, firstOption);
+        m_tree.Push(u"class"_s, QString::fromUtf8(name), *type, firstOption);
     return true;
 }
 
 void CJavaTokenListener::AppendParameters(CXToken& member, const CParseToken* firstType)
 {
     ForEachParameter(firstType, [&](const CParseToken& type, const CParseToken& name) {
-        Append(member, u"parameterType"_s, TokenText(&type), type, std::nullopt);
-        Append(member, u"parameterName"_s, TokenText(&name), name, std::nullopt);
+        m_tree.Append(member, u"parameterType"_s, TokenText(&type), type);
+        m_tree.Append(member, u"parameterName"_s, TokenText(&name), name);
     });
 }
 
@@ -87,10 +69,10 @@ bool CJavaTokenListener::OnMethodBegin(
 {
     if (!declarator)
         return true;
-    PushScope(u"method"_s, TokenText(declarator), *declarator, flags);
+    m_tree.Push(u"method"_s, TokenText(declarator), *declarator, flags);
     if (resultType)
-        Append(Scope(), u"returnType"_s, TokenText(resultType), *resultType, flags);
-    AppendParameters(Scope(), declarator->next);
+        m_tree.Append(m_tree.Scope(), u"returnType"_s, TokenText(resultType), *resultType, flags);
+    AppendParameters(m_tree.Scope(), declarator->next);
     return true;
 }
 
@@ -99,21 +81,21 @@ bool CJavaTokenListener::OnConstructorBegin(
 {
     if (!name)
         return true;
-    PushScope(u"constructor"_s, TokenText(name), *name, flags);
-    AppendParameters(Scope(), parameters);
+    m_tree.Push(u"constructor"_s, TokenText(name), *name, flags);
+    AppendParameters(m_tree.Scope(), parameters);
     return true;
 }
 
 bool CJavaTokenListener::OnField(CParseToken* declarator, CParseToken*, int flags)
 {
-    if (m_fields == Fields::Included && declarator && Scope().GetTokenType() == u"class")
-        Append(Scope(), u"field"_s, TokenText(declarator), *declarator, flags);
+    if (m_fields == Fields::Included && declarator && m_tree.Scope().GetTokenType() == u"class")
+        m_tree.Append(m_tree.Scope(), u"field"_s, TokenText(declarator), *declarator, flags);
     return true;
 }
 
 bool CJavaTokenListener::OnLocalVariable(CParseToken* declarator, CParseToken*, int flags)
 {
     if (declarator)
-        Append(Scope(), u"field"_s, TokenText(declarator), *declarator, flags);
+        m_tree.Append(m_tree.Scope(), u"field"_s, TokenText(declarator), *declarator, flags);
     return true;
 }

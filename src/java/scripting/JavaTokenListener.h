@@ -1,7 +1,7 @@
 #pragma once
 
 #include "java/parser/JavaParserBase.h"
-#include "java/scripting/JavaSourceText.h"
+#include "java/scripting/JavaTokenTree.h"
 #include "platform/automation/DispatchRef.h"
 
 #include <QString>
@@ -23,7 +23,7 @@ public:
 
     CJavaTokenListener(const QString& fileName, const QString& text, Errors errors, Fields fields);
 
-    platform::DispatchRef<CXToken> Root() const { return m_root; }
+    platform::DispatchRef<CXToken> Root() const { return m_tree.Root(); }
 
     bool GetResultText(QString& out) override;
     void OnSyntaxError(CJavaLexState* state, bool fatal) override;
@@ -48,17 +48,11 @@ public:
     void OnImportOnDemand(const char*) override { }
 
 private:
-    CXToken& Scope() const { return *m_scopes.back(); }
-    platform::DispatchRef<CXToken> Append(CXToken& parent, const QString& type, const QString& text,
-        const CParseToken& at, std::optional<int> flags);
-    void PushScope(const QString& type, const QString& text, const CParseToken& at, int flags);
     void AppendParameters(CXToken& member, const CParseToken* firstType);
     void EndScope(const char16_t* type, const CParseToken* end);
 
-    CJavaSourceText m_source;
+    CJavaTokenTree m_tree;
     QString m_fileName;
     Errors m_errors;
     Fields m_fields;
-    platform::DispatchRef<CXToken> m_root;
-    std::vector<platform::DispatchRef<CXToken>> m_scopes; // innermost last; the root first, never popped
 };

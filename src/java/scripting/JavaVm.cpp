@@ -1,13 +1,13 @@
 #include "java/scripting/JavaVm.h"
 
 #include "base/OutputWriter.h"
+#include "java/classes/JdkLocation.h"
 #include "java/scripting/JavaToIde.h"
 #include "java/scripting/JavaVmWorkers.h"
 #include "java/scripting/JniValues.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <condition_variable>
 #include <cstdarg>
 #include <deque>
@@ -48,15 +48,6 @@ void JNICALL AbortHook()
 bool HasServerLibrary(const QString& home)
 {
     return !home.isEmpty() && QFileInfo(home + u"/lib/server/libjvm.so"_s).isFile();
-}
-
-QString DefaultJavaHome()
-{
-    const QString java = QStandardPaths::findExecutable(u"java"_s);
-    if (java.isEmpty())
-        return {};
-    const QString target = QFileInfo(java).canonicalFilePath();
-    return target.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(target).absolutePath() + u"/.."_s);
 }
 
 // The VM and the queue of requests waiting for a worker. The VM's thread
@@ -218,7 +209,7 @@ private:
 
 QString FindJvmHome(const QString& configuredHome)
 {
-    for (const QString& home : { qEnvironmentVariable("JAVA_HOME"), DefaultJavaHome(), configuredHome }) {
+    for (const QString& home : { qEnvironmentVariable("JAVA_HOME"), HomeOfTool(u"java"_s), configuredHome }) {
         if (HasServerLibrary(home))
             return QDir::cleanPath(home);
     }

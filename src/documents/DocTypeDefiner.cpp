@@ -35,6 +35,7 @@ struct EditorClasses {
 constexpr EditorClasses TextEditors[] = {
     { { u".html", u".htm", u"html", u"htm" }, u"CHtmlDoc", u"CHtmlEdit", EditorClasses::Quirk::Html },
     { { u".java", u"java" }, u"CSourceDoc", u"CJavaSourceEdit" },
+    { { u".cs", u"cs", u"csharp" }, u"CCSharpDoc", u"CCSharpEdit" },
     { { u".tex", u"tex" }, u"CSourceDoc", u"CTexEdit", EditorClasses::Quirk::NoResources },
     { { u".js", u"javascript" }, u"CSourceDoc", u"CJScriptEdit" },
     { { u".txt", u"text" }, u"CSourceDoc", u"CTextEdit" },

@@ -19,6 +19,7 @@
 #include "editor/EditorTyping.h"
 #include "editor/SourceEdit.h"
 #include "help/HelpIndexLoader.h"
+#include "languages/csharp/DotNetTypeInfo.h"
 #include "mainframe/FullScreen.h"
 #include "mainframe/HotKeyFile.h"
 #include "mainframe/MDITabClient.h"
@@ -160,7 +161,8 @@ CMainFrame::CMainFrame(
     // Script hot keys reach every window of the program before its own keys do.
     qApp->installEventFilter(new CHotKeyFilter(
         m_scriptCommands, [this](int id) { m_router.Execute(id); }, this));
-    // The .NET type information for C# completion is created here once it exists.
+    // The .NET type information for C# completion; the runtime starts at its first query.
+    m_dotNetTypeInfo = CreateDotNetTypeInfo();
     UpdateFrameTitle();
 }
 

@@ -21,6 +21,7 @@ class COutputEdit;
 class COutputTabPanel;
 class CFocusedControlCommands;
 struct CToolBarRequest;
+class CDotNetTypeInfo;
 class CMainFrameProtocol;
 class CMenuModel;
 class CMDITabClient;
@@ -277,6 +278,7 @@ private:
     CWindowListCommands m_windowListCommands;
     CMainScriptCommands m_scriptCommands;
     std::unique_ptr<CMenuModel> m_menus;
+    std::unique_ptr<CDotNetTypeInfo> m_dotNetTypeInfo; // the program's one instance while the window lives
     CFullScreenLink m_fullScreen;
     std::function<void()> m_releaseInstanceLock;
     std::function<bool()> m_helpTemplateExists;

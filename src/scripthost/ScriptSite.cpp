@@ -30,6 +30,7 @@ constexpr unsigned SharedItemFlags
 constexpr NamedItem NamedItems[] = {
     { u"Host", SharedItemFlags | ScriptItemGlobalMembers }, // 0x4E
     { u"Java", SharedItemFlags },
+    { u"CSharp", SharedItemFlags },
     { u"XML", SharedItemFlags },
     { u"File", SharedItemFlags },
     { u"Browser", SharedItemFlags },

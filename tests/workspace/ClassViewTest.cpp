@@ -6,11 +6,13 @@
 #include "ScopedPreference.h"
 #include "base/DocumentRequestRecords.h"
 #include "base/HelperPreferences.h"
+#include "languages/csharp/CSharpParse.h"
 #include "platform/MessageHub.h"
 #include "scripting/objects/documents/ContainerView.h"
 #include "support/MainFrameStandIn.h"
 #include "support/TestSupport.h"
 #include "support/TreeItems.h"
+#include "workspace/classview/CSharpClassTreeListener.h"
 #include "workspace/classview/ClassTreeBuilder.h"
 #include "workspace/classview/SourceOutline.h"
 #include "workspace/panel/ClassTreeView.h"
@@ -553,4 +555,63 @@ TEST(ContainerView, AddsItemsUnderTheFileOrItsOwnItemsOnlyWhileTheScriptRuns)
     link->builder = nullptr; // the script's call returned
     EXPECT_TRUE(view.AddItem(u"late"_s, 0, missing, missing).IsEmpty());
     EXPECT_EQ(outline.calls.size(), 3);
+}
+
+// The class view of a C# file from its parse: types as they nest, methods
+// under their type, constructors and fields in their groups, locals only
+// with the setting on.
+TEST(CSharpClassTreeListener, TypesMembersAndLocalsAsTheSettingsSay)
+{
+    const QByteArray source = R"(class A { int x; void F(string s) { int y; } }
+public class Program
+{
+    public static void Main(string[] args) { }
+    private Program(int a) { }
+    static int count;
+    public int Size { get { int inside = 1; return inside; } }
+    interface IShape { double Area(); }
+}
+)";
+    const auto outline = [&](bool showLocals, bool showFields) {
+        CRecordingOutline recorded;
+        CCSharpClassTreeListener listener(
+            source, recorded, CRecordingOutline::Root, showLocals, showFields, [] { return true; });
+        ParseCSharpSource(listener);
+        return Lines(recorded.lines);
+    };
+    EXPECT_EQ(outline(false, true),
+        Lines({
+            u"A [4] :1"_s,
+            u"A > Fields [0] :-1"_s,
+            u"A > Fields > x [10] :1"_s,
+            u"A > F(string): void [16] :1"_s,
+            u"Program [3] :2"_s,
+            u"Program > Main(string): void [13] :4"_s,
+            u"Program > Constructors [0] :-1"_s,
+            u"Program > Constructors > Program(int) [16] :5"_s,
+            u"Program > Fields [0] :-1"_s,
+            u"Program > Fields > count [11] :6"_s,
+            u"Program > Fields > Size [6] :7"_s,
+            u"Program > Fields > inside [8] :7"_s,
+            u"Program > IShape [4] :8"_s,
+            u"Program > IShape > Area(): double [12] :8"_s,
+        }));
+    const std::string withLocals = outline(true, true);
+    EXPECT_NE(withLocals.find("A > F(string): void > Fields > y [10] :1"), std::string::npos) << withLocals;
+    EXPECT_EQ(outline(false, false).find("Fields"), std::string::npos);
+}
+
+TEST(CSharpClassTreeListener, AStoppedBuildEndsTheParse)
+{
+    CRecordingOutline recorded;
+    recorded.stopAfter = 1;
+    CCSharpClassTreeListener listener("class A { int x; } class B { } class C { }", recorded,
+        CRecordingOutline::Root, false, true, [] { return true; });
+    ParseCSharpSource(listener);
+    EXPECT_EQ(recorded.lines, QStringList { u"A [4] :1"_s });
+    CRecordingOutline cancelled;
+    CCSharpClassTreeListener stopped(
+        "class A { } class B { }", cancelled, CRecordingOutline::Root, false, true, [] { return false; });
+    ParseCSharpSource(stopped);
+    EXPECT_TRUE(cancelled.lines.isEmpty());
 }

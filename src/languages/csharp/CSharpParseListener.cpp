@@ -90,3 +90,20 @@ QString RecordText(const CParseToken& record)
 {
     return QString::fromUtf8(record.text, record.textLength);
 }
+
+QString ParameterListText(const CParseToken* parameters, bool showTypes, bool showNames)
+{
+    QStringList texts;
+    if (!showTypes && !showNames)
+        return QString();
+    for (const CParseToken* type = parameters; type; type = type->next ? type->next->next : nullptr) {
+        QString text = showTypes ? RecordText(*type) : QString();
+        if (showNames && type->next) {
+            if (showTypes)
+                text += u' ';
+            text += RecordText(*type->next);
+        }
+        texts << text;
+    }
+    return texts.join(u',');
+}

@@ -85,3 +85,7 @@ private:
 
 // The text of a record as a string.
 QString RecordText(const CParseToken& record);
+// A parameter chain as text: each parameter's type (with `showTypes`), then
+// a blank when the type was written and its name (with `showNames`),
+// parameters joined by ','; empty with both off.
+QString ParameterListText(const CParseToken* parameters, bool showTypes, bool showNames);

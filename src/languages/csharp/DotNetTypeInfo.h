@@ -6,12 +6,15 @@
 #include <mutex>
 #include <vector>
 
-// One member of a .NET type as completion lists it: its kind ("method",
-// "field", "constructor" or "super"), its text and its modifier bits.
+// One member of a type as completion lists it: its kind ("method",
+// "field", "constructor" or "super"), its text, its modifier bits and, for a
+// member of a source, its 0-based line and column there.
 struct DotNetMember {
     QString kind;
     QString text;
     unsigned attributes = 0;
+    int line = 0;
+    int column = 0;
 
     bool operator==(const DotNetMember&) const = default;
 };

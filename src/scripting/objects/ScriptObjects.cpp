@@ -6,6 +6,7 @@
 #include "scripting/objects/application/ApplicationEvents.h"
 #include "scripting/objects/documents/Document.h"
 #include "scripting/objects/documents/File.h"
+#include "scripting/objects/editor/CSharpUtilities.h"
 #include "scripting/objects/editor/Editor.h"
 #include "scripting/objects/editor/FindParameters.h"
 #include "scripting/objects/files/FileUtilities.h"
@@ -51,6 +52,7 @@ void RegisterScriptObjects()
     LinkProjectScriptObjects();
     CScriptSite::SetSharedObject(QStringLiteral("Application"), DispatchPtr(new CXApplication));
     CScriptSite::SetSharedObject(QStringLiteral("File"), DispatchPtr(new CXFileUtilities));
+    CScriptSite::SetSharedObject(QStringLiteral("CSharp"), DispatchPtr(new CXCSharpUtilities));
     CScriptSite::SetSharedObject(QStringLiteral("XML"), DispatchPtr(new CXHtmlUtilities));
     CScriptSite::SetSharedObject(QStringLiteral("Browser"), DispatchPtr(new CXBrowser));
     RegisterXmlDocumentClasses();

@@ -9,6 +9,7 @@
 #include "platform/PathHelpers.h"
 #include "platform/Profile.h"
 #include "scripthost/ScriptCache.h"
+#include "workspace/classview/CSharpClassTreeListener.h"
 #include "workspace/project/Package.h"
 #include "workspace/project/WorkspaceLinks.h"
 #include "workspace/tree/ProjectView.h"
@@ -50,8 +51,10 @@ CClassTreeBuilder::CClassTreeBuilder(ITreeTarget& tree, CXPackage* package, bool
     ListWholeTree(!GetNamedPreference(u"Parse class views incrementally"_s, true));
     for (int image = 0; image < ClassImageCount; ++image)
         m_sortGroups[std::size_t(image)] = ClassSortGroup(image);
-    if (const Profile* profile = SettingsProfile())
+    if (const Profile* profile = SettingsProfile()) {
         m_outline.showFields = profile->GetInt(u"Workspace", u"JavaAddClassFields", 1) != 0;
+        m_outline.showLocals = profile->GetInt(u"Workspace", u"JavaAddMethodFields", 0) != 0;
+    }
 }
 
 int CClassTreeBuilder::GroupOf(int image) const
@@ -254,7 +257,12 @@ void CClassTreeBuilder::Parse(const QString& path, const QString& type, TreeItem
         return;
     }
     const QString lower = type.toLower();
-    if (lower != u"java"_s && lower != u"cs"_s)
+    if (lower == u"cs"_s) {
+        CollectCSharpOutline(
+            path, *this, node, m_outline.showLocals, m_outline.showFields, [this] { return KeepRunning(); });
+        return;
+    }
+    if (lower != u"java"_s)
         return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -9,6 +9,8 @@ enum class OutlineLanguage { Java, CSharp };
 struct COutlineOptions {
     // Fields of classes get a "Fields" group (the "JavaAddClassFields" setting).
     bool showFields = true;
+    // Locals of methods get a "Fields" group of the method (the "JavaAddMethodFields" setting).
+    bool showLocals = false;
 };
 
 // Reads the declarations of a Java or C# source and reports its classes,

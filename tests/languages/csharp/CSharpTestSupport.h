@@ -1,6 +1,7 @@
 #pragma once
 
 #include "languages/csharp/CSharpParseListener.h"
+#include "support/QtPrinters.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -50,9 +51,3 @@ private:
 
 // Parses `text` and answers the recorded calls, with the result last.
 QStringList ParseCalls(const std::string& text);
-
-// Readable failure messages for texts and lists of texts.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}

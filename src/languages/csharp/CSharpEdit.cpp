@@ -1,0 +1,79 @@
+#include "languages/csharp/CSharpEdit.h"
+
+#include "base/FolderLayout.h"
+#include "documents/EditorMultiDocTemplate.h"
+#include "languages/ColorClassTable.h"
+#include "languages/KeywordFiles.h"
+#include "languages/KeywordMap.h"
+#include "languages/LanguageSite.h"
+#include "languages/csharp/CSharpTags.h"
+
+using namespace Qt::StringLiterals;
+
+const platform::RuntimeClass CCSharpDoc::classCCSharpDoc { "CCSharpDoc",
+    platform::RuntimeClass::NotSerializable, &CSourceDoc::classCSourceDoc,
+    platform::CreateRuntimeObject<CCSharpDoc> };
+static const platform::RegisterRuntimeClass registerCSharpDoc(CCSharpDoc::classCCSharpDoc);
+
+const platform::RuntimeClass CCSharpEdit::classCCSharpEdit { "CCSharpEdit",
+    platform::RuntimeClass::NotSerializable, &CSourceEdit::classCSourceEdit,
+    platform::CreateRuntimeObject<CCSharpEdit> };
+static const platform::RegisterRuntimeClass registerCSharpEdit(CCSharpEdit::classCCSharpEdit);
+
+CKeywordMap& CSharpKeywordMap()
+{
+    static CKeywordMap map;
+    return map;
+}
+
+void LoadCSharpKeywords()
+{
+    LoadCSharpKeywords(ColorClassTable(), GetToolsFolder());
+}
+
+void LoadCSharpKeywords(CColorClassTable& table, const QString& toolsFolder)
+{
+    if (!CSharpKeywordMap().IsEmpty())
+        return;
+    LoadKeywordClasses(u"csharp", CSharpKeywordMap(), KeywordCase::Sensitive, table, toolsFolder);
+    SetCSharpTagKeywords(&CSharpKeywordMap());
+}
+
+CCSharpEdit::CCSharpEdit()
+{
+    m_code.delimiters = { u"{(["_s, u"})]"_s };
+}
+
+CKeywordMap& CCSharpEdit::BoundKeywords() const
+{
+    return CSharpKeywordMap();
+}
+
+void CCSharpEdit::ConfigureFromTemplate()
+{
+    const CEditorMultiDocTemplate* docTemplate = EditorTemplate();
+    if (IsConfigured() || !docTemplate)
+        return;
+    CSourceDoc* document = Document();
+    if (document && !document->Coloring().FirstTag()) {
+        LoadCSharpKeywords();
+        const CTemplateTabSettings& tabs = docTemplate->TabSettings();
+        std::unique_ptr<CSyntaxTag> root
+            = MakeCSharpRootTag({ tabs.autoIndentOption, tabs.indentCaseLabels != 0 });
+        // The brace settings reach the structure tags through the root's language services.
+        CIndentOptions options;
+        options.indentOpenBrace = tabs.indentOpenBrace != 0;
+        options.indentCloseBrace = tabs.indentCloseBrace != 0;
+        options.indentComment = tabs.indentComment != 0;
+        LanguageSiteOfRoot(*root).SetIndentOptions(options);
+        LanguageSiteOfRoot(*root).SetDelimiterSets(u"{(["_s, u"})]"_s);
+        document->Coloring().SetRootTag(std::move(root));
+    }
+    SetConfigured();
+}
+
+void CCSharpEdit::OnInitialUpdate()
+{
+    ConfigureFromTemplate();
+    CSourceEdit::OnInitialUpdate();
+}

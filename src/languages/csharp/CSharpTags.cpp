@@ -1,0 +1,407 @@
+#include "languages/csharp/CSharpTags.h"
+
+#include "languages/ColorClass.h"
+#include "languages/ColorClassTable.h"
+#include "languages/KeywordMap.h"
+#include "languages/MarkupScanning.h"
+#include "languages/csharp/CSharpIndent.h"
+#include "languages/csharp/CSharpWords.h"
+#include "text/ScanContext.h"
+#include "text/ScanSite.h"
+#include "text/TextLine.h"
+
+using namespace Qt::StringLiterals;
+using platform::RuntimeClass;
+
+namespace {
+
+const CKeywordMap* g_keywords = nullptr;
+
+ColorClassId AttributeClass()
+{
+    return markup::ClassIdOf(ColorClassTable().BuiltIn().attribute);
+}
+
+ColorClassId ScriptBlockBackground()
+{
+    const CColorClass* background = ColorClassTable().BuiltIn().backgroundScriptBlock;
+    return background ? background->Id() : BackgroundWindowClass;
+}
+
+} // namespace
+
+const CKeywordMap* CSharpTagKeywords() noexcept
+{
+    return g_keywords;
+}
+
+void SetCSharpTagKeywords(const CKeywordMap* map) noexcept
+{
+    g_keywords = map;
+}
+
+const RuntimeClass CCSharpTag::classCCSharpTag { "CCSharpTag", RuntimeClass::NotSerializable,
+    &CSyntaxTag::classCSyntaxTag, nullptr };
+const RuntimeClass CCSharpBlockTag::classCCSharpBlockTag { "CCSharpBlockTag", RuntimeClass::NotSerializable,
+    &CCSharpTag::classCCSharpTag, nullptr };
+const RuntimeClass CCSharpCloseTag::classCCSharpCloseTag { "CCSharpCloseTag", RuntimeClass::NotSerializable,
+    &CSyntaxTag::classCSyntaxTag, nullptr };
+const RuntimeClass CCSharpAttributeTag::classCCSharpAttributeTag { "CCSharpAttributeTag",
+    RuntimeClass::NotSerializable, &CSyntaxTag::classCSyntaxTag, nullptr };
+const RuntimeClass CCSharpDirectiveTag::classCCSharpDirectiveTag { "CCSharpDirectiveTag",
+    RuntimeClass::NotSerializable, &CSyntaxTag::classCSyntaxTag, nullptr };
+const RuntimeClass CCSharpVerbatimStringTag::classCCSharpVerbatimStringTag { "CCSharpVerbatimStringTag",
+    RuntimeClass::NotSerializable, &CStringTag::classCStringTag, nullptr };
+
+CCSharpRootTag::CCSharpRootTag(CSharpIndentSettings settings)
+    : CCSharpTag(JAVATAG, 0, CSharedText(), nullptr, 0)
+    , m_settings(settings)
+{
+}
+
+std::unique_ptr<CSyntaxTag> MakeCSharpRootTag(CSharpIndentSettings settings)
+{
+    return std::make_unique<CCSharpRootTag>(settings);
+}
+
+CSharpIndentSettings CSharpSettingsOf(CScanSite* site)
+{
+    const auto* root = site ? dynamic_cast<const CCSharpRootTag*>(site->FirstTag()) : nullptr;
+    return root ? root->m_settings : CSharpIndentSettings();
+}
+
+// ---- CCSharpTag ----
+
+CCSharpTag::CCSharpTag(quint32 type, int column, CSharedText endText, CTextLine* line, qint16 textLength)
+    : CSyntaxTag(line, column, type, textLength)
+    , m_endText(std::move(endText))
+{
+    m_isMultiLine = true;
+}
+
+void CCSharpTag::Scan(CScanContext& context, bool)
+{
+    while (!context.AtEnd() && MatchEnd(context) < 0) {
+        const QChar c = context.Current();
+        if (IsCSharpWordStart(c)) {
+            HandleWord(context, true);
+        } else if (ScanCommon(context)) {
+        } else if (c == u'{') {
+            if (IsAfterStructure(context))
+                OpenChild(new CCSharpBareBlockTag(context.m_line, context.m_pos), context);
+            else
+                OpenChild(new CCSharpBlockTag(context.m_line, context.m_pos, false, false), context);
+        } else {
+            context.m_pos = context.NextCharacter(context.m_pos);
+        }
+    }
+    if (MatchEnd(context) >= 0)
+        CreateCloseTag(context, false);
+}
+
+bool CCSharpTag::ShouldReindent(QStringView lineText, int firstNonBlank, QChar)
+{
+    const QStringView text = lineText.sliced(qBound(0, firstNonBlank, int(lineText.size())));
+    if (text.isEmpty())
+        return false;
+    if (text.front() == u'{' || text.front() == u'}')
+        return true;
+    for (const char16_t* word : { u"else", u"catch", u"finally", u"case", u"default" }) {
+        if (text.startsWith(QStringView(word)))
+            return true;
+    }
+    return false;
+}
+
+int CCSharpTag::GetIndent(CScanSite* editor, const CTextPos*, CTextLine* line, bool, QChar)
+{
+    // The root holds no statement: the lines it is in effect at are at the first level.
+    if (!m_line)
+        return 0;
+    return ModeIndent(editor, line);
+}
+
+int CCSharpTag::ModeIndent(CScanSite* editor, CTextLine* line)
+{
+    if (std::optional<int> label = CaseLabelIndent(editor, line))
+        return *label;
+    return CSharpModeIndent(this, line, editor);
+}
+
+int CCSharpTag::MatchEnd(CScanContext& context)
+{
+    if (m_endText.isEmpty())
+        return -1;
+    return context.StartsWithAt(context.m_pos, m_endText, Qt::CaseInsensitive) ? context.m_pos : -1;
+}
+
+CSyntaxTag* CCSharpTag::CreateCloseTag(CScanContext& context, bool atInnerClose)
+{
+    CTextLine* line = context.m_line;
+    int column = context.m_pos;
+    if (atInnerClose) {
+        CSyntaxTag* inner = context.m_line->FindTagAt(context.m_pos);
+        if (inner && !inner->m_isOpen && inner->m_line) {
+            line = const_cast<CTextLine*>(inner->Line());
+            column = inner->m_column;
+        }
+    }
+    auto* close = new CCSharpCloseTag(line, column, m_type);
+    close->InsertInChain(this, context);
+    ShareParentWith(close);
+    m_closeTag.Reset(close);
+    return close;
+}
+
+bool CCSharpTag::IsClosedAt(const CScanContext& context) const
+{
+    const CSyntaxTag* close = m_closeTag.Tag();
+    if (!close || close->Line() == context.m_line)
+        return ClosedOnScannedLine(context);
+    return close->GetLineNumber() < context.m_line->LineNumber();
+}
+
+bool CCSharpTag::ClosedOnScannedLine(const CScanContext& context) const
+{
+    const CSyntaxTag* close = m_closeTag.Tag();
+    return close && close->Line() == context.m_line && close->m_column <= context.m_pos;
+}
+
+void CCSharpTag::CloseInParent(CScanContext& context, int value)
+{
+    if (CSyntaxTag* parent = GetParent(false))
+        parent->OnChildClosed(this, context, value);
+}
+
+void CCSharpTag::OpenChild(CSyntaxTag* child, CScanContext& context)
+{
+    markup::InsertAndScan(this, child, context);
+}
+
+void CCSharpTag::HandleWord(CScanContext& context, bool statementsAllowed)
+{
+    const int start = context.m_pos;
+    const int end = CSharpWordEnd(context.m_text, start);
+    const QStringView word = QStringView(context.m_text).sliced(start, end - start);
+    switch (CSharpWordKind(word)) {
+    case CSharpWord::If:
+        OpenChild(new CCSharpWrapperTag(context.m_line, start, JAVAIFELSESTATEMENTTAG), context);
+        return;
+    case CSharpWord::Try:
+        OpenChild(new CCSharpWrapperTag(context.m_line, start, JAVATRYCATCHSTATEMENTTAG), context);
+        return;
+    case CSharpWord::Case:
+        OpenChild(new CCSharpCaseTag(context.m_line, start), context);
+        return;
+    case CSharpWord::Loop:
+        OpenChild(new CCSharpStatementTag(context.m_line, start), context);
+        return;
+    case CSharpWord::Switch:
+        OpenChild(new CCSharpSwitchTag(context.m_line, start), context);
+        return;
+    case CSharpWord::Else:
+    case CSharpWord::Catch: {
+        const bool isElse = CSharpWordKind(word) == CSharpWord::Else;
+        CSyntaxTag* hint
+            = ReopenConstruct(context, isElse ? JAVAIFELSESTATEMENTTAG : JAVATRYCATCHSTATEMENTTAG, this);
+        auto* tag = new CCSharpContinuationTag(context.m_line, start, isElse ? u"if" : u"try");
+        tag->InsertInChain(hint, context);
+        tag->Scan(context, true);
+        return;
+    }
+    case CSharpWord::Other:
+        break;
+    }
+    if (statementsAllowed) {
+        OpenChild(new CCSharpStatementTag(context.m_line, start), context);
+        return;
+    }
+    context.m_pos = end;
+    if (const CColorClass* colorClass = g_keywords ? g_keywords->Find(word) : nullptr)
+        context.SetColorRun(start, end - start, colorClass->Id());
+}
+
+bool CCSharpTag::ScanCommon(CScanContext& context)
+{
+    const int pos = context.m_pos;
+    const QChar c = context.Current();
+    const QChar next = context.At(pos + 1);
+    CTextLine* line = context.m_line;
+    if (c == u'@' && next == u'"') {
+        OpenChild(new CCSharpVerbatimStringTag(line, pos), context);
+    } else if (c == u'"' || c == u'\'') {
+        OpenChild(new CStringTag(line, pos, 1, c, false, nullptr, u'\\'), context);
+    } else if (c == u'/' && next == u'/') {
+        OpenChild(new CEolCommentTag(pos, line, 2, u"//"_s, false), context);
+    } else if (c == u'/' && next == u'*') {
+        OpenChild(new CBlockCommentTag(pos, line, 2, u"/*"_s, u"*/"_s, m_endText, false), context);
+    } else if (c == u'[' && IsAtLineStart(context)) {
+        OpenChild(new CCSharpAttributeTag(line, pos), context);
+    } else if (c == u'#' && IsAtLineStart(context)) {
+        OpenChild(new CCSharpDirectiveTag(line, pos), context);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// ---- CCSharpBlockTag ----
+
+CCSharpBlockTag::CCSharpBlockTag(CTextLine* line, int column, bool isParen, bool switchBody)
+    : CCSharpTag(JAVAGROUPTAG, column, CSharedText(), line, 1)
+    , m_isParen(isParen)
+    , m_switchBody(switchBody)
+{
+}
+
+void CCSharpBlockTag::Scan(CScanContext& context, bool atOwnStart)
+{
+    if (atOwnStart)
+        ++context.m_pos;
+    else if (IsClosedAt(context))
+        return;
+    while (!context.AtEnd()) {
+        if (MatchEnd(context) >= 0)
+            return;
+        const QChar c = context.Current();
+        if (IsCSharpWordStart(c)) {
+            HandleWord(context, !m_isParen);
+        } else if (ScanCommon(context)) {
+        } else if (c == u'{') {
+            if (IsAfterStructure(context))
+                OpenChild(new CCSharpBareBlockTag(context.m_line, context.m_pos), context);
+            else
+                OpenChild(new CCSharpBlockTag(context.m_line, context.m_pos, false, false), context);
+        } else if (c == u'}') {
+            CloseBlock(context);
+            CloseInParent(context, 0);
+            ++context.m_pos;
+            return;
+        } else if (c == u'(') {
+            if (context.At(context.m_pos + 1) == u')')
+                context.m_pos += 2;
+            else
+                OpenChild(new CCSharpBlockTag(context.m_line, context.m_pos, true, false), context);
+        } else if (c == u')') {
+            CloseBlock(context);
+            ++context.m_pos;
+            return;
+        } else {
+            context.m_pos = context.NextCharacter(context.m_pos);
+        }
+    }
+}
+
+void CCSharpBlockTag::CloseBlock(CScanContext& context)
+{
+    CSyntaxTag* inner = FindEnclosingOpenTag(this, context.m_pos, context.m_line);
+    if (inner && inner->m_isOpen && inner != this)
+        inner->OnChildClosed(this, context, 0);
+    static_cast<CCSharpCloseTag*>(CreateCloseTag(context, false))->m_popCount = m_switchBody ? 1 : 0;
+}
+
+bool CCSharpBlockTag::ShouldReindent(QStringView lineText, int firstNonBlank, QChar)
+{
+    const QStringView text = lineText.sliced(qBound(0, firstNonBlank, int(lineText.size())));
+    return !text.isEmpty() && QStringView(u"(){}").contains(text.front());
+}
+
+// ---- CCSharpCloseTag ----
+
+CCSharpCloseTag::CCSharpCloseTag(CTextLine* line, int column, quint32 type)
+    : CSyntaxTag(line, column, type, -1)
+{
+    m_isOpen = false;
+}
+
+int CCSharpCloseTag::GetIndent(CScanSite* editor, const CTextPos*, CTextLine* line, bool, QChar)
+{
+    CSyntaxTag* opener = GetParent(true);
+    if (!opener || opener == this)
+        return 0;
+    if (std::optional<int> label = CaseLabelIndent(editor, line))
+        return *label;
+    return CSharpModeIndent(opener, line, editor);
+}
+
+int CCSharpCloseTag::GetNestingStep() const
+{
+    if (m_popCount != 0)
+        return -m_popCount;
+    return m_type == JAVATAG ? -1 : 0;
+}
+
+// ---- CCSharpAttributeTag and CCSharpDirectiveTag ----
+
+CCSharpAttributeTag::CCSharpAttributeTag(CTextLine* line, int column)
+    : CSyntaxTag(line, column, UNFORMATTEDTEXT, -1)
+{
+    m_isMultiLine = true;
+}
+
+void CCSharpAttributeTag::Scan(CScanContext& context, bool)
+{
+    const int from = context.m_pos;
+    const int bracket = int(context.m_text.indexOf(u']', from));
+    if (bracket >= 0) {
+        context.m_pos = bracket + 1;
+        CreateCloseTag(context, false);
+    } else {
+        context.m_pos = context.Length();
+    }
+    context.SetColorRun(from, context.m_pos - from, AttributeClass());
+}
+
+ColorClassId CCSharpAttributeTag::GetBackgroundClass(QStringView) const
+{
+    return ScriptBlockBackground();
+}
+
+CCSharpDirectiveTag::CCSharpDirectiveTag(CTextLine* line, int column)
+    : CSyntaxTag(line, column, UNFORMATTEDTEXT, -1)
+{
+}
+
+void CCSharpDirectiveTag::Scan(CScanContext& context, bool)
+{
+    const int from = context.m_pos;
+    context.m_pos = context.Length();
+    CreateCloseTag(context, false);
+    context.SetColorRun(from, context.m_pos - from, AttributeClass());
+}
+
+ColorClassId CCSharpDirectiveTag::GetBackgroundClass(QStringView) const
+{
+    return ScriptBlockBackground();
+}
+
+// ---- CCSharpVerbatimStringTag ----
+
+CCSharpVerbatimStringTag::CCSharpVerbatimStringTag(CTextLine* line, int column)
+    : CStringTag(line, column, 1, u'"', false, nullptr, u'\\')
+{
+}
+
+void CCSharpVerbatimStringTag::Scan(CScanContext& context, bool atOwnStart)
+{
+    const int from = context.m_pos;
+    int& pos = context.m_pos;
+    if (atOwnStart)
+        pos += 2;
+    const int length = context.Length();
+    bool closed = false;
+    while (pos < length && !closed) {
+        if (context.m_text[pos] != u'"') {
+            ++pos;
+        } else if (context.At(pos + 1) == u'"') {
+            pos += 2;
+        } else {
+            CreateEndMarker(context);
+            ++pos;
+            closed = true;
+        }
+    }
+    if (!closed)
+        CreateEndMarker(context);
+    context.SetColorRun(from, pos - from, markup::QuotedStringClass());
+}

@@ -1,0 +1,112 @@
+#include "languages/csharp/CSharpEdit.h"
+
+#include "DocumentTestSupport.h"
+#include "WebTestSupport.h"
+#include "app/ProgramLinks.h"
+#include "documents/EditorMultiDocTemplate.h"
+#include "languages/csharp/CSharpTags.h"
+#include "platform/RuntimeClass.h"
+#include "text/DocumentColoring.h"
+#include "text/LineIndex.h"
+#include "text/TextLine.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+// C# files opened through the document manager: the C# template makes a C#
+// document and editor, which gives the document its structure root once,
+// colours from the shipped keyword files and indents as the user types.
+
+namespace {
+
+class CSharpEditTest : public DocumentTest {
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        WireProgramLinks();
+        ColorClassTable().DefineBuiltInClasses();
+        LoadCSharpKeywords(ColorClassTable(), webtest::ToolsFolder());
+    }
+    void TearDown() override
+    {
+        m_views.clear();
+        DocumentTest::TearDown();
+    }
+
+    // A view of the document made by the class name its template gives, as
+    // the frame makes it, and configured.
+    CSourceEdit* MakeView(CSourceDoc* document)
+    {
+        auto* docTemplate
+            = document ? dynamic_cast<CEditorMultiDocTemplate*>(document->GetDocTemplate()) : nullptr;
+        const platform::RuntimeClass* viewClass = docTemplate
+            ? platform::RuntimeClassRegistry::Instance().Find(docTemplate->ViewClass())
+            : nullptr;
+        std::unique_ptr<platform::Object> object = viewClass ? viewClass->CreateObject() : nullptr;
+        auto* view = dynamic_cast<CSourceEdit*>(object.get());
+        if (!view)
+            return nullptr;
+        object.release();
+        m_views.emplace_back(view);
+        document->AddView(view);
+        view->ConfigureFromTemplate();
+        view->OnInitialUpdate();
+        return view;
+    }
+
+    std::vector<std::unique_ptr<CSourceEdit>> m_views;
+};
+
+} // namespace
+
+TEST_F(CSharpEditTest, ACSharpFileOpensInTheCSharpEditorWithItsOwnRoot)
+{
+    CSourceDoc* first = Open(Write(u"First.cs"_s, "class A { int x; }\n"));
+    CSourceDoc* second = Open(Write(u"Second.cs"_s, "class B { }\n"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(first->IsKindOf(CCSharpDoc::classCCSharpDoc));
+    CSourceEdit* firstView = MakeView(first);
+    ASSERT_NE(firstView, nullptr);
+    EXPECT_TRUE(firstView->IsKindOf(CCSharpEdit::classCCSharpEdit));
+    ASSERT_NE(MakeView(second), nullptr);
+    CSyntaxTag* root = first->Coloring().FirstTag();
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->IsKindOf(CCSharpTag::classCCSharpTag));
+    EXPECT_NE(second->Coloring().FirstTag(), root);
+    // A second window of the same document shares its root.
+    ASSERT_NE(MakeView(first), nullptr);
+    EXPECT_EQ(first->Coloring().FirstTag(), root);
+    first->Coloring().ScanAll();
+    EXPECT_EQ(
+        RenderColorRuns(*first->GetLine(0)), u"«csharp keywords|class» A { «csharp keywords|int» x; }"_s);
+}
+
+TEST_F(CSharpEditTest, EnterIndentsByTheStructureAndABraceMovesBack)
+{
+    CSourceDoc* document = Open(Write(u"Enter.cs"_s, "class A\n{\n    void F()\n    {\n        int x;\n"));
+    ASSERT_NE(document, nullptr);
+    CSourceEdit* view = MakeView(document);
+    ASSERT_NE(view, nullptr);
+    view->SetTabWidths(4, 4);
+    document->Coloring().ScanAll();
+    view->SetCaret(4, document->GetLine(4)->Text().size(), CaretScroll::Keep);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(document->GetLine(5)->Text(), u"        "_s);
+    QTest::keyClicks(view, u"}"_s);
+    EXPECT_EQ(document->GetLine(5)->Text(), u"    }"_s);
+}
+
+TEST_F(CSharpEditTest, AWordBoundToAMissingClassColoursInTheDefaultClass)
+{
+    CSourceDoc* document = Open(Write(u"Bound.cs"_s, "Widget w;\n"));
+    ASSERT_NE(document, nullptr);
+    auto* view = dynamic_cast<CCSharpEdit*>(MakeView(document));
+    ASSERT_NE(view, nullptr);
+    view->BindKeyword(u"Widget"_s, u"no such class"_s);
+    document->Coloring().ScanAll();
+    EXPECT_EQ(RenderColorRuns(*document->GetLine(0)), u"«quoted string|Widget» w;"_s);
+}

@@ -1,0 +1,102 @@
+#include "EditorObjectsFixture.h"
+#include "languages/csharp/DotNetTypeInfo.h"
+#include "scripting/objects/editor/CSharpUtilities.h"
+
+// The CSharp object as completion scripts use it: the token tree of an
+// editor's text, the type before the caret, the members of a class of the
+// file and of the class library.
+
+namespace {
+
+const QByteArray Source = R"(class A
+{
+    int count;
+    string name;
+    void F(int a)
+    {
+        name.
+    }
+}
+)";
+
+} // namespace
+
+TEST(CSharpExpressionCut, NamesBeforeTheCaretInSourceOrder)
+{
+    struct Case {
+        QString line;
+        QStringList parts;
+    };
+    const Case cases[] = {
+        { u"x = a.b."_s, { u"a"_s, u"b"_s } },
+        { u"name."_s, { u"name"_s } },
+        { u"  f(1, g(2)).h["_s, {} },
+        { u"  f(1, g(2)).h"_s, { u"f"_s, u"h"_s } },
+        { u"  list[i].Count"_s, { u"list"_s, u"Count"_s } },
+        { u"x = (a"_s, { u"a"_s } },
+        { u"x = 1."_s, {} },
+        { u"   "_s, {} },
+        { QString(), {} },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CutExpressionParts(c.line), c.parts) << c.line.toStdString();
+}
+
+TEST_F(EditorObjects, TheCSharpObjectParsesFindsTypesAndListsMembers)
+{
+    CSourceDoc* document = OpenFile(u"A.cs"_s, Source);
+    ASSERT_NE(ViewOf(document), nullptr);
+    const QString log = Run(u"JScript"_s, JScript(QString::fromUtf16(uR"(
+function tree(token, depth) {
+    var line = depth + token.tokenType + " " + token.string + " @" + token.lineIndex + ":" + token.charIndex;
+    log(line);
+    var children = token.childList;
+    for (var i = 0; children && i < children.count; i++)
+        tree(children.item(i), depth + "  ");
+}
+var e = getActiveEditor();
+var root = CSharp.parse(e, false, true);
+log("root " + root.attributes);
+tree(root, "");
+var members = CSharp.getClassMembers(e, "A", 0x0FFF, 1 | 2 | 4 | 8, e.path);
+for (var i = 0; i < members.count; i++)
+    log(members.item(i).tokenType + " " + members.item(i).string + " " + members.item(i).lineIndex);
+var type = CSharp.getVariableType(e, newRange(6, 13, 6, 13));
+log("type " + (type ? type.key + " " + type.value : typeof type));
+var none = CSharp.getVariableType(e, newRange(1, 1, 1, 1));
+log("none " + none.key + " " + none.value);
+log("assemblies " + CSharp.addAssemblyList(null));
+)")));
+    const bool runtime = DotNetTypeInfo() && DotNetTypeInfo()->HasRuntime();
+    EXPECT_EQ(log,
+        uR"(root -1
+file  @0:0
+  class A @0:6
+    field count @2:8
+    field name @3:11
+    method F @4:9
+      returnType void @4:4
+      parameterType int @4:11
+      parameterName a @4:15
+    end of method  @7:4
+  end of class  @8:0
+field count : int 0
+field name : string 0
+method F(int) : void 0
+constructor A() -1
+)"_s + (runtime ? u"type member System.String\n"_s : u"type undefined\n"_s)
+            + uR"(none error No variable found to lookup.
+assemblies true
+)"_s);
+}
+
+TEST_F(EditorObjects, AnEditorOfBlanksParsesToNothing)
+{
+    CSourceDoc* document = OpenFile(u"Blank.cs"_s, "   \n\t\n");
+    ASSERT_NE(ViewOf(document), nullptr);
+    const QString log = Run(u"JScript"_s, JScript(uR"(
+log(typeof CSharp.parse(getActiveEditor()));
+log(typeof CSharp.parse(null));
+)"_s));
+    EXPECT_EQ(log, u"undefined\nundefined\n"_s);
+}

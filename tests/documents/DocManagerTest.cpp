@@ -37,7 +37,7 @@ TEST_F(DocManagerTest, FilesOpenThroughTheTemplateOfTheirKind)
         // ".htm" is only a weak match of the HTML kind: the first kind with no opinion wins.
         { u"page.htm", u"Text file", "CSourceDoc" },
         { u"world.wrl", u"VRML file", "CSourceDoc" },
-        { u"Program.cs", u"CSharp file", "CSourceDoc" },
+        { u"Program.cs", u"CSharp file", "CCSharpDoc" },
         { u"app.js", u"JavaScript file", "CSourceDoc" },
         { u"macro.vbs", u"VBScript file", "CSourceDoc" },
         { u"onOpen.script", u"Script file", "CScriptDoc" },

@@ -558,8 +558,9 @@ TEST(ContainerView, AddsItemsUnderTheFileOrItsOwnItemsOnlyWhileTheScriptRuns)
 }
 
 // The class view of a C# file from its parse: types as they nest, methods
-// under their type, constructors and fields in their groups, locals only
-// with the setting on.
+// under their type, constructors and fields in their groups (a local of a
+// property accessor among the fields, as no method encloses it), locals of
+// methods only with the setting on.
 TEST(CSharpClassTreeListener, TypesMembersAndLocalsAsTheSettingsSay)
 {
     const QByteArray source = R"(class A { int x; void F(string s) { int y; } }
@@ -579,25 +580,26 @@ public class Program
         ParseCSharpSource(listener);
         return Lines(recorded.lines);
     };
+    // Pictures follow the modifiers as written: a member without an access
+    // modifier shows neither public nor private. Interfaces report no members.
     EXPECT_EQ(outline(false, true),
         Lines({
             u"A [4] :1"_s,
             u"A > Fields [0] :-1"_s,
-            u"A > Fields > x [10] :1"_s,
-            u"A > F(string): void [16] :1"_s,
+            u"A > Fields > x [8] :1"_s,
+            u"A > F(string): void [14] :1"_s,
             u"Program [3] :2"_s,
             u"Program > Main(string): void [13] :4"_s,
             u"Program > Constructors [0] :-1"_s,
             u"Program > Constructors > Program(int) [16] :5"_s,
             u"Program > Fields [0] :-1"_s,
-            u"Program > Fields > count [11] :6"_s,
-            u"Program > Fields > Size [6] :7"_s,
+            u"Program > Fields > count [9] :6"_s,
             u"Program > Fields > inside [8] :7"_s,
+            u"Program > Fields > Size [6] :7"_s,
             u"Program > IShape [4] :8"_s,
-            u"Program > IShape > Area(): double [12] :8"_s,
         }));
     const std::string withLocals = outline(true, true);
-    EXPECT_NE(withLocals.find("A > F(string): void > Fields > y [10] :1"), std::string::npos) << withLocals;
+    EXPECT_NE(withLocals.find("A > F(string): void > Fields > y [8] :1"), std::string::npos) << withLocals;
     EXPECT_EQ(outline(false, false).find("Fields"), std::string::npos);
 }
 

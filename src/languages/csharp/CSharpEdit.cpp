@@ -7,6 +7,7 @@
 #include "languages/KeywordMap.h"
 #include "languages/LanguageSite.h"
 #include "languages/csharp/CSharpTags.h"
+#include "platform/PathHelpers.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +20,13 @@ const platform::RuntimeClass CCSharpEdit::classCCSharpEdit { "CCSharpEdit",
     platform::RuntimeClass::NotSerializable, &CSourceEdit::classCSourceEdit,
     platform::CreateRuntimeObject<CCSharpEdit> };
 static const platform::RegisterRuntimeClass registerCSharpEdit(CCSharpEdit::classCCSharpEdit);
+
+namespace {
+
+// The script that lists the members of the type before a ".", under the Tools folder.
+constexpr QStringView MemberCompletionScript = u"EventHandlers/CSharp file/onMemberCompletion.script";
+
+} // namespace
 
 CKeywordMap& CSharpKeywordMap()
 {
@@ -51,9 +59,15 @@ CKeywordMap& CCSharpEdit::BoundKeywords() const
 
 void CCSharpEdit::ConfigureFromTemplate()
 {
-    const CEditorMultiDocTemplate* docTemplate = EditorTemplate();
+    CEditorMultiDocTemplate* docTemplate = EditorTemplate();
     if (IsConfigured() || !docTemplate)
         return;
+    // "." runs the shipped member completion unless the kind has its own
+    // handler for it (or the user switched it off).
+    if (!docTemplate->FindKeyHandler(u"."_s))
+        docTemplate->RegisterKeyHandler(u"."_s,
+            platform::PathHelpers::Join(GetToolsFolder(), MemberCompletionScript), u"C# member completion"_s,
+            true, 0);
     CSourceDoc* document = Document();
     if (document && !document->Coloring().FirstTag()) {
         LoadCSharpKeywords();

@@ -188,8 +188,9 @@ TEST_F(CSharpTagsTest, StructureTagsFollowTheWordsAsWritten)
             groups += (tag->m_type & JAVAGROUPTAG) && tag->m_isOpen;
         }
         EXPECT_EQ(found, c.expected);
-        if (c.type == JAVAGROUPTAG)
+        if (c.type == JAVAGROUPTAG) {
             EXPECT_EQ(groups, 1) << "f() makes no group of its own";
+        }
     }
 }
 
@@ -224,9 +225,10 @@ TEST_F(CSharpTagsTest, HostileTextColoursAndIndentsWithoutEnd)
     }
 }
 
-// FIXME: after some removals of whole lines a statement's cached parent is
-// one that a colouring from scratch no longer has, and a block's end then
-// closes one statement too many (seed 601, step 27).
+// FIXME: with an else at the start of a method's body ("else {" after the
+// method's head), removing the line of an inner block's "}" lets the next
+// "}" close one statement more than a colouring from scratch does (seed
+// 601, step 27).
 TEST_F(CSharpTagsTest, DISABLED_IncrementalColouringMatchesColouringFromScratch)
 {
     const QStringList snippets = { u"{"_s, u"}"_s, u"("_s, u")"_s, u";"_s, u","_s, u"if "_s, u"else "_s,

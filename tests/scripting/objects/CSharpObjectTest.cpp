@@ -80,9 +80,9 @@ file  @0:0
       parameterName a @4:15
     end of method  @7:4
   end of class  @8:0
-field count : int 0
-field name : string 0
-method F(int) : void 0
+field count : int 2
+field name : string 3
+method F(int) : void 4
 constructor A() -1
 )"_s + (runtime ? u"type member System.String\n"_s : u"type undefined\n"_s)
             + uR"(none error No variable found to lookup.

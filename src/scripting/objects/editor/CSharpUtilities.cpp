@@ -33,7 +33,10 @@ namespace {
 
 template <class T> T* ObjectOf(const Variant& value)
 {
-    return dynamic_cast<T*>(AutomationObject::FromDispatch(value.DispatchValue()));
+    const Variant& resolved = value.Resolved();
+    return resolved.BaseType() == VT_DISPATCH
+        ? dynamic_cast<T*>(AutomationObject::FromDispatch(resolved.DispatchValue()))
+        : nullptr;
 }
 
 CXEditor* BoundEditor(const Variant& value)

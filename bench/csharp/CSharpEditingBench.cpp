@@ -1,0 +1,140 @@
+// Editing C#: one keystroke in a 20,000-line source coloured with its
+// structure (target under 1 ms), and the class view's outline of a large
+// tree of C# sources against `ctags -R --languages=C#` indexing the same
+// tree in the same run (target: at most as long). The tree is the C#
+// fixtures of the tests, copied into 400 folders of 5 files.
+//
+//   csharp_bench --benchmark_filter=Keystroke|ClassView
+
+#include "BenchTools.h"
+#include "colouring/ColouringBenchText.h"
+#include "languages/ColorClassTable.h"
+#include "languages/csharp/CSharpEdit.h"
+#include "languages/csharp/CSharpTags.h"
+#include "text/DocumentColoring.h"
+#include "text/LineIndex.h"
+#include "text/TextLinePool.h"
+#include "workspace/classview/CSharpClassTreeListener.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using benchtools::SecondsOf;
+
+QString Fixture(const QString& name)
+{
+    return QStringLiteral(TAVELIN_FIXTURES_DIR) + u"/csharp/"_s + name;
+}
+
+QStringList FixtureLines()
+{
+    QFile file(Fixture(u"Statements.cs"_s));
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll()).split(u'\n');
+}
+
+void Fill(CLineIndex& index, int lines)
+{
+    const QStringList source = FixtureLines();
+    colouringbench::CQuietSite site;
+    CTextLine* previous = nullptr;
+    for (int i = 0; i < lines; ++i) {
+        CTextLine* line = CTextLinePool::Instance().Alloc(nullptr);
+        line->SetText(source[i % source.size()], 4, site, Recolor::Later);
+        index.AppendLine(line, previous);
+        previous = line;
+    }
+}
+
+void BM_KeystrokeIn20000Lines(benchmark::State& state)
+{
+    constexpr int Lines = 20000;
+    ColorClassTable().DefineBuiltInClasses();
+    LoadCSharpKeywords(ColorClassTable(), QStringLiteral(TAVELIN_SOURCE_DIR) + u"/data/Tools"_s);
+    CLineIndex index;
+    Fill(index, Lines);
+    {
+        CDocumentColoring coloring(index);
+        coloring.SetRootTag(MakeCSharpRootTag());
+        coloring.ScanAll();
+        // A word inside a statement in the middle of the file.
+        CTextLine* line = index.GetLine(Lines / 2);
+        while (line->Length() < 12)
+            line = line->NextInDocument();
+        double typed = 0;
+        for (auto _ : state) {
+            typed += SecondsOf([&] { line->InsertText(u"x", 10, 4, coloring, Recolor::Now); });
+            line->DeleteRange(10, 11, coloring, Recolor::Now);
+        }
+        state.counters["keystroke_us"] = typed / double(state.iterations()) * 1e6;
+    }
+    index.FreeAllLines();
+}
+BENCHMARK(BM_KeystrokeIn20000Lines)->Unit(benchmark::kMicrosecond);
+
+// Counts what the class view would show.
+class CCountingOutline final : public IClassOutlineBuilder {
+public:
+    TreeItemHandle AddMemberNode(int, const QString&, TreeItemHandle, int) override { return Next(); }
+    TreeItemHandle AddMemberGroupNode(TreeItemHandle, const QString&, int, bool) override { return Next(); }
+    TreeItemHandle AddLeafNode(TreeItemHandle, int, int, const QString&, const QString&) override
+    {
+        return Next();
+    }
+    std::uint64_t nodes = 0;
+
+private:
+    TreeItemHandle Next() { return { 1, ++nodes }; }
+};
+
+const QString& Tree()
+{
+    static QTemporaryDir folder;
+    static const bool made = [] {
+        for (int i = 0; i < 400; ++i) {
+            const QString sub = folder.filePath(u"p%1"_s.arg(i));
+            QDir().mkpath(sub);
+            for (const char16_t* name :
+                { u"Statements.cs", u"Shapes.cs", u"ListMembersOracle.cs", u"ProbeTarget.cs" })
+                QFile::copy(Fixture(QString::fromUtf16(name)), sub + u'/' + QString::fromUtf16(name));
+            QFile::copy(Fixture(u"Statements.cs"_s), sub + u"/More.cs"_s);
+        }
+        return true;
+    }();
+    Q_UNUSED(made);
+    static const QString path = folder.path();
+    return path;
+}
+
+void BM_ClassViewOfTree(benchmark::State& state)
+{
+    const QString& root = Tree();
+    const double ctags = benchtools::ToolSeconds(
+        u"ctags"_s, { u"-R"_s, u"--languages=C#"_s, u"-f"_s, u"/dev/null"_s, root });
+    double seconds = 0;
+    std::uint64_t nodes = 0;
+    for (auto _ : state) {
+        seconds += SecondsOf([&] {
+            CCountingOutline outline;
+            QDirIterator files(root, { u"*.cs"_s }, QDir::Files, QDirIterator::Subdirectories);
+            while (files.hasNext())
+                CollectCSharpOutline(files.next(), outline, { 0, 1 }, false, true, [] { return true; });
+            nodes = outline.nodes;
+        });
+    }
+    seconds /= double(state.iterations());
+    state.counters["nodes"] = double(nodes);
+    state.counters["ms"] = seconds * 1000;
+    state.counters["ctags_ms"] = ctags * 1000;
+    state.counters["ratio_to_ctags"] = seconds / ctags;
+}
+BENCHMARK(BM_ClassViewOfTree)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

@@ -18,10 +18,10 @@ std::unique_ptr<CSyntaxTag> MakeTexRoot()
     return std::make_unique<CTexTag>();
 }
 
-const std::array<CEditorLanguage, 8>& Languages()
+const std::array<CEditorLanguage, 9>& Languages()
 {
-    static const std::array<CEditorLanguage, 8> languages = [] {
-        std::array<CEditorLanguage, 8> table {};
+    static const std::array<CEditorLanguage, 9> languages = [] {
+        std::array<CEditorLanguage, 9> table {};
         // Plain text: no comment, bracket or quote syntax and no colouring.
         CEditorLanguage& text = table[0];
         text.editorClass = "CTextEdit";
@@ -78,6 +78,12 @@ const std::array<CEditorLanguage, 8>& Languages()
         script.closeDelimiters = u"})]"_s;
         script.createRootTag = &MakeScriptFileRoot;
         script.contextHelpScript = u"Help/scriptContextHelp.script"_s;
+        // C#: three bracket pairs; the editor makes its structure root itself.
+        CEditorLanguage& csharp = table[8];
+        csharp.editorClass = "CCSharpEdit";
+        csharp.openDelimiters = u"{(["_s;
+        csharp.closeDelimiters = u"})]"_s;
+        csharp.contextHelpScript = u"Help/csContextHelp.script"_s;
         return table;
     }();
     return languages;

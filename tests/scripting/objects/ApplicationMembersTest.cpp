@@ -12,7 +12,10 @@
 #include "tools/OutputTabPanel.h"
 
 #include <QClipboard>
+#include <QScopeGuard>
 #include <QTest>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -149,6 +152,39 @@ TEST_F(ApplicationMembers, ARegistryFileOfOthersOrDamagedIsNeitherReadNorReplace
     EXPECT_FALSE(application->SetRegistryValue(u"HKEY_CURRENT_USER"_s, u"k"_s, u"v"_s, Variant(u"new"_s)));
     EXPECT_EQ(testsupport::ReadFile(path), "{ not json");
     EXPECT_TRUE(Output().contains(u"is damaged"_s));
+}
+
+// A session started by a service manager, cron or a container has neither
+// $USER, $LOGNAME nor a login record; its account still has a name.
+TEST_F(ApplicationMembers, TheUserNameFallsBackToTheAccountsName)
+{
+    const passwd* account = getpwuid(geteuid());
+    ASSERT_NE(account, nullptr);
+    const QString accountName = QString::fromLocal8Bit(account->pw_name);
+    const QByteArray user = qgetenv("USER"), logName = qgetenv("LOGNAME");
+    qunsetenv("USER");
+    qunsetenv("LOGNAME");
+    const auto restore = qScopeGuard([&] {
+        if (!user.isNull())
+            qputenv("USER", user);
+        if (!logName.isNull())
+            qputenv("LOGNAME", logName);
+    });
+    QHash<QString, QString> profile;
+    CApplicationServices services;
+    services.readProfile = [&](const QString& section, const QString& entry, const QString& otherwise) {
+        return profile.value(section + u'/' + entry, otherwise);
+    };
+    services.writeProfile = [&](const QString& section, const QString& entry, const QString& value) {
+        profile.insert(section + u'/' + entry, value);
+    };
+    CXApplication::SetServices(services);
+    DispatchRef<CXApplication> application(new CXApplication);
+    EXPECT_EQ(application->GetUserName(), accountName);
+    application->SetUserName(u"Ada Lovelace"_s);
+    EXPECT_EQ(application->GetUserName(), u"Ada Lovelace"_s);
+    application->SetUserName(QString());
+    EXPECT_EQ(application->GetUserName(), accountName);
 }
 
 TEST_F(ApplicationMembers, SimulatedKeysTypeIntoTheFocusedEditorAndTheNextKeyIsTaken)

@@ -23,7 +23,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QtEndian>
+#include <cerrno>
+#include <pwd.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -33,6 +36,20 @@ const RuntimeClass CXApplication::classCXApplication { "CXApplication", RuntimeC
 static const RegisterRuntimeClass registerApplication(CXApplication::classCXApplication);
 
 namespace {
+
+// The name of the account the program runs as, from the password database:
+// a session started by a service manager, cron or a container has neither
+// $USER nor a login record, but its account always has a name. Not stored.
+QString AccountName()
+{
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? std::size_t(size) : 16384);
+    passwd entry {};
+    passwd* found = nullptr;
+    while (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE)
+        buffer.resize(buffer.size() * 2);
+    return found ? QString::fromLocal8Bit(found->pw_name) : QString();
+}
 
 Guarded<CApplicationServices>& ServiceSlot()
 {
@@ -284,10 +301,7 @@ QString CXApplication::GetUserName() const
     const QString name = ReadProfile(u"User"_s, u"Name"_s, QString());
     if (!name.isEmpty())
         return name;
-    // The account's own name, not stored.
-    const QByteArray login = qgetenv("USER");
-    return login.isEmpty() ? QString::fromLocal8Bit(getlogin() ? getlogin() : "")
-                           : QString::fromLocal8Bit(login);
+    return AccountName();
 }
 
 void CXApplication::SetUserName(QString name)

@@ -83,6 +83,21 @@ TEST_F(NamedPreferences, AnEmptyMapGetsEveryLabelWithItsDefault)
     EXPECT_FALSE(GetNamedPreference(u"Smart Keys Active"_s, true));
 }
 
+TEST_F(NamedPreferences, ScriptsFindTheSmartKeyStatesFromTheFirstLoad)
+{
+    RemoveScriptGlobal(u"SmartKeysActiveState"_s);
+    LoadPreferences();
+    const QString log = Run(u"JScript"_s, JScript(uR"(
+var states = getGlobal("SmartKeysActiveState");
+states.setValue("html:onKeyDown", false);
+log(states.fileName.replace(/.*[\/]/, "") + " " + states.lookup("html:onKeyDown"));
+)"_s));
+    EXPECT_EQ(log, u"SmartKeysActiveState.map false\n"_s);
+    Variant stored;
+    ASSERT_TRUE(GetSmartKeysActiveStateMap());
+    EXPECT_TRUE(GetSmartKeysActiveStateMap()->LookupValue(u"html:onKeyDown"_s, stored));
+}
+
 TEST_F(NamedPreferences, LabelsOfOlderVersionsMoveToTheirPresentNames)
 {
     LoadPreferences();

@@ -351,6 +351,9 @@ void LoadOnUiThread()
 
     if (const DispatchRef<CXMapFile> map = PreferencesMap())
         ReadMap(*map);
+    // Scripts find the smart keys' states under their global from the first
+    // load on, before any smart key was registered.
+    GetSmartKeysActiveStateMap();
 
     // The Java keyword table follows "Include 'enum' as a Java keyword" once
     // the Java services exist.

@@ -189,6 +189,26 @@ after removal 0 valid false undefined
 )"_s);
 }
 
+TEST_F(EditorObjects, ABlockWritesItsValueAsAnEditThatUndoes)
+{
+    CSourceDoc* document = OpenFile(u"block.txt"_s, "0\n1\n2\n3\n4\n");
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    const QString before = document->Text();
+    const QString log = Run(u"JScript"_s, JScript(QString::fromUtf16(uR"(
+var e = getActiveEditor();
+var b = e.newBlock(newRange(1, 0, 3, 1));
+log("written " + b.writeValue("one\ntwo"));
+var gone = e.newBlock(newRange(0, 0, 0, 1));
+gone.remove();
+log("removed " + gone.writeValue("lost"));
+)")));
+    EXPECT_EQ(log, u"written true\nremoved false\n"_s);
+    EXPECT_EQ(document->Text(), u"0\none\ntwo\n4\n"_s);
+    CEditorUndoCommands(*view).Undo();
+    EXPECT_EQ(document->Text(), before);
+}
+
 TEST_F(EditorObjects, AnObjectWhoseWindowClosedKeepsItsPathAndAnswersEmpty)
 {
     CSourceDoc* document = OpenFile(u"closing.txt"_s, "text\n");

@@ -37,19 +37,6 @@ QString EditText(const CXEditor& self, const Variant& value, const QString& call
     return other->Copy(Variant(0), Variant(0), Variant(-1), Variant(2147483647)).ToText().ValueOr(QString());
 }
 
-// Applies a replacement and hands it to the history; the range it covers
-// afterwards, or nothing when the view refused (then no record is kept).
-std::optional<CXReplaceUndo*> ApplyReplace(
-    CSourceEdit& view, CTextPos start, CTextPos end, const QString& text)
-{
-    auto record = std::make_unique<CXReplaceUndo>(start, end, text);
-    if (!DoRecord(view, *record))
-        return std::nullopt;
-    CXReplaceUndo* applied = record.get();
-    PushScriptUndo(view, std::move(record));
-    return applied;
-}
-
 struct CAppliedRange {
     CTextPos start;
     CTextPos end;
@@ -61,7 +48,7 @@ std::optional<CAppliedRange> ReplaceRange(
     // An inverted range names no text to replace.
     if (end < start)
         return std::nullopt;
-    const std::optional<CXReplaceUndo*> applied = ApplyReplace(view, start, end, text);
+    const std::optional<CXReplaceUndo*> applied = ApplyScriptReplace(view, start, end, text);
     if (!applied)
         return std::nullopt;
     // The record is the history's now, but still alive: nothing runs in between.

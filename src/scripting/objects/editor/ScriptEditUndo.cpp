@@ -3,6 +3,7 @@
 #include "base/IdeMessages.h"
 #include "documents/SourceDoc.h"
 #include "editor/DocumentEdits.h"
+#include "editor/EditScope.h"
 #include "editor/EditorRequestRecords.h"
 #include "editor/EditorRequests.h"
 #include "editor/LineUndo.h"
@@ -25,6 +26,17 @@ void PushScriptUndo(CSourceEdit& editor, std::unique_ptr<CUndoRecord> record)
 {
     if (editor.Document())
         CEditorRequests(editor).PushUndo(QString(), record.release());
+}
+
+std::optional<CXReplaceUndo*> ApplyScriptReplace(
+    CSourceEdit& view, CTextPos start, CTextPos end, const QString& text)
+{
+    auto record = std::make_unique<CXReplaceUndo>(start, end, text);
+    if (!DoRecord(view, *record))
+        return std::nullopt;
+    CXReplaceUndo* applied = record.get();
+    PushScriptUndo(view, std::move(record));
+    return applied;
 }
 
 // ---- CXRangeUndo ----

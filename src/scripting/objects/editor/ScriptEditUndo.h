@@ -5,6 +5,8 @@
 #include "text/TextPos.h"
 
 #include <QString>
+#include <memory>
+#include <optional>
 
 class CSourceEdit;
 
@@ -95,3 +97,8 @@ private:
 
 // Hands a record whose Do ran to the view's document's undo history. User-interface thread.
 void PushScriptUndo(CSourceEdit& editor, std::unique_ptr<CUndoRecord> record);
+// Applies a script's replacement and hands it to the history: the record,
+// still alive until the next edit, or nothing when the view refused (then no
+// record is kept). User-interface thread.
+std::optional<CXReplaceUndo*> ApplyScriptReplace(
+    CSourceEdit& view, CTextPos start, CTextPos end, const QString& text);

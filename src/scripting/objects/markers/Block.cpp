@@ -8,6 +8,7 @@
 #include "platform/Archive.h"
 #include "scripting/objects/editor/Editor.h"
 #include "scripting/objects/editor/EditorViewLink.h"
+#include "scripting/objects/editor/ScriptEditUndo.h"
 #include "scripting/objects/links/HostWindowMessages.h"
 #include "scripting/objects/markers/LineMarkerRequests.h"
 #include "scripting/objects/values/Range.h"
@@ -200,11 +201,17 @@ QString CXBlock::ReadValue()
     return text;
 }
 
-bool CXBlock::WriteValue(QString)
+bool CXBlock::WriteValue(QString text)
 {
-    // Writing goes through a script replace record onto the view's undo
-    // stack, which comes with the editor's undo records.
-    return false;
+    const std::optional<CBlockPlace> place = Place();
+    if (!place)
+        return false;
+    bool written = false;
+    WithFileView(place->path, [&](CSourceEdit& view) {
+        view.CommitSelectionUndo();
+        written = ApplyScriptReplace(view, place->start, place->end, text).has_value();
+    });
+    return written;
 }
 
 void CXBlock::Serialize(Archive& archive)

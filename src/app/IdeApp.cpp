@@ -441,8 +441,10 @@ bool CIdeApp::ProcessShellCommand()
         return true;
     case CIdeCommandLineInfo::FilePrint:
     case CIdeCommandLineInfo::FilePrintTo:
-        // The file opens and prints here once documents print; then the process ends.
+        // The process ends after printing.
         m_nCmdShow = SW_HIDE;
+        if (!PrintShellFile())
+            m_startupExitCode = 1;
         return false;
     default:
         if (m_cmdInfo.m_exec)

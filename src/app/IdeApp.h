@@ -98,6 +98,10 @@ private:
     bool OpenFileAt(const QString& path, int row, int column);
     void ReportToOutput(const QStringList& messages);
     bool ProcessShellCommand();
+    // -p and -pt: prints the named file without a dialog, on the default
+    // printer or the one named; false, with the reason written to the log
+    // and the error output, when it could not.
+    bool PrintShellFile();
     void RunExecCommand();
     void CreateStandardWorkspaceTabs();
     void FinishStartup();

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -103,6 +104,38 @@ TEST(TavelinProgram, MasterFileMovesTheDataFolder)
         EXPECT_TRUE(QFileInfo(data + u"/Temp"_s).isDir());
         EXPECT_TRUE(testsupport::ReadFile(data + u"/BrackWater.log"_s).contains("Start-up complete"));
         EXPECT_FALSE(QFileInfo::exists(folder.Data()));
+    }
+}
+
+TEST(TavelinProgram, PrintingFromTheCommandLinePrintsTheFileAndEnds)
+{
+    ProgramFolder folder;
+    const QString file = folder.Root() + u"/notes.txt"_s;
+    testsupport::WriteFile(file, "first printed line\nsecond printed line\n");
+    const QString pdf = folder.Root() + u"/notes.pdf"_s;
+    ASSERT_EQ(folder.RunToEnd({ u"-pt"_s, file, pdf }), 0) << folder.ErrorOutput().toStdString();
+    const std::optional<QByteArray> text = testsupport::RunTool(u"pdftotext"_s, { pdf, u"-"_s });
+    ASSERT_TRUE(text.has_value());
+    EXPECT_TRUE(text->contains("first printed line")) << text->toStdString();
+    EXPECT_TRUE(text->contains("second printed line"));
+    EXPECT_TRUE(text->contains("notes.txt")) << "the page header names the file";
+
+    // What cannot be printed is said, and the start fails.
+    struct Case {
+        QStringList arguments;
+        QByteArray reason;
+    };
+    std::vector<Case> cases = {
+        { { u"-pt"_s, file, u"No Such Printer"_s }, "there is no printer named \"No Such Printer\"" },
+        { { u"-p"_s, folder.Root() + u"/missing.txt"_s }, "there is no such file" },
+    };
+    if (QPrinterInfo::defaultPrinter().isNull())
+        cases.push_back({ { u"-p"_s, file }, "there is no default printer" });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        EXPECT_EQ(folder.RunToEnd(c.arguments), 1);
+        const QByteArray error = folder.ErrorOutput();
+        EXPECT_TRUE(error.contains("was not printed: " + c.reason)) << error.toStdString();
     }
 }
 

@@ -28,6 +28,7 @@ struct CWorkspaceTabDefinition;
 class QToolBar;
 class CInfoPanelBar;
 namespace platform {
+class Archive;
 class Dispatch;
 }
 
@@ -206,6 +207,9 @@ public:
     // WM_IDE_OPEN_URL: shows the address `full` (whose page, without the
     // fragment, is `page`) in the help view; the view, or null.
     virtual CDocumentView* OpenUrl(const QString* /*page*/, const QString* /*full*/) { return nullptr; }
+    // WM_IDE_SHOW_HELP_PAGE: shows the address in a viewer window of its own
+    // (shown and activated when asked); its document, or null.
+    virtual CDocument* ShowHelpPage(bool /*show*/, const QString& /*url*/) { return nullptr; }
     // WM_IDE_CLOSE_VIEW (no view: the active one); false when the close was refused.
     virtual bool CloseView(CCloseViewOptions, CDocumentView*) { return false; }
     // WM_IDE_GET_ACTIVE_VIEW
@@ -284,6 +288,11 @@ public:
     virtual void OpenProject(const QString*) { }
     // WM_IDE_SAVE_PROJECT: saves the open project when it is modified.
     virtual void SaveProject() { }
+    // WM_IDE_CLOSE_PROJECT: runs the Close Project command.
+    virtual void CloseProject() { }
+    // WM_IDE_SERIALIZE_EDITOR_STATE: writes an empty window-state record, or
+    // reads one and drops it, for a caller that has none.
+    virtual void SerializeEditorState(platform::Archive&) { }
     // WM_IDE_LOAD_PROJECT_POSTED: the project reopened at start-up.
     virtual void LoadPostedProject(const QString&) { }
     virtual bool SetDocumentProperty(void* /*owner*/, CPropertyRequest&) { return false; }

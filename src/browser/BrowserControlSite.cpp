@@ -187,7 +187,7 @@ std::optional<QString> CBrowserControlSite::AnswerExternalCall(
 }
 
 CBrowserControlSite::PageCallResult CBrowserControlSite::RunScriptAndWait(
-    const QString& code, std::chrono::milliseconds timeout)
+    const QString& code, std::chrono::milliseconds timeout, quint32 world)
 {
     if (m_callDepth > 0 || m_waitsOutstanding > 0)
         return { {}, PageCallFailure::PageBusy };
@@ -198,7 +198,7 @@ CBrowserControlSite::PageCallResult CBrowserControlSite::RunScriptAndWait(
     };
     auto wait = std::make_shared<Wait>();
     QPointer<CBrowserControlSite> self(this);
-    runJavaScript(code, QWebEngineScript::MainWorld, [wait, self](const QVariant& value) {
+    runJavaScript(code, world, [wait, self](const QVariant& value) {
         if (wait->loop) {
             wait->done = true;
             wait->value = value;

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QVariant>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -54,9 +55,11 @@ public:
         std::optional<PageCallFailure> failure;
         bool Succeeded() const noexcept { return !failure; }
     };
-    // Runs script in the page's main world and waits for its value, pumping
-    // events. Beware: the site may be gone when this returns PageGone.
-    PageCallResult RunScriptAndWait(const QString& code, std::chrono::milliseconds timeout);
+    // Runs script in the page's main world (or the world given) and waits
+    // for its value, pumping events. Beware: the site may be gone when this
+    // returns PageGone.
+    PageCallResult RunScriptAndWait(
+        const QString& code, std::chrono::milliseconds timeout, quint32 world = QWebEngineScript::MainWorld);
 
     // ---- the page's functions (trusted pages only) ----
     struct PageFunctionResult {

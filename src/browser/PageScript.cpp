@@ -18,18 +18,12 @@ std::optional<DispId> CPageScript::GetIdOfName(QStringView name)
     MessageHub::Instance().RunOnUiThread([&] { present = m_site && m_site->HasPageFunction(function); });
     if (!present)
         return std::nullopt;
-    std::lock_guard lock(m_mutex);
-    const auto known = std::find(m_names.begin(), m_names.end(), function);
-    if (known != m_names.end())
-        return DispId(known - m_names.begin() + 1);
-    m_names.push_back(function);
-    return DispId(m_names.size());
+    return m_names.IdOf(function);
 }
 
 QString CPageScript::GetNameOfId(DispId id)
 {
-    std::lock_guard lock(m_mutex);
-    return id >= 1 && std::size_t(id) <= m_names.size() ? m_names[std::size_t(id) - 1] : QString();
+    return m_names.NameOf(id);
 }
 
 HResult CPageScript::Invoke(

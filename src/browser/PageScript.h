@@ -1,11 +1,10 @@
 #pragma once
 
 #include "platform/automation/Dispatch.h"
+#include "platform/automation/DispatchNames.h"
 
 #include <QPointer>
 #include <QString>
-#include <mutex>
-#include <vector>
 
 class CBrowserControlSite;
 
@@ -26,6 +25,5 @@ public:
 
 private:
     QPointer<CBrowserControlSite> m_site; // used on the UI thread only
-    mutable std::mutex m_mutex;
-    std::vector<QString> m_names; // guarded by m_mutex; a name's id is its position + 1
+    platform::DispatchNames m_names;
 };

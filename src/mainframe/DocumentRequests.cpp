@@ -251,6 +251,13 @@ CDocumentView* CMainFrameProtocol::OpenUrl(const QString* page, const QString* f
     return page && full ? OpenInLumenView(*page, *full) : nullptr;
 }
 
+CDocument* CMainFrameProtocol::ShowHelpPage(bool, const QString& url)
+{
+    // Viewer windows always open shown and active.
+    CLumenView* viewer = url.isEmpty() ? nullptr : OpenWebBrowserPage(url);
+    return viewer ? viewer->GetDocument() : nullptr;
+}
+
 bool CMainFrameProtocol::CloseView(CCloseViewOptions options, CDocumentView* given)
 {
     CDocumentView* view = given ? LiveView(given) : ActiveDocumentView();

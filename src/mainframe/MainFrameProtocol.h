@@ -107,6 +107,7 @@ public:
     void ShowFilePosition(bool toEnd, const CFilePositionRecord& record) override;
     void ActivateView(CDocumentView* view) override;
     CDocumentView* OpenUrl(const QString* page, const QString* full) override;
+    CDocument* ShowHelpPage(bool show, const QString& url) override;
     bool CloseView(CCloseViewOptions options, CDocumentView* view) override;
     CDocumentView* ActiveSourceView() override;
     CDocumentView* ActiveViewOfType(const QString& pattern) override;
@@ -145,6 +146,8 @@ public:
     void RemoveAllBlocks(CDocument* document) override;
     void OpenProject(const QString* path) override;
     void SaveProject() override;
+    void CloseProject() override;
+    void SerializeEditorState(platform::Archive& archive) override;
     bool SetDocumentProperty(void* owner, CPropertyRequest& request) override;
     bool GetDocumentProperty(void* owner, CPropertyRequest& request) override;
     bool RemoveDocumentProperty(void* owner, CPropertyRequest& request) override;

@@ -6,7 +6,9 @@
 #include "documents/EditorsDoc.h"
 #include "documents/SourceDoc.h"
 #include "editor/SourceEdit.h"
+#include "mainframe/CommandIds.h"
 #include "mainframe/MainFrameProtocol.h"
+#include "scripting/objects/documents/Document.h"
 #include "scripting/objects/markers/Block.h"
 #include "scripting/objects/markers/Bookmark.h"
 #include "scripting/objects/markers/LineMarkerRequests.h"
@@ -140,6 +142,16 @@ void CMainFrameProtocol::OpenProject(const QString* path)
 void CMainFrameProtocol::SaveProject()
 {
     CProjectHolder::Instance().SaveProject();
+}
+
+void CMainFrameProtocol::CloseProject()
+{
+    RunCommand(cmd::CloseProject);
+}
+
+void CMainFrameProtocol::SerializeEditorState(platform::Archive& archive)
+{
+    CEditorWindowState::SerializeBlank(archive);
 }
 
 bool CMainFrameProtocol::SetDocumentProperty(void* owner, CPropertyRequest& request)

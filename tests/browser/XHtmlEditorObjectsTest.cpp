@@ -2,6 +2,8 @@
 #include "browser/XHtmlUndoRecord.h"
 #include "documents/UndoHistory.h"
 #include "editor/DocumentUndo.h"
+#include "platform/automation/Dispatch.h"
+#include "scripting/objects/host/Host.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -178,4 +180,29 @@ TEST_F(XHtmlEditorObjectsTest, TheDeleteKeyRemovesThemAllAndTheSourceTakesThatAs
     EXPECT_FALSE(after.contains(u"tavelin"_s)) << "nothing of the selection is stored";
     ASSERT_TRUE(UndoLastStep(*m_document));
     EXPECT_EQ(m_document->Text(), before) << "one undo in the source";
+}
+
+// Scripts read and change the page the visual editor shows through its document.
+TEST_F(XHtmlEditorObjectsTest, TheActiveDomIsThePageDocumentOfTheVisualEditor)
+{
+    OpenObjects();
+    platform::DispatchRef<CXHost> host(new CXHost);
+    const platform::InvokeOutcome dom
+        = platform::InvokeMember(*host, u"getActiveDOM", platform::DISPATCH_METHOD);
+    ASSERT_TRUE(dom.Succeeded());
+    platform::Dispatch* document = dom.value.DispatchValue();
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(
+        platform::InvokeMember(*document, u"title", platform::DISPATCH_PROPERTYGET).value.ToText().value,
+        u"Objects"_s);
+    const platform::InvokeOutcome box = platform::InvokeMember(
+        *document, u"getElementById", platform::DISPATCH_METHOD, { platform::Variant(u"box"_s) });
+    ASSERT_TRUE(box.Succeeded());
+    ASSERT_NE(box.value.DispatchValue(), nullptr);
+    EXPECT_EQ(platform::InvokeMember(*box.value.DispatchValue(), u"innerText", platform::DISPATCH_PROPERTYGET)
+                  .value.ToText()
+                  .value,
+        u"Box"_s);
+    // The program's objects stay out of the page's own scripts.
+    EXPECT_EQ(Evaluate(u"typeof window.__tavelinHeldObjects"_s), u"undefined"_s);
 }

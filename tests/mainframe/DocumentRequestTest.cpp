@@ -18,8 +18,11 @@
 #include "documents/TemplateKinds.h"
 #include "editor/SourceEdit.h"
 #include "mainframe/CommandIds.h"
+#include "mainframe/CommandRouter.h"
+#include "mainframe/MainFrame.h"
 #include "mainframe/WindowMenu.h"
 #include "mainframe/WindowPlacement.h"
+#include "platform/Archive.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageHub.h"
 #include "scripting/objects/application/Command.h"
@@ -419,4 +422,29 @@ TEST_F(DocumentRequestFixture, AViewCloseRequestClosesTheViewsDocument)
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->OnCommand(CEditorsView::CloseCommand));
     EXPECT_EQ(SendMainFrameMessage(WM_IDE_FIND_DOCUMENT, 0, platform::LParam(&path)), 0);
+}
+
+// Requests of script objects that reach the project: closing it goes through
+// the Close Project command (as the menu item does), and a caller without a
+// window state writes or skips an empty one.
+TEST_F(DocumentRequestFixture, ProjectRequestsRunTheCloseCommandAndPassEmptyWindowStates)
+{
+    CCommandMap commands;
+    int closed = 0;
+    commands.On(cmd::CloseProject, [&] { ++closed; });
+    m_frame->Router().AddTarget(&commands);
+    EXPECT_EQ(SendMainFrameMessage(WM_IDE_CLOSE_PROJECT, 0, 0), 0);
+    m_frame->Router().RemoveTarget(&commands);
+    EXPECT_EQ(closed, 1);
+
+    QByteArray bytes;
+    {
+        platform::Archive store(platform::ArchiveMode::Store, &bytes);
+        SendMainFrameMessage(WM_IDE_SERIALIZE_EDITOR_STATE, 0, platform::LParam(&store));
+        store.WriteLong(7);
+    }
+    EXPECT_EQ(bytes.left(64), QByteArray(64, '\0'));
+    platform::Archive load(platform::ArchiveMode::Load, &bytes);
+    SendMainFrameMessage(WM_IDE_SERIALIZE_EDITOR_STATE, 0, platform::LParam(&load));
+    EXPECT_EQ(load.ReadLong(), 7) << "the empty state was read past";
 }

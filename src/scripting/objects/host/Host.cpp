@@ -24,6 +24,7 @@
 #include "scripting/objects/values/ScriptGlobals.h"
 #include "scripting/objects/values/ScriptValues.h"
 #include "scripting/objects/values/Token.h"
+#include "scripting/objects/web/IEWrapper.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -115,7 +116,7 @@ const MemberTable& CXHost::DispatchMembers() const
         Method<&CXHost::EncodeHex>(u"encodeHex"), // 50
         Method<&CXHost::FindNextFile>(u"findNextFile"), // 51
         Method<&CXHost::NewToolBarButton>(u"newToolBarButton"), // 52
-        Method<&CXHost::Pending3>(u"showHTMLDialog"), // 53
+        Method<&CXHost::ShowHTMLDialog>(u"showHTMLDialog"), // 53
         Method<&CXHost::Exit>(u"exit"), // 54
         Method<&CXHost::GetOutput>(u"getOutput"), // 55
         Method<&CXHost::ShowWaitCursor>(u"showWaitCursor"), // 56
@@ -129,7 +130,7 @@ const MemberTable& CXHost::DispatchMembers() const
         Method<&CXHost::NewDynamicMenu>(u"newDynamicMenu"), // 64
         Method<&CXHost::EditPackage>(u"editPackage"), // 65
         Method<&CXHost::SaveProject>(u"saveProject"), // 66
-        Method<&CXHost::Pending0>(u"getActiveDOM"), // 67
+        Method<&CXHost::GetActiveDOM>(u"getActiveDOM"), // 67
         Method<&CXHost::GetActiveDHTMLEditor>(u"getActiveDHTMLEditor"), // 68
         Method<&CXHost::GetVariableType>(u"getVariableType"), // 69
         Method<&CXHost::NewLayoutRect>(u"newLayoutRect"), // 70
@@ -156,7 +157,7 @@ const MemberTable& CXHost::DispatchMembers() const
         Method<&CXHost::ShowHtmlPopup>(u"showHtmlPopup"), // 91
         Method<&CXHost::ShowHtmlWindow>(u"showHtmlWindow"), // 92
         Method<&CXHost::PlaySound>(u"playSound"), // 93
-        Method<&CXHost::Pending2>(u"openBrowser"), // 94
+        Method<&CXHost::OpenBrowser>(u"openBrowser"), // 94
         Method<&CXHost::NewToken>(u"newToken"), // 95
         Method<&CXHost::GetDocument>(u"getDocument"), // 96
         Method<&CXHost::ShowHtmlToolWindow>(u"showHtmlToolWindow"), // 97
@@ -324,6 +325,12 @@ Variant CXHost::CreateObject(QString className)
 {
     if (IsInterrupted())
         return {};
+    if (className.compare(u"InternetExplorer"_s, Qt::CaseInsensitive) == 0) {
+        // A browser window of the program's own stands for the separate browser application.
+        DispatchRef<IEWrapper> wrapper;
+        RunOnUiThread([&] { wrapper = IEWrapper::Wrap(CXWebBrowserApp::OpenWindow()); });
+        return Variant(DispatchPtr(wrapper.get()));
+    }
     const DispatchPtr object = CreateAutomationObject(className);
     return object ? Variant(object) : Variant();
 }
@@ -427,34 +434,4 @@ void CXHost::RepeatCommand(Variant, Variant, Variant, Variant, Variant, Variant)
 QString CXHost::GetVariableType(Variant)
 {
     return QString();
-}
-
-// Members waiting for their objects.
-
-Variant CXHost::Pending0()
-{
-    return {};
-}
-Variant CXHost::Pending2(Variant, Variant)
-{
-    return {};
-}
-Variant CXHost::Pending3(Variant, Variant, Variant)
-{
-    return {};
-}
-Variant CXHost::Pending6(Variant, Variant, Variant, Variant, Variant, Variant)
-{
-    return {};
-}
-bool CXHost::PendingBool0()
-{
-    return false;
-}
-bool CXHost::PendingBool2(Variant, Variant)
-{
-    return false;
-}
-void CXHost::PendingVoid0()
-{
 }

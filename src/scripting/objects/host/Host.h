@@ -212,17 +212,12 @@ public:
     void ShowHtmlToolWindow(
         QString url, QString caption, platform::Variant rectangle, platform::Variant closeScript);
     void RunDialogScript(QString path);
-
-    // Members whose objects do not exist yet: their arity is kept so that a
-    // script's call is checked as it will be, and they answer empty.
-    platform::Variant Pending0();
-    platform::Variant Pending2(platform::Variant, platform::Variant);
-    platform::Variant Pending3(platform::Variant, platform::Variant, platform::Variant);
-    platform::Variant Pending6(platform::Variant, platform::Variant, platform::Variant, platform::Variant,
-        platform::Variant, platform::Variant);
-    bool PendingBool0();
-    bool PendingBool2(platform::Variant, platform::Variant);
-    void PendingVoid0();
+    // The page in a viewer of the program's; a browser wrapper over it, or empty.
+    platform::Variant OpenBrowser(QString url, platform::Variant show);
+    // The page document of the active visual HTML editor, or empty.
+    platform::Variant GetActiveDOM();
+    platform::Variant ShowHTMLDialog(
+        platform::Variant url, platform::Variant argument, platform::Variant options);
 
     // The site's stop flag (convention of every window member).
     bool IsInterrupted() const;

@@ -1,12 +1,23 @@
 // The Host members that show pages in windows of their own: HTML pop-ups and
-// windows, each handed to the script as a web edit object bound to its page.
+// windows, each handed to the script as a web edit object bound to its page;
+// pages in the program's viewers, handed over as browser wrappers; and the
+// page document of the visual HTML editor.
 
+#include "base/IdeMessages.h"
+#include "base/MainFrameLink.h"
 #include "base/ScriptArguments.h"
+#include "browser/HtmlDialog.h"
+#include "browser/LumenView.h"
 #include "browser/LumenViewFrameWindow.h"
+#include "browser/PageObject.h"
 #include "browser/WebEditFrameWnd.h"
+#include "browser/XHtmlEditor.h"
+#include "documents/Document.h"
+#include "documents/DocumentArea.h"
 #include "scripting/objects/host/Host.h"
 #include "scripting/objects/links/HostWindowMessages.h"
 #include "scripting/objects/values/PointRect.h"
+#include "scripting/objects/web/IEWrapper.h"
 #include "scripting/objects/web/WebEdit.h"
 
 using namespace platform;
@@ -67,4 +78,42 @@ void CXHost::ShowHtmlToolWindow(QString url, QString caption, Variant rectangle,
 void CXHost::RunDialogScript(QString path)
 {
     RunOnUiThread([&] { CWebEditFrameWnd::CreateForFile(path); });
+}
+
+Variant CXHost::OpenBrowser(QString url, Variant show)
+{
+    const bool shown = VariantToBool(show, false);
+    DispatchRef<IEWrapper> wrapper;
+    // One step on the UI thread, so that the document cannot go before its view is wrapped.
+    RunOnUiThread([&] {
+        const auto* document = reinterpret_cast<CDocument*>(
+            SendMainFrameMessage(WM_IDE_SHOW_HELP_PAGE, WParam(shown), LParam(&url)));
+        if (!document)
+            return;
+        if (auto* viewer = dynamic_cast<CLumenView*>(document->FirstView()))
+            wrapper = IEWrapper::Wrap(CXWebBrowserApp::ForViewer(viewer));
+    });
+    return wrapper ? Variant(DispatchPtr(wrapper.get())) : Variant();
+}
+
+Variant CXHost::GetActiveDOM()
+{
+    if (IsInterrupted())
+        return {};
+    Variant document;
+    RunOnUiThread([&] {
+        if (auto* editor = dynamic_cast<CXHtmlEditor*>(ActiveDocumentView()))
+            document = Variant(DispatchPtr(CPageObject::DocumentOf(&editor->Browser()).get()));
+    });
+    return document;
+}
+
+Variant CXHost::ShowHTMLDialog(Variant url, Variant argument, Variant options)
+{
+    const QString address = RequireStringParameter(u"1"_s, url, u"Host.showHTMLDialog()"_s);
+    const QString features = VariantToString(options);
+    const Variant given = argument.Resolved();
+    Variant result;
+    RunOnUiThread([&] { result = ShowHtmlDialog(address, given, features); });
+    return result;
 }

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "browser/LumenView.h"
+#include "platform/automation/AutomationObject.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+// The browser application object scripts drive: a browser window of the
+// program's own that a script made (Host.createObject("InternetExplorer")),
+// or one of the program's HTML viewers (Host.openBrowser). It navigates,
+// goes back and forward through the viewer's history, tells where it is and
+// hands out the page's document; visibility and quit reach only a window of
+// its own, since a viewer belongs to the program's windows. Once the
+// browser has gone every member does nothing and answers empty. Any thread:
+// the browser is reached on the user-interface thread.
+class CXWebBrowserApp final : public platform::AutomationObject {
+public:
+    static const platform::RuntimeClass classCXWebBrowserApp;
+    const platform::RuntimeClass& GetRuntimeClass() const override { return classCXWebBrowserApp; }
+    const platform::MemberTable& DispatchMembers() const override;
+
+    // A new hidden browser window of the program's own. UI thread.
+    static platform::DispatchRef<CXWebBrowserApp> OpenWindow();
+    // Drives a viewer of the program's. UI thread.
+    static platform::DispatchRef<CXWebBrowserApp> ForViewer(CLumenView* viewer);
+
+    // The widget whose end is the browser's end. UI thread.
+    QObject* Browser() const { return m_viewer; }
+
+    // ---- script members ----
+    void Navigate(QString address);
+    void GoBack();
+    void GoForward();
+    void Refresh();
+    void Stop();
+    void Quit();
+    bool GetVisible() const;
+    void SetVisible(bool visible);
+    QString GetLocationUrl() const;
+    QString GetLocationName() const;
+    bool GetBusy() const;
+    platform::Variant GetDocument() const;
+
+private:
+    CXWebBrowserApp(CLumenView* viewer, QWidget* window);
+    // Runs `work` with the viewer on the user-interface thread; nothing once it has gone.
+    void WithViewer(const std::function<void(CLumenView&)>& work) const;
+
+    // Set on the UI thread before the object is handed out; used there only.
+    QPointer<CLumenView> m_viewer;
+    QPointer<QWidget> m_window; // the window of its own; null for a program viewer
+};

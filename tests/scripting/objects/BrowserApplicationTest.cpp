@@ -1,0 +1,132 @@
+// The browsers scripts drive, against a real main window and real pages: a
+// browser window of the program's own (createObject("InternetExplorer")), a
+// page in one of the program's viewers (openBrowser), the page's document
+// as scripts read and change it, an HTML dialog's return value, and the
+// page document a tool window's close script is handed.
+
+#include "EditorObjectsFixture.h"
+#include "browser/BrowserView.h"
+#include "browser/LumenView.h"
+#include "browser/LumenViewFrameWindow.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <unistd.h>
+
+namespace {
+
+class BrowserApplication : public EditorObjects {
+protected:
+    static void SetUpTestSuite()
+    {
+        // The engine's sandbox refuses to start for root (CI runs as root).
+        if (geteuid() == 0)
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
+    QString Page(const QString& name, const QByteArray& html)
+    {
+        testsupport::WriteFile(PathOf(name), html);
+        return QUrl::fromLocalFile(PathOf(name)).toString();
+    }
+    // Script lines that wait until the browser shows the address.
+    static QString WaitUntilShown(const QString& browser, const QString& address)
+    {
+        return u"for (var i = 0; i < 400 && (%1.Busy || %1.LocationURL != \"%2\"); ++i) wait(50);\n"_s.arg(
+            browser, address);
+    }
+};
+
+} // namespace
+
+TEST_F(BrowserApplication, AScriptDrivesABrowserWindowOfItsOwnUntilItQuits)
+{
+    const QString page
+        = Page(u"page.html"_s, "<title>A page</title><p id='part'>first text</p><ul><li>a<li>b</ul>");
+    const QString log = Run(u"JScript"_s,
+        JScript(u"var ie = createObject(\"InternetExplorer\");\n"
+                "var app = ie.webBrowserApp;\n"
+                "log(\"visible \" + app.Visible);\n"
+                "app.Visible = true;\n"
+                "log(\"visible \" + app.Visible);\n"
+                "app.Navigate(\"%1\");\n"_s.arg(page)
+            + WaitUntilShown(u"app"_s, page) + uR"(log("at " + app.LocationName);
+var document = app.Document;
+var part = document.getElementById("part");
+log(document.TITLE + " | " + part.innerText + " | " + document.getElementsByTagName("li").length);
+part.innerText = "changed";
+log(document.getElementById("part").innerText + " " + (document.getElementById("none") === null));
+log(attempt(function () { ie.webBrowserApp = 1; }).substring(0, 5));
+log(attempt(function () { return document.noSuchMember; }).substring(0, 5));
+app.Quit();
+wait(200);
+log("after quit " + typeof ie.webBrowserApp + " " + attempt(function () { return part.innerText; }).substring(0, 5));
+)"_s));
+    EXPECT_EQ(log,
+        u"visible false\nvisible true\nat A page\nA page | first text | 2\nchanged true\nerror\nerror\n"
+        u"after quit undefined error\n"_s);
+}
+
+TEST_F(BrowserApplication, OpenBrowserShowsThePageInAViewerThatGoesBackAndForward)
+{
+    const QString first = Page(u"first.html"_s, "<title>First</title><p>one</p>");
+    const QString second = Page(u"second.html"_s, "<title>Second</title><p>two</p>");
+    const QString log = Run(u"JScript"_s,
+        JScript(u"var app = openBrowser(\"%1\", true).webBrowserApp;\n"_s.arg(first)
+            + WaitUntilShown(u"app"_s, first)
+            + u"log(app.LocationName);\napp.Navigate(\"%1\");\n"_s.arg(second)
+            + WaitUntilShown(u"app"_s, second) + u"log(app.LocationName);\napp.GoBack();\n"_s
+            + WaitUntilShown(u"app"_s, first) + u"log(app.LocationName);\napp.GoForward();\n"_s
+            + WaitUntilShown(u"app"_s, second)
+            + u"log(app.LocationName + \" \" + app.Document.body.innerText);\n"
+              u"log(typeof openBrowser(\"\", true));\n"_s));
+    EXPECT_EQ(log, u"First\nSecond\nFirst\nSecond two\nundefined\n"_s);
+}
+
+TEST_F(BrowserApplication, AnHtmlDialogAnswersThePagesReturnValue)
+{
+    const QString page = Page(u"dialog.html"_s,
+        "<title>Chosen</title><script>window.returnValue = 'picked ' + (1 + 1);</script><p>choose</p>");
+    // The user closes the dialog once the page has run.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            dialog && dialog->windowTitle() == u"Chosen"_s)
+            dialog->reject();
+    });
+    closer.start(100);
+    const QString log = Run(u"JScript"_s,
+        JScript(u"log(showHTMLDialog(\"%1\", 5, \"dialogWidth: 320px; dialogHeight: 240px\"));\n"
+                u"log(attempt(function () { return showHTMLDialog(); }));\n"_s.arg(page)));
+    EXPECT_EQ(log, u"picked 2\nerror 1000: Invalid parameter 1 in call to Host.showHTMLDialog()\n"_s);
+}
+
+TEST_F(BrowserApplication, AToolWindowsCloseScriptReadsThePageDocument)
+{
+    const QString page = Page(u"tool.html"_s, "<title>Tool</title><p id='part'>tool text</p>");
+    testsupport::WriteFile(PathOf(u"closing.script"_s),
+        "!!script language = JScript\n"
+        "function OnNotify(document) { setGlobal(\"closed\", document.getElementById(\"part\").innerText); "
+        "}\n"
+        "!!/script\n");
+    Run(u"JScript"_s,
+        JScript(u"showHtmlToolWindow(\"%1\", \"Tool window\", newRect(20, 20, 320, 220), \"%2\");\n"_s.arg(
+            page, PathOf(u"closing.script"_s))));
+    QPointer<CLumenViewFrameWindow> frame;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->windowTitle() == u"Tool window"_s)
+            frame = qobject_cast<CLumenViewFrameWindow*>(window);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return frame->Viewer() && !frame->Viewer()->Browser().page()->isLoading()
+                && frame->Viewer()->Browser().title() == u"Tool"_s;
+        },
+        20000));
+    frame->close();
+    EXPECT_EQ(VariantToString(GetScriptGlobal(u"closed"_s).value_or(Variant())), u"tool text"_s);
+    RemoveScriptGlobal(u"closed"_s);
+}

@@ -4,6 +4,7 @@
 #include "browser/BrowserControlSite.h"
 #include "browser/BrowserView.h"
 #include "browser/LumenView.h"
+#include "platform/ModalDialog.h"
 
 #include <QDialog>
 #include <QRegularExpression>
@@ -45,20 +46,24 @@ Variant ScriptValueOf(const QVariant& value)
 
 Variant ShowHtmlDialog(const QString& url, const Variant& argument, const QString& options)
 {
-    QDialog dialog(MainFrameRequests().FramePartWidget(CMainFrameRequests::FramePart::Main));
+    platform::ModalDialog<QDialog> dialog(
+        MainFrameRequests().FramePartWidget(CMainFrameRequests::FramePart::Main));
     auto* viewer = new CLumenView;
-    auto* layout = new QVBoxLayout(&dialog);
+    auto* layout = new QVBoxLayout(dialog.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(viewer);
     viewer->SetParameters(argument);
-    dialog.resize(OptionPixels(options, u"dialogWidth", 400), OptionPixels(options, u"dialogHeight", 300));
-    QObject::connect(&viewer->Browser(), &QWebEngineView::titleChanged, &dialog, &QWidget::setWindowTitle);
+    dialog->resize(OptionPixels(options, u"dialogWidth", 400), OptionPixels(options, u"dialogHeight", 300));
     QObject::connect(
-        viewer->Browser().page(), &QWebEnginePage::windowCloseRequested, &dialog, &QDialog::accept);
+        &viewer->Browser(), &QWebEngineView::titleChanged, dialog.get(), &QWidget::setWindowTitle);
+    QObject::connect(
+        viewer->Browser().page(), &QWebEnginePage::windowCloseRequested, dialog.get(), &QDialog::accept);
     viewer->NavigateTo(url, url);
     dialog.exec();
-    CBrowserControlSite* site = viewer->Browser().Site();
+    // The dialog went with the main window: there is no page left to ask.
+    if (!dialog)
+        return Variant();
     const CBrowserControlSite::PageCallResult returned
-        = site->RunScriptAndWait(u"window.returnValue"_s, ReturnValueTimeout);
+        = viewer->Browser().Site()->RunScriptAndWait(u"window.returnValue"_s, ReturnValueTimeout);
     return returned.Succeeded() ? ScriptValueOf(returned.value) : Variant();
 }

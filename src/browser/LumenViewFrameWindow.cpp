@@ -3,7 +3,6 @@
 #include "base/MainFrameRequests.h"
 #include "browser/BrowserView.h"
 #include "browser/LumenView.h"
-#include "browser/PageObject.h"
 #include "scripthost/EventScripts.h"
 
 #include <QCloseEvent>
@@ -66,14 +65,6 @@ CLumenViewFrameWindow* CLumenViewFrameWindow::CreateToolWindow(
     return frame;
 }
 
-CLumenViewFrameWindow* CLumenViewFrameWindow::CreateBrowserWindow()
-{
-    auto* frame = new CLumenViewFrameWindow(
-        QString(), QRect(100, 100, 800, 600), true, Qt::Window | Qt::WindowMaximizeButtonHint);
-    connect(&frame->m_viewer->Browser(), &QWebEngineView::titleChanged, frame, &QWidget::setWindowTitle);
-    return frame;
-}
-
 void CLumenViewFrameWindow::closeEvent(QCloseEvent* event)
 {
     if (!m_viewer) {
@@ -82,9 +73,8 @@ void CLumenViewFrameWindow::closeEvent(QCloseEvent* event)
     }
     if (const QString script = std::exchange(m_closeScript, {}); !script.isEmpty()) {
         QPointer<CLumenViewFrameWindow> self(this);
-        const platform::Variant document(
-            platform::DispatchPtr(CPageObject::DocumentOf(&m_viewer->Browser()).get()));
-        RunScriptFunction(u"OnNotify"_s, script, nullptr, &document);
+        const platform::Variant nothing;
+        RunScriptFunction(u"OnNotify"_s, script, nullptr, &nothing);
         if (!self || !m_viewer)
             return;
     }

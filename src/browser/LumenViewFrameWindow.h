@@ -31,11 +31,6 @@ public:
     static CLumenViewFrameWindow* CreateToolWindow(
         const QRect& rectangle, const QString& address, const QString& title, const QString& closeScript);
 
-    // A hidden browser window that a script drives as a browser application
-    // of its own: a normal window, sized for reading, whose title follows
-    // the page.
-    static CLumenViewFrameWindow* CreateBrowserWindow();
-
     // Null once the window is closing.
     CLumenView* Viewer() const { return m_viewer; }
 

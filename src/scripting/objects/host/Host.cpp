@@ -24,7 +24,6 @@
 #include "scripting/objects/values/ScriptGlobals.h"
 #include "scripting/objects/values/ScriptValues.h"
 #include "scripting/objects/values/Token.h"
-#include "scripting/objects/web/IEWrapper.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -325,12 +324,6 @@ Variant CXHost::CreateObject(QString className)
 {
     if (IsInterrupted())
         return {};
-    if (className.compare(u"InternetExplorer"_s, Qt::CaseInsensitive) == 0) {
-        // A browser window of the program's own stands for the separate browser application.
-        DispatchRef<IEWrapper> wrapper;
-        RunOnUiThread([&] { wrapper = IEWrapper::Wrap(CXWebBrowserApp::OpenWindow()); });
-        return Variant(DispatchPtr(wrapper.get()));
-    }
     const DispatchPtr object = CreateAutomationObject(className);
     return object ? Variant(object) : Variant();
 }

@@ -22,11 +22,9 @@ private:
     QMetaObject::Connection m_connection;
 };
 
-// What a script receives for a browser (Host.createObject("InternetExplorer"),
-// Host.openBrowser): its one member, the read-only `webBrowserApp`, is the
-// browser application object while the browser lives and empty once it has
-// gone. The wrapper keeps the browser object; its sink only clears it, so
-// neither can free the other under a script. Any thread.
+// What a script receives for a browser (Host.openBrowser): its one member, the read-only `webBrowserApp`, is
+// the browser application object while the browser lives and empty once it has gone. The wrapper keeps the
+// browser object; its sink only clears it, so neither can free the other under a script. Any thread.
 class IEWrapper final : public platform::AutomationObject {
 public:
     static const platform::RuntimeClass classIEWrapper;

@@ -2,7 +2,6 @@
 
 #include "browser/BrowserControlSite.h"
 #include "browser/BrowserView.h"
-#include "browser/LumenViewFrameWindow.h"
 #include "browser/PageObject.h"
 #include "scripting/objects/links/HostWindowMessages.h"
 
@@ -30,21 +29,14 @@ const MemberTable& CXWebBrowserApp::DispatchMembers() const
     return table;
 }
 
-CXWebBrowserApp::CXWebBrowserApp(CLumenView* viewer, QWidget* window)
+CXWebBrowserApp::CXWebBrowserApp(CLumenView* viewer)
     : m_viewer(viewer)
-    , m_window(window)
 {
-}
-
-DispatchRef<CXWebBrowserApp> CXWebBrowserApp::OpenWindow()
-{
-    CLumenViewFrameWindow* window = CLumenViewFrameWindow::CreateBrowserWindow();
-    return DispatchRef<CXWebBrowserApp>(new CXWebBrowserApp(window->Viewer(), window));
 }
 
 DispatchRef<CXWebBrowserApp> CXWebBrowserApp::ForViewer(CLumenView* viewer)
 {
-    return DispatchRef<CXWebBrowserApp>(new CXWebBrowserApp(viewer, nullptr));
+    return DispatchRef<CXWebBrowserApp>(new CXWebBrowserApp(viewer));
 }
 
 void CXWebBrowserApp::WithViewer(const std::function<void(CLumenView&)>& work) const
@@ -80,27 +72,20 @@ void CXWebBrowserApp::Stop()
     WithViewer([](CLumenView& viewer) { viewer.Browser().stop(); });
 }
 
+// The viewer's window is the user's to close and show.
 void CXWebBrowserApp::Quit()
 {
-    RunOnUiThread([&] {
-        if (m_window)
-            m_window->close();
-    });
 }
 
 bool CXWebBrowserApp::GetVisible() const
 {
     bool visible = false;
-    WithViewer([&](CLumenView& viewer) { visible = m_window ? m_window->isVisible() : viewer.isVisible(); });
+    WithViewer([&](CLumenView& viewer) { visible = viewer.isVisible(); });
     return visible;
 }
 
-void CXWebBrowserApp::SetVisible(bool visible)
+void CXWebBrowserApp::SetVisible(bool)
 {
-    RunOnUiThread([&] {
-        if (m_window)
-            m_window->setVisible(visible);
-    });
 }
 
 QString CXWebBrowserApp::GetLocationUrl() const

@@ -4,25 +4,21 @@
 #include "platform/automation/AutomationObject.h"
 
 #include <QPointer>
-#include <QWidget>
 #include <functional>
 
-// The browser application object scripts drive: a browser window of the
-// program's own that a script made (Host.createObject("InternetExplorer")),
-// or one of the program's HTML viewers (Host.openBrowser). It navigates,
-// goes back and forward through the viewer's history, tells where it is and
-// hands out the page's document; visibility and quit reach only a window of
-// its own, since a viewer belongs to the program's windows. Once the
-// browser has gone every member does nothing and answers empty. Any thread:
-// the browser is reached on the user-interface thread.
+// The browser application object scripts drive: one of the program's HTML
+// viewers (Host.openBrowser). It navigates, goes back and forward through
+// the viewer's history, tells where it is and hands out the page's
+// document; it shows and quits nothing, since a viewer belongs to the
+// program's windows. Once the viewer has gone every member does nothing and
+// answers empty. Any thread: the viewer is reached on the user-interface
+// thread.
 class CXWebBrowserApp final : public platform::AutomationObject {
 public:
     static const platform::RuntimeClass classCXWebBrowserApp;
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCXWebBrowserApp; }
     const platform::MemberTable& DispatchMembers() const override;
 
-    // A new hidden browser window of the program's own. UI thread.
-    static platform::DispatchRef<CXWebBrowserApp> OpenWindow();
     // Drives a viewer of the program's. UI thread.
     static platform::DispatchRef<CXWebBrowserApp> ForViewer(CLumenView* viewer);
 
@@ -44,11 +40,10 @@ public:
     platform::Variant GetDocument() const;
 
 private:
-    CXWebBrowserApp(CLumenView* viewer, QWidget* window);
+    explicit CXWebBrowserApp(CLumenView* viewer);
     // Runs `work` with the viewer on the user-interface thread; nothing once it has gone.
     void WithViewer(const std::function<void(CLumenView&)>& work) const;
 
     // Set on the UI thread before the object is handed out; used there only.
     QPointer<CLumenView> m_viewer;
-    QPointer<QWidget> m_window; // the window of its own; null for a program viewer
 };

@@ -24,6 +24,7 @@
 #include "base/Product.h"
 #include "base/SettingsProfile.h"
 #include "base/Utilities.h"
+#include "browser/BrowserEngineMode.h"
 #include "documents/BuiltInTemplates.h"
 #include "documents/DocManager.h"
 #include "documents/SessionBackups.h"
@@ -322,6 +323,10 @@ bool CIdeApp::InitInstance(const QStringList& arguments)
         m_startupExitCode = 1;
         return false;
     }
+    // The browser engine's mode, before any view can start it.
+    const CBrowserEngineMode engineMode = ChooseBrowserEngineMode();
+    ApplyBrowserEngineMode(engineMode);
+    WriteLogLine(engineMode.LogText());
     // 2-3. The clipboard formats register with the clipboard code; the command line is parsed.
     m_cmdInfo.ParseCommandLine(arguments);
     // 4. The browser choice of the master file (possibly the one named by "inifile=").

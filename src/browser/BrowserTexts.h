@@ -30,5 +30,10 @@ inline constexpr QStringView ServerBlockInEdit
 inline constexpr QStringView NoHelpFunction = u"The function OnHelp does not exist in\n%1\n";
 inline constexpr QStringView PathNotValid
     = u"The path \"%1\"\r\n is not valid. Use View/Edit Help Paths... dialog to set a valid path.";
+inline constexpr QStringView PageNotShown
+    = u"This page cannot be shown: the browser engine's page process %1.";
+inline constexpr QStringView PageProcessCrashed = u"crashed";
+inline constexpr QStringView PageProcessKilled = u"was stopped";
+inline constexpr QStringView PageProcessFailed = u"could not run (exit code %1)";
 
 } // namespace browsertext

@@ -1,8 +1,14 @@
 #include "browser/BrowserView.h"
 
+#include "base/Utilities.h"
 #include "browser/BrowserControlSite.h"
+#include "browser/BrowserTexts.h"
 
+#include <QDateTime>
+#include <QLabel>
 #include <utility>
+
+using namespace Qt::StringLiterals;
 
 CBrowserView::CBrowserView(
     BrowserVariant variant, QWidget* parent, CExternalDispatch::ParametersSource parameters)
@@ -10,9 +16,17 @@ CBrowserView::CBrowserView(
     , m_variant(variant)
     , m_parameters(std::move(parameters))
     , m_site(MakeSite())
+    , m_failure(new QLabel(this))
 {
     setPage(m_site.get());
     setContextMenuPolicy(Qt::CustomContextMenu);
+    m_failure->setObjectName(u"pageFailure"_s);
+    m_failure->setAlignment(Qt::AlignCenter);
+    m_failure->setWordWrap(true);
+    m_failure->setAutoFillBackground(true);
+    m_failure->hide();
+    connect(this, &QWebEngineView::renderProcessTerminated, this, &CBrowserView::PageProcessEnded);
+    connect(this, &QWebEngineView::loadStarted, m_failure, &QWidget::hide);
 }
 
 CBrowserView::~CBrowserView() = default;
@@ -37,4 +51,32 @@ void CBrowserView::RenewPage()
     const std::unique_ptr<CBrowserControlSite> old = std::exchange(m_site, MakeSite());
     setPage(m_site.get());
     emit PageRenewed();
+}
+
+QString CBrowserView::FailureText() const
+{
+    return m_failure->isHidden() ? QString() : m_failure->text();
+}
+
+void CBrowserView::resizeEvent(QResizeEvent* event)
+{
+    QWebEngineView::resizeEvent(event);
+    m_failure->setGeometry(rect());
+}
+
+void CBrowserView::PageProcessEnded(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode)
+{
+    if (status == QWebEnginePage::NormalTerminationStatus)
+        return;
+    const QString how = status == QWebEnginePage::CrashedTerminationStatus
+        ? browsertext::PageProcessCrashed.toString()
+        : status == QWebEnginePage::KilledTerminationStatus
+        ? browsertext::PageProcessKilled.toString()
+        : browsertext::PageProcessFailed.toString().arg(exitCode);
+    const QString text = browsertext::PageNotShown.arg(how);
+    WriteLogText(QDateTime::currentDateTime().toString(Qt::ISODate) + u' ' + text + u'\n');
+    m_failure->setText(text);
+    m_failure->setGeometry(rect());
+    m_failure->raise();
+    m_failure->show();
 }

@@ -7,13 +7,16 @@
 #include <memory>
 
 class CBrowserControlSite;
+class QLabel;
 
 // The browser control every HTML view hosts: an engine view over a
 // CBrowserControlSite of the view's family. The engine's own context menu
 // never shows; a right click emits customContextMenuRequested so that the
 // owning view shows its menu. A trusted page's `window.external` is the
 // viewer's own external object (which hands out the given parameters) or
-// the family's shared one. UI thread only.
+// the family's shared one. A page whose engine process could not start or
+// ended says so over the view (and in the log) instead of going blank; the
+// next page the view loads takes the text away. UI thread only.
 class CBrowserView : public QWebEngineView {
     Q_OBJECT
 
@@ -29,15 +32,23 @@ public:
     // to connect to the new page.
     void RenewPage();
 
+    // The text shown over the view while its page could not be shown; empty otherwise.
+    QString FailureText() const;
+
 signals:
     void PageRenewed();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     std::unique_ptr<CBrowserControlSite> MakeSite() const;
+    void PageProcessEnded(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode);
 
     BrowserVariant m_variant;
     CExternalDispatch::ParametersSource m_parameters;
     // Goes before the engine view's own parts, so that the engine never
     // renders into a view that is being destroyed.
     std::unique_ptr<CBrowserControlSite> m_site;
+    QLabel* m_failure; // a child of this view, hidden while the page shows
 };

@@ -4,13 +4,16 @@
 #include "base/MainFrameRequests.h"
 #include "browser/LumenView.h"
 #include "documents/DocManager.h"
+#include "documents/SourceDoc.h"
 #include "documents/TemplateKinds.h"
+#include "documents/ViewWindows.h"
 #include "editor/MacroRecording.h"
 #include "platform/automation/Variant.h"
 #include "scripthost/EventScripts.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +44,33 @@ CLumenView* FirstViewer(CDocument* document)
     return document ? dynamic_cast<CLumenView*>(document->FirstView()) : nullptr;
 }
 
+// The source document that holds the page's file, when an editor has it open.
+CSourceDoc* OpenSourceOf(const QString& address)
+{
+    const QUrl url(address);
+    const QString path = url.isLocalFile() ? url.toLocalFile() : address;
+    CLanternDocManager* manager = CLanternDocManager::Instance();
+    if (!manager || !QFileInfo(path).isFile())
+        return nullptr;
+    return dynamic_cast<CSourceDoc*>(manager->FindOpenDocument(path));
+}
+
+// A window on the open document that shows its text as it stands, unsaved
+// edits and all, and follows it (the one already open comes forward).
+CLumenView* OpenPreviewWindow(CSourceDoc& document)
+{
+    const QString viewClass = u"CLumenView"_s;
+    if (auto* open = dynamic_cast<CLumenView*>(FindViewOfClass(document, viewClass))) {
+        MainFrameRequests().ActivateView(open);
+        return open;
+    }
+    return dynamic_cast<CLumenView*>(
+        OpenWindowWithView(document, viewClass, [&document](CDocumentView& view) {
+            if (auto* preview = dynamic_cast<CLumenView*>(&view))
+                preview->SetPreviewSource(u"Browser"_s, QString(), &document, QString());
+        }));
+}
+
 } // namespace
 
 CLumenView* OpenInLumenView(const QString& base, const QString& full)
@@ -64,6 +94,8 @@ CLumenView* OpenWebBrowserPage(const QString& address, const platform::Variant* 
 {
     QString quoted = address;
     AppendMacroLine(u"\tFileOpenWebBrowser(\"%1\");\n"_s.arg(quoted.replace(u"\\"_s, u"\\\\"_s)));
+    if (CSourceDoc* open = parameters ? nullptr : OpenSourceOf(address))
+        return OpenPreviewWindow(*open);
     CWebBrowserMultiDocTemplate* pages = ViewerTemplate(1);
     CLumenView* view = pages ? FirstViewer(pages->OpenDocumentFileEx(address, {})) : nullptr;
     if (!view)

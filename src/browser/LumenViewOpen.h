@@ -17,8 +17,9 @@ CLumenView* OpenInLumenView(const QString& base, const QString& full);
 
 // Opens a page in a viewer window of its own (File > Open Web Browser,
 // generated pages), recording the step when a keystroke macro is being
-// recorded. `parameters`, when given, are the values the page reads as
-// `window.external.parameters`. Null when no viewer window could be had.
+// recorded. A file that an editor has open shows in a window of that
+// document instead, with its text as it stands, following every edit. `parameters`, when given, are the
+// values the page reads as `window.external.parameters`. Null when no viewer window could be had.
 CLumenView* OpenWebBrowserPage(const QString& address, const platform::Variant* parameters = nullptr);
 
 // Help > Help Topic: brings the open help view forward, or shows the

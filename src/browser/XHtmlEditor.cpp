@@ -24,6 +24,8 @@
 #include "scripthost/EventScripts.h"
 
 #include <QGridLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QTimer>
 #include <QWebEngineSettings>
@@ -137,7 +139,29 @@ void CXHtmlEditor::ViewLeavesDocument()
 void CXHtmlEditor::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    FollowWindowActivation();
     LoadFromSource();
+}
+
+// Windows stay shown side by side in the document area, so leaving the
+// view's window for the source's hides nothing: the activation tells.
+void CXHtmlEditor::FollowWindowActivation()
+{
+    QWidget* ancestor = parentWidget();
+    while (ancestor && !qobject_cast<QMdiSubWindow*>(ancestor))
+        ancestor = ancestor->parentWidget();
+    auto* window = qobject_cast<QMdiSubWindow*>(ancestor);
+    if (!window || window == m_window || !window->mdiArea())
+        return;
+    m_window = window;
+    m_windowActive = window->mdiArea()->activeSubWindow() == window;
+    connect(window->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* active) {
+        const bool wasActive = std::exchange(m_windowActive, active && active == m_window);
+        if (m_windowActive && !wasActive && isVisible())
+            LoadFromSource();
+        else if (wasActive && !m_windowActive)
+            StoreToSource();
+    });
 }
 
 void CXHtmlEditor::hideEvent(QHideEvent* event)

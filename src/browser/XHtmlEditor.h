@@ -5,6 +5,7 @@
 #include "documents/ViewCommandTarget.h"
 #include "platform/RuntimeClass.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -16,6 +17,7 @@ class CDesignRuler;
 class CReadOnlyKeyGuard;
 class CSourceDoc;
 class CXHtmlUndoRecord;
+class QMdiSubWindow;
 namespace platform {
 class Dispatch;
 }
@@ -24,7 +26,8 @@ class Dispatch;
 // editable in place (the engine's design mode) while the document may be
 // edited, shown read-only otherwise. The source document stays the text:
 // showing the tab loads the source into the engine when the source changed
-// since the last load or store; leaving the tab, saving or closing stores
+// since the last load or store, and so does activating its window; leaving
+// the tab or the window, saving or closing stores
 // what the user changed back into the source as one undoable step, "Visual
 // Edit", replacing only the blocks that changed (VisualSourceSync.h), so
 // that every byte outside them stays as it was. A store asks first when the
@@ -137,6 +140,8 @@ private:
     // Design mode on or off, with the key guard the other way round.
     void SetDesignMode(bool on);
     void FollowEditingPermission();
+    // Loads when the view's window becomes the active one and stores when it stops being it.
+    void FollowWindowActivation();
 
     // ---- commands (XHtmlEditorCommands.cpp) ----
     void ShowContextMenu(const QPoint& position);
@@ -161,6 +166,8 @@ private:
     CDesignRuler* m_horizontalRuler; // children of this widget, hidden unless shown
     CDesignRuler* m_verticalRuler;
     CReadOnlyKeyGuard* m_keyGuard; // a child of the browser view
+    QPointer<QMdiSubWindow> m_window; // the document window around the view, once shown
+    bool m_windowActive = false;
     bool m_designMode = false; // the loaded page is in design mode
     int m_pageNumber; // this view's page in CPageMemory
     std::optional<quint32> m_sourceCrc; // of the source as last loaded or stored

@@ -138,8 +138,18 @@ void CDocument::OnCloseDocument()
         m_template->RemoveDocument(this);
 }
 
+void CDocument::CollectViewEdits()
+{
+    const std::vector<CDocumentView*> views = Views();
+    for (CDocumentView* view : views) {
+        if (std::find(Views().begin(), Views().end(), view) != Views().end())
+            view->SaveDerivedFile();
+    }
+}
+
 bool CDocument::SaveModified()
 {
+    CollectViewEdits();
     if (!IsModified())
         return true;
     QString name = m_title.isEmpty() ? doctext::Untitled.toString() : m_title;

@@ -141,6 +141,9 @@ public:
     // Asks whether to save a modified document: true when the caller may go
     // on (saved, changes dropped or nothing to save), false on Cancel.
     virtual bool SaveModified();
+    // Views holding edits of their own (the visual editor) hand them in, so
+    // that the question about unsaved changes covers them.
+    void CollectViewEdits();
     // The last frame of the document is about to close: asks to save.
     virtual bool CanCloseFrame(CDocumentFrame* frame);
     virtual bool DoSave(const QString& path, bool replace);

@@ -153,6 +153,21 @@ CDocument* CMultiDocTemplate::CreateNewDocument()
 CDocumentFrame* CMultiDocTemplate::CreateNewFrame(
     CDocument* document, CDocumentFrame* other, const QString& path, bool visible, bool& failed)
 {
+    return LoadNewFrame(document, CFrameCreateContext { m_viewClass, this, other, path, visible }, failed);
+}
+
+CDocumentFrame* CMultiDocTemplate::CreateFrameWithView(
+    CDocument* document, const QString& viewClass, bool& failed)
+{
+    // Without the template in the context: the frame shows the one view, not
+    // the pages a script may have defined for the kind.
+    return LoadNewFrame(
+        document, CFrameCreateContext { viewClass, nullptr, nullptr, document->GetPathName(), true }, failed);
+}
+
+CDocumentFrame* CMultiDocTemplate::LoadNewFrame(
+    CDocument* document, const CFrameCreateContext& context, bool& failed)
+{
     failed = false;
     if (!DocumentArea())
         return nullptr;
@@ -161,7 +176,6 @@ CDocumentFrame* CMultiDocTemplate::CreateNewFrame(
         failed = true;
         return nullptr;
     }
-    CFrameCreateContext context { m_viewClass, this, other, path, visible };
     if (!frame->LoadFrame(*document, context)) {
         failed = true;
         return nullptr; // a frame that failed to load destroys itself

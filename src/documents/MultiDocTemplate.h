@@ -8,6 +8,7 @@
 
 class CDocument;
 class CDocumentFrame;
+struct CFrameCreateContext;
 
 // How well a template fits a path (the document manager picks the highest).
 enum class Confidence : int {
@@ -79,6 +80,9 @@ public:
     // frame cannot load; `failed` tells the last two apart from the first.
     CDocumentFrame* CreateNewFrame(
         CDocument* document, CDocumentFrame* other, const QString& path, bool visible, bool& failed);
+    // A frame of this kind on the document that shows it through another
+    // view class alone (no pages of the kind's own).
+    CDocumentFrame* CreateFrameWithView(CDocument* document, const QString& viewClass, bool& failed);
     virtual CDocumentFrame* CreateFrameForDocument(
         CDocument* document, CDocumentFrame* other, const QString& path, bool visible, bool& failed)
     {
@@ -102,6 +106,8 @@ protected:
     int NextUntitledNumber() { return ++m_untitledCount; }
 
 private:
+    CDocumentFrame* LoadNewFrame(CDocument* document, const CFrameCreateContext& context, bool& failed);
+
     int m_resourceId;
     QString m_documentClass;
     QString m_frameClass;

@@ -561,6 +561,7 @@ void CSourceDoc::RunSaveEventScript(const QString& name, const platform::Dispatc
 
 bool CSourceDoc::SaveModified()
 {
+    CollectViewEdits();
     if (!IsModified() && !IsPendingSave())
         return true;
     if (CEditorsDoc* linked = GetLinkedDocument())

@@ -1,40 +1,50 @@
 #include "languages/OpenInVisualEditor.h"
 
+#include "base/MainFrameRequests.h"
 #include "documents/DocManager.h"
-#include "documents/EditorMultiDocTemplate.h"
+#include "documents/MultiDocTemplate.h"
 #include "documents/SourceDoc.h"
+#include "documents/ViewWindows.h"
+
+using namespace Qt::StringLiterals;
 
 namespace visualeditor {
 
 namespace {
 
-CEditorMultiDocTemplate* VisualEditorKind()
+constexpr QStringView ViewClass = u"CXHtmlEditor";
+
+// The visual editor's own kind stands for the browser views being there.
+bool VisualEditorAvailable()
 {
     CLanternDocManager* manager = CLanternDocManager::Instance();
     if (!manager)
-        return nullptr;
+        return false;
     for (CMultiDocTemplate* kind : manager->Templates()) {
         if (kind->ResourceId() == OpenCommand)
-            return dynamic_cast<CEditorMultiDocTemplate*>(kind);
+            return true;
     }
-    return nullptr;
+    return false;
 }
 
 } // namespace
 
 bool CanOpen(const CSourceDoc& document)
 {
-    return !document.GetPathName().isEmpty() && VisualEditorKind();
+    return !document.GetPathName().isEmpty() && VisualEditorAvailable();
 }
 
 bool Open(CSourceDoc& document)
 {
-    CEditorMultiDocTemplate* kind = VisualEditorKind();
-    if (!kind || document.GetPathName().isEmpty())
+    if (!CanOpen(document))
         return false;
     if (document.IsModified() && !document.Save(SaveKind::User))
         return false;
-    return kind->OpenDocumentFileEx(document.GetPathName(), {}) != nullptr;
+    if (CDocumentView* open = FindViewOfClass(document, ViewClass.toString())) {
+        MainFrameRequests().ActivateView(open);
+        return true;
+    }
+    return OpenWindowWithView(document, ViewClass.toString()) != nullptr;
 }
 
 } // namespace visualeditor

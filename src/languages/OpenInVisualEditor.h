@@ -4,10 +4,11 @@ class CSourceDoc;
 
 // The HTML editor's command "Open this document in the visual editor": the
 // page is saved first when it was changed (nothing opens when that fails or
-// is cancelled), then its file opens in a visual-editor window of its own,
-// or the one already open on that file comes forward. A second window on a
-// file already open there is never made: each would hold its own text and
-// one's save would overwrite the other's. UI thread only.
+// is cancelled), then a visual-editor window opens on the same document, or
+// the one already open on it comes forward. The visual window is one more
+// window of the document: leaving it stores the page into the document's
+// text as one undoable step, and the document saves and closes as one.
+// UI thread only.
 namespace visualeditor {
 
 // The command's id, which is also the visual-editor kind's resource id.

@@ -13,7 +13,7 @@ QString Applied(const QString& source, const CBodyStore& store)
     return result.replace(store.from, store.to - store.from, store.text);
 }
 
-constexpr char16_t Page[] = uR"(<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.01//EN">
+constexpr char16_t SourcePage[] = uR"(<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.01//EN">
 <html><head><title>T</title>
 <script>
 // no semicolons
@@ -52,13 +52,13 @@ document.write('x')
 
 TEST(ComputeBodyStore, AnUnchangedPageChangesNothing)
 {
-    const CBodyStore store = ComputeBodyStore(Page, Baseline, Baseline, TagCase::Upper);
+    const CBodyStore store = ComputeBodyStore(SourcePage, Baseline, Baseline, TagCase::Upper);
     EXPECT_EQ(store.outcome, CBodyStore::Outcome::Unchanged);
 }
 
 TEST(ComputeBodyStore, OnlyTheEditedBlocksAreReplaced)
 {
-    const QString source = QString::fromUtf16(Page);
+    const QString source = QString::fromUtf16(SourcePage);
     QString current = QString::fromUtf16(Baseline);
     current.replace(u"Second paragraph."_s, u"Second, <b>bold</b> paragraph."_s);
     const CBodyStore store = ComputeBodyStore(source, Baseline, current, TagCase::Upper);
@@ -137,7 +137,7 @@ TEST(FindHtmlBody, TheBodyIsFoundOutsideScriptsAndComments)
 
 TEST(ComputeBodyStore, EditsApartFromEachOtherKeepTheSourceBytesBetweenThem)
 {
-    const QString source = QString::fromUtf16(Page);
+    const QString source = QString::fromUtf16(SourcePage);
     QString current = QString::fromUtf16(Baseline);
     current.replace(u"First   paragraph"_s, u"First   section"_s).replace(u"Third."_s, u"Third, edited."_s);
     const CBodyStore store = ComputeBodyStore(source, Baseline, current, TagCase::Upper);

@@ -3,8 +3,6 @@
 #include "browser/XHtmlDoc.h"
 #include "documents/UndoHistory.h"
 #include "editor/DocumentUndo.h"
-#include "languages/OpenInVisualEditor.h"
-#include "languages/WebEditViews.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,7 +10,7 @@
 
 // The visual editor's aids (rulers, tag glyphs), its keyboard guard and its
 // following of the document's editing permission, and the visual editor as
-// a window of its own.
+// a document of its own.
 
 namespace {
 
@@ -145,47 +143,6 @@ TEST_F(XHtmlEditorTest, AVisualDocumentOfItsOwnShowsItsFileAndSavesTheEdits)
     EXPECT_FALSE(document->IsModified());
     EXPECT_TRUE(saveEnabled(false));
     document->OnCloseDocument();
-    m_visual = nullptr;
-}
-
-TEST_F(XHtmlEditorTest, TheHtmlEditorOpensItsPageInAVisualEditorWindowSavedFirstAndOnlyOnce)
-{
-    const QString path = Write(u"page.html"_s, Page);
-    m_document = Open(path);
-    ASSERT_NE(m_document, nullptr);
-    CHtmlEdit* source = nullptr;
-    for (CDocumentView* view : m_document->Views()) {
-        if (auto* html = dynamic_cast<CHtmlEdit*>(view))
-            source = html;
-    }
-    ASSERT_NE(source, nullptr);
-    m_document->InsertText(u"<!-- typed -->"_s, CTextPos { 0, 0 });
-    ASSERT_TRUE(source->UpdateCommand(visualeditor::OpenCommand)->enabled);
-
-    const auto visualDocuments = [&] {
-        for (CMultiDocTemplate* kind : m_manager->Templates()) {
-            if (kind->ResourceId() == visualeditor::OpenCommand)
-                return kind->DocumentList();
-        }
-        return std::vector<CDocument*>();
-    };
-    EXPECT_TRUE(source->OnCommand(visualeditor::OpenCommand));
-    EXPECT_TRUE(QString::fromUtf8(Read(path)).startsWith(u"<!-- typed -->"_s)) << "saved first";
-    EXPECT_FALSE(m_document->IsModified());
-    std::vector<CDocument*> opened = visualDocuments();
-    ASSERT_EQ(opened.size(), 1u);
-    auto* visualDocument = dynamic_cast<CXHtmlDoc*>(opened.front());
-    ASSERT_NE(visualDocument, nullptr);
-    EXPECT_EQ(QFileInfo(visualDocument->GetPathName()), QFileInfo(path));
-    ASSERT_EQ(visualDocument->Views().size(), 1u);
-    m_visual = dynamic_cast<CXHtmlEditor*>(visualDocument->Views().front());
-    ASSERT_NE(m_visual, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(m_visual->IsLoaded(), 20000);
-    EXPECT_EQ(Evaluate(u"document.getElementById('second').textContent"_s), u"Second paragraph."_s);
-
-    EXPECT_TRUE(source->OnCommand(visualeditor::OpenCommand));
-    EXPECT_EQ(visualDocuments().size(), 1u) << "the window already open comes forward";
-    visualDocument->OnCloseDocument();
     m_visual = nullptr;
 }
 

@@ -37,6 +37,7 @@
 #include "scripting/ui/ScriptUi.h"
 #include "settings/AlertDialog.h"
 #include "tools/MacroRecorder.h"
+#include "workspace/ftp/FtpRemoteCopies.h"
 
 #include <QPointer>
 
@@ -74,6 +75,7 @@ void WireProgramLinks()
     CBaseLinks base = BaseLinks();
     base.chooseAliasFolder = &ChooseAliasFolder;
     base.activeDocumentPath = &ActiveDocumentPath;
+    base.fileSaved = &UploadSavedFtpCopy;
     // Not wired yet: the document kinds' tab sizes (templateTabSize) and the
     // default-folder event script (defaultFolderEvent, defaultFolderNotify).
     SetBaseLinks(std::move(base));

@@ -6,7 +6,7 @@
 
 // What the services of base/ reach of the layers above them: the main window
 // (asking for a missing named folder, the active document's path), the
-// application's idle work, the document kinds' tab sizes and the default-folder
+// application's idle work, the files documents save, the document kinds' tab sizes and the default-folder
 // event script. The program's wiring (app/ProgramLinks.cpp) sets them in
 // start-up order, and tests set theirs through the same call. A link left
 // empty answers as if its part were missing. Set on the UI thread; read from
@@ -28,6 +28,9 @@ struct CBaseLinks {
     std::function<std::optional<QString>(const QString& script, const QString& key, const QString& path)>
         defaultFolderEvent;
     std::function<void(const QString& script, const QString& path)> defaultFolderNotify;
+    // A document has just written its file at the user's or a script's
+    // request (automatic saves are not told). UI thread.
+    std::function<void(const QString& path)> fileSaved;
 };
 
 void SetBaseLinks(CBaseLinks links);

@@ -339,6 +339,7 @@ private:
     bool ProbeWriteAccess(const QString& path);
     void NoteSavedUnderOwnName(SaveKind kind, bool changedSinceBackup);
     void WriteSideFilesAfterSave();
+    void TellProgramOfSavedFile(const QString& path);
     void RunFoldScriptBeforeSave();
     void RunPreSaveScripts(bool automatic);
     void RunPostSaveScripts(bool automatic);

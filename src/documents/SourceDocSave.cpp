@@ -1,3 +1,4 @@
+#include "base/BaseLinks.h"
 #include "base/FolderLayout.h"
 #include "base/MainFrameRequests.h"
 #include "documents/DocumentSettings.h"
@@ -391,9 +392,19 @@ bool CSourceDoc::Save(SaveKind kind, const QString& path)
         MainFrameRequests().SetStatusText(doctext::Saved.toString().arg(GetPathName()));
         InvalidateCachedScript(GetPathName());
     }
+    if (!automatic)
+        TellProgramOfSavedFile(*target);
     ShowLineEndMode(*this, true);
     RunPostSaveScripts(automatic);
     return true;
+}
+
+void CSourceDoc::TellProgramOfSavedFile(const QString& path)
+{
+    // What the program does with a file the user saved (the upload of a
+    // remote file's copy) runs once per save.
+    if (const CBaseLinks links = BaseLinks(); links.fileSaved)
+        links.fileSaved(path);
 }
 
 bool CSourceDoc::NeedsSaveUnderOwnName(SaveKind kind)

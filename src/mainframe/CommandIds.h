@@ -117,6 +117,8 @@ inline constexpr int PreviousError = 40501;
 inline constexpr int SpellCheck = 40353;
 inline constexpr int SpellingOptions = 40356;
 inline constexpr int OpenWebBrowser = 40283;
+inline constexpr int ManageFtpSites = 40430;
+inline constexpr int OpenFtpSite = 40431;
 
 // Window
 inline constexpr int WindowArrange = 57649;

@@ -29,6 +29,7 @@
 #include "tools/OutputCopyList.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputTabPanel.h"
+#include "workspace/ftp/FtpSiteCommands.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -135,6 +136,12 @@ void CMainFrame::RegisterFrameCommands()
             m_protocol->GoToOutputError(next, m_outputPanel->GetActiveTabWindow());
         });
     }
+    m_frameCommands.On(cmd::ManageFtpSites, [this] { ::ManageFtpSites(this); });
+    m_frameCommands.On(cmd::OpenFtpSite, [this] {
+        if (!m_workspacePanel->isVisible())
+            m_workspacePanel->show();
+        OpenFtpSiteTab(*m_workspaceBar, this);
+    });
     for (const int id : cmd::IdleCommands)
         m_frameCommands.On(id, [] {});
     m_frameCommands.On(

@@ -134,6 +134,8 @@ constexpr CMenuItemSpec Table[] = {
     { cmd::PreviousError, u"Pre&vious Error\tShift+F4" },
     { Sep },
     { cmd::OpenWebBrowser, u"Open Web Browser..." },
+    { cmd::OpenFtpSite, u"Open FT&P Site..." },
+    { cmd::ManageFtpSites, u"&FTP Sites..." },
     { Sep },
     { cmd::CheckSyntax, u"Check Syntax" },
     { cmd::RunBrowser, u"Run Browser..." },

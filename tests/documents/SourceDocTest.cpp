@@ -1,5 +1,6 @@
 #include "documents/SourceDoc.h"
 
+#include "base/BaseLinks.h"
 #include "documents/DocumentTestSupport.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/FileDialogs.h"
@@ -522,4 +523,24 @@ TEST_F(SourceDocTest, SaveAsAndAFirstSaveLeaveNothingUnsaved)
     ASSERT_TRUE(untitled->Save(SaveKind::User));
     EXPECT_EQ(untitled->GetPathName(), PathOf(u"named.txt"_s));
     EXPECT_FALSE(untitled->IsModified());
+}
+
+TEST_F(SourceDocTest, TheProgramHearsOfTheFilesTheUserSavesNotOfAutomaticSaves)
+{
+    QStringList told;
+    CBaseLinks links = BaseLinks();
+    const CBaseLinks before = links;
+    links.fileSaved = [&told](const QString& path) { told << path; };
+    SetBaseLinks(links);
+    const QString path = Write(u"told.txt"_s, "first\n");
+    CSourceDoc* document = Open(path);
+    ASSERT_NE(document, nullptr);
+    SetLine(*document, 0, u"automatic"_s);
+    ASSERT_TRUE(document->SaveFile(true, false));
+    EXPECT_TRUE(told.isEmpty());
+    SetLine(*document, 0, u"by the user"_s);
+    ASSERT_TRUE(document->SaveFile(false, true));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(QFileInfo(told.front()), QFileInfo(path));
+    SetBaseLinks(before);
 }

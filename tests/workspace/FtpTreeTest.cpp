@@ -6,6 +6,7 @@
 #include "base/PanelRequestRecords.h"
 #include "base/ScriptCallRecords.h"
 #include "base/SettingsProfile.h"
+#include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "support/MainFrameStandIn.h"
 #include "support/ScriptedPeer.h"
@@ -13,6 +14,7 @@
 #include "support/TreeItems.h"
 #include "tools/FtpSites.h"
 #include "workspace/ftp/FtpDownload.h"
+#include "workspace/ftp/FtpRemoteCopies.h"
 #include "workspace/ftp/FtpTreeBuilder.h"
 #include "workspace/ftp/FtpTreeView.h"
 #include "workspace/panel/WorkspaceBar.h"
@@ -297,3 +299,47 @@ TEST(FtpTreeNames, RootLabelsLocalCopiesFileLabelsAndImageKinds)
 }
 
 } // namespace
+
+TEST_F(FtpTree, AFileOpenedFromTheTabGoesBackToItsServerWhenSavedOrTheUserHearsItDidNot)
+{
+    TAVELIN_REQUIRE_PEER(m_peer);
+    ASSERT_TRUE(WriteFile(Server(u"pub/site/page.html"_s), "<p>old</p>\n"));
+    StartFtpDownload(u"Local/"_s, u"/pub/site/page.html"_s, FtpDownloadThen::OpenDocument);
+    ASSERT_TRUE(PumpUntil([&] { return !m_frame.documents.isEmpty(); }));
+    const QString local = m_frame.documents.first();
+    const std::optional<CFtpRemoteFile> remote = FtpRemoteFileOfCopy(local);
+    ASSERT_TRUE(remote.has_value());
+    EXPECT_EQ(remote->siteName, u"Local/"_s);
+    EXPECT_EQ(remote->remotePath, u"/pub/site/page.html"_s);
+
+    // The user's save of the copy reaches the server.
+    QStringList boxes;
+    const platform::ScopedMessageBoxAnswerer answerer([&](const QString& text, unsigned, const QString&) {
+        boxes << text;
+        return platform::IDOK;
+    });
+    ASSERT_TRUE(WriteFile(local, "<p>new</p>\n"));
+    UploadSavedFtpCopy(local);
+    ASSERT_TRUE(PumpUntil([&] { return m_frame.Output().contains(u"Uploaded"_s); }));
+    EXPECT_EQ(testsupport::ReadFile(Server(u"pub/site/page.html"_s)), "<p>new</p>\n");
+    EXPECT_TRUE(boxes.isEmpty());
+
+    // A server that refuses it: the user is told the file was saved locally only.
+    ASSERT_TRUE(QDir(Server(u"pub"_s)).rename(u"site"_s, u"gone"_s));
+    ASSERT_TRUE(WriteFile(local, "<p>newer</p>\n"));
+    UploadSavedFtpCopy(local);
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.isEmpty(); }));
+    EXPECT_TRUE(boxes.front().contains(u"NOT uploaded to Local/:/pub/site/page.html"_s))
+        << boxes.front().toStdString();
+    EXPECT_TRUE(m_frame.Output().contains(u"Upload of "_s)) << m_frame.Output().toStdString();
+    EXPECT_EQ(testsupport::ReadFile(Server(u"pub/gone/page.html"_s)), "<p>new</p>\n");
+
+    // A file that came from nowhere else is left alone.
+    const QString other = m_data.filePath(u"other.html"_s);
+    ASSERT_TRUE(WriteFile(other, "x"));
+    EXPECT_FALSE(FtpRemoteFileOfCopy(other).has_value());
+    m_frame.ForgetOutput();
+    UploadSavedFtpCopy(other);
+    QTest::qWait(100);
+    EXPECT_TRUE(m_frame.Output().isEmpty());
+}

@@ -12,6 +12,7 @@
 #include "scripthost/EventScripts.h"
 #include "tools/FtpMessages.h"
 #include "tools/FtpSites.h"
+#include "workspace/ftp/FtpRemoteCopies.h"
 
 #include <thread>
 
@@ -79,9 +80,11 @@ void StartFtpDownload(const QString& siteName, const QString& remotePath, FtpDow
         return;
     std::thread([siteName, remotePath, then] {
         const CFtpDownloadResult download = DownloadFtpFile(siteName, remotePath);
-        if (download.result)
+        if (download.result) {
+            if (then == FtpDownloadThen::OpenDocument)
+                RememberFtpRemoteCopy(download.localPath, { siteName, remotePath });
             Deliver(download.localPath, then);
-        else
+        } else
             PostFtpOutputText(download.result.message, OUTPUT_APPEND_LINE);
     }).detach();
 }

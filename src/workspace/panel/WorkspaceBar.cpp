@@ -3,6 +3,7 @@
 #include "base/PanelRequestRecords.h"
 #include "base/SettingsProfile.h"
 #include "platform/Profile.h"
+#include "workspace/ftp/FtpSiteCommands.h"
 #include "workspace/ftp/FtpTreeView.h"
 #include "workspace/panel/ClassTreeView.h"
 #include "workspace/panel/FilesTreeView.h"
@@ -389,6 +390,11 @@ void CWorkspaceBar::RebuildMenu()
         action->setChecked(m_tabs[std::size_t(i)].visible);
         connect(action, &QAction::triggered, this, [this, i] { ToggleTabVisible(i); });
     }
+    m_tabMenu->addSeparator();
+    connect(m_tabMenu->addAction(u"Open FTP Site..."_s), &QAction::triggered, this,
+        [this] { OpenFtpSiteTab(*this, this); });
+    connect(
+        m_tabMenu->addAction(u"FTP Sites..."_s), &QAction::triggered, this, [this] { ManageFtpSites(this); });
 }
 
 void CWorkspaceBar::contextMenuEvent(QContextMenuEvent* event)

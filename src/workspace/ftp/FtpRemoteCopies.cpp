@@ -1,0 +1,101 @@
+#include "workspace/ftp/FtpRemoteCopies.h"
+
+#include "base/MainFrameRequests.h"
+#include "base/OutputWriter.h"
+#include "platform/MessageBox.h"
+#include "platform/inet/FtpConnection.h"
+#include "tools/FtpMessages.h"
+#include "tools/FtpSites.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPointer>
+#include <map>
+#include <mutex>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+using namespace platform::inet;
+
+namespace {
+
+std::mutex copiesMutex;
+std::map<QString, CFtpRemoteFile> copies; // by canonical local path; guarded by copiesMutex
+
+QString CopyKey(const QString& localPath)
+{
+    const QString canonical = QFileInfo(localPath).canonicalFilePath();
+    return canonical.isEmpty() ? QFileInfo(localPath).absoluteFilePath() : canonical;
+}
+
+QString RemoteName(const CFtpRemoteFile& remote)
+{
+    return remote.siteName + u':' + remote.remotePath;
+}
+
+// On the user-interface thread, once the upload ended.
+void ReportUpload(const QString& localPath, const CFtpRemoteFile& remote, const platform::FileResult& result)
+{
+    if (result) {
+        const QString text = u"Uploaded \"%1\" to %2"_s.arg(localPath, RemoteName(remote));
+        PostFtpOutputText(text, OUTPUT_APPEND_LINE);
+        MainFrameRequests().SetStatusText(text);
+        return;
+    }
+    PostFtpOutputText(result.message, OUTPUT_APPEND_LINE);
+    platform::DoMessageBox(u"\"%1\" was saved to its local copy only: it was NOT uploaded to %2.\n\n%3"_s.arg(
+                               localPath, RemoteName(remote), result.message),
+        platform::MB_OK | platform::MB_ICONEXCLAMATION);
+}
+
+} // namespace
+
+void RememberFtpRemoteCopy(const QString& localPath, const CFtpRemoteFile& remote)
+{
+    const std::lock_guard lock(copiesMutex);
+    copies[CopyKey(localPath)] = remote;
+}
+
+std::optional<CFtpRemoteFile> FtpRemoteFileOfCopy(const QString& localPath)
+{
+    const QString key = CopyKey(localPath);
+    const std::lock_guard lock(copiesMutex);
+    const auto found = copies.find(key);
+    if (found == copies.end())
+        return std::nullopt;
+    return found->second;
+}
+
+platform::FileResult UploadFtpFile(
+    const QString& siteName, const QString& localPath, const QString& remotePath)
+{
+    const qsizetype slash = remotePath.lastIndexOf(u'/');
+    const QString folder = slash > 0 ? remotePath.left(slash) : u"/"_s;
+    const QString name = remotePath.mid(slash + 1);
+    FtpConnection connection;
+    const CFtpSiteLogOn logOn = LogOnToFtpSite(connection, siteName);
+    if (!logOn.ok)
+        return platform::FileResult::Failure(logOn.errorText);
+    const bool done = connection.SetCurrentDirectory(folder)
+        && connection.Upload(localPath, name, FtpTransferType::Binary);
+    const InetError error = connection.Error();
+    connection.Close();
+    if (!done)
+        return platform::FileResult::Failure(u"Upload of %1 to %2:%3 failed: %4"_s.arg(
+            localPath, siteName, remotePath, error.text.left(1024)));
+    return platform::FileResult::Success();
+}
+
+void UploadSavedFtpCopy(const QString& localPath)
+{
+    const std::optional<CFtpRemoteFile> remote = FtpRemoteFileOfCopy(localPath);
+    if (!remote)
+        return;
+    PostFtpOutputText(u"Uploading \"%1\" to %2..."_s.arg(localPath, RemoteName(*remote)), OUTPUT_APPEND_LINE);
+    std::thread([localPath, remote = *remote] {
+        const platform::FileResult result = UploadFtpFile(remote.siteName, localPath, remote.remotePath);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [localPath, remote, result] { ReportUpload(localPath, remote, result); }, Qt::QueuedConnection);
+    }).detach();
+}

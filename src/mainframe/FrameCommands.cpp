@@ -29,7 +29,7 @@
 #include "tools/OutputCopyList.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputTabPanel.h"
-#include "workspace/ftp/FtpSiteCommands.h"
+#include "workspace/panel/FtpSiteCommands.h"
 
 #include <QApplication>
 #include <QDesktopServices>

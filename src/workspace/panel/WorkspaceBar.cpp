@@ -3,11 +3,11 @@
 #include "base/PanelRequestRecords.h"
 #include "base/SettingsProfile.h"
 #include "platform/Profile.h"
-#include "workspace/ftp/FtpSiteCommands.h"
 #include "workspace/ftp/FtpTreeView.h"
 #include "workspace/panel/ClassTreeView.h"
 #include "workspace/panel/FilesTreeView.h"
 #include "workspace/panel/FolderTreeView.h"
+#include "workspace/panel/FtpSiteCommands.h"
 #include "workspace/panel/OpenWindowsView.h"
 #include "workspace/panel/PackageTreeView.h"
 

@@ -1,4 +1,4 @@
-#include "workspace/ftp/FtpSiteCommands.h"
+#include "workspace/panel/FtpSiteCommands.h"
 
 #include "base/MainFrameLink.h"
 #include "base/MainFrameRequests.h"

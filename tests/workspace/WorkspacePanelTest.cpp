@@ -111,7 +111,8 @@ TEST_F(WorkspacePanel, StandardTabsInOrderAndVisibilitySurvivesARestart)
         EXPECT_EQ(bar->CurrentTab(), 0);
         EXPECT_EQ(bar->FindTabIndexByName(u"windows"_s), 3);
         EXPECT_EQ(bar->FindTabIndexByName(u"Open Windows"_s), -1);
-        ASSERT_EQ(bar->TabMenu()->actions().size(), 8);
+        // The tabs, then a separator and the two FTP site commands.
+        ASSERT_EQ(bar->TabMenu()->actions().size(), 8 + 3);
         // Hiding the front tab moves the front to the next visible tab.
         bar->TabMenu()->actions().at(0)->trigger();
         EXPECT_FALSE(bar->IsTabVisible(0));
@@ -860,7 +861,7 @@ TEST_F(WorkspacePanel, ScriptTabsByKindAndTheTwentyTabLimit)
     EXPECT_FALSE(bar->AddTab(definition));
     bar->CloseTab(standard);
     EXPECT_EQ(bar->TabCount(), CWorkspaceBar::MaxTabs - 1);
-    EXPECT_EQ(bar->TabMenu()->actions().size(), CWorkspaceBar::MaxTabs - 1);
+    EXPECT_EQ(bar->TabMenu()->actions().size(), CWorkspaceBar::MaxTabs - 1 + 3);
 }
 
 // The way other parts add tabs: a registered kind and the Info tab.

@@ -260,6 +260,33 @@ TEST_F(ScriptedProgram, TheInstalledInitScriptOpensTexFilesInTheTexEditor)
     EXPECT_TRUE(Results().contains("probe TeX file|attribute|line comment")) << Results().constData();
 }
 
+// A C line and the colour the C editor gives at each of a few columns.
+TEST_F(ScriptedProgram, TheInstalledInitScriptColoursCSources)
+{
+    const QString source = folder.Root() + u"/main.c"_s;
+    testsupport::WriteFile(source, "#include <s.h> int x = 'a' + sizeof \"t\"; /* note */ // end\n");
+    const std::pair<int, const char*> cases[] = { { 0, "C file preprocessor" }, { 15, "C file keywords" },
+        { 19, "plain text" }, { 23, "single quoted string" }, { 29, "C file keywords" },
+        { 36, "double quoted string" }, { 41, "comment" }, { 52, "line comment" } };
+    QByteArray columns;
+    QByteArray expected = "probe C file";
+    for (const auto& [column, colour] : cases) {
+        columns += (columns.isEmpty() ? "" : ", ") + QByteArray::number(column);
+        expected += QByteArray("|") + colour;
+    }
+    testsupport::WriteFile(StartupScript(u"onRestore.script"_s),
+        "!!script\nfunction OnNotify(text) {\n    var e = getActiveEditor();\n"
+        "    var probe = \"probe \" + e.getDocumentTemplate().getFileTypeName();\n"
+        "    var columns = ["
+            + columns
+            + "];\n"
+              "    for (var i = 0; i < columns.length; ++i)\n"
+              "        probe += \"|\" + e.getSyntaxColorStyle(0, columns[i]);\n"
+              "    throw new Error(probe);\n}\n!!/script\n");
+    ASSERT_EQ(folder.RunToEnd({ source }), 0);
+    EXPECT_TRUE(Results().contains(expected)) << Results().constData();
+}
+
 TEST_F(ScriptedProgram, TheInstalledInitScriptOpensServerPagesInTheHtmlEditor)
 {
     const QString asp = folder.Root() + u"/orders.asp"_s;

@@ -18,17 +18,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The rows "| `name` | kind | id |" of one object's section: name -> id.
+// One object's section of the reference.
+QString Section(const QString& reference, const QString& object)
+{
+    const qsizetype start = reference.indexOf(u"\n## "_s + object + u'\n');
+    if (start < 0)
+        return QString();
+    const qsizetype end = reference.indexOf(u"\n## "_s, start + 4);
+    return reference.mid(start, end < 0 ? -1 : end - start);
+}
+
+// The rows "| `name` | kind | parameters | result | id |" of one object's section: name -> id.
 std::map<QString, QString> ReferenceRows(const QString& reference, const QString& object)
 {
     std::map<QString, QString> rows;
-    const qsizetype start = reference.indexOf(u"\n## "_s + object + u'\n');
-    if (start < 0)
-        return rows;
-    const qsizetype end = reference.indexOf(u"\n## "_s, start + 4);
-    const QString section = reference.mid(start, end < 0 ? -1 : end - start);
+    const QString section = Section(reference, object);
     static const QRegularExpression row(
-        uR"(^\| `([^`]+)` \| [^|]+ \| (\S+) \|$)"_s, QRegularExpression::MultilineOption);
+        uR"(^\| `([^`]+)` \|(?: [^|]+ \|){3} (\S+) \|$)"_s, QRegularExpression::MultilineOption);
     for (auto match = row.globalMatch(section); match.hasNext();) {
         const QRegularExpressionMatch found = match.next();
         rows[found.captured(1)] = found.captured(2);
@@ -52,10 +58,15 @@ void ExpectListed(const QString& reference, const QString& object, const platfor
 
 } // namespace
 
+QString Reference()
+{
+    return QString::fromUtf8(
+        testsupport::ReadFile(QStringLiteral(TAVELIN_BINARY_DIR "/Documents/ScriptObjects.md")));
+}
+
 TEST(ScriptReference, ListsEveryMemberOfTheLiveTablesUnderItsNumber)
 {
-    const QString reference = QString::fromUtf8(
-        testsupport::ReadFile(QStringLiteral(TAVELIN_BINARY_DIR "/Documents/ScriptObjects.md")));
+    const QString reference = Reference();
     ASSERT_FALSE(reference.isEmpty());
     platform::DispatchRef<CXHost> host(new CXHost);
     platform::DispatchRef<CXArray> array(new CXArray);
@@ -63,4 +74,38 @@ TEST(ScriptReference, ListsEveryMemberOfTheLiveTablesUnderItsNumber)
     ExpectListed(reference, u"Host"_s, host->DispatchMembers());
     ExpectListed(reference, u"Array"_s, array->DispatchMembers());
     ExpectListed(reference, u"Map"_s, map->DispatchMembers());
+}
+
+// Rows of members with required, optional and typed parameters, and results
+// read from the declarations; each object shows an example.
+TEST(ScriptReference, GivesParametersResultsAndAnExamplePerObject)
+{
+    const QString reference = Reference();
+    const struct {
+        QString object;
+        QString row;
+    } cases[] = {
+        { u"ToolBar"_s, u"| `enableButton` | method | `commandId` number, `enable` boolean | - | 13 |"_s },
+        { u"ToolBar"_s, u"| `visible` | read-only property | - | boolean | 2 |"_s },
+        { u"ToolBar"_s, u"| `buttonWidth` | property | - | number | 5 |"_s },
+        { u"ToolBar"_s,
+            u"| `appendButton` | method | `text` any (optional), `script` any (optional), `description` any "
+            u"(optional), `toolTip` any (optional), `runAsync` any (optional), `data` any (optional) | number | 14 |"_s },
+        { u"DocumentTemplate"_s,
+            u"| `setMultilineComment` | method | `open` string, `close` string, `nest` any (optional) | boolean | 27 |"_s },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.row.toStdString());
+        EXPECT_TRUE(Section(reference, each.object).contains(each.row));
+    }
+    EXPECT_TRUE(Section(reference, u"ToolBar"_s).contains(u"```js\n// toolBar: a ToolBar object\n"_s));
+    EXPECT_TRUE(Section(reference, u"ToolBar"_s).contains(u"toolBar.buttonWidth = 1;"_s));
+    static const QRegularExpression heading(uR"(^## (\w+)$)"_s, QRegularExpression::MultilineOption);
+    for (auto match = heading.globalMatch(reference); match.hasNext();) {
+        const QString object = match.next().captured(1);
+        const QString section = Section(reference, object);
+        EXPECT_TRUE(section.contains(u"No members of its own."_s) || section.contains(u"```js\n"_s))
+            << object.toStdString();
+    }
+    EXPECT_TRUE(Section(reference, u"Menu"_s).contains(u"```js\n// menu: a Menu object\n"_s));
 }

@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -342,4 +343,105 @@ TEST_F(FtpTree, AFileOpenedFromTheTabGoesBackToItsServerWhenSavedOrTheUserHearsI
     UploadSavedFtpCopy(other);
     QTest::qWait(100);
     EXPECT_TRUE(m_frame.Output().isEmpty());
+}
+
+// The tree's site commands against the server: each changes the server and
+// the tree lists it; names that could escape a folder and replacements the
+// user refuses change nothing.
+TEST_F(FtpTree, TheTreeUploadsDownloadsRenamesMakesFoldersAndRefreshes)
+{
+    TAVELIN_REQUIRE_PEER(m_peer);
+    ASSERT_TRUE(WriteFile(Server(u"pub/a.txt"_s), "alpha"));
+    ASSERT_TRUE(QDir(Server(u"pub"_s)).mkdir(u"docs"_s));
+    QStringList boxes;
+    int answer = platform::IDNO;
+    const platform::ScopedMessageBoxAnswerer answerer([&](const QString& text, unsigned, const QString&) {
+        boxes << text;
+        return answer;
+    });
+    CFtpTreeView view;
+    ASSERT_TRUE(view.Load(u"FTP Test"_s, u"Local/"_s, u"/pub"_s, -1));
+    view.resize(400, 300);
+    view.show();
+    const QPersistentModelIndex root = TopItem(view);
+    ASSERT_TRUE(PumpUntil([&] { return ChildCount(root) == 2; }));
+
+    // The menu of a file: every command, Delete greyed as the tab has it.
+    QMenu menu;
+    view.FillContextMenu(menu, ChildItem(root, u"a"_s));
+    QStringList texts;
+    for (QAction* action : menu.actions()) {
+        if (!action->isSeparator())
+            texts << action->text() + (action->isEnabled() ? u""_s : u" (off)"_s);
+    }
+    EXPECT_EQ(texts,
+        (QStringList { u"Open"_s, u"Download..."_s, u"Upload..."_s, u"New Folder..."_s, u"Rename..."_s,
+            u"Delete (off)"_s, u"Refresh"_s }));
+
+    // Upload into the root (the site's initial folder) and into a folder.
+    const QString local = m_data.filePath(u"up.html"_s);
+    ASSERT_TRUE(WriteFile(local, "<p>up</p>"));
+    view.UploadFiles(root, { local });
+    view.UploadFiles(ChildItem(root, u"docs"_s), { local });
+    ASSERT_TRUE(PumpUntil([&] { return ItemTexts(view, root).contains(u"up"_s); }))
+        << m_frame.Output().toStdString();
+    ASSERT_TRUE(PumpUntil([&] { return QFile::exists(Server(u"pub/docs/up.html"_s)); }));
+    EXPECT_EQ(testsupport::ReadFile(Server(u"pub/up.html"_s)), "<p>up</p>");
+
+    // Uploading over a listed file asks; No keeps the server's file.
+    ASSERT_TRUE(WriteFile(local, "<p>second</p>"));
+    view.UploadFiles(ChildItem(root, u"up"_s), { local });
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.takeFirst().contains(u"exists already"_s));
+    QTest::qWait(200);
+    EXPECT_EQ(testsupport::ReadFile(Server(u"pub/up.html"_s)), "<p>up</p>");
+
+    // Download to a folder; a local file of that name is replaced only when the user says so.
+    const QString into = m_data.filePath(u"downloads"_s);
+    ASSERT_TRUE(QDir().mkpath(into));
+    view.DownloadItemTo(ChildItem(root, u"a"_s), into);
+    ASSERT_TRUE(PumpUntil([&] { return QFile::exists(into + u"/a.txt"_s); }));
+    EXPECT_EQ(testsupport::ReadFile(into + u"/a.txt"_s), "alpha");
+    ASSERT_TRUE(WriteFile(into + u"/a.txt"_s, "mine"));
+    view.DownloadItemTo(ChildItem(root, u"a"_s), into);
+    ASSERT_EQ(boxes.size(), 1);
+    boxes.clear();
+    QTest::qWait(200);
+    EXPECT_EQ(testsupport::ReadFile(into + u"/a.txt"_s), "mine");
+
+    // Rename and a new folder.
+    view.RenameItem(ChildItem(root, u"a"_s), u"b.txt"_s);
+    view.CreateFolder(root, u"made"_s);
+    ASSERT_TRUE(PumpUntil([&] {
+        const QStringList listed = ItemTexts(view, root);
+        return listed.contains(u"b"_s) && !listed.contains(u"a"_s) && listed.contains(u"made"_s);
+    })) << ItemTexts(view, root).join(u',').toStdString();
+    EXPECT_EQ(testsupport::ReadFile(Server(u"pub/b.txt"_s)), "alpha");
+    EXPECT_TRUE(QFileInfo(Server(u"pub/made"_s)).isDir());
+
+    // Names that could leave the folder, and a rename onto a listed name, are refused before the server hears
+    // of them.
+    for (const QString& name : { u"../out"_s, u"x/y"_s, u".."_s, u"a\\b"_s }) {
+        SCOPED_TRACE(name.toStdString());
+        view.CreateFolder(root, name);
+        view.RenameItem(ChildItem(root, u"b"_s), name);
+        EXPECT_EQ(boxes.size(), 2);
+        boxes.clear();
+    }
+    view.RenameItem(ChildItem(root, u"b"_s), u"up.html"_s);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.takeFirst().contains(u"exists already"_s));
+
+    // A failure on the server is shown and written to the FTP tab.
+    ASSERT_TRUE(QDir(Server(u"pub/made"_s)).removeRecursively());
+    view.UploadFiles(ChildItem(root, u"made"_s), { local });
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.isEmpty(); }));
+    EXPECT_TRUE(boxes.front().contains(u"Upload of "_s)) << boxes.front().toStdString();
+    EXPECT_TRUE(m_frame.Output().contains(u"Upload of "_s));
+
+    // Refresh lists a change made behind the tab's back at once (the tab has no interval).
+    ASSERT_TRUE(WriteFile(Server(u"pub/outside.txt"_s), "o"));
+    view.Refresh();
+    ASSERT_TRUE(PumpUntil([&] { return ItemTexts(view, root).contains(u"outside"_s); }));
+    EXPECT_FALSE(ItemTexts(view, root).contains(u"made"_s));
 }

@@ -13,6 +13,7 @@
 #include "tools/FtpMessages.h"
 #include "tools/FtpSites.h"
 #include "workspace/ftp/FtpRemoteCopies.h"
+#include "workspace/ftp/FtpSiteWork.h"
 
 #include <thread>
 
@@ -50,28 +51,26 @@ std::optional<QString> FtpTempPath(const QString& remotePath)
     return PathHelpers::Join(PathHelpers::Join(GetDataFolder(), u"FtpTemp"_s), name);
 }
 
+FtpWork DownloadWork(const QString& remotePath, const QString& localPath)
+{
+    return [localPath, remote = SplitRemotePath(remotePath)](FtpConnection& connection) {
+        return connection.SetCurrentDirectory(remote.folder)
+            && connection.Download(remote.name, localPath, FtpTransferType::Binary, ExistingFile::Replace);
+    };
+}
+
 CFtpDownloadResult DownloadFtpFile(const QString& siteName, const QString& remotePath)
 {
-    const qsizetype slash = remotePath.lastIndexOf(u'/');
-    const QString folder = slash > 0 ? remotePath.left(slash) : u"/"_s;
-    const QString name = remotePath.mid(slash + 1);
     const std::optional<QString> localPath = FtpTempPath(remotePath);
     if (!localPath)
-        return { FileResult::Failure(u"\"%1\" is no name a local file may have"_s.arg(name)), {} };
+        return { FileResult::Failure(
+                     u"\"%1\" is no name a local file may have"_s.arg(SplitRemotePath(remotePath).name)),
+            {} };
     if (!CreateDirectoryPath(PathHelpers::Directory(*localPath)))
         return { FileResult::Failure(u"The folder of \"%1\" cannot be made"_s.arg(*localPath)), {} };
-    FtpConnection connection;
-    const CFtpSiteLogOn logOn = LogOnToFtpSite(connection, siteName);
-    if (!logOn.ok)
-        return { FileResult::Failure(logOn.errorText), {} };
-    const bool done = connection.SetCurrentDirectory(folder)
-        && connection.Download(name, *localPath, FtpTransferType::Binary, ExistingFile::Replace);
-    const InetError error = connection.Error();
-    connection.Close();
-    if (!done)
-        return { FileResult::Failure(u"Download of %1 failed: %2"_s.arg(remotePath, error.text.left(1024))),
-            {} };
-    return { FileResult::Success(), *localPath };
+    const FileResult result = RunOnFtpSite(
+        siteName, u"Download of %1 failed"_s.arg(remotePath), DownloadWork(remotePath, *localPath));
+    return { result, result ? *localPath : QString() };
 }
 
 void StartFtpDownload(const QString& siteName, const QString& remotePath, FtpDownloadThen then)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileResult.h"
+#include "workspace/ftp/FtpSiteWork.h"
 
 #include <QString>
 #include <optional>
@@ -18,6 +19,10 @@ enum class FtpDownloadThen {
 // part of the remote path. Nothing when that part is no safe file name (a
 // name from a server must not lead out of the folder).
 std::optional<QString> FtpTempPath(const QString& remotePath);
+
+// The work that brings a remote file ('/' path with its folder) to a local
+// path, replacing a file there.
+FtpWork DownloadWork(const QString& remotePath, const QString& localPath);
 
 // The download itself, on the calling thread: the site's log-on, the file
 // into its FtpTemp path (a copy there before is replaced). The local path,

@@ -6,13 +6,11 @@
 #include "platform/inet/FtpConnection.h"
 #include "tools/FtpMessages.h"
 #include "tools/FtpSites.h"
+#include "workspace/ftp/FtpSiteWork.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
-#include <QPointer>
 #include <map>
 #include <mutex>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace platform::inet;
@@ -48,7 +46,20 @@ void ReportUpload(const QString& localPath, const CFtpRemoteFile& remote, const 
         platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
+QString UploadFailure(const QString& siteName, const QString& localPath, const QString& remotePath)
+{
+    return u"Upload of %1 to %2:%3 failed"_s.arg(localPath, siteName, remotePath);
+}
+
 } // namespace
+
+FtpWork UploadWork(const QString& localPath, const QString& remotePath)
+{
+    return [localPath, remote = SplitRemotePath(remotePath)](FtpConnection& connection) {
+        return connection.SetCurrentDirectory(remote.folder)
+            && connection.Upload(localPath, remote.name, FtpTransferType::Binary);
+    };
+}
 
 void RememberFtpRemoteCopy(const QString& localPath, const CFtpRemoteFile& remote)
 {
@@ -66,36 +77,14 @@ std::optional<CFtpRemoteFile> FtpRemoteFileOfCopy(const QString& localPath)
     return found->second;
 }
 
-platform::FileResult UploadFtpFile(
-    const QString& siteName, const QString& localPath, const QString& remotePath)
-{
-    const qsizetype slash = remotePath.lastIndexOf(u'/');
-    const QString folder = slash > 0 ? remotePath.left(slash) : u"/"_s;
-    const QString name = remotePath.mid(slash + 1);
-    FtpConnection connection;
-    const CFtpSiteLogOn logOn = LogOnToFtpSite(connection, siteName);
-    if (!logOn.ok)
-        return platform::FileResult::Failure(logOn.errorText);
-    const bool done = connection.SetCurrentDirectory(folder)
-        && connection.Upload(localPath, name, FtpTransferType::Binary);
-    const InetError error = connection.Error();
-    connection.Close();
-    if (!done)
-        return platform::FileResult::Failure(u"Upload of %1 to %2:%3 failed: %4"_s.arg(
-            localPath, siteName, remotePath, error.text.left(1024)));
-    return platform::FileResult::Success();
-}
-
 void UploadSavedFtpCopy(const QString& localPath)
 {
     const std::optional<CFtpRemoteFile> remote = FtpRemoteFileOfCopy(localPath);
     if (!remote)
         return;
     PostFtpOutputText(u"Uploading \"%1\" to %2..."_s.arg(localPath, RemoteName(*remote)), OUTPUT_APPEND_LINE);
-    std::thread([localPath, remote = *remote] {
-        const platform::FileResult result = UploadFtpFile(remote.siteName, localPath, remote.remotePath);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [localPath, remote, result] { ReportUpload(localPath, remote, result); }, Qt::QueuedConnection);
-    }).detach();
+    StartOnFtpSite(remote->siteName, UploadFailure(remote->siteName, localPath, remote->remotePath),
+        UploadWork(localPath, remote->remotePath),
+        [localPath, remote = *remote](
+            const platform::FileResult& result) { ReportUpload(localPath, remote, result); });
 }

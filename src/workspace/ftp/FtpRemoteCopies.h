@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileResult.h"
+#include "workspace/ftp/FtpSiteWork.h"
 
 #include <QString>
 #include <optional>
@@ -22,10 +23,8 @@ struct CFtpRemoteFile {
 void RememberFtpRemoteCopy(const QString& localPath, const CFtpRemoteFile& remote);
 std::optional<CFtpRemoteFile> FtpRemoteFileOfCopy(const QString& localPath);
 
-// The upload itself, on the calling thread: the site's log-on, then the
-// local file over the remote one.
-platform::FileResult UploadFtpFile(
-    const QString& siteName, const QString& localPath, const QString& remotePath);
+// The work that puts a local file over a remote one ('/' path with its folder).
+FtpWork UploadWork(const QString& localPath, const QString& remotePath);
 
 // A document wrote this file at the user's request: when it is the copy of a
 // remote file, starts its upload and reports the outcome on the

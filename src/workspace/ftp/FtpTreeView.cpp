@@ -164,5 +164,8 @@ void CFtpTreeView::FillContextMenu(QMenu& menu, const QModelIndex& index)
     // The builder may remove the item while the menu is open: the path stays.
     connect(open, &QAction::triggered, this,
         [this, clickedPath] { StartFtpDownload(SiteName(), clickedPath, FtpDownloadThen::NotifyScript); });
+    AddSiteCommands(menu, index);
     menu.addAction(u"Delete"_s)->setEnabled(false);
+    menu.addSeparator();
+    connect(menu.addAction(u"Refresh"_s), &QAction::triggered, this, [this] { Refresh(); });
 }

@@ -61,6 +61,16 @@ QStringList ActiveIndexFiles(const QString& folder)
     return paths;
 }
 
+// An index may name its pages relative to its own folder ("." for pages
+// beside it, "./pages"), so that it holds wherever the documents folder is
+// installed; any other path or address stays as it is.
+QString PagesAddress(const QString& indexPath, const QString& address)
+{
+    if (address != u"."_s && !address.startsWith(u"./"_s))
+        return address;
+    return QDir::cleanPath(QFileInfo(indexPath).absoluteDir().filePath(address)) + u'/';
+}
+
 // The index files that open and have a title, in title order.
 std::vector<DispatchRef<CXIndexFile>> OpenIndexFiles(const QStringList& paths)
 {
@@ -75,7 +85,7 @@ std::vector<DispatchRef<CXIndexFile>> OpenIndexFiles(const QStringList& paths)
         file->title = static_cast<const CIndexStringNode*>(title)->Text();
         const CIndexNode* address = file->GetProperty(u"URL"_s);
         file->address = address && address->GetKind() == IndexKind::String
-            ? static_cast<const CIndexStringNode*>(address)->Text()
+            ? PagesAddress(path, static_cast<const CIndexStringNode*>(address)->Text())
             : u"undefined"_s;
         files.push_back(std::move(file));
     }

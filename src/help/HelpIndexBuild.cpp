@@ -68,7 +68,7 @@ QString PagesAddress(const QString& indexPath, const QString& address)
 {
     if (address != u"."_s && !address.startsWith(u"./"_s))
         return address;
-    return QDir::cleanPath(QFileInfo(indexPath).absoluteDir().filePath(address)) + u'/';
+    return QDir::cleanPath(QFileInfo(indexPath).absoluteDir().filePath(address));
 }
 
 // The index files that open and have a title, in title order.

@@ -536,10 +536,10 @@ TEST_F(SourceDocTest, TheProgramHearsOfTheFilesTheUserSavesNotOfAutomaticSaves)
     CSourceDoc* document = Open(path);
     ASSERT_NE(document, nullptr);
     SetLine(*document, 0, u"automatic"_s);
-    ASSERT_TRUE(document->SaveFile(true, false));
+    ASSERT_TRUE(document->Save(SaveKind::Automatic));
     EXPECT_TRUE(told.isEmpty());
     SetLine(*document, 0, u"by the user"_s);
-    ASSERT_TRUE(document->SaveFile(false, true));
+    ASSERT_TRUE(document->Save(SaveKind::User));
     ASSERT_EQ(told.size(), 1);
     EXPECT_EQ(QFileInfo(told.front()), QFileInfo(path));
     SetBaseLinks(before);

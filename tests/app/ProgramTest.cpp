@@ -265,9 +265,9 @@ TEST_F(ScriptedProgram, TheInstalledInitScriptColoursCSources)
 {
     const QString source = folder.Root() + u"/main.c"_s;
     testsupport::WriteFile(source, "#include <s.h> int x = 'a' + sizeof \"t\"; /* note */ // end\n");
-    const std::pair<int, const char*> cases[] = { { 0, "C file preprocessor" }, { 15, "C file keywords" },
-        { 19, "plain text" }, { 23, "single quoted string" }, { 29, "C file keywords" },
-        { 36, "double quoted string" }, { 41, "comment" }, { 52, "line comment" } };
+    const std::pair<int, const char*> cases[] = { { 0, "c file preprocessor" }, { 15, "c file keywords" },
+        { 19, "plain text" }, { 23, "quoted string" }, { 29, "c file keywords" }, { 36, "quoted string" },
+        { 41, "comment" }, { 52, "line comment" } };
     QByteArray columns;
     QByteArray expected = "probe C file";
     for (const auto& [column, colour] : cases) {

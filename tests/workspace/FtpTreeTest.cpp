@@ -332,7 +332,9 @@ TEST_F(FtpTree, AFileOpenedFromTheTabGoesBackToItsServerWhenSavedOrTheUserHearsI
     ASSERT_TRUE(PumpUntil([&] { return !boxes.isEmpty(); }));
     EXPECT_TRUE(boxes.front().contains(u"NOT uploaded to Local/:/pub/site/page.html"_s))
         << boxes.front().toStdString();
-    EXPECT_TRUE(m_frame.Output().contains(u"Upload of "_s)) << m_frame.Output().toStdString();
+    // The output line is posted: it may come after the box.
+    EXPECT_TRUE(PumpUntil([&] { return m_frame.Output().contains(u"Upload of "_s); }))
+        << m_frame.Output().toStdString();
     EXPECT_EQ(testsupport::ReadFile(Server(u"pub/gone/page.html"_s)), "<p>new</p>\n");
 
     // A file that came from nowhere else is left alone.

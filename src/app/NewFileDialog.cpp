@@ -2,6 +2,7 @@
 
 #include "base/FolderLayout.h"
 #include "documents/EditorMultiDocTemplate.h"
+#include "languages/CalCompanionKinds.h"
 #include "scripthost/EventScripts.h"
 #include "scripthost/ScriptCache.h"
 
@@ -44,13 +45,14 @@ CNewFileDialog::CNewFileDialog(const std::vector<CMultiDocTemplate*>& kinds, QWi
     Button(buttons, u"Cancel"_s, QDialogButtonBox::RejectRole, u"2"_s);
     QPushButton* types = Button(buttons, u"Types..."_s, QDialogButtonBox::ActionRole, u"1432"_s);
     QPushButton* help = Button(buttons, u"Help..."_s, QDialogButtonBox::HelpRole, u"1451"_s);
-    // The companion CAL kinds and the dialog's help page come with their subsystems.
-    m_calTemplate->hide();
+    // The dialog's help page comes with the help subsystem.
     help->hide();
     connect(buttons, &QDialogButtonBox::accepted, this, &CNewFileDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(types, &QPushButton::clicked, this, &CNewFileDialog::ChooseTypes);
     connect(m_list, &QListWidget::itemActivated, this, &CNewFileDialog::accept);
+    connect(m_list, &QListWidget::currentRowChanged, this, &CNewFileDialog::UpdateCalTemplateButton);
+    connect(m_calTemplate, &QPushButton::clicked, this, &CNewFileDialog::ChooseCalTemplate);
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(m_list, 1);
     layout->addWidget(buttons);
@@ -116,6 +118,7 @@ int CNewFileDialog::exec()
     if (g_rememberedRow < 0 || g_rememberedRow >= m_list->count())
         g_rememberedRow = 0;
     m_list->setCurrentRow(g_rememberedRow);
+    UpdateCalTemplateButton();
     m_list->scrollToItem(m_list->currentItem());
     m_list->setFocus();
     return QDialog::exec();
@@ -128,6 +131,19 @@ void CNewFileDialog::accept()
     m_chosenText = row >= 0 ? RowText(row) : QString();
     g_rememberedRow = std::max(row, 0);
     QDialog::accept();
+}
+
+// Only kinds edited by an editor of their own have companion templates.
+void CNewFileDialog::UpdateCalTemplateButton()
+{
+    auto* kind = dynamic_cast<CEditorMultiDocTemplate*>(RowTemplate(m_list->currentRow()));
+    m_calTemplate->setEnabled(kind && !kind->customKind);
+}
+
+void CNewFileDialog::ChooseCalTemplate()
+{
+    accept();
+    m_chosenTemplate = CalCompanionTemplate(m_chosenTemplate);
 }
 
 void CNewFileDialog::ChooseTypes()

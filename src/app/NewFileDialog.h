@@ -42,6 +42,8 @@ protected:
 
 private:
     void AddRow(const QString& text, CMultiDocTemplate* docTemplate);
+    void UpdateCalTemplateButton();
+    void ChooseCalTemplate();
     void AddTemplateScripts(const QString& folder, const QString& prefix, CMultiDocTemplate* docTemplate);
     void ChooseTypes();
 

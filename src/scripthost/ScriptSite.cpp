@@ -7,6 +7,7 @@
 #include "platform/PathHelpers.h"
 #include "scripthost/RunningScriptEntry.h"
 #include "scripthost/ScriptHostLinks.h"
+#include "scripthost/cal/CalPositions.h"
 
 #include <QHash>
 #include <thread>
@@ -347,14 +348,18 @@ void CScriptSite::ForgetRunningEntry(const CRunningScriptEntry* entry) noexcept
 
 void CScriptSite::RunOnThread(const QString& functionName, int argument, const Variant* variant)
 {
+    RunFunctionOnThread(functionName, { Variant(argument), variant ? *variant : Variant() });
+}
+
+void CScriptSite::RunFunctionOnThread(const QString& functionName, std::vector<Variant> arguments)
+{
     m_interrupted = false;
     m_workerFinished.Reset();
     {
         std::lock_guard guard(TrackedJobLock());
         m_runningEntry = new CRunningScriptEntry(DispatchRef<CScriptSite>(this));
     }
-    m_threadArgument = argument;
-    m_threadVariant = variant ? *variant : Variant();
+    m_threadArguments = std::move(arguments);
     m_functionName = functionName.isEmpty() ? u"DoCommand"_s : functionName;
     std::thread(&CScriptSite::ThreadProc, DispatchRef<CScriptSite>(this)).detach();
 }
@@ -367,8 +372,7 @@ void CScriptSite::ThreadProc(DispatchRef<CScriptSite> site)
             site->WaitForStart();
             if (ScriptEngine* engine = site->ConnectedEngine()) {
                 if (const std::optional<ScriptFunctionId> id = engine->GetFunctionId(site->m_functionName))
-                    engine->CallFunction(
-                        *id, { Variant(site->m_threadArgument), site->m_threadVariant }, nullptr);
+                    engine->CallFunction(*id, site->m_threadArguments, nullptr);
             }
         }
     } catch (const std::exception& failure) {
@@ -381,7 +385,7 @@ void CScriptSite::ThreadProc(DispatchRef<CScriptSite> site)
         site->m_runningEntry = nullptr;
     }
     site->CloseEngine();
-    site->m_threadVariant.Clear();
+    site->m_threadArguments.clear();
     site->m_workerFinished.Set();
 }
 
@@ -400,6 +404,14 @@ void CScriptSite::OnScriptError(const ScriptError& error)
         ReportFileLineMessage(message, ScriptLineInPart(error.line), file);
     else if (!message.isEmpty())
         WriteOutputText(message, OUTPUT_APPEND_LINE);
+    // A generated CAL program names the template line its code came from.
+    if (partIndex >= 1 && partIndex <= static_cast<int>(m_parsedScripts.size())) {
+        const CXParseScript& part = *m_parsedScripts[static_cast<std::size_t>(partIndex - 1)];
+        const int index = ScriptLineInPart(error.line) - part.FirstScriptLine();
+        if (const std::optional<CCALTemplatePosition> origin = CalTemplatePosition(part.ScriptText(), index))
+            ReportFileLineMessage(
+                u"Error in the template: "_s + error.description, origin->line, origin->path);
+    }
 }
 
 QString CScriptSite::FormatScriptError(const ScriptError& error, int tabSize)

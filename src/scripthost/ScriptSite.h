@@ -70,6 +70,8 @@ public:
     // Starts a worker thread that runs the file and calls `functionName`
     // ("DoCommand" when empty) once with (argument, variant).
     void RunOnThread(const QString& functionName, int argument, const platform::Variant* variant);
+    // The same with the function's arguments given in order.
+    void RunFunctionOnThread(const QString& functionName, std::vector<platform::Variant> arguments);
     // Stops a started script; writes "Script terminated by user".
     platform::HResult ForceStopScript();
     // The live-job entry while the site runs on a worker thread of its own
@@ -133,7 +135,6 @@ private:
     std::atomic<bool> m_interrupted { false };
     bool m_engineCreationFailed = false;
     QString m_functionName;
-    int m_threadArgument = -1;
-    platform::Variant m_threadVariant;
+    std::vector<platform::Variant> m_threadArguments;
     CRunningScriptEntry* m_runningEntry = nullptr; // guarded by TrackedJobLock()
 };

@@ -1,6 +1,7 @@
 #include "app/NewFileDialog.h"
 
 #include "base/FolderLayout.h"
+#include "documents/DocManager.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/TemplateKinds.h"
 #include "support/TestSupport.h"
@@ -120,4 +121,30 @@ TEST_F(NewFileFixture, TheLastChosenRowIsOfferedAgainAndAStaleOneFallsBackToTheF
     EXPECT_EQ(choose(-1).first, 2) << "offered again";
     CNewFileDialog::SetRememberedRow(7);
     EXPECT_EQ(choose(-1), (std::pair { 0, u"Html"_s })) << "a row past the list falls back to the first";
+}
+
+TEST_F(NewFileFixture, CalTemplateChoosesTheKindsCompanionAndOnlyForEditorKinds)
+{
+    CLanternDocManager manager;
+    CEditorMultiDocTemplate* html = Kind(u"Html"_s);
+    html->filterExtension = u".html"_s;
+    CEditorMultiDocTemplate* custom = Kind(u"Custom"_s);
+    custom->customKind = true;
+    auto project = std::make_unique<CWorkspaceTemplate>();
+    CNewFileDialog dialog({ html, custom, project.get() });
+    auto* list = dialog.findChild<QListWidget*>(u"1355"_s);
+    auto* button = dialog.findChild<QPushButton*>(u"1450"_s);
+    ASSERT_TRUE(list && button);
+    EXPECT_FALSE(button->isHidden());
+    for (int row = 0; row < dialog.RowCount(); ++row) {
+        list->setCurrentRow(row);
+        EXPECT_EQ(button->isEnabled(), dialog.RowTemplate(row) == html) << dialog.RowText(row).toStdString();
+    }
+    QTimer::singleShot(0, [&] {
+        list->setCurrentRow(0);
+        button->click();
+    });
+    ASSERT_EQ(dialog.exec(), QDialog::Accepted);
+    ASSERT_NE(dialog.ChosenTemplate(), nullptr);
+    EXPECT_EQ(dialog.ChosenTemplate()->FilterExtension().toStdString(), ".html-template");
 }

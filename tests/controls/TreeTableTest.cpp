@@ -39,7 +39,7 @@ public:
         : m_body(std::move(body))
     {
     }
-    HResult Call(std::span<const Variant> arguments, Variant* result, ExcepInfo*) override
+    HResult Call(std::span<const Variant> arguments, const Variant&, Variant* result, ExcepInfo*) override
     {
         ++calls;
         if (m_body && !arguments.empty())

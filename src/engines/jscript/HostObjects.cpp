@@ -7,6 +7,7 @@
 #include "engines/jscript/Realm.h"
 #include "engines/runtime/Calendar.h"
 #include "platform/automation/AutomationObject.h"
+#include "platform/automation/DispatchEx.h"
 
 #include <cmath>
 #include <limits>
@@ -137,6 +138,7 @@ private:
 HostObject::HostObject(Heap& heap, JsObject* prototype, DispatchPtr dispatch)
     : JsObject(heap, prototype, ObjectClass::Host)
     , m_dispatch(std::move(dispatch))
+    , m_expando(dynamic_cast<DispatchEx*>(m_dispatch.get()))
 {
 }
 
@@ -162,9 +164,24 @@ bool HostObject::IsMethod(DispId id, const QString&) const
     return false;
 }
 
+// An expando's members are plain values under exact names, enumerable, and
+// read as undefined when missing, as a script's own object's are.
+bool HostObject::GetExpandoMember(Realm& realm, const QString& name, Value& value, std::uint8_t* flags)
+{
+    const std::optional<DispId> id = m_expando->GetDispId(name, NameCaseSensitive);
+    if (!id)
+        return false;
+    if (flags)
+        *flags = 0;
+    value = Invoke(realm, *m_dispatch, *id, DISPATCH_PROPERTYGET, DispParams(), name);
+    return true;
+}
+
 bool HostObject::GetOwn(Realm& realm, const PropertyKey& key, Value& value, std::uint8_t* flags)
 {
     const QString name = key.Name().ToQString();
+    if (m_expando)
+        return GetExpandoMember(realm, name, value, flags);
     const QString lower = name.toLower();
     if (flags)
         *flags = DontEnum;
@@ -207,7 +224,8 @@ bool HostObject::GetOwn(Realm& realm, const PropertyKey& key, Value& value, std:
 void HostObject::PutOwn(Realm& realm, const PropertyKey& key, Value value)
 {
     const QString name = key.Name().ToQString();
-    const std::optional<DispId> id = IdOf(name);
+    const std::optional<DispId> id
+        = m_expando ? m_expando->GetDispId(name, NameCaseSensitive | NameEnsure) : IdOf(name);
     if (!id)
         realm.Throw(JsError::NoSuchMember, name);
     const bool object = value.IsObject() && !value.AsObject()->IsCallable();
@@ -228,16 +246,26 @@ void HostObject::PutOwn(Realm& realm, const PropertyKey& key, Value value)
 
 Value HostObject::GetMissing(Realm& realm, const PropertyKey& key)
 {
+    if (m_expando)
+        return {};
     realm.Throw(JsError::NoSuchMember, key.Name().ToQString());
 }
 
-bool HostObject::DeleteOwn(Realm&, const PropertyKey&)
+bool HostObject::DeleteOwn(Realm&, const PropertyKey& key)
 {
-    return false;
+    if (!m_expando)
+        return false;
+    m_expando->DeleteMemberByName(key.Name().ToQString(), NameCaseSensitive);
+    return true;
 }
 
-void HostObject::OwnEnumerableKeys(Realm&, std::vector<PropertyKey>&)
+void HostObject::OwnEnumerableKeys(Realm&, std::vector<PropertyKey>& keys)
 {
+    if (!m_expando)
+        return;
+    for (std::optional<DispId> id = m_expando->GetNextDispId(DISPID_STARTENUM); id;
+         id = m_expando->GetNextDispId(*id))
+        keys.emplace_back(m_dispatch->GetNameOfId(*id));
 }
 
 Value HostObject::DefaultValue(Realm& realm, Hint)

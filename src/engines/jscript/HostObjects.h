@@ -14,6 +14,10 @@
 #include <unordered_set>
 #include <vector>
 
+namespace platform {
+class DispatchEx;
+} // namespace platform
+
 namespace engines::jscript {
 
 class JsDispatch;
@@ -29,7 +33,10 @@ namespace engines::jscript {
 // case, read and written through its Dispatch; methods handed out as
 // functions (the same function each time the member is read); its default
 // member as its value; callable when it has one. Errors of its members
-// become script errors with JScript's numbers, or the program's code.
+// become script errors with JScript's numbers, or the program's code. An
+// object whose members are added at run time (platform::DispatchEx) is used
+// as an expando instead: exact names, puts on new names, `for … in`,
+// `delete`, and undefined for a missing member.
 class HostObject final : public JsObject {
 public:
     HostObject(Heap& heap, JsObject* prototype, platform::DispatchPtr dispatch);
@@ -55,9 +62,11 @@ public:
 
 private:
     std::optional<platform::DispId> IdOf(const QString& name) const;
+    bool GetExpandoMember(Realm& realm, const QString& name, Value& value, std::uint8_t* flags);
     bool IsMethod(platform::DispId id, const QString& name) const;
 
     platform::DispatchPtr m_dispatch;
+    platform::DispatchEx* m_expando; // the same object when its members are added at run time, else null
     // Methods handed out, by lower-case name: the same function each read.
     QHash<QString, Value> m_methods;
 };
@@ -113,10 +122,12 @@ public:
 
     // The object when the calling thread may use it for this engine.
     JsObject* ObjectFor(const JScriptEngine& engine) const;
-    // The engine is closing: the reference goes now, on its thread.
-    void Detach();
+    // The engine is closing: hands over the reference, which the caller
+    // drops on the engine's thread.
+    Ref<JsObject> Detach();
 
-    platform::HResult Call(std::span<const platform::Variant> argumentsInOrder, platform::Variant* result,
+    platform::HResult Call(std::span<const platform::Variant> argumentsInOrder,
+        const platform::Variant& thisObject, platform::Variant* result,
         platform::ExcepInfo* exception) override;
     platform::DispatchRef<platform::EnumVariant> Enumerate() override;
     std::optional<platform::DispId> GetIdOfName(QStringView name) override;

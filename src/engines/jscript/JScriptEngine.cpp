@@ -253,13 +253,18 @@ void JScriptEngine::Shutdown()
 void JScriptEngine::FinishClose()
 {
     m_closing = false;
+    // Dropping a reference may release program objects that hold further
+    // script values, whose release takes the lock again: drop them after it.
+    std::vector<Ref<JsObject>> dropped;
     {
         std::lock_guard lock(m_link->lock);
         m_link->engine = nullptr;
         for (JsDispatch* value : m_link->live)
-            value->Detach();
+            dropped.push_back(value->Detach());
+        std::move(m_link->released.begin(), m_link->released.end(), std::back_inserter(dropped));
         m_link->released.clear();
     }
+    dropped.clear();
     m_realm->Shutdown();
     NotifyClosed();
 }

@@ -43,9 +43,9 @@ JsObject* JsDispatch::ObjectFor(const JScriptEngine& engine) const
     return m_object.get();
 }
 
-void JsDispatch::Detach()
+Ref<JsObject> JsDispatch::Detach()
 {
-    m_object = nullptr;
+    return std::move(m_object);
 }
 
 JScriptEngine* JsDispatch::UsableEngine(ExcepInfo* exception) const
@@ -65,7 +65,8 @@ JScriptEngine* JsDispatch::UsableEngine(ExcepInfo* exception) const
     return nullptr;
 }
 
-HResult JsDispatch::Call(std::span<const Variant> argumentsInOrder, Variant* result, ExcepInfo* exception)
+HResult JsDispatch::Call(std::span<const Variant> argumentsInOrder, const Variant& thisObject,
+    Variant* result, ExcepInfo* exception)
 {
     JScriptEngine* engine = UsableEngine(exception);
     if (!engine)
@@ -80,7 +81,9 @@ HResult JsDispatch::Call(std::span<const Variant> argumentsInOrder, Variant* res
             values.reserve(argumentsInOrder.size());
             for (const Variant& v : argumentsInOrder)
                 values.push_back(ToScriptValue(realm, v));
-            const Value returned = function->Call(realm, Value::Object(realm.Global()), values);
+            const Value self
+                = thisObject.IsEmpty() ? Value::Object(realm.Global()) : ToScriptValue(realm, thisObject);
+            const Value returned = function->Call(realm, self, values);
             if (result)
                 *result = ToVariant(realm, returned);
         },

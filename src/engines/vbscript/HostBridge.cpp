@@ -30,7 +30,8 @@ public:
 
     Object* Wrapped() const noexcept { return m_object.get(); }
 
-    HResult Call(std::span<const Variant> argumentsInOrder, Variant* result, ExcepInfo* exception) override
+    HResult Call(std::span<const Variant> argumentsInOrder, const Variant&, Variant* result,
+        ExcepInfo* exception) override
     {
         return OnOwnerThread(
             [&] {

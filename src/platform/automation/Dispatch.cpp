@@ -95,7 +95,7 @@ HResult EnumVariant::Invoke(DispId, InvokeFlags, DispParams&, Variant*, ExcepInf
     return DISP_E_MEMBERNOTFOUND;
 }
 
-HResult ScriptObjectDispatch::Call(std::span<const Variant>, Variant*, ExcepInfo*)
+HResult ScriptObjectDispatch::Call(std::span<const Variant>, const Variant&, Variant*, ExcepInfo*)
 {
     return DISP_E_MEMBERNOTFOUND;
 }
@@ -123,8 +123,14 @@ HResult ScriptObjectDispatch::Invoke(
     }
     const bool isCall = (flags & DISPATCH_METHOD) || ((flags & DISPATCH_PROPERTYGET) && params.Count() > 0);
     if (id == DISPID_VALUE && isCall) {
-        std::vector<Variant> inOrder(params.args.rbegin(), params.args.rend());
-        return Call(inOrder, result, exception);
+        Variant thisObject;
+        std::vector<Variant> reversed = params.args;
+        if (!params.namedArgs.empty() && params.namedArgs.front() == DISPID_THIS && !reversed.empty()) {
+            thisObject = reversed.front();
+            reversed.erase(reversed.begin());
+        }
+        std::vector<Variant> inOrder(reversed.rbegin(), reversed.rend());
+        return Call(inOrder, thisObject, result, exception);
     }
     return InvokeNamed(id, flags, params, result, exception);
 }

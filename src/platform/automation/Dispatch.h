@@ -169,9 +169,12 @@ private:
 // InvokeNamed. Called on the engine's thread.
 class ScriptObjectDispatch : public Dispatch {
 public:
-    // Calls the function with its arguments in script order. The default
-    // answers DISP_E_MEMBERNOTFOUND (the value is not callable).
-    virtual HResult Call(std::span<const Variant> argumentsInOrder, Variant* result, ExcepInfo* exception);
+    // Calls the function with its arguments in script order and `thisObject`
+    // as its `this` (empty: the engine's global object), which a caller passes
+    // as the named argument DISPID_THIS. The default answers
+    // DISP_E_MEMBERNOTFOUND (the value is not callable).
+    virtual HResult Call(std::span<const Variant> argumentsInOrder, const Variant& thisObject,
+        Variant* result, ExcepInfo* exception);
     // An iterator over the items, or null when the value is not enumerable.
     virtual DispatchRef<EnumVariant> Enumerate();
 

@@ -81,7 +81,7 @@ InvokeOutcome Call(Dispatch& object, QStringView name, std::vector<Variant> argu
 // A script function as an engine hands it over: sums its arguments.
 class SumFunction : public ScriptObjectDispatch {
 public:
-    HResult Call(std::span<const Variant> arguments, Variant* result, ExcepInfo*) override
+    HResult Call(std::span<const Variant> arguments, const Variant&, Variant* result, ExcepInfo*) override
     {
         std::int32_t sum = 0;
         for (const Variant& argument : arguments)

@@ -29,7 +29,7 @@ public:
         : m_compare(std::move(compare))
     {
     }
-    HResult Call(std::span<const Variant> arguments, Variant* result, ExcepInfo*) override
+    HResult Call(std::span<const Variant> arguments, const Variant&, Variant* result, ExcepInfo*) override
     {
         ++calls;
         if (result)

@@ -124,8 +124,7 @@ Variant CXApplication::CreateRecordMacroContext(QString)
     return {};
 }
 
-// The generator members wait for the CAL template compiler, and the debugger
-// members for the debuggers: until then they answer empty.
+// The debugger members wait for the debuggers: until then they answer empty.
 
 Variant CXApplication::NewCLDebugger(QString, QString, QString, Variant, Variant)
 {
@@ -135,26 +134,6 @@ Variant CXApplication::NewCLDebugger(QString, QString, QString, Variant, Variant
 Variant CXApplication::NewScriptDebugger(QString)
 {
     return {}; // makes no object
-}
-
-Variant CXApplication::CompileGenerator(QString, Variant, Variant)
-{
-    return {}; // does nothing
-}
-
-Variant CXApplication::PreviewGenerator(Variant, Variant, Variant, Variant)
-{
-    return {};
-}
-
-Variant CXApplication::ParseGenerator(QString, Variant)
-{
-    return {};
-}
-
-Variant CXApplication::NewGeneratorContext()
-{
-    return {};
 }
 
 // The page's generator writes it first (its own "generate.script" by
@@ -176,9 +155,4 @@ void CXApplication::ShowGeneratedPage(Variant pagePath, Variant generatorScript,
         }
         OpenWebBrowserPage(page, &argument);
     });
-}
-
-Variant CXApplication::NewCALContext(Variant)
-{
-    return {};
 }

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// The texts that CAL compilations and generator contexts report.
+inline constexpr QStringView CalCodeSegmentName = u"Code segiment";
+inline constexpr QStringView CalSyntaxError = u"Syntax error in %1";
+inline constexpr QStringView CalNotInResource = u"Command %1 is not supported in resource or property files";
+inline constexpr QStringView CalDefineNoOpen = u"Error: open parenthesis not found for define statement";
+inline constexpr QStringView CalDefineNoEqual = u"Error: equal sign not found in define statement";
+inline constexpr QStringView CalDefineNoClose
+    = u"Error: matching close parenthesis not found for define statement";
+inline constexpr QStringView CalForeachNoOpen = u"Missing open parenthesis in foreach statement.";
+inline constexpr QStringView CalForeachNoIn = u"Missing 'in' keyword in foreach statement.";
+inline constexpr QStringView CalForeachNoClose = u"Missing close parenthesis in foreach statement.";
+inline constexpr QStringView CalExecNoOpen = u"Missing open parenthesis in exec statement.";
+inline constexpr QStringView CalExecNoClose = u"Missing closing parenthesis in exec statement.";
+inline constexpr QStringView CalNotSimpleName = u"Variable must be a simple name.";
+inline constexpr QStringView CalNotVariable = u"Error: expression '%1' is not a variable.";
+inline constexpr QStringView CalFunctionNoName
+    = u"Expected %1function functionname ( [arg1, arg2, ... argN ] ";
+inline constexpr QStringView CalFunctionReserved
+    = u"%1 is an illegal name. A function statement cannot have name that is the same a keyword";
+inline constexpr QStringView CalQuotedParameter
+    = u"Parameter: %1 - Formal paramters used to define a function must be a simple variable name";
+inline constexpr QStringView CalParserNoName
+    = u"Missing name. Expected %1parser name (<matchRegularExpression>, <endOfTextRegularExpression>)";
+inline constexpr QStringView CalParserReserved
+    = u"%1 is an illegal name. A parser statement cannot use a keyword as a name";
+inline constexpr QStringView CalNotDefined = u"%1 must be defined before this statement.";
+inline constexpr QStringView CalPathNotValid = u"The path \"%1\" is not valid";
+inline constexpr QStringView CalPathNotValidIn = u"The path \"%1\" is not valid in %2";
+inline constexpr QStringView CalIllegalParameter = u"Error: %1 is not a legal formal parameter.";
+inline constexpr QStringView CalParameterForm = u"Formal paramters must be of the form %1<simplename>.";
+inline constexpr QStringView CalIgnoredCommand = u"Warning: ignoring command \"%1\"";
+inline constexpr QStringView CalRuntimeCommandOnly
+    = u"\tYou can only use a runtime command in an expression.";
+inline constexpr QStringView CalCannotFindIncludeExpanded
+    = u"Cannot find the include path \"%1\" expanded from \"%2\"";
+inline constexpr QStringView CalCannotFindInclude = u"Cannot find the include path \"%1\"";
+// Faults the language leaves open, refused with a message of their own.
+inline constexpr QStringView CalRecursiveInclude = u"The file \"%1\" includes itself";
+inline constexpr QStringView CalEndWithoutBlock = u"%1 has no open block to close";
+inline constexpr QStringView CalBlocksLeftOpen
+    = u"Warning: blocks left open at the end are closed here; a %1 is missing";
+inline constexpr QStringView CalCannotWriteProgram = u"Error: File %1 cannot be opened for writing";
+inline constexpr QStringView CalCannotFindToCompile = u"Cannot find the file \"%1\" to compile";
+
+// The name of a token in messages.
+inline QString CalTokenName(int token)
+{
+    switch (token) {
+    case -38:
+        return QStringLiteral("load");
+    case -34:
+        return QStringLiteral("stop");
+    case -33:
+        return QStringLiteral("set");
+    case -32:
+        return QStringLiteral("parse");
+    case -31:
+        return QStringLiteral("script");
+    case -30:
+        return QStringLiteral("include");
+    case -29:
+        return QStringLiteral("if");
+    case -28:
+        return QStringLiteral("function");
+    case -27:
+        return QStringLiteral("foreach");
+    case -26:
+        return QStringLiteral("end");
+    case -25:
+        return QStringLiteral("exec");
+    case -24:
+        return QStringLiteral("elseif");
+    case -23:
+        return QStringLiteral("else");
+    case -19:
+        return QStringLiteral("define");
+    case -16:
+        return QStringLiteral("callfunction");
+    case -5:
+        return QStringLiteral("reference");
+    case -1:
+        return QStringLiteral("begin");
+    default:
+        return QStringLiteral("unknown");
+    }
+}

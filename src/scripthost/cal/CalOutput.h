@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Where an editor destination's finished lines go; implemented over the
+// editor script object by the generator context.
+class ICalEditorTarget {
+public:
+    virtual ~ICalEditorTarget() = default;
+    // Appends at the end of the document as one undoable step.
+    virtual void AppendText(const QString& text) = 0;
+};
+
+// The flags of gContext.openOutput.
+namespace CalOutputFlag {
+inline constexpr int Append = 1;
+inline constexpr int Text = 4;
+inline constexpr int Variable = 8;
+inline constexpr int CrLf = 16;
+inline constexpr int Lf = 32;
+inline constexpr int Cr = 64;
+} // namespace CalOutputFlag
+
+// One open output destination of a generator context: collects the pieces a
+// generated program writes with their codes, drops the lines that held only
+// commands, applies the indentation of calls and #indent, and renders lines
+// with the destination's line end. An editor destination receives each line
+// as it is finished; file and variable destinations keep their text until
+// they close. Used on the thread of the generating script.
+class CCALOutput {
+public:
+    CCALOutput(QString name, int flags, std::unique_ptr<ICalEditorTarget> editor = {});
+    ~CCALOutput();
+    CCALOutput(const CCALOutput&) = delete;
+    CCALOutput& operator=(const CCALOutput&) = delete;
+
+    void Append(const QString& text, int code);
+    // Everything collected and not yet sent, rendered with this line end.
+    QString Render(const QString& lineEnd) const;
+    // Writes a file destination's text; the error text when it cannot.
+    std::optional<QString> WriteFile() const;
+
+    const QString& Name() const noexcept { return m_name; }
+    bool IsVariable() const noexcept { return m_flags & CalOutputFlag::Variable; }
+    bool IsEditor() const noexcept { return m_editor != nullptr; }
+    QString LineEnd() const;
+
+private:
+    struct Piece {
+        int amount;
+        QString text;
+        int code;
+    };
+    struct Indentation {
+        int amount;
+        bool relative;
+    };
+    void AddPiece(const QString& text, int code);
+    int CurrentIndentation() const;
+    void SendToEditor();
+
+    QString m_name;
+    int m_flags;
+    std::unique_ptr<ICalEditorTarget> m_editor;
+    std::vector<Indentation> m_indentation;
+    std::vector<Piece> m_pieces;
+    bool m_lineBlank = true;
+    bool m_lineHasCommand = false;
+    bool m_afterLineEnd = false;
+};

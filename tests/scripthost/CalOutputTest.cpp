@@ -1,0 +1,119 @@
+// How an output destination turns the pieces a generated program writes
+// into lines: command-only lines vanish, calls and #indent indent the lines
+// they produce, and the destination's line end is used.
+
+#include "scripthost/cal/CalOutput.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Piece {
+    const char16_t* text;
+    int code;
+};
+
+struct LineRuleCase {
+    const char* name;
+    std::vector<Piece> pieces;
+    const char16_t* expected; // rendered with "\n"
+};
+
+class CalOutputLines : public ::testing::TestWithParam<LineRuleCase> { };
+
+TEST_P(CalOutputLines, RendersTheLinesThatRemain)
+{
+    CCALOutput output(QString(), CalOutputFlag::Variable);
+    for (const Piece& piece : GetParam().pieces)
+        output.Append(QString::fromUtf16(piece.text), piece.code);
+    EXPECT_EQ(output.Render(u"\n"_s).toStdString(), QString::fromUtf16(GetParam().expected).toStdString());
+}
+
+const LineRuleCase lineRuleCases[] = {
+    { "BlanksAndACommandVanish", { { u"  ", -29 }, { u"\n", -3 } }, u"" },
+    { "TextBeforeACommandStays", { { u"a", -1 }, { u"", -29 }, { u"\n", -3 } }, u"a\n" },
+    { "ALineWithoutCommandStaysEvenWhenBlank", { { u"\n", -3 }, { u"  \n", -3 } }, u"\n  \n" },
+    { "ReferencesAreNotCommands", { { u"", -5 }, { u"\n", -3 } }, u"\n" },
+    { "OnlyTheCommandLineVanishes", { { u"one\n", -3 }, { u"", -29 }, { u"\n", -3 }, { u"two\n", -3 } },
+        u"one\ntwo\n" },
+    { "CallIndentsItsFurtherLines",
+        { { u"abc ", -16 }, { u"abc ", -6 }, { u"x\n", -3 }, { u"y\n", -3 }, { u"", -7 }, { u"z\n", -3 } },
+        u"abc x\n    y\nz\n" },
+    { "IndentMinusChangesTheCall", { { u"    ", -6 }, { u"-2", -8 }, { u"a\n", -3 }, { u"b\n", -3 } },
+        u"a\n  b\n" },
+    { "IndentSetStopsOuterCalls",
+        { { u"  ", -6 }, { u"    ", -6 }, { u"1", -8 }, { u"a\n", -3 }, { u"b\n", -3 } }, u"a\n b\n" },
+    { "NegativeIndentationRemovesLeadingBlanks",
+        { { u"  ", -6 }, { u"-4", -8 }, { u"a\n", -3 }, { u"   b\n", -3 } }, u"a\n b\n" },
+    { "TrimWithoutTextRemovesOneBlank", { { u"x ", -1 }, { u"", -9 } }, u"x" },
+    { "TrimRemovesTheGivenEnding", { { u"x, ", -1 }, { u", ", -9 } }, u"x" },
+    { "IndentWithoutACallDoesNothing", { { u"+4", -8 }, { u"a\n", -3 }, { u"b\n", -3 } }, u"a\nb\n" },
+    { "TextAfterTheLastLineEndHasNoLineEnd", { { u"a\n", -3 }, { u"b", -1 } }, u"a\nb" },
+};
+
+INSTANTIATE_TEST_SUITE_P(BlankLineAndIndentationRules, CalOutputLines, ::testing::ValuesIn(lineRuleCases),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CCALOutput, FileDestinationWritesItsLineEnd)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"out.txt"_s);
+    for (const auto& [flags, expected] : { std::pair { CalOutputFlag::Lf, "x\n" }, std::pair { 0, "x\r\n" },
+             std::pair { CalOutputFlag::Cr, "x\r" } }) {
+        CCALOutput output(path, flags);
+        output.Append(u"x\n"_s, -3);
+        EXPECT_FALSE(output.WriteFile().has_value());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll().toStdString(), expected);
+    }
+}
+
+TEST(CCALOutput, AppendKeepsTheFileAndAddsAtItsEnd)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"out.txt"_s);
+    for (int round = 0; round < 2; ++round) {
+        CCALOutput output(path, CalOutputFlag::Append | CalOutputFlag::Lf);
+        output.Append(u"line\n"_s, -3);
+        ASSERT_FALSE(output.WriteFile().has_value());
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), "line\nline\n");
+}
+
+TEST(CCALOutput, AReadOnlyFileIsReportedAndLeftAsItWas)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"locked.txt"_s);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner);
+    CCALOutput output(path, 0);
+    output.Append(u"new text\n"_s, -3);
+    const std::optional<QString> error = output.WriteFile();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->contains(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), "kept");
+}
+
+TEST(CCALOutput, AFileThatCannotBeCreatedIsReported)
+{
+    QTemporaryDir dir;
+    CCALOutput output(dir.filePath(u"missing/folder/out.txt"_s), 0);
+    output.Append(u"text\n"_s, -3);
+    const std::optional<QString> error = output.WriteFile();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->contains(u"missing/folder/out.txt"_s));
+}
+
+} // namespace

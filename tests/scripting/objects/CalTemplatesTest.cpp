@@ -1,0 +1,128 @@
+// CAL templates compiled into generator programs: each fixture template's
+// program is pinned by a golden file, must be valid JavaScript to a second
+// engine (node --check), and, run on our own JScript engine with a real
+// generator context, must write its golden output text. Set
+// CAL_UPDATE_GOLDEN=1 to rewrite the golden files after a deliberate change.
+
+#include "ObjectsTestSupport.h"
+#include "scripthost/EventScripts.h"
+#include "scripthost/cal/CalCompiler.h"
+#include "scripting/objects/cal/CalContext.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace platform;
+
+namespace {
+
+QString ReadText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void WriteText(const QString& path, const QString& text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+}
+
+void CopyTree(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + file.mid(from.size());
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::copy(file, target);
+    }
+}
+
+// The JavaScript between the program's script tags.
+QString ScriptBlock(const QString& program)
+{
+    const qsizetype start = program.indexOf(u"!!Script\r\n"_s);
+    const qsizetype end = program.lastIndexOf(u"!!/Script"_s);
+    return start < 0 || end < 0 ? program : program.mid(start + 10, end - start - 10);
+}
+
+// What node says about the text as a script; empty when it parses.
+QString NodeSyntaxErrors(const QString& javascript, const QString& folder)
+{
+    const QString node = QStandardPaths::findExecutable(u"node"_s);
+    if (node.isEmpty())
+        return {};
+    const QString path = folder + u"/check.js"_s;
+    WriteText(path, javascript);
+    QProcess process;
+    process.start(node, { u"--check"_s, path });
+    process.waitForFinished(60000);
+    return process.exitCode() == 0 ? QString() : QString::fromUtf8(process.readAllStandardError());
+}
+
+class CalTemplates : public ::testing::TestWithParam<const char*> {
+protected:
+    CalTemplates() { CopyTree(Fixtures(), m_dir.path()); }
+
+    static QString Fixtures() { return ObjectsTestEnvironment::Fixture(u"cal"_s); }
+    QString Template(const QString& name) const { return m_dir.path() + u'/' + name; }
+    // Paths in programs and messages name the copy; golden files name "<dir>".
+    QString Portable(QString text) const { return text.replace(m_dir.path(), u"<dir>"_s); }
+
+    void ExpectGolden(const QString& actual, const QString& goldenName)
+    {
+        const QString golden = Fixtures() + u"/golden/"_s + goldenName;
+        if (qEnvironmentVariableIsSet("CAL_UPDATE_GOLDEN"))
+            WriteText(golden, actual);
+        EXPECT_EQ(actual.toStdString(), ReadText(golden).toStdString()) << goldenName.toStdString();
+    }
+
+    // Runs the template's program with its output kept as text.
+    QString Generate(const QString& name)
+    {
+        DispatchRef<CXCALContext> context(new CXCALContext(Template(name)));
+        context->OpenOutput(Variant(), Variant(std::int32_t(8 | 32)));
+        const std::optional<QString> program = context->EnsureCompiled(Template(name), true);
+        EXPECT_TRUE(program.has_value());
+        const Variant self(DispatchPtr(context.get()));
+        Variant result;
+        RunScriptFunction(u"Generate"_s, program.value_or(QString()), &result, &self);
+        return context->CloseOutput().ToText().ValueOr(QString());
+    }
+
+    ObjectsTestEnvironment m_environment;
+    QTemporaryDir m_dir;
+};
+
+TEST_P(CalTemplates, ProgramMatchesItsGoldenFileAndIsValidJavaScript)
+{
+    const QString name = QString::fromUtf8(GetParam());
+    CCALCompiler compiler(0, nullptr);
+    const QString program = compiler.CompileTemplateText(Template(name), QString());
+    ExpectGolden(Portable(program), QFileInfo(name).fileName() + u".script"_s);
+    EXPECT_EQ(NodeSyntaxErrors(ScriptBlock(program), m_dir.path()).toStdString(), "");
+}
+
+TEST_P(CalTemplates, GeneratedTextMatchesItsGoldenFile)
+{
+    const QString name = QString::fromUtf8(GetParam());
+    const QString text = Generate(name);
+    ExpectGolden(Portable(text) + u"\n--- output panel ---\n"_s + Portable(m_environment.OutputText()),
+        QFileInfo(name).fileName() + u".out"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCommandAndReference, CalTemplates,
+    ::testing::Values("text.html-template", "conditions.html-template", "loops.html-template",
+        "functions.html-template", "scripts.html-template", "outputs.html-template", "includes.html-template",
+        "parsers.html-template", "odd \"dir\" é/odd.html-template"));
+
+} // namespace

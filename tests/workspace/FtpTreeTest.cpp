@@ -444,6 +444,9 @@ TEST_F(FtpTree, TheTreeUploadsDownloadsRenamesMakesFoldersAndRefreshes)
     // Refresh lists a change made behind the tab's back at once (the tab has no interval).
     ASSERT_TRUE(WriteFile(Server(u"pub/outside.txt"_s), "o"));
     view.Refresh();
-    ASSERT_TRUE(PumpUntil([&] { return ItemTexts(view, root).contains(u"outside"_s); }));
-    EXPECT_FALSE(ItemTexts(view, root).contains(u"made"_s));
+    // The new listing may come in before the removed folder goes: wait for both.
+    EXPECT_TRUE(PumpUntil([&] {
+        const QStringList texts = ItemTexts(view, root);
+        return texts.contains(u"outside"_s) && !texts.contains(u"made"_s);
+    })) << ItemTexts(view, root).join(u", "_s).toStdString();
 }

@@ -28,22 +28,14 @@ namespace {
 using namespace benchtools;
 
 // Keeps what a class view keeps: the names of types, fields and methods.
-class CDeclarationListener final : public CJavaParserBase {
+class CDeclarationListener final : public CJavaSilentListener {
 public:
     int m_declarations = 0;
 
-    void OnSyntaxError(CJavaLexState*, bool) override { }
-    bool OnTokenPosition(int, int) override { return true; }
-    void OnClassEnd(CParseToken*) override { }
-    void OnAnonymousClassEnd(CParseToken*) override { }
-    void OnInterfaceEnd(CParseToken*) override { }
-    void OnMethodEnd(CParseToken*) override { }
-    void OnConstructorEnd(CParseToken*) override { }
     bool OnClassBegin(CParseToken* name, CParseToken*, int, CParseTokenList*, int, int) override
     {
         return Keep(name);
     }
-    bool OnAnonymousClassBegin(const char*, CParseToken*, int, int, int) override { return true; }
     bool OnInterfaceBegin(CParseToken* name, int, CParseTokenList*, int, int) override { return Keep(name); }
     bool OnConstructorBegin(int, CParseToken* name, CParseToken*, CParseToken*, int, int) override
     {
@@ -54,11 +46,6 @@ public:
         return Keep(name);
     }
     bool OnField(CParseToken* name, CParseToken*, int) override { return Keep(name); }
-    bool OnLocalVariable(CParseToken*, CParseToken*, int) override { return true; }
-    void OnType(CParseToken*) override { }
-    void OnPackage(const char*) override { }
-    void OnImport(const char*) override { }
-    void OnImportOnDemand(const char*) override { }
 
 private:
     bool Keep(const CParseToken* name)

@@ -22,11 +22,14 @@ const platform::RuntimeClass CMiniHtmlEdit::classCMiniHtmlEdit
     = MiniClass<CMiniHtmlEdit>("CMiniHtmlEdit", CHtmlEdit::classCHtmlEdit);
 const platform::RuntimeClass CMiniJavascriptEdit::classCMiniJavascriptEdit
     = MiniClass<CMiniJavascriptEdit>("CMiniJavascriptEdit", CJScriptEdit::classCJScriptEdit);
+const platform::RuntimeClass CMiniJavaEdit::classCMiniJavaEdit
+    = MiniClass<CMiniJavaEdit>("CMiniJavaEdit", CJavaSourceEdit::classCJavaSourceEdit);
 const platform::RuntimeClass CMiniGenericEdit::classCMiniGenericEdit
     = MiniClass<CMiniGenericEdit>("CMiniGenericEdit", CGenericEdit::classCGenericEdit);
 static const platform::RegisterRuntimeClass registerMiniHtmlEdit(CMiniHtmlEdit::classCMiniHtmlEdit);
 static const platform::RegisterRuntimeClass registerMiniJavascriptEdit(
     CMiniJavascriptEdit::classCMiniJavascriptEdit);
+static const platform::RegisterRuntimeClass registerMiniJavaEdit(CMiniJavaEdit::classCMiniJavaEdit);
 static const platform::RegisterRuntimeClass registerMiniGenericEdit(CMiniGenericEdit::classCMiniGenericEdit);
 
 std::unique_ptr<CMiniEditor> MakeMiniEditor(const QString& viewClass)
@@ -35,8 +38,9 @@ std::unique_ptr<CMiniEditor> MakeMiniEditor(const QString& viewClass)
         QStringView viewClass;
         QStringView miniClass;
     };
-    static constexpr std::array<Family, 2> Families { {
+    static constexpr std::array<Family, 3> Families { {
         { u"CHtmlEdit", u"CMiniHtmlEdit" },
+        { u"CJavaSourceEdit", u"CMiniJavaEdit" },
         { u"CJScriptEdit", u"CMiniJavascriptEdit" },
     } };
     QString miniClass = u"CMiniGenericEdit"_s;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/GenericEdit.h"
+#include "java/editor/JavaSourceEdit.h"
 #include "languages/WebEditViews.h"
 #include "platform/automation/Variant.h"
 
@@ -71,6 +72,12 @@ public:
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCMiniJavascriptEdit; }
 };
 
+class CMiniJavaEdit final : public CMiniEdit<CJavaSourceEdit> {
+public:
+    static const platform::RuntimeClass classCMiniJavaEdit;
+    const platform::RuntimeClass& GetRuntimeClass() const override { return classCMiniJavaEdit; }
+};
+
 class CMiniGenericEdit final : public CMiniEdit<CGenericEdit> {
 public:
     static const platform::RuntimeClass classCMiniGenericEdit;
@@ -78,5 +85,5 @@ public:
 };
 
 // The mini editor for a document kind whose editor view is of that class
-// (HTML, JavaScript, else the generic editor); made by class name.
+// (HTML, Java, JavaScript, else the generic editor); made by class name.
 std::unique_ptr<CMiniEditor> MakeMiniEditor(const QString& viewClass);

@@ -18,10 +18,10 @@ std::unique_ptr<CSyntaxTag> MakeTexRoot()
     return std::make_unique<CTexTag>();
 }
 
-const std::array<CEditorLanguage, 9>& Languages()
+const std::array<CEditorLanguage, 10>& Languages()
 {
-    static const std::array<CEditorLanguage, 9> languages = [] {
-        std::array<CEditorLanguage, 9> table {};
+    static const std::array<CEditorLanguage, 10> languages = [] {
+        std::array<CEditorLanguage, 10> table {};
         // Plain text: no comment, bracket or quote syntax and no colouring.
         CEditorLanguage& text = table[0];
         text.editorClass = "CTextEdit";
@@ -84,6 +84,13 @@ const std::array<CEditorLanguage, 9>& Languages()
         csharp.openDelimiters = u"{(["_s;
         csharp.closeDelimiters = u"})]"_s;
         csharp.contextHelpScript = u"Help/csContextHelp.script"_s;
+        // Java: three bracket pairs; F1 asks for help on the word at the caret.
+        CEditorLanguage& java = table[9];
+        java.editorClass = "CJavaSourceEdit";
+        java.openDelimiters = u"{(["_s;
+        java.closeDelimiters = u"})]"_s;
+        java.createRootTag = &MakeJavaEditorRoot;
+        java.contextHelpScript = u"Help/javaContextHelp.script"_s;
         return table;
     }();
     return languages;

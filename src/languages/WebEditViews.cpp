@@ -23,15 +23,6 @@ template <class View> const platform::RuntimeClass MakeClass(const char* name)
         platform::CreateRuntimeObject<View> };
 }
 
-// Gives the document its root scanner when it has none yet; the root
-// belongs to the document and outlives the view.
-void GiveRoot(CSourceEdit& view, std::unique_ptr<CSyntaxTag> (*make)(const CEditorMultiDocTemplate*))
-{
-    CSourceDoc* document = view.Document();
-    if (document && !document->Coloring().FirstTag())
-        document->Coloring().SetRootTag(make(view.EditorTemplate()));
-}
-
 std::unique_ptr<CSyntaxTag> JavaScriptRoot(const CEditorMultiDocTemplate*)
 {
     return MakeJavaScriptEditorRoot();
@@ -121,6 +112,13 @@ public:
 };
 
 } // namespace
+
+void GiveRoot(CSourceEdit& view, std::unique_ptr<CSyntaxTag> (*make)(const CEditorMultiDocTemplate*))
+{
+    CSourceDoc* document = view.Document();
+    if (document && !document->Coloring().FirstTag())
+        document->Coloring().SetRootTag(make(view.EditorTemplate()));
+}
 
 // ---- CLanguageEdit ----
 

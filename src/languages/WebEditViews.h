@@ -3,7 +3,11 @@
 #include "languages/HelpScriptEdit.h"
 #include "languages/HtmlEditWords.h"
 
+#include <memory>
+
+class CEditorMultiDocTemplate;
 class CKeywordMap;
+class CSyntaxTag;
 
 // The editor views of HTML-family pages, JavaScript, VBScript and VRML
 // files: source editors with their language's bracket sets that give a
@@ -29,6 +33,10 @@ protected:
     // The keyword map the language's words are bound into.
     virtual CKeywordMap& BoundKeywords() const = 0;
 };
+
+// Gives the view's document its root scanner when it has none yet; the root
+// belongs to the document and outlives the view.
+void GiveRoot(CSourceEdit& view, std::unique_ptr<CSyntaxTag> (*make)(const CEditorMultiDocTemplate*));
 
 class CHtmlEdit : public CLanguageEdit {
     Q_OBJECT

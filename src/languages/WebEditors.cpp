@@ -39,12 +39,6 @@ int ServerLanguageOf(const QString& extension)
     return language;
 }
 
-void LoadJavaKeywordsForPages()
-{
-    if (JavaKeywordMap().IsEmpty())
-        LoadKeywordClasses(u"java", JavaKeywordMap(), KeywordCase::Sensitive);
-}
-
 } // namespace
 
 std::unique_ptr<CSyntaxTag> MakeHtmlEditorRoot(const CEditorMultiDocTemplate* docTemplate)
@@ -73,7 +67,7 @@ std::unique_ptr<CSyntaxTag> MakeHtmlEditorRoot(const CEditorMultiDocTemplate* do
     site.UseHtmlRules(tagFlags);
     site.SetServerScriptLanguage(ServerLanguageOf(extension));
     if (site.ServerScriptLanguage() == 3)
-        LoadJavaKeywordsForPages();
+        EnsureJavaKeywordsLoaded();
     site.SetDelimiterSets(docTemplate->blockStart, docTemplate->blockEnd);
     return root;
 }
@@ -93,6 +87,23 @@ std::unique_ptr<CSyntaxTag> MakeJavaScriptEditorRoot()
     LoadJavaScriptKeywords();
     auto root = std::make_unique<CJavaScriptTagNode>(
         0, nullptr, 0, &JavaScriptKeywordMap(), QString(), false, false, true);
+    LanguageSiteOfRoot(*root).SetDelimiterSets(u"{(["_s, u"})]"_s);
+    return root;
+}
+
+void EnsureJavaKeywordsLoaded()
+{
+    if (JavaKeywordMap().IsEmpty())
+        LoadKeywordClasses(u"java", JavaKeywordMap(), KeywordCase::Sensitive);
+}
+
+std::unique_ptr<CSyntaxTag> MakeJavaEditorRoot()
+{
+    EnsureJavaKeywordsLoaded();
+    // Java's lexical shape is JavaScript's (C comments, quoted strings,
+    // braces), so the JavaScript region scans it with the Java words.
+    auto root = std::make_unique<CJavaScriptTagNode>(
+        0, nullptr, 0, &JavaKeywordMap(), QString(), false, false, true);
     LanguageSiteOfRoot(*root).SetDelimiterSets(u"{(["_s, u"})]"_s);
     return root;
 }

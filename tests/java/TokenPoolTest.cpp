@@ -1,6 +1,7 @@
 // The chains of token slots a listener hands out from its pool.
 
 #include "java/parser/JavaParserBase.h"
+#include "java/parser/JavaSilentListener.h"
 #include "platform/grammar/ParseToken.h"
 
 #include <QByteArray>
@@ -17,27 +18,7 @@ CParseToken WithText(const QByteArray& text, int line = 1, int column = 0)
     return token;
 }
 
-class PoolListener final : public CJavaParserBase {
-public:
-    void OnSyntaxError(CJavaLexState*, bool) override { }
-    bool OnTokenPosition(int, int) override { return true; }
-    void OnClassEnd(CParseToken*) override { }
-    void OnAnonymousClassEnd(CParseToken*) override { }
-    void OnInterfaceEnd(CParseToken*) override { }
-    void OnMethodEnd(CParseToken*) override { }
-    void OnConstructorEnd(CParseToken*) override { }
-    bool OnClassBegin(CParseToken*, CParseToken*, int, CParseTokenList*, int, int) override { return true; }
-    bool OnAnonymousClassBegin(const char*, CParseToken*, int, int, int) override { return true; }
-    bool OnInterfaceBegin(CParseToken*, int, CParseTokenList*, int, int) override { return true; }
-    bool OnConstructorBegin(int, CParseToken*, CParseToken*, CParseToken*, int, int) override { return true; }
-    bool OnMethodBegin(int, CParseToken*, CParseToken*, CParseToken*, int, int) override { return true; }
-    bool OnField(CParseToken*, CParseToken*, int) override { return true; }
-    bool OnLocalVariable(CParseToken*, CParseToken*, int) override { return true; }
-    void OnType(CParseToken*) override { }
-    void OnPackage(const char*) override { }
-    void OnImport(const char*) override { }
-    void OnImportOnDemand(const char*) override { }
-};
+class PoolListener final : public CJavaSilentListener { };
 
 TEST(CJavaParserBase, ChainsTakeSlotsFromThePoolUntilItIsEmptyAndGiveThemBack)
 {

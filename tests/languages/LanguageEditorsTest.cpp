@@ -58,7 +58,6 @@ TEST(EditorLanguages, TexKeepsCommentsDropsBracesAndColoursWithItsOwnScanner)
     ASSERT_NE(cal, nullptr);
     EXPECT_TRUE(cal->colours);
     EXPECT_FALSE(ContextHelpScriptPath(*cal, tools.path()));
-    EXPECT_EQ(FindEditorLanguage(u"CJavaSourceEdit"), nullptr);
 }
 
 TEST(EditorLanguages, SpellingWordsOfPlainTextSkipNonLettersAcrossLines)

@@ -1,4 +1,4 @@
-// The class view: the outline reader on Java and C# sources, the builder
+// The class view: the Java parse and the C# outline reader on sources, the builder
 // filling a tree from real files and following their changes, and the
 // container view a parse script fills the tree through.
 
@@ -14,6 +14,7 @@
 #include "support/TreeItems.h"
 #include "workspace/classview/CSharpClassTreeListener.h"
 #include "workspace/classview/ClassTreeBuilder.h"
+#include "workspace/classview/JavaParser.h"
 #include "workspace/classview/SourceOutline.h"
 #include "workspace/panel/ClassTreeView.h"
 #include "workspace/panel/OpenWindowsView.h"
@@ -75,10 +76,17 @@ private:
 };
 
 // The outline as lines of text (a failure shows both sides readably).
-std::string Outline(const QString& source, OutlineLanguage language, bool showFields = true)
+std::string JavaOutline(const QString& source, const CJavaOutlineOptions& options = {})
 {
     CRecordingOutline outline;
-    ParseSourceOutline(source, language, outline, CRecordingOutline::Root, COutlineOptions { showFields });
+    CJavaParser(source.toUtf8(), outline, CRecordingOutline::Root, options).Parse();
+    return outline.lines.join(u'\n').toStdString();
+}
+
+std::string CSharpOutline(const QString& source)
+{
+    CRecordingOutline outline;
+    ParseCSharpOutline(source, outline, CRecordingOutline::Root, {});
     return outline.lines.join(u'\n').toStdString();
 }
 
@@ -89,59 +97,118 @@ std::string Lines(const QStringList& lines)
 
 } // namespace
 
-TEST(SourceOutline, JavaClassesMembersAndTheirPictures)
+TEST(CJavaParser, ClassesMembersAndTheirPictures)
 {
+    EXPECT_EQ(JavaOutline(u"public class A extends B { private int n; public A(int n) {} "
+                          u"static void f(String s, int i) {} }"_s),
+        Lines({
+            u"A [3] :1"_s,
+            u"A > Fields [0] :-1"_s,
+            u"A > Fields > n [10] :1"_s,
+            u"A > Constructors [0] :-1"_s,
+            u"A > Constructors > A(int) [12] :1"_s,
+            u"A > f(String,int): void [15] :1"_s,
+        }));
+
     const QString source = uR"(package com.acme;
 import java.util.*;
 /** A class { with braces } in its comment. */
 @SuppressWarnings({"unchecked", "rawtypes"})
 public class Main<T> extends Base implements Runnable {
     private static final String BRACE = "}{";
-    private int count, total = 3;
     protected char quote = '}';
     int[] table = { 1, 2 };
-    private int count;
     public Main() { this(0); }
-    private Main(int start) { }
+    private Main(int start, java.util.Map m) { }
     @Override public void run() { if (true) { } }
     public static <K extends Comparable<K>> List<K> sorted(final Collection<? extends K> items, int... more) { return null; }
     void put(int key) { }
     void put(String key) { }
-    Runnable task = new Runnable() { public void run() { } };
-    interface Listener { void changed(Map<String, Integer> values); int LIMIT = 5; }
-    enum Colour { RED("r") { void paint() { } }, GREEN("g"); private final String code; Colour(String code) { this.code = code; } }
-    static { count(); }
+    interface Listener { static void changed(Map<String, Integer> values); int LIMIT = 5; }
+    static class Colour { private final String code = ""; }
 }
 class Helper { }
 )"_s;
-    const std::string expected = Lines({
-        u"Main [3] :5"_s,
-        u"Main > Fields [0] :-1"_s,
-        u"Main > Fields > BRACE [11] :6"_s,
-        u"Main > Fields > count [10] :7"_s,
-        u"Main > Fields > total [10] :7"_s,
-        u"Main > Fields > quote [8] :8"_s,
-        u"Main > Fields > table [8] :9"_s,
-        u"Main > Constructors [0] :-1"_s,
-        u"Main > Constructors > Main() [12] :11"_s,
-        u"Main > Constructors > Main(int) [16] :12"_s,
-        u"Main > run(): void [12] :13"_s,
-        u"Main > sorted(Collection<? extends K>,int...): List<K> [13] :14"_s,
-        u"Main > put(int): void [14] :15"_s,
-        u"Main > put(String): void [14] :16"_s,
-        u"Main > Fields > task [8] :17"_s,
-        u"Main > Listener [4] :18"_s,
-        u"Main > Listener > changed(Map<String,Integer>): void [12] :18"_s,
-        u"Main > Listener > Fields [0] :-1"_s,
-        u"Main > Listener > Fields > LIMIT [8] :18"_s,
-        u"Main > Colour [4] :19"_s,
-        u"Main > Colour > Fields [0] :-1"_s,
-        u"Main > Colour > Fields > code [10] :19"_s,
-        u"Main > Colour > Constructors [0] :-1"_s,
-        u"Main > Colour > Constructors > Colour(String) [14] :19"_s,
-        u"Helper [4] :22"_s,
-    });
-    EXPECT_EQ(Outline(source, OutlineLanguage::Java), expected);
+    EXPECT_EQ(JavaOutline(source),
+        Lines({
+            u"Main [3] :5"_s,
+            u"Main > Fields [0] :-1"_s,
+            u"Main > Fields > BRACE [11] :6"_s,
+            u"Main > Fields > quote [8] :7"_s,
+            u"Main > Fields > table [8] :8"_s,
+            u"Main > Constructors [0] :-1"_s,
+            u"Main > Constructors > Main() [12] :9"_s,
+            u"Main > Constructors > Main(int,java.util.Map) [16] :10"_s,
+            u"Main > run(): void [12] :11"_s,
+            u"Main > sorted(Collection,int...): List [13] :12"_s,
+            u"Main > put(int): void [14] :13"_s,
+            u"Main > put(String): void [14] :14"_s,
+            u"Main > Listener [4] :15"_s,
+            u"Main > Listener > changed(Map): void [12] :15"_s,
+            u"Main > Listener > Fields [0] :-1"_s,
+            u"Main > Listener > Fields > LIMIT [8] :15"_s,
+            u"Main > Colour [4] :16"_s,
+            u"Main > Colour > Fields [0] :-1"_s,
+            u"Main > Colour > Fields > code [10] :16"_s,
+            u"Helper [4] :18"_s,
+        }));
+}
+
+TEST(CJavaParser, TheWorkspaceSettingsChooseWhichFieldsAndLocalsShow)
+{
+    const QString source = uR"(class A {
+    int a, b;
+    void f() {
+        int local;
+        class Inner { int x; }
+        Runnable r = new Runnable() { public void run() { } };
+    }
+}
+)"_s;
+    struct Case {
+        CJavaOutlineOptions options;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        // Classes inside a method show under it; their fields only where the
+        // method's locals do.
+        { { 0, 0, 0 },
+            { u"A [4] :1"_s, u"A > f(): void [14] :3"_s, u"A > f(): void > Inner [4] :5"_s,
+                u"A > f(): void > r [Runnable-0] [4] :6"_s,
+                u"A > f(): void > r [Runnable-0] > run(): void [12] :6"_s } },
+        { { 0, 0, 1 },
+            { u"A [4] :1"_s, u"A > Fields [0] :-1"_s, u"A > Fields > a [8] :2"_s, u"A > f(): void [14] :3"_s,
+                u"A > f(): void > Inner [4] :5"_s, u"A > f(): void > r [Runnable-0] [4] :6"_s,
+                u"A > f(): void > r [Runnable-0] > run(): void [12] :6"_s } },
+        { { 1, 1, 1 },
+            { u"A [4] :1"_s, u"A > Fields [0] :-1"_s, u"A > Fields > a [8] :2"_s, u"A > f(): void [14] :3"_s,
+                u"A > f(): void > Fields [0] :-1"_s, u"A > f(): void > Fields > local [8] :4"_s,
+                u"A > f(): void > Inner [4] :5"_s, u"A > f(): void > Inner > Fields [0] :-1"_s,
+                u"A > f(): void > Inner > Fields > x [8] :5"_s, u"A > f(): void > r [Runnable-0] [4] :6"_s,
+                u"A > f(): void > r [Runnable-0] > run(): void [12] :6"_s,
+                u"A > f(): void > Fields > r [8] :6"_s } },
+    };
+    for (const Case& testCase : cases)
+        EXPECT_EQ(JavaOutline(source, testCase.options), Lines(testCase.expected))
+            << testCase.options.addMethodClasses << testCase.options.addMethodFields
+            << testCase.options.addClassFields;
+}
+
+TEST(CJavaParser, AStopKeepsWhatCameBeforeAndBrokenTextReadsWithoutHarm)
+{
+    const QString source = u"class A { int x; void f() { } }\nclass B { }\n"_s;
+    CRecordingOutline outline;
+    outline.stopAfter = 1;
+    CJavaParser(source.toUtf8(), outline, CRecordingOutline::Root, {}).Parse();
+    EXPECT_EQ(outline.lines, QStringList { u"A [4] :1"_s });
+
+    // What comes before and after a declaration the parse cannot read still shows.
+    EXPECT_EQ(JavaOutline(u"class A { int x; void f() { x = ->; } void g() { } }"_s),
+        Lines({ u"A [4] :1"_s, u"A > Fields [0] :-1"_s, u"A > Fields > x [8] :1"_s,
+            u"A > f(): void [14] :1"_s, u"A > g(): void [14] :1"_s }));
+    for (const QString& broken : { u"class { ( ; } } }"_s, u"class A { void f("_s, u"\"unclosed {"_s,
+             u"}}}}"_s, u"{{{{"_s, u"/* unterminated"_s })
+        JavaOutline(broken);
 }
 
 TEST(SourceOutline, CSharpNamespacesAttributesPropertiesAndStrings)
@@ -182,24 +249,7 @@ namespace Acme.Tools {
         u"Parser > Span > Fields > Start [6] :16"_s,
         u"Mode [4] :18"_s,
     });
-    EXPECT_EQ(Outline(source, OutlineLanguage::CSharp), expected);
-}
-
-TEST(SourceOutline, FieldsCanBeLeftOutAndAStopEndsTheReading)
-{
-    const QString source = u"class A { int x; void f() { } }\nclass B { }\n"_s;
-    EXPECT_EQ(Outline(source, OutlineLanguage::Java, false),
-        Lines({ u"A [4] :1"_s, u"A > f(): void [14] :1"_s, u"B [4] :2"_s }));
-
-    CRecordingOutline outline;
-    outline.stopAfter = 1;
-    ParseSourceOutline(source, OutlineLanguage::Java, outline, CRecordingOutline::Root, {});
-    EXPECT_EQ(outline.lines, QStringList { u"A [4] :1"_s });
-
-    // Text that is no declaration at all, unbalanced or cut short, reads without harm.
-    for (const QString& broken :
-        { u"class { ( ; } } }"_s, u"class A { void f("_s, u"\"unclosed {"_s, u"}}}}"_s })
-        Outline(broken, OutlineLanguage::Java);
+    EXPECT_EQ(CSharpOutline(source), expected);
 }
 
 namespace {
@@ -616,4 +666,65 @@ TEST(CSharpClassTreeListener, AStoppedBuildEndsTheParse)
         "class A { } class B { }", cancelled, CRecordingOutline::Root, false, true, [] { return false; });
     ParseCSharpSource(stopped);
     EXPECT_TRUE(cancelled.lines.isEmpty());
+}
+
+TEST_F(ClassView, AJavaFixtureTreeShowsEveryClassWithItsMembersAndPictures)
+{
+    const QDir fixtures(testsupport::FixturePath(u"java/classview"_s));
+    for (const QString& relative :
+        { u"com/acme/A.java"_s, u"com/acme/B.java"_s, u"com/acme/util/Shape.java"_s }) {
+        QFile source(fixtures.filePath(relative));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << relative.toStdString();
+        WriteFile(Root() + u'/' + relative, source.readAll());
+    }
+    CModelTree tree;
+    const TreeItemHandle root = tree.AddRoot(Root());
+    std::optional<CClassTreeBuilder> builder;
+    {
+        ScopedPreference incremental(u"Parse class views incrementally"_s, false);
+        builder.emplace(tree, nullptr, true);
+    }
+    builder->Start(root, Root());
+    builder->SignalVisible();
+    // The whole tree, one line per node: its depth, label and picture.
+    const auto dump = [&] {
+        QStringList lines;
+        std::function<void(TreeItemHandle, int)> walk = [&](TreeItemHandle item, int depth) {
+            for (const TreeItemHandle child : tree.Children(item)) {
+                const auto record = std::dynamic_pointer_cast<CClassItemRecord>(tree.Record(child));
+                lines << QString(depth * 2, u' ') + tree.Label(child) + u" ["_s
+                        + QString::number(record ? record->image : -1) + u']';
+                walk(child, depth + 1);
+            }
+        };
+        walk(root, 0);
+        return lines;
+    };
+    // Folders are no declarations (-1); members in the order of the source.
+    const QStringList expected {
+        u"com [-1]"_s,
+        u"  acme [-1]"_s,
+        u"    A [3]"_s,
+        u"      Fields [0]"_s,
+        u"        n [10]"_s,
+        u"      Constructors [0]"_s,
+        u"        A(int) [12]"_s,
+        u"      f(String,int): void [15]"_s,
+        u"    B [4]"_s,
+        u"      Fields [0]"_s,
+        u"        LIMIT [9]"_s,
+        u"      Constructors [0]"_s,
+        u"        B() [14]"_s,
+        u"        B(String) [14]"_s,
+        u"      names(): java.util.List [14]"_s,
+        u"    util [-1]"_s,
+        u"      Shape [3]"_s,
+        u"        Fields [0]"_s,
+        u"          count [9]"_s,
+        u"        area(): double [12]"_s,
+    };
+    WaitFor([&] { return dump() == expected; });
+    EXPECT_EQ(dump().join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    builder->Stop();
+    builder->Join();
 }

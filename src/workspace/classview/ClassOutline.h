@@ -57,4 +57,6 @@ public:
     virtual TreeItemHandle AddLeafNode(
         TreeItemHandle parent, int line, int image, const QString& label, const QString& suffix)
         = 0;
+    // Whether a parser should read on; false once the build is stopping.
+    virtual bool KeepsBuilding() const { return true; }
 };

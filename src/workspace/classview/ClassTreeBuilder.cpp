@@ -46,6 +46,7 @@ CClassTreeBuilder::CClassTreeBuilder(ITreeTarget& tree, CXPackage* package, bool
     , m_showFileItem(GetNamedPreference(u"Show file item in class view"_s, false))
     , m_templateExtensions(CProjectView::TemplateExtensions())
     , m_toolsFolder(GetToolsFolder())
+    , m_javaOutline(CJavaOutlineOptions::FromSettings())
     , m_lastPassTime(Now())
 {
     ListWholeTree(!GetNamedPreference(u"Parse class views incrementally"_s, true));
@@ -267,8 +268,7 @@ void CClassTreeBuilder::Parse(const QString& path, const QString& type, TreeItem
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return; // unreadable: the file shows without its outline
-    ParseSourceOutline(QString::fromUtf8(file.readAll()),
-        lower == u"java"_s ? OutlineLanguage::Java : OutlineLanguage::CSharp, *this, node, m_outline);
+    CJavaParser(file.readAll(), *this, node, m_javaOutline).Parse();
 }
 
 // The script runs on the user-interface thread, as every script does; its

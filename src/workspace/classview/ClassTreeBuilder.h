@@ -1,5 +1,6 @@
 #pragma once
 
+#include "workspace/classview/JavaParser.h"
 #include "workspace/classview/SourceOutline.h"
 #include "workspace/tree/FolderTreeBuilder.h"
 
@@ -56,6 +57,7 @@ public:
         TreeItemHandle parent, const QString& name, int image, bool wantsFolder) override;
     TreeItemHandle AddLeafNode(
         TreeItemHandle parent, int line, int image, const QString& label, const QString& suffix) override;
+    bool KeepsBuilding() const override { return KeepRunning(); }
 
 protected:
     void ListAgain() override;
@@ -102,6 +104,7 @@ private:
     std::array<int, ClassImageCount> m_sortGroups {};
     QString m_templateExtensions;
     QString m_toolsFolder;
+    CJavaOutlineOptions m_javaOutline;
     std::atomic<bool> m_reparseAll { false };
     qint64 m_lastPassTime; // start of the previous full pass, ms since the epoch
     QString m_currentFile;

@@ -25,12 +25,11 @@ bool IsWordPart(QChar c)
 }
 
 // Splits a source into tokens, leaving out comments, strings, character
-// literals and (in C#) preprocessor lines.
+// literals and preprocessor lines.
 class CTokenizer {
 public:
-    CTokenizer(const QString& text, OutlineLanguage language)
+    explicit CTokenizer(const QString& text)
         : m_text(text)
-        , m_language(language)
     {
     }
 
@@ -46,8 +45,7 @@ public:
         token.line = m_line;
         const QChar c = m_text[m_at];
         const qsizetype start = m_at;
-        if (IsWordStart(c) || c.isDigit()
-            || (c == u'@' && m_language == OutlineLanguage::CSharp && At(1).isLetter())) {
+        if (IsWordStart(c) || c.isDigit() || (c == u'@' && At(1).isLetter())) {
             if (c == u'@')
                 ++m_at;
             const qsizetype wordStart = m_at;
@@ -103,7 +101,7 @@ private:
             SkipTo(u"*/", true);
             return true;
         }
-        if (c == u'#' && lineStart && m_language == OutlineLanguage::CSharp) {
+        if (c == u'#' && lineStart) {
             SkipTo(u"\n", false);
             return true;
         }
@@ -112,13 +110,12 @@ private:
             SkipTo(u"\"\"\"", true);
             return true;
         }
-        if (c == u'@' && At(1) == u'"' && m_language == OutlineLanguage::CSharp) {
+        if (c == u'@' && At(1) == u'"') {
             m_at += 2;
             SkipVerbatimString();
             return true;
         }
-        if ((c == u'$' && At(1) == u'"' && m_language == OutlineLanguage::CSharp) || c == u'"'
-            || c == u'\'') {
+        if ((c == u'$' && At(1) == u'"') || c == u'"' || c == u'\'') {
             if (c == u'$')
                 ++m_at;
             SkipQuoted(m_text[m_at]);
@@ -171,7 +168,6 @@ private:
     }
 
     const QString& m_text;
-    OutlineLanguage m_language;
     qsizetype m_at = 0;
     int m_line = 1;
     bool m_atLineStart = true;
@@ -209,19 +205,11 @@ std::size_t SkipGroup(const Head& head, std::size_t at, QStringView open, QStrin
     return at;
 }
 
-// Leaves out annotations (Java) and attributes (C#) before a declaration.
-Head WithoutAnnotations(const Head& head)
+// Leaves out attributes before a declaration.
+Head WithoutAttributes(const Head& head)
 {
     Head kept;
     for (std::size_t i = 0; i < head.size();) {
-        if (head[i].text == u"@"_s && i + 1 < head.size() && head[i + 1].text != u"interface"_s) {
-            i += 2;
-            while (i + 1 < head.size() && head[i].text == u"."_s && head[i + 1].word)
-                i += 2;
-            if (i < head.size() && head[i].text == u"("_s)
-                i = SkipGroup(head, i, u"(", u")");
-            continue;
-        }
         if (kept.empty() && head[i].text == u"["_s) {
             i = SkipGroup(head, i, u"[", u"]");
             continue;
@@ -327,7 +315,7 @@ public:
                 m_head.push_back(token);
             return true;
         }
-        const Head head = WithoutAnnotations(m_head);
+        const Head head = WithoutAttributes(m_head);
         m_head.clear();
         if (token.text == u"}"_s) {
             if (m_scopes.size() > 1)
@@ -462,10 +450,7 @@ private:
         }
         if (!head[nameAt].word || nameAt < modifiers.end)
             return true;
-        std::size_t typeStart = modifiers.end;
-        if (typeStart < nameAt && head[typeStart].text == u"<"_s) // Java's <T> T f(...)
-            typeStart = SkipGroup(head, typeStart, u"<", u">");
-        const QString returnType = Joined(head, typeStart, nameAt);
+        const QString returnType = Joined(head, modifiers.end, nameAt);
         const bool destructor = nameAt > 0 && head[nameAt - 1].text == u"~"_s;
         const bool constructor = returnType.isEmpty() || destructor;
         QString text = (destructor ? u"~"_s : QString()) + head[nameAt].text + u'('
@@ -494,7 +479,7 @@ private:
         QStringList types;
         for (const auto& [from, to] : SplitAtCommas(head, paren + 1, std::min(close, head.size()))) {
             Head parameter
-                = WithoutAnnotations(Head(head.begin() + qsizetype(from), head.begin() + qsizetype(to)));
+                = WithoutAttributes(Head(head.begin() + qsizetype(from), head.begin() + qsizetype(to)));
             std::erase_if(parameter, [](const Token& token) { return token.text == u"final"_s; });
             if (const std::optional<std::size_t> assign = FirstOf(parameter, u"="))
                 parameter.resize(*assign); // C#'s default value
@@ -542,10 +527,10 @@ private:
 
 } // namespace
 
-void ParseSourceOutline(const QString& text, OutlineLanguage language, IClassOutlineBuilder& builder,
-    TreeItemHandle parent, const COutlineOptions& options)
+void ParseCSharpOutline(
+    const QString& text, IClassOutlineBuilder& builder, TreeItemHandle parent, const COutlineOptions& options)
 {
-    CTokenizer tokenizer(text, language);
+    CTokenizer tokenizer(text);
     COutlineReader reader(builder, parent, options);
     Token token;
     while (tokenizer.Next(token))

@@ -11,6 +11,7 @@
 #include "editor/EditorRequests.h"
 #include "editor/EditorSettings.h"
 #include "editor/SourceEdit.h"
+#include "java/parser/JavaKeywords.h"
 #include "platform/MessageHub.h"
 #include "platform/Sync.h"
 #include "scripting/objects/links/HostWindowMessages.h"
@@ -355,8 +356,9 @@ void LoadOnUiThread()
     // load on, before any smart key was registered.
     GetSmartKeysActiveStateMap();
 
-    // The Java keyword table follows "Include 'enum' as a Java keyword" once
-    // the Java services exist.
+    FillJavaKeywordTable(PreferenceSetting(u"Include 'enum' as a Java keyword"_s)
+            ? JavaEnumKeyword::Included
+            : JavaEnumKeyword::Excluded);
     if (PreferenceSetting(u"Highlight current line"_s) != highlightBefore) {
         for (CSourceEdit* editor : OpenSourceEditors())
             editor->viewport()->update();

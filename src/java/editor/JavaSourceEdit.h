@@ -1,0 +1,26 @@
+#pragma once
+
+#include "languages/WebEditViews.h"
+
+// The editor view of Java sources: the source editor with Java colouring
+// (the Java keyword files, and words scripts bind to it), the three bracket
+// pairs, C-like smart indentation, Reformat as one undo step, and F1 or the
+// help command running the Java context-help script. Created by class name
+// from the Java files' template; UI thread only.
+class CJavaSourceEdit : public CLanguageEdit {
+    Q_OBJECT
+
+public:
+    static const platform::RuntimeClass classCJavaSourceEdit;
+    const platform::RuntimeClass& GetRuntimeClass() const override { return classCJavaSourceEdit; }
+    CKeywordMap& BoundKeywords() const override;
+
+    CJavaSourceEdit();
+
+    void ConfigureFromTemplate() override;
+    void OnInitialUpdate() override;
+
+protected:
+    // F1 asks for help on the word at the caret, selected or not.
+    void keyPressEvent(QKeyEvent* event) override;
+};

@@ -1,0 +1,288 @@
+#include "workspace/project/NewJavaFileDialog.h"
+
+#include "base/FileChoosers.h"
+#include "base/FolderSearch.h"
+#include "platform/PathHelpers.h"
+#include "workspace/project/Package.h"
+#include "workspace/project/WorkspaceDoc.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QStringView NoPackage = u"<no package>";
+
+QString Dotted(QString path)
+{
+    path.replace(u'\\', u'.');
+    path.replace(u'/', u'.');
+    return path;
+}
+
+bool IsSeparator(QChar c)
+{
+    return c == u'/' || c == u'\\';
+}
+
+// The part of `path` below `root` (and the separator after it).
+QString Below(const QString& root, const QString& path)
+{
+    qsizetype from = root.size();
+    while (from < path.size() && IsSeparator(path[from]))
+        ++from;
+    return path.mid(from);
+}
+
+void AddOnce(std::vector<CJavaPackageChoice>& choices, CJavaPackageChoice choice)
+{
+    if (std::find(choices.begin(), choices.end(), choice) == choices.end())
+        choices.push_back(std::move(choice));
+}
+
+void AddFoldersBelow(std::vector<CJavaPackageChoice>& choices, const QString& root, const QString& folder)
+{
+    QDir::Filters filters = QDir::Dirs | QDir::NoDotAndDotDot;
+    if (!IsIgnoreHiddenFolders())
+        filters |= QDir::Hidden;
+    const QFileInfoList entries = QDir(folder).entryInfoList(filters, QDir::NoSort);
+    for (const QFileInfo& entry : entries) {
+        AddOnce(choices, { Dotted(Below(root, entry.filePath())), entry.filePath() });
+        AddFoldersBelow(choices, root, entry.filePath());
+    }
+}
+
+// A class name is a Java identifier, so that the name can never lead the
+// file's path out of the chosen folder.
+bool IsJavaIdentifier(const QString& name)
+{
+    if (name.isEmpty() || !(name[0].isLetter() || name[0] == u'_' || name[0] == u'$'))
+        return false;
+    return std::all_of(
+        name.begin(), name.end(), [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; });
+}
+
+QString InFolder(const QString& folder, const QString& name)
+{
+    return folder.isEmpty() || IsSeparator(folder.back()) ? folder + name : folder + u'/' + name;
+}
+
+} // namespace
+
+std::vector<CJavaPackageChoice> ProjectJavaPackages(const CWorkspaceDoc* project)
+{
+    std::vector<CJavaPackageChoice> choices;
+    if (!project)
+        return choices;
+    for (const auto& package : project->Packages()) {
+        if (package->GetPackageTypeText().compare(u"Java"_s, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString root = package->GetClassPathRoot();
+        const QString folder = package->GetSourcePath();
+        if (folder.size() > root.size())
+            AddOnce(choices, { Dotted(Below(root, folder)), folder });
+        else
+            AddOnce(choices, { Dotted(Below(QString(), root)), root });
+        AddFoldersBelow(choices, root, folder);
+    }
+    return choices;
+}
+
+QStringList JavaFileTemplateNames(const QString& toolsFolder, const QString& dataFolder)
+{
+    QStringList names;
+    for (const QString& folder :
+        { platform::PathHelpers::Join(toolsFolder, u"EventHandlers/Java file/Templates"),
+            platform::PathHelpers::Join(dataFolder, u"File Templates/Java file/Templates") }) {
+        const std::optional<QString> found = platform::PathHelpers::FindProgramFile(folder);
+        if (!found)
+            continue;
+        for (const QFileInfo& file : QDir(*found).entryInfoList({ u"*.script"_s }, QDir::Files, QDir::Name))
+            names << file.completeBaseName();
+    }
+    return names;
+}
+
+QByteArray NewJavaFileText(const QString& packageName, const QString& className)
+{
+    QString text;
+    if (!packageName.isEmpty())
+        text = u"package "_s + packageName + u";\n\n"_s;
+    text += u"\nclass "_s + className + u" {\n\n\n}"_s;
+    return text.toUtf8();
+}
+
+platform::FileResult WriteNewJavaFile(
+    const QString& path, const QString& packageName, const QString& className)
+{
+    if (!IsJavaIdentifier(className))
+        return platform::FileResult::Failure(u"\"%1\" is no Java class name."_s.arg(className));
+    QFile file(path);
+    // NewOnly: the file is made here or not at all, so no file that exists
+    // (or appears meanwhile) is ever truncated.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        return platform::FileResult::Failure(QFileInfo::exists(path)
+                ? u"The file \"%1\" exists already; it was left as it is."_s.arg(path)
+                : u"The file \"%1\" cannot be created: %2"_s.arg(path, file.errorString()));
+    }
+    const QByteArray text = NewJavaFileText(packageName, className);
+    if (file.write(text) != text.size())
+        return platform::FileResult::Failure(
+            u"The file \"%1\" cannot be written: %2"_s.arg(path, file.errorString()));
+    return platform::FileResult::Success();
+}
+
+namespace {
+
+QPushButton* Button(QWidget* parent, int id, const QString& text)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::number(id));
+    return button;
+}
+
+} // namespace
+
+CNewJavaFileDialog::CNewJavaFileDialog(std::vector<CJavaPackageChoice> packages, QStringList templates,
+    QString initialFolder, QWidget* parent, QString presetTemplate, int rememberedTemplate)
+    : QDialog(parent)
+    , folder(std::move(initialFolder))
+    , rememberedTemplate(rememberedTemplate)
+    , m_packages(std::move(packages))
+    , m_package(new QComboBox(this))
+    , m_template(new QComboBox(this))
+    , m_className(new QLineEdit(this))
+    , m_fullPath(new QLineEdit(this))
+    , m_browse(Button(this, 1223, u"..."_s))
+    , m_create(Button(this, 1, u"Create File"_s))
+    , m_createUntitled(Button(this, CreateUntitled, u"Create Untitled"_s))
+{
+    setObjectName(u"171"_s);
+    setWindowTitle(u"New Java File"_s);
+    m_package->setObjectName(u"1108"_s);
+    m_template->setObjectName(u"1360"_s);
+    m_className->setObjectName(u"1109"_s);
+    m_fullPath->setObjectName(u"1222"_s);
+    m_fullPath->setReadOnly(true);
+
+    m_package->addItem(NoPackage.toString());
+    for (const CJavaPackageChoice& choice : m_packages)
+        m_package->addItem(choice.name);
+    m_package->setEnabled(!m_packages.empty());
+
+    templates.sort(Qt::CaseInsensitive);
+    if (!presetTemplate.isEmpty() && !templates.contains(presetTemplate)) {
+        templates.prepend(presetTemplate);
+        this->rememberedTemplate = 0;
+    }
+    m_template->addItems(templates);
+    m_template->setEnabled(!templates.isEmpty());
+    if (!presetTemplate.isEmpty())
+        m_template->setCurrentIndex(int(templates.indexOf(presetTemplate)));
+    else if (!templates.isEmpty())
+        m_template->setCurrentIndex(
+            this->rememberedTemplate >= 0 && this->rememberedTemplate < templates.size()
+                ? this->rememberedTemplate
+                : 0);
+
+    QPushButton* cancel = Button(this, 2, u"Cancel"_s);
+    m_create->setDefault(true);
+    m_create->setEnabled(false);
+    connect(m_className, &QLineEdit::textChanged, this, [this] {
+        className = m_className->text();
+        m_create->setEnabled(IsJavaIdentifier(className));
+        ComputePath();
+    });
+    connect(m_package, &QComboBox::currentIndexChanged, this, &CNewJavaFileDialog::PackageChosen);
+    connect(m_browse, &QPushButton::clicked, this, &CNewJavaFileDialog::ChooseFolder);
+    connect(m_create, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_createUntitled, &QPushButton::clicked, this, [this] {
+        TakeTemplate();
+        ComputePath();
+        done(CreateUntitled);
+    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(new QLabel(u"Package:"_s, this), 0, 0);
+    layout->addWidget(m_package, 0, 1, 1, 2);
+    layout->addWidget(new QLabel(u"Template to insert:"_s, this), 1, 0);
+    layout->addWidget(m_template, 1, 1, 1, 2);
+    layout->addWidget(new QLabel(u"Class name:"_s, this), 2, 0);
+    layout->addWidget(m_className, 2, 1, 1, 2);
+    layout->addWidget(new QLabel(u"Full path:"_s, this), 3, 0);
+    layout->addWidget(m_fullPath, 3, 1);
+    layout->addWidget(m_browse, 3, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_createUntitled);
+    buttons->addWidget(m_create);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons, 4, 0, 1, 3);
+    m_fullPath->setText(folder);
+    m_template->setFocus();
+}
+
+void CNewJavaFileDialog::HideCreateUntitled()
+{
+    m_createUntitled->hide();
+}
+
+void CNewJavaFileDialog::ComputePath()
+{
+    const int index = m_package->currentIndex();
+    if (index < 0)
+        return;
+    if (index == 0) {
+        fullPath = InFolder(folder, className + u".java"_s);
+        packageName.clear();
+    } else {
+        const CJavaPackageChoice& choice = m_packages[std::size_t(index - 1)];
+        fullPath = InFolder(choice.folder, className + u".java"_s);
+        packageName = choice.name;
+    }
+    m_fullPath->setText(fullPath);
+}
+
+void CNewJavaFileDialog::PackageChosen()
+{
+    m_create->setEnabled(IsJavaIdentifier(className));
+    m_browse->setEnabled(m_package->currentIndex() == 0);
+    ComputePath();
+    m_className->setFocus();
+}
+
+void CNewJavaFileDialog::ChooseFolder()
+{
+    QString chosen;
+    if (!BrowseForFolder(this, u"Select a folder for your new Java file"_s, chosen, folder)
+        || chosen.isEmpty())
+        return;
+    folder = chosen;
+    ComputePath();
+}
+
+void CNewJavaFileDialog::TakeTemplate()
+{
+    if (m_template->currentIndex() < 0)
+        return;
+    rememberedTemplate = m_template->currentIndex();
+    templateName = m_template->currentText();
+}
+
+void CNewJavaFileDialog::accept()
+{
+    TakeTemplate();
+    ComputePath();
+    QDialog::accept();
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/FileResult.h"
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class CWorkspaceDoc;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+// A package the New Java File dialog offers: its dotted name and the folder
+// that holds its sources.
+struct CJavaPackageChoice {
+    QString name;
+    QString folder;
+    friend bool operator==(const CJavaPackageChoice&, const CJavaPackageChoice&) = default;
+};
+
+// The packages of the project's Java packages: each package's own folder
+// below its class-path root (the root itself when the two are one), then
+// every folder below it, depth first, named by their path below the root
+// with '.' between the parts. Equal entries are listed once; a folder that
+// cannot be listed adds only its own entry. Reads the disk.
+std::vector<CJavaPackageChoice> ProjectJavaPackages(const CWorkspaceDoc* project);
+
+// The names (without ".script") of the Java file templates: the Tools
+// folder's "EventHandlers/Java file/Templates", then the data folder's
+// "File Templates/Java file/Templates".
+QStringList JavaFileTemplateNames(const QString& toolsFolder, const QString& dataFolder);
+
+// The text of a new class: its package statement when it has a package,
+// then the class with an empty body.
+QByteArray NewJavaFileText(const QString& packageName, const QString& className);
+// Writes that text to a new file; a file that exists already is never
+// touched (the result says so), and neither is a file in a folder that does
+// not exist.
+platform::FileResult WriteNewJavaFile(
+    const QString& path, const QString& packageName, const QString& className);
+
+// "New Java File": asks for a new source's package (a project package, or
+// no package and a folder), its class name and a template, and computes the
+// file's full path from them. It ends with "Create File" (Accepted),
+// "Create Untitled" (CreateUntitled) or Cancel. The caller reads fullPath,
+// className, packageName and templateName afterwards. UI thread only.
+class CNewJavaFileDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int CreateUntitled = 1125;
+
+    CNewJavaFileDialog(std::vector<CJavaPackageChoice> packages, QStringList templates, QString initialFolder,
+        QWidget* parent = nullptr, QString presetTemplate = {}, int rememberedTemplate = 0);
+
+    QString className;
+    QString fullPath;
+    QString templateName;
+    QString packageName; // dotted; empty for no package
+    QString folder; // the folder used with no package
+    int rememberedTemplate = 0; // the template position to offer next time
+
+    void HideCreateUntitled();
+    void accept() override;
+
+private:
+    void ComputePath();
+    void PackageChosen();
+    void ChooseFolder();
+    void TakeTemplate();
+
+    std::vector<CJavaPackageChoice> m_packages;
+    QComboBox* m_package;
+    QComboBox* m_template;
+    QLineEdit* m_className;
+    QLineEdit* m_fullPath;
+    QPushButton* m_browse;
+    QPushButton* m_create;
+    QPushButton* m_createUntitled;
+};

@@ -1,0 +1,85 @@
+// The New Java File dialog through its widgets, and the file it leads to.
+
+#include "support/TestSupport.h"
+#include "workspace/project/NewJavaFileDialog.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <class Widget> Widget* Control(QWidget& dialog, int id)
+{
+    return dialog.findChild<Widget*>(QString::number(id));
+}
+
+} // namespace
+
+TEST(CNewJavaFileDialog, WithoutPackagesTheFolderAndClassNameMakeThePath)
+{
+    CNewJavaFileDialog dialog({}, { u"Class"_s, u"Applet"_s }, u"/work/src"_s);
+    auto* package = Control<QComboBox>(dialog, 1108);
+    auto* create = Control<QPushButton>(dialog, 1);
+    ASSERT_NE(package, nullptr);
+    EXPECT_FALSE(package->isEnabled());
+    EXPECT_EQ(package->currentText(), u"<no package>"_s);
+    EXPECT_FALSE(create->isEnabled()) << "no class name yet";
+    // A name that is no Java identifier could lead the path elsewhere.
+    for (const QString& bad : { u"../Escape"_s, u"1st"_s, u"a b"_s }) {
+        Control<QLineEdit>(dialog, 1109)->setText(bad);
+        EXPECT_FALSE(create->isEnabled()) << bad.toStdString();
+    }
+    Control<QLineEdit>(dialog, 1109)->setText(u"Main"_s);
+    EXPECT_TRUE(create->isEnabled());
+    EXPECT_EQ(Control<QLineEdit>(dialog, 1222)->text(), u"/work/src/Main.java"_s);
+    create->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.fullPath, u"/work/src/Main.java"_s);
+    EXPECT_EQ(dialog.packageName, QString());
+    EXPECT_EQ(dialog.templateName, u"Applet"_s) << "the sorted list's first entry";
+}
+
+TEST(CNewJavaFileDialog, APackageGivesItsFolderAndNameAndAPresetTemplateJoinsTheList)
+{
+    CNewJavaFileDialog dialog(
+        { { u"com.acme"_s, u"/src/com/acme"_s }, { u"com.acme.util"_s, u"/src/com/acme/util"_s } },
+        { u"Class"_s }, u"/tmp"_s, nullptr, u"Servlet"_s);
+    auto* templates = Control<QComboBox>(dialog, 1360);
+    EXPECT_EQ(templates->currentText(), u"Servlet"_s);
+    EXPECT_EQ(templates->count(), 2);
+    auto* package = Control<QComboBox>(dialog, 1108);
+    ASSERT_TRUE(package->isEnabled());
+    Control<QLineEdit>(dialog, 1109)->setText(u"Tool"_s);
+    package->setCurrentIndex(2);
+    EXPECT_FALSE(Control<QPushButton>(dialog, 1223)->isEnabled()) << "a package has its own folder";
+    EXPECT_EQ(dialog.fullPath, u"/src/com/acme/util/Tool.java"_s);
+    EXPECT_EQ(dialog.packageName, u"com.acme.util"_s);
+    Control<QPushButton>(dialog, CNewJavaFileDialog::CreateUntitled)->click();
+    EXPECT_EQ(dialog.result(), CNewJavaFileDialog::CreateUntitled);
+    EXPECT_EQ(dialog.templateName, u"Servlet"_s);
+}
+
+TEST(WriteNewJavaFile, WritesTheClassInItsPackageAndNeverOverwrites)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(u"Main.java"_s);
+    ASSERT_TRUE(WriteNewJavaFile(path, u"com.acme"_s, u"Main"_s));
+    EXPECT_EQ(testsupport::ReadFile(path), QByteArray("package com.acme;\n\n\nclass Main {\n\n\n}"));
+
+    ASSERT_TRUE(testsupport::WriteFile(path, "// the user's work"));
+    const platform::FileResult again = WriteNewJavaFile(path, QString(), u"Main"_s);
+    EXPECT_FALSE(again.ok);
+    EXPECT_TRUE(again.message.contains(u"exists already"_s)) << again.message.toStdString();
+    EXPECT_EQ(testsupport::ReadFile(path), QByteArray("// the user's work"));
+
+    EXPECT_FALSE(WriteNewJavaFile(folder.filePath(u"x/../../Out.java"_s), QString(), u"../Out"_s).ok);
+    EXPECT_FALSE(WriteNewJavaFile(folder.filePath(u"missing/A.java"_s), QString(), u"A"_s).ok);
+    EXPECT_EQ(NewJavaFileText(QString(), u"A"_s), QByteArray("\nclass A {\n\n\n}"));
+}

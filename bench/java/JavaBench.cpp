@@ -2,9 +2,9 @@
 // a standard tool doing the same work in the same run:
 //  - every class of java.base.jmod read and its members listed, against
 //    `javap -p` over the same classes;
-//  - every source of java.base (the openjdk-17-source package) parsed with a
-//    listener that keeps the declarations, against universal-ctags indexing
-//    the same folder (`ctags -R --languages=Java`).
+//  - the class view of every source of java.base (the openjdk-17-source
+//    package): each file parsed into the class view's nodes, against
+//    universal-ctags indexing the same folder (`ctags -R --languages=Java`).
 //
 //   java_bench [benchmark options]
 
@@ -13,7 +13,7 @@
 #include "java/classes/JavaClassFile.h"
 #include "java/classes/JdkLocation.h"
 #include "java/parser/JavaKeywords.h"
-#include "java/parser/JavaParserBase.h"
+#include "workspace/classview/JavaParser.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -27,34 +27,21 @@ namespace {
 
 using namespace benchtools;
 
-// Keeps what a class view keeps: the names of types, fields and methods.
-class CDeclarationListener final : public CJavaSilentListener {
+// A class view's tree without the tree: every node is counted and given a
+// handle, as the builder's tree would hand out.
+class CCountingOutline final : public IClassOutlineBuilder {
 public:
-    int m_declarations = 0;
+    TreeItemHandle AddMemberNode(int, const QString&, TreeItemHandle, int) override { return Next(); }
+    TreeItemHandle AddMemberGroupNode(TreeItemHandle, const QString&, int, bool) override { return Next(); }
+    TreeItemHandle AddLeafNode(TreeItemHandle, int, int, const QString&, const QString&) override
+    {
+        return Next();
+    }
 
-    bool OnClassBegin(CParseToken* name, CParseToken*, int, CParseTokenList*, int, int) override
-    {
-        return Keep(name);
-    }
-    bool OnInterfaceBegin(CParseToken* name, int, CParseTokenList*, int, int) override { return Keep(name); }
-    bool OnConstructorBegin(int, CParseToken* name, CParseToken*, CParseToken*, int, int) override
-    {
-        return Keep(name);
-    }
-    bool OnMethodBegin(int, CParseToken*, CParseToken* name, CParseToken*, int, int) override
-    {
-        return Keep(name);
-    }
-    bool OnField(CParseToken* name, CParseToken*, int) override { return Keep(name); }
+    qint64 m_nodes = 0;
 
 private:
-    bool Keep(const CParseToken* name)
-    {
-        m_names.push_back(QByteArray(name->text, name->textLength));
-        ++m_declarations;
-        return true;
-    }
-    std::vector<QByteArray> m_names;
+    TreeItemHandle Next() { return TreeItemHandle { 0, std::uint64_t(++m_nodes) }; }
 };
 
 void BM_ReadEveryBaseModuleClass(benchmark::State& state)
@@ -114,7 +101,7 @@ QString BaseSources(QTemporaryDir& folder)
     return folder.filePath(u"java.base"_s);
 }
 
-void BM_ParseEveryBaseModuleSource(benchmark::State& state)
+void BM_ClassViewOfEveryBaseModuleSource(benchmark::State& state)
 {
     QTemporaryDir folder;
     const QString tree = BaseSources(folder);
@@ -139,22 +126,23 @@ void BM_ParseEveryBaseModuleSource(benchmark::State& state)
                 QFile file(path);
                 if (!file.open(QIODevice::ReadOnly))
                     continue;
-                CDeclarationListener listener;
-                listener.SetSourceText(file.readAll());
-                bytes += listener.SourceText().size();
-                listener.Parse();
-                declarations += listener.m_declarations;
+                CCountingOutline outline;
+                CJavaParser collector(
+                    file.readAll(), outline, TreeItemHandle { 0, 1 }, CJavaOutlineOptions {});
+                bytes += collector.SourceText().size();
+                collector.Parse();
+                declarations += outline.m_nodes;
             }
         }));
     }
     FillJavaKeywordTable(JavaEnumKeyword::Excluded);
     state.counters["files"] = double(files.size());
     state.counters["MB"] = double(bytes) / (1 << 20);
-    state.counters["declarations"] = double(declarations);
+    state.counters["nodes"] = double(declarations);
     state.counters["parse_s"] = best;
     state.counters["ctags_s"] = ctags;
     state.counters["parse_x_ctags"] = ctags > 0 ? best / ctags : 0;
 }
-BENCHMARK(BM_ParseEveryBaseModuleSource)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClassViewOfEveryBaseModuleSource)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

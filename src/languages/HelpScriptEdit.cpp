@@ -29,3 +29,12 @@ void CHelpScriptEdit::keyPressEvent(QKeyEvent* event)
     }
     CSourceEdit::keyPressEvent(event);
 }
+
+bool CHelpScriptEdit::TakeHelpKey(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_F1 || event->modifiers() != Qt::NoModifier)
+        return false;
+    OnCommand(HelpCommand);
+    event->accept();
+    return true;
+}

@@ -21,4 +21,7 @@ protected:
     // F1 with text selected runs the help script; the key then goes on to
     // the editor as every key does.
     void keyPressEvent(QKeyEvent* event) override;
+    // For the languages whose F1 asks for help whatever is selected: F1
+    // without modifiers runs the help command and is taken (true).
+    bool TakeHelpKey(QKeyEvent* event);
 };

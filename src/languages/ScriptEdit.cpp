@@ -4,8 +4,6 @@
 #include "languages/ScriptFileTag.h"
 #include "scripthost/ScriptCache.h"
 
-#include <QKeyEvent>
-
 const platform::RuntimeClass CScriptEdit::classCScriptEdit { "CScriptEdit",
     platform::RuntimeClass::NotSerializable, &CSourceEdit::classCSourceEdit,
     platform::CreateRuntimeObject<CScriptEdit> };
@@ -49,10 +47,6 @@ std::optional<CCommandState> CScriptEdit::UpdateCommand(int id)
 
 void CScriptEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        OnCommand(HelpCommand);
-        event->accept();
-        return;
-    }
-    CJScriptEdit::keyPressEvent(event);
+    if (!TakeHelpKey(event))
+        CJScriptEdit::keyPressEvent(event);
 }

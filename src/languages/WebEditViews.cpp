@@ -111,8 +111,8 @@ public:
     }
 };
 
-} // namespace
-
+// Gives the document its root scanner when it has none yet; the root
+// belongs to the document and outlives the view.
 void GiveRoot(CSourceEdit& view, std::unique_ptr<CSyntaxTag> (*make)(const CEditorMultiDocTemplate*))
 {
     CSourceDoc* document = view.Document();
@@ -120,7 +120,23 @@ void GiveRoot(CSourceEdit& view, std::unique_ptr<CSyntaxTag> (*make)(const CEdit
         document->Coloring().SetRootTag(make(view.EditorTemplate()));
 }
 
+} // namespace
+
 // ---- CLanguageEdit ----
+
+void CLanguageEdit::OnInitialUpdate()
+{
+    ConfigureFromTemplate();
+    CSourceEdit::OnInitialUpdate();
+}
+
+void CLanguageEdit::ConfigureWithRoot(std::unique_ptr<CSyntaxTag> (*make)(const CEditorMultiDocTemplate*))
+{
+    if (IsConfigured() || !EditorTemplate())
+        return;
+    GiveRoot(*this, make);
+    SetConfigured();
+}
 
 void CLanguageEdit::BindKeyword(const QString& word, const QString& className)
 {
@@ -186,12 +202,6 @@ void CHtmlEdit::ListenForTabWidths()
     });
 }
 
-void CHtmlEdit::OnInitialUpdate()
-{
-    ConfigureFromTemplate();
-    CSourceEdit::OnInitialUpdate();
-}
-
 std::unique_ptr<CBracketSearch> CHtmlEdit::BracketSearch() const
 {
     return std::make_unique<CHtmlBracketSearch>(Index(), m_code, m_tagFlags);
@@ -241,16 +251,7 @@ CKeywordMap& CJScriptEdit::BoundKeywords() const
 
 void CJScriptEdit::ConfigureFromTemplate()
 {
-    if (IsConfigured() || !EditorTemplate())
-        return;
-    GiveRoot(*this, &JavaScriptRoot);
-    SetConfigured();
-}
-
-void CJScriptEdit::OnInitialUpdate()
-{
-    ConfigureFromTemplate();
-    CSourceEdit::OnInitialUpdate();
+    ConfigureWithRoot(&JavaScriptRoot);
 }
 
 // ---- CVBScriptEdit ----
@@ -271,16 +272,7 @@ CKeywordMap& CVBScriptEdit::BoundKeywords() const
 
 void CVBScriptEdit::ConfigureFromTemplate()
 {
-    if (IsConfigured() || !EditorTemplate())
-        return;
-    GiveRoot(*this, &VBScriptRoot);
-    SetConfigured();
-}
-
-void CVBScriptEdit::OnInitialUpdate()
-{
-    ConfigureFromTemplate();
-    CSourceEdit::OnInitialUpdate();
+    ConfigureWithRoot(&VBScriptRoot);
 }
 
 // ---- CVrmlEdit ----
@@ -303,16 +295,7 @@ CKeywordMap& CVrmlEdit::BoundKeywords() const
 
 void CVrmlEdit::ConfigureFromTemplate()
 {
-    if (IsConfigured() || !EditorTemplate())
-        return;
-    GiveRoot(*this, &VrmlRoot);
-    SetConfigured();
-}
-
-void CVrmlEdit::OnInitialUpdate()
-{
-    ConfigureFromTemplate();
-    CSourceEdit::OnInitialUpdate();
+    ConfigureWithRoot(&VrmlRoot);
 }
 
 std::unique_ptr<CBracketSearch> CVrmlEdit::BracketSearch() const

@@ -28,15 +28,16 @@ public:
     // "quoted string" when there is none; every editor of the language shares
     // the map, and this view's document colours again.
     void BindKeyword(const QString& word, const QString& className) override;
+    // Colouring is configured before the view first shows.
+    void OnInitialUpdate() override;
 
 protected:
     // The keyword map the language's words are bound into.
     virtual CKeywordMap& BoundKeywords() const = 0;
+    // Configures the view once it has its template: the document gets the
+    // root that `make` builds when it has none yet.
+    void ConfigureWithRoot(std::unique_ptr<CSyntaxTag> (*make)(const CEditorMultiDocTemplate*));
 };
-
-// Gives the view's document its root scanner when it has none yet; the root
-// belongs to the document and outlives the view.
-void GiveRoot(CSourceEdit& view, std::unique_ptr<CSyntaxTag> (*make)(const CEditorMultiDocTemplate*));
 
 class CHtmlEdit : public CLanguageEdit {
     Q_OBJECT
@@ -49,7 +50,6 @@ public:
     CHtmlEdit();
 
     void ConfigureFromTemplate() override;
-    void OnInitialUpdate() override;
     std::unique_ptr<CBracketSearch> BracketSearch() const override;
     // Adds "Open this document in the visual editor" (OpenInVisualEditor.h).
     bool OnCommand(int id) override;
@@ -78,7 +78,6 @@ public:
 
     CJScriptEdit();
     void ConfigureFromTemplate() override;
-    void OnInitialUpdate() override;
 };
 
 class CVBScriptEdit : public CLanguageEdit {
@@ -91,7 +90,6 @@ public:
 
     CVBScriptEdit();
     void ConfigureFromTemplate() override;
-    void OnInitialUpdate() override;
 };
 
 class CVrmlEdit : public CLanguageEdit {
@@ -104,6 +102,5 @@ public:
 
     CVrmlEdit();
     void ConfigureFromTemplate() override;
-    void OnInitialUpdate() override;
     std::unique_ptr<CBracketSearch> BracketSearch() const override;
 };

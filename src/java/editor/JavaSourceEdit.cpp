@@ -4,8 +4,6 @@
 #include "languages/WebKeywords.h"
 #include "text/SyntaxTag.h"
 
-#include <QKeyEvent>
-
 using namespace Qt::StringLiterals;
 
 const platform::RuntimeClass CJavaSourceEdit::classCJavaSourceEdit { "CJavaSourceEdit",
@@ -34,24 +32,11 @@ CKeywordMap& CJavaSourceEdit::BoundKeywords() const
 
 void CJavaSourceEdit::ConfigureFromTemplate()
 {
-    if (IsConfigured() || !EditorTemplate())
-        return;
-    GiveRoot(*this, &JavaRoot);
-    SetConfigured();
-}
-
-void CJavaSourceEdit::OnInitialUpdate()
-{
-    ConfigureFromTemplate();
-    CSourceEdit::OnInitialUpdate();
+    ConfigureWithRoot(&JavaRoot);
 }
 
 void CJavaSourceEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        OnCommand(HelpCommand);
-        event->accept();
-        return;
-    }
-    CLanguageEdit::keyPressEvent(event);
+    if (!TakeHelpKey(event))
+        CLanguageEdit::keyPressEvent(event);
 }

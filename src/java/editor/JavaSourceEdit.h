@@ -18,7 +18,6 @@ public:
     CJavaSourceEdit();
 
     void ConfigureFromTemplate() override;
-    void OnInitialUpdate() override;
 
 protected:
     // F1 asks for help on the word at the caret, selected or not.

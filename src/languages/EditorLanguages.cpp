@@ -84,12 +84,12 @@ const std::array<CEditorLanguage, 10>& Languages()
         csharp.openDelimiters = u"{(["_s;
         csharp.closeDelimiters = u"})]"_s;
         csharp.contextHelpScript = u"Help/csContextHelp.script"_s;
-        // Java: three bracket pairs; F1 asks for help on the word at the caret.
+        // Java: three bracket pairs; the editor makes its structure root
+        // itself; F1 asks for help on the word at the caret.
         CEditorLanguage& java = table[9];
         java.editorClass = "CJavaSourceEdit";
         java.openDelimiters = u"{(["_s;
         java.closeDelimiters = u"})]"_s;
-        java.createRootTag = &MakeJavaEditorRoot;
         java.contextHelpScript = u"Help/javaContextHelp.script"_s;
         return table;
     }();

@@ -97,17 +97,6 @@ void EnsureJavaKeywordsLoaded()
         LoadKeywordClasses(u"java", JavaKeywordMap(), KeywordCase::Sensitive);
 }
 
-std::unique_ptr<CSyntaxTag> MakeJavaEditorRoot()
-{
-    EnsureJavaKeywordsLoaded();
-    // Java's lexical shape is JavaScript's (C comments, quoted strings,
-    // braces), so the JavaScript region scans it with the Java words.
-    auto root = std::make_unique<CJavaScriptTagNode>(
-        0, nullptr, 0, &JavaKeywordMap(), QString(), false, false, true);
-    LanguageSiteOfRoot(*root).SetDelimiterSets(u"{(["_s, u"})]"_s);
-    return root;
-}
-
 std::unique_ptr<CSyntaxTag> MakeVBScriptEditorRoot()
 {
     LoadVBScriptKeywords();

@@ -18,8 +18,6 @@ class CSyntaxTag;
 std::unique_ptr<CSyntaxTag> MakeHtmlEditorRoot(const CEditorMultiDocTemplate* docTemplate);
 std::unique_ptr<CSyntaxTag> MakeHtmlPageRoot();
 std::unique_ptr<CSyntaxTag> MakeJavaScriptEditorRoot();
-// The Java editor's root, colouring with the Java keyword map.
-std::unique_ptr<CSyntaxTag> MakeJavaEditorRoot();
 // Fills the Java keyword map from the "java" keyword files, once (case-sensitive).
 void EnsureJavaKeywordsLoaded();
 std::unique_ptr<CSyntaxTag> MakeVBScriptEditorRoot();

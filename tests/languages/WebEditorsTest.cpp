@@ -50,7 +50,6 @@ TEST_F(WebEditorsTest, EditorsGiveTheirBracketsCommentsAndScanners)
     const Case cases[] = {
         { u"CHtmlEdit", u"<{", u">}", nullptr, &CHtmlPageTag::classCHtmlPageTag },
         { u"CJScriptEdit", u"{([", u"})]", nullptr, &CJavaScriptTagNode::classCJavaScriptTagNode },
-        { u"CJavaSourceEdit", u"{([", u"})]", nullptr, &CJavaScriptTagNode::classCJavaScriptTagNode },
         { u"CVBScriptEdit", u"", u"", nullptr, &CVBScriptCodeTag::classCVBScriptCodeTag },
         { u"CVrmlEdit", u"{[", u"}]", u"#", &CVrmlTag::classCVrmlTag },
     };
@@ -115,16 +114,6 @@ TEST_F(WebEditorsTest, ScriptEditorsColourTheirFiles)
     EXPECT_EQ(Colored({ u"Shape { # done"_s, u"url \"javascript: var a = 1;\" }"_s }, MakeVrmlEditorRoot()),
         QStringList({ u"«vrml nodes|Shape» { «line comment|# done»"_s,
             u"url «quoted string|\"javascript»: «javascript keywords|var» a = 1;«quoted string|\"» }"_s }));
-}
-
-TEST_F(WebEditorsTest, TheJavaEditorColoursJava17WordsLiteralsAndLangTypes)
-{
-    EXPECT_EQ(
-        Colored({ u"record R(String s) { var v = null; } // done"_s, u"/* open"_s, u"char c = '}'; */"_s },
-            MakeJavaEditorRoot()),
-        QStringList(
-            { u"«java keywords|record» R(«java library|String» s) { «java keywords|var» v = «java literals|null»; } «line comment|// done»"_s,
-                u"«comment|/* open»"_s, u"«comment|char c = '}'; */»"_s }));
 }
 
 TEST_F(WebEditorsTest, AnEndTagWhoseCloseIsOnTheNextLineColoursAsItsName)

@@ -1,8 +1,9 @@
 #include "java/editor/JavaSourceEdit.h"
 
-#include "languages/WebEditors.h"
+#include "documents/EditorMultiDocTemplate.h"
+#include "documents/SourceDoc.h"
+#include "java/editor/JavaTags.h"
 #include "languages/WebKeywords.h"
-#include "text/SyntaxTag.h"
 
 using namespace Qt::StringLiterals;
 
@@ -10,15 +11,6 @@ const platform::RuntimeClass CJavaSourceEdit::classCJavaSourceEdit { "CJavaSourc
     platform::RuntimeClass::NotSerializable, &CSourceEdit::classCSourceEdit,
     platform::CreateRuntimeObject<CJavaSourceEdit> };
 static const platform::RegisterRuntimeClass registerJavaSourceEdit(CJavaSourceEdit::classCJavaSourceEdit);
-
-namespace {
-
-std::unique_ptr<CSyntaxTag> JavaRoot(const CEditorMultiDocTemplate*)
-{
-    return MakeJavaEditorRoot();
-}
-
-} // namespace
 
 CJavaSourceEdit::CJavaSourceEdit()
 {
@@ -32,7 +24,13 @@ CKeywordMap& CJavaSourceEdit::BoundKeywords() const
 
 void CJavaSourceEdit::ConfigureFromTemplate()
 {
-    ConfigureWithRoot(&JavaRoot);
+    const CEditorMultiDocTemplate* docTemplate = EditorTemplate();
+    if (IsConfigured() || !docTemplate)
+        return;
+    CSourceDoc* document = Document();
+    if (document && !document->Coloring().FirstTag())
+        document->Coloring().SetRootTag(MakeJavaRootTag(docTemplate->TabSettings()));
+    SetConfigured();
 }
 
 void CJavaSourceEdit::keyPressEvent(QKeyEvent* event)

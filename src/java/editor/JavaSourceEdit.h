@@ -4,8 +4,9 @@
 
 // The editor view of Java sources: the source editor with Java colouring
 // (the Java keyword files, and words scripts bind to it), the three bracket
-// pairs, C-like smart indentation, Reformat as one undo step, and F1 or the
-// help command running the Java context-help script. Created by class name
+// pairs, smart indentation from the Java structure tags in both modes,
+// Reformat as one undo step, and F1 or the help command running the Java
+// context-help script. Created by class name
 // from the Java files' template; UI thread only.
 class CJavaSourceEdit : public CLanguageEdit {
     Q_OBJECT

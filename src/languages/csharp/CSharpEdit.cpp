@@ -5,7 +5,6 @@
 #include "languages/ColorClassTable.h"
 #include "languages/KeywordFiles.h"
 #include "languages/KeywordMap.h"
-#include "languages/LanguageSite.h"
 #include "languages/csharp/CSharpTags.h"
 #include "platform/PathHelpers.h"
 
@@ -72,16 +71,7 @@ void CCSharpEdit::ConfigureFromTemplate()
     if (document && !document->Coloring().FirstTag()) {
         LoadCSharpKeywords();
         const CTemplateTabSettings& tabs = docTemplate->TabSettings();
-        std::unique_ptr<CSyntaxTag> root
-            = MakeCSharpRootTag({ tabs.autoIndentOption, tabs.indentCaseLabels != 0 });
-        // The brace settings reach the structure tags through the root's language services.
-        CIndentOptions options;
-        options.indentOpenBrace = tabs.indentOpenBrace != 0;
-        options.indentCloseBrace = tabs.indentCloseBrace != 0;
-        options.indentComment = tabs.indentComment != 0;
-        LanguageSiteOfRoot(*root).SetIndentOptions(options);
-        LanguageSiteOfRoot(*root).SetDelimiterSets(u"{(["_s, u"})]"_s);
-        document->Coloring().SetRootTag(std::move(root));
+        document->Coloring().SetRootTag(WithBraceOptions(MakeCSharpRootTag(IndentSettingsOf(tabs)), tabs));
     }
     SetConfigured();
 }

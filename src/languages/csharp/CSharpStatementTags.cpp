@@ -68,7 +68,7 @@ void CCSharpStatementTag::ScanFirstWord(CScanContext& context)
     const int start = context.m_pos;
     const int end = CSharpWordEnd(context.m_text, start);
     context.m_pos = end;
-    const CKeywordMap* keywords = CSharpTagKeywords();
+    const CKeywordMap* keywords = TagKeywords(context);
     if (const CColorClass* colorClass = keywords && end > start
             ? keywords->Find(QStringView(context.m_text).sliced(start, end - start))
             : nullptr)
@@ -208,7 +208,7 @@ void CCSharpCaseTag::Scan(CScanContext& context, bool atOwnStart)
 {
     if (!atOwnStart && IsClosedAt(context))
         return;
-    const CKeywordMap* keywords = CSharpTagKeywords();
+    const CKeywordMap* keywords = TagKeywords(context);
     while (!context.AtEnd() && MatchEnd(context) < 0) {
         const int start = context.m_pos;
         const int end = CSharpWordEnd(context.m_text, start);
@@ -223,7 +223,7 @@ void CCSharpCaseTag::Scan(CScanContext& context, bool atOwnStart)
             CreateCloseTag(context, false);
             ++context.m_pos;
             return;
-        } else if ((c == u'@' && context.At(start + 1) == u'"') || c == u'"' || c == u'\''
+        } else if (StartsVerbatimString(context) || c == u'"' || c == u'\''
             || (c == u'/' && (context.At(start + 1) == u'/' || context.At(start + 1) == u'*'))) {
             ScanCommon(context);
         } else {

@@ -1,8 +1,10 @@
 #include "languages/csharp/CSharpTags.h"
 
+#include "documents/TemplateTabSettings.h"
 #include "languages/ColorClass.h"
 #include "languages/ColorClassTable.h"
 #include "languages/KeywordMap.h"
+#include "languages/LanguageSite.h"
 #include "languages/MarkupScanning.h"
 #include "languages/csharp/CSharpIndent.h"
 #include "languages/csharp/CSharpWords.h"
@@ -30,11 +32,6 @@ ColorClassId ScriptBlockBackground()
 
 } // namespace
 
-const CKeywordMap* CSharpTagKeywords() noexcept
-{
-    return g_keywords;
-}
-
 void SetCSharpTagKeywords(const CKeywordMap* map) noexcept
 {
     g_keywords = map;
@@ -53,9 +50,10 @@ const RuntimeClass CCSharpDirectiveTag::classCCSharpDirectiveTag { "CCSharpDirec
 const RuntimeClass CCSharpVerbatimStringTag::classCCSharpVerbatimStringTag { "CCSharpVerbatimStringTag",
     RuntimeClass::NotSerializable, &CStringTag::classCStringTag, nullptr };
 
-CCSharpRootTag::CCSharpRootTag(CSharpIndentSettings settings)
+CCSharpRootTag::CCSharpRootTag(CSharpIndentSettings settings, CBraceDialect dialect)
     : CCSharpTag(JAVATAG, 0, CSharedText(), nullptr, 0)
     , m_settings(settings)
+    , m_dialect(dialect)
 {
 }
 
@@ -64,10 +62,50 @@ std::unique_ptr<CSyntaxTag> MakeCSharpRootTag(CSharpIndentSettings settings)
     return std::make_unique<CCSharpRootTag>(settings);
 }
 
+CSharpIndentSettings IndentSettingsOf(const CTemplateTabSettings& tabs)
+{
+    return { tabs.autoIndentOption, tabs.indentCaseLabels != 0 };
+}
+
+std::unique_ptr<CSyntaxTag> WithBraceOptions(
+    std::unique_ptr<CSyntaxTag> root, const CTemplateTabSettings& tabs)
+{
+    CIndentOptions options;
+    options.indentOpenBrace = tabs.indentOpenBrace != 0;
+    options.indentCloseBrace = tabs.indentCloseBrace != 0;
+    options.indentComment = tabs.indentComment != 0;
+    CLanguageSite& site = LanguageSiteOfRoot(*root);
+    site.SetIndentOptions(options);
+    site.SetDelimiterSets(u"{(["_s, u"})]"_s);
+    return root;
+}
+
+namespace {
+
+const CCSharpRootTag* RootOf(CScanSite* site)
+{
+    return site ? dynamic_cast<const CCSharpRootTag*>(site->FirstTag()) : nullptr;
+}
+
+} // namespace
+
 CSharpIndentSettings CSharpSettingsOf(CScanSite* site)
 {
-    const auto* root = site ? dynamic_cast<const CCSharpRootTag*>(site->FirstTag()) : nullptr;
+    const CCSharpRootTag* root = RootOf(site);
     return root ? root->m_settings : CSharpIndentSettings();
+}
+
+const CBraceDialect& BraceDialectOf(CScanSite* site)
+{
+    static const CBraceDialect csharp;
+    const CCSharpRootTag* root = RootOf(site);
+    return root ? root->m_dialect : csharp;
+}
+
+const CKeywordMap* TagKeywords(const CScanContext& context)
+{
+    const CKeywordMap* own = BraceDialectOf(context.m_editor).keywords;
+    return own ? own : g_keywords;
 }
 
 // ---- CCSharpTag ----
@@ -212,13 +250,30 @@ void CCSharpTag::HandleWord(CScanContext& context, bool statementsAllowed)
     case CSharpWord::Other:
         break;
     }
-    if (statementsAllowed) {
+    if (statementsAllowed || OpensSynchronizedStatement(context, word, end)) {
         OpenChild(new CCSharpStatementTag(context.m_line, start), context);
         return;
     }
     context.m_pos = end;
-    if (const CColorClass* colorClass = g_keywords ? g_keywords->Find(word) : nullptr)
+    const CKeywordMap* keywords = TagKeywords(context);
+    if (const CColorClass* colorClass = keywords ? keywords->Find(word) : nullptr)
         context.SetColorRun(start, end - start, colorClass->Id());
+}
+
+bool CCSharpTag::OpensSynchronizedStatement(const CScanContext& context, QStringView word, int end)
+{
+    if (word != u"synchronized" || !BraceDialectOf(context.m_editor).synchronizedStatements)
+        return false;
+    int next = end;
+    while (next < context.Length() && context.m_text[next].isSpace())
+        ++next;
+    return context.At(next) == u'(';
+}
+
+bool CCSharpTag::StartsVerbatimString(const CScanContext& context)
+{
+    return context.Current() == u'@' && context.At(context.m_pos + 1) == u'"'
+        && BraceDialectOf(context.m_editor).attributesAndVerbatimStrings;
 }
 
 bool CCSharpTag::ScanCommon(CScanContext& context)
@@ -227,7 +282,7 @@ bool CCSharpTag::ScanCommon(CScanContext& context)
     const QChar c = context.Current();
     const QChar next = context.At(pos + 1);
     CTextLine* line = context.m_line;
-    if (c == u'@' && next == u'"') {
+    if (StartsVerbatimString(context)) {
         OpenChild(new CCSharpVerbatimStringTag(line, pos), context);
     } else if (c == u'"' || c == u'\'') {
         OpenChild(new CStringTag(line, pos, 1, c, false, nullptr, u'\\'), context);
@@ -235,7 +290,8 @@ bool CCSharpTag::ScanCommon(CScanContext& context)
         OpenChild(new CEolCommentTag(pos, line, 2, u"//"_s, false), context);
     } else if (c == u'/' && next == u'*') {
         OpenChild(new CBlockCommentTag(pos, line, 2, u"/*"_s, u"*/"_s, m_endText, false), context);
-    } else if (c == u'[' && IsAtLineStart(context)) {
+    } else if (c == u'[' && IsAtLineStart(context)
+        && BraceDialectOf(context.m_editor).attributesAndVerbatimStrings) {
         OpenChild(new CCSharpAttributeTag(line, pos), context);
     } else if (c == u'#' && IsAtLineStart(context)) {
         OpenChild(new CCSharpDirectiveTag(line, pos), context);
@@ -328,7 +384,9 @@ int CCSharpCloseTag::GetNestingStep() const
 {
     if (m_popCount != 0)
         return -m_popCount;
-    return m_type == JAVATAG ? -1 : 0;
+    // A statement's close takes its level away; a switch's close is a
+    // statement's close too, though it carries SWITCHTAG beside JAVATAG.
+    return (m_type & JAVATAG) ? -1 : 0;
 }
 
 // ---- CCSharpAttributeTag and CCSharpDirectiveTag ----

@@ -5,22 +5,24 @@
 #include "text/SyntaxTag.h"
 
 class CKeywordMap;
+struct CTemplateTabSettings;
 
-// The C# structure tags. While they colour a line they also record its
+// The structure tags of C# and Java. While they colour a line they also record its
 // statement and block structure in the document's tag chain: every
 // statement and statement keyword, every brace block and parenthesis group,
 // attribute and preprocessor line opens a tag, closed where it ends (";",
 // ",", "}", ")", a case label's ":", the line end). Smart indentation reads
 // the nesting from the chain. The root is made once per document by the C#
-// editor; the rest by scans, owned by the tag chain like every tag. UI
-// thread only.
+// or Java editor and carries the language's rules; the rest are made by
+// scans, owned by the tag chain like every tag. UI thread only.
 
-// The process-wide keyword map the tags colour words with; null (words stay
-// plain) until the C# editor loaded its keywords.
-const CKeywordMap* CSharpTagKeywords() noexcept;
+// The process-wide C# keyword map the tags colour words with; null (words
+// stay plain) until the C# editor loaded its keywords.
 void SetCSharpTagKeywords(const CKeywordMap* map) noexcept;
+// The map the document being scanned colours with: its language's.
+const CKeywordMap* TagKeywords(const CScanContext& context);
 
-// The root of a C# document and the base of the structure tags. Its scan
+// The root of a document and the base of the structure tags. Its scan
 // makes statements of words and blocks of braces.
 class CCSharpTag : public CSyntaxTag {
 public:
@@ -55,6 +57,10 @@ protected:
     // The same for an end made while the line is scanned: what a scan
     // asks after each child it made.
     bool ClosedOnScannedLine(const CScanContext& context) const;
+    // Whether `word` (ending at `end`) is Java's "synchronized" before "(".
+    static bool OpensSynchronizedStatement(const CScanContext& context, QStringView word, int end);
+    // Whether a C# verbatim string starts at the scan position.
+    static bool StartsVerbatimString(const CScanContext& context);
     // The rules every C# scan shares: strings, verbatim strings, comments,
     // attributes and directives at a line's first non-blank character.
     // False when none applies at the position.
@@ -238,11 +244,24 @@ struct CSharpIndentSettings {
     bool indentCaseLabels = false;
 };
 
-// The root of a C# document: a CCSharpTag (type JAVATAG, no line, empty end
-// text) that keeps the indentation settings of the document's editor.
+// What sets the languages that share these tags apart. C# and Java structure
+// their code alike; they differ in their keywords and in a few rules.
+struct CBraceDialect {
+    // The map words are coloured with; null: the C# map of CSharpTagKeywords().
+    const CKeywordMap* keywords = nullptr;
+    // C#'s "[" attribute lines and @"..." verbatim strings.
+    bool attributesAndVerbatimStrings = true;
+    // Java's synchronized statement: "synchronized" before "(" opens a
+    // statement wherever it stands, not only where a statement may start.
+    bool synchronizedStatements = false;
+};
+
+// The root of a C# or Java document: a CCSharpTag (type JAVATAG, no line,
+// empty end text) that keeps the indentation settings of the document's
+// editor and the rules of its language.
 class CCSharpRootTag : public CCSharpTag {
 public:
-    explicit CCSharpRootTag(CSharpIndentSettings settings);
+    explicit CCSharpRootTag(CSharpIndentSettings settings, CBraceDialect dialect = {});
 
     // An edit may change the structure of every line after it (an opened
     // parenthesis or brace takes the closers below it), which the tags of
@@ -253,9 +272,17 @@ public:
     CSyntaxTag* FindPartner() override { return nullptr; }
 
     CSharpIndentSettings m_settings;
+    CBraceDialect m_dialect;
 };
 
 std::unique_ptr<CSyntaxTag> MakeCSharpRootTag(CSharpIndentSettings settings = {});
-// The settings of the document the scan site colours (the defaults when its
-// root is no C# root).
+// The indentation settings of a kind's tab settings.
+CSharpIndentSettings IndentSettingsOf(const CTemplateTabSettings& tabs);
+// Gives a root the kind's brace and comment indentation and the three
+// bracket pairs, through the root's language services.
+std::unique_ptr<CSyntaxTag> WithBraceOptions(
+    std::unique_ptr<CSyntaxTag> root, const CTemplateTabSettings& tabs);
+// The settings and the language rules of the document the scan site
+// colours (the defaults, C#'s rules, when its root is none of these roots).
 CSharpIndentSettings CSharpSettingsOf(CScanSite* site);
+const CBraceDialect& BraceDialectOf(CScanSite* site);

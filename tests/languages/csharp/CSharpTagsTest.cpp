@@ -80,6 +80,8 @@ const std::vector<CIndentCase>& CommonCases()
         Case("switch without indented labels",
             { { 0, u"switch (x)" }, { 0, u"{" }, { 0, u"case 1:" }, { 1, u"a();" }, { 1, u"break;" },
                 { 0, u"default:" }, { 1, u"b();" }, { 1, u"break;" }, { 0, u"}" }, { 0, u"c();" } }),
+        Case("a switch with its brace on its own line ends before the next statement",
+            { { 0, u"switch (x) {" }, { 0, u"case 1:" }, { 1, u"a();" }, { 0, u"}" }, { 0, u"b();" } }),
         Case("nested if without braces",
             { { 0, u"void F()" }, { 0, u"{" }, { 1, u"if (a)" }, { 2, u"if (b)" }, { 3, u"x();" },
                 { 2, u"else" }, { 3, u"y();" }, { 1, u"z();" }, { 0, u"}" } }),

@@ -1,0 +1,121 @@
+#include "java/editor/JavaSourceEdit.h"
+
+#include "DocumentTestSupport.h"
+#include "WebTestSupport.h"
+#include "app/ProgramLinks.h"
+#include "documents/EditorMultiDocTemplate.h"
+#include "documents/SourceDoc.h"
+#include "documents/UndoHistory.h"
+#include "documents/UndoRecord.h"
+#include "editor/EditorCommandIds.h"
+#include "editor/EditorUndoCommands.h"
+#include "java/editor/JavaTags.h"
+#include "platform/RuntimeClass.h"
+#include "text/DocumentColoring.h"
+#include "text/TextLine.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+// Java files opened through the document manager: the Java template makes
+// the Java editor, which gives the document its structure root, indents as
+// the user types and re-indents the whole file as one undo step.
+
+namespace {
+
+class JavaSourceEditTest : public DocumentTest {
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        WireProgramLinks();
+        webtest::LoadShippedKeywords();
+    }
+    void TearDown() override
+    {
+        m_views.clear();
+        DocumentTest::TearDown();
+    }
+
+    // A view made by the class name the document's template gives, as the
+    // frame makes it, and configured.
+    CSourceEdit* MakeView(CSourceDoc* document)
+    {
+        auto* docTemplate
+            = document ? dynamic_cast<CEditorMultiDocTemplate*>(document->GetDocTemplate()) : nullptr;
+        const platform::RuntimeClass* viewClass = docTemplate
+            ? platform::RuntimeClassRegistry::Instance().Find(docTemplate->ViewClass())
+            : nullptr;
+        std::unique_ptr<platform::Object> object = viewClass ? viewClass->CreateObject() : nullptr;
+        auto* view = dynamic_cast<CSourceEdit*>(object.get());
+        if (!view)
+            return nullptr;
+        object.release();
+        m_views.emplace_back(view);
+        document->AddView(view);
+        view->OnInitialUpdate();
+        view->SetTabWidths(4, 4);
+        document->Coloring().ScanAll();
+        return view;
+    }
+
+    static QStringList Lines(CSourceDoc& document)
+    {
+        QStringList lines;
+        for (int n = 0; n < document.LineCount(); ++n)
+            lines << document.GetLine(n)->Text();
+        return lines;
+    }
+
+    std::vector<std::unique_ptr<CSourceEdit>> m_views;
+};
+
+} // namespace
+
+TEST_F(JavaSourceEditTest, AJavaFileOpensInTheJavaEditorWithAJavaRoot)
+{
+    CSourceDoc* document = Open(Write(u"A.java"_s, "public class A { int x; }\n"));
+    ASSERT_NE(document, nullptr);
+    CSourceEdit* view = MakeView(document);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->IsKindOf(CJavaSourceEdit::classCJavaSourceEdit));
+    CSyntaxTag* root = document->Coloring().FirstTag();
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->IsKindOf(CJavaTag::classCJavaTag));
+    EXPECT_EQ(RenderColorRuns(*document->GetLine(0)),
+        u"«java keywords|public» «java keywords|class» A { «java keywords|int» x; }"_s);
+}
+
+TEST_F(JavaSourceEditTest, EnterIndentsByTheStructureAndABraceMovesBack)
+{
+    CSourceDoc* document = Open(Write(u"Enter.java"_s, "class A {\n    void f() {\n        if (a) {\n"));
+    ASSERT_NE(document, nullptr);
+    CSourceEdit* view = MakeView(document);
+    ASSERT_NE(view, nullptr);
+    view->SetCaret(2, document->GetLine(2)->Text().size(), CaretScroll::Keep);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(document->GetLine(3)->Text(), u"            "_s);
+    QTest::keyClicks(view, u"b();"_s);
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, u"}"_s);
+    EXPECT_EQ(document->GetLine(4)->Text(), u"        }"_s);
+}
+
+TEST_F(JavaSourceEditTest, ReformatIndentsEveryLineAsOneUndoStep)
+{
+    const QByteArray text = "class A {\nvoid f() {\nswitch (x) {\ncase 1:\na();\n}\n}\n}\n";
+    CSourceDoc* document = Open(Write(u"Reformat.java"_s, text));
+    ASSERT_NE(document, nullptr);
+    CSourceEdit* view = MakeView(document);
+    ASSERT_NE(view, nullptr);
+    const QStringList before = Lines(*document);
+    EXPECT_TRUE(view->UpdateCommand(editorcmd::ReformatFile)->enabled);
+    view->OnCommand(editorcmd::ReformatFile);
+    EXPECT_EQ(Lines(*document),
+        QStringList({ u"class A {"_s, u"\tvoid f() {"_s, u"\t\tswitch (x) {"_s, u"\t\tcase 1:"_s,
+            u"\t\t\ta();"_s, u"\t\t}"_s, u"\t}"_s, u"}"_s }));
+    CEditorUndoCommands(*view).Undo();
+    EXPECT_EQ(Lines(*document), before);
+}

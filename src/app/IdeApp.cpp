@@ -30,6 +30,7 @@
 #include "documents/SessionBackups.h"
 #include "documents/SideFiles.h"
 #include "documents/SourceDoc.h"
+#include "documents/SourceDocActions.h"
 #include "documents/SwapCopies.h"
 #include "help/HelpEngine.h"
 #include "help/HelpIndexLoader.h"
@@ -287,7 +288,7 @@ bool CIdeApp::OpenFileAt(const QString& path, int row, int column)
     CDocument* document = m_docManager->OpenDocumentFileEx(path);
     auto* source = dynamic_cast<CSourceDoc*>(document);
     if (source && row >= 0)
-        source->ShowColumns({ row + 1, std::max(column, 0) }, { row + 1, std::max(column, 0) }, 0, true);
+        ShowColumns(*source, { row + 1, std::max(column, 0) }, { row + 1, std::max(column, 0) }, true);
     return document != nullptr;
 }
 

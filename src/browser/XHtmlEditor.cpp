@@ -55,11 +55,11 @@ struct CSourceText {
 CSourceText TextOf(const CSourceDoc& document)
 {
     CSourceText source;
-    for (int line = 0; line < document.LineCount(); ++line) {
+    for (int line = 0; line < document.TextModel().LineCount(); ++line) {
         if (line > 0)
             source.text += u'\n';
         source.lineStarts.push_back(source.text.size());
-        if (const CTextLine* text = document.GetLine(line))
+        if (const CTextLine* text = document.TextModel().GetLine(line))
             source.text += text->Text();
     }
     return source;

@@ -9,6 +9,7 @@
 #include "checker/HtmlDocSettings.h"
 #include "checker/HtmlTagTable.h"
 #include "checker/SyntaxCheck.h"
+#include "documents/SourceDocActions.h"
 #include "documents/WaitCursor.h"
 #include "platform/ModalDialog.h"
 #include "text/TextLine.h"
@@ -78,9 +79,10 @@ void CHtmlDoc::OnCheckSyntax()
 {
     const QString path = SaveDocumentBeforeRun(*this, false);
     const CWaitCursor wait(true);
-    const int lastLine = LineCount() - 1;
-    const CTextLine* last = GetLine(lastLine);
-    const QString text = last ? GetText(CTextPos(0, 0), CTextPos(lastLine, last->Length())) : QString();
+    const int lastLine = TextModel().LineCount() - 1;
+    const CTextLine* last = TextModel().GetLine(lastLine);
+    const QString text
+        = last ? TextModel().GetText(CTextPos(0, 0), CTextPos(lastLine, last->Length())) : QString();
     RunSyntaxCheck(text, path, GetSyntaxCheckOptions());
 }
 

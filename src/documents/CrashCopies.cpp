@@ -102,7 +102,7 @@ void AppendName(platform::SignalSafeText& name, const CEditorsDoc& document, con
 // The document's text as the editor holds it, read in place from its lines.
 void AppendText(platform::SignalSafeText& out, const CSourceDoc& document) noexcept
 {
-    const CLineIndex& index = document.LineIndex();
+    const CLineIndex& index = document.TextModel().LineIndex();
     const int lastLine = index.LastLine();
     const char* lineEnd = document.LineEndBytes();
     const CTextLine* line = index.LineAtRow(0);

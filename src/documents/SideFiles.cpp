@@ -278,31 +278,32 @@ void ReadMarksFile(CSourceDoc& document, const QString& path)
     const std::optional<QString> name = CSideFileIndex::GetSideFileName(path, false, u".marks"_s);
     const std::optional<QByteArray> bytes = name ? ReadWhole(*name) : std::nullopt;
     if (!bytes) {
-        document.SetMarkersChanged(false);
+        document.TextModel().SetMarkersChanged(false);
         return;
     }
     std::vector<CLineMarker> records;
     if (const platform::FileResult read = ReadMarkerBytes(*bytes, records); !read)
         ReportDamage(*name, path, read.message);
     for (const CLineMarker& record : records) {
-        CTextLine* line = document.GetLine(record.m_line);
-        if (!line || line->FindMarker(record.m_name) || document.GetMarkerLine(record.m_name) >= 0)
+        CTextLine* line = document.TextModel().GetLine(record.m_line);
+        if (!line || line->FindMarker(record.m_name)
+            || document.TextModel().GetMarkerLine(record.m_name) >= 0)
             continue;
         auto marker = std::make_unique<CLineMarker>(record);
         CLineMarker* attached = marker.get();
         if (line->AttachMarker(marker))
-            document.EnterMarker(attached, line);
+            document.TextModel().EnterMarker(attached, line);
     }
-    document.SetMarkersChanged(false);
+    document.TextModel().SetMarkersChanged(false);
 }
 
 void WriteMarksFile(CSourceDoc& document)
 {
     const std::optional<QString> name
         = CSideFileIndex::GetSideFileName(document.GetPathName(), true, u".marks"_s);
-    if (name && (!document.PersistentMarkers().empty() || QFileInfo::exists(*name))) {
+    if (name && (!document.TextModel().PersistentMarkers().empty() || QFileInfo::exists(*name))) {
         std::vector<const CLineMarker*> markers;
-        for (const auto& [markerName, line] : document.PersistentMarkers()) {
+        for (const auto& [markerName, line] : document.TextModel().PersistentMarkers()) {
             if (CLineMarker* marker = line->FindMarker(markerName)) {
                 marker->m_line = line->LineNumber();
                 markers.push_back(marker);
@@ -310,7 +311,7 @@ void WriteMarksFile(CSourceDoc& document)
         }
         WriteWhole(*name, MarkerFileBytes(markers));
     }
-    document.SetMarkersChanged(false);
+    document.TextModel().SetMarkersChanged(false);
 }
 
 CMarkerMap ReadMarksMap(const QString& path)
@@ -343,7 +344,7 @@ bool WriteMarksMap(const QString& path, const CMarkerMap& markers)
 
 bool AddSideFileLineMarker(std::unique_ptr<CLineMarker> marker, const QString& path)
 {
-    if (!marker || !CSourceDoc::IsPersistentKind(marker->m_kind))
+    if (!marker || !CTextModel::IsPersistentKind(marker->m_kind))
         return false;
     CMarkerMap markers = ReadMarksMap(path);
     const QString name = marker->m_name;
@@ -375,16 +376,16 @@ void ReadLinesFile(CSourceDoc& document, const QString& path)
 {
     const std::optional<QString> name = CSideFileIndex::GetSideFileName(path, false, u".lines"_s);
     const std::optional<QByteArray> bytes = name ? ReadWhole(*name) : std::nullopt;
-    document.FoldStream() = CLineFoldStream();
+    document.TextModel().FoldStream() = CLineFoldStream();
     if (bytes)
-        document.FoldStream().FromBlob(*bytes);
+        document.TextModel().FoldStream().FromBlob(*bytes);
 }
 
 void WriteLinesFile(CSourceDoc& document)
 {
-    CLineFoldStream& stream = document.FoldStream();
+    CLineFoldStream& stream = document.TextModel().FoldStream();
     stream = CLineFoldStream();
-    if (CTextLine* first = document.GetLine(0)) {
+    if (CTextLine* first = document.TextModel().GetLine(0)) {
         CFoldTreeWalker walker = CFoldTreeWalker::StartAtLine(first);
         CTextLine* previous = nullptr;
         while (CTextLine* line = walker.Next()) {

@@ -13,6 +13,7 @@
 #include "documents/FrameTitles.h"
 #include "documents/PreviewSourceView.h"
 #include "documents/SourceDoc.h"
+#include "documents/SourceDocActions.h"
 #include "documents/ViewSettings.h"
 #include "platform/MessageHub.h"
 #include "scripthost/EventScripts.h"
@@ -135,7 +136,7 @@ bool CSlateFrame::LoadFrame(CDocument& document, const CFrameCreateContext& cont
         auto* source = dynamic_cast<CSourceDoc*>(m_document);
         if (!source)
             return;
-        CSourceDoc::ShowLineEndMode(*source, false);
+        ShowLineEndMode(*source, false);
         QTimer::singleShot(0, this, [this] {
             auto* document = dynamic_cast<CEditorsDoc*>(m_document);
             if (document && document->CheckOutsideChange(false))

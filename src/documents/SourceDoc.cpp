@@ -8,6 +8,8 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/HeldKeys.h"
 #include "documents/SideFiles.h"
+#include "documents/SourceDocActions.h"
+#include "documents/SwapCopies.h"
 #include "documents/TextLoader.h"
 #include "documents/UndoHistory.h"
 #include "platform/MessageBox.h"
@@ -30,15 +32,32 @@ const platform::RuntimeClass CSourceDoc::classCSourceDoc { "CSourceDoc",
     platform::CreateRuntimeObject<CSourceDoc> };
 static const platform::RegisterRuntimeClass registerSourceDoc(CSourceDoc::classCSourceDoc);
 
-// What the line store tells the document while lines are built and edited
-// without a view: lengths widen the index, new text waits in the scan range.
-class CSourceDoc::LoadSite : public CLineEditSite {
+// What the text asks of the document: the views are its clients, the
+// document's editing switch and modified state answer for it.
+class CSourceDoc::CTextHost final : public CTextModelHost {
 public:
-    explicit LoadSite(CSourceDoc& document)
+    explicit CTextHost(CSourceDoc& document)
         : m_document(document)
     {
     }
-    CTabSettings TabSettings() const override
+    std::vector<CSourceDocClient*> TextClients() const override
+    {
+        std::vector<CSourceDocClient*> clients;
+        for (CDocumentView* view : m_document.Views()) {
+            if (auto* client = dynamic_cast<CSourceDocClient*>(view))
+                clients.push_back(client);
+        }
+        return clients;
+    }
+    bool RefusesEdits() const override { return m_document.IsEditingDisabled(); }
+    CTabSettings DefaultTabSettings(const CTabSettings& coloring) const override
+    {
+        CTabSettings settings = coloring;
+        settings.openConversion = DocumentSettings().openConversion;
+        settings.convertEntireLine = DocumentSettings().convertEntireLine;
+        return settings;
+    }
+    CTabSettings LoadTabSettings() const override
     {
         const CDocumentSettings& settings = DocumentSettings();
         CTabSettings tabs;
@@ -47,54 +66,41 @@ public:
         tabs.convertEntireLine = settings.convertEntireLine;
         return tabs;
     }
-    // There is no scanner here: the line waits for the view's.
-    void RecolorLine(CTextLine& line, int) override { m_document.WidenScanRange(line.LineNumber()); }
-    void LineNeedsScan(int lineNumber) override { m_document.WidenScanRange(lineNumber); }
-    void LineLengthDidChange(int length) override { m_document.m_lineIndex.UpdateMaxLineLength(length); }
-    void LineNeedsRepaint(CTextLine&) override { }
-
-private:
-    CSourceDoc& m_document;
-};
-
-// What the line store tells the document while the edit functions change
-// lines (SourceDocEdit.cpp): the edits decide themselves when a line is
-// rescanned and what the clients hear.
-class CSourceDoc::CEditSite final : public CLineEditSite {
-public:
-    explicit CEditSite(CSourceDoc& document)
-        : m_document(document)
+    void TextWasEdited() override { CSwapCopies::NoteEdited(m_document); }
+    void TextDidChange(bool wasModified) override
     {
+        if (!wasModified || !m_document.ChangedSinceBackup())
+            m_document.ModifiedStateDidChange();
     }
-    CTabSettings TabSettings() const override
+    void HistoryDidMove() override { m_document.ModifiedStateDidChange(); }
+    void LinesNeedRepaint(int firstLine, int lastLine) override
     {
-        // Edits never convert blanks to tabs; that is for loading a file. The
-        // edit functions expand inserted tabs themselves, as their caller says.
-        CTabSettings settings = m_document.EditTabSettings();
-        settings.openConversion = false;
-        settings.tabsAsSpaces = false;
-        return settings;
+        for (CDocumentView* view : m_document.Views()) {
+            if (view->IsSourceEditor())
+                view->LinesNeedRepaint(firstLine, lastLine);
+        }
     }
-    void RecolorLine(CTextLine&, int) override { }
-    void LineNeedsScan(int) override { }
-    void LineLengthDidChange(int length) override { m_document.UpdateMaxLineLength(length); }
-    void LineNeedsRepaint(CTextLine&) override { }
-    // Tags an edit moved or removed may have coloured later lines.
-    void MarkLinesForRecolor(CTextLine& line, int lastLine) override
+    void TextNeedsLayout() override
     {
-        m_document.Coloring().MarkLinesForRecolor(line, lastLine);
+        for (CDocumentView* view : m_document.Views()) {
+            if (view->IsSourceEditor())
+                view->DocumentNeedsLayout();
+        }
+    }
+    bool ExpandFoldInView(int line) override
+    {
+        for (CDocumentView* view : m_document.Views()) {
+            if (view->IsSourceEditor()) {
+                view->ExpandFold(line);
+                return true;
+            }
+        }
+        return false;
     }
 
 private:
     CSourceDoc& m_document;
 };
-
-CLineEditSite& CSourceDoc::QuietSite()
-{
-    if (!m_editSite)
-        m_editSite = std::make_unique<CEditSite>(*this);
-    return *m_editSite;
-}
 
 namespace {
 
@@ -171,9 +177,8 @@ private:
 } // namespace
 
 CSourceDoc::CSourceDoc()
-    : m_coloring(std::make_unique<CDocumentColoring>(m_lineIndex))
-    , m_loadSite(std::make_unique<LoadSite>(*this))
-    , m_history(std::make_unique<CUndoHistory>())
+    : m_textHost(std::make_unique<CTextHost>(*this))
+    , m_text(std::make_unique<CTextModel>(*m_textHost))
 {
     // The save question needs to know whether F4 is down when it is asked.
     CHeldKeys::Watch();
@@ -187,20 +192,7 @@ CSourceDoc::CSourceDoc(bool readOnly)
     SetEditingAllowed(!readOnly);
 }
 
-CSourceDoc::~CSourceDoc()
-{
-    m_history.reset();
-    m_coloring.reset();
-    m_blocks.clear();
-    m_markers.clear();
-    m_otherMarkers.clear();
-    m_lineIndex.FreeAllLines();
-}
-
-CLineEditSite* CSourceDoc::EditSite() const
-{
-    return m_loadSite.get();
-}
+CSourceDoc::~CSourceDoc() = default;
 
 int CSourceDoc::ViewTabWidth() const
 {
@@ -223,21 +215,11 @@ const char* CSourceDoc::LineEndBytes() const noexcept
     }
 }
 
-QString CSourceDoc::LineEndText() const
-{
-    return QString::fromLatin1(LineEndBytes());
-}
-
 // ---- life ----
 
 void CSourceDoc::DeleteContents()
 {
-    m_coloring->ForgetAllLines();
-    // The blocks and maps point at markers that their lines own.
-    m_blocks.clear();
-    m_markers.clear();
-    m_otherMarkers.clear();
-    m_lineIndex.FreeAllLines();
+    m_text->FreeAllLines();
 }
 
 bool CSourceDoc::OnNewDocument()
@@ -246,8 +228,8 @@ bool CSourceDoc::OnNewDocument()
         return false;
     m_textFormat = {};
     m_endsWithLineEnd = false;
-    if (m_lineIndex.LastLine() < 0)
-        m_lineIndex.AppendLine(CTextLinePool::Instance().Alloc(nullptr));
+    if (m_text->LineIndex().LastLine() < 0)
+        m_text->LineIndex().AppendLine(CTextLinePool::Instance().Alloc(nullptr));
     return true;
 }
 
@@ -265,11 +247,11 @@ bool CSourceDoc::OnOpenDocument(const QString& path)
 bool CSourceDoc::LoadFile(const QString& path, LoadMode mode)
 {
     const bool loaded = CEditorsDoc::LoadFile(path, mode);
-    if (loaded && m_lineIndex.LastLine() < 0) {
+    if (loaded && m_text->LineIndex().LastLine() < 0) {
         // An empty file: one empty line, written back as 0 bytes.
         m_textFormat = {};
         m_endsWithLineEnd = false;
-        m_lineIndex.AppendLine(CTextLinePool::Instance().Alloc(nullptr));
+        m_text->LineIndex().AppendLine(CTextLinePool::Instance().Alloc(nullptr));
     }
     if (loaded && mode == LoadMode::Interactive) {
         CDocumentView* view = FirstView();
@@ -279,7 +261,7 @@ bool CSourceDoc::LoadFile(const QString& path, LoadMode mode)
             && settings.autoFoldOnOpen)
             RunFoldCodeScript(*this, view);
         ShowLineEndMode(*this, false);
-        CDocumentView* active = GetActiveEditorView();
+        CDocumentView* active = ActiveDocumentView();
         if (active && active->GetDocument() == this)
             active->CaretDidMove();
         else if (view)
@@ -306,13 +288,14 @@ bool CSourceDoc::ReadContents(const QString& path, CByteSource& bytes)
 bool CSourceDoc::BuildFromBytes(const QString& path, CByteSource& bytes, bool repair, bool reread)
 {
     const CDocumentSettings& settings = DocumentSettings();
-    if (!m_foldStream.IsFlat())
-        m_foldStream = CLineFoldStream();
-    const bool hadShape = m_foldStream.Count() > 0;
-    m_coloring->ForgetAllLines();
+    CLineFoldStream& foldStream = m_text->FoldStream();
+    if (!foldStream.IsFlat())
+        foldStream = CLineFoldStream();
+    const bool hadShape = foldStream.Count() > 0;
+    m_text->Coloring().ForgetAllLines();
     const CTextLoadResult result
-        = LoadFileText(m_lineIndex, bytes, m_foldStream, *m_loadSite, ViewTabWidth());
-    if (hadShape && !m_foldStream.AtEnd())
+        = LoadFileText(m_text->LineIndex(), bytes, foldStream, m_text->LoadSite(), ViewTabWidth());
+    if (hadShape && !foldStream.AtEnd())
         DropFoldingAfterMismatch(path, reread);
     if (result.lineEndMode)
         m_lineEndMode = *result.lineEndMode;
@@ -322,8 +305,8 @@ bool CSourceDoc::BuildFromBytes(const QString& path, CByteSource& bytes, bool re
     // file's text after a NUL is never lost.
     RepairCount repaired;
     if (repair) {
-        CRepairSite site(*m_loadSite);
-        CFoldTreeWalker walker = CFoldTreeWalker::StartAtLine(m_lineIndex.GetLine(0));
+        CRepairSite site(m_text->LoadSite());
+        CFoldTreeWalker walker = CFoldTreeWalker::StartAtLine(m_text->LineIndex().GetLine(0));
         while (CTextLine* line = walker.Next()) {
             if (const std::optional<QString> text
                 = Repaired(*line, settings.checkControlChars, settings.badCharacterCode, repaired))
@@ -351,8 +334,8 @@ bool CSourceDoc::BuildFromBytes(const QString& path, CByteSource& bytes, bool re
 
 void CSourceDoc::DropFoldingAfterMismatch(const QString& path, bool reread)
 {
-    m_foldStream = CLineFoldStream();
-    if (m_lineIndex.RemoveFolding()) {
+    m_text->FoldStream() = CLineFoldStream();
+    if (m_text->LineIndex().RemoveFolding()) {
         const QStringView text = reread ? doctext::InvalidFoldingNotice : doctext::InvalidFoldingWarning;
         FireOnWarning(text.toString().arg(path));
     }
@@ -377,30 +360,6 @@ void CSourceDoc::SetLineEndMode(int mode)
     ShowLineEndMode(*this, true);
 }
 
-void CSourceDoc::ShowLineEndMode(CSourceDoc& document, bool activeOnly)
-{
-    if (activeOnly) {
-        CDocumentView* view = document.FirstView();
-        CDocumentView* active = GetActiveEditorView();
-        if (!view || !view->IsViewVisible() || !active || active->GetDocument() != &document)
-            return;
-    }
-    static const QString modes[] = { u"WIN"_s, u"UNIX"_s, u"MAC"_s };
-    const int mode = document.m_lineEndMode;
-    const QString text = mode >= 0 && mode <= 2 ? modes[mode] : QString();
-    MainFrameRequests().SetStatusPane2(text);
-}
-
-void CSourceDoc::RunFoldCodeScript(CSourceDoc& document, CDocumentView* view)
-{
-    auto* docTemplate = dynamic_cast<CEditorMultiDocTemplate*>(document.GetDocTemplate());
-    if (!docTemplate || !view)
-        return;
-    const QString script = docTemplate->EventScript(u"onFoldcode.script"_s);
-    if (const platform::DispatchPtr editor = view->GetEditorDispatch(true); editor && !script.isEmpty())
-        RunScriptFileWithArg(script, platform::Variant(editor));
-}
-
 void CSourceDoc::Preprocess()
 {
     auto* docTemplate = dynamic_cast<CEditorMultiDocTemplate*>(GetDocTemplate());
@@ -416,21 +375,17 @@ void CSourceDoc::Preprocess()
     InvokeOnEvent(script, &result, &argument);
 }
 
-CDocumentView* CSourceDoc::GetActiveEditorView()
+bool CSourceDoc::ModifiedFlag() const noexcept
 {
-    return ActiveDocumentView();
+    return m_text && m_text->IsModified();
 }
 
-QString CSourceDoc::SaveDocumentBeforeRun(CSourceDoc& document, bool saveAll)
+void CSourceDoc::StoreModified(bool modified)
 {
-    // A document that stays unsaved runs from its file as it is, if it has one.
-    if (!document.Save(SaveKind::BeforeRun))
-        return document.GetPathName();
-    if (saveAll) {
-        for (CEditorsDoc* other : LiveDocuments()) {
-            if (other != &document && other->IsModified() && !other->SaveModified())
-                break;
-        }
-    }
-    return document.GetPathName();
+    if (!m_text)
+        return;
+    if (modified)
+        m_text->History().ChangedOutsideRecords(false);
+    else
+        m_text->History().MarkSaved();
 }

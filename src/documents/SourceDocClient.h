@@ -48,7 +48,7 @@ enum class CaretHint {
 // events. Every client hears every change of the text and of the fold
 // shape after it happened, whoever made it (a view, a script, a search over
 // files, a test). One client may be the one the document edits for (see
-// CSourceDoc::CEditingFor): it alone takes the caret hints of the edit and
+// CTextModel::CEditingFor): it alone takes the caret hints of the edit and
 // the notice when the document refuses to change, and the others know the
 // change came from elsewhere. UI thread only.
 class CSourceDocClient {

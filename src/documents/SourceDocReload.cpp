@@ -79,7 +79,7 @@ bool CSourceDoc::ReloadChangedFile(bool force)
         return false;
     const bool readOnlyNow = ::IsReadOnlyFile(path);
     auto refreshViews = [this] {
-        m_history->Clear();
+        m_text->History().Clear();
         for (CDocumentView* view : Views()) {
             if (view->IsSourceEditor())
                 view->DocumentDidReload();
@@ -172,7 +172,7 @@ bool CSourceDoc::ReloadFromDisk()
     // The markers and the fold shape of the text as it stands now go back
     // onto the same line numbers of the new text.
     std::vector<CLineMarker> markers;
-    for (const auto* map : { &m_markers, &m_otherMarkers }) {
+    for (const auto* map : { &m_text->PersistentMarkers(), &m_text->OtherMarkers() }) {
         for (const auto& [name, line] : *map) {
             if (const CLineMarker* marker = line->FindMarker(name)) {
                 markers.push_back(*marker);
@@ -184,7 +184,7 @@ bool CSourceDoc::ReloadFromDisk()
         }
     }
     CLineFoldStream shape;
-    if (CTextLine* first = GetLine(0)) {
+    if (CTextLine* first = TextModel().GetLine(0)) {
         CFoldTreeWalker walker = CFoldTreeWalker::StartAtLine(first);
         CTextLine* previous = nullptr;
         while (CTextLine* line = walker.Next()) {
@@ -193,19 +193,19 @@ bool CSourceDoc::ReloadFromDisk()
         }
     }
     DeleteContents();
-    m_foldStream = shape.HasFolds() ? shape : CLineFoldStream();
+    m_text->FoldStream() = shape.HasFolds() ? shape : CLineFoldStream();
     CMemoryByteSource source(bytes);
     BuildFromBytes(path, source, true, true);
-    if (m_lineIndex.LastLine() < 0)
-        m_lineIndex.AppendLine(CTextLinePool::Instance().Alloc(nullptr));
+    if (m_text->LineIndex().LastLine() < 0)
+        m_text->LineIndex().AppendLine(CTextLinePool::Instance().Alloc(nullptr));
     for (const CLineMarker& record : markers) {
-        CTextLine* line = GetLine(record.m_line);
+        CTextLine* line = TextModel().GetLine(record.m_line);
         if (!line || line->FindMarker(record.m_name))
             continue;
         auto marker = std::make_unique<CLineMarker>(record);
         CLineMarker* attached = marker.get();
         if (line->AttachMarker(marker))
-            EnterMarker(attached, line);
+            TextModel().EnterMarker(attached, line);
     }
     if (stamp)
         SetRecordedStamp(*stamp);

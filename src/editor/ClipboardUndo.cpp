@@ -57,7 +57,7 @@ bool CPasteUndo::Reapply(CSourceDoc& document)
         m_removed.Take(document, m_start, m_end, Repaint::Yes);
     m_insertedEnd = m_pasted.Insert(document, m_start, Repaint::Yes);
     m_applied = true;
-    document.HintCaret(m_insertedEnd, CaretHint::NearestShown);
+    document.TextModel().HintCaret(m_insertedEnd, CaretHint::NearestShown);
     return true;
 }
 
@@ -77,9 +77,9 @@ void CPasteUndo::Undo(CSourceDoc& document)
 {
     if (!m_applied)
         return;
-    document.DeleteRange(m_start, m_insertedEnd, Repaint::Yes);
+    document.TextModel().DeleteRange(m_start, m_insertedEnd, Repaint::Yes);
     m_removed.PutBack(document, m_start, Repaint::Yes);
-    document.HintSelection(m_start, m_end);
+    document.TextModel().HintSelection(m_start, m_end);
 }
 
 void CPasteUndo::Redo(CSourceDoc& document)
@@ -119,8 +119,8 @@ bool CCutUndo::Do(CSourceDoc& document)
     m_cut.Read(document, m_start, m_end);
     if (!WriteClipboardText(m_cut.text, m_cut.shape.get()))
         return false;
-    m_cut.folds = document.DeleteRange(m_start, m_end, Repaint::Yes);
-    document.HintCaret(m_start);
+    m_cut.folds = document.TextModel().DeleteRange(m_start, m_end, Repaint::Yes);
+    document.TextModel().HintCaret(m_start);
     m_applied = true;
     return true;
 }
@@ -130,15 +130,15 @@ void CCutUndo::Undo(CSourceDoc& document)
     if (!m_applied)
         return;
     m_cut.PutBack(document, m_start, Repaint::Yes);
-    document.HintSelection(m_start, m_end);
+    document.TextModel().HintSelection(m_start, m_end);
 }
 
 void CCutUndo::Redo(CSourceDoc& document)
 {
     if (!m_applied)
         return;
-    m_cut.folds = document.DeleteRange(m_start, m_end, Repaint::Yes);
-    document.HintCaret(m_start);
+    m_cut.folds = document.TextModel().DeleteRange(m_start, m_end, Repaint::Yes);
+    document.TextModel().HintCaret(m_start);
 }
 
 // ---- CMoveUndo ----
@@ -177,12 +177,12 @@ bool CMoveUndo::Do(CSourceDoc& document)
         shape = std::make_unique<CLineFoldStream>();
         shape->CopyFrom(*m_moved.shape);
     }
-    m_insertedEnd
-        = document.InsertText(text, m_destination, shape.get(), nullptr, Repaint::No, InsertedTabs::Keep);
+    m_insertedEnd = document.TextModel().InsertText(
+        text, m_destination, shape.get(), nullptr, Repaint::No, InsertedTabs::Keep);
     const int first = std::min(m_sourceStart.m_line, m_destination.m_line);
     const int last = std::max(m_sourceStart.m_line, m_insertedEnd.m_line);
-    document.RecolorLines(first, last);
-    document.HintSelection(m_destination, m_insertedEnd);
+    document.TextModel().RecolorLines(first, last);
+    document.TextModel().HintSelection(m_destination, m_insertedEnd);
     m_applied = true;
     return true;
 }
@@ -191,9 +191,9 @@ void CMoveUndo::Undo(CSourceDoc& document)
 {
     if (!m_applied)
         return;
-    document.DeleteRange(m_destination, m_insertedEnd, Repaint::Yes);
+    document.TextModel().DeleteRange(m_destination, m_insertedEnd, Repaint::Yes);
     m_moved.PutBack(document, m_sourceStart, Repaint::Yes);
-    document.HintSelection(m_sourceStart, m_sourceEnd);
+    document.TextModel().HintSelection(m_sourceStart, m_sourceEnd);
 }
 
 void CMoveUndo::Redo(CSourceDoc& document)
@@ -250,32 +250,32 @@ bool CInsertFileUndo::CanRepeat(CSourceDoc& document)
 std::unique_ptr<CUndoRecord> CInsertFileUndo::CreateRepeat(CSourceDoc& document)
 {
     const CTextPos at = EditSelectionOf(document).start;
-    return std::make_unique<CInsertFileUndo>(at, m_path, document.IndentLevelOf(at.m_line));
+    return std::make_unique<CInsertFileUndo>(at, m_path, document.TextModel().IndentLevelOf(at.m_line));
 }
 
 bool CInsertFileUndo::Do(CSourceDoc& document)
 {
-    const CTextLine* line = document.GetLine(m_position.m_line);
+    const CTextLine* line = document.TextModel().GetLine(m_position.m_line);
     if (!line)
         return false;
     const std::optional<QString> text = ReadIndented(m_path, m_indentLevel, m_position, line->Text());
     if (!text)
         return false;
     m_text = *text;
-    m_insertedEnd = document.InsertText(m_text, m_position, nullptr, nullptr, Repaint::Yes);
-    document.HintCaret(m_insertedEnd, CaretHint::NearestShown);
+    m_insertedEnd = document.TextModel().InsertText(m_text, m_position, nullptr, nullptr, Repaint::Yes);
+    document.TextModel().HintCaret(m_insertedEnd, CaretHint::NearestShown);
     return true;
 }
 
 void CInsertFileUndo::Undo(CSourceDoc& document)
 {
-    document.DeleteRange(m_position, m_insertedEnd, Repaint::Yes);
-    document.HintCaret(m_position);
+    document.TextModel().DeleteRange(m_position, m_insertedEnd, Repaint::Yes);
+    document.TextModel().HintCaret(m_position);
 }
 
 void CInsertFileUndo::Redo(CSourceDoc& document)
 {
     // The text read the first time: the file may have changed since.
-    m_insertedEnd = document.InsertText(m_text, m_position, nullptr, nullptr, Repaint::Yes);
-    document.HintCaret(m_insertedEnd, CaretHint::NearestShown);
+    m_insertedEnd = document.TextModel().InsertText(m_text, m_position, nullptr, nullptr, Repaint::Yes);
+    document.TextModel().HintCaret(m_insertedEnd, CaretHint::NearestShown);
 }

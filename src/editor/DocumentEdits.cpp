@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 void ClampIntoLine(const CSourceDoc& document, int line, int& character)
 {
-    const CTextLine* text = document.GetLine(line);
+    const CTextLine* text = document.TextModel().GetLine(line);
     character = std::clamp(character, 0, text ? text->Length() : 0);
 }
 
@@ -22,7 +22,7 @@ namespace {
 // The range of a request, clamped to its lines; nothing when a line is missing.
 template <class Request> std::optional<CTextRange> ClampedRange(const CSourceDoc& document, Request& request)
 {
-    if (!document.GetLine(request.startLine) || !document.GetLine(request.endLine))
+    if (!document.TextModel().GetLine(request.startLine) || !document.TextModel().GetLine(request.endLine))
         return std::nullopt;
     ClampIntoLine(document, request.startLine, request.startChar);
     ClampIntoLine(document, request.endLine, request.endChar);
@@ -59,9 +59,9 @@ void HintSelectionAfterReplace(
     const CTextPos start = map(selection.start);
     const CTextPos end = map(selection.end);
     if (!(start < end))
-        document.HintCaret(start, CaretHint::NearestShown);
+        document.TextModel().HintCaret(start, CaretHint::NearestShown);
     else
-        document.HintSelection(start, end);
+        document.TextModel().HintSelection(start, end);
 }
 
 bool ReplaceText(CSourceDoc& document, CReplaceTextRequest& request)
@@ -74,18 +74,19 @@ bool ReplaceText(CSourceDoc& document, CReplaceTextRequest& request)
         return false;
     }
     const auto [from, to] = *range;
-    const std::optional<CTextRange> selection = document.EditSelection();
+    const std::optional<CTextRange> selection = document.TextModel().EditSelection();
     request.removedText.reset();
     if (from < to) {
-        request.removedText = document.GetText(from, to, request.removedShape);
-        request.removedFolds = document.DeleteRange(from, to);
+        request.removedText = document.TextModel().GetText(from, to, request.removedShape);
+        request.removedFolds = document.TextModel().DeleteRange(from, to);
     }
-    const CTextPos end = from < to || to == from ? document.InsertText(request.newText, from) : from;
+    const CTextPos end
+        = from < to || to == from ? document.TextModel().InsertText(request.newText, from) : from;
     request.insertedEndLine = end.m_line;
     request.insertedEndChar = end.m_char;
     if (selection)
         HintSelectionAfterReplace(document, *selection, from, std::max(from, to), end);
-    document.History().ChangedOutsideRecords(true);
+    document.TextModel().History().ChangedOutsideRecords(true);
     return true;
 }
 
@@ -101,29 +102,30 @@ bool DeleteText(CSourceDoc& document, CDeleteTextRequest& request)
     const auto [from, to] = *range;
     if (!(from < to))
         return false;
-    const std::optional<CTextRange> selection = document.EditSelection();
-    request.removedText = document.GetText(from, to, request.removedShape);
-    request.removedFolds = document.DeleteRange(from, to);
+    const std::optional<CTextRange> selection = document.TextModel().EditSelection();
+    request.removedText = document.TextModel().GetText(from, to, request.removedShape);
+    request.removedFolds = document.TextModel().DeleteRange(from, to);
     if (selection)
         HintSelectionAfterReplace(document, *selection, from, to, from);
-    document.History().ChangedOutsideRecords(true);
+    document.TextModel().History().ChangedOutsideRecords(true);
     return true;
 }
 
 bool SetIndentLevel(CSourceDoc& document, CIndentLevelRequest& request)
 {
-    const CTextLine* line = document.GetLine(request.line);
+    const CTextLine* line = document.TextModel().GetLine(request.line);
     if (document.IsEditingDisabled() || !line || request.level < 0)
         return false;
     const int oldLength = LeadingWhiteSpaceLength(*line);
-    const std::optional<QString> old = document.SetLineIndentLevel(request.line, request.level);
+    const std::optional<QString> old = document.TextModel().SetLineIndentLevel(request.line, request.level);
     if (!old)
         return false;
     request.oldIndent = *old;
-    const CTabSettings tabs = document.EditTabSettings();
+    const CTabSettings tabs = document.TextModel().EditTabSettings();
     const int change = (tabs.indentWithSpaces ? request.level * tabs.indentWidth : request.level) - oldLength;
     // A position behind the old indent keeps its place in the text.
-    if (const std::optional<CTextRange> selection = document.EditSelection(); selection && change != 0) {
+    if (const std::optional<CTextRange> selection = document.TextModel().EditSelection();
+        selection && change != 0) {
         const int length = line->Length();
         auto moved = [&](CTextPos pos) {
             if (pos.m_line == request.line)
@@ -132,11 +134,11 @@ bool SetIndentLevel(CSourceDoc& document, CIndentLevelRequest& request)
         };
         const CTextRange now { moved(selection->start), moved(selection->end) };
         if (selection->IsEmpty() && selection->start.m_line == request.line && selection->start.m_char != 0)
-            document.HintCaret(now.start, CaretHint::InPlace);
+            document.TextModel().HintCaret(now.start, CaretHint::InPlace);
         else if (!selection->IsEmpty() && now != *selection)
-            document.HintSelection(now.start, now.end, CaretHint::InPlace);
+            document.TextModel().HintSelection(now.start, now.end, CaretHint::InPlace);
     }
-    document.History().ChangedOutsideRecords(true);
+    document.TextModel().History().ChangedOutsideRecords(true);
     return true;
 }
 
@@ -144,23 +146,23 @@ int InsertLine(CSourceDoc& document, int lineNumber, const QString& text)
 {
     if (document.IsEditingDisabled())
         return -1;
-    const int line = std::clamp(lineNumber, 0, document.LineIndex().LastLine() + 1);
-    if (!document.InsertEmptyLine(line))
+    const int line = std::clamp(lineNumber, 0, document.TextModel().LineIndex().LastLine() + 1);
+    if (!document.TextModel().InsertEmptyLine(line))
         return -1;
     if (!text.isEmpty())
-        document.InsertText(text, CTextPos(line, 0));
-    document.History().ChangedOutsideRecords(true);
+        document.TextModel().InsertText(text, CTextPos(line, 0));
+    document.TextModel().History().ChangedOutsideRecords(true);
     return line;
 }
 
 void AppendText(CSourceDoc& document, const QString& text)
 {
-    const int last = document.LineIndex().LastLine();
+    const int last = document.TextModel().LineIndex().LastLine();
     if (text.isEmpty() || last < 0)
         return;
-    const CTextPos at(last, document.GetLine(last)->Length());
-    const std::optional<CTextRange> selection = document.EditSelection();
-    const CTextPos end = document.InsertText(text, at);
+    const CTextPos at(last, document.TextModel().GetLine(last)->Length());
+    const std::optional<CTextRange> selection = document.TextModel().EditSelection();
+    const CTextPos end = document.TextModel().InsertText(text, at);
     if (selection)
         HintSelectionAfterReplace(document, *selection, at, at, end);
 }

@@ -17,8 +17,8 @@ CUndoRecord* PushUndo(CSourceDoc& document, std::unique_ptr<CUndoRecord> record,
 {
     if (!record)
         return nullptr;
-    CUndoRecord* pushed = document.History().Push(std::move(record), clearRedo, MacroLengthNow());
-    document.SyncModifiedFlag();
+    CUndoRecord* pushed = document.TextModel().History().Push(std::move(record), clearRedo, MacroLengthNow());
+    document.TextModel().SyncModifiedFlag();
     return pushed;
 }
 
@@ -29,14 +29,14 @@ bool PushAndDo(CSourceDoc& document, std::unique_ptr<CUndoRecord> record)
         return false;
     const bool done = pushed->Do(document);
     if (!done)
-        document.History().DidNothing(*pushed);
-    document.SyncModifiedFlag();
+        document.TextModel().History().DidNothing(*pushed);
+    document.TextModel().SyncModifiedFlag();
     return done;
 }
 
 bool UndoLastStep(CSourceDoc& document)
 {
-    CUndoHistory& history = document.History();
+    CUndoHistory& history = document.TextModel().History();
     if (!history.CanUndo())
         return false;
     std::unique_ptr<CUndoRecord> record = history.PopUndo();
@@ -44,26 +44,26 @@ bool UndoLastStep(CSourceDoc& document)
     if (CMacroRecorderSink* recorder = ActiveMacroRecorder(); recorder && record->MacroLength() >= 0)
         recorder->TruncateScript(record->MacroLength());
     history.PushRedo(std::move(record));
-    document.SyncModifiedFlag();
+    document.TextModel().SyncModifiedFlag();
     return true;
 }
 
 bool RedoNextStep(CSourceDoc& document)
 {
-    CUndoHistory& history = document.History();
+    CUndoHistory& history = document.TextModel().History();
     if (!history.CanRedo())
         return false;
     std::unique_ptr<CUndoRecord> record = history.PopRedo();
     CUndoRecord* redone = record.get();
     history.PushRedone(std::move(record), MacroLengthNow());
     redone->Redo(document);
-    document.SyncModifiedFlag();
+    document.TextModel().SyncModifiedFlag();
     return true;
 }
 
 bool RepeatLastStep(CSourceDoc& document)
 {
-    CUndoRecord* top = document.History().UndoTop();
+    CUndoRecord* top = document.TextModel().History().UndoTop();
     if (!top || !top->CanRepeat(document))
         return false;
     std::unique_ptr<CUndoRecord> repeat = top->CreateRepeat(document);
@@ -74,7 +74,7 @@ bool RepeatLastStep(CSourceDoc& document)
     const bool done = repeat->Do(document);
     CUndoRecord* pushed = PushUndo(document, std::move(repeat));
     if (!done && pushed)
-        document.History().DidNothing(*pushed);
-    document.SyncModifiedFlag();
+        document.TextModel().History().DidNothing(*pushed);
+    document.TextModel().SyncModifiedFlag();
     return true;
 }

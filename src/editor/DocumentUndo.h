@@ -11,7 +11,7 @@ class CSourceDoc;
 // (each record remembers how long the recording was, and undoing it cuts
 // the recording back) and the document's modified flag following the
 // history's save point. The caret hints of the records go to the view the
-// document edits for, if any (CSourceDoc::CEditingFor). UI thread only.
+// document edits for, if any (CTextModel::CEditingFor). UI thread only.
 
 // The only way onto the undo stack; the pushed record, which the history owns.
 CUndoRecord* PushUndo(

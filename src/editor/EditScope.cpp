@@ -11,13 +11,13 @@ CEditScope::CEditScope(CSourceEdit& view)
     m_view.ValidateSelection();
     m_view.Caret().Hide();
     if (m_document)
-        m_previous = m_document->ExchangeEditingFor(&m_view);
+        m_previous = m_document->TextModel().ExchangeEditingFor(&m_view);
 }
 
 CEditScope::~CEditScope()
 {
     if (m_document)
-        m_document->ExchangeEditingFor(m_previous);
+        m_document->TextModel().ExchangeEditingFor(m_previous);
     m_view.ValidateSelection();
     m_view.Caret().Show();
 }
@@ -50,5 +50,5 @@ CUndoHistory& HistoryOf(CSourceEdit& view)
 {
     static CUndoHistory none;
     CSourceDoc* document = view.Document();
-    return document ? document->History() : none;
+    return document ? document->TextModel().History() : none;
 }

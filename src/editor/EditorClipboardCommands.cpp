@@ -37,7 +37,7 @@ void CEditorClipboardCommands::Copy()
     std::unique_ptr<CLineFoldStream> shape;
     if (from.m_line != to.m_line)
         shape = std::make_unique<CLineFoldStream>();
-    const QString text = m_view.Document()->GetText(from, to, shape.get());
+    const QString text = m_view.Document()->TextModel().GetText(from, to, shape.get());
     if (!WriteClipboardText(text, shape.get()))
         return;
     AppendMacroLine(u"\tEditCopy();\n"_s);
@@ -86,7 +86,8 @@ bool CEditorClipboardCommands::InsertFile(const QString& path, CTextPos at)
 {
     if (m_view.RefuseEdit() || !m_view.GetLine(at.m_line))
         return false;
-    auto record = std::make_unique<CInsertFileUndo>(at, path, m_view.Document()->IndentLevelOf(at.m_line));
+    auto record = std::make_unique<CInsertFileUndo>(
+        at, path, m_view.Document()->TextModel().IndentLevelOf(at.m_line));
     // A file that cannot be read inserts nothing and leaves no undo step.
     if (!DoRecord(m_view, *record)) {
         platform::DoMessageBox(u"Cannot open file \"%1\"."_s.arg(path));

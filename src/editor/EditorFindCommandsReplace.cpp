@@ -58,7 +58,7 @@ QString CEditorFindCommands::SmartReplacement(CTextRange match, const QString& r
     // OnEvent(editor, matched text, replacement); the arguments go last first.
     const platform::Variant args[] = {
         platform::Variant(replacement),
-        platform::Variant(m_view.Document()->GetText(match.start, match.end)),
+        platform::Variant(m_view.Document()->TextModel().GetText(match.start, match.end)),
         platform::Variant(m_view.GetEditorDispatch(true)),
     };
     platform::Variant result;
@@ -146,7 +146,7 @@ bool CEditorFindCommands::ReplaceMatch(const CReplaceQuery& query, SearchDirecti
     if (!PushAndDo(m_view, std::move(record)))
         return false;
     const CTextPos newEnd = replace->InsertedEnd();
-    document->MarkModified();
+    document->TextModel().MarkModified();
     m_view.SetSelectionLines(newEnd, newEnd);
     m_view.NotifyCaretMoved(false);
     if (!IsMacroRecording()) {

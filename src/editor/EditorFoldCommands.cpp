@@ -109,7 +109,7 @@ void CEditorFoldCommands::RefreshFolding()
 bool CEditorFoldCommands::CanRemoveFolding() const
 {
     const CSourceDoc* document = m_view.Document();
-    return document && m_view.EditorTemplate() && document->HasFolds();
+    return document && m_view.EditorTemplate() && document->TextModel().HasFolds();
 }
 
 void CEditorFoldCommands::RemoveFolding()

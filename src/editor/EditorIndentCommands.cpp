@@ -101,8 +101,8 @@ bool CEditorIndentCommands::Reformat(int firstLine, int lastLine)
         }
     }
     if (CSourceDoc* document = m_view.Document(); result && document) {
-        document->MarkModified();
-        document->SyncModifiedFlag();
+        document->TextModel().MarkModified();
+        document->TextModel().SyncModifiedFlag();
     }
     m_view.NotifyCaretMoved(false);
     return result;
@@ -125,7 +125,7 @@ bool CEditorIndentCommands::ReformatLines(int firstLine, int lastLine)
         if (!m_view.GetLine(number))
             break;
         // What the lines above became decides this one's level.
-        document->Coloring().ScanPendingUpTo(number);
+        document->TextModel().Coloring().ScanPendingUpTo(number);
         CEditorTyping(m_view).SmartIndent(number, QChar(), false);
     }
     PostReformat();
@@ -150,7 +150,7 @@ bool CEditorIndentCommands::PostReformat()
         result = InvokeOnEvent(script, &answer, &editor) && answer.ToBool().ValueOr(false);
     }
     if (CSourceDoc* document = m_view.Document(); result && document)
-        document->MarkModified();
+        document->TextModel().MarkModified();
     return result;
 }
 

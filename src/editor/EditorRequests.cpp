@@ -156,11 +156,11 @@ bool CEditorRequests::GetText(CTextRequest& request)
     if (from == to)
         return true;
     if (request.mode == 0) {
-        request.text = Document().GetText(from, to, request.shape);
+        request.text = Document().TextModel().GetText(from, to, request.shape);
         return true;
     }
     // The tags' own text of the range: the chain is scanned that far first.
-    CDocumentColoring& coloring = Document().Coloring();
+    CDocumentColoring& coloring = Document().TextModel().Coloring();
     coloring.ScanPendingUpTo(to.m_line);
     QString text;
     CSyntaxTag* tag = coloring.FirstTag() ? coloring.FirstTag()->m_next.Get() : nullptr;
@@ -193,7 +193,7 @@ int CEditorRequests::LineLength(int line)
 
 int CEditorRequests::IndentLevel(int line)
 {
-    return Document().IndentLevelOf(line);
+    return Document().TextModel().IndentLevelOf(line);
 }
 
 bool CEditorRequests::SetIndentLevel(CIndentLevelRequest& request)

@@ -197,8 +197,8 @@ void CEditorTyping::AutoIndentNewLine(int lineNumber)
     }
     if (mode == 1) {
         bool modelExact = true;
-        const int modelLevel = m_view.Document()->IndentLevelOf(lineNumber - 1, &modelExact);
-        const int level = m_view.Document()->IndentLevelOf(lineNumber);
+        const int modelLevel = m_view.Document()->TextModel().IndentLevelOf(lineNumber - 1, &modelExact);
+        const int level = m_view.Document()->TextModel().IndentLevelOf(lineNumber);
         if (modelLevel < 0 || (level == modelLevel && modelExact))
             return;
         // The indent is a step of its own above the new line's.
@@ -282,8 +282,9 @@ void CEditorTyping::InsertCharacter(CRowPos pos, QStringView character)
         return;
     pos.m_char = std::clamp(pos.m_char, 0, line->Length());
     m_view.Caret().Hide();
-    const CSourceDoc::CEditingFor editing(*document, &m_view);
-    const CTextPos end = document->InsertInLine(CTextPos(line->LineNumber(), pos.m_char), character);
+    const CTextModel::CEditingFor editing(document->TextModel(), &m_view);
+    const CTextPos end
+        = document->TextModel().InsertInLine(CTextPos(line->LineNumber(), pos.m_char), character);
     m_view.SetCaret(pos.m_row, end.m_char, CaretScroll::IntoView);
     m_view.Caret().Show();
 }
@@ -367,16 +368,16 @@ int CEditorTyping::SmartIndentLevel(int lineNumber) const
     CSourceDoc* document = m_view.Document();
     if (!line || !document)
         return -1;
-    if (CSyntaxTag* tag = line->GetStateAtStart(document->Coloring())) {
+    if (CSyntaxTag* tag = line->GetStateAtStart(document->TextModel().Coloring())) {
         const CTextPos pos(lineNumber, 0);
-        const int level = tag->GetIndent(&document->Coloring(), &pos, line, false, QChar());
+        const int level = tag->GetIndent(&document->TextModel().Coloring(), &pos, line, false, QChar());
         if (level >= 0)
             return level;
     }
     // Without an opinion of the language: the level of the nearest line above that has text.
     for (const CTextLine* above = line->PrevInDocument(); above; above = above->PrevInDocument()) {
         if (!IsBlank(above->Text()))
-            return m_view.Document()->IndentLevelOf(above->LineNumber());
+            return m_view.Document()->TextModel().IndentLevelOf(above->LineNumber());
     }
     return 0;
 }
@@ -389,7 +390,7 @@ void CEditorTyping::SmartIndent(int lineNumber, QChar typed, bool afterTypedChar
     if (!line || !document || !kind)
         return;
     const QString text = line->Text();
-    CSyntaxTag* tag = line->GetScanState(LeadingWhiteSpaceLength(text), document->Coloring());
+    CSyntaxTag* tag = line->GetScanState(LeadingWhiteSpaceLength(text), document->TextModel().Coloring());
     // The kind's own script indents instead of the language when it runs.
     if (const QString script = kind->EventScript(u"onSmartIndent.script"_s);
         !script.isEmpty() && RunSmartIndentScript(script, lineNumber, typed))
@@ -405,11 +406,11 @@ void CEditorTyping::SmartIndent(int lineNumber, QChar typed, bool afterTypedChar
     const int level = SmartIndentLevel(lineNumber);
     if (level < 0)
         return;
-    const int current = m_view.Document()->IndentLevelOf(lineNumber);
+    const int current = m_view.Document()->TextModel().IndentLevelOf(lineNumber);
     if (!typed.isNull()) {
         // The line's first tag may refuse a change a key caused.
         CSyntaxTag* first = line->HasTags() ? line->Tags().front() : nullptr;
-        if (first && !first->OnReindent(level, current, &document->Coloring()))
+        if (first && !first->OnReindent(level, current, &document->TextModel().Coloring()))
             return;
     }
     auto record = std::make_unique<CIndentLineUndo>(lineNumber, level);
@@ -426,7 +427,7 @@ bool CEditorTyping::RunSmartIndentScript(const QString& script, int lineNumber, 
     CTextLine* line = m_view.GetLine(lineNumber);
     CSourceDoc* document = m_view.Document();
     CSyntaxTag* tag = line && document
-        ? line->GetScanState(LeadingWhiteSpaceLength(line->Text()), document->Coloring())
+        ? line->GetScanState(LeadingWhiteSpaceLength(line->Text()), document->TextModel().Coloring())
         : nullptr;
     // The arguments in reverse order: the editor, the line's text, whether
     // the key was a line feed, the line number, the tag in effect at the

@@ -71,7 +71,7 @@ void CEditorUndoCommands::Undo()
 {
     m_view.CommitSelectionUndo();
     CSourceDoc* document = m_view.Document();
-    if (!document || !document->History().CanUndo() || m_view.RefuseEdit())
+    if (!document || !document->TextModel().History().CanUndo() || m_view.RefuseEdit())
         return;
     {
         const CEditScope scope(m_view);
@@ -84,7 +84,7 @@ void CEditorUndoCommands::Redo()
 {
     m_view.CommitSelectionUndo();
     CSourceDoc* document = m_view.Document();
-    if (!document || !document->History().CanRedo() || m_view.RefuseEdit())
+    if (!document || !document->TextModel().History().CanRedo() || m_view.RefuseEdit())
         return;
     {
         const CEditScope scope(m_view);
@@ -97,7 +97,7 @@ void CEditorUndoCommands::Repeat()
 {
     m_view.CommitSelectionUndo();
     CSourceDoc* document = m_view.Document();
-    if (!document || !document->History().UndoTop() || m_view.RefuseEdit())
+    if (!document || !document->TextModel().History().UndoTop() || m_view.RefuseEdit())
         return;
     bool repeated = false;
     {
@@ -111,10 +111,10 @@ void CEditorUndoCommands::Repeat()
 bool CEditorUndoCommands::CanRepeat()
 {
     CSourceDoc* document = m_view.Document();
-    CUndoRecord* top = document ? document->History().UndoTop() : nullptr;
+    CUndoRecord* top = document ? document->TextModel().History().UndoTop() : nullptr;
     if (!top)
         return false;
-    const CSourceDoc::CEditingFor editing(*document, &m_view);
+    const CTextModel::CEditingFor editing(document->TextModel(), &m_view);
     return top->CanRepeat(*document);
 }
 

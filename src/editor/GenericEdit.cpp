@@ -29,7 +29,7 @@ void CGenericEdit::BindKeyword(const QString& word, const QString& className)
             continue;
         for (CDocumentView* view : document->Views()) {
             if (auto* editor = dynamic_cast<CSourceEdit*>(view))
-                editor->WidenScanRangeAndRepaint(0, document->LineCount() - 1);
+                editor->WidenScanRangeAndRepaint(0, document->TextModel().LineCount() - 1);
         }
     }
 }

@@ -12,7 +12,7 @@ namespace {
 
 int LeadingLength(const CSourceDoc& document, int line)
 {
-    const CTextLine* text = document.GetLine(line);
+    const CTextLine* text = document.TextModel().GetLine(line);
     return text ? LeadingWhiteSpaceLength(*text) : 0;
 }
 
@@ -20,8 +20,8 @@ int LeadingLength(const CSourceDoc& document, int line)
 
 void MoveCaretWithIndent(CSourceDoc& document, int line, int oldLength, int newLength)
 {
-    const std::optional<CTextRange> selection = document.EditSelection();
-    if (!selection || document.LineIndex().LineToRow(line) < 0 || oldLength == newLength)
+    const std::optional<CTextRange> selection = document.TextModel().EditSelection();
+    if (!selection || document.TextModel().LineIndex().LineToRow(line) < 0 || oldLength == newLength)
         return;
     auto moved = [&](CTextPos pos) {
         if (pos.m_line != line)
@@ -31,13 +31,14 @@ void MoveCaretWithIndent(CSourceDoc& document, int line, int oldLength, int newL
     };
     const CTextRange now { moved(selection->start), moved(selection->end) };
     if (now != *selection)
-        document.HintSelection(now.start, selection->IsEmpty() ? now.start : now.end, CaretHint::InPlace);
+        document.TextModel().HintSelection(
+            now.start, selection->IsEmpty() ? now.start : now.end, CaretHint::InPlace);
 }
 
 std::optional<QString> SetIndentLevelMovingCaret(CSourceDoc& document, int line, int level)
 {
     const int oldLength = LeadingLength(document, line);
-    std::optional<QString> old = document.SetLineIndentLevel(line, level);
+    std::optional<QString> old = document.TextModel().SetLineIndentLevel(line, level);
     if (old)
         MoveCaretWithIndent(document, line, oldLength, LeadingLength(document, line));
     return old;
@@ -45,10 +46,10 @@ std::optional<QString> SetIndentLevelMovingCaret(CSourceDoc& document, int line,
 
 void RestoreIndentMovingCaret(CSourceDoc& document, int line, const QString& indent)
 {
-    if (!document.GetLine(line))
+    if (!document.TextModel().GetLine(line))
         return;
     const int oldLength = LeadingLength(document, line);
-    document.SetLineIndentText(line, indent);
+    document.TextModel().SetLineIndentText(line, indent);
     MoveCaretWithIndent(document, line, oldLength, LeadingLength(document, line));
 }
 
@@ -66,22 +67,22 @@ std::unique_ptr<CUndoRecord> CInsertTabsUndo::CreateRepeat(CSourceDoc&)
 
 bool CInsertTabsUndo::Do(CSourceDoc& document)
 {
-    m_inserted = document.InsertTab(m_position, Repaint::Yes);
-    document.HintCaret(CTextPos(m_position.m_line, m_position.m_char + m_inserted));
+    m_inserted = document.TextModel().InsertTab(m_position, Repaint::Yes);
+    document.TextModel().HintCaret(CTextPos(m_position.m_line, m_position.m_char + m_inserted));
     return m_inserted > 0;
 }
 
 void CInsertTabsUndo::Undo(CSourceDoc& document)
 {
-    document.DeleteRange(
+    document.TextModel().DeleteRange(
         m_position, CTextPos(m_position.m_line, m_position.m_char + m_inserted), Repaint::Yes);
-    document.HintCaret(m_position);
+    document.TextModel().HintCaret(m_position);
 }
 
 void CInsertTabsUndo::Redo(CSourceDoc& document)
 {
-    m_inserted = document.InsertTab(m_position, Repaint::Yes);
-    document.HintCaret(CTextPos(m_position.m_line, m_position.m_char + m_inserted));
+    m_inserted = document.TextModel().InsertTab(m_position, Repaint::Yes);
+    document.TextModel().HintCaret(CTextPos(m_position.m_line, m_position.m_char + m_inserted));
 }
 
 // ---- CNewLineUndo ----
@@ -94,22 +95,22 @@ CNewLineUndo::CNewLineUndo(CTextPos position, Form form)
 
 void CNewLineUndo::Split(CSourceDoc& document)
 {
-    const CTextLine* line = document.GetLine(m_position.m_line);
+    const CTextLine* line = document.TextModel().GetLine(m_position.m_line);
     if (!line)
         return;
     const QString tail = line->Mid(m_position.m_char);
-    document.InsertEmptyLine(m_position.m_line + 1, nullptr, Repaint::Yes);
+    document.TextModel().InsertEmptyLine(m_position.m_line + 1, nullptr, Repaint::Yes);
     if (tail.isEmpty())
         return;
-    document.DeleteRange(
+    document.TextModel().DeleteRange(
         m_position, CTextPos(m_position.m_line, m_position.m_char + int(tail.size())), Repaint::Yes);
-    document.InsertText(
+    document.TextModel().InsertText(
         tail, CTextPos(m_position.m_line + 1, 0), nullptr, nullptr, Repaint::Yes, InsertedTabs::Keep);
 }
 
 void CNewLineUndo::CaretToIndent(CSourceDoc& document, int lineNumber)
 {
-    document.HintCaret(CTextPos(lineNumber, LeadingLength(document, lineNumber)));
+    document.TextModel().HintCaret(CTextPos(lineNumber, LeadingLength(document, lineNumber)));
 }
 
 int CNewLineUndo::NewLine() const noexcept
@@ -119,7 +120,7 @@ int CNewLineUndo::NewLine() const noexcept
 
 bool CNewLineUndo::Do(CSourceDoc& document)
 {
-    if (!document.GetLine(m_position.m_line))
+    if (!document.TextModel().GetLine(m_position.m_line))
         return false;
     const int line = m_position.m_line;
     switch (m_form) {
@@ -128,12 +129,12 @@ bool CNewLineUndo::Do(CSourceDoc& document)
         CaretToIndent(document, line + 1);
         break;
     case Form::Above:
-        document.InsertEmptyLine(line, nullptr, Repaint::Yes);
-        document.HintCaret(CTextPos(line + 1, m_position.m_char));
+        document.TextModel().InsertEmptyLine(line, nullptr, Repaint::Yes);
+        document.TextModel().HintCaret(CTextPos(line + 1, m_position.m_char));
         break;
     case Form::Folded:
         Split(document);
-        document.HintCaret(CTextPos(line + 1, 0));
+        document.TextModel().HintCaret(CTextPos(line + 1, 0));
         break;
     }
     return true;
@@ -142,20 +143,20 @@ bool CNewLineUndo::Do(CSourceDoc& document)
 void CNewLineUndo::Undo(CSourceDoc& document)
 {
     const int joined = NewLine();
-    const CTextLine* line = document.GetLine(joined);
+    const CTextLine* line = document.TextModel().GetLine(joined);
     if (!line)
         return;
     const QString text = line->Text();
-    document.DeleteLines(joined, joined, Repaint::Yes);
-    document.InsertText(text, m_position, nullptr, nullptr, Repaint::Yes, InsertedTabs::Keep);
-    document.HintCaret(m_position);
+    document.TextModel().DeleteLines(joined, joined, Repaint::Yes);
+    document.TextModel().InsertText(text, m_position, nullptr, nullptr, Repaint::Yes, InsertedTabs::Keep);
+    document.TextModel().HintCaret(m_position);
 }
 
 void CNewLineUndo::Redo(CSourceDoc& document)
 {
     if (m_form == Form::Above) {
-        document.InsertEmptyLine(m_position.m_line, nullptr, Repaint::Yes);
-        document.HintCaret(CTextPos(m_position.m_line + 1, m_position.m_char));
+        document.TextModel().InsertEmptyLine(m_position.m_line, nullptr, Repaint::Yes);
+        document.TextModel().HintCaret(CTextPos(m_position.m_line + 1, m_position.m_char));
         return;
     }
     Split(document);
@@ -190,33 +191,33 @@ int LastShiftedLine(CTextPos start, CTextPos end)
 void CTabLinesUndo::Apply(CSourceDoc& document)
 {
     const int last = LastShiftedLine(m_start, m_end);
-    const CTabSettings tabs = document.EditTabSettings();
+    const CTabSettings tabs = document.TextModel().EditTabSettings();
     m_removed.clear();
     m_inserted.clear();
     for (int number = m_start.m_line; number <= last; ++number) {
-        const CTextLine* line = document.GetLine(number);
+        const CTextLine* line = document.TextModel().GetLine(number);
         if (!line)
             break;
         if (m_direction == Direction::Right) {
             const QString step = IndentStepText(tabs.indentWidth, tabs.indentWithSpaces);
-            const CTextPos end = document.InsertInLine(CTextPos(number, 0), step, Repaint::Yes);
+            const CTextPos end = document.TextModel().InsertInLine(CTextPos(number, 0), step, Repaint::Yes);
             if (m_inserted.isEmpty())
-                m_inserted = document.GetText(CTextPos(number, 0), end);
+                m_inserted = document.TextModel().GetText(CTextPos(number, 0), end);
             continue;
         }
         const int count = UnindentStepLength(line->Mid(0, tabs.indentWidth), tabs.indentWidth);
         m_removed << line->Mid(0, count);
         if (count > 0)
-            document.DeleteRange(CTextPos(number, 0), CTextPos(number, count), Repaint::Yes);
+            document.TextModel().DeleteRange(CTextPos(number, 0), CTextPos(number, count), Repaint::Yes);
     }
 }
 
 void CTabLinesUndo::SelectLines(CSourceDoc& document) const
 {
-    const CTextLine* endLine = document.GetLine(m_end.m_line);
+    const CTextLine* endLine = document.TextModel().GetLine(m_end.m_line);
     if (!endLine)
         return;
-    document.HintSelection(
+    document.TextModel().HintSelection(
         CTextPos(m_start.m_line, 0), CTextPos(m_end.m_line, m_end.m_char == 0 ? 0 : endLine->Length()));
 }
 
@@ -237,15 +238,16 @@ void CTabLinesUndo::Undo(CSourceDoc& document)
     const int last = LastShiftedLine(m_start, m_end);
     for (int number = m_start.m_line; number <= last; ++number) {
         if (m_direction == Direction::Right) {
-            document.DeleteRange(CTextPos(number, 0), CTextPos(number, int(m_inserted.size())), Repaint::Yes);
+            document.TextModel().DeleteRange(
+                CTextPos(number, 0), CTextPos(number, int(m_inserted.size())), Repaint::Yes);
         } else {
             const int index = number - m_start.m_line;
             if (index < m_removed.size())
-                document.InsertText(m_removed[index], CTextPos(number, 0), nullptr, nullptr, Repaint::Yes,
-                    InsertedTabs::Keep);
+                document.TextModel().InsertText(m_removed[index], CTextPos(number, 0), nullptr, nullptr,
+                    Repaint::Yes, InsertedTabs::Keep);
         }
     }
-    document.HintSelection(m_start, m_end);
+    document.TextModel().HintSelection(m_start, m_end);
 }
 
 void CTabLinesUndo::Redo(CSourceDoc& document)
@@ -268,10 +270,10 @@ std::unique_ptr<CUndoRecord> CIndentLineUndo::CreateRepeat(CSourceDoc&)
 
 bool CIndentLineUndo::Apply(CSourceDoc& document)
 {
-    if (!document.GetLine(m_line) || m_newLevel < 0)
+    if (!document.TextModel().GetLine(m_line) || m_newLevel < 0)
         return false;
     bool exact = true;
-    m_oldLevel = document.IndentLevelOf(m_line, &exact);
+    m_oldLevel = document.TextModel().IndentLevelOf(m_line, &exact);
     if (m_oldLevel == m_newLevel && exact)
         return false;
     const std::optional<QString> old = SetIndentLevelMovingCaret(document, m_line, m_newLevel);

@@ -4,13 +4,13 @@
 
 void COutlineUndo::RestoreShape(CSourceDoc& document, int first, int last, CLineFoldStream& shape)
 {
-    document.SetFoldShape(first, last, shape);
+    document.TextModel().SetFoldShape(first, last, shape);
 }
 
 bool CXPromoteAllUndo::Do(CSourceDoc& document)
 {
-    m_last = document.LineIndex().LastLine();
-    m_shape = document.RemoveAllFolds();
+    m_last = document.TextModel().LineIndex().LastLine();
+    m_shape = document.TextModel().RemoveAllFolds();
     return true;
 }
 

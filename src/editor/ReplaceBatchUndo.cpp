@@ -119,7 +119,7 @@ std::size_t CReplaceBatchUndo::ReadRebuild(std::size_t at, CCodeState& state, CR
 bool CReplaceBatchUndo::ReplaceInLine(
     CSourceDoc& document, int lineNumber, std::vector<CLineReplacement>& ranges, CLoadTextPacker* packer)
 {
-    const CTextLine* line = document.GetLine(lineNumber);
+    const CTextLine* line = document.TextModel().GetLine(lineNumber);
     if (!line || ranges.empty())
         return false;
     // What the ranges hold now, read before the line changes; the entries
@@ -133,7 +133,7 @@ bool CReplaceBatchUndo::ReplaceInLine(
         line->CopyUnits(range.start, range.end - range.start, m_units.data() + at);
         rebuild.entries.push_back({ 0, KeepAppended(at, m_lastRemoved), 0 });
     }
-    if (!document.ReplaceInLine(lineNumber, ranges, Repaint::No, packer)) {
+    if (!document.TextModel().ReplaceInLine(lineNumber, ranges, Repaint::No, packer)) {
         // Texts kept for nothing stay in the buffer; they cost only memory.
         return false;
     }
@@ -171,7 +171,7 @@ void CReplaceBatchUndo::ReplayLine(
             shift += int(insertedLength - removedLength);
         }
     }
-    document.ReplaceInLine(rebuild.line, ranges, Repaint::No, packer, InsertedTabs::Keep);
+    document.TextModel().ReplaceInLine(rebuild.line, ranges, Repaint::No, packer, InsertedTabs::Keep);
 }
 
 void CReplaceBatchUndo::ReplayForward(CSourceDoc& document, Direction direction) const
@@ -218,14 +218,14 @@ void CReplaceBatchUndo::Undo(CSourceDoc& document)
         }
     }
     if (m_firstLine <= m_lastLine)
-        document.ReportChangedLines(m_firstLine, m_lastLine);
+        document.TextModel().ReportChangedLines(m_firstLine, m_lastLine);
 }
 
 void CReplaceBatchUndo::Redo(CSourceDoc& document)
 {
     ReplayForward(document, Direction::Again);
     if (m_firstLine <= m_lastLine)
-        document.ReportChangedLines(m_firstLine, m_lastLine);
+        document.TextModel().ReportChangedLines(m_firstLine, m_lastLine);
 }
 
 // ---- CPendingLineReplacements ----
@@ -252,13 +252,13 @@ std::optional<int> CPendingLineReplacements::Apply()
     std::ranges::sort(m_held, {}, &CLineReplacement::start);
     if (!m_batch) {
         if (m_dropRedo)
-            m_document.History().DropRedo();
+            m_document.TextModel().History().DropRedo();
         auto batch = std::make_unique<CReplaceBatchUndo>();
         m_batch = batch.get();
         m_group.Append(std::move(batch));
     }
     const int line = m_line;
-    const int lengthBefore = m_document.GetLine(line)->Length();
+    const int lengthBefore = m_document.TextModel().GetLine(line)->Length();
     const bool replaced = m_batch->ReplaceInLine(m_document, line, m_held, &m_packer);
     const int count = int(m_held.size());
     m_held.clear();
@@ -268,11 +268,11 @@ std::optional<int> CPendingLineReplacements::Apply()
     m_count += count;
     m_firstChanged = m_lastChanged < m_firstChanged ? line : std::min(m_firstChanged, line);
     m_lastChanged = std::max(m_lastChanged, line);
-    return m_document.GetLine(line)->Length() - lengthBefore;
+    return m_document.TextModel().GetLine(line)->Length() - lengthBefore;
 }
 
 void CPendingLineReplacements::ReportChangedLines() const
 {
     if (m_firstChanged <= m_lastChanged)
-        m_document.ReportChangedLines(m_firstChanged, m_lastChanged);
+        m_document.TextModel().ReportChangedLines(m_firstChanged, m_lastChanged);
 }

@@ -99,7 +99,7 @@ CSourceEdit::~CSourceEdit()
     if (m_caret.Exists() || hasFocus())
         PostMainFrameMessage(WM_IDE_SHOW_CARET_POSITION, 0, 0);
     if (CSourceDoc* document = Document(); document && !m_splitMarkerName.isEmpty())
-        document->RemoveLineMarker(m_splitMarkerName, false);
+        document->TextModel().RemoveLineMarker(m_splitMarkerName, false);
 }
 
 const std::vector<CSourceEdit*>& CSourceEdit::AllEditors()
@@ -126,7 +126,7 @@ CSourceDoc* CSourceEdit::Document() const
 CLineIndex* CSourceEdit::Index() const
 {
     CSourceDoc* document = Document();
-    return document ? &document->LineIndex() : nullptr;
+    return document ? &document->TextModel().LineIndex() : nullptr;
 }
 
 CTextSearch CSourceEdit::Search() const
@@ -174,7 +174,7 @@ int CSourceEdit::RowToLine(int row) const
 int CSourceEdit::RevealLineRow(int line)
 {
     CSourceDoc* document = Document();
-    return document ? document->RevealLine(line) : -1;
+    return document ? document->TextModel().RevealLine(line) : -1;
 }
 
 int CSourceEdit::LastRow() const
@@ -272,7 +272,7 @@ void CSourceEdit::SetForceFocusLook(bool on)
 void CSourceEdit::ClearUndo()
 {
     if (CSourceDoc* document = Document())
-        document->History().Clear();
+        document->TextModel().History().Clear();
     m_keys->pendingSelect.reset();
     m_sel.hidden = false;
     const int lastRow = LastRow();

@@ -1,6 +1,7 @@
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "documents/SourceDoc.h"
+#include "documents/SourceDocActions.h"
 #include "editor/EditorSettings.h"
 #include "editor/SourceEdit.h"
 #include "editor/TextMetrics.h"
@@ -151,7 +152,7 @@ void CSourceEdit::focusInEvent(QFocusEvent* event)
 {
     CEditorsView::focusInEvent(event);
     if (CSourceDoc* document = Document())
-        CSourceDoc::ShowLineEndMode(*document, true);
+        ShowLineEndMode(*document, true);
     m_mouse.selecting = false;
     CreateCaretAtSelection();
     NotifyCaretMoved(true);

@@ -16,7 +16,7 @@ constexpr int PinMarkerKind = 10;
 bool IsEditedFor(const CSourceEdit& view)
 {
     const CSourceDoc* document = view.Document();
-    return document && document->EditingFor() == &view;
+    return document && document->TextModel().EditingFor() == &view;
 }
 
 void InvalidateFromRowDown(CSourceEdit& view, int row)
@@ -177,10 +177,10 @@ void CSourceEdit::FollowOtherEdit()
     CSourceDoc* document = Document();
     if (!document)
         return;
-    const CLineIndex& index = document->LineIndex();
+    const CLineIndex& index = document->TextModel().LineIndex();
     // The pinned line moves with the text that others insert or delete above it.
     if (!m_splitMarkerName.isEmpty()) {
-        const int line = document->GetMarkerLine(m_splitMarkerName);
+        const int line = document->TextModel().GetMarkerLine(m_splitMarkerName);
         if (line >= 0) {
             const int row = index.LineToNearestRow(line);
             m_geometry.firstRow = std::max(0, row);
@@ -188,13 +188,14 @@ void CSourceEdit::FollowOtherEdit()
     }
     if (m_geometry.firstRow > index.LastRow()) {
         if (!m_splitMarkerName.isEmpty())
-            document->RemoveLineMarker(m_splitMarkerName, false);
+            document->TextModel().RemoveLineMarker(m_splitMarkerName, false);
         m_splitMarkerName.clear();
         m_geometry.firstRow = std::max(0, index.LastRow());
     }
     if (m_splitMarkerName.isEmpty() && index.LastRow() >= 0) {
         m_splitMarkerName = u"splitview%1"_s.arg(quintptr(this), 0, 16);
-        document->AddLineMarkerRef(m_splitMarkerName, index.RowToLine(m_geometry.firstRow), PinMarkerKind);
+        document->TextModel().AddLineMarkerRef(
+            m_splitMarkerName, index.RowToLine(m_geometry.firstRow), PinMarkerKind);
     }
     ValidateSelection();
     viewport()->update();

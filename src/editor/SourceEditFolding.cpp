@@ -12,21 +12,21 @@
 int CSourceEdit::CollapseRow(int row)
 {
     CSourceDoc* document = Document();
-    const CTextLine* line = document ? document->LineIndex().LineAtRow(row) : nullptr;
+    const CTextLine* line = document ? document->TextModel().LineIndex().LineAtRow(row) : nullptr;
     if (!line || !line->HasChildren() || !line->IsExpanded())
         return row;
-    const CSourceDoc::CEditingFor editing(*document, this);
-    return document->CollapseRow(row);
+    const CTextModel::CEditingFor editing(document->TextModel(), this);
+    return document->TextModel().CollapseRow(row);
 }
 
 int CSourceEdit::ExpandFoldRow(int row)
 {
     CSourceDoc* document = Document();
-    const CTextLine* line = document ? document->LineIndex().LineAtRow(row) : nullptr;
+    const CTextLine* line = document ? document->TextModel().LineIndex().LineAtRow(row) : nullptr;
     if (!line || line->IsExpanded())
         return row;
-    const CSourceDoc::CEditingFor editing(*document, this);
-    return document->ExpandRow(row);
+    const CTextModel::CEditingFor editing(document->TextModel(), this);
+    return document->TextModel().ExpandRow(row);
 }
 
 void CSourceEdit::ExpandFold(int line)

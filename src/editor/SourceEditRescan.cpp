@@ -17,7 +17,7 @@ void CSourceEdit::ConfigureColoring()
     CSourceDoc* document = Document();
     if (!document)
         return;
-    CDocumentColoring& coloring = document->Coloring();
+    CDocumentColoring& coloring = document->TextModel().Coloring();
     coloring.SetTabSettings(TabSettings());
     coloring.SetEscapeChar(m_code.lexical.escapeChar);
     // The colouring layer makes the root scanner (null: the document is not coloured).
@@ -33,7 +33,7 @@ void CSourceEdit::ConfigureColoring()
 CSyntaxTag* CSourceEdit::GetFirstTag() const
 {
     CSourceDoc* document = Document();
-    return document ? document->Coloring().FirstTag() : nullptr;
+    return document ? document->TextModel().Coloring().FirstTag() : nullptr;
 }
 
 void CSourceEdit::RecolorLine(CTextLine& line, int offset)
@@ -41,16 +41,16 @@ void CSourceEdit::RecolorLine(CTextLine& line, int offset)
     CSourceDoc* document = Document();
     if (!document)
         return;
-    const int reach = document->Coloring().RecolorLineReach(line, offset);
+    const int reach = document->TextModel().Coloring().RecolorLineReach(line, offset);
     if (reach > line.LineNumber())
-        document->ReportRecoloredLines(
-            line.LineNumber() + 1, std::min(reach, document->LineIndex().LastLine()));
+        document->TextModel().ReportRecoloredLines(
+            line.LineNumber() + 1, std::min(reach, document->TextModel().LineIndex().LastLine()));
 }
 
 void CSourceEdit::WidenScanRangeAndRepaint(int firstLine, int lastLine)
 {
     if (CSourceDoc* document = Document())
-        document->RecolorLines(firstLine, lastLine);
+        document->TextModel().RecolorLines(firstLine, lastLine);
 }
 
 void CSourceEdit::InvalidateRowsOfLines(int firstLine, int lastLine)

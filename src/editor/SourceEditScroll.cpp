@@ -30,7 +30,7 @@ void CSourceEdit::ScrollBy(int rows, int columns)
     if (rows > 0 && !m_splitMarkerName.isEmpty()) {
         // Scrolling down on its own drops the pin that kept the first line.
         if (CSourceDoc* document = Document())
-            document->RemoveLineMarker(m_splitMarkerName, false);
+            document->TextModel().RemoveLineMarker(m_splitMarkerName, false);
         m_splitMarkerName.clear();
     }
     const int lastRow = std::max(0, LastRow());
@@ -77,7 +77,7 @@ void CSourceEdit::scrollContentsBy(int, int)
     const int columns = horizontalScrollBar()->value() - m_geometry.firstColumn;
     if (rows != 0 && !m_splitMarkerName.isEmpty()) {
         if (CSourceDoc* document = Document())
-            document->RemoveLineMarker(m_splitMarkerName, false);
+            document->TextModel().RemoveLineMarker(m_splitMarkerName, false);
         m_splitMarkerName.clear();
     }
     ScrollBy(rows, columns);

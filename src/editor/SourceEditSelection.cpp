@@ -333,7 +333,7 @@ QString CSourceEdit::SelectedText() const
     const CSourceDoc* document = Document();
     if (!document || !HasSelection())
         return {};
-    return document->GetTextDirect(
+    return document->TextModel().GetTextDirect(
         CTextPos(m_sel.start.m_row, m_sel.start.m_char), CTextPos(m_sel.end.m_row, m_sel.end.m_char));
 }
 

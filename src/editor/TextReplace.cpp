@@ -64,7 +64,7 @@ std::optional<QString> CTextReplace::FixedReplacement() const
 CTextPos CTextReplace::ReplaceOne(CTextRange match, const QString& newText, CUndoGroup& group)
 {
     if (!MayBeTakenBack())
-        m_document.History().DropRedo();
+        m_document.TextModel().History().DropRedo();
     auto record = std::make_unique<CReplaceUndo>(0, match.start, match.end, newText);
     record->Do(m_document);
     const CTextPos end = record->InsertedEnd();
@@ -157,10 +157,10 @@ bool CTextReplace::ReplaceForward(
         from = end;
         // An empty match moves on by one character so that the loop ends.
         if (match.start == match.end) {
-            const CTextLine* line = m_document.GetLine(from.m_line);
+            const CTextLine* line = m_document.TextModel().GetLine(from.m_line);
             if (line && from.m_char < line->Length())
                 ++from.m_char;
-            else if (from.m_line < m_document.LineIndex().LastLine())
+            else if (from.m_line < m_document.TextModel().LineIndex().LastLine())
                 from = CTextPos(from.m_line + 1, 0);
             else {
                 makeHeld(heldBeforeStop);
@@ -176,7 +176,7 @@ bool CTextReplace::ReplaceInSelection(
     // From the end backward: what is replaced lies after every later
     // match, so the held replacements never move one.
     CTextPos from = selection.end;
-    auto lineEnd = [&](int line) { return CTextPos(line, m_document.GetLine(line)->Length()); };
+    auto lineEnd = [&](int line) { return CTextPos(line, m_document.TextModel().GetLine(line)->Length()); };
     for (;;) {
         const CSearchResult found = m_search.Backward(m_query.search, from);
         if (found.status == SearchStatus::Failed)
@@ -251,7 +251,7 @@ CTextReplace::CResult CTextReplace::ReplaceAll(CTextRange selection)
     if (result.count > 0) {
         held.ReportChangedLines();
         PushUndo(m_document, std::move(group));
-        m_document.MarkModified();
+        m_document.TextModel().MarkModified();
     }
     return result;
 }

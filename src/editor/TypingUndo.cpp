@@ -23,7 +23,7 @@ std::unique_ptr<CUndoRecord> CTypingUndo::CreateRepeat(CSourceDoc& document)
 {
     // The run replayed: the typing and one-line deletions right below this
     // record, oldest first, then this record's own text.
-    const auto& records = document.History().UndoRecords();
+    const auto& records = document.TextModel().History().UndoRecords();
     int index = int(records.size()) - 1;
     while (index >= 0 && records[std::size_t(index)].get() != this)
         --index;
@@ -54,24 +54,24 @@ std::unique_ptr<CUndoRecord> CTypingUndo::CreateRepeat(CSourceDoc& document)
 
 bool CTypingUndo::Do(CSourceDoc& document)
 {
-    const CTextPos end = document.InsertText(m_text, m_start, nullptr, nullptr, Repaint::Yes);
+    const CTextPos end = document.TextModel().InsertText(m_text, m_start, nullptr, nullptr, Repaint::Yes);
     // What the line took (tabs may have become blanks) is what undo removes.
-    m_text = document.GetText(m_start, end);
-    document.HintCaret(end);
+    m_text = document.TextModel().GetText(m_start, end);
+    document.TextModel().HintCaret(end);
     return end != m_start;
 }
 
 void CTypingUndo::Undo(CSourceDoc& document)
 {
-    document.DeleteRange(m_start, CTextPos(m_start.m_line, EndColumn()), Repaint::Yes);
-    document.HintCaret(m_start);
+    document.TextModel().DeleteRange(m_start, CTextPos(m_start.m_line, EndColumn()), Repaint::Yes);
+    document.TextModel().HintCaret(m_start);
 }
 
 void CTypingUndo::Redo(CSourceDoc& document)
 {
-    const CTextPos end
-        = document.InsertText(m_text, m_start, nullptr, nullptr, Repaint::Yes, InsertedTabs::Keep);
-    document.HintCaret(end);
+    const CTextPos end = document.TextModel().InsertText(
+        m_text, m_start, nullptr, nullptr, Repaint::Yes, InsertedTabs::Keep);
+    document.TextModel().HintCaret(end);
 }
 
 // ---- CReplaceUndo ----
@@ -94,9 +94,9 @@ std::unique_ptr<CUndoRecord> CReplaceUndo::CreateRepeat(CSourceDoc& document)
 void CReplaceUndo::Place(CSourceDoc& document) const
 {
     if (m_caretMode == 1)
-        document.HintCaret(m_insertedEnd, CaretHint::NearestShown);
+        document.TextModel().HintCaret(m_insertedEnd, CaretHint::NearestShown);
     else
-        document.ReportChangedLines(m_start.m_line, m_insertedEnd.m_line);
+        document.TextModel().ReportChangedLines(m_start.m_line, m_insertedEnd.m_line);
 }
 
 bool CReplaceUndo::Do(CSourceDoc& document)
@@ -104,26 +104,26 @@ bool CReplaceUndo::Do(CSourceDoc& document)
     const Repaint repaint = m_caretMode == 1 ? Repaint::Yes : Repaint::No;
     if (m_start < m_end)
         m_removed.Take(document, m_start, m_end, repaint);
-    m_insertedEnd = document.InsertText(m_newText, m_start, nullptr, nullptr, repaint);
+    m_insertedEnd = document.TextModel().InsertText(m_newText, m_start, nullptr, nullptr, repaint);
     Place(document);
     return true;
 }
 
 void CReplaceUndo::Undo(CSourceDoc& document)
 {
-    document.DeleteRange(m_start, m_insertedEnd, Repaint::Yes);
+    document.TextModel().DeleteRange(m_start, m_insertedEnd, Repaint::Yes);
     m_removed.PutBack(document, m_start, Repaint::Yes);
     if (m_caretMode == 1)
-        document.HintSelection(m_start, m_end);
+        document.TextModel().HintSelection(m_start, m_end);
     else
-        document.ReportChangedLines(m_start.m_line, m_end.m_line);
+        document.TextModel().ReportChangedLines(m_start.m_line, m_end.m_line);
 }
 
 void CReplaceUndo::Redo(CSourceDoc& document)
 {
     if (m_start < m_end)
         m_removed.Take(document, m_start, m_end, Repaint::Yes);
-    m_insertedEnd = document.InsertText(m_newText, m_start, nullptr, nullptr, Repaint::Yes);
+    m_insertedEnd = document.TextModel().InsertText(m_newText, m_start, nullptr, nullptr, Repaint::Yes);
     Place(document);
 }
 
@@ -156,7 +156,7 @@ std::unique_ptr<CUndoRecord> CReplaceSelectionUndo::CreateRepeat(CSourceDoc& doc
 void CReplaceSelectionUndo::RemoveSelection(CSourceDoc& document)
 {
     m_removed.Take(document, m_start, m_end, Repaint::Yes);
-    document.HintCaret(m_start);
+    document.TextModel().HintCaret(m_start);
 }
 
 bool CReplaceSelectionUndo::Do(CSourceDoc& document)
@@ -172,7 +172,7 @@ void CReplaceSelectionUndo::Undo(CSourceDoc& document)
     if (m_inner)
         m_inner->Undo(document);
     m_removed.PutBack(document, m_start, Repaint::Yes);
-    document.HintSelection(m_start, m_end);
+    document.TextModel().HintSelection(m_start, m_end);
 }
 
 void CReplaceSelectionUndo::Redo(CSourceDoc& document)
@@ -180,7 +180,7 @@ void CReplaceSelectionUndo::Redo(CSourceDoc& document)
     RemoveSelection(document);
     if (m_inner)
         m_inner->Redo(document);
-    document.HintCaret(EditSelectionOf(document).start, CaretHint::InPlace);
+    document.TextModel().HintCaret(EditSelectionOf(document).start, CaretHint::InPlace);
 }
 
 // ---- CDeleteUndo ----
@@ -194,20 +194,20 @@ CDeleteUndo::CDeleteUndo(CTextPos start, CTextPos end)
 bool CDeleteUndo::Do(CSourceDoc& document)
 {
     m_removed.Take(document, m_start, m_end, Repaint::Yes);
-    document.HintCaret(m_start);
+    document.TextModel().HintCaret(m_start);
     return !m_removed.IsEmpty();
 }
 
 void CDeleteUndo::Undo(CSourceDoc& document)
 {
     const CTextPos end = m_removed.PutBack(document, m_start, Repaint::Yes);
-    document.HintCaret(end);
+    document.TextModel().HintCaret(end);
 }
 
 void CDeleteUndo::Redo(CSourceDoc& document)
 {
     m_removed.Take(document, m_start, m_end, Repaint::Yes);
-    document.HintCaret(m_start);
+    document.TextModel().HintCaret(m_start);
 }
 
 // ---- CDeleteLineUndo ----
@@ -219,30 +219,30 @@ CDeleteLineUndo::CDeleteLineUndo(int line)
 
 bool CDeleteLineUndo::Do(CSourceDoc& document)
 {
-    const CTextLine* line = document.GetLine(m_line);
+    const CTextLine* line = document.TextModel().GetLine(m_line);
     if (!line)
         return false;
     m_text = line->Text();
     m_expanded = line->IsExpanded() ? 1 : 0;
     m_depth = line->GetDepth();
-    m_folds = document.DeleteLines(m_line, m_line, Repaint::Yes);
-    document.HintCaret(CTextPos(m_line, 0));
+    m_folds = document.TextModel().DeleteLines(m_line, m_line, Repaint::Yes);
+    document.TextModel().HintCaret(CTextPos(m_line, 0));
     return true;
 }
 
 void CDeleteLineUndo::Undo(CSourceDoc& document)
 {
-    const CTextLine* previous = m_line > 0 ? document.GetLine(m_line - 1) : nullptr;
+    const CTextLine* previous = m_line > 0 ? document.TextModel().GetLine(m_line - 1) : nullptr;
     CLineFoldStream shape;
     shape.Append(m_expanded, previous ? m_depth - previous->GetDepth() : 0);
-    document.InsertEmptyLine(m_line, &shape, Repaint::Yes);
-    document.InsertText(
+    document.TextModel().InsertEmptyLine(m_line, &shape, Repaint::Yes);
+    document.TextModel().InsertText(
         m_text, CTextPos(m_line, 0), nullptr, m_folds.get(), Repaint::Yes, InsertedTabs::Keep);
-    document.HintCaret(CTextPos(m_line + 1, 0));
+    document.TextModel().HintCaret(CTextPos(m_line + 1, 0));
 }
 
 void CDeleteLineUndo::Redo(CSourceDoc& document)
 {
-    m_folds = document.DeleteLines(m_line, m_line, Repaint::Yes);
-    document.HintCaret(CTextPos(m_line, 0));
+    m_folds = document.TextModel().DeleteLines(m_line, m_line, Repaint::Yes);
+    document.TextModel().HintCaret(CTextPos(m_line, 0));
 }

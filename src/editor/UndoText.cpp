@@ -7,17 +7,17 @@ void CUndoText::Read(const CSourceDoc& document, CTextPos from, CTextPos to)
     folds.reset();
     if (from.m_line != to.m_line) {
         shape = std::make_unique<CLineFoldStream>();
-        text = document.GetText(from, to, shape.get());
+        text = document.TextModel().GetText(from, to, shape.get());
     } else {
         shape.reset();
-        text = document.GetText(from, to, nullptr);
+        text = document.TextModel().GetText(from, to, nullptr);
     }
 }
 
 void CUndoText::Take(CSourceDoc& document, CTextPos from, CTextPos to, Repaint repaint)
 {
     Read(document, from, to);
-    folds = document.DeleteRange(from, to, repaint);
+    folds = document.TextModel().DeleteRange(from, to, repaint);
 }
 
 namespace {
@@ -37,13 +37,13 @@ std::unique_ptr<CLineFoldStream> Rewound(const CLineFoldStream* shape)
 CTextPos CUndoText::PutBack(CSourceDoc& document, CTextPos at, Repaint repaint) const
 {
     const std::unique_ptr<CLineFoldStream> stream = Rewound(shape.get());
-    return document.InsertText(text, at, stream.get(), folds.get(), repaint, InsertedTabs::Keep);
+    return document.TextModel().InsertText(text, at, stream.get(), folds.get(), repaint, InsertedTabs::Keep);
 }
 
 CTextPos CUndoText::Insert(CSourceDoc& document, CTextPos at, Repaint repaint) const
 {
     const std::unique_ptr<CLineFoldStream> stream = Rewound(shape.get());
-    return document.InsertText(text, at, stream.get(), folds.get(), repaint);
+    return document.TextModel().InsertText(text, at, stream.get(), folds.get(), repaint);
 }
 
 void CUndoText::CopyFrom(const CUndoText& other)
@@ -68,5 +68,5 @@ CTextPos AdjustPosForRemoval(CTextPos start, CTextPos end, CTextPos pos)
 
 CTextRange EditSelectionOf(const CSourceDoc& document)
 {
-    return document.EditSelection().value_or(CTextRange {});
+    return document.TextModel().EditSelection().value_or(CTextRange {});
 }

@@ -134,7 +134,7 @@ void CViewPainter::PaintTextRows(const QRegion& update)
     m_selectedLook = m_view.HasFocusLook();
     const int lastRow = std::min(m_geometry.firstRow + m_geometry.pageRows, m_view.LastRow());
     if (document && m_geometry.firstRow <= lastRow)
-        m_carriedBlock = document->FindBlockMarkerAt(m_view.RowToLine(m_geometry.firstRow), 0);
+        m_carriedBlock = document->TextModel().FindBlockMarkerAt(m_view.RowToLine(m_geometry.firstRow), 0);
     for (int row = m_geometry.firstRow; row <= lastRow; ++row) {
         CTextLine* line = m_view.GetVisibleLine(row);
         if (!line)
@@ -144,7 +144,7 @@ void CViewPainter::PaintTextRows(const QRegion& update)
             SkipMarkers(*line);
             continue;
         }
-        if (document && document->IsLinePending(line->LineNumber()))
+        if (document && document->TextModel().IsLinePending(line->LineNumber()))
             m_view.RecolorLine(*line, 0);
         m_context.clip = area.intersected(
             QRect(m_geometry.textRect.left(), y, m_geometry.textRect.width(), m_geometry.lineHeight));

@@ -6,14 +6,14 @@
 
 bool SetLineFolded(CSourceDoc& document, int line, bool folded)
 {
-    const CTextLine* text = document.GetLine(line);
-    const int row = text ? document.LineIndex().LineToRow(line) : -1;
+    const CTextLine* text = document.TextModel().GetLine(line);
+    const int row = text ? document.TextModel().LineIndex().LineToRow(line) : -1;
     if (!text || row < 0 || !text->HasChildren() || text->IsExpanded() != folded)
         return false;
     if (folded)
-        document.CollapseRow(row);
+        document.TextModel().CollapseRow(row);
     else
-        document.ExpandRow(row);
+        document.TextModel().ExpandRow(row);
     return true;
 }
 
@@ -42,18 +42,18 @@ std::unique_ptr<CUndoRecord> CSelectUndo::CreateRepeat(CSourceDoc&)
 
 bool CSelectUndo::Do(CSourceDoc& document)
 {
-    document.HintSelection(m_newStart, m_newEnd);
+    document.TextModel().HintSelection(m_newStart, m_newEnd);
     return true;
 }
 
 void CSelectUndo::Undo(CSourceDoc& document)
 {
-    document.HintSelection(m_oldStart, m_oldEnd);
+    document.TextModel().HintSelection(m_oldStart, m_oldEnd);
 }
 
 void CSelectUndo::Redo(CSourceDoc& document)
 {
-    document.HintSelection(m_newStart, m_newEnd);
+    document.TextModel().HintSelection(m_newStart, m_newEnd);
 }
 
 // ---- CFoldUndo ----

@@ -31,7 +31,7 @@ std::unique_ptr<CSyntaxTag> MakeDocumentRootTag(CSourceEdit& view)
     const CGenericLanguageConfig config = MakeGenericLanguageConfig(rules, KindKeywords(rules.kindName),
         editorTemplate->colorRules, MakeSyntaxColorHook(editorTemplate, view.Document()));
     if (CSourceDoc* document = view.Document())
-        document->Coloring().SetForcesFullRescan(ForcesFullRescan(config));
+        document->TextModel().Coloring().SetForcesFullRescan(ForcesFullRescan(config));
     return std::make_unique<CGenericLanguageTag>(config);
 }
 

@@ -15,8 +15,8 @@ void CScriptEdit::ConfigureFromTemplate()
         return;
     // The root belongs to the document and outlives the view.
     CSourceDoc* document = Document();
-    if (document && !document->Coloring().FirstTag())
-        document->Coloring().SetRootTag(MakeScriptFileRoot());
+    if (document && !document->TextModel().Coloring().FirstTag())
+        document->TextModel().Coloring().SetRootTag(MakeScriptFileRoot());
     SetConfigured();
 }
 

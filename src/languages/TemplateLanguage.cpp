@@ -96,8 +96,8 @@ static void GiveGenericScanner(
         colorRules = editorTemplate->colorRules;
     const CGenericLanguageConfig config = MakeGenericLanguageConfig(rules, KindKeywords(rules.kindName),
         std::move(colorRules), MakeSyntaxColorHook(editorTemplate, &document));
-    document.Coloring().SetForcesFullRescan(ForcesFullRescan(config));
-    document.LineIndex().SetFirstTag(std::make_unique<CGenericLanguageTag>(config));
+    document.TextModel().Coloring().SetForcesFullRescan(ForcesFullRescan(config));
+    document.TextModel().LineIndex().SetFirstTag(std::make_unique<CGenericLanguageTag>(config));
 }
 
 void BindGenericKeyword(CGenericEdit& view, const QString& word, const QString& className)
@@ -113,9 +113,9 @@ void BindGenericKeyword(CGenericEdit& view, const QString& word, const QString& 
         return;
     for (CDocument* each : kind->DocumentList()) {
         auto* document = dynamic_cast<CSourceDoc*>(each);
-        if (!document || !document->LineIndex().FirstTag())
+        if (!document || !document->TextModel().LineIndex().FirstTag())
             continue;
-        document->Coloring().SetRootTag(nullptr);
+        document->TextModel().Coloring().SetRootTag(nullptr);
         GiveGenericScanner(*document, kind, view.Rules());
     }
 }
@@ -123,7 +123,7 @@ void BindGenericKeyword(CGenericEdit& view, const QString& word, const QString& 
 void BuildGenericScanner(CGenericEdit& view, const CGenericEdit::CRules& rules)
 {
     CSourceDoc* document = view.Document();
-    if (!document || document->LineIndex().FirstTag())
+    if (!document || document->TextModel().LineIndex().FirstTag())
         return;
     GiveGenericScanner(*document, view.EditorTemplate(), rules);
 }

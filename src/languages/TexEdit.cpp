@@ -20,8 +20,8 @@ void CTexEdit::ConfigureFromTemplate()
     // of the document finds it there.
     CSourceDoc* document = Document();
     const CEditorLanguage* language = FindEditorLanguage(GetRuntimeClass().Name());
-    if (document && language && language->createRootTag && !document->Coloring().FirstTag())
-        document->Coloring().SetRootTag(language->createRootTag());
+    if (document && language && language->createRootTag && !document->TextModel().Coloring().FirstTag())
+        document->TextModel().Coloring().SetRootTag(language->createRootTag());
     SetConfigured();
 }
 

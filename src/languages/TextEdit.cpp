@@ -21,6 +21,6 @@ void CTextEdit::RecolorLine(CTextLine& line, int)
     CSourceDoc* document = Document();
     if (!document)
         return;
-    document->MarkLineScanned(document->LineCount() - 1);
+    document->TextModel().MarkLineScanned(document->TextModel().LineCount() - 1);
     InvalidateLine(&line, false);
 }

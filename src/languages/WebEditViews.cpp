@@ -148,7 +148,7 @@ void CLanguageEdit::BindKeyword(const QString& word, const QString& className)
     BoundKeywords().Insert(word, colorClass);
     // Lines are coloured again as they are shown.
     if (CSourceDoc* document = Document())
-        WidenScanRangeAndRepaint(0, document->LineCount() - 1);
+        WidenScanRangeAndRepaint(0, document->TextModel().LineCount() - 1);
 }
 
 // ---- CHtmlEdit ----
@@ -187,7 +187,7 @@ void CHtmlEdit::ConfigureFromTemplate()
 void CHtmlEdit::ListenForTabWidths()
 {
     CSourceDoc* document = Document();
-    CSyntaxTag* root = document ? document->LineIndex().FirstTag() : nullptr;
+    CSyntaxTag* root = document ? document->TextModel().LineIndex().FirstTag() : nullptr;
     if (!root)
         return;
     // Posted to every editor of the page (the document owns the root whose
@@ -230,8 +230,8 @@ int CHtmlEdit::NextWordStart(CTextPos& position, const CSpellingOptions& options
     if (!document)
         return 0;
     // Whether a word is offered depends on its colours.
-    document->Coloring().ScanAll();
-    return NextHtmlSpellWord(document->Coloring(), position, options);
+    document->TextModel().Coloring().ScanAll();
+    return NextHtmlSpellWord(document->TextModel().Coloring(), position, options);
 }
 
 // ---- CJScriptEdit ----

@@ -18,6 +18,7 @@
 #include "documents/EditorsDoc.h"
 #include "documents/ScriptDoc.h"
 #include "documents/SourceDoc.h"
+#include "documents/SourceDocActions.h"
 #include "documents/TemplateKinds.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameProtocol.h"
@@ -107,15 +108,15 @@ bool IsProjectFile(const QString& path)
 void Position(CSourceDoc& document, const CFilePositionRecord& record, bool toEnd)
 {
     if (toEnd)
-        document.ShowLine(-1, 0, true);
+        ShowLine(document, -1, true);
     else if (record.line == -1 && record.inCharacters)
-        document.ShowRange(
-            { record.startLine, record.startColumn }, { record.endLine, record.endColumn }, 0, true);
+        ShowRange(
+            document, { record.startLine, record.startColumn }, { record.endLine, record.endColumn }, true);
     else if (record.line == -1)
-        document.ShowColumns(
-            { record.startLine, record.startColumn }, { record.endLine, record.endColumn }, 0, true);
+        ShowColumns(
+            document, { record.startLine, record.startColumn }, { record.endLine, record.endColumn }, true);
     else
-        document.ShowLine(record.line, 0, true);
+        ShowLine(document, record.line, true);
 }
 
 bool IsFileReadOnly(const QString& path)

@@ -80,7 +80,7 @@ bool CMainFrameProtocol::ShowProgramCounter(const QString& path, const QString& 
         OpenFile(&options, path);
     }
     CSourceDoc* document = FindOpenSourceDocument(path);
-    const int line = document ? document->GetMarkerLine(name) : -1;
+    const int line = document ? document->TextModel().GetMarkerLine(name) : -1;
     auto* view = document ? dynamic_cast<CSourceEdit*>(document->FirstView()) : nullptr;
     if (line < 0 || !view)
         return false;
@@ -92,20 +92,20 @@ bool CMainFrameProtocol::ShowProgramCounter(const QString& path, const QString& 
 int CMainFrameProtocol::BookmarkCount(CDocument* document)
 {
     const CSourceDoc* source = LiveSourceDocument(document);
-    return source ? source->GetLineMarkerCount() : 0;
+    return source ? source->TextModel().GetLineMarkerCount() : 0;
 }
 
 int CMainFrameProtocol::BlockCount(CDocument* document)
 {
     const CSourceDoc* source = LiveSourceDocument(document);
-    return source ? int(source->Blocks().size()) : 0;
+    return source ? int(source->TextModel().Blocks().size()) : 0;
 }
 
 platform::Dispatch* CMainFrameProtocol::BookmarkList(CDocument* document)
 {
     platform::DispatchRef<CXList> list(new CXList);
     if (const CSourceDoc* source = LiveSourceDocument(document)) {
-        for (const auto& [name, line] : source->PersistentMarkers()) {
+        for (const auto& [name, line] : source->TextModel().PersistentMarkers()) {
             for (const CLineMarker* marker : line->Markers()) {
                 if (marker->m_kind < 0 && marker->m_name.compare(name, Qt::CaseInsensitive) == 0)
                     list->AddTailObject(platform::DispatchPtr(
@@ -120,7 +120,7 @@ platform::Dispatch* CMainFrameProtocol::BlockList(CDocument* document)
 {
     platform::DispatchRef<CXList> list(new CXList);
     if (const CSourceDoc* source = LiveSourceDocument(document)) {
-        for (const CLineMarker* start : source->Blocks())
+        for (const CLineMarker* start : source->TextModel().Blocks())
             list->AddTailObject(platform::DispatchPtr(
                 new CXBlock(source->GetPathName(), start->m_name, start->m_secondText, false)));
     }
@@ -130,7 +130,7 @@ platform::Dispatch* CMainFrameProtocol::BlockList(CDocument* document)
 void CMainFrameProtocol::RemoveAllBlocks(CDocument* document)
 {
     if (CSourceDoc* source = LiveSourceDocument(document))
-        source->RemoveAllBlockMarkers();
+        source->TextModel().RemoveAllBlockMarkers();
 }
 
 void CMainFrameProtocol::OpenProject(const QString* path)

@@ -31,7 +31,7 @@ int NextColouredWord(CSourceEdit& view, CTextPos& position, const CSpellingOptio
     CTextLine* line = lines->GetLine(position.m_line);
     int at = qMax(position.m_char, 0);
     while (line && line->LineNumber() <= lastLine) {
-        if (document->IsLinePending(line->LineNumber()))
+        if (document->TextModel().IsLinePending(line->LineNumber()))
             view.RecolorLine(*line, 0);
         while (at < line->Length()) {
             if (!QChar(line->CharAt(at)).isLetter()) {

@@ -107,9 +107,9 @@ bool COutputDoc::SetAutoSaved(bool on)
 QString COutputDoc::PlainText() const
 {
     QString text;
-    const int last = LineCount() - 1;
+    const int last = TextModel().LineCount() - 1;
     for (int i = 0; i <= last; ++i) {
-        text += GetLine(i)->Text();
+        text += TextModel().GetLine(i)->Text();
         if (i < last)
             text += u'\n';
     }
@@ -118,8 +118,8 @@ QString COutputDoc::PlainText() const
 
 CTextPos COutputDoc::End() const
 {
-    const int last = LineCount() - 1;
-    return { last, GetLine(last)->Length() };
+    const int last = TextModel().LineCount() - 1;
+    return { last, TextModel().GetLine(last)->Length() };
 }
 
 CTextPos COutputDoc::AppendAtEnd(QStringView text)
@@ -132,8 +132,8 @@ CTextPos COutputDoc::AppendAtEnd(QStringView text)
     const CTextPos start = End();
     // Output keeps its tabs whatever the tab settings say. The lines it
     // brings take their lengths as they are made; the line it went on is set here.
-    const CTextPos end = AppendRemovedText(text, AppendedLineValue::Length);
-    CTextLine* first = GetLine(start.m_line);
+    const CTextPos end = TextModel().AppendRemovedText(text, AppendedLineValue::Length);
+    CTextLine* first = TextModel().GetLine(start.m_line);
     first->SetClientData(quint32(first->Length()));
     SetModifiedFlag(false);
     return end;
@@ -141,20 +141,20 @@ CTextPos COutputDoc::AppendAtEnd(QStringView text)
 
 bool COutputDoc::IsEmpty() const
 {
-    return LineCount() == 1 && GetLine(0)->Length() == 0;
+    return TextModel().LineCount() == 1 && TextModel().GetLine(0)->Length() == 0;
 }
 
 void COutputDoc::ClearText()
 {
     const CTextPos end = End();
     if (end.m_line > 0 || end.m_char > 0)
-        DeleteRange({ 0, 0 }, end);
+        TextModel().DeleteRange({ 0, 0 }, end);
     // The lines that output brought in as a run keep their memory until all
     // lines go: the one empty line left makes way for a fresh one, so that a
     // tab cleared before every command does not hold all output it ever had.
-    if (IsEmpty() && !GetLine(0)->HasMarkerList())
+    if (IsEmpty() && !TextModel().GetLine(0)->HasMarkerList())
         ResetContents();
-    History().Clear();
+    TextModel().History().Clear();
     m_endedWithCr = false;
     m_folderMarks.clear();
     SetModifiedFlag(false);

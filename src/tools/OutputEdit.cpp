@@ -87,7 +87,7 @@ bool COutputEdit::AppendText(const QString& text, int mode, bool moveCaret, cons
     CTextPos end;
     {
         // The view follows its own appends (no other view's pinned line moves it).
-        CSourceDoc::CEditingFor editing(*document, this);
+        CTextModel::CEditingFor editing(document->TextModel(), this);
         if (mode == OUTPUT_APPEND_FRESH_LINE && document->End().m_char > 0)
             document->AppendAtEnd(u"\r\n");
         document->NoteCommandFolder(commandFolder);
@@ -122,7 +122,7 @@ void COutputEdit::ClearOutput()
         return;
     ClearSelection();
     {
-        CSourceDoc::CEditingFor editing(*document, this);
+        CTextModel::CEditingFor editing(document->TextModel(), this);
         document->ClearText();
     }
     SetCaretLine(0, 0, CaretScroll::Keep);
@@ -148,7 +148,7 @@ void COutputEdit::ClearOutputUndoable()
 int COutputEdit::LineCount() const
 {
     const COutputDoc* document = OutputDocument();
-    return document ? document->LineCount() : 0;
+    return document ? document->TextModel().LineCount() : 0;
 }
 
 QString COutputEdit::Text() const
@@ -162,7 +162,7 @@ QString COutputEdit::SelectedText() const
     const COutputDoc* document = OutputDocument();
     if (!document)
         return {};
-    QString text = document->GetText(GetSelStartLinePos(), GetSelEndLinePos());
+    QString text = document->TextModel().GetText(GetSelStartLinePos(), GetSelEndLinePos());
     return text.replace(u"\r\n"_s, u"\n"_s);
 }
 
@@ -207,7 +207,7 @@ void COutputEdit::SetTypedLineHandler(TypedLineHandler handler)
 QString COutputEdit::LineText(int line) const
 {
     const COutputDoc* document = OutputDocument();
-    const CTextLine* textLine = document ? document->GetLine(line) : nullptr;
+    const CTextLine* textLine = document ? document->TextModel().GetLine(line) : nullptr;
     return textLine ? textLine->Text() : QString();
 }
 
@@ -223,10 +223,10 @@ bool COutputEdit::HandTypedLine()
     COutputDoc* document = OutputDocument();
     if (!m_typedLineHandler || HasSelection() || !document)
         return false;
-    const int last = document->LineCount() - 1;
+    const int last = document->TextModel().LineCount() - 1;
     if (SelectionLine() != last)
         return false;
-    const CTextLine* line = document->GetLine(last);
+    const CTextLine* line = document->TextModel().GetLine(last);
     const int outputLength = std::min(int(line->ClientData()), line->Length());
     if (!m_typedLineHandler(line->Mid(outputLength) + u'\n'))
         return false;
@@ -309,7 +309,7 @@ void COutputEdit::CopyToPanel()
     const bool whole = !HasSelection();
     const CTextPos from = whole ? CTextPos { 0, 0 } : GetSelStartLinePos();
     const CTextPos to = whole ? document->End() : GetSelEndLinePos();
-    QString text = document->GetText(from, to);
+    QString text = document->TextModel().GetText(from, to);
     text.replace(u"\r\n"_s, u"\n"_s).replace(u'\n', u"\r\n"_s);
     sink->Clear();
     sink->Write(text, OUTPUT_APPEND_TEXT);
@@ -446,11 +446,11 @@ bool COutputEdit::ShowReferenceAt(int line)
 void COutputEdit::MarkLine(int line)
 {
     const COutputDoc* document = OutputDocument();
-    if (!document || line < 0 || line >= document->LineCount())
+    if (!document || line < 0 || line >= document->TextModel().LineCount())
         return;
-    const CTextPos end = line + 1 < document->LineCount()
+    const CTextPos end = line + 1 < document->TextModel().LineCount()
         ? CTextPos { line + 1, 0 }
-        : CTextPos { line, document->GetLine(line)->Length() };
+        : CTextPos { line, document->TextModel().GetLine(line)->Length() };
     SetSelectionLines({ line, 0 }, end);
     NotifyCaretMoved(true);
 }

@@ -62,7 +62,7 @@ QString COutputEditPanel::LoadFile()
 {
     QString message;
     {
-        CSourceDoc::CEditingFor editing(*m_document, this);
+        CTextModel::CEditingFor editing(m_document->TextModel(), this);
         message = m_document->LoadFile();
     }
     const CTextPos end = m_document->End();

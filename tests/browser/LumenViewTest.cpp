@@ -77,13 +77,13 @@ TEST_F(LumenViewTest, ThePreviewFollowsTheSourceAsItChanges)
     EXPECT_TRUE(BrowserTest::WaitFor(preview->Browser(), u"document.images[0].naturalWidth == 7"_s));
 
     QSignalSpy rendered(preview, &CLumenView::PreviewRendered);
-    m_document->InsertText(u"<b>added</b> "_s, CTextPos { 0, 22 });
+    m_document->TextModel().InsertText(u"<b>added</b> "_s, CTextPos { 0, 22 });
     ASSERT_TRUE(rendered.wait(10000));
     EXPECT_EQ(PageText(*preview), u"added first text"_s);
     EXPECT_TRUE(m_document->IsModified()) << "nothing was saved for the preview";
 
     // Half-typed markup is shown as the engine reads it.
-    m_document->InsertText(u"<table><tr><td"_s, CTextPos { 0, 22 });
+    m_document->TextModel().InsertText(u"<table><tr><td"_s, CTextPos { 0, 22 });
     ASSERT_TRUE(rendered.wait(10000));
     EXPECT_TRUE(PageText(*preview).contains(u"first text"_s));
 }
@@ -94,14 +94,15 @@ TEST_F(LumenViewTest, ThePreviewComesBackWhenAScriptThatLoopsIsTypedAway)
     ASSERT_NE(preview, nullptr);
     QSignalSpy rendered(preview, &CLumenView::PreviewRendered);
     // Half typed, the script already runs: the page hangs in it.
-    const CTextPos end = m_document->InsertText(u"<script>for (;;) {}</script>"_s, CTextPos { 0, 0 });
+    const CTextPos end
+        = m_document->TextModel().InsertText(u"<script>for (;;) {}</script>"_s, CTextPos { 0, 0 });
     QTest::qWait(1500);
-    m_document->DeleteRange(CTextPos { 0, 0 }, end);
-    m_document->InsertText(u"<p>after</p>"_s, CTextPos { 0, 0 });
+    m_document->TextModel().DeleteRange(CTextPos { 0, 0 }, end);
+    m_document->TextModel().InsertText(u"<p>after</p>"_s, CTextPos { 0, 0 });
     ASSERT_TRUE(QTest::qWaitFor([&] { return PageText(*preview) == u"after\n\nbefore"_s; }, 20000))
         << PageText(*preview).toStdString();
     // It goes on following the source.
-    m_document->InsertText(u"<p>again</p>"_s, CTextPos { 0, 0 });
+    m_document->TextModel().InsertText(u"<p>again</p>"_s, CTextPos { 0, 0 });
     EXPECT_TRUE(QTest::qWaitFor([&] { return PageText(*preview).startsWith(u"again"_s); }, 10000));
 }
 
@@ -116,7 +117,7 @@ TEST_F(LumenViewTest, APageWaitingOnTheProgramIsNotTakenForStuck)
     bool closed = false;
     frame.whileOpen = [&] {
         // Typed while the page's alert is open, which outlasts a stuck page's grace.
-        m_document->InsertText(u"<p>typed</p>"_s, CTextPos { 0, 0 });
+        m_document->TextModel().InsertText(u"<p>typed</p>"_s, CTextPos { 0, 0 });
         QTest::qWait(4500);
         closed = true;
     };
@@ -133,8 +134,8 @@ TEST_F(LumenViewTest, AnUnchangedTextRendersOnlyOnce)
     QSignalSpy rendered(preview, &CLumenView::PreviewRendered);
     preview->RenderPreview();
     // An edit and its undo leave the text as it was.
-    const CTextPos end = m_document->InsertText(u"x"_s, CTextPos { 0, 0 });
-    m_document->DeleteRange(CTextPos { 0, 0 }, end);
+    const CTextPos end = m_document->TextModel().InsertText(u"x"_s, CTextPos { 0, 0 });
+    m_document->TextModel().DeleteRange(CTextPos { 0, 0 }, end);
     QTest::qWait(500);
     EXPECT_EQ(rendered.count(), 0);
     preview->ForgetRenderedText();
@@ -152,13 +153,14 @@ TEST_F(LumenViewTest, TheScrollPositionOutlivesARender)
     ASSERT_NE(preview, nullptr);
     BrowserTest::Evaluate(preview->Browser(), u"window.scrollTo(0, 1500)"_s);
     QSignalSpy rendered(preview, &CLumenView::PreviewRendered);
-    m_document->InsertText(u"<h1>top</h1>"_s, CTextPos { 0, 12 });
+    m_document->TextModel().InsertText(u"<h1>top</h1>"_s, CTextPos { 0, 12 });
     ASSERT_TRUE(rendered.wait(10000));
     EXPECT_TRUE(BrowserTest::WaitFor(preview->Browser(), u"window.scrollY == 1500"_s, 3000));
 
     // Text typed above the place shown, shown in place: the place stays.
     QSignalSpy loads(preview->Browser().page(), &QWebEnginePage::loadStarted);
-    m_document->InsertText(u" and a much longer heading that takes more than one line"_s, CTextPos { 0, 19 });
+    m_document->TextModel().InsertText(
+        u" and a much longer heading that takes more than one line"_s, CTextPos { 0, 19 });
     ASSERT_TRUE(rendered.wait(10000));
     EXPECT_EQ(loads.count(), 0);
     EXPECT_EQ(BrowserTest::Evaluate(preview->Browser(), u"document.querySelector('h1').textContent"_s),
@@ -531,10 +533,10 @@ TEST_F(LumenViewTest, EditsShownInPlaceMakeThePageAReloadMakes)
         const QStringList lines = m_document->Text().split(u'\n');
         // Now and then the page starts again as it was, before its markup is all undone.
         if (edit % 7 == 0) {
-            const int last = m_document->LineCount() - 1;
-            m_document->DeleteRange(
+            const int last = m_document->TextModel().LineCount() - 1;
+            m_document->TextModel().DeleteRange(
                 CTextPos { 0, 0 }, CTextPos { last, static_cast<int>(lines[last].size()) });
-            m_document->InsertText(QString::fromUtf8(page.chopped(1)), CTextPos { 0, 0 });
+            m_document->TextModel().InsertText(QString::fromUtf8(page.chopped(1)), CTextPos { 0, 0 });
             ASSERT_EQ(m_document->Text(), QString::fromUtf8(page));
             ASSERT_TRUE(rendered.wait(10000));
             continue;
@@ -549,13 +551,15 @@ TEST_F(LumenViewTest, EditsShownInPlaceMakeThePageAReloadMakes)
         const int tag = static_cast<int>(lines[line].indexOf(QRegularExpression(u"<[a-z][a-z0-9]*[ >]"_s)));
         const int tagEnd = tag >= 0 ? static_cast<int>(lines[line].indexOf(u'>', tag)) : -1;
         if (kind >= 10 && tagEnd >= 0) {
-            m_document->InsertText(
+            m_document->TextModel().InsertText(
                 kind == 10 ? u" class=\"c\""_s : u"x"_s, CTextPos { line, kind == 10 ? tagEnd : tag + 2 });
         } else if (kind < 2 && column < lines[line].size()) {
             const int length = 1 + below(std::min<qsizetype>(3, lines[line].size() - column));
-            m_document->DeleteRange(CTextPos { line, column }, CTextPos { line, column + length });
+            m_document->TextModel().DeleteRange(
+                CTextPos { line, column }, CTextPos { line, column + length });
         } else {
-            m_document->InsertText(kind < 8 ? typed[below(typed.size())] : markup[below(markup.size())],
+            m_document->TextModel().InsertText(
+                kind < 8 ? typed[below(typed.size())] : markup[below(markup.size())],
                 CTextPos { line, column });
         }
         ASSERT_TRUE(rendered.wait(10000)) << edit;
@@ -585,7 +589,7 @@ TEST_F(LumenViewTest, AnEditBesideATextTheEngineSplitsIsShownWhereItWasMade)
     CLumenView* preview = OpenPreview(Write(u"split.html"_s, page));
     ASSERT_NE(preview, nullptr);
     QSignalSpy rendered(preview, &CLumenView::PreviewRendered);
-    m_document->InsertText(u"x"_s, CTextPos { 1, 18 });
+    m_document->TextModel().InsertText(u"x"_s, CTextPos { 1, 18 });
     ASSERT_TRUE(rendered.wait(10000));
     EXPECT_EQ(BrowserTest::Evaluate(preview->Browser(),
                   u"Array.from(document.querySelectorAll('p'), (p) => p.textContent).join()"_s)

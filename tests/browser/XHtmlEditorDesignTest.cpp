@@ -53,7 +53,7 @@ TEST_F(XHtmlEditorTest, GlyphsMarkTheTagsAndRulersFollowThePageWhileTheSourceSta
 
     ShowSource();
     EXPECT_EQ(m_document->Text(), before) << "neither glyphs nor rulers are the page's";
-    EXPECT_FALSE(m_document->History().CanUndo());
+    EXPECT_FALSE(m_document->TextModel().History().CanUndo());
     m_visual->ShowGlyphs(false);
     EXPECT_TRUE(WaitFor(u"!document.getElementById('tavelin-tag-glyphs')"_s));
     EXPECT_FALSE(m_visual->AreGlyphsShown());
@@ -84,7 +84,7 @@ TEST_F(XHtmlEditorTest, EditsReachTheSourceBeforeEditingIsWithdrawnAndThePageFol
     ShowSource();
     EXPECT_EQ(m_document->Text(), edited);
     ASSERT_TRUE(UndoLastStep(*m_document));
-    EXPECT_FALSE(m_document->History().CanUndo()) << "one step";
+    EXPECT_FALSE(m_document->TextModel().History().CanUndo()) << "one step";
 }
 
 TEST_F(XHtmlEditorTest, TypingIntoAPageThatMayNotBeEditedIsSwallowed)

@@ -98,7 +98,7 @@ TEST_F(XHtmlEditorObjectsTest, PressesSelectObjectsAndShiftOrCtrlAddsThem)
     EXPECT_EQ(Evaluate(u"getSelection().rangeCount"_s), 0);
     ShowSource();
     EXPECT_EQ(m_document->Text(), before) << "selecting objects changes nothing";
-    EXPECT_FALSE(m_document->History().CanUndo());
+    EXPECT_FALSE(m_document->TextModel().History().CanUndo());
 }
 
 TEST_F(XHtmlEditorObjectsTest, CopyDeleteCutAndUndoActOnEverySelectedObject)

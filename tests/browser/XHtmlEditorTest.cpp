@@ -34,7 +34,7 @@ TEST_F(XHtmlEditorTest, AnUnchangedPageLeavesTheSourceAsItWas)
     EXPECT_EQ(Evaluate(u"document.designMode"_s), u"on"_s);
     ShowSource();
     EXPECT_EQ(m_document->Text(), before);
-    EXPECT_FALSE(m_document->History().CanUndo());
+    EXPECT_FALSE(m_document->TextModel().History().CanUndo());
     EXPECT_FALSE(m_document->IsModified());
     // Back on an unchanged source, the page is not loaded again.
     QSignalSpy loaded(m_visual, &CXHtmlEditor::PageLoaded);
@@ -53,7 +53,7 @@ TEST_F(XHtmlEditorTest, AnEditLandsInTheSourceAsOneStepAndNothingElseMoves)
     EXPECT_TRUE(m_document->IsModified());
     ASSERT_TRUE(UndoLastStep(*m_document));
     EXPECT_EQ(m_document->Text(), before) << "one undo takes the whole visual edit back";
-    EXPECT_FALSE(m_document->History().CanUndo());
+    EXPECT_FALSE(m_document->TextModel().History().CanUndo());
 }
 
 TEST_F(XHtmlEditorTest, AReadOnlyDocumentCannotBeChangedInTheVisualTab)
@@ -64,14 +64,14 @@ TEST_F(XHtmlEditorTest, AReadOnlyDocumentCannotBeChangedInTheVisualTab)
     Evaluate(u"document.getElementById('second').textContent = 'changed by a script'"_s);
     ShowSource();
     EXPECT_EQ(m_document->Text(), before);
-    EXPECT_FALSE(m_document->History().CanUndo());
+    EXPECT_FALSE(m_document->TextModel().History().CanUndo());
 }
 
 TEST_F(XHtmlEditorTest, AStoreAsksWhenTheSourceChangedMeanwhile)
 {
     ASSERT_NE(OpenVisual(Write(u"page.html"_s, Page)), nullptr);
     Evaluate(u"document.getElementById('second').textContent = 'visual'"_s);
-    m_document->InsertText(u"<!-- typed -->"_s, CTextPos { 0, 0 });
+    m_document->TextModel().InsertText(u"<!-- typed -->"_s, CTextPos { 0, 0 });
     const QString typed = m_document->Text();
     m_boxes.answers.push_back(platform::IDNO);
     EXPECT_FALSE(m_visual->StoreToSource());
@@ -246,7 +246,7 @@ TEST_F(XHtmlEditorTest, TheGridShowsOverThePageAndNeverReachesTheSource)
     EXPECT_TRUE(WaitFor(u"document.querySelectorAll('#tavelin-design-grid').length === 1"_s)) << "one grid";
     ShowSource();
     EXPECT_EQ(m_document->Text(), before);
-    EXPECT_FALSE(m_document->History().CanUndo());
+    EXPECT_FALSE(m_document->TextModel().History().CanUndo());
     m_visual->ShowGrid(false);
     EXPECT_TRUE(WaitFor(u"!document.getElementById('tavelin-design-grid')"_s));
 }
@@ -271,7 +271,7 @@ TEST_F(XHtmlEditorTest, ADraggedPositionedElementSnapsToTheGridAndLandsInTheSour
     ShowSource();
     EXPECT_TRUE(m_document->Text().contains(u"left: 34px; top: 34px;"_s)) << m_document->Text().toStdString();
     ASSERT_TRUE(UndoLastStep(*m_document));
-    EXPECT_FALSE(m_document->History().CanUndo());
+    EXPECT_FALSE(m_document->TextModel().History().CanUndo());
 }
 
 TEST_F(XHtmlEditorTest, APositionedElementResizesByItsEdgesAndCornersOntoTheGrid)
@@ -484,7 +484,7 @@ TEST_F(XHtmlEditorTest, RealManualsKeepEveryByteTheUserDidNotTouch)
         const QString original = m_document->Text();
         ShowSource();
         EXPECT_EQ(m_document->Text(), original);
-        EXPECT_FALSE(m_document->History().CanUndo());
+        EXPECT_FALSE(m_document->TextModel().History().CanUndo());
 
         m_tabs->setCurrentWidget(m_visual);
         const std::optional<CBodyRange> body = FindHtmlBody(original);

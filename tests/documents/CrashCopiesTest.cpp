@@ -63,11 +63,11 @@ TEST_F(CrashCopiesTest, ACrashLeavesTheTextOfEveryChangedDocument)
     SetLine(*named, 0, u"changed: äß € \U0001D11E"_s);
     SetLine(*crlf, 1, u"new</p>"_s);
     // Keys in the middle of the long lines: their text becomes pieces, one Latin-1, one UTF-16.
-    pieces->InsertInLine({ 0, CTextLine::GapLength + 7 }, u"ä Latin-1");
-    pieces->InsertInLine({ 0, 100 }, u"another");
-    pieces->InsertInLine({ 1, 2 * CTextLine::GapLength }, u"€ wide");
-    untitled->InsertText(u"\xFEFF"
-                         u"var neverSaved;\nline 2"_s,
+    pieces->TextModel().InsertInLine({ 0, CTextLine::GapLength + 7 }, u"ä Latin-1");
+    pieces->TextModel().InsertInLine({ 0, 100 }, u"another");
+    pieces->TextModel().InsertInLine({ 1, 2 * CTextLine::GapLength }, u"€ wide");
+    untitled->TextModel().InsertText(u"\xFEFF"
+                                     u"var neverSaved;\nline 2"_s,
         { 0, 0 });
     ASSERT_TRUE(named->IsModified() && crlf->IsModified() && pieces->IsModified() && untitled->IsModified());
     const std::map<QString, QByteArray> expected = {

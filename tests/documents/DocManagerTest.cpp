@@ -121,7 +121,7 @@ TEST_F(DocManagerTest, BadPathsGiveAClearMessageAndNoDocument)
             ASSERT_NE(document, nullptr) << c.path.toStdString();
             auto* source = dynamic_cast<CSourceDoc*>(document);
             ASSERT_NE(source, nullptr);
-            EXPECT_EQ(source->GetLine(0)->Text(), QString::fromLatin1(c.bytes.chopped(1)));
+            EXPECT_EQ(source->TextModel().GetLine(0)->Text(), QString::fromLatin1(c.bytes.chopped(1)));
             source->SetModifiedFlag(true);
             EXPECT_TRUE(source->Save(SaveKind::User)) << c.path.toStdString();
             EXPECT_EQ(Read(c.path), c.bytes);
@@ -183,7 +183,7 @@ TEST_F(DocManagerTest, FileNewCreatesAnUntitledDocumentOfTheChosenKind)
     ASSERT_NE(document, nullptr);
     EXPECT_TRUE(document->GetPathName().isEmpty());
     EXPECT_EQ(document->GetTitle(), u"Text1"_s);
-    EXPECT_EQ(document->LineCount(), 1);
+    EXPECT_EQ(document->TextModel().LineCount(), 1);
 
     // With one kind left the chooser is not asked.
     for (CMultiDocTemplate* kind : offered) {

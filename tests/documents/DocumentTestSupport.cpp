@@ -69,7 +69,7 @@ public:
 void SetSourceLine(CSourceDoc& document, int line, const QString& text)
 {
     CTestEditSite site;
-    document.GetLine(line)->SetText(QStringView(text), 4, site, Recolor::Later);
+    document.TextModel().GetLine(line)->SetText(QStringView(text), 4, site, Recolor::Later);
     document.SetModifiedFlag(true);
 }
 

@@ -24,7 +24,7 @@ protected:
     static bool Bookmark(CSourceDoc& document, const QString& name, int line)
     {
         auto marker = std::make_unique<CLineMarker>(name, line, -1);
-        return document.AddLineMarker(marker);
+        return document.TextModel().AddLineMarker(marker);
     }
 };
 
@@ -42,14 +42,14 @@ TEST_F(SideFilesTest, BookmarksAndPropertiesSurviveARestart)
 
     CSourceDoc* again = Open(path);
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->GetMarkerLine(u"here"_s), 2);
+    EXPECT_EQ(again->TextModel().GetMarkerLine(u"here"_s), 2);
     ASSERT_TRUE(again->GetProperty(u"owner"_s));
     EXPECT_EQ(again->GetProperty(u"owner"_s)->StringValue(), u"me"_s);
     EXPECT_EQ(again->GetProperty(u"count"_s)->Type(), platform::VT_I4);
     EXPECT_FALSE(again->IsModified());
 
     // The last bookmark and property removed: the side files keep only their frame.
-    again->RemoveLineMarker(u"here"_s, false);
+    again->TextModel().RemoveLineMarker(u"here"_s, false);
     again->RemoveProperty(u"owner"_s);
     again->RemoveProperty(u"count"_s);
     ASSERT_TRUE(again->Save(SaveKind::User));
@@ -71,7 +71,7 @@ TEST_F(SideFilesTest, AnEmptyFileKeepsItsSideFilesToo)
 
     CSourceDoc* again = Open(path);
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->GetMarkerLine(u"top"_s), 0);
+    EXPECT_EQ(again->TextModel().GetMarkerLine(u"top"_s), 0);
     ASSERT_TRUE(again->GetProperty(u"owner"_s));
     // A later save writes them back rather than emptying them.
     again->SetModifiedFlag(true);
@@ -80,7 +80,7 @@ TEST_F(SideFilesTest, AnEmptyFileKeepsItsSideFilesToo)
     CSourceDoc* third = Open(path);
     ASSERT_NE(third, nullptr);
     EXPECT_TRUE(third->GetProperty(u"owner"_s));
-    EXPECT_EQ(third->GetMarkerLine(u"top"_s), 0);
+    EXPECT_EQ(third->TextModel().GetMarkerLine(u"top"_s), 0);
 }
 
 TEST_F(SideFilesTest, TheFoldShapeLivesInTheLinesFileWhileThereAreFolds)
@@ -94,14 +94,14 @@ TEST_F(SideFilesTest, TheFoldShapeLivesInTheLinesFileWhileThereAreFolds)
     testsupport::WriteFile(lines, shape.ToBlob());
     CSourceDoc* document = Open(path);
     ASSERT_NE(document, nullptr);
-    EXPECT_TRUE(document->HasFolds());
-    EXPECT_EQ(document->LineIndex().LastRow(), 1) << "the folded line hides two lines";
+    EXPECT_TRUE(document->TextModel().HasFolds());
+    EXPECT_EQ(document->TextModel().LineIndex().LastRow(), 1) << "the folded line hides two lines";
     document->OnCloseDocument();
     EXPECT_TRUE(QFileInfo::exists(lines));
 
     document = Open(path);
-    ASSERT_TRUE(document->HasFolds());
-    document->LineIndex().RemoveFolding();
+    ASSERT_TRUE(document->TextModel().HasFolds());
+    document->TextModel().LineIndex().RemoveFolding();
     document->OnCloseDocument();
     EXPECT_FALSE(QFileInfo::exists(lines));
     EXPECT_FALSE(CSideFileIndex::GetSideFileName(QFileInfo(path).absoluteFilePath(), false, u".lines"_s));
@@ -113,8 +113,8 @@ TEST_F(SideFilesTest, TheFoldShapeLivesInTheLinesFileWhileThereAreFolds)
     Write(u"folded.txt"_s, "a\nb\n");
     document = Open(path);
     ASSERT_NE(document, nullptr);
-    EXPECT_FALSE(document->HasFolds());
-    EXPECT_FALSE(document->LineIndex().Check().has_value());
+    EXPECT_FALSE(document->TextModel().HasFolds());
+    EXPECT_FALSE(document->TextModel().LineIndex().Check().has_value());
 }
 
 TEST_F(SideFilesTest, ADamagedSideFileIsReportedAndIgnored)
@@ -136,7 +136,7 @@ TEST_F(SideFilesTest, ADamagedSideFileIsReportedAndIgnored)
         m_frame.ForgetOutput();
         CSourceDoc* document = Open(path);
         ASSERT_NE(document, nullptr);
-        EXPECT_EQ(document->LineCount(), 3);
+        EXPECT_EQ(document->TextModel().LineCount(), 3);
         EXPECT_TRUE(m_frame.Output().contains(u"is damaged and was ignored"_s))
             << bytes.toHex().left(40).data();
         document->OnCloseDocument();
@@ -146,7 +146,7 @@ TEST_F(SideFilesTest, ADamagedSideFileIsReportedAndIgnored)
     m_frame.ForgetOutput();
     CSourceDoc* document = Open(path);
     ASSERT_NE(document, nullptr);
-    EXPECT_TRUE(document->PersistentMarkers().empty());
+    EXPECT_TRUE(document->TextModel().PersistentMarkers().empty());
 }
 
 TEST_F(SideFilesTest, ADamagedIndexKeepsWhatCameBeforeTheDamage)
@@ -230,7 +230,7 @@ TEST_F(SideFilesTest, MarkersOfAClosedFileLiveInItsSideFile)
     EXPECT_FALSE(GetSideFileLineMarker(record, path, u"pc"_s));
     CSourceDoc* document = Open(path);
     ASSERT_NE(document, nullptr);
-    EXPECT_EQ(document->GetMarkerLine(u"bp"_s), 2);
+    EXPECT_EQ(document->TextModel().GetMarkerLine(u"bp"_s), 2);
     document->OnCloseDocument();
     EXPECT_TRUE(RemoveSideFileLineMarker(u"bp"_s, path));
     EXPECT_FALSE(GetSideFileLineMarker(record, path, u"bp"_s));

@@ -68,7 +68,7 @@ TEST_F(SourceDocTest, EveryLineEndStyleAndEncodingSavesBackByteForByte)
         const QString path = Write(QString::fromLatin1(testCase.name), testCase.bytes);
         CSourceDoc* document = Open(path);
         ASSERT_NE(document, nullptr) << testCase.name;
-        EXPECT_EQ(document->LineCount(), testCase.lines) << testCase.name;
+        EXPECT_EQ(document->TextModel().LineCount(), testCase.lines) << testCase.name;
         EXPECT_EQ(document->GetLineEndMode(), testCase.lineEndMode) << testCase.name;
         const QString copy = PathOf(u"copy-"_s + QString::fromLatin1(testCase.name));
         ASSERT_TRUE(document->OnSaveDocument(copy)) << testCase.name;
@@ -87,15 +87,15 @@ TEST_F(SourceDocTest, TheFirstBreakDecidesTheLineEndsOfMixedText)
 {
     CSourceDoc* document = Open(Write(u"mixed.txt"_s, "a\nb\r\nc"));
     ASSERT_NE(document, nullptr);
-    EXPECT_EQ(document->LineCount(), 3);
+    EXPECT_EQ(document->TextModel().LineCount(), 3);
     EXPECT_EQ(document->GetLineEndMode(), 1);
     ASSERT_TRUE(document->OnSaveDocument(PathOf(u"out.txt"_s)));
     EXPECT_EQ(Read(PathOf(u"out.txt"_s)), "a\nb\nc");
     // LF followed by CR is one break.
     CSourceDoc* other = Open(Write(u"lfcr.txt"_s, "a\n\rb"));
     ASSERT_NE(other, nullptr);
-    EXPECT_EQ(other->LineCount(), 2);
-    EXPECT_EQ(other->GetLine(1)->Text(), u"b"_s);
+    EXPECT_EQ(other->TextModel().LineCount(), 2);
+    EXPECT_EQ(other->TextModel().GetLine(1)->Text(), u"b"_s);
     // A lone CR first gives the Macintosh mode, shown in the status bar.
     CSourceDoc* mac = Open(Write(u"mac.txt"_s, "x\ry\n"));
     ASSERT_NE(mac, nullptr);
@@ -114,9 +114,10 @@ TEST_F(SourceDocTest, ControlCharactersAreRepairedWithoutLosingTheTextAfterThem)
     bytes += " middle \x01 end\nsecond line\n";
     CSourceDoc* document = Open(Write(u"nuls.bin"_s, bytes));
     ASSERT_NE(document, nullptr);
-    EXPECT_EQ(document->LineCount(), 2);
-    EXPECT_EQ(document->GetLine(0)->Text(), u"start "_s + QString(150, u'$') + u" middle \u0001 end"_s);
-    EXPECT_EQ(document->GetLine(1)->Text(), u"second line"_s);
+    EXPECT_EQ(document->TextModel().LineCount(), 2);
+    EXPECT_EQ(
+        document->TextModel().GetLine(0)->Text(), u"start "_s + QString(150, u'$') + u" middle \u0001 end"_s);
+    EXPECT_EQ(document->TextModel().GetLine(1)->Text(), u"second line"_s);
     EXPECT_TRUE(document->IsEditingDisabled());
     EXPECT_TRUE(m_frame.Output().contains(u"contains null characters. Null characters in memory version"_s));
     EXPECT_FALSE(m_frame.Output().contains(u"truncated"_s));
@@ -128,7 +129,7 @@ TEST_F(SourceDocTest, ControlCharactersAreRepairedWithoutLosingTheTextAfterThem)
         "a\x01\x01\x01"
         "b\x1a\tc\x0b\x0c\n"));
     ASSERT_NE(controls, nullptr);
-    EXPECT_EQ(controls->GetLine(0)->Text(), u"a$$$b\u001a\tc\u000b\u000c"_s);
+    EXPECT_EQ(controls->TextModel().GetLine(0)->Text(), u"a$$$b\u001a\tc\u000b\u000c"_s);
     EXPECT_FALSE(controls->IsEditingDisabled());
     EXPECT_TRUE(
         m_frame.Output().contains(u"contains invalid characters. Invalid characters in memory version"_s));
@@ -288,7 +289,7 @@ TEST_F(SourceDocTest, AnOutsideChangeIsReloadedOrKeptAsTheUserChooses)
     CSourceDoc* document = Open(path);
     ASSERT_NE(document, nullptr);
     std::unique_ptr<CLineMarker> bookmark = std::make_unique<CLineMarker>(u"b"_s, 1, -1);
-    ASSERT_TRUE(document->AddLineMarker(bookmark));
+    ASSERT_TRUE(document->TextModel().AddLineMarker(bookmark));
     EXPECT_FALSE(document->ReloadChangedFile(false)) << "nothing changed yet";
 
     ASSERT_TRUE(testsupport::RunTool(u"sed"_s, { u"-i"_s, u"s/two/TWO/"_s, path }));
@@ -300,8 +301,8 @@ TEST_F(SourceDocTest, AnOutsideChangeIsReloadedOrKeptAsTheUserChooses)
     EXPECT_TRUE(document->ReloadChangedFile(false));
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked.first().endsWith(u" has been modified."_s));
-    EXPECT_EQ(document->GetLine(1)->Text(), u"TWO"_s);
-    EXPECT_EQ(document->GetMarkerLine(u"b"_s), 1) << "bookmarks stay on their line";
+    EXPECT_EQ(document->TextModel().GetLine(1)->Text(), u"TWO"_s);
+    EXPECT_EQ(document->TextModel().GetMarkerLine(u"b"_s), 1) << "bookmarks stay on their line";
     EXPECT_FALSE(document->IsModified());
     EXPECT_EQ(m_frame.statusText, path + u" reloaded"_s);
 
@@ -314,14 +315,14 @@ TEST_F(SourceDocTest, AnOutsideChangeIsReloadedOrKeptAsTheUserChooses)
     EXPECT_TRUE(document->ReloadChangedFile(false));
     EXPECT_EQ(asked.size(), 2);
     EXPECT_TRUE(document->IsModified()) << "\"Set the modified flag\" keeps the text, modified";
-    EXPECT_EQ(document->GetLine(1)->Text(), u"TWO"_s);
+    EXPECT_EQ(document->TextModel().GetLine(1)->Text(), u"TWO"_s);
 
     // A modified document is never reloaded unless forced.
     ASSERT_TRUE(testsupport::RunTool(u"sed"_s, { u"-i"_s, u"s/one/ONE/"_s, path }));
     EXPECT_FALSE(document->ReloadChangedFile(false));
-    EXPECT_EQ(document->GetLine(0)->Text(), u"one"_s);
+    EXPECT_EQ(document->TextModel().GetLine(0)->Text(), u"one"_s);
     EXPECT_TRUE(document->ReloadChangedFile(true));
-    EXPECT_EQ(document->GetLine(0)->Text(), u"ONE"_s);
+    EXPECT_EQ(document->TextModel().GetLine(0)->Text(), u"ONE"_s);
 }
 
 TEST_F(SourceDocTest, AutomaticReloadAsksNothing)
@@ -336,7 +337,7 @@ TEST_F(SourceDocTest, AutomaticReloadAsksNothing)
     });
     ASSERT_TRUE(testsupport::RunTool(u"sed"_s, { u"-i"_s, u"s/old/new/"_s, path }));
     EXPECT_TRUE(document->ReloadChangedFile(false));
-    EXPECT_EQ(document->GetLine(0)->Text(), u"new"_s);
+    EXPECT_EQ(document->TextModel().GetLine(0)->Text(), u"new"_s);
 }
 
 TEST_F(SourceDocTest, AFileMadeReadOnlyOutsideIsNoticedAndEditingGoesOff)

@@ -21,11 +21,11 @@ protected:
         const QString& second = QString())
     {
         auto marker = std::make_unique<CLineMarker>(name, second, line, character, kind);
-        return document.AddLineMarker(marker);
+        return document.TextModel().AddLineMarker(marker);
     }
     static bool AddBlock(CSourceDoc& document, const QString& name, CTextPos start, CTextPos end)
     {
-        if (!document.AddBlockMarker(start, end))
+        if (!document.TextModel().AddBlockMarker(start, end))
             return false;
         return AddMarker(document, name, start.m_line, start.m_char, 6, name + u"-end"_s)
             && AddMarker(document, name + u"-end"_s, end.m_line, end.m_char, 8);
@@ -41,44 +41,44 @@ TEST_F(SourceDocTextTest, BookmarksFollowTheirLines)
     EXPECT_TRUE(AddMarker(*document, u"b1"_s, 5, -1, -1));
     EXPECT_FALSE(AddMarker(*document, u"b1"_s, 5, -1, -1)) << "a second marker of that name on the line";
     EXPECT_FALSE(AddMarker(*document, u"b2"_s, 10, -1, -1)) << "no such line";
-    document->AddLineMarkerRef(u"b1"_s, 5, -1);
+    document->TextModel().AddLineMarkerRef(u"b1"_s, 5, -1);
     CLineMarker record;
-    ASSERT_TRUE(document->GetLineMarker(record, u"b1"_s));
+    ASSERT_TRUE(document->TextModel().GetLineMarker(record, u"b1"_s));
     EXPECT_EQ(record.m_active, 2);
-    document->RemoveLines(1, 2);
-    EXPECT_EQ(document->GetMarkerLine(u"b1"_s), 3);
-    document->InsertLineAt(0, CTextLinePool::Instance().Alloc(nullptr));
-    EXPECT_EQ(document->GetMarkerLine(u"b1"_s), 4);
+    document->TextModel().RemoveLines(1, 2);
+    EXPECT_EQ(document->TextModel().GetMarkerLine(u"b1"_s), 3);
+    document->TextModel().InsertLineAt(0, CTextLinePool::Instance().Alloc(nullptr));
+    EXPECT_EQ(document->TextModel().GetMarkerLine(u"b1"_s), 4);
     // Removing the marked line takes the name with it.
-    document->RemoveLines(4, 4);
-    EXPECT_EQ(document->GetMarkerLine(u"b1"_s), -1);
-    EXPECT_TRUE(document->MarkersChanged());
+    document->TextModel().RemoveLines(4, 4);
+    EXPECT_EQ(document->TextModel().GetMarkerLine(u"b1"_s), -1);
+    EXPECT_TRUE(document->TextModel().MarkersChanged());
 }
 
 TEST_F(SourceDocTextTest, BlocksMayNotOverlapAndSwallowTheBlocksTheyContain)
 {
     CSourceDoc* document = Lines(20);
     ASSERT_NE(document, nullptr);
-    EXPECT_FALSE(document->AddBlockMarker({ 3, 2 }, { 3, 2 })) << "start equal to end";
+    EXPECT_FALSE(document->TextModel().AddBlockMarker({ 3, 2 }, { 3, 2 })) << "start equal to end";
     ASSERT_TRUE(AddBlock(*document, u"a"_s, { 2, 0 }, { 4, 0 }));
     ASSERT_TRUE(AddBlock(*document, u"b"_s, { 6, 0 }, { 8, 0 }));
     ASSERT_TRUE(AddMarker(*document, u"bookmark"_s, 10, -1, -1));
-    EXPECT_EQ(document->GetLineMarkerCount(), 1);
-    EXPECT_FALSE(document->AddBlockMarker({ 3, 0 }, { 5, 0 })) << "partly inside a";
-    EXPECT_FALSE(document->AddBlockMarker({ 5, 0 }, { 7, 0 })) << "reaching into b";
-    EXPECT_EQ(document->FindBlockMarkerAt(3, 0)->m_name, u"a"_s);
-    EXPECT_EQ(document->FindBlockMarkerAt(2, 0), nullptr) << "the start itself is outside";
-    EXPECT_EQ(document->FindBlockMarkerAt(4, 0)->m_name, u"a"_s) << "the end is inside";
-    EXPECT_EQ(document->FindBlockMarkerAt(5, 0), nullptr);
+    EXPECT_EQ(document->TextModel().GetLineMarkerCount(), 1);
+    EXPECT_FALSE(document->TextModel().AddBlockMarker({ 3, 0 }, { 5, 0 })) << "partly inside a";
+    EXPECT_FALSE(document->TextModel().AddBlockMarker({ 5, 0 }, { 7, 0 })) << "reaching into b";
+    EXPECT_EQ(document->TextModel().FindBlockMarkerAt(3, 0)->m_name, u"a"_s);
+    EXPECT_EQ(document->TextModel().FindBlockMarkerAt(2, 0), nullptr) << "the start itself is outside";
+    EXPECT_EQ(document->TextModel().FindBlockMarkerAt(4, 0)->m_name, u"a"_s) << "the end is inside";
+    EXPECT_EQ(document->TextModel().FindBlockMarkerAt(5, 0), nullptr);
     // A new block around both removes them.
     ASSERT_TRUE(AddBlock(*document, u"c"_s, { 1, 0 }, { 9, 0 }));
-    EXPECT_EQ(document->GetMarkerLine(u"a"_s), -1);
-    EXPECT_EQ(document->GetMarkerLine(u"b-end"_s), -1);
-    EXPECT_EQ(document->Blocks().size(), 1u);
-    document->RemoveAllBlockMarkers();
-    EXPECT_TRUE(document->Blocks().empty());
-    EXPECT_EQ(document->GetLineMarkerCount(), 1);
-    EXPECT_EQ(document->GetMarkerLine(u"bookmark"_s), 10);
+    EXPECT_EQ(document->TextModel().GetMarkerLine(u"a"_s), -1);
+    EXPECT_EQ(document->TextModel().GetMarkerLine(u"b-end"_s), -1);
+    EXPECT_EQ(document->TextModel().Blocks().size(), 1u);
+    document->TextModel().RemoveAllBlockMarkers();
+    EXPECT_TRUE(document->TextModel().Blocks().empty());
+    EXPECT_EQ(document->TextModel().GetLineMarkerCount(), 1);
+    EXPECT_EQ(document->TextModel().GetMarkerLine(u"bookmark"_s), 10);
 }
 
 TEST_F(SourceDocTextTest, OtherMarkerKindsAreKeptApartFromThePersistentOnes)
@@ -86,11 +86,11 @@ TEST_F(SourceDocTextTest, OtherMarkerKindsAreKeptApartFromThePersistentOnes)
     CSourceDoc* document = Lines(5);
     ASSERT_NE(document, nullptr);
     ASSERT_TRUE(AddMarker(*document, u"pc"_s, 2, -1, 4));
-    EXPECT_TRUE(document->PersistentMarkers().empty());
-    EXPECT_EQ(document->OtherMarkers().size(), 1u);
-    EXPECT_EQ(document->GetMarkerLine(u"pc"_s), 2);
-    document->RemoveLineMarker(u"pc"_s, true);
-    EXPECT_EQ(document->GetMarkerLine(u"pc"_s), -1);
+    EXPECT_TRUE(document->TextModel().PersistentMarkers().empty());
+    EXPECT_EQ(document->TextModel().OtherMarkers().size(), 1u);
+    EXPECT_EQ(document->TextModel().GetMarkerLine(u"pc"_s), 2);
+    document->TextModel().RemoveLineMarker(u"pc"_s, true);
+    EXPECT_EQ(document->TextModel().GetMarkerLine(u"pc"_s), -1);
 }
 
 // ---- text access ----
@@ -109,12 +109,12 @@ TEST_F(SourceDocTextTest, TextAndItsLengthAgree)
         { { 0, 0 }, { 0, 0 }, u"" },
     };
     for (const auto& c : cases) {
-        const QString text = document->GetText(c.from, c.to);
+        const QString text = document->TextModel().GetText(c.from, c.to);
         EXPECT_EQ(text, QString::fromUtf16(c.text));
-        EXPECT_EQ(document->GetTextLength(c.from, c.to), text.size());
+        EXPECT_EQ(document->TextModel().GetTextLength(c.from, c.to), text.size());
     }
-    EXPECT_EQ(document->GetBlankedText({ 0, 0 }, { 1, 2 }), u"     \r\n  "_s);
-    EXPECT_EQ(document->GetTextLength({ 0, 0 }, { 7, 0 }), 0) << "no such line";
+    EXPECT_EQ(document->TextModel().GetBlankedText({ 0, 0 }, { 1, 2 }), u"     \r\n  "_s);
+    EXPECT_EQ(document->TextModel().GetTextLength({ 0, 0 }, { 7, 0 }), 0) << "no such line";
 }
 
 TEST_F(SourceDocTextTest, ARangeCarriesTheFoldPairsOfItsLines)
@@ -122,10 +122,10 @@ TEST_F(SourceDocTextTest, ARangeCarriesTheFoldPairsOfItsLines)
     CSourceDoc* document = Open(Write(u"f.txt"_s, "a\nb\nc\nd\n"));
     ASSERT_NE(document, nullptr);
     CLineFoldStream whole;
-    document->GetText({ 0, 0 }, { 3, 1 }, &whole);
+    document->TextModel().GetText({ 0, 0 }, { 3, 1 }, &whole);
     EXPECT_EQ(whole.Count(), 6) << "three pairs: the last line adds none";
     CLineFoldStream inside;
-    document->GetText({ 0, 1 }, { 1, 0 }, &inside);
+    document->TextModel().GetText({ 0, 1 }, { 1, 0 }, &inside);
     ASSERT_EQ(inside.Count(), 2);
     int expanded = 0;
     int step = -1;
@@ -133,7 +133,7 @@ TEST_F(SourceDocTextTest, ARangeCarriesTheFoldPairsOfItsLines)
     EXPECT_EQ(expanded, 1);
     EXPECT_EQ(step, 0);
     CLineFoldStream oneLine;
-    document->GetText({ 1, 0 }, { 1, 1 }, &oneLine);
+    document->TextModel().GetText({ 1, 0 }, { 1, 1 }, &oneLine);
     EXPECT_EQ(oneLine.Count(), 0);
 }
 
@@ -141,24 +141,23 @@ TEST_F(SourceDocTextTest, ThePendingScanRangeFollowsInsertsAndScans)
 {
     CSourceDoc* document = Lines(10);
     ASSERT_NE(document, nullptr);
-    EXPECT_TRUE(document->IsLinePending(0)) << "nothing is scanned after a load";
+    EXPECT_TRUE(document->TextModel().IsLinePending(0)) << "nothing is scanned after a load";
     for (int line = 0; line < 10; ++line)
-        document->MarkLineScanned(line);
-    EXPECT_EQ(document->ScannedTo(), 9);
-    EXPECT_FALSE(document->IsLinePending(5));
-    document->InsertLineAt(5, CTextLinePool::Instance().Alloc(nullptr));
-    EXPECT_EQ(document->ScannedTo(), 10);
-    EXPECT_TRUE(document->IsLinePending(5));
-    EXPECT_FALSE(document->IsLinePending(6));
-    document->MarkLineScanned(5);
-    EXPECT_EQ(document->ScanStart(), CSourceDoc::NoScanStart);
-    EXPECT_EQ(document->ScanEnd(), CSourceDoc::NoScanEnd);
-    document->WidenScanRange(3);
-    document->WidenScanRange(7);
-    document->RemoveLines(2, 4);
-    EXPECT_EQ(document->ScanStart(), 2);
-    EXPECT_EQ(document->ScanEnd(), 4);
-    EXPECT_EQ(document->ScannedTo(), 7);
+        document->TextModel().MarkLineScanned(line);
+    EXPECT_EQ(document->TextModel().ScannedTo(), 9);
+    EXPECT_FALSE(document->TextModel().IsLinePending(5));
+    document->TextModel().InsertLineAt(5, CTextLinePool::Instance().Alloc(nullptr));
+    EXPECT_EQ(document->TextModel().ScannedTo(), 10);
+    EXPECT_TRUE(document->TextModel().IsLinePending(5));
+    EXPECT_FALSE(document->TextModel().IsLinePending(6));
+    document->TextModel().MarkLineScanned(5);
+    EXPECT_GT(document->TextModel().ScanStart(), document->TextModel().ScanEnd()) << "nothing pending";
+    document->TextModel().WidenScanRange(3);
+    document->TextModel().WidenScanRange(7);
+    document->TextModel().RemoveLines(2, 4);
+    EXPECT_EQ(document->TextModel().ScanStart(), 2);
+    EXPECT_EQ(document->TextModel().ScanEnd(), 4);
+    EXPECT_EQ(document->TextModel().ScannedTo(), 7);
 }
 
 TEST_F(SourceDocTextTest, AFileOfManyReadPiecesOpensAsTheWholeTextWould)
@@ -178,9 +177,9 @@ TEST_F(SourceDocTextTest, AFileOfManyReadPiecesOpensAsTheWholeTextWould)
         QString text = platform::TextCodec::Decode(bytes).text;
         text.replace(u"\r\n"_s, u"\n"_s);
         const QStringList expected = text.split(u'\n');
-        ASSERT_EQ(document->LineCount(), expected.size());
+        ASSERT_EQ(document->TextModel().LineCount(), expected.size());
         for (int n = 0; n < expected.size(); ++n)
-            EXPECT_EQ(document->GetLine(n)->Text(), expected[n]) << n;
+            EXPECT_EQ(document->TextModel().GetLine(n)->Text(), expected[n]) << n;
     }
 }
 
@@ -202,10 +201,10 @@ TEST_F(SourceDocTextTest, ResetContentsLeavesOneEmptyLine)
     ASSERT_NE(document, nullptr);
     ASSERT_TRUE(AddMarker(*document, u"m"_s, 3, -1, -1));
     document->ResetContents();
-    EXPECT_EQ(document->LineCount(), 1);
-    EXPECT_EQ(document->GetLine(0)->Length(), 0);
-    EXPECT_EQ(document->GetMarkerLine(u"m"_s), -1);
-    EXPECT_FALSE(document->LineIndex().Check().has_value());
+    EXPECT_EQ(document->TextModel().LineCount(), 1);
+    EXPECT_EQ(document->TextModel().GetLine(0)->Length(), 0);
+    EXPECT_EQ(document->TextModel().GetMarkerLine(u"m"_s), -1);
+    EXPECT_FALSE(document->TextModel().LineIndex().Check().has_value());
 }
 
 TEST_F(SourceDocTextTest, ABlockWhoseEndIsAnotherBlocksStartGoesCleanly)
@@ -217,13 +216,13 @@ TEST_F(SourceDocTextTest, ABlockWhoseEndIsAnotherBlocksStartGoesCleanly)
     ASSERT_TRUE(AddMarker(*document, u"a"_s, 2, 0, 6, u"b"_s));
     ASSERT_TRUE(AddMarker(*document, u"b"_s, 4, 0, 6, u"b-end"_s));
     ASSERT_TRUE(AddMarker(*document, u"b-end"_s, 6, 0, 8));
-    ASSERT_EQ(document->Blocks().size(), 2u);
-    EXPECT_TRUE(document->AddBlockMarker({ 1, 0 }, { 8, 0 }));
-    EXPECT_TRUE(document->Blocks().empty());
-    EXPECT_TRUE(document->PersistentMarkers().empty());
+    ASSERT_EQ(document->TextModel().Blocks().size(), 2u);
+    EXPECT_TRUE(document->TextModel().AddBlockMarker({ 1, 0 }, { 8, 0 }));
+    EXPECT_TRUE(document->TextModel().Blocks().empty());
+    EXPECT_TRUE(document->TextModel().PersistentMarkers().empty());
     ASSERT_TRUE(AddMarker(*document, u"a"_s, 2, 0, 6, u"b"_s));
     ASSERT_TRUE(AddMarker(*document, u"b"_s, 4, 0, 6, u"b-end"_s));
-    document->RemoveAllBlockMarkers();
-    EXPECT_TRUE(document->PersistentMarkers().empty());
-    EXPECT_FALSE(document->LineIndex().Check().has_value());
+    document->TextModel().RemoveAllBlockMarkers();
+    EXPECT_TRUE(document->TextModel().PersistentMarkers().empty());
+    EXPECT_FALSE(document->TextModel().LineIndex().Check().has_value());
 }

@@ -61,7 +61,7 @@ protected:
     // Undo to the start; the text must be the original again.
     void ExpectUndoAllGives(CSourceEdit& view, const QString& original)
     {
-        while (view.Document()->History().CanUndo())
+        while (view.Document()->TextModel().History().CanUndo())
             CEditorUndoCommands(view).Undo();
         EXPECT_TRUE(DocumentLines(m_document) == original) << "undo did not give the original back";
         ExpectIndexConsistent(m_document);
@@ -100,7 +100,7 @@ TEST_F(BadInputTest, AHugePasteLandsWholeAndUndoesAndRedoesExactly)
         view->SetCaretLine(0, 3, CaretScroll::Keep);
         CEditorClipboardCommands(*view).Paste();
         const QString expected = u"bef"_s + pasted + u"ore\nafter"_s;
-        EXPECT_EQ(m_document->LineIndex().LastLine(), c.lines);
+        EXPECT_EQ(m_document->TextModel().LineIndex().LastLine(), c.lines);
         EXPECT_TRUE(DocumentLines(m_document) == expected) << "the pasted text differs";
         const int lastPasted = c.lines - 1;
         EXPECT_EQ(view->GetSelStartLinePos(), CTextPos(lastPasted, (lastPasted == 0 ? 3 : 0) + c.lineLength));
@@ -195,7 +195,7 @@ TEST_F(BadInputTest, AFoldShapeThatDoesNotFitThePastedLinesIsLeftOut)
         EXPECT_EQ(DocumentLines(m_document), u"top\n    one\n    p0\n  p1\n  p2\np3two\nbottom"_s);
         ExpectIndexConsistent(m_document);
         // Every pasted line is shown: no fold from the blob hides one.
-        EXPECT_EQ(view->LastRow(), m_document->LineIndex().LastLine());
+        EXPECT_EQ(view->LastRow(), m_document->TextModel().LineIndex().LastLine());
         CEditorUndoCommands(*view).Undo();
         EXPECT_EQ(DocumentLines(m_document), original);
         CEditorUndoCommands(*view).Redo();
@@ -225,7 +225,8 @@ TEST_F(BadInputTest, TypingInALineOfAMillionCharacters)
         QTest::keyClick(view, Qt::Key_Backspace);
         model.remove(column + 3, 1);
         EXPECT_EQ(view->GetSelStartLinePos(), CTextPos(1, column + 3));
-        EXPECT_TRUE(m_document->GetLine(1)->Text() == model) << "the long line differs from the model";
+        EXPECT_TRUE(m_document->TextModel().GetLine(1)->Text() == model)
+            << "the long line differs from the model";
         ExpectIndexConsistent(m_document);
     }
     QTest::keyClick(view, Qt::Key_End);
@@ -250,17 +251,17 @@ TEST_F(BadInputTest, TensOfThousandsOfUndoStepsUndoAndRedoInOrder)
         view->SetCaretLine(i, i == 0 ? 5 : 0, CaretScroll::Keep);
         QTest::keyClick(view, Qt::Key_Return);
     }
-    ASSERT_EQ(view->Document()->History().UndoCount(), Steps);
-    EXPECT_EQ(m_document->LineIndex().LastLine(), Steps);
+    ASSERT_EQ(view->Document()->TextModel().History().UndoCount(), Steps);
+    EXPECT_EQ(m_document->TextModel().LineIndex().LastLine(), Steps);
     for (int i = 0; i < Steps / 2; ++i)
         CEditorUndoCommands(*view).Undo();
-    EXPECT_EQ(m_document->LineIndex().LastLine(), Steps / 2);
-    EXPECT_EQ(view->Document()->History().RedoCount(), Steps / 2);
+    EXPECT_EQ(m_document->TextModel().LineIndex().LastLine(), Steps / 2);
+    EXPECT_EQ(view->Document()->TextModel().History().RedoCount(), Steps / 2);
     EXPECT_TRUE(m_document->IsModified());
     ExpectIndexConsistent(m_document);
-    while (view->Document()->History().CanRedo())
+    while (view->Document()->TextModel().History().CanRedo())
         CEditorUndoCommands(*view).Redo();
-    EXPECT_EQ(m_document->LineIndex().LastLine(), Steps);
+    EXPECT_EQ(m_document->TextModel().LineIndex().LastLine(), Steps);
     ExpectUndoAllGives(*view, original);
     EXPECT_FALSE(m_document->IsModified()) << "undo back to the opened text clears the modified flag";
 }

@@ -78,7 +78,8 @@ TEST_F(ClipboardKeysTest, PasteWithNothingOnTheClipboardLeavesNoUndoStep)
     for (const auto& paste : pastes) {
         paste();
         EXPECT_EQ(DocumentLines(document), u"keep"_s) << "the selection stays";
-        EXPECT_FALSE(view->Document()->History().CanUndo()) << "nothing to undo after pasting nothing";
+        EXPECT_FALSE(view->Document()->TextModel().History().CanUndo())
+            << "nothing to undo after pasting nothing";
         EXPECT_FALSE(document->IsModified());
     }
 }

@@ -28,16 +28,16 @@ TEST_F(EditorTest, ADocumentIsEditedWithNoView)
     CSourceDoc* document = OpenText("alpha\nbeta\ngamma\n");
     ASSERT_NE(document, nullptr);
     ASSERT_TRUE(document->Views().empty());
-    EXPECT_EQ(document->InsertText(u"one\ntwo", CTextPos(1, 2)), CTextPos(2, 3));
+    EXPECT_EQ(document->TextModel().InsertText(u"one\ntwo", CTextPos(1, 2)), CTextPos(2, 3));
     EXPECT_EQ(DocumentLines(document).toStdString(), "alpha\nbeone\ntwota\ngamma");
     EXPECT_TRUE(document->IsModified());
-    document->DeleteRange(CTextPos(0, 3), CTextPos(2, 2));
+    document->TextModel().DeleteRange(CTextPos(0, 3), CTextPos(2, 2));
     EXPECT_EQ(DocumentLines(document).toStdString(), "alpota\ngamma");
-    ASSERT_NE(document->InsertEmptyLine(1), nullptr);
-    document->InsertInLine(CTextPos(1, 0), u"if (x)");
-    EXPECT_TRUE(document->SetLineIndentLevel(2, 2).has_value());
-    EXPECT_EQ(document->IndentLevelOf(2), 2);
-    document->DeleteLines(0, 0);
+    ASSERT_NE(document->TextModel().InsertEmptyLine(1), nullptr);
+    document->TextModel().InsertInLine(CTextPos(1, 0), u"if (x)");
+    EXPECT_TRUE(document->TextModel().SetLineIndentLevel(2, 2).has_value());
+    EXPECT_EQ(document->TextModel().IndentLevelOf(2), 2);
+    document->TextModel().DeleteLines(0, 0);
     EXPECT_EQ(DocumentLines(document).replace(u'\t', u"<tab>"_s).toStdString(), "if (x)\n<tab><tab>gamma");
     ExpectIndexConsistent(document);
 }
@@ -59,7 +59,7 @@ TEST_F(EditorTest, UndoRecordsRunOnADocumentWithNoView)
     EXPECT_FALSE(document->IsModified());
     while (RedoNextStep(*document)) { }
     EXPECT_EQ(DocumentLines(document).toStdString(), edited.toStdString());
-    EXPECT_EQ(document->History().UndoCount(), 3);
+    EXPECT_EQ(document->TextModel().History().UndoCount(), 3);
     ExpectIndexConsistent(document);
 }
 
@@ -70,13 +70,13 @@ TEST_F(EditorTest, ReplaceAllRunsOnADocumentWithNoView)
     const QString loaded = DocumentLines(document);
     const CReplaceQuery query { { u"cat"_s, CSearchOptions { .matchCase = true, .wholeWord = true } },
         u"bird"_s };
-    CTextReplace replace(*document, CTextSearch(document->LineIndex()), query);
+    CTextReplace replace(*document, CTextSearch(document->TextModel().LineIndex()), query);
     const CTextReplace::CResult result = replace.ReplaceAll({});
     EXPECT_EQ(result.count, 3);
     EXPECT_FALSE(result.failed);
     EXPECT_EQ(DocumentLines(document).toStdString(), "bird dog\nbird\nconcat bird");
     // One undo step takes the whole Replace All back.
-    EXPECT_EQ(document->History().UndoCount(), 1);
+    EXPECT_EQ(document->TextModel().History().UndoCount(), 1);
     EXPECT_TRUE(UndoLastStep(*document));
     EXPECT_EQ(DocumentLines(document).toStdString(), loaded.toStdString());
     EXPECT_FALSE(document->IsModified());
@@ -92,7 +92,7 @@ TEST_F(EditorTest, TwoViewsFollowADocumentEditedWithNoView)
     scrolled->SetCaretLine(60, 2, CaretScroll::Keep);
     Settle();
     // A change below both first lines: nothing moves, both views hear of it.
-    document->InsertInLine(CTextPos(98, 0), u">>");
+    document->TextModel().InsertInLine(CTextPos(98, 0), u">>");
     Settle();
     for (CSourceEdit* view : { top, scrolled })
         EXPECT_EQ(view->GetLine(98)->Text(), u">>line 98"_s);
@@ -102,7 +102,7 @@ TEST_F(EditorTest, TwoViewsFollowADocumentEditedWithNoView)
     // Two lines come in at the top (the first line is split at its start):
     // each view keeps showing its first line, laid out for the longer
     // document and drawn again whole.
-    document->InsertText(u"new one\nnew two\n", CTextPos(0, 0));
+    document->TextModel().InsertText(u"new one\nnew two\n", CTextPos(0, 0));
     Settle();
     for (CSourceEdit* view : { top, scrolled }) {
         EXPECT_EQ(view->LastRow(), 101);
@@ -113,9 +113,9 @@ TEST_F(EditorTest, TwoViewsFollowADocumentEditedWithNoView)
     EXPECT_EQ(scrolled->GetVisibleLine(scrolled->Geometry().firstRow)->Text(), u"line 50"_s);
 
     // Lines fold away above the scrolled view's first line: it still shows it.
-    CTextLine* parent = document->GetLine(12);
-    document->LineIndex().CollectLines(parent, document->GetLine(22));
-    document->CollapseRow(12);
+    CTextLine* parent = document->TextModel().GetLine(12);
+    document->TextModel().LineIndex().CollectLines(parent, document->TextModel().GetLine(22));
+    document->TextModel().CollapseRow(12);
     Settle();
     for (CSourceEdit* view : { top, scrolled })
         EXPECT_EQ(view->LastRow(), 91);
@@ -123,7 +123,7 @@ TEST_F(EditorTest, TwoViewsFollowADocumentEditedWithNoView)
     EXPECT_EQ(scrolled->GetVisibleLine(scrolled->Geometry().firstRow)->Text(), u"line 50"_s);
 
     // The text the scrolled view's caret stood in goes: the caret stays inside the text.
-    document->DeleteRange(CTextPos(30, 0), CTextPos(101, 0));
+    document->TextModel().DeleteRange(CTextPos(30, 0), CTextPos(101, 0));
     Settle();
     for (CSourceEdit* view : { top, scrolled }) {
         EXPECT_EQ(view->LastLine(), 30);
@@ -162,26 +162,29 @@ TEST_F(EditorTest, AppendingAtTheEndChangesTheTextAsInsertingThereWould)
         ASSERT_TRUE(appended && inserted);
         for (CSourceDoc* document : { appended, inserted }) {
             if (c.foldFirst >= 0) {
-                document->LineIndex().CollectLines(
-                    document->GetLine(c.foldFirst), document->GetLine(c.foldLast));
-                document->CollapseRow(c.foldFirst);
+                document->TextModel().LineIndex().CollectLines(
+                    document->TextModel().GetLine(c.foldFirst), document->TextModel().GetLine(c.foldLast));
+                document->TextModel().CollapseRow(c.foldFirst);
             }
             document->SetEditingAllowed(!c.locked);
         }
         CSourceEdit* view = MakeView(appended);
-        const int last = inserted->LineCount() - 1;
-        const CTextPos end = inserted->InsertText(c.text, { last, inserted->GetLine(last)->Length() },
-            nullptr, nullptr, Repaint::Yes, InsertedTabs::Keep);
-        EXPECT_EQ(appended->AppendRemovedText(c.text, AppendedLineValue::Length), end);
+        const int last = inserted->TextModel().LineCount() - 1;
+        const CTextPos end = inserted->TextModel().InsertText(c.text,
+            { last, inserted->TextModel().GetLine(last)->Length() }, nullptr, nullptr, Repaint::Yes,
+            InsertedTabs::Keep);
+        EXPECT_EQ(appended->TextModel().AppendRemovedText(c.text, AppendedLineValue::Length), end);
         Settle();
         EXPECT_EQ(DocumentLines(appended), DocumentLines(inserted));
-        EXPECT_EQ(appended->LineIndex().LastRow(), inserted->LineIndex().LastRow());
-        EXPECT_EQ(view->LastRow(), inserted->LineIndex().LastRow());
-        for (int line = 0; line < inserted->LineCount(); ++line) {
-            EXPECT_EQ(appended->GetLine(line)->IsExpanded(), inserted->GetLine(line)->IsExpanded());
-            EXPECT_EQ(appended->GetLine(line)->GetDepth(), inserted->GetLine(line)->GetDepth());
+        EXPECT_EQ(appended->TextModel().LineIndex().LastRow(), inserted->TextModel().LineIndex().LastRow());
+        EXPECT_EQ(view->LastRow(), inserted->TextModel().LineIndex().LastRow());
+        for (int line = 0; line < inserted->TextModel().LineCount(); ++line) {
+            EXPECT_EQ(appended->TextModel().GetLine(line)->IsExpanded(),
+                inserted->TextModel().GetLine(line)->IsExpanded());
+            EXPECT_EQ(appended->TextModel().GetLine(line)->GetDepth(),
+                inserted->TextModel().GetLine(line)->GetDepth());
             // The lines the text brought hold their lengths, either way of appending.
-            const CTextLine* text = appended->GetLine(line);
+            const CTextLine* text = appended->TextModel().GetLine(line);
             EXPECT_EQ(text->ClientData(), line > last ? quint32(text->Length()) : 0u) << line;
         }
         EXPECT_EQ(appended->IsModified(), inserted->IsModified());

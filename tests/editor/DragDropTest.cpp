@@ -182,15 +182,15 @@ TEST_F(DragDropTest, FiftyMegabytesDroppedLandWholeAndOneUndoTakesThemOut)
 
     const QString before = DocumentLines(m_document);
     ASSERT_EQ(Drop(data, 1, XOf(1, 7) + 1, {}, Qt::CopyAction), Qt::CopyAction);
-    ASSERT_EQ(m_document->LineCount(), 3 + lines);
+    ASSERT_EQ(m_document->TextModel().LineCount(), 3 + lines);
     // Every dropped line arrives, in order, nothing cut or joined.
-    EXPECT_EQ(m_document->GetLine(1)->Text(), u"second "_s + lineOf(0));
+    EXPECT_EQ(m_document->TextModel().GetLine(1)->Text(), u"second "_s + lineOf(0));
     int wrong = 0;
     for (int i = 1; i < lines; ++i)
-        wrong += m_document->GetLine(1 + i)->Text() != lineOf(i);
+        wrong += m_document->TextModel().GetLine(1 + i)->Text() != lineOf(i);
     EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(m_document->GetLine(1 + lines)->Text(), u"lastline"_s);
-    EXPECT_EQ(m_document->GetLine(2 + lines)->Text(), u"third"_s);
+    EXPECT_EQ(m_document->TextModel().GetLine(1 + lines)->Text(), u"lastline"_s);
+    EXPECT_EQ(m_document->TextModel().GetLine(2 + lines)->Text(), u"third"_s);
     EXPECT_EQ(SelectionOf(*m_view), u"1:7-%1:4"_s.arg(1 + lines).toStdString());
     ExpectIndexConsistent(m_document);
 

@@ -92,14 +92,14 @@ std::vector<int> EditorTest::ModelWidths(const CSourceEdit& view, const QString&
 QString DocumentLines(CSourceDoc* document)
 {
     QStringList lines;
-    for (int i = 0; i <= document->LineIndex().LastLine(); ++i)
-        lines << document->GetLine(i)->Text();
+    for (int i = 0; i <= document->TextModel().LineIndex().LastLine(); ++i)
+        lines << document->TextModel().GetLine(i)->Text();
     return lines.join(u'\n');
 }
 
 void ExpectIndexConsistent(CSourceDoc* document)
 {
-    const std::optional<QString> fault = document->LineIndex().Check();
+    const std::optional<QString> fault = document->TextModel().LineIndex().Check();
     EXPECT_FALSE(fault.has_value()) << (fault ? fault->toStdString() : std::string());
 }
 

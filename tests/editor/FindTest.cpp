@@ -496,7 +496,7 @@ TEST_F(FindTest, FindsReachIntoFoldedLinesAndShowTheMatch)
     m_document
         = OpenText("start\nblock {\n  hidden one\n  inner {\n    deep target\n  }\n}\nafter target\nend\n");
     m_view = MakeView(m_document);
-    CLineIndex& index = m_document->LineIndex();
+    CLineIndex& index = m_document->TextModel().LineIndex();
     index.CollectLines(index.GetLine(1), index.GetLine(6));
     index.CollectLines(index.GetLine(3), index.GetLine(5));
     m_view->CollapseRow(3);
@@ -511,8 +511,8 @@ TEST_F(FindTest, FindsReachIntoFoldedLinesAndShowTheMatch)
     // Down into both folds: both open, the match is selected by its lines.
     EXPECT_TRUE(m_view->OnCommand(editorcmd::FindNext));
     EXPECT_EQ(SelectionOf(*m_view), "4:9-4:15");
-    EXPECT_TRUE(m_document->GetLine(1)->IsExpanded());
-    EXPECT_TRUE(m_document->GetLine(3)->IsExpanded());
+    EXPECT_TRUE(m_document->TextModel().GetLine(1)->IsExpanded());
+    EXPECT_TRUE(m_document->TextModel().GetLine(3)->IsExpanded());
     EXPECT_EQ(m_view->LineToRow(4), 4);
     ExpectIndexConsistent(m_document);
 
@@ -522,10 +522,10 @@ TEST_F(FindTest, FindsReachIntoFoldedLinesAndShowTheMatch)
     m_view->SetSelectionLines(CTextPos(8, 0), CTextPos(8, 0));
     EXPECT_TRUE(m_view->OnCommand(editorcmd::FindPrevious));
     EXPECT_EQ(SelectionOf(*m_view), "7:6-7:12"); // the visible one first
-    EXPECT_FALSE(m_document->GetLine(1)->IsExpanded());
+    EXPECT_FALSE(m_document->TextModel().GetLine(1)->IsExpanded());
     EXPECT_TRUE(m_view->OnCommand(editorcmd::FindPrevious));
     EXPECT_EQ(SelectionOf(*m_view), "4:9-4:15");
-    EXPECT_TRUE(m_document->GetLine(3)->IsExpanded());
+    EXPECT_TRUE(m_document->TextModel().GetLine(3)->IsExpanded());
 
     // An expression whose match starts on a shown line and ends inside a
     // folded block shows all of it.
@@ -535,7 +535,7 @@ TEST_F(FindTest, FindsReachIntoFoldedLinesAndShowTheMatch)
     m_view->SetSelectionLines(CTextPos(0, 0), CTextPos(0, 0));
     EXPECT_TRUE(m_view->OnCommand(editorcmd::FindNext));
     EXPECT_EQ(SelectionOf(*m_view), "1:6-2:5");
-    EXPECT_TRUE(m_document->GetLine(1)->IsExpanded());
+    EXPECT_TRUE(m_document->TextModel().GetLine(1)->IsExpanded());
     ExpectIndexConsistent(m_document);
 
     // Replace All changes folded lines too, keeps the folds, and one Undo
@@ -548,9 +548,9 @@ TEST_F(FindTest, FindsReachIntoFoldedLinesAndShowTheMatch)
     EXPECT_EQ(CEditorFindCommands(*m_view).ReplaceAll(
                   { { u"target"_s, CSearchOptions { .matchCase = true } }, u"goal"_s }),
         2);
-    EXPECT_EQ(m_document->GetLine(4)->Text(), u"    deep goal"_s);
-    EXPECT_EQ(m_document->GetLine(7)->Text(), u"after goal"_s);
-    EXPECT_FALSE(m_document->GetLine(1)->IsExpanded());
+    EXPECT_EQ(m_document->TextModel().GetLine(4)->Text(), u"    deep goal"_s);
+    EXPECT_EQ(m_document->TextModel().GetLine(7)->Text(), u"after goal"_s);
+    EXPECT_FALSE(m_document->TextModel().GetLine(1)->IsExpanded());
     EXPECT_EQ(m_view->LastRow(), 3);
     CEditorUndoCommands(*m_view).Undo();
     EXPECT_EQ(DocumentText(*m_view), before);
@@ -572,7 +572,7 @@ TEST_F(FindTest, AReplaceAllTheEngineGivesUpOnChangesNothing)
     EXPECT_TRUE(m_view->OnCommand(editorcmd::ReplaceAll));
     EXPECT_EQ(DocumentText(*m_view), before);
     EXPECT_EQ(SelectionOf(*m_view), "0:1-0:1");
-    EXPECT_EQ(m_view->Document()->History().UndoCount(), 0);
+    EXPECT_EQ(m_view->Document()->TextModel().History().UndoCount(), 0);
     EXPECT_FALSE(m_document->IsModified());
     // Over several lines, searching backward, the same.
     m_view->SetSelectionLines(CTextPos(0, 0), CTextPos(2, 2));
@@ -582,5 +582,5 @@ TEST_F(FindTest, AReplaceAllTheEngineGivesUpOnChangesNothing)
                 u"X"_s }),
         0);
     EXPECT_EQ(DocumentText(*m_view), before);
-    EXPECT_EQ(m_view->Document()->History().UndoCount(), 0);
+    EXPECT_EQ(m_view->Document()->TextModel().History().UndoCount(), 0);
 }

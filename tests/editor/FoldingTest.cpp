@@ -20,7 +20,7 @@ protected:
         m_document = OpenText(NumberedText(30, "line "));
         ASSERT_NE(m_document, nullptr);
         // Lines 6 to 12 belong to line 5; lines 8 and 9 to line 7.
-        CLineIndex& index = m_document->LineIndex();
+        CLineIndex& index = m_document->TextModel().LineIndex();
         index.CollectLines(index.GetLine(5), index.GetLine(12));
         index.CollectLines(index.GetLine(7), index.GetLine(9));
         ExpectIndexConsistent(m_document);
@@ -51,7 +51,7 @@ TEST_F(FoldingTest, TheFoldBoxFoldsAndUnfoldsAndTheIndexStaysConsistent)
     // Unfolding the outer line shows its children as they were: line 7 still folded.
     ClickFoldBox(5);
     EXPECT_EQ(m_view->LastRow(), 27);
-    EXPECT_FALSE(m_document->GetLine(7)->IsExpanded());
+    EXPECT_FALSE(m_document->TextModel().GetLine(7)->IsExpanded());
     ClickFoldBox(7);
     EXPECT_EQ(m_view->LastRow(), 29);
     ExpectIndexConsistent(m_document);
@@ -93,8 +93,8 @@ TEST_F(FoldingTest, SelectingAHiddenLineUnfoldsItsBlock)
     ClickFoldBox(5);
     ASSERT_EQ(m_view->LineToRow(8), -1);
     m_view->SelectLine(9); // line 8, inside both folds
-    EXPECT_TRUE(m_document->GetLine(5)->IsExpanded());
-    EXPECT_TRUE(m_document->GetLine(7)->IsExpanded());
+    EXPECT_TRUE(m_document->TextModel().GetLine(5)->IsExpanded());
+    EXPECT_TRUE(m_document->TextModel().GetLine(7)->IsExpanded());
     EXPECT_EQ(m_view->SelStart(), CRowPos(8, 0));
     EXPECT_EQ(m_view->SelEnd(), CRowPos(9, 0));
     ExpectIndexConsistent(m_document);
@@ -106,10 +106,10 @@ TEST_F(FoldingTest, TextEndingInALineBreakPastedIntoAFoldedParentLeavesItsFoldOn
     m_view->SetCaretLine(7, 4, CaretScroll::Keep);
     QGuiApplication::clipboard()->setText(QStringLiteral("X\n"));
     CEditorClipboardCommands(*m_view).Paste();
-    EXPECT_EQ(m_document->GetLine(7)->Text(), QStringLiteral("lineX"));
-    EXPECT_EQ(m_document->GetLine(8)->Text(), QStringLiteral(" 7"));
-    EXPECT_FALSE(m_document->GetLine(7)->HasChildren());
-    const CTextLine* parent = m_document->GetLine(8);
+    EXPECT_EQ(m_document->TextModel().GetLine(7)->Text(), QStringLiteral("lineX"));
+    EXPECT_EQ(m_document->TextModel().GetLine(8)->Text(), QStringLiteral(" 7"));
+    EXPECT_FALSE(m_document->TextModel().GetLine(7)->HasChildren());
+    const CTextLine* parent = m_document->TextModel().GetLine(8);
     ASSERT_TRUE(parent->HasChildren());
     EXPECT_FALSE(parent->IsExpanded());
     EXPECT_EQ(parent->LastChild()->LineNumber(), 10);
@@ -118,8 +118,8 @@ TEST_F(FoldingTest, TextEndingInALineBreakPastedIntoAFoldedParentLeavesItsFoldOn
     EXPECT_EQ(m_view->LineToRow(8), 8);
     ExpectIndexConsistent(m_document);
     CEditorUndoCommands(*m_view).Undo();
-    EXPECT_EQ(m_document->GetLine(7)->Text(), QStringLiteral("line 7"));
-    EXPECT_EQ(m_document->GetLine(8)->Text(), QStringLiteral("line 8"));
+    EXPECT_EQ(m_document->TextModel().GetLine(7)->Text(), QStringLiteral("line 7"));
+    EXPECT_EQ(m_document->TextModel().GetLine(8)->Text(), QStringLiteral("line 8"));
     ExpectIndexConsistent(m_document);
 }
 
@@ -157,10 +157,10 @@ TEST_F(FoldingTest, LinesPastedAfterTheTextOfAFoldedParentGoIntoItsFoldAndTheCar
         m_view->SetCaretLine(5, c.column, CaretScroll::Keep);
         const int rows = m_view->LastRow();
         CEditorClipboardCommands(*m_view).Paste();
-        const CTextLine* parent = m_document->GetLine(5);
+        const CTextLine* parent = m_document->TextModel().GetLine(5);
         EXPECT_EQ(parent->Text(), QString::fromUtf16(c.parent));
-        EXPECT_EQ(m_document->GetLine(6)->Text(), QString::fromUtf16(c.firstChild));
-        EXPECT_EQ(m_document->GetLine(6)->Parent(), parent);
+        EXPECT_EQ(m_document->TextModel().GetLine(6)->Text(), QString::fromUtf16(c.firstChild));
+        EXPECT_EQ(m_document->TextModel().GetLine(6)->Parent(), parent);
         EXPECT_FALSE(parent->IsExpanded());
         EXPECT_EQ(m_view->LastRow(), rows);
         EXPECT_EQ(m_view->GetSelStartLinePos(), CTextPos(5, parent->Length()));
@@ -169,7 +169,7 @@ TEST_F(FoldingTest, LinesPastedAfterTheTextOfAFoldedParentGoIntoItsFoldAndTheCar
 
         CEditorUndoCommands(*m_view).Undo();
         EXPECT_EQ(parent->Text(), QStringLiteral("line 5"));
-        EXPECT_EQ(m_document->GetLine(6)->Text(), QStringLiteral("line 6"));
+        EXPECT_EQ(m_document->TextModel().GetLine(6)->Text(), QStringLiteral("line 6"));
         EXPECT_FALSE(parent->IsExpanded());
         EXPECT_EQ(m_view->GetSelStartLinePos(), CTextPos(5, c.column));
         ExpectIndexConsistent(m_document);

@@ -128,11 +128,11 @@ TEST_F(IndentCompletionTest, IndentOfALongLineAndOfManyLines)
     ASSERT_NE(view, nullptr);
     view->SelectRange(CTextPos(0, 0), CTextPos(100'000, 10));
     view->OnCommand(editorcmd::Indent);
-    EXPECT_EQ(m_document->GetLine(0)->Length(), 1'000'001);
-    EXPECT_EQ(m_document->GetLine(100'000)->Text(), u"\tline 99999"_s);
+    EXPECT_EQ(m_document->TextModel().GetLine(0)->Length(), 1'000'001);
+    EXPECT_EQ(m_document->TextModel().GetLine(100'000)->Text(), u"\tline 99999"_s);
     view->OnCommand(editorcmd::Unindent);
-    EXPECT_EQ(m_document->GetLine(0)->Length(), 1'000'000);
-    EXPECT_EQ(m_document->GetLine(100'000)->Text(), u"line 99999"_s);
+    EXPECT_EQ(m_document->TextModel().GetLine(0)->Length(), 1'000'000);
+    EXPECT_EQ(m_document->TextModel().GetLine(100'000)->Text(), u"line 99999"_s);
     ExpectIndexConsistent(m_document);
 }
 
@@ -146,8 +146,8 @@ TEST_F(IndentCompletionTest, PasteIndentPastesAsOneUndoStepFromTheKeys)
     view->SetCaretLine(1, 0, CaretScroll::Keep);
     QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(DocumentLines(m_document), u"{\none\ntwo\n}"_s);
-    ASSERT_TRUE(view->Document()->History().CanUndo());
-    EXPECT_EQ(view->Document()->History().UndoTop()->GetUndoText(), u"&Undo Paste Indent"_s);
+    ASSERT_TRUE(view->Document()->TextModel().History().CanUndo());
+    EXPECT_EQ(view->Document()->TextModel().History().UndoTop()->GetUndoText(), u"&Undo Paste Indent"_s);
     CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(DocumentLines(m_document), u"{\n}"_s);
     EXPECT_FALSE(m_document->IsModified());
@@ -212,25 +212,27 @@ TEST_F(IndentCompletionTest, EscapeCyclesThroughTheWordsOfTheDocumentInOrder)
     view->SetCaretLine(2, 3, CaretScroll::Keep);
     const auto escape = [&] { QTest::keyClick(view, Qt::Key_Escape); };
     escape();
-    EXPECT_EQ(m_document->GetLine(2)->Text(), u"print"_s) << "apriz is no word that starts with pri";
+    EXPECT_EQ(m_document->TextModel().GetLine(2)->Text(), u"print"_s)
+        << "apriz is no word that starts with pri";
     EXPECT_EQ(view->GetSelStartLinePos(), CTextPos(2, 5));
     escape();
-    EXPECT_EQ(m_document->GetLine(2)->Text(), u"private"_s);
+    EXPECT_EQ(m_document->TextModel().GetLine(2)->Text(), u"private"_s);
     escape();
-    EXPECT_EQ(m_document->GetLine(2)->Text(), u"prize"_s) << "print is not offered twice";
+    EXPECT_EQ(m_document->TextModel().GetLine(2)->Text(), u"prize"_s) << "print is not offered twice";
     escape();
-    EXPECT_EQ(m_document->GetLine(2)->Text(), u"pri"_s) << "no more: the inserted text goes";
+    EXPECT_EQ(m_document->TextModel().GetLine(2)->Text(), u"pri"_s) << "no more: the inserted text goes";
     EXPECT_EQ(view->GetSelStartLinePos(), CTextPos(2, 3));
     escape();
-    EXPECT_EQ(m_document->GetLine(2)->Text(), u"print"_s) << "and the next Escape starts over";
+    EXPECT_EQ(m_document->TextModel().GetLine(2)->Text(), u"print"_s) << "and the next Escape starts over";
 
     // Another key ends the cycle: the next Escape completes the word now before the caret.
     QTest::keyClick(view, Qt::Key_Space);
     QTest::keyClicks(view, u"pri"_s);
     escape();
-    EXPECT_EQ(m_document->GetLine(2)->Text(), u"print print"_s);
+    EXPECT_EQ(m_document->TextModel().GetLine(2)->Text(), u"print print"_s);
     CEditorUndoCommands(*view).Undo();
-    EXPECT_EQ(m_document->GetLine(2)->Text(), u"print pri"_s) << "a completion is an undo step of its own";
+    EXPECT_EQ(m_document->TextModel().GetLine(2)->Text(), u"print pri"_s)
+        << "a completion is an undo step of its own";
 }
 
 TEST_F(IndentCompletionTest, CompletionTakesDollarsLiterallyAndChangesNothingWithoutAMatch)
@@ -239,9 +241,9 @@ TEST_F(IndentCompletionTest, CompletionTakesDollarsLiterallyAndChangesNothingWit
     ASSERT_NE(view, nullptr);
     view->SetCaretLine(1, 2, CaretScroll::Keep);
     QTest::keyClick(view, Qt::Key_Escape);
-    EXPECT_EQ(m_document->GetLine(1)->Text(), u"$bc"_s) << "a$b1 has $b inside a word";
+    EXPECT_EQ(m_document->TextModel().GetLine(1)->Text(), u"$bc"_s) << "a$b1 has $b inside a word";
     QTest::keyClick(view, Qt::Key_Escape);
-    EXPECT_EQ(m_document->GetLine(1)->Text(), u"$bd"_s);
+    EXPECT_EQ(m_document->TextModel().GetLine(1)->Text(), u"$bd"_s);
 
     CSourceEdit* other = ViewOn("alpha beta\nzz");
     ASSERT_NE(other, nullptr);
@@ -265,5 +267,5 @@ TEST_F(IndentCompletionTest, CompletionFindsWordsOnAMillionCharacterLine)
     ASSERT_NE(view, nullptr);
     view->SetCaretLine(1, 2, CaretScroll::Keep);
     QTest::keyClick(view, Qt::Key_Escape);
-    EXPECT_EQ(m_document->GetLine(1)->Text(), u"wordy"_s);
+    EXPECT_EQ(m_document->TextModel().GetLine(1)->Text(), u"wordy"_s);
 }

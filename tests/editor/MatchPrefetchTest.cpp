@@ -38,8 +38,8 @@ protected:
         // Long lines that are edited keep their text as pieces, which a
         // search gathers.
         for (int line = 350; line < LineCount; line += 1400)
-            m_document->InsertInLine(CTextPos(line, 7), u"ab"_s);
-        ASSERT_TRUE(m_document->GetLine(350)->KeepsPieces());
+            m_document->TextModel().InsertInLine(CTextPos(line, 7), u"ab"_s);
+        ASSERT_TRUE(m_document->TextModel().GetLine(350)->KeepsPieces());
     }
 
     // The matches and the last answer of forward searches from `start`,
@@ -65,7 +65,7 @@ protected:
 
 TEST_F(MatchPrefetchTest, AnswersAsTheSearchesOneAfterAnotherWould)
 {
-    const CTextSearch search(m_document->LineIndex());
+    const CTextSearch search(m_document->TextModel().LineIndex());
     struct Row {
         QString text;
         CSearchOptions options;
@@ -113,7 +113,7 @@ TEST_F(MatchPrefetchTest, AnswersAsTheSearchesOneAfterAnotherWould)
 
 TEST_F(MatchPrefetchTest, ElsewhereTheSearchItselfAnswers)
 {
-    const CTextSearch search(m_document->LineIndex());
+    const CTextSearch search(m_document->TextModel().LineIndex());
     // Matches that may span lines cannot be searched a line apart.
     const auto lines = CreateRegexSearch(u"b\\na"_s, RegexCase::Sensitive, WholeWord::No);
     EXPECT_EQ(CMatchPrefetch::For(search, { {}, {}, lines.get() }, CTextPos(0, 0)), nullptr);
@@ -134,7 +134,7 @@ TEST_F(MatchPrefetchTest, ElsewhereTheSearchItselfAnswers)
     // An expression the engine gives up on in one line: the matches before
     // it are given, then the owner's own search fails there and says why.
     const QString hard = u"(a|aa)+[bc]"_s;
-    m_document->InsertInLine(CTextPos(2000, 0), QString(40, u'a') + u"x"_s);
+    m_document->TextModel().InsertInLine(CTextPos(2000, 0), QString(40, u'a') + u"x"_s);
     const auto compiled = CreateRegexSearch(hard, RegexCase::Sensitive, WholeWord::No);
     const CSearchQuery failing { {}, {}, compiled.get() };
     const auto expected = Chain(CTextPos(0, 0), [&](CTextPos from) { return search.Forward(failing, from); });

@@ -56,7 +56,7 @@ TEST_F(MouseSelectionTest, ADragSelectsFromThePressToTheRelease)
     Drag(*m_view, At(2, 5), { At(3, 2), At(4, 7) });
     EXPECT_EQ(m_view->SelStart(), CRowPos(2, 5));
     EXPECT_EQ(m_view->SelEnd(), CRowPos(4, 7));
-    const QString lineBreak = m_document->GetText(CTextPos(0, 29), CTextPos(1, 0));
+    const QString lineBreak = m_document->TextModel().GetText(CTextPos(0, 29), CTextPos(1, 0));
     EXPECT_EQ(m_view->SelectedText(),
         u"number 2 with some words"_s + lineBreak + u"line number 3 with some words"_s + lineBreak
             + u"line nu"_s);

@@ -124,8 +124,8 @@ TEST_F(EditorTest, ABlockShowsOnRowsPaintedAlone)
     auto start
         = std::make_unique<CLineMarker>(u"block"_s, u"block end"_s, 10, 0, CLineMarker::BlockStartKind);
     auto end = std::make_unique<CLineMarker>(u"block end"_s, QString(), 30, 2, CLineMarker::BlockEndKind);
-    ASSERT_TRUE(document->AddLineMarker(start));
-    ASSERT_TRUE(document->AddLineMarker(end));
+    ASSERT_TRUE(document->TextModel().AddLineMarker(start));
+    ASSERT_TRUE(document->TextModel().AddLineMarker(end));
     CSourceEdit* view = MakeView(document, QSize(640, 900));
     // Only rows 20 to 25 are painted.
     const QRect rows(view->Geometry().textRect.left(), view->RowOrigin(20).y(),
@@ -205,7 +205,7 @@ TEST_F(EditorTest, LineNumbersStopAtTheLastRow)
         CSourceDoc* document = OpenText(test.text);
         ASSERT_NE(document, nullptr);
         if (test.foldedLine >= 0) {
-            CLineIndex& index = document->LineIndex();
+            CLineIndex& index = document->TextModel().LineIndex();
             index.CollectLines(index.GetLine(test.foldedLine), index.GetLine(index.LastLine()));
         }
         CSourceEdit* view = MakeView(document, QSize(400, 400));

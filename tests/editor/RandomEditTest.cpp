@@ -94,8 +94,8 @@ std::vector<unsigned> Seeds()
 QString DocumentText(CSourceDoc* document)
 {
     QStringList lines;
-    for (int i = 0; i <= document->LineIndex().LastLine(); ++i)
-        lines << document->GetLine(i)->Text();
+    for (int i = 0; i <= document->TextModel().LineIndex().LastLine(); ++i)
+        lines << document->TextModel().GetLine(i)->Text();
     return lines.join(u'\n');
 }
 
@@ -146,11 +146,11 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
     int foldsToggled = 0;
     // Typing may first grow the step on top, then push new ones.
     const auto edited = [&](bool typed = false) {
-        const std::size_t count = std::size_t(view->Document()->History().UndoCount());
+        const std::size_t count = std::size_t(view->Document()->TextModel().History().UndoCount());
         if (typed && count > countBefore && countBefore > 0)
             states[countBefore] = QString();
         // A step that pushed nothing leaves the redo stack (and its texts) alone.
-        if (!view->Document()->History().CanRedo())
+        if (!view->Document()->TextModel().History().CanRedo())
             states.resize(count + 1);
         for (std::size_t i = countBefore + 1; i < count; ++i)
             states[i] = QString();
@@ -158,7 +158,7 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
         countBefore = count;
     };
     const auto expectState = [&] {
-        const QString& state = states[std::size_t(view->Document()->History().UndoCount())];
+        const QString& state = states[std::size_t(view->Document()->TextModel().History().UndoCount())];
         if (!state.isNull()) {
             EXPECT_EQ(DocumentText(document).toStdString(), state.toStdString());
         }
@@ -183,7 +183,7 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
     for (int step = 0, steps = StepCount(); step < steps; ++step) {
         const int action = pick(0, 14);
         SCOPED_TRACE(testing::Message() << "step " << step << " action " << action);
-        countBefore = std::size_t(view->Document()->History().UndoCount());
+        countBefore = std::size_t(view->Document()->TextModel().History().UndoCount());
         switch (action) {
         case 0:
         case 1: {
@@ -199,7 +199,7 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
         }
         case 2: {
             moveCaret();
-            const CTextLine* line = document->GetLine(model.line);
+            const CTextLine* line = document->TextModel().GetLine(model.line);
             const bool foldedEnd = line->HasChildren() && !line->IsExpanded()
                 && line->Text().mid(model.column).trimmed().isEmpty();
             const bool aboveParent = !foldedEnd && line->HasChildren() && view->SelStart().m_row > 0
@@ -239,7 +239,7 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
         }
         case 4: {
             moveCaret();
-            const CTextLine* line = document->GetLine(model.line);
+            const CTextLine* line = document->TextModel().GetLine(model.line);
             const bool foldedEnd
                 = line->HasChildren() && !line->IsExpanded() && model.column == line->Length();
             QTest::keyClick(view, Qt::Key_Delete);
@@ -283,18 +283,18 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
         }
         case 6:
         case 7: {
-            const int count = view->Document()->History().UndoCount();
+            const int count = view->Document()->TextModel().History().UndoCount();
             CEditorUndoCommands(*view).Undo();
-            ASSERT_LE(view->Document()->History().UndoCount(), count);
+            ASSERT_LE(view->Document()->TextModel().History().UndoCount(), count);
             follow();
             expectState();
             break;
         }
         case 8: {
-            const int count = view->Document()->History().UndoCount();
+            const int count = view->Document()->TextModel().History().UndoCount();
             CEditorUndoCommands(*view).Redo();
-            ASSERT_GE(view->Document()->History().UndoCount(), count);
-            ASSERT_LT(std::size_t(view->Document()->History().UndoCount()), states.size());
+            ASSERT_GE(view->Document()->TextModel().History().UndoCount(), count);
+            ASSERT_LT(std::size_t(view->Document()->TextModel().History().UndoCount()), states.size());
             expectState();
             follow();
             break;
@@ -411,13 +411,13 @@ TEST_P(RandomEditTest, TheWidgetFollowsAListOfLinesThroughEditsUndoAndRedo)
         ASSERT_GE(view->LineToRow(view->GetSelStartLinePos().m_line), 0) << "the caret is on a hidden line";
         ASSERT_GE(view->LineToRow(view->GetSelEndLinePos().m_line), 0)
             << "the selection ends on a hidden line";
-        const std::optional<QString> fault = document->LineIndex().Check();
+        const std::optional<QString> fault = document->TextModel().LineIndex().Check();
         ASSERT_FALSE(fault) << fault->toStdString();
     }
 
     EXPECT_GT(foldsMade, 0);
     EXPECT_GT(foldsToggled, 0);
-    while (view->Document()->History().CanUndo())
+    while (view->Document()->TextModel().History().CanUndo())
         CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(DocumentText(document), loaded);
     EXPECT_FALSE(document->IsModified()) << "undoing everything is the loaded text";

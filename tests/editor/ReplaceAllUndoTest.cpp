@@ -48,7 +48,7 @@ protected:
         const int count = CEditorFindCommands(*m_view).ReplaceAll(
             { { find, CSearchOptions { .matchCase = true }, compiled.get() }, replacement });
         EXPECT_GT(count, 0);
-        EXPECT_EQ(m_view->Document()->History().UndoCount(), 1);
+        EXPECT_EQ(m_view->Document()->TextModel().History().UndoCount(), 1);
         EXPECT_EQ(Saved().toStdString(), expected.toStdString());
         ExpectIndexConsistent(m_document);
         CEditorUndoCommands(*m_view).Undo();
@@ -120,9 +120,9 @@ TEST_F(ReplaceAllUndoTest, RoundsOverALoadedDocumentKeepEveryLineAndUndoByteForB
     ASSERT_NE(m_document, nullptr);
     m_view = MakeView(m_document);
     for (int line = 7; line < 3000; line += 97)
-        m_document->InsertInLine(CTextPos(line, 0), u"ab"_s);
+        m_document->TextModel().InsertInLine(CTextPos(line, 0), u"ab"_s);
     for (int line = 2900; line > 0; line -= 401)
-        m_document->DeleteLines(line, line + 2);
+        m_document->TextModel().DeleteLines(line, line + 2);
     QByteArray before = Saved();
     const std::pair<QString, QString> rounds[] = { { u"ab"_s, u"abc"_s }, { u"x"_s, u"xyz12"_s },
         { u"abc"_s, u"ab"_s }, { u"ab"_s, u"ab"_s }, { u"zz"_s, QString() }, { u"\u0436"_s, u"d"_s },
@@ -156,7 +156,7 @@ TEST_F(ReplaceAllUndoTest, OnlyAReplaceAllThatChangesTheTextTakesAwayWhatRedoWou
         return CEditorFindCommands(*m_view).ReplaceAll(
             { { find, CSearchOptions { .matchCase = true }, nullptr }, replacement });
     };
-    const CUndoHistory& history = m_document->History();
+    const CUndoHistory& history = m_document->TextModel().History();
     ASSERT_EQ(replaceAll(u"ab"_s, u"xyz"_s), 3);
     CEditorUndoCommands(*m_view).Undo();
     // Nothing found: the text is as Undo left it, and Redo still brings the
@@ -196,7 +196,7 @@ TEST_F(ReplaceAllUndoTest, AReplaceAllTheEngineGivesUpOnKeepsWhatRedoWouldBringB
     m_document = OpenText(original, u"gives-up.txt"_s);
     ASSERT_NE(m_document, nullptr);
     m_view = MakeView(m_document);
-    const CUndoHistory& history = m_document->History();
+    const CUndoHistory& history = m_document->TextModel().History();
     m_view->SetSelectionLines(CTextPos(0, 0), CTextPos(0, 0));
     ASSERT_EQ(CEditorFindCommands(*m_view).ReplaceAll(
                   { { u"ab"_s, CSearchOptions { .matchCase = true }, nullptr }, u"xyz"_s }),

@@ -99,10 +99,10 @@ TEST_F(SplitPaneTest, AnotherPanesChangeAboveKeepsThisPanesFirstLine)
     watching->ScrollTo(50, 0);
     // Changes from the first pane: a line at the end, then three at the top.
     const auto insertLine = [&](int line) {
-        const CSourceDoc::CEditingFor editingFor(*m_document, editing);
-        m_document->InsertEmptyLine(line);
+        const CTextModel::CEditingFor editingFor(m_document->TextModel(), editing);
+        m_document->TextModel().InsertEmptyLine(line);
     };
-    insertLine(m_document->LineCount());
+    insertLine(m_document->TextModel().LineCount());
     for (int i = 0; i < 3; ++i)
         insertLine(0);
     Settle();

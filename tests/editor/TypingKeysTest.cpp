@@ -43,7 +43,7 @@ protected:
         view->SetAutoIndentOption(0);
         return view;
     }
-    QString Line(int number) const { return m_document->GetLine(number)->Text(); }
+    QString Line(int number) const { return m_document->TextModel().GetLine(number)->Text(); }
 
     CSourceDoc* m_document = nullptr;
 };
@@ -83,7 +83,7 @@ TEST_F(TypingKeysTest, ComposedTextFromAnInputMethodIsTypedLikeKeys)
     EXPECT_EQ(Line(0), u"abcé漢\U0001F600 def"_s);
     EXPECT_EQ(view->GetSelStartLinePos(), CTextPos(0, 7));
     EXPECT_TRUE(m_document->IsModified());
-    while (view->Document()->History().CanUndo())
+    while (view->Document()->TextModel().History().CanUndo())
         CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(Line(0), u"abc def"_s);
     EXPECT_FALSE(m_document->IsModified());

@@ -52,7 +52,7 @@ TEST_F(UndoTest, TypingMergesAWordWithTheDelimiterBeforeIt)
     CSourceEdit* view = Edit("\n");
     Type(*view, u"ab cd"_s);
     EXPECT_EQ(DocumentLines(m_document), u"ab cd"_s);
-    EXPECT_EQ(view->Document()->History().UndoCount(), 2);
+    EXPECT_EQ(view->Document()->TextModel().History().UndoCount(), 2);
     CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(DocumentLines(m_document), u"ab"_s);
     CEditorUndoCommands(*view).Undo();
@@ -126,7 +126,7 @@ TEST_F(UndoTest, AScriptCallGroupsItsEditsAndClearsTheRedoStack)
     view->SetCaret(0, 3, CaretScroll::Keep);
     Type(*view, u"d"_s);
     CEditorUndoCommands(*view).Undo();
-    ASSERT_TRUE(view->Document()->History().CanRedo());
+    ASSERT_TRUE(view->Document()->TextModel().History().CanRedo());
     EnterScriptCall();
     view->SetCaret(0, 0, CaretScroll::Keep);
     Type(*view, u"x"_s);
@@ -134,7 +134,8 @@ TEST_F(UndoTest, AScriptCallGroupsItsEditsAndClearsTheRedoStack)
     Type(*view, u"y"_s);
     LeaveScriptCall();
     EXPECT_EQ(DocumentLines(m_document), u"xabcy"_s);
-    EXPECT_FALSE(view->Document()->History().CanRedo()) << "redo would replay at positions the script moved";
+    EXPECT_FALSE(view->Document()->TextModel().History().CanRedo())
+        << "redo would replay at positions the script moved";
     CEditorUndoCommands(*view).Redo();
     EXPECT_EQ(DocumentLines(m_document), u"xabcy"_s);
     CEditorUndoCommands(*view).Undo();
@@ -191,9 +192,9 @@ TEST_F(UndoTest, TypingAfterDeleteUndoesBackToTheDelete)
     view->SetCaretLine(0, 1, CaretScroll::Keep);
     Type(*view, u"z"_s);
     EXPECT_EQ(DocumentLines(m_document), u"szcond"_s);
-    const int count = view->Document()->History().UndoCount();
+    const int count = view->Document()->TextModel().History().UndoCount();
     CEditorUndoCommands(*view).Undo();
-    EXPECT_EQ(view->Document()->History().UndoCount(), count - 1);
+    EXPECT_EQ(view->Document()->TextModel().History().UndoCount(), count - 1);
     EXPECT_EQ(DocumentLines(m_document).toStdString(), count == 2 ? "scond" : "second");
 }
 

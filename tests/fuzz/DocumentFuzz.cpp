@@ -38,11 +38,11 @@ TAVELIN_FUZZ_TARGET(document)
     CSourceDoc document;
     if (!document.LoadFile(path, LoadMode::Interactive))
         return;
-    const int count = document.LineCount();
+    const int count = document.TextModel().LineCount();
     FuzzCheck(count >= 1, "a loaded document has no line");
     bool whole = true;
     for (int n = 0; n < count; ++n)
-        whole = whole && document.GetLine(n) != nullptr;
+        whole = whole && document.TextModel().GetLine(n) != nullptr;
     FuzzCheck(whole, "a line of a loaded document cannot be reached");
     document.OnSaveDocument(FuzzScratchFolder().filePath(QStringLiteral("saved.txt")));
 }

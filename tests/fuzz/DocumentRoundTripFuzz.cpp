@@ -47,9 +47,10 @@ TAVELIN_FUZZ_TARGET(document_round_trip)
     CSourceDoc document;
     if (!document.LoadFile(path, LoadMode::Quiet))
         return;
-    const int last = document.LineIndex().LastLine();
-    const CTextPos end(last, document.GetLine(last)->Length());
-    FuzzCheck(document.GetTextLength({ 0, 0 }, end) == document.GetText({ 0, 0 }, end).size(),
+    const int last = document.TextModel().LineIndex().LastLine();
+    const CTextPos end(last, document.TextModel().GetLine(last)->Length());
+    FuzzCheck(document.TextModel().GetTextLength({ 0, 0 }, end)
+            == document.TextModel().GetText({ 0, 0 }, end).size(),
         "the text's length and the text disagree");
     if (!document.OnSaveDocument(copy))
         return;

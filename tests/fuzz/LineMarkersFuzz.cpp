@@ -20,26 +20,30 @@ TAVELIN_FUZZ_TARGET(line_markers)
     CSourceDoc document;
     document.InitNewDocument();
     for (int line = 1; line < 16; ++line)
-        document.InsertLineAt(line, CTextLinePool::Instance().Alloc(nullptr));
+        document.TextModel().InsertLineAt(line, CTextLinePool::Instance().Alloc(nullptr));
     for (const CLineMarker& record : records) {
         if (record.m_kind == CLineMarker::BlockStartKind && record.m_line < INT_MAX)
-            document.AddBlockMarker({ record.m_line, record.m_char }, { record.m_line + 1, record.m_char });
+            document.TextModel().AddBlockMarker(
+                { record.m_line, record.m_char }, { record.m_line + 1, record.m_char });
         auto marker = std::make_unique<CLineMarker>(record);
-        document.AddLineMarker(marker);
+        document.TextModel().AddLineMarker(marker);
     }
-    FuzzCheck(!document.LineIndex().Check().has_value(), "markers from a side file break the line index");
-    for (const auto* map : { &document.PersistentMarkers(), &document.OtherMarkers() }) {
+    FuzzCheck(!document.TextModel().LineIndex().Check().has_value(),
+        "markers from a side file break the line index");
+    for (const auto* map :
+        { &document.TextModel().PersistentMarkers(), &document.TextModel().OtherMarkers() }) {
         for (const auto& [name, line] : *map)
             FuzzCheck(
                 line->FindMarker(name) != nullptr, "a marker map names a marker its line does not carry");
     }
-    document.FindBlockMarkerAt(3, 0);
-    FuzzCheck(document.GetLineMarkerCount() >= 0, "the bookmark count is negative");
+    document.TextModel().FindBlockMarkerAt(3, 0);
+    FuzzCheck(document.TextModel().GetLineMarkerCount() >= 0, "the bookmark count is negative");
     // Removing lines takes their markers' names along.
-    document.RemoveLines(2, 9);
-    for (const auto& [name, line] : document.PersistentMarkers())
+    document.TextModel().RemoveLines(2, 9);
+    for (const auto& [name, line] : document.TextModel().PersistentMarkers())
         FuzzCheck(line->FindMarker(name) != nullptr, "a removed line's marker is still named");
-    document.RemoveAllBlockMarkers();
-    FuzzCheck(document.Blocks().empty(), "blocks outlive their removal");
-    FuzzCheck(!document.LineIndex().Check().has_value(), "removing lines with markers breaks the line index");
+    document.TextModel().RemoveAllBlockMarkers();
+    FuzzCheck(document.TextModel().Blocks().empty(), "blocks outlive their removal");
+    FuzzCheck(!document.TextModel().LineIndex().Check().has_value(),
+        "removing lines with markers breaks the line index");
 }

@@ -114,7 +114,7 @@ TEST_F(WebEditViewsTest, EachFileTypeGetsItsEditorAndScanner)
         CSourceDoc* document = Open(Write(name, "x\n"));
         ASSERT_NE(document, nullptr);
         ASSERT_NE(MakeView(document), nullptr);
-        CSyntaxTag* root = document->LineIndex().FirstTag();
+        CSyntaxTag* root = document->TextModel().LineIndex().FirstTag();
         ASSERT_NE(root, nullptr);
         EXPECT_TRUE(root->IsKindOf(*c.root));
     }
@@ -186,17 +186,17 @@ TEST_F(WebEditViewsTest, ServerPageKindsColourAndIndentInTheHtmlEditor)
         ASSERT_NE(document, nullptr);
         auto* view = dynamic_cast<CHtmlEdit*>(MakeView(document));
         ASSERT_NE(view, nullptr);
-        CSyntaxTag* root = document->LineIndex().FirstTag();
+        CSyntaxTag* root = document->TextModel().LineIndex().FirstTag();
         ASSERT_NE(root, nullptr);
         EXPECT_TRUE(root->IsKindOf(CHtmlPageTag::classCHtmlPageTag));
         EXPECT_EQ(LanguageSiteOfRoot(*root).ServerScriptLanguage(), c.serverLanguage);
-        document->Coloring().ScanAll();
+        document->TextModel().Coloring().ScanAll();
         const QStringList expected
             = webtest::SplitLines(testsupport::ReadFile(expectations.filePath(name + u".expected"_s)));
-        ASSERT_EQ(document->LineCount(), expected.size());
-        for (int n = 0; n < document->LineCount(); ++n) {
-            CTextLine* line = document->GetLine(n);
-            EXPECT_EQ(QString::number(webtest::IndentLevel(document->Coloring(), line, n)) + u'\t'
+        ASSERT_EQ(document->TextModel().LineCount(), expected.size());
+        for (int n = 0; n < document->TextModel().LineCount(); ++n) {
+            CTextLine* line = document->TextModel().GetLine(n);
+            EXPECT_EQ(QString::number(webtest::IndentLevel(document->TextModel().Coloring(), line, n)) + u'\t'
                     + RenderColorRuns(*line),
                 expected[n])
                 << "line " << n + 1;
@@ -205,8 +205,8 @@ TEST_F(WebEditViewsTest, ServerPageKindsColourAndIndentInTheHtmlEditor)
         CSourceDoc* bare = Open(Write(u"bare"_s + extension, c.bare));
         ASSERT_NE(bare, nullptr);
         ASSERT_NE(MakeView(bare), nullptr);
-        bare->Coloring().ScanAll();
-        EXPECT_EQ(RenderColorRuns(*bare->GetLine(0)), QString::fromUtf16(c.bareColours));
+        bare->TextModel().Coloring().ScanAll();
+        EXPECT_EQ(RenderColorRuns(*bare->TextModel().GetLine(0)), QString::fromUtf16(c.bareColours));
     }
 }
 
@@ -234,12 +234,12 @@ TEST_F(WebEditViewsTest, EnterInAServerBlockIndentsByItsLanguage)
         CSourceEdit* view = MakeView(document);
         ASSERT_NE(view, nullptr);
         view->SetTabWidths(2, 2);
-        document->Coloring().ScanAll(); // as the first painting does
-        view->SetCaret(2, document->GetLine(2)->Text().size(), CaretScroll::Keep);
+        document->TextModel().Coloring().ScanAll(); // as the first painting does
+        view->SetCaret(2, document->TextModel().GetLine(2)->Text().size(), CaretScroll::Keep);
         QTest::keyClick(view, Qt::Key_Return);
-        ASSERT_EQ(document->LineCount(), 5);
+        ASSERT_EQ(document->TextModel().LineCount(), 5);
         // Level 2 of two columns, in blanks as the line above is indented.
-        EXPECT_EQ(document->GetLine(3)->Text(), u"    "_s);
+        EXPECT_EQ(document->TextModel().GetLine(3)->Text(), u"    "_s);
     }
 }
 
@@ -275,7 +275,7 @@ TEST_F(WebEditViewsTest, SpellingWalksTheWordsOfAPageAsTheOptionsSay)
         CTextPos position(0, 0);
         for (int length = view->NextWordStart(position, c.options); length > 0;
              length = view->NextWordStart(position, c.options)) {
-            words << document->GetLine(position.m_line)->Text().mid(position.m_char, length);
+            words << document->TextModel().GetLine(position.m_line)->Text().mid(position.m_char, length);
             position.m_char += length;
         }
         EXPECT_EQ(words.join(u' '), QString::fromUtf16(c.words));
@@ -299,13 +299,13 @@ TEST_F(WebEditViewsTest, TheTagInEffectFoundAlongTheChainIsTheOneAboveTheLine)
     CSourceDoc* document = Open(Write(u"chain.html"_s, page));
     ASSERT_NE(document, nullptr);
     ASSERT_NE(dynamic_cast<CHtmlEdit*>(MakeView(document)), nullptr);
-    document->Coloring().ScanAll();
+    document->TextModel().Coloring().ScanAll();
     int found = 0;
-    for (int number = 0; number < document->LineCount(); ++number) {
-        CTextLine* line = document->GetLine(number);
+    for (int number = 0; number < document->TextModel().LineCount(); ++number) {
+        CTextLine* line = document->TextModel().GetLine(number);
         for (int column : { 0, 1, 5, 12, line->Length() }) {
             CSyntaxTag* expected = line->FindTagAt(column);
-            EXPECT_EQ(line->FindTagAt(column, document->Coloring()), expected)
+            EXPECT_EQ(line->FindTagAt(column, document->TextModel().Coloring()), expected)
                 << "line " << number << " column " << column;
             found += expected ? 1 : 0;
         }
@@ -336,7 +336,7 @@ TEST_F(WebEditViewsTest, APagesTabWidthCommentSetsTheEditorsTabWidth)
         CSourceEdit* view = MakeView(document);
         ASSERT_NE(view, nullptr);
         view->SetTabWidths(7, 7);
-        document->Coloring().ScanAll();
+        document->TextModel().Coloring().ScanAll();
         EXPECT_EQ(view->TabWidth(), 7); // not inside the scan
         platform::MessageHub::PumpPending();
         EXPECT_EQ(view->TabWidth(), c.tabWidth);
@@ -353,14 +353,14 @@ TEST_F(WebEditViewsTest, AWordBoundInAScriptDefinedKindColoursInItsClass)
     ASSERT_NE(document, nullptr);
     CSourceEdit* view = MakeView(document);
     ASSERT_NE(view, nullptr);
-    document->Coloring().ScanAll();
-    EXPECT_EQ(RenderColorRuns(*document->GetLine(0)), u"credit 10 debit 4"_s);
+    document->TextModel().Coloring().ScanAll();
+    EXPECT_EQ(RenderColorRuns(*document->TextModel().GetLine(0)), u"credit 10 debit 4"_s);
     const QString credit = u"credit"_s, debit = u"debit"_s;
     const QString comment = u"comment"_s, unknown = u"no such class"_s;
     DispatchEditorRequest(*view, WM_IDE_ADD_KEYWORD, platform::WParam(&credit), platform::LParam(&comment));
     DispatchEditorRequest(*view, WM_IDE_ADD_KEYWORD, platform::WParam(&debit), platform::LParam(&unknown));
-    document->Coloring().ScanAll();
-    EXPECT_EQ(RenderColorRuns(*document->GetLine(0)),
+    document->TextModel().Coloring().ScanAll();
+    EXPECT_EQ(RenderColorRuns(*document->TextModel().GetLine(0)),
         u"\u00abcomment|credit\u00bb 10 \u00abquoted string|debit\u00bb 4"_s);
 }
 
@@ -396,7 +396,7 @@ TEST_F(WebEditViewsTest, SpellingWalksOddWordsAndPositionsPastTheText)
         CTextPos position = c.from;
         for (int length = view->NextWordStart(position, {}); length > 0;
              length = view->NextWordStart(position, {})) {
-            words << document->GetLine(position.m_line)->Text().mid(position.m_char, length);
+            words << document->TextModel().GetLine(position.m_line)->Text().mid(position.m_char, length);
             position.m_char += length;
             ASSERT_LT(words.size(), 20);
         }
@@ -420,8 +420,8 @@ TEST_F(WebEditViewsTest, AWordBoundIntoAKindColoursInEveryOpenDocumentOfIt)
     CSourceEdit* secondView = MakeView(second);
     CSourceEdit* emptyView = MakeView(empty);
     ASSERT_TRUE(firstView && secondView && emptyView);
-    first->Coloring().ScanAll();
-    second->Coloring().ScanAll();
+    first->TextModel().Coloring().ScanAll();
+    second->TextModel().Coloring().ScanAll();
     const QString credit = u"credit"_s, comment = u"comment"_s, nothing;
     DispatchEditorRequest(
         *emptyView, WM_IDE_ADD_KEYWORD, platform::WParam(&nothing), platform::LParam(&comment));
@@ -430,11 +430,12 @@ TEST_F(WebEditViewsTest, AWordBoundIntoAKindColoursInEveryOpenDocumentOfIt)
     DispatchEditorRequest(
         *firstView, WM_IDE_ADD_KEYWORD, platform::WParam(&credit), platform::LParam(&comment));
     for (CSourceDoc* document : { first, second }) {
-        document->Coloring().ScanAll();
-        EXPECT_TRUE(RenderColorRuns(*document->GetLine(0)).startsWith(u"\u00abcomment|credit\u00bb"_s))
-            << RenderColorRuns(*document->GetLine(0)).toStdString();
+        document->TextModel().Coloring().ScanAll();
+        EXPECT_TRUE(
+            RenderColorRuns(*document->TextModel().GetLine(0)).startsWith(u"\u00abcomment|credit\u00bb"_s))
+            << RenderColorRuns(*document->TextModel().GetLine(0)).toStdString();
     }
-    empty->Coloring().ScanAll();
+    empty->TextModel().Coloring().ScanAll();
 }
 
 // Every editor of a page takes its tabwidth=, also once the editor that was
@@ -449,7 +450,7 @@ TEST_F(WebEditViewsTest, APagesTabWidthReachesEveryEditorOfIt)
     ASSERT_TRUE(first && second);
     first->SetTabWidths(7, 7);
     second->SetTabWidths(7, 7);
-    document->Coloring().ScanAll();
+    document->TextModel().Coloring().ScanAll();
     platform::MessageHub::PumpPending();
     EXPECT_EQ(first->TabWidth(), 3);
     EXPECT_EQ(second->TabWidth(), 3);
@@ -457,11 +458,11 @@ TEST_F(WebEditViewsTest, APagesTabWidthReachesEveryEditorOfIt)
     // The later editor closes; the page's width changes and is scanned again.
     document->RemoveView(second);
     m_views.pop_back();
-    document->Coloring().RescanEverything();
+    document->TextModel().Coloring().RescanEverything();
     platform::MessageHub::PumpPending();
     EXPECT_EQ(first->TabWidth(), 3);
     first->SetTabWidths(7, 7);
-    document->Coloring().RescanEverything();
+    document->TextModel().Coloring().RescanEverything();
     platform::MessageHub::PumpPending();
     EXPECT_EQ(first->TabWidth(), 3);
 }

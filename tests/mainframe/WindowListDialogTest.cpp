@@ -113,7 +113,7 @@ TEST_F(WindowListDialogTest, SaveWritesTheChosenDocumentsAndDropsTheirMarks)
 {
     CSourceDoc* a = OpenFile(u"a.txt"_s);
     ASSERT_TRUE(a && OpenFile(u"b.txt"_s));
-    a->InsertText(u"new "_s, { 0, 0 });
+    a->TextModel().InsertText(u"new "_s, { 0, 0 });
     Settle();
     auto dialog = Dialog();
     EXPECT_EQ(Rows(*dialog)[0], u"a.txt*"_s);
@@ -130,7 +130,7 @@ TEST_F(WindowListDialogTest, CloseSavesAndClosesTheChosenWindowsAndStopsAtOneTha
     CSourceDoc* c = OpenFile(u"c.txt"_s);
     ASSERT_TRUE(a && OpenFile(u"b.txt"_s) && c && OpenFile(u"d.txt"_s));
     const QString aPath = a->GetPathName();
-    a->InsertText(u"saved "_s, { 0, 0 });
+    a->TextModel().InsertText(u"saved "_s, { 0, 0 });
     Settle();
     auto dialog = Dialog();
     Select(*dialog, { u"a.txt*"_s, u"b.txt"_s });
@@ -145,7 +145,7 @@ TEST_F(WindowListDialogTest, CloseSavesAndClosesTheChosenWindowsAndStopsAtOneTha
     const QString gone = m_dir.filePath(u"gone"_s);
     ASSERT_TRUE(QDir().mkdir(gone));
     c->SetPathName(gone + u"/c.txt"_s, false);
-    c->InsertText(u"x"_s, { 0, 0 });
+    c->TextModel().InsertText(u"x"_s, { 0, 0 });
     ASSERT_TRUE(QDir(gone).removeRecursively());
     Settle();
     dialog = Dialog();

@@ -234,7 +234,7 @@ protected:
                          .arg(edit->SelStart().m_char)
                          .arg(edit->SelEnd().m_row)
                          .arg(edit->SelEnd().m_char)
-                         .arg(document->HasFolds())
+                         .arg(document->TextModel().HasFolds())
                          .arg(edit->isVisible())
                          .arg(edit->hasFocus());
             // What the editor shows (white space marks, folds collapsed, a split).
@@ -498,7 +498,7 @@ TEST_F(MenuWalk, EveryNewFileTemplateOpensItsText)
                 break;
         }
         ASSERT_NE(edit, nullptr) << entry.toStdString();
-        EXPECT_GE(edit->Document()->LineCount(), 3) << entry.toStdString();
+        EXPECT_GE(edit->Document()->TextModel().LineCount(), 3) << entry.toStdString();
     }
     OpenOnly(QString());
 }

@@ -86,7 +86,7 @@ TEST_F(MacroRecorderTest, TypingInTheEditorRecordsWhatItTyped)
     // Every edit that pushes an undo record writes the typed text out first.
     EXPECT_EQ(
         EndRecording(), u"\tInsert(\"if\");\n\tInsert(\" x\");\n\tInsert(\"\\n\");\n\tInsert(\"go\");\n"_s);
-    EXPECT_EQ(view->Document()->GetLine(1)->Text(), u"go"_s);
+    EXPECT_EQ(view->Document()->TextModel().GetLine(1)->Text(), u"go"_s);
 }
 
 TEST_F(MacroRecorderTest, UndoCutsWhatTheUndoneEditRecorded)
@@ -96,7 +96,7 @@ TEST_F(MacroRecorderTest, UndoCutsWhatTheUndoneEditRecorded)
     CMacroRecorder& recorder = CMacroRecorder::Push();
     QTest::keyClicks(view, u"ab cd"_s);
     CEditorUndoCommands(*view).Undo();
-    EXPECT_EQ(view->Document()->GetLine(0)->Text(), u"ab"_s);
+    EXPECT_EQ(view->Document()->TextModel().GetLine(0)->Text(), u"ab"_s);
     recorder.FlushTypedText();
     EXPECT_EQ(recorder.Script(), u"\tInsert(\"ab\");\n"_s);
     // A Backspace over text already written out replays as its keys, and
@@ -109,7 +109,7 @@ TEST_F(MacroRecorderTest, UndoCutsWhatTheUndoneEditRecorded)
     EXPECT_EQ(recorder.Script(), u"\tInsert(\"ab\");\n"_s);
     CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(recorder.Script(), QString());
-    EXPECT_EQ(view->Document()->GetLine(0)->Text(), QString());
+    EXPECT_EQ(view->Document()->TextModel().GetLine(0)->Text(), QString());
 }
 
 TEST_F(MacroRecorderTest, PausedRecordingTakesNothingButLibraryCode)

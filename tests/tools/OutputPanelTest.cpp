@@ -72,7 +72,7 @@ TEST(COutputEdit, LargePiecesKeepEveryLineWithItsDataOffsetAcrossClears)
     // a line split between pieces, then a clear and more output.
     COutputEditPanel edit;
     const auto expectConsistent = [&] {
-        const std::optional<QString> fault = edit.OutputDocument()->LineIndex().Check();
+        const std::optional<QString> fault = edit.OutputDocument()->TextModel().LineIndex().Check();
         EXPECT_FALSE(fault.has_value()) << (fault ? fault->toStdString() : std::string());
     };
     QString expected;
@@ -92,8 +92,9 @@ TEST(COutputEdit, LargePiecesKeepEveryLineWithItsDataOffsetAcrossClears)
         EXPECT_EQ(edit.Text(), expected);
         EXPECT_EQ(edit.LineCount(), 6002);
         const COutputDoc* document = edit.OutputDocument();
-        for (int line = 0; line < document->LineCount(); ++line)
-            ASSERT_EQ(document->GetLine(line)->ClientData(), quint32(document->GetLine(line)->Length()))
+        for (int line = 0; line < document->TextModel().LineCount(); ++line)
+            ASSERT_EQ(document->TextModel().GetLine(line)->ClientData(),
+                quint32(document->TextModel().GetLine(line)->Length()))
                 << line;
         expectConsistent();
         edit.ClearOutput();

@@ -168,7 +168,7 @@ TEST_F(ReplaceInFilesDocuments, OpenDocumentsChangeThroughOneUndoStep)
     CSourceDoc* document = OpenText("cat dog\ncat\nconcat cat\n", u"work/open.txt"_s);
     ASSERT_NE(document, nullptr);
     Write(u"work/closed.txt"_s, "a cat\r\n");
-    const int undoBefore = document->History().UndoCount();
+    const int undoBefore = document->TextModel().History().UndoCount();
     ASSERT_TRUE(StartReplaceInFiles(
         Request({ u"cat"_s, true, true, false }, u"bird"_s, PathOf(u"work"_s), { u"*.txt"_s })));
     EXPECT_TRUE(IsFindInFilesRunning());
@@ -178,7 +178,7 @@ TEST_F(ReplaceInFilesDocuments, OpenDocumentsChangeThroughOneUndoStep)
     EXPECT_EQ(DocumentLines(document).toStdString(), "bird dog\nbird\nconcat bird");
     EXPECT_EQ(Read(PathOf(u"work/open.txt"_s)), "cat dog\ncat\nconcat cat\n");
     EXPECT_TRUE(document->IsModified());
-    EXPECT_EQ(document->History().UndoCount(), undoBefore + 1);
+    EXPECT_EQ(document->TextModel().History().UndoCount(), undoBefore + 1);
     EXPECT_EQ(Read(PathOf(u"work/closed.txt"_s)), "a bird\r\n");
     EXPECT_TRUE(
         m_frame.Output().contains(u"File \"%1\" : 3 replacement(s)"_s.arg(PathOf(u"work/open.txt"_s))))
@@ -225,7 +225,7 @@ TEST_F(ReplaceInFilesDocuments, ADocumentThatTakesNoEditsIsRefusedAsItWas)
         = CFilesReplace::Create({ { u"cat"_s, true, false, false }, u"bird"_s });
     ASSERT_EQ(replace->ReplaceInFile(path).count, 2);
     ASSERT_TRUE(UndoLastStep(*document));
-    ASSERT_TRUE(document->History().CanRedo());
+    ASSERT_TRUE(document->TextModel().History().CanRedo());
     document->SetEditingAllowed(false);
     for (const QString& replacement : { u"bird"_s, u"two\nlines"_s }) {
         SCOPED_TRACE(replacement.toStdString());
@@ -234,6 +234,6 @@ TEST_F(ReplaceInFilesDocuments, ADocumentThatTakesNoEditsIsRefusedAsItWas)
         EXPECT_EQ(refused.count, 0);
         EXPECT_FALSE(refused.error.isEmpty());
         EXPECT_EQ(DocumentLines(document).toStdString(), "cat dog\ncat");
-        EXPECT_TRUE(document->History().CanRedo());
+        EXPECT_TRUE(document->TextModel().History().CanRedo());
     }
 }

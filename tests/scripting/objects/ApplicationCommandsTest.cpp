@@ -50,8 +50,8 @@ protected:
     static QString Text(const CSourceDoc& document)
     {
         QStringList lines;
-        for (int line = 0; line < document.LineCount(); ++line)
-            lines << document.GetLine(line)->Text();
+        for (int line = 0; line < document.TextModel().LineCount(); ++line)
+            lines << document.TextModel().GetLine(line)->Text();
         return lines.join(u'\n');
     }
 };

@@ -200,7 +200,7 @@ log("press " + Application.simulateKeyPressEx("a") + " " + Application.simulateK
 )"_s));
     EXPECT_EQ(log, u"press undefined true false false\n"_s);
     Settle();
-    EXPECT_EQ(document->GetLine(0)->Text(), u"aB"_s);
+    EXPECT_EQ(document->TextModel().GetLine(0)->Text(), u"aB"_s);
 
     // A key posted before the wait is the next key: taken from the editor.
     const QString next = Run(u"JScript"_s, JScript(uR"(
@@ -209,7 +209,7 @@ log("next " + Application.getNextKey(2000) + " typed " + (Application.simulateKe
 )"_s));
     EXPECT_EQ(next, u"next 67 typed 100 none undefined\n"_s);
     Settle();
-    EXPECT_EQ(document->GetLine(0)->Text(), u"aB"_s);
+    EXPECT_EQ(document->TextModel().GetLine(0)->Text(), u"aB"_s);
 }
 
 TEST_F(ApplicationMembers, PanelsWindowsAndWindowTabsFollowTheScript)

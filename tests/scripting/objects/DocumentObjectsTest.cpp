@@ -123,7 +123,7 @@ TEST_F(EditorObjects, TagObjectsNameTheirTagAndItsParentUntilTheTagGoes)
     ASSERT_NE(view, nullptr);
     view->resize(400, 300);
     view->grab(); // painting scans the shown lines into tags
-    CTextLine* row = document->GetLine(1);
+    CTextLine* row = document->TextModel().GetLine(1);
     ASSERT_TRUE(row && row->HasTags());
     SetScriptGlobal(u"tag"_s, Variant(MakeTagObject(row->Tags().front())));
     const QString log = Run(u"JScript"_s, JScript(uR"(
@@ -146,7 +146,7 @@ TEST_F(EditorObjects, TagParentSkipsElementsClosedBeforeTheTag)
     ASSERT_NE(view, nullptr);
     view->resize(400, 300);
     view->grab();
-    CTextLine* secondRow = document->GetLine(2);
+    CTextLine* secondRow = document->TextModel().GetLine(2);
     ASSERT_TRUE(secondRow && secondRow->HasTags());
     SetScriptGlobal(u"tag"_s, Variant(MakeTagObject(secondRow->Tags().front())));
     const QString log = Run(u"JScript"_s, JScript(uR"(

@@ -40,23 +40,23 @@ function OnNotify(editor) {
     EXPECT_TRUE(view->OnCommand(editorcmd::RefreshFolding));
     EXPECT_EQ(TakeLog(), u"folded 9\n"_s);
     const bool modified = document->IsModified();
-    ASSERT_TRUE(document->HasFolds());
-    EXPECT_FALSE(document->GetLine(1)->IsExpanded());
-    EXPECT_TRUE(document->GetLine(6)->IsExpanded());
+    ASSERT_TRUE(document->TextModel().HasFolds());
+    EXPECT_FALSE(document->TextModel().GetLine(1)->IsExpanded());
+    EXPECT_TRUE(document->TextModel().GetLine(6)->IsExpanded());
 
     // Remove Code Folding flattens every fold; one Undo brings them back
     // as they were, one collapsed and one open.
     ASSERT_TRUE(Enabled(*view, editorcmd::RemoveFolding));
     EXPECT_TRUE(view->OnCommand(editorcmd::RemoveFolding));
-    EXPECT_FALSE(document->HasFolds());
+    EXPECT_FALSE(document->TextModel().HasFolds());
     EXPECT_EQ(view->LastRow(), 8);
     EXPECT_EQ(document->IsModified(), modified); // the text is as it was
     EXPECT_FALSE(Enabled(*view, editorcmd::RemoveFolding));
     CEditorUndoCommands(*view).Undo();
-    ASSERT_TRUE(document->HasFolds());
-    EXPECT_EQ(document->GetLine(3)->Parent(), document->GetLine(1));
-    EXPECT_FALSE(document->GetLine(1)->IsExpanded());
-    EXPECT_TRUE(document->GetLine(6)->IsExpanded());
+    ASSERT_TRUE(document->TextModel().HasFolds());
+    EXPECT_EQ(document->TextModel().GetLine(3)->Parent(), document->TextModel().GetLine(1));
+    EXPECT_FALSE(document->TextModel().GetLine(1)->IsExpanded());
+    EXPECT_TRUE(document->TextModel().GetLine(6)->IsExpanded());
     EXPECT_EQ(document->IsModified(), modified);
     // The five block commands stay disabled and do nothing.
     for (int id : { 40275, 40282, 40279, 40280, 40281 })

@@ -41,8 +41,8 @@ protected:
     {
         // Every line with its line feed: the files here all end with one.
         QString text;
-        for (int i = 0; i <= m_document->LineIndex().LastLine(); ++i)
-            text += m_document->GetLine(i)->Text() + u'\n';
+        for (int i = 0; i <= m_document->TextModel().LineIndex().LastLine(); ++i)
+            text += m_document->TextModel().GetLine(i)->Text() + u'\n';
         return text;
     }
     // A JScript event script with the log helper.
@@ -90,13 +90,13 @@ TEST_F(EditorEventScripts, ReformatReindentsByTheLanguageAsOneUndoStep)
         EXPECT_EQ(Text().toStdString(), QString::fromUtf16(c.after).toStdString());
         if (Text() != QString::fromLatin1(c.before)) {
             EXPECT_TRUE(m_document->IsModified());
-            ASSERT_TRUE(view->Document()->History().CanUndo());
-            EXPECT_EQ(view->Document()->History().UndoTop()->GetUndoText(), u"&Undo Reformat"_s);
+            ASSERT_TRUE(view->Document()->TextModel().History().CanUndo());
+            EXPECT_EQ(view->Document()->TextModel().History().UndoTop()->GetUndoText(), u"&Undo Reformat"_s);
             CEditorUndoCommands(*view).Undo();
             EXPECT_EQ(Text().toStdString(), QString::fromLatin1(c.before).toStdString());
             EXPECT_FALSE(m_document->IsModified());
         } else {
-            EXPECT_FALSE(view->Document()->History().CanUndo())
+            EXPECT_FALSE(view->Document()->TextModel().History().CanUndo())
                 << "a reformat that changes nothing leaves no step";
         }
     }
@@ -124,7 +124,7 @@ TEST_F(EditorEventScripts, PasteIndentReindentsOnlyThePastedLines)
     view->SetCaretLine(1, 0, CaretScroll::Keep);
     QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Text(), u"function g() {\n\ta();\n\tb();\n}\nfunction h() {\n}\n"_s);
-    EXPECT_EQ(view->Document()->History().UndoTop()->GetUndoText(), u"&Undo Paste Indent"_s);
+    EXPECT_EQ(view->Document()->TextModel().History().UndoTop()->GetUndoText(), u"&Undo Paste Indent"_s);
     CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(Text(), u"function g() {\n}\nfunction h() {\n}\n"_s);
 
@@ -181,7 +181,7 @@ function OnEvent(editor, text, newLine, line, tag) {
     view->SetCaretLine(1, 4, CaretScroll::Keep);
     QTest::keyClick(view, Qt::Key_Return);
     EXPECT_EQ(TakeLog(), u"2 [] true\n"_s);
-    EXPECT_EQ(m_document->GetLine(2)->Text(), u"\t\t\t"_s);
+    EXPECT_EQ(m_document->TextModel().GetLine(2)->Text(), u"\t\t\t"_s);
 }
 
 TEST_F(EditorEventScripts, SmartReplaceAsksTheReplaceScriptForEachReplacement)

@@ -283,6 +283,6 @@ TEST_F(EditorObjects, AParameterTipFollowsTheArgumentsTypedAndNests)
     QTest::keyClicks(view, u"z,"_s);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(tips().isEmpty());
-    EXPECT_EQ(document->GetLine(0)->Text(), u"f(g(x,y),z,"_s);
+    EXPECT_EQ(document->TextModel().GetLine(0)->Text(), u"f(g(x,y),z,"_s);
     EXPECT_EQ(TipWindowCount(), 0);
 }

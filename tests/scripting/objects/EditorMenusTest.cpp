@@ -58,8 +58,8 @@ protected:
     QString Text() const
     {
         QString text;
-        for (int i = 0; i <= m_document->LineIndex().LastLine(); ++i)
-            text += m_document->GetLine(i)->Text() + u'\n';
+        for (int i = 0; i <= m_document->TextModel().LineIndex().LastLine(); ++i)
+            text += m_document->TextModel().GetLine(i)->Text() + u'\n';
         return text;
     }
     CFindSettings m_findSettings;
@@ -166,14 +166,14 @@ TEST_F(EditorMenus, ReformatAndPasteIndentFromTheMenuAndKeys)
     ASSERT_TRUE(Item(cmd::ReformatFile)->isEnabled());
     Item(cmd::ReformatFile)->trigger();
     EXPECT_EQ(Text(), u"function f() {\n\tx();\n}\n"_s);
-    EXPECT_EQ(view->Document()->History().UndoTop()->GetUndoText(), u"&Undo Reformat"_s);
+    EXPECT_EQ(view->Document()->TextModel().History().UndoTop()->GetUndoText(), u"&Undo Reformat"_s);
 
     // Shift+Ctrl+V reaches the window's Paste Indent item, which pastes once.
     QGuiApplication::clipboard()->setText(u"y();\n"_s);
     view->SetCaretLine(2, 0, CaretScroll::Keep);
     QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Text(), u"function f() {\n\tx();\n\ty();\n}\n"_s);
-    EXPECT_EQ(view->Document()->History().UndoTop()->GetUndoText(), u"&Undo Paste Indent"_s);
+    EXPECT_EQ(view->Document()->TextModel().History().UndoTop()->GetUndoText(), u"&Undo Paste Indent"_s);
 
     // Tab stays the editor's: with no selection it types a tab.
     view->SetCaretLine(3, 1, CaretScroll::Keep);
@@ -464,8 +464,8 @@ TEST_F(EditorMenus, ReformatGivesEveryLineTheLevelOfIndentingItAlone)
             view->SetAutoIndentOption(2);
         }
         CEditorIndentCommands(*shared).Reformat(-1, -1);
-        for (int line = 0; line <= m_document->LineIndex().LastLine(); ++line) {
-            m_document->Coloring().ScanPendingUpTo(line);
+        for (int line = 0; line <= m_document->TextModel().LineIndex().LastLine(); ++line) {
+            m_document->TextModel().Coloring().ScanPendingUpTo(line);
             CEditorTyping(*alone).SmartIndent(line, QChar(), false);
         }
         const QString aloneText = Text();

@@ -415,8 +415,8 @@ named Script edits
 )"_s);
     EXPECT_EQ(document->Text(), u"top\nalpha!\n\t\tBETA\n\tx\nylta\nomega\nend\nZ"_s);
     const QString edited = document->Text();
-    ASSERT_EQ(view->Document()->History().UndoCount(), 1);
-    EXPECT_EQ(view->Document()->History().UndoTop()->GetUndoText(), u"&Undo Script edits"_s);
+    ASSERT_EQ(view->Document()->TextModel().History().UndoCount(), 1);
+    EXPECT_EQ(view->Document()->TextModel().History().UndoTop()->GetUndoText(), u"&Undo Script edits"_s);
     CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(document->Text(), before);
     EXPECT_FALSE(document->IsModified());
@@ -471,18 +471,18 @@ True [o] XDelete
 1-4 [o3.5]
 False 3
 )"_s);
-    EXPECT_EQ(view->Document()->History().UndoTop()->GetUndoText(), u"&Undo XReplace"_s);
+    EXPECT_EQ(view->Document()->TextModel().History().UndoTop()->GetUndoText(), u"&Undo XReplace"_s);
     CEditorUndoCommands(*view).Undo(); // the empty append
     CEditorUndoCommands(*view).Undo(); // the insert
     EXPECT_EQ(document->Text(), u"o\n22\n\tthree\n"_s);
     CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(document->Text(), u"one\n22\n\tthree\n"_s);
-    EXPECT_EQ(view->Document()->History().UndoTop()->GetUndoText(), u"&Undo XIndent Line"_s);
+    EXPECT_EQ(view->Document()->TextModel().History().UndoTop()->GetUndoText(), u"&Undo XIndent Line"_s);
     CEditorUndoCommands(*view).Undo();
     CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(document->Text(), u"one\ntwo\nthree\n"_s);
-    EXPECT_FALSE(view->Document()->History().CanUndo());
-    EXPECT_EQ(view->Document()->History().RedoTop()->GetRedoText(), u"&Redo XReplace"_s);
+    EXPECT_FALSE(view->Document()->TextModel().History().CanUndo());
+    EXPECT_EQ(view->Document()->TextModel().History().RedoTop()->GetRedoText(), u"&Redo XReplace"_s);
 }
 
 TEST_F(EditorObjects, AReadOnlyEditorRefusesScriptEditsAndKeepsNoRecord)
@@ -500,7 +500,7 @@ e.removeAll();
 )")));
     EXPECT_EQ(log, u"undefined undefined 0 true insert 2-2 []\n"_s);
     EXPECT_EQ(document->Text(), u"keep\n"_s);
-    EXPECT_FALSE(view->Document()->History().CanUndo());
+    EXPECT_FALSE(view->Document()->TextModel().History().CanUndo());
 }
 
 TEST_F(EditorObjects, RemoveAllAndAHundredThousandLineReplaceUndoExactly)
@@ -521,7 +521,7 @@ e.removeAll
 Log e.getLineCount() & " [" & e.copy(0) & "]"
 )"_s);
     EXPECT_EQ(log, u"99999,4 100000\n1 []\n"_s);
-    EXPECT_EQ(document->LineCount(), 1);
+    EXPECT_EQ(document->TextModel().LineCount(), 1);
     CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(document->Text(), before);
 }
@@ -593,19 +593,19 @@ error 1000: Invalid parameter 2 in call to Lines.demoteLines
 error 1000: Invalid parameter 1 in call to Lines.foldLine
 )"_s);
     auto parentOf = [&](int line) {
-        const CTextLine* text = document->GetLine(line);
+        const CTextLine* text = document->TextModel().GetLine(line);
         return text && text->Parent() ? text->Parent()->LineNumber() : -1;
     };
     EXPECT_EQ(parentOf(7), -1);
     CEditorUndoCommands(*view).Undo(); // the flattening: both folds come back, as they were
     EXPECT_EQ(parentOf(7), 5);
     EXPECT_EQ(parentOf(2), 1);
-    EXPECT_FALSE(document->GetLine(1)->IsExpanded());
-    EXPECT_FALSE(document->GetLine(5)->IsExpanded());
+    EXPECT_FALSE(document->TextModel().GetLine(1)->IsExpanded());
+    EXPECT_FALSE(document->TextModel().GetLine(5)->IsExpanded());
     CEditorUndoCommands(*view).Undo(); // the outline
-    EXPECT_FALSE(document->HasFolds());
+    EXPECT_FALSE(document->TextModel().HasFolds());
     EXPECT_FALSE(document->IsModified());
-    EXPECT_FALSE(view->Document()->History().CanUndo());
+    EXPECT_FALSE(view->Document()->TextModel().History().CanUndo());
 }
 
 TEST_F(EditorObjects, KeysRunThroughTheEditorsKeyHandling)
@@ -650,8 +650,8 @@ TEST_F(EditorObjects, ScriptsOnTwoThreadsEditOneDocumentWithoutLosingAnEdit)
     const QString text = document->Text();
     EXPECT_EQ(text.count(u'a'), 200);
     EXPECT_EQ(text.count(u'b'), 200);
-    EXPECT_EQ(view->Document()->History().UndoCount(), 400);
-    while (view->Document()->History().CanUndo())
+    EXPECT_EQ(view->Document()->TextModel().History().UndoCount(), 400);
+    while (view->Document()->TextModel().History().CanUndo())
         CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(document->Text(), u"\n"_s);
 }
@@ -663,16 +663,16 @@ TEST_F(EditorObjects, AddKeywordBindsAWordIntoTheLanguagesKeywordMap)
     ColorClassTable().DefineBuiltInClasses();
     CSourceDoc* document = OpenFile(u"bind.js"_s, "var total = sumOfRows(1) + tallyUp;\n");
     ASSERT_NE(ViewOf(document), nullptr);
-    document->Coloring().ScanAll();
+    document->TextModel().Coloring().ScanAll();
     Run(u"JScript"_s, JScript(QString::fromUtf16(uR"(
 var e = getActiveEditor();
 e.addKeyword("sumOfRows", "comment");
 e.addKeyword("tallyUp", "no such class");
 )")));
-    document->Coloring().ScanAll();
+    document->TextModel().Coloring().ScanAll();
     const auto classAt = [&](int column) -> QString {
         int end = 0;
-        for (CColorRun* run = document->GetLine(0)->ColorRuns(); run; run = run->Next()) {
+        for (CColorRun* run = document->TextModel().GetLine(0)->ColorRuns(); run; run = run->Next()) {
             end += run->m_length;
             if (end > column) {
                 const CColorClass* colorClass = ColorClassTable().ById(run->m_class);
@@ -754,10 +754,10 @@ TEST_F(EditorObjects, TypingWhileAScriptThreadEditsTheSameLinesLosesNothingAndUn
     const int count = edits.load();
     ASSERT_GE(count, int(typed.size()));
     // Every script edit and every key is there, the typed text in one piece after the caret's start.
-    EXPECT_EQ(document->GetLine(0)->Text(), QString(count, u't') + u"first line"_s);
-    EXPECT_EQ(document->GetLine(1)->Text().toStdString(),
+    EXPECT_EQ(document->TextModel().GetLine(0)->Text(), QString(count, u't') + u"first line"_s);
+    EXPECT_EQ(document->TextModel().GetLine(1)->Text().toStdString(),
         (QString(count, u's') + u"second"_s + typed + u" line"_s).toStdString());
-    while (view->Document()->History().CanUndo())
+    while (view->Document()->TextModel().History().CanUndo())
         CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(document->Text(), original);
 }

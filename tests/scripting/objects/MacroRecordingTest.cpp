@@ -67,8 +67,8 @@ protected:
     static QString Text(CSourceDoc* document)
     {
         QString text;
-        for (int i = 0; i <= document->LineIndex().LastLine(); ++i)
-            text += (i ? u"\n"_s : QString()) + document->GetLine(i)->Text();
+        for (int i = 0; i <= document->TextModel().LineIndex().LastLine(); ++i)
+            text += (i ? u"\n"_s : QString()) + document->TextModel().GetLine(i)->Text();
         return text;
     }
     static void Type(CSourceEdit* view, const QString& text)

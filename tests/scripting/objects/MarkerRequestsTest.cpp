@@ -36,7 +36,7 @@ TEST_F(EditorObjects, MarkersOfAFileThatIsNotOpenLiveInItsSideFileUntilItOpens)
     auto* document = dynamic_cast<CSourceDoc*>(
         reinterpret_cast<CDocument*>(SendMainFrameMessage(WM_IDE_FIND_DOCUMENT, 0, LParam(&path))));
     ASSERT_NE(document, nullptr);
-    EXPECT_EQ(document->GetMarkerLine(u"kept"_s), 2);
+    EXPECT_EQ(document->TextModel().GetMarkerLine(u"kept"_s), 2);
     EXPECT_EQ(SendMainFrameMessage(WM_IDE_GET_BOOKMARK_COUNT, 0, LParam(document)), 1);
 
     // Named values of the document, asked of the document or of its editor.
@@ -82,8 +82,8 @@ setGlobal("pc", pc);
     // One program-counter marker at a time, and none once the object is released.
     auto counters = [&] {
         int count = 0;
-        for (int line = 0; line < document->LineCount(); ++line) {
-            for (const CLineMarker* marker : document->GetLine(line)->Markers())
+        for (int line = 0; line < document->TextModel().LineCount(); ++line) {
+            for (const CLineMarker* marker : document->TextModel().GetLine(line)->Markers())
                 count += marker->m_kind == 4 ? 1 : 0;
         }
         return count;

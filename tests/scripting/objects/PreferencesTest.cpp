@@ -149,7 +149,7 @@ preferences.add("Show Line Numbers", false);
 updatePreferences();
 )"_s));
     EXPECT_EQ(log, u"rows 5\n"_s);
-    EXPECT_FALSE(document->HasFolds());
+    EXPECT_FALSE(document->TextModel().HasFolds());
     EXPECT_EQ(view->LastRow(), 4);
     EXPECT_LT(view->Geometry().marginWidth, numberedMargin);
     EXPECT_FALSE(EditorSettings().showLineNumbers);

@@ -270,7 +270,7 @@ Variant CXEditor::GetXMLNodeRange(Variant nodeValue, Variant modeValue)
         CSourceDoc* document = view.Document();
         if (!document || path.empty())
             return Variant();
-        document->Coloring().ScanPendingUpTo(view.LastLine());
+        document->TextModel().Coloring().ScanPendingUpTo(view.LastLine());
         CSyntaxTag* start = FindElementTag(view.GetFirstTag(), path);
         return start ? ElementRange(*start, mode) : Variant();
     });

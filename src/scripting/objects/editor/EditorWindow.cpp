@@ -11,6 +11,7 @@
 #include "base/ScriptArguments.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
+#include "documents/SourceDocActions.h"
 #include "editor/EditorRequests.h"
 #include "editor/SourceEdit.h"
 #include "platform/PathHelpers.h"
@@ -110,7 +111,7 @@ void CXEditor::SetOSFileType(QString kind)
     RunOnView([mode](CSourceEdit& view) {
         if (CSourceDoc* document = view.Document()) {
             document->SetLineEndMode(mode);
-            CSourceDoc::ShowLineEndMode(*document, true);
+            ShowLineEndMode(*document, true);
         }
     });
 }

@@ -37,7 +37,7 @@ public:
     {
         if (m_last - m_first <= 1)
             return true;
-        m_shape = document.CreateFold(m_first, m_last, !m_expand);
+        m_shape = document.TextModel().CreateFold(m_first, m_last, !m_expand);
         return true;
     }
     void Undo(CSourceDoc& document) override
@@ -66,13 +66,13 @@ public:
     bool Do(CSourceDoc& document) override
     {
         m_shape.reset();
-        const CTextLine* line = document.GetLine(m_line);
+        const CTextLine* line = document.TextModel().GetLine(m_line);
         if (!line || !line->HasChildren())
             return true;
         m_last = line->LastDescendant()->LineNumber();
         m_shape = std::make_unique<CLineFoldStream>();
-        document.GetFoldShape(m_line, m_last, *m_shape);
-        document.RemoveFold(m_line);
+        document.TextModel().GetFoldShape(m_line, m_last, *m_shape);
+        document.TextModel().RemoveFold(m_line);
         return true;
     }
     void Undo(CSourceDoc& document) override

@@ -15,9 +15,10 @@ namespace {
 // undo (hidden lines are unfolded to show it).
 void RestoreSelection(CSourceDoc& document, CTextPos start, CTextPos end)
 {
-    if (start.m_line < 0 || !document.GetLine(start.m_line) || !document.GetLine(end.m_line))
+    if (start.m_line < 0 || !document.TextModel().GetLine(start.m_line)
+        || !document.TextModel().GetLine(end.m_line))
         return;
-    document.HintSelection(start, end);
+    document.TextModel().HintSelection(start, end);
 }
 
 } // namespace
@@ -75,9 +76,9 @@ template <class Request> void CXRangeUndo::Accept(Request& request, CTextPos new
 
 void CXRangeUndo::Undo(CSourceDoc& document)
 {
-    document.HintCaret(EditSelectionOf(document).start, CaretHint::InPlace);
+    document.TextModel().HintCaret(EditSelectionOf(document).start, CaretHint::InPlace);
     if (m_start < m_newEnd)
-        document.DeleteRange(m_start, m_newEnd);
+        document.TextModel().DeleteRange(m_start, m_newEnd);
     if (!m_old.IsEmpty())
         m_end = m_old.PutBack(document, m_start, Repaint::Yes);
     RestoreSelection(document, m_selStart, m_selEnd);
@@ -86,10 +87,10 @@ void CXRangeUndo::Undo(CSourceDoc& document)
 void CXRangeUndo::Redo(CSourceDoc& document)
 {
     const CTextRange selection = EditSelectionOf(document);
-    document.HintCaret(selection.start, CaretHint::InPlace);
+    document.TextModel().HintCaret(selection.start, CaretHint::InPlace);
     if (m_start < m_end)
         m_old.Take(document, m_start, m_end, Repaint::Yes);
-    m_newEnd = document.InsertText(m_newText, m_start);
+    m_newEnd = document.TextModel().InsertText(m_newText, m_start);
     HintSelectionAfterReplace(document, selection, m_start, m_end, m_newEnd);
 }
 
@@ -145,7 +146,7 @@ void CXIndentLineUndo::Undo(CSourceDoc& document)
 
 void CXIndentLineUndo::Redo(CSourceDoc& document)
 {
-    if (!document.GetLine(m_line) || m_level < 0)
+    if (!document.TextModel().GetLine(m_line) || m_level < 0)
         return;
     SetIndentLevelMovingCaret(document, m_line, m_level);
 }

@@ -36,7 +36,7 @@ constexpr int BookmarkKind = -1;
 int CountMarkersOfKind(const CSourceDoc& document, int kind)
 {
     int count = 0;
-    for (const auto& [name, line] : document.PersistentMarkers()) {
+    for (const auto& [name, line] : document.TextModel().PersistentMarkers()) {
         const CLineMarker* marker = line->FindMarker(name);
         count += marker && marker->m_kind == kind ? 1 : 0;
     }
@@ -83,7 +83,7 @@ Variant CXEditor::SetBreakpoint(Variant lineValue)
     RunOnView([&](CSourceEdit& view) {
         if (CSourceDoc* document = view.Document()) {
             auto marker = std::make_unique<CLineMarker>(key, line, CXBreakpoint::ActiveKind);
-            document->AddLineMarker(marker);
+            document->TextModel().AddLineMarker(marker);
         }
     });
     RegisterBreakpoint(breakpoint->Link(), path, key);
@@ -99,7 +99,7 @@ std::vector<CXEditor::CBreakpointEntry> CXEditor::BreakpointsOnLine(int line) co
     RunOnView([&](CSourceEdit& view) {
         const CSourceDoc* document = view.Document();
         for (auto entry = map->cbegin(); document && entry != map->cend(); ++entry)
-            if (document->GetMarkerLine(entry.key()) == line)
+            if (document->TextModel().GetMarkerLine(entry.key()) == line)
                 found.push_back({ entry.key(), entry.value()->BreakpointObject() });
     });
     return found;
@@ -126,7 +126,7 @@ Variant CXEditor::ClearBreakpoint(Variant lineValue)
     RunOnView([&](CSourceEdit& view) {
         if (CSourceDoc* document = view.Document())
             for (const CBreakpointEntry& entry : found)
-                document->RemoveLineMarker(entry.key, true);
+                document->TextModel().RemoveLineMarker(entry.key, true);
     });
     return Variant(true);
 }
@@ -148,7 +148,7 @@ Variant CXEditor::NewBlock(Variant rangeValue)
     bool added = false;
     RunOnView([&](CSourceEdit& view) {
         CSourceDoc* document = view.Document();
-        if (!document || !document->AddBlockMarker(start, end))
+        if (!document || !document->TextModel().AddBlockMarker(start, end))
             return;
         // A block that ends at a line's start ends at the end of the line before.
         if (end.m_char == 0 && end.m_line > 0)
@@ -169,8 +169,8 @@ Variant CXEditor::NewBlock(Variant rangeValue)
             startKey, endKey, start.m_line, start.m_char, CLineMarker::BlockStartKind);
         auto endMarker = std::make_unique<CLineMarker>(
             endKey, startKey, end.m_line, end.m_char, CLineMarker::BlockEndKind);
-        document->AddLineMarker(startMarker);
-        document->AddLineMarker(endMarker);
+        document->TextModel().AddLineMarker(startMarker);
+        document->TextModel().AddLineMarker(endMarker);
         view.LinesNeedRepaint(start.m_line, start.m_line);
         view.LinesNeedRepaint(end.m_line, end.m_line);
     });
@@ -179,8 +179,9 @@ Variant CXEditor::NewBlock(Variant rangeValue)
 
 std::int32_t CXEditor::GetBlockCount() const
 {
-    return OnView(
-        0, [](CSourceEdit& view) { return view.Document() ? int(view.Document()->Blocks().size()) : 0; });
+    return OnView(0, [](CSourceEdit& view) {
+        return view.Document() ? int(view.Document()->TextModel().Blocks().size()) : 0;
+    });
 }
 
 Variant CXEditor::GetBlockList() const
@@ -191,7 +192,7 @@ Variant CXEditor::GetBlockList() const
         if (!document)
             return;
         list = DispatchRef<CXList>(new CXList);
-        for (const CLineMarker* start : document->Blocks())
+        for (const CLineMarker* start : document->TextModel().Blocks())
             list->AddTailObject(
                 DispatchPtr(new CXBlock(document->GetPathName(), start->m_name, start->m_secondText, false)));
     });
@@ -202,7 +203,7 @@ void CXEditor::RemoveAllBlocks()
 {
     RunOnView([](CSourceEdit& view) {
         if (CSourceDoc* document = view.Document())
-            document->RemoveAllBlockMarkers();
+            document->TextModel().RemoveAllBlockMarkers();
     });
 }
 
@@ -262,9 +263,9 @@ void CXEditor::SetSyntaxColorFlag(std::int32_t firstLine, std::int32_t lastLine,
         CSourceDoc* document = view.Document();
         if (!document)
             return;
-        const int last = std::min(lastLine, document->LineCount() - 1);
+        const int last = std::min(lastLine, document->TextModel().LineCount() - 1);
         for (int line = std::max(0, firstLine); line <= last; ++line)
-            document->WidenScanRange(line);
+            document->TextModel().WidenScanRange(line);
         if (firstLine <= last)
             view.LinesNeedRepaint(std::max(0, firstLine), last);
     });

@@ -5,6 +5,7 @@
 #include "base/MainFrameLink.h"
 #include "documents/SideFiles.h"
 #include "documents/SourceDoc.h"
+#include "documents/SourceDocActions.h"
 #include "scripting/objects/documents/File.h"
 #include "scripting/objects/links/HostWindowMessages.h"
 #include "text/LineMarker.h"
@@ -63,7 +64,7 @@ bool QueryLineMarker(const QString& path, CLineMarker& marker)
     bool found = false;
     RunOnUiThread([&] {
         if (CSourceDoc* document = FindOpenSourceDocument(path))
-            found = document->GetLineMarker(marker, marker.m_name);
+            found = document->TextModel().GetLineMarker(marker, marker.m_name);
         else if (!path.isEmpty())
             found = GetSideFileLineMarker(marker, path, marker.m_name);
     });
@@ -76,7 +77,7 @@ bool AddLineMarker(const QString& path, const CLineMarker& marker)
     RunOnUiThread([&] {
         auto copy = std::make_unique<CLineMarker>(marker);
         if (CSourceDoc* document = FindOpenSourceDocument(path))
-            added = document->AddLineMarker(copy);
+            added = document->TextModel().AddLineMarker(copy);
         else if (!path.isEmpty())
             added = AddSideFileLineMarker(std::move(copy), path); // kept in the file's side file
     });
@@ -87,7 +88,7 @@ void RemoveLineMarker(const QString& path, const QString& name)
 {
     RunOnUiThread([&] {
         if (CSourceDoc* document = FindOpenSourceDocument(path))
-            document->RemoveLineMarker(name, true);
+            document->TextModel().RemoveLineMarker(name, true);
         else if (!path.isEmpty())
             RemoveSideFileLineMarker(name, path);
     });
@@ -103,9 +104,9 @@ bool GoToLineMarker(const QString& path, const QString& name)
     bool moved = false;
     RunOnUiThread([&] {
         CSourceDoc* document = FindOpenSourceDocument(path);
-        const int line = document ? document->GetMarkerLine(name) : -1;
+        const int line = document ? document->TextModel().GetMarkerLine(name) : -1;
         if (line >= 0) {
-            document->ShowLine(line + 1, 1, true);
+            ShowLine(*document, line + 1, true);
             moved = true;
         }
     });

@@ -6,6 +6,7 @@
 #include "documents/DocumentSettings.h"
 #include "documents/EditorsDoc.h"
 #include "documents/SourceDoc.h"
+#include "documents/SourceDocActions.h"
 #include "documents/ViewSettings.h"
 #include "documents/WaitCursor.h"
 #include "editor/EditorRequests.h"
@@ -325,7 +326,7 @@ void ApplyFolding(bool on)
     for (CSourceEdit* editor : OpenSourceEditors()) {
         if (on) {
             if (auto* document = dynamic_cast<CSourceDoc*>(editor->GetDocument()))
-                CSourceDoc::RunFoldCodeScript(*document, editor);
+                RunFoldCodeScript(*document, editor);
             continue;
         }
         // The editor hands back the shape it had; nobody keeps it.

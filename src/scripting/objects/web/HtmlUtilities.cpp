@@ -36,7 +36,7 @@ CXEditor& RequireEditor(const Variant& editor, const QString& member)
 void ScanUpTo(CSourceEdit& view, int line)
 {
     if (CSourceDoc* document = view.Document())
-        document->Coloring().ScanPendingUpTo(line);
+        document->TextModel().Coloring().ScanPendingUpTo(line);
 }
 
 bool IsStartTag(const CSyntaxTag& tag)
@@ -139,8 +139,8 @@ Variant FindDtdList(CXEditor& editor, const QString& key, const Variant& dtdPath
         CSourceDoc* document = view.Document();
         if (!document)
             return found;
-        document->Coloring().ScanPendingUpTo(view.LastLine());
-        CSyntaxTag* tag = LanguageSiteOf(&document->Coloring()).NamedTag(u"<!DOCTYPE"_s);
+        document->TextModel().Coloring().ScanPendingUpTo(view.LastLine());
+        CSyntaxTag* tag = LanguageSiteOf(&document->TextModel().Coloring()).NamedTag(u"<!DOCTYPE"_s);
         if (!tag)
             return found;
         found = ParseDoctype(DoctypeText(*tag));

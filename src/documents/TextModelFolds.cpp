@@ -1,4 +1,4 @@
-#include "documents/SourceDoc.h"
+#include "documents/TextModel.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 
@@ -7,20 +7,20 @@
 // set again. The clients hear before and after, so that each keeps its
 // selection on its lines.
 
-void CSourceDoc::ReportReshapedFolds(int row)
+void CTextModel::ReportReshapedFolds(int row)
 {
     for (CSourceDocClient* client : Clients())
         client->DocumentDidReshapeFolds(row);
 }
 
-void CSourceDoc::ReshapeFolds(const std::function<int()>& change)
+void CTextModel::ReshapeFolds(const std::function<int()>& change)
 {
     for (CSourceDocClient* client : Clients())
         client->DocumentWillReshapeFolds();
     ReportReshapedFolds(std::max(0, change()));
 }
 
-std::unique_ptr<CLineFoldStream> CSourceDoc::CreateFold(int firstLine, int lastLine, bool collapse)
+std::unique_ptr<CLineFoldStream> CTextModel::CreateFold(int firstLine, int lastLine, bool collapse)
 {
     CTextLine* first = GetLine(firstLine);
     CTextLine* last = GetLine(lastLine);
@@ -52,7 +52,7 @@ std::unique_ptr<CLineFoldStream> CSourceDoc::CreateFold(int firstLine, int lastL
     return stream;
 }
 
-int CSourceDoc::RemoveFold(int lineNumber)
+int CTextModel::RemoveFold(int lineNumber)
 {
     CTextLine* line = GetLine(lineNumber);
     if (!line || !line->HasChildren())
@@ -69,7 +69,7 @@ int CSourceDoc::RemoveFold(int lineNumber)
     return lastChild;
 }
 
-std::unique_ptr<CLineFoldStream> CSourceDoc::RemoveAllFolds()
+std::unique_ptr<CLineFoldStream> CTextModel::RemoveAllFolds()
 {
     auto stream = std::make_unique<CLineFoldStream>();
     GetFoldShape(0, m_lineIndex.LastLine(), *stream);
@@ -80,7 +80,7 @@ std::unique_ptr<CLineFoldStream> CSourceDoc::RemoveAllFolds()
     return stream;
 }
 
-void CSourceDoc::SetFoldShape(int firstLine, int lastLine, const CLineFoldStream& shape)
+void CTextModel::SetFoldShape(int firstLine, int lastLine, const CLineFoldStream& shape)
 {
     CTextLine* first = GetLine(firstLine);
     CTextLine* last = GetLine(lastLine);

@@ -1,4 +1,4 @@
-#include "documents/SourceDoc.h"
+#include "documents/TextModel.h"
 #include "text/LineMarker.h"
 #include "text/TextLine.h"
 
@@ -26,22 +26,14 @@ CTextPos PositionOf(const CLineMarker& marker, const CTextLine* line)
 
 } // namespace
 
-void CSourceDoc::RepaintLineInViews(int line)
-{
-    for (CDocumentView* view : Views()) {
-        if (view->IsSourceEditor())
-            view->LinesNeedRepaint(line, line);
-    }
-}
-
-int CSourceDoc::GetMarkerLineIndex(const CLineMarker& marker) const
+int CTextModel::GetMarkerLineIndex(const CLineMarker& marker) const
 {
     const auto& map = IsPersistentKind(marker.m_kind) ? m_markers : m_otherMarkers;
     const auto it = map.find(marker.m_name);
     return it == map.end() ? -1 : it->second->LineNumber();
 }
 
-void CSourceDoc::EnterMarker(CLineMarker* marker, CTextLine* line)
+void CTextModel::EnterMarker(CLineMarker* marker, CTextLine* line)
 {
     marker->m_line = line->LineNumber();
     if (!IsPersistentKind(marker->m_kind)) {
@@ -60,7 +52,7 @@ void CSourceDoc::EnterMarker(CLineMarker* marker, CTextLine* line)
     CountUse(*marker);
 }
 
-bool CSourceDoc::AddLineMarker(std::unique_ptr<CLineMarker>& marker)
+bool CTextModel::AddLineMarker(std::unique_ptr<CLineMarker>& marker)
 {
     if (!marker || marker->m_line < 0 || marker->m_line > m_lineIndex.LastLine())
         return false;
@@ -76,11 +68,11 @@ bool CSourceDoc::AddLineMarker(std::unique_ptr<CLineMarker>& marker)
         return false;
     m_markersChanged = true;
     EnterMarker(attached, line);
-    RepaintLineInViews(line->LineNumber());
+    m_host.LinesNeedRepaint(line->LineNumber(), line->LineNumber());
     return true;
 }
 
-void CSourceDoc::AddLineMarkerRef(const QString& name, int lineNumber, int kind)
+void CTextModel::AddLineMarkerRef(const QString& name, int lineNumber, int kind)
 {
     CTextLine* line = GetLine(lineNumber);
     if (!line)
@@ -96,11 +88,11 @@ void CSourceDoc::AddLineMarkerRef(const QString& name, int lineNumber, int kind)
     CLineMarker* attached = marker.get();
     if (line->AttachMarker(marker)) {
         EnterMarker(attached, line);
-        RepaintLineInViews(lineNumber);
+        m_host.LinesNeedRepaint(lineNumber, lineNumber);
     }
 }
 
-void CSourceDoc::RemoveLineMarker(const QString& name, bool repaint)
+void CTextModel::RemoveLineMarker(const QString& name, bool repaint)
 {
     CTextLine* line = nullptr;
     if (const auto it = m_markers.find(name); it != m_markers.end()) {
@@ -118,10 +110,10 @@ void CSourceDoc::RemoveLineMarker(const QString& name, bool repaint)
     const int lineNumber = line->LineNumber();
     line->DetachMarker(marker);
     if (repaint)
-        RepaintLineInViews(lineNumber);
+        m_host.LinesNeedRepaint(lineNumber, lineNumber);
 }
 
-bool CSourceDoc::GetLineMarker(CLineMarker& record, const QString& name) const
+bool CTextModel::GetLineMarker(CLineMarker& record, const QString& name) const
 {
     const CTextLine* line = nullptr;
     if (const auto it = m_markers.find(name); it != m_markers.end())
@@ -136,7 +128,7 @@ bool CSourceDoc::GetLineMarker(CLineMarker& record, const QString& name) const
     return true;
 }
 
-int CSourceDoc::GetMarkerLine(const QString& name) const
+int CTextModel::GetMarkerLine(const QString& name) const
 {
     if (const auto it = m_markers.find(name); it != m_markers.end())
         return it->second->LineNumber();
@@ -145,12 +137,12 @@ int CSourceDoc::GetMarkerLine(const QString& name) const
     return -1;
 }
 
-int CSourceDoc::GetLineMarkerCount() const
+int CTextModel::GetLineMarkerCount() const
 {
     return std::max(0, int(m_markers.size()) - 2 * int(m_blocks.size()));
 }
 
-CLineMarker* CSourceDoc::FindBlockMarkerAt(int line, int character) const
+CLineMarker* CTextModel::FindBlockMarkerAt(int line, int character) const
 {
     const CTextPos position(line, character);
     const auto after = std::upper_bound(
@@ -172,7 +164,7 @@ CLineMarker* CSourceDoc::FindBlockMarkerAt(int line, int character) const
     return startPosition < position && position <= endPosition ? start : nullptr;
 }
 
-bool CSourceDoc::AddBlockMarker(CTextPos start, CTextPos end)
+bool CTextModel::AddBlockMarker(CTextPos start, CTextPos end)
 {
     if (!(start < end))
         return false;
@@ -223,7 +215,7 @@ bool CSourceDoc::AddBlockMarker(CTextPos start, CTextPos end)
     return true;
 }
 
-void CSourceDoc::RemoveAllBlockMarkers()
+void CTextModel::RemoveAllBlockMarkers()
 {
     if (m_blocks.empty())
         return;
@@ -246,13 +238,11 @@ void CSourceDoc::RemoveAllBlockMarkers()
             line->DetachMarker(marker);
     }
     m_markersChanged = true;
-    for (CDocumentView* view : Views()) {
-        if (view->IsSourceEditor() && firstLine >= 0)
-            view->LinesNeedRepaint(firstLine, lastLine);
-    }
+    if (firstLine >= 0)
+        m_host.LinesNeedRepaint(firstLine, lastLine);
 }
 
-void CSourceDoc::ForgetMarkersOfLine(CTextLine* line)
+void CTextModel::ForgetMarkersOfLine(CTextLine* line)
 {
     if (!line->HasMarkerList())
         return;

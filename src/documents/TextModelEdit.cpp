@@ -1,6 +1,4 @@
-#include "documents/DocumentSettings.h"
-#include "documents/SourceDoc.h"
-#include "documents/SwapCopies.h"
+#include "documents/TextModel.h"
 #include "documents/UndoHistory.h"
 #include "text/LineFoldStream.h"
 #include "text/LineIndex.h"
@@ -80,110 +78,84 @@ private:
 
 // ---- clients ----
 
-std::vector<CSourceDocClient*> CSourceDoc::Clients() const
-{
-    std::vector<CSourceDocClient*> clients;
-    for (CDocumentView* view : Views()) {
-        if (auto* client = dynamic_cast<CSourceDocClient*>(view))
-            clients.push_back(client);
-    }
-    return clients;
-}
-
-void CSourceDoc::HintCaret(CTextPos pos, CaretHint hint)
+void CTextModel::HintCaret(CTextPos pos, CaretHint hint)
 {
     HintSelection(pos, pos, hint);
 }
 
-void CSourceDoc::HintSelection(CTextPos start, CTextPos end, CaretHint hint)
+void CTextModel::HintSelection(CTextPos start, CTextPos end, CaretHint hint)
 {
     if (m_editingFor)
         m_editingFor->DocumentDidHintSelection(CTextRange { start, end }, hint);
 }
 
-std::optional<CTextRange> CSourceDoc::EditSelection() const
+std::optional<CTextRange> CTextModel::EditSelection() const
 {
     if (!m_editingFor)
         return std::nullopt;
     return m_editingFor->EditSelection();
 }
 
-CTabSettings CSourceDoc::EditTabSettings() const
+CTabSettings CTextModel::EditTabSettings() const
 {
     if (m_editingFor)
         return m_editingFor->EditTabSettings();
-    for (CDocumentView* view : Views()) {
-        if (const auto* client = dynamic_cast<const CSourceDocClient*>(view))
-            return client->EditTabSettings();
-    }
-    CTabSettings settings = m_coloring->TabSettings();
-    settings.openConversion = DocumentSettings().openConversion;
-    settings.convertEntireLine = DocumentSettings().convertEntireLine;
-    return settings;
+    for (const CSourceDocClient* client : Clients())
+        return client->EditTabSettings();
+    return m_host.DefaultTabSettings(m_coloring->TabSettings());
 }
 
-void CSourceDoc::ReportChangedLines(int firstLine, int lastLine)
+void CTextModel::ReportChangedLines(int firstLine, int lastLine)
 {
     for (CSourceDocClient* client : Clients())
         client->DocumentDidChangeLines(firstLine, lastLine);
 }
 
-void CSourceDoc::ReportRecoloredLines(int firstLine, int lastLine)
+void CTextModel::ReportRecoloredLines(int firstLine, int lastLine)
 {
     for (CSourceDocClient* client : Clients())
         client->DocumentDidRecolorLines(firstLine, lastLine);
 }
 
-CLinesChange CSourceDoc::LinesChangeAt(int firstLine, int lineCount, int lastRowBefore) const
+CLinesChange CTextModel::LinesChangeAt(int firstLine, int lineCount, int lastRowBefore) const
 {
     return CLinesChange { firstLine, lineCount, std::max(0, m_lineIndex.LineToNearestRow(firstLine)),
         std::abs(m_lineIndex.LastRow() - lastRowBefore) };
 }
 
-void CSourceDoc::ReportInsertedLines(int firstLine, int lineCount, int lastRowBefore)
+void CTextModel::ReportInsertedLines(int firstLine, int lineCount, int lastRowBefore)
 {
     const CLinesChange change = LinesChangeAt(firstLine, lineCount, lastRowBefore);
     for (CSourceDocClient* client : Clients())
         client->DocumentDidInsertLines(change);
 }
 
-bool CSourceDoc::ModifiedFlag() const noexcept
+bool CTextModel::IsModified() const noexcept
 {
-    return m_history && !m_history->IsAtSavePoint();
+    return !m_history->IsAtSavePoint();
 }
 
-void CSourceDoc::StoreModified(bool modified)
-{
-    if (!m_history)
-        return;
-    if (modified)
-        m_history->ChangedOutsideRecords(false);
-    else
-        m_history->MarkSaved();
-}
-
-void CSourceDoc::SyncModifiedFlag()
+void CTextModel::SyncModifiedFlag()
 {
     m_history->SettleEdits();
-    ModifiedStateDidChange();
+    m_host.HistoryDidMove();
 }
 
-void CSourceDoc::MarkModified()
+void CTextModel::MarkModified()
 {
-    // Every change of the text, even one a document with editing off lets through, is a new text to keep.
-    CSwapCopies::NoteEdited(*this);
-    // As with SetModifiedFlag, a document whose editing is off keeps its state.
-    if (IsEditingDisabled())
+    // Every change of the text, even one a host refusing edits lets through, is a new text to keep.
+    m_host.TextWasEdited();
+    // As with SetModifiedFlag, a text whose editing is off keeps its state.
+    if (m_host.RefusesEdits())
         return;
-    const bool wasModified = ModifiedFlag();
+    const bool wasModified = IsModified();
     m_history->NoteEdit();
-    if (!wasModified || !ChangedSinceBackup())
-        ModifiedStateDidChange();
+    m_host.TextDidChange(wasModified);
 }
 
-bool CSourceDoc::RefuseEdit()
+bool CTextModel::RefuseEdit()
 {
-    if (!IsEditingDisabled())
+    if (!m_host.RefusesEdits())
         return false;
     if (m_editingFor)
         m_editingFor->DocumentDidRefuseEdit();
@@ -192,7 +164,7 @@ bool CSourceDoc::RefuseEdit()
 
 // ---- line edits ----
 
-void CSourceDoc::EditLineInsert(
+void CTextModel::EditLineInsert(
     CTextLine& line, int offset, QStringView text, Recolor recolor, InsertedTabs tabs)
 {
     if (text.isEmpty())
@@ -207,7 +179,7 @@ void CSourceDoc::EditLineInsert(
     LineTextDidChange(line, offset, recolor);
 }
 
-void CSourceDoc::EditLineDelete(CTextLine& line, int start, int end, Recolor recolor)
+void CTextModel::EditLineDelete(CTextLine& line, int start, int end, Recolor recolor)
 {
     start = std::max(start, 0);
     end = std::min(end, line.Length());
@@ -217,7 +189,7 @@ void CSourceDoc::EditLineDelete(CTextLine& line, int start, int end, Recolor rec
     LineTextDidChange(line, start, recolor);
 }
 
-void CSourceDoc::LineTextDidChange(CTextLine& line, int offset, Recolor recolor)
+void CTextModel::LineTextDidChange(CTextLine& line, int offset, Recolor recolor)
 {
     // The line store already moved the line's tags with its text.
     if (recolor == Recolor::Later || line.LineNumber() > m_coloring->ScannedTo() + 1) {
@@ -229,14 +201,14 @@ void CSourceDoc::LineTextDidChange(CTextLine& line, int offset, Recolor recolor)
         ReportRecoloredLines(line.LineNumber() + 1, std::min(reach, m_lineIndex.LastLine()));
 }
 
-void CSourceDoc::RecolorLines(int firstLine, int lastLine)
+void CTextModel::RecolorLines(int firstLine, int lastLine)
 {
     for (int line = firstLine; line <= lastLine && line <= m_coloring->ScannedTo(); ++line)
         m_coloring->WidenScanRange(line);
     ReportRecoloredLines(firstLine, lastLine);
 }
 
-CTextLine* CSourceDoc::ClampedLine(CTextPos& pos) const
+CTextLine* CTextModel::ClampedLine(CTextPos& pos) const
 {
     const int lastLine = m_lineIndex.LastLine();
     if (lastLine < 0)
@@ -252,7 +224,7 @@ CTextLine* CSourceDoc::ClampedLine(CTextPos& pos) const
 
 // ---- insertion ----
 
-CTextPos CSourceDoc::InsertInLine(CTextPos at, QStringView text, Repaint repaint, InsertedTabs tabs)
+CTextPos CTextModel::InsertInLine(CTextPos at, QStringView text, Repaint repaint, InsertedTabs tabs)
 {
     if (text.isEmpty() || RefuseEdit())
         return at;
@@ -268,7 +240,7 @@ CTextPos CSourceDoc::InsertInLine(CTextPos at, QStringView text, Repaint repaint
     return end;
 }
 
-CTextPos CSourceDoc::InsertText(QStringView text, CTextPos at, CLineFoldStream* shape,
+CTextPos CTextModel::InsertText(QStringView text, CTextPos at, CLineFoldStream* shape,
     const CLinesPromotedList* folds, Repaint repaint, InsertedTabs tabs)
 {
     if (text.isEmpty() || RefuseEdit())
@@ -291,7 +263,7 @@ CTextPos CSourceDoc::InsertText(QStringView text, CTextPos at, CLineFoldStream* 
     return end;
 }
 
-void CSourceDoc::ReportInsertedText(
+void CTextModel::ReportInsertedText(
     CTextPos at, CTextPos end, int firstNew, int added, int lastRowBefore, Repaint repaint)
 {
     // Every line from the first to the last inserted one is coloured again;
@@ -307,7 +279,7 @@ void CSourceDoc::ReportInsertedText(
     }
 }
 
-CTextPos CSourceDoc::InsertPieces(
+CTextPos CTextModel::InsertPieces(
     QStringView text, CTextPos at, CLineFoldStream* shape, InsertedTabs tabsMode)
 {
     // The pieces are taken one at a time as their lines are made: a large
@@ -368,7 +340,7 @@ CTextPos CSourceDoc::InsertPieces(
     return CTextPos(end->LineNumber(), endChar);
 }
 
-void CSourceDoc::RestoreFolds(const CLinesPromotedList& folds)
+void CTextModel::RestoreFolds(const CLinesPromotedList& folds)
 {
     for (const CPromotedLine& record : folds.Records()) {
         CTextLine* parent = GetLine(record.m_lineNumber);
@@ -387,7 +359,7 @@ void CSourceDoc::RestoreFolds(const CLinesPromotedList& folds)
     }
 }
 
-CTextPos CSourceDoc::AppendRemovedText(QStringView text, AppendedLineValue value)
+CTextPos CTextModel::AppendRemovedText(QStringView text, AppendedLineValue value)
 {
     const int lastLine = m_lineIndex.LastLine();
     const CTextPos at(lastLine, lastLine >= 0 ? GetLine(lastLine)->Length() : 0);
@@ -416,13 +388,13 @@ CTextPos CSourceDoc::AppendRemovedText(QStringView text, AppendedLineValue value
     if (!line->IsExpanded() && last->Length() == 0)
         last->SetExpanded(false);
     if (m_lineIndex.MaxLineLength() != widestBefore)
-        ReportLayoutChange();
+        m_host.TextNeedsLayout();
     const CTextPos end(m_lineIndex.LastLine(), last->Length());
     ReportInsertedText(at, end, at.m_line + 1, added, lastRowBefore, Repaint::Yes);
     return end;
 }
 
-CTextLine* CSourceDoc::InsertEmptyLine(int lineNumber, CLineFoldStream* shape, Repaint)
+CTextLine* CTextModel::InsertEmptyLine(int lineNumber, CLineFoldStream* shape, Repaint)
 {
     if (RefuseEdit())
         return nullptr;
@@ -434,7 +406,7 @@ CTextLine* CSourceDoc::InsertEmptyLine(int lineNumber, CLineFoldStream* shape, R
     return line;
 }
 
-int CSourceDoc::InsertTab(CTextPos at, Repaint repaint)
+int CTextModel::InsertTab(CTextPos at, Repaint repaint)
 {
     CTextLine* line = ClampedLine(at);
     if (!line)
@@ -454,7 +426,7 @@ int CSourceDoc::InsertTab(CTextPos at, Repaint repaint)
 
 // ---- replacement inside a line ----
 
-bool CSourceDoc::ReplaceInLine(int lineNumber, std::span<CLineReplacement> ranges, Repaint repaint,
+bool CTextModel::ReplaceInLine(int lineNumber, std::span<CLineReplacement> ranges, Repaint repaint,
     CLoadTextPacker* packer, InsertedTabs tabsMode)
 {
     if (ranges.empty() || RefuseEdit())
@@ -482,7 +454,7 @@ bool CSourceDoc::ReplaceInLine(int lineNumber, std::span<CLineReplacement> range
 
 // ---- deletion ----
 
-std::unique_ptr<CLinesPromotedList> CSourceDoc::DeleteRange(CTextPos from, CTextPos to, Repaint repaint)
+std::unique_ptr<CLinesPromotedList> CTextModel::DeleteRange(CTextPos from, CTextPos to, Repaint repaint)
 {
     if (RefuseEdit())
         return nullptr;
@@ -515,7 +487,7 @@ std::unique_ptr<CLinesPromotedList> CSourceDoc::DeleteRange(CTextPos from, CText
     return folds && !folds->IsEmpty() ? std::move(folds) : nullptr;
 }
 
-std::unique_ptr<CLinesPromotedList> CSourceDoc::DeleteLines(int firstLine, int lastLine, Repaint)
+std::unique_ptr<CLinesPromotedList> CTextModel::DeleteLines(int firstLine, int lastLine, Repaint)
 {
     if (RefuseEdit())
         return nullptr;
@@ -535,7 +507,7 @@ std::unique_ptr<CLinesPromotedList> CSourceDoc::DeleteLines(int firstLine, int l
 
 // ---- indentation ----
 
-int CSourceDoc::IndentLevelOf(int lineNumber, bool* exact) const
+int CTextModel::IndentLevelOf(int lineNumber, bool* exact) const
 {
     const CTextLine* line = GetLine(lineNumber);
     if (!line)
@@ -549,7 +521,7 @@ int CSourceDoc::IndentLevelOf(int lineNumber, bool* exact) const
     return level;
 }
 
-bool CSourceDoc::IndentsWithSpaces(int lineNumber) const
+bool CTextModel::IndentsWithSpaces(int lineNumber) const
 {
     // A file indented with blanks stays so (and one indented with tabs stays
     // with tabs), whatever the kind's setting: Python and many other files
@@ -571,7 +543,7 @@ bool CSourceDoc::IndentsWithSpaces(int lineNumber) const
     return EditTabSettings().indentWithSpaces;
 }
 
-std::optional<QString> CSourceDoc::SetLineIndentLevel(int lineNumber, int level)
+std::optional<QString> CTextModel::SetLineIndentLevel(int lineNumber, int level)
 {
     CTextLine* line = GetLine(lineNumber);
     if (!line || level < 0 || RefuseEdit())
@@ -588,7 +560,7 @@ std::optional<QString> CSourceDoc::SetLineIndentLevel(int lineNumber, int level)
     return old;
 }
 
-void CSourceDoc::SetLineIndentText(int lineNumber, QStringView indent)
+void CTextModel::SetLineIndentText(int lineNumber, QStringView indent)
 {
     CTextLine* line = GetLine(lineNumber);
     if (!line || RefuseEdit())
@@ -601,7 +573,7 @@ void CSourceDoc::SetLineIndentText(int lineNumber, QStringView indent)
 
 // ---- folds ----
 
-int CSourceDoc::CollapseRow(int row)
+int CTextModel::CollapseRow(int row)
 {
     const int lastRowBefore = m_lineIndex.LastRow();
     const int result = m_lineIndex.CollapseRow(row);
@@ -611,7 +583,7 @@ int CSourceDoc::CollapseRow(int row)
     return result;
 }
 
-int CSourceDoc::ExpandRow(int row)
+int CTextModel::ExpandRow(int row)
 {
     const int lastRowBefore = m_lineIndex.LastRow();
     const int result = m_lineIndex.ExpandRow(row);

@@ -4,8 +4,8 @@
 #include "base/FolderLayout.h"
 #include "base/NamedFolders.h"
 #include "documents/Document.h"
+#include "documents/DocumentArea.h"
 #include "documents/FindSettings.h"
-#include "documents/SourceDoc.h"
 #include "scripting/objects/editor/FindParameters.h"
 #include "scripting/objects/values/List.h"
 #include "workspace/places/ManagePlaces.h"
@@ -29,7 +29,7 @@ QString ProposedPlace(const QString& stored)
         || expanded == QDir::cleanPath(GetProgramFolder());
     if (!fallback || stored.startsWith(u'$'))
         return stored;
-    const CDocumentView* view = CSourceDoc::GetActiveEditorView();
+    const CDocumentView* view = ActiveDocumentView();
     const CDocument* document = view ? view->GetDocument() : nullptr;
     if (document && !document->GetPathName().isEmpty())
         return QFileInfo(document->GetPathName()).absolutePath();

@@ -80,7 +80,7 @@ TEST_F(ViewWindowsTest, TheVisualWindowEditsTheSourceDocumentInOneUndoableStepAn
     const QString path = Write(u"page.html"_s, TwoParagraphs);
     CHtmlEdit* source = OpenSource(path);
     ASSERT_NE(source, nullptr);
-    m_document->InsertText(u"<!-- typed -->"_s, CTextPos { 0, 0 });
+    m_document->TextModel().InsertText(u"<!-- typed -->"_s, CTextPos { 0, 0 });
     ASSERT_TRUE(source->UpdateCommand(visualeditor::OpenCommand)->enabled);
     ASSERT_TRUE(source->OnCommand(visualeditor::OpenCommand));
     const QByteArray saved = Read(path);
@@ -111,8 +111,8 @@ TEST_F(ViewWindowsTest, TheVisualWindowEditsTheSourceDocumentInOneUndoableStepAn
     m_area->setActiveSubWindow(sourceWindow);
     EXPECT_TRUE(m_document->Text().contains(u"New Second paragraph."_s)) << m_document->Text().toStdString();
     EXPECT_TRUE(m_document->IsModified());
-    ASSERT_TRUE(m_document->History().CanUndo());
-    EXPECT_EQ(m_document->History().UndoTop()->GetUndoText(), u"&Undo Visual Edit"_s);
+    ASSERT_TRUE(m_document->TextModel().History().CanUndo());
+    EXPECT_EQ(m_document->TextModel().History().UndoTop()->GetUndoText(), u"&Undo Visual Edit"_s);
     EXPECT_EQ(Read(path), saved) << "the file is the document's to save";
     EXPECT_EQ(ShownWindowTitles(), QStringList({ u"page.html*"_s, u"page.html(2)*"_s }));
     EXPECT_TRUE(m_boxes.asked.isEmpty()) << m_boxes.asked.join(u'|').toStdString();
@@ -153,7 +153,7 @@ TEST_F(ViewWindowsTest, TheBrowserWindowOfAnOpenFileShowsItsUnsavedTextAndFollow
         Shows(view->Browser(), u"document.getElementById('first').textContent == 'Not saved yet.'"_s));
     EXPECT_EQ(ShownWindowTitles(), QStringList({ u"page.html*"_s, u"page.html(2)*"_s }));
 
-    m_document->InsertText(u"<p id=later>Typed later.</p>"_s, CTextPos { 3, 0 });
+    m_document->TextModel().InsertText(u"<p id=later>Typed later.</p>"_s, CTextPos { 3, 0 });
     EXPECT_TRUE(Shows(view->Browser(), u"document.getElementById('later').textContent == 'Typed later.'"_s));
     ASSERT_TRUE(m_document->DoFileSave());
     EXPECT_EQ(ShownWindowTitles(), QStringList({ u"page.html"_s, u"page.html(2)"_s }));

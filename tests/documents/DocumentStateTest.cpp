@@ -59,7 +59,7 @@ TEST_F(DocumentStateTest, TheSaveQuestionNamesAnUntitledDocumentWithoutItsModifi
 {
     auto* document = dynamic_cast<CSourceDoc*>(m_manager->OpenDocumentOfType(u".txt"_s));
     ASSERT_NE(document, nullptr);
-    document->InsertInLine({ 0, 0 }, u"typed"_s);
+    document->TextModel().InsertInLine({ 0, 0 }, u"typed"_s);
     ASSERT_TRUE(document->GetTitle().endsWith(u'*'));
     m_boxes.answers = { platform::IDCANCEL };
     EXPECT_FALSE(document->SaveModified());

@@ -4,6 +4,7 @@
 #include "documents/DocumentTestSupport.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/FileDialogs.h"
+#include "documents/SourceDocActions.h"
 #include "platform/TextCodec.h"
 #include "text/LineEditSite.h"
 #include "text/LineMarker.h"
@@ -480,7 +481,7 @@ TEST_F(SourceDocTest, ARunWithNothingToSaveSaysNothingOfSaving)
     ASSERT_NE(document, nullptr);
     QCoreApplication::sendPostedEvents();
     m_frame.statusTexts.clear();
-    EXPECT_EQ(CSourceDoc::SaveDocumentBeforeRun(*document, false), path);
+    EXPECT_EQ(SaveDocumentBeforeRun(*document, false), path);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(m_frame.statusTexts.filter(u" saved"_s), QStringList());
 }

@@ -39,7 +39,10 @@ protected:
         return kept;
     }
     // Typing at the start of the text, through the document's edits as the editor's go.
-    static void Type(CSourceDoc& document, const QString& text) { document.InsertInLine({ 0, 0 }, text); }
+    static void Type(CSourceDoc& document, const QString& text)
+    {
+        document.TextModel().InsertInLine({ 0, 0 }, text);
+    }
     static void Pass(CSwapCopies& swap)
     {
         swap.Pass();

@@ -8,6 +8,7 @@
 #include "documents/BuiltInTemplates.h"
 #include "documents/DocManager.h"
 #include "documents/Document.h"
+#include "documents/DocumentArea.h"
 #include "documents/DocumentTestSupport.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/EditorsDoc.h"
@@ -217,7 +218,7 @@ TEST_F(DocumentRequestFixture, NextAndPreviousErrorFollowTheTabInFrontToTheColum
     EXPECT_EQ(next->shortcut(), QKeySequence(Qt::Key_F4));
     EXPECT_EQ(previous->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F4));
     const auto caret = [] {
-        const auto* view = dynamic_cast<CSourceEdit*>(CSourceDoc::GetActiveEditorView());
+        const auto* view = dynamic_cast<CSourceEdit*>(ActiveDocumentView());
         return view ? std::pair(view->Selection().start.m_row, view->Selection().start.m_char)
                     : std::pair(-1, -1);
     };

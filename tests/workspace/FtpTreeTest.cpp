@@ -439,7 +439,7 @@ TEST_F(FtpTree, TheTreeUploadsDownloadsRenamesMakesFoldersAndRefreshes)
     view.UploadFiles(ChildItem(root, u"made"_s), { local });
     ASSERT_TRUE(PumpUntil([&] { return !boxes.isEmpty(); }));
     EXPECT_TRUE(boxes.front().contains(u"Upload of "_s)) << boxes.front().toStdString();
-    EXPECT_TRUE(m_frame.Output().contains(u"Upload of "_s));
+    EXPECT_TRUE(PumpUntil([&] { return m_frame.Output().contains(u"Upload of "_s); }));
 
     // Refresh lists a change made behind the tab's back at once (the tab has no interval).
     ASSERT_TRUE(WriteFile(Server(u"pub/outside.txt"_s), "o"));

@@ -68,10 +68,10 @@ void CCSharpEdit::ConfigureFromTemplate()
             platform::PathHelpers::Join(GetToolsFolder(), MemberCompletionScript), u"C# member completion"_s,
             true, 0);
     CSourceDoc* document = Document();
-    if (document && !document->Coloring().FirstTag()) {
+    if (document && !document->TextModel().Coloring().FirstTag()) {
         LoadCSharpKeywords();
         const CTemplateTabSettings& tabs = docTemplate->TabSettings();
-        document->Coloring().SetRootTag(WithBraceOptions(MakeCSharpRootTag(IndentSettingsOf(tabs)), tabs));
+        document->TextModel().Coloring().SetRootTag(WithBraceOptions(MakeCSharpRootTag(IndentSettingsOf(tabs)), tabs));
     }
     SetConfigured();
 }

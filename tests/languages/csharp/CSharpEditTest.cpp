@@ -73,16 +73,16 @@ TEST_F(CSharpEditTest, ACSharpFileOpensInTheCSharpEditorWithItsOwnRoot)
     ASSERT_NE(firstView, nullptr);
     EXPECT_TRUE(firstView->IsKindOf(CCSharpEdit::classCCSharpEdit));
     ASSERT_NE(MakeView(second), nullptr);
-    CSyntaxTag* root = first->Coloring().FirstTag();
+    CSyntaxTag* root = first->TextModel().Coloring().FirstTag();
     ASSERT_NE(root, nullptr);
     EXPECT_TRUE(root->IsKindOf(CCSharpTag::classCCSharpTag));
-    EXPECT_NE(second->Coloring().FirstTag(), root);
+    EXPECT_NE(second->TextModel().Coloring().FirstTag(), root);
     // A second window of the same document shares its root.
     ASSERT_NE(MakeView(first), nullptr);
-    EXPECT_EQ(first->Coloring().FirstTag(), root);
-    first->Coloring().ScanAll();
-    EXPECT_EQ(
-        RenderColorRuns(*first->GetLine(0)), u"«csharp keywords|class» A { «csharp keywords|int» x; }"_s);
+    EXPECT_EQ(first->TextModel().Coloring().FirstTag(), root);
+    first->TextModel().Coloring().ScanAll();
+    EXPECT_EQ(RenderColorRuns(*first->TextModel().GetLine(0)),
+        u"«csharp keywords|class» A { «csharp keywords|int» x; }"_s);
 }
 
 TEST_F(CSharpEditTest, EnterIndentsByTheStructureAndABraceMovesBack)
@@ -92,12 +92,12 @@ TEST_F(CSharpEditTest, EnterIndentsByTheStructureAndABraceMovesBack)
     CSourceEdit* view = MakeView(document);
     ASSERT_NE(view, nullptr);
     view->SetTabWidths(4, 4);
-    document->Coloring().ScanAll();
-    view->SetCaret(4, document->GetLine(4)->Text().size(), CaretScroll::Keep);
+    document->TextModel().Coloring().ScanAll();
+    view->SetCaret(4, document->TextModel().GetLine(4)->Text().size(), CaretScroll::Keep);
     QTest::keyClick(view, Qt::Key_Return);
-    EXPECT_EQ(document->GetLine(5)->Text(), u"        "_s);
+    EXPECT_EQ(document->TextModel().GetLine(5)->Text(), u"        "_s);
     QTest::keyClicks(view, u"}"_s);
-    EXPECT_EQ(document->GetLine(5)->Text(), u"    }"_s);
+    EXPECT_EQ(document->TextModel().GetLine(5)->Text(), u"    }"_s);
 }
 
 TEST_F(CSharpEditTest, AWordBoundToAMissingClassColoursInTheDefaultClass)
@@ -107,6 +107,6 @@ TEST_F(CSharpEditTest, AWordBoundToAMissingClassColoursInTheDefaultClass)
     auto* view = dynamic_cast<CCSharpEdit*>(MakeView(document));
     ASSERT_NE(view, nullptr);
     view->BindKeyword(u"Widget"_s, u"no such class"_s);
-    document->Coloring().ScanAll();
-    EXPECT_EQ(RenderColorRuns(*document->GetLine(0)), u"«quoted string|Widget» w;"_s);
+    document->TextModel().Coloring().ScanAll();
+    EXPECT_EQ(RenderColorRuns(*document->TextModel().GetLine(0)), u"«quoted string|Widget» w;"_s);
 }

@@ -81,11 +81,11 @@ function OnNotify(editor) {
     CSourceDoc* document = OpenFile(u"folded.txt"_s, "0\n1 {\n2\n3\n4 }\n5\n");
     CSourceEdit* view = ViewOf(document);
     ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(document->HasFolds());
-    EXPECT_EQ(document->GetLine(3)->Parent(), document->GetLine(1));
+    EXPECT_TRUE(document->TextModel().HasFolds());
+    EXPECT_EQ(document->TextModel().GetLine(3)->Parent(), document->TextModel().GetLine(1));
     EXPECT_FALSE(document->IsModified());
     EXPECT_TRUE(view->OnCommand(editorcmd::RefreshFolding));
-    EXPECT_TRUE(document->HasFolds());
+    EXPECT_TRUE(document->TextModel().HasFolds());
     EXPECT_FALSE(document->IsModified()) << "folding is no change of the text";
 }
 

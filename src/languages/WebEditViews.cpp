@@ -116,8 +116,8 @@ public:
 void GiveRoot(CSourceEdit& view, std::unique_ptr<CSyntaxTag> (*make)(const CEditorMultiDocTemplate*))
 {
     CSourceDoc* document = view.Document();
-    if (document && !document->Coloring().FirstTag())
-        document->Coloring().SetRootTag(make(view.EditorTemplate()));
+    if (document && !document->TextModel().Coloring().FirstTag())
+        document->TextModel().Coloring().SetRootTag(make(view.EditorTemplate()));
 }
 
 } // namespace

@@ -57,15 +57,15 @@ protected:
         document->AddView(view);
         view->OnInitialUpdate();
         view->SetTabWidths(4, 4);
-        document->Coloring().ScanAll();
+        document->TextModel().Coloring().ScanAll();
         return view;
     }
 
     static QStringList Lines(CSourceDoc& document)
     {
         QStringList lines;
-        for (int n = 0; n < document.LineCount(); ++n)
-            lines << document.GetLine(n)->Text();
+        for (int n = 0; n < document.TextModel().LineCount(); ++n)
+            lines << document.TextModel().GetLine(n)->Text();
         return lines;
     }
 
@@ -81,10 +81,10 @@ TEST_F(JavaSourceEditTest, AJavaFileOpensInTheJavaEditorWithAJavaRoot)
     CSourceEdit* view = MakeView(document);
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->IsKindOf(CJavaSourceEdit::classCJavaSourceEdit));
-    CSyntaxTag* root = document->Coloring().FirstTag();
+    CSyntaxTag* root = document->TextModel().Coloring().FirstTag();
     ASSERT_NE(root, nullptr);
     EXPECT_TRUE(root->IsKindOf(CJavaTag::classCJavaTag));
-    EXPECT_EQ(RenderColorRuns(*document->GetLine(0)),
+    EXPECT_EQ(RenderColorRuns(*document->TextModel().GetLine(0)),
         u"«java keywords|public» «java keywords|class» A { «java keywords|int» x; }"_s);
 }
 
@@ -94,13 +94,13 @@ TEST_F(JavaSourceEditTest, EnterIndentsByTheStructureAndABraceMovesBack)
     ASSERT_NE(document, nullptr);
     CSourceEdit* view = MakeView(document);
     ASSERT_NE(view, nullptr);
-    view->SetCaret(2, document->GetLine(2)->Text().size(), CaretScroll::Keep);
+    view->SetCaret(2, document->TextModel().GetLine(2)->Text().size(), CaretScroll::Keep);
     QTest::keyClick(view, Qt::Key_Return);
-    EXPECT_EQ(document->GetLine(3)->Text(), u"            "_s);
+    EXPECT_EQ(document->TextModel().GetLine(3)->Text(), u"            "_s);
     QTest::keyClicks(view, u"b();"_s);
     QTest::keyClick(view, Qt::Key_Return);
     QTest::keyClicks(view, u"}"_s);
-    EXPECT_EQ(document->GetLine(4)->Text(), u"        }"_s);
+    EXPECT_EQ(document->TextModel().GetLine(4)->Text(), u"        }"_s);
 }
 
 TEST_F(JavaSourceEditTest, ReformatIndentsEveryLineAsOneUndoStep)

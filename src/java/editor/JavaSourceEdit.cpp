@@ -28,8 +28,8 @@ void CJavaSourceEdit::ConfigureFromTemplate()
     if (IsConfigured() || !docTemplate)
         return;
     CSourceDoc* document = Document();
-    if (document && !document->Coloring().FirstTag())
-        document->Coloring().SetRootTag(MakeJavaRootTag(docTemplate->TabSettings()));
+    if (document && !document->TextModel().Coloring().FirstTag())
+        document->TextModel().Coloring().SetRootTag(MakeJavaRootTag(docTemplate->TabSettings()));
     SetConfigured();
 }
 

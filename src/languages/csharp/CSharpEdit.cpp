@@ -71,7 +71,8 @@ void CCSharpEdit::ConfigureFromTemplate()
     if (document && !document->TextModel().Coloring().FirstTag()) {
         LoadCSharpKeywords();
         const CTemplateTabSettings& tabs = docTemplate->TabSettings();
-        document->TextModel().Coloring().SetRootTag(WithBraceOptions(MakeCSharpRootTag(IndentSettingsOf(tabs)), tabs));
+        document->TextModel().Coloring().SetRootTag(
+            WithBraceOptions(MakeCSharpRootTag(IndentSettingsOf(tabs)), tabs));
     }
     SetConfigured();
 }

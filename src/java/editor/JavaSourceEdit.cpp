@@ -1,9 +1,12 @@
 #include "java/editor/JavaSourceEdit.h"
 
+#include "base/FolderLayout.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
 #include "java/editor/JavaTags.h"
 #include "languages/WebKeywords.h"
+#include "platform/PathHelpers.h"
+#include "scripthost/ScriptCache.h"
 
 using namespace Qt::StringLiterals;
 
@@ -11,6 +14,16 @@ const platform::RuntimeClass CJavaSourceEdit::classCJavaSourceEdit { "CJavaSourc
     platform::RuntimeClass::NotSerializable, &CSourceEdit::classCSourceEdit,
     platform::CreateRuntimeObject<CJavaSourceEdit> };
 static const platform::RegisterRuntimeClass registerJavaSourceEdit(CJavaSourceEdit::classCJavaSourceEdit);
+
+namespace {
+
+std::optional<QString> JavaHelpScript()
+{
+    return platform::PathHelpers::FindProgramFile(
+        platform::PathHelpers::Join(GetToolsFolder(), u"Help/javaHelp.script"_s));
+}
+
+} // namespace
 
 CJavaSourceEdit::CJavaSourceEdit()
 {
@@ -37,4 +50,22 @@ void CJavaSourceEdit::keyPressEvent(QKeyEvent* event)
 {
     if (!TakeHelpKey(event))
         CLanguageEdit::keyPressEvent(event);
+}
+
+bool CJavaSourceEdit::OnCommand(int id)
+{
+    if (id != JavaHelpCommand)
+        return CLanguageEdit::OnCommand(id);
+    if (const std::optional<QString> script = JavaHelpScript())
+        RunDoCommand(*script, 0);
+    return true;
+}
+
+std::optional<CCommandState> CJavaSourceEdit::UpdateCommand(int id)
+{
+    if (id != JavaHelpCommand)
+        return CLanguageEdit::UpdateCommand(id);
+    CCommandState state;
+    state.enabled = JavaHelpScript().has_value();
+    return state;
 }

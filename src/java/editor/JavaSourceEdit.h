@@ -16,9 +16,16 @@ public:
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCJavaSourceEdit; }
     CKeywordMap& BoundKeywords() const override;
 
+    // "&Java" of the Help menu: the index of the JDK's API documentation,
+    // through the Java help script of the Tools folder.
+    static constexpr int JavaHelpCommand = 40126;
+
     CJavaSourceEdit();
 
     void ConfigureFromTemplate() override;
+    bool OnCommand(int id) override;
+    // The Java help command is enabled while its script is installed.
+    std::optional<CCommandState> UpdateCommand(int id) override;
 
 protected:
     // F1 asks for help on the word at the caret, selected or not.

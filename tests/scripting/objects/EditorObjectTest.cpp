@@ -5,6 +5,7 @@
 
 #include "EditorObjectsFixture.h"
 #include "editor/EditorUndoCommands.h"
+#include "java/editor/JavaSourceEdit.h"
 #include "languages/ColorClass.h"
 #include "languages/ColorClassTable.h"
 #include "scripting/objects/editor/ScriptEditUndo.h"
@@ -711,6 +712,25 @@ TEST_F(EditorObjects, F1WithASelectionRunsTheLanguagesHelpScript)
     page->SelectRange(CTextPos(0, 3), CTextPos(0, 7));
     QTest::keyClick(page, Qt::Key_F1);
     EXPECT_EQ(TakeLog(), QString());
+}
+
+// The Java editor's help command runs the Java help script while one is
+// installed, and is greyed without it.
+TEST_F(EditorObjects, TheJavaHelpCommandRunsItsScriptWhileOneIsInstalled)
+{
+    const QString script = PathOf(u"Tools/Help/javaHelp.script"_s);
+    testsupport::WriteFile(script,
+        "!!script language = JScript\n"
+        "function DoCommand(id, data) { setGlobal(\"log\", getGlobal(\"log\", \"\") + \"java help\\n\"); }\n"
+        "!!/script\n");
+    CSourceEdit* view = ViewOf(OpenFile(u"Help.java"_s, "class Help { }\n"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->IsKindOf(CJavaSourceEdit::classCJavaSourceEdit));
+    EXPECT_TRUE(view->UpdateCommand(CJavaSourceEdit::JavaHelpCommand)->enabled);
+    EXPECT_TRUE(view->OnCommand(CJavaSourceEdit::JavaHelpCommand));
+    EXPECT_EQ(TakeLog(), u"java help\n"_s);
+    ASSERT_TRUE(QFile::remove(script));
+    EXPECT_FALSE(view->UpdateCommand(CJavaSourceEdit::JavaHelpCommand)->enabled);
 }
 
 TEST_F(EditorObjects, TypingWhileAScriptThreadEditsTheSameLinesLosesNothingAndUndoesExactly)

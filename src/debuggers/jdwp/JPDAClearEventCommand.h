@@ -1,0 +1,23 @@
+#pragma once
+
+#include "debuggers/jdwp/JPDACommand.h"
+
+// Asks the VM to drop one of its event requests.
+class CJPDAClearEventCommand : public CJPDACommand {
+public:
+    CJPDAClearEventCommand(int eventKind, int requestID) noexcept
+        : m_eventKind(eventKind)
+        , m_requestID(requestID)
+    {
+    }
+    int Send(CJPDATransport& transport) override;
+    int HandleReply(CJPDATransport& transport, const CJdwpHeader& header, CJdwpReader& reader) override;
+    QString GetClassName() const override;
+
+private:
+    int m_eventKind;
+    int m_requestID;
+};
+
+// Asks the VM to drop the request and forgets it.
+void ClearRequest(CJPDATransport& transport, CJPDAEventCommand& command);

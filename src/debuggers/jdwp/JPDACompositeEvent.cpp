@@ -1,0 +1,121 @@
+#include "debuggers/jdwp/JPDACompositeEvent.h"
+
+#include "debuggers/jdwp/JPDAClearEventCommand.h"
+#include "debuggers/jdwp/JPDAConnection.h"
+#include "debuggers/jdwp/JPDASession.h"
+#include "debuggers/jdwp/JPDASessionCommands.h"
+#include "debuggers/jdwp/JPDATransport.h"
+#include "debuggers/jdwp/JdwpIds.h"
+#include "debuggers/jdwp/JdwpPacket.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int SuspendNone = 0;
+
+void SkipLocation(CJdwpReader& reader)
+{
+    reader.U8();
+    reader.Bytes(JdwpIdSize(JdwpIdKind::Object));
+    reader.Bytes(JdwpIdSize(JdwpIdKind::Method));
+    reader.U64();
+}
+
+void HandleVmStart(CJPDASession& session, CJdwpReader& reader)
+{
+    SkipEventData(reader, JdwpEventKind::VmStart);
+    if (session.vmStarted)
+        return;
+    session.vmStarted = true;
+    session.Connection().LowerHold();
+}
+
+void HandleVmDeath(CJPDASession& session)
+{
+    CJPDAConnection& connection = session.Connection();
+    connection.RaiseHold();
+    if (connection.processId == 0)
+        connection.EndEvent().Set();
+    session.WriteMessage(u"The Java VM has died\r\n"_s);
+}
+
+// Acts on what a request's handler made of its event; true when the VM is
+// to be resumed after the packet.
+bool ApplyEventDisposition(CJPDATransport& transport, CJPDAEventCommand& command, int disposition)
+{
+    CJPDASession& session = transport.Session();
+    switch (disposition) {
+    case JdwpDisposition::Sent:
+    case JdwpDisposition::Deferred:
+        ClearRequest(transport, command);
+        session.RemoveFromDeferred(command.CommandID());
+        return disposition == JdwpDisposition::Deferred;
+    case JdwpDisposition::RegisterEvent:
+        session.AddToDeferred(&command);
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool SkipEventData(CJdwpReader& reader, int eventKind)
+{
+    const int objectSize = JdwpIdSize(JdwpIdKind::Object);
+    switch (eventKind) {
+    case JdwpEventKind::VmStart:
+        reader.Bytes(objectSize);
+        return true;
+    case JdwpEventKind::VmDeath:
+        return true;
+    case JdwpEventKind::SingleStep:
+    case JdwpEventKind::Breakpoint:
+        reader.Bytes(objectSize);
+        SkipLocation(reader);
+        return true;
+    case JdwpEventKind::ClassPrepare:
+        reader.Bytes(objectSize);
+        reader.U8();
+        reader.Bytes(JdwpIdSize(JdwpIdKind::ReferenceType));
+        reader.StringBytes();
+        reader.I32();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ReadCompositeEvent(CJPDATransport& transport, const QByteArray& packet)
+{
+    CJPDASession& session = transport.Session();
+    CJdwpReader reader(packet);
+    const int suspendPolicy = reader.U8();
+    const int count = reader.I32();
+    const bool wasRunning = session.vmRunning;
+    bool resumeWanted = false;
+    for (int i = 0; i < count && !reader.Failed(); ++i) {
+        const int eventKind = reader.U8();
+        const int requestID = reader.I32();
+        if (reader.Failed())
+            break;
+        const CJPDARef<CJPDAEventCommand> request = session.FindEvent(requestID);
+        if (request) {
+            if (suspendPolicy != SuspendNone) {
+                session.vmRunning = false;
+                ++session.suspendCount;
+            }
+            const int disposition = request->HandleEvent(transport, reader, requestID, eventKind);
+            resumeWanted = ApplyEventDisposition(transport, *request.get(), disposition) || resumeWanted;
+        } else if (eventKind == JdwpEventKind::VmStart) {
+            HandleVmStart(session, reader);
+        } else if (eventKind == JdwpEventKind::VmDeath) {
+            HandleVmDeath(session);
+        } else if (!SkipEventData(reader, eventKind)) {
+            break;
+        }
+    }
+    if (wasRunning && !session.vmRunning && resumeWanted)
+        QueueStepResume(session);
+}

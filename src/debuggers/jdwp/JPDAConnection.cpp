@@ -1,0 +1,104 @@
+#include "debuggers/jdwp/JPDAConnection.h"
+
+#include "base/OutputWriter.h"
+
+CJPDAConnection::CJPDAConnection() = default;
+
+CJPDAConnection::~CJPDAConnection() = default;
+
+void CJPDAConnection::AddNew(CJPDACommand* command)
+{
+    if (command) {
+        std::lock_guard lock(m_lock);
+        m_newCommands.emplace_back(command);
+    }
+    m_workEvent.Set();
+}
+
+bool CJPDAConnection::AddQueued(CJPDACommand* command, DuplicateTest test)
+{
+    bool released = false;
+    if (command) {
+        std::lock_guard lock(m_lock);
+        if (test == DuplicateTest::Check) {
+            const QString name = command->GetClassName();
+            for (const auto& queued : m_queuedCommands) {
+                if (queued->GetClassName() == name) {
+                    m_duplicateEvent.Set();
+                    return false;
+                }
+            }
+        }
+        m_queuedCommands.emplace_back(command);
+        released = m_holdCount == 0;
+    }
+    if (released)
+        m_workEvent.Set();
+    return true;
+}
+
+CJPDARef<CJPDACommand> CJPDAConnection::TakeNext(const std::function<bool()>& queuedMayGo)
+{
+    std::lock_guard lock(m_lock);
+    if (m_holdCount != 0)
+        return {};
+    CJPDARef<CJPDACommand> next;
+    if (!m_newCommands.empty()) {
+        next = std::move(m_newCommands.front());
+        m_newCommands.pop_front();
+    } else if (!m_queuedCommands.empty() && queuedMayGo()) {
+        next = std::move(m_queuedCommands.front());
+        m_queuedCommands.pop_front();
+    }
+    return next;
+}
+
+void CJPDAConnection::LowerHold()
+{
+    bool released = false;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_holdCount > 0) {
+            --m_holdCount;
+            released = m_holdCount == 0;
+        }
+    }
+    if (released)
+        m_workEvent.Set();
+}
+
+void CJPDAConnection::RaiseHold()
+{
+    std::lock_guard lock(m_lock);
+    ++m_holdCount;
+}
+
+int CJPDAConnection::HoldCount() const
+{
+    std::lock_guard lock(m_lock);
+    return m_holdCount;
+}
+
+void CJPDAConnection::WriteMessage(const QString& text) const
+{
+    if (m_messageWriter)
+        m_messageWriter(text);
+    else
+        WriteOutputText(text, OUTPUT_APPEND_TEXT, outputTarget, 1);
+}
+
+void CJPDAConnection::Finish(int result)
+{
+    m_result = result;
+    m_finished.Set();
+}
+
+bool CJPDAConnection::WaitFinished(std::chrono::milliseconds timeout)
+{
+    return m_finished.Wait(timeout);
+}
+
+int CJPDAConnection::Result() const
+{
+    return m_result;
+}

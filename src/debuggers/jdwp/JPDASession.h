@@ -1,0 +1,114 @@
+#pragma once
+
+#include "debuggers/jdwp/JPDACommand.h"
+
+#include <QByteArray>
+#include <QString>
+#include <chrono>
+#include <deque>
+#include <map>
+#include <memory>
+#include <vector>
+
+class CJPDAConnection;
+class CJPDADebuggerLink;
+class CJPDATransport;
+
+// A message to a deferred command: it wakes the command whose id is
+// targetID and passes it a, b and c.
+struct CJPDANotice {
+    int targetID;
+    int a;
+    int b;
+    int c;
+};
+
+// Why a wait on the session came back.
+enum class SessionWait { GoOn, Ended };
+
+// The state of one JDWP session over its connected socket: the commands sent
+// and awaiting replies, the event requests the VM holds, the commands
+// deferred until a notice wakes them, the notices, the outgoing byte stream
+// and the transports for nested waits. Created and used only on the
+// connection thread (handlers run there, nested inside waits); other threads
+// reach the session through the connection's lists.
+class CJPDASession {
+public:
+    CJPDASession(CJPDAConnection& connection, int socket, int processFd);
+    ~CJPDASession();
+    CJPDASession(const CJPDASession&) = delete;
+    CJPDASession& operator=(const CJPDASession&) = delete;
+
+    CJPDAConnection& Connection() const noexcept { return m_connection; }
+    CJPDADebuggerLink* Debugger() const noexcept;
+    void WriteMessage(const QString& text) const;
+
+    void AddToSent(CJPDACommand* command);
+    void RemoveFromSent(int id);
+    CJPDACommand* FindSent(int id) const;
+    void AddToEvents(CJPDAEventCommand* command);
+    void RemoveFromEvents(int requestID);
+    CJPDAEventCommand* FindEvent(int requestID) const;
+    void AddToDeferred(CJPDACommand* command);
+    void RemoveFromDeferred(int id);
+    CJPDACommand* FindDeferred(int id) const;
+    int SentCount() const noexcept { return int(m_sentCommands.size()); }
+
+    // Nothing for a negative target.
+    void PostNotice(int targetID, int a, int b, int c);
+    bool TakeNotice(CJPDANotice& notice);
+    bool HasNotices() const noexcept { return !m_notices.empty(); }
+
+    // True when the Queued list may be served: every deferred command is
+    // accounted for by an event request that will wake it.
+    bool DeferredWorkAccountedFor(CJPDATransport& transport);
+
+    // The outgoing stream: requests are appended whole and written as the
+    // socket takes them.
+    void QueueBytes(const QByteArray& bytes);
+    bool HasUnsentBytes() const noexcept { return m_unsentFrom < m_outgoing.size(); }
+    // Writes what the socket takes now; false when nothing could be written.
+    bool WriteSome();
+    // One read of at most `length` bytes; 0 when none are there yet. A
+    // closed or failed socket ends the session.
+    qsizetype ReadSome(char* buffer, qsizetype length);
+
+    CJPDATransport& MainTransport() noexcept { return *m_mainTransport; }
+    // A transport for a nested wait, to be given back when the wait is over.
+    std::unique_ptr<CJPDATransport> AcquireTransport();
+    void ReleaseTransport(std::unique_ptr<CJPDATransport> transport);
+
+    // Waits up to `timeout` for the socket, the connection's events or the
+    // end of the debuggee, and runs the step that is due on the transport.
+    SessionWait PollOnce(CJPDATransport& transport, std::chrono::milliseconds timeout);
+    // The nested wait of a handler: one 10 ms pass; done is set once the
+    // session has ended, and stays set for every later pass.
+    void WaitForSessionEvents(bool& done, CJPDATransport& transport);
+
+    // Ends the session: the connection loop leaves at its next pass.
+    void End() noexcept { m_ended = true; }
+    bool HasEnded() const noexcept { return m_ended; }
+    // The peer closed the socket.
+    bool PeerClosed() const noexcept { return m_peerClosed; }
+
+    bool vmRunning = false;
+    int suspendCount = 0;
+    // Set by the VM's start event, or by the connection thread when none
+    // came in time; a later start event then changes nothing.
+    bool vmStarted = false;
+
+private:
+    CJPDAConnection& m_connection;
+    int m_socket;
+    int m_processFd; // -1: the session has no debuggee process of its own
+    std::map<int, CJPDARef<CJPDACommand>> m_sentCommands; // by commandID
+    std::map<int, CJPDARef<CJPDAEventCommand>> m_eventRequests; // by the VM's request id
+    std::map<int, CJPDARef<CJPDACommand>> m_deferredCommands; // by commandID
+    std::deque<CJPDANotice> m_notices; // oldest first
+    QByteArray m_outgoing;
+    qsizetype m_unsentFrom = 0; // m_outgoing before it is written
+    std::unique_ptr<CJPDATransport> m_mainTransport;
+    std::vector<std::unique_ptr<CJPDATransport>> m_transportPool; // spare ones, most recent last
+    bool m_ended = false;
+    bool m_peerClosed = false;
+};

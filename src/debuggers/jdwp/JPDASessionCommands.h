@@ -1,0 +1,41 @@
+#pragma once
+
+#include "debuggers/jdwp/JPDACommand.h"
+
+class CJPDASession;
+
+// The first command of every session: the VM's identifier sizes, which every
+// identifier made after the reply takes.
+class CJPDAIDSizesCommand : public CJPDACommand {
+public:
+    int Send(CJPDATransport& transport) override;
+    int HandleReply(CJPDATransport& transport, const CJdwpHeader& header, CJdwpReader& reader) override;
+    QString GetClassName() const override;
+};
+
+// The second: the VM's version text, handed to the debugger's "Version"
+// handlers.
+class CJPDAVersionVMCommand : public CJPDACommand {
+public:
+    int Send(CJPDATransport& transport) override;
+    int HandleReply(CJPDATransport& transport, const CJdwpHeader& header, CJdwpReader& reader) override;
+    QString GetClassName() const override;
+};
+
+// Resumes the whole VM; the debugger's resume handler hears "step" or "cont".
+class CJPDAResumeVMCommand : public CJPDACommand {
+public:
+    explicit CJPDAResumeVMCommand(bool step) noexcept
+        : m_step(step)
+    {
+    }
+    int Send(CJPDATransport& transport) override;
+    int HandleReply(CJPDATransport& transport, const CJdwpHeader& header, CJdwpReader& reader) override;
+    QString GetClassName() const override;
+
+private:
+    bool m_step;
+};
+
+// Queues a resume with the step flag, unless one is already queued.
+void QueueStepResume(CJPDASession& session);

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+// The JDWP packet frame: a big-endian length of the whole packet, an id, a
+// flags byte (0x80 marks a reply), then command set and command for a
+// command or a two-byte error code for a reply, then the data.
+inline constexpr int JdwpHeaderSize = 11;
+inline constexpr quint8 JdwpReplyFlag = 0x80;
+inline constexpr int JdwpEventCommandSet = 64;
+inline constexpr int JdwpCompositeCommand = 100;
+
+// Reads the data of one received packet. Every read is bounded by the
+// packet: a read past its end gives zero (or empty) and marks the reader
+// failed, so a handler reads what it needs and checks Failed() once.
+class CJdwpReader {
+public:
+    CJdwpReader(const QByteArray& packet, qsizetype position = JdwpHeaderSize) noexcept
+        : m_packet(packet)
+        , m_position(position)
+    {
+    }
+
+    quint8 U8() noexcept;
+    quint16 U16() noexcept;
+    qint32 I32() noexcept;
+    quint64 U64() noexcept;
+    QByteArray Bytes(qsizetype count);
+    // A JDWP string: a 32-bit length and that many bytes of modified UTF-8.
+    QString String();
+    QByteArray StringBytes();
+
+    bool Failed() const noexcept { return m_failed; }
+    bool AtEnd() const noexcept { return m_position >= m_packet.size(); }
+    qsizetype Position() const noexcept { return m_position; }
+    qsizetype Remaining() const noexcept { return m_packet.size() - m_position; }
+
+private:
+    bool Take(qsizetype count) noexcept;
+
+    const QByteArray& m_packet;
+    qsizetype m_position;
+    bool m_failed = false;
+};
+
+// Builds the data of a request, big-endian.
+class CJdwpWriter {
+public:
+    void U8(quint8 value) { m_data.append(char(value)); }
+    void I32(qint32 value);
+    void U64(quint64 value);
+    void Bytes(const QByteArray& bytes) { m_data.append(bytes); }
+    void String(const QString& text);
+    void StringBytes(const QByteArray& bytes);
+    const QByteArray& Data() const noexcept { return m_data; }
+
+private:
+    QByteArray m_data;
+};
+
+// A request packet: command set, command and data; the header comes from
+// the id it is framed with.
+struct CJPDAPacket {
+    quint8 commandSet = 0;
+    quint8 command = 0;
+    QByteArray data;
+
+    int GetSize() const noexcept { return JdwpHeaderSize + int(data.size()); }
+    QByteArray Frame(qint32 id) const;
+};
+
+// The header of a received packet, read from its first eleven bytes.
+struct CJdwpHeader {
+    qint32 length = 0;
+    qint32 id = 0;
+    quint8 flags = 0;
+    quint16 errorCode = 0; // replies
+    quint8 commandSet = 0; // commands from the VM
+    quint8 command = 0;
+
+    bool IsReply() const noexcept { return (flags & JdwpReplyFlag) != 0; }
+    static CJdwpHeader Read(const QByteArray& packet);
+};
+
+// Java's modified UTF-8 (surrogates as three-byte sequences, NUL as two
+// bytes) to and from UTF-16.
+QString FromModifiedUtf8(const QByteArray& bytes);
+QByteArray ToModifiedUtf8(const QString& text);

@@ -1,0 +1,181 @@
+#include "JdwpTestSupport.h"
+
+#include "debuggers/jdwp/JPDAConnectionThread.h"
+#include "java/JavaTestSupport.h"
+#include "support/TestSupport.h"
+
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+#include <QTcpServer>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace jdwptest {
+
+namespace {
+
+constexpr int LongWait = 60000;
+
+} // namespace
+
+void CRecordingDebugger::NotifyHandler(const QString& name, const QString& text)
+{
+    std::lock_guard lock(m_lock);
+    if (name == u"Version"_s)
+        m_versions << text;
+}
+
+void CRecordingDebugger::FireResume(bool step)
+{
+    std::lock_guard lock(m_lock);
+    m_resumes << (step ? u"step"_s : u"cont"_s);
+}
+
+void CRecordingDebugger::FireBreakpointHit(const QString& className, int line)
+{
+    std::lock_guard lock(m_lock);
+    m_hits << u"%1:%2"_s.arg(className).arg(line);
+}
+
+QStringList CRecordingDebugger::Versions() const
+{
+    std::lock_guard lock(m_lock);
+    return m_versions;
+}
+
+QStringList CRecordingDebugger::Resumes() const
+{
+    std::lock_guard lock(m_lock);
+    return m_resumes;
+}
+
+QStringList CRecordingDebugger::Hits() const
+{
+    std::lock_guard lock(m_lock);
+    return m_hits;
+}
+
+CRecordedSession::CRecordedSession()
+    : m_connection(std::make_shared<CJPDAConnection>())
+    , m_lock(std::make_shared<std::mutex>())
+    , m_messages(std::make_shared<QString>())
+{
+    m_connection->debugger = &m_debugger;
+    m_connection->SetMessageWriter([lock = m_lock, messages = m_messages](const QString& text) {
+        std::lock_guard guard(*lock);
+        *messages += text;
+    });
+}
+
+CRecordedSession::~CRecordedSession()
+{
+    if (!m_started)
+        return;
+    m_connection->EndEvent().Set();
+    m_connection->WaitFinished(std::chrono::milliseconds(LongWait));
+}
+
+void CRecordedSession::Start()
+{
+    m_started = true;
+    StartJPDAConnectionThread(m_connection);
+}
+
+bool CRecordedSession::WaitFinished()
+{
+    return m_connection->WaitFinished(std::chrono::milliseconds(LongWait));
+}
+
+QString CRecordedSession::Messages() const
+{
+    std::lock_guard guard(*m_lock);
+    return *m_messages;
+}
+
+bool CRecordedSession::WaitForMessage(const QString& part)
+{
+    return testsupport::PumpUntil([&] { return Messages().contains(part); }, LongWait);
+}
+
+bool CRecordedSession::WaitForVersion()
+{
+    return testsupport::PumpUntil([&] { return !m_debugger.Versions().isEmpty(); }, LongWait);
+}
+
+CDebuggee::CDebuggee(const QList<std::pair<QString, QString>>& sources)
+{
+    QStringList paths;
+    for (const auto& [name, text] : sources) {
+        const QString path = m_folder.filePath(name);
+        testsupport::WriteFile(path, text.toUtf8());
+        paths << path;
+    }
+    m_compiled
+        = !javatest::JdkTool(u"java"_s).isEmpty() && javatest::Compile(paths, m_folder.path(), { u"-g"_s });
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+CDebuggee::~CDebuggee()
+{
+    Kill();
+}
+
+bool CDebuggee::Start(const QString& mainClass, const QString& agentOptions)
+{
+    m_process.start(javatest::JdkTool(u"java"_s),
+        { u"-agentlib:jdwp="_s + agentOptions, u"-cp"_s, m_folder.path(), mainClass });
+    return m_process.waitForStarted(LongWait);
+}
+
+bool CDebuggee::StartServer(const QString& mainClass)
+{
+    if (!Start(mainClass, u"transport=dt_socket,server=y,suspend=y,address=127.0.0.1:0"_s))
+        return false;
+    const QRegularExpression announcement(uR"(Listening for transport dt_socket at address: (\d+))"_s);
+    const QDeadlineTimer deadline(LongWait);
+    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+        m_process.waitForReadyRead(100);
+        m_output += m_process.readAll();
+        const QRegularExpressionMatch match = announcement.match(QString::fromUtf8(m_output));
+        if (match.hasMatch()) {
+            m_port = match.captured(1).toInt();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CDebuggee::StartClient(const QString& mainClass, int debuggerPort)
+{
+    return Start(
+        mainClass, u"transport=dt_socket,server=n,suspend=y,address=127.0.0.1:%1"_s.arg(debuggerPort));
+}
+
+void CDebuggee::Kill()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(LongWait);
+    }
+}
+
+bool CDebuggee::WaitForExit()
+{
+    return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(LongWait);
+}
+
+QString CDebuggee::Output()
+{
+    m_output += m_process.readAll();
+    return QString::fromUtf8(m_output);
+}
+
+int FreePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+} // namespace jdwptest

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "debuggers/jdwp/JPDAConnection.h"
+#include "debuggers/jdwp/JPDADebuggerLink.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <mutex>
+
+// What the JDWP tests run: a connection whose messages and debugger calls
+// are recorded, and real Java debuggees.
+namespace jdwptest {
+
+// A debugger that remembers what its session told it; any thread.
+class CRecordingDebugger : public CJPDADebuggerLink {
+public:
+    void NotifyHandler(const QString& name, const QString& text) override;
+    void FireResume(bool step) override;
+    void FireBreakpointHit(const QString& className, int line) override;
+
+    QStringList Versions() const;
+    QStringList Resumes() const;
+    QStringList Hits() const;
+
+private:
+    mutable std::mutex m_lock;
+    QStringList m_versions; // guarded by m_lock
+    QStringList m_resumes; // guarded by m_lock
+    QStringList m_hits; // guarded by m_lock
+};
+
+// One session with its messages recorded. The destructor stops a session
+// still running and waits for its thread.
+class CRecordedSession {
+public:
+    CRecordedSession();
+    ~CRecordedSession();
+
+    CJPDAConnection& Connection() { return *m_connection; }
+    CRecordingDebugger& Debugger() { return m_debugger; }
+    void Start();
+    // True once the thread has torn the session down.
+    bool WaitFinished();
+    QString Messages() const;
+    bool WaitForMessage(const QString& part);
+    bool WaitForVersion();
+
+private:
+    CRecordingDebugger m_debugger;
+    std::shared_ptr<CJPDAConnection> m_connection;
+    std::shared_ptr<std::mutex> m_lock;
+    std::shared_ptr<QString> m_messages; // guarded by *m_lock
+    bool m_started = false;
+};
+
+// A Java program compiled with -g in a folder of its own and run under the
+// JDWP agent. Skips are the caller's: Start fails without a JDK.
+class CDebuggee {
+public:
+    // The sources by file name.
+    explicit CDebuggee(const QList<std::pair<QString, QString>>& sources);
+    ~CDebuggee();
+
+    bool Compiled() const { return m_compiled; }
+    // Starts mainClass with the agent options (server=y: the VM listens on a
+    // port of its choosing, which Port() then gives; server=n: it connects to
+    // the port given).
+    bool StartServer(const QString& mainClass);
+    bool StartClient(const QString& mainClass, int debuggerPort);
+    int Port() const { return m_port; }
+    qint64 ProcessId() const { return m_process.processId(); }
+    void Kill();
+    bool WaitForExit();
+    QString Output();
+
+private:
+    bool Start(const QString& mainClass, const QString& agentOptions);
+
+    QTemporaryDir m_folder;
+    QProcess m_process;
+    bool m_compiled = false;
+    int m_port = 0;
+    QByteArray m_output;
+};
+
+// A TCP port nobody listens on right now.
+int FreePort();
+
+} // namespace jdwptest

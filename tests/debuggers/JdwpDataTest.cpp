@@ -1,5 +1,8 @@
+#include "debuggers/jdwp/JPDAClassReference.h"
 #include "debuggers/jdwp/JPDAConnection.h"
+#include "debuggers/jdwp/JPDAEventRequests.h"
 #include "debuggers/jdwp/JPDASessionCommands.h"
+#include "debuggers/jdwp/JdbCommandText.h"
 #include "debuggers/jdwp/JdwpErrors.h"
 #include "debuggers/jdwp/JdwpIds.h"
 #include "debuggers/jdwp/JdwpPacket.h"
@@ -125,6 +128,87 @@ TEST(JPDACommand, IdsOfASessionStartAtOneMillionAndNeverRepeat)
     const CJPDARef<CJPDACommand> second(new CJPDAIDSizesCommand);
     EXPECT_EQ(first->CommandID(), 1000000);
     EXPECT_EQ(second->CommandID(), 1000001);
+}
+
+} // namespace
+
+namespace {
+
+TEST(JPDAClassReference, LineOfCodeIndexGivesTheLineHoldingTheIndex)
+{
+    CJPDAClassReference owner;
+    CJPDAMethod method(owner);
+    method.startIndex = 0;
+    method.endIndex = 20;
+    // Not sorted by code index, as a VM may send it.
+    method.lines = { { 12, 5 }, { 0, 3 }, { 5, 4 } };
+    const std::pair<qint64, int> cases[]
+        = { { 0, 3 }, { 4, 3 }, { 5, 4 }, { 7, 4 }, { 12, 5 }, { 20, 5 }, { 21, -1 }, { -1, -1 } };
+    for (const auto& [index, line] : cases)
+        EXPECT_EQ(LineOfCodeIndex(method, index), line) << index;
+    EXPECT_EQ(CodeIndexOfLine(method, 4), 5);
+    EXPECT_FALSE(CodeIndexOfLine(method, 6));
+    method.lines.clear();
+    EXPECT_EQ(LineOfCodeIndex(method, 3), -1);
+}
+
+TEST(JPDAClassReference, SignaturesAndDottedNamesConvertBothWays)
+{
+    EXPECT_EQ(SignatureOfClassName(u"a.b.C"_s), u"La/b/C;"_s);
+    EXPECT_EQ(SignatureOfClassName(u"La/b/C;"_s), u"La/b/C;"_s);
+    EXPECT_EQ(ClassNameOfSignature(u"La/b/C$D;"_s), u"a.b.C$D"_s);
+    EXPECT_EQ(ClassNameOfSignature(u"[I"_s), u"[I"_s);
+}
+
+// The command the text queued, once the VM has started.
+CJPDARef<CJPDACommand> Queued(const QString& text)
+{
+    CJPDAConnection connection;
+    connection.LowerHold();
+    if (!QueueJdbCommand(connection, text))
+        return {};
+    return connection.TakeNext([] { return true; });
+}
+
+bool QueuedBreakpoint(const QString& text, const QString& className, int line, const QString& method = {})
+{
+    const CJPDARef<CJPDACommand> command = Queued(text);
+    auto* breakpoint = dynamic_cast<CJPDABreakpointCommand*>(command.get());
+    return breakpoint && breakpoint->Matches(className, line, method);
+}
+
+TEST(JdbCommandText, TranslatesJdbCommandsByTheirStart)
+{
+    EXPECT_TRUE(QueuedBreakpoint(u"stop at Foo:12\n"_s, u"Foo"_s, 12));
+    EXPECT_TRUE(QueuedBreakpoint(u"stop at  Foo :12\n"_s, u"Foo"_s, 12));
+    EXPECT_TRUE(QueuedBreakpoint(u"stop in a.b.C.main\n"_s, u"a.b.C"_s, -1, u"main"_s));
+    EXPECT_FALSE(QueuedBreakpoint(u"stop in a.b.C.main\n"_s, u"a.b.C"_s, -1, u"other"_s));
+    const std::pair<QString, QString> classes[] = {
+        { u"run\n"_s, u"CJPDAResumeVMCommand"_s },
+        { u"cont\n"_s, u"CJPDAResumeVMCommand"_s },
+        { u"step up\n"_s, u"CJPDAStepCommand"_s },
+        { u"stepper\n"_s, u"CJPDAStepCommand"_s },
+        { u"next\n"_s, u"CJPDAStepCommand"_s },
+        { u"clear Foo:12\n"_s, u"CJPDAClearBreakpointCommand"_s },
+    };
+    for (const auto& [text, className] : classes) {
+        const CJPDARef<CJPDACommand> command = Queued(text);
+        ASSERT_TRUE(command) << text.toStdString();
+        EXPECT_EQ(command->GetClassName(), className) << text.toStdString();
+    }
+    for (const QString& text : { u"stop at Foo\n"_s, u"stop in main\n"_s, u"where\n"_s })
+        EXPECT_FALSE(Queued(text)) << text.toStdString();
+}
+
+TEST(JdbCommandText, ASecondContWhileTheFirstIsQueuedIsDropped)
+{
+    CJPDAConnection connection;
+    connection.LowerHold();
+    ASSERT_TRUE(QueueJdbCommand(connection, u"cont\n"_s));
+    ASSERT_TRUE(QueueJdbCommand(connection, u"cont\n"_s));
+    EXPECT_TRUE(connection.DuplicateEvent().IsSet());
+    EXPECT_TRUE(connection.TakeNext([] { return true; }));
+    EXPECT_FALSE(connection.TakeNext([] { return true; }));
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 #include "JdwpTestSupport.h"
 
 #include "debuggers/jdwp/JPDAConnectionThread.h"
+#include "debuggers/jdwp/JdbCommandText.h"
 #include "java/JavaTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -101,6 +103,17 @@ bool CRecordedSession::WaitForMessage(const QString& part)
 bool CRecordedSession::WaitForVersion()
 {
     return testsupport::PumpUntil([&] { return !m_debugger.Versions().isEmpty(); }, LongWait);
+}
+
+bool CRecordedSession::WaitForHits(int count)
+{
+    return testsupport::PumpUntil([&] { return m_debugger.Hits().size() >= count; }, LongWait);
+}
+
+void CRecordedSession::Send(const QStringList& commands)
+{
+    for (const QString& command : commands)
+        EXPECT_TRUE(QueueJdbCommand(*m_connection, command + u"\n"_s)) << command.toStdString();
 }
 
 CDebuggee::CDebuggee(const QList<std::pair<QString, QString>>& sources)

@@ -47,6 +47,10 @@ public:
     QString Messages() const;
     bool WaitForMessage(const QString& part);
     bool WaitForVersion();
+    // True once the debugger has heard of that many stops.
+    bool WaitForHits(int count);
+    // Queues jdb command texts, each with its line end.
+    void Send(const QStringList& commands);
 
 private:
     CRecordingDebugger m_debugger;

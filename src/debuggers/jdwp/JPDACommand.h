@@ -65,6 +65,10 @@ public:
     // Two commands of one class name are duplicates in the Queued list.
     virtual QString GetClassName() const;
 
+    // True once the VM answered the request (or there was nothing to ask).
+    bool Answered() const noexcept { return m_answered; }
+    void MarkAnswered() noexcept { m_answered = true; }
+
     // Marks the command for the gate's next count.
     void SetPending() noexcept { m_pending = 1; }
 
@@ -76,6 +80,7 @@ private:
     int m_commandID;
     int m_pending = 0; // connection thread only
     int m_targetID = -1; // the deferred command this one continues; -1 none
+    bool m_answered = false; // connection thread only
 };
 
 // A command that asks the VM for events: the VM's request id is its key in
@@ -87,7 +92,7 @@ public:
     // Reads this kind's event data (moving the reader past it) and returns
     // a disposition for the event.
     virtual int HandleEvent(CJPDATransport& transport, CJdwpReader& reader, int requestID, int eventKind) = 0;
-    virtual bool Matches(const QString&, int) const { return false; }
+    virtual bool Matches(const QString&, int, const QString&) const { return false; }
 
 protected:
     void SetRequestID(int requestID) noexcept { m_requestID = requestID; }

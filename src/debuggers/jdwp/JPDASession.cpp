@@ -8,6 +8,8 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr std::chrono::milliseconds NestedWaitTick { 10 };
@@ -29,6 +31,7 @@ CJPDASession::~CJPDASession()
     m_eventRequests.clear();
     m_sentCommands.clear();
     m_deferredCommands.clear();
+    classLoads.clear();
 }
 
 CJPDADebuggerLink* CJPDASession::Debugger() const noexcept
@@ -219,4 +222,46 @@ void CJPDASession::WaitForSessionEvents(bool& done, CJPDATransport& transport)
     done = PollOnce(transport, NestedWaitTick) == SessionWait::Ended;
     if (done)
         m_ended = true;
+}
+
+bool CJPDASession::WaitUntil(const std::function<bool()>& condition)
+{
+    std::unique_ptr<CJPDATransport> transport = AcquireTransport();
+    bool done = false;
+    while (!condition() && !done)
+        WaitForSessionEvents(done, *transport);
+    ReleaseTransport(std::move(transport));
+    return condition();
+}
+
+CJPDAClassReference* CJPDASession::FindClassByName(const QString& name) const
+{
+    const auto found = m_classesByName.find(name);
+    return found == m_classesByName.end() ? nullptr : found->second;
+}
+
+CJPDAClassReference* CJPDASession::FindClassByID(const CJPDAObjectID& classID) const
+{
+    const auto found = m_classesByID.find(classID.Bytes());
+    return found == m_classesByID.end() ? nullptr : found->second;
+}
+
+CJPDAClassReference& CJPDASession::RegisterClass(std::unique_ptr<CJPDAClassReference> classReference)
+{
+    CJPDAClassReference& registered = *m_classes.emplace_back(std::move(classReference));
+    m_classesByName[registered.name] = &registered;
+    m_classesByID[registered.classID.Bytes()] = &registered;
+    WriteMessage(
+        u"Class %1 loaded - %2\r\n"_s.arg(registered.name, IdentifierText(registered.classID.Bytes())));
+    return registered;
+}
+
+CJPDAEventCommand* CJPDASession::FindBreakpointRequest(
+    const QString& className, int line, const QString& methodName) const
+{
+    for (const auto& [requestID, request] : m_eventRequests) {
+        if (request->Matches(className, line, methodName))
+            return request.get();
+    }
+    return nullptr;
 }

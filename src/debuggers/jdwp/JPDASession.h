@@ -1,11 +1,14 @@
 #pragma once
 
+#include "debuggers/jdwp/JPDAClassReference.h"
 #include "debuggers/jdwp/JPDACommand.h"
+#include "debuggers/jdwp/JdwpLocation.h"
 
 #include <QByteArray>
 #include <QString>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -85,6 +88,27 @@ public:
     // session has ended, and stays set for every later pass.
     void WaitForSessionEvents(bool& done, CJPDATransport& transport);
 
+    // Waits nested, on a transport of the pool, until the condition holds or
+    // the session ends; false for the end.
+    bool WaitUntil(const std::function<bool()>& condition);
+
+    // The classes the session knows, by dotted name and by identifier.
+    CJPDAClassReference* FindClassByName(const QString& name) const;
+    CJPDAClassReference* FindClassByID(const CJPDAObjectID& classID) const;
+    // Keeps the class and writes that it is known.
+    CJPDAClassReference& RegisterClass(std::unique_ptr<CJPDAClassReference> classReference);
+    // The loads of classes by name under way, so two requesters share one.
+    std::map<QString, CJPDARef<CJPDACommand>> classLoads;
+
+    // The registered breakpoint at the class and line (for a breakpoint on
+    // a method not hit yet, line -1, the method's name tells them apart).
+    CJPDAEventCommand* FindBreakpointRequest(
+        const QString& className, int line, const QString& methodName = {}) const;
+
+    // Where the last breakpoint or step stopped, and its thread.
+    CJPDAObjectID currentThread;
+    CJPDALocation currentLocation;
+
     // Ends the session: the connection loop leaves at its next pass.
     void End() noexcept { m_ended = true; }
     bool HasEnded() const noexcept { return m_ended; }
@@ -107,6 +131,9 @@ private:
     std::deque<CJPDANotice> m_notices; // oldest first
     QByteArray m_outgoing;
     qsizetype m_unsentFrom = 0; // m_outgoing before it is written
+    std::vector<std::unique_ptr<CJPDAClassReference>> m_classes; // the caches below point into these
+    std::map<QString, CJPDAClassReference*> m_classesByName;
+    std::map<QByteArray, CJPDAClassReference*> m_classesByID;
     std::unique_ptr<CJPDATransport> m_mainTransport;
     std::vector<std::unique_ptr<CJPDATransport>> m_transportPool; // spare ones, most recent last
     bool m_ended = false;

@@ -78,6 +78,7 @@ void CJPDATransport::OnSend()
         m_session.AddToSent(command.get());
         break;
     default:
+        command->MarkAnswered();
         break;
     }
 }
@@ -143,6 +144,7 @@ void CJPDATransport::Dispatch()
         if (!command)
             return;
         CJdwpReader reader(packet);
+        command->MarkAnswered();
         switch (command->HandleReply(*this, header, reader)) {
         case JdwpDisposition::Deferred:
             m_session.AddToDeferred(command.get());

@@ -112,23 +112,28 @@ TEST_F(FolderWalk, TheSiftDropsFilesBeforeTheyAreHandedOver)
     EXPECT_EQ(WalkAll(walk), expected);
 }
 
-// FIXME: fails now and then (38 folders named to the hook after a stop at the
-// third, while the files listed were cut short); disabled until the cause is
-// found, so that it does not fail unrelated runs.
-TEST_F(FolderWalk, DISABLED_AStoppedBuilderEndsTheWalk)
+// The stop is made inside the hook under a lock, so every folder named after
+// the third is named after the stop: only a walking thread that had already
+// taken its next folder may name it, one a thread at most.
+TEST_F(FolderWalk, AStoppedBuilderEndsTheWalk)
 {
+    constexpr int Threads = 4;
+    constexpr int StopAt = 3;
     CBuilderSignals builderSignals;
-    std::atomic<int> folders { 0 };
+    std::mutex mutex;
+    int folders = 0;
     CFolderWalk walk(
-        Root(), { true, false, 4 },
+        Root(), { true, false, Threads },
         [&](const QString&) {
-            if (++folders == 3)
+            std::lock_guard lock(mutex);
+            if (++folders == StopAt)
                 builderSignals.RequestStop();
         },
         nullptr, builderSignals);
     // The walk ends early instead of listing the whole tree, and never hangs.
     EXPECT_LT(WalkAll(walk).size(), Find(false, true).size());
-    EXPECT_LT(folders.load(), 20);
+    std::lock_guard lock(mutex);
+    EXPECT_LE(folders, StopAt + Threads - 1);
 }
 
 TEST_F(FolderWalk, AMissingRootListsNothing)

@@ -121,6 +121,9 @@ void CFolderWalk::WalkerMain()
 // unknown type needs is made relative to the open folder.
 void CFolderWalk::Read(QByteArray folder)
 {
+    // A folder taken just before a stop is neither named to the hook nor opened.
+    if (!KeepWalking())
+        return;
     if (m_beforeReading)
         m_beforeReading(QFile::decodeName(folder));
     DIR* listing = opendir(folder.constData());

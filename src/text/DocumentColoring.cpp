@@ -187,13 +187,18 @@ void CDocumentColoring::LinesWillBeRemoved(int first, int last)
     CLineTagState state;
     int reach = -1;
     // Text removed inside a region that runs over lines may move its end (a
-    // nested comment loses an open or close text): the change reaches it.
+    // nested comment loses an open or close text): the change reaches it, and
+    // the end of every region around it whose end depends on the text inside,
+    // as an edit inside it does (a removed "}" hands its block's end to the
+    // next one).
     if (CTextLine* firstLine = m_lines.GetLine(first)) {
         CSyntaxTag* in = firstLine->GetStateAtStart(*this);
         if (in && in->m_isOpen && in->m_isMultiLine) {
             const CSyntaxTag* end = in->FindPartner();
             reach = end ? end->GetLineNumber() : m_lines.LastLine();
         }
+        if (in)
+            reach = std::max(reach, ReachOfEditInside(in, m_lines.LastLine()));
     }
     for (int number = first; number <= last; ++number) {
         CTextLine* line = m_lines.GetLine(number);

@@ -43,20 +43,6 @@ CSyntaxTag* ParentBefore(CSyntaxTag* tag, CTextPos position)
     return tag;
 }
 
-// How far an edit at the column reaches when it lies in a region whose end
-// depends on all the text inside it: to that region's present end; and when
-// it lies inside a tag whose close reads all the text inside it, to that
-// close.
-int ReachOfRegionAt(CSyntaxTag* inEffect, int lastLine)
-{
-    int reach = ReachOfClosesReadingTextInside(inEffect, lastLine);
-    for (CSyntaxTag* region = inEffect; region; region = region->GetParent(false)) {
-        if (IsTextDependentRegion(region))
-            return std::max(reach, TextDependentEndLine(region, lastLine));
-    }
-    return reach;
-}
-
 // The line of the first close of the type after the tag, as the line
 // states count a region's end; the last line when there is none.
 int NextCloseLine(const CSyntaxTag* after, int type, int lastLine)
@@ -165,7 +151,7 @@ int RescanLine(CTextLine& line, int column, CScanSite& site, LineReach reach)
     // square of their number.
     const bool laterLinesScanned = !site.LinesAfterArePending(lineNumber);
     int regionReach = laterLinesScanned
-        ? std::max(ReachOfRegionAt(atColumn, lastLine), ReachOfRegionsOpenedOn(line, lastLine))
+        ? std::max(ReachOfEditInside(atColumn, lastLine), ReachOfRegionsOpenedOn(line, lastLine))
         : -1;
     CSyntaxTag* across = laterLinesScanned ? RegionAcross(tag, lineNumber) : nullptr;
     const bool closedHereBefore = across && HasCloseOf(line, across->m_type);

@@ -58,6 +58,16 @@ int ReachOfClosesReadingTextInside(CSyntaxTag* inEffect, int lastLine)
     return reach;
 }
 
+int ReachOfEditInside(CSyntaxTag* inEffect, int lastLine)
+{
+    int reach = ReachOfClosesReadingTextInside(inEffect, lastLine);
+    for (CSyntaxTag* region = inEffect; region; region = region->GetParent(false)) {
+        if (IsTextDependentRegion(region))
+            return std::max(reach, TextDependentEndLine(region, lastLine));
+    }
+    return reach;
+}
+
 void CLineTagState::Collect(CTextLine& line, int column, int lastLine, Entries& into)
 {
     into.clear();

@@ -17,6 +17,11 @@ int TextDependentEndLine(CSyntaxTag* region, int lastLine);
 // The line of the farthest close of the tags around `inEffect` (it among
 // them) whose close reads all the text inside them; -1 when there is none.
 int ReachOfClosesReadingTextInside(CSyntaxTag* inEffect, int lastLine);
+// How far an edit reaches when the tag is in effect where it is made: to the
+// present end of the innermost region around it whose end depends on all the
+// text inside it, and to the close of any tag around it that reads the text
+// inside it; -1 when there is neither.
+int ReachOfEditInside(CSyntaxTag* inEffect, int lastLine);
 
 // The tags of one line before and after a rescan or an edit, each as its
 // open/close kind and the line of its partner, so that the line store can

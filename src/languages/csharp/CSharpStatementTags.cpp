@@ -91,11 +91,13 @@ void CCSharpStatementTag::ScanBody(CScanContext& context)
         } else if (c == u')' || c == u'}') {
             return;
         } else if (c == u',') {
+            // A comma or semicolon that does not end the statement is part
+            // of it: the scan goes on (the loop's test ends it when it did),
+            // so that the text after it is the statement's on every scan,
+            // as the chain, where the statement is still open, says.
             EndAtComma(context, false);
-            return;
         } else if (c == u';') {
             EndAtSemicolon(context, false);
-            return;
         } else if (c == u'{') {
             const bool switchBody
                 = (m_type & SWITCHTAG) && CSharpSettingsOf(context.m_editor).indentCaseLabels;

@@ -130,6 +130,11 @@ void CCSharpTag::Scan(CScanContext& context, bool)
             else
                 OpenChild(new CCSharpBlockTag(context.m_line, context.m_pos, false, false), context);
         } else {
+            // A closer with no block to close still ends the statement left
+            // open before it, as it would inside a block: what follows is
+            // then the root's on every scan, not the statement's.
+            if (c == u'}' || c == u')')
+                CloseOpenInside(context);
             context.m_pos = context.NextCharacter(context.m_pos);
         }
     }
@@ -203,6 +208,13 @@ bool CCSharpTag::ClosedOnScannedLine(const CScanContext& context) const
 {
     const CSyntaxTag* close = m_closeTag.Tag();
     return close && close->Line() == context.m_line && close->m_column <= context.m_pos;
+}
+
+void CCSharpTag::CloseOpenInside(CScanContext& context)
+{
+    CSyntaxTag* inner = FindEnclosingOpenTag(this, context.m_pos, context.m_line);
+    if (inner && inner->m_isOpen && inner != this)
+        inner->OnChildClosed(this, context, 0);
 }
 
 void CCSharpTag::CloseInParent(CScanContext& context, int value)
@@ -350,9 +362,7 @@ void CCSharpBlockTag::Scan(CScanContext& context, bool atOwnStart)
 
 void CCSharpBlockTag::CloseBlock(CScanContext& context)
 {
-    CSyntaxTag* inner = FindEnclosingOpenTag(this, context.m_pos, context.m_line);
-    if (inner && inner->m_isOpen && inner != this)
-        inner->OnChildClosed(this, context, 0);
+    CloseOpenInside(context);
     static_cast<CCSharpCloseTag*>(CreateCloseTag(context, false))->m_popCount = m_switchBody ? 1 : 0;
 }
 

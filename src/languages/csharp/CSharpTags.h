@@ -71,6 +71,8 @@ protected:
     int ModeIndent(CScanSite* editor, CTextLine* line);
     // Tells the enclosing tag that this one ended.
     void CloseInParent(CScanContext& context, int value);
+    // At a "}" or ")": the tags still open inside this one end there.
+    void CloseOpenInside(CScanContext& context);
 };
 
 // "{" and "(": a brace block or a parenthesis group.

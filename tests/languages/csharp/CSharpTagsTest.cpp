@@ -4,6 +4,7 @@
 #include "WebTestSupport.h"
 #include "languages/csharp/CSharpEdit.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -227,11 +228,7 @@ TEST_F(CSharpTagsTest, HostileTextColoursAndIndentsWithoutEnd)
     }
 }
 
-// FIXME: with an else at the start of a method's body ("else {" after the
-// method's head), removing the line of an inner block's "}" lets the next
-// "}" close one statement more than a colouring from scratch does (seed
-// 601, step 27).
-TEST_F(CSharpTagsTest, DISABLED_IncrementalColouringMatchesColouringFromScratch)
+TEST_F(CSharpTagsTest, IncrementalColouringMatchesColouringFromScratch)
 {
     const QStringList snippets = { u"{"_s, u"}"_s, u"("_s, u")"_s, u";"_s, u","_s, u"if "_s, u"else "_s,
         u"catch "_s, u"try "_s, u"case 1:"_s, u"switch "_s, u"\""_s, u"@\""_s, u"'"_s, u"/*"_s, u"*/"_s,
@@ -239,6 +236,34 @@ TEST_F(CSharpTagsTest, DISABLED_IncrementalColouringMatchesColouringFromScratch)
     const QStringList lines = incremental::ReadLines(testsupport::FixturePath(u"csharp/Statements.cs"_s));
     incremental::RunFile(
         lines, [] { return MakeCSharpRootTag(); }, snippets, 601, 200, webtest::ScriptColoring());
+}
+
+// Small edits where the incremental result once differed from a colouring
+// from scratch: a removed "}" hands its block's end to the next "}" below;
+// a closer with no block, and a comma that ends no statement,
+// leave the text after them to the construct the chain says is open.
+TEST_F(CSharpTagsTest, EndsMovedByAnEditMatchColouringFromScratch)
+{
+    struct Case {
+        const char* name;
+        QStringList lines;
+        std::function<void(incremental::CIncrementalRun&)> edit;
+    };
+    const Case cases[] = {
+        { "the line of an inner block's close removed", { u"{"_s, u"}"_s, u"}"_s },
+            [](auto& run) { run.RemoveLinesAt(1, 1); } },
+        { "a close brace after a statement left open", { u"e"_s, u"x"_s },
+            [](auto& run) { run.TypeAt(1, 0, u"}\""_s); } },
+        { "a comma after an unclosed character", { u"i'"_s, u"t"_s },
+            [](auto& run) { run.TypeAt(1, 0, u","_s); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        incremental::CIncrementalRun run(
+            c.lines, [] { return MakeCSharpRootTag(); }, 1, {}, webtest::ScriptColoring());
+        c.edit(run);
+        run.Check(0);
+    }
 }
 
 // A case label that runs on (goto case "c";) is still open on the next

@@ -1,4 +1,6 @@
 #include "JdwpTestSupport.h"
+#include "debuggers/jdwp/JPDAStackFrames.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,17 @@ protected:
         EXPECT_EQ(m_session.Debugger().Hits().value(before), stop) << m_session.Messages().toStdString();
     }
 
+    // The frames of the last stop, as the context handler hears them.
+    QStringList Frames()
+    {
+        const int before = int(m_session.Debugger().Contexts().size());
+        QueueStackFrameRequest(m_session.Connection(), -1);
+        EXPECT_TRUE(
+            testsupport::PumpUntil([&] { return m_session.Debugger().Contexts().size() > before; }, 60000))
+            << m_session.Messages().toStdString();
+        return m_session.Debugger().Contexts().value(before);
+    }
+
     void ExpectRunToEnd(const QStringList& commands)
     {
         m_session.Send(commands);
@@ -104,7 +117,10 @@ TEST_F(JdwpBreakpoints, StepsGoIntoOverAndOutOfCalls)
 {
     ExpectStop({ u"stop at Loop:6"_s, u"run"_s }, u"Loop:6"_s);
     ExpectStop({ u"step"_s }, u"Helper:3"_s);
+    EXPECT_EQ(Frames(),
+        QStringList({ u"Helper.twice(int)int line 3"_s, u"Loop.main(java.lang.String[]) line 6"_s }));
     ExpectStop({ u"next"_s }, u"Helper:4"_s);
+    EXPECT_EQ(Frames().value(0), u"Helper.twice(int)int line 4"_s);
     // Back in the caller in the middle of its line: still that line.
     ExpectStop({ u"step up"_s }, u"Loop:6"_s);
     EXPECT_TRUE(m_session.Debugger().Resumes().contains(u"step"_s));

@@ -1,13 +1,18 @@
 #include "debuggers/jdwp/JPDAClassReference.h"
 #include "debuggers/jdwp/JPDAConnection.h"
 #include "debuggers/jdwp/JPDAEventRequests.h"
+#include "debuggers/jdwp/JPDALaunchOptions.h"
 #include "debuggers/jdwp/JPDASessionCommands.h"
+#include "debuggers/jdwp/JPDAStackFrames.h"
 #include "debuggers/jdwp/JdbCommandText.h"
 #include "debuggers/jdwp/JdwpErrors.h"
 #include "debuggers/jdwp/JdwpIds.h"
 #include "debuggers/jdwp/JdwpPacket.h"
+#include "debuggers/jdwp/JdwpSignatureText.h"
+#include "java/JavaTestSupport.h"
 #include "support/TestSupport.h"
 
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -209,6 +214,118 @@ TEST(JdbCommandText, ASecondContWhileTheFirstIsQueuedIsDropped)
     EXPECT_TRUE(connection.DuplicateEvent().IsSet());
     EXPECT_TRUE(connection.TakeNext([] { return true; }));
     EXPECT_FALSE(connection.TakeNext([] { return true; }));
+}
+
+} // namespace
+
+namespace {
+
+TEST(JdwpSignatureText, NamesTypesAndMethodSignaturesTheJavaWay)
+{
+    const std::pair<QString, QString> types[] = {
+        { u"[[Ljava/lang/String;"_s, u"java.lang.String[][]"_s },
+        { u"s"_s, u"java.lang.String"_s },
+        { u"IJ"_s, u"intlong"_s },
+        { u"[Z"_s, u"boolean[]"_s },
+    };
+    for (const auto& [signature, name] : types) {
+        QString out;
+        TypeNameOfSignature(signature, out);
+        EXPECT_EQ(out, name) << signature.toStdString();
+    }
+    QString out;
+    EXPECT_TRUE(TypeNameOfSignature(u"Ljava/lang/Object;"_s, out));
+    EXPECT_FALSE(TypeNameOfSignature(u"[I"_s, out));
+    EXPECT_EQ(MethodSignatureText(u"(I[Ljava/lang/String;)V"_s), u"(int, java.lang.String[])"_s);
+    EXPECT_EQ(MethodSignatureText(u"(J)Ljava/lang/Object;"_s), u"(long)java.lang.Object"_s);
+    EXPECT_EQ(MethodDisplayName(u"run"_s, u"()V"_s), u"run()"_s);
+}
+
+std::unique_ptr<CJPDAFrame> FrameIn(int classByte, int methodByte, int index)
+{
+    auto frame = std::make_unique<CJPDAFrame>();
+    QByteArray classBytes(8, '\0');
+    classBytes[7] = char(classByte);
+    QByteArray methodBytes(8, '\0');
+    methodBytes[7] = char(methodByte);
+    QByteArray packet = classBytes + methodBytes;
+    CJdwpReader reader(packet, 0);
+    frame->location.classID.ReadFrom(reader);
+    frame->location.methodID.ReadFrom(reader);
+    frame->location.index = quint64(index);
+    return frame;
+}
+
+TEST(JPDAFrameList, AStopInTheSameOuterFramesKeepsTheirRecords)
+{
+    ResetJdwpIdSizes();
+    CJPDAFrameList list;
+    std::vector<std::unique_ptr<CJPDAFrame>> first;
+    first.push_back(FrameIn(2, 2, 5)); // inner
+    first.push_back(FrameIn(1, 1, 9)); // main
+    list.Merge(std::move(first));
+    const CJPDAFrame* outer = list.frames[1].get();
+    std::vector<std::unique_ptr<CJPDAFrame>> second;
+    second.push_back(FrameIn(3, 3, 1));
+    second.push_back(FrameIn(1, 1, 12));
+    list.Merge(std::move(second));
+    ASSERT_EQ(list.frames.size(), 2u);
+    EXPECT_EQ(list.frames[1].get(), outer);
+    EXPECT_EQ(outer->location.index, 12u);
+    EXPECT_EQ(list.frames[0]->location.index, 1u);
+    std::vector<std::unique_ptr<CJPDAFrame>> third;
+    third.push_back(FrameIn(1, 1, 14));
+    list.Merge(std::move(third));
+    ASSERT_EQ(list.frames.size(), 1u);
+    EXPECT_EQ(list.frames[0].get(), outer);
+}
+
+} // namespace
+
+namespace {
+
+TEST(JPDALaunchOptions, ReadsTransportDirectionAndAddressFromTheAgentOptions)
+{
+    const CJPDALaunchOptions connect = CJPDALaunchOptions::Parse(
+        u"-agentlib:jdwp=transport=dt_socket,server=y,suspend=y,address=myhost:9000"_s, u"/jdk/bin/java"_s,
+        u"java Hello"_s);
+    EXPECT_EQ(connect.transport, u"dt_socket"_s);
+    EXPECT_FALSE(connect.listen);
+    EXPECT_EQ(connect.host, u"myhost"_s);
+    EXPECT_EQ(connect.port, 9000);
+
+    const CJPDALaunchOptions listen = CJPDALaunchOptions::Parse(
+        u"transport=dt_socket,address=9000"_s, u"/jdk/bin/java"_s, u"java Hello"_s);
+    EXPECT_TRUE(listen.listen);
+    EXPECT_TRUE(listen.host.isEmpty());
+    EXPECT_EQ(listen.port, 9000);
+}
+
+TEST(JPDALaunchOptions, RunsJavaBesideJdbWithTheOptionsAndTheProgramsArguments)
+{
+    const QString options = u"transport=dt_socket,server=y,address=8000"_s;
+    const std::pair<QString, QString> cases[] = {
+        { u"jdb -classpath . Hello"_s, u"\"/opt/my jdk/bin/java\" "_s + options + u"  -classpath . Hello"_s },
+        { u"\"/opt/my jdk/bin/jdb\" Hello"_s, u"\"/opt/my jdk/bin/java\" "_s + options + u"  Hello"_s },
+        { u"jdb"_s, u"\"/opt/my jdk/bin/java\" "_s + options + u" "_s },
+    };
+    for (const auto& [commandLine, expected] : cases) {
+        const CJPDALaunchOptions launch
+            = CJPDALaunchOptions::Parse(options, u"/opt/my jdk/bin/jdb"_s, commandLine);
+        EXPECT_EQ(launch.executable, u"/opt/my jdk/bin/java"_s);
+        EXPECT_EQ(launch.commandLine, expected) << commandLine.toStdString();
+    }
+}
+
+TEST(JPDALaunchOptions, FindsTheTransportLibraryOfTheInstalledJdk)
+{
+    EXPECT_EQ(TransportLibraryPath(u"/usr/lib/jvm/x/bin/jdb"_s, u"dt_socket"_s),
+        u"/usr/lib/jvm/x/lib/libdt_socket.so"_s);
+    const QString jdb = javatest::JdkTool(u"jdb"_s);
+    if (jdb.isEmpty())
+        GTEST_SKIP() << "no JDK";
+    EXPECT_TRUE(QFileInfo::exists(TransportLibraryPath(jdb, u"dt_socket"_s)));
+    EXPECT_FALSE(QFileInfo::exists(TransportLibraryPath(jdb, u"dt_nothing"_s)));
 }
 
 } // namespace

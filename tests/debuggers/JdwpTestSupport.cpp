@@ -40,6 +40,18 @@ void CRecordingDebugger::FireBreakpointHit(const QString& className, int line)
     m_hits << u"%1:%2"_s.arg(className).arg(line);
 }
 
+void CRecordingDebugger::FireContext(const QStringList& frames)
+{
+    std::lock_guard lock(m_lock);
+    m_contexts << frames;
+}
+
+QList<QStringList> CRecordingDebugger::Contexts() const
+{
+    std::lock_guard lock(m_lock);
+    return m_contexts;
+}
+
 QStringList CRecordingDebugger::Versions() const
 {
     std::lock_guard lock(m_lock);

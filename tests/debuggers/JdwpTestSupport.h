@@ -20,16 +20,19 @@ public:
     void NotifyHandler(const QString& name, const QString& text) override;
     void FireResume(bool step) override;
     void FireBreakpointHit(const QString& className, int line) override;
+    void FireContext(const QStringList& frames) override;
 
     QStringList Versions() const;
     QStringList Resumes() const;
     QStringList Hits() const;
+    QList<QStringList> Contexts() const;
 
 private:
     mutable std::mutex m_lock;
     QStringList m_versions; // guarded by m_lock
     QStringList m_resumes; // guarded by m_lock
     QStringList m_hits; // guarded by m_lock
+    QList<QStringList> m_contexts; // guarded by m_lock
 };
 
 // One session with its messages recorded. The destructor stops a session

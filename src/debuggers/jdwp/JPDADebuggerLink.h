@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // What a JDWP session tells the debugger object that started it: the
 // handler texts and scripts the debugger's scripts listen for. Called on the
@@ -15,4 +16,6 @@ public:
     virtual void FireResume(bool step) = 0;
     // A breakpoint or step stopped the VM in the class at the line.
     virtual void FireBreakpointHit(const QString& className, int line) = 0;
+    // The frames of the stopped thread, innermost first.
+    virtual void FireContext(const QStringList& frames) = 0;
 };

@@ -265,3 +265,10 @@ CJPDAEventCommand* CJPDASession::FindBreakpointRequest(
     }
     return nullptr;
 }
+
+CJPDAFrameList& CJPDASession::ThreadFrames(const CJPDAObjectID& thread)
+{
+    CJPDAFrameList& frames = m_framesByThread[thread.Bytes()];
+    frames.thread = thread;
+    return frames;
+}

@@ -2,6 +2,7 @@
 
 #include "debuggers/jdwp/JPDAClassReference.h"
 #include "debuggers/jdwp/JPDACommand.h"
+#include "debuggers/jdwp/JPDAStackFrames.h"
 #include "debuggers/jdwp/JdwpLocation.h"
 
 #include <QByteArray>
@@ -105,6 +106,9 @@ public:
     CJPDAEventCommand* FindBreakpointRequest(
         const QString& className, int line, const QString& methodName = {}) const;
 
+    // The frames last reported for the thread, made empty when there are none.
+    CJPDAFrameList& ThreadFrames(const CJPDAObjectID& thread);
+
     // Where the last breakpoint or step stopped, and its thread.
     CJPDAObjectID currentThread;
     CJPDALocation currentLocation;
@@ -134,6 +138,7 @@ private:
     std::vector<std::unique_ptr<CJPDAClassReference>> m_classes; // the caches below point into these
     std::map<QString, CJPDAClassReference*> m_classesByName;
     std::map<QByteArray, CJPDAClassReference*> m_classesByID;
+    std::map<QByteArray, CJPDAFrameList> m_framesByThread;
     std::unique_ptr<CJPDATransport> m_mainTransport;
     std::vector<std::unique_ptr<CJPDATransport>> m_transportPool; // spare ones, most recent last
     bool m_ended = false;

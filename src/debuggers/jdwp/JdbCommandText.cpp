@@ -2,24 +2,13 @@
 
 #include "debuggers/jdwp/JPDAConnection.h"
 #include "debuggers/jdwp/JPDAEventRequests.h"
+#include "debuggers/jdwp/JPDALaunchOptions.h"
 #include "debuggers/jdwp/JPDASessionCommands.h"
 #include "scripthost/ScriptCache.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The number at the start of the text, read as atoi reads it.
-int LeadingNumber(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    qsizetype end = 0;
-    if (end < trimmed.size() && (trimmed[end] == u'-' || trimmed[end] == u'+'))
-        ++end;
-    while (end < trimmed.size() && trimmed[end].isDigit())
-        ++end;
-    return trimmed.left(end).toInt();
-}
 
 bool Queue(CJPDAConnection& connection, CJPDACommand* command, DuplicateTest test)
 {

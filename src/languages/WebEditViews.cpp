@@ -1,5 +1,6 @@
 #include "languages/WebEditViews.h"
 
+#include "base/FolderLayout.h"
 #include "base/IdeMessages.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
@@ -11,6 +12,7 @@
 #include "languages/WebEditors.h"
 #include "languages/WebKeywords.h"
 #include "platform/MessageHub.h"
+#include "platform/PathHelpers.h"
 #include "text/LineIndex.h"
 
 using namespace Qt::StringLiterals;
@@ -136,6 +138,14 @@ void CLanguageEdit::ConfigureWithRoot(std::unique_ptr<CSyntaxTag> (*make)(const 
         return;
     GiveRoot(*this, make);
     SetConfigured();
+}
+
+void CLanguageEdit::RegisterMemberCompletion(QStringView script, const QString& keyText)
+{
+    CEditorMultiDocTemplate* docTemplate = EditorTemplate();
+    if (docTemplate && !docTemplate->FindKeyHandler(u"."_s))
+        docTemplate->RegisterKeyHandler(
+            u"."_s, platform::PathHelpers::Join(GetToolsFolder(), script.toString()), keyText, true, 0);
 }
 
 void CLanguageEdit::BindKeyword(const QString& word, const QString& className)

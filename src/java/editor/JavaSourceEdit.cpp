@@ -17,6 +17,9 @@ static const platform::RegisterRuntimeClass registerJavaSourceEdit(CJavaSourceEd
 
 namespace {
 
+// The script that lists the members of the expression before a ".", under the Tools folder.
+constexpr QStringView MemberCompletionScript = u"EventHandlers/Java file/onMemberCompletion.script";
+
 std::optional<QString> JavaHelpScript()
 {
     return platform::PathHelpers::FindProgramFile(
@@ -40,6 +43,7 @@ void CJavaSourceEdit::ConfigureFromTemplate()
     const CEditorMultiDocTemplate* docTemplate = EditorTemplate();
     if (IsConfigured() || !docTemplate)
         return;
+    RegisterMemberCompletion(MemberCompletionScript, u"Java member completion"_s);
     CSourceDoc* document = Document();
     if (document && !document->TextModel().Coloring().FirstTag())
         document->TextModel().Coloring().SetRootTag(MakeJavaRootTag(docTemplate->TabSettings()));

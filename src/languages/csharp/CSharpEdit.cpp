@@ -61,12 +61,7 @@ void CCSharpEdit::ConfigureFromTemplate()
     CEditorMultiDocTemplate* docTemplate = EditorTemplate();
     if (IsConfigured() || !docTemplate)
         return;
-    // "." runs the shipped member completion unless the kind has its own
-    // handler for it (or the user switched it off).
-    if (!docTemplate->FindKeyHandler(u"."_s))
-        docTemplate->RegisterKeyHandler(u"."_s,
-            platform::PathHelpers::Join(GetToolsFolder(), MemberCompletionScript), u"C# member completion"_s,
-            true, 0);
+    RegisterMemberCompletion(MemberCompletionScript, u"C# member completion"_s);
     CSourceDoc* document = Document();
     if (document && !document->TextModel().Coloring().FirstTag()) {
         LoadCSharpKeywords();

@@ -6,8 +6,10 @@
 #include "EditorObjectsFixture.h"
 #include "editor/EditorUndoCommands.h"
 #include "java/editor/JavaSourceEdit.h"
+#include "java/scripting/JavaUtilities.h"
 #include "languages/ColorClass.h"
 #include "languages/ColorClassTable.h"
+#include "scripthost/ScriptSite.h"
 #include "scripting/objects/editor/ScriptEditUndo.h"
 
 #include <QTest>
@@ -731,6 +733,41 @@ TEST_F(EditorObjects, TheJavaHelpCommandRunsItsScriptWhileOneIsInstalled)
     EXPECT_EQ(TakeLog(), u"java help\n"_s);
     ASSERT_TRUE(QFile::remove(script));
     EXPECT_FALSE(view->UpdateCommand(CJavaSourceEdit::JavaHelpCommand)->enabled);
+}
+
+// "." in a Java editor runs the shipped member completion, which types the
+// dot itself before it asks for the type of the chain before it (the list
+// it then shows belongs to the script user interface, which this program
+// part does not have).
+TEST_F(EditorObjects, ADotInAJavaEditorIsTypedOnceByTheMemberCompletion)
+{
+    for (const QString& script :
+        { u"EventHandlers/Java file/onMemberCompletion.script"_s, u"Library/MemberCompletion.script"_s }) {
+        QFile shipped(testsupport::SourceDir() + u"/data/Tools/"_s + script);
+        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly)) << script.toStdString();
+        testsupport::WriteFile(PathOf(u"Tools/"_s + script), shipped.readAll());
+    }
+    CScriptSite::SetSharedObject(u"Java"_s, DispatchPtr(new CXJavaUtilities));
+    CSourceDoc* document = OpenFile(u"Complete.java"_s,
+        "import java.util.*;\nclass Complete {\n  List<String> names;\n  void f() {\n    names\n  }\n}\n");
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(document->GetDocTemplate(), nullptr);
+    EXPECT_NE(
+        dynamic_cast<CEditorMultiDocTemplate*>(document->GetDocTemplate())->FindKeyHandler(u"."_s), nullptr);
+    view->setFocus();
+    view->SetCaretLine(4, 9, CaretScroll::Keep);
+    QTest::keyClicks(view, u"."_s);
+    QTest::qWaitFor(
+        [&] {
+            MessageHub::PumpPending();
+            return document->TextModel().GetLine(4)->Text() != u"    names"_s;
+        },
+        10000);
+    MessageHub::PumpPending();
+    EXPECT_EQ(document->TextModel().GetLine(4)->Text(), u"    names."_s);
+    EXPECT_EQ(TakeLog(), QString());
+    CScriptSite::SetSharedObject(u"Java"_s, DispatchPtr());
 }
 
 TEST_F(EditorObjects, TypingWhileAScriptThreadEditsTheSameLinesLosesNothingAndUndoesExactly)

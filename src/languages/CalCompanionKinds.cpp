@@ -4,6 +4,12 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/TemplateKinds.h"
 #include "languages/CalTemplateKinds.h"
+#include "languages/DesktopFileTypes.h"
+#include "languages/TemplateLanguage.h"
+
+#include <QCoreApplication>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -47,11 +53,19 @@ public:
         if (auto* editor = dynamic_cast<CEditorMultiDocTemplate*>(companion)) {
             editor->isPublic = false;
             editor->templateLanguageRules = CalCompanionDirectiveChars();
+            AddKindKeywordClasses(editor->kindName, u"Generator");
         }
     }
-    // FIXME: companion kinds are not yet made known to the desktop, so a
-    // double-clicked template opens elsewhere.
-    void RegisterFileType(const QString&, const QString&) override { }
+    void RegisterFileType(const QString& extension, const QString& displayName) override
+    {
+        // As with any desktop registration, a failure only means the desktop
+        // keeps opening such files as before.
+        const QString dataHome = UserDataHome();
+        const CFileTypeRequest request { extension, displayName, QCoreApplication::applicationFilePath(),
+            u"text-x-generic-template"_s };
+        if (::RegisterFileType(request, dataHome) == FileTypeRegistration::Written)
+            RefreshUserMimeDatabase(dataHome);
+    }
 
 private:
     CLanternDocManager& m_manager;

@@ -80,6 +80,11 @@ std::shared_ptr<const CKeywordMap> KindKeywords(const QString& kindName)
     return KindKeywordMap(kindName);
 }
 
+void AddKindKeywordClasses(const QString& kindName, QStringView language)
+{
+    LoadKeywordClasses(language, *KindKeywordMap(kindName), KeywordCase::Sensitive);
+}
+
 void BindKindKeyword(const QString& kindName, const QString& word, const QString& className)
 {
     CColorClass* colorClass = ColorClassTable().FindColorClass(className);

@@ -32,6 +32,9 @@ bool ForcesFullRescan(const CGenericLanguageConfig& config);
 // The keyword map of a document kind: the keyword classes of the folder named
 // after the kind, loaded the first time a document of the kind is coloured.
 std::shared_ptr<const CKeywordMap> KindKeywords(const QString& kindName);
+// Adds the keyword classes of another language's folder to the kind's map
+// (the "Generator" words of a CAL template kind).
+void AddKindKeywordClasses(const QString& kindName, QStringView language);
 // Enters the word into the kind's keyword map in the class of that name, or
 // in "quoted string" when there is none (a script's Editor.addKeyword).
 void BindKindKeyword(const QString& kindName, const QString& word, const QString& className);

@@ -9,6 +9,7 @@
 #include "scripthost/cal/CalCompiler.h"
 #include "scripting/objects/cal/CalContext.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -55,12 +56,13 @@ QString ScriptBlock(const QString& program)
     return start < 0 || end < 0 ? program : program.mid(start + 10, end - start - 10);
 }
 
-// What node says about the text as a script; empty when it parses.
+// What node says about the text as a script; empty when it parses. Without
+// node the check is left out, except under CI, whose install script brings it.
 QString NodeSyntaxErrors(const QString& javascript, const QString& folder)
 {
     const QString node = QStandardPaths::findExecutable(u"node"_s);
     if (node.isEmpty())
-        return {};
+        return qEnvironmentVariableIsSet("CI") ? u"node is not installed"_s : QString();
     const QString path = folder + u"/check.js"_s;
     WriteText(path, javascript);
     QProcess process;
@@ -69,9 +71,9 @@ QString NodeSyntaxErrors(const QString& javascript, const QString& folder)
     return process.exitCode() == 0 ? QString() : QString::fromUtf8(process.readAllStandardError());
 }
 
-class CalTemplates : public ::testing::TestWithParam<const char*> {
+class CalTemplateFolder : public ::testing::Test {
 protected:
-    CalTemplates() { CopyTree(Fixtures(), m_dir.path()); }
+    CalTemplateFolder() { CopyTree(Fixtures(), m_dir.path()); }
 
     static QString Fixtures() { return ObjectsTestEnvironment::Fixture(u"cal"_s); }
     QString Template(const QString& name) const { return m_dir.path() + u'/' + name; }
@@ -103,6 +105,8 @@ protected:
     QTemporaryDir m_dir;
 };
 
+class CalTemplates : public CalTemplateFolder, public ::testing::WithParamInterface<const char*> { };
+
 TEST_P(CalTemplates, ProgramMatchesItsGoldenFileAndIsValidJavaScript)
 {
     const QString name = QString::fromUtf8(GetParam());
@@ -124,5 +128,34 @@ INSTANTIATE_TEST_SUITE_P(EveryCommandAndReference, CalTemplates,
     ::testing::Values("text.html-template", "conditions.html-template", "loops.html-template",
         "functions.html-template", "scripts.html-template", "outputs.html-template", "includes.html-template",
         "parsers.html-template", "odd \"dir\" é/odd.html-template"));
+
+void SetModified(const QString& path, const QDateTime& time)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+// A program is compiled again when its template is newer than it, and only then.
+TEST_F(CalTemplateFolder, OnlyAChangedTemplateIsCompiledAgain)
+{
+    const QString path = Template(u"again.html-template"_s);
+    WriteText(path, u"first\n"_s);
+    DispatchRef<CXCALContext> context(new CXCALContext(path));
+    const std::optional<QString> program = context->EnsureCompiled(path, false);
+    ASSERT_TRUE(program.has_value());
+    const QDateTime written = QDateTime::currentDateTime().addSecs(-3600);
+    SetModified(path, written);
+    SetModified(*program, written.addSecs(60));
+
+    EXPECT_EQ(context->EnsureCompiled(path, false), program);
+    EXPECT_EQ(QFileInfo(*program).lastModified(), written.addSecs(60)) << "an unchanged template";
+
+    WriteText(path, u"second\n"_s);
+    SetModified(path, written.addSecs(120));
+    EXPECT_EQ(context->EnsureCompiled(path, false), program);
+    EXPECT_TRUE(ReadText(*program).contains(u"second"_s)) << "a changed template";
+    EXPECT_GT(QFileInfo(*program).lastModified(), written.addSecs(120));
+}
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "scripting/objects/values/List.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -464,6 +465,8 @@ Variant CXCALContext::NewTemplateFile(QString fileType, Variant folder, Variant 
         if (!folderText.isEmpty() && !nameText.isEmpty()) {
             const bool separated = folderText.endsWith(u'/') || folderText.endsWith(u'\\');
             path.prepend(folderText + (separated ? QString() : u"/"_s) + nameText);
+            // A new template starts empty; an existing file is opened as it is.
+            QFile(path).open(QIODevice::WriteOnly | QIODevice::NewOnly);
         }
         CDocument* document = MainFrameRequests().OpenDocument(true, path);
         if (!document)

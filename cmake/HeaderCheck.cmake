@@ -21,10 +21,12 @@ foreach(header ${tavelin_headers})
     list(APPEND tavelin_header_sources ${source})
 endforeach()
 add_library(tavelin_header_check OBJECT EXCLUDE_FROM_ALL ${tavelin_header_sources})
-# The library's include folders, definitions and Qt, without linking anything.
+# The libraries' include folders, definitions and Qt (the browser engine's
+# too, for the headers of the browser library), without linking anything.
 target_include_directories(tavelin_header_check PRIVATE $<TARGET_PROPERTY:tavelin,INTERFACE_INCLUDE_DIRECTORIES>)
 target_compile_definitions(tavelin_header_check PRIVATE $<TARGET_PROPERTY:tavelin,INTERFACE_COMPILE_DEFINITIONS>)
-target_link_libraries(tavelin_header_check PRIVATE $<TARGET_PROPERTY:tavelin,LINK_LIBRARIES>)
+target_link_libraries(tavelin_header_check PRIVATE $<TARGET_PROPERTY:tavelin,LINK_LIBRARIES>
+    $<TARGET_PROPERTY:tavelin_browser,LINK_LIBRARIES>)
 target_compile_options(tavelin_header_check PRIVATE -Wall -Wextra)
 set_target_properties(tavelin_header_check PROPERTIES AUTOMOC OFF)
 add_test(NAME header_check

@@ -4,9 +4,8 @@
 
 int main(int argc, char** argv)
 {
-    // The browser views' engine shares its rendering contexts with the
-    // application's, which must be asked for before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No shared OpenGL context is asked for here: the browser engine's
+    // library makes it when it is first opened (base/BrowserModule).
     QApplication application(argc, argv);
     CIdeApp ideApp;
     if (!ideApp.InitInstance(QApplication::arguments().mid(1)))

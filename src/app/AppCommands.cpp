@@ -5,10 +5,10 @@
 #include "app/FontCommands.h"
 #include "app/IdeApp.h"
 #include "app/StartupDialogs.h"
+#include "base/BrowserModule.h"
 #include "base/FileChoosers.h"
 #include "base/HelperPreferences.h"
 #include "base/ScriptArguments.h"
-#include "browser/LumenViewOpen.h"
 #include "documents/DocManager.h"
 #include "editor/EditorPrinter.h"
 #include "editor/SourceEdit.h"
@@ -64,7 +64,7 @@ void CIdeApp::RegisterAppCommands()
         [] {
             QString path;
             if (PromptForFiles(u"Open"_s, WebBrowserFilter.toString(), path, u".html"_s, u"open file"_s))
-                OpenWebBrowserPage(path);
+                BrowserModule().OpenWebBrowserPage(path, nullptr);
         },
         afterStartup);
     m_appCommands.On(cmd::FileCloseAll, [this] {

@@ -3,11 +3,10 @@
 #include "app/IdeSettings.h"
 #include "app/WebPanelTab.h"
 #include "base/BaseLinks.h"
+#include "base/BrowserModule.h"
 #include "base/FileChoosers.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
-#include "browser/ExternalDispatch.h"
-#include "browser/WebEditFrameWnd.h"
 #include "checker/HtmlDocSettings.h"
 #include "documents/DocManager.h"
 #include "documents/DocumentLinks.h"
@@ -91,12 +90,11 @@ void WireProgramLinks()
             manager->ScriptChanged(path);
     };
     scriptHost.activeRecorder = []() -> IDoCommandRecorder* { return CMacroRecorder::Active(); };
-    scriptHost.releaseBrowserObjects = &ReleaseSharedExternalObjects;
     SetScriptHostLinks(std::move(scriptHost));
 
     CDocumentLinks documents = DocumentLinks();
     documents.makeEditorObject = &MakeEditorObject;
-    documents.openScriptDialog = [](const QString& path) { CWebEditFrameWnd::CreateForFile(path); };
+    documents.openScriptDialog = [](const QString& path) { BrowserModule().OpenScriptDialog(path); };
     documents.makeFileObject = [](const QString& path) {
         platform::DispatchRef<CXDocument> file(new CXDocument);
         file->SetPathAndWindowState(path);

@@ -1,18 +1,19 @@
 #include "app/WebPanelTab.h"
 
+#include "base/BrowserModule.h"
 #include "base/PanelRequestRecords.h"
-#include "browser/WebPanel.h"
 #include "workspace/tree/WorkspaceTab.h"
 
 #include <QPointer>
+#include <QWidget>
 
 namespace {
 
 // The workspace panel's face of a web panel; the panel deletes the view with the tab.
 class CWebPanelTab final : public IWorkspaceTab {
 public:
-    explicit CWebPanelTab(const QString& page)
-        : m_view(new CWebPanel(page))
+    explicit CWebPanelTab(QWidget* view)
+        : m_view(view)
     {
     }
     ~CWebPanelTab() override { delete m_view.data(); }
@@ -20,7 +21,7 @@ public:
     QWidget* Widget() override { return m_view; }
 
 private:
-    QPointer<CWebPanel> m_view;
+    QPointer<QWidget> m_view;
 };
 
 } // namespace
@@ -29,8 +30,8 @@ void RegisterWebPanelTabs()
 {
     RegisterWorkspaceTabKind(
         -1, [](const CWorkspaceTabDefinition& definition) -> std::unique_ptr<IWorkspaceTab> {
-            if (definition.path.isEmpty())
-                return nullptr;
-            return std::make_unique<CWebPanelTab>(definition.path);
+            QWidget* view
+                = definition.path.isEmpty() ? nullptr : BrowserModule().CreateWebPanel(definition.path);
+            return view ? std::make_unique<CWebPanelTab>(view) : nullptr;
         });
 }

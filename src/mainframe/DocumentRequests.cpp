@@ -4,14 +4,13 @@
 // Documents and views come as pointers, which are checked against the open
 // documents before they are used.
 
+#include "base/BrowserModule.h"
 #include "base/DocumentRequestRecords.h"
 #include "base/FileUtilities.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "base/OutputWriter.h"
 #include "base/Utilities.h"
-#include "browser/LumenView.h"
-#include "browser/LumenViewOpen.h"
 #include "documents/DocManager.h"
 #include "documents/DocumentArea.h"
 #include "documents/DocumentSettings.h"
@@ -249,13 +248,13 @@ void CMainFrameProtocol::ActivateView(CDocumentView* view)
 
 CDocumentView* CMainFrameProtocol::OpenUrl(const QString* page, const QString* full)
 {
-    return page && full ? OpenInLumenView(*page, *full) : nullptr;
+    return page && full ? BrowserModule().OpenInLumenView(*page, *full) : nullptr;
 }
 
 CDocument* CMainFrameProtocol::ShowHelpPage(bool, const QString& url)
 {
     // Viewer windows always open shown and active.
-    CLumenView* viewer = url.isEmpty() ? nullptr : OpenWebBrowserPage(url);
+    CDocumentView* viewer = url.isEmpty() ? nullptr : BrowserModule().OpenWebBrowserPage(url, nullptr);
     return viewer ? viewer->GetDocument() : nullptr;
 }
 

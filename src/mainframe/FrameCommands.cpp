@@ -2,11 +2,11 @@
 // find options, preference scripts, configuration reset, full screen, the
 // Help menu's commands and the window list, and the ".main" script commands.
 
+#include "base/BrowserModule.h"
 #include "base/FolderLayout.h"
 #include "base/HelperPreferences.h"
 #include "base/Product.h"
 #include "base/TrackedJob.h"
-#include "browser/LumenViewOpen.h"
 #include "documents/Document.h"
 #include "documents/DocumentArea.h"
 #include "documents/DocumentSettings.h"
@@ -304,8 +304,8 @@ void CMainFrame::RegisterHelpCommands()
     m_frameCommands.On(cmd::HelpContents, contents);
     m_frameCommands.On(cmd::HelpFinder, contents);
     m_frameCommands.On(cmd::DefaultHelp, contents);
-    m_frameCommands.On(cmd::HelpTopic, ShowHelpOverview);
-    m_frameCommands.On(cmd::GettingStarted, ShowGettingStarted);
+    m_frameCommands.On(cmd::HelpTopic, [] { BrowserModule().ShowHelpOverview(); });
+    m_frameCommands.On(cmd::GettingStarted, [] { BrowserModule().ShowGettingStarted(); });
     // There is no help file to open; the framework's failure message says so.
     m_frameCommands.On(
         cmd::HelpEditor, [] { platform::DoMessageBox(FailedToLaunchHelp.toString(), platform::MB_OK); });

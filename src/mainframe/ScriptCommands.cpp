@@ -1,7 +1,7 @@
 #include "mainframe/ScriptCommands.h"
 
+#include "base/BrowserModule.h"
 #include "base/FileNames.h"
-#include "browser/WebEditFrameWnd.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/EditorsView.h"
 #include "platform/CmdUI.h"
@@ -177,7 +177,7 @@ int CMainScriptCommands::RunCommand(CXCommand& command, int id)
         if (extension == u".script"_s)
             return RunDoCommand(path, id, &data, false, true) ? 1 : 0;
         if (extension == u".dscript"_s) {
-            CWebEditFrameWnd::CreateForFile(path);
+            BrowserModule().OpenScriptDialog(path);
             return 1;
         }
         return 0;

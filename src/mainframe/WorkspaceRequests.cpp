@@ -2,7 +2,6 @@
 // through which the open project remembers and reopens the editors: scripts
 // and other threads name a tab by text or position and its items by paths of
 // labels; all of it runs here, on the user-interface thread.
-#include "browser/WebEdit.h"
 #include "documents/DocManager.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/MultiDocTemplate.h"
@@ -11,6 +10,7 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameProtocol.h"
 #include "platform/Archive.h"
+#include "platform/RuntimeClass.h"
 #include "workspace/panel/OpenWindowsView.h"
 #include "workspace/panel/WorkspaceBar.h"
 #include "workspace/project/ProjectHolder.h"
@@ -151,6 +151,19 @@ void CMainFrameProtocol::LoadPostedProject(const QString& path)
 
 namespace {
 
+// A page editor of the browser library, known by its class record: that
+// library is opened only when first needed, so its classes are not linked here.
+bool IsPageEditor(CDocumentView* view)
+{
+    const auto* object = dynamic_cast<const platform::Object*>(view);
+    for (const platform::RuntimeClass* kind = object ? &object->GetRuntimeClass() : nullptr; kind;
+         kind = kind->base) {
+        if (qstrcmp(kind->className, "CWebEdit") == 0)
+            return true;
+    }
+    return false;
+}
+
 // The visible source editors and pages' editors of files, template by
 // template in opening order.
 std::vector<CDocumentView*> RememberedEditors()
@@ -162,7 +175,7 @@ std::vector<CDocumentView*> RememberedEditors()
     for (CMultiDocTemplate* docTemplate : manager->Templates()) {
         for (CDocument* document : docTemplate->DocumentList()) {
             CDocumentView* view = document->FirstView();
-            const bool remembered = dynamic_cast<CSourceEdit*>(view) || dynamic_cast<CWebEdit*>(view);
+            const bool remembered = dynamic_cast<CSourceEdit*>(view) || IsPageEditor(view);
             if (remembered && view->ViewWidget()->isVisible() && !document->GetPathName().isEmpty())
                 editors.push_back(view);
         }
@@ -226,8 +239,8 @@ bool RestoreRememberedEditor(const CProjectEditorState& state, bool maximized)
     platform::Archive archive(platform::ArchiveMode::Load, &bytes);
     if (auto* editor = dynamic_cast<CSourceEdit*>(view))
         LoadViewState(*editor, archive, show);
-    else if (auto* page = dynamic_cast<CWebEdit*>(view))
-        LoadFramePlacement(*page, archive, show);
+    else if (IsPageEditor(view))
+        LoadFramePlacement(*view->ViewWidget(), archive, show);
     else
         return false;
     return true;

@@ -26,7 +26,8 @@ public:
     {
         QDir().mkpath(Program());
         QFile::copy(testsupport::BinaryDir() + u"/tavelin"_s, Program() + u"/tavelin"_s);
-        QFile::copy(testsupport::BinaryDir() + u"/libtavelin.so"_s, Program() + u"/libtavelin.so"_s);
+        for (const QString& library : { u"libtavelin.so"_s, u"libtavelin-browser.so"_s })
+            QFile::copy(testsupport::BinaryDir() + u'/' + library, Program() + u'/' + library);
         CopyTree(testsupport::BinaryDir() + u"/Tools"_s, Program() + u"/Tools"_s);
     }
     ~ProgramFolder()
@@ -119,6 +120,8 @@ public:
 
     QByteArray ErrorOutput() { return m_process.readAllStandardError(); }
     bool IsRunning() const { return m_process.state() != QProcess::NotRunning; }
+    // Waits up to that long for the program to end: whether it has.
+    bool WaitForEnd(int milliseconds) { return m_process.waitForFinished(milliseconds); }
 
     // Starts another copy of the program in the same folders while the first
     // runs (a second start), and waits for it to end: its exit code, or -1.

@@ -188,6 +188,27 @@ TEST(TavelinProgram, ACopiedProgramFolderLoadsItsOwnLibrary)
     EXPECT_TRUE(libraries.contains(expected)) << libraries.constData();
 }
 
+// The browser engine is opened at the first page, never at start-up: the
+// program does not link it, and an idle window has not loaded it.
+TEST(TavelinProgram, AnIdleStartLeavesTheBrowserEngineUnloaded)
+{
+    ProgramFolder folder;
+    QProcess loader;
+    loader.start(u"ldd"_s, { folder.Program() + u"/tavelin"_s });
+    ASSERT_TRUE(loader.waitForFinished(30000));
+    EXPECT_FALSE(loader.readAllStandardOutput().contains("WebEngine"));
+
+    folder.Start({}, u"1500"_s);
+    const QString maps = u"/proc/%1/maps"_s.arg(folder.ProcessId());
+    bool sawProgram = false;
+    do {
+        const QByteArray mapped = testsupport::ReadFile(maps);
+        sawProgram = sawProgram || mapped.contains("libtavelin.so");
+        EXPECT_FALSE(mapped.contains("WebEngine"));
+    } while (!folder.WaitForEnd(100));
+    EXPECT_TRUE(sawProgram);
+}
+
 // The Results tab is saved at exit when its file exists, so it shows what
 // start-up and close wrote to the output panel.
 class ScriptedProgram : public ::testing::Test {

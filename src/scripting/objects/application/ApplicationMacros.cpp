@@ -1,8 +1,8 @@
+#include "base/BrowserModule.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "base/ScriptArguments.h"
 #include "base/ScriptCalls.h"
-#include "browser/LumenViewOpen.h"
 #include "scripthost/EventScripts.h"
 #include "scripthost/ScriptCache.h"
 #include "scripting/objects/application/Application.h"
@@ -153,6 +153,6 @@ void CXApplication::ShowGeneratedPage(Variant pagePath, Variant generatorScript,
             Variant generated;
             RunScriptFunction(u"Generate"_s, generator, &generated, &pageArgument);
         }
-        OpenWebBrowserPage(page, &argument);
+        BrowserModule().OpenWebBrowserPage(page, &argument);
     });
 }

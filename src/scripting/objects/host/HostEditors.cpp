@@ -2,6 +2,7 @@
 // one by index, and editors opened or made for a script.
 
 #include "base/AliasFileCalls.h"
+#include "base/BrowserModule.h"
 #include "base/FileNames.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
@@ -16,7 +17,6 @@
 #include "scripting/objects/host/Host.h"
 #include "scripting/objects/links/HostWindowMessages.h"
 #include "scripting/objects/links/ObjectFactories.h"
-#include "scripting/objects/web/XHtmlEditorDispatch.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -109,14 +109,13 @@ Variant CXHost::GetActiveDHTMLEditor()
 {
     if (IsInterrupted())
         return {};
-    DispatchRef<CXHtmlEditorDispatch> object;
+    Variant object;
     RunOnUiThread([&] {
-        if (auto* editor = dynamic_cast<CXHtmlEditor*>(ActiveDocumentView())) {
-            object = DispatchRef<CXHtmlEditorDispatch>(new CXHtmlEditorDispatch);
-            object->Attach(editor);
-        }
+        // Only the browser library makes visual editors, so none is active while it is not loaded.
+        if (IBrowserModule* browser = LoadedBrowserModule())
+            object = browser->VisualEditorObjectOf(ActiveDocumentView());
     });
-    return object ? Variant(DispatchPtr(object)) : Variant();
+    return object;
 }
 
 Variant CXHost::GetEditor(Variant index, Variant windowOrder)

@@ -3,22 +3,15 @@
 // pages in the program's viewers, handed over as browser wrappers; and the
 // page document of the visual HTML editor.
 
+#include "base/BrowserModule.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "base/ScriptArguments.h"
-#include "browser/HtmlDialog.h"
-#include "browser/LumenView.h"
-#include "browser/LumenViewFrameWindow.h"
-#include "browser/PageObject.h"
-#include "browser/WebEditFrameWnd.h"
-#include "browser/XHtmlEditor.h"
 #include "documents/Document.h"
 #include "documents/DocumentArea.h"
 #include "scripting/objects/host/Host.h"
 #include "scripting/objects/links/HostWindowMessages.h"
 #include "scripting/objects/values/PointRect.h"
-#include "scripting/objects/web/IEWrapper.h"
-#include "scripting/objects/web/WebEdit.h"
 
 using namespace platform;
 using namespace Qt::StringLiterals;
@@ -30,18 +23,12 @@ QRect ScreenRect(const CXRect& rectangle)
     return QRect(rectangle.GetLeft(), rectangle.GetTop(), rectangle.Width(), rectangle.Height());
 }
 
-// Makes the window on the user-interface thread and binds a new web edit object to its page.
-Variant OpenPageWindow(const std::function<CLumenViewFrameWindow*()>& open)
+// Makes the window on the user-interface thread; the answer is the web edit object bound to its page.
+Variant OpenPageWindow(const std::function<Variant(IBrowserModule&)>& open)
 {
-    DispatchRef<CXWebEdit> edit;
-    RunOnUiThread([&] {
-        CLumenViewFrameWindow* frame = open();
-        if (!frame || !frame->Viewer())
-            return;
-        edit = DispatchRef<CXWebEdit>(new CXWebEdit);
-        edit->AttachWindow(frame->Viewer());
-    });
-    return edit ? Variant(DispatchPtr(edit.get())) : Variant();
+    Variant edit;
+    RunOnUiThread([&] { edit = open(BrowserModule()); });
+    return edit;
 }
 
 } // namespace
@@ -52,7 +39,8 @@ Variant CXHost::ShowHtmlPopup(QString url, QString caption, Variant rectangle, V
         RequireObjectParameter(u"3"_s, rectangle, CXRect::classCXRect, u"showHtmlPopup"_s));
     const QRect placed = ScreenRect(*given);
     const QString notify = VariantToString(scriptPath);
-    return OpenPageWindow([&] { return CLumenViewFrameWindow::CreatePopup(placed, notify, caption, url); });
+    return OpenPageWindow(
+        [&](IBrowserModule& browser) { return browser.ShowHtmlPopup(placed, notify, caption, url); });
 }
 
 Variant CXHost::ShowHtmlWindow(QString url, QString caption, Variant rectangle)
@@ -61,9 +49,9 @@ Variant CXHost::ShowHtmlWindow(QString url, QString caption, Variant rectangle)
     if (!caption.isEmpty() && given) {
         const QRect placed = ScreenRect(*given);
         return OpenPageWindow(
-            [&] { return CLumenViewFrameWindow::CreatePopup(placed, QString(), caption, url); });
+            [&](IBrowserModule& browser) { return browser.ShowHtmlPopup(placed, QString(), caption, url); });
     }
-    return OpenPageWindow([&] { return CLumenViewFrameWindow::CreateScriptDialog(url); });
+    return OpenPageWindow([&](IBrowserModule& browser) { return browser.ShowHtmlScriptDialog(url); });
 }
 
 void CXHost::ShowHtmlToolWindow(QString url, QString caption, Variant rectangle, Variant closeScript)
@@ -72,28 +60,26 @@ void CXHost::ShowHtmlToolWindow(QString url, QString caption, Variant rectangle,
         RequireObjectParameter(u"3"_s, rectangle, CXRect::classCXRect, u"showHtmlToolWindow"_s));
     const QRect placed = ScreenRect(*given);
     const QString script = VariantToString(closeScript);
-    RunOnUiThread([&] { CLumenViewFrameWindow::CreateToolWindow(placed, url, caption, script); });
+    RunOnUiThread([&] { BrowserModule().ShowHtmlToolWindow(placed, url, caption, script); });
 }
 
 void CXHost::RunDialogScript(QString path)
 {
-    RunOnUiThread([&] { CWebEditFrameWnd::CreateForFile(path); });
+    RunOnUiThread([&] { BrowserModule().OpenScriptDialog(path); });
 }
 
 Variant CXHost::OpenBrowser(QString url, Variant show)
 {
     const bool shown = VariantToBool(show, false);
-    DispatchRef<IEWrapper> wrapper;
+    Variant wrapper;
     // One step on the UI thread, so that the document cannot go before its view is wrapped.
     RunOnUiThread([&] {
         const auto* document = reinterpret_cast<CDocument*>(
             SendMainFrameMessage(WM_IDE_SHOW_HELP_PAGE, WParam(shown), LParam(&url)));
-        if (!document)
-            return;
-        if (auto* viewer = dynamic_cast<CLumenView*>(document->FirstView()))
-            wrapper = IEWrapper::Wrap(CXWebBrowserApp::ForViewer(viewer));
+        if (document)
+            wrapper = BrowserModule().BrowserObjectOf(document->FirstView());
     });
-    return wrapper ? Variant(DispatchPtr(wrapper.get())) : Variant();
+    return wrapper;
 }
 
 Variant CXHost::GetActiveDOM()
@@ -102,8 +88,9 @@ Variant CXHost::GetActiveDOM()
         return {};
     Variant document;
     RunOnUiThread([&] {
-        if (auto* editor = dynamic_cast<CXHtmlEditor*>(ActiveDocumentView()))
-            document = Variant(DispatchPtr(CPageObject::DocumentOf(&editor->Browser()).get()));
+        // Only the browser library makes visual editors, so none is active while it is not loaded.
+        if (IBrowserModule* browser = LoadedBrowserModule())
+            document = browser->PageDocumentOf(ActiveDocumentView());
     });
     return document;
 }
@@ -114,6 +101,6 @@ Variant CXHost::ShowHTMLDialog(Variant url, Variant argument, Variant options)
     const QString features = VariantToString(options);
     const Variant given = argument.Resolved();
     Variant result;
-    RunOnUiThread([&] { result = ShowHtmlDialog(address, given, features); });
+    RunOnUiThread([&] { result = BrowserModule().ShowHtmlDialog(address, given, features); });
     return result;
 }

@@ -33,6 +33,8 @@ class CCountingOutline final : public IClassOutlineBuilder {
 public:
     TreeItemHandle AddMemberNode(int, const QString&, TreeItemHandle, int) override { return Next(); }
     TreeItemHandle AddMemberGroupNode(TreeItemHandle, const QString&, int, bool) override { return Next(); }
+    TreeItemHandle AddClassNode(int, TreeItemHandle, const QString&) override { return Next(); }
+    TreeItemHandle ViewRoot() const override { return NoTreeItem; }
     TreeItemHandle AddLeafNode(TreeItemHandle, int, int, const QString&, const QString&) override
     {
         return Next();

@@ -48,6 +48,11 @@ public:
     {
         return Add(parent, label + suffix, image, line);
     }
+    TreeItemHandle AddClassNode(int image, TreeItemHandle parent, const QString& name) override
+    {
+        return Add(parent, name, image, -1);
+    }
+    TreeItemHandle ViewRoot() const override { return ViewRootNode; }
 
     QStringList lines;
     int stopAfter = -1; // answers none from this call on
@@ -69,9 +74,11 @@ private:
 
 public:
     static constexpr TreeItemHandle Root { 0, 1 };
+    // The view's own root, above the file's node.
+    static constexpr TreeItemHandle ViewRootNode { 0, 0 };
 
 private:
-    std::map<TreeItemHandle, QString> m_paths;
+    std::map<TreeItemHandle, QString> m_paths { { ViewRootNode, u"(view)"_s } };
     int m_calls = 0;
 };
 
@@ -331,6 +338,30 @@ TEST_F(ClassView, FoldersFillLazilyWithTheOutlineOfTheirSourcesAndFollowChanges)
     builder.Join();
 }
 
+// C# sources with using directives share one "References" node under the
+// view's root; it goes with the last of them.
+TEST_F(ClassView, CSharpSourcesShareOneReferencesNodeThatGoesWithThem)
+{
+    WriteFile(Root() + u"/A.cs"_s, "using System;\nclass A { }\n");
+    WriteFile(Root() + u"/B.cs"_s, "using System.IO;\nclass B { }\n");
+    CModelTree tree;
+    const TreeItemHandle root = tree.AddRoot(Root());
+    CClassTreeBuilder builder(tree, nullptr, true);
+    builder.Start(root, Root());
+    builder.SignalVisible();
+    ASSERT_TRUE(WaitFor(
+        [&] { return tree.Child(root, u"A"_s) != NoTreeItem && tree.Child(root, u"B"_s) != NoTreeItem; }));
+    EXPECT_EQ(tree.Labels(root).count(u"References"_s), 1) << tree.Labels(root).join(u", ").toStdString();
+
+    ASSERT_TRUE(QFile::remove(Root() + u"/A.cs"_s));
+    ASSERT_TRUE(WaitFor([&] { return tree.Child(root, u"A"_s) == NoTreeItem; }));
+    EXPECT_NE(tree.Child(root, u"References"_s), NoTreeItem) << "B.cs still uses it";
+    ASSERT_TRUE(QFile::remove(Root() + u"/B.cs"_s));
+    EXPECT_TRUE(WaitFor([&] { return tree.Child(root, u"References"_s) == NoTreeItem; }));
+    builder.Stop();
+    builder.Join();
+}
+
 TEST_F(ClassView, StopsInTheMiddleOfALargeSource)
 {
     QByteArray source = "class Big {\n";
@@ -567,6 +598,8 @@ public:
     {
         return NoTreeItem;
     }
+    TreeItemHandle AddClassNode(int, TreeItemHandle, const QString&) override { return NoTreeItem; }
+    TreeItemHandle ViewRoot() const override { return NoTreeItem; }
     TreeItemHandle AddLeafNode(
         TreeItemHandle parent, int line, int image, const QString& label, const QString&) override
     {
@@ -651,6 +684,17 @@ public class Program
     const std::string withLocals = outline(true, true);
     EXPECT_NE(withLocals.find("A > F(string): void > Fields > y [8] :1"), std::string::npos) << withLocals;
     EXPECT_EQ(outline(false, false).find("Fields"), std::string::npos);
+}
+
+// The first using directive shows the view's "References" node, under the
+// view's root, not the file's node; later ones add nothing.
+TEST(CSharpClassTreeListener, UsingDirectivesShowOneReferencesNodeUnderTheViewsRoot)
+{
+    CRecordingOutline recorded;
+    CCSharpClassTreeListener listener("using System;\nusing System.IO;\nclass A { }", recorded,
+        CRecordingOutline::Root, false, true, [] { return true; });
+    ParseCSharpSource(listener);
+    EXPECT_EQ(recorded.lines, (QStringList { u"(view) > References [0] :-1"_s, u"A [4] :3"_s }));
 }
 
 TEST(CSharpClassTreeListener, AStoppedBuildEndsTheParse)

@@ -144,6 +144,14 @@ TreeItemHandle CCSharpClassTreeListener::Group(
     return group;
 }
 
+void CCSharpClassTreeListener::AddUsingNamespace(const QString& name)
+{
+    CCSharpParseListener::AddUsingNamespace(name);
+    if (m_referencesNode == NoTreeItem)
+        m_referencesNode
+            = m_builder.AddClassNode(int(ClassImage::Folder), m_builder.ViewRoot(), u"References"_s);
+}
+
 void CCSharpClassTreeListener::Pop()
 {
     if (m_scopes.size() > 1)

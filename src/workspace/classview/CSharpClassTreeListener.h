@@ -37,6 +37,9 @@ public:
     void EndInterface(const CParseToken&) override { Pop(); }
     void EndMethod(const CParseToken&) override { Pop(); }
     void EndConstructor(const CParseToken&) override { Pop(); }
+    // The first using directive of the file also shows the view's
+    // "References" node.
+    void AddUsingNamespace(const QString& name) override;
 
     // The picture of a declaration by its modifier bits (public wins over private).
     static int TypeImage(unsigned modifiers);
@@ -63,6 +66,7 @@ private:
     std::vector<CScope> m_scopes;
     std::map<TreeItemHandle, TreeItemHandle> m_fieldGroups;
     std::map<TreeItemHandle, TreeItemHandle> m_constructorGroups;
+    TreeItemHandle m_referencesNode = NoTreeItem;
 };
 
 // Reads a C# file and reports its outline to the builder under `fileNode`.

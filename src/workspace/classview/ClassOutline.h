@@ -57,6 +57,13 @@ public:
     virtual TreeItemHandle AddLeafNode(
         TreeItemHandle parent, int line, int image, const QString& label, const QString& suffix)
         = 0;
+    // A node of the view itself rather than of the current file's outline:
+    // the child of that name under the parent, made when there is none yet
+    // (another file may have made it). The C# reader keeps its "References"
+    // under the view's root so.
+    virtual TreeItemHandle AddClassNode(int image, TreeItemHandle parent, const QString& name) = 0;
+    // The root node of the view being filled.
+    virtual TreeItemHandle ViewRoot() const = 0;
     // Whether a parser should read on; false once the build is stopping.
     virtual bool KeepsBuilding() const { return true; }
 };

@@ -351,6 +351,17 @@ TreeItemHandle CClassTreeBuilder::AddMemberGroupNode(
     return FindOrInsert(parent, std::move(record));
 }
 
+// The node is listed under the file that asked for it too, so it stays while
+// any file that asks for it is shown.
+TreeItemHandle CClassTreeBuilder::AddClassNode(int image, TreeItemHandle parent, const QString& name)
+{
+    auto record = std::make_shared<CClassItemRecord>();
+    record->label = name;
+    record->image = image;
+    record->sortGroup = GroupOf(image);
+    return FindOrInsert(parent, std::move(record));
+}
+
 TreeItemHandle CClassTreeBuilder::AddLeafNode(
     TreeItemHandle parent, int line, int image, const QString& label, const QString& suffix)
 {

@@ -57,6 +57,8 @@ public:
         TreeItemHandle parent, const QString& name, int image, bool wantsFolder) override;
     TreeItemHandle AddLeafNode(
         TreeItemHandle parent, int line, int image, const QString& label, const QString& suffix) override;
+    TreeItemHandle AddClassNode(int image, TreeItemHandle parent, const QString& name) override;
+    TreeItemHandle ViewRoot() const override { return RootItem(); }
     bool KeepsBuilding() const override { return KeepRunning(); }
 
 protected:

@@ -281,19 +281,20 @@ TEST_F(ScriptedProgram, TheInstalledInitScriptOpensTexFilesInTheTexEditor)
     EXPECT_TRUE(Results().contains("probe TeX file|attribute|line comment")) << Results().constData();
 }
 
-// A C line and the colour the C editor gives at each of a few columns.
-TEST_F(ScriptedProgram, TheInstalledInitScriptColoursCSources)
+// A C line and the colour the C editor gives at each of a few columns, in a
+// source and in a header. The header kind shares the C kind's name for its
+// keywords and colours but is not offered in New, so it names no kind of
+// its own to scripts.
+TEST_F(ScriptedProgram, TheInstalledInitScriptColoursCSourcesAndHeaders)
 {
-    const QString source = folder.Root() + u"/main.c"_s;
-    testsupport::WriteFile(source, "#include <s.h> int x = 'a' + sizeof \"t\"; /* note */ // end\n");
     const std::pair<int, const char*> cases[] = { { 0, "c file preprocessor" }, { 15, "c file keywords" },
         { 19, "plain text" }, { 23, "quoted string" }, { 29, "c file keywords" }, { 36, "quoted string" },
         { 41, "comment" }, { 52, "line comment" } };
     QByteArray columns;
-    QByteArray expected = "probe C file";
+    QByteArray colours;
     for (const auto& [column, colour] : cases) {
         columns += (columns.isEmpty() ? "" : ", ") + QByteArray::number(column);
-        expected += QByteArray("|") + colour;
+        colours += QByteArray("|") + colour;
     }
     testsupport::WriteFile(StartupScript(u"onRestore.script"_s),
         "!!script\nfunction OnNotify(text) {\n    var e = getActiveEditor();\n"
@@ -304,8 +305,16 @@ TEST_F(ScriptedProgram, TheInstalledInitScriptColoursCSources)
               "    for (var i = 0; i < columns.length; ++i)\n"
               "        probe += \"|\" + e.getSyntaxColorStyle(0, columns[i]);\n"
               "    throw new Error(probe);\n}\n!!/script\n");
-    ASSERT_EQ(folder.RunToEnd({ source }), 0);
-    EXPECT_TRUE(Results().contains(expected)) << Results().constData();
+    const std::pair<QString, QByteArray> files[]
+        = { { u"main.c"_s, "probe C file" }, { u"main.h"_s, "probe " } };
+    for (const auto& [name, kind] : files) {
+        SCOPED_TRACE(name.toStdString());
+        const QString source = folder.Root() + u'/' + name;
+        testsupport::WriteFile(source, "#include <s.h> int x = 'a' + sizeof \"t\"; /* note */ // end\n");
+        testsupport::WriteFile(ResultsPath(), "");
+        ASSERT_EQ(folder.RunToEnd({ source }), 0);
+        EXPECT_TRUE(Results().contains(kind + colours)) << Results().constData();
+    }
 }
 
 TEST_F(ScriptedProgram, TheInstalledInitScriptOpensServerPagesInTheHtmlEditor)

@@ -113,9 +113,15 @@ void RunFoldScriptBeforeSave(CSourceDoc& document)
 {
     CDocumentView* view = document.FirstView();
     const CDocumentSettings& settings = DocumentSettings();
-    if (view && view->IsViewVisible() && view->IsSourceEditor() && view->GetEditorDispatch(false)
-        && settings.codeFolding && settings.autoFoldOnSave)
-        RunFoldCodeScript(document, view);
+    if (!view || !view->IsViewVisible() || !view->IsSourceEditor() || !view->GetEditorDispatch(false)
+        || !settings.codeFolding || !settings.autoFoldOnSave)
+        return;
+    const CUndoRecord* before = document.TextModel().History().UndoTop();
+    RunFoldCodeScript(document, view);
+    // The folds the save brings are no step of the user's.
+    if (CUndoRecord* folds = document.TextModel().History().UndoTop();
+        folds && folds != before && !folds->ChangesText())
+        folds->SetFollowsStepBelow();
 }
 
 void RunPreSaveScripts(CSourceDoc& document, bool automatic)

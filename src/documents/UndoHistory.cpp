@@ -72,6 +72,15 @@ void CUndoHistory::DidNothing(CUndoRecord& record) noexcept
     record.SetSerial(below ? below->Serial() : 0);
 }
 
+CUndoRecord* CUndoHistory::UndoStepTop() const noexcept
+{
+    for (auto record = m_undo.rbegin(); record != m_undo.rend(); ++record) {
+        if (!(*record)->FollowsStepBelow())
+            return record->get();
+    }
+    return UndoTop();
+}
+
 quint64 CUndoHistory::TopSerial() const noexcept
 {
     return m_undo.empty() ? 0 : m_undo.back()->Serial();

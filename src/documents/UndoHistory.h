@@ -34,6 +34,9 @@ public:
     CUndoRecord* RedoTop() const noexcept { return m_redo.empty() ? nullptr : m_redo.back().get(); }
     int UndoCount() const noexcept { return int(m_undo.size()); }
     int RedoCount() const noexcept { return int(m_redo.size()); }
+    // The record whose name the next Undo step bears: the top, or the first
+    // below it that the records on top follow (FollowsStepBelow).
+    CUndoRecord* UndoStepTop() const noexcept;
     // The record under `record` on the undo stack; null at the bottom.
     CUndoRecord* Below(const CUndoRecord* record) const noexcept;
     // The undo stack, bottom first.

@@ -61,10 +61,17 @@ public:
     // the record leaves behind (the save point is such a number).
     quint64 Serial() const noexcept { return m_serial; }
     void SetSerial(quint64 serial) noexcept { m_serial = serial; }
+    // A step the program made on its own after the user's edit (folds
+    // refreshed before a save): Undo takes it back together with the step
+    // under it, and Redo performs it again right after that step, so the
+    // user's Undo always reaches the user's edit.
+    bool FollowsStepBelow() const noexcept { return m_followsStepBelow; }
+    void SetFollowsStepBelow() noexcept { m_followsStepBelow = true; }
 
 private:
     quint64 m_serial = 0;
     qint64 m_macroLength = -1;
+    bool m_followsStepBelow = false;
 };
 
 // Several records undone and redone as one step: the edits of one script

@@ -11,6 +11,29 @@ qint64 MacroLengthNow()
     return recorder ? recorder->FlushAndGetLength() : -1;
 }
 
+// Undoes the record on top of the undo stack and puts it on the redo stack:
+// whether it was one that follows the step below it.
+bool UndoTopRecord(CSourceDoc& document)
+{
+    CUndoHistory& history = document.TextModel().History();
+    std::unique_ptr<CUndoRecord> record = history.PopUndo();
+    record->Undo(document);
+    if (CMacroRecorderSink* recorder = ActiveMacroRecorder(); recorder && record->MacroLength() >= 0)
+        recorder->TruncateScript(record->MacroLength());
+    const bool follows = record->FollowsStepBelow();
+    history.PushRedo(std::move(record));
+    return follows;
+}
+
+void RedoTopRecord(CSourceDoc& document)
+{
+    CUndoHistory& history = document.TextModel().History();
+    std::unique_ptr<CUndoRecord> record = history.PopRedo();
+    CUndoRecord* redone = record.get();
+    history.PushRedone(std::move(record), MacroLengthNow());
+    redone->Redo(document);
+}
+
 } // namespace
 
 CUndoRecord* PushUndo(CSourceDoc& document, std::unique_ptr<CUndoRecord> record, ClearRedo clearRedo)
@@ -39,11 +62,10 @@ bool UndoLastStep(CSourceDoc& document)
     CUndoHistory& history = document.TextModel().History();
     if (!history.CanUndo())
         return false;
-    std::unique_ptr<CUndoRecord> record = history.PopUndo();
-    record->Undo(document);
-    if (CMacroRecorderSink* recorder = ActiveMacroRecorder(); recorder && record->MacroLength() >= 0)
-        recorder->TruncateScript(record->MacroLength());
-    history.PushRedo(std::move(record));
+    bool follows = false;
+    do
+        follows = UndoTopRecord(document);
+    while (follows && history.CanUndo());
     document.TextModel().SyncModifiedFlag();
     return true;
 }
@@ -53,10 +75,9 @@ bool RedoNextStep(CSourceDoc& document)
     CUndoHistory& history = document.TextModel().History();
     if (!history.CanRedo())
         return false;
-    std::unique_ptr<CUndoRecord> record = history.PopRedo();
-    CUndoRecord* redone = record.get();
-    history.PushRedone(std::move(record), MacroLengthNow());
-    redone->Redo(document);
+    RedoTopRecord(document);
+    while (history.CanRedo() && history.RedoTop()->FollowsStepBelow())
+        RedoTopRecord(document);
     document.TextModel().SyncModifiedFlag();
     return true;
 }

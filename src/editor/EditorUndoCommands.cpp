@@ -45,7 +45,7 @@ std::optional<CCommandState> CEditorUndoCommands::Update(int id)
     CUndoHistory& history = HistoryOf(m_view);
     switch (id) {
     case EditUndoCommand: {
-        const CUndoRecord* top = history.UndoTop();
+        const CUndoRecord* top = history.UndoStepTop();
         state.enabled = top && editable;
         state.text = top ? top->GetUndoText() : u"&Undo"_s;
         return state;

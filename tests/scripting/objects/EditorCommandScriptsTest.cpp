@@ -89,6 +89,43 @@ function OnNotify(editor) {
     EXPECT_FALSE(document->IsModified()) << "folding is no change of the text";
 }
 
+// The kind's folding script runs again before a save: its folds come with the
+// saved text, so one Undo after the save takes back the edit before it, and
+// one Redo brings back the edit with its folds.
+TEST_F(EditorObjects, UndoAfterASaveThatRefoldedTakesBackTheEditBeforeIt)
+{
+    CSourceDoc* first = OpenFile(u"first.txt"_s, "x\n");
+    ASSERT_NE(ViewOf(first), nullptr);
+    KindScripts kind(*ViewOf(first), PathOf(u"TextKind"_s));
+    kind.Write(u"onFoldCode.script"_s, uR"(
+function OnNotify(editor) {
+    var lines = editor.getLines();
+    lines.promoteAllLines();
+    if (editor.getLineCount() > 4)
+        lines.demoteLines(1, 4, false);
+    lines.update("Fold Code");
+})"_s);
+    CSourceDoc* document = OpenFile(u"refolded.txt"_s, "0\n1\n");
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    // As a script editing the text leaves it: the editor's script object exists.
+    ASSERT_TRUE(view->GetEditorDispatch(true));
+    Run(u"JScript"_s,
+        JScript(u"getActiveEditor().replace(\"0\\r\\n1 {\\r\\n2\\r\\n3\\r\\n4 }\", 0, 0, 1);"_s));
+    ASSERT_EQ(document->Text(), u"0\n1 {\n2\n3\n4 }\n"_s);
+    ASSERT_TRUE(document->DoFileSave());
+    ASSERT_TRUE(document->TextModel().HasFolds()) << "the save ran the folding script";
+    CEditorUndoCommands commands(*view);
+    commands.Undo();
+    EXPECT_EQ(document->Text(), u"0\n1\n"_s);
+    EXPECT_TRUE(document->IsModified());
+    commands.Redo();
+    EXPECT_EQ(document->Text(), u"0\n1 {\n2\n3\n4 }\n"_s);
+    EXPECT_TRUE(document->TextModel().HasFolds());
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_FALSE(document->TextModel().History().CanRedo());
+}
+
 TEST_F(EditorObjects, DebuggerCommandsRunTheHandlersThePublishedDebuggerNames)
 {
     CSourceDoc* text = OpenFile(u"notjava.txt"_s, "x\n");

@@ -182,9 +182,10 @@ TEST_F(ScriptingStartupTest, ShippedStartupScriptsRunWithoutMessages)
     }
     EXPECT_TRUE(environment.OutputText().isEmpty()) << environment.OutputText().toStdString();
     // onInit ran twice (by the runner, then by name): TeX sources, the
-    // server pages and C sources get their kinds each time it found none.
+    // server pages and C sources and headers get their kinds each time it found none.
     const QStringList once { QStringLiteral(".tex=tex"), QStringLiteral(".asp=html"),
-        QStringLiteral(".jsp=html"), QStringLiteral(".php=html"), QStringLiteral(".c=") };
+        QStringLiteral(".jsp=html"), QStringLiteral(".php=html"), QStringLiteral(".c="),
+        QStringLiteral(".h=") };
     EXPECT_EQ(application->kinds, once + once);
     CScriptSite::SetSharedObject(QStringLiteral("Application"), nullptr);
 }

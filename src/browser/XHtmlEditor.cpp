@@ -279,10 +279,10 @@ bool CXHtmlEditor::StoreToSource()
         auto group = std::make_unique<CUndoGroup>(u"Visual Edit"_s);
         auto replace = std::make_unique<CReplaceUndo>(
             0, source.PositionOf(store.from), source.PositionOf(store.to), store.text);
-        if (!replace->Do(*document))
+        if (!replace->Do(document->TextModel()))
             return false;
         group->Append(std::move(replace));
-        PushUndo(*document, std::move(group));
+        PushUndo(document->TextModel(), std::move(group));
     }
     m_baseline = current;
     m_sourceCrc = document->ComputeTextCrc();

@@ -146,6 +146,8 @@ public:
     void MarkModified();
 
     // ---- edits of the text (TextModelEdit.cpp) ----
+    // The owner does not allow edits now (a read-only file, a locked one).
+    bool RefusesEdits() const { return m_host.RefusesEdits(); }
     // Every change of the text goes through these. They keep lines, runs,
     // tags, markers, folds and the pending scan range in step, mark the text
     // modified and tell the clients, and refuse (changing nothing, answering

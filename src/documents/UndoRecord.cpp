@@ -39,21 +39,21 @@ void CUndoGroup::Append(std::unique_ptr<CUndoRecord> record)
         m_records.push_back(std::move(record));
 }
 
-bool CUndoGroup::Do(CSourceDoc& document)
+bool CUndoGroup::Do(CTextModel& model)
 {
     for (const auto& record : m_records)
-        record->Do(document);
+        record->Do(model);
     return true;
 }
 
-void CUndoGroup::Undo(CSourceDoc& document)
+void CUndoGroup::Undo(CTextModel& model)
 {
     for (auto it = m_records.rbegin(); it != m_records.rend(); ++it)
-        (*it)->Undo(document);
+        (*it)->Undo(model);
 }
 
-void CUndoGroup::Redo(CSourceDoc& document)
+void CUndoGroup::Redo(CTextModel& model)
 {
     for (const auto& record : m_records)
-        record->Redo(document);
+        record->Redo(model);
 }

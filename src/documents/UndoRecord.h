@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-class CSourceDoc;
+class CTextModel;
 
 // One undoable change of a source document: it performs the change the
 // first time (Do), undoes and redoes it, names itself for the Edit menu and
@@ -25,10 +25,10 @@ public:
     virtual ~CUndoRecord() = default;
 
     // Most records cannot be repeated; those that can say so.
-    virtual bool CanRepeat(CSourceDoc&) { return false; }
+    virtual bool CanRepeat(CTextModel&) { return false; }
     // A new record that repeats this one at the caret or selection of the
     // view the document edits for, not yet applied; null when there is none.
-    virtual std::unique_ptr<CUndoRecord> CreateRepeat(CSourceDoc&) { return nullptr; }
+    virtual std::unique_ptr<CUndoRecord> CreateRepeat(CTextModel&) { return nullptr; }
     // The word that names the change in the Edit menu: "Typing" gives the
     // items "&Undo Typing", "&Redo Typing" and "&Repeat Typing".
     virtual QString MenuWord() const = 0;
@@ -37,9 +37,9 @@ public:
     QString GetRepeatText() const;
     // Performs the change the first time and keeps what undo needs; false
     // when nothing was done (the text is then unchanged).
-    virtual bool Do(CSourceDoc& document) = 0;
-    virtual void Undo(CSourceDoc& document) = 0;
-    virtual void Redo(CSourceDoc& document) = 0;
+    virtual bool Do(CTextModel& model) = 0;
+    virtual void Undo(CTextModel& model) = 0;
+    virtual void Redo(CTextModel& model) = 0;
     virtual bool IsTyping() const { return false; }
     virtual bool IsCharDelete() const { return false; }
     virtual bool IsGroup() const { return false; }
@@ -91,9 +91,9 @@ public:
 
     QString MenuWord() const override { return m_name; }
     RepeatLabel RepeatLabelKind() const override { return RepeatLabel::Empty; }
-    bool Do(CSourceDoc& document) override;
-    void Undo(CSourceDoc& document) override;
-    void Redo(CSourceDoc& document) override;
+    bool Do(CTextModel& model) override;
+    void Undo(CTextModel& model) override;
+    void Redo(CTextModel& model) override;
     bool IsGroup() const override { return true; }
     // A group of records that change no text (folds alone) leaves the document at its save point.
     bool ChangesText() const override;

@@ -1,6 +1,6 @@
 #include "editor/ClipboardUndo.h"
 
-#include "documents/SourceDoc.h"
+#include "documents/TextModel.h"
 #include "editor/EditClipboard.h"
 #include "platform/TextCodec.h"
 #include "text/TabConversion.h"
@@ -32,10 +32,9 @@ void CPasteUndo::SetPastedText(const CUndoText& pasted)
     m_known = true;
 }
 
-std::unique_ptr<CUndoRecord> CPasteUndo::CreateRepeat(CSourceDoc& document)
+std::unique_ptr<CUndoRecord> CPasteUndo::CreateRepeat(CTextModel& model)
 {
-    auto repeat
-        = std::make_unique<CPasteUndo>(EditSelectionOf(document).start, EditSelectionOf(document).end);
+    auto repeat = std::make_unique<CPasteUndo>(EditSelectionOf(model).start, EditSelectionOf(model).end);
     repeat->SetPastedText(m_pasted);
     return repeat;
 }
@@ -51,17 +50,17 @@ std::optional<CUndoText> CPasteUndo::ReadClipboard()
     return text;
 }
 
-bool CPasteUndo::Reapply(CSourceDoc& document)
+bool CPasteUndo::Reapply(CTextModel& model)
 {
     if (m_start != m_end)
-        m_removed.Take(document, m_start, m_end, Repaint::Yes);
-    m_insertedEnd = m_pasted.Insert(document, m_start, Repaint::Yes);
+        m_removed.Take(model, m_start, m_end, Repaint::Yes);
+    m_insertedEnd = m_pasted.Insert(model, m_start, Repaint::Yes);
     m_applied = true;
-    document.TextModel().HintCaret(m_insertedEnd, CaretHint::NearestShown);
+    model.HintCaret(m_insertedEnd, CaretHint::NearestShown);
     return true;
 }
 
-bool CPasteUndo::Do(CSourceDoc& document)
+bool CPasteUndo::Do(CTextModel& model)
 {
     if (!m_known) {
         std::optional<CUndoText> text = ReadClipboard();
@@ -70,22 +69,22 @@ bool CPasteUndo::Do(CSourceDoc& document)
         m_pasted = std::move(*text);
         m_known = true;
     }
-    return Reapply(document);
+    return Reapply(model);
 }
 
-void CPasteUndo::Undo(CSourceDoc& document)
+void CPasteUndo::Undo(CTextModel& model)
 {
     if (!m_applied)
         return;
-    document.TextModel().DeleteRange(m_start, m_insertedEnd, Repaint::Yes);
-    m_removed.PutBack(document, m_start, Repaint::Yes);
-    document.TextModel().HintSelection(m_start, m_end);
+    model.DeleteRange(m_start, m_insertedEnd, Repaint::Yes);
+    m_removed.PutBack(model, m_start, Repaint::Yes);
+    model.HintSelection(m_start, m_end);
 }
 
-void CPasteUndo::Redo(CSourceDoc& document)
+void CPasteUndo::Redo(CTextModel& model)
 {
     if (m_applied)
-        Reapply(document);
+        Reapply(model);
 }
 
 // ---- CHtmlPasteUndo ----
@@ -114,31 +113,31 @@ CCutUndo::CCutUndo(CTextPos start, CTextPos end)
 {
 }
 
-bool CCutUndo::Do(CSourceDoc& document)
+bool CCutUndo::Do(CTextModel& model)
 {
-    m_cut.Read(document, m_start, m_end);
+    m_cut.Read(model, m_start, m_end);
     if (!WriteClipboardText(m_cut.text, m_cut.shape.get()))
         return false;
-    m_cut.folds = document.TextModel().DeleteRange(m_start, m_end, Repaint::Yes);
-    document.TextModel().HintCaret(m_start);
+    m_cut.folds = model.DeleteRange(m_start, m_end, Repaint::Yes);
+    model.HintCaret(m_start);
     m_applied = true;
     return true;
 }
 
-void CCutUndo::Undo(CSourceDoc& document)
+void CCutUndo::Undo(CTextModel& model)
 {
     if (!m_applied)
         return;
-    m_cut.PutBack(document, m_start, Repaint::Yes);
-    document.TextModel().HintSelection(m_start, m_end);
+    m_cut.PutBack(model, m_start, Repaint::Yes);
+    model.HintSelection(m_start, m_end);
 }
 
-void CCutUndo::Redo(CSourceDoc& document)
+void CCutUndo::Redo(CTextModel& model)
 {
     if (!m_applied)
         return;
-    m_cut.folds = document.TextModel().DeleteRange(m_start, m_end, Repaint::Yes);
-    document.TextModel().HintCaret(m_start);
+    m_cut.folds = model.DeleteRange(m_start, m_end, Repaint::Yes);
+    model.HintCaret(m_start);
 }
 
 // ---- CMoveUndo ----
@@ -151,12 +150,12 @@ CMoveUndo::CMoveUndo(CTextPos sourceStart, CTextPos sourceEnd, CTextPos destinat
 {
 }
 
-std::unique_ptr<CUndoRecord> CMoveUndo::CreateRepeat(CSourceDoc&)
+std::unique_ptr<CUndoRecord> CMoveUndo::CreateRepeat(CTextModel&)
 {
     return std::make_unique<CMoveUndo>(m_sourceStart, m_sourceEnd, m_destination);
 }
 
-bool CMoveUndo::Do(CSourceDoc& document)
+bool CMoveUndo::Do(CTextModel& model)
 {
     if (!(m_sourceStart < m_sourceEnd))
         return false;
@@ -167,7 +166,7 @@ bool CMoveUndo::Do(CSourceDoc& document)
             m_destination = AdjustPosForRemoval(m_sourceStart, m_sourceEnd, m_destination);
         m_adjusted = true;
     }
-    m_moved.Take(document, m_sourceStart, m_sourceEnd, Repaint::No);
+    m_moved.Take(model, m_sourceStart, m_sourceEnd, Repaint::No);
     QString text = m_moved.text;
     const bool wholeLines = m_sourceEnd.m_char == 0 && m_destination.m_char == 0;
     if (!wholeLines)
@@ -177,29 +176,29 @@ bool CMoveUndo::Do(CSourceDoc& document)
         shape = std::make_unique<CLineFoldStream>();
         shape->CopyFrom(*m_moved.shape);
     }
-    m_insertedEnd = document.TextModel().InsertText(
-        text, m_destination, shape.get(), nullptr, Repaint::No, InsertedTabs::Keep);
+    m_insertedEnd
+        = model.InsertText(text, m_destination, shape.get(), nullptr, Repaint::No, InsertedTabs::Keep);
     const int first = std::min(m_sourceStart.m_line, m_destination.m_line);
     const int last = std::max(m_sourceStart.m_line, m_insertedEnd.m_line);
-    document.TextModel().RecolorLines(first, last);
-    document.TextModel().HintSelection(m_destination, m_insertedEnd);
+    model.RecolorLines(first, last);
+    model.HintSelection(m_destination, m_insertedEnd);
     m_applied = true;
     return true;
 }
 
-void CMoveUndo::Undo(CSourceDoc& document)
+void CMoveUndo::Undo(CTextModel& model)
 {
     if (!m_applied)
         return;
-    document.TextModel().DeleteRange(m_destination, m_insertedEnd, Repaint::Yes);
-    m_moved.PutBack(document, m_sourceStart, Repaint::Yes);
-    document.TextModel().HintSelection(m_sourceStart, m_sourceEnd);
+    model.DeleteRange(m_destination, m_insertedEnd, Repaint::Yes);
+    m_moved.PutBack(model, m_sourceStart, Repaint::Yes);
+    model.HintSelection(m_sourceStart, m_sourceEnd);
 }
 
-void CMoveUndo::Redo(CSourceDoc& document)
+void CMoveUndo::Redo(CTextModel& model)
 {
     if (m_applied)
-        Do(document);
+        Do(model);
 }
 
 // ---- CInsertFileUndo ----
@@ -242,40 +241,40 @@ std::optional<QString> CInsertFileUndo::ReadIndented(
     return result;
 }
 
-bool CInsertFileUndo::CanRepeat(CSourceDoc& document)
+bool CInsertFileUndo::CanRepeat(CTextModel& model)
 {
-    return EditSelectionOf(document).IsEmpty();
+    return EditSelectionOf(model).IsEmpty();
 }
 
-std::unique_ptr<CUndoRecord> CInsertFileUndo::CreateRepeat(CSourceDoc& document)
+std::unique_ptr<CUndoRecord> CInsertFileUndo::CreateRepeat(CTextModel& model)
 {
-    const CTextPos at = EditSelectionOf(document).start;
-    return std::make_unique<CInsertFileUndo>(at, m_path, document.TextModel().IndentLevelOf(at.m_line));
+    const CTextPos at = EditSelectionOf(model).start;
+    return std::make_unique<CInsertFileUndo>(at, m_path, model.IndentLevelOf(at.m_line));
 }
 
-bool CInsertFileUndo::Do(CSourceDoc& document)
+bool CInsertFileUndo::Do(CTextModel& model)
 {
-    const CTextLine* line = document.TextModel().GetLine(m_position.m_line);
+    const CTextLine* line = model.GetLine(m_position.m_line);
     if (!line)
         return false;
     const std::optional<QString> text = ReadIndented(m_path, m_indentLevel, m_position, line->Text());
     if (!text)
         return false;
     m_text = *text;
-    m_insertedEnd = document.TextModel().InsertText(m_text, m_position, nullptr, nullptr, Repaint::Yes);
-    document.TextModel().HintCaret(m_insertedEnd, CaretHint::NearestShown);
+    m_insertedEnd = model.InsertText(m_text, m_position, nullptr, nullptr, Repaint::Yes);
+    model.HintCaret(m_insertedEnd, CaretHint::NearestShown);
     return true;
 }
 
-void CInsertFileUndo::Undo(CSourceDoc& document)
+void CInsertFileUndo::Undo(CTextModel& model)
 {
-    document.TextModel().DeleteRange(m_position, m_insertedEnd, Repaint::Yes);
-    document.TextModel().HintCaret(m_position);
+    model.DeleteRange(m_position, m_insertedEnd, Repaint::Yes);
+    model.HintCaret(m_position);
 }
 
-void CInsertFileUndo::Redo(CSourceDoc& document)
+void CInsertFileUndo::Redo(CTextModel& model)
 {
     // The text read the first time: the file may have changed since.
-    m_insertedEnd = document.TextModel().InsertText(m_text, m_position, nullptr, nullptr, Repaint::Yes);
-    document.TextModel().HintCaret(m_insertedEnd, CaretHint::NearestShown);
+    m_insertedEnd = model.InsertText(m_text, m_position, nullptr, nullptr, Repaint::Yes);
+    model.HintCaret(m_insertedEnd, CaretHint::NearestShown);
 }

@@ -18,17 +18,17 @@ public:
     // A repeat: pastes this text, not the clipboard's.
     void SetPastedText(const CUndoText& pasted);
     // Performs the paste with the text already known.
-    virtual bool Reapply(CSourceDoc& document);
+    virtual bool Reapply(CTextModel& model);
     // Where the pasted text starts, and ends once the record has been done.
     CTextPos Start() const noexcept { return m_start; }
     CTextPos InsertedEnd() const noexcept { return m_insertedEnd; }
 
-    bool CanRepeat(CSourceDoc&) override { return true; }
-    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceDoc& document) override;
+    bool CanRepeat(CTextModel&) override { return true; }
+    std::unique_ptr<CUndoRecord> CreateRepeat(CTextModel& model) override;
     QString MenuWord() const override { return QStringLiteral("Paste"); }
-    bool Do(CSourceDoc& document) override;
-    void Undo(CSourceDoc& document) override;
-    void Redo(CSourceDoc& document) override;
+    bool Do(CTextModel& model) override;
+    void Undo(CTextModel& model) override;
+    void Redo(CTextModel& model) override;
 
 protected:
     // The text to paste; nothing when the clipboard cannot be read.
@@ -63,9 +63,9 @@ public:
     CCutUndo(CTextPos start, CTextPos end);
 
     QString MenuWord() const override { return QStringLiteral("Cut"); }
-    bool Do(CSourceDoc& document) override;
-    void Undo(CSourceDoc& document) override;
-    void Redo(CSourceDoc& document) override;
+    bool Do(CTextModel& model) override;
+    void Undo(CTextModel& model) override;
+    void Redo(CTextModel& model) override;
 
 private:
     CTextPos m_start;
@@ -80,11 +80,11 @@ class CMoveUndo final : public CUndoRecord {
 public:
     CMoveUndo(CTextPos sourceStart, CTextPos sourceEnd, CTextPos destination);
 
-    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceDoc& document) override;
+    std::unique_ptr<CUndoRecord> CreateRepeat(CTextModel& model) override;
     QString MenuWord() const override { return QStringLiteral("Move"); }
-    bool Do(CSourceDoc& document) override;
-    void Undo(CSourceDoc& document) override;
-    void Redo(CSourceDoc& document) override;
+    bool Do(CTextModel& model) override;
+    void Undo(CTextModel& model) override;
+    void Redo(CTextModel& model) override;
 
 private:
     CTextPos m_sourceStart;
@@ -106,12 +106,12 @@ public:
     static std::optional<QString> ReadIndented(
         const QString& path, int level, CTextPos position, QStringView lineText);
 
-    bool CanRepeat(CSourceDoc& document) override;
-    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceDoc& document) override;
+    bool CanRepeat(CTextModel& model) override;
+    std::unique_ptr<CUndoRecord> CreateRepeat(CTextModel& model) override;
     QString MenuWord() const override { return QStringLiteral("Insert File"); }
-    bool Do(CSourceDoc& document) override;
-    void Undo(CSourceDoc& document) override;
-    void Redo(CSourceDoc& document) override;
+    bool Do(CTextModel& model) override;
+    void Undo(CTextModel& model) override;
+    void Redo(CTextModel& model) override;
 
 private:
     CTextPos m_position;

@@ -2,7 +2,7 @@
 
 #include "base/OutputWriter.h"
 #include "base/ScriptCalls.h"
-#include "documents/SourceDoc.h"
+#include "documents/TextModel.h"
 #include "documents/UndoHistory.h"
 #include "editor/EditorRequestRecords.h"
 #include "scripthost/ScriptCache.h"
@@ -11,21 +11,21 @@
 
 using namespace Qt::StringLiterals;
 
-void ClampIntoLine(const CSourceDoc& document, int line, int& character)
+void ClampIntoLine(const CTextModel& model, int line, int& character)
 {
-    const CTextLine* text = document.TextModel().GetLine(line);
+    const CTextLine* text = model.GetLine(line);
     character = std::clamp(character, 0, text ? text->Length() : 0);
 }
 
 namespace {
 
 // The range of a request, clamped to its lines; nothing when a line is missing.
-template <class Request> std::optional<CTextRange> ClampedRange(const CSourceDoc& document, Request& request)
+template <class Request> std::optional<CTextRange> ClampedRange(const CTextModel& model, Request& request)
 {
-    if (!document.TextModel().GetLine(request.startLine) || !document.TextModel().GetLine(request.endLine))
+    if (!model.GetLine(request.startLine) || !model.GetLine(request.endLine))
         return std::nullopt;
-    ClampIntoLine(document, request.startLine, request.startChar);
-    ClampIntoLine(document, request.endLine, request.endChar);
+    ClampIntoLine(model, request.startLine, request.startChar);
+    ClampIntoLine(model, request.endLine, request.endChar);
     return CTextRange { CTextPos(request.startLine, request.startChar),
         CTextPos(request.endLine, request.endChar) };
 }
@@ -39,7 +39,7 @@ void TraceRefusal(const QString& text)
 }
 
 void HintSelectionAfterReplace(
-    CSourceDoc& document, CTextRange selection, CTextPos from, CTextPos oldEnd, CTextPos newEnd)
+    CTextModel& model, CTextRange selection, CTextPos from, CTextPos oldEnd, CTextPos newEnd)
 {
     if (from >= selection.end)
         return;
@@ -59,42 +59,41 @@ void HintSelectionAfterReplace(
     const CTextPos start = map(selection.start);
     const CTextPos end = map(selection.end);
     if (!(start < end))
-        document.TextModel().HintCaret(start, CaretHint::NearestShown);
+        model.HintCaret(start, CaretHint::NearestShown);
     else
-        document.TextModel().HintSelection(start, end);
+        model.HintSelection(start, end);
 }
 
-bool ReplaceText(CSourceDoc& document, CReplaceTextRequest& request)
+bool ReplaceText(CTextModel& model, CReplaceTextRequest& request)
 {
-    if (document.IsEditingDisabled())
+    if (model.RefusesEdits())
         return false;
-    const std::optional<CTextRange> range = ClampedRange(document, request);
+    const std::optional<CTextRange> range = ClampedRange(model, request);
     if (!range) {
         TraceRefusal(u"OnReplaceText - invalid line number(s)"_s);
         return false;
     }
     const auto [from, to] = *range;
-    const std::optional<CTextRange> selection = document.TextModel().EditSelection();
+    const std::optional<CTextRange> selection = model.EditSelection();
     request.removedText.reset();
     if (from < to) {
-        request.removedText = document.TextModel().GetText(from, to, request.removedShape);
-        request.removedFolds = document.TextModel().DeleteRange(from, to);
+        request.removedText = model.GetText(from, to, request.removedShape);
+        request.removedFolds = model.DeleteRange(from, to);
     }
-    const CTextPos end
-        = from < to || to == from ? document.TextModel().InsertText(request.newText, from) : from;
+    const CTextPos end = from < to || to == from ? model.InsertText(request.newText, from) : from;
     request.insertedEndLine = end.m_line;
     request.insertedEndChar = end.m_char;
     if (selection)
-        HintSelectionAfterReplace(document, *selection, from, std::max(from, to), end);
-    document.TextModel().History().ChangedOutsideRecords(true);
+        HintSelectionAfterReplace(model, *selection, from, std::max(from, to), end);
+    model.History().ChangedOutsideRecords(true);
     return true;
 }
 
-bool DeleteText(CSourceDoc& document, CDeleteTextRequest& request)
+bool DeleteText(CTextModel& model, CDeleteTextRequest& request)
 {
-    if (document.IsEditingDisabled())
+    if (model.RefusesEdits())
         return false;
-    const std::optional<CTextRange> range = ClampedRange(document, request);
+    const std::optional<CTextRange> range = ClampedRange(model, request);
     if (!range) {
         TraceRefusal(u"OnDeleteText - invalid line number(s)"_s);
         return false;
@@ -102,30 +101,29 @@ bool DeleteText(CSourceDoc& document, CDeleteTextRequest& request)
     const auto [from, to] = *range;
     if (!(from < to))
         return false;
-    const std::optional<CTextRange> selection = document.TextModel().EditSelection();
-    request.removedText = document.TextModel().GetText(from, to, request.removedShape);
-    request.removedFolds = document.TextModel().DeleteRange(from, to);
+    const std::optional<CTextRange> selection = model.EditSelection();
+    request.removedText = model.GetText(from, to, request.removedShape);
+    request.removedFolds = model.DeleteRange(from, to);
     if (selection)
-        HintSelectionAfterReplace(document, *selection, from, to, from);
-    document.TextModel().History().ChangedOutsideRecords(true);
+        HintSelectionAfterReplace(model, *selection, from, to, from);
+    model.History().ChangedOutsideRecords(true);
     return true;
 }
 
-bool SetIndentLevel(CSourceDoc& document, CIndentLevelRequest& request)
+bool SetIndentLevel(CTextModel& model, CIndentLevelRequest& request)
 {
-    const CTextLine* line = document.TextModel().GetLine(request.line);
-    if (document.IsEditingDisabled() || !line || request.level < 0)
+    const CTextLine* line = model.GetLine(request.line);
+    if (model.RefusesEdits() || !line || request.level < 0)
         return false;
     const int oldLength = LeadingWhiteSpaceLength(*line);
-    const std::optional<QString> old = document.TextModel().SetLineIndentLevel(request.line, request.level);
+    const std::optional<QString> old = model.SetLineIndentLevel(request.line, request.level);
     if (!old)
         return false;
     request.oldIndent = *old;
-    const CTabSettings tabs = document.TextModel().EditTabSettings();
+    const CTabSettings tabs = model.EditTabSettings();
     const int change = (tabs.indentWithSpaces ? request.level * tabs.indentWidth : request.level) - oldLength;
     // A position behind the old indent keeps its place in the text.
-    if (const std::optional<CTextRange> selection = document.TextModel().EditSelection();
-        selection && change != 0) {
+    if (const std::optional<CTextRange> selection = model.EditSelection(); selection && change != 0) {
         const int length = line->Length();
         auto moved = [&](CTextPos pos) {
             if (pos.m_line == request.line)
@@ -134,35 +132,35 @@ bool SetIndentLevel(CSourceDoc& document, CIndentLevelRequest& request)
         };
         const CTextRange now { moved(selection->start), moved(selection->end) };
         if (selection->IsEmpty() && selection->start.m_line == request.line && selection->start.m_char != 0)
-            document.TextModel().HintCaret(now.start, CaretHint::InPlace);
+            model.HintCaret(now.start, CaretHint::InPlace);
         else if (!selection->IsEmpty() && now != *selection)
-            document.TextModel().HintSelection(now.start, now.end, CaretHint::InPlace);
+            model.HintSelection(now.start, now.end, CaretHint::InPlace);
     }
-    document.TextModel().History().ChangedOutsideRecords(true);
+    model.History().ChangedOutsideRecords(true);
     return true;
 }
 
-int InsertLine(CSourceDoc& document, int lineNumber, const QString& text)
+int InsertLine(CTextModel& model, int lineNumber, const QString& text)
 {
-    if (document.IsEditingDisabled())
+    if (model.RefusesEdits())
         return -1;
-    const int line = std::clamp(lineNumber, 0, document.TextModel().LineIndex().LastLine() + 1);
-    if (!document.TextModel().InsertEmptyLine(line))
+    const int line = std::clamp(lineNumber, 0, model.LineIndex().LastLine() + 1);
+    if (!model.InsertEmptyLine(line))
         return -1;
     if (!text.isEmpty())
-        document.TextModel().InsertText(text, CTextPos(line, 0));
-    document.TextModel().History().ChangedOutsideRecords(true);
+        model.InsertText(text, CTextPos(line, 0));
+    model.History().ChangedOutsideRecords(true);
     return line;
 }
 
-void AppendText(CSourceDoc& document, const QString& text)
+void AppendText(CTextModel& model, const QString& text)
 {
-    const int last = document.TextModel().LineIndex().LastLine();
+    const int last = model.LineIndex().LastLine();
     if (text.isEmpty() || last < 0)
         return;
-    const CTextPos at(last, document.TextModel().GetLine(last)->Length());
-    const std::optional<CTextRange> selection = document.TextModel().EditSelection();
-    const CTextPos end = document.TextModel().InsertText(text, at);
+    const CTextPos at(last, model.GetLine(last)->Length());
+    const std::optional<CTextRange> selection = model.EditSelection();
+    const CTextPos end = model.InsertText(text, at);
     if (selection)
-        HintSelectionAfterReplace(document, *selection, at, at, end);
+        HintSelectionAfterReplace(model, *selection, at, at, end);
 }

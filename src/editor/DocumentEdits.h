@@ -5,7 +5,7 @@
 
 #include <QString>
 
-class CSourceDoc;
+class CTextModel;
 struct CDeleteTextRequest;
 struct CIndentLevelRequest;
 struct CReplaceTextRequest;
@@ -19,21 +19,21 @@ struct CReplaceTextRequest;
 // it. No undo record is made here: a sender that wants one makes it (the
 // script objects' records call these functions in their Do). UI thread only.
 
-bool ReplaceText(CSourceDoc& document, CReplaceTextRequest& request);
-bool DeleteText(CSourceDoc& document, CDeleteTextRequest& request);
-bool SetIndentLevel(CSourceDoc& document, CIndentLevelRequest& request);
+bool ReplaceText(CTextModel& model, CReplaceTextRequest& request);
+bool DeleteText(CTextModel& model, CDeleteTextRequest& request);
+bool SetIndentLevel(CTextModel& model, CIndentLevelRequest& request);
 // An empty line at the number (clamped to 0..line count), with the text on
 // it; the line's number, or -1 when the document may not be edited.
-int InsertLine(CSourceDoc& document, int lineNumber, const QString& text);
+int InsertLine(CTextModel& model, int lineNumber, const QString& text);
 // The text at the document's end.
-void AppendText(CSourceDoc& document, const QString& text);
+void AppendText(CTextModel& model, const QString& text);
 
 // The selection `selection` mapped through the replacement of from..oldEnd
 // by text that ends at newEnd, hinted to the view edited for; nothing moves
 // when the change starts at or after the selection's end.
 void HintSelectionAfterReplace(
-    CSourceDoc& document, CTextRange selection, CTextPos from, CTextPos oldEnd, CTextPos newEnd);
+    CTextModel& model, CTextRange selection, CTextPos from, CTextPos oldEnd, CTextPos newEnd);
 // The character clamped to the line's length (to 0 for a missing line).
-void ClampIntoLine(const CSourceDoc& document, int line, int& character);
+void ClampIntoLine(const CTextModel& model, int line, int& character);
 // Writes a line to the output panel when scripts are traced.
 void TraceRefusal(const QString& text);

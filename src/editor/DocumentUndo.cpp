@@ -1,6 +1,6 @@
 #include "editor/DocumentUndo.h"
 
-#include "documents/SourceDoc.h"
+#include "documents/TextModel.h"
 #include "editor/MacroRecording.h"
 
 namespace {
@@ -13,11 +13,11 @@ qint64 MacroLengthNow()
 
 // Undoes the record on top of the undo stack and puts it on the redo stack:
 // whether it was one that follows the step below it.
-bool UndoTopRecord(CSourceDoc& document)
+bool UndoTopRecord(CTextModel& model)
 {
-    CUndoHistory& history = document.TextModel().History();
+    CUndoHistory& history = model.History();
     std::unique_ptr<CUndoRecord> record = history.PopUndo();
-    record->Undo(document);
+    record->Undo(model);
     if (CMacroRecorderSink* recorder = ActiveMacroRecorder(); recorder && record->MacroLength() >= 0)
         recorder->TruncateScript(record->MacroLength());
     const bool follows = record->FollowsStepBelow();
@@ -25,77 +25,77 @@ bool UndoTopRecord(CSourceDoc& document)
     return follows;
 }
 
-void RedoTopRecord(CSourceDoc& document)
+void RedoTopRecord(CTextModel& model)
 {
-    CUndoHistory& history = document.TextModel().History();
+    CUndoHistory& history = model.History();
     std::unique_ptr<CUndoRecord> record = history.PopRedo();
     CUndoRecord* redone = record.get();
     history.PushRedone(std::move(record), MacroLengthNow());
-    redone->Redo(document);
+    redone->Redo(model);
 }
 
 } // namespace
 
-CUndoRecord* PushUndo(CSourceDoc& document, std::unique_ptr<CUndoRecord> record, ClearRedo clearRedo)
+CUndoRecord* PushUndo(CTextModel& model, std::unique_ptr<CUndoRecord> record, ClearRedo clearRedo)
 {
     if (!record)
         return nullptr;
-    CUndoRecord* pushed = document.TextModel().History().Push(std::move(record), clearRedo, MacroLengthNow());
-    document.TextModel().SyncModifiedFlag();
+    CUndoRecord* pushed = model.History().Push(std::move(record), clearRedo, MacroLengthNow());
+    model.SyncModifiedFlag();
     return pushed;
 }
 
-bool PushAndDo(CSourceDoc& document, std::unique_ptr<CUndoRecord> record)
+bool PushAndDo(CTextModel& model, std::unique_ptr<CUndoRecord> record)
 {
-    CUndoRecord* pushed = PushUndo(document, std::move(record));
+    CUndoRecord* pushed = PushUndo(model, std::move(record));
     if (!pushed)
         return false;
-    const bool done = pushed->Do(document);
+    const bool done = pushed->Do(model);
     if (!done)
-        document.TextModel().History().DidNothing(*pushed);
-    document.TextModel().SyncModifiedFlag();
+        model.History().DidNothing(*pushed);
+    model.SyncModifiedFlag();
     return done;
 }
 
-bool UndoLastStep(CSourceDoc& document)
+bool UndoLastStep(CTextModel& model)
 {
-    CUndoHistory& history = document.TextModel().History();
+    CUndoHistory& history = model.History();
     if (!history.CanUndo())
         return false;
     bool follows = false;
     do
-        follows = UndoTopRecord(document);
+        follows = UndoTopRecord(model);
     while (follows && history.CanUndo());
-    document.TextModel().SyncModifiedFlag();
+    model.SyncModifiedFlag();
     return true;
 }
 
-bool RedoNextStep(CSourceDoc& document)
+bool RedoNextStep(CTextModel& model)
 {
-    CUndoHistory& history = document.TextModel().History();
+    CUndoHistory& history = model.History();
     if (!history.CanRedo())
         return false;
-    RedoTopRecord(document);
+    RedoTopRecord(model);
     while (history.CanRedo() && history.RedoTop()->FollowsStepBelow())
-        RedoTopRecord(document);
-    document.TextModel().SyncModifiedFlag();
+        RedoTopRecord(model);
+    model.SyncModifiedFlag();
     return true;
 }
 
-bool RepeatLastStep(CSourceDoc& document)
+bool RepeatLastStep(CTextModel& model)
 {
-    CUndoRecord* top = document.TextModel().History().UndoTop();
-    if (!top || !top->CanRepeat(document))
+    CUndoRecord* top = model.History().UndoTop();
+    if (!top || !top->CanRepeat(model))
         return false;
-    std::unique_ptr<CUndoRecord> repeat = top->CreateRepeat(document);
+    std::unique_ptr<CUndoRecord> repeat = top->CreateRepeat(model);
     if (!repeat)
         return false;
     // Repeat performs first and pushes after: the new record is made from
     // the stack as it stands.
-    const bool done = repeat->Do(document);
-    CUndoRecord* pushed = PushUndo(document, std::move(repeat));
+    const bool done = repeat->Do(model);
+    CUndoRecord* pushed = PushUndo(model, std::move(repeat));
     if (!done && pushed)
-        document.TextModel().History().DidNothing(*pushed);
-    document.TextModel().SyncModifiedFlag();
+        model.History().DidNothing(*pushed);
+    model.SyncModifiedFlag();
     return true;
 }

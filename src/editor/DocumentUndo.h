@@ -4,7 +4,7 @@
 
 #include <memory>
 
-class CSourceDoc;
+class CTextModel;
 
 // Records run on a document's undo history: pushed, performed, undone,
 // redone and repeated, with the keystroke macro being recorded kept in step
@@ -15,12 +15,12 @@ class CSourceDoc;
 
 // The only way onto the undo stack; the pushed record, which the history owns.
 CUndoRecord* PushUndo(
-    CSourceDoc& document, std::unique_ptr<CUndoRecord> record, ClearRedo clearRedo = ClearRedo::Yes);
+    CTextModel& model, std::unique_ptr<CUndoRecord> record, ClearRedo clearRedo = ClearRedo::Yes);
 // Pushes the record, then performs it; false when it did nothing.
-bool PushAndDo(CSourceDoc& document, std::unique_ptr<CUndoRecord> record);
+bool PushAndDo(CTextModel& model, std::unique_ptr<CUndoRecord> record);
 // Takes back the last step, or performs again the last one taken back;
 // false when there was none.
-bool UndoLastStep(CSourceDoc& document);
-bool RedoNextStep(CSourceDoc& document);
+bool UndoLastStep(CTextModel& model);
+bool RedoNextStep(CTextModel& model);
 // Performs the top record again at the caret as a new step; false when it cannot repeat.
-bool RepeatLastStep(CSourceDoc& document);
+bool RepeatLastStep(CTextModel& model);

@@ -4,15 +4,15 @@
 
 #include <memory>
 
-class CSourceDoc;
 class CSourceDocClient;
 class CSourceEdit;
+class CTextModel;
 class CUndoRecord;
 
-// While it lives, a view's document edits for the view: the view's caret is
+// While it lives, a view's text model edits for the view: the view's caret is
 // hidden, its selection is checked against the text before and after, and
 // the caret hints of the edits come to it. Scopes nest; each gives back the
-// client edited for before it. A view without a document makes a scope that
+// client edited for before it. A view without a text makes a scope that
 // does nothing. UI thread only.
 class CEditScope {
 public:
@@ -23,7 +23,7 @@ public:
 
 private:
     CSourceEdit& m_view;
-    CSourceDoc* m_document;
+    CTextModel* m_model; // null for a view outside any document
     CSourceDocClient* m_previous = nullptr;
 };
 

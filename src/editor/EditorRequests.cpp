@@ -144,8 +144,8 @@ bool CEditorRequests::GetText(CTextRequest& request)
         return false;
     }
     if (m_view.GetLine(request.startLine) && m_view.GetLine(request.endLine)) {
-        ClampIntoLine(Document(), request.startLine, request.startChar);
-        ClampIntoLine(Document(), request.endLine, request.endChar);
+        ClampIntoLine(Model(), request.startLine, request.startChar);
+        ClampIntoLine(Model(), request.endLine, request.endChar);
     }
     const CTextPos from(request.startLine, request.startChar);
     const CTextPos to(request.endLine, request.endChar);
@@ -156,11 +156,11 @@ bool CEditorRequests::GetText(CTextRequest& request)
     if (from == to)
         return true;
     if (request.mode == 0) {
-        request.text = Document().TextModel().GetText(from, to, request.shape);
+        request.text = Model().GetText(from, to, request.shape);
         return true;
     }
     // The tags' own text of the range: the chain is scanned that far first.
-    CDocumentColoring& coloring = Document().TextModel().Coloring();
+    CDocumentColoring& coloring = Model().Coloring();
     coloring.ScanPendingUpTo(to.m_line);
     QString text;
     CSyntaxTag* tag = coloring.FirstTag() ? coloring.FirstTag()->m_next.Get() : nullptr;
@@ -172,12 +172,12 @@ bool CEditorRequests::GetText(CTextRequest& request)
 
 bool CEditorRequests::ReplaceText(CReplaceTextRequest& request)
 {
-    return ::ReplaceText(Document(), request);
+    return ::ReplaceText(Model(), request);
 }
 
 void CEditorRequests::DeleteText(CDeleteTextRequest& request)
 {
-    ::DeleteText(Document(), request);
+    ::DeleteText(Model(), request);
 }
 
 int CEditorRequests::LineCount()
@@ -193,12 +193,12 @@ int CEditorRequests::LineLength(int line)
 
 int CEditorRequests::IndentLevel(int line)
 {
-    return Document().TextModel().IndentLevelOf(line);
+    return Model().IndentLevelOf(line);
 }
 
 bool CEditorRequests::SetIndentLevel(CIndentLevelRequest& request)
 {
-    return ::SetIndentLevel(Document(), request);
+    return ::SetIndentLevel(Model(), request);
 }
 
 int CEditorRequests::SmartIndentLevel(int line)
@@ -208,7 +208,7 @@ int CEditorRequests::SmartIndentLevel(int line)
 
 int CEditorRequests::InsertLine(int line, const QString& text)
 {
-    return ::InsertLine(Document(), line, text);
+    return ::InsertLine(Model(), line, text);
 }
 
 void CEditorRequests::AppendText(AppendMode mode, const QString& text)
@@ -227,7 +227,7 @@ void CEditorRequests::AppendText(AppendMode mode, const QString& text)
     }
     if (text.isEmpty())
         return;
-    ::AppendText(document, text);
+    ::AppendText(document.TextModel(), text);
     HistoryOf(m_view).ChangedOutsideRecords(mode != AppendMode::ReplaceAll);
 }
 

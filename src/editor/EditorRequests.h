@@ -159,6 +159,7 @@ public:
 
 private:
     CSourceDoc& Document() const { return *m_view.Document(); }
+    CTextModel& Model() const { return *m_view.TextModel(); }
     int FoldOrUnfold(int line, bool fold);
 
     CSourceEdit& m_view;

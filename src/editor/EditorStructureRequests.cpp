@@ -39,7 +39,7 @@ void CEditorRequests::ListKeywords(CKeywordListRequest& request)
     if (words.isEmpty() || m_view.LastLine() < 0)
         return;
     for (CTextLine* line = m_view.GetLine(0); line; line = line->NextInDocument()) {
-        if (Document().TextModel().IsLinePending(line->LineNumber()))
+        if (Model().IsLinePending(line->LineNumber()))
             m_view.RecolorLine(*line, 0);
         QString text;
         int offset = 0;
@@ -61,7 +61,7 @@ bool CEditorRequests::ColorStyle(CColorStyleRequest& request)
     CTextLine* line = m_view.GetLine(request.line);
     if (!line || request.character < 0 || request.character >= line->Length())
         return false;
-    if (Document().TextModel().IsLinePending(request.line))
+    if (Model().IsLinePending(request.line))
         m_view.RecolorLine(*line, 0);
     // Text that no run covers is plain text, as far as the line goes.
     const CRunAt at = line->FindRunContaining(request.character);
@@ -89,9 +89,9 @@ void CEditorRequests::SetColorFlag(const CLineRangeRequest& request)
     for (CTextLine* line = m_view.GetLine(request.firstLine); line && line->LineNumber() <= request.lastLine;
          line = line->NextInDocument()) {
         if (request.flag)
-            Document().TextModel().WidenScanRange(line->LineNumber());
+            Model().WidenScanRange(line->LineNumber());
         else
-            Document().TextModel().MarkLineScanned(line->LineNumber());
+            Model().MarkLineScanned(line->LineNumber());
         m_view.InvalidateLine(line, false);
     }
 }
@@ -100,12 +100,12 @@ void CEditorRequests::SetColorFlag(const CLineRangeRequest& request)
 
 bool CEditorRequests::ScanDelimiters(CDelimiterScanRequest& request)
 {
-    return ::ScanDelimiters(Document().TextModel().LineIndex(), m_view.CodeRules().lexical, request);
+    return ::ScanDelimiters(Model().LineIndex(), m_view.CodeRules().lexical, request);
 }
 
 bool CEditorRequests::MatchDelimiter(CMatchDelimiterRequest& request)
 {
-    const CLineIndex& lines = Document().TextModel().LineIndex();
+    const CLineIndex& lines = Model().LineIndex();
     const CLexicalRules rules = m_view.CodeRules().lexical;
     const CDelimiterPairs pairs = m_view.CodeRules().delimiters;
     const CTextLine* line = m_view.GetLine(request.line);
@@ -161,7 +161,7 @@ void CEditorRequests::Export(const QString* scriptPath)
         const platform::Variant lineNumber(std::int32_t(++number));
         platform::Variant ignored;
         InvokeScriptFunction(u"OnExportNewLine"_s, *scriptPath, &ignored, &lineNumber);
-        if (Document().TextModel().IsLinePending(line->LineNumber()))
+        if (Model().IsLinePending(line->LineNumber()))
             m_view.RecolorLine(*line, 0);
         const QString text = line->Text();
         int offset = 0;
@@ -185,7 +185,7 @@ void CEditorRequests::OutlineHtml(int minimumSpan, bool collapse)
     CSyntaxTag* root = m_view.OutlinesHtml() ? m_view.GetFirstTag() : nullptr;
     if (!root)
         return;
-    Document().TextModel().Coloring().ScanPendingUpTo(m_view.LastLine());
+    Model().Coloring().ScanPendingUpTo(m_view.LastLine());
     std::vector<const CSyntaxTag*> open;
     std::vector<std::pair<int, int>> spans;
     for (const CSyntaxTag* tag = root->m_next; tag; tag = tag->m_next) {
@@ -204,25 +204,25 @@ void CEditorRequests::OutlineHtml(int minimumSpan, bool collapse)
     // Folds are made after the walk: making one changes no tag, but the walk
     // must not meet lines that move under it.
     for (const auto& [first, last] : spans)
-        Document().TextModel().CreateFold(first, last, collapse);
+        Model().CreateFold(first, last, collapse);
 }
 
 void CEditorRequests::CheckLineIndex()
 {
-    if (const std::optional<QString> fault = Document().TextModel().LineIndex().Check())
+    if (const std::optional<QString> fault = Model().LineIndex().Check())
         TraceRefusal(u"line index: "_s + *fault);
 }
 
 bool CEditorRequests::HasFolds()
 {
-    return Document().TextModel().HasFolds();
+    return Model().HasFolds();
 }
 
 // ---- the fold tree ----
 
 std::unique_ptr<CLineFoldStream> CEditorRequests::CreateFold(const CLineRangeRequest& request)
 {
-    return Document().TextModel().CreateFold(request.firstLine, request.lastLine, request.flag == 0);
+    return Model().CreateFold(request.firstLine, request.lastLine, request.flag == 0);
 }
 
 CLineFoldStream* CEditorRequests::CreateFoldForSender(const CLineRangeRequest& request)
@@ -232,7 +232,7 @@ CLineFoldStream* CEditorRequests::CreateFoldForSender(const CLineRangeRequest& r
 
 int CEditorRequests::RemoveFold(int line)
 {
-    return Document().TextModel().RemoveFold(line);
+    return Model().RemoveFold(line);
 }
 
 int CEditorRequests::FoldOrUnfold(int lineNumber, bool fold)
@@ -261,7 +261,7 @@ int CEditorRequests::UnfoldLine(int line)
 
 std::unique_ptr<CLineFoldStream> CEditorRequests::RemoveAllFolds()
 {
-    return Document().TextModel().RemoveAllFolds();
+    return Model().RemoveAllFolds();
 }
 
 CLineFoldStream* CEditorRequests::RemoveAllFoldsForSender()
@@ -308,5 +308,5 @@ bool CEditorRequests::IsLineVisible(int line)
 void CEditorRequests::SetFoldShape(const CLineRangeRequest& request)
 {
     if (request.shape)
-        Document().TextModel().SetFoldShape(request.firstLine, request.lastLine, *request.shape);
+        Model().SetFoldShape(request.firstLine, request.lastLine, *request.shape);
 }

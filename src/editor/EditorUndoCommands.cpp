@@ -70,12 +70,12 @@ std::optional<CCommandState> CEditorUndoCommands::Update(int id)
 void CEditorUndoCommands::Undo()
 {
     m_view.CommitSelectionUndo();
-    CSourceDoc* document = m_view.Document();
-    if (!document || !document->TextModel().History().CanUndo() || m_view.RefuseEdit())
+    CTextModel* model = m_view.TextModel();
+    if (!model || !model->History().CanUndo() || m_view.RefuseEdit())
         return;
     {
         const CEditScope scope(m_view);
-        UndoLastStep(*document);
+        UndoLastStep(*model);
     }
     m_view.NotifyCaretMoved(true);
 }
@@ -83,12 +83,12 @@ void CEditorUndoCommands::Undo()
 void CEditorUndoCommands::Redo()
 {
     m_view.CommitSelectionUndo();
-    CSourceDoc* document = m_view.Document();
-    if (!document || !document->TextModel().History().CanRedo() || m_view.RefuseEdit())
+    CTextModel* model = m_view.TextModel();
+    if (!model || !model->History().CanRedo() || m_view.RefuseEdit())
         return;
     {
         const CEditScope scope(m_view);
-        RedoNextStep(*document);
+        RedoNextStep(*model);
     }
     m_view.NotifyCaretMoved(true);
 }
@@ -96,13 +96,13 @@ void CEditorUndoCommands::Redo()
 void CEditorUndoCommands::Repeat()
 {
     m_view.CommitSelectionUndo();
-    CSourceDoc* document = m_view.Document();
-    if (!document || !document->TextModel().History().UndoTop() || m_view.RefuseEdit())
+    CTextModel* model = m_view.TextModel();
+    if (!model || !model->History().UndoTop() || m_view.RefuseEdit())
         return;
     bool repeated = false;
     {
         const CEditScope scope(m_view);
-        repeated = RepeatLastStep(*document);
+        repeated = RepeatLastStep(*model);
     }
     if (repeated)
         m_view.NotifyCaretMoved(true);
@@ -110,12 +110,12 @@ void CEditorUndoCommands::Repeat()
 
 bool CEditorUndoCommands::CanRepeat()
 {
-    CSourceDoc* document = m_view.Document();
-    CUndoRecord* top = document ? document->TextModel().History().UndoTop() : nullptr;
+    CTextModel* model = m_view.TextModel();
+    CUndoRecord* top = model ? model->History().UndoTop() : nullptr;
     if (!top)
         return false;
-    const CTextModel::CEditingFor editing(document->TextModel(), &m_view);
-    return top->CanRepeat(*document);
+    const CTextModel::CEditingFor editing(*model, &m_view);
+    return top->CanRepeat(*model);
 }
 
 void CEditorUndoCommands::CloseGroup()

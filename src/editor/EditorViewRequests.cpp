@@ -104,7 +104,7 @@ bool CEditorRequests::SetSelection(const CTextPos& startIn, const CTextPos& endI
     for (CTextPos* pos : { &start, &end }) {
         if (!m_view.GetLine(pos->m_line))
             pos->m_line = last;
-        ClampIntoLine(Document(), pos->m_line, pos->m_char);
+        ClampIntoLine(Model(), pos->m_line, pos->m_char);
     }
     if (end < start)
         std::swap(start, end);

@@ -1,6 +1,6 @@
 #include "editor/LineUndo.h"
 
-#include "documents/SourceDoc.h"
+#include "documents/TextModel.h"
 #include "editor/IndentRules.h"
 #include "editor/UndoText.h"
 #include "text/TabConversion.h"
@@ -10,18 +10,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int LeadingLength(const CSourceDoc& document, int line)
+int LeadingLength(const CTextModel& model, int line)
 {
-    const CTextLine* text = document.TextModel().GetLine(line);
+    const CTextLine* text = model.GetLine(line);
     return text ? LeadingWhiteSpaceLength(*text) : 0;
 }
 
 } // namespace
 
-void MoveCaretWithIndent(CSourceDoc& document, int line, int oldLength, int newLength)
+void MoveCaretWithIndent(CTextModel& model, int line, int oldLength, int newLength)
 {
-    const std::optional<CTextRange> selection = document.TextModel().EditSelection();
-    if (!selection || document.TextModel().LineIndex().LineToRow(line) < 0 || oldLength == newLength)
+    const std::optional<CTextRange> selection = model.EditSelection();
+    if (!selection || model.LineIndex().LineToRow(line) < 0 || oldLength == newLength)
         return;
     auto moved = [&](CTextPos pos) {
         if (pos.m_line != line)
@@ -31,26 +31,25 @@ void MoveCaretWithIndent(CSourceDoc& document, int line, int oldLength, int newL
     };
     const CTextRange now { moved(selection->start), moved(selection->end) };
     if (now != *selection)
-        document.TextModel().HintSelection(
-            now.start, selection->IsEmpty() ? now.start : now.end, CaretHint::InPlace);
+        model.HintSelection(now.start, selection->IsEmpty() ? now.start : now.end, CaretHint::InPlace);
 }
 
-std::optional<QString> SetIndentLevelMovingCaret(CSourceDoc& document, int line, int level)
+std::optional<QString> SetIndentLevelMovingCaret(CTextModel& model, int line, int level)
 {
-    const int oldLength = LeadingLength(document, line);
-    std::optional<QString> old = document.TextModel().SetLineIndentLevel(line, level);
+    const int oldLength = LeadingLength(model, line);
+    std::optional<QString> old = model.SetLineIndentLevel(line, level);
     if (old)
-        MoveCaretWithIndent(document, line, oldLength, LeadingLength(document, line));
+        MoveCaretWithIndent(model, line, oldLength, LeadingLength(model, line));
     return old;
 }
 
-void RestoreIndentMovingCaret(CSourceDoc& document, int line, const QString& indent)
+void RestoreIndentMovingCaret(CTextModel& model, int line, const QString& indent)
 {
-    if (!document.TextModel().GetLine(line))
+    if (!model.GetLine(line))
         return;
-    const int oldLength = LeadingLength(document, line);
-    document.TextModel().SetLineIndentText(line, indent);
-    MoveCaretWithIndent(document, line, oldLength, LeadingLength(document, line));
+    const int oldLength = LeadingLength(model, line);
+    model.SetLineIndentText(line, indent);
+    MoveCaretWithIndent(model, line, oldLength, LeadingLength(model, line));
 }
 
 // ---- CInsertTabsUndo ----
@@ -60,29 +59,28 @@ CInsertTabsUndo::CInsertTabsUndo(CTextPos position)
 {
 }
 
-std::unique_ptr<CUndoRecord> CInsertTabsUndo::CreateRepeat(CSourceDoc&)
+std::unique_ptr<CUndoRecord> CInsertTabsUndo::CreateRepeat(CTextModel&)
 {
     return std::make_unique<CInsertTabsUndo>(m_position);
 }
 
-bool CInsertTabsUndo::Do(CSourceDoc& document)
+bool CInsertTabsUndo::Do(CTextModel& model)
 {
-    m_inserted = document.TextModel().InsertTab(m_position, Repaint::Yes);
-    document.TextModel().HintCaret(CTextPos(m_position.m_line, m_position.m_char + m_inserted));
+    m_inserted = model.InsertTab(m_position, Repaint::Yes);
+    model.HintCaret(CTextPos(m_position.m_line, m_position.m_char + m_inserted));
     return m_inserted > 0;
 }
 
-void CInsertTabsUndo::Undo(CSourceDoc& document)
+void CInsertTabsUndo::Undo(CTextModel& model)
 {
-    document.TextModel().DeleteRange(
-        m_position, CTextPos(m_position.m_line, m_position.m_char + m_inserted), Repaint::Yes);
-    document.TextModel().HintCaret(m_position);
+    model.DeleteRange(m_position, CTextPos(m_position.m_line, m_position.m_char + m_inserted), Repaint::Yes);
+    model.HintCaret(m_position);
 }
 
-void CInsertTabsUndo::Redo(CSourceDoc& document)
+void CInsertTabsUndo::Redo(CTextModel& model)
 {
-    m_inserted = document.TextModel().InsertTab(m_position, Repaint::Yes);
-    document.TextModel().HintCaret(CTextPos(m_position.m_line, m_position.m_char + m_inserted));
+    m_inserted = model.InsertTab(m_position, Repaint::Yes);
+    model.HintCaret(CTextPos(m_position.m_line, m_position.m_char + m_inserted));
 }
 
 // ---- CNewLineUndo ----
@@ -93,24 +91,24 @@ CNewLineUndo::CNewLineUndo(CTextPos position, Form form)
 {
 }
 
-void CNewLineUndo::Split(CSourceDoc& document)
+void CNewLineUndo::Split(CTextModel& model)
 {
-    const CTextLine* line = document.TextModel().GetLine(m_position.m_line);
+    const CTextLine* line = model.GetLine(m_position.m_line);
     if (!line)
         return;
     const QString tail = line->Mid(m_position.m_char);
-    document.TextModel().InsertEmptyLine(m_position.m_line + 1, nullptr, Repaint::Yes);
+    model.InsertEmptyLine(m_position.m_line + 1, nullptr, Repaint::Yes);
     if (tail.isEmpty())
         return;
-    document.TextModel().DeleteRange(
+    model.DeleteRange(
         m_position, CTextPos(m_position.m_line, m_position.m_char + int(tail.size())), Repaint::Yes);
-    document.TextModel().InsertText(
+    model.InsertText(
         tail, CTextPos(m_position.m_line + 1, 0), nullptr, nullptr, Repaint::Yes, InsertedTabs::Keep);
 }
 
-void CNewLineUndo::CaretToIndent(CSourceDoc& document, int lineNumber)
+void CNewLineUndo::CaretToIndent(CTextModel& model, int lineNumber)
 {
-    document.TextModel().HintCaret(CTextPos(lineNumber, LeadingLength(document, lineNumber)));
+    model.HintCaret(CTextPos(lineNumber, LeadingLength(model, lineNumber)));
 }
 
 int CNewLineUndo::NewLine() const noexcept
@@ -118,49 +116,49 @@ int CNewLineUndo::NewLine() const noexcept
     return m_form == Form::Above ? m_position.m_line : m_position.m_line + 1;
 }
 
-bool CNewLineUndo::Do(CSourceDoc& document)
+bool CNewLineUndo::Do(CTextModel& model)
 {
-    if (!document.TextModel().GetLine(m_position.m_line))
+    if (!model.GetLine(m_position.m_line))
         return false;
     const int line = m_position.m_line;
     switch (m_form) {
     case Form::Split:
-        Split(document);
-        CaretToIndent(document, line + 1);
+        Split(model);
+        CaretToIndent(model, line + 1);
         break;
     case Form::Above:
-        document.TextModel().InsertEmptyLine(line, nullptr, Repaint::Yes);
-        document.TextModel().HintCaret(CTextPos(line + 1, m_position.m_char));
+        model.InsertEmptyLine(line, nullptr, Repaint::Yes);
+        model.HintCaret(CTextPos(line + 1, m_position.m_char));
         break;
     case Form::Folded:
-        Split(document);
-        document.TextModel().HintCaret(CTextPos(line + 1, 0));
+        Split(model);
+        model.HintCaret(CTextPos(line + 1, 0));
         break;
     }
     return true;
 }
 
-void CNewLineUndo::Undo(CSourceDoc& document)
+void CNewLineUndo::Undo(CTextModel& model)
 {
     const int joined = NewLine();
-    const CTextLine* line = document.TextModel().GetLine(joined);
+    const CTextLine* line = model.GetLine(joined);
     if (!line)
         return;
     const QString text = line->Text();
-    document.TextModel().DeleteLines(joined, joined, Repaint::Yes);
-    document.TextModel().InsertText(text, m_position, nullptr, nullptr, Repaint::Yes, InsertedTabs::Keep);
-    document.TextModel().HintCaret(m_position);
+    model.DeleteLines(joined, joined, Repaint::Yes);
+    model.InsertText(text, m_position, nullptr, nullptr, Repaint::Yes, InsertedTabs::Keep);
+    model.HintCaret(m_position);
 }
 
-void CNewLineUndo::Redo(CSourceDoc& document)
+void CNewLineUndo::Redo(CTextModel& model)
 {
     if (m_form == Form::Above) {
-        document.TextModel().InsertEmptyLine(m_position.m_line, nullptr, Repaint::Yes);
-        document.TextModel().HintCaret(CTextPos(m_position.m_line + 1, m_position.m_char));
+        model.InsertEmptyLine(m_position.m_line, nullptr, Repaint::Yes);
+        model.HintCaret(CTextPos(m_position.m_line + 1, m_position.m_char));
         return;
     }
-    Split(document);
-    CaretToIndent(document, m_position.m_line + 1);
+    Split(model);
+    CaretToIndent(model, m_position.m_line + 1);
 }
 
 // ---- CTabLinesUndo ----
@@ -172,7 +170,7 @@ CTabLinesUndo::CTabLinesUndo(Direction direction, CTextPos start, CTextPos end)
 {
 }
 
-std::unique_ptr<CUndoRecord> CTabLinesUndo::CreateRepeat(CSourceDoc&)
+std::unique_ptr<CUndoRecord> CTabLinesUndo::CreateRepeat(CTextModel&)
 {
     if (m_direction == Direction::Right)
         return std::make_unique<CTabLinesRightUndo>(m_start, m_end);
@@ -188,36 +186,36 @@ int LastShiftedLine(CTextPos start, CTextPos end)
 
 } // namespace
 
-void CTabLinesUndo::Apply(CSourceDoc& document)
+void CTabLinesUndo::Apply(CTextModel& model)
 {
     const int last = LastShiftedLine(m_start, m_end);
-    const CTabSettings tabs = document.TextModel().EditTabSettings();
+    const CTabSettings tabs = model.EditTabSettings();
     m_removed.clear();
     m_inserted.clear();
     for (int number = m_start.m_line; number <= last; ++number) {
-        const CTextLine* line = document.TextModel().GetLine(number);
+        const CTextLine* line = model.GetLine(number);
         if (!line)
             break;
         if (m_direction == Direction::Right) {
             const QString step = IndentStepText(tabs.indentWidth, tabs.indentWithSpaces);
-            const CTextPos end = document.TextModel().InsertInLine(CTextPos(number, 0), step, Repaint::Yes);
+            const CTextPos end = model.InsertInLine(CTextPos(number, 0), step, Repaint::Yes);
             if (m_inserted.isEmpty())
-                m_inserted = document.TextModel().GetText(CTextPos(number, 0), end);
+                m_inserted = model.GetText(CTextPos(number, 0), end);
             continue;
         }
         const int count = UnindentStepLength(line->Mid(0, tabs.indentWidth), tabs.indentWidth);
         m_removed << line->Mid(0, count);
         if (count > 0)
-            document.TextModel().DeleteRange(CTextPos(number, 0), CTextPos(number, count), Repaint::Yes);
+            model.DeleteRange(CTextPos(number, 0), CTextPos(number, count), Repaint::Yes);
     }
 }
 
-void CTabLinesUndo::SelectLines(CSourceDoc& document) const
+void CTabLinesUndo::SelectLines(CTextModel& model) const
 {
-    const CTextLine* endLine = document.TextModel().GetLine(m_end.m_line);
+    const CTextLine* endLine = model.GetLine(m_end.m_line);
     if (!endLine)
         return;
-    document.TextModel().HintSelection(
+    model.HintSelection(
         CTextPos(m_start.m_line, 0), CTextPos(m_end.m_line, m_end.m_char == 0 ? 0 : endLine->Length()));
 }
 
@@ -226,33 +224,32 @@ QString CTabLinesUndo::MenuWord() const
     return m_direction == Direction::Right ? u"Tab Lines Right"_s : u"Tab Lines Left"_s;
 }
 
-bool CTabLinesUndo::Do(CSourceDoc& document)
+bool CTabLinesUndo::Do(CTextModel& model)
 {
-    Apply(document);
-    SelectLines(document);
+    Apply(model);
+    SelectLines(model);
     return true;
 }
 
-void CTabLinesUndo::Undo(CSourceDoc& document)
+void CTabLinesUndo::Undo(CTextModel& model)
 {
     const int last = LastShiftedLine(m_start, m_end);
     for (int number = m_start.m_line; number <= last; ++number) {
         if (m_direction == Direction::Right) {
-            document.TextModel().DeleteRange(
-                CTextPos(number, 0), CTextPos(number, int(m_inserted.size())), Repaint::Yes);
+            model.DeleteRange(CTextPos(number, 0), CTextPos(number, int(m_inserted.size())), Repaint::Yes);
         } else {
             const int index = number - m_start.m_line;
             if (index < m_removed.size())
-                document.TextModel().InsertText(m_removed[index], CTextPos(number, 0), nullptr, nullptr,
-                    Repaint::Yes, InsertedTabs::Keep);
+                model.InsertText(m_removed[index], CTextPos(number, 0), nullptr, nullptr, Repaint::Yes,
+                    InsertedTabs::Keep);
         }
     }
-    document.TextModel().HintSelection(m_start, m_end);
+    model.HintSelection(m_start, m_end);
 }
 
-void CTabLinesUndo::Redo(CSourceDoc& document)
+void CTabLinesUndo::Redo(CTextModel& model)
 {
-    Do(document);
+    Do(model);
 }
 
 // ---- CIndentLineUndo ----
@@ -263,37 +260,37 @@ CIndentLineUndo::CIndentLineUndo(int line, int newLevel)
 {
 }
 
-std::unique_ptr<CUndoRecord> CIndentLineUndo::CreateRepeat(CSourceDoc&)
+std::unique_ptr<CUndoRecord> CIndentLineUndo::CreateRepeat(CTextModel&)
 {
     return std::make_unique<CIndentLineUndo>(m_line, m_newLevel);
 }
 
-bool CIndentLineUndo::Apply(CSourceDoc& document)
+bool CIndentLineUndo::Apply(CTextModel& model)
 {
-    if (!document.TextModel().GetLine(m_line) || m_newLevel < 0)
+    if (!model.GetLine(m_line) || m_newLevel < 0)
         return false;
     bool exact = true;
-    m_oldLevel = document.TextModel().IndentLevelOf(m_line, &exact);
+    m_oldLevel = model.IndentLevelOf(m_line, &exact);
     if (m_oldLevel == m_newLevel && exact)
         return false;
-    const std::optional<QString> old = SetIndentLevelMovingCaret(document, m_line, m_newLevel);
+    const std::optional<QString> old = SetIndentLevelMovingCaret(model, m_line, m_newLevel);
     if (!old)
         return false;
     m_oldIndent = *old;
     return true;
 }
 
-bool CIndentLineUndo::Do(CSourceDoc& document)
+bool CIndentLineUndo::Do(CTextModel& model)
 {
-    return Apply(document);
+    return Apply(model);
 }
 
-void CIndentLineUndo::Undo(CSourceDoc& document)
+void CIndentLineUndo::Undo(CTextModel& model)
 {
-    RestoreIndentMovingCaret(document, m_line, m_oldIndent);
+    RestoreIndentMovingCaret(model, m_line, m_oldIndent);
 }
 
-void CIndentLineUndo::Redo(CSourceDoc& document)
+void CIndentLineUndo::Redo(CTextModel& model)
 {
-    Apply(document);
+    Apply(model);
 }

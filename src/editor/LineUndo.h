@@ -14,12 +14,12 @@ class CInsertTabsUndo final : public CUndoRecord {
 public:
     explicit CInsertTabsUndo(CTextPos position);
 
-    bool CanRepeat(CSourceDoc&) override { return true; }
-    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceDoc& document) override;
+    bool CanRepeat(CTextModel&) override { return true; }
+    std::unique_ptr<CUndoRecord> CreateRepeat(CTextModel& model) override;
     QString MenuWord() const override { return QStringLiteral("Insert Tabs"); }
-    bool Do(CSourceDoc& document) override;
-    void Undo(CSourceDoc& document) override;
-    void Redo(CSourceDoc& document) override;
+    bool Do(CTextModel& model) override;
+    void Undo(CTextModel& model) override;
+    void Redo(CTextModel& model) override;
 
 private:
     CTextPos m_position;
@@ -41,13 +41,13 @@ public:
     // The number of the line Enter makes.
     int NewLine() const noexcept;
     QString MenuWord() const override { return QStringLiteral("Insert New Line"); }
-    bool Do(CSourceDoc& document) override;
-    void Undo(CSourceDoc& document) override;
-    void Redo(CSourceDoc& document) override;
+    bool Do(CTextModel& model) override;
+    void Undo(CTextModel& model) override;
+    void Redo(CTextModel& model) override;
 
 private:
-    void Split(CSourceDoc& document);
-    void CaretToIndent(CSourceDoc& document, int lineNumber);
+    void Split(CTextModel& model);
+    void CaretToIndent(CTextModel& model, int lineNumber);
 
     CTextPos m_position;
     Form m_form;
@@ -77,19 +77,19 @@ class CTabLinesUndo : public CUndoRecord {
 public:
     enum class Direction { Right, Left };
 
-    bool CanRepeat(CSourceDoc&) override { return true; }
-    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceDoc& document) override;
+    bool CanRepeat(CTextModel&) override { return true; }
+    std::unique_ptr<CUndoRecord> CreateRepeat(CTextModel& model) override;
     QString MenuWord() const override;
-    bool Do(CSourceDoc& document) override;
-    void Undo(CSourceDoc& document) override;
-    void Redo(CSourceDoc& document) override;
+    bool Do(CTextModel& model) override;
+    void Undo(CTextModel& model) override;
+    void Redo(CTextModel& model) override;
 
 protected:
     CTabLinesUndo(Direction direction, CTextPos start, CTextPos end);
 
 private:
-    void Apply(CSourceDoc& document);
-    void SelectLines(CSourceDoc& document) const;
+    void Apply(CTextModel& model);
+    void SelectLines(CTextModel& model) const;
 
     Direction m_direction;
     CTextPos m_start;
@@ -121,16 +121,16 @@ class CIndentLineUndo final : public CUndoRecord {
 public:
     CIndentLineUndo(int line, int newLevel);
 
-    bool CanRepeat(CSourceDoc&) override { return true; }
-    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceDoc& document) override;
+    bool CanRepeat(CTextModel&) override { return true; }
+    std::unique_ptr<CUndoRecord> CreateRepeat(CTextModel& model) override;
     QString MenuWord() const override { return QStringLiteral("Indent Line"); }
     RepeatLabel RepeatLabelKind() const override { return RepeatLabel::Plain; }
-    bool Do(CSourceDoc& document) override;
-    void Undo(CSourceDoc& document) override;
-    void Redo(CSourceDoc& document) override;
+    bool Do(CTextModel& model) override;
+    void Undo(CTextModel& model) override;
+    void Redo(CTextModel& model) override;
 
 private:
-    bool Apply(CSourceDoc& document);
+    bool Apply(CTextModel& model);
 
     int m_line;
     int m_newLevel;
@@ -142,10 +142,10 @@ private:
 // for on a line whose leading white space changed length from oldLength to
 // newLength: a position behind it keeps its place in the text, one inside
 // it goes to the new indent's end.
-void MoveCaretWithIndent(CSourceDoc& document, int line, int oldLength, int newLength);
+void MoveCaretWithIndent(CTextModel& model, int line, int oldLength, int newLength);
 // Gives the line the indent level in the document's white space, the caret
 // moving with it; the old white space, nothing when the line is gone.
-std::optional<QString> SetIndentLevelMovingCaret(CSourceDoc& document, int line, int level);
+std::optional<QString> SetIndentLevelMovingCaret(CTextModel& model, int line, int level);
 // Puts the line's old leading white space back, the caret moving with it;
 // nothing when the line is gone.
-void RestoreIndentMovingCaret(CSourceDoc& document, int line, const QString& indent);
+void RestoreIndentMovingCaret(CTextModel& model, int line, const QString& indent);

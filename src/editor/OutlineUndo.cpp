@@ -1,21 +1,21 @@
 #include "editor/OutlineUndo.h"
 
-#include "documents/SourceDoc.h"
+#include "documents/TextModel.h"
 
-void COutlineUndo::RestoreShape(CSourceDoc& document, int first, int last, CLineFoldStream& shape)
+void COutlineUndo::RestoreShape(CTextModel& model, int first, int last, CLineFoldStream& shape)
 {
-    document.TextModel().SetFoldShape(first, last, shape);
+    model.SetFoldShape(first, last, shape);
 }
 
-bool CXPromoteAllUndo::Do(CSourceDoc& document)
+bool CXPromoteAllUndo::Do(CTextModel& model)
 {
-    m_last = document.TextModel().LineIndex().LastLine();
-    m_shape = document.TextModel().RemoveAllFolds();
+    m_last = model.LineIndex().LastLine();
+    m_shape = model.RemoveAllFolds();
     return true;
 }
 
-void CXPromoteAllUndo::Undo(CSourceDoc& document)
+void CXPromoteAllUndo::Undo(CTextModel& model)
 {
     if (m_shape)
-        RestoreShape(document, 0, m_last, *m_shape);
+        RestoreShape(model, 0, m_last, *m_shape);
 }

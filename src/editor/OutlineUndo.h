@@ -19,11 +19,11 @@ public:
     QString MenuWord() const override { return m_name; }
     RepeatLabel RepeatLabelKind() const override { return RepeatLabel::Plain; }
     bool ChangesText() const override { return false; }
-    void Redo(CSourceDoc& document) override { Do(document); }
+    void Redo(CTextModel& model) override { Do(model); }
 
 protected:
     // Sets the fold shape of lines first..last back to a kept one.
-    static void RestoreShape(CSourceDoc& document, int first, int last, CLineFoldStream& shape);
+    static void RestoreShape(CTextModel& model, int first, int last, CLineFoldStream& shape);
 
 private:
     QString m_name;
@@ -37,8 +37,8 @@ public:
         : COutlineUndo(QStringLiteral("XPromoteAll"))
     {
     }
-    bool Do(CSourceDoc& document) override;
-    void Undo(CSourceDoc& document) override;
+    bool Do(CTextModel& model) override;
+    void Undo(CTextModel& model) override;
 
 private:
     int m_last = 0;

@@ -1,6 +1,6 @@
 #include "editor/ReplaceBatchUndo.h"
 
-#include "documents/SourceDoc.h"
+#include "documents/TextModel.h"
 #include "documents/UndoHistory.h"
 
 #include <algorithm>
@@ -117,9 +117,9 @@ std::size_t CReplaceBatchUndo::ReadRebuild(std::size_t at, CCodeState& state, CR
 }
 
 bool CReplaceBatchUndo::ReplaceInLine(
-    CSourceDoc& document, int lineNumber, std::vector<CLineReplacement>& ranges, CLoadTextPacker* packer)
+    CTextModel& model, int lineNumber, std::vector<CLineReplacement>& ranges, CLoadTextPacker* packer)
 {
-    const CTextLine* line = document.TextModel().GetLine(lineNumber);
+    const CTextLine* line = model.GetLine(lineNumber);
     if (!line || ranges.empty())
         return false;
     // What the ranges hold now, read before the line changes; the entries
@@ -133,7 +133,7 @@ bool CReplaceBatchUndo::ReplaceInLine(
         line->CopyUnits(range.start, range.end - range.start, m_units.data() + at);
         rebuild.entries.push_back({ 0, KeepAppended(at, m_lastRemoved), 0 });
     }
-    if (!document.TextModel().ReplaceInLine(lineNumber, ranges, Repaint::No, packer)) {
+    if (!model.ReplaceInLine(lineNumber, ranges, Repaint::No, packer)) {
         // Texts kept for nothing stay in the buffer; they cost only memory.
         return false;
     }
@@ -153,7 +153,7 @@ bool CReplaceBatchUndo::ReplaceInLine(
 }
 
 void CReplaceBatchUndo::ReplayLine(
-    CSourceDoc& document, const CRebuild& rebuild, Direction direction, CLoadTextPacker* packer) const
+    CTextModel& model, const CRebuild& rebuild, Direction direction, CLoadTextPacker* packer) const
 {
     std::vector<CLineReplacement> ranges;
     ranges.reserve(rebuild.entries.size());
@@ -171,10 +171,10 @@ void CReplaceBatchUndo::ReplayLine(
             shift += int(insertedLength - removedLength);
         }
     }
-    document.TextModel().ReplaceInLine(rebuild.line, ranges, Repaint::No, packer, InsertedTabs::Keep);
+    model.ReplaceInLine(rebuild.line, ranges, Repaint::No, packer, InsertedTabs::Keep);
 }
 
-void CReplaceBatchUndo::ReplayForward(CSourceDoc& document, Direction direction) const
+void CReplaceBatchUndo::ReplayForward(CTextModel& model, Direction direction) const
 {
     CLoadTextPacker packer;
     CRebuild rebuild;
@@ -183,15 +183,15 @@ void CReplaceBatchUndo::ReplayForward(CSourceDoc& document, Direction direction)
         CCodeState state;
         for (std::size_t at = m_marks[mark]; at < end;) {
             at = ReadRebuild(at, state, rebuild);
-            ReplayLine(document, rebuild, direction, &packer);
+            ReplayLine(model, rebuild, direction, &packer);
         }
     }
 }
 
-void CReplaceBatchUndo::Undo(CSourceDoc& document)
+void CReplaceBatchUndo::Undo(CTextModel& model)
 {
     if (m_ascending) {
-        ReplayForward(document, Direction::Back);
+        ReplayForward(model, Direction::Back);
     } else {
         // Rebuild by rebuild from the last made back: a line can come twice
         // (a Replace All that wrapped around), each time as that pass left
@@ -213,25 +213,25 @@ void CReplaceBatchUndo::Undo(CSourceDoc& document)
             }
             for (auto start = starts.rbegin(); start != starts.rend(); ++start) {
                 ReadRebuild(start->at, start->state, rebuild);
-                ReplayLine(document, rebuild, Direction::Back, nullptr);
+                ReplayLine(model, rebuild, Direction::Back, nullptr);
             }
         }
     }
     if (m_firstLine <= m_lastLine)
-        document.TextModel().ReportChangedLines(m_firstLine, m_lastLine);
+        model.ReportChangedLines(m_firstLine, m_lastLine);
 }
 
-void CReplaceBatchUndo::Redo(CSourceDoc& document)
+void CReplaceBatchUndo::Redo(CTextModel& model)
 {
-    ReplayForward(document, Direction::Again);
+    ReplayForward(model, Direction::Again);
     if (m_firstLine <= m_lastLine)
-        document.TextModel().ReportChangedLines(m_firstLine, m_lastLine);
+        model.ReportChangedLines(m_firstLine, m_lastLine);
 }
 
 // ---- CPendingLineReplacements ----
 
-CPendingLineReplacements::CPendingLineReplacements(CSourceDoc& document, CUndoGroup& group, bool dropRedo)
-    : m_document(document)
+CPendingLineReplacements::CPendingLineReplacements(CTextModel& model, CUndoGroup& group, bool dropRedo)
+    : m_model(model)
     , m_group(group)
     , m_dropRedo(dropRedo)
 {
@@ -252,14 +252,14 @@ std::optional<int> CPendingLineReplacements::Apply()
     std::ranges::sort(m_held, {}, &CLineReplacement::start);
     if (!m_batch) {
         if (m_dropRedo)
-            m_document.TextModel().History().DropRedo();
+            m_model.History().DropRedo();
         auto batch = std::make_unique<CReplaceBatchUndo>();
         m_batch = batch.get();
         m_group.Append(std::move(batch));
     }
     const int line = m_line;
-    const int lengthBefore = m_document.TextModel().GetLine(line)->Length();
-    const bool replaced = m_batch->ReplaceInLine(m_document, line, m_held, &m_packer);
+    const int lengthBefore = m_model.GetLine(line)->Length();
+    const bool replaced = m_batch->ReplaceInLine(m_model, line, m_held, &m_packer);
     const int count = int(m_held.size());
     m_held.clear();
     m_line = -1;
@@ -268,11 +268,11 @@ std::optional<int> CPendingLineReplacements::Apply()
     m_count += count;
     m_firstChanged = m_lastChanged < m_firstChanged ? line : std::min(m_firstChanged, line);
     m_lastChanged = std::max(m_lastChanged, line);
-    return m_document.TextModel().GetLine(line)->Length() - lengthBefore;
+    return m_model.GetLine(line)->Length() - lengthBefore;
 }
 
 void CPendingLineReplacements::ReportChangedLines() const
 {
     if (m_firstChanged <= m_lastChanged)
-        m_document.TextModel().ReportChangedLines(m_firstChanged, m_lastChanged);
+        m_model.ReportChangedLines(m_firstChanged, m_lastChanged);
 }

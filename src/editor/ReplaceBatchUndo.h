@@ -30,16 +30,16 @@ public:
     // Replaces the ranges of the line (ascending, apart, offsets as the line
     // is now; the texts become what the line took) and keeps what undo
     // needs; false when the document may not be edited (nothing changed).
-    bool ReplaceInLine(CSourceDoc& document, int lineNumber, std::vector<CLineReplacement>& ranges,
+    bool ReplaceInLine(CTextModel& model, int lineNumber, std::vector<CLineReplacement>& ranges,
         CLoadTextPacker* packer = nullptr);
     // The lines the record changed; first > last when none.
     int FirstLine() const noexcept { return m_firstLine; }
     int LastLine() const noexcept { return m_lastLine; }
 
     QString MenuWord() const override { return QStringLiteral("Replace"); }
-    bool Do(CSourceDoc&) override { return m_rebuilds > 0; }
-    void Undo(CSourceDoc& document) override;
-    void Redo(CSourceDoc& document) override;
+    bool Do(CTextModel&) override { return m_rebuilds > 0; }
+    void Undo(CTextModel& model) override;
+    void Redo(CTextModel& model) override;
 
 private:
     static constexpr quint32 NoText = ~quint32(0);
@@ -79,9 +79,9 @@ private:
     std::size_t ReadRebuild(std::size_t at, CCodeState& state, CRebuild& rebuild) const;
     // Puts back (or replaces again) the replacements of one rebuild.
     void ReplayLine(
-        CSourceDoc& document, const CRebuild& rebuild, Direction direction, CLoadTextPacker* packer) const;
+        CTextModel& model, const CRebuild& rebuild, Direction direction, CLoadTextPacker* packer) const;
     // Replays every rebuild in the order made, the texts placed by one packer.
-    void ReplayForward(CSourceDoc& document, Direction direction) const;
+    void ReplayForward(CTextModel& model, Direction direction) const;
 
     // The rebuilds in the order they were made; in small blocks, so that
     // growing never copies it (a vector's old buffers of a few megabytes
@@ -114,7 +114,7 @@ public:
     // `dropRedo`: the records waiting for redo go at the first change, as
     // they are stale from then on (only for a Replace All that cannot be
     // taken back part way, which must leave them as they were).
-    CPendingLineReplacements(CSourceDoc& document, CUndoGroup& group, bool dropRedo);
+    CPendingLineReplacements(CTextModel& model, CUndoGroup& group, bool dropRedo);
 
     // The line the held replacements are in; -1 when none are held.
     int Line() const noexcept { return m_line; }
@@ -136,7 +136,7 @@ public:
     void ReportChangedLines() const;
 
 private:
-    CSourceDoc& m_document;
+    CTextModel& m_model;
     CUndoGroup& m_group;
     bool m_dropRedo;
     CReplaceBatchUndo* m_batch = nullptr; // owned by the group

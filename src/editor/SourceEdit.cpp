@@ -123,10 +123,16 @@ CSourceDoc* CSourceEdit::Document() const
     return dynamic_cast<CSourceDoc*>(GetDocument());
 }
 
-CLineIndex* CSourceEdit::Index() const
+CTextModel* CSourceEdit::TextModel() const
 {
     CSourceDoc* document = Document();
-    return document ? &document->TextModel().LineIndex() : nullptr;
+    return document ? &document->TextModel() : nullptr;
+}
+
+CLineIndex* CSourceEdit::Index() const
+{
+    CTextModel* model = TextModel();
+    return model ? &model->LineIndex() : nullptr;
 }
 
 CTextSearch CSourceEdit::Search() const

@@ -23,6 +23,7 @@ class CLineText;
 class CSourceDoc;
 class CSyntaxTag;
 class CTextLine;
+class CTextModel;
 class CTextMetrics;
 class CTextSearch;
 struct CFindState;
@@ -63,6 +64,8 @@ public:
     static void UpdateAllFonts();
     // ---- the document, and its rows and lines through its index ----
     CSourceDoc* Document() const;
+    // The text the view shows; null while the view has no document.
+    CTextModel* TextModel() const;
     CLineIndex* Index() const;
     CTextLine* GetVisibleLine(int row, bool fallback = false) const;
     CTextLine* GetLine(int line, bool fallback = false) const;

@@ -66,7 +66,7 @@ CTextPos CTextReplace::ReplaceOne(CTextRange match, const QString& newText, CUnd
     if (!MayBeTakenBack())
         m_document.TextModel().History().DropRedo();
     auto record = std::make_unique<CReplaceUndo>(0, match.start, match.end, newText);
-    record->Do(m_document);
+    record->Do(m_document.TextModel());
     const CTextPos end = record->InsertedEnd();
     group.Append(std::move(record));
     return end;
@@ -233,7 +233,7 @@ CTextReplace::CResult CTextReplace::ReplaceAll(CTextRange selection)
 {
     auto group = std::make_unique<CUndoGroup>(u"Replace All"_s);
     const bool wasModified = m_document.IsModified();
-    CPendingLineReplacements held(m_document, *group, !MayBeTakenBack());
+    CPendingLineReplacements held(m_document.TextModel(), *group, !MayBeTakenBack());
     CResult result;
     const bool finished = selection.start.m_line != selection.end.m_line
         ? ReplaceInSelection(selection, *group, held, result.count)
@@ -242,7 +242,7 @@ CTextReplace::CResult CTextReplace::ReplaceAll(CTextRange selection)
     if (!finished) {
         // A Replace All that could not finish takes back what it changed.
         if (result.count > 0) {
-            group->Undo(m_document);
+            group->Undo(m_document.TextModel());
             if (!wasModified)
                 m_document.SetModifiedFlag(false);
         }
@@ -250,7 +250,7 @@ CTextReplace::CResult CTextReplace::ReplaceAll(CTextRange selection)
     }
     if (result.count > 0) {
         held.ReportChangedLines();
-        PushUndo(m_document, std::move(group));
+        PushUndo(m_document.TextModel(), std::move(group));
         m_document.TextModel().MarkModified();
     }
     return result;

@@ -1,6 +1,6 @@
 #include "editor/TypingUndo.h"
 
-#include "documents/SourceDoc.h"
+#include "documents/TextModel.h"
 #include "documents/UndoHistory.h"
 #include "editor/UndoText.h"
 #include "text/TextLine.h"
@@ -14,16 +14,16 @@ CTypingUndo::CTypingUndo(CTextPos start, QString text, bool madeByRepeat)
 {
 }
 
-bool CTypingUndo::CanRepeat(CSourceDoc& document)
+bool CTypingUndo::CanRepeat(CTextModel& model)
 {
-    return EditSelectionOf(document).IsEmpty();
+    return EditSelectionOf(model).IsEmpty();
 }
 
-std::unique_ptr<CUndoRecord> CTypingUndo::CreateRepeat(CSourceDoc& document)
+std::unique_ptr<CUndoRecord> CTypingUndo::CreateRepeat(CTextModel& model)
 {
     // The run replayed: the typing and one-line deletions right below this
     // record, oldest first, then this record's own text.
-    const auto& records = document.TextModel().History().UndoRecords();
+    const auto& records = model.History().UndoRecords();
     int index = int(records.size()) - 1;
     while (index >= 0 && records[std::size_t(index)].get() != this)
         --index;
@@ -49,29 +49,29 @@ std::unique_ptr<CUndoRecord> CTypingUndo::CreateRepeat(CSourceDoc& document)
     }
     if (collected.isEmpty())
         collected = m_text;
-    return std::make_unique<CTypingUndo>(EditSelectionOf(document).start, collected, true);
+    return std::make_unique<CTypingUndo>(EditSelectionOf(model).start, collected, true);
 }
 
-bool CTypingUndo::Do(CSourceDoc& document)
+bool CTypingUndo::Do(CTextModel& model)
 {
-    const CTextPos end = document.TextModel().InsertText(m_text, m_start, nullptr, nullptr, Repaint::Yes);
+    const CTextPos end = model.InsertText(m_text, m_start, nullptr, nullptr, Repaint::Yes);
     // What the line took (tabs may have become blanks) is what undo removes.
-    m_text = document.TextModel().GetText(m_start, end);
-    document.TextModel().HintCaret(end);
+    m_text = model.GetText(m_start, end);
+    model.HintCaret(end);
     return end != m_start;
 }
 
-void CTypingUndo::Undo(CSourceDoc& document)
+void CTypingUndo::Undo(CTextModel& model)
 {
-    document.TextModel().DeleteRange(m_start, CTextPos(m_start.m_line, EndColumn()), Repaint::Yes);
-    document.TextModel().HintCaret(m_start);
+    model.DeleteRange(m_start, CTextPos(m_start.m_line, EndColumn()), Repaint::Yes);
+    model.HintCaret(m_start);
 }
 
-void CTypingUndo::Redo(CSourceDoc& document)
+void CTypingUndo::Redo(CTextModel& model)
 {
-    const CTextPos end = document.TextModel().InsertText(
-        m_text, m_start, nullptr, nullptr, Repaint::Yes, InsertedTabs::Keep);
-    document.TextModel().HintCaret(end);
+    const CTextPos end
+        = model.InsertText(m_text, m_start, nullptr, nullptr, Repaint::Yes, InsertedTabs::Keep);
+    model.HintCaret(end);
 }
 
 // ---- CReplaceUndo ----
@@ -85,46 +85,46 @@ CReplaceUndo::CReplaceUndo(int caretMode, CTextPos start, CTextPos end, QString 
 {
 }
 
-std::unique_ptr<CUndoRecord> CReplaceUndo::CreateRepeat(CSourceDoc& document)
+std::unique_ptr<CUndoRecord> CReplaceUndo::CreateRepeat(CTextModel& model)
 {
     return std::make_unique<CReplaceUndo>(
-        m_caretMode, EditSelectionOf(document).start, EditSelectionOf(document).end, m_newText);
+        m_caretMode, EditSelectionOf(model).start, EditSelectionOf(model).end, m_newText);
 }
 
-void CReplaceUndo::Place(CSourceDoc& document) const
+void CReplaceUndo::Place(CTextModel& model) const
 {
     if (m_caretMode == 1)
-        document.TextModel().HintCaret(m_insertedEnd, CaretHint::NearestShown);
+        model.HintCaret(m_insertedEnd, CaretHint::NearestShown);
     else
-        document.TextModel().ReportChangedLines(m_start.m_line, m_insertedEnd.m_line);
+        model.ReportChangedLines(m_start.m_line, m_insertedEnd.m_line);
 }
 
-bool CReplaceUndo::Do(CSourceDoc& document)
+bool CReplaceUndo::Do(CTextModel& model)
 {
     const Repaint repaint = m_caretMode == 1 ? Repaint::Yes : Repaint::No;
     if (m_start < m_end)
-        m_removed.Take(document, m_start, m_end, repaint);
-    m_insertedEnd = document.TextModel().InsertText(m_newText, m_start, nullptr, nullptr, repaint);
-    Place(document);
+        m_removed.Take(model, m_start, m_end, repaint);
+    m_insertedEnd = model.InsertText(m_newText, m_start, nullptr, nullptr, repaint);
+    Place(model);
     return true;
 }
 
-void CReplaceUndo::Undo(CSourceDoc& document)
+void CReplaceUndo::Undo(CTextModel& model)
 {
-    document.TextModel().DeleteRange(m_start, m_insertedEnd, Repaint::Yes);
-    m_removed.PutBack(document, m_start, Repaint::Yes);
+    model.DeleteRange(m_start, m_insertedEnd, Repaint::Yes);
+    m_removed.PutBack(model, m_start, Repaint::Yes);
     if (m_caretMode == 1)
-        document.TextModel().HintSelection(m_start, m_end);
+        model.HintSelection(m_start, m_end);
     else
-        document.TextModel().ReportChangedLines(m_start.m_line, m_end.m_line);
+        model.ReportChangedLines(m_start.m_line, m_end.m_line);
 }
 
-void CReplaceUndo::Redo(CSourceDoc& document)
+void CReplaceUndo::Redo(CTextModel& model)
 {
     if (m_start < m_end)
-        m_removed.Take(document, m_start, m_end, Repaint::Yes);
-    m_insertedEnd = document.TextModel().InsertText(m_newText, m_start, nullptr, nullptr, Repaint::Yes);
-    Place(document);
+        m_removed.Take(model, m_start, m_end, Repaint::Yes);
+    m_insertedEnd = model.InsertText(m_newText, m_start, nullptr, nullptr, Repaint::Yes);
+    Place(model);
 }
 
 // ---- CReplaceSelectionUndo ----
@@ -136,51 +136,51 @@ CReplaceSelectionUndo::CReplaceSelectionUndo(CTextPos start, CTextPos end, std::
 {
 }
 
-bool CReplaceSelectionUndo::CanRepeat(CSourceDoc& document)
+bool CReplaceSelectionUndo::CanRepeat(CTextModel& model)
 {
-    return m_inner && m_inner->CanRepeat(document);
+    return m_inner && m_inner->CanRepeat(model);
 }
 
-std::unique_ptr<CUndoRecord> CReplaceSelectionUndo::CreateRepeat(CSourceDoc& document)
+std::unique_ptr<CUndoRecord> CReplaceSelectionUndo::CreateRepeat(CTextModel& model)
 {
     if (!m_inner)
         return nullptr;
-    std::unique_ptr<CUndoRecord> inner = m_inner->CreateRepeat(document);
+    std::unique_ptr<CUndoRecord> inner = m_inner->CreateRepeat(model);
     if (!inner)
         return nullptr;
-    const CTextPos start = EditSelectionOf(document).start;
-    const CTextPos end = EditSelectionOf(document).end;
+    const CTextPos start = EditSelectionOf(model).start;
+    const CTextPos end = EditSelectionOf(model).end;
     return std::make_unique<CReplaceSelectionUndo>(start, end, std::move(inner));
 }
 
-void CReplaceSelectionUndo::RemoveSelection(CSourceDoc& document)
+void CReplaceSelectionUndo::RemoveSelection(CTextModel& model)
 {
-    m_removed.Take(document, m_start, m_end, Repaint::Yes);
-    document.TextModel().HintCaret(m_start);
+    m_removed.Take(model, m_start, m_end, Repaint::Yes);
+    model.HintCaret(m_start);
 }
 
-bool CReplaceSelectionUndo::Do(CSourceDoc& document)
+bool CReplaceSelectionUndo::Do(CTextModel& model)
 {
-    RemoveSelection(document);
+    RemoveSelection(model);
     if (m_inner)
-        m_inner->Do(document);
+        m_inner->Do(model);
     return true;
 }
 
-void CReplaceSelectionUndo::Undo(CSourceDoc& document)
+void CReplaceSelectionUndo::Undo(CTextModel& model)
 {
     if (m_inner)
-        m_inner->Undo(document);
-    m_removed.PutBack(document, m_start, Repaint::Yes);
-    document.TextModel().HintSelection(m_start, m_end);
+        m_inner->Undo(model);
+    m_removed.PutBack(model, m_start, Repaint::Yes);
+    model.HintSelection(m_start, m_end);
 }
 
-void CReplaceSelectionUndo::Redo(CSourceDoc& document)
+void CReplaceSelectionUndo::Redo(CTextModel& model)
 {
-    RemoveSelection(document);
+    RemoveSelection(model);
     if (m_inner)
-        m_inner->Redo(document);
-    document.TextModel().HintCaret(EditSelectionOf(document).start, CaretHint::InPlace);
+        m_inner->Redo(model);
+    model.HintCaret(EditSelectionOf(model).start, CaretHint::InPlace);
 }
 
 // ---- CDeleteUndo ----
@@ -191,23 +191,23 @@ CDeleteUndo::CDeleteUndo(CTextPos start, CTextPos end)
 {
 }
 
-bool CDeleteUndo::Do(CSourceDoc& document)
+bool CDeleteUndo::Do(CTextModel& model)
 {
-    m_removed.Take(document, m_start, m_end, Repaint::Yes);
-    document.TextModel().HintCaret(m_start);
+    m_removed.Take(model, m_start, m_end, Repaint::Yes);
+    model.HintCaret(m_start);
     return !m_removed.IsEmpty();
 }
 
-void CDeleteUndo::Undo(CSourceDoc& document)
+void CDeleteUndo::Undo(CTextModel& model)
 {
-    const CTextPos end = m_removed.PutBack(document, m_start, Repaint::Yes);
-    document.TextModel().HintCaret(end);
+    const CTextPos end = m_removed.PutBack(model, m_start, Repaint::Yes);
+    model.HintCaret(end);
 }
 
-void CDeleteUndo::Redo(CSourceDoc& document)
+void CDeleteUndo::Redo(CTextModel& model)
 {
-    m_removed.Take(document, m_start, m_end, Repaint::Yes);
-    document.TextModel().HintCaret(m_start);
+    m_removed.Take(model, m_start, m_end, Repaint::Yes);
+    model.HintCaret(m_start);
 }
 
 // ---- CDeleteLineUndo ----
@@ -217,32 +217,31 @@ CDeleteLineUndo::CDeleteLineUndo(int line)
 {
 }
 
-bool CDeleteLineUndo::Do(CSourceDoc& document)
+bool CDeleteLineUndo::Do(CTextModel& model)
 {
-    const CTextLine* line = document.TextModel().GetLine(m_line);
+    const CTextLine* line = model.GetLine(m_line);
     if (!line)
         return false;
     m_text = line->Text();
     m_expanded = line->IsExpanded() ? 1 : 0;
     m_depth = line->GetDepth();
-    m_folds = document.TextModel().DeleteLines(m_line, m_line, Repaint::Yes);
-    document.TextModel().HintCaret(CTextPos(m_line, 0));
+    m_folds = model.DeleteLines(m_line, m_line, Repaint::Yes);
+    model.HintCaret(CTextPos(m_line, 0));
     return true;
 }
 
-void CDeleteLineUndo::Undo(CSourceDoc& document)
+void CDeleteLineUndo::Undo(CTextModel& model)
 {
-    const CTextLine* previous = m_line > 0 ? document.TextModel().GetLine(m_line - 1) : nullptr;
+    const CTextLine* previous = m_line > 0 ? model.GetLine(m_line - 1) : nullptr;
     CLineFoldStream shape;
     shape.Append(m_expanded, previous ? m_depth - previous->GetDepth() : 0);
-    document.TextModel().InsertEmptyLine(m_line, &shape, Repaint::Yes);
-    document.TextModel().InsertText(
-        m_text, CTextPos(m_line, 0), nullptr, m_folds.get(), Repaint::Yes, InsertedTabs::Keep);
-    document.TextModel().HintCaret(CTextPos(m_line + 1, 0));
+    model.InsertEmptyLine(m_line, &shape, Repaint::Yes);
+    model.InsertText(m_text, CTextPos(m_line, 0), nullptr, m_folds.get(), Repaint::Yes, InsertedTabs::Keep);
+    model.HintCaret(CTextPos(m_line + 1, 0));
 }
 
-void CDeleteLineUndo::Redo(CSourceDoc& document)
+void CDeleteLineUndo::Redo(CTextModel& model)
 {
-    m_folds = document.TextModel().DeleteLines(m_line, m_line, Repaint::Yes);
-    document.TextModel().HintCaret(CTextPos(m_line, 0));
+    m_folds = model.DeleteLines(m_line, m_line, Repaint::Yes);
+    model.HintCaret(CTextPos(m_line, 0));
 }

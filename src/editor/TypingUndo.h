@@ -20,12 +20,12 @@ public:
     const QString& Text() const noexcept { return m_text; }
     void Extend(QStringView typed) { m_text += typed; }
 
-    bool CanRepeat(CSourceDoc& document) override;
-    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceDoc& document) override;
+    bool CanRepeat(CTextModel& model) override;
+    std::unique_ptr<CUndoRecord> CreateRepeat(CTextModel& model) override;
     QString MenuWord() const override { return QStringLiteral("Typing"); }
-    bool Do(CSourceDoc& document) override;
-    void Undo(CSourceDoc& document) override;
-    void Redo(CSourceDoc& document) override;
+    bool Do(CTextModel& model) override;
+    void Undo(CTextModel& model) override;
+    void Redo(CTextModel& model) override;
     bool IsTyping() const override { return !m_madeByRepeat; }
 
 private:
@@ -43,15 +43,15 @@ public:
     // Where the new text ends once the record has been done.
     CTextPos InsertedEnd() const noexcept { return m_insertedEnd; }
 
-    bool CanRepeat(CSourceDoc&) override { return true; }
-    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceDoc& document) override;
+    bool CanRepeat(CTextModel&) override { return true; }
+    std::unique_ptr<CUndoRecord> CreateRepeat(CTextModel& model) override;
     QString MenuWord() const override { return QStringLiteral("Replace"); }
-    bool Do(CSourceDoc& document) override;
-    void Undo(CSourceDoc& document) override;
-    void Redo(CSourceDoc& document) override;
+    bool Do(CTextModel& model) override;
+    void Undo(CTextModel& model) override;
+    void Redo(CTextModel& model) override;
 
 private:
-    void Place(CSourceDoc& document) const;
+    void Place(CTextModel& model) const;
 
     int m_caretMode;
     CTextPos m_start;
@@ -70,17 +70,17 @@ public:
     void SetInner(std::unique_ptr<CUndoRecord> inner) { m_inner = std::move(inner); }
     CUndoRecord* Inner() const noexcept { return m_inner.get(); }
 
-    bool CanRepeat(CSourceDoc& document) override;
-    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceDoc& document) override;
+    bool CanRepeat(CTextModel& model) override;
+    std::unique_ptr<CUndoRecord> CreateRepeat(CTextModel& model) override;
     QString MenuWord() const override { return QStringLiteral("Replace"); }
     RepeatLabel RepeatLabelKind() const override { return RepeatLabel::Plain; }
-    bool Do(CSourceDoc& document) override;
-    void Undo(CSourceDoc& document) override;
-    void Redo(CSourceDoc& document) override;
+    bool Do(CTextModel& model) override;
+    void Undo(CTextModel& model) override;
+    void Redo(CTextModel& model) override;
 
 private:
     // Takes the selection's text and puts the caret at its start.
-    void RemoveSelection(CSourceDoc& document);
+    void RemoveSelection(CTextModel& model);
 
     std::unique_ptr<CUndoRecord> m_inner;
     CTextPos m_start;
@@ -97,9 +97,9 @@ public:
     CTextPos End() const noexcept { return m_end; }
 
     QString MenuWord() const override { return QStringLiteral("Delete"); }
-    bool Do(CSourceDoc& document) override;
-    void Undo(CSourceDoc& document) override;
-    void Redo(CSourceDoc& document) override;
+    bool Do(CTextModel& model) override;
+    void Undo(CTextModel& model) override;
+    void Redo(CTextModel& model) override;
     bool IsCharDelete() const override { return true; }
 
 private:
@@ -116,9 +116,9 @@ public:
     explicit CDeleteLineUndo(int line);
 
     QString MenuWord() const override { return QStringLiteral("Delete"); }
-    bool Do(CSourceDoc& document) override;
-    void Undo(CSourceDoc& document) override;
-    void Redo(CSourceDoc& document) override;
+    bool Do(CTextModel& model) override;
+    void Undo(CTextModel& model) override;
+    void Redo(CTextModel& model) override;
 
 private:
     int m_line;

@@ -1,23 +1,23 @@
 #include "editor/UndoText.h"
 
-#include "documents/SourceDoc.h"
+#include "documents/TextModel.h"
 
-void CUndoText::Read(const CSourceDoc& document, CTextPos from, CTextPos to)
+void CUndoText::Read(const CTextModel& model, CTextPos from, CTextPos to)
 {
     folds.reset();
     if (from.m_line != to.m_line) {
         shape = std::make_unique<CLineFoldStream>();
-        text = document.TextModel().GetText(from, to, shape.get());
+        text = model.GetText(from, to, shape.get());
     } else {
         shape.reset();
-        text = document.TextModel().GetText(from, to, nullptr);
+        text = model.GetText(from, to, nullptr);
     }
 }
 
-void CUndoText::Take(CSourceDoc& document, CTextPos from, CTextPos to, Repaint repaint)
+void CUndoText::Take(CTextModel& model, CTextPos from, CTextPos to, Repaint repaint)
 {
-    Read(document, from, to);
-    folds = document.TextModel().DeleteRange(from, to, repaint);
+    Read(model, from, to);
+    folds = model.DeleteRange(from, to, repaint);
 }
 
 namespace {
@@ -34,16 +34,16 @@ std::unique_ptr<CLineFoldStream> Rewound(const CLineFoldStream* shape)
 
 } // namespace
 
-CTextPos CUndoText::PutBack(CSourceDoc& document, CTextPos at, Repaint repaint) const
+CTextPos CUndoText::PutBack(CTextModel& model, CTextPos at, Repaint repaint) const
 {
     const std::unique_ptr<CLineFoldStream> stream = Rewound(shape.get());
-    return document.TextModel().InsertText(text, at, stream.get(), folds.get(), repaint, InsertedTabs::Keep);
+    return model.InsertText(text, at, stream.get(), folds.get(), repaint, InsertedTabs::Keep);
 }
 
-CTextPos CUndoText::Insert(CSourceDoc& document, CTextPos at, Repaint repaint) const
+CTextPos CUndoText::Insert(CTextModel& model, CTextPos at, Repaint repaint) const
 {
     const std::unique_ptr<CLineFoldStream> stream = Rewound(shape.get());
-    return document.TextModel().InsertText(text, at, stream.get(), folds.get(), repaint);
+    return model.InsertText(text, at, stream.get(), folds.get(), repaint);
 }
 
 void CUndoText::CopyFrom(const CUndoText& other)
@@ -66,7 +66,7 @@ CTextPos AdjustPosForRemoval(CTextPos start, CTextPos end, CTextPos pos)
     return adjusted;
 }
 
-CTextRange EditSelectionOf(const CSourceDoc& document)
+CTextRange EditSelectionOf(const CTextModel& model)
 {
-    return document.TextModel().EditSelection().value_or(CTextRange {});
+    return model.EditSelection().value_or(CTextRange {});
 }

@@ -8,7 +8,7 @@
 #include <QString>
 #include <memory>
 
-class CSourceDoc;
+class CTextModel;
 enum class Repaint;
 
 // Text an undo record keeps: the characters (CR LF between lines), the fold
@@ -23,14 +23,14 @@ struct CUndoText {
 
     bool IsEmpty() const noexcept { return text.isEmpty(); }
     // Reads from..to with its shape.
-    void Read(const CSourceDoc& document, CTextPos from, CTextPos to);
+    void Read(const CTextModel& model, CTextPos from, CTextPos to);
     // Reads from..to, then deletes it keeping the fold records.
-    void Take(CSourceDoc& document, CTextPos from, CTextPos to, Repaint repaint);
+    void Take(CTextModel& model, CTextPos from, CTextPos to, Repaint repaint);
     // Puts the text back at the position (tabs as they were, folds restored);
     // the end of the inserted text.
-    CTextPos PutBack(CSourceDoc& document, CTextPos at, Repaint repaint) const;
+    CTextPos PutBack(CTextModel& model, CTextPos at, Repaint repaint) const;
     // Inserts it as new text (a paste: tabs follow the settings).
-    CTextPos Insert(CSourceDoc& document, CTextPos at, Repaint repaint) const;
+    CTextPos Insert(CTextModel& model, CTextPos at, Repaint repaint) const;
     void CopyFrom(const CUndoText& other);
 };
 
@@ -41,4 +41,4 @@ CTextPos AdjustPosForRemoval(CTextPos start, CTextPos end, CTextPos pos);
 
 // The selection of the view the document edits for; an empty one at the
 // start of the text when it edits for none.
-CTextRange EditSelectionOf(const CSourceDoc& document);
+CTextRange EditSelectionOf(const CTextModel& model);

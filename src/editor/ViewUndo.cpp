@@ -1,19 +1,19 @@
 #include "editor/ViewUndo.h"
 
-#include "documents/SourceDoc.h"
+#include "documents/TextModel.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 
-bool SetLineFolded(CSourceDoc& document, int line, bool folded)
+bool SetLineFolded(CTextModel& model, int line, bool folded)
 {
-    const CTextLine* text = document.TextModel().GetLine(line);
-    const int row = text ? document.TextModel().LineIndex().LineToRow(line) : -1;
+    const CTextLine* text = model.GetLine(line);
+    const int row = text ? model.LineIndex().LineToRow(line) : -1;
     if (!text || row < 0 || !text->HasChildren() || text->IsExpanded() != folded)
         return false;
     if (folded)
-        document.TextModel().CollapseRow(row);
+        model.CollapseRow(row);
     else
-        document.TextModel().ExpandRow(row);
+        model.ExpandRow(row);
     return true;
 }
 
@@ -33,27 +33,27 @@ void CSelectUndo::SetFinalSelection(CTextPos start, CTextPos end)
     m_newEnd = end;
 }
 
-std::unique_ptr<CUndoRecord> CSelectUndo::CreateRepeat(CSourceDoc&)
+std::unique_ptr<CUndoRecord> CSelectUndo::CreateRepeat(CTextModel&)
 {
     auto copy = std::make_unique<CSelectUndo>(m_oldStart, m_oldEnd);
     copy->SetFinalSelection(m_newStart, m_newEnd);
     return copy;
 }
 
-bool CSelectUndo::Do(CSourceDoc& document)
+bool CSelectUndo::Do(CTextModel& model)
 {
-    document.TextModel().HintSelection(m_newStart, m_newEnd);
+    model.HintSelection(m_newStart, m_newEnd);
     return true;
 }
 
-void CSelectUndo::Undo(CSourceDoc& document)
+void CSelectUndo::Undo(CTextModel& model)
 {
-    document.TextModel().HintSelection(m_oldStart, m_oldEnd);
+    model.HintSelection(m_oldStart, m_oldEnd);
 }
 
-void CSelectUndo::Redo(CSourceDoc& document)
+void CSelectUndo::Redo(CTextModel& model)
 {
-    document.TextModel().HintSelection(m_newStart, m_newEnd);
+    model.HintSelection(m_newStart, m_newEnd);
 }
 
 // ---- CFoldUndo ----
@@ -69,18 +69,18 @@ CFoldUndo::CFoldUndo(int line, bool unfold)
 {
 }
 
-bool CFoldUndo::Do(CSourceDoc& document)
+bool CFoldUndo::Do(CTextModel& model)
 {
-    SetLineFolded(document, m_line, !m_unfold);
+    SetLineFolded(model, m_line, !m_unfold);
     return true;
 }
 
-void CFoldUndo::Undo(CSourceDoc& document)
+void CFoldUndo::Undo(CTextModel& model)
 {
-    SetLineFolded(document, m_line, m_unfold);
+    SetLineFolded(model, m_line, m_unfold);
 }
 
-void CFoldUndo::Redo(CSourceDoc& document)
+void CFoldUndo::Redo(CTextModel& model)
 {
-    SetLineFolded(document, m_line, !m_unfold);
+    SetLineFolded(model, m_line, !m_unfold);
 }

@@ -14,11 +14,11 @@ public:
     void SetFinalSelection(CTextPos start, CTextPos end);
     bool ChangesSelection() const noexcept { return m_oldStart != m_newStart || m_oldEnd != m_newEnd; }
 
-    std::unique_ptr<CUndoRecord> CreateRepeat(CSourceDoc&) override;
+    std::unique_ptr<CUndoRecord> CreateRepeat(CTextModel&) override;
     QString MenuWord() const override { return QStringLiteral("Select"); }
-    bool Do(CSourceDoc& document) override;
-    void Undo(CSourceDoc& document) override;
-    void Redo(CSourceDoc& document) override;
+    bool Do(CTextModel& model) override;
+    void Undo(CTextModel& model) override;
+    void Redo(CTextModel& model) override;
     bool ChangesText() const override { return false; }
 
 private:
@@ -35,9 +35,9 @@ public:
 
     QString MenuWord() const override { return m_unfold ? QStringLiteral("Unfold") : QStringLiteral("Fold"); }
     RepeatLabel RepeatLabelKind() const override { return RepeatLabel::Plain; }
-    bool Do(CSourceDoc& document) override;
-    void Undo(CSourceDoc& document) override;
-    void Redo(CSourceDoc& document) override;
+    bool Do(CTextModel& model) override;
+    void Undo(CTextModel& model) override;
+    void Redo(CTextModel& model) override;
     bool ChangesText() const override { return false; }
 
 protected:
@@ -58,4 +58,4 @@ public:
 
 // Folds or unfolds the line's row in the document; false when the line has no
 // shown row with children in the other state.
-bool SetLineFolded(CSourceDoc& document, int line, bool folded);
+bool SetLineFolded(CTextModel& model, int line, bool folded);

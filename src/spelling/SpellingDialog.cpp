@@ -505,7 +505,7 @@ void CSpellingDialog::UndoLast()
     m_changes.pop_back();
     {
         const CEditScope scope(*m_view);
-        change.record->Undo(*m_view->Document());
+        change.record->Undo(*m_view->TextModel());
     }
     m_current = change.start;
     m_undoLast->setEnabled(!m_changes.empty());

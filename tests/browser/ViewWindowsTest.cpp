@@ -117,7 +117,7 @@ TEST_F(ViewWindowsTest, TheVisualWindowEditsTheSourceDocumentInOneUndoableStepAn
     EXPECT_EQ(ShownWindowTitles(), QStringList({ u"page.html*"_s, u"page.html(2)*"_s }));
     EXPECT_TRUE(m_boxes.asked.isEmpty()) << m_boxes.asked.join(u'|').toStdString();
 
-    ASSERT_TRUE(UndoLastStep(*m_document));
+    ASSERT_TRUE(UndoLastStep(m_document->TextModel()));
     EXPECT_EQ(m_document->Text(), savedText) << "one step";
 
     // Back in the page, which follows the source, an edit left there is

@@ -83,7 +83,7 @@ TEST_F(XHtmlEditorTest, EditsReachTheSourceBeforeEditingIsWithdrawnAndThePageFol
     EXPECT_EQ(loaded.count(), 0);
     ShowSource();
     EXPECT_EQ(m_document->Text(), edited);
-    ASSERT_TRUE(UndoLastStep(*m_document));
+    ASSERT_TRUE(UndoLastStep(m_document->TextModel()));
     EXPECT_FALSE(m_document->TextModel().History().CanUndo()) << "one step";
 }
 

@@ -178,7 +178,7 @@ TEST_F(XHtmlEditorObjectsTest, TheDeleteKeyRemovesThemAllAndTheSourceTakesThatAs
     EXPECT_FALSE(after.contains(u"<INPUT"_s, Qt::CaseInsensitive)) << after.toStdString();
     EXPECT_TRUE(after.contains(u"Box</DIV>"_s, Qt::CaseInsensitive)) << after.toStdString();
     EXPECT_FALSE(after.contains(u"tavelin"_s)) << "nothing of the selection is stored";
-    ASSERT_TRUE(UndoLastStep(*m_document));
+    ASSERT_TRUE(UndoLastStep(m_document->TextModel()));
     EXPECT_EQ(m_document->Text(), before) << "one undo in the source";
 }
 

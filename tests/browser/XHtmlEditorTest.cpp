@@ -51,7 +51,7 @@ TEST_F(XHtmlEditorTest, AnEditLandsInTheSourceAsOneStepAndNothingElseMoves)
     const QString after = m_document->Text();
     EXPECT_EQ(after, QString(before).replace(u"Second paragraph."_s, u"Second, <B>bold</B> paragraph."_s));
     EXPECT_TRUE(m_document->IsModified());
-    ASSERT_TRUE(UndoLastStep(*m_document));
+    ASSERT_TRUE(UndoLastStep(m_document->TextModel()));
     EXPECT_EQ(m_document->Text(), before) << "one undo takes the whole visual edit back";
     EXPECT_FALSE(m_document->TextModel().History().CanUndo());
 }
@@ -270,7 +270,7 @@ TEST_F(XHtmlEditorTest, ADraggedPositionedElementSnapsToTheGridAndLandsInTheSour
     EXPECT_EQ(Evaluate(drag), u"34px,34px"_s);
     ShowSource();
     EXPECT_TRUE(m_document->Text().contains(u"left: 34px; top: 34px;"_s)) << m_document->Text().toStdString();
-    ASSERT_TRUE(UndoLastStep(*m_document));
+    ASSERT_TRUE(UndoLastStep(m_document->TextModel()));
     EXPECT_FALSE(m_document->TextModel().History().CanUndo());
 }
 
@@ -383,7 +383,7 @@ TEST_F(XHtmlEditorTest, DraggingAColumnBorderResizesTheCellsOnBothSidesInTheSour
         text.contains(u"<TD id=\"e\" width=\"%1\" height=\"%2\">Five"_s.arg(width - 20).arg(height - 6)))
         << text.toStdString();
     EXPECT_FALSE(text.contains(u"tavelin"_s)) << "nothing of the designer is stored";
-    ASSERT_TRUE(UndoLastStep(*m_document));
+    ASSERT_TRUE(UndoLastStep(m_document->TextModel()));
     EXPECT_EQ(m_document->Text(), before) << "one undo takes the resizing back";
 }
 
@@ -502,7 +502,7 @@ TEST_F(XHtmlEditorTest, RealManualsKeepEveryByteTheUserDidNotTouch)
             EXPECT_GE(sameAtEnd, original.size() - body->innerEnd) << "the end of the page keeps its bytes";
             EXPECT_TRUE(stored.mid(same, stored.size() - sameAtEnd - same).contains(u"EDITED"_s));
             ++edited;
-            ASSERT_TRUE(UndoLastStep(*m_document));
+            ASSERT_TRUE(UndoLastStep(m_document->TextModel()));
             EXPECT_EQ(m_document->Text(), original);
         }
         m_document->OnCloseDocument();

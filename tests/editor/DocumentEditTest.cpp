@@ -47,17 +47,17 @@ TEST_F(EditorTest, UndoRecordsRunOnADocumentWithNoView)
     CSourceDoc* document = OpenText("alpha\nbeta\ngamma\n");
     ASSERT_NE(document, nullptr);
     const QString loaded = DocumentLines(document);
-    EXPECT_TRUE(PushAndDo(
-        *document, std::make_unique<CReplaceUndo>(1, CTextPos(0, 2), CTextPos(1, 2), u"one\ntwo"_s)));
-    EXPECT_TRUE(PushAndDo(*document, std::make_unique<CNewLineUndo>(CTextPos(2, 0))));
-    EXPECT_TRUE(PushAndDo(*document, std::make_unique<CIndentLineUndo>(3, 1)));
+    EXPECT_TRUE(PushAndDo(document->TextModel(),
+        std::make_unique<CReplaceUndo>(1, CTextPos(0, 2), CTextPos(1, 2), u"one\ntwo"_s)));
+    EXPECT_TRUE(PushAndDo(document->TextModel(), std::make_unique<CNewLineUndo>(CTextPos(2, 0))));
+    EXPECT_TRUE(PushAndDo(document->TextModel(), std::make_unique<CIndentLineUndo>(3, 1)));
     const QString edited = DocumentLines(document);
     EXPECT_EQ(edited.toStdString(), "alone\ntwota\n\n\tgamma");
     EXPECT_TRUE(document->IsModified());
-    while (UndoLastStep(*document)) { }
+    while (UndoLastStep(document->TextModel())) { }
     EXPECT_EQ(DocumentLines(document).toStdString(), loaded.toStdString());
     EXPECT_FALSE(document->IsModified());
-    while (RedoNextStep(*document)) { }
+    while (RedoNextStep(document->TextModel())) { }
     EXPECT_EQ(DocumentLines(document).toStdString(), edited.toStdString());
     EXPECT_EQ(document->TextModel().History().UndoCount(), 3);
     ExpectIndexConsistent(document);
@@ -77,7 +77,7 @@ TEST_F(EditorTest, ReplaceAllRunsOnADocumentWithNoView)
     EXPECT_EQ(DocumentLines(document).toStdString(), "bird dog\nbird\nconcat bird");
     // One undo step takes the whole Replace All back.
     EXPECT_EQ(document->TextModel().History().UndoCount(), 1);
-    EXPECT_TRUE(UndoLastStep(*document));
+    EXPECT_TRUE(UndoLastStep(document->TextModel()));
     EXPECT_EQ(DocumentLines(document).toStdString(), loaded.toStdString());
     EXPECT_FALSE(document->IsModified());
 }

@@ -184,7 +184,7 @@ TEST_F(ReplaceInFilesDocuments, OpenDocumentsChangeThroughOneUndoStep)
         m_frame.Output().contains(u"File \"%1\" : 3 replacement(s)"_s.arg(PathOf(u"work/open.txt"_s))))
         << m_frame.Output().toStdString();
     EXPECT_TRUE(m_frame.Output().contains(u"Replaced 4 occurrence(s) in 2 file(s)"_s));
-    ASSERT_TRUE(UndoLastStep(*document));
+    ASSERT_TRUE(UndoLastStep(document->TextModel()));
     EXPECT_EQ(DocumentLines(document).toStdString(), "cat dog\ncat\nconcat cat");
     EXPECT_FALSE(document->IsModified());
 }
@@ -224,7 +224,7 @@ TEST_F(ReplaceInFilesDocuments, ADocumentThatTakesNoEditsIsRefusedAsItWas)
     std::unique_ptr<CFilesReplace> replace
         = CFilesReplace::Create({ { u"cat"_s, true, false, false }, u"bird"_s });
     ASSERT_EQ(replace->ReplaceInFile(path).count, 2);
-    ASSERT_TRUE(UndoLastStep(*document));
+    ASSERT_TRUE(UndoLastStep(document->TextModel()));
     ASSERT_TRUE(document->TextModel().History().CanRedo());
     document->SetEditingAllowed(false);
     for (const QString& replacement : { u"bird"_s, u"two\nlines"_s }) {

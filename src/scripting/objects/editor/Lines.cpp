@@ -33,17 +33,17 @@ public:
         , m_expand(expand)
     {
     }
-    bool Do(CSourceDoc& document) override
+    bool Do(CTextModel& model) override
     {
         if (m_last - m_first <= 1)
             return true;
-        m_shape = document.TextModel().CreateFold(m_first, m_last, !m_expand);
+        m_shape = model.CreateFold(m_first, m_last, !m_expand);
         return true;
     }
-    void Undo(CSourceDoc& document) override
+    void Undo(CTextModel& model) override
     {
         if (m_shape)
-            RestoreShape(document, m_first, m_last, *m_shape);
+            RestoreShape(model, m_first, m_last, *m_shape);
     }
 
 private:
@@ -63,22 +63,22 @@ public:
         , m_line(line)
     {
     }
-    bool Do(CSourceDoc& document) override
+    bool Do(CTextModel& model) override
     {
         m_shape.reset();
-        const CTextLine* line = document.TextModel().GetLine(m_line);
+        const CTextLine* line = model.GetLine(m_line);
         if (!line || !line->HasChildren())
             return true;
         m_last = line->LastDescendant()->LineNumber();
         m_shape = std::make_unique<CLineFoldStream>();
-        document.TextModel().GetFoldShape(m_line, m_last, *m_shape);
-        document.TextModel().RemoveFold(m_line);
+        model.GetFoldShape(m_line, m_last, *m_shape);
+        model.RemoveFold(m_line);
         return true;
     }
-    void Undo(CSourceDoc& document) override
+    void Undo(CTextModel& model) override
     {
         if (m_shape)
-            RestoreShape(document, m_line, m_last, *m_shape);
+            RestoreShape(model, m_line, m_last, *m_shape);
     }
 
 private:
@@ -96,15 +96,15 @@ public:
         , m_fold(fold)
     {
     }
-    bool Do(CSourceDoc& document) override
+    bool Do(CTextModel& model) override
     {
-        m_changed = SetLineFolded(document, m_line, m_fold);
+        m_changed = SetLineFolded(model, m_line, m_fold);
         return true;
     }
-    void Undo(CSourceDoc& document) override
+    void Undo(CTextModel& model) override
     {
         if (m_changed)
-            SetLineFolded(document, m_line, !m_fold);
+            SetLineFolded(model, m_line, !m_fold);
     }
 
 private:

@@ -1,7 +1,7 @@
 #include "scripting/objects/editor/ScriptEditUndo.h"
 
 #include "base/IdeMessages.h"
-#include "documents/SourceDoc.h"
+#include "documents/TextModel.h"
 #include "editor/DocumentEdits.h"
 #include "editor/EditScope.h"
 #include "editor/EditorRequestRecords.h"
@@ -13,12 +13,11 @@ namespace {
 
 // The selection a record found before its change, placed again after its
 // undo (hidden lines are unfolded to show it).
-void RestoreSelection(CSourceDoc& document, CTextPos start, CTextPos end)
+void RestoreSelection(CTextModel& model, CTextPos start, CTextPos end)
 {
-    if (start.m_line < 0 || !document.TextModel().GetLine(start.m_line)
-        || !document.TextModel().GetLine(end.m_line))
+    if (start.m_line < 0 || !model.GetLine(start.m_line) || !model.GetLine(end.m_line))
         return;
-    document.TextModel().HintSelection(start, end);
+    model.HintSelection(start, end);
 }
 
 } // namespace
@@ -50,9 +49,9 @@ CXRangeUndo::CXRangeUndo(CTextPos start, CTextPos end, QString newText)
 {
 }
 
-template <class Request> void CXRangeUndo::Prepare(CSourceDoc& document, Request& request)
+template <class Request> void CXRangeUndo::Prepare(CTextModel& model, Request& request)
 {
-    const CTextRange selection = EditSelectionOf(document);
+    const CTextRange selection = EditSelectionOf(model);
     m_selStart = selection.start;
     m_selEnd = selection.end;
     request.startLine = m_start.m_line;
@@ -74,34 +73,34 @@ template <class Request> void CXRangeUndo::Accept(Request& request, CTextPos new
     m_old.folds = std::move(request.removedFolds);
 }
 
-void CXRangeUndo::Undo(CSourceDoc& document)
+void CXRangeUndo::Undo(CTextModel& model)
 {
-    document.TextModel().HintCaret(EditSelectionOf(document).start, CaretHint::InPlace);
+    model.HintCaret(EditSelectionOf(model).start, CaretHint::InPlace);
     if (m_start < m_newEnd)
-        document.TextModel().DeleteRange(m_start, m_newEnd);
+        model.DeleteRange(m_start, m_newEnd);
     if (!m_old.IsEmpty())
-        m_end = m_old.PutBack(document, m_start, Repaint::Yes);
-    RestoreSelection(document, m_selStart, m_selEnd);
+        m_end = m_old.PutBack(model, m_start, Repaint::Yes);
+    RestoreSelection(model, m_selStart, m_selEnd);
 }
 
-void CXRangeUndo::Redo(CSourceDoc& document)
+void CXRangeUndo::Redo(CTextModel& model)
 {
-    const CTextRange selection = EditSelectionOf(document);
-    document.TextModel().HintCaret(selection.start, CaretHint::InPlace);
+    const CTextRange selection = EditSelectionOf(model);
+    model.HintCaret(selection.start, CaretHint::InPlace);
     if (m_start < m_end)
-        m_old.Take(document, m_start, m_end, Repaint::Yes);
-    m_newEnd = document.TextModel().InsertText(m_newText, m_start);
-    HintSelectionAfterReplace(document, selection, m_start, m_end, m_newEnd);
+        m_old.Take(model, m_start, m_end, Repaint::Yes);
+    m_newEnd = model.InsertText(m_newText, m_start);
+    HintSelectionAfterReplace(model, selection, m_start, m_end, m_newEnd);
 }
 
 // ---- CXReplaceUndo ----
 
-bool CXReplaceUndo::Do(CSourceDoc& document)
+bool CXReplaceUndo::Do(CTextModel& model)
 {
     CReplaceTextRequest request;
-    Prepare(document, request);
+    Prepare(model, request);
     request.newText = NewText();
-    if (!ReplaceText(document, request))
+    if (!ReplaceText(model, request))
         return false;
     Accept(request, CTextPos(request.insertedEndLine, request.insertedEndChar));
     return true;
@@ -109,11 +108,11 @@ bool CXReplaceUndo::Do(CSourceDoc& document)
 
 // ---- CXDeleteUndo ----
 
-bool CXDeleteUndo::Do(CSourceDoc& document)
+bool CXDeleteUndo::Do(CTextModel& model)
 {
     CDeleteTextRequest request;
-    Prepare(document, request);
-    DeleteText(document, request);
+    Prepare(model, request);
+    DeleteText(model, request);
     if (!request.removedText || request.removedText->isEmpty())
         return false;
     Accept(request, CTextPos(request.startLine, request.startChar));
@@ -128,25 +127,25 @@ CXIndentLineUndo::CXIndentLineUndo(int line, int level)
 {
 }
 
-bool CXIndentLineUndo::Do(CSourceDoc& document)
+bool CXIndentLineUndo::Do(CTextModel& model)
 {
     CIndentLevelRequest request;
     request.line = m_line;
     request.level = m_level;
-    if (!SetIndentLevel(document, request))
+    if (!SetIndentLevel(model, request))
         return false;
     m_oldIndent = request.oldIndent;
     return true;
 }
 
-void CXIndentLineUndo::Undo(CSourceDoc& document)
+void CXIndentLineUndo::Undo(CTextModel& model)
 {
-    RestoreIndentMovingCaret(document, m_line, m_oldIndent);
+    RestoreIndentMovingCaret(model, m_line, m_oldIndent);
 }
 
-void CXIndentLineUndo::Redo(CSourceDoc& document)
+void CXIndentLineUndo::Redo(CTextModel& model)
 {
-    if (!document.TextModel().GetLine(m_line) || m_level < 0)
+    if (!model.GetLine(m_line) || m_level < 0)
         return;
-    SetIndentLevelMovingCaret(document, m_line, m_level);
+    SetIndentLevelMovingCaret(model, m_line, m_level);
 }

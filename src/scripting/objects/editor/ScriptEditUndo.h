@@ -26,8 +26,8 @@ class CSourceEdit;
 // found. Undo and Redo treat a deletion as a replacement by nothing.
 class CXRangeUndo : public CUndoRecord {
 public:
-    void Undo(CSourceDoc& document) override;
-    void Redo(CSourceDoc& document) override;
+    void Undo(CTextModel& model) override;
+    void Redo(CTextModel& model) override;
 
     // The range after Do clamped it to the text.
     CTextPos Start() const noexcept { return m_start; }
@@ -39,7 +39,7 @@ protected:
     // Keeps the selection and fills in the range to change (a request of
     // WM_IDE_REPLACE_TEXT or WM_IDE_DELETE_TEXT) with a place for the
     // removed text's fold shape.
-    template <class Request> void Prepare(CSourceDoc& document, Request& request);
+    template <class Request> void Prepare(CTextModel& model, Request& request);
     // Keeps what the view removed and the range as it clamped it.
     template <class Request> void Accept(Request& request, CTextPos newEnd);
 
@@ -64,7 +64,7 @@ public:
     QString MenuWord() const override { return QStringLiteral("XReplace"); }
     RepeatLabel RepeatLabelKind() const override { return RepeatLabel::Plain; }
     // False when the document refused (read-only, a missing line).
-    bool Do(CSourceDoc& document) override;
+    bool Do(CTextModel& model) override;
 };
 
 class CXDeleteUndo final : public CXRangeUndo {
@@ -76,7 +76,7 @@ public:
 
     QString MenuWord() const override { return QStringLiteral("XDelete"); }
     // False when nothing was deleted (the document refused, or the clamped range is empty).
-    bool Do(CSourceDoc& document) override;
+    bool Do(CTextModel& model) override;
 };
 
 class CXIndentLineUndo final : public CUndoRecord {
@@ -85,9 +85,9 @@ public:
 
     QString MenuWord() const override { return QStringLiteral("XIndent Line"); }
     RepeatLabel RepeatLabelKind() const override { return RepeatLabel::Plain; }
-    bool Do(CSourceDoc& document) override;
-    void Undo(CSourceDoc& document) override;
-    void Redo(CSourceDoc& document) override;
+    bool Do(CTextModel& model) override;
+    void Undo(CTextModel& model) override;
+    void Redo(CTextModel& model) override;
 
 private:
     int m_line;

@@ -15,7 +15,6 @@
 #include "workspace/classview/CSharpClassTreeListener.h"
 #include "workspace/classview/ClassTreeBuilder.h"
 #include "workspace/classview/JavaParser.h"
-#include "workspace/classview/SourceOutline.h"
 #include "workspace/panel/ClassTreeView.h"
 #include "workspace/panel/OpenWindowsView.h"
 
@@ -87,13 +86,6 @@ std::string JavaOutline(const QString& source, const CJavaOutlineOptions& option
 {
     CRecordingOutline outline;
     CJavaParser(source.toUtf8(), outline, CRecordingOutline::Root, options).Parse();
-    return outline.lines.join(u'\n').toStdString();
-}
-
-std::string CSharpOutline(const QString& source)
-{
-    CRecordingOutline outline;
-    ParseCSharpOutline(source, outline, CRecordingOutline::Root, {});
     return outline.lines.join(u'\n').toStdString();
 }
 
@@ -216,47 +208,6 @@ TEST(CJavaParser, AStopKeepsWhatCameBeforeAndBrokenTextReadsWithoutHarm)
     for (const QString& broken : { u"class { ( ; } } }"_s, u"class A { void f("_s, u"\"unclosed {"_s,
              u"}}}}"_s, u"{{{{"_s, u"/* unterminated"_s })
         JavaOutline(broken);
-}
-
-TEST(SourceOutline, CSharpNamespacesAttributesPropertiesAndStrings)
-{
-    const QString source = uR"(using System;
-#region Types {
-namespace Acme.Tools {
-    [Serializable]
-    public sealed class Parser : IDisposable {
-        private const string Open = @"{ ""quoted"" }";
-        public int Count { get; private set; } = 2;
-        public Parser(string text) : base() { }
-        ~Parser() { }
-        public static T Read<T>(ref int at, params object[] rest) where T : class, new() { return null; }
-        internal string Name => $"{Count}}}";
-        public void Dispose() => Close();
-        private void Close() { }
-        public static Parser operator +(Parser a, Parser b) { return a; }
-        public event EventHandler Changed;
-        public struct Span { public int Start; }
-    }
-    enum Mode { Fast, Slow }
-}
-)"_s;
-    const std::string expected = Lines({
-        u"Parser [3] :5"_s,
-        u"Parser > Fields [0] :-1"_s,
-        u"Parser > Fields > Open [11] :6"_s,
-        u"Parser > Constructors [0] :-1"_s,
-        u"Parser > Constructors > Parser(string) [12] :8"_s,
-        u"Parser > Constructors > ~Parser() [14] :9"_s,
-        u"Parser > Read(ref int,params object[]): T [13] :10"_s,
-        u"Parser > Dispose(): void [12] :12"_s,
-        u"Parser > Close(): void [16] :13"_s,
-        u"Parser > Fields > Changed [6] :15"_s,
-        u"Parser > Span [3] :16"_s,
-        u"Parser > Span > Fields [0] :-1"_s,
-        u"Parser > Span > Fields > Start [6] :16"_s,
-        u"Mode [4] :18"_s,
-    });
-    EXPECT_EQ(CSharpOutline(source), expected);
 }
 
 namespace {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "workspace/classview/JavaParser.h"
-#include "workspace/classview/SourceOutline.h"
 #include "workspace/tree/FolderTreeBuilder.h"
 
 #include <QHash>
@@ -11,6 +10,14 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+struct COutlineOptions {
+    // Fields of classes get a "Fields" group (the "JavaAddClassFields" setting,
+    // which the C# outline follows too).
+    bool showFields = true;
+    // Locals of methods get a "Fields" group of the method (the "JavaAddMethodFields" setting).
+    bool showLocals = false;
+};
 
 // What a class-style tab's item stands for beyond a folder's or file's: the
 // kind of node (its picture), whether its path is a file to open, whether it

@@ -1,6 +1,7 @@
 #include "java/editor/JavaSourceEdit.h"
 
 #include "DocumentTestSupport.h"
+#include "TemplateViews.h"
 #include "WebTestSupport.h"
 #include "app/ProgramLinks.h"
 #include "documents/EditorMultiDocTemplate.h"
@@ -43,21 +44,11 @@ protected:
     // frame makes it, and configured.
     CSourceEdit* MakeView(CSourceDoc* document)
     {
-        auto* docTemplate
-            = document ? dynamic_cast<CEditorMultiDocTemplate*>(document->GetDocTemplate()) : nullptr;
-        const platform::RuntimeClass* viewClass = docTemplate
-            ? platform::RuntimeClassRegistry::Instance().Find(docTemplate->ViewClass())
-            : nullptr;
-        std::unique_ptr<platform::Object> object = viewClass ? viewClass->CreateObject() : nullptr;
-        auto* view = dynamic_cast<CSourceEdit*>(object.get());
-        if (!view)
-            return nullptr;
-        object.release();
-        m_views.emplace_back(view);
-        document->AddView(view);
-        view->OnInitialUpdate();
-        view->SetTabWidths(4, 4);
-        document->TextModel().Coloring().ScanAll();
+        CSourceEdit* view = webtest::MakeTemplateView(document, m_views);
+        if (view) {
+            view->SetTabWidths(4, 4);
+            document->TextModel().Coloring().ScanAll();
+        }
         return view;
     }
 

@@ -1,6 +1,7 @@
 #include "languages/WebEditViews.h"
 
 #include "DocumentTestSupport.h"
+#include "TemplateViews.h"
 #include "WebTestSupport.h"
 #include "app/ProgramLinks.h"
 #include "documents/EditorMultiDocTemplate.h"
@@ -46,27 +47,7 @@ protected:
 
     // A view of the document made by the class name its template gives, as
     // the frame makes it, and configured.
-    CSourceEdit* MakeView(CSourceDoc* document)
-    {
-        CEditorMultiDocTemplate* docTemplate
-            = document ? dynamic_cast<CEditorMultiDocTemplate*>(document->GetDocTemplate()) : nullptr;
-        if (!docTemplate)
-            return nullptr;
-        const platform::RuntimeClass* viewClass
-            = platform::RuntimeClassRegistry::Instance().Find(docTemplate->ViewClass());
-        if (!viewClass)
-            return nullptr;
-        std::unique_ptr<platform::Object> object = viewClass->CreateObject();
-        auto* view = dynamic_cast<CSourceEdit*>(object.get());
-        if (!view)
-            return nullptr;
-        object.release();
-        m_views.emplace_back(view);
-        document->AddView(view);
-        view->ConfigureFromTemplate();
-        view->OnInitialUpdate();
-        return view;
-    }
+    CSourceEdit* MakeView(CSourceDoc* document) { return webtest::MakeTemplateView(document, m_views); }
 
     // An HTML-based kind as a start-up script defines it.
     CEditorMultiDocTemplate* DefinePageKind(const QString& kindName, const QString& extension)

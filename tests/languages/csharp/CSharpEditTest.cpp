@@ -1,6 +1,7 @@
 #include "languages/csharp/CSharpEdit.h"
 
 #include "DocumentTestSupport.h"
+#include "TemplateViews.h"
 #include "WebTestSupport.h"
 #include "app/ProgramLinks.h"
 #include "documents/EditorMultiDocTemplate.h"
@@ -38,24 +39,7 @@ protected:
 
     // A view of the document made by the class name its template gives, as
     // the frame makes it, and configured.
-    CSourceEdit* MakeView(CSourceDoc* document)
-    {
-        auto* docTemplate
-            = document ? dynamic_cast<CEditorMultiDocTemplate*>(document->GetDocTemplate()) : nullptr;
-        const platform::RuntimeClass* viewClass = docTemplate
-            ? platform::RuntimeClassRegistry::Instance().Find(docTemplate->ViewClass())
-            : nullptr;
-        std::unique_ptr<platform::Object> object = viewClass ? viewClass->CreateObject() : nullptr;
-        auto* view = dynamic_cast<CSourceEdit*>(object.get());
-        if (!view)
-            return nullptr;
-        object.release();
-        m_views.emplace_back(view);
-        document->AddView(view);
-        view->ConfigureFromTemplate();
-        view->OnInitialUpdate();
-        return view;
-    }
+    CSourceEdit* MakeView(CSourceDoc* document) { return webtest::MakeTemplateView(document, m_views); }
 
     std::vector<std::unique_ptr<CSourceEdit>> m_views;
 };

@@ -75,9 +75,9 @@ CTextReplace CEditorFindCommands::Replacer(const CReplaceQuery& query)
     // which a Replace All may then know before it searches.
     const CFindSettings* settings = CFindSettings::Instance();
     if (!settings || !settings->SmartReplace())
-        return CTextReplace(*m_view.Document(), m_view.Search(), query);
+        return CTextReplace(*m_view.TextModel(), m_view.Search(), query);
     // The replacer may outlive this command object; the view it replaces for does not.
-    return CTextReplace(*m_view.Document(), m_view.Search(), query,
+    return CTextReplace(*m_view.TextModel(), m_view.Search(), query,
         [&view = m_view](CTextRange match, const QString& replacement) {
             return CEditorFindCommands(view).SmartReplacement(match, replacement);
         });

@@ -1,7 +1,7 @@
 #include "editor/TextReplace.h"
 
 #include "documents/FindSettings.h"
-#include "documents/SourceDoc.h"
+#include "documents/TextModel.h"
 #include "documents/UndoHistory.h"
 #include "documents/UndoRecord.h"
 #include "editor/DocumentUndo.h"
@@ -24,9 +24,8 @@ CSettingsQuery QueryFromSettings(CFindSettings& settings)
     return result;
 }
 
-CTextReplace::CTextReplace(
-    CSourceDoc& document, CTextSearch search, CReplaceQuery query, SmartReplacement smart)
-    : m_document(document)
+CTextReplace::CTextReplace(CTextModel& text, CTextSearch search, CReplaceQuery query, SmartReplacement smart)
+    : m_text(text)
     , m_search(std::move(search))
     , m_query(std::move(query))
     , m_smart(std::move(smart))
@@ -64,9 +63,9 @@ std::optional<QString> CTextReplace::FixedReplacement() const
 CTextPos CTextReplace::ReplaceOne(CTextRange match, const QString& newText, CUndoGroup& group)
 {
     if (!MayBeTakenBack())
-        m_document.TextModel().History().DropRedo();
+        m_text.History().DropRedo();
     auto record = std::make_unique<CReplaceUndo>(0, match.start, match.end, newText);
-    record->Do(m_document.TextModel());
+    record->Do(m_text);
     const CTextPos end = record->InsertedEnd();
     group.Append(std::move(record));
     return end;
@@ -157,10 +156,10 @@ bool CTextReplace::ReplaceForward(
         from = end;
         // An empty match moves on by one character so that the loop ends.
         if (match.start == match.end) {
-            const CTextLine* line = m_document.TextModel().GetLine(from.m_line);
+            const CTextLine* line = m_text.GetLine(from.m_line);
             if (line && from.m_char < line->Length())
                 ++from.m_char;
-            else if (from.m_line < m_document.TextModel().LineIndex().LastLine())
+            else if (from.m_line < m_text.LineIndex().LastLine())
                 from = CTextPos(from.m_line + 1, 0);
             else {
                 makeHeld(heldBeforeStop);
@@ -176,7 +175,7 @@ bool CTextReplace::ReplaceInSelection(
     // From the end backward: what is replaced lies after every later
     // match, so the held replacements never move one.
     CTextPos from = selection.end;
-    auto lineEnd = [&](int line) { return CTextPos(line, m_document.TextModel().GetLine(line)->Length()); };
+    auto lineEnd = [&](int line) { return CTextPos(line, m_text.GetLine(line)->Length()); };
     for (;;) {
         const CSearchResult found = m_search.Backward(m_query.search, from);
         if (found.status == SearchStatus::Failed)
@@ -232,8 +231,8 @@ bool CTextReplace::ReplaceInSelection(
 CTextReplace::CResult CTextReplace::ReplaceAll(CTextRange selection)
 {
     auto group = std::make_unique<CUndoGroup>(u"Replace All"_s);
-    const bool wasModified = m_document.IsModified();
-    CPendingLineReplacements held(m_document.TextModel(), *group, !MayBeTakenBack());
+    const bool wasModified = m_text.IsModified();
+    CPendingLineReplacements held(m_text, *group, !MayBeTakenBack());
     CResult result;
     const bool finished = selection.start.m_line != selection.end.m_line
         ? ReplaceInSelection(selection, *group, held, result.count)
@@ -242,16 +241,17 @@ CTextReplace::CResult CTextReplace::ReplaceAll(CTextRange selection)
     if (!finished) {
         // A Replace All that could not finish takes back what it changed.
         if (result.count > 0) {
-            group->Undo(m_document.TextModel());
+            group->Undo(m_text);
+            // The text is again what the undo history holds: back at the save point if it was there.
             if (!wasModified)
-                m_document.SetModifiedFlag(false);
+                m_text.SyncModifiedFlag();
         }
         return CResult { 0, true };
     }
     if (result.count > 0) {
         held.ReportChangedLines();
-        PushUndo(m_document.TextModel(), std::move(group));
-        m_document.TextModel().MarkModified();
+        PushUndo(m_text, std::move(group));
+        m_text.MarkModified();
     }
     return result;
 }

@@ -10,7 +10,7 @@
 
 class CFindSettings;
 class CPendingLineReplacements;
-class CSourceDoc;
+class CTextModel;
 class CUndoGroup;
 
 // What Replace Next and Replace All look for and put in place of a match.
@@ -30,7 +30,7 @@ struct CSettingsQuery {
 };
 CSettingsQuery QueryFromSettings(CFindSettings& settings);
 
-// Replacing matches in one document, with or without a view: the text a
+// Replacing matches in one text, with or without a view: the text a
 // match is replaced with (the replacement itself, a smart replacement the
 // caller's script gives, or the expression's format filled in from the
 // match), and Replace All as one undo step named "Replace All". Replace All
@@ -38,7 +38,7 @@ CSettingsQuery QueryFromSettings(CFindSettings& settings);
 // replaced, kept in one compact record for the whole batch; a match that
 // spans lines, or a replacement that holds a line break, is made at once
 // as a "Replace" record of its own. The text between matches is never
-// touched. Caret hints go to the view the document edits for. UI thread only.
+// touched. Caret hints go to the view the text is edited for. UI thread only.
 class CTextReplace {
 public:
     // With Smart Replace on, the replacement a script gives for a match; the caller's.
@@ -49,7 +49,7 @@ public:
         bool failed = false; // the expression engine gave up on a search
     };
 
-    CTextReplace(CSourceDoc& document, CTextSearch search, CReplaceQuery query, SmartReplacement smart = {});
+    CTextReplace(CTextModel& text, CTextSearch search, CReplaceQuery query, SmartReplacement smart = {});
 
     // The text the match is replaced with; nothing when the expression has
     // no such match to format.
@@ -80,7 +80,7 @@ private:
     bool ReplaceInSelection(
         CTextRange selection, CUndoGroup& group, CPendingLineReplacements& held, int& count);
 
-    CSourceDoc& m_document;
+    CTextModel& m_text;
     CTextSearch m_search;
     CReplaceQuery m_query;
     SmartReplacement m_smart;

@@ -1,14 +1,11 @@
 #include "tools/OutputDoc.h"
 
-#include "documents/UndoHistory.h"
 #include "platform/SaveWholeFile.h"
-#include "text/TextLine.h"
 #include "tools/OutputCopyList.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -64,9 +61,7 @@ QString COutputDoc::LoadFile()
     const platform::LineEndInfo lineEnds = platform::TextCodec::DetectLineEnds(decoded.text);
     if (lineEnds.first != platform::LineEnd::None)
         m_fileLineEnd = platform::TextCodec::LineEndText(lineEnds.first).toString();
-    ClearText();
-    AppendAtEnd(decoded.text);
-    m_endedWithCr = false;
+    m_output.Replace(decoded.text);
     return {};
 }
 
@@ -79,7 +74,7 @@ QString COutputDoc::SaveIfAutoSaved() const
 {
     if (!IsAutoSaved() || m_loadFailed)
         return {};
-    QString text = PlainText();
+    QString text = m_output.PlainText();
     text.replace(u'\n', m_fileLineEnd);
     // Text the file's encoding cannot hold, or whose bytes would read back as
     // other text, moves the file to an encoding that holds it.
@@ -102,81 +97,4 @@ bool COutputDoc::SetAutoSaved(bool on)
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QFile file(m_path);
     return file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-}
-
-QString COutputDoc::PlainText() const
-{
-    QString text;
-    const int last = TextModel().LineCount() - 1;
-    for (int i = 0; i <= last; ++i) {
-        text += TextModel().GetLine(i)->Text();
-        if (i < last)
-            text += u'\n';
-    }
-    return text;
-}
-
-CTextPos COutputDoc::End() const
-{
-    const int last = TextModel().LineCount() - 1;
-    return { last, TextModel().GetLine(last)->Length() };
-}
-
-CTextPos COutputDoc::AppendAtEnd(QStringView text)
-{
-    if (m_endedWithCr && text.startsWith(u'\n'))
-        text = text.mid(1);
-    if (text.isEmpty())
-        return End();
-    m_endedWithCr = text.endsWith(u'\r');
-    const CTextPos start = End();
-    // Output keeps its tabs whatever the tab settings say. The lines it
-    // brings take their lengths as they are made; the line it went on is set here.
-    const CTextPos end = TextModel().AppendRemovedText(text, AppendedLineValue::Length);
-    CTextLine* first = TextModel().GetLine(start.m_line);
-    first->SetClientData(quint32(first->Length()));
-    SetModifiedFlag(false);
-    return end;
-}
-
-bool COutputDoc::IsEmpty() const
-{
-    return TextModel().LineCount() == 1 && TextModel().GetLine(0)->Length() == 0;
-}
-
-void COutputDoc::ClearText()
-{
-    const CTextPos end = End();
-    if (end.m_line > 0 || end.m_char > 0)
-        TextModel().DeleteRange({ 0, 0 }, end);
-    // The lines that output brought in as a run keep their memory until all
-    // lines go: the one empty line left makes way for a fresh one, so that a
-    // tab cleared before every command does not hold all output it ever had.
-    if (IsEmpty() && !TextModel().GetLine(0)->HasMarkerList())
-        ResetContents();
-    TextModel().History().Clear();
-    m_endedWithCr = false;
-    m_folderMarks.clear();
-    SetModifiedFlag(false);
-}
-
-void COutputDoc::NoteCommandFolder(const QString& folder)
-{
-    const int line = End().m_line;
-    // Marks beyond the end belong to text that was deleted.
-    while (!m_folderMarks.empty() && m_folderMarks.back().line > line)
-        m_folderMarks.pop_back();
-    if (folder == CommandFolderOfLine(line))
-        return;
-    if (!m_folderMarks.empty() && m_folderMarks.back().line == line)
-        m_folderMarks.back().folder = folder;
-    else
-        m_folderMarks.push_back({ line, folder });
-}
-
-QString COutputDoc::CommandFolderOfLine(int line) const
-{
-    const auto after = std::upper_bound(m_folderMarks.begin(), m_folderMarks.end(), line,
-        [](int wanted, const CFolderMark& mark) { return wanted < mark.line; });
-    return after == m_folderMarks.begin() ? QString() : std::prev(after)->folder;
 }

@@ -65,6 +65,12 @@ COutputDoc* COutputEdit::OutputDocument() const
     return dynamic_cast<COutputDoc*>(GetDocument());
 }
 
+COutputText* COutputEdit::OutputText() const
+{
+    COutputDoc* document = OutputDocument();
+    return document ? &document->OutputText() : nullptr;
+}
+
 void COutputEdit::SetAlwaysAutoScroll(bool on)
 {
     g_alwaysAutoScroll.store(on);
@@ -77,8 +83,8 @@ bool COutputEdit::AlwaysAutoScroll()
 
 bool COutputEdit::AppendText(const QString& text, int mode, bool moveCaret, const QString& commandFolder)
 {
-    COutputDoc* document = OutputDocument();
-    if (!IsKnownMode(mode) || !document)
+    COutputText* output = OutputText();
+    if (!IsKnownMode(mode) || !output)
         return false;
     const int firstRow = Geometry().firstRow;
     const int pageRows = Geometry().pageRows;
@@ -87,13 +93,13 @@ bool COutputEdit::AppendText(const QString& text, int mode, bool moveCaret, cons
     CTextPos end;
     {
         // The view follows its own appends (no other view's pinned line moves it).
-        CTextModel::CEditingFor editing(document->TextModel(), this);
-        if (mode == OUTPUT_APPEND_FRESH_LINE && document->End().m_char > 0)
-            document->AppendAtEnd(u"\r\n");
-        document->NoteCommandFolder(commandFolder);
-        end = document->AppendAtEnd(text);
+        CTextModel::CEditingFor editing(output->TextModel(), this);
+        if (mode == OUTPUT_APPEND_FRESH_LINE && output->End().m_char > 0)
+            output->AppendAtEnd(u"\r\n");
+        output->NoteCommandFolder(commandFolder);
+        end = output->AppendAtEnd(text);
         if (mode == OUTPUT_APPEND_INSERT || mode == OUTPUT_APPEND_LINE || mode == OUTPUT_APPEND_LINE_ALIAS)
-            end = document->AppendAtEnd(u"\r\n");
+            end = output->AppendAtEnd(u"\r\n");
     }
     if (mode == OUTPUT_APPEND_INSERT)
         ++m_insertCount;
@@ -117,13 +123,13 @@ bool COutputEdit::AppendFileLine(const QString& path, int line, const QString& t
 
 void COutputEdit::ClearOutput()
 {
-    COutputDoc* document = OutputDocument();
-    if (!document)
+    COutputText* output = OutputText();
+    if (!output)
         return;
     ClearSelection();
     {
-        CTextModel::CEditingFor editing(document->TextModel(), this);
-        document->ClearText();
+        CTextModel::CEditingFor editing(output->TextModel(), this);
+        output->Clear();
     }
     SetCaretLine(0, 0, CaretScroll::Keep);
     ScrollTo(0, 0);
@@ -136,9 +142,10 @@ void COutputEdit::ClearOutputUndoable()
     COutputDoc* document = OutputDocument();
     if (!document)
         return;
-    if (!document->IsEmpty() && !RefuseEdit()) {
+    if (!document->OutputText().IsEmpty() && !RefuseEdit()) {
         CommitSelectionUndo();
-        PushAndDo(*this, std::make_unique<CReplaceSelectionUndo>(CTextPos { 0, 0 }, document->End()));
+        PushAndDo(
+            *this, std::make_unique<CReplaceSelectionUndo>(CTextPos { 0, 0 }, document->OutputText().End()));
         document->SetModifiedFlag(false);
     }
     m_writeCount = 0;
@@ -147,22 +154,22 @@ void COutputEdit::ClearOutputUndoable()
 
 int COutputEdit::LineCount() const
 {
-    const COutputDoc* document = OutputDocument();
-    return document ? document->TextModel().LineCount() : 0;
+    const COutputText* output = OutputText();
+    return output ? output->TextModel().LineCount() : 0;
 }
 
 QString COutputEdit::Text() const
 {
-    const COutputDoc* document = OutputDocument();
-    return document ? document->PlainText() : QString();
+    const COutputText* output = OutputText();
+    return output ? output->PlainText() : QString();
 }
 
 QString COutputEdit::SelectedText() const
 {
-    const COutputDoc* document = OutputDocument();
-    if (!document)
+    const COutputText* output = OutputText();
+    if (!output)
         return {};
-    QString text = document->TextModel().GetText(GetSelStartLinePos(), GetSelEndLinePos());
+    QString text = output->TextModel().GetText(GetSelStartLinePos(), GetSelEndLinePos());
     return text.replace(u"\r\n"_s, u"\n"_s);
 }
 
@@ -206,8 +213,8 @@ void COutputEdit::SetTypedLineHandler(TypedLineHandler handler)
 
 QString COutputEdit::LineText(int line) const
 {
-    const COutputDoc* document = OutputDocument();
-    const CTextLine* textLine = document ? document->TextModel().GetLine(line) : nullptr;
+    const COutputText* output = OutputText();
+    const CTextLine* textLine = output ? output->TextModel().GetLine(line) : nullptr;
     return textLine ? textLine->Text() : QString();
 }
 
@@ -220,17 +227,17 @@ int COutputEdit::SelectionLine() const
 // handler; the session's writer then ends the line.
 bool COutputEdit::HandTypedLine()
 {
-    COutputDoc* document = OutputDocument();
-    if (!m_typedLineHandler || HasSelection() || !document)
+    COutputText* output = OutputText();
+    if (!m_typedLineHandler || HasSelection() || !output)
         return false;
-    const int last = document->TextModel().LineCount() - 1;
+    const int last = output->TextModel().LineCount() - 1;
     if (SelectionLine() != last)
         return false;
-    const CTextLine* line = document->TextModel().GetLine(last);
+    const CTextLine* line = output->TextModel().GetLine(last);
     const int outputLength = std::min(int(line->ClientData()), line->Length());
     if (!m_typedLineHandler(line->Mid(outputLength) + u'\n'))
         return false;
-    const CTextPos end = document->End();
+    const CTextPos end = output->End();
     SetCaretLine(end.m_line, end.m_char, CaretScroll::IntoView);
     return true;
 }
@@ -302,14 +309,14 @@ void COutputEdit::keyPressEvent(QKeyEvent* event)
 
 void COutputEdit::CopyToPanel()
 {
-    COutputDoc* document = OutputDocument();
+    COutputText* output = OutputText();
     COutputSink* sink = COutputSink::Default();
-    if (!document || !sink)
+    if (!output || !sink)
         return;
     const bool whole = !HasSelection();
     const CTextPos from = whole ? CTextPos { 0, 0 } : GetSelStartLinePos();
-    const CTextPos to = whole ? document->End() : GetSelEndLinePos();
-    QString text = document->TextModel().GetText(from, to);
+    const CTextPos to = whole ? output->End() : GetSelEndLinePos();
+    QString text = output->TextModel().GetText(from, to);
     text.replace(u"\r\n"_s, u"\n"_s).replace(u'\n', u"\r\n"_s);
     sink->Clear();
     sink->Write(text, OUTPUT_APPEND_TEXT);
@@ -435,7 +442,7 @@ bool COutputEdit::ShowReferenceAt(int line)
         return true;
     }
     const std::optional<CErrorLineTarget> target
-        = ParseErrorLine(text, OutputDocument()->CommandFolderOfLine(line));
+        = ParseErrorLine(text, OutputText()->CommandFolderOfLine(line));
     // A line whose file cannot be opened (gone, or a folder) leads nowhere.
     if (!target || !QFileInfo(target->path).isFile())
         return false;
@@ -445,12 +452,12 @@ bool COutputEdit::ShowReferenceAt(int line)
 
 void COutputEdit::MarkLine(int line)
 {
-    const COutputDoc* document = OutputDocument();
-    if (!document || line < 0 || line >= document->TextModel().LineCount())
+    const COutputText* output = OutputText();
+    if (!output || line < 0 || line >= output->TextModel().LineCount())
         return;
-    const CTextPos end = line + 1 < document->TextModel().LineCount()
+    const CTextPos end = line + 1 < output->TextModel().LineCount()
         ? CTextPos { line + 1, 0 }
-        : CTextPos { line, document->TextModel().GetLine(line)->Length() };
+        : CTextPos { line, output->TextModel().GetLine(line)->Length() };
     SetSelectionLines({ line, 0 }, end);
     NotifyCaretMoved(true);
 }

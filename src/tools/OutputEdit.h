@@ -8,6 +8,7 @@
 #include <optional>
 
 class COutputDoc;
+class COutputText;
 class QMenu;
 struct CErrorLineTarget;
 
@@ -42,8 +43,9 @@ public:
     COutputEdit();
     ~COutputEdit() override;
 
-    // The output document shown; null once it went.
+    // The output document shown and its text; null once it went.
     COutputDoc* OutputDocument() const;
+    COutputText* OutputText() const;
 
     // Appends with a mode; false (and nothing written) for an unknown mode.
     // Modes -3 and -4 put the caret after the text when the view has the

@@ -65,7 +65,7 @@ QString COutputEditPanel::LoadFile()
         CTextModel::CEditingFor editing(m_document->TextModel(), this);
         message = m_document->LoadFile();
     }
-    const CTextPos end = m_document->End();
+    const CTextPos end = m_document->OutputText().End();
     SetCaretLine(end.m_line, end.m_char, CaretScroll::IntoView);
     return message;
 }

@@ -157,7 +157,7 @@ QString COutputTabPanel::GetActiveTabTitle() const
 void COutputTabPanel::ClearActiveTab()
 {
     COutputEdit* edit = GetActiveTabWindow();
-    if (edit && edit->OutputDocument() && !edit->OutputDocument()->IsEmpty())
+    if (edit && edit->OutputText() && !edit->OutputText()->IsEmpty())
         edit->ClearOutput();
 }
 

@@ -151,8 +151,8 @@ CFileReplaced CFilesReplace::ReplaceInDocument(CSourceDoc& document)
     // the document takes no edits, and a replacement would change nothing.
     if (document.IsEditingDisabled())
         return Refused(u"The document is open for reading only."_s);
-    CTextReplace replace(
-        document, CTextSearch(document.TextModel().LineIndex()), EditorQuery(m_query, m_compiled.get()));
+    CTextReplace replace(document.TextModel(), CTextSearch(document.TextModel().LineIndex()),
+        EditorQuery(m_query, m_compiled.get()));
     const CTextReplace::CResult result = replace.ReplaceAll({});
     if (result.failed)
         return Refused(u"The expression could not be searched to the end."_s);

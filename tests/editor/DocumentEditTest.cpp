@@ -70,7 +70,7 @@ TEST_F(EditorTest, ReplaceAllRunsOnADocumentWithNoView)
     const QString loaded = DocumentLines(document);
     const CReplaceQuery query { { u"cat"_s, CSearchOptions { .matchCase = true, .wholeWord = true } },
         u"bird"_s };
-    CTextReplace replace(*document, CTextSearch(document->TextModel().LineIndex()), query);
+    CTextReplace replace(document->TextModel(), CTextSearch(document->TextModel().LineIndex()), query);
     const CTextReplace::CResult result = replace.ReplaceAll({});
     EXPECT_EQ(result.count, 3);
     EXPECT_FALSE(result.failed);

@@ -393,11 +393,11 @@ TEST(COutputEdit, LinesKeepTheFolderOfTheCommandThatWroteThem)
     const QString expected[] = { u"/a"_s, u"/a"_s, u"/a"_s, {}, u"/b"_s, u"/b"_s };
     ASSERT_EQ(edit.LineCount(), 6);
     for (int line = 0; line < 6; ++line)
-        EXPECT_EQ(edit.OutputDocument()->CommandFolderOfLine(line), expected[line]) << line;
+        EXPECT_EQ(edit.OutputText()->CommandFolderOfLine(line), expected[line]) << line;
     edit.ClearOutput();
-    EXPECT_EQ(edit.OutputDocument()->CommandFolderOfLine(0), QString());
+    EXPECT_EQ(edit.OutputText()->CommandFolderOfLine(0), QString());
     edit.AppendText(u"c\n"_s, -1, false, u"/c"_s);
-    EXPECT_EQ(edit.OutputDocument()->CommandFolderOfLine(0), u"/c"_s);
+    EXPECT_EQ(edit.OutputText()->CommandFolderOfLine(0), u"/c"_s);
 }
 
 // The selection is the cursor of next and previous error; past the last

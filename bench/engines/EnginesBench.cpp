@@ -9,6 +9,7 @@
 // would, against python3's built-in sort; "merge_sort" runs that same merge
 // sort in all three languages, like for like.
 
+#include "BenchScriptSite.h"
 #include "engines/jscript/JScriptEngine.h"
 #include "engines/vbscript/VBScriptEngine.h"
 #include "platform/automation/AutomationObject.h"
@@ -42,16 +43,11 @@ public:
 const RuntimeClass CXBenchHost::classCXBenchHost { "CXBenchHost", RuntimeClass::NotSerializable,
     &AutomationObject::classAutomationObject };
 
-class BenchSite final : public ScriptSiteCallbacks {
+class BenchSite final : public benchtools::BenchScriptSite {
 public:
     Dispatch* GetItemObject(const QString& name) override
     {
         return name.compare(u"Host", Qt::CaseInsensitive) == 0 ? m_host.get() : nullptr;
-    }
-    void OnStateChange(ScriptState) override { }
-    void OnScriptError(const ScriptError& error) override
-    {
-        std::fprintf(stderr, "script error: %s (line %u)\n", qPrintable(error.description), error.line);
     }
 
 private:

@@ -3,6 +3,7 @@
 // argument conversion, the call, the script-call count), against the bare
 // engine call and a plain C++ function doing the same arithmetic.
 
+#include "BenchScriptSite.h"
 #include "base/FolderLayout.h"
 #include "engines/jscript/JScriptEngine.h"
 #include "platform/automation/Variant.h"
@@ -46,7 +47,9 @@ BENCHMARK(RunDoCommandCall)->Iterations(100000)->Unit(benchmark::kMicrosecond);
 
 void EngineCall(benchmark::State& state)
 {
+    benchtools::BenchScriptSite site;
     engines::JScriptEngine engine;
+    engine.SetScriptSite(&site);
     engine.ParseScriptText(
         QString::fromUtf8(Script.mid(9, Script.size() - 20)), 0, MakeScriptLineNumber(1, 2));
     engine.SetScriptState(ScriptState::Connected);

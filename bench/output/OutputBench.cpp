@@ -63,7 +63,7 @@ void RunServingOutput()
 
 double CatSeconds()
 {
-    const QString target = QDir::temp().filePath(u"output-bench-cat.txt"_s);
+    const QString target = QDir(ScratchDir()).filePath(u"output-bench-cat.txt"_s);
     return ToolSeconds(u"sh"_s, { u"-c"_s, u"%1 | cat > '%2'"_s.arg(Command, target) });
 }
 

@@ -1,5 +1,5 @@
-// The same algorithms in VBScript (our interpreter), in JScript on QJSEngine
-// and in python3 (a process started by the benchmark): string building, an
+// The same algorithms in VBScript and JScript (our two engines) and in
+// python3 (a process started by the benchmark): string building, an
 // arithmetic loop, recursive calls (fib), sorting an array in place and a
 // merge sort that compares through a function of its own. Each VBScript
 // benchmark reports its time beside the best of five python3 runs of the
@@ -7,10 +7,12 @@
 // inside it, without its start-up) and as a multiple of the JScript time
 // ("x_jscript"). Each figure is the best run of its kind.
 
+#include "BenchScriptSite.h"
+#include "engines/jscript/JScriptEngine.h"
 #include "engines/vbscript/Interpreter.h"
+#include "platform/automation/Variant.h"
 
 #include <QElapsedTimer>
-#include <QJSEngine>
 #include <QProcess>
 #include <QStandardPaths>
 #include <benchmark/benchmark.h>
@@ -146,21 +148,32 @@ class JsRunner {
 public:
     explicit JsRunner(const Algorithm& a)
     {
-        m_engine.evaluate(QString::fromUtf16(a.jscript));
-        m_work = m_engine.globalObject().property(u"Work"_s);
+        m_engine.SetScriptSite(&m_site);
+        m_engine.ParseScriptText(QString::fromUtf16(a.jscript), 0, platform::MakeScriptLineNumber(1, 1));
+        m_engine.SetScriptState(platform::ScriptState::Connected);
+        m_work = m_engine.GetFunctionId(u"Work"_s).value_or(-1);
     }
-    double Run(int n) { return m_work.call({ QJSValue(n) }).toNumber(); }
+    ~JsRunner() { m_engine.Close(); }
+    JsRunner(const JsRunner&) = delete;
+    JsRunner& operator=(const JsRunner&) = delete;
+    double Run(int n)
+    {
+        platform::Variant result;
+        m_engine.CallFunction(m_work, { platform::Variant(n) }, &result);
+        return result.ToDouble().value;
+    }
 
 private:
-    QJSEngine m_engine;
-    QJSValue m_work;
+    benchtools::BenchScriptSite m_site;
+    engines::JScriptEngine m_engine;
+    platform::ScriptFunctionId m_work = -1;
 };
 
 // Seconds per run of the JScript version, best of several.
 double JScriptSeconds(const Algorithm& a, int n)
 {
     JsRunner js(a);
-    js.Run(n); // warm up, so its compiler has seen the code
+    js.Run(n); // warm up, as python's runs are
     double best = 1e9;
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer t;

@@ -37,7 +37,11 @@ Value Len(Interpreter&, Frame&, Args a)
 {
     if (a[0].isNull())
         return Value::Null();
-    return Value::Long(static_cast<std::int32_t>(ToString(a[0]).size()));
+    // A string's length without copying its text, which for a string built
+    // in a loop is as long as the loop.
+    const Value& value = a[0].deref();
+    const qsizetype length = value.isString() ? value.textView().size() : ToString(value).size();
+    return Value::Long(static_cast<std::int32_t>(length));
 }
 
 // Left, Right and Mid check their counts before they look at the text, so a

@@ -388,6 +388,10 @@ TEST(VBScriptConformance, StringFunctions)
         { u"Print Left(\"abc\", -1)", u"error 5" },
         { u"Print Mid(\"abc\", 0)", u"error 5" },
         { u"Print Len(12345), Len(\"\")", u"5 0" },
+        // Two strings sharing the characters of one built in place, and a
+        // string passed by reference.
+        { u"s = \"ab\" : t = s : s = s & \"cd\" : Print Len(s), Len(t), Len(Left(s, 3))", u"4 2 3" },
+        { u"Sub P(ByRef x)\n  Print Len(x)\nEnd Sub\ns = \"abc\" : s = s & \"d\" : P s", u"4" },
         { u"Print InStrRev(\"aXbxc\", \"x\", -1, 1), InStrRev(\"abc\", \"c\", 2), "
           u"Join(Filter(Array(\"Ab\", \"cd\"), \"ab\", True, 1), \",\")",
             u"4 0 Ab" },

@@ -1,11 +1,14 @@
 #include "scripthost/ScriptCacheEntry.h"
 
 #include "base/OutputWriter.h"
+#include "platform/PathHelpers.h"
 #include "scripthost/ScriptCache.h"
 #include "scripthost/ScriptSite.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QThread>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -38,6 +41,7 @@ CScriptCacheEntry::CScriptCacheEntry(const QString& path)
     : m_ownerThread(OwnerThreadFor())
     , m_isPage(IsPagePath(path))
     , m_path(path)
+    , m_nativePath(QFile::encodeName(PathHelpers::NormalizeSeparators(path)))
 {
 }
 
@@ -79,7 +83,7 @@ CScriptUse CScriptCacheEntry::GetScriptDispatch()
             u"Warning: script path is empty - no script will be executed\r\n"_s, OUTPUT_APPEND_TEXT);
         return {};
     }
-    if (!ResolveScriptFile(m_path)) {
+    if (!ScriptFileIsThere()) {
         WriteOutputText(
             u"Warning: script path, \"%1\", is invalid - no script will be executed\r\n"_s.arg(m_path),
             OUTPUT_APPEND_TEXT);
@@ -96,6 +100,16 @@ CScriptUse CScriptCacheEntry::GetScriptDispatch()
     if (!IsOwnerThread())
         return TemporaryUse();
     return UseOnOwnerThread();
+}
+
+bool CScriptCacheEntry::ScriptFileIsThere() const
+{
+    // The file where the path names it, else the full lookup (which also
+    // matches the path's folders without regard to case).
+    struct stat status { };
+    if (!m_nativePath.isEmpty() && ::stat(m_nativePath.constData(), &status) == 0 && S_ISREG(status.st_mode))
+        return true;
+    return ResolveScriptFile(m_path).has_value();
 }
 
 bool CScriptCacheEntry::LoadSite()

@@ -68,11 +68,17 @@ private:
     CScriptUse UseOnOwnerThread();
     // A site of its own for one call, on the calling thread.
     CScriptUse TemporaryUse() const;
+    // Whether the script's file is there, as ResolveScriptFile would say.
+    bool ScriptFileIsThere() const;
 
     platform::CriticalSection m_lock;
     const std::thread::id m_ownerThread;
     std::atomic<bool> m_reloadPending { false };
     const bool m_isPage;
     const QString m_path;
+    // m_path with '/' separators in the system's encoding: checked before
+    // every call, which for the commands of an idle update is many times a
+    // second, without the text conversion a file-info object makes each time.
+    const QByteArray m_nativePath;
     platform::DispatchRef<CScriptSite> m_site; // guarded by m_lock
 };

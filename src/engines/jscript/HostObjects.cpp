@@ -9,6 +9,7 @@
 #include "platform/automation/AutomationObject.h"
 #include "platform/automation/DispatchEx.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -177,6 +178,25 @@ bool HostObject::GetExpandoMember(Realm& realm, const QString& name, Value& valu
     return true;
 }
 
+namespace {
+
+// The order of a host object's handed-out methods.
+constexpr auto NameBefore = [](const auto& method, const QString& name) { return method.lowerName < name; };
+
+} // namespace
+
+const HostObject::HandedOutMethod* HostObject::FindMethod(const QString& lowerName) const noexcept
+{
+    const auto found = std::lower_bound(m_methods.begin(), m_methods.end(), lowerName, NameBefore);
+    return found != m_methods.end() && found->lowerName == lowerName ? &*found : nullptr;
+}
+
+void HostObject::KeepMethod(const QString& lowerName, const Value& function)
+{
+    const auto place = std::lower_bound(m_methods.begin(), m_methods.end(), lowerName, NameBefore);
+    m_methods.insert(place, HandedOutMethod { lowerName, function });
+}
+
 bool HostObject::GetOwn(Realm& realm, const PropertyKey& key, Value& value, std::uint8_t* flags)
 {
     const QString name = key.Name().ToQString();
@@ -185,22 +205,22 @@ bool HostObject::GetOwn(Realm& realm, const PropertyKey& key, Value& value, std:
     const QString lower = name.toLower();
     if (flags)
         *flags = DontEnum;
-    const auto method = m_methods.constFind(lower);
-    if (method != m_methods.constEnd() && AutomationObject::FromDispatch(m_dispatch.get())) {
-        value = *method;
+    const HandedOutMethod* method = FindMethod(lower);
+    if (method && AutomationObject::FromDispatch(m_dispatch.get())) {
+        value = method->function;
         return true;
     }
     const std::optional<DispId> id = IdOf(name);
     if (!id)
         return false;
-    if (method != m_methods.constEnd()) {
-        value = *method;
+    if (method) {
+        value = method->function;
         return true;
     }
     auto handOut = [&] {
         value = Value::Object(realm.GetHeap().New<HostMethod>(
             realm.Builtins().functionPrototype.get(), Ref<JsObject>(this), name));
-        m_methods.insert(lower, value);
+        KeepMethod(lower, value);
     };
     if (IsMethod(*id, name)) {
         handOut();

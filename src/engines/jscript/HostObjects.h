@@ -5,7 +5,6 @@
 #include "platform/automation/Dispatch.h"
 #include "platform/automation/SafeArray.h"
 
-#include <QHash>
 #include <QStringList>
 #include <memory>
 #include <mutex>
@@ -65,10 +64,21 @@ private:
     bool GetExpandoMember(Realm& realm, const QString& name, Value& value, std::uint8_t* flags);
     bool IsMethod(platform::DispId id, const QString& name) const;
 
+    struct HandedOutMethod {
+        QString lowerName;
+        Value function;
+    };
+    const HandedOutMethod* FindMethod(const QString& lowerName) const noexcept;
+    void KeepMethod(const QString& lowerName, const Value& function);
+
     platform::DispatchPtr m_dispatch;
     platform::DispatchEx* m_expando; // the same object when its members are added at run time, else null
-    // Methods handed out, by lower-case name: the same function each read.
-    QHash<QString, Value> m_methods;
+    // Methods handed out, so that each read gives the same function; sorted
+    // by lower-case name. A flat vector, since most objects hand out a few
+    // methods and many (an update's command state, an event's argument) live
+    // for one call: a hash table's first storage would cost more than its
+    // searches save.
+    std::vector<HandedOutMethod> m_methods;
 };
 
 // A program array (VT_ARRAY) carried through script unchanged: only

@@ -142,7 +142,7 @@ int HalfwayParagraph(const QString& written)
 void BM_KeystrokeToPreviewOfA1MBPage(benchmark::State& state)
 {
     MeasureKeystrokesToPreview(state, [](CSourceDoc& document, const QString& written, int) {
-        document.InsertText(u"x"_s, CTextPos { 0, HalfwayParagraph(written) + 7 });
+        document.TextModel().InsertText(u"x"_s, CTextPos { 0, HalfwayParagraph(written) + 7 });
     });
 }
 BENCHMARK(BM_KeystrokeToPreviewOfA1MBPage)->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -153,7 +153,8 @@ void BM_MarkupKeystrokeToPreviewOfA1MBPage(benchmark::State& state)
 {
     MeasureKeystrokesToPreview(state, [](CSourceDoc& document, const QString& written, int number) {
         const int tagEnd = HalfwayParagraph(written) + 2;
-        document.InsertText(number == 0 ? u" "_s : u"x"_s, CTextPos { 0, tagEnd + std::min(number, 1) });
+        document.TextModel().InsertText(
+            number == 0 ? u" "_s : u"x"_s, CTextPos { 0, tagEnd + std::min(number, 1) });
     });
 }
 BENCHMARK(BM_MarkupKeystrokeToPreviewOfA1MBPage)->Iterations(5)->Unit(benchmark::kMillisecond);

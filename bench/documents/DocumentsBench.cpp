@@ -102,7 +102,7 @@ void BM_OpenAndSave100MB(benchmark::State& state)
             = SecondsOf([&] { interactive->LoadFile(TestFilePath(), LoadMode::Interactive); });
         state.counters["open_checked_s"] = openInteractive;
         state.counters["open_checked_x_vim"] = vim > 0 ? openInteractive / vim : 0;
-        state.counters["lines"] = interactive->LineCount();
+        state.counters["lines"] = interactive->TextModel().LineCount();
         state.counters["open_s"] = open;
         state.counters["save_s"] = save;
         state.counters["save_write_s"] = written;

@@ -410,12 +410,12 @@ void BM_HundredThousandUndoSteps(benchmark::State& state)
             }
             PaintPending();
             undo = SecondsOf([&] {
-                while (view.Document()->History().CanUndo())
+                while (view.Document()->TextModel().History().CanUndo())
                     CEditorUndoCommands(view).Undo();
                 PaintPending();
             });
             redo = SecondsOf([&] {
-                while (view.Document()->History().CanRedo())
+                while (view.Document()->TextModel().History().CanRedo())
                     CEditorUndoCommands(view).Redo();
                 PaintPending();
             });
@@ -507,7 +507,7 @@ void BM_UndoMemoryOfTyping(benchmark::State& state)
             CSourceEdit& view = *editor.view;
             view.SetCaretLine(view.LastLine(), 0, CaretScroll::IntoView);
             ours = MemoryOfTyping(&view, [&] {
-                undoSteps = view.Document()->History().UndoCount();
+                undoSteps = view.Document()->TextModel().History().UndoCount();
                 view.ClearUndo();
             });
         }

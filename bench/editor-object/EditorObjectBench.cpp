@@ -53,7 +53,7 @@ CEditorUnderTest MakeEditor()
     QString text;
     for (int i = 0; i < 200; ++i)
         text += u"line of text\r\n"_s;
-    editor.document->InsertText(text, CTextPos(0, 0), nullptr, nullptr, Repaint::No);
+    editor.document->TextModel().InsertText(text, CTextPos(0, 0), nullptr, nullptr, Repaint::No);
     return editor;
 }
 

@@ -75,7 +75,7 @@ void BM_OpenAndShow100MB(benchmark::State& state)
             state.SkipWithError("the file did not load");
             break;
         }
-        state.counters["lines"] = document->LineCount();
+        state.counters["lines"] = document->TextModel().LineCount();
         state.counters["first_screen_s"] = seconds;
         state.counters["of_which_load_s"] = loaded;
         state.counters["vim_s"] = vim;

@@ -99,7 +99,7 @@ void Reformat(benchmark::State& state, bool inBlock)
     for (auto _ : state) {
         const double seconds = SecondsOf([&] { CEditorIndentCommands(*view).Reformat(-1, -1); });
         state.counters["us_per_line"] = seconds * 1e6 / lines;
-        state.counters["changed"] = document->GetLine(1)->Text().startsWith(u'\t') ? 1 : 0;
+        state.counters["changed"] = document->TextModel().GetLine(1)->Text().startsWith(u'\t') ? 1 : 0;
         state.PauseTiming();
         CEditorUndoCommands(*view).Undo();
         state.ResumeTiming();

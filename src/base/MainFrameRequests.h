@@ -198,8 +198,6 @@ public:
     virtual CDocument* OpenFileAs(const COpenAsRequest&) { return nullptr; }
     // WM_IDE_OPEN_FILE_IN: the Open dialog for a kind ("." and an extension) in a folder.
     virtual bool OpenFileIn(const QString& /*type*/, const QString& /*folder*/) { return false; }
-    // WM_IDE_FIND_DOCUMENT
-    virtual CDocument* FindDocument(const QString& /*path*/) { return nullptr; }
     // WM_IDE_SHOW_FILE_POSITION
     virtual void ShowFilePosition(bool /*toEnd*/, const CFilePositionRecord&) { }
     // WM_IDE_ACTIVATE_VIEW
@@ -229,10 +227,6 @@ public:
     virtual platform::MessageResult VisibleDocumentView(QString* /*path*/, int) { return 0; }
     // WM_IDE_LIST_VISIBLE_DOCUMENTS
     virtual void ListVisibleDocuments(std::vector<CVisibleDocument>*) { }
-    // WM_IDE_GET_FIRST_VIEW
-    virtual CDocumentView* FirstView(CDocument*) { return nullptr; }
-    // WM_IDE_GET_DOCUMENT_VIEW
-    virtual CDocumentView* DocumentSourceView(CDocument*) { return nullptr; }
     // WM_IDE_SAVE_VIEW_DOCUMENT
     virtual bool SaveViewDocument(CDocumentView*) { return false; }
     // WM_IDE_BACKUP_DOCUMENT
@@ -243,8 +237,6 @@ public:
     virtual bool SaveAll(bool /*autoSave*/, bool /*all*/) { return false; }
     // WM_IDE_BACKUP_ALL
     virtual bool BackupAll(const QString& /*folder*/) { return false; }
-    // WM_IDE_SAVE_SCRIPT_DOCUMENTS
-    virtual bool SaveScriptDocuments() { return false; }
     // WM_IDE_SET_READ_ONLY_VIEWS: the document set its own flag; its views and the status bar follow.
     virtual void ShowReadOnly(bool, CDocument*) { }
     // WM_IDE_RELEASE_FILE_LOCKS
@@ -274,16 +266,9 @@ public:
     virtual bool GoToLineMarker(const QString& /*path*/, const QString& /*name*/) { return false; }
     // WM_IDE_SHOW_PROGRAM_COUNTER: the file opened and the marker's line scrolled into view.
     virtual bool ShowProgramCounter(const QString& /*path*/, const QString& /*name*/) { return false; }
-    // WM_IDE_GET_BOOKMARK_COUNT, WM_IDE_GET_BLOCK_COUNT
-    virtual int BookmarkCount(CDocument*) { return 0; }
-    virtual int BlockCount(CDocument*) { return 0; }
     // WM_IDE_GET_BOOKMARK_LIST, WM_IDE_GET_BLOCK_LIST: a new list with one reference.
     virtual platform::Dispatch* BookmarkList(CDocument*) { return nullptr; }
     virtual platform::Dispatch* BlockList(CDocument*) { return nullptr; }
-    // WM_IDE_REMOVE_ALL_BLOCKS
-    virtual void RemoveAllBlocks(CDocument*) { }
-    // WM_IDE_SET_PROPERTY, WM_IDE_GET_PROPERTY, WM_IDE_REMOVE_PROPERTY: the
-    // named value of a document (or of an editor's document).
     // WM_IDE_OPEN_PROJECT, WM_IDE_NEW_PROJECT: opens or creates the project at the path.
     virtual void OpenProject(const QString*) { }
     // WM_IDE_SAVE_PROJECT: saves the open project when it is modified.
@@ -295,6 +280,8 @@ public:
     virtual void SerializeEditorState(platform::Archive&) { }
     // WM_IDE_LOAD_PROJECT_POSTED: the project reopened at start-up.
     virtual void LoadPostedProject(const QString&) { }
+    // WM_IDE_SET_PROPERTY, WM_IDE_GET_PROPERTY, WM_IDE_REMOVE_PROPERTY: the
+    // named value of a document (or of an editor's document).
     virtual bool SetDocumentProperty(void* /*owner*/, CPropertyRequest&) { return false; }
     virtual bool GetDocumentProperty(void* /*owner*/, CPropertyRequest&) { return false; }
     virtual bool RemoveDocumentProperty(void* /*owner*/, CPropertyRequest&) { return false; }

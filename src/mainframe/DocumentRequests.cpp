@@ -15,7 +15,7 @@
 #include "documents/DocumentArea.h"
 #include "documents/DocumentSettings.h"
 #include "documents/EditorsDoc.h"
-#include "documents/ScriptDoc.h"
+#include "documents/OpenDocumentRequests.h"
 #include "documents/SourceDoc.h"
 #include "documents/SourceDocActions.h"
 #include "documents/TemplateKinds.h"
@@ -44,33 +44,10 @@ CLanternDocManager* Manager()
     return CLanternDocManager::Instance();
 }
 
-// Every open document, template by template, in opening order.
-std::vector<CDocument*> AllDocuments()
-{
-    std::vector<CDocument*> documents;
-    if (CLanternDocManager* manager = Manager()) {
-        for (CMultiDocTemplate* docTemplate : manager->Templates()) {
-            for (CDocument* document : docTemplate->DocumentList())
-                documents.push_back(document);
-        }
-    }
-    return documents;
-}
-
-// The document, when it is an open one.
-CDocument* LiveDocument(const CDocument* wanted)
-{
-    for (CDocument* document : AllDocuments()) {
-        if (document == wanted)
-            return document;
-    }
-    return nullptr;
-}
-
 // The view, when it is a view of an open document.
 CDocumentView* LiveView(const CDocumentView* wanted)
 {
-    for (CDocument* document : AllDocuments()) {
+    for (CDocument* document : OpenDocuments()) {
         for (CDocumentView* view : document->Views()) {
             if (view == wanted)
                 return view;
@@ -217,12 +194,6 @@ bool CMainFrameProtocol::OpenFileIn(const QString& type, const QString& folder)
         name, CLanternDocManager::PromptTitle::Open, true, true, docTemplate, folder, type);
 }
 
-CDocument* CMainFrameProtocol::FindDocument(const QString& path)
-{
-    CLanternDocManager* manager = Manager();
-    return manager ? manager->FindDocumentForPath(path) : nullptr;
-}
-
 void CMainFrameProtocol::ShowFilePosition(bool toEnd, const CFilePositionRecord& record)
 {
     if (!QFileInfo(record.path).isFile())
@@ -344,7 +315,7 @@ CDocumentView* CMainFrameProtocol::EditorByIndex(bool stackingOrder, int index)
 CDocument* CMainFrameProtocol::NthVisibleEditorDocument(int index) const
 {
     int n = 0;
-    for (CDocument* document : AllDocuments()) {
+    for (CDocument* document : OpenDocuments()) {
         if (dynamic_cast<CEditorsDoc*>(document) && IsVisibleView(document->FirstView()) && n++ == index)
             return document;
     }
@@ -364,29 +335,17 @@ platform::MessageResult CMainFrameProtocol::VisibleDocumentView(QString* path, i
     if (CDocument* document = VisibleDocument(path, index))
         return reinterpret_cast<platform::MessageResult>(document->FirstView());
     // The count of documents tells a caller walking the list where to stop.
-    return index < int(AllDocuments().size()) ? -1 : 0;
+    return index < int(OpenDocuments().size()) ? -1 : 0;
 }
 
 void CMainFrameProtocol::ListVisibleDocuments(std::vector<CVisibleDocument>* list)
 {
     if (!list)
         return;
-    for (CDocument* document : AllDocuments()) {
+    for (CDocument* document : OpenDocuments()) {
         if (IsVisibleView(document->FirstView()))
             list->push_back({ document->GetPathName(), QString(), document->GetDocTemplate() });
     }
-}
-
-CDocumentView* CMainFrameProtocol::FirstView(CDocument* given)
-{
-    CDocument* document = LiveDocument(given);
-    return document ? document->FirstView() : nullptr;
-}
-
-CDocumentView* CMainFrameProtocol::DocumentSourceView(CDocument* given)
-{
-    CDocumentView* view = FirstView(given);
-    return view && view->IsSourceEditor() ? view : nullptr;
 }
 
 bool CMainFrameProtocol::SaveViewDocument(CDocumentView* view)
@@ -424,18 +383,9 @@ bool CMainFrameProtocol::BackupAll(const QString& folder)
     return true;
 }
 
-bool CMainFrameProtocol::SaveScriptDocuments()
-{
-    for (CDocument* document : AllDocuments()) {
-        if (auto* script = dynamic_cast<CScriptDoc*>(document); script && script->IsModified())
-            script->Save(SaveKind::User);
-    }
-    return true;
-}
-
 void CMainFrameProtocol::ShowReadOnly(bool readOnly, CDocument* given)
 {
-    auto* document = dynamic_cast<CEditorsDoc*>(LiveDocument(given));
+    auto* document = dynamic_cast<CEditorsDoc*>(OpenDocumentOrNull(given));
     CDocumentView* active = ActiveDocumentView();
     if (document && active && active->GetDocument() == document) {
         m_frame.SetStatusPaneText(7, u"READ"_s);

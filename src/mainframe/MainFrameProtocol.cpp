@@ -10,6 +10,7 @@
 #include "documents/DocManager.h"
 #include "documents/DocumentKindRequests.h"
 #include "documents/EditorMultiDocTemplate.h"
+#include "documents/OpenDocumentRequests.h"
 #include "documents/SlateFrame.h"
 #include "documents/TemplateKinds.h"
 #include "mainframe/MainFrame.h"
@@ -49,11 +50,21 @@ CEditorMultiDocTemplate* CommandTemplate(const QString& context)
     return manager ? dynamic_cast<CEditorMultiDocTemplate*>(manager->FindDocTemplate(context)) : nullptr;
 }
 
+// The messages the document layer answers on its own, before the main window's.
+std::optional<platform::MessageResult> DispatchDocumentLayerRequest(
+    platform::MessageId id, platform::WParam wParam, platform::LParam lParam, platform::RecordPtr& record)
+{
+    if (std::optional<platform::MessageResult> answer
+        = DispatchDocumentKindRequest(id, wParam, lParam, record))
+        return answer;
+    return DispatchOpenDocumentRequest(id, wParam, lParam, record);
+}
+
 } // namespace
 
 CMainFrameProtocol::CMainFrameProtocol(CMainFrame& frame)
     : m_frame(frame)
-    , m_registration(&frame, *this, &DispatchDocumentKindRequest)
+    , m_registration(&frame, *this, &DispatchDocumentLayerRequest)
 {
 }
 

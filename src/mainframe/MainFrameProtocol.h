@@ -103,7 +103,6 @@ public:
     CDocument* OpenDocumentInWebView(bool show, const QString& name) override;
     CDocument* OpenFileAs(const COpenAsRequest& request) override;
     bool OpenFileIn(const QString& type, const QString& folder) override;
-    CDocument* FindDocument(const QString& path) override;
     void ShowFilePosition(bool toEnd, const CFilePositionRecord& record) override;
     void ActivateView(CDocumentView* view) override;
     CDocumentView* OpenUrl(const QString* page, const QString* full) override;
@@ -117,14 +116,11 @@ public:
     CDocument* VisibleDocument(QString* path, int index) override;
     platform::MessageResult VisibleDocumentView(QString* path, int index) override;
     void ListVisibleDocuments(std::vector<CVisibleDocument>* list) override;
-    CDocumentView* FirstView(CDocument* document) override;
-    CDocumentView* DocumentSourceView(CDocument* document) override;
     bool SaveViewDocument(CDocumentView* view) override;
     bool BackupViewDocument(const QString& folder, CDocumentView* view) override;
     bool RenameViewDocument(const QString& path, CDocumentView* view) override;
     bool SaveAll(bool autoSave, bool all) override;
     bool BackupAll(const QString& folder) override;
-    bool SaveScriptDocuments() override;
     void ShowReadOnly(bool readOnly, CDocument* document) override;
     void ReleaseFileLocks() override;
     void AcquireFileLocks() override;
@@ -139,11 +135,8 @@ public:
     bool QueryLineMarker(const QString& path, CLineMarker& marker) override;
     bool GoToLineMarker(const QString& path, const QString& name) override;
     bool ShowProgramCounter(const QString& path, const QString& name) override;
-    int BookmarkCount(CDocument* document) override;
-    int BlockCount(CDocument* document) override;
     platform::Dispatch* BookmarkList(CDocument* document) override;
     platform::Dispatch* BlockList(CDocument* document) override;
-    void RemoveAllBlocks(CDocument* document) override;
     void OpenProject(const QString* path) override;
     void SaveProject() override;
     void CloseProject() override;

@@ -4,6 +4,7 @@
 // is not open keeps them in its side file.
 
 #include "documents/EditorsDoc.h"
+#include "documents/OpenDocumentRequests.h"
 #include "documents/SourceDoc.h"
 #include "editor/SourceEdit.h"
 #include "mainframe/CommandIds.h"
@@ -19,13 +20,6 @@
 #include "workspace/project/WorkspaceDoc.h"
 
 namespace {
-
-// A live source document among the open ones, or null.
-CSourceDoc* LiveSourceDocument(CDocument* document)
-{
-    auto* editors = dynamic_cast<CEditorsDoc*>(document);
-    return CEditorsDoc::IsLive(editors) ? dynamic_cast<CSourceDoc*>(editors) : nullptr;
-}
 
 // The document a property request names: a document, or the document of an
 // editor view, named by its view or by its window.
@@ -89,18 +83,6 @@ bool CMainFrameProtocol::ShowProgramCounter(const QString& path, const QString& 
     return true;
 }
 
-int CMainFrameProtocol::BookmarkCount(CDocument* document)
-{
-    const CSourceDoc* source = LiveSourceDocument(document);
-    return source ? source->TextModel().GetLineMarkerCount() : 0;
-}
-
-int CMainFrameProtocol::BlockCount(CDocument* document)
-{
-    const CSourceDoc* source = LiveSourceDocument(document);
-    return source ? int(source->TextModel().Blocks().size()) : 0;
-}
-
 platform::Dispatch* CMainFrameProtocol::BookmarkList(CDocument* document)
 {
     platform::DispatchRef<CXList> list(new CXList);
@@ -125,12 +107,6 @@ platform::Dispatch* CMainFrameProtocol::BlockList(CDocument* document)
                 new CXBlock(source->GetPathName(), start->m_name, start->m_secondText, false)));
     }
     return NewList(std::move(list));
-}
-
-void CMainFrameProtocol::RemoveAllBlocks(CDocument* document)
-{
-    if (CSourceDoc* source = LiveSourceDocument(document))
-        source->TextModel().RemoveAllBlockMarkers();
 }
 
 void CMainFrameProtocol::OpenProject(const QString* path)

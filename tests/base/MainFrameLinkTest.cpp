@@ -23,10 +23,10 @@ public:
             throw std::runtime_error("no panel");
         return true;
     }
-    CDocument* FindDocument(const QString& path) override
+    CDocumentView* ActiveViewOfType(const QString& pattern) override
     {
-        asked << path;
-        return reinterpret_cast<CDocument*>(&asked);
+        asked << pattern;
+        return reinterpret_cast<CDocumentView*>(&asked);
     }
 
     QStringList statusTexts;
@@ -39,12 +39,14 @@ TEST(CMainFrameRegistration, TypedCallsAndNumberedMessagesReachTheSameFunction)
 {
     CWatchingFrame frame;
     const QString path = u"/tmp/a.txt"_s;
-    EXPECT_EQ(MainFrameRequests().FindDocument(path), reinterpret_cast<CDocument*>(&frame.asked));
-    EXPECT_EQ(SendMainFrameMessage(WM_IDE_FIND_DOCUMENT, 0, reinterpret_cast<platform::LParam>(&path)),
+    EXPECT_EQ(MainFrameRequests().ActiveViewOfType(path), reinterpret_cast<CDocumentView*>(&frame.asked));
+    EXPECT_EQ(
+        SendMainFrameMessage(WM_IDE_GET_ACTIVE_VIEW_OF_TYPE, 0, reinterpret_cast<platform::LParam>(&path)),
         reinterpret_cast<platform::MessageResult>(&frame.asked));
     platform::MessageResult fromWorker = 0;
     std::thread worker([&] {
-        fromWorker = SendMainFrameMessage(WM_IDE_FIND_DOCUMENT, 0, reinterpret_cast<platform::LParam>(&path));
+        fromWorker = SendMainFrameMessage(
+            WM_IDE_GET_ACTIVE_VIEW_OF_TYPE, 0, reinterpret_cast<platform::LParam>(&path));
     });
     platform::MessageHub::WaitPumping([&] { return frame.asked.size() == 3; }, platform::WaitTime(5000));
     worker.join();
@@ -72,13 +74,15 @@ TEST(CMainFrameRegistration, WithoutAMainWindowRequestsAnswerNothing)
         {
             // A second registration takes over; its end leaves none behind it.
             CWatchingFrame later;
-            MainFrameRequests().FindDocument(path);
+            MainFrameRequests().ActiveViewOfType(path);
             EXPECT_EQ(later.asked.size(), 1);
             EXPECT_TRUE(frame.asked.isEmpty());
         }
         EXPECT_FALSE(HasMainFrame());
     }
-    EXPECT_EQ(MainFrameRequests().FindDocument(path), nullptr);
-    EXPECT_EQ(SendMainFrameMessage(WM_IDE_FIND_DOCUMENT, 0, reinterpret_cast<platform::LParam>(&path)), 0);
+    EXPECT_EQ(MainFrameRequests().ActiveViewOfType(path), nullptr);
+    EXPECT_EQ(
+        SendMainFrameMessage(WM_IDE_GET_ACTIVE_VIEW_OF_TYPE, 0, reinterpret_cast<platform::LParam>(&path)),
+        0);
     EXPECT_FALSE(PostMainFrameMessage(WM_IDE_POST_STATUS_TEXT, 0, 0, platform::MakeRecord(u"lost"_s)));
 }

@@ -6,6 +6,7 @@
 #include "base/OutputWriter.h"
 #include "base/PathResolution.h"
 #include "base/ScriptArguments.h"
+#include "documents/OpenDocumentRequests.h"
 #include "platform/PathHelpers.h"
 #include "scripthost/ScriptCache.h"
 #include "scripting/objects/editor/EditorViewLink.h"
@@ -91,7 +92,7 @@ void CXOutput::OpenOutputTab(bool flag, QString name)
         }
         if (CDocument* document = MainFrameRequests().OpenDocument(true, name)) {
             opened = true;
-            view = MainFrameRequests().FirstView(document);
+            view = FirstViewOfDocument(document);
         }
     });
     if (m_binding == Binding::Tab || (tabName && !opened))

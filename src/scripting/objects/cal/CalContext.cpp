@@ -6,6 +6,7 @@
 #include "documents/Document.h"
 #include "documents/DocumentKindRequests.h"
 #include "documents/EditorMultiDocTemplate.h"
+#include "documents/OpenDocumentRequests.h"
 #include "languages/CalCompanionKinds.h"
 #include "platform/MessageHub.h"
 #include "scripthost/EventScripts.h"
@@ -473,7 +474,7 @@ Variant CXCALContext::NewTemplateFile(QString fileType, Variant folder, Variant 
             return;
         if (folderText.isEmpty())
             document->SetTitle(fileType.mid(1) + u" Template"_s);
-        if (DispatchRef<CXEditor> object = EditorObjectOfView(MainFrameRequests().FirstView(document)))
+        if (DispatchRef<CXEditor> object = EditorObjectOfView(FirstViewOfDocument(document)))
             editor = Variant(DispatchPtr(object));
     });
     return editor;

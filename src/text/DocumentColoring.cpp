@@ -3,6 +3,7 @@
 #include "text/LineIndex.h"
 #include "text/LineRescan.h"
 #include "text/LineTagState.h"
+#include "text/ReopenedConstructs.h"
 #include "text/TextLine.h"
 
 #include <algorithm>
@@ -98,10 +99,19 @@ void CDocumentColoring::ScanPendingUpTo(int lastLine)
         MarkScannedUpTo(lastLine);
         return;
     }
-    for (CTextLine* line = m_lines.GetLine(first); line && line->LineNumber() <= lastLine;
-         line = line->NextInDocument()) {
-        if (IsPending(line->LineNumber()))
+    CTextLine* line = m_lines.GetLine(first);
+    while (line && line->LineNumber() <= lastLine) {
+        const int number = line->LineNumber();
+        if (IsPending(number)) {
             Rescan(*line, 0, LineReach::Unwanted);
+            // A rescan may hand lines above it back to the range (an else
+            // gone from it closes its if again): the walk goes back to them.
+            if (!RangeIsEmpty() && m_scanStart < number) {
+                line = m_lines.GetLine(m_scanStart);
+                continue;
+            }
+        }
+        line = line->NextInDocument();
     }
 }
 
@@ -200,14 +210,20 @@ void CDocumentColoring::LinesWillBeRemoved(int first, int last)
         if (in)
             reach = std::max(reach, ReachOfEditInside(in, m_lines.LastLine()));
     }
+    CReopenedConstructs reopened;
     for (int number = first; number <= last; ++number) {
         CTextLine* line = m_lines.GetLine(number);
         if (!line)
             break;
         state.CollectBefore(*line, 0, m_lines.LastLine());
         reach = std::max(reach, state.GetLastAffectedLine(-1));
+        reopened.Collect(*line);
         line->RemoveTagsFrom(0);
     }
+    // A construct re-opened by a tag of the removed lines closes again where
+    // it did: its line is scanned again (its closes lie before the lines).
+    const CSyntaxTag* closeAgain = reopened.EarliestToClose(nullptr);
+    const int closeAgainLine = closeAgain ? std::max(closeAgain->GetLineNumber(), 0) : -1;
     // A range bound inside the removed lines moves to the line after them,
     // which was coloured from their state; the first line never scanned
     // moves there too.
@@ -223,6 +239,10 @@ void CDocumentColoring::LinesWillBeRemoved(int first, int last)
             ClearRange();
     }
     m_scannedTo = shifted(m_scannedTo, first - 1);
+    if (closeAgainLine >= 0 && closeAgainLine < first) {
+        WidenScanRange(closeAgainLine);
+        reach = std::max(reach, last + 1);
+    }
     if (reach > last) {
         const int end = std::min(reach - removed, m_scannedTo);
         if (first <= end) {

@@ -3,6 +3,7 @@
 #include "text/LineIndex.h"
 #include "text/LineTagState.h"
 #include "text/LineTags.h"
+#include "text/ReopenedConstructs.h"
 #include "text/ScanContext.h"
 #include "text/ScanSite.h"
 #include "text/SyntaxTag.h"
@@ -118,6 +119,21 @@ bool ClosesAt(CTextLine& line, int column)
     return false;
 }
 
+// Scans again from the tag the closes of a construct followed, which makes
+// them again: on this line from there, or on the earlier line it lies on,
+// whose change reaches this line.
+int CloseAgainFrom(CSyntaxTag* after, CTextLine& line, int column, CScanSite& site, LineReach reach)
+{
+    CTextLine* afterLine = after->m_line ? const_cast<CTextLine*>(after->Line()) : site.Lines().GetLine(0);
+    const int afterColumn = after->m_line ? after->m_column : 0;
+    if (afterLine == &line)
+        return RescanLine(line, std::min(afterColumn, column), site, reach);
+    const int reached
+        = std::max(RescanLine(*afterLine, afterColumn, site, LineReach::Wanted), line.LineNumber());
+    site.MarkLinesForRecolor(*afterLine, reached);
+    return reached;
+}
+
 } // namespace
 
 int RescanLine(CTextLine& line, int column, CScanSite& site, LineReach reach)
@@ -163,6 +179,8 @@ int RescanLine(CTextLine& line, int column, CScanSite& site, LineReach reach)
             tag = ParentBefore(tag, CTextPos(lineNumber, start));
         }
     }
+    CReopenedConstructs reopened;
+    reopened.Collect(line);
     if (StartsOn(tag, line) && !IsRunStart(line, tag->m_column)) {
         // The state the line starts in, not the tag's enclosing region: a
         // region the line starts in may close before the tag.
@@ -210,5 +228,7 @@ int RescanLine(CTextLine& line, int column, CScanSite& site, LineReach reach)
     const int last = std::max(compare ? state.GetLastAffectedLine(-1) : -1, regionReach);
     if (last > lineNumber)
         site.MarkLinesForRecolor(line, last);
+    if (CSyntaxTag* after = reopened.EarliestToClose(&line))
+        return std::max(last, CloseAgainFrom(after, line, column, site, reach));
     return last;
 }

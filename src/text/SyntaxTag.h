@@ -223,6 +223,21 @@ public:
     // attributes), so that an edit anywhere inside, even in a region nested
     // in it, may change what that close makes.
     virtual bool CloseReadsTextInside() const { return false; }
+    // A tag whose scan re-opened an earlier construct by taking its close
+    // tags away (a C# else re-opens its if): the construct, and the tag its
+    // closes followed. A rescan that removes the tag and makes none that
+    // continues the construct scans again from there, which makes the closes
+    // again. Null for every other tag.
+    virtual CSyntaxTag* ReopenedConstruct() const { return nullptr; }
+    virtual CSyntaxTag* ReopenedAfter() const { return nullptr; }
+    // Whether this tag, made by a rescan that removed one which re-opened
+    // `construct`, continues it too; it then keeps `after` in its place.
+    virtual bool TakesOverReopened(CSyntaxTag* construct, CSyntaxTag* after)
+    {
+        Q_UNUSED(construct);
+        Q_UNUSED(after);
+        return false;
+    }
 
     // ---- handles and structure ----
     // A new reference to this tag's handle (the caller releases it).

@@ -4,6 +4,7 @@
 #include "text/SyntaxTag.h"
 #include "text/TextLine.h"
 
+#include <algorithm>
 #include <limits>
 
 // The syntax tags of a line: which tag is in effect at a column, which tags a
@@ -204,9 +205,11 @@ void CTextLine::ShiftTags(CLineEditSite& editor, int offset, int delta)
     DestroyTagsFrom(Tags().front(), [offset, delta](CSyntaxTag* tag) {
         int column = tag->m_column;
         if (column > offset) {
-            if (delta < 0 && column < offset - delta)
+            // A tag that re-opened a construct stays, at the edit, for the
+            // rescan that follows: removing it there closes the construct again.
+            if (delta < 0 && column < offset - delta && !tag->ReopenedConstruct())
                 return true;
-            column += delta;
+            column = std::max(column + delta, offset);
         }
         if (column < 0)
             return true;

@@ -245,6 +245,7 @@ private:
             << "step " << step << " after " << m_lastEdit.toStdString();
         for (CSyntaxTag* tag = m_document.Coloring().FirstTag(); tag; tag = tag->m_next) {
             ASSERT_EQ(tag->GetParent(true)->Position(), ParentByWalk(tag)->Position())
+                << around(std::max(tag->GetLineNumber(), 0)) << "\n"
                 << "parent of the tag at " << tag->GetLineNumber() << ":" << tag->m_column << ", step "
                 << step << " after " << m_lastEdit.toStdString();
         }

@@ -64,7 +64,7 @@ bool IsAfterStructure(CScanContext& context)
     return false;
 }
 
-CSyntaxTag* ReopenConstruct(CScanContext& context, quint32 wantedBit, CSyntaxTag* fallback)
+CReopening ReopenConstruct(CScanContext& context, quint32 wantedBit)
 {
     CSyntaxTag* at = context.m_line->FindTagAt(context.m_pos);
     int count = 0;
@@ -84,16 +84,17 @@ CSyntaxTag* ReopenConstruct(CScanContext& context, quint32 wantedBit, CSyntaxTag
         }
     }
     if (!found || found->m_isOpen)
-        return fallback;
+        return {};
     CSyntaxTag* partner = found->FindPartner();
     if (!partner)
-        return fallback;
+        return {};
+    CSyntaxTag* after = found->m_prev;
     for (CSyntaxTag* doomed = found; doomed;) {
         CSyntaxTag* next = doomed == at ? nullptr : static_cast<CSyntaxTag*>(doomed->m_next);
         delete doomed;
         doomed = next;
     }
-    return partner;
+    return { partner, after };
 }
 
 int CSharpDepth(CSyntaxTag* tag)

@@ -16,11 +16,16 @@ class CTextLine;
 // block began (a bare block), rather than after a statement's head.
 bool IsAfterStructure(CScanContext& context);
 
+// What an else or catch re-opened: the construct's open tag, and the tag its
+// close tags followed. Both null when there was none to continue.
+struct CReopening {
+    CSyntaxTag* construct = nullptr;
+    CSyntaxTag* after = nullptr;
+};
+
 // Finds the if or try (by its type bit) that an else or catch at the scan
-// position continues and removes its close tags, so that it is open again;
-// answers the construct's open tag as insertion hint, or `fallback` when
-// there is none to continue.
-CSyntaxTag* ReopenConstruct(CScanContext& context, quint32 wantedBit, CSyntaxTag* fallback);
+// position continues and removes its close tags, so that it is open again.
+CReopening ReopenConstruct(CScanContext& context, quint32 wantedBit);
 
 // The nesting depth recorded at a tag: the level of the lines inside it.
 int CSharpDepth(CSyntaxTag* tag);

@@ -180,6 +180,23 @@ void CCSharpContinuationTag::Scan(CScanContext& context, bool atOwnStart)
     ScanBody(context);
 }
 
+void CCSharpContinuationTag::KeepReopened(CSyntaxTag* construct, CSyntaxTag* after)
+{
+    m_reopened.Reset(construct);
+    m_reopenedAfter.Reset(after);
+}
+
+bool CCSharpContinuationTag::TakesOverReopened(CSyntaxTag* construct, CSyntaxTag* after)
+{
+    // Made while the construct was still open (the tag it replaces had taken
+    // its closes), this one continues it without re-opening anything itself.
+    if (GetParent(false) != construct)
+        return false;
+    if (!m_reopened.Tag())
+        KeepReopened(construct, after);
+    return true;
+}
+
 // ---- CCSharpWrapperTag ----
 
 CCSharpWrapperTag::CCSharpWrapperTag(CTextLine* line, int column, quint32 type)

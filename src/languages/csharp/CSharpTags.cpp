@@ -212,8 +212,16 @@ bool CCSharpTag::ClosedOnScannedLine(const CScanContext& context) const
 
 void CCSharpTag::CloseOpenInside(CScanContext& context)
 {
-    CSyntaxTag* inner = FindEnclosingOpenTag(this, context.m_pos, context.m_line);
-    if (inner && inner->m_isOpen && inner != this)
+    // Closes made at the closer's own column (a comment's "*/" right
+    // before it) ended before it: the walk counts them.
+    int balance = 0;
+    CSyntaxTag* inner = context.m_line->FindTagAt(context.m_pos);
+    for (; inner; inner = inner->m_prev) {
+        balance += inner->m_isOpen ? 1 : -1;
+        if (balance > 0)
+            break;
+    }
+    if (inner && inner != this)
         inner->OnChildClosed(this, context, 0);
 }
 
@@ -252,10 +260,11 @@ void CCSharpTag::HandleWord(CScanContext& context, bool statementsAllowed)
     case CSharpWord::Else:
     case CSharpWord::Catch: {
         const bool isElse = CSharpWordKind(word) == CSharpWord::Else;
-        CSyntaxTag* hint
-            = ReopenConstruct(context, isElse ? JAVAIFELSESTATEMENTTAG : JAVATRYCATCHSTATEMENTTAG, this);
+        const CReopening reopened
+            = ReopenConstruct(context, isElse ? JAVAIFELSESTATEMENTTAG : JAVATRYCATCHSTATEMENTTAG);
         auto* tag = new CCSharpContinuationTag(context.m_line, start, isElse ? u"if" : u"try");
-        tag->InsertInChain(hint, context);
+        tag->InsertInChain(reopened.construct ? reopened.construct : this, context);
+        tag->KeepReopened(reopened.construct, reopened.after);
         tag->Scan(context, true);
         return;
     }

@@ -150,8 +150,20 @@ public:
     CCSharpContinuationTag(CTextLine* line, int column, const char16_t* next);
 
     void Scan(CScanContext& context, bool atOwnStart) override;
+    // Whether the word after it joins it is read when it is made.
+    bool EndReadsTextAfter() const override { return true; }
+    CSyntaxTag* ReopenedConstruct() const override { return m_reopened.Tag(); }
+    CSyntaxTag* ReopenedAfter() const override { return m_reopenedAfter.Tag(); }
+    bool TakesOverReopened(CSyntaxTag* construct, CSyntaxTag* after) override;
+    // Notes the construct this tag re-opened (none: null) and the tag its
+    // closes followed.
+    void KeepReopened(CSyntaxTag* construct, CSyntaxTag* after);
 
     const char16_t* m_nextWord;
+
+private:
+    CTagHandle m_reopened;
+    CTagHandle m_reopenedAfter;
 };
 
 // if and try: they wrap the statement that starts at their word.

@@ -241,7 +241,11 @@ TEST_F(CSharpTagsTest, IncrementalColouringMatchesColouringFromScratch)
 // Small edits where the incremental result once differed from a colouring
 // from scratch: a removed "}" hands its block's end to the next "}" below;
 // a closer with no block, and a comma that ends no statement,
-// leave the text after them to the construct the chain says is open.
+// leave the text after them to the construct the chain says is open; an
+// else or catch that is broken, or whose line goes, gives back the closes
+// it took from its if or try, on its own line or the one above; a word
+// typed right after an else's "if" joins it; a "}" right after a comment's
+// end closes what is open before the comment.
 TEST_F(CSharpTagsTest, EndsMovedByAnEditMatchColouringFromScratch)
 {
     struct Case {
@@ -256,6 +260,19 @@ TEST_F(CSharpTagsTest, EndsMovedByAnEditMatchColouringFromScratch)
             [](auto& run) { run.TypeAt(1, 0, u"}\""_s); } },
         { "a comma after an unclosed character", { u"i'"_s, u"t"_s },
             [](auto& run) { run.TypeAt(1, 0, u","_s); } },
+        { "an else broken on the line of its if",
+            { u"{"_s, u"start: if (a) return b; else c += d;"_s, u"}"_s },
+            [](auto& run) { run.TypeAt(1, 27, u"\n"_s); } },
+        { "an else broken below its if", { u"{"_s, u"start: if (a) return b;"_s, u"else c += d;"_s, u"}"_s },
+            [](auto& run) { run.DeleteAt(2, 1, 2); } },
+        { "a catch deleted whole", { u"{"_s, u"start: try { f(); }"_s, u"catch { g(); }"_s, u"}"_s },
+            [](auto& run) { run.DeleteAt(2, 0, 6); } },
+        { "the line of an else removed", { u"{"_s, u"start: if (a) return b;"_s, u"else c += d;"_s, u"}"_s },
+            [](auto& run) { run.RemoveLinesAt(2, 2); } },
+        { "a quote after the try a catch took along", { u"catch try "_s },
+            [](auto& run) { run.TypeAt(0, 9, u"'"_s); } },
+        { "a brace right after a comment's end", { u"f(a,"_s, u"catch /*"_s, u"  */}"_s },
+            [](auto& run) { run.TypeAt(2, 0, u" "_s); } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,3 +1,4 @@
+#include "MonoTools.h"
 #include "languages/csharp/CSharpMembersListener.h"
 #include "languages/csharp/CSharpParse.h"
 #include "languages/csharp/CSharpVariableTypeListener.h"
@@ -98,9 +99,8 @@ TEST(CSharpVariableTypeListener, WithoutTypeInformationNothingResolves)
 
 TEST(CSharpVariableTypeListener, ResolvesDeclaredTypesThroughTheRuntime)
 {
+    TAVELIN_REQUIRE_MONO();
     CDotNetTypeInfo info;
-    if (!info.HasRuntime())
-        GTEST_SKIP() << "no Mono runtime";
     const QByteArray text = R"(using System.Collections;
 class A
 {

@@ -147,6 +147,7 @@ QStringList Sorted(const QSet<QString>& set)
 // the compiled assembly holds.
 TEST(CSharpParser, ReportsWhatMcsCompilesAsMonodisListsIt)
 {
+    TAVELIN_REQUIRE_MONO();
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     for (const QString& fixture : { u"Shapes.cs"_s, u"Statements.cs"_s }) {

@@ -46,7 +46,16 @@ QByteArray ReadFile(const QString& path)
 class CHiddenMono {
 public:
     CHiddenMono() { qputenv("TAVELIN_MONO_LIBRARY", "/nonexistent/libmono-2.0.so.1"); }
-    ~CHiddenMono() { qunsetenv("TAVELIN_MONO_LIBRARY"); }
+    ~CHiddenMono()
+    {
+        if (m_before.isNull())
+            qunsetenv("TAVELIN_MONO_LIBRARY");
+        else
+            qputenv("TAVELIN_MONO_LIBRARY", m_before);
+    }
+
+private:
+    const QByteArray m_before = qgetenv("TAVELIN_MONO_LIBRARY");
 };
 
 } // namespace
@@ -55,6 +64,7 @@ public:
 // reflection reads them, for several masks.
 TEST(DotNetTypeInfo, ListsMembersAsMonosReflectionDoes)
 {
+    TAVELIN_REQUIRE_MONO();
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString oracle = folder.filePath(u"ListMembersOracle.exe"_s);
@@ -84,6 +94,7 @@ TEST(DotNetTypeInfo, ListsMembersAsMonosReflectionDoes)
 
 TEST(DotNetTypeInfo, KnowsTypesByFullNameAndStartsOverOnReload)
 {
+    TAVELIN_REQUIRE_MONO();
     CDotNetTypeInfo info;
     EXPECT_TRUE(info.HasType(u"System.String"_s));
     EXPECT_FALSE(info.HasType(u"String"_s));
@@ -103,6 +114,7 @@ TEST(DotNetTypeInfo, KnowsTypesByFullNameAndStartsOverOnReload)
 // are listed and none of its code runs.
 TEST(DotNetTypeInfo, ReadsAnAssemblyFileWithoutRunningItsCode)
 {
+    TAVELIN_REQUIRE_MONO();
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString assembly = folder.filePath(u"ProbeTarget.dll"_s);
@@ -125,6 +137,7 @@ TEST(DotNetTypeInfo, ReadsAnAssemblyFileWithoutRunningItsCode)
 
 TEST(DotNetTypeInfo, RefusesWhatIsNoAssemblyAndKeepsAnswering)
 {
+    TAVELIN_REQUIRE_MONO();
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString assembly = folder.filePath(u"Probe.dll"_s);
@@ -156,6 +169,7 @@ TEST(DotNetTypeInfo, RefusesWhatIsNoAssemblyAndKeepsAnswering)
 // the lock keeps each query whole, so every answer stays right.
 TEST(DotNetTypeInfo, ReloadWhileAnotherThreadQueries)
 {
+    TAVELIN_REQUIRE_MONO();
     CDotNetTypeInfo info;
     ASSERT_TRUE(info.HasType(u"System.String"_s));
     std::atomic<bool> done { false };

@@ -1,7 +1,11 @@
 #include "MonoTools.h"
 
+#include "languages/csharp/DotNetTypeInfo.h"
+
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -34,4 +38,25 @@ void CompileWithMcs(const QStringList& sources, const QString& output)
 QString CSharpFixture(const QString& name)
 {
     return QStringLiteral(TAVELIN_FIXTURES_DIR) + u"/csharp/"_s + name;
+}
+
+bool MonoIsHidden()
+{
+    const QString library = qEnvironmentVariable("TAVELIN_MONO_LIBRARY");
+    return !library.isEmpty() && !QFileInfo::exists(library);
+}
+
+std::optional<QString> MonoMissing()
+{
+    if (MonoIsHidden())
+        return u"needs Mono, hidden in this run (TAVELIN_MONO_LIBRARY)"_s;
+    for (const QString& tool : { u"mono"_s, u"mcs"_s, u"monodis"_s }) {
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            return u"needs Mono: %1 is not installed (mono-runtime, mono-mcs, mono-utils)"_s.arg(tool);
+    }
+    // The runtime is asked once per test binary: its helper starts each time.
+    static const bool runtime = CDotNetTypeInfo().HasRuntime();
+    if (!runtime)
+        return u"needs Mono: its runtime library does not answer (libmono-2.0-1)"_s;
+    return std::nullopt;
 }

@@ -358,6 +358,45 @@ void CDotNetTypeInfo::ListMembers(const QString& typeName, unsigned include, uns
     }
 }
 
+QString CDotNetTypeInfo::MemberType(const QString& typeName, const QString& memberName)
+{
+    if (!IsPlainName(typeName) || !IsPlainName(memberName))
+        return {};
+    QList<QByteArray> lines;
+    {
+        std::lock_guard lock(m_mutex);
+        const QByteArray request = "members\t" + typeName.toUtf8() + '\t'
+            + QByteArray::number(PublicBinding | InstanceBinding | StaticBinding);
+        if (!Ask(request, "end", lines))
+            return {};
+    }
+    for (const QByteArray& line : lines) {
+        const ReflectedMember member = ParseMember(line);
+        if (member.kind != FieldMember && member.kind != PropertyMember && member.kind != MethodMember)
+            continue;
+        // "Int32 Length", "System.String Trim()": the type, then the name.
+        const qsizetype blank = member.text.indexOf(u' ');
+        const qsizetype open = member.text.indexOf(u'(', blank + 1);
+        if (blank < 0 || member.text.mid(blank + 1, open < 0 ? -1 : open - blank - 1) != memberName)
+            continue;
+        return KnownTypeName(member.text.left(blank));
+    }
+    return {};
+}
+
+QString CDotNetTypeInfo::KnownTypeName(QString text)
+{
+    // Reflection writes the types of the System namespace that C# has
+    // keywords for by their short names, and arrays with brackets.
+    if (text.endsWith(u"[]"_s))
+        text = u"System.Array"_s;
+    if (const qsizetype generic = text.indexOf(u'['); generic > 0)
+        text.truncate(generic);
+    if (!text.contains(u'.'))
+        text.prepend(u"System."_s);
+    return HasType(text) ? text : QString();
+}
+
 CDotNetTypeInfo* DotNetTypeInfo()
 {
     return g_instance.load();

@@ -47,6 +47,12 @@ public:
         bool wantMethods, bool wantConstructors, bool showParameterTypes, bool showParameterNames,
         std::vector<DotNetMember>& result);
 
+    // The full name of the type that the field, property or method
+    // `memberName` of `typeName` (public, static or not) gives: the next
+    // step of a member chain. Empty when there is no such member or its
+    // type is not known.
+    QString MemberType(const QString& typeName, const QString& memberName);
+
     // Whether the runtime answered (starts the helper when it has not run).
     bool HasRuntime();
 
@@ -58,6 +64,9 @@ private:
     // first line when empty); false when the helper failed, which ends it.
     bool Ask(const QByteArray& request, const QByteArray& last, QList<QByteArray>& lines);
     bool EnsureStarted();
+    // A type as a member's text names it, as a loaded type's full name;
+    // empty when it names none.
+    QString KnownTypeName(QString text);
     void Stop();
 
     const QString m_helperPath;

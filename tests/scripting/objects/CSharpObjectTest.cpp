@@ -100,3 +100,41 @@ log(typeof CSharp.parse(null));
 )"_s));
     EXPECT_EQ(log, u"undefined\nundefined\n"_s);
 }
+
+// "." after a member chain lists the members of the chain's last type:
+// each name is a member of the type before it, from a variable or a type
+// of the class library on.
+TEST_F(EditorObjects, GetVariableTypeFollowsMemberChains)
+{
+    if (!DotNetTypeInfo() || !DotNetTypeInfo()->HasRuntime())
+        GTEST_SKIP() << "needs Mono: its runtime library does not answer";
+    CSourceDoc* document = OpenFile(u"Chains.cs"_s, R"(using System;
+class A
+{
+    string name;
+    void F(int a)
+    {
+        name.Trim().Length.
+        name.Trim().NoSuchMember.
+        Console.Out.
+        System.Console.Out.NewLine.
+        a.
+    }
+}
+)");
+    ASSERT_NE(ViewOf(document), nullptr);
+    const QString log = Run(u"JScript"_s, JScript(uR"(
+var e = getActiveEditor();
+for (var line = 6; line <= 10; line++) {
+    var column = e.getLineLength(line);
+    var type = CSharp.getVariableType(e, newRange(line, column, line, column));
+    log(type ? type.key + " " + type.value : typeof type);
+}
+)"_s));
+    EXPECT_EQ(log, uR"(member System.Int32
+undefined
+member System.IO.TextWriter
+member System.String
+member System.Int32
+)"_s);
+}

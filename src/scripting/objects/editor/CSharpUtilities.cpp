@@ -110,6 +110,30 @@ std::optional<CSharpVariableType> LookUp(
     return result;
 }
 
+// The type at the end of a member chain ("a.b.c", "System.Console.Out"):
+// the longest run of its first names that the source or the class library
+// knows (a variable, or a type by its full name), then each later name a
+// member of the type before it. None when a step names no member of a
+// known type.
+std::optional<CSharpVariableType> ResolveChain(
+    const QStringList& parts, const QString& path, int lineLimit, const QString& text)
+{
+    CDotNetTypeInfo* info = DotNetTypeInfo();
+    for (qsizetype head = parts.size(); head > 0; --head) {
+        std::optional<CSharpVariableType> found = LookUp(path, parts.first(head).join(u'.'), lineLimit, text);
+        if (!found)
+            continue;
+        for (const QString& member : parts.sliced(head)) {
+            const QString type = info ? info->MemberType(found->typeName, member) : QString();
+            if (type.isEmpty())
+                return std::nullopt;
+            found = CSharpVariableType { type, false, false };
+        }
+        return found;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QStringList CutExpressionParts(const QString& lineText)
@@ -208,7 +232,7 @@ Variant CXCSharpUtilities::GetVariableType(Variant editor, Variant expression, V
         return Association(u"error"_s, u"No variable found to lookup."_s);
     const std::optional<QString> before = EditorText(*bound, CTextPos(0, 0), start);
     const std::optional<CSharpVariableType> found
-        = before ? LookUp(path, parts.front(), start.m_line + 1, *before) : std::nullopt;
+        = before ? ResolveChain(parts, path, start.m_line + 1, *before) : std::nullopt;
     return found ? answer(found) : Variant();
 }
 

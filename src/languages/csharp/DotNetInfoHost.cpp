@@ -47,11 +47,6 @@ struct MonoArray;
 struct MonoApi {
     MonoDomain* (*jit_init_version)(const char*, const char*);
     MonoImage* (*get_corlib)();
-    int (*image_get_table_rows)(MonoImage*, int);
-    MonoClass* (*class_get)(MonoImage*, uint32_t);
-    const char* (*class_get_name)(MonoClass*);
-    const char* (*class_get_namespace)(MonoClass*);
-    MonoClass* (*class_get_nesting_type)(MonoClass*);
     MonoType* (*class_get_type)(MonoClass*);
     MonoClass* (*class_from_name)(MonoImage*, const char*, const char*);
     MonoMethod* (*class_get_method_from_name)(MonoClass*, const char*, int);
@@ -79,11 +74,6 @@ bool BindAll(void* library, MonoApi& api)
 {
     return Bind(library, "mono_jit_init_version", api.jit_init_version)
         && Bind(library, "mono_get_corlib", api.get_corlib)
-        && Bind(library, "mono_image_get_table_rows", api.image_get_table_rows)
-        && Bind(library, "mono_class_get", api.class_get)
-        && Bind(library, "mono_class_get_name", api.class_get_name)
-        && Bind(library, "mono_class_get_namespace", api.class_get_namespace)
-        && Bind(library, "mono_class_get_nesting_type", api.class_get_nesting_type)
         && Bind(library, "mono_class_get_type", api.class_get_type)
         && Bind(library, "mono_class_from_name", api.class_from_name)
         && Bind(library, "mono_class_get_method_from_name", api.class_get_method_from_name)
@@ -100,8 +90,6 @@ bool BindAll(void* library, MonoApi& api)
         && Bind(library, "mono_assembly_load_with_partial_name", api.assembly_load_with_partial_name);
 }
 
-constexpr uint32_t TypeDefTable = 2;
-constexpr uint32_t TypeDefToken = 0x02000000;
 // Assemblies larger than this are refused (the program checks first too).
 constexpr std::size_t MaxAssemblyBytes = 256u << 20;
 
@@ -162,7 +150,7 @@ public:
         m_parameters = Method(corlib, "System.Reflection", "MethodBase", "GetParameters", 0);
         m_parameterType = Method(corlib, "System.Reflection", "ParameterInfo", "get_ParameterType", 0);
         m_parameterName = Method(corlib, "System.Reflection", "ParameterInfo", "get_Name", 0);
-        EnterTypes(corlib);
+        m_images.push_back(corlib);
     }
 
     bool Ready() const
@@ -201,19 +189,19 @@ public:
         }
         if (!image)
             return false;
-        EnterTypes(image);
+        m_images.push_back(image);
         m_loaded.insert(name);
         return true;
     }
 
-    bool Has(const std::string& name) const { return m_types.count(name) != 0; }
+    bool Has(const std::string& name) { return Find(name) != nullptr; }
 
     void Members(const std::string& name, int flags, std::string& out)
     {
-        const auto found = m_types.find(name);
-        if (found == m_types.end())
+        MonoClass* found = Find(name);
+        if (!found)
             return;
-        MonoObject* type = m_api.type_get_object(m_domain, m_api.class_get_type(found->second));
+        MonoObject* type = m_api.type_get_object(m_domain, m_api.class_get_type(found));
         if (!type)
             return;
         void* arguments[] = { &flags };
@@ -289,29 +277,35 @@ private:
         out += line + "\n";
     }
 
-    std::string FullName(MonoClass* type)
+    // A type by its full name ("System.String", "Outer+Inner"), looked up
+    // in the loaded images by name: only the types asked for are loaded,
+    // where listing them all up front would load every class of the
+    // library at the first question.
+    MonoClass* Find(const std::string& fullName)
     {
-        std::string name = m_api.class_get_name(type);
-        MonoClass* outer = m_api.class_get_nesting_type(type);
-        if (outer)
-            return FullName(outer) + "+" + name;
-        const std::string space = m_api.class_get_namespace(type);
-        return space.empty() ? name : space + "." + name;
-    }
-
-    void EnterTypes(MonoImage* image)
-    {
-        const int rows = m_api.image_get_table_rows(image, TypeDefTable);
-        // Row 1 is the pseudo type that holds the module's globals.
-        for (int row = 2; row <= rows; ++row) {
-            if (MonoClass* type = m_api.class_get(image, TypeDefToken | uint32_t(row)))
-                m_types[FullName(type)] = type;
+        if (const auto known = m_found.find(fullName); known != m_found.end())
+            return known->second;
+        const std::size_t nested = fullName.find('+');
+        const std::size_t dot = fullName.rfind('.', nested == std::string::npos ? nested : nested - 1);
+        const std::string space = dot == std::string::npos ? std::string() : fullName.substr(0, dot);
+        // The runtime names a nested type after its outer one with a slash.
+        std::string name = dot == std::string::npos ? fullName : fullName.substr(dot + 1);
+        for (char& c : name) {
+            if (c == '+')
+                c = '/';
         }
+        MonoClass* found = nullptr;
+        for (auto image = m_images.begin(); image != m_images.end() && !found; ++image)
+            found = m_api.class_from_name(*image, space.c_str(), name.c_str());
+        if (found)
+            m_found.emplace(fullName, found);
+        return found;
     }
 
     MonoApi& m_api;
     MonoDomain* m_domain;
-    std::map<std::string, MonoClass*> m_types;
+    std::vector<MonoImage*> m_images; // the class library's, then those loaded, in order
+    std::map<std::string, MonoClass*> m_found; // the types found so far, by full name
     std::set<std::string> m_loaded;
     MonoMethod* m_objectToString;
     MonoMethod* m_typeGetMembers;

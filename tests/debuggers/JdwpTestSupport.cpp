@@ -128,7 +128,15 @@ void CRecordedSession::Send(const QStringList& commands)
         EXPECT_TRUE(QueueJdbCommand(*m_connection, command + u"\n"_s)) << command.toStdString();
 }
 
-CDebuggee::CDebuggee(const QList<std::pair<QString, QString>>& sources)
+CDebuggee::CDebuggee(
+    const QList<std::pair<QString, QString>>& sources, const QList<std::pair<QString, QString>>& bareSources)
+{
+    m_compiled = !javatest::JdkTool(u"java"_s).isEmpty()
+        && (bareSources.isEmpty() || Compile(bareSources, u"-g:none"_s)) && Compile(sources, u"-g"_s);
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+bool CDebuggee::Compile(const QList<std::pair<QString, QString>>& sources, const QString& debugOption)
 {
     QStringList paths;
     for (const auto& [name, text] : sources) {
@@ -136,9 +144,7 @@ CDebuggee::CDebuggee(const QList<std::pair<QString, QString>>& sources)
         testsupport::WriteFile(path, text.toUtf8());
         paths << path;
     }
-    m_compiled
-        = !javatest::JdkTool(u"java"_s).isEmpty() && javatest::Compile(paths, m_folder.path(), { u"-g"_s });
-    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    return javatest::Compile(paths, m_folder.path(), { debugOption, u"-cp"_s, m_folder.path() });
 }
 
 CDebuggee::~CDebuggee()
@@ -194,6 +200,12 @@ QString CDebuggee::Output()
 {
     m_output += m_process.readAll();
     return QString::fromUtf8(m_output);
+}
+
+bool WaitForFuture(const std::future<void>& future)
+{
+    return testsupport::PumpUntil(
+        [&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, LongWait);
 }
 
 int FreePort()

@@ -2,13 +2,19 @@
 
 #include "debuggers/jdwp/JPDAConnection.h"
 #include "debuggers/jdwp/JPDADebuggerLink.h"
+#include "debuggers/jdwp/JPDAQuery.h"
 
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
+
+class CJPDASession;
 
 // What the JDWP tests run: a connection whose messages and debugger calls
 // are recorded, and real Java debuggees.
@@ -67,8 +73,10 @@ private:
 // JDWP agent. Skips are the caller's: Start fails without a JDK.
 class CDebuggee {
 public:
-    // The sources by file name.
-    explicit CDebuggee(const QList<std::pair<QString, QString>>& sources);
+    // The sources by file name; the bare ones are compiled first, without
+    // any debugging information, and must not use the others.
+    explicit CDebuggee(const QList<std::pair<QString, QString>>& sources,
+        const QList<std::pair<QString, QString>>& bareSources = {});
     ~CDebuggee();
 
     bool Compiled() const { return m_compiled; }
@@ -85,6 +93,7 @@ public:
 
 private:
     bool Start(const QString& mainClass, const QString& agentOptions);
+    bool Compile(const QList<std::pair<QString, QString>>& sources, const QString& debugOption);
 
     QTemporaryDir m_folder;
     QProcess m_process;
@@ -95,5 +104,26 @@ private:
 
 // A TCP port nobody listens on right now.
 int FreePort();
+
+// Waits, pumping this thread's events, until the future is ready; false
+// when it is not within a minute.
+bool WaitForFuture(const std::future<void>& future);
+
+// Runs the work on the session's connection thread and gives its result;
+// none when the session did not run it within a minute.
+template <class T>
+std::optional<T> OnConnectionThread(CJPDAConnection& connection, std::function<T(CJPDASession&)> work)
+{
+    auto result = std::make_shared<std::optional<T>>();
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    RunOnConnectionThread(connection, [=](CJPDASession& session) {
+        *result = work(session);
+        done->set_value();
+    });
+    if (!WaitForFuture(finished))
+        return std::nullopt;
+    return *result;
+}
 
 } // namespace jdwptest

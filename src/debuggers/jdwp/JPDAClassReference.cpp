@@ -19,6 +19,52 @@ void CJPDAMethod::ReadLineTable(CJdwpReader& reader)
     }
 }
 
+void CJPDAMethod::ReadVariableTable(CJdwpReader& reader)
+{
+    variableTableLoaded = true;
+    argumentCount = reader.I32();
+    const int count = reader.I32();
+    variables.clear();
+    for (int i = 0; i < count && !reader.Failed(); ++i) {
+        CJPDAVariable variable;
+        if (variable.ReadFrom(reader))
+            variables.push_back(std::move(variable));
+    }
+}
+
+void CJPDAMethod::UseSignatureVariables()
+{
+    variableTableLoaded = true;
+    variables = SignatureVariables(signature, IsStatic(), m_owner.signature);
+    argumentCount = int(variables.size());
+}
+
+void CJPDAClassReference::ReadFields(CJdwpReader& reader)
+{
+    fieldsLoaded = true;
+    const int count = reader.I32();
+    fields.clear();
+    for (int i = 0; i < count && !reader.Failed(); ++i) {
+        CJPDAField field;
+        field.fieldID.ReadFrom(reader);
+        field.name = reader.String();
+        field.signature = reader.String();
+        field.modifiers = reader.I32();
+        if (!reader.Failed())
+            fields.push_back(std::move(field));
+    }
+}
+
+std::vector<const CJPDAField*> CJPDAClassReference::Fields(FieldKind kind) const
+{
+    std::vector<const CJPDAField*> found;
+    for (const CJPDAField& field : fields) {
+        if (field.IsStatic() == (kind == FieldKind::Static))
+            found.push_back(&field);
+    }
+    return found;
+}
+
 void CJPDAClassReference::ReadMethods(CJdwpReader& reader)
 {
     const int count = reader.I32();

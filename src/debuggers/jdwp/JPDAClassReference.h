@@ -1,6 +1,8 @@
 #pragma once
 
 #include "debuggers/jdwp/JdwpIds.h"
+#include "debuggers/jdwp/JdwpValue.h"
+#include "debuggers/jdwp/JdwpVariable.h"
 
 #include <QString>
 #include <memory>
@@ -34,9 +36,17 @@ public:
     qint64 endIndex = 0;
     std::vector<CJPDALineEntry> lines;
     bool lineTableLoaded = false;
+    int argumentCount = 0;
+    std::vector<CJPDAVariable> variables;
+    bool variableTableLoaded = false;
 
     // Replaces the line table by a Method.LineTable reply.
     void ReadLineTable(CJdwpReader& reader);
+    // Replaces the variables by a Method.VariableTable reply.
+    void ReadVariableTable(CJdwpReader& reader);
+    // Without a variable table: "this" and the parameters by number.
+    void UseSignatureVariables();
+    bool IsStatic() const noexcept { return modifiers != -1 && (modifiers & 0x8) != 0; }
     // Native and abstract methods have no code and so no lines.
     bool HasCode() const noexcept { return modifiers == -1 || (modifiers & 0x700) == 0; }
 
@@ -44,20 +54,43 @@ private:
     CJPDAClassReference& m_owner;
 };
 
+// A field of a debuggee class.
+struct CJPDAField {
+    CJPDAFieldID fieldID;
+    QString name;
+    QString signature;
+    int modifiers = -1;
+
+    bool IsStatic() const noexcept { return modifiers != -1 && (modifiers & 0x8) != 0; }
+};
+
 // What the debugger knows of one class of the debuggee: its identifier and
-// names, and its methods once they have been asked for. Created by the
+// names, and its methods, fields and superclass once they have been asked
+// for; the values of its static fields as last read. Created by the
 // class-loading commands and kept in the session's caches until the session
 // ends. Connection thread only.
 class CJPDAClassReference {
 public:
     CJPDAObjectID classID;
+    CJPDAObjectID superclassID; // all zero: none
     QString signature; // e.g. Ljava/lang/String;
     QString name; // the dotted name, e.g. java.lang.String
     std::vector<std::unique_ptr<CJPDAMethod>> methods;
     bool methodsLoaded = false;
+    std::vector<CJPDAField> fields; // in the VM's order
+    bool fieldsLoaded = false;
+    bool superclassKnown = false;
+    CJPDAClassReference* superclass = nullptr; // owned by the session's caches
+    std::vector<CJPDAValue> staticValues; // one per static field, in field order
+    int staticValuesStamp = -1; // the session's suspend count when they were read
 
     // Appends the methods of a ReferenceType.Methods reply.
     void ReadMethods(CJdwpReader& reader);
+    // Replaces the fields by a ReferenceType.Fields reply.
+    void ReadFields(CJdwpReader& reader);
+    enum class FieldKind { Instance, Static };
+    // The fields of that kind, in field order.
+    std::vector<const CJPDAField*> Fields(FieldKind kind) const;
 };
 
 // The dotted class name of a type signature (La/b/C; gives a.b.C); other

@@ -46,6 +46,8 @@ void CJPDATransport::OnSend()
         if (!m_session.WriteSome() || m_session.HasUnsentBytes())
             return;
     }
+    if (Receiving())
+        return;
     CJPDANotice notice;
     if (m_session.TakeNotice(notice)) {
         // The command may leave the map inside its handler: hold it meanwhile.
@@ -101,6 +103,8 @@ void CJPDATransport::OnReceive()
     }
     Dispatch();
     Reset();
+    // Work held back while the packet was coming in may go now.
+    m_session.Connection().WorkEvent().Set();
 }
 
 bool CJPDATransport::TakeLengthWord()

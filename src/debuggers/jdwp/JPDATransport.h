@@ -27,6 +27,9 @@ public:
     // that owns its id or to the event reader.
     void OnReceive();
     void Reset() noexcept;
+    // A packet is partly read: its rest must come to this transport, so no
+    // handler that waits nested may run on it now.
+    bool Receiving() const noexcept { return m_haveRead != 0; }
 
 private:
     bool TakeLengthWord();

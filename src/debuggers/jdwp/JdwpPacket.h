@@ -36,6 +36,7 @@ public:
     bool AtEnd() const noexcept { return m_position >= m_packet.size(); }
     qsizetype Position() const noexcept { return m_position; }
     qsizetype Remaining() const noexcept { return m_packet.size() - m_position; }
+    const QByteArray& Packet() const noexcept { return m_packet; }
 
 private:
     bool Take(qsizetype count) noexcept;

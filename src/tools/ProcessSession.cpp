@@ -203,6 +203,64 @@ bool CProcessSession::RemoveHandler(const QString& pattern)
     return true;
 }
 
+QStringList CProcessSession::HandlerScripts(const QString& pattern) const
+{
+    std::lock_guard lock(m_lock);
+    QStringList scripts;
+    if (m_patternHandlers) {
+        for (const auto& [handlerPattern, script] : *m_patternHandlers) {
+            if (handlerPattern == pattern)
+                scripts << script;
+        }
+    }
+    return scripts;
+}
+
+void CProcessSession::SetPromptTest(SessionLineTest test)
+{
+    std::lock_guard lock(m_lock);
+    m_handlers.promptTest = std::move(test);
+}
+
+QString CProcessSession::ExitCommand() const
+{
+    std::lock_guard lock(m_lock);
+    return m_handlers.exitCommand;
+}
+
+void CProcessSession::SetExitCommand(const QString& text)
+{
+    std::lock_guard lock(m_lock);
+    m_handlers.exitCommand = text;
+}
+
+int CProcessSession::EchoMode() const
+{
+    if (m_kind == Kind::Interactive)
+        return 0;
+    return m_echoAll ? EchoAll : m_writeUnconsumed ? WriteUnconsumed : 0;
+}
+
+void CProcessSession::SetEchoMode(int mode)
+{
+    if (m_kind == Kind::Interactive)
+        return;
+    m_echoAll = mode == EchoAll;
+    m_writeUnconsumed = m_kind == Kind::Debug && mode == WriteUnconsumed;
+}
+
+void CProcessSession::Unfreeze()
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_current.reset();
+        if (m_commands.empty())
+            m_commands.push_back({ u"\n"_s, false, {} });
+        m_woken = true;
+    }
+    m_wake.notify_all();
+}
+
 void CProcessSession::SetEndScript(const QString& scriptPath)
 {
     std::lock_guard lock(m_lock);

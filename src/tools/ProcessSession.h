@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -94,6 +96,19 @@ public:
     void AddHandler(const QString& pattern, const QString& scriptPath);
     // Removes the first handler of the pattern; false when there is none.
     bool RemoveHandler(const QString& pattern);
+    // The scripts of the handlers whose pattern is exactly this one, in the
+    // order they were added.
+    QStringList HandlerScripts(const QString& pattern) const;
+    // Queued-command sessions: the prompt test from now on.
+    void SetPromptTest(SessionLineTest test);
+    QString ExitCommand() const;
+    void SetExitCommand(const QString& text);
+    // Debug and queued-command sessions: EchoAll, WriteUnconsumed or 0.
+    int EchoMode() const;
+    void SetEchoMode(int mode);
+    // Queued-command sessions: gives up the command waiting for its answer
+    // and lets the next go (a bare line break when none waits).
+    void Unfreeze();
     // The script whose OnNotify("") runs once the child has ended.
     void SetEndScript(const QString& scriptPath);
     bool IsRunning() const;
@@ -139,8 +154,8 @@ private:
     const Kind m_kind;
     COutputEdit* const m_edit;
     CQueuedSessionHandlers m_handlers; // guarded by m_lock
-    const bool m_echoAll;
-    const bool m_writeUnconsumed;
+    std::atomic<bool> m_echoAll;
+    std::atomic<bool> m_writeUnconsumed;
     std::shared_ptr<CChildProcess> m_child;
     int m_output = -1; // read by the reader thread, closed at the end
     CTrackedJob* m_processJob = nullptr; // tracked: deleted under the job list's lock

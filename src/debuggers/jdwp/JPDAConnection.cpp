@@ -1,10 +1,40 @@
 #include "debuggers/jdwp/JPDAConnection.h"
 
 #include "base/OutputWriter.h"
+#include "debuggers/jdwp/JPDASocket.h"
+
+#include <cerrno>
+
+using namespace Qt::StringLiterals;
 
 CJPDAConnection::CJPDAConnection() = default;
 
-CJPDAConnection::~CJPDAConnection() = default;
+CJPDAConnection::~CJPDAConnection()
+{
+    const int unused = TakeListeningSocket();
+    if (unused >= 0)
+        CloseSocket(unused);
+}
+
+bool CJPDAConnection::ListenNow()
+{
+    const int socket = ListenOn(host, port);
+    if (socket < 0) {
+        const int error = errno;
+        WriteMessage(
+            u"Cannot listen for the Java VM on port %1: %2\r\n"_s.arg(port).arg(SystemErrorText(error)));
+        return false;
+    }
+    const int earlier = m_listeningSocket.exchange(socket);
+    if (earlier >= 0)
+        CloseSocket(earlier);
+    return true;
+}
+
+int CJPDAConnection::TakeListeningSocket() noexcept
+{
+    return m_listeningSocket.exchange(-1);
+}
 
 void CJPDAConnection::AddNew(CJPDACommand* command)
 {

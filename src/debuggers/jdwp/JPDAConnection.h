@@ -73,6 +73,13 @@ public:
     // back (a VM attached to late never sends one).
     std::chrono::milliseconds vmStartWait { 2000 };
 
+    // Binds the listening socket now, before the debuggee starts, so that a
+    // VM connecting at its start finds it; false (with the system's reason
+    // in the output) when the port cannot be had.
+    bool ListenNow();
+    // The socket ListenNow bound, handed over once; -1 when there is none.
+    int TakeListeningSocket() noexcept;
+
     // Set by the connection thread: its result (0 ended normally, -1 the
     // socket could not be set up) once it has torn the session down.
     void Finish(int result);
@@ -90,4 +97,5 @@ private:
     std::function<void(const QString&)> m_messageWriter;
     platform::Event m_finished { platform::EventReset::Manual };
     std::atomic<int> m_result = 0;
+    std::atomic<int> m_listeningSocket = -1;
 };

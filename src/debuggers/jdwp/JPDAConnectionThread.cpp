@@ -156,7 +156,8 @@ int CConnectionSetup::Connect()
 
 int CConnectionSetup::Accept()
 {
-    const int listening = ListenOn(m_connection.host, m_connection.port);
+    const int bound = m_connection.TakeListeningSocket();
+    const int listening = bound >= 0 ? bound : ListenOn(m_connection.host, m_connection.port);
     if (listening < 0)
         return -1;
     int fd = -1;
@@ -273,9 +274,14 @@ int RunConnection(const std::shared_ptr<CJPDAConnection>& connection)
 
 } // namespace
 
-void StartJPDAConnectionThread(std::shared_ptr<CJPDAConnection> connection)
+void StartJPDAConnectionThread(std::shared_ptr<CJPDAConnection> connection, std::function<void()> whenEnded)
 {
-    std::thread([connection] { connection->Finish(RunConnection(connection)); }).detach();
+    std::thread([connection, whenEnded = std::move(whenEnded)] {
+        const int result = RunConnection(connection);
+        if (whenEnded)
+            whenEnded();
+        connection->Finish(result);
+    }).detach();
 }
 
 std::shared_ptr<CJPDAConnection> CurrentJPDAConnection()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 class CJPDAConnection;
@@ -15,7 +16,9 @@ class CJPDAConnection;
 // Commands wait for the VM's start event. A VM attached to late (one started
 // with suspend=n) never sends one: when none has come within the
 // connection's vmStartWait of the handshake the commands go out without it.
-void StartJPDAConnectionThread(std::shared_ptr<CJPDAConnection> connection);
+// whenEnded runs on the thread after the tear-down, before Finish.
+void StartJPDAConnectionThread(
+    std::shared_ptr<CJPDAConnection> connection, std::function<void()> whenEnded = {});
 
 // The connection whose session runs now, or none: one session at a time.
 std::shared_ptr<CJPDAConnection> CurrentJPDAConnection();

@@ -13,6 +13,7 @@
 #include "java/scripting/JavaSourcePaths.h"
 #include "java/scripting/JavaUtilities.h"
 #include "platform/MessageHub.h"
+#include "scripting/objects/debugger/JDKDebuggerMaker.h"
 #include "scripting/objects/editor/Editor.h"
 #include "scripting/objects/links/ObjectFactories.h"
 #include "workspace/project/JavaPackageName.h"
@@ -188,15 +189,16 @@ Variant CXJavaUtilities::CreateJavaFile(Variant, Variant)
     return {};
 }
 
-Variant CXJavaUtilities::NewJDKDebugger(QString, QString, Variant cleanupPath, Variant, Variant, Variant)
+Variant CXJavaUtilities::NewJDKDebugger(
+    QString toolPath, QString commandLine, Variant cleanupPath, Variant mode, Variant output, Variant options)
 {
-    QString handler = VariantToString(cleanupPath);
-    if (!QFileInfo(handler).isFile())
-        handler = QDir(GetToolsFolder()).filePath(handler);
-    if (!QFileInfo(handler).isFile())
-        ThrowScriptError(u"Invalid onCleanupHandlerPath in call to newJDKDebugger"_s);
-    WriteOutputText(
-        u"Warning: Java.newJDKDebugger() is not available: the program has no JDK debugger.\r\n"_s,
-        OUTPUT_APPEND_TEXT);
-    return {};
+    CJDKDebuggerArguments launch;
+    launch.call = u"newJDKDebugger"_s;
+    launch.toolPath = toolPath;
+    launch.commandLine = commandLine;
+    launch.cleanupPath = cleanupPath;
+    launch.mode = mode;
+    launch.output = output;
+    launch.jpdaOptions = VariantToString(options);
+    return MakeJDKDebugger(launch);
 }

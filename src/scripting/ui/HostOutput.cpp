@@ -6,6 +6,7 @@
 #include "scripting/ui/Process.h"
 #include "scripting/ui/ScriptUiMembers.h"
 #include "scripting/ui/Tool.h"
+#include "scripting/ui/UiThread.h"
 
 using namespace platform;
 
@@ -22,6 +23,16 @@ Variant CScriptUiMembers::NewTool(const Variant& output)
     if (VariantToObject(output, CXOutput::classCXOutput))
         tool->SetOutput(output);
     return Variant(DispatchPtr(tool));
+}
+
+COutputEdit* CScriptUiMembers::OutputEditOf(const Variant& output)
+{
+    auto* tab = VariantToObjectOf<CXOutput>(output, CXOutput::classCXOutput);
+    if (!tab)
+        return nullptr;
+    COutputEdit* edit = nullptr;
+    OnUi([&] { edit = tab->Tab(); });
+    return edit;
 }
 
 Variant CScriptUiMembers::NewProcess()

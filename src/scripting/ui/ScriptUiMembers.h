@@ -67,4 +67,5 @@ public:
     platform::Variant NewInfoPanel(const QString& name) override;
     platform::Variant GetInfoPanel(const QString& name, const platform::Variant& create) override;
     platform::Variant GetPropertyTree(const platform::Variant& mapName) override;
+    COutputEdit* OutputEditOf(const platform::Variant& output) override;
 };

@@ -6,6 +6,7 @@
 #include "scripthost/EventScripts.h"
 #include "scripthost/ScriptCache.h"
 #include "scripting/objects/application/Application.h"
+#include "scripting/objects/debugger/JDKDebuggerMaker.h"
 #include "scripting/objects/links/HostWindowMessages.h"
 #include "scripting/objects/values/Association.h"
 #include "tools/MacroRecorder.h"
@@ -124,12 +125,23 @@ Variant CXApplication::CreateRecordMacroContext(QString)
     return {};
 }
 
-// The debugger members wait for the debuggers: until then they answer empty.
-
-Variant CXApplication::NewCLDebugger(QString, QString, QString, Variant, Variant)
+Variant CXApplication::NewCLDebugger(
+    QString toolPath, QString arguments, QString cleanupHandler, Variant option, Variant output)
 {
-    return {};
+    CJDKDebuggerArguments launch;
+    launch.call = u"newCLDebugger"_s;
+    launch.toolPath = toolPath;
+    launch.commandLine = arguments;
+    launch.cleanupPath = Variant(cleanupHandler);
+    launch.mode = option;
+    launch.output = output;
+    launch.queued = true;
+    launch.emptyUnlessStarted = false;
+    launch.requireTool = true;
+    return MakeJDKDebugger(launch);
 }
+
+// The script debugger is not part of the program: it answers empty.
 
 Variant CXApplication::NewScriptDebugger(QString)
 {

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class COutputEdit;
 class CScriptSite;
 
 // The Host and Application members whose objects belong to the script-built
@@ -98,6 +99,9 @@ public:
     virtual platform::Variant NewInfoPanel(const QString& name) = 0;
     virtual platform::Variant GetInfoPanel(const QString& name, const platform::Variant& create) = 0;
     virtual platform::Variant GetPropertyTree(const platform::Variant& mapName) = 0;
+
+    // The output tab of an Output object while it lives; null for any other value.
+    virtual COutputEdit* OutputEditOf(const platform::Variant& output) = 0;
 };
 
 // Registers the implementation (null removes it) and returns the previous

@@ -98,6 +98,7 @@ void CIdeApp::RegisterAppCommands()
     RegisterFontCommands();
     RegisterSettingsCommands();
     RegisterProjectCommands();
+    RegisterJavaCommands();
     m_mainFrame->Router().AddTarget(&m_appCommands);
     if (QAction* trace = m_mainFrame->Menus().FindItem(cmd::TraceScripts))
         trace->setStatusTip(u"Trace executing scripts"_s);

@@ -53,6 +53,7 @@
 #include "tools/OutputEdit.h"
 #include "tools/OutputTabPanel.h"
 #include "workspace/panel/WorkspaceBar.h"
+#include "workspace/project/NewJavaFileDialog.h"
 #include "workspace/project/WorkspaceDoc.h"
 #include "workspace/tree/WorkspaceTab.h"
 
@@ -270,6 +271,7 @@ void CIdeApp::CreateDocumentManager()
     CreateBuiltInTemplates(*m_docManager);
     m_docManager->LoadLastFilterExtension(m_profile);
     CNewFileDialog::SetRememberedRow(m_settings.fileNewIndex);
+    SetRememberedJavaTemplate(m_settings.javaTemplateIndex);
     m_docManager->SetNewFileChooser(
         [this](const std::vector<CMultiDocTemplate*>& kinds) -> std::optional<CNewFileChoice> {
             CNewFileDialog dialog(kinds, m_mainFrame.get());
@@ -583,6 +585,7 @@ void CIdeApp::SaveSettings()
     m_settings.currentUserDirectoryPath = GetCurrentUserDirectory();
     m_settings.reloadWorkspacePath = LastProjectPath();
     m_settings.fileNewIndex = CNewFileDialog::RememberedRow();
+    m_settings.javaTemplateIndex = RememberedJavaTemplate();
     StoreDocumentSettings(m_settings);
     SaveTabOptions(m_profile);
     m_settings.Save(m_profile, GetMyProjectsFolder());

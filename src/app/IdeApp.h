@@ -122,6 +122,7 @@ private:
     void RegisterAppCommands();
     void RegisterFontCommands();
     void RegisterProjectCommands();
+    void RegisterJavaCommands();
     void RegisterSettingsCommands();
     void ShowStartupTip();
     platform::Profile m_profile;

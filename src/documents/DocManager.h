@@ -105,6 +105,10 @@ public:
         = std::function<std::optional<CNewFileChoice>(const std::vector<CMultiDocTemplate*>&)>;
     void SetNewFileChooser(NewFileChooser chooser) { m_newFileChooser = std::move(chooser); }
     void OnFileNew();
+    // Runs the kind's create script, else the file template script the
+    // entry ("<kind> - <template>") names; true when one of them made the
+    // new document.
+    bool RunCreateScripts(CEditorMultiDocTemplate* docTemplate, const QString& entry);
 
     // ---- the loops over all documents ----
     void SaveAllDocuments(bool autoSave, bool all);
@@ -165,7 +169,6 @@ private:
     CDocument* FindEditorDocumentOfFile(const QString& path) const;
     // The editor documents the program-wide loops visit (not the output panel's), in template order.
     std::vector<CEditorsDoc*> LoopDocuments() const;
-    bool RunCreateScripts(CEditorMultiDocTemplate* docTemplate, const QString& entry);
 
     std::vector<std::unique_ptr<CMultiDocTemplate>> m_templates;
     std::vector<std::unique_ptr<CEditorMultiDocTemplate>> m_customKinds;

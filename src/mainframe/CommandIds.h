@@ -113,6 +113,13 @@ inline constexpr int RunBrowser = 40091;
 inline constexpr int Stop = 40166;
 inline constexpr int ClearOutput = 40221;
 inline constexpr int NextError = 40500;
+// Tools > Java: the JDK tools' commands follow one another in the order of
+// the Java tool table.
+inline constexpr int NewJavaFile = 40510;
+inline constexpr int JavaClasspaths = 40511;
+inline constexpr int ConfigureJavaCompileTool = 40512;
+inline constexpr int ConfigureJavaRunTool = 40513;
+inline constexpr int ConfigureJavaDebugTool = 40514;
 inline constexpr int PreviousError = 40501;
 inline constexpr int SpellCheck = 40353;
 inline constexpr int SpellingOptions = 40356;

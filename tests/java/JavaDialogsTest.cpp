@@ -1,13 +1,19 @@
 // The Java tool dialogs through their widgets, and the class-path text they edit.
 
+#include "java/classes/ExtraClassPaths.h"
+#include "java/classes/JdkLocation.h"
 #include "java/editor/ClasspathsDialog.h"
 #include "java/editor/JavaToolDialog.h"
+#include "java/editor/JavaToolSettings.h"
+#include "platform/Profile.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -25,6 +31,16 @@ QStringList Entries(QListWidget& list)
     for (int row = 0; row < list.count(); ++row)
         entries << list.item(row)->text();
     return entries;
+}
+
+// Answers the next modal dialog once it shows.
+void AnswerNextDialog(std::function<void(QDialog&)> answer)
+{
+    QTimer::singleShot(0, [answer = std::move(answer)] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        answer(*dialog);
+    });
 }
 
 } // namespace
@@ -120,4 +136,81 @@ TEST(CJavaToolDialog, TheHelpKeywordIsTheToolsNameWithoutItsExtension)
     EXPECT_EQ(CJavaToolDialog::HelpKeyword(u"/usr/lib/jvm/bin/javac"_s), u"javac"_s);
     EXPECT_EQ(CJavaToolDialog::HelpKeyword(u"C:\\jdk\\bin\\javap.exe"_s), u"javap"_s);
     EXPECT_EQ(CJavaToolDialog::HelpKeyword(u"jdb"_s), u"jdb"_s);
+}
+
+// The Tools menu's Classpaths command edits the additional class paths the
+// class lookups search, and keeps them in the profile.
+TEST(EditExtraClassPaths, OkStoresTheListForTheLookupsAndTheProfileCancelKeepsIt)
+{
+    platform::Profile profile;
+    profile.WriteString(u"Java", u"ExtraClassPaths", u"/lib/a.jar;/classes;"_s);
+    LoadExtraClassPaths(profile);
+    EXPECT_EQ(ExtraClassPaths(), u"/lib/a.jar;/classes;"_s);
+    AnswerNextDialog([](QDialog& dialog) {
+        auto* list = Control<QListWidget>(dialog, 1023);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(Entries(*list), QStringList({ u"/classes"_s, u"/lib/a.jar"_s }));
+        list->setCurrentRow(0);
+        Control<QPushButton>(dialog, 11)->click();
+        Control<QPushButton>(dialog, 1)->click();
+    });
+    EXPECT_TRUE(EditExtraClassPaths(nullptr, profile));
+    EXPECT_EQ(ExtraClassPaths(), u"/lib/a.jar;"_s);
+    EXPECT_EQ(profile.GetString(u"Java", u"ExtraClassPaths"), u"/lib/a.jar;"_s);
+    EXPECT_EQ(
+        WithExtraClassPaths({ u"/own"_s, u"/lib/a.jar"_s }), QStringList({ u"/own"_s, u"/lib/a.jar"_s }));
+
+    AnswerNextDialog([](QDialog& dialog) {
+        Control<QListWidget>(dialog, 1023)->clear();
+        Control<QPushButton>(dialog, 2)->click();
+    });
+    EXPECT_FALSE(EditExtraClassPaths(nullptr, profile));
+    EXPECT_EQ(ExtraClassPaths(), u"/lib/a.jar;"_s);
+    SetExtraClassPaths(QString());
+}
+
+// The JDK tools' commands: the tool's dialog opens with the configured path
+// (the JDK's own tool until one is set) and options; Continue stores the
+// options and a changed path, Stop nothing.
+TEST(ConfigureJavaTool, ShowsThePathAndOptionsAndStoresWhatContinueGives)
+{
+    ASSERT_EQ(JavaTools().size(), 3u);
+    const CJavaTool& run = JavaTools()[1];
+    EXPECT_EQ(run.program, u"java");
+    platform::Profile profile;
+    const QString jdk = FindJdkHome();
+    const QString defaultPath = jdk.isEmpty() ? u"java"_s : jdk + u"/bin/java"_s;
+    EXPECT_EQ(JavaToolPath(profile, run), defaultPath);
+
+    AnswerNextDialog([&](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), u"Configure Run Tool"_s);
+        EXPECT_EQ(dialog.objectName(), u"115"_s) << "a tool that runs a program asks for its parameters";
+        EXPECT_EQ(Control<QLineEdit>(dialog, 1003)->text(), defaultPath);
+        auto* generated = Control<QPlainTextEdit>(dialog, 1100);
+        EXPECT_EQ(generated->toPlainText(), u"<generated when tool is run>"_s);
+        EXPECT_TRUE(generated->isReadOnly());
+        Control<QLineEdit>(dialog, 1002)->setText(u"-ea"_s);
+        Control<QPushButton>(dialog, 1)->click();
+    });
+    EXPECT_TRUE(ConfigureJavaTool(nullptr, profile, run));
+    EXPECT_EQ(JavaToolOptions(profile, run), u"-ea"_s);
+    EXPECT_FALSE(profile.HasKey(u"Java", u"RunToolPath")) << "an unchanged path stays the default";
+
+    const CJavaTool& compile = JavaTools()[0];
+    AnswerNextDialog([](QDialog& dialog) {
+        EXPECT_EQ(dialog.objectName(), u"116"_s);
+        Control<QLineEdit>(dialog, 1003)->setText(u"/opt/jdk/bin/javac"_s);
+        Control<QPushButton>(dialog, 1)->click();
+    });
+    EXPECT_TRUE(ConfigureJavaTool(nullptr, profile, compile));
+    EXPECT_EQ(JavaToolPath(profile, compile), u"/opt/jdk/bin/javac"_s);
+
+    AnswerNextDialog([](QDialog& dialog) {
+        Control<QLineEdit>(dialog, 1003)->setText(u"/elsewhere/javac"_s);
+        Control<QLineEdit>(dialog, 1002)->setText(u"-g"_s);
+        Control<QPushButton>(dialog, 2)->click();
+    });
+    EXPECT_FALSE(ConfigureJavaTool(nullptr, profile, compile));
+    EXPECT_EQ(JavaToolPath(profile, compile), u"/opt/jdk/bin/javac"_s);
+    EXPECT_EQ(JavaToolOptions(profile, compile), QString());
 }

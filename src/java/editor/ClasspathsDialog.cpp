@@ -1,6 +1,7 @@
 #include "java/editor/ClasspathsDialog.h"
 
 #include "base/FileChoosers.h"
+#include "java/classes/ExtraClassPaths.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,22 +10,6 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-QStringList SplitClassPaths(const QString& text)
-{
-    return text.split(u';', Qt::SkipEmptyParts);
-}
-
-QString JoinClassPaths(const QStringList& entries)
-{
-    QString text;
-    for (QString entry : entries) {
-        if (entry.endsWith(u'\\') || entry.endsWith(u'/'))
-            entry.chop(1);
-        text += entry + u';';
-    }
-    return text;
-}
 
 namespace {
 

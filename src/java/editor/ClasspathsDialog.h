@@ -10,13 +10,6 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 
-// The additional class paths as the program keeps them: one text of
-// ';'-terminated pieces. Splitting drops empty pieces (and keeps text after
-// the last ';'); joining drops one trailing '\' or '/' of each entry and ends
-// every entry with ';', so an empty list is the empty text.
-QStringList SplitClassPaths(const QString& text);
-QString JoinClassPaths(const QStringList& entries);
-
 // "Classpaths": the additional class paths as a sorted list the user adds
 // to, edits (double-click) and removes from; OK gives the list back as one
 // text (ClassPaths), Cancel leaves it as it was. Entries are folders or

@@ -3,6 +3,7 @@
 #include "base/OutputWriter.h"
 #include "java/classes/ClassArchive.h"
 #include "java/classes/ClassPathSearch.h"
+#include "java/classes/ExtraClassPaths.h"
 #include "java/classes/JavaClassFile.h"
 #include "java/classes/JdkLocation.h"
 #include "java/scripting/JavaMembersListener.h"
@@ -52,6 +53,13 @@ Variant TokenValue(const QString& text, const QString& type, int line, int chara
     return Variant(DispatchPtr(token));
 }
 
+// Where a class is looked for: the start place, the class paths given and
+// the user's additional ones, then the JDK's modules.
+CClassSearchPath SearchPath(const QString& start, const QStringList& classPaths)
+{
+    return CClassSearchPath { start, {}, WithExtraClassPaths(classPaths), PlatformClassArchives() };
+}
+
 QString ReadSourceFile(const QString& path)
 {
     QFile file(path);
@@ -97,8 +105,8 @@ CJavaMemberOptions MemberOptions(const CJavaMembersQuery& query)
 // The members of a compiled class, a List even when it stays empty.
 Variant CompiledClassMembers(const CJavaMembersQuery& query, const QString& start)
 {
-    const std::optional<CClassLocation> location = LocateClassFile(
-        query.className, CClassSearchPath { start, {}, query.classPaths, PlatformClassArchives() });
+    const std::optional<CClassLocation> location
+        = LocateClassFile(query.className, SearchPath(start, query.classPaths));
     CJavaClassFile classFile;
     if (!location || !ReadClassAt(*location, classFile))
         return {};
@@ -217,8 +225,7 @@ Variant TypeOfChain(QStringList chain, CTypeSearch& search, int line, int column
 QStringList WithPlatformClasses(QStringList classPaths)
 {
     classPaths.removeAll(QString());
-    classPaths << PlatformClassArchives();
-    return classPaths;
+    return WithExtraClassPaths(classPaths) + PlatformClassArchives();
 }
 
 Variant GetClassMembers(const CJavaEditorText& editor, const CJavaMembersQuery& query)
@@ -317,8 +324,8 @@ Variant GetClassnameForSource(
     const QString baseName = source.completeBaseName();
     const QString packagePath = QString(package).replace(u'.', u'/');
     const QString relative = (packagePath.isEmpty() ? QString() : packagePath + u'/') + baseName;
-    const std::optional<CClassLocation> location = LocateClassFile(QString(relative).replace(u'/', u'.'),
-        CClassSearchPath { source.absolutePath(), {}, classPaths, PlatformClassArchives() });
+    const std::optional<CClassLocation> location = LocateClassFile(
+        QString(relative).replace(u'/', u'.'), SearchPath(source.absolutePath(), classPaths));
     DispatchRef<CXAssociation> result(new CXAssociation);
     if (!location) {
         result->SetKeyTextAndBool(QString(), false);
@@ -364,7 +371,7 @@ Variant GetClassnameForSource(
 QString GetSourcefileName(const QString& className, const QStringList& classPaths)
 {
     const std::optional<CClassLocation> location
-        = LocateClassFile(className, CClassSearchPath { {}, {}, classPaths, PlatformClassArchives() });
+        = LocateClassFile(className, SearchPath(QString(), classPaths));
     CJavaClassFile classFile;
     if (!location || !ReadClassAt(*location, classFile))
         return {};

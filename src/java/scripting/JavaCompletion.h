@@ -10,7 +10,8 @@
 // chain before a caret, the class that holds a source line, and the source
 // file a class records. They answer empty results (or an association whose
 // value is "error") for missing files and classes, never script errors.
-// The JDK's own modules are searched after the class paths given. Any
+// The JDK's own modules are searched after the class paths given and the
+// additional class paths the user keeps. Any
 // thread; the editor's text comes in as a copy.
 
 // A Java source held by an editor: its text (lines joined by CR LF or LF)
@@ -68,5 +69,5 @@ bool IsClassFileOf(const QString& path, const QString& baseName);
 // The source file name a class records, empty when it records none.
 QString GetSourcefileName(const QString& className, const QStringList& classPaths);
 
-// The class paths given, then the JDK's modules.
+// The class paths given, the additional class paths, then the JDK's modules.
 QStringList WithPlatformClasses(QStringList classPaths);

@@ -1,6 +1,6 @@
 // The Java object's members on files: class names, class-path roots and
 // packages of sources and class files, finding and opening a class's source,
-// and making packages.
+// and making packages and new Java files.
 
 #include "base/FileUtilities.h"
 #include "base/FolderLayout.h"
@@ -17,6 +17,7 @@
 #include "scripting/objects/editor/Editor.h"
 #include "scripting/objects/links/ObjectFactories.h"
 #include "workspace/project/JavaPackageName.h"
+#include "workspace/project/NewJavaFileDialog.h"
 #include "workspace/project/SubPackageDialog.h"
 
 #include <QDir>
@@ -84,6 +85,31 @@ DispatchRef<CXEditor> OpenSourceEditor(QString path, bool activate)
     auto* view
         = reinterpret_cast<CDocumentView*>(SendMainFrameMessage(WM_IDE_GET_DOCUMENT_VIEW, 0, document));
     return EditorObjectOfLiveView(view);
+}
+
+// The script's own function makes the new file: it gets the file, the
+// package, the class name and the template.
+Variant MakeJavaFileThrough(Dispatch& function, const CNewJavaFileAnswer& answer)
+{
+    const Variant file = FileValue(answer.fullPath);
+    const InvokeOutcome outcome = CallDefaultMember(function,
+        { file, Variant(answer.packageName), Variant(answer.className), Variant(answer.templateName) });
+    if (!outcome.Succeeded())
+        ThrowScriptError(u"Call to create Java source function failed"_s);
+    return file;
+}
+
+// The plain class goes into a new file, which opens in an editor; a file
+// that exists already is left as it is and the user is told so.
+Variant WriteAndOpenJavaFile(const CNewJavaFileAnswer& answer)
+{
+    if (const FileResult made = WriteNewJavaFile(answer.fullPath, answer.packageName, answer.className);
+        !made) {
+        WriteOutputText(u"Error: "_s + made.message + u"\r\n"_s, OUTPUT_APPEND_TEXT);
+        return {};
+    }
+    OpenSourceEditor(answer.fullPath, true);
+    return FileValue(answer.fullPath);
 }
 
 } // namespace
@@ -179,14 +205,20 @@ bool CXJavaUtilities::ClearMSJDebugMode()
     return false;
 }
 
-Variant CXJavaUtilities::CreateJavaFile(Variant, Variant)
+Variant CXJavaUtilities::CreateJavaFile(Variant function, Variant templateName)
 {
-    // The "New Java File" dialog this member shows is not part of the program yet.
-    WriteOutputText(
-        u"Warning: Java.createJavaFile() is not available: there is no New Java File dialog.\r\n"_s,
-        OUTPUT_APPEND_TEXT);
+    const QString preset = templateName.BaseType() == VT_BSTR ? VariantToString(templateName) : QString();
+    std::optional<CNewJavaFileAnswer> answer;
+    MessageHub::Instance().RunOnUiThread([&] { answer = AskForNewJavaFile(nullptr, preset); });
+    Variant result;
+    if (answer && answer->untitled)
+        result = FileValue(u"Untitled"_s);
+    else if (answer && function.BaseType() == VT_DISPATCH && function.DispatchValue())
+        result = MakeJavaFileThrough(*function.DispatchValue(), *answer);
+    else if (answer)
+        result = WriteAndOpenJavaFile(*answer);
     PumpUiMessages();
-    return {};
+    return result;
 }
 
 Variant CXJavaUtilities::NewJDKDebugger(

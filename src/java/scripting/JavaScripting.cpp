@@ -1,6 +1,7 @@
 #include "java/scripting/JavaScripting.h"
 
 #include "base/FolderLayout.h"
+#include "java/classes/ExtraClassPaths.h"
 #include "java/scripting/JavaUtilities.h"
 #include "java/scripting/JavaVm.h"
 #include "platform/Profile.h"
@@ -11,6 +12,7 @@ using namespace Qt::StringLiterals;
 void RegisterJavaScripting(const platform::Profile& profile)
 {
     CScriptSite::SetSharedObject(u"Java"_s, platform::DispatchPtr(new CXJavaUtilities));
+    LoadExtraClassPaths(profile);
     CJavaVmSettings settings;
     settings.allowed = profile.GetInt(u"Java", u"AllowJavaScripts", 1) == 1;
     settings.programFolder = GetProgramFolder();

@@ -1,6 +1,7 @@
 #include "workspace/project/NewJavaFileDialog.h"
 
 #include "base/FileChoosers.h"
+#include "base/FolderLayout.h"
 #include "base/FolderSearch.h"
 #include "platform/PathHelpers.h"
 #include "workspace/project/Package.h"
@@ -22,6 +23,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr QStringView NoPackage = u"<no package>";
+
+int g_rememberedTemplate = 0;
 
 QString Dotted(QString path)
 {
@@ -285,4 +288,29 @@ void CNewJavaFileDialog::accept()
     TakeTemplate();
     ComputePath();
     QDialog::accept();
+}
+
+int RememberedJavaTemplate()
+{
+    return g_rememberedTemplate;
+}
+
+void SetRememberedJavaTemplate(int position)
+{
+    g_rememberedTemplate = position;
+}
+
+std::optional<CNewJavaFileAnswer> AskForNewJavaFile(QWidget* owner, const QString& presetTemplate)
+{
+    QString folder;
+    GetDialogInitialFolder(u".java"_s, folder, u"new file"_s);
+    CNewJavaFileDialog dialog(ProjectJavaPackages(g_currentProject),
+        JavaFileTemplateNames(GetToolsFolder(), GetDataFolder()), folder, owner, presetTemplate,
+        g_rememberedTemplate);
+    const int result = dialog.exec();
+    if (result != QDialog::Accepted && result != CNewJavaFileDialog::CreateUntitled)
+        return std::nullopt;
+    g_rememberedTemplate = dialog.rememberedTemplate;
+    return CNewJavaFileAnswer { result == CNewJavaFileDialog::CreateUntitled, dialog.fullPath,
+        dialog.className, dialog.packageName, dialog.templateName };
 }

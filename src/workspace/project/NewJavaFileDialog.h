@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 class CWorkspaceDoc;
@@ -80,3 +81,23 @@ private:
     QPushButton* m_create;
     QPushButton* m_createUntitled;
 };
+
+// What the user chose in the New Java File dialog.
+struct CNewJavaFileAnswer {
+    bool untitled = false; // "Create Untitled" rather than "Create File"
+    QString fullPath;
+    QString className;
+    QString packageName;
+    QString templateName;
+};
+
+// Shows the New Java File dialog with the open project's Java packages, the
+// Java file templates (presetTemplate chosen when not empty) and the folder
+// new files start in; none when it was cancelled. The template chosen is
+// remembered for the next time. UI thread only.
+std::optional<CNewJavaFileAnswer> AskForNewJavaFile(QWidget* owner, const QString& presetTemplate = {});
+
+// The template position the dialog offers first; the program keeps it in
+// its settings.
+int RememberedJavaTemplate();
+void SetRememberedJavaTemplate(int position);

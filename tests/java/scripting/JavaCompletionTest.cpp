@@ -6,6 +6,7 @@
 #include "java/scripting/JavaCompletion.h"
 
 #include "../JavaTestSupport.h"
+#include "java/classes/ExtraClassPaths.h"
 #include "java/classes/JdkLocation.h"
 #include "scripting/objects/values/Association.h"
 #include "scripting/objects/values/List.h"
@@ -86,6 +87,23 @@ TEST(JavaClassMembers, OfAJdkClassAreTheMembersJavapLists)
         EXPECT_EQ(testsupport::OnlyIn(ours, javap).join(u", "_s).toStdString(), "")
             << className.toStdString();
     }
+}
+
+// A class the user's additional class paths hold is found without the
+// caller naming any class path.
+TEST(JavaClassMembers, OfAClassOnTheAdditionalClassPaths)
+{
+    if (FindJdkHome().isEmpty())
+        GTEST_SKIP() << "no JDK";
+    QTemporaryDir folder;
+    const QString source = folder.filePath(u"src/q/Extra.java"_s);
+    ASSERT_TRUE(testsupport::WriteFile(source, "package q;\npublic class Extra { public int count; }\n"));
+    ASSERT_TRUE(javatest::Compile({ source }, folder.filePath(u"classes"_s)));
+    CJavaMembersQuery query { u"q.Extra"_s, AllModifiers, 0x1, {}, {}, {}, {} };
+    EXPECT_EQ(GetClassMembers({}, query).BaseType(), VT_EMPTY);
+    SetExtraClassPaths(folder.filePath(u"missing"_s) + u';' + folder.filePath(u"classes"_s) + u';');
+    EXPECT_EQ(TokenTexts(GetClassMembers({}, query)), QStringList({ u"count : int"_s }));
+    SetExtraClassPaths(QString());
 }
 
 TEST(JavaClassMembers, OfASourceClassComeFromItsParseWithADefaultConstructor)

@@ -6,9 +6,18 @@
 #include "../JavaTestSupport.h"
 #include "java/classes/JdkLocation.h"
 #include "java/scripting/JavaSourcePaths.h"
+#include "scripting/objects/documents/File.h"
+#include "scripting/objects/links/ObjectFactories.h"
 #include "support/TestSupport.h"
+#include "workspace/project/NewJavaFileDialog.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -81,4 +90,90 @@ TEST(SourceRootFromClassName, CutsTheFolderWhereThePackageBegins)
     for (const auto& each : cases)
         EXPECT_EQ(SourceRootFromClassName(each.className, each.folder), each.root)
             << each.folder.toStdString();
+}
+
+namespace {
+
+// A script function that keeps the arguments it is called with.
+class RecordingFunction final : public ScriptObjectDispatch {
+public:
+    HResult Call(std::span<const Variant> arguments, const Variant&, Variant*, ExcepInfo*) override
+    {
+        for (const Variant& argument : arguments) {
+            const std::optional<QString> file = FileObjectPath(argument);
+            calls << (file ? u"file "_s + *file : argument.ToText().value);
+        }
+        return fails ? E_FAIL : S_OK;
+    }
+    QStringList calls;
+    bool fails = false;
+};
+
+// createJavaFile through the New Java File dialog, which the test answers:
+// the folder (there is no project), the class name and the button.
+class CreateJavaFile : public JavaUtilitiesFiles {
+protected:
+    void SetUp() override
+    {
+        JavaUtilitiesFiles::SetUp();
+        m_maker = SetFileObjectMaker([](const QString& path) { return DispatchPtr(new CXFile(path)); });
+    }
+    void TearDown() override { SetFileObjectMaker(m_maker); }
+
+    void Answer(const QString& className, int button, QString* shownTemplate = nullptr)
+    {
+        QTimer::singleShot(0, [=, this] {
+            auto* dialog = qobject_cast<CNewJavaFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            if (shownTemplate)
+                *shownTemplate = dialog->findChild<QComboBox*>(u"1360"_s)->currentText();
+            dialog->folder = Path(u"src"_s);
+            dialog->findChild<QLineEdit*>(u"1109"_s)->setText(className);
+            dialog->findChild<QPushButton*>(QString::number(button))->click();
+        });
+    }
+    static QString PathOf(const Variant& value) { return FileObjectPath(value).value_or(u"<none>"_s); }
+
+    FileObjectMaker m_maker;
+};
+
+} // namespace
+
+TEST_F(CreateJavaFile, WritesANewClassAndNeverTouchesAFileThatExists)
+{
+    QString shown;
+    Answer(u"Made"_s, 1, &shown);
+    const Variant made = m_java->CreateJavaFile(Variant(), Variant(u"Applet"_s));
+    EXPECT_EQ(shown, u"Applet"_s) << "the template asked for is offered first";
+    EXPECT_EQ(PathOf(made), Path(u"src/Made.java"_s));
+    EXPECT_EQ(testsupport::ReadFile(Path(u"src/Made.java"_s)), QByteArray("\nclass Made {\n\n\n}"));
+
+    Answer(u"Plain"_s, 1);
+    EXPECT_EQ(m_java->CreateJavaFile(Variant(), Variant()).BaseType(), VT_EMPTY);
+    EXPECT_EQ(
+        testsupport::ReadFile(Path(u"src/Plain.java"_s)), QByteArray("class Plain { }\npackage too.late;\n"));
+
+    Answer(u"Never"_s, 2);
+    EXPECT_EQ(m_java->CreateJavaFile(Variant(), Variant()).BaseType(), VT_EMPTY);
+    EXPECT_FALSE(QFile::exists(Path(u"src/Never.java"_s)));
+
+    Answer(u"Later"_s, CNewJavaFileDialog::CreateUntitled);
+    EXPECT_EQ(PathOf(m_java->CreateJavaFile(Variant(), Variant())), u"Untitled"_s);
+    EXPECT_FALSE(QFile::exists(Path(u"src/Later.java"_s)));
+}
+
+TEST_F(CreateJavaFile, LeavesTheFileToTheScriptsFunctionWhenItGivesOne)
+{
+    DispatchRef<RecordingFunction> function(new RecordingFunction);
+    Answer(u"Given"_s, 1);
+    const Variant made = m_java->CreateJavaFile(Variant(DispatchPtr(function)), Variant());
+    EXPECT_EQ(PathOf(made), Path(u"src/Given.java"_s));
+    ASSERT_EQ(function->calls.size(), 4) << "the file, the package, the class and the template";
+    EXPECT_EQ(function->calls.mid(0, 3),
+        QStringList({ u"file "_s + Path(u"src/Given.java"_s), QString(), u"Given"_s }));
+    EXPECT_FALSE(QFile::exists(Path(u"src/Given.java"_s))) << "the function makes the file";
+
+    function->fails = true;
+    Answer(u"Failing"_s, 1);
+    EXPECT_ANY_THROW(m_java->CreateJavaFile(Variant(DispatchPtr(function)), Variant()));
 }

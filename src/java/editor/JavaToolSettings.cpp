@@ -1,0 +1,83 @@
+#include "java/editor/JavaToolSettings.h"
+
+#include "java/classes/ExtraClassPaths.h"
+#include "java/classes/JdkLocation.h"
+#include "java/editor/ClasspathsDialog.h"
+#include "java/editor/JavaToolDialog.h"
+#include "platform/Profile.h"
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr CJavaTool Tools[] = {
+    { u"Compile", u"Configure Compile Tool", u"javac", false },
+    { u"Run", u"Configure Run Tool", u"java", true },
+    { u"Debug", u"Configure Debug Tool", u"jdb", true },
+};
+
+constexpr QStringView Section = u"Java";
+
+QString PathKey(const CJavaTool& tool)
+{
+    return tool.key.toString() + u"ToolPath"_s;
+}
+
+QString OptionsKey(const CJavaTool& tool)
+{
+    return tool.key.toString() + u"ToolOptions"_s;
+}
+
+QString DefaultToolPath(const CJavaTool& tool)
+{
+    const QString home = FindJdkHome();
+    return home.isEmpty() ? tool.program.toString() : home + u"/bin/"_s + tool.program.toString();
+}
+
+} // namespace
+
+std::span<const CJavaTool> JavaTools()
+{
+    return Tools;
+}
+
+QString JavaToolPath(const platform::Profile& profile, const CJavaTool& tool)
+{
+    const QString configured = profile.GetString(Section, PathKey(tool));
+    return configured.isEmpty() ? DefaultToolPath(tool) : configured;
+}
+
+QString JavaToolOptions(const platform::Profile& profile, const CJavaTool& tool)
+{
+    return profile.GetString(Section, OptionsKey(tool));
+}
+
+bool ConfigureJavaTool(QWidget* owner, platform::Profile& profile, const CJavaTool& tool)
+{
+    const QString helpFolder = profile.GetString(Section, u"JavaHelpFolder");
+    const std::unique_ptr<CJavaToolDialog> dialog = tool.runsProgram
+        ? std::make_unique<CJavaRunDialog>(tool.title.toString(), helpFolder, owner)
+        : std::make_unique<CJavaToolDialog>(tool.title.toString(), helpFolder, owner);
+    const QString path = JavaToolPath(profile, tool);
+    dialog->toolPath = path;
+    dialog->customOptions = JavaToolOptions(profile, tool);
+    dialog->generatedParameters = u"<generated when tool is run>"_s;
+    dialog->generatedReadOnly = true;
+    if (dialog->exec() != QDialog::Accepted)
+        return false;
+    if (dialog->toolPath != path)
+        profile.WriteString(Section, PathKey(tool), dialog->toolPath);
+    profile.WriteString(Section, OptionsKey(tool), dialog->customOptions);
+    return true;
+}
+
+bool EditExtraClassPaths(QWidget* owner, platform::Profile& profile)
+{
+    CClasspathsDialog dialog(ExtraClassPaths(), owner);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    StoreExtraClassPaths(profile, dialog.ClassPaths());
+    return true;
+}

@@ -140,12 +140,12 @@ void CLanguageEdit::ConfigureWithRoot(std::unique_ptr<CSyntaxTag> (*make)(const 
     SetConfigured();
 }
 
-void CLanguageEdit::RegisterMemberCompletion(QStringView script, const QString& keyText)
+void CLanguageEdit::RegisterMemberCompletion(QStringView script, const QString& keyText, const QString& key)
 {
     CEditorMultiDocTemplate* docTemplate = EditorTemplate();
-    if (docTemplate && !docTemplate->FindKeyHandler(u"."_s))
+    if (docTemplate && !docTemplate->FindKeyHandler(key))
         docTemplate->RegisterKeyHandler(
-            u"."_s, platform::PathHelpers::Join(GetToolsFolder(), script.toString()), keyText, true, 0);
+            key, platform::PathHelpers::Join(GetToolsFolder(), script.toString()), keyText, true, 0);
 }
 
 void CLanguageEdit::BindKeyword(const QString& word, const QString& className)

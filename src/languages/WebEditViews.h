@@ -37,10 +37,11 @@ protected:
     // Configures the view once it has its template: the document gets the
     // root that `make` builds when it has none yet.
     void ConfigureWithRoot(std::unique_ptr<CSyntaxTag> (*make)(const CEditorMultiDocTemplate*));
-    // "." runs the language's member completion script (a path below the
-    // Tools folder) unless the kind has its own handler for the key, or the
-    // user switched it off.
-    void RegisterMemberCompletion(QStringView script, const QString& keyText);
+    // The key ("." unless given) runs the language's member completion
+    // script (a path below the Tools folder) unless the kind has its own
+    // handler for the key, or the user switched it off.
+    void RegisterMemberCompletion(
+        QStringView script, const QString& keyText, const QString& key = QStringLiteral("."));
 };
 
 class CHtmlEdit : public CLanguageEdit {

@@ -139,7 +139,8 @@ std::vector<CClassNameEntry> CompleteClassName(const QString& prefix, const QStr
             ListFolderClasses(names, folder, WithSlash(folder).size(), FolderDepth::ThisFolder);
     }
     QString package = Slashed(prefix).replace(u'.', u'/');
-    package = WithSlash(package);
+    if (!package.isEmpty())
+        package = WithSlash(package);
     QStringList elements = classPaths;
     elements << platformArchives;
     for (const QString& element : std::as_const(elements)) {

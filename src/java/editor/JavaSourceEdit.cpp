@@ -17,7 +17,8 @@ static const platform::RegisterRuntimeClass registerJavaSourceEdit(CJavaSourceEd
 
 namespace {
 
-// The script that lists the members of the expression before a ".", under the Tools folder.
+// The script that lists the members of the expression before a "." and the
+// names after "new " and "import ", under the Tools folder.
 constexpr QStringView MemberCompletionScript = u"EventHandlers/Java file/onMemberCompletion.script";
 
 std::optional<QString> JavaHelpScript()
@@ -44,6 +45,8 @@ void CJavaSourceEdit::ConfigureFromTemplate()
     if (IsConfigured() || !docTemplate)
         return;
     RegisterMemberCompletion(MemberCompletionScript, u"Java member completion"_s);
+    RegisterMemberCompletion(MemberCompletionScript, u"Java class name completion"_s, u"new "_s);
+    RegisterMemberCompletion(MemberCompletionScript, u"Java package completion"_s, u"import "_s);
     CSourceDoc* document = Document();
     if (document && !document->TextModel().Coloring().FirstTag())
         document->TextModel().Coloring().SetRootTag(MakeJavaRootTag(docTemplate->TabSettings()));

@@ -6,6 +6,7 @@
 #include "java/classes/ExtraClassPaths.h"
 #include "java/classes/JavaClassFile.h"
 #include "java/classes/JdkLocation.h"
+#include "java/scripting/JavaImportScope.h"
 #include "java/scripting/JavaMembersListener.h"
 #include "java/scripting/JavaNameChain.h"
 #include "java/scripting/JavaSourcePaths.h"
@@ -19,6 +20,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <map>
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -154,6 +157,27 @@ std::optional<CJavaFoundType> RunVariableListener(
     return listener.GetFoundType();
 }
 
+// A list answer: the names as tokens of their kind under the key.
+Variant NameList(const QString& key, const std::vector<CClassNameEntry>& names)
+{
+    DispatchRef<CXList> list(new CXList);
+    for (const CClassNameEntry& entry : names)
+        list->AddTailVariant(TokenValue(entry.name, entry.isClass ? u"class"_s : u"package"_s, 0, 0, 0));
+    DispatchRef<CXAssociation> association(new CXAssociation);
+    association->SetKeyAndValueText(key, u"list"_s);
+    association->SetInfoObject(DispatchPtr(list));
+    association->SetName(key);
+    return Variant(DispatchPtr(association));
+}
+
+Variant NameList(const QString& key, const std::map<QString, bool>& names)
+{
+    std::vector<CClassNameEntry> entries;
+    for (const auto& [name, isClass] : names)
+        entries.push_back({ name, isClass });
+    return NameList(key, entries);
+}
+
 Variant ResolveChainAsClassOrPackage(const QStringList& chain, CTypeSearch& search)
 {
     const QString dotted = chain.join(u'.');
@@ -163,16 +187,7 @@ Variant ResolveChainAsClassOrPackage(const QStringList& chain, CTypeSearch& sear
         return Association(dotted, u"class"_s);
     const std::vector<CClassNameEntry> names
         = CompleteClassName(slashed, search.sourcePaths, search.classPaths, {});
-    if (names.empty())
-        return {};
-    DispatchRef<CXList> list(new CXList);
-    for (const CClassNameEntry& entry : names)
-        list->AddTailVariant(TokenValue(entry.name, entry.isClass ? u"class"_s : u"package"_s, 0, 0, 0));
-    DispatchRef<CXAssociation> association(new CXAssociation);
-    association->SetKeyAndValueText(dotted, u"list"_s);
-    association->SetInfoObject(DispatchPtr(list));
-    association->SetName(dotted);
-    return Variant(DispatchPtr(association));
+    return names.empty() ? Variant() : NameList(dotted, names);
 }
 
 // The type of a member of a class: the editor's own text declares the
@@ -189,6 +204,52 @@ std::optional<CJavaFoundType> MemberTypeOf(const QString& className, const QStri
             return found;
     }
     return FindMemberType(className, member, listener.ImportScope(), search.guard);
+}
+
+// The classes of a package (the default package: the source folders' own).
+void AddClassesOfPackage(std::map<QString, bool>& names, const QString& package, const CTypeSearch& search)
+{
+    for (const CClassNameEntry& entry : CompleteClassName(package, search.sourcePaths, search.classPaths, {}))
+        if (entry.isClass)
+            names.emplace(entry.name, true);
+}
+
+// What "new" may name at a place: the source's own classes, its single-type
+// imports, and the classes of its package and of its on-demand imports
+// (java.lang among them).
+Variant ClassNamesInScope(CTypeSearch& search, int line, int column)
+{
+    CJavaVariableTypeListener listener(search.editor.path, QString(), line, column, search.source.Bytes(),
+        search.sourcePaths, search.classPaths, search.guard);
+    listener.Parse();
+    std::map<QString, bool> names;
+    for (const QString& declared : listener.DeclaredClasses())
+        names.emplace(SimpleName(declared), true);
+    const CJavaImportScope& scope = listener.ImportScope();
+    for (const QString& import : scope.SingleImports())
+        names.emplace(SimpleName(import), true);
+    AddClassesOfPackage(names, scope.Package(), search);
+    for (const QString& package : scope.OnDemandImports())
+        AddClassesOfPackage(names, package, search);
+    return NameList(u"new"_s, names);
+}
+
+// The packages an import begins with.
+Variant TopLevelPackages(const CTypeSearch& search)
+{
+    std::map<QString, bool> names;
+    for (const CClassNameEntry& entry :
+        CompleteClassName(QString(), search.sourcePaths, search.classPaths, {}))
+        if (!entry.isClass)
+            names.emplace(entry.name, false);
+    return NameList(QString(), names);
+}
+
+// Whether a statement so far is the start of an import with no name yet.
+bool IsBareImport(const QString& statementText)
+{
+    static const QRegularExpression bare(u"^\\s*import(\\s+static)?\\s*$"_s);
+    return bare.match(statementText).hasMatch();
 }
 
 Variant TypeOfChain(QStringList chain, CTypeSearch& search, int line, int column)
@@ -288,16 +349,26 @@ Variant GetVariableTypeAt(const CJavaEditorText& editor, int startLine, int star
     const qsizetype start = TextOffset(editor.text, startLine, startCharacter);
     const qsizetype end = TextOffset(editor.text, endLine, endCharacter);
     QStringList chain;
+    QString statementText;
     if (end > start) {
         chain << editor.text.mid(start, end - start).trimmed();
-    } else if (const std::optional<qsizetype> statement = FindStatementStart(editor.text, end)) {
-        chain = BuildNameChain(editor.text.mid(*statement + 1, end - *statement - 1));
+    } else {
+        const std::optional<qsizetype> statement = FindStatementStart(editor.text, end);
+        const qsizetype from = statement ? *statement + 1 : 0;
+        statementText = editor.text.mid(from, end - from);
+        if (statement)
+            chain = BuildNameChain(statementText);
     }
     Trace(u"Java.getVariableType find type for variable \""_s + chain.join(u'.') + u"\"\r\n"_s);
     TracePaths(u"Java.getVariableType"_s, search.sourcePaths, search.classPaths);
     const int line = startLine + 1;
     const int character = int(end - TextOffset(editor.text, endLine, 0));
-    const Variant result = TypeOfChain(chain, search, line, search.source.ByteColumn(line, character));
+    const int column = search.source.ByteColumn(line, character);
+    // Right after "new" the class names in scope, right after "import" the
+    // top-level packages; what follows a name is its chain's.
+    const Variant result = chain == QStringList { u"new"_s } ? ClassNamesInScope(search, line, column)
+        : chain.isEmpty() && IsBareImport(statementText)     ? TopLevelPackages(search)
+                                                             : TypeOfChain(chain, search, line, column);
     if (const auto* association = result.BaseType() == VT_DISPATCH
             ? dynamic_cast<const CXAssociation*>(AutomationObject::FromDispatch(result.DispatchValue()))
             : nullptr) {

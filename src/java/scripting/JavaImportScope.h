@@ -20,6 +20,9 @@ public:
     const QString& Package() const noexcept { return m_package; }
     const QStringList& SourceFolders() const noexcept { return m_sourceFolders; }
     const QStringList& ClassPath() const noexcept { return m_classPath; }
+    // "java.lang" first, then the source's own in order.
+    const QStringList& OnDemandImports() const noexcept { return m_onDemandImports; }
+    const QStringList& SingleImports() const noexcept { return m_singleImports; }
 
     // The package, ".", and the name, unless the name holds a "." or the
     // source declares no package.

@@ -1,0 +1,151 @@
+// Java completion as the user meets it: typing in a real Java editor runs
+// the shipped completion script, whose list opens next to the caret and puts
+// the chosen name in.
+
+#include "ScriptUiTestSupport.h"
+#include "base/DocumentRequestRecords.h"
+#include "base/FolderLayout.h"
+#include "base/IdeMessages.h"
+#include "base/MainFrameLink.h"
+#include "controls/PopupListCtrl.h"
+#include "documents/BuiltInTemplates.h"
+#include "documents/DocManager.h"
+#include "documents/SourceDoc.h"
+#include "editor/SourceEdit.h"
+#include "java/classes/JdkLocation.h"
+#include "java/scripting/JavaUtilities.h"
+#include "languages/ColorClassTable.h"
+#include "platform/MessageHub.h"
+#include "support/TestSupport.h"
+#include "text/TextLine.h"
+
+#include <QApplication>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace platform;
+
+namespace {
+
+class JavaCompletionPopup : public ScriptUiFixture {
+protected:
+    JavaCompletionPopup()
+    {
+        CFolderLayout layout = CFolderLayout::Current();
+        layout.tools = testsupport::SourceDir() + u"/data/Tools"_s;
+        CFolderLayout::Publish(layout);
+        ColorClassTable().DefineBuiltInClasses();
+        CreateBuiltInTemplates(*m_manager);
+        CScriptSite::SetSharedObject(u"Java"_s, DispatchPtr(new CXJavaUtilities));
+    }
+    ~JavaCompletionPopup() override
+    {
+        CScriptSite::SetSharedObject(u"Java"_s, DispatchPtr());
+        m_manager->CloseDocuments(true);
+    }
+
+    CSourceEdit* OpenJava(const QString& name, const QByteArray& text)
+    {
+        const QString path = m_dir.filePath(name);
+        testsupport::WriteFile(path, text);
+        COpenOptions options;
+        auto* document = dynamic_cast<CSourceDoc*>(reinterpret_cast<CDocument*>(
+            SendMainFrameMessage(WM_IDE_OPEN_FILE, WParam(&options), LParam(&path))));
+        m_document = document;
+        return document ? dynamic_cast<CSourceEdit*>(document->FirstView()) : nullptr;
+    }
+
+    // Types at the end of a line and waits for the list the key opens.
+    CPopupListCtrl* TypeAndWaitForList(CSourceEdit* view, int line, const QString& keys)
+    {
+        view->setFocus();
+        view->SetCaretLine(
+            line, int(m_document->TextModel().GetLine(line)->Text().size()), CaretScroll::Keep);
+        QTest::keyClicks(view, keys);
+        QTest::qWaitFor(
+            [] {
+                MessageHub::PumpPending();
+                return CPopupListCtrl::TopList() != nullptr;
+            },
+            20000);
+        return CPopupListCtrl::TopList();
+    }
+
+    static QStringList Rows(const CPopupListCtrl& list)
+    {
+        QStringList rows;
+        for (int row = 0; row < list.count(); ++row)
+            rows << list.item(row)->text();
+        return rows;
+    }
+
+    QString Line(int line) const { return m_document->TextModel().GetLine(line)->Text(); }
+
+    static void Settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            MessageHub::PumpPending();
+            QApplication::processEvents();
+        }
+    }
+
+    std::unique_ptr<CLanternDocManager> m_manager = std::make_unique<CLanternDocManager>();
+    CSourceDoc* m_document = nullptr;
+};
+
+const QByteArray Source = "import java.util.*;\n"
+                          "class Complete {\n"
+                          "  List<String> names;\n"
+                          "  void f() {\n"
+                          "    names\n"
+                          "    Object made = new\n"
+                          "  }\n"
+                          "}\n";
+
+} // namespace
+
+TEST_F(JavaCompletionPopup, ADotAfterAListListsTheMembersOfJavaUtilListAndTabPutsOneIn)
+{
+    if (FindJdkHome().isEmpty())
+        GTEST_SKIP() << "no JDK";
+    CSourceEdit* view = OpenJava(u"Complete.java"_s, Source);
+    ASSERT_NE(view, nullptr);
+    CPopupListCtrl* list = TypeAndWaitForList(view, 4, u"."_s);
+    ASSERT_NE(list, nullptr);
+    const QStringList rows = Rows(*list);
+    for (const QString& member : { u"size()"_s, u"add("_s, u"iterator()"_s, u"isEmpty()"_s })
+        EXPECT_FALSE(rows.filter(member).isEmpty())
+            << member.toStdString() << " in " << rows.join(u", "_s).toStdString();
+    QTest::keyClicks(list, u"isE"_s);
+    QTest::keyClick(list, Qt::Key_Tab);
+    Settle();
+    EXPECT_EQ(Line(4), u"    names.isEmpty"_s);
+}
+
+TEST_F(JavaCompletionPopup, NewListsTheClassesInScopeAndImportTheTopLevelPackages)
+{
+    if (FindJdkHome().isEmpty())
+        GTEST_SKIP() << "no JDK";
+    CSourceEdit* view = OpenJava(u"Complete.java"_s, Source);
+    ASSERT_NE(view, nullptr);
+    CPopupListCtrl* list = TypeAndWaitForList(view, 5, u" "_s);
+    ASSERT_NE(list, nullptr);
+    const QStringList classes = Rows(*list);
+    for (const QString& name : { u"ArrayList"_s, u"String"_s, u"Complete"_s })
+        EXPECT_TRUE(classes.contains(name)) << name.toStdString();
+    EXPECT_FALSE(classes.contains(u"java"_s));
+    QTest::keyClick(list, Qt::Key_Escape);
+    Settle();
+    EXPECT_EQ(Line(5), u"    Object made = new "_s);
+
+    view->SetCaretLine(0, 0, CaretScroll::Keep);
+    QTest::keyClick(view, Qt::Key_Return);
+    list = TypeAndWaitForList(view, 0, u"import "_s);
+    ASSERT_NE(list, nullptr);
+    const QStringList packages = Rows(*list);
+    EXPECT_TRUE(packages.contains(u"java"_s));
+    EXPECT_TRUE(packages.contains(u"javax"_s));
+    EXPECT_FALSE(packages.contains(u"String"_s));
+    QTest::keyClick(list, Qt::Key_Escape);
+    Settle();
+}

@@ -27,6 +27,15 @@ using namespace platform;
 
 namespace {
 
+const QByteArray Source = "import java.util.*;\n"
+                          "class Complete {\n"
+                          "  List<String> names;\n"
+                          "  void f() {\n"
+                          "    names\n"
+                          "    Object made = new\n"
+                          "  }\n"
+                          "}\n";
+
 class JavaCompletionPopup : public ScriptUiFixture {
 protected:
     JavaCompletionPopup()
@@ -37,6 +46,14 @@ protected:
         ColorClassTable().DefineBuiltInClasses();
         CreateBuiltInTemplates(*m_manager);
         CScriptSite::SetSharedObject(u"Java"_s, DispatchPtr(new CXJavaUtilities));
+    }
+    // The fixture source in a Java editor; the lookups need the JDK's classes.
+    void SetUp() override
+    {
+        if (FindJdkHome().isEmpty())
+            GTEST_SKIP() << "no JDK";
+        m_view = OpenJava(u"Complete.java"_s, Source);
+        ASSERT_NE(m_view, nullptr);
     }
     ~JavaCompletionPopup() override
     {
@@ -91,26 +108,14 @@ protected:
 
     std::unique_ptr<CLanternDocManager> m_manager = std::make_unique<CLanternDocManager>();
     CSourceDoc* m_document = nullptr;
+    CSourceEdit* m_view = nullptr;
 };
-
-const QByteArray Source = "import java.util.*;\n"
-                          "class Complete {\n"
-                          "  List<String> names;\n"
-                          "  void f() {\n"
-                          "    names\n"
-                          "    Object made = new\n"
-                          "  }\n"
-                          "}\n";
 
 } // namespace
 
 TEST_F(JavaCompletionPopup, ADotAfterAListListsTheMembersOfJavaUtilListAndTabPutsOneIn)
 {
-    if (FindJdkHome().isEmpty())
-        GTEST_SKIP() << "no JDK";
-    CSourceEdit* view = OpenJava(u"Complete.java"_s, Source);
-    ASSERT_NE(view, nullptr);
-    CPopupListCtrl* list = TypeAndWaitForList(view, 4, u"."_s);
+    CPopupListCtrl* list = TypeAndWaitForList(m_view, 4, u"."_s);
     ASSERT_NE(list, nullptr);
     const QStringList rows = Rows(*list);
     for (const QString& member : { u"size()"_s, u"add("_s, u"iterator()"_s, u"isEmpty()"_s })
@@ -124,11 +129,7 @@ TEST_F(JavaCompletionPopup, ADotAfterAListListsTheMembersOfJavaUtilListAndTabPut
 
 TEST_F(JavaCompletionPopup, NewListsTheClassesInScopeAndImportTheTopLevelPackages)
 {
-    if (FindJdkHome().isEmpty())
-        GTEST_SKIP() << "no JDK";
-    CSourceEdit* view = OpenJava(u"Complete.java"_s, Source);
-    ASSERT_NE(view, nullptr);
-    CPopupListCtrl* list = TypeAndWaitForList(view, 5, u" "_s);
+    CPopupListCtrl* list = TypeAndWaitForList(m_view, 5, u" "_s);
     ASSERT_NE(list, nullptr);
     const QStringList classes = Rows(*list);
     for (const QString& name : { u"ArrayList"_s, u"String"_s, u"Complete"_s })
@@ -138,9 +139,9 @@ TEST_F(JavaCompletionPopup, NewListsTheClassesInScopeAndImportTheTopLevelPackage
     Settle();
     EXPECT_EQ(Line(5), u"    Object made = new "_s);
 
-    view->SetCaretLine(0, 0, CaretScroll::Keep);
-    QTest::keyClick(view, Qt::Key_Return);
-    list = TypeAndWaitForList(view, 0, u"import "_s);
+    m_view->SetCaretLine(0, 0, CaretScroll::Keep);
+    QTest::keyClick(m_view, Qt::Key_Return);
+    list = TypeAndWaitForList(m_view, 0, u"import "_s);
     ASSERT_NE(list, nullptr);
     const QStringList packages = Rows(*list);
     EXPECT_TRUE(packages.contains(u"java"_s));

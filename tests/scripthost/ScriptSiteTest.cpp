@@ -147,8 +147,10 @@ TEST_F(CScriptSiteTest, RuntimeErrorsUseTheirCodeAndMarkTheCallThatFailed)
         (QStringList { QStringLiteral("File \"%1\" Line 4: Script Error:1000  disk full\n%2v\n%3")
                            .arg(path, QString(2 * tabSize, u'-'),
                                QString(2 * tabSize, u' ') + QStringLiteral("Host.fail(\"disk full\");")),
-            // A thrown value that is not an error object carries no position.
-            QStringLiteral("File \"%1\" : Script Error:  Exception thrown and not caught").arg(path) }));
+            // A thrown value that is not an error object names its throw.
+            QStringLiteral("File \"%1\" Line 5: Script Error: Exception thrown and not caught\n%2v\n%3")
+                .arg(path, QString(tabSize, u'-'),
+                    QString(tabSize, u' ') + QStringLiteral("throw \"plain\";")) }));
 }
 
 TEST(CScriptSite, ErrorTextForms)

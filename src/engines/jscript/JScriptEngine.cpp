@@ -117,17 +117,16 @@ void JScriptEngine::Report(const ScriptException& e)
     error.source = RuntimeSource();
     // Run-time errors name the line and column of the call or other
     // expression that raised them (else of their statement); a thrown value
-    // that is not an error object carries no position at all.
+    // of any kind names the `throw` that threw it, so that its line can be
+    // found even when the value is a plain string or number.
     if (e.script) {
         error.sourceContext = e.script->Cookie();
-        if (e.value.IsObject() && e.value.AsObject()->Class() == ObjectClass::Error) {
-            int line = 0;
-            int column = 0;
-            e.script->Locate(e.position, line, column);
-            error.line = e.script->StartingLine() + static_cast<std::uint32_t>(line);
-            error.column = column;
-            error.lineText = e.script->LineText(line);
-        }
+        int line = 0;
+        int column = 0;
+        e.script->Locate(e.position, line, column);
+        error.line = e.script->StartingLine() + static_cast<std::uint32_t>(line);
+        error.column = column;
+        error.lineText = e.script->LineText(line);
     }
     m_site->OnScriptError(error);
 }

@@ -126,6 +126,8 @@ TEST(JScriptEngine, RuntimeErrorsReportLineAndTextAndHostErrorsTheirCode)
     EXPECT_EQ(s.site.errors[1].description, QStringLiteral("no such file"));
 
     EXPECT_EQ(s.site.errors[2].description, QStringLiteral("Exception thrown and not caught"));
+    EXPECT_EQ(s.site.errors[2].line, MakeScriptLineNumber(1, 19));
+    EXPECT_EQ(s.site.errors[2].lineText, QStringLiteral("function Throws() { throw 'plain'; }"));
 
     EXPECT_EQ(Text(s.Call(QStringLiteral("Caught"))), QStringLiteral("-2146827288|x"));
 }

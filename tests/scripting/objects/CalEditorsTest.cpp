@@ -8,6 +8,9 @@
 #include "languages/TemplateLanguage.h"
 #include "scripting/objects/application/Application.h"
 #include "scripting/objects/cal/CalContext.h"
+#include "tools/OutputEdit.h"
+#include "tools/OutputSink.h"
+#include "tools/OutputTabPanel.h"
 
 #include <QDirIterator>
 #include <QTest>
@@ -38,6 +41,37 @@ protected:
             lines << document.TextModel().GetLine(i)->Text();
         return lines.join(u'\n');
     }
+
+    void CopyGeneratorLibrary()
+    {
+        const QString library = QStringLiteral(TAVELIN_SOURCE_DIR "/data/Tools/Library/CAL");
+        QDirIterator files(library, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            const QString target = PathOf(u"Tools/Library/CAL"_s + file.mid(library.size()));
+            QDir().mkpath(QFileInfo(target).path());
+            ASSERT_TRUE(QFile::copy(file, target));
+        }
+    }
+
+    // Opens site/<name>.html-template with the text and an output editor of
+    // site/<name>.html, and previews the shipped generator from one into the
+    // other; the output document, or null when an editor did not open.
+    CSourceDoc* Preview(const QString& name, const char* templateText)
+    {
+        CSourceDoc* source = OpenFile(u"site/"_s + name + u".html-template"_s, templateText);
+        CSourceDoc* output = OpenFile(u"site/"_s + name + u".html"_s, "old text\n");
+        if (!source || !output)
+            return nullptr;
+        const Variant sourceEditor(DispatchPtr(EditorObjectOfView(ViewOf(source)).get()));
+        const Variant outputEditor(DispatchPtr(EditorObjectOfView(ViewOf(output)).get()));
+        DispatchRef<CXApplication> application(new CXApplication);
+        application->PreviewGenerator(
+            sourceEditor, outputEditor, Variant(PathOf(u"Tools/Library/CAL/Generator.script"_s)), Variant());
+        return output;
+    }
+
+    QString OutputPanelText() const { return m_frame->OutputPanel()->Sink()->GetEdit()->Text(); }
 
     QByteArray m_previousDataHome;
 };
@@ -85,26 +119,32 @@ TEST_F(CalEditors, NewTemplateFileOpensTheCompanionKindOfTheFileType)
 
 TEST_F(CalEditors, PreviewGeneratorWritesThePageIntoTheOutputEditor)
 {
-    const QString library = QStringLiteral(TAVELIN_SOURCE_DIR "/data/Tools/Library/CAL");
-    QDirIterator files(library, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString file = files.next();
-        const QString target = PathOf(u"Tools/Library/CAL"_s + file.mid(library.size()));
-        QDir().mkpath(QFileInfo(target).path());
-        ASSERT_TRUE(QFile::copy(file, target));
-    }
-    CSourceDoc* source = OpenFile(u"site/page.html-template"_s, "#set($.title = Hello)\n<h1>$.title</h1>\n");
-    CSourceDoc* output = OpenFile(u"site/page.html"_s, "old text\n");
-    ASSERT_NE(source, nullptr);
+    CopyGeneratorLibrary();
+    CSourceDoc* output = Preview(u"page"_s, "#set($.title = Hello)\n<h1>$.title</h1>\n");
     ASSERT_NE(output, nullptr);
-    const Variant sourceEditor(DispatchPtr(EditorObjectOfView(ViewOf(source)).get()));
-    const Variant outputEditor(DispatchPtr(EditorObjectOfView(ViewOf(output)).get()));
-
-    DispatchRef<CXApplication> application(new CXApplication);
-    application->PreviewGenerator(
-        sourceEditor, outputEditor, Variant(PathOf(u"Tools/Library/CAL/Generator.script"_s)), Variant());
     // The generator runs on a worker thread of its own site.
     EXPECT_TRUE(QTest::qWaitFor([&] { return DocumentText(*output).contains(u"<h1>Hello</h1>"_s); }, 20000))
         << DocumentText(*output).toStdString();
     EXPECT_TRUE(QFile::exists(PathOf(u"site/Scripts/page.html-template.script"_s)));
+}
+
+// A generator that throws a plain value names the program's line and the
+// template's line, each report on a line of its own in the output panel.
+TEST_F(CalEditors, AThrowingGeneratorNamesTheTemplateLineInTheOutputPanel)
+{
+    CopyGeneratorLibrary();
+    ASSERT_NE(Preview(u"throws"_s, "first\n#{ ${ throw \"stop\"; } }\n"), nullptr);
+    const auto panelLines = [&] { return OutputPanelText().split(u'\n'); };
+    const QString templateReport
+        = u"throws.html-template\" Line 2: Error in the template: Exception thrown and not caught"_s;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return OutputPanelText().contains(templateReport); }, 20000))
+        << OutputPanelText().toStdString();
+    const QStringList lines = panelLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+        return line.startsWith(u"File \""_s) && line.endsWith(templateReport);
+    })) << OutputPanelText().toStdString();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+        return line.startsWith(u"File \""_s) && line.contains(u"throws.html-template.script\" Line "_s)
+            && line.endsWith(u": Script Error: Exception thrown and not caught"_s);
+    })) << OutputPanelText().toStdString();
 }

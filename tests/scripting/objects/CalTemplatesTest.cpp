@@ -120,7 +120,8 @@ TEST_P(CalTemplates, GeneratedTextMatchesItsGoldenFile)
 {
     const QString name = QString::fromUtf8(GetParam());
     const QString text = Generate(name);
-    ExpectGolden(Portable(text) + u"\n--- output panel ---\n"_s + Portable(m_environment.OutputText()),
+    ExpectGolden(
+        Portable(text) + u"\n--- output panel ---\n"_s + Portable(m_environment.OutputLines().join(u'\n')),
         QFileInfo(name).fileName() + u".out"_s);
 }
 
@@ -156,6 +157,38 @@ TEST_F(CalTemplateFolder, OnlyAChangedTemplateIsCompiledAgain)
     EXPECT_EQ(context->EnsureCompiled(path, false), program);
     EXPECT_TRUE(ReadText(*program).contains(u"second"_s)) << "a changed template";
     EXPECT_GT(QFileInfo(*program).lastModified(), written.addSecs(120));
+}
+
+// A generator that throws names the template line its failing code came
+// from, whatever the thrown value; code copied unchanged from a script block
+// has no template line of its own and names only the program's line.
+TEST_F(CalTemplateFolder, UncaughtThrowNamesTheTemplateLine)
+{
+    const struct {
+        const char* text;
+        int templateLine; // 0: none
+    } cases[] = {
+        { "first\nsecond\nthen ${(function () { throw new Error(\"boom\"); })()}\n", 3 },
+        { "first\n#if (true)\n#{ ${ throw 7; } }\n#end\n", 3 },
+        { "#function fail($what)\nbefore\n#{ ${ throw what; } }\n#end\nfirst\n#fail(x)\n", 3 },
+        { "first\n#script\nfunction fail() {\n  throw \"boom\";\n}\n#end\nthen ${fail()}\n", 0 },
+        { "#function f()\nx\n#end\n#script\nthrow \"at load\";\n#end\n", 0 },
+    };
+    for (const auto& each : cases) {
+        WriteText(Template(u"throws.html-template"_s), QString::fromUtf8(each.text));
+        m_environment.ClearOutput();
+        Generate(u"throws.html-template"_s);
+        const QString output = Portable(m_environment.OutputLines().join(u'\n'));
+        EXPECT_TRUE(output.contains(u"File \"<dir>/Scripts/throws.html-template.script\" Line "_s))
+            << output.toStdString();
+        const QString named = u"File \"<dir>/throws.html-template\" Line %1: Error in the template"_s;
+        if (each.templateLine == 0)
+            EXPECT_FALSE(output.contains(u"Error in the template"_s)) << each.text << "\n"
+                                                                      << output.toStdString();
+        else
+            EXPECT_TRUE(output.contains(named.arg(each.templateLine))) << each.text << "\n"
+                                                                       << output.toStdString();
+    }
 }
 
 } // namespace

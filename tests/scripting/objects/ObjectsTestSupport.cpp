@@ -60,6 +60,12 @@ QString ObjectsTestEnvironment::OutputText() const
     return m_frame.Output();
 }
 
+QStringList ObjectsTestEnvironment::OutputLines() const
+{
+    MessageHub::PumpPending();
+    return m_frame.OutputTexts();
+}
+
 void ObjectsTestEnvironment::ClearOutput()
 {
     m_frame.ForgetOutput();

@@ -27,6 +27,8 @@ public:
 
     QString DataFolder() const { return m_data.path(); }
     QString OutputText() const;
+    // The same, one text (a message, a line) after another.
+    QStringList OutputLines() const;
     void ClearOutput();
     // Message boxes shown so far ("text|type"), and the button the next ones answer.
     QStringList MessageBoxes() const;

@@ -542,6 +542,8 @@ bool CCALCompiler::CompileTemplate(
     const QString& templatePath, const QString& programPath, const QString& standardFunctionsPath)
 {
     const QString program = CompileTemplateText(templatePath, standardFunctionsPath);
+    if (m_site && m_site->WriteProgramIntoOpenEditor(programPath, program))
+        return true;
     QDir().mkpath(QFileInfo(programPath).path());
     // Written whole or not at all, so a failed write never leaves half a program.
     QSaveFile file(programPath);

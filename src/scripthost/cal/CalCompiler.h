@@ -11,10 +11,14 @@
 #include <vector>
 
 // What a compilation needs of the generator context that owns it: the
-// folders where include paths are looked up. Implemented by the context.
+// folders where include paths are looked up, and the editor that shows a
+// program when its file is open. Implemented by the context.
 class ICalCompilerSite {
 public:
     virtual QStringList SearchFolders() const = 0;
+    // Puts the program in place of the text of an editor open on its path
+    // and saves it there; false when no editor that may be edited has it open.
+    virtual bool WriteProgramIntoOpenEditor(const QString& programPath, const QString& program) const = 0;
 
 protected:
     ~ICalCompilerSite() = default;
@@ -111,8 +115,9 @@ public:
     void SetSite(const ICalCompilerSite* site) noexcept { m_site = site; }
     std::unique_ptr<CCALCompiler> TakeParent() { return std::move(m_parent); }
 
-    // Writes the program of a template or resource file; false when the
-    // program file could not be written (the reason is in the output panel).
+    // Writes the program of a template or resource file, into the editor
+    // that has its file open when there is one; false when the program file
+    // could not be written (the reason is in the output panel).
     bool CompileTemplate(
         const QString& templatePath, const QString& programPath, const QString& standardFunctionsPath);
     // The program text of a template as CompileTemplate writes it.

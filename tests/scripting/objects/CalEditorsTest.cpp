@@ -148,3 +148,25 @@ TEST_F(CalEditors, AThrowingGeneratorNamesTheTemplateLineInTheOutputPanel)
             && line.endsWith(u": Script Error: Exception thrown and not caught"_s);
     })) << OutputPanelText().toStdString();
 }
+
+// A program whose file is open in an editor is written into that editor,
+// which saves it, so the editor and the file both hold the new program.
+TEST_F(CalEditors, AProgramOpenInAnEditorIsWrittenThere)
+{
+    testsupport::WriteFile(PathOf(u"site/page.html-template"_s), "<h1>Hello</h1>\n");
+    CSourceDoc* program = OpenFile(u"site/Scripts/page.html-template.script"_s, "stale program\n");
+    ASSERT_NE(program, nullptr);
+
+    DispatchRef<CXCALContext> context(new CXCALContext(QString()));
+    ASSERT_EQ(context->EnsureCompiled(PathOf(u"site/page.html-template"_s), true),
+        PathOf(u"site/Scripts/page.html-template.script"_s));
+    const QString shown = DocumentText(*program);
+    EXPECT_TRUE(shown.startsWith(u"!!Script"_s)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(u"gContext.appendOutput(\"<h1>Hello</h1>\\n\", -3);"_s))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains(u"stale"_s));
+    EXPECT_FALSE(program->IsModified());
+    const QString saved
+        = QString::fromUtf8(testsupport::ReadFile(PathOf(u"site/Scripts/page.html-template.script"_s)));
+    EXPECT_EQ(saved.split(u"\r\n"_s).join(u'\n').trimmed(), shown.trimmed());
+}

@@ -66,6 +66,7 @@ public:
     // or was compiled now; none when the template cannot be found.
     std::optional<QString> EnsureCompiled(const QString& templatePath, bool force);
     QStringList SearchFolders() const override;
+    bool WriteProgramIntoOpenEditor(const QString& programPath, const QString& program) const override;
     CCALDataObject& DataObject() const { return *m_data; }
 
 private:

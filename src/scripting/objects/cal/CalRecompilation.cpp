@@ -1,8 +1,13 @@
 #include "base/OutputWriter.h"
+#include "documents/EditorsDoc.h"
+#include "editor/EditorRequests.h"
+#include "editor/SourceEdit.h"
 #include "scripthost/EventScripts.h"
 #include "scripthost/ScriptCache.h"
 #include "scripthost/cal/CalMessages.h"
 #include "scripting/objects/cal/CalContext.h"
+#include "scripting/objects/documents/File.h"
+#include "scripting/objects/links/HostWindowMessages.h"
 
 #include <QFileInfo>
 
@@ -49,4 +54,23 @@ std::optional<QString> CXCALContext::EnsureCompiled(const QString& templatePath,
     if (!written)
         return std::nullopt;
     return programPath;
+}
+
+// The program replaces the editor's text as one new text (its undo records
+// no longer fit it) and is saved, so that the script host loads from the
+// file what the editor shows. A read-only editor keeps its text and the
+// file is written as if none were open.
+bool CXCALContext::WriteProgramIntoOpenEditor(const QString& programPath, const QString& program) const
+{
+    bool saved = false;
+    RunOnUiThread([&] {
+        CEditorsDoc* document = FindOpenEditorsDocument(programPath);
+        auto* view = document ? dynamic_cast<CSourceEdit*>(document->FirstView()) : nullptr;
+        if (!view || view->IsEditingDisabledForEdit())
+            return;
+        CEditorRequests requests(*view);
+        requests.AppendText(AppendMode::ReplaceAll, program);
+        saved = document->Save(SaveKind::User);
+    });
+    return saved;
 }

@@ -15,6 +15,13 @@ namespace {
 // Deeper blocks than this are emitted without indentation.
 constexpr int MaxIndentationTabs = 49;
 
+// The indentation of emitted code at a depth of open blocks.
+QStringView CalTabs(int depth)
+{
+    static const QString tabs(MaxIndentationTabs, u'\t');
+    return depth > MaxIndentationTabs || depth < 0 ? QStringView() : QStringView(tabs).first(depth);
+}
+
 bool IsLineBreak(QChar c) noexcept
 {
     return c == u'\r' || c == u'\n';
@@ -332,8 +339,7 @@ void CCALCompiler::ParseTemplate()
 
 QString CCALCompiler::Indentation(int less) const
 {
-    const auto depth = static_cast<int>(m_openSections.back()->blocks.size()) - less;
-    return depth > MaxIndentationTabs || depth < 0 ? QString() : QString(depth, u'\t');
+    return CalTabs(static_cast<int>(m_openSections.back()->blocks.size()) - less).toString();
 }
 
 void CCALCompiler::Emit(const QString& code)
@@ -353,37 +359,32 @@ void CCALCompiler::FlushText(CCALSection& section, int code)
         m_pending.clear();
         return;
     }
-    const auto depth = static_cast<int>(section.blocks.size());
-    const QString indentation = depth > MaxIndentationTabs ? QString() : QString(depth, u'\t');
-    const QString call = indentation + u"gContext.appendOutput(\"%1\", %2);\r\n"_s;
+    const QStringView indentation = CalTabs(static_cast<int>(section.blocks.size()));
     if (m_pending.isEmpty()) {
         if (code < CalToken::FlushBeforeIndent)
-            section.code += call.arg(QString(), QString::number(code));
+            AppendCalOutputCall(section.code, indentation, QStringView(), code);
         return;
     }
-    const QString quoted = CalQuotedText(m_pending);
+    // Each line of the text goes out in a call of its own, its line feed
+    // written as the escape "\n".
+    const QString quoted = CalQuotedText(m_pending).replace(u'\n', u"\\n\n"_s);
     m_pending.clear();
-    qsizetype start = 0;
-    while (start < quoted.size()) {
-        const qsizetype lineFeed = quoted.indexOf(u'\n', start);
-        if (lineFeed < 0) {
-            section.code += call.arg(quoted.mid(start), QString::number(code));
-            break;
-        }
-        section.code += call.arg(quoted.mid(start, lineFeed - start) + u"\\n"_s, QString::number(code));
-        start = lineFeed + 1;
-    }
+    for (const QStringView line : QStringView(quoted).split(u'\n', Qt::SkipEmptyParts))
+        AppendCalOutputCall(section.code, indentation, line, code);
 }
 
+// The comment is written only when it would differ from the last one, which
+// is known by its parts without composing it.
 void CCALCompiler::EmitPositionComment()
 {
-    const QString path = m_sources.empty() ? QString() : Source().path;
-    const int line = m_sources.empty() ? -1 : Source().line;
-    const QString comment = Indentation() + u"// File: \"%1\" line %2\r\n"_s.arg(path).arg(line);
-    if (comment != m_lastPositionComment) {
-        Emit(comment);
-        m_lastPositionComment = comment;
-    }
+    CCALPositionComment comment { static_cast<int>(
+                                      CalTabs(static_cast<int>(m_openSections.back()->blocks.size())).size()),
+        m_sources.empty() ? QString() : Source().path, m_sources.empty() ? -1 : Source().line };
+    if (comment == m_lastPositionComment)
+        return;
+    Emit(CalTabs(comment.tabs).toString() + u"// File: \""_s + comment.path + u"\" line "_s
+        + QString::number(comment.line) + u"\r\n"_s);
+    m_lastPositionComment = std::move(comment);
 }
 
 void CCALCompiler::StartSection(int code)
@@ -459,15 +460,16 @@ void CCALCompiler::AddDependency(const QString& path)
         + u"\tif (file == null || file.lastModified > time) return true;\r\n"_s;
 }
 
-void CCALCompiler::BeginProgram()
+void CCALCompiler::BeginProgram(const QString& header)
 {
     m_sections.clear();
     m_openSections.clear();
     m_sources.clear();
     m_messages.clear();
     m_pending.clear();
-    m_lastPositionComment.clear();
+    m_lastPositionComment = {};
     m_sections.push_back(std::make_unique<CCALSection>());
+    m_sections.back()->code = header;
     m_openSections.push_back(m_sections.back().get());
     const QString logLine = u"\tgContext.log(\"%1() called in \" + getScriptPath() + \"\\r\\n\");\r\n"_s;
     m_sections.push_back(std::make_unique<CCALSection>());
@@ -485,18 +487,30 @@ void CCALCompiler::BeginProgram()
     m_openSections.back()->blocks.push_back({ CalToken::BaseBlock });
 }
 
-QString CCALCompiler::WriteProgram(const QString& header, const QString& standardFunctions)
+// A program may run to megabytes, nearly all of it in the first section,
+// which holds the header too: the program takes that section's text over and
+// grows it once to the size of the rest.
+QString CCALCompiler::WriteProgram(const QString& trailer)
 {
-    QString program = header;
-    for (const auto& section : m_sections)
-        program += section->code;
+    std::vector<const QString*> rest;
+    for (std::size_t index = 1; index < m_sections.size(); ++index)
+        rest.push_back(&m_sections[index]->code);
     // Libraries loaded before this compilation go into it once.
-    for (CCALCompiler* library = m_parent.get(); library; library = library->m_parent.get()) {
+    for (const CCALCompiler* library = m_parent.get(); library; library = library->m_parent.get()) {
         for (const auto& section : library->m_sections)
-            program += section->code;
-        library->m_sections.clear();
+            rest.push_back(&section->code);
     }
-    return program + standardFunctions;
+    rest.push_back(&trailer);
+    QString program = std::move(m_sections.front()->code);
+    qsizetype size = program.size();
+    for (const QString* piece : rest)
+        size += piece->size();
+    program.reserve(size);
+    for (const QString* piece : rest)
+        program += *piece;
+    for (CCALCompiler* library = m_parent.get(); library; library = library->m_parent.get())
+        library->m_sections.clear();
+    return program;
 }
 
 // ---- Entry points.
@@ -504,7 +518,7 @@ QString CCALCompiler::WriteProgram(const QString& header, const QString& standar
 QString CCALCompiler::CompileTemplateText(const QString& templatePath, const QString& standardFunctionsPath)
 {
     m_compiledPath = templatePath;
-    BeginProgram();
+    BeginProgram(u"!!Script\r\n\r\nvar gContext;\r\n"_s);
     const bool resource = IsResourcePath(templatePath);
     QString standardFunctions;
     if (!resource && !standardFunctionsPath.isEmpty()) {
@@ -535,7 +549,7 @@ QString CCALCompiler::CompileTemplateText(const QString& templatePath, const QSt
     m_needsCompiling->code += u"\treturn false;\r\n}\r\n\r\n"_s;
     m_dependsOn->code += u"}\r\n\r\n"_s;
     m_resourceMode = false;
-    return WriteProgram(u"!!Script\r\n\r\nvar gContext;\r\n"_s, standardFunctions) + u"\r\n!!/Script\r\n"_s;
+    return WriteProgram(standardFunctions + u"\r\n!!/Script\r\n"_s);
 }
 
 bool CCALCompiler::CompileTemplate(
@@ -557,7 +571,7 @@ bool CCALCompiler::CompileTemplate(
 QString CCALCompiler::CompileCodeText(const QString& text)
 {
     m_compiledPath.clear();
-    BeginProgram();
+    BeginProgram(QString());
     Emit(u"Run();\r\nfunction Run()\r\n{\r\n"_s);
     try {
         PushText(text, QString());
@@ -572,5 +586,5 @@ QString CCALCompiler::CompileCodeText(const QString& text)
     Emit(u"}\r\n\r\n"_s);
     m_needsCompiling->code += u"\treturn false;\r\n}\r\n\r\n"_s;
     m_dependsOn->code += u"}\r\n\r\n"_s;
-    return WriteProgram(QString(), QString());
+    return WriteProgram(QString());
 }

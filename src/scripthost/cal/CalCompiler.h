@@ -79,6 +79,14 @@ struct CCALBlock {
     int kind = CalToken::BaseBlock;
 };
 
+// What a position comment says: written again only when one of these changes.
+struct CCALPositionComment {
+    int tabs = -1;
+    QString path;
+    int line = 0;
+    bool operator==(const CCALPositionComment&) const = default;
+};
+
 // One top-level piece of the generated program with its open blocks.
 struct CCALSection {
     std::vector<CCALBlock> blocks;
@@ -161,9 +169,11 @@ private:
     void OpenBlock(int kind);
     void CloseBlock();
     void CloseOpenBlocks();
-    QString WriteProgram(const QString& header, const QString& standardFunctions);
+    // Every section (this compiler's, then its libraries') and the trailer.
+    QString WriteProgram(const QString& trailer);
     void AddDependency(const QString& path);
-    void BeginProgram();
+    // Starts the sections of a program whose text begins with the header.
+    void BeginProgram(const QString& header);
     void RegisterFunctions(const QString& jscript);
 
     // Commands (CalCommands.cpp).
@@ -188,6 +198,7 @@ private:
     void InvokeParser(CCALParser& parser, bool atLineStart);
     void InvokeFunction(bool atLineStart);
     QString TextBeforeCall(bool atLineStart) const;
+    void EmitInvocation(const QString& before, int code);
     qsizetype BlockEnd(CCALParser& parser, qsizetype from, qsizetype& resume) const;
     std::optional<QString> FindDefinition(const QString& name) const;
 
@@ -205,7 +216,7 @@ private:
     CCALEscapes m_escapes;
     QChar m_namespace;
     QString m_pending;
-    QString m_lastPositionComment;
+    CCALPositionComment m_lastPositionComment;
     QStringList m_outputVariables;
     std::vector<std::unique_ptr<CCALSection>> m_sections; // in order of creation
     std::vector<CCALSection*> m_openSections;

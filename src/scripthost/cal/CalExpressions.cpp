@@ -310,6 +310,16 @@ QString CalQuotedText(QString text)
     return text;
 }
 
+void AppendCalOutputCall(QString& program, QStringView indentation, QStringView quotedText, int code)
+{
+    program += indentation;
+    program += u"gContext.appendOutput(\""_s;
+    program += quotedText;
+    program += u"\", "_s;
+    program += QString::number(code);
+    program += u");\r\n"_s;
+}
+
 QString CalNamePath(const QString& translated)
 {
     QString rest = translated;

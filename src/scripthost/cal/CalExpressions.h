@@ -57,6 +57,9 @@ QString CalExpressionLiteral(const QString& literal);
 // Output text as it goes between the quotes of an emitted call: every
 // backslash doubled and every double quote escaped.
 QString CalQuotedText(QString text);
+// Appends to `program` the call that writes output text, already quoted,
+// with its code: `<indentation>gContext.appendOutput("<text>", <code>);`.
+void AppendCalOutputCall(QString& program, QStringView indentation, QStringView quotedText, int code);
 // Where a reference in output text ends (the reference starts at `start`,
 // on the variable escape); throws CCALError for unbalanced parts.
 qsizetype CalReferenceEnd(const QString& text, qsizetype start, const CCALEscapes& escapes);

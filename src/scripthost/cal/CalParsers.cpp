@@ -87,12 +87,20 @@ QString CCALCompiler::TextBeforeCall(bool atLineStart) const
     return source.text.mid(source.lineStart, source.position - 1 - source.lineStart);
 }
 
+// A call with text before it on its line indents the lines it writes by
+// that text: the start passes the text, the end takes the indentation back.
+void CCALCompiler::EmitInvocation(const QString& before, int code)
+{
+    if (!before.isEmpty()) {
+        const QString text = code == CalToken::InvocationStart ? CalQuotedText(before) : QString();
+        AppendCalOutputCall(m_openSections.back()->code, Indentation(), text, code);
+    }
+}
+
 void CCALCompiler::InvokeFunction(bool atLineStart)
 {
     const QString before = TextBeforeCall(atLineStart);
-    const QString invocation = u"gContext.appendOutput(\"%1\", %2);\r\n"_s;
-    if (!before.isEmpty())
-        Emit(Indentation() + invocation.arg(CalQuotedText(before)).arg(CalToken::InvocationStart));
+    EmitInvocation(before, CalToken::InvocationStart);
     qsizetype open = 0, close = 0;
     if (!ArgumentAfter(Source().position, open, close))
         return;
@@ -103,8 +111,7 @@ void CCALCompiler::InvokeFunction(bool atLineStart)
     Emit(Indentation() + text.mid(Source().position, open - Source().position).trimmed() + u'('
         + arguments.join(u", "_s) + u");\r\n"_s);
     MoveTo(close + 1);
-    if (!before.isEmpty())
-        Emit(Indentation() + invocation.arg(QString()).arg(CalToken::InvocationEnd));
+    EmitInvocation(before, CalToken::InvocationEnd);
 }
 
 qsizetype CCALCompiler::BlockEnd(CCALParser& parser, qsizetype from, qsizetype& resume) const
@@ -162,9 +169,7 @@ void CCALCompiler::InvokeParser(CCALParser& parser, bool atLineStart)
     if (Source().position < text.size() && text[Source().position] == u']')
         MoveTo(Source().position + 1);
     const QString before = TextBeforeCall(atLineStart);
-    const QString invocation = u"gContext.appendOutput(\"%1\", %2);\r\n"_s;
-    if (!before.isEmpty())
-        Emit(Indentation() + invocation.arg(CalQuotedText(before)).arg(CalToken::InvocationStart));
+    EmitInvocation(before, CalToken::InvocationStart);
     qsizetype at = Source().position;
     while (at < text.size() && (text[at] == u' ' || text[at] == u'\t'))
         ++at;
@@ -212,8 +217,7 @@ void CCALCompiler::InvokeParser(CCALParser& parser, bool atLineStart)
     const QString call = parser.generatedName + u"(\""_s + CalQuotedText(parser.matched) + u"\",\""_s + line
         + u"\","_s + name + u");\r\n"_s;
     Emit(indentation + (resultVariable.isEmpty() ? call : resultVariable + u" = "_s + call));
-    if (!before.isEmpty())
-        Emit(indentation + invocation.arg(QString()).arg(CalToken::InvocationEnd));
+    EmitInvocation(before, CalToken::InvocationEnd);
     MoveTo(resume);
 }
 

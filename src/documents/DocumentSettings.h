@@ -27,6 +27,7 @@ struct CDocumentSettings {
     bool autoSaveFiles = true; // "Auto save files"
     bool lockOpenFiles = false; // "Lock open files"
     bool saveConversion = false; // "Conversions"/"SaveConversion": tabs to spaces
+    int defaultCodePage = 0; // the File menu's default code page: new documents are saved in it; 0 UTF-8
     bool convertEntireLine = false; // "TabInfo"/"ConvertEntireLine"
     int lineEndFormat = 1; // the save dialog's line-end choice: 0 CR LF, 1 LF, 2 CR
     int defaultLineEndMode = 1; // the line ends of a new document

@@ -12,6 +12,7 @@
 #include "documents/SwapCopies.h"
 #include "documents/TextLoader.h"
 #include "documents/UndoHistory.h"
+#include "platform/CodePages.h"
 #include "platform/MessageBox.h"
 #include "scripthost/EventScripts.h"
 #include "scripthost/ScriptCache.h"
@@ -174,6 +175,15 @@ private:
     CLineEditSite& m_site;
 };
 
+// The format the source's bytes are read in under a chosen code page; the
+// source is rewound.
+platform::TextFormat ReadFormatOf(CByteSource& bytes, const platform::TextFormat& chosen)
+{
+    const platform::TextFormat format = platform::ReadFormatUnder(chosen, bytes.Next());
+    bytes.Rewind();
+    return format;
+}
+
 } // namespace
 
 CSourceDoc::CSourceDoc()
@@ -226,7 +236,8 @@ bool CSourceDoc::OnNewDocument()
 {
     if (!CEditorsDoc::OnNewDocument())
         return false;
-    m_textFormat = {};
+    m_textFormat
+        = platform::FormatOfCodePage(DocumentSettings().defaultCodePage).value_or(platform::TextFormat());
     m_endsWithLineEnd = false;
     if (m_text->LineIndex().LastLine() < 0)
         m_text->LineIndex().AppendLine(CTextLinePool::Instance().Alloc(nullptr));
@@ -242,6 +253,11 @@ bool CSourceDoc::InitNewDocument()
 bool CSourceDoc::OnOpenDocument(const QString& path)
 {
     return LoadFile(path, LoadMode::Interactive);
+}
+
+int CSourceDoc::EffectiveCodePage() const noexcept
+{
+    return platform::FormatOfCodePage(m_codePage) ? m_codePage : platform::CodePageOfFormat(m_textFormat);
 }
 
 bool CSourceDoc::LoadFile(const QString& path, LoadMode mode)
@@ -293,14 +309,15 @@ bool CSourceDoc::BuildFromBytes(const QString& path, CByteSource& bytes, bool re
         foldStream = CLineFoldStream();
     const bool hadShape = foldStream.Count() > 0;
     m_text->Coloring().ForgetAllLines();
-    const CTextLoadResult result
-        = LoadFileText(m_text->LineIndex(), bytes, foldStream, m_text->LoadSite(), ViewTabWidth());
+    const std::optional<platform::TextFormat> chosen = platform::FormatOfCodePage(m_codePage);
+    const CTextLoadResult result = LoadFileText(m_text->LineIndex(), bytes, foldStream, m_text->LoadSite(),
+        ViewTabWidth(), chosen ? std::optional(ReadFormatOf(bytes, *chosen)) : std::nullopt);
     if (hadShape && !foldStream.AtEnd())
         DropFoldingAfterMismatch(path, reread);
     if (result.lineEndMode)
         m_lineEndMode = *result.lineEndMode;
     m_endsWithLineEnd = result.endsWithLineEnd;
-    m_textFormat = result.format;
+    m_textFormat = chosen ? platform::SaveFormatUnder(*chosen, result.format) : result.format;
     // Bad control characters are replaced in memory, every one of them: a
     // file's text after a NUL is never lost.
     RepairCount repaired;

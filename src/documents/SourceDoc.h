@@ -63,6 +63,9 @@ public:
     // The line break of the line-end mode, as the ASCII it is.
     const char* LineEndBytes() const noexcept;
     int CodePage() const noexcept { return m_codePage; }
+    // The code page the text is read and saved in: the one chosen, else the
+    // file's own.
+    int EffectiveCodePage() const noexcept;
     // One empty line, no markers or folds (unless the document is busy
     // reading, saving or closing); a script's cached copy of the file goes.
     void ResetContents();
@@ -81,6 +84,8 @@ public:
     std::optional<CCommandState> UpdateCommand(int id) override;
     bool ReloadChangedFile(bool force);
     bool ReloadFromDisk();
+    // Reads and saves the file in the code page from now on; asks whether to
+    // read it again in it at once.
     void SetCodePage(int codePage);
     bool AutoReload() const noexcept { return m_autoReload; }
     void OnEditFile(); // 40339

@@ -6,6 +6,7 @@
 #include "documents/FileChangedDialog.h"
 #include "documents/SourceDoc.h"
 #include "documents/UndoHistory.h"
+#include "platform/CodePages.h"
 #include "platform/MessageBox.h"
 #include "scripthost/EventScripts.h"
 #include "scripthost/ScriptCache.h"
@@ -220,6 +221,8 @@ void CSourceDoc::SetCodePage(int codePage)
     if (codePage == m_codePage)
         return;
     m_codePage = codePage;
+    if (const std::optional<platform::TextFormat> chosen = platform::FormatOfCodePage(codePage))
+        m_textFormat = platform::SaveFormatUnder(*chosen, m_textFormat);
     if (platform::DoMessageBox(doctext::ReloadCodePage.toString(), platform::MB_YESNO) == platform::IDYES)
         ReloadChangedFile(true);
 }

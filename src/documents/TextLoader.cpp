@@ -51,10 +51,11 @@ void CFileByteSource::Rewind()
         m_error = m_file.errorString();
 }
 
-CTextLoadResult LoadFileText(
-    CLineIndex& index, CByteSource& bytes, CLineFoldStream& stream, CLineEditSite& site, int tabWidth)
+CTextLoadResult LoadFileText(CLineIndex& index, CByteSource& bytes, CLineFoldStream& stream,
+    CLineEditSite& site, int tabWidth, std::optional<platform::TextFormat> format)
 {
     CLineLoadOptions options;
+    options.format = format;
     options.foldStream = &stream;
     options.tabWidth = tabWidth;
     options.tabs = site.TabSettings();

@@ -61,5 +61,6 @@ private:
 // one empty line; nothing is cut at a NUL. The lines wait in the document's
 // pending scan range (nothing is scanned after a load). The bytes are taken a
 // piece at a time, so that the file is never held whole beside its lines.
-CTextLoadResult LoadFileText(
-    CLineIndex& index, CByteSource& bytes, CLineFoldStream& stream, CLineEditSite& site, int tabWidth);
+// With a format the bytes are read in it, as they are, instead.
+CTextLoadResult LoadFileText(CLineIndex& index, CByteSource& bytes, CLineFoldStream& stream,
+    CLineEditSite& site, int tabWidth, std::optional<platform::TextFormat> format = std::nullopt);

@@ -97,6 +97,8 @@ void CMainFrame::CreateMenus()
     });
     m_router.AddTarget(&m_frameCommands);
     m_router.AddTarget(&m_windowListCommands);
+    CCodePageCommands::AddMenus(*m_menus, m_menus->FindTopMenu({ u"&File" }));
+    m_router.AddTarget(&m_codePageCommands);
 }
 
 void CMainFrame::RegisterFrameCommands()

@@ -2,6 +2,7 @@
 
 #include "controls/InfoPanelBar.h"
 #include "mainframe/BarLayout.h"
+#include "mainframe/CodePageMenus.h"
 #include "mainframe/CommandRouter.h"
 #include "mainframe/ScriptCommands.h"
 #include "mainframe/WindowMenu.h"
@@ -276,6 +277,7 @@ private:
     CCommandRouter m_router;
     CCommandMap m_frameCommands;
     CWindowListCommands m_windowListCommands;
+    CCodePageCommands m_codePageCommands;
     CMainScriptCommands m_scriptCommands;
     std::unique_ptr<CMenuModel> m_menus;
     std::unique_ptr<CDotNetTypeInfo> m_dotNetTypeInfo; // the program's one instance while the window lives

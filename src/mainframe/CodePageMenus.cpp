@@ -15,10 +15,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The two menus share the range: the document's from its start, the
-// default's from its middle.
 constexpr int FirstDocumentItem = cmd::FirstCodePageCommand;
-constexpr int FirstDefaultItem = cmd::FirstCodePageCommand + 190;
+constexpr int FirstDefaultItem = cmd::FirstDefaultCodePageCommand;
 
 // The code page an id chooses from the menu that starts at `first`; 0 when none.
 int CodePageOf(int id, int first)

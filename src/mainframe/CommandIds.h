@@ -155,7 +155,10 @@ inline constexpr int FirstMainScriptCommand = 20000;
 inline constexpr int LastMainScriptCommand = 24999;
 inline constexpr int FirstTemplateScriptCommand = 25000;
 inline constexpr int LastTemplateScriptCommand = 28999;
+// The active document's code-page menu starts the range, the default code
+// page's menu starts in its middle.
 inline constexpr int FirstCodePageCommand = 29010;
+inline constexpr int FirstDefaultCodePageCommand = 29200;
 inline constexpr int LastCodePageCommand = 29399;
 
 } // namespace cmd

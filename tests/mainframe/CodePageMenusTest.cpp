@@ -19,7 +19,7 @@ namespace {
 constexpr int DocumentLatin1 = cmd::FirstCodePageCommand; // the menus' first item: 1252
 constexpr int DocumentUtf8 = cmd::FirstCodePageCommand + 1;
 constexpr int DocumentUtf16LE = cmd::FirstCodePageCommand + 2;
-constexpr int DefaultUtf16LE = cmd::FirstCodePageCommand + 192;
+constexpr int DefaultUtf16LE = cmd::FirstDefaultCodePageCommand + 2;
 
 class CodePageMenus : public FrameDocumentsFixture {
 protected:
@@ -55,7 +55,8 @@ TEST_F(CodePageMenus, TheMenusListTheCodePagesAndMarkTheDocumentsOwn)
     ASSERT_NE(Item(DocumentUtf8), nullptr);
     EXPECT_EQ(Item(DocumentUtf8)->text(), u"65001 - Unicode (UTF-8)"_s);
     EXPECT_FALSE(ShownItem(DocumentUtf8)->isEnabled()) << "no document to read again";
-    EXPECT_TRUE(ShownItem(DocumentUtf8 + 190)->isChecked()) << "new documents are UTF-8 at first";
+    EXPECT_TRUE(ShownItem(cmd::FirstDefaultCodePageCommand + 1)->isChecked())
+        << "new documents are UTF-8 at first";
     ASSERT_NE(Open(Write(u"latin.txt"_s, "caf\xe9\n")), nullptr);
     Settle();
     EXPECT_TRUE(ShownItem(DocumentLatin1)->isEnabled());

@@ -355,15 +355,26 @@ protected:
         Settle();
     }
 
-    // Undoes what the commands before left on: full screen, toggled options.
+    // Undoes what the commands before left on: full screen, toggled options,
+    // a choice among several. One item is run at a time and the marks are read
+    // anew after it, since choosing one item of a set unchecks the one chosen
+    // before, which must then not be run as well.
     static void Restore(const std::map<int, bool>& checks)
     {
         if (Frame().isFullScreen())
             Frame().Router().Execute(cmd::ViewFullScreen);
-        for (const auto& [id, action] : Commands()) {
-            const auto before = checks.find(id);
-            if (before != checks.end() && action->isEnabled() && action->isChecked() != before->second)
-                Run(action);
+        std::set<int> restored;
+        for (bool again = true; again;) {
+            again = false;
+            for (const auto& [id, action] : Commands()) {
+                const auto before = checks.find(id);
+                if (before != checks.end() && action->isEnabled() && action->isChecked() != before->second
+                    && restored.insert(id).second) {
+                    Run(action);
+                    again = true;
+                    break;
+                }
+            }
         }
         Settle();
     }

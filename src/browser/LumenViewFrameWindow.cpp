@@ -3,6 +3,7 @@
 #include "base/MainFrameRequests.h"
 #include "browser/BrowserView.h"
 #include "browser/LumenView.h"
+#include "browser/PageObject.h"
 #include "scripthost/EventScripts.h"
 
 #include <QCloseEvent>
@@ -73,8 +74,9 @@ void CLumenViewFrameWindow::closeEvent(QCloseEvent* event)
     }
     if (const QString script = std::exchange(m_closeScript, {}); !script.isEmpty()) {
         QPointer<CLumenViewFrameWindow> self(this);
-        const platform::Variant nothing;
-        RunScriptFunction(u"OnNotify"_s, script, nullptr, &nothing);
+        const platform::Variant document(
+            platform::DispatchPtr(CPageObject::DocumentOf(&m_viewer->Browser()).get()));
+        RunScriptFunction(u"OnNotify"_s, script, nullptr, &document);
         if (!self || !m_viewer)
             return;
     }

@@ -20,7 +20,9 @@ constexpr std::chrono::milliseconds PageObjectTimeout { 20000 };
 // Runs in the program's own world of the page. The objects the program holds
 // are numbered in a table of that world, stamped with a mark of the page
 // document that made them; request "k" is the kind: "name" (find a member's
-// spelling), "get", "call", "put" or "free".
+// spelling), "get", "call", "put" or "free". A method read as a member
+// (a script engine calls what it got) is held bound to its object, since the
+// page's own methods refuse to run on any other.
 constexpr QStringView PageObjectScript = uR"((function (q) {
 var t = window.__tavelinHeldObjects;
 if (!t) t = window.__tavelinHeldObjects = { page: String(Math.random()).slice(2) + Date.now(), next: 1, items: {} };
@@ -43,7 +45,7 @@ try {
   if (v === undefined) return "{}";
   if (v === null || typeof v === "string" || typeof v === "number" || typeof v === "boolean") return JSON.stringify({ v: v });
   var h = t.next++;
-  t.items[h] = v;
+  t.items[h] = q.k === "get" && q.n !== "" && typeof v === "function" ? v.bind(o) : v;
   return JSON.stringify({ h: h, p: t.page });
 } catch (e) { return JSON.stringify({ x: String(e && e.message || e) }); }
 })(%1))";

@@ -1,13 +1,16 @@
 // The browsers scripts drive, against a real main window and real pages: a
 // page in one of the program's viewers (openBrowser) with its history and
-// its document, and an HTML dialog's return value.
+// its document, an HTML dialog's return value, and the page document a tool
+// window's close script is handed.
 
 #include "EditorObjectsFixture.h"
 #include "browser/BrowserView.h"
 #include "browser/LumenView.h"
+#include "browser/LumenViewFrameWindow.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -70,4 +73,31 @@ TEST_F(BrowserApplication, AnHtmlDialogAnswersThePagesReturnValue)
         JScript(u"log(showHTMLDialog(\"%1\", 5, \"dialogWidth: 320px; dialogHeight: 240px\"));\n"
                 u"log(attempt(function () { return showHTMLDialog(); }));\n"_s.arg(page)));
     EXPECT_EQ(log, u"picked 2\nerror 1000: Invalid parameter 1 in call to Host.showHTMLDialog()\n"_s);
+}
+
+TEST_F(BrowserApplication, AToolWindowsCloseScriptReadsThePageDocument)
+{
+    const QString page = Page(u"tool.html"_s, "<title>Tool</title><p id='part'>tool text</p>");
+    testsupport::WriteFile(PathOf(u"closing.script"_s),
+        "!!script language = JScript\n"
+        "function OnNotify(document) { setGlobal(\"closed\", document.getElementById(\"part\").innerText); "
+        "}\n"
+        "!!/script\n");
+    Run(u"JScript"_s,
+        JScript(u"showHtmlToolWindow(\"%1\", \"Tool window\", newRect(20, 20, 320, 220), \"%2\");\n"_s.arg(
+            page, PathOf(u"closing.script"_s))));
+    QPointer<CLumenViewFrameWindow> frame;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->windowTitle() == u"Tool window"_s)
+            frame = qobject_cast<CLumenViewFrameWindow*>(window);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return frame->Viewer() && !frame->Viewer()->Browser().page()->isLoading()
+                && frame->Viewer()->Browser().title() == u"Tool"_s;
+        },
+        20000));
+    frame->close();
+    EXPECT_EQ(VariantToString(GetScriptGlobal(u"closed"_s).value_or(Variant())), u"tool text"_s);
+    RemoveScriptGlobal(u"closed"_s);
 }

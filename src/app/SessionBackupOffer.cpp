@@ -5,8 +5,11 @@
 #include "base/Product.h"
 #include "documents/DocManager.h"
 #include "documents/Document.h"
+#include "documents/DocumentSettings.h"
 #include "documents/SessionBackups.h"
 #include "documents/SessionBackupsDialog.h"
+#include "documents/SourceDoc.h"
+#include "documents/SourceDocActions.h"
 #include "documents/SwapCopies.h"
 #include "platform/MessageBox.h"
 #include "platform/TextCodec.h"
@@ -81,5 +84,11 @@ bool OpenSessionBackup(const CSessionBackup& backup)
     const int lastLine = std::max(editor->GetLineCount() - 1, 0);
     editor->Replace(platform::Variant(text), platform::Variant(0), platform::Variant(0),
         platform::Variant(lastLine), platform::Variant());
+    // The rescued text is folded as the file's own would be on open; the
+    // folds go with it when the replacement is undone.
+    const CDocumentSettings& settings = DocumentSettings();
+    if (auto* source = dynamic_cast<CSourceDoc*>(document);
+        source && settings.codeFolding && settings.autoFoldOnOpen)
+        RunFoldCodeScriptWithLastEdit(*source, document->FirstView());
     return document->IsModified();
 }

@@ -4,6 +4,7 @@
 #include "documents/DocumentArea.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
+#include "documents/UndoHistory.h"
 #include "scripthost/EventScripts.h"
 
 using namespace Qt::StringLiterals;
@@ -96,6 +97,15 @@ void RunFoldCodeScript(CSourceDoc& document, CDocumentView* view)
     const QString script = docTemplate->EventScript(u"onFoldcode.script"_s);
     if (const platform::DispatchPtr editor = view->GetEditorDispatch(true); editor && !script.isEmpty())
         RunScriptFileWithArg(script, platform::Variant(editor));
+}
+
+void RunFoldCodeScriptWithLastEdit(CSourceDoc& document, CDocumentView* view)
+{
+    const CUndoRecord* before = document.TextModel().History().UndoTop();
+    RunFoldCodeScript(document, view);
+    if (CUndoRecord* folds = document.TextModel().History().UndoTop();
+        folds && folds != before && !folds->ChangesText())
+        folds->SetFollowsStepBelow();
 }
 
 QString SaveDocumentBeforeRun(CSourceDoc& document, bool saveAll)

@@ -19,6 +19,9 @@ void ShowRange(CSourceDoc& document, CTextPos from, CTextPos to, bool activate);
 // Only when the document shows in the active view, if `activeOnly`.
 void ShowLineEndMode(CSourceDoc& document, bool activeOnly);
 void RunFoldCodeScript(CSourceDoc& document, CDocumentView* view);
+// Runs it so that the folds it sets belong to the edit made last: one Undo
+// takes back both, one Redo brings both back.
+void RunFoldCodeScriptWithLastEdit(CSourceDoc& document, CDocumentView* view);
 // Saves the document (and with `saveAll` the other modified documents)
 // before a tool runs on it; its path (empty when an untitled document was
 // not saved).

@@ -116,12 +116,8 @@ void RunFoldScriptBeforeSave(CSourceDoc& document)
     if (!view || !view->IsViewVisible() || !view->IsSourceEditor() || !view->GetEditorDispatch(false)
         || !settings.codeFolding || !settings.autoFoldOnSave)
         return;
-    const CUndoRecord* before = document.TextModel().History().UndoTop();
-    RunFoldCodeScript(document, view);
     // The folds the save brings are no step of the user's.
-    if (CUndoRecord* folds = document.TextModel().History().UndoTop();
-        folds && folds != before && !folds->ChangesText())
-        folds->SetFollowsStepBelow();
+    RunFoldCodeScriptWithLastEdit(document, view);
 }
 
 void RunPreSaveScripts(CSourceDoc& document, bool automatic)

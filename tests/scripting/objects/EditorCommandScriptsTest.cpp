@@ -1,10 +1,13 @@
 // The editor's commands that scripts carry out, against real editors in a
-// main window: the kind's code-folding script and Remove Code Folding, the
-// breakpoint and debugger commands with a published debugger object, and
-// the scripts the mouse runs (double click, selection, mouse move).
+// main window: the kind's code-folding script (on open and on a rescued
+// copy) and Remove Code Folding, the breakpoint and debugger commands with a
+// published debugger object, and the scripts the mouse runs (double click,
+// selection, mouse move).
 
 #include "EditorObjectsFixture.h"
+#include "app/SessionBackupOffer.h"
 #include "documents/EditorMultiDocTemplate.h"
+#include "documents/SessionBackups.h"
 #include "editor/EditorCommandIds.h"
 #include "editor/EditorUndoCommands.h"
 
@@ -87,6 +90,42 @@ function OnNotify(editor) {
     EXPECT_TRUE(view->OnCommand(editorcmd::RefreshFolding));
     EXPECT_TRUE(document->TextModel().HasFolds());
     EXPECT_FALSE(document->IsModified()) << "folding is no change of the text";
+}
+
+// A copy rescued after the program was killed opens folded, as its file
+// would: the kind's script folds the rescued text, and one Undo takes back
+// the rescued text together with its folds.
+TEST_F(EditorObjects, ARescuedCopyOpensFoldedAsItsFileWould)
+{
+    CSourceDoc* first = OpenFile(u"first.txt"_s, "x\n");
+    ASSERT_NE(ViewOf(first), nullptr);
+    KindScripts kind(*ViewOf(first), PathOf(u"TextKind"_s));
+    kind.Write(u"onFoldCode.script"_s, uR"(
+function OnNotify(editor) {
+    var lines = editor.getLines();
+    lines.promoteAllLines();
+    if (editor.getLineCount() > 4)
+        lines.demoteLines(1, 4, false);
+    lines.update("Fold Code");
+})"_s);
+    CSourceDoc* document = OpenFile(u"rescued.txt"_s, "0\n1\n");
+    const DispatchRef<CXEditor> editor = EditorObjectOfLiveView(ViewOf(document));
+    ASSERT_TRUE(editor);
+    editor->Replace(Variant(u"0\n1 {\n2\n3\n4 }\n5"_s), Variant(0), Variant(0), Variant(1), Variant());
+    const CSessionBackups store = CSessionBackups::OfDataFolder();
+    ASSERT_FALSE(store.BackUpChangedDocuments(CEditorsDoc::LiveDocuments()).isEmpty());
+    m_manager->CloseDocuments(true);
+    const std::vector<CSessionBackup> pending = store.Pending();
+    ASSERT_EQ(pending.size(), 1u);
+    ASSERT_TRUE(OpenSessionBackup(pending.front()));
+    auto* rescued = dynamic_cast<CSourceDoc*>(m_manager->FindOpenDocument(PathOf(u"rescued.txt"_s)));
+    ASSERT_NE(rescued, nullptr);
+    EXPECT_EQ(rescued->Text(), u"0\n1 {\n2\n3\n4 }\n5\n"_s);
+    ASSERT_TRUE(rescued->TextModel().HasFolds());
+    EXPECT_EQ(rescued->TextModel().GetLine(3)->Parent(), rescued->TextModel().GetLine(1));
+    CEditorUndoCommands(*ViewOf(rescued)).Undo();
+    EXPECT_EQ(rescued->Text(), u"0\n1\n"_s);
+    EXPECT_FALSE(rescued->TextModel().HasFolds());
 }
 
 // The kind's folding script runs again before a save: its folds come with the

@@ -30,6 +30,9 @@
 #include <QTimer>
 #include <QToolBar>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -57,6 +60,21 @@ protected:
     }
 
     COutputEdit* Results() const { return m_frame->OutputPanel()->Sink()->GetEdit(); }
+
+    // Closing the main window ends the session for the whole process (its
+    // scripting stops for good), so a test of the close runs its body in a
+    // process of its own and the tests after it still have a live program.
+    static void InOwnProcess(const std::function<void()>& body)
+    {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_EXIT(
+            {
+                body();
+                std::fflush(nullptr);
+                std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 
     QTemporaryDir m_dir;
     platform::Profile m_profile;
@@ -264,38 +282,42 @@ TEST_F(FrameFixture, SignalWaitEventIsSetOnlyAfterStartUp)
 
 TEST_F(FrameFixture, CloseIsRefusedUntilStartUpIsCompleteThenSavesPlacement)
 {
-    m_frame->ActivateFrame(CWindowPlacement::SW_SHOWNORMAL);
-    m_frame->setGeometry(30, 40, 500, 300);
-    EXPECT_FALSE(m_frame->close());
-    EXPECT_FALSE(m_frame->IsShuttingDown());
-    m_frame->SetStartupComplete(true);
-    m_profile.WriteString(u"Output", u"Build.output", m_dir.filePath(u"Output/Build.output"_s));
-    PostOutputText(u"dropped"_s);
-    EXPECT_TRUE(m_frame->close());
-    EXPECT_TRUE(m_frame->IsShuttingDown());
-    EXPECT_EQ(m_profile.GetString(u"Settings", u"Main"), u"0,1,-1,-1,-1,-1,30,40,530,340"_s);
-    EXPECT_GT(m_profile.GetInt(u"Settings", u"OutputWindowHeight", 0), 0);
-    EXPECT_FALSE(m_profile.HasKey(u"Output", u"Build.output"));
-    // Output posted before the close was drained, and nothing is written while closing.
-    platform::MessageHub::PumpPending();
-    WriteOutputText(u"late"_s);
-    EXPECT_EQ(Results()->Text(), QString());
+    InOwnProcess([this] {
+        m_frame->ActivateFrame(CWindowPlacement::SW_SHOWNORMAL);
+        m_frame->setGeometry(30, 40, 500, 300);
+        EXPECT_FALSE(m_frame->close());
+        EXPECT_FALSE(m_frame->IsShuttingDown());
+        m_frame->SetStartupComplete(true);
+        m_profile.WriteString(u"Output", u"Build.output", m_dir.filePath(u"Output/Build.output"_s));
+        PostOutputText(u"dropped"_s);
+        EXPECT_TRUE(m_frame->close());
+        EXPECT_TRUE(m_frame->IsShuttingDown());
+        EXPECT_EQ(m_profile.GetString(u"Settings", u"Main"), u"0,1,-1,-1,-1,-1,30,40,530,340"_s);
+        EXPECT_GT(m_profile.GetInt(u"Settings", u"OutputWindowHeight", 0), 0);
+        EXPECT_FALSE(m_profile.HasKey(u"Output", u"Build.output"));
+        // Output posted before the close was drained, and nothing is written while closing.
+        platform::MessageHub::PumpPending();
+        WriteOutputText(u"late"_s);
+        EXPECT_EQ(Results()->Text(), QString());
+    });
 }
 
 TEST_F(FrameFixture, AFileThatCouldNotBeWrittenBackIsReportedWhenTheProgramCloses)
 {
-    QStringList boxes;
-    platform::ScopedMessageBoxAnswerer answerer([&](const QString& text, unsigned, const QString&) {
-        boxes << text;
-        return platform::IDOK;
+    InOwnProcess([this] {
+        QStringList boxes;
+        platform::ScopedMessageBoxAnswerer answerer([&](const QString& text, unsigned, const QString&) {
+            boxes << text;
+            return platform::IDOK;
+        });
+        m_frame->SetStartupComplete(true);
+        SetShutdownErrorFlag(true);
+        EXPECT_TRUE(m_frame->close());
+        SetShutdownErrorFlag(false);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes.front().startsWith(u"One or more errors has occurred during shut down."_s))
+            << boxes.front().toStdString();
     });
-    m_frame->SetStartupComplete(true);
-    SetShutdownErrorFlag(true);
-    EXPECT_TRUE(m_frame->close());
-    SetShutdownErrorFlag(false);
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes.front().startsWith(u"One or more errors has occurred during shut down."_s))
-        << boxes.front().toStdString();
 }
 
 TEST_F(FrameFixture, AWaitWithItsFlagSetDropsTheUsersInput)

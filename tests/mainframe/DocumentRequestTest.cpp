@@ -188,6 +188,30 @@ TEST_F(DocumentRequestFixture, ShowingAPositionOpensTheFileAndAMissingFileIsIgno
     EXPECT_FALSE(QFileInfo::exists(gone)) << "showing a position creates nothing";
 }
 
+// A jump to a line, to columns or to a range of characters (a search hit)
+// brings the status bar's line and column along.
+TEST_F(DocumentRequestFixture, AJumpToAPositionShowsItsLineAndColumnInTheStatusBar)
+{
+    const QString path = m_dir.filePath(u"jumps.txt"_s);
+    testsupport::WriteFile(path, "first\nsecond line\nthird\n");
+    const struct {
+        CFilePositionRecord record;
+        QString pane;
+    } cases[] = {
+        { { path, 3 }, u"Ln 3, Col 1"_s },
+        { { path, -1, 3, 2, 3, 4 }, u"Ln 3, Col 3"_s },
+        { { path, -1, 1, 7, 1, 11, true }, u"Ln 2, Col 8"_s },
+    };
+    for (const auto& [record, pane] : cases) {
+        PostMainFrameMessage(
+            WM_IDE_SHOW_FILE_POSITION, 0, 0, platform::MakeRecord(CFilePositionRecord(record)));
+        platform::MessageHub::PumpPending();
+        QCoreApplication::sendPostedEvents();
+        platform::MessageHub::PumpPending();
+        EXPECT_EQ(m_frame->StatusPaneText(1), pane) << pane.toStdString();
+    }
+}
+
 TEST_F(DocumentRequestFixture, AWindowRectangleKeepsTheMainWindowOnTheScreen)
 {
     const QRect inside(40, 50, 500, 400);

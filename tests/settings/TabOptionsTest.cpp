@@ -6,7 +6,9 @@
 #include "SettingsFixture.h"
 #include "settings/TabOptionsDialog.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -133,4 +135,26 @@ TEST_F(TabOptions, TheCurrentSettingsRoundTripThroughTheProfileWithTheInvertedKe
     EXPECT_TRUE(DocumentSettings().spacesForTab);
     EXPECT_TRUE(DocumentSettings().convertEntireLine);
     EXPECT_EQ(DocumentSettings().autoIndentOption, 0);
+}
+
+// Every label, box and field of the dialog has a place of its own.
+TEST_F(TabOptions, NoTwoControlsOverlap)
+{
+    EXPECT_TRUE(EditTabOptions(nullptr, nullptr, Playing([](QDialog& dialog) {
+        QList<QWidget*> controls;
+        for (QWidget* child : dialog.findChildren<QWidget*>()) {
+            if (child->isVisible()
+                && (qobject_cast<QLabel*>(child) || qobject_cast<QAbstractButton*>(child)
+                    || qobject_cast<QLineEdit*>(child)))
+                controls << child;
+        }
+        for (QWidget* one : controls) {
+            const QRect a(one->mapTo(&dialog, QPoint()), one->size());
+            for (QWidget* other : controls) {
+                const QRect b(other->mapTo(&dialog, QPoint()), other->size());
+                EXPECT_TRUE(one == other || !a.intersects(b))
+                    << one->objectName().toStdString() << " " << other->objectName().toStdString();
+            }
+        }
+    })));
 }

@@ -52,6 +52,7 @@ public:
         return {};
     }
     platform::Variant BrowserObjectOf(CDocumentView*) override { return {}; }
+    platform::Variant CreateBrowserApplication() override { return {}; }
     platform::Variant PageDocumentOf(CDocumentView*) override { return {}; }
     platform::Variant VisualEditorObjectOf(CDocumentView*) override { return {}; }
 };

@@ -49,6 +49,9 @@ public:
         = 0;
     // The browser object of a viewer window's view; empty for any other view.
     virtual platform::Variant BrowserObjectOf(CDocumentView* view) = 0;
+    // The browser object of a browser window of its own, made hidden for the
+    // script that asked for it; empty when none could be made.
+    virtual platform::Variant CreateBrowserApplication() = 0;
     // The page document and the script object of a visual HTML editor; empty for any other view.
     virtual platform::Variant PageDocumentOf(CDocumentView* view) = 0;
     virtual platform::Variant VisualEditorObjectOf(CDocumentView* view) = 0;

@@ -15,6 +15,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr QStringView BrowserWindowTitle = u"Browser";
+
 QWidget* MainWindow()
 {
     return MainFrameRequests().FramePartWidget(CMainFrameRequests::FramePart::Main);
@@ -63,6 +65,15 @@ CLumenViewFrameWindow* CLumenViewFrameWindow::CreateToolWindow(
     frame->m_closeScript = closeScript;
     frame->show();
     frame->m_viewer->NavigateTo(address.section(u'#', 0, 0), address);
+    return frame;
+}
+
+CLumenViewFrameWindow* CLumenViewFrameWindow::CreateBrowserWindow()
+{
+    auto* frame = new CLumenViewFrameWindow(BrowserWindowTitle.toString(), QRect(80, 80, 800, 600), true);
+    connect(&frame->m_viewer->Browser(), &QWebEngineView::titleChanged, frame, [frame](const QString& title) {
+        frame->setWindowTitle(title.isEmpty() ? BrowserWindowTitle.toString() : title);
+    });
     return frame;
 }
 

@@ -12,7 +12,8 @@ class CLumenView;
 // owned by the main window. Closing it stops and hides the page first, so
 // that the page runs nothing more; a pop-up opened with a notify script then
 // has that script's OnNotify run once, after the window has gone; a tool
-// window's close script is told before the page stops. The window
+// window's close script is told before the page stops. A browser window a
+// script drives is the fourth kind. The window
 // deletes itself when closed. UI thread only.
 class CLumenViewFrameWindow : public QWidget {
     Q_OBJECT
@@ -30,6 +31,9 @@ public:
     // when the user closes the window, before the page stops.
     static CLumenViewFrameWindow* CreateToolWindow(
         const QRect& rectangle, const QString& address, const QString& title, const QString& closeScript);
+    // A browser window of its own, hidden until it is shown, titled by the
+    // page it shows.
+    static CLumenViewFrameWindow* CreateBrowserWindow();
 
     // Null once the window is closing.
     CLumenView* Viewer() const { return m_viewer; }

@@ -1,6 +1,7 @@
 // The browsers scripts drive, against a real main window and real pages: a
-// page in one of the program's viewers (openBrowser) with its history and
-// its document, an HTML dialog's return value, and the page document a tool
+// page in one of the program's viewers (openBrowser) or in a browser window
+// of its own (createObject("InternetExplorer")) with its history and its
+// document, an HTML dialog's return value, and the page document a tool
 // window's close script is handed.
 
 #include "EditorObjectsFixture.h"
@@ -100,4 +101,29 @@ TEST_F(BrowserApplication, AToolWindowsCloseScriptReadsThePageDocument)
     frame->close();
     EXPECT_EQ(VariantToString(GetScriptGlobal(u"closed"_s).value_or(Variant())), u"tool text"_s);
     RemoveScriptGlobal(u"closed"_s);
+}
+
+// createObject("InternetExplorer") gives a script a browser window of its
+// own: hidden until the script shows it, navigated and read like any browser,
+// closed by Quit, after which the wrapper holds no browser.
+TEST_F(BrowserApplication, InternetExplorerIsABrowserWindowOfItsOwnThatTheScriptShowsAndQuits)
+{
+    const QString page = Page(u"own.html"_s, "<title>Own</title><p id='text'>own words</p>");
+    QString log = Run(u"JScript"_s,
+        JScript(u"var wrapper = createObject(\"InternetExplorer\");\n"
+                u"setGlobal(\"browser\", wrapper);\n"
+                u"var app = wrapper.webBrowserApp;\n"
+                u"log(app.Visible);\n"
+                u"app.Navigate(\"%1\");\n"_s.arg(page)
+            + WaitUntilShown(u"app"_s, page)
+            + u"app.Visible = true;\n"
+              u"log(app.Visible + \" \" + app.LocationName + \" \" + "
+              u"app.Document.getElementById(\"text\").innerText);\n"
+              u"app.Quit();\n"_s));
+    EXPECT_EQ(log, u"false\ntrue Own own words\n"_s);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    log = Run(u"JScript"_s, JScript(u"log(typeof getGlobal(\"browser\").webBrowserApp);\n"_s));
+    EXPECT_EQ(log, u"undefined\n"_s);
+    RemoveScriptGlobal(u"browser"_s);
 }

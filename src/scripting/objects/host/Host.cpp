@@ -1,5 +1,6 @@
 #include "scripting/objects/host/Host.h"
 
+#include "base/BrowserModule.h"
 #include "base/FileNames.h"
 #include "base/OutputWriter.h"
 #include "base/PathResolution.h"
@@ -39,6 +40,9 @@ namespace {
 
 // The version text scripts have always read.
 const QString AppVersionText = u"798"_s;
+
+// The class name that gives a script a browser window of its own.
+constexpr QStringView BrowserApplicationName = u"InternetExplorer";
 
 // A name's extension check of the map-file members: a name without an
 // extension gets `extension`, another extension raises the member's error.
@@ -324,6 +328,11 @@ Variant CXHost::CreateObject(QString className)
 {
     if (IsInterrupted())
         return {};
+    if (className.compare(BrowserApplicationName, Qt::CaseInsensitive) == 0) {
+        Variant browser;
+        RunOnUiThread([&] { browser = BrowserModule().CreateBrowserApplication(); });
+        return browser;
+    }
     const DispatchPtr object = CreateAutomationObject(className);
     return object ? Variant(object) : Variant();
 }

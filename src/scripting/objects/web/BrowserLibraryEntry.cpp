@@ -71,6 +71,13 @@ public:
             = viewer ? IEWrapper::Wrap(CXWebBrowserApp::ForViewer(viewer)) : DispatchRef<IEWrapper>();
         return wrapper ? Variant(DispatchPtr(wrapper.get())) : Variant();
     }
+    Variant CreateBrowserApplication() override
+    {
+        CLumenViewFrameWindow* frame = CLumenViewFrameWindow::CreateBrowserWindow();
+        const DispatchRef<IEWrapper> wrapper
+            = IEWrapper::Wrap(CXWebBrowserApp::ForWindow(frame->Viewer(), frame));
+        return wrapper ? Variant(DispatchPtr(wrapper.get())) : Variant();
+    }
     Variant PageDocumentOf(CDocumentView* view) override
     {
         auto* editor = dynamic_cast<CXHtmlEditor*>(view);

@@ -29,14 +29,20 @@ const MemberTable& CXWebBrowserApp::DispatchMembers() const
     return table;
 }
 
-CXWebBrowserApp::CXWebBrowserApp(CLumenView* viewer)
+CXWebBrowserApp::CXWebBrowserApp(CLumenView* viewer, QWidget* window)
     : m_viewer(viewer)
+    , m_window(window)
 {
 }
 
 DispatchRef<CXWebBrowserApp> CXWebBrowserApp::ForViewer(CLumenView* viewer)
 {
-    return DispatchRef<CXWebBrowserApp>(new CXWebBrowserApp(viewer));
+    return DispatchRef<CXWebBrowserApp>(new CXWebBrowserApp(viewer, nullptr));
+}
+
+DispatchRef<CXWebBrowserApp> CXWebBrowserApp::ForWindow(CLumenView* viewer, QWidget* window)
+{
+    return DispatchRef<CXWebBrowserApp>(new CXWebBrowserApp(viewer, window));
 }
 
 void CXWebBrowserApp::WithViewer(const std::function<void(CLumenView&)>& work) const
@@ -72,20 +78,28 @@ void CXWebBrowserApp::Stop()
     WithViewer([](CLumenView& viewer) { viewer.Browser().stop(); });
 }
 
-// The viewer's window is the user's to close and show.
+// A program's viewer is the user's to close and show.
 void CXWebBrowserApp::Quit()
 {
+    WithViewer([&](CLumenView&) {
+        if (m_window)
+            m_window->close();
+    });
 }
 
 bool CXWebBrowserApp::GetVisible() const
 {
     bool visible = false;
-    WithViewer([&](CLumenView& viewer) { visible = viewer.isVisible(); });
+    WithViewer([&](CLumenView& viewer) { visible = m_window ? m_window->isVisible() : viewer.isVisible(); });
     return visible;
 }
 
-void CXWebBrowserApp::SetVisible(bool)
+void CXWebBrowserApp::SetVisible(bool visible)
 {
+    WithViewer([&](CLumenView&) {
+        if (m_window)
+            m_window->setVisible(visible);
+    });
 }
 
 QString CXWebBrowserApp::GetLocationUrl() const

@@ -21,6 +21,20 @@ bool Enabled(CSourceEdit& view, int id)
     return state && state->enabled;
 }
 
+// The kind's folding script folds lines 1 to 4 of a text longer than four
+// lines and nothing of a shorter one.
+void WriteFoldScriptOfLongTexts(const KindScripts& kind)
+{
+    kind.Write(u"onFoldCode.script"_s, uR"(
+function OnNotify(editor) {
+    var lines = editor.getLines();
+    lines.promoteAllLines();
+    if (editor.getLineCount() > 4)
+        lines.demoteLines(1, 4, false);
+    lines.update("Fold Code");
+})"_s);
+}
+
 } // namespace
 
 TEST_F(EditorObjects, FoldingCommandsRunTheKindsScriptAndRemoveEveryFoldAsOneStep)
@@ -100,14 +114,7 @@ TEST_F(EditorObjects, ARescuedCopyOpensFoldedAsItsFileWould)
     CSourceDoc* first = OpenFile(u"first.txt"_s, "x\n");
     ASSERT_NE(ViewOf(first), nullptr);
     KindScripts kind(*ViewOf(first), PathOf(u"TextKind"_s));
-    kind.Write(u"onFoldCode.script"_s, uR"(
-function OnNotify(editor) {
-    var lines = editor.getLines();
-    lines.promoteAllLines();
-    if (editor.getLineCount() > 4)
-        lines.demoteLines(1, 4, false);
-    lines.update("Fold Code");
-})"_s);
+    WriteFoldScriptOfLongTexts(kind);
     CSourceDoc* document = OpenFile(u"rescued.txt"_s, "0\n1\n");
     const DispatchRef<CXEditor> editor = EditorObjectOfLiveView(ViewOf(document));
     ASSERT_TRUE(editor);
@@ -136,14 +143,7 @@ TEST_F(EditorObjects, UndoAfterASaveThatRefoldedTakesBackTheEditBeforeIt)
     CSourceDoc* first = OpenFile(u"first.txt"_s, "x\n");
     ASSERT_NE(ViewOf(first), nullptr);
     KindScripts kind(*ViewOf(first), PathOf(u"TextKind"_s));
-    kind.Write(u"onFoldCode.script"_s, uR"(
-function OnNotify(editor) {
-    var lines = editor.getLines();
-    lines.promoteAllLines();
-    if (editor.getLineCount() > 4)
-        lines.demoteLines(1, 4, false);
-    lines.update("Fold Code");
-})"_s);
+    WriteFoldScriptOfLongTexts(kind);
     CSourceDoc* document = OpenFile(u"refolded.txt"_s, "0\n1\n");
     CSourceEdit* view = ViewOf(document);
     ASSERT_NE(view, nullptr);

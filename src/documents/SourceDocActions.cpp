@@ -72,6 +72,7 @@ void ShowRange(CSourceDoc& document, CTextPos from, CTextPos to, bool activate)
     if (view && view->IsSourceEditor()) {
         view->SelectRange(from, to);
         view->ScrollLineIntoView(from.m_line);
+        view->CaretDidMove();
     }
 }
 

@@ -204,7 +204,6 @@ void CSourceEdit::SelectLineColumns(int line1, int column1, int line2, int colum
 void CSourceEdit::SelectRange(const CTextPos& from, const CTextPos& to)
 {
     SetSelectionLines(from, to);
-    NotifyCaretMoved(true);
 }
 
 void CSourceEdit::ClearSelection()

@@ -14,6 +14,7 @@ class CXMapFile;
 class QRect;
 class QWidget;
 class CLineMarker;
+class CXMSJDebugProcess;
 struct CAppEventRecord;
 struct CChooseDirectoryRequest;
 struct CChooseFileRequest;
@@ -264,6 +265,8 @@ public:
     virtual bool QueryLineMarker(const QString& /*path*/, CLineMarker&) { return false; }
     // WM_IDE_GO_TO_LINE_MARKER: the file opened and the marker's line selected.
     virtual bool GoToLineMarker(const QString& /*path*/, const QString& /*name*/) { return false; }
+    // WM_IDE_MSJ_OPEN_DEBUGGER_WINDOW: the "MSJ Debugger" window of a VM debug session, shown.
+    virtual QWidget* OpenMSJDebuggerWindow(CXMSJDebugProcess*) { return nullptr; }
     // WM_IDE_SHOW_PROGRAM_COUNTER: the file opened and the marker's line scrolled into view.
     virtual bool ShowProgramCounter(const QString& /*path*/, const QString& /*name*/) { return false; }
     // WM_IDE_GET_BOOKMARK_LIST, WM_IDE_GET_BLOCK_LIST: a new list with one reference.

@@ -232,6 +232,16 @@ bool GetEnvironmentText(QString& result, const QString& name)
     return true;
 }
 
+std::optional<QString> ReplaceEnvironmentText(const QString& name, const QString& value)
+{
+    QString previous;
+    GetEnvironmentText(previous, name);
+    if (name.isEmpty() || name.contains(u'=')
+        || !qputenv(name.toLocal8Bit().constData(), value.toLocal8Bit()))
+        return std::nullopt;
+    return previous;
+}
+
 void GetCodePageName(int codePage, QString& result)
 {
     struct CodePageName {

@@ -3,6 +3,7 @@
 #include "base/AliasFileCalls.h"
 
 #include <QString>
+#include <optional>
 
 // Resolution of the paths that users and scripts write: folder aliases,
 // script names without extension, paths relative to the application or Tools
@@ -22,5 +23,9 @@ QString RelativePathOrSelf(const QString& path, const QString& base);
 // The next component from position on; returns the position after it.
 qsizetype NextPathComponent(QString& result, const QString& text, qsizetype position);
 bool GetEnvironmentText(QString& result, const QString& name);
+// Sets the variable in the program's own environment (started programs
+// inherit it): its value before (empty when it had none), or nothing when
+// it cannot be set.
+std::optional<QString> ReplaceEnvironmentText(const QString& name, const QString& value);
 void GetCodePageName(int codePage, QString& result);
 quint64 DottedToNumber(const QString& text);

@@ -135,6 +135,7 @@ public:
     bool QueryLineMarker(const QString& path, CLineMarker& marker) override;
     bool GoToLineMarker(const QString& path, const QString& name) override;
     bool ShowProgramCounter(const QString& path, const QString& name) override;
+    QWidget* OpenMSJDebuggerWindow(CXMSJDebugProcess* session) override;
     platform::Dispatch* BookmarkList(CDocument* document) override;
     platform::Dispatch* BlockList(CDocument* document) override;
     void OpenProject(const QString* path) override;

@@ -3,11 +3,14 @@
 // open document of the file keeps its markers on their lines, a file that
 // is not open keeps them in its side file.
 
+#include "debuggers/msj/MSJDebugProcess.h"
+#include "debuggers/msj/MSJDebuggerDialog.h"
 #include "documents/EditorsDoc.h"
 #include "documents/OpenDocumentRequests.h"
 #include "documents/SourceDoc.h"
 #include "editor/SourceEdit.h"
 #include "mainframe/CommandIds.h"
+#include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameProtocol.h"
 #include "scripting/objects/documents/Document.h"
 #include "scripting/objects/markers/Block.h"
@@ -65,6 +68,11 @@ bool CMainFrameProtocol::QueryLineMarker(const QString& path, CLineMarker& marke
 bool CMainFrameProtocol::GoToLineMarker(const QString& path, const QString& name)
 {
     return ::GoToLineMarker(path, name);
+}
+
+QWidget* CMainFrameProtocol::OpenMSJDebuggerWindow(CXMSJDebugProcess* session)
+{
+    return session ? new CMSJDebuggerDialog(*session, &m_frame) : nullptr;
 }
 
 bool CMainFrameProtocol::ShowProgramCounter(const QString& path, const QString& name)

@@ -14,6 +14,8 @@ public:
     virtual ~IScriptBreakpoint() = default;
     // Forgets the resolved line (it becomes -1) before a debug session.
     virtual void ResetBreakpoint() = 0;
+    // A debugger placed the breakpoint at this code position.
+    virtual void SetResolvedPosition(int position) = 0;
     // Adds 1 to `count` when the breakpoint's line is resolved.
     virtual void CountIfResolved(int& count) = 0;
     // Takes the breakpoint's line marker out of its editor.

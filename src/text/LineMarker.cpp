@@ -2,6 +2,11 @@
 
 #include "platform/Archive.h"
 
+#include <QDateTime>
+#include <atomic>
+
+using namespace Qt::StringLiterals;
+
 CLineMarker::CLineMarker(const QString& name, int line, int kind)
     : m_name(name)
     , m_kind(kind)
@@ -35,4 +40,24 @@ void CLineMarker::Serialize(platform::Archive& archive)
     m_char = archive.ReadLong();
     m_active = archive.ReadLong();
     m_kind = archive.ReadLong();
+}
+
+namespace {
+
+std::atomic<quint32>& KeyCounter()
+{
+    static std::atomic<quint32> counter { 0 };
+    return counter;
+}
+
+} // namespace
+
+QString MakeMarkerKey(MarkerKeyCounter counter)
+{
+    // The system time's fields read as a local time, as the keys have always been made.
+    const QDateTime utc = QDateTime::currentDateTimeUtc();
+    const qint64 seconds = QDateTime(utc.date(), utc.time(), Qt::LocalTime).toSecsSinceEpoch();
+    const quint32 count = KeyCounter().fetch_add(1) + 1;
+    return QString::number(seconds, 16)
+        + (counter == MarkerKeyCounter::Hexadecimal ? QString::number(count, 16) : QString::number(count));
 }

@@ -34,3 +34,9 @@ public:
     qint32 m_char = -1;
     qint32 m_active = 1; // also used by the document as a count
 };
+
+enum class MarkerKeyCounter { Hexadecimal, Decimal };
+// A new marker name: the time in seconds in hexadecimal followed by a
+// program-wide counter that advances for every key, so that two keys made
+// in one second differ. Any thread.
+QString MakeMarkerKey(MarkerKeyCounter counter);

@@ -138,8 +138,8 @@ template <class Sink> void ReadPipe(int output, Sink&& sink)
     }
 }
 
-// The child's life after its start: the job that Stop may end, then the
-// output, the exit code and the clean-up.
+} // namespace
+
 int FollowChild(CLaunchedProcess process, const CRunProcessRequest& request)
 {
     auto* job = new CProcessJob(process.child, request.edit);
@@ -155,8 +155,6 @@ int FollowChild(CLaunchedProcess process, const CRunProcessRequest& request)
     }
     return exitCode;
 }
-
-} // namespace
 
 void AcquireFileLocksLater()
 {

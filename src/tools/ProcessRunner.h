@@ -101,6 +101,11 @@ struct CRunProcessRequest {
 // Any thread; a synchronous run blocks it.
 int RunProcess(const CRunProcessRequest& request);
 
+// Follows a started child as a tracked job: its output goes where the
+// request says (capture file or edit) until it ends, then the child is
+// reaped; answers its exit code (-1 for a child that a signal ended). Blocks.
+int FollowChild(CLaunchedProcess process, const CRunProcessRequest& request);
+
 // Reads the child's output until it ends and writes it to the edit in
 // chunks as they arrive (OUTPUT_APPEND_TEXT), decoded as UTF-8 with a
 // sequence split between chunks kept whole; bytes that are no UTF-8 show

@@ -8,6 +8,7 @@
 #include "base/MainFrameLink.h"
 #include "base/OutputWriter.h"
 #include "base/ScriptArguments.h"
+#include "debuggers/msj/VmDebugMode.h"
 #include "java/classes/JavaClassFile.h"
 #include "java/scripting/JavaImportScope.h"
 #include "java/scripting/JavaSourcePaths.h"
@@ -196,13 +197,12 @@ Variant CXJavaUtilities::CreateJavaPackage()
 
 bool CXJavaUtilities::SetMSJDebugMode()
 {
-    // The vendor VM whose debug switch this was does not exist on this platform.
-    return false;
+    return RegisterVmDebugMode();
 }
 
 bool CXJavaUtilities::ClearMSJDebugMode()
 {
-    return false;
+    return UnregisterVmDebugMode();
 }
 
 Variant CXJavaUtilities::CreateJavaFile(Variant function, Variant templateName)

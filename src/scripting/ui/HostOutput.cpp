@@ -2,12 +2,14 @@
 // and the runners of tools and processes that write to such a tab.
 
 #include "base/ScriptArguments.h"
+#include "debuggers/msj/MSJDebug.h"
 #include "scripting/ui/Output.h"
 #include "scripting/ui/Process.h"
 #include "scripting/ui/ScriptUiMembers.h"
 #include "scripting/ui/Tool.h"
 #include "scripting/ui/UiThread.h"
 
+using namespace Qt::StringLiterals;
 using namespace platform;
 
 Variant CScriptUiMembers::GetOutput(const Variant& name, const Variant& flag)
@@ -19,6 +21,8 @@ Variant CScriptUiMembers::GetOutput(const Variant& name, const Variant& flag)
 
 Variant CScriptUiMembers::NewTool(const Variant& output)
 {
+    if (VariantToText(QString(), output).compare(u"MSJDebug"_s, Qt::CaseInsensitive) == 0)
+        return Variant(DispatchPtr(DispatchRef<CXMSJDebug>(new CXMSJDebug)));
     const DispatchRef<CXTool> tool(new CXTool);
     if (VariantToObject(output, CXOutput::classCXOutput))
         tool->SetOutput(output);

@@ -76,12 +76,8 @@ Variant CXTool::GetEnvironmentVariable(QString name)
 
 Variant CXTool::SetEnvironmentVariable(QString name, QString value)
 {
-    QString previous;
-    GetEnvironmentText(previous, name);
-    if (name.isEmpty() || name.contains(u'=')
-        || !qputenv(name.toLocal8Bit().constData(), value.toLocal8Bit()))
-        return Variant();
-    return Variant(previous);
+    const std::optional<QString> previous = ReplaceEnvironmentText(name, value);
+    return previous ? Variant(*previous) : Variant();
 }
 
 bool CXTool::RunStandAlone(QString program, QString commandLine, Variant processFlag, Variant consoleFlag)

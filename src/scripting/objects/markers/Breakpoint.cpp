@@ -33,6 +33,7 @@ public:
     {
     }
     void ResetBreakpoint() override { m_breakpoint->SetResolvedLine(-1); }
+    void SetResolvedPosition(int position) override { m_breakpoint->SetResolvedLine(position); }
     void CountIfResolved(int& count) override { count += m_breakpoint->ResolvedLine() != -1 ? 1 : 0; }
     void RemoveMarker() override { RemoveLineMarker(m_breakpoint->GetPath(), m_breakpoint->Key()); }
     DispatchPtr BreakpointObject() override { return DispatchPtr(m_breakpoint); }

@@ -10,19 +10,11 @@
 #include "scripting/objects/links/HostWindowMessages.h"
 #include "text/LineMarker.h"
 
-#include <QDateTime>
-#include <atomic>
 #include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-std::atomic<quint32>& KeyCounter()
-{
-    static std::atomic<quint32> counter { 0 };
-    return counter;
-}
 
 // The document of the path, found by the document manager's own matching.
 CSourceDoc* DocumentOf(const QString& path)
@@ -36,16 +28,6 @@ CSourceDoc* DocumentOf(const QString& path)
 }
 
 } // namespace
-
-QString MakeMarkerKey(MarkerKeyCounter counter)
-{
-    // The system time's fields read as a local time, as the keys have always been made.
-    const QDateTime utc = QDateTime::currentDateTimeUtc();
-    const qint64 seconds = QDateTime(utc.date(), utc.time(), Qt::LocalTime).toSecsSinceEpoch();
-    const quint32 count = KeyCounter().fetch_add(1) + 1;
-    return QString::number(seconds, 16)
-        + (counter == MarkerKeyCounter::Hexadecimal ? QString::number(count, 16) : QString::number(count));
-}
 
 CSourceDoc* FindOpenSourceDocument(const QString& path)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/LineMarker.h"
+
 #include <QString>
 
 class CLineMarker;
@@ -12,11 +14,6 @@ class CSourceDoc;
 // lines through edits; the markers of a file that is not open (bookmarks,
 // blocks and breakpoints) live in its ".marks" side file. Any thread: the
 // requests run on the user-interface thread.
-
-enum class MarkerKeyCounter { Hexadecimal, Decimal };
-// The time in seconds in hexadecimal followed by a program-wide counter that
-// advances for every key, so that two keys made in one second differ.
-QString MakeMarkerKey(MarkerKeyCounter counter);
 
 // The open source document of the path; null when none. User-interface thread.
 CSourceDoc* FindOpenSourceDocument(const QString& path);

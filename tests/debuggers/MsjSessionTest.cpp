@@ -4,9 +4,15 @@
 
 #include "MsjTestSupport.h"
 #include "base/ScriptArguments.h"
+#include "base/SettingsProfile.h"
+#include "base/TrackedJob.h"
 #include "debuggers/msj/MSJDebug.h"
 #include "debuggers/msj/MSJDebuggerDialog.h"
 #include "debuggers/msj/MSJMessages.h"
+#include "debuggers/msj/VmDebugMode.h"
+#include "java/classes/JdkLocation.h"
+#include "platform/MessageBox.h"
+#include "platform/Profile.h"
 #include "scripthost/BreakpointTable.h"
 #include "scripting/ui/ScriptUiMembers.h"
 #include "support/QtPrinters.h"
@@ -248,4 +254,69 @@ TEST_F(MsjSession, BreakpointsGoIntoTheMethodThatHasTheirLineAsTheClassLoads)
 
     for (const QString& key : { u"in-main"_s, u"between"_s, u"gone"_s })
         UnregisterBreakpoint(program.SourcePath(), key);
+}
+
+TEST_F(MsjSession, TwoLaunchesOfOneObjectGetTwoSessionsAndWindows)
+{
+    Launch();
+    debugger->LaunchDebugger(u"sleep 20"_s, u"Second"_s, Variant());
+    ASSERT_TRUE(PumpUntil([&] { return program.manager->requests.size() == 2; }));
+    const pid_t second = program.manager->requests.back().second;
+    auto firstProcess = program.Process(pid);
+    auto secondProcess = program.Process(second);
+    program.manager->Report(firstProcess);
+    QPointer<QWidget> firstWindow = frame.window;
+    program.manager->Report(secondProcess);
+    ASSERT_TRUE(firstWindow && frame.window && firstWindow != frame.window);
+
+    EXPECT_EQ(secondProcess->callback->CodeBreakpoint(program.thread), VmEventAnswer::StayStopped);
+    firstProcess->callback->ProcessDestroy(nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return firstWindow.isNull(); }));
+    EXPECT_FALSE(frame.window.isNull());
+    secondProcess->callback->ProcessDestroy(nullptr);
+    ::kill(-second, SIGKILL);
+}
+
+TEST_F(MsjSession, ClosingTheProgramEndsTheDebuggedProgram)
+{
+    LaunchAndReport();
+    // What the main window does with running jobs as it closes.
+    while (TrackedJobCount() > 0)
+        StopLastJob();
+    EXPECT_TRUE(PumpUntil([&] { return !Alive(pid); }));
+}
+
+TEST_F(MsjSession, RunDebuggerSaysWhenTheProgramsOwnVmCannotBeDebugged)
+{
+    const CVmDebugServerOverride noInProcessServer(
+        CVmDebugServer { [manager = program.manager](VmServerScope scope) {
+                            return scope == VmServerScope::InProcess ? nullptr : manager;
+                        },
+            nullptr });
+    debugger->RunDebugger(u"pkg.Hello"_s, Variant(), Variant());
+    EXPECT_TRUE(PumpUntil([&] { return frame.Output().contains(MSJMessages::NoInProcessServer); }));
+}
+
+TEST(VmDebugMode, IsASettingThatTheJavaObjectSwitches)
+{
+    QTemporaryDir folder;
+    platform::Profile profile(folder.filePath(u"settings.ini"_s));
+    SetSettingsProfile(&profile);
+    if (FindJdkHome().isEmpty()) {
+        int boxes = 0;
+        const platform::ScopedMessageBoxAnswerer answerer([&](const QString& text, unsigned, const QString&) {
+            boxes += text.contains(u"before you can use the debugger"_s) ? 1 : 0;
+            return platform::IDOK;
+        });
+        EXPECT_FALSE(RegisterVmDebugMode());
+        EXPECT_EQ(boxes, 1);
+    } else {
+        EXPECT_TRUE(RegisterVmDebugMode());
+        EXPECT_TRUE(IsVmDebugModeOn());
+        EXPECT_EQ(profile.GetInt(u"Java", u"VmDebugMode", 0), 1);
+    }
+    EXPECT_TRUE(UnregisterVmDebugMode());
+    EXPECT_FALSE(IsVmDebugModeOn());
+    SetSettingsProfile(nullptr);
+    EXPECT_FALSE(UnregisterVmDebugMode());
 }

@@ -291,3 +291,22 @@ TEST_F(MsjWindow, KillWhileRunningBreaksAndTheSecondPressOnlySaysSo)
     EXPECT_EQ(process->callback->Break(program.thread), VmEventAnswer::RunOn);
     EXPECT_TRUE(PumpUntil([&] { return frame.window.isNull(); }));
 }
+
+TEST_F(MsjWindow, AnObjectWithTenThousandFieldsListsThemAll)
+{
+    auto big = std::make_shared<CClass>(u"Big"_s);
+    auto object = std::make_shared<CInstance>(big);
+    for (int i = 0; i < 10000; ++i) {
+        auto field = big->Add(
+            std::make_shared<CField>(u"f%1"_s.arg(i), VmFieldKind::Primitive, PrimitiveType(u"int"_s)));
+        object->values[field.get()] = std::make_shared<CValue>(PrimitiveType(u"int"_s), std::int32_t(i));
+    }
+    AddVariable(u"big"_s, VmFieldKind::Object, big, object);
+    Stop();
+    Entry(u"big"_s)->setExpanded(true);
+    EXPECT_EQ(Entry(u"big"_s)->childCount(), 10000);
+    Select(u"f9999"_s);
+    EXPECT_EQ(Value(), u"9999"_s);
+    Stop(); // the next event refreshes them in place
+    EXPECT_EQ(Entry(u"big"_s)->childCount(), 10000);
+}

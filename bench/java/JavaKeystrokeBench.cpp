@@ -6,9 +6,11 @@
 
 #include "../colouring/ColouringBenchText.h"
 #include "BenchTools.h"
+#include "documents/TemplateTabSettings.h"
+#include "java/editor/JavaTags.h"
 #include "languages/ColorClassTable.h"
 #include "languages/KeywordFiles.h"
-#include "languages/WebEditors.h"
+#include "languages/KeywordMap.h"
 #include "languages/WebKeywords.h"
 #include "text/DocumentColoring.h"
 #include "text/LineIndex.h"
@@ -77,7 +79,7 @@ void BM_JavaKeystroke(benchmark::State& state)
     CLineIndex index;
     Fill(index, Lines);
     CDocumentColoring coloring(index);
-    coloring.SetRootTag(MakeJavaEditorRoot());
+    coloring.SetRootTag(MakeJavaRootTag(CTemplateTabSettings()));
     coloring.ScanAll();
     const int lineNumber = Lines / 2 + 1; // a line inside a method body
     CTextLine* line = index.GetLine(lineNumber);

@@ -18,6 +18,7 @@
 #include "support/QtPrinters.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <csignal>
@@ -31,9 +32,18 @@ using platform::Variant;
 
 namespace {
 
+// Running: a process that ended but was not reaped yet (a zombie, which a
+// busy machine may keep for a while) has ended all the same.
 bool Alive(pid_t pid)
 {
-    return ::kill(pid, 0) == 0;
+    if (::kill(pid, 0) != 0)
+        return false;
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray fields = stat.readAll();
+    const qsizetype nameEnd = fields.lastIndexOf(')');
+    return nameEnd < 0 || fields.mid(nameEnd + 2, 1) != "Z";
 }
 
 // A breakpoint of the table as a debugger sees it.

@@ -125,6 +125,10 @@ TEST_F(JavaCompletionPopup, ADotAfterAListListsTheMembersOfJavaUtilListAndTabPut
     QTest::keyClick(list, Qt::Key_Tab);
     Settle();
     EXPECT_EQ(Line(4), u"    names.isEmpty"_s);
+    // The caret follows the name, so typing goes on after it.
+    QTest::keyClicks(m_view, u"()"_s);
+    Settle();
+    EXPECT_EQ(Line(4), u"    names.isEmpty()"_s);
 }
 
 TEST_F(JavaCompletionPopup, NewListsTheClassesInScopeAndImportTheTopLevelPackages)

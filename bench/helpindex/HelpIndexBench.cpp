@@ -68,10 +68,10 @@ struct CKeywordFolders {
             for (const QString& keyword : std::as_const(keywords))
                 array->Append(Variant(keyword));
             DispatchRef<CXIndexFile> index(new CXIndexFile);
-            index->CreateNew(documents.filePath(u"Book%1.index"_s.arg(file)));
+            index->File().CreateNew(documents.filePath(u"Book%1.index"_s.arg(file)));
             index->WriteProperty(u"Title"_s, Variant(u"Book %1"_s.arg(file)));
             index->WriteProperty(u"SortedKeywords"_s, Variant(DispatchPtr(array.get())));
-            index->Save();
+            index->File().Save();
             const QString list = data.filePath(u"keywords%1.txt"_s.arg(file));
             QFile out(list);
             out.open(QIODevice::WriteOnly);

@@ -1,9 +1,5 @@
 #pragma once
 
-#include "platform/MessageHub.h"
-
-#include <optional>
-
 class CEditorMultiDocTemplate;
 class QString;
 struct CDocTypeDefinition;
@@ -11,7 +7,7 @@ struct CDocTypeDefinition;
 // The main window's messages about document kinds, which the document
 // manager answers on its own: code above documents/ calls these functions
 // directly, while other threads and scripts send the numbered message and
-// the main window hands it to DispatchDocumentKindRequest. Without a
+// the main window hands it to DispatchDocumentLayerRequest. Without a
 // document manager each does nothing and answers null. User-interface
 // thread only.
 
@@ -26,7 +22,3 @@ void DefineScriptDocumentType(int mode, const CDocTypeDefinition& definition);
 // WM_IDE_ADD_CUSTOM_FILE_TYPE: a kind only File New offers, made by its
 // create script.
 void AddCustomFileType(const QString& kindName, const QString& createScript);
-
-// The answer to one of the messages above; nothing for any other id.
-std::optional<platform::MessageResult> DispatchDocumentKindRequest(
-    platform::MessageId id, platform::WParam wParam, platform::LParam lParam, platform::RecordPtr& record);

@@ -1,35 +1,9 @@
 #include "documents/OpenDocumentRequests.h"
 
-#include "base/IdeMessages.h"
 #include "documents/DocManager.h"
 #include "documents/MultiDocTemplate.h"
 #include "documents/ScriptDoc.h"
 #include "documents/SourceDoc.h"
-#include "platform/RequestTable.h"
-
-using platform::Arg;
-
-namespace {
-
-// The rows below run free functions, so the table's handler holds nothing.
-struct COpenDocuments { };
-using Table = platform::RequestTable<COpenDocuments>;
-
-const Table& Requests()
-{
-    static const Table table {
-        Table::On<&FindDocumentOfFile, Arg::L>(WM_IDE_FIND_DOCUMENT),
-        Table::On<&FirstViewOfDocument, Arg::L>(WM_IDE_GET_FIRST_VIEW),
-        Table::On<&SourceViewOfDocument, Arg::L>(WM_IDE_GET_DOCUMENT_VIEW),
-        Table::On<&SaveScriptDocuments>(WM_IDE_SAVE_SCRIPT_DOCUMENTS),
-        Table::On<&BookmarkCount, Arg::L>(WM_IDE_GET_BOOKMARK_COUNT),
-        Table::On<&BlockCount, Arg::L>(WM_IDE_GET_BLOCK_COUNT),
-        Table::On<&RemoveAllBlocks, Arg::L>(WM_IDE_REMOVE_ALL_BLOCKS),
-    };
-    return table;
-}
-
-} // namespace
 
 std::vector<CDocument*> OpenDocuments()
 {
@@ -101,11 +75,4 @@ void RemoveAllBlocks(CDocument* document)
 {
     if (CSourceDoc* source = LiveSourceDocument(document))
         source->TextModel().RemoveAllBlockMarkers();
-}
-
-std::optional<platform::MessageResult> DispatchOpenDocumentRequest(
-    platform::MessageId id, platform::WParam wParam, platform::LParam lParam, platform::RecordPtr& record)
-{
-    COpenDocuments none;
-    return Requests().Dispatch(none, id, wParam, lParam, record);
 }

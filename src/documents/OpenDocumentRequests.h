@@ -1,8 +1,5 @@
 #pragma once
 
-#include "platform/MessageHub.h"
-
-#include <optional>
 #include <vector>
 
 class CDocument;
@@ -13,7 +10,7 @@ class QString;
 // The main window's messages about open documents that the document layer
 // answers on its own: code above documents/ calls these functions directly,
 // while other threads and scripts send the numbered message and the main
-// window hands it to DispatchOpenDocumentRequest. A document named by a
+// window hands it to DispatchDocumentLayerRequest. A document named by a
 // sender is used only when it is still open; without a document manager each
 // answers null, 0 or nothing. User-interface thread only.
 
@@ -36,7 +33,3 @@ bool SaveScriptDocuments();
 int BookmarkCount(CDocument* document);
 int BlockCount(CDocument* document);
 void RemoveAllBlocks(CDocument* document);
-
-// The answer to one of the messages above; nothing for any other id.
-std::optional<platform::MessageResult> DispatchOpenDocumentRequest(
-    platform::MessageId id, platform::WParam wParam, platform::LParam lParam, platform::RecordPtr& record);

@@ -4,8 +4,8 @@
 #include "help/FavoritesPane.h"
 #include "help/HelpIndex.h"
 #include "help/HelpTargets.h"
-#include "scripting/objects/stores/IndexFile.h"
 #include "scripting/objects/values/List.h"
+#include "stores/IndexFile.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -43,7 +43,7 @@ QTreeWidgetItem* MakeItem(const QString& text, CIndexNode* node, int fileNumber,
 
 // A child of a contents list: a book (a pair of label and list) or a page (an
 // item number); other elements give none.
-QTreeWidgetItem* MakeChild(CXIndexFile& file, CIndexNode* element, int fileNumber)
+QTreeWidgetItem* MakeChild(CIndexFile& file, CIndexNode* element, int fileNumber)
 {
     if (!element)
         return nullptr;
@@ -122,7 +122,7 @@ void CInfoTabContentsPane::FillContents(const CHelpIndex& index)
     m_index = &index;
     m_tree->clear();
     for (std::int32_t fileNumber = 1; fileNumber <= index.FileCount(); ++fileNumber) {
-        CXIndexFile& file = index.Entry(fileNumber).File();
+        CIndexFile& file = index.Entry(fileNumber).File();
         CIndexNode* content = file.ResolveNode(file.GetProperty(u"Content"_s));
         const bool isList = content && content->GetKind() == IndexKind::List;
         m_tree->addTopLevelItem(MakeItem(file.title, isList ? content : nullptr, fileNumber, false));
@@ -137,7 +137,7 @@ void CInfoTabContentsPane::ExpandItem(QTreeWidgetItem* item)
     const int fileNumber = item->data(0, FileRole).toInt();
     if (fileNumber < 1 || fileNumber > m_index->FileCount())
         return;
-    CXIndexFile& file = m_index->Entry(fileNumber).File();
+    CIndexFile& file = m_index->Entry(fileNumber).File();
     if (CIndexNode* node = NodeOf(item); node && node->GetKind() == IndexKind::List) {
         for (const IndexNodePtr& element : static_cast<CIndexSequenceNode*>(node)->Elements()) {
             if (QTreeWidgetItem* child = MakeChild(file, file.ResolveNode(element.get()), fileNumber))

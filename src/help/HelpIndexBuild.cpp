@@ -2,9 +2,9 @@
 
 #include "base/OutputWriter.h"
 #include "base/ValueTable.h"
-#include "scripting/objects/stores/IndexFile.h"
 #include "scripting/objects/stores/MapFile.h"
 #include "scripting/objects/stores/MapFileStore.h"
+#include "stores/IndexFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -72,11 +72,11 @@ QString PagesAddress(const QString& indexPath, const QString& address)
 }
 
 // The index files that open and have a title, in title order.
-std::vector<DispatchRef<CXIndexFile>> OpenIndexFiles(const QStringList& paths)
+std::vector<std::unique_ptr<CIndexFile>> OpenIndexFiles(const QStringList& paths)
 {
-    std::vector<DispatchRef<CXIndexFile>> files;
+    std::vector<std::unique_ptr<CIndexFile>> files;
     for (const QString& path : paths) {
-        DispatchRef<CXIndexFile> file(new CXIndexFile);
+        auto file = std::make_unique<CIndexFile>();
         const CIndexNode* title = file->OpenExisting(path) ? file->GetProperty(u"Title"_s) : nullptr;
         if (!title || title->GetKind() != IndexKind::String || files.size() >= std::size_t(MaxIndexFiles)) {
             PostOutputText(u"Index file: "_s + path + u" not valid.\r\n"_s, OUTPUT_APPEND_TEXT);
@@ -190,7 +190,7 @@ CHelpIndex BuildHelpIndex(const CHelpIndexPlaces& places)
     bool rebuild = !stored.exists();
     CHelpIndex::MergeEntries entries;
     std::int64_t entryCount = 0;
-    for (DispatchRef<CXIndexFile>& file : OpenIndexFiles(ActiveIndexFiles(places.documentsFolder))) {
+    for (std::unique_ptr<CIndexFile>& file : OpenIndexFiles(ActiveIndexFiles(places.documentsFolder))) {
         // Each file's own time: a change that keeps a file's keyword count
         // must still rebuild.
         if (QFileInfo(file->GetFileName()).lastModified() > stored.lastModified())
@@ -222,7 +222,7 @@ void UpdateHelpPaths(const CHelpIndex& index)
         unknown.insert(entry.key);
     bool changed = false;
     for (std::int32_t fileNumber = 1; fileNumber <= index.FileCount(); ++fileNumber) {
-        const CXIndexFile& file = index.Entry(fileNumber).File();
+        const CIndexFile& file = index.Entry(fileNumber).File();
         unknown.remove(file.title);
         if (!paths->Table().Contains(file.title))
             changed |= !paths->Table().Add(file.title, platform::Variant(file.address));

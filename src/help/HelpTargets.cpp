@@ -4,11 +4,11 @@
 #include "base/OutputWriter.h"
 #include "help/HelpIndex.h"
 #include "scripthost/ScriptCache.h"
-#include "scripting/objects/stores/IndexFile.h"
 #include "scripting/objects/stores/MapFile.h"
 #include "scripting/objects/stores/MapFileStore.h"
 #include "scripting/objects/values/Association.h"
 #include "scripting/objects/values/List.h"
+#include "stores/IndexFile.h"
 
 #include <QFileInfo>
 #include <optional>
@@ -26,7 +26,7 @@ constexpr QChar AnchorText = QChar(0x03);
 constexpr QChar AnchorSpacedText = QChar(0x04);
 
 // The element of an array property of the file, resolved; null outside it.
-CIndexNode* ArrayElement(CXIndexFile& file, const QString& property, std::int64_t index)
+CIndexNode* ArrayElement(CIndexFile& file, const QString& property, std::int64_t index)
 {
     CIndexNode* array = file.GetProperty(property);
     if (!array || array->GetKind() != IndexKind::Array || index < 0)
@@ -43,7 +43,7 @@ std::optional<QString> StringOf(const CIndexNode* node)
     return static_cast<const CIndexStringNode*>(node)->Text();
 }
 
-std::optional<QString> ArrayString(CXIndexFile& file, const QString& property, std::int64_t index)
+std::optional<QString> ArrayString(CIndexFile& file, const QString& property, std::int64_t index)
 {
     return StringOf(ArrayElement(file, property, index));
 }
@@ -59,7 +59,7 @@ std::optional<std::int64_t> LeadingNumber(QStringView text)
 }
 
 // What the anchor part of a string file reference adds to the address.
-QString AnchorOf(QStringView reference, CXIndexFile& file)
+QString AnchorOf(QStringView reference, CIndexFile& file)
 {
     const qsizetype hash = reference.indexOf(u'#');
     if (hash < 0 || hash + 1 >= reference.size())
@@ -87,7 +87,7 @@ QString JoinAddress(const QString& base, const QString& page)
 
 } // namespace
 
-QString ExpandIndexLabel(const QString& source, CXIndexFile& file, bool withBook)
+QString ExpandIndexLabel(const QString& source, CIndexFile& file, bool withBook)
 {
     QString label;
     if (withBook) {
@@ -126,7 +126,7 @@ QString GetIndexHelpPath(const QString& title)
     return path;
 }
 
-bool AddItemTarget(CXIndexFile& file, CIndexNode* item, CXList& targets)
+bool AddItemTarget(CIndexFile& file, CIndexNode* item, CXList& targets)
 {
     if (!file.GetProperty(u"Files"_s) || !file.GetProperty(u"Labels"_s) || !item
         || item->GetKind() != IndexKind::Pair)
@@ -159,7 +159,7 @@ bool AddItemTarget(CXIndexFile& file, CIndexNode* item, CXList& targets)
     return true;
 }
 
-bool CollectItemTargets(CXIndexFile& file, CIndexNode* itemNumbers, CXList& targets)
+bool CollectItemTargets(CIndexFile& file, CIndexNode* itemNumbers, CXList& targets)
 {
     CIndexNode* items = file.GetProperty(u"Items"_s);
     CIndexNode* files = file.GetProperty(u"Files"_s);
@@ -183,7 +183,7 @@ void CollectEntryTargets(std::uint32_t word, const CHelpIndex& index, CXList& ta
     bool inSubset = false;
     if (!index.DecodeEntry(word, keyword, inSubset) || !inSubset)
         return;
-    CXIndexFile& file = index.Entry(std::int32_t(word >> 24)).File();
+    CIndexFile& file = index.Entry(std::int32_t(word >> 24)).File();
     CIndexNode* keywords = file.GetProperty(u"Keywords"_s);
     if (keywords && keywords->GetKind() == IndexKind::Map)
         CollectItemTargets(file, static_cast<CIndexMapNode*>(keywords)->Lookup(keyword), targets);

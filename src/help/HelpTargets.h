@@ -8,7 +8,7 @@
 
 class CHelpIndex;
 class CIndexNode;
-class CXIndexFile;
+class CIndexFile;
 class CXList;
 
 // Help targets: a page of an index's collection with a readable label, as an
@@ -20,16 +20,16 @@ class CXList;
 // A label from its source text, where byte 1, a decimal number n and byte 2
 // stand for "Labels"[n]; with the book flag the index's "Book" and ": " go
 // first. A reference that names no string text adds nothing.
-QString ExpandIndexLabel(const QString& source, CXIndexFile& file, bool withBook);
+QString ExpandIndexLabel(const QString& source, CIndexFile& file, bool withBook);
 // HelpPaths.map's value for an index title without one trailing separator;
 // empty when there is none.
 QString GetIndexHelpPath(const QString& title);
 // Appends the target of one element of "Items" (a pair of label source and
 // file reference); false when it names none.
-bool AddItemTarget(CXIndexFile& file, CIndexNode* item, CXList& targets);
+bool AddItemTarget(CIndexFile& file, CIndexNode* item, CXList& targets);
 // Appends the targets of a list of item numbers; true when the target list
 // is not empty afterwards.
-bool CollectItemTargets(CXIndexFile& file, CIndexNode* itemNumbers, CXList& targets);
+bool CollectItemTargets(CIndexFile& file, CIndexNode* itemNumbers, CXList& targets);
 // Appends the targets of one entry word of the active subset.
 void CollectEntryTargets(std::uint32_t word, const CHelpIndex& index, CXList& targets);
 // Appends the targets of every entry of the view whose keyword is the text

@@ -1,12 +1,14 @@
 #include "help/IndexMergeEntry.h"
 
-#include "scripting/objects/stores/IndexFile.h"
+#include "stores/IndexFile.h"
 
-CIndexMergeEntry::CIndexMergeEntry(platform::DispatchRef<CXIndexFile> file, std::int32_t fileNumber)
+CIndexMergeEntry::CIndexMergeEntry(std::unique_ptr<CIndexFile> file, std::int32_t fileNumber)
     : m_file(std::move(file))
     , m_fileNumber(fileNumber)
 {
 }
+
+CIndexMergeEntry::~CIndexMergeEntry() = default;
 
 bool CIndexMergeEntry::Start()
 {

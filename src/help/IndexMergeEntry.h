@@ -1,11 +1,10 @@
 #pragma once
 
-#include "platform/automation/DispatchRef.h"
-
 #include <QString>
 #include <cstdint>
+#include <memory>
 
-class CXIndexFile;
+class CIndexFile;
 class CIndexSequenceNode;
 
 // One loaded index file of the help index with its merge cursor over the
@@ -13,7 +12,8 @@ class CIndexSequenceNode;
 // place from 1, the upper byte of the entry words that name the file.
 class CIndexMergeEntry {
 public:
-    CIndexMergeEntry(platform::DispatchRef<CXIndexFile> file, std::int32_t fileNumber);
+    CIndexMergeEntry(std::unique_ptr<CIndexFile> file, std::int32_t fileNumber);
+    ~CIndexMergeEntry();
 
     // Takes the file's "SortedKeywords" when it is an array and sets the
     // cursor on its first keyword; false when there is none to merge.
@@ -27,13 +27,13 @@ public:
     // Elements of "SortedKeywords" (0 without keywords).
     std::int32_t KeywordCount() const;
 
-    CXIndexFile& File() const noexcept { return *m_file; }
+    CIndexFile& File() const noexcept { return *m_file; }
     const QString& Keyword() const noexcept { return m_keyword; }
     std::int32_t Position() const noexcept { return m_position; }
     std::int32_t FileNumber() const noexcept { return m_fileNumber; }
 
 private:
-    platform::DispatchRef<CXIndexFile> m_file;
+    std::unique_ptr<CIndexFile> m_file;
     CIndexSequenceNode* m_keywords = nullptr; // owned by the file
     QString m_keyword;
     std::int32_t m_position = 0;

@@ -9,8 +9,8 @@
 #include "help/IndexPane.h"
 #include "help/SearchPane.h"
 #include "platform/Profile.h"
-#include "scripting/objects/stores/IndexFile.h"
 #include "scripting/objects/values/List.h"
+#include "stores/IndexFile.h"
 #include "workspace/panel/FolderTreeView.h"
 
 #include <QComboBox>

@@ -8,9 +8,8 @@
 #include "base/OutputWriter.h"
 #include "base/ScriptCallback.h"
 #include "documents/DocManager.h"
-#include "documents/DocumentKindRequests.h"
+#include "documents/DocumentLayerRequests.h"
 #include "documents/EditorMultiDocTemplate.h"
-#include "documents/OpenDocumentRequests.h"
 #include "documents/SlateFrame.h"
 #include "documents/TemplateKinds.h"
 #include "mainframe/MainFrame.h"
@@ -48,16 +47,6 @@ CEditorMultiDocTemplate* CommandTemplate(const QString& context)
 {
     CLanternDocManager* manager = CLanternDocManager::Instance();
     return manager ? dynamic_cast<CEditorMultiDocTemplate*>(manager->FindDocTemplate(context)) : nullptr;
-}
-
-// The messages the document layer answers on its own, before the main window's.
-std::optional<platform::MessageResult> DispatchDocumentLayerRequest(
-    platform::MessageId id, platform::WParam wParam, platform::LParam lParam, platform::RecordPtr& record)
-{
-    if (std::optional<platform::MessageResult> answer
-        = DispatchDocumentKindRequest(id, wParam, lParam, record))
-        return answer;
-    return DispatchOpenDocumentRequest(id, wParam, lParam, record);
 }
 
 } // namespace

@@ -55,7 +55,7 @@ std::vector<CIndexDescription> Describe(const QString& text)
 void WriteIndexFile(const QString& path, const CIndexDescription& description)
 {
     DispatchRef<CXIndexFile> file(new CXIndexFile);
-    if (!file->CreateNew(path))
+    if (!file->File().CreateNew(path))
         return;
     if (description.title)
         file->WriteProperty(u"Title"_s, Variant(*description.title));
@@ -65,7 +65,7 @@ void WriteIndexFile(const QString& path, const CIndexDescription& description)
             keywords->Append(Variant(keyword));
         file->WriteProperty(u"SortedKeywords"_s, Variant(platform::DispatchPtr(keywords.get())));
     }
-    file->Save();
+    file->File().Save();
 }
 
 bool EveryEntryNamesAKeyword(const CHelpIndex& index)

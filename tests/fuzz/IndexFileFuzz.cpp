@@ -11,13 +11,13 @@ TAVELIN_FUZZ_TARGET(index_file)
     RegisterScriptValueClasses();
     const QString fileName = QStringLiteral("/fuzz/f.index");
     platform::DispatchRef<CXIndexFile> file(new CXIndexFile);
-    file->LoadBytes(fileName, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    file->File().LoadBytes(fileName, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     const platform::Variant position = file->GetHeadPosition();
     while (!file->ReadNextProperty(position).IsEmpty()) { }
-    const std::optional<QByteArray> made = file->MakeBytes();
+    const std::optional<QByteArray> made = file->File().MakeBytes();
     if (!made)
         return;
     platform::DispatchRef<CXIndexFile> again(new CXIndexFile);
-    again->LoadBytes(fileName, *made);
-    FuzzCheck(again->MakeBytes() == made, "making a loaded index file again changes the bytes");
+    again->File().LoadBytes(fileName, *made);
+    FuzzCheck(again->File().MakeBytes() == made, "making a loaded index file again changes the bytes");
 }

@@ -108,7 +108,7 @@ QStringList WriteDevhelpIndex(const QString& devhelpFile, const QString& indexFi
 
     DispatchRef<CXIndexFile> index(new CXIndexFile);
     QFile::remove(indexFile);
-    if (!index->CreateNew(indexFile))
+    if (!index->File().CreateNew(indexFile))
         return {};
     index->WriteProperty(u"Title"_s, Variant(title));
     index->WriteProperty(u"URL"_s, Variant(QFileInfo(devhelpFile).absolutePath()));
@@ -119,5 +119,5 @@ QStringList WriteDevhelpIndex(const QString& devhelpFile, const QString& indexFi
     index->WriteProperty(u"Labels"_s, StringArray({}));
     if (!contents.IsEmpty())
         index->WriteProperty(u"Content"_s, contents);
-    return index->Save() ? book.itemKeywords : QStringList();
+    return index->File().Save() ? book.itemKeywords : QStringList();
 }

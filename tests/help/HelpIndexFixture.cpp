@@ -43,13 +43,13 @@ void HelpIndexFixture::WriteIndex(const QString& name, const QString& title,
     DispatchRef<CXIndexFile> file(new CXIndexFile);
     const QString path = m_documents.filePath(name);
     QFile::remove(path);
-    ASSERT_TRUE(file->CreateNew(path));
+    ASSERT_TRUE(file->File().CreateNew(path));
     file->WriteProperty(u"Title"_s, Variant(title));
     if (keywords)
         file->WriteProperty(u"SortedKeywords"_s, StringArray(*keywords));
     for (const auto& [property, value] : more)
         file->WriteProperty(property, value);
-    ASSERT_TRUE(file->Save());
+    ASSERT_TRUE(file->File().Save());
 }
 
 QString HelpIndexFixture::MasterIndexFile() const

@@ -5,9 +5,9 @@
 #include "HelpIndexFixture.h"
 #include "base/ValueTable.h"
 #include "help/HelpIndexBuild.h"
-#include "scripting/objects/stores/IndexFile.h"
 #include "scripting/objects/stores/MapFile.h"
 #include "scripting/objects/stores/MapFileStore.h"
+#include "stores/IndexFile.h"
 #include "support/TestSupport.h"
 
 #include <QFile>

@@ -7,11 +7,11 @@
 #include "HelpIndexFixture.h"
 #include "base/ScriptArguments.h"
 #include "help/HelpIndexBuild.h"
-#include "scripting/objects/stores/IndexFile.h"
 #include "scripting/objects/stores/MapFile.h"
 #include "scripting/objects/stores/MapFileStore.h"
 #include "scripting/objects/values/Association.h"
 #include "scripting/objects/values/List.h"
+#include "stores/IndexFile.h"
 
 #include <gtest/gtest.h>
 
@@ -73,8 +73,8 @@ protected:
 TEST_F(HelpTargets, LabelsExpandTheirReferences)
 {
     WriteGuide();
-    DispatchRef<CXIndexFile> file(new CXIndexFile);
-    ASSERT_TRUE(file->OpenExisting(DocumentsFolder() + u"/Guide.index"_s));
+    CIndexFile file;
+    ASSERT_TRUE(file.OpenExisting(DocumentsFolder() + u"/Guide.index"_s));
     const struct {
         QString source;
         bool withBook;
@@ -88,7 +88,7 @@ TEST_F(HelpTargets, LabelsExpandTheirReferences)
         { u"a"_s + Ref1 + u"1"_s, false, u"a1"_s }, // no end byte: the text stays
     };
     for (const auto& row : rows)
-        EXPECT_EQ(ExpandIndexLabel(row.source, *file, row.withBook), row.label) << row.label.toStdString();
+        EXPECT_EQ(ExpandIndexLabel(row.source, file, row.withBook), row.label) << row.label.toStdString();
 }
 
 TEST_F(HelpTargets, KeywordTargetsCarryAddressesWithAnchors)

@@ -7,11 +7,11 @@
 #include "help/HelpIndexBuild.h"
 #include "help/HelpTargets.h"
 #include "help/IndexSearch.h"
-#include "scripting/objects/stores/IndexFile.h"
 #include "scripting/objects/stores/MapFile.h"
 #include "scripting/objects/stores/MapFileStore.h"
 #include "scripting/objects/values/Association.h"
 #include "scripting/objects/values/List.h"
+#include "stores/IndexFile.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -77,7 +77,7 @@ TEST_F(ShippedHelpIndex, KeywordsOfThePagesAndTheScriptObjectsReachPagesThatExis
     EXPECT_GE(found->GetCount(), 1);
 
     // The contents: the help topics and the script objects, each a book of pages.
-    const CXIndexFile& file = m_index.Entry(1).File();
+    const CIndexFile& file = m_index.Entry(1).File();
     auto* content = dynamic_cast<CIndexSequenceNode*>(file.GetProperty(u"Content"_s));
     ASSERT_NE(content, nullptr);
     QStringList books;

@@ -7,6 +7,7 @@
 
 #include "ObjectsTestSupport.h"
 #include "base/FolderLayout.h"
+#include "scripting/objects/stores/IndexValues.h"
 #include "scripting/objects/stores/MapFileStore.h"
 #include "scripting/objects/values/List.h"
 #include "support/SmallDisk.h"
@@ -53,7 +54,7 @@ protected:
     {
         EXPECT_TRUE(testsupport::WriteFile(PathOf(u"t.index"_s), bytes));
         DispatchRef<CXIndexFile> file(new CXIndexFile);
-        EXPECT_TRUE(file->OpenExisting(u"t.index"_s));
+        EXPECT_TRUE(file->File().OpenExisting(u"t.index"_s));
         return file;
     }
 
@@ -142,7 +143,7 @@ TEST_F(IndexFiles, WrittenFilesReadBackAndKeepTheirHeaderWord)
     const QString longText(70000, u'z');
     {
         DispatchRef<CXIndexFile> file = Open(IndexFileBytes(0, {}, 0x12345678));
-        EXPECT_FALSE(file->IsModified());
+        EXPECT_FALSE(file->File().IsModified());
         EXPECT_TRUE(file->WriteProperty(u"list"_s, Variant(listObject)));
         EXPECT_TRUE(file->WriteProperty(u"long"_s, Variant(longText)));
         EXPECT_TRUE(file->WriteProperty(u"Long"_s, Variant(std::int32_t(-5))));
@@ -152,7 +153,7 @@ TEST_F(IndexFiles, WrittenFilesReadBackAndKeepTheirHeaderWord)
     EXPECT_TRUE(m_environment.OutputText().contains(u"Save completed"_s));
 
     DispatchRef<CXIndexFile> again(new CXIndexFile);
-    ASSERT_TRUE(again->OpenExisting(PathOf(u"t.index"_s)));
+    ASSERT_TRUE(again->File().OpenExisting(PathOf(u"t.index"_s)));
     EXPECT_EQ(again->GetCount(), 3);
     const Variant read = again->ReadProperty(u"list"_s, Variant());
     auto* readList = static_cast<CXList*>(read.DispatchValue());
@@ -209,8 +210,8 @@ TEST_F(IndexFiles, ANewFileHoldsItsPathAndNoProperties)
 {
     {
         DispatchRef<CXIndexFile> file(new CXIndexFile);
-        EXPECT_TRUE(file->CreateNew(u"sub/new.index"_s));
-        EXPECT_FALSE(file->CreateNew(u"sub/new.index"_s)); // exists now
+        EXPECT_TRUE(file->File().CreateNew(u"sub/new.index"_s));
+        EXPECT_FALSE(file->File().CreateNew(u"sub/new.index"_s)); // exists now
     }
     const QString path = PathOf(u"sub/new.index"_s);
     CIndexReader reader(testsupport::ReadFile(path));
@@ -229,8 +230,8 @@ TEST_F(IndexFiles, WithoutADocumentsFolderAShortNameIsRefusedNotMadeInTheCurrent
     layout.documents.clear();
     CFolderLayout::Publish(layout);
     DispatchRef<CXIndexFile> file(new CXIndexFile);
-    EXPECT_FALSE(file->CreateNew(u"stray.index"_s));
-    EXPECT_FALSE(file->OpenExisting(u"other.index"_s));
+    EXPECT_FALSE(file->File().CreateNew(u"stray.index"_s));
+    EXPECT_FALSE(file->File().OpenExisting(u"other.index"_s));
     EXPECT_FALSE(QFileInfo::exists(current.filePath(u"stray.index"_s)));
     QDir::setCurrent(previousCurrent);
 }
@@ -244,15 +245,15 @@ TEST_F(IndexFiles, ASaveOnAFullDiskSaysSoAndLeavesTheFileWhole)
     const QByteArray bytes = IndexFileBytes(0, {});
     ASSERT_TRUE(testsupport::WriteFile(path, bytes));
     DispatchRef<CXIndexFile> file(new CXIndexFile);
-    ASSERT_TRUE(file->OpenExisting(path));
+    ASSERT_TRUE(file->File().OpenExisting(path));
     file->WriteProperty(u"x"_s, Variant(QString(1000, u'x')));
     disk.Fill();
-    EXPECT_FALSE(file->Save());
-    EXPECT_TRUE(file->IsModified()) << "a failed save is tried again at the last release";
+    EXPECT_FALSE(file->File().Save());
+    EXPECT_TRUE(file->File().IsModified()) << "a failed save is tried again at the last release";
     EXPECT_EQ(testsupport::ReadFile(path), bytes);
     EXPECT_TRUE(m_environment.OutputText().contains(u"was not saved"_s));
     disk.Empty();
-    EXPECT_TRUE(file->Save());
+    EXPECT_TRUE(file->File().Save());
 }
 
 TEST_F(IndexFiles, ScriptMembersFromJScriptAndVBScript)

@@ -149,7 +149,7 @@ DispatchRef<CXIndexFile> GetIndexFile(const QString& name, bool create)
             return found->second;
     }
     DispatchRef<CXIndexFile> made(new CXIndexFile);
-    if (!made->OpenExisting(name) && !(create && made->CreateNew(name)))
+    if (!made->File().OpenExisting(name) && !(create && made->File().CreateNew(name)))
         return nullptr;
     std::lock_guard lock(store.mutex);
     return store.indexFiles.try_emplace(name, made)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/automation/Variant.h"
-
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -11,9 +9,9 @@
 #include <optional>
 #include <vector>
 
-// The value store of `.index` files: script values (32-bit integers, texts,
-// associations, maps, lists and arrays) as a tree of typed nodes, their byte
-// form and the way back to script values.
+// The value store of `.index` files: values (32-bit integers, texts,
+// associations, maps, lists and arrays) as a tree of typed nodes and their
+// byte form. What scripts see of a node is made in the binding layer.
 //
 // Byte form (little-endian; offsets count from the start of the file): one
 // kind byte, then the body. 1: int32. 2: a stored string. 3: the key node and
@@ -98,9 +96,6 @@ public:
     // Loads every reference below the node that is not loaded yet; false when
     // one cannot be (the tree then cannot be written whole).
     virtual bool LoadAll(const CIndexSource& source, int depth);
-    // The script value of the node; references load through the source (may
-    // be null: then only what is loaded counts).
-    virtual platform::Variant ToVariant(const CIndexSource* source, int depth) = 0;
     // The node itself; a reference gives its node, loading it first (null
     // when it cannot be loaded).
     virtual CIndexNode* Resolve(const CIndexSource* source);
@@ -116,7 +111,6 @@ public:
     {
     }
     IndexKind GetKind() const noexcept override { return IndexKind::Int; }
-    platform::Variant ToVariant(const CIndexSource*, int) override { return platform::Variant(m_value); }
     std::int32_t Value() const noexcept { return m_value; }
 
 private:
@@ -131,7 +125,6 @@ public:
     {
     }
     IndexKind GetKind() const noexcept override { return IndexKind::String; }
-    platform::Variant ToVariant(const CIndexSource*, int) override { return platform::Variant(m_text); }
     const QString& Text() const noexcept { return m_text; }
 
 private:
@@ -148,7 +141,6 @@ public:
     }
     IndexKind GetKind() const noexcept override { return IndexKind::Pair; }
     bool LoadAll(const CIndexSource& source, int depth) override;
-    platform::Variant ToVariant(const CIndexSource* source, int depth) override;
     CIndexNode* First() const noexcept { return m_key.get(); }
     CIndexNode* Second() const noexcept { return m_value.get(); }
 
@@ -163,11 +155,11 @@ class CIndexMapNode final : public CIndexNode {
 public:
     IndexKind GetKind() const noexcept override { return IndexKind::Map; }
     bool LoadAll(const CIndexSource& source, int depth) override;
-    platform::Variant ToVariant(const CIndexSource* source, int depth) override;
     // The node under the key (maybe a reference), or null.
     CIndexNode* Lookup(const QString& key) const;
     void Set(const QString& key, IndexNodePtr node) { m_entries.insert_or_assign(key, std::move(node)); }
     std::size_t Count() const noexcept { return m_entries.size(); }
+    const std::map<QString, IndexNodePtr>& Entries() const noexcept { return m_entries; }
 
 private:
     void WriteBody(CIndexWriter& writer) override;
@@ -183,8 +175,8 @@ public:
     }
     IndexKind GetKind() const noexcept override { return m_kind; }
     bool LoadAll(const CIndexSource& source, int depth) override;
-    platform::Variant ToVariant(const CIndexSource* source, int depth) override;
     std::vector<IndexNodePtr>& Elements() noexcept { return m_elements; }
+    const std::vector<IndexNodePtr>& Elements() const noexcept { return m_elements; }
 
 private:
     void WriteBody(CIndexWriter& writer) override;
@@ -206,7 +198,6 @@ public:
     }
     IndexKind GetKind() const noexcept override { return IndexKind::Reference; }
     bool LoadAll(const CIndexSource& source, int depth) override;
-    platform::Variant ToVariant(const CIndexSource* source, int depth) override;
     CIndexNode* Resolve(const CIndexSource* source) override;
     bool IsLoaded() const noexcept { return m_node != nullptr; }
 
@@ -218,11 +209,9 @@ private:
     IndexNodePtr m_node; // null until loaded
 };
 
-// The node tree of a script value, or null when the store cannot hold the
-// value (other number types, Booleans, empty values, other objects). Nested
-// values that are not integers are wrapped in references; the top node and
-// the two sides of an association are not.
-IndexNodePtr VariantToIndexNode(const platform::Variant& value);
+// A node as it stands nested in a list, map or array: wrapped in a reference
+// unless it is an integer (or absent).
+IndexNodePtr NestedIndexNode(IndexNodePtr node);
 
 // One node with its kind byte, or null at the end of the bytes, for kind 0
 // (an absent node) and for damage; `damaged` tells the two apart.

@@ -1,17 +1,11 @@
-#include "scripting/objects/stores/IndexNode.h"
+#include "stores/IndexNode.h"
 
-#include "base/ScriptArguments.h"
-#include "base/ValueTable.h"
 #include "platform/TextCodec.h"
-#include "scripting/objects/stores/Map.h"
-#include "scripting/objects/values/Array.h"
-#include "scripting/objects/values/Association.h"
-#include "scripting/objects/values/List.h"
 
 #include <QtEndian>
 #include <algorithm>
 
-using namespace platform;
+using platform::TextCodec;
 
 namespace {
 
@@ -29,22 +23,9 @@ void WriteOptional(CIndexWriter& writer, const IndexNodePtr& node)
         writer.Byte(AbsentKind);
 }
 
-Variant OptionalVariant(const IndexNodePtr& node, const CIndexSource* source, int depth)
-{
-    return node ? node->ToVariant(source, depth) : Variant();
-}
-
 bool LoadOptional(const IndexNodePtr& node, const CIndexSource& source, int depth)
 {
     return !node || node->LoadAll(source, depth);
-}
-
-// Nested values that are not integers stand behind a reference.
-IndexNodePtr Wrapped(IndexNodePtr node)
-{
-    if (node && node->IsStoredByReference())
-        return std::make_unique<CIndexReferenceNode>(std::move(node));
-    return node;
 }
 
 std::optional<std::int32_t> ReadInt(CIndexReader& reader)
@@ -186,14 +167,6 @@ bool CIndexPairNode::LoadAll(const CIndexSource& source, int depth)
         && LoadOptional(m_value, source, depth + 1);
 }
 
-Variant CIndexPairNode::ToVariant(const CIndexSource* source, int depth)
-{
-    if (depth >= MaxIndexDepth)
-        return {};
-    return Variant(DispatchPtr(new CXAssociation(
-        OptionalVariant(m_key, source, depth + 1), OptionalVariant(m_value, source, depth + 1))));
-}
-
 void CIndexMapNode::WriteBody(CIndexWriter& writer)
 {
     writer.UInt32(std::uint32_t(m_entries.size()));
@@ -209,17 +182,6 @@ bool CIndexMapNode::LoadAll(const CIndexSource& source, int depth)
         return false;
     return std::all_of(m_entries.begin(), m_entries.end(),
         [&](const auto& entry) { return entry.second->LoadAll(source, depth + 1); });
-}
-
-Variant CIndexMapNode::ToVariant(const CIndexSource* source, int depth)
-{
-    if (depth >= MaxIndexDepth)
-        return {};
-    auto* map = new CXMap;
-    const DispatchPtr result(map);
-    for (const auto& [key, node] : m_entries)
-        map->Table().Add(key, node->ToVariant(source, depth + 1));
-    return Variant(result);
 }
 
 CIndexNode* CIndexMapNode::Lookup(const QString& key) const
@@ -241,26 +203,6 @@ bool CIndexSequenceNode::LoadAll(const CIndexSource& source, int depth)
         return false;
     return std::all_of(m_elements.begin(), m_elements.end(),
         [&](const IndexNodePtr& element) { return LoadOptional(element, source, depth + 1); });
-}
-
-Variant CIndexSequenceNode::ToVariant(const CIndexSource* source, int depth)
-{
-    if (depth >= MaxIndexDepth)
-        return {};
-    if (m_kind == IndexKind::List) {
-        auto* list = new CXList;
-        const DispatchPtr result(list);
-        for (const IndexNodePtr& element : m_elements)
-            list->AddTailVariant(element->ToVariant(source, depth + 1));
-        return Variant(result);
-    }
-    auto* array = new CXArray(int(m_elements.size()));
-    const DispatchPtr result(array);
-    for (std::size_t i = 0; i < m_elements.size(); ++i) {
-        if (m_elements[i])
-            array->SetAt(std::int32_t(i), m_elements[i]->ToVariant(source, depth + 1));
-    }
-    return Variant(result);
 }
 
 // The offsets are written as placeholders, then patched once the node's
@@ -297,50 +239,11 @@ bool CIndexReferenceNode::LoadAll(const CIndexSource& source, int depth)
     return node && depth < MaxIndexDepth && node->LoadAll(source, depth + 1);
 }
 
-Variant CIndexReferenceNode::ToVariant(const CIndexSource* source, int depth)
+IndexNodePtr NestedIndexNode(IndexNodePtr node)
 {
-    CIndexNode* node = Resolve(source);
-    return node && depth < MaxIndexDepth ? node->ToVariant(source, depth + 1) : Variant();
-}
-
-IndexNodePtr VariantToIndexNode(const Variant& value)
-{
-    const Variant& resolved = value.Resolved();
-    if (resolved.Type() == VT_I4)
-        return std::make_unique<CIndexIntNode>(resolved.IntValue());
-    if (resolved.Type() == VT_BSTR)
-        return std::make_unique<CIndexStringNode>(resolved.StringValue());
-    if (const auto* pair = VariantToObjectOf<CXAssociation>(resolved, CXAssociation::classCXAssociation))
-        return std::make_unique<CIndexPairNode>(
-            VariantToIndexNode(pair->GetKey()), VariantToIndexNode(pair->GetValue()));
-    if (const auto* list = VariantToObjectOf<CXList>(resolved, CXList::classCXList)) {
-        auto node = std::make_unique<CIndexSequenceNode>(IndexKind::List);
-        for (const Variant& element : list->Values()) {
-            if (IndexNodePtr stored = VariantToIndexNode(element))
-                node->Elements().push_back(Wrapped(std::move(stored)));
-        }
-        return node;
-    }
-    if (const auto* map = VariantToObjectOf<CXMap>(resolved, CXMap::classCXMap)) {
-        auto node = std::make_unique<CIndexMapNode>();
-        for (const CValueTable::Entry& entry : map->Table().Snapshot()) {
-            if (IndexNodePtr stored = VariantToIndexNode(entry.value))
-                node->Set(entry.key, Wrapped(std::move(stored)));
-        }
-        return node;
-    }
-    if (const auto* array = VariantToObjectOf<CXArray>(resolved, CXArray::classCXArray)) {
-        auto node = std::make_unique<CIndexSequenceNode>(IndexKind::Array);
-        const int size = array->GetSize();
-        node->Elements().resize(std::size_t(size));
-        for (int i = 0; i < size; ++i) {
-            Variant element;
-            if (array->CopyElement(i, element))
-                node->Elements()[std::size_t(i)] = Wrapped(VariantToIndexNode(element));
-        }
-        return node;
-    }
-    return nullptr;
+    if (node && node->IsStoredByReference())
+        return std::make_unique<CIndexReferenceNode>(std::move(node));
+    return node;
 }
 
 IndexNodePtr ReadIndexNode(CIndexReader& reader, int depth, bool& damaged)

@@ -15,6 +15,10 @@ namespace {
 // Deeper blocks than this are emitted without indentation.
 constexpr int MaxIndentationTabs = 49;
 
+// The program of a template is several times the template's size: each line
+// of text becomes an output call, and position comments stand between them.
+constexpr qsizetype ProgramCharsPerTemplateChar = 8;
+
 // The indentation of emitted code at a depth of open blocks.
 QStringView CalTabs(int depth)
 {
@@ -534,6 +538,10 @@ QString CCALCompiler::CompileTemplateText(const QString& templatePath, const QSt
         Emit(u"\tgContext.log(\"Generate() called in \" + getScriptPath() + \"\\r\\n\");\r\n"_s);
     try {
         PushSource(templatePath, QString(), true);
+        // Nearly all of the program goes into the first section. Grown step by
+        // step, a program of megabytes is copied again at every step; one
+        // allocation up front writes it once.
+        m_sections.front()->code.reserve(Source().text.size() * ProgramCharsPerTemplateChar);
         if (resource)
             ParseResourceFile();
         else

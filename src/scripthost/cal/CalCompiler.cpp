@@ -1,6 +1,7 @@
 #include "scripthost/cal/CalCompiler.h"
 
 #include "base/OutputWriter.h"
+#include "platform/LargePages.h"
 #include "scripthost/cal/CalMessages.h"
 
 #include <QDir>
@@ -540,8 +541,10 @@ QString CCALCompiler::CompileTemplateText(const QString& templatePath, const QSt
         PushSource(templatePath, QString(), true);
         // Nearly all of the program goes into the first section. Grown step by
         // step, a program of megabytes is copied again at every step; one
-        // allocation up front writes it once.
-        m_sections.front()->code.reserve(Source().text.size() * ProgramCharsPerTemplateChar);
+        // allocation up front, in large pages, writes it once.
+        QString& program = m_sections.front()->code;
+        program.reserve(Source().text.size() * ProgramCharsPerTemplateChar);
+        platform::AdviseLargePages(program.data(), std::size_t(program.capacity()) * sizeof(QChar));
         if (resource)
             ParseResourceFile();
         else
